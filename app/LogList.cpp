@@ -1,0 +1,272 @@
+#include "app/LogList.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
+
+#include <cstdio>
+#include <mutex>
+
+ILogListControl::~ILogListControl() = default;
+
+namespace {
+
+// The text of one row in the control is bounded.
+constexpr size_t kMaxRowText = 1023;
+
+struct LogListState {
+    std::recursive_mutex mutex;
+    std::vector<tagBXLOG> entries;
+    std::vector<tagBXLOG> pending;
+    ILogListControl* control = nullptr;
+    bool showInformation = true;
+    std::function<void(LOGENTRYTYPE)> alert;
+};
+
+LogListState& State()
+{
+    static LogListState* s = new LogListState;  // used from exit paths: never destroyed
+    return *s;
+}
+
+bool Shown(const LogListState& s, LOGENTRYTYPE type)
+{
+    return type != LOGENTRY_INFORMATION || s.showInformation;
+}
+
+void ShowRow(ILogListControl& control, const tagBXLOG& e)
+{
+    std::string_view text = e.text;
+    if (text.size() > kMaxRowText) text = text.substr(0, kMaxRowText);
+    control.AppendRow(LogTypeName(e.type), static_cast<int>(e.type), text);
+}
+
+// Removes the first CR or LF found at index 1 or later (one character).
+std::string JoinFirstBreak(std::string_view in)
+{
+    std::string text(in);
+    if (text.size() > 1) {
+        size_t at = text.find_first_of("\r\n", 1);
+        if (at != std::string::npos) text.erase(at, 1);
+    }
+    return text;
+}
+
+void EchoToStderr(const tagBXLOG& e)
+{
+    if (!LogToStderr()) return;
+    std::string line = std::string(LogTypeName(e.type)) + ": " + e.text;
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+}
+
+LOGENTRYTYPE ValidType(int type)
+{
+    return (type >= LOGENTRY_INFORMATION && type <= LOGENTRY_ERROR) ? static_cast<LOGENTRYTYPE>(type) : LOGENTRY_ERROR;
+}
+
+void WriteBeginLine()
+{
+    AddLogLine("Begin Log: " + FormatCurrentTime("%A, %B %d, %Y - %H:%M"), LOGENTRY_INFORMATION);
+}
+
+}  // namespace
+
+const char* LogTypeName(int type)
+{
+    switch (type) {
+    case LOGENTRY_INFORMATION: return "Information";
+    case LOGENTRY_WARNING: return "Warning";
+    case LOGENTRY_QUESTION: return "Question";
+    case LOGENTRY_ERROR: return "Error";
+    default: return "";
+    }
+}
+
+int AddLogLine(std::string_view text, LOGENTRYTYPE type)
+{
+    type = ValidType(type);
+    LogListState& s = State();
+    std::function<void(LOGENTRYTYPE)> alert;
+    {
+        std::lock_guard lock(s.mutex);
+        s.entries.push_back(tagBXLOG{type, JoinFirstBreak(text)});
+        const tagBXLOG& e = s.entries.back();
+        if (s.control && Shown(s, type)) ShowRow(*s.control, e);
+        EchoToStderr(e);
+        alert = s.alert;
+    }
+    if (alert) alert(type);
+    return 0;
+}
+
+int AddLogLine(std::string_view text, int type)
+{
+    return AddLogLine(text, ValidType(type));
+}
+
+int AddTimedLogLine(std::string_view text, LOGENTRYTYPE type)
+{
+    return AddLogLine(std::string(text) + FormatCurrentTime(" - (%H:%M:%S)"), type);
+}
+
+void AddPendingLogLine(std::string_view text, LOGENTRYTYPE type)
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.pending.push_back(tagBXLOG{ValidType(type), std::string(text)});
+}
+
+std::vector<tagBXLOG> PendingLogEntries()
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.pending;
+}
+
+void RestartLog()
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (!s.control) return;
+    s.control->DeleteAllRows();
+    s.entries.clear();
+    AttachLogView(s.control);
+    std::vector<tagBXLOG> pending;
+    pending.swap(s.pending);
+    for (const auto& e : pending) AddLogLine(e.text, e.type);
+}
+
+bool AttachLogView(ILogListControl* control)
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.control = control;
+    if (!control) return false;
+    WriteBeginLine();
+    control->SizeColumns();
+    return true;
+}
+
+void DetachLogView()
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.control = nullptr;
+}
+
+void InitLogList(ILogListControl* control)
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.control = nullptr;
+    if (control) AttachLogView(control);
+}
+
+void SetShowInformation(bool show)
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.showInformation = show;
+    if (!s.control) return;
+    s.control->DeleteAllRows();
+    for (const auto& e : s.entries)
+        if (Shown(s, e.type)) ShowRow(*s.control, e);
+}
+
+bool GetShowInformation()
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.showInformation;
+}
+
+void SetLogRedraw(bool on)
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.control) s.control->SetRedraw(on);
+}
+
+std::string FormatLogFile()
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    std::string out;
+    for (const auto& e : s.entries) {
+        const char* name = LogTypeName(e.type);
+        out += name;
+        out += name[0] == 'I' ? ":\t\t" : ":\t\t\t";
+        // One line per entry: a line break left inside a text would split the record.
+        for (char c : e.text) out += (c == '\r' || c == '\n') ? ' ' : c;
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::vector<tagBXLOG> LogEntries()
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.entries;
+}
+
+size_t LogEntryCount()
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.entries.size();
+}
+
+void SetLogAlertHandler(std::function<void(LOGENTRYTYPE)> handler)
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.alert = std::move(handler);
+}
+
+void ResetLogList()
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.entries.clear();
+    s.pending.clear();
+    s.control = nullptr;
+    s.showInformation = true;
+    s.alert = nullptr;
+}
+
+bool SaveLogFile(const char* path)
+{
+    std::string target;
+    if (path && *path) {
+        target = path;
+    } else {
+        CSettingsFile& settings = AppSettings();
+        std::string folder = settings.GetInt("Paths", "Track Design", 0)
+                                 ? CurrentFolder()
+                                 : settings.GetString("Paths", "LogList", ApplicationDataFolder());
+        std::string extensions = settings.GetString("Extensions", "Report", "rpt");
+        std::string ext = extensions.substr(0, extensions.find_first_of(";:,. "));
+        FileDialogRequest request;
+        request.title = "Save Log File";
+        request.folder = ToDiskPath(folder);
+        request.filter = "Report Files (*." + ext + ")|*." + ext + "|All Files (*.*)|*.*||";
+        request.fileName = "LogList";
+        request.defaultExtension = ext;
+        request.save = true;
+        auto chosen = UiPort().FileDialog(request);
+        if (!chosen || chosen->empty()) return false;
+        target = *chosen;
+    }
+    std::string why;
+    if (!WriteFileAtomically(ToDiskPath(target), FormatLogFile(), &why)) {
+        UiPort().ShowMessage(MsgIconWarning, "Warning", "Can't open \"" + target + "\".");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The log list: the program's running record of what happened. Every subsystem adds lines;
+// the log view shows them; Save Log writes them to a text file. Each new or opened design
+// restarts the log with a "Begin Log: " line.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum LOGENTRYTYPE : int {
+    LOGENTRY_INFORMATION = 0,
+    LOGENTRY_WARNING = 1,
+    LOGENTRY_QUESTION = 2,
+    LOGENTRY_ERROR = 3,
+};
+
+// One log entry.
+struct tagBXLOG {
+    LOGENTRYTYPE type = LOGENTRY_INFORMATION;
+    std::string text;
+};
+
+// The log view's list control (column 0 the type name with the type as image index,
+// column 1 the text). The log view of the user interface implements it.
+class ILogListControl {
+public:
+    virtual ~ILogListControl();
+    virtual void DeleteAllRows() = 0;
+    // Inserts a row at the end, scrolls it into view and repaints at once.
+    virtual void AppendRow(std::string_view typeName, int imageIndex, std::string_view text) = 0;
+    // Column 0 gets 100 pixels, column 1 the rest of the width.
+    virtual void SizeColumns() = 0;
+    virtual void SetRedraw(bool on) = 0;
+};
+
+// Builds the process-wide log list (at program start, without a control) and installs it as
+// the core library's log sink, so that consistency reports land in it.
+void InitLogList(ILogListControl* control = nullptr);
+
+// Adds a line: the first carriage return or line feed at index 1 or later is removed (one
+// character); the entry is stored and, when shown, added to the control. Returns 0.
+int AddLogLine(std::string_view text, LOGENTRYTYPE type);
+// A type that is not one of the four is logged as an error.
+int AddLogLine(std::string_view text, int type);
+// The text followed by " - (%H:%M:%S)" of the current local time.
+int AddTimedLogLine(std::string_view text, LOGENTRYTYPE type);
+
+// Lines produced while no design is active wait here until the next RestartLog.
+void AddPendingLogLine(std::string_view text, LOGENTRYTYPE type);
+std::vector<tagBXLOG> PendingLogEntries();
+
+// With a control attached: drops all entries, writes the "Begin Log: " line, then moves the
+// pending lines in. Without a control nothing changes.
+void RestartLog();
+// Attaches the log view's control and writes the "Begin Log: " line; true when a control was given.
+bool AttachLogView(ILogListControl* control);
+void DetachLogView();
+
+// The log view's "Don't Show Information Entries" switch (shown when true).
+void SetShowInformation(bool show);
+bool GetShowInformation();
+// Switch the control's redrawing off around bulk logging (loading a design).
+void SetLogRedraw(bool on);
+
+// Writes the log to a file; without a path asks for one ("Save Log File"). True when written.
+bool SaveLogFile(const char* path);
+// The file's content: per entry the type name, ":\t\t" (Information) or ":\t\t\t", the text, LF.
+std::string FormatLogFile();
+
+// "Information", "Warning", "Question", "Error"; "" for another value.
+const char* LogTypeName(int type);
+
+// A copy of the entries, in order.
+std::vector<tagBXLOG> LogEntries();
+size_t LogEntryCount();
+
+// Receives each entry's type for the status bar's log-alert pane (set by the main frame).
+void SetLogAlertHandler(std::function<void(LOGENTRYTYPE)> handler);
+
+// Empties the log, the pending lines, the control and the switches (test fixtures).
+void ResetLogList();

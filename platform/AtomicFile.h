@@ -1,0 +1,49 @@
+#pragma once
+// Writing a file so that a reader sees either the old or the whole new content:
+// a temporary file in the target's folder takes every write, each write and the close are
+// checked, and only then is it renamed over the target. On any failure the temporary file
+// is removed, the old target stays as it was, and the error says why.
+
+#include "core/TrelisApi.h"
+
+#include <string>
+#include <string_view>
+
+class TRELIS_API CAtomicFile {
+public:
+    CAtomicFile() = default;
+    explicit CAtomicFile(std::string targetPath);
+    ~CAtomicFile();  // discards an uncommitted file
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+    // Creates the temporary file beside the target. False on failure (see Error()).
+    bool Open(std::string targetPath);
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // Appends bytes; after a failure every later write and the commit fail too.
+    bool Write(std::string_view data);
+    bool Write(const void* data, size_t size);
+
+    // Flushes, closes and renames over the target. False on failure; the target is untouched then.
+    bool Commit();
+    // Removes the temporary file without touching the target.
+    void Discard();
+
+    const std::string& Error() const { return m_error; }
+    const std::string& TargetPath() const { return m_target; }
+    const std::string& TempPath() const { return m_temp; }
+
+private:
+    bool Fail(const std::string& what, int err);
+
+    std::string m_target;
+    std::string m_temp;
+    std::string m_error;
+    int m_fd = -1;
+    bool m_failed = false;
+};
+
+// Writes the whole content atomically; false with a reason in *error on failure.
+TRELIS_API bool WriteFileAtomically(const std::string& path, std::string_view content,
+                                    std::string* error = nullptr);

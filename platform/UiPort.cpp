@@ -1,0 +1,388 @@
+#include "platform/UiPort.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+MessageRequest MessageRequest::FromStyle(unsigned style, std::string_view caption, std::string_view text)
+{
+    MessageRequest r;
+    r.caption = std::string(caption);
+    r.text = std::string(text);
+    switch (style & MsgButtonMask) {
+    case MsgOkCancel: r.buttons = MsgButtons::OkCancel; break;
+    case MsgAbortRetryIgnore: r.buttons = MsgButtons::AbortRetryIgnore; break;
+    case MsgYesNoCancel: r.buttons = MsgButtons::YesNoCancel; break;
+    case MsgYesNo: r.buttons = MsgButtons::YesNo; break;
+    case MsgRetryCancel: r.buttons = MsgButtons::RetryCancel; break;
+    default: r.buttons = MsgButtons::Ok; break;
+    }
+    switch (style & MsgIconMask) {
+    case MsgIconError: r.icon = MsgIcon::Error; break;
+    case MsgIconQuestion: r.icon = MsgIcon::Question; break;
+    case MsgIconWarning: r.icon = MsgIcon::Warning; break;
+    case MsgIconInformation: r.icon = MsgIcon::Information; break;
+    default: r.icon = MsgIcon::None; break;
+    }
+    return r;
+}
+
+MessageRequest MessageRequest::YesToAll(std::string_view text, std::string_view caption)
+{
+    MessageRequest r;
+    r.caption = std::string(caption);
+    r.text = std::string(text);
+    r.buttons = MsgButtons::YesYesToAllNoCancel;
+    r.icon = MsgIcon::Question;
+    return r;
+}
+
+std::vector<int> MessageRequest::Answers() const
+{
+    switch (buttons) {
+    case MsgButtons::Ok: return {IdOk};
+    case MsgButtons::OkCancel: return {IdOk, IdCancel};
+    case MsgButtons::AbortRetryIgnore: return {IdAbort, IdRetry, IdIgnore};
+    case MsgButtons::YesNoCancel: return {IdYes, IdNo, IdCancel};
+    case MsgButtons::YesNo: return {IdYes, IdNo};
+    case MsgButtons::RetryCancel: return {IdRetry, IdCancel};
+    case MsgButtons::YesYesToAllNoCancel: return {YesToAllYes, YesToAllAll, YesToAllNo, YesToAllCancel};
+    case MsgButtons::Custom: {
+        static const int slots[4] = {6, 7, 2, 4};
+        std::vector<int> out;
+        size_t n = std::min<size_t>(customButtons.size(), 4);
+        if (n == 0) n = 1;
+        for (size_t i = 0; i < n; ++i) out.push_back(slots[i]);
+        // Escape and the close box count as the third slot even when it is not shown.
+        return out;
+    }
+    }
+    return {IdOk};
+}
+
+int MessageRequest::EscapeAnswer() const
+{
+    switch (buttons) {
+    case MsgButtons::Ok: return IdOk;
+    case MsgButtons::OkCancel: return IdCancel;
+    case MsgButtons::AbortRetryIgnore: return IdAbort;
+    case MsgButtons::YesNoCancel: return IdCancel;
+    case MsgButtons::YesNo: return IdNo;
+    case MsgButtons::RetryCancel: return IdCancel;
+    case MsgButtons::YesYesToAllNoCancel: return YesToAllNo;
+    case MsgButtons::Custom: return 2;
+    }
+    return IdOk;
+}
+
+std::vector<std::string> MessageRequest::ButtonTexts() const
+{
+    switch (buttons) {
+    case MsgButtons::Ok: return {"OK"};
+    case MsgButtons::OkCancel: return {"OK", "Cancel"};
+    case MsgButtons::AbortRetryIgnore: return {"&Abort", "&Retry", "&Ignore"};
+    case MsgButtons::YesNoCancel: return {"&Yes", "&No", "Cancel"};
+    case MsgButtons::YesNo: return {"&Yes", "&No"};
+    case MsgButtons::RetryCancel: return {"&Retry", "Cancel"};
+    case MsgButtons::YesYesToAllNoCancel: return {"&Yes", "Yes to &All", "&No", "&Cancel"};
+    case MsgButtons::Custom: {
+        std::vector<std::string> out(customButtons.begin(),
+                                     customButtons.begin() + static_cast<long>(std::min<size_t>(customButtons.size(), 4)));
+        if (out.empty()) out.push_back("OK");
+        return out;
+    }
+    }
+    return {"OK"};
+}
+
+IUiPort::~IUiPort() = default;
+
+int IUiPort::ShowMessage(unsigned style, std::string_view caption, std::string_view text)
+{
+    return MessageBox(MessageRequest::FromStyle(style, caption, text)).answer;
+}
+
+int IUiPort::AskYesToAll(std::string_view text)
+{
+    return MessageBox(MessageRequest::YesToAll(text)).answer;
+}
+
+CHeadlessUiPort::CHeadlessUiPort() = default;
+CHeadlessUiPort::~CHeadlessUiPort() = default;
+
+namespace {
+
+std::string AnswerName(const MessageRequest& r, int answer)
+{
+    auto answers = r.Answers();
+    auto texts = r.ButtonTexts();
+    for (size_t i = 0; i < answers.size() && i < texts.size(); ++i) {
+        if (answers[i] != answer) continue;
+        std::string t;
+        for (char c : texts[i])
+            if (c != '&') t += c;
+        return t;
+    }
+    return std::to_string(answer);
+}
+
+}  // namespace
+
+MessageReply CHeadlessUiPort::MessageBox(const MessageRequest& request)
+{
+    std::lock_guard lock(m_mutex);
+    MessageReply reply;
+    reply.checkState = request.checkState;
+    bool scripted = false;
+    auto answers = request.Answers();
+    auto valid = [&](int a) { return std::find(answers.begin(), answers.end(), a) != answers.end(); };
+    int fallback = (request.defaultAnswer != 0 && (valid(request.defaultAnswer) || request.defaultAnswer == request.EscapeAnswer()))
+                       ? request.defaultAnswer
+                       : request.EscapeAnswer();
+    reply.answer = fallback;
+    if (!m_answers.empty()) {
+        Answer a = m_answers.front();
+        m_answers.pop_front();
+        if (valid(a.answer) || a.answer == request.EscapeAnswer()) {
+            reply.answer = a.answer;
+            scripted = true;
+            if (a.check) reply.checkState = *a.check;
+        }
+    }
+    m_messages.push_back(HeadlessMessageRecord{request, reply, scripted});
+    if (m_echo || LogToStderr()) {
+        std::string line = request.caption + ": " + request.text;
+        for (char& c : line)
+            if (c == '\n' || c == '\r') c = ' ';
+        line += " -> " + AnswerName(request, reply.answer) + (scripted ? " (scripted)\n" : "\n");
+        std::fputs(line.c_str(), stderr);
+    }
+    return reply;
+}
+
+std::optional<std::string> CHeadlessUiPort::FileDialog(const FileDialogRequest& request)
+{
+    std::lock_guard lock(m_mutex);
+    m_fileDialogs.push_back(request);
+    if (m_fileAnswers.empty()) return std::nullopt;
+    auto a = std::move(m_fileAnswers.front());
+    m_fileAnswers.pop_front();
+    return a;
+}
+
+void CHeadlessUiPort::SetPromptTitle(std::string_view title)
+{
+    std::lock_guard lock(m_mutex);
+    m_promptTitle = std::string(title);
+}
+
+void CHeadlessUiPort::SetPromptText(std::string_view text)
+{
+    std::lock_guard lock(m_mutex);
+    m_promptText = std::string(text);
+    // Bounded: a long job must not grow the history without end.
+    if (m_promptHistory.size() >= 1000) m_promptHistory.erase(m_promptHistory.begin(), m_promptHistory.begin() + 500);
+    m_promptHistory.push_back(m_promptText);
+}
+
+void CHeadlessUiPort::ProgressBegin(std::string_view caption)
+{
+    std::lock_guard lock(m_mutex);
+    m_progressActive = true;
+    m_progressCaption = std::string(caption);
+    m_progressPercent = 0;
+}
+
+void CHeadlessUiPort::ProgressSetCaption(std::string_view caption)
+{
+    std::lock_guard lock(m_mutex);
+    m_progressCaption = std::string(caption);
+}
+
+void CHeadlessUiPort::ProgressSet(int percent)
+{
+    std::lock_guard lock(m_mutex);
+    m_progressPercent = std::clamp(percent, 0, 100);
+}
+
+void CHeadlessUiPort::ProgressEnd()
+{
+    std::lock_guard lock(m_mutex);
+    m_progressActive = false;
+    m_progressCaption.clear();
+    m_progressPercent = 0;
+}
+
+void CHeadlessUiPort::SetBusy(bool on, bool)
+{
+    std::lock_guard lock(m_mutex);
+    m_busy = on;
+}
+
+void CHeadlessUiPort::PushAnswer(int answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_answers.push_back(Answer{answer, std::nullopt});
+}
+
+void CHeadlessUiPort::PushAnswer(int answer, bool checkState)
+{
+    std::lock_guard lock(m_mutex);
+    m_answers.push_back(Answer{answer, checkState});
+}
+
+void CHeadlessUiPort::PushFileAnswer(std::optional<std::string> path)
+{
+    std::lock_guard lock(m_mutex);
+    m_fileAnswers.push_back(std::move(path));
+}
+
+size_t CHeadlessUiPort::PendingAnswers() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_answers.size();
+}
+
+std::vector<HeadlessMessageRecord> CHeadlessUiPort::Messages() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_messages;
+}
+
+std::vector<FileDialogRequest> CHeadlessUiPort::FileDialogs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fileDialogs;
+}
+
+std::string CHeadlessUiPort::PromptTitle() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_promptTitle;
+}
+
+std::string CHeadlessUiPort::PromptText() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_promptText;
+}
+
+std::vector<std::string> CHeadlessUiPort::PromptHistory() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_promptHistory;
+}
+
+bool CHeadlessUiPort::ProgressActive() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_progressActive;
+}
+
+std::string CHeadlessUiPort::ProgressCaption() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_progressCaption;
+}
+
+int CHeadlessUiPort::ProgressPercent() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_progressPercent;
+}
+
+bool CHeadlessUiPort::Busy() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_busy;
+}
+
+void CHeadlessUiPort::SetEcho(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_echo = on;
+}
+
+void CHeadlessUiPort::Clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_answers.clear();
+    m_fileAnswers.clear();
+    m_messages.clear();
+    m_fileDialogs.clear();
+    m_promptTitle.clear();
+    m_promptText.clear();
+    m_promptHistory.clear();
+    m_progressActive = false;
+    m_progressCaption.clear();
+    m_progressPercent = 0;
+    m_busy = false;
+    m_echo = false;
+}
+
+namespace {
+
+bool EnvSwitch(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+struct PortState {
+    std::mutex mutex;
+    IUiPort* current = nullptr;
+    CHeadlessUiPort headless;
+    std::atomic<int> headlessFlag{-1};  // -1: from the environment
+    std::atomic<int> stderrFlag{-1};
+};
+
+PortState& State()
+{
+    static PortState* s = new PortState;  // lives to the end of the process: ports are used from exit paths
+    return *s;
+}
+
+}  // namespace
+
+IUiPort& UiPort()
+{
+    PortState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.current ? *s.current : static_cast<IUiPort&>(s.headless);
+}
+
+void SetUiPort(IUiPort* port)
+{
+    PortState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.current = port;
+}
+
+CHeadlessUiPort& HeadlessUiPort()
+{
+    return State().headless;
+}
+
+bool IsHeadless()
+{
+    int f = State().headlessFlag.load();
+    return f < 0 ? EnvSwitch("PRADELIX_HEADLESS") : f != 0;
+}
+
+void SetHeadless(bool on)
+{
+    State().headlessFlag = on ? 1 : 0;
+}
+
+bool LogToStderr()
+{
+    int f = State().stderrFlag.load();
+    return f < 0 ? EnvSwitch("PRADELIX_LOG_STDERR") : f != 0;
+}
+
+void SetLogToStderr(bool on)
+{
+    State().stderrFlag = on ? 1 : 0;
+}

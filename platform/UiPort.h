@@ -1,0 +1,214 @@
+#pragma once
+// The user-interface port: what the engine asks of a user interface (message boxes, the prompt
+// line, progress, the busy indicator, the file picker). The Qt application installs its own
+// implementation; without one the headless port answers every question with a scripted answer
+// (a queue that a test or a job fills) or the question's default, records every box, and
+// never blocks.
+
+#include "core/TrelisApi.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Message-box style word, with the numeric values that the program has always used
+// (callers pass e.g. 64 for an information box with OK).
+enum MsgBoxStyle : unsigned {
+    MsgOk = 0x0,
+    MsgOkCancel = 0x1,
+    MsgAbortRetryIgnore = 0x2,
+    MsgYesNoCancel = 0x3,
+    MsgYesNo = 0x4,
+    MsgRetryCancel = 0x5,
+    MsgButtonMask = 0xF,
+
+    MsgIconError = 0x10,
+    MsgIconQuestion = 0x20,
+    MsgIconWarning = 0x30,
+    MsgIconInformation = 0x40,
+    MsgIconMask = 0xF0,
+};
+
+// Answers: the identifier of the pressed button.
+enum MsgAnswer : int {
+    IdOk = 1,
+    IdCancel = 2,
+    IdAbort = 3,
+    IdRetry = 4,
+    IdIgnore = 5,
+    IdYes = 6,
+    IdNo = 7,
+};
+
+// The four-way batch question "&Yes" / "Yes to &All" / "&No" / "&Cancel" answers with the
+// control identifiers of its slots.
+enum YesToAllAnswer : int {
+    YesToAllYes = 6,
+    YesToAllAll = 7,
+    YesToAllNo = 2,
+    YesToAllCancel = 4,
+};
+
+enum class MsgButtons {
+    Ok,
+    OkCancel,
+    AbortRetryIgnore,
+    YesNoCancel,
+    YesNo,
+    RetryCancel,
+    YesYesToAllNoCancel,  // the batch question; answers 6, 7, 2, 4
+    Custom,               // up to four caller-named buttons; answers 6, 7, 2, 4 by slot
+};
+
+enum class MsgIcon { None, Information, Warning, Question, Error };
+
+struct TRELIS_API MessageRequest {
+    std::string caption;
+    std::string text;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::None;
+    std::vector<std::string> customButtons;  // MsgButtons::Custom: 1 to 4 texts
+    bool showCheckBox = false;
+    bool checkState = false;
+    // The answer a headless run takes when nothing is scripted; 0: the box's own default,
+    // which is what Escape gives (Cancel, else No, else OK; the batch question: No).
+    int defaultAnswer = 0;
+
+    // Builds a request from a style word (buttons and icon).
+    static MessageRequest FromStyle(unsigned style, std::string_view caption, std::string_view text);
+    // The batch question with the four buttons of the program's own box.
+    static MessageRequest YesToAll(std::string_view text, std::string_view caption = "Confirm");
+
+    // The answers this box can give, in button order.
+    std::vector<int> Answers() const;
+    // The answer of Escape or of closing the box.
+    int EscapeAnswer() const;
+    // The button texts, in order (for display and for logs).
+    std::vector<std::string> ButtonTexts() const;
+};
+
+struct TRELIS_API MessageReply {
+    int answer = IdOk;
+    bool checkState = false;
+};
+
+struct TRELIS_API FileDialogRequest {
+    std::string title;
+    std::string folder;
+    std::string filter;
+    std::string fileName;
+    std::string defaultExtension;
+    bool save = false;
+};
+
+// The operations of the user interface that the engine uses.
+class TRELIS_API IUiPort {
+public:
+    virtual ~IUiPort();
+
+    virtual MessageReply MessageBox(const MessageRequest& request) = 0;
+    virtual std::optional<std::string> FileDialog(const FileDialogRequest& request) = 0;
+
+    // Prompt line: a title (the operation) and a text (what to do or what happens).
+    virtual void SetPromptTitle(std::string_view title) = 0;
+    virtual void SetPromptText(std::string_view text) = 0;
+
+    // One progress bar at a time; nesting is decided by the caller.
+    virtual void ProgressBegin(std::string_view caption) = 0;
+    virtual void ProgressSetCaption(std::string_view caption) = 0;
+    virtual void ProgressSet(int percent) = 0;  // 0-100
+    virtual void ProgressEnd() = 0;
+
+    virtual void SetBusy(bool on, bool blink) = 0;
+
+    // Convenience: a style word and the pressed button's identifier.
+    int ShowMessage(unsigned style, std::string_view caption, std::string_view text);
+    int AskYesToAll(std::string_view text);
+};
+
+// What the headless port saw, for tests and logs.
+struct TRELIS_API HeadlessMessageRecord {
+    MessageRequest request;
+    MessageReply reply;
+    bool scripted = false;
+};
+
+// The port used without a window: scripted or default answers, never blocks.
+class TRELIS_API CHeadlessUiPort : public IUiPort {
+public:
+    CHeadlessUiPort();
+    ~CHeadlessUiPort() override;
+
+    MessageReply MessageBox(const MessageRequest& request) override;
+    std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
+    void SetPromptTitle(std::string_view title) override;
+    void SetPromptText(std::string_view text) override;
+    void ProgressBegin(std::string_view caption) override;
+    void ProgressSetCaption(std::string_view caption) override;
+    void ProgressSet(int percent) override;
+    void ProgressEnd() override;
+    void SetBusy(bool on, bool blink) override;
+
+    // Scripted answers, taken in order by the next boxes. An answer that the box cannot give
+    // is used up and the box's default is taken instead.
+    void PushAnswer(int answer);
+    void PushAnswer(int answer, bool checkState);
+    // Scripted file-dialog answers: a path, or nothing for Cancel.
+    void PushFileAnswer(std::optional<std::string> path);
+    size_t PendingAnswers() const;
+
+    std::vector<HeadlessMessageRecord> Messages() const;
+    std::vector<FileDialogRequest> FileDialogs() const;
+    std::string PromptTitle() const;
+    std::string PromptText() const;
+    std::vector<std::string> PromptHistory() const;
+    bool ProgressActive() const;
+    std::string ProgressCaption() const;
+    int ProgressPercent() const;
+    bool Busy() const;
+
+    // Copy each box to standard error ("Caption: text -> answer").
+    void SetEcho(bool on);
+
+    // Forget scripted answers and everything recorded.
+    void Clear();
+
+private:
+    struct Answer {
+        int answer;
+        std::optional<bool> check;
+    };
+    mutable std::mutex m_mutex;
+    std::deque<Answer> m_answers;
+    std::deque<std::optional<std::string>> m_fileAnswers;
+    std::vector<HeadlessMessageRecord> m_messages;
+    std::vector<FileDialogRequest> m_fileDialogs;
+    std::string m_promptTitle;
+    std::string m_promptText;
+    std::vector<std::string> m_promptHistory;
+    bool m_progressActive = false;
+    std::string m_progressCaption;
+    int m_progressPercent = 0;
+    bool m_busy = false;
+    bool m_echo = false;
+};
+
+// The process-wide current port. Without one installed it is the headless port.
+TRELIS_API IUiPort& UiPort();
+// Installs a port (not owned; it must outlive its use); null returns to the headless port.
+TRELIS_API void SetUiPort(IUiPort* port);
+// The process-wide headless port (also current while no other port is installed).
+TRELIS_API CHeadlessUiPort& HeadlessUiPort();
+
+// True when the program runs without a window (PRADELIX_HEADLESS set, or told so at start-up).
+TRELIS_API bool IsHeadless();
+TRELIS_API void SetHeadless(bool on);
+// True when log lines and headless message boxes are copied to standard error
+// (PRADELIX_LOG_STDERR set to anything but "0", or told so at start-up).
+TRELIS_API bool LogToStderr();
+TRELIS_API void SetLogToStderr(bool on);
