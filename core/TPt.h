@@ -1,0 +1,70 @@
+#pragma once
+// Point {x, y} over int (database units) or double.
+#include <climits>
+#include <cmath>
+#include <type_traits>
+
+// Rounds to the nearest integer, halves away from zero; saturates at the int range (NaN
+// gives 0).
+inline int RoundHalfAway(double v)
+{
+    if (!(v == v)) return 0;
+    double r = v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5);
+    if (r >= (double)INT_MAX) return INT_MAX;
+    if (r <= (double)INT_MIN) return INT_MIN;
+    return (int)r;
+}
+
+// Converts a double to a coordinate type: rounded for int, as is for double.
+template <class T>
+inline T CoordFromDouble(double v)
+{
+    if constexpr (std::is_integral_v<T>)
+        return (T)RoundHalfAway(v);
+    else
+        return (T)v;
+}
+
+template <class T>
+struct TPt {
+    T x{};
+    T y{};
+
+    constexpr TPt() = default;
+    constexpr TPt(T ax, T ay) : x(ax), y(ay) {}
+    template <class U, class = std::enable_if_t<!std::is_same_v<U, T>>>
+    explicit TPt(const TPt<U>& o) : x(CoordFromDouble<T>((double)o.x)), y(CoordFromDouble<T>((double)o.y))
+    {
+    }
+
+    void Set(T ax, T ay)
+    {
+        x = ax;
+        y = ay;
+    }
+    constexpr bool operator==(const TPt& o) const { return x == o.x && y == o.y; }
+    constexpr bool operator!=(const TPt& o) const { return !(*this == o); }
+    constexpr TPt operator+(const TPt& o) const { return TPt(x + o.x, y + o.y); }
+    constexpr TPt operator-(const TPt& o) const { return TPt(x - o.x, y - o.y); }
+    constexpr TPt operator-() const { return TPt(-x, -y); }
+    TPt& operator+=(const TPt& o)
+    {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    TPt& operator-=(const TPt& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    void Offset(T dx, T dy)
+    {
+        x += dx;
+        y += dy;
+    }
+};
+
+using TPtI = TPt<int>;
+using TPtD = TPt<double>;

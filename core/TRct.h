@@ -1,0 +1,169 @@
+#pragma once
+// Rectangle {min x, min y, max x, max y} over int or double. The empty value is
+// (INT_MAX, INT_MAX, -INT_MAX, -INT_MAX); a default rectangle is all zeros.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "core/C2D.h"
+#include "core/TPt.h"
+
+template <class T>
+class TRct : public C2D {
+public:
+    T x1{};
+    T y1{};
+    T x2{};
+    T y2{};
+
+    static constexpr T EMPTY_MIN = (T)INT_MAX;
+    static constexpr T EMPTY_MAX = (T)-INT_MAX;
+
+    TRct() = default;
+    TRct(T ax1, T ay1, T ax2, T ay2) : x1(ax1), y1(ay1), x2(ax2), y2(ay2) {}
+    TRct(const TPt<T>& a, const TPt<T>& b) : x1(a.x), y1(a.y), x2(b.x), y2(b.y) {}
+    TRct(const TRct&) = default;
+    TRct& operator=(const TRct&) = default;
+    template <class U, class = std::enable_if_t<!std::is_same_v<U, T>>>
+    explicit TRct(const TRct<U>& o)
+    {
+        if (o.IsEmptyValue())
+            SetEmpty();
+        else
+            Set(CoordFromDouble<T>((double)o.x1), CoordFromDouble<T>((double)o.y1), CoordFromDouble<T>((double)o.x2),
+                CoordFromDouble<T>((double)o.y2));
+    }
+
+    const char* GetClassName() const override { return "TRct"; }
+    std::size_t SizeOf() const override { return sizeof(*this); }
+    int GetShape() const override { return C2D_RECTANGLE; }
+
+    static TRct Empty() { return TRct(EMPTY_MIN, EMPTY_MIN, EMPTY_MAX, EMPTY_MAX); }
+    void SetEmpty() { Set(EMPTY_MIN, EMPTY_MIN, EMPTY_MAX, EMPTY_MAX); }
+    void Set(T ax1, T ay1, T ax2, T ay2)
+    {
+        x1 = ax1;
+        y1 = ay1;
+        x2 = ax2;
+        y2 = ay2;
+    }
+    // Exactly the empty value.
+    bool IsEmptyValue() const { return x1 == EMPTY_MIN && y1 == EMPTY_MIN && x2 == EMPTY_MAX && y2 == EMPTY_MAX; }
+    // Holds no point: minimum above maximum in either direction (the empty value included).
+    bool IsEmpty() const { return x1 > x2 || y1 > y2; }
+    bool IsZero() const { return x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0; }
+
+    bool operator==(const TRct& o) const { return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2; }
+    bool operator!=(const TRct& o) const { return !(*this == o); }
+
+    T Width() const { return x2 - x1; }
+    T Height() const { return y2 - y1; }
+    TPt<T> GetMin() const { return TPt<T>(x1, y1); }
+    TPt<T> GetMax() const { return TPt<T>(x2, y2); }
+    // Centre with integer halves for int rectangles.
+    TPt<T> GetCenter() const
+    {
+        if constexpr (std::is_integral_v<T>)
+            return TPt<T>((T)(((long long)x1 + x2) / 2), (T)(((long long)y1 + y2) / 2));
+        else
+            return TPt<T>((x1 + x2) / 2, (y1 + y2) / 2);
+    }
+    void GetCenter(TPt<T>& out) const { out = GetCenter(); }
+    // 0 (min x, min y), 1 (max x, min y), 2 (max x, max y), 3 (min x, max y); other indices
+    // are taken modulo 4.
+    TPt<T> GetCorner(int i) const
+    {
+        switch (((i % 4) + 4) % 4) {
+        case 0: return TPt<T>(x1, y1);
+        case 1: return TPt<T>(x2, y1);
+        case 2: return TPt<T>(x2, y2);
+        default: return TPt<T>(x1, y2);
+        }
+    }
+
+    // Puts the corners in order (min not above max), unless the rectangle is the empty value.
+    void Normalize()
+    {
+        if (IsEmptyValue()) return;
+        if (x1 > x2) std::swap(x1, x2);
+        if (y1 > y2) std::swap(y1, y2);
+    }
+
+    // Grows to cover other. An empty argument is ignored; an all-zero target takes the
+    // argument whole.
+    void Union(const TRct& o)
+    {
+        if (o.IsEmpty()) return;
+        if (IsZero() || IsEmpty()) {
+            Set(o.x1, o.y1, o.x2, o.y2);
+            return;
+        }
+        x1 = std::min(x1, o.x1);
+        y1 = std::min(y1, o.y1);
+        x2 = std::max(x2, o.x2);
+        y2 = std::max(y2, o.y2);
+    }
+    // Grows to cover a point (an empty target becomes the point).
+    void Union(const TPt<T>& p)
+    {
+        if (IsEmpty()) {
+            Set(p.x, p.y, p.x, p.y);
+            return;
+        }
+        x1 = std::min(x1, p.x);
+        y1 = std::min(y1, p.y);
+        x2 = std::max(x2, p.x);
+        y2 = std::max(y2, p.y);
+    }
+    // True when the rectangles overlap or touch (bounds inclusive); an empty rectangle
+    // never intersects.
+    bool Intersect(const TRct& o) const
+    {
+        if (IsEmpty() || o.IsEmpty()) return false;
+        return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2;
+    }
+    static bool Intersect(const TRct& a, const TRct& b) { return a.Intersect(b); }
+    // The common part of two rectangles; the empty value when they do not intersect.
+    TRct Intersection(const TRct& o) const
+    {
+        if (!Intersect(o)) return Empty();
+        return TRct(std::max(x1, o.x1), std::max(y1, o.y1), std::min(x2, o.x2), std::min(y2, o.y2));
+    }
+    // Point inside or on the boundary.
+    bool Contains(const TPt<T>& p) const { return !IsEmpty() && p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2; }
+    bool Contains(T px, T py) const { return Contains(TPt<T>(px, py)); }
+    // Other lies inside (boundary included).
+    bool Contains(const TRct& o) const
+    {
+        return !IsEmpty() && !o.IsEmpty() && o.x1 >= x1 && o.x2 <= x2 && o.y1 >= y1 && o.y2 <= y2;
+    }
+    // Moves by (dx, dy); an empty rectangle stays empty.
+    void Offset(T dx, T dy)
+    {
+        if (IsEmptyValue()) return;
+        x1 += dx;
+        x2 += dx;
+        y1 += dy;
+        y2 += dy;
+    }
+    void Offset(const TPt<T>& d) { Offset(d.x, d.y); }
+    // Grows by d on all four sides (shrinks for negative d); an empty rectangle stays empty.
+    void Inflate(T d) { Inflate(d, d); }
+    void Inflate(T dx, T dy)
+    {
+        if (IsEmptyValue()) return;
+        x1 -= dx;
+        x2 += dx;
+        y1 -= dy;
+        y2 += dy;
+    }
+    // Both sizes within tol of each other's, corner by corner.
+    bool EqualWithin(const TRct& o, T tol) const
+    {
+        auto near = [tol](T a, T b) { return (a > b ? a - b : b - a) <= tol; };
+        return near(x1, o.x1) && near(y1, o.y1) && near(x2, o.x2) && near(y2, o.y2);
+    }
+};
+
+using TRctI = TRct<int>;
+using TRctD = TRct<double>;
