@@ -15,6 +15,15 @@ inline int RoundHalfAway(double v)
     return (int)r;
 }
 
+// Truncates toward zero; saturates at the int range (NaN gives 0).
+inline int TruncToInt(double v)
+{
+    if (!(v == v)) return 0;
+    if (v >= (double)INT_MAX) return INT_MAX;
+    if (v <= (double)INT_MIN) return INT_MIN;
+    return (int)v;
+}
+
 // Converts a double to a coordinate type: rounded for int, as is for double.
 template <class T>
 inline T CoordFromDouble(double v)
@@ -63,6 +72,36 @@ struct TPt {
     {
         x += dx;
         y += dy;
+    }
+
+    // Rotates about the origin by an angle in thousandths of a degree, counter-clockwise.
+    // 0 and 360000 leave the point; 90000 and -270000 give (-y, x); 180000 and -180000
+    // give (-x, -y); 270000 and -90000 give (y, -x); any other angle uses sine and cosine
+    // and, for integer points, truncates each result.
+    void Rotate(int angle)
+    {
+        switch (angle) {
+        case 0:
+        case 360000: return;
+        case 90000:
+        case -270000: Set(-y, x); return;
+        case 180000:
+        case -180000: Set(-x, -y); return;
+        case 270000:
+        case -90000: Set(y, -x); return;
+        default: break;
+        }
+        double t = angle * 3.14159265358979323846 / 180000.0;
+        double c = std::cos(t), s = std::sin(t);
+        double rx = (double)x * c - (double)y * s;
+        double ry = (double)y * c + (double)x * s;
+        if constexpr (std::is_integral_v<T>) {
+            x = (T)TruncToInt(rx);
+            y = (T)TruncToInt(ry);
+        } else {
+            x = (T)rx;
+            y = (T)ry;
+        }
     }
 };
 

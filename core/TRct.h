@@ -157,6 +157,36 @@ public:
         y1 -= dy;
         y2 += dy;
     }
+    // Turns by an angle (thousandths of a degree). An empty rectangle stays empty. The
+    // angle's remainder by 360000 (with the angle's sign) of 0 changes nothing; 90000,
+    // 180000 and 270000 turn the rectangle exactly about the origin; any other angle turns
+    // the four corners about the centre (integer half-width and half-height) and takes
+    // their bounding box. The result is normalised.
+    void Rotate(int angle)
+    {
+        if (IsEmptyValue()) return;
+        int a = angle % 360000;
+        switch (a) {
+        case 0: break;
+        case 90000: Set(-y2, x1, -y1, x2); break;
+        case 180000: Set(-x2, -y2, -x1, -y1); break;
+        case 270000: Set(y1, -x2, y2, -x1); break;
+        default: {
+            T hw = (x2 - x1) / 2, hh = (y2 - y1) / 2;
+            TPt<T> c(x1 + hw, y1 + hh);
+            TRct out = Empty();
+            const TPt<T> rel[4] = {TPt<T>(-hw, -hh), TPt<T>(hw, -hh), TPt<T>(hw, hh), TPt<T>(-hw, hh)};
+            for (TPt<T> p : rel) {
+                p.Rotate(a);
+                out.Union(p + c);
+            }
+            Set(out.x1, out.y1, out.x2, out.y2);
+        }
+        }
+        if (x1 > x2) std::swap(x1, x2);
+        if (y1 > y2) std::swap(y1, y2);
+    }
+
     // Both sizes within tol of each other's, corner by corner.
     bool EqualWithin(const TRct& o, T tol) const
     {

@@ -88,6 +88,15 @@ bool Reflects(std::uint8_t flags)
     return m == CTransform::MIRROR_X || m == CTransform::MIRROR_Y;
 }
 
+// Rounds halves away from zero; a value within a millionth of a unit of a half (or a
+// whole) counts as exactly that, so sine and cosine noise does not decide the direction.
+int RoundCoord(double v)
+{
+    double h = std::round(v * 2);
+    if (std::fabs(v * 2 - h) < 1e-6) v = h / 2;
+    return RoundHalfAway(v);
+}
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 struct Cursor {
@@ -211,8 +220,8 @@ void CTransform::Transform(TPt<int>& p) const
     }
     double x = p.x, y = p.y;
     Linear(x, y, a, m_flags, GetMirrorFirst());
-    p.x = RoundHalfAway(x + m_x);
-    p.y = RoundHalfAway(y + m_y);
+    p.x = RoundCoord(x + m_x);
+    p.y = RoundCoord(y + m_y);
 }
 
 void CTransform::Transform(TRct<int>& r) const
