@@ -1,0 +1,213 @@
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const std::string& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class TempDirTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/px_paths_XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override
+    {
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir);
+    }
+    std::string dir;
+};
+
+TEST(SafeBareName, ReducesOutsideNames)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"board.gbr", "board.gbr"},
+        {"../../etc/passwd", "passwd"},
+        {"..\\..\\evil.txt", "evil.txt"},
+        {"/abs/path/top.art", "top.art"},
+        {"C:\\jobs\\a.drl", "a.drl"},
+        {"C:rel.drl", "rel.drl"},
+        {"..", ""},
+        {".", ""},
+        {"", ""},
+        {"dir/", ""},
+        {"bell\x07name\n", "bellname"},
+        {"Mixed Case.GBR", "Mixed Case.GBR"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SafeBareName(c.in), c.out) << c.in;
+    EXPECT_TRUE(IsSafeBareName("StepHdr"));
+    EXPECT_FALSE(IsSafeBareName("a/b"));
+    EXPECT_FALSE(IsSafeBareName(".."));
+}
+
+TEST(PathText, SlashesJoinAndSplit)
+{
+    EXPECT_EQ(ToDiskPath("C:\\Designs\\Job\\Top.GBR"), "C:/Designs/Job/Top.GBR");
+    EXPECT_EQ(JoinPath("/a/", "b"), "/a/b");
+    EXPECT_EQ(JoinPath("/a", "b"), "/a/b");
+    EXPECT_EQ(JoinPath("", "b"), "b");
+    EXPECT_EQ(FolderOf("/a/b/c.txt"), "/a/b");
+    EXPECT_EQ(FolderOf("c.txt"), "");
+    EXPECT_EQ(FolderOf("/c.txt"), "/");
+    EXPECT_EQ(NameOf("x\\y\\Z.Txt"), "Z.Txt");
+}
+
+TEST_F(TempDirTest, FindsAFileWithoutRegardToCase)
+{
+    fs::create_directories(dir + "/Steps/PCB");
+    std::ofstream(dir + "/Steps/PCB/StepHdr") << "x";
+    std::ofstream(dir + "/exact") << "x";
+    EXPECT_EQ(FindFileNoCase(dir, "exact"), dir + "/exact");
+    EXPECT_EQ(FindFileNoCase(dir + "/Steps/PCB", "stephdr"), dir + "/Steps/PCB/StepHdr");
+    EXPECT_EQ(FindFileNoCase(dir, "missing"), std::nullopt);
+    EXPECT_EQ(FindPathNoCase(dir, "steps/pcb/STEPHDR"), dir + "/Steps/PCB/StepHdr");
+    EXPECT_EQ(FindPathNoCase(dir, "steps\\pcb\\stephdr"), dir + "/Steps/PCB/StepHdr");
+    EXPECT_EQ(FindPathNoCase(dir + "/Steps", "../exact"), std::nullopt);
+}
+
+TEST_F(TempDirTest, TemporaryFolderOrder)
+{
+    std::string a = dir + "/a", b = dir + "/b";
+    fs::create_directories(a);
+    fs::create_directories(b);
+    const char* names[] = {"TMP", "TEMP", "BXPATH"};
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* v = std::getenv(names[i]);
+        had[i] = v != nullptr;
+        if (v) saved[i] = v;
+        unsetenv(names[i]);
+    }
+    setenv("TEMP", b.c_str(), 1);
+    setenv("BXPATH", a.c_str(), 1);
+    EXPECT_EQ(TempFolder(), b);
+    setenv("TMP", (dir + "/missing").c_str(), 1);
+    EXPECT_EQ(TempFolder(), b);
+    setenv("TMP", (a + "/").c_str(), 1);
+    EXPECT_EQ(TempFolder(), a);
+    unsetenv("TMP");
+    unsetenv("TEMP");
+    EXPECT_EQ(TempFolder(), a);  // BXPATH before the current folder
+
+    setenv("TMP", a.c_str(), 1);
+    std::string session = SessionFolder();
+    ASSERT_FALSE(session.empty());
+    EXPECT_EQ(FolderOf(session), a);
+    struct stat st {};
+    ASSERT_EQ(lstat(session.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(SessionTempPath("_bxrep_.tmp"), session + "/_bxrep_.tmp");
+    EXPECT_EQ(SessionTempPath("../x"), "");
+
+    // A session folder name taken by a link is not followed.
+    setenv("TMP", b.c_str(), 1);
+    fs::create_directory_symlink(a, b + "/" + NameOf(session));
+    std::string other = SessionFolder();
+    ASSERT_FALSE(other.empty());
+    EXPECT_NE(other, b + "/" + NameOf(session));
+    EXPECT_EQ(FolderOf(other), b);
+
+    for (int i = 0; i < 3; ++i) {
+        if (had[i]) setenv(names[i], saved[i].c_str(), 1);
+        else unsetenv(names[i]);
+    }
+}
+
+TEST_F(TempDirTest, ExclusiveCreation)
+{
+    std::string p = dir + "/_bxdim_.tmp";
+    int fd = CreateExclusive(p);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(CreateExclusive(p), -1);
+    int fd2 = -1;
+    std::string t = MakeTempFile(dir, "px", ".tmp", &fd2);
+    ASSERT_GE(fd2, 0);
+    close(fd2);
+    EXPECT_TRUE(FileExists(t));
+    EXPECT_EQ(t.substr(t.size() - 4), ".tmp");
+    EXPECT_EQ(MakeTempFile(dir, "../px", ""), "");
+    std::string f = MakeTempFolder(dir, "job");
+    EXPECT_TRUE(FolderExists(f));
+}
+
+TEST_F(TempDirTest, AtomicWriterReplacesOrKeepsTheOldFile)
+{
+    std::string p = dir + "/out.txt";
+    ASSERT_TRUE(WriteFileAtomically(p, "first\r\n"));
+    EXPECT_EQ(ReadAll(p), "first\r\n");
+    {
+        CAtomicFile f(p);
+        ASSERT_TRUE(f.IsOpen());
+        EXPECT_TRUE(f.Write("second"));
+        EXPECT_EQ(ReadAll(p), "first\r\n");  // not yet
+        // Dropped without commit: the old file stays and no temporary is left.
+    }
+    EXPECT_EQ(ReadAll(p), "first\r\n");
+    EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"out.txt"});
+
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(dir + "/no/such/folder/x.txt", "x", &error));
+    EXPECT_NE(error.find("x.txt"), std::string::npos);
+
+    if (geteuid() != 0) {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(WriteFileAtomically(p, "third", &error));
+        fs::permissions(dir, fs::perms::owner_all);
+        EXPECT_EQ(ReadAll(p), "first\r\n");
+    }
+}
+
+TEST_F(TempDirTest, AtomicWriterKeepsTheTargetsMode)
+{
+    std::string p = dir + "/script.sh";
+    ASSERT_TRUE(WriteFileAtomically(p, "a"));
+    chmod(p.c_str(), 0750);
+    ASSERT_TRUE(WriteFileAtomically(p, "b"));
+    struct stat st {};
+    stat(p.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0750u);
+}
+
+TEST(Folders, DataAndApplicationFolders)
+{
+    const char* old = std::getenv("XDG_DATA_HOME");
+    std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", "/data/home", 1);
+    EXPECT_EQ(ApplicationDataFolder(), "/data/home/pradelix");
+    SetApplicationDataFolder("/elsewhere/");
+    EXPECT_EQ(ApplicationDataFolder(), "/elsewhere");
+    SetApplicationDataFolder({});
+    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    EXPECT_TRUE(FolderExists(ApplicationFolder()));
+    SetApplicationFolder("/opt/x");
+    EXPECT_EQ(ApplicationFolder(), "/opt/x");
+    SetApplicationFolder({});
+}
+
+}  // namespace
