@@ -1,5 +1,6 @@
 #include "app/LogList.h"
 
+#include "core/Session.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -25,15 +26,29 @@ struct LogListState {
     std::function<void(LOGENTRYTYPE)> alert;
 };
 
+void ClearLog(LogListState& s)
+{
+    std::lock_guard lock(s.mutex);
+    s.entries.clear();
+    s.pending.clear();
+    s.showInformation = true;
+    if (s.control) s.control->DeleteAllRows();
+}
+
 LogListState& State()
 {
-    static LogListState* s = new LogListState;  // used from exit paths: never destroyed
+    // Used from exit paths: never destroyed.
+    static LogListState* s = [] {
+        auto* st = new LogListState;
+        RegisterSessionReset([st] { ClearLog(*st); });
+        return st;
+    }();
     return *s;
 }
 
 bool Shown(const LogListState& s, LOGENTRYTYPE type)
 {
-    return type != LOGENTRY_INFORMATION || s.showInformation;
+    return type != LOG_INFORMATION || s.showInformation;
 }
 
 void ShowRow(ILogListControl& control, const tagBXLOG& e)
@@ -66,12 +81,12 @@ void EchoToStderr(const tagBXLOG& e)
 
 LOGENTRYTYPE ValidType(int type)
 {
-    return (type >= LOGENTRY_INFORMATION && type <= LOGENTRY_ERROR) ? static_cast<LOGENTRYTYPE>(type) : LOGENTRY_ERROR;
+    return (type >= LOG_INFORMATION && type <= LOG_ERROR) ? static_cast<LOGENTRYTYPE>(type) : LOG_ERROR;
 }
 
 void WriteBeginLine()
 {
-    AddLogLine("Begin Log: " + FormatCurrentTime("%A, %B %d, %Y - %H:%M"), LOGENTRY_INFORMATION);
+    AddLogLine("Begin Log: " + FormatCurrentTime("%A, %B %d, %Y - %H:%M"), LOG_INFORMATION);
 }
 
 }  // namespace
@@ -79,10 +94,10 @@ void WriteBeginLine()
 const char* LogTypeName(int type)
 {
     switch (type) {
-    case LOGENTRY_INFORMATION: return "Information";
-    case LOGENTRY_WARNING: return "Warning";
-    case LOGENTRY_QUESTION: return "Question";
-    case LOGENTRY_ERROR: return "Error";
+    case LOG_INFORMATION: return "Information";
+    case LOG_WARNING: return "Warning";
+    case LOG_QUESTION: return "Question";
+    case LOG_ERROR: return "Error";
     default: return "";
     }
 }
@@ -162,9 +177,13 @@ void DetachLogView()
 void InitLogList(ILogListControl* control)
 {
     LogListState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.control = nullptr;
-    if (control) AttachLogView(control);
+    {
+        std::lock_guard lock(s.mutex);
+        s.control = nullptr;
+        if (control) AttachLogView(control);
+    }
+    // Consistency reports of every library land in the log list from now on.
+    SetLogSink([](LOGENTRYTYPE type, const std::string& text) { AddLogLine(text, type); });
 }
 
 void SetShowInformation(bool show)
@@ -231,13 +250,7 @@ void SetLogAlertHandler(std::function<void(LOGENTRYTYPE)> handler)
 
 void ResetLogList()
 {
-    LogListState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.entries.clear();
-    s.pending.clear();
-    s.control = nullptr;
-    s.showInformation = true;
-    s.alert = nullptr;
+    ClearLog(State());
 }
 
 bool SaveLogFile(const char* path)

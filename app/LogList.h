@@ -3,21 +3,18 @@
 // the log view shows them; Save Log writes them to a text file. Each new or opened design
 // restarts the log with a "Begin Log: " line.
 
+#include "core/Log.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-enum LOGENTRYTYPE : int {
-    LOGENTRY_INFORMATION = 0,
-    LOGENTRY_WARNING = 1,
-    LOGENTRY_QUESTION = 2,
-    LOGENTRY_ERROR = 3,
-};
+// LOGENTRYTYPE (LOG_INFORMATION 0, LOG_WARNING 1, LOG_QUESTION 2, LOG_ERROR 3) is the core's.
 
 // One log entry.
 struct tagBXLOG {
-    LOGENTRYTYPE type = LOGENTRY_INFORMATION;
+    LOGENTRYTYPE type = LOG_INFORMATION;
     std::string text;
 };
 
@@ -78,5 +75,6 @@ size_t LogEntryCount();
 // Receives each entry's type for the status bar's log-alert pane (set by the main frame).
 void SetLogAlertHandler(std::function<void(LOGENTRYTYPE)> handler);
 
-// Empties the log, the pending lines, the control and the switches (test fixtures).
+// Empties the log, the pending lines and the control's rows and shows information again; an
+// attached control and the alert handler stay (a session reset for a new job).
 void ResetLogList();

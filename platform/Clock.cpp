@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include "core/Session.h"
+
 #include <atomic>
 #include <chrono>
 #include <iomanip>
@@ -88,16 +90,25 @@ const CSystemClock& SystemClock()
     return *c;
 }
 
+void RegisterClockReset()
+{
+    // A fixed clock set by one test or job must not reach the next.
+    static const int handle = RegisterSessionReset([] { g_clock.store(nullptr); });
+    (void)handle;
+}
+
 }  // namespace
 
 const IClock& Clock()
 {
+    RegisterClockReset();
     const IClock* c = g_clock.load();
     return c ? *c : SystemClock();
 }
 
 void SetClock(const IClock* clock)
 {
+    RegisterClockReset();
     g_clock.store(clock);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 
+#include "core/Session.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
@@ -614,8 +615,13 @@ std::string g_pathOverride;  // set for the process (tests, profile switch); emp
 
 CSettingsFile& SettingsObject()
 {
-    static CSettingsFile file;
-    return file;
+    static CSettingsFile* file = [] {
+        auto* f = new CSettingsFile;  // used from exit paths: never destroyed
+        // What was read is read again after a reset; the file named for the process stays.
+        RegisterSessionReset([f] { f->Unload(); });
+        return f;
+    }();
+    return *file;
 }
 
 }  // namespace

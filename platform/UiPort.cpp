@@ -1,5 +1,7 @@
 #include "platform/UiPort.h"
 
+#include "core/Session.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -340,7 +342,14 @@ struct PortState {
 
 PortState& State()
 {
-    static PortState* s = new PortState;  // lives to the end of the process: ports are used from exit paths
+    // Lives to the end of the process: ports are used from exit paths.
+    static PortState* s = [] {
+        auto* st = new PortState;
+        // Scripted answers and records of one test or job do not reach the next; an installed
+        // window port stays.
+        RegisterSessionReset([st] { st->headless.Clear(); });
+        return st;
+    }();
     return *s;
 }
 
