@@ -28,7 +28,7 @@ void RectCorners(const RectD& r, V c[4]) {
 
 bool InInt(double v) { return v > -2147483648.0 && v < 2147483647.0; }
 
-TPt<int> RoundV(const V& v) { return TPt<int>(RoundToInt(v.x), RoundToInt(v.y)); }
+TPt<int> RoundV(const V& v) { return TPt<int>(RoundHalfAway(v.x), RoundHalfAway(v.y)); }
 
 // Two meeting points, stored in order.
 struct Meet {
@@ -566,7 +566,7 @@ double ArcRectDistance(const TPt<int>& start, const TPt<int>& centre, const TPt<
 
 int ArcRectDistanceRounded(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw,
                            const TRct<int>& rect) {
-  return RoundToInt(ArcRectDistance(start, centre, end, cw, rect));
+  return RoundHalfAway(ArcRectDistance(start, centre, end, cw, rect));
 }
 
 // ---- arc constructions -------------------------------------------------------
@@ -586,7 +586,7 @@ bool CircleFromThreePoints(const TPt<int>& a, const TPt<int>& b, const TPt<int>&
   const double cx = a.x + (v.y * aa - u.y * w) * 0.5 / k;
   const double cy = a.y + (v.x * aa - u.x * w) * -0.5 / k;
   if (!InInt(cx) || !InInt(cy)) return false;
-  centre = TPt<int>(RoundToInt(cx), RoundToInt(cy));
+  centre = TPt<int>(RoundHalfAway(cx), RoundHalfAway(cy));
   radius = PointDistanceTrunc(centre, a);
   return true;
 }
@@ -607,7 +607,7 @@ bool QuarterArcCentre(const TPt<int>& a, const TPt<int>& b, const TPt<int>& c, T
   const double th = std::atan2(dy, dx);
   const int side = SideOfLine(a, b, c);
   const double e = std::round(std::sqrt((dx * dx + dy * dy) * 0.5));
-  radius = RoundToInt(e);
+  radius = RoundHalfAway(e);
   const double q = kGeomPi / 4.0;
   TPt<int> p = RoundV(Add(Vd(a), V{std::round(std::cos(th - q) * e), std::round(std::sin(th - q) * e)}));
   if (SideOfLine(a, b, p) == side)

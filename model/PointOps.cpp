@@ -26,7 +26,7 @@ int AngleOfVector(const V& v) {
   return a >= 360000 ? a - 360000 : a;
 }
 
-// Rule 2 on doubles; the integer form truncates afterwards.
+// Rotation as TPt::Rotate does it, on doubles so that no coordinate overflows.
 V RotateV(const V& v, long long angle) {
   switch (angle) {
     case 0:
@@ -50,8 +50,7 @@ V RotateV(const V& v, long long angle) {
   return V{v.x * c - v.y * s, v.y * c + v.x * s};
 }
 
-TPt<int> TruncV(const V& v) { return TPt<int>(TruncToInt(v.x), TruncToInt(v.y)); }
-TPt<int> RoundV(const V& v) { return TPt<int>(RoundToInt(v.x), RoundToInt(v.y)); }
+TPt<int> RoundV(const V& v) { return TPt<int>(RoundHalfAway(v.x), RoundHalfAway(v.y)); }
 
 double AngleRad(const V& v) {
   double a = std::atan2(v.y, v.x);
@@ -258,24 +257,6 @@ int CornerCount(int mask) {
 
 }  // namespace
 
-// ---- rounding ----------------------------------------------------------------
-
-int RoundToInt(double v) {
-  if (std::isnan(v)) return 0;
-  const double r = std::round(v);
-  if (r >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (r <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(r);
-}
-
-int TruncToInt(double v) {
-  if (std::isnan(v)) return 0;
-  const double r = std::trunc(v);
-  if (r >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (r <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(r);
-}
-
 // ---- basic operations --------------------------------------------------------
 
 double CrossProduct(const TPt<int>& u, const TPt<int>& v) {
@@ -342,9 +323,6 @@ double UnitDirectionTo(const TPt<int>& a, const TPt<int>& b, double& ux, double&
 int AngleFrom(const TPt<double>& p, const TPt<double>& origin) { return AngleOfVector(Sub(Vd(p), Vd(origin))); }
 int AngleFrom(const TPt<int>& p, const TPt<int>& origin) { return AngleOfVector(Sub(Vd(p), Vd(origin))); }
 
-TPt<int> RotateVector(const TPt<int>& v, int angle) { return TruncV(RotateV(Vd(v), angle)); }
-TPt<double> RotateVector(const TPt<double>& v, int angle) { return Pd(RotateV(Vd(v), angle)); }
-
 // ---- angles and arcs ---------------------------------------------------------
 
 double NormalizeAngle(double degrees) {
@@ -402,7 +380,7 @@ double ArcLength(const TPt<double>& start, const TPt<double>& centre, const TPt<
 }
 
 int ArcLength(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw) {
-  return RoundToInt(ArcLength(ToDoublePoint(start), ToDoublePoint(centre), ToDoublePoint(end), cw));
+  return RoundHalfAway(ArcLength(ToDoublePoint(start), ToDoublePoint(centre), ToDoublePoint(end), cw));
 }
 
 double ArcLengthMeanRadius(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw) {
@@ -637,7 +615,7 @@ double PointToLineDistance(const TPt<int>& p, const TPt<int>& a, const TPt<int>&
 
 int PointToLineDistance(const TPt<int>& p, const TPt<int>& a, const TPt<int>& b) {
   V n;
-  return RoundToInt(LineDist(Vd(p), Vd(a), Vd(b), n));
+  return RoundHalfAway(LineDist(Vd(p), Vd(a), Vd(b), n));
 }
 
 double PointToLineDistance(const TPt<int>& p, const TLine<int>& line, TPt<int>& nearest) {
@@ -665,7 +643,7 @@ double PointToSegmentDistance(const TPt<int>& p, const TPt<int>& a, const TPt<in
 
 int PointToSegmentDistance(const TPt<int>& p, const TPt<int>& a, const TPt<int>& b) {
   V n;
-  return RoundToInt(SegmentDist(Vd(p), Vd(a), Vd(b), n));
+  return RoundHalfAway(SegmentDist(Vd(p), Vd(a), Vd(b), n));
 }
 
 double PointToSegmentDistance(const TPt<int>& p, const TLine<int>& line, TPt<int>& nearest) {
@@ -692,7 +670,7 @@ double PointToCircleDistance(const TPt<int>& p, const TPt<int>& centre, int radi
 
 int PointToCircleDistance(const TPt<int>& p, const TPt<int>& centre, int radius) {
   V n;
-  return RoundToInt(CircleDist(Vd(p), Vd(centre), radius, n));
+  return RoundHalfAway(CircleDist(Vd(p), Vd(centre), radius, n));
 }
 
 double PointToArcDistance(const TPt<double>& p, const TPt<double>& start, const TPt<double>& centre,
@@ -714,7 +692,7 @@ double PointToArcDistance(const TPt<int>& p, const TPt<int>& start, const TPt<in
 int PointToArcDistance(const TPt<int>& p, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end,
                        bool cw) {
   V n;
-  return RoundToInt(ArcDist(Vd(p), Vd(start), Vd(centre), Vd(end), cw, n));
+  return RoundHalfAway(ArcDist(Vd(p), Vd(start), Vd(centre), Vd(end), cw, n));
 }
 
 int SegmentPointDistance(const TLine<int>& line, const TPt<int>& p) {

@@ -1,7 +1,8 @@
 #pragma once
 // Point, angle and distance operations on database-unit and double geometry.
 // Every operation computes in double; the integer forms convert, call the double
-// form and round the results back (to the nearest, halves away from zero).
+// form and round the results back (RoundHalfAway: to the nearest, halves away
+// from zero, saturating at the 32-bit range).
 // None of them throws or reports: failures answer false or 0.
 //
 // Angles in thousandths of a degree run 0-359999 counter-clockwise from +x;
@@ -13,12 +14,6 @@
 constexpr double kGeomPi = 3.141592653589793;
 constexpr double kGeomTwoPi = 6.283185307179586;
 constexpr double kGeomEpsilon = 1e-12;
-
-// Rounding to database units: nearest, halves away from zero. Values past the
-// 32-bit range clamp to it and NaN gives 0, so no conversion is undefined.
-int RoundToInt(double v);
-// Truncation toward zero with the same clamping.
-int TruncToInt(double v);
 
 // ---- basic operations --------------------------------------------------------
 
@@ -56,11 +51,6 @@ double UnitDirectionTo(const TPt<int>& a, const TPt<int>& b, double& ux, double&
 // Rule 1: angle of p seen from origin, thousandths of a degree, 0-359999.
 int AngleFrom(const TPt<double>& p, const TPt<double>& origin = TPt<double>(0.0, 0.0));
 int AngleFrom(const TPt<int>& p, const TPt<int>& origin = TPt<int>(0, 0));
-
-// Rule 2: rotation of a vector about the origin by thousandths of a degree.
-// Integer vectors truncate each result.
-TPt<int> RotateVector(const TPt<int>& v, int angle);
-TPt<double> RotateVector(const TPt<double>& v, int angle);
 
 // ---- angles and arcs ---------------------------------------------------------
 

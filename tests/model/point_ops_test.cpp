@@ -15,17 +15,6 @@ void ExpectPt(const P& p, int x, int y) {
   EXPECT_EQ(p.y, y);
 }
 
-TEST(PointOps, RoundingHalvesAwayFromZeroAndClamps) {
-  EXPECT_EQ(RoundToInt(2.5), 3);
-  EXPECT_EQ(RoundToInt(-2.5), -3);
-  EXPECT_EQ(RoundToInt(2.49), 2);
-  EXPECT_EQ(RoundToInt(1e20), INT_MAX);
-  EXPECT_EQ(RoundToInt(-1e20), INT_MIN);
-  EXPECT_EQ(RoundToInt(std::nan("")), 0);
-  EXPECT_EQ(TruncToInt(-2.9), -2);
-  EXPECT_EQ(TruncToInt(3e10), INT_MAX);
-}
-
 TEST(PointOps, AngleFromFollowsRuleOne) {
   struct Case {
     double x, y;
@@ -40,19 +29,6 @@ TEST(PointOps, AngleFromFollowsRuleOne) {
   }
   // A hair below +x truncates to a full turn, which is the angle 0.
   EXPECT_EQ(AngleFrom(P(2000000000, -1)), 0);
-}
-
-TEST(PointOps, RotateVectorQuarterTurnsAreExact) {
-  const P v(3, 7);
-  ExpectPt(RotateVector(v, 0), 3, 7);
-  ExpectPt(RotateVector(v, 360000), 3, 7);
-  ExpectPt(RotateVector(v, 90000), -7, 3);
-  ExpectPt(RotateVector(v, -270000), -7, 3);
-  ExpectPt(RotateVector(v, 180000), -3, -7);
-  ExpectPt(RotateVector(v, -90000), 7, -3);
-  // Other angles truncate each coordinate.
-  ExpectPt(RotateVector(P(1000, 0), 45000), 707, 707);
-  ExpectPt(RotateVector(P(-1000, 0), 45000), -707, -707);
 }
 
 TEST(PointOps, BasicOperations) {
