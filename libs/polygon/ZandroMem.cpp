@@ -1,0 +1,82 @@
+#include "libs/polygon/ZandroMem.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+// Elements are only 4-byte aligned: links are copied, not dereferenced.
+void* GetLink(const void* at) { void* v; std::memcpy(&v, at, sizeof v); return v; }
+void SetLink(void* at, void* v) { std::memcpy(at, &v, sizeof v); }
+}
+
+CZandroMemBlcks::CZandroMemBlcks() = default;
+
+CZandroMemBlcks::CZandroMemBlcks(size_t elemSize, int elemsPerBlock)
+    : m_ElemSize((elemSize + 3) & ~size_t(3)), m_NumPerBlock(elemsPerBlock)
+{
+    // A free element holds the free-list link in its first bytes.
+    if (m_ElemSize < sizeof(void*))
+        m_ElemSize = sizeof(void*);
+}
+
+CZandroMemBlcks::~CZandroMemBlcks()
+{
+    FreeBlocks();
+}
+
+void CZandroMemBlcks::GetNewBlock()
+{
+    if (m_ElemSize == 0 || m_NumPerBlock <= 0)
+        throw std::bad_alloc();
+    const size_t slots = size_t(m_NumPerBlock) + 1;
+    if (slots > SIZE_MAX / m_ElemSize)
+        throw std::bad_alloc();
+    char* block = static_cast<char*>(::operator new(slots * m_ElemSize));
+    SetLink(block, m_pBlocks);
+    m_pBlocks = block;
+    // Ascending order: the highest address ends on top and is handed out first.
+    for (size_t i = 1; i < slots; ++i) {
+        char* elem = block + i * m_ElemSize;
+        SetLink(elem, m_pFree);
+        m_pFree = elem;
+    }
+}
+
+void* CZandroMemBlcks::Alloc()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (!m_pFree)
+        GetNewBlock();
+    void* elem = m_pFree;
+    m_pFree = GetLink(elem);
+    return elem;
+}
+
+void CZandroMemBlcks::Free(void* elem)
+{
+    if (!elem)
+        return;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    SetLink(elem, m_pFree);
+    m_pFree = elem;
+}
+
+void CZandroMemBlcks::FreeBlocks()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    while (m_pBlocks) {
+        void* older = GetLink(m_pBlocks);
+        ::operator delete(m_pBlocks);
+        m_pBlocks = older;
+    }
+    m_pFree = nullptr;
+}
+
+int CZandroMemBlcks::NumBlocks() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    int n = 0;
+    for (void* b = m_pBlocks; b; b = GetLink(b))
+        ++n;
+    return n;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Fixed-size block pools of the polygon library. Every engine class and every list node
+// type takes its objects from one pool, so a boolean operation that builds and drops
+// hundreds of thousands of small objects touches the heap once per block.
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "libs/polygon/ZandroApi.h"
+
+class ZANDRO_API CZandroMemBlcks {
+public:
+    CZandroMemBlcks();
+    // elemSize is raised to the next multiple of 4; elemsPerBlock elements per heap block.
+    CZandroMemBlcks(size_t elemSize, int elemsPerBlock);
+    ~CZandroMemBlcks();
+    CZandroMemBlcks(const CZandroMemBlcks&) = delete;
+    CZandroMemBlcks& operator=(const CZandroMemBlcks&) = delete;
+
+    // One element; its contents are whatever was left in it. Throws std::bad_alloc when
+    // the heap cannot supply a block (the pool is then unchanged).
+    void* Alloc();
+    // Pushes the element onto the front of the free list (last in, first out).
+    void Free(void* elem);
+    // Returns every block to the heap; every element still in use becomes invalid.
+    void FreeBlocks();
+
+    size_t GetElemSize() const { return m_ElemSize; }
+    int GetElemsPerBlock() const { return m_NumPerBlock; }
+    int NumBlocks() const;   // blocks currently held (diagnostics and tests)
+
+protected:
+    void GetNewBlock();      // caller holds the lock
+
+private:
+    size_t m_ElemSize = 0;
+    int m_NumPerBlock = 0;
+    void* m_pBlocks = nullptr;   // newest block; slot 0 of each links the older one
+    void* m_pFree = nullptr;     // first free element; its first 8 bytes link the next
+    mutable std::mutex m_Lock;
+};
+
+// Declares the pooled operator new/delete, the class pool and FreeBlkMemory.
+// The pool is defined once in the class's source with ZANDRO_POOL_DEFINE.
+#define ZANDRO_POOLED(Class)                                                   \
+public:                                                                        \
+    static CZandroMemBlcks m_Memory;                                           \
+    static void* operator new(size_t) { return m_Memory.Alloc(); }             \
+    static void operator delete(void* p) { if (p) m_Memory.Free(p); }          \
+    static void* operator new(size_t, void* where) noexcept { return where; }  \
+    static void operator delete(void*, void*) noexcept {}                      \
+    static void FreeBlkMemory() { m_Memory.FreeBlocks(); }
+
+#define ZANDRO_POOL_DEFINE(Class, perBlock) \
+    CZandroMemBlcks Class::m_Memory(sizeof(Class), perBlock);

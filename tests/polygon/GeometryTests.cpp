@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroPt.h"
+
+using P = CZandroPt;
+using DP = CZandroDPt;
+
+TEST(ZandroPoint, EqualityTolerances)
+{
+    EXPECT_TRUE(P(0, 0) == P(2, -2));
+    EXPECT_FALSE(P(0, 0) == P(3, 0));
+    EXPECT_TRUE(P(0, 0) != P(3, 0));
+    EXPECT_TRUE(P(0, 0).InTol(P(10, -10)));
+    EXPECT_FALSE(P(0, 0).InTol(P(11, 0)));
+    EXPECT_TRUE(DP(1.0, 1.0) == DP(1.0 + 1e-13, 1.0));
+    EXPECT_TRUE(DP(1.0, 1.0) != DP(1.0 + 1e-9, 1.0));
+}
+
+TEST(ZandroPoint, RoundingHalfAwayFromZero)
+{
+    EXPECT_EQ(P(DP(2.5, -2.5)).x, 3);
+    EXPECT_EQ(P(DP(2.5, -2.5)).y, -3);
+    EXPECT_EQ(P(DP(2.4999, -0.4)).x, 2);
+    EXPECT_EQ(P(DP(1e300, -1e300)).x, INT_MAX);   // huge input saturates
+    EXPECT_EQ(P(DP(1e300, -1e300)).y, INT_MIN);
+}
+
+TEST(ZandroPoint, SidesQuadrantsSweeps)
+{
+    EXPECT_EQ(Side(P(1, 0), P(5, 1)), Zandro_LEFT);
+    EXPECT_EQ(Side(P(0, 1), P(1, 5)), Zandro_RIGHT);
+    EXPECT_EQ(Side(P(1, 1), P(2, 2)), Zandro_ON);
+    EXPECT_EQ(Side(P(0, 0), P(3, 1)), Zandro_RIGHT);
+    EXPECT_EQ(Side(P(0, 0), P(-3, 1)), Zandro_LEFT);
+    EXPECT_EQ(Side(DP(1.0, 0.0), DP(5.0, 1.0)), Zandro_LEFT);
+    P o(0, 0), m(-5, 0);
+    EXPECT_EQ(o.Quadrant(true), Zandro_Q1);
+    EXPECT_EQ(o.Quadrant(false), Zandro_QNONE);
+    EXPECT_EQ(m.Quadrant(true), Zandro_Q3);
+    EXPECT_EQ(m.Quadrant(false), Zandro_QNONE);
+    EXPECT_DOUBLE_EQ(P(10, 0).Sweep(P(10, 0), false), 360.0);
+    EXPECT_DOUBLE_EQ(P(10, 0).RadianSweep(P(10, 0), false), 0.0);
+    EXPECT_DOUBLE_EQ(DP(10.0, 0.0).Sweep(DP(10.0, 0.0), true), 360.0);
+    EXPECT_NEAR(P(10, 0).Sweep(P(0, 10), false), 90.0, 1e-9);
+    EXPECT_NEAR(P(10, 0).Sweep(P(0, 10), true), 270.0, 1e-9);
+}
+
+TEST(ZandroPoint, InSweep)
+{
+    const P s(1000, 0), e(0, 1000);
+    EXPECT_TRUE(P(5, 5).InSweep(s, s, false, true));          // full circle
+    EXPECT_TRUE(P(1000, 2).InSweep(s, e, false, false));      // at the start
+    EXPECT_FALSE(P(1000, 2).InSweep(s, e, false, true));      // ends excluded
+    EXPECT_TRUE(P(1000, 3).InSweep(s, e, false, true));       // 3 units: decided by sides
+    EXPECT_TRUE(P(700, 700).InSweep(s, e, false, false));
+    EXPECT_FALSE(P(700, -700).InSweep(s, e, false, false));
+    EXPECT_TRUE(P(700, -700).InSweep(s, e, true, false));     // the long way round
+    EXPECT_TRUE(DP(1000.0, 0.0).InSweep(DP(1000.0, 0.0), DP(0.0, 1000.0), false, false));
+    EXPECT_FALSE(DP(1000.0, 0.0).InSweep(DP(1000.0, 0.0), DP(0.0, 1000.0), false, true));
+}
+
+TEST(ZandroPoint, RotationsExactAtRightAngles)
+{
+    EXPECT_TRUE(P(3, 4).Rotate(90.0).IsAt(-4, 3));
+    EXPECT_TRUE(P(3, 4).Rotate(-270.0).IsAt(-4, 3));
+    EXPECT_TRUE(P(3, 4).Rotate(450.0).IsAt(-4, 3));
+    EXPECT_TRUE(P(3, 4).Rotate(90.0, true).IsAt(4, -3));
+    EXPECT_TRUE(P(110, 100).Rotate(P(100, 100), 180.0).IsAt(90, 100));
+    const DP r = DP(3.0, 4.0).Rotate(90.0);
+    EXPECT_EQ(r.x, -4.0);
+    EXPECT_EQ(r.y, 3.0);
+    EXPECT_TRUE(P(1000, 0).Rotate(45.0).IsAt(707, 707));
+}
+
+TEST(ZandroPoint, ScaleMidOffsetMirror)
+{
+    EXPECT_TRUE(P(50, 0).Scale(P(-100, -100), P(0, 0)).IsAt(0, 0));
+    EXPECT_TRUE(P(50, -10).Scale(P(10, 10), P(0, 0)).IsAt(60, -20));
+    EXPECT_TRUE(P(0, 0).MidPt(P(-3, 0)).IsAt(-1, 0));
+    P a, b;
+    P(0, 0).Offset(P(100, 0), a, b, 10);
+    EXPECT_TRUE(a.IsAt(0, 10));
+    EXPECT_TRUE(b.IsAt(100, 10));
+    EXPECT_TRUE(P(3, 4).Mirror(true).IsAt(3, -4));
+    EXPECT_TRUE(P(3, 4).Mirror(false).IsAt(-3, 4));
+    P out;
+    P(0, 0).Project(90.0, 100, out);
+    EXPECT_TRUE(out.IsAt(0, 100));
+    EXPECT_TRUE(P(1, 1).LeftOf(P(1, 2)));
+    EXPECT_FALSE(P(2, 1).LeftOf(P(1, 2)));
+}
+
+TEST(ZandroRect, Basics)
+{
+    CZandroRect r;
+    r.Set(0, 100, 200, 0);
+    EXPECT_EQ(r, CZandroRect(0, 0, 200, 100));
+    CZandroRect e;
+    e.SetImploded();
+    EXPECT_TRUE(e.IsImploded());
+    EXPECT_EQ(e.Area(), 0.0);
+    EXPECT_EQ(CZandroRect(0, 0, 10, 10).Relation(CZandroRect(0, 0, 10, 10)), Zandro_WITHIN);
+    CZandroRect a(0, 0, 100, 100);
+    EXPECT_EQ(a.Relation(CZandroRect(10, 10, 20, 20)), Zandro_HOLDS);
+    EXPECT_EQ(a.Relation(CZandroRect(50, 50, 200, 200)), Zandro_OVERLAP);
+    EXPECT_EQ(a.Relation(CZandroRect(101, 0, 200, 10)), Zandro_APART);
+    CZandroRect d(DP(0.4, -0.4), DP(2.6, 3.0));
+    EXPECT_EQ(d, CZandroRect(0, -1, 3, 4));
+    CZandroRect s;
+    s.Set(0.2, 9.7, 5.2, 0.7);
+    EXPECT_EQ(s, CZandroRect(0, 0, 5, 10));
+    CZandroRect m(0, 0, 100, 100);
+    m.OffSet(P(10, 10));
+    EXPECT_EQ(m, CZandroRect(-10, -10, 90, 90));
+    EXPECT_DOUBLE_EQ(CZandroRect(0, 0, 100, 40).DDist(P(50, 20)), 20.0);
+    EXPECT_DOUBLE_EQ(CZandroRect(0, 0, 100, 40).DDist(P(103, 44)), 5.0);
+    EXPECT_DOUBLE_EQ(CZandroRect(0, 0, 10, 10).DDist(CZandroRect(13, 14, 20, 20)), 5.0);
+    EXPECT_DOUBLE_EQ(CZandroRect(0, 0, 100, 100).DDist(CZandroRect(10, 20, 30, 40)), 10.0);
+}
+
+TEST(ZandroRect, SegmentsAndArcs)
+{
+    const CZandroRect r(0, 0, 100, 100);
+    P o1, o2;
+    EXPECT_TRUE(r.SegX(P(10, 10), P(20, 20)));
+    EXPECT_EQ(r.SegIntersect(P(10, 10), P(20, 20), o1, o2), 0);
+    EXPECT_EQ(r.SegIntersect(P(-50, 50), P(150, 50), o1, o2), 2);
+    EXPECT_EQ(r.SegIntersect(P(-50, 50), P(50, 50), o1, o2), 1);
+    EXPECT_TRUE(o1.IsAt(0, 50));
+    EXPECT_FALSE(r.SegX(P(-50, -50), P(-10, 200)));
+    EXPECT_TRUE(r.SegX(P(-50, 150), P(150, -50)));
+    EXPECT_TRUE(r.SegX(DP(-50.0, 150.0), DP(150.0, -50.0)));
+    EXPECT_TRUE(r.ArcX(P(-20, 50), P(-20, 0), P(-20, -50), true));
+    EXPECT_FALSE(r.ArcX(P(-20, 50), P(-20, 0), P(-20, -50), false));
+    CZandroRect box;
+    box.SetBBox(P(100, 0), P(0, 0), P(-100, 0), 100, false);   // upper half circle
+    EXPECT_EQ(box, CZandroRect(-100, 0, 100, 100));
+    box.SetBBox(DP(100.0, 0.0), DP(0.0, 0.0), DP(-100.0, 0.0), 100.0, true);
+    EXPECT_EQ(box, CZandroRect(-101, -101, 101, 1));
+    EXPECT_EQ(r.XDist(P(150, 0)), 50);
+    EXPECT_EQ(r.XDist(P(-5, 0)), -5);
+}
+
+TEST(ZandroAngles, Normalize)
+{
+    EXPECT_EQ(NormalizeAngle(-90.0), 270.0);
+    EXPECT_EQ(NormalizeAngle(720.0), 0.0);
+    EXPECT_EQ(NormalizeAngle360(0.0), 360.0);
+    EXPECT_EQ(NormalizeAngle360(-360.0), 360.0);
+    EXPECT_EQ(NormalizeAngle180(270.0), 90.0);
+    EXPECT_EQ(NormalizeAngle90(100.0), 80.0);
+    EXPECT_EQ(NormalizeAngle90(200.0), 20.0);
+    EXPECT_EQ(NormalizeAngle90(300.0), 60.0);
+    EXPECT_FALSE(BetweenAngles(350.0, 300.0, 20.0));
+    EXPECT_TRUE(BetweenAngles(10.0, 300.0, 20.0));
+    const double big = NormalizeAngle(1e300);   // ends, lands in range
+    EXPECT_GE(big, 0.0);
+    EXPECT_LT(big, 360.0);
+}
+
+TEST(ZandroGeom, CircleCircle)
+{
+    DP p1, p2;
+    EXPECT_EQ(CircXCirc(DP(0.0, 0.0), 100009.0, DP(8.0, 0.0), 100000.0, p1, p2), 3);
+    EXPECT_EQ(CircXCirc(DP(0.0, 0.0), 100009.0, DP(11.0, 0.0), 100000.0, p1, p2), 1);
+    EXPECT_EQ(CircXCirc(DP(0.0, 0.0), 100.0, DP(197.0, 0.0), 100.0, p1, p2), 1);
+    EXPECT_NEAR(p1.x, 197.0 - 98.5, 1e-9);
+    EXPECT_EQ(CircXCirc(DP(0.0, 0.0), 100.0, DP(203.0, 0.0), 100.0, p1, p2), 0);
+    EXPECT_EQ(CircXCirc(DP(0.0, 0.0), 100.0, DP(100.0, 0.0), 100.0, p1, p2), 2);
+    EXPECT_NEAR(p1.x, 50.0, 1e-9);
+    EXPECT_GT(p1.y, 0.0);   // left of the line from the first centre to the second
+}
+
+TEST(ZandroGeom, LinesAndCircles)
+{
+    DP p1, p2;
+    EXPECT_EQ(LineXCirc(DP(-200.0, 100.5), DP(200.0, 100.5), DP(0.0, 0.0), 100.0, p1, p2), 1);
+    EXPECT_NEAR(p1.x, 0.0, 1e-9);
+    EXPECT_NEAR(p1.y, 100.5, 1e-9);
+    EXPECT_EQ(LineXCirc(DP(-200.0, 0.0), DP(200.0, 0.0), DP(0.0, 0.0), 100.0, p1, p2), 2);
+    EXPECT_EQ(SegXCirc(DP(-200.0, 0.0), DP(200.0, 0.0), DP(0.0, 0.0), 100.0, p1, p2), 2);
+    EXPECT_NEAR(p1.x, 100.0, 1e-9);   // the farther along the direction comes first
+    EXPECT_EQ(SegXCirc(DP(0.0, 0.0), DP(200.0, 0.0), DP(0.0, 0.0), 100.0, p1, p2), 1);
+    EXPECT_EQ(SegXArc(DP(-200.0, 10.0), DP(200.0, 10.0), DP(100.0, 0.0), DP(0.0, 0.0), DP(-100.0, 0.0), 100.0, false, p1, p2), 2);
+    EXPECT_EQ(SegXArc(DP(-200.0, -10.0), DP(200.0, -10.0), DP(100.0, 0.0), DP(0.0, 0.0), DP(-100.0, 0.0), 100.0, false, p1, p2), 0);
+}
+
+TEST(ZandroGeom, LineLineCases)
+{
+    DP p1, p2;
+    EXPECT_EQ(LineXLine(DP(0.0, 0.0), DP(10.0, 0.0), DP(10.0, 0.0), DP(20.0, 0.0), p1, p2), 0);
+    EXPECT_EQ(LineXLine(DP(0.0, 0.0), DP(10.0, 0.0), DP(5.0, 0.0), DP(20.0, 0.0), p1, p2), 3);
+    EXPECT_EQ(p1, DP(5.0, 0.0));
+    EXPECT_EQ(p2, DP(10.0, 0.0));
+    EXPECT_EQ(SegXSeg(DP(0.0, 0.0), DP(10.0, 10.0), DP(0.0, 10.0), DP(10.0, 0.0), p1, p2), 1);
+    EXPECT_EQ(p1, DP(5.0, 5.0));
+    EXPECT_EQ(SegXSeg(DP(0.0, 0.0), DP(10.0, 10.0), DP(20.0, 10.0), DP(30.0, 0.0), p1, p2), 0);
+    P i1, i2;
+    EXPECT_EQ(LineXLine(P(0, 0), P(1000000, 1), P(0, 1), P(1000000, 1), i1, i2), 1);
+    EXPECT_EQ(LineXLine(P(0, 0), P(2000000000, 1), P(0, 1), P(2000000000, 2), i1, i2), 0);   // parallel
+    // Nearly parallel lines crossing 3e9 units away: the far coordinate saturates.
+    EXPECT_EQ(LineXLine(P(0, 0), P(3000, 1), P(0, 1), P(3000, 2 - 0), i1, i2), 0);
+    EXPECT_EQ(LineXLine(P(0, 0), P(1000000, 0), P(0, 1), P(1000000, 1 + 0) , i1, i2), 0);
+    EXPECT_EQ(LineXLine(P(0, 0), P(1000000, 0), P(0, 3000), P(1000000, 2999), i1, i2), 1);
+    EXPECT_EQ(i1.x, 2147483647);
+    EXPECT_EQ(SegXSeg(P(0, 0), P(10, 0), P(5, 0), P(20, 0), i1, i2), 3);
+    EXPECT_TRUE(i1.IsAt(5, 0));
+    EXPECT_TRUE(i2.IsAt(10, 0));
+}
+
+TEST(ZandroGeom, ThreePointCircles)
+{
+    DP c;
+    double r;
+    EXPECT_FALSE(Circ3Pt(DP(0.0, 0.0), DP(1000.0, 0.0), DP(2000.0, 1.0), c, r));
+    ASSERT_TRUE(Circ3Pt(DP(0.0, 0.0), DP(1000.0, 0.0), DP(500.0, 500.0), c, r));
+    EXPECT_NEAR(c.x, 500.0, 1e-9);
+    EXPECT_NEAR(c.y, 0.0, 1e-9);
+    EXPECT_NEAR(r, 500.0, 1e-9);
+    bool cw = false;
+    P ic;
+    int ir;
+    ASSERT_TRUE(Arc3Pt(P(0, 0), P(500, 500), P(1000, 0), ic, ir, cw));
+    EXPECT_TRUE(cw);
+    EXPECT_TRUE(ic.IsAt(500, 0));
+    EXPECT_EQ(ir, 500);
+    EXPECT_FALSE(Circ3Pt(P(0, 0), P(1, 0), P(2000000000, 1), ic, ir));   // centre out of range
+    EXPECT_FALSE(Circ3Pt(P(0, 0), P(1, 1), P(500, 500), ic, ir));        // coincident within 2
+}
+
+TEST(ZandroGeom, MidPointsProjectionsDistances)
+{
+    EXPECT_TRUE(ProjEndPt(P(5, 5), P(5, 5), 3.0).IsAt(8, 5));
+    EXPECT_EQ(ProjEndPt(DP(5.0, 5.0), DP(5.0, 5.0), 3.0), DP(8.0, 5.0));
+    EXPECT_TRUE(ProjEndPt(P(0, 0), P(100, 0), 50.0).IsAt(150, 0));
+    EXPECT_TRUE(ArcMidPt(P(100, 0), P(0, 0), P(-100, 0), false).IsAt(0, 100));
+    EXPECT_TRUE(ArcMidPt(P(100, 0), P(0, 0), P(-100, 0), true).IsAt(0, -100));
+    EXPECT_TRUE(ArcMidPt(P(100, 0), P(0, 0), P(100, 1), false).IsAt(-100, 0));   // full circle
+    DP cl;
+    EXPECT_DOUBLE_EQ(PtDDSeg(DP(5.0, 5.0), DP(0.0, 0.0), DP(10.0, 0.0), cl), 5.0);
+    EXPECT_EQ(cl, DP(5.0, 0.0));
+    EXPECT_DOUBLE_EQ(PtDDSeg(DP(15.0, 0.0), DP(0.0, 0.0), DP(10.0, 0.0), cl), 5.0);
+    EXPECT_DOUBLE_EQ(PtDDArc(DP(0.0, 150.0), DP(100.0, 0.0), DP(0.0, 0.0), DP(-100.0, 0.0), 100.0, false, cl), 50.0);
+    EXPECT_DOUBLE_EQ(PtDDArc(DP(0.0, -150.0), DP(100.0, 0.0), DP(0.0, 0.0), DP(-100.0, 0.0), 100.0, false, cl),
+                     std::sqrt(100.0 * 100.0 + 150.0 * 150.0));
+    P a, b;
+    // Crossing segments: the least end-point distance, not 0.
+    EXPECT_EQ(SegDSeg(P(0, 0), P(100, 100), P(0, 100), P(100, 0), a, b), 71);
+    EXPECT_TRUE(IsFlat(P(1000, 0), P(0, 0), P(999, 20), false, 10));
+}
+
+TEST(ZandroGeom, PointSets)
+{
+    P pts[8];
+    ComputeRectPts(pts, P(0, 0), 10, 5);
+    const P want[8] = {{10, 5}, {10, -5}, {-10, -5}, {-10, 5}, {0, 5}, {0, -5}, {-10, 0}, {10, 0}};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(pts[i].IsAt(want[i])) << i;
+    const P cand[2] = {{5, 2}, {4, 2}};   // 5.39 and 4.47: both round to 5 and 4
+    const P near = FindPt(P(0, 0), cand, 2, [](int d, int best) { return d < best; });
+    EXPECT_TRUE(near.IsAt(4, 2));
+    const P ties[2] = {{5, 1}, {4, 2}};   // 5.10 and 4.47 round to 5 and 4
+    EXPECT_TRUE(FindPt(P(0, 0), ties, 2, [](int d, int best) { return d > best; }).IsAt(5, 1));
+    P f, s;
+    ExtremePts(P(0, 0), P(10, 0), P(3, 1), f, s);
+    EXPECT_TRUE(f.IsAt(10, 0));
+    EXPECT_TRUE(s.IsAt(0, 0));
+    P out(7, 7);
+    EXPECT_TRUE(SectorPt(P(1000, 0), P(0, 0), P(0, 1000), 1000.0, false, 0.0, out));
+    EXPECT_TRUE(out.IsAt(1000, 0));
+    EXPECT_TRUE(SectorPt(P(1000, 0), P(0, 0), P(0, 1000), 1000.0, false, 10.0, out));
+    EXPECT_GT(out.y, 0);
+}

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroList.h"
+#include "libs/polygon/ZandroMem.h"
+#include "libs/polygon/ZandroPt.h"
+
+TEST(ZandroPool, SizeRounding)
+{
+    EXPECT_EQ(CZandroMemBlcks(10, 4).GetElemSize(), 12u);
+    EXPECT_EQ(CZandroMemBlcks(8, 4).GetElemSize(), 8u);
+}
+
+TEST(ZandroPool, BlockGrowthAndReuseOrder)
+{
+    CZandroMemBlcks pool(16, 4);
+    EXPECT_EQ(pool.NumBlocks(), 0);
+    std::vector<char*> got;
+    for (int i = 0; i < 4; ++i)
+        got.push_back(static_cast<char*>(pool.Alloc()));
+    EXPECT_EQ(pool.NumBlocks(), 1);
+    // The first element handed out has the highest address; then descending.
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(got[i - 1] - got[i], 16);
+    void* fifth = pool.Alloc();
+    EXPECT_EQ(pool.NumBlocks(), 2);
+    pool.Free(got[2]);
+    EXPECT_EQ(pool.Alloc(), got[2]);   // last in, first out
+    pool.Free(fifth);
+    pool.FreeBlocks();
+    EXPECT_EQ(pool.NumBlocks(), 0);
+    pool.Alloc();
+    EXPECT_EQ(pool.NumBlocks(), 1);
+    CZandroMemBlcks empty(8, 2);
+    empty.FreeBlocks();
+    EXPECT_EQ(empty.NumBlocks(), 0);
+}
+
+TEST(ZandroPool, ClassPoolGrowsAndReuses)
+{
+    std::vector<CZandroPt*> pts;
+    for (int i = 0; i < 10001; ++i)
+        pts.push_back(new CZandroPt(i, i));
+    EXPECT_GE(CZandroPt::m_Memory.NumBlocks(), 2);
+    CZandroPt* gone = pts.back();
+    pts.pop_back();
+    delete gone;
+    CZandroPt* again = new CZandroPt(1, 2);
+    EXPECT_EQ(again, gone);
+    pts.push_back(again);
+    for (CZandroPt* p : pts)
+        delete p;
+}
+
+TEST(ZandroPool, ThreadsShareAPool)
+{
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([] {
+            for (int round = 0; round < 50; ++round) {
+                std::vector<CZandroDPt*> v;
+                for (int i = 0; i < 200; ++i)
+                    v.push_back(new CZandroDPt(i * 1.0, 2.0));
+                for (auto* p : v)
+                    delete p;
+                TZandroList<CZandroPt*> list;
+                for (int i = 0; i < 100; ++i)
+                    list.Add(new CZandroPt(i, i));
+                list.DeleteAll();
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+}
+
+namespace {
+using PtList = TZandroList<CZandroPt*>;
+std::vector<int> Xs(const PtList& l)
+{
+    std::vector<int> v;
+    for (auto* n = l.GetStart(); n; n = l.GetNext(n))
+        v.push_back(n->Obj()->x);
+    return v;
+}
+PtList* MakeList(std::initializer_list<int> xs)
+{
+    auto* l = new PtList;
+    for (int x : xs)
+        l->Add(new CZandroPt(x, 0));
+    return l;
+}
+} // namespace
+
+TEST(ZandroList, RingLinksAndEnds)
+{
+    PtList l;
+    auto* n = l.Add(new CZandroPt(1, 0));
+    EXPECT_EQ(n->Next(), n);
+    EXPECT_EQ(n->Prev(), n);
+    EXPECT_EQ(l.GetLast(), n);
+    EXPECT_EQ(l.GetNext(n), nullptr);
+    auto* m = l.Add(new CZandroPt(2, 0));
+    EXPECT_EQ(l.GetNext(m), nullptr);
+    EXPECT_EQ(m->Next(), n);   // raw neighbour of the tail is the head
+    EXPECT_EQ(l.GetPrev(n), nullptr);
+    CZandroPt* first = l.PopObj();
+    EXPECT_EQ(first->x, 1);
+    delete first;
+    l.DeleteAll();
+    EXPECT_EQ(l.PopObj(), nullptr);
+    EXPECT_EQ(l.GetCount(), 0);
+}
+
+TEST(ZandroList, InsertPositions)
+{
+    PtList* l = MakeList({1, 2, 3});
+    l->Insert(new CZandroPt(0, 0), nullptr);
+    EXPECT_EQ(Xs(*l), (std::vector<int>{0, 1, 2, 3}));
+    l->InsertBefore(new CZandroPt(9, 0), nullptr);
+    EXPECT_EQ(Xs(*l), (std::vector<int>{0, 1, 2, 3, 9}));
+    l->InsertBefore(new CZandroPt(-1, 0), l->GetStart());
+    EXPECT_EQ(Xs(*l), (std::vector<int>{-1, 0, 1, 2, 3, 9}));
+    l->Insert(new CZandroPt(5, 0), l->GetNext(l->GetStart()));
+    EXPECT_EQ(Xs(*l), (std::vector<int>{-1, 0, 5, 1, 2, 3, 9}));
+    l->DeleteAll();
+    delete l;
+}
+
+TEST(ZandroList, RemoveAndDeleteNode)
+{
+    PtList* l = MakeList({1, 2, 3});
+    auto* head = l->GetStart();
+    CZandroPt* v = head->Obj();
+    l->DeleteNode(head);
+    EXPECT_EQ(Xs(*l), (std::vector<int>{2, 3}));
+    delete v;
+    auto* one = l->GetStart();
+    l->Remove(one);
+    EXPECT_EQ(one->Next(), nullptr);
+    EXPECT_EQ(l->GetCount(), 1);
+    l->Add(one);
+    EXPECT_EQ(Xs(*l), (std::vector<int>{3, 2}));
+    l->Remove(nullptr);
+    l->DeleteAll();
+    PtList single;
+    auto* only = single.Add(new CZandroPt(4, 0));
+    CZandroPt* ov = only->Obj();
+    single.DeleteNode(only);
+    EXPECT_TRUE(single.IsEmpty());
+    EXPECT_EQ(single.GetStart(), nullptr);
+    delete ov;
+    delete l;
+}
+
+TEST(ZandroList, Reverse)
+{
+    struct Case {
+        std::initializer_list<int> in;
+        std::vector<int> out;
+    };
+    for (const Case& c : {Case{{}, {}}, Case{{1}, {1}}, Case{{1, 2}, {2, 1}}, Case{{1, 2, 3}, {3, 2, 1}},
+                          Case{{1, 2, 3, 4}, {4, 3, 2, 1}}, Case{{1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}}}) {
+        PtList* l = MakeList(c.in);
+        auto* head = l->GetStart();
+        l->Reverse();
+        EXPECT_EQ(Xs(*l), c.out);
+        EXPECT_EQ(l->GetStart(), head);   // nodes stay where they are
+        l->DeleteAll();
+        delete l;
+    }
+}
+
+TEST(ZandroList, SpliceAndAppend)
+{
+    PtList* a = MakeList({1, 2});
+    PtList* b = MakeList({3, 4});
+    PtList empty;
+    *a += empty;
+    EXPECT_EQ(Xs(*a), (std::vector<int>{1, 2}));
+    *a += *b;
+    EXPECT_EQ(Xs(*a), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(b->IsEmpty());
+    empty += *a;
+    EXPECT_EQ(Xs(empty), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(a->IsEmpty());
+    PtList* c = MakeList({7, 8});
+    empty.Insert(c, empty.GetStart());
+    EXPECT_EQ(Xs(empty), (std::vector<int>{1, 7, 8, 2, 3, 4}));
+    PtList* d = MakeList({5});
+    empty.Insert(d, nullptr);
+    EXPECT_EQ(Xs(empty), (std::vector<int>{5, 1, 7, 8, 2, 3, 4}));
+    PtList* e = MakeList({6});
+    empty.InsertBefore(e, empty.GetStart());
+    EXPECT_EQ(Xs(empty), (std::vector<int>{6, 5, 1, 7, 8, 2, 3, 4}));
+    EXPECT_EQ(empty.GetCount(), 8);
+    empty.DeleteAll();
+    delete a;
+    delete b;
+    delete c;
+    delete d;
+    delete e;
+}
+
+TEST(ZandroList, CopyAndAssignShareValues)
+{
+    PtList* src = MakeList({1, 2, 3});
+    PtList copy(*src);
+    EXPECT_EQ(Xs(copy), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(copy.GetStart()->Obj(), src->GetStart()->Obj());
+    PtList target;
+    target.Add(new CZandroPt(99, 0));   // destroyed by the assignment
+    target = *src;
+    EXPECT_EQ(Xs(target), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(target.GetLast()->Obj(), src->GetLast()->Obj());
+    src->DeleteAll();   // the copies' destructors only free their nodes
+    delete src;
+}
+
+TEST(ZandroList, InListAndSetHead)
+{
+    PtList* l = MakeList({1, 2, 3});
+    CZandroPt* two = l->GetNext(l->GetStart())->Obj();
+    auto* n = l->InList(two);
+    ASSERT_NE(n, nullptr);
+    l->SetHead(n);
+    EXPECT_EQ(Xs(*l), (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(l->InList(nullptr), nullptr);
+    l->DeleteAll();
+    delete l;
+}
+
+TEST(ZandroList, DeleteSmallOffPairs)
+{
+    struct Case {
+        int gap;
+        std::vector<int> out;
+    };
+    for (const Case& c : {Case{5, {0, 200}}, Case{3, {0, 100, 103, 200}}}) {
+        PtList* l = MakeList({0, 100, 103, 200});
+        DeleteSmallOffPairs(l, c.gap);
+        EXPECT_EQ(Xs(*l), c.out);
+        l->DeleteAll();
+        delete l;
+    }
+}
