@@ -1,0 +1,80 @@
+#pragma once
+// Custom-aperture definitions (a name and a graphic, shared by index by the custom
+// apertures of one list) and their "$CustomApertureData" text.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CGraphic;
+class CZandroPolyList;
+class CApertureList;
+
+class CCustomAp {
+ public:
+  enum { FLAG_HIDDEN = 8 };
+
+  CCustomAp() = default;
+  CCustomAp(const CCustomAp& o);
+  CCustomAp& operator=(const CCustomAp& o);
+  ~CCustomAp();
+
+  void Reset();  // no graphic, names, use, mark or flags; Transparent; no polygons
+  bool IsHidden() const { return (flags & FLAG_HIDDEN) != 0; }
+  bool IsFree() const { return graphic == nullptr; }
+
+  void SetGraphic(CGraphic* g);  // takes ownership; drops the polygons
+  void SetScratchIfClear();
+  CZandroPolyList* GetPolygons();
+  void FreePolygons();
+  int GetPerimeter();
+  int GetWidth() const;
+  int GetHeight() const;
+  bool Flatten(CApertureList& list);
+  // header line, count line and records; lines end with CR LF
+  bool Write(std::string& out, const std::string& prefix) const;
+
+  uint32_t flags = 0;
+  int drawMode = 1;  // 1 Transparent, 2 Scratch
+  uint8_t exportBits = 0;
+  std::string name;
+  CGraphic* graphic = nullptr;
+  uint32_t useCount = 0;
+  std::string renamedTo;
+  uint32_t mark = 0;
+  CZandroPolyList* polygons = nullptr;
+  int perimeter = -1;
+
+ private:
+  void CopyFrom(const CCustomAp& o);
+};
+
+// Stores a draw mode (1 Transparent, 2 Scratch) and returns the previous one.
+int SetNegDrawMode(int& field, int value);
+
+// A text file read line by line (CR LF, LF or CR), rewindable.
+class CApTextFile {
+ public:
+  CApTextFile() = default;
+  explicit CApTextFile(std::string text) : m_text(std::move(text)) {}
+  static std::optional<CApTextFile> Open(const std::string& path);
+  bool ReadLine(std::string& line);  // false at the end
+  void Rewind() { m_pos = 0; }
+  bool AtEnd() const { return m_pos >= m_text.size(); }
+
+ private:
+  std::string m_text;
+  size_t m_pos = 0;
+};
+
+// "$CustomApertureData" section.
+bool WriteCustomApertures(const CApertureList& list, std::string& out, int index = -1);
+int ReadCustomApertures(CApTextFile& file, CApertureList& list, int index = -1, std::string* nameOut = nullptr);
+bool FindCustomApertureSection(CApTextFile& file);
+bool SkipCustomDefinitions(CApTextFile& file, int count);
+bool SkipDefinitionBody(CApTextFile& file);
+int FindCustomDefinition(CApTextFile& file, std::string_view name);
+int ImportCustomApertureFile(const std::string& path, const char* name = nullptr);
+// Reads the count line and the records of one definition into its graphic.
+bool ReadCustomGraphic(CApTextFile& file, CApertureList& list, CCustomAp& def);
