@@ -208,9 +208,11 @@ private:
         m_data = data;
         m_capacity = (int)cap;
     }
+    // No array asks for a terabyte; such a request is taken as failed without trying.
+    static constexpr unsigned long long MAX_BYTES = 1ULL << 40;
     static T* Allocate(long long n)
     {
-        if ((unsigned long long)n > PTRDIFF_MAX / sizeof(T)) return nullptr;
+        if (n <= 0 || (unsigned long long)n > MAX_BYTES / sizeof(T)) return nullptr;
         return new (std::nothrow) T[(std::size_t)n]();
     }
     void CopyFrom(const TArray& other)

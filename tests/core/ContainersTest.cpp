@@ -52,15 +52,16 @@ TEST_F(ContainersTest, ArrayGrowthRule)
     EXPECT_EQ(log.entries.size(), 0u);
 }
 
-TEST_F(ContainersTest, ArrayFallsBackToStepWhenDoublingCannotBeAllocated)
+TEST_F(ContainersTest, ArrayOutOfMemory)
 {
     struct Huge {
         char b[1 << 20];
     };
-    // Twice this index of 1 MB elements cannot be allocated; index + step can... not here
-    // either, so the array reports out of memory instead of writing out of bounds.
+    // Neither twice this index of 1 MB elements nor index + step can be allocated: the
+    // array reports out of memory instead of writing out of bounds.
+    static Huge h;
     TArray<Huge> a(1, true);
-    EXPECT_THROW(a.SetAtGrow(INT_MAX - 1, Huge()), CMallocException);
+    EXPECT_THROW(a.SetAtGrow(INT_MAX - 1, h), CMallocException);
     EXPECT_EQ(a.GetCount(), 0);
     EXPECT_EQ(a.GetCapacity(), 0);
     EXPECT_EQ(TArray<int>::GrownCapacity(1000, 7, false), 1007);
