@@ -15,6 +15,12 @@ enum LOGENTRYTYPE : int {
     LOG_ERROR = 3,
 };
 
+// A stored number as an entry type; values outside 0-3 are taken as errors.
+constexpr LOGENTRYTYPE LogEntryTypeFromInt(int v)
+{
+    return (v >= LOG_INFORMATION && v <= LOG_ERROR) ? static_cast<LOGENTRYTYPE>(v) : LOG_ERROR;
+}
+
 // "Information", "Warning", "Question", "Error"; "Unknown" for any other value.
 TRELIS_API const char* LogEntryTypeName(LOGENTRYTYPE type);
 

@@ -92,6 +92,8 @@ TEST_F(SessionLogTest, CommandAbortException)
     EXPECT_STREQ(f.GetTitle(), "Error");
     EXPECT_EQ(f.GetMsgIcon(), 16u);
     EXPECT_TRUE(CCommandAbortException("USER ABORT by macro").IsUserAbort());
+    EXPECT_EQ(CCommandAbortException("x", "Warning", 48, 1).GetLogType(), LOG_WARNING);
+    EXPECT_EQ(CCommandAbortException("x", "Warning", 48, 9).GetLogType(), LOG_ERROR);
     EXPECT_FALSE(CCommandAbortException("User Abor").IsUserAbort());
     std::string longText(700, 'x');
     CCommandAbortException g(longText.c_str());
@@ -107,7 +109,7 @@ TEST_F(SessionLogTest, ZandroAndMacroExceptions)
     EXPECT_EQ(d.GetMsgIcon(), 48u);
     EXPECT_EQ(d.GetLogType(), LOG_WARNING);
     EXPECT_FALSE(d.IsUserAbort());
-    CZandroException m("Zandro Memory Corruption - command aborted", 16, LOG_ERROR);
+    CZandroException m("Zandro Memory Corruption - command aborted", 16, 3);
     EXPECT_STREQ(m.GetReason(), "Zandro Memory Corruption - command aborted");
     EXPECT_EQ(m.GetMsgIcon(), 16u);
     EXPECT_EQ(m.GetLogType(), LOG_ERROR);
