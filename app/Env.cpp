@@ -1,0 +1,522 @@
+#include "app/Env.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/AbortCheck.h"
+#include "core/Log.h"
+#include "core/Session.h"
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+
+namespace {
+
+std::uint32_t SystemTickCount() { return static_cast<std::uint32_t>(TickCount()); }
+
+std::string CutTo(const std::string& text, std::size_t max) {
+  return text.size() > max ? text.substr(0, max) : text;
+}
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  auto p = std::filesystem::current_path(ec);
+  return ec ? std::string() : CutTo(p.string(), kPathMax);
+}
+
+}  // namespace
+
+void tagEXTENSIONS::Set(int which, const std::string& text) {
+  if (which < 0 || which >= kExtListCount) return;
+  Lists[static_cast<std::size_t>(which)] = CutTo(text, kExtensionListSize - 1);
+}
+
+void tagPLOT::ResetHpgl() {
+  Scale = 1.0;
+  OffsetX = OffsetY = 0;
+  PadsOnly = 0;
+  MediaWidth = 34 * 2540000;
+  MediaHeight = 22 * 2540000;
+  PenWidth = envlen::k0_01in;
+  PenSpeed = 60;
+  Options = 0;
+  for (auto& p : Pens) p = tagPLOTPEN();
+  for (auto& s : Spreads) s = tagPLOTSPREAD();
+}
+
+void tagPLOT::ResetPostScript() {
+  Scale = 1.0;
+  OffsetX = OffsetY = 0;
+  PadsOnly = 0;
+  MediaWidth = 8 * 2540000;
+  MediaHeight = 2540000 * 21 / 2;
+}
+
+void tagDAVAZI::Reset() {
+  Filter.SelectAll();
+  Filter.Layers.clear();
+  Append = 0;
+  PadToPad = envlen::k0_006in;
+  PadToTrace = envlen::k0_006in;
+  HostOffset = -envlen::k0_005in;
+  MinPercent = 0.6;
+  MaxPercent = 0.8;
+  DestLayer = -1;
+  Window = 0;
+}
+
+void tagTEARDROP::Reset() {
+  Filter.SelectAll();
+  Filter.Layers.clear();
+  Window = 0;
+}
+
+void tagPADREMV::Reset() {
+  Filter.SelectAll();
+  Filter.Layers.clear();
+  Window = 0;
+}
+
+void tagDESIGNENV::Copy(const tagDESIGNENV& other) {
+  if (this == &other) return;
+  auto keepColors = PartColors;
+  auto keepProbe = CrossProbe;
+  // Member-wise copy: texts and tables are values, so nothing is shared.
+  DesignName = other.DesignName;
+  FilesPath = other.FilesPath;
+  MapPath = other.MapPath;
+  ActiveLayer = other.ActiveLayer;
+  CurrentDcode = other.CurrentDcode;
+  CurrentTool = other.CurrentTool;
+  CurrentMillTab = other.CurrentMillTab;
+  CurrentStencilStep = other.CurrentStencilStep;
+  StencilThicknessUnits = other.StencilThicknessUnits;
+  StencilThicknessPrecision = other.StencilThicknessPrecision;
+  StencilThicknessNoTrailZeros = other.StencilThicknessNoTrailZeros;
+  AnnotateStepAreas = other.AnnotateStepAreas;
+  StepCornerRadius = other.StepCornerRadius;
+  ColorBarAutoRedraw = other.ColorBarAutoRedraw;
+  SketchStick = other.SketchStick;
+  SketchMode = other.SketchMode;
+  OverlayMode = other.OverlayMode;
+  Highlights = other.Highlights;
+  Selections = other.Selections;
+  ShowErrors = other.ShowErrors;
+  ViewComposites = other.ViewComposites;
+  ViewVirtualPanels = other.ViewVirtualPanels;
+  ViewTopParts = other.ViewTopParts;
+  ViewBottomParts = other.ViewBottomParts;
+  ViewSteps = other.ViewSteps;
+  LayerVisRef = other.LayerVisRef;
+  BkColor = other.BkColor;
+  Undo = other.Undo;
+  ViewMetric = other.ViewMetric;
+  Precision = other.Precision;
+  Units = other.Units;
+  NoTrailZeros = other.NoTrailZeros;
+  MacroRunning = other.MacroRunning;
+  DesignLoaded = other.DesignLoaded;
+  MacroCount = other.MacroCount;
+  AutoPan = other.AutoPan;
+  InterpolatedArcs = other.InterpolatedArcs;
+  MinimizeRedraws = other.MinimizeRedraws;
+  MapPathFixed = other.MapPathFixed;
+  Modified = other.Modified;
+  FileOperationActive = other.FileOperationActive;
+  CrossHair = other.CrossHair;
+  DesignOffset[0] = other.DesignOffset[0];
+  DesignOffset[1] = other.DesignOffset[1];
+  NetID = other.NetID;
+  SelectionFilterBar = other.SelectionFilterBar;
+  ZoomToNet = other.ZoomToNet;
+  ColorBarControlsLayerSets = other.ColorBarControlsLayerSets;
+  ImportWarnings = other.ImportWarnings;
+  ContextMenuDisabled = other.ContextMenuDisabled;
+
+  Grid = other.Grid;
+  Ortho = other.Ortho;
+  PreviousView = other.PreviousView;
+  SavedViews = other.SavedViews;
+  Extensions = other.Extensions;
+  FilmBox = other.FilmBox;
+  Plots = other.Plots;
+  HpglIn = other.HpglIn;
+  ApPour = other.ApPour;
+  Text = other.Text;
+  Rotate = other.Rotate;
+  DcodeScale = other.DcodeScale;
+  Scale = other.Scale;
+  PanelCount = other.PanelCount;
+  Panels = other.Panels;
+  LayerSpread = other.LayerSpread;
+  Vent = other.Vent;
+  Davazi = other.Davazi;
+  Teardrop = other.Teardrop;
+  Netlists = other.Netlists;
+  PadRemoval = other.PadRemoval;
+  SnapToGolden = other.SnapToGolden;
+  NcInfo = other.NcInfo;
+  UnsegmentArcs = other.UnsegmentArcs;
+  MergeFile = other.MergeFile;
+  SilkscreenFix = other.SilkscreenFix;
+  DrawToFlash = other.DrawToFlash;
+  AutoDrawToFlash = other.AutoDrawToFlash;
+  Centroid = other.Centroid;
+  Bom = other.Bom;
+  SegmentArcs = other.SegmentArcs;
+  ApReport = other.ApReport;
+  CopperArea = other.CopperArea;
+  Milling = other.Milling;
+  UnsegmentArcs2 = other.UnsegmentArcs2;
+  DisplayNC = other.DisplayNC;
+  ToolFiles = other.ToolFiles;
+  AbsCoords = other.AbsCoords;
+  DxfImport = other.DxfImport;
+  DxfExport = other.DxfExport;
+  OdbxImport = other.OdbxImport;
+  FurtherValue = other.FurtherValue;
+  FurtherText1 = other.FurtherText1;
+  FurtherText2 = other.FurtherText2;
+  Dimension = other.Dimension;
+  ConstructionLines = other.ConstructionLines;
+  NoteBalloons = other.NoteBalloons;
+  LayerCompare = other.LayerCompare;
+  NetlistCompare = other.NetlistCompare;
+  Snowman = other.Snowman;
+  VCut = other.VCut;
+  Reserved = other.Reserved;
+
+  // Only the cross-probe switches travel; its lists stay with their record.
+  CrossProbe = keepProbe;
+  CrossProbe.Enabled = other.CrossProbe.Enabled;
+  CrossProbe.EnableOnStartup = other.CrossProbe.EnableOnStartup;
+  CrossProbe.SendOnZoom = other.CrossProbe.SendOnZoom;
+  CrossProbe.ZoomOnProbe = other.CrossProbe.ZoomOnProbe;
+  CrossProbe.CadLayerControl = other.CrossProbe.CadLayerControl;
+  PartColors = keepColors;
+}
+
+void tagDESIGNENV::ResizePlotLayerTables(int plot, int newCount, int oldCount) {
+  if (plot < 0 || plot >= kPlotCount || newCount < 0) return;
+  auto& p = Plots[static_cast<std::size_t>(plot)];
+  p.Pens.resize(static_cast<std::size_t>(newCount));
+  p.Spreads.resize(static_cast<std::size_t>(newCount));
+  int from = (newCount == oldCount) ? 0 : std::clamp(oldCount, 0, newCount);
+  for (int i = from; i < newCount; ++i) {
+    p.Pens[static_cast<std::size_t>(i)] = tagPLOTPEN();
+    p.Spreads[static_cast<std::size_t>(i)] = tagPLOTSPREAD();
+  }
+}
+
+void tagDESIGNENV::ClearSavedViews() {
+  PreviousView.Clear();
+  for (auto& v : SavedViews) v.Clear();
+}
+
+std::string FormatVersion(const tagPROGRAMVERSION& v) {
+  char buf[64];
+  if (v.Revision != 0)
+    std::snprintf(buf, sizeof buf, "%d.%d.%d.%d", v.Major, v.Minor, v.Build, v.Revision);
+  else
+    std::snprintf(buf, sizeof buf, "%d.%d.%d", v.Major, v.Minor, v.Build);
+  return buf;
+}
+
+tagPROGRAMVERSION GetProgramVersion() {
+  tagPROGRAMVERSION v;
+#ifdef PRADELIX_VERSION_MAJOR
+  v.Major = PRADELIX_VERSION_MAJOR;
+  v.Minor = PRADELIX_VERSION_MINOR;
+  v.Build = PRADELIX_VERSION_BUILD;
+  v.Revision = PRADELIX_VERSION_REVISION;
+#endif
+  if (v.Major == 0) {
+    v.Major = 16;
+    v.Minor = 9;
+    v.Build = 65535;
+    v.Revision = 0;
+  }
+  return v;
+}
+
+CEnvironment::CEnvironment() : m_abort(std::make_unique<tagABORTSTATE>()) {
+  ProgramVersion = GetProgramVersion();
+  ResetDesign();
+}
+
+CEnvironment::~CEnvironment() {
+  EndAbortCheck(*m_abort, true);
+}
+
+void CEnvironment::ResetDesign() {
+  m_design = std::make_unique<tagDESIGNENV>();
+  HighlightDrawingSwitch = 1;
+  NewItemFlags = 0;
+  RedlineMode = false;
+  ExtentsIncludeApertures = true;
+  ShowCoordinates = true;
+  PickBoxShown = false;
+  FilmBoxShown = false;
+  OriginMarkerShown = true;
+  HighlightDrawing = true;
+  NetCompareOk = false;
+  BacksideView = false;
+  CustomsUpdated = false;
+  GenAutoDrills = true;
+  PickBoxSize = 10;
+  DesignID = SystemTickCount();
+  UniqID = 0;
+  PumpingMessages = false;
+  WaitingForInput = false;
+}
+
+void CEnvironment::ResetDesignRecord() {
+  tagDESIGNENV& d = *m_design;
+  if (Hooks.ReloadFormatSettings) Hooks.ReloadFormatSettings(d);
+  d.FilesPath = CurrentFolder();
+  if (!d.MapPathFixed) d.MapPath = d.FilesPath;
+  d.InterpolatedArcs = 1;
+  d.Modified = 0;
+  d.Extensions = ExtensionSettings;
+  d.ActiveLayer = 0;
+  d.CurrentTool = 1;
+  d.CurrentDcode = 10;
+  d.DesignOffset[0] = d.DesignOffset[1] = 0;
+  d.BkColor = Hooks.ColorIndexFromName ? Hooks.ColorIndexFromName(BgColorSetting) : 0;
+  d.Grid.GridVisible = DefaultGrid.GridVisible;
+  d.Grid.GridSnap = DefaultGrid.GridSnap;
+  d.Grid.GridX = DefaultGrid.GridX;
+  d.Grid.GridY = DefaultGrid.GridY;
+  d.FilmBox.Width = DefaultFilmBox.Width;
+  d.FilmBox.Height = DefaultFilmBox.Height;
+  d.FilmBox.Color = DefaultFilmBox.Color;
+  d.ClearSavedViews();
+  d.ViewComposites = 0;
+  d.ColorBarControlsLayerSets = ColorBarControlsLayerSetsSetting;
+  d.Rotate.Degrees = 0.0;
+  d.Rotate.Pivot = 0;
+  d.Rotate.Value = 1;
+  d.SegmentArcs.SettingChordAngle = ChordAngleSetting;
+  d.SegmentArcs.Reset();
+  d.MergeFile.Reset();
+  d.PanelCount = 0;
+  for (auto& p : d.Panels) p.Reset();
+  d.NcInfo.ResetFor(d.ActiveLayer);
+  d.DrawToFlash.Reset();
+  d.AutoDrawToFlash.Reset();
+  d.Vent.Reset();
+  d.LayerSpread.Reset();
+  d.ApReport.Reset();
+  d.SilkscreenFix.Reset();
+  d.SnapToGolden.Reset();
+  d.Plots[kPlotHpgl].ResetHpgl();
+  d.Plots[kPlotPostScript].ResetPostScript();
+  d.HpglIn = tagHPGLIN();
+  // The previous design's flags decide the netlist bit; Flags is set only after this reset.
+  if (Flags & kFlagNetlistBit) d.Netlists[0].Flags |= kFlagNetlistBit;
+  d.DisplayNC.ForcedSwitch = 1;
+  d.Milling.Reset();
+  if (Hooks.ReloadCommandSettings) Hooks.ReloadCommandSettings(d);
+  d.Snowman.Reset();
+  d.Teardrop.Reset();
+  d.PadRemoval.Reset();
+  d.ApPour.Reset();
+  d.CrossProbe.Reset();
+}
+
+void CEnvironment::NewDesign() {
+  if (!m_design) {
+    LogAssume("Env.cpp", 914);
+    m_design = std::make_unique<tagDESIGNENV>();
+  }
+  ResetDesignRecord();
+  Flags = FlagsSetting;
+  m_design->NetID = 0;
+  SelectGroupCount = 0;
+  NewDesignId();
+  NetCompareOk = false;
+  BacksideView = false;
+  CustomsUpdated = false;
+  DesignProperties.clear();
+  AnalysisResults = tagANALYSISRESULTS();
+  if (Hooks.ResetDesignData) Hooks.ResetDesignData();
+}
+
+std::uint32_t CEnvironment::NextUniqueId(bool peek) {
+  if (peek) return UniqID;
+  ++UniqID;
+  return DesignID + UniqID;
+}
+
+std::uint32_t CEnvironment::NewDesignId() {
+  DesignID = SystemTickCount();
+  UniqID = 0;
+  return DesignID;
+}
+
+int CEnvironment::SetActiveLayer(int layer, bool refresh) {
+  tagDESIGNENV& d = *m_design;
+  int previous = d.ActiveLayer;
+  if (!Hooks.IsValidLayer || !Hooks.IsValidLayer(layer)) return previous;
+  d.ActiveLayer = layer;
+  if (Hooks.OnLayerActivated) Hooks.OnLayerActivated(layer);
+  if (Hooks.IsNcLayer && Hooks.IsNcLayer(layer)) {
+    std::vector<int> tools = Hooks.LayerTools ? Hooks.LayerTools(layer) : std::vector<int>();
+    if (std::find(tools.begin(), tools.end(), d.CurrentTool) == tools.end()) {
+      // The next defined tool after the current one, wrapping to the first.
+      int next = 0;
+      for (int t : tools)
+        if (t > d.CurrentTool && (next == 0 || t < next)) next = t;
+      if (next == 0 && !tools.empty()) next = *std::min_element(tools.begin(), tools.end());
+      d.CurrentTool = next;
+    }
+  }
+  if (refresh) {
+    if (Hooks.UpdateColorBar) Hooks.UpdateColorBar(false);
+    if (Hooks.RefreshLayerBar) Hooks.RefreshLayerBar();
+  }
+  return previous;
+}
+
+int CEnvironment::SetCurrentDcode(int dcode, bool refresh) {
+  int previous = m_design->CurrentDcode;
+  if (Hooks.IsDefinedDcode && Hooks.IsDefinedDcode(dcode)) {
+    m_design->CurrentDcode = dcode;
+    if (refresh && Hooks.RefreshLayerBar) Hooks.RefreshLayerBar();
+  }
+  return previous;
+}
+
+int CEnvironment::SetCurrentTool(int tool, bool refresh) {
+  tagDESIGNENV& d = *m_design;
+  std::vector<int> tools = Hooks.LayerTools ? Hooks.LayerTools(d.ActiveLayer) : std::vector<int>();
+  if (std::find(tools.begin(), tools.end(), tool) != tools.end()) {
+    d.CurrentTool = tool;
+    if (refresh && Hooks.RefreshLayerBar) Hooks.RefreshLayerBar();
+  }
+  return d.CurrentTool;
+}
+
+std::int64_t CEnvironment::SetCurrentMillTab(std::int64_t id, bool refresh) {
+  if (Hooks.MillTabExists && Hooks.MillTabExists(id)) {
+    m_design->CurrentMillTab = id;
+    if (refresh && Hooks.RefreshLayerBar) Hooks.RefreshLayerBar();
+  }
+  return m_design->CurrentMillTab;
+}
+
+int CEnvironment::SetCurrentStencilStep(int id, bool refresh) {
+  if (Hooks.StencilStepExists && Hooks.StencilStepExists(id)) {
+    m_design->CurrentStencilStep = id;
+    if (refresh && Hooks.RefreshLayerBar) Hooks.RefreshLayerBar();
+  }
+  return m_design->CurrentStencilStep;
+}
+
+bool CEnvironment::SetPartsTopView(bool on) {
+  bool previous = m_design->ViewTopParts != 0;
+  m_design->ViewTopParts = on ? 1 : 0;
+  return previous;
+}
+
+bool CEnvironment::SetPartsBottomView(bool on) {
+  bool previous = m_design->ViewBottomParts != 0;
+  m_design->ViewBottomParts = on ? 1 : 0;
+  return previous;
+}
+
+bool CEnvironment::SetStepsView(bool on) {
+  bool previous = m_design->ViewSteps != 0;
+  m_design->ViewSteps = on ? 1 : 0;
+  return previous;
+}
+
+void CEnvironment::ShowPickBox(bool on) {
+  if (Hooks.EraseCrossHair) Hooks.EraseCrossHair();
+  PickBoxShown = on;
+}
+
+void CEnvironment::AdjustPickBoxSize(int delta) {
+  if (Hooks.EraseCrossHair) Hooks.EraseCrossHair();
+  long long size = static_cast<long long>(PickBoxSize) + delta;
+  if (size < 0) size = 0;
+  int desktop = Hooks.DesktopWidth ? Hooks.DesktopWidth() : 0;
+  if (desktop > 0 && size >= desktop) size = 0;
+  if (size > INT_MAX) size = 0;
+  PickBoxSize = static_cast<int>(size);
+}
+
+bool CEnvironment::IsSiebMeyerDialect() const {
+  int d = m_design->DisplayNC.Dialect;
+  return d == kNcSiebMeyer1000 || d == kNcSiebMeyer3000;
+}
+
+bool CEnvironment::SetNcDialect(int n) {
+  if (n < kNcExcellon || n > kNcTakeuchi) return false;
+  m_design->DisplayNC.Dialect = n;
+  return true;
+}
+
+void CEnvironment::LoadSqueegeeView() {
+  SqueegeeView = AppSettings().GetInt("Settings", "Squeegee View", 0) != 0;
+  if (SqueegeeView) BacksideView = false;
+}
+
+bool CEnvironment::IsInteractiveCommandRunning() const {
+  return Hooks.IsCommandActive && Hooks.IsCommandActive();
+}
+
+std::string CEnvironment::GetCommandName(int command) const {
+  const char* name = Hooks.CommandName ? Hooks.CommandName(command) : nullptr;
+  return name ? std::string(name) : std::string("<NotAssigned>");
+}
+
+int CEnvironment::GetPartColor(bool throughHole, int layerType, int deviceColor, int layerFlashColor) const {
+  const tagDESIGNENV& d = *m_design;
+  std::uint32_t bit = (layerType >= 0 && layerType < 32) ? (1u << layerType) : 0u;
+  const tagPARTCOLORS* scheme = &d.PartColors[2];
+  if (!throughHole) {
+    if (bit & 0x5440u)
+      scheme = &d.PartColors[0];
+    else if (bit & 0xA900u)
+      scheme = &d.PartColors[1];
+  }
+  switch (scheme->Mode) {
+    case kPartColorByDevice:
+      return deviceColor;
+    case kPartColorByKind:
+      if (scheme->SingleColor) return scheme->Conductor;
+      if (layerType >= 0 && layerType <= 6) return scheme->Conductor;
+      if (layerType == 7 || layerType == 8) return scheme->Mask;
+      if (layerType == 9 || layerType == 10) return scheme->Paste;
+      return scheme->Conductor;
+    default:
+      return layerFlashColor;
+  }
+}
+
+namespace {
+std::unique_ptr<CEnvironment>& EnvironmentSlot() {
+  static std::unique_ptr<CEnvironment> env;
+  return env;
+}
+}  // namespace
+
+CEnvironment& GetEnvironment() {
+  auto& slot = EnvironmentSlot();
+  if (!slot) {
+    slot = std::make_unique<CEnvironment>();
+    static const int handle = RegisterSessionReset([] {
+      // A fresh object; the wiring that other subsystems installed stays.
+      auto& s = EnvironmentSlot();
+      tagENVHOOKS hooks = s ? s->Hooks : tagENVHOOKS();
+      s.reset();
+      s = std::make_unique<CEnvironment>();
+      s->Hooks = std::move(hooks);
+    });
+    (void)handle;
+  }
+  return *slot;
+}
+
+tagDESIGNENV& GetDesignEnv() { return GetEnvironment().Design(); }

@@ -1,0 +1,105 @@
+// Messages, prompts, temporary files, file services and the small text services of the shell.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct tagDESIGNENV;
+
+// Message box through the UI port: style word (buttons + icon, e.g. 36 Yes/No question,
+// 48 OK exclamation, 64 OK information, 16 OK error), caption, text -> pressed button.
+int ShowMessage(unsigned type, std::string_view caption, std::string_view text);
+// Severity -3: OK exclamation "Warning"; -2: OK error "Error"; other: OK error "Severe Error",
+// and -1 then ends the program with "Severe error...".
+int ReportError(std::string_view text, int severity);
+// What ends the program after a severity -1 report (tests replace it; the default exits).
+void SetFatalExitHandler(std::function<void(const char* text)> handler);
+
+// Prompt services on the prompt line (the command text shown stays as it is).
+void ShowPrompt(const char* text);
+void PromptMessage(const char* text);
+void ClearPrompt();
+void ClearPromptMessage();
+// Ring of 8 saved prompt texts of 128 bytes.
+void PushPrompt(const char* text);
+void PopPrompt();
+
+// Temporary files: the fixed name inside the per-user session folder under the temporary folder
+// (TMP, TEMP, BXPATH, current folder, /tmp), created and opened for writing as a test.
+// Nothing when the name is not a bare name or no such file can be made.
+std::optional<std::string> FindTempFilePath(std::string_view name);
+// The same; when nothing is found and no macro runs, warns "Can't open temporary file...".
+std::optional<std::string> GetTempFilePath(std::string_view name);
+
+// "%s(%s)\n%s\nAll Files(*.*)\n*.*\n\n" with a "*.ext" pattern per extension of the list;
+// line breaks are the separators of the filter.
+std::string BuildFileFilter(std::string_view description, std::string_view extensionList);
+// The extensions of a list separated by any of ";:,. ".
+std::vector<std::string> SplitExtensionList(std::string_view list);
+// The file-dialog filters built from the extension settings.
+struct tagFILEFILTERS {
+  std::string ApertureLists, Gerber, Drill, MillRout, Tool, Hpgl, PostScript, LaserJet, Report, Ipc350,
+      Ipc356A, Design;
+};
+const tagFILEFILTERS& BuildFileFilters();
+const tagFILEFILTERS& FileFilters();
+
+// The browse button of a dialog: the edit text is the start; on OK it gets the chosen path (1),
+// on Cancel it stays (0).
+constexpr unsigned kFileDialogSave = 0x20;
+constexpr unsigned kFileDialogOpen = 0x40;
+int BrowseForFile(std::string& editText, std::string_view title, std::string_view filter,
+                  std::string_view defaultExtensions);
+int BrowseForFileEx(std::string& editText, std::string_view title, std::string_view filter,
+                    std::string_view defaultExtensions, unsigned extraFlags);
+// The path to write, or nothing when cancelled: an existing file is replaced only after asking.
+std::optional<std::string> ConfirmReplaceFile(std::string_view path, std::string_view filter,
+                                              std::string_view defaultExtensions);
+
+// Shows a text file in the text viewer ("General", "Text Editor"), started with an argument list.
+void ViewTextFile(const char* caption, std::string_view path, bool ask);
+// Starts a program with its arguments; 0 on success, else an error number (2 not found, ...).
+void SetViewerStarter(std::function<int(const std::vector<std::string>& argv)> starter);
+// Copies a text file to an open file, each line ending in CR LF. A missing source is true.
+bool AppendTextFile(std::string_view path, std::FILE* out);
+// 79 "-" and a line break.
+void PrintDashLine(std::FILE* report);
+
+// Default output names derived from the design path.
+void DeriveOutputNames(tagDESIGNENV& env, std::string_view designPath);
+// Renames the output names that still follow the old design (or "untitled").
+void UpdateOutputNames(tagDESIGNENV& env, std::string_view newPath, std::string_view oldPath);
+
+// "Pradelix Service Release 5 (16.9.140)".
+std::string GetTitleText();
+// Local time in ctime form without the line break.
+std::string GetTimeText();
+
+// The text between the first quote and its match, unescaped; with no opening quote the whole text.
+// end (optional) receives the offset behind the closing quote (or the end of the text).
+std::string ExtractQuoted(std::string_view text, std::size_t* end = nullptr);
+std::string StripQuotes(std::string_view text);
+// Backslash before every backslash, double and single quote, all in double quotes.
+std::string QuoteString(std::string_view text);
+void RemoveWhitespace(std::string& text);
+bool IsEmptyString(const char* text);
+bool IsInList(int value, const int* array, int count);
+std::string FirstListItem(std::string_view list);
+// Natural order: runs of digits compare by value.
+int CompareNatural(std::string_view a, std::string_view b);
+std::string HexEncode(std::string_view text, bool trim);
+// Pairs of hexadecimal digits; nothing for an odd length or a non-hexadecimal character.
+std::optional<std::string> HexDecode(std::string_view text);
+
+// Names for pick lists: the loaded macros (of one macro file when given), then, with commands,
+// every named command, each name once (case ignored).
+struct tagNAMESOURCES {
+  std::function<std::vector<std::string>(const char* macroFile)> MacroNames;
+  std::function<std::vector<std::string>()> CommandNames;
+};
+void SetNameSources(tagNAMESOURCES sources);
+std::vector<std::string> GetMacroAndCommandNames(bool withCommands, const char* macroFile);

@@ -1,0 +1,107 @@
+#include "app/PromptLine.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "app/Env.h"
+#include "app/Units.h"
+#include "core/Session.h"
+#include "platform/UiPort.h"
+
+namespace {
+
+struct tagPROMPTSTATE {
+  std::string command;
+  std::string prompt;
+  bool enabled = true;
+  std::string coords;
+};
+
+tagPROMPTSTATE& State() {
+  static tagPROMPTSTATE state;
+  static const int handle = RegisterSessionReset([] { State() = tagPROMPTSTATE(); });
+  (void)handle;
+  return state;
+}
+
+std::string Cut(const char* text, std::size_t max) {
+  std::string s = text ? text : "";
+  if (s.size() > max) s.resize(max);
+  return s;
+}
+
+char g_statusBuffer[48];
+
+}  // namespace
+
+void SetPrompt(const char* command, const char* prompt) {
+  tagPROMPTSTATE& s = State();
+  if (!s.enabled) return;
+  s.prompt = Cut(prompt, kPromptTextMax);
+  if (command)
+    s.command = Cut(command, kPromptCommandMax);
+  else if (!prompt)
+    s.command.clear();
+  UiPort().SetPromptTitle(s.command);
+  UiPort().SetPromptText(GetPromptLine());
+}
+
+void SetPromptText(const char* prompt) {
+  if (!State().enabled) return;
+  // Keep the command even when the prompt is null.
+  std::string command = State().command;
+  SetPrompt(command.c_str(), prompt);
+}
+
+bool EnablePrompt(bool on) {
+  bool previous = State().enabled;
+  State().enabled = on;
+  return previous;
+}
+
+std::string GetPromptCommand() { return State().command; }
+
+std::string GetPrompt() { return State().prompt; }
+
+std::string GetPromptLine() {
+  const tagPROMPTSTATE& s = State();
+  if (s.command.empty() && s.prompt.empty()) return kIdlePromptText;
+  return s.command + (s.command.empty() ? "" : ":") + " " + s.prompt;
+}
+
+std::string GetStatusMessage() {
+  const tagPROMPTSTATE& s = State();
+  if (s.command.empty() && s.prompt.empty()) return std::string();
+  return s.command + ": " + s.prompt;
+}
+
+const char* DrcStatusText() {
+  std::snprintf(g_statusBuffer, sizeof g_statusBuffer, "Drc %d", GetEnvironment().AnalysisResults.DrcCount);
+  return g_statusBuffer;
+}
+
+const char* RedrawStatusText() {
+  std::snprintf(g_statusBuffer, sizeof g_statusBuffer, "Redraw %s", GetDesignEnv().MinimizeRedraws ? "OFF" : "ON");
+  return g_statusBuffer;
+}
+
+const char* SelStatusText() {
+  std::snprintf(g_statusBuffer, sizeof g_statusBuffer, "Sel %u", GetEnvironment().SelectGroupCount);
+  return g_statusBuffer;
+}
+
+const char* UndoStatusText() {
+  std::snprintf(g_statusBuffer, sizeof g_statusBuffer, "Undo %s", GetDesignEnv().Undo ? "ON" : "OFF");
+  return g_statusBuffer;
+}
+
+void ShowCursorCoords(int x, int y) {
+  char bx[kCoordTextSize], by[kCoordTextSize];
+  FormatCoord(x, bx, sizeof bx);
+  FormatCoord(y, by, sizeof by);
+  State().coords = std::string(" ") + bx + " : " + by;
+}
+
+void ClearCursorCoords() { State().coords.clear(); }
+
+std::string GetCursorCoordsText() { return State().coords; }
