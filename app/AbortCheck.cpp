@@ -54,14 +54,18 @@ void RegisterReset() {
   (void)handle;
 }
 
+void PollOnce(tagABORTPOLL& poll) {
+  poll.Tick = true;
+  if (EscapeDown()) poll.EscapeSeen = true;
+}
+
 void PollLoop(std::shared_ptr<tagABORTPOLL> poll) {
   std::unique_lock<std::mutex> lock(poll->Mutex);
   while (!poll->Signalled) {
     int rate = std::max(100, g_pollRate.load());
     if (poll->Stop.wait_for(lock, std::chrono::milliseconds(rate), [&] { return poll->Signalled; })) break;
     lock.unlock();
-    poll->Tick = true;
-    if (EscapeDown()) poll->EscapeSeen = true;
+    PollOnce(*poll);
     lock.lock();
   }
   poll->Exited = true;
@@ -235,6 +239,11 @@ void SetAbortThreadStarter(std::function<bool(std::function<void()>)> starter) {
   RegisterReset();
   std::lock_guard<std::mutex> lock(g_hooksMutex);
   Hooks().starter = std::move(starter);
+}
+
+void AbortPollOnce() {
+  std::shared_ptr<tagABORTPOLL> poll = GetEnvironment().AbortState().Poll;
+  if (poll) PollOnce(*poll);
 }
 
 int AbortThreadsStarted() { return g_threadsStarted.load(); }

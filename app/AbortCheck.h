@@ -60,6 +60,8 @@ void SetFocusInMainWindowTest(std::function<bool()> test);
 void SetAbortMessagePump(std::function<void()> pump);
 // Starting the polling thread; false simulates a failed start.
 void SetAbortThreadStarter(std::function<bool(std::function<void()>)> starter);
+// One poll of the Escape key, as the polling thread makes at each interval.
+void AbortPollOnce();
 // Counts threads started since the session began (diagnostics and tests).
 int AbortThreadsStarted();
 

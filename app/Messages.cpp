@@ -393,10 +393,7 @@ std::string GetTitleText() {
 }
 
 std::string GetTimeText() {
-  std::tm t = CurrentLocalTime();
-  char buf[64];
-  if (std::strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y", &t) == 0) return std::string();
-  return buf;
+  return FormatTime(CurrentLocalTime(), "%a %b %e %H:%M:%S %Y");
 }
 
 std::string ExtractQuoted(std::string_view text, std::size_t* end) {

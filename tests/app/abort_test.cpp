@@ -1,0 +1,178 @@
+#include "AppFixture.h"
+#include "app/AbortCheck.h"
+#include "core/Exceptions.h"
+#include "core/Log.h"
+
+namespace {
+
+class AbortTest : public AppTest {
+ protected:
+  void TearDown() override {
+    EndAbortCheck(true);
+    AppTest::TearDown();
+  }
+  // Escape pressed and seen by a poll.
+  static void Escape() {
+    PressEscape();
+    AbortPollOnce();
+  }
+  static size_t Questions() { return HeadlessUiPort().Messages().size(); }
+};
+
+TEST_F(AbortTest, PollRateFromTheSettingsAtLeast100) {
+  EXPECT_EQ(AbortPollRate(), 500);
+  ResetSession();
+  AppSettings().PutInt("General", "AbortCheckRate", 20);
+  EXPECT_EQ(AbortPollRate(), 100);
+  ResetSession();
+  AppSettings().PutInt("General", "AbortCheckRate", 250);
+  EXPECT_EQ(AbortPollRate(), 250);
+  AppSettings().PutInt("General", "AbortCheckRate", 900);
+  EXPECT_EQ(AbortPollRate(), 250);  // read once per session
+}
+
+TEST_F(AbortTest, NestedStartsShareOneThread) {
+  tagABORTSTATE& s = GetEnvironment().AbortState();
+  BeginAbortCheck(true);
+  BeginAbortCheck(true);
+  BeginAbortCheck(false);
+  EXPECT_EQ(AbortThreadsStarted(), 1);
+  EXPECT_EQ(s.Level, 3);
+  EndAbortCheck();
+  EndAbortCheck();
+  EXPECT_TRUE(s.Poll != nullptr);
+  EndAbortCheck();
+  EXPECT_EQ(s.Level, 0);
+  EXPECT_TRUE(s.Poll == nullptr);
+  EndAbortCheck();  // nothing at level 0
+  EXPECT_EQ(s.Level, 0);
+}
+
+TEST_F(AbortTest, ConfirmedAbortReportsThenThrows) {
+  BeginAbortCheck(true);
+  Escape();
+  HeadlessUiPort().PushAnswer(IdYes);
+  EXPECT_TRUE(CheckAbort(false));
+  ASSERT_EQ(Questions(), 1u);
+  const auto messages = HeadlessUiPort().Messages();
+  const auto& q = messages[0].request;
+  EXPECT_EQ(q.caption, "Confirm");
+  EXPECT_EQ(q.text, "Abort?");
+  EXPECT_EQ(q.buttons, MsgButtons::YesNo);
+  EXPECT_TRUE(IsAborted());
+  try {
+    CheckAbort(true);
+    FAIL() << "no exception";
+  } catch (const CCommandAbortException& e) {
+    EXPECT_STREQ(e.GetReason(), "User Abort.");
+    EXPECT_STREQ(e.GetTitle(), "Warning");
+    EXPECT_EQ(e.GetMsgIcon(), 48u);
+    EXPECT_EQ(e.GetLogType(), LOG_WARNING);
+  }
+  EXPECT_EQ(Questions(), 1u);  // asked once
+}
+
+TEST_F(AbortTest, AnsweringNoClearsThePress) {
+  BeginAbortCheck(true);
+  Escape();
+  HeadlessUiPort().PushAnswer(IdNo);
+  EXPECT_FALSE(CheckAbort(true));
+  EXPECT_FALSE(IsAborted());
+  EXPECT_FALSE(CheckAbort(true));
+  EXPECT_EQ(Questions(), 1u);
+}
+
+TEST_F(AbortTest, NotAbortablePhaseIgnoresTheKey) {
+  BeginAbortCheck(false);
+  Escape();
+  EXPECT_FALSE(CheckAbort(true));
+  EXPECT_EQ(Questions(), 0u);
+  EXPECT_FALSE(CheckAbort(true));
+}
+
+TEST_F(AbortTest, OutsideAnyCheckNothingHappens) {
+  PressEscape();
+  AbortPollOnce();
+  EXPECT_FALSE(CheckAbort(true));
+  EXPECT_EQ(Questions(), 0u);
+}
+
+TEST_F(AbortTest, FocusElsewhereDiscardsThePress) {
+  SetFocusInMainWindowTest([] { return false; });
+  BeginAbortCheck(true);
+  Escape();
+  EXPECT_FALSE(CheckAbort(true));
+  EXPECT_EQ(Questions(), 0u);
+}
+
+TEST_F(AbortTest, MacroRunGetsTheMacroError) {
+  GetDesignEnv().MacroRunning = 1;
+  BeginAbortCheck(true);
+  Escape();
+  HeadlessUiPort().PushAnswer(IdYes);
+  try {
+    CheckAbort(true);
+    FAIL() << "no exception";
+  } catch (const CMacroErrorException& e) {
+    EXPECT_EQ(e.GetCode(), -2);
+    EXPECT_STREQ(e.GetText(), "");
+  }
+}
+
+TEST_F(AbortTest, TickRunsTheMessagePumpOnlyWhenAbortable) {
+  int pumped = 0;
+  SetAbortMessagePump([&] { ++pumped; });
+  BeginAbortCheck(true);
+  AbortPollOnce();
+  EXPECT_FALSE(CheckAbort(true));
+  EXPECT_EQ(pumped, 1);
+  EXPECT_FALSE(CheckAbort(true));  // tick cleared
+  EXPECT_EQ(pumped, 1);
+  BeginAbortCheck(false);
+  AbortPollOnce();
+  CheckAbort(true);
+  EXPECT_EQ(pumped, 1);
+}
+
+TEST_F(AbortTest, ThreadStartFailureIsReportedAndCounted) {
+  SetAbortThreadStarter([](std::function<void()>) { return false; });
+  long before = GetLogAssumeCount();
+  BeginAbortCheck(true);
+  EXPECT_EQ(GetLogAssumeCount(), before + 1);
+  EXPECT_EQ(GetEnvironment().AbortState().Level, 1);
+  EXPECT_FALSE(CheckAbort(true));
+  EndAbortCheck();
+  EXPECT_EQ(GetEnvironment().AbortState().Level, 0);
+}
+
+TEST_F(AbortTest, MarkAbortedAndCheckNow) {
+  BeginAbortCheck(true);
+  MarkAborted(false);
+  EXPECT_FALSE(CheckAbortNow(false));
+  MarkAborted(true);
+  EXPECT_TRUE(CheckAbortNow(false));
+  EXPECT_THROW(CheckAbortNow(true), CCommandAbortException);
+  ClearAbort();
+  EXPECT_FALSE(CheckAbortNow(false));
+}
+
+TEST_F(AbortTest, NewOutermostCheckForgetsAnOldAbort) {
+  BeginAbortCheck(true);
+  Escape();
+  HeadlessUiPort().PushAnswer(IdYes);
+  EXPECT_TRUE(CheckAbort(false));
+  EndAbortCheck();
+  BeginAbortCheck(true);
+  EXPECT_FALSE(CheckAbort(true));
+}
+
+TEST_F(AbortTest, CancelMessages) {
+  EXPECT_TRUE(IsCancelMessage(kMsgKeyDown, 27, 0));
+  EXPECT_TRUE(IsCancelMessage(kMsgSysKeyDown, 0x1001B, 0));
+  EXPECT_FALSE(IsCancelMessage(kMsgKeyDown, 13, 0));
+  EXPECT_FALSE(IsCancelMessage(kMsgRButtonDown, 0, 0));
+  GetDesignEnv().ContextMenuDisabled = 1;
+  EXPECT_TRUE(IsCancelMessage(kMsgRButtonDown, 0, 0));
+}
+
+}  // namespace
