@@ -1,0 +1,266 @@
+#include "app/LogList.h"
+#include "app/Options.h"
+#include "app/ShellUtils.h"
+
+#include "core/Session.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ShellUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/px_shell_XXXXXX";
+        dir = mkdtemp(tmpl);
+        SetSettingsPath(dir + "/Pradelix 16.9.ini");
+        ResetSession();
+        SetShellHooks({});
+        SetOptionHooks({});
+    }
+    void TearDown() override
+    {
+        SetShellHooks({});
+        ResetSession();
+        SetSettingsPath({});
+        fs::remove_all(dir);
+    }
+    std::string dir;
+};
+
+TEST(SplitPath, Cases)
+{
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+        const char* ext;
+    };
+    const Case cases[] = {
+        {"C:\\", "C:\\", "", ""},
+        {"C:\\jobs\\top.gbr", "C:\\jobs", "top", "gbr"},
+        {"/home/u/board.tar.gz", "/home/u", "board.tar", "gz"},
+        {"/top", "/", "top", ""},
+        {"name", "", "name", ""},
+        {"dir\\sub\\", "dir\\sub", "", ""},
+        {"D:file.txt", "D:", "file", "txt"},
+    };
+    for (const auto& c : cases) {
+        std::string f = "x", n = "x", e = "x";
+        ASSERT_TRUE(SplitFilePath(c.path, &f, &n, &e)) << c.path;
+        EXPECT_EQ(f, c.folder) << c.path;
+        EXPECT_EQ(n, c.name) << c.path;
+        EXPECT_EQ(e, c.ext) << c.path;
+    }
+    std::string f = "untouched";
+    EXPECT_FALSE(SplitFilePath(std::string(5000, 'a'), &f, nullptr, nullptr));
+    EXPECT_EQ(f, "untouched");
+
+    std::string folder, file;
+    SplitFileName("C:\\jobs\\top.gbr", &folder, &file);
+    EXPECT_EQ(file, "top.gbr");
+    SplitFileName("/jobs/README", nullptr, &file);
+    EXPECT_EQ(file, "README");
+
+    std::string stem, ext;
+    SplitExtension("C:\\jobs\\top.gbr", &stem, &ext);
+    EXPECT_EQ(stem, "C:\\jobs\\top");
+    EXPECT_EQ(ext, "gbr");
+    SplitExtension("Makefile", &stem, &ext);
+    EXPECT_EQ(stem, "Makefile");
+    EXPECT_EQ(ext, "");
+    SplitExtension("/a.b/c", &stem, &ext);
+    EXPECT_EQ(stem, "/a.b/c");
+    EXPECT_EQ(ext, "");
+}
+
+TEST(TextHelpers, CompareAndAbsolute)
+{
+    EXPECT_EQ(CompareText("abc", "abd"), -1);
+    EXPECT_EQ(CompareText("abc", "abc"), 0);
+    EXPECT_EQ(CompareText("\xE9", "z"), 1);  // unsigned bytes
+    EXPECT_EQ(CompareText("ab", "abc"), -1);
+    EXPECT_TRUE(SameTextNoCase("Top.GBR", "top.gbr"));
+    EXPECT_FALSE(SameTextNoCase("top", "top "));
+    EXPECT_TRUE(IsAbsolutePath("\\x"));
+    EXPECT_TRUE(IsAbsolutePath("C:x"));
+    EXPECT_TRUE(IsAbsolutePath("/x"));
+    EXPECT_FALSE(IsAbsolutePath("x/y"));
+}
+
+TEST_F(ShellUtilsTest, SamePathAndFullPath)
+{
+    fs::create_directories(dir + "/Job");
+    std::ofstream(dir + "/Job/Top.GBR") << "x";
+    fs::create_symlink(dir + "/Job", dir + "/link");
+    EXPECT_TRUE(SamePath(dir + "/Job/Top.GBR", dir + "/link/../Job/./Top.GBR"));
+    EXPECT_TRUE(SamePath(dir + "/link/Top.GBR", dir + "/job/top.gbr"));  // case-insensitive lookup
+    EXPECT_FALSE(SamePath(dir + "/Job/Top.GBR", dir + "/Job"));
+    EXPECT_TRUE(SamePath(dir + "/none/a", dir + "/none/./a"));
+
+    std::string saved = fs::current_path().string();
+    ASSERT_TRUE(SetWorkingDir(dir.c_str()));
+    EXPECT_TRUE(SamePath("", dir));
+    EXPECT_EQ(FullPathOf("Job/Sub/../Top.GBR"), dir + "/Job/Top.GBR");
+    EXPECT_EQ(FullPathOf("Job\\"), dir + "/Job");
+    char buf[8];
+    EXPECT_EQ(GetWorkingDir(buf, sizeof buf), nullptr);  // does not fit
+    EXPECT_EQ(std::string(GetWorkingDir(nullptr, 0)), fs::current_path().string());
+    Options().optionWord = kOptionLowerCasePaths;
+    EXPECT_EQ(FullPathOf("Job/Top.GBR"), dir + "/Job/Top.GBR");  // never lower-cased
+    fs::current_path(saved);
+}
+
+TEST_F(ShellUtilsTest, EnvironmentText)
+{
+    unsetenv("PX_SHELL_PROBE");
+    EXPECT_EQ(SetEnvironmentText("PX_SHELL_PROBE", "one", false), 0);
+    SetEnvironmentText("PX_SHELL_PROBE", "two", false);
+    EXPECT_STREQ(std::getenv("PX_SHELL_PROBE"), "one");
+    SetEnvironmentText("PX_SHELL_PROBE", "two", true);
+    EXPECT_STREQ(std::getenv("PX_SHELL_PROBE"), "two");
+    unsetenv("PX_SHELL_PROBE");
+}
+
+TEST_F(ShellUtilsTest, MaxLayersNextStart)
+{
+    ShellHooks h;
+    h.layerCount = [] { return 60; };
+    SetShellHooks(h);
+    EXPECT_EQ(GetMaxLayersNextStart(), 60);
+    SetMaxLayersNextStart(20, true);
+    EXPECT_EQ(GetMaxLayersNextStart(), 32);
+    auto boxes = HeadlessUiPort().Messages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.caption, "Note");
+    EXPECT_EQ(boxes[0].request.text, "Max layers will not be changed until you restart Pradelix.");
+    EXPECT_EQ(boxes[0].request.icon, MsgIcon::Information);
+    SetMaxLayersNextStart(60, true);  // same as now: no note
+    SetMaxLayersNextStart(5000, false);
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(GetMaxLayersNextStart(), 999);
+}
+
+TEST_F(ShellUtilsTest, OptionWordText)
+{
+    struct Case {
+        const char* text;
+        unsigned word;
+    };
+    for (Case c : {Case{"0x20000", 0x20000u}, Case{"010", 8u}, Case{"42", 42u}, Case{" 0X40000", 0x40000u}}) {
+        ASSERT_TRUE(SetOptionWordText(c.text)) << c.text;
+        EXPECT_EQ(Options().optionWord, c.word) << c.text;
+        EXPECT_EQ(Options().general.Int("Flags"), static_cast<int>(c.word));
+    }
+    SetOptionWordText("0x20000");
+    EXPECT_TRUE(Options().optionWord & kOptionNoExtentsWarning);
+    EXPECT_EQ(GetOptionWordText(), "0x20000");
+    EXPECT_FALSE(SetOptionWordText("junk"));
+    EXPECT_EQ(Options().optionWord, 0x20000u);
+    SetOptionWordText("0");
+    EXPECT_EQ(GetOptionWordText(), "0");
+}
+
+TEST_F(ShellUtilsTest, EnvironmentValues)
+{
+    SetLineSnapAngle(45);
+    EXPECT_EQ(GetLineSnapAngle(), 45);
+    SetLineSnapAngle(30.9);
+    EXPECT_EQ(GetLineSnapAngle(), 30);
+    int got = 0;
+    ShellHooks h;
+    h.setUnsegmentChordAngle = [&](int a) { got = a; };
+    h.userToDbUnits = [](double v) { return static_cast<int>(v * 100000); };  // millimetres
+    h.dbToUserUnits = [](int v) { return v / 100000.0; };
+    SetShellHooks(h);
+    SetChordAngle(7);
+    EXPECT_EQ(GetChordAngle(), 7);
+    EXPECT_EQ(got, 7);
+    SetZoomLimitAndEndCap(0.5, 2);
+    double zoom = 0;
+    int cap = 0;
+    GetZoomLimitAndEndCap(zoom, cap);
+    EXPECT_DOUBLE_EQ(zoom, 0.5);
+    EXPECT_EQ(cap, 2);
+    EXPECT_EQ(Options().general.Int("Zoom Limit"), 50000);
+    SetCrosshairSize(5, 6);
+    int x = 0, y = 0;
+    GetCrosshairSize(x, y);
+    EXPECT_EQ(x + y, 11);
+    SetMinimizeRedraws(true);
+    EXPECT_TRUE(GetMinimizeRedraws());
+    EXPECT_TRUE(GetUndo());
+}
+
+TEST_F(ShellUtilsTest, MenuStates)
+{
+    std::map<EnvSwitch, bool> switches{{EnvSwitch::Grid, true}, {EnvSwitch::VirtualPanel, true}, {EnvSwitch::PartsBottom, true}};
+    bool loaded = false;
+    int panels = 0;
+    ShellHooks h;
+    h.isDesignLoaded = [&] { return loaded; };
+    h.getSwitch = [&](EnvSwitch s) { return switches[s]; };
+    h.setSwitch = [&](EnvSwitch s, bool on) { switches[s] = on; };
+    h.panelDefinitionCount = [&] { return panels; };
+    h.clipboardText = [] { return std::string("$Header\r\n"); };
+    SetShellHooks(h);
+    EXPECT_EQ(MenuSwitchState(32774), 2);  // no design
+    loaded = true;
+    EXPECT_EQ(MenuSwitchState(32774), 1);
+    EXPECT_EQ(MenuSwitchState(32783), 0);
+    EXPECT_EQ(MenuSwitchState(33254, 2), 1);  // bottom side asked
+    EXPECT_EQ(MenuSwitchState(33254, 1), 0);
+    EXPECT_EQ(MenuSwitchState(12345), 2);
+    // No panel definitions: the switch is cleared; it reads unchecked once, then indeterminate.
+    EXPECT_EQ(MenuSwitchState(32828), 0);
+    EXPECT_FALSE(switches[EnvSwitch::VirtualPanel]);
+    EXPECT_EQ(MenuSwitchState(32828), 2);
+    panels = 1;
+    switches[EnvSwitch::VirtualPanel] = true;
+    EXPECT_EQ(MenuSwitchState(32828), 1);
+    EXPECT_TRUE(ClipboardHasDesign());
+    EXPECT_FALSE(ModifiedPaneState());
+}
+
+TEST_F(ShellUtilsTest, DialogPositions)
+{
+    WriteDialogPosition("Settings", "QueryItemPos", 120, -40);
+    int x = 0, y = 0;
+    ASSERT_TRUE(ReadDialogPosition("Settings", "QueryItemPos", x, y));
+    EXPECT_EQ(x, 120);
+    EXPECT_EQ(y, -40);
+    ProfilePutString("Settings", "DrcDialogPos", "12");
+    EXPECT_FALSE(ReadDialogPosition("Settings", "DrcDialogPos", x, y));
+    WriteDialogPosition("Shape Setup Dialog", "ShapeSetupDlgPos", 1, 2);
+    ClearDialogPositions();
+    EXPECT_FALSE(ReadDialogPosition("Settings", "QueryItemPos", x, y));
+    EXPECT_FALSE(ReadDialogPosition("Shape Setup Dialog", "ShapeSetupDlgPos", x, y));
+    EXPECT_TRUE(AppSettings().HasEntry("Settings", "WindowPos"));
+    EXPECT_EQ(AppSettings().EntryNames("Settings").size(), 54u);
+    EXPECT_EQ(LogEntries().back().text, "Cleared Saved Dialog Positions");
+}
+
+struct FakeList {
+    int n = 0;
+};
+
+TEST(PropertyList, MadeOnce)
+{
+    FakeList* list = nullptr;
+    FakeList* made = EnsurePropertyList(list);
+    EXPECT_NE(made, nullptr);
+    EXPECT_EQ(EnsurePropertyList(list), made);
+    delete list;
+}
+
+}  // namespace
