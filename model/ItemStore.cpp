@@ -1,0 +1,239 @@
+#include "model/ItemStore.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/Exceptions.h"
+#include "core/Log.h"
+#include "model/DbItem.h"
+#include "model/ItemHost.h"
+
+namespace {
+
+int g_maxBlocks = kMaxStoreBlocks;
+
+constexpr size_t kAlign = alignof(std::max_align_t);
+
+size_t AlignUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+
+const char kMemoryFailure[] = "Memory allocation failure.";
+
+}  // namespace
+
+void CItemStore::SetMaxBlockCount(int n) { g_maxBlocks = n < 1 ? 1 : (n > kMaxStoreBlocks ? kMaxStoreBlocks : n); }
+int CItemStore::GetMaxBlockCount() { return g_maxBlocks; }
+
+CItemStore::CItemStore()
+{
+    if (!NewBlock())
+        throw CMallocException();
+}
+
+CItemStore::~CItemStore()
+{
+    FreeArenas();
+    FreeBlocks();
+}
+
+bool CItemStore::NewBlock()
+{
+    CItemSlot* block = new (std::nothrow) CItemSlot[kBlockSlots];
+    if (!block)
+        return false;
+    try {
+        m_blocks.emplace_back(block);
+    } catch (const std::bad_alloc&) {
+        delete[] block;
+        return false;
+    }
+    m_used = 0;
+    return true;
+}
+
+bool CItemStore::NewArena(size_t minBytes)
+{
+    size_t cap = minBytes > kArenaBytes ? AlignUp(minBytes) : kArenaBytes;
+    auto arena = std::unique_ptr<Arena>(new (std::nothrow) Arena);
+    if (!arena)
+        return false;
+    arena->data.reset(new (std::nothrow) std::byte[cap]);
+    if (!arena->data)
+        return false;
+    std::memset(arena->data.get(), 0, cap);
+    arena->capacity = static_cast<uint32_t>(cap);
+    try {
+        m_arenas.push_back(std::move(arena));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void CItemStore::InitArenas()
+{
+    if (!m_arenas.empty())
+        return;
+    if (!NewArena(kArenaBytes)) {
+        ItemHost().ReportError(kMemoryFailure, -3);
+        throw CMallocException();
+    }
+}
+
+void* CItemStore::TakeBytes(size_t n, Arena*& where)
+{
+    n = AlignUp(n);
+    if (!m_arenas.empty()) {
+        Arena* last = m_arenas.back().get();
+        if (static_cast<size_t>(last->capacity) >= last->used + n) {
+            void* p = last->data.get() + last->used;
+            last->used += static_cast<uint32_t>(n);
+            where = last;
+            return p;
+        }
+    }
+    // No room: the rest of the last arena stays unused.
+    if (!NewArena(n))
+        return nullptr;
+    Arena* last = m_arenas.back().get();
+    void* p = last->data.get();
+    last->used = static_cast<uint32_t>(n);
+    where = last;
+    return p;
+}
+
+CItemSlot* CItemStore::ReserveSlot()
+{
+    if (m_blocks.empty()) {
+        if (!NewBlock()) {
+            LogMessage(LOG_ERROR, kMemoryFailure);
+            ItemHost().ReportError(kMemoryFailure, -2);
+            return nullptr;
+        }
+    }
+    if (m_used <= kBlockSlots - 1)
+        return &m_blocks.back()[m_used++];
+    if (static_cast<int>(m_blocks.size()) >= g_maxBlocks) {
+        LogMessage(LOG_ERROR, "Configured max database size exceeded. Contact technical support for assistance.");
+        ItemHost().ReportError("Configured max database size exceeded.\nContact technical support for assistance.", -2);
+        return nullptr;
+    }
+    const int oldUsed = m_used;
+    if (!NewBlock()) {
+        m_used = oldUsed;
+        LogMessage(LOG_ERROR, kMemoryFailure);
+        ItemHost().ReportError(kMemoryFailure, -2);
+        return nullptr;
+    }
+    return &m_blocks.back()[m_used++];
+}
+
+CDbItem* CItemStore::AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint32_t stateFlags, bool recordUndo)
+{
+    // A full store is found before anything is taken from the temporary.
+    if (m_used > kBlockSlots - 1 && static_cast<int>(m_blocks.size()) >= g_maxBlocks) {
+        LogMessage(LOG_ERROR, "Configured max database size exceeded. Contact technical support for assistance.");
+        ItemHost().ReportError("Configured max database size exceeded.\nContact technical support for assistance.", -2);
+        return nullptr;
+    }
+    const size_t n = item.SizeOf();
+    Arena* arena = nullptr;
+    void* mem = TakeBytes(n, arena);
+    if (!mem) {
+        ItemHost().ReportError(kMemoryFailure, -3);
+        LogMessage(LOG_ERROR, kMemoryFailure);
+        return nullptr;
+    }
+    CItemSlot* slot = ReserveSlot();
+    if (!slot) {
+        arena->used -= static_cast<uint32_t>(AlignUp(n));   // nothing was placed there
+        return nullptr;
+    }
+    try {
+        arena->items.reserve(arena->items.size() + 1);
+    } catch (const std::bad_alloc&) {
+        arena->used -= static_cast<uint32_t>(AlignUp(n));
+        --m_used;
+        ItemHost().ReportError(kMemoryFailure, -3);
+        LogMessage(LOG_ERROR, kMemoryFailure);
+        return nullptr;
+    }
+    CDbItem* copy = item.MoveInto(mem);
+    arena->items.push_back(copy);
+
+    slot->item = copy;
+    slot->state = (slot->state & ~(SLOT_STATE_MASK | SLOT_TYPE_MASK)) | (stateFlags & SLOT_STATE_MASK);
+    slot->SetType(copy->GetType());
+    copy->SetStoreIndex(static_cast<int32_t>(GetCount() - 1));
+    copy->SetLayerNumber(layerNumber);
+    if (recordUndo)
+        ItemHost().RecordSlotAdded(layer, slot);
+    return copy;
+}
+
+bool CItemStore::Add(CDbItem& item, CLayer* layer, int layerNumber, uint32_t stateFlags, bool recordUndo)
+{
+    return AddItem(item, layer, layerNumber, stateFlags, recordUndo) != nullptr;
+}
+
+int64_t CItemStore::GetCount() const
+{
+    if (m_blocks.empty())
+        return 0;
+    return static_cast<int64_t>(m_used) + static_cast<int64_t>(kBlockSlots) * (static_cast<int64_t>(m_blocks.size()) - 1);
+}
+
+CItemSlot* CItemStore::SlotAt(int64_t index) const
+{
+    const int64_t count = GetCount();
+    if (count == 0 || static_cast<uint64_t>(index) >= static_cast<uint64_t>(count))
+        return nullptr;
+    return &m_blocks[static_cast<size_t>(index >> 12)][index & 0xFFF];
+}
+
+CDbItem* CItemStore::ItemAt(int64_t index) const
+{
+    CItemSlot* s = SlotAt(index);
+    return s ? s->item : nullptr;
+}
+
+CItemSlot* CItemStore::LastSlot(bool skip) const
+{
+    int64_t count = GetCount();
+    if (count == 0)
+        return nullptr;
+    if (!skip)
+        return SlotAt(count - 1);
+    for (int64_t i = count - 1; i >= 0; --i) {
+        CItemSlot* s = SlotAt(i);
+        if (s->item && (s->item->GetFlags() & (IF_PILOT_HOLE | IF_PERFORATION_HOLE)) == 0)
+            return s;
+    }
+    return nullptr;
+}
+
+void CItemStore::FreeBlocks()
+{
+    m_blocks.clear();
+    m_used = 0;
+}
+
+void CItemStore::FreeArenas()
+{
+    // Slots that still point into the arenas would dangle: they go too.
+    for (auto& a : m_arenas)
+        for (CDbItem* it : a->items)
+            it->~CDbItem();
+    m_arenas.clear();
+    for (auto& b : m_blocks)
+        for (int i = 0; i < kBlockSlots; ++i)
+            b[i].item = nullptr;
+}
+
+void CItemStore::Reset()
+{
+    FreeArenas();
+    FreeBlocks();
+    if (!NewBlock())
+        throw CMallocException();
+    InitArenas();
+}

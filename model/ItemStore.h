@@ -1,0 +1,99 @@
+// The item store of a layer: slots that never move, one per stored item, in the order
+// the items were added, and the arenas that hold the stored items themselves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CDbItem;
+class CLayer;
+
+// Slot state bits (bits 0-11 share their positions with the item's low flag bits).
+enum : uint32_t {
+    SLOT_DELETED = 0x1,
+    SLOT_INDEXED = 0x2,
+    SLOT_SELECTED = 0x4,
+    SLOT_MARK = 0x8,
+    SLOT_CONVERTED = 0x20,
+    SLOT_DIMENSION = 0x40,
+    SLOT_CLEAR = 0x80,
+    SLOT_UNLINKED = 0x200,
+    SLOT_STATE_MASK = 0xFFF,
+    SLOT_TYPE_SHIFT = 22,
+    SLOT_TYPE_MASK = 0xFFu << 22,
+};
+
+struct CItemSlot {
+    CDbItem* item = nullptr;
+    uint32_t cells[2] = {0, 0};   // cells 0-31 and 32-63 of the layer's 8 x 8 grid
+    uint32_t state = 0;
+
+    // The type code kept in bits 22-29, as a signed 8-bit value.
+    int GetType() const { return static_cast<int8_t>((state >> SLOT_TYPE_SHIFT) & 0xFF); }
+    void SetType(int code)
+    {
+        state = (state & ~SLOT_TYPE_MASK) | ((static_cast<uint32_t>(code) & 0xFF) << SLOT_TYPE_SHIFT);
+    }
+    bool IsDeleted() const { return (state & SLOT_DELETED) != 0; }
+    bool IsLive() const { return (state & (SLOT_DELETED | SLOT_UNLINKED)) == 0; }
+};
+
+class CItemStore {
+public:
+    static constexpr int kBlockSlots = 4096;
+    static constexpr uint32_t kArenaBytes = 16384;
+
+    CItemStore();   // the block table and the first block; CMallocException when out of memory
+    ~CItemStore();
+    CItemStore(const CItemStore&) = delete;
+    CItemStore& operator=(const CItemStore&) = delete;
+
+    // The first arena; "Memory allocation failure." and CMallocException when out of memory.
+    void InitArenas();
+
+    // Stores the item: a new object in the arenas takes the item's contents and owned
+    // parts (the temporary is left empty), a slot is reserved for it, its store index and
+    // layer number are set. False (nothing stored, the temporary untouched) when the store
+    // is full or memory runs out.
+    bool Add(CDbItem& item, CLayer* layer, int layerNumber, uint32_t stateFlags, bool recordUndo);
+    // The same, answering the stored item (null on failure).
+    CDbItem* AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint32_t stateFlags, bool recordUndo);
+
+    CItemSlot* ReserveSlot();
+    int64_t GetCount() const;
+    CItemSlot* SlotAt(int64_t index) const;
+    CDbItem* ItemAt(int64_t index) const;
+    // The last slot; with skip, the last whose item has neither flag 0x100000 nor 0x200000.
+    CItemSlot* LastSlot(bool skip) const;
+
+    int GetBlockCount() const { return static_cast<int>(m_blocks.size()); }
+    int GetUsedInLastBlock() const { return m_used; }
+    int GetArenaCount() const { return static_cast<int>(m_arenas.size()); }
+
+    void FreeBlocks();
+    // Ends every stored item and frees the arenas.
+    void FreeArenas();
+    // Both, then a fresh first block and arena (a cleared layer starts over).
+    void Reset();
+
+    // Limit of blocks (tests may lower it); 0xFFFFF by default.
+    static void SetMaxBlockCount(int n);
+    static int GetMaxBlockCount();
+
+private:
+    struct Arena {
+        std::unique_ptr<std::byte[]> data;
+        uint32_t capacity = 0;
+        uint32_t used = 0;
+        std::vector<CDbItem*> items;   // constructed here, ended when the arena goes
+    };
+    void* TakeBytes(size_t n, Arena*& where);
+    bool NewArena(size_t minBytes);
+    bool NewBlock();
+
+    std::vector<std::unique_ptr<CItemSlot[]>> m_blocks;
+    int m_used = 0;
+    std::vector<std::unique_ptr<Arena>> m_arenas;
+};
