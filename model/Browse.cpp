@@ -844,7 +844,7 @@ std::string FormatDCodeList(const std::vector<int>& array, CApertureList* list, 
 {
     std::vector<int> candidates;
     if (list) {
-        const int high = std::min(list->GetHighestDCode(), kFilterDCodes - 1);
+        const int high = std::min(list->GetLastDCode(), kFilterDCodes - 1);
         for (int d = 10; d <= high; ++d)
             if (list->IsShapeDefined(d))
                 candidates.push_back(d);

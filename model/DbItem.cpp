@@ -6,6 +6,7 @@
 #include "apertures/ApertureList.h"
 #include "core/Log.h"
 #include "core/Transform.h"
+#include "model/GerberItems.h"
 #include "model/ItemHost.h"
 #include "model/ItemStore.h"
 
@@ -247,7 +248,16 @@ int CDbItem::DistanceToPoint(const TPt<int>& p) const
     CApertureList* list = GetApertureList();
     if (!list)
         return 0;
-    return list->DistanceToPointProbe(*this, p);
+    // A zero-size round flash stands for the point.
+    const int d = list->FindOrAddHiddenShape(ApShapeRound, 0, 0, 0, 0, true, true);
+    if (d < 0)
+        return 0;
+    CDbFlash probe(p, d);
+    probe.SetOwner(m_owner);
+    probe.SetLayerNumber(m_layerNumber);
+    const int dist = DistanceTo(&probe);
+    list->DeleteHidden(d);
+    return dist;
 }
 
 int CDbItem::DistanceTo(const CDbItem* other) const

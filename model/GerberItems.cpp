@@ -27,7 +27,9 @@ void SetTrueSizeExtents(bool on) { g_trueSizeExtents = on; }
 
 TPt<int> RotatePointAbout(const TPt<int>& p, const TPt<int>& centre, int angle)
 {
-    return centre + RotateVector(p - centre, angle);
+    TPt<int> v = p - centre;
+    v.Rotate(angle);
+    return centre + v;
 }
 
 // ---------------------------------------------------------------------------
@@ -49,7 +51,7 @@ CAperture* CDbGerber::GetItemAperture() const { return GetAperture(m_dcode); }
 bool CDbGerber::IsDCodeDefined() const
 {
     CApertureList* list = GetApertureList();
-    return list && list->IsDefined(m_dcode);
+    return list && list->IsDefined(m_dcode, true);
 }
 
 int CDbGerber::GetWidth() const
@@ -272,9 +274,9 @@ bool CDbFlash::ConvertTo(CLayer* layer, const TPt<int>& offset)
 
 TRct<int> CDbFlash::GetApertureBox() const
 {
-    CApertureList* main = MainApertureList();
+    CApertureList* main = GetDesignApertureList();
     TRct<int> box(0, 0, 0, 0);
-    if (main && main->IsDefined(m_dcode)) {
+    if (main && main->IsDefined(m_dcode, true)) {
         CAperture* ap = main->GetAperture(m_dcode);
         if (ap && ap->GetGraphic(true))
             box = ap->GetGraphicExtents();

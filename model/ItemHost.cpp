@@ -1,5 +1,6 @@
 #include "model/ItemHost.h"
 
+#include "apertures/ApertureList.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "model/DbItem.h"
@@ -136,3 +137,4 @@ bool CItemHost::ConvertItemToNC(CDbItem*, CLayer*, const TPt<int>&) { return fal
 int CItemHost::GetHighestTool(CLayerTable*) { return 0; }
 bool CItemHost::ToolExists(CLayerTable*, int) { return false; }
 int CItemHost::CutItemByPolygon(CDbItem*, const CZandroPolyList*, std::vector<CDbItem*>&) { return 0; }
+CApertureList* CItemHost::GetApertureList(CLayerTable*) { return GetDesignApertureList(); }

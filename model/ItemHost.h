@@ -31,6 +31,8 @@ public:
     virtual CItemStore* GetStore(CLayer* layer);
     virtual int GetLayerNumber(CLayer* layer);
     virtual CLayerTable* GetLayerOwner(CLayer* layer);
+    // The aperture list of a design (null: the current design's).
+    virtual CApertureList* GetApertureList(CLayerTable* owner);
     // Layers of a design in table order, the work layer last (when it has one).
     virtual std::vector<CLayer*> GetLayers(CLayerTable* owner);
     virtual int GetLayerCount(CLayerTable* owner);

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "ItemTestHost.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+
+namespace {
+
+// An item with a payload, so arena use is visible.
+class CPayloadItem : public CDbItem {
+public:
+    explicit CPayloadItem(int tag = 0, size_t bytes = 0) : m_tag(tag), m_payload(bytes, 'x') {}
+    CPayloadItem(const CPayloadItem&) = default;
+    CPayloadItem(CPayloadItem&&) noexcept = default;
+    PX_ITEM_STORAGE(CPayloadItem)
+    CDbItem* Clone() const override { return new CPayloadItem(*this); }
+    double GetArea() const override { return 0; }
+    int GetType() const override { return ITEM_FLASH; }
+    int m_tag;
+    std::string m_payload;
+};
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetSession(); }
+    void TearDown() override { CItemStore::SetMaxBlockCount(kMaxStoreBlocks); }
+    CTestItemHost host{1};
+};
+
+TEST_F(StoreTest, NewStoreIsEmpty)
+{
+    CItemStore store;
+    EXPECT_EQ(store.GetCount(), 0);
+    EXPECT_EQ(store.SlotAt(0), nullptr);
+    EXPECT_EQ(store.SlotAt(-1), nullptr);
+    EXPECT_EQ(store.GetBlockCount(), 1);
+    EXPECT_EQ(store.LastSlot(false), nullptr);
+}
+
+TEST_F(StoreTest, AddStoresCopyAndSetsIndexLayerAndType)
+{
+    CItemStore& store = host.Store(0);
+    CPayloadItem temp(7);
+    temp.SetUserData(StringId("hello"));
+    CDbItem* stored = store.AddItem(temp, host.Layer(0), 0, 0x80 | SLOT_INDEXED | 0x1000, false);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NE(stored, &temp);
+    EXPECT_EQ(store.GetCount(), 1);
+    CItemSlot* slot = store.SlotAt(0);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->item, stored);
+    EXPECT_EQ(stored->GetStoreIndex(), 0);
+    EXPECT_EQ(slot->GetType(), ITEM_FLASH);
+    EXPECT_EQ(slot->state & 0xFFF, 0x82u);   // only the low twelve bits are taken
+    EXPECT_EQ(static_cast<CPayloadItem*>(stored)->m_tag, 7);
+    // The stored copy owns the property list the temporary handed over.
+    EXPECT_EQ(StringPtr(stored->GetUserData()), std::string("hello"));
+    EXPECT_EQ(temp.GetPropertyList(), nullptr);
+    EXPECT_FALSE(temp.IsStored());
+}
+
+TEST_F(StoreTest, Index4096OpensSecondBlock)
+{
+    CItemStore store;
+    store.InitArenas();
+    for (int i = 0; i < 4097; ++i) {
+        CPayloadItem it(i);
+        ASSERT_TRUE(store.Add(it, nullptr, 0, 0, false));
+    }
+    EXPECT_EQ(store.GetCount(), 4097);
+    EXPECT_EQ(store.GetBlockCount(), 2);
+    EXPECT_EQ(store.GetUsedInLastBlock(), 1);
+    CItemSlot* a = store.SlotAt(4095);
+    CItemSlot* b = store.SlotAt(4096);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a + 1, b);   // different blocks
+    EXPECT_EQ(static_cast<CPayloadItem*>(b->item)->m_tag, 4096);
+    EXPECT_EQ(b->item->GetStoreIndex(), 4096);
+    EXPECT_EQ(store.SlotAt(4097), nullptr);
+}
+
+TEST_F(StoreTest, SlotsNeverMove)
+{
+    CItemStore store;
+    store.InitArenas();
+    CPayloadItem first(1);
+    store.Add(first, nullptr, 0, 0, false);
+    CItemSlot* slot0 = store.SlotAt(0);
+    CDbItem* item0 = slot0->item;
+    for (int i = 0; i < 9000; ++i) {
+        CPayloadItem it(i);
+        store.Add(it, nullptr, 0, 0, false);
+    }
+    EXPECT_EQ(store.SlotAt(0), slot0);
+    EXPECT_EQ(store.SlotAt(0)->item, item0);
+}
+
+TEST_F(StoreTest, ItemThatDoesNotFitGoesToNewArena)
+{
+    CItemStore store;
+    store.InitArenas();
+    EXPECT_EQ(store.GetArenaCount(), 1);
+    int added = 0;
+    while (store.GetArenaCount() == 1) {
+        CPayloadItem it(added);
+        ASSERT_TRUE(store.Add(it, nullptr, 0, 0, false));
+        ++added;
+    }
+    EXPECT_EQ(store.GetArenaCount(), 2);
+    EXPECT_GT(added, 10);
+    // Every item is still reachable and intact.
+    for (int i = 0; i < added; ++i)
+        EXPECT_EQ(static_cast<CPayloadItem*>(store.ItemAt(i))->m_tag, i);
+}
+
+TEST_F(StoreTest, StoreFullIsRefused)
+{
+    CItemStore::SetMaxBlockCount(1);
+    CItemStore store;
+    store.InitArenas();
+    for (int i = 0; i < 4096; ++i) {
+        CPayloadItem it(i);
+        ASSERT_TRUE(store.Add(it, nullptr, 0, 0, false));
+    }
+    CPayloadItem extra(1, 10);
+    extra.SetUserData(StringId("kept"));
+    EXPECT_FALSE(store.Add(extra, nullptr, 0, 0, false));
+    EXPECT_EQ(store.GetCount(), 4096);
+    // A refused item keeps its parts.
+    EXPECT_EQ(StringPtr(extra.GetUserData()), std::string("kept"));
+}
+
+TEST_F(StoreTest, LastSlotSkipsGeneratedHoles)
+{
+    CItemStore store;
+    store.InitArenas();
+    CPayloadItem plain(1), pilot(2), perf(3);
+    pilot.SetFlags(IF_PILOT_HOLE);
+    perf.SetFlags(IF_PERFORATION_HOLE);
+    store.Add(plain, nullptr, 0, 0, false);
+    store.Add(pilot, nullptr, 0, 0, false);
+    store.Add(perf, nullptr, 0, 0, false);
+    EXPECT_EQ(store.LastSlot(false), store.SlotAt(2));
+    EXPECT_EQ(store.LastSlot(true), store.SlotAt(0));
+
+    CItemStore only;
+    only.InitArenas();
+    CPayloadItem p(1);
+    p.SetFlags(IF_PILOT_HOLE);
+    only.Add(p, nullptr, 0, 0, false);
+    EXPECT_EQ(only.LastSlot(true), nullptr);
+}
+
+TEST_F(StoreTest, DeletedSlotsStillCountedAndReturned)
+{
+    CItemStore& store = host.Store(0);
+    CPayloadItem a(1), b(2);
+    host.Add(0, a);
+    host.Add(0, b);
+    store.SlotAt(0)->state |= SLOT_DELETED;
+    EXPECT_EQ(store.GetCount(), 2);
+    ASSERT_NE(store.SlotAt(0), nullptr);
+    EXPECT_TRUE(store.SlotAt(0)->IsDeleted());
+}
+
+TEST_F(StoreTest, TypeCodeIsSignedEightBits)
+{
+    CItemSlot s;
+    s.state = 0x7;
+    s.SetType(16);
+    EXPECT_EQ(s.GetType(), 16);
+    EXPECT_EQ(s.state & 0xFFF, 0x7u);
+    EXPECT_EQ((s.state >> 22) & 0xFF, 16u);
+    s.SetType(-1);
+    EXPECT_EQ(s.GetType(), -1);
+}
+
+TEST_F(StoreTest, ResetStartsOver)
+{
+    CItemStore store;
+    store.InitArenas();
+    CPayloadItem it(1, 100);
+    store.Add(it, nullptr, 0, 0, false);
+    store.Reset();
+    EXPECT_EQ(store.GetCount(), 0);
+    CPayloadItem again(2);
+    EXPECT_TRUE(store.Add(again, nullptr, 0, 0, false));
+    EXPECT_EQ(store.GetCount(), 1);
+}
+
+}  // namespace
