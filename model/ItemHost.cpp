@@ -1,17 +1,14 @@
 #include "model/ItemHost.h"
 
 #include "apertures/ApertureList.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "model/DbItem.h"
 
 namespace {
-
-CSessionCounter& FallbackUidCounter()
-{
-    static CSessionCounter counter(1);
-    return counter;
-}
 
 CItemHost& DefaultHost()
 {
@@ -66,16 +63,12 @@ void CItemHost::PartPadUnlinked(CLayerTable*, int, CDbItem*) {}
 CBlock* CItemHost::FindPartBlock(CLayerTable*, int) { return nullptr; }
 void* CItemHost::FindStepArea(CLayerTable*, int) { return nullptr; }
 
-uint32_t CItemHost::NextUniqueId(CLayerTable*) { return static_cast<uint32_t>(FallbackUidCounter().Next()); }
-int CItemHost::CurrentDCode() { return 10; }
-int CItemHost::CurrentLayerNumber() { return 0; }
-uint32_t CItemHost::DefaultItemFlags() { return 0; }
+uint32_t CItemHost::NextUniqueId(CLayerTable*) { return GetEnvironment().NextUniqueId(false); }
+int CItemHost::CurrentDCode() { return GetDesignEnv().CurrentDcode; }
+int CItemHost::CurrentLayerNumber() { return GetDesignEnv().ActiveLayer; }
+uint32_t CItemHost::DefaultItemFlags() { return static_cast<uint32_t>(GetEnvironment().NewItemFlags); }
 
-int CItemHost::ReportError(const char* text, int severity)
-{
-    LogMessage(severity == -3 ? LOG_WARNING : LOG_ERROR, text ? text : "");
-    return 1;
-}
+int CItemHost::ReportError(const char* text, int severity) { return ::ReportError(text ? text : "", severity); }
 void CItemHost::RecordSlotAdded(CLayer*, CItemSlot*) {}
 void CItemHost::DropDimensionLinks(CDbItem*) {}
 bool CItemHost::SegmentCrossesDrawLimits(const TPt<int>& a, const TPt<int>& b)

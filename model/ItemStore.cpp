@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/Exceptions.h"
+#include "app/LogList.h"
 #include "core/Log.h"
 #include "model/DbItem.h"
 #include "model/ItemHost.h"
@@ -105,7 +106,7 @@ CItemSlot* CItemStore::ReserveSlot()
 {
     if (m_blocks.empty()) {
         if (!NewBlock()) {
-            LogMessage(LOG_ERROR, kMemoryFailure);
+            AddLogLine(kMemoryFailure, LOG_ERROR);
             ItemHost().ReportError(kMemoryFailure, -2);
             return nullptr;
         }
@@ -113,14 +114,14 @@ CItemSlot* CItemStore::ReserveSlot()
     if (m_used <= kBlockSlots - 1)
         return &m_blocks.back()[m_used++];
     if (static_cast<int>(m_blocks.size()) >= g_maxBlocks) {
-        LogMessage(LOG_ERROR, "Configured max database size exceeded. Contact technical support for assistance.");
+        AddLogLine("Configured max database size exceeded. Contact technical support for assistance.", LOG_ERROR);
         ItemHost().ReportError("Configured max database size exceeded.\nContact technical support for assistance.", -2);
         return nullptr;
     }
     const int oldUsed = m_used;
     if (!NewBlock()) {
         m_used = oldUsed;
-        LogMessage(LOG_ERROR, kMemoryFailure);
+        AddLogLine(kMemoryFailure, LOG_ERROR);
         ItemHost().ReportError(kMemoryFailure, -2);
         return nullptr;
     }
@@ -131,7 +132,7 @@ CDbItem* CItemStore::AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint
 {
     // A full store is found before anything is taken from the temporary.
     if (m_used > kBlockSlots - 1 && static_cast<int>(m_blocks.size()) >= g_maxBlocks) {
-        LogMessage(LOG_ERROR, "Configured max database size exceeded. Contact technical support for assistance.");
+        AddLogLine("Configured max database size exceeded. Contact technical support for assistance.", LOG_ERROR);
         ItemHost().ReportError("Configured max database size exceeded.\nContact technical support for assistance.", -2);
         return nullptr;
     }
@@ -140,7 +141,7 @@ CDbItem* CItemStore::AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint
     void* mem = TakeBytes(n, arena);
     if (!mem) {
         ItemHost().ReportError(kMemoryFailure, -3);
-        LogMessage(LOG_ERROR, kMemoryFailure);
+        AddLogLine(kMemoryFailure, LOG_ERROR);
         return nullptr;
     }
     CItemSlot* slot = ReserveSlot();
@@ -154,7 +155,7 @@ CDbItem* CItemStore::AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint
         arena->used -= static_cast<uint32_t>(AlignUp(n));
         --m_used;
         ItemHost().ReportError(kMemoryFailure, -3);
-        LogMessage(LOG_ERROR, kMemoryFailure);
+        AddLogLine(kMemoryFailure, LOG_ERROR);
         return nullptr;
     }
     CDbItem* copy = item.MoveInto(mem);

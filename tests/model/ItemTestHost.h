@@ -7,6 +7,7 @@
 
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
+#include "model/DbItem.h"
 #include "model/ItemHost.h"
 #include "model/ItemStore.h"
 
