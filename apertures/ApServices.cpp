@@ -66,6 +66,7 @@ int ArcSegmentAngle() {
 }
 
 std::string AppDataFolder() { return ApplicationDataFolder(); }
+std::string ProgramFolder() { return ApplicationFolder(); }
 
 void MarkDocumentModified() {
   auto& h = GetHooks();

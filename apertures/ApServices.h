@@ -33,6 +33,7 @@ bool DialogsAllowed();                             // false while a macro runs w
 void SetMacroStatus(int value);                    // the macro system variable "$STATUS"
 int ArcSegmentAngle();                             // thousandths of a degree
 std::string AppDataFolder();                       // where "intrins.xam" lives
+std::string ProgramFolder();                       // the files the program ships
 void MarkDocumentModified();
 void InvalidateLayerBarDCodes();
 
@@ -73,9 +74,10 @@ struct Hooks {
   std::function<CGraphic*(const CGraphic&, CApertureList&)> flattenGraphic;
   // tool size of the design's "DrillTools" table
   std::function<std::optional<int>(int tool)> drillToolSize;
-  // strokes of a text record (type 60) as a graphic at the origin, caller owns
-  std::function<CGraphic*(const std::string& text, int charWidth, int charHeight, int strokeWidth,
-                          int rotationDegrees, bool mirror)>
+  // strokes of a text record (type 60) drawn with the round aperture at dcode of list, as a
+  // graphic at the origin (caller owns); null when the text gives none
+  std::function<CGraphic*(const std::string& text, int charWidth, int charHeight, int rotationDegrees, bool mirror,
+                          int dcode, CApertureList& list)>
       strokeText;
   // the environment record of the current design
   std::function<bool()> isDesignOpen;

@@ -164,9 +164,14 @@ void CApertureList::Clear(bool withIntrinsics) {
 tagAPMACRO* CApertureList::LoadIntrinsics() {
   FreeMacroList(m_macros);
   m_macros = nullptr;
+  // the user's application data folder first, then the copy the program ships
   std::string folder = apsvc::AppDataFolder();
   std::string path = folder.empty() ? std::string("intrins.xam") : folder + "/intrins.xam";
   auto file = CApTextFile::Open(path);
+  if (!file) {
+    std::string shipped = apsvc::ProgramFolder();
+    if (!shipped.empty()) file = CApTextFile::Open(shipped + "/intrins.xam");
+  }
   if (!file) {
     std::string text = "Can't find macro intrinsics file: " + path + "\n";
     apsvc::Log(text, apsvc::LogError);

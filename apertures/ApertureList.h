@@ -16,6 +16,9 @@ class CGraphic;
 class CZandroPolyList;
 struct tagAPMACRO;
 struct tagGERBERFORMAT;
+namespace apsvc {
+class CApertureItemSource;
+}
 
 constexpr int kDCodeCount = 30000;
 constexpr int kFirstUserDCode = 10;
@@ -181,7 +184,7 @@ class CApertureList {
   void DeleteCustomAp(int index);
   void PackCustomAps();
   void ResizeCustomAps();
-  bool CenterCustomAps(bool includeHidden);
+  bool CenterCustomAps(apsvc::CApertureItemSource* table, bool includeHidden);
   bool ConvertCustomsToIntrinsics();
   bool ConvertCustoms() { return ConvertCustomsToIntrinsics(); }
   bool ConvertToCustoms(int d);
@@ -215,7 +218,7 @@ class CApertureList {
  private:
   void Release();
   void FreeApertures();
-  int FindMatching(int shape, const CGraphic& graphic, bool anyRotation) const;
+  int FindMatching(int shape, const CGraphic& graphic, int from, int to) const;
   bool StandardFromTemplate(const std::string& name, const double* m, int n, int& shape, int& w, int& h);
   int m_remapScratch = 0;
 
