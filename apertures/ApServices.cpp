@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "app/Env.h"
 #include "app/LogList.h"
+#include "app/Units.h"
 #include "core/TrelisApi.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -46,12 +48,12 @@ int SettingInt(const char* section, const char* key, int def) { return AppSettin
 
 bool IsDesignOpen() {
   auto& h = GetHooks();
-  return h.isDesignOpen ? h.isDesignOpen() : false;
+  return h.isDesignOpen ? h.isDesignOpen() : GetDesignEnv().DesignLoaded != 0;
 }
 
 bool DialogsAllowed() {
   auto& h = GetHooks();
-  return h.dialogsAllowed ? h.dialogsAllowed() : true;
+  return h.dialogsAllowed ? h.dialogsAllowed() : GetDesignEnv().MacroRunning == 0;
 }
 
 void SetMacroStatus(int value) {
@@ -61,8 +63,12 @@ void SetMacroStatus(int value) {
 
 int ArcSegmentAngle() {
   auto& h = GetHooks();
-  int a = h.arcSegmentAngle ? h.arcSegmentAngle() : 5000;
-  return a > 0 ? a : 5000;
+  if (h.arcSegmentAngle) {
+    int a = h.arcSegmentAngle();
+    return a > 0 ? a : 10000;
+  }
+  double deg = GetDesignEnv().SegmentArcs.ChordAngle;
+  return (deg > 0 && deg <= 360) ? static_cast<int>(deg * 1000) : 10000;
 }
 
 std::string AppDataFolder() { return ApplicationDataFolder(); }
@@ -78,13 +84,7 @@ void InvalidateLayerBarDCodes() {
   if (h.invalidateLayerBarDCodes) h.invalidateLayerBarDCodes();
 }
 
-int ToDbUnits(double value, bool metric) {
-  double v = metric ? value * 100000.0 : value * 25.4 * 100000.0;
-  if (!std::isfinite(v)) return 0;
-  if (v > 2147483647.0) return 2147483647;
-  if (v < -2147483647.0) return -2147483647;
-  return static_cast<int>(std::lround(v));
-}
+int ToDbUnits(double value, bool metric) { return ::ToDbUnits(value, metric, metric ? kUnitMillimetre : kUnitInch); }
 
 void SetCurrentItemSource(CApertureItemSource* src) { g_itemSource = src; }
 CApertureItemSource* CurrentItemSource() { return g_itemSource; }
