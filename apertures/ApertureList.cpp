@@ -1,5 +1,3 @@
-// Built once the aperture shape classes are present in the tree.
-#if __has_include("apertures/ApShapes.h")
 #include "apertures/ApertureList.h"
 
 #include <algorithm>
@@ -932,5 +930,3 @@ CApertureList* GetDesignApertureList() {
 void SetDesignApertureList(CApertureList* list) { DesignListOverride() = list; }
 
 bool IsApertureListModified() { return GetDesignApertureList()->IsModified(); }
-
-#endif

@@ -1,5 +1,3 @@
-// Built once the aperture shape classes are present in the tree.
-#if __has_include("apertures/ApShapes.h")
 #include <algorithm>
 #include <map>
 
@@ -371,5 +369,3 @@ int CApertureList::CloneCustomApInto(CApertureList& target, int index) const {
   *target.m_defs[static_cast<size_t>(k)] = *def;
   return k;
 }
-
-#endif

@@ -1,5 +1,3 @@
-// Built once the aperture shape classes are present in the tree.
-#if __has_include("apertures/ApShapes.h")
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -307,5 +305,3 @@ int CApertureList::DefineFromGerber(int d, int shape, std::string_view name, CGr
   }
   return target;
 }
-
-#endif

@@ -1,5 +1,3 @@
-// Built once the aperture shape classes are present in the tree.
-#if __has_include("apertures/ApShapes.h")
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -216,5 +214,3 @@ void RemapLayerDCodes() {
       });
   apsvc::Prompt("");
 }
-
-#endif
