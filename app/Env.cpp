@@ -1,10 +1,13 @@
 #include "app/Env.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
 #include "app/AbortCheck.h"
+#include "app/Messages.h"
+#include "app/Units.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "platform/Clock.h"
@@ -241,6 +244,8 @@ tagPROGRAMVERSION GetProgramVersion() {
 
 CEnvironment::CEnvironment() : m_abort(std::make_unique<tagABORTSTATE>()) {
   ProgramVersion = GetProgramVersion();
+  m_standardFont = StringId("Stroke-Standard");
+  m_dimensionFont = StringId("Stroke-Dimension");
   ResetDesign();
 }
 
@@ -520,3 +525,149 @@ CEnvironment& GetEnvironment() {
 }
 
 tagDESIGNENV& GetDesignEnv() { return GetEnvironment().Design(); }
+
+void CEnvironment::AddStrokeFont(tagSTROKEFONT font) { m_fonts.push_back(std::move(font)); }
+
+std::vector<STRID> CEnvironment::GetStrokeFontNames() const {
+  std::vector<STRID> names;
+  for (const auto& f : m_fonts) names.push_back(f.Name);
+  return names;
+}
+
+bool CEnvironment::HasStrokeFontId(STRID id) const {
+  if (id == 0) return false;
+  for (const auto& f : m_fonts)
+    if (f.Name == id) return true;
+  return false;
+}
+
+bool CEnvironment::HasStrokeFont(const char* name) const {
+  if (!name) return false;
+  STRID id = StringPresent(name);
+  return id != 0 && HasStrokeFontId(id);
+}
+
+bool CEnvironment::SelectStrokeFont(STRID id) {
+  if (id == 0) id = m_standardFont;
+  for (std::size_t i = 0; i < m_fonts.size(); ++i) {
+    if (m_fonts[i].Name == id) {
+      m_currentFont = static_cast<int>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+const tagSTROKECHAR* CEnvironment::GetGlyph(int code) const {
+  if (m_fonts.empty() || code < 0 || code > 255) return nullptr;
+  const tagSTROKEFONT& f = (m_currentFont >= 0 && m_currentFont < static_cast<int>(m_fonts.size()))
+                               ? m_fonts[static_cast<std::size_t>(m_currentFont)]
+                               : m_fonts.front();
+  return &f.Chars[static_cast<std::size_t>(code)];
+}
+
+std::vector<std::string> CEnvironment::GetDesignInfo(const tagDESIGNFIGURES& g) const {
+  auto yesNo = [](bool b) { return std::string(b ? "Yes" : "No"); };
+  auto num = [](long long n) { return std::to_string(n); };
+  std::vector<std::string> out;
+  out.push_back("Pradelix\n" + FormatVersion(ProgramVersion));
+  out.push_back("Design\n" + m_design->DesignName);
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "%x", DesignID);
+  out.push_back(std::string("Unique ID\n") + hex);
+  out.push_back("DB version\n" + num(g.DbMajor) + "." + num(g.DbMinor));
+  out.push_back("Created/Modified\n" + (g.DateText == "?" ? std::string("<not saved>") : g.DateText));
+  if (!g.SourceFormat.empty()) out.push_back("Source Format\n" + g.SourceFormat);
+  out.push_back(std::string("Technology\n") +
+                (g.McmLtccValid ? "MCM/LTCC" : (g.FirstDrillSetValid ? "Blind/Buried vias" : "Conventional")));
+  out.push_back("Advanced panel\n" + yesNo(g.AdvancedPanel));
+  out.push_back("Virtual panels defined\n" + num(m_design->PanelCount));
+  out.push_back("Layers total/cond/NC\n" + num(g.LayersNonEmpty) + "/" + num(g.LayersConductor) + "/" +
+                num(g.LayersNc));
+  out.push_back("Db item count\n" + num(g.ItemCount));
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (g.HasExtents) {
+    x1 = g.ExtentsX1;
+    y1 = g.ExtentsY1;
+    x2 = g.ExtentsX2;
+    y2 = g.ExtentsY2;
+  }
+  out.push_back(std::string("Db extents\n") + FormatCoord(x1) + ", " + FormatCoord(y1) + ", " + FormatCoord(x2) +
+                ", " + FormatCoord(y2));
+  out.push_back("Item level polarity\n" + yesNo(g.ItemLevelPolarity));
+  out.push_back("Border Layer\n" + (g.BorderLayer.empty() ? std::string("<not defined>") : g.BorderLayer));
+  out.push_back("Netlist Valid\n" + yesNo(g.NetlistValid));
+  out.push_back("Nets defined\n" + num(g.Nets));
+  out.push_back("External nets defined\n" + num(g.ExternalNets));
+  out.push_back("Parts defined\n" + num(g.Parts));
+  out.push_back("Fiducials defined\n" + num(g.Fiducials));
+  out.push_back("Emedded passives\n" + yesNo(g.EmbeddedPassives));
+  out.push_back("Analysis entries\n" + num(AnalysisResults.NextEntry));
+  out.push_back("Apertures used/defined\n" + num(g.AperturesUsed) + "/" + num(g.AperturesDefined));
+  out.push_back("NC Tool tables\n" + num(g.NcToolTables));
+  out.push_back("NC Tools used/defined\n" + num(g.NcToolsUsed) + "/" + num(g.NcToolsDefined));
+  out.push_back("Composites defined\n" + num(g.Composites));
+  out.push_back("Dimensioned\n" + yesNo(g.Dimensioned));
+  out.push_back("Redlined\n" + yesNo(g.Redlined));
+  for (const auto& [name, value] : DesignProperties)
+    if (name.rfind("$$", 0) != 0) out.push_back(name + "\n" + value);
+  return out;
+}
+
+namespace {
+
+bool EqualNoCaseText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+bool CEnvironment::AcceptDavaziDialog(const tagDAVAZIDIALOG& dialog) {
+  tagDESIGNENV& d = *m_design;
+  tagDAVAZI work = d.Davazi;
+  work.ReportFile = CutTo(dialog.ReportFile, kReportNameMax);
+
+  // Every typed value must read; a bad one is named and the dialog stays open.
+  auto refuse = [](const std::string& label, const std::string& text) {
+    ReportError("\"" + text + "\" is not a valid value for " + label, -3);
+    return false;
+  };
+  if (dialog.ReadLayerRange) {
+    work.Filter.Layers.clear();
+    if (!dialog.ReadLayerRange(dialog.FromLayer, work.Filter.Layers)) return refuse("From Layer:", dialog.FromLayer);
+  }
+  if (dialog.ReadDcodeRange) {
+    std::vector<bool> set(kToolFilterDcodes, false);
+    if (!dialog.ReadDcodeRange(dialog.Dcodes, set)) return refuse("D-Code:", dialog.Dcodes);
+    set.resize(kToolFilterDcodes, false);
+    work.Filter.Dcodes = std::move(set);
+  }
+  long long toLayer = 0;
+  if (!ParseInteger(dialog.ToLayer, toLayer) || toLayer < 0 || toLayer > INT_MAX) return refuse("To Layer:", dialog.ToLayer);
+  work.DestLayer = static_cast<int>(toLayer) - 1;
+  bool metric = d.ViewMetric != 0;
+  auto length = [&](const std::string& label, const std::string& text, int& out) {
+    double v = 0;
+    if (!ParseNumber(text, v) || !ToDbUnitsChecked(v, metric, d.Units, out)) return refuse(label, text);
+    return true;
+  };
+  if (!length("Pad/Pad:", dialog.PadToPad, work.PadToPad)) return false;
+  if (!length("Pad/Trace:", dialog.PadToTrace, work.PadToTrace)) return false;
+  if (!length("Offset:", dialog.Offset, work.HostOffset)) return false;
+  double minPercent = 0, maxPercent = 0;
+  if (!ParseNumber(dialog.MinPercent, minPercent)) return refuse("Min Percent:", dialog.MinPercent);
+  if (!ParseNumber(dialog.MaxPercent, maxPercent)) return refuse("Max Percent:", dialog.MaxPercent);
+  work.MinPercent = minPercent / 100.0;
+  work.MaxPercent = maxPercent / 100.0;
+  work.Window = dialog.Window ? 1 : 0;
+
+  auto path = ConfirmReplaceFile(work.ReportFile, FileFilters().Report, d.Extensions.Lists[kExtReport]);
+  if (!path) return false;
+  if (!EqualNoCaseText(*path, work.ReportFile)) work.ReportFile = CutTo(*path, kReportNameMax);
+  work.Append = d.Davazi.Append;
+  d.Davazi = work;
+  return true;
+}

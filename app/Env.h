@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/StringTable.h"
+
 // Inch lengths of the defaults, in database units.
 namespace envlen {
 constexpr int k0_0005in = 1270;
@@ -604,6 +606,49 @@ struct tagDESIGNENV {
   void ClearSavedViews();
 };
 
+// A stroke font loaded at start-up: its name and 256 character entries (value count and glyph).
+struct tagSTROKECHAR {
+  int Count = 0;
+  std::vector<int> Glyph;
+};
+struct tagSTROKEFONT {
+  STRID Name = 0;
+  std::array<tagSTROKECHAR, 256> Chars;
+};
+
+// What the design information lists besides the environment's own values; the layer table,
+// aperture list, netlist and parts fill it in.
+struct tagDESIGNFIGURES {
+  int DbMajor = 0, DbMinor = 0;
+  std::string DateText = "?";
+  std::string SourceFormat;  // empty: the design is native
+  bool McmLtccValid = false;
+  bool FirstDrillSetValid = false;
+  bool AdvancedPanel = false;
+  int LayersNonEmpty = 0, LayersConductor = 0, LayersNc = 0;
+  long long ItemCount = 0;
+  bool HasExtents = false;
+  int ExtentsX1 = 0, ExtentsY1 = 0, ExtentsX2 = 0, ExtentsY2 = 0;
+  bool ItemLevelPolarity = false;
+  std::string BorderLayer;  // empty: not defined
+  bool NetlistValid = false;
+  int Nets = 0, ExternalNets = 0, Parts = 0, Fiducials = 0;
+  bool EmbeddedPassives = false;
+  int AperturesUsed = 0, AperturesDefined = 0;
+  int NcToolTables = 0, NcToolsUsed = 0, NcToolsDefined = 0;
+  int Composites = 0;
+  bool Dimensioned = false;
+  bool Redlined = false;
+};
+
+// The controls of the "Davazi" dialog as typed, and the readers of its range texts.
+struct tagDAVAZIDIALOG {
+  std::string ReportFile, FromLayer, Dcodes, ToLayer, PadToPad, PadToTrace, Offset, MinPercent, MaxPercent;
+  bool Window = false;
+  std::function<bool(const std::string& text, std::vector<int>& layers)> ReadLayerRange;
+  std::function<bool(const std::string& text, std::vector<bool>& dcodes)> ReadDcodeRange;
+};
+
 // Program version {major, minor, build, revision}.
 struct tagPROGRAMVERSION {
   int Major = 0, Minor = 0, Build = 0, Revision = 0;
@@ -721,6 +766,24 @@ class CEnvironment {
   // Colour index of a part drawn on a layer of the given type (layer filter mask bit 1 << type).
   int GetPartColor(bool throughHole, int layerType, int deviceColor, int layerFlashColor) const;
 
+  // Stroke fonts, in load order.
+  void AddStrokeFont(tagSTROKEFONT font);
+  std::vector<STRID> GetStrokeFontNames() const;
+  bool HasStrokeFont(const char* name) const;
+  bool HasStrokeFontId(STRID id) const;
+  // Makes the font current (0 means "Stroke-Standard"); false when there is no such font.
+  bool SelectStrokeFont(STRID id);
+  // The character entry of the current font, else of the first loaded font; null without fonts.
+  const tagSTROKECHAR* GetGlyph(int code) const;
+  STRID StandardFontId() const { return m_standardFont; }
+  STRID DimensionFontId() const { return m_dimensionFont; }
+
+  // Lines of the design information dialog: label, line break, value.
+  std::vector<std::string> GetDesignInfo(const tagDESIGNFIGURES& figures) const;
+
+  // The OK step of the "Davazi" dialog: false keeps the dialog open.
+  bool AcceptDavaziDialog(const tagDAVAZIDIALOG& dialog);
+
   // The abort-check state (operated by the abort check).
   tagABORTSTATE& AbortState() { return *m_abort; }
 
@@ -729,6 +792,10 @@ class CEnvironment {
  private:
   std::unique_ptr<tagDESIGNENV> m_design;
   std::unique_ptr<tagABORTSTATE> m_abort;
+  std::vector<tagSTROKEFONT> m_fonts;
+  int m_currentFont = -1;
+  STRID m_standardFont = 0;
+  STRID m_dimensionFont = 0;
 };
 
 // The one environment object; created on first use, renewed by a session reset.

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <climits>
+#include <fstream>
 
 #include "AppFixture.h"
 #include "app/Env.h"
+#include "app/Units.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -280,6 +282,132 @@ TEST_F(EnvTest, SessionResetGivesAFreshRecordAndKeepsTheWiring) {
   EXPECT_EQ(GetDesignEnv().CurrentDcode, 0);
   ASSERT_TRUE(static_cast<bool>(GetEnvironment().Hooks.DesktopWidth));
   EXPECT_EQ(GetEnvironment().PickBoxSize, 10);
+}
+
+}  // namespace
+
+namespace {
+
+class EnvServicesTest : public AppTest {};
+
+tagSTROKEFONT Font(const char* name, int marker) {
+  tagSTROKEFONT f;
+  f.Name = StringId(name);
+  f.Chars['A'].Count = marker;
+  return f;
+}
+
+TEST_F(EnvServicesTest, StrokeFonts) {
+  CEnvironment& env = GetEnvironment();
+  EXPECT_EQ(env.GetGlyph('A'), nullptr);
+  EXPECT_FALSE(env.SelectStrokeFont(0));
+  env.AddStrokeFont(Font("Stroke-Dimension", 2));
+  env.AddStrokeFont(Font("Stroke-Standard", 1));
+  EXPECT_EQ(env.GetStrokeFontNames(), (std::vector<STRID>{StringId("Stroke-Dimension"), StringId("Stroke-Standard")}));
+  EXPECT_EQ(env.GetGlyph('A')->Count, 2);  // none selected: the first loaded
+  EXPECT_TRUE(env.SelectStrokeFont(0));    // the standard font
+  EXPECT_EQ(env.GetGlyph('A')->Count, 1);
+  EXPECT_TRUE(env.HasStrokeFont("Stroke-Dimension"));
+  EXPECT_FALSE(env.HasStrokeFont("Stroke-Other"));
+  EXPECT_FALSE(env.SelectStrokeFont(StringId("Stroke-Other")));
+  EXPECT_EQ(env.GetGlyph(256), nullptr);
+  EXPECT_EQ(env.GetGlyph(-1), nullptr);
+}
+
+TEST_F(EnvServicesTest, DesignInformationLines) {
+  CEnvironment& env = GetEnvironment();
+  env.ProgramVersion = {16, 9, 140, 0};
+  env.DesignID = 0xabc;
+  env.Design().DesignName = "board.prdx";
+  env.Design().PanelCount = 2;
+  env.Design().Units = kUnitInch;
+  env.Design().Precision = 2;
+  env.AnalysisResults.NextEntry = 7;
+  env.DesignProperties = {{"Customer", "ACME"}, {"$$UID", "12"}};
+  tagDESIGNFIGURES g;
+  g.DbMajor = 16;
+  g.DbMinor = 9;
+  g.FirstDrillSetValid = true;
+  g.LayersNonEmpty = 6;
+  g.LayersConductor = 4;
+  g.LayersNc = 1;
+  g.HasExtents = true;
+  g.ExtentsX2 = 2540000;
+  g.ExtentsY2 = 1270000;
+  g.AperturesUsed = 3;
+  g.AperturesDefined = 5;
+  auto lines = env.GetDesignInfo(g);
+  ASSERT_GE(lines.size(), 27u);
+  EXPECT_EQ(lines[0], "Pradelix\n16.9.140");
+  EXPECT_EQ(lines[1], "Design\nboard.prdx");
+  EXPECT_EQ(lines[2], "Unique ID\nabc");
+  EXPECT_EQ(lines[3], "DB version\n16.9");
+  EXPECT_EQ(lines[4], "Created/Modified\n<not saved>");
+  EXPECT_EQ(lines[5], "Technology\nBlind/Buried vias");  // no source format line for a native design
+  EXPECT_EQ(lines[7], "Virtual panels defined\n2");
+  EXPECT_EQ(lines[8], "Layers total/cond/NC\n6/4/1");
+  EXPECT_EQ(lines[10], "Db extents\n0.00, 0.00, 1.00, 0.50");
+  EXPECT_EQ(lines[12], "Border Layer\n<not defined>");
+  EXPECT_EQ(lines[19], "Analysis entries\n7");
+  EXPECT_EQ(lines[20], "Apertures used/defined\n3/5");
+  EXPECT_EQ(lines.back(), "Customer\nACME");
+  g.SourceFormat = "ODB++";
+  g.McmLtccValid = true;
+  lines = env.GetDesignInfo(g);
+  EXPECT_EQ(lines[5], "Source Format\nODB++");
+  EXPECT_EQ(lines[6], "Technology\nMCM/LTCC");
+}
+
+TEST_F(EnvServicesTest, DavaziDialogOk) {
+  CEnvironment& env = GetEnvironment();
+  tagDESIGNENV& d = env.Design();
+  d.Units = kUnitMil;
+  d.Davazi.Append = 1;
+  tagDAVAZIDIALOG dlg;
+  dlg.ReportFile = Folder() + "/davazi.rep";
+  dlg.FromLayer = "1,3";
+  dlg.Dcodes = "10";
+  dlg.ToLayer = "4";
+  dlg.PadToPad = "6";
+  dlg.PadToTrace = "5";
+  dlg.Offset = "-5";
+  dlg.MinPercent = "60";
+  dlg.MaxPercent = "80";
+  dlg.Window = true;
+  dlg.ReadLayerRange = [](const std::string&, std::vector<int>& l) {
+    l = {0, 2};
+    return true;
+  };
+  dlg.ReadDcodeRange = [](const std::string& t, std::vector<bool>& set) {
+    if (t != "10") return false;
+    set[10] = true;
+    return true;
+  };
+  ASSERT_TRUE(env.AcceptDavaziDialog(dlg));
+  EXPECT_EQ(d.Davazi.ReportFile, Folder() + "/davazi.rep");
+  EXPECT_EQ(d.Davazi.Filter.Layers, (std::vector<int>{0, 2}));
+  EXPECT_TRUE(d.Davazi.Filter.Dcodes[10]);
+  EXPECT_FALSE(d.Davazi.Filter.Dcodes[11]);
+  EXPECT_EQ(d.Davazi.DestLayer, 3);
+  EXPECT_EQ(d.Davazi.PadToPad, 15240);
+  EXPECT_EQ(d.Davazi.HostOffset, -12700);
+  EXPECT_DOUBLE_EQ(d.Davazi.MinPercent, 0.6);
+  EXPECT_EQ(d.Davazi.Window, 1);
+  EXPECT_EQ(d.Davazi.Append, 1);
+
+  // A bad value is named and nothing changes.
+  dlg.PadToPad = "six";
+  EXPECT_FALSE(env.AcceptDavaziDialog(dlg));
+  EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "\"six\" is not a valid value for Pad/Pad:");
+  EXPECT_EQ(d.Davazi.PadToPad, 15240);
+
+  // An existing report that the user will not replace, with the Save As cancelled.
+  dlg.PadToPad = "7";
+  { std::ofstream(dlg.ReportFile) << "x"; }
+  HeadlessUiPort().PushAnswer(IdNo);
+  HeadlessUiPort().PushFileAnswer(std::nullopt);
+  EXPECT_FALSE(env.AcceptDavaziDialog(dlg));
+  EXPECT_EQ(d.Davazi.PadToPad, 15240);
 }
 
 }  // namespace
