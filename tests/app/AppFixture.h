@@ -20,6 +20,8 @@ class AppTest : public ::testing::Test {
                ("pradelix-app-test-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(m_folder);
+    // Temporary files of the code under test go below the test's own folder.
+    ::setenv("TMP", m_folder.c_str(), 1);
     SetSettingsPath((m_folder / "settings.ini").string());
     SetUiPort(nullptr);
     HeadlessUiPort().Clear();
@@ -28,6 +30,7 @@ class AppTest : public ::testing::Test {
   void TearDown() override {
     ResetSession();
     HeadlessUiPort().Clear();
+    ::unsetenv("TMP");
     std::error_code ec;
     std::filesystem::remove_all(m_folder, ec);
   }
