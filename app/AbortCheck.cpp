@@ -18,6 +18,8 @@ namespace {
 std::atomic<bool> g_escapePending{false};
 std::atomic<int> g_pollRate{0};  // 0: not read yet this session
 std::atomic<int> g_threadsStarted{0};
+IInputQueue* g_inputQueue = nullptr;
+bool g_userBreakDisabled = false;
 
 struct tagABORTHOOKS {
   std::function<bool()> escapeSource;
@@ -48,6 +50,8 @@ void RegisterReset() {
     g_pollRate = 0;
     g_escapePending = false;
     g_threadsStarted = 0;
+    g_inputQueue = nullptr;
+    g_userBreakDisabled = false;
     std::lock_guard<std::mutex> lock(g_hooksMutex);
     Hooks() = tagABORTHOOKS();
   });
@@ -251,4 +255,45 @@ int AbortThreadsStarted() { return g_threadsStarted.load(); }
 bool IsCancelMessage(int message, unsigned long long wParam, long long) {
   if ((message == kMsgKeyDown || message == kMsgSysKeyDown) && (wParam & 0xFFFF) == kKeyEscape) return true;
   return message == kMsgRButtonDown && GetDesignEnv().ContextMenuDisabled != 0;
+}
+
+void SetInputQueue(IInputQueue* queue) {
+  RegisterReset();
+  g_inputQueue = queue;
+}
+
+void SetUserBreakDisabled(bool disabled) {
+  RegisterReset();
+  g_userBreakDisabled = disabled;
+}
+
+bool IsViewKey(unsigned key) {
+  switch (key) {
+    case 33: case 34: case 37: case 38: case 39: case 40: case 43: case 45:
+    case 73: case 79: case 105: case 107: case 109: case 111:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsAbortKeyPending() {
+  if (!g_inputQueue) return g_escapePending.exchange(false);
+  g_inputQueue->PumpOnce();
+  tagINPUTMSG msg;
+  return g_inputQueue->PeekNext(msg) && IsCancelMessage(msg.message, msg.wParam, msg.lParam);
+}
+
+bool CheckUserBreak(bool drawingWindowOnly, bool viewKeys) {
+  if (g_userBreakDisabled) return false;
+  if (!drawingWindowOnly || !g_inputQueue) return IsAbortKeyPending();
+  tagINPUTMSG msg;
+  while (g_inputQueue->PeekDrawingWindowKey(msg)) {
+    bool down = msg.message == kMsgKeyDown || msg.message == kMsgSysKeyDown;
+    unsigned key = static_cast<unsigned>(msg.wParam & 0xFFFF);
+    if (viewKeys && down && IsViewKey(key)) return true;
+    g_inputQueue->RemoveDrawingWindowKey();
+    if (down && key == kKeyEscape) return true;
+  }
+  return false;
 }

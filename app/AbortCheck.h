@@ -71,3 +71,31 @@ constexpr int kMsgSysKeyDown = 0x104;
 constexpr int kMsgRButtonDown = 0x204;
 constexpr int kKeyEscape = 27;
 bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
+
+// A queued window message.
+struct tagINPUTMSG {
+  int message = 0;
+  unsigned long long wParam = 0;
+  long long lParam = 0;
+};
+// The user interface's input queue, as the break tests see it.
+class IInputQueue {
+ public:
+  virtual ~IInputQueue() = default;
+  // One round of the message pump; it stops before a cancel message and leaves it queued.
+  virtual void PumpOnce() = 0;
+  // The next message left in the queue.
+  virtual bool PeekNext(tagINPUTMSG& msg) = 0;
+  // The oldest keyboard message queued for the drawing window, and its removal.
+  virtual bool PeekDrawingWindowKey(tagINPUTMSG& msg) = 0;
+  virtual void RemoveDrawingWindowKey() = 0;
+};
+// Installs the queue (not owned); null: no window, where a pending Escape press (Ctrl-C) counts.
+void SetInputQueue(IInputQueue* queue);
+// Pumps once and tells whether the next message is a cancel.
+bool IsAbortKeyPending();
+// Escape (or a view key, with viewKeys) pressed during a redraw; other keys of the drawing window
+// are dropped. Always false while the break test is off for a Japanese keyboard layout.
+bool CheckUserBreak(bool drawingWindowOnly, bool viewKeys);
+void SetUserBreakDisabled(bool disabled);
+bool IsViewKey(unsigned key);

@@ -33,6 +33,7 @@ struct tagMESSAGESTATE {
   std::function<void(const char*)> fatalExit;
   std::function<int(const std::vector<std::string>&)> viewerStarter;
   tagNAMESOURCES names;
+  tagMESSAGEBOXHOOKS boxHooks;
   tagFILEFILTERS filters;
   bool filtersBuilt = false;
 };
@@ -89,8 +90,20 @@ int DefaultStart(const std::vector<std::string>& args) {
 }  // namespace
 
 int ShowMessage(unsigned type, std::string_view caption, std::string_view text) {
-  return UiPort().ShowMessage(type, caption, text);
+  // Nothing drawn with XOR may stay behind the box, and the busy light rests while it is up.
+  tagMESSAGEBOXHOOKS hooks = State().boxHooks;
+  if (hooks.CloseSplash) hooks.CloseSplash();
+  if (hooks.DrawingWindowExists && hooks.DrawingWindowExists()) {
+    if (hooks.EraseCrossHair) hooks.EraseCrossHair();
+    if (hooks.EraseRubberBands) hooks.EraseRubberBands();
+  }
+  if (hooks.StopBusyLight) hooks.StopBusyLight();
+  int answer = UiPort().ShowMessage(type, caption, text);
+  if (hooks.RestoreBusy) hooks.RestoreBusy();
+  return answer;
 }
+
+void SetMessageBoxHooks(tagMESSAGEBOXHOOKS hooks) { State().boxHooks = std::move(hooks); }
 
 int ReportError(std::string_view text, int severity) {
   if (severity == -3) return ShowMessage(MsgOk | MsgIconWarning, "Warning", text);
@@ -110,10 +123,10 @@ int ReportError(std::string_view text, int severity) {
 
 void SetFatalExitHandler(std::function<void(const char*)> handler) { State().fatalExit = std::move(handler); }
 
-void ShowPrompt(const char* text) { SetPromptText(text); }
-void PromptMessage(const char* text) { SetPromptText(text); }
-void ClearPrompt() { SetPromptText(""); }
-void ClearPromptMessage() { SetPromptText(""); }
+void ShowPrompt(const char* text) { SetPrompt(nullptr, text); }
+void PromptMessage(const char* text) { SetPrompt(nullptr, text); }
+void ClearPrompt() { SetPrompt(nullptr, ""); }
+void ClearPromptMessage() { SetPrompt(nullptr, ""); }
 
 void PushPrompt(const char* text) {
   tagMESSAGESTATE& s = State();
@@ -121,7 +134,7 @@ void PushPrompt(const char* text) {
   std::string current = GetPrompt();
   if (current.size() > 127) current.resize(127);
   s.promptRing[static_cast<std::size_t>(s.promptIndex)] = current;
-  SetPromptText(text);
+  SetPrompt(nullptr, text);
 }
 
 void PopPrompt() {

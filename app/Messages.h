@@ -13,6 +13,18 @@ struct tagDESIGNENV;
 // Message box through the UI port: style word (buttons + icon, e.g. 36 Yes/No question,
 // 48 OK exclamation, 64 OK information, 16 OK error), caption, text -> pressed button.
 int ShowMessage(unsigned type, std::string_view caption, std::string_view text);
+// What the window side does around a box: close the splash window; when the drawing window exists,
+// erase the cross-hair and the rubber bands at the last cursor position; stop the busy light; and
+// afterwards, while the program is busy, restart the light and the wait cursor.
+struct tagMESSAGEBOXHOOKS {
+  std::function<void()> CloseSplash;
+  std::function<bool()> DrawingWindowExists;
+  std::function<void()> EraseCrossHair;
+  std::function<void()> EraseRubberBands;
+  std::function<void()> StopBusyLight;
+  std::function<void()> RestoreBusy;
+};
+void SetMessageBoxHooks(tagMESSAGEBOXHOOKS hooks);
 // Severity -3: OK exclamation "Warning"; -2: OK error "Error"; other: OK error "Severe Error",
 // and -1 then ends the program with "Severe error...".
 int ReportError(std::string_view text, int severity);

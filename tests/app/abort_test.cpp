@@ -1,3 +1,5 @@
+#include <deque>
+
 #include "AppFixture.h"
 #include "app/AbortCheck.h"
 #include "core/Exceptions.h"
@@ -173,6 +175,68 @@ TEST_F(AbortTest, CancelMessages) {
   EXPECT_FALSE(IsCancelMessage(kMsgRButtonDown, 0, 0));
   GetDesignEnv().ContextMenuDisabled = 1;
   EXPECT_TRUE(IsCancelMessage(kMsgRButtonDown, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A queue of messages, all of them for the drawing window.
+class CTestQueue : public IInputQueue {
+ public:
+  std::deque<tagINPUTMSG> messages;
+  int pumped = 0;
+  void PumpOnce() override {
+    ++pumped;
+    while (!messages.empty() && !IsCancelMessage(messages.front().message, messages.front().wParam, 0))
+      messages.pop_front();
+  }
+  bool PeekNext(tagINPUTMSG& m) override {
+    if (messages.empty()) return false;
+    m = messages.front();
+    return true;
+  }
+  bool PeekDrawingWindowKey(tagINPUTMSG& m) override { return PeekNext(m); }
+  void RemoveDrawingWindowKey() override { messages.pop_front(); }
+};
+
+class UserBreakTest : public AppTest {};
+
+TEST_F(UserBreakTest, WithoutAWindowCtrlCCountsAsEscape) {
+  EXPECT_FALSE(CheckUserBreak(true, true));
+  PressEscape();
+  EXPECT_TRUE(CheckUserBreak(true, true));
+  EXPECT_FALSE(CheckUserBreak(false, false));
+}
+
+TEST_F(UserBreakTest, PendingCancelAfterThePump) {
+  CTestQueue q;
+  SetInputQueue(&q);
+  q.messages = {{0x200, 0, 0}, {kMsgKeyDown, 27, 0}, {kMsgKeyDown, 65, 0}};
+  EXPECT_TRUE(IsAbortKeyPending());
+  EXPECT_EQ(q.pumped, 1);
+  EXPECT_EQ(q.messages.size(), 2u);  // the cancel stays queued
+  q.messages = {{kMsgKeyDown, 65, 0}};
+  EXPECT_FALSE(IsAbortKeyPending());
+  SetInputQueue(nullptr);
+}
+
+TEST_F(UserBreakTest, DrawingWindowKeys) {
+  CTestQueue q;
+  SetInputQueue(&q);
+  q.messages = {{kMsgKeyDown, 'A', 0}, {0x102, 'a', 0}, {kMsgKeyDown, 33, 0}, {kMsgKeyDown, 27, 0}};
+  EXPECT_TRUE(CheckUserBreak(true, true));  // Page Up is a view key: stays queued
+  ASSERT_EQ(q.messages.size(), 2u);
+  EXPECT_EQ(q.messages.front().wParam, 33u);
+  EXPECT_TRUE(CheckUserBreak(true, false));  // without view keys it is dropped, then Escape
+  EXPECT_TRUE(q.messages.empty());
+  q.messages = {{kMsgKeyDown, 'B', 0}, {0x101, 'B', 0}};
+  EXPECT_FALSE(CheckUserBreak(true, true));
+  EXPECT_TRUE(q.messages.empty());
+  SetUserBreakDisabled(true);
+  q.messages = {{kMsgKeyDown, 27, 0}};
+  EXPECT_FALSE(CheckUserBreak(true, true));
+  SetInputQueue(nullptr);
 }
 
 }  // namespace

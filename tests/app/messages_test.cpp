@@ -46,6 +46,25 @@ TEST_F(MessagesTest, ShowMessageReturnsTheAnswer) {
   EXPECT_EQ(ShowMessage(36, "Confirm", "Go?"), IdNo);  // headless default of Yes/No
 }
 
+TEST_F(MessagesTest, BoxClearsTheViewFirst) {
+  std::string order;
+  tagMESSAGEBOXHOOKS h;
+  h.CloseSplash = [&] { order += "s"; };
+  h.DrawingWindowExists = [] { return true; };
+  h.EraseCrossHair = [&] { order += "c"; };
+  h.EraseRubberBands = [&] { order += "r"; };
+  h.StopBusyLight = [&] { order += "b"; };
+  h.RestoreBusy = [&] { order += "B"; };
+  SetMessageBoxHooks(h);
+  ShowMessage(64, "Note", "done");
+  EXPECT_EQ(order, "scrbB");
+  h.DrawingWindowExists = [] { return false; };
+  SetMessageBoxHooks(h);
+  order.clear();
+  ShowMessage(64, "Note", "done");
+  EXPECT_EQ(order, "sbB");
+}
+
 TEST_F(MessagesTest, TemporaryFilesLiveInTheSessionFolder) {
   auto path = FindTempFilePath("_bxrep_.tmp");
   ASSERT_TRUE(path.has_value());
