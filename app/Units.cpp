@@ -8,13 +8,21 @@
 #include <cstring>
 
 #include "app/Env.h"
+#include "core/Log.h"
+#include "core/Session.h"
 
 namespace {
 
 constexpr double kFactors[5] = {100000.0, 100.0, 1000000.0, 100000.0, 100.0};
 constexpr double kIntMax = 2147483647.0;
 
-bool ValidCode(int code) { return code >= 0 && code <= 4; }
+// An invalid unit code is a broken caller: report it once per session, then answer 0.
+bool ValidCode(int code) {
+  if (code >= 0 && code <= 4) return true;
+  static CSessionFlag reported;
+  if (reported.TestAndSet()) LogError(__FILE__, __LINE__);
+  return false;
+}
 
 // Decimals that keep every 32-bit length inside a 40-character text.
 int ClampDecimals(int decimals) { return std::clamp(decimals, 0, 20); }
@@ -100,6 +108,8 @@ double CurrentUnitFactor() { return UnitFactor(GetDesignEnv().Units); }
 
 bool IsMetricUnits(int code) { return code >= 2 && code <= 4; }
 
+const char* GetUnitsLabel() { return GetUnitsName(); }
+
 int ParseUnitName(std::string_view text) {
   auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
   char c0 = at(0);
@@ -119,7 +129,7 @@ int ParseUnitName(std::string_view text) {
 const char* GetUnitsName() {
   static const char* const names[5] = {"Inches", "Mils", "CM", "MM", "Microns"};
   int code = GetDesignEnv().Units;
-  return ValidCode(code) ? names[code] : names[0];
+  return (code >= 0 && code <= 4) ? names[code] : names[0];
 }
 
 int ToDbUnits(double value, bool metric, int code) {

@@ -18,7 +18,7 @@ enum UnitCode : int {
 constexpr int kDbUnitsPerInch = 2540000;
 constexpr int kDbUnitsPerMm = 100000;
 
-// Database units per millimetre of a unit code; 0 for a code outside 0-4.
+// Database units per millimetre of a unit code; 0 for a code outside 0-4 (reported once per session).
 double UnitFactor(int code);
 // Factor of the design's unit code.
 double CurrentUnitFactor();
@@ -28,6 +28,7 @@ bool IsMetricUnits(int code);
 int ParseUnitName(std::string_view text);
 // "Inches", "Mils", "CM", "MM" or "Microns" for the design's unit code.
 const char* GetUnitsName();
+const char* GetUnitsLabel();
 
 // Nearest integer (halves away from zero) of (metric ? value : value x 25.4) x factor[code].
 // Results beyond the 32-bit range saturate; an invalid code or a NaN gives 0.

@@ -1,4 +1,7 @@
+#include <atomic>
+#include <chrono>
 #include <deque>
+#include <thread>
 
 #include "AppFixture.h"
 #include "app/AbortCheck.h"
@@ -31,6 +34,21 @@ TEST_F(AbortTest, PollRateFromTheSettingsAtLeast100) {
   EXPECT_EQ(AbortPollRate(), 250);
   AppSettings().PutInt("General", "AbortCheckRate", 900);
   EXPECT_EQ(AbortPollRate(), 250);  // read once per session
+}
+
+TEST_F(AbortTest, ThePollingThreadSeesTheKey) {
+  std::atomic<int> polls{0};
+  SetEscapeKeySource([&] {
+    ++polls;
+    return true;
+  });
+  AppSettings().PutInt("General", "AbortCheckRate", 100);
+  BeginAbortCheck(true);
+  for (int i = 0; i < 500 && polls.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GT(polls.load(), 0);
+  HeadlessUiPort().PushAnswer(IdYes);
+  EXPECT_THROW(CheckAbort(true), CCommandAbortException);
+  EndAbortCheck();
 }
 
 TEST_F(AbortTest, NestedStartsShareOneThread) {

@@ -5,6 +5,7 @@
 
 #include "AppFixture.h"
 #include "app/Units.h"
+#include "core/Log.h"
 
 namespace {
 
@@ -33,11 +34,13 @@ TEST_F(UnitsTest, ToDbUnitsFollowsTheFactorTable) {
 }
 
 TEST_F(UnitsTest, InvalidCodesAndNonNumbersGiveZero) {
+  long errors = GetLogErrorCount();
   EXPECT_EQ(ToDbUnits(1, false, 5), 0);
   EXPECT_EQ(ToDbUnits(1, false, -1), 0);
   EXPECT_EQ(ToDbUnits(std::nan(""), false, 0), 0);
   EXPECT_DOUBLE_EQ(FromDbUnits(100, true, 7), 0.0);
   EXPECT_EQ(UnitFactor(9), 0.0);
+  EXPECT_EQ(GetLogErrorCount(), errors + 1);  // reported once
 }
 
 TEST_F(UnitsTest, OutOfRangeValuesSaturateOrAreRefused) {
