@@ -1,0 +1,249 @@
+// Custom apertures (a definition of an aperture list, shared by index) and the undefined aperture.
+
+#include <algorithm>
+#include <fstream>
+#include <new>
+
+#include "apertures/ApShapes.h"
+#include "apertures/ApShapesImpl.h"
+#include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
+#include "platform/Paths.h"
+
+using namespace apshape;
+
+namespace {
+
+const CGraphic* GraphicOf(CApertureList* list, int index) {
+    if (!list || index < 0) return nullptr;
+    CCustomAp* def = list->GetCustomApAt(index);
+    return def ? def->graphic : nullptr;
+}
+
+}  // namespace
+
+// ---- construction -----------------------------------------------------------------------------------------
+
+CApCustom::CApCustom(int definition, int type, CApertureList* list, int rotation, bool mirror)
+    : CAperture(type, 0, 0, rotation, mirror), m_list(list ? list : GetDesignApertureList()), m_definition(definition) {
+    if (m_definition != -1) UpdateSizeFromDefinition();
+}
+
+CApCustom::CApCustom(const std::string& definitionName, int type, CApertureList* list, int rotation)
+    : CAperture(type, 0, 0, rotation, false), m_list(list ? list : GetDesignApertureList()) {
+    m_definition = m_list ? m_list->FindCustomAp(definitionName) : -1;
+    if (m_definition != -1) UpdateSizeFromDefinition();
+}
+
+CApCustom::CApCustom(const CGraphic* graphic, const char* name, int, CApertureList* list)
+    : CAperture(ApTypeThruHole, 0, 0, 0, false), m_list(list ? list : GetDesignApertureList()) {
+    const char* n = (name && *name) ? name : "custap";
+    m_definition = (m_list && graphic) ? m_list->FindOrAddCustomAp(*graphic, n, true) : -1;
+    UpdateSizeFromDefinition();
+}
+
+CApCustom::CApCustom(const CApCustom& src) : CAperture(src), m_list(src.m_list), m_definition(src.m_definition) {}
+
+CApCustom::~CApCustom() {
+    // The shared definition graphic must never reach the base's release.
+    FreeGraphic();
+}
+
+ApShapeType CApCustom::GetShapeType() const { return ApShapeCustom; }
+
+const CGraphic* CApCustom::DefinitionGraphic() const { return GraphicOf(m_list, m_definition); }
+
+void CApCustom::UpdateSizeFromDefinition() {
+    const CGraphic* g = DefinitionGraphic();
+    m_width = g ? g->width : 0;
+    m_height = g ? g->height : 0;
+    m_maxSpan = -1;
+}
+
+CCustomAp* CApCustom::GetCustomAp() const {
+    if (!m_list) {
+        Assume(__LINE__);
+        return nullptr;
+    }
+    return m_definition >= 0 ? m_list->GetCustomApAt(m_definition) : nullptr;
+}
+
+void CApCustom::SetCustomAp(int definition) {
+    if (definition == m_definition) return;
+    if (m_graphic && DefinitionGraphic()) FreeGraphic();
+    m_definition = definition;
+    if (DefinitionGraphic()) BuildGraphic();
+}
+
+// ---- virtual operations -----------------------------------------------------------------------------------
+
+std::string CApCustom::GetName() const {
+    if (!m_list) {
+        Assume(__LINE__);
+        return "<Invalid>";
+    }
+    if (m_definition < 0 || m_definition >= m_list->GetCustomApCount()) return "<Invalid>";
+    CCustomAp* def = m_list->GetCustomApAt(m_definition);
+    if (!def || !def->graphic) return "<Invalid>";
+    return def->name;
+}
+
+bool CApCustom::IsEqual(const CAperture& other) const {
+    return BaseEqual(other) && m_definition == static_cast<const CApCustom&>(other).m_definition;
+}
+
+bool CApCustom::Matches(int shape, int width, int height, int type, int definition) const {
+    return CAperture::Matches(shape, width, height, type, definition) && m_definition == definition;
+}
+
+bool CApCustom::MatchesGraphic(int shape, const CGraphic* graphic) const {
+    if (shape != ApShapeCustom || !graphic) return false;
+    const CGraphic* g = DefinitionGraphic();
+    return g && *g == *graphic;
+}
+
+bool CApCustom::RotationChangesShape(int) const { return true; }
+bool CApCustom::IsSameOrientation(const CAperture& o) const { return m_rotation == o.GetRotation(); }
+
+bool CApCustom::BuildGraphic() {
+    FreeGraphic();
+    const CGraphic* def = DefinitionGraphic();
+    if (!def) return false;
+    try {
+        CGraphic* g = const_cast<CGraphic*>(def);
+        if (m_rotation != 0) {
+            CGraphic* turned = new CGraphic(*def);
+            turned->Rotate(m_rotation);
+            g = turned;
+        }
+        if (IsMirrored()) {
+            CGraphic* mirrored = new CGraphic(*g);
+            mirrored->Mirror(1);
+            if (g != def) delete g;
+            g = mirrored;
+        }
+        m_graphic = g;
+    } catch (const std::bad_alloc&) {
+        ReportMemoryFailure();
+        m_graphic = nullptr;
+    }
+    return m_graphic != nullptr;
+}
+
+void CApCustom::FreeGraphic() {
+    if (m_graphic && m_graphic != DefinitionGraphic()) delete m_graphic;
+    m_graphic = nullptr;
+    FreePolygons(m_outline);
+    m_outline = nullptr;
+}
+
+void CApCustom::ComputeMaxSpan() {
+    CZandroPolyList* o = GetOutline();
+    ApPolygonHooks& h = GetApPolygonHooks();
+    m_maxSpan = (o && h.findMinCircle) ? 2 * h.findMinCircle(*o) : 0;
+}
+
+TPt<int> CApCustom::GetInsidePoint() {
+    CZandroPolyList* o = GetOutline();
+    ApPolygonHooks& h = GetApPolygonHooks();
+    if (!o || PolygonsEmpty(o) || !h.insidePoint) return TPt<int>(0, 0);
+    return h.insidePoint(*o);
+}
+
+void CApCustom::GetCanonicalSize(TPt<int>& size, int& angle) const {
+    size = TPt<int>(m_width, m_height);
+    angle = m_rotation;
+}
+
+void CApCustom::ScaleUniform(double f) {
+    CCustomAp* def = GetCustomAp();
+    if (!def || !def->graphic) return;
+    FreeGraphic();
+    DropOutlines();
+    def->graphic->Scale(f, f);
+    def->FreePolygons();
+    def->perimeter = -1;
+    UpdateSizeFromDefinition();
+}
+
+CAperture* CApCustom::ScaledCopy(double fx, double fy) { return ScaleToCustom(fx, fy); }
+CAperture* CApCustom::SizedCopy(int dx, int dy) { return SizeToCustom(dx, dy); }
+
+CAperture* CApCustom::GrownCopy(int amount) {
+    if (static_cast<long long>(m_width) + amount <= 0 || static_cast<long long>(m_height) + amount <= 0) return nullptr;
+    CZandroPolyList* o = GetOutline();
+    ApPolygonHooks& h = GetApPolygonHooks();
+    if (!o || !h.size || !h.polyListToCustomAp) return nullptr;
+    CZandroPolyList* grown = h.size(*o, -amount / 2.0, 3);
+    if (!grown) return nullptr;
+    CAperture* result = nullptr;
+    if (!PolygonsEmpty(grown))
+        result = h.polyListToCustomAp(*grown, m_list, GetName() + "_Sized" + Dec(amount), TPt<int>(0, 0));
+    FreePolygons(grown);
+    return result;
+}
+
+CAperture* CApCustom::UndersizedCopy(int amount, const PasteRoundingOptions* opts) {
+    if (amount < 0) return nullptr;
+    if (!opts || !opts->roundingOn) return GrownCopy(-amount);
+    int e = ApertureCornerSize(opts, *this);
+    if (static_cast<long long>(m_width) - amount - e <= 0 || static_cast<long long>(m_height) - amount - e <= 0)
+        return nullptr;
+    CZandroPolyList* o = GetOutline();
+    ApPolygonHooks& h = GetApPolygonHooks();
+    if (!o || !h.size || !h.polyListToCustomAp) return nullptr;
+    CZandroPolyList* shrunk = h.size(*o, (amount + e) / 2.0, 3);
+    if (!shrunk) return nullptr;
+    CAperture* result = nullptr;
+    if (!PolygonsEmpty(shrunk)) {
+        CZandroPolyList* back = h.size(*shrunk, -e / 2.0, 3);
+        if (back && !PolygonsEmpty(back))
+            result = h.polyListToCustomAp(*back, m_list, GetName() + "_Under" + Dec(amount), TPt<int>(0, 0));
+        FreePolygons(back);
+    }
+    FreePolygons(shrunk);
+    return result;
+}
+
+CAperture* CApCustom::EnvelopeCopy(int amount) {
+    if (amount < 0) return nullptr;
+    return GrownCopy(amount);
+}
+
+// ---- undefined aperture -----------------------------------------------------------------------------------
+
+CApUndef::CApUndef(int size) : CAperture(ApTypeThruHole, size, size, 0, false) {}
+
+ApShapeType CApUndef::GetShapeType() const { return ApShapeUndef; }
+std::string CApUndef::GetName() const { return "Undefined"; }
+bool CApUndef::RotationChangesShape(int) const { return false; }
+bool CApUndef::IsSameOrientation(const CAperture&) const { return true; }
+void CApUndef::ComputeMaxSpan() { m_maxSpan = 0; }
+int CApUndef::SizeDifference(CAperture& other) { return std::min(other.GetWidth(), other.GetHeight()); }
+void CApUndef::GetCanonicalSize(TPt<int>& size, int& angle) const {
+    size = TPt<int>(m_width, m_height);
+    angle = m_rotation;
+}
+CAperture* CApUndef::GrownCopy(int) { return nullptr; }
+
+bool CApUndef::BuildGraphic() {
+    FreeGraphic();
+    std::string path = ApplicationFolder();
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += "ApUnDef.pxlb";
+    // A missing file leaves the fallback without a graphic; it is asked for at every draw, so an
+    // unreadable file is passed over quietly instead of raising a box each time.
+    if (!std::ifstream(path).good()) return false;
+    try {
+        auto* g = new CGraphic(path.c_str());
+        if (!g->Head()) {
+            delete g;
+            return false;
+        }
+        m_graphic = g;
+    } catch (const std::bad_alloc&) {
+        ReportMemoryFailure();
+    }
+    return m_graphic != nullptr;
+}
