@@ -190,6 +190,17 @@ bool ParseExpression(std::string_view token, tagAPEXPR& out) {
       break;
     }
   }
+  if (opPos == std::string_view::npos && expr.size() > 2 && expr[0] == '-' && expr[1] == '$') {
+    // a negated variable reads as 0 minus the variable
+    size_t used = 0;
+    out.rightVar = ReadVariable(expr.substr(1), used);
+    if (out.rightVar < 0 || used + 1 != expr.size()) {
+      LogBadToken(token, "variable outside $1 to $30");
+      return false;
+    }
+    out.op = '-';
+    return true;
+  }
   std::string_view left = opPos == std::string_view::npos ? expr : expr.substr(0, opPos);
   if (!ReadOperand(left.empty() && opPos == std::string_view::npos ? expr : left, out.leftVar, out.leftConst,
                    token))

@@ -83,11 +83,12 @@ void CApertureList::FreeApertures() {
 
 void CApertureList::Release() {
   if (m_ownsContents) {
+    // custom apertures reach their definitions while they go, so they go first
+    FreeApertures();
     FreeMacroList(m_macros);
     m_macros = nullptr;
     for (auto* d : m_defs) delete d;
     m_defs.clear();
-    FreeApertures();
   }
   m_info.reset();
   if (m_fallback) m_fallback->ReleaseCaches();

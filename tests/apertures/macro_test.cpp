@@ -38,6 +38,7 @@ TEST_F(MacroTest, ExpressionsReadOneOperator) {
   EXPECT_DOUBLE_EQ(Eval("$4 = $2X-0.5", v), -1.5);  // blanks carry no meaning
   EXPECT_DOUBLE_EQ(v[3], -1.5);
   EXPECT_DOUBLE_EQ(Eval("", v), 0);
+  EXPECT_DOUBLE_EQ(Eval("-$2", v), -3);  // a negated variable
 }
 
 TEST_F(MacroTest, MalformedExpressionsAreRefusedWithALogLine) {
