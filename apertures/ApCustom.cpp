@@ -161,10 +161,20 @@ void CApCustom::ScaleUniform(double f) {
     if (!def || !def->graphic) return;
     FreeGraphic();
     DropOutlines();
+    m_list->ReleaseCustomApGraphic(m_definition);
     def->graphic->Scale(f, f);
     def->FreePolygons();
     def->perimeter = -1;
     UpdateSizeFromDefinition();
+    // Every D-code of the definition changes with it.
+    for (int d = 0; d < kDCodeCount; ++d) {
+        auto* other = dynamic_cast<CApCustom*>(m_list->GetAt(d));
+        if (other && other != this && other->m_definition == m_definition) {
+            other->FreeGraphic();
+            other->DropOutlines();
+            other->UpdateSizeFromDefinition();
+        }
+    }
 }
 
 CAperture* CApCustom::ScaledCopy(double fx, double fy) { return ScaleToCustom(fx, fy); }

@@ -207,7 +207,12 @@ void Assume(int line) { apsvc::Assume("ApShapes.cpp", line); }
 void FreePolygons(CZandroPolyList* p) {
     if (!p) return;
     ApPolygonHooks& h = GetApPolygonHooks();
-    if (h.free) h.free(p);
+    if (h.free) {
+        h.free(p);
+        return;
+    }
+    auto& shared = apsvc::GetHooks();
+    if (shared.freePolygons) shared.freePolygons(p);
 }
 
 bool PolygonsEmpty(const CZandroPolyList* p) {

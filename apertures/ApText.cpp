@@ -102,6 +102,9 @@ bool CAperture::WriteGerberDefinition(CGerberApOutput& out, int dcode, ApMacroNa
 bool CAperture::WriteGerberMacro(CGerberApOutput& out, int dcode, ApMacroNameList* names,
                                  const CTransform* transform) {
     if (out.GetFormatFlags() & 0x20) SetFlag(AP_FLAG_GERBER_MACRO);
+    CGraphic* g = GetGraphic(true, false);
+    // Without a graphic there is nothing to define; the writer is told so.
+    if (!g) return false;
     std::string first = "D" + Dec(dcode) + "_" + GetName();
     std::string name = first;
     if (names) {
@@ -109,14 +112,7 @@ bool CAperture::WriteGerberMacro(CGerberApOutput& out, int dcode, ApMacroNameLis
             name = first + "N" + Dec(n);
         names->push_back(name);
     }
-    CGraphic* g = GetGraphic(true, false);
-    tagAPMACRO* macro = nullptr;
-    if (g) {
-        macro = g->ToMacro(name.c_str());
-    } else {
-        macro = new tagAPMACRO();
-        macro->name = name;
-    }
+    tagAPMACRO* macro = g->ToMacro(name.c_str());
     if (!macro) return false;
     // Turning or mirroring a macro of numbers: evaluate it and rebuild it from the result.
     auto rebuild = [&](tagAPMACRO* m) -> tagAPMACRO* {

@@ -350,7 +350,12 @@ double CAperture::GetPerimeter(bool withInner) {
 CZandroPolyList* CAperture::GetOutline() {
     if (!m_outline) {
         ApPolygonHooks& h = GetApPolygonHooks();
-        if (h.apertureToPolyList) m_outline = h.apertureToPolyList(*this);
+        if (h.apertureToPolyList) {
+            m_outline = h.apertureToPolyList(*this);
+        } else if (CGraphic* g = GetGraphic(true, false)) {
+            // The graphic is already turned and mirrored: its polygons are the outline.
+            m_outline = g->MakePolyList();
+        }
     }
     return m_outline;
 }
@@ -536,7 +541,7 @@ int ThermalStyleFromName(const std::string& name) {
     return ApThermalUnknown;
 }
 
-uint64_t GetThermalStyleNameId(int style) {
+STRID GetThermalStyleNameId(int style) {
     if (style < 0 || style > 2) return 0;
     return StringId(ThermalStyleName(style));
 }

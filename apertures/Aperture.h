@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/StringTable.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
 
@@ -343,7 +344,7 @@ const char* ShapeTypeName(int shape);
 const char* ApTypeName(int type);
 const char* ThermalStyleName(int style);
 int ThermalStyleFromName(const std::string& name);
-uint64_t GetThermalStyleNameId(int style);
+STRID GetThermalStyleNameId(int style);
 
 // The height and inset of a regular octagon or hexagon of width w.
 void RegularOctagon(int w, int& height, int& inset);

@@ -300,11 +300,16 @@ TEST_F(OutlinesTest, ScalingADefinitionScalesEveryUser) {
     CApSquare model(kInch / 10);
     int index = m_list->AddCustomAp("sq", *model.GetGraphic());
     ASSERT_GE(index, 0);
-    CApCustom a(index, ApTypeThruHole, m_list), b(index, ApTypeThruHole, m_list);
-    a.ScaleUniform(2);
-    b.UpdateSizeFromDefinition();
-    EXPECT_NEAR(a.GetWidth(), kInch / 5, 5);
-    EXPECT_EQ(b.GetWidth(), a.GetWidth());
+    ASSERT_TRUE(m_list->SetAperture(20, new CApCustom(index, ApTypeThruHole, m_list)));
+    ASSERT_TRUE(m_list->SetAperture(21, new CApCustom(index, ApTypeSMT, m_list, 90000, false)));
+    CAperture* b = m_list->GetAt(21);
+    ASSERT_NE(b->GetGraphic(), nullptr);
+    m_list->GetAt(20)->ScaleUniform(2);
+    EXPECT_NEAR(m_list->GetAt(20)->GetWidth(), kInch / 5, 5);
+    EXPECT_EQ(b->GetWidth(), m_list->GetAt(20)->GetWidth());
+    EXPECT_EQ(b->PeekGraphic(), nullptr);
+    ASSERT_NE(b->GetGraphic(), nullptr);
+    EXPECT_NEAR(b->GetGraphic()->width, kInch / 5, 5);
 }
 
 TEST_F(OutlinesTest, UndefinedApertureWithoutItsFileHasNoGraphic) {
