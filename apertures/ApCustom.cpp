@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <new>
+#include <vector>
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApShapesImpl.h"
@@ -159,22 +160,23 @@ void CApCustom::GetCanonicalSize(TPt<int>& size, int& angle) const {
 void CApCustom::ScaleUniform(double f) {
     CCustomAp* def = GetCustomAp();
     if (!def || !def->graphic) return;
-    FreeGraphic();
-    DropOutlines();
-    m_list->ReleaseCustomApGraphic(m_definition);
-    def->graphic->Scale(f, f);
-    def->FreePolygons();
-    def->perimeter = -1;
-    UpdateSizeFromDefinition();
-    // Every D-code of the definition changes with it.
+    // Every D-code of the definition changes with it: their copies go before the graphic changes.
+    std::vector<CApCustom*> users;
     for (int d = 0; d < kDCodeCount; ++d) {
         auto* other = dynamic_cast<CApCustom*>(m_list->GetAt(d));
         if (other && other != this && other->m_definition == m_definition) {
             other->FreeGraphic();
             other->DropOutlines();
-            other->UpdateSizeFromDefinition();
+            users.push_back(other);
         }
     }
+    FreeGraphic();
+    DropOutlines();
+    def->graphic->Scale(f, f);
+    def->FreePolygons();
+    def->perimeter = -1;
+    UpdateSizeFromDefinition();
+    for (CApCustom* other : users) other->UpdateSizeFromDefinition();
 }
 
 CAperture* CApCustom::ScaledCopy(double fx, double fy) { return ScaleToCustom(fx, fy); }
