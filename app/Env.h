@@ -116,21 +116,44 @@ struct tagHPGLIN : tagCOMMANDSTRUCT {
   std::array<int, 8> PenSizes{};  // database units
 };
 
+// Polygon-fill settings (the Add Polygon settings of the design).
+struct tagHATCHLINE {
+  int Dcode = 10;  // -1: line not used
+  int Step = envlen::k0_02in;
+  double Angle = 0.0;  // degrees
+  bool Absolute = false;
+};
+
 struct tagAP_POUR : tagCOMMANDSTRUCT {
-  // Fields in stored order; their meaning belongs to the aperture pour command.
-  int V0 = 0, V1 = 1, V2 = 0, V3 = 1, Layer = -1, V5 = envlen::k0_02in, V6 = envlen::k0_02in,
-      V7 = envlen::k0_004in, V8 = 1, V9 = 10, V10 = 10, V11 = 10, V12 = envlen::k0_02in, V13 = 0, V14 = 0,
-      V15 = 10, V16 = envlen::k0_02in;
-  double Angle1 = 45.0;
-  int V18 = 0, V19 = 10, V20 = envlen::k0_02in;
-  double Angle2 = 90.0;
-  int V22 = 0, V23 = 10, V24 = envlen::k0_04in, V25 = envlen::k0_04in, V26 = envlen::k0_02in;
-  int Switch1 = 1, Switch2 = 1;
-  int V29 = 0, V30 = 0;
+  int BorderSource = 0;   // 0 drawn, 1 selected items
+  int FillMethod = 1;     // 0 flood fill, 1 pour around existing items
+  int FillType = 0;       // 0 raster, 1 vector
+  int VectorPattern = 1;  // 0 none, 1 solid, 2 hatched, 3 dotted
+  int DestLayer = -1;     // -1: the current layer
+  int FlashClearance = envlen::k0_02in;
+  int DrawClearance = envlen::k0_02in;
+  int MinimumSize = envlen::k0_004in;
+  bool Smooth = true;
+  bool Outset = false;
+  int BorderDcode = 10;
+  int FillDcode = 10;
+  int FillStyle = 0;  // 0 horizontal lines, 1 inset rings
+  std::array<tagHATCHLINE, 3> Hatch{tagHATCHLINE{10, envlen::k0_02in, 0.0, false},
+                                    tagHATCHLINE{10, envlen::k0_02in, 45.0, false},
+                                    tagHATCHLINE{10, envlen::k0_02in, 90.0, false}};
+  int DotDcode = 10;
+  int RowSpacing = envlen::k0_04in;
+  int ColumnSpacing = envlen::k0_04in;
+  int OffsetRow1 = envlen::k0_02in;
+  int OffsetRow2 = 0;
+  bool CentreToCentre = true;
+  bool RowStagger = true;
+  bool CheckDifferences = false;
+  int DifferenceTolerance = 0;
   void Reset() override {
-    Layer = -1;
-    V9 = 10;
-    V10 = 10;
+    DestLayer = -1;
+    BorderDcode = 10;
+    FillDcode = 10;
   }
 };
 
@@ -277,9 +300,15 @@ struct tagNC_INFO : tagCOMMANDSTRUCT {
 };
 
 struct tagUNSEGMENT_ARCS : tagCOMMANDSTRUCT {
-  int V0 = 0, V1 = 1, V2 = 4;
-  double D0 = 0.01, D1 = 0.0006, D2 = 0.01, D3 = 15.0;
-  int V3 = 0;
+  std::string ReportFile;
+  int Layer = 0;
+  int AttachShortSegments = 1;
+  int MinimumSegments = 4;
+  double MaximumLength = 0.01;        // inches
+  double ShortSegmentLength = 0.0006; // inches
+  double LengthTolerance = 0.01;      // inches
+  double AngleTolerance = 15.0;       // degrees
+  int Flags = 0;
 };
 
 struct tagMERGEFILE : tagCOMMANDSTRUCT {
@@ -425,10 +454,11 @@ struct CDimension : tagCOMMANDSTRUCT {
 };
 
 struct ConstructionLineTag : tagCOMMANDSTRUCT {
-  int V0 = 0;
-  void* Owner = nullptr;
-  int V2 = 0;
-  int Length = envlen::k0_005in;
+  int Type = 0;            // index into the line-type table
+  void* Item = nullptr;    // the flash that shows the line; null while it is built
+  int Dcode = 0;           // the line's internal custom aperture
+  int Width = envlen::k0_005in;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
 struct NoteBalloonTag : tagCOMMANDSTRUCT {
@@ -466,10 +496,13 @@ struct tagCROSSPROBE : tagCOMMANDSTRUCT {
 };
 
 struct tagVCUT_PROPERTIES : tagCOMMANDSTRUCT {
-  double D0 = 30000, D1 = 1.0, D2 = 1.0;
-  int L0 = envlen::k0_008in, L1 = envlen::k0_002in, L2 = envlen::k0_002in;
-  int V0 = 0;
-  int L3 = envlen::k0_002in, L4 = envlen::k0_002in;
+  int Angle = 30000;  // thousandths of a degree
+  double AnglePlus = 1.0, AngleMinus = 1.0;  // degrees
+  int Web = envlen::k0_008in;
+  int WebPlus = envlen::k0_002in, WebMinus = envlen::k0_002in;
+  int Offset = 0;
+  int OffsetPlus = envlen::k0_002in, OffsetMinus = envlen::k0_002in;
+  void Reset() override { *this = tagVCUT_PROPERTIES(); }
 };
 
 struct tagSNOWMAN : tagCOMMANDSTRUCT {

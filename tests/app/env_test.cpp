@@ -46,10 +46,11 @@ TEST_F(EnvTest, NewRecordHasTheSubRecordDefaults) {
   const char* ext[] = {"gbr", "map", "drl", "drl", "tl", "plt", "ps", "lj", "ipc", "net", "prdx", "txt", "xml"};
   for (int i = 0; i < kExtListCount; ++i) EXPECT_EQ(d.Extensions.Lists[i], ext[i]);
   EXPECT_DOUBLE_EQ(d.Plots[kPlotHpgl].Scale, 1.0);
-  EXPECT_EQ(d.ApPour.Layer, -1);
-  EXPECT_EQ(d.ApPour.V5, 50800);
-  EXPECT_EQ(d.ApPour.V7, 10160);
-  EXPECT_DOUBLE_EQ(d.ApPour.Angle1, 45.0);
+  EXPECT_EQ(d.ApPour.DestLayer, -1);
+  EXPECT_EQ(d.ApPour.FlashClearance, 50800);
+  EXPECT_EQ(d.ApPour.MinimumSize, 10160);
+  EXPECT_DOUBLE_EQ(d.ApPour.Hatch[1].Angle, 45.0);
+  EXPECT_EQ(d.ApPour.RowSpacing, 101600);
   EXPECT_EQ(d.Rotate.Value, 1);
   EXPECT_EQ(d.DcodeScale.ScaleX, 254000);
   EXPECT_EQ(d.Panels[99].Rows, 1);
@@ -67,7 +68,8 @@ TEST_F(EnvTest, NewRecordHasTheSubRecordDefaults) {
   EXPECT_EQ(d.NcInfo.NextFirstSequence, 998);
   EXPECT_EQ(d.NcInfo.NextLastSequence, 1000);
   EXPECT_EQ(d.NcInfo.Value1, 254000);
-  EXPECT_DOUBLE_EQ(d.UnsegmentArcs.D3, 15.0);
+  EXPECT_DOUBLE_EQ(d.UnsegmentArcs.AngleTolerance, 15.0);
+  EXPECT_EQ(d.UnsegmentArcs.MinimumSegments, 4);
   EXPECT_EQ(d.MergeFile.Handle, -1);
   EXPECT_EQ(d.SilkscreenFix.Spacing, 25400);
   EXPECT_EQ(d.AutoDrawToFlash.Value, -1);
@@ -80,14 +82,15 @@ TEST_F(EnvTest, NewRecordHasTheSubRecordDefaults) {
   EXPECT_EQ(d.DisplayNC.CrossHairX, 20);
   EXPECT_EQ(d.DisplayNC.PlungeColor, 202);
   EXPECT_DOUBLE_EQ(d.DxfExport.D4, 0.005);
-  EXPECT_EQ(d.ConstructionLines.Length, 12700);
+  EXPECT_EQ(d.ConstructionLines.Width, 12700);
   EXPECT_EQ(d.NoteBalloons.V1, 3);
   EXPECT_EQ(d.LayerCompare.Value, 500);
   EXPECT_EQ(d.LayerCompare.Tolerance, 1270);
   EXPECT_TRUE(d.CrossProbe.SendOnZoom);
   EXPECT_FALSE(d.CrossProbe.Enabled);
-  EXPECT_DOUBLE_EQ(d.VCut.D0, 30000);
-  EXPECT_EQ(d.VCut.L0, 20320);
+  EXPECT_EQ(d.VCut.Angle, 30000);
+  EXPECT_EQ(d.VCut.Web, 20320);
+  EXPECT_EQ(d.VCut.OffsetMinus, 5080);
   EXPECT_EQ(d.Reserved.size(), 64u * 128u);
 }
 
