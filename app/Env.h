@@ -285,13 +285,15 @@ struct tagNC_INFO : tagCOMMANDSTRUCT {
   int Window = 1;
   std::int16_t NextFirstSequence = 998;
   std::int16_t NextLastSequence = 1000;
-  int Value1 = envlen::k0_1in;
-  int Value2 = 50;
-  int Value3 = 0;
-  int Value4 = 0;
-  int Value5 = -1;
-  int Value6 = 0;
-  int Value7 = 1;
+  int SwathWidth = envlen::k0_1in;
+  int OptimizationLevel = 50;
+  std::int16_t SortType = 0;
+  std::int16_t ToolSort = 0;
+  int OrderLayer = -1;
+  int OrderStartingMethod = 0;
+  int InitialSort = 1;
+  int OrderStartingSequence = 0;
+  int OrderMergeData = 0;
   // All defaults, then the layer becomes the active layer.
   void ResetFor(int activeLayer) {
     *this = tagNC_INFO();
@@ -333,13 +335,17 @@ struct tagDPC : tagCOMMANDSTRUCT {
 };
 
 struct tagAUTODPC : tagCOMMANDSTRUCT {
-  int Value = -1;
-  std::vector<int> Dcodes;
-  int Length1 = envlen::k0_002in, Length2 = envlen::k0_25in, Length3 = envlen::k0_25in,
-      Length4 = envlen::k0_0005in;
-  int Switch1 = 1, Switch2 = 0, Switch3 = 0;
+  int ControlLayer = -1;
+  std::vector<int> Layers;  // conversion layers
+  int PasteExpansion = envlen::k0_002in;
+  int MaxSizeX = envlen::k0_25in, MaxSizeY = envlen::k0_25in;
+  int Tolerance = envlen::k0_0005in;
+  bool ReplaceRotated = true;
+  bool Window = false;
+  bool UseCustom = false;
   void Reset() override { *this = tagAUTODPC(); }
 };
+
 
 struct CCentroidSettings : tagCOMMANDSTRUCT {
   std::string Text1, Text2;
@@ -364,13 +370,14 @@ struct tagAPREP : tagCOMMANDSTRUCT {
 };
 
 struct tagCOPPERAREA : tagCOMMANDSTRUCT {
-  std::string Layers;
-  int Mode = 0;
-  int Value = envlen::k0_05in;
+  std::string Layers;  // layer list text
+  int Unused = 0;
+  int BoardThickness = envlen::k0_05in;
+  int UseDrill = 0;
+  int NcLayer = -1;  // 0-based
   int Window = 0;
-  int UseDrill = -1;
-  int V5 = 0;
 };
+
 
 struct CreateMillingTag : tagCOMMANDSTRUCT {
   int Mode = 0;  // first three values
@@ -462,12 +469,17 @@ struct ConstructionLineTag : tagCOMMANDSTRUCT {
 };
 
 struct NoteBalloonTag : tagCOMMANDSTRUCT {
-  int V0 = 0, V1 = 3;
-  void* Owner = nullptr;
-  int V3 = 0;
-  std::string Text;
+  int Shape = 0;  // 0 triangle, 1 square, 2 circle
+  int ArrowStyle = 3;
+  void* Flash = nullptr;  // the flash that shows the balloon; not owned
+  int Dcode = 0;
+  std::string Text;  // lines separated by line breaks
   tagTEXT TextSettings;
+  int TrueTypeCharWidth = 0;
+  int ArrowX = 0, ArrowY = 0;
+  int BalloonX = 0, BalloonY = 0;
 };
+
 
 struct tagLayerCompareType : tagCOMMANDSTRUCT {
   int Layer1 = -1, Layer2 = -1;
