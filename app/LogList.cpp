@@ -1,10 +1,10 @@
 #include "app/LogList.h"
 
+#include "app/Options.h"
 #include "core/Session.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "platform/Settings.h"
 #include "platform/UiPort.h"
 
 #include <cstdio>
@@ -259,16 +259,22 @@ bool SaveLogFile(const char* path)
     if (path && *path) {
         target = path;
     } else {
-        CSettingsFile& settings = AppSettings();
-        std::string folder = settings.GetInt("Paths", "Track Design", 0)
-                                 ? CurrentFolder()
-                                 : settings.GetString("Paths", "LogList", ApplicationDataFolder());
-        std::string extensions = settings.GetString("Extensions", "Report", "rpt");
+        const ProgramOptions& o = Options();
+        std::string appData = o.folders.appData.empty() ? ApplicationDataFolder() : o.folders.appData;
+        std::string folder = o.paths.Int("Track Design") ? CurrentFolder() : ProfileGetString("Paths", "LogList", appData);
+        const std::string& extensions = o.extensions.Text("Report");
         std::string ext = extensions.substr(0, extensions.find_first_of(";:,. "));
+        std::string patterns;
+        for (size_t pos = 0; pos <= extensions.size();) {
+            size_t end = extensions.find_first_of(";:,. ", pos);
+            if (end == std::string::npos) end = extensions.size();
+            if (end > pos) patterns += (patterns.empty() ? "*." : ";*.") + extensions.substr(pos, end - pos);
+            pos = end + 1;
+        }
         FileDialogRequest request;
         request.title = "Save Log File";
         request.folder = ToDiskPath(folder);
-        request.filter = "Report Files (*." + ext + ")|*." + ext + "|All Files (*.*)|*.*||";
+        request.filter = "Report Files (" + patterns + ")|" + patterns + "|All Files (*.*)|*.*||";
         request.fileName = "LogList";
         request.defaultExtension = ext;
         request.save = true;

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include "app/LogList.h"
+#include "app/ShellUtils.h"
 #include "core/Session.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -655,8 +656,7 @@ void SaveConfiguration()
 
     o.general.SetInt("Flags", static_cast<int>(o.optionWord));
     o.general.SetInt("Line Snap Angle", static_cast<int>(o.lineSnapRadians * 180.0 / M_PI + (o.lineSnapRadians >= 0 ? 0.5 : -0.5)));
-    int maxLayers = o.maxLayersNextStart ? *o.maxLayersNextStart : o.general.Int("Max Layers");
-    o.general.SetInt("Max Layers", std::clamp(maxLayers, kMinMaxLayers, kMaxMaxLayers));
+    o.general.SetInt("Max Layers", std::clamp(GetMaxLayersNextStart(), kMinMaxLayers, kMaxMaxLayers));
     if (h.currentHotKeySchemeName) {
         std::string name = h.currentHotKeySchemeName();
         if (!name.empty()) o.general.SetText("HotKey Emulation", name);
@@ -692,6 +692,7 @@ void SaveEndOfRunOptions()
     o.paths.Save({"Last", "Track Design"});
     o.redlining.Save();
     o.crossProbe.Save();
+    for (int i = 0; i < 32; ++i) ProfilePutInt("Colors", Numbered("Choice%d", i), o.userColors[static_cast<size_t>(i)]);
     if (h.saveCommandSections) h.saveCommandSections();
     o.text.Save();
     o.drc.Save();

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/Session.h"
 #include "platform/Clock.h"
+#include "platform/Settings.h"
 #include "platform/UiPort.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ class LogListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SetSettingsPath("/nonexistent/px-log-test/Pradelix 16.9.ini");  // nothing of the user's is read
         ResetSession();
         DetachLogView();
         ResetLogList();
@@ -48,6 +50,7 @@ protected:
         SetClock(nullptr);
         SetLogSink({});
         ResetSession();
+        SetSettingsPath({});
     }
     CFixedClock clock;
 };
@@ -128,6 +131,16 @@ TEST_F(LogListTest, SaveWithoutAPathAsksAndCancelWritesNothing)
     EXPECT_EQ(asked[0].title, "Save Log File");
     EXPECT_EQ(asked[0].fileName, "LogList");
     EXPECT_TRUE(asked[0].save);
+    EXPECT_EQ(asked[0].defaultExtension, "rpt");
+    EXPECT_EQ(asked[0].filter, "Report Files (*.rpt;*.txt)|*.rpt;*.txt|All Files (*.*)|*.*||");
+
+    char tmpl[] = "/tmp/px_log_XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    AddLogLine("saved through the dialog", LOG_WARNING);
+    HeadlessUiPort().PushFileAnswer(dir + "/chosen.rpt");
+    EXPECT_TRUE(SaveLogFile(nullptr));
+    EXPECT_TRUE(fs::exists(dir + "/chosen.rpt"));
+    fs::remove_all(dir);
 }
 
 TEST_F(LogListTest, AttachRestartAndPendingLines)
