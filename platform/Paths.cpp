@@ -119,7 +119,8 @@ std::string SiteVariable()
 
 std::string TempFolder()
 {
-    for (const char* name : {"TMP", "TEMP", "BXPATH"}) {
+    // TMPDIR is the POSIX name of what TMP and TEMP name elsewhere.
+    for (const char* name : {"TMP", "TEMP", "TMPDIR", "BXPATH"}) {
         const char* v = std::getenv(name);
         if (v && *v) {
             std::string p = StripTrailingSlashes(ToDiskPath(v));

@@ -3,7 +3,8 @@
 //
 // Application folder: the install's share/pradelix (in the build tree the resources folder);
 // application-data folder: $XDG_DATA_HOME/pradelix; site folder: VARNO_SITE; temporary folder:
-// the first of TMP, TEMP, BXPATH and the current folder that names a writable folder, else /tmp.
+// the first of TMP, TEMP, TMPDIR, BXPATH and the current folder that names a writable folder,
+// else /tmp.
 // Fixed temporary names ("_bxrep_.tmp" and its kind) live in a per-user session folder made
 // with mode 0700 under the temporary folder. Paths are never lower-cased.
 

@@ -93,10 +93,10 @@ TEST_F(TempDirTest, TemporaryFolderOrder)
     std::string a = dir + "/a", b = dir + "/b";
     fs::create_directories(a);
     fs::create_directories(b);
-    const char* names[] = {"TMP", "TEMP", "BXPATH"};
-    std::string saved[3];
-    bool had[3];
-    for (int i = 0; i < 3; ++i) {
+    const char* names[] = {"TMP", "TEMP", "TMPDIR", "BXPATH"};
+    std::string saved[4];
+    bool had[4];
+    for (int i = 0; i < 4; ++i) {
         const char* v = std::getenv(names[i]);
         had[i] = v != nullptr;
         if (v) saved[i] = v;
@@ -112,6 +112,9 @@ TEST_F(TempDirTest, TemporaryFolderOrder)
     unsetenv("TMP");
     unsetenv("TEMP");
     EXPECT_EQ(TempFolder(), a);  // BXPATH before the current folder
+    setenv("TMPDIR", b.c_str(), 1);
+    EXPECT_EQ(TempFolder(), b);
+    unsetenv("TMPDIR");
 
     setenv("TMP", a.c_str(), 1);
     std::string session = SessionFolder();
@@ -131,7 +134,7 @@ TEST_F(TempDirTest, TemporaryFolderOrder)
     EXPECT_NE(other, b + "/" + NameOf(session));
     EXPECT_EQ(FolderOf(other), b);
 
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         if (had[i]) setenv(names[i], saved[i].c_str(), 1);
         else unsetenv(names[i]);
     }
