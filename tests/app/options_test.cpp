@@ -27,10 +27,15 @@ protected:
         hadSite = site != nullptr;
         if (site) savedSite = site;
         unsetenv("VARNO_SITE");
+        const char* bx = std::getenv("BXPATH");  // the load sets it
+        hadBxPath = bx != nullptr;
+        if (bx) savedBxPath = bx;
     }
     void TearDown() override
     {
         if (hadSite) setenv("VARNO_SITE", savedSite.c_str(), 1);
+        if (hadBxPath) setenv("BXPATH", savedBxPath.c_str(), 1);
+        else unsetenv("BXPATH");
         SetOptionHooks({});
         ResetSession();
         SetSettingsPath({});
@@ -45,6 +50,8 @@ protected:
     std::string dir;
     bool hadSite = false;
     std::string savedSite;
+    bool hadBxPath = false;
+    std::string savedBxPath;
 };
 
 TEST_F(OptionsTest, ProfileFunctions)
