@@ -252,6 +252,7 @@ bool CApButterFly::BuildGraphic() {
 
 bool CApMoire::BuildGraphic() {
     FreeGraphic();
+    if (m_rings < 0 || m_rings > kMaxRings) return false;
     m_graphic = Guarded([&] {
         tagAPMACRO macro;
         macro.AddPrimitive("6,0.0,0.0," + In(OuterDiameter()) + "," + In(m_ringThickness) + "," + In(m_gap) + "," +
@@ -361,6 +362,7 @@ bool CApDonut::BuildGraphic() {
 
 bool CApThermal::BuildGraphic() {
     FreeGraphic();
+    if (m_spokeCount < 0 || m_spokeCount > kMaxSpokes) return false;
     CGraphic* g = nullptr;
     try {
         switch (m_style) {

@@ -134,6 +134,8 @@ private:
 
 class CApThermal : public CAperture, public CRectCorners {
 public:
+    // Spoke counts above this are refused when read and drawn as nothing.
+    static constexpr int kMaxSpokes = 360;
     // 1: outer (= inner) shape with width and height.
     CApThermal(int width, int height, int ringWidth, int outerShape, int style, int spokeCount, int spokeWidth,
                int spokeAngle, uint32_t cornerMask, int cornerSize, int type, int rotation, bool mirror);
@@ -332,6 +334,8 @@ public:
 
 class CApMoire : public CAperture {
 public:
+    // Ring counts above this are refused when read and drawn as nothing.
+    static constexpr int kMaxRings = 1000;
     CApMoire(int rings, int ringThickness, int gap, int crosshairThickness, int crosshairLength,
              int type = ApTypeThruHole, int rotation = 0, bool mirror = false);
     // Target form: two rings of 0.004 inch whose outer radius is half the target size.

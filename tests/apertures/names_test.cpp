@@ -106,6 +106,13 @@ TEST_F(NamesTest, SetSizeTextRules) {
     EXPECT_EQ(t.GetStyle(), ApThermalUnknown);
     EXPECT_EQ(t.GetHeight(), 0x64);
 
+    // Counts beyond reason are refused with a log line and the old value stays.
+    t.SetSizeText("Thermal,64 64 a Parallel Round Round 2000000000 8 0 0 0");
+    EXPECT_EQ(t.GetSpokeCount(), 4);
+    CApMoire moire(2, 10, 20, 5, 50);
+    moire.SetSizeText("Moire,-5 a 14 5 32");
+    EXPECT_EQ(moire.GetRings(), 2);
+
     // A short record keeps the values it does not give.
     CApOblong ob(300, 200);
     ob.SetSizeText("Oblong,190");
