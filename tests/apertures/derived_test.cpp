@@ -274,3 +274,39 @@ TEST_F(DerivedTest, SizeDifferences) {
     CApOctagon o1(100, 0, 0), o2(150, 0, 0);
     EXPECT_EQ(o1.SizeDifference(o2), 50);
 }
+
+TEST_F(DerivedTest, PolygonDrawingFlattensGraphicsWithClearParts) {
+    CApDonut donut(100000, 50000, ApShapeRound);
+    ASSERT_NE(donut.GetGraphic(), nullptr);
+    EXPECT_TRUE(donut.HasClearPrimitive());
+    donut.FreeGraphic();
+    donut.SetFlag(AP_FLAG_POLYDRAW);
+    CGraphic* g = donut.GetGraphic();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetCount(), 1);
+    EXPECT_EQ(g->Head()->type, ADP_POLYGON);
+    EXPECT_FALSE(donut.HasClearPrimitive());
+
+    CApSquare solid(1000);
+    solid.SetFlag(AP_FLAG_POLYDRAW);
+    EXPECT_EQ(solid.GetGraphic()->Head()->type, ADP_LINE);
+    solid.FreeGraphic();
+    EXPECT_EQ(solid.GetGraphic(true, true)->Head()->type, ADP_POLYGON);
+}
+
+TEST_F(DerivedTest, MeasuresThroughTheOutline) {
+    ApPolygonHooks& h = GetApPolygonHooks();
+    h.findMinCircle = [](const CZandroPolyList& p) { return static_cast<int>(Of(p).side / 2); };
+    h.area = [](const CZandroPolyList& p) { return Of(p).side * Of(p).side; };
+    EXPECT_EQ(CApOctagon(1000, 0, 0).GetMaxSpan(), 1000);
+    EXPECT_EQ(CApThermal(100, 60, false, ApShapeRound, ApTypeThermal, 0).GetArea(), 10000.0);
+    CApRound r(100);
+    TRct<int> box = r.GetOutlineExtents();
+    EXPECT_EQ(box, TRct<int>(-50, -50, 50, 50));
+    CApThermal t(100, 60, false, ApShapeRound, ApTypeThermal, 0);
+    h.sizedApertureOutline = [](CAperture& ap, double amount) { return Make(ap.GetWidth() + amount); };
+    CZandroPolyList* s1 = t.GetSizedOutline(10);
+    ASSERT_NE(s1, nullptr);
+    EXPECT_EQ(t.GetSizedOutline(10), s1);
+    EXPECT_DOUBLE_EQ(Of(*t.GetSizedOutline(20)).side, 120);
+}
