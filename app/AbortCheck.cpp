@@ -154,6 +154,8 @@ void BeginAbortCheck(bool abortable) {
   AbortPollRate();
   if (s.Level++ != 0) return;
   s.Aborted = false;
+  // A press from before the operation began does not count.
+  g_escapePending = false;
   auto poll = std::make_shared<tagABORTPOLL>();
   s.Poll = poll;
   if (!StartPollThread(poll)) LogAssume("BxUtils", 3874);

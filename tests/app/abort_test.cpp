@@ -117,6 +117,14 @@ TEST_F(AbortTest, OutsideAnyCheckNothingHappens) {
   EXPECT_EQ(Questions(), 0u);
 }
 
+TEST_F(AbortTest, PressBeforeTheOperationDoesNotCount) {
+  PressEscape();
+  BeginAbortCheck(true);
+  AbortPollOnce();
+  EXPECT_FALSE(CheckAbort(true));
+  EXPECT_EQ(Questions(), 0u);
+}
+
 TEST_F(AbortTest, FocusElsewhereDiscardsThePress) {
   SetFocusInMainWindowTest([] { return false; });
   BeginAbortCheck(true);
