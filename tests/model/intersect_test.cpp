@@ -442,3 +442,91 @@ TEST(Intersect, EqualRadiusMeetPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// Degenerate and extreme input: every operation answers without dividing by
+// zero, overflowing or converting an out-of-range double.
+TEST(GeometryDegenerate, CoincidentPointsAndHugeCoordinates) {
+  const P pts[] = {P(0, 0), P(INT_MAX, INT_MAX), P(INT_MIN, INT_MIN), P(INT_MIN, INT_MAX), P(INT_MAX, INT_MIN),
+                   P(1, 0)};
+  const TRct<int> rects[] = {TRct<int>(0, 0, 0, 0), TRct<int>(INT_MIN, INT_MIN, INT_MAX, INT_MAX), TRct<int>::Empty()};
+  for (const P& a : pts) {
+    for (const P& b : pts) {
+      for (const P& c : pts) {
+        P o1(0, 0), o2(0, 0);
+        int r = 0;
+        bool cw = false;
+        for (bool dir : {false, true}) {
+          (void)ArcSweepAngle(a, b, c, dir);
+          (void)ArcLength(a, b, c, dir);
+          (void)ArcLengthMeanRadius(a, b, c, dir);
+          (void)ArcMidPoint(a, b, c, dir);
+          (void)SideOfArc(a, b, c, dir, a);
+          (void)IsOnArc(a, b, c, dir, c);
+          (void)PointToArcDistance(c, a, b, c, dir, o1);
+          (void)ArcExtents(a, b, c, PointDistanceTrunc(a, b), dir);
+          (void)LineArcIntersection(a, c, a, b, c, dir, o1, o2);
+          (void)ArcArcIntersection(a, b, c, dir, c, b, a, !dir, o1, o2);
+          (void)ArcCircleIntersection(a, b, c, dir, c, 10, o1, o2);
+          (void)MoveAlongArc(a, b, dir, 1000, o1);
+          for (const TRct<int>& rc : rects) {
+            TList<TPt<int>> list;
+            (void)ArcRectIntersections(a, b, c, dir, rc, list);
+            (void)ArcTouchesRect(a, b, c, dir, rc);
+            (void)ArcRectDistance(a, b, c, dir, rc);
+          }
+          (void)ArcCentreFromRadius(a, c, 0, dir, 0, dir, o1);
+          P end = c, centre = b;
+          (void)FixArcRadius(a, end, centre, dir);
+        }
+        for (const TRct<int>& rc : rects) {
+          (void)SegmentTouchesRect(a, b, rc);
+          (void)LineRectIntersection(a, b, rc, o1, o2);
+          (void)SegmentRectIntersection(a, b, rc, o1, o2);
+        }
+        (void)CircleFromThreePoints(a, b, c, o1, r);
+        (void)ArcFromThreePoints(a, b, c, o1, r, cw);
+        (void)QuarterArcCentre(a, b, c, o1, r, cw);
+        (void)TangentArcCentre(a, b, c, o1, cw);
+        P m = c;
+        (void)EquidistantCentre(a, b, m);
+        m = c;
+        (void)SnapToCircleMeet(a, b, INT_MAX, m);
+        (void)EqualRadiusMeetPoints(a, b, c, a, o1, o2);
+        (void)PerpendicularFoot(a, b, c);
+        (void)ProjectOntoLineBeyond(a, b, c, o1);
+        (void)PointToLineDistance(c, a, b);
+        (void)PointToSegmentDistance(c, a, b);
+        (void)PointToCircleDistance(c, a, INT_MAX);
+        (void)SegmentPointDistance(TLine<int>(a, b), c);
+        (void)OffsetLine(TLine<int>(a, b), INT_MAX);
+        (void)ParallelLineThrough(TLine<int>(a, b), c);
+        (void)IsOnLine(a, b, c);
+        (void)IsOnSegment(a, b, c);
+        (void)IsStraightContinuation(a, b, c);
+        (void)AreParallel(a, b, c, a);
+        (void)SegmentIntersection(a, b, c, a, o1);
+        (void)LineIntersection(a, b, c, P(0, 0), o1);
+        (void)CircleCircleIntersection(a, INT_MAX, b, INT_MAX, o1, o2);
+        (void)SegmentCircleIntersection(a, b, c, INT_MAX, o1, o2);
+        (void)ExtendLine(a, b, INT_MIN, o1);
+        (void)MidPoint(a, b);
+        double ux = 0, uy = 0;
+        (void)UnitDirectionTo(a, b, ux, uy);
+        (void)OffsetAlong(ux, uy, a, 1e300);
+      }
+    }
+  }
+  // A zero-radius arc and coincident circles give sensible answers.
+  P o1(5, 5), o2(5, 5);
+  EXPECT_EQ(LineArcIntersection(P(0, 0), P(10, 0), P(3, 3), P(3, 3), P(3, 3), false, o1, o2), 0);
+  EXPECT_EQ(ArcExtents(P(3, 3), P(3, 3), P(3, 3), 0, false), TRct<int>(3, 3, 3, 3));
+  EXPECT_EQ(ArcLength(P(3, 3), P(3, 3), P(3, 3), false), 0);
+  int r = 0;
+  EXPECT_FALSE(CircleFromThreePoints(P(INT_MIN, INT_MIN), P(0, 0), P(INT_MAX, INT_MAX), o1, r));
+  P c(INT_MAX, INT_MAX);
+  EXPECT_EQ(EquidistantCentre(P(INT_MIN, INT_MIN), P(INT_MIN, INT_MIN), c), INT_MAX);
+}
+
+}  // namespace
