@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cstring>
+#include <string>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 
 #include "core/Session.h"
+#include "app/Env.h"
 #include "app/Options.h"
+#include "app/Units.h"
 
 namespace {
 
@@ -70,4 +75,42 @@ void WidenToZoomLimit(TRct<int>& limits, int zoomLimit) {
 int ZoomLimitDbUnits() {
   const int z = Options().general.Int("Zoom Limit");
   return z > 0 ? z : kDefaultZoomLimit;
+}
+
+char* FormatCoordinateText(char* buffer, std::size_t size, int value, int width, int precision) {
+  if (!buffer || size == 0) return nullptr;
+  width = std::clamp(width, 0, 63);
+  precision = std::clamp(precision, 0, 15);
+  const double user = DbToUserUnits(static_cast<double>(value), GetDesignEnv().ViewMetric != 0);
+
+  // Fixed-point digits without regard to locale, then zero-padded after the sign.
+  char digits[400];
+  const auto res = std::to_chars(digits, digits + sizeof digits, user, std::chars_format::fixed, precision);
+  std::string text = res.ec == std::errc() ? std::string(digits, res.ptr) : std::string("0");
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::size_t signLen = negative ? 1 : 0;
+  if (text.size() < static_cast<std::size_t>(width))
+    text.insert(signLen, static_cast<std::size_t>(width) - text.size(), '0');
+
+  // Blank leading zeros up to the first other character; the zero directly before
+  // the point, or the last digit of a text without one, stays.
+  std::size_t i = signLen;
+  bool replaced = false;
+  while (i < text.size() && text[i] == '0') {
+    const bool beforePoint = i + 1 < text.size() && text[i + 1] == '.';
+    const bool lastDigit = i + 1 == text.size();
+    if (beforePoint || lastDigit) break;
+    text[i] = ' ';
+    replaced = true;
+    ++i;
+  }
+  if (negative && replaced) {
+    text[0] = ' ';
+    text[i - 1] = '-';
+  }
+
+  const std::size_t n = std::min(text.size(), size - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return buffer;
 }

@@ -3,6 +3,8 @@
 // the limits that zooming to the whole design uses, and the fixed-width text of a
 // coordinate.
 
+#include <cstddef>
+
 #include "core/TRct.h"
 
 // Default smallest width and height of the view limits: 0.016 inch.
@@ -42,3 +44,12 @@ void WidenToZoomLimit(TRct<int>& limits, int zoomLimit);
 // The "Zoom Limit" option (section "General", database units); the default when
 // it is not positive.
 int ZoomLimitDbUnits();
+
+// The value (database units) in the design's display units as zero-padded
+// fixed-point text of the given width and decimals, with its leading zeros
+// blanked (the zero before the point stays, as does the last digit of a text
+// without a point) and a minus sign moved up to the first digit kept: -12.34
+// with width 9 and 3 decimals gives "  -12.340". Written into buffer, cut to
+// size - 1 characters; returns buffer, or null for a null buffer or size 0.
+// Width is bounded to 0-63 and decimals to 0-15.
+char* FormatCoordinateText(char* buffer, std::size_t size, int value, int width, int precision);

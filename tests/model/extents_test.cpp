@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
+#include "app/Env.h"
 #include "app/Options.h"
+#include "app/Units.h"
 #include "core/Session.h"
 #include "model/DesignExtents.h"
 
@@ -88,6 +91,43 @@ TEST_F(Extents, ZoomLimitOption) {
   EXPECT_EQ(ZoomLimitDbUnits(), kDefaultZoomLimit);
   Options().general.SetInt("Zoom Limit", -5);
   EXPECT_EQ(ZoomLimitDbUnits(), kDefaultZoomLimit);
+}
+
+TEST_F(Extents, FormatCoordinateText) {
+  GetDesignEnv().ViewMetric = 0;
+  GetDesignEnv().Units = kUnitInch;
+  struct Case {
+    int value, width, precision;
+    const char* want;
+  } cases[] = {
+      {1270000, 8, 3, "   0.500"},      // 0.5 inch
+      {-31343600, 9, 3, "  -12.340"},   // -12.34 inch
+      {31343600, 9, 3, "   12.340"},
+      {313577840, 3, 3, "123.456"},     // wider than the width
+      {0, 5, 0, "    0"},             // no point: the last digit stays
+      {-1270000, 6, 1, "  -0.5"},
+      {2540000, 0, 2, "1.00"},
+      {25400000, 4, 0, "  10"},
+  };
+  for (const Case& c : cases) {
+    char buf[40];
+    EXPECT_STREQ(FormatCoordinateText(buf, sizeof buf, c.value, c.width, c.precision), c.want) << c.value;
+  }
+
+  GetDesignEnv().ViewMetric = 1;
+  GetDesignEnv().Units = kUnitMillimetre;
+  char buf[40];
+  EXPECT_STREQ(FormatCoordinateText(buf, sizeof buf, 100000, 6, 2), "  1.00");
+  EXPECT_STREQ(FormatCoordinateText(buf, sizeof buf, -250000, 8, 3), "  -2.500");
+
+  // Bounded by the buffer; a null buffer writes nothing.
+  char small[5];
+  EXPECT_STREQ(FormatCoordinateText(small, sizeof small, 100000, 8, 3), "   1");
+  EXPECT_EQ(FormatCoordinateText(nullptr, 10, 100000, 8, 3), nullptr);
+  EXPECT_EQ(FormatCoordinateText(small, 0, 100000, 8, 3), nullptr);
+  // Silly widths and decimals are bounded.
+  const std::string wide = FormatCoordinateText(buf, sizeof buf, 100000, 100000, 100);
+  EXPECT_EQ(wide.size(), sizeof buf - 1);
 }
 
 }  // namespace
