@@ -58,5 +58,9 @@ function(px_tests folder)
     PRADELIX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     PRADELIX_SHARED_TESTDATA="${CMAKE_SOURCE_DIR}/../shared/testdata")
   add_test(NAME ${folder} COMMAND ${folder}_tests --gtest_brief=1)
-  set_tests_properties(${folder} PROPERTIES ENVIRONMENT "PRADELIX_HEADLESS=1")
+  # Tests never touch the user's own settings, data or temporary folders.
+  set(home ${CMAKE_BINARY_DIR}/test-home/${folder})
+  file(MAKE_DIRECTORY ${home}/config ${home}/data ${home}/tmp)
+  set_tests_properties(${folder} PROPERTIES ENVIRONMENT
+    "PRADELIX_HEADLESS=1;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;TMP=${home}/tmp;TEMP=${home}/tmp;TMPDIR=${home}/tmp")
 endfunction()
