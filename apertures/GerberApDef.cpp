@@ -54,6 +54,7 @@ int CApertureList::FindMatching(int shape, const CGraphic& graphic, int from, in
 int CApertureList::DefineGerberAperture(std::string_view statement, bool simplify, bool merge, tagAPMACRO* macro,
                                         const tagGERBERFORMAT* format, bool useGivenType, int givenType) {
   std::string_view s = apnum::TrimView(statement);
+  while (!s.empty() && s.front() == '%') s.remove_prefix(1);
   while (!s.empty() && (s.back() == '*' || s.back() == '%')) s.remove_suffix(1);
   if (s.size() >= 3 && (s.substr(0, 3) == "ADD")) s.remove_prefix(3);
   size_t k = 0;

@@ -120,6 +120,9 @@ struct tagADTOOL : tagADPOLARITY {
   bool ParseMacroComment(const std::string& s);  // text beginning ",@nctool"
 };
 
+// Fills an NC tool record from ",@nctool=..." text; fields not read are -1.
+inline bool ParseNcTool(const std::string& text, tagADTOOL& tool) { return tool.ParseMacroComment(text); }
+
 // Tool sizes looked up while primitive lists are compared or read.
 class CGraphicToolTable {
  public:
@@ -171,6 +174,12 @@ class CGraphic {
   bool WriteRecords(std::string& out, const std::string& prefix) const;
   bool WriteRecords(FILE* f, const std::string& prefix) const;
   CZandroPolyList* MakePolyList() const;
+
+  // the names under which the rest of the program knows some of these
+  void AppendPrimitives(tagADPRIM* chain) { Append(chain); }
+  bool InvertExposure() { return InvertPolarity(); }
+  bool StartsClear() const { return FirstIsClear(); }
+  bool Print(FILE* f, const std::string& prefix) const { return WriteRecords(f, prefix); }
 
   int width = 0;
   int height = 0;
