@@ -1,0 +1,251 @@
+// Custom-aperture definitions of a list and their "$CustomApertureData" text.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aplist_fixture.h"
+#include "aplist_items.h"
+#include "apertures/ApServices.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  CApTextFile f(text);
+  std::string l;
+  while (f.ReadLine(l)) out.push_back(l);
+  return out;
+}
+
+CGraphic Circle(int d, int x = 0, int y = 0) {
+  auto* c = new tagADCIRCLE;
+  c->diameter = d;
+  c->x = x;
+  c->y = y;
+  return CGraphic(c);
+}
+
+class CustomApTest : public ApListTest {
+ protected:
+  void TearDown() override {
+    apsvc::GetHooks() = apsvc::Hooks();
+    ApListTest::TearDown();
+  }
+};
+
+TEST_F(CustomApTest, SectionReadsAndWritesBackLineForLine) {
+  const std::string text =
+      "$CustomApertureData\n"
+      "PAD 3e030 3e030 1 0\n"
+      "1\n"
+      "14 1 3e030 0 0 0\n"
+      "RING 7bfc0 7bfc0 2 0\n"
+      "4\n"
+      "14 0 3e030 ffffffff 0 0\n"
+      "1e 1 2710 fffe7960 0 186a0 0 0\n"
+      "28 1 3 0\n"
+      "0 0\n"
+      "186a0 0\n"
+      "0 186a0\n"
+      "0 0\n"
+      "32 1 0 384 186a0 2710 0 0 186a0 0 ffff3cb0 0 0\n"
+      "$End\n";
+  CApertureList list(true);
+  CApTextFile f(text);
+  ASSERT_EQ(ReadCustomApertures(f, list), 1);
+  int k = list.FindCustomAp("PAD");
+  ASSERT_GE(k, 0);
+  CCustomAp* pad = list.GetCustomApAt(k);
+  ASSERT_NE(pad->graphic, nullptr);
+  EXPECT_EQ(pad->graphic->GetCount(), 1);
+  auto* c = static_cast<tagADCIRCLE*>(pad->graphic->Head());
+  EXPECT_EQ(c->diameter, 254000);
+  EXPECT_EQ(pad->graphic->width, 254000);
+  EXPECT_EQ(pad->drawMode, 1);
+  CCustomAp* ring = list.GetCustomApAt(list.FindCustomAp("RING"));
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(static_cast<tagADCIRCLE*>(ring->graphic->Head())->x, -1);
+  EXPECT_EQ(ring->drawMode, 2);  // starts clear
+
+  std::string out = "$CustomApertureData\r\n";
+  ASSERT_TRUE(WriteCustomApertures(list, out));
+  out += "$End\r\n";
+  EXPECT_EQ(Lines(out), Lines(text));
+}
+
+TEST_F(CustomApTest, NameClashesAreRenamedWithANote) {
+  CApertureList list(true);
+  list.AddCustomAp("A", Circle(100), -1);
+  CApTextFile f(
+      "$CustomApertureData\n# two of them\nA 64 64 1 0\n1\n14 1 64 0 0 0\n$Other\nA c8 c8 1 0\n1\n14 1 c8 0 0 0\n$End\n");
+  ASSERT_EQ(ReadCustomApertures(f, list), 1);
+  EXPECT_GE(list.FindCustomAp("AN1"), 0);
+  EXPECT_GE(list.FindCustomAp("AN2"), 0);
+  auto msgs = HeadlessUiPort().Messages();
+  ASSERT_EQ(msgs.size(), 2u);
+  EXPECT_EQ(msgs[0].request.caption, "Note");
+  EXPECT_EQ(msgs[0].request.text, "\"A\" renamed to \"AN1\" due to naming conflict.");
+  EXPECT_EQ(msgs[1].request.text, "\"A\" renamed to \"AN2\" due to naming conflict.");
+}
+
+TEST_F(CustomApTest, PositionsEmptyBodiesAndMissingSections) {
+  const std::string text =
+      "$CustomApertureData\nFIRST 10 20 1 0\n0\nSECOND 64 64 1 8\n1\n14 1 64 0 0 0\n$End\n";
+  CApertureList list(true);
+  CApTextFile f(text);
+  std::string name;
+  ASSERT_EQ(ReadCustomApertures(f, list, 1, &name), 1);
+  EXPECT_EQ(name, "FIRST");
+  CCustomAp* first = list.GetCustomApAt(list.FindCustomAp("FIRST"));
+  ASSERT_NE(first->graphic, nullptr);
+  EXPECT_EQ(first->graphic->GetCount(), 0);
+  EXPECT_EQ(first->graphic->width, 16);
+  EXPECT_EQ(first->graphic->height, 32);
+  EXPECT_EQ(ReadCustomApertures(f, list, 3), 0);
+  EXPECT_EQ(FindCustomDefinition(f, "second"), 2);
+  EXPECT_EQ(FindCustomDefinition(f, "third"), -1);
+  CApTextFile none("no section here\n");
+  EXPECT_EQ(ReadCustomApertures(none, list), 0);
+}
+
+TEST_F(CustomApTest, ToolCodesTakeTheDrillToolSize) {
+  const std::string text = "$CustomApertureData\nH 3e030 3e030 1 0\n1\n14 1 3e030 0 0 107\n$End\n";
+  {
+    CApertureList list(true);
+    CApTextFile f(text);
+    ASSERT_EQ(ReadCustomApertures(f, list), 1);
+    EXPECT_EQ(static_cast<tagADCIRCLE*>(list.GetCustomApAt(0)->graphic->Head())->diameter, 254000);
+  }
+  apsvc::GetHooks().drillToolSize = [](int t) -> std::optional<int> {
+    if (t == 8) return 50800;
+    return std::nullopt;
+  };
+  CApertureList list(true);
+  CApTextFile f(text);
+  ASSERT_EQ(ReadCustomApertures(f, list), 1);
+  EXPECT_EQ(static_cast<tagADCIRCLE*>(list.GetCustomApAt(0)->graphic->Head())->diameter, 50800);
+}
+
+TEST_F(CustomApTest, BrokenBodiesAreRefused) {
+  const char* broken[] = {
+      "$CustomApertureData\nX 1 1 1 0\n2\n14 1 64 0 0 0\n",                  // ends inside the records
+      "$CustomApertureData\nX 1 1 1 0\n1\n28 1 7fffffff 0\n0 0\n",           // polygon too large
+      "$CustomApertureData\nX 1 1 1 0\n99999999999\n",                      // count out of range
+      "$CustomApertureData\nX 1 1 1 0\n1\n28 1 3 0\n0 0\n1 1\n",            // polygon points missing
+  };
+  for (const char* t : broken) {
+    CApertureList list(true);
+    CApTextFile f(t);
+    EXPECT_EQ(ReadCustomApertures(f, list), 0) << t;
+    EXPECT_LT(list.FindCustomAp("X"), 0) << t;
+  }
+}
+
+TEST_F(CustomApTest, ReservedNamesAndDCodes) {
+  CApertureList list(true);
+  EXPECT_EQ(list.GetCustomApAt(list.AddCustomAp("C", Circle(100), 12))->name, "C-D12");
+  EXPECT_EQ(list.GetCustomApAt(list.AddCustomAp("C", Circle(100), 12))->name, "C-D12N1");
+  EXPECT_EQ(list.GetCustomApAt(list.AddCustomAp("Round", Circle(100), -1))->name, "Round");
+  EXPECT_EQ(list.GetCustomApAt(list.AddCustomAp("Round", Circle(100), -1))->name, "RoundN1");
+  // names travel as one word
+  EXPECT_EQ(list.GetCustomApAt(list.AddCustomAp("My Pad 1", Circle(100), -1))->name, "My_Pad_1");
+}
+
+TEST_F(CustomApTest, RenameChainsAndPacking) {
+  CApertureList list(true);
+  int a = list.AddCustomAp("A", Circle(100), -1);
+  int b = list.AddCustomAp("B", Circle(200), -1);
+  list.GetCustomApAt(a)->renamedTo = "B";
+  EXPECT_EQ(list.FindCustomAp("A"), b);
+  list.GetCustomApAt(b)->renamedTo = "A";  // a loop ends
+  EXPECT_EQ(list.FindCustomAp("A"), -1);
+
+  CApertureList p(true);
+  int i0 = p.AddCustomAp("P0", Circle(100), -1);
+  int i1 = p.AddCustomAp("P1", Circle(200), -1);
+  int i2 = p.AddCustomAp("P2", Circle(300), -1);
+  int i3 = p.AddCustomAp("P3", Circle(400), -1);
+  p.SetShape(10, ApShapeCustom, 400, 400, 0, i3);
+  p.ReleaseCustomAp(i1);
+  p.ReleaseCustomAp(i2);
+  p.PackCustomAps();
+  EXPECT_EQ(p.FindCustomAp("P0"), i0);
+  EXPECT_EQ(p.FindCustomAp("P3"), 1);
+  EXPECT_EQ(dynamic_cast<CApCustom*>(p.GetAt(10))->GetDefinitionIndex(), 1);
+  EXPECT_EQ(p.CountCustomAps(true), 2);
+  EXPECT_EQ(p.GetCustomApAt(1)->useCount, 1u);
+  std::vector<int> users;
+  p.DCodesUsingCustomAp(users, 1);
+  EXPECT_EQ(users, std::vector<int>{10});
+}
+
+TEST_F(CustomApTest, FindOrAddByGraphic) {
+  CApertureList list(true);
+  int a = list.FindOrAddCustomAp(Circle(100), "X", true);
+  EXPECT_EQ(list.FindOrAddCustomAp(Circle(100), "Y", true), a);
+  EXPECT_NE(list.FindOrAddCustomAp(Circle(101), "Y", true), a);
+  EXPECT_EQ(list.FindOrAddCustomAp(Circle(102), "Z", false), -1);
+}
+
+TEST_F(CustomApTest, CentringMovesDefinitionsAndItems) {
+  CApertureList list(true);
+  int k = list.AddCustomAp("OFF", Circle(100, 15, 5), -1);
+  int j = list.AddCustomAp("OFF2", Circle(100, 15, 6), -1);
+  list.SetShape(10, ApShapeCustom, 0, 0, 0, k);
+  list.SetShape(11, ApShapeCustom, 0, 0, 0, j);
+  FakeItemSource items;
+  items.Add(10);
+  items.Add(11);
+  EXPECT_TRUE(list.CenterCustomAps(&items, false));
+  EXPECT_EQ(static_cast<tagADCIRCLE*>(list.GetCustomApAt(k)->graphic->Head())->x, 15);
+  EXPECT_EQ(static_cast<tagADCIRCLE*>(list.GetCustomApAt(j)->graphic->Head())->x, 0);
+  EXPECT_EQ(items.items[0].x, 0);
+  EXPECT_EQ(items.items[1].x, 15);
+  EXPECT_EQ(items.items[1].y, 6);
+  EXPECT_TRUE(Logged("Custom aperture origin correction applied to \"OFF2\" and all items that reference it."));
+}
+
+TEST_F(CustomApTest, ScratchDefinitionsAreNotConverted) {
+  CApertureList list(true);
+  int k = list.AddCustomAp("DISC", Circle(1000), -1);
+  list.SetShape(10, ApShapeCustom, 1000, 1000, 0, k);
+  list.GetAt(10)->SetNegDrawMode(2);
+  int calls = 0;
+  apsvc::GetHooks().recogniseStandardShape = [&](const CGraphic& g) -> CAperture* {
+    ++calls;
+    return new CApRound(g.width);
+  };
+  EXPECT_FALSE(list.ConvertCustomsToIntrinsics());
+  EXPECT_EQ(calls, 0);
+  list.GetAt(10)->SetNegDrawMode(1);
+  EXPECT_TRUE(list.ConvertCustomsToIntrinsics());
+  EXPECT_EQ(list.GetShape(10), ApShapeRound);
+  EXPECT_TRUE(Logged("DCode 10 converted from custom \"DISC\" to an intrinsic aperture."));
+  EXPECT_TRUE(Logged("Converted 1 custom apertures to intrinsics."));
+}
+
+TEST_F(CustomApTest, GraphicFromAFile) {
+  std::string path = SessionTempPath("graphic_test.pxlb");
+  {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("$CustomApertureData\r\nG 64 64 1 0\r\n1\r\n14 1 64 0 0 0\r\n$End\r\n", f);
+    std::fclose(f);
+  }
+  CGraphic g(path.c_str());
+  EXPECT_EQ(g.GetCount(), 1);
+  std::remove(path.c_str());
+  CGraphic none("/nonexistent/file.pxlb");
+  EXPECT_EQ(none.GetCount(), 0);
+  auto msgs = HeadlessUiPort().Messages();
+  ASSERT_FALSE(msgs.empty());
+  EXPECT_EQ(msgs.back().request.text, "Can't open /nonexistent/file.pxlb");
+}
+
+}  // namespace
