@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/Exceptions.h"
+
 namespace {
 // Elements are only 4-byte aligned: links are copied, not dereferenced.
 void* GetLink(const void* at) { void* v; std::memcpy(&v, at, sizeof v); return v; }
@@ -26,12 +28,15 @@ CZandroMemBlcks::~CZandroMemBlcks()
 
 void CZandroMemBlcks::GetNewBlock()
 {
+    // A pool without an element size must not be asked for elements.
     if (m_ElemSize == 0 || m_NumPerBlock <= 0)
-        throw std::bad_alloc();
+        throw CMallocException();
     const size_t slots = size_t(m_NumPerBlock) + 1;
     if (slots > SIZE_MAX / m_ElemSize)
-        throw std::bad_alloc();
-    char* block = static_cast<char*>(::operator new(slots * m_ElemSize));
+        throw CMallocException();
+    char* block = static_cast<char*>(::operator new(slots * m_ElemSize, std::nothrow));
+    if (!block)
+        throw CMallocException();
     SetLink(block, m_pBlocks);
     m_pBlocks = block;
     // Ascending order: the highest address ends on top and is handed out first.

@@ -17,7 +17,7 @@ public:
     CZandroMemBlcks(const CZandroMemBlcks&) = delete;
     CZandroMemBlcks& operator=(const CZandroMemBlcks&) = delete;
 
-    // One element; its contents are whatever was left in it. Throws std::bad_alloc when
+    // One element; its contents are whatever was left in it. Throws CMallocException when
     // the heap cannot supply a block (the pool is then unchanged).
     void* Alloc();
     // Pushes the element onto the front of the free list (last in, first out).

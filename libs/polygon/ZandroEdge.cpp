@@ -1,0 +1,952 @@
+#include "libs/polygon/ZandroEdge.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "libs/polygon/ZandroEdgeTree.h"
+#include "libs/polygon/ZandroFail.h"
+#include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroNode.h"
+#include "libs/polygon/ZandroNodeTree.h"
+#include "libs/polygon/ZandroPEdge.h"
+
+ZANDRO_POOL_DEFINE(CZandroEdge, 10000)
+
+namespace {
+constexpr double kEps = kZandroEps;
+inline bool AboutLE(double a, double b) { return a <= b + kEps; }
+
+// Removes a node from the graph: through its leaf, or freed when it is in none.
+void DestroyNode(CZandroNode* n)
+{
+    if (!n)
+        return;
+    if (CZandroNodeLeaf* leaf = n->GetTreeNode())
+        leaf->DeleteNode(n);
+    else
+        delete n;
+}
+} // namespace
+
+// ================================================================ construction
+
+CZandroEdge::CZandroEdge() = default;
+
+void CZandroEdge::Attach()
+{
+    if (!m_pStart || !m_pEnd)
+        ZandroFail();
+    ReCalcBBox();
+    m_pStart->AddEdgeToStart(this);
+    m_pEnd->AddEdgeToEnd(this);
+}
+
+CZandroEdge::CZandroEdge(CZandroNode* start, CZandroNode* end) : m_pStart(start), m_pEnd(end), m_nCount(0)
+{
+    Attach();
+}
+
+CZandroEdge::CZandroEdge(CZandroNode* a, CZandroNode* b, bool reverse)
+    : m_pStart(reverse ? b : a), m_pEnd(reverse ? a : b), m_nCount(1)
+{
+    Attach();
+}
+
+CZandroEdge::CZandroEdge(CZandroNode* start, CZandroNode* end, const CZandroDPt& centre, bool isArc, bool cw)
+    : m_pStart(start), m_pEnd(end), m_Centre(centre), m_bCW(cw), m_bArc(isArc), m_nCount(1)
+{
+    if (!m_pStart || !m_pEnd)
+        ZandroFail();
+    ValidateEdge(0.0);
+    Attach();
+}
+
+CZandroEdge::CZandroEdge(const CZandroEdge* src, CZandroNode* start, CZandroNode* end, double radius)
+    : m_pStart(start), m_pEnd(end)
+{
+    if (!src || !m_pStart || !m_pEnd)
+        ZandroFail();
+    m_Centre = src->m_Centre;
+    m_dRadius = src->m_dRadius;
+    m_dInnerRadius = src->m_dInnerRadius;
+    m_bCW = src->m_bCW;
+    m_bArc = src->m_bArc;
+    m_bMark = src->m_bMark;
+    m_bOrder = src->m_bOrder;
+    m_bSplit = src->m_bSplit;
+    m_nCount = src->m_nCount;
+    m_nRegion = src->m_nRegion;
+    ValidateEdge(radius);
+    Attach();
+}
+
+CZandroEdge::CZandroEdge(const CZandroPEdge* src, CZandroNode* a, CZandroNode* b, bool reverse)
+    : m_pStart(reverse ? b : a), m_pEnd(reverse ? a : b), m_nCount(1)
+{
+    if (!src || !m_pStart || !m_pEnd)
+        ZandroFail();
+    m_bArc = src->IsArc();
+    if (m_bArc) {
+        m_Centre = CZandroDPt(*src->GetCenter());
+        m_bCW = reverse ? !src->IsCW() : src->IsCW();
+    }
+    ValidateEdge(src->GetRadius());
+    Attach();
+}
+
+CZandroPt CZandroEdge::GetStartPEPt() const { return m_pStart ? m_pStart->GetPEPt() : CZandroPt(); }
+CZandroPt CZandroEdge::GetEndPEPt() const { return m_pEnd ? m_pEnd->GetPEPt() : CZandroPt(); }
+
+void CZandroEdge::TransferSettings(const CZandroEdge* other)
+{
+    if (!other)
+        return;
+    if (other->m_bMark)
+        m_bMark = true;
+    if (other->m_bSplit)
+        m_bSplit = true;
+}
+
+bool CZandroEdge::operator==(const CZandroEdge& o) const
+{
+    if (m_pStart != o.m_pStart || m_pEnd != o.m_pEnd || m_bArc != o.m_bArc)
+        return false;
+    return !m_bArc || (m_bCW == o.m_bCW && m_Centre == o.m_Centre);
+}
+
+XOR_Edge CZandroEdge::IsXORResult() const
+{
+    if (m_nCount == 1 && m_nRegion == 0)
+        return XOR_KEEP;
+    if (m_nCount == 1 && m_nRegion == 1)
+        return XOR_REVERSE;
+    return XOR_NONE;
+}
+
+bool CZandroEdge::IsSplitResult() const
+{
+    const long long left = (long long)m_nRegion + m_nCount;
+    return (m_bSplit && m_nRegion > 0) || (m_nRegion <= 0 && left > 0) || (m_nRegion < 0 && left == 0);
+}
+
+// ================================================================ boxes and arc validation
+
+void CZandroEdge::ReCalcBBox()
+{
+    const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
+    if (m_pStart == m_pEnd) {
+        const double r = m_bArc ? m_dRadius : 0.0;
+        const CZandroDPt c = m_bArc ? m_Centre : s;
+        m_Box = CZandroRect(ZTrunc(c.x - r - 0.5), ZTrunc(c.y - r - 0.5), ZTrunc(c.x + r + 0.5), ZTrunc(c.y + r + 0.5));
+    } else if (m_bArc) {
+        m_Box.SetBBox(s, m_Centre, e, m_dRadius, m_bCW);
+    } else {
+        m_Box.SetBBox(s, e);
+    }
+    m_Fuzzy.SetExpanded(m_Box, 10);
+}
+
+void CZandroEdge::MakeLine()
+{
+    m_bArc = false;
+    m_bCW = false;
+    m_dRadius = 0.0;
+    m_dInnerRadius = 0.0;
+}
+
+void CZandroEdge::ValidateEdge(double radius)
+{
+    if (!m_bArc)
+        return;
+    const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
+    const double r1 = m_Centre.DDist(s), r2 = m_Centre.DDist(e), chord = s.DDist(e);
+    if (AboutLE(r1, 10.0) || AboutLE(r2, 10.0) || chord < 30.0 - kEps || r1 + r2 < 30.0 - kEps || !std::isfinite(r1 + r2)) {
+        MakeLine();
+        return;
+    }
+    if (std::fabs(r1 - r2) > 1.0 && !ReCalcCtr(r1, r2, radius)) {
+        MakeLine();
+        return;
+    }
+    if (IsFlat(s, m_Centre, e, m_bCW, 10)) {
+        MakeLine();
+        return;
+    }
+    const double d1 = m_Centre.DDist(s), d2 = m_Centre.DDist(e);
+    m_dRadius = std::max(d1, d2);
+    m_dInnerRadius = std::min(d1, d2);
+}
+
+bool CZandroEdge::ReCalcCtr(double r1, double r2, double radius)
+{
+    return std::fabs(radius) <= kEps ? CalcCtr(r1, r2) : CalcCtr(radius);
+}
+
+bool CZandroEdge::CalcCtr(double r1, double r2)
+{
+    const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
+    const double r = (r1 + r2) / 2.0;
+    if (std::fabs(s.DDist(e) - 2.0 * r) < 2.0) {
+        m_Centre = SegMidPt(s, e);
+        return true;
+    }
+    CZandroDPt p1, p2;
+    const int n = CircXCirc(s, r, e, r, p1, p2);
+    if (n == 1) {
+        m_Centre = p1;
+        return true;
+    }
+    if (n == 2) {
+        m_Centre = p1.DDist(m_Centre) < p2.DDist(m_Centre) ? p1 : p2;
+        return true;
+    }
+    return false;
+}
+
+bool CZandroEdge::CalcCtr(double radius)
+{
+    const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
+    const CZandroDPt P = ProjEndPt(m_Centre, s, radius - m_Centre.DDist(s));
+    const double sweep = s.Sweep(m_Centre, e, m_bCW);
+    const CZandroPt M = CZandroPt(P).Rotate(CZandroPt(m_Centre), sweep / 2.0, m_bCW);
+    CZandroDPt c;
+    double r;
+    bool cw;
+    if (!Arc3Pt(s, CZandroDPt(M), e, c, r, cw))
+        return false;
+    m_Centre = c;
+    return cw == m_bCW;
+}
+
+// ================================================================ geometry
+
+double CZandroEdge::Length() const
+{
+    const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
+    if (!m_bArc)
+        return s.DDist(e);
+    return m_dRadius * s.RadianSweep(m_Centre, e, m_bCW);
+}
+
+double CZandroEdge::DistSt2End() const { return m_pStart->GetPt().DDist(m_pEnd->GetPt()); }
+
+CZandroDPt CZandroEdge::MidPt() const
+{
+    const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
+    return m_bArc ? ArcMidPt(s, m_Centre, e, m_bCW) : SegMidPt(s, e);
+}
+
+CZandroDPt CZandroEdge::GetPointDistFromSt(double d) const
+{
+    const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
+    if (m_bArc && m_dRadius > 0.0)
+        return s.RadianRotate(m_Centre, d / m_dRadius, m_bCW);
+    return ProjEndPt(e, s, -d);
+}
+
+CZandroDPt CZandroEdge::GetPointDistFromEnd(double d) const
+{
+    const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
+    if (m_bArc && m_dRadius > 0.0)
+        return e.RadianRotate(m_Centre, d / m_dRadius, !m_bCW);
+    return ProjEndPt(s, e, -d);
+}
+
+double CZandroEdge::DDist(const CZandroDPt& p, CZandroDPt& closest) const
+{
+    const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
+    if (m_bArc)
+        return PtDDArc(p, s, m_Centre, e, m_dRadius, m_bCW, closest);
+    return PtDDSeg(p, s, e, closest);
+}
+
+double CZandroEdge::DDist(const CZandroEdge& o, CZandroDPt& p1, CZandroDPt& p2) const
+{
+    const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
+    const CZandroDPt os = o.m_pStart->GetPt(), oe = o.m_pEnd->GetPt();
+    if (!m_bArc && !o.m_bArc)
+        return SegDDSeg(s, e, os, oe, p1, p2);
+    if (!m_bArc)
+        return SegDDArc(s, e, os, o.m_Centre, oe, o.m_dRadius, o.m_bCW, p1, p2);
+    if (!o.m_bArc)
+        return SegDDArc(os, oe, s, m_Centre, e, m_dRadius, m_bCW, p2, p1);
+    return ArcDDArc(s, m_Centre, e, m_dRadius, m_bCW, os, o.m_Centre, oe, o.m_dRadius, o.m_bCW, p1, p2);
+}
+
+bool CZandroEdge::InTol(const CZandroDPt& p) const
+{
+    CZandroDPt c;
+    if (m_bArc) {
+        const double d = p.DDist(m_Centre);
+        if (d < m_dInnerRadius - 10.0 - kEps || d > m_dRadius + 10.0 + kEps)
+            return false;
+    }
+    return DDist(p, c) <= 10.0;
+}
+
+bool CZandroEdge::IsSweepGr180() const
+{
+    if (!m_bArc)
+        return false;
+    const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
+    const Zandro_SIDE side = ::Side(e - s, m_Centre - s);
+    if (side == Zandro_ON)
+        return false;
+    return m_bCW ? side == Zandro_LEFT : side == Zandro_RIGHT;
+}
+
+const CZandroEdge* CZandroEdge::Left(const CZandroEdge* other) const
+{
+    if (other && (other->m_Box.minX < m_Box.minX || (other->m_Box.minX == m_Box.minX && other->m_Box.minY < m_Box.minY)))
+        return other;
+    return this;
+}
+
+bool CZandroEdge::CloserLeftPt(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& c)
+{
+    return c.x - 10.0 > a.x && a.x > b.x;
+}
+
+bool CZandroEdge::IsClosestEdgeToLeft(CZandroDPt& probe, const CZandroDPt& point) const
+{
+    if (!m_Box.SegX(probe, point))
+        return false;
+    const CZandroPt a(probe), b(point), s = GetStartPEPt(), e = GetEndPEPt();
+    CZandroPt x1, x2;
+    int n;
+    if (m_bArc)
+        n = SegXArc(a, b, s, CZandroPt(m_Centre), e, m_dRadius, m_bCW, x1, x2);
+    else
+        n = SegXSeg(a, b, s, e, x1, x2);
+    if (n == 0)
+        return false;
+    double x = x1.x;
+    if (n >= 2 && x2.x < point.x - 10.0)
+        x = std::max<double>(x1.x, x2.x);
+    if (CloserLeftPt(CZandroDPt(x, point.y), probe, point)) {
+        probe.x = x;
+        return true;
+    }
+    return false;
+}
+
+double CZandroEdge::StartAngle() const
+{
+    const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
+    if (!m_bArc)
+        return (e - s).Angle();
+    return NormalizeAngle((s - m_Centre).Angle() + (m_bCW ? -90.0 : 90.0));
+}
+
+double CZandroEdge::EndAngle() const
+{
+    const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
+    if (!m_bArc)
+        return (s - e).Angle();
+    // Leaving the end backwards turns the other way.
+    return NormalizeAngle((e - m_Centre).Angle() + (m_bCW ? 90.0 : -90.0));
+}
+
+CZandroNode* CZandroEdge::GetLeftNode(CZandroEdgeTree* tree)
+{
+    CZandroNode* n = m_pStart->LeftMost(m_pEnd);
+    if (!m_bArc)
+        return n;
+    if (m_Box.minX == ZTrunc(n->x - 1.0))
+        return n;
+    CZandroNodeTree* nodes = tree ? tree->GetRoot()->GetNodeTree() : m_pStart->GetTreeRoot();
+    if (!nodes)
+        return n;
+    CZandroNode* m = nodes->FindOrCreateTol(CZandroDPt(m_Centre.x - m_dRadius, m_Centre.y));
+    if (!m)
+        return n;
+    if (m == m_pStart || m == m_pEnd)
+        return m;
+    LN* entry = m_pTreeNode ? m_pTreeNode->Remove(this) : nullptr;
+    CZandroEdge* piece = DoSplit(m);
+    CZandroEdgeTree* into = tree ? tree : nullptr;
+    if (into) {
+        into->Add(piece);
+        if (entry)
+            into->AddNode(entry);
+        else
+            into->Add(this);
+    } else if (entry) {
+        delete entry;
+    }
+    m_pStart->OrderEdges();
+    m_pEnd->OrderEdges();
+    return m;
+}
+
+// ================================================================ duplicates
+
+bool CZandroEdge::IsDup(const CZandroEdge* e) const
+{
+    return e && e != this && e->m_pStart == m_pStart && e->m_pEnd == m_pEnd && AboutLE(MidPt().DDist(e->MidPt()), 10.0);
+}
+
+bool CZandroEdge::IsRevDup(const CZandroEdge* e) const
+{
+    return e && e != this && e->m_pStart == m_pEnd && e->m_pEnd == m_pStart && AboutLE(MidPt().DDist(e->MidPt()), 10.0);
+}
+
+CZandroEdge* CZandroEdge::FindDup(bool& reversed) const
+{
+    reversed = false;
+    const auto& ring = m_pStart->GetEdgeList();
+    for (LN* ln = ring.GetStart(); ln; ln = ring.GetNext(ln)) {
+        CZandroEdge* g = ln->Obj();
+        if (!g || g == this)
+            continue;
+        if (g->m_pStart == m_pStart) {
+            if (IsDup(g))
+                return g;
+        } else if (IsRevDup(g)) {
+            reversed = true;
+            return g;
+        }
+    }
+    return nullptr;
+}
+
+// ================================================================ splitting
+
+CZandroEdge* CZandroEdge::DoSplit(CZandroNode* n)
+{
+    const double radius = m_dRadius;
+    CZandroNode* oldEnd = m_pEnd;
+    CZandroEdge* piece = new CZandroEdge(this, n, oldEnd, radius);
+    oldEnd->RemoveEdgeLN(m_pEndLN);
+    m_pEnd = n;
+    n->AddEdgeToEnd(m_pEndLN);
+    ValidateEdge(radius);
+    ReCalcBBox();
+    m_pStart->ClearOrdered();
+    return piece;
+}
+
+void CZandroEdge::Split(CZandroNode* n, CZandroEdge** piece)
+{
+    if (piece)
+        *piece = ValidSplitNode(n) ? DoSplit(n) : nullptr;
+}
+
+double CZandroEdge::Position(const CZandroNode* n) const
+{
+    const CZandroDPt s = m_pStart->GetPt();
+    if (m_bArc)
+        return s.Sweep(m_Centre, n->GetPt(), m_bCW);
+    return s.DDist(n->GetPt());
+}
+
+bool CZandroEdge::Before(const CZandroNode* a, const CZandroNode* b) const
+{
+    if (!a)
+        return false;
+    if (!b)
+        return true;
+    double pa = Position(a), pb = Position(b);
+    if (m_bArc) {
+        if (pa > 359.0 && pb < 359.0)
+            pa = 0.0;
+        else if (pb > 359.0)
+            pb = 0.0;
+    }
+    return pb > pa;
+}
+
+void CZandroEdge::OrderNodes(int n, CZandroNode* nodes[]) const
+{
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (!Before(nodes[i], nodes[j]))
+                std::swap(nodes[i], nodes[j]);
+}
+
+bool CZandroEdge::Split(int n, CZandroNode* const nodes[], CZandroEdge* pieces[])
+{
+    if (n < 1)
+        return false;
+    CZandroEdge* cut = this;
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        CZandroNode* node = nodes[i];
+        if (!node || node == cut->m_pStart || node == cut->m_pEnd)
+            continue;
+        cut = cut->DoSplit(node);
+        pieces[k++] = cut;
+    }
+    return k > 0;
+}
+
+bool CZandroEdge::OrderAndSplit(int n, CZandroNode* const nodes[], CZandroEdge* pieces[])
+{
+    CZandroNode* sorted[8] = {};
+    n = std::clamp(n, 0, 8);
+    for (int i = 0; i < n; ++i)
+        sorted[i] = nodes[i];
+    OrderNodes(n, sorted);
+    return Split(n, sorted, pieces);
+}
+
+CZandroEdge* CZandroEdge::SplitAtMidPt(CZandroNodeTree* tree)
+{
+    if (!tree)
+        return nullptr;
+    CZandroNode* m = tree->FindOrCreateTol(MidPt());
+    return ValidSplitNode(m) ? DoSplit(m) : nullptr;
+}
+
+// ================================================================ moving ends
+
+void CZandroEdge::ResetStart(CZandroNode* n, double radius)
+{
+    if (!n || n == m_pStart)
+        return;
+    m_pStart->RemoveEdgeLN(m_pStartLN);
+    m_pStart = n;
+    n->AddEdgeToStart(m_pStartLN);
+    ValidateEdge(radius);
+    ReCalcBBox();
+    m_pEnd->ClearOrdered();
+}
+
+void CZandroEdge::ResetEnd(CZandroNode* n, double radius)
+{
+    if (!n || n == m_pEnd)
+        return;
+    m_pEnd->RemoveEdgeLN(m_pEndLN);
+    m_pEnd = n;
+    n->AddEdgeToEnd(m_pEndLN);
+    ValidateEdge(radius);
+    ReCalcBBox();
+    m_pStart->ClearOrdered();
+}
+
+void CZandroEdge::ResetNode(CZandroNode* old, CZandroNode* n, double radius)
+{
+    if (old == m_pStart)
+        ResetStart(n, radius);
+    else
+        ResetEnd(n, radius);
+}
+
+void CZandroEdge::ReverseDir()
+{
+    std::swap(m_pStart, m_pEnd);
+    std::swap(m_pStartLN, m_pEndLN);
+    if (m_bArc)
+        m_bCW = !m_bCW;
+}
+
+void CZandroEdge::ResetArc()
+{
+    m_bArc = false;
+    m_bCW = false;
+    m_Centre = CZandroDPt(0.0, 0.0);
+    ReCalcBBox();
+}
+
+// ================================================================ removal
+
+void CZandroEdge::RemoveFromNodes()
+{
+    if (m_pStartLN) {
+        if (m_pStart)
+            m_pStart->RemoveEdgeLN(m_pStartLN);
+        delete m_pStartLN;
+        m_pStartLN = nullptr;
+    }
+    if (m_pEndLN) {
+        if (m_pEnd)
+            m_pEnd->RemoveEdgeLN(m_pEndLN);
+        delete m_pEndLN;
+        m_pEndLN = nullptr;
+    }
+}
+
+void CZandroEdge::DeletingEdge(CZandroNodeTree*)
+{
+    RemoveFromNodes();
+    CZandroNode* s = m_pStart;
+    CZandroNode* e = m_pEnd;
+    if (s && s->HasNoEdges())
+        DestroyNode(s);
+    if (e && e != s && e->HasNoEdges())
+        DestroyNode(e);
+    m_pStart = m_pEnd = nullptr;
+}
+
+CZandroEdge::LN* CZandroEdge::Remove()
+{
+    return m_pTreeNode ? m_pTreeNode->Remove(this) : nullptr;
+}
+
+void CZandroEdge::SafeDelete()
+{
+    if (m_pTreeNode) {
+        LN* entry = m_pTreeNode->Remove(this);
+        if (!entry)
+            entry = m_pTreeNode->FindAndRemove(this);
+        if (entry)
+            delete entry;
+        else
+            m_pTreeNode->DeleteEdge(this);
+        m_pTreeNode = nullptr;
+    }
+    RemoveFromNodes();
+    delete this;
+}
+
+bool CZandroEdge::SplitSafeDelete()
+{
+    if (!m_bSplit || m_pStart->NumEdges() <= 1 || m_pEnd->NumEdges() <= 1) {
+        SafeDelete();
+        return true;
+    }
+    // The other edges at the start must all leave it or all enter it.
+    int leave = 0, enter = 0;
+    const auto& rs = m_pStart->GetEdgeList();
+    for (LN* ln = rs.GetStart(); ln; ln = rs.GetNext(ln)) {
+        CZandroEdge* g = ln->Obj();
+        if (!g || g == this)
+            continue;
+        if (g->m_nCount == 0)
+            return false;
+        if (g->m_pStart == m_pStart)
+            ++leave;
+        else
+            ++enter;
+    }
+    if (leave && enter)
+        return false;
+    const bool allLeave = enter == 0;
+    const auto& re = m_pEnd->GetEdgeList();
+    for (LN* ln = re.GetStart(); ln; ln = re.GetNext(ln)) {
+        CZandroEdge* g = ln->Obj();
+        if (!g || g == this)
+            continue;
+        if (g->m_nCount == 0)
+            return false;
+        const bool leaves = g->m_pStart == m_pEnd;
+        if (leaves != allLeave)
+            return false;
+    }
+    SafeDelete();
+    return true;
+}
+
+// ================================================================ order around a node
+
+bool CZandroEdge::IsAtZero(const CZandroNode* n, const CZandroNode* far)
+{
+    return std::fabs(far->y - n->y) <= 2.0 && far->x > n->x;
+}
+
+namespace {
+double RawAngle(const CZandroNode* n, const CZandroNode* far)
+{
+    double a = std::atan2(far->y - n->y, far->x - n->x) * 180.0 / kZandroPi;
+    if (a < 0.0)
+        a += 360.0;
+    return a >= 360.0 ? 0.0 : a;
+}
+} // namespace
+
+bool CZandroEdge::OrderByDirection(CZandroEdge* other, double a1, double a2, const CZandroDPt& n, const CZandroDPt& far1,
+                                   const CZandroDPt& far2, bool& collinear)
+{
+    if (!m_bArc || !other->m_bArc)
+        return false;
+    if (std::fabs(a1 - a2) < 0.1) {
+        collinear = false;
+        return true;
+    }
+    collinear = true;
+    const bool f2Farther = n.DDist(far2) > n.DDist(far1);
+    const CZandroPt nearP(f2Farther ? far1 : far2), otherP(f2Farther ? far2 : far1), nP(n);
+    CZandroPt cl;
+    return PtDDSeg(nearP, nP, otherP, cl) <= 2.0;
+}
+
+bool CZandroEdge::IsBefore(CZandroEdge* other, CZandroNode* n)
+{
+    CZandroEdge* A = this;
+    CZandroEdge* B = other;
+    CZandroNode* F1 = A->GetOppositeNode(n);
+    CZandroNode* F2 = B->GetOppositeNode(n);
+    const bool acw = A->IsCW(n), bcw = B->IsCW(n);
+    if (F1 == F2) {
+        if (!A->m_bArc && !B->m_bArc)
+            return false;
+        if (!A->m_bArc)
+            return IsAtZero(n, F1) ? true : bcw;
+        if (!B->m_bArc)
+            return IsAtZero(n, F1) ? false : !acw;
+        if (!acw && !bcw)
+            return B->m_dRadius < A->m_dRadius;
+        if (acw && bcw)
+            return A->m_dRadius < B->m_dRadius;
+        // Arcs of a lens: the one leaving clockwise starts counter-clockwise of the chord,
+        // except across the +x axis, where the counter-clockwise one wraps to the end.
+        return IsAtZero(n, F1) ? acw : !acw;
+    }
+    const double a1 = RawAngle(n, F1), a2 = RawAngle(n, F2);
+    auto key = [&](CZandroEdge* e, CZandroNode* f, double a, bool cw) {
+        int k = IsAtZero(n, f) ? 0 : ZRound(a * 1000.0);
+        if (k == 0 && e->m_bArc && !cw)
+            k = 360000;
+        return k;
+    };
+    const int k1 = key(A, F1, a1, acw), k2 = key(B, F2, a2, bcw);
+    if (k1 == k2) {
+        if (!A->m_bArc && !B->m_bArc) {
+            if (k1 != 0)
+                return a1 < a2;
+            if ((a1 < 1.0) != (a2 < 1.0))
+                return a2 < 1.0;
+            return a1 < a2;
+        }
+        if (A->m_bArc && B->m_bArc)
+            return acw == bcw ? a1 < a2 : !acw;
+        if (IsAtZero(n, F1))
+            return !A->m_bArc;
+        return !A->m_bArc ? bcw : !acw;
+    }
+    bool collinear = false;
+    if (!A->OrderByDirection(B, a1, a2, n->GetPt(), F1->GetPt(), F2->GetPt(), collinear))
+        return k1 < k2;
+    if (k1 == 360000)
+        return false;
+    if (k2 == 360000 || k1 == 0)
+        return true;
+    if (k2 == 0)
+        return false;
+    if (!collinear) {
+        if (acw != bcw)
+            return !acw;
+        return k1 < k2;
+    }
+    if (!(n->DDist(F1->GetPt()) > n->DDist(F2->GetPt())))
+        return bcw;
+    return !acw;
+}
+
+bool CZandroEdge::Contains(CZandroEdge* other, CZandroNode* n)
+{
+    CZandroEdge* A = this;
+    CZandroEdge* B = other;
+    if (!A->m_bArc || !B)
+        return false;
+    CZandroNode* F1 = A->GetOppositeNode(n);
+    CZandroNode* F2 = B->GetOppositeNode(n);
+    const double r1 = A->m_dRadius, r2 = B->m_dRadius;
+    if (F1 == F2) {
+        if (!B->m_bArc || A->IsCW(n) != B->IsCW(n))
+            return false;
+        if (std::fabs(r1 - r2) >= 10.0)
+            return r1 < r2;
+        const CZandroPt chordMid(SegMidPt(A->m_pStart->GetPt(), A->m_pEnd->GetPt()));
+        const CZandroPt midA(A->MidPt()), midB(B->MidPt());
+        return midA.DDistSq(chordMid) > midB.DDistSq(chordMid);
+    }
+    const double d = F2->GetPt().DDist(A->m_Centre);
+    if (!(d < r1))
+        return false;
+    if (std::fabs(d - r1) <= 2.0) {
+        const double c = A->m_pStart->GetPt().DDist(A->m_pEnd->GetPt());
+        if (c <= F2->GetPt().DDist(n->GetPt()) || c <= F2->GetPt().DDist(F1->GetPt()))
+            return false;
+    }
+    CZandroPt cl;
+    if (PtDDSeg(F2->GetPEPt(), n->GetPEPt(), F1->GetPEPt(), cl) > 2.0) {
+        const Zandro_SIDE s = ::Side(F1->GetPt() - n->GetPt(), F2->GetPt() - n->GetPt());
+        if (s == Zandro_LEFT)
+            return A->IsCW(n);
+        if (s == Zandro_RIGHT)
+            return !A->IsCW(n);
+    }
+    return ContainsEndOnChord(B, n, F1, F2);
+}
+
+bool CZandroEdge::ContainsEndOnChord(CZandroEdge* other, CZandroNode* n, CZandroNode* far1, CZandroNode* far2)
+{
+    if (other->m_bArc)
+        return IsCW(n) == other->IsCW(n);
+    if (far1->x > n->x + kEps && std::fabs(far1->y - n->y) <= kEps && std::fabs(far2->y - n->y) <= kEps)
+        return IsCW(n);
+    return true;
+}
+
+// ================================================================ intersection
+
+int CZandroEdge::CrossPoints(const CZandroEdge& F, CZandroDPt& p1, CZandroDPt& p2) const
+{
+    const CZandroDPt es = m_pStart->GetPt(), ee = m_pEnd->GetPt();
+    const CZandroDPt fs = F.m_pStart->GetPt(), fe = F.m_pEnd->GetPt();
+    if (!m_bArc && !F.m_bArc)
+        return SegXSeg(es, ee, fs, fe, p1, p2);
+    if (!m_bArc)
+        return SegXArc(es, ee, fs, F.m_Centre, fe, F.m_dRadius, F.m_bCW, p1, p2);
+    if (!F.m_bArc)
+        return SegXArc(fs, fe, es, m_Centre, ee, m_dRadius, m_bCW, p1, p2);
+    return ArcXArc(es, m_Centre, ee, m_dRadius, m_bCW, fs, F.m_Centre, fe, F.m_dRadius, F.m_bCW, p1, p2);
+}
+
+CZandroNode* CZandroEdge::GetNode(const CZandroDPt& p, CZandroNode* a, CZandroNode* b, CZandroNode* c, CZandroNode* d,
+                                  CZandroNodeTree* nodes)
+{
+    CZandroNode* cand[4] = {a, b, c, d};
+    CZandroNode* best = nullptr;
+    double bestD = 0.0;
+    for (CZandroNode* n : cand) {
+        if (!n)
+            continue;
+        const double dd = n->GetPt().DDistSq(p);
+        if (!best || dd < bestD) {
+            best = n;
+            bestD = dd;
+        }
+    }
+    if (best && best->GetPt().InTol(p))
+        return best;
+    return nodes ? nodes->FindOrCreateTol(p) : nullptr;
+}
+
+void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* found[6])
+{
+    if (!n || n == m_pStart || n == m_pEnd)
+        return;
+    if (!m_Fuzzy.In(n->GetPEPt()))
+        return;
+    CZandroDPt c;
+    if (DDist(n->GetPt(), c) > 10.0 + kEps)
+        return;
+    int filled = 0;
+    bool there = false;
+    for (int i = 0; i < 6; ++i) {
+        if (found[i]) {
+            ++filled;
+            there = there || found[i] == n;
+        }
+    }
+    if (!there && filled < 6) {
+        for (int i = 0; i < 6; ++i)
+            if (!found[i]) {
+                found[i] = n;
+                ++filled;
+                break;
+            }
+    }
+    count = filled;
+}
+
+void CZandroEdge::ChkEndPtsIntersect(int& count, CZandroEdge& other, CZandroNode* found[6])
+{
+    ChkNodeIntersect(count, other.m_pStart, found);
+    ChkNodeIntersect(count, other.m_pEnd, found);
+    other.ChkNodeIntersect(count, m_pStart, found);
+    other.ChkNodeIntersect(count, m_pEnd, found);
+}
+
+int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* found[6])
+{
+    if (!m_Fuzzy.Intersect(F.m_Box))
+        return 0;
+    CZandroDPt p1, p2;
+    const int n = CrossPoints(F, p1, p2);
+    for (int i = 0; i < 6; ++i)
+        found[i] = nullptr;
+    int count = 0;
+    if (n == 1) {
+        found[0] = GetNode(p1, m_pStart, m_pEnd, F.m_pStart, F.m_pEnd, nodes);
+        count = found[0] ? 1 : 0;
+    } else if (n == 2 || n == 3) {
+        found[0] = GetNode(p1, m_pStart, m_pEnd, F.m_pStart, F.m_pEnd, nodes);
+        found[1] = GetNode(p2, m_pStart, m_pEnd, F.m_pStart, F.m_pEnd, nodes);
+        if (found[1] == found[0])
+            found[1] = nullptr;
+        count = (found[0] ? 1 : 0) + (found[1] ? 1 : 0);
+        if (!found[0] && found[1]) {
+            found[0] = found[1];
+            found[1] = nullptr;
+        }
+    }
+    ChkEndPtsIntersect(count, F, found);
+    if (count > 0)
+        return count;
+    CZandroDPt q1, q2;
+    const double d = DDist(F, q1, q2);
+    if (d >= 10.0 - kEps)
+        return 0;
+    found[0] = GetNode(q1.MidPt(q2), m_pStart, m_pEnd, F.m_pStart, F.m_pEnd, nodes);
+    return found[0] ? 1 : 0;
+}
+
+// ================================================================ virtual edges
+
+int CZandroEdge::VIntersect(CZandroEdge& V, CZandroNode* nodes[4], bool* created1, bool* created2)
+{
+    if (!m_Box.Intersect(V.m_Box))
+        return 0;
+    nodes[2] = nodes[3] = nullptr;
+    CZandroNodeTree* tree = m_pTreeNode ? m_pTreeNode->GetRoot()->GetNodeTree() : nullptr;
+    CZandroDPt p1, p2;
+    const int n = CrossPoints(V, p1, p2);
+    bool c1 = false, c2 = false;
+    nodes[0] = nodes[1] = nullptr;
+    if (!tree)
+        return 0;
+    if (n == 1) {
+        nodes[0] = tree->FindOrCreate(p1, &c1);
+        if (created1)
+            *created1 = c1;
+        return nodes[0] ? 1 : 0;
+    }
+    if (n == 2 || n == 3) {
+        nodes[0] = tree->FindOrCreate(p1, &c1);
+        nodes[1] = tree->FindOrCreate(p2, &c2);
+        if (created1)
+            *created1 = c1;
+        if (created2)
+            *created2 = c2;
+        if (!nodes[0] || !nodes[1])
+            return nodes[0] ? 1 : 0;
+        return 2;
+    }
+    return 0;
+}
+
+void CZandroEdge::IfVDupMark(CZandroNode* n)
+{
+    const auto& ring = n->GetEdgeList();
+    for (LN* la = ring.GetStart(); la; la = ring.GetNext(la)) {
+        CZandroEdge* a = la->Obj();
+        if (!a || a->m_nCount != 0 || a->HasRRegionSet())
+            continue;
+        for (LN* lb = ring.GetStart(); lb; lb = ring.GetNext(lb)) {
+            CZandroEdge* b = lb->Obj();
+            if (!b || b == a)
+                continue;
+            const bool same = b->m_pStart == a->m_pStart && b->m_pEnd == a->m_pEnd;
+            const bool rev = b->m_pStart == a->m_pEnd && b->m_pEnd == a->m_pStart;
+            if ((same || rev) && AboutLE(a->MidPt().DDist(b->MidPt()), 10.0)) {
+                a->m_nRegion = 0;
+                a->m_bCW = true;
+            }
+        }
+    }
+}
+
+void CZandroEdge::SetVCounts(CZandroNode* n)
+{
+    IfVDupMark(n);
+    CZandroEdge* d1 = n->RemoveVirDup();
+    CZandroEdge* d2 = d1 ? n->RemoveVirDup() : nullptr;
+    n->OrderEdges();
+    CZandroEdge* bad = nullptr;
+    n->CalcRegionCounts(n->GetKnownEdgeLN(), &bad);
+    n->ReplaceVirDup(d1);
+    n->ReplaceVirDup(d2);
+}

@@ -1,0 +1,209 @@
+#pragma once
+// CZandroEdge: a line or circular-arc edge of the planar graph between two nodes.
+// Every edge carries a count (net traversals in its direction) and a region (the
+// winding count on its right; its left is region + count), from which the boolean
+// operations decide what lies on the boundary of their result.
+#include <climits>
+
+#include "libs/polygon/ZandroList.h"
+#include "libs/polygon/ZandroPt.h"
+
+class CZandroNode;
+class CZandroNodeTree;
+class CZandroEdgeTree;
+class CZandroPEdge;
+
+inline constexpr int kZandroRegionUnset = INT_MIN;
+
+// Result of IsXORResult.
+enum XOR_Edge { XOR_NONE = 0, XOR_KEEP = 1, XOR_REVERSE = 2 };
+
+class ZANDRO_API CZandroEdge {
+    ZANDRO_POOLED(CZandroEdge)
+public:
+    using LN = TZandroNode<CZandroEdge*>;
+
+    CZandroEdge();
+    // Line, count 0: a probe that changes no region (scan lines).
+    CZandroEdge(CZandroNode* start, CZandroNode* end);
+    // Line from a to b (b to a when reverse), count 1.
+    CZandroEdge(CZandroNode* a, CZandroNode* b, bool reverse);
+    CZandroEdge(CZandroNode* start, CZandroNode* end, const CZandroDPt& centre, bool isArc, bool cw);
+    // Copy of src's geometry, flags, count and region on new nodes.
+    CZandroEdge(const CZandroEdge* src, CZandroNode* start, CZandroNode* end, double radius);
+    // From a polygon edge; reversed swaps the nodes and inverts the direction.
+    CZandroEdge(const CZandroPEdge* src, CZandroNode* a, CZandroNode* b, bool reverse);
+    // Field-wise copies (ring entries and tree node included): for snapshots only.
+    CZandroEdge(const CZandroEdge&) = default;
+    CZandroEdge& operator=(const CZandroEdge&) = default;
+    ~CZandroEdge() = default;
+    CZandroEdge* Copy(CZandroNode* start, CZandroNode* end) const { return new CZandroEdge(this, start, end, m_dRadius); }
+
+    // ---- accessors
+    CZandroNode* GetStart() const { return m_pStart; }
+    CZandroNode* GetEnd() const { return m_pEnd; }
+    const CZandroRect& BBox() const { return m_Box; }
+    const CZandroRect& FuzzyBBox() const { return m_Fuzzy; }
+    int GetCount() const { return m_nCount; }
+    void SetCount(int c) { m_nCount = c; }
+    void AddCount(int c) { m_nCount += c; }
+    void AddCount(const CZandroEdge* e) { if (e) m_nCount += e->m_nCount; }
+    void IncCount() { ++m_nCount; }
+    int GetRegion() const { return m_nRegion; }
+    void SetRegion(int r) { m_nRegion = r; }
+    void ResetRegion() { m_nRegion = kZandroRegionUnset; }
+    int GetLeftRegion() const { return m_nRegion + m_nCount; }
+    void SaveLastRegion(int r) { m_Centre.x = r; }
+    int GetLastRegion() const { return ZRound(m_Centre.x); }
+    bool GetMark() const { return m_bMark; }
+    void SetMark() { m_bMark = true; }
+    void SetMark(bool m) { m_bMark = m; }
+    void ClearMark() { m_bMark = false; }
+    bool GetSplitEdge() const { return m_bSplit; }
+    void SetSplitEdge() { m_bSplit = true; }
+    void SetSplitEdge(bool s) { m_bSplit = s; }
+    void ClearSplitEdge() { m_bSplit = false; }
+    bool GetOrderFlag() const { return m_bOrder; }
+    void SetOrderFlag() { m_bOrder = true; }
+    void SetOrderFlag(bool f) { m_bOrder = f; }
+    void ClearOrderFlag() { m_bOrder = false; }
+    bool IsArc() const { return m_bArc; }
+    void SetArc(bool a) { m_bArc = a; }
+    bool IsCW() const { return m_bCW; }
+    void SetCW(bool cw) { m_bCW = cw; }
+    // The turning direction of the arc travelled away from n.
+    bool IsCW(const CZandroNode* n) const { return n == m_pStart ? m_bCW : !m_bCW; }
+    bool IsVirDup() const { return m_bCW; }
+    double GetRadius() const { return m_dRadius; }
+    double GetMinRadius() const { return m_dInnerRadius; }
+    void GetRadii(double& inner, double& radius) const { inner = m_dInnerRadius; radius = m_dRadius; }
+    const CZandroDPt& GetCenterPt() const { return m_Centre; }
+    const CZandroDPt* CtrPtAddr() const { return m_bArc ? &m_Centre : nullptr; }
+    CZandroPt GetCenterPEPt() const { return CZandroPt(m_Centre); }
+    CZandroPt GetStartPEPt() const;
+    CZandroPt GetEndPEPt() const;
+    CZandroEdgeTree* GetTreeNode() const { return m_pTreeNode; }
+    void SetTreeNode(CZandroEdgeTree* t) { m_pTreeNode = t; }
+    LN* GetStartEdgeLN() const { return m_pStartLN; }
+    LN* GetEndEdgeLN() const { return m_pEndLN; }
+    void SetStEdgeLN(LN* ln) { m_pStartLN = ln; }
+    void SetEndEdgeLN(LN* ln) { m_pEndLN = ln; }
+    bool IsStart(const CZandroNode* n) const { return n == m_pStart; }
+    bool OutBound(const CZandroNode* n) const { return n == m_pStart; }
+    bool IsEnd(const CZandroNode* n) const { return n == m_pEnd; }
+    bool InBound(const CZandroNode* n) const { return n == m_pEnd; }
+    bool IsEdgeNode(const CZandroNode* n) const { return n == m_pStart || n == m_pEnd; }
+    CZandroNode* GetOppositeNode(const CZandroNode* n) const { return n == m_pStart ? m_pEnd : m_pStart; }
+    bool ValidSplitNode(const CZandroNode* n) const { return n && n != m_pStart && n != m_pEnd; }
+    void TransferSettings(const CZandroEdge* other);
+    bool operator==(const CZandroEdge& o) const;
+
+    // ---- region predicates
+    bool IsResult() const { return m_nRegion <= 0 && (long long)m_nRegion + m_nCount > 0; }
+    bool IsIntersectResult() const { return m_nRegion <= 1 && (long long)m_nRegion + m_nCount > 1; }
+    bool IsLoopResult() const { return m_nCount == 1; }
+    XOR_Edge IsXORResult() const;
+    bool IsSplitResult() const;
+    bool HasRRegionSet() const { return m_nRegion > INT_MIN + 10; }
+    bool IsScanOn() const { return m_nCount == 0 && m_nRegion >= 1; }
+
+    // ---- geometry
+    double Length() const;
+    double DistSt2End() const;
+    CZandroDPt MidPt() const;
+    CZandroDPt GetPointDistFromSt(double d) const;
+    CZandroDPt GetPointDistFromEnd(double d) const;
+    double DDist(const CZandroDPt& p, CZandroDPt& closest) const;
+    double DDist(const CZandroEdge& other, CZandroDPt& p1, CZandroDPt& p2) const;
+    bool InTol(const CZandroDPt& p) const;
+    bool IsSweepGr180() const;
+    const CZandroEdge* Left(const CZandroEdge* other) const;
+    CZandroEdge* Left(CZandroEdge* other) { return const_cast<CZandroEdge*>(static_cast<const CZandroEdge*>(this)->Left(other)); }
+    bool IsClosestEdgeToLeft(CZandroDPt& probe, const CZandroDPt& point) const;
+    CZandroNode* GetLeftNode(CZandroEdgeTree* tree);
+    // Directions at a node, degrees in [0, 360): lines towards the far end, arcs the tangent.
+    double StartAngle() const;
+    double EndAngle() const;
+    double Angle(const CZandroNode* n) const { return n == m_pStart ? StartAngle() : EndAngle(); }
+
+    // ---- duplicates
+    bool IsDup(const CZandroEdge* e) const;
+    bool IsRevDup(const CZandroEdge* e) const;
+    CZandroEdge* FindDup(bool& reversed) const;
+
+    // ---- splitting; the new piece is always the part towards the old end
+    CZandroEdge* DoSplit(CZandroNode* n);
+    void Split(CZandroNode* n, CZandroEdge** piece);
+    bool OrderAndSplit(int n, CZandroNode* const nodes[], CZandroEdge* pieces[]);
+    CZandroEdge* SplitAtMidPt(CZandroNodeTree* tree);
+
+    // ---- moving ends and direction
+    void ResetStart(CZandroNode* n, double radius);
+    void ResetEnd(CZandroNode* n, double radius);
+    void ResetNode(CZandroNode* old, CZandroNode* n, double radius);
+    void ReverseDir();
+    void ResetArc();
+
+    // ---- removal and deletion
+    void RemoveFromNodes();
+    void DeletingEdge(CZandroNodeTree* tree);
+    LN* Remove();
+    void SafeDelete();
+    bool SplitSafeDelete();
+
+    // ---- order and containment around a node
+    bool IsBefore(CZandroEdge* other, CZandroNode* n);
+    bool Contains(CZandroEdge* other, CZandroNode* n);
+
+    // ---- intersection (graph fracture)
+    int Intersect(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6]);
+    // ---- virtual edges
+    int VIntersect(CZandroEdge& other, CZandroNode* nodes[4], bool* created1, bool* created2);
+    void SetVCounts(CZandroNode* n);
+    void IfVDupMark(CZandroNode* n);
+
+protected:
+    void Init();
+    void Attach();
+    void ReCalcBBox();
+    void ValidateEdge(double radius);
+    void MakeLine();
+    bool ReCalcCtr(double r1, double r2, double radius);
+    bool CalcCtr(double r1, double r2);
+    bool CalcCtr(double radius);
+    double Position(const CZandroNode* n) const;
+    void OrderNodes(int n, CZandroNode* nodes[]) const;
+    bool Split(int n, CZandroNode* const nodes[], CZandroEdge* pieces[]);
+    bool Before(const CZandroNode* a, const CZandroNode* b) const;
+    static bool CloserLeftPt(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& c);
+    bool OrderByDirection(CZandroEdge* other, double a1, double a2, const CZandroDPt& n, const CZandroDPt& far1,
+                          const CZandroDPt& far2, bool& collinear);
+    static bool IsAtZero(const CZandroNode* n, const CZandroNode* far);
+    bool ContainsEndOnChord(CZandroEdge* other, CZandroNode* n, CZandroNode* far1, CZandroNode* far2);
+    void ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* found[6]);
+    void ChkEndPtsIntersect(int& count, CZandroEdge& other, CZandroNode* found[6]);
+    static CZandroNode* GetNode(const CZandroDPt& p, CZandroNode* a, CZandroNode* b, CZandroNode* c, CZandroNode* d,
+                                CZandroNodeTree* nodes);
+    int CrossPoints(const CZandroEdge& other, CZandroDPt& p1, CZandroDPt& p2) const;
+
+    friend class CZandroNode;
+    friend class CZandroEdgeTree;
+
+    CZandroNode* m_pStart = nullptr;
+    CZandroNode* m_pEnd = nullptr;
+    CZandroRect m_Box;
+    CZandroRect m_Fuzzy;
+    CZandroDPt m_Centre;
+    double m_dRadius = 0.0;
+    double m_dInnerRadius = 0.0;
+    bool m_bCW = false;
+    bool m_bArc = false;
+    bool m_bMark = false;
+    bool m_bOrder = false;
+    bool m_bSplit = false;
+    int m_nCount = 1;
+    int m_nRegion = kZandroRegionUnset;
+    LN* m_pEndLN = nullptr;
+    LN* m_pStartLN = nullptr;
+    CZandroEdgeTree* m_pTreeNode = nullptr;
+};

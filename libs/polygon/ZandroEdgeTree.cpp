@@ -1,0 +1,607 @@
+#include "libs/polygon/ZandroEdgeTree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "libs/polygon/ZandroFail.h"
+#include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroPEdge.h"
+#include "libs/polygon/ZandroPEdgeList.h"
+
+ZANDRO_POOL_DEFINE(CZandroEdgeTree, 2000)
+
+namespace {
+constexpr double kEps = kZandroEps;
+using LN = CZandroEdgeTree::LN;
+
+// Frees an edge that leaves the graph entirely (rings detached, no node deleted).
+void FreeEdge(CZandroEdge* e)
+{
+    if (!e)
+        return;
+    e->RemoveFromNodes();
+    delete e;
+}
+
+} // namespace
+
+// ================================================================ construction
+
+CZandroEdgeTree::CZandroEdgeTree() { m_Box.SetImploded(); }
+
+CZandroEdgeTree::CZandroEdgeTree(const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
+    : m_pNodeTree(nodes), m_pParent(parent), m_Box(box)
+{
+}
+
+CZandroEdgeTree::CZandroEdgeTree(int depth, const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
+    : m_pNodeTree(nodes), m_pParent(parent), m_Box(box)
+{
+    if (depth >= 1) {
+        m_pNE = new CZandroEdgeTree(depth - 1, QuadBox(0), this, nodes);
+        m_pNW = new CZandroEdgeTree(depth - 1, QuadBox(1), this, nodes);
+        m_pSE = new CZandroEdgeTree(depth - 1, QuadBox(2), this, nodes);
+        m_pSW = new CZandroEdgeTree(depth - 1, QuadBox(3), this, nodes);
+    }
+}
+
+CZandroEdgeTree::CZandroEdgeTree(const CZandroEdgeTree& o)
+    : m_pNodeTree(o.m_pNodeTree), m_pParent(o.m_pParent), m_pNE(o.m_pNE), m_pNW(o.m_pNW), m_pSE(o.m_pSE),
+      m_pSW(o.m_pSW), m_Box(o.m_Box), m_Edges(o.m_Edges), m_pPending(nullptr), m_bSearched(o.m_bSearched)
+{
+}
+
+CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
+{
+    if (this == &o)
+        return *this;
+    m_pNodeTree = o.m_pNodeTree;
+    m_pParent = o.m_pParent;
+    m_pNE = o.m_pNE;
+    m_pNW = o.m_pNW;
+    m_pSE = o.m_pSE;
+    m_pSW = o.m_pSW;
+    m_Box = o.m_Box;
+    // Shares the other list's edges; the entries of this list are released, not the edges.
+    while (LN* ln = m_Edges.Pop())
+        delete ln;
+    for (LN* ln = o.m_Edges.GetStart(); ln; ln = o.m_Edges.GetNext(ln))
+        m_Edges.Add(ln->Obj());
+    m_bSearched = o.m_bSearched;
+    return *this;
+}
+
+CZandroEdgeTree::~CZandroEdgeTree()
+{
+    if (m_pPending) {
+        while (CZandroEdge* e = m_pPending->PopObj())
+            FreeEdge(e);
+        delete m_pPending;
+        m_pPending = nullptr;
+    }
+    while (CZandroEdge* e = m_Edges.PopObj())
+        FreeEdge(e);
+    DestroyChildren();
+}
+
+void CZandroEdgeTree::DestroyChildren()
+{
+    delete m_pNE;
+    delete m_pNW;
+    delete m_pSE;
+    delete m_pSW;
+    m_pNE = m_pNW = m_pSE = m_pSW = nullptr;
+}
+
+void CZandroEdgeTree::DeleteAll()
+{
+    while (CZandroEdge* e = m_Edges.PopObj())
+        FreeEdge(e);
+    for (int i = 0; i < 4; ++i)
+        if (CZandroEdgeTree* c = Child(i))
+            c->DeleteAll();
+}
+
+void CZandroEdgeTree::AddNodeTreePtr(CZandroNodeTree* nodes)
+{
+    m_pNodeTree = nodes;
+    for (int i = 0; i < 4; ++i)
+        if (CZandroEdgeTree* c = Child(i))
+            c->AddNodeTreePtr(nodes);
+}
+
+CZandroRect CZandroEdgeTree::QuadBox(int i) const
+{
+    if (CZandroEdgeTree* c = Child(i))
+        return c->m_Box;
+    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) / 2.0);
+    const int my = ZTrunc(((double)m_Box.minY + m_Box.maxY) / 2.0);
+    const int mx1 = CZandroPt::SatInt((long long)mx + 1), my1 = CZandroPt::SatInt((long long)my + 1);
+    switch (i) {
+    case 0: return CZandroRect(mx1, my1, m_Box.maxX, m_Box.maxY);
+    case 1: return CZandroRect(m_Box.minX, my1, mx, m_Box.maxY);
+    case 2: return CZandroRect(mx1, m_Box.minY, m_Box.maxX, my);
+    default: return CZandroRect(m_Box.minX, m_Box.minY, mx, my);
+    }
+}
+
+void CZandroEdgeTree::MakeSubTrees()
+{
+    const CZandroRect ne = QuadBox(0), nw = QuadBox(1), sw = QuadBox(3), se = QuadBox(2);
+    m_pNE = new CZandroEdgeTree(ne, this, m_pNodeTree);
+    m_pNW = new CZandroEdgeTree(nw, this, m_pNodeTree);
+    m_pSW = new CZandroEdgeTree(sw, this, m_pNodeTree);
+    m_pSE = new CZandroEdgeTree(se, this, m_pNodeTree);
+    LN* ln = m_Edges.GetStart();
+    while (ln) {
+        LN* next = m_Edges.GetNext(ln);
+        CZandroEdge* e = ln->Obj();
+        for (int i = 0; i < 4; ++i) {
+            CZandroEdgeTree* c = Child(i);
+            if (c->m_Box.Contains(e->BBox())) {
+                m_Edges.Remove(ln);
+                c->m_Edges.Add(ln);
+                e->SetTreeNode(c);
+                break;
+            }
+        }
+        ln = next;
+    }
+}
+
+// ================================================================ placement
+
+bool CZandroEdgeTree::Add(CZandroEdge* e)
+{
+    if (!e)
+        return false;
+    LN* entry = new LN(e);
+    try {
+        return AddNode(entry);
+    } catch (...) {
+        delete entry;
+        throw;
+    }
+}
+
+bool CZandroEdgeTree::AddNode(LN*& entry)
+{
+    if (!entry || !entry->Obj())
+        return false;
+    CZandroEdge* e = entry->Obj();
+    const CZandroRect& B = e->BBox();
+    CZandroEdgeTree* T = this;
+    while (!T->m_Box.Contains(B)) {
+        T = T->m_pParent;
+        if (!T)
+            ZandroFail();
+    }
+    for (;;) {
+        if (T->AnyChildren()) {
+            CZandroEdgeTree* next = nullptr;
+            for (int i = 0; i < 4 && !next; ++i)
+                if (T->Child(i)->m_Box.Contains(B))
+                    next = T->Child(i);
+            if (!next)
+                break;
+            T = next;
+            continue;
+        }
+        if (T->m_Edges.GetCount() <= 10)
+            break;
+        int quad = -1;
+        for (int i = 0; i < 4 && quad < 0; ++i)
+            if (T->QuadBox(i).Contains(B))
+                quad = i;
+        if (quad < 0)
+            break;
+        T->MakeSubTrees();
+        T = T->Child(quad);
+    }
+    CZandroNodeTree* nodes = GetRoot()->m_pNodeTree;
+    if (LN* dup = T->GetDupLN(e)) {
+        CZandroEdge* d = dup->Obj();
+        d->AddCount(e->GetCount());
+        d->TransferSettings(e);
+        e->DeletingEdge(nodes);
+        delete e;
+        delete entry;
+        entry = nullptr;
+        return true;
+    }
+    if (LN* rln = T->GetRevDupLN(e)) {
+        CZandroEdge* r = rln->Obj();
+        if (r->GetCount() < e->GetCount()) {
+            e->SetCount(e->GetCount() - r->GetCount());
+            e->SetTreeNode(T);
+            e->TransferSettings(r);
+            rln->SetObj(e);
+            r->SetTreeNode(nullptr);
+            r->DeletingEdge(nodes);
+            delete r;
+        } else {
+            r->SetCount(r->GetCount() - e->GetCount());
+            r->TransferSettings(e);
+            e->DeletingEdge(nodes);
+            delete e;
+        }
+        delete entry;
+        entry = nullptr;
+        return true;
+    }
+    T->m_Edges.Add(entry);
+    e->SetTreeNode(T);
+    return false;
+}
+
+void CZandroEdgeTree::AddEdgeNoFracture(const CZandroPEdge* source)
+{
+    if (!source)
+        return;
+    CZandroNodeTree* nodes = GetRoot()->m_pNodeTree;
+    if (!nodes)
+        ZandroFail();
+    CZandroNode* a = nodes->FindOrCreateTol(CZandroDPt(source->GetStart()));
+    CZandroNode* b = nodes->FindOrCreateTol(CZandroDPt(source->GetEnd()));
+    if (!a || !b)
+        ZandroFail();
+    if (source->IsArc() && source->IsSweepGr180()) {
+        CZandroNode* m = nodes->FindOrCreateTol(CZandroDPt(source->MidPoint()));
+        if (!m)
+            ZandroFail();
+        const CZandroDPt c(*source->GetCenter());
+        if (a != m)
+            Add(new CZandroEdge(a, m, c, true, source->IsCW()));
+        if (m != b)
+            Add(new CZandroEdge(m, b, c, true, source->IsCW()));
+        return;
+    }
+    if (source->IsArc()) {
+        Add(new CZandroEdge(source, a, b, false));
+        return;
+    }
+    if (a == b)
+        return;
+    Add(new CZandroEdge(a, b, false));
+}
+
+// ================================================================ pending list
+
+CZandroEdgeTree* CZandroEdgeTree::GetRoot()
+{
+    CZandroEdgeTree* t = this;
+    while (t->m_pParent)
+        t = t->m_pParent;
+    return t;
+}
+
+CZandroEdgeTree::EdgeList* CZandroEdgeTree::GetEdgeList(bool create)
+{
+    CZandroEdgeTree* root = GetRoot();
+    if (!root->m_pPending && create)
+        root->m_pPending = new EdgeList;
+    return root->m_pPending;
+}
+
+void CZandroEdgeTree::AddEdge(CZandroEdge* e)
+{
+    if (!e)
+        return;
+    CZandroEdgeTree* root = GetRoot();
+    GetEdgeList(true)->Add(e);
+    e->SetTreeNode(root);
+}
+
+void CZandroEdgeTree::AddEdge(LN* entry)
+{
+    if (!entry)
+        return;
+    CZandroEdgeTree* root = GetRoot();
+    GetEdgeList(true)->Add(entry);
+    if (entry->Obj())
+        entry->Obj()->SetTreeNode(root);
+}
+
+void CZandroEdgeTree::AddEdge(CZandroEdge* edges[])
+{
+    for (int i = 0; i < 7 && edges[i]; ++i) {
+        AddEdge(edges[i]);
+        edges[i] = nullptr;
+    }
+}
+
+void CZandroEdgeTree::DeleteEdge(CZandroEdge* e)
+{
+    EdgeList* pending = GetEdgeList(false);
+    if (!pending)
+        return;
+    if (LN* ln = pending->InList(e))
+        pending->DeleteNode(ln);
+}
+
+// ================================================================ removal
+
+LN* CZandroEdgeTree::Remove(CZandroEdge* e)
+{
+    LN* ln = m_Edges.InList(e);
+    if (!ln)
+        return nullptr;
+    m_Edges.Remove(ln);
+    e->SetTreeNode(nullptr);
+    return ln;
+}
+
+LN* CZandroEdgeTree::FindAndRemove(CZandroEdge* e)
+{
+    CZandroEdgeTree* T = this;
+    while (T->AnyChildren()) {
+        CZandroEdgeTree* next = nullptr;
+        for (int i : {0, 1, 3, 2})
+            if (!next && T->Child(i)->m_Box.Contains(e->BBox()))
+                next = T->Child(i);
+        if (!next)
+            break;
+        T = next;
+    }
+    return T->Remove(e);
+}
+
+void CZandroEdgeTree::DeleteEdgeAndNodes(LN* entry)
+{
+    CZandroEdge* e = entry->Obj();
+    m_Edges.DeleteNode(entry);
+    if (e) {
+        e->SetTreeNode(nullptr);
+        e->DeletingEdge(GetRoot()->m_pNodeTree);
+        delete e;
+    }
+}
+
+LN* CZandroEdgeTree::GetDupLN(const CZandroEdge* e) const
+{
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
+        if (e->IsDup(ln->Obj()))
+            return ln;
+    return nullptr;
+}
+
+LN* CZandroEdgeTree::GetRevDupLN(const CZandroEdge* e) const
+{
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
+        if (e->IsRevDup(ln->Obj()))
+            return ln;
+    return nullptr;
+}
+
+void CZandroEdgeTree::DeleteDuplciate(CZandroEdge* e, CZandroEdge& keep, bool reversed)
+{
+    keep.AddCount(reversed ? -e->GetCount() : e->GetCount());
+    if (keep.GetCount() < 0) {
+        keep.ReverseDir();
+        keep.SetCount(-keep.GetCount());
+    }
+    if (e->GetMark())
+        keep.SetMark(true);
+    e->SafeDelete();
+}
+
+bool CZandroEdgeTree::DeleteIfDuplciate(CZandroEdge* e)
+{
+    bool reversed = false;
+    CZandroEdge* d = e->FindDup(reversed);
+    if (!d)
+        return false;
+    DeleteDuplciate(e, *d, reversed);
+    return true;
+}
+
+// ================================================================ queries
+
+bool CZandroEdgeTree::HasEdges() const
+{
+    if (!m_Edges.IsEmpty())
+        return true;
+    for (int i = 0; i < 4; ++i)
+        if (Child(i) && Child(i)->HasEdges())
+            return true;
+    return false;
+}
+
+int CZandroEdgeTree::NumEdges() const
+{
+    int n = m_Edges.GetCount();
+    for (int i = 0; i < 4; ++i)
+        if (Child(i))
+            n += Child(i)->NumEdges();
+    return n;
+}
+
+CZandroEdgeTree* CZandroEdgeTree::GetTreeNodeContainingBox(const CZandroRect* r)
+{
+    CZandroEdgeTree* T = this;
+    while (r && T->AnyChildren()) {
+        CZandroEdgeTree* next = nullptr;
+        for (int i = 0; i < 4 && !next; ++i)
+            if (T->Child(i)->m_Box.Contains(*r))
+                next = T->Child(i);
+        if (!next)
+            break;
+        T = next;
+    }
+    return T;
+}
+
+void CZandroEdgeTree::GetEdgesInBox(const CZandroRect* r, EdgeList& out)
+{
+    if (!r)
+        return;
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
+        if (r->Contains(ln->Obj()->BBox()))
+            out.Add(ln->Obj());
+    for (int i = 0; i < 4; ++i)
+        if (Child(i) && Child(i)->m_Box.Intersect(*r))
+            Child(i)->GetEdgesInBox(r, out);
+}
+
+// mode 0: every edge (prunes empty branches); 1: region not set; 2: mark clear (remembers).
+CZandroEdge* CZandroEdgeTree::LeftMostImpl(int mode, bool& found)
+{
+    found = false;
+    if (mode == 2 && m_bSearched)
+        return nullptr;
+    CZandroEdge* best = nullptr;
+    bool any = !m_Edges.IsEmpty();
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
+        CZandroEdge* e = ln->Obj();
+        if (mode == 1 && e->HasRRegionSet())
+            continue;
+        if (mode == 2 && e->GetMark())
+            continue;
+        best = e->Left(best);
+    }
+    if (AnyChildren()) {
+        bool f1 = false, f2 = false;
+        CZandroEdge* w[2] = {m_pNW->LeftMostImpl(mode, f1), nullptr};
+        w[1] = m_pSW->LeftMostImpl(mode, f2);
+        any = any || f1 || f2;
+        if (!w[0] && !w[1]) {
+            bool f3 = false, f4 = false;
+            w[0] = m_pNE->LeftMostImpl(mode, f3);
+            w[1] = m_pSE->LeftMostImpl(mode, f4);
+            any = any || f3 || f4;
+        }
+        for (CZandroEdge* c : w)
+            if (c)
+                best = c->Left(best);
+        if (mode == 0 && !any)
+            DestroyChildren();
+    }
+    if (mode == 2 && !best)
+        m_bSearched = true;
+    found = any;
+    return best;
+}
+
+CZandroEdge* CZandroEdgeTree::LeftMost()
+{
+    bool found = false;
+    return LeftMostImpl(0, found);
+}
+
+CZandroNode* CZandroEdgeTree::LeftMostEdgeLeftNode()
+{
+    CZandroEdge* e = LeftMost();
+    return e ? e->GetStart()->LeftMost(e->GetEnd()) : nullptr;
+}
+
+CZandroEdge* CZandroEdgeTree::LeftMostNoRegionCnt()
+{
+    bool found = false;
+    return LeftMostImpl(1, found);
+}
+
+CZandroEdge* CZandroEdgeTree::FindUnmarkedLeftEdge()
+{
+    bool found = false;
+    return LeftMostImpl(2, found);
+}
+
+CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeft(CZandroDPt& probe, const CZandroDPt& point)
+{
+    CZandroEdge* cand = nullptr;
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
+        if (ln->Obj()->IsClosestEdgeToLeft(probe, point))
+            cand = ln->Obj();
+    for (int i : {0, 1, 3, 2}) {
+        CZandroEdgeTree* c = Child(i);
+        if (c && c->m_Box.SegX(probe, point))
+            if (CZandroEdge* r = c->ClosestEdgeToLeft(probe, point))
+                cand = r;
+    }
+    return cand;
+}
+
+// ================================================================ bulk edits
+
+template <class Keep> void CZandroEdgeTree::DeleteEdgesWhere(Keep keep)
+{
+    LN* ln = m_Edges.GetStart();
+    while (ln) {
+        LN* next = m_Edges.GetNext(ln);
+        if (!keep(ln->Obj()))
+            DeleteEdgeAndNodes(ln);
+        ln = next;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (CZandroEdgeTree* c = Child(i))
+            c->DeleteEdgesWhere(keep);
+}
+
+void CZandroEdgeTree::Delete0CntEdges()
+{
+    DeleteEdgesWhere([](CZandroEdge* e) { return e->GetCount() != 0; });
+}
+void CZandroEdgeTree::DeleteNonBoundaryEdges()
+{
+    DeleteEdgesWhere([](CZandroEdge* e) { return e->IsResult(); });
+}
+void CZandroEdgeTree::DeleteNonIntersectBoundary()
+{
+    DeleteEdgesWhere([](CZandroEdge* e) { return e->IsIntersectResult(); });
+}
+void CZandroEdgeTree::DeleteNonLoopEdges()
+{
+    DeleteEdgesWhere([](CZandroEdge* e) { return e->IsLoopResult(); });
+}
+void CZandroEdgeTree::DeleteNonSplitEdges()
+{
+    DeleteEdgesWhere([](CZandroEdge* e) { return e->IsSplitResult(); });
+}
+void CZandroEdgeTree::DeleteNonXORBoundaryEdges()
+{
+    DeleteEdgesWhere([](CZandroEdge* e) {
+        const XOR_Edge x = e->IsXORResult();
+        if (x == XOR_REVERSE) {
+            e->ReverseDir();
+            e->SetRegion(0);
+        }
+        return x != XOR_NONE;
+    });
+}
+
+void CZandroEdgeTree::ResetRegions()
+{
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
+        ln->Obj()->ResetRegion();
+    for (int i = 0; i < 4; ++i)
+        if (Child(i))
+            Child(i)->ResetRegions();
+}
+
+void CZandroEdgeTree::ResetToBoundaryEdgeCount()
+{
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
+        ln->Obj()->SetCount(1);
+    for (int i = 0; i < 4; ++i)
+        if (Child(i))
+            Child(i)->ResetToBoundaryEdgeCount();
+}
+
+void CZandroEdgeTree::SetMarks(bool v)
+{
+    m_bSearched = v;
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
+        ln->Obj()->SetMark(v);
+    for (int i = 0; i < 4; ++i)
+        if (Child(i))
+            Child(i)->SetMarks(v);
+}
+
+void CZandroEdgeTree::ClearMark()
+{
+    m_bSearched = false;
+    for (int i = 0; i < 4; ++i)
+        if (Child(i))
+            Child(i)->ClearMark();
+}

@@ -1,0 +1,148 @@
+#pragma once
+// CZandroEdgeTree: the quad-tree of one graph's edges. Each edge sits in the smallest tree
+// node whose box holds the edge's box. The root also keeps the pending list: edges still
+// to be intersected with the graph (IntersectEdges). Typical use, on a root built over a
+// box that holds every edge grown by 10:
+//   queue edges (AddEdge), IntersectEdges, OrderNodeEdges on the node tree, seed and
+//   compute regions, delete the unwanted edges (DeleteNonBoundaryEdges, ...), then take
+//   LeftMost edges and ExtractBoundary until the tree is empty.
+#include "libs/polygon/ZandroNodeTree.h"
+
+class CZandroPEdge;
+class CZandroPEdgeList;
+
+class ZANDRO_API CZandroEdgeTree {
+    ZANDRO_POOLED(CZandroEdgeTree)
+public:
+    using LN = CZandroEdge::LN;
+    using EdgeList = TZandroList<CZandroEdge*>;
+
+    CZandroEdgeTree();
+    CZandroEdgeTree(const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes);
+    CZandroEdgeTree(int depth, const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes);
+    // Copies every field and shares the same edges in a new list (a snapshot).
+    CZandroEdgeTree(const CZandroEdgeTree& o);
+    CZandroEdgeTree& operator=(const CZandroEdgeTree& o);
+    ~CZandroEdgeTree();
+    void DeleteAll();
+    void AddNodeTreePtr(CZandroNodeTree* nodes);
+    CZandroNodeTree* GetNodeTree() const { return m_pNodeTree; }
+
+    // ---- placement
+    bool Add(CZandroEdge* e);
+    bool AddNode(LN*& entry);
+    void AddEdgeNoFracture(const CZandroPEdge* source);
+
+    // ---- pending list (always the root's)
+    void AddEdge(CZandroEdge* e);
+    void AddEdge(LN* entry);
+    void AddEdge(CZandroEdge* edges[]);   // up to 7, stops at the first null; queued slots are nulled
+    EdgeList* GetEdgeList(bool create);
+    void DeleteEdge(CZandroEdge* e);
+    CZandroEdgeTree* GetRoot();
+
+    // ---- removal
+    LN* Remove(CZandroEdge* e);
+    LN* FindAndRemove(CZandroEdge* e);
+    LN* GetDupLN(const CZandroEdge* e) const;
+    LN* GetRevDupLN(const CZandroEdge* e) const;
+
+    // ---- queries
+    CZandroRect GetBox() const { return m_Box; }
+    void GetBox(CZandroRect& out) const { out = m_Box; }
+    EdgeList& GetList() { return m_Edges; }
+    bool IsRoot() const { return m_pParent == nullptr; }
+    bool Contains(const CZandroRect& r) const { return m_Box.Contains(r); }
+    bool Intersect(const CZandroRect& r) const { return m_Box.Intersect(r); }
+    bool SegCross(const CZandroDPt& a, const CZandroDPt& b) const { return m_Box.SegX(a, b); }
+    bool HasEdges() const;
+    int NumEdges() const;
+    bool AnyChildren() const { return m_pNE != nullptr; }
+    CZandroEdgeTree* GetNE() const { return m_pNE; }
+    CZandroEdgeTree* GetNW() const { return m_pNW; }
+    CZandroEdgeTree* GetSE() const { return m_pSE; }
+    CZandroEdgeTree* GetSW() const { return m_pSW; }
+    LN* GetNextEdgeLN(const LN* ln) const { return ln ? m_Edges.GetNext(ln) : nullptr; }
+    CZandroEdgeTree* GetTreeNodeContainingBox(const CZandroRect* r);
+    void GetEdgesInBox(const CZandroRect* r, EdgeList& out);
+    CZandroEdge* LeftMost();
+    CZandroNode* LeftMostEdgeLeftNode();
+    CZandroEdge* LeftMostNoRegionCnt();
+    CZandroEdge* FindUnmarkedLeftEdge();
+    CZandroEdge* ClosestEdgeToLeft(CZandroDPt& probe, const CZandroDPt& point);
+
+    // ---- bulk edits by count and region
+    void Delete0CntEdges();
+    void DeleteNonBoundaryEdges();
+    void DeleteNonIntersectBoundary();
+    void DeleteNonLoopEdges();
+    void DeleteNonSplitEdges();
+    void DeleteNonXORBoundaryEdges();
+    void ResetRegions();
+    void ResetToBoundaryEdgeCount();
+    void SetMarks(bool v);
+    void ClearMarks() { SetMarks(false); }
+    void SetMarks() { SetMarks(true); }
+    void ClearMark();
+
+    // ---- intersection and fracture
+    bool IntersectEdges(bool dropZeroCount);
+    bool AddEdgeWithIntersect(CZandroEdge*& e);
+    bool IntersectToSelf(CZandroEdge*& e);
+    void MergeNodes();
+    bool AddRoundEdgesWithIntersect(const CZandroDPt& centre, double radius, bool clockwise);
+
+    // Seeds and computes the regions of every connected piece of a fractured, ordered graph:
+    // each piece starts at the left end of its left-most edge, whose outside region is taken
+    // from the nearest edge to its left (0 when there is none). Throws CZandroException
+    // (stop icon, error entry) when the counts around a node do not agree.
+    void SeedAndCalcRegions();
+
+    // ---- boundary extraction, scan lists and fill lines
+    CZandroPEdgeList* ExtractBoundary(CZandroEdge* e, bool skipIncoming, bool& complex);
+    CZandroPEdgeList* ExtractSplitBoundary(CZandroEdge* e, bool& complex);
+    CZandroPEdgeList* ExtractUncleanBoundary(CZandroEdge* e, bool& reversed);
+    void CreateScanList(CZandroEdge* scan, TZandroList<CZandroPt*>* out);
+    void GenFillLinePtList(CZandroNodeTree& scanNodes, CZandroEdgeTree& scanTree, int x1, int x2, int y,
+                           TZandroList<CZandroPt*>* out);
+    void CopyCrossingData(int y, CZandroNodeTree* scanNodes, CZandroEdgeTree* scanTree);
+
+    // ---- virtual edges
+    void VirtualAddEdge(EdgeList* virtualEdges, const CZandroRect* box);
+
+protected:
+    CZandroRect QuadBox(int i) const;   // 0 NE, 1 NW, 2 SE, 3 SW
+    CZandroRect GetNEBox() const { return QuadBox(0); }
+    CZandroRect GetNWBox() const { return QuadBox(1); }
+    CZandroRect GetSEBox() const { return QuadBox(2); }
+    CZandroRect GetSWBox() const { return QuadBox(3); }
+    void MakeSubTrees();
+    CZandroEdgeTree* Child(int i) const { return i == 0 ? m_pNE : i == 1 ? m_pNW : i == 2 ? m_pSE : m_pSW; }
+    void DestroyChildren();
+    void DeleteEdgeAndNodes(LN* entry);
+    void DeleteDuplciate(CZandroEdge* e, CZandroEdge& keep, bool reversed);
+    bool DeleteIfDuplciate(CZandroEdge* e);
+    template <class Keep> void DeleteEdgesWhere(Keep keep);
+    CZandroEdge* LeftMostImpl(int mode, bool& found);
+    bool CollapseTriangle(CZandroNode* nodes[3]);
+    bool IsSmallTriangle(CZandroEdge* const a[], CZandroEdge* const b[], CZandroNode* nodes[3]);
+    void MergeTriangle(CZandroNode* nodes[3]);
+    CZandroNode* GetCommonNode();
+    bool LoadArray(int& m1, CZandroPt record[]);
+    bool Check0ToN(int& state, int& m1, CZandroPt A[], CZandroPt B[]);
+    bool Fix0ToN(const CZandroPt& p);
+    void Resolve2EdgeFlipFlop();
+    void Resolve3EdgeFlipFlop();
+    LN* GetNextUncleanEdge(CZandroEdge* c, CZandroEdge*& next, bool& reversed);
+
+    CZandroNodeTree* m_pNodeTree = nullptr;
+    CZandroEdgeTree* m_pParent = nullptr;
+    CZandroEdgeTree* m_pNE = nullptr;
+    CZandroEdgeTree* m_pNW = nullptr;
+    CZandroEdgeTree* m_pSE = nullptr;
+    CZandroEdgeTree* m_pSW = nullptr;
+    CZandroRect m_Box;
+    EdgeList m_Edges;
+    EdgeList* m_pPending = nullptr;
+    bool m_bSearched = false;
+};

@@ -1,0 +1,489 @@
+// Intersection and fracture of the edge graph: every two edges that cross, touch or pass
+// closer than 10 units are made to meet at a shared node.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "libs/polygon/ZandroEdgeTree.h"
+#include "libs/polygon/ZandroFail.h"
+#include "libs/polygon/ZandroGeom.h"
+
+namespace {
+constexpr double kEps = kZandroEps;
+using LN = CZandroEdgeTree::LN;
+
+bool AboutLE(double a, double b) { return a <= b + kEps; }
+} // namespace
+
+bool CZandroEdgeTree::CollapseTriangle(CZandroNode* nodes[3])
+{
+    if (!nodes[0] || !nodes[1] || !nodes[2])
+        return false;
+    const CZandroDPt p0 = nodes[0]->GetPt(), p1 = nodes[1]->GetPt(), p2 = nodes[2]->GetPt();
+    const CZandroDPt c((p0.x + p1.x + p2.x) / 3.0, (p0.y + p1.y + p2.y) / 3.0);
+    const double d0 = p0.DDistSq(c), d1 = p1.DDistSq(c), d2 = p2.DDistSq(c);
+    if (AboutLE(d0, 400.0) && AboutLE(d1, 400.0) && AboutLE(d2, 400.0)) {
+        const int close = (AboutLE(d0, 100.0) ? 1 : 0) + (AboutLE(d1, 100.0) ? 1 : 0) + (AboutLE(d2, 100.0) ? 1 : 0);
+        if (close >= 2)
+            return true;
+    }
+    const double d01 = p0.DDistSq(p1), d02 = p0.DDistSq(p2), d12 = p1.DDistSq(p2);
+    if (!AboutLE(d01, 400.0)) {
+        if (!AboutLE(d02, 400.0)) {
+            if (!AboutLE(d12, 400.0))
+                return false;
+            CZandroNode* n2 = nodes[2];
+            CZandroNode* n1 = nodes[1];
+            nodes[0] = n2;
+            nodes[1] = n1;
+            nodes[2] = nullptr;
+            return true;
+        }
+        nodes[1] = nodes[2];
+        nodes[2] = nullptr;
+        return true;
+    }
+    nodes[2] = nullptr;
+    return true;
+}
+
+bool CZandroEdgeTree::IsSmallTriangle(CZandroEdge* const a[], CZandroEdge* const b[], CZandroNode* nodes[3])
+{
+    if (!a[0] || !b[0] || a[0]->IsArc() || b[0]->IsArc() || a[2] || b[2])
+        return false;
+    const bool aCut = a[1] != nullptr, bCut = b[1] != nullptr;
+    if (aCut == bCut)
+        return false;
+    CZandroEdge* X = aCut ? a[0] : b[0];
+    CZandroEdge* P = aCut ? a[1] : b[1];
+    if (P->IsArc())
+        return false;
+    if (X->GetEnd() == P->GetStart()) {
+        nodes[0] = X->GetStart(), nodes[1] = X->GetEnd(), nodes[2] = P->GetEnd();
+    } else if (P->GetEnd() == X->GetStart()) {
+        nodes[0] = P->GetStart(), nodes[1] = P->GetEnd(), nodes[2] = X->GetEnd();
+    } else if (X->GetEnd() == P->GetEnd()) {
+        nodes[0] = P->GetStart(), nodes[1] = P->GetEnd(), nodes[2] = X->GetStart();
+    } else if (X->GetStart() == P->GetStart()) {
+        nodes[0] = X->GetEnd(), nodes[1] = X->GetStart(), nodes[2] = P->GetEnd();
+    } else {
+        return false;
+    }
+    return CollapseTriangle(nodes);
+}
+
+void CZandroEdgeTree::MergeTriangle(CZandroNode* nodes[3])
+{
+    CZandroNodeTree* tree = GetRoot()->m_pNodeTree;
+    if (!tree || !nodes[0] || !nodes[1] || nodes[0] == nodes[1])
+        return;
+    if (nodes[2] && nodes[2] != nodes[0] && nodes[2] != nodes[1])
+        nodes[0]->MergeNode(nodes[1], nodes[2], tree);
+    else
+        nodes[0]->MergeNode(nodes[1], tree);
+}
+
+bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
+{
+    if (m_Edges.IsEmpty() || !e || !e->FuzzyBBox().Intersect(m_Box))
+        return false;
+    CZandroNodeTree* tree = GetRoot()->m_pNodeTree;
+    CZandroEdgeTree* root = GetRoot();
+    bool result = false;
+    LN* ln = m_Edges.GetStart();
+    while (ln) {
+        LN* next = m_Edges.GetNext(ln);
+        CZandroEdge* f = ln->Obj();
+        CZandroNode* found[6] = {};
+        const int n = f->Intersect(*e, tree, found);
+        if (n == 0) {
+            ln = next;
+            continue;
+        }
+        for (int i = 0; i < 6; ++i)
+            if (found[i])
+                found[i]->ClearCalc();
+        CZandroEdge* ePieces[8] = {e};
+        CZandroEdge* fPieces[8] = {f};
+        const bool eCut = e->OrderAndSplit(6, found, ePieces + 1);
+        const bool fCut = f->OrderAndSplit(6, found, fPieces + 1);
+        if (!eCut && !fCut) {
+            ln = next;
+            continue;
+        }
+        result = true;
+        CZandroNode* tri[3] = {};
+        bool collapse = false;
+        if (!e->IsArc() && !f->IsArc() && !ePieces[2] && !fPieces[2])
+            collapse = IsSmallTriangle(ePieces, fPieces, tri);
+        if (fCut) {
+            m_Edges.DeleteNode(ln);
+            f->SetTreeNode(nullptr);
+            root->AddEdge(fPieces);
+        }
+        if (eCut) {
+            root->AddEdge(ePieces);
+            e = nullptr;
+        }
+        if (collapse) {
+            if (e) {
+                root->AddEdge(e);
+                e = nullptr;
+            }
+            MergeTriangle(tri);
+        }
+        if (!e)
+            return true;
+        ln = next;
+    }
+    return result;
+}
+
+bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
+{
+    if (!e || !e->BBox().IsCloserThan(m_Box, 10))
+        return false;
+    bool r = IntersectToSelf(e);
+    if (!e)
+        return r;
+    for (int i = 0; i < 4; ++i) {
+        CZandroEdgeTree* c = Child(i);
+        if (!c)
+            continue;
+        if (c->AddEdgeWithIntersect(e))
+            r = true;
+        if (!e)
+            return true;
+    }
+    if (e && m_Box.Contains(e->FuzzyBBox())) {
+        Add(e);
+        e = nullptr;
+    }
+    return r;
+}
+
+CZandroNode* CZandroEdgeTree::GetCommonNode()
+{
+    EdgeList* pending = GetEdgeList(false);
+    if (!pending || pending->IsEmpty())
+        return nullptr;
+    CZandroEdge* head = pending->GetStart()->Obj();
+    CZandroNode* A = head->GetStart();
+    CZandroNode* B = head->GetEnd();
+    int ta = 0, tb = 0;
+    for (LN* ln = pending->GetNext(pending->GetStart()); ln; ln = pending->GetNext(ln)) {
+        CZandroEdge* g = ln->Obj();
+        for (CZandroNode* end : {g->GetStart(), g->GetEnd()}) {
+            if (end == A)
+                ++ta;
+            if (end == B)
+                ++tb;
+        }
+    }
+    const int need = pending->GetCount() - 1;
+    if (ta >= need)
+        return A;
+    if (tb >= need)
+        return B;
+    return nullptr;
+}
+
+bool CZandroEdgeTree::LoadArray(int& m1, CZandroPt record[])
+{
+    EdgeList* pending = GetEdgeList(false);
+    const int m = pending ? pending->GetCount() : 0;
+    if (m1 == 0) {
+        if (m < 4 || m > 8)
+            return false;
+        m1 = m + 1;
+    } else if (m + 1 != m1) {
+        return false;
+    }
+    CZandroNode* common = GetCommonNode();
+    if (!common)
+        return false;
+    record[0] = common->GetPEPt();
+    int i = 1;
+    for (LN* ln = pending->GetStart(); ln && i < 9; ln = pending->GetNext(ln), ++i) {
+        CZandroEdge* g = ln->Obj();
+        record[i] = (g->GetStart() == common ? g->GetEnd() : g->GetStart())->GetPEPt();
+    }
+    return true;
+}
+
+bool CZandroEdgeTree::Check0ToN(int& state, int& m1, CZandroPt A[], CZandroPt B[])
+{
+    auto near3 = [](const CZandroPt& a, const CZandroPt& b) { return std::abs(a.x - b.x) < 3 && std::abs(a.y - b.y) < 3; };
+    if (state == 0) {
+        m1 = 0;
+        if (LoadArray(m1, A))
+            state = 1;
+        return false;
+    }
+    if (state == 1) {
+        if (LoadArray(m1, B)) {
+            if (near3(B[0], A[0]))
+                return true;
+            state = 2;
+            return false;
+        }
+        state = 0;
+        return false;
+    }
+    CZandroPt C[9];
+    if (LoadArray(m1, C)) {
+        if (near3(C[0], A[0]) || near3(C[0], B[0]))
+            return true;
+        ++state;
+        return false;
+    }
+    state = 0;
+    return false;
+}
+
+bool CZandroEdgeTree::Fix0ToN(const CZandroPt& p)
+{
+    EdgeList* pending = GetEdgeList(false);
+    CZandroNodeTree* tree = GetRoot()->m_pNodeTree;
+    CZandroNode* common = GetCommonNode();
+    if (!pending || !tree || !common)
+        return false;
+    CZandroNode* n = tree->FindOrCreateTol(CZandroDPt(p));
+    if (n == common) {
+        CZandroEdge* longest = nullptr;
+        double best = -1.0;
+        for (LN* ln = pending->GetStart(); ln; ln = pending->GetNext(ln)) {
+            const double len = ln->Obj()->Length();
+            if (len > best) {
+                best = len;
+                longest = ln->Obj();
+            }
+        }
+        if (!longest)
+            return false;
+        const CZandroDPt q = longest->GetStart() == common ? longest->GetPointDistFromSt(15.0)
+                                                           : longest->GetPointDistFromEnd(15.0);
+        n = tree->FindOrCreateTol(q);
+    }
+    if (!n || n == common)
+        return false;
+    struct Item {
+        CZandroEdge* e;
+        double d;
+    };
+    std::vector<Item> items;
+    long long total = 0;
+    for (LN* ln = pending->GetStart(); ln; ln = pending->GetNext(ln)) {
+        CZandroDPt cl;
+        items.push_back({ln->Obj(), ln->Obj()->DDist(n->GetPt(), cl)});
+        total += ln->Obj()->GetCount();
+    }
+    if (total % 2 != 0)
+        return false;
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.d < b.d - kEps; });
+    long long run = 0;
+    size_t k = 0;
+    bool reached = false;
+    for (; k < items.size(); ++k) {
+        run += items[k].e->GetCount();
+        if (run == total / 2) {
+            reached = true;
+            ++k;
+            break;
+        }
+    }
+    if (!reached || k == 0)
+        return false;
+    bool outgoing = items[0].e->GetStart() == common;
+    long long net = 0;
+    CZandroEdge* last = nullptr;
+    for (size_t i = 0; i < k; ++i) {
+        CZandroEdge* g = items[i].e;
+        const bool out = g->GetStart() == common;
+        if (out)
+            g->ResetStart(n, g->GetRadius());
+        else
+            g->ResetEnd(n, g->GetRadius());
+        if (i == 0)
+            net = g->GetCount();
+        else
+            net += (out == outgoing) ? g->GetCount() : -g->GetCount();
+        last = g;
+    }
+    if (last && last->GetCount() < 0)
+        outgoing = !outgoing;
+    CZandroEdge* join = outgoing ? new CZandroEdge(common, n) : new CZandroEdge(n, common);
+    join->SetCount((int)std::clamp<long long>(net, INT_MIN + 11, INT_MAX));
+    AddEdge(join);
+    return true;
+}
+
+void CZandroEdgeTree::Resolve2EdgeFlipFlop()
+{
+    EdgeList* pending = GetEdgeList(false);
+    if (!pending || pending->GetCount() < 2)
+        return;
+    CZandroEdge* e1 = pending->GetLast()->Obj();
+    CZandroEdge* e2 = pending->GetPrev(pending->GetLast())->Obj();
+    const bool ss = e2->GetStart() == e1->GetStart() || e2->GetStart() == e1->GetEnd();
+    const bool es = e2->GetEnd() == e1->GetStart() || e2->GetEnd() == e1->GetEnd();
+    if (ss == es)
+        return;   // none or both shared
+    CZandroNode* nodes[3] = {e1->GetStart(), e1->GetEnd(), ss ? e2->GetEnd() : e2->GetStart()};
+    if (CollapseTriangle(nodes))
+        MergeTriangle(nodes);
+}
+
+void CZandroEdgeTree::Resolve3EdgeFlipFlop()
+{
+    EdgeList* pending = GetEdgeList(false);
+    if (!pending)
+        return;
+    for (LN* ln = pending->GetLast(); ln; ln = pending->GetPrev(ln)) {
+        CZandroEdge* e = ln->Obj();
+        bool reversed = false;
+        CZandroEdge* d = e->FindDup(reversed);
+        if (!d)
+            continue;
+        pending->DeleteNode(ln);
+        e->SetTreeNode(nullptr);
+        DeleteDuplciate(e, *d, reversed);
+        Resolve2EdgeFlipFlop();
+        return;
+    }
+}
+
+bool CZandroEdgeTree::IntersectEdges(bool dropZeroCount)
+{
+    CZandroEdgeTree* root = GetRoot();
+    if (root != this)
+        return root->IntersectEdges(dropZeroCount);
+    EdgeList* pending = m_pPending;
+    if (!pending)
+        return false;
+    int minimum = INT_MAX, stall = 0, state = 0, m1 = 0;
+    CZandroPt A[9], B[9];
+    bool result = false;
+    // Beyond the stall counter, a hard bound on the work keeps degenerate input from
+    // running away: far more passes or pending edges than any sane graph needs.
+    const long long start = pending->GetCount();
+    const long long maxPasses = 400 * start + 2000000;
+    const long long maxPending = 64 * start + 1000000;
+    long long passes = 0;
+    while (!pending->IsEmpty()) {
+        if (++passes > maxPasses || pending->GetCount() > maxPending)
+            ZandroFail();
+        CZandroEdge* e = pending->PopObj();
+        e->SetTreeNode(nullptr);
+        if (dropZeroCount && e->GetCount() == 0) {
+            e->SafeDelete();
+            continue;
+        }
+        if (DeleteIfDuplciate(e))
+            continue;
+        const int n = pending->GetCount();
+        if (n < minimum) {
+            minimum = n;
+            stall = 0;
+        } else if (n == minimum) {
+            if (n == 0)
+                stall = 0;
+            else if (++stall > 10000)
+                ZandroFail();
+        }
+        const bool wasEmpty = pending->IsEmpty();
+        if (AddEdgeWithIntersect(e))
+            result = true;
+        if (e) {
+            // Not inside the root grown by 10: place it plainly (throws when outside the root).
+            Add(e);
+            e = nullptr;
+        }
+        if (wasEmpty && pending->GetCount() == 2) {
+            CZandroEdge* e1 = pending->GetStart()->Obj();
+            CZandroEdge* e2 = pending->GetNext(pending->GetStart())->Obj();
+            const bool ss = e2->GetStart() == e1->GetStart() || e2->GetStart() == e1->GetEnd();
+            const bool es = e2->GetEnd() == e1->GetStart() || e2->GetEnd() == e1->GetEnd();
+            if (ss != es) {
+                CZandroNode* nodes[3] = {e1->GetStart(), e1->GetEnd(), ss ? e2->GetEnd() : e2->GetStart()};
+                if (CollapseTriangle(nodes)) {
+                    const bool two = nodes[2] == nullptr;
+                    MergeTriangle(nodes);
+                    if (two && Check0ToN(state, m1, A, B)) {
+                        if (!Fix0ToN(B[0]))
+                            ZandroFail();
+                    }
+                    if (state > 20)
+                        ZandroFail();
+                }
+            }
+        }
+        if (stall > 100) {
+            if (pending->GetCount() == minimum + 2)
+                Resolve2EdgeFlipFlop();
+            else if (pending->GetCount() == minimum + 3)
+                Resolve3EdgeFlipFlop();
+        }
+    }
+    return result;
+}
+
+void CZandroEdgeTree::MergeNodes()
+{
+    CZandroNodeTree* tree = GetRoot()->m_pNodeTree;
+    if (!tree)
+        return;
+    LN* ln = m_Edges.GetStart();
+    while (ln) {
+        CZandroEdge* e = ln->Obj();
+        CZandroNode* s = e->GetStart();
+        CZandroNode* en = e->GetEnd();
+        const double d = s->GetPt().DDist(en->GetPt());
+        if (s == en || d == 0.0) {
+            e->SafeDelete();
+            ln = m_Edges.GetStart();
+            continue;
+        }
+        bool merge = false;
+        if (d < 20.0)
+            merge = s->AllArcs(e) || en->AllArcs(e);
+        else if (d < 50.0)
+            merge = s->MinDistToEdge(en->GetPt(), e) < 10 || en->MinDistToEdge(s->GetPt(), e) < 10;
+        if (merge) {
+            s->MergeNode(en, tree);
+            ln = m_Edges.GetStart();
+            continue;
+        }
+        ln = m_Edges.GetNext(ln);
+    }
+    for (int i = 0; i < 4; ++i)
+        if (CZandroEdgeTree* c = Child(i))
+            c->MergeNodes();
+}
+
+bool CZandroEdgeTree::AddRoundEdgesWithIntersect(const CZandroDPt& c, double r, bool clockwise)
+{
+    if (!(r > kEps) || !std::isfinite(r))
+        return false;
+    CZandroNodeTree* tree = GetRoot()->m_pNodeTree;
+    if (!tree)
+        return false;
+    CZandroNode* E = tree->FindOrCreateTol(CZandroDPt(c.x + r, c.y));
+    CZandroNode* N = tree->FindOrCreateTol(CZandroDPt(c.x, c.y + r));
+    CZandroNode* W = tree->FindOrCreateTol(CZandroDPt(c.x - r, c.y));
+    CZandroNode* S = tree->FindOrCreateTol(CZandroDPt(c.x, c.y - r));
+    if (!E || !N || !W || !S)
+        return false;
+    if (!clockwise) {
+        AddEdge(new CZandroEdge(E, N, c, true, false));
+        AddEdge(new CZandroEdge(N, W, c, true, false));
+        AddEdge(new CZandroEdge(W, S, c, true, false));
+        AddEdge(new CZandroEdge(S, E, c, true, false));
+    } else {
+        AddEdge(new CZandroEdge(E, S, c, true, true));
+        AddEdge(new CZandroEdge(S, W, c, true, true));
+        AddEdge(new CZandroEdge(W, N, c, true, true));
+        AddEdge(new CZandroEdge(N, E, c, true, true));
+    }
+    return IntersectEdges(false);
+}

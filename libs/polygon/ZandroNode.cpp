@@ -1,0 +1,962 @@
+#include "libs/polygon/ZandroNode.h"
+
+#include <cmath>
+
+#include "libs/polygon/ZandroEdgeTree.h"
+#include "libs/polygon/ZandroFail.h"
+#include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroNodeTree.h"
+
+ZANDRO_POOL_DEFINE(CZandroNode, 10000)
+
+namespace {
+constexpr double kEps = kZandroEps;
+using LN = CZandroNode::LN;
+using EList = TZandroList<CZandroEdge*>;
+
+// Node removal: through its leaf, or freed when it is in none.
+void DropNode(CZandroNode* n)
+{
+    if (!n)
+        return;
+    if (CZandroNodeLeaf* leaf = n->GetTreeNode())
+        leaf->RemoveNode(n);
+    delete n;
+}
+
+LN* NextInRing(const EList& ring, LN* ln)
+{
+    LN* nx = ring.GetNext(ln);
+    return nx ? nx : ring.GetStart();
+}
+} // namespace
+
+// ================================================================ construction and ring
+
+CZandroNode::CZandroNode(const CZandroNode& o)
+    : x(o.x), y(o.y), m_Edges(o.m_Edges), m_bMark(o.m_bMark), m_bCalc(o.m_bCalc), m_bRCnt(o.m_bRCnt),
+      m_bOrdered(o.m_bOrdered), m_pWalked(o.m_pWalked), m_pTreeNode(o.m_pTreeNode)
+{
+}
+
+CZandroNode& CZandroNode::operator=(const CZandroNode& o)
+{
+    if (this == &o)
+        return *this;
+    x = o.x;
+    y = o.y;
+    // The ring entries are replaced; the edges are shared, never destroyed here.
+    while (LN* ln = m_Edges.Pop())
+        delete ln;
+    for (LN* ln = o.m_Edges.GetStart(); ln; ln = o.m_Edges.GetNext(ln))
+        m_Edges.Add(ln->Obj());
+    m_bMark = o.m_bMark;
+    m_bCalc = o.m_bCalc;
+    m_bRCnt = o.m_bRCnt;
+    m_bOrdered = o.m_bOrdered;
+    m_pWalked = o.m_pWalked;
+    m_pTreeNode = o.m_pTreeNode;
+    return *this;
+}
+
+CZandroNode::~CZandroNode()
+{
+    // Edges that still point at this ring forget their entries, so nothing dangles.
+    while (LN* ln = m_Edges.Pop()) {
+        if (CZandroEdge* e = ln->Obj()) {
+            if (e->m_pStartLN == ln)
+                e->m_pStartLN = nullptr;
+            if (e->m_pEndLN == ln)
+                e->m_pEndLN = nullptr;
+        }
+        delete ln;
+    }
+}
+
+void CZandroNode::AddEdge(LN* entry)
+{
+    if (!entry)
+        return;
+    m_Edges.Add(entry);
+    if (CZandroEdge* e = entry->Obj()) {
+        if (e->m_pEnd == this)
+            e->m_pEndLN = entry;
+        else
+            e->m_pStartLN = entry;
+    }
+    m_bOrdered = false;
+}
+
+void CZandroNode::AddEdge(CZandroEdge* e) { AddEdge(new LN(e)); }
+
+void CZandroNode::AddEdgeToEnd(LN* entry)
+{
+    if (!entry)
+        return;
+    m_Edges.Add(entry);
+    if (entry->Obj())
+        entry->Obj()->m_pEndLN = entry;
+    m_bOrdered = false;
+}
+void CZandroNode::AddEdgeToEnd(CZandroEdge* e) { AddEdgeToEnd(new LN(e)); }
+
+void CZandroNode::AddEdgeToStart(LN* entry)
+{
+    if (!entry)
+        return;
+    m_Edges.Add(entry);
+    if (entry->Obj())
+        entry->Obj()->m_pStartLN = entry;
+    m_bOrdered = false;
+}
+void CZandroNode::AddEdgeToStart(CZandroEdge* e) { AddEdgeToStart(new LN(e)); }
+
+void CZandroNode::RemoveEdgeLN(LN* entry)
+{
+    if (!entry)
+        return;
+    if (m_pWalked == entry)
+        m_pWalked = nullptr;
+    m_Edges.Remove(entry);
+}
+
+void CZandroNode::DeleteEdges()
+{
+    while (LN* ln = m_Edges.GetStart()) {
+        CZandroEdge* e = ln->Obj();
+        if (!e) {
+            m_Edges.DeleteNode(ln);
+            continue;
+        }
+        e->SafeDelete();
+    }
+}
+
+bool CZandroNode::IsAt(const CZandroDPt& p) const { return std::fabs(x - p.x) <= kEps && std::fabs(y - p.y) <= kEps; }
+bool CZandroNode::IsAtTol(const CZandroDPt& p) const { return std::fabs(x - p.x) <= 10.0 && std::fabs(y - p.y) <= 10.0; }
+
+bool CZandroNode::HasEdge(const CZandroEdge* e) const
+{
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
+        if (ln->Obj() == e)
+            return true;
+    return false;
+}
+
+bool CZandroNode::AllArcs(const CZandroEdge* except) const
+{
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
+        if (ln->Obj() != except && !ln->Obj()->IsArc())
+            return false;
+    return true;
+}
+
+LN* CZandroNode::GetKnownEdgeLN() const
+{
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
+        if (ln->Obj()->HasRRegionSet())
+            return ln;
+    return nullptr;
+}
+
+CZandroEdge* CZandroNode::GetMarkedEdge() const
+{
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
+        if (ln->Obj()->GetMark())
+            return ln->Obj();
+    return nullptr;
+}
+
+CZandroEdge* CZandroNode::GetUnMarkedEdge() const
+{
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
+        if (!ln->Obj()->GetMark())
+            return ln->Obj();
+    return nullptr;
+}
+
+// ================================================================ virtual duplicates
+
+void CZandroNode::MarkVirDup()
+{
+    for (LN* a = m_Edges.GetStart(); a; a = m_Edges.GetNext(a)) {
+        for (LN* b = m_Edges.GetNext(a); b; b = m_Edges.GetNext(b)) {
+            CZandroEdge* ea = a->Obj();
+            CZandroEdge* eb = b->Obj();
+            if (ea->IsDup(eb) || ea->IsRevDup(eb)) {
+                CZandroEdge* pick = ea->GetMark() ? ea : eb->GetMark() ? eb : nullptr;
+                if (pick) {
+                    pick->SetRegion(0);
+                    pick->m_bCW = true;
+                }
+                break;
+            }
+        }
+    }
+}
+
+CZandroEdge* CZandroNode::RemoveVirDup()
+{
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
+        CZandroEdge* e = ln->Obj();
+        if (!e->IsArc() && e->m_bCW && e->GetCount() == 0) {
+            RemoveEdgeLN(ln);
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+void CZandroNode::ReplaceVirDup(CZandroEdge* e)
+{
+    if (!e)
+        return;
+    LN* ln = e->m_pStart == this ? e->m_pStartLN : e->m_pEndLN;
+    if (!ln)
+        return;
+    m_Edges.Add(ln);
+    m_bOrdered = false;
+}
+
+// ================================================================ regions
+
+void CZandroNode::FlowSums(long long& out, long long& in) const
+{
+    out = in = 0;
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
+        const CZandroEdge* e = ln->Obj();
+        if (e->m_pStart == this && e->m_pStartLN == ln)
+            out += e->GetCount();
+        else
+            in += e->GetCount();
+    }
+}
+
+Zandro_CalcRegions CZandroNode::CalcRegionCounts(LN* known, CZandroEdge** out)
+{
+    if (out)
+        *out = nullptr;
+    if (!known)
+        return Zandro_REGIONS_FAIL;
+    long long flowOut, flowIn;
+    FlowSums(flowOut, flowIn);
+    if (flowOut != flowIn) {
+        if (out)
+            *out = known->Obj();
+        return Zandro_REGIONS_FAIL;
+    }
+    LN* p = known;
+    for (int guard = m_Edges.GetCount(); guard > 0; --guard) {
+        LN* q = NextInRing(m_Edges, p);
+        if (q == known)
+            break;
+        CZandroEdge* P = p->Obj();
+        CZandroEdge* Q = q->Obj();
+        long long r = P->GetRegion();
+        if (P->m_pStartLN == p)
+            r += P->GetCount();
+        if (Q->m_pEndLN == q)
+            r -= Q->GetCount();
+        if (r < INT_MIN + 11 || r > INT_MAX) {
+            if (out)
+                *out = Q;
+            return Zandro_REGIONS_FAIL;
+        }
+        if (Q->HasRRegionSet() && Q->GetRegion() != r) {
+            if (out)
+                *out = Q;
+            return Zandro_REGIONS_CONFLICT;
+        }
+        Q->SetRegion((int)r);
+        p = q;
+    }
+    return Zandro_REGIONS_OK;
+}
+
+Zandro_CalcRegions CZandroNode::CalcNodeRegions(NodeList* list, CZandroEdge** out)
+{
+    OrderEdges();
+    const Zandro_CalcRegions r = CalcRegionCounts(GetKnownEdgeLN(), out);
+    if (r != Zandro_REGIONS_OK)
+        return r;
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
+        CZandroNode* far = ln->Obj()->GetOppositeNode(this);
+        if (far && !far->m_bCalc) {
+            far->m_bCalc = true;
+            if (list)
+                list->Add(far);
+        }
+    }
+    return Zandro_REGIONS_OK;
+}
+
+Zandro_CalcRegions CZandroNode::CalcRegions(CZandroEdge** out)
+{
+    m_bCalc = true;
+    NodeList work;
+    CZandroNode* cur = this;
+    while (cur) {
+        const Zandro_CalcRegions r = cur->CalcNodeRegions(&work, out);
+        if (r != Zandro_REGIONS_OK)
+            return r;
+        cur = work.PopObj();
+    }
+    return Zandro_REGIONS_OK;
+}
+
+void CZandroNode::ResetRegionInfo(NodeList* list)
+{
+    m_bCalc = false;
+    m_bRCnt = false;
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
+        CZandroEdge* e = ln->Obj();
+        if (e->HasRRegionSet()) {
+            e->ResetRegion();
+            if (list)
+                list->Add(e->GetOppositeNode(this));
+        }
+    }
+}
+
+void CZandroNode::AddEdges2Process(CZandroEdgeTree* tree, NodeList* list)
+{
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
+        CZandroEdge* e = ln->Obj();
+        if (!e->HasRRegionSet())
+            continue;
+        e->ResetRegion();
+        if (tree) {
+            if (LN* entry = e->Remove())
+                tree->AddEdge(entry);
+            else if (e->GetTreeNode() == nullptr)
+                tree->AddEdge(e);
+        }
+        CZandroNode* far = e->GetOppositeNode(this);
+        if (far && !far->m_bRCnt) {
+            far->m_bRCnt = true;
+            if (list)
+                list->Add(far);
+        }
+    }
+}
+
+void CZandroNode::MarkConnectedEdges(NodeList* list)
+{
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
+        CZandroEdge* e = ln->Obj();
+        e->SetMark(true);
+        CZandroNode* far = e->GetOppositeNode(this);
+        if (far && !far->m_bCalc) {
+            far->m_bCalc = true;
+            if (list)
+                list->Add(far);
+        }
+    }
+}
+
+void CZandroNode::MarkConnectedEdges()
+{
+    m_bCalc = true;
+    NodeList work;
+    CZandroNode* cur = this;
+    while (cur) {
+        cur->MarkConnectedEdges(&work);
+        cur = work.PopObj();
+    }
+}
+
+int CZandroNode::IsBalanced() const
+{
+    long long out, in;
+    FlowSums(out, in);
+    if (out == in)
+        return 0;
+    return in > out ? 1 : 2;
+}
+
+void CZandroNode::ChkAndFixUnbalanced()
+{
+    const int state = IsBalanced();
+    if (state != 0)
+        FixUnbalanced(state);
+}
+
+void CZandroNode::FixUnbalanced(int state)
+{
+    if (state == 1)
+        FixMoreIn();
+    else
+        FixMoreOut();
+}
+
+void CZandroNode::FixMoreIn()
+{
+    if (m_Edges.GetCount() != 3)
+        return;
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
+        if (ln->Obj()->m_pStartLN != ln)
+            continue;
+        LN* before = ln->Prev();
+        CZandroEdge* victim = before->Obj();
+        CZandroNode* from = victim->GetStart();
+        victim->SafeDelete();
+        if (from != this)
+            RemoveHairFrom(from);
+        return;
+    }
+}
+
+void CZandroNode::FixMoreOut()
+{
+    if (m_Edges.GetCount() != 3)
+        return;
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
+        if (ln->Obj()->m_pEndLN != ln)
+            continue;
+        LN* after = ln->Next();
+        CZandroEdge* victim = after->Obj();
+        CZandroNode* to = victim->GetEnd();
+        victim->SafeDelete();
+        if (to != this)
+            RemoveHairFrom(to);
+        return;
+    }
+}
+
+void CZandroNode::RemoveHairFrom(CZandroNode* n)
+{
+    bool weMarked = false;
+    // Each step deletes one edge, so the walk ends.
+    while (n) {
+        const int count = n->NumEdges();
+        if (count == 0) {
+            n->m_bMark = false;
+            n->SafeDelete(nullptr);
+            return;
+        }
+        if (count >= 2) {
+            if (weMarked)
+                n->m_bMark = false;
+            return;
+        }
+        CZandroEdge* e = n->m_Edges.GetStart()->Obj();
+        CZandroNode* m = e->GetOppositeNode(n);
+        if (weMarked)
+            n->m_bMark = false;
+        weMarked = !m->m_bMark;
+        m->m_bMark = true;
+        e->SafeDelete();
+        if (m == n) {
+            n->m_bMark = false;
+            if (n->HasNoEdges())
+                n->SafeDelete(nullptr);
+            return;
+        }
+        // The node left behind is edgeless now: let it go.
+        if (n->HasNoEdges())
+            n->SafeDelete(nullptr);
+        n = m;
+    }
+}
+
+// ================================================================ merging and queries
+
+CZandroNode* CZandroNode::MergeNode(CZandroNode* other, CZandroNodeTree* tree)
+{
+    if (!other || other == this || !tree)
+        return this;
+    if (m_pTreeNode)
+        m_pTreeNode->RemoveNode(this);
+    if (other->m_pTreeNode)
+        other->m_pTreeNode->RemoveNode(other);
+    CZandroNode* nn = tree->FindOrCreateTol(CZandroDPt((x + other->x) * 0.5, (y + other->y) * 0.5));
+    if (!nn)
+        ZandroFail();
+    CZandroEdgeTree* root = nullptr;
+    while (LN* ln = m_Edges.GetStart()) {
+        CZandroEdge* e = ln->Obj();
+        CZandroNode* far = e->GetOppositeNode(this);
+        if (far == other || far == nn) {
+            e->SafeDelete();
+            continue;
+        }
+        e->ResetNode(this, nn, e->GetRadius());
+        if (CZandroEdgeTree* t = e->GetTreeNode()) {
+            root = t->GetRoot();
+            if (LN* entry = t->Remove(e))
+                root->AddEdge(entry);
+        }
+    }
+    while (LN* ln = other->m_Edges.GetStart()) {
+        CZandroEdge* e = ln->Obj();
+        CZandroNode* far = e->GetOppositeNode(other);
+        if (far == nn || far == other) {
+            e->SafeDelete();
+            continue;
+        }
+        e->ResetNode(other, nn, e->GetRadius());
+        if (CZandroEdgeTree* t = e->GetTreeNode()) {
+            root = t->GetRoot();
+            if (LN* entry = t->Remove(e))
+                root->AddEdge(entry);
+        }
+    }
+    delete other;
+    delete this;
+    return nn;
+}
+
+CZandroNode* CZandroNode::MergeNode(CZandroNode* second, CZandroNode* third, CZandroNodeTree* tree)
+{
+    if (!third || third == this || third == second)
+        return MergeNode(second, tree);
+    if (!second || second == this || !tree)
+        return this;
+    for (CZandroNode* n : {this, second, third})
+        if (n->m_pTreeNode)
+            n->m_pTreeNode->RemoveNode(n);
+    CZandroNode* nn = tree->FindOrCreateTol(CZandroDPt((x + second->x + third->x) / 3.0, (y + second->y + third->y) / 3.0));
+    if (!nn)
+        ZandroFail();
+    ResetNode(second, third, nn);
+    second->ResetNode(this, third, nn);
+    third->ResetNode(this, second, nn);
+    delete second;
+    delete third;
+    delete this;
+    return nn;
+}
+
+int CZandroNode::NodeMatch(const CZandroNode* a, const CZandroNode* b, const CZandroNode* c, const CZandroEdge* e) const
+{
+    const bool starts = e->m_pStart == this, ends = e->m_pEnd == this;
+    if (!starts && !ends)
+        return 3;
+    auto listed = [&](const CZandroNode* n) { return n == a || n == b || n == c; };
+    if (starts && !listed(e->m_pEnd))
+        return 1;
+    if (ends && !starts && !listed(e->m_pStart))
+        return 2;
+    return 0;
+}
+
+void CZandroNode::ResetNode(CZandroNode* a, CZandroNode* b, CZandroNode* n)
+{
+    while (LN* ln = m_Edges.GetStart()) {
+        CZandroEdge* e = ln->Obj();
+        const int m = NodeMatch(a, b, n, e);
+        if (m == 1 || m == 2) {
+            if (m == 1)
+                e->ResetStart(n, e->GetRadius());
+            else
+                e->ResetEnd(n, e->GetRadius());
+            if (CZandroEdgeTree* t = e->GetTreeNode()) {
+                if (LN* entry = t->Remove(e))
+                    t->AddNode(entry);
+            }
+        } else {
+            e->SafeDelete();
+        }
+    }
+}
+
+int CZandroNode::MinDistToEdge(const CZandroDPt& p, const CZandroEdge* except) const
+{
+    bool any = false;
+    double best = 0.0;
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
+        const CZandroEdge* e = ln->Obj();
+        if (e == except)
+            continue;
+        CZandroDPt c;
+        const double d = e->DDist(p, c);
+        if (!any || d < best) {
+            best = d;
+            any = true;
+        }
+    }
+    return any ? ZRound(best) : INT_MIN;
+}
+
+bool CZandroNode::InFuzzy(const CZandroRect& r) const { return r.InTol(GetPEPt(), 10); }
+
+bool CZandroNode::InTol(const CZandroEdge* e) const
+{
+    return e && e->BBox().InTol(GetPEPt(), 10) && e->InTol(GetPt());
+}
+
+CZandroNode* CZandroNode::LeftMost(CZandroNode* other)
+{
+    if (!other)
+        return this;
+    if (std::fabs(x - other->x) <= kEps) {
+        if (y < other->y)
+            return this;
+        return other;
+    }
+    return x < other->x ? this : other;
+}
+
+CZandroNodeTree* CZandroNode::GetTreeRoot() const
+{
+    if (!m_pTreeNode)
+        return nullptr;
+    if (CZandroEdgeTree* et = m_pTreeNode->GetEdgeTreeRoot())
+        if (CZandroNodeTree* nt = et->GetRoot()->GetNodeTree())
+            return nt;
+    return m_pTreeNode->GetRootTree();
+}
+
+void CZandroNode::RemoveHair()
+{
+    if (CZandroNodeTree* root = GetTreeRoot())
+        root->RemoveHair();
+}
+
+CZandroNode* CZandroNode::SafeDelete(NodeList* list)
+{
+    if (m_bMark)
+        return this;
+    if (m_Edges.IsEmpty()) {
+        DropNode(this);
+        return nullptr;
+    }
+    if (list) {
+        m_bMark = true;
+        list->Add(this);
+    }
+    return this;
+}
+
+// ================================================================ angular order
+
+int CZandroNode::Quadrant(const CZandroNode* n) const
+{
+    return AngleQuadrant((n->GetPt() - GetPt()).Angle());
+}
+
+int CZandroNode::Quadrant(const CZandroEdge* e) const
+{
+    const double a = e->Angle(this);
+    if (e->IsArc() && a <= 0.01) {
+        if (e->m_pStart == this)
+            return e->IsCW() ? 4 : 1;
+        return e->IsCW() ? 1 : 4;
+    }
+    return AngleQuadrant(a);
+}
+
+bool CZandroNode::ZeroCrossing(CZandroEdge* arc)
+{
+    const int qa = Quadrant(arc);
+    const int qf = Quadrant(arc->GetOppositeNode(this));
+    return (qa == 1 && qf == 4) || (qa == 4 && qf == 1);
+}
+
+bool CZandroNode::ZeroEdgeAnd4thQuad(CZandroEdge* e, EList& list)
+{
+    if (Quadrant(e) != 4)
+        return false;
+    for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln))
+        if (Quadrant(ln->Obj()) == 1)
+            return true;
+    return false;
+}
+
+void CZandroNode::FindContainedEdges(CZandroEdge* arc, EList& list, EList& contained)
+{
+    LN* ln = list.GetStart();
+    while (ln) {
+        CZandroEdge* e = ln->Obj();
+        if (e != arc && arc->Contains(e, this)) {
+            list.Remove(ln);
+            contained.Add(ln);
+            FindContainedEdges(e, list, contained);
+            ln = list.GetStart();
+            continue;
+        }
+        ln = list.GetNext(ln);
+    }
+}
+
+void CZandroNode::FindContainedEdges(EList& list, EList& contained)
+{
+    for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln))
+        ln->Obj()->ClearOrderFlag();
+    for (;;) {
+        CZandroEdge* pick = nullptr;
+        double best = 0.0;
+        for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln)) {
+            CZandroEdge* e = ln->Obj();
+            if (!e->IsArc() || e->GetOrderFlag())
+                continue;
+            const double chord = e->DistSt2End();
+            if (!pick || chord < best || (chord == best && e->GetRadius() > pick->GetRadius())) {
+                pick = e;
+                best = chord;
+            }
+        }
+        if (!pick)
+            return;
+        pick->SetOrderFlag();
+        FindContainedEdges(pick, list, contained);
+    }
+}
+
+void CZandroNode::SortEdgesByAngle(EList& list)
+{
+    EList sorted;
+    while (LN* cand = list.GetStart()) {
+        for (LN* f = list.GetNext(cand); f; f = list.GetNext(f))
+            if (f->Obj()->IsBefore(cand->Obj(), this))
+                cand = f;
+        list.Remove(cand);
+        sorted.Add(cand);
+    }
+    list += sorted;
+}
+
+void CZandroNode::MakeListOfArcEdges(EList& list, EList& arcs)
+{
+    for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln))
+        if (ln->Obj()->IsArc())
+            arcs.Add(ln->Obj());
+}
+
+LN* CZandroNode::RemoveSmallestArcEdge(EList& arcs)
+{
+    LN* pick = arcs.GetStart();
+    if (!pick)
+        return nullptr;
+    double best = pick->Obj()->DistSt2End();
+    for (LN* ln = arcs.GetNext(pick); ln; ln = arcs.GetNext(ln)) {
+        const double chord = ln->Obj()->DistSt2End();
+        if (chord < best) {
+            best = chord;
+            pick = ln;
+        }
+    }
+    arcs.Remove(pick);
+    return pick;
+}
+
+bool CZandroNode::IsArc1Closer(CZandroEdge* a1, CZandroEdge* a2, CZandroEdge* e)
+{
+    const CZandroDPt F = e->GetOppositeNode(this)->GetPt();
+    const double d1 = F.DDist(a1->GetCenterPt()), d2 = F.DDist(a2->GetCenterPt());
+    const double g1 = a1->GetRadius() - d1, g2 = a2->GetRadius() - d2;
+    if (std::fabs(g1 - g2) > 2.0)
+        return g2 > g1;
+    const double h1 = a1->GetMinRadius() - d1, h2 = a2->GetMinRadius() - d2;
+    if (g2 > g1 && h2 > g1 && g2 > h1 && h2 > h1)
+        return true;
+    if (g2 <= g1 && g1 >= h2 && h1 >= g2 && h1 >= h2)
+        return false;
+    if (a2->GetRadius() > a2->GetCenterPt().DDist(a1->GetOppositeNode(this)->GetPt()))
+        return true;
+    if (a1->GetRadius() > a1->GetCenterPt().DDist(a2->GetOppositeNode(this)->GetPt()))
+        return false;
+    return g2 > g1;
+}
+
+bool CZandroNode::IsCloserContainingEdge(CZandroEdge* e, CZandroEdge* r, EList& list)
+{
+    for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln)) {
+        CZandroEdge* b = ln->Obj();
+        if (b != r && b->Contains(e, this) && IsArc1Closer(b, r, e))
+            return true;
+    }
+    return false;
+}
+
+void CZandroNode::RemoveCloserContainedEdges(CZandroEdge* r, EList& s, EList& arcs, EList& contained)
+{
+    if (arcs.IsEmpty())
+        return;
+    LN* ln = s.GetStart();
+    while (ln) {
+        LN* next = s.GetNext(ln);
+        if (IsCloserContainingEdge(ln->Obj(), r, arcs)) {
+            s.Remove(ln);
+            contained.Add(ln);
+        }
+        ln = next;
+    }
+}
+
+LN* CZandroNode::FindClosestContainingArc(EList& list, CZandroEdge* e)
+{
+    LN* best = nullptr;
+    double bestD = 0.0;
+    const CZandroDPt F = e->GetOppositeNode(this)->GetPt();
+    for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln)) {
+        CZandroEdge* a = ln->Obj();
+        if (!a->IsArc() || !a->Contains(e, this))
+            continue;
+        CZandroDPt c;
+        const double d = a->DDist(F, c);
+        if (!best || d < bestD) {
+            best = ln;
+            bestD = d;
+        }
+    }
+    return best;
+}
+
+void CZandroNode::OrderEdges4thQuad1st(EList& list)
+{
+    CZandroNode* tmp = new CZandroNode(x, y - 254000.0);
+    CZandroEdge* probe = nullptr;
+    try {
+        probe = new CZandroEdge(this, tmp, false);
+        LN* probeLN = list.Add(probe);
+        OrderEdges(list);
+        LN* after = list.GetNext(probeLN);
+        if (!after)
+            after = list.GetStart();
+        if (after != probeLN)
+            list.SetHead(after);
+        list.DeleteNode(probeLN);
+    } catch (...) {
+        if (LN* ln = list.InList(probe))
+            list.DeleteNode(ln);
+        if (probe) {
+            probe->RemoveFromNodes();
+            delete probe;
+        }
+        delete tmp;
+        throw;
+    }
+    probe->RemoveFromNodes();
+    delete probe;
+    delete tmp;
+}
+
+void CZandroNode::OrderEdges(EList& list)
+{
+    EList contained;
+    FindContainedEdges(list, contained);
+    SortEdgesByAngle(list);
+    if (contained.IsEmpty())
+        return;
+    EList arcs;
+    MakeListOfArcEdges(list, arcs);
+    while (!arcs.IsEmpty() && !contained.IsEmpty()) {
+        LN* rln = RemoveSmallestArcEdge(arcs);
+        CZandroEdge* R = rln->Obj();
+        delete rln;
+        EList sub;
+        FindContainedEdges(R, contained, sub);
+        if (sub.IsEmpty())
+            continue;
+        RemoveCloserContainedEdges(R, sub, arcs, contained);
+        if (sub.IsEmpty())
+            continue;
+        if (sub.GetCount() >= 2) {
+            bool q4first = ZeroCrossing(R);
+            if (!q4first && Quadrant(R) == 4) {
+                for (LN* ln = sub.GetStart(); ln && !q4first; ln = sub.GetNext(ln))
+                    q4first = Quadrant(ln->Obj()) == 1;
+            }
+            if (q4first)
+                OrderEdges4thQuad1st(sub);
+            else
+                OrderEdges(sub);
+        }
+        LN* at = nullptr;
+        for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln))
+            if (ln->Obj() == R) {
+                at = ln;
+                break;
+            }
+        if (R->IsCW(this))
+            list.InsertBefore(&sub, at);
+        else
+            list.Insert(&sub, at);
+    }
+    if (!contained.IsEmpty()) {
+        // No arc takes these edges: keep every entry in the ring and fail.
+        list += contained;
+        ZandroFailError();
+    }
+}
+
+void CZandroNode::OrderEdges()
+{
+    if (m_bOrdered)
+        return;
+    m_bOrdered = true;
+    OrderEdges(m_Edges);
+}
+
+LN* CZandroNode::Get180Edge() const
+{
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
+        if (std::fabs(ln->Obj()->Angle(this) - 180.0) <= kEps)
+            return ln;
+    return nullptr;
+}
+
+bool CZandroNode::WalkFromProbe(CZandroEdge*, CZandroEdge* e1, CZandroEdge* e2, LN* from)
+{
+    LN* ln = from;
+    for (int i = 0; i < m_Edges.GetCount() && ln; ++i) {
+        if (ln->Obj() == e1)
+            return true;
+        if (ln->Obj() == e2)
+            return false;
+        ln = NextInRing(m_Edges, ln);
+    }
+    return false;
+}
+
+bool CZandroNode::IsLeftMostCW(CZandroEdge*& out)
+{
+    out = nullptr;
+    CZandroNode tmp(x - 1000.0, y);
+    CZandroEdge* probe = new CZandroEdge(this, &tmp, false);
+    bool answer = false;
+    try {
+        OrderEdges();
+        LN* pln = probe->GetStartEdgeLN();
+        for (LN* ln = NextInRing(m_Edges, pln); ln && ln != pln; ln = NextInRing(m_Edges, ln)) {
+            CZandroEdge* e = ln->Obj();
+            if (e->GetCount() >= 1) {
+                out = e;
+                answer = e->GetEnd() == this;
+                break;
+            }
+        }
+    } catch (...) {
+        probe->RemoveFromNodes();
+        delete probe;
+        throw;
+    }
+    probe->RemoveFromNodes();
+    delete probe;
+    return answer;
+}
+
+bool CZandroNode::IsLoopCW(CZandroEdge* e1, CZandroEdge* e2)
+{
+    if (LN* g = Get180Edge()) {
+        OrderEdges();
+        if ((g = Get180Edge()) != nullptr)
+            return WalkFromProbe(nullptr, e1, e2, g);
+    }
+    CZandroNode tmp(x - 1000.0, y);
+    CZandroEdge* probe = new CZandroEdge(this, &tmp, false);
+    bool answer = false;
+    try {
+        OrderEdges();
+        LN* pln = probe->GetStartEdgeLN();
+        answer = WalkFromProbe(probe, e1, e2, NextInRing(m_Edges, pln));
+    } catch (...) {
+        probe->RemoveFromNodes();
+        delete probe;
+        throw;
+    }
+    probe->RemoveFromNodes();
+    delete probe;
+    return answer;
+}

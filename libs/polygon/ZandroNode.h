@@ -1,0 +1,156 @@
+#pragma once
+// CZandroNode: a vertex of the planar graph with its edge ring, kept in angular order
+// (counter-clockwise from +x). Nodes are created, found and owned by the node quad-tree.
+#include "libs/polygon/ZandroEdge.h"
+
+class CZandroNodeLeaf;
+class CZandroNodeTree;
+class CZandroEdgeTree;
+
+// Results of the region computations.
+enum Zandro_CalcRegions { Zandro_REGIONS_OK = 0, Zandro_REGIONS_FAIL = 1, Zandro_REGIONS_CONFLICT = 2 };
+
+class ZANDRO_API CZandroNode {
+    ZANDRO_POOLED(CZandroNode)
+public:
+    using LN = CZandroEdge::LN;
+    using NodeList = TZandroList<CZandroNode*>;
+
+    CZandroNode() = default;
+    CZandroNode(const CZandroDPt& p, CZandroNodeLeaf* leaf) : x(p.x), y(p.y), m_pTreeNode(leaf) {}
+    CZandroNode(int px, int py) : x(px), y(py) {}
+    CZandroNode(double px, double py) : x(px), y(py) {}
+    // Copies share the edge pointers (new ring entries, same edges).
+    CZandroNode(const CZandroNode& o);
+    CZandroNode& operator=(const CZandroNode& o);
+    ~CZandroNode();
+
+    // ---- ring maintenance
+    void AddEdge(LN* entry);
+    void AddEdge(CZandroEdge* e);
+    void AddEdgeToEnd(LN* entry);
+    void AddEdgeToEnd(CZandroEdge* e);
+    void AddEdgeToStart(LN* entry);
+    void AddEdgeToStart(CZandroEdge* e);
+    void RemoveEdgeLN(LN* entry);
+    void DeleteEdges();
+
+    // ---- position and ring access
+    CZandroDPt GetPt() const { return CZandroDPt(x, y); }
+    CZandroPt GetPEPt() const { return CZandroPt(CZandroDPt(x, y)); }
+    double DDist(const CZandroDPt& p) const { return GetPt().DDist(p); }
+    bool IsAt(const CZandroDPt& p) const;
+    bool IsAt(int px, int py) const { return ZRound(x) == px && ZRound(y) == py; }
+    bool IsAtTol(const CZandroDPt& p) const;
+    int GetEdgeCount() const { return m_Edges.GetCount(); }
+    int NumEdges() const { return m_Edges.GetCount(); }
+    bool HasNoEdges() const { return m_Edges.IsEmpty(); }
+    LN* GetFirstEdgeLN() const { return m_Edges.GetStart(); }
+    LN* GetNextEdgeLN(const LN* ln) const { return m_Edges.GetNext(ln); }
+    LN* PopEdge() { return m_Edges.Pop(); }
+    const TZandroList<CZandroEdge*>& GetEdgeList() const { return m_Edges; }
+    bool HasEdge(const CZandroEdge* e) const;
+    bool HasEdge(const LN* entry) const { return entry && HasEdge(entry->Obj()); }
+    bool AllArcs(const CZandroEdge* except) const;
+    LN* GetKnownEdgeLN() const;
+    CZandroEdge* GetMarkedEdge() const;
+    CZandroEdge* GetUnMarkedEdge() const;
+
+    // ---- flags
+    bool IsMarked() const { return m_bMark; }
+    void SetMarked() { m_bMark = true; }
+    void SetMarked(bool m) { m_bMark = m; }
+    void ClearMarked() { m_bMark = false; }
+    bool GetCalc() const { return m_bCalc; }
+    void SetCalc() { m_bCalc = true; }
+    void SetCalc(bool c) { m_bCalc = c; }
+    void ClearCalc() { m_bCalc = false; }
+    bool GetRCnt() const { return m_bRCnt; }
+    void SetRCnt() { m_bRCnt = true; }
+    void SetRCnt(bool c) { m_bRCnt = c; }
+    void ClearRCnt() { m_bRCnt = false; }
+    bool GetOrdered() const { return m_bOrdered; }
+    void SetOrdered() { m_bOrdered = true; }
+    void SetOrdered(bool o) { m_bOrdered = o; }
+    void ClearOrdered() { m_bOrdered = false; }
+    LN* GetWalkedLN() const { return m_pWalked; }
+    void SetEdgeWalked(LN* ln) { m_pWalked = ln; }
+    CZandroNodeLeaf* GetTreeNode() const { return m_pTreeNode; }
+    void SetTreeNode(CZandroNodeLeaf* leaf) { m_pTreeNode = leaf; }
+
+    // ---- virtual duplicates
+    void MarkVirDup();
+    CZandroEdge* RemoveVirDup();
+    void ReplaceVirDup(CZandroEdge* e);
+
+    // ---- angular order
+    void OrderEdges();
+    bool IsLeftMostCW(CZandroEdge*& out);
+    bool IsLoopCW(CZandroEdge* e1, CZandroEdge* e2);
+
+    // ---- regions and balance
+    Zandro_CalcRegions CalcRegions(CZandroEdge** out);
+    Zandro_CalcRegions CalcNodeRegions(NodeList* list, CZandroEdge** out);
+    Zandro_CalcRegions CalcRegionCounts(LN* known, CZandroEdge** out);
+    void ResetRegionInfo(NodeList* list);
+    void AddEdges2Process(CZandroEdgeTree* tree, NodeList* list);
+    void MarkConnectedEdges();
+    void MarkConnectedEdges(NodeList* list);
+    int IsBalanced() const;   // 0 balanced, 1 more flows in, 2 more flows out
+    void ChkAndFixUnbalanced();
+    void FixUnbalanced(int state);
+
+    // ---- merging, queries and clean-up
+    CZandroNode* MergeNode(CZandroNode* other, CZandroNodeTree* tree);
+    CZandroNode* MergeNode(CZandroNode* second, CZandroNode* third, CZandroNodeTree* tree);
+    int MinDistToEdge(const CZandroDPt& p, const CZandroEdge* except) const;
+    bool InFuzzy(const CZandroRect& r) const;
+    bool InTol(const CZandroEdge* e) const;
+    CZandroNode* LeftMost(CZandroNode* other);
+    CZandroNodeTree* GetTreeRoot() const;
+    void RemoveHair();
+    // Removes the hair chain that starts at this node (a node of one edge).
+    static void RemoveHairFrom(CZandroNode* n);
+    CZandroNode* SafeDelete(NodeList* list);
+
+    double x = 0.0;
+    double y = 0.0;
+
+protected:
+    void FixMoreIn();
+    void FixMoreOut();
+    void ResetNode(CZandroNode* a, CZandroNode* b, CZandroNode* n);
+    int NodeMatch(const CZandroNode* a, const CZandroNode* b, const CZandroNode* c, const CZandroEdge* e) const;
+    void FlowSums(long long& out, long long& in) const;
+
+    // Ordering helpers.
+    using EList = TZandroList<CZandroEdge*>;
+    void OrderEdges(EList& list);
+    void OrderEdges4thQuad1st(EList& list);
+    void SortEdgesByAngle(EList& list);
+    void FindContainedEdges(EList& list, EList& contained);
+    void FindContainedEdges(CZandroEdge* arc, EList& list, EList& contained);
+    void MakeListOfArcEdges(EList& list, EList& arcs);
+    LN* RemoveSmallestArcEdge(EList& arcs);
+    bool ZeroCrossing(CZandroEdge* arc);
+    bool ZeroEdgeAnd4thQuad(CZandroEdge* e, EList& list);
+    int Quadrant(const CZandroNode* n) const;
+    int Quadrant(const CZandroEdge* e) const;
+    bool IsArc1Closer(CZandroEdge* a1, CZandroEdge* a2, CZandroEdge* e);
+    bool IsCloserContainingEdge(CZandroEdge* e, CZandroEdge* r, EList& list);
+    void RemoveCloserContainedEdges(CZandroEdge* r, EList& s, EList& arcs, EList& contained);
+    LN* FindClosestContainingArc(EList& list, CZandroEdge* e);
+    LN* Get180Edge() const;
+    // Temporary 180-degree probe for the orientation tests.
+    bool WalkFromProbe(CZandroEdge* probe, CZandroEdge* e1, CZandroEdge* e2, LN* from);
+
+    friend class CZandroEdge;
+
+    EList m_Edges;
+    bool m_bMark = false;
+    bool m_bCalc = false;
+    bool m_bRCnt = false;
+    bool m_bOrdered = false;
+    LN* m_pWalked = nullptr;
+    CZandroNodeLeaf* m_pTreeNode = nullptr;
+};

@@ -1,0 +1,701 @@
+#include "libs/polygon/ZandroNodeTree.h"
+
+#include <cmath>
+
+#include "libs/polygon/ZandroEdgeTree.h"
+
+ZANDRO_POOL_DEFINE(CZandroNodeLeaf, 10000)
+ZANDRO_POOL_DEFINE(CZandroNodeTree, 1000)
+
+// ================================================================ base
+
+bool CZandroNodeBase::Contains(const CZandroDPt& p) const
+{
+    return m_Box.minX <= p.x && p.x < m_Box.maxX && m_Box.minY <= p.y && p.y < m_Box.maxY;
+}
+
+bool CZandroNodeBase::ContainsTol(const CZandroDPt& p) const { return m_Box.InTol(CZandroPt(p), 10); }
+
+CZandroRect CZandroNodeBase::GetNEBox() const
+{
+    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5), my = ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5);
+    return CZandroRect(mx, my, m_Box.maxX, m_Box.maxY);
+}
+CZandroRect CZandroNodeBase::GetNWBox() const
+{
+    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5), my = ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5);
+    return CZandroRect(m_Box.minX, my, mx, m_Box.maxY);
+}
+CZandroRect CZandroNodeBase::GetSEBox() const
+{
+    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5), my = ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5);
+    return CZandroRect(mx, m_Box.minY, m_Box.maxX, my);
+}
+CZandroRect CZandroNodeBase::GetSWBox() const
+{
+    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5), my = ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5);
+    return CZandroRect(m_Box.minX, m_Box.minY, mx, my);
+}
+
+CZandroNodeTree* CZandroNodeBase::GetRootTree()
+{
+    CZandroNodeBase* n = this;
+    while (n->m_pParent)
+        n = n->m_pParent;
+    return n->IsLeaf() ? nullptr : static_cast<CZandroNodeTree*>(n);
+}
+
+void CZandroNodeBase::RequestCollapse()
+{
+    if (!m_pParent)
+        return;
+    CZandroNodeTree* root = GetRootTree();
+    if (root && root->m_nWalks > 0) {
+        root->m_bCollapsePending = true;
+        return;
+    }
+    m_pParent->CollapseBranch();
+}
+
+CZandroNodeTree::Walk::Walk(CZandroNodeTree* t) : root(t ? t->GetRootTree() : nullptr)
+{
+    if (root)
+        ++root->m_nWalks;
+}
+
+CZandroNodeTree::Walk::~Walk()
+{
+    if (!root)
+        return;
+    if (--root->m_nWalks == 0 && root->m_bCollapsePending) {
+        root->m_bCollapsePending = false;
+        root->CollapseEmpty();
+    }
+}
+
+// ================================================================ leaf
+
+CZandroNodeLeaf::~CZandroNodeLeaf()
+{
+    for (int i = 0; i < m_nCount; ++i) {
+        if (m_Cells[i]) {
+            m_Cells[i]->SetTreeNode(nullptr);
+            delete m_Cells[i];
+        }
+        m_Cells[i] = nullptr;
+    }
+    m_nCount = 0;
+}
+
+CZandroNodeTree* CZandroNodeLeaf::Split()
+{
+    if (!m_pParent)
+        return nullptr;
+    CZandroNodeTree* t = new CZandroNodeTree(m_Box, m_pParent, m_pEdgeTree, false);
+    m_pParent->SwapChildren(this, t);
+    t->Populate(this);
+    return t;
+}
+
+void CZandroNodeLeaf::CopyArrayAndRemove(CZandroNode* out[kCells])
+{
+    for (int i = 0; i < kCells; ++i) {
+        out[i] = m_Cells[i];
+        m_Cells[i] = nullptr;
+    }
+    m_nCount = 0;
+}
+
+void CZandroNodeLeaf::Add(CZandroNode* n)
+{
+    if (!n)
+        return;
+    if (m_nCount >= kCells) {
+        CZandroNodeBase* parent = m_pParent;
+        if (!Split()) {
+            return;   // a parentless leaf never splits
+        }
+        // This leaf is now a child of the new tree node, which is parent's child.
+        (void)parent;
+        m_pParent->Add(n);
+        return;
+    }
+    m_Cells[m_nCount++] = n;
+    n->SetTreeNode(this);
+}
+
+CZandroNode* CZandroNodeLeaf::Create(const CZandroDPt& p)
+{
+    if (m_nCount >= kCells) {
+        if (!Split())
+            return nullptr;
+        return m_pParent->Create(p);
+    }
+    CZandroNode* n = new CZandroNode(p, this);
+    m_Cells[m_nCount++] = n;
+    return n;
+}
+
+CZandroNode* CZandroNodeLeaf::Find(const CZandroDPt& p)
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_Cells[i] && m_Cells[i]->IsAt(p))
+            return m_Cells[i];
+    return nullptr;
+}
+
+CZandroNode* CZandroNodeLeaf::FindOrCreate(const CZandroDPt& p, bool* created)
+{
+    if (created)
+        *created = false;
+    if (CZandroNode* n = Find(p))
+        return n;
+    if (created)
+        *created = true;
+    return Create(p);
+}
+
+CZandroNode* CZandroNodeLeaf::FindTol(const CZandroDPt& p)
+{
+    CZandroNode* best = nullptr;
+    for (int i = 0; i < m_nCount; ++i) {
+        CZandroNode* n = m_Cells[i];
+        if (!n || !n->GetPt().InTol(p))
+            continue;
+        if (n->IsAt(p))
+            return n;
+        if (!best || n->GetPt().DDistSq(p) < best->GetPt().DDistSq(p))
+            best = n;
+    }
+    return best;
+}
+
+CZandroNode* CZandroNodeLeaf::GetNodeNearTo(const CZandroDPt& p)
+{
+    CZandroNode* best = nullptr;
+    double bestD = 2147483647.0;
+    for (int i = 0; i < m_nCount; ++i) {
+        if (!m_Cells[i])
+            continue;
+        const double d = m_Cells[i]->DDist(p);
+        if (d < bestD) {
+            bestD = d;
+            best = m_Cells[i];
+        }
+    }
+    return best;
+}
+
+void CZandroNodeLeaf::FindNearestNodeTo(const CZandroDPt& p, CZandroNode*& best, double& bestDist)
+{
+    for (int i = 0; i < m_nCount; ++i) {
+        if (!m_Cells[i])
+            continue;
+        const double d = m_Cells[i]->DDist(p);
+        if (d < bestDist) {
+            bestDist = d;
+            best = m_Cells[i];
+        }
+    }
+}
+
+void CZandroNodeLeaf::FindNearestEndNodeTo(const CZandroDPt& p, CZandroNode*& best, double& bestDist)
+{
+    for (int i = 0; i < m_nCount; ++i) {
+        if (!m_Cells[i] || (m_Cells[i]->NumEdges() % 2) == 0)
+            continue;
+        const double d = m_Cells[i]->DDist(p);
+        if (d < bestDist) {
+            bestDist = d;
+            best = m_Cells[i];
+        }
+    }
+    if (!m_pParent && !best)
+        FindNearestNodeTo(p, best, bestDist);
+}
+
+CZandroNode* CZandroNodeLeaf::LeftMost()
+{
+    if (m_nCount == 0)
+        return nullptr;
+    CZandroNodeTree::Walk walk(GetRootTree());
+    CZandroNode* best = nullptr;
+    int i = 0;
+    while (i < m_nCount) {
+        CZandroNode* n = m_Cells[i];
+        if (n && n->HasNoEdges() && !n->IsMarked()) {
+            n->SafeDelete(nullptr);   // removes it from this leaf; the next node moves down
+            continue;
+        }
+        if (n)
+            best = best ? n->LeftMost(best) : n;   // a tie keeps the earlier best
+        ++i;
+    }
+    return best;
+}
+
+void CZandroNodeLeaf::RemoveNode(CZandroNode* n)
+{
+    if (!n)
+        return;
+    for (int i = 0; i < m_nCount; ++i) {
+        if (m_Cells[i] != n)
+            continue;
+        for (int j = i; j + 1 < m_nCount; ++j)
+            m_Cells[j] = m_Cells[j + 1];
+        m_Cells[--m_nCount] = nullptr;
+        n->SetTreeNode(nullptr);
+        if (m_nCount == 0)
+            RequestCollapse();
+        return;
+    }
+}
+
+void CZandroNodeLeaf::RemoveAllNodes()
+{
+    for (int i = 0; i < kCells; ++i) {
+        if (m_Cells[i])
+            m_Cells[i]->SetTreeNode(nullptr);
+        m_Cells[i] = nullptr;
+    }
+    m_nCount = 0;
+    RequestCollapse();
+}
+
+void CZandroNodeLeaf::DeleteNode(CZandroNode* n)
+{
+    if (!n)
+        return;
+    RemoveNode(n);
+    delete n;
+}
+
+void CZandroNodeLeaf::DeleteAllNodes()
+{
+    for (int i = 0; i < kCells; ++i) {
+        if (m_Cells[i]) {
+            m_Cells[i]->SetTreeNode(nullptr);
+            delete m_Cells[i];
+        }
+        m_Cells[i] = nullptr;
+    }
+    m_nCount = 0;
+    RequestCollapse();
+}
+
+void CZandroNodeLeaf::OrderNodeEdges()
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_Cells[i])
+            m_Cells[i]->OrderEdges();
+}
+
+void CZandroNodeLeaf::ProcessData(const std::function<void(CZandroNode*)>& fn)
+{
+    CZandroNodeTree::Walk walk(GetRootTree());
+    for (int i = 0; i < m_nCount; ++i)
+        fn(m_Cells[i]);
+}
+
+void CZandroNodeLeaf::ProcessDataBackwards(const std::function<void(CZandroNode*)>& fn)
+{
+    CZandroNodeTree::Walk walk(GetRootTree());
+    for (int i = m_nCount - 1; i >= 0; --i) {
+        if (i >= m_nCount)
+            continue;   // the callback removed nodes above this cell
+        fn(m_Cells[i]);
+    }
+}
+
+void CZandroNodeLeaf::ResetCalc()
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_Cells[i]) {
+            m_Cells[i]->ClearCalc();
+            m_Cells[i]->ClearRCnt();
+        }
+}
+
+// ================================================================ tree
+
+CZandroNodeTree::CZandroNodeTree(int depth, const CZandroRect& box, CZandroNodeBase* parent, CZandroEdgeTree* edges)
+    : CZandroNodeBase(box, parent, edges)
+{
+    if (depth >= 2) {
+        m_pNE = new CZandroNodeTree(depth - 1, GetNEBox(), this, edges);
+        m_pNW = new CZandroNodeTree(depth - 1, GetNWBox(), this, edges);
+        m_pSE = new CZandroNodeTree(depth - 1, GetSEBox(), this, edges);
+        m_pSW = new CZandroNodeTree(depth - 1, GetSWBox(), this, edges);
+    } else {
+        MakeLeaves();
+    }
+}
+
+CZandroNodeTree::CZandroNodeTree(const CZandroRect& box, CZandroNodeBase* parent, CZandroEdgeTree* edges, bool makeLeaves)
+    : CZandroNodeBase(box, parent, edges)
+{
+    if (makeLeaves)
+        MakeLeaves();
+}
+
+CZandroNodeTree::~CZandroNodeTree()
+{
+    delete m_pNE;
+    delete m_pNW;
+    delete m_pSE;
+    delete m_pSW;
+}
+
+void CZandroNodeTree::MakeLeaves()
+{
+    m_pNE = new CZandroNodeLeaf(GetNEBox(), this, m_pEdgeTree);
+    m_pNW = new CZandroNodeLeaf(GetNWBox(), this, m_pEdgeTree);
+    m_pSW = new CZandroNodeLeaf(GetSWBox(), this, m_pEdgeTree);
+    m_pSE = new CZandroNodeLeaf(GetSEBox(), this, m_pEdgeTree);
+}
+
+void CZandroNodeTree::Populate(CZandroNodeLeaf* leaf)
+{
+    CZandroNode* saved[CZandroNodeLeaf::kCells];
+    const int count = leaf->m_nCount;
+    leaf->CopyArrayAndRemove(saved);
+    leaf->SetBox(GetNEBox());
+    leaf->SetParent(this);
+    m_pNE = leaf;
+    m_pNW = new CZandroNodeLeaf(GetNWBox(), this, m_pEdgeTree);
+    m_pSW = new CZandroNodeLeaf(GetSWBox(), this, m_pEdgeTree);
+    m_pSE = new CZandroNodeLeaf(GetSEBox(), this, m_pEdgeTree);
+    for (int i = 0; i < count; ++i)
+        Add(saved[i]);
+}
+
+CZandroNodeBase* CZandroNodeTree::RouteByPoint(const CZandroDPt& p) const
+{
+    if (!HasChildren())
+        return nullptr;
+    for (CZandroNodeBase* c : {m_pNE, m_pNW, m_pSE, m_pSW})
+        if (c->Contains(p))
+            return c;
+    return nullptr;
+}
+
+CZandroNodeBase* CZandroNodeTree::RouteByNode(const CZandroDPt& p) const
+{
+    if (!HasChildren())
+        return nullptr;
+    for (CZandroNodeBase* c : {m_pNE, m_pNW, m_pSW, m_pSE})
+        if (c->Contains(p))
+            return c;
+    return nullptr;
+}
+
+CZandroNode* CZandroNodeTree::Create(const CZandroDPt& p)
+{
+    CZandroNodeBase* c = RouteByPoint(p);
+    return c ? c->Create(p) : nullptr;
+}
+
+CZandroNode* CZandroNodeTree::FindOrCreate(const CZandroDPt& p, bool* created)
+{
+    CZandroNodeBase* c = RouteByPoint(p);
+    return c ? c->FindOrCreate(p, created) : nullptr;
+}
+
+CZandroNode* CZandroNodeTree::Find(const CZandroDPt& p)
+{
+    CZandroNodeBase* c = RouteByPoint(p);
+    return c ? c->Find(p) : nullptr;
+}
+
+CZandroNode* CZandroNodeTree::FindTol(const CZandroDPt& p)
+{
+    if (!HasChildren())
+        return nullptr;
+    for (CZandroNodeBase* c : {m_pNE, m_pNW, m_pSE, m_pSW})
+        if (c->ContainsTol(p))
+            if (CZandroNode* n = c->FindTol(p))
+                return n;
+    return nullptr;
+}
+
+CZandroNode* CZandroNodeTree::FindOrCreateTol(const CZandroDPt& p)
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        return nullptr;
+    if (CZandroNode* n = FindTol(p))
+        return n;
+    if (m_pParent)
+        return nullptr;
+    return Create(p);
+}
+
+CZandroNode* CZandroNodeTree::GetNodeNearTo(const CZandroDPt& p)
+{
+    if (!HasChildren())
+        return nullptr;
+    if (CZandroNodeBase* c = RouteByPoint(p))
+        if (CZandroNode* n = c->GetNodeNearTo(p))
+            return n;
+    for (CZandroNodeBase* c : {m_pNE, m_pNW, m_pSE, m_pSW})
+        if (CZandroNode* n = c->GetNodeNearTo(p))
+            return n;
+    return nullptr;
+}
+
+void CZandroNodeTree::FindNearestNodeTo(const CZandroDPt& p, CZandroNode*& best, double& bestDist)
+{
+    if (best && m_Box.DDist(p) > bestDist && !Contains(p))
+        return;
+    if (!HasChildren())
+        return;
+    CZandroNodeBase* kids[4] = {m_pNE, m_pNW, m_pSE, m_pSW};
+    bool in[4];
+    for (int i = 0; i < 4; ++i)
+        in[i] = kids[i]->Contains(p);
+    if (!best)
+        for (int i = 0; i < 4; ++i)
+            if (in[i])
+                kids[i]->FindNearestNodeTo(p, best, bestDist);
+    if (bestDist != 0.0)
+        for (int i = 0; i < 4; ++i)
+            if (!in[i])
+                kids[i]->FindNearestNodeTo(p, best, bestDist);
+}
+
+void CZandroNodeTree::FindNearestEndNodeTo(const CZandroDPt& p, CZandroNode*& best, double& bestDist)
+{
+    CZandroNode* const start = best;
+    if (!(best && m_Box.DDist(p) > bestDist && !Contains(p)) && HasChildren()) {
+        CZandroNodeBase* kids[4] = {m_pNE, m_pNW, m_pSE, m_pSW};
+        bool in[4];
+        for (int i = 0; i < 4; ++i)
+            in[i] = kids[i]->Contains(p);
+        if (!best)
+            for (int i = 0; i < 4; ++i)
+                if (in[i])
+                    kids[i]->FindNearestEndNodeTo(p, best, bestDist);
+        if (bestDist != 0.0)
+            for (int i = 0; i < 4; ++i)
+                if (!in[i])
+                    kids[i]->FindNearestEndNodeTo(p, best, bestDist);
+    }
+    if (!m_pParent && best == start && !start)
+        FindNearestNodeTo(p, best, bestDist);
+}
+
+void CZandroNodeTree::Add(CZandroNode* n)
+{
+    if (!n)
+        return;
+    if (CZandroNodeBase* c = RouteByNode(n->GetPt()))
+        c->Add(n);
+}
+
+CZandroNode* CZandroNodeTree::LeftMost()
+{
+    if (!HasChildren())
+        return nullptr;
+    Walk walk(this);
+    CZandroNode* a = m_pNW->LeftMost();
+    CZandroNode* b = m_pSW->LeftMost();
+    if (a || b)
+        return a ? a->LeftMost(b) : b;
+    a = m_pNE->LeftMost();
+    b = m_pSE->LeftMost();
+    if (a || b)
+        return a ? a->LeftMost(b) : b;
+    if (!m_pParent)
+        return nullptr;
+    // An empty branch gives way to its north-west child.
+    CZandroNodeBase* nw = m_pNW;
+    m_pNW = nullptr;
+    nw->SetBox(m_Box);
+    nw->SetParent(m_pParent);
+    m_pParent->ResetChildPtr(this, nw);
+    delete this;
+    return nullptr;
+}
+
+void CZandroNodeTree::RemoveNode(CZandroNode* n)
+{
+    if (!n)
+        return;
+    if (CZandroNodeLeaf* leaf = n->GetTreeNode()) {
+        leaf->RemoveNode(n);
+        return;
+    }
+    if (CZandroNodeBase* c = RouteByNode(n->GetPt()))
+        c->RemoveNode(n);
+}
+
+void CZandroNodeTree::DeleteNode(CZandroNode* n)
+{
+    if (!n)
+        return;
+    RemoveNode(n);
+    delete n;
+}
+
+void CZandroNodeTree::RemoveAllNodes()
+{
+    if (!HasChildren())
+        return;
+    Walk walk(this);
+    for (CZandroNodeBase* c : {m_pNE, m_pNW, m_pSW, m_pSE})
+        c->RemoveAllNodes();
+}
+
+void CZandroNodeTree::DeleteAllNodes()
+{
+    if (!HasChildren())
+        return;
+    Walk walk(this);
+    for (int i : {0, 1, 3, 2})
+        Child(i)->DeleteAllNodes();
+}
+
+void CZandroNodeTree::CollapseBranch()
+{
+    if (!m_pParent || !HasChildren())
+        return;
+    for (CZandroNodeBase* c : {m_pNE, m_pNW, m_pSE, m_pSW})
+        if (!c->IsEmpty())
+            return;
+    delete m_pNW;
+    delete m_pSW;
+    delete m_pSE;
+    CZandroNodeBase* ne = m_pNE;
+    m_pNE = m_pNW = m_pSE = m_pSW = nullptr;
+    ne->SetBox(m_Box);
+    ne->SetParent(m_pParent);
+    CZandroNodeBase* parent = m_pParent;
+    parent->SwapChildren(this, ne);
+    parent->CollapseBranch();
+    delete this;
+}
+
+// Bottom-up collapse of every empty branch, run when a walk that deferred collapses ends.
+void CZandroNodeTree::CollapseEmpty()
+{
+    if (!HasChildren())
+        return;
+    for (int i = 0; i < 4; ++i) {
+        CZandroNodeBase* c = Child(i);
+        if (!c->IsLeaf())
+            static_cast<CZandroNodeTree*>(c)->CollapseEmpty();
+    }
+    if (!m_pParent)
+        return;
+    for (CZandroNodeBase* c : {m_pNE, m_pNW, m_pSE, m_pSW})
+        if (!c->IsEmpty())
+            return;
+    delete m_pNW;
+    delete m_pSW;
+    delete m_pSE;
+    CZandroNodeBase* ne = m_pNE;
+    m_pNE = m_pNW = m_pSE = m_pSW = nullptr;
+    ne->SetBox(m_Box);
+    ne->SetParent(m_pParent);
+    m_pParent->SwapChildren(this, ne);
+    delete this;
+}
+
+void CZandroNodeTree::SwapChildren(CZandroNodeBase* oldChild, CZandroNodeBase* newChild)
+{
+    for (int i = 0; i < 4; ++i)
+        if (ChildRef(i) == oldChild) {
+            ChildRef(i) = newChild;
+            return;
+        }
+}
+
+void CZandroNodeTree::OrderNodeEdges()
+{
+    for (int i = 0; i < 4; ++i)
+        if (CZandroNodeBase* c = Child(i))
+            c->OrderNodeEdges();
+}
+
+void CZandroNodeTree::AddEdgeTreePtr(CZandroEdgeTree* edges)
+{
+    m_pEdgeTree = edges;
+    for (int i = 0; i < 4; ++i)
+        if (CZandroNodeBase* c = Child(i))
+            c->AddEdgeTreePtr(edges);
+}
+
+void CZandroNodeTree::ProcessData(const std::function<void(CZandroNode*)>& fn)
+{
+    if (!HasChildren())
+        return;
+    Walk walk(this);
+    for (int i : {0, 1, 3, 2})
+        if (CZandroNodeBase* c = Child(i))
+            c->ProcessData(fn);
+}
+
+void CZandroNodeTree::ProcessDataBackwards(const std::function<void(CZandroNode*)>& fn)
+{
+    if (!HasChildren())
+        return;
+    Walk walk(this);
+    for (int i : {0, 1, 3, 2})
+        if (CZandroNodeBase* c = Child(i))
+            c->ProcessDataBackwards(fn);
+}
+
+void CZandroNodeTree::ResetCalc()
+{
+    for (int i = 0; i < 4; ++i)
+        if (CZandroNodeBase* c = Child(i))
+            c->ResetCalc();
+}
+
+int CZandroNodeTree::EmptyCells() const
+{
+    if (!HasChildren())
+        return 0;
+    int sum = 0;
+    bool allEmpty = true;
+    for (int i = 0; i < 4; ++i) {
+        sum += Child(i)->EmptyCells();
+        allEmpty = allEmpty && Child(i)->IsEmpty();
+    }
+    return sum + (allEmpty ? 1 : 0);
+}
+
+bool CZandroNodeTree::AreChildrenEmpty() const
+{
+    if (!HasChildren())
+        return true;
+    for (int i = 0; i < 4; ++i)
+        if (!Child(i)->AreChildrenEmpty())
+            return false;
+    return true;
+}
+
+int CZandroNodeTree::NumNodes() const
+{
+    if (!HasChildren())
+        return 0;
+    int sum = 0;
+    for (int i = 0; i < 4; ++i)
+        sum += Child(i)->NumNodes();
+    return sum;
+}
+
+void CZandroNodeTree::BalanceEdges()
+{
+    ProcessDataBackwards([](CZandroNode* n) {
+        if (n)
+            n->ChkAndFixUnbalanced();
+    });
+}
+
+void CZandroNodeTree::RemoveHair()
+{
+    ProcessDataBackwards([](CZandroNode* n) {
+        if (n && n->NumEdges() <= 1)
+            CZandroNode::RemoveHairFrom(n);
+    });
+}
