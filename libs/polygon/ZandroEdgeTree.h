@@ -7,6 +7,7 @@
 //   compute regions, delete the unwanted edges (DeleteNonBoundaryEdges, ...), then take
 //   LeftMost edges and ExtractBoundary until the tree is empty.
 #include "libs/polygon/ZandroNodeTree.h"
+#include "libs/polygon/ZandroPEdgeList.h"
 
 class CZandroPEdge;
 class CZandroPEdgeList;

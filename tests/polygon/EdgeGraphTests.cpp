@@ -1,0 +1,510 @@
+// Graph edges, their order around a node, fracture and the exception.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/Exceptions.h"
+#include "libs/polygon/ZandroEdgeTree.h"
+
+namespace {
+using DP = CZandroDPt;
+
+struct G {
+    CZandroNodeTree* nodes;
+    CZandroEdgeTree* edges;
+    explicit G(int depth = 2, CZandroRect box = CZandroRect(-10000, -10000, 10000, 10000))
+    {
+        nodes = new CZandroNodeTree(depth, box, nullptr, nullptr);
+        edges = new CZandroEdgeTree(depth, box, nullptr, nodes);
+        nodes->AddEdgeTreePtr(edges);
+    }
+    ~G()
+    {
+        delete nodes;
+        delete edges;
+    }
+    CZandroNode* N(double x, double y) { return nodes->FindOrCreateTol(DP(x, y)); }
+    CZandroEdge* Line(double x0, double y0, double x1, double y1)
+    {
+        CZandroEdge* e = new CZandroEdge(N(x0, y0), N(x1, y1), false);
+        edges->AddEdge(e);
+        return e;
+    }
+    std::vector<CZandroEdge*> All()
+    {
+        std::vector<CZandroEdge*> v;
+        Collect(edges, v);
+        return v;
+    }
+    static void Collect(CZandroEdgeTree* t, std::vector<CZandroEdge*>& v)
+    {
+        for (auto* ln = t->GetList().GetStart(); ln; ln = t->GetList().GetNext(ln))
+            v.push_back(ln->Obj());
+        for (CZandroEdgeTree* c : {t->GetNE(), t->GetNW(), t->GetSE(), t->GetSW()})
+            if (c)
+                Collect(c, v);
+    }
+};
+
+std::vector<double> RingAngles(CZandroNode* n)
+{
+    std::vector<double> v;
+    for (auto* ln = n->GetFirstEdgeLN(); ln; ln = n->GetNextEdgeLN(ln))
+        v.push_back(std::round(ln->Obj()->Angle(n)));
+    return v;
+}
+} // namespace
+
+TEST(ZandroException, FixedAndGivenReasons)
+{
+    CZandroException d;
+    EXPECT_STREQ(d.GetReason(), "Process failure, command aborted, if error persists contact Quessel Support. Click OK to continue.");
+    EXPECT_STREQ(d.GetTitle(), "Zandro");
+    EXPECT_EQ(d.GetMsgIcon(), 48u);
+    EXPECT_EQ(d.GetLogType(), LOG_WARNING);
+    EXPECT_FALSE(d.IsUserAbort());
+    CZandroException g("Zandro Memory Corruption - command aborted", 48, LOG_ERROR);
+    EXPECT_STREQ(g.GetReason(), "Zandro Memory Corruption - command aborted");
+    EXPECT_EQ(g.GetLogType(), LOG_ERROR);
+}
+
+TEST(ZandroEdge, NullNodeThrows)
+{
+    G g;
+    EXPECT_THROW(CZandroEdge(g.N(0, 0), nullptr, false), CZandroException);
+}
+
+TEST(ZandroEdge, SmallOrFlatArcsBecomeLines)
+{
+    G g;
+    // Ends 10 from the centre, and a chord under 30: both lines.
+    CZandroEdge a(g.N(10, 0), g.N(0, 10), DP(0.0, 0.0), true, false);
+    EXPECT_FALSE(a.IsArc());
+    EXPECT_EQ(a.GetRadius(), 0.0);
+    CZandroEdge b(g.N(1000, 0), g.N(999, 25), DP(0.0, 0.0), true, false);
+    EXPECT_FALSE(b.IsArc());
+    CZandroEdge c(g.N(1000, 0), g.N(0, 1000), DP(0.0, 0.0), true, false);
+    EXPECT_TRUE(c.IsArc());
+    EXPECT_NEAR(c.GetRadius(), 1000.0, 1e-9);
+    // Ends 1.5 apart in their radii: the centre is refitted.
+    CZandroEdge d(g.nodes->Create(DP(6000.0, 5000.0)), g.nodes->Create(DP(5000.0, 6001.5)), DP(5000.0, 5000.0), true, false);
+    EXPECT_TRUE(d.IsArc());
+    EXPECT_NEAR(d.GetCenterPt().DDist(DP(6000.0, 5000.0)), d.GetCenterPt().DDist(DP(5000.0, 6001.5)), 1e-6);
+    EXPECT_FALSE(d.GetCenterPt() == DP(5000.0, 5000.0));
+    for (CZandroEdge* e : {&a, &b, &c, &d})
+        e->RemoveFromNodes();
+}
+
+TEST(ZandroEdge, PredicatesAndSplit)
+{
+    G g;
+    CZandroEdge* e = g.Line(0, 0, 1000, 0);
+    e->SetRegion(1);
+    EXPECT_EQ(e->IsXORResult(), XOR_REVERSE);
+    e->SetRegion(0);
+    EXPECT_EQ(e->IsXORResult(), XOR_KEEP);
+    e->SetCount(2);
+    EXPECT_EQ(e->IsXORResult(), XOR_NONE);
+    e->SetCount(1);
+    CZandroNode* m1 = g.N(300, 0);
+    CZandroNode* m2 = g.N(700, 0);
+    CZandroNode* const cuts[3] = {m2, m1, e->GetStart()};   // reverse order and an end node
+    CZandroEdge* pieces[8] = {};
+    EXPECT_TRUE(e->OrderAndSplit(3, cuts, pieces));
+    ASSERT_NE(pieces[0], nullptr);
+    ASSERT_NE(pieces[1], nullptr);
+    EXPECT_EQ(pieces[2], nullptr);
+    EXPECT_EQ(e->GetEnd(), m1);
+    EXPECT_EQ(pieces[0]->GetStart(), m1);
+    EXPECT_EQ(pieces[0]->GetEnd(), m2);
+    EXPECT_EQ(pieces[1]->GetRegion(), 0);
+    EXPECT_EQ(pieces[1]->GetCount(), 1);
+    CZandroEdge v(g.N(-500, 500), g.N(-400, 500));
+    v.SaveLastRegion(-3);
+    EXPECT_EQ(v.GetLastRegion(), -3);
+    v.RemoveFromNodes();
+    g.edges->AddEdge(pieces[0]);
+    g.edges->AddEdge(pieces[1]);
+}
+
+TEST(ZandroEdge, DuplicatesWithinTenOfTheMidpoints)
+{
+    G g;
+    CZandroNode* a = g.N(0, 0);
+    CZandroNode* b = g.N(1000, 0);
+    CZandroEdge* e = new CZandroEdge(a, b, false);
+    // An arc between the same nodes whose mid point is 10 off is a duplicate; 10.5 is not.
+    const double sag10 = 10.0, sag105 = 10.5;
+    auto centreFor = [](double s) { const double r = (500.0 * 500.0 + s * s) / (2 * s); return DP(500.0, -(r - s)); };
+    CZandroEdge* near = new CZandroEdge(a, b, centreFor(sag10), true, true);
+    CZandroEdge* far = new CZandroEdge(a, b, centreFor(sag105), true, true);
+    EXPECT_TRUE(e->IsDup(near));
+    EXPECT_FALSE(e->IsDup(far));
+    bool rev = true;
+    EXPECT_NE(e->FindDup(rev), nullptr);
+    EXPECT_FALSE(rev);
+    for (CZandroEdge* x : {e, near, far}) {
+        x->RemoveFromNodes();
+        delete x;
+    }
+}
+
+TEST(ZandroEdgeOrder, LinesSortCounterClockwise)
+{
+    G g;
+    CZandroNode* n = g.N(0, 0);
+    auto at = [&](double deg) {
+        const double r = deg * kZandroPi / 180.0;
+        return g.N(std::round(1000 * std::cos(r)), std::round(1000 * std::sin(r)));
+    };
+    std::vector<CZandroEdge*> es = {new CZandroEdge(n, at(200), false), new CZandroEdge(n, at(10), false),
+                                    new CZandroEdge(at(100), n, false)};
+    n->OrderEdges();
+    EXPECT_EQ(RingAngles(n), (std::vector<double>{10, 100, 200}));
+    es.push_back(new CZandroEdge(n, at(50), false));
+    EXPECT_FALSE(n->GetOrdered());
+    n->OrderEdges();
+    EXPECT_EQ(RingAngles(n), (std::vector<double>{10, 50, 100, 200}));
+    for (CZandroEdge* e : es) {
+        e->RemoveFromNodes();
+        delete e;
+    }
+}
+
+TEST(ZandroEdgeOrder, AxisRules)
+{
+    G g;
+    CZandroNode* n = g.N(0, 0);
+    CZandroNode* below = g.nodes->Create(DP(1000.0, -1.0));
+    CZandroNode* above = g.nodes->Create(DP(1000.0, 1.0));
+    CZandroNode* up = g.nodes->Create(DP(1000.0, 9.0));
+    CZandroEdge a(n, above, false), b(n, below, false), c(n, up, false);
+    EXPECT_TRUE(b.IsBefore(&a, n));   // just below the axis comes first
+    EXPECT_FALSE(a.IsBefore(&b, n));
+    EXPECT_TRUE(a.IsBefore(&c, n));
+    CZandroEdge same(n, above, false);
+    EXPECT_FALSE(a.IsBefore(&same, n));
+    EXPECT_FALSE(same.IsBefore(&a, n));
+    for (CZandroEdge* e : {&a, &b, &c, &same})
+        e->RemoveFromNodes();
+}
+
+TEST(ZandroEdgeOrder, ArcsAroundANode)
+{
+    G g;
+    CZandroNode* n = g.N(0, 0);
+    CZandroNode* f = g.N(1000, 1000);
+    // Two arcs over the same chord leaving counter-clockwise; the smaller radius contains the larger.
+    CZandroEdge small(n, f, DP(1000.0, 0.0), true, false);
+    CZandroEdge large(n, f, DP(2000.0, -1000.0), true, false);
+    EXPECT_TRUE(small.Contains(&large, n));
+    EXPECT_FALSE(large.Contains(&small, n));
+    EXPECT_TRUE(large.IsBefore(&small, n));   // by the radius rule
+    // An arc leaving clockwise towards a far node on the axis keeps key 0; counter-clockwise wraps.
+    CZandroNode* ax = g.N(2000, 0);
+    CZandroEdge cwArc(n, ax, DP(1000.0, -1000.0), true, true);
+    CZandroEdge ccwArc(n, ax, DP(1000.0, 1000.0), true, false);
+    CZandroEdge line45(n, f, false);
+    EXPECT_TRUE(cwArc.IsBefore(&line45, n));
+    EXPECT_FALSE(ccwArc.IsBefore(&line45, n));
+    EXPECT_TRUE(line45.IsBefore(&ccwArc, n));
+    // A lens: the arc leaving clockwise starts counter-clockwise of the chord.
+    CZandroEdge lensCcw(n, f, DP(1000.0, 0.0), true, false);
+    CZandroEdge lensCw(n, f, DP(0.0, 1000.0), true, true);
+    EXPECT_TRUE(lensCcw.IsBefore(&lensCw, n));
+    EXPECT_FALSE(lensCw.IsBefore(&lensCcw, n));
+    for (CZandroEdge* e : {&small, &large, &cwArc, &ccwArc, &line45, &lensCcw, &lensCw})
+        e->RemoveFromNodes();
+}
+
+TEST(ZandroEdgeOrder, ContainedLineGoesNextToItsArc)
+{
+    G g;
+    CZandroNode* n = g.N(0, 0);
+    // Clockwise arc leaving at 45 degrees with its chord at 0; a short line at 20 inside it.
+    CZandroEdge* arc = new CZandroEdge(n, g.N(2000, 0), DP(1000.0, -1000.0), true, true);
+    CZandroEdge* inside = new CZandroEdge(n, g.N(300, 109), false);
+    CZandroEdge* other = new CZandroEdge(n, g.N(-1000, 0), false);
+    CZandroEdge* up = new CZandroEdge(n, g.N(0, 3000), false);
+    n->OrderEdges();
+    std::vector<CZandroEdge*> ring;
+    for (auto* ln = n->GetFirstEdgeLN(); ln; ln = n->GetNextEdgeLN(ln))
+        ring.push_back(ln->Obj());
+    ASSERT_EQ(ring.size(), 4u);
+    EXPECT_EQ(ring[0], inside);
+    EXPECT_EQ(ring[1], arc);
+    EXPECT_EQ(ring[2], up);
+    EXPECT_EQ(ring[3], other);
+    for (CZandroEdge* e : {arc, inside, other, up}) {
+        e->RemoveFromNodes();
+        delete e;
+    }
+}
+
+TEST(ZandroNode, BalanceAndFix)
+{
+    G g;
+    CZandroNode* n = g.N(0, 0);
+    CZandroEdge* in1 = g.Line(-1000, 0, 0, 0);
+    CZandroEdge* in2 = g.Line(0, 1000, 0, 0);
+    CZandroEdge* out = g.Line(0, 0, 1000, 0);
+    g.edges->IntersectEdges(false);
+    (void)in1;
+    (void)in2;
+    (void)out;
+    EXPECT_EQ(n->IsBalanced(), 1);
+    n->OrderEdges();
+    n->ChkAndFixUnbalanced();
+    EXPECT_EQ(n->NumEdges(), 2);
+    EXPECT_EQ(n->IsBalanced(), 0);
+    EXPECT_EQ(n->MinDistToEdge(DP(0.0, 0.0), nullptr), 0);
+}
+
+TEST(ZandroFracture, CrossingLinesMeetAtOneNode)
+{
+    G g;
+    g.Line(-1000, 0, 1000, 0);
+    g.Line(0, -1000, 0, 1000);
+    EXPECT_TRUE(g.edges->IntersectEdges(false));
+    EXPECT_EQ(g.edges->NumEdges(), 4);
+    CZandroNode* c = g.nodes->FindTol(DP(0.0, 0.0));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->NumEdges(), 4);
+}
+
+TEST(ZandroFracture, CloseParallelLinesJoinAtTheirClosestPoints)
+{
+    G g;
+    g.Line(0, 0, 1000, 0);
+    g.Line(985, 7, 2000, 7);
+    EXPECT_TRUE(g.edges->IntersectEdges(false));
+    // The two lines are now one connected path from (0, 0) to (2000, 7).
+    CZandroNode* from = g.nodes->FindTol(DP(0.0, 0.0));
+    CZandroNode* to = g.nodes->FindTol(DP(2000.0, 7.0));
+    ASSERT_TRUE(from && to);
+    std::vector<CZandroNode*> seen{from};
+    for (size_t i = 0; i < seen.size(); ++i)
+        for (auto* ln = seen[i]->GetFirstEdgeLN(); ln; ln = seen[i]->GetNextEdgeLN(ln)) {
+            CZandroNode* f = ln->Obj()->GetOppositeNode(seen[i]);
+            if (std::find(seen.begin(), seen.end(), f) == seen.end())
+                seen.push_back(f);
+        }
+    EXPECT_NE(std::find(seen.begin(), seen.end(), to), seen.end());
+}
+
+TEST(ZandroFracture, EndNodeNearALineSplitsIt)
+{
+    G g;
+    g.Line(0, 0, 1000, 0);
+    g.Line(500, 8, 500, 1000);   // T-junction 8 units off
+    g.edges->IntersectEdges(false);
+    CZandroNode* t = g.nodes->FindTol(DP(500.0, 8.0));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->NumEdges(), 3);
+    EXPECT_EQ(g.nodes->NumNodes(), 4);   // no new node
+}
+
+TEST(ZandroFracture, DuplicatesAddTheirCounts)
+{
+    G g;
+    g.Line(0, 0, 1000, 0);
+    g.Line(0, 0, 1000, 0);
+    g.edges->IntersectEdges(false);
+    ASSERT_EQ(g.edges->NumEdges(), 1);
+    EXPECT_EQ(g.All()[0]->GetCount(), 2);
+    G r;
+    r.Line(0, 0, 1000, 0);
+    r.Line(1000, 0, 0, 0);
+    r.edges->IntersectEdges(false);
+    ASSERT_EQ(r.edges->NumEdges(), 1);
+    EXPECT_EQ(r.All()[0]->GetCount(), 0);
+}
+
+TEST(ZandroFracture, TJunctionNearAnEndMergesTheShortPiece)
+{
+    G g;
+    g.Line(0, 0, 1000, 0);
+    g.Line(988, 0, 988, 1000);   // touches 12 units from the end
+    g.edges->IntersectEdges(false);
+    // The 12-unit piece collapsed: its nodes are one.
+    for (CZandroEdge* e : g.All())
+        EXPECT_GE(e->DistSt2End(), 20.0);
+}
+
+TEST(ZandroFracture, RoundEdgesAndOutsideEdges)
+{
+    G g;
+    EXPECT_FALSE(g.edges->AddRoundEdgesWithIntersect(DP(0.0, 0.0), 0.0, false));
+    EXPECT_EQ(g.edges->NumEdges(), 0);
+    g.edges->AddRoundEdgesWithIntersect(DP(0.0, 0.0), 1000.0, false);
+    EXPECT_EQ(g.edges->NumEdges(), 4);
+    for (CZandroEdge* e : g.All())
+        EXPECT_TRUE(e->IsArc());
+    G small(1, CZandroRect(0, 0, 100, 100));
+    CZandroEdge* e = new CZandroEdge(small.N(10, 10), small.N(90, 90), false);
+    small.edges->Add(e);
+    CZandroNode* outA = new CZandroNode(500.0, 500.0);
+    CZandroNode* outB = new CZandroNode(600.0, 500.0);
+    CZandroEdge* out = new CZandroEdge(outA, outB, false);
+    EXPECT_THROW(small.edges->Add(out), CZandroException);
+    out->RemoveFromNodes();
+    delete out;
+    delete outA;
+    delete outB;
+}
+
+TEST(ZandroFracture, MergeNodesRules)
+{
+    G g;
+    CZandroEdge* zero = new CZandroEdge(g.N(0, 0), g.nodes->Create(DP(0.0, 0.0)), false);
+    g.edges->Add(zero);
+    g.Line(5000, 0, 5050, 0);   // 50 units: never touched
+    g.edges->IntersectEdges(false);
+    g.edges->MergeNodes();
+    EXPECT_EQ(g.edges->NumEdges(), 1);
+}
+
+TEST(ZandroEdgeTree, LeavesSplitPastTenEdges)
+{
+    G g(0, CZandroRect(0, 0, 10000, 10000));
+    for (int i = 0; i < 11; ++i)
+        g.edges->Add(new CZandroEdge(g.N(6000 + i * 100, 6000), g.N(6000 + i * 100, 6050), false));
+    EXPECT_FALSE(g.edges->AnyChildren());
+    g.edges->Add(new CZandroEdge(g.N(7000, 7000), g.N(7050, 7000), false));
+    EXPECT_TRUE(g.edges->AnyChildren());
+    EXPECT_EQ(g.edges->GetList().GetCount(), 0);
+    EXPECT_EQ(g.edges->GetNE()->NumEdges(), 12);
+    // A crossing edge stays high.
+    g.edges->Add(new CZandroEdge(g.N(4000, 4000), g.N(6000, 6000), false));
+    EXPECT_EQ(g.edges->GetList().GetCount(), 1);
+    EXPECT_EQ(g.edges->NumEdges(), 13);
+    CZandroEdge* lm = g.edges->LeftMost();
+    ASSERT_NE(lm, nullptr);
+    EXPECT_EQ(lm->BBox().minX, 3999);
+}
+
+TEST(ZandroEdgeTree, LeftMostCollapsesEmptyBranches)
+{
+    G g(2, CZandroRect(0, 0, 10000, 10000));
+    CZandroEdge* e = g.Line(8000, 8000, 9000, 9000);
+    g.edges->IntersectEdges(false);
+    EXPECT_EQ(g.edges->LeftMost(), e);
+    e->SafeDelete();
+    EXPECT_EQ(g.edges->LeftMost(), nullptr);
+    EXPECT_FALSE(g.edges->AnyChildren());
+}
+
+TEST(ZandroEdgeTree, XorKeepsAndReverses)
+{
+    G g;
+    CZandroEdge* e = g.Line(0, 0, 1000, 0);
+    g.edges->IntersectEdges(false);
+    e->SetRegion(1);
+    CZandroNode* s = e->GetStart();
+    g.edges->DeleteNonXORBoundaryEdges();
+    ASSERT_EQ(g.edges->NumEdges(), 1);
+    EXPECT_EQ(e->GetEnd(), s);
+    EXPECT_EQ(e->GetRegion(), 0);
+}
+
+TEST(ZandroScan, FillLineCrossings)
+{
+    G g(2);
+    auto square = [&](int x0, int y0, int x1, int y1) {
+        g.Line(x0, y0, x1, y0);
+        g.Line(x1, y0, x1, y1);
+        g.Line(x1, y1, x0, y1);
+        g.Line(x0, y1, x0, y0);
+    };
+    square(0, 0, 2000, 2000);
+    square(1000, 500, 3000, 2500);
+    g.edges->IntersectEdges(false);
+    CZandroNodeTree scanNodes(2, CZandroRect(-10000, -10000, 10000, 10000), nullptr, nullptr);
+    CZandroEdgeTree scanTree(2, CZandroRect(-10000, -10000, 10000, 10000), nullptr, &scanNodes);
+    scanNodes.AddEdgeTreePtr(&scanTree);
+    TZandroList<CZandroPt*> pts;
+    g.edges->GenFillLinePtList(scanNodes, scanTree, -100, 3100, 1000, &pts);
+    std::vector<int> xs;
+    for (auto* n = pts.GetStart(); n; n = pts.GetNext(n))
+        xs.push_back(n->Obj()->x);
+    EXPECT_EQ(xs, (std::vector<int>{0, 1000, 2000, 3000}));
+    pts.DeleteAll();
+    g.edges->GenFillLinePtList(scanNodes, scanTree, -100, 3100, 200, &pts);
+    xs.clear();
+    for (auto* n = pts.GetStart(); n; n = pts.GetNext(n))
+        xs.push_back(n->Obj()->x);
+    EXPECT_EQ(xs, (std::vector<int>{0, 2000}));
+    pts.DeleteAll();
+}
+
+TEST(ZandroExtract, DanglingEdgeAndCornerTouch)
+{
+    G g;
+    CZandroEdge* d = g.Line(0, 0, 1000, 0);
+    g.edges->IntersectEdges(false);
+    bool complex = true;
+    EXPECT_EQ(g.edges->ExtractBoundary(d, true, complex), nullptr);
+    EXPECT_FALSE(g.edges->HasEdges());
+    G t;
+    auto square = [&](int x0, int y0, int x1, int y1) {
+        t.Line(x0, y0, x1, y0);
+        t.Line(x1, y0, x1, y1);
+        t.Line(x1, y1, x0, y1);
+        t.Line(x0, y1, x0, y0);
+    };
+    square(0, 0, 1000, 1000);
+    square(1000, 1000, 2000, 2000);
+    t.edges->IntersectEdges(false);
+    t.nodes->OrderNodeEdges();
+    int contours = 0;
+    bool anyComplex = false;
+    while (CZandroEdge* e = t.edges->LeftMost()) {
+        if (CZandroPEdgeList* c = t.edges->ExtractBoundary(e, true, complex)) {
+            ++contours;
+            anyComplex = anyComplex || complex;
+            EXPECT_EQ(c->NumEdges(), 4);
+            delete c;
+        }
+    }
+    EXPECT_EQ(contours, 2);
+    EXPECT_TRUE(anyComplex);
+}
+
+TEST(ZandroExtract, UncleanWalkReversesAnEdge)
+{
+    G g;
+    g.Line(0, 0, 1000, 0);
+    g.Line(1000, 0, 1000, 1000);
+    g.Line(0, 1000, 1000, 1000);   // backwards
+    g.Line(0, 1000, 0, 0);
+    g.edges->IntersectEdges(false);
+    g.nodes->OrderNodeEdges();
+    bool reversed = false;
+    CZandroPEdgeList* c = g.edges->ExtractUncleanBoundary(g.edges->LeftMost(), reversed);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(reversed);
+    EXPECT_EQ(c->NumEdges(), 4);
+    delete c;
+}
+
+TEST(ZandroVirtual, VirtualLineIsCutAtACrossing)
+{
+    G g;
+    g.Line(500, -1000, 500, 1000);
+    g.edges->IntersectEdges(false);
+    g.nodes->OrderNodeEdges();
+    g.All()[0]->SetRegion(0);
+    TZandroList<CZandroEdge*> V;
+    CZandroEdge* v = new CZandroEdge(g.N(0, 0), g.N(1000, 0));
+    V.Add(v);
+    const CZandroRect box(-10000, -10000, 10000, 10000);
+    g.edges->VirtualAddEdge(&V, &box);
+    EXPECT_EQ(V.GetCount(), 2);
+    EXPECT_EQ(g.edges->NumEdges(), 1);
+    while (CZandroEdge* x = V.PopObj()) {
+        x->RemoveFromNodes();
+        delete x;
+    }
+}

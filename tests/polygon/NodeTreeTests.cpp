@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "libs/polygon/ZandroNodeTree.h"
+
+namespace {
+using DP = CZandroDPt;
+}
+
+TEST(ZandroNodeTree, RoutesByHalfOpenBoxes)
+{
+    CZandroNodeTree root(1, CZandroRect(0, 0, 100, 100), nullptr, nullptr);
+    CZandroNode* ne = root.Create(DP(50.0, 50.0));
+    CZandroNode* nw = root.Create(DP(49.9, 50.0));
+    CZandroNode* se = root.Create(DP(50.0, 49.9));
+    ASSERT_TRUE(ne && nw && se);
+    EXPECT_EQ(ne->GetTreeNode(), root.GetNE());
+    EXPECT_EQ(nw->GetTreeNode(), root.GetNW());
+    EXPECT_EQ(se->GetTreeNode(), root.GetSE());
+    EXPECT_EQ(root.Create(DP(100.0, 10.0)), nullptr);   // on the max border: no child holds it
+    EXPECT_EQ(root.NumNodes(), 3);
+}
+
+TEST(ZandroNodeTree, NinthNodeSplitsTheLeaf)
+{
+    CZandroNodeTree root(1, CZandroRect(0, 0, 1000, 1000), nullptr, nullptr);
+    CZandroNodeBase* oldLeaf = root.GetNE();
+    for (int i = 0; i < 9; ++i)
+        ASSERT_NE(root.Create(DP(510.0 + i * 50, 510.0 + (i % 3) * 200)), nullptr);
+    ASSERT_FALSE(root.GetNE()->IsLeaf());
+    auto* split = static_cast<CZandroNodeTree*>(root.GetNE());
+    EXPECT_EQ(split->GetNE(), oldLeaf);   // the old leaf becomes the NE child
+    EXPECT_EQ(root.NumNodes(), 9);
+    EXPECT_EQ(split->NumNodes(), 9);
+}
+
+TEST(ZandroNodeTree, FindAndCreateWithTolerance)
+{
+    CZandroNodeTree root(2, CZandroRect(-1000, -1000, 1000, 1000), nullptr, nullptr);
+    bool created = false;
+    CZandroNode* a = root.FindOrCreate(DP(10.0, 10.0), &created);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(root.FindOrCreate(DP(10.0, 10.0), &created), a);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(root.FindOrCreate(DP(10.0 + 1e-13, 10.0 + 1e-13), &created), a);
+    CZandroNode* b = root.FindOrCreate(DP(10.0 + 1e-9, 10.0), &created);
+    EXPECT_TRUE(created);
+    EXPECT_NE(b, a);
+    EXPECT_EQ(root.FindOrCreateTol(DP(200.0, 200.0)), root.FindOrCreateTol(DP(206.0, 200.0)));
+    CZandroNode* far = root.FindOrCreateTol(DP(217.0, 200.0));
+    EXPECT_TRUE(far->IsAt(DP(217.0, 200.0)));
+    // Two candidates within 10: the exact one wins.
+    CZandroNode* exact = root.FindOrCreateTol(DP(400.0, 400.0));
+    root.Create(DP(396.0, 400.0));
+    EXPECT_EQ(root.FindTol(DP(400.0, 400.0)), exact);
+}
+
+TEST(ZandroNodeTree, RemovalCollapsesBranchesButNotTheRoot)
+{
+    CZandroNodeTree root(2, CZandroRect(0, 0, 1000, 1000), nullptr, nullptr);
+    CZandroNode* n = root.Create(DP(900.0, 900.0));
+    ASSERT_NE(n, nullptr);
+    auto* ne = static_cast<CZandroNodeTree*>(root.GetNE());
+    ASSERT_FALSE(ne->IsLeaf());
+    root.DeleteNode(n);
+    ASSERT_TRUE(root.GetNE()->IsLeaf());   // collapsed into its NE leaf spanning the box
+    EXPECT_EQ(root.GetNE()->BBox(), CZandroRect(500, 500, 1000, 1000));
+    EXPECT_NE(root.GetNW(), nullptr);
+    EXPECT_EQ(root.EmptyCells(), 16);
+}
+
+TEST(ZandroNodeTree, EmptyCountsAndLeftMost)
+{
+    CZandroNodeTree root(1, CZandroRect(0, 0, 100, 100), nullptr, nullptr);
+    EXPECT_EQ(root.EmptyCells(), 5);
+    EXPECT_EQ(root.NumNodes(), 0);
+    EXPECT_TRUE(root.AreChildrenEmpty());
+    EXPECT_FALSE(root.IsEmpty());
+    // An edgeless node is dropped by LeftMost; nodes with edges remain.
+    CZandroNode* lonely = root.Create(DP(10.0, 10.0));
+    CZandroNode* a = root.Create(DP(20.0, 30.0));
+    CZandroNode* b = root.Create(DP(80.0, 70.0));
+    (void)lonely;
+    CZandroEdge* e = new CZandroEdge(a, b, false);
+    EXPECT_EQ(root.LeftMost(), a);
+    EXPECT_EQ(root.NumNodes(), 2);
+    e->RemoveFromNodes();
+    delete e;
+}
+
+TEST(ZandroNodeTree, NearestSearches)
+{
+    CZandroNodeTree root(2, CZandroRect(0, 0, 1000, 1000), nullptr, nullptr);
+    CZandroNode* a = root.Create(DP(100.0, 100.0));
+    CZandroNode* b = root.Create(DP(600.0, 600.0));
+    CZandroNode* c = root.Create(DP(700.0, 600.0));
+    CZandroNode* best = nullptr;
+    double dist = 1e18;
+    root.FindNearestNodeTo(DP(640.0, 610.0), best, dist);
+    EXPECT_EQ(best, b);
+    best = nullptr;
+    dist = 1e18;
+    CZandroEdge* e1 = new CZandroEdge(a, b, false);
+    CZandroEdge* e2 = new CZandroEdge(b, c, false);
+    // Only a and c end open chains; all nodes with two edges fall back to any node.
+    root.FindNearestEndNodeTo(DP(590.0, 600.0), best, dist);
+    EXPECT_EQ(best, c);
+    for (CZandroEdge* e : {e1, e2}) {
+        e->RemoveFromNodes();
+        delete e;
+    }
+}
