@@ -140,8 +140,10 @@ bool CApertureList::CopyFrom(const CApertureList& src) {
   m_defs = std::move(defs);
   m_lastDCode = kFirstUserDCode;
   const int savedModified = m_modified;
+  m_copying = true;
   for (int d = 0; d < kDCodeCount; ++d)
     if (table[d]) SetAperture(d, table[d]);
+  m_copying = false;
   m_modified = savedModified;
   for (int d = 0; d < kDCodeCount; ++d)
     if (m_table[d]) m_table[d]->SetUseCount(0);
@@ -407,7 +409,7 @@ CAperture* CApertureList::CreateAperture(int shape, int s1, int s2, int type, in
   }
 }
 
-bool CApertureList::WarningsGiven() const { return m_reportWarnings || !apsvc::IsDesignOpen(); }
+bool CApertureList::WarningsGiven() const { return !m_copying && (m_reportWarnings || !apsvc::IsDesignOpen()); }
 
 bool CApertureList::SetAperture(int d, CAperture* ap) {
   if (d < 0 || d >= kDCodeCount) return false;

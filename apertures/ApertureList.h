@@ -239,6 +239,7 @@ class CApertureList {
   void* m_gerberNames = nullptr;  // the Gerber writer's name list, not owned
   std::unique_ptr<CAperture> m_fallback;
   bool m_reportWarnings = false;
+  bool m_copying = false;  // a copy repeats no validity warnings
   bool m_useCountsChanged = false;
   CApertureList* m_backup = nullptr;
 };

@@ -119,6 +119,37 @@ TEST_F(ApertureListTest, ThermalWithoutAirGapIsReportedOnce) {
     if (s.find("lacks a proper air gap.") != std::string::npos) ++n;
   EXPECT_EQ(n, 1);
   EXPECT_TRUE(LoggedContaining("D10 "));
+  ResetLogList();
+  CApertureList copy(list);  // a copy repeats no warning
+  EXPECT_FALSE(LoggedContaining("air gap"));
+}
+
+TEST_F(ApertureListTest, HiddenCopiesOfCustomAperturesGetHiddenDefinitions) {
+  CApertureList list(true);
+  auto* c = new tagADCIRCLE;
+  c->diameter = 1000;
+  int k = list.AddCustomAp("PAD", CGraphic(c), -1);
+  list.SetShape(10, ApShapeCustom, 1000, 1000, 0, k);
+  int h = list.AddHidden(*list.GetAt(10), true);
+  ASSERT_EQ(h, 10000);
+  CCustomAp* def = list.GetCustomAp(h);
+  ASSERT_NE(def, nullptr);
+  EXPECT_TRUE(def->IsHidden());
+  EXPECT_EQ(def->name, "PAD-D10000");
+  EXPECT_TRUE(list.GetAt(h)->IsHidden());
+  // a hidden definition is not written to the section
+  std::string out;
+  WriteCustomApertures(list, out);
+  EXPECT_EQ(out.find("PAD-D10000"), std::string::npos);
+  EXPECT_NE(out.find("PAD "), std::string::npos);
+  // finding it again by equality, and a plain hidden round
+  EXPECT_EQ(list.FindOrAddHidden(*list.GetAt(h), false, false), h);
+  int r = list.FindOrAddHiddenShape(ApShapeRound, 500, 500, 0, -1, true, false);
+  EXPECT_EQ(r, 10001);
+  EXPECT_EQ(list.FindOrAddHiddenShape(ApShapeRound, 500, 500, 0, -1, true, false), r);
+  EXPECT_TRUE(list.DeleteDCode(r, false));
+  EXPECT_FALSE(list.IsDefined(r, true));
+  EXPECT_FALSE(list.DeleteDCode(5, false));
 }
 
 TEST_F(ApertureListTest, ClearKeepsDefinitionsAndRenames) {
