@@ -68,7 +68,7 @@ bool ScanHeader(std::string_view line, Header& h) {
   return true;
 }
 
-bool ReadCount(CApTextFile& file, long long& count) {
+bool ReadCount(CApLineSource& file, long long& count) {
   std::string line;
   if (!file.ReadLine(line)) return false;
   std::string_view v = apnum::TrimView(line);
@@ -225,7 +225,14 @@ bool WriteCustomApertures(const CApertureList& list, std::string& out, int index
   return true;
 }
 
-bool FindCustomApertureSection(CApTextFile& file) {
+bool WriteCustomApertures(const CApertureList& list, FILE* file, int index) {
+  if (!file) return false;
+  std::string out;
+  if (!WriteCustomApertures(list, out, index)) return false;
+  return std::fwrite(out.data(), 1, out.size(), file) == out.size();
+}
+
+bool FindCustomApertureSection(CApLineSource& file) {
   file.Rewind();
   std::string line;
   while (file.ReadLine(line))
@@ -233,7 +240,7 @@ bool FindCustomApertureSection(CApTextFile& file) {
   return false;
 }
 
-bool SkipDefinitionBody(CApTextFile& file) {
+bool SkipDefinitionBody(CApLineSource& file) {
   long long count = 0;
   if (!ReadCount(file, count)) return false;
   std::string line;
@@ -251,7 +258,7 @@ bool SkipDefinitionBody(CApTextFile& file) {
   return true;
 }
 
-bool SkipCustomDefinitions(CApTextFile& file, int count) {
+bool SkipCustomDefinitions(CApLineSource& file, int count) {
   std::string line;
   int skipped = 0;
   while (skipped < count - 1) {
@@ -268,7 +275,7 @@ bool SkipCustomDefinitions(CApTextFile& file, int count) {
   return true;
 }
 
-int FindCustomDefinition(CApTextFile& file, std::string_view name) {
+int FindCustomDefinition(CApLineSource& file, std::string_view name) {
   if (!FindCustomApertureSection(file)) return -1;
   std::string line;
   int pos = 0;
@@ -288,7 +295,7 @@ int FindCustomDefinition(CApTextFile& file, std::string_view name) {
   return -1;
 }
 
-bool ReadCustomGraphic(CApTextFile& file, CApertureList& list, CCustomAp& def) {
+bool ReadCustomGraphic(CApLineSource& file, CApertureList& list, CCustomAp& def) {
   long long count = 0;
   if (!ReadCount(file, count)) {
     apsvc::Log("Custom aperture \"" + def.name + "\": record count missing or out of range.", apsvc::LogError);
@@ -489,7 +496,7 @@ bool ReadCustomGraphic(CApTextFile& file, CApertureList& list, CCustomAp& def) {
   return true;
 }
 
-int ReadCustomApertures(CApTextFile& file, CApertureList& list, int index, std::string* nameOut) {
+int ReadCustomApertures(CApLineSource& file, CApertureList& list, int index, std::string* nameOut) {
   if (!FindCustomApertureSection(file)) return 0;
   if (index > 0 && !SkipCustomDefinitions(file, index)) return 0;
   if (index == 0) return 0;

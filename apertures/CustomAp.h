@@ -2,6 +2,7 @@
 // Custom-aperture definitions (a name and a graphic, shared by index by the custom
 // apertures of one list) and their "$CustomApertureData" text.
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,14 +54,23 @@ class CCustomAp {
 // Stores a draw mode (1 Transparent, 2 Scratch) and returns the previous one.
 int SetNegDrawMode(int& field, int value);
 
+// What the section readers need of a text file: lines without their ends, and a rewind.
+// The native design file's reader implements it over its own buffer.
+class CApLineSource {
+ public:
+  virtual ~CApLineSource() = default;
+  virtual bool ReadLine(std::string& line) = 0;  // false at the end
+  virtual void Rewind() = 0;
+};
+
 // A text file read line by line (CR LF, LF or CR), rewindable.
-class CApTextFile {
+class CApTextFile : public CApLineSource {
  public:
   CApTextFile() = default;
   explicit CApTextFile(std::string text) : m_text(std::move(text)) {}
   static std::optional<CApTextFile> Open(const std::string& path);
-  bool ReadLine(std::string& line);  // false at the end
-  void Rewind() { m_pos = 0; }
+  bool ReadLine(std::string& line) override;
+  void Rewind() override { m_pos = 0; }
   bool AtEnd() const { return m_pos >= m_text.size(); }
 
  private:
@@ -70,11 +80,12 @@ class CApTextFile {
 
 // "$CustomApertureData" section.
 bool WriteCustomApertures(const CApertureList& list, std::string& out, int index = -1);
-int ReadCustomApertures(CApTextFile& file, CApertureList& list, int index = -1, std::string* nameOut = nullptr);
-bool FindCustomApertureSection(CApTextFile& file);
-bool SkipCustomDefinitions(CApTextFile& file, int count);
-bool SkipDefinitionBody(CApTextFile& file);
-int FindCustomDefinition(CApTextFile& file, std::string_view name);
+bool WriteCustomApertures(const CApertureList& list, FILE* file, int index = -1);
+int ReadCustomApertures(CApLineSource& file, CApertureList& list, int index = -1, std::string* nameOut = nullptr);
+bool FindCustomApertureSection(CApLineSource& file);
+bool SkipCustomDefinitions(CApLineSource& file, int count);
+bool SkipDefinitionBody(CApLineSource& file);
+int FindCustomDefinition(CApLineSource& file, std::string_view name);
 int ImportCustomApertureFile(const std::string& path, const char* name = nullptr);
 // Reads the count line and the records of one definition into its graphic.
-bool ReadCustomGraphic(CApTextFile& file, CApertureList& list, CCustomAp& def);
+bool ReadCustomGraphic(CApLineSource& file, CApertureList& list, CCustomAp& def);

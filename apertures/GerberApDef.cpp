@@ -212,11 +212,12 @@ int CApertureList::DefineFromGerber(int d, int shape, std::string_view name, CGr
                                     bool report, bool useGivenType, int givenType) {
   const bool keep = (m_options & APLIST_KEEP_DCODES) != 0;
   int target;
+  // beyond the table only the remap map can carry a D-code
+  if (d < 0 || (d >= kDCodeCount && (keep || !merge || !m_remapping))) {
+    apsvc::Log("D" + apnum::Dec(d) + " lies outside the D-code range; aperture not defined.\n", apsvc::LogError);
+    return d;
+  }
   if (d < kFirstHiddenDCode || keep || !merge) {
-    if (d >= kDCodeCount || d < 0) {
-      apsvc::Log("D" + apnum::Dec(d) + " lies outside the D-code range; aperture not defined.\n", apsvc::LogError);
-      return d;
-    }
     if (m_renumber[static_cast<size_t>(d)] == 0) m_renumber[static_cast<size_t>(d)] = static_cast<uint32_t>(d);
     target = d;
   } else {

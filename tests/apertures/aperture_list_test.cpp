@@ -194,6 +194,8 @@ TEST_F(ApertureListTest, IntrinsicMacrosAreLoadedAndMissingFileIsReported) {
   list.FindOrAddMacro("R", 0)->EvaluateWithText(g, "0.2X0.1X0.05X0.02", false);
   EXPECT_EQ(g.GetCount(), 2);
 
+  EXPECT_EQ(list.FindOrAddMacro(std::string(300, 'A'), 1), nullptr);
+  EXPECT_TRUE(LoggedContaining("Aperture macro name refused"));
   SetApplicationDataFolder("/nonexistent-pradelix-data");
   SetApplicationFolder("/nonexistent-pradelix-app");
   CApertureList bare(true);

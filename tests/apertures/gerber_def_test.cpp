@@ -54,6 +54,9 @@ TEST_F(GerberDefTest, IncompleteAndUnknownDefinitionsDefineNothing) {
   EXPECT_TRUE(Logged("Aperture macro used but not defined: \"BAR\"."));
   EXPECT_FALSE(list.IsDefined(31));
 
+  EXPECT_EQ(list.DefineGerberAperture("ADD99999999C,0.1", true, true), 99999999);
+  EXPECT_TRUE(Logged("D99999999 lies outside the D-code range; aperture not defined."));
+  EXPECT_FALSE(list.IsDefined(10));
   // a reserved D-code would replace what items fall back to
   list.DefineGerberAperture("ADD5C,0.1", true, true);
   EXPECT_EQ(list.GetShape(5), -1);
