@@ -849,3 +849,11 @@ CEnvironment& GetEnvironment();
 tagDESIGNENV& GetDesignEnv();
 // Version from the running program: 16.9.65535.0 when it has no version of its own.
 tagPROGRAMVERSION GetProgramVersion();
+
+// The user's saved display, general and view settings into the environment (start-up) and back
+// (saving the settings: the design's flags, grid and film box also become the program defaults).
+struct ProgramOptions;
+void CopyOptionsToEnvironment(const ProgramOptions& options);
+void CopyEnvironmentToOptions(ProgramOptions& options);
+// Lets the option store make these copies; the start-up code calls it once.
+void InstallEnvironmentOptionHooks();
