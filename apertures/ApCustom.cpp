@@ -125,6 +125,7 @@ bool CApCustom::BuildGraphic() {
             g = mirrored;
         }
         m_graphic = g;
+        if (g == def) m_borrowed = def;
     } catch (const std::bad_alloc&) {
         ReportMemoryFailure();
         m_graphic = nullptr;
@@ -133,8 +134,11 @@ bool CApCustom::BuildGraphic() {
 }
 
 void CApCustom::FreeGraphic() {
-    if (m_graphic && m_graphic != DefinitionGraphic()) delete m_graphic;
+    // Compared with what was borrowed, not with the definition's current graphic, so that a
+    // definition whose graphic was replaced meanwhile never has its old graphic deleted twice.
+    if (m_graphic && m_graphic != m_borrowed && m_graphic != DefinitionGraphic()) delete m_graphic;
     m_graphic = nullptr;
+    m_borrowed = nullptr;
     FreePolygons(m_outline);
     m_outline = nullptr;
 }

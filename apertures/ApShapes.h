@@ -427,6 +427,8 @@ private:
 
     CApertureList* m_list = nullptr;
     int32_t m_definition = -1;
+    // The definition's graphic when the cached graphic is borrowed from it (never deleted here).
+    const CGraphic* m_borrowed = nullptr;
 };
 
 // Stands for a D-code without an aperture; drawn from the graphic file "ApUnDef.pxlb".

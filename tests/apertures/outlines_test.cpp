@@ -296,6 +296,19 @@ TEST_F(OutlinesTest, CustomAperturesShareTheirDefinitionGraphic) {
     EXPECT_FALSE(other.IsEqual(plain));
 }
 
+TEST_F(OutlinesTest, ReplacedDefinitionGraphicIsNeverFreedByItsUsers) {
+    CApSquare model(kInch / 10);
+    int index = m_list->AddCustomAp("swap", *model.GetGraphic());
+    ASSERT_GE(index, 0);
+    CApCustom c(index, ApTypeThruHole, m_list);
+    ASSERT_NE(c.GetGraphic(), nullptr);
+    CApRound other(kInch / 20);
+    m_list->GetCustomApAt(index)->SetGraphic(new CGraphic(*other.GetGraphic()));
+    c.FreeGraphic();
+    ASSERT_NE(c.GetGraphic(), nullptr);
+    EXPECT_EQ(c.GetGraphic(), m_list->GetCustomApAt(index)->graphic);
+}
+
 TEST_F(OutlinesTest, ScalingADefinitionScalesEveryUser) {
     CApSquare model(kInch / 10);
     int index = m_list->AddCustomAp("sq", *model.GetGraphic());
