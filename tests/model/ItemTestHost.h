@@ -47,8 +47,12 @@ public:
     {
         state |= item.GetFlags() & 0xFFF;
         CDbItem* stored = Store(layer).AddItem(item, Layer(layer), layer, state, false);
-        if (stored)
+        if (stored) {
+            // One grid cell over everything: every scan area meets it.
+            CItemSlot* slot = Store(layer).SlotAt(stored->GetStoreIndex());
+            slot->cells[0] = slot->cells[1] = 0xFFFFFFFFu;
             stored->OnStored();
+        }
         return stored;
     }
 

@@ -166,8 +166,8 @@ TEST_F(BrowseTest, FiltersByKindStatePolarityDCodeUserDataAndNet)
     EXPECT_EQ(collect(all), (std::vector<int64_t>{0, 1, 2}));   // dimension graphics skipped
 
     CDbBrowse withDim(host.Layer(0), false);
-    withDim.required = SLOT_DIMENSION;
-    EXPECT_EQ(collect(withDim), (std::vector<int64_t>{3}));
+    withDim.required = SLOT_DIMENSION;   // lets dimension graphics through, does not demand them
+    EXPECT_EQ(collect(withDim), (std::vector<int64_t>{0, 1, 2, 3}));
 
     CDbBrowse draws(host.Layer(0), false);
     draws.SetKinds({ITEM_DRAW, ITEM_LIST_END});

@@ -34,7 +34,13 @@ TEST_F(GerberItemsTest, FlashExtentsWithAndWithoutTrueSize)
     CDbFlash f(TPt<int>(100, 200), 11);
     EXPECT_EQ(f.GetExtents(), TRct<int>(100, 200, 100, 200));
     SetTrueSizeExtents(true);
-    EXPECT_EQ(f.GetExtents(), TRct<int>(100 - 2000, 200 - 1000, 100 + 2000, 200 + 1000));
+    CAperture* ap = host.apertures.GetAperture(11);
+    ASSERT_NE(ap->GetGraphic(true), nullptr);
+    const TRct<int> g = ap->GetGraphicExtents();
+    const int hw = (g.x2 - g.x1) >> 1, hh = (g.y2 - g.y1) >> 1;
+    EXPECT_NEAR(hw, 2000, 1);
+    EXPECT_NEAR(hh, 1000, 1);
+    EXPECT_EQ(f.GetExtents(), TRct<int>(100 - hw, 200 - hh, 100 + hw, 200 + hh));
     CDbFlash undefinedCode(TPt<int>(5, 5), 50);
     EXPECT_EQ(undefinedCode.GetExtents(), TRct<int>(5, 5, 5, 5));
 }

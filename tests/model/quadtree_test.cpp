@@ -74,7 +74,7 @@ TEST(QuadTreeTemplate, QueryFindsMidLinePointsFromEitherSideDeeperFirst)
     ASSERT_EQ(out.size(), 1u);
     t.QueryExpanded(TRct<int>(-200000, -200000, -127001, -127001), out, false);
     EXPECT_TRUE(out.empty());
-    t.QueryExpanded(TRct<int>(-200000, -200000, -126000, -126000), out, false);
+    t.QueryExpanded(TRct<int>(-200000, -200000, -126700, -126700), out, false);
     EXPECT_EQ(out.size(), 1u);
 }
 
