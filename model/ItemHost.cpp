@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/Session.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 
 namespace {
 
@@ -131,3 +132,23 @@ int CItemHost::GetHighestTool(CLayerTable*) { return 0; }
 bool CItemHost::ToolExists(CLayerTable*, int) { return false; }
 int CItemHost::CutItemByPolygon(CDbItem*, const CZandroPolyList*, std::vector<CDbItem*>&) { return 0; }
 CApertureList* CItemHost::GetApertureList(CLayerTable*) { return GetDesignApertureList(); }
+bool CItemHost::PolyItemRoundTrip(const CDbItem*, std::vector<std::unique_ptr<CDbItem>>&) { return false; }
+bool CItemHost::SmoothPolyItem(const CDbItem*, const double[3], std::vector<std::string>&, std::unique_ptr<CDbItem>&)
+{
+    return false;
+}
+bool CItemHost::UnsegmentPolyItem(const CDbItem*, double, double, std::unique_ptr<CDbItem>&) { return false; }
+bool CItemHost::AddItemToLayer(CLayer* layer, CDbItem& item)
+{
+    CItemStore* store = GetStore(layer);
+    if (!store)
+        return false;
+    uint32_t state = SLOT_INDEXED | (item.GetFlags() & 0xFFF);
+    CDbItem* stored = store->AddItem(item, layer, GetLayerNumber(layer), state, true);
+    if (!stored)
+        return false;
+    stored->SetOwner(GetLayerOwner(layer));
+    stored->OnStored();
+    return true;
+}
+bool CItemHost::UpdateLayerItem(CLayer*, CDbItem*, CDbItem&) { return false; }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/TPt.h"
@@ -98,6 +100,19 @@ public:
     // Cuts an item by a polygon (polygon engine): 0 untouched, 1 removed, 2 replaced by the
     // new items appended to `replacement` (the caller owns them).
     virtual int CutItemByPolygon(CDbItem* item, const CZandroPolyList* polygon, std::vector<CDbItem*>& replacement);
+    // Polygon-engine round trip of a polygon item (resolves self-intersections); the
+    // results are polygon items with outline and voids. False when the engine is not
+    // available or gives nothing.
+    virtual bool PolyItemRoundTrip(const CDbItem* poly, std::vector<std::unique_ptr<CDbItem>>& results);
+    // Fillet (smoothing values) or unsegment (two values) of a polygon item's outline and,
+    // for raster polygons, voids; the result is a changed copy. False when none came back;
+    // failures are appended to errors.
+    virtual bool SmoothPolyItem(const CDbItem* poly, const double values[3], std::vector<std::string>& errors,
+                                std::unique_ptr<CDbItem>& result);
+    virtual bool UnsegmentPolyItem(const CDbItem* poly, double a, double b, std::unique_ptr<CDbItem>& result);
+    // The layer's add operation and its update-item operation (undoable).
+    virtual bool AddItemToLayer(CLayer* layer, CDbItem& item);
+    virtual bool UpdateLayerItem(CLayer* layer, CDbItem* item, CDbItem& changed);
     virtual bool ConvertItemToNC(CDbItem* item, CLayer* layer, const TPt<int>& offset);
 
 protected:

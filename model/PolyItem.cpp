@@ -549,6 +549,107 @@ bool CDbPoly::ConvertTo(CLayer* layer, const TPt<int>& offset)
     return ItemHost().ConvertItemToNC(this, layer, offset);
 }
 
+namespace {
+
+// A polygon item of the opposite polarity made from a void.
+std::unique_ptr<CDbPoly> VoidAsItem(const CDbPoly& parent, std::unique_ptr<CPolygon> v)
+{
+    v->SetFlagBits(POLY_VOID, false);
+    auto item = std::make_unique<CDbPoly>(std::move(v));
+    item->SetDCode(parent.GetDCode());
+    item->SetOwner(parent.GetOwner());
+    item->SetPolarityFrom(parent.IsClear() ? 0 : IF_CLEAR);
+    return item;
+}
+
+}  // namespace
+
+bool CDbPoly::Normalize(bool keepVoids)
+{
+    if (!m_outline)
+        return false;
+    CItemHost& host = ItemHost();
+    const TRct<int> ext = m_outline->GetExtents();
+    const long long w = static_cast<long long>(ext.x2) - ext.x1, h = static_cast<long long>(ext.y2) - ext.y1;
+    std::vector<std::unique_ptr<CDbItem>> results;
+    if (std::min(w, h) > 99) {
+        if (!host.PolyItemRoundTrip(this, results))
+            return false;
+    } else {
+        // Small shapes go through the engine a hundred times larger, about their first corner.
+        CDbPoly copy(*this);
+        const TPt<int> at = copy.GetLocation();
+        copy.SetLocation(TPt<int>(0, 0));
+        copy.Scale(100, 100);
+        if (!host.PolyItemRoundTrip(&copy, results))
+            return false;
+        for (auto& r : results) {
+            r->Scale(0.01, 0.01);
+            r->Offset(at);
+        }
+    }
+    if (results.empty())
+        return false;
+    CLayer* layer = GetLayer();
+    auto takePoly = [](std::unique_ptr<CDbItem>& it) -> CDbPoly* { return dynamic_cast<CDbPoly*>(it.get()); };
+    CDbPoly* first = takePoly(results[0]);
+    if (!first || !first->GetOutline())
+        return false;
+    DeleteAll();
+    m_outline = first->DetachOutline();
+    m_voids = std::make_unique<VoidList>();
+    if (VoidList* fv = first->GetVoids())
+        for (auto& v : *fv) {
+            if (keepVoids) {
+                AddVoid(std::move(v));
+            } else if (layer) {
+                auto item = VoidAsItem(*this, std::move(v));
+                host.AddItemToLayer(layer, *item);
+            }
+        }
+    for (size_t i = 1; i < results.size(); ++i) {
+        CDbPoly* extra = takePoly(results[i]);
+        if (!extra || !layer)
+            continue;
+        extra->SetDCode(m_dcode);
+        extra->SetOwner(m_owner);
+        extra->SetPolarityFrom(m_flags);
+        if (!keepVoids && extra->GetVoids()) {
+            for (auto& v : *extra->GetVoids()) {
+                auto item = VoidAsItem(*this, std::move(v));
+                host.AddItemToLayer(layer, *item);
+            }
+            extra->DeleteVoids();
+        }
+        host.AddItemToLayer(layer, *extra);
+    }
+    return true;
+}
+
+bool CDbPoly::Smooth(const double values[3], std::vector<std::string>& errors)
+{
+    std::unique_ptr<CDbItem> result;
+    if (!ItemHost().SmoothPolyItem(this, values, errors, result) || !result)
+        return false;
+    auto* changed = dynamic_cast<CDbPoly*>(result.get());
+    if (!changed)
+        return false;
+    if (!IsRaster())
+        changed->SetRaster(false);
+    return ItemHost().UpdateLayerItem(GetLayer(), this, *changed);
+}
+
+bool CDbPoly::Unsegment(double a, double b)
+{
+    std::unique_ptr<CDbItem> result;
+    if (!ItemHost().UnsegmentPolyItem(this, a, b, result) || !result)
+        return false;
+    auto* changed = dynamic_cast<CDbPoly*>(result.get());
+    if (!changed)
+        return false;
+    return ItemHost().UpdateLayerItem(GetLayer(), this, *changed);
+}
+
 void CDbPoly::RoundToFormat(bool metric, int decimals)
 {
     if (m_outline) {

@@ -111,6 +111,14 @@ public:
     bool IsRaster() const;
     void SetRaster(bool on);
 
+    // Clean-up through the polygon engine; further results and (without keepVoids) the voids
+    // become new items on the item's layer. False when the engine gave nothing.
+    bool Normalize(bool keepVoids);
+    // Fillet and unsegment of the outline through the polygon engine; the result replaces
+    // the item through its layer's update operation.
+    bool Smooth(const double values[3], std::vector<std::string>& errors);
+    bool Unsegment(double a, double b);
+
     // Rounds the corners to an output format (decimal places in mm or inch).
     void RoundToFormat(bool metric, int decimals);
     CDbPoly* CopyRoundedToFormat(bool metric, int decimals) const;

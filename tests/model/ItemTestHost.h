@@ -96,6 +96,23 @@ public:
         return c.empty() ? -1 : chooseAnswer;
     }
 
+    // Engine stand-in: echoes the polygon, its voids split off as a second result when asked.
+    bool PolyItemRoundTrip(const CDbItem* poly, std::vector<std::unique_ptr<CDbItem>>& results) override
+    {
+        roundTripExtents.push_back(poly->GetExtents());
+        std::unique_ptr<CDbItem> copy(poly->Clone());
+        results.push_back(std::move(copy));
+        if (roundTripSplits) {
+            std::unique_ptr<CDbItem> second(poly->Clone());
+            second->Offset(TPt<int>(1000000, 0));
+            results.push_back(std::move(second));
+        }
+        return true;
+    }
+    CLayerTable* GetLayerOwner(CLayer*) override { return nullptr; }
+
+    std::vector<TRct<int>> roundTripExtents;
+    bool roundTripSplits = false;
     std::vector<std::unique_ptr<FakeLayer>> layers;
     CApertureList apertures{false};
     uint32_t uid = 1000;

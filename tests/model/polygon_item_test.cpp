@@ -255,6 +255,43 @@ TEST_F(PolygonItemTest, RoundToFormatDropsSmallVoids)
     EXPECT_EQ(p.GetExtents(), TRct<int>(0, 0, 2540000, 2540000));
 }
 
+TEST_F(PolygonItemTest, NormalizeSmallPolygonWorksScaledByHundred)
+{
+    CDbPoly p = Square(1000, 2000, 1050, 2050, 10);
+    CDbItem* stored = host.Add(0, p);
+    auto* sp = static_cast<CDbPoly*>(stored);
+    ASSERT_TRUE(sp->Normalize(true));
+    ASSERT_EQ(host.roundTripExtents.size(), 1u);
+    EXPECT_EQ(host.roundTripExtents[0], TRct<int>(0, 0, 5000, 5000));
+    EXPECT_EQ(sp->GetExtents(), TRct<int>(1000, 2000, 1050, 2050));
+    EXPECT_EQ(host.Store(0).GetCount(), 1);
+}
+
+TEST_F(PolygonItemTest, NormalizeAddsFurtherResultsAndVoidItems)
+{
+    CDbPoly p = Square(0, 0, 10000, 10000, 10);
+    CPolygon* v = p.AddVoid();
+    v->AddCrn(TPt<int>(4000, 4000));
+    v->AddCrn(TPt<int>(4000, 6000));
+    v->AddCrn(TPt<int>(6000, 6000));
+    v->AddCrn(TPt<int>(6000, 4000));
+    v->Close(true);
+    auto* sp = static_cast<CDbPoly*>(host.Add(0, p));
+    host.roundTripSplits = true;
+    ASSERT_TRUE(sp->Normalize(false));
+    EXPECT_EQ(host.roundTripExtents[0], TRct<int>(0, 0, 10000, 10000));
+    // This item's void, the second result and the second result's void were added.
+    ASSERT_EQ(host.Store(0).GetCount(), 4);
+    EXPECT_EQ(sp->GetVoidCount(), 0);
+    CDbItem* voidItem = host.Store(0).ItemAt(1);
+    EXPECT_TRUE(voidItem->IsClear());
+    EXPECT_EQ(voidItem->GetExtents(), TRct<int>(4000, 4000, 6000, 6000));
+    CDbItem* second = host.Store(0).ItemAt(3);
+    EXPECT_FALSE(second->IsClear());
+    EXPECT_EQ(second->GetExtents(), TRct<int>(1000000, 0, 1010000, 10000));
+    EXPECT_EQ(static_cast<CDbPoly*>(second)->GetVoidCount(), 0);
+}
+
 TEST_F(PolygonItemTest, KindAnswers)
 {
     CDbPoly p = Square(0, 0, 1, 1, 10);
