@@ -1,5 +1,8 @@
 #include "model/ItemHost.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "apertures/ApertureList.h"
 #include "app/Env.h"
 #include "app/LogList.h"
@@ -120,7 +123,18 @@ bool SegmentMeetsRect(const TPt<int>& a, const TPt<int>& b, const TRct<int>& r)
     return true;
 }
 bool CItemHost::ShiftKeyHeld() { return false; }
-int CItemHost::ItemDistance(const CDbItem*, const CDbItem*) { return -1; }
+int CItemHost::ItemDistance(const CDbItem* a, const CDbItem* b)
+{
+    // Without the measuring code: the gap between the two extents (0 when they meet).
+    if (!a || !b)
+        return -1;
+    const TRct<int> ra = a->GetExtents(), rb = b->GetExtents();
+    if (ra.IsEmpty() || rb.IsEmpty())
+        return -1;
+    const double dx = std::max({0.0, static_cast<double>(rb.x1) - ra.x2, static_cast<double>(ra.x1) - rb.x2});
+    const double dy = std::max({0.0, static_cast<double>(rb.y1) - ra.y2, static_cast<double>(ra.y1) - rb.y2});
+    return RoundHalfAway(std::sqrt(dx * dx + dy * dy));
+}
 double CItemHost::ToUserUnits(int dbUnits) { return dbUnits / 2540000.0; }
 bool CItemHost::NearestOutlinePoint(const CDbItem*, const TPt<int>&, TPt<int>&) { return false; }
 bool CItemHost::InteriorPointWithClears(const CDbItem*, const TPt<int>&, const int*, TPt<int>&) { return false; }

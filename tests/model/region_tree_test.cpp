@@ -68,6 +68,23 @@ TEST_F(RegionTreeTest, FlashesInRectAndAtPoint)
         EXPECT_EQ(it->GetType(), ITEM_FLASH);
 }
 
+TEST_F(RegionTreeTest, FlashesAtPointStayInThePointsQuadrant)
+{
+    CItemRegionNode root(TRct<int>(0, 0, 1000, 1000), nullptr, false);
+    for (int i = 0; i < 10; ++i)
+        root.Insert(Flash(100 + i, 100));
+    root.Insert(Flash(502, 502));   // eleventh: the root splits
+    root.Insert(Flash(499, 499));   // lower-left quadrant
+    std::vector<CDbItem*> found;
+    root.FlashesAtPoint(TPt<int>(501, 501), 5, found);
+    ASSERT_EQ(found.size(), 1u);   // the flash across the centre line is not seen
+    EXPECT_EQ(found[0]->GetLocation(), TPt<int>(502, 502));
+    found.clear();
+    root.FlashesAtPoint(TPt<int>(105, 100), 0, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->GetLocation(), TPt<int>(105, 100));
+}
+
 TEST_F(RegionTreeTest, TakeOneDrainsAndDismantles)
 {
     CItemRegionNode root(TRct<int>(0, 0, 100, 100), nullptr, false);
