@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "apertures/ApertureList.h"
+#include "app/PromptLine.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemHost.h"
 #include "model/ItemStore.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -228,6 +230,18 @@ void CSelectFilter::SetToolsFromText(const std::string& text)
     std::string u = Upper(text);
     toolText = StoredAsAll(u) ? "All" : u;
     ParseListText(text, tools, false);
+}
+
+void CSelectFilter::SetDCodesForLayer(const std::vector<int>& array)
+{
+    SetDCodesFromArray(array, DesignApertureList(owner));
+}
+
+void CDbBrowse::SetDCodesForLayer(const std::vector<int>& array)
+{
+    CLayerTable* design = m_layer ? ItemHost().GetLayerOwner(m_layer) : owner;
+    SetDCodesFromArray(array, DesignApertureList(design));
+    allDCodes = dcodeText == "All";
 }
 
 const std::string& CSelectFilter::GetDCodeText()
@@ -498,7 +512,12 @@ int CDbBrowse::Scan(CDbSelectedList* result, bool report)
     const bool clearFirst = clearMarksFirst && !result;
     if (result)
         result->clear();
-    (void)report;   // the busy state and the "scanning..." prompt belong to the shell
+    std::string savedPrompt;
+    if (report) {
+        UiPort().SetBusy(true, true);
+        savedPrompt = GetPrompt();
+        SetPromptText("scanning...");
+    }
     required |= SLOT_INDEXED;
     CDbSelectedList candidates;
     int total = 0;
@@ -594,10 +613,18 @@ int CDbBrowse::Scan(CDbSelectedList* result, bool report)
     }
     if (!windowMode && total > 0) {
         if (total > 1 && !result) {
+            if (report) {
+                SetPromptText("waiting...");
+                UiPort().SetBusy(false, false);
+            }
             std::vector<CDbItem*> items;
             for (const auto& c : candidates)
                 items.push_back(c.GetItem());
             int chosen = host.ChooseCandidate(items);
+            if (report) {
+                UiPort().SetBusy(true, true);
+                SetPromptText("scanning...");
+            }
             if (chosen < 0 || chosen >= static_cast<int>(candidates.size())) {
                 total = -1;
             } else {
@@ -608,6 +635,10 @@ int CDbBrowse::Scan(CDbSelectedList* result, bool report)
         }
         if (total > 0 && m_chosen && host.PicksMoveReferencePoint())
             host.SetReferencePoint(m_chosen->SnapPoint(pickPoint));
+    }
+    if (report) {
+        UiPort().SetBusy(false, false);
+        SetPromptText(savedPrompt.c_str());
     }
     return total;
 }

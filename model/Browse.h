@@ -107,6 +107,8 @@ public:
 
     void SetDCodesFromText(const std::string& text) override;
     void SetToolsFromText(const std::string& text) override;
+    // With the aperture list of the browsed layer's design; all D-codes from the text.
+    void SetDCodesForLayer(const std::vector<int>& array);
 
     void SetLayer(CLayer* layer, bool refresh);
     // Browses a store directly (a layer record not involved).

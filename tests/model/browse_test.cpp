@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ItemTestHost.h"
+#include "app/PromptLine.h"
 #include "model/Browse.h"
 #include "model/GerberItems.h"
 
@@ -266,6 +267,30 @@ TEST_F(BrowseTest, PickScanCandidates)
     CDbBrowse cancelled;
     host.chooseAnswer = -1;
     EXPECT_EQ(cancelled.PickScan(TPt<int>(0, 0), nullptr, false), -1);
+}
+
+TEST_F(BrowseTest, ReportedScanRestoresPrompt)
+{
+    CDbFlash a(TPt<int>(0, 0), 10);
+    host.Add(0, a);
+    SetPromptText("before");
+    CDbBrowse browse;
+    CDbSelectedList list;
+    EXPECT_EQ(browse.PickScan(TPt<int>(0, 0), &list, true), 1);
+    EXPECT_EQ(GetPrompt(), "before");
+}
+
+TEST_F(BrowseTest, DCodesForLayer)
+{
+    CDbBrowse b(host.Layer(0), false);
+    std::vector<int> a(kFilterDCodes, 0);
+    a[10] = a[11] = a[12] = 1;
+    b.SetDCodesForLayer(a);
+    EXPECT_EQ(b.dcodeText, "10:12");
+    EXPECT_FALSE(b.allDCodes);
+    std::vector<int> all(kFilterDCodes, 1);
+    b.SetDCodesForLayer(all);
+    EXPECT_TRUE(b.allDCodes);
 }
 
 TEST_F(BrowseTest, ScanSkipsUnindexedAndDeleted)
