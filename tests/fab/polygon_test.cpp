@@ -117,6 +117,29 @@ TEST(PolygonRecord, Classify)
     EXPECT_EQ(three.Classify(TPt<int>(10, 10), 1), 2);
 }
 
+TEST(PolygonRecord, ClassifyThroughVerticesAndArcs)
+{
+    CPolygon diamond;
+    for (auto p : {TPt<int>(0, 500), TPt<int>(500, 1000), TPt<int>(1000, 500), TPt<int>(500, 0), TPt<int>(0, 500)})
+        diamond.AddCrn(p);
+    diamond.Close(false);
+    EXPECT_EQ(diamond.Classify(TPt<int>(250, 500), 10), 1);   // the ray meets a vertex
+    EXPECT_EQ(diamond.Classify(TPt<int>(900, 500), 10), 1);
+    EXPECT_EQ(diamond.Classify(TPt<int>(100, 900), 10), 2);
+    // A D shape: a straight side and a half circle.
+    CPolygon d;
+    d.AddCrn(TPt<int>(0, -1000));
+    d.AddCrn(TPt<int>(0, 0), true, false);
+    d.AddCrn(TPt<int>(0, 1000));
+    d.AddCrn(TPt<int>(0, -1000));
+    d.Close(false);
+    EXPECT_EQ(d.GetExtents(), TRct<int>(0, -1000, 1000, 1000));
+    EXPECT_EQ(d.Classify(TPt<int>(500, 0), 10), 1);
+    EXPECT_EQ(d.Classify(TPt<int>(900, 900), 10), 2);
+    EXPECT_EQ(d.Classify(TPt<int>(1000, 0), 10), 0);
+    EXPECT_FALSE(d.IsClockwise());
+}
+
 TEST(PolygonRecord, Orientation)
 {
     CPolygon r = Rect(0, 0, 10, 10);   // (0,0) (0,10) (10,10) (10,0): clockwise
@@ -127,6 +150,13 @@ TEST(PolygonRecord, Orientation)
     EXPECT_TRUE(r.IsClockwise());
     CPolygon c = Circle(10);
     EXPECT_FALSE(c.IsClockwise());
+    CPolygon big = Rect(0, 0, 100000, 50000);
+    EXPECT_TRUE(big.IsClockwise());
+    CPolygon open;
+    open.AddCrn(TPt<int>(0, 0));
+    open.AddCrn(TPt<int>(1, 0));
+    EXPECT_FALSE(open.IsClockwise());   // not determinable
+    EXPECT_FALSE(open.GetFlags() & POLY_ORIENT_KNOWN);
 }
 
 TEST(PolygonRecord, EqualityReversedOrder)
