@@ -508,3 +508,61 @@ TEST(ZandroVirtual, VirtualLineIsCutAtACrossing)
         delete x;
     }
 }
+
+TEST(ZandroEdge, SplitSafeDeleteKeepsSeparatingCuts)
+{
+    G g;
+    CZandroNode* s = g.N(0, 0);
+    CZandroNode* e = g.N(1000, 0);
+    CZandroEdge* cut = new CZandroEdge(s, e, false);
+    cut->SetSplitEdge();
+    CZandroEdge* leave = new CZandroEdge(s, g.N(0, 1000), false);
+    CZandroEdge* enter = new CZandroEdge(g.N(0, -1000), s, false);
+    CZandroEdge* other = new CZandroEdge(e, g.N(2000, 0), false);
+    EXPECT_FALSE(cut->SplitSafeDelete());   // the start has edges both leaving and entering
+    CZandroEdge* dangling = new CZandroEdge(e, g.N(1000, 3000), false);
+    dangling->SetSplitEdge();
+    EXPECT_TRUE(dangling->SplitSafeDelete());
+    for (CZandroEdge* x : {cut, leave, enter, other})
+        x->SafeDelete();
+}
+
+TEST(ZandroNode, MergeAndSafeDelete)
+{
+    G g;
+    CZandroNode* a = g.N(0, 0);
+    CZandroNode* b = g.N(30, 0);
+    CZandroNode* c = g.N(1000, 0);
+    g.edges->Add(new CZandroEdge(a, b, false));
+    g.edges->Add(new CZandroEdge(b, c, false));
+    CZandroNode* m = a->MergeNode(b, g.nodes);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->IsAt(CZandroDPt(15.0, 0.0)));
+    EXPECT_EQ(m->NumEdges(), 1);   // the joining edge is gone, the other moved over
+    g.edges->IntersectEdges(false);
+    EXPECT_EQ(g.edges->NumEdges(), 1);
+    CZandroNode::NodeList later;
+    CZandroNode* lone = g.N(5000, 5000);
+    EXPECT_EQ(lone->SafeDelete(&later), nullptr);   // no edges: freed
+    EXPECT_EQ(m->SafeDelete(&later), m);            // edges: marked and listed once
+    EXPECT_TRUE(m->IsMarked());
+    EXPECT_EQ(m->SafeDelete(&later), m);
+    EXPECT_EQ(later.GetCount(), 1);
+    EXPECT_EQ(m->MinDistToEdge(CZandroDPt(0.0, 0.0), m->GetFirstEdgeLN()->Obj()), INT_MIN);
+}
+
+TEST(ZandroNode, LeftMostContourOrientation)
+{
+    G g;
+    // A clockwise square: its left-most node reports clockwise with the lower edge.
+    CZandroEdge* up = g.Line(0, 0, 0, 1000);
+    g.Line(0, 1000, 1000, 1000);
+    g.Line(1000, 1000, 1000, 0);
+    CZandroEdge* back = g.Line(1000, 0, 0, 0);
+    g.edges->IntersectEdges(false);
+    CZandroNode* n = g.nodes->FindTol(CZandroDPt(0.0, 0.0));
+    CZandroEdge* out = nullptr;
+    EXPECT_TRUE(n->IsLeftMostCW(out));
+    EXPECT_EQ(out, back);
+    (void)up;
+}
