@@ -76,6 +76,22 @@ public:
     Zandro_SIDE Side(const CZandroPt& p, const CZandroPEdge* next) const;
     int GetXDist(const CZandroPt& p) const;
 
+    // ---- distances
+    double DDist(const CZandroPt& p, CZandroPt& out) const;
+    double DDist(const CZandroPt& a, const CZandroPt& b, CZandroPt& onEdge, CZandroPt& onLine) const;
+    double DDist(const CZandroPEdge* o, CZandroPt& onThis, CZandroPt& onOther) const;
+    double DDist(const CZandroPEdgeList* c, CZandroPt& onThis, CZandroPt& onOther) const;
+    int Dist(const CZandroPt& p, CZandroPt& out) const { return ZRound(DDist(p, out)); }
+    int Dist(const CZandroPt& a, const CZandroPt& b, CZandroPt& onEdge, CZandroPt& onLine) const
+    {
+        return ZRound(DDist(a, b, onEdge, onLine));
+    }
+    int Dist(const CZandroPEdge* o, CZandroPt& onThis, CZandroPt& onOther) const { return ZRound(DDist(o, onThis, onOther)); }
+    int Dist(const CZandroPEdgeList* c, CZandroPt& onThis, CZandroPt& onOther) const
+    {
+        return ZRound(DDist(c, onThis, onOther));
+    }
+
     // ---- edits returning a new edge (null when impossible)
     CZandroPEdge* OffSet(int d) const;
     CZandroPEdge* Scale(const CZandroPt& amount, const CZandroPt& c) const;
@@ -92,6 +108,7 @@ public:
     void ResetEnd(const CZandroPt& q);
 
 protected:
+    double DDistWOInt(const CZandroPEdge* o, CZandroPt& onThis, CZandroPt& onOther) const;
     double Determinate(const CZandroPEdge& o) const;
     void ReCalcCtr(const CZandroPt& q);
     void SetBBox();

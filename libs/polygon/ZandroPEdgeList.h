@@ -5,6 +5,10 @@
 #include "libs/polygon/ZandroList.h"
 #include "libs/polygon/ZandroPEdge.h"
 
+class CZandroEdge;
+class CZandroEdgeTree;
+class CZandroNode;
+
 class ZANDRO_API CZandroPEdgeList {
     ZANDRO_POOLED(CZandroPEdgeList)
 public:
@@ -47,6 +51,85 @@ public:
     // Signed area (positive for a counter-clockwise contour), arcs included.
     double Area() const;
     bool IsCCW() const { return Area() > 0.0; }
+
+    // ---- construction (upper half)
+    // Obround w by h centred on the origin, counter-clockwise.
+    CZandroPEdgeList(int width, int height);
+    // Copy of src with every arc replaced by chords every `step` degrees (0: arcs kept).
+    CZandroPEdgeList(const CZandroPEdgeList* src, double step);
+    CZandroPEdgeList* Copy(const CZandroPt& offset) const;
+    CZandroPEdgeList* Scale(const CZandroPt& amount, const CZandroPt& c) const;
+    void AddEdge(CZandroPEdge* e) { AppendEdge(e); }
+    void Add1stEdge(const CZandroEdge* e);
+    void AddEdge(const CZandroEdge* e);
+    void AddLastEdge(const CZandroEdge* e);
+    void Insert(CZandroPEdge* e, LN* after);
+    void DeleteEdge(LN* n);
+    void Close();
+    void SetBBox();
+    void SetLowerLeftFirst();
+    void Move(const CZandroPt& p);
+    void OffSet(const CZandroPt& p);
+    void Mirror(bool inXAxis);
+    void Rotate(const CZandroPt& c, double angle, bool cw);
+    void Rotate(double angle, bool cw);
+
+    // ---- reading
+    LN* GetFirst() const { return m_Edges.GetStart(); }
+    LN* GetPrev(const LN* n) const { return m_Edges.GetPrev(n); }
+    LN* GetLast() const { return m_Edges.GetLast(); }
+    TZandroList<CZandroPEdge*>& GetEdges() { return m_Edges; }
+    const CZandroPt& GetStartPt() const { return GetFirstEdge()->GetStart(); }
+    const CZandroPt& GetLastPt() const { return GetLastEdge()->GetEnd(); }
+    bool IsAt(const CZandroPt& p) const { return !IsEmpty() && GetStartPt().IsAt(p); }
+    bool IsAt(int x, int y) const { return IsAt(CZandroPt(x, y)); }
+    bool IsClosed() const;
+    const CZandroRect* GetBBox() const { return &m_Box; }
+
+    // ---- measures and queries
+    double Length() const;
+    bool IsCW() const;
+    Zandro_SIDE PointIn(const CZandroPt& p, bool cw) const;
+    bool Contains(const CZandroPEdgeList* o) const;
+    int ContainedCount(const TZandroList<CZandroPEdgeList*>& list) const;
+    bool IsContained(const TZandroList<CZandroPEdgeList*>& list) const;
+    bool IsContained(const CZandroPEdgeList* o) const;
+    CZandroPEdge* FindEdge(const CZandroPt& p) const;
+    bool FindVertex(const CZandroPt& p) const;
+    bool ExtremePoints(const CZandroPt& a, const CZandroPt& b, CZandroPt& p, CZandroPt& q) const;
+    bool Intersection(const CZandroPEdge& e, CZandroPEdge*& hit, CZandroPt& p1, CZandroPt& p2) const;
+    bool Intersection(const CZandroPt& a, const CZandroPt& b, CZandroPt& na, CZandroPt& nb) const;
+    bool SegX(const CZandroPt& a, const CZandroPt& b, CZandroPt& out) const;
+    CZandroPt LeftMost() const;
+    bool GetLongestEdges(int n, CZandroPEdge** out) const;
+    bool Compare(const CZandroPEdgeList& o, int tol) const;
+    bool operator==(const CZandroPEdgeList& o) const;
+    bool IsBad() const;
+    bool IsMinSliver() const;
+
+    // ---- feeding the edge graph
+    void ConvertEdges(CZandroEdgeTree* tree) { ConvertEdges(tree, false); }
+    void ConvertEdgesReversed(CZandroEdgeTree* tree) { ConvertEdges(tree, true); }
+    void AddFracturedEdges(CZandroEdgeTree* tree) { AddFracturedEdges(tree, false); }
+    void AddFracturedEdgesReversed(CZandroEdgeTree* tree) { AddFracturedEdges(tree, true); }
+    void AddEdgesNoFracture(CZandroEdgeTree* tree);
+    bool MarkCommon(const CZandroPEdgeList& o, int tol);
+    void ClearMarks();
+    void ConvertEdges(CZandroEdgeTree* tree, bool reversed);
+    void AddFracturedEdges(CZandroEdgeTree* tree, bool reversed);
+    CZandroNode* ConvertArcEdge(const CZandroPEdge* arc, CZandroNode* s, CZandroNode* e, CZandroEdgeTree* tree, bool reversed);
+
+    // ---- offset
+    void Offset(int d, bool reversed, TZandroList<CZandroPEdgeList*>& out) const;
+    static void GetDisplacedRegion(const CZandroPEdge* e, int d, CZandroPEdgeList& region);
+
+    // ---- distances
+    double ClosestEdge(const CZandroPt& p, CZandroPEdge*& edge) const;
+    double ClosestVtx(const CZandroPt& p, CZandroPt& out) const;
+    double DDist(const CZandroPt& p, CZandroPt& out) const;
+    double DDist(const CZandroPt& a, const CZandroPt& b, CZandroPt& onContour, CZandroPt& onLine) const;
+    double DDist(const CZandroPEdgeList* o, CZandroPt& onThis, CZandroPt& onOther) const;
+    int Dist(const CZandroPEdgeList* o, CZandroPt& onThis, CZandroPt& onOther) const;
 
 private:
     CZandroRect m_Box;

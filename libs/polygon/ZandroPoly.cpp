@@ -1,6 +1,10 @@
 #include "libs/polygon/ZandroPoly.h"
 
+#include <cmath>
 #include <vector>
+
+#include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroShapes.h"
 
 #include "libs/polygon/ZandroFail.h"
 
@@ -15,6 +19,85 @@ CZandroPoly::CZandroPoly(const CZandroPt& centre, int radius, int innerRadius)
         inner->Reverse();
         m_Voids.Add(inner);
     }
+}
+
+CZandroPoly::CZandroPoly(const CZandroPoly& o)
+{
+    if (o.m_pOutline)
+        m_pOutline = o.m_pOutline->Copy(CZandroPt(0, 0));
+    for (auto* v = o.m_Voids.GetStart(); v; v = o.m_Voids.GetNext(v))
+        m_Voids.Add(v->Obj()->Copy(CZandroPt(0, 0)));
+}
+
+namespace {
+CZandroPEdgeList* GoodOrNull(CZandroPEdgeList* c)
+{
+    if (c && c->IsBad()) {
+        delete c;
+        return nullptr;
+    }
+    return c;
+}
+}   // namespace
+
+CZandroPoly::CZandroPoly(const CZandroRect& r)
+{
+    const CZandroPt pts[4] = {{r.minX, r.minY}, {r.maxX, r.minY}, {r.maxX, r.maxY}, {r.minX, r.maxY}};
+    m_pOutline = GoodOrNull(new CZandroPEdgeList(pts, 4));
+}
+
+CZandroPoly::CZandroPoly(const CZandroPt* pts, int count)
+{
+    m_pOutline = GoodOrNull(new CZandroPEdgeList(pts, count));
+}
+
+CZandroPoly::CZandroPoly(const CZandroPt& start, const CZandroPt& end, int width)
+{
+    m_pOutline = GoodOrNull(MakeLineEdges(start, end, width / 2));
+}
+
+CZandroPoly::CZandroPoly(const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, bool cw, int width)
+{
+    const int hw = width / 2;
+    if (std::abs((long long)s.x - e.x) <= 10 && std::abs((long long)s.y - e.y) <= 10) {
+        const int r = c.Dist(s);
+        m_pOutline = new CZandroPEdgeList(r + hw, c);
+        if (r - hw >= 11) {
+            CZandroPEdgeList* v = new CZandroPEdgeList(r - hw, c);
+            v->Reverse();
+            m_Voids.Add(v);
+        }
+        return;
+    }
+    m_pOutline = GoodOrNull(cw ? MakeRndCCWArcEdges(c, e, s, c.Dist(s), width) : MakeRndCCWArcEdges(c, s, e, c.Dist(s), width));
+}
+
+CZandroPoly::CZandroPoly(const CZandroPt& c, int width, int height, double angle)
+{
+    const int hw = width / 2, hh = height / 2;
+    CZandroPt pts[4] = {{hw, hh}, {-hw, hh}, {-hw, -hh}, {hw, -hh}};
+    if (std::fabs(angle) > kZandroEps)
+        RotatePtArray(pts, 4, angle);
+    for (auto& p : pts)
+        p += c;
+    CZandroPEdgeList* o = new CZandroPEdgeList(pts, 4);
+    if (o->Area() < 0.0)
+        o->Reverse();
+    m_pOutline = GoodOrNull(o);
+}
+
+CZandroPoly& CZandroPoly::operator=(CZandroPoly& o)
+{
+    if (this == &o)
+        return *this;
+    delete m_pOutline;
+    m_Voids.DeleteAll();
+    m_pOutline = o.ReleaseOutline();
+    m_Voids += o.m_Voids;
+    m_bNegative = o.m_bNegative;
+    m_nNet = o.m_nNet;
+    m_dScratch = o.m_dScratch;
+    return *this;
 }
 
 CZandroPoly::~CZandroPoly()
@@ -78,112 +161,3 @@ void CZandroPoly::AddToGraph(CZandroEdgeTree* tree) const
         feed(v->Obj());
 }
 
-CZandroPolyList::~CZandroPolyList()
-{
-    FreeTrees();
-    m_Polys.DeleteAll();
-}
-
-CZandroRect CZandroPolyList::BBox() const
-{
-    CZandroRect r;
-    r.SetImploded();
-    for (auto* n = m_Polys.GetStart(); n; n = m_Polys.GetNext(n))
-        if (n->Obj()->GetOutline() && !n->Obj()->GetOutline()->IsEmpty())
-            r.Expand(n->Obj()->BBox());
-    return r;
-}
-
-void CZandroPolyList::AllocateTrees(int depth, const CZandroRect& box)
-{
-    FreeTrees();
-    m_pNodeTree = new CZandroNodeTree(depth, box, nullptr, nullptr);
-    m_pEdgeTree = new CZandroEdgeTree(depth, box, nullptr, m_pNodeTree);
-    m_pNodeTree->AddEdgeTreePtr(m_pEdgeTree);
-}
-
-void CZandroPolyList::FreeTrees()
-{
-    // Nodes first, then the edges.
-    delete m_pNodeTree;
-    m_pNodeTree = nullptr;
-    delete m_pEdgeTree;
-    m_pEdgeTree = nullptr;
-}
-
-void CZandroPolyList::CleanUpTrees()
-{
-    if (!m_pNodeTree || !m_pEdgeTree)
-        return;
-    m_pNodeTree->RemoveHair();
-    m_pEdgeTree->MergeNodes();
-    m_pEdgeTree->IntersectEdges(false);
-    m_pNodeTree->OrderNodeEdges();
-    m_pNodeTree->BalanceEdges();
-}
-
-void CZandroPolyList::ExtractPolygons(CZandroEdgeTree* tree)
-{
-    if (!tree)
-        return;
-    std::vector<CZandroPEdgeList*> outlines, voids;
-    while (CZandroEdge* e = tree->LeftMost()) {
-        bool complex = false;
-        CZandroPEdgeList* c = tree->ExtractBoundary(e, true, complex);
-        if (!c)
-            continue;
-        if (c->NumEdges() < 2 || c->Area() == 0.0) {
-            delete c;
-            continue;
-        }
-        (c->IsCCW() ? outlines : voids).push_back(c);
-    }
-    std::vector<CZandroPoly*> polys;
-    for (CZandroPEdgeList* o : outlines) {
-        CZandroPoly* p = new CZandroPoly(o, false);
-        polys.push_back(p);
-        m_Polys.Add(p);
-    }
-    for (CZandroPEdgeList* v : voids) {
-        // The smallest outline whose box holds the void's box takes it.
-        CZandroPoly* owner = nullptr;
-        double best = 0.0;
-        for (CZandroPoly* p : polys) {
-            if (!p->BBox().Contains(v->BBox()))
-                continue;
-            const double a = p->GetOutline()->Area();
-            if (!owner || a < best) {
-                owner = p;
-                best = a;
-            }
-        }
-        if (owner)
-            owner->AddVoid(v);
-        else
-            delete v;
-    }
-}
-
-CZandroPolyList* CZandroPolyList::Merge(int depth) const
-{
-    CZandroPolyList* result = new CZandroPolyList;
-    CZandroRect box = BBox();
-    if (box.IsImploded())
-        return result;
-    box.Expand(200);
-    try {
-        result->AllocateTrees(depth, box);
-        for (auto* n = m_Polys.GetStart(); n; n = m_Polys.GetNext(n))
-            n->Obj()->AddToGraph(result->m_pEdgeTree);
-        result->m_pEdgeTree->IntersectEdges(true);
-        result->m_pNodeTree->OrderNodeEdges();
-        result->m_pEdgeTree->SeedAndCalcRegions();
-        result->m_pEdgeTree->DeleteNonBoundaryEdges();
-        result->ExtractPolygons(result->m_pEdgeTree);
-        result->FreeTrees();
-    } catch (...) {
-        delete result;
-        throw;
-    }
-    return result;
-}

@@ -1,24 +1,58 @@
 #pragma once
-// CZandroPoly (an outline with voids) and CZandroPolyList (a set of polygons) as far as the
-// graph layer and the shape builders need them: construction, ownership, the tree pair of
-// a graph operation and the union (Merge). Outlines run counter-clockwise, voids clockwise.
+// CZandroPoly (an outline with voids) and CZandroPolyList (a set of polygons with the working
+// graph of the boolean, sizing and fill operations). Outlines run counter-clockwise, voids
+// clockwise. Every list or polygon an operation returns is new and owned by the caller.
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroPEdgeList.h"
+
+
+#include <mutex>
+
+class CZandroPolyList;
+
+enum Zandro_ORIENTATION { Zandro_VERTICAL = 0, Zandro_HORIZONTAL = 1, Zandro_NEITHER = 2 };
 
 class ZANDRO_API CZandroPoly {
     ZANDRO_POOLED(CZandroPoly)
 public:
+    using VN = TZandroNode<CZandroPEdgeList*>;
+
     CZandroPoly() = default;
     // Takes over the outline; no voids, net -1.
     CZandroPoly(CZandroPEdgeList* outline, bool negative) : m_bNegative(negative), m_pOutline(outline) {}
+    // Deep copy of outline and voids; positive, net -1.
+    CZandroPoly(const CZandroPoly& o);
+    explicit CZandroPoly(const CZandroRect& r);
+    CZandroPoly(const CZandroPt* pts, int count);
+    // Round-ended track of full width w.
+    CZandroPoly(const CZandroPt& start, const CZandroPt& end, int width);
+    // Round-ended arc track, or a ring when start and end coincide within 10.
+    CZandroPoly(const CZandroPt& start, const CZandroPt& centre, const CZandroPt& end, bool cw, int width);
     // Round polygon; an inner radius of 11 or more adds the inner circle, reversed, as a void.
     CZandroPoly(const CZandroPt& centre, int radius, int innerRadius);
-    CZandroPoly(const CZandroPoly&) = delete;
+    // Rectangle w by h about the centre turned by the angle (degrees).
+    CZandroPoly(const CZandroPt& centre, int width, int height, double angle);
+    // Shares the outline and voids of the source: the source gives them up.
+    CZandroPoly& operator=(CZandroPoly& o);
     CZandroPoly& operator=(const CZandroPoly&) = delete;
     ~CZandroPoly();
 
+    // ---- simple access
+    void Init(bool negative) { m_bNegative = negative; m_nNet = -1; }
+    bool IsNeg() const { return m_bNegative; }
+    void SetNeg(bool n) { m_bNegative = n; }
+    bool ToggleNeg() { return m_bNegative = !m_bNegative; }
     bool IsNegative() const { return m_bNegative; }
     void SetNegative(bool n) { m_bNegative = n; }
+    int GetNetNumber() const { return m_nNet; }
+    void SetNetNumber(int n) { m_nNet = n; }
+    int GetNet() const { return m_nNet; }
+    void SetNet(int n) { m_nNet = n; }
+    double GetScratch() const { return m_dScratch; }
+    void SetScratch(double v) { m_dScratch = v; }
+    bool IsSelected() const { return m_pOutline && m_pOutline->IsSelected(); }
+    void SetSelected(bool s) { if (m_pOutline) m_pOutline->SetSelected(s); }
+    void ClearVoidSelected();
     CZandroPEdgeList* GetOutline() const { return m_pOutline; }
     void SetOutline(CZandroPEdgeList* o) { m_pOutline = o; }
     // Detaches the outline (the caller owns it).
@@ -29,51 +63,306 @@ public:
         return o;
     }
     TZandroList<CZandroPEdgeList*>& GetVoids() { return m_Voids; }
+    const TZandroList<CZandroPEdgeList*>& GetVoids() const { return m_Voids; }
+    VN* GetFirstVoid() const { return m_Voids.GetStart(); }
+    VN* GetNextVoid(const VN* n) const { return m_Voids.GetNext(n); }
+    VN* GetPrevVoid(const VN* n) const { return m_Voids.GetPrev(n); }
+    CZandroPEdgeList* GetVoid(const VN* n) const { return n ? n->Obj() : nullptr; }
     void AddVoid(CZandroPEdgeList* v) { if (v) m_Voids.Add(v); }
+    void DeleteVoids() { m_Voids.DeleteAll(); }
+    bool HasVoids() const { return !m_Voids.IsEmpty(); }
     int NumVoids() const { return m_Voids.GetCount(); }
     CZandroRect BBox() const;
     CZandroRect GetBBox() const { return BBox(); }
-    int GetNet() const { return m_nNet; }
-    void SetNet(int n) { m_nNet = n; }
+    static CZandroRect GetBBox(const TZandroList<CZandroPEdgeList*>& contours);
+    CZandroPt GetFirstPt() const { return m_pOutline && !m_pOutline->IsEmpty() ? m_pOutline->GetStartPt() : CZandroPt(); }
+    bool IsAt(const CZandroPt& p) const { return m_pOutline && m_pOutline->IsAt(p); }
+    bool IsAt(int x, int y) const { return IsAt(CZandroPt(x, y)); }
+    bool IsDegenerate() const { return !m_pOutline || m_pOutline->IsEmpty(); }
+
+    // ---- measures and queries
+    double Area() const;
+    double Perimeter(bool withVoids) const;
+    Zandro_SIDE PointIn(const CZandroPt& p) const;
+    bool PointInPoly(const CZandroPt* p) const;
+    bool FindVertex(const CZandroPt& p, bool& inVoid) const;
+    Zandro_ORIENTATION Orientation() const;
+    bool ExtremePoints(const CZandroPt& a, const CZandroPt& b, CZandroPt& p, CZandroPt& q) const;
+    bool Intersection(const CZandroPt& a, const CZandroPt& b, CZandroPt& na, CZandroPt& nb) const;
+    bool operator==(const CZandroPoly& o) const;
+
+    // ---- voids and contours
+    void MoveOutlinesToList(TZandroList<CZandroPEdgeList*>& list, bool reverse);
+    void AddEdgesNoFracture(CZandroEdgeTree* tree);
+    void AddFracturedEdges(CZandroEdgeTree* tree);
+    void AddFracturedEdgesReversed(CZandroEdgeTree* tree);
+    void ConvertEdges(CZandroEdgeTree* tree);
+    void ConvertEdgesReversed(CZandroEdgeTree* tree);
+    void MarkCommonEdges(const CZandroPoly& o, int tol);
     // Queues every edge of the outline and the voids in the graph (reversed for a negative polygon).
     void AddToGraph(CZandroEdgeTree* tree) const;
+
+    // ---- derived polygons
+    CZandroPoly* Copy(const CZandroPt& offset) const;
+    CZandroPoly* CopyOutline() const;
+    CZandroPoly* Scale(const CZandroPt& amount, const CZandroPt& c) const;
+    CZandroPoly* Scale(const CZandroPt& amount) const;
+    TZandroList<CZandroPEdge*>* FillHoriz(int pitch, int minGap, CZandroEdgeTree* tree, bool aligned) const;
+    CZandroPt GetPtIn() const;
+
+    // ---- transforms in place
+    void Move(const CZandroPt& p);
+    void OffSet(const CZandroPt& p);
+    void Rotate(const CZandroPt& c, double angle, bool cw);
+    void Rotate(double angle, bool cw);
+    void Mirror(bool inXAxis);
+
+    // ---- distances (negative inside the material)
+    double ClosestEdge(const CZandroPt& p, CZandroPEdge*& edge) const;
+    double ClosestExteriorVtx(const CZandroPt& p, CZandroPt& out) const;
+    double ClosestExteriorVtx(const CZandroPoly& o, CZandroPt& onThis, CZandroPt& onOther) const;
+    double DDist(const CZandroPt& p, CZandroPt& out) const;
+    double DDist(const CZandroPt& a, const CZandroPt& b, CZandroPt& onOutline, CZandroPt& onLine) const;
+    double DDist(const CZandroPoly& o, CZandroPt& onThis, CZandroPt& onOther) const;
+    double DDistEdge2Edge(const CZandroPoly& o, CZandroPt& onOther, CZandroPt& onThis) const;
+    int Dist(const CZandroPt& p, CZandroPt& out) const { return ZRound(DDist(p, out)); }
+    int Dist(const CZandroPoly& o, CZandroPt& onThis, CZandroPt& onOther) const { return ZRound(DDist(o, onThis, onOther)); }
+    int DistEdge2Edge(const CZandroPoly& o, CZandroPt& onOther, CZandroPt& onThis) const
+    {
+        return ZRound(DDistEdge2Edge(o, onOther, onThis));
+    }
+    bool IsCloserThan(const CZandroPoly& o, int d) const;
+
+    // ---- operations on the resolution
+    bool Equal(const CZandroPoly& o, int tol) const;
+    bool Touching(const CZandroPoly& o) const;
+    CZandroPolyList* ExtractVoids() const;
+    void VoidsToPinHoles(int size, CZandroPolyList& out) const;
+    void Offset(int d, TZandroList<CZandroPEdgeList*>& out) const;
+    void OffsetBoundaryVoid(int outlineD, int voidD, TZandroList<CZandroPEdgeList*>& out) const;
+    void OffsetVoids(int d, TZandroList<CZandroPEdgeList*>& out) const;
+    CZandroPolyList* Size(int d) const;
+    CZandroPolyList* OverUnder(int d) const;
+    CZandroPolyList* UnderOver(int d) const;
+    CZandroPolyList* Subtract(const CZandroPoly& o) const;
+    CZandroPolyList* Subtract(const CZandroPolyList& list) const;
+    CZandroPolyList* Intersect(const CZandroPoly& o) const;
+
+protected:
+    double DDist2ContainedPoly(const CZandroPoly& o, CZandroPt& onThis, CZandroPt& onOther) const;
 
 private:
     bool m_bNegative = false;
     CZandroPEdgeList* m_pOutline = nullptr;
     TZandroList<CZandroPEdgeList*> m_Voids;
     int m_nNet = -1;
+    double m_dScratch = 0.0;
 };
 
 class ZANDRO_API CZandroPolyList {
     ZANDRO_POOLED(CZandroPolyList)
 public:
-    CZandroPolyList() = default;
-    CZandroPolyList(const CZandroPolyList&) = delete;
+    using PN = TZandroNode<CZandroPoly*>;
+    using PolyList = TZandroList<CZandroPoly*>;
+    using ContourList = TZandroList<CZandroPEdgeList*>;
+    using Filter = void (CZandroPolyList::*)();
+
+    CZandroPolyList() { InitInstanceData(); }
+    CZandroPolyList(int depth, const CZandroRect& box);
+    explicit CZandroPolyList(const CZandroPEdgeList& contour);
+    explicit CZandroPolyList(const CZandroPoly& poly);
+    explicit CZandroPolyList(const CZandroRect& r);
+    // The union of the contours as polygons with voids.
+    explicit CZandroPolyList(ContourList& contours);
+    CZandroPolyList(const CZandroPolyList& o);
     CZandroPolyList& operator=(const CZandroPolyList&) = delete;
     ~CZandroPolyList();
+    CZandroPolyList* Copy(const CZandroPt& offset) const;
 
-    void Add(CZandroPoly* p) { if (p) m_Polys.Add(p); }
+    // ---- container
+    void Add(CZandroPoly* p);
+    void Add(PN* n);
+    PN* Remove(CZandroPoly* p);
+    void Remove(PN* n);
+    CZandroPoly* Pop();
+    void Concatenate(CZandroPolyList* o);
+    void DeleteAll();
+    void DeleteVoids();
+    PN* GetFirst() const { return m_Polys.GetStart(); }
+    PN* GetNext(const PN* n) const { return m_Polys.GetNext(n); }
+    PN* GetPrev(const PN* n) const { return m_Polys.GetPrev(n); }
+    PN* GetLast() const { return m_Polys.GetLast(); }
+    CZandroPoly* GetFirstPoly() const { return m_Polys.IsEmpty() ? nullptr : m_Polys.GetStart()->Obj(); }
+    bool IsEmpty() const { return m_Polys.IsEmpty(); }
     int NumPolys() const { return m_Polys.GetCount(); }
-    CZandroPoly* GetFirst() const { return m_Polys.IsEmpty() ? nullptr : m_Polys.GetStart()->Obj(); }
-    TZandroList<CZandroPoly*>& GetList() { return m_Polys; }
-    CZandroRect BBox() const;
+    PolyList& GetList() { return m_Polys; }
+    const CZandroRect& BBox() const { return m_Box; }
+    const CZandroRect* GetBBox() const { return &m_Box; }
+    void RecomputeBBox() { m_Box = ComputeBBox(m_Polys); }
+    static CZandroRect ComputeBBox(const PolyList& polys);
+    static CZandroRect ComputeExtents(const PolyList* polys) { return polys ? ComputeBBox(*polys) : ComputeBBox(PolyList()); }
+    bool ContainsNeg() const { return m_bContainsNeg; }
+    void SetContainsNeg(bool v = true) { m_bContainsNeg = v; }
+    void SetNeg(bool v);
+    static void SetNeg(PolyList& polys, bool v);
+    void ToggleNeg();
+    bool IsMalformed() const { return m_bMalformed; }
+    void ResetMalformed() { m_bMalformed = false; }
+    void SetMalformed() { m_bMalformed = true; }
+    bool GetFlattenThreadActive() const { return m_bFlattenThreadActive; }
+    void SetFlattenThreadActive(bool v) { m_bFlattenThreadActive = v; }
+    int NumberThePolys(int first);
 
-    // The node tree and edge tree of one graph over the rectangle, paired with each other.
-    void AllocateTrees(int depth, const CZandroRect& box);
-    void FreeTrees();
-    void CleanUpTrees();
+    // ---- graph access
     CZandroNodeTree* GetNodeTree() const { return m_pNodeTree; }
     CZandroEdgeTree* GetEdgeTree() const { return m_pEdgeTree; }
+    void AllocateTrees(int depth, const CZandroRect& box);
+    void ReAllocateTrees(int depth, const CZandroRect& box) { DeleteTrees(); AllocateTrees(depth, box); }
+    void DeleteTrees();
+    void FreeTrees() { DeleteTrees(); }
+    void InitInstanceData();
+    void AddEdge(CZandroEdge* e);
+    CZandroNode* FindOrCreateTol(const CZandroDPt& p);
+    int NumEdges() const;
+    int NumNodes() const;
+    bool IntersectEdges(bool dropZero);
+    void MergeNodes();
+    void RemoveHair();
+    void BalanceEdges();
+    void OrderNodeEdges();
+    void Delete0CntEdges();
+    void DeleteNonBoundaryEdges();
+    void DeleteNonIntersectBoundary();
+    void DeleteNonXORBoundaryEdges();
+    void DeleteNonLoopEdges();
+    void DeleteNonSplitEdges();
+    void ResetRegionInfo(CZandroEdge* unused);
+    void CleanUpTrees();
 
-    // A new list with the union of all polygons of this one (this list is unchanged).
+    // ---- transforms
+    void Move(const CZandroPt& p);
+    void Rotate(const CZandroPt& c, double angle, bool cw);
+    void Rotate(double angle, bool cw);
+    void Mirror(bool inXAxis);
+    CZandroPolyList* Scale(const CZandroPt& amount, const CZandroPt& c) const;
+    CZandroPolyList* Scale(const CZandroPt& amount) const;
+
+    // ---- measures and queries
+    double Area() const;
+    double Perimeter(bool withVoids) const;
+    CZandroPoly* GetLargest() const;
+    bool PointInPoly(const CZandroPt& p, CZandroPoly** found) const;
+    int NumberOfPt(const CZandroPt& p) const;
+    bool FindVertex(const CZandroPt& p, CZandroPoly*& poly, bool& inVoid) const;
+    bool ExtremePoints(const CZandroPt& a, const CZandroPt& b, CZandroPt& p, CZandroPt& q) const;
+    bool Intersection(const CZandroPt& a, const CZandroPt& b, CZandroPt& p, CZandroPt& q) const;
+
+    // ---- boolean operations
     CZandroPolyList* Merge(int depth) const;
-    // Walks every contour out of a graph whose edges are the result boundary: counter-
-    // clockwise contours become polygons, clockwise ones voids of the outline that holds them.
-    void ExtractPolygons(CZandroEdgeTree* tree);
+    CZandroPolyList* Merge(const CZandroPolyList* other, int depth) const;
+    CZandroPolyList* MergeMixed(int depth) const;
+    CZandroPolyList* MergePolys(int depth) const;
+    CZandroPolyList* Subtract(const CZandroPolyList* other, int depth) const;
+    CZandroPolyList* Subtract(const CZandroPoly* poly, int depth) const;
+    CZandroPolyList* Subtract(const CZandroRect& r, int depth) const;
+    CZandroPolyList* Intersection(const CZandroPolyList* other, int depth) const;
+    CZandroPolyList* Intersection(const CZandroPoly* poly, int depth) const;
+    CZandroPolyList* XOR(const CZandroPolyList* other, int depth) const;
+    CZandroPolyList* XOR(const CZandroPoly* poly, int depth) const;
+    CZandroPolyList* Invert(int margin, int depth) const;
+    void InternalMerge(bool unused);
+    void BuildPolyLoops(ContourList& contours, bool cwOuter);
+    void BuildPolyLoops(const CZandroPEdgeList* contour, ContourList& contours, bool cwOuter);
+    void TreePolysToEdges(ContourList& contours, bool cwOuter);
+    void UncleanTreePolysToEdges(ContourList& contours, bool cwOuter);
+    void PolysFromTree(Filter filter, bool unused);
+    void AddEdgesFracturedDeletePolys();
+    // Walks every contour out of a graph whose edges are the result boundary.
+    void ExtractPolygons(CZandroEdgeTree* tree) { (void)tree; TreePolysToPEPolys(); }
+
+    // ---- sizing and the operations built on the resolution
+    CZandroPolyList* Size(int d, int depth) const;
+    CZandroPolyList* SizeVoids(int d, int depth) const;
+    CZandroPolyList* SizeBoundaryVoids(int outlineD, int voidD, int depth) const;
+    void Offset(int d, ContourList& out) const;
+    void OffsetVoids(int d, ContourList& out) const;
+    void OffsetBoundaryVoid(int outlineD, int voidD, ContourList& out) const;
+    void DeleteTooSmall(int d);
+    CZandroPolyList* PinHoles(int size) const;
+    bool ExposeVoids();
+    void SplitPolyAtVoid(CZandroPoly* p);
+    void SplitPolysAtY(int y);
+    void OrderPolygons();
+    bool Touching(const CZandroPoly* p, CZandroPoly** found) const;
+    bool BreakIntersection(const CZandroPoly* p) const;
+    bool Contains(const CZandroPolyList* o, int depth) const;
+    bool Equal(const CZandroPolyList& o, int tol) const;
+
+    // ---- distances
+    double ClosestEdge(const CZandroPt& p, CZandroPEdge*& edge) const;
+    CZandroPt ClosestPt(const CZandroPt& p) const;
+    double DDist(const CZandroPt& p, CZandroPt& out, CZandroPoly** poly) const;
+    double DDist(const CZandroPolyList& o, CZandroPt& onThis, CZandroPt& onOther) const;
+    double DDist(const CZandroPolyList& o, CZandroPoly** pThis, CZandroPt& onThis, CZandroPoly** pOther,
+                 CZandroPt& onOther) const;
+    double DDist(const CZandroPoly& q, CZandroPt& onThis, CZandroPt& onQ, CZandroPoly** pThis) const;
+    int Dist(const CZandroPt& p, CZandroPt& out, CZandroPoly** poly) const { return Clamp(DDist(p, out, poly)); }
+    int Dist(const CZandroPolyList& o, CZandroPt& onThis, CZandroPt& onOther) const { return Clamp(DDist(o, onThis, onOther)); }
+    bool IsCloserThan(const CZandroPolyList& o, int d) const;
+    bool IsCloserThan(const CZandroPoly& q, int d) const;
+    bool WithinDistance(const CZandroPt& p, double d) const;
+    double Width(const CZandroPt& a, const CZandroPt& b) const;
+    static int Clamp(double d);
+
+    // ---- flattening and sector merge
+    void FlattenBXData();
+    void SectorMergePolys(PolyList& polys, int pass);
+    void SectorMergeFlattenedMixedPolys(PolyList& dark, PolyList& clear, int pass);
+    PolyList* MergeFlattenedPolyLists(PolyList& dark, PolyList& clear);
+    static void CreateAffectedList(PolyList& dark, PolyList& clear, PolyList& out);
+    void MergeNegativeData(PolyList& clear, int pass);
+    static TZandroList<PolyList*>* MakeSectorLists(PolyList& polys);
+    static int MakeSectorBBoxes(PolyList& polys, CZandroRect*& rects);
+    static Zandro_ORIENTATION DetermineOrientationAndBBox(PolyList& polys, CZandroRect& box);
+    static void SectorMergeAbort(TZandroList<PolyList*>*& sectors, PolyList& polys);
+    void IntermediateMerge();
+    void FinalMerge(PolyList* polys);
+    PolyList* MergePolyList(PolyList* polys);
+
+    // ---- fills, star-burst rays and minimum circle
+    TZandroList<CZandroPEdge*>* FillHoriz(int pitch, int minGap, bool aligned);
+    void AddStarBurstRay(const CZandroPt& c, const CZandroRect& r, double angle, int width);
+    int FindMinCircle() const;
+
+protected:
+    int FindMinCircle(const CZandroPt& c, int low, int high) const;
+    void AddFracturedEdges(const CZandroPolyList* list);
+    void AddFracturedEdges(const CZandroPolyList* list, const CZandroRect* r);
+    void AddFracturedEdgesReversed(const CZandroPolyList* list, const CZandroRect& r);
+    void AddFracturedEdgesReversed(const PolyList* polys, const CZandroRect& r);
+    void ConvertEdges();
+    void ExtractAndReConvertEdges();
+    bool AddPosEdges(PolyList* polys);
+    bool AddMixedEdges(PolyList* polys);
+    void AddLinkEdges();
+    void AddSplitEdge(int y);
+    void CalcRegions();
+    void CalcRegionFixAttempt(CZandroEdge* e, CZandroEdge* prev, int& same, int& total);
+    bool FixRegionCntConflict(CZandroEdge* e);
+    void TreePolysToPEPolys();
+    void SplitTreePolysToPEPolys();
+    void LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool split);
+    CZandroPoly* FindContainingPoly(const CZandroPEdgeList* c) const;
+    void AddVoidToPoly(CZandroPEdgeList* c, ContourList* pending);
+    void Resolve(Filter filter);
 
 private:
-    TZandroList<CZandroPoly*> m_Polys;
+    bool m_bMalformed = false;
+    bool m_bContainsNeg = false;
+    bool m_bFlattenThreadActive = false;
+    CZandroRect m_Box;
+    PolyList m_Polys;
     CZandroNodeTree* m_pNodeTree = nullptr;
     CZandroEdgeTree* m_pEdgeTree = nullptr;
+    std::mutex m_Lock;
 };

@@ -338,7 +338,7 @@ CZandroPEdgeList* MakeDegenerateCCWArcEdges(const CZandroPt& centre, const CZand
     CZandroPolyList* merged = list.Merge(2);
     CZandroPEdgeList* out = nullptr;
     if (merged->NumPolys() == 1)
-        out = merged->GetFirst()->ReleaseOutline();
+        out = merged->GetFirstPoly()->ReleaseOutline();
     delete merged;
     return out;
 }

@@ -108,7 +108,7 @@ TEST(ZandroPipeline, CirclesMergeThroughArcs)
     list.Add(new CZandroPoly(CZandroPt(1500, 0), 1000, 0));
     CZandroPolyList* merged = list.Merge(3);
     ASSERT_EQ(merged->NumPolys(), 1);
-    const CZandroRect box = merged->GetFirst()->BBox();
+    const CZandroRect box = merged->GetFirstPoly()->BBox();
     EXPECT_NEAR(box.minX, -1000, 3);
     EXPECT_NEAR(box.maxX, 2500, 3);
     EXPECT_NEAR(box.maxY, 1000, 3);

@@ -1,0 +1,1079 @@
+// CZandroPolyList: the container, its transforms and measures, and the boolean operations
+// on the working edge graph (feed, fracture, link, count regions, filter, walk loops).
+#include <cfloat>
+#include <cmath>
+
+#include "libs/polygon/ZandroEdgeTree.h"
+#include "libs/polygon/ZandroFail.h"
+#include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroNode.h"
+#include "libs/polygon/ZandroNodeTree.h"
+#include "libs/polygon/ZandroPoly.h"
+
+
+namespace {
+CZandroRect Grown(CZandroRect r, int d)
+{
+    r.Expand(d);
+    return r;
+}
+
+CZandroRect Union(const CZandroRect& a, const CZandroRect& b)
+{
+    if (a.IsImploded())
+        return b;
+    CZandroRect r = a;
+    if (!b.IsImploded())
+        r.Expand(b);
+    return r;
+}
+
+// Boxes meet within a tolerance (touching counts).
+bool Meets(const CZandroRect& box, const CZandroRect& r, int tol)
+{
+    return (long long)r.minX <= (long long)box.maxX + tol && (long long)r.minY <= (long long)box.maxY + tol &&
+           (long long)r.maxX >= (long long)box.minX - tol && (long long)r.maxY >= (long long)box.minY - tol;
+}
+
+// Runs fn on a new result list and deletes it when fn throws.
+template <class Fn>
+CZandroPolyList* Build(CZandroPolyList* result, Fn fn)
+{
+    try {
+        fn(result);
+    } catch (...) {
+        delete result;
+        throw;
+    }
+    return result;
+}
+}   // namespace
+
+// ---------------------------------------------------------------- construction
+
+void CZandroPolyList::InitInstanceData()
+{
+    m_bMalformed = false;
+    m_bContainsNeg = false;
+    m_Box.SetImploded();
+    m_pNodeTree = nullptr;
+    m_pEdgeTree = nullptr;
+}
+
+CZandroPolyList::CZandroPolyList(int depth, const CZandroRect& box)
+{
+    InitInstanceData();
+    AllocateTrees(depth, box);
+}
+
+CZandroPolyList::CZandroPolyList(const CZandroPEdgeList& contour)
+{
+    InitInstanceData();
+    CZandroPEdgeList* c = contour.Copy(CZandroPt(0, 0));
+    if (c && c->IsEmpty()) {
+        delete c;
+        c = nullptr;
+    }
+    if (c)
+        Add(new CZandroPoly(c, false));
+}
+
+CZandroPolyList::CZandroPolyList(const CZandroPoly& poly)
+{
+    InitInstanceData();
+    CZandroPoly* p = new CZandroPoly(poly);
+    if (p->IsDegenerate())
+        delete p;
+    else
+        Add(p);
+}
+
+CZandroPolyList::CZandroPolyList(const CZandroRect& r)
+{
+    InitInstanceData();
+    CZandroPoly* p = new CZandroPoly(r);
+    if (p->IsDegenerate())
+        delete p;
+    else
+        Add(p);
+}
+
+CZandroPolyList::CZandroPolyList(const CZandroPolyList& o)
+{
+    InitInstanceData();
+    for (PN* n = o.GetFirst(); n; n = o.GetNext(n)) {
+        CZandroPoly* p = new CZandroPoly(*n->Obj());
+        if (p->IsDegenerate())
+            delete p;
+        else
+            Add(p);
+    }
+}
+
+CZandroPolyList::CZandroPolyList(ContourList& contours)
+{
+    InitInstanceData();
+    CZandroRect box = CZandroPoly::GetBBox(contours);
+    if (box.IsImploded())
+        return;
+    box.Expand(200);
+    AllocateTrees(3, box);
+    for (auto* n = contours.GetStart(); n; n = contours.GetNext(n))
+        n->Obj()->AddFracturedEdges(m_pEdgeTree, false);
+    Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
+    m_Box = box;
+}
+
+CZandroPolyList::~CZandroPolyList()
+{
+    DeleteTrees();
+    m_Polys.DeleteAll();
+}
+
+CZandroPolyList* CZandroPolyList::Copy(const CZandroPt& offset) const
+{
+    CZandroPolyList* l = new CZandroPolyList;
+    for (PN* n = GetFirst(); n; n = GetNext(n)) {
+        CZandroPoly* p = n->Obj()->Copy(offset);
+        if (p->IsDegenerate())
+            delete p;
+        else
+            l->Add(p);
+    }
+    return l;
+}
+
+// ---------------------------------------------------------------- container
+
+void CZandroPolyList::Add(CZandroPoly* p)
+{
+    if (!p)
+        return;
+    Add(new PN(p));
+}
+
+void CZandroPolyList::Add(PN* n)
+{
+    if (!n || !n->Obj())
+        return;
+    CZandroPoly* p = n->Obj();
+    if (p->IsNeg())
+        m_bContainsNeg = true;
+    // A polygon without an outline adds nothing to the box.
+    if (!p->IsDegenerate())
+        m_Box = Union(m_Box, p->BBox());
+    m_Polys.Add(n);
+}
+
+CZandroPolyList::PN* CZandroPolyList::Remove(CZandroPoly* p)
+{
+    PN* n = m_Polys.InList(p);
+    if (n)
+        m_Polys.Remove(n);
+    return n;
+}
+
+void CZandroPolyList::Remove(PN* n)
+{
+    if (n)
+        m_Polys.Remove(n);
+}
+
+CZandroPoly* CZandroPolyList::Pop()
+{
+    return m_Polys.PopObj();
+}
+
+void CZandroPolyList::Concatenate(CZandroPolyList* o)
+{
+    if (!o || o == this)
+        return;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (o->m_bContainsNeg)
+        m_bContainsNeg = true;
+    m_Box = Union(m_Box, o->m_Box);
+    m_Polys += o->m_Polys;
+    o->m_Box.SetImploded();
+}
+
+void CZandroPolyList::DeleteAll()
+{
+    DeleteTrees();
+    m_Polys.DeleteAll();
+}
+
+void CZandroPolyList::DeleteVoids()
+{
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        n->Obj()->DeleteVoids();
+}
+
+CZandroRect CZandroPolyList::ComputeBBox(const PolyList& polys)
+{
+    CZandroRect r;
+    r.SetImploded();
+    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
+        if (!n->Obj()->IsDegenerate())
+            r = Union(r, n->Obj()->BBox());
+    return r;
+}
+
+void CZandroPolyList::SetNeg(bool v)
+{
+    SetNeg(m_Polys, v);
+    m_bContainsNeg = v;
+}
+
+void CZandroPolyList::SetNeg(PolyList& polys, bool v)
+{
+    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
+        n->Obj()->SetNeg(v);
+}
+
+void CZandroPolyList::ToggleNeg()
+{
+    m_bContainsNeg = false;
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        if (n->Obj()->ToggleNeg())
+            m_bContainsNeg = true;
+}
+
+int CZandroPolyList::NumberThePolys(int first)
+{
+    int num = first, last = first;
+    for (PN* n = GetFirst(); n; n = GetNext(n)) {
+        n->Obj()->SetNetNumber(num);
+        last = num++;
+    }
+    return last;
+}
+
+// ---------------------------------------------------------------- graph access
+
+void CZandroPolyList::AllocateTrees(int depth, const CZandroRect& box)
+{
+    DeleteTrees();
+    if (depth < 1)
+        depth = 1;
+    m_pNodeTree = new CZandroNodeTree(depth, box, nullptr, nullptr);
+    m_pEdgeTree = new CZandroEdgeTree(depth, box, nullptr, m_pNodeTree);
+    m_pNodeTree->AddEdgeTreePtr(m_pEdgeTree);
+}
+
+void CZandroPolyList::DeleteTrees()
+{
+    // Nodes first, then the edges.
+    delete m_pNodeTree;
+    m_pNodeTree = nullptr;
+    delete m_pEdgeTree;
+    m_pEdgeTree = nullptr;
+}
+
+void CZandroPolyList::AddEdge(CZandroEdge* e)
+{
+    if (m_pEdgeTree && e)
+        m_pEdgeTree->AddEdge(e);
+}
+
+CZandroNode* CZandroPolyList::FindOrCreateTol(const CZandroDPt& p)
+{
+    return m_pNodeTree ? m_pNodeTree->FindOrCreateTol(p) : nullptr;
+}
+
+int CZandroPolyList::NumEdges() const { return m_pEdgeTree ? m_pEdgeTree->NumEdges() : 0; }
+int CZandroPolyList::NumNodes() const { return m_pNodeTree ? m_pNodeTree->NumNodes() : 0; }
+bool CZandroPolyList::IntersectEdges(bool dropZero) { return m_pEdgeTree ? m_pEdgeTree->IntersectEdges(dropZero) : false; }
+
+void CZandroPolyList::MergeNodes()
+{
+    if (!m_pEdgeTree)
+        return;
+    m_pEdgeTree->MergeNodes();
+    m_pEdgeTree->IntersectEdges(false);
+}
+
+void CZandroPolyList::RemoveHair() { if (m_pNodeTree) m_pNodeTree->RemoveHair(); }
+void CZandroPolyList::BalanceEdges() { if (m_pNodeTree) m_pNodeTree->BalanceEdges(); }
+void CZandroPolyList::OrderNodeEdges() { if (m_pNodeTree) m_pNodeTree->OrderNodeEdges(); }
+void CZandroPolyList::Delete0CntEdges() { if (m_pEdgeTree) m_pEdgeTree->Delete0CntEdges(); }
+void CZandroPolyList::DeleteNonBoundaryEdges() { if (m_pEdgeTree) m_pEdgeTree->DeleteNonBoundaryEdges(); }
+void CZandroPolyList::DeleteNonIntersectBoundary() { if (m_pEdgeTree) m_pEdgeTree->DeleteNonIntersectBoundary(); }
+void CZandroPolyList::DeleteNonXORBoundaryEdges() { if (m_pEdgeTree) m_pEdgeTree->DeleteNonXORBoundaryEdges(); }
+void CZandroPolyList::DeleteNonLoopEdges() { if (m_pEdgeTree) m_pEdgeTree->DeleteNonLoopEdges(); }
+void CZandroPolyList::DeleteNonSplitEdges() { if (m_pEdgeTree) m_pEdgeTree->DeleteNonSplitEdges(); }
+
+void CZandroPolyList::ResetRegionInfo(CZandroEdge*)
+{
+    if (m_pEdgeTree)
+        m_pEdgeTree->ResetRegions();
+    if (m_pNodeTree)
+        m_pNodeTree->ResetCalc();
+}
+
+void CZandroPolyList::CleanUpTrees()
+{
+    if (!m_pNodeTree || !m_pEdgeTree)
+        return;
+    m_pNodeTree->RemoveHair();
+    m_pEdgeTree->MergeNodes();
+    m_pEdgeTree->IntersectEdges(false);
+    m_pNodeTree->OrderNodeEdges();
+    m_pNodeTree->BalanceEdges();
+}
+
+// ---------------------------------------------------------------- transforms
+
+void CZandroPolyList::Move(const CZandroPt& p)
+{
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        n->Obj()->Move(p);
+    RecomputeBBox();
+}
+
+void CZandroPolyList::Rotate(const CZandroPt& c, double angle, bool cw)
+{
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        n->Obj()->Rotate(c, angle, cw);
+    RecomputeBBox();
+}
+
+void CZandroPolyList::Rotate(double angle, bool cw)
+{
+    Rotate(CZandroPt(0, 0), angle, cw);
+}
+
+void CZandroPolyList::Mirror(bool inXAxis)
+{
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        n->Obj()->Mirror(inXAxis);
+    RecomputeBBox();
+}
+
+CZandroPolyList* CZandroPolyList::Scale(const CZandroPt& amount, const CZandroPt& c) const
+{
+    CZandroPolyList* l = new CZandroPolyList;
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        l->Add(n->Obj()->Scale(amount, c));
+    if (l->IsEmpty()) {
+        delete l;
+        return nullptr;
+    }
+    return l;
+}
+
+CZandroPolyList* CZandroPolyList::Scale(const CZandroPt& amount) const
+{
+    if (IsEmpty())
+        return nullptr;
+    const CZandroPt c(ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5), ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5));
+    return Scale(amount, c);
+}
+
+// ---------------------------------------------------------------- measures
+
+double CZandroPolyList::Area() const
+{
+    double a = 0.0;
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        a += n->Obj()->Area();
+    return a;
+}
+
+double CZandroPolyList::Perimeter(bool withVoids) const
+{
+    double l = 0.0;
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        l += n->Obj()->Perimeter(withVoids);
+    return l;
+}
+
+CZandroPoly* CZandroPolyList::GetLargest() const
+{
+    CZandroPoly* best = nullptr;
+    double bestA = -1.0;
+    for (PN* n = GetFirst(); n; n = GetNext(n)) {
+        const CZandroRect b = n->Obj()->BBox();
+        const double w = (double)b.maxX - b.minX, h = (double)b.maxY - b.minY;
+        const double a = (b.IsImploded() || w <= 0.0 || h <= 0.0) ? 0.0 : w * h;
+        if (a > bestA) {
+            bestA = a;
+            best = n->Obj();
+        }
+    }
+    return best;
+}
+
+bool CZandroPolyList::PointInPoly(const CZandroPt& p, CZandroPoly** found) const
+{
+    if (found)
+        *found = nullptr;
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        if (n->Obj()->PointInPoly(&p)) {
+            if (found)
+                *found = n->Obj();
+            return true;
+        }
+    return false;
+}
+
+int CZandroPolyList::NumberOfPt(const CZandroPt& p) const
+{
+    CZandroPoly* poly = nullptr;
+    return PointInPoly(p, &poly) ? poly->GetNetNumber() : -1;
+}
+
+bool CZandroPolyList::FindVertex(const CZandroPt& p, CZandroPoly*& poly, bool& inVoid) const
+{
+    poly = nullptr;
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        if (n->Obj()->FindVertex(p, inVoid)) {
+            poly = n->Obj();
+            return true;
+        }
+    return false;
+}
+
+bool CZandroPolyList::ExtremePoints(const CZandroPt& a, const CZandroPt& b, CZandroPt& p, CZandroPt& q) const
+{
+    bool found = false;
+    auto fold = [](CZandroPt& p1, CZandroPt& q1, const CZandroPt& r) {
+        const double pq = p1.DDistSq(q1), pr = p1.DDistSq(r), qr = q1.DDistSq(r);
+        if (pq > pr && pq > qr)
+            return;
+        if (pr >= qr)
+            q1 = r;
+        else
+            p1 = r;
+    };
+    for (PN* n = GetFirst(); n; n = GetNext(n)) {
+        CZandroPt r, s;
+        if (!n->Obj()->ExtremePoints(a, b, r, s))
+            continue;
+        if (!found) {
+            p = r;
+            q = s;
+            found = true;
+            continue;
+        }
+        fold(p, q, r);
+        fold(p, q, s);
+    }
+    return found;
+}
+
+bool CZandroPolyList::Intersection(const CZandroPt& a, const CZandroPt& b, CZandroPt& p, CZandroPt& q) const
+{
+    int bestA = INT_MAX, bestB = INT_MAX;
+    bool found = false;
+    for (PN* n = GetFirst(); n; n = GetNext(n)) {
+        CZandroPt na, nb;
+        if (!n->Obj()->Intersection(a, b, na, nb))
+            continue;
+        found = true;
+        if (na.Dist(a) < bestA) {
+            bestA = na.Dist(a);
+            p = na;
+        }
+        if (nb.Dist(b) < bestB) {
+            bestB = nb.Dist(b);
+            q = nb;
+        }
+    }
+    return found;
+}
+
+// ---------------------------------------------------------------- feeding
+
+void CZandroPolyList::AddFracturedEdges(const CZandroPolyList* list)
+{
+    if (!list)
+        return;
+    for (PN* n = list->GetFirst(); n; n = list->GetNext(n))
+        n->Obj()->AddFracturedEdges(m_pEdgeTree);
+}
+
+void CZandroPolyList::AddFracturedEdges(const CZandroPolyList* list, const CZandroRect* r)
+{
+    if (!list)
+        return;
+    if (!r) {
+        AddFracturedEdges(list);
+        return;
+    }
+    for (PN* n = list->GetFirst(); n; n = list->GetNext(n))
+        if (!n->Obj()->IsDegenerate() && Meets(n->Obj()->BBox(), *r, 10))
+            n->Obj()->AddFracturedEdges(m_pEdgeTree);
+}
+
+void CZandroPolyList::AddFracturedEdgesReversed(const CZandroPolyList* list, const CZandroRect& r)
+{
+    if (list)
+        AddFracturedEdgesReversed(&list->m_Polys, r);
+}
+
+void CZandroPolyList::AddFracturedEdgesReversed(const PolyList* polys, const CZandroRect& r)
+{
+    if (!polys)
+        return;
+    for (auto* n = polys->GetStart(); n; n = polys->GetNext(n))
+        if (!n->Obj()->IsDegenerate() && Meets(n->Obj()->BBox(), r, 0))
+            n->Obj()->AddFracturedEdgesReversed(m_pEdgeTree);
+}
+
+void CZandroPolyList::ConvertEdges()
+{
+    while (CZandroPoly* p = Pop()) {
+        try {
+            p->ConvertEdges(m_pEdgeTree);
+        } catch (...) {
+            delete p;
+            throw;
+        }
+        delete p;
+    }
+}
+
+void CZandroPolyList::AddEdgesFracturedDeletePolys()
+{
+    while (CZandroPoly* p = Pop()) {
+        try {
+            p->AddFracturedEdges(m_pEdgeTree);
+        } catch (...) {
+            delete p;
+            throw;
+        }
+        delete p;
+    }
+}
+
+// ---------------------------------------------------------------- linking and regions
+
+void CZandroPolyList::AddLinkEdges()
+{
+    if (!m_pEdgeTree || !m_pNodeTree)
+        return;
+    m_pEdgeTree->SetMarks(false);
+    m_pNodeTree->ResetCalc();
+    const CZandroRect box = m_pEdgeTree->GetBox();
+    // Every round marks at least the chosen edge, so the loop ends.
+    long long guard = (long long)m_pEdgeTree->NumEdges() + 16;
+    while (CZandroEdge* e = m_pEdgeTree->FindUnmarkedLeftEdge()) {
+        if (--guard < 0)
+            ZandroFailError();
+        CZandroNode* n = e->GetLeftNode(m_pEdgeTree);
+        if (!n) {
+            e->SetMark();
+            continue;
+        }
+        CZandroDPt probe((double)box.minX, n->y);
+        CZandroEdge* left = m_pEdgeTree->ClosestEdgeToLeft(probe, n->GetPt());
+        if (left && !n->HasEdge(left)) {
+            CZandroNode* s = left->GetStart();
+            CZandroNode* t = left->GetEnd();
+            const bool sNear = std::fabs(s->y - n->y) <= 10.0, tNear = std::fabs(t->y - n->y) <= 10.0;
+            CZandroNode* target;
+            if (sNear && tNear)
+                target = s->x > t->x ? s : t;
+            else if (sNear)
+                target = s;
+            else if (tNear)
+                target = t;
+            else
+                target = m_pNodeTree->FindOrCreateTol(probe);
+            if (target && target != n)
+                m_pEdgeTree->AddEdge(new CZandroEdge(target, n));
+        }
+        n->MarkConnectedEdges();
+        e->SetMark();
+    }
+    m_pEdgeTree->IntersectEdges(false);
+}
+
+void CZandroPolyList::CalcRegions()
+{
+    if (!m_pEdgeTree || !m_pNodeTree)
+        return;
+    ResetRegionInfo(nullptr);
+    int same = 0, total = 0;
+    long long guard = 4LL * m_pEdgeTree->NumEdges() + 64;
+    while (CZandroEdge* e = m_pEdgeTree->LeftMostNoRegionCnt()) {
+        if (--guard < 0)
+            ZandroFailError();
+        CZandroNode* N = e->GetLeftNode(m_pEdgeTree);
+        if (!N)
+            ZandroFailError();
+        // A probe from the outside, 1000 to the left, carries region 0 into the piece.
+        CZandroNode* tmpNode = new CZandroNode(N->x - 1000.0, N->y);
+        tmpNode->SetCalc();
+        CZandroEdge* tmp = nullptr;
+        CZandroEdge* bad = nullptr;
+        Zandro_CalcRegions r;
+        try {
+            tmp = new CZandroEdge(tmpNode, N);
+            tmp->SetRegion(0);
+            N->OrderEdges();
+            r = N->CalcRegions(&bad);
+        } catch (...) {
+            if (tmp) {
+                tmp->RemoveFromNodes();
+                delete tmp;
+            }
+            delete tmpNode;
+            throw;
+        }
+        tmp->RemoveFromNodes();
+        if (bad == tmp)
+            bad = N->GetFirstEdgeLN() ? N->GetFirstEdgeLN()->Obj() : nullptr;
+        delete tmp;
+        delete tmpNode;
+        if (r == Zandro_REGIONS_FAIL)
+            ZandroFailError();
+        if (r == Zandro_REGIONS_CONFLICT) {
+            if (!bad)
+                ZandroFailError();
+            CalcRegionFixAttempt(bad, nullptr, same, total);
+            guard = 4LL * m_pEdgeTree->NumEdges() + 64;
+        }
+    }
+}
+
+void CZandroPolyList::CalcRegionFixAttempt(CZandroEdge* e, CZandroEdge* prev, int& same, int& total)
+{
+    if (prev && e == prev) {
+        if (++same > 100)
+            ZandroFailError();
+    } else {
+        same = 0;
+    }
+    if (total++ > 1000 || !FixRegionCntConflict(e))
+        ZandroFailError();
+    ResetRegionInfo(nullptr);
+}
+
+bool CZandroPolyList::FixRegionCntConflict(CZandroEdge* e)
+{
+    if (!e || !m_pEdgeTree)
+        return false;
+    CZandroNode::NodeList queue;
+    std::vector<CZandroNode*> seen;
+    auto enqueue = [&](CZandroNode* n) {
+        if (!n || n->IsMarked())
+            return;
+        n->SetMarked();
+        seen.push_back(n);
+        queue.Add(n);
+    };
+    enqueue(e->GetStart());
+    enqueue(e->GetEnd());
+    bool fixed = false;
+    while (CZandroNode* n = queue.PopObj()) {
+        CZandroNode::NodeList others;
+        n->AddEdges2Process(m_pEdgeTree, &others);
+        while (CZandroNode* o = others.PopObj())
+            enqueue(o);
+        if (m_pEdgeTree->IntersectEdges(false)) {
+            CleanUpTrees();
+            fixed = true;
+            break;
+        }
+    }
+    while (queue.PopObj()) {
+    }
+    for (CZandroNode* n : seen)
+        if (n)
+            n->ClearMarked();
+    return fixed;
+}
+
+// ---------------------------------------------------------------- loops to polygons
+
+CZandroPoly* CZandroPolyList::FindContainingPoly(const CZandroPEdgeList* c) const
+{
+    if (!c || c->IsEmpty())
+        return nullptr;
+    const CZandroPt p = c->GetFirstEdge()->MidPoint();
+    const CZandroRect cb = c->BBox();
+    for (PN* n = GetFirst(); n; n = GetNext(n)) {
+        CZandroPoly* poly = n->Obj();
+        if (poly->IsDegenerate())
+            continue;
+        const CZandroRect ob = poly->BBox();
+        if ((long long)ob.minX <= (long long)cb.minX + 10 && (long long)ob.minY <= (long long)cb.minY + 10 &&
+            (long long)ob.maxX >= (long long)cb.maxX - 10 && (long long)ob.maxY >= (long long)cb.maxY - 10 &&
+            poly->PointInPoly(&p))
+            return poly;
+    }
+    return nullptr;
+}
+
+void CZandroPolyList::AddVoidToPoly(CZandroPEdgeList* c, ContourList* pending)
+{
+    if (CZandroPoly* p = FindContainingPoly(c))
+        p->AddVoid(c);
+    else if (pending)
+        pending->Add(c);
+    else
+        delete c;
+}
+
+void CZandroPolyList::LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool /*split*/)
+{
+    if (!c)
+        return;
+    if (c->IsBad()) {
+        delete c;
+        return;
+    }
+    if (!c->IsCW())
+        Add(new CZandroPoly(c, false));
+    else
+        AddVoidToPoly(c, pending);
+}
+
+void CZandroPolyList::TreePolysToPEPolys()
+{
+    if (!m_pEdgeTree)
+        return;
+    ContourList pending;
+    try {
+        while (CZandroEdge* e = m_pEdgeTree->LeftMost()) {
+            bool complex = false;
+            LoopToPoly(m_pEdgeTree->ExtractBoundary(e, false, complex), &pending, false);
+        }
+    } catch (...) {
+        pending.DeleteAll();
+        throw;
+    }
+    while (CZandroPEdgeList* v = pending.PopObj()) {
+        if (CZandroPoly* p = FindContainingPoly(v))
+            p->AddVoid(v);
+        else
+            delete v;
+    }
+}
+
+void CZandroPolyList::SplitTreePolysToPEPolys()
+{
+    if (!m_pEdgeTree)
+        return;
+    ContourList pending;
+    try {
+        while (CZandroEdge* e = m_pEdgeTree->LeftMost()) {
+            bool complex = false;
+            LoopToPoly(m_pEdgeTree->ExtractSplitBoundary(e, complex), &pending, true);
+        }
+    } catch (...) {
+        pending.DeleteAll();
+        throw;
+    }
+    while (CZandroPEdgeList* v = pending.PopObj()) {
+        if (CZandroPoly* p = FindContainingPoly(v))
+            p->AddVoid(v);
+        else
+            delete v;
+    }
+}
+
+void CZandroPolyList::Resolve(Filter filter)
+{
+    Delete0CntEdges();
+    AddLinkEdges();
+    CleanUpTrees();
+    CalcRegions();
+    (this->*filter)();
+    TreePolysToPEPolys();
+}
+
+void CZandroPolyList::PolysFromTree(Filter filter, bool)
+{
+    if (!m_pEdgeTree)
+        return;
+    Resolve(filter);
+}
+
+void CZandroPolyList::InternalMerge(bool)
+{
+    m_Polys.DeleteAll();
+    if (!m_pEdgeTree)
+        return;
+    Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
+}
+
+void CZandroPolyList::ExtractAndReConvertEdges()
+{
+    Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
+    ConvertEdges();
+}
+
+// ---------------------------------------------------------------- boolean operations
+
+CZandroPolyList* CZandroPolyList::Merge(int depth) const
+{
+    if (m_Box.IsImploded() || IsEmpty())
+        return new CZandroPolyList;
+    return Build(new CZandroPolyList(depth, Grown(m_Box, 200)), [&](CZandroPolyList* r) {
+        for (PN* n = GetFirst(); n; n = GetNext(n))
+            n->Obj()->ConvertEdges(r->m_pEdgeTree);
+        r->IntersectEdges(true);
+        r->Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
+    });
+}
+
+CZandroPolyList* CZandroPolyList::Merge(const CZandroPolyList* other, int depth) const
+{
+    if (!other)
+        return Merge(depth);
+    const CZandroRect box = Union(m_Box, other->m_Box);
+    if (box.IsImploded())
+        return new CZandroPolyList;
+    return Build(new CZandroPolyList(depth, Grown(box, 200)), [&](CZandroPolyList* r) {
+        for (PN* n = GetFirst(); n; n = GetNext(n))
+            n->Obj()->ConvertEdges(r->m_pEdgeTree);
+        for (PN* n = other->GetFirst(); n; n = other->GetNext(n))
+            n->Obj()->ConvertEdges(r->m_pEdgeTree);
+        r->IntersectEdges(true);
+        r->Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
+    });
+}
+
+CZandroPolyList* CZandroPolyList::MergeMixed(int depth) const
+{
+    if (m_Box.IsImploded())
+        return new CZandroPolyList;
+    return Build(new CZandroPolyList(depth, Grown(m_Box, 200)), [&](CZandroPolyList* r) {
+        PN* n = GetFirst();
+        while (n && n->Obj()->IsNeg())
+            n = GetNext(n);
+        while (n) {
+            int run = 0;
+            for (; n && !n->Obj()->IsNeg(); n = GetNext(n), ++run)
+                n->Obj()->ConvertEdges(r->m_pEdgeTree);
+            if (run > 1)
+                r->IntersectEdges(true);
+            if (!n)
+                break;
+            r->ExtractAndReConvertEdges();
+            for (; n && n->Obj()->IsNeg(); n = GetNext(n))
+                n->Obj()->ConvertEdgesReversed(r->m_pEdgeTree);
+            r->IntersectEdges(true);
+            if (n)
+                r->ExtractAndReConvertEdges();
+        }
+        r->IntersectEdges(true);
+        r->Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
+    });
+}
+
+CZandroPolyList* CZandroPolyList::MergePolys(int depth) const
+{
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        if (n->Obj()->IsNeg())
+            return MergeMixed(depth);
+    return Merge(depth);
+}
+
+CZandroPolyList* CZandroPolyList::Subtract(const CZandroPolyList* other, int depth) const
+{
+    if (!other)
+        return Copy(CZandroPt(0, 0));
+    const CZandroRect box = Union(m_Box, other->m_Box);
+    if (box.IsImploded() || IsEmpty())
+        return new CZandroPolyList;
+    return Build(new CZandroPolyList(depth, Grown(box, 200)), [&](CZandroPolyList* r) {
+        r->AddFracturedEdges(this);
+        r->AddFracturedEdgesReversed(other, m_Box);
+        r->Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
+    });
+}
+
+CZandroPolyList* CZandroPolyList::Subtract(const CZandroPoly* poly, int depth) const
+{
+    if (!poly || poly->IsDegenerate())
+        return Copy(CZandroPt(0, 0));
+    const CZandroRect box = Union(m_Box, poly->BBox());
+    if (IsEmpty())
+        return new CZandroPolyList;
+    return Build(new CZandroPolyList(depth, Grown(box, 200)), [&](CZandroPolyList* r) {
+        r->AddFracturedEdges(this);
+        if (Meets(poly->BBox(), m_Box, 0))
+            const_cast<CZandroPoly*>(poly)->AddFracturedEdgesReversed(r->m_pEdgeTree);
+        r->Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
+    });
+}
+
+CZandroPolyList* CZandroPolyList::Subtract(const CZandroRect& rect, int depth) const
+{
+    CZandroPolyList tmp(rect);
+    return tmp.Subtract(this, depth);
+}
+
+CZandroPolyList* CZandroPolyList::Intersection(const CZandroPolyList* other, int depth) const
+{
+    if (!other)
+        return new CZandroPolyList;
+    const CZandroRect box = Union(m_Box, other->m_Box);
+    if (box.IsImploded() || IsEmpty() || other->IsEmpty())
+        return new CZandroPolyList;
+    return Build(new CZandroPolyList(depth, Grown(box, 200)), [&](CZandroPolyList* r) {
+        r->AddFracturedEdges(this, &other->m_Box);
+        r->AddFracturedEdges(other, &m_Box);
+        r->Resolve(&CZandroPolyList::DeleteNonIntersectBoundary);
+    });
+}
+
+CZandroPolyList* CZandroPolyList::Intersection(const CZandroPoly* poly, int depth) const
+{
+    if (!poly || poly->IsDegenerate() || IsEmpty())
+        return nullptr;
+    const CZandroRect pb = poly->BBox();
+    CZandroPolyList* r = Build(new CZandroPolyList(depth, Grown(Union(m_Box, pb), 200)), [&](CZandroPolyList* res) {
+        res->AddFracturedEdges(this, &pb);
+        const_cast<CZandroPoly*>(poly)->AddFracturedEdges(res->m_pEdgeTree);
+        res->Resolve(&CZandroPolyList::DeleteNonIntersectBoundary);
+    });
+    if (r->IsEmpty()) {
+        delete r;
+        return nullptr;
+    }
+    return r;
+}
+
+CZandroPolyList* CZandroPolyList::XOR(const CZandroPolyList* other, int depth) const
+{
+    const CZandroRect box = Union(m_Box, other ? other->m_Box : CZandroRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN));
+    if (box.IsImploded())
+        return new CZandroPolyList;
+    return Build(new CZandroPolyList(depth, Grown(box, 400)), [&](CZandroPolyList* r) {
+        r->AddFracturedEdges(this);
+        if (other)
+            r->AddFracturedEdges(other);
+        r->Resolve(&CZandroPolyList::DeleteNonXORBoundaryEdges);
+    });
+}
+
+CZandroPolyList* CZandroPolyList::XOR(const CZandroPoly* poly, int depth) const
+{
+    if (!poly || poly->IsDegenerate())
+        return XOR(static_cast<const CZandroPolyList*>(nullptr), depth);
+    const CZandroRect box = Union(m_Box, poly->BBox());
+    return Build(new CZandroPolyList(depth, Grown(box, 200)), [&](CZandroPolyList* r) {
+        r->AddFracturedEdges(this);
+        const_cast<CZandroPoly*>(poly)->AddFracturedEdges(r->m_pEdgeTree);
+        r->Resolve(&CZandroPolyList::DeleteNonXORBoundaryEdges);
+    });
+}
+
+CZandroPolyList* CZandroPolyList::Invert(int margin, int depth) const
+{
+    if (m_Box.IsImploded())
+        return new CZandroPolyList;
+    CZandroPolyList tmp(Grown(m_Box, margin + 200));
+    return tmp.Subtract(this, depth);
+}
+
+// ---------------------------------------------------------------- loops from raw edges
+
+void CZandroPolyList::BuildPolyLoops(ContourList& contours, bool cwOuter)
+{
+    if (!m_pEdgeTree)
+        return;
+    IntersectEdges(true);
+    CleanUpTrees();
+    DeleteNonLoopEdges();
+    UncleanTreePolysToEdges(contours, cwOuter);
+}
+
+void CZandroPolyList::BuildPolyLoops(const CZandroPEdgeList* contour, ContourList& contours, bool cwOuter)
+{
+    if (!m_pEdgeTree)
+        return;
+    if (contour) {
+        for (auto* n = contour->GetStart(); n; n = contour->GetNext(n)) {
+            const CZandroPEdge* pe = n->Obj();
+            CZandroNode* a = FindOrCreateTol(CZandroDPt(pe->GetStart()));
+            CZandroNode* b = FindOrCreateTol(CZandroDPt(pe->GetEnd()));
+            if (!a || !b)
+                ZandroFail();
+            if (a == b)
+                continue;
+            if (!pe->IsArc() || !pe->IsSweepGr180()) {
+                AddEdge(new CZandroEdge(pe, a, b, false));
+                continue;
+            }
+            CZandroNode* m = FindOrCreateTol(CZandroDPt(pe->MidPoint()));
+            if (!m || m == a || m == b) {
+                AddEdge(new CZandroEdge(a, b, false));
+                continue;
+            }
+            const CZandroDPt c(*pe->GetCenter());
+            AddEdge(new CZandroEdge(a, m, c, true, pe->IsCW()));
+            AddEdge(new CZandroEdge(m, b, c, true, pe->IsCW()));
+        }
+    }
+    BuildPolyLoops(contours, cwOuter);
+}
+
+void CZandroPolyList::UncleanTreePolysToEdges(ContourList& contours, bool cwOuter)
+{
+    if (!m_pEdgeTree)
+        return;
+    ContourList found;
+    while (CZandroEdge* e = m_pEdgeTree->LeftMost()) {
+        bool reversed = false;
+        CZandroPEdgeList* c = m_pEdgeTree->ExtractUncleanBoundary(e, reversed);
+        if (reversed)
+            m_bMalformed = true;
+        if (!c)
+            continue;
+        if (c->IsBad()) {
+            delete c;
+            continue;
+        }
+        const bool even = c->ContainedCount(found) % 2 == 0;
+        const bool wantCW = even ? cwOuter : !cwOuter;
+        if (c->IsCW() != wantCW)
+            c->Reverse();
+        found.Add(c);
+    }
+    contours += found;
+}
+
+void CZandroPolyList::TreePolysToEdges(ContourList& contours, bool cwOuter)
+{
+    if (!m_pEdgeTree)
+        return;
+    ContourList found;
+    while (CZandroEdge* e = m_pEdgeTree->LeftMost()) {
+        bool complex = false;
+        CZandroPEdgeList* c = m_pEdgeTree->ExtractBoundary(e, true, complex);
+        if (!c)
+            continue;
+        if (c->IsBad()) {
+            delete c;
+            continue;
+        }
+        const bool inside = c->IsContained(found);
+        const bool wantCW = inside ? !cwOuter : cwOuter;
+        if (c->IsCW() != wantCW)
+            c->Reverse();
+        found.Add(c);
+    }
+    contours += found;
+}
+
+void CZandroPolyList::AddSplitEdge(int y)
+{
+    if (!m_pEdgeTree || !m_pNodeTree)
+        return;
+    const CZandroRect b = m_pEdgeTree->GetBox();
+    CZandroNode* a = m_pNodeTree->FindOrCreateTol(CZandroDPt((double)b.minX + 100, (double)y));
+    CZandroNode* c = m_pNodeTree->FindOrCreateTol(CZandroDPt((double)b.maxX - 100, (double)y));
+    if (!a || !c)
+        ZandroFail();
+    if (a == c)
+        return;
+    CZandroEdge* e = new CZandroEdge(a, c);
+    e->SetSplitEdge();
+    m_pEdgeTree->AddEdge(e);
+    m_pEdgeTree->IntersectEdges(false);
+}

@@ -1,0 +1,460 @@
+// CZandroPolyList: sizing, pin holes, void exposure, cuts, ordering, the queries built on the
+// resolution, and the list-level distances.
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "libs/polygon/ZandroEdgeTree.h"
+#include "libs/polygon/ZandroFail.h"
+#include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroPoly.h"
+
+namespace {
+constexpr double kNoDist = DBL_MAX;
+
+int GrowBy(int d)
+{
+    return (int)std::min<long long>(std::llabs((long long)d) + 200, INT_MAX / 4);
+}
+}   // namespace
+
+// ---------------------------------------------------------------- sizing
+
+void CZandroPolyList::Offset(int d, ContourList& out) const
+{
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        n->Obj()->Offset(d, out);
+}
+
+void CZandroPolyList::OffsetVoids(int d, ContourList& out) const
+{
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        n->Obj()->OffsetVoids(d, out);
+}
+
+void CZandroPolyList::OffsetBoundaryVoid(int outlineD, int voidD, ContourList& out) const
+{
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        n->Obj()->OffsetBoundaryVoid(outlineD, voidD, out);
+}
+
+namespace {
+// Unites offset contours (consumed) into a new list over the given area.
+CZandroPolyList* UniteContours(TZandroList<CZandroPEdgeList*>& contours, const CZandroRect& area, int depth)
+{
+    CZandroPolyList* result = new CZandroPolyList(depth, area);
+    try {
+        while (CZandroPEdgeList* c = contours.PopObj()) {
+            try {
+                c->AddFracturedEdges(result->GetEdgeTree(), false);
+            } catch (...) {
+                delete c;
+                throw;
+            }
+            delete c;
+        }
+        result->PolysFromTree(&CZandroPolyList::DeleteNonBoundaryEdges, false);
+    } catch (...) {
+        contours.DeleteAll();
+        delete result;
+        throw;
+    }
+    return result;
+}
+
+template <class Fn>
+CZandroPolyList* SizeWith(const CZandroPolyList& list, Fn offset, const CZandroRect* area, int depth)
+{
+    if (list.IsEmpty())
+        return nullptr;
+    TZandroList<CZandroPEdgeList*> contours;
+    try {
+        offset(contours);
+    } catch (...) {
+        contours.DeleteAll();
+        throw;
+    }
+    if (contours.IsEmpty())
+        return nullptr;
+    CZandroRect box = area ? *area : CZandroPoly::GetBBox(contours);
+    if (!area)
+        box.Expand(200);
+    else
+        box.Expand(CZandroPoly::GetBBox(contours));
+    return UniteContours(contours, box, depth);
+}
+}   // namespace
+
+CZandroPolyList* CZandroPolyList::Size(int d, int depth) const
+{
+    return SizeWith(*this, [&](ContourList& c) { Offset(d, c); }, nullptr, depth);
+}
+
+CZandroPolyList* CZandroPolyList::SizeVoids(int d, int depth) const
+{
+    CZandroRect area = m_Box;
+    area.Expand(GrowBy(d));
+    return SizeWith(*this, [&](ContourList& c) { OffsetVoids(d, c); }, &area, depth);
+}
+
+CZandroPolyList* CZandroPolyList::SizeBoundaryVoids(int outlineD, int voidD, int depth) const
+{
+    if (outlineD == voidD)
+        return Size(outlineD, depth);
+    CZandroRect area = m_Box;
+    area.Expand(GrowBy(outlineD));
+    return SizeWith(*this, [&](ContourList& c) { OffsetBoundaryVoid(outlineD, voidD, c); }, &area, depth);
+}
+
+void CZandroPolyList::DeleteTooSmall(int d)
+{
+    PN* n = GetFirst();
+    while (n) {
+        PN* next = GetNext(n);
+        CZandroPolyList* sized = n->Obj()->Size(d);
+        const bool gone = !sized || sized->IsEmpty();
+        delete sized;
+        if (gone) {
+            CZandroPoly* p = n->Obj();
+            m_Polys.DeleteNode(n);
+            delete p;
+        }
+        n = next;
+    }
+}
+
+CZandroPolyList* CZandroPolyList::PinHoles(int size) const
+{
+    CZandroPolyList* out = new CZandroPolyList;
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        n->Obj()->VoidsToPinHoles(size, *out);
+    return out;
+}
+
+void CZandroPolyList::SplitPolyAtVoid(CZandroPoly* p)
+{
+    if (!p || p->IsDegenerate() || !p->HasVoids())
+        return;
+    CZandroRect box = p->BBox();
+    box.Expand(200);
+    CZandroPolyList tmp(2, box);
+    p->AddFracturedEdges(tmp.GetEdgeTree());
+    const CZandroRect vb = p->GetFirstVoid()->Obj()->BBox();
+    tmp.AddSplitEdge((int)(((long long)vb.minY + vb.maxY) / 2));
+    tmp.AddLinkEdges();
+    tmp.CleanUpTrees();
+    tmp.CalcRegions();
+    tmp.DeleteNonSplitEdges();
+    tmp.SplitTreePolysToPEPolys();
+    while (CZandroPoly* q = tmp.Pop())
+        Add(q);
+}
+
+bool CZandroPolyList::ExposeVoids()
+{
+    PN* n = GetFirst();
+    // Every split adds pieces with fewer voids; the guard stops a cut that makes no progress.
+    long long guard = 64LL * (NumPolys() + 1) + 1024;
+    while (n) {
+        if (--guard < 0)
+            ZandroFail();
+        CZandroPoly* p = n->Obj();
+        if (!p->HasVoids()) {
+            n = GetNext(n);
+            continue;
+        }
+        PN* next = GetNext(n);
+        PN* lastBefore = GetLast();
+        m_Polys.Remove(n);
+        const bool wasLast = lastBefore == n;
+        PN* tail = GetLast();
+        try {
+            SplitPolyAtVoid(p);
+        } catch (...) {
+            delete p;
+            delete n;
+            throw;
+        }
+        delete p;
+        delete n;
+        if (!wasLast)
+            n = next;
+        else
+            n = tail ? GetNext(tail) : GetFirst();
+    }
+    return true;
+}
+
+void CZandroPolyList::SplitPolysAtY(int y)
+{
+    if (!m_pEdgeTree)
+        return;
+    AddSplitEdge(y);
+    AddLinkEdges();
+    CleanUpTrees();
+    CalcRegions();
+    DeleteNonSplitEdges();
+    SplitTreePolysToPEPolys();
+}
+
+void CZandroPolyList::OrderPolygons()
+{
+    if (NumPolys() < 3)
+        return;
+    const CZandroPt c(ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5), ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5));
+    std::vector<CZandroPoly*> polys;
+    while (CZandroPoly* p = Pop()) {
+        const CZandroRect b = p->BBox();
+        const CZandroPt pc(ZTrunc(((double)b.minX + b.maxX) * 0.5), ZTrunc(((double)b.minY + b.maxY) * 0.5));
+        p->SetScratch((pc - c).Angle());
+        polys.push_back(p);
+    }
+    while (!polys.empty()) {
+        double best = 361.0;
+        size_t at = 0;
+        for (size_t i = 0; i < polys.size(); ++i)
+            if (polys[i]->GetScratch() < best) {
+                best = polys[i]->GetScratch();
+                at = i;
+            }
+        m_Polys.Add(polys[at]);
+        polys.erase(polys.begin() + (long)at);
+    }
+}
+
+// ---------------------------------------------------------------- queries on the resolution
+
+bool CZandroPolyList::Touching(const CZandroPoly* p, CZandroPoly** found) const
+{
+    if (found)
+        *found = nullptr;
+    if (!p || p->IsDegenerate())
+        return false;
+    const CZandroRect o = p->BBox();
+    if (m_Box.minX > o.maxX || m_Box.minY > o.maxY || m_Box.maxX < o.minX || m_Box.maxY < o.minY)
+        return false;
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        if (n->Obj()->Touching(*p)) {
+            if (found)
+                *found = n->Obj();
+            return true;
+        }
+    return false;
+}
+
+bool CZandroPolyList::BreakIntersection(const CZandroPoly* p) const
+{
+    if (!p)
+        return false;
+    for (PN* n = GetFirst(); n; n = GetNext(n)) {
+        CZandroPolyList* r = n->Obj()->Subtract(*p);
+        const bool breaks = r && (r->NumPolys() > 1 || (r->NumPolys() == 1 && r->GetFirstPoly()->NumVoids() < n->Obj()->NumVoids()));
+        delete r;
+        if (breaks)
+            return true;
+    }
+    return false;
+}
+
+bool CZandroPolyList::Contains(const CZandroPolyList* o, int depth) const
+{
+    if (!o)
+        return true;
+    CZandroPolyList* r = o->Subtract(this, depth);
+    const bool inside = !r || r->IsEmpty();
+    delete r;
+    return inside;
+}
+
+bool CZandroPolyList::Equal(const CZandroPolyList& o, int tol) const
+{
+    CZandroPolyList* x = o.XOR(this, 6);
+    bool equal = !x || x->IsEmpty();
+    if (!equal) {
+        CZandroPolyList* s = nullptr;
+        try {
+            s = x->Size(tol / 2, 6);
+        } catch (...) {
+            delete x;
+            throw;
+        }
+        equal = !s || s->IsEmpty();
+        delete s;
+    }
+    delete x;
+    return equal;
+}
+
+// ---------------------------------------------------------------- distances
+
+int CZandroPolyList::Clamp(double d)
+{
+    if (d >= (double)INT_MAX)
+        return INT_MAX;
+    if (d <= (double)INT_MIN)
+        return INT_MIN;
+    return ZRound(d);
+}
+
+double CZandroPolyList::ClosestEdge(const CZandroPt& p, CZandroPEdge*& edge) const
+{
+    edge = nullptr;
+    double best = kNoDist;
+    for (PN* n = GetFirst(); n; n = GetNext(n)) {
+        CZandroPEdge* e = nullptr;
+        const double d = n->Obj()->ClosestEdge(p, e);
+        if (d < best) {
+            best = d;
+            edge = e;
+            if (d <= kZandroEps)
+                return 0.0;
+        }
+    }
+    return best;
+}
+
+CZandroPt CZandroPolyList::ClosestPt(const CZandroPt& p) const
+{
+    CZandroPt best = p;
+    double bestD = kNoDist;
+    for (PN* n = GetFirst(); n; n = GetNext(n)) {
+        CZandroPt q;
+        const double d = n->Obj()->DDist(p, q);
+        if (d <= 0.0)
+            return q;
+        if (d < bestD) {
+            bestD = d;
+            best = q;
+        }
+    }
+    return best;
+}
+
+double CZandroPolyList::DDist(const CZandroPt& p, CZandroPt& out, CZandroPoly** poly) const
+{
+    double best = kNoDist;
+    for (PN* n = GetFirst(); n; n = GetNext(n)) {
+        CZandroPt q;
+        const double d = n->Obj()->DDist(p, q);
+        if (d <= 0.0) {
+            out = q;
+            if (poly)
+                *poly = n->Obj();
+            return d;
+        }
+        if (d < best) {
+            best = d;
+            out = q;
+            if (poly)
+                *poly = n->Obj();
+        }
+    }
+    return best;
+}
+
+double CZandroPolyList::DDist(const CZandroPolyList& o, CZandroPt& onThis, CZandroPt& onOther) const
+{
+    CZandroPoly *a = nullptr, *b = nullptr;
+    return DDist(o, &a, onThis, &b, onOther);
+}
+
+double CZandroPolyList::DDist(const CZandroPolyList& o, CZandroPoly** pThis, CZandroPt& onThis, CZandroPoly** pOther,
+                              CZandroPt& onOther) const
+{
+    double best = kNoDist;
+    for (PN* qn = o.GetFirst(); qn; qn = o.GetNext(qn)) {
+        double inner = kNoDist;
+        CZandroPoly* ip = nullptr;
+        CZandroPt ipp, iqq;
+        for (PN* pn = GetFirst(); pn; pn = GetNext(pn)) {
+            CZandroPt p, q;
+            const double d = pn->Obj()->DDist(*qn->Obj(), p, q);
+            if (d <= 0.0) {
+                if (pThis)
+                    *pThis = pn->Obj();
+                if (pOther)
+                    *pOther = qn->Obj();
+                onThis = p;
+                onOther = q;
+                return d;
+            }
+            if (d < inner) {
+                inner = d;
+                ip = pn->Obj();
+                ipp = p;
+                iqq = q;
+            }
+        }
+        if (inner < best) {
+            best = inner;
+            if (pThis)
+                *pThis = ip;
+            if (pOther)
+                *pOther = qn->Obj();
+            onThis = ipp;
+            onOther = iqq;
+        }
+    }
+    return best;
+}
+
+double CZandroPolyList::DDist(const CZandroPoly& q, CZandroPt& onThis, CZandroPt& onQ, CZandroPoly** pThis) const
+{
+    double best = kNoDist;
+    for (PN* n = GetFirst(); n; n = GetNext(n)) {
+        CZandroPt a, b;
+        const double d = n->Obj()->DDist(q, a, b);
+        if (d <= 0.0) {
+            onThis = a;
+            onQ = b;
+            if (pThis)
+                *pThis = n->Obj();
+            return d;
+        }
+        if (d < best) {
+            best = d;
+            onThis = a;
+            onQ = b;
+            if (pThis)
+                *pThis = n->Obj();
+        }
+    }
+    return best;
+}
+
+bool CZandroPolyList::IsCloserThan(const CZandroPolyList& o, int d) const
+{
+    for (PN* q = o.GetFirst(); q; q = o.GetNext(q))
+        if (IsCloserThan(*q->Obj(), d))
+            return true;
+    return false;
+}
+
+bool CZandroPolyList::IsCloserThan(const CZandroPoly& q, int d) const
+{
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        if (n->Obj()->IsCloserThan(q, d))
+            return true;
+    return false;
+}
+
+bool CZandroPolyList::WithinDistance(const CZandroPt& p, double d) const
+{
+    for (PN* n = GetFirst(); n; n = GetNext(n)) {
+        const CZandroRect b = n->Obj()->BBox();
+        if (b.IsImploded())
+            continue;
+        if ((double)p.x < b.minX - d || (double)p.x > b.maxX + d || (double)p.y < b.minY - d || (double)p.y > b.maxY + d)
+            continue;
+        CZandroPt q;
+        if (n->Obj()->DDist(p, q) <= d)
+            return true;
+    }
+    return false;
+}
+
+double CZandroPolyList::Width(const CZandroPt& a, const CZandroPt& b) const
+{
+    CZandroPt p, q;
+    return ExtremePoints(a, b, p, q) ? p.DDist(q) : 0.0;
+}
