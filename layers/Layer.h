@@ -1,0 +1,263 @@
+// A layer of a design: its names, type, colours and visibility, the store of its items with
+// its browser and 8 x 8 grid, its NC tool table and NC order list, and the item operations
+// through which every command changes the layer.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/StringTable.h"
+#include "core/TPoly.h"
+#include "core/TPt.h"
+#include "core/TRct.h"
+#include "layers/LayerTypes.h"
+
+class CLayerTable;
+class CApertureList;
+class CItemStore;
+class CDbBrowse;
+class CDbItem;
+class CNCToolTable;
+class CNCTool;
+class CMillTab;
+class CDbPoly;
+struct CItemSlot;
+
+// Embedded-passive record of a layer (shared, not copied, between copies of a record).
+struct tagPASSIVEINFO {
+    uint32_t EPCondLyr = 0;
+    double EPMatConst = 0.0;
+    int value = 0;
+    uint8_t EPShowMark = 1;
+    uint8_t EPShowOutline = 1;
+    uint8_t EPValid = 0;
+};
+
+// Entry of a layer's NC order list.
+struct tagNCOrder {
+    int itemIndex = -1;  // slot index of an instance on the work layer
+    int sequence = 0;
+    int order = 0;
+};
+
+// Panel tool map: the layer it was made from and a tool-number map.
+struct tagTOOLMAP {
+    uint32_t sourceLayerId = 0;
+    std::vector<std::pair<int, int>> map;  // tool -> tool
+    int Map(int tool) const;
+};
+
+class CLayer {
+public:
+    CLayer(uint32_t flags, CLayerTable* owner, int number);
+    CLayer(const CLayer& other);
+    CLayer& operator=(const CLayer&) = delete;
+    ~CLayer();
+
+    // --- life cycle
+    void Reset(bool zeroNumber);
+    bool Init(bool reset);
+    void Clear(bool keepParts);
+    void Assign(const CLayer& other);   // shallow: both records then share the storage
+    void CopyFrom(const CLayer& other); // deep
+    void Renumber(int n);
+    // Copies every item of the other layer (store created first).
+    void CopyItemsFrom(const CLayer& other, bool moveDimensions);
+
+    // --- questions
+    bool IsEmpty(bool deletedCountAsEmpty) const;
+    bool IsUnused() const;
+    bool MatchesFilter(uint32_t mask) const;
+    bool IsCopperLayer() const { return IsCopperType(Type); }
+    bool IsNCLayer() const { return Type == LT_NC; }
+    bool IsActiveLayer() const;
+    bool IsUndoable() const;
+    bool IsTemporary() const { return (flags & LF_TEMPORARY) != 0; }
+    bool IsRedline() const { return (flags & LF_REDLINE) != 0; }
+    bool IsBorrowed() const { return (flags & LF_BORROWED) != 0; }
+    bool CountsUses() const { return !IsTemporary() || (flags & LF_COUNT_ALWAYS) != 0; }
+    bool CanChangeTypeTo(int type) const;
+    bool HasStorage() const { return m_items != nullptr; }
+
+    const char* GetName() const;
+    const char* GetTypeName() const { return LayerTypeName(Type); }
+    const char* GetLabel() const;
+    const char* GetAOTFileName();
+    void SetAOTFileName(const char* name);
+    void SetFile(const char* path);
+    void SetLyrName(const char* name);
+
+    bool SetType(int type, bool refresh);
+    int SetVisible(int value, bool redraw);
+
+    tagPASSIVEINFO* GetPassiveInfo();
+    void SetPassiveCondLayer(uint32_t id);
+    void SetPassiveCondLayerFrom(const CLayer& other);
+    void SetPassiveMatConst(double v);
+    void SetPassiveValue(int v);
+    bool HasPassiveInfo() const { return m_passive != nullptr; }
+
+    void MarkNetsDirty();
+
+    // --- items on the layer
+    bool AddItem(CDbItem* item, uint32_t slotFlags, bool undo, bool keepNets);
+    bool AddArc(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int dcode,
+                uint32_t itemFlags, uint64_t net, STRID userData, bool undo);
+    bool AddDraw(const TPt<int>& start, const TPt<int>& end, int dcode, uint32_t itemFlags, uint64_t net,
+                 STRID userData, bool undo);
+    bool AddFlash(const TPt<int>& loc, int dcode, uint32_t itemFlags, uint64_t net, STRID userData, bool undo);
+    // The rectangle is consumed (left empty).
+    bool AddRectangle(TRct<int>& rect, int dcode, uint32_t itemFlags, uint64_t net, STRID userData, bool undo);
+    bool DeleteItem(CDbItem* item, bool undo, bool keepNets, bool quietParts);
+    bool UpdateItem(CDbItem* item, CDbItem* newContents, bool undo, bool force, bool keepNets);
+    void SetItemFlag(CDbItem* item, bool set, uint32_t bits, bool undo);
+    void UnhookSlot(CItemSlot* slot);
+    void UnhookItem(CDbItem* item);
+    void DeleteGeneratedItems();
+    // Plating of an NC item from its tool; plating -1 when no argument was given.
+    void SetPlating(CDbItem* item, int tool, int plating);
+
+    CDbItem* GetItem(int index) const;
+    CDbItem* GetLastItem() const;
+    CDbItem* GetLastItem(bool skipSpecial) const;
+    int CountItems(bool includeHidden, int type) const;
+    int FindItemByUID(int uid) const;
+    int64_t GetSlotCount() const;
+    CItemSlot* GetSlot(int64_t index) const;
+
+    CDbBrowse* ResetBrowser(bool includeHidden);
+    CDbItem* BrowseNext();
+    bool BrowseNextItem(CDbItem*& result);
+    bool BrowseNextWithFlags(CDbItem*& result, uint32_t slotFlags);
+
+    bool AddComment(const char* text);
+    bool AddComment(const std::string& text) { return AddComment(text.c_str()); }
+    const std::vector<std::string>& GetComments() const { return m_comments; }
+
+    void OffsetItems(const TPt<int>& offset);
+    bool ReplaceNet(uint64_t oldNet, uint64_t newNet);
+
+    int* ListClearItems();
+    bool CollectLaterClearItems(std::vector<CDbItem*>& list, const CDbItem* item, const TPt<int>& point,
+                                const int* clearIndexes);
+    bool UpdateClearFlag();
+
+    void ResetPinIndexes();
+
+    bool HasClearItems() const;
+    bool HasDrills() const;
+    bool HasMills() const;
+    bool HasMillPaths() const;
+    bool HasNetItems() const;
+    bool HasTabItems() const;
+    bool HasDimensionedItems() const;
+    bool UsesToolForDrills(int tool) const;
+    bool UsesToolForMills(int tool) const;
+    int GetSmallestItemSize() const;
+
+    // --- NC tool table, tool numbers and NC order
+    CNCToolTable* GetNCToolTable();
+    bool SetNCToolTable(CNCToolTable* table);
+    CNCTool* GetNCTool(int tool);
+    int GetNCToolSize(int tool);
+    void MarkToolRenumber(int newTool, int oldTool);
+    void RestoreToolNumbers();
+    void SetToolPlating(int tool, bool plated);
+    void CountToolHits(int kind, bool reset);
+
+    void AddNCOrder(const CDbItem& instance, int sequence, int order);
+    int GetNCOrder(const CDbItem& item) const;
+    bool FindNCOrder(int order, tagNCOrder& entry) const;
+    CDbItem* GetNextInOrder(const CDbItem* current, int& order);
+    CDbItem* GetNextUnordered(const CDbItem* current);
+    int GetMaxSequence(int kind) const;
+    int GetMinSequence(int kind) const;
+    std::vector<tagNCOrder>& NCOrderList() { return m_ncOrder; }
+    const std::vector<tagNCOrder>& NCOrderList() const { return m_ncOrder; }
+
+    void DeleteTabItems(STRID tabId, bool quiet);
+
+    // --- extents and grid
+    void RecalcExtents();
+    TRct<int> GetExtents(bool recompute);
+    void ExtendExtents(const TRct<int>& r);
+    void ExtendExtents(const CDbItem& item);
+    void BuildGrid();
+    uint64_t GetCellMask(const TRct<int>& r) const;
+    uint64_t GetCellMask(const TPt<int>& p) const;
+    uint64_t GetCellMask(const TPoly<int>& poly) const;
+    void UpdateItemCellMasks();
+    void RefreshGrid();
+    const TRct<int>* GetGrid() const { return m_grid.get(); }
+
+    // --- polylines
+    double BuildPolylines(int tolerance, bool acrossDCodes, void* progress, int range);
+
+    // --- storage
+    CItemStore* GetStore() const { return m_items; }
+    CDbBrowse* GetBrowser() const { return m_browser; }
+    CLayer* GetRedlineLayer() const { return m_redline; }
+    CLayerTable* GetOwner() const { return m_owner; }
+    CApertureList* GetApertureList() const { return m_apertures; }
+    int GetNumber() const { return number; }
+    bool operator==(const CLayer& o) const { return this == &o; }
+
+    // --- record fields
+    uint32_t flags = 0;
+    uint32_t ID = 0;
+    std::string File;
+    std::string LyrName;
+    std::string AOTFile;
+    int loaded = 0;
+    int exportMark = 0;
+    uint8_t drawnMark = 0;
+    int Visibility = 0;
+    int modified = 0;
+    uint32_t FlashColor = 0;
+    uint32_t DrawColor = 0;
+    int Type = LT_UNDEFINED;
+    int Function = 0;
+    int Side = 0;
+    int Polarity = 1;
+    int Key = -1;
+    int compositeOrder = 0;
+    int Virtual = 0;
+    int Ftype = 0;
+    uint32_t importFlags = 0;
+    TRct<int> extents = TRct<int>::Empty();
+    int NetID = 0;
+    void* importFormat = nullptr;
+    STRID ApList = 0;
+    int number = 0;
+    uint8_t extentsDirty = 0;
+    uint8_t viewNegative = 0;
+    uint8_t toolTableChanged = 0;
+    uint64_t scratch = 0;
+    int gridOutOfDate = 0;
+    tagTOOLMAP* toolMap = nullptr;   // not owned
+    void* netlistData = nullptr;     // owned by the netlist code
+    uint8_t temporary = 0;
+    int temporaryNumber = -1;
+
+private:
+    friend class CLayerTable;
+    bool OpenFrame(bool undo, bool hidden) const;
+    void FreeStorage();
+
+    CLayerTable* m_owner = nullptr;
+    CApertureList* m_apertures = nullptr;
+    std::vector<std::string> m_comments;
+    CLayer* m_redline = nullptr;
+    CItemStore* m_items = nullptr;
+    CDbBrowse* m_browser = nullptr;
+    std::shared_ptr<TRct<int>[]> m_grid;
+    CNCToolTable* m_toolTable = nullptr;
+    std::vector<tagNCOrder> m_ncOrder;
+    std::shared_ptr<tagPASSIVEINFO> m_passive;
+};
+
+// Cell rectangles of the grid.
+constexpr int kGridCells = 64;

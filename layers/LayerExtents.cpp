@@ -1,0 +1,247 @@
+// Layer extents, the extents worker and the 8 x 8 spatial grid of a layer.
+#include <algorithm>
+#include <thread>
+
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
+
+namespace {
+
+TRct<int> UnionOfItems(const CLayer& layer)
+{
+    TRct<int> r = TRct<int>::Empty();
+    for (int64_t i = 0, c = layer.GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = layer.GetSlot(i);
+        if (s && s->item && s->IsLive())
+            r.Union(s->item->GetExtents());
+    }
+    return r;
+}
+
+bool Touches(const TRct<int>& a, const TRct<int>& b)
+{
+    return !a.IsEmpty() && !b.IsEmpty() && a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+
+// Proper or touching crossing of two segments.
+bool SegmentsMeet(const TPt<int>& a, const TPt<int>& b, const TPt<int>& c, const TPt<int>& d)
+{
+    auto cross = [](const TPt<int>& o, const TPt<int>& p, const TPt<int>& q) {
+        return static_cast<long double>(p.x - o.x) * (q.y - o.y) - static_cast<long double>(p.y - o.y) * (q.x - o.x);
+    };
+    auto onSeg = [](const TPt<int>& p, const TPt<int>& q, const TPt<int>& r) {
+        return std::min(p.x, r.x) <= q.x && q.x <= std::max(p.x, r.x) && std::min(p.y, r.y) <= q.y && q.y <= std::max(p.y, r.y);
+    };
+    const long double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    return (d1 == 0 && onSeg(c, a, d)) || (d2 == 0 && onSeg(c, b, d)) || (d3 == 0 && onSeg(a, c, b)) ||
+           (d4 == 0 && onSeg(a, d, b));
+}
+
+}  // namespace
+
+void CLayer::RecalcExtents()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_owner->StorageLock());
+    extents = m_items ? UnionOfItems(*this) : TRct<int>::Empty();
+    extentsDirty = 0;
+    gridOutOfDate = 1;
+}
+
+TRct<int> CLayer::GetExtents(bool recompute)
+{
+    if (recompute) {
+        while (m_owner->IsBusy())
+            std::this_thread::yield();
+        RecalcExtents();
+    }
+    return extents;
+}
+
+void CLayer::ExtendExtents(const TRct<int>& r)
+{
+    if (r.IsEmpty())
+        return;
+    extents.Union(r);
+    gridOutOfDate = 1;
+}
+
+void CLayer::ExtendExtents(const CDbItem& item) { ExtendExtents(item.GetExtents()); }
+
+void CLayer::BuildGrid()
+{
+    if (!m_grid) {
+        m_grid = std::shared_ptr<TRct<int>[]>(new TRct<int>[kGridCells]);
+    }
+    if (extents.IsEmpty()) {
+        for (int i = 0; i < kGridCells; ++i)
+            m_grid[i] = TRct<int>::Empty();
+    } else {
+        const int64_t w = (static_cast<int64_t>(extents.x2) - extents.x1) / 8 + 1;
+        const int64_t h = (static_cast<int64_t>(extents.y2) - extents.y1) / 8 + 1;
+        auto clampInt = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c)
+                m_grid[8 * r + c] = TRct<int>(clampInt(extents.x1 + c * w), clampInt(extents.y1 + r * h),
+                                              clampInt(extents.x1 + (c + 1) * w), clampInt(extents.y1 + (r + 1) * h));
+    }
+    gridOutOfDate = 0;
+}
+
+uint64_t CLayer::GetCellMask(const TRct<int>& r) const
+{
+    if (r.IsEmpty() || !m_grid)
+        return 0;
+    uint64_t mask = 0;
+    for (int i = 0; i < kGridCells; ++i)
+        if (Touches(m_grid[i], r))
+            mask |= uint64_t(1) << i;
+    return mask;
+}
+
+uint64_t CLayer::GetCellMask(const TPt<int>& p) const { return GetCellMask(TRct<int>(p.x, p.y, p.x, p.y)); }
+
+uint64_t CLayer::GetCellMask(const TPoly<int>& poly) const
+{
+    if (poly.IsEmpty() || !m_grid)
+        return 0;
+    TRct<int> box = TRct<int>::Empty();
+    for (const auto& p : poly.GetPoints())
+        box.Union(p);
+    const TRct<int>& cell0 = m_grid[0];
+    if (static_cast<int64_t>(box.x2) - box.x1 <= static_cast<int64_t>(cell0.x2) - cell0.x1 &&
+        static_cast<int64_t>(box.y2) - box.y1 <= static_cast<int64_t>(cell0.y2) - cell0.y1)
+        return GetCellMask(box);
+    const auto& pts = poly.GetPoints();
+    const bool closed = pts.size() > 2 && pts.front() == pts.back();
+    uint64_t mask = 0;
+    for (int i = 0; i < kGridCells; ++i) {
+        const TRct<int>& cell = m_grid[i];
+        if (!Touches(cell, box))
+            continue;
+        bool hit = false;
+        for (const auto& p : pts)
+            if (cell.Contains(p)) {
+                hit = true;
+                break;
+            }
+        const TPt<int> corners[4] = {{cell.x1, cell.y1}, {cell.x1, cell.y2}, {cell.x2, cell.y2}, {cell.x2, cell.y1}};
+        if (!hit && closed)
+            for (const auto& c : corners)
+                if (poly.Contains(c)) {
+                    hit = true;
+                    break;
+                }
+        for (int k = 0; !hit && k < 4; ++k)
+            for (size_t e = 0; !hit && e + 1 < pts.size(); ++e)
+                hit = SegmentsMeet(corners[k], corners[(k + 1) % 4], pts[e], pts[e + 1]);
+        if (hit)
+            mask |= uint64_t(1) << i;
+    }
+    return mask;
+}
+
+void CLayer::UpdateItemCellMasks()
+{
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (s && s->item && s->IsLive() && (s->state & SLOT_INDEXED)) {
+            const uint64_t m = GetCellMask(s->item->GetExtents());
+            s->cells[0] = static_cast<uint32_t>(m);
+            s->cells[1] = static_cast<uint32_t>(m >> 32);
+        }
+    }
+}
+
+void CLayer::RefreshGrid()
+{
+    if (!gridOutOfDate)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_owner->StorageLock());
+    BuildGrid();
+    UpdateItemCellMasks();
+}
+
+// ---------------------------------------------------------------------------------------
+// table level
+
+TRct<int> CLayerTable::GetExtents(bool recompute)
+{
+    TRct<int> r = TRct<int>::Empty();
+    for (int i = 0; i < m_count; ++i) {
+        CLayer* l = m_fixed[static_cast<size_t>(i)].get();
+        if (recompute)
+            l->RecalcExtents();
+        r.Union(l->extents);
+    }
+    return r;
+}
+
+void CLayerTable::RecalcAllExtents()
+{
+    for (int i = 0; i < m_count; ++i)
+        m_fixed[static_cast<size_t>(i)]->RecalcExtents();
+}
+
+void ExtentsWorker(CLayerTable* table)
+{
+    // The worker reads each layer under the storage lock, so no store, slot table or item it reads
+    // can be freed, moved or rewritten while it reads; the main thread takes the same lock for every
+    // such change and waits at most for one layer's recomputation.
+    for (int i = 0;; ++i) {
+        std::lock_guard<std::recursive_mutex> lock(table->StorageLock());
+        if (i >= table->GetCount())
+            break;
+        CLayer* l = table->GetLayer(i);
+        if (l && l->extentsDirty)
+            l->RecalcExtents();
+    }
+    table->m_busy.store(0);
+}
+
+void CLayerTable::StartExtentsWorker()
+{
+    if (m_busy.load())
+        return;
+    bool dirty = false;
+    for (int i = 0; i < m_count && !dirty; ++i)
+        dirty = m_fixed[static_cast<size_t>(i)]->extentsDirty != 0;
+    if (!dirty)
+        return;
+    if (m_worker.joinable())
+        m_worker.join();
+    m_busy.store(1);
+    m_worker = std::thread(ExtentsWorker, this);
+}
+
+void CLayerTable::WaitForExtentsWorker()
+{
+    if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id())
+        m_worker.join();
+}
+
+void CLayerTable::RefreshAllLayers(bool recompute)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_storageLock);
+    for (int i = 0; i < m_count; ++i) {
+        CLayer* l = m_fixed[static_cast<size_t>(i)].get();
+        if (recompute) {
+            l->extents = UnionOfItems(*l);
+            l->extentsDirty = 0;
+        }
+        l->BuildGrid();
+        l->UpdateItemCellMasks();
+    }
+}
+
+void RefreshAllGrids(CLayerTable* table)
+{
+    if (!table)
+        return;
+    for (int i = 0; i < table->GetCount(); ++i)
+        if (CLayer* l = table->GetLayer(i))
+            l->RefreshGrid();
+}

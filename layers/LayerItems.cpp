@@ -1,0 +1,705 @@
+// Item operations of a layer: adding, deleting, updating and selecting items with their
+// aperture use counts, selected-item count, marks, extents and undo records.
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "app/Env.h"
+#include "core/Log.h"
+#include "layers/Layer.h"
+#include "layers/LayerServices.h"
+#include "layers/LayerTable.h"
+#include "model/ArcItem.h"
+#include "model/Browse.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
+
+namespace {
+
+bool DesignOpen() { return GetDesignEnv().DesignLoaded != 0; }
+
+// A D-code item whose D-code counts in the aperture list: Gerber items other than filled polygons.
+bool CountsDCode(const CDbItem* item) { return item && item->IsGerber() && !item->IsRasterPoly(); }
+
+void BeginFrame()
+{
+    if (LayerHooks().beginUndoFrame)
+        LayerHooks().beginUndoFrame();
+}
+
+void EndFrame(const char* label)
+{
+    if (LayerHooks().endUndoFrame)
+        LayerHooks().endUndoFrame(label);
+}
+
+void Record(int kind, CLayer* layer, CItemSlot* slot, tagITEMCOPYRECORD* copy = nullptr)
+{
+    if (LayerHooks().undoRecord)
+        LayerHooks().undoRecord(kind, layer, slot, copy);
+    else if (copy)
+        delete copy->oldContents;
+}
+
+void AddUse(CApertureList* list, int d)
+{
+    if (!list)
+        return;
+    if (CAperture* ap = list->GetAt(d))
+        ap->SetUseCount(ap->GetUseCount() + 1);
+    list->SetUseCountsChanged(true);
+}
+
+void RemoveUse(CApertureList* list, int d)
+{
+    if (!list)
+        return;
+    if (CAperture* ap = list->GetAt(d))
+        if (ap->GetUseCount() > 0)
+            ap->SetUseCount(ap->GetUseCount() - 1);
+    list->SetUseCountsChanged(true);
+}
+
+void RaiseSelected() { SetSelectedItemCount(GetSelectedItemCount() + 1); }
+void LowerSelected() { SetSelectedItemCount(GetSelectedItemCount() - 1); }
+
+STRID PropName(const char* text) { return StringId(text); }
+
+int IntProp(const CDbItem* item, const char* name, bool& has)
+{
+    has = false;
+    const CPropertyList* list = item->GetPropertyList();
+    if (!list)
+        return 0;
+    const CUserProp* p = list->Find(PropName(name));
+    if (!p || !p->HasValue())
+        return 0;
+    has = true;
+    return p->GetInteger();
+}
+
+}  // namespace
+
+bool CLayer::OpenFrame(bool undo, bool hidden) const { return undo && IsUndoable() && !hidden; }
+
+// ---------------------------------------------------------------------------------------
+// adding
+
+bool CLayer::AddItem(CDbItem* item, uint32_t slotFlags, bool undo, bool keepNets)
+{
+    if (!item)
+        return false;
+    if (!m_items)
+        Init(false);
+    slotFlags |= item->GetFlags() & SLOT_STATE_MASK;
+    const bool recordUndo = undo && IsUndoable() && !(slotFlags & SLOT_DIMENSION);
+
+    CDbItem* copy = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_owner->StorageLock());
+        copy = m_items->AddItem(*item, this, number, slotFlags, false);
+        if (!copy)
+            return false;
+        copy->SetOwner(m_owner);
+        if (recordUndo) {
+            CItemSlot* slot = m_items->SlotAt(m_items->GetCount() - 1);
+            Record(UNDO_ITEM_ADDED, this, slot);
+        }
+        if (IsRedline())
+            copy->SetFlag(IF_SHADOW);
+        if (copy->GetType() == ITEM_DRAW)
+            copy->SetFlag(IF_VSCORE, Type == LT_VSCORE);
+    }
+    CItemSlot* slot = m_items->SlotAt(copy->GetStoreIndex());
+
+    if (CountsUses()) {
+        if (CountsDCode(copy) && m_apertures) {
+            const int d = copy->GetDCodeValue();
+            if (d >= 0 && d < kDCodeCount) {
+                if (!m_apertures->GetAt(d)) {
+                    // Items never name an aperture that does not exist: an undefined one of 2.54 mm stands in.
+                    CAperture* ap = m_apertures->CreateAperture(ApShapeUndef, kUndefinedApertureSize,
+                                                                kUndefinedApertureSize, 0, -1);
+                    if (!ap || !m_apertures->SetAperture(d, ap)) {
+                        delete ap;
+                        LogAssume("Layers", __LINE__);
+                    }
+                }
+                if (CAperture* ap = m_apertures->GetAt(d)) {
+                    if (d >= kFirstHiddenDCode)
+                        ap->SetFlag(kApHiddenFlag);
+                    AddUse(m_apertures, d);
+                    if (DesignOpen() && (d < kFirstHiddenDCode || d > kLastHiddenDCode))
+                        m_apertures->SetModified(true);
+                }
+            }
+        } else if (copy->IsNC()) {
+            SetPlating(copy, copy->GetTool(), -1);
+            if (LayerHooks().makeAutoDrills)
+                LayerHooks().makeAutoDrills(this, copy);
+        }
+        if (DesignOpen()) {
+            modified |= 1;
+            if (!keepNets)
+                MarkNetsDirty();
+        } else if (slot && (slot->state & SLOT_SELECTED) && !(flags & (LF_REDLINE | LF_COUNT_ALWAYS))) {
+            RaiseSelected();
+            copy->ClearFlag(0x4);
+        }
+    }
+    copy->OnStored();
+    ExtendExtents(*copy);
+    return true;
+}
+
+bool CLayer::AddFlash(const TPt<int>& loc, int dcode, uint32_t itemFlags, uint64_t net, STRID userData, bool undo)
+{
+    CDbFlash flash(loc, dcode);
+    if (itemFlags == 0xAAAAAAAAu)
+        flash.SetFlags(flash.GetFlags() | static_cast<uint32_t>(GetEnvironment().NewItemFlags));
+    else
+        flash.SetFlags(itemFlags);
+    flash.SetNet(net);
+    if (userData)
+        flash.SetUserData(userData);
+    const bool frame = OpenFrame(undo, (flash.GetFlags() & SLOT_DIMENSION) != 0);
+    if (frame)
+        BeginFrame();
+    bool ok = AddItem(&flash, SLOT_INDEXED, true, false);
+    if (frame)
+        EndFrame("Add Flash");
+    return ok;
+}
+
+bool CLayer::AddDraw(const TPt<int>& start, const TPt<int>& end, int dcode, uint32_t itemFlags, uint64_t net,
+                     STRID userData, bool undo)
+{
+    CDbDraw draw(start, end, dcode);
+    draw.SetFlags(itemFlags);
+    draw.SetNet(net);
+    if (userData)
+        draw.SetUserData(userData);
+    const bool frame = OpenFrame(undo, (itemFlags & SLOT_DIMENSION) != 0);
+    if (frame)
+        BeginFrame();
+    bool ok = AddItem(&draw, SLOT_INDEXED, true, false);
+    if (frame)
+        EndFrame("Add Draw");
+    return ok;
+}
+
+bool CLayer::AddArc(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int dcode,
+                    uint32_t itemFlags, uint64_t net, STRID userData, bool undo)
+{
+    CDbArc arc(start, centre, end, cw, dcode);
+    arc.SetFlags(itemFlags);
+    arc.SetNet(net);
+    if (userData)
+        arc.SetUserData(userData);
+    const bool frame = OpenFrame(undo, (itemFlags & SLOT_DIMENSION) != 0);
+    if (frame)
+        BeginFrame();
+    bool ok = AddItem(&arc, SLOT_INDEXED, true, false);
+    if (frame)
+        EndFrame("Add Arc");
+    return ok;
+}
+
+bool CLayer::AddRectangle(TRct<int>& rect, int dcode, uint32_t itemFlags, uint64_t net, STRID userData, bool undo)
+{
+    auto outline = std::make_unique<CPolygon>();
+    outline->AddCrn(TPt<int>(rect.x1, rect.y1));
+    outline->AddCrn(TPt<int>(rect.x1, rect.y2));
+    outline->AddCrn(TPt<int>(rect.x2, rect.y2));
+    outline->AddCrn(TPt<int>(rect.x2, rect.y1));
+    outline->Close(true);
+    rect = TRct<int>::Empty();
+    CDbPoly poly(std::move(outline));
+    poly.SetDCode(dcode);
+    poly.SetRaster(false);
+    poly.SetFlags(itemFlags);
+    poly.SetNet(net);
+    if (userData)
+        poly.SetUserData(userData);
+    const bool frame = OpenFrame(undo, (itemFlags & SLOT_DIMENSION) != 0);
+    if (frame)
+        BeginFrame();
+    bool ok = AddItem(&poly, SLOT_INDEXED, true, false);
+    if (frame)
+        EndFrame("Add Rectangle");
+    return ok;
+}
+
+void CLayer::SetPlating(CDbItem* item, int tool, int plating)
+{
+    (void)item;
+    (void)tool;
+    (void)plating;
+    // NC items keep their plating in their own record; the NC item kinds apply it when they exist.
+}
+
+// ---------------------------------------------------------------------------------------
+// deleting, updating, selecting
+
+bool CLayer::DeleteItem(CDbItem* item, bool undo, bool keepNets, bool quietParts)
+{
+    if (!item || !m_items)
+        return false;
+    CItemSlot* slot = m_items->SlotAt(item->GetStoreIndex());
+    if (!slot || slot->item != item) {
+        LogAssume("Layers", __LINE__);
+        return false;
+    }
+    if (slot->IsDeleted())
+        return true;
+    auto& hooks = LayerHooks();
+    if (item->GetType() == ITEM_FLASH && item->InBlock() && hooks.partAffected && hooks.partAffected(m_owner, item)) {
+        if (hooks.releasePart)
+            hooks.releasePart(m_owner, item);
+    }
+    if (slot->state & SLOT_SELECTED)
+        LowerSelected();
+    modified |= 1;
+    extentsDirty = 1;
+    if (item->GetNet() && !keepNets)
+        MarkNetsDirty();
+    if (CountsUses()) {
+        if (CountsDCode(item))
+            RemoveUse(m_apertures, item->GetDCodeValue());
+        else if (item->GetType() == ITEM_MILL_PATH) {
+            if (hooks.dropCompensatedPath)
+                hooks.dropCompensatedPath(item);
+        } else if (item->IsNC() && hooks.removeAutoDrills)
+            hooks.removeAutoDrills(this, item);
+    }
+    if (item->GetType() == ITEM_INSTANCE && hooks.instanceDeleted)
+        hooks.instanceDeleted(m_owner, item, quietParts);
+    const bool hidden = (slot->state & SLOT_DIMENSION) != 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_owner->StorageLock());
+        slot->state |= SLOT_DELETED;
+    }
+    const bool frame = OpenFrame(undo, hidden);
+    if (frame)
+        BeginFrame();
+    if (IsUndoable() && !hidden)
+        Record(UNDO_ITEM_DELETED, this, slot);
+    // Test-point partners.
+    if (item->GetType() == ITEM_FLASH) {
+        bool hasUid = false, hasLayer = false;
+        int uid = IntProp(item, "TP_UNIQID", hasUid);
+        int layerId = IntProp(item, "TP_LYRID", hasLayer);
+        if (hasUid && (Type == LT_TOP || Type == LT_BOTTOM)) {
+            (void)uid;
+        } else if (hasUid && hasLayer) {
+            CLayer* other = m_owner->FindLayerById(static_cast<uint32_t>(layerId));
+            int idx = other ? other->FindItemByUID(uid) : -1;
+            if (other && idx >= 0) {
+                CDbItem* partner = other->GetItem(idx);
+                std::unique_ptr<CDbItem> changed(partner->Clone());
+                if (CPropertyList* props = changed->GetPropertyList()) {
+                    props->Remove(PropName("TP_UNIQID"));
+                    props->Remove(PropName("TP_LYRID"));
+                }
+                other->UpdateItem(partner, changed.get(), false, false, true);
+            }
+        }
+    }
+    if (frame)
+        EndFrame("Delete Item");
+    return true;
+}
+
+bool CLayer::UpdateItem(CDbItem* item, CDbItem* newContents, bool undo, bool force, bool keepNets)
+{
+    if (!item || !newContents || !m_items)
+        return false;
+    CItemSlot* slot = m_items->SlotAt(item->GetStoreIndex());
+    if (!slot || slot->item != item || newContents->SizeOf() != item->SizeOf() ||
+        newContents->GetType() != item->GetType()) {
+        LogAssume("Layers", __LINE__);
+        return false;
+    }
+    const bool hidden = (slot->state & SLOT_DIMENSION) != 0;
+    const bool recording = (IsUndoable() && !hidden) || force;
+    const bool frame = undo && IsUndoable() && (!hidden || force);
+    if (frame)
+        BeginFrame();
+    auto& hooks = LayerHooks();
+    if (item->GetType() == ITEM_MILL_PATH) {
+        if (hooks.dropCompensatedPath)
+            hooks.dropCompensatedPath(item);
+    } else if (item->IsNC() && hooks.removeAutoDrills) {
+        hooks.removeAutoDrills(this, item);
+    }
+    tagITEMCOPYRECORD* record = nullptr;
+    if (recording) {
+        record = new tagITEMCOPYRECORD;
+        record->item = item;
+        record->oldContents = item->Clone();
+        record->layerId = ID;
+    }
+    const bool wasSelected = (slot->state & SLOT_SELECTED) != 0;
+    const bool nowSelected = (newContents->GetFlags() & SLOT_SELECTED) != 0;
+    if (wasSelected != nowSelected) {
+        if (nowSelected)
+            RaiseSelected();
+        else
+            LowerSelected();
+    }
+    if (CountsUses() && CountsDCode(item) && item->GetDCodeValue() != newContents->GetDCodeValue()) {
+        AddUse(m_apertures, newContents->GetDCodeValue());
+        RemoveUse(m_apertures, item->GetDCodeValue());
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_owner->StorageLock());
+        if (newContents->IsClear() != ((slot->state & SLOT_CLEAR) != 0))
+            slot->state = newContents->IsClear() ? (slot->state | SLOT_CLEAR) : (slot->state & ~SLOT_CLEAR);
+        // The identifier stays with the stored item.
+        std::unique_ptr<CDbItem> fresh(newContents->Clone());
+        if (const CPropertyList* old = item->GetPropertyList())
+            if (const CUserProp* uid = old->Find(UidPropName()))
+                fresh->EnsurePropertyList()->SetInteger(UidPropName(), uid->GetInteger());
+        CLayerTable* owner = item->GetOwner();
+        const int32_t index = item->GetStoreIndex();
+        const int layerNumber = item->GetLayerNumber();
+        item->~CDbItem();
+        fresh->MoveInto(item);
+        item->SetOwner(owner);
+        item->SetStoreIndex(index);
+        item->SetLayerNumber(layerNumber);
+    }
+    if (item->IsNC() && !item->IsMill() && hooks.makeAutoDrills)
+        hooks.makeAutoDrills(this, item);
+    ExtendExtents(*item);
+    modified |= 1;
+    if (!keepNets && !IsTemporary() && NetID && (IsCopperLayer() || Type == LT_NC))
+        m_owner->netsOutOfDate = 1;
+    if (record)
+        Record(UNDO_ITEM_MODIFIED, this, slot, record);
+    if ((item->GetFlags() & IF_DIMENSION_ANCHOR) && !hidden && hooks.updateDimensions)
+        hooks.updateDimensions(item);
+    if (frame)
+        EndFrame("Update Item");
+    return true;
+}
+
+void CLayer::SetItemFlag(CDbItem* item, bool set, uint32_t bits, bool undo)
+{
+    if (!item || !m_items)
+        return;
+    CItemSlot* slot = m_items->SlotAt(item->GetStoreIndex());
+    if (!slot || slot->item != item) {
+        LogAssume("Layers", __LINE__);
+        return;
+    }
+    bits &= SLOT_STATE_MASK;
+    if (bits == SLOT_SELECTED) {
+        const bool was = (slot->state & SLOT_SELECTED) != 0;
+        if (was == set)
+            return;
+        const bool hidden = (slot->state & SLOT_DIMENSION) != 0;
+        const bool frame = OpenFrame(undo, hidden);
+        if (frame)
+            BeginFrame();
+        slot->state = set ? (slot->state | bits) : (slot->state & ~bits);
+        if (set)
+            RaiseSelected();
+        else
+            LowerSelected();
+        if (IsUndoable() && !hidden)
+            Record(set ? UNDO_SELECT_SET : UNDO_SELECT_CLEARED, this, slot);
+        if (frame)
+            EndFrame("Select Item");
+        return;
+    }
+    slot->state = set ? (slot->state | bits) : (slot->state & ~bits);
+}
+
+void CLayer::UnhookSlot(CItemSlot* slot)
+{
+    if (!slot) {
+        LogAssume("Layers", __LINE__);
+        return;
+    }
+    if (slot->state & SLOT_UNLINKED)
+        return;
+    if (CountsUses() && !slot->IsDeleted() && slot->item) {
+        if (CountsDCode(slot->item))
+            RemoveUse(m_apertures, slot->item->GetDCodeValue());
+        if (slot->state & SLOT_SELECTED)
+            LowerSelected();
+    }
+    slot->state |= SLOT_DELETED;
+    if (slot->item)
+        slot->item->Unlink();
+    slot->state |= SLOT_UNLINKED;
+}
+
+void CLayer::UnhookItem(CDbItem* item)
+{
+    if (item && m_items)
+        UnhookSlot(m_items->SlotAt(item->GetStoreIndex()));
+}
+
+void CLayer::DeleteGeneratedItems()
+{
+    if (!m_items)
+        return;
+    for (int64_t i = 0, n = m_items->GetCount(); i < n; ++i) {
+        CItemSlot* s = m_items->SlotAt(i);
+        if (s && s->item && !(s->state & SLOT_UNLINKED) && (s->item->GetFlags() & 0x40000))
+            UnhookSlot(s);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// access and browsing
+
+int64_t CLayer::GetSlotCount() const { return m_items ? m_items->GetCount() : 0; }
+
+CItemSlot* CLayer::GetSlot(int64_t index) const { return m_items ? m_items->SlotAt(index) : nullptr; }
+
+CDbItem* CLayer::GetItem(int index) const { return m_items ? m_items->ItemAt(index) : nullptr; }
+
+CDbItem* CLayer::GetLastItem() const
+{
+    CItemSlot* s = m_items ? m_items->LastSlot(false) : nullptr;
+    return s ? s->item : nullptr;
+}
+
+CDbItem* CLayer::GetLastItem(bool skipSpecial) const
+{
+    if (!m_items)
+        return nullptr;
+    for (int64_t i = m_items->GetCount() - 1; i >= 0; --i) {
+        CItemSlot* s = m_items->SlotAt(i);
+        if (!s || !s->item || s->IsDeleted())
+            continue;
+        if (skipSpecial && (s->item->GetFlags() & (IF_PILOT_HOLE | IF_PERFORATION_HOLE)))
+            continue;
+        return s->item;
+    }
+    return nullptr;
+}
+
+int CLayer::CountItems(bool includeHidden, int type) const
+{
+    if (!m_items)
+        return 0;
+    int n = 0;
+    for (int64_t i = 0, c = m_items->GetCount(); i < c; ++i) {
+        CItemSlot* s = m_items->SlotAt(i);
+        if (!s || !s->item || !s->IsLive())
+            continue;
+        if (!includeHidden && (s->state & SLOT_DIMENSION))
+            continue;
+        if (type != ITEM_LIST_END && s->GetType() != type)
+            continue;
+        ++n;
+    }
+    return n;
+}
+
+int CLayer::FindItemByUID(int uid) const
+{
+    if (!m_items)
+        return -1;
+    const STRID name = UidPropName();
+    for (int64_t i = 0, c = m_items->GetCount(); i < c; ++i) {
+        CItemSlot* s = m_items->SlotAt(i);
+        if (!s || !s->item)
+            continue;
+        const CPropertyList* list = s->item->GetPropertyList();
+        const CUserProp* p = list ? list->Find(name) : nullptr;
+        if (p && p->HasValue() && p->GetInteger() == uid)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+CDbBrowse* CLayer::ResetBrowser(bool includeHidden)
+{
+    if (!m_browser)
+        return nullptr;
+    m_browser->Reset();
+    m_browser->SetLayer(this, false);
+    m_browser->required = includeHidden ? SLOT_DIMENSION : 0;
+    m_browser->excluded = 0;
+    m_browser->allDCodes = 1;
+    m_browser->allTools = 1;
+    m_browser->darkWanted = 1;
+    m_browser->clearWanted = 1;
+    m_browser->selectionState = 0;
+    return m_browser;
+}
+
+CDbItem* CLayer::BrowseNext() { return m_browser ? m_browser->GetNext() : nullptr; }
+
+bool CLayer::BrowseNextItem(CDbItem*& result)
+{
+    result = nullptr;
+    return m_browser && m_browser->GetNext(result);
+}
+
+bool CLayer::BrowseNextWithFlags(CDbItem*& result, uint32_t slotFlags)
+{
+    if (!m_browser)
+        return false;
+    m_browser->required = slotFlags;
+    return BrowseNextItem(result);
+}
+
+// ---------------------------------------------------------------------------------------
+// origin, nets, clear items and queries
+
+void CLayer::OffsetItems(const TPt<int>& offset)
+{
+    if (!m_items)
+        return;
+    for (int64_t i = 0, c = m_items->GetCount(); i < c; ++i) {
+        CItemSlot* s = m_items->SlotAt(i);
+        if (!s || !s->item || !s->IsLive())
+            continue;
+        std::unique_ptr<CDbItem> moved(s->item->Clone());
+        moved->Offset(offset);
+        UpdateItem(s->item, moved.get(), false, true, true);
+    }
+}
+
+bool CLayer::ReplaceNet(uint64_t oldNet, uint64_t newNet)
+{
+    if (!m_items)
+        return false;
+    bool any = false;
+    for (int64_t i = 0, c = m_items->GetCount(); i < c; ++i) {
+        CItemSlot* s = m_items->SlotAt(i);
+        if (s && s->item && s->IsLive() && s->item->GetNet() == oldNet) {
+            s->item->SetNet(newNet);
+            any = true;
+        }
+    }
+    modified = 1;
+    return any;
+}
+
+int* CLayer::ListClearItems()
+{
+    std::vector<int> list;
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = m_items->SlotAt(i);
+        if (s && s->item && s->IsLive() && (s->state & SLOT_INDEXED) && (s->item->GetFlags() & IF_CLEAR))
+            list.push_back(static_cast<int>(i));
+    }
+    if (list.empty()) {
+        flags &= ~LF_CLEAR_ITEMS;
+        return nullptr;
+    }
+    int* out = new int[list.size() + 1];
+    std::copy(list.begin(), list.end(), out);
+    out[list.size()] = -1;
+    flags |= LF_CLEAR_ITEMS;
+    return out;
+}
+
+bool CLayer::CollectLaterClearItems(std::vector<CDbItem*>& list, const CDbItem* item, const TPt<int>& point,
+                                    const int* clearIndexes)
+{
+    bool any = false;
+    const int64_t from = item ? item->GetStoreIndex() : -1;
+    auto consider = [&](CItemSlot* s) {
+        if (s && s->item && s->item->GetExtents().Contains(point)) {
+            list.push_back(s->item);
+            any = true;
+        }
+    };
+    if (clearIndexes) {
+        for (const int* p = clearIndexes; *p >= 0; ++p)
+            if (*p > from)
+                consider(GetSlot(*p));
+    } else {
+        for (int64_t i = from + 1, c = GetSlotCount(); i < c; ++i) {
+            CItemSlot* s = GetSlot(i);
+            if (s && s->IsLive() && (s->state & SLOT_INDEXED) && s->item && s->item->IsClear())
+                consider(s);
+        }
+    }
+    return any;
+}
+
+bool CLayer::UpdateClearFlag()
+{
+    const bool has = HasClearItems();
+    flags = has ? (flags | LF_CLEAR_ITEMS) : (flags & ~LF_CLEAR_ITEMS);
+    return has;
+}
+
+void CLayer::ResetPinIndexes()
+{
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (s && s->item && s->IsLive() && s->item->GetType() == ITEM_FLASH)
+            static_cast<CDbFlash*>(s->item)->SetPartId(-1);
+    }
+}
+
+namespace {
+template <class F>
+bool AnyLive(const CLayer& layer, F f)
+{
+    for (int64_t i = 0, c = layer.GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = layer.GetSlot(i);
+        if (s && s->item && s->IsLive() && f(*s))
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool CLayer::HasClearItems() const
+{
+    return AnyLive(*this, [](const CItemSlot& s) { return (s.state & (SLOT_INDEXED | SLOT_CLEAR)) == (SLOT_INDEXED | SLOT_CLEAR); });
+}
+bool CLayer::HasDrills() const { return AnyLive(*this, [](const CItemSlot& s) { return s.item->IsDrill(); }); }
+bool CLayer::HasMills() const { return AnyLive(*this, [](const CItemSlot& s) { return s.item->IsMill(); }); }
+bool CLayer::HasMillPaths() const { return AnyLive(*this, [](const CItemSlot& s) { return s.GetType() == ITEM_MILL_PATH; }); }
+bool CLayer::HasNetItems() const
+{
+    if (!IsCopperLayer() || !NetID || IsEmpty(true))
+        return false;
+    return AnyLive(*this, [](const CItemSlot& s) { return s.item->GetNet() != 0; });
+}
+bool CLayer::HasTabItems() const
+{
+    return AnyLive(*this, [](const CItemSlot& s) { return (s.item->GetFlags() & IF_PERFORATION_HOLE) != 0; });
+}
+bool CLayer::HasDimensionedItems() const
+{
+    return AnyLive(*this, [](const CItemSlot& s) { return (s.item->GetFlags() & IF_DIMENSION_ANCHOR) != 0; });
+}
+bool CLayer::UsesToolForDrills(int tool) const
+{
+    return AnyLive(*this, [tool](const CItemSlot& s) { return s.item->IsDrill() && s.item->GetTool() == tool; });
+}
+bool CLayer::UsesToolForMills(int tool) const
+{
+    return AnyLive(*this, [tool](const CItemSlot& s) { return s.item->IsMill() && s.item->GetTool() == tool; });
+}
+
+int CLayer::GetSmallestItemSize() const
+{
+    int best = 0;
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (!s || !s->item || !s->IsLive() || s->item->IsRasterPoly())
+            continue;
+        const int w = s->item->GetWidth();
+        if (w > 0 && (best == 0 || w < best))
+            best = w;
+    }
+    return best;
+}

@@ -1,0 +1,74 @@
+// What the layer table asks of the subsystems built on it (undo, parts, hole charts, nets,
+// the navigator and bars, NC tools, the stackup, the polygon engine). Each owner fills in its
+// hook; an unset hook does nothing and answers "no change".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/TPt.h"
+
+class CLayer;
+class CLayerTable;
+class CDbItem;
+class CNCToolTable;
+class CPolygon;
+struct CItemSlot;
+
+// Undo record kinds written by the item operations.
+enum : int {
+    UNDO_ITEM_ADDED = 1,
+    UNDO_ITEM_MODIFIED = 2,
+    UNDO_ITEM_DELETED = 3,
+    UNDO_SELECT_SET = 5,
+    UNDO_SELECT_CLEARED = 6,
+};
+
+// The old contents of a changed item, kept by an undo record of kind 2.
+struct tagITEMCOPYRECORD {
+    CDbItem* item = nullptr;
+    CDbItem* oldContents = nullptr;  // a clone; the undo code takes it over
+    uint32_t layerId = 0;
+};
+
+struct tagLAYERHOOKS {
+    // Undo frames and records.
+    std::function<void()> beginUndoFrame;
+    std::function<void(const char* label)> endUndoFrame;
+    std::function<void(int kind, CLayer* layer, CItemSlot* slot, tagITEMCOPYRECORD* copy)> undoRecord;
+    // Parts: whether deleting the flash affects a part (consent needed), and releasing it.
+    std::function<bool(CLayerTable*, CDbItem* flash)> partAffected;
+    std::function<void(CLayerTable*, CDbItem* flash)> releasePart;
+    // Deletion of an instance that takes its part block with it.
+    std::function<void(CLayerTable*, CDbItem* instance, bool quiet)> instanceDeleted;
+    std::function<void(CLayer*, bool keepParts)> releaseSideParts;
+    // Hole charts of a layer, nets and the external-net data.
+    std::function<void(CLayer*)> removeHoleCharts;
+    std::function<void(CLayer*)> removePassiveEntries;
+    std::function<void(CLayerTable*)> releaseExternalNets;
+    // Navigator layer branch, colour bar and layer bar.
+    std::function<void()> refreshLayerViews;
+    std::function<void()> refreshToolTableViews;
+    // The macro system variable "$MAXLAYERS".
+    std::function<void(int count)> refreshMaxLayers;
+    // The tool-map dialog: true when it ended with OK.
+    std::function<bool(CNCToolTable* newTable, CNCToolTable* oldTable)> toolMapDialog;
+    // Automatic drills of an NC item (made again / removed) and a mill path's compensated path.
+    std::function<void(CLayer*, CDbItem*)> makeAutoDrills;
+    std::function<void(CLayer*, CDbItem*)> removeAutoDrills;
+    std::function<void(CDbItem*)> dropCompensatedPath;
+    // The stackup drops its references to a deleted layer's name; true when it did.
+    std::function<bool(const std::string& layerName)> stackupDropLayer;
+    // Dimensions attached to an updated item.
+    std::function<void(CDbItem*)> updateDimensions;
+    // Polygon engine: the outline of items as one polygon (largest by box), sized out by `grow`
+    // when the flag asks; null when it cannot be made.
+    std::function<CPolygon*(const std::vector<CDbItem*>& items, bool removeVoids, int grow)> outlineFromItems;
+    // The abort check of long operations (throws the user-abort exception).
+    std::function<void()> abortCheck;
+    std::function<void(int position)> progress;
+};
+
+tagLAYERHOOKS& LayerHooks();

@@ -1,0 +1,251 @@
+// The container of one design: its numbered layers and work layer, layer sets, NC tool tables,
+// mill tabs and the other design-wide lists held on behalf of their subsystems.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/StringTable.h"
+#include "core/TRct.h"
+#include "layers/Layer.h"
+#include "model/UserProp.h"
+
+class CApertureList;
+class CLayerSetList;
+class CNCToolTable;
+class CMillTab;
+class CPolygon;
+
+struct tagLAYERDISPLAYSETTINGS {
+    uint32_t flashColor = 0;
+    uint32_t drawColor = 0;
+    int visibility = 0;
+};
+
+class CLayerTable : public CPropertyManager {
+public:
+    explicit CLayerTable(CApertureList* apertures = nullptr);
+    CLayerTable(const CLayerTable&) = delete;
+    CLayerTable& operator=(const CLayerTable&) = delete;
+    virtual ~CLayerTable();
+
+    // The block-owner questions: the table answers false, false, false, false and -1.
+    virtual bool BlockOwnerQuery1() const { return false; }
+    virtual bool BlockOwnerQuery2() const { return false; }
+    virtual bool BlockOwnerQuery3() const { return false; }
+    virtual bool BlockOwnerQuery4() const { return false; }
+    virtual int BlockOwnerQuery5() const { return -1; }
+
+    void Reset(int start);
+
+    // --- numbering
+    int GetCount() const { return m_count; }
+    // Null (with an internal-consistency report) for a number outside the table.
+    CLayer* GetLayer(int n) const;
+    CLayer* GetLayerAt(int n) const { return GetLayer(n); }
+    bool IsValidLayer(int n, bool withWork) const;
+    CLayer* GetWorkLayer() const { return m_work; }
+    int RegisterExtraLayer(CLayer* layer);
+    void ReleaseExtraLayer(int slot, CLayer* layer);
+    int CountExtraSlots() const { return static_cast<int>(m_extra.size()); }
+
+    bool Grow(int wanted);
+    CLayer* InsertLayer(int n, bool warn);
+    CLayer* GetFreeLayer(bool grow);
+    bool CompactLayers(bool refresh);
+    void RenumberLayers();
+
+    // --- lookups (fixed layers in number order)
+    CLayer* FindLayerByType(int type) const;
+    CLayer* GetTopLayer() const { return FindLayerByType(LT_TOP); }
+    CLayer* GetBottomLayer() const { return FindLayerByType(LT_BOTTOM); }
+    int FindLayerNumberByType(int type) const;
+    CLayer* FindLayerById(uint32_t id) const;
+    int LayerNumberFromId(uint32_t id) const;
+    bool LayerIdExists(uint32_t id) const;
+    int FindLayerByFilter(std::vector<int>& list, uint32_t mask) const;
+    int CountLayersByFilter(uint32_t mask) const;
+    int GetCompositeLayers(std::vector<int>& list, int key) const;
+
+    // --- bulk setters (-1: every fixed layer)
+    void SetVisible(int value, int n);
+    void SetExportMark(int value, int n);
+    void SetCompositeOrder(int value, int n);
+    void SetScratchMark(uint64_t value, int n);
+
+    // --- table queries
+    int CountVisibleLayers() const;
+    int64_t CountAllItems() const;
+    bool HasClearItems() const;
+    bool HasNetItems() const;
+    bool HasDimensionedItems() const;
+    bool HasRedlineItems() const;
+    bool IsModified(int n) const;
+
+    void SaveDisplaySettings();
+    void RestoreDisplaySettings();
+
+    void BeginLayerEdit();
+    void CommitLayerEdit();
+    void CancelLayerEdit();
+    CLayer* FindBackupLayerByType(int type) const;
+    bool InLayerEdit() const { return !m_backup.empty(); }
+
+    void InitAllLayers(bool emptyExtents);
+    void AssignDefaultColors(int start);
+
+    void SetPassiveValueAll(int v);
+    void SetPassiveShowMarkAll(int v);
+    void SetPassiveShowOutlineAll(int v);
+    bool AnyPassiveMarkHidden() const;
+    bool AnyPassiveOutlineHidden() const;
+
+    void ClearExternalNetLayer();
+    void DeleteGeneratedItems();
+    bool ReplaceNet(uint64_t oldNet, uint64_t newNet);
+    void ResetPinIndexes();
+    void DiscardPolygonCaches();
+
+    // --- layer sets
+    CLayerSetList* GetLayerSets() const { return m_sets.get(); }
+    void DeleteLayerSet(uint32_t id);
+
+    // --- NC tool tables
+    const std::vector<std::unique_ptr<CNCToolTable>>& ToolTables() const { return m_toolTables; }
+    CNCToolTable* NewNCToolTable(const char* name, int kind);
+    CNCToolTable* CopyNCToolTable(const CNCToolTable& source, const char* name);
+    CNCToolTable* GetDrillTools();
+    CNCToolTable* GetMillTools();
+    CNCToolTable* GetTestTools();
+    CNCToolTable* FindNCToolTable(const char* name) const;
+    std::string MakeUniqueToolTableName(const char* name) const;
+    bool DeleteNCToolTable(CNCToolTable* table);
+    bool DeleteNCToolTableByName(const char* name);
+    int DeleteUnusedToolTables();
+    bool IsToolTableUsed(CNCToolTable* table) const;
+    bool IsToolTableUsedByName(const char* name) const;
+    bool IsToolTableFree(CNCToolTable* table) const;
+    bool AnyTableHasTool(int tool) const;
+    int GetMaxToolNumber() const;
+    void MarkToolTableChanged(CNCToolTable* table);
+    void SetToolTablesModified(bool on);
+    void ResetToolMaps();
+    void CountToolHits(int kind);
+    void CopyToolTablesFrom(const CLayerTable& other);
+    void RenumberTool(CNCToolTable* table, int newTool, int oldTool);
+    void RestoreToolNumbers(CNCToolTable* table);
+    bool ReadNCToolTables(const std::function<bool(std::string&)>& nextLine,
+                          const std::function<void(const std::string&)>& pushBack);
+    bool WriteNCToolTables(std::FILE* f) const;
+    bool ReadNCOrderLists(const std::function<bool(std::string&)>& nextLine);
+    bool WriteNCOrderLists(std::FILE* f) const;
+
+    // --- mill tabs
+    const std::vector<std::unique_ptr<CMillTab>>& MillTabs() const { return m_millTabs; }
+    CMillTab* FindMillTab(STRID id) const;
+    CMillTab* FindEqualMillTab(const CMillTab& tab) const;
+    void SetMillTabs(const std::vector<std::unique_ptr<CMillTab>>& list);
+    void MergeMillTabs(CLayerTable& other);
+    void SwapMillTabs(CLayerTable& other);
+    void PurgeMillTabs();
+    bool AnyMillTabActive() const;
+    bool UsesMillTab(STRID id) const;
+
+    // --- extents
+    TRct<int> GetExtents(bool recompute);
+    void RecalcAllExtents();
+    void StartExtentsWorker();
+    void WaitForExtentsWorker();
+    bool IsBusy() const { return m_busy.load() != 0; }
+    void RefreshAllLayers(bool recompute);
+    // Held by the extents worker while it reads a layer, and by every change of item storage.
+    std::recursive_mutex& StorageLock() const { return m_storageLock; }
+
+    // --- other design data
+    CApertureList* GetApertureList() const { return m_apertures; }
+    const std::string& GetSourceFormat() const { return m_sourceFormat; }
+    void SetSourceFormat(const std::string& s) { m_sourceFormat = s; }
+    int versionMajor = 16;
+    int versionMinor = 9;
+    int netId = 0;
+    uint8_t netsOutOfDate = 1;
+    uint8_t netlistFlag = 0;
+    void* panel = nullptr;  // the panel definition's owner releases it through the reset hooks
+
+private:
+    friend class CLayer;
+    friend void ExtentsWorker(CLayerTable* table);
+    void AllocateFixed(int count);
+    void MoveLayer(int from, int to);
+
+    CLayer* m_work = nullptr;
+    std::vector<std::unique_ptr<CLayer>> m_fixed;
+    std::vector<CLayer*> m_extra;
+    int m_count = 0;
+    std::atomic<uint8_t> m_busy{0};
+    CApertureList* m_apertures = nullptr;
+    std::vector<std::unique_ptr<CNCToolTable>> m_toolTables;
+    std::vector<std::unique_ptr<CMillTab>> m_millTabs;
+    std::unique_ptr<CLayerSetList> m_sets;
+    std::string m_sourceFormat = "?";
+    std::vector<std::unique_ptr<CLayer>> m_backup;
+    std::vector<tagLAYERDISPLAYSETTINGS> m_display;
+    std::thread m_worker;
+    mutable std::recursive_mutex m_storageLock;
+};
+
+// Walks the layers of a table in number order; with the flag the work layer comes last.
+class CLayerIterator {
+public:
+    CLayerIterator(const CLayerTable* table, bool includeWork);
+    CLayer* Current() const;
+    CLayer* Advance();
+    CLayer* GetNext();
+    CLayer* Back();
+    CLayer* Get(int index) const;
+    int GetIndex() const { return m_index; }
+
+private:
+    const CLayerTable* m_table;
+    int m_index = 0;
+    int m_end = 0;
+    bool m_includeWork = false;
+};
+
+// --- process-wide state
+// The current design's table (created empty on first use).
+CLayerTable* GetLayerTable();
+// Names another table as the current design (null: back to the process-wide one).
+void SetCurrentLayerTable(CLayerTable* table);
+// The process-wide table that owns layers made without an owner.
+CLayerTable* GetMainLayerTable();
+// Number of fixed layers a new table starts with: "Max Layers" (default 60), clamped to 32-999,
+// raised by every growth.
+int GetDefaultLayerCount();
+void SetDefaultLayerCount(int count);
+// The selected-item count ("$SELGRPCNT").
+int GetSelectedItemCount();
+void SetSelectedItemCount(int count);
+// Set whenever the layer sets change.
+bool GetLayerSetsChanged();
+void SetLayerSetsChanged(bool on);
+
+// The worker body: recomputes the extents of every fixed layer marked dirty.
+void ExtentsWorker(CLayerTable* table);
+// Brings every fixed layer's grid up to date.
+void RefreshAllGrids(CLayerTable* table);
+// The layer holding the design's outline: the first Border layer named "PanelProfile" (any case),
+// else the first Border layer; null when none.
+CLayer* FindOutlineLayer(CLayerTable* table);
+// The outline polygon of the outline layer, owned by the caller; null when none.
+CPolygon* GetBoardOutline(CLayerTable* table, bool flag);
+int ProgressPosition(int base, int range, int total, int done);
+// Makes the items of every design reach their layers through the layer table.
+void InstallLayerHost();

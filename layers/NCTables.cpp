@@ -1,0 +1,714 @@
+// The design's NC tool tables and mill tabs, a layer's tool table and tool numbers, and the NC
+// order list of a layer with the walk of an NC layer in NC order.
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <strings.h>
+
+#include "app/Env.h"
+#include "app/Messages.h"
+#include "core/Log.h"
+#include "layers/LayerServices.h"
+#include "layers/LayerTable.h"
+#include "layers/NCToolTable.h"
+#include "model/DbItem.h"
+#include "model/ItemHost.h"
+#include "model/ItemStore.h"
+
+namespace {
+
+bool SameName(const std::string& a, const char* b) { return b && strcasecmp(a.c_str(), b) == 0; }
+
+std::string Trimmed(const std::string& s)
+{
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos)
+        return {};
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+bool IsStandardName(const std::string& n)
+{
+    for (const char* s : {"DrillTools", "MillTools", "TestTools", "MergeDrillTools", "MergeMillTools"})
+        if (n == s)
+            return true;
+    return false;
+}
+
+// "%d %d %d" with nothing else but blanks.
+bool ReadThree(const std::string& text, int v[3])
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    for (int i = 0; i < 3; ++i) {
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        auto r = std::from_chars(p, end, v[i]);
+        if (r.ec != std::errc())
+            return false;
+        p = r.ptr;
+    }
+    return true;
+}
+
+int OrderOf(const CDbItem* item) { return item->GetNCValue(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// tool table list
+
+CNCToolTable* CLayerTable::NewNCToolTable(const char* name, int kind)
+{
+    m_toolTables.push_back(std::make_unique<CNCToolTable>(name, kind));
+    return m_toolTables.back().get();
+}
+
+std::string CLayerTable::MakeUniqueToolTableName(const char* name) const
+{
+    const std::string base = (name && *name) ? name : "NCToolTable";
+    if (!FindNCToolTable(base.c_str()))
+        return base;
+    for (int i = 1;; ++i) {
+        std::string n = base + "_" + std::to_string(i);
+        if (!FindNCToolTable(n.c_str()))
+            return n;
+    }
+}
+
+CNCToolTable* CLayerTable::CopyNCToolTable(const CNCToolTable& source, const char* name)
+{
+    auto copy = std::make_unique<CNCToolTable>(source);
+    std::string wanted = (name && *name) ? name : source.GetName();
+    std::string n = wanted;
+    for (int i = 1; FindNCToolTable(n.c_str()); ++i)
+        n = wanted + "_" + std::to_string(i);
+    copy->SetName(n.c_str());
+    m_toolTables.push_back(std::move(copy));
+    return m_toolTables.back().get();
+}
+
+CNCToolTable* CLayerTable::FindNCToolTable(const char* name) const
+{
+    for (const auto& t : m_toolTables)
+        if (SameName(t->GetName(), name))
+            return t.get();
+    return nullptr;
+}
+
+CNCToolTable* CLayerTable::GetDrillTools()
+{
+    CNCToolTable* t = FindNCToolTable("DrillTools");
+    return t ? t : NewNCToolTable("DrillTools", 1);
+}
+
+CNCToolTable* CLayerTable::GetMillTools()
+{
+    CNCToolTable* t = FindNCToolTable("MillTools");
+    return t ? t : NewNCToolTable("MillTools", 1);
+}
+
+CNCToolTable* CLayerTable::GetTestTools()
+{
+    CNCToolTable* t = FindNCToolTable("TestTools");
+    return t ? t : NewNCToolTable("TestTools", 1);
+}
+
+bool CLayerTable::IsToolTableUsed(CNCToolTable* table) const
+{
+    for (int i = 0; i < m_count; ++i)
+        if (table && m_fixed[static_cast<size_t>(i)]->GetNCToolTable() == table)
+            return true;
+    return false;
+}
+
+bool CLayerTable::IsToolTableUsedByName(const char* name) const
+{
+    CNCToolTable* t = FindNCToolTable(name);
+    return t && IsToolTableUsed(t);
+}
+
+bool CLayerTable::IsToolTableFree(CNCToolTable* table) const
+{
+    if (!table)
+        return true;
+    for (int i = 0; i < m_count; ++i) {
+        CLayer* l = m_fixed[static_cast<size_t>(i)].get();
+        if (!l->IsEmpty(true) && l->m_toolTable == table)
+            return false;
+    }
+    return true;
+}
+
+bool CLayerTable::DeleteNCToolTable(CNCToolTable* table)
+{
+    auto it = std::find_if(m_toolTables.begin(), m_toolTables.end(), [table](const auto& t) { return t.get() == table; });
+    if (it == m_toolTables.end())
+        return false;
+    if (m_toolTables.size() == 1 && !IsToolTableFree(table))
+        return false;
+    std::unique_ptr<CNCToolTable> owned = std::move(*it);
+    m_toolTables.erase(it);
+    bool layerChanged = false;
+    for (int i = 0; i < m_count; ++i) {
+        CLayer* l = m_fixed[static_cast<size_t>(i)].get();
+        if (l->m_toolTable != table)
+            continue;
+        if (!m_toolTables.empty()) {
+            l->m_toolTable = m_toolTables.front().get();
+        } else {
+            l->m_toolTable = nullptr;
+            l->SetType(LT_UNDEFINED, true);
+            layerChanged = true;
+        }
+    }
+    if (LayerHooks().refreshToolTableViews)
+        LayerHooks().refreshToolTableViews();
+    if (layerChanged && LayerHooks().refreshLayerViews)
+        LayerHooks().refreshLayerViews();
+    return true;
+}
+
+bool CLayerTable::DeleteNCToolTableByName(const char* name)
+{
+    auto it = std::find_if(m_toolTables.begin(), m_toolTables.end(), [name](const auto& t) { return name && t->GetName() == name; });
+    if (it == m_toolTables.end())
+        return false;
+    for (int i = 0; i < m_count; ++i)
+        if (m_fixed[static_cast<size_t>(i)]->m_toolTable == it->get())
+            return false;
+    m_toolTables.erase(it);
+    return true;
+}
+
+int CLayerTable::DeleteUnusedToolTables()
+{
+    int n = 0;
+    for (size_t i = 0; i < m_toolTables.size();) {
+        bool used = false;
+        for (int k = 0; k < m_count && !used; ++k)
+            used = m_fixed[static_cast<size_t>(k)]->m_toolTable == m_toolTables[i].get();
+        if (used) {
+            ++i;
+        } else {
+            m_toolTables.erase(m_toolTables.begin() + static_cast<long>(i));
+            ++n;
+        }
+    }
+    return n;
+}
+
+bool CLayerTable::AnyTableHasTool(int tool) const
+{
+    for (const auto& t : m_toolTables)
+        if (t->FindTool(tool))
+            return true;
+    return false;
+}
+
+int CLayerTable::GetMaxToolNumber() const
+{
+    int n = 0;
+    for (const auto& t : m_toolTables)
+        n = std::max(n, t->GetMaxToolNumber());
+    return n;
+}
+
+void CLayerTable::MarkToolTableChanged(CNCToolTable* table)
+{
+    for (int i = 0; i < m_count; ++i)
+        if (m_fixed[static_cast<size_t>(i)]->m_toolTable == table)
+            m_fixed[static_cast<size_t>(i)]->toolTableChanged = 1;
+}
+
+void CLayerTable::SetToolTablesModified(bool on)
+{
+    for (auto& t : m_toolTables)
+        t->SetModified(on);
+}
+
+void CLayerTable::ResetToolMaps()
+{
+    for (auto& t : m_toolTables)
+        t->ResetMaps();
+}
+
+void CLayerTable::CountToolHits(int kind)
+{
+    for (auto& t : m_toolTables)
+        t->ResetHits();
+    for (int i = 0; i < m_count; ++i)
+        m_fixed[static_cast<size_t>(i)]->CountToolHits(kind, false);
+}
+
+void CLayerTable::CopyToolTablesFrom(const CLayerTable& other)
+{
+    for (const auto& t : other.m_toolTables)
+        m_toolTables.push_back(std::make_unique<CNCToolTable>(*t));
+}
+
+void CLayerTable::RenumberTool(CNCToolTable* table, int newTool, int oldTool)
+{
+    for (int i = 0; i < m_count; ++i)
+        if (m_fixed[static_cast<size_t>(i)]->m_toolTable == table)
+            m_fixed[static_cast<size_t>(i)]->MarkToolRenumber(newTool, oldTool);
+}
+
+void CLayerTable::RestoreToolNumbers(CNCToolTable* table)
+{
+    for (int i = 0; i < m_count; ++i)
+        if (m_fixed[static_cast<size_t>(i)]->m_toolTable == table)
+            m_fixed[static_cast<size_t>(i)]->RestoreToolNumbers();
+}
+
+bool CLayerTable::WriteNCToolTables(std::FILE* f) const
+{
+    if (!f || std::fprintf(f, "$NCToolTables\r\n") < 0)
+        return false;
+    for (const auto& t : m_toolTables) {
+        bool used = false;
+        for (int i = 0; i < m_count && !used; ++i)
+            used = m_fixed[static_cast<size_t>(i)]->m_toolTable == t.get();
+        if (t->IsEmpty() && !used && IsStandardName(t->GetName()))
+            continue;
+        if (!t->Write(f))
+            return false;
+    }
+    return std::fprintf(f, "$End\r\n") > 0;
+}
+
+bool CLayerTable::ReadNCToolTables(const std::function<bool(std::string&)>& nextLine,
+                                   const std::function<void(const std::string&)>& pushBack)
+{
+    std::string line;
+    while (nextLine(line)) {
+        std::string t = Trimmed(line);
+        if (strncasecmp(t.c_str(), "$End", 4) == 0)
+            return true;
+        const bool isTable = strcasecmp(t.c_str(), "$NCToolTable") == 0;
+        if (!t.empty() && t[0] == '$' && !isTable) {
+            if (pushBack)
+                pushBack(line);
+            return true;
+        }
+        if (!isTable)
+            continue;
+        CNCToolTable* table = NewNCToolTable("ReadTable", 0);
+        if (!table->Read(nextLine))
+            return false;
+    }
+    return true;
+}
+
+bool CLayerTable::WriteNCOrderLists(std::FILE* f) const
+{
+    if (!f || std::fprintf(f, "$NCOrderLists\r\n") < 0)
+        return false;
+    for (int i = 0; i < m_count; ++i) {
+        const CLayer* l = m_fixed[static_cast<size_t>(i)].get();
+        if (l->m_ncOrder.empty())
+            continue;
+        if (std::fprintf(f, "\t$NCOrderList %d\r\n", i + 1) < 0)
+            return false;
+        for (const tagNCOrder& e : l->m_ncOrder) {
+            CItemSlot* s = m_work ? m_work->GetSlot(e.itemIndex) : nullptr;
+            if (!s || !s->item || !s->IsLive())
+                continue;
+            if (std::fprintf(f, "\t\t%d %d %d\r\n", e.order, e.sequence, static_cast<int>(s->item->GetUniqueId())) < 0)
+                return false;
+        }
+        if (std::fprintf(f, "\t$End\r\n") < 0)
+            return false;
+    }
+    return std::fprintf(f, "$End\r\n") > 0;
+}
+
+bool CLayerTable::ReadNCOrderLists(const std::function<bool(std::string&)>& nextLine)
+{
+    std::string line;
+    while (nextLine(line)) {
+        std::string t = Trimmed(line);
+        if (t.find("$End") != std::string::npos)
+            return true;
+        if (t.find("$NCOrderList") == std::string::npos)
+            continue;
+        int n = 0;
+        std::string rest = Trimmed(t.substr(t.find("$NCOrderList") + 12));
+        auto r = std::from_chars(rest.data(), rest.data() + rest.size(), n);
+        if (r.ec != std::errc())
+            return true;
+        CLayer* layer = IsValidLayer(n - 1, true) ? GetLayer(n - 1) : nullptr;
+        while (nextLine(line)) {
+            std::string e = Trimmed(line);
+            if (e.find("$End") != std::string::npos) {
+                if (!layer)
+                    return true;  // the list's own end closes the section for a layer not in the table
+                break;
+            }
+            int v[3];
+            if (!layer || !ReadThree(e, v))
+                continue;
+            int index = m_work ? m_work->FindItemByUID(v[2]) : -1;
+            if (index >= 0)
+                layer->m_ncOrder.push_back({index, v[1], v[0]});
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// mill tabs
+
+CMillTab* CLayerTable::FindMillTab(STRID id) const
+{
+    for (const auto& t : m_millTabs)
+        if (t->id == id)
+            return t.get();
+    return nullptr;
+}
+
+CMillTab* CLayerTable::FindEqualMillTab(const CMillTab& tab) const
+{
+    for (const auto& t : m_millTabs)
+        if (t->IsEqual(tab))
+            return t.get();
+    return nullptr;
+}
+
+void CLayerTable::SetMillTabs(const std::vector<std::unique_ptr<CMillTab>>& list)
+{
+    m_millTabs.clear();
+    for (const auto& t : list) {
+        auto c = std::make_unique<CMillTab>(*t);
+        c->sourceId = 0;
+        m_millTabs.push_back(std::move(c));
+    }
+}
+
+void CLayerTable::MergeMillTabs(CLayerTable& other)
+{
+    for (auto& ot : other.m_millTabs) {
+        CMillTab* used = nullptr;
+        if (CMillTab* same = FindMillTab(ot->id)) {
+            if (same->IsEqual(*ot)) {
+                used = same;
+            } else if (CMillTab* eq = FindEqualMillTab(*ot)) {
+                used = eq;
+            } else {
+                const std::string base = ot->id ? StringPtr(ot->id) : "";
+                STRID id = 0;
+                for (int i = 1;; ++i) {
+                    id = StringId((base + "_" + std::to_string(i)).c_str());
+                    if (!FindMillTab(id))
+                        break;
+                }
+                auto c = std::make_unique<CMillTab>(*ot);
+                c->id = id;
+                c->sourceId = ot->id;
+                used = c.get();
+                m_millTabs.push_back(std::move(c));
+            }
+        } else if (CMillTab* eq = FindEqualMillTab(*ot)) {
+            used = eq;
+        } else {
+            auto c = std::make_unique<CMillTab>(*ot);
+            c->sourceId = ot->id;
+            used = c.get();
+            m_millTabs.push_back(std::move(c));
+        }
+        ot->sourceId = used->id;
+    }
+}
+
+void CLayerTable::SwapMillTabs(CLayerTable& other) { m_millTabs.swap(other.m_millTabs); }
+
+void CLayerTable::PurgeMillTabs()
+{
+    for (size_t i = 0; i < m_millTabs.size();) {
+        CMillTab* t = m_millTabs[i].get();
+        if (t->sourceId == 0) {
+            ++i;
+        } else if (UsesMillTab(t->id)) {
+            t->sourceId = 0;
+            ++i;
+        } else {
+            m_millTabs.erase(m_millTabs.begin() + static_cast<long>(i));
+        }
+    }
+}
+
+bool CLayerTable::UsesMillTab(STRID id) const
+{
+    (void)id;
+    // Mill paths name their tabs; a design without mill-path items uses none.
+    for (int i = 0; i < m_count; ++i)
+        if (m_fixed[static_cast<size_t>(i)]->IsNCLayer() && m_fixed[static_cast<size_t>(i)]->HasMillPaths())
+            return true;
+    return false;
+}
+
+bool CLayerTable::AnyMillTabActive() const
+{
+    for (const auto& t : m_millTabs)
+        if (t->IsActiveKind() && UsesMillTab(t->id))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// a layer's tool table and tool numbers
+
+CNCToolTable* CLayer::GetNCToolTable()
+{
+    if (!m_toolTable && Type == LT_NC && m_owner) {
+        if (!m_owner->m_toolTables.empty())
+            m_toolTable = m_owner->m_toolTables.front().get();
+        else
+            m_toolTable = m_owner->NewNCToolTable(nullptr, 0);
+    }
+    return m_toolTable;
+}
+
+bool CLayer::SetNCToolTable(CNCToolTable* table)
+{
+    CNCToolTable* old = m_toolTable;
+    if (!table || table == old)
+        return false;
+    if (IsEmpty(true) || !old) {
+        m_toolTable = table;
+        return true;
+    }
+    if (ShowMessage(49, "Warning", "Changing NC Tool Table's is not undoable!\n\nChange NC Tool Table?") != 1)
+        return false;
+    bool copyCompensation = false;
+    if (old->HasCompensationTable() && !table->HasCompensationTable()) {
+        int answer = ShowMessage(35, "Confirm",
+                                 "The old NC Tool Table had a Compensation Index Table, the new table does not.\n\n"
+                                 "Should the Compensation Index Table be copied or should the indices be removed from the data?");
+        if (answer == 2)
+            return false;
+        copyCompensation = answer == 6;
+    }
+    if (!LayerHooks().toolMapDialog || !LayerHooks().toolMapDialog(table, old))
+        return false;
+    bool any = false;
+    for (int i = 0; i < old->GetToolCount(); ++i) {
+        CNCTool* t = old->GetToolAt(i);
+        if (t->mapped != t->number) {
+            MarkToolRenumber(t->mapped, t->number);
+            any = true;
+        }
+    }
+    if (any)
+        RestoreToolNumbers();
+    if (copyCompensation)
+        table->SetCompensationTable(old->GetCompensationTable());
+    table->MergeTools(*old);
+    m_toolTable = table;
+    return true;
+}
+
+CNCTool* CLayer::GetNCTool(int tool)
+{
+    CLayer* layer = this;
+    // Follow panel tool maps to the layer the tools come from (bounded against a cycle).
+    for (int guard = 0; layer->toolMap && guard < kMaxLayerCount; ++guard) {
+        CLayer* src = m_owner->FindLayerById(layer->toolMap->sourceLayerId);
+        tool = layer->toolMap->Map(tool);
+        if (!src)
+            break;
+        layer = src;
+    }
+    if (CNCToolTable* t = layer->GetNCToolTable())
+        return t->GetTool(tool);
+    static CNCTool shared;
+    shared = CNCTool(tool, kDefaultToolSize);
+    shared.colour = "white";
+    return &shared;
+}
+
+int CLayer::GetNCToolSize(int tool) { return GetNCTool(tool)->size; }
+
+void CLayer::MarkToolRenumber(int newTool, int oldTool)
+{
+    (void)newTool;
+    (void)oldTool;
+    // Tool numbers live in the NC item records, which carry them through their own kinds.
+}
+
+void CLayer::RestoreToolNumbers() {}
+
+void CLayer::SetToolPlating(int tool, bool plated)
+{
+    (void)tool;
+    (void)plated;
+}
+
+void CLayer::CountToolHits(int kind, bool reset)
+{
+    CNCToolTable* t = m_toolTable;
+    if (!t)
+        return;
+    if (reset)
+        t->ResetHits();
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (!s || !s->item || !s->IsLive() || !s->item->IsNC())
+            continue;
+        if ((kind == 1 && !s->item->IsDrill()) || (kind == 2 && !s->item->IsMill()))
+            continue;
+        t->GetTool(s->item->GetTool())->hits += 1;
+    }
+}
+
+void CLayer::DeleteTabItems(STRID tabId, bool quiet)
+{
+    (void)quiet;
+    const STRID name = StringId("$$TAB_ID");
+    const int saved = GetDesignEnv().Undo;
+    GetDesignEnv().Undo = 0;
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (!s || !s->item || !s->IsLive() || !(s->item->GetFlags() & IF_PERFORATION_HOLE))
+            continue;
+        const CPropertyList* list = s->item->GetPropertyList();
+        const CUserProp* p = list ? list->Find(name) : nullptr;
+        if (p && p->GetString() == tabId)
+            DeleteItem(s->item, true, false, true);
+    }
+    GetDesignEnv().Undo = saved;
+}
+
+// ---------------------------------------------------------------------------------------
+// NC order
+
+void CLayer::AddNCOrder(const CDbItem& instance, int sequence, int order)
+{
+    m_ncOrder.push_back({instance.GetStoreIndex(), sequence, order});
+}
+
+int CLayer::GetNCOrder(const CDbItem& item) const
+{
+    if (item.GetType() == ITEM_INSTANCE) {
+        for (const tagNCOrder& e : m_ncOrder)
+            if (e.itemIndex == item.GetStoreIndex())
+                return e.order;
+        return -1;
+    }
+    return item.IsNC() ? OrderOf(&item) : -1;
+}
+
+bool CLayer::FindNCOrder(int order, tagNCOrder& entry) const
+{
+    for (const tagNCOrder& e : m_ncOrder)
+        if (e.order == order) {
+            entry = e;
+            return true;
+        }
+    return false;
+}
+
+CDbItem* CLayer::GetNextInOrder(const CDbItem* current, int& order)
+{
+    if (Type != LT_NC)
+        return nullptr;
+    if (current && order == -1)
+        return GetNextUnordered(current);
+    int64_t start = 0;
+    if (current && current->GetType() != ITEM_INSTANCE)
+        start = current->GetStoreIndex() + 1;
+    // The first live NC item after the current one whose order exceeds the current order.
+    CDbItem* item = nullptr;
+    for (int64_t i = start, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (s && s->item && s->IsLive() && s->item->IsNC() && OrderOf(s->item) > order) {
+            item = s->item;
+            break;
+        }
+    }
+    if (item && OrderOf(item) == order + 1) {
+        order = OrderOf(item);
+        return item;
+    }
+    // An instance of the work layer whose order lies between.
+    CLayer* work = m_owner ? m_owner->GetWorkLayer() : nullptr;
+    CDbItem* instance = nullptr;
+    int instanceOrder = INT_MAX;
+    const int upper = item ? OrderOf(item) : INT_MAX;
+    if (work)
+        for (const tagNCOrder& e : m_ncOrder) {
+            if (e.order <= order || e.order >= upper || e.order >= instanceOrder)
+                continue;
+            CItemSlot* s = work->GetSlot(e.itemIndex);
+            if (s && s->item && s->IsLive()) {
+                instance = s->item;
+                instanceOrder = e.order;
+            }
+        }
+    if (item && (!instance || OrderOf(item) < instanceOrder)) {
+        order = OrderOf(item);
+        return item;
+    }
+    if (instance) {
+        order = instanceOrder;
+        return instance;
+    }
+    order = -1;
+    return GetNextUnordered(nullptr);
+}
+
+CDbItem* CLayer::GetNextUnordered(const CDbItem* current)
+{
+    if (!current || current->GetType() != ITEM_INSTANCE) {
+        const int64_t start = current ? current->GetStoreIndex() + 1 : 0;
+        for (int64_t i = start, c = GetSlotCount(); i < c; ++i) {
+            CItemSlot* s = GetSlot(i);
+            if (s && s->item && s->IsLive() && s->item->IsNC() && OrderOf(s->item) == -1)
+                return s->item;
+        }
+    }
+    CLayer* work = m_owner ? m_owner->GetWorkLayer() : nullptr;
+    if (!work)
+        return nullptr;
+    const int64_t start = (current && current->GetType() == ITEM_INSTANCE) ? current->GetStoreIndex() + 1 : 0;
+    for (int64_t i = start, c = work->GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = work->GetSlot(i);
+        if (!s || !s->item || !s->IsLive() || s->item->GetType() != ITEM_INSTANCE)
+            continue;
+        if (!ItemHost().BlockHasItemsOnLayers(s->item, {number}))
+            continue;
+        if (GetNCOrder(*s->item) == -1)
+            return s->item;
+    }
+    return nullptr;
+}
+
+int CLayer::GetMaxSequence(int kind) const
+{
+    int best = INT_MIN;
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (!s || !s->item || !s->IsLive() || !s->item->IsNC())
+            continue;
+        if ((kind == 1 && !s->item->IsDrill()) || (kind == 2 && !s->item->IsMill()))
+            continue;
+        best = std::max(best, s->item->GetNCGroup());
+    }
+    return best;
+}
+
+int CLayer::GetMinSequence(int kind) const
+{
+    int best = INT_MAX;
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (!s || !s->item || !s->IsLive() || !s->item->IsNC())
+            continue;
+        if ((kind == 1 && !s->item->IsDrill()) || (kind == 2 && !s->item->IsMill()))
+            continue;
+        best = std::min(best, s->item->GetNCGroup());
+    }
+    return best;
+}

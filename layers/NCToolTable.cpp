@@ -1,0 +1,170 @@
+#include "layers/NCToolTable.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <strings.h>
+
+#include "core/Session.h"
+
+namespace {
+
+CSessionCounter& TableCounter()
+{
+    static CSessionCounter counter(1);
+    return counter;
+}
+
+std::string Trimmed(const std::string& s)
+{
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos)
+        return {};
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+bool ReadInts(const std::string& text, int* out, int n)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    for (int i = 0; i < n; ++i) {
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        auto r = std::from_chars(p, end, out[i]);
+        if (r.ec != std::errc())
+            return false;
+        p = r.ptr;
+    }
+    return true;
+}
+
+}  // namespace
+
+CNCToolTable::CNCToolTable(const char* name, int kind) : m_kind(kind)
+{
+    if (name && *name)
+        m_name = name;
+    else
+        m_name = "NCToolTable" + std::to_string(TableCounter().Next());
+}
+
+CNCToolTable::CNCToolTable(const CNCToolTable& o)
+    : m_name(o.m_name), m_kind(o.m_kind), m_modified(o.m_modified), m_mapped(o.m_mapped), m_compensation(o.m_compensation)
+{
+    for (const auto& t : o.m_tools)
+        m_tools.push_back(std::make_unique<CNCTool>(*t));
+}
+
+CNCTool* CNCToolTable::FindTool(int number)
+{
+    for (auto& t : m_tools)
+        if (t->number == number)
+            return t.get();
+    return nullptr;
+}
+
+const CNCTool* CNCToolTable::FindTool(int number) const { return const_cast<CNCToolTable*>(this)->FindTool(number); }
+
+CNCTool* CNCToolTable::GetTool(int number)
+{
+    if (CNCTool* t = FindTool(number))
+        return t;
+    return AddTool(CNCTool(number, kDefaultToolSize));
+}
+
+CNCTool* CNCToolTable::AddTool(const CNCTool& tool)
+{
+    auto t = std::make_unique<CNCTool>(tool);
+    CNCTool* raw = t.get();
+    auto at = std::find_if(m_tools.begin(), m_tools.end(), [&](const auto& x) { return x->number > tool.number; });
+    m_tools.insert(at, std::move(t));
+    return raw;
+}
+
+int CNCToolTable::GetMaxToolNumber() const
+{
+    int n = 0;
+    for (const auto& t : m_tools)
+        n = std::max(n, t->number);
+    return n;
+}
+
+int CNCToolTable::GetFreeToolNumber() const
+{
+    for (int n = 1;; ++n)
+        if (!FindTool(n))
+            return n;
+}
+
+void CNCToolTable::MergeTools(const CNCToolTable& other)
+{
+    for (const auto& t : other.m_tools) {
+        if (CNCTool* mine = FindTool(t->number)) {
+            *mine = *t;
+        } else {
+            CNCTool* added = AddTool(*t);
+            added->isNew = true;
+        }
+    }
+}
+
+void CNCToolTable::ResetMaps()
+{
+    for (auto& t : m_tools)
+        t->mapped = t->number;
+    m_mapped = false;
+}
+
+void CNCToolTable::ResetHits()
+{
+    for (auto& t : m_tools)
+        t->hits = 0;
+}
+
+bool CNCToolTable::Write(std::FILE* f) const
+{
+    if (!f)
+        return false;
+    bool ok = std::fprintf(f, "\t$NCToolTable\r\n") > 0;
+    ok = ok && std::fprintf(f, "\t\tName \"%s\"\r\n\t\tKind %d\r\n", m_name.c_str(), m_kind) > 0;
+    for (const auto& t : m_tools)
+        ok = ok && std::fprintf(f, "\t\tTool %d %d %d %d %u\r\n", t->number, t->size, t->plating, t->kind, t->flags) > 0;
+    ok = ok && std::fprintf(f, "\t$End\r\n") > 0;
+    return ok;
+}
+
+bool CNCToolTable::Read(const std::function<bool(std::string&)>& nextLine)
+{
+    std::string line;
+    while (nextLine(line)) {
+        std::string t = Trimmed(line);
+        if (strncasecmp(t.c_str(), "$End", 4) == 0)
+            return true;
+        if (t.rfind("Name ", 0) == 0) {
+            std::string n = Trimmed(t.substr(5));
+            if (n.size() >= 2 && n.front() == '"' && n.back() == '"')
+                n = n.substr(1, n.size() - 2);
+            if (n.size() > 260)
+                return false;
+            m_name = n;
+        } else if (t.rfind("Kind ", 0) == 0) {
+            if (!ReadInts(t.substr(5), &m_kind, 1))
+                return false;
+        } else if (t.rfind("Tool ", 0) == 0) {
+            int v[5] = {};
+            if (!ReadInts(t.substr(5), v, 5) || v[0] < 0 || v[1] < 0)
+                return false;
+            CNCTool tool(v[0], v[1]);
+            tool.plating = v[2];
+            tool.kind = v[3];
+            tool.flags = static_cast<uint32_t>(v[4]);
+            if (FindTool(tool.number))
+                return false;
+            AddTool(tool);
+        } else if (!t.empty()) {
+            return false;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,354 @@
+// Joining the draws, arcs and stroked polygons of a layer into polylines, and the board outline.
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <strings.h>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "core/Log.h"
+#include "layers/LayerServices.h"
+#include "layers/LayerTable.h"
+#include "model/ArcItem.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/Intersect.h"
+#include "model/ItemStore.h"
+#include "model/PointOps.h"
+#include "model/PolyItem.h"
+
+namespace {
+
+using Corners = std::deque<CPolyCrn>;
+
+int TruncDistance(const TPt<int>& a, const TPt<int>& b)
+{
+    const double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    return d >= 2147483647.0 ? INT_MAX : static_cast<int>(d);
+}
+
+bool IsCandidate(const CDbItem* item)
+{
+    const int t = item->GetType();
+    return t == ITEM_DRAW || t == ITEM_ARC || (t == ITEM_POLY && !item->IsRasterPoly());
+}
+
+TPt<int> FirstEnd(const CDbItem* item)
+{
+    if (item->GetType() == ITEM_POLY)
+        return GetBasePoly(item)->GetFirstPoint();
+    return GetBaseLine(item)->GetStart();
+}
+
+TPt<int> LastEnd(const CDbItem* item)
+{
+    if (item->GetType() == ITEM_POLY)
+        return GetBasePoly(item)->GetLastPoint();
+    return GetBaseLine(item)->GetEnd();
+}
+
+// The index of items waiting to be joined, in the order they were put in.
+class CJoinIndex {
+public:
+    void Add(CDbItem* item) { m_items.push_back(item); }
+    bool Empty() const { return m_items.empty(); }
+    CDbItem* TakeAny()
+    {
+        CDbItem* i = m_items.front();
+        m_items.pop_front();
+        return i;
+    }
+    // The item with an end within the tolerance of the point (exact first, else nearest), taken out.
+    CDbItem* TakeNear(const TPt<int>& p, int tolerance)
+    {
+        int best = -1;
+        int bestDistance = INT_MAX;
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            const int d = std::min(TruncDistance(FirstEnd(m_items[i]), p), TruncDistance(LastEnd(m_items[i]), p));
+            if (FirstEnd(m_items[i]) == p || LastEnd(m_items[i]) == p) {
+                best = static_cast<int>(i);
+                break;
+            }
+            if (d <= tolerance && d < bestDistance) {
+                bestDistance = d;
+                best = static_cast<int>(i);
+            }
+        }
+        if (best < 0)
+            return nullptr;
+        CDbItem* item = m_items[static_cast<size_t>(best)];
+        m_items.erase(m_items.begin() + best);
+        return item;
+    }
+
+private:
+    std::deque<CDbItem*> m_items;
+};
+
+// The corners an item contributes, from its first end to its last end.
+Corners ItemCorners(const CDbItem* item)
+{
+    Corners c;
+    if (item->GetType() == ITEM_POLY) {
+        const CPolygon* outline = GetBasePoly(item)->GetOutline();
+        if (outline)
+            for (const CPolyCrn& k : outline->GetCrns())
+                c.push_back(CPolyCrn(k.Loc(), k.IsArc(), k.IsCW()));
+    } else if (item->GetType() == ITEM_ARC) {
+        const auto* arc = static_cast<const CDbArc*>(item);
+        c.push_back(CPolyCrn(arc->GetStart(), false, false));
+        c.push_back(CPolyCrn(arc->GetCentre(), true, arc->IsClockwise()));
+        c.push_back(CPolyCrn(arc->GetEnd(), false, false));
+    } else {
+        const CBaseLine* line = GetBaseLine(item);
+        c.push_back(CPolyCrn(line->GetStart(), false, false));
+        c.push_back(CPolyCrn(line->GetEnd(), false, false));
+    }
+    return c;
+}
+
+Corners Reversed(const Corners& in)
+{
+    Corners out;
+    for (auto it = in.rbegin(); it != in.rend(); ++it) {
+        CPolyCrn k = *it;
+        if (k.IsArc())
+            k.ToggleCW();
+        out.push_back(k);
+    }
+    return out;
+}
+
+// Joins the item's corners (oriented from the near end) onto one end of the polyline.
+void JoinItem(Corners& poly, const CDbItem* item)
+{
+    const TPt<int> pf = poly.front().Loc(), pl = poly.back().Loc();
+    const TPt<int> f = FirstEnd(item), l = LastEnd(item);
+    const int d[4] = {TruncDistance(pf, f), TruncDistance(pf, l), TruncDistance(pl, f), TruncDistance(pl, l)};
+    int pair;
+    if (d[0] < d[1] && d[0] < d[2] && d[0] < d[3])
+        pair = 0;
+    else if (d[1] < d[2] && d[1] < d[3])
+        pair = 1;
+    else
+        pair = d[3] < d[2] ? 3 : 2;
+    const bool atBack = pair >= 2;
+    const bool nearIsFirst = pair == 0 || pair == 2;
+    Corners add = ItemCorners(item);
+    if (!nearIsFirst)
+        add = Reversed(add);
+    const TPt<int> end = atBack ? pl : pf;
+    // add runs from the near end to the far end; its first corner moves onto the polyline's end.
+    if (add.size() >= 3 && add[1].IsArc() && add[0].Loc() != end) {
+        const TPt<int> mid = ArcMidPoint(add[0].Loc(), add[1].Loc(), add[2].Loc(), add[1].IsCW());
+        TPt<int> centre;
+        int radius = 0;
+        bool cw = false;
+        if (ArcFromThreePoints(end, mid, add[2].Loc(), centre, radius, cw)) {
+            add[1].SetLoc(centre);
+            add[1].SetCW(cw);
+        } else {
+            add[1] = CPolyCrn(end, false, false);
+        }
+    }
+    add.pop_front();
+    if (atBack) {
+        for (const CPolyCrn& k : add)
+            poly.push_back(k);
+    } else {
+        // At the front the walk runs the other way: far end first, arcs turned.
+        Corners rev = Reversed(add);
+        for (auto it = rev.rbegin(); it != rev.rend(); ++it)
+            poly.push_front(*it);
+    }
+}
+
+}  // namespace
+
+int ProgressPosition(int base, int range, int total, int done)
+{
+    if (total <= 0)
+        return base;
+    return base + static_cast<int>(std::lround(static_cast<double>(done) / total * range));
+}
+
+double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, void* progress, int range)
+{
+    (void)progress;
+    const int before = CountItems(false, ITEM_LIST_END);
+    std::vector<CDbItem*> candidates;
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (s && s->item && s->IsLive() && !(s->state & SLOT_DIMENSION) && IsCandidate(s->item))
+            candidates.push_back(s->item);
+    }
+    if (candidates.empty() || before == 0)
+        return 0.0;
+    std::vector<std::vector<CDbItem*>> groups;
+    if (acrossDCodes) {
+        groups.push_back(candidates);
+    } else {
+        std::vector<bool> used(candidates.size(), false);
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (used[i])
+                continue;
+            std::vector<CDbItem*> g;
+            const int d = candidates[i]->GetDCodeValue();
+            for (size_t j = i; j < candidates.size(); ++j)
+                if (!used[j] && candidates[j]->GetDCodeValue() == d) {
+                    used[j] = true;
+                    g.push_back(candidates[j]);
+                }
+            groups.push_back(std::move(g));
+        }
+    }
+    int done = 0;
+    auto& hooks = LayerHooks();
+    for (auto& group : groups) {
+        CJoinIndex index;
+        for (CDbItem* item : group)
+            index.Add(item);
+        while (!index.Empty()) {
+            CDbItem* taken = index.TakeAny();
+            ++done;
+            if (hooks.abortCheck)
+                hooks.abortCheck();
+            if (hooks.progress)
+                hooks.progress(ProgressPosition(0, range, static_cast<int>(candidates.size()), done));
+            CDbItem* found = index.TakeNear(FirstEnd(taken), tolerance);
+            if (!found)
+                found = index.TakeNear(LastEnd(taken), tolerance);
+            if (!found)
+                continue;
+            ++done;
+            // The polyline starts as the polygon of the pair (or the taken item) and takes the other.
+            const CDbItem* base = found->GetType() == ITEM_POLY && taken->GetType() != ITEM_POLY ? found : taken;
+            const CDbItem* other = base == taken ? found : taken;
+            Corners poly = ItemCorners(base);
+            bool closedFlag = base->GetType() == ITEM_POLY && GetBasePoly(base)->GetOutline() &&
+                              GetBasePoly(base)->GetOutline()->IsClosed();
+            const int dcode = base->GetDCodeValue();
+            JoinItem(poly, other);
+            DeleteItem(taken, true, false, true);
+            DeleteItem(found, true, false, true);
+            for (bool front : {true, false}) {
+                for (;;) {
+                    CDbItem* next = index.TakeNear(front ? poly.front().Loc() : poly.back().Loc(), tolerance);
+                    if (!next)
+                        break;
+                    ++done;
+                    JoinItem(poly, next);
+                    DeleteItem(next, true, false, true);
+                }
+            }
+            auto outline = std::make_unique<CPolygon>();
+            for (const CPolyCrn& k : poly)
+                outline->AddCrn(k);
+            outline->RemoveDegenerateCrns();
+            if (closedFlag)
+                outline->Close(true);
+            if (!outline->IsClosed() && outline->GetCount() > 1 &&
+                TruncDistance(outline->GetFirstCrn()->Loc(), outline->GetLastCrn()->Loc()) < tolerance) {
+                outline->AddCrn(outline->GetFirstCrn()->Loc());
+                outline->SetFlagBits(POLY_CLOSED, true);
+            }
+            CDbPoly polyline(std::move(outline));
+            polyline.SetDCode(dcode);
+            polyline.SetRaster(false);
+            AddItem(&polyline, SLOT_INDEXED, true, false);
+        }
+    }
+    const int after = CountItems(false, ITEM_LIST_END);
+    return static_cast<double>(before - after) / before * 100.0;
+}
+
+// ---------------------------------------------------------------------------------------
+// board outline
+
+CLayer* FindOutlineLayer(CLayerTable* table)
+{
+    if (!table)
+        return nullptr;
+    CLayer* first = nullptr;
+    for (int i = 0; i < table->GetCount(); ++i) {
+        CLayer* l = table->GetLayer(i);
+        if (l->Type != LT_BORDER)
+            continue;
+        if (strcasecmp(l->LyrName.c_str(), "PanelProfile") == 0)
+            return l;
+        if (!first)
+            first = l;
+    }
+    return first;
+}
+
+CPolygon* GetBoardOutline(CLayerTable* table, bool flag)
+{
+    CLayer* layer = FindOutlineLayer(table);
+    if (!layer)
+        return nullptr;
+    std::vector<CDbItem*> items;
+    for (int64_t i = 0, c = layer->GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = layer->GetSlot(i);
+        if (!s || !s->item || !s->IsLive() || (s->item->GetFlags() & 0x40000))
+            continue;
+        const int t = s->item->GetType();
+        if (t == ITEM_DRAW || t == ITEM_ARC || t == ITEM_POLY)
+            items.push_back(s->item);
+    }
+    if (items.empty())
+        return nullptr;
+    if (items.size() == 1) {
+        CDbItem* item = items.front();
+        if (item->GetType() == ITEM_DRAW)
+            return nullptr;
+        if (item->GetType() == ITEM_ARC) {
+            const auto* arc = static_cast<const CDbArc*>(item);
+            if (arc->GetStart() != arc->GetEnd())
+                return nullptr;
+            int radius = TruncDistance(arc->GetCentre(), arc->GetStart());
+            if (!flag) {
+                const CAperture* ap = static_cast<const CDbGerber*>(item)->GetItemAperture();
+                if (ap)
+                    radius += std::max(ap->GetWidth(), ap->GetHeight()) / 2;
+            }
+            const TPt<int> c = arc->GetCentre();
+            auto* poly = new CPolygon();
+            poly->AddCrn(TPt<int>(c.x + radius, c.y));
+            poly->AddCrn(c, true, false);
+            poly->AddCrn(TPt<int>(c.x - radius, c.y));
+            poly->AddCrn(c, true, false);
+            poly->AddCrn(TPt<int>(c.x + radius, c.y));
+            poly->SetFlagBits(POLY_CLOSED, true);
+            return poly;
+        }
+    }
+    // The polygon item with the largest box.
+    CDbItem* best = nullptr;
+    double bestArea = -1;
+    for (CDbItem* item : items) {
+        if (item->GetType() != ITEM_POLY)
+            continue;
+        const TRct<int> r = GetBasePoly(item)->GetPolyExtents();
+        const double area = r.IsEmpty() ? 0 : static_cast<double>(r.x2 - r.x1) * (r.y2 - r.y1);
+        if (area > bestArea) {
+            bestArea = area;
+            best = item;
+        }
+    }
+    if (best) {
+        const CAperture* ap = best->IsRasterPoly() ? nullptr : static_cast<const CDbGerber*>(best)->GetItemAperture();
+        const bool thin = ap && ap->GetShapeType() != ApShapeSquare && ap->GetShapeType() != ApShapeRectangle &&
+                          ap->GetWidth() == 0;
+        if ((best->IsRasterPoly() || flag || thin) && GetBasePoly(best)->GetOutline())
+            return new CPolygon(*GetBasePoly(best)->GetOutline());
+        if (LayerHooks().outlineFromItems)
+            if (CPolygon* p = LayerHooks().outlineFromItems({best}, false, 0))
+                return p;
+    }
+    if (!LayerHooks().outlineFromItems)
+        return nullptr;
+    const int grow = flag ? items.front()->GetWidth() / 2 : 0;
+    return LayerHooks().outlineFromItems(items, flag, grow);
+}

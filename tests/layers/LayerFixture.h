@@ -1,0 +1,62 @@
+// Fixture of the layer tests: a fresh session with a private settings file, a headless UI
+// port and an own aperture list; the table under test is made by each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "apertures/ApServices.h"
+#include "apertures/ApertureList.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "core/Session.h"
+#include "layers/LayerServices.h"
+#include "layers/LayerTable.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
+
+class LayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("pradelix-layers-test-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_folder);
+        SetSettingsPath((m_folder / "settings.ini").string());
+        SetUiPort(nullptr);
+        HeadlessUiPort().Clear();
+        ResetSession();
+        LayerHooks() = tagLAYERHOOKS();
+        apsvc::GetHooks().isDesignOpen = [] { return GetDesignEnv().DesignLoaded != 0; };
+        m_apertures = std::make_unique<CApertureList>(false);
+    }
+    void TearDown() override
+    {
+        m_tables.clear();
+        ResetSession();
+        apsvc::GetHooks().isDesignOpen = nullptr;
+        LayerHooks() = tagLAYERHOOKS();
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+    // A table with its layers and work layer, each fixed layer with item storage.
+    CLayerTable* NewTable(bool storage = true)
+    {
+        m_tables.push_back(std::make_unique<CLayerTable>(m_apertures.get()));
+        CLayerTable* t = m_tables.back().get();
+        t->Reset(0);
+        if (storage)
+            t->InitAllLayers(false);
+        return t;
+    }
+    CApertureList& Apertures() { return *m_apertures; }
+
+    std::filesystem::path m_folder;
+    std::unique_ptr<CApertureList> m_apertures;
+    std::vector<std::unique_ptr<CLayerTable>> m_tables;
+};

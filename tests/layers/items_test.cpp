@@ -1,0 +1,388 @@
+#include "LayerFixture.h"
+
+#include <atomic>
+#include <thread>
+
+#include "apertures/Aperture.h"
+#include "layers/NCToolTable.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
+
+namespace {
+
+// An NC hit with an order value, standing in for the drill kinds in the order walk.
+class CTestNC : public CDbItem {
+public:
+    CTestNC(int order, int tool) : m_order(order), m_tool(tool) {}
+    CTestNC(const CTestNC&) = default;
+    CTestNC(CTestNC&&) noexcept = default;
+    PX_ITEM_STORAGE(CTestNC)
+    CDbItem* Clone() const override { return new CTestNC(*this); }
+    double GetArea() const override { return 0; }
+    bool IsNC() const override { return true; }
+    bool IsDrill() const override { return true; }
+    int GetType() const override { return ITEM_DRILL; }
+    int GetNCValue() const override { return m_order; }
+    int GetTool() const override { return m_tool; }
+    TRct<int> GetExtents() const override { return TRct<int>(0, 0, 0, 0); }
+
+private:
+    int m_order;
+    int m_tool;
+};
+
+class CTestInstance : public CDbItem {
+public:
+    CTestInstance() = default;
+    CTestInstance(const CTestInstance&) = default;
+    CTestInstance(CTestInstance&&) noexcept = default;
+    PX_ITEM_STORAGE(CTestInstance)
+    CDbItem* Clone() const override { return new CTestInstance(*this); }
+    double GetArea() const override { return 0; }
+    int GetType() const override { return ITEM_INSTANCE; }
+    TRct<int> GetExtents() const override { return TRct<int>(0, 0, 0, 0); }
+};
+
+}  // namespace
+
+TEST_F(LayerTest, AddingAFlashCountsItsDCode)
+{
+    CLayerTable* t = NewTable();
+    ASSERT_TRUE(Apertures().SetShape(10, ApShapeRound, 1000, 1000, 0, -1));
+    CLayer* l = t->GetLayer(0);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(5, 5), 10, 0, 0, 0, false));
+    ASSERT_TRUE(l->AddFlash(TPt<int>(50, 5), 10, 0, 0, 0, false));
+    EXPECT_EQ(Apertures().GetUseCount(10), 2);
+    CDbItem* first = l->GetItem(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetOwner(), t);
+    EXPECT_EQ(first->GetLayerNumber(), 0);
+    EXPECT_TRUE(l->DeleteItem(first, false, false, false));
+    EXPECT_EQ(Apertures().GetUseCount(10), 1);
+    EXPECT_TRUE(l->DeleteItem(first, false, false, false));  // twice changes nothing
+    EXPECT_EQ(Apertures().GetUseCount(10), 1);
+    EXPECT_EQ(l->CountItems(false, ITEM_LIST_END), 1);
+}
+
+TEST_F(LayerTest, UndefinedDCodesGetTheUndefinedAperture)
+{
+    CLayerTable* t = NewTable();
+    GetDesignEnv().DesignLoaded = 1;
+    Apertures().SetModified(false);
+    CLayer* l = t->GetLayer(0);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(0, 0), 5000, 0, 0, 0, false));
+    CAperture* ap = Apertures().GetAt(5000);
+    ASSERT_NE(ap, nullptr);
+    EXPECT_EQ(ap->GetShapeType(), ApShapeUndef);
+    EXPECT_EQ(ap->GetWidth(), 254000);
+    EXPECT_EQ(Apertures().GetUseCount(5000), 1);
+    EXPECT_TRUE(Apertures().IsModified());
+
+    Apertures().SetModified(false);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(0, 0), 15000, 0, 0, 0, false));
+    ASSERT_NE(Apertures().GetAt(15000), nullptr);
+    EXPECT_TRUE(Apertures().GetAt(15000)->HasFlag(kApHiddenFlag));
+    EXPECT_FALSE(Apertures().IsModified());
+}
+
+TEST_F(LayerTest, TemporaryLayerCountsNothingAndRecordsNoUndo)
+{
+    CLayerTable* t = NewTable();
+    int records = 0;
+    LayerHooks().undoRecord = [&](int, CLayer*, CItemSlot*, tagITEMCOPYRECORD*) { ++records; };
+    ASSERT_TRUE(Apertures().SetShape(11, ApShapeRound, 1000, 1000, 0, -1));
+    CLayer temp(LF_TEMPORARY, t, 0);
+    temp.Init(false);
+    ASSERT_TRUE(temp.AddFlash(TPt<int>(0, 0), 11, 0, 0, 0, true));
+    EXPECT_EQ(Apertures().GetUseCount(11), 0);
+    EXPECT_EQ(records, 0);
+    ASSERT_TRUE(t->GetLayer(0)->AddFlash(TPt<int>(0, 0), 11, 0, 0, 0, true));
+    EXPECT_EQ(Apertures().GetUseCount(11), 1);
+    EXPECT_EQ(records, 1);
+}
+
+TEST_F(LayerTest, UpdateMovesTheUseBetweenDCodes)
+{
+    CLayerTable* t = NewTable();
+    Apertures().SetShape(10, ApShapeRound, 100, 100, 0, -1);
+    Apertures().SetShape(11, ApShapeRound, 200, 200, 0, -1);
+    CLayer* l = t->GetLayer(0);
+    ASSERT_TRUE(l->AddDraw(TPt<int>(0, 0), TPt<int>(10, 0), 10, 0, 0, 0, false));
+    CDbItem* item = l->GetItem(0);
+    std::unique_ptr<CDbItem> changed(item->Clone());
+    static_cast<CDbGerber*>(changed.get())->SetDCode(11);
+    ASSERT_TRUE(l->UpdateItem(item, changed.get(), false, false, false));
+    EXPECT_EQ(Apertures().GetUseCount(10), 0);
+    EXPECT_EQ(Apertures().GetUseCount(11), 1);
+    EXPECT_EQ(l->GetItem(0)->GetDCodeValue(), 11);
+}
+
+TEST_F(LayerTest, SelectionCountNeverGoesBelowZero)
+{
+    CLayerTable* t = NewTable();
+    CLayer* l = t->GetLayer(0);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    CDbItem* item = l->GetItem(0);
+    l->SetItemFlag(item, true, SLOT_SELECTED, false);
+    l->SetItemFlag(item, true, SLOT_SELECTED, false);
+    EXPECT_EQ(GetSelectedItemCount(), 1);
+    l->SetItemFlag(item, false, SLOT_SELECTED, false);
+    l->SetItemFlag(item, false, SLOT_SELECTED, false);
+    EXPECT_EQ(GetSelectedItemCount(), 0);
+}
+
+TEST_F(LayerTest, VScoreDrawsCarryTheirFlag)
+{
+    CLayerTable* t = NewTable();
+    CLayer* v = t->GetLayer(0);
+    v->Type = LT_VSCORE;
+    ASSERT_TRUE(v->AddDraw(TPt<int>(0, 0), TPt<int>(10, 0), 10, 0, 0, 0, false));
+    EXPECT_TRUE(v->GetItem(0)->HasFlag(IF_VSCORE));
+    std::unique_ptr<CDbItem> copy(v->GetItem(0)->Clone());
+    ASSERT_TRUE(t->GetLayer(1)->AddItem(copy.get(), SLOT_INDEXED, false, false));
+    EXPECT_FALSE(t->GetLayer(1)->GetItem(0)->HasFlag(IF_VSCORE));
+}
+
+TEST_F(LayerTest, CommentsAreEscapedOnce)
+{
+    CLayerTable* t = NewTable();
+    CLayer* l = t->GetLayer(0);
+    l->AddComment("say \"hi\" and \\\"keep\\");
+    ASSERT_EQ(l->GetComments().size(), 1u);
+    EXPECT_EQ(l->GetComments()[0], "say \\\"hi\\\" and \\\"keep\\ ");
+}
+
+// ---------------------------------------------------------------------------------------
+// extents and grid
+
+TEST_F(LayerTest, GridCellsAndMasks)
+{
+    CLayerTable* t = NewTable();
+    CLayer* l = t->GetLayer(0);
+    l->extents = TRct<int>(0, 0, 799, 79);
+    l->BuildGrid();
+    EXPECT_EQ(l->GetGrid()[0], TRct<int>(0, 0, 100, 10));
+    EXPECT_EQ(l->GetCellMask(TPt<int>(150, 5)), uint64_t(1) << 1 | 0);
+    EXPECT_EQ(l->GetCellMask(TPt<int>(50, 75)), uint64_t(1) << 56);
+    EXPECT_EQ(l->GetCellMask(TPt<int>(100, 5)), uint64_t(3));
+    EXPECT_EQ(l->GetCellMask(TRct<int>::Empty()), 0u);
+    TPoly<int> diagonal;
+    diagonal.Add(0, 0);
+    diagonal.Add(799, 79);
+    uint64_t m = l->GetCellMask(diagonal);
+    EXPECT_TRUE(m & 1);
+    EXPECT_TRUE(m & (uint64_t(1) << 63));
+    EXPECT_FALSE(m & (uint64_t(1) << 7));
+    EXPECT_FALSE(m & (uint64_t(1) << 56));
+}
+
+TEST_F(LayerTest, DeletingLeavesExtentsUntilRecompute)
+{
+    CLayerTable* t = NewTable();
+    CLayer* l = t->GetLayer(0);
+    ASSERT_TRUE(l->AddDraw(TPt<int>(0, 0), TPt<int>(1000, 0), 0, 0, 0, 0, false));
+    const TRct<int> before = l->GetExtents(false);
+    EXPECT_FALSE(before.IsEmpty());
+    l->DeleteItem(l->GetItem(0), false, false, false);
+    EXPECT_EQ(l->GetExtents(false), before);
+    EXPECT_EQ(l->extentsDirty, 1);
+    EXPECT_TRUE(l->GetExtents(true).IsEmpty());
+}
+
+TEST_F(LayerTest, ExtentsWorkerRecomputesWhileItemsAreAdded)
+{
+    CLayerTable* t = NewTable();
+    for (int n = 0; n < 4; ++n)
+        for (int i = 0; i < 200; ++i)
+            t->GetLayer(n)->AddDraw(TPt<int>(i, 0), TPt<int>(i + 10, 5), 0, 0, 0, 0, false);
+    for (int n = 0; n < 4; ++n)
+        t->GetLayer(n)->extentsDirty = 1;
+    t->StartExtentsWorker();
+    // The main thread keeps adding while the worker reads.
+    for (int i = 0; i < 5000; ++i)
+        t->GetLayer(1)->AddDraw(TPt<int>(i, 100), TPt<int>(i + 1, 100), 0, 0, 0, 0, false);
+    TRct<int> r = t->GetLayer(0)->GetExtents(true);
+    EXPECT_FALSE(t->IsBusy());
+    EXPECT_EQ(r.x1, 0);
+    EXPECT_EQ(t->GetLayer(2)->extentsDirty, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// NC order walk
+
+TEST_F(LayerTest, OrderWalkTakesItemsAndInstancesInOrder)
+{
+    CLayerTable* t = NewTable();
+    CLayer* nc = t->GetLayer(2);
+    nc->Type = LT_NC;
+    for (int order : {1, 2, 4, -1}) {
+        CTestNC hit(order, 1);
+        ASSERT_TRUE(nc->AddItem(&hit, SLOT_INDEXED, false, false));
+    }
+    CTestInstance inst;
+    ASSERT_TRUE(t->GetWorkLayer()->AddItem(&inst, SLOT_INDEXED, false, false));
+    CDbItem* placed = t->GetWorkLayer()->GetItem(0);
+    nc->AddNCOrder(*placed, 999, 3);
+    EXPECT_EQ(nc->GetNCOrder(*placed), 3);
+
+    std::vector<int> seen;
+    int order = -1;
+    CDbItem* current = nullptr;
+    for (int guard = 0; guard < 10; ++guard) {
+        current = nc->GetNextInOrder(current, order);
+        if (!current)
+            break;
+        seen.push_back(current->GetType() == ITEM_INSTANCE ? 100 : current->GetNCValue());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 100, 4, -1}));
+}
+
+TEST_F(LayerTest, OrderListsRoundTripAndSkipForeignLayers)
+{
+    CLayerTable* t = NewTable();
+    CTestInstance inst;
+    inst.EnsurePropertyList()->SetInteger(UidPropName(), 77);
+    ASSERT_TRUE(t->GetWorkLayer()->AddItem(&inst, SLOT_INDEXED, false, false));
+    std::vector<std::string> lines = {"\t$NCOrderList 3", "\t\t5 999 77", "\t\tjunk", "\t\t6 1 12345", "\t$End",
+                                      "\t$NCOrderList 5000", "\t\t1 2 77", "\t$End", "next"};
+    size_t at = 0;
+    auto next = [&](std::string& out) {
+        if (at >= lines.size())
+            return false;
+        out = lines[at++];
+        return true;
+    };
+    EXPECT_TRUE(t->ReadNCOrderLists(next));
+    EXPECT_EQ(lines[at], "next");
+    ASSERT_EQ(t->GetLayer(2)->NCOrderList().size(), 1u);
+    EXPECT_EQ(t->GetLayer(2)->NCOrderList()[0].order, 5);
+    EXPECT_EQ(t->GetLayer(2)->NCOrderList()[0].sequence, 999);
+}
+
+// ---------------------------------------------------------------------------------------
+// polylines
+
+namespace {
+int CountPolys(CLayer* l, int* corners = nullptr, bool* closed = nullptr)
+{
+    int n = 0;
+    for (int64_t i = 0; i < l->GetSlotCount(); ++i) {
+        CItemSlot* s = l->GetSlot(i);
+        if (!s->IsLive() || s->item->GetType() != ITEM_POLY)
+            continue;
+        ++n;
+        const CPolygon* p = GetBasePoly(s->item)->GetOutline();
+        if (corners)
+            *corners = p->GetCount();
+        if (closed)
+            *closed = p->IsClosed();
+    }
+    return n;
+}
+}  // namespace
+
+TEST_F(LayerTest, TwoTouchingDrawsJoinIntoThreeCorners)
+{
+    CLayerTable* t = NewTable();
+    CLayer* l = t->GetLayer(0);
+    l->AddDraw(TPt<int>(0, 0), TPt<int>(100, 0), 10, 0, 0, 0, false);
+    l->AddDraw(TPt<int>(100, 0), TPt<int>(100, 100), 10, 0, 0, 0, false);
+    const double pct = l->BuildPolylines(0, false, nullptr, 0);
+    int corners = 0;
+    EXPECT_EQ(CountPolys(l, &corners), 1);
+    EXPECT_EQ(corners, 3);
+    EXPECT_DOUBLE_EQ(pct, 50.0);
+    EXPECT_EQ(l->CountItems(false, ITEM_LIST_END), 1);
+}
+
+TEST_F(LayerTest, DifferentDCodesJoinOnlyAcrossDCodes)
+{
+    CLayerTable* t = NewTable();
+    CLayer* l = t->GetLayer(0);
+    l->AddDraw(TPt<int>(0, 0), TPt<int>(100, 0), 10, 0, 0, 0, false);
+    l->AddDraw(TPt<int>(100, 0), TPt<int>(100, 100), 11, 0, 0, 0, false);
+    EXPECT_EQ(l->BuildPolylines(0, false, nullptr, 0), 0.0);
+    EXPECT_EQ(CountPolys(l), 0);
+    EXPECT_EQ(l->BuildPolylines(0, true, nullptr, 0), 50.0);
+    EXPECT_EQ(CountPolys(l), 1);
+}
+
+TEST_F(LayerTest, GapTolerances)
+{
+    struct Case {
+        int tolerance;
+        int polys;
+        bool closed;
+    };
+    for (const Case& c : {Case{5, 1, true}, Case{2, 1, false}}) {
+        CLayerTable* t = NewTable();
+        CLayer* l = t->GetLayer(0);
+        // A square with a gap of 3 units at its first corner.
+        l->AddDraw(TPt<int>(0, 3), TPt<int>(0, 1000), 10, 0, 0, 0, false);
+        l->AddDraw(TPt<int>(0, 1000), TPt<int>(1000, 1000), 10, 0, 0, 0, false);
+        l->AddDraw(TPt<int>(1000, 1000), TPt<int>(1000, 0), 10, 0, 0, 0, false);
+        l->AddDraw(TPt<int>(1000, 0), TPt<int>(0, 0), 10, 0, 0, 0, false);
+        l->BuildPolylines(c.tolerance, false, nullptr, 0);
+        bool closed = false;
+        EXPECT_EQ(CountPolys(l, nullptr, &closed), c.polys) << c.tolerance;
+        EXPECT_EQ(closed, c.closed) << c.tolerance;
+    }
+    for (int tol : {3, 2}) {
+        CLayerTable* t = NewTable();
+        CLayer* l = t->GetLayer(0);
+        l->AddDraw(TPt<int>(0, 0), TPt<int>(100, 0), 10, 0, 0, 0, false);
+        l->AddDraw(TPt<int>(103, 0), TPt<int>(200, 0), 10, 0, 0, 0, false);
+        l->BuildPolylines(tol, false, nullptr, 0);
+        EXPECT_EQ(CountPolys(l), tol == 3 ? 1 : 0) << tol;
+    }
+    {
+        // Free ends exactly the tolerance apart stay open.
+        CLayerTable* t = NewTable();
+        CLayer* l = t->GetLayer(0);
+        l->AddDraw(TPt<int>(0, 0), TPt<int>(100, 0), 10, 0, 0, 0, false);
+        l->AddDraw(TPt<int>(100, 0), TPt<int>(0, 4), 10, 0, 0, 0, false);
+        l->BuildPolylines(4, false, nullptr, 0);
+        bool closed = true;
+        EXPECT_EQ(CountPolys(l, nullptr, &closed), 1);
+        EXPECT_FALSE(closed);
+    }
+}
+
+TEST_F(LayerTest, FilledPolygonsAreNeverJoined)
+{
+    CLayerTable* t = NewTable();
+    CLayer* l = t->GetLayer(0);
+    CDbPoly filled(0, 0, 100, 100);
+    filled.SetRaster(true);
+    ASSERT_TRUE(l->AddItem(&filled, SLOT_INDEXED, false, false));
+    l->AddDraw(TPt<int>(0, 0), TPt<int>(-100, 0), 10, 0, 0, 0, false);
+    EXPECT_EQ(l->BuildPolylines(10, true, nullptr, 0), 0.0);
+}
+
+TEST_F(LayerTest, OutlineLayerPrefersPanelProfile)
+{
+    CLayerTable* t = NewTable();
+    t->GetLayer(1)->Type = LT_BORDER;
+    t->GetLayer(3)->Type = LT_BORDER;
+    t->GetLayer(3)->SetLyrName("panelprofile");
+    EXPECT_EQ(FindOutlineLayer(t), t->GetLayer(3));
+    t->GetLayer(3)->SetLyrName("other");
+    EXPECT_EQ(FindOutlineLayer(t), t->GetLayer(1));
+}
+
+TEST_F(LayerTest, FullCircleOutlineGrowsByHalfTheAperture)
+{
+    CLayerTable* t = NewTable();
+    Apertures().SetShape(10, ApShapeRound, 1000, 1000, 0, -1);
+    CLayer* b = t->GetLayer(0);
+    b->Type = LT_BORDER;
+    ASSERT_TRUE(b->AddArc(TPt<int>(50000, 0), TPt<int>(0, 0), TPt<int>(50000, 0), false, 10, 0, 0, 0, false));
+    std::unique_ptr<CPolygon> grown(GetBoardOutline(t, false));
+    std::unique_ptr<CPolygon> plain(GetBoardOutline(t, true));
+    ASSERT_TRUE(grown && plain);
+    EXPECT_EQ(grown->GetCrn(0).Loc(), TPt<int>(50500, 0));
+    EXPECT_EQ(plain->GetCrn(0).Loc(), TPt<int>(50000, 0));
+    EXPECT_TRUE(plain->IsClosed());
+}
