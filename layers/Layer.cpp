@@ -151,7 +151,7 @@ bool CLayer::Init(bool reset)
         }
         delete m_browser;
         m_browser = new CDbBrowse(this, false);
-        m_grid = std::shared_ptr<TRct<int>[]>(new TRct<int>[kGridCells]);
+        m_grid = std::make_shared<TRct<int>[]>(kGridCells);
         for (int i = 0; i < kGridCells; ++i)
             m_grid[i] = TRct<int>::Empty();
     }

@@ -74,7 +74,7 @@ void CLayer::ExtendExtents(const CDbItem& item) { ExtendExtents(item.GetExtents(
 void CLayer::BuildGrid()
 {
     if (!m_grid) {
-        m_grid = std::shared_ptr<TRct<int>[]>(new TRct<int>[kGridCells]);
+        m_grid = std::make_shared<TRct<int>[]>(kGridCells);
     }
     if (extents.IsEmpty()) {
         for (int i = 0; i < kGridCells; ++i)

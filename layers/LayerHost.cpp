@@ -22,6 +22,10 @@ public:
     CItemStore* GetStore(CLayer* layer) override { return layer ? layer->GetStore() : nullptr; }
     int GetLayerNumber(CLayer* layer) override { return layer ? layer->number : 0; }
     CLayerTable* GetLayerOwner(CLayer* layer) override { return layer ? layer->GetOwner() : nullptr; }
+    CApertureList* GetApertureList(CLayerTable* owner) override
+    {
+        return (owner ? owner : GetLayerTable())->GetApertureList();
+    }
     std::vector<CLayer*> GetLayers(CLayerTable* owner) override
     {
         std::vector<CLayer*> out;

@@ -528,7 +528,7 @@ CDbBrowse* CLayer::ResetBrowser(bool includeHidden)
         return nullptr;
     m_browser->Reset();
     m_browser->SetLayer(this, false);
-    m_browser->required = includeHidden ? SLOT_DIMENSION : 0;
+    m_browser->required = includeHidden ? static_cast<uint32_t>(SLOT_DIMENSION) : 0u;
     m_browser->excluded = 0;
     m_browser->allDCodes = 1;
     m_browser->allTools = 1;
