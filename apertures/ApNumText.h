@@ -12,7 +12,7 @@ namespace apnum {
 // Fixed decimals, as "%.*f" in the "C" locale.
 inline std::string Fixed(double v, int decimals) {
   if (!std::isfinite(v)) v = 0;
-  char buf[64];
+  char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
   if (r.ec != std::errc()) return "0";
   std::string s(buf, r.ptr);

@@ -911,12 +911,13 @@ CApertureList& MainList() {
     RegisterSessionReset([] {
       CApertureList* m = &MainList();
       m->DropBackup();
-      for (int i = 0; i < m->GetCustomApCount(); ++i) m->ReleaseCustomAp(i);
+      m->Clear(true);  // the apertures go before the definitions they use
+      for (CCustomAp* d : m->Definitions()) delete d;
       m->Definitions().clear();
       m->ClearRenumbering();
       m->SetRemapping(false);
       m->SetOptions(0);
-      m->Clear(true);
+      m->SetModified(false);
       DesignListOverride() = nullptr;
     });
     return l;
