@@ -249,3 +249,42 @@ TEST_F(CustomApTest, GraphicFromAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Polygon stand-ins: a graphic's "polygons" are its width; equal widths are equivalent
+// shapes a quarter turn apart.
+void InstallFakePolygons() {
+  auto& h = apsvc::GetHooks();
+  h.graphicToPolygons = [](const CGraphic& g) { return reinterpret_cast<CZandroPolyList*>(new int(g.width)); };
+  h.freePolygons = [](CZandroPolyList* p) { delete reinterpret_cast<int*>(p); };
+  h.perimeter = [](const CZandroPolyList* p) { return *reinterpret_cast<const int*>(p) * 4; };
+  h.polygonsEqual = [](const CZandroPolyList* a, const CZandroPolyList* b, int tol, int& rot) {
+    rot = 90000;
+    return std::abs(*reinterpret_cast<const int*>(a) - *reinterpret_cast<const int*>(b)) <= tol;
+  };
+}
+
+TEST_F(CustomApTest, EquivalentHiddenDefinitionsAreShared) {
+  InstallFakePolygons();
+  CApertureList list(true);
+  int user = list.AddCustomAp("PAD", Circle(1000), -1);
+  int hidden = list.AddCustomAp("HPAD", Circle(1010), -1);
+  list.GetCustomApAt(hidden)->flags |= CCustomAp::FLAG_HIDDEN;
+  int r = 0;
+  EXPECT_EQ(list.FindEquivalentCustomAp(user, r, 100, true), hidden);
+  EXPECT_EQ(r, 90000);
+  EXPECT_EQ(list.FindEquivalentCustomAp(user, r, 100, false), -1);
+  list.SetShape(10, ApShapeCustom, 1000, 1000, 0, user);
+  int d = list.FindOrAddHidden(*list.GetAt(10), true, true);
+  ASSERT_EQ(d, 10000);
+  auto* c = dynamic_cast<CApCustom*>(list.GetAt(d));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->GetDefinitionIndex(), hidden);
+  EXPECT_EQ(list.FindOrAddHidden(*list.GetAt(10), true, true), d);
+  EXPECT_EQ(list.CountCustomAps(false), 2);
+  int found = 0;
+  EXPECT_EQ(list.FindCustomByGraphic(Circle(995), found, 100, false), user);
+}
+
+}  // namespace

@@ -93,6 +93,23 @@ TEST_F(GerberDefTest, SecondFileRemapsAClashingDCode) {
   EXPECT_EQ(list.GetWidth(10), 76200);
 }
 
+TEST_F(GerberDefTest, CustomAperturesMergeByGraphic) {
+  CApertureList list(true);
+  EXPECT_EQ(list.DefineGerberAperture("ADD13C,0.05X0.01X0.01", true, true), 13);
+  list.ClearRenumbering();
+  EXPECT_EQ(list.DefineGerberAperture("ADD13C,0.05X0.01X0.01", true, true), 13);
+  EXPECT_EQ(list.CountCustomAps(false), 1);
+  list.ClearRenumbering();
+  EXPECT_EQ(list.DefineGerberAperture("ADD13C,0.06X0.01X0.01", true, true), 10);
+  EXPECT_TRUE(Logged("Remapping: D13 to D10."));
+  EXPECT_EQ(list.CountCustomAps(false), 2);
+  list.ClearRenumbering();
+  EXPECT_EQ(list.DefineGerberAperture("ADD40C,0.06X0.01X0.01", true, true), 40);
+  // the definitions are named after the template and made unique per D-code
+  EXPECT_EQ(list.GetCustomAp(13)->name, "C-D13");
+  EXPECT_EQ(list.GetCustomAp(10)->name, "C-D10");
+}
+
 TEST_F(GerberDefTest, MetricDataAndMacros) {
   CApertureList list(true);
   list.SetOptions(APLIST_METRIC);
