@@ -256,6 +256,28 @@ TEST_F(ApertureListTest, IteratorsVisitDefinedEntries) {
   EXPECT_EQ(info[15].shape, -1);
 }
 
+TEST_F(ApertureListTest, MacrosOfTheList) {
+  CApertureList list(true);
+  EXPECT_EQ(list.UniqueMacroName("NEW"), "NEW");
+  EXPECT_EQ(list.UniqueMacroName("C"), "CN1");
+  list.FindOrAddMacro("CN1", 1);
+  EXPECT_EQ(list.UniqueMacroName("C"), "CN2");
+  EXPECT_EQ(list.FindOrAddMacro("c", 0), nullptr);  // names are case-sensitive
+  list.SetAperture(10, new CApSquare(254000));
+  tagAPMACRO* m = list.MacroFromDCode(10, "SQ", true);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->name, "SQ");
+  EXPECT_EQ(list.FindOrAddMacro("SQ", 0), m);
+  CGraphic g;
+  ASSERT_TRUE(m->Evaluate(g, nullptr, false));
+  EXPECT_EQ(g.width, 254000);
+  EXPECT_EQ(list.MacroFromDCode(11, "X", false), nullptr);
+  // a list copy keeps its own macros
+  CApertureList copy(list);
+  EXPECT_NE(copy.FindOrAddMacro("SQ", 0), m);
+  EXPECT_NE(copy.FindOrAddMacro("SQ", 0), nullptr);
+}
+
 TEST_F(ApertureListTest, DesignListIsResetWithTheSession) {
   CApertureList* d = GetDesignApertureList();
   ASSERT_NE(d, nullptr);
