@@ -7,6 +7,8 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "app/Env.h"
+#include "app/Messages.h"
+#include "core/Session.h"
 #include "core/Log.h"
 #include "layers/Layer.h"
 #include "layers/LayerServices.h"
@@ -68,6 +70,32 @@ void RaiseSelected() { SetSelectedItemCount(GetSelectedItemCount() + 1); }
 void LowerSelected() { SetSelectedItemCount(GetSelectedItemCount() - 1); }
 
 STRID PropName(const char* text) { return StringId(text); }
+
+// The answer to unassociating parts, remembered for the run.
+struct tagPARTCONSENT {
+    bool asked = false;
+    bool agreed = true;
+};
+tagPARTCONSENT& PartConsent()
+{
+    static tagPARTCONSENT consent;
+    static const int reset = RegisterSessionReset([] { PartConsent() = tagPARTCONSENT(); });
+    (void)reset;
+    return consent;
+}
+
+bool ConsentToUnassociate()
+{
+    tagPARTCONSENT& c = PartConsent();
+    if (GetDesignEnv().MacroRunning || c.asked)
+        return c.agreed;
+    const int answer = ShowMessage(33, "Confirm",
+                                   "Selected data contains one or more flashes associated with part pins, affected "
+                                   "parts will be unassociated.");
+    c.asked = true;
+    c.agreed = answer == 1;
+    return c.agreed;
+}
 
 int IntProp(const CDbItem* item, const char* name, bool& has)
 {
@@ -258,6 +286,8 @@ bool CLayer::DeleteItem(CDbItem* item, bool undo, bool keepNets, bool quietParts
         return true;
     auto& hooks = LayerHooks();
     if (item->GetType() == ITEM_FLASH && item->InBlock() && hooks.partAffected && hooks.partAffected(m_owner, item)) {
+        if (!ConsentToUnassociate())
+            return false;
         if (hooks.releasePart)
             hooks.releasePart(m_owner, item);
     }
@@ -702,4 +732,39 @@ int CLayer::GetSmallestItemSize() const
             best = w;
     }
     return best;
+}
+
+void ChangeOrigin(CLayerTable* table, const TPt<int>& offset, bool undo)
+{
+    if (!table)
+        return;
+    auto& hooks = LayerHooks();
+    int released = 0;
+    if (hooks.releasePartBlocks) {
+        released = hooks.releasePartBlocks(table, "Changing origin");
+        if (released < 0)
+            return;
+    }
+    if (undo)
+        BeginFrame();
+    if (hooks.moveReferencePoints)
+        hooks.moveReferencePoints(offset);
+    CLayerIterator it(table, true);
+    for (CLayer* l = it.Current(); l; l = it.Advance()) {
+        if (l->IsEmpty(true))
+            continue;
+        l->OffsetItems(offset);
+        if (CLayer* r = l->GetRedlineLayer(); r && r->GetStore())
+            r->OffsetItems(offset);
+    }
+    if (hooks.regenerateDimensions)
+        hooks.regenerateDimensions(table);
+    if (undo)
+        EndFrame("Change Origin");
+    if (released > 0) {
+        if (hooks.dropUndoHistory)
+            hooks.dropUndoHistory();
+        if (hooks.associateParts)
+            hooks.associateParts(table, "Change Origin");
+    }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/TPt.h"
+#include "core/TRct.h"
 
 class CLayer;
 class CLayerTable;
@@ -66,6 +67,15 @@ struct tagLAYERHOOKS {
     // Polygon engine: the outline of items as one polygon (largest by box), sized out by `grow`
     // when the flag asks; null when it cannot be made.
     std::function<CPolygon*(const std::vector<CDbItem*>& items, bool removeVoids, int grow)> outlineFromItems;
+    // The union of a layer's contents as every panel-block instance of its design places them.
+    std::function<TRct<int>(CLayer*)> blockInstanceExtents;
+    // Change of origin: part blocks released first (-1 cancelled, 0 none released, 1 released),
+    // reference points moved, dimensions regenerated, undo history dropped and parts associated again.
+    std::function<int(CLayerTable*, const char* prompt)> releasePartBlocks;
+    std::function<void(const TPt<int>& offset)> moveReferencePoints;
+    std::function<void(CLayerTable*)> regenerateDimensions;
+    std::function<void()> dropUndoHistory;
+    std::function<void(CLayerTable*, const char* operation)> associateParts;
     // The abort check of long operations (throws the user-abort exception).
     std::function<void()> abortCheck;
     std::function<void(int position)> progress;

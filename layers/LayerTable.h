@@ -247,5 +247,7 @@ CLayer* FindOutlineLayer(CLayerTable* table);
 // The outline polygon of the outline layer, owned by the caller; null when none.
 CPolygon* GetBoardOutline(CLayerTable* table, bool flag);
 int ProgressPosition(int base, int range, int total, int done);
+// Moves every item of the design (work layer and redline layers included) by the offset.
+void ChangeOrigin(CLayerTable* table, const TPt<int>& offset, bool undo);
 // Makes the items of every design reach their layers through the layer table.
 void InstallLayerHost();

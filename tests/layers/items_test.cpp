@@ -386,3 +386,33 @@ TEST_F(LayerTest, FullCircleOutlineGrowsByHalfTheAperture)
     EXPECT_EQ(plain->GetCrn(0).Loc(), TPt<int>(50000, 0));
     EXPECT_TRUE(plain->IsClosed());
 }
+
+TEST_F(LayerTest, ChangeOriginMovesEveryLayer)
+{
+    CLayerTable* t = NewTable();
+    t->GetLayer(0)->AddFlash(TPt<int>(10, 20), 10, 0, 0, 0, false);
+    t->GetLayer(5)->AddDraw(TPt<int>(0, 0), TPt<int>(100, 0), 10, 0, 0, 0, false);
+    std::vector<std::string> frames;
+    LayerHooks().beginUndoFrame = [] {};
+    LayerHooks().endUndoFrame = [&](const char* label) { frames.push_back(label); };
+    ChangeOrigin(t, TPt<int>(5, -5), true);
+    EXPECT_EQ(t->GetLayer(0)->GetItem(0)->GetLocation(), TPt<int>(15, 15));
+    EXPECT_EQ(t->GetLayer(5)->GetItem(0)->GetSegment().p2, TPt<int>(105, -5));
+    EXPECT_EQ(frames, (std::vector<std::string>{"Change Origin"}));
+    LayerHooks().releasePartBlocks = [](CLayerTable*, const char*) { return -1; };
+    ChangeOrigin(t, TPt<int>(5, 5), true);
+    EXPECT_EQ(t->GetLayer(0)->GetItem(0)->GetLocation(), TPt<int>(15, 15));
+}
+
+TEST_F(LayerTest, DeclinedPartConsentKeepsTheFlash)
+{
+    CLayerTable* t = NewTable();
+    CDbFlash pad(TPt<int>(0, 0), 10);
+    pad.SetPartId(3);
+    ASSERT_TRUE(t->GetLayer(0)->AddItem(&pad, SLOT_INDEXED, false, false));
+    LayerHooks().partAffected = [](CLayerTable*, CDbItem*) { return true; };
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushAnswer(2);  // Cancel
+    EXPECT_FALSE(t->GetLayer(0)->DeleteItem(t->GetLayer(0)->GetItem(0), false, false, false));
+    EXPECT_EQ(t->GetLayer(0)->CountItems(false, ITEM_LIST_END), 1);
+}

@@ -1,0 +1,121 @@
+#include "layers/LayerDesignExtents.h"
+
+#include <algorithm>
+
+#include "app/Env.h"
+#include "layers/LayerServices.h"
+#include "layers/LayerTable.h"
+#include "model/Browse.h"
+#include "model/DbItem.h"
+#include "model/DesignExtents.h"
+#include "model/ItemHost.h"
+#include "model/ItemStore.h"
+
+namespace {
+
+// The virtual panel a layer refers to, null when it names none.
+const tagPANEL* RepeatSet(const CLayer* layer)
+{
+    if (!layer || layer->Virtual < 1 || layer->Virtual > kMaxPanels)
+        return nullptr;
+    return &GetDesignEnv().Panels[static_cast<size_t>(layer->Virtual - 1)];
+}
+
+void Order(TRct<int>& r)
+{
+    if (r.IsEmptyValue())
+        return;
+    if (r.x1 > r.x2)
+        std::swap(r.x1, r.x2);
+    if (r.y1 > r.y2)
+        std::swap(r.y1, r.y2);
+}
+
+}  // namespace
+
+TRct<int> GetLayerExtentsWithRepeats(CLayer* layer)
+{
+    if (!layer)
+        return TRct<int>::Empty();
+    int rows = 1, columns = 1, xStep = 0, yStep = 0;
+    const tagPANEL* set = ExtentsIncludeRepeats() ? RepeatSet(layer) : nullptr;
+    if (set) {
+        rows = set->Rows;
+        columns = set->Columns;
+        xStep = set->ImageSpacingX;
+        yStep = set->ImageSpacingY;
+    }
+    // Every copy is the recomputed extents moved by its step: the union spans the outermost copies.
+    return RepeatedExtents(layer->GetExtents(true), rows, columns, xStep, yStep);
+}
+
+TRct<int> GetBlockInstanceExtents(CLayer* layer)
+{
+    if (!layer || !LayerHooks().blockInstanceExtents)
+        return TRct<int>::Empty();
+    return LayerHooks().blockInstanceExtents(layer);
+}
+
+TRct<int> GetDesignExtents(CLayerTable* table, int selector, bool withRepeats)
+{
+    TRct<int> all = TRct<int>::Empty();
+    if (!table)
+        return all;
+    const bool shadows = GetShadowLayerMode();
+    for (int i = 0; i < table->GetCount(); ++i) {
+        CLayer* l = table->GetLayer(i);
+        if (l->IsEmpty(true))
+            continue;
+        if (selector >= 0 ? selector != i : (selector == kVisibleLayers && l->Visibility == 0))
+            continue;
+        TRct<int> r;
+        if (withRepeats) {
+            CRepeatExtentsScope on(true);
+            r = GetLayerExtentsWithRepeats(l);
+            Order(r);
+        } else {
+            r = l->GetExtents(true);
+        }
+        all.Union(r);
+        CLayer* shadow = l->GetRedlineLayer();
+        if (shadows && shadow && shadow->GetStore())
+            all.Union(shadow->GetExtents(true));
+    }
+    return all;
+}
+
+TRct<int> GetDesignExtentsForView(CLayerTable* table, int selector)
+{
+    CRepeatExtentsScope view(GetDesignEnv().ViewVirtualPanels != 0);
+    return GetDesignExtents(table, selector, false);
+}
+
+TRct<int> CalcDesignLimits(CLayerTable* table)
+{
+    TRct<int> limits = TRct<int>::Empty();
+    const tagDESIGNENV& env = GetDesignEnv();
+    if (table) {
+        for (int i = 0; i < table->GetCount(); ++i) {
+            CLayer* l = table->GetLayer(i);
+            if (l->IsEmpty(true) || l->Visibility == 0)
+                continue;
+            TRct<int> r = l->extents;
+            const tagPANEL* set = env.ViewVirtualPanels ? RepeatSet(l) : nullptr;
+            if (set)
+                r = ViewRepeatBounds(r, set->Rows, set->Columns, set->ImageSpacingX, set->ImageSpacingY);
+            limits.Union(r);
+            limits.Union(GetBlockInstanceExtents(l));
+        }
+        CLayer* work = table->GetWorkLayer();
+        if (work && (env.ViewTopParts || env.ViewBottomParts))
+            for (int64_t i = 0, c = work->GetSlotCount(); i < c; ++i) {
+                CItemSlot* s = work->GetSlot(i);
+                if (s && s->item && s->IsLive() && ItemHost().IsPartInstance(s->item) && ItemHost().PartSideShown(s->item))
+                    limits.Union(s->item->GetExtents());
+            }
+    }
+    if (limits.IsEmpty())
+        limits = TRct<int>(0, 0, env.FilmBox.Width, env.FilmBox.Height);
+    WidenToZoomLimit(limits, ZoomLimitDbUnits());
+    return limits;
+}
