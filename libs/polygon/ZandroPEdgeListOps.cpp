@@ -245,32 +245,40 @@ bool CZandroPEdgeList::IsCW() const
 }
 
 namespace {
-// Winding of the closed contour about p: lines by their subtended angle, arcs as their chord
-// plus the circular segment between chord and arc when p lies in it.
+// Winding of the closed contour about p: chords by crossings of the ray to the right of p
+// (half-open in y), arcs as their chord plus the circular segment between chord and arc when
+// p lies in it. A point on a chord is taken as if moved an infinitesimal step right and up,
+// the same convention as the crossing count, so both parts agree.
 int Winding(const CZandroPEdgeList& c, const CZandroPt& p)
 {
-    double sum = 0.0;
-    int extra = 0;
+    int wn = 0;
     for (auto* n = c.GetStart(); n; n = c.GetNext(n)) {
         const CZandroPEdge* e = n->Obj();
-        const double ax = (double)e->GetStart().x - p.x, ay = (double)e->GetStart().y - p.y;
-        const double bx = (double)e->GetEnd().x - p.x, by = (double)e->GetEnd().y - p.y;
-        sum += std::atan2(ax * by - ay * bx, ax * bx + ay * by);
-        if (e->IsArc()) {
-            const CZandroPt& ctr = *e->GetCenter();
-            const double r = e->GetRadius();
-            const double dx = (double)p.x - ctr.x, dy = (double)p.y - ctr.y;
-            if (dx * dx + dy * dy < r * r) {
-                const double cross = ((double)e->GetEnd().x - e->GetStart().x) * ((double)p.y - e->GetStart().y) -
-                                     ((double)e->GetEnd().y - e->GetStart().y) * ((double)p.x - e->GetStart().x);
-                if (!e->IsCW() && cross < 0.0)
-                    ++extra;
-                else if (e->IsCW() && cross > 0.0)
-                    --extra;
-            }
+        const CZandroPt& a = e->GetStart();
+        const CZandroPt& b = e->GetEnd();
+        const double ex = (double)b.x - a.x, ey = (double)b.y - a.y;
+        double cross = ex * ((double)p.y - a.y) - ey * ((double)p.x - a.x);
+        if (cross == 0.0)
+            cross = ey != 0.0 ? -ey : ex;
+        if (a.y <= p.y) {
+            if (b.y > p.y && cross > 0.0)
+                ++wn;
+        } else if (b.y <= p.y && cross < 0.0) {
+            --wn;
         }
+        if (!e->IsArc())
+            continue;
+        const CZandroPt& ctr = *e->GetCenter();
+        const double r = e->GetRadius();
+        const double dx = (double)p.x - ctr.x, dy = (double)p.y - ctr.y;
+        if (dx * dx + dy * dy >= r * r)
+            continue;
+        if (!e->IsCW() && cross < 0.0)
+            ++wn;
+        else if (e->IsCW() && cross > 0.0)
+            --wn;
     }
-    return (int)std::lround(sum / (2.0 * kZandroPi)) + extra;
+    return wn;
 }
 }   // namespace
 
