@@ -396,7 +396,7 @@ bool CLayer::IsEmpty(bool deletedCountAsEmpty) const
         return true;
     const int64_t n = m_items->GetCount();
     if (n == 0)
-        return true;
+        return !(LayerHooks().blockUsesLayer && m_owner && LayerHooks().blockUsesLayer(m_owner, number));
     if (!deletedCountAsEmpty)
         return false;
     for (int64_t i = 0; i < n; ++i) {

@@ -179,6 +179,9 @@ public:
     const std::vector<tagNCOrder>& NCOrderList() const { return m_ncOrder; }
 
     void DeleteTabItems(STRID tabId, bool quiet);
+    void RelinkTabItems();
+    void AttachMillPaths(CLayerTable* table);
+    void ClearCompensationIndexes();
 
     // --- extents and grid
     void RecalcExtents();

@@ -13,6 +13,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerServices.h"
 #include "layers/LayerTable.h"
+#include "layers/NCToolTable.h"
 #include "model/ArcItem.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
@@ -264,10 +265,21 @@ bool CLayer::AddRectangle(TRct<int>& rect, int dcode, uint32_t itemFlags, uint64
 
 void CLayer::SetPlating(CDbItem* item, int tool, int plating)
 {
-    (void)item;
-    (void)tool;
-    (void)plating;
-    // NC items keep their plating in their own record; the NC item kinds apply it when they exist.
+    auto& hooks = LayerHooks();
+    if (!item || !hooks.setItemPlating)
+        return;
+    if (m_toolTable)
+        if (const CNCTool* t = m_toolTable->FindTool(tool))
+            if (t->plating == 1 || t->plating == 2) {
+                hooks.setItemPlating(item, t->plating);
+                return;
+            }
+    if (plating >= 0) {
+        hooks.setItemPlating(item, plating == 0 ? 2 : 1);
+        return;
+    }
+    if (!hooks.getItemPlating || hooks.getItemPlating(item) == 0)
+        hooks.setItemPlating(item, item->IsMill() ? 2 : 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -324,7 +336,10 @@ bool CLayer::DeleteItem(CDbItem* item, bool undo, bool keepNets, bool quietParts
         int uid = IntProp(item, "TP_UNIQID", hasUid);
         int layerId = IntProp(item, "TP_LYRID", hasLayer);
         if (hasUid && (Type == LT_TOP || Type == LT_BOTTOM)) {
-            (void)uid;
+            CLayer* tp = hooks.testPointLayer ? hooks.testPointLayer(m_owner, Type == LT_TOP) : nullptr;
+            const int idx = tp ? tp->FindItemByUID(uid) : -1;
+            if (idx >= 0)
+                tp->DeleteItem(tp->GetItem(idx), false, keepNets, quietParts);
         } else if (hasUid && hasLayer) {
             CLayer* other = m_owner->FindLayerById(static_cast<uint32_t>(layerId));
             int idx = other ? other->FindItemByUID(uid) : -1;

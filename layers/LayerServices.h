@@ -76,6 +76,26 @@ struct tagLAYERHOOKS {
     std::function<void(CLayerTable*)> regenerateDimensions;
     std::function<void()> dropUndoHistory;
     std::function<void(CLayerTable*, const char* operation)> associateParts;
+    // NC item fields held by the NC item kinds: tool number and plating (1 plated, 2 not, 0 none).
+    std::function<void(CDbItem*, int tool)> setItemTool;
+    std::function<int(CDbItem*)> getItemPlating;
+    std::function<void(CDbItem*, int plating)> setItemPlating;
+    // The test-point layer of a side (true top), null when there is none.
+    std::function<CLayer*(CLayerTable*, bool top)> testPointLayer;
+    // Whether a block of the design places items on the layer number.
+    std::function<bool(CLayerTable*, int layerNumber)> blockUsesLayer;
+    // Design data held for other subsystems (blocks, panel, nets, stencil data, BOM): released when
+    // a table is reset from layer 0 or destroyed.
+    std::function<void(CLayerTable*)> releaseDesignData;
+    // Mill paths: rebuild the compensated path, re-bind tabs to a table, take tab items back.
+    std::function<void(CDbItem*)> rebuildCompensatedPath;
+    std::function<void(CDbItem*, CLayerTable*)> attachMillPath;
+    std::function<void(CLayer*, const std::vector<CDbItem*>& tabs, const std::vector<CDbItem*>& paths)> relinkTabItems;
+    // Whether automatic drills are made (the design setting "GenAutoDrills").
+    std::function<bool()> autoDrillsOn;
+    // The environment's view-tab-details switch.
+    std::function<bool()> getViewTabDetails;
+    std::function<void(bool)> setViewTabDetails;
     // The abort check of long operations (throws the user-abort exception).
     std::function<void()> abortCheck;
     std::function<void(int position)> progress;

@@ -120,6 +120,8 @@ CLayerTable::~CLayerTable()
     WaitForExtentsWorker();
     if (State().current == this)
         State().current = nullptr;
+    if (LayerHooks().releaseDesignData)
+        LayerHooks().releaseDesignData(this);
     if (m_work) {
         CLayer* w = m_work;
         m_work = nullptr;
@@ -184,6 +186,8 @@ void CLayerTable::Reset(int start)
             e->Renumber(m_count + static_cast<int>(slot));
     }
     if (start == 0) {
+        if (LayerHooks().releaseDesignData)
+            LayerHooks().releaseDesignData(this);
         panel = nullptr;
         if (m_work) {
             CLayer* w = m_work;

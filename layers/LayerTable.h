@@ -157,6 +157,10 @@ public:
     void PurgeMillTabs();
     bool AnyMillTabActive() const;
     bool UsesMillTab(STRID id) const;
+    bool AnyNCTabItems() const;
+    void CheckTabDetails();
+    void RegenerateAutoDrills();
+    void DiscardOffsetPaths();
 
     // --- extents
     TRct<int> GetExtents(bool recompute);

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "app/Env.h"
+#include "app/LogList.h"
 #include "app/Messages.h"
 #include "core/Log.h"
 #include "layers/LayerServices.h"
@@ -533,17 +534,153 @@ int CLayer::GetNCToolSize(int tool) { return GetNCTool(tool)->size; }
 
 void CLayer::MarkToolRenumber(int newTool, int oldTool)
 {
-    (void)newTool;
-    (void)oldTool;
-    // Tool numbers live in the NC item records, which carry them through their own kinds.
+    auto& set = LayerHooks().setItemTool;
+    if (!set)
+        return;
+    // The negative number keeps a chain of renumberings (5 to 6, 6 to 7) from running together.
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (s && s->item && s->IsLive() && s->item->IsNC() && s->item->GetTool() == oldTool)
+            set(s->item, -newTool);
+    }
 }
 
-void CLayer::RestoreToolNumbers() {}
+void CLayer::RestoreToolNumbers()
+{
+    auto& set = LayerHooks().setItemTool;
+    if (!set)
+        return;
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (s && s->item && s->item->IsNC() && s->item->GetTool() < 0)
+            set(s->item, -s->item->GetTool());
+    }
+}
 
 void CLayer::SetToolPlating(int tool, bool plated)
 {
-    (void)tool;
-    (void)plated;
+    auto& set = LayerHooks().setItemPlating;
+    if (Type != LT_NC || !set)
+        return;
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (s && s->item && s->IsLive() && s->item->IsNC() && s->item->GetTool() == tool)
+            set(s->item, plated ? 1 : 2);
+    }
+}
+
+void CLayer::ClearCompensationIndexes()
+{
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (s && s->item && s->IsLive() && s->item->GetType() == ITEM_MILL_PATH)
+            s->item->SetNCValue(-1);
+    }
+}
+
+bool CLayerTable::AnyNCTabItems() const
+{
+    for (int i = 0; i < m_count; ++i) {
+        const CLayer* l = m_fixed[static_cast<size_t>(i)].get();
+        if (l->IsNCLayer() && l->HasTabItems())
+            return true;
+    }
+    return false;
+}
+
+void CLayer::RelinkTabItems()
+{
+    auto& hooks = LayerHooks();
+    if (Type != LT_NC || (hooks.autoDrillsOn && hooks.autoDrillsOn()) || !hooks.relinkTabItems)
+        return;
+    std::vector<CDbItem*> tabs, paths;
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (!s || !s->item || !s->IsLive())
+            continue;
+        if (s->item->GetFlags() & IF_PERFORATION_HOLE)
+            tabs.push_back(s->item);
+        else if (s->item->GetType() == ITEM_MILL_PATH)
+            paths.push_back(s->item);
+    }
+    hooks.relinkTabItems(this, tabs, paths);
+}
+
+void CLayerTable::CheckTabDetails()
+{
+    auto& hooks = LayerHooks();
+    if ((hooks.autoDrillsOn && hooks.autoDrillsOn()) || !AnyMillTabActive() || !hooks.getViewTabDetails ||
+        !hooks.setViewTabDetails)
+        return;
+    const bool tabs = AnyNCTabItems();
+    if (hooks.getViewTabDetails() && !tabs) {
+        hooks.setViewTabDetails(false);
+        AddLogLine("View tab details turned off to match setting when design was saved.", LOG_INFORMATION);
+    } else if (!hooks.getViewTabDetails() && tabs) {
+        hooks.setViewTabDetails(true);
+        AddLogLine("View tab details turned on to match setting when design was saved.", LOG_INFORMATION);
+    }
+    if (tabs)
+        for (int i = 0; i < m_count; ++i)
+            if (m_fixed[static_cast<size_t>(i)]->IsNCLayer())
+                m_fixed[static_cast<size_t>(i)]->RelinkTabItems();
+}
+
+void CLayerTable::RegenerateAutoDrills()
+{
+    auto& hooks = LayerHooks();
+    if (!hooks.autoDrillsOn || !hooks.autoDrillsOn())
+        return;
+    for (int i = 0; i < m_count; ++i) {
+        CLayer* l = m_fixed[static_cast<size_t>(i)].get();
+        if (!l->IsNCLayer())
+            continue;
+        for (int64_t k = 0, c = l->GetSlotCount(); k < c; ++k) {
+            CItemSlot* s = l->GetSlot(k);
+            if (s && s->item && s->IsLive() && (s->item->GetFlags() & IF_PILOT_HOLE))
+                l->DeleteItem(s->item, true, false, true);
+        }
+        for (int64_t k = 0, c = l->GetSlotCount(); k < c; ++k) {
+            CItemSlot* s = l->GetSlot(k);
+            if (!s || !s->item || !s->IsLive() || !s->item->IsNC())
+                continue;
+            if (s->item->GetType() == ITEM_MILL_PATH) {
+                if (hooks.dropCompensatedPath)
+                    hooks.dropCompensatedPath(s->item);
+                if (hooks.rebuildCompensatedPath)
+                    hooks.rebuildCompensatedPath(s->item);
+            } else if (hooks.makeAutoDrills) {
+                hooks.makeAutoDrills(l, s->item);
+            }
+        }
+    }
+}
+
+void CLayer::AttachMillPaths(CLayerTable* table)
+{
+    if (Type != LT_NC || !LayerHooks().attachMillPath)
+        return;
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (s && s->item && s->IsLive() && s->item->GetType() == ITEM_MILL_PATH)
+            LayerHooks().attachMillPath(s->item, table);
+    }
+}
+
+void CLayerTable::DiscardOffsetPaths()
+{
+    if (!LayerHooks().dropCompensatedPath)
+        return;
+    for (int i = 0; i < m_count; ++i) {
+        CLayer* l = m_fixed[static_cast<size_t>(i)].get();
+        if (!l->IsNCLayer())
+            continue;
+        for (int64_t k = 0, c = l->GetSlotCount(); k < c; ++k) {
+            CItemSlot* s = l->GetSlot(k);
+            if (s && s->item && s->IsLive() && s->item->GetType() == ITEM_MILL_PATH)
+                LayerHooks().dropCompensatedPath(s->item);
+        }
+    }
 }
 
 void CLayer::CountToolHits(int kind, bool reset)

@@ -27,6 +27,8 @@ public:
     int GetNCValue() const override { return m_order; }
     int GetTool() const override { return m_tool; }
     TRct<int> GetExtents() const override { return TRct<int>(0, 0, 0, 0); }
+    void SetToolNumber(int t) { m_tool = t; }
+    int plating = 0;
 
 private:
     int m_order;
@@ -415,4 +417,45 @@ TEST_F(LayerTest, DeclinedPartConsentKeepsTheFlash)
     HeadlessUiPort().PushAnswer(2);  // Cancel
     EXPECT_FALSE(t->GetLayer(0)->DeleteItem(t->GetLayer(0)->GetItem(0), false, false, false));
     EXPECT_EQ(t->GetLayer(0)->CountItems(false, ITEM_LIST_END), 1);
+}
+
+TEST_F(LayerTest, ToolRenumberingChainsDoNotRunTogether)
+{
+    CLayerTable* t = NewTable();
+    LayerHooks().setItemTool = [](CDbItem* item, int tool) { static_cast<CTestNC*>(item)->SetToolNumber(tool); };
+    CLayer* nc = t->GetLayer(2);
+    nc->Type = LT_NC;
+    for (int tool : {1, 2, 1}) {
+        CTestNC hit(-1, tool);
+        ASSERT_TRUE(nc->AddItem(&hit, SLOT_INDEXED, false, false));
+    }
+    nc->MarkToolRenumber(2, 1);
+    nc->MarkToolRenumber(3, 2);
+    nc->RestoreToolNumbers();
+    EXPECT_EQ(nc->GetItem(0)->GetTool(), 2);
+    EXPECT_EQ(nc->GetItem(1)->GetTool(), 3);
+    EXPECT_EQ(nc->GetItem(2)->GetTool(), 2);
+}
+
+TEST_F(LayerTest, PlatingFromToolArgumentOrKind)
+{
+    CLayerTable* t = NewTable();
+    LayerHooks().setItemPlating = [](CDbItem* item, int p) { static_cast<CTestNC*>(item)->plating = p; };
+    LayerHooks().getItemPlating = [](CDbItem* item) { return static_cast<CTestNC*>(item)->plating; };
+    CLayer* nc = t->GetLayer(2);
+    nc->Type = LT_NC;
+    CNCToolTable* table = nc->GetNCToolTable();
+    CNCTool plated(4, 1000);
+    plated.plating = 2;
+    table->AddTool(plated);
+    CTestNC a(-1, 4), b(-1, 5);
+    nc->SetPlating(&a, 4, 0);
+    EXPECT_EQ(a.plating, 2);  // the tool's value wins
+    nc->SetPlating(&b, 5, 0);
+    EXPECT_EQ(b.plating, 2);
+    nc->SetPlating(&b, 5, 7);
+    EXPECT_EQ(b.plating, 1);
+    CTestNC c(-1, 5);
+    nc->SetPlating(&c, 5, -1);
+    EXPECT_EQ(c.plating, 1);  // a drill without plating
 }
