@@ -198,6 +198,9 @@ public:
 
     // --- polylines
     double BuildPolylines(int tolerance, bool acrossDCodes, void* progress, int range);
+    // Every polygon item's arc unsegmenting or joint filleting; returns how many changed.
+    int UnsegmentPolygonArcs(double a, double b, void* progress, int range);
+    int FilletPolygonJoints(double a, double b, double c, void* progress, int range, std::vector<std::string>* errors);
 
     // --- storage
     CItemStore* GetStore() const { return m_items; }

@@ -58,6 +58,7 @@ TRct<int> CLayer::GetExtents(bool recompute)
             std::this_thread::yield();
         RecalcExtents();
     }
+    std::lock_guard<std::recursive_mutex> lock(m_owner->StorageLock());
     return extents;
 }
 
@@ -65,6 +66,8 @@ void CLayer::ExtendExtents(const TRct<int>& r)
 {
     if (r.IsEmpty())
         return;
+    // The worker may be writing this layer's extents.
+    std::lock_guard<std::recursive_mutex> lock(m_owner->StorageLock());
     extents.Union(r);
     gridOutOfDate = 1;
 }

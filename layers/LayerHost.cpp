@@ -5,6 +5,7 @@
 #include "apertures/ApertureList.h"
 #include "layers/LayerTable.h"
 #include "model/ItemHost.h"
+#include "model/ItemStore.h"
 
 namespace {
 
@@ -39,7 +40,6 @@ public:
     {
         return (owner ? owner : GetLayerTable())->IsValidLayer(n, work);
     }
-    unsigned GetLayerFlags(CLayer* layer) override { return layer ? layer->flags : 0; }
     CLayer* GetShadowLayer(CLayer* layer) override { return layer ? layer->GetRedlineLayer() : nullptr; }
     bool IsLayerEmpty(CLayer* layer) override { return !layer || layer->IsEmpty(true); }
     bool IsExternalNetLayer(CLayer* layer) override { return layer && layer->Type == LT_EXTERNAL_NET; }
@@ -74,6 +74,15 @@ public:
         for (const auto& pt : poly)
             p.Add(pt);
         Split(layer ? layer->GetCellMask(p) : ~uint64_t(0), masks);
+    }
+    unsigned GetLayerFlags(CLayer* layer) override { return layer ? layer->flags : 0; }
+    bool AddItemToLayer(CLayer* layer, CDbItem& item) override
+    {
+        return layer && layer->AddItem(&item, SLOT_INDEXED, true, false);
+    }
+    bool UpdateLayerItem(CLayer* layer, CDbItem* item, CDbItem& changed) override
+    {
+        return layer && layer->UpdateItem(item, &changed, true, false, false);
     }
     int GetHighestTool(CLayerTable* owner) override { return (owner ? owner : GetLayerTable())->GetMaxToolNumber(); }
     bool ToolExists(CLayerTable* owner, int tool) override

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "apertures/ApServices.h"
 #include "apertures/ApertureList.h"
 #include "app/Env.h"
 #include "app/LogList.h"
@@ -772,6 +773,21 @@ void CLayerTable::DiscardPolygonCaches()
 {
     if (m_apertures)
         m_apertures->DiscardPolygonCaches();
+}
+
+bool CLayerTable::ConvertCustomsToIntrinsics() { return m_apertures && m_apertures->ConvertCustomsToIntrinsics(); }
+
+bool CLayerTable::CorrectCustomApertureOrigins(bool includeHidden)
+{
+    if (!m_apertures)
+        return false;
+    // Moving the items of re-centred customs is not an edit the user can undo on its own.
+    tagDESIGNENV& env = GetDesignEnv();
+    const int undo = env.Undo;
+    env.Undo = 0;
+    const bool done = m_apertures->CenterCustomAps(apsvc::HostItemSource(), includeHidden);
+    env.Undo = undo;
+    return done;
 }
 
 void CLayerTable::DeleteLayerSet(uint32_t id)

@@ -112,6 +112,8 @@ public:
     bool ReplaceNet(uint64_t oldNet, uint64_t newNet);
     void ResetPinIndexes();
     void DiscardPolygonCaches();
+    bool ConvertCustomsToIntrinsics();
+    bool CorrectCustomApertureOrigins(bool includeHidden);
 
     // --- layer sets
     CLayerSetList* GetLayerSets() const { return m_sets.get(); }

@@ -263,6 +263,55 @@ double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, void* progress, 
     return static_cast<double>(before - after) / before * 100.0;
 }
 
+namespace {
+std::vector<CDbPoly*> PolygonItems(const CLayer& layer)
+{
+    std::vector<CDbPoly*> out;
+    for (int64_t i = 0, c = layer.GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = layer.GetSlot(i);
+        if (s && s->item && s->IsLive() && s->item->GetType() == ITEM_POLY)
+            out.push_back(static_cast<CDbPoly*>(s->item));
+    }
+    return out;
+}
+}  // namespace
+
+int CLayer::UnsegmentPolygonArcs(double a, double b, void* progress, int range)
+{
+    (void)progress;
+    const std::vector<CDbPoly*> polys = PolygonItems(*this);
+    int changed = 0, done = 0;
+    for (CDbPoly* p : polys) {
+        if (p->Unsegment(a, b))
+            ++changed;
+        if (LayerHooks().abortCheck)
+            LayerHooks().abortCheck();
+        if (LayerHooks().progress)
+            LayerHooks().progress(ProgressPosition(0, range, static_cast<int>(polys.size()), ++done));
+    }
+    return changed;
+}
+
+int CLayer::FilletPolygonJoints(double a, double b, double c, void* progress, int range, std::vector<std::string>* errors)
+{
+    (void)progress;
+    const std::vector<CDbPoly*> polys = PolygonItems(*this);
+    const double values[3] = {a, b, c};
+    std::vector<std::string> failures;
+    int changed = 0, done = 0;
+    for (CDbPoly* p : polys) {
+        if (p->Smooth(values, failures))
+            ++changed;
+        if (LayerHooks().abortCheck)
+            LayerHooks().abortCheck();
+        if (LayerHooks().progress)
+            LayerHooks().progress(ProgressPosition(0, range, static_cast<int>(polys.size()), ++done));
+    }
+    if (errors)
+        errors->insert(errors->end(), failures.begin(), failures.end());
+    return changed;
+}
+
 // ---------------------------------------------------------------------------------------
 // board outline
 
