@@ -180,6 +180,7 @@ public:
 
     void DeleteTabItems(STRID tabId, bool quiet);
     void RelinkTabItems();
+    bool UsesMillTab(STRID id) const;
     void AttachMillPaths(CLayerTable* table);
     void ClearCompensationIndexes();
 

@@ -138,6 +138,8 @@ bool CLayer::AddItem(CDbItem* item, uint32_t slotFlags, bool undo, bool keepNets
             CItemSlot* slot = m_items->SlotAt(m_items->GetCount() - 1);
             Record(UNDO_ITEM_ADDED, this, slot);
         }
+        if (copy->GetType() == ITEM_MILL_PATH && LayerHooks().attachMillPath)
+            LayerHooks().attachMillPath(copy, m_owner);
         if (IsRedline())
             copy->SetFlag(IF_SHADOW);
         if (copy->GetType() == ITEM_DRAW)

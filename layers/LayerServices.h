@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/TPt.h"
+#include "core/StringTable.h"
 #include "core/TRct.h"
 
 class CLayer;
@@ -90,6 +91,7 @@ struct tagLAYERHOOKS {
     // Mill paths: rebuild the compensated path, re-bind tabs to a table, take tab items back.
     std::function<void(CDbItem*)> rebuildCompensatedPath;
     std::function<void(CDbItem*, CLayerTable*)> attachMillPath;
+    std::function<bool(const CDbItem* millPath, STRID tabId)> millPathUsesTab;
     std::function<void(CLayer*, const std::vector<CDbItem*>& tabs, const std::vector<CDbItem*>& paths)> relinkTabItems;
     // Whether automatic drills are made (the design setting "GenAutoDrills").
     std::function<bool()> autoDrillsOn;

@@ -442,11 +442,22 @@ void CLayerTable::PurgeMillTabs()
 
 bool CLayerTable::UsesMillTab(STRID id) const
 {
-    (void)id;
-    // Mill paths name their tabs; a design without mill-path items uses none.
     for (int i = 0; i < m_count; ++i)
-        if (m_fixed[static_cast<size_t>(i)]->IsNCLayer() && m_fixed[static_cast<size_t>(i)]->HasMillPaths())
+        if (m_fixed[static_cast<size_t>(i)]->UsesMillTab(id))
             return true;
+    return false;
+}
+
+bool CLayer::UsesMillTab(STRID id) const
+{
+    auto& uses = LayerHooks().millPathUsesTab;
+    if (Type != LT_NC || !uses)
+        return false;
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = GetSlot(i);
+        if (s && s->item && s->IsLive() && s->item->GetType() == ITEM_MILL_PATH && uses(s->item, id))
+            return true;
+    }
     return false;
 }
 

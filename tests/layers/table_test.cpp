@@ -341,3 +341,22 @@ TEST_F(LayerTest, ToolOfALayerWithoutTable)
     EXPECT_EQ(tool->number, 7);
     EXPECT_EQ(tool->size, 254000);
 }
+
+TEST_F(LayerTest, MillTabMergeRenamesDifferentTabsAndPurgesUnused)
+{
+    CLayerTable* a = NewTable();
+    CLayerTable* b = NewTable();
+    std::vector<std::unique_ptr<CMillTab>> list;
+    list.push_back(std::make_unique<CMillTab>(StringId("Tab"), 1));
+    list.back()->width = 100;
+    a->SetMillTabs(list);
+    list.back()->width = 200;
+    b->SetMillTabs(list);
+    a->MergeMillTabs(*b);
+    ASSERT_EQ(a->MillTabs().size(), 2u);
+    EXPECT_STREQ(StringPtr(a->MillTabs()[1]->id), "Tab_1");
+    EXPECT_EQ(a->MillTabs()[1]->sourceId, StringId("Tab"));
+    EXPECT_EQ(b->MillTabs()[0]->sourceId, StringId("Tab_1"));
+    a->PurgeMillTabs();  // no mill path uses the merged tab
+    EXPECT_EQ(a->MillTabs().size(), 1u);
+}
