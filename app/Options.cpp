@@ -2,6 +2,7 @@
 
 #include "app/LogList.h"
 #include "app/ShellUtils.h"
+#include "core/AsciiText.h"
 #include "core/Session.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -24,19 +25,6 @@ std::string Bounded(std::string s, size_t limit = kMaxProfileText)
 {
     if (s.size() > limit) s.resize(limit);
     return s;
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
 }
 
 std::string StripTrailingSeparators(std::string s)

@@ -2,6 +2,8 @@
 
 #include "app/LogList.h"
 #include "app/Options.h"
+#include "app/Units.h"
+#include "core/AsciiText.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -27,11 +29,6 @@ constexpr size_t kMaxPathPart = PATH_MAX - 1;
 bool IsSeparator(char c)
 {
     return c == '/' || c == '\\';
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 struct ShellState {
@@ -151,10 +148,7 @@ bool SamePath(std::string_view a, std::string_view b)
 
 bool SameTextNoCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
+    return SameNoCase(a, b);
 }
 
 bool IsAbsolutePath(std::string_view path)
@@ -310,13 +304,8 @@ int GetLineSnapAngle()
 
 void SetZoomLimitAndEndCap(double zoomLimit, int endCap)
 {
-    int db;
-    if (Hooks().userToDbUnits) {
-        db = Hooks().userToDbUnits(zoomLimit);
-    } else {
-        double v = std::round(zoomLimit * 2540000.0);  // inches without a design
-        db = static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
-    }
+    // Inches without a design.
+    int db = Hooks().userToDbUnits ? Hooks().userToDbUnits(zoomLimit) : ToDbUnits(zoomLimit, false, kUnitInch);
     Options().general.SetInt("Zoom Limit", db);
     Options().display.SetInt("End Cap", endCap);
     PushToEnvironment();
@@ -325,7 +314,7 @@ void SetZoomLimitAndEndCap(double zoomLimit, int endCap)
 void GetZoomLimitAndEndCap(double& zoomLimit, int& endCap)
 {
     int db = Options().general.Int("Zoom Limit");
-    zoomLimit = Hooks().dbToUserUnits ? Hooks().dbToUserUnits(db) : db / 2540000.0;
+    zoomLimit = Hooks().dbToUserUnits ? Hooks().dbToUserUnits(db) : FromDbUnits(db, false, kUnitInch);
     endCap = Options().display.Int("End Cap");
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "core/AsciiText.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -17,19 +19,6 @@ namespace {
 std::mutex g_mutex;
 std::string g_appFolder;
 std::string g_appDataFolder;
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
 
 std::string HomeFolder()
 {

@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 
+#include "core/AsciiText.h"
 #include "core/Session.h"
 #include "platform/AtomicFile.h"
 
@@ -21,19 +22,6 @@ namespace {
 // Lines longer than this are not settings; a file larger than this is refused.
 constexpr size_t kMaxLineLength = 1 << 20;
 constexpr size_t kMaxFileSize = 64u << 20;
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
 
 std::string_view Trim(std::string_view s)
 {
@@ -348,7 +336,7 @@ struct CSettingsFile::Impl {
     Section* FindSection(std::string_view name) const
     {
         for (auto& s : sections)
-            if (SameName(s.name, name)) return &s;
+            if (SameNoCase(s.name, name)) return &s;
         return nullptr;
     }
 
@@ -362,7 +350,7 @@ struct CSettingsFile::Impl {
     static Entry* FindEntry(Section& s, std::string_view name)
     {
         for (auto& e : s.entries)
-            if (SameName(e.name, name)) return &e;
+            if (SameNoCase(e.name, name)) return &e;
         return nullptr;
     }
 
@@ -511,7 +499,7 @@ bool CSettingsFile::DeleteEntry(std::string_view section, std::string_view entry
     Impl::Section* s = m->FindSection(section);
     if (!s) return false;
     auto it = std::find_if(s->entries.begin(), s->entries.end(),
-                           [&](const Impl::Entry& e) { return SameName(e.name, entry); });
+                           [&](const Impl::Entry& e) { return SameNoCase(e.name, entry); });
     if (it == s->entries.end()) return false;
     s->entries.erase(it);
     return m->Changed();
@@ -522,7 +510,7 @@ bool CSettingsFile::DeleteSection(std::string_view section)
     std::lock_guard lock(m->mutex);
     m->EnsureLoaded();
     auto it = std::find_if(m->sections.begin(), m->sections.end(),
-                           [&](const Impl::Section& s) { return SameName(s.name, section); });
+                           [&](const Impl::Section& s) { return SameNoCase(s.name, section); });
     if (it == m->sections.end()) return false;
     m->sections.erase(it);
     return m->Changed();
@@ -682,7 +670,7 @@ std::string SettingsProfile()
     std::string path = SettingsPath();
     auto slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.size() > 4 && SameName(std::string_view(name).substr(name.size() - 4), ".ini"))
+    if (name.size() > 4 && SameNoCase(std::string_view(name).substr(name.size() - 4), ".ini"))
         name.resize(name.size() - 4);
     return name;
 }
@@ -695,7 +683,7 @@ std::vector<std::string> ListSettingsProfiles()
         std::error_code fe;
         if (!it->is_regular_file(fe)) continue;
         std::string name = it->path().filename().string();
-        if (name.size() > 4 && name[0] != '.' && SameName(std::string_view(name).substr(name.size() - 4), ".ini"))
+        if (name.size() > 4 && name[0] != '.' && SameNoCase(std::string_view(name).substr(name.size() - 4), ".ini"))
             out.push_back(name.substr(0, name.size() - 4));
     }
     std::sort(out.begin(), out.end());
