@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string_view>
 
 #include "apertures/ApMacro.h"
@@ -60,6 +61,36 @@ bool IsIntrinsicMacroName(std::string_view word) {
     for (const char* n : names)
         if (word == n) return true;
     return false;
+}
+
+// The stored size text is the long name and the fields in hexadecimal; the readable one the short
+// name, the width and, for a shape of more than one field, the height.
+std::string SizeText(bool readable, bool withName, const char* shortName, const char* longName,
+                     std::initializer_list<int> fields) {
+    const int* f = fields.begin();
+    if (readable) return std::string(withName ? shortName : "") + (fields.size() > 1 ? Pair(f[0], f[1]) : Coord(f[0]));
+    std::string text = withName ? longName : "";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i != 0) text += ' ';
+        text += Hex(f[i]);
+    }
+    return text;
+}
+
+// Reads a record's hexadecimal fields in order; the first one missing ends the reading, and it and
+// the ones after it keep their values.
+void ReadHexFields(const std::string& text, std::initializer_list<int*> fields) {
+    std::string_view t = RecordBody(text);
+    for (int* f : fields)
+        if (!ScanHex(t, *f)) break;
+}
+
+// An octagon or hexagon is regular when its height and inset are those of the regular form of its
+// width, within a unit of rounding.
+bool IsRegularForm(void (*regularForm)(int, int&, int&), int w, int h, int inset) {
+    int rh = 0, ri = 0;
+    regularForm(w, rh, ri);
+    return std::abs(rh - h) <= 1 && std::abs(ri - inset) <= 1;
 }
 
 // IPC-D-356 length: tenths of a mil, or micrometres for a metric export, at least four digits.
@@ -143,13 +174,10 @@ bool CAperture::WriteGerberMacro(CGerberApOutput& out, int dcode, ApMacroNameLis
 // ---- Round ------------------------------------------------------------------------------------------------
 
 std::string CApRound::GetSizeText(bool readable, bool withName) const {
-    if (readable) return std::string(withName ? "Rnd," : "") + Coord(m_width);
-    return std::string(withName ? "Round," : "") + Hex(m_width);
+    return SizeText(readable, withName, "Rnd,", "Round,", {m_width});
 }
 void CApRound::SetSizeText(const std::string& text) {
-    std::string_view t = RecordBody(text);
-    int w = m_width;
-    if (ScanHex(t, w)) m_width = w;
+    ReadHexFields(text, {&m_width});
     m_height = m_width;
     m_maxSpan = -1;
     FreeGraphic();
@@ -163,13 +191,10 @@ bool CApRound::WriteGerberDefinition(CGerberApOutput& out, int dcode, ApMacroNam
 // ---- Square -----------------------------------------------------------------------------------------------
 
 std::string CApSquare::GetSizeText(bool readable, bool withName) const {
-    if (readable) return std::string(withName ? "Sqr," : "") + Coord(m_width);
-    return std::string(withName ? "Square," : "") + Hex(m_width);
+    return SizeText(readable, withName, "Sqr,", "Square,", {m_width});
 }
 void CApSquare::SetSizeText(const std::string& text) {
-    std::string_view t = RecordBody(text);
-    int w = m_width;
-    if (ScanHex(t, w)) m_width = w;
+    ReadHexFields(text, {&m_width});
     m_height = m_width;
     m_maxSpan = -1;
     FreeGraphic();
@@ -190,18 +215,13 @@ bool CApSquare::WriteGerberDefinition(CGerberApOutput& out, int dcode, ApMacroNa
 // ---- Rectangle --------------------------------------------------------------------------------------------
 
 std::string CApRectangle::GetSizeText(bool readable, bool withName) const {
-    if (readable) return std::string(withName ? "Rct," : "") + Pair(m_width, m_height);
-    return std::string(withName ? "Rectangle," : "") + Hex(m_width) + " " + Hex(m_height) + " " + Hex(m_cornerKind) +
-           " " + Hex(static_cast<int>(m_cornerMask)) + " " + Hex(m_cornerSize);
+    return SizeText(readable, withName, "Rct,", "Rectangle,",
+                    {m_width, m_height, m_cornerKind, static_cast<int>(m_cornerMask), m_cornerSize});
 }
 void CApRectangle::SetSizeText(const std::string& text) {
-    std::string_view t = RecordBody(text);
-    int v[5] = {m_width, m_height, m_cornerKind, static_cast<int>(m_cornerMask), m_cornerSize};
-    for (int& x : v)
-        if (!ScanHex(t, x)) break;
-    m_width = v[0];
-    m_height = v[1];
-    SetCorners(v[2], static_cast<uint32_t>(v[3]), v[4]);
+    int kind = m_cornerKind, mask = static_cast<int>(m_cornerMask), size = m_cornerSize;
+    ReadHexFields(text, {&m_width, &m_height, &kind, &mask, &size});
+    SetCorners(kind, static_cast<uint32_t>(mask), size);
     ClampCornerSize(m_width, m_height);
     m_maxSpan = -1;
     FreeGraphic();
@@ -229,15 +249,10 @@ bool CApRectangle::WriteGerberDefinition(CGerberApOutput& out, int dcode, ApMacr
 // ---- Oblong -----------------------------------------------------------------------------------------------
 
 std::string CApOblong::GetSizeText(bool readable, bool withName) const {
-    if (readable) return std::string(withName ? "Obl," : "") + Pair(m_width, m_height);
-    return std::string(withName ? "Oblong," : "") + Hex(m_width) + " " + Hex(m_height);
+    return SizeText(readable, withName, "Obl,", "Oblong,", {m_width, m_height});
 }
 void CApOblong::SetSizeText(const std::string& text) {
-    std::string_view t = RecordBody(text);
-    int w = m_width, h = m_height;
-    if (ScanHex(t, w)) ScanHex(t, h);
-    m_width = w;
-    m_height = h;
+    ReadHexFields(text, {&m_width, &m_height});
     m_maxSpan = -1;
     FreeGraphic();
 }
@@ -266,20 +281,11 @@ bool CApOblong::WriteGerberDefinition(CGerberApOutput& out, int dcode, ApMacroNa
 // ---- Octagon ----------------------------------------------------------------------------------------------
 
 std::string CApOctagon::GetSizeText(bool readable, bool withName) const {
-    if (readable) return std::string(withName ? "Oct," : "") + Pair(m_width, m_height);
-    return std::string(withName ? "Octagon," : "") + Hex(m_width) + " " + Hex(m_height) + " " + Hex(m_inset);
+    return SizeText(readable, withName, "Oct,", "Octagon,", {m_width, m_height, m_inset});
 }
 void CApOctagon::SetSizeText(const std::string& text) {
-    std::string_view t = RecordBody(text);
-    int v[3] = {m_width, m_height, m_inset};
-    for (int& x : v)
-        if (!ScanHex(t, x)) break;
-    m_width = v[0];
-    m_height = v[1];
-    m_inset = v[2];
-    int rh = 0, ri = 0;
-    RegularOctagon(m_width, rh, ri);
-    m_regular = std::abs(rh - m_height) <= 1 && std::abs(ri - m_inset) <= 1;
+    ReadHexFields(text, {&m_width, &m_height, &m_inset});
+    m_regular = IsRegularForm(RegularOctagon, m_width, m_height, m_inset);
     m_maxSpan = -1;
     FreeGraphic();
 }
@@ -438,15 +444,10 @@ bool CApDonut::WriteGerberDefinition(CGerberApOutput& out, int dcode, ApMacroNam
 // ---- Diamond ----------------------------------------------------------------------------------------------
 
 std::string CApDiamond::GetSizeText(bool readable, bool withName) const {
-    if (readable) return std::string(withName ? "Dia," : "") + Pair(m_width, m_height);
-    return std::string(withName ? "Diamond," : "") + Hex(m_width) + " " + Hex(m_height);
+    return SizeText(readable, withName, "Dia,", "Diamond,", {m_width, m_height});
 }
 void CApDiamond::SetSizeText(const std::string& text) {
-    std::string_view t = RecordBody(text);
-    int w = m_width, h = m_height;
-    if (ScanHex(t, w)) ScanHex(t, h);
-    m_width = w;
-    m_height = h;
+    ReadHexFields(text, {&m_width, &m_height});
     m_maxSpan = -1;
     FreeGraphic();
 }
@@ -475,20 +476,11 @@ bool CApDiamond::WriteGerberDefinition(CGerberApOutput& out, int dcode, ApMacroN
 // ---- Hexagon ----------------------------------------------------------------------------------------------
 
 std::string CApHexagon::GetSizeText(bool readable, bool withName) const {
-    if (readable) return std::string(withName ? "Hex," : "") + Pair(m_width, m_height);
-    return std::string(withName ? "Hexagon," : "") + Hex(m_width) + " " + Hex(m_height) + " " + Hex(m_inset);
+    return SizeText(readable, withName, "Hex,", "Hexagon,", {m_width, m_height, m_inset});
 }
 void CApHexagon::SetSizeText(const std::string& text) {
-    std::string_view t = RecordBody(text);
-    int v[3] = {m_width, m_height, m_inset};
-    for (int& x : v)
-        if (!ScanHex(t, x)) break;
-    m_width = v[0];
-    m_height = v[1];
-    m_inset = v[2];
-    int rh = 0, ri = 0;
-    RegularHexagon(m_width, rh, ri);
-    m_regular = std::abs(rh - m_height) <= 1 && std::abs(ri - m_inset) <= 1;
+    ReadHexFields(text, {&m_width, &m_height, &m_inset});
+    m_regular = IsRegularForm(RegularHexagon, m_width, m_height, m_inset);
     m_maxSpan = -1;
     FreeGraphic();
 }
@@ -526,15 +518,10 @@ std::string CApButterFly::GetIpcShapeCode(bool metric) const {
 // ---- Triangle ---------------------------------------------------------------------------------------------
 
 std::string CApTriangle::GetSizeText(bool readable, bool withName) const {
-    if (readable) return std::string(withName ? "Tri," : "") + Pair(m_width, m_height);
-    return std::string(withName ? "Triangle," : "") + Hex(m_width) + " " + Hex(m_height);
+    return SizeText(readable, withName, "Tri,", "Triangle,", {m_width, m_height});
 }
 void CApTriangle::SetSizeText(const std::string& text) {
-    std::string_view t = RecordBody(text);
-    int w = m_width, h = m_height;
-    if (ScanHex(t, w)) ScanHex(t, h);
-    m_width = w;
-    m_height = h;
+    ReadHexFields(text, {&m_width, &m_height});
     m_maxSpan = -1;
     FreeGraphic();
 }
@@ -556,15 +543,10 @@ std::string CApTriangle::GetIpcShapeCode(bool metric) const {
 // ---- Bullet -----------------------------------------------------------------------------------------------
 
 std::string CApBullet::GetSizeText(bool readable, bool withName) const {
-    if (readable) return std::string(withName ? "Bul," : "") + Pair(m_width, m_height);
-    return std::string(withName ? "Bullet," : "") + Hex(m_width) + " " + Hex(m_height);
+    return SizeText(readable, withName, "Bul,", "Bullet,", {m_width, m_height});
 }
 void CApBullet::SetSizeText(const std::string& text) {
-    std::string_view t = RecordBody(text);
-    int w = m_width, h = m_height;
-    if (ScanHex(t, w)) ScanHex(t, h);
-    m_width = w;
-    m_height = h;
+    ReadHexFields(text, {&m_width, &m_height});
     m_maxSpan = -1;
     FreeGraphic();
 }
@@ -609,15 +591,10 @@ std::string CApMoire::GetIpcShapeCode(bool metric) const {
 // ---- Ellipse ----------------------------------------------------------------------------------------------
 
 std::string CApEllipse::GetSizeText(bool readable, bool withName) const {
-    if (readable) return std::string(withName ? "Ell," : "") + Pair(m_width, m_height);
-    return std::string(withName ? "Ellipse," : "") + Hex(m_width) + " " + Hex(m_height);
+    return SizeText(readable, withName, "Ell,", "Ellipse,", {m_width, m_height});
 }
 void CApEllipse::SetSizeText(const std::string& text) {
-    std::string_view t = RecordBody(text);
-    int w = m_width, h = m_height;
-    if (ScanHex(t, w)) ScanHex(t, h);
-    m_width = w;
-    m_height = h;
+    ReadHexFields(text, {&m_width, &m_height});
     m_maxSpan = -1;
     FreeGraphic();
 }
