@@ -61,6 +61,9 @@ void CZandroPEdgeList::Offset(int d, bool reversed, TZandroList<CZandroPEdgeList
     work.CleanUpTrees();
     CZandroPEdgeList region;
     for (LN* n = GetStart(); n && tree->HasEdges(); n = GetNext(n)) {
+        // A zero-length edge sweeps nothing; its sideways normal is undefined.
+        if (n->Obj()->GetStart() == n->Obj()->GetEnd() && !n->Obj()->IsArc())
+            continue;
         GetDisplacedRegion(n->Obj(), d, region);
         region.ConvertEdges(tree, reversed);
         tree->IntersectEdges(true);

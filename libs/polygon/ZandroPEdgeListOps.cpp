@@ -58,10 +58,13 @@ CZandroPEdgeList::CZandroPEdgeList(const CZandroPEdgeList* src, double step)
         // The number of chords is bounded by 360 / step even for a tiny step.
         for (double k = step; k < sweep; k += step) {
             const CZandroPt next = e->GetStart().Rotate(*e->GetCenter(), k, e->IsCW());
+            if (next.IsAt(prev) || next.IsAt(e->GetEnd()))
+                continue;
             AppendEdge(new CZandroPEdge(prev, next, false, false, nullptr));
             prev = next;
         }
-        AppendEdge(new CZandroPEdge(prev, e->GetEnd(), false, false, nullptr));
+        if (!prev.IsAt(e->GetEnd()))
+            AppendEdge(new CZandroPEdge(prev, e->GetEnd(), false, false, nullptr));
     }
 }
 

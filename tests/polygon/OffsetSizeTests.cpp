@@ -199,3 +199,19 @@ TEST(ZandroSize, OrderPolygonsByAngleAroundTheCentre)
     for (auto* n = l.GetFirst(); n; n = l.GetNext(n))
         EXPECT_NEAR(n->Obj()->GetScratch(), want[i++], 1e-9);
 }
+
+TEST(ZandroOffset, RepeatedVertexDoesNotBreakTheOffset)
+{
+    const CZandroPt pts[5] = {{0, 0}, {1000, 0}, {1000, 1000}, {1000, 1000}, {0, 1000}};
+    CZandroPoly p(pts, 5);
+    for (int d : {-100, 100}) {
+        std::unique_ptr<CZandroPolyList> s(p.Size(d));
+        ASSERT_TRUE(s) << d;
+        ASSERT_EQ(s->NumPolys(), 1) << d;
+    }
+    // Chords of an arc never repeat a vertex.
+    CZandroPoly track(CZandroPt(0, 0), CZandroPt(5000, 3000), 2000);
+    CZandroPEdgeList chords(track.GetOutline(), 30.0);
+    for (auto* n = chords.GetFirst(); n; n = chords.GetNext(n))
+        EXPECT_FALSE(n->Obj()->GetStart().IsAt(n->Obj()->GetEnd()));
+}

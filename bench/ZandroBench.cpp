@@ -1,0 +1,309 @@
+// Union, sizing by +/-d and flattening of mixed polarity on generated layers, each run side by
+// side with Clipper on the same input. Counters: ours_ms, clipper_ms, ratio (ours / Clipper),
+// area_rel_diff (|ours - Clipper| / Clipper), edges, peak_MB (process peak resident size).
+#include <benchmark/benchmark.h>
+#include <polyclipping/clipper.hpp>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/Exceptions.h"
+#include "libs/polygon/ZandroPoly.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+void BM_UnionImpl(benchmark::State& state);
+void BM_SizeImpl(benchmark::State& state);
+void BM_FlattenImpl(benchmark::State& state);
+
+double Ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double PeakMB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+// One generated layer: polygons in drawing order (straight edges only, so both libraries see
+// exactly the same geometry), with their polarity.
+struct Layer {
+    std::vector<std::vector<CZandroPt>> polys;
+    std::vector<bool> clear;
+    long long edges = 0;
+    void Add(std::vector<CZandroPt> p, bool isClear = false)
+    {
+        edges += (long long)p.size();
+        polys.push_back(std::move(p));
+        clear.push_back(isClear);
+    }
+};
+
+// The points of a contour whose arcs were replaced by chords every 30 degrees.
+std::vector<CZandroPt> Chorded(const CZandroPEdgeList* c)
+{
+    std::vector<CZandroPt> pts;
+    if (!c)
+        return pts;
+    CZandroPEdgeList lines(c, 30.0);
+    for (auto* n = lines.GetStart(); n; n = lines.GetNext(n))
+        pts.push_back(n->Obj()->GetStart());
+    return pts;
+}
+
+// Random round-ended traces (about 16 edges each once chorded) over a square area.
+Layer Traces(long long edges)
+{
+    Layer l;
+    std::mt19937 rng(1234);
+    const int extent = (int)std::min<long long>(200000000LL, (long long)(std::sqrt((double)edges) * 40000.0));
+    std::uniform_int_distribution<int> pos(0, extent), len(-60000, 60000);
+    while (l.edges < edges) {
+        const CZandroPt a(pos(rng), pos(rng));
+        const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
+        CZandroPoly t(a, b, 20000);
+        l.Add(Chorded(t.GetOutline()));
+    }
+    return l;
+}
+
+// A grid of square pads, every other row offset so that neighbours overlap.
+Layer Pads(long long edges)
+{
+    Layer l;
+    const int n = (int)(edges / 4);
+    const int cols = (int)std::ceil(std::sqrt((double)n));
+    for (int i = 0; i < n; ++i) {
+        const int x = (i % cols) * 100000 + ((i / cols) % 2) * 40000, y = (i / cols) * 60000;
+        l.Add({{x, y}, {x + 70000, y}, {x + 70000, y + 70000}, {x, y + 70000}});
+    }
+    return l;
+}
+
+// A board outline (dark), clearances around the pads (clear), then the pads (dark).
+Layer Board(long long edges)
+{
+    Layer l;
+    const int n = (int)std::max<long long>(1, edges / 8);
+    const int cols = (int)std::ceil(std::sqrt((double)n));
+    const int rows = (n + cols - 1) / cols;
+    l.Add({{-200000, -200000}, {cols * 100000 + 200000, -200000}, {cols * 100000 + 200000, rows * 100000 + 200000},
+           {-200000, rows * 100000 + 200000}});
+    for (int i = 0; i < n; ++i) {
+        const int x = (i % cols) * 100000, y = (i / cols) * 100000;
+        l.Add({{x - 10000, y - 10000}, {x + 70000, y - 10000}, {x + 70000, y + 70000}, {x - 10000, y + 70000}}, true);
+    }
+    for (int i = 0; i < n; ++i) {
+        const int x = (i % cols) * 100000, y = (i / cols) * 100000;
+        l.Add({{x, y}, {x + 60000, y}, {x + 60000, y + 60000}, {x, y + 60000}});
+    }
+    return l;
+}
+
+CZandroPolyList* ToZandro(const Layer& l)
+{
+    auto* list = new CZandroPolyList;
+    for (size_t i = 0; i < l.polys.size(); ++i) {
+        auto* p = new CZandroPoly(l.polys[i].data(), (int)l.polys[i].size());
+        p->SetNeg(l.clear[i]);
+        list->Add(p);
+    }
+    return list;
+}
+
+ClipperLib::Path ToPath(const std::vector<CZandroPt>& pts)
+{
+    ClipperLib::Path p;
+    for (const CZandroPt& q : pts)
+        p.emplace_back(q.x, q.y);
+    return p;
+}
+
+double PathsArea(const ClipperLib::Paths& ps)
+{
+    double a = 0.0;
+    for (const auto& p : ps)
+        a += ClipperLib::Area(p);
+    return a;
+}
+
+ClipperLib::Paths ClipperUnion(const ClipperLib::Paths& in)
+{
+    ClipperLib::Clipper c;
+    c.AddPaths(in, ClipperLib::ptSubject, true);
+    ClipperLib::Paths out;
+    c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return out;
+}
+
+void Report(benchmark::State& state, const Layer& l, double ours, double clip, double areaOurs, double areaClip)
+{
+    state.counters["edges"] = (double)l.edges;
+    state.counters["ours_ms"] = ours;
+    state.counters["clipper_ms"] = clip;
+    state.counters["ratio"] = clip > 0.0 ? ours / clip : 0.0;
+    const double diff = areaClip != 0.0 ? std::fabs(areaOurs - areaClip) / std::fabs(areaClip) : std::fabs(areaOurs);
+    state.counters["area_rel_diff"] = diff;
+    state.counters["peak_MB"] = PeakMB();
+    if (diff > 2e-3)
+        state.SkipWithError("areas differ from Clipper's");
+}
+
+Layer MakeLayer(int kind, long long edges)
+{
+    return kind == 0 ? Traces(edges) : kind == 1 ? Pads(edges) : Board(edges);
+}
+
+void BM_Union(benchmark::State& state)
+{
+    try {
+        BM_UnionImpl(state);
+    } catch (const CZandroException& e) {
+        state.SkipWithError(e.GetReason());
+    }
+}
+
+void BM_UnionImpl(benchmark::State& state)
+{
+    const Layer l = MakeLayer((int)state.range(0), state.range(1));
+    std::unique_ptr<CZandroPolyList> in(ToZandro(l));
+    ClipperLib::Paths paths;
+    for (const auto& p : l.polys)
+        paths.push_back(ToPath(p));
+    double ours = 0, clip = 0, aOurs = 0, aClip = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        std::unique_ptr<CZandroPolyList> m(in->Merge(6));
+        auto t1 = Clock::now();
+        ClipperLib::Paths out = ClipperUnion(paths);
+        auto t2 = Clock::now();
+        ours = Ms(t0, t1);
+        clip = Ms(t1, t2);
+        state.SetIterationTime((ours + clip) / 1000.0);
+        aOurs = m->Area();
+        aClip = PathsArea(out);
+    }
+    Report(state, l, ours, clip, aOurs, aClip);
+}
+
+void BM_Size(benchmark::State& state)
+{
+    try {
+        BM_SizeImpl(state);
+    } catch (const CZandroException& e) {
+        state.SkipWithError(e.GetReason());
+    }
+}
+
+void BM_SizeImpl(benchmark::State& state)
+{
+    const Layer l = MakeLayer((int)state.range(0), state.range(1));
+    const int d = (int)state.range(2);   // positive shrinks, negative grows
+    std::unique_ptr<CZandroPolyList> in(ToZandro(l));
+    ClipperLib::Paths paths;
+    for (const auto& p : l.polys)
+        paths.push_back(ToPath(p));
+    double ours = 0, clip = 0, aOurs = 0, aClip = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        std::unique_ptr<CZandroPolyList> s(in->Size(d, 6));
+        auto t1 = Clock::now();
+        // Every polygon offset by itself, then the union: the same meaning as ours.
+        ClipperLib::Paths each;
+        for (const auto& p : paths) {
+            ClipperLib::ClipperOffset off(2.0, 10.0);
+            off.AddPath(p, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+            ClipperLib::Paths one;
+            off.Execute(one, -(double)d);
+            each.insert(each.end(), one.begin(), one.end());
+        }
+        ClipperLib::Paths out = ClipperUnion(each);
+        auto t2 = Clock::now();
+        ours = Ms(t0, t1);
+        clip = Ms(t1, t2);
+        state.SetIterationTime((ours + clip) / 1000.0);
+        aOurs = s ? s->Area() : 0.0;
+        aClip = PathsArea(out);
+    }
+    Report(state, l, ours, clip, aOurs, aClip);
+}
+
+void BM_Flatten(benchmark::State& state)
+{
+    try {
+        BM_FlattenImpl(state);
+    } catch (const CZandroException& e) {
+        state.SkipWithError(e.GetReason());
+    }
+}
+
+void BM_FlattenImpl(benchmark::State& state)
+{
+    const Layer l = MakeLayer((int)state.range(0), state.range(1));
+    double ours = 0, clip = 0, aOurs = 0, aClip = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CZandroPolyList> in(ToZandro(l));
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        in->FlattenBXData();
+        auto t1 = Clock::now();
+        // Clipper: each run of one polarity applied to the result so far.
+        ClipperLib::Paths acc, run;
+        bool runClear = l.clear.empty() ? false : l.clear[0];
+        auto apply = [&]() {
+            if (run.empty())
+                return;
+            ClipperLib::Clipper c;
+            c.AddPaths(acc, ClipperLib::ptSubject, true);
+            c.AddPaths(run, runClear ? ClipperLib::ptClip : ClipperLib::ptSubject, true);
+            ClipperLib::Paths out;
+            c.Execute(runClear ? ClipperLib::ctDifference : ClipperLib::ctUnion, out, ClipperLib::pftNonZero,
+                      ClipperLib::pftNonZero);
+            acc.swap(out);
+            run.clear();
+        };
+        for (size_t i = 0; i < l.polys.size(); ++i) {
+            if (l.clear[i] != runClear) {
+                apply();
+                runClear = l.clear[i];
+            }
+            run.push_back(ToPath(l.polys[i]));
+        }
+        apply();
+        auto t2 = Clock::now();
+        ours = Ms(t0, t1);
+        clip = Ms(t1, t2);
+        state.SetIterationTime((ours + clip) / 1000.0);
+        aOurs = in->Area();
+        aClip = PathsArea(acc);
+    }
+    Report(state, l, ours, clip, aOurs, aClip);
+}
+
+// kind: 0 traces, 1 pads, 2 board with pads; edges 10^3 .. 10^6. Large runs do one iteration.
+void Sizes(benchmark::internal::Benchmark* b, std::vector<int> kinds, std::vector<int64_t> extra)
+{
+    for (int kind : kinds)
+        for (long long e : {1000LL, 10000LL, 100000LL, 1000000LL}) {
+            std::vector<int64_t> args{kind, (int64_t)e};
+            args.insert(args.end(), extra.begin(), extra.end());
+            b->Args(args);
+        }
+}
+}   // namespace
+
+BENCHMARK(BM_Union)->Apply([](auto* b) { Sizes(b, {0, 1}, {}); })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Size)->Apply([](auto* b) { Sizes(b, {0, 1}, {-5000}); Sizes(b, {0, 1}, {5000}); })
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Flatten)->Apply([](auto* b) { Sizes(b, {2}, {}); })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the polygon benchmarks and runs them: union, sizing by +/-d and flattening of mixed
+# polarity on generated layers of 10^3 .. 10^6 edges, each side by side with Clipper on the
+# same input. Each benchmark runs in its own process so that peak_MB is that run's own peak.
+# usage: bench/run.sh [benchmark filter regex]      results also go to build-bench/zandro_bench.json
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
+cmake --build build-bench -j "${JOBS:-4}" --target zandro_bench
+bin=build-bench/bin/zandro_bench
+filter="${1:-.}"
+out=build-bench/zandro_bench.json
+echo "[" >"$out"
+first=1
+printf '%-34s %9s %11s %11s %8s %10s %9s\n' benchmark edges ours_ms clipper_ms ratio area_diff peak_MB
+for name in $("$bin" --benchmark_list_tests | grep -E "$filter"); do
+  json=$("$bin" --benchmark_filter="^${name//\//\\/}\$" --benchmark_format=json 2>/dev/null)
+  [ $first -eq 1 ] || echo "," >>"$out"
+  first=0
+  python3 - "$json" >>"$out" <<'PY'
+import json, sys
+d = json.loads(sys.argv[1])
+for b in d["benchmarks"]:
+    print(json.dumps(b))
+    name = b["name"].replace("/iterations:1/manual_time", "")
+    if "error_message" in b:
+        print(f"{name:34s} ERROR {b['error_message']}", file=sys.stderr)
+        continue
+    print(f"{name:34s} {b['edges']:9.0f} {b['ours_ms']:11.1f} {b['clipper_ms']:11.1f} {b['ratio']:8.1f} "
+          f"{b['area_rel_diff']:10.2e} {b['peak_MB']:9.1f}", file=sys.stderr)
+PY
+done 2>&1 | grep -v '^{'
+echo "]" >>"$out"
