@@ -26,6 +26,38 @@ int OutlineMinCircle(CAperture& ap) {
     return 2 * h.findMinCircle(*o);
 }
 
+// An inset of 0 asks for the regular form of the width, which sets the height as well.
+void InsetOrRegular(void (*regularForm)(int, int&, int&), int width, int inset, int32_t& height, int32_t& insetOut) {
+    if (inset == 0)
+        regularForm(width, height, insetOut);
+    else
+        insetOut = inset;
+}
+
+// Shapes that repeat under a half turn keep their rotation below a quarter turn: a turn past it
+// swaps width and height instead.
+int BelowQuarterTurn(int angle, int32_t& w, int32_t& h, int32_t& maxSpan) {
+    int r = NormMod(angle, 180000);
+    if (r >= 90000) {
+        r -= 90000;
+        std::swap(w, h);
+        maxSpan = -1;
+    }
+    return r;
+}
+
+// Size and angle of such a shape with the angle below a quarter turn.
+void HalfTurnCanonical(int w, int h, int rotation, TPt<int>& size, int& angle) {
+    int r = NormMod(rotation, 180000);
+    if (r < 90000) {
+        size = TPt<int>(w, h);
+        angle = r;
+    } else {
+        size = TPt<int>(h, w);
+        angle = r - 90000;
+    }
+}
+
 double RegularOctagonArea(int w) {
     int h = 0, inset = 0;
     RegularOctagon(w, h, inset);
@@ -80,6 +112,14 @@ int CRectCorners::MaxSpan(int w, int h) const {
         if (n == 4) return Span(l, s - 2.0 * c);
     }
     return Span(w, h);
+}
+
+void CRectCorners::SetRoundedCornersWhere(bool shapeTakesThem, uint32_t mask, int size, int w, int h) {
+    if (shapeTakesThem && mask != 0 && size != 0)
+        SetCorners(AP_CORNER_ROUNDED, mask, size);
+    else
+        SetCorners(AP_CORNER_PLAIN, 0, 0);
+    ClampCornerSize(w, h);
 }
 
 // ---- Round ------------------------------------------------------------------------------------------------
@@ -152,13 +192,7 @@ void CApRectangle::SetRotation(int angle) {
         m_rotation = NormMod(angle, 90000);
         return;
     }
-    int r = NormMod(angle, 180000);
-    if (r >= 90000) {
-        r -= 90000;
-        std::swap(m_width, m_height);
-        m_maxSpan = -1;
-    }
-    m_rotation = r;
+    m_rotation = BelowQuarterTurn(angle, m_width, m_height, m_maxSpan);
 }
 
 // Partly treated corners repeat only under the turn that SetRotation keeps; callers need a rotated
@@ -198,23 +232,9 @@ void CApRectangle::Mirror(int axis) {
     CAperture::Mirror(axis);
 }
 
-bool CApRectangle::GetCorners(int& kind, uint32_t& mask, int& size) const {
-    kind = m_cornerKind;
-    mask = m_cornerMask;
-    size = m_cornerSize;
-    return true;
-}
+bool CApRectangle::GetCorners(int& kind, uint32_t& mask, int& size) const { return CopyCorners(kind, mask, size); }
 
-void CApRectangle::GetCanonicalSize(TPt<int>& size, int& angle) const {
-    int r = NormMod(m_rotation, 180000);
-    if (r < 90000) {
-        size = TPt<int>(m_width, m_height);
-        angle = r;
-    } else {
-        size = TPt<int>(m_height, m_width);
-        angle = r - 90000;
-    }
-}
+void CApRectangle::GetCanonicalSize(TPt<int>& size, int& angle) const { HalfTurnCanonical(m_width, m_height, m_rotation, size, angle); }
 
 double CApRectangle::GetArea() {
     if (m_cornerSize && m_cornerMask) {
@@ -246,13 +266,7 @@ ApShapeType CApOblong::GetShapeType() const { return ApShapeOblong; }
 void CApOblong::SetRotation(int angle) {
     FreeGraphic();
     DropOutlines();
-    int r = NormMod(angle, 180000);
-    if (r >= 90000) {
-        r -= 90000;
-        std::swap(m_width, m_height);
-        m_maxSpan = -1;
-    }
-    m_rotation = r;
+    m_rotation = BelowQuarterTurn(angle, m_width, m_height, m_maxSpan);
 }
 bool CApOblong::RotationChangesShape(int a) const { return NormMod(a, 180000) != 0; }
 bool CApOblong::IsSameOrientation(const CAperture& o) const { return SameMod(m_rotation, o.GetRotation(), 180000); }
@@ -260,16 +274,7 @@ void CApOblong::Mirror(int axis) {
     if (IsOrthogonal(false)) return;
     CAperture::Mirror(axis);
 }
-void CApOblong::GetCanonicalSize(TPt<int>& size, int& angle) const {
-    int r = NormMod(m_rotation, 180000);
-    if (r < 90000) {
-        size = TPt<int>(m_width, m_height);
-        angle = r;
-    } else {
-        size = TPt<int>(m_height, m_width);
-        angle = r - 90000;
-    }
-}
+void CApOblong::GetCanonicalSize(TPt<int>& size, int& angle) const { HalfTurnCanonical(m_width, m_height, m_rotation, size, angle); }
 double CApOblong::GetArea() { return OblongArea(m_width, m_height); }
 double CApOblong::GetPerimeter(bool) { return OblongPerimeter(m_width, m_height); }
 void CApOblong::ComputeMaxSpan() { m_maxSpan = std::max(m_width, m_height); }
@@ -277,14 +282,8 @@ void CApOblong::ComputeMaxSpan() { m_maxSpan = std::max(m_width, m_height); }
 // ---- Octagon ----------------------------------------------------------------------------------------------
 
 CApOctagon::CApOctagon(int width, int height, int inset, int type, int rotation, bool mirror)
-    : CAperture(type, width, height, rotation, mirror) {
-    if (inset == 0) {
-        RegularOctagon(width, m_height, m_inset);
-        m_regular = true;
-    } else {
-        m_inset = inset;
-        m_regular = false;
-    }
+    : CAperture(type, width, height, rotation, mirror), m_regular(inset == 0) {
+    InsetOrRegular(RegularOctagon, width, inset, m_height, m_inset);
 }
 ApShapeType CApOctagon::GetShapeType() const { return ApShapeOctagon; }
 bool CApOctagon::IsEqual(const CAperture& other) const {
@@ -314,11 +313,7 @@ void CApOctagon::ComputeMaxSpan() { m_maxSpan = OutlineMinCircle(*this); }
 // ---- Thermal ----------------------------------------------------------------------------------------------
 
 void CApThermal::SetCornerRule(uint32_t mask, int size) {
-    if (mask != 0 && size != 0 && m_outerShape != ApShapeOblong)
-        SetCorners(AP_CORNER_ROUNDED, mask, size);
-    else
-        SetCorners(AP_CORNER_PLAIN, 0, 0);
-    ClampCornerSize(m_width, m_height);
+    SetRoundedCornersWhere(m_outerShape != ApShapeOblong, mask, size, m_width, m_height);
 }
 
 CApThermal::CApThermal(int width, int height, int ringWidth, int outerShape, int style, int spokeCount,
@@ -337,11 +332,7 @@ CApThermal::CApThermal(int size, int ringWidth, int style, int outerShape, bool 
       m_outerShape(outerShape), m_ringWidth(ringWidth), m_style(style), m_spokeCount(spokeCount),
       m_spokeWidth(spokeWidth), m_spokeAngle(spokeAngle) {
     m_innerShape = outerShape == ApShapeSquare ? (innerIsSquare ? ApShapeSquare : ApShapeRound) : outerShape;
-    if (outerShape == ApShapeSquare && cornerMask != 0 && cornerSize != 0)
-        SetCorners(AP_CORNER_ROUNDED, cornerMask, cornerSize);
-    else
-        SetCorners(AP_CORNER_PLAIN, 0, 0);
-    ClampCornerSize(m_width, m_height);
+    SetRoundedCornersWhere(outerShape == ApShapeSquare, cornerMask, cornerSize, m_width, m_height);
 }
 
 CApThermal::CApThermal(int outerDiameter, int innerDiameter, bool innerIsSquare, int outerShape, int type,
@@ -417,12 +408,7 @@ bool CApThermal::IsSameOrientation(const CAperture& other) const {
 
 void CApThermal::Mirror(int axis) { CAperture::Mirror(axis); }
 
-bool CApThermal::GetCorners(int& kind, uint32_t& mask, int& size) const {
-    kind = m_cornerKind;
-    mask = m_cornerMask;
-    size = m_cornerSize;
-    return true;
-}
+bool CApThermal::GetCorners(int& kind, uint32_t& mask, int& size) const { return CopyCorners(kind, mask, size); }
 
 void CApThermal::GetCanonicalSize(TPt<int>& size, int& angle) const {
     size = TPt<int>(m_width, m_height);
@@ -452,11 +438,7 @@ void CApThermal::ComputeMaxSpan() {
 // ---- Donut ------------------------------------------------------------------------------------------------
 
 void CApDonut::SetCornerRule(uint32_t mask, int size) {
-    if (mask != 0 && size != 0 && m_outerShape != ApShapeOblong)
-        SetCorners(AP_CORNER_ROUNDED, mask, size);
-    else
-        SetCorners(AP_CORNER_PLAIN, 0, 0);
-    ClampCornerSize(m_width, m_height);
+    SetRoundedCornersWhere(m_outerShape != ApShapeOblong, mask, size, m_width, m_height);
 }
 
 CApDonut::CApDonut(int width, int height, int ringWidth, int shape, uint32_t cornerMask, int cornerSize, int type,
@@ -550,12 +532,7 @@ void CApDonut::Mirror(int axis) {
     CAperture::Mirror(axis);
 }
 
-bool CApDonut::GetCorners(int& kind, uint32_t& mask, int& size) const {
-    kind = m_cornerKind;
-    mask = m_cornerMask;
-    size = m_cornerSize;
-    return true;
-}
+bool CApDonut::GetCorners(int& kind, uint32_t& mask, int& size) const { return CopyCorners(kind, mask, size); }
 
 TPt<int> CApDonut::GetInsidePoint() {
     TPt<int> p((m_innerSize + m_width) / 4, 0);
@@ -715,14 +692,8 @@ void CApDiamond::ComputeMaxSpan() { m_maxSpan = std::max(m_width, m_height); }
 // ---- Hexagon ----------------------------------------------------------------------------------------------
 
 CApHexagon::CApHexagon(int width, int height, int inset, int type, int rotation, bool mirror)
-    : CAperture(type, width, height, rotation, mirror) {
-    if (inset == 0) {
-        RegularHexagon(width, m_height, m_inset);
-        m_regular = true;
-    } else {
-        m_inset = inset;
-        m_regular = false;
-    }
+    : CAperture(type, width, height, rotation, mirror), m_regular(inset == 0) {
+    InsetOrRegular(RegularHexagon, width, inset, m_height, m_inset);
 }
 ApShapeType CApHexagon::GetShapeType() const { return ApShapeHexagon; }
 bool CApHexagon::IsEqual(const CAperture& other) const {

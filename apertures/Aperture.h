@@ -324,6 +324,16 @@ public:
     bool CornersEqual(const CRectCorners& other) const;
     bool HasTreatedCorners() const { return m_cornerKind != AP_CORNER_PLAIN && m_cornerSize != 0 && m_cornerMask != 0; }
     int MaxSpan(int w, int h) const;
+    // The three values at once, for a shape's GetCorners.
+    bool CopyCorners(int& kind, uint32_t& mask, int& size) const {
+        kind = m_cornerKind;
+        mask = m_cornerMask;
+        size = m_cornerSize;
+        return true;
+    }
+    // Rounded corners of the mask and size where the shape takes them and both are set, else plain
+    // ones; the size is then clamped to the shape (w, h).
+    void SetRoundedCornersWhere(bool shapeTakesThem, uint32_t mask, int size, int w, int h);
     // The outline (w, h in inches) as macro statements; false when the plain intrinsic is missing.
     bool WriteMacro(tagAPMACRO& macro, CApertureList* list, double w, double h) const;
 
