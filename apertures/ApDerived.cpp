@@ -313,24 +313,19 @@ CAperture* CApOblong::ScaledCopy(double fx, double fy) {
     return c;
 }
 
-CAperture* CApOctagon::ScaledCopy(double fx, double fy) {
-    if (m_rotation != 0) return ScaleToCustom(fx, fy);
-    auto* c = static_cast<CApOctagon*>(Clone());
-    c->Scale(fx, fy);
-    c->m_inset = Round(m_inset * fx);
-    // Unequal factors stretch it out of its regular form.
-    if (fx != fy) c->m_regular = false;
-    return c;
-}
-
-CAperture* CApHexagon::ScaledCopy(double fx, double fy) {
-    if (m_rotation != 0) return ScaleToCustom(fx, fy);
-    auto* c = static_cast<CApHexagon*>(Clone());
-    c->Scale(fx, fy);
-    c->m_inset = Round(m_inset * fx);
-    if (fx != fy) c->m_regular = false;
-    return c;
-}
+// Unequal factors stretch an octagon or hexagon out of its regular form.
+#define PX_INSET_SCALED_COPY(cls)                          \
+    CAperture* cls::ScaledCopy(double fx, double fy) {     \
+        if (m_rotation != 0) return ScaleToCustom(fx, fy); \
+        auto* c = static_cast<cls*>(Clone());              \
+        c->Scale(fx, fy);                                  \
+        c->m_inset = Round(m_inset * fx);                  \
+        if (fx != fy) c->m_regular = false;                \
+        return c;                                          \
+    }
+PX_INSET_SCALED_COPY(CApOctagon)
+PX_INSET_SCALED_COPY(CApHexagon)
+#undef PX_INSET_SCALED_COPY
 
 CAperture* CApDiamond::ScaledCopy(double fx, double fy) {
     if (m_rotation != 0) return ScaleToCustom(fx, fy);
@@ -409,29 +404,23 @@ CAperture* CApRectangle::GrownCopy(int amount) {
     return new CApRectangle(ClampInt(w), ClampInt(h), kind, mask, size, m_type, m_rotation, m_mirror);
 }
 
-CAperture* CApOctagon::GrownCopy(int amount) {
-    long long w = static_cast<long long>(m_width) + amount, h = static_cast<long long>(m_height) + amount;
-    if (!Positive(w) || !Positive(h)) return nullptr;
-    int inset = 0;
-    if (!m_regular) {
-        double M = std::max(m_width, m_height);
-        inset = Round(m_inset * (amount + M) / M);
-        if (inset == 0) inset = 1;  // 0 would ask for the regular shape
+// An octagon or hexagon: a regular one stays regular; an irregular one's inset grows with its larger
+// side, and never to 0, which would ask for the regular shape.
+#define PX_INSET_GROWN_COPY(cls)                                                                             \
+    CAperture* cls::GrownCopy(int amount) {                                                                  \
+        long long w = static_cast<long long>(m_width) + amount, h = static_cast<long long>(m_height) + amount; \
+        if (!Positive(w) || !Positive(h)) return nullptr;                                                    \
+        int inset = 0;                                                                                       \
+        if (!m_regular) {                                                                                    \
+            double M = std::max(m_width, m_height);                                                          \
+            inset = Round(m_inset * (amount + M) / M);                                                       \
+            if (inset == 0) inset = 1;                                                                       \
+        }                                                                                                    \
+        return new cls(ClampInt(w), ClampInt(h), inset, m_type, m_rotation, m_mirror);                       \
     }
-    return new CApOctagon(ClampInt(w), ClampInt(h), inset, m_type, m_rotation, m_mirror);
-}
-
-CAperture* CApHexagon::GrownCopy(int amount) {
-    long long w = static_cast<long long>(m_width) + amount, h = static_cast<long long>(m_height) + amount;
-    if (!Positive(w) || !Positive(h)) return nullptr;
-    int inset = 0;
-    if (!m_regular) {
-        double M = std::max(m_width, m_height);
-        inset = Round(m_inset * (amount + M) / M);
-        if (inset == 0) inset = 1;
-    }
-    return new CApHexagon(ClampInt(w), ClampInt(h), inset, m_type, m_rotation, m_mirror);
-}
+PX_INSET_GROWN_COPY(CApOctagon)
+PX_INSET_GROWN_COPY(CApHexagon)
+#undef PX_INSET_GROWN_COPY
 
 CAperture* CApMoire::GrownCopy(int amount) {
     if (m_width == 0) return nullptr;
@@ -813,16 +802,13 @@ int CApDonut::SizeDifference(CAperture& o) {
     return CAperture::SizeDifference(o);
 }
 
-int CApOctagon::SizeDifference(CAperture& o) {
-    if (o.GetShapeType() == ApShapeOctagon && m_regular && static_cast<CApOctagon&>(o).m_regular &&
-        IsSameOrientation(o))
-        return o.GetWidth() - m_width;
-    return CAperture::SizeDifference(o);
-}
-
-int CApHexagon::SizeDifference(CAperture& o) {
-    if (o.GetShapeType() == ApShapeHexagon && m_regular && static_cast<CApHexagon&>(o).m_regular &&
-        IsSameOrientation(o))
-        return o.GetWidth() - m_width;
-    return CAperture::SizeDifference(o);
-}
+// Two regular octagons (or hexagons) alike in orientation differ by their widths.
+#define PX_INSET_SIZE_DIFFERENCE(cls)                                                                             \
+    int cls::SizeDifference(CAperture& o) {                                                                       \
+        if (o.GetShapeType() == GetShapeType() && m_regular && static_cast<cls&>(o).m_regular && IsSameOrientation(o)) \
+            return o.GetWidth() - m_width;                                                                        \
+        return CAperture::SizeDifference(o);                                                                      \
+    }
+PX_INSET_SIZE_DIFFERENCE(CApOctagon)
+PX_INSET_SIZE_DIFFERENCE(CApHexagon)
+#undef PX_INSET_SIZE_DIFFERENCE
