@@ -16,6 +16,14 @@ namespace {
 
 bool Positive(long long v) { return v > 0; }
 
+// A copy with another width and height; null when either is not positive.
+CAperture* ResizedClone(const CAperture& src, long long w, long long h) {
+    if (!Positive(w) || !Positive(h)) return nullptr;
+    CAperture* c = src.Clone();
+    c->SetSize(ClampInt(w), ClampInt(h));
+    return c;
+}
+
 CZandroPolyList* SizePolygons(const CZandroPolyList* p, double distance) {
     ApPolygonHooks& h = GetApPolygonHooks();
     if (!p || !h.size) return nullptr;
@@ -604,22 +612,14 @@ CAperture* CApOblong::UndersizedCopyXY(int direction, int dx, int dy, const Past
     int ax, ay;
     if (!AxisAmounts(m_rotation, direction, dx, dy, ax, ay)) return BaseUndersizedCopyXY(direction, dx, dy, opts);
     if (dx == dy) return UndersizedCopy(dx, nullptr);
-    long long w = static_cast<long long>(m_width) - ax, h = static_cast<long long>(m_height) - ay;
-    if (!Positive(w) || !Positive(h)) return nullptr;
-    CAperture* c = Clone();
-    c->SetSize(ClampInt(w), ClampInt(h));
-    return c;
+    return ResizedClone(*this, static_cast<long long>(m_width) - ax, static_cast<long long>(m_height) - ay);
 }
 
 CAperture* CApEllipse::UndersizedCopyXY(int direction, int dx, int dy, const PasteRoundingOptions* opts) {
     int ax, ay;
     if (!AxisAmounts(m_rotation, direction, dx, dy, ax, ay)) return BaseUndersizedCopyXY(direction, dx, dy, opts);
     if (dx == dy) return UndersizedCopy(dx, nullptr);
-    long long w = static_cast<long long>(m_width) - ax, h = static_cast<long long>(m_height) - ay;
-    if (!Positive(w) || !Positive(h)) return nullptr;
-    CAperture* c = Clone();
-    c->SetSize(ClampInt(w), ClampInt(h));
-    return c;
+    return ResizedClone(*this, static_cast<long long>(m_width) - ax, static_cast<long long>(m_height) - ay);
 }
 
 CAperture* CApBullet::UndersizedCopyXY(int direction, int dx, int dy, const PasteRoundingOptions* opts) {
@@ -627,11 +627,7 @@ CAperture* CApBullet::UndersizedCopyXY(int direction, int dx, int dy, const Past
     if (!AxisAmounts(m_rotation, direction, dx, dy, ax, ay) || (opts && opts->roundingOn))
         return BaseUndersizedCopyXY(direction, dx, dy, opts);
     if (dx == dy) return UndersizedCopy(dx, opts);
-    long long w = static_cast<long long>(m_width) - ax, h = static_cast<long long>(m_height) - ay;
-    if (!Positive(w) || !Positive(h)) return nullptr;
-    CAperture* c = Clone();
-    c->SetSize(ClampInt(w), ClampInt(h));
-    return c;
+    return ResizedClone(*this, static_cast<long long>(m_width) - ax, static_cast<long long>(m_height) - ay);
 }
 
 CAperture* CApRectangle::UndersizedCopyXY(int direction, int dx, int dy, const PasteRoundingOptions* opts) {
@@ -677,10 +673,8 @@ CAperture* CAperture::StretchedCopy(int, bool) { return nullptr; }
 CAperture* CApRectangle::StretchedCopy(int amount, bool alongX) {
     long long w = m_width, h = m_height;
     (alongX ? w : h) += 2LL * amount;
-    if (!Positive(w) || !Positive(h)) return nullptr;
-    auto* c = static_cast<CApRectangle*>(Clone());
-    c->SetSize(ClampInt(w), ClampInt(h));
-    c->ClampCornerSize(c->m_width, c->m_height);
+    auto* c = static_cast<CApRectangle*>(ResizedClone(*this, w, h));
+    if (c) c->ClampCornerSize(c->m_width, c->m_height);
     return c;
 }
 
