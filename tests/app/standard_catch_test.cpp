@@ -15,6 +15,19 @@ class StandardCatchTest : public AppTest {
     ResetLogList();
   }
   static std::vector<HeadlessMessageRecord> Boxes() { return HeadlessUiPort().Messages(); }
+  // Exactly one message box and one log line, both with the text.
+  static void ExpectShownAndLogged(const std::string& caption, const std::string& text, MsgIcon icon,
+                                   LOGENTRYTYPE type) {
+    auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.caption, caption);
+    EXPECT_EQ(boxes[0].request.text, text);
+    EXPECT_EQ(boxes[0].request.icon, icon);
+    auto log = LogEntries();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].type, type);
+    EXPECT_EQ(log[0].text, text);
+  }
 };
 
 template <class E>
@@ -36,15 +49,7 @@ TEST_F(StandardCatchTest, OutOfMemoryGivesErrorBoxAndEntry) {
     ResetLogList();
     bool ok = kind == 0 ? Throwing("Fill", CMallocException()) : Throwing("Fill", std::bad_alloc());
     EXPECT_FALSE(ok);
-    auto boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].request.caption, "Error");
-    EXPECT_EQ(boxes[0].request.text, "Memory allocation failure.");
-    EXPECT_EQ(boxes[0].request.icon, MsgIcon::Error);
-    auto log = LogEntries();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].type, LOG_ERROR);
-    EXPECT_EQ(log[0].text, "Memory allocation failure.");
+    ExpectShownAndLogged("Error", "Memory allocation failure.", MsgIcon::Error, LOG_ERROR);
   }
 }
 
@@ -59,15 +64,7 @@ TEST_F(StandardCatchTest, UserAbortIsQuiet) {
 TEST_F(StandardCatchTest, AbortWithAFailureMessageShowsAndLogsIt) {
   EXPECT_FALSE(Throwing("Copper Area", CCommandAbortException("No layers selected.", "Note", MSGICON_INFORMATION,
                                                                LOG_INFORMATION)));
-  auto boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].request.caption, "Note");
-  EXPECT_EQ(boxes[0].request.text, "No layers selected.");
-  EXPECT_EQ(boxes[0].request.icon, MsgIcon::Information);
-  auto log = LogEntries();
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].type, LOG_INFORMATION);
-  EXPECT_EQ(log[0].text, "No layers selected.");
+  ExpectShownAndLogged("Note", "No layers selected.", MsgIcon::Information, LOG_INFORMATION);
 }
 
 TEST_F(StandardCatchTest, AbortWithEmptyTextShowsTheBoxButLogsNothing) {
@@ -78,15 +75,7 @@ TEST_F(StandardCatchTest, AbortWithEmptyTextShowsTheBoxButLogsNothing) {
 
 TEST_F(StandardCatchTest, PolygonLibraryFailureLogsAndShows) {
   EXPECT_FALSE(Throwing("Layer to Polygons", CZandroException()));
-  auto boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].request.caption, "Zandro");
-  EXPECT_EQ(boxes[0].request.text, CZandroException::FIXED_REASON);
-  EXPECT_EQ(boxes[0].request.icon, MsgIcon::Warning);
-  auto log = LogEntries();
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].type, LOG_WARNING);
-  EXPECT_EQ(log[0].text, CZandroException::FIXED_REASON);
+  ExpectShownAndLogged("Zandro", CZandroException::FIXED_REASON, MsgIcon::Warning, LOG_WARNING);
 }
 
 TEST_F(StandardCatchTest, AnythingElseIsAnUnknownFailureOfTheOperation) {
