@@ -12,6 +12,7 @@
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
 #include "app/Units.h"
+#include "core/AsciiText.h"
 #include "model/PointOps.h"
 
 namespace apshape {
@@ -114,13 +115,7 @@ bool ScanWord(std::string_view& text, std::string& out) {
     return true;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+bool EqualNoCase(std::string_view a, std::string_view b) { return SameNoCase(a, b); }
 
 int NormMod(int angle, int period) {
     if (period <= 0) return 0;

@@ -11,6 +11,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "core/AsciiText.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -28,12 +29,7 @@ CSessionCounter& ListNameCounter() {
   return counter;
 }
 
-bool IEquals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+bool IEquals(std::string_view a, std::string_view b) { return SameNoCase(a, b); }
 
 // name is a case-insensitive prefix of full
 bool IPrefix(std::string_view name, std::string_view full) {

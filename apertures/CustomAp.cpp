@@ -9,6 +9,7 @@
 #include "apertures/ApServices.h"
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
+#include "core/AsciiText.h"
 
 namespace {
 
@@ -17,14 +18,10 @@ constexpr long long kMaxRecords = 10000000;
 constexpr long long kMaxPolygonPoints = 10000000;
 
 bool IEqualsPrefix(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
+  return text.size() >= prefix.size() && SameNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-bool IEquals(std::string_view a, std::string_view b) { return a.size() == b.size() && IEqualsPrefix(a, b); }
+bool IEquals(std::string_view a, std::string_view b) { return SameNoCase(a, b); }
 
 // Whitespace-separated words of a line.
 std::vector<std::string_view> Words(std::string_view line) {

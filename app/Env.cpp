@@ -8,6 +8,7 @@
 #include "app/AbortCheck.h"
 #include "app/Messages.h"
 #include "app/Units.h"
+#include "core/AsciiText.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "platform/Clock.h"
@@ -614,17 +615,6 @@ std::vector<std::string> CEnvironment::GetDesignInfo(const tagDESIGNFIGURES& g) 
   return out;
 }
 
-namespace {
-
-bool EqualNoCaseText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-}  // namespace
-
 bool CEnvironment::AcceptDavaziDialog(const tagDAVAZIDIALOG& dialog) {
   tagDESIGNENV& d = *m_design;
   tagDAVAZI work = d.Davazi;
@@ -666,7 +656,7 @@ bool CEnvironment::AcceptDavaziDialog(const tagDAVAZIDIALOG& dialog) {
 
   auto path = ConfirmReplaceFile(work.ReportFile, FileFilters().Report, d.Extensions.Lists[kExtReport]);
   if (!path) return false;
-  if (!EqualNoCaseText(*path, work.ReportFile)) work.ReportFile = CutTo(*path, kReportNameMax);
+  if (!SameNoCase(*path, work.ReportFile)) work.ReportFile = CutTo(*path, kReportNameMax);
   work.Append = d.Davazi.Append;
   d.Davazi = work;
   return true;

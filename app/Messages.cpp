@@ -17,6 +17,7 @@
 
 #include "app/Env.h"
 #include "app/PromptLine.h"
+#include "core/AsciiText.h"
 #include "core/Session.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -52,13 +53,6 @@ std::string Lower(std::string_view s) {
 }
 
 bool ContainsText(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 bool IsSeparator(char c) { return c == ';' || c == ':' || c == ',' || c == '.' || c == ' '; }
 
@@ -397,7 +391,7 @@ void UpdateOutputNames(tagDESIGNENV& env, std::string_view newPath, std::string_
   std::string oldBase = BaseName(oldPath, false, lower);
   for (auto& n : OutputNames(env)) {
     std::string current = BaseName(*n.name, true, false);
-    if (EqualNoCase(current, oldBase) || EqualNoCase(current, "untitled")) SetName(*n.name, newBase, n.extension);
+    if (SameNoCase(current, oldBase) || SameNoCase(current, "untitled")) SetName(*n.name, newBase, n.extension);
   }
 }
 
@@ -558,7 +552,7 @@ std::vector<std::string> GetMacroAndCommandNames(bool withCommands, const char* 
   std::vector<std::string> out;
   auto add = [&](const std::string& name) {
     for (const auto& n : out)
-      if (EqualNoCase(n, name)) return;
+      if (SameNoCase(n, name)) return;
     out.push_back(name);
   };
   if (src.MacroNames)
