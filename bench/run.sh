@@ -14,7 +14,7 @@ echo "[" >"$out"
 first=1
 printf '%-34s %9s %11s %11s %8s %10s %9s\n' benchmark edges ours_ms clipper_ms ratio area_diff peak_MB
 for name in $("$bin" --benchmark_list_tests | grep -E "$filter"); do
-  json=$("$bin" --benchmark_filter="^${name//\//\\/}\$" --benchmark_format=json 2>/dev/null)
+  json=$("$bin" --benchmark_filter="^${name}\$" --benchmark_format=json 2>/dev/null)
   [ $first -eq 1 ] || echo "," >>"$out"
   first=0
   python3 - "$json" >>"$out" <<'PY'

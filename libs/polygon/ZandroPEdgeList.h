@@ -107,6 +107,22 @@ public:
     bool IsBad() const;
     bool IsMinSliver() const;
 
+    // ---- clean-up
+    void Clean();
+    bool MergeColinearEdges(int tol);
+    bool Unsegment(int runLength, int tol);
+    bool UnsegmentSegs(int tol);
+    void SectorizeArcs(int chordError);
+    CZandroPEdgeList* CopyAndSectorizeArcs(const CZandroPt& offset, int chordError) const;
+    bool RemoveArcs(int radius, int tol);
+    bool GetRectInfo(CZandroPt& centre, int& width, int& height, double& angle) const;
+    CZandroPEdgeList* RemoveSelfIntersectingLoop();
+    LN* TestAndSplitArc(LN* n, double maxSweep);
+    bool MergeArcSeg(const CZandroPEdge* arc, const CZandroPEdge* seg) const;
+    bool MergeSegArc(const CZandroPEdge* seg, const CZandroPEdge* arc) const;
+    bool IsCircle(int tol);
+    bool ReplaceShortSegs(LN* first, LN* stop) const;
+
     // ---- feeding the edge graph
     void ConvertEdges(CZandroEdgeTree* tree) { ConvertEdges(tree, false); }
     void ConvertEdgesReversed(CZandroEdgeTree* tree) { ConvertEdges(tree, true); }

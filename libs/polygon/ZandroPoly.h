@@ -102,6 +102,12 @@ public:
     // Queues every edge of the outline and the voids in the graph (reversed for a negative polygon).
     void AddToGraph(CZandroEdgeTree* tree) const;
 
+    // ---- clean-up of the outline and every void
+    void MergeColinearEdges(int tol);
+    bool Unsegment(int runLength, int tol);
+    bool RemoveArcs(int radius, int tol);
+    bool GetRectInfo(CZandroPt& centre, int& width, int& height, double& angle) const;
+
     // ---- derived polygons
     CZandroPoly* Copy(const CZandroPt& offset) const;
     CZandroPoly* CopyOutline() const;
@@ -293,6 +299,9 @@ public:
     void SplitPolyAtVoid(CZandroPoly* p);
     void SplitPolysAtY(int y);
     void OrderPolygons();
+    bool Unsegment(int runLength, int tol);
+    bool RemoveArcs(int radius, int tol);
+    void MergeColinearEdges(int tol);
     bool Touching(const CZandroPoly* p, CZandroPoly** found) const;
     bool BreakIntersection(const CZandroPoly* p) const;
     bool Contains(const CZandroPolyList* o, int depth) const;

@@ -716,10 +716,20 @@ void CZandroPolyList::AddVoidToPoly(CZandroPEdgeList* c, ContourList* pending)
         delete c;
 }
 
-void CZandroPolyList::LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool /*split*/)
+void CZandroPolyList::LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool split)
 {
     if (!c)
         return;
+    if (split) {
+        // Loops that touch themselves come apart into separate contours first.
+        for (int guard = c->NumEdges(); guard > 0; --guard) {
+            CZandroPEdgeList* loop = c->RemoveSelfIntersectingLoop();
+            if (!loop)
+                break;
+            LoopToPoly(loop, pending, true);
+        }
+    }
+    c->Unsegment(5, 10);
     if (c->IsBad()) {
         delete c;
         return;

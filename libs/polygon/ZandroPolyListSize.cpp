@@ -458,3 +458,27 @@ double CZandroPolyList::Width(const CZandroPt& a, const CZandroPt& b) const
     CZandroPt p, q;
     return ExtremePoints(a, b, p, q) ? p.DDist(q) : 0.0;
 }
+
+// ---------------------------------------------------------------- clean-up
+
+bool CZandroPolyList::Unsegment(int runLength, int tol)
+{
+    bool changed = false;
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        changed = n->Obj()->Unsegment(runLength, tol) || changed;
+    return changed;
+}
+
+bool CZandroPolyList::RemoveArcs(int radius, int tol)
+{
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        if (!n->Obj()->RemoveArcs(radius, tol))
+            return false;
+    return true;
+}
+
+void CZandroPolyList::MergeColinearEdges(int tol)
+{
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        n->Obj()->MergeColinearEdges(tol);
+}

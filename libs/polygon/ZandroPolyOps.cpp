@@ -680,3 +680,36 @@ CZandroPolyList* CZandroPoly::Intersect(const CZandroPoly& o) const
     }
     return result;
 }
+
+// ---------------------------------------------------------------- clean-up
+
+void CZandroPoly::MergeColinearEdges(int tol)
+{
+    EachContour(m_pOutline, m_Voids, [&](CZandroPEdgeList* c) { c->MergeColinearEdges(tol); });
+}
+
+bool CZandroPoly::Unsegment(int runLength, int tol)
+{
+    if (!m_pOutline)
+        return false;
+    bool changed = false;
+    EachContour(m_pOutline, m_Voids, [&](CZandroPEdgeList* c) { changed = c->Unsegment(runLength, tol) || changed; });
+    return changed;
+}
+
+bool CZandroPoly::RemoveArcs(int radius, int tol)
+{
+    if (!m_pOutline)
+        return true;
+    if (!m_pOutline->RemoveArcs(radius, tol))
+        return false;
+    for (auto* v = m_Voids.GetStart(); v; v = m_Voids.GetNext(v))
+        if (!v->Obj()->RemoveArcs(radius, tol))
+            return false;
+    return true;
+}
+
+bool CZandroPoly::GetRectInfo(CZandroPt& centre, int& width, int& height, double& angle) const
+{
+    return m_pOutline && !HasVoids() && m_pOutline->GetRectInfo(centre, width, height, angle);
+}

@@ -89,8 +89,9 @@ TEST(ZandroFuzz, RandomSetsUnionLikeClipperAndNeverHang)
             // Only sets whose polygons all survived the sliver test compare with Clipper.
             if (list.NumPolys() == (int)shapes.size()) {
                 const double ours = merged->Area(), theirs = ClipperUnionArea(shapes);
-                // Arcs are not used here; straight edges give the same area up to node snapping.
-                EXPECT_NEAR(ours, theirs, 1e-4 * theirs + 50.0 * list.Perimeter(false) / 100.0 + 100.0);
+                // Straight edges only; the result loops are simplified within 10 units (nearly colinear
+                // vertices dropped), which moves the border by a few units on average.
+                EXPECT_NEAR(ours, theirs, 1e-4 * theirs + 3.0 * list.Perimeter(false) + 100.0);
                 ++compared;
             }
             std::unique_ptr<CZandroPolyList> self(list.Subtract(&list, 4));

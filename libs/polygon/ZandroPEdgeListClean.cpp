@@ -1,0 +1,467 @@
+// Contour clean-up: degenerate pieces, colinear runs, circles, arcs to chords, arc removal,
+// rectangle recognition and self-intersecting loops.
+#include <cmath>
+#include <vector>
+
+#include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroPEdgeList.h"
+
+namespace {
+bool Within(const CZandroPt& a, const CZandroPt& b, int t)
+{
+    return std::llabs((long long)a.x - b.x) <= t && std::llabs((long long)a.y - b.y) <= t;
+}
+
+double Dir180(const CZandroPt& a, const CZandroPt& b)
+{
+    double d = b.Angle(a);
+    while (d >= 180.0)
+        d -= 180.0;
+    return d;
+}
+
+// Distance of p from the segment a-b, rounded.
+int SegDist(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b)
+{
+    CZandroPt c;
+    return ZRound(PtDDSeg(p, a, b, c));
+}
+}   // namespace
+
+void CZandroPEdgeList::Clean()
+{
+    if (IsEmpty())
+        return;
+    LN* cur = GetFirst();
+    // Every round deletes an edge or advances; a full lap without change ends the walk.
+    long long guard = 4LL * NumEdges() + 16;
+    while (cur && --guard > 0) {
+        if (IsBad()) {
+            DeleteAllEdges();
+            return;
+        }
+        CZandroPEdge* e = cur->Obj();
+        LN* nextNode = m_Edges.GetNext(cur) ? m_Edges.GetNext(cur) : GetFirst();
+        CZandroPEdge* f = nextNode->Obj();
+        auto back = [&](LN* n) {
+            LN* p = m_Edges.GetPrev(n);
+            return p ? p : GetFirst();
+        };
+        if (Within(e->GetStart(), e->GetEnd(), 10)) {
+            LN* to = cur == GetFirst() ? nullptr : back(cur);
+            f->ResetStart(e->GetStart());
+            DeleteEdge(cur);
+            cur = to ? to : GetFirst();
+            continue;
+        }
+        auto advance = [&]() {
+            LN* n = m_Edges.GetNext(cur);
+            cur = n;
+        };
+        if (!e->OverlayPossible(f) || f == e) {
+            advance();
+            continue;
+        }
+        const CZandroPt A = e->GetStart(), B = e->GetEnd(), C = f->GetEnd();
+        if (Within(C, A, 10)) {
+            LN* to = cur == GetFirst() ? nullptr : back(cur);
+            DeleteEdge(nextNode);
+            DeleteEdge(cur);
+            cur = to && !IsEmpty() ? to : GetFirst();
+            continue;
+        }
+        if (!e->IsArc() && PtOnSeg(A, B, C)) {
+            e->ResetEnd(C);
+            DeleteEdge(nextNode);
+            continue;
+        }
+        if (!e->IsArc() && PtOnSeg(B, C, A)) {
+            LN* to = cur == GetFirst() ? nullptr : back(cur);
+            f->ResetStart(A);
+            DeleteEdge(cur);
+            cur = to ? to : GetFirst();
+            continue;
+        }
+        advance();
+    }
+    SetBBox();
+}
+
+CZandroPEdgeList::LN* CZandroPEdgeList::TestAndSplitArc(LN* n, double maxSweep)
+{
+    if (!n || !n->Obj()->IsArc() || n->Obj()->Sweep() <= maxSweep)
+        return n;
+    CZandroPEdge* a = n->Obj();
+    const CZandroPt mid = a->MidPoint(), end = a->GetEnd(), c = *a->GetCenter();
+    a->SetEnd(&mid);
+    TestAndSplitArc(n, maxSweep);
+    LN* second = m_Edges.Insert(new CZandroPEdge(mid, end, true, a->IsCW(), &c), n);
+    TestAndSplitArc(second, maxSweep);
+    return n;
+}
+
+bool CZandroPEdgeList::MergeArcSeg(const CZandroPEdge* a, const CZandroPEdge* s) const
+{
+    if (!a || !s || !a->IsArc() || s->IsArc())
+        return false;
+    const CZandroPt& c = *a->GetCenter();
+    const int R = ZRound(a->GetRadius());
+    if (std::abs(c.Dist(s->GetEnd()) - R) > 10 || std::abs(c.Dist(s->MidPoint()) - R) > 12)
+        return false;
+    const double sweep = a->Sweep();
+    const double ext = a->GetStart().Sweep(c, s->GetEnd(), a->IsCW());
+    return ext - sweep >= 0.0 && ext - sweep < sweep / 10.0;
+}
+
+bool CZandroPEdgeList::MergeSegArc(const CZandroPEdge* s, const CZandroPEdge* a) const
+{
+    if (!a || !s || !a->IsArc() || s->IsArc())
+        return false;
+    const CZandroPt& c = *a->GetCenter();
+    const int R = ZRound(a->GetRadius());
+    if (std::abs(c.Dist(s->GetStart()) - R) > 10 || std::abs(c.Dist(s->MidPoint()) - R) > 12)
+        return false;
+    const double sweep = a->Sweep();
+    const double ext = s->GetStart().Sweep(c, a->GetEnd(), a->IsCW());
+    return ext - sweep >= 0.0 && ext - sweep < sweep / 10.0;
+}
+
+bool CZandroPEdgeList::IsCircle(int t)
+{
+    bool cw = false, haveArc = false;
+    double sweep = 0.0, sx = 0.0, sy = 0.0, sr = 0.0;
+    int arcs = 0;
+    for (LN* n = GetFirst(); n; n = GetNext(n)) {
+        const CZandroPEdge* e = n->Obj();
+        if (!e->IsArc())
+            continue;
+        if (!haveArc) {
+            cw = e->IsCW();
+            haveArc = true;
+        } else if (e->IsCW() != cw) {
+            return false;
+        }
+        sweep += e->Sweep();
+        sx += e->GetCenter()->x;
+        sy += e->GetCenter()->y;
+        sr += e->GetCenter()->DDist(e->GetStart()) + e->GetCenter()->DDist(e->GetEnd());
+        ++arcs;
+    }
+    if (!arcs || sweep < 358.0)
+        return false;
+    const CZandroPt C(ZRound(sx / arcs), ZRound(sy / arcs));
+    const int R = ZRound(sr / (2.0 * arcs));
+    for (LN* n = GetFirst(); n; n = GetNext(n)) {
+        const CZandroPEdge* e = n->Obj();
+        if (e->IsArc()) {
+            if (e->GetCenter()->Dist(C) > t || std::abs(e->GetCenter()->Dist(e->GetStart()) - R) > t ||
+                std::abs(e->GetCenter()->Dist(e->GetEnd()) - R) > t)
+                return false;
+        } else if (std::abs(C.Dist(e->MidPoint()) - R) > t) {
+            return false;
+        }
+    }
+    DeleteAllEdges();
+    const CZandroPt a(C.x + R, C.y), b(C.x - R, C.y);
+    Add1stEdge(a, b, true, cw, &C);
+    AddLastEdge(true, cw, &C);
+    return true;
+}
+
+bool CZandroPEdgeList::ReplaceShortSegs(LN* first, LN* stop) const
+{
+    if (!first || !stop || GetNext(first) == stop)
+        return false;
+    const CZandroPt a = first->Obj()->GetStart(), b = stop->Obj()->GetStart();
+    for (LN* n = GetNext(first); n && n != stop; n = GetNext(n))
+        if (SegDist(n->Obj()->GetStart(), a, b) > 20)
+            return false;
+    return true;
+}
+
+bool CZandroPEdgeList::MergeColinearEdges(int t)
+{
+    bool changed = false;
+    if (NumEdges() >= 3) {
+        LN* p = GetFirst();
+        while (p && NumEdges() >= 3) {
+            LN* q = GetNext(p);
+            if (!q)
+                break;
+            if (p->Obj()->Colinear(*q->Obj(), 350.0, t) || MergeArcSeg(p->Obj(), q->Obj())) {
+                const CZandroPt end = q->Obj()->GetEnd();
+                p->Obj()->ResetEnd(end);
+                DeleteEdge(q);
+                changed = true;
+                continue;
+            }
+            if (MergeSegArc(p->Obj(), q->Obj())) {
+                q->Obj()->ResetStart(p->Obj()->GetStart());
+                const bool wasFirst = p == GetFirst();
+                DeleteEdge(p);
+                if (wasFirst)
+                    m_Edges.SetHead(q);
+                p = q;
+                changed = true;
+                continue;
+            }
+            TestAndSplitArc(p, 180.5);
+            p = GetNext(p);
+        }
+    }
+    bool circle = IsCircle(t);
+    changed = changed || circle;
+    if (!circle && NumEdges() >= 3) {
+        for (LN* first = GetFirst(); first;) {
+            if (!first->Obj()->IsShortSeg()) {
+                first = GetNext(first);
+                continue;
+            }
+            LN* stop = GetNext(first);
+            while (stop && stop->Obj()->IsShortSeg())
+                stop = GetNext(stop);
+            if (!stop)
+                break;
+            if (ReplaceShortSegs(first, stop)) {
+                first->Obj()->ResetEnd(stop->Obj()->GetStart());
+                while (GetNext(first) != stop)
+                    DeleteEdge(GetNext(first));
+                changed = true;
+            }
+            first = stop;
+        }
+    }
+    if (NumEdges() == 1) {
+        TestAndSplitArc(GetFirst(), 180.5);
+    } else if (NumEdges() == 2) {
+        CZandroPEdge* a = GetFirstEdge();
+        CZandroPEdge* b = GetLastEdge();
+        if (a->IsArc() && b->IsArc() && a->IsCW() == b->IsCW() && Within(*a->GetCenter(), *b->GetCenter(), 2)) {
+            const CZandroPt c = *a->GetCenter();
+            const int R = ZRound(a->GetRadius());
+            const CZandroPt lo(c.x, c.y - R), hi(c.x, c.y + R);
+            a->SetStart(&lo);
+            a->SetEnd(&hi);
+            b->SetStart(&hi);
+            b->SetEnd(&lo);
+        }
+    }
+    if (changed)
+        SetBBox();
+    return changed;
+}
+
+bool CZandroPEdgeList::UnsegmentSegs(int t)
+{
+    bool any = false;
+    for (LN* n = GetFirst(); n; n = GetNext(n))
+        n->Obj()->ClearMark();
+    auto candidate = [&](const CZandroPEdge* e) {
+        if (e->GetMark())
+            return false;
+        if (!e->IsArc())
+            return true;
+        CZandroPt q;
+        return e->GetStart().Dist(e->GetEnd()) <= 5 * t &&
+               PtDDSeg(e->MidPoint(), e->GetStart(), e->GetEnd(), q) <= t / 10;
+    };
+    // Every replacement removes at least one edge, so the scans end.
+    for (bool found = true; found && NumEdges() > 3;) {
+        found = false;
+        for (LN* n = GetFirst(); n && !found;) {
+            if (!candidate(n->Obj())) {
+                n = GetNext(n);
+                continue;
+            }
+            std::vector<LN*> run;
+            for (LN* m = n; m && candidate(m->Obj()); m = GetNext(m))
+                run.push_back(m);
+            LN* after = run.empty() ? nullptr : GetNext(run.back());
+            // Vertex k is the start of run[k]; the last vertex is the end of the last edge.
+            auto vtx = [&](size_t k) { return k < run.size() ? run[k]->Obj()->GetStart() : run.back()->Obj()->GetEnd(); };
+            const size_t nv = run.size() + 1;
+            for (size_t i = 0; i + 2 < nv && !found; ++i) {
+                if (SegDist(vtx(i + 1), vtx(i), vtx(i + 2)) > t)
+                    continue;
+                size_t j = i + 2;
+                while (j + 1 < nv) {
+                    bool ok = true;
+                    for (size_t k = i + 1; k <= j && ok; ++k)
+                        ok = SegDist(vtx(k), vtx(i), vtx(j + 1)) <= t;
+                    if (!ok)
+                        break;
+                    ++j;
+                }
+                if (NumEdges() - (int)(j - i) + 1 < 3)
+                    break;
+                CZandroPEdge* keep = run[i]->Obj();
+                const CZandroPt end = vtx(j);
+                *keep = CZandroPEdge(keep->GetStart(), end, false, false, nullptr);
+                keep->SetMark();
+                for (size_t k = i + 1; k < j; ++k)
+                    DeleteEdge(run[k]);
+                found = any = true;
+            }
+            n = found ? nullptr : after;
+        }
+    }
+    if (any)
+        SetBBox();
+    return any;
+}
+
+bool CZandroPEdgeList::Unsegment(int m, int t)
+{
+    (void)m;
+    if (NumEdges() < 3)
+        return false;
+    LN* longest = nullptr;
+    double best = -1.0;
+    for (LN* n = GetFirst(); n; n = GetNext(n)) {
+        const double l = n->Obj()->GetLength(false);
+        if (l > best) {
+            best = l;
+            longest = n;
+        }
+        if (l > t * 1000.0)
+            break;
+    }
+    if (longest)
+        m_Edges.SetHead(longest);
+    bool changed = UnsegmentSegs(t / 10);
+    changed = UnsegmentSegs(t) || changed;
+    changed = MergeColinearEdges(t) || changed;
+    if (changed)
+        SetBBox();
+    return changed;
+}
+
+void CZandroPEdgeList::SectorizeArcs(int d)
+{
+    if (d <= 0)
+        return;
+    for (LN* n = GetFirst(); n; n = GetNext(n)) {
+        CZandroPEdge* e = n->Obj();
+        if (!e->IsArc())
+            continue;
+        const double R = e->GetRadius();
+        if (R <= 0.0 || d >= 2.0 * R) {
+            *e = CZandroPEdge(e->GetStart(), e->GetEnd(), false, false, nullptr);
+            continue;
+        }
+        const double a = 2.0 * std::acos((R - d) / R) * 180.0 / kZandroPi;
+        const CZandroPt c = *e->GetCenter(), S = e->GetStart(), E = e->GetEnd();
+        const bool cw = e->IsCW();
+        const double sweep = e->Sweep();
+        CZandroPt prev = S;
+        LN* before = m_Edges.GetPrev(n);
+        for (double k = a; k < sweep; k += a) {
+            const CZandroPt next = S.Rotate(c, k, cw);
+            if (!next.IsAt(prev)) {
+                before = m_Edges.Insert(new CZandroPEdge(prev, next, false, false, nullptr), before);
+                prev = next;
+            }
+        }
+        *e = CZandroPEdge(prev, E, false, false, nullptr);
+    }
+    SetBBox();
+}
+
+CZandroPEdgeList* CZandroPEdgeList::CopyAndSectorizeArcs(const CZandroPt& offset, int d) const
+{
+    CZandroPEdgeList* c = Copy(offset);
+    c->SectorizeArcs(d);
+    return c;
+}
+
+bool CZandroPEdgeList::RemoveArcs(int r, int t)
+{
+    LN* n = GetFirst();
+    long long guard = 4LL * NumEdges() + 16;
+    while (n && --guard > 0) {
+        CZandroPEdge* e = n->Obj();
+        if (!e->IsArc() || std::abs(ZRound(e->GetRadius()) - r) >= t) {
+            n = GetNext(n);
+            continue;
+        }
+        if (e->Sweep() > 170.0)
+            return false;
+        LN* nextNode = GetNext(n) ? GetNext(n) : GetFirst();
+        LN* prevNode = m_Edges.GetPrev(n) ? m_Edges.GetPrev(n) : GetLast();
+        CZandroPEdge* nx = nextNode->Obj();
+        if (nx == e)
+            return false;
+        if (nx->IsArc()) {
+            if (nx->IsCW() != e->IsCW() || std::abs(ZRound(nx->GetRadius()) - r) > t || e->Sweep() + nx->Sweep() > 170.0)
+                return false;
+            e->ResetEnd(nx->GetEnd());
+            DeleteEdge(nextNode);
+            continue;
+        }
+        CZandroPEdge* pv = prevNode->Obj();
+        if (pv->IsArc())
+            return false;
+        CZandroPt x1, x2;
+        if (LineXLine(pv->GetStart(), pv->GetEnd(), nx->GetStart(), nx->GetEnd(), x1, x2) != 1)
+            return false;
+        pv->ResetEnd(x1);
+        nx->ResetStart(x1);
+        LN* after = GetNext(n);
+        const bool first = n == GetFirst();
+        DeleteEdge(n);
+        n = first ? GetFirst() : after;
+    }
+    SetBBox();
+    return true;
+}
+
+bool CZandroPEdgeList::GetRectInfo(CZandroPt& centre, int& width, int& height, double& angle) const
+{
+    if (NumEdges() != 4)
+        return false;
+    CZandroPt p[4];
+    int i = 0;
+    for (LN* n = GetFirst(); n; n = GetNext(n)) {
+        if (n->Obj()->IsArc())
+            return false;
+        p[i++] = n->Obj()->GetStart();
+    }
+    if (std::abs(p[2].Dist(p[3]) - p[0].Dist(p[1])) > 10 || std::abs(p[3].Dist(p[0]) - p[1].Dist(p[2])) > 10)
+        return false;
+    auto diff = [](double a, double b) {
+        double d = std::fabs(a - b);
+        return std::min(d, 180.0 - d);
+    };
+    const double d01 = Dir180(p[0], p[1]), d12 = Dir180(p[1], p[2]), d23 = Dir180(p[2], p[3]), d30 = Dir180(p[3], p[0]);
+    if (diff(d01, d23) > 1.0 || diff(d12, d30) > 1.0 || std::fabs(diff(d01, d12) - 90.0) > 1.0)
+        return false;
+    centre = CZandroPt(ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5), ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5));
+    width = p[0].Dist(p[1]);
+    height = p[1].Dist(p[2]);
+    angle = d01;
+    return true;
+}
+
+CZandroPEdgeList* CZandroPEdgeList::RemoveSelfIntersectingLoop()
+{
+    if (NumEdges() < 3)
+        return nullptr;
+    for (LN* a = GetFirst(); a; a = GetNext(a))
+        for (LN* b = GetNext(a); b; b = GetNext(b))
+            if (Within(a->Obj()->GetStart(), b->Obj()->GetStart(), 2)) {
+                CZandroPEdgeList* loop = new CZandroPEdgeList;
+                for (LN* n = a; n != b;) {
+                    LN* next = GetNext(n);
+                    const bool head = n == GetFirst();
+                    m_Edges.Remove(n);
+                    if (head && next)
+                        m_Edges.SetHead(next);
+                    loop->m_Edges.Add(n);
+                    n = next;
+                }
+                SetBBox();
+                loop->SetBBox();
+                return loop;
+            }
+    return nullptr;
+}

@@ -1,0 +1,104 @@
+// Contour clean-up: degenerate edges, spikes, colinear runs, circles, chords and rectangles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "libs/polygon/ZandroPEdgeList.h"
+
+namespace {
+std::unique_ptr<CZandroPEdgeList> Through(std::vector<CZandroPt> pts)
+{
+    return std::make_unique<CZandroPEdgeList>(pts.data(), (int)pts.size());
+}
+}   // namespace
+
+TEST(ZandroCleanUp, CleanDropsShortEdgesAndSpikes)
+{
+    auto c10 = Through({{0, 0}, {1000, 0}, {1000, 10}, {1000, 1000}, {0, 1000}});
+    c10->Clean();
+    EXPECT_EQ(c10->NumEdges(), 4);
+    auto c11 = Through({{0, 0}, {1000, 0}, {1011, 0}, {1011, 1000}, {0, 1000}});
+    c11->Clean();
+    EXPECT_EQ(c11->NumEdges(), 5);   // an edge of 11 units stays
+    auto spike = Through({{0, 0}, {500, 0}, {500, 500}, {500, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+    spike->Clean();
+    EXPECT_EQ(spike->NumEdges(), 5);
+    EXPECT_NEAR(spike->Area(), 1000000.0, 1.0);
+    auto flat = Through({{0, 0}, {1000, 0}, {500, 15}});
+    flat->Clean();
+    EXPECT_TRUE(flat->IsEmpty());
+}
+
+TEST(ZandroCleanUp, MergeColinearAndUnsegment)
+{
+    auto c = Through({{0, 0}, {300, 0}, {600, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+    EXPECT_TRUE(c->MergeColinearEdges(2));
+    EXPECT_EQ(c->NumEdges(), 4);
+
+    std::vector<CZandroPt> pts;
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < 10; ++k) {
+            const int s = k * 1000;
+            pts.push_back(side == 0 ? CZandroPt(s, 0) : side == 1 ? CZandroPt(10000, s)
+                          : side == 2 ? CZandroPt(10000 - s, 10000) : CZandroPt(0, 10000 - s));
+        }
+    auto sq = Through(pts);
+    EXPECT_TRUE(sq->Unsegment(5, 10));
+    EXPECT_EQ(sq->NumEdges(), 4);
+    EXPECT_NEAR(sq->Area(), 1e8, 1.0);
+}
+
+TEST(ZandroCleanUp, CircleOfArcsBecomesTwoHalves)
+{
+    CZandroPEdgeList c;
+    const CZandroPt ctr(0, 0);
+    CZandroPt prev(10000, 0);
+    for (int k = 1; k <= 36; ++k) {
+        const CZandroPt next = CZandroPt(10000, 0).Rotate(ctr, k * 10.0, false);
+        if (k == 1)
+            c.Add1stEdge(prev, next, true, false, &ctr);
+        else if (k == 36)
+            c.AddLastEdge(true, false, &ctr);
+        else
+            c.AddEdge(next, true, false, &ctr);
+        prev = next;
+    }
+    c.MergeColinearEdges(10);
+    ASSERT_EQ(c.NumEdges(), 2);
+    EXPECT_TRUE(c.GetFirstEdge()->IsArc());
+}
+
+TEST(ZandroCleanUp, SectorizeHalfCircle)
+{
+    CZandroPEdgeList c;
+    const CZandroPt ctr(0, 0);
+    c.Add1stEdge(CZandroPt(10000, 0), CZandroPt(-10000, 0), true, false, &ctr);
+    c.AddLastEdge(false, false, nullptr);
+    c.SectorizeArcs(10);
+    EXPECT_EQ(c.NumEdges(), 36 + 1);
+    for (auto* n = c.GetFirst(); n; n = c.GetNext(n))
+        EXPECT_FALSE(n->Obj()->IsArc());
+}
+
+TEST(ZandroCleanUp, RectangleRecognitionAndLoops)
+{
+    auto r = Through({{0, 0}, {2000, 0}, {2000, 1000}, {0, 1000}});
+    CZandroPt c;
+    int w = 0, h = 0;
+    double a = 0;
+    ASSERT_TRUE(r->GetRectInfo(c, w, h, a));
+    EXPECT_EQ(w, 2000);
+    EXPECT_EQ(h, 1000);
+    EXPECT_TRUE(c.IsAt(1000, 500));
+    const double s = 1000.0 * std::sqrt(3.0) / 2.0;
+    auto rhombus = Through({{0, 0}, {1000, 0}, {1500, (int)s}, {500, (int)s}});
+    EXPECT_FALSE(rhombus->GetRectInfo(c, w, h, a));
+
+    // A figure eight touching itself at (1000, 500) comes apart into two loops.
+    auto eight = Through({{0, 0}, {1000, 500}, {2000, 0}, {2000, 1000}, {1000, 500}, {0, 1000}});
+    std::unique_ptr<CZandroPEdgeList> loop(eight->RemoveSelfIntersectingLoop());
+    ASSERT_TRUE(loop);
+    EXPECT_EQ(loop->NumEdges() + eight->NumEdges(), 6);
+}
