@@ -84,10 +84,12 @@ void LogMessage(LOGENTRYTYPE type, std::string_view text)
         WriteStderr(type, line);
 }
 
-void LogAssume(const char* file, int line)
+namespace {
+
+// "<what> <file>, line <n>." as an error line, the file without its folder.
+void LogSourcePlace(const char* what, const char* file, int line)
 {
-    State().assumeCount++;
-    std::string text = "Internal check failed in ";
+    std::string text = what;
     text += BaseName(file);
     text += ", line ";
     text += std::to_string(line);
@@ -95,15 +97,18 @@ void LogAssume(const char* file, int line)
     LogMessage(LOG_ERROR, text);
 }
 
+}  // namespace
+
+void LogAssume(const char* file, int line)
+{
+    State().assumeCount++;
+    LogSourcePlace("Internal check failed in ", file, line);
+}
+
 void LogError(const char* file, int line)
 {
     State().errorCount++;
-    std::string text = "Invalid call in ";
-    text += BaseName(file);
-    text += ", line ";
-    text += std::to_string(line);
-    text += ".";
-    LogMessage(LOG_ERROR, text);
+    LogSourcePlace("Invalid call in ", file, line);
 }
 
 long GetLogAssumeCount() { return State().assumeCount.load(); }
