@@ -363,7 +363,6 @@ bool CApDonut::BuildGraphic() {
 bool CApThermal::BuildGraphic() {
     FreeGraphic();
     if (m_spokeCount < 0 || m_spokeCount > kMaxSpokes) return false;
-    CGraphic* g = nullptr;
     try {
         switch (m_style) {
         case ApThermalRound:
@@ -383,7 +382,6 @@ bool CApThermal::BuildGraphic() {
         ReportMemoryFailure();
         FreeGraphic();
     }
-    (void)g;
     TurnAndMirrorGraphic();
     return m_graphic != nullptr;
 }
