@@ -226,6 +226,16 @@ int CApertureList::DefineFromGerber(int d, int shape, std::string_view name, CGr
 
   bool found = false;
   if (merge && !keep && target >= 0 && target < kDCodeCount) {
+    // A matching user D-code, else a free one.
+    auto matchingOrFree = [&] {
+      int m = FindMatching(shape, graphic, kFirstUserDCode, m_lastDCode);
+      if (m >= 0) {
+        target = m;
+        found = true;
+      } else {
+        target = GetFreeDCode();
+      }
+    };
     CAperture* at = m_table[target];
     bool occupied = at && (at->GetShapeType() != ApShapeUndef || at->GetUseCount() > 0);
     if (occupied) {
@@ -234,25 +244,12 @@ int CApertureList::DefineFromGerber(int d, int shape, std::string_view name, CGr
         stays = at->MatchesGraphic(ApShapeCustom, &graphic);
       else
         stays = FindMatching(shape, graphic, target, target) == target;
-      if (stays) {
+      if (stays)
         found = true;
-      } else {
-        int m = FindMatching(shape, graphic, kFirstUserDCode, m_lastDCode);
-        if (m >= 0) {
-          target = m;
-          found = true;
-        } else {
-          target = GetFreeDCode();
-        }
-      }
+      else
+        matchingOrFree();
     } else if (d >= kFirstHiddenDCode || target < kFirstUserDCode || target > kLastUserDCode) {
-      int m = FindMatching(shape, graphic, kFirstUserDCode, m_lastDCode);
-      if (m >= 0) {
-        target = m;
-        found = true;
-      } else {
-        target = GetFreeDCode();
-      }
+      matchingOrFree();
     }
     if (found && shape == ApShapeCustom) {
       CAperture* ap = m_table[target];
