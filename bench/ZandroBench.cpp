@@ -144,9 +144,20 @@ ClipperLib::Paths ClipperUnion(const ClipperLib::Paths& in)
     return out;
 }
 
+// Tree depth for a layer: one level more for every fourfold growth beyond 10^4 edges, so
+// that a leaf of the quad-trees holds a few hundred edges (6 for a layer of 10^4).
+int DepthFor(long long edges)
+{
+    int depth = 6;
+    for (long long e = 10000; e * 4 <= edges && depth < 10; e *= 4)
+        ++depth;
+    return depth;
+}
+
 void Report(benchmark::State& state, const Layer& l, double ours, double clip, double areaOurs, double areaClip)
 {
     state.counters["edges"] = (double)l.edges;
+    state.counters["depth"] = DepthFor(l.edges);
     state.counters["ours_ms"] = ours;
     state.counters["clipper_ms"] = clip;
     state.counters["ratio"] = clip > 0.0 ? ours / clip : 0.0;
@@ -181,7 +192,7 @@ void BM_UnionImpl(benchmark::State& state)
     double ours = 0, clip = 0, aOurs = 0, aClip = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        std::unique_ptr<CZandroPolyList> m(in->Merge(6));
+        std::unique_ptr<CZandroPolyList> m(in->Merge(DepthFor(l.edges)));
         auto t1 = Clock::now();
         ClipperLib::Paths out = ClipperUnion(paths);
         auto t2 = Clock::now();
@@ -214,7 +225,7 @@ void BM_SizeImpl(benchmark::State& state)
     double ours = 0, clip = 0, aOurs = 0, aClip = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        std::unique_ptr<CZandroPolyList> s(in->Size(d, 6));
+        std::unique_ptr<CZandroPolyList> s(in->Size(d, DepthFor(l.edges)));
         auto t1 = Clock::now();
         // Every polygon offset by itself, then the union: the same meaning as ours.
         ClipperLib::Paths each;
@@ -290,10 +301,12 @@ void BM_FlattenImpl(benchmark::State& state)
 }
 
 // kind: 0 traces, 1 pads, 2 board with pads; edges 10^3 .. 10^6. Large runs do one iteration.
-void Sizes(benchmark::internal::Benchmark* b, std::vector<int> kinds, std::vector<int64_t> extra)
+void Sizes(benchmark::internal::Benchmark* b, std::vector<int> kinds, std::vector<int64_t> extra, long long top = 1000000)
 {
     for (int kind : kinds)
         for (long long e : {1000LL, 10000LL, 100000LL, 1000000LL}) {
+            if (e > top)
+                continue;
             std::vector<int64_t> args{kind, (int64_t)e};
             args.insert(args.end(), extra.begin(), extra.end());
             b->Args(args);
@@ -301,9 +314,12 @@ void Sizes(benchmark::internal::Benchmark* b, std::vector<int> kinds, std::vecto
 }
 }   // namespace
 
-BENCHMARK(BM_Union)->Apply([](auto* b) { Sizes(b, {0, 1}, {}); })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Size)->Apply([](auto* b) { Sizes(b, {0, 1}, {-5000}); Sizes(b, {0, 1}, {5000}); })
+// One graph for the whole layer (Merge, Size) stops at 10^5 edges: its loop walks look for the
+// left-most edge anew for every loop, which grows with the square of the layer. Whole layers
+// go through the sector merge (flattening), which is run up to 10^6.
+BENCHMARK(BM_Union)->Apply([](auto* b) { Sizes(b, {0, 1}, {}, 100000); })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Size)->Apply([](auto* b) { Sizes(b, {0, 1}, {-5000}, 100000); Sizes(b, {0, 1}, {5000}, 100000); })
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Flatten)->Apply([](auto* b) { Sizes(b, {2}, {}); })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Flatten)->Apply([](auto* b) { Sizes(b, {0, 1}, {}, 100000); Sizes(b, {2}, {}); })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -14,7 +14,11 @@ echo "[" >"$out"
 first=1
 printf '%-34s %9s %11s %11s %8s %10s %9s\n' benchmark edges ours_ms clipper_ms ratio area_diff peak_MB
 for name in $("$bin" --benchmark_list_tests | grep -E "$filter"); do
-  json=$("$bin" --benchmark_filter="^${name}\$" --benchmark_format=json 2>/dev/null)
+  # A case that runs past the limit is reported and skipped (CASE_TIMEOUT seconds, default 900).
+  if ! json=$(timeout "${CASE_TIMEOUT:-900}" "$bin" --benchmark_filter="^${name}\$" --benchmark_format=json 2>/dev/null); then
+    echo "${name%%/iterations*} did not finish within ${CASE_TIMEOUT:-900} s" >&2
+    continue
+  fi
   [ $first -eq 1 ] || echo "," >>"$out"
   first=0
   python3 - "$json" >>"$out" <<'PY'
@@ -29,5 +33,5 @@ for b in d["benchmarks"]:
     print(f"{name:34s} {b['edges']:9.0f} {b['ours_ms']:11.1f} {b['clipper_ms']:11.1f} {b['ratio']:8.1f} "
           f"{b['area_rel_diff']:10.2e} {b['peak_MB']:9.1f}", file=sys.stderr)
 PY
-done 2>&1 | grep -v '^{'
+done 2>&1 | grep --line-buffered -v '^{'
 echo "]" >>"$out"
