@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "apertures/ApMacro.h"
@@ -60,6 +61,15 @@ bool AngleWithin(double a, double start, double sweep) {
   d = std::fmod(d, twoPi);
   if (d < 0) d += twoPi;
   return d <= std::fabs(sweep) + 1e-12;
+}
+
+// Changes a graphic by way of its macro form: the macro is changed by op and evaluated back into it.
+template <class F>
+void RedrawThroughMacro(CGraphic& g, F&& op) {
+  std::unique_ptr<tagAPMACRO> m(g.ToMacro());
+  g.Clear();
+  op(m.get());
+  m->Evaluate(g, nullptr, false);
 }
 
 }  // namespace
@@ -476,27 +486,15 @@ void CGraphic::Offset(int dx, int dy) {
 }
 
 void CGraphic::Mirror(int axis) {
-  tagAPMACRO* m = ToMacro();
-  Clear();
-  m->Mirror(axis);
-  m->Evaluate(*this, nullptr, false);
-  delete m;
+  RedrawThroughMacro(*this, [&](tagAPMACRO* m) { m->Mirror(axis); });
 }
 
 void CGraphic::Rotate(int thousandths) {
-  tagAPMACRO* m = ToMacro();
-  Clear();
-  m->Rotate(thousandths);
-  m->Evaluate(*this, nullptr, false);
-  delete m;
+  RedrawThroughMacro(*this, [&](tagAPMACRO* m) { m->Rotate(thousandths); });
 }
 
 void CGraphic::Scale(double fx, double fy) {
-  tagAPMACRO* m = ToMacro();
-  Clear();
-  m->Scale(fx);
-  m->Evaluate(*this, nullptr, false);
-  delete m;
+  RedrawThroughMacro(*this, [&](tagAPMACRO* m) { m->Scale(fx); });
   if (fx != fy) apsvc::Log("Independent X/Y scaling not allowed for Custom apertures.", apsvc::LogWarning);
 }
 
