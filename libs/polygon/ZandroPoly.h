@@ -115,6 +115,13 @@ public:
     CZandroPoly* Scale(const CZandroPt& amount) const;
     TZandroList<CZandroPEdge*>* FillHoriz(int pitch, int minGap, CZandroEdgeTree* tree, bool aligned) const;
     CZandroPt GetPtIn() const;
+    CZandroPt GetMidPtIn() const;
+    CZandroPolyList* BuildPanelPoly(const CZandroPt& p1, const CZandroPt& p2) const;
+    void Find2ndGap(const CZandroPoly& o, const CZandroPt& a, const CZandroPt& b, CZandroPt& out1, CZandroPt& out2) const;
+
+    // ---- shape tests against the copper around a gap region
+    bool ValidAcidTrap(double ratio, double maxAngle, const CZandroPoly& copper);
+    bool ValidSliver(const CZandroPoly& copper);
 
     // ---- transforms in place
     void Move(const CZandroPt& p);
@@ -317,6 +324,9 @@ public:
     double DDist(const CZandroPoly& q, CZandroPt& onThis, CZandroPt& onQ, CZandroPoly** pThis) const;
     int Dist(const CZandroPt& p, CZandroPt& out, CZandroPoly** poly) const { return Clamp(DDist(p, out, poly)); }
     int Dist(const CZandroPolyList& o, CZandroPt& onThis, CZandroPt& onOther) const { return Clamp(DDist(o, onThis, onOther)); }
+    double DDistEdge2Edge(const CZandroPolyList& o, CZandroPoly** pThis, CZandroPt& onThis, CZandroPoly** pOther,
+                          CZandroPt& onOther) const;
+    double DDistEdge2Edge(const CZandroPoly& q, CZandroPt& onQ, CZandroPoly** pThis, CZandroPt& onThis) const;
     bool IsCloserThan(const CZandroPolyList& o, int d) const;
     bool IsCloserThan(const CZandroPoly& q, int d) const;
     bool WithinDistance(const CZandroPt& p, double d) const;

@@ -482,3 +482,45 @@ void CZandroPolyList::MergeColinearEdges(int tol)
     for (PN* n = GetFirst(); n; n = GetNext(n))
         n->Obj()->MergeColinearEdges(tol);
 }
+
+double CZandroPolyList::DDistEdge2Edge(const CZandroPolyList& o, CZandroPoly** pThis, CZandroPt& onThis,
+                                       CZandroPoly** pOther, CZandroPt& onOther) const
+{
+    double best = kNoDist;
+    for (PN* qn = o.GetFirst(); qn; qn = o.GetNext(qn))
+        for (PN* pn = GetFirst(); pn; pn = GetNext(pn)) {
+            CZandroPt p, q;
+            const double d = pn->Obj()->DDistEdge2Edge(*qn->Obj(), q, p);
+            if (std::fabs(d) < std::fabs(best)) {
+                best = d;
+                if (pThis)
+                    *pThis = pn->Obj();
+                if (pOther)
+                    *pOther = qn->Obj();
+                onThis = p;
+                onOther = q;
+                if (std::fabs(d) <= kZandroEps)
+                    return 0.0;
+            }
+        }
+    return best;
+}
+
+double CZandroPolyList::DDistEdge2Edge(const CZandroPoly& q, CZandroPt& onQ, CZandroPoly** pThis, CZandroPt& onThis) const
+{
+    double best = kNoDist;
+    for (PN* pn = GetFirst(); pn; pn = GetNext(pn)) {
+        CZandroPt a, b;
+        const double d = pn->Obj()->DDistEdge2Edge(q, a, b);
+        if (std::fabs(d) < std::fabs(best)) {
+            best = d;
+            onQ = a;
+            onThis = b;
+            if (pThis)
+                *pThis = pn->Obj();
+            if (std::fabs(d) <= kZandroEps)
+                return 0.0;
+        }
+    }
+    return best;
+}

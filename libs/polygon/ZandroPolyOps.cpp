@@ -713,3 +713,231 @@ bool CZandroPoly::GetRectInfo(CZandroPt& centre, int& width, int& height, double
 {
     return m_pOutline && !HasVoids() && m_pOutline->GetRectInfo(centre, width, height, angle);
 }
+
+// ---------------------------------------------------------------- points inside, panel shape, gaps
+
+CZandroPt CZandroPoly::GetMidPtIn() const
+{
+    if (!m_pOutline || m_pOutline->IsEmpty())
+        return CZandroPt(0, 0);
+    CZandroRect box = m_pOutline->BBox();
+    box.Expand(200);
+    CZandroNodeTree nodes(2, box, nullptr, nullptr);
+    CZandroEdgeTree edges(2, box, nullptr, &nodes);
+    nodes.AddEdgeTreePtr(&edges);
+    const_cast<CZandroPoly*>(this)->AddEdgesNoFracture(&edges);
+    const CZandroRect b = m_pOutline->BBox();
+    const int y = ZTrunc(((double)b.minY + b.maxY) * 0.5);
+    CZandroNode* a = nodes.FindOrCreateTol(CZandroDPt((double)b.minX - 100, (double)y));
+    CZandroNode* z = nodes.FindOrCreateTol(CZandroDPt((double)b.maxX + 100, (double)y));
+    if (!a || !z || a == z)
+        return GetPtIn();
+    // The scan edge joins the scratch graph, which frees it.
+    TZandroList<CZandroPt*> pts;
+    edges.CreateScanList(new CZandroEdge(a, z), &pts);
+    CZandroPt best;
+    int bestLen = -1;
+    for (auto* n = pts.GetStart(); n; n = pts.GetNext(n)) {
+        auto* m = pts.GetNext(n);
+        if (!m)
+            break;
+        const int len = ZRound(n->Obj()->DDist(*m->Obj()));
+        if (len > bestLen) {
+            bestLen = len;
+            best = n->Obj()->MidPt(*m->Obj());
+        }
+        n = m;
+    }
+    while (CZandroPt* p = pts.PopObj())
+        delete p;
+    return bestLen < 0 ? GetPtIn() : best;
+}
+
+CZandroPolyList* CZandroPoly::BuildPanelPoly(const CZandroPt& p1, const CZandroPt& p2) const
+{
+    if (!m_pOutline || m_pOutline->IsEmpty())
+        return new CZandroPolyList;
+    if (std::llabs((long long)p1.x - p2.x) <= 2 && std::llabs((long long)p1.y - p2.y) <= 2) {
+        CZandroPolyList* l = new CZandroPolyList;
+        l->Add(Copy(p1));
+        return l;
+    }
+    CZandroPolyList tmp;
+    CZandroPoly* A = Copy(p1);
+    CZandroPoly* B = Copy(p2);
+    A->SetNeg(false);
+    B->SetNeg(false);
+    tmp.Add(A);
+    tmp.Add(B);
+    const CZandroRect box = m_pOutline->BBox();
+    const int L = std::max(box.Width(), box.Height());
+    const CZandroPt E1 = ProjEndPt(p2, p1, L), E2 = ProjEndPt(p1, p2, L);
+    const CZandroPt Q1 = E1.Rotate(p1, 90.0, true), Q3 = E1.Rotate(p1, 90.0, false);
+    const CZandroPt Q2 = E2.Rotate(p2, 90.0, false), Q4 = E2.Rotate(p2, 90.0, true);
+    CZandroPt a1, b1, a2, b2, on;
+    A->GetOutline()->DDist(Q1, Q2, a1, on);
+    B->GetOutline()->DDist(Q1, Q2, b1, on);
+    B->GetOutline()->DDist(Q3, Q4, b2, on);
+    A->GetOutline()->DDist(Q3, Q4, a2, on);
+    const CZandroPt quad[4] = {a1, b1, b2, a2};
+    CZandroPEdgeList* c = new CZandroPEdgeList(quad, 4);
+    if (c->IsCW())
+        c->Reverse();
+    if (c->IsBad())
+        delete c;
+    else
+        tmp.Add(new CZandroPoly(c, false));
+    return tmp.Merge(3);
+}
+
+void CZandroPoly::Find2ndGap(const CZandroPoly& o, const CZandroPt& a, const CZandroPt& b, CZandroPt& out1,
+                             CZandroPt& out2) const
+{
+    if (!m_pOutline || !o.m_pOutline)
+        return;
+    const CZandroPt M = a.MidPt(b);
+    const CZandroPt O(0, 0);
+    const CZandroPt X = ProjEndPt(O, M, 3.0 * M.DDist());
+    double best = DBL_MAX;
+    bool have = false;
+    for (auto* n = m_pOutline->GetStart(); n; n = m_pOutline->GetNext(n)) {
+        const CZandroPt& V = n->Obj()->GetStart();
+        CZandroPt C;
+        const double dv = o.m_pOutline->ClosestVtx(V, C);
+        const bool near = have && std::fabs(dv - best) <= 10.0;
+        if (!(dv < best || near))
+            continue;
+        CZandroPt x1, x2;
+        if (SegXSeg(V, C, O, X, x1, x2) != 0)
+            continue;
+        if (near) {
+            if (V.DDistSq() > out1.DDistSq()) {
+                out1 = V;
+                out2 = C;
+            }
+        } else {
+            out1 = V;
+            out2 = C;
+            best = dv;
+            have = true;
+        }
+    }
+}
+
+namespace {
+// The first run of unmarked edges: its first and last nodes; false when every edge is marked
+// or none is.
+template <class LNT>
+bool UnmarkedRun(CZandroPEdgeList& c, LNT*& first, LNT*& last)
+{
+    bool anyMarked = false, anyUnmarked = false;
+    for (auto* n = c.GetFirst(); n; n = c.GetNext(n))
+        (n->Obj()->GetMark() ? anyMarked : anyUnmarked) = true;
+    if (!anyMarked || !anyUnmarked)
+        return false;
+    auto next = [&](LNT* n) { return c.GetNext(n) ? c.GetNext(n) : c.GetFirst(); };
+    auto prev = [&](LNT* n) { return c.GetPrev(n) ? c.GetPrev(n) : c.GetLast(); };
+    first = c.GetFirst();
+    if (first->Obj()->GetMark()) {
+        while (first->Obj()->GetMark())
+            first = next(first);
+    } else {
+        while (!prev(first)->Obj()->GetMark())
+            first = prev(first);
+    }
+    last = first;
+    while (!next(last)->Obj()->GetMark())
+        last = next(last);
+    return true;
+}
+}   // namespace
+
+bool CZandroPoly::ValidAcidTrap(double ratio, double maxAngle, const CZandroPoly& copper)
+{
+    if (!m_pOutline || m_pOutline->IsEmpty() || ratio <= 0.0)
+        return false;
+    MarkCommonEdges(copper, 10);
+    CZandroPEdgeList& c = *m_pOutline;
+    using LN = CZandroPEdgeList::LN;
+    auto next = [&](LN* n) { return c.GetNext(n) ? c.GetNext(n) : c.GetFirst(); };
+    if (c.NumEdges() == 3) {
+        LN* open = nullptr;
+        int unmarked = 0;
+        for (LN* n = c.GetFirst(); n; n = c.GetNext(n))
+            if (!n->Obj()->GetMark()) {
+                open = n;
+                ++unmarked;
+            }
+        if (unmarked != 1)
+            return false;
+        const CZandroPt apex = next(open)->Obj()->GetEnd();
+        const double sweep = (open->Obj()->GetStart() - apex).Sweep(open->Obj()->GetEnd() - apex, false);
+        const double interior = std::min(sweep, 360.0 - sweep);
+        return interior <= maxAngle + 0.5;
+    }
+    LN *first = nullptr, *last = nullptr;
+    if (!UnmarkedRun(c, first, last))
+        return false;
+    // A second opening: an unmarked edge between the run's end and its start.
+    for (LN* n = next(last); n != first; n = next(n))
+        if (!n->Obj()->GetMark())
+            return false;
+    const CZandroPt m1 = first->Obj()->GetStart(), m2 = last->Obj()->GetEnd();
+    const double limit = m1.DDist(m2) / ratio;
+    int seen = 0;
+    for (LN* n = next(last); n != first; n = next(n)) {
+        if (++seen == 1)
+            continue;
+        CZandroPt q;
+        if (PtDDSeg(n->Obj()->GetStart(), m1, m2, q) > limit)
+            return true;
+    }
+    return false;
+}
+
+bool CZandroPoly::ValidSliver(const CZandroPoly& copper)
+{
+    if (!m_pOutline || m_pOutline->IsEmpty())
+        return false;
+    MarkCommonEdges(copper, 10);
+    CZandroPEdgeList& c = *m_pOutline;
+    using LN = CZandroPEdgeList::LN;
+    auto next = [&](LN* n) { return c.GetNext(n) ? c.GetNext(n) : c.GetFirst(); };
+    LN *first = nullptr, *last = nullptr;
+    if (!UnmarkedRun(c, first, last))
+        return false;
+    for (LN* n = next(last); n != first; n = next(n))
+        if (!n->Obj()->GetMark())
+            return true;
+    const CZandroPt P1 = first->Obj()->GetStart(), P2 = last->Obj()->GetEnd();
+    int marked = 0;
+    for (LN* n = next(last); n != first; n = next(n))
+        ++marked;
+    double best = -1.0;
+    CZandroPt S;
+    if (marked > 1) {
+        int k = 0;
+        for (LN* n = next(last); n != first; n = next(n)) {
+            if (++k == 1)
+                continue;
+            const CZandroPt v = n->Obj()->GetStart();
+            const double sum = v.DDist(P1) + v.DDist(P2);
+            if (sum > best) {
+                best = sum;
+                S = v;
+            }
+        }
+        return (P1 - S).Sweep(P2 - S, false) < 40.0;
+    }
+    if (first == last)
+        return false;
+    for (LN* n = first; n != last; n = next(n)) {
+        const CZandroPt v = n->Obj()->GetEnd();
+        const double sum = v.DDist(P1) + v.DDist(P2);
+        if (sum > best) {
+            best = sum;
+            S = v;
+        }
+    }
+    return (P2 - S).Sweep(P1 - S, false) < 40.0;
+}

@@ -323,3 +323,43 @@ TEST(ZandroContainer, ListBasics)
     EXPECT_EQ(l.NumPolys(), 2);
     EXPECT_EQ(l.BBox().minX, 0);
 }
+
+namespace {
+// A triangle with its apex at the origin, sides of 10,000 along 0 and `angle` degrees; the copper
+// is a large block with the same wedge cut out (the wedge's two sides run along the copper).
+bool AcidTrap(double angle)
+{
+    const CZandroPt apex(0, 0), a(10000, 0);
+    const CZandroPt b = CZandroPt(10000, 0).Rotate(apex, angle, false);
+    const CZandroPt tri[3] = {apex, a, b};
+    CZandroPoly gap(tri, 3);
+    const CZandroPt cu[5] = {apex, b, CZandroPt(-20000, 20000), CZandroPt(-20000, -20000), a};
+    CZandroPEdgeList* outline = new CZandroPEdgeList(cu, 5);
+    if (outline->IsCW())
+        outline->Reverse();
+    CZandroPoly copper(outline, false);
+    return gap.ValidAcidTrap(2.0, 30.0, copper);
+}
+}   // namespace
+
+TEST(ZandroShapeTests, AcidTrapAngleLimit)
+{
+    EXPECT_TRUE(AcidTrap(30.0));
+    EXPECT_FALSE(AcidTrap(31.0));
+}
+
+TEST(ZandroShapeTests, PointsInsideAndPanelShape)
+{
+    // An L shape: its box centre lies outside, the scan line finds the longest run inside.
+    const CZandroPt pts[6] = {{0, 0}, {3000, 0}, {3000, 1000}, {1000, 1000}, {1000, 3000}, {0, 3000}};
+    CZandroPoly L(pts, 6);
+    const CZandroPt mid = L.GetMidPtIn();
+    EXPECT_TRUE(L.PointInPoly(&mid));
+    const CZandroPt in = L.GetPtIn();
+    EXPECT_TRUE(L.PointInPoly(&in));
+    CZandroPoly sq(CZandroRect(-500, -500, 500, 500));
+    std::unique_ptr<CZandroPolyList> swept(sq.BuildPanelPoly(CZandroPt(0, 0), CZandroPt(5000, 0)));
+    ASSERT_TRUE(swept);
+    ASSERT_EQ(swept->NumPolys(), 1);
+    EXPECT_NEAR(swept->Area(), 6000.0 * 1000.0, 1.0);
+}
