@@ -122,6 +122,11 @@ void CRectCorners::SetRoundedCornersWhere(bool shapeTakesThem, uint32_t mask, in
     ClampCornerSize(w, h);
 }
 
+void CAperture::SetRotationWithin(int angle, int period) {
+    m_rotation = NormMod(angle, period);
+    FreeGraphic();
+}
+
 // ---- Round ------------------------------------------------------------------------------------------------
 
 CApRound::CApRound(int diameter, int type, int, bool) : CAperture(type, diameter, diameter, 0, false) {}
@@ -144,10 +149,7 @@ void CApRound::ComputeMaxSpan() { m_maxSpan = m_width; }
 
 CApSquare::CApSquare(int side, int type, int rotation, bool mirror) : CAperture(type, side, side, rotation, mirror) {}
 ApShapeType CApSquare::GetShapeType() const { return ApShapeSquare; }
-void CApSquare::SetRotation(int angle) {
-    m_rotation = NormMod(angle, 90000);
-    FreeGraphic();
-}
+void CApSquare::SetRotation(int angle) { SetRotationWithin(angle, 90000); }
 bool CApSquare::RotationChangesShape(int a) const { return NormMod(a, 90000) != 0; }
 bool CApSquare::IsSameOrientation(const CAperture& o) const { return SameMod(m_rotation, o.GetRotation(), 90000); }
 void CApSquare::Mirror(int axis) {
@@ -289,10 +291,7 @@ ApShapeType CApOctagon::GetShapeType() const { return ApShapeOctagon; }
 bool CApOctagon::IsEqual(const CAperture& other) const {
     return BaseEqual(other) && ApertureEqualWithin(m_inset, static_cast<const CApOctagon&>(other).m_inset);
 }
-void CApOctagon::SetRotation(int angle) {
-    m_rotation = NormMod(angle, m_regular ? 45000 : 360000);
-    FreeGraphic();
-}
+void CApOctagon::SetRotation(int angle) { SetRotationWithin(angle, m_regular ? 45000 : 360000); }
 bool CApOctagon::RotationChangesShape(int a) const { return NormMod(a, m_regular ? 45000 : 180000) != 0; }
 bool CApOctagon::IsSameOrientation(const CAperture& o) const {
     if (m_regular) return SameMod(m_rotation, o.GetRotation(), 45000);
@@ -671,10 +670,7 @@ void CApDonut::ComputeMaxSpan() {
 CApDiamond::CApDiamond(int width, int height, int type, int rotation, bool mirror)
     : CAperture(type, width, height, rotation, mirror) {}
 ApShapeType CApDiamond::GetShapeType() const { return ApShapeDiamond; }
-void CApDiamond::SetRotation(int angle) {
-    m_rotation = NormMod(angle, 180000);
-    FreeGraphic();
-}
+void CApDiamond::SetRotation(int angle) { SetRotationWithin(angle, 180000); }
 bool CApDiamond::RotationChangesShape(int a) const { return NormMod(a, 180000) != 0; }
 bool CApDiamond::IsSameOrientation(const CAperture& o) const { return SameMod(m_rotation, o.GetRotation(), 180000); }
 void CApDiamond::Mirror(int axis) {
@@ -699,10 +695,7 @@ ApShapeType CApHexagon::GetShapeType() const { return ApShapeHexagon; }
 bool CApHexagon::IsEqual(const CAperture& other) const {
     return BaseEqual(other) && ApertureEqualWithin(m_inset, static_cast<const CApHexagon&>(other).m_inset);
 }
-void CApHexagon::SetRotation(int angle) {
-    m_rotation = NormMod(angle, m_regular ? 60000 : 180000);
-    FreeGraphic();
-}
+void CApHexagon::SetRotation(int angle) { SetRotationWithin(angle, m_regular ? 60000 : 180000); }
 bool CApHexagon::RotationChangesShape(int a) const { return NormMod(a, m_regular ? 60000 : 180000) != 0; }
 bool CApHexagon::IsSameOrientation(const CAperture& o) const {
     if (m_regular && o.GetShapeType() == ApShapeHexagon && static_cast<const CApHexagon&>(o).m_regular)
@@ -729,10 +722,7 @@ ApShapeType CApButterFly::GetShapeType() const { return ApShapeButterFly; }
 bool CApButterFly::IsEqual(const CAperture& other) const {
     return BaseEqual(other) && m_style == static_cast<const CApButterFly&>(other).m_style;
 }
-void CApButterFly::SetRotation(int angle) {
-    m_rotation = NormMod(angle, 180000);
-    FreeGraphic();
-}
+void CApButterFly::SetRotation(int angle) { SetRotationWithin(angle, 180000); }
 bool CApButterFly::RotationChangesShape(int a) const { return NormMod(a, 180000) != 0; }
 bool CApButterFly::IsSameOrientation(const CAperture& o) const { return SameMod(m_rotation, o.GetRotation(), 180000); }
 void CApButterFly::Mirror(int axis) {
@@ -758,10 +748,7 @@ void CApButterFly::ComputeMaxSpan() { m_maxSpan = m_style != 0 ? Span(m_width, m
 CApTriangle::CApTriangle(int width, int height, int type, int rotation, bool mirror)
     : CAperture(type, width, height, rotation, mirror) {}
 ApShapeType CApTriangle::GetShapeType() const { return ApShapeTriangle; }
-void CApTriangle::SetRotation(int angle) {
-    m_rotation = NormMod(angle, 360000);
-    FreeGraphic();
-}
+void CApTriangle::SetRotation(int angle) { SetRotationWithin(angle, 360000); }
 bool CApTriangle::RotationChangesShape(int) const { return true; }
 bool CApTriangle::IsSameOrientation(const CAperture& o) const { return m_rotation == o.GetRotation(); }
 void CApTriangle::Mirror(int axis) {
@@ -785,10 +772,7 @@ void CApTriangle::ComputeMaxSpan() { m_maxSpan = Span(m_width / 2, m_height); }
 CApBullet::CApBullet(int width, int height, int type, int rotation, bool mirror)
     : CAperture(type, width, height, rotation, mirror) {}
 ApShapeType CApBullet::GetShapeType() const { return ApShapeBullet; }
-void CApBullet::SetRotation(int angle) {
-    m_rotation = NormMod(angle, 360000);
-    FreeGraphic();
-}
+void CApBullet::SetRotation(int angle) { SetRotationWithin(angle, 360000); }
 bool CApBullet::RotationChangesShape(int) const { return true; }
 bool CApBullet::IsSameOrientation(const CAperture& o) const { return m_rotation == o.GetRotation(); }
 void CApBullet::Mirror(int axis) {
@@ -837,10 +821,7 @@ bool CApMoire::IsEqual(const CAperture& other) const {
            ApertureEqualWithin(m_crosshairThickness, o.m_crosshairThickness) &&
            ApertureEqualWithin(m_crosshairLength, o.m_crosshairLength);
 }
-void CApMoire::SetRotation(int angle) {
-    m_rotation = NormMod(angle, 90000);
-    FreeGraphic();
-}
+void CApMoire::SetRotation(int angle) { SetRotationWithin(angle, 90000); }
 bool CApMoire::RotationChangesShape(int a) const { return NormMod(a, 90000) != 0; }
 bool CApMoire::IsSameOrientation(const CAperture& o) const { return SameMod(m_rotation, o.GetRotation(), 90000); }
 void CApMoire::Mirror(int axis) {
@@ -858,10 +839,7 @@ void CApMoire::ComputeMaxSpan() { m_maxSpan = std::max(m_crosshairLength, OuterD
 CApEllipse::CApEllipse(int width, int height, int type, int rotation, bool mirror)
     : CAperture(type, width, height, rotation, mirror) {}
 ApShapeType CApEllipse::GetShapeType() const { return ApShapeEllipse; }
-void CApEllipse::SetRotation(int angle) {
-    m_rotation = NormMod(angle, 180000);
-    FreeGraphic();
-}
+void CApEllipse::SetRotation(int angle) { SetRotationWithin(angle, 180000); }
 bool CApEllipse::RotationChangesShape(int a) const { return NormMod(a, 180000) != 0; }
 bool CApEllipse::IsSameOrientation(const CAperture& o) const { return SameMod(m_rotation, o.GetRotation(), 180000); }
 void CApEllipse::Mirror(int axis) {

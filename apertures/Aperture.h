@@ -287,6 +287,8 @@ protected:
     CAperture* BaseUndersizedCopy(int amount, const PasteRoundingOptions* opts);
     CAperture* BaseUndersizedCopyXY(int direction, int dx, int dy, const PasteRoundingOptions* opts);
     void FreeBitmaps();
+    // Sets the rotation reduced to the turn after which the shape repeats, and drops the graphic.
+    void SetRotationWithin(int angle, int period);
 
     int32_t m_type;
     int32_t m_width;
