@@ -44,8 +44,11 @@ void Record(int kind, CLayer* layer, CItemSlot* slot, tagITEMCOPYRECORD* copy = 
 {
     if (LayerHooks().undoRecord)
         LayerHooks().undoRecord(kind, layer, slot, copy);
-    else if (copy)
+    else if (copy) {
+        // Nobody records undo: the copy and its old contents are ours to free.
         delete copy->oldContents;
+        delete copy;
+    }
 }
 
 void AddUse(CApertureList* list, int d)
