@@ -111,11 +111,12 @@ public:
     void Clean();
     bool MergeColinearEdges(int tol);
     bool Unsegment(int runLength, int tol);
-    bool UnsegmentSegs(int tol);
+    bool UnsegmentCorners(int minFacets, int tol);
     void SectorizeArcs(int chordError);
     CZandroPEdgeList* CopyAndSectorizeArcs(const CZandroPt& offset, int chordError) const;
     bool RemoveArcs(int radius, int tol);
     bool GetRectInfo(CZandroPt& centre, int& width, int& height, double& angle) const;
+    CZandroPEdgeList* GetRectangle() const;
     CZandroPEdgeList* RemoveSelfIntersectingLoop();
     LN* TestAndSplitArc(LN* n, double maxSweep);
     bool MergeArcSeg(const CZandroPEdge* arc, const CZandroPEdge* seg) const;
@@ -146,6 +147,15 @@ public:
     double DDist(const CZandroPt& a, const CZandroPt& b, CZandroPt& onContour, CZandroPt& onLine) const;
     double DDist(const CZandroPEdgeList* o, CZandroPt& onThis, CZandroPt& onOther) const;
     int Dist(const CZandroPEdgeList* o, CZandroPt& onThis, CZandroPt& onOther) const;
+
+protected:
+    bool UnsegmentSegs(int tol);
+    bool UnsegmentArcs(int runLength, int tol);
+    bool MergeSegs(int tol);
+    void CollapseToFourEdges();
+    CZandroPEdgeList* FindContainedRectangle() const;
+    static bool FindRectangleInTriangle(const CZandroPt p[3], CZandroPt r[4]);
+    static bool FindRectangleInQuadrahedron(const CZandroPt p[4], CZandroPt r[4]);
 
 private:
     CZandroRect m_Box;

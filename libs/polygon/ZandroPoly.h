@@ -105,7 +105,10 @@ public:
     // ---- clean-up of the outline and every void
     void MergeColinearEdges(int tol);
     bool Unsegment(int runLength, int tol);
+    bool UnsegmentCorners(int minFacets, int tol);
     bool RemoveArcs(int radius, int tol);
+    // New polygon holding a rectangle inside the outline, or null.
+    CZandroPoly* GetRectangle() const;
     bool GetRectInfo(CZandroPt& centre, int& width, int& height, double& angle) const;
 
     // ---- derived polygons
@@ -307,6 +310,7 @@ public:
     void SplitPolysAtY(int y);
     void OrderPolygons();
     bool Unsegment(int runLength, int tol);
+    bool UnsegmentCorners(int minFacets, int tol);
     bool RemoveArcs(int radius, int tol);
     void MergeColinearEdges(int tol);
     bool Touching(const CZandroPoly* p, CZandroPoly** found) const;

@@ -469,6 +469,14 @@ bool CZandroPolyList::Unsegment(int runLength, int tol)
     return changed;
 }
 
+bool CZandroPolyList::UnsegmentCorners(int minFacets, int tol)
+{
+    bool changed = false;
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        changed = n->Obj()->UnsegmentCorners(minFacets, tol) || changed;
+    return changed;
+}
+
 bool CZandroPolyList::RemoveArcs(int radius, int tol)
 {
     for (PN* n = GetFirst(); n; n = GetNext(n))

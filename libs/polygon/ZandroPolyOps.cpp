@@ -697,6 +697,21 @@ bool CZandroPoly::Unsegment(int runLength, int tol)
     return changed;
 }
 
+bool CZandroPoly::UnsegmentCorners(int minFacets, int tol)
+{
+    if (!m_pOutline)
+        return false;
+    bool changed = false;
+    EachContour(m_pOutline, m_Voids, [&](CZandroPEdgeList* c) { changed = c->UnsegmentCorners(minFacets, tol) || changed; });
+    return changed;
+}
+
+CZandroPoly* CZandroPoly::GetRectangle() const
+{
+    CZandroPEdgeList* r = m_pOutline ? m_pOutline->GetRectangle() : nullptr;
+    return r ? new CZandroPoly(r, false) : nullptr;
+}
+
 bool CZandroPoly::RemoveArcs(int radius, int tol)
 {
     if (!m_pOutline)

@@ -1,0 +1,250 @@
+// Contour shape recovery: the rectangle inside a contour, rounded corners rebuilt as arcs,
+// arcs fitted to runs of short lines, and short lines between two edges removed.
+#include <cmath>
+#include <vector>
+
+#include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroPEdgeList.h"
+
+namespace {
+bool Near(const CZandroPt& a, const CZandroPt& b, int t)
+{
+    return std::llabs((long long)a.x - b.x) <= t && std::llabs((long long)a.y - b.y) <= t;
+}
+
+// The point at distance d from `from` towards `to`.
+CZandroPt Toward(const CZandroPt& from, const CZandroPt& to, double d)
+{
+    const double len = from.DDist(to);
+    if (len <= 0.0)
+        return from;
+    return CZandroPt(CZandroDPt(from.x + (to.x - (double)from.x) / len * d, from.y + (to.y - (double)from.y) / len * d));
+}
+
+// Counter-clockwise angle in [0, 360) from direction a to direction b.
+double CcwFrom(double a, double b)
+{
+    double d = std::fmod(b - a, 360.0);
+    if (d < 0.0)
+        d += 360.0;
+    return d;
+}
+
+double Len2(const CZandroPt& a, const CZandroPt& b)
+{
+    return a.DDistSq(b);
+}
+}   // namespace
+
+// ---------------------------------------------------------------- rectangle
+
+void CZandroPEdgeList::CollapseToFourEdges()
+{
+    while (NumEdges() > 4) {
+        LN* best = nullptr;
+        double bestAngle = 0.0;
+        for (LN* n = GetFirst(); n; n = GetNext(n)) {
+            LN* in = GetPrev(n) ? GetPrev(n) : GetLast();
+            const CZandroPt& v = n->Obj()->GetStart();
+            const double back = in->Obj()->GetStart().Angle(v);
+            const double out = n->Obj()->GetEnd().Angle(v);
+            const double a = CcwFrom(back, out);
+            if (!best || a < bestAngle) {
+                best = n;
+                bestAngle = a;
+            }
+        }
+        LN* in = GetPrev(best) ? GetPrev(best) : GetLast();
+        const CZandroPt s = in->Obj()->GetStart();
+        best->Obj()->ResetStart(s);
+        DeleteEdge(in);
+    }
+    SetBBox();
+}
+
+bool CZandroPEdgeList::FindRectangleInTriangle(const CZandroPt pin[3], CZandroPt r[4])
+{
+    const double l01 = Len2(pin[0], pin[1]), l12 = Len2(pin[1], pin[2]), l20 = Len2(pin[2], pin[0]);
+    int k = 0;
+    if (l01 >= l12 && l01 >= l20)
+        k = 0;
+    else if (l12 >= l20)
+        k = 1;
+    else
+        k = 2;
+    const CZandroPt p0 = pin[k], p1 = pin[(k + 1) % 3], p2 = pin[(k + 2) % 3];
+    CZandroPt F;
+    LineDDPt(p2, p0, p1, F);
+    const int h = p2.Dist(F);
+    if (Near(F, p0, 2) || Near(F, p1, 2))
+        return false;
+    const CZandroPt Q = Toward(p2, F, h / 3.0);
+    const CZandroPt Q2 = Q + (p1 - p0);
+    CZandroPt r0, r1, x2;
+    if (LineXLine(Q, Q2, p1, p2, r0, x2) != 1 || LineXLine(Q, Q2, p2, p0, r1, x2) != 1)
+        return false;
+    r[0] = r0;
+    r[1] = r1;
+    r[2] = Toward(F, p0, Q.DDist(r1));
+    r[3] = Toward(F, p1, Q.DDist(r0));
+    return true;
+}
+
+bool CZandroPEdgeList::FindRectangleInQuadrahedron(const CZandroPt pin[4], CZandroPt r[4])
+{
+    int k = 0;
+    double best = -1.0;
+    for (int i = 0; i < 4; ++i) {
+        const double l = Len2(pin[i], pin[(i + 1) % 4]);
+        if (l > best) {
+            best = l;
+            k = i;
+        }
+    }
+    const CZandroPt p0 = pin[k], p1 = pin[(k + 1) % 4], p2 = pin[(k + 2) % 4], p3 = pin[(k + 3) % 4];
+    CZandroPt f, x2;
+    const double d2 = LineDDPt(p2, p0, p1, f), d3 = LineDDPt(p3, p0, p1, f);
+    const bool p2Nearer = d2 < d3;
+    const CZandroPt& v = p2Nearer ? p2 : p3;
+    const double d = p2Nearer ? d2 : d3;
+    const CZandroPt v2 = v + (p1 - p0);
+    CZandroPt X;
+    if (p2Nearer ? LineXLine(v, v2, p3, p0, X, x2) != 1 : LineXLine(v, v2, p1, p2, X, x2) != 1)
+        return false;
+    // c[0], c[1] the base; c[2] above c[1], c[3] above c[0].
+    CZandroPt c[4] = {p0, p1, p2Nearer ? p2 : X, p2Nearer ? X : p3};
+    if (Near(c[0], c[1], 2) || Near(c[2], c[3], 2))
+        return false;
+    const CZandroDPt base(p1.x - (double)p0.x, p1.y - (double)p0.y);
+    const double bl = std::sqrt(base.x * base.x + base.y * base.y);
+    if (bl <= 0.0)
+        return false;
+    // Perpendicular of half-length 2d through a corner.
+    const CZandroDPt nrm(-base.y / bl * 2.0 * d, base.x / bl * 2.0 * d);
+    auto perp = [&](const CZandroPt& p, CZandroPt& a, CZandroPt& b) {
+        a = CZandroPt(CZandroDPt(p.x - nrm.x, p.y - nrm.y));
+        b = CZandroPt(CZandroDPt(p.x + nrm.x, p.y + nrm.y));
+    };
+    const int above[2] = {3, 2};
+    for (int i = 0; i < 2; ++i) {
+        CZandroPt a, b, x, y;
+        perp(c[i], a, b);
+        if (SegXSeg(a, b, c[2], c[3], x, y) == 1)
+            c[above[i]] = x;
+    }
+    for (int i = 0; i < 2; ++i) {
+        const int top = above[i];
+        CZandroPt a, b, x, y;
+        perp(c[top], a, b);
+        if (SegXSeg(a, b, c[0], c[1], x, y) == 1)
+            c[i] = x;
+    }
+    r[0] = c[0];
+    r[1] = c[1];
+    r[2] = c[2];
+    r[3] = c[3];
+    return true;
+}
+
+CZandroPEdgeList* CZandroPEdgeList::FindContainedRectangle() const
+{
+    CZandroPt p[4], r[4];
+    const int n = NumEdges();
+    if (n != 3 && n != 4)
+        return nullptr;
+    int i = 0;
+    for (LN* e = GetFirst(); e; e = GetNext(e))
+        p[i++] = e->Obj()->GetStart();
+    if (!(n == 3 ? FindRectangleInTriangle(p, r) : FindRectangleInQuadrahedron(p, r)))
+        return nullptr;
+    return new CZandroPEdgeList(r, 4);
+}
+
+CZandroPEdgeList* CZandroPEdgeList::GetRectangle() const
+{
+    if (NumEdges() < 1)
+        return nullptr;
+    CZandroPEdgeList work(this, 10.0);
+    work.CollapseToFourEdges();
+    return work.FindContainedRectangle();
+}
+
+// ---------------------------------------------------------------- rounded corners
+
+bool CZandroPEdgeList::UnsegmentCorners(int m, int t)
+{
+    if (m < 0 || NumEdges() < m + 4)
+        return false;
+    std::vector<LN*> lines;
+    for (LN* n = GetFirst(); n; n = GetNext(n)) {
+        if (n->Obj()->IsArc())
+            continue;
+        if (lines.size() < 4) {
+            lines.push_back(n);
+            continue;
+        }
+        size_t shortest = 0;
+        for (size_t i = 1; i < 4; ++i)
+            if (lines[i]->Obj()->GetLength(false) < lines[shortest]->Obj()->GetLength(false))
+                shortest = i;
+        if (n->Obj()->GetLength(false) > lines[shortest]->Obj()->GetLength(false)) {
+            lines.erase(lines.begin() + (long)shortest);
+            lines.push_back(n);
+        }
+    }
+    if (lines.size() < 4)
+        return false;
+    auto next = [&](LN* n) { return GetNext(n) ? GetNext(n) : GetFirst(); };
+    bool any = false;
+    for (int k = 0; k < 4; ++k) {
+        LN* na = lines[k];
+        LN* nb = lines[(k + 1) % 4];
+        CZandroPEdge* A = na->Obj();
+        CZandroPEdge* B = nb->Obj();
+        std::vector<LN*> between;
+        for (LN* n = next(na); n != nb && n != na; n = next(n))
+            between.push_back(n);
+        if ((int)between.size() < m || between.empty())
+            continue;
+        double diff = std::fmod(std::fabs(A->GetEnd().Angle(A->GetStart()) - B->GetEnd().Angle(B->GetStart())), 180.0);
+        if (std::fabs(diff - 90.0) > 2.0)
+            continue;
+        CZandroPt X, x2;
+        if (LineXLine(A->GetStart(), A->GetEnd(), B->GetStart(), B->GetEnd(), X, x2) != 1)
+            continue;
+        const double da = X.DDist(A->GetEnd()), db = X.DDist(B->GetStart());
+        if (std::fabs(da - db) > t)
+            continue;
+        const double s = (da + db) / 2.0;
+        const CZandroPt T1 = Toward(X, A->GetStart(), s), T2 = Toward(X, B->GetEnd(), s);
+        const CZandroPt P1 = A->GetStart().Rotate(T1, 90.0), P2 = B->GetEnd().Rotate(T2, 90.0);
+        CZandroPt C;
+        if (LineXLine(P1, A->GetEnd(), P2, B->GetStart(), C, x2) != 1)
+            continue;
+        const double R = C.DDist(T1);
+        if (R <= 0.0 || T1 == T2)
+            continue;
+        const CZandroPt mCw = ArcMidPt(T1, C, T2, true), mCcw = ArcMidPt(T1, C, T2, false);
+        const bool cw = mCw.DDistSq(X) < mCcw.DDistSq(X);
+        bool ok = true;
+        CZandroPt q;
+        for (LN* n : between) {
+            const CZandroPEdge* e = n->Obj();
+            if (PtDDArc(e->GetEnd(), T1, C, T2, R, cw, q) > t || PtDDArc(e->MidPoint(), T1, C, T2, R, cw, q) > t) {
+                ok = false;
+                break;
+            }
+        }
+        if (!ok)
+            continue;
+        A->ResetEnd(T1);
+        B->ResetStart(T2);
+        for (LN* n : between)
+            DeleteEdge(n);
+        m_Edges.Insert(new CZandroPEdge(T1, T2, true, cw, &C), na);
+        any = true;
+    }
+    if (any)
+        SetBBox();
+    return any;
+}

@@ -1,0 +1,143 @@
+// Shape recovery: rectangles inside contours, rounded corners, arcs fitted to facets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "libs/polygon/ZandroPEdgeList.h"
+#include "libs/polygon/ZandroPoly.h"
+
+namespace {
+std::unique_ptr<CZandroPEdgeList> Through(std::vector<CZandroPt> pts)
+{
+    return std::make_unique<CZandroPEdgeList>(pts.data(), (int)pts.size());
+}
+
+bool Inside(const CZandroPEdgeList& outer, const CZandroPEdgeList& inner, int tol)
+{
+    for (auto* n = inner.GetFirst(); n; n = inner.GetNext(n)) {
+        const CZandroPt p = n->Obj()->GetStart();
+        const CZandroRect& b = outer.BBox();
+        if (p.x < b.minX - tol || p.x > b.maxX + tol || p.y < b.minY - tol || p.y > b.maxY + tol)
+            return false;
+    }
+    return true;
+}
+
+// Rectangle 0..w x 0..h whose corners are rounded by radius r cut into `facets` chords.
+std::unique_ptr<CZandroPEdgeList> FacetedRoundRect(int w, int h, int r, int facets)
+{
+    std::vector<CZandroPt> pts;
+    const CZandroPt centres[4] = {{w - r, r}, {w - r, h - r}, {r, h - r}, {r, r}};
+    for (int c = 0; c < 4; ++c) {
+        const double a0 = -90.0 + 90.0 * c;
+        for (int k = 0; k <= facets; ++k) {
+            const double a = (a0 + 90.0 * k / facets) * M_PI / 180.0;
+            pts.emplace_back((int)std::lround(centres[c].x + r * std::cos(a)), (int)std::lround(centres[c].y + r * std::sin(a)));
+        }
+    }
+    return Through(pts);
+}
+}   // namespace
+
+TEST(ZandroUnsegment, RectangleInSquareQuadrilateralAndTriangle)
+{
+    auto sq = Through({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+    std::unique_ptr<CZandroPEdgeList> r(sq->GetRectangle());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->NumEdges(), 4);
+    EXPECT_NEAR(std::fabs(r->Area()), 1000000.0, 10.0);
+
+    auto trap = Through({{0, 0}, {2000, 0}, {1500, 1000}, {500, 1000}});
+    r.reset(trap->GetRectangle());
+    ASSERT_TRUE(r);
+    CZandroPt c;
+    int w = 0, h = 0;
+    double ang = 0.0;
+    EXPECT_TRUE(r->GetRectInfo(c, w, h, ang));
+    EXPECT_NEAR(std::fabs(r->Area()), 1000.0 * 1000.0, 1000.0);
+    EXPECT_TRUE(Inside(*trap, *r, 2));
+
+    auto tri = Through({{0, 0}, {3000, 0}, {1500, 1500}});
+    r.reset(tri->GetRectangle());
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->GetRectInfo(c, w, h, ang));
+    // Top side a third of the way down from the apex: 1000 wide, 1000 tall.
+    EXPECT_NEAR(std::fabs(r->Area()), 1000.0 * 1000.0, 3000.0);
+
+    // Apex foot at an end of the longest side: no rectangle.
+    auto right = Through({{0, 0}, {3000, 0}, {3001, 1}});
+    r.reset(right->GetRectangle());
+    EXPECT_FALSE(r);
+}
+
+TEST(ZandroUnsegment, RectangleOfACircleAndFacetedShapes)
+{
+    CZandroPEdgeList circle(5000, CZandroPt(0, 0));
+    std::unique_ptr<CZandroPEdgeList> r(circle.GetRectangle());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->NumEdges(), 4);
+    EXPECT_GT(std::fabs(r->Area()), 0.0);
+    EXPECT_TRUE(Inside(circle, *r, 2));
+
+    auto rr = FacetedRoundRect(10000, 6000, 1000, 8);
+    r.reset(rr->GetRectangle());
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(Inside(*rr, *r, 2));
+
+    CZandroPoly poly(Through({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}).release(), true);
+    std::unique_ptr<CZandroPoly> pr(poly.GetRectangle());
+    ASSERT_TRUE(pr);
+    EXPECT_FALSE(pr->IsNegative());
+    EXPECT_EQ(pr->GetNet(), -1);
+    CZandroPoly empty;
+    EXPECT_FALSE(std::unique_ptr<CZandroPoly>(empty.GetRectangle()));
+}
+
+TEST(ZandroUnsegment, DegenerateContoursGiveNoRectangle)
+{
+    CZandroPEdgeList none;
+    EXPECT_EQ(none.GetRectangle(), nullptr);
+    auto same = Through({{5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}});
+    std::unique_ptr<CZandroPEdgeList> r(same->GetRectangle());
+    EXPECT_FALSE(r);
+    auto line = Through({{0, 0}, {1000, 0}, {2000, 0}, {3000, 0}, {4000, 0}});
+    r.reset(line->GetRectangle());
+    EXPECT_FALSE(r);
+    const int big = 1000000000;
+    auto huge = Through({{-big, -big}, {big, -big}, {big, big}, {0, big + 5}, {-big, big}});
+    r.reset(huge->GetRectangle());
+    ASSERT_TRUE(r);
+}
+
+TEST(ZandroUnsegment, CornersBecomeArcs)
+{
+    auto rr = FacetedRoundRect(10000, 6000, 1000, 8);
+    const double area = rr->Area();
+    EXPECT_TRUE(rr->UnsegmentCorners(5, 10));
+    EXPECT_EQ(rr->NumEdges(), 8);
+    int arcs = 0;
+    for (auto* n = rr->GetFirst(); n; n = rr->GetNext(n))
+        if (n->Obj()->IsArc()) {
+            ++arcs;
+            EXPECT_NEAR(n->Obj()->GetRadius(), 1000.0, 15.0);
+            EXPECT_FALSE(n->Obj()->IsCW());
+        }
+    EXPECT_EQ(arcs, 4);
+    EXPECT_NEAR(rr->Area(), area, area * 0.01);
+    EXPECT_TRUE(rr->IsClosed());
+
+    // Too few facets per corner for the minimum asked.
+    auto few = FacetedRoundRect(10000, 6000, 1000, 3);
+    EXPECT_FALSE(few->UnsegmentCorners(5, 10));
+    // Chamfered corners are no fillet within the tolerance.
+    auto sq = Through({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+    EXPECT_FALSE(sq->UnsegmentCorners(0, 10));
+    auto tri = Through({{0, 0}, {1000, 0}, {500, 800}, {400, 800}, {300, 800}, {200, 800}});
+    EXPECT_FALSE(tri->UnsegmentCorners(5, 10));
+
+    CZandroPolyList list;
+    list.Add(new CZandroPoly(FacetedRoundRect(10000, 6000, 1000, 8).release(), false));
+    EXPECT_TRUE(list.UnsegmentCorners(5, 10));
+}
