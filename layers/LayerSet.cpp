@@ -8,23 +8,15 @@
 #include "app/Env.h"
 #include "core/Log.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerText.h"
 
 namespace {
 
 const char* const kKindNames[] = {"Normal", "Drill", "Panel", "Composite", "Dynamic", "MCM/LTCC"};
 
-std::string Trim(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos)
-        return {};
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
 bool ParseInt(const std::string& piece, int base, long long& out)
 {
-    std::string t = Trim(piece);
+    std::string t = TrimmedText(piece);
     if (t.empty())
         return false;
     const char* b = t.data();
@@ -105,8 +97,8 @@ void CLayerSet::AddListText(const std::string& text)
         // A member number must name a layer a table can hold; anything else is not a member.
         if (ParseInt(piece, 10, v) && v >= 1 && v <= kMaxLayerCount + 1)
             AddLayer(static_cast<int>(v - 1));
-        else if (!Trim(piece).empty())
-            LogMessage(LOG_WARNING, "Layer set \"" + std::string(GetNameText()) + "\": member \"" + Trim(piece) +
+        else if (!TrimmedText(piece).empty())
+            LogMessage(LOG_WARNING, "Layer set \"" + std::string(GetNameText()) + "\": member \"" + TrimmedText(piece) +
                                         "\" is not a layer number and was left out.");
         if (comma == std::string::npos)
             break;
@@ -255,7 +247,7 @@ std::string CDrillLayerSet::ToText() const { return std::to_string(drillLayer + 
 
 void CDrillLayerSet::FromText(const std::string& text)
 {
-    std::string t = Trim(text);
+    std::string t = TrimmedText(text);
     size_t blank = t.find(' ');
     std::string first = blank == std::string::npos ? t : t.substr(0, blank);
     long long v = 0;
@@ -308,7 +300,7 @@ std::string CCompositeLayerSet::ToText() const
 
 void CCompositeLayerSet::FromText(const std::string& text)
 {
-    std::string t = Trim(text);
+    std::string t = TrimmedText(text);
     size_t blank = t.find(' ');
     if (blank == std::string::npos) {
         id = 0;

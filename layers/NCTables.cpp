@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "layers/LayerServices.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerText.h"
 #include "layers/NCToolTable.h"
 #include "model/DbItem.h"
 #include "model/ItemHost.h"
@@ -21,37 +22,12 @@ namespace {
 
 bool SameName(const std::string& a, const char* b) { return b && strcasecmp(a.c_str(), b) == 0; }
 
-std::string Trimmed(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos)
-        return {};
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
 bool IsStandardName(const std::string& n)
 {
     for (const char* s : {"DrillTools", "MillTools", "TestTools", "MergeDrillTools", "MergeMillTools"})
         if (n == s)
             return true;
     return false;
-}
-
-// "%d %d %d" with nothing else but blanks.
-bool ReadThree(const std::string& text, int v[3])
-{
-    const char* p = text.data();
-    const char* end = p + text.size();
-    for (int i = 0; i < 3; ++i) {
-        while (p < end && (*p == ' ' || *p == '\t'))
-            ++p;
-        auto r = std::from_chars(p, end, v[i]);
-        if (r.ec != std::errc())
-            return false;
-        p = r.ptr;
-    }
-    return true;
 }
 
 int OrderOf(const CDbItem* item) { return item->GetNCValue(); }
@@ -285,7 +261,7 @@ bool CLayerTable::ReadNCToolTables(const std::function<bool(std::string&)>& next
 {
     std::string line;
     while (nextLine(line)) {
-        std::string t = Trimmed(line);
+        std::string t = TrimmedText(line);
         if (strncasecmp(t.c_str(), "$End", 4) == 0)
             return true;
         const bool isTable = strcasecmp(t.c_str(), "$NCToolTable") == 0;
@@ -330,26 +306,26 @@ bool CLayerTable::ReadNCOrderLists(const std::function<bool(std::string&)>& next
 {
     std::string line;
     while (nextLine(line)) {
-        std::string t = Trimmed(line);
+        std::string t = TrimmedText(line);
         if (t.find("$End") != std::string::npos)
             return true;
         if (t.find("$NCOrderList") == std::string::npos)
             continue;
         int n = 0;
-        std::string rest = Trimmed(t.substr(t.find("$NCOrderList") + 12));
+        std::string rest = TrimmedText(t.substr(t.find("$NCOrderList") + 12));
         auto r = std::from_chars(rest.data(), rest.data() + rest.size(), n);
         if (r.ec != std::errc())
             return true;
         CLayer* layer = IsValidLayer(n - 1, true) ? GetLayer(n - 1) : nullptr;
         while (nextLine(line)) {
-            std::string e = Trimmed(line);
+            std::string e = TrimmedText(line);
             if (e.find("$End") != std::string::npos) {
                 if (!layer)
                     return true;  // the list's own end closes the section for a layer not in the table
                 break;
             }
             int v[3];
-            if (!layer || !ReadThree(e, v))
+            if (!layer || !ReadInts(e, v, 3))
                 continue;
             int index = m_work ? m_work->FindItemByUID(v[2]) : -1;
             if (index >= 0)
@@ -833,30 +809,31 @@ CDbItem* CLayer::GetNextUnordered(const CDbItem* current)
     return nullptr;
 }
 
-int CLayer::GetMaxSequence(int kind) const
+namespace {
+
+// Folds the NC group of the layer's live NC items of a kind (1 drills, 2 mills, other all).
+template <class Pick>
+int FoldSequence(const CLayer& layer, int kind, int best, Pick pick)
 {
-    int best = INT_MIN;
-    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
-        CItemSlot* s = GetSlot(i);
+    for (int64_t i = 0, c = layer.GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = layer.GetSlot(i);
         if (!s || !s->item || !s->IsLive() || !s->item->IsNC())
             continue;
         if ((kind == 1 && !s->item->IsDrill()) || (kind == 2 && !s->item->IsMill()))
             continue;
-        best = std::max(best, s->item->GetNCGroup());
+        best = pick(best, s->item->GetNCGroup());
     }
     return best;
 }
 
+}  // namespace
+
+int CLayer::GetMaxSequence(int kind) const
+{
+    return FoldSequence(*this, kind, INT_MIN, [](int a, int b) { return std::max(a, b); });
+}
+
 int CLayer::GetMinSequence(int kind) const
 {
-    int best = INT_MAX;
-    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
-        CItemSlot* s = GetSlot(i);
-        if (!s || !s->item || !s->IsLive() || !s->item->IsNC())
-            continue;
-        if ((kind == 1 && !s->item->IsDrill()) || (kind == 2 && !s->item->IsMill()))
-            continue;
-        best = std::min(best, s->item->GetNCGroup());
-    }
-    return best;
+    return FoldSequence(*this, kind, INT_MAX, [](int a, int b) { return std::min(a, b); });
 }

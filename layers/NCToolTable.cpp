@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "core/Session.h"
+#include "layers/LayerText.h"
 
 namespace {
 
@@ -13,30 +14,6 @@ CSessionCounter& TableCounter()
 {
     static CSessionCounter counter(1);
     return counter;
-}
-
-std::string Trimmed(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos)
-        return {};
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
-bool ReadInts(const std::string& text, int* out, int n)
-{
-    const char* p = text.data();
-    const char* end = p + text.size();
-    for (int i = 0; i < n; ++i) {
-        while (p < end && (*p == ' ' || *p == '\t'))
-            ++p;
-        auto r = std::from_chars(p, end, out[i]);
-        if (r.ec != std::errc())
-            return false;
-        p = r.ptr;
-    }
-    return true;
 }
 
 }  // namespace
@@ -138,11 +115,11 @@ bool CNCToolTable::Read(const std::function<bool(std::string&)>& nextLine)
 {
     std::string line;
     while (nextLine(line)) {
-        std::string t = Trimmed(line);
+        std::string t = TrimmedText(line);
         if (strncasecmp(t.c_str(), "$End", 4) == 0)
             return true;
         if (t.rfind("Name ", 0) == 0) {
-            std::string n = Trimmed(t.substr(5));
+            std::string n = TrimmedText(t.substr(5));
             if (n.size() >= 2 && n.front() == '"' && n.back() == '"')
                 n = n.substr(1, n.size() - 2);
             if (n.size() > 260)
