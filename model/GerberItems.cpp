@@ -318,11 +318,8 @@ bool CDbDraw::IsEqual(const CDbItem& other) const
     return o && IsSameSegment(*o);
 }
 
-TRct<int> CDbDraw::GetExtents() const
+TRct<int> CDbGerber::GrowByAperture(TRct<int> r) const
 {
-    TRct<int> r = GetLineExtents();
-    if (!g_trueSizeExtents || r.IsEmptyValue())
-        return r;
     CAperture* ap = GetItemAperture();
     if (!ap)
         return r;
@@ -331,6 +328,14 @@ TRct<int> CDbDraw::GetExtents() const
     r.y1 -= ap->GetHeight() / 2;
     r.y2 += ap->GetHeight() / 2;
     return r;
+}
+
+TRct<int> CDbDraw::GetExtents() const
+{
+    TRct<int> r = GetLineExtents();
+    if (!g_trueSizeExtents || r.IsEmptyValue())
+        return r;
+    return GrowByAperture(r);
 }
 
 CDbItem* CDbDraw::Clone() const { return new (std::nothrow) CDbDraw(*this); }

@@ -34,6 +34,9 @@ public:
     bool IsDCodeDefined() const;
 
 protected:
+    // The rectangle grown by half the aperture's width and height (as is without an aperture).
+    TRct<int> GrowByAperture(TRct<int> r) const;
+
     int32_t m_dcode = 0;
 };
 

@@ -155,20 +155,12 @@ void CBasePoly::DeleteAll()
 
 void CBasePoly::CloseAll(bool force)
 {
-    if (m_outline)
-        m_outline->Close(force);
-    if (m_voids)
-        for (auto& v : *m_voids)
-            v->Close(force);
+    ForEachContour([&](CPolygon& p) { p.Close(force); });
 }
 
 void CBasePoly::ReverseDirection()
 {
-    if (m_outline)
-        m_outline->Reverse();
-    if (m_voids)
-        for (auto& v : *m_voids)
-            v->Reverse();
+    ForEachContour([](CPolygon& p) { p.Reverse(); });
 }
 
 TRct<int> CBasePoly::GetPolyExtents() const
@@ -193,48 +185,30 @@ void CBasePoly::SetPolyLocation(const TPt<int>& pt) { OffsetPoly(pt - GetPolyLoc
 void CBasePoly::OffsetPoly(const TPt<int>& d)
 {
     CTransform t(d.x, d.y);
-    if (m_outline)
-        m_outline->Transform(t);
-    if (m_voids)
-        for (auto& v : *m_voids)
-            v->Transform(t);
+    ForEachContour([&](CPolygon& p) { p.Transform(t); });
 }
 
 void CBasePoly::RotatePoly(int angle, const TPt<int>& centre)
 {
     CTransform t(centre, angle);
-    auto one = [&](CPolygon& p) {
+    ForEachContour([&](CPolygon& p) {
         p.Offset(-centre);
         p.Transform(t);
-    };
-    if (m_outline)
-        one(*m_outline);
-    if (m_voids)
-        for (auto& v : *m_voids)
-            one(*v);
+    });
 }
 
 void CBasePoly::MirrorPoly(const TPt<int>& axis)
 {
     CTransform t(axis, 0, true, false);
-    auto one = [&](CPolygon& p) {
+    ForEachContour([&](CPolygon& p) {
         p.Offset(-axis);
         p.Transform(t);
-    };
-    if (m_outline)
-        one(*m_outline);
-    if (m_voids)
-        for (auto& v : *m_voids)
-            one(*v);
+    });
 }
 
 void CBasePoly::ScalePoly(double sx, double sy)
 {
-    if (m_outline)
-        m_outline->Scale(sx, sy);
-    if (m_voids)
-        for (auto& v : *m_voids)
-            v->Scale(sx, sy);
+    ForEachContour([&](CPolygon& p) { p.Scale(sx, sy); });
 }
 
 unsigned CBasePoly::Perimeter() const
@@ -386,14 +360,7 @@ TRct<int> CDbPoly::GetExtents() const
     TRct<int> r = GetPolyExtents();
     if (!GetTrueSizeExtents() || IsRaster() || !IsDCodeDefined())
         return r;
-    CAperture* ap = GetItemAperture();
-    if (!ap)
-        return r;
-    r.x1 -= ap->GetWidth() / 2;
-    r.x2 += ap->GetWidth() / 2;
-    r.y1 -= ap->GetHeight() / 2;
-    r.y2 += ap->GetHeight() / 2;
-    return r;
+    return GrowByAperture(r);
 }
 
 namespace {

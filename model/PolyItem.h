@@ -62,6 +62,16 @@ public:
 
 protected:
     const CPolygon* PolygonAt(int i) const;
+    // Applies f to the outline, then to each void.
+    template <class F>
+    void ForEachContour(F f)
+    {
+        if (m_outline)
+            f(*m_outline);
+        if (m_voids)
+            for (auto& v : *m_voids)
+                f(*v);
+    }
 
     std::unique_ptr<CPolygon> m_outline;
     std::unique_ptr<VoidList> m_voids;
