@@ -10,13 +10,6 @@
 
 namespace {
 
-int TruncDist(const TPt<int>& a, const TPt<int>& b)
-{
-    double dx = static_cast<double>(a.x) - b.x;
-    double dy = static_cast<double>(a.y) - b.y;
-    return TruncToInt(std::sqrt(dx * dx + dy * dy));
-}
-
 int ApertureXSize(const CDbItem& item, int dcode)
 {
     CAperture* ap = item.GetAperture(dcode);
@@ -42,10 +35,10 @@ int SweepTo(const TPt<int>& from, const TPt<int>& to, const TPt<int>& centre, bo
 CBaseArc::CBaseArc(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int lead)
     : CBaseLine(start, end, lead), m_cw(cw), m_centre(centre)
 {
-    m_radius = TruncDist(centre, start);
+    m_radius = TruncDistance(centre, start);
 }
 
-void CBaseArc::ComputeRadius() { m_radius = TruncDist(m_centre, m_seg.p1); }
+void CBaseArc::ComputeRadius() { m_radius = TruncDistance(m_centre, m_seg.p1); }
 
 int CBaseArc::FixRadius()
 {
@@ -62,7 +55,7 @@ int CBaseArc::Length() const
 TRct<int> CBaseArc::GetArcExtents() const
 {
     if (m_radius == 0)
-        m_radius = TruncDist(m_centre, m_seg.p1);
+        m_radius = TruncDistance(m_centre, m_seg.p1);
     return ArcExtents(m_seg.p1, m_centre, m_seg.p2, m_radius, m_cw);
 }
 
@@ -82,7 +75,7 @@ TPt<int> CBaseArc::SnapArcPoint(const TPt<int>& p) const
     const TPt<int>& s = m_seg.p1;
     const TPt<int>& e = m_seg.p2;
     TPt<int> mid = ArcMidPoint(s, m_centre, e, m_cw);
-    int ds = TruncDist(p, s), de = TruncDist(p, e), dm = TruncDist(p, mid);
+    int ds = TruncDistance(p, s), de = TruncDistance(p, e), dm = TruncDistance(p, mid);
     if (ds < de && ds < dm)
         return s;
     if (de < dm)
@@ -94,7 +87,7 @@ void CBaseArc::ScaleArc(double sx, double sy)
 {
     ScaleLine(sx, sy);
     m_centre = TPt<int>(RoundHalfAway(m_centre.x * sx), RoundHalfAway(m_centre.y * sy));
-    m_radius = TruncDist(m_centre, m_seg.p1);
+    m_radius = TruncDistance(m_centre, m_seg.p1);
 }
 
 CBaseArc* GetBaseArc(CDbItem* item)

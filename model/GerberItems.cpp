@@ -13,17 +13,17 @@ namespace {
 
 bool g_trueSizeExtents = false;
 
+}  // namespace
+
+bool GetTrueSizeExtents() { return g_trueSizeExtents; }
+void SetTrueSizeExtents(bool on) { g_trueSizeExtents = on; }
+
 int TruncDistance(const TPt<int>& a, const TPt<int>& b)
 {
     double dx = static_cast<double>(a.x) - b.x;
     double dy = static_cast<double>(a.y) - b.y;
     return TruncToInt(std::sqrt(dx * dx + dy * dy));
 }
-
-}  // namespace
-
-bool GetTrueSizeExtents() { return g_trueSizeExtents; }
-void SetTrueSizeExtents(bool on) { g_trueSizeExtents = on; }
 
 TPt<int> RotatePointAbout(const TPt<int>& p, const TPt<int>& centre, int angle)
 {

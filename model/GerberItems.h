@@ -8,6 +8,9 @@
 bool GetTrueSizeExtents();
 void SetTrueSizeExtents(bool on);
 
+// The distance between two points truncated toward zero: line lengths, arc radii, snap distances.
+int TruncDistance(const TPt<int>& a, const TPt<int>& b);
+
 class CDbGerber : public CDbItem {
 public:
     // A D-code of -1 takes the environment's current D-code.

@@ -15,13 +15,6 @@
 
 namespace {
 
-int TruncDist(const TPt<int>& a, const TPt<int>& b)
-{
-    double dx = static_cast<double>(a.x) - b.x;
-    double dy = static_cast<double>(a.y) - b.y;
-    return TruncToInt(std::sqrt(dx * dx + dy * dy));
-}
-
 std::unique_ptr<CPolygon> NewPolygon()
 {
     CPolygon* p = new (std::nothrow) CPolygon;
@@ -222,7 +215,7 @@ unsigned CBasePoly::Perimeter() const
             a.FixRadius();
             total += a.Length();
         } else {
-            total += TruncDist(s, e);
+            total += TruncDistance(s, e);
         }
         return false;
     });
@@ -243,7 +236,7 @@ TPt<int> CBasePoly::SnapPolyPoint(const TPt<int>& pt) const
     TPt<int> answer = pt;
     int best = INT_MAX;
     auto consider = [&](const TPt<int>& c) {
-        int d = TruncDist(c, pt);
+        int d = TruncDistance(c, pt);
         if (d < best) {
             best = d;
             answer = c;
