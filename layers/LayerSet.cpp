@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <strings.h>
 
 #include "app/Env.h"
+#include "core/AsciiText.h"
 #include "core/Log.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerText.h"
@@ -43,7 +43,7 @@ int ParseLayerSetKind(const char* name)
     if (!name)
         return 0;
     for (int k = 1; k <= 6; ++k)
-        if (strcasecmp(name, kKindNames[k - 1]) == 0)
+        if (SameNoCase(name, kKindNames[k - 1]))
             return k;
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
+#include "core/AsciiText.h"
 #include "core/Log.h"
 #include "layers/LayerServices.h"
 #include "layers/LayerTable.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-bool SameName(const std::string& a, const char* b) { return b && strcasecmp(a.c_str(), b) == 0; }
+bool SameName(const std::string& a, const char* b) { return b && SameNoCase(a, b); }
 
 bool IsStandardName(const std::string& n)
 {
@@ -264,7 +265,7 @@ bool CLayerTable::ReadNCToolTables(const std::function<bool(std::string&)>& next
         std::string t = TrimmedText(line);
         if (strncasecmp(t.c_str(), "$End", 4) == 0)
             return true;
-        const bool isTable = strcasecmp(t.c_str(), "$NCToolTable") == 0;
+        const bool isTable = SameNoCase(t, "$NCToolTable");
         if (!t.empty() && t[0] == '$' && !isTable) {
             if (pushBack)
                 pushBack(line);

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <deque>
 #include <memory>
-#include <strings.h>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "core/AsciiText.h"
 #include "core/Log.h"
 #include "layers/LayerServices.h"
 #include "layers/LayerTable.h"
@@ -20,13 +20,6 @@
 namespace {
 
 using Corners = std::deque<CPolyCrn>;
-
-int TruncDistance(const TPt<int>& a, const TPt<int>& b)
-{
-    const double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y;
-    const double d = std::sqrt(dx * dx + dy * dy);
-    return d >= 2147483647.0 ? INT_MAX : static_cast<int>(d);
-}
 
 bool IsCandidate(const CDbItem* item)
 {
@@ -324,7 +317,7 @@ CLayer* FindOutlineLayer(CLayerTable* table)
         CLayer* l = table->GetLayer(i);
         if (l->Type != LT_BORDER)
             continue;
-        if (strcasecmp(l->LyrName.c_str(), "PanelProfile") == 0)
+        if (SameNoCase(l->LyrName, "PanelProfile"))
             return l;
         if (!first)
             first = l;
