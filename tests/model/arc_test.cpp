@@ -2,23 +2,12 @@
 
 #include <cmath>
 
-#include "ItemTestHost.h"
+#include "GerberItemFixture.h"
 #include "model/ArcItem.h"
 
 namespace {
 
-class ArcTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetSession();
-        SetTrueSizeExtents(false);
-        host.apertures.SetShape(10, ApShapeRound, 1000, 0, 0, 0);
-        host.apertures.SetShape(11, ApShapeRectangle, 4000, 2000, 0, 0);
-    }
-    void TearDown() override { SetTrueSizeExtents(false); }
-    CTestItemHost host{1};
-};
+class ArcTest : public CGerberItemFixture {};
 
 TEST_F(ArcTest, LeadingFieldTakesApertureXSize)
 {

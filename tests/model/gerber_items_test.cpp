@@ -1,22 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "ItemTestHost.h"
+#include "GerberItemFixture.h"
 #include "model/GerberItems.h"
 
 namespace {
 
-class GerberItemsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetSession();
-        SetTrueSizeExtents(false);
-        host.apertures.SetShape(10, ApShapeRound, 1000, 0, 0, 0);
-        host.apertures.SetShape(11, ApShapeRectangle, 4000, 2000, 0, 0);
-    }
-    void TearDown() override { SetTrueSizeExtents(false); }
-    CTestItemHost host{1};
-};
+class GerberItemsTest : public CGerberItemFixture {};
 
 TEST_F(GerberItemsTest, DCodeMinusOneTakesCurrentDCode)
 {

@@ -1,22 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "ItemTestHost.h"
+#include "GerberItemFixture.h"
 #include "model/PolyItem.h"
 
 namespace {
 
-class PolygonItemTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetSession();
-        SetTrueSizeExtents(false);
-        host.apertures.SetShape(10, ApShapeRound, 1000, 0, 0, 0);
-        host.apertures.SetShape(11, ApShapeRectangle, 4000, 2000, 0, 0);
-    }
-    void TearDown() override { SetTrueSizeExtents(false); }
-    CTestItemHost host{1};
-};
+class PolygonItemTest : public CGerberItemFixture {};
 
 CDbPoly Square(int x1, int y1, int x2, int y2, int dcode)
 {
