@@ -14,6 +14,17 @@ CDbPoly Square(int x1, int y1, int x2, int y2, int dcode)
     return p;
 }
 
+// A closed void traced from (x1,y1) up to y2, across to x2 and back down.
+void AddSquareVoid(CDbPoly& p, int x1, int y1, int x2, int y2)
+{
+    CPolygon* v = p.AddVoid();
+    v->AddCrn(TPt<int>(x1, y1));
+    v->AddCrn(TPt<int>(x1, y2));
+    v->AddCrn(TPt<int>(x2, y2));
+    v->AddCrn(TPt<int>(x2, y1));
+    v->Close(true);
+}
+
 TEST_F(PolygonItemTest, RectangleHasFiveCorners)
 {
     CDbPoly p(0, 0, 10, 20);
@@ -48,12 +59,7 @@ TEST_F(PolygonItemTest, VoidBoundaryIsOutside)
 {
     CDbPoly p = Square(0, 0, 1000, 1000, 10);
     p.SetRaster(true);
-    CPolygon* v = p.AddVoid();
-    v->AddCrn(TPt<int>(400, 400));
-    v->AddCrn(TPt<int>(400, 600));
-    v->AddCrn(TPt<int>(600, 600));
-    v->AddCrn(TPt<int>(600, 400));
-    v->Close(true);
+    AddSquareVoid(p, 400, 400, 600, 600);
     EXPECT_TRUE(p.ContainsPoint(TPt<int>(100, 100)));
     EXPECT_TRUE(p.ContainsPoint(TPt<int>(0, 500)));      // on the outline
     EXPECT_FALSE(p.ContainsPoint(TPt<int>(500, 500)));   // in the void
@@ -66,12 +72,7 @@ TEST_F(PolygonItemTest, VectorHitTestIgnoresVoidsCrossingWindowTestsThem)
 {
     CDbPoly p = Square(0, 0, 100000, 100000, 10);   // width 1000
     p.SetRaster(false);
-    CPolygon* v = p.AddVoid();
-    v->AddCrn(TPt<int>(40000, 40000));
-    v->AddCrn(TPt<int>(40000, 60000));
-    v->AddCrn(TPt<int>(60000, 60000));
-    v->AddCrn(TPt<int>(60000, 40000));
-    v->Close(true);
+    AddSquareVoid(p, 40000, 40000, 60000, 60000);
     EXPECT_TRUE(p.HitTest(TPt<int>(0, 50000)));
     EXPECT_FALSE(p.HitTest(TPt<int>(50000, 50000)));
     EXPECT_FALSE(p.HitTest(TPt<int>(40000, 50000)));   // on the void: not tested
@@ -233,12 +234,7 @@ TEST_F(PolygonItemTest, ReadRecordIsBounded)
 TEST_F(PolygonItemTest, RoundToFormatDropsSmallVoids)
 {
     CDbPoly p = Square(0, 0, 2540000, 2540000, 10);
-    CPolygon* v = p.AddVoid();
-    v->AddCrn(TPt<int>(100, 100));
-    v->AddCrn(TPt<int>(100, 2000));
-    v->AddCrn(TPt<int>(2000, 2000));
-    v->AddCrn(TPt<int>(2000, 100));
-    v->Close(true);
+    AddSquareVoid(p, 100, 100, 2000, 2000);
     p.RoundToFormat(false, 3);
     EXPECT_EQ(p.GetVoidCount(), 0);
     EXPECT_EQ(p.GetExtents(), TRct<int>(0, 0, 2540000, 2540000));
@@ -259,12 +255,7 @@ TEST_F(PolygonItemTest, NormalizeSmallPolygonWorksScaledByHundred)
 TEST_F(PolygonItemTest, NormalizeAddsFurtherResultsAndVoidItems)
 {
     CDbPoly p = Square(0, 0, 10000, 10000, 10);
-    CPolygon* v = p.AddVoid();
-    v->AddCrn(TPt<int>(4000, 4000));
-    v->AddCrn(TPt<int>(4000, 6000));
-    v->AddCrn(TPt<int>(6000, 6000));
-    v->AddCrn(TPt<int>(6000, 4000));
-    v->Close(true);
+    AddSquareVoid(p, 4000, 4000, 6000, 6000);
     auto* sp = static_cast<CDbPoly*>(host.Add(0, p));
     host.roundTripSplits = true;
     ASSERT_TRUE(sp->Normalize(false));
