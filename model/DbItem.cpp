@@ -295,7 +295,11 @@ void CDbItem::Transform(const CTransform& t)
 
 TPt<int> CDbItem::GetInteriorPoint(const int* clearIndexes) const
 {
-    TPt<int> pt = GetLocation();
+    return InteriorPointOutsideClears(GetLocation(), clearIndexes);
+}
+
+TPt<int> CDbItem::InteriorPointOutsideClears(TPt<int> pt, const int* clearIndexes) const
+{
     CLayer* layer = GetLayer();
     if (layer && (ItemHost().GetLayerFlags(layer) & 0x40)) {
         TPt<int> inner;

@@ -189,6 +189,8 @@ public:
 protected:
     // Pick test of line-like items with the segment widened by half the width.
     bool WideSegmentContains(const TPt<int>& p) const;
+    // On a layer whose clears cut the items, a point inside the item but outside the given clears.
+    TPt<int> InteriorPointOutsideClears(TPt<int> pt, const int* clearIndexes) const;
 
     CLayerTable* m_owner = nullptr;
     int32_t m_storeIndex = kNotStoredIndex;

@@ -236,13 +236,7 @@ TPt<int> CDbFlash::GetInteriorPoint(const int* clearIndexes) const
         if (s == ApShapeThermal || s == ApShapeDonut || s == ApShapeCustom)
             pt += ap->GetInsidePoint();
     }
-    CLayer* layer = GetLayer();
-    if (layer && (ItemHost().GetLayerFlags(layer) & 0x40)) {
-        TPt<int> inner;
-        if (ItemHost().InteriorPointWithClears(this, pt, clearIndexes, inner))
-            pt = inner;
-    }
-    return pt;
+    return InteriorPointOutsideClears(pt, clearIndexes);
 }
 
 int CDbFlash::CompareWithAperture(const CAperture* other) const
