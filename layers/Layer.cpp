@@ -326,7 +326,7 @@ void CLayer::CopyItemsFrom(const CLayer& other, bool moveDimensions)
         m_browser->SetLayer(this, false);
     for (int64_t i = 0, n = other.m_items->GetCount(); i < n; ++i) {
         CItemSlot* s = other.m_items->SlotAt(i);
-        if (!s || !s->item || !s->IsLive())
+        if (!s || !s->HasLiveItem())
             continue;
         // Generated NC items stay with their source layer.
         if (s->item->GetFlags() & (IF_PILOT_HOLE | IF_PERFORATION_HOLE))

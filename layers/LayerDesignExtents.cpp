@@ -110,7 +110,7 @@ TRct<int> CalcDesignLimits(CLayerTable* table)
         if (work && (env.ViewTopParts || env.ViewBottomParts))
             for (int64_t i = 0, c = work->GetSlotCount(); i < c; ++i) {
                 CItemSlot* s = work->GetSlot(i);
-                if (s && s->item && s->IsLive() && ItemHost().IsPartInstance(s->item) && ItemHost().PartSideShown(s->item))
+                if (s && s->HasLiveItem() && ItemHost().IsPartInstance(s->item) && ItemHost().PartSideShown(s->item))
                     limits.Union(s->item->GetExtents());
             }
     }

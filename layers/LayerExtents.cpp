@@ -14,7 +14,7 @@ TRct<int> UnionOfItems(const CLayer& layer)
     TRct<int> r = TRct<int>::Empty();
     for (int64_t i = 0, c = layer.GetSlotCount(); i < c; ++i) {
         CItemSlot* s = layer.GetSlot(i);
-        if (s && s->item && s->IsLive())
+        if (s && s->HasLiveItem())
             r.Union(s->item->GetExtents());
     }
     return r;
@@ -151,7 +151,7 @@ void CLayer::UpdateItemCellMasks()
 {
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
-        if (s && s->item && s->IsLive() && (s->state & SLOT_INDEXED)) {
+        if (s && s->HasLiveItem() && (s->state & SLOT_INDEXED)) {
             const uint64_t m = GetCellMask(s->item->GetExtents());
             s->cells[0] = static_cast<uint32_t>(m);
             s->cells[1] = static_cast<uint32_t>(m >> 32);

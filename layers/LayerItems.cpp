@@ -544,7 +544,7 @@ int CLayer::CountItems(bool includeHidden, int type) const
     int n = 0;
     for (int64_t i = 0, c = m_items->GetCount(); i < c; ++i) {
         CItemSlot* s = m_items->SlotAt(i);
-        if (!s || !s->item || !s->IsLive())
+        if (!s || !s->HasLiveItem())
             continue;
         if (!includeHidden && (s->state & SLOT_DIMENSION))
             continue;
@@ -613,7 +613,7 @@ void CLayer::OffsetItems(const TPt<int>& offset)
         return;
     for (int64_t i = 0, c = m_items->GetCount(); i < c; ++i) {
         CItemSlot* s = m_items->SlotAt(i);
-        if (!s || !s->item || !s->IsLive())
+        if (!s || !s->HasLiveItem())
             continue;
         std::unique_ptr<CDbItem> moved(s->item->Clone());
         moved->Offset(offset);
@@ -628,7 +628,7 @@ bool CLayer::ReplaceNet(uint64_t oldNet, uint64_t newNet)
     bool any = false;
     for (int64_t i = 0, c = m_items->GetCount(); i < c; ++i) {
         CItemSlot* s = m_items->SlotAt(i);
-        if (s && s->item && s->IsLive() && s->item->GetNet() == oldNet) {
+        if (s && s->HasLiveItem() && s->item->GetNet() == oldNet) {
             s->item->SetNet(newNet);
             any = true;
         }
@@ -642,7 +642,7 @@ int* CLayer::ListClearItems()
     std::vector<int> list;
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = m_items->SlotAt(i);
-        if (s && s->item && s->IsLive() && (s->state & SLOT_INDEXED) && (s->item->GetFlags() & IF_CLEAR))
+        if (s && s->HasLiveItem() && (s->state & SLOT_INDEXED) && (s->item->GetFlags() & IF_CLEAR))
             list.push_back(static_cast<int>(i));
     }
     if (list.empty()) {
@@ -692,7 +692,7 @@ void CLayer::ResetPinIndexes()
 {
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
-        if (s && s->item && s->IsLive() && s->item->GetType() == ITEM_FLASH)
+        if (s && s->HasLiveItem() && s->item->GetType() == ITEM_FLASH)
             static_cast<CDbFlash*>(s->item)->SetPartId(-1);
     }
 }
@@ -703,7 +703,7 @@ bool AnyLive(const CLayer& layer, F f)
 {
     for (int64_t i = 0, c = layer.GetSlotCount(); i < c; ++i) {
         CItemSlot* s = layer.GetSlot(i);
-        if (s && s->item && s->IsLive() && f(*s))
+        if (s && s->HasLiveItem() && f(*s))
             return true;
     }
     return false;
@@ -745,7 +745,7 @@ int CLayer::GetSmallestItemSize() const
     int best = 0;
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
-        if (!s || !s->item || !s->IsLive() || s->item->IsRasterPoly())
+        if (!s || !s->HasLiveItem() || s->item->IsRasterPoly())
             continue;
         const int w = s->item->GetWidth();
         if (w > 0 && (best == 0 || w < best))

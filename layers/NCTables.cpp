@@ -292,7 +292,7 @@ bool CLayerTable::WriteNCOrderLists(std::FILE* f) const
             return false;
         for (const tagNCOrder& e : l->m_ncOrder) {
             CItemSlot* s = m_work ? m_work->GetSlot(e.itemIndex) : nullptr;
-            if (!s || !s->item || !s->IsLive())
+            if (!s || !s->HasLiveItem())
                 continue;
             if (std::fprintf(f, "\t\t%d %d %d\r\n", e.order, e.sequence, static_cast<int>(s->item->GetUniqueId())) < 0)
                 return false;
@@ -432,7 +432,7 @@ bool CLayer::UsesMillTab(STRID id) const
         return false;
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
-        if (s && s->item && s->IsLive() && s->item->GetType() == ITEM_MILL_PATH && uses(s->item, id))
+        if (s && s->HasLiveItem() && s->item->GetType() == ITEM_MILL_PATH && uses(s->item, id))
             return true;
     }
     return false;
@@ -528,7 +528,7 @@ void CLayer::MarkToolRenumber(int newTool, int oldTool)
     // The negative number keeps a chain of renumberings (5 to 6, 6 to 7) from running together.
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
-        if (s && s->item && s->IsLive() && s->item->IsNC() && s->item->GetTool() == oldTool)
+        if (s && s->HasLiveItem() && s->item->IsNC() && s->item->GetTool() == oldTool)
             set(s->item, -newTool);
     }
 }
@@ -552,7 +552,7 @@ void CLayer::SetToolPlating(int tool, bool plated)
         return;
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
-        if (s && s->item && s->IsLive() && s->item->IsNC() && s->item->GetTool() == tool)
+        if (s && s->HasLiveItem() && s->item->IsNC() && s->item->GetTool() == tool)
             set(s->item, plated ? 1 : 2);
     }
 }
@@ -561,7 +561,7 @@ void CLayer::ClearCompensationIndexes()
 {
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
-        if (s && s->item && s->IsLive() && s->item->GetType() == ITEM_MILL_PATH)
+        if (s && s->HasLiveItem() && s->item->GetType() == ITEM_MILL_PATH)
             s->item->SetNCValue(-1);
     }
 }
@@ -584,7 +584,7 @@ void CLayer::RelinkTabItems()
     std::vector<CDbItem*> tabs, paths;
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
-        if (!s || !s->item || !s->IsLive())
+        if (!s || !s->HasLiveItem())
             continue;
         if (s->item->GetFlags() & IF_PERFORATION_HOLE)
             tabs.push_back(s->item);
@@ -625,12 +625,12 @@ void CLayerTable::RegenerateAutoDrills()
             continue;
         for (int64_t k = 0, c = l->GetSlotCount(); k < c; ++k) {
             CItemSlot* s = l->GetSlot(k);
-            if (s && s->item && s->IsLive() && (s->item->GetFlags() & IF_PILOT_HOLE))
+            if (s && s->HasLiveItem() && (s->item->GetFlags() & IF_PILOT_HOLE))
                 l->DeleteItem(s->item, true, false, true);
         }
         for (int64_t k = 0, c = l->GetSlotCount(); k < c; ++k) {
             CItemSlot* s = l->GetSlot(k);
-            if (!s || !s->item || !s->IsLive() || !s->item->IsNC())
+            if (!s || !s->HasLiveItem() || !s->item->IsNC())
                 continue;
             if (s->item->GetType() == ITEM_MILL_PATH) {
                 if (hooks.dropCompensatedPath)
@@ -650,7 +650,7 @@ void CLayer::AttachMillPaths(CLayerTable* table)
         return;
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
-        if (s && s->item && s->IsLive() && s->item->GetType() == ITEM_MILL_PATH)
+        if (s && s->HasLiveItem() && s->item->GetType() == ITEM_MILL_PATH)
             LayerHooks().attachMillPath(s->item, table);
     }
 }
@@ -665,7 +665,7 @@ void CLayerTable::DiscardOffsetPaths()
             continue;
         for (int64_t k = 0, c = l->GetSlotCount(); k < c; ++k) {
             CItemSlot* s = l->GetSlot(k);
-            if (s && s->item && s->IsLive() && s->item->GetType() == ITEM_MILL_PATH)
+            if (s && s->HasLiveItem() && s->item->GetType() == ITEM_MILL_PATH)
                 LayerHooks().dropCompensatedPath(s->item);
         }
     }
@@ -680,7 +680,7 @@ void CLayer::CountToolHits(int kind, bool reset)
         t->ResetHits();
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
-        if (!s || !s->item || !s->IsLive() || !s->item->IsNC())
+        if (!s || !s->HasLiveItem() || !s->item->IsNC())
             continue;
         if ((kind == 1 && !s->item->IsDrill()) || (kind == 2 && !s->item->IsMill()))
             continue;
@@ -696,7 +696,7 @@ void CLayer::DeleteTabItems(STRID tabId, bool quiet)
     GetDesignEnv().Undo = 0;
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
-        if (!s || !s->item || !s->IsLive() || !(s->item->GetFlags() & IF_PERFORATION_HOLE))
+        if (!s || !s->HasLiveItem() || !(s->item->GetFlags() & IF_PERFORATION_HOLE))
             continue;
         const CPropertyList* list = s->item->GetPropertyList();
         const CUserProp* p = list ? list->Find(name) : nullptr;
@@ -748,7 +748,7 @@ CDbItem* CLayer::GetNextInOrder(const CDbItem* current, int& order)
     CDbItem* item = nullptr;
     for (int64_t i = start, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
-        if (s && s->item && s->IsLive() && s->item->IsNC() && OrderOf(s->item) > order) {
+        if (s && s->HasLiveItem() && s->item->IsNC() && OrderOf(s->item) > order) {
             item = s->item;
             break;
         }
@@ -767,7 +767,7 @@ CDbItem* CLayer::GetNextInOrder(const CDbItem* current, int& order)
             if (e.order <= order || e.order >= upper || e.order >= instanceOrder)
                 continue;
             CItemSlot* s = work->GetSlot(e.itemIndex);
-            if (s && s->item && s->IsLive()) {
+            if (s && s->HasLiveItem()) {
                 instance = s->item;
                 instanceOrder = e.order;
             }
@@ -790,7 +790,7 @@ CDbItem* CLayer::GetNextUnordered(const CDbItem* current)
         const int64_t start = current ? current->GetStoreIndex() + 1 : 0;
         for (int64_t i = start, c = GetSlotCount(); i < c; ++i) {
             CItemSlot* s = GetSlot(i);
-            if (s && s->item && s->IsLive() && s->item->IsNC() && OrderOf(s->item) == -1)
+            if (s && s->HasLiveItem() && s->item->IsNC() && OrderOf(s->item) == -1)
                 return s->item;
         }
     }
@@ -800,7 +800,7 @@ CDbItem* CLayer::GetNextUnordered(const CDbItem* current)
     const int64_t start = (current && current->GetType() == ITEM_INSTANCE) ? current->GetStoreIndex() + 1 : 0;
     for (int64_t i = start, c = work->GetSlotCount(); i < c; ++i) {
         CItemSlot* s = work->GetSlot(i);
-        if (!s || !s->item || !s->IsLive() || s->item->GetType() != ITEM_INSTANCE)
+        if (!s || !s->HasLiveItem() || s->item->GetType() != ITEM_INSTANCE)
             continue;
         if (!ItemHost().BlockHasItemsOnLayers(s->item, {number}))
             continue;
@@ -818,7 +818,7 @@ int FoldSequence(const CLayer& layer, int kind, int best, Pick pick)
 {
     for (int64_t i = 0, c = layer.GetSlotCount(); i < c; ++i) {
         CItemSlot* s = layer.GetSlot(i);
-        if (!s || !s->item || !s->IsLive() || !s->item->IsNC())
+        if (!s || !s->HasLiveItem() || !s->item->IsNC())
             continue;
         if ((kind == 1 && !s->item->IsDrill()) || (kind == 2 && !s->item->IsMill()))
             continue;

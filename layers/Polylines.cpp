@@ -173,7 +173,7 @@ double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, void* progress, 
     std::vector<CDbItem*> candidates;
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
-        if (s && s->item && s->IsLive() && !(s->state & SLOT_DIMENSION) && IsCandidate(s->item))
+        if (s && s->HasLiveItem() && !(s->state & SLOT_DIMENSION) && IsCandidate(s->item))
             candidates.push_back(s->item);
     }
     if (candidates.empty() || before == 0)
@@ -262,7 +262,7 @@ std::vector<CDbPoly*> PolygonItems(const CLayer& layer)
     std::vector<CDbPoly*> out;
     for (int64_t i = 0, c = layer.GetSlotCount(); i < c; ++i) {
         CItemSlot* s = layer.GetSlot(i);
-        if (s && s->item && s->IsLive() && s->item->GetType() == ITEM_POLY)
+        if (s && s->HasLiveItem() && s->item->GetType() == ITEM_POLY)
             out.push_back(static_cast<CDbPoly*>(s->item));
     }
     return out;
@@ -333,7 +333,7 @@ CPolygon* GetBoardOutline(CLayerTable* table, bool flag)
     std::vector<CDbItem*> items;
     for (int64_t i = 0, c = layer->GetSlotCount(); i < c; ++i) {
         CItemSlot* s = layer->GetSlot(i);
-        if (!s || !s->item || !s->IsLive() || (s->item->GetFlags() & 0x40000))
+        if (!s || !s->HasLiveItem() || (s->item->GetFlags() & 0x40000))
             continue;
         const int t = s->item->GetType();
         if (t == ITEM_DRAW || t == ITEM_ARC || t == ITEM_POLY)

@@ -38,6 +38,7 @@ struct CItemSlot {
     }
     bool IsDeleted() const { return (state & SLOT_DELETED) != 0; }
     bool IsLive() const { return (state & (SLOT_DELETED | SLOT_UNLINKED)) == 0; }
+    bool HasLiveItem() const { return item && IsLive(); }
 };
 
 class CItemStore {
