@@ -312,7 +312,6 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
 
 bool CZandroPEdgeList::Unsegment(int m, int t)
 {
-    (void)m;
     if (NumEdges() < 3)
         return false;
     LN* longest = nullptr;
@@ -329,6 +328,7 @@ bool CZandroPEdgeList::Unsegment(int m, int t)
     if (longest)
         m_Edges.SetHead(longest);
     bool changed = UnsegmentSegs(t / 10);
+    changed = UnsegmentArcs(m, t) || changed;
     changed = UnsegmentSegs(t) || changed;
     changed = MergeColinearEdges(t) || changed;
     if (changed)

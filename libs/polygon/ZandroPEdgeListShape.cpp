@@ -1,5 +1,6 @@
 // Contour shape recovery: the rectangle inside a contour, rounded corners rebuilt as arcs,
 // arcs fitted to runs of short lines, and short lines between two edges removed.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -243,6 +244,241 @@ bool CZandroPEdgeList::UnsegmentCorners(int m, int t)
             DeleteEdge(n);
         m_Edges.Insert(new CZandroPEdge(T1, T2, true, cw, &C), na);
         any = true;
+    }
+    if (any)
+        SetBBox();
+    return any;
+}
+
+// ---------------------------------------------------------------- arcs fitted to facets
+
+namespace {
+// Longest line that may take part in an arc fit: the chord of a 5-degree arc of sagitta t.
+double LongestFacet(int t)
+{
+    if (t < 1)
+        return 0.0;
+    double lo = 0.0, hi = 25400000.0, h = 0.0;
+    for (int guard = 0; guard < 200 && hi - lo > 2.0; ++guard) {
+        h = (lo + hi) / 2.0;
+        const double R = (h * h + (double)t * t) / (2.0 * t);
+        const double sweep = 2.0 * std::asin(std::min(1.0, h / R)) * 180.0 / kZandroPi;
+        if (std::fabs(sweep - 5.0) <= 0.01)
+            break;
+        if (sweep > 5.0)
+            hi = h;
+        else
+            lo = h;
+    }
+    return 2.0 * h;
+}
+}   // namespace
+
+bool CZandroPEdgeList::UnsegmentArcs(int m, int t)
+{
+    const double L = LongestFacet(t);
+    if (L <= 0.0 || m < 0)
+        return false;
+    bool any = false;
+    // Every replacement removes at least one edge, so the scans end.
+    for (bool found = true; found && NumEdges() > 2;) {
+        found = false;
+        for (LN* n = GetFirst(); n && !found;) {
+            auto usable = [&](LN* e) { return !e->Obj()->IsArc() && e->Obj()->GetLength(false) < L; };
+            if (!usable(n)) {
+                n = GetNext(n);
+                continue;
+            }
+            std::vector<LN*> run;
+            for (LN* e = n; e && usable(e); e = GetNext(e))
+                run.push_back(e);
+            LN* after = GetNext(run.back());
+            const int nv = (int)run.size() + 1;
+            std::vector<CZandroPt> v(nv), mid(nv);
+            for (int k = 0; k < nv - 1; ++k) {
+                v[k] = run[k]->Obj()->GetStart();
+                mid[k + 1] = run[k]->Obj()->MidPoint();
+            }
+            v[nv - 1] = run.back()->Obj()->GetEnd();
+            int fi = -1, fj = -1;
+            CZandroPt fc;
+            bool fcw = false;
+            for (int i = 0; i < nv - m && fi < 0; ++i) {
+                for (int j = nv - 1; j > i + m && fi < 0; --j) {
+                    const int k = (i + j) / 2;
+                    if (k == i || k == j)
+                        continue;
+                    CZandroPt c;
+                    int r = 0;
+                    bool cw = false;
+                    if (!Arc3Pt(v[i], v[k], v[j], c, r, cw) || r <= 0)
+                        continue;
+                    const double R = c.DDist(v[i]);
+                    CZandroPt q;
+                    bool ok = true;
+                    for (int x = i + 1; x < j && ok; ++x)
+                        ok = ZRound(PtDDArc(v[x], v[i], c, v[j], R, cw, q)) <= t;
+                    for (int x = i + 1; x <= j && ok; ++x)
+                        ok = ZRound(PtDDArc(mid[x], v[i], c, v[j], R, cw, q)) <= t;
+                    if (!ok)
+                        continue;
+                    if (v[i].Sweep(c, v[j], cw) >= 180.0) {
+                        CZandroRect box;
+                        box.SetImploded();
+                        for (int x = i; x <= j; ++x) {
+                            box.minX = std::min(box.minX, v[x].x);
+                            box.maxX = std::max(box.maxX, v[x].x);
+                            box.minY = std::min(box.minY, v[x].y);
+                            box.maxY = std::max(box.maxY, v[x].y);
+                        }
+                        const CZandroPEdge arc(v[i], v[j], true, cw, &c);
+                        const CZandroRect& ab = arc.BBox();
+                        if ((long long)ab.minX < (long long)box.minX - t || (long long)ab.maxX > (long long)box.maxX + t ||
+                            (long long)ab.minY < (long long)box.minY - t || (long long)ab.maxY > (long long)box.maxY + t)
+                            continue;
+                    }
+                    fi = i;
+                    fj = j;
+                    fc = c;
+                    fcw = cw;
+                }
+            }
+            if (fi < 0) {
+                n = after;
+                continue;
+            }
+            LN* oldFirst = GetFirst();
+            CZandroPEdge* keep = run[fi]->Obj();
+            *keep = CZandroPEdge(v[fi], v[fj], true, fcw, &fc);
+            for (int k = fi + 1; k < fj; ++k)
+                DeleteEdge(run[k]);
+            any = true;
+            LN* follow = GetNext(run[fi]) ? GetNext(run[fi]) : GetFirst();
+            if (follow == oldFirst || follow == run[fi])
+                break;
+            m_Edges.SetHead(follow);
+            found = true;
+        }
+    }
+    if (any)
+        SetBBox();
+    return any;
+}
+
+// ---------------------------------------------------------------- short lines between edges
+
+namespace {
+// The arc through a, b, c passes the meeting check against the removed line e.
+bool ArcMeets(const CZandroPt& a, const CZandroPt& b, const CZandroPt& c, const CZandroPt& x, const CZandroPt& oldV,
+              bool xIsEnd, const CZandroPEdge* e, int t)
+{
+    CZandroPt ctr;
+    int r = 0;
+    bool cw = false;
+    if (!Arc3Pt(a, b, c, ctr, r, cw) || r <= 0)
+        return false;
+    CZandroPt q;
+    if (e->DDist(x, q) > t)
+        return false;
+    const CZandroPt& s = a;
+    const CZandroPt& en = c;
+    const double R = ctr.DDist(s);
+    if (PtDDArc(oldV, s, ctr, en, R, cw, q) > t)
+        return false;
+    const double d = ctr.DDist(oldV);
+    if (d <= 0.0)
+        return false;
+    const CZandroPt P(CZandroDPt(ctr.x + (oldV.x - (double)ctr.x) / d * R, ctr.y + (oldV.y - (double)ctr.y) / d * R));
+    const CZandroPt m = xIsEnd ? ArcMidPt(P, ctr, x, cw) : ArcMidPt(x, ctr, P, cw);
+    return e->DDist(m, q) <= t;
+}
+}   // namespace
+
+bool CZandroPEdgeList::MergeSegs(int t)
+{
+    if (NumEdges() < 3)
+        return false;
+    const bool closed = Near(GetLastPt(), GetStartPt(), 2);
+    auto nextOf = [&](LN* n) { return GetNext(n) ? GetNext(n) : (closed ? GetFirst() : nullptr); };
+    auto prevOf = [&](LN* n) { return GetPrev(n) ? GetPrev(n) : (closed ? GetLast() : nullptr); };
+    auto meets = [&](const CZandroPEdge* p, const CZandroPEdge* e, const CZandroPEdge* n, const CZandroPt& x) {
+        CZandroPt q;
+        // The corner must lie on the removed line within t, for lines as for arcs; otherwise any
+        // chamfer would be extended to a sharp corner however long it is.
+        if (e->DDist(x, q) > t)
+            return false;
+        if (!p->IsArc()) {
+            if (PtDDSeg(p->GetEnd(), p->GetStart(), x, q) > t)
+                return false;
+        } else if (!ArcMeets(p->GetStart(), p->MidPoint(), x, x, p->GetEnd(), true, e, t)) {
+            return false;
+        }
+        if (!n->IsArc())
+            return PtDDSeg(n->GetStart(), x, n->GetEnd(), q) <= t;
+        return ArcMeets(x, n->MidPoint(), n->GetEnd(), x, n->GetStart(), false, e, t);
+    };
+    bool any = false;
+    LN* cur = closed ? GetFirst() : GetNext(GetFirst());
+    long long guard = 2LL * NumEdges() + 4;
+    while (cur && NumEdges() >= 3 && --guard > 0) {
+        if (!closed && cur == GetLast())
+            break;
+        LN* pn = prevOf(cur);
+        LN* nn = nextOf(cur);
+        CZandroPEdge* e = cur->Obj();
+        if (e->IsArc() || !pn || !nn || pn == nn) {
+            cur = GetNext(cur);
+            continue;
+        }
+        CZandroPEdge* p = pn->Obj();
+        CZandroPEdge* n = nn->Obj();
+        CZandroPt x1, x2;
+        int cnt = 0;
+        if (!p->IsArc() && !n->IsArc())
+            cnt = LineXLine(p->GetStart(), p->GetEnd(), n->GetStart(), n->GetEnd(), x1, x2) == 1 ? 1 : 0;
+        else if (!p->IsArc())
+            cnt = LineXCirc(p->GetStart(), p->GetEnd(), *n->GetCenter(), n->GetRadius(), x1, x2);
+        else if (!n->IsArc())
+            cnt = LineXCirc(n->GetStart(), n->GetEnd(), *p->GetCenter(), p->GetRadius(), x1, x2);
+        else
+            cnt = CircXCirc(*p->GetCenter(), p->GetRadius(), *n->GetCenter(), n->GetRadius(), x1, x2);
+        const CZandroPt em = e->MidPoint();
+        if (cnt == 2 && x2.DDistSq(em) < x1.DDistSq(em))
+            x1 = x2;
+        CZandroPt to;
+        bool ok = false;
+        if ((cnt == 1 || cnt == 2) && meets(p, e, n, x1)) {
+            to = x1;
+            ok = true;
+        } else if (meets(p, e, n, em)) {
+            to = em;
+            ok = true;
+        }
+        if (!ok) {
+            cur = GetNext(cur);
+            continue;
+        }
+        // Arcs take the circle the meeting test accepted: through the old start, old midpoint and new end.
+        auto refit = [&](CZandroPEdge* a, const CZandroPt& s, const CZandroPt& m, const CZandroPt& en) {
+            CZandroPt c;
+            int r = 0;
+            bool cw = false;
+            if (Arc3Pt(s, m, en, c, r, cw) && r > 0)
+                *a = CZandroPEdge(s, en, true, cw, &c);
+            else
+                *a = CZandroPEdge(s, en, false, false, nullptr);
+        };
+        if (p->IsArc())
+            refit(p, p->GetStart(), p->MidPoint(), to);
+        else
+            p->ResetEnd(to);
+        if (n->IsArc())
+            refit(n, to, n->MidPoint(), n->GetEnd());
+        else
+            n->ResetStart(to);
+        DeleteEdge(cur);
+        any = true;
+        cur = nn == GetFirst() && closed ? nullptr : nn;
     }
     if (any)
         SetBBox();

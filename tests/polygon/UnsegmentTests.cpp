@@ -141,3 +141,67 @@ TEST(ZandroUnsegment, CornersBecomeArcs)
     list.Add(new CZandroPoly(FacetedRoundRect(10000, 6000, 1000, 8).release(), false));
     EXPECT_TRUE(list.UnsegmentCorners(5, 10));
 }
+
+TEST(ZandroUnsegment, FacetRunsBecomeArcsAndStraightRunsLines)
+{
+    // Sides of 10,000 each cut into ten colinear pieces, starting at a corner.
+    std::vector<CZandroPt> pts;
+    const CZandroPt corners[4] = {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}};
+    for (int s = 0; s < 4; ++s)
+        for (int k = 0; k < 10; ++k) {
+            const CZandroPt& a = corners[s];
+            const CZandroPt& b = corners[(s + 1) % 4];
+            pts.emplace_back(a.x + (b.x - a.x) * k / 10, a.y + (b.y - a.y) * k / 10);
+        }
+    auto sq = Through(pts);
+    EXPECT_TRUE(sq->Unsegment(5, 10));
+    EXPECT_EQ(sq->NumEdges(), 4);
+    EXPECT_NEAR(sq->Area(), 1.0e8, 1.0);
+
+    // Corners of radius 5,000 in 18 facets each: every corner becomes one arc.
+    auto rr = FacetedRoundRect(40000, 30000, 5000, 18);
+    const double area = rr->Area();
+    EXPECT_TRUE(rr->Unsegment(5, 10));
+    int arcs = 0;
+    for (auto* n = rr->GetFirst(); n; n = rr->GetNext(n))
+        if (n->Obj()->IsArc()) {
+            ++arcs;
+            EXPECT_NEAR(n->Obj()->GetRadius(), 5000.0, 20.0);
+        }
+    EXPECT_EQ(arcs, 4);
+    EXPECT_EQ(rr->NumEdges(), 8);
+    EXPECT_NEAR(rr->Area(), area, area * 0.001);
+
+    // A polygon of 72 facets, each within the sagitta limit, is a circle again.
+    std::vector<CZandroPt> ring;
+    for (int k = 0; k < 72; ++k) {
+        const double a = k * 5.0 * M_PI / 180.0;
+        ring.emplace_back((int)std::lround(5000 * std::cos(a)), (int)std::lround(5000 * std::sin(a)));
+    }
+    auto circle = Through(ring);
+    EXPECT_TRUE(circle->Unsegment(5, 10));
+    int circleArcs = 0;
+    for (auto* n = circle->GetFirst(); n; n = circle->GetNext(n))
+        circleArcs += n->Obj()->IsArc() ? 1 : 0;
+    EXPECT_GE(circleArcs, 1);
+    EXPECT_LE(circle->NumEdges(), 4);
+    EXPECT_TRUE(circle->IsClosed());
+    EXPECT_NEAR(circle->Area(), M_PI * 5000.0 * 5000.0, 0.005 * M_PI * 5000.0 * 5000.0);
+}
+
+TEST(ZandroUnsegment, DegenerateInputNeverHangs)
+{
+    auto same = Through({{5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}});
+    same->Unsegment(5, 10);
+    auto line = Through({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {60, 0}, {70, 0}});
+    line->Unsegment(5, 10);
+    line->UnsegmentCorners(0, 10);
+    const int big = 2000000000;
+    auto huge = Through({{-big, -big}, {0, -big}, {big, -big}, {big, 0}, {big, big}, {0, big}, {-big, big}, {-big, 0}});
+    huge->Unsegment(5, 10);
+    EXPECT_GE(huge->NumEdges(), 3);
+    auto zigzag = Through({{0, 0}, {1000, 0}, {1000, 5}, {1005, 5}, {1005, 1000}, {0, 1000}});
+    zigzag->Unsegment(0, 0);
+    zigzag->Unsegment(-3, -10);
+    EXPECT_GE(zigzag->NumEdges(), 3);
+}
