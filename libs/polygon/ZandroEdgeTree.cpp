@@ -507,6 +507,51 @@ CZandroEdge* CZandroEdgeTree::FindUnmarkedLeftEdge()
     return LeftMostImpl(2, found);
 }
 
+namespace {
+// The edges in the order LeftMostImpl meets them: a node's own list, then NW, SW, NE, SE.
+// Its west-first pruning loses nothing, as a west box ends left of where the east box starts.
+void CollectSearchOrder(CZandroEdgeTree* t, std::vector<CZandroEdge*>& out)
+{
+    for (LN* ln = t->GetList().GetStart(); ln; ln = t->GetList().GetNext(ln))
+        out.push_back(ln->Obj());
+    for (CZandroEdgeTree* c : {t->GetNW(), t->GetSW(), t->GetNE(), t->GetSE()})
+        if (c)
+            CollectSearchOrder(c, out);
+}
+} // namespace
+
+CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(CZandroEdgeTree& tree)
+{
+    std::vector<CZandroEdge*> met;
+    CollectSearchOrder(&tree, met);
+    struct Key {
+        int x, y;
+        std::size_t at;
+    };
+    std::vector<Key> keys;
+    keys.reserve(met.size());
+    for (std::size_t i = 0; i < met.size(); ++i)
+        keys.push_back({met[i]->BBox().minX, met[i]->BBox().minY, i});
+    // CZandroEdge::Left keeps the later edge of two equal left ends.
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.x != b.x)
+            return a.x < b.x;
+        if (a.y != b.y)
+            return a.y < b.y;
+        return a.at > b.at;
+    });
+    m_Order.reserve(keys.size());
+    for (const Key& k : keys)
+        m_Order.push_back(met[k.at]);
+}
+
+CZandroEdge* CZandroLeftEdgeCursor::NextUnmarked()
+{
+    while (m_Pos < m_Order.size() && m_Order[m_Pos]->GetMark())
+        ++m_Pos;
+    return m_Pos < m_Order.size() ? m_Order[m_Pos] : nullptr;
+}
+
 CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeft(CZandroDPt& probe, const CZandroDPt& point)
 {
     CZandroEdge* cand = nullptr;

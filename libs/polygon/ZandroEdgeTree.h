@@ -6,6 +6,9 @@
 //   queue edges (AddEdge), IntersectEdges, OrderNodeEdges on the node tree, seed and
 //   compute regions, delete the unwanted edges (DeleteNonBoundaryEdges, ...), then take
 //   LeftMost edges and ExtractBoundary until the tree is empty.
+#include <cstddef>
+#include <vector>
+
 #include "libs/polygon/ZandroNodeTree.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 
@@ -146,4 +149,18 @@ protected:
     EdgeList m_Edges;
     EdgeList* m_pPending = nullptr;
     bool m_bSearched = false;
+};
+
+// Hands out a tree's unmarked edges in the order repeated FindUnmarkedLeftEdge calls pick
+// them (left end by x then y; of equal ends the one that search meets last), for a walk in
+// which edges only get marked: none added, removed, moved or unmarked. The order is sorted
+// once, so a whole walk costs n log n instead of one tree search per pick.
+class ZANDRO_API CZandroLeftEdgeCursor {
+public:
+    explicit CZandroLeftEdgeCursor(CZandroEdgeTree& tree);
+    CZandroEdge* NextUnmarked();
+
+private:
+    std::vector<CZandroEdge*> m_Order;
+    std::size_t m_Pos = 0;
 };

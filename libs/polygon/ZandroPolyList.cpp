@@ -557,10 +557,30 @@ void CZandroPolyList::AddLinkEdges()
     const CZandroRect box = m_pEdgeTree->GetBox();
     // Every round marks at least the chosen edge, so the loop ends.
     long long guard = (long long)m_pEdgeTree->NumEdges() + 16;
-    while (CZandroEdge* e = m_pEdgeTree->FindUnmarkedLeftEdge()) {
+    // The walk only marks edges, so the picks come from one sorted order. Only an arc split
+    // at its left-most point changes the tree; from then on the tree search takes over.
+    CZandroLeftEdgeCursor cursor(*m_pEdgeTree);
+    bool treeSearch = false;
+    for (;;) {
+        CZandroEdge* e = treeSearch ? m_pEdgeTree->FindUnmarkedLeftEdge() : cursor.NextUnmarked();
+        if (!e)
+            break;
         if (--guard < 0)
             ZandroFailError();
+        const bool maySplit =
+            !treeSearch && e->IsArc() && e->BBox().minX != ZTrunc(e->GetStart()->LeftMost(e->GetEnd())->x - 1.0);
+        if (maySplit) {
+            // Lets the tree search note the subtrees with nothing left unmarked, as it would
+            // have done picking every edge so far; it picks the same edge.
+            e = m_pEdgeTree->FindUnmarkedLeftEdge();
+            if (!e)
+                break;
+        }
+        CZandroNode* const s0 = e->GetStart();
+        CZandroNode* const e0 = e->GetEnd();
         CZandroNode* n = e->GetLeftNode(m_pEdgeTree);
+        if (maySplit && (e->GetStart() != s0 || e->GetEnd() != e0))
+            treeSearch = true;
         if (!n) {
             e->SetMark();
             continue;
