@@ -331,6 +331,7 @@ bool CZandroPEdgeList::Unsegment(int m, int t)
     changed = UnsegmentArcs(m, t) || changed;
     changed = UnsegmentSegs(t) || changed;
     changed = MergeColinearEdges(t) || changed;
+    changed = MergeSegs(t) || changed;
     if (changed)
         SetBBox();
     return changed;

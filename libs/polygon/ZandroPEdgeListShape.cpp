@@ -445,16 +445,10 @@ bool CZandroPEdgeList::MergeSegs(int t)
         const CZandroPt em = e->MidPoint();
         if (cnt == 2 && x2.DDistSq(em) < x1.DDistSq(em))
             x1 = x2;
-        CZandroPt to;
-        bool ok = false;
-        if ((cnt == 1 || cnt == 2) && meets(p, e, n, x1)) {
-            to = x1;
-            ok = true;
-        } else if (meets(p, e, n, em)) {
-            to = em;
-            ok = true;
-        }
-        if (!ok) {
+        // Only the true meeting point is taken: meeting at e's midpoint instead tilts both
+        // neighbours by up to t, and as this runs after every boolean the outline drifts.
+        const CZandroPt to = x1;
+        if ((cnt != 1 && cnt != 2) || !meets(p, e, n, to)) {
             cur = GetNext(cur);
             continue;
         }

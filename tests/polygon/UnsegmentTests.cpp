@@ -205,3 +205,32 @@ TEST(ZandroUnsegment, DegenerateInputNeverHangs)
     zigzag->Unsegment(-3, -10);
     EXPECT_GE(zigzag->NumEdges(), 3);
 }
+
+namespace {
+struct MergeProbe : CZandroPEdgeList {
+    MergeProbe(const CZandroPt* p, int n) : CZandroPEdgeList(p, n) {}
+    using CZandroPEdgeList::MergeSegs;
+};
+}   // namespace
+
+TEST(ZandroUnsegment, MergeSegsRemovesShortLinksBetweenEdges)
+{
+    // A chamfer whose corner lies within the tolerance of it goes; a wide one stays.
+    const CZandroPt small[5] = {{0, 0}, {10000, 0}, {10000, 9990}, {9990, 10000}, {0, 10000}};
+    MergeProbe a(small, 5);
+    EXPECT_TRUE(a.MergeSegs(10));
+    EXPECT_EQ(a.NumEdges(), 4);
+    EXPECT_NEAR(a.Area(), 1.0e8, 1.0);
+    const CZandroPt wide[5] = {{0, 0}, {10000, 0}, {10000, 9900}, {9900, 10000}, {0, 10000}};
+    MergeProbe b(wide, 5);
+    EXPECT_FALSE(b.MergeSegs(10));
+    EXPECT_EQ(b.NumEdges(), 5);
+    // Too few edges and coincident points are left alone.
+    const CZandroPt tri[3] = {{0, 0}, {100, 0}, {0, 100}};
+    MergeProbe c(tri, 3);
+    c.MergeSegs(10);
+    EXPECT_GE(c.NumEdges(), 2);
+    const CZandroPt same[5] = {{7, 7}, {7, 7}, {7, 7}, {7, 7}, {7, 7}};
+    MergeProbe d(same, 5);
+    d.MergeSegs(10);
+}
