@@ -518,7 +518,7 @@ std::unique_ptr<CDbPoly> VoidAsItem(const CDbPoly& parent, std::unique_ptr<CPoly
     auto item = std::make_unique<CDbPoly>(std::move(v));
     item->SetDCode(parent.GetDCode());
     item->SetOwner(parent.GetOwner());
-    item->SetPolarityFrom(parent.IsClear() ? 0 : IF_CLEAR);
+    item->SetPolarityFrom(parent.IsClear() ? 0u : static_cast<uint32_t>(IF_CLEAR));
     return item;
 }
 

@@ -112,8 +112,9 @@ TEST(ZandroFuzz, RandomSetsUnionLikeClipperAndNeverHang)
             }
             if (k % 10 == 0) {
                 std::unique_ptr<CZandroPolyList> s(list.Size(-(int)(rng() % 200) - 1, 4));
-                if (s)
+                if (s) {
                     EXPECT_GE(s->Area() + 1.0, merged->Area() * 0.999);
+                }
             }
         } catch (const CZandroException&) {
             // The library may refuse a degenerate graph; it must do so with its exception.
