@@ -520,7 +520,7 @@ void CollectSearchOrder(CZandroEdgeTree* t, std::vector<CZandroEdge*>& out)
 }
 } // namespace
 
-CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(CZandroEdgeTree& tree)
+CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(CZandroEdgeTree& tree, Skip skip) : m_Skip(skip)
 {
     std::vector<CZandroEdge*> met;
     CollectSearchOrder(&tree, met);
@@ -545,9 +545,10 @@ CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(CZandroEdgeTree& tree)
         m_Order.push_back(met[k.at]);
 }
 
-CZandroEdge* CZandroLeftEdgeCursor::NextUnmarked()
+CZandroEdge* CZandroLeftEdgeCursor::Next()
 {
-    while (m_Pos < m_Order.size() && m_Order[m_Pos]->GetMark())
+    auto done = [this](const CZandroEdge* e) { return m_Skip == Skip::Marked ? e->GetMark() : e->HasRRegionSet(); };
+    while (m_Pos < m_Order.size() && done(m_Order[m_Pos]))
         ++m_Pos;
     return m_Pos < m_Order.size() ? m_Order[m_Pos] : nullptr;
 }

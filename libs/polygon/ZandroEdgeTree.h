@@ -151,16 +151,20 @@ protected:
     bool m_bSearched = false;
 };
 
-// Hands out a tree's unmarked edges in the order repeated FindUnmarkedLeftEdge calls pick
-// them (left end by x then y; of equal ends the one that search meets last), for a walk in
-// which edges only get marked: none added, removed, moved or unmarked. The order is sorted
-// once, so a whole walk costs n log n instead of one tree search per pick.
+// Hands out a tree's edges that are still to be visited in the order repeated tree searches
+// pick them (left end by x then y; of equal ends the one the search meets last):
+// FindUnmarkedLeftEdge for Skip::Marked, LeftMostNoRegionCnt for Skip::RegionSet. It holds
+// for a walk in which edges only get marked (or their regions set): none added, removed,
+// moved, unmarked or reset. The order is sorted once, so a whole walk costs n log n instead
+// of one tree search per pick.
 class ZANDRO_API CZandroLeftEdgeCursor {
 public:
-    explicit CZandroLeftEdgeCursor(CZandroEdgeTree& tree);
-    CZandroEdge* NextUnmarked();
+    enum class Skip { Marked, RegionSet };
+    explicit CZandroLeftEdgeCursor(CZandroEdgeTree& tree, Skip skip = Skip::Marked);
+    CZandroEdge* Next();
 
 private:
     std::vector<CZandroEdge*> m_Order;
     std::size_t m_Pos = 0;
+    Skip m_Skip;
 };

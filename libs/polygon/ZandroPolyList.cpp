@@ -562,7 +562,7 @@ void CZandroPolyList::AddLinkEdges()
     CZandroLeftEdgeCursor cursor(*m_pEdgeTree);
     bool treeSearch = false;
     for (;;) {
-        CZandroEdge* e = treeSearch ? m_pEdgeTree->FindUnmarkedLeftEdge() : cursor.NextUnmarked();
+        CZandroEdge* e = treeSearch ? m_pEdgeTree->FindUnmarkedLeftEdge() : cursor.Next();
         if (!e)
             break;
         if (--guard < 0)
@@ -616,10 +616,22 @@ void CZandroPolyList::CalcRegions()
     ResetRegionInfo(nullptr);
     int same = 0, total = 0;
     long long guard = 4LL * m_pEdgeTree->NumEdges() + 64;
-    while (CZandroEdge* e = m_pEdgeTree->LeftMostNoRegionCnt()) {
+    // Picks come from one sorted order while the walk only sets regions; a conflict fix
+    // rebuilds it, and after an arc split at its left-most point the tree search takes over.
+    const auto skip = CZandroLeftEdgeCursor::Skip::RegionSet;
+    CZandroLeftEdgeCursor cursor(*m_pEdgeTree, skip);
+    bool treeSearch = false;
+    for (;;) {
+        CZandroEdge* e = treeSearch ? m_pEdgeTree->LeftMostNoRegionCnt() : cursor.Next();
+        if (!e)
+            break;
         if (--guard < 0)
             ZandroFailError();
+        CZandroNode* const s0 = e->GetStart();
+        CZandroNode* const e0 = e->GetEnd();
         CZandroNode* N = e->GetLeftNode(m_pEdgeTree);
+        if (e->GetStart() != s0 || e->GetEnd() != e0)
+            treeSearch = true;
         if (!N)
             ZandroFailError();
         // A probe from the outside, 1000 to the left, carries region 0 into the piece.
@@ -653,6 +665,8 @@ void CZandroPolyList::CalcRegions()
                 ZandroFailError();
             CalcRegionFixAttempt(bad, nullptr, same, total);
             guard = 4LL * m_pEdgeTree->NumEdges() + 64;
+            if (!treeSearch)
+                cursor = CZandroLeftEdgeCursor(*m_pEdgeTree, skip);
         }
     }
 }

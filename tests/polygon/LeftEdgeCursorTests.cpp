@@ -17,10 +17,11 @@ void Collect(CZandroEdgeTree* t, std::vector<CZandroEdge*>& v)
 }
 
 // Builds a random graph on a coarse grid (many edges share a left end, so ties are common),
-// then walks it marking the pick and a few random others, comparing each pick.
-void CompareWalk(unsigned seed, int depth, int edgeCount, int grid, int extraMarks)
+// then walks it marking the pick and a few random others (or setting their regions),
+// comparing each pick.
+void CompareWalk(unsigned seed, int depth, int edgeCount, int grid, int extraMarks, bool regions)
 {
-    SCOPED_TRACE(seed);
+    SCOPED_TRACE(::testing::Message() << seed << (regions ? " regions" : " marks"));
     const CZandroRect box(-20000, -20000, 20000, 20000);
     CZandroNodeTree nodes(depth, box, nullptr, nullptr);
     CZandroEdgeTree edges(depth, box, nullptr, &nodes);
@@ -40,25 +41,32 @@ void CompareWalk(unsigned seed, int depth, int edgeCount, int grid, int extraMar
     ASSERT_FALSE(all.empty());
 
     edges.SetMarks(false);
-    CZandroLeftEdgeCursor cursor(edges);
+    edges.ResetRegions();
+    CZandroLeftEdgeCursor cursor(edges, regions ? CZandroLeftEdgeCursor::Skip::RegionSet : CZandroLeftEdgeCursor::Skip::Marked);
+    auto done = [regions](CZandroEdge* e) {
+        if (regions)
+            e->SetRegion(1);
+        else
+            e->SetMark();
+    };
     std::uniform_int_distribution<size_t> pick(0, all.size() - 1);
     size_t picks = 0;
     for (;;) {
-        CZandroEdge* ref = edges.FindUnmarkedLeftEdge();
-        CZandroEdge* got = cursor.NextUnmarked();
+        CZandroEdge* ref = regions ? edges.LeftMostNoRegionCnt() : edges.FindUnmarkedLeftEdge();
+        CZandroEdge* got = cursor.Next();
         ASSERT_EQ(got, ref) << "pick " << picks;
         if (!ref)
             break;
         ++picks;
-        ref->SetMark();
+        done(ref);
         for (int k = 0; k < extraMarks; ++k)
-            all[pick(rng)]->SetMark();
-        if (picks % 7 == 0)
+            done(all[pick(rng)]);
+        if (!regions && picks % 7 == 0)
             ref->GetStart()->MarkConnectedEdges();
     }
     EXPECT_GT(picks, 0u);
     for (CZandroEdge* e : all)
-        EXPECT_TRUE(e->GetMark());
+        EXPECT_TRUE(regions ? e->HasRRegionSet() : e->GetMark());
 }
 } // namespace
 
@@ -75,8 +83,9 @@ TEST(ZandroLeftEdgeCursor, PicksLikeTheTreeSearch)
         {4, 5, 1500, 200, 2}, // mostly distinct ends, marks running ahead of the walk
         {5, 2, 800, 3, 3},
     };
-    for (const Case& c : cases)
-        CompareWalk(c.seed, c.depth, c.edges, c.grid, c.extraMarks);
+    for (bool regions : {false, true})
+        for (const Case& c : cases)
+            CompareWalk(c.seed, c.depth, c.edges, c.grid, c.extraMarks, regions);
 }
 
 TEST(ZandroLeftEdgeCursor, EmptyTreeGivesNothing)
@@ -86,6 +95,6 @@ TEST(ZandroLeftEdgeCursor, EmptyTreeGivesNothing)
     CZandroEdgeTree edges(2, box, nullptr, &nodes);
     nodes.AddEdgeTreePtr(&edges);
     CZandroLeftEdgeCursor cursor(edges);
-    EXPECT_EQ(cursor.NextUnmarked(), nullptr);
+    EXPECT_EQ(cursor.Next(), nullptr);
     EXPECT_EQ(edges.FindUnmarkedLeftEdge(), nullptr);
 }
