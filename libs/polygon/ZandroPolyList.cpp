@@ -1,5 +1,6 @@
 // CZandroPolyList: the container, its transforms and measures, and the boolean operations
 // on the working edge graph (feed, fracture, link, count regions, filter, walk loops).
+#include <memory>
 #include <cfloat>
 #include <cmath>
 
@@ -522,28 +523,14 @@ void CZandroPolyList::AddFracturedEdgesReversed(const PolyList* polys, const CZa
 
 void CZandroPolyList::ConvertEdges()
 {
-    while (CZandroPoly* p = Pop()) {
-        try {
-            p->ConvertEdges(m_pEdgeTree);
-        } catch (...) {
-            delete p;
-            throw;
-        }
-        delete p;
-    }
+    while (std::unique_ptr<CZandroPoly> p{Pop()})
+        p->ConvertEdges(m_pEdgeTree);
 }
 
 void CZandroPolyList::AddEdgesFracturedDeletePolys()
 {
-    while (CZandroPoly* p = Pop()) {
-        try {
-            p->AddFracturedEdges(m_pEdgeTree);
-        } catch (...) {
-            delete p;
-            throw;
-        }
-        delete p;
-    }
+    while (std::unique_ptr<CZandroPoly> p{Pop()})
+        p->AddFracturedEdges(m_pEdgeTree);
 }
 
 // ---------------------------------------------------------------- linking and regions

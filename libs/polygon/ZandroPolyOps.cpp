@@ -1,6 +1,7 @@
 // CZandroPoly: measures, queries, transforms, feeding, fills, distances and the operations
 // of one polygon that run the boolean resolution. A polygon without an outline (a drill or
 // a disc of radius 0) is valid everywhere and behaves as empty.
+#include <memory>
 #include <cfloat>
 #include <cmath>
 
@@ -585,34 +586,18 @@ CZandroPolyList* CZandroPoly::Size(int d) const
 
 CZandroPolyList* CZandroPoly::OverUnder(int d) const
 {
-    CZandroPolyList* a = Size(-d);
+    std::unique_ptr<CZandroPolyList> a(Size(-d));
     if (!a)
         return nullptr;
-    CZandroPolyList* b = nullptr;
-    try {
-        b = a->Size(d, 6);
-    } catch (...) {
-        delete a;
-        throw;
-    }
-    delete a;
-    return b;
+    return a->Size(d, 6);
 }
 
 CZandroPolyList* CZandroPoly::UnderOver(int d) const
 {
-    CZandroPolyList* a = Size(d);
+    std::unique_ptr<CZandroPolyList> a(Size(d));
     if (!a)
         return nullptr;
-    CZandroPolyList* b = nullptr;
-    try {
-        b = a->Size(-d, 6);
-    } catch (...) {
-        delete a;
-        throw;
-    }
-    delete a;
-    return b;
+    return a->Size(-d, 6);
 }
 
 CZandroPolyList* CZandroPoly::Subtract(const CZandroPoly& o) const
@@ -624,17 +609,12 @@ CZandroPolyList* CZandroPoly::Subtract(const CZandroPoly& o) const
     if (box.IsImploded())
         return new CZandroPolyList;
     box.Expand(100);
-    CZandroPolyList* result = new CZandroPolyList(1, box);
-    try {
-        const_cast<CZandroPoly*>(this)->AddFracturedEdges(result->GetEdgeTree());
-        if (!ob.IsImploded() && BBox().Intersect(ob))
-            const_cast<CZandroPoly&>(o).AddFracturedEdgesReversed(result->GetEdgeTree());
-        result->PolysFromTree(&CZandroPolyList::DeleteNonBoundaryEdges, false);
-    } catch (...) {
-        delete result;
-        throw;
-    }
-    return result;
+    std::unique_ptr<CZandroPolyList> result(new CZandroPolyList(1, box));
+    const_cast<CZandroPoly*>(this)->AddFracturedEdges(result->GetEdgeTree());
+    if (!ob.IsImploded() && BBox().Intersect(ob))
+        const_cast<CZandroPoly&>(o).AddFracturedEdgesReversed(result->GetEdgeTree());
+    result->PolysFromTree(&CZandroPolyList::DeleteNonBoundaryEdges, false);
+    return result.release();
 }
 
 CZandroPolyList* CZandroPoly::Subtract(const CZandroPolyList& list) const
@@ -645,19 +625,14 @@ CZandroPolyList* CZandroPoly::Subtract(const CZandroPolyList& list) const
     if (box.IsImploded())
         return new CZandroPolyList;
     box.Expand(100);
-    CZandroPolyList* result = new CZandroPolyList(1, box);
-    try {
-        const_cast<CZandroPoly*>(this)->AddFracturedEdges(result->GetEdgeTree());
-        const CZandroRect mine = BBox();
-        for (auto* n = list.GetFirst(); n; n = list.GetNext(n))
-            if (!n->Obj()->IsDegenerate() && mine.Intersect(n->Obj()->BBox()))
-                n->Obj()->AddFracturedEdgesReversed(result->GetEdgeTree());
-        result->PolysFromTree(&CZandroPolyList::DeleteNonBoundaryEdges, false);
-    } catch (...) {
-        delete result;
-        throw;
-    }
-    return result;
+    std::unique_ptr<CZandroPolyList> result(new CZandroPolyList(1, box));
+    const_cast<CZandroPoly*>(this)->AddFracturedEdges(result->GetEdgeTree());
+    const CZandroRect mine = BBox();
+    for (auto* n = list.GetFirst(); n; n = list.GetNext(n))
+        if (!n->Obj()->IsDegenerate() && mine.Intersect(n->Obj()->BBox()))
+            n->Obj()->AddFracturedEdgesReversed(result->GetEdgeTree());
+    result->PolysFromTree(&CZandroPolyList::DeleteNonBoundaryEdges, false);
+    return result.release();
 }
 
 CZandroPolyList* CZandroPoly::Intersect(const CZandroPoly& o) const
@@ -669,16 +644,11 @@ CZandroPolyList* CZandroPoly::Intersect(const CZandroPoly& o) const
     if (box.IsImploded())
         return new CZandroPolyList;
     box.Expand(100);
-    CZandroPolyList* result = new CZandroPolyList(1, box);
-    try {
-        const_cast<CZandroPoly*>(this)->AddFracturedEdges(result->GetEdgeTree());
-        const_cast<CZandroPoly&>(o).AddFracturedEdges(result->GetEdgeTree());
-        result->PolysFromTree(&CZandroPolyList::DeleteNonIntersectBoundary, false);
-    } catch (...) {
-        delete result;
-        throw;
-    }
-    return result;
+    std::unique_ptr<CZandroPolyList> result(new CZandroPolyList(1, box));
+    const_cast<CZandroPoly*>(this)->AddFracturedEdges(result->GetEdgeTree());
+    const_cast<CZandroPoly&>(o).AddFracturedEdges(result->GetEdgeTree());
+    result->PolysFromTree(&CZandroPolyList::DeleteNonIntersectBoundary, false);
+    return result.release();
 }
 
 // ---------------------------------------------------------------- clean-up
