@@ -442,11 +442,9 @@ CZandroNode* CZandroNodeTree::GetNodeNearTo(const CZandroDPt& p)
     return nullptr;
 }
 
-void CZandroNodeTree::FindNearestNodeTo(const CZandroDPt& p, CZandroNode*& best, double& bestDist)
+void CZandroNodeTree::DescendNearest(const CZandroDPt& p, CZandroNode*& best, double& bestDist, NearestFn fn)
 {
-    if (best && m_Box.DDist(p) > bestDist && !Contains(p))
-        return;
-    if (!HasChildren())
+    if ((best && m_Box.DDist(p) > bestDist && !Contains(p)) || !HasChildren())
         return;
     CZandroNodeBase* kids[4] = {m_pNE, m_pNW, m_pSE, m_pSW};
     bool in[4];
@@ -455,30 +453,22 @@ void CZandroNodeTree::FindNearestNodeTo(const CZandroDPt& p, CZandroNode*& best,
     if (!best)
         for (int i = 0; i < 4; ++i)
             if (in[i])
-                kids[i]->FindNearestNodeTo(p, best, bestDist);
+                (kids[i]->*fn)(p, best, bestDist);
     if (bestDist != 0.0)
         for (int i = 0; i < 4; ++i)
             if (!in[i])
-                kids[i]->FindNearestNodeTo(p, best, bestDist);
+                (kids[i]->*fn)(p, best, bestDist);
+}
+
+void CZandroNodeTree::FindNearestNodeTo(const CZandroDPt& p, CZandroNode*& best, double& bestDist)
+{
+    DescendNearest(p, best, bestDist, &CZandroNodeBase::FindNearestNodeTo);
 }
 
 void CZandroNodeTree::FindNearestEndNodeTo(const CZandroDPt& p, CZandroNode*& best, double& bestDist)
 {
     CZandroNode* const start = best;
-    if (!(best && m_Box.DDist(p) > bestDist && !Contains(p)) && HasChildren()) {
-        CZandroNodeBase* kids[4] = {m_pNE, m_pNW, m_pSE, m_pSW};
-        bool in[4];
-        for (int i = 0; i < 4; ++i)
-            in[i] = kids[i]->Contains(p);
-        if (!best)
-            for (int i = 0; i < 4; ++i)
-                if (in[i])
-                    kids[i]->FindNearestEndNodeTo(p, best, bestDist);
-        if (bestDist != 0.0)
-            for (int i = 0; i < 4; ++i)
-                if (!in[i])
-                    kids[i]->FindNearestEndNodeTo(p, best, bestDist);
-    }
+    DescendNearest(p, best, bestDist, &CZandroNodeBase::FindNearestEndNodeTo);
     if (!m_pParent && best == start && !start)
         FindNearestNodeTo(p, best, bestDist);
 }

@@ -172,6 +172,10 @@ public:
 private:
     friend class CZandroNodeBase;
     friend class CZandroNodeLeaf;
+    using NearestFn = void (CZandroNodeBase::*)(const CZandroDPt&, CZandroNode*&, double&);
+    // Shared descent of the nearest searches: the child holding p first, the others while
+    // nothing sits exactly at p.
+    void DescendNearest(const CZandroDPt& p, CZandroNode*& best, double& bestDist, NearestFn fn);
     // Walk guard: collapses requested during a walk run when the outermost walk ends.
     struct Walk {
         explicit Walk(CZandroNodeTree* t);
