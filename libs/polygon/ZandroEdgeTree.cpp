@@ -96,8 +96,10 @@ void CZandroEdgeTree::DestroyChildren()
 
 void CZandroEdgeTree::DeleteAll()
 {
-    while (CZandroEdge* e = m_Edges.PopObj())
+    while (CZandroEdge* e = m_Edges.PopObj()) {
+        NoteRemoved(e);
         FreeEdge(e);
+    }
     for (int i = 0; i < 4; ++i)
         if (CZandroEdgeTree* c = Child(i))
             c->DeleteAll();
@@ -169,6 +171,7 @@ bool CZandroEdgeTree::AddNode(LN*& entry)
 {
     if (!entry || !entry->Obj())
         return false;
+    NoteAdded();
     CZandroEdge* e = entry->Obj();
     const CZandroRect& B = e->BBox();
     CZandroEdgeTree* T = this;
@@ -329,6 +332,7 @@ LN* CZandroEdgeTree::Remove(CZandroEdge* e)
         return nullptr;
     m_Edges.Remove(ln);
     e->SetTreeNode(nullptr);
+    NoteRemoved(e);
     return ln;
 }
 
@@ -351,6 +355,7 @@ void CZandroEdgeTree::DeleteEdgeAndNodes(LN* entry)
 {
     CZandroEdge* e = entry->Obj();
     m_Edges.DeleteNode(entry);
+    NoteRemoved(e);
     if (e) {
         e->SetTreeNode(nullptr);
         e->DeletingEdge(GetRoot()->m_pNodeTree);
@@ -520,7 +525,7 @@ void CollectSearchOrder(CZandroEdgeTree* t, std::vector<CZandroEdge*>& out)
 }
 } // namespace
 
-CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(CZandroEdgeTree& tree, Skip skip) : m_Skip(skip)
+std::vector<CZandroEdge*> ZandroLeftEdgeOrder(CZandroEdgeTree& tree)
 {
     std::vector<CZandroEdge*> met;
     CollectSearchOrder(&tree, met);
@@ -540,9 +545,16 @@ CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(CZandroEdgeTree& tree, Skip skip) :
             return a.y < b.y;
         return a.at > b.at;
     });
-    m_Order.reserve(keys.size());
+    std::vector<CZandroEdge*> order;
+    order.reserve(keys.size());
     for (const Key& k : keys)
-        m_Order.push_back(met[k.at]);
+        order.push_back(met[k.at]);
+    return order;
+}
+
+CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(CZandroEdgeTree& tree, Skip skip)
+    : m_Order(ZandroLeftEdgeOrder(tree)), m_Skip(skip)
+{
 }
 
 CZandroEdge* CZandroLeftEdgeCursor::Next()
@@ -551,6 +563,46 @@ CZandroEdge* CZandroLeftEdgeCursor::Next()
     while (m_Pos < m_Order.size() && done(m_Order[m_Pos]))
         ++m_Pos;
     return m_Pos < m_Order.size() ? m_Order[m_Pos] : nullptr;
+}
+
+CZandroLeftEdgeQueue::CZandroLeftEdgeQueue(CZandroEdgeTree& tree)
+    : m_Root(*tree.GetRoot()), m_pOuter(m_Root.m_pQueue), m_Order(ZandroLeftEdgeOrder(m_Root))
+{
+    m_At.reserve(m_Order.size());
+    for (std::size_t i = 0; i < m_Order.size(); ++i)
+        m_At.emplace_back(m_Order[i], i);
+    std::sort(m_At.begin(), m_At.end());
+    m_Root.m_pQueue = this;
+}
+
+CZandroLeftEdgeQueue::~CZandroLeftEdgeQueue() { m_Root.m_pQueue = m_pOuter; }
+
+void CZandroLeftEdgeQueue::Removed(const CZandroEdge* e)
+{
+    auto it = std::lower_bound(m_At.begin(), m_At.end(), std::make_pair(e, std::size_t{0}));
+    if (it != m_At.end() && it->first == e)
+        m_Order[it->second] = nullptr;
+}
+
+CZandroEdge* CZandroLeftEdgeQueue::Next()
+{
+    if (m_bStale)
+        return m_Root.LeftMost();
+    while (m_Pos < m_Order.size() && !m_Order[m_Pos])
+        ++m_Pos;
+    return m_Pos < m_Order.size() ? m_Order[m_Pos] : nullptr;
+}
+
+void CZandroEdgeTree::NoteRemoved(const CZandroEdge* e)
+{
+    for (CZandroLeftEdgeQueue* q = GetRoot()->m_pQueue; q; q = q->m_pOuter)
+        q->Removed(e);
+}
+
+void CZandroEdgeTree::NoteAdded()
+{
+    for (CZandroLeftEdgeQueue* q = GetRoot()->m_pQueue; q; q = q->m_pOuter)
+        q->Added();
 }
 
 CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeft(CZandroDPt& probe, const CZandroDPt& point)

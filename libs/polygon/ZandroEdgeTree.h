@@ -7,6 +7,7 @@
 //   compute regions, delete the unwanted edges (DeleteNonBoundaryEdges, ...), then take
 //   LeftMost edges and ExtractBoundary until the tree is empty.
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "libs/polygon/ZandroNodeTree.h"
@@ -14,6 +15,7 @@
 
 class CZandroPEdge;
 class CZandroPEdgeList;
+class CZandroLeftEdgeQueue;
 
 class ZANDRO_API CZandroEdgeTree {
     ZANDRO_POOLED(CZandroEdgeTree)
@@ -138,6 +140,10 @@ protected:
     void Resolve2EdgeFlipFlop();
     void Resolve3EdgeFlipFlop();
     LN* GetNextUncleanEdge(CZandroEdge* c, CZandroEdge*& next, bool& reversed);
+    // Tell the root's queue (if a walk holds one) that an edge left or joined the tree.
+    void NoteRemoved(const CZandroEdge* e);
+    void NoteAdded();
+    friend class CZandroLeftEdgeQueue;
 
     CZandroNodeTree* m_pNodeTree = nullptr;
     CZandroEdgeTree* m_pParent = nullptr;
@@ -149,7 +155,12 @@ protected:
     EdgeList m_Edges;
     EdgeList* m_pPending = nullptr;
     bool m_bSearched = false;
+    CZandroLeftEdgeQueue* m_pQueue = nullptr;   // the root's only
 };
+
+// The tree's edges in the order a repeated tree search for the left-most edge meets them
+// (left end by x then y; of equal ends the one met last comes first).
+ZANDRO_API std::vector<CZandroEdge*> ZandroLeftEdgeOrder(CZandroEdgeTree& tree);
 
 // Hands out a tree's edges that are still to be visited in the order repeated tree searches
 // pick them (left end by x then y; of equal ends the one the search meets last):
@@ -167,4 +178,29 @@ private:
     std::vector<CZandroEdge*> m_Order;
     std::size_t m_Pos = 0;
     Skip m_Skip;
+};
+
+// Hands out what repeated LeftMost() searches would, for walks that take edges out of the
+// tree (boundary extraction): the order is sorted once and the tree reports every edge it
+// loses while the queue lives. An edge added to the tree meanwhile ends the sorted order;
+// the tree search answers from then on.
+class ZANDRO_API CZandroLeftEdgeQueue {
+public:
+    explicit CZandroLeftEdgeQueue(CZandroEdgeTree& tree);
+    ~CZandroLeftEdgeQueue();
+    CZandroLeftEdgeQueue(const CZandroLeftEdgeQueue&) = delete;
+    CZandroLeftEdgeQueue& operator=(const CZandroLeftEdgeQueue&) = delete;
+    CZandroEdge* Next();
+
+private:
+    friend class CZandroEdgeTree;
+    void Removed(const CZandroEdge* e);
+    void Added() { m_bStale = true; }
+
+    CZandroEdgeTree& m_Root;
+    CZandroLeftEdgeQueue* m_pOuter;   // a walk inside a walk on the same tree
+    std::vector<CZandroEdge*> m_Order;
+    std::vector<std::pair<const CZandroEdge*, std::size_t>> m_At;   // sorted by edge
+    std::size_t m_Pos = 0;
+    bool m_bStale = false;
 };

@@ -118,6 +118,7 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
             collapse = IsSmallTriangle(ePieces, fPieces, tri);
         if (fCut) {
             m_Edges.DeleteNode(ln);
+            NoteRemoved(f);
             f->SetTreeNode(nullptr);
             root->AddEdge(fPieces);
         }

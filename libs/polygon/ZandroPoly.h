@@ -9,6 +9,7 @@
 #include <mutex>
 
 class CZandroPolyList;
+class CZandroContourIndex;
 
 enum Zandro_ORIENTATION { Zandro_VERTICAL = 0, Zandro_HORIZONTAL = 1, Zandro_NEITHER = 2 };
 
@@ -375,6 +376,7 @@ protected:
     void TreePolysToPEPolys();
     void SplitTreePolysToPEPolys();
     void LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool split);
+    void LoopsToPolys(bool split);
     CZandroPoly* FindContainingPoly(const CZandroPEdgeList* c) const;
     void AddVoidToPoly(CZandroPEdgeList* c, ContourList* pending);
     void Resolve(Filter filter);
@@ -387,5 +389,6 @@ private:
     PolyList m_Polys;
     CZandroNodeTree* m_pNodeTree = nullptr;
     CZandroEdgeTree* m_pEdgeTree = nullptr;
+    CZandroContourIndex* m_pContain = nullptr;   // while loops become polygons
     std::mutex m_Lock;
 };

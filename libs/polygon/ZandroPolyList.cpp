@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "libs/polygon/ZandroEdgeTree.h"
+#include "libs/polygon/ZandroContourIndex.h"
 #include "libs/polygon/ZandroFail.h"
 #include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroNode.h"
@@ -710,6 +711,8 @@ bool CZandroPolyList::FixRegionCntConflict(CZandroEdge* e)
 
 CZandroPoly* CZandroPolyList::FindContainingPoly(const CZandroPEdgeList* c) const
 {
+    if (m_pContain)
+        return m_pContain->FindContaining(c);
     if (!c || c->IsEmpty())
         return nullptr;
     const CZandroPt p = c->GetFirstEdge()->MidPoint();
@@ -729,9 +732,11 @@ CZandroPoly* CZandroPolyList::FindContainingPoly(const CZandroPEdgeList* c) cons
 
 void CZandroPolyList::AddVoidToPoly(CZandroPEdgeList* c, ContourList* pending)
 {
-    if (CZandroPoly* p = FindContainingPoly(c))
+    if (CZandroPoly* p = FindContainingPoly(c)) {
         p->AddVoid(c);
-    else if (pending)
+        if (m_pContain)
+            m_pContain->AddVoid(p, c);
+    } else if (pending)
         pending->Add(c);
     else
         delete c;
@@ -755,55 +760,52 @@ void CZandroPolyList::LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool
         delete c;
         return;
     }
-    if (!c->IsCW())
-        Add(new CZandroPoly(c, false));
-    else
+    if (!c->IsCW()) {
+        auto* p = new CZandroPoly(c, false);
+        Add(p);
+        if (m_pContain)
+            m_pContain->AddPoly(p);
+    } else {
         AddVoidToPoly(c, pending);
+    }
 }
 
-void CZandroPolyList::TreePolysToPEPolys()
+void CZandroPolyList::LoopsToPolys(bool split)
 {
     if (!m_pEdgeTree)
         return;
+    CZandroContourIndex index(Union(m_Box, m_pEdgeTree->GetBox()));
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        index.AddPoly(n->Obj());
+    struct Scope {
+        CZandroContourIndex*& slot;
+        ~Scope() { slot = nullptr; }
+    } scope{m_pContain};
+    m_pContain = &index;
     ContourList pending;
     try {
-        while (CZandroEdge* e = m_pEdgeTree->LeftMost()) {
+        CZandroLeftEdgeQueue queue(*m_pEdgeTree);
+        long long guard = 2LL * m_pEdgeTree->NumEdges() + 16;   // each loop takes out at least its first edge
+        while (CZandroEdge* e = queue.Next()) {
+            if (--guard < 0)
+                ZandroFailError();
             bool complex = false;
-            LoopToPoly(m_pEdgeTree->ExtractBoundary(e, false, complex), &pending, false);
+            CZandroPEdgeList* c =
+                split ? m_pEdgeTree->ExtractSplitBoundary(e, complex) : m_pEdgeTree->ExtractBoundary(e, false, complex);
+            LoopToPoly(c, &pending, split);
         }
     } catch (...) {
         pending.DeleteAll();
         throw;
     }
-    while (CZandroPEdgeList* v = pending.PopObj()) {
-        if (CZandroPoly* p = FindContainingPoly(v))
-            p->AddVoid(v);
-        else
-            delete v;
-    }
+    // Voids met before the polygon that holds them (ties at the left end).
+    while (CZandroPEdgeList* v = pending.PopObj())
+        AddVoidToPoly(v, nullptr);
 }
 
-void CZandroPolyList::SplitTreePolysToPEPolys()
-{
-    if (!m_pEdgeTree)
-        return;
-    ContourList pending;
-    try {
-        while (CZandroEdge* e = m_pEdgeTree->LeftMost()) {
-            bool complex = false;
-            LoopToPoly(m_pEdgeTree->ExtractSplitBoundary(e, complex), &pending, true);
-        }
-    } catch (...) {
-        pending.DeleteAll();
-        throw;
-    }
-    while (CZandroPEdgeList* v = pending.PopObj()) {
-        if (CZandroPoly* p = FindContainingPoly(v))
-            p->AddVoid(v);
-        else
-            delete v;
-    }
-}
+void CZandroPolyList::TreePolysToPEPolys() { LoopsToPolys(false); }
+
+void CZandroPolyList::SplitTreePolysToPEPolys() { LoopsToPolys(true); }
 
 void CZandroPolyList::Resolve(Filter filter)
 {
@@ -1049,7 +1051,11 @@ void CZandroPolyList::UncleanTreePolysToEdges(ContourList& contours, bool cwOute
     if (!m_pEdgeTree)
         return;
     ContourList found;
-    while (CZandroEdge* e = m_pEdgeTree->LeftMost()) {
+    CZandroLeftEdgeQueue queue(*m_pEdgeTree);
+    long long guard = 2LL * m_pEdgeTree->NumEdges() + 16;   // each loop takes out at least its first edge
+    while (CZandroEdge* e = queue.Next()) {
+        if (--guard < 0)
+            ZandroFailError();
         bool reversed = false;
         CZandroPEdgeList* c = m_pEdgeTree->ExtractUncleanBoundary(e, reversed);
         if (reversed)
@@ -1074,7 +1080,11 @@ void CZandroPolyList::TreePolysToEdges(ContourList& contours, bool cwOuter)
     if (!m_pEdgeTree)
         return;
     ContourList found;
-    while (CZandroEdge* e = m_pEdgeTree->LeftMost()) {
+    CZandroLeftEdgeQueue queue(*m_pEdgeTree);
+    long long guard = 2LL * m_pEdgeTree->NumEdges() + 16;   // each loop takes out at least its first edge
+    while (CZandroEdge* e = queue.Next()) {
+        if (--guard < 0)
+            ZandroFailError();
         bool complex = false;
         CZandroPEdgeList* c = m_pEdgeTree->ExtractBoundary(e, true, complex);
         if (!c)

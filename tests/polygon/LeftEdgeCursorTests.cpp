@@ -1,6 +1,7 @@
-// The sorted left-edge cursor against the tree search it replaces in marking walks.
+// The sorted left-edge cursor and queue against the tree searches they replace in walks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -16,17 +17,9 @@ void Collect(CZandroEdgeTree* t, std::vector<CZandroEdge*>& v)
             Collect(c, v);
 }
 
-// Builds a random graph on a coarse grid (many edges share a left end, so ties are common),
-// then walks it marking the pick and a few random others (or setting their regions),
-// comparing each pick.
-void CompareWalk(unsigned seed, int depth, int edgeCount, int grid, int extraMarks, bool regions)
+// Random edges on a coarse grid: many share a left end, so ties are common.
+void AddRandomEdges(CZandroNodeTree& nodes, CZandroEdgeTree& edges, std::mt19937& rng, int edgeCount, int grid)
 {
-    SCOPED_TRACE(::testing::Message() << seed << (regions ? " regions" : " marks"));
-    const CZandroRect box(-20000, -20000, 20000, 20000);
-    CZandroNodeTree nodes(depth, box, nullptr, nullptr);
-    CZandroEdgeTree edges(depth, box, nullptr, &nodes);
-    nodes.AddEdgeTreePtr(&edges);
-    std::mt19937 rng(seed);
     std::uniform_int_distribution<int> cell(-grid, grid);
     const double step = 18000.0 / grid;
     for (int i = 0; i < edgeCount; ++i) {
@@ -36,6 +29,19 @@ void CompareWalk(unsigned seed, int depth, int edgeCount, int grid, int extraMar
             continue;
         edges.Add(new CZandroEdge(a, b, false));   // a duplicate merges into the edge it repeats
     }
+}
+
+// Walks a random graph marking the pick and a few random others (or setting their regions),
+// comparing each pick.
+void CompareWalk(unsigned seed, int depth, int edgeCount, int grid, int extraMarks, bool regions)
+{
+    SCOPED_TRACE(::testing::Message() << seed << (regions ? " regions" : " marks"));
+    const CZandroRect box(-20000, -20000, 20000, 20000);
+    CZandroNodeTree nodes(depth, box, nullptr, nullptr);
+    CZandroEdgeTree edges(depth, box, nullptr, &nodes);
+    nodes.AddEdgeTreePtr(&edges);
+    std::mt19937 rng(seed);
+    AddRandomEdges(nodes, edges, rng, edgeCount, grid);
     std::vector<CZandroEdge*> all;
     Collect(&edges, all);
     ASSERT_FALSE(all.empty());
@@ -97,4 +103,54 @@ TEST(ZandroLeftEdgeCursor, EmptyTreeGivesNothing)
     CZandroLeftEdgeCursor cursor(edges);
     EXPECT_EQ(cursor.Next(), nullptr);
     EXPECT_EQ(edges.FindUnmarkedLeftEdge(), nullptr);
+}
+
+// A walk that deletes the pick and random others, with edges added part way (from then on the
+// queue must answer from the tree), against LeftMost() at every step.
+TEST(ZandroLeftEdgeQueue, PicksLikeTheTreeSearchWhileEdgesGo)
+{
+    struct Case {
+        unsigned seed;
+        int depth, edges, grid, extraDeletes, addAt;
+    };
+    const Case cases[] = {
+        {11, 0, 60, 4, 0, -1},
+        {12, 3, 400, 6, 1, -1},
+        {13, 5, 1500, 200, 2, -1},
+        {14, 3, 500, 8, 1, 40},   // edges added after 40 picks
+        {15, 4, 800, 50, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "seed " << c.seed);
+        const CZandroRect box(-20000, -20000, 20000, 20000);
+        CZandroNodeTree nodes(c.depth, box, nullptr, nullptr);
+        CZandroEdgeTree edges(c.depth, box, nullptr, &nodes);
+        nodes.AddEdgeTreePtr(&edges);
+        std::mt19937 rng(c.seed);
+        AddRandomEdges(nodes, edges, rng, c.edges, c.grid);
+        CZandroLeftEdgeQueue queue(edges);
+        int picks = 0;
+        for (;;) {
+            CZandroEdge* got = queue.Next();
+            CZandroEdge* ref = edges.LeftMost();
+            ASSERT_EQ(got, ref) << "pick " << picks;
+            if (!ref)
+                break;
+            ++picks;
+            if (picks == c.addAt)
+                AddRandomEdges(nodes, edges, rng, 30, c.grid);
+            ref->SafeDelete();
+            for (int k = 0; k < c.extraDeletes; ++k) {
+                std::vector<CZandroEdge*> left;
+                Collect(&edges, left);
+                if (left.empty())
+                    break;
+                left[std::uniform_int_distribution<size_t>(0, left.size() - 1)(rng)]->SafeDelete();
+            }
+        }
+        EXPECT_GT(picks, 0);
+        std::vector<CZandroEdge*> left;
+        Collect(&edges, left);
+        EXPECT_TRUE(left.empty());
+    }
 }
