@@ -17,17 +17,6 @@ long long Sat(long long v)
 }
 } // namespace
 
-int ZRound(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    const double r = v >= 0.0 ? v + 0.5 : v - 0.5;
-    if (r >= 2147483647.0)
-        return INT_MAX;
-    if (r <= -2147483648.0)
-        return INT_MIN;
-    return static_cast<int>(r);
-}
 
 int ZTrunc(double v)
 {
@@ -107,7 +96,6 @@ int AngleQuadrant(double a)
 
 // ---------------------------------------------------------------- CZandroPt
 
-CZandroPt::CZandroPt(const CZandroDPt& p) : x(ZRound(p.x)), y(ZRound(p.y)) {}
 CZandroPt::CZandroPt(const CZandroDPt* p) : x(p ? ZRound(p->x) : 0), y(p ? ZRound(p->y) : 0) {}
 
 bool CZandroPt::operator==(const CZandroPt& q) const
@@ -515,24 +503,6 @@ void CZandroRect::Center(CZandroPt& p) const
 }
 
 bool CZandroRect::YCross(int y) const { return (long long)minY - 50 <= y && y <= (long long)maxY + 50; }
-bool CZandroRect::InTol(const CZandroPt& p, int t) const
-{
-    return p.x >= (long long)minX - t && p.x <= (long long)maxX + t && p.y >= (long long)minY - t &&
-           p.y <= (long long)maxY + t;
-}
-bool CZandroRect::Intersect(const CZandroRect& r) const
-{
-    return minX <= r.maxX && maxX >= r.minX && minY <= r.maxY && maxY >= r.minY;
-}
-bool CZandroRect::IsCloserThan(const CZandroRect& r, int d) const
-{
-    return (long long)minX <= (long long)r.maxX + d && (long long)maxX >= (long long)r.minX - d &&
-           (long long)minY <= (long long)r.maxY + d && (long long)maxY >= (long long)r.minY - d;
-}
-bool CZandroRect::Contains(const CZandroRect& r) const
-{
-    return r.minX >= minX && r.maxX <= maxX && r.minY >= minY && r.maxY <= maxY;
-}
 CZandroRect CZandroRect::Intersection(const CZandroRect& r) const
 {
     return CZandroRect(std::max(minX, r.minX), std::max(minY, r.minY), std::min(maxX, r.maxX), std::min(maxY, r.maxY));

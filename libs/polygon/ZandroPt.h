@@ -18,7 +18,17 @@ enum Zandro_QUADRANT { Zandro_QNONE = 0, Zandro_Q1 = 1, Zandro_Q2 = 2, Zandro_Q3
 enum Zandro_RELATION { Zandro_APART = 0, Zandro_WITHIN = 1, Zandro_HOLDS = 2, Zandro_OVERLAP = 3 };
 
 // Half away from zero, saturated to the int range (huge input must not be undefined).
-ZANDRO_API int ZRound(double v);
+inline int ZRound(double v)
+{
+    if (v != v)
+        return 0;
+    const double r = v >= 0.0 ? v + 0.5 : v - 0.5;
+    if (r >= 2147483647.0)
+        return 2147483647;
+    if (r <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(r);
+}
 // Toward zero, saturated to the int range.
 ZANDRO_API int ZTrunc(double v);
 
@@ -174,6 +184,8 @@ public:
     double y = 0.0;
 };
 
+inline CZandroPt::CZandroPt(const CZandroDPt& p) : x(ZRound(p.x)), y(ZRound(p.y)) {}
+
 class ZANDRO_API CZandroRect {
 public:
     CZandroRect() = default;
@@ -221,16 +233,31 @@ public:
     bool YInRange(const CZandroPt& p) const { return YInRange(p.y); }
     bool YCross(int y) const;
     bool InTol(const CZandroPt& p) const { return InTol(p, 10); }
-    bool InTol(const CZandroPt& p, int t) const;
+    bool InTol(const CZandroPt& p, int t) const
+    {
+        return p.x >= (long long)minX - t && p.x <= (long long)maxX + t && p.y >= (long long)minY - t &&
+               p.y <= (long long)maxY + t;
+    }
     bool InTol(const CZandroDPt& p) const { return InTol(CZandroPt(p), 10); }
     bool InTol(const CZandroDPt& p, int t) const { return InTol(CZandroPt(p), t); }
     bool IsLeftEdge(const CZandroDPt& p) const { return minX == ZTrunc(p.x - 1.0); }
     bool LeftOf(const CZandroRect& r) const { return minX < r.minX || (minX == r.minX && minY < r.minY); }
 
-    bool Intersect(const CZandroRect& r) const;         // overlap, touching counts
-    bool IsCloserThan(const CZandroRect& r, int d) const;
+    // overlap, touching counts
+    bool Intersect(const CZandroRect& r) const
+    {
+        return minX <= r.maxX && maxX >= r.minX && minY <= r.maxY && maxY >= r.minY;
+    }
+    bool IsCloserThan(const CZandroRect& r, int d) const
+    {
+        return (long long)minX <= (long long)r.maxX + d && (long long)maxX >= (long long)r.minX - d &&
+               (long long)minY <= (long long)r.maxY + d && (long long)maxY >= (long long)r.minY - d;
+    }
     bool FuzzyIntersect(const CZandroRect& r) const { return IsCloserThan(r, 10); }
-    bool Contains(const CZandroRect& r) const;
+    bool Contains(const CZandroRect& r) const
+    {
+        return r.minX >= minX && r.maxX <= maxX && r.minY >= minY && r.maxY <= maxY;
+    }
     CZandroRect Intersection(const CZandroRect& r) const;
     double IntersectionArea(const CZandroRect& r) const;
     Zandro_RELATION Relation(const CZandroRect& o);
