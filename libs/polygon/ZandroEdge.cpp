@@ -144,6 +144,8 @@ void CZandroEdge::ReCalcBBox()
         m_Box.SetBBox(s, e);
     }
     m_Fuzzy.SetExpanded(m_Box, 10);
+    if (m_pTreeNode)
+        m_pTreeNode->RefreshBox(this);
 }
 
 void CZandroEdge::MakeLine()

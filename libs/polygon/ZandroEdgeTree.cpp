@@ -50,6 +50,7 @@ CZandroEdgeTree::CZandroEdgeTree(const CZandroEdgeTree& o)
     : m_pNodeTree(o.m_pNodeTree), m_pParent(o.m_pParent), m_pNE(o.m_pNE), m_pNW(o.m_pNW), m_pSE(o.m_pSE),
       m_pSW(o.m_pSW), m_Box(o.m_Box), m_Edges(o.m_Edges), m_pPending(nullptr), m_bSearched(o.m_bSearched)
 {
+    SlotsRebuild();
 }
 
 CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
@@ -68,6 +69,7 @@ CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
         delete ln;
     for (LN* ln = o.m_Edges.GetStart(); ln; ln = o.m_Edges.GetNext(ln))
         m_Edges.Add(ln->Obj());
+    SlotsRebuild();
     m_bSearched = o.m_bSearched;
     return *this;
 }
@@ -80,6 +82,7 @@ CZandroEdgeTree::~CZandroEdgeTree()
         delete m_pPending;
         m_pPending = nullptr;
     }
+    m_Slots.clear();
     while (CZandroEdge* e = m_Edges.PopObj())
         FreeEdge(e);
     DestroyChildren();
@@ -96,6 +99,7 @@ void CZandroEdgeTree::DestroyChildren()
 
 void CZandroEdgeTree::DeleteAll()
 {
+    m_Slots.clear();
     while (CZandroEdge* e = m_Edges.PopObj()) {
         NoteRemoved(e);
         FreeEdge(e);
@@ -144,12 +148,14 @@ void CZandroEdgeTree::MakeSubTrees()
             if (c->m_Box.Contains(e->BBox())) {
                 m_Edges.Remove(ln);
                 c->m_Edges.Add(ln);
+                c->SlotAppend(ln);
                 e->SetTreeNode(c);
                 break;
             }
         }
         ln = next;
     }
+    SlotsRebuild();
 }
 
 // ================================================================ placement
@@ -220,6 +226,7 @@ bool CZandroEdgeTree::AddNode(LN*& entry)
             e->SetTreeNode(T);
             e->TransferSettings(r);
             rln->SetObj(e);
+            T->RefreshBox(e);
             r->SetTreeNode(nullptr);
             r->DeletingEdge(nodes);
             delete r;
@@ -234,6 +241,7 @@ bool CZandroEdgeTree::AddNode(LN*& entry)
         return true;
     }
     T->m_Edges.Add(entry);
+    T->SlotAppend(entry);
     e->SetTreeNode(T);
     return false;
 }
@@ -331,9 +339,53 @@ LN* CZandroEdgeTree::Remove(CZandroEdge* e)
     if (!ln)
         return nullptr;
     m_Edges.Remove(ln);
+    SlotErase(ln);
     e->SetTreeNode(nullptr);
     NoteRemoved(e);
     return ln;
+}
+
+void CZandroEdgeTree::RefreshBox(const CZandroEdge* e)
+{
+    for (Slot& s : m_Slots)
+        if (s.ln->Obj() == e) {
+            s.fuzzy = e->FuzzyBBox();
+            return;
+        }
+}
+
+void CZandroEdgeTree::SlotAppend(LN* ln) { m_Slots.push_back({ln->Obj()->FuzzyBBox(), ln}); }
+
+void CZandroEdgeTree::SlotErase(const LN* ln)
+{
+    // Most removals are of recent entries.
+    for (std::size_t i = m_Slots.size(); i-- > 0;)
+        if (m_Slots[i].ln == ln) {
+            m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)i);
+            return;
+        }
+}
+
+void CZandroEdgeTree::SlotsRebuild()
+{
+    m_Slots.clear();
+    m_Slots.reserve((std::size_t)m_Edges.GetCount());
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
+        SlotAppend(ln);
+}
+
+bool CZandroEdgeTree::SlotsMatch() const
+{
+    std::size_t i = 0;
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln), ++i) {
+        if (i >= m_Slots.size() || m_Slots[i].ln != ln)
+            return false;
+        const CZandroRect& a = m_Slots[i].fuzzy;
+        const CZandroRect& b = ln->Obj()->FuzzyBBox();
+        if (a.minX != b.minX || a.minY != b.minY || a.maxX != b.maxX || a.maxY != b.maxY)
+            return false;
+    }
+    return i == m_Slots.size();
 }
 
 LN* CZandroEdgeTree::FindAndRemove(CZandroEdge* e)
@@ -354,6 +406,7 @@ LN* CZandroEdgeTree::FindAndRemove(CZandroEdge* e)
 void CZandroEdgeTree::DeleteEdgeAndNodes(LN* entry)
 {
     CZandroEdge* e = entry->Obj();
+    SlotErase(entry);
     m_Edges.DeleteNode(entry);
     NoteRemoved(e);
     if (e) {

@@ -49,6 +49,8 @@ public:
 
     // ---- removal
     LN* Remove(CZandroEdge* e);
+    // After the box of an edge of this node changed.
+    void RefreshBox(const CZandroEdge* e);
     LN* FindAndRemove(CZandroEdge* e);
     LN* GetDupLN(const CZandroEdge* e) const;
     LN* GetRevDupLN(const CZandroEdge* e) const;
@@ -140,6 +142,11 @@ protected:
     void Resolve2EdgeFlipFlop();
     void Resolve3EdgeFlipFlop();
     LN* GetNextUncleanEdge(CZandroEdge* c, CZandroEdge*& next, bool& reversed);
+    // m_Slots follows m_Edges entry for entry.
+    void SlotAppend(LN* ln);
+    void SlotErase(const LN* ln);
+    void SlotsRebuild();
+    bool SlotsMatch() const;
     // Tell the root's queue (if a walk holds one) that an edge left or joined the tree.
     void NoteRemoved(const CZandroEdge* e);
     void NoteAdded();
@@ -156,6 +163,13 @@ protected:
     EdgeList* m_pPending = nullptr;
     bool m_bSearched = false;
     CZandroLeftEdgeQueue* m_pQueue = nullptr;   // the root's only
+    // The node's edges again, in list order, each with its fuzzy box: the intersection scan
+    // reads these boxes one after another instead of visiting every edge.
+    struct Slot {
+        CZandroRect fuzzy;
+        LN* ln;
+    };
+    std::vector<Slot> m_Slots;
 };
 
 // The tree's edges in the order a repeated tree search for the left-most edge meets them

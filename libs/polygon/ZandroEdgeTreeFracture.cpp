@@ -1,6 +1,7 @@
 // Intersection and fracture of the edge graph: every two edges that cross, touch or pass
 // closer than 10 units are made to meet at a shared node.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -87,28 +88,34 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
 {
     if (m_Edges.IsEmpty() || !e || !e->FuzzyBBox().Intersect(m_Box))
         return false;
+    assert(SlotsMatch());
     CZandroNodeTree* tree = GetRoot()->m_pNodeTree;
     CZandroEdgeTree* root = GetRoot();
     bool result = false;
-    LN* ln = m_Edges.GetStart();
-    while (ln) {
-        LN* next = m_Edges.GetNext(ln);
+    const CZandroRect eBox = e->BBox();
+    for (std::size_t i = 0; i < m_Slots.size();) {
+        // The same test CZandroEdge::Intersect starts with, on the kept copy of f's box.
+        if (!m_Slots[i].fuzzy.Intersect(eBox)) {
+            ++i;
+            continue;
+        }
+        LN* ln = m_Slots[i].ln;
         CZandroEdge* f = ln->Obj();
         CZandroNode* found[6] = {};
         const int n = f->Intersect(*e, tree, found);
         if (n == 0) {
-            ln = next;
+            ++i;
             continue;
         }
-        for (int i = 0; i < 6; ++i)
-            if (found[i])
-                found[i]->ClearCalc();
+        for (int k = 0; k < 6; ++k)
+            if (found[k])
+                found[k]->ClearCalc();
         CZandroEdge* ePieces[8] = {e};
         CZandroEdge* fPieces[8] = {f};
         const bool eCut = e->OrderAndSplit(6, found, ePieces + 1);
         const bool fCut = f->OrderAndSplit(6, found, fPieces + 1);
         if (!eCut && !fCut) {
-            ln = next;
+            ++i;
             continue;
         }
         result = true;
@@ -117,10 +124,14 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
         if (!e->IsArc() && !f->IsArc() && !ePieces[2] && !fPieces[2])
             collapse = IsSmallTriangle(ePieces, fPieces, tri);
         if (fCut) {
+            // f leaves this node; the entry after it moves up to i.
+            m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)i);
             m_Edges.DeleteNode(ln);
             NoteRemoved(f);
             f->SetTreeNode(nullptr);
             root->AddEdge(fPieces);
+        } else {
+            ++i;
         }
         if (eCut) {
             root->AddEdge(ePieces);
@@ -135,7 +146,6 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
         }
         if (!e)
             return true;
-        ln = next;
     }
     return result;
 }

@@ -546,7 +546,7 @@ bool CZandroRect::SegX(const CZandroPt& p, const CZandroPt& q) const
     return false;
 }
 
-bool CZandroRect::SegX(const CZandroDPt& p, const CZandroDPt& q) const
+bool CZandroRect::SegXAny(const CZandroDPt& p, const CZandroDPt& q) const
 {
     if (In(CZandroPt(p)) || In(CZandroPt(q)))
         return true;

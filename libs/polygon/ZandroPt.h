@@ -3,7 +3,9 @@
 // CZandroDPt and the integer rectangle CZandroRect. Coordinates are database units,
 // y up, angles counter-clockwise from +x in degrees unless a name starts with Radian.
 // A double becomes an int coordinate by rounding half away from zero (ZRound).
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "libs/polygon/ZandroApi.h"
@@ -263,7 +265,22 @@ public:
     Zandro_RELATION Relation(const CZandroRect& o);
 
     bool SegX(const CZandroPt& p, const CZandroPt& q) const;
-    bool SegX(const CZandroDPt& p, const CZandroDPt& q) const;
+    bool SegX(const CZandroDPt& p, const CZandroDPt& q) const
+    {
+        // Level segments (the probes of the nearest-edge-to-the-left search) answer here.
+        if (p.y != q.y || !(std::fabs(p.x - q.x) > kZandroEps))
+            return SegXAny(p, q);
+        const int ry = ZRound(p.y);
+        if (ry >= minY && ry <= maxY) {
+            const int px = ZRound(p.x), qx = ZRound(q.x);
+            if ((px >= minX && px <= maxX) || (qx >= minX && qx <= maxX))
+                return true;
+        }
+        if (!(p.y >= minY - kZandroEps && p.y <= maxY + kZandroEps))
+            return false;
+        return std::min(p.x, q.x) <= maxX + kZandroEps && std::max(p.x, q.x) >= minX - kZandroEps;
+    }
+    bool SegXAny(const CZandroDPt& p, const CZandroDPt& q) const;
     int SegIntersect(const CZandroPt& p, const CZandroPt& q, CZandroPt& out1, CZandroPt& out2) const;
     bool ArcX(const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, bool cw) const;
     bool ArcX(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, bool cw) const;
