@@ -1,6 +1,7 @@
 #include "libs/polygon/ZandroEdgeTree.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -349,12 +350,13 @@ void CZandroEdgeTree::RefreshBox(const CZandroEdge* e)
 {
     for (Slot& s : m_Slots)
         if (s.ln->Obj() == e) {
+            s.box = e->BBox();
             s.fuzzy = e->FuzzyBBox();
             return;
         }
 }
 
-void CZandroEdgeTree::SlotAppend(LN* ln) { m_Slots.push_back({ln->Obj()->FuzzyBBox(), ln}); }
+void CZandroEdgeTree::SlotAppend(LN* ln) { m_Slots.push_back({ln->Obj()->BBox(), ln->Obj()->FuzzyBBox(), ln}); }
 
 void CZandroEdgeTree::SlotErase(const LN* ln)
 {
@@ -380,9 +382,10 @@ bool CZandroEdgeTree::SlotsMatch() const
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln), ++i) {
         if (i >= m_Slots.size() || m_Slots[i].ln != ln)
             return false;
-        const CZandroRect& a = m_Slots[i].fuzzy;
-        const CZandroRect& b = ln->Obj()->FuzzyBBox();
-        if (a.minX != b.minX || a.minY != b.minY || a.maxX != b.maxX || a.maxY != b.maxY)
+        auto same = [](const CZandroRect& a, const CZandroRect& b) {
+            return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
+        };
+        if (!same(m_Slots[i].box, ln->Obj()->BBox()) || !same(m_Slots[i].fuzzy, ln->Obj()->FuzzyBBox()))
             return false;
     }
     return i == m_Slots.size();
@@ -660,10 +663,12 @@ void CZandroEdgeTree::NoteAdded()
 
 CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeft(CZandroDPt& probe, const CZandroDPt& point)
 {
+    assert(SlotsMatch());
     CZandroEdge* cand = nullptr;
-    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
-        if (ln->Obj()->IsClosestEdgeToLeft(probe, point))
-            cand = ln->Obj();
+    // The kept box answers the test CZandroEdge::IsClosestEdgeToLeft starts with.
+    for (const Slot& s : m_Slots)
+        if (s.box.SegX(probe, point) && s.ln->Obj()->IsClosestEdgeToLeft(probe, point))
+            cand = s.ln->Obj();
     for (int i : {0, 1, 3, 2}) {
         CZandroEdgeTree* c = Child(i);
         if (c && c->m_Box.SegX(probe, point))

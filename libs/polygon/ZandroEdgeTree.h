@@ -163,9 +163,11 @@ protected:
     EdgeList* m_pPending = nullptr;
     bool m_bSearched = false;
     CZandroLeftEdgeQueue* m_pQueue = nullptr;   // the root's only
-    // The node's edges again, in list order, each with its fuzzy box: the intersection scan
-    // reads these boxes one after another instead of visiting every edge.
+    // The node's edges again, in list order, each with its box and fuzzy box: the scans for
+    // crossings and for the nearest edge to the left read these one after another instead
+    // of visiting every edge.
     struct Slot {
+        CZandroRect box;
         CZandroRect fuzzy;
         LN* ln;
     };
