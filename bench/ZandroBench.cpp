@@ -314,12 +314,9 @@ void Sizes(benchmark::internal::Benchmark* b, std::vector<int> kinds, std::vecto
 }
 }   // namespace
 
-// One graph for the whole layer (Merge, Size) stops at 10^5 edges: its loop walks look for the
-// left-most edge anew for every loop, which grows with the square of the layer. Whole layers
-// go through the sector merge (flattening), which is run up to 10^6.
-BENCHMARK(BM_Union)->Apply([](auto* b) { Sizes(b, {0, 1}, {}, 100000); })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Size)->Apply([](auto* b) { Sizes(b, {0, 1}, {-5000}, 100000); Sizes(b, {0, 1}, {5000}, 100000); })
+BENCHMARK(BM_Union)->Apply([](auto* b) { Sizes(b, {0, 1}, {}); })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Size)->Apply([](auto* b) { Sizes(b, {0, 1}, {-5000}); Sizes(b, {0, 1}, {5000}); })
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Flatten)->Apply([](auto* b) { Sizes(b, {0, 1}, {}, 100000); Sizes(b, {2}, {}); })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Flatten)->Apply([](auto* b) { Sizes(b, {0, 1, 2}, {}); })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -4,20 +4,16 @@
 // the index finds it among the boxes of the outlines and voids found so far instead of
 // testing every polygon of the list (and every void of the one that holds it).
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 
-#include "libs/polygon/ZandroPt.h"
+#include "libs/polygon/ZandroBoxTree.h"
 
 class CZandroPoly;
 class CZandroPEdgeList;
 
 class CZandroContourIndex {
 public:
-    explicit CZandroContourIndex(const CZandroRect& box);
-    ~CZandroContourIndex();
-    CZandroContourIndex(const CZandroContourIndex&) = delete;
-    CZandroContourIndex& operator=(const CZandroContourIndex&) = delete;
+    explicit CZandroContourIndex(const CZandroRect& box) : m_Tree(box) {}
 
     // A polygon added after every one before it (its outline and the voids it has now).
     void AddPoly(CZandroPoly* p);
@@ -28,16 +24,13 @@ public:
 
 private:
     struct Entry {
-        CZandroRect box;
         CZandroPoly* poly;
         const CZandroPEdgeList* contour;
         std::uint32_t seq;   // the polygon's place in the order added
         bool isVoid;
     };
-    struct Node;
-    void Insert(const Entry& e);
 
-    std::unique_ptr<Node> m_pRoot;
+    TZandroBoxTree<Entry> m_Tree;
     std::uint32_t m_nNext = 0;
     std::unordered_map<const CZandroPoly*, std::uint32_t> m_Seq;
 };

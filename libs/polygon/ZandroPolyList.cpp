@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "libs/polygon/ZandroEdgeTree.h"
+#include "libs/polygon/ZandroBoxTree.h"
 #include "libs/polygon/ZandroContourIndex.h"
 #include "libs/polygon/ZandroFail.h"
 #include "libs/polygon/ZandroGeom.h"
@@ -1046,11 +1047,30 @@ void CZandroPolyList::BuildPolyLoops(const CZandroPEdgeList* contour, ContourLis
     BuildPolyLoops(contours, cwOuter);
 }
 
+namespace {
+// How many of the loops found so far hold c. Only a loop whose box holds c's first vertex
+// can: that vertex is where the containment walk starts.
+int HoldersOf(const CZandroPEdgeList* c, const TZandroBoxTree<CZandroPEdgeList*>& found, bool firstOnly)
+{
+    const CZandroPEdgeList::LN* first = c->GetStart();
+    if (!first)
+        return 0;
+    const CZandroPt v = first->Obj()->GetStart();
+    int count = 0;
+    found.Visit(CZandroRect(v.x, v.y, v.x, v.y), [&](const CZandroRect&, CZandroPEdgeList* o) {
+        if ((count == 0 || !firstOnly) && o != c && c->IsContained(o))
+            ++count;
+    });
+    return count;
+}
+} // namespace
+
 void CZandroPolyList::UncleanTreePolysToEdges(ContourList& contours, bool cwOuter)
 {
     if (!m_pEdgeTree)
         return;
     ContourList found;
+    TZandroBoxTree<CZandroPEdgeList*> boxes(m_pEdgeTree->GetBox());
     CZandroLeftEdgeQueue queue(*m_pEdgeTree);
     long long guard = 2LL * m_pEdgeTree->NumEdges() + 16;   // each loop takes out at least its first edge
     while (CZandroEdge* e = queue.Next()) {
@@ -1062,15 +1082,17 @@ void CZandroPolyList::UncleanTreePolysToEdges(ContourList& contours, bool cwOute
             m_bMalformed = true;
         if (!c)
             continue;
+        c->Unsegment(5, 10);
         if (c->IsBad()) {
             delete c;
             continue;
         }
-        const bool even = c->ContainedCount(found) % 2 == 0;
+        const bool even = HoldersOf(c, boxes, false) % 2 == 0;
         const bool wantCW = even ? cwOuter : !cwOuter;
         if (c->IsCW() != wantCW)
             c->Reverse();
         found.Add(c);
+        boxes.Insert(c->BBox(), c);
     }
     contours += found;
 }
@@ -1080,6 +1102,7 @@ void CZandroPolyList::TreePolysToEdges(ContourList& contours, bool cwOuter)
     if (!m_pEdgeTree)
         return;
     ContourList found;
+    TZandroBoxTree<CZandroPEdgeList*> boxes(m_pEdgeTree->GetBox());
     CZandroLeftEdgeQueue queue(*m_pEdgeTree);
     long long guard = 2LL * m_pEdgeTree->NumEdges() + 16;   // each loop takes out at least its first edge
     while (CZandroEdge* e = queue.Next()) {
@@ -1089,15 +1112,17 @@ void CZandroPolyList::TreePolysToEdges(ContourList& contours, bool cwOuter)
         CZandroPEdgeList* c = m_pEdgeTree->ExtractBoundary(e, true, complex);
         if (!c)
             continue;
+        c->Unsegment(5, 10);
         if (c->IsBad()) {
             delete c;
             continue;
         }
-        const bool inside = c->IsContained(found);
+        const bool inside = HoldersOf(c, boxes, true) > 0;
         const bool wantCW = inside ? !cwOuter : cwOuter;
         if (c->IsCW() != wantCW)
             c->Reverse();
         found.Add(c);
+        boxes.Insert(c->BBox(), c);
     }
     contours += found;
 }

@@ -200,3 +200,44 @@ TEST(ZandroBoolean, BuildPolyLoopsClosesRawEdges)
     EXPECT_FALSE(loops.GetStart()->Obj()->IsCW());
     loops.DeleteAll();
 }
+
+// Loops nested three deep beside a fourth. From raw edges a loop's direction follows the
+// parity of the loops that hold it; from a resolved graph, whether any loop holds it.
+TEST(ZandroBoolean, LoopDirectionsFollowNesting)
+{
+    struct Sq {
+        int x0, y0, x1, y1;
+        int holders;
+    };
+    const Sq squares[] = {{0, 0, 3000, 3000, 0}, {500, 500, 2500, 2500, 1}, {1000, 1000, 2000, 2000, 2}, {4000, 0, 5000, 1000, 0}};
+    for (bool raw : {true, false}) {
+        SCOPED_TRACE(raw ? "raw edges" : "resolved graph");
+        CZandroPolyList l(4, CZandroRect(-1000, -1000, 6000, 4000));
+        for (const Sq& s : squares) {
+            const CZandroPt c[4] = {{s.x0, s.y0}, {s.x1, s.y0}, {s.x1, s.y1}, {s.x0, s.y1}};
+            for (int i = 0; i < 4; ++i)
+                l.AddEdge(new CZandroEdge(l.FindOrCreateTol(CZandroDPt(c[i])), l.FindOrCreateTol(CZandroDPt(c[(i + 1) % 4])),
+                                          false));
+        }
+        CZandroPolyList::ContourList loops;
+        if (raw) {
+            l.BuildPolyLoops(loops, false);
+        } else {
+            l.IntersectEdges(true);
+            l.TreePolysToEdges(loops, false);
+        }
+        ASSERT_EQ(loops.GetCount(), 4);
+        for (auto* n = loops.GetStart(); n; n = loops.GetNext(n)) {
+            const CZandroRect b = n->Obj()->BBox();
+            const Sq* match = nullptr;
+            for (const Sq& s : squares)
+                if (b.minX == s.x0 && b.minY == s.y0 && b.maxX == s.x1 && b.maxY == s.y1)
+                    match = &s;
+            ASSERT_NE(match, nullptr);
+            // Outer loops counter-clockwise.
+            const bool cw = raw ? match->holders % 2 == 1 : match->holders > 0;
+            EXPECT_EQ(n->Obj()->IsCW(), cw) << b.minX << "," << b.minY;
+        }
+        loops.DeleteAll();
+    }
+}
