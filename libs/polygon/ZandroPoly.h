@@ -377,6 +377,7 @@ protected:
     void SplitTreePolysToPEPolys();
     void LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool split);
     void LoopsToPolys(bool split);
+    void OrientedLoopsFromTree(ContourList& contours, bool cwOuter, bool unclean);
     CZandroPoly* FindContainingPoly(const CZandroPEdgeList* c) const;
     void AddVoidToPoly(CZandroPEdgeList* c, ContourList* pending);
     void Resolve(Filter filter);

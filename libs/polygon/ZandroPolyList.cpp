@@ -1065,7 +1065,7 @@ int HoldersOf(const CZandroPEdgeList* c, const TZandroBoxTree<CZandroPEdgeList*>
 }
 } // namespace
 
-void CZandroPolyList::UncleanTreePolysToEdges(ContourList& contours, bool cwOuter)
+void CZandroPolyList::OrientedLoopsFromTree(ContourList& contours, bool cwOuter, bool unclean)
 {
     if (!m_pEdgeTree)
         return;
@@ -1076,10 +1076,16 @@ void CZandroPolyList::UncleanTreePolysToEdges(ContourList& contours, bool cwOute
     while (CZandroEdge* e = queue.Next()) {
         if (--guard < 0)
             ZandroFailError();
-        bool reversed = false;
-        CZandroPEdgeList* c = m_pEdgeTree->ExtractUncleanBoundary(e, reversed);
-        if (reversed)
-            m_bMalformed = true;
+        CZandroPEdgeList* c = nullptr;
+        if (unclean) {
+            bool reversed = false;
+            c = m_pEdgeTree->ExtractUncleanBoundary(e, reversed);
+            if (reversed)
+                m_bMalformed = true;
+        } else {
+            bool complex = false;
+            c = m_pEdgeTree->ExtractBoundary(e, true, complex);
+        }
         if (!c)
             continue;
         c->Unsegment(5, 10);
@@ -1087,8 +1093,9 @@ void CZandroPolyList::UncleanTreePolysToEdges(ContourList& contours, bool cwOute
             delete c;
             continue;
         }
-        const bool even = HoldersOf(c, boxes, false) % 2 == 0;
-        const bool wantCW = even ? cwOuter : !cwOuter;
+        // Raw loops go by the parity of the loops around them, resolved ones by any loop.
+        const bool held = unclean ? HoldersOf(c, boxes, false) % 2 == 1 : HoldersOf(c, boxes, true) > 0;
+        const bool wantCW = held ? !cwOuter : cwOuter;
         if (c->IsCW() != wantCW)
             c->Reverse();
         found.Add(c);
@@ -1097,34 +1104,14 @@ void CZandroPolyList::UncleanTreePolysToEdges(ContourList& contours, bool cwOute
     contours += found;
 }
 
+void CZandroPolyList::UncleanTreePolysToEdges(ContourList& contours, bool cwOuter)
+{
+    OrientedLoopsFromTree(contours, cwOuter, true);
+}
+
 void CZandroPolyList::TreePolysToEdges(ContourList& contours, bool cwOuter)
 {
-    if (!m_pEdgeTree)
-        return;
-    ContourList found;
-    TZandroBoxTree<CZandroPEdgeList*> boxes(m_pEdgeTree->GetBox());
-    CZandroLeftEdgeQueue queue(*m_pEdgeTree);
-    long long guard = 2LL * m_pEdgeTree->NumEdges() + 16;   // each loop takes out at least its first edge
-    while (CZandroEdge* e = queue.Next()) {
-        if (--guard < 0)
-            ZandroFailError();
-        bool complex = false;
-        CZandroPEdgeList* c = m_pEdgeTree->ExtractBoundary(e, true, complex);
-        if (!c)
-            continue;
-        c->Unsegment(5, 10);
-        if (c->IsBad()) {
-            delete c;
-            continue;
-        }
-        const bool inside = HoldersOf(c, boxes, true) > 0;
-        const bool wantCW = inside ? !cwOuter : cwOuter;
-        if (c->IsCW() != wantCW)
-            c->Reverse();
-        found.Add(c);
-        boxes.Insert(c->BBox(), c);
-    }
-    contours += found;
+    OrientedLoopsFromTree(contours, cwOuter, false);
 }
 
 void CZandroPolyList::AddSplitEdge(int y)
