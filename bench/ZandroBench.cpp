@@ -1,6 +1,7 @@
 // Union, sizing by +/-d and flattening of mixed polarity on generated layers, each run side by
 // side with Clipper on the same input. Counters: ours_ms, clipper_ms, ratio (ours / Clipper),
-// area_rel_diff (|ours - Clipper| / Clipper), edges, peak_MB (process peak resident size).
+// area_rel_diff (|ours - Clipper| / Clipper), edges, peak_MB (process peak resident size when
+// our run ended: the input and ours; Clipper runs after it).
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
 #include <sys/resource.h>
@@ -154,7 +155,8 @@ int DepthFor(long long edges)
     return depth;
 }
 
-void Report(benchmark::State& state, const Layer& l, double ours, double clip, double areaOurs, double areaClip)
+void Report(benchmark::State& state, const Layer& l, double ours, double clip, double areaOurs, double areaClip,
+            double peakOurs)
 {
     state.counters["edges"] = (double)l.edges;
     state.counters["depth"] = DepthFor(l.edges);
@@ -163,7 +165,7 @@ void Report(benchmark::State& state, const Layer& l, double ours, double clip, d
     state.counters["ratio"] = clip > 0.0 ? ours / clip : 0.0;
     const double diff = areaClip != 0.0 ? std::fabs(areaOurs - areaClip) / std::fabs(areaClip) : std::fabs(areaOurs);
     state.counters["area_rel_diff"] = diff;
-    state.counters["peak_MB"] = PeakMB();
+    state.counters["peak_MB"] = peakOurs;
     if (diff > 2e-3)
         state.SkipWithError("areas differ from Clipper's");
 }
@@ -189,11 +191,12 @@ void BM_UnionImpl(benchmark::State& state)
     ClipperLib::Paths paths;
     for (const auto& p : l.polys)
         paths.push_back(ToPath(p));
-    double ours = 0, clip = 0, aOurs = 0, aClip = 0;
+    double ours = 0, clip = 0, aOurs = 0, aClip = 0, peak = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         std::unique_ptr<CZandroPolyList> m(in->Merge(DepthFor(l.edges)));
         auto t1 = Clock::now();
+        peak = PeakMB();
         ClipperLib::Paths out = ClipperUnion(paths);
         auto t2 = Clock::now();
         ours = Ms(t0, t1);
@@ -202,7 +205,7 @@ void BM_UnionImpl(benchmark::State& state)
         aOurs = m->Area();
         aClip = PathsArea(out);
     }
-    Report(state, l, ours, clip, aOurs, aClip);
+    Report(state, l, ours, clip, aOurs, aClip, peak);
 }
 
 void BM_Size(benchmark::State& state)
@@ -222,11 +225,12 @@ void BM_SizeImpl(benchmark::State& state)
     ClipperLib::Paths paths;
     for (const auto& p : l.polys)
         paths.push_back(ToPath(p));
-    double ours = 0, clip = 0, aOurs = 0, aClip = 0;
+    double ours = 0, clip = 0, aOurs = 0, aClip = 0, peak = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         std::unique_ptr<CZandroPolyList> s(in->Size(d, DepthFor(l.edges)));
         auto t1 = Clock::now();
+        peak = PeakMB();
         // Every polygon offset by itself, then the union: the same meaning as ours.
         ClipperLib::Paths each;
         for (const auto& p : paths) {
@@ -244,7 +248,7 @@ void BM_SizeImpl(benchmark::State& state)
         aOurs = s ? s->Area() : 0.0;
         aClip = PathsArea(out);
     }
-    Report(state, l, ours, clip, aOurs, aClip);
+    Report(state, l, ours, clip, aOurs, aClip, peak);
 }
 
 void BM_Flatten(benchmark::State& state)
@@ -259,7 +263,7 @@ void BM_Flatten(benchmark::State& state)
 void BM_FlattenImpl(benchmark::State& state)
 {
     const Layer l = MakeLayer((int)state.range(0), state.range(1));
-    double ours = 0, clip = 0, aOurs = 0, aClip = 0;
+    double ours = 0, clip = 0, aOurs = 0, aClip = 0, peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<CZandroPolyList> in(ToZandro(l));
@@ -267,6 +271,7 @@ void BM_FlattenImpl(benchmark::State& state)
         auto t0 = Clock::now();
         in->FlattenBXData();
         auto t1 = Clock::now();
+        peak = PeakMB();
         // Clipper: each run of one polarity applied to the result so far.
         ClipperLib::Paths acc, run;
         bool runClear = l.clear.empty() ? false : l.clear[0];
@@ -297,7 +302,7 @@ void BM_FlattenImpl(benchmark::State& state)
         aOurs = in->Area();
         aClip = PathsArea(acc);
     }
-    Report(state, l, ours, clip, aOurs, aClip);
+    Report(state, l, ours, clip, aOurs, aClip, peak);
 }
 
 // kind: 0 traces, 1 pads, 2 board with pads; edges 10^3 .. 10^6. Large runs do one iteration.

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
-cmake --build build-bench -j "${JOBS:-4}" --target zandro_bench
+cmake --build build-bench -j "${JOBS:-4}" --target zandro_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
 bin=build-bench/bin/zandro_bench
 filter="${1:-.}"
 out=build-bench/zandro_bench.json
