@@ -451,10 +451,18 @@ void CZandroEdgeTree::SeedAndCalcRegions()
         return;
     nodes->ResetCalc();
     long long guard = 2LL * root->NumEdges() + 16;
-    while (CZandroEdge* e = root->LeftMostNoRegionCnt()) {
+    // Picks come from one sorted order while the walk only sets regions; once an arc is split
+    // at its left-most point the tree search takes over.
+    CZandroLeftEdgeCursor cursor(*root, CZandroLeftEdgeCursor::Skip::RegionSet);
+    bool treeSearch = false;
+    while (CZandroEdge* e = treeSearch ? root->LeftMostNoRegionCnt() : cursor.Next()) {
         if (--guard < 0)
             ZandroFailError();
+        CZandroNode* const s0 = e->GetStart();
+        CZandroNode* const e0 = e->GetEnd();
         CZandroNode* N = e->GetLeftNode(root);
+        if (e->GetStart() != s0 || e->GetEnd() != e0)
+            treeSearch = true;
         if (!N)
             ZandroFailError();
         N->OrderEdges();
