@@ -241,3 +241,36 @@ TEST(ZandroBoolean, LoopDirectionsFollowNesting)
         loops.DeleteAll();
     }
 }
+
+// Arcs whose left-most point lies inside them start the walks of their pieces; the same
+// shapes with the arcs split there beforehand (at the rounded point) merge alike.
+TEST(ZandroBoolean, ArcsBulgingLeftMergeLikeTheirSplitForm)
+{
+    const int cx = 577;
+    const double r = std::sqrt((double)cx * cx + 1000.0 * 1000.0);
+    const int leftX = (int)std::lround(cx - r);
+    auto build = [&](bool presplit) {
+        auto list = std::make_unique<CZandroPolyList>();
+        for (int k = 0; k < 4; ++k) {
+            const int dx = 3000 * k, dy = 400 * (k % 2);
+            const CZandroPt top(dx, 1000 + dy), bottom(dx, -1000 + dy), left(dx + leftX, dy), ctr(dx + cx, dy);
+            auto* c = new CZandroPEdgeList;
+            if (presplit) {
+                c->Add1stEdge(top, left, true, false, &ctr);
+                c->AddEdge(bottom, true, false, &ctr);
+            } else {
+                c->Add1stEdge(top, bottom, true, false, &ctr);
+            }
+            c->AddLastEdge(false, false, nullptr);
+            list->Add(new CZandroPoly(c, false));
+        }
+        list->Add(new CZandroPoly(CZandroRect(-200, -200, 9800, 200)));
+        return list;
+    };
+    std::unique_ptr<CZandroPolyList> whole(build(false)->Merge(5));
+    std::unique_ptr<CZandroPolyList> split(build(true)->Merge(5));
+    ASSERT_TRUE(whole && split);
+    EXPECT_EQ(whole->NumPolys(), 1);
+    EXPECT_EQ(split->NumPolys(), 1);
+    EXPECT_NEAR(whole->Area(), split->Area(), 5e-4 * split->Area());
+}
