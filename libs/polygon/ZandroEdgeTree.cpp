@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "libs/polygon/ZandroFail.h"
@@ -579,8 +580,9 @@ void CollectSearchOrder(CZandroEdgeTree* t, std::vector<CZandroEdge*>& out)
         if (c)
             CollectSearchOrder(c, out);
 }
-} // namespace
 
+// The tree's edges in the order a repeated tree search for the left-most edge picks them
+// (left end by x then y; of equal ends the one met last comes first).
 std::vector<CZandroEdge*> ZandroLeftEdgeOrder(CZandroEdgeTree& tree)
 {
     std::vector<CZandroEdge*> met;
@@ -608,6 +610,12 @@ std::vector<CZandroEdge*> ZandroLeftEdgeOrder(CZandroEdgeTree& tree)
     return order;
 }
 
+bool ByEdge(const std::pair<const CZandroEdge*, std::size_t>& a, const std::pair<const CZandroEdge*, std::size_t>& b)
+{
+    return std::less<const CZandroEdge*>()(a.first, b.first);
+}
+} // namespace
+
 CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(CZandroEdgeTree& tree, Skip skip)
     : m_Order(ZandroLeftEdgeOrder(tree)), m_Skip(skip)
 {
@@ -627,7 +635,7 @@ CZandroLeftEdgeQueue::CZandroLeftEdgeQueue(CZandroEdgeTree& tree)
     m_At.reserve(m_Order.size());
     for (std::size_t i = 0; i < m_Order.size(); ++i)
         m_At.emplace_back(m_Order[i], i);
-    std::sort(m_At.begin(), m_At.end());
+    std::sort(m_At.begin(), m_At.end(), ByEdge);
     m_Root.m_pQueue = this;
 }
 
@@ -635,7 +643,7 @@ CZandroLeftEdgeQueue::~CZandroLeftEdgeQueue() { m_Root.m_pQueue = m_pOuter; }
 
 void CZandroLeftEdgeQueue::Removed(const CZandroEdge* e)
 {
-    auto it = std::lower_bound(m_At.begin(), m_At.end(), std::make_pair(e, std::size_t{0}));
+    auto it = std::lower_bound(m_At.begin(), m_At.end(), std::make_pair(e, std::size_t{0}), ByEdge);
     if (it != m_At.end() && it->first == e)
         m_Order[it->second] = nullptr;
 }

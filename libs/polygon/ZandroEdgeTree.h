@@ -174,10 +174,6 @@ protected:
     std::vector<Slot> m_Slots;
 };
 
-// The tree's edges in the order a repeated tree search for the left-most edge meets them
-// (left end by x then y; of equal ends the one met last comes first).
-ZANDRO_API std::vector<CZandroEdge*> ZandroLeftEdgeOrder(CZandroEdgeTree& tree);
-
 // Hands out a tree's edges that are still to be visited in the order repeated tree searches
 // pick them (left end by x then y; of equal ends the one the search meets last):
 // FindUnmarkedLeftEdge for Skip::Marked, LeftMostNoRegionCnt for Skip::RegionSet. It holds
