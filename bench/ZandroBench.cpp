@@ -145,8 +145,8 @@ ClipperLib::Paths ClipperUnion(const ClipperLib::Paths& in)
     return out;
 }
 
-// Tree depth for a layer: one level more for every fourfold growth beyond 10^4 edges, so
-// that a leaf of the quad-trees holds a few hundred edges (6 for a layer of 10^4).
+// Tree depth for a layer: 6 up to 4x10^4 edges, one level more for every fourfold growth
+// beyond (deeper levels are still made where edges crowd).
 int DepthFor(long long edges)
 {
     int depth = 6;

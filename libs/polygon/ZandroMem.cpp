@@ -39,21 +39,24 @@ void CZandroMemBlcks::GetNewBlock()
         throw CMallocException();
     SetLink(block, m_pBlocks);
     m_pBlocks = block;
-    // Ascending order: the highest address ends on top and is handed out first.
-    for (size_t i = 1; i < slots; ++i) {
-        char* elem = block + i * m_ElemSize;
-        SetLink(elem, m_pFree);
-        m_pFree = elem;
-    }
+    // The highest address is handed out first, then downwards.
+    m_pFresh = block + (slots - 1) * m_ElemSize;
+    m_nFresh = slots - 1;
 }
 
 void* CZandroMemBlcks::Alloc()
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    if (!m_pFree)
+    if (m_pFree) {
+        void* elem = m_pFree;
+        m_pFree = GetLink(elem);
+        return elem;
+    }
+    if (m_nFresh == 0)
         GetNewBlock();
-    void* elem = m_pFree;
-    m_pFree = GetLink(elem);
+    void* elem = m_pFresh;
+    m_pFresh -= m_ElemSize;
+    --m_nFresh;
     return elem;
 }
 
@@ -75,6 +78,8 @@ void CZandroMemBlcks::FreeBlocks()
         m_pBlocks = older;
     }
     m_pFree = nullptr;
+    m_pFresh = nullptr;
+    m_nFresh = 0;
 }
 
 int CZandroMemBlcks::NumBlocks() const

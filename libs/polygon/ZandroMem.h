@@ -37,6 +37,11 @@ private:
     int m_NumPerBlock = 0;
     void* m_pBlocks = nullptr;   // newest block; slot 0 of each links the older one
     void* m_pFree = nullptr;     // first free element; its first 8 bytes link the next
+    // The newest block's elements not handed out yet, from the highest address down: they
+    // come after everything on the free list, as if pushed there when the block came, but
+    // their memory is not touched until they are used.
+    char* m_pFresh = nullptr;    // the next of them
+    size_t m_nFresh = 0;
     mutable std::mutex m_Lock;
 };
 

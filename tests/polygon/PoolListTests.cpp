@@ -37,6 +37,18 @@ TEST(ZandroPool, BlockGrowthAndReuseOrder)
     CZandroMemBlcks empty(8, 2);
     empty.FreeBlocks();
     EXPECT_EQ(empty.NumBlocks(), 0);
+
+    // A freed element goes out before the block's elements not handed out yet.
+    CZandroMemBlcks mixed(16, 4);
+    char* a = static_cast<char*>(mixed.Alloc());
+    char* b = static_cast<char*>(mixed.Alloc());
+    mixed.Free(a);
+    EXPECT_EQ(mixed.Alloc(), a);
+    EXPECT_EQ(static_cast<char*>(mixed.Alloc()), b - 16);
+    EXPECT_EQ(static_cast<char*>(mixed.Alloc()), b - 32);
+    EXPECT_EQ(mixed.NumBlocks(), 1);
+    mixed.Alloc();
+    EXPECT_EQ(mixed.NumBlocks(), 2);
 }
 
 TEST(ZandroPool, ClassPoolGrowsAndReuses)
