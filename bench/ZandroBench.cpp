@@ -18,10 +18,6 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-void BM_UnionImpl(benchmark::State& state);
-void BM_SizeImpl(benchmark::State& state);
-void BM_FlattenImpl(benchmark::State& state);
-
 double Ms(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
@@ -155,154 +151,121 @@ int DepthFor(long long edges)
     return depth;
 }
 
-void Report(benchmark::State& state, const Layer& l, double ours, double clip, double areaOurs, double areaClip,
-            double peakOurs)
-{
-    state.counters["edges"] = (double)l.edges;
-    state.counters["depth"] = DepthFor(l.edges);
-    state.counters["ours_ms"] = ours;
-    state.counters["clipper_ms"] = clip;
-    state.counters["ratio"] = clip > 0.0 ? ours / clip : 0.0;
-    const double diff = areaClip != 0.0 ? std::fabs(areaOurs - areaClip) / std::fabs(areaClip) : std::fabs(areaOurs);
-    state.counters["area_rel_diff"] = diff;
-    state.counters["peak_MB"] = peakOurs;
-    if (diff > 2e-3)
-        state.SkipWithError("areas differ from Clipper's");
-}
-
 Layer MakeLayer(int kind, long long edges)
 {
     return kind == 0 ? Traces(edges) : kind == 1 ? Pads(edges) : Board(edges);
 }
 
-void BM_Union(benchmark::State& state)
+ClipperLib::Paths ToPaths(const Layer& l)
+{
+    ClipperLib::Paths paths;
+    for (const auto& p : l.polys)
+        paths.push_back(ToPath(p));
+    return paths;
+}
+
+// Times our operation, then Clipper's, on the same layer, and reports both with the areas of
+// their results. ours() gives our result (null when empty), clipper() Clipper's paths.
+template <class Ours, class Clip> void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
 {
     try {
-        BM_UnionImpl(state);
+        double tOurs = 0, tClip = 0, aOurs = 0, aClip = 0, peak = 0;
+        for (auto _ : state) {
+            auto t0 = Clock::now();
+            std::unique_ptr<CZandroPolyList> mine = ours();
+            auto t1 = Clock::now();
+            peak = PeakMB();
+            ClipperLib::Paths theirs = clipper();
+            auto t2 = Clock::now();
+            tOurs = Ms(t0, t1);
+            tClip = Ms(t1, t2);
+            state.SetIterationTime((tOurs + tClip) / 1000.0);
+            aOurs = mine ? mine->Area() : 0.0;
+            aClip = PathsArea(theirs);
+        }
+        state.counters["edges"] = (double)l.edges;
+        state.counters["depth"] = DepthFor(l.edges);
+        state.counters["ours_ms"] = tOurs;
+        state.counters["clipper_ms"] = tClip;
+        state.counters["ratio"] = tClip > 0.0 ? tOurs / tClip : 0.0;
+        const double diff = aClip != 0.0 ? std::fabs(aOurs - aClip) / std::fabs(aClip) : std::fabs(aOurs);
+        state.counters["area_rel_diff"] = diff;
+        state.counters["peak_MB"] = peak;
+        if (diff > 2e-3)
+            state.SkipWithError("areas differ from Clipper's");
     } catch (const CZandroException& e) {
         state.SkipWithError(e.GetReason());
     }
 }
 
-void BM_UnionImpl(benchmark::State& state)
+void BM_Union(benchmark::State& state)
 {
     const Layer l = MakeLayer((int)state.range(0), state.range(1));
     std::unique_ptr<CZandroPolyList> in(ToZandro(l));
-    ClipperLib::Paths paths;
-    for (const auto& p : l.polys)
-        paths.push_back(ToPath(p));
-    double ours = 0, clip = 0, aOurs = 0, aClip = 0, peak = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        std::unique_ptr<CZandroPolyList> m(in->Merge(DepthFor(l.edges)));
-        auto t1 = Clock::now();
-        peak = PeakMB();
-        ClipperLib::Paths out = ClipperUnion(paths);
-        auto t2 = Clock::now();
-        ours = Ms(t0, t1);
-        clip = Ms(t1, t2);
-        state.SetIterationTime((ours + clip) / 1000.0);
-        aOurs = m->Area();
-        aClip = PathsArea(out);
-    }
-    Report(state, l, ours, clip, aOurs, aClip, peak);
+    const ClipperLib::Paths paths = ToPaths(l);
+    RunCase(
+        state, l, [&] { return std::unique_ptr<CZandroPolyList>(in->Merge(DepthFor(l.edges))); },
+        [&] { return ClipperUnion(paths); });
 }
 
 void BM_Size(benchmark::State& state)
 {
-    try {
-        BM_SizeImpl(state);
-    } catch (const CZandroException& e) {
-        state.SkipWithError(e.GetReason());
-    }
-}
-
-void BM_SizeImpl(benchmark::State& state)
-{
     const Layer l = MakeLayer((int)state.range(0), state.range(1));
     const int d = (int)state.range(2);   // positive shrinks, negative grows
     std::unique_ptr<CZandroPolyList> in(ToZandro(l));
-    ClipperLib::Paths paths;
-    for (const auto& p : l.polys)
-        paths.push_back(ToPath(p));
-    double ours = 0, clip = 0, aOurs = 0, aClip = 0, peak = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        std::unique_ptr<CZandroPolyList> s(in->Size(d, DepthFor(l.edges)));
-        auto t1 = Clock::now();
-        peak = PeakMB();
-        // Every polygon offset by itself, then the union: the same meaning as ours.
-        ClipperLib::Paths each;
-        for (const auto& p : paths) {
-            ClipperLib::ClipperOffset off(2.0, 10.0);
-            off.AddPath(p, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-            ClipperLib::Paths one;
-            off.Execute(one, -(double)d);
-            each.insert(each.end(), one.begin(), one.end());
-        }
-        ClipperLib::Paths out = ClipperUnion(each);
-        auto t2 = Clock::now();
-        ours = Ms(t0, t1);
-        clip = Ms(t1, t2);
-        state.SetIterationTime((ours + clip) / 1000.0);
-        aOurs = s ? s->Area() : 0.0;
-        aClip = PathsArea(out);
-    }
-    Report(state, l, ours, clip, aOurs, aClip, peak);
+    const ClipperLib::Paths paths = ToPaths(l);
+    RunCase(
+        state, l, [&] { return std::unique_ptr<CZandroPolyList>(in->Size(d, DepthFor(l.edges))); },
+        [&] {
+            // Every polygon offset by itself, then the union: the same meaning as ours.
+            ClipperLib::Paths each;
+            for (const auto& p : paths) {
+                ClipperLib::ClipperOffset off(2.0, 10.0);
+                off.AddPath(p, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+                ClipperLib::Paths one;
+                off.Execute(one, -(double)d);
+                each.insert(each.end(), one.begin(), one.end());
+            }
+            return ClipperUnion(each);
+        });
 }
 
 void BM_Flatten(benchmark::State& state)
 {
-    try {
-        BM_FlattenImpl(state);
-    } catch (const CZandroException& e) {
-        state.SkipWithError(e.GetReason());
-    }
-}
-
-void BM_FlattenImpl(benchmark::State& state)
-{
     const Layer l = MakeLayer((int)state.range(0), state.range(1));
-    double ours = 0, clip = 0, aOurs = 0, aClip = 0, peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<CZandroPolyList> in(ToZandro(l));
-        state.ResumeTiming();
-        auto t0 = Clock::now();
-        in->FlattenBXData();
-        auto t1 = Clock::now();
-        peak = PeakMB();
-        // Clipper: each run of one polarity applied to the result so far.
-        ClipperLib::Paths acc, run;
-        bool runClear = l.clear.empty() ? false : l.clear[0];
-        auto apply = [&]() {
-            if (run.empty())
-                return;
-            ClipperLib::Clipper c;
-            c.AddPaths(acc, ClipperLib::ptSubject, true);
-            c.AddPaths(run, runClear ? ClipperLib::ptClip : ClipperLib::ptSubject, true);
-            ClipperLib::Paths out;
-            c.Execute(runClear ? ClipperLib::ctDifference : ClipperLib::ctUnion, out, ClipperLib::pftNonZero,
-                      ClipperLib::pftNonZero);
-            acc.swap(out);
-            run.clear();
-        };
-        for (size_t i = 0; i < l.polys.size(); ++i) {
-            if (l.clear[i] != runClear) {
-                apply();
-                runClear = l.clear[i];
+    std::unique_ptr<CZandroPolyList> in(ToZandro(l));   // one iteration: flattened in place
+    RunCase(
+        state, l,
+        [&] {
+            in->FlattenBXData();
+            return std::move(in);
+        },
+        [&] {
+            // Each run of one polarity applied to the result so far.
+            ClipperLib::Paths acc, run;
+            bool runClear = l.clear.empty() ? false : l.clear[0];
+            auto apply = [&]() {
+                if (run.empty())
+                    return;
+                ClipperLib::Clipper c;
+                c.AddPaths(acc, ClipperLib::ptSubject, true);
+                c.AddPaths(run, runClear ? ClipperLib::ptClip : ClipperLib::ptSubject, true);
+                ClipperLib::Paths out;
+                c.Execute(runClear ? ClipperLib::ctDifference : ClipperLib::ctUnion, out, ClipperLib::pftNonZero,
+                          ClipperLib::pftNonZero);
+                acc.swap(out);
+                run.clear();
+            };
+            for (size_t i = 0; i < l.polys.size(); ++i) {
+                if (l.clear[i] != runClear) {
+                    apply();
+                    runClear = l.clear[i];
+                }
+                run.push_back(ToPath(l.polys[i]));
             }
-            run.push_back(ToPath(l.polys[i]));
-        }
-        apply();
-        auto t2 = Clock::now();
-        ours = Ms(t0, t1);
-        clip = Ms(t1, t2);
-        state.SetIterationTime((ours + clip) / 1000.0);
-        aOurs = in->Area();
-        aClip = PathsArea(acc);
-    }
-    Report(state, l, ours, clip, aOurs, aClip, peak);
+            apply();
+            return acc;
+        });
 }
 
 // kind: 0 traces, 1 pads, 2 board with pads; edges 10^3 .. 10^6. Large runs do one iteration.
