@@ -124,3 +124,76 @@ TEST(ZandroFuzz, RandomSetsUnionLikeClipperAndNeverHang)
     EXPECT_GT(compared, kCases / 2);
     EXPECT_LT(failures, kCases / 100 + 1);
 }
+
+// Larger random sets (a few hundred shapes, so the trees grow deep and edges pile up where
+// quarters meet): union, and flattening of runs of dark and clear shapes, against Clipper.
+TEST(ZandroFuzz, LargerSetsUnionAndFlattenLikeClipper)
+{
+    std::mt19937 rng(1612);
+    for (int k = 0; k < 16; ++k) {
+        SCOPED_TRACE(k);
+        const int extent = 20000 + (int)(rng() % 400000);
+        const int n = 100 + (int)(rng() % 300);
+        std::vector<Shape> shapes;
+        std::vector<bool> clear;
+        bool runClear = false;
+        for (int i = 0; i < n; ++i) {
+            shapes.push_back(rng() % 2 ? RandomStar(rng, extent) : RandomRect(rng, extent));
+            if (i > 0 && rng() % 40 == 0)
+                runClear = !runClear;
+            clear.push_back(runClear);
+        }
+        CZandroPolyList dark, mixed;
+        std::vector<Shape> kept;
+        std::vector<bool> keptClear;
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            auto* p = new CZandroPoly(shapes[i].pts.data(), (int)shapes[i].pts.size());
+            if (p->IsDegenerate() || p->GetOutline()->IsBad()) {
+                delete p;
+                continue;
+            }
+            kept.push_back(shapes[i]);
+            keptClear.push_back(clear[i]);
+            auto* q = new CZandroPoly(*p);
+            q->SetNeg(clear[i]);
+            dark.Add(p);
+            mixed.Add(q);
+        }
+        std::unique_ptr<CZandroPolyList> merged(dark.Merge(6));
+        // Result loops are simplified within 10 units, which moves borders by a little.
+        const double slack = 0.01 * dark.Perimeter(false) + 1000.0;
+        EXPECT_NEAR(merged->Area(), ClipperUnionArea(kept), 5e-5 * merged->Area() + slack);
+
+        // Clipper: each run of one polarity applied to the result so far.
+        ClipperLib::Paths acc, run;
+        bool inClear = keptClear.empty() ? false : keptClear[0];
+        auto apply = [&]() {
+            if (run.empty())
+                return;
+            ClipperLib::Clipper c;
+            c.AddPaths(acc, ClipperLib::ptSubject, true);
+            c.AddPaths(run, inClear ? ClipperLib::ptClip : ClipperLib::ptSubject, true);
+            ClipperLib::Paths out;
+            c.Execute(inClear ? ClipperLib::ctDifference : ClipperLib::ctUnion, out, ClipperLib::pftNonZero,
+                      ClipperLib::pftNonZero);
+            acc.swap(out);
+            run.clear();
+        };
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (keptClear[i] != inClear) {
+                apply();
+                inClear = keptClear[i];
+            }
+            ClipperLib::Path p;
+            for (const CZandroPt& q : kept[i].pts)
+                p.emplace_back(q.x, q.y);
+            run.push_back(p);
+        }
+        apply();
+        double theirs = 0.0;
+        for (const auto& p : acc)
+            theirs += ClipperLib::Area(p);
+        mixed.FlattenBXData();
+        EXPECT_NEAR(mixed.Area(), theirs, 5e-5 * std::fabs(theirs) + slack);
+    }
+}
