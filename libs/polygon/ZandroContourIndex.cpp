@@ -43,9 +43,8 @@ CZandroPoly* CZandroContourIndex::FindContaining(const CZandroPEdgeList* c) cons
     // box (which is inside out where c is narrower than twice the slack).
     const long long ax = (long long)cb.minX + kSlack, bx = (long long)cb.maxX - kSlack;
     const long long ay = (long long)cb.minY + kSlack, by = (long long)cb.maxY - kSlack;
-    auto clampInt = [](long long v) { return (int)std::clamp<long long>(v, INT32_MIN, INT32_MAX); };
-    CZandroRect q(clampInt(std::min(ax, bx)), clampInt(std::min(ay, by)), clampInt(std::max(ax, bx)),
-                  clampInt(std::max(ay, by)));
+    CZandroRect q(CZandroPt::SatInt(std::min(ax, bx)), CZandroPt::SatInt(std::min(ay, by)),
+                  CZandroPt::SatInt(std::max(ax, bx)), CZandroPt::SatInt(std::max(ay, by)));
     q = CZandroRect(std::min(q.minX, p.x), std::min(q.minY, p.y), std::max(q.maxX, p.x), std::max(q.maxY, p.y));
     std::vector<const Entry*> outlines, voids;
     m_Tree.Visit(q, [&](const CZandroRect& box, const Entry& e) {

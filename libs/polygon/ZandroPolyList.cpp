@@ -714,21 +714,11 @@ CZandroPoly* CZandroPolyList::FindContainingPoly(const CZandroPEdgeList* c) cons
 {
     if (m_pContain)
         return m_pContain->FindContaining(c);
-    if (!c || c->IsEmpty())
-        return nullptr;
-    const CZandroPt p = c->GetFirstEdge()->MidPoint();
-    const CZandroRect cb = c->BBox();
-    for (PN* n = GetFirst(); n; n = GetNext(n)) {
-        CZandroPoly* poly = n->Obj();
-        if (poly->IsDegenerate())
-            continue;
-        const CZandroRect ob = poly->BBox();
-        if ((long long)ob.minX <= (long long)cb.minX + 10 && (long long)ob.minY <= (long long)cb.minY + 10 &&
-            (long long)ob.maxX >= (long long)cb.maxX - 10 && (long long)ob.maxY >= (long long)cb.maxY - 10 &&
-            poly->PointInPoly(&p))
-            return poly;
-    }
-    return nullptr;
+    // Outside a loop walk: the list as it stands.
+    CZandroContourIndex index(m_Box);
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        index.AddPoly(n->Obj());
+    return index.FindContaining(c);
 }
 
 void CZandroPolyList::AddVoidToPoly(CZandroPEdgeList* c, ContourList* pending)
