@@ -12,7 +12,7 @@
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
 #include "core/Exceptions.h"
-#include "model/PointOps.h"
+#include "model/geom/PointOps.h"
 
 using namespace apshape;
 

@@ -87,6 +87,6 @@ void InvalidateLayerBarDCodes() {
 int ToDbUnits(double value, bool metric) { return ::ToDbUnits(value, metric, metric ? kUnitMillimetre : kUnitInch); }
 
 void SetCurrentItemSource(CApertureItemSource* src) { g_itemSource = src; }
-CApertureItemSource* CurrentItemSource() { return g_itemSource ? g_itemSource : HostItemSource(); }
+CApertureItemSource* CurrentItemSource() { return g_itemSource; }
 
 }  // namespace apsvc

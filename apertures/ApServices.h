@@ -56,10 +56,9 @@ class CApertureItemSource {
   // Moves every item (raster polygons excepted) whose D-code has an offset by that offset.
   virtual void OffsetApertureItems(const std::function<bool(int dcode, int& dx, int& dy)>& offsetOf) = 0;
 };
-// The installed source, or the walk through the item host of the current design.
+// The items of the current design; installed by the program's start-up, null before.
 void SetCurrentItemSource(CApertureItemSource* src);
 CApertureItemSource* CurrentItemSource();
-CApertureItemSource* HostItemSource();
 
 // Hooks filled by the subsystems that own the work (polygon operations, intrinsic matcher,
 // NC tool tables, text stroking). Unset hooks make the dependent step answer "nothing".

@@ -8,7 +8,7 @@
 
 #include "apertures/ApShapesImpl.h"
 #include "app/Units.h"
-#include "model/PointOps.h"
+#include "model/geom/PointOps.h"
 
 using namespace apshape;
 

@@ -13,7 +13,7 @@
 #include "apertures/Graphic.h"
 #include "app/Units.h"
 #include "core/AsciiText.h"
-#include "model/PointOps.h"
+#include "model/geom/PointOps.h"
 
 namespace apshape {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Flags.h"
 #include "core/StringTable.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
@@ -68,18 +69,6 @@ constexpr int32_t AP_DRAW_SCRATCH = 2;
 constexpr int32_t AP_CORNER_PLAIN = 1;
 constexpr int32_t AP_CORNER_ROUNDED = 2;
 constexpr int32_t AP_CORNER_CHAMFERED = 3;
-
-class CFlags {
-public:
-    uint32_t GetFlags() const { return m_flags; }
-    void SetFlags(uint32_t f) { m_flags = f; }
-    bool HasFlag(uint32_t bit) const { return (m_flags & bit) != 0; }
-    void SetFlag(uint32_t bit, bool on = true) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
-    void ClearFlag(uint32_t bit) { m_flags &= ~bit; }
-
-protected:
-    uint32_t m_flags = 0;
-};
 
 class CApDrawMode {
 public:

@@ -8,6 +8,7 @@
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
+#include "layers/ApertureItems.h"
 #include "app/Options.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
@@ -785,7 +786,8 @@ bool CLayerTable::CorrectCustomApertureOrigins(bool includeHidden)
     tagDESIGNENV& env = GetDesignEnv();
     const int undo = env.Undo;
     env.Undo = 0;
-    const bool done = m_apertures->CenterCustomAps(apsvc::HostItemSource(), includeHidden);
+    CDesignApertureItems items(this);
+    const bool done = m_apertures->CenterCustomAps(&items, includeHidden);
     env.Undo = undo;
     return done;
 }

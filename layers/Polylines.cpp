@@ -12,9 +12,9 @@
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
-#include "model/Intersect.h"
+#include "model/geom/Intersect.h"
 #include "model/ItemStore.h"
-#include "model/PointOps.h"
+#include "model/geom/PointOps.h"
 #include "model/PolyItem.h"
 
 namespace {

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <new>
 
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "model/Intersect.h"
+#include "model/geom/Intersect.h"
 #include "model/ItemHost.h"
-#include "model/PointOps.h"
+#include "model/geom/PointOps.h"
 
 namespace {
 
@@ -18,17 +19,6 @@ int ApertureXSize(const CDbItem& item, int dcode)
 
 }  // namespace
 
-int SweepTo(const TPt<int>& from, const TPt<int>& to, const TPt<int>& centre, bool cw)
-{
-    int f = AngleFrom(from, centre);
-    int t = AngleFrom(to, centre);
-    if (f == t)
-        return from == to ? 360000 : 0;
-    int d = cw ? f - t : t - f;
-    if (d < 0)
-        d += 360000;
-    return d;
-}
 
 // ---------------------------------------------------------------------------
 

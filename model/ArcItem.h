@@ -2,11 +2,7 @@
 #pragma once
 
 #include "model/GerberItems.h"
-
-// Sweep in thousandths of a degree from `from` to `to` about the centre in the given
-// direction: 360000 only when both angles and both points are equal; equal angles of
-// different points give 0.
-int SweepTo(const TPt<int>& from, const TPt<int>& to, const TPt<int>& centre, bool cw);
+#include "model/geom/PointOps.h"
 
 class CBaseArc : public CBaseLine {
 public:

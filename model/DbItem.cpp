@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "core/Log.h"
 #include "core/Transform.h"

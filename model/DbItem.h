@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "apertures/Aperture.h"  // CFlags
+#include "core/Flags.h"
 #include "core/StringTable.h"
 #include "core/TLine.h"
 #include "core/TPt.h"

@@ -3,11 +3,12 @@
 #include <cmath>
 #include <new>
 
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "model/ItemHost.h"
-#include "model/PointOps.h"
+#include "model/geom/PointOps.h"
 
 namespace {
 
@@ -25,12 +26,6 @@ int TruncDistance(const TPt<int>& a, const TPt<int>& b)
     return TruncToInt(std::sqrt(dx * dx + dy * dy));
 }
 
-TPt<int> RotatePointAbout(const TPt<int>& p, const TPt<int>& centre, int angle)
-{
-    TPt<int> v = p - centre;
-    v.Rotate(angle);
-    return centre + v;
-}
 
 // ---------------------------------------------------------------------------
 

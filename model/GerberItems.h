@@ -166,5 +166,3 @@ public:
 CBaseLine* GetBaseLine(CDbItem* item);
 const CBaseLine* GetBaseLine(const CDbItem* item);
 
-// Rotation of a point about a centre by the integer rotation rule (exact quarter turns).
-TPt<int> RotatePointAbout(const TPt<int>& p, const TPt<int>& centre, int angle);

@@ -11,7 +11,7 @@
 #include "core/Transform.h"
 #include "model/ArcItem.h"
 #include "model/ItemHost.h"
-#include "model/PointOps.h"
+#include "model/geom/PointOps.h"
 
 namespace {
 

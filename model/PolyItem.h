@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fab/Polygon.h"
+#include "model/geom/Polygon.h"
 #include "model/GerberItems.h"
 
 class CBasePoly {

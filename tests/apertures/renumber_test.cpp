@@ -167,35 +167,3 @@ TEST_F(RenumberTest, RemapSendsUnmappedDCodesToDZero) {
 }
 
 }  // namespace
-
-#include "model/GerberItems.h"
-#include "model/ItemTestHost.h"
-
-namespace {
-
-TEST_F(ApListTest, UsesAreCountedAndRenumberedThroughTheItemHost) {
-  CTestItemHost host(1);
-  CApertureList list(true);
-  SetDesignApertureList(&list);
-  list.SetAperture(10, new CApRound(1000));
-  list.SetAperture(20, new CApRound(2000));
-  for (int d : {10, 10, 20}) {
-    CDbFlash f(TPt<int>(0, 0), d);
-    host.Add(0, f);
-  }
-  int defined = 0, used = 0;
-  list.CountUsage(&defined, &used);
-  EXPECT_EQ(list.GetUseCount(10), 2);
-  EXPECT_EQ(list.GetUseCount(20), 1);
-  EXPECT_EQ(defined, 2);
-  EXPECT_EQ(used, 2);
-  tagCOMPACTRESULT r;
-  ASSERT_TRUE(list.CompactApertureList(r, 1));
-  RemapLayerDCodes();
-  list.CountUsage();
-  EXPECT_EQ(list.GetUseCount(11), 1);
-  EXPECT_EQ(list.GetUseCount(10), 2);
-  SetDesignApertureList(nullptr);
-}
-
-}  // namespace

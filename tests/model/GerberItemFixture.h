@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ItemTestHost.h"
+#include "apertures/Aperture.h"
 #include "model/GerberItems.h"
 
 class CGerberItemFixture : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "ItemTestHost.h"
 #include "app/PromptLine.h"
 #include "model/Browse.h"
+#include "apertures/Aperture.h"
 #include "model/GerberItems.h"
 
 namespace {

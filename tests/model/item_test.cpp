@@ -3,6 +3,7 @@
 #include "ItemTestHost.h"
 #include "core/Transform.h"
 #include "model/DbItem.h"
+#include "apertures/Aperture.h"
 #include "model/GerberItems.h"
 
 namespace {

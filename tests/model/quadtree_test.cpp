@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ItemTestHost.h"
+#include "apertures/Aperture.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
 #include "model/QuadTree.h"

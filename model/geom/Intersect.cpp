@@ -1,12 +1,12 @@
-#include "model/Intersect.h"
+#include "model/geom/Intersect.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
 
-#include "model/GeomDetail.h"
-#include "model/PointOps.h"
+#include "model/geom/GeomDetail.h"
+#include "model/geom/PointOps.h"
 
 using namespace geomdetail;
 

@@ -1,13 +1,12 @@
-#include "fab/Polygon.h"
+#include "model/geom/Polygon.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/Log.h"
 #include "core/Transform.h"
-#include "model/ArcItem.h"
-#include "model/Intersect.h"
-#include "model/PointOps.h"
+#include "model/geom/Intersect.h"
+#include "model/geom/PointOps.h"
 
 namespace {
 

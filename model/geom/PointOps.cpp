@@ -1,11 +1,11 @@
-#include "model/PointOps.h"
+#include "model/geom/PointOps.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 
-#include "model/GeomDetail.h"
+#include "model/geom/GeomDetail.h"
 
 using namespace geomdetail;
 
@@ -761,4 +761,23 @@ double OblongPerimeter(double w, double h) {
   const double s = std::min(w, h);
   const double l = std::max(w, h);
   return 2.0 * (l - s) + 3.14159265358979 * s;
+}
+
+int SweepTo(const TPt<int>& from, const TPt<int>& to, const TPt<int>& centre, bool cw)
+{
+    int f = AngleFrom(from, centre);
+    int t = AngleFrom(to, centre);
+    if (f == t)
+        return from == to ? 360000 : 0;
+    int d = cw ? f - t : t - f;
+    if (d < 0)
+        d += 360000;
+    return d;
+}
+
+TPt<int> RotatePointAbout(const TPt<int>& p, const TPt<int>& centre, int angle)
+{
+    TPt<int> v = p - centre;
+    v.Rotate(angle);
+    return centre + v;
 }

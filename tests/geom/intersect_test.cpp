@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "model/Intersect.h"
-#include "model/PointOps.h"
+#include "model/geom/Intersect.h"
+#include "model/geom/PointOps.h"
 
 namespace {
 

@@ -58,6 +58,11 @@ double NormalizeAngle(double degrees);
 int NormalizeAngleMod(int angle, int period);
 bool IsSameAngleMod(int a, int b, int period);
 
+// Sweep in thousandths of a degree from `from` to `to` about the centre in the given
+// direction: 360000 only when both angles and both points are equal; equal angles of
+// different points give 0.
+int SweepTo(const TPt<int>& from, const TPt<int>& to, const TPt<int>& centre, bool cw);
+
 double AngleRadians(const TPt<int>& v);
 // Angle from u to v in radians, 0 to 2 pi, clockwise when cw.
 double AngleTo(const TPt<int>& u, const TPt<int>& v, bool cw);
@@ -162,3 +167,6 @@ double RoundedRectPerimeter(double w, double h, double c, int mask);
 double OctagonPerimeter(double w, double h, double c);
 double HexagonPerimeter(double w, double h, double c);
 double OblongPerimeter(double w, double h);
+
+// Rotation of a point about a centre by the integer rotation rule (exact quarter turns).
+TPt<int> RotatePointAbout(const TPt<int>& p, const TPt<int>& centre, int angle);

@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "core/Session.h"
 #include "core/Transform.h"
-#include "fab/Polygon.h"
+#include "model/geom/Polygon.h"
 
 namespace {
 

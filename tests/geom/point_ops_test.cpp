@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "model/PointOps.h"
+#include "model/geom/PointOps.h"
 
 namespace {
 

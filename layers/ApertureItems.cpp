@@ -1,0 +1,72 @@
+#include "layers/ApertureItems.h"
+
+#include <string>
+
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+
+namespace {
+
+// Every flash, draw, arc, polygon and text of each non-empty layer and of its redline companion.
+template <class OnLayer, class OnItem>
+void Walk(CLayerTable* table, OnLayer onLayer, OnItem onItem)
+{
+    CLayerIterator it(table ? table : GetLayerTable(), true);
+    for (CLayer* layer = it.Current(); layer; layer = it.Advance()) {
+        CLayer* pair[2] = {layer, layer->GetRedlineLayer()};
+        for (CLayer* l : pair) {
+            if (!l || l->IsEmpty(true))
+                continue;
+            CItemStore* store = l->GetStore();
+            if (!store)
+                continue;
+            onLayer(l);
+            const int64_t n = store->GetCount();
+            for (int64_t i = 0; i < n; ++i) {
+                CItemSlot* slot = store->SlotAt(i);
+                if (!slot || !slot->item || !slot->IsLive())
+                    continue;
+                int t = slot->item->GetType();
+                if (t < ITEM_FLASH || t > ITEM_TEXT)
+                    continue;
+                onItem(slot->item);
+            }
+        }
+    }
+}
+
+std::string LayerName(const CLayer* layer) { return "L" + std::to_string(layer->number + 1); }
+
+}  // namespace
+
+void CDesignApertureItems::VisitApertureItems(const std::function<void(const std::string&)>& onLayer,
+                                              const std::function<bool(apsvc::ApItem&)>& fn)
+{
+    Walk(
+        m_table, [&](CLayer* layer) { onLayer(LayerName(layer)); },
+        [&](CDbItem* item) {
+            auto* g = dynamic_cast<CDbGerber*>(item);
+            if (!g)
+                return;
+            apsvc::ApItem a{g->GetDCode(), item->IsRasterPoly()};
+            if (fn(a))
+                g->SetDCode(a.dcode);
+        });
+}
+
+void CDesignApertureItems::OffsetApertureItems(const std::function<bool(int, int&, int&)>& offsetOf)
+{
+    Walk(
+        m_table, [](CLayer*) {},
+        [&](CDbItem* item) {
+            if (item->IsRasterPoly())
+                return;
+            int d = item->GetDCodeValue();
+            int dx = 0, dy = 0;
+            if (d >= 0 && offsetOf(d, dx, dy))
+                item->Offset(TPt<int>(dx, dy));
+        });
+}
