@@ -315,9 +315,68 @@ TEST_F(LayerTest, StandardTablesAndDeletion)
     ASSERT_TRUE(nc->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
     EXPECT_FALSE(t->DeleteNCToolTable(drill));
     EXPECT_FALSE(t->DeleteNCToolTableByName("DrillTools"));
-    CNCToolTable* other = t->NewNCToolTable("Other", 0);
-    EXPECT_TRUE(nc->SetNCToolTable(other) == false || nc->GetNCToolTable() == other);
-    EXPECT_TRUE(t->DeleteNCToolTable(t->GetMillTools()));
+    // Deleting a table that no layer uses leaves the layers on theirs.
+    CNCToolTable* mill = t->GetMillTools();
+    EXPECT_TRUE(t->DeleteNCToolTable(mill));
+    EXPECT_EQ(nc->GetNCToolTable(), drill);
+    EXPECT_FALSE(t->DeleteNCToolTable(mill));
+}
+
+// A layer with items changes its table only after the warning and the tool map are both
+// accepted; then the new table takes over the old one's tools.
+TEST_F(LayerTest, LayerWithItemsChangesToolTableOnlyWhenAccepted)
+{
+    enum Map { NoDialog, Refused, Accepted };
+    struct Case {
+        const char* name;
+        int warningAnswer;   // 0: the headless default
+        Map map;
+        bool changed;
+    } cases[] = {
+        {"default answer cancels", 0, Accepted, false},
+        {"cancelled", IdCancel, Accepted, false},
+        {"no tool map dialog", IdOk, NoDialog, false},
+        {"tool map refused", IdOk, Refused, false},
+        {"accepted", IdOk, Accepted, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessUiPort().Clear();
+        CLayerTable* t = NewTable();
+        CLayer* nc = t->GetLayer(3);
+        nc->Type = LT_NC;
+        CNCToolTable* drill = nc->GetNCToolTable();
+        drill->GetTool(10)->size = 12345;
+        ASSERT_TRUE(nc->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+        CNCToolTable* other = t->NewNCToolTable("Other", 0);
+        int mapAsked = 0;
+        if (c.map != NoDialog)
+            LayerHooks().toolMapDialog = [&](CNCToolTable* newTable, CNCToolTable* oldTable) {
+                ++mapAsked;
+                EXPECT_EQ(newTable, other);
+                EXPECT_EQ(oldTable, drill);
+                return c.map == Accepted;
+            };
+        else
+            LayerHooks().toolMapDialog = nullptr;
+        if (c.warningAnswer)
+            HeadlessUiPort().PushAnswer(c.warningAnswer);
+
+        EXPECT_EQ(nc->SetNCToolTable(other), c.changed);
+        EXPECT_EQ(nc->GetNCToolTable(), c.changed ? other : drill);
+        auto boxes = HeadlessUiPort().Messages();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].request.caption, "Warning");
+        EXPECT_EQ(boxes[0].request.text, "Changing NC Tool Table's is not undoable!\n\nChange NC Tool Table?");
+        EXPECT_EQ(mapAsked, (c.warningAnswer == IdOk && c.map != NoDialog) ? 1 : 0);
+        const CNCTool* taken = other->FindTool(10);
+        if (c.changed) {
+            ASSERT_NE(taken, nullptr);
+            EXPECT_EQ(taken->size, 12345);
+        } else {
+            EXPECT_EQ(taken, nullptr);
+        }
+    }
 }
 
 TEST_F(LayerTest, EmptyLayerChangesToolTableWithoutAsking)

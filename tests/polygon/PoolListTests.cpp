@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -67,25 +69,60 @@ TEST(ZandroPool, ClassPoolGrowsAndReuses)
         delete p;
 }
 
+// Threads that take and return elements of one pool at the same time never hold the same
+// element at once, what each writes into its elements stays there, and returned elements are
+// taken again before the pool grows. The class pools behind points and list nodes likewise.
 TEST(ZandroPool, ThreadsShareAPool)
 {
-    std::vector<std::thread> workers;
-    for (int t = 0; t < 4; ++t)
-        workers.emplace_back([] {
-            for (int round = 0; round < 50; ++round) {
-                std::vector<CZandroDPt*> v;
-                for (int i = 0; i < 200; ++i)
-                    v.push_back(new CZandroDPt(i * 1.0, 2.0));
-                for (auto* p : v)
-                    delete p;
-                TZandroList<CZandroPt*> list;
-                for (int i = 0; i < 100; ++i)
-                    list.Add(new CZandroPt(i, i));
-                list.DeleteAll();
+    constexpr int kThreads = 4, kRounds = 50, kHeld = 300, kPerBlock = 64;
+    CZandroMemBlcks pool(2 * sizeof(int), kPerBlock);
+    std::vector<std::vector<int*>> kept(kThreads);
+    std::atomic<int> damaged{0}, wrongLists{0};
+    auto work = [&](int id) {
+        for (int round = 0; round <= kRounds; ++round) {
+            std::vector<int*> mine;
+            for (int i = 0; i < kHeld; ++i) {
+                int* e = static_cast<int*>(pool.Alloc());
+                e[0] = id;
+                e[1] = round * kHeld + i;
+                mine.push_back(e);
             }
-        });
+            TZandroList<CZandroPt*> list;
+            for (int i = 0; i < 100; ++i)
+                list.Add(new CZandroPt(id, i));
+            int i = 0;
+            for (auto* n = list.GetStart(); n; n = list.GetNext(n), ++i)
+                if (n->Obj()->x != id || n->Obj()->y != i)
+                    ++wrongLists;
+            if (i != 100)
+                ++wrongLists;
+            list.DeleteAll();
+            // Another thread handed one of these elements would have written over the tag.
+            for (int k = 0; k < kHeld; ++k)
+                if (mine[k][0] != id || mine[k][1] != round * kHeld + k)
+                    ++damaged;
+            if (round == kRounds) {
+                kept[id] = std::move(mine);
+            } else {
+                for (int* e : mine)
+                    pool.Free(e);
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back(work, t);
     for (auto& w : workers)
         w.join();
+
+    EXPECT_EQ(damaged.load(), 0);
+    EXPECT_EQ(wrongLists.load(), 0);
+    std::set<int*> distinct;
+    for (const auto& v : kept)
+        distinct.insert(v.begin(), v.end());
+    EXPECT_EQ(distinct.size(), size_t(kThreads * kHeld));
+    // Never more elements out at once than the threads held together.
+    EXPECT_LE(pool.NumBlocks(), (kThreads * kHeld + kPerBlock - 1) / kPerBlock);
 }
 
 namespace {

@@ -1,24 +1,52 @@
 // Malformed and degenerate geometry fed on purpose: the graph ends every run with a result
-// or with the library's exception, never with a crash or a hang.
+// or with the library's exception, never with a crash or a hang; a result it gives is sound.
 #include <gtest/gtest.h>
 
+#include <polyclipping/clipper.hpp>
+
+#include <cmath>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "core/Exceptions.h"
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {
-// Merges the polygons; true when it finished, false when the library refused.
-bool TryMerge(CZandroPolyList& list, int& polys)
+// Merges the polygons; null when the library refused.
+std::unique_ptr<CZandroPolyList> TryMerge(const CZandroPolyList& list)
 {
     try {
-        CZandroPolyList* merged = list.Merge(3);
-        polys = merged->NumPolys();
-        delete merged;
-        return true;
+        return std::unique_ptr<CZandroPolyList>(list.Merge(3));
     } catch (const CZandroException& e) {
         EXPECT_STREQ(e.GetTitle(), "Zandro");
-        return false;
+        return nullptr;
+    }
+}
+
+// The area Clipper gives where the winding number is positive: what a merge of outlines of
+// either orientation and any shape covers.
+double ClipperPositiveArea(const ClipperLib::Paths& paths)
+{
+    ClipperLib::Clipper c;
+    c.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::Paths out;
+    c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftPositive, ClipperLib::pftPositive);
+    double a = 0.0;
+    for (const auto& p : out)
+        a += ClipperLib::Area(p);
+    return a;
+}
+
+// Every polygon of a merge is a dark one with a simple outline that encloses some area.
+void ExpectSoundPolygons(const CZandroPolyList& merged)
+{
+    for (auto* n = merged.GetFirst(); n; n = merged.GetNext(n)) {
+        const CZandroPoly* p = n->Obj();
+        EXPECT_FALSE(p->IsNeg());
+        ASSERT_NE(p->GetOutline(), nullptr);
+        EXPECT_FALSE(p->GetOutline()->IsBad());
+        EXPECT_GT(p->Area(), 0.0);
     }
 }
 } // namespace
@@ -26,22 +54,37 @@ bool TryMerge(CZandroPolyList& list, int& polys)
 TEST(ZandroRobustness, RandomCrowdedPolygons)
 {
     std::mt19937 rng(12345);
-    // Small coordinate ranges make coincident points, near-coincident edges and slivers common.
+    // Small coordinate ranges make coincident points, near-coincident edges and slivers common;
+    // the outlines cross themselves and each other in either orientation.
     for (int range : {40, 400, 4000}) {
+        SCOPED_TRACE(range);
         std::uniform_int_distribution<int> coord(0, range);
-        for (int round = 0; round < 40; ++round) {
+        int finished = 0;
+        const int kRounds = 40;
+        for (int round = 0; round < kRounds; ++round) {
             CZandroPolyList list;
+            ClipperLib::Paths paths;
             for (int p = 0; p < 3; ++p) {
                 CZandroPt pts[5];
-                for (CZandroPt& q : pts)
+                ClipperLib::Path path;
+                for (CZandroPt& q : pts) {
                     q = CZandroPt(coord(rng), coord(rng));
+                    path.emplace_back(q.x, q.y);
+                }
+                paths.push_back(path);
                 list.Add(new CZandroPoly(new CZandroPEdgeList(pts, 5), false));
             }
-            int polys = 0;
-            if (TryMerge(list, polys)) {
-                EXPECT_GE(polys, 0);
-            }
+            std::unique_ptr<CZandroPolyList> merged = TryMerge(list);
+            if (!merged)
+                continue;
+            ++finished;
+            SCOPED_TRACE(round);
+            ExpectSoundPolygons(*merged);
+            // Slivers thinner than the library's limit are dropped and result loops simplified,
+            // so the border may move by a few units all along the input outlines.
+            EXPECT_NEAR(merged->Area(), ClipperPositiveArea(paths), 3.0 * list.Perimeter(false));
         }
+        EXPECT_GE(finished, kRounds * 3 / 4);
     }
 }
 
@@ -49,13 +92,33 @@ TEST(ZandroRobustness, RandomCircles)
 {
     std::mt19937 rng(777);
     std::uniform_int_distribution<int> coord(0, 3000), rad(1, 1500);
-    for (int round = 0; round < 40; ++round) {
+    int finished = 0;
+    const int kRounds = 40;
+    for (int round = 0; round < kRounds; ++round) {
         CZandroPolyList list;
-        for (int p = 0; p < 3; ++p)
-            list.Add(new CZandroPoly(CZandroPt(coord(rng), coord(rng)), rad(rng), 0));
-        int polys = 0;
-        TryMerge(list, polys);
+        ClipperLib::Paths paths;
+        for (int p = 0; p < 3; ++p) {
+            const int cx = coord(rng), cy = coord(rng), r = rad(rng);
+            list.Add(new CZandroPoly(CZandroPt(cx, cy), r, 0));
+            ClipperLib::Path circle;
+            const int kSides = 720;
+            for (int i = 0; i < kSides; ++i) {
+                const double a = i * 2.0 * 3.14159265358979 / kSides;
+                circle.emplace_back(std::llround(cx + r * std::cos(a)), std::llround(cy + r * std::sin(a)));
+            }
+            paths.push_back(circle);
+        }
+        std::unique_ptr<CZandroPolyList> merged = TryMerge(list);
+        if (!merged)
+            continue;
+        ++finished;
+        SCOPED_TRACE(round);
+        ExpectSoundPolygons(*merged);
+        // Clipper sees each circle as a fine polygon; our arcs are flattened on their own terms,
+        // which moves the border by well under a unit on average.
+        EXPECT_NEAR(merged->Area(), ClipperPositiveArea(paths), 0.5 * list.Perimeter(false));
     }
+    EXPECT_GE(finished, kRounds * 3 / 4);
 }
 
 TEST(ZandroRobustness, RepeatedAndCollinearPoints)
@@ -65,8 +128,7 @@ TEST(ZandroRobustness, RepeatedAndCollinearPoints)
     CZandroPolyList list;
     list.Add(new CZandroPoly(new CZandroPEdgeList(same, 4), false));
     list.Add(new CZandroPoly(new CZandroPEdgeList(line, 4), false));
-    int polys = -1;
-    if (TryMerge(list, polys)) {
-        EXPECT_EQ(polys, 0);
+    if (std::unique_ptr<CZandroPolyList> merged = TryMerge(list)) {
+        EXPECT_EQ(merged->NumPolys(), 0);
     }
 }
