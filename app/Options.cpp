@@ -269,7 +269,10 @@ std::vector<Item> PathItems()
     items.push_back(T("Last", ""));
     items.push_back(T("Startup", ""));
     items.push_back(I("Track Design", 0));
-    for (const auto& k : kApertureListKeys) items.push_back(T(k.c_str(), ""));
+    items.push_back(T("Aperture Lists", ""));
+    items.push_back(T("Custom Apertures", ""));
+    items.push_back(T("Aperture List", "default.map"));
+    items.push_back(T("Custom Aperture List", "custom.map"));
     for (const auto& k : kRememberedFolderKeys) items.push_back(T(k.c_str(), ""));
     return items;
 }
@@ -308,46 +311,48 @@ bool HasMacroExtension(std::string_view name)
 
 }  // namespace
 
+// A key missing from the settings keeps the value given here: the built-in value of the record it
+// fills (the environment record, the program's grid and film-box defaults, the NC display, the
+// cross-probe link, the extension lists), so an empty settings file changes nothing in them.
 ProgramOptions::ProgramOptions()
     : paths("Paths", PathItems()),
       extensions("Extensions",
-                 {T("Aperture List", "apt"), T("Gerber", "gbr;ger;art;pho"), T("Drill", "drl;txt;nc"),
-                  T("Mill-Rout", "rou;rte;mill"), T("Tool", "tol;tl"), T("HPGL", "plt;hpg;hpgl"),
-                  T("PostScript", "ps;eps"), T("Design", "prdx"), T("Report", "rpt;txt"), T("IPC-D-350", "350"),
-                  T("IPC-D-356A", "ipc;356"), T("IPC-2581", "xml;cvg")}),
+                 {T("Aperture List", "map"), T("Gerber", "gbr"), T("Drill", "drl"), T("Mill-Rout", "drl"),
+                  T("Tool", "tl"), T("HPGL", "plt"), T("PostScript", "ps"), T("Design", "prdx"),
+                  T("Report", "txt"), T("IPC-D-350", "ipc"), T("IPC-D-356A", "net"), T("IPC-2581", "xml")}),
       display("Display",
-              {I("Grid xSize", 254000), I("Grid ySize", 254000), T("Film Box Color", "yellow"),
-               I("Film Box xSize", 60960000), I("Film Box ySize", 60960000), I("Film Box Show", 0),
-               T("Bg Color", "black"), T("Redline Color", "yellow"), I("Redline Size", 25400), I("End Cap", 4),
-               I("Minimize Redraws", 0), I("Crosshair xSize", 20), I("Crosshair ySize", 20),
-               I("Show Coordinates", 0), I("Origin Marker Show", 1), I("NC Dialect", 2), I("View Up Path", 1),
-               I("Up Path Color", 202), I("Drill Use Tool Color", 1), I("Drill Crosshair xSize", 20),
+              {I("Grid xSize", 635000), I("Grid ySize", 635000), T("Film Box Color", "yellow"),
+               I("Film Box xSize", 45720000), I("Film Box ySize", 35560000), I("Film Box Show", 0),
+               T("Bg Color", "black"), T("Redline Color", "yellow"), I("Redline Size", 12700), I("End Cap", 4),
+               I("Minimize Redraws", 0), I("Crosshair xSize", 0), I("Crosshair ySize", 0),
+               I("Show Coordinates", 1), I("Origin Marker Show", 1), I("NC Dialect", 2), I("View Up Path", 1),
+               I("Up Path Color", 0), I("Drill Use Tool Color", 1), I("Drill Crosshair xSize", 20),
                I("Drill Crosshair ySize", 20), I("Drill Crosshair Visible", 1), I("Mill Use Tool Color", 1),
                I("Mill Plunge Color", 202), I("Mill Retract Color", 202), I("Mill View Plunge Retract", 1),
                I("Mill Plunge Retract Size 1X", 1), I("Mill View Order Numbers", 1), I("Mill View Arrows", 1),
                I("Mill View Compensation", 1), I("Mill View Tabs", 1), T("Highlight Normal", "white"),
                T("Highlight Select", "white"), T("Highlight DRC", "white")}),
       general("General",
-              {I("Undo", 1), I("Flags", 0), I("Max Layers", 60), I("Map Strict", 0), I("Map Tp Top", 0),
+              {I("Undo", 0), I("Flags", 0), I("Max Layers", 60), I("Map Strict", 0), I("Map Tp Top", 0),
                I("Chord Angle", 10), T("Border Text", "$DESIGN, $LAYERNAME, $TIME, $DATE, $PROG"),
                I("Layer Vis Ref", 0), T("Ignore Ext", ""), I("Zoom Limit", 40640), T("Text Editor", "xdg-open"),
-               I("Line Snap Angle", 45), I("Metric", 0), I("Units", 0), I("Precision", 4), I("NoTrailZeros", 0),
+               I("Line Snap Angle", 45), I("Metric", 0), I("Units", 0), I("Precision", 6), I("NoTrailZeros", 0),
                I("ImportWarnings", 0), T("HotKey Emulation", "Pradelix"), I("UsingLockFiles", 1),
                I("Grid Snap", 0), I("Ortho Snap", 0), I("Interpolated Arcs", 0), I("File MRU Size", 4),
                I("AbortCheckRate", 500)}),
       view("View",
            {I("Composites", 0), I("Virtual Panel", 0), I("Overlay", 0), I("Sketch", 0), I("Sketch Stick", 0),
-            I("Grid", 0), I("Highlights", 1), I("Selections", 1), I("Selection Filter", 0),
+            I("Grid", 0), I("Highlights", 0), I("Selections", 0), I("Selection Filter", 0),
             I("ColorBar Auto Redraw", 1), I("Parts Top", 0), I("Parts Bot", 0), I("Steps", 0),
-            I("Stencil Thickness Units", 0), I("Stencil Thickness Precision", 4),
-            I("Stencil Thickness No Trailing Zeros", 0), I("Annotate Step Areas", 0), I("Step Corner Radius", 0),
-            I("Zoom To Net", 0), I("Load Default View Tabs", 0)}),
+            I("Stencil Thickness Units", 1), I("Stencil Thickness Precision", 2),
+            I("Stencil Thickness No Trailing Zeros", 0), I("Annotate Step Areas", 1), I("Step Corner Radius", 1000000),
+            I("Zoom To Net", 1), I("Load Default View Tabs", 0)}),
       text("Text",
            {I("Height", 254000), I("Width", 254000), I("Rotate", 0), I("Slant", 0), I("Mirror", 0),
-            T("Line Space", "1.0"), T("Char Space", "1.0"), I("Font Type", 0), T("Font Name", "Standard")}),
+            T("Line Space", "1.0"), T("Char Space", "1.0"), I("Font Type", 0), T("Font Name", "Stroke-Standard")}),
       drc("DRC", {I("PadChecksExcludeVias", 0)}),
       crossProbe("Cross Probe",
-                 {I("Enable On Startup", 0), I("Send On Zoom", 0), I("Zoom On Probe", 0),
+                 {I("Enable On Startup", 0), I("Send On Zoom", 1), I("Zoom On Probe", 1),
                   I("String CAD Layer Control", 0)}),
       redlining("Redlining", {I("Show Redlining", 1)}),
       copperArea("Copper Area", {T("Layers", ""), I("WindowMode", 0), I("UseDrill", 0)})

@@ -1,4 +1,5 @@
 #include "app/LogList.h"
+#include "app/Options.h"
 
 #include "core/Log.h"
 #include "core/Session.h"
@@ -125,6 +126,7 @@ TEST_F(LogListTest, SavedFileFormat)
 TEST_F(LogListTest, SaveWithoutAPathAsksAndCancelWritesNothing)
 {
     HeadlessUiPort().Clear();
+    Options().extensions.SetText("Report", "rpt;txt");  // the first is the default, each one is in the filter
     EXPECT_FALSE(SaveLogFile(nullptr));
     auto asked = HeadlessUiPort().FileDialogs();
     ASSERT_EQ(asked.size(), 1u);

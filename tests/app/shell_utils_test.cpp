@@ -199,6 +199,8 @@ TEST_F(ShellUtilsTest, EnvironmentValues)
     EXPECT_EQ(x + y, 11);
     SetMinimizeRedraws(true);
     EXPECT_TRUE(GetMinimizeRedraws());
+    EXPECT_FALSE(GetUndo());
+    Options().general.SetInt("Undo", 1);
     EXPECT_TRUE(GetUndo());
 }
 
