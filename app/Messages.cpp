@@ -83,7 +83,7 @@ int DefaultStart(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int ShowMessage(unsigned type, std::string_view caption, std::string_view text) {
+MessageReply ShowMessage(const MessageRequest& request) {
   // Nothing drawn with XOR may stay behind the box, and the busy light rests while it is up.
   tagMESSAGEBOXHOOKS hooks = State().boxHooks;
   if (hooks.CloseSplash) hooks.CloseSplash();
@@ -92,9 +92,13 @@ int ShowMessage(unsigned type, std::string_view caption, std::string_view text) 
     if (hooks.EraseRubberBands) hooks.EraseRubberBands();
   }
   if (hooks.StopBusyLight) hooks.StopBusyLight();
-  int answer = UiPort().ShowMessage(type, caption, text);
+  MessageReply reply = UiPort().MessageBox(request);
   if (hooks.RestoreBusy) hooks.RestoreBusy();
-  return answer;
+  return reply;
+}
+
+int ShowMessage(unsigned type, std::string_view caption, std::string_view text) {
+  return ShowMessage(MessageRequest::FromStyle(type, caption, text)).answer;
 }
 
 void SetMessageBoxHooks(tagMESSAGEBOXHOOKS hooks) { State().boxHooks = std::move(hooks); }

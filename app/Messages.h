@@ -9,10 +9,14 @@
 #include <vector>
 
 struct tagDESIGNENV;
+struct MessageRequest;
+struct MessageReply;
 
 // Message box through the UI port: style word (buttons + icon, e.g. 36 Yes/No question,
 // 48 OK exclamation, 64 OK information, 16 OK error), caption, text -> pressed button.
 int ShowMessage(unsigned type, std::string_view caption, std::string_view text);
+// The same for a box with its own buttons or a check box: the pressed button and the check state.
+MessageReply ShowMessage(const MessageRequest& request);
 // What the window side does around a box: close the splash window; when the drawing window exists,
 // erase the cross-hair and the rubber bands at the last cursor position; stop the busy light; and
 // afterwards, while the program is busy, restart the light and the wait cursor.

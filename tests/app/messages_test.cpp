@@ -63,6 +63,20 @@ TEST_F(MessagesTest, BoxClearsTheViewFirst) {
   order.clear();
   ShowMessage(64, "Note", "done");
   EXPECT_EQ(order, "sbB");
+
+  // A box with its own buttons and a check box takes the same way and hands both back.
+  MessageRequest r;
+  r.caption = "Confirm";
+  r.text = "Which?";
+  r.buttons = MsgButtons::Custom;
+  r.customButtons = {"First", "Second", "Cancel"};
+  r.showCheckBox = true;
+  HeadlessUiPort().PushAnswer(7, true);
+  order.clear();
+  MessageReply reply = ShowMessage(r);
+  EXPECT_EQ(order, "sbB");
+  EXPECT_EQ(reply.answer, 7);
+  EXPECT_TRUE(reply.checkState);
 }
 
 TEST_F(MessagesTest, TemporaryFilesLiveInTheSessionFolder) {
