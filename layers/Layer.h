@@ -160,7 +160,9 @@ public:
 
     // --- NC tool table, tool numbers and NC order
     CNCToolTable* GetNCToolTable();
-    bool SetNCToolTable(CNCToolTable* table);
+    // Asks before changing a non-empty layer's table; shiftHeld asks again a question whose
+    // answer the user chose to keep.
+    bool SetNCToolTable(CNCToolTable* table, bool shiftHeld = false);
     CNCTool* GetNCTool(int tool);
     int GetNCToolSize(int tool);
     void MarkToolRenumber(int newTool, int oldTool);

@@ -81,6 +81,8 @@ struct tagLAYERHOOKS {
     std::function<void(CDbItem*, int tool)> setItemTool;
     std::function<int(CDbItem*)> getItemPlating;
     std::function<void(CDbItem*, int plating)> setItemPlating;
+    // A mill path's index into the compensation index table of its tool table (-1 none).
+    std::function<void(CDbItem* millPath, int index)> setCompensationIndex;
     // The test-point layer of a side (true top), null when there is none.
     std::function<CLayer*(CLayerTable*, bool top)> testPointLayer;
     // Whether a block of the design places items on the layer number.

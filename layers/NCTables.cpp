@@ -11,6 +11,7 @@
 #include "app/Messages.h"
 #include "core/AsciiText.h"
 #include "core/Log.h"
+#include "core/Session.h"
 #include "layers/LayerServices.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerText.h"
@@ -18,6 +19,7 @@
 #include "model/DbItem.h"
 #include "model/ItemHost.h"
 #include "model/ItemStore.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -32,6 +34,49 @@ bool IsStandardName(const std::string& n)
 }
 
 int OrderOf(const CDbItem* item) { return item->GetNCValue(); }
+
+// The buttons of the compensation question, by slot.
+enum : int {
+    kCopyCompensation = 6,
+    kDeleteIndices = 7,
+    kCancelChange = 2,
+};
+
+// The compensation question's last answer; once its check box was ticked the answer stands
+// for the run unless Shift is held.
+struct tagCOMPENSATIONANSWER {
+    bool keep = false;
+    int answer = kCancelChange;
+};
+tagCOMPENSATIONANSWER& CompensationAnswer()
+{
+    static tagCOMPENSATIONANSWER remembered;
+    static const int reset = RegisterSessionReset([] { CompensationAnswer() = tagCOMPENSATIONANSWER(); });
+    (void)reset;
+    return remembered;
+}
+
+int AskCompensation(bool shiftHeld)
+{
+    tagCOMPENSATIONANSWER& kept = CompensationAnswer();
+    if (kept.keep && !shiftHeld)
+        return kept.answer;
+    MessageRequest request;
+    request.caption = "Confirm";
+    request.text = "The old NC Tool Table had a Compensation Index Table, the new table does not.\n\n"
+                   "Should the Compensation Index Table be copied or should the indices be removed from the data?";
+    request.buttons = MsgButtons::Custom;
+    request.icon = MsgIcon::Question;
+    request.customButtons = {"Copy Table", "Delete Indices", "Cancel"};
+    request.showCheckBox = true;
+    request.checkState = kept.keep;
+    // Without a window and without a scripted answer nothing changes.
+    request.defaultAnswer = kCancelChange;
+    const MessageReply reply = ShowMessage(request);
+    kept.keep = reply.checkState;
+    kept.answer = reply.answer;
+    return reply.answer;
+}
 
 }  // namespace
 
@@ -460,7 +505,7 @@ CNCToolTable* CLayer::GetNCToolTable()
     return m_toolTable;
 }
 
-bool CLayer::SetNCToolTable(CNCToolTable* table)
+bool CLayer::SetNCToolTable(CNCToolTable* table, bool shiftHeld)
 {
     CNCToolTable* old = m_toolTable;
     if (!table || table == old)
@@ -471,14 +516,11 @@ bool CLayer::SetNCToolTable(CNCToolTable* table)
     }
     if (ShowMessage(49, "Warning", "Changing NC Tool Table's is not undoable!\n\nChange NC Tool Table?") != 1)
         return false;
-    bool copyCompensation = false;
+    int compensation = 0;
     if (old->HasCompensationTable() && !table->HasCompensationTable()) {
-        int answer = ShowMessage(35, "Confirm",
-                                 "The old NC Tool Table had a Compensation Index Table, the new table does not.\n\n"
-                                 "Should the Compensation Index Table be copied or should the indices be removed from the data?");
-        if (answer == 2)
+        compensation = AskCompensation(shiftHeld);
+        if (compensation != kCopyCompensation && compensation != kDeleteIndices)
             return false;
-        copyCompensation = answer == 6;
     }
     if (!LayerHooks().toolMapDialog || !LayerHooks().toolMapDialog(table, old))
         return false;
@@ -492,8 +534,10 @@ bool CLayer::SetNCToolTable(CNCToolTable* table)
     }
     if (any)
         RestoreToolNumbers();
-    if (copyCompensation)
+    if (compensation == kCopyCompensation)
         table->SetCompensationTable(old->GetCompensationTable());
+    else if (compensation == kDeleteIndices)
+        ClearCompensationIndexes();
     table->MergeTools(*old);
     m_toolTable = table;
     return true;
@@ -559,10 +603,14 @@ void CLayer::SetToolPlating(int tool, bool plated)
 
 void CLayer::ClearCompensationIndexes()
 {
+    // The index is the mill path's own field; the NC value is its export order and stays.
+    auto& set = LayerHooks().setCompensationIndex;
+    if (!set)
+        return;
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
         if (s && s->HasLiveItem() && s->item->GetType() == ITEM_MILL_PATH)
-            s->item->SetNCValue(-1);
+            set(s->item, -1);
     }
 }
 
@@ -812,9 +860,9 @@ CDbItem* CLayer::GetNextUnordered(const CDbItem* current)
 
 namespace {
 
-// Folds the NC group of the layer's live NC items of a kind (1 drills, 2 mills, other all).
-template <class Pick>
-int FoldSequence(const CLayer& layer, int kind, int best, Pick pick)
+// The NC groups of the layer's live NC items of a kind (1 drills, 2 mills, other all) and of the
+// work layer's instances whose block places items on the layer, folded with `pick`.
+int FoldSequence(const CLayer& layer, int kind, int best, int (*pick)(int, int))
 {
     for (int64_t i = 0, c = layer.GetSlotCount(); i < c; ++i) {
         CItemSlot* s = layer.GetSlot(i);
@@ -824,17 +872,25 @@ int FoldSequence(const CLayer& layer, int kind, int best, Pick pick)
             continue;
         best = pick(best, s->item->GetNCGroup());
     }
+    const CLayerTable* owner = layer.GetOwner();
+    const CLayer* work = owner ? owner->GetWorkLayer() : nullptr;
+    if (!work)
+        return best;
+    for (int64_t i = 0, c = work->GetSlotCount(); i < c; ++i) {
+        CItemSlot* s = work->GetSlot(i);
+        if (!s || !s->HasLiveItem() || s->item->GetType() != ITEM_INSTANCE)
+            continue;
+        if (ItemHost().BlockHasItemsOnLayers(s->item, {layer.number}))
+            best = pick(best, s->item->GetNCGroup());
+    }
     return best;
 }
 
+int Larger(int a, int b) { return std::max(a, b); }
+int Smaller(int a, int b) { return std::min(a, b); }
+
 }  // namespace
 
-int CLayer::GetMaxSequence(int kind) const
-{
-    return FoldSequence(*this, kind, INT_MIN, [](int a, int b) { return std::max(a, b); });
-}
+int CLayer::GetMaxSequence(int kind) const { return FoldSequence(*this, kind, INT_MIN, Larger); }
 
-int CLayer::GetMinSequence(int kind) const
-{
-    return FoldSequence(*this, kind, INT_MAX, [](int a, int b) { return std::min(a, b); });
-}
+int CLayer::GetMinSequence(int kind) const { return FoldSequence(*this, kind, INT_MAX, Smaller); }

@@ -1,53 +1,18 @@
 #include "LayerFixture.h"
+#include "NCTestItems.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <thread>
 
 #include "apertures/Aperture.h"
 #include "layers/NCToolTable.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemHost.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
-
-namespace {
-
-// An NC hit with an order value, standing in for the drill kinds in the order walk.
-class CTestNC : public CDbItem {
-public:
-    CTestNC(int order, int tool) : m_order(order), m_tool(tool) {}
-    CTestNC(const CTestNC&) = default;
-    CTestNC(CTestNC&&) noexcept = default;
-    PX_ITEM_STORAGE(CTestNC)
-    CDbItem* Clone() const override { return new CTestNC(*this); }
-    double GetArea() const override { return 0; }
-    bool IsNC() const override { return true; }
-    bool IsDrill() const override { return true; }
-    int GetType() const override { return ITEM_DRILL; }
-    int GetNCValue() const override { return m_order; }
-    int GetTool() const override { return m_tool; }
-    TRct<int> GetExtents() const override { return TRct<int>(0, 0, 0, 0); }
-    void SetToolNumber(int t) { m_tool = t; }
-    int plating = 0;
-
-private:
-    int m_order;
-    int m_tool;
-};
-
-class CTestInstance : public CDbItem {
-public:
-    CTestInstance() = default;
-    CTestInstance(const CTestInstance&) = default;
-    CTestInstance(CTestInstance&&) noexcept = default;
-    PX_ITEM_STORAGE(CTestInstance)
-    CDbItem* Clone() const override { return new CTestInstance(*this); }
-    double GetArea() const override { return 0; }
-    int GetType() const override { return ITEM_INSTANCE; }
-    TRct<int> GetExtents() const override { return TRct<int>(0, 0, 0, 0); }
-};
-
-}  // namespace
 
 TEST_F(LayerTest, AddingAFlashCountsItsDCode)
 {
@@ -261,6 +226,371 @@ TEST_F(LayerTest, OrderListsRoundTripAndSkipForeignLayers)
     ASSERT_EQ(t->GetLayer(2)->NCOrderList().size(), 1u);
     EXPECT_EQ(t->GetLayer(2)->NCOrderList()[0].order, 5);
     EXPECT_EQ(t->GetLayer(2)->NCOrderList()[0].sequence, 999);
+}
+
+// ---------------------------------------------------------------------------------------
+// changing a layer's tool table: the compensation question
+
+namespace {
+
+// An NC layer with a drill and a mill path (compensation index 3, export order 5) on a table
+// with a compensation index table, and a second table without one.
+struct tagTABLECHANGE {
+    CLayer* layer = nullptr;
+    CNCToolTable* old = nullptr;
+    CNCToolTable* fresh = nullptr;
+    CTestNC* path = nullptr;
+};
+
+tagTABLECHANGE MakeTableChange(CLayerTable* t, int layerNumber)
+{
+    tagTABLECHANGE c;
+    c.layer = t->GetLayer(layerNumber);
+    c.layer->Type = LT_NC;
+    c.old = t->NewNCToolTable(("Old" + std::to_string(layerNumber)).c_str(), 0);
+    c.old->SetCompensationTable({0.5, 0.25});
+    c.fresh = t->NewNCToolTable(("New" + std::to_string(layerNumber)).c_str(), 0);
+    EXPECT_TRUE(c.layer->SetNCToolTable(c.old));  // still empty: no question
+    CTestNC drill(-1, 1);
+    CTestNC path(5, 2, ITEM_MILL_PATH);
+    path.compensationIndex = 3;
+    EXPECT_TRUE(c.layer->AddItem(&drill, SLOT_INDEXED, false, false));
+    EXPECT_TRUE(c.layer->AddItem(&path, SLOT_INDEXED, false, false));
+    c.path = static_cast<CTestNC*>(c.layer->GetItem(1));
+    return c;
+}
+
+void InstallToolTableHooks()
+{
+    LayerHooks().toolMapDialog = [](CNCToolTable*, CNCToolTable*) { return true; };
+    LayerHooks().setCompensationIndex = [](CDbItem* item, int index) {
+        static_cast<CTestNC*>(item)->compensationIndex = index;
+    };
+}
+
+}  // namespace
+
+TEST_F(LayerTest, CompensationQuestionAnswers)
+{
+    struct Case {
+        const char* name;
+        int answer;  // 0: nothing scripted
+        bool changed;
+        bool copied;
+        int index;
+    };
+    const Case cases[] = {
+        {"Copy Table", 6, true, true, 3},
+        {"Delete Indices", 7, true, false, -1},
+        {"Cancel", 2, false, false, 3},
+        {"headless default", 0, false, false, 3},
+    };
+    InstallToolTableHooks();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessUiPort().Clear();
+        tagTABLECHANGE change = MakeTableChange(NewTable(), 4);
+        HeadlessUiPort().PushAnswer(IdOk);  // "not undoable"
+        if (c.answer)
+            HeadlessUiPort().PushAnswer(c.answer);
+        EXPECT_EQ(change.layer->SetNCToolTable(change.fresh), c.changed);
+        EXPECT_EQ(change.layer->GetNCToolTable(), c.changed ? change.fresh : change.old);
+        EXPECT_EQ(change.fresh->HasCompensationTable(), c.copied);
+        EXPECT_EQ(change.path->compensationIndex, c.index);
+        EXPECT_EQ(change.path->GetNCValue(), 5);  // the export order is not the index
+        EXPECT_TRUE(change.old->HasCompensationTable());
+
+        const auto boxes = HeadlessUiPort().Messages();
+        ASSERT_EQ(boxes.size(), 2u);
+        const MessageRequest& r = boxes[1].request;
+        EXPECT_EQ(r.caption, "Confirm");
+        EXPECT_EQ(r.text,
+                  "The old NC Tool Table had a Compensation Index Table, the new table does not.\n\n"
+                  "Should the Compensation Index Table be copied or should the indices be removed from the data?");
+        EXPECT_EQ(r.ButtonTexts(), (std::vector<std::string>{"Copy Table", "Delete Indices", "Cancel"}));
+        EXPECT_TRUE(r.showCheckBox);
+        EXPECT_FALSE(r.checkState);
+    }
+}
+
+TEST_F(LayerTest, KeptCompensationAnswerStandsUntilShift)
+{
+    InstallToolTableHooks();
+    CLayerTable* t = NewTable();
+    tagTABLECHANGE first = MakeTableChange(t, 2);
+    tagTABLECHANGE second = MakeTableChange(t, 3);
+    tagTABLECHANGE third = MakeTableChange(t, 5);
+    HeadlessUiPort().Clear();
+
+    HeadlessUiPort().PushAnswer(IdOk);
+    HeadlessUiPort().PushAnswer(7, true);  // Delete Indices, don't ask again
+    ASSERT_TRUE(first.layer->SetNCToolTable(first.fresh));
+    EXPECT_EQ(first.path->compensationIndex, -1);
+
+    // Only the "not undoable" box: the kept answer deletes the indices again.
+    HeadlessUiPort().PushAnswer(IdOk);
+    ASSERT_TRUE(second.layer->SetNCToolTable(second.fresh));
+    EXPECT_EQ(second.path->compensationIndex, -1);
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), 3u);
+
+    // Shift asks again, the box showing the kept tick; clearing it makes the next change ask too.
+    HeadlessUiPort().PushAnswer(IdOk);
+    HeadlessUiPort().PushAnswer(6, false);
+    ASSERT_TRUE(third.layer->SetNCToolTable(third.fresh, true));
+    auto boxes = HeadlessUiPort().Messages();
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_TRUE(boxes[4].request.checkState);
+    EXPECT_TRUE(third.fresh->HasCompensationTable());
+    EXPECT_EQ(third.path->compensationIndex, 3);
+
+    HeadlessUiPort().PushAnswer(IdOk);
+    EXPECT_FALSE(third.layer->SetNCToolTable(first.fresh));  // asked; the headless default cancels
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), 7u);
+    EXPECT_EQ(third.layer->GetNCToolTable(), third.fresh);
+}
+
+TEST_F(LayerTest, SessionResetForgetsTheKeptCompensationAnswer)
+{
+    InstallToolTableHooks();
+    tagTABLECHANGE first = MakeTableChange(NewTable(), 2);
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushAnswer(IdOk);
+    HeadlessUiPort().PushAnswer(7, true);
+    ASSERT_TRUE(first.layer->SetNCToolTable(first.fresh));
+    ResetSession();
+    InstallToolTableHooks();
+    tagTABLECHANGE second = MakeTableChange(NewTable(), 2);
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushAnswer(IdOk);
+    EXPECT_FALSE(second.layer->SetNCToolTable(second.fresh));
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), 2u);
+}
+
+TEST_F(LayerTest, ClearingCompensationIndexesTouchesOnlyMillPaths)
+{
+    InstallToolTableHooks();
+    CLayerTable* t = NewTable();
+    CLayer* nc = t->GetLayer(2);
+    nc->Type = LT_NC;
+    CTestNC drill(1, 1);
+    drill.compensationIndex = 4;
+    CTestNC path(2, 2, ITEM_MILL_PATH);
+    path.compensationIndex = 4;
+    ASSERT_TRUE(nc->AddItem(&drill, SLOT_INDEXED, false, false));
+    ASSERT_TRUE(nc->AddItem(&path, SLOT_INDEXED, false, false));
+    nc->ClearCompensationIndexes();
+    EXPECT_EQ(static_cast<CTestNC*>(nc->GetItem(0))->compensationIndex, 4);
+    EXPECT_EQ(static_cast<CTestNC*>(nc->GetItem(1))->compensationIndex, -1);
+    EXPECT_EQ(nc->GetItem(1)->GetNCValue(), 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// sequence range of an NC layer
+
+namespace {
+
+// Blocks that place items on one layer only.
+class COneLayerBlocksHost : public CItemHost {
+public:
+    explicit COneLayerBlocksHost(int layer) : m_layer(layer) {}
+    bool BlockHasItemsOnLayers(CDbItem*, const std::vector<int>& layers) override
+    {
+        return std::find(layers.begin(), layers.end(), m_layer) != layers.end();
+    }
+
+private:
+    int m_layer;
+};
+
+}  // namespace
+
+TEST_F(LayerTest, SequenceRangeTakesTheWorkLayerInstances)
+{
+    CLayerTable* t = NewTable();
+    CLayer* nc = t->GetLayer(2);
+    nc->Type = LT_NC;
+    EXPECT_EQ(nc->GetMaxSequence(-1), INT_MIN);
+    EXPECT_EQ(nc->GetMinSequence(-1), INT_MAX);
+    CTestNC drill(-1, 1, ITEM_DRILL, 10);
+    CTestNC path(-1, 2, ITEM_MILL_PATH, 50);
+    ASSERT_TRUE(nc->AddItem(&drill, SLOT_INDEXED, false, false));
+    ASSERT_TRUE(nc->AddItem(&path, SLOT_INDEXED, false, false));
+    EXPECT_EQ(nc->GetMaxSequence(1), 10);
+    EXPECT_EQ(nc->GetMinSequence(2), 50);
+    EXPECT_EQ(nc->GetMaxSequence(-1), 50);
+    EXPECT_EQ(nc->GetMinSequence(-1), 10);
+
+    for (int orderNumber : {70, 5}) {
+        CTestInstance inst(orderNumber);
+        ASSERT_TRUE(t->GetWorkLayer()->AddItem(&inst, SLOT_INDEXED, false, false));
+    }
+    CItemHost& layerHost = ItemHost();
+    {
+        COneLayerBlocksHost blocksOnTwo(2);
+        SetItemHost(&blocksOnTwo);
+        EXPECT_EQ(nc->GetMaxSequence(-1), 70);
+        EXPECT_EQ(nc->GetMinSequence(-1), 5);
+        EXPECT_EQ(nc->GetMaxSequence(1), 70);
+        EXPECT_EQ(nc->GetMinSequence(2), 5);
+        COneLayerBlocksHost blocksOnThree(3);
+        SetItemHost(&blocksOnThree);
+        EXPECT_EQ(nc->GetMaxSequence(-1), 50);
+        EXPECT_EQ(nc->GetMinSequence(-1), 10);
+        SetItemHost(&layerHost);
+    }
+    t->GetWorkLayer()->DeleteItem(t->GetWorkLayer()->GetItem(0), false, false, true);
+    EXPECT_EQ(nc->GetMaxSequence(-1), 50);  // deleted instances do not count
+    EXPECT_EQ(nc->GetMinSequence(-1), 5);
+}
+
+// ---------------------------------------------------------------------------------------
+// tab items
+
+namespace {
+
+// A tab item (or, without the tab flag, a plain drill) carrying a tab id.
+void AddTabItem(CLayer* layer, const char* tabId, bool tabFlag)
+{
+    CTestNC hit(-1, 1);
+    if (tabFlag)
+        hit.SetFlags(IF_PERFORATION_HOLE);
+    if (tabId)
+        hit.EnsurePropertyList()->SetString(StringId("$$TAB_ID"), StringId(tabId));
+    ASSERT_TRUE(layer->AddItem(&hit, SLOT_INDEXED, false, false));
+}
+
+bool IsLive(CLayer* layer, int index) { return layer->GetSlot(index)->HasLiveItem(); }
+
+}  // namespace
+
+TEST_F(LayerTest, DeleteTabItemsTakesTheTabsOfOneIdWithoutUndo)
+{
+    CLayerTable* t = NewTable();
+    CLayer* nc = t->GetLayer(2);
+    nc->Type = LT_NC;
+    AddTabItem(nc, "T1", true);
+    AddTabItem(nc, "T2", true);
+    AddTabItem(nc, "T1", false);  // not a tab item
+    AddTabItem(nc, "T1", true);
+    AddTabItem(nc, nullptr, true);
+    GetDesignEnv().Undo = 1;
+    std::vector<int> undoWhileRecording;
+    LayerHooks().undoRecord = [&](int, CLayer*, CItemSlot*, tagITEMCOPYRECORD*) {
+        undoWhileRecording.push_back(GetDesignEnv().Undo);
+    };
+    nc->DeleteTabItems(StringId("T1"), true);
+    EXPECT_FALSE(IsLive(nc, 0));
+    EXPECT_TRUE(IsLive(nc, 1));
+    EXPECT_TRUE(IsLive(nc, 2));
+    EXPECT_FALSE(IsLive(nc, 3));
+    EXPECT_TRUE(IsLive(nc, 4));
+    EXPECT_EQ(undoWhileRecording, (std::vector<int>{0, 0}));
+    EXPECT_EQ(GetDesignEnv().Undo, 1);
+}
+
+TEST_F(LayerTest, RelinkTabItemsHandsTabsAndPathsOver)
+{
+    CLayerTable* t = NewTable();
+    CLayer* nc = t->GetLayer(2);
+    nc->Type = LT_NC;
+    AddTabItem(nc, "T1", true);
+    CTestNC path(-1, 2, ITEM_MILL_PATH);
+    ASSERT_TRUE(nc->AddItem(&path, SLOT_INDEXED, false, false));
+    AddTabItem(nc, "T1", false);
+    bool autoDrills = false;
+    int calls = 0;
+    size_t tabs = 0, paths = 0;
+    LayerHooks().autoDrillsOn = [&] { return autoDrills; };
+    LayerHooks().relinkTabItems = [&](CLayer* l, const std::vector<CDbItem*>& ts, const std::vector<CDbItem*>& ps) {
+        EXPECT_EQ(l, nc);
+        ++calls;
+        tabs = ts.size();
+        paths = ps.size();
+    };
+    nc->RelinkTabItems();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(tabs, 1u);
+    EXPECT_EQ(paths, 1u);
+    autoDrills = true;
+    nc->RelinkTabItems();
+    autoDrills = false;
+    nc->Type = LT_TOP;
+    nc->RelinkTabItems();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(LayerTest, CheckTabDetailsMatchesTheSwitchToTheFile)
+{
+    struct Case {
+        const char* name;
+        bool viewBefore;
+        bool tabItems;
+        bool tabActive;
+        bool viewAfter;
+        const char* log;  // null: no line
+        int relinks;
+    };
+    const Case cases[] = {
+        {"on without tab items", true, false, true, false,
+         "View tab details turned off to match setting when design was saved.", 0},
+        {"off with tab items", false, true, true, true,
+         "View tab details turned on to match setting when design was saved.", 1},
+        {"on with tab items", true, true, true, true, nullptr, 1},
+        {"off without tab items", false, false, true, false, nullptr, 0},
+        {"no active tab", true, false, false, true, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLayerTable* t = NewTable();
+        CLayer* nc = t->GetLayer(2);
+        nc->Type = LT_NC;
+        CTestNC path(-1, 2, ITEM_MILL_PATH);
+        ASSERT_TRUE(nc->AddItem(&path, SLOT_INDEXED, false, false));
+        if (c.tabItems)
+            AddTabItem(nc, "T1", true);
+        std::vector<std::unique_ptr<CMillTab>> tabs;
+        tabs.push_back(std::make_unique<CMillTab>(StringId("T1"), c.tabActive ? 1 : 3));
+        t->SetMillTabs(tabs);
+        bool view = c.viewBefore;
+        int relinks = 0;
+        LayerHooks().millPathUsesTab = [](const CDbItem*, STRID id) { return id == StringId("T1"); };
+        LayerHooks().getViewTabDetails = [&] { return view; };
+        LayerHooks().setViewTabDetails = [&](bool on) { view = on; };
+        LayerHooks().relinkTabItems = [&](CLayer*, const std::vector<CDbItem*>&, const std::vector<CDbItem*>&) {
+            ++relinks;
+        };
+        const size_t logBefore = LogEntryCount();
+        t->CheckTabDetails();
+        EXPECT_EQ(view, c.viewAfter);
+        EXPECT_EQ(relinks, c.relinks);
+        const auto entries = LogEntries();
+        ASSERT_EQ(entries.size(), logBefore + (c.log ? 1 : 0));
+        if (c.log) {
+            EXPECT_EQ(entries.back().text, c.log);
+            EXPECT_EQ(entries.back().type, LOG_INFORMATION);
+        }
+    }
+}
+
+TEST_F(LayerTest, CheckTabDetailsWaitsWhileAutomaticDrillsAreOn)
+{
+    CLayerTable* t = NewTable();
+    CLayer* nc = t->GetLayer(2);
+    nc->Type = LT_NC;
+    CTestNC path(-1, 2, ITEM_MILL_PATH);
+    ASSERT_TRUE(nc->AddItem(&path, SLOT_INDEXED, false, false));
+    std::vector<std::unique_ptr<CMillTab>> tabs;
+    tabs.push_back(std::make_unique<CMillTab>(StringId("T1"), 2));
+    t->SetMillTabs(tabs);
+    bool view = true;
+    LayerHooks().autoDrillsOn = [] { return true; };
+    LayerHooks().millPathUsesTab = [](const CDbItem*, STRID) { return true; };
+    LayerHooks().getViewTabDetails = [&] { return view; };
+    LayerHooks().setViewTabDetails = [&](bool on) { view = on; };
+    const size_t logBefore = LogEntryCount();
+    t->CheckTabDetails();
+    EXPECT_TRUE(view);
+    EXPECT_EQ(LogEntryCount(), logBefore);
 }
 
 // ---------------------------------------------------------------------------------------
