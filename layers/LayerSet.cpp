@@ -234,13 +234,13 @@ void CDrillLayerSet::AddLayer(int n)
 
 void CDrillLayerSet::RemoveLayer(int n)
 {
+    // A drill set has one NC layer: taking any NC layer out of the set takes its drill layer away,
+    // just as adding one replaces it.
     CLayerTable* t = Table();
-    if (t->IsValidLayer(n, true) && t->GetLayer(n) && t->GetLayer(n)->Type == LT_NC) {
-        if (drillLayer == n)
-            drillLayer = -1;
-    } else {
+    if (t->IsValidLayer(n, true) && t->GetLayer(n) && t->GetLayer(n)->Type == LT_NC)
+        drillLayer = -1;
+    else
         CLayerSet::RemoveLayer(n);
-    }
 }
 
 std::string CDrillLayerSet::ToText() const { return std::to_string(drillLayer + 1) + " " + CLayerSet::ToText(); }

@@ -1,5 +1,9 @@
 #include "LayerFixture.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
 #include "core/Log.h"
 #include "layers/LayerSet.h"
 #include "layers/NCToolTable.h"
@@ -287,6 +291,108 @@ TEST_F(LayerTest, CompositeSetsRebuiltFromKeys)
     EXPECT_STREQ(first->GetNameText(), "Composite_1");
 }
 
+TEST_F(LayerTest, DrillSetTakesAndDropsItsNCLayer)
+{
+    CLayerTable* t = NewTable();
+    t->GetLayer(6)->Type = LT_NC;
+    t->GetLayer(7)->Type = LT_NC;
+    auto* drill = static_cast<CDrillLayerSet*>(t->GetLayerSets()->Create(LSK_DRILL, "d"));
+    for (int n : {0, 6, 1, 7})
+        drill->AddLayer(n);
+    EXPECT_EQ(drill->drillLayer, 7);  // the last NC layer added replaces the first
+    EXPECT_EQ(drill->members, (std::vector<int>{0, 1}));
+    drill->RemoveLayer(1);
+    EXPECT_EQ(drill->members, (std::vector<int>{0}));
+    EXPECT_EQ(drill->drillLayer, 7);
+    drill->RemoveLayer(6);  // any NC layer taken out of the set leaves it without a drill layer
+    EXPECT_EQ(drill->drillLayer, -1);
+    drill->AddLayer(7);
+    drill->RemoveLayer(7);
+    EXPECT_EQ(drill->drillLayer, -1);
+    EXPECT_EQ(drill->members, (std::vector<int>{0}));
+}
+
+TEST_F(LayerTest, DeleteLayerSetReleasesItsMembers)
+{
+    CLayerTable* t = NewTable();
+    CLayerSetList* sets = t->GetLayerSets();
+    for (int n : {1, 2, 3}) {
+        t->GetLayer(n)->SetLyrName(("L" + std::to_string(n)).c_str());
+        t->GetLayer(n)->modified = 0;
+    }
+    t->GetLayer(1)->SetType(LT_COMPOSITE, false);
+    t->GetLayer(2)->SetType(LT_TOP, false);
+    CLayerSet* comp = sets->Create(LSK_COMPOSITE, "c");
+    comp->id = 0x51;
+    for (int n : {1, 2}) {
+        comp->AddLayer(n);
+        t->GetLayer(n)->Key = 0x51;
+    }
+    t->GetLayer(3)->Key = 0x52;
+    CLayerSet* other = sets->Create(LSK_NORMAL, "n");
+    other->id = 0x52;
+
+    SetLayerSetsChanged(false);
+    t->DeleteLayerSet(0x99);  // no such set
+    EXPECT_EQ(sets->GetCount(), 2);
+    EXPECT_FALSE(GetLayerSetsChanged());
+
+    t->DeleteLayerSet(0x51);
+    ASSERT_EQ(sets->GetCount(), 1);
+    EXPECT_EQ(sets->GetAt(0), other);
+    EXPECT_TRUE(GetLayerSetsChanged());
+    EXPECT_EQ(t->GetLayer(1)->Type, LT_UNDEFINED);
+    EXPECT_EQ(t->GetLayer(2)->Type, LT_TOP);
+    for (int n : {1, 2}) {
+        EXPECT_EQ(t->GetLayer(n)->Key, -1);
+        EXPECT_NE(t->GetLayer(n)->modified, 0);
+    }
+    EXPECT_EQ(t->GetLayer(3)->Key, 0x52);  // not a member
+    EXPECT_EQ(t->GetLayer(3)->modified, 0);
+}
+
+TEST_F(LayerTest, SetListBackupRestoresOrDiscards)
+{
+    CLayerTable* t = NewTable();
+    t->GetLayer(6)->Type = LT_NC;
+    CLayerSetList* sets = t->GetLayerSets();
+    CLayerSet* normal = sets->Create(LSK_NORMAL, "n");
+    normal->FromText("1,2");
+    auto* drill = static_cast<CDrillLayerSet*>(sets->Create(LSK_DRILL, "d"));
+    drill->FromText("7 3");
+    CLayerSet* comp = sets->Create(LSK_COMPOSITE, "c");
+    comp->FromText("2a 4");
+    const std::vector<std::string> before = {normal->ToText(), drill->ToText(), comp->ToText()};
+
+    sets->MakeBackup();
+    EXPECT_TRUE(sets->HasBackup());
+    normal->AddLayer(9);
+    drill->RemoveLayer(6);
+    sets->Remove(comp);
+    sets->Create(LSK_PANEL, "p");
+    sets->RestoreBackup();
+    EXPECT_FALSE(sets->HasBackup());
+    ASSERT_EQ(sets->GetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sets->GetAt(i)->ToText(), before[static_cast<size_t>(i)]);
+        EXPECT_EQ(sets->GetAt(i)->kind, i == 0 ? LSK_NORMAL : i == 1 ? LSK_DRILL : LSK_COMPOSITE);
+    }
+    EXPECT_STREQ(sets->GetAt(1)->GetNameText(), "d");
+    EXPECT_EQ(sets->GetAt(2)->id, 0x2Au);
+
+    sets->MakeBackup();
+    sets->GetAt(0)->AddLayer(9);
+    sets->DiscardBackup();
+    EXPECT_FALSE(sets->HasBackup());
+    EXPECT_EQ(sets->GetAt(0)->ToText(), "1,2,10");
+
+    const long assumes = GetLogAssumeCount();
+    sets->RestoreBackup();
+    sets->DiscardBackup();
+    EXPECT_EQ(GetLogAssumeCount(), assumes + 2);
+    EXPECT_EQ(sets->GetCount(), 3);
+}
+
 // ---------------------------------------------------------------------------------------
 // NC tool tables
 
@@ -418,4 +524,111 @@ TEST_F(LayerTest, MillTabMergeRenamesDifferentTabsAndPurgesUnused)
     EXPECT_EQ(b->MillTabs()[0]->sourceId, StringId("Tab_1"));
     a->PurgeMillTabs();  // no mill path uses the merged tab
     EXPECT_EQ(a->MillTabs().size(), 1u);
+}
+
+namespace {
+
+// The text a writer produced, through a memory stream.
+std::string WrittenText(const std::function<bool(std::FILE*)>& write, bool& ok)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* f = open_memstream(&buffer, &size);
+    ok = write(f);
+    std::fclose(f);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+// Hands out the lines of a text one by one, as the design reader does.
+class CLineSource {
+public:
+    explicit CLineSource(std::vector<std::string> lines) : m_lines(std::move(lines)) {}
+    std::function<bool(std::string&)> Next()
+    {
+        return [this](std::string& out) {
+            if (m_at >= m_lines.size())
+                return false;
+            out = m_lines[m_at++];
+            return true;
+        };
+    }
+    size_t Position() const { return m_at; }
+
+private:
+    std::vector<std::string> m_lines;
+    size_t m_at = 0;
+};
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(LayerTest, ToolTableSectionLeavesOutEmptyUnusedStandardTables)
+{
+    CLayerTable* t = NewTable();
+    for (const char* name : {"DrillTools", "MillTools", "TestTools", "MergeDrillTools", "MergeMillTools", "Spare"})
+        t->NewNCToolTable(name, 0);
+    t->FindNCToolTable("TestTools")->AddTool(CNCTool(3, 12700));
+    CLayer* nc = t->GetLayer(4);
+    nc->Type = LT_NC;
+    ASSERT_TRUE(nc->SetNCToolTable(t->FindNCToolTable("MillTools")));
+    bool ok = false;
+    const std::string text = WrittenText([t](std::FILE* f) { return t->WriteNCToolTables(f); }, ok);
+    EXPECT_TRUE(ok);
+    const std::vector<std::string> lines = SplitLines(text);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "$NCToolTables");
+    EXPECT_EQ(lines.back(), "$End");
+    std::vector<std::string> names;
+    for (const std::string& l : lines)
+        if (l.rfind("\t\tName ", 0) == 0)
+            names.push_back(l.substr(7));
+    // Used (MillTools), holding tools (TestTools) or not a standard name (Spare).
+    EXPECT_EQ(names, (std::vector<std::string>{"\"MillTools\"", "\"TestTools\"", "\"Spare\""}));
+
+    // What was written reads back, the lines after the section's opening one.
+    CLayerTable* back = NewTable();
+    CLineSource source(std::vector<std::string>(lines.begin() + 1, lines.end()));
+    ASSERT_TRUE(back->ReadNCToolTables(source.Next(), nullptr));
+    ASSERT_EQ(back->ToolTables().size(), 3u);
+    const CNCTool* tool = back->FindNCToolTable("TestTools")->FindTool(3);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->size, 12700);
+
+    std::FILE* readOnly = std::fopen("/dev/null", "r");
+    ASSERT_NE(readOnly, nullptr);
+    EXPECT_FALSE(t->WriteNCToolTables(readOnly));
+    std::fclose(readOnly);
+}
+
+TEST_F(LayerTest, ToolTableSectionHandsAForeignLineBack)
+{
+    CLayerTable* t = NewTable();
+    CLineSource source({"  stray text", "\t$ncTOOLtable", "\t\tName \"Drills\"", "\t\tKind 1", "\t\tTool 1 1000 1 1 0",
+                        "\t$End", "\t$NCToolTable", "\t$End", "$Layers", "\tLayer 1"});
+    std::vector<std::string> handedBack;
+    ASSERT_TRUE(t->ReadNCToolTables(source.Next(), [&](const std::string& l) { handedBack.push_back(l); }));
+    EXPECT_EQ(handedBack, (std::vector<std::string>{"$Layers"}));
+    EXPECT_EQ(source.Position(), 9u);  // the next section's lines are left to the design reader
+    ASSERT_EQ(t->ToolTables().size(), 2u);
+    EXPECT_EQ(t->ToolTables()[0]->GetName(), "Drills");
+    EXPECT_EQ(t->ToolTables()[0]->GetKind(), 1);
+    EXPECT_EQ(t->ToolTables()[1]->GetName(), "ReadTable");  // a table without its own name
+    EXPECT_EQ(t->ToolTables()[1]->GetKind(), 0);
+
+    CLineSource ended({"$end of tables", "$NCToolTable"});
+    EXPECT_TRUE(t->ReadNCToolTables(ended.Next(), nullptr));
+    EXPECT_EQ(ended.Position(), 1u);
+
+    CLineSource broken({"$NCToolTable", "\t\tTool x", "$End"});
+    EXPECT_FALSE(t->ReadNCToolTables(broken.Next(), nullptr));
 }
