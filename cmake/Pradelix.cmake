@@ -29,23 +29,38 @@ function(px_definitions name)
   endif()
 endfunction()
 
-# One test executable per folder: tests/<folder>/*.cpp -> <folder>_tests
+# One test program per folder: tests/<folder>/*.cpp -> <folder>_tests, linked with the shared
+# test support (tests/support: the main, temporary folders). Each test is its own CTest entry,
+# "<folder>.<Suite>.<Test>", so ctest runs them in parallel and in any order.
 function(px_tests folder)
   cmake_parse_arguments(PX "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT srcs)
     return()
   endif()
+  if(NOT TARGET pxtestsupport)
+    file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+    add_library(pxtestsupport STATIC ${support})
+    target_include_directories(pxtestsupport PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(pxtestsupport PUBLIC GTest::gtest)
+  endif()
   add_executable(${folder}_tests ${srcs})
-  target_link_libraries(${folder}_tests PRIVATE ${PX_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${folder}_tests PRIVATE ${PX_DEPS} pxtestsupport GTest::gtest GTest::gmock)
   target_include_directories(${folder}_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${folder}_tests PRIVATE
     PRADELIX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     PRADELIX_SHARED_TESTDATA="${CMAKE_SOURCE_DIR}/../shared/testdata")
-  add_test(NAME ${folder} COMMAND ${folder}_tests --gtest_brief=1)
-  # Tests never touch the user's own settings, data or temporary folders.
+  # Tests never touch the user's own settings, data or temporary folders; each process then
+  # makes a folder of its own under this TMPDIR (tests/support/TempFolder.h).
   set(home ${CMAKE_BINARY_DIR}/test-home/${folder})
   file(MAKE_DIRECTORY ${home}/config ${home}/data ${home}/tmp)
-  set_tests_properties(${folder} PROPERTIES ENVIRONMENT
-    "PRADELIX_HEADLESS=1;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;TMP=${home}/tmp;TEMP=${home}/tmp;TMPDIR=${home}/tmp")
+  include(GoogleTest)
+  gtest_discover_tests(${folder}_tests TEST_PREFIX "${folder}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  # The environment goes on the discovered tests from a script of our own that CTest reads after
+  # discovery (a list value does not survive gtest_discover_tests' PROPERTIES).
+  set(env "PRADELIX_HEADLESS=1;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;TMP=${home}/tmp;TEMP=${home}/tmp;TMPDIR=${home}/tmp")
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${folder}_tests_env.cmake)
+  file(WRITE ${script}
+    "if(${folder}_tests_TESTS)\n  set_tests_properties(\${${folder}_tests_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

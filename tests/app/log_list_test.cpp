@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -103,8 +105,8 @@ TEST_F(LogListTest, SavedFileFormat)
               "Question:\t\t\tWhich one?\r\n"
               "Error:\t\t\tCan't readthe file\r\n");
 
-    char tmpl[] = "/tmp/px_log_XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    pxtest::TempFolder folder("log");
+    const std::string& dir = folder.Path();
     std::string path = dir + "/LogList.rpt";
     ASSERT_TRUE(SaveLogFile(path.c_str()));
     std::ifstream in(path, std::ios::binary);
@@ -120,7 +122,6 @@ TEST_F(LogListTest, SavedFileFormat)
     EXPECT_EQ(boxes[0].request.caption, "Warning");
     EXPECT_EQ(boxes[0].request.text, "Can't open \"" + bad + "\".");
     EXPECT_EQ(boxes[0].request.icon, MsgIcon::Warning);
-    fs::remove_all(dir);
 }
 
 TEST_F(LogListTest, SaveWithoutAPathAsksAndCancelWritesNothing)
@@ -136,13 +137,11 @@ TEST_F(LogListTest, SaveWithoutAPathAsksAndCancelWritesNothing)
     EXPECT_EQ(asked[0].defaultExtension, "rpt");
     EXPECT_EQ(asked[0].filter, "Report Files (*.rpt;*.txt)|*.rpt;*.txt|All Files (*.*)|*.*||");
 
-    char tmpl[] = "/tmp/px_log_XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    pxtest::TempFolder folder("log");
     AddLogLine("saved through the dialog", LOG_WARNING);
-    HeadlessUiPort().PushFileAnswer(dir + "/chosen.rpt");
+    HeadlessUiPort().PushFileAnswer(folder / "chosen.rpt");
     EXPECT_TRUE(SaveLogFile(nullptr));
-    EXPECT_TRUE(fs::exists(dir + "/chosen.rpt"));
-    fs::remove_all(dir);
+    EXPECT_TRUE(fs::exists(folder / "chosen.rpt"));
 }
 
 TEST_F(LogListTest, AttachRestartAndPendingLines)

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -18,28 +20,15 @@ class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/px_options_XXXXXX";
-        dir = mkdtemp(tmpl);
         SetSettingsPath(dir + "/cfg/Pradelix 16.9.ini");
         ResetSession();
         SetOptionHooks({});
-        const char* site = std::getenv("VARNO_SITE");
-        hadSite = site != nullptr;
-        if (site) savedSite = site;
-        unsetenv("VARNO_SITE");
-        const char* bx = std::getenv("BXPATH");  // the load sets it
-        hadBxPath = bx != nullptr;
-        if (bx) savedBxPath = bx;
     }
     void TearDown() override
     {
-        if (hadSite) setenv("VARNO_SITE", savedSite.c_str(), 1);
-        if (hadBxPath) setenv("BXPATH", savedBxPath.c_str(), 1);
-        else unsetenv("BXPATH");
         SetOptionHooks({});
         ResetSession();
         SetSettingsPath({});
-        fs::remove_all(dir);
     }
     std::vector<std::string> PendingTexts() const
     {
@@ -47,11 +36,10 @@ protected:
         for (const auto& e : PendingLogEntries()) out.push_back(e.text);
         return out;
     }
-    std::string dir;
-    bool hadSite = false;
-    std::string savedSite;
-    bool hadBxPath = false;
-    std::string savedBxPath;
+    pxtest::TempFolder folder{"options"};
+    std::string dir = folder.Path();
+    pxtest::ScopedEnv site{"VARNO_SITE", nullptr};
+    pxtest::ScopedEnv bxPath{"BXPATH", std::getenv("BXPATH")};  // put back after the load sets it
 };
 
 TEST_F(OptionsTest, ProfileFunctions)

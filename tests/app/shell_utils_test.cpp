@@ -13,6 +13,8 @@
 #include <fstream>
 #include <map>
 
+#include "support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,8 +23,6 @@ class ShellUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/px_shell_XXXXXX";
-        dir = mkdtemp(tmpl);
         SetSettingsPath(dir + "/Pradelix 16.9.ini");
         ResetSession();
         SetShellHooks({});
@@ -33,9 +33,9 @@ protected:
         SetShellHooks({});
         ResetSession();
         SetSettingsPath({});
-        fs::remove_all(dir);
     }
-    std::string dir;
+    pxtest::TempFolder folder{"shell"};
+    std::string dir = folder.Path();
 };
 
 TEST(SplitPath, Cases)

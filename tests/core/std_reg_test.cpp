@@ -8,6 +8,7 @@
 #include "CoreTestSupport.h"
 #include "core/StdReg.h"
 #include "platform/Settings.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -18,9 +19,6 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        char tmpl[] = "/tmp/pradelix-stdreg-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
         std::ofstream(dir + "/Pradelix 15.1.ini") << "[Paths]\r\nApplication=/opt/old\r\n[Settings]\r\nA=1\r\n"
                                                   << "[Settings\\Sub]\r\nB=2\r\n[Settings\\Sub\\Deep]\r\nC=3\r\n";
         SetSettingsPath(dir + "/Pradelix 16.9.ini");
@@ -28,11 +26,10 @@ protected:
     void TearDown() override
     {
         SetSettingsPath("");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
         CoreTest::TearDown();
     }
-    std::string dir;
+    pxtest::TempFolder folder{"stdreg"};
+    std::string dir = folder.Path();
 };
 
 TEST_F(StdRegTest, ReadsAnotherProfile)

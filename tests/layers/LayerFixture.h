@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "apertures/ApServices.h"
 #include "apertures/ApertureList.h"
@@ -18,16 +16,13 @@
 #include "layers/LayerTable.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "support/TempFolder.h"
 
 class LayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("pradelix-layers-test-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_folder);
-        SetSettingsPath((m_folder / "settings.ini").string());
+        SetSettingsPath(m_folder / "settings.ini");
         SetUiPort(nullptr);
         HeadlessUiPort().Clear();
         ResetSession();
@@ -41,8 +36,6 @@ protected:
         ResetSession();
         apsvc::GetHooks().isDesignOpen = nullptr;
         LayerHooks() = tagLAYERHOOKS();
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
     }
     // A table with its layers and work layer, each fixed layer with item storage.
     CLayerTable* NewTable(bool storage = true)
@@ -56,7 +49,7 @@ protected:
     }
     CApertureList& Apertures() { return *m_apertures; }
 
-    std::filesystem::path m_folder;
+    pxtest::TempFolder m_folder{"layers"};
     std::unique_ptr<CApertureList> m_apertures;
     std::vector<std::unique_ptr<CLayerTable>> m_tables;
 };

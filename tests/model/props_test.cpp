@@ -6,6 +6,7 @@
 
 #include "core/Session.h"
 #include "model/UserProp.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -141,18 +142,15 @@ TEST_F(PropsTest, FileWithoutSectionGivesNoRows)
 
 TEST_F(PropsTest, WriteAndReadFile)
 {
-    char tmpl[] = "/tmp/pxprops_XXXXXX";
-    int fd = mkstemp(tmpl);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    pxtest::TempFolder folder("props");
+    const std::string path = folder / "props.txt";
     std::vector<tagUSERPROPROW> rows = {{"One", "1"}};
     std::string err;
-    ASSERT_TRUE(WriteUserPropertiesFile(tmpl, rows, &err)) << err;
+    ASSERT_TRUE(WriteUserPropertiesFile(path, rows, &err)) << err;
     std::vector<tagUSERPROPROW> back;
-    ASSERT_TRUE(ReadUserPropertiesFile(tmpl, back, &err));
+    ASSERT_TRUE(ReadUserPropertiesFile(path, back, &err));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].name, "One");
-    std::remove(tmpl);
     EXPECT_FALSE(ReadUserPropertiesFile("/nonexistent/dir/file.txt", back, &err));
     EXPECT_EQ(err, "Can't open /nonexistent/dir/file.txt");
     EXPECT_FALSE(WriteUserPropertiesFile("/nonexistent/dir/file.txt", rows, &err));

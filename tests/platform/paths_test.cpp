@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,17 +26,8 @@ std::string ReadAll(const std::string& p)
 
 class TempDirTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/px_paths_XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    void TearDown() override
-    {
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir);
-    }
-    std::string dir;
+    pxtest::TempFolder folder{"paths"};
+    std::string dir = folder.Path();
 };
 
 TEST(SafeBareName, ReducesOutsideNames)
@@ -93,15 +86,7 @@ TEST_F(TempDirTest, TemporaryFolderOrder)
     std::string a = dir + "/a", b = dir + "/b";
     fs::create_directories(a);
     fs::create_directories(b);
-    const char* names[] = {"TMP", "TEMP", "TMPDIR", "BXPATH"};
-    std::string saved[4];
-    bool had[4];
-    for (int i = 0; i < 4; ++i) {
-        const char* v = std::getenv(names[i]);
-        had[i] = v != nullptr;
-        if (v) saved[i] = v;
-        unsetenv(names[i]);
-    }
+    pxtest::ScopedEnv tmp("TMP", nullptr), temp("TEMP", nullptr), tmpdir("TMPDIR", nullptr), bx("BXPATH", nullptr);
     setenv("TEMP", b.c_str(), 1);
     setenv("BXPATH", a.c_str(), 1);
     EXPECT_EQ(TempFolder(), b);
@@ -133,11 +118,6 @@ TEST_F(TempDirTest, TemporaryFolderOrder)
     ASSERT_FALSE(other.empty());
     EXPECT_NE(other, b + "/" + NameOf(session));
     EXPECT_EQ(FolderOf(other), b);
-
-    for (int i = 0; i < 4; ++i) {
-        if (had[i]) setenv(names[i], saved[i].c_str(), 1);
-        else unsetenv(names[i]);
-    }
 }
 
 TEST_F(TempDirTest, ExclusiveCreation)
@@ -198,15 +178,13 @@ TEST_F(TempDirTest, AtomicWriterKeepsTheTargetsMode)
 
 TEST(Folders, DataAndApplicationFolders)
 {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    std::string saved = old ? old : "";
-    setenv("XDG_DATA_HOME", "/data/home", 1);
-    EXPECT_EQ(ApplicationDataFolder(), "/data/home/pradelix");
-    SetApplicationDataFolder("/elsewhere/");
-    EXPECT_EQ(ApplicationDataFolder(), "/elsewhere");
-    SetApplicationDataFolder({});
-    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    {
+        pxtest::ScopedEnv data("XDG_DATA_HOME", "/data/home");
+        EXPECT_EQ(ApplicationDataFolder(), "/data/home/pradelix");
+        SetApplicationDataFolder("/elsewhere/");
+        EXPECT_EQ(ApplicationDataFolder(), "/elsewhere");
+        SetApplicationDataFolder({});
+    }
     EXPECT_TRUE(FolderExists(ApplicationFolder()));
     SetApplicationFolder("/opt/x");
     EXPECT_EQ(ApplicationFolder(), "/opt/x");

@@ -8,23 +8,15 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/px_settings_XXXXXX";
-        dir = mkdtemp(tmpl);
-        path = dir + "/Quessel Software/Pradelix 16.9.ini";
-    }
-    void TearDown() override
-    {
-        SetSettingsPath({});
-        fs::remove_all(dir);
-    }
+    void TearDown() override { SetSettingsPath({}); }
     std::string Read() const
     {
         std::ifstream in(path, std::ios::binary);
@@ -37,8 +29,9 @@ protected:
         fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << text;
     }
-    std::string dir;
-    std::string path;
+    pxtest::TempFolder folder{"settings"};
+    std::string dir = folder.Path();
+    std::string path = folder / "Quessel Software/Pradelix 16.9.ini";
 };
 
 TEST_F(SettingsTest, WrittenAndReadBackKeepSectionsAndEntries)
@@ -164,12 +157,13 @@ TEST_F(SettingsTest, ProcessSettingsFollowThePathAndProfile)
 
 TEST_F(SettingsTest, EnvironmentNamesTheFile)
 {
-    setenv(kSettingsPathVariable, path.c_str(), 1);
+    {
+        pxtest::ScopedEnv named(kSettingsPathVariable, path);
+        EXPECT_EQ(DefaultSettingsPath(), path);
+    }
+    pxtest::ScopedEnv unnamed(kSettingsPathVariable, nullptr);
+    pxtest::ScopedEnv config("XDG_CONFIG_HOME", dir);
     EXPECT_EQ(DefaultSettingsPath(), path);
-    unsetenv(kSettingsPathVariable);
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    EXPECT_EQ(DefaultSettingsPath(), path);
-    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(SettingsQuote, InverseOfQuote)
