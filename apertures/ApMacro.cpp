@@ -12,7 +12,7 @@
 namespace {
 
 CSessionFlag& ArcChordFlag() {
-  static CSessionFlag flag;
+  static CSessionFlag flag(SessionTier::Apertures, "apertures.arcChordWarned");
   return flag;
 }
 

@@ -22,19 +22,21 @@ using namespace apshape;
 namespace {
 
 // Read once per run from the settings; the session reset forgets it.
-int g_tolerance = -1;
-int g_toleranceReset = RegisterSessionReset([] { g_tolerance = -1; });
+int& Tolerance() {
+  static CSessionValue<int> tolerance(SessionTier::Apertures, "apertures.equalityTolerance", -1);
+  return *tolerance;
+}
 
 void (*g_bitmapRelease)(void*) = nullptr;
 
 }  // namespace
 
 int ApertureEqualityTolerance() {
-    if (g_tolerance < 0) {
+    if (Tolerance() < 0) {
         int t = apsvc::SettingInt("General", "Aperture Equality Tolerance", 10);
-        g_tolerance = t < 0 ? 0 : t;
+        Tolerance() = t < 0 ? 0 : t;
     }
-    return g_tolerance;
+    return Tolerance();
 }
 
 bool ApertureEqualWithin(int a, int b) {

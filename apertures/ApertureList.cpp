@@ -25,7 +25,7 @@ const char* const kTypeNames[3] = {"ThruHole", "SMT", "Thermal"};
 
 // The name counter of "TheApList-%d"; grows at every Clear.
 CSessionCounter& ListNameCounter() {
-  static CSessionCounter counter(0);
+  static CSessionCounter counter(SessionTier::Apertures, "apertures.listNameSerial", 0);
   return counter;
 }
 
@@ -904,7 +904,7 @@ namespace {
 CApertureList& MainList() {
   static CApertureList* list = [] {
     auto* l = new CApertureList(true);
-    RegisterSessionReset([] {
+    RegisterSessionReset(SessionTier::Apertures, "apertures.designList", [] {
       CApertureList* m = &MainList();
       m->DropBackup();
       m->Clear(true);  // the apertures go before the definitions they use

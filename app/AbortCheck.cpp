@@ -46,7 +46,7 @@ bool EscapeDown() {
 }
 
 void RegisterReset() {
-  static const int handle = RegisterSessionReset([] {
+  static const int handle = RegisterSessionReset(SessionTier::AppServices, "app.abortCheck", [] {
     g_pollRate = 0;
     g_escapePending = false;
     g_threadsStarted = 0;

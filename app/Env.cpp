@@ -512,7 +512,7 @@ CEnvironment& GetEnvironment() {
   auto& slot = EnvironmentSlot();
   if (!slot) {
     slot = std::make_unique<CEnvironment>();
-    static const int handle = RegisterSessionReset([] {
+    static const int handle = RegisterSessionReset(SessionTier::AppServices, "app.environment", [] {
       // A fresh object; the wiring that other subsystems installed stays.
       auto& s = EnvironmentSlot();
       tagENVHOOKS hooks = s ? s->Hooks : tagENVHOOKS();

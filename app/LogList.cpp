@@ -40,7 +40,7 @@ LogListState& State()
     // Used from exit paths: never destroyed.
     static LogListState* s = [] {
         auto* st = new LogListState;
-        RegisterSessionReset([st] { ClearLog(*st); });
+        RegisterSessionReset(SessionTier::AppServices, "app.logList", [st] { ClearLog(*st); });
         return st;
     }();
     return *s;

@@ -41,7 +41,7 @@ struct tagMESSAGESTATE {
 
 tagMESSAGESTATE& State() {
   static tagMESSAGESTATE state;
-  static const int handle = RegisterSessionReset([] { State() = tagMESSAGESTATE(); });
+  static const int handle = RegisterSessionReset(SessionTier::AppServices, "app.messages", [] { State() = tagMESSAGESTATE(); });
   (void)handle;
   return state;
 }

@@ -369,7 +369,7 @@ ProgramOptions*& OptionsPointer()
 {
     static ProgramOptions* p = [] {
         auto* o = new ProgramOptions;  // used from exit paths: never destroyed
-        RegisterSessionReset([] { ResetOptions(); });
+        RegisterSessionReset(SessionTier::AppServices, "app.options", [] { ResetOptions(); });
         return o;
     }();
     return p;

@@ -19,7 +19,7 @@ struct tagPROMPTSTATE {
 
 tagPROMPTSTATE& State() {
   static tagPROMPTSTATE state;
-  static const int handle = RegisterSessionReset([] { State() = tagPROMPTSTATE(); });
+  static const int handle = RegisterSessionReset(SessionTier::AppServices, "app.promptLine", [] { State() = tagPROMPTSTATE(); });
   (void)handle;
   return state;
 }

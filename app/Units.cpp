@@ -19,7 +19,7 @@ constexpr double kIntMax = 2147483647.0;
 // An invalid unit code is a broken caller: report it once per session, then answer 0.
 bool ValidCode(int code) {
   if (code >= 0 && code <= 4) return true;
-  static CSessionFlag reported;
+  static CSessionFlag reported(SessionTier::AppServices, "app.badUnitReported");
   if (reported.TestAndSet()) LogError(__FILE__, __LINE__);
   return false;
 }

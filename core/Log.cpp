@@ -23,7 +23,7 @@ LogState& State()
     // Never destroyed: objects with static duration may still log while the process ends.
     static LogState* s = [] {
         auto* st = new LogState;
-        RegisterSessionReset([st] {
+        RegisterSessionReset(SessionTier::Core, "core.logCounts", [st] {
             st->assumeCount = 0;
             st->errorCount = 0;
         });

@@ -1,63 +1,86 @@
 #include "core/Session.h"
 
+#include <algorithm>
 #include <mutex>
-#include <utility>
-#include <vector>
+#include <tuple>
 
 namespace {
 
+struct Action {
+    SessionTier tier;
+    std::string name;
+    int handle;
+    std::function<void()> reset;
+};
+
 struct Registry {
     std::mutex lock;
-    std::vector<std::pair<int, std::function<void()>>> actions;
+    std::vector<Action> actions;  // kept in reset order
     int nextHandle = 1;
 };
 
 Registry& Reg()
 {
-    // Never destroyed: owners with static duration unregister while the process ends.
+    // Never destroyed: values with static duration unregister while the process ends.
     static Registry* r = new Registry;
     return *r;
 }
 
+bool Before(const Action& a, const Action& b)
+{
+    return std::tie(a.tier, a.name, a.handle) < std::tie(b.tier, b.name, b.handle);
+}
+
 }  // namespace
 
-int RegisterSessionReset(std::function<void()> reset)
+int RegisterSessionReset(SessionTier tier, std::string name, std::function<void()> reset)
 {
     Registry& r = Reg();
     std::lock_guard<std::mutex> g(r.lock);
-    int h = r.nextHandle++;
-    r.actions.emplace_back(h, std::move(reset));
-    return h;
+    Action a{tier, std::move(name), r.nextHandle++, std::move(reset)};
+    auto at = std::upper_bound(r.actions.begin(), r.actions.end(), a, Before);
+    r.actions.insert(at, std::move(a));
+    return r.nextHandle - 1;
 }
 
 void UnregisterSessionReset(int handle)
 {
     Registry& r = Reg();
     std::lock_guard<std::mutex> g(r.lock);
-    for (auto it = r.actions.begin(); it != r.actions.end(); ++it) {
-        if (it->first == handle) {
-            r.actions.erase(it);
-            return;
-        }
-    }
+    auto it = std::find_if(r.actions.begin(), r.actions.end(), [&](const Action& a) { return a.handle == handle; });
+    if (it != r.actions.end())
+        r.actions.erase(it);
 }
 
 void ResetSession()
 {
     Registry& r = Reg();
-    std::vector<std::pair<int, std::function<void()>>> copy;
+    std::vector<std::function<void()>> copy;
     {
         std::lock_guard<std::mutex> g(r.lock);
-        copy = r.actions;
+        for (const Action& a : r.actions)
+            copy.push_back(a.reset);
     }
-    // Outside the lock: an action may register or unregister others.
-    for (auto& a : copy)
-        if (a.second) a.second();
+    // Outside the lock: an action may reach a value that registers on first use.
+    for (auto& f : copy)
+        if (f)
+            f();
 }
 
-CSessionCounter::CSessionCounter(std::int64_t start) : m_start(start), m_value(start)
+std::vector<std::string> SessionValueNames()
 {
-    m_handle = RegisterSessionReset([this] { Reset(); });
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> g(r.lock);
+    std::vector<std::string> names;
+    for (const Action& a : r.actions)
+        names.push_back(a.name);
+    return names;
+}
+
+CSessionCounter::CSessionCounter(SessionTier tier, std::string name, std::int64_t start)
+    : m_start(start), m_value(start)
+{
+    m_handle = RegisterSessionReset(tier, std::move(name), [this] { Reset(); });
 }
 
 CSessionCounter::~CSessionCounter() { UnregisterSessionReset(m_handle); }
@@ -77,9 +100,9 @@ void CSessionCounter::Set(std::int64_t v) { m_value = v; }
 
 void CSessionCounter::Reset() { m_value = m_start; }
 
-CSessionFlag::CSessionFlag() : m_set(false)
+CSessionFlag::CSessionFlag(SessionTier tier, std::string name) : m_set(false)
 {
-    m_handle = RegisterSessionReset([this] { m_set = false; });
+    m_handle = RegisterSessionReset(tier, std::move(name), [this] { m_set = false; });
 }
 
 CSessionFlag::~CSessionFlag() { UnregisterSessionReset(m_handle); }

@@ -16,7 +16,7 @@ std::atomic<bool>& MirrorFirstFlag()
 {
     static std::atomic<bool>* s_flag = [] {
         auto* f = new std::atomic<bool>(false);
-        RegisterSessionReset([f] { f->store(false); });
+        RegisterSessionReset(SessionTier::Core, "core.mirrorFirst", [f] { f->store(false); });
         return f;
     }();
     return *s_flag;

@@ -83,7 +83,7 @@ struct tagPARTCONSENT {
 tagPARTCONSENT& PartConsent()
 {
     static tagPARTCONSENT consent;
-    static const int reset = RegisterSessionReset([] { PartConsent() = tagPARTCONSENT(); });
+    static const int reset = RegisterSessionReset(SessionTier::Layers, "layers.partConsent", [] { PartConsent() = tagPARTCONSENT(); });
     (void)reset;
     return consent;
 }

@@ -32,17 +32,16 @@ struct tagLAYERSTATE {
 tagLAYERSTATE& State()
 {
     static tagLAYERSTATE state;
+    static const int reset = RegisterSessionReset(SessionTier::Layers, "layers.current", [] {
+        state.current = nullptr;
+        state.main.reset();
+        state.defaultCount = 0;
+        state.selectedCount = 0;
+        state.setsChanged = false;
+    });
+    (void)reset;
     return state;
 }
-
-const int g_layerReset = RegisterSessionReset([] {
-    tagLAYERSTATE& s = State();
-    s.current = nullptr;
-    s.main.reset();
-    s.defaultCount = 0;
-    s.selectedCount = 0;
-    s.setsChanged = false;
-});
 
 bool MacroRunning() { return GetDesignEnv().MacroRunning != 0; }
 
@@ -77,7 +76,6 @@ tagLAYERHOOKS& LayerHooks()
 
 CLayerTable* GetMainLayerTable()
 {
-    (void)g_layerReset;
     tagLAYERSTATE& s = State();
     if (!s.main)
         s.main = std::make_unique<CLayerTable>(nullptr);

@@ -12,7 +12,7 @@ namespace {
 
 CSessionCounter& TableCounter()
 {
-    static CSessionCounter counter(1);
+    static CSessionCounter counter(SessionTier::Layers, "layers.toolTableSerial", 1);
     return counter;
 }
 

@@ -32,28 +32,28 @@ bool StoredAsAll(const std::string& upper)
 
 void SetAll(std::vector<int>& a, int v) { std::fill(a.begin(), a.end(), v); }
 
-bool g_shadowMode = false;
+bool& ShadowMode()
+{
+    static CSessionValue<bool> on(SessionTier::Model, "model.shadowLayerMode", false);
+    return *on;
+}
 
 CSelectFilter& CurrentFilterStorage()
 {
     static CSelectFilter f;
+    static const int reset = RegisterSessionReset(SessionTier::Model, "model.currentSelectFilter", [] { f.Reset(); });
+    (void)reset;
     return f;
 }
 
 CSelectFilter& GroupFilterStorage()
 {
     static CSelectFilter f;
+    static const int reset = RegisterSessionReset(SessionTier::Model, "model.groupSelectFilter", [] { f.Reset(); });
+    (void)reset;
     return f;
 }
 
-const bool g_browseReset = [] {
-    RegisterSessionReset([] {
-        g_shadowMode = false;
-        CurrentFilterStorage().Reset();
-        GroupFilterStorage().Reset();
-    });
-    return true;
-}();
 
 CApertureList* DesignApertureList(CLayerTable* owner) { return ItemHost().GetApertureList(owner); }
 
@@ -63,8 +63,8 @@ CDbItem* CDbSelectedItem::GetItem() const { return slot ? slot->item : nullptr; 
 
 CSelectFilter& CurrentSelectFilter() { return CurrentFilterStorage(); }
 CSelectFilter& GroupSelectFilter() { return GroupFilterStorage(); }
-bool GetShadowLayerMode() { return g_shadowMode; }
-void SetShadowLayerMode(bool on) { g_shadowMode = on; }
+bool GetShadowLayerMode() { return ShadowMode(); }
+void SetShadowLayerMode(bool on) { ShadowMode() = on; }
 
 // ---------------------------------------------------------------------------
 
@@ -526,7 +526,7 @@ int CDbBrowse::Scan(CDbSelectedList* result, bool report)
     const uint32_t savedRequired = required, savedExcluded = excluded;
     for (CLayer* layer : host.GetLayers(owner)) {
         const unsigned lflags = host.GetLayerFlags(layer);
-        if (g_shadowMode && !(lflags & 0x20)) {
+        if (ShadowMode() && !(lflags & 0x20)) {
             CLayer* shadow = host.GetShadowLayer(layer);
             if (!shadow) {
                 LogAssume("Browse", __LINE__);

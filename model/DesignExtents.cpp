@@ -17,9 +17,13 @@
 namespace {
 
 // Read by the layer-extents worker while the main thread sets it.
-std::atomic<bool> g_extentsIncludeRepeats{false};
-
-const int g_repeatSwitchReset = RegisterSessionReset([] { g_extentsIncludeRepeats = false; });
+std::atomic<bool>& IncludeRepeats() {
+  static std::atomic<bool> on{false};
+  static const int reset =
+      RegisterSessionReset(SessionTier::Model, "model.extentsIncludeRepeats", [] { on = false; });
+  (void)reset;
+  return on;
+}
 
 int Saturate(std::int64_t v) {
   if (v > INT_MAX) return INT_MAX;
@@ -29,11 +33,11 @@ int Saturate(std::int64_t v) {
 
 }  // namespace
 
-bool ExtentsIncludeRepeats() { return g_extentsIncludeRepeats.load(); }
+bool ExtentsIncludeRepeats() { return IncludeRepeats().load(); }
 
-bool SetExtentsIncludeRepeats(bool on) { return g_extentsIncludeRepeats.exchange(on); }
+bool SetExtentsIncludeRepeats(bool on) { return IncludeRepeats().exchange(on); }
 
-CRepeatExtentsScope::CRepeatExtentsScope(bool on) : m_old(SetExtentsIncludeRepeats(on)) { (void)g_repeatSwitchReset; }
+CRepeatExtentsScope::CRepeatExtentsScope(bool on) : m_old(SetExtentsIncludeRepeats(on)) {}
 
 CRepeatExtentsScope::~CRepeatExtentsScope() { SetExtentsIncludeRepeats(m_old); }
 

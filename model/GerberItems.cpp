@@ -1,5 +1,6 @@
 #include "model/GerberItems.h"
 
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -7,17 +8,26 @@
 #include "apertures/ApertureList.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
+#include "core/Session.h"
 #include "model/ItemHost.h"
 #include "model/geom/PointOps.h"
 
 namespace {
 
-bool g_trueSizeExtents = false;
+// Read by the layer-extents worker while the main thread sets it.
+std::atomic<bool>& TrueSizeExtents()
+{
+    static std::atomic<bool> on{false};
+    static const int reset =
+        RegisterSessionReset(SessionTier::Model, "model.trueSizeExtents", [] { on = false; });
+    (void)reset;
+    return on;
+}
 
 }  // namespace
 
-bool GetTrueSizeExtents() { return g_trueSizeExtents; }
-void SetTrueSizeExtents(bool on) { g_trueSizeExtents = on; }
+bool GetTrueSizeExtents() { return TrueSizeExtents(); }
+void SetTrueSizeExtents(bool on) { TrueSizeExtents() = on; }
 
 int TruncDistance(const TPt<int>& a, const TPt<int>& b)
 {
@@ -139,7 +149,7 @@ bool CDbFlash::IsEqual(const CDbItem& other) const
 TRct<int> CDbFlash::GetExtents() const
 {
     TRct<int> r(m_loc.x, m_loc.y, m_loc.x, m_loc.y);
-    if (!g_trueSizeExtents || !IsDCodeDefined())
+    if (!TrueSizeExtents() || !IsDCodeDefined())
         return r;
     CAperture* ap = GetItemAperture();
     if (!ap || !ap->GetGraphic(true)) {
@@ -322,7 +332,7 @@ TRct<int> CDbGerber::GrowByAperture(TRct<int> r) const
 TRct<int> CDbDraw::GetExtents() const
 {
     TRct<int> r = GetLineExtents();
-    if (!g_trueSizeExtents || r.IsEmptyValue())
+    if (!TrueSizeExtents() || r.IsEmptyValue())
         return r;
     return GrowByAperture(r);
 }

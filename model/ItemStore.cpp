@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/Exceptions.h"
+#include "core/Session.h"
 #include "app/LogList.h"
 #include "core/Log.h"
 #include "model/DbItem.h"
@@ -11,7 +12,11 @@
 
 namespace {
 
-int g_maxBlocks = kMaxStoreBlocks;
+int& MaxBlocks()
+{
+    static CSessionValue<int> n(SessionTier::Model, "model.storeMaxBlocks", kMaxStoreBlocks);
+    return *n;
+}
 
 constexpr size_t kAlign = alignof(std::max_align_t);
 
@@ -21,8 +26,8 @@ const char kMemoryFailure[] = "Memory allocation failure.";
 
 }  // namespace
 
-void CItemStore::SetMaxBlockCount(int n) { g_maxBlocks = n < 1 ? 1 : (n > kMaxStoreBlocks ? kMaxStoreBlocks : n); }
-int CItemStore::GetMaxBlockCount() { return g_maxBlocks; }
+void CItemStore::SetMaxBlockCount(int n) { MaxBlocks() = n < 1 ? 1 : (n > kMaxStoreBlocks ? kMaxStoreBlocks : n); }
+int CItemStore::GetMaxBlockCount() { return MaxBlocks(); }
 
 CItemStore::CItemStore()
 {
@@ -113,7 +118,7 @@ CItemSlot* CItemStore::ReserveSlot()
     }
     if (m_used <= kBlockSlots - 1)
         return &m_blocks.back()[m_used++];
-    if (static_cast<int>(m_blocks.size()) >= g_maxBlocks) {
+    if (static_cast<int>(m_blocks.size()) >= MaxBlocks()) {
         AddLogLine("Configured max database size exceeded. Contact technical support for assistance.", LOG_ERROR);
         ItemHost().ReportError("Configured max database size exceeded.\nContact technical support for assistance.", -2);
         return nullptr;
@@ -131,7 +136,7 @@ CItemSlot* CItemStore::ReserveSlot()
 CDbItem* CItemStore::AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint32_t stateFlags, bool recordUndo)
 {
     // A full store is found before anything is taken from the temporary.
-    if (m_used > kBlockSlots - 1 && static_cast<int>(m_blocks.size()) >= g_maxBlocks) {
+    if (m_used > kBlockSlots - 1 && static_cast<int>(m_blocks.size()) >= MaxBlocks()) {
         AddLogLine("Configured max database size exceeded. Contact technical support for assistance.", LOG_ERROR);
         ItemHost().ReportError("Configured max database size exceeded.\nContact technical support for assistance.", -2);
         return nullptr;

@@ -260,24 +260,27 @@ const char* FormatPropertyLine(const CUserProp& prop, bool keepPrefix, bool with
 
 namespace {
 
-CPropertyList* g_designProps = nullptr;
-
-const bool g_designPropsReset = [] {
-    RegisterSessionReset([] { SetDesignPropertyList(nullptr); });
-    return true;
-}();
+// The design's property list; a reset frees it.
+CPropertyList*& DesignProps()
+{
+    static CPropertyList* props = nullptr;
+    static const int reset = RegisterSessionReset(SessionTier::Model, "model.designProperties",
+                                                  [] { SetDesignPropertyList(nullptr); });
+    (void)reset;
+    return props;
+}
 
 }  // namespace
 
-CPropertyList* GetDesignPropertyList() { return g_designProps; }
-CPropertyList*& DesignPropertyListRef() { return g_designProps; }
+CPropertyList* GetDesignPropertyList() { return DesignProps(); }
+CPropertyList*& DesignPropertyListRef() { return DesignProps(); }
 
 void SetDesignPropertyList(CPropertyList* list)
 {
-    if (list == g_designProps)
+    if (list == DesignProps())
         return;
-    delete g_designProps;
-    g_designProps = list;
+    delete DesignProps();
+    DesignProps() = list;
 }
 
 // ---------------------------------------------------------------------------

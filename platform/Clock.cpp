@@ -93,7 +93,7 @@ const CSystemClock& SystemClock()
 void RegisterClockReset()
 {
     // A fixed clock set by one test or job must not reach the next.
-    static const int handle = RegisterSessionReset([] { g_clock.store(nullptr); });
+    static const int handle = RegisterSessionReset(SessionTier::Platform, "platform.clock", [] { g_clock.store(nullptr); });
     (void)handle;
 }
 

@@ -606,7 +606,7 @@ CSettingsFile& SettingsObject()
     static CSettingsFile* file = [] {
         auto* f = new CSettingsFile;  // used from exit paths: never destroyed
         // What was read is read again after a reset; the file named for the process stays.
-        RegisterSessionReset([f] { f->Unload(); });
+        RegisterSessionReset(SessionTier::Platform, "platform.settings", [f] { f->Unload(); });
         return f;
     }();
     return *file;

@@ -347,7 +347,7 @@ PortState& State()
         auto* st = new PortState;
         // Scripted answers and records of one test or job do not reach the next; an installed
         // window port stays.
-        RegisterSessionReset([st] { st->headless.Clear(); });
+        RegisterSessionReset(SessionTier::Platform, "platform.headlessAnswers", [st] { st->headless.Clear(); });
         return st;
     }();
     return *s;

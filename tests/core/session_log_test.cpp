@@ -11,11 +11,16 @@ namespace {
 
 class SessionLogTest : public CoreTest {};
 
-TEST_F(SessionLogTest, ResetRunsRegisteredActionsInOrder)
+TEST_F(SessionLogTest, ResetRunsByTierThenNameWhateverTheRegistrationOrder)
 {
     std::string trace;
-    int a = RegisterSessionReset([&] { trace += "a"; });
-    int b = RegisterSessionReset([&] { trace += "b"; });
+    int c = RegisterSessionReset(SessionTier::Core, "test.c", [&] { trace += "c"; });
+    int b = RegisterSessionReset(SessionTier::Layers, "test.b", [&] { trace += "b"; });
+    int a = RegisterSessionReset(SessionTier::Layers, "test.a", [&] { trace += "a"; });
+    ResetSession();
+    EXPECT_EQ(trace, "abc");
+    UnregisterSessionReset(c);
+    trace.clear();
     ResetSession();
     EXPECT_EQ(trace, "ab");
     UnregisterSessionReset(a);
@@ -28,19 +33,22 @@ TEST_F(SessionLogTest, ResetRunsRegisteredActionsInOrder)
 
 TEST_F(SessionLogTest, CountersAndFlagsReset)
 {
-    CSessionCounter uid(1);
+    CSessionCounter uid(SessionTier::Core, "test.uid", 1);
     EXPECT_EQ(uid.Next(), 1);
     EXPECT_EQ(uid.Next(), 2);
     uid.Raise(50);
     EXPECT_EQ(uid.Next(), 50);
     uid.Raise(10);   // never lowers
     EXPECT_EQ(uid.Peek(), 51);
-    CSessionFlag once;
+    CSessionFlag once(SessionTier::Core, "test.once");
+    CSessionValue<int> grid(SessionTier::Core, "test.grid", 254000);
+    *grid = 5;
     EXPECT_TRUE(once.TestAndSet());
     EXPECT_FALSE(once.TestAndSet());
     ResetSession();
     EXPECT_EQ(uid.Next(), 1);
     EXPECT_TRUE(once.TestAndSet());
+    EXPECT_EQ(*grid, 254000);
 }
 
 TEST_F(SessionLogTest, LogReachesTheSinkWithItsType)
