@@ -51,7 +51,8 @@ struct tagCOMPENSATIONANSWER {
 tagCOMPENSATIONANSWER& CompensationAnswer()
 {
     static tagCOMPENSATIONANSWER remembered;
-    static const int reset = RegisterSessionReset([] { CompensationAnswer() = tagCOMPENSATIONANSWER(); });
+    static const int reset = RegisterSessionReset(SessionTier::Layers, "layers.compensationAnswer",
+                                                  [] { CompensationAnswer() = tagCOMPENSATIONANSWER(); });
     (void)reset;
     return remembered;
 }
