@@ -3,6 +3,10 @@
 
 function(px_library name type)
   cmake_parse_arguments(PX "" "" "DIRS;DEPS" ${ARGN})
+  # Remembered for the floor table written at the end of configuration.
+  set_property(GLOBAL APPEND PROPERTY PX_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY PX_LIBRARY_DIRS_${name} ${PX_DIRS})
+  set_property(GLOBAL PROPERTY PX_LIBRARY_DEPS_${name} ${PX_DEPS})
   set(srcs)
   foreach(d IN LISTS PX_DIRS)
     file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
@@ -18,6 +22,68 @@ function(px_library name type)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${PX_DEPS})
   endif()
+endfunction()
+
+# The floor table, build/floors.tsv, read by scripts/check-floors:
+#   dir  <folder>  <library>     the library whose files lie directly in that folder
+#   uses <library> <libraries>   what it may include and call: itself and its DEPS, transitively
+# A folder belongs to one library only; its subfolders are not part of it (model/geom is pxgeom,
+# not model). A cycle among the libraries stops the configuration.
+function(_px_write_floors)
+  get_property(libs GLOBAL PROPERTY PX_LIBRARIES)
+  set(table "# Written by CMake from the px_library calls; read by scripts/check-floors.\n")
+  set(claimed)
+  foreach(lib IN LISTS libs)
+    get_property(dirs GLOBAL PROPERTY PX_LIBRARY_DIRS_${lib})
+    foreach(d IN LISTS dirs)
+      string(REGEX REPLACE "/+$" "" d "${d}")
+      if(d IN_LIST claimed)
+        message(FATAL_ERROR "Folder ${d} is listed for more than one library (again for ${lib})")
+      endif()
+      list(APPEND claimed ${d})
+      string(APPEND table "dir\t${d}\t${lib}\n")
+    endforeach()
+  endforeach()
+  foreach(lib IN LISTS libs)
+    set(allowed)
+    get_property(todo GLOBAL PROPERTY PX_LIBRARY_DEPS_${lib})
+    while(todo)
+      list(POP_FRONT todo dep)
+      if(NOT dep IN_LIST libs OR dep IN_LIST allowed)
+        continue()  # outside libraries (Threads, Qt) and ones already taken
+      endif()
+      if(dep STREQUAL lib)
+        message(FATAL_ERROR "Library ${lib} depends on itself through its DEPS: a cycle between libraries")
+      endif()
+      list(APPEND allowed ${dep})
+      get_property(more GLOBAL PROPERTY PX_LIBRARY_DEPS_${dep})
+      list(APPEND todo ${more})
+    endwhile()
+    list(JOIN allowed " " allowedText)
+    string(STRIP "${lib} ${allowedText}" allowedText)
+    string(APPEND table "uses\t${lib}\t${allowedText}\n")
+  endforeach()
+  set(out ${CMAKE_BINARY_DIR}/floors.tsv)
+  set(old "")
+  if(EXISTS ${out})
+    file(READ ${out} old)
+  endif()
+  if(NOT old STREQUAL table)
+    file(WRITE ${out} "${table}")
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _px_write_floors)
+
+# CTest entries of the floor check: the real tree against the table, and the check itself on
+# planted trees (one clean, one with a wrong include).
+function(px_floor_tests)
+  add_test(NAME floors COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-floors
+    ${CMAKE_BINARY_DIR}/floors.tsv ${CMAKE_SOURCE_DIR})
+  set(tmp ${CMAKE_BINARY_DIR}/test-home/floors/tmp)
+  file(MAKE_DIRECTORY ${tmp})
+  add_test(NAME floors_check COMMAND bash ${CMAKE_SOURCE_DIR}/tests/floors/check_floors_test.sh
+    ${CMAKE_SOURCE_DIR} ${CMAKE_COMMAND})
+  set_tests_properties(floors_check PROPERTIES ENVIRONMENT "TMPDIR=${tmp}")
 endfunction()
 
 function(px_definitions name)
