@@ -1,0 +1,89 @@
+// The registry of file formats: the readers in the order the open chain tries them, and the
+// writers in the order the export commands list them. The program's registry (FileFormats) is
+// wiring: the composition root fills it once at start-up and nothing resets it; it is read,
+// never changed, while the program runs, and it takes no lock. Tests make registries of their
+// own.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/FormatReader.h"
+#include "io/FormatWriter.h"
+
+class CLayerTable;
+
+enum class OpenStatus {
+    Opened,     // a reader read the file
+    Failed,     // a reader took the file and did not read it (it reported why)
+    Refused,    // no reader recognised the file
+    Unreadable, // the file could not be opened
+    NoFormats,  // no readers are registered
+};
+
+struct OpenResult {
+    OpenStatus status = OpenStatus::NoFormats;
+    IFormatReader* reader = nullptr;  // the reader that read the file or failed last
+    // What the registry itself logged (Refused, Unreadable, NoFormats); the caller shows it when
+    // the user should see it. Empty when a reader reported.
+    std::string message;
+
+    explicit operator bool() const { return status == OpenStatus::Opened; }
+};
+
+class CFormatRegistry {
+public:
+    // The refusal when no reader recognises a file; the path follows in double quotes.
+    static constexpr std::string_view kDefaultRefusal = "Not a recognised file format: ";
+
+    CFormatRegistry();
+    ~CFormatRegistry();
+    CFormatRegistry(const CFormatRegistry&) = delete;
+    CFormatRegistry& operator=(const CFormatRegistry&) = delete;
+
+    // Appends to the open chain / the export list. False (and nothing added) for a null
+    // format, an empty name or a name already registered (case ignored).
+    bool AddReader(std::unique_ptr<IFormatReader> reader);
+    bool AddWriter(std::unique_ptr<IFormatWriter> writer);
+
+    const std::vector<std::unique_ptr<IFormatReader>>& Readers() const { return m_readers; }
+    const std::vector<std::unique_ptr<IFormatWriter>>& Writers() const { return m_writers; }
+
+    // By name, case ignored; null when none.
+    IFormatReader* FindReader(std::string_view name) const;
+    IFormatWriter* FindWriter(std::string_view name) const;
+    // The formats that list a path's extension (case ignored), in registry order; empty for a
+    // path without an extension or an extension no format lists.
+    std::vector<IFormatReader*> ReadersForFile(std::string_view path) const;
+    std::vector<IFormatWriter*> WritersForFile(std::string_view path) const;
+
+    // The open chain: each reader in turn sniffs the file; a reader that says Maybe or Sure reads
+    // it. A read that succeeds ends the chain; so does a failed read of a Sure reader and any
+    // exception (a macro error is passed on after the rollback). A Maybe reader's failed read
+    // passes the file on. The design's free layers are rolled back after each failed read
+    // (io/LayerRollback.h). When no reader recognises the file, refusal followed by the quoted
+    // path is logged as an error.
+    OpenResult OpenWithFirstMatch(const std::string& path, CLayerTable& design,
+                                  std::string_view refusal = kDefaultRefusal) const;
+    // One reader, chosen by the caller (an import command), with the same catch and rollback.
+    // True when read.
+    static bool ReadWith(IFormatReader& reader, const std::string& path, CLayerTable& design);
+    static bool ReadWith(IFormatReader& reader, const FileProbe& file, CLayerTable& design);
+
+    // Writes with the named writer under the standard catch. An unknown writer or a layer number
+    // that is not a fixed layer of the design is refused and logged before anything is written.
+    bool Export(std::string_view writerName, const CLayerTable& design, const WriteRequest& request) const;
+
+    // The probe of a path: a folder, or a regular file's first bytes. False, with the reason in
+    // *why, for anything else (a missing path, a device, a file it cannot read); logs nothing.
+    static bool Probe(const std::string& path, FileProbe& out, std::string* why = nullptr);
+
+private:
+    std::vector<std::unique_ptr<IFormatReader>> m_readers;
+    std::vector<std::unique_ptr<IFormatWriter>> m_writers;
+};
+
+// The program's registry, filled by the composition root.
+CFormatRegistry& FileFormats();
