@@ -96,6 +96,17 @@ SniffResult SniffSafely(const IFormatReader& reader, const FileProbe& file)
 
 enum class ReadOutcome { Read, Failed, Threw };
 
+void RollBack(std::optional<CLayerRollback>& rollback)
+{
+    if (!rollback)
+        return;
+    try {
+        rollback->Rollback();
+    } catch (...) {
+        ReportOperationException("clean-up of a failed read");
+    }
+}
+
 ReadOutcome ReadGuarded(IFormatReader& reader, const FileProbe& file, CLayerTable& design)
 {
     std::optional<CLayerRollback> rollback;
@@ -103,15 +114,13 @@ ReadOutcome ReadGuarded(IFormatReader& reader, const FileProbe& file, CLayerTabl
         rollback.emplace(design);
         if (reader.Read(file, design))
             return ReadOutcome::Read;
-        rollback->Rollback();
+        RollBack(rollback);
         return ReadOutcome::Failed;
     } catch (const CMacroErrorException&) {
-        if (rollback)
-            rollback->Rollback();
+        RollBack(rollback);
         throw;
     } catch (...) {
-        if (rollback)
-            rollback->Rollback();
+        RollBack(rollback);
         const std::string operation = std::string(reader.Name()) + " read";
         ReportOperationException(operation.c_str());
         return ReadOutcome::Threw;

@@ -26,6 +26,8 @@ CLayerRollback::CLayerRollback(CLayerTable& design) : m_design(design), m_count(
 
 int CLayerRollback::Rollback()
 {
+    // The extents worker reads layers without knowing they are about to be cleared.
+    m_design.WaitForExtentsWorker();
     auto heldData = [this](const CLayer& l) {
         return l.ID != 0 && std::binary_search(m_usedIds.begin(), m_usedIds.end(), l.ID);
     };
