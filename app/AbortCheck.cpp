@@ -7,6 +7,7 @@
 
 #include "app/Env.h"
 #include "app/Messages.h"
+#include "app/ServicePorts.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/Session.h"
@@ -15,47 +16,43 @@
 
 namespace {
 
-std::atomic<bool> g_escapePending{false};
-std::atomic<int> g_pollRate{0};  // 0: not read yet this session
-std::atomic<int> g_threadsStarted{0};
-IInputQueue* g_inputQueue = nullptr;
-bool g_userBreakDisabled = false;
+// The abort check's session values: the poll rate (0 until read), the pending Escape press of a
+// run without a window, the threads started, and the break test's switch.
+struct tagABORTSESSION {
+  std::atomic<bool> escapePending{false};
+  std::atomic<int> pollRate{0};
+  std::atomic<int> threadsStarted{0};
+  std::atomic<bool> userBreakDisabled{false};
+};
 
-struct tagABORTHOOKS {
-  std::function<bool()> escapeSource;
-  std::function<bool()> focusTest;
-  std::function<void()> pump;
+tagABORTSESSION& Session() {
+  static tagABORTSESSION* s = [] {
+    auto* st = new tagABORTSESSION;  // the Ctrl-C handler may reach it while the program exits
+    RegisterSessionReset(SessionTier::AppServices, "app.abortCheck", [st] {
+      st->escapePending = false;
+      st->pollRate = 0;
+      st->threadsStarted = 0;
+      st->userBreakDisabled = false;
+    });
+    return st;
+  }();
+  return *s;
+}
+
+// How the polling thread is started: wiring, kept across session resets.
+struct tagABORTWIRING {
+  std::mutex mutex;
   std::function<bool(std::function<void()>)> starter;
 };
 
-std::mutex g_hooksMutex;
-
-tagABORTHOOKS& Hooks() {
-  static tagABORTHOOKS hooks;
-  return hooks;
+tagABORTWIRING& Wiring() {
+  static tagABORTWIRING* w = new tagABORTWIRING;  // reached from exit paths: never destroyed
+  return *w;
 }
 
 bool EscapeDown() {
-  std::function<bool()> source;
-  {
-    std::lock_guard<std::mutex> lock(g_hooksMutex);
-    source = Hooks().escapeSource;
-  }
-  if (source) return source();
-  return g_escapePending.exchange(false);
-}
-
-void RegisterReset() {
-  static const int handle = RegisterSessionReset(SessionTier::AppServices, "app.abortCheck", [] {
-    g_pollRate = 0;
-    g_escapePending = false;
-    g_threadsStarted = 0;
-    g_inputQueue = nullptr;
-    g_userBreakDisabled = false;
-    std::lock_guard<std::mutex> lock(g_hooksMutex);
-    Hooks() = tagABORTHOOKS();
-  });
-  (void)handle;
+  if (HasUserInput()) return UserInput().EscapeDown();
+  return Session().escapePending.exchange(false);
 }
 
 void PollOnce(tagABORTPOLL& poll) {
@@ -66,7 +63,7 @@ void PollOnce(tagABORTPOLL& poll) {
 void PollLoop(std::shared_ptr<tagABORTPOLL> poll) {
   std::unique_lock<std::mutex> lock(poll->Mutex);
   while (!poll->Signalled) {
-    int rate = std::max(100, g_pollRate.load());
+    int rate = std::max(100, Session().pollRate.load());
     if (poll->Stop.wait_for(lock, std::chrono::milliseconds(rate), [&] { return poll->Signalled; })) break;
     lock.unlock();
     PollOnce(*poll);
@@ -79,8 +76,8 @@ void PollLoop(std::shared_ptr<tagABORTPOLL> poll) {
 bool StartPollThread(const std::shared_ptr<tagABORTPOLL>& poll) {
   std::function<bool(std::function<void()>)> starter;
   {
-    std::lock_guard<std::mutex> lock(g_hooksMutex);
-    starter = Hooks().starter;
+    std::lock_guard<std::mutex> lock(Wiring().mutex);
+    starter = Wiring().starter;
   }
   std::function<void()> body = [poll] { PollLoop(poll); };
   if (starter) {
@@ -92,7 +89,7 @@ bool StartPollThread(const std::shared_ptr<tagABORTPOLL>& poll) {
       return false;
     }
   }
-  ++g_threadsStarted;
+  ++Session().threadsStarted;
   return true;
 }
 
@@ -139,11 +136,10 @@ bool ConfirmAndThrow(tagABORTSTATE& s, bool throwIt) {
 }  // namespace
 
 int AbortPollRate() {
-  RegisterReset();
-  int rate = g_pollRate.load();
+  int rate = Session().pollRate.load();
   if (rate == 0) {
     rate = std::max(100, AppSettings().GetInt("General", "AbortCheckRate", 500));
-    g_pollRate = rate;
+    Session().pollRate = rate;
   }
   return rate;
 }
@@ -155,7 +151,7 @@ void BeginAbortCheck(bool abortable) {
   if (s.Level++ != 0) return;
   s.Aborted = false;
   // A press from before the operation began does not count.
-  g_escapePending = false;
+  Session().escapePending = false;
   auto poll = std::make_shared<tagABORTPOLL>();
   s.Poll = poll;
   if (!StartPollThread(poll)) LogAssume("BxUtils", 3874);
@@ -177,14 +173,7 @@ bool CheckAbort(bool throwIt) {
   if (s.Level == 0 || !s.Poll) return false;
   if (ConfirmAndThrow(s, throwIt)) return true;
   if (s.Poll && s.Poll->Tick) {
-    if (s.Abortable) {
-      std::function<void()> pump;
-      {
-        std::lock_guard<std::mutex> lock(g_hooksMutex);
-        pump = Hooks().pump;
-      }
-      if (pump) pump();
-    }
+    if (s.Abortable) UserInput().PumpOnce();
     s.Poll->Tick = false;
   }
   return false;
@@ -204,47 +193,24 @@ void MarkAborted(bool flag) {
 }
 
 bool ConfirmAbort(bool onlyWhenFocused) {
-  if (onlyWhenFocused) {
-    std::function<bool()> focus;
-    {
-      std::lock_guard<std::mutex> lock(g_hooksMutex);
-      focus = Hooks().focusTest;
-    }
-    if (focus && !focus()) return false;
-  }
+  if (onlyWhenFocused && !UserInput().FocusInMainWindow()) return false;
   return ShowMessage(MsgYesNo | MsgIconWarning, "Confirm", "Abort?") == IdYes;
 }
 
-void SetEscapeKeySource(std::function<bool()> source) {
-  RegisterReset();
-  std::lock_guard<std::mutex> lock(g_hooksMutex);
-  Hooks().escapeSource = std::move(source);
-}
-
-void PressEscape() { g_escapePending = true; }
+void PressEscape() { Session().escapePending = true; }
 
 namespace {
-void OnInterrupt(int) { g_escapePending.store(true); }
+void OnInterrupt(int) { Session().escapePending.store(true); }
 }  // namespace
 
-void InstallCtrlCAsEscape() { std::signal(SIGINT, OnInterrupt); }
-
-void SetFocusInMainWindowTest(std::function<bool()> test) {
-  RegisterReset();
-  std::lock_guard<std::mutex> lock(g_hooksMutex);
-  Hooks().focusTest = std::move(test);
-}
-
-void SetAbortMessagePump(std::function<void()> pump) {
-  RegisterReset();
-  std::lock_guard<std::mutex> lock(g_hooksMutex);
-  Hooks().pump = std::move(pump);
+void InstallCtrlCAsEscape() {
+  Session();  // made before the handler can need it
+  std::signal(SIGINT, OnInterrupt);
 }
 
 void SetAbortThreadStarter(std::function<bool(std::function<void()>)> starter) {
-  RegisterReset();
-  std::lock_guard<std::mutex> lock(g_hooksMutex);
-  Hooks().starter = std::move(starter);
+  std::lock_guard<std::mutex> lock(Wiring().mutex);
+  Wiring().starter = std::move(starter);
 }
 
 void AbortPollOnce() {
@@ -252,22 +218,14 @@ void AbortPollOnce() {
   if (poll) PollOnce(*poll);
 }
 
-int AbortThreadsStarted() { return g_threadsStarted.load(); }
+int AbortThreadsStarted() { return Session().threadsStarted.load(); }
 
 bool IsCancelMessage(int message, unsigned long long wParam, long long) {
   if ((message == kMsgKeyDown || message == kMsgSysKeyDown) && (wParam & 0xFFFF) == kKeyEscape) return true;
   return message == kMsgRButtonDown && GetDesignEnv().ContextMenuDisabled != 0;
 }
 
-void SetInputQueue(IInputQueue* queue) {
-  RegisterReset();
-  g_inputQueue = queue;
-}
-
-void SetUserBreakDisabled(bool disabled) {
-  RegisterReset();
-  g_userBreakDisabled = disabled;
-}
+void SetUserBreakDisabled(bool disabled) { Session().userBreakDisabled = disabled; }
 
 bool IsViewKey(unsigned key) {
   switch (key) {
@@ -280,21 +238,23 @@ bool IsViewKey(unsigned key) {
 }
 
 bool IsAbortKeyPending() {
-  if (!g_inputQueue) return g_escapePending.exchange(false);
-  g_inputQueue->PumpOnce();
+  if (!HasUserInput()) return Session().escapePending.exchange(false);
+  IUserInput& input = UserInput();
+  input.PumpOnce();
   tagINPUTMSG msg;
-  return g_inputQueue->PeekNext(msg) && IsCancelMessage(msg.message, msg.wParam, msg.lParam);
+  return input.PeekNext(msg) && IsCancelMessage(msg.message, msg.wParam, msg.lParam);
 }
 
 bool CheckUserBreak(bool drawingWindowOnly, bool viewKeys) {
-  if (g_userBreakDisabled) return false;
-  if (!drawingWindowOnly || !g_inputQueue) return IsAbortKeyPending();
+  if (Session().userBreakDisabled) return false;
+  if (!drawingWindowOnly || !HasUserInput()) return IsAbortKeyPending();
+  IUserInput& input = UserInput();
   tagINPUTMSG msg;
-  while (g_inputQueue->PeekDrawingWindowKey(msg)) {
+  while (input.PeekDrawingWindowKey(msg)) {
     bool down = msg.message == kMsgKeyDown || msg.message == kMsgSysKeyDown;
     unsigned key = static_cast<unsigned>(msg.wParam & 0xFFFF);
     if (viewKeys && down && IsViewKey(key)) return true;
-    g_inputQueue->RemoveDrawingWindowKey();
+    input.RemoveDrawingWindowKey();
     if (down && key == kKeyEscape) return true;
   }
   return false;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "app/ServicePorts.h"
+
 // What the polling thread shares with the user-interface thread; it outlives the state when the
 // thread does not leave within the wait.
 struct tagABORTPOLL {
@@ -47,18 +49,13 @@ bool ConfirmAbort(bool onlyWhenFocused);
 // Explicit-state forms (the environment's destructor ends its own state).
 void EndAbortCheck(tagABORTSTATE& state, bool all);
 
-// Headless sources of the key state and the window services; the program installs its own.
-// The Escape source answers whether Escape is down now (polled from the thread, must be thread-safe).
-void SetEscapeKeySource(std::function<bool()> source);
-// Default source: a pending Escape press, raised by PressEscape (Ctrl-C when installed).
+// The Escape key, the focus test, the message pump and the input queue are the user input's
+// (SetUserInput). Without it, a pending press raised by PressEscape (or Ctrl-C, once the program
+// installed that) stands for the Escape key.
 void PressEscape();
-// Makes Ctrl-C (SIGINT) act as a press of Escape.
+// Makes Ctrl-C (SIGINT) act as a press of Escape; the program's composition root calls it.
 void InstallCtrlCAsEscape();
-// Whether the focus is in the main window or one of its children (true without a window).
-void SetFocusInMainWindowTest(std::function<bool()> test);
-// One round of the message pump of long operations.
-void SetAbortMessagePump(std::function<void()> pump);
-// Starting the polling thread; false simulates a failed start.
+// Starting the polling thread; false simulates a failed start (kept across session resets).
 void SetAbortThreadStarter(std::function<bool(std::function<void()>)> starter);
 // One poll of the Escape key, as the polling thread makes at each interval.
 void AbortPollOnce();
@@ -72,26 +69,6 @@ constexpr int kMsgRButtonDown = 0x204;
 constexpr int kKeyEscape = 27;
 bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
 
-// A queued window message.
-struct tagINPUTMSG {
-  int message = 0;
-  unsigned long long wParam = 0;
-  long long lParam = 0;
-};
-// The user interface's input queue, as the break tests see it.
-class IInputQueue {
- public:
-  virtual ~IInputQueue() = default;
-  // One round of the message pump; it stops before a cancel message and leaves it queued.
-  virtual void PumpOnce() = 0;
-  // The next message left in the queue.
-  virtual bool PeekNext(tagINPUTMSG& msg) = 0;
-  // The oldest keyboard message queued for the drawing window, and its removal.
-  virtual bool PeekDrawingWindowKey(tagINPUTMSG& msg) = 0;
-  virtual void RemoveDrawingWindowKey() = 0;
-};
-// Installs the queue (not owned); null: no window, where a pending Escape press (Ctrl-C) counts.
-void SetInputQueue(IInputQueue* queue);
 // Pumps once and tells whether the next message is a cancel.
 bool IsAbortKeyPending();
 // Escape (or a view key, with viewKeys) pressed during a redraw; other keys of the drawing window

@@ -7,6 +7,7 @@
 
 #include "app/AbortCheck.h"
 #include "app/Messages.h"
+#include "app/ServicePorts.h"
 #include "app/Units.h"
 #include "core/AsciiText.h"
 #include "core/Log.h"
@@ -278,7 +279,7 @@ void CEnvironment::ResetDesign() {
 
 void CEnvironment::ResetDesignRecord() {
   tagDESIGNENV& d = *m_design;
-  if (Hooks.ReloadFormatSettings) Hooks.ReloadFormatSettings(d);
+  CommandSettings().ReloadFormats(d);
   d.FilesPath = CurrentFolder();
   if (!d.MapPathFixed) d.MapPath = d.FilesPath;
   d.InterpolatedArcs = 1;
@@ -288,7 +289,7 @@ void CEnvironment::ResetDesignRecord() {
   d.CurrentTool = 1;
   d.CurrentDcode = 10;
   d.DesignOffset[0] = d.DesignOffset[1] = 0;
-  d.BkColor = Hooks.ColorIndexFromName ? Hooks.ColorIndexFromName(BgColorSetting) : 0;
+  d.BkColor = ColorIndexFromName(BgColorSetting);
   d.Grid.GridVisible = DefaultGrid.GridVisible;
   d.Grid.GridSnap = DefaultGrid.GridSnap;
   d.Grid.GridX = DefaultGrid.GridX;
@@ -322,7 +323,7 @@ void CEnvironment::ResetDesignRecord() {
   if (Flags & kFlagNetlistBit) d.Netlists[0].Flags |= kFlagNetlistBit;
   d.DisplayNC.ForcedSwitch = 1;
   d.Milling.Reset();
-  if (Hooks.ReloadCommandSettings) Hooks.ReloadCommandSettings(d);
+  CommandSettings().ReloadCommandSettings(d);
   d.Snowman.Reset();
   d.Teardrop.Reset();
   d.PadRemoval.Reset();
@@ -345,7 +346,7 @@ void CEnvironment::NewDesign() {
   CustomsUpdated = false;
   DesignProperties.clear();
   AnalysisResults = tagANALYSISRESULTS();
-  if (Hooks.ResetDesignData) Hooks.ResetDesignData();
+  NewDesignDataReset();
 }
 
 std::uint32_t CEnvironment::NextUniqueId(bool peek) {
@@ -363,11 +364,12 @@ std::uint32_t CEnvironment::NewDesignId() {
 int CEnvironment::SetActiveLayer(int layer, bool refresh) {
   tagDESIGNENV& d = *m_design;
   int previous = d.ActiveLayer;
-  if (!Hooks.IsValidLayer || !Hooks.IsValidLayer(layer)) return previous;
+  IDesignTables& tables = DesignTables();
+  if (!tables.IsValidLayer(layer)) return previous;
   d.ActiveLayer = layer;
-  if (Hooks.OnLayerActivated) Hooks.OnLayerActivated(layer);
-  if (Hooks.IsNcLayer && Hooks.IsNcLayer(layer)) {
-    std::vector<int> tools = Hooks.LayerTools ? Hooks.LayerTools(layer) : std::vector<int>();
+  tables.ShowActiveLayer(layer);
+  if (tables.IsNcLayer(layer)) {
+    std::vector<int> tools = tables.LayerTools(layer);
     if (std::find(tools.begin(), tools.end(), d.CurrentTool) == tools.end()) {
       // The next defined tool after the current one, wrapping to the first.
       int next = 0;
@@ -378,43 +380,43 @@ int CEnvironment::SetActiveLayer(int layer, bool refresh) {
     }
   }
   if (refresh) {
-    if (Hooks.UpdateColorBar) Hooks.UpdateColorBar(false);
-    if (Hooks.RefreshLayerBar) Hooks.RefreshLayerBar();
+    ColorBarChanged(false);
+    LayerBarChanged();
   }
   return previous;
 }
 
 int CEnvironment::SetCurrentDcode(int dcode, bool refresh) {
   int previous = m_design->CurrentDcode;
-  if (Hooks.IsDefinedDcode && Hooks.IsDefinedDcode(dcode)) {
+  if (DesignTables().IsDefinedDcode(dcode)) {
     m_design->CurrentDcode = dcode;
-    if (refresh && Hooks.RefreshLayerBar) Hooks.RefreshLayerBar();
+    if (refresh) LayerBarChanged();
   }
   return previous;
 }
 
 int CEnvironment::SetCurrentTool(int tool, bool refresh) {
   tagDESIGNENV& d = *m_design;
-  std::vector<int> tools = Hooks.LayerTools ? Hooks.LayerTools(d.ActiveLayer) : std::vector<int>();
+  std::vector<int> tools = DesignTables().LayerTools(d.ActiveLayer);
   if (std::find(tools.begin(), tools.end(), tool) != tools.end()) {
     d.CurrentTool = tool;
-    if (refresh && Hooks.RefreshLayerBar) Hooks.RefreshLayerBar();
+    if (refresh) LayerBarChanged();
   }
   return d.CurrentTool;
 }
 
 std::int64_t CEnvironment::SetCurrentMillTab(std::int64_t id, bool refresh) {
-  if (Hooks.MillTabExists && Hooks.MillTabExists(id)) {
+  if (DesignTables().MillTabExists(id)) {
     m_design->CurrentMillTab = id;
-    if (refresh && Hooks.RefreshLayerBar) Hooks.RefreshLayerBar();
+    if (refresh) LayerBarChanged();
   }
   return m_design->CurrentMillTab;
 }
 
 int CEnvironment::SetCurrentStencilStep(int id, bool refresh) {
-  if (Hooks.StencilStepExists && Hooks.StencilStepExists(id)) {
+  if (DesignTables().StencilStepExists(id)) {
     m_design->CurrentStencilStep = id;
-    if (refresh && Hooks.RefreshLayerBar) Hooks.RefreshLayerBar();
+    if (refresh) LayerBarChanged();
   }
   return m_design->CurrentStencilStep;
 }
@@ -438,15 +440,15 @@ bool CEnvironment::SetStepsView(bool on) {
 }
 
 void CEnvironment::ShowPickBox(bool on) {
-  if (Hooks.EraseCrossHair) Hooks.EraseCrossHair();
+  WindowSide().EraseCrossHair();
   PickBoxShown = on;
 }
 
 void CEnvironment::AdjustPickBoxSize(int delta) {
-  if (Hooks.EraseCrossHair) Hooks.EraseCrossHair();
+  WindowSide().EraseCrossHair();
   long long size = static_cast<long long>(PickBoxSize) + delta;
   if (size < 0) size = 0;
-  int desktop = Hooks.DesktopWidth ? Hooks.DesktopWidth() : 0;
+  int desktop = WindowSide().DesktopWidth();
   if (desktop > 0 && size >= desktop) size = 0;
   if (size > INT_MAX) size = 0;
   PickBoxSize = static_cast<int>(size);
@@ -469,12 +471,12 @@ void CEnvironment::LoadSqueegeeView() {
 }
 
 bool CEnvironment::IsInteractiveCommandRunning() const {
-  return Hooks.IsCommandActive && Hooks.IsCommandActive();
+  return ShellCommands().IsCommandActive();
 }
 
 std::string CEnvironment::GetCommandName(int command) const {
-  const char* name = Hooks.CommandName ? Hooks.CommandName(command) : nullptr;
-  return name ? std::string(name) : std::string("<NotAssigned>");
+  std::string name = ShellCommands().CommandName(command);
+  return name.empty() ? std::string("<NotAssigned>") : name;
 }
 
 int CEnvironment::GetPartColor(bool throughHole, int layerType, int deviceColor, int layerFlashColor) const {
@@ -512,13 +514,11 @@ CEnvironment& GetEnvironment() {
   auto& slot = EnvironmentSlot();
   if (!slot) {
     slot = std::make_unique<CEnvironment>();
+    // A fresh object: the environment holds session values only (its ports live elsewhere).
     static const int handle = RegisterSessionReset(SessionTier::AppServices, "app.environment", [] {
-      // A fresh object; the wiring that other subsystems installed stays.
       auto& s = EnvironmentSlot();
-      tagENVHOOKS hooks = s ? s->Hooks : tagENVHOOKS();
       s.reset();
       s = std::make_unique<CEnvironment>();
-      s->Hooks = std::move(hooks);
     });
     (void)handle;
   }

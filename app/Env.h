@@ -703,28 +703,6 @@ std::string FormatVersion(const tagPROGRAMVERSION& v);
 // Abort-check state kept by the environment (operated by the abort check).
 struct tagABORTSTATE;
 
-// Services of other subsystems that the environment consults. Each is filled in by its owner;
-// an empty hook answers "no" (the setter keeps the old value).
-struct tagENVHOOKS {
-  std::function<bool(int layer)> IsValidLayer;
-  std::function<bool(int layer)> IsNcLayer;
-  std::function<void(int layer)> OnLayerActivated;          // negative display off, made visible
-  std::function<std::vector<int>(int layer)> LayerTools;    // defined tools of an NC layer, ascending
-  std::function<bool(int dcode)> IsDefinedDcode;
-  std::function<bool(std::int64_t id)> MillTabExists;
-  std::function<bool(int id)> StencilStepExists;
-  std::function<void(bool fullRebuild)> UpdateColorBar;
-  std::function<void()> RefreshLayerBar;
-  std::function<const char*(int command)> CommandName;      // named-command table
-  std::function<bool()> IsCommandActive;                    // interactive command in progress
-  std::function<void()> EraseCrossHair;
-  std::function<int()> DesktopWidth;
-  std::function<void(tagDESIGNENV&)> ReloadFormatSettings;  // formats of kinds 0 and 1
-  std::function<void(tagDESIGNENV&)> ReloadCommandSettings; // NC, draw-to-flash, netlist compare, mill
-  std::function<void()> ResetDesignData;                    // layer sets, analysis, parts, netlist id
-  std::function<int(const std::string& name)> ColorIndexFromName;
-};
-
 // The program's one environment object.
 class CEnvironment {
  public:
@@ -832,8 +810,6 @@ class CEnvironment {
   // The abort-check state (operated by the abort check).
   tagABORTSTATE& AbortState() { return *m_abort; }
 
-  tagENVHOOKS Hooks;
-
  private:
   std::unique_ptr<tagDESIGNENV> m_design;
   std::unique_ptr<tagABORTSTATE> m_abort;
@@ -850,10 +826,8 @@ tagDESIGNENV& GetDesignEnv();
 // Version from the running program: 16.9.65535.0 when it has no version of its own.
 tagPROGRAMVERSION GetProgramVersion();
 
-// The user's saved display, general and view settings into the environment (start-up) and back
-// (saving the settings: the design's flags, grid and film box also become the program defaults).
+// The user's saved display, general and view settings into the environment (the option load) and
+// back (saving the settings: the design's flags, grid and film box also become the program defaults).
 struct ProgramOptions;
 void CopyOptionsToEnvironment(const ProgramOptions& options);
 void CopyEnvironmentToOptions(ProgramOptions& options);
-// Lets the option store make these copies; the start-up code calls it once.
-void InstallEnvironmentOptionHooks();

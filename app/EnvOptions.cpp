@@ -1,9 +1,10 @@
 // The user's saved settings in the environment: the option store copies its display, general and
-// view values into the environment at start-up and takes them back when the settings are saved.
+// view values into the environment when it loads and takes them back when the settings are saved.
 #include <algorithm>
 
 #include "app/Env.h"
 #include "app/Options.h"
+#include "app/ServicePorts.h"
 #include "app/Units.h"
 
 namespace {
@@ -75,17 +76,9 @@ const tagEXTKEY kExtensionKeys[] = {
     {"IPC-D-350", kExtIpc350},           {"IPC-D-356A", kExtIpc356A}, {"IPC-2581", kExtIpc2581},
 };
 
-int ColorIndex(const std::string& name) {
-  auto& h = GetOptionHooks();
-  if (h.colorIndexFromName) return h.colorIndexFromName(name);
-  auto& eh = GetEnvironment().Hooks;
-  return eh.ColorIndexFromName ? eh.ColorIndexFromName(name) : 0;
-}
-
+// A palette index the colour table has no name for keeps the name the settings hold.
 std::string ColorName(int index, const std::string& fallback) {
-  auto& h = GetOptionHooks();
-  if (!h.colorNameFromIndex) return fallback;
-  std::string name = h.colorNameFromIndex(index);
+  std::string name = ColorTable().NameFromIndex(index);
   return name.empty() ? fallback : name;
 }
 
@@ -121,10 +114,10 @@ void CopyOptionsToEnvironment(const ProgramOptions& o) {
   env.DefaultGrid.GridY = PositiveLength(o.display.Int("Grid ySize"), env.DefaultGrid.GridX);
   env.DefaultFilmBox.Width = PositiveLength(o.display.Int("Film Box xSize"), 18 * kDbUnitsPerInch);
   env.DefaultFilmBox.Height = PositiveLength(o.display.Int("Film Box ySize"), 14 * kDbUnitsPerInch);
-  env.DefaultFilmBox.Color = ColorIndex(o.display.Text("Film Box Color"));
+  env.DefaultFilmBox.Color = ColorIndexFromName(o.display.Text("Film Box Color"));
   env.FilmBoxShown = o.display.Int("Film Box Show") != 0;
   env.BgColorSetting = o.display.Text("Bg Color");
-  d.BkColor = ColorIndex(env.BgColorSetting);
+  d.BkColor = ColorIndexFromName(env.BgColorSetting);
   env.ShowCoordinates = o.display.Int("Show Coordinates") != 0;
   env.OriginMarkerShown = o.display.Int("Origin Marker Show") != 0;
   d.CrossHair.xSize = o.display.Int("Crosshair xSize");
@@ -187,10 +180,4 @@ void CopyEnvironmentToOptions(ProgramOptions& o) {
   o.display.SetInt("Crosshair ySize", d.CrossHair.ySize);
   o.display.SetInt("NC Dialect", d.DisplayNC.Dialect);
   for (const auto& k : kNcKeys) o.display.SetInt(k.key, d.DisplayNC.*k.field);
-}
-
-void InstallEnvironmentOptionHooks() {
-  OptionHooks& h = GetOptionHooks();
-  h.copyToEnvironment = CopyOptionsToEnvironment;
-  h.copyFromEnvironment = CopyEnvironmentToOptions;
 }

@@ -1,6 +1,7 @@
 #include "app/LogList.h"
 
 #include "app/Options.h"
+#include "app/ServicePorts.h"
 #include "core/Session.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
@@ -23,7 +24,6 @@ struct LogListState {
     std::vector<tagBXLOG> pending;
     ILogListControl* control = nullptr;
     bool showInformation = true;
-    std::function<void(LOGENTRYTYPE)> alert;
 };
 
 void ClearLog(LogListState& s)
@@ -106,16 +106,14 @@ int AddLogLine(std::string_view text, LOGENTRYTYPE type)
 {
     type = ValidType(type);
     LogListState& s = State();
-    std::function<void(LOGENTRYTYPE)> alert;
     {
         std::lock_guard lock(s.mutex);
         s.entries.push_back(tagBXLOG{type, JoinFirstBreak(text)});
         const tagBXLOG& e = s.entries.back();
         if (s.control && Shown(s, type)) ShowRow(*s.control, e);
         EchoToStderr(e);
-        alert = s.alert;
     }
-    if (alert) alert(type);
+    WindowSide().ShowLogAlert(type);
     return 0;
 }
 
@@ -239,13 +237,6 @@ size_t LogEntryCount()
     LogListState& s = State();
     std::lock_guard lock(s.mutex);
     return s.entries.size();
-}
-
-void SetLogAlertHandler(std::function<void(LOGENTRYTYPE)> handler)
-{
-    LogListState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.alert = std::move(handler);
 }
 
 void ResetLogList()

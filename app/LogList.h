@@ -5,7 +5,6 @@
 
 #include "core/Log.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,9 +71,8 @@ const char* LogTypeName(int type);
 std::vector<tagBXLOG> LogEntries();
 size_t LogEntryCount();
 
-// Receives each entry's type for the status bar's log-alert pane (set by the main frame).
-void SetLogAlertHandler(std::function<void(LOGENTRYTYPE)> handler);
+// Each new entry's type goes to the status bar's log-alert pane (WindowSide().ShowLogAlert).
 
 // Empties the log, the pending lines and the control's rows and shows information again; an
-// attached control and the alert handler stay (a session reset for a new job).
+// attached control stays (a session reset for a new job).
 void ResetLogList();

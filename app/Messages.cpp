@@ -17,6 +17,7 @@
 
 #include "app/Env.h"
 #include "app/PromptLine.h"
+#include "app/ServicePorts.h"
 #include "core/AsciiText.h"
 #include "core/Session.h"
 #include "platform/Clock.h"
@@ -31,19 +32,25 @@ namespace {
 struct tagMESSAGESTATE {
   std::array<std::string, 8> promptRing;
   int promptIndex = -1;
-  std::function<void(const char*)> fatalExit;
-  std::function<int(const std::vector<std::string>&)> viewerStarter;
-  tagNAMESOURCES names;
-  tagMESSAGEBOXHOOKS boxHooks;
   tagFILEFILTERS filters;
   bool filtersBuilt = false;
 };
 
 tagMESSAGESTATE& State() {
-  static tagMESSAGESTATE state;
-  static const int handle = RegisterSessionReset(SessionTier::AppServices, "app.messages", [] { State() = tagMESSAGESTATE(); });
-  (void)handle;
-  return state;
+  static CSessionValue<tagMESSAGESTATE> state(SessionTier::AppServices, "app.messages");
+  return *state;
+}
+
+// How the program ends after a severe error and starts the text viewer: wiring, kept across
+// session resets.
+struct tagMESSAGEWIRING {
+  std::function<void(const char*)> fatalExit;
+  std::function<int(const std::vector<std::string>&)> viewerStarter;
+};
+
+tagMESSAGEWIRING& Wiring() {
+  static tagMESSAGEWIRING* w = new tagMESSAGEWIRING;  // reached from exit paths: never destroyed
+  return *w;
 }
 
 std::string Lower(std::string_view s) {
@@ -85,15 +92,15 @@ int DefaultStart(const std::vector<std::string>& args) {
 
 MessageReply ShowMessage(const MessageRequest& request) {
   // Nothing drawn with XOR may stay behind the box, and the busy light rests while it is up.
-  tagMESSAGEBOXHOOKS hooks = State().boxHooks;
-  if (hooks.CloseSplash) hooks.CloseSplash();
-  if (hooks.DrawingWindowExists && hooks.DrawingWindowExists()) {
-    if (hooks.EraseCrossHair) hooks.EraseCrossHair();
-    if (hooks.EraseRubberBands) hooks.EraseRubberBands();
+  IWindowSide& window = WindowSide();
+  window.CloseSplash();
+  if (window.DrawingWindowExists()) {
+    window.EraseCrossHair();
+    window.EraseRubberBands();
   }
-  if (hooks.StopBusyLight) hooks.StopBusyLight();
+  window.StopBusyLight();
   MessageReply reply = UiPort().MessageBox(request);
-  if (hooks.RestoreBusy) hooks.RestoreBusy();
+  window.RestoreBusy();
   return reply;
 }
 
@@ -101,14 +108,12 @@ int ShowMessage(unsigned type, std::string_view caption, std::string_view text) 
   return ShowMessage(MessageRequest::FromStyle(type, caption, text)).answer;
 }
 
-void SetMessageBoxHooks(tagMESSAGEBOXHOOKS hooks) { State().boxHooks = std::move(hooks); }
-
 int ReportError(std::string_view text, int severity) {
   if (severity == -3) return ShowMessage(MsgOk | MsgIconWarning, "Warning", text);
   if (severity == -2) return ShowMessage(MsgOk | MsgIconError, "Error", text);
   int answer = ShowMessage(MsgOk | MsgIconError, "Severe Error", text);
   if (severity == -1) {
-    auto handler = State().fatalExit;
+    auto handler = Wiring().fatalExit;
     if (handler) {
       handler("Severe error...");
     } else {
@@ -119,7 +124,7 @@ int ReportError(std::string_view text, int severity) {
   return answer;
 }
 
-void SetFatalExitHandler(std::function<void(const char*)> handler) { State().fatalExit = std::move(handler); }
+void SetFatalExitHandler(std::function<void(const char*)> handler) { Wiring().fatalExit = std::move(handler); }
 
 void ShowPrompt(const char* text) { SetPrompt(nullptr, text); }
 void PromptMessage(const char* text) { SetPrompt(nullptr, text); }
@@ -283,7 +288,7 @@ std::optional<std::string> ConfirmReplaceFile(std::string_view path, std::string
 }
 
 void SetViewerStarter(std::function<int(const std::vector<std::string>&)> starter) {
-  State().viewerStarter = std::move(starter);
+  Wiring().viewerStarter = std::move(starter);
 }
 
 void ViewTextFile(const char* caption, std::string_view path, bool ask) {
@@ -297,7 +302,7 @@ void ViewTextFile(const char* caption, std::string_view path, bool ask) {
   std::string argument = p.find('.') == std::string::npos ? p + "." : p;
   std::string viewer = AppSettings().GetString("General", "Text Editor", "xdg-open");
   if (viewer.empty()) viewer = "xdg-open";
-  auto starter = State().viewerStarter;
+  auto starter = Wiring().viewerStarter;
   int rc = starter ? starter({viewer, argument}) : DefaultStart({viewer, argument});
   if (rc == 0) return;
   const char* reason = ".";
@@ -549,19 +554,15 @@ std::optional<std::string> HexDecode(std::string_view text) {
   return out;
 }
 
-void SetNameSources(tagNAMESOURCES sources) { State().names = std::move(sources); }
-
 std::vector<std::string> GetMacroAndCommandNames(bool withCommands, const char* macroFile) {
-  const tagNAMESOURCES& src = State().names;
   std::vector<std::string> out;
   auto add = [&](const std::string& name) {
     for (const auto& n : out)
       if (SameNoCase(n, name)) return;
     out.push_back(name);
   };
-  if (src.MacroNames)
-    for (const auto& n : src.MacroNames(macroFile)) add(n);
-  if (withCommands && src.CommandNames)
-    for (const auto& n : src.CommandNames()) add(n);
+  for (const auto& n : MacroLibrary().MacroNames(macroFile)) add(n);
+  if (withCommands)
+    for (const auto& n : ShellCommands().CommandNames()) add(n);
   return out;
 }

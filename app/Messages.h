@@ -16,19 +16,10 @@ struct MessageReply;
 // 48 OK exclamation, 64 OK information, 16 OK error), caption, text -> pressed button.
 int ShowMessage(unsigned type, std::string_view caption, std::string_view text);
 // The same for a box with its own buttons or a check box: the pressed button and the check state.
+// Around the box the window side (WindowSide) closes the splash window; when the drawing window
+// exists, erases the cross-hair and the rubber bands at the last cursor position; stops the busy
+// light; and afterwards, while the program is busy, restarts the light and the wait cursor.
 MessageReply ShowMessage(const MessageRequest& request);
-// What the window side does around a box: close the splash window; when the drawing window exists,
-// erase the cross-hair and the rubber bands at the last cursor position; stop the busy light; and
-// afterwards, while the program is busy, restart the light and the wait cursor.
-struct tagMESSAGEBOXHOOKS {
-  std::function<void()> CloseSplash;
-  std::function<bool()> DrawingWindowExists;
-  std::function<void()> EraseCrossHair;
-  std::function<void()> EraseRubberBands;
-  std::function<void()> StopBusyLight;
-  std::function<void()> RestoreBusy;
-};
-void SetMessageBoxHooks(tagMESSAGEBOXHOOKS hooks);
 // Severity -3: OK exclamation "Warning"; -2: OK error "Error"; other: OK error "Severe Error",
 // and -1 then ends the program with "Severe error...".
 int ReportError(std::string_view text, int severity);
@@ -111,11 +102,6 @@ std::string HexEncode(std::string_view text, bool trim);
 // Pairs of hexadecimal digits; nothing for an odd length or a non-hexadecimal character.
 std::optional<std::string> HexDecode(std::string_view text);
 
-// Names for pick lists: the loaded macros (of one macro file when given), then, with commands,
-// every named command, each name once (case ignored).
-struct tagNAMESOURCES {
-  std::function<std::vector<std::string>(const char* macroFile)> MacroNames;
-  std::function<std::vector<std::string>()> CommandNames;
-};
-void SetNameSources(tagNAMESOURCES sources);
+// Names for pick lists: the loaded macros (of one macro file when given; MacroLibrary), then, with
+// commands, every named command (ShellCommands), each name once (case ignored).
 std::vector<std::string> GetMacroAndCommandNames(bool withCommands, const char* macroFile);

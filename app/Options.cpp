@@ -1,6 +1,8 @@
 #include "app/Options.h"
 
+#include "app/Env.h"
 #include "app/LogList.h"
+#include "app/ServicePorts.h"
 #include "app/ShellUtils.h"
 #include "core/AsciiText.h"
 #include "core/Session.h"
@@ -277,12 +279,6 @@ std::vector<Item> PathItems()
     return items;
 }
 
-OptionHooks& Hooks()
-{
-    static OptionHooks* h = new OptionHooks;
-    return *h;
-}
-
 std::string MacroEditRenamed(std::string command)
 {
     if (command == "MacroEdit") return "MacroDeveloper";
@@ -385,16 +381,6 @@ ProgramOptions& Options()
 void ResetOptions()
 {
     *OptionsPointer() = ProgramOptions();
-}
-
-void SetOptionHooks(OptionHooks hooks)
-{
-    Hooks() = std::move(hooks);
-}
-
-OptionHooks& GetOptionHooks()
-{
-    return Hooks();
 }
 
 // ---- Load ----------------------------------------------------------------------------------
@@ -554,7 +540,7 @@ void LoadSiteMacros(const ProgramOptions& o)
     for (const auto& name : ListFiles(macros)) {
         if (!HasMacroExtension(name)) continue;
         std::string path = JoinPath(macros, name);
-        if (Hooks().loadMacroFile) Hooks().loadMacroFile(path);
+        MacroLibrary().LoadMacroFile(path);
         AddPendingLogLine("Auto loaded macro file \"" + path + "\".", LOG_INFORMATION);
     }
 }
@@ -569,7 +555,6 @@ int LoadMaxLayers()
 void LoadOptions(bool fullLoad)
 {
     ProgramOptions& o = Options();
-    OptionHooks& h = Hooks();
 
     // 1-2. Program folders.
     if (fullLoad) LoadFolders(o);
@@ -579,12 +564,12 @@ void LoadOptions(bool fullLoad)
     LoadRememberedFolders(o);
 
     // 4. Colour palette.
-    if (fullLoad && h.loadColorPalette) h.loadColorPalette();
+    if (fullLoad) ColorTable().LoadPalette();
 
     // 5. Aperture-list folders and extensions.
     o.paths.Load(kApertureListKeys);
     o.extensions.Load();
-    if (h.refreshPathsPage) h.refreshPathsPage();
+    OptionFoldersLoaded();
 
     // 6. Display.
     o.display.Load();
@@ -598,8 +583,8 @@ void LoadOptions(bool fullLoad)
     // 9. General.
     o.general.Load(kGeneralLoadKeys);
     o.lineSnapRadians = o.general.Int("Line Snap Angle") * M_PI / 180.0;
-    if (h.selectHotKeyScheme) h.selectHotKeyScheme(o.general.Text("HotKey Emulation"));
-    if (h.refreshNestedCommands) h.refreshNestedCommands();
+    ShellCommands().SelectHotKeyScheme(o.general.Text("HotKey Emulation"));
+    ShellCommands().RefreshNestedCommands();
     if (o.general.Int("UsingLockFiles") == 0) AddPendingLogLine("Not using lock files.", LOG_INFORMATION);
 
     // 10. Copper area.
@@ -614,12 +599,11 @@ void LoadOptions(bool fullLoad)
 
     // 13. Option word; display copies into the environment.
     o.optionWord = static_cast<unsigned>(o.general.Int("Flags"));
-    if (h.copyToEnvironment) h.copyToEnvironment(o);
+    CopyOptionsToEnvironment(o);
 
     // 14-15. Macro files of the site and of the start-up list.
     LoadSiteMacros(o);
-    if (h.loadMacroFile)
-        for (const auto& f : o.macroFiles) h.loadMacroFile(f);
+    for (const auto& f : o.macroFiles) MacroLibrary().LoadMacroFile(f);
 
     // 16. The sections of this store among the per-command ones, then the others.
     o.redlining.Load();
@@ -629,7 +613,7 @@ void LoadOptions(bool fullLoad)
         auto& c = o.userColors[static_cast<size_t>(i)];
         c = ProfileGetInt("Colors", Numbered("Choice%d", i), c);
     }
-    if (h.loadCommandSections) h.loadCommandSections();
+    CommandSettings().LoadSections();
 }
 
 // ---- Save ----------------------------------------------------------------------------------
@@ -637,9 +621,8 @@ void LoadOptions(bool fullLoad)
 void SaveConfiguration()
 {
     ProgramOptions& o = Options();
-    OptionHooks& h = Hooks();
     CSettingsBatch batch(AppSettings());
-    if (h.copyFromEnvironment) h.copyFromEnvironment(o);
+    CopyEnvironmentToOptions(o);
 
     o.paths.Save({"Startup"});
     o.paths.Save(kApertureListKeys);
@@ -650,10 +633,8 @@ void SaveConfiguration()
     o.general.SetInt("Flags", static_cast<int>(o.optionWord));
     o.general.SetInt("Line Snap Angle", static_cast<int>(o.lineSnapRadians * 180.0 / M_PI + (o.lineSnapRadians >= 0 ? 0.5 : -0.5)));
     o.general.SetInt("Max Layers", std::clamp(GetMaxLayersNextStart(), kMinMaxLayers, kMaxMaxLayers));
-    if (h.currentHotKeySchemeName) {
-        std::string name = h.currentHotKeySchemeName();
-        if (!name.empty()) o.general.SetText("HotKey Emulation", name);
-    }
+    std::string scheme = ShellCommands().HotKeySchemeName();
+    if (!scheme.empty()) o.general.SetText("HotKey Emulation", scheme);
     o.general.Save(kConfigurationGeneralKeys);
 
     std::vector<std::string> converters;
@@ -672,11 +653,9 @@ void SaveConfiguration()
 void SaveEndOfRunOptions()
 {
     ProgramOptions& o = Options();
-    OptionHooks& h = Hooks();
     CSettingsBatch batch(AppSettings());
-    if (h.saveColorBarState) h.saveColorBarState();
-    if (h.saveViewTabs) h.saveViewTabs();
-    if (h.copyFromEnvironment) h.copyFromEnvironment(o);
+    OptionsSavingEndOfRun();
+    CopyEnvironmentToOptions(o);
 
     o.view.Save();
     o.general.Save(kViewGeneralKeys);
@@ -686,7 +665,7 @@ void SaveEndOfRunOptions()
     o.redlining.Save();
     o.crossProbe.Save();
     for (int i = 0; i < 32; ++i) ProfilePutInt("Colors", Numbered("Choice%d", i), o.userColors[static_cast<size_t>(i)]);
-    if (h.saveCommandSections) h.saveCommandSections();
+    CommandSettings().SaveSections();
     o.text.Save();
     o.drc.Save();
 }

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -153,27 +152,10 @@ struct ProgramOptions {
 ProgramOptions& Options();
 void ResetOptions();
 
-// What the option store needs from the subsystems that own the values it loads and saves.
-// Each is optional; the owners install theirs at start-up.
-struct OptionHooks {
-    std::function<void()> loadColorPalette;
-    std::function<int(const std::string&)> colorIndexFromName;      // 0 when unknown
-    std::function<std::string(int)> colorNameFromIndex;
-    std::function<void()> refreshPathsPage;
-    std::function<bool(const std::string&)> selectHotKeyScheme;
-    std::function<std::string()> currentHotKeySchemeName;
-    std::function<void()> refreshNestedCommands;
-    std::function<void(const std::string&)> loadMacroFile;
-    std::function<void()> loadCommandSections;   // the per-command sections
-    std::function<void()> saveCommandSections;
-    std::function<void()> saveColorBarState;
-    std::function<void()> saveViewTabs;
-    // Copies the display, view and general values into the environment record and back.
-    std::function<void(const ProgramOptions&)> copyToEnvironment;
-    std::function<void(ProgramOptions&)> copyFromEnvironment;
-};
-void SetOptionHooks(OptionHooks hooks);
-OptionHooks& GetOptionHooks();
+// What the option store needs from the subsystems that own the values it loads and saves (the
+// colour table, the shell's hot-key schemes and nested commands, the macro library, the
+// per-command settings sections, and the listeners of the store) are the ports and listener lists
+// of app/ServicePorts.h; the environment record is filled and read back directly.
 
 // ---- Load and save -------------------------------------------------------------------------
 

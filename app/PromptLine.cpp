@@ -30,8 +30,6 @@ std::string Cut(const char* text, std::size_t max) {
   return s;
 }
 
-char g_statusBuffer[48];
-
 }  // namespace
 
 void SetPrompt(const char* command, const char* prompt) {
@@ -75,25 +73,13 @@ std::string GetStatusMessage() {
   return s.command + ": " + s.prompt;
 }
 
-const char* DrcStatusText() {
-  std::snprintf(g_statusBuffer, sizeof g_statusBuffer, "Drc %d", GetEnvironment().AnalysisResults.DrcCount);
-  return g_statusBuffer;
-}
+std::string DrcStatusText() { return "Drc " + std::to_string(GetEnvironment().AnalysisResults.DrcCount); }
 
-const char* RedrawStatusText() {
-  std::snprintf(g_statusBuffer, sizeof g_statusBuffer, "Redraw %s", GetDesignEnv().MinimizeRedraws ? "OFF" : "ON");
-  return g_statusBuffer;
-}
+std::string RedrawStatusText() { return GetDesignEnv().MinimizeRedraws ? "Redraw OFF" : "Redraw ON"; }
 
-const char* SelStatusText() {
-  std::snprintf(g_statusBuffer, sizeof g_statusBuffer, "Sel %u", GetEnvironment().SelectGroupCount);
-  return g_statusBuffer;
-}
+std::string SelStatusText() { return "Sel " + std::to_string(GetEnvironment().SelectGroupCount); }
 
-const char* UndoStatusText() {
-  std::snprintf(g_statusBuffer, sizeof g_statusBuffer, "Undo %s", GetDesignEnv().Undo ? "ON" : "OFF");
-  return g_statusBuffer;
-}
+std::string UndoStatusText() { return GetDesignEnv().Undo ? "Undo ON" : "Undo OFF"; }
 
 void ShowCursorCoords(int x, int y) {
   char bx[kCoordTextSize], by[kCoordTextSize];

@@ -21,11 +21,11 @@ std::string GetPromptLine();
 // "%s: %s" of command and prompt when either is set, else empty.
 std::string GetStatusMessage();
 
-// Status pane texts (one shared 48-character buffer; valid until the next call of any of them).
-const char* DrcStatusText();
-const char* RedrawStatusText();
-const char* SelStatusText();
-const char* UndoStatusText();
+// Status pane texts: "Drc %d", "Redraw ON|OFF", "Sel %u", "Undo ON|OFF".
+std::string DrcStatusText();
+std::string RedrawStatusText();
+std::string SelStatusText();
+std::string UndoStatusText();
 
 // " %s : %s" of the coordinate texts of x and y for the coordinate read-out, and its clearing.
 void ShowCursorCoords(int x, int y);

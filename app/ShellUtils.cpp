@@ -1,9 +1,12 @@
 #include "app/ShellUtils.h"
 
+#include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Options.h"
+#include "app/ServicePorts.h"
 #include "app/Units.h"
 #include "core/AsciiText.h"
+#include "core/Session.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -17,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,34 +33,48 @@ bool IsSeparator(char c)
     return c == '/' || c == '\\';
 }
 
-struct ShellState {
-    std::mutex mutex;
-    ShellHooks hooks;
-    std::string designPath;
+// The program instance and its command line, as the start-up kept them.
+struct tagKEPTINSTANCE {
     void* instance = nullptr;
     std::string commandLine;
-    char workingDir[PATH_MAX + 1] = {};
 };
 
-ShellState& State()
+tagKEPTINSTANCE& Kept()
 {
-    static ShellState* s = new ShellState;  // used from exit paths: never destroyed
-    return *s;
-}
-
-ShellHooks& Hooks()
-{
-    return State().hooks;
+    static CSessionValue<tagKEPTINSTANCE> kept(SessionTier::AppServices, "app.keptInstance");
+    return *kept;
 }
 
 void PushToEnvironment()
 {
-    if (auto& f = GetOptionHooks().copyToEnvironment) f(Options());
+    CopyOptionsToEnvironment(Options());
 }
 
 bool DesignLoaded()
 {
-    return Hooks().isDesignLoaded && Hooks().isDesignLoaded();
+    return GetDesignEnv().DesignLoaded != 0;
+}
+
+// The record's field behind a switch.
+int& SwitchField(EnvSwitch sw)
+{
+    tagDESIGNENV& d = GetDesignEnv();
+    switch (sw) {
+    case EnvSwitch::Arcs360: return d.InterpolatedArcs;
+    case EnvSwitch::GridSnap: return d.Grid.GridSnap;
+    case EnvSwitch::OrthoSnap: return d.Ortho.OrthoSnap;
+    case EnvSwitch::Overlay: return d.OverlayMode;
+    case EnvSwitch::Sketch: return d.SketchMode;
+    case EnvSwitch::Composites: return d.ViewComposites;
+    case EnvSwitch::Grid: return d.Grid.GridVisible;
+    case EnvSwitch::Selections: return d.Selections;
+    case EnvSwitch::SteppedAreas: return d.ViewSteps;
+    case EnvSwitch::Highlights: return d.Highlights;
+    case EnvSwitch::PartsTop: return d.ViewTopParts;
+    case EnvSwitch::PartsBottom: return d.ViewBottomParts;
+    case EnvSwitch::VirtualPanel: break;
+    }
+    return d.ViewVirtualPanels;
 }
 
 }  // namespace
@@ -190,17 +206,16 @@ int CompareText(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : 1;
 }
 
+std::string GetWorkingDir()
+{
+    return CurrentFolder();
+}
+
 const char* GetWorkingDir(char* buffer, size_t size)
 {
+    if (!buffer) return nullptr;
     std::string cwd = CurrentFolder();
     if (cwd.empty()) return nullptr;
-    if (!buffer) {
-        ShellState& s = State();
-        std::lock_guard lock(s.mutex);
-        if (cwd.size() >= sizeof s.workingDir) return nullptr;
-        std::memcpy(s.workingDir, cwd.c_str(), cwd.size() + 1);
-        return s.workingDir;
-    }
     if (size == 0 || cwd.size() >= size) return nullptr;
     std::memcpy(buffer, cwd.c_str(), cwd.size() + 1);
     return buffer;
@@ -211,38 +226,35 @@ bool SetWorkingDir(const char* path)
     return path && SetCurrentFolder(ToDiskPath(path));
 }
 
-const char* GetDesignPath()
+std::string GetDesignPath()
 {
-    ShellState& s = State();
-    std::lock_guard lock(s.mutex);
-    if (!s.hooks.designPath) return nullptr;
-    s.designPath = s.hooks.designPath();
-    return s.designPath.empty() ? nullptr : s.designPath.c_str();
+    return GetDesignEnv().DesignName;
 }
 
 // ---- Environment switches and values ------------------------------------------------------
 
-void SetShellHooks(ShellHooks hooks)
+bool GetEnvSwitch(EnvSwitch sw)
 {
-    Hooks() = std::move(hooks);
+    return SwitchField(sw) != 0;
 }
 
-ShellHooks& GetShellHooks()
+void SetEnvSwitch(EnvSwitch sw, bool on)
 {
-    return Hooks();
+    SwitchField(sw) = on ? 1 : 0;
 }
 
 void SetBackgroundColor(int paletteIndex)
 {
-    auto& toName = GetOptionHooks().colorNameFromIndex;
-    Options().display.SetText("Bg Color", toName ? toName(paletteIndex) : std::to_string(paletteIndex));
+    // A palette entry without a name is kept by its number.
+    std::string name = ColorTable().NameFromIndex(paletteIndex);
+    Options().display.SetText("Bg Color", name.empty() ? std::to_string(paletteIndex) : name);
     PushToEnvironment();
 }
 
 int GetBackgroundColor()
 {
     const std::string& name = Options().display.Text("Bg Color");
-    if (auto& toIndex = GetOptionHooks().colorIndexFromName) return toIndex(name);
+    if (auto index = ColorTable().IndexFromName(name)) return *index;
     int v = 0;
     std::from_chars(name.data(), name.data() + name.size(), v);
     return v;
@@ -251,7 +263,7 @@ int GetBackgroundColor()
 void SetChordAngle(int angle)
 {
     Options().general.SetInt("Chord Angle", angle);
-    if (Hooks().setUnsegmentChordAngle) Hooks().setUnsegmentChordAngle(angle);
+    GetDesignEnv().SegmentArcs.ChordAngle = angle;
     PushToEnvironment();
 }
 
@@ -304,8 +316,8 @@ int GetLineSnapAngle()
 
 void SetZoomLimitAndEndCap(double zoomLimit, int endCap)
 {
-    // Inches without a design.
-    int db = Hooks().userToDbUnits ? Hooks().userToDbUnits(zoomLimit) : ToDbUnits(zoomLimit, false, kUnitInch);
+    // A length in the design's units (inches for a new design).
+    int db = UserToDbUnits(zoomLimit, GetDesignEnv().ViewMetric != 0);
     Options().general.SetInt("Zoom Limit", db);
     Options().display.SetInt("End Cap", endCap);
     PushToEnvironment();
@@ -314,7 +326,7 @@ void SetZoomLimitAndEndCap(double zoomLimit, int endCap)
 void GetZoomLimitAndEndCap(double& zoomLimit, int& endCap)
 {
     int db = Options().general.Int("Zoom Limit");
-    zoomLimit = Hooks().dbToUserUnits ? Hooks().dbToUserUnits(db) : FromDbUnits(db, false, kUnitInch);
+    zoomLimit = DbToUserUnits(db, GetDesignEnv().ViewMetric != 0);
     endCap = Options().display.Int("End Cap");
 }
 
@@ -355,30 +367,27 @@ std::string GetOptionWordText()
 
 void KeepInstanceHandle(void* instance, std::string_view commandLine)
 {
-    {
-        ShellState& s = State();
-        std::lock_guard lock(s.mutex);
-        s.instance = instance;
-        s.commandLine = std::string(commandLine);
-    }
-    if (Hooks().loadIdlePrompt) Hooks().loadIdlePrompt(std::string(commandLine));
+    // The prompt line's idle text is its own (kIdlePromptText): there is nothing to load.
+    Kept().instance = instance;
+    Kept().commandLine = std::string(commandLine);
 }
 
 void* KeptInstanceHandle()
 {
-    return State().instance;
+    return Kept().instance;
 }
 
 const std::string& KeptCommandLine()
 {
-    return State().commandLine;
+    return Kept().commandLine;
 }
 
 // ---- Layer limit for the next start -------------------------------------------------------
 
 void SetMaxLayersNextStart(int count, bool note)
 {
-    int current = Hooks().layerCount ? Hooks().layerCount() : LoadMaxLayers();
+    int current = DesignTables().LayerCount();
+    if (current <= 0) current = LoadMaxLayers();
     if (count != current && note)
         UiPort().ShowMessage(MsgOk | MsgIconInformation, "Note",
                              "Max layers will not be changed until you restart Pradelix.");
@@ -388,7 +397,8 @@ void SetMaxLayersNextStart(int count, bool note)
 int GetMaxLayersNextStart()
 {
     if (Options().maxLayersNextStart) return *Options().maxLayersNextStart;
-    return Hooks().layerCount ? Hooks().layerCount() : LoadMaxLayers();
+    int current = DesignTables().LayerCount();
+    return current > 0 ? current : LoadMaxLayers();
 }
 
 // ---- Menu state readers -------------------------------------------------------------------
@@ -421,45 +431,39 @@ int MenuSwitchState(int commandId, int argument)
         if (argument == 1) sw = EnvSwitch::PartsTop;
         else if (argument == 2) sw = EnvSwitch::PartsBottom;
     }
-    ShellHooks& h = Hooks();
-    auto get = [&](EnvSwitch s) { return h.getSwitch ? h.getSwitch(s) : false; };
-    if (sw == EnvSwitch::VirtualPanel) {
-        int panels = h.panelDefinitionCount ? h.panelDefinitionCount() : 0;
-        if (panels == 0) {
-            bool wasOn = get(sw);
-            if (h.setSwitch) h.setSwitch(sw, false);
-            return wasOn ? 0 : 2;
-        }
+    if (sw == EnvSwitch::VirtualPanel && GetDesignEnv().PanelCount == 0) {
+        // No virtual panels defined: the view switch goes off.
+        bool wasOn = GetEnvSwitch(sw);
+        SetEnvSwitch(sw, false);
+        return wasOn ? 0 : 2;
     }
     if (!DesignLoaded()) return 2;
-    return get(sw) ? 1 : 0;
+    return GetEnvSwitch(sw) ? 1 : 0;
 }
 
 bool ModifiedPaneState()
 {
-    return DesignLoaded() && Hooks().designModified && Hooks().designModified();
+    return DesignLoaded() && DesignTables().HasUnsavedChanges();
 }
 
 int DesignLayerCount()
 {
-    return DesignLoaded() && Hooks().layerCount ? Hooks().layerCount() : 0;
+    return DesignLoaded() ? DesignTables().LayerCount() : 0;
 }
 
 bool HasNCLayer()
 {
-    return DesignLoaded() && Hooks().hasNCLayer && Hooks().hasNCLayer();
+    return DesignLoaded() && DesignTables().HasNcLayer();
 }
 
 bool HasMillTabs()
 {
-    return DesignLoaded() && Hooks().hasMillTabs && Hooks().hasMillTabs();
+    return DesignLoaded() && DesignTables().HasMillTabs();
 }
 
 bool ClipboardHasDesign()
 {
-    if (!Hooks().clipboardText) return false;
-    std::string text = Hooks().clipboardText();
-    return text.rfind("$Header", 0) == 0;
+    return WindowSide().ClipboardText().rfind("$Header", 0) == 0;
 }
 
 // ---- Dialog positions ---------------------------------------------------------------------

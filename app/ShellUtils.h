@@ -6,7 +6,6 @@
 
 #include "core/Exceptions.h"
 
-#include <functional>
 #include <new>
 #include <string>
 #include <string_view>
@@ -36,12 +35,13 @@ std::string FullPathOf(std::string_view path);
 int SetEnvironmentText(const char* name, const char* value, bool overwrite);
 // Byte-wise comparison by unsigned character value: -1, 0 or 1.
 int CompareText(std::string_view a, std::string_view b);
-// The current folder in the buffer (or in a process-wide buffer when none is given); null on
-// failure or when it does not fit.
+// The current folder; "" on failure.
+std::string GetWorkingDir();
+// The same in the caller's buffer; null without a buffer, on failure or when it does not fit.
 const char* GetWorkingDir(char* buffer, size_t size);
 bool SetWorkingDir(const char* path);
-// The design path of the environment, or null.
-const char* GetDesignPath();
+// The design path of the environment record; "" when the design has none.
+std::string GetDesignPath();
 
 // ---- Environment switches and values ------------------------------------------------------
 
@@ -60,28 +60,14 @@ enum class EnvSwitch {
     PartsBottom,
     VirtualPanel,
 };
+// The record's field behind a switch: interpolated arcs, grid snap, ortho snap, overlay, sketch,
+// composites, grid shown, selections, stepped areas (steps view), highlights, top and bottom
+// parts, virtual panels.
+bool GetEnvSwitch(EnvSwitch sw);
+void SetEnvSwitch(EnvSwitch sw, bool on);
 
-// What these utilities need of the environment record, the design and the user interface; the
-// owners install their parts at start-up. Each is optional: without it a reader answers as
-// for no design.
-struct ShellHooks {
-    std::function<bool()> isDesignLoaded;
-    std::function<bool(EnvSwitch)> getSwitch;
-    std::function<void(EnvSwitch, bool)> setSwitch;
-    std::function<int()> panelDefinitionCount;
-    std::function<std::string()> designPath;
-    std::function<int()> layerCount;            // layers of the current design (limit in force)
-    std::function<bool()> designModified;       // layers or aperture list changed
-    std::function<bool()> hasNCLayer;
-    std::function<bool()> hasMillTabs;
-    std::function<std::string()> clipboardText;
-    std::function<int(double)> userToDbUnits;   // a length in the design's units
-    std::function<double(int)> dbToUserUnits;
-    std::function<void(int)> setUnsegmentChordAngle;
-    std::function<void(const std::string&)> loadIdlePrompt;  // the prompt line's idle text
-};
-void SetShellHooks(ShellHooks hooks);
-ShellHooks& GetShellHooks();
+// The switches are fields of the environment record; what the readers need of the design's tables
+// and of the window side comes through the ports of app/ServicePorts.h.
 
 void SetBackgroundColor(int paletteIndex);
 int GetBackgroundColor();

@@ -62,32 +62,8 @@ void TrimAll(char* text) {
   *end = '\0';
 }
 
-template <std::size_t N, std::size_t Size>
-struct TextRing {
-  std::array<std::array<char, Size>, N> buffers{};
-  std::size_t turn = 0;
-  char* Next() {
-    char* b = buffers[turn].data();
-    turn = (turn + 1) % N;
-    return b;
-  }
-};
-
 // A real of any size printed with fixed decimals fits in 330 characters.
 constexpr std::size_t kRealTextSize = 352;
-
-TextRing<10, kCoordTextSize>& CoordRing() {
-  static TextRing<10, kCoordTextSize> ring;
-  return ring;
-}
-TextRing<10, kRealTextSize>& DbLengthRing() {
-  static TextRing<10, kRealTextSize> ring;
-  return ring;
-}
-TextRing<10, kRealTextSize>& RealRing() {
-  static TextRing<10, kRealTextSize> ring;
-  return ring;
-}
 
 void FormatLengthInto(int value, int decimals, bool metric, char* out, std::size_t size) {
   const tagDESIGNENV& env = GetDesignEnv();
@@ -158,14 +134,14 @@ double FromDbUnits(double value, bool metric, int code) {
 
 double DbToUserUnits(double value, bool metric) { return FromDbUnits(value, metric, GetDesignEnv().Units); }
 
-const char* FormatCoord(int value) {
-  char* b = CoordRing().Next();
-  FormatLengthInto(value, kDesignDecimals, GetDesignEnv().ViewMetric != 0, b, kCoordTextSize);
+std::string FormatCoord(int value) {
+  char b[kCoordTextSize];
+  FormatLengthInto(value, kDesignDecimals, GetDesignEnv().ViewMetric != 0, b, sizeof b);
   return b;
 }
 
 const char* FormatCoord(int value, char* buffer, std::size_t size) {
-  if (!buffer || size == 0) return FormatCoord(value);
+  if (!buffer || size == 0) return nullptr;
   FormatLengthInto(value, kDesignDecimals, GetDesignEnv().ViewMetric != 0, buffer, size);
   return buffer;
 }
@@ -183,28 +159,27 @@ const char* FormatLength(int value, int decimals, bool metric, char* buffer, std
 }
 
 const char* FormatDbLength(double value, char* buffer, std::size_t size) {
+  if (!buffer || size == 0) return nullptr;
   const tagDESIGNENV& env = GetDesignEnv();
-  char* out = buffer;
-  std::size_t outSize = size;
-  if (!out || outSize == 0) {
-    out = DbLengthRing().Next();
-    outSize = kRealTextSize;
-  }
   double factor = CurrentUnitFactor();
   double user = factor > 0 ? value / factor : 0.0;
   if (!env.ViewMetric) user /= 25.4;
   char text[kRealTextSize];
   std::snprintf(text, sizeof text, "%-.*f", ClampDecimals(env.Precision), user);
   if (env.NoTrailZeros) TrimKeepOneDigit(text);
-  CopyOut(text, out, outSize);
-  return out;
+  CopyOut(text, buffer, size);
+  return buffer;
 }
 
-const char* FormatDbLength(double value) { return FormatDbLength(value, nullptr, 0); }
+std::string FormatDbLength(double value) {
+  char b[kRealTextSize];
+  FormatDbLength(value, b, sizeof b);
+  return b;
+}
 
-const char* FormatReal(double value) {
-  char* b = RealRing().Next();
-  std::snprintf(b, kRealTextSize, "%.9f", value);
+std::string FormatReal(double value) {
+  char b[kRealTextSize];
+  std::snprintf(b, sizeof b, "%.9f", value);
   TrimAll(b);
   return b;
 }

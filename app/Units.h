@@ -44,24 +44,23 @@ double FromDbUnits(double value, bool metric, int code);
 // The same with the design's unit code.
 double DbToUserUnits(double value, bool metric);
 
-// Number text. Texts from a ring stay valid until ten more texts were taken from the same ring.
+// Number text, as a string or in the caller's buffer (cut to fit; null without a buffer).
 constexpr std::size_t kCoordTextSize = 40;
 constexpr int kDesignDecimals = -2;  // "use the design's precision"
 
-// FormatLength with the design's decimals and metric flag into the next buffer of the coordinate ring.
-const char* FormatCoord(int value);
-// The same into the caller's buffer (cut to fit).
+// FormatLength with the design's decimals and metric flag.
+std::string FormatCoord(int value);
 const char* FormatCoord(int value, char* buffer, std::size_t size);
 // The value (database units) in the design's unit code, "%-.<decimals>f"; decimals -2 is the
 // design's precision; with the design's no-trailing-zeros switch the fraction loses its trailing
 // zeros but keeps one digit.
 std::string FormatLength(int value, int decimals, bool metric);
 const char* FormatLength(int value, int decimals, bool metric, char* buffer, std::size_t size);
-// A real length in database units in the design's units and decimals (second ring when no buffer).
-const char* FormatDbLength(double value);
+// A real length in database units in the design's units and decimals.
+std::string FormatDbLength(double value);
 const char* FormatDbLength(double value, char* buffer, std::size_t size);
-// "%.9f" without trailing zeros and without a bare last point (third ring).
-const char* FormatReal(double value);
+// "%.9f" without trailing zeros and without a bare last point.
+std::string FormatReal(double value);
 // Area given in square inches, printed in the design's units squared with "%-<width>.<decimals>f".
 std::string FormatArea(double squareInches, int width);
 

@@ -164,8 +164,8 @@ int ResolveArcCentre(int startX, int startY, const tagARCSTATE& state, tagARCRES
   return sweep;
 }
 
-const TRct<int>& PointsBounds(int count, const TPt<int>* points) {
-  static TRct<int> bounds;
+TRct<int> PointsBounds(int count, const TPt<int>* points) {
+  TRct<int> bounds;
   bounds.Set(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
   if (!points) return bounds;
   for (int i = 0; i < count; ++i) {

@@ -61,7 +61,8 @@ int ResolveArcCentre(int startX, int startY, const tagARCSTATE& state, tagARCRES
 int SweepAngle(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool clockwise);
 
 // Rectangles, lines and points.
-const TRct<int>& PointsBounds(int count, const TPt<int>* points);
+// Normalised bounds of the points; for none x1 = y1 = INT_MAX and x2 = y2 = INT_MIN.
+TRct<int> PointsBounds(int count, const TPt<int>* points);
 bool IntersectRects(const TRct<int>& a, const TRct<int>& b, TRct<int>& out);
 bool IntersectLines(const TPt<int>& a1, const TPt<int>& a2, const TPt<int>& b1, const TPt<int>& b2, TPt<int>& out);
 void NormalizeRect(TRct<int>& r);

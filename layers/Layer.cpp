@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/Env.h"
+#include "app/ServicePorts.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "layers/LayerServices.h"
@@ -26,8 +27,7 @@ std::string Bounded(const char* text)
 
 int ColourByName(const char* name)
 {
-    auto& hook = GetEnvironment().Hooks.ColorIndexFromName;
-    return hook ? hook(name) : 0;
+    return ColorIndexFromName(name ? name : "");
 }
 
 // Base name of a path without folder and extension (either slash separates folders).
@@ -474,8 +474,8 @@ int CLayer::SetVisible(int value, bool redraw)
 {
     int old = Visibility;
     Visibility = value;
-    if (redraw && old != value && !IsTemporary() && GetEnvironment().Hooks.UpdateColorBar)
-        GetEnvironment().Hooks.UpdateColorBar(false);
+    if (redraw && old != value && !IsTemporary())
+        ColorBarChanged(false);
     return old;
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "AppFixture.h"
+#include "FakePorts.h"
 #include "app/AbortCheck.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
@@ -14,6 +15,7 @@ class AbortTest : public AppTest {
  protected:
   void TearDown() override {
     EndAbortCheck(true);
+    SetAbortThreadStarter(nullptr);  // wiring: a session reset keeps it
     AppTest::TearDown();
   }
   // Escape pressed and seen by a poll.
@@ -38,10 +40,11 @@ TEST_F(AbortTest, PollRateFromTheSettingsAtLeast100) {
 
 TEST_F(AbortTest, ThePollingThreadSeesTheKey) {
   std::atomic<int> polls{0};
-  SetEscapeKeySource([&] {
+  apptest::FakeUserInput input;
+  input.escape = [&] {
     ++polls;
     return true;
-  });
+  };
   AppSettings().PutInt("General", "AbortCheckRate", 100);
   BeginAbortCheck(true);
   for (int i = 0; i < 500 && polls.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -126,11 +129,25 @@ TEST_F(AbortTest, PressBeforeTheOperationDoesNotCount) {
 }
 
 TEST_F(AbortTest, FocusElsewhereDiscardsThePress) {
-  SetFocusInMainWindowTest([] { return false; });
+  apptest::FakeUserInput input;
+  input.escape = [] { return true; };
+  input.focused = false;
   BeginAbortCheck(true);
-  Escape();
+  AbortPollOnce();
   EXPECT_FALSE(CheckAbort(true));
   EXPECT_EQ(Questions(), 0u);
+  // The user input is wiring: a session reset leaves it in place.
+  EndAbortCheck(true);
+  ResetSession();
+  BeginAbortCheck(true);
+  AbortPollOnce();
+  EXPECT_FALSE(CheckAbort(true));
+  EXPECT_EQ(Questions(), 0u);
+  input.focused = true;
+  AbortPollOnce();
+  HeadlessUiPort().PushAnswer(IdYes);
+  EXPECT_TRUE(CheckAbort(false));
+  EXPECT_EQ(Questions(), 1u);
 }
 
 TEST_F(AbortTest, MacroRunGetsTheMacroError) {
@@ -148,18 +165,17 @@ TEST_F(AbortTest, MacroRunGetsTheMacroError) {
 }
 
 TEST_F(AbortTest, TickRunsTheMessagePumpOnlyWhenAbortable) {
-  int pumped = 0;
-  SetAbortMessagePump([&] { ++pumped; });
+  apptest::FakeUserInput input;
   BeginAbortCheck(true);
   AbortPollOnce();
   EXPECT_FALSE(CheckAbort(true));
-  EXPECT_EQ(pumped, 1);
+  EXPECT_EQ(input.pumps, 1);
   EXPECT_FALSE(CheckAbort(true));  // tick cleared
-  EXPECT_EQ(pumped, 1);
+  EXPECT_EQ(input.pumps, 1);
   BeginAbortCheck(false);
   AbortPollOnce();
   CheckAbort(true);
-  EXPECT_EQ(pumped, 1);
+  EXPECT_EQ(input.pumps, 1);
 }
 
 TEST_F(AbortTest, ThreadStartFailureIsReportedAndCounted) {
@@ -171,6 +187,11 @@ TEST_F(AbortTest, ThreadStartFailureIsReportedAndCounted) {
   EXPECT_FALSE(CheckAbort(true));
   EndAbortCheck();
   EXPECT_EQ(GetEnvironment().AbortState().Level, 0);
+  ResetSession();  // the starter stays: the next start fails the same way
+  before = GetLogAssumeCount();
+  BeginAbortCheck(true);
+  EXPECT_EQ(GetLogAssumeCount(), before + 1);
+  EXPECT_EQ(AbortThreadsStarted(), 0);
 }
 
 TEST_F(AbortTest, MarkAbortedAndCheckNow) {
@@ -207,9 +228,11 @@ TEST_F(AbortTest, CancelMessages) {
 
 namespace {
 
-// A queue of messages, all of them for the drawing window.
-class CTestQueue : public IInputQueue {
+// A queue of messages, all of them for the drawing window; its pump drops what is not a cancel.
+class CTestQueue : public IUserInput {
  public:
+  CTestQueue() { SetUserInput(this); }
+  ~CTestQueue() override { SetUserInput(nullptr); }
   std::deque<tagINPUTMSG> messages;
   int pumped = 0;
   void PumpOnce() override {
@@ -224,6 +247,8 @@ class CTestQueue : public IInputQueue {
   }
   bool PeekDrawingWindowKey(tagINPUTMSG& m) override { return PeekNext(m); }
   void RemoveDrawingWindowKey() override { messages.pop_front(); }
+  bool EscapeDown() override { return false; }
+  bool FocusInMainWindow() override { return true; }
 };
 
 class UserBreakTest : public AppTest {};
@@ -237,19 +262,16 @@ TEST_F(UserBreakTest, WithoutAWindowCtrlCCountsAsEscape) {
 
 TEST_F(UserBreakTest, PendingCancelAfterThePump) {
   CTestQueue q;
-  SetInputQueue(&q);
   q.messages = {{0x200, 0, 0}, {kMsgKeyDown, 27, 0}, {kMsgKeyDown, 65, 0}};
   EXPECT_TRUE(IsAbortKeyPending());
   EXPECT_EQ(q.pumped, 1);
   EXPECT_EQ(q.messages.size(), 2u);  // the cancel stays queued
   q.messages = {{kMsgKeyDown, 65, 0}};
   EXPECT_FALSE(IsAbortKeyPending());
-  SetInputQueue(nullptr);
 }
 
 TEST_F(UserBreakTest, DrawingWindowKeys) {
   CTestQueue q;
-  SetInputQueue(&q);
   q.messages = {{kMsgKeyDown, 'A', 0}, {0x102, 'a', 0}, {kMsgKeyDown, 33, 0}, {kMsgKeyDown, 27, 0}};
   EXPECT_TRUE(CheckUserBreak(true, true));  // Page Up is a view key: stays queued
   ASSERT_EQ(q.messages.size(), 2u);
@@ -262,7 +284,6 @@ TEST_F(UserBreakTest, DrawingWindowKeys) {
   SetUserBreakDisabled(true);
   q.messages = {{kMsgKeyDown, 27, 0}};
   EXPECT_FALSE(CheckUserBreak(true, true));
-  SetInputQueue(nullptr);
 }
 
 }  // namespace

@@ -70,8 +70,7 @@ TEST_F(EnvOptionsTest, SavingTakesTheDesignsValuesBack) {
   EXPECT_EQ(env.Flags, 0x10000u);
 }
 
-TEST_F(EnvOptionsTest, HooksMakeTheLoadFillTheEnvironment) {
-  InstallEnvironmentOptionHooks();
+TEST_F(EnvOptionsTest, TheLoadFillsTheEnvironment) {
   AppSettings().PutInt("General", "Precision", 5);
   AppSettings().PutInt("Display", "Grid xSize", 25400);
   LoadOptions(false);
@@ -136,11 +135,8 @@ class EmptySettingsTest : public AppTest {
     ::unsetenv("VARNO_SITE");
     SetApplicationFolder(Folder() + "/app");
     SetApplicationDataFolder(Folder() + "/data");
-    SetOptionHooks({});
-    InstallEnvironmentOptionHooks();
   }
   void TearDown() override {
-    SetOptionHooks({});
     SetApplicationFolder({});
     SetApplicationDataFolder({});
     for (const char* name : {"VARNO_SITE", "BXPATH"}) {

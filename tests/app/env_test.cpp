@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "AppFixture.h"
+#include "FakePorts.h"
 #include "app/Env.h"
 #include "app/Units.h"
 #include "platform/Clock.h"
@@ -192,11 +193,17 @@ TEST_F(EnvTest, PickBoxSizeClamps) {
   CEnvironment& env = GetEnvironment();
   env.AdjustPickBoxSize(-100);
   EXPECT_EQ(env.PickBoxSize, 0);
-  env.Hooks.DesktopWidth = [] { return 1920; };
+  apptest::FakeWindowSide window;
+  window.desktopWidth = 1920;
   env.AdjustPickBoxSize(1919);
   EXPECT_EQ(env.PickBoxSize, 1919);
   env.AdjustPickBoxSize(1);
   EXPECT_EQ(env.PickBoxSize, 0);
+  // The cross-hair goes before each change (it is drawn with the pick box's size).
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"crosshair", "crosshair"}));
+  env.ShowPickBox(true);
+  EXPECT_TRUE(env.PickBoxShown);
+  EXPECT_EQ(window.calls.size(), 3u);
 }
 
 TEST_F(EnvTest, CopiesOwnTheirTexts) {
@@ -237,11 +244,13 @@ TEST_F(EnvTest, SettersKeepTheOldValueForUndefinedTargets) {
   env.NewDesign();
   EXPECT_EQ(env.SetActiveLayer(3, false), 0);
   EXPECT_EQ(env.Design().ActiveLayer, 0);
-  env.Hooks.IsValidLayer = [](int l) { return l >= 0 && l < 10; };
-  env.Hooks.IsNcLayer = [](int l) { return l == 4; };
-  env.Hooks.LayerTools = [](int) { return std::vector<int>{2, 5, 9}; };
+  apptest::FakeDesignTables tables;
+  tables.layers = 10;
+  tables.ncLayers = {4};
+  tables.tools = {2, 5, 9};
   EXPECT_EQ(env.SetActiveLayer(3, false), 0);
   EXPECT_EQ(env.Design().ActiveLayer, 3);
+  EXPECT_EQ(tables.shown, std::vector<int>{3});
   env.Design().CurrentTool = 6;
   env.SetActiveLayer(4, false);
   EXPECT_EQ(env.Design().CurrentTool, 9);
@@ -254,10 +263,15 @@ TEST_F(EnvTest, SettersKeepTheOldValueForUndefinedTargets) {
   EXPECT_EQ(env.SetCurrentTool(5, false), 5);
   EXPECT_EQ(env.SetCurrentDcode(20, false), 10);
   EXPECT_EQ(env.Design().CurrentDcode, 10);
-  env.Hooks.IsDefinedDcode = [](int d) { return d == 20; };
+  tables.dcodes = {20};
   EXPECT_EQ(env.SetCurrentDcode(20, false), 10);
   EXPECT_EQ(env.Design().CurrentDcode, 20);
   EXPECT_EQ(env.SetCurrentStencilStep(4, false), -1);
+  tables.steps = {4};
+  EXPECT_EQ(env.SetCurrentStencilStep(4, false), 4);
+  EXPECT_EQ(env.SetCurrentMillTab(77, false), 0);
+  tables.millTabs = {77};
+  EXPECT_EQ(env.SetCurrentMillTab(77, false), 77);
   EXPECT_FALSE(env.SetNcDialect(6));
   EXPECT_TRUE(env.SetNcDialect(4));
   EXPECT_TRUE(env.IsSiebMeyerDialect());
@@ -267,8 +281,13 @@ TEST_F(EnvTest, SettersKeepTheOldValueForUndefinedTargets) {
 TEST_F(EnvTest, CommandNamesAndPartColours) {
   CEnvironment& env = GetEnvironment();
   EXPECT_EQ(env.GetCommandName(9999), "<NotAssigned>");
-  env.Hooks.CommandName = [](int c) -> const char* { return c == 1880 ? "FileOpen" : nullptr; };
+  EXPECT_FALSE(env.IsInteractiveCommandRunning());
+  apptest::FakeShellCommands shell;
+  shell.commands[1880] = "FileOpen";
   EXPECT_EQ(env.GetCommandName(1880), "FileOpen");
+  EXPECT_EQ(env.GetCommandName(9999), "<NotAssigned>");
+  shell.active = true;
+  EXPECT_TRUE(env.IsInteractiveCommandRunning());
   tagDESIGNENV& d = env.Design();
   d.PartColors[0] = {kPartColorByKind, 0, 11, 12, 13};
   d.PartColors[1] = {kPartColorByDevice, 0, 0, 0, 0};
@@ -281,12 +300,52 @@ TEST_F(EnvTest, CommandNamesAndPartColours) {
 }
 
 TEST_F(EnvTest, SessionResetGivesAFreshRecordAndKeepsTheWiring) {
+  apptest::FakeDesignTables tables;
+  tables.layers = 10;
+  apptest::CountingListener listener;
   GetDesignEnv().CurrentDcode = 99;
-  GetEnvironment().Hooks.DesktopWidth = [] { return 5; };
   ResetSession();
   EXPECT_EQ(GetDesignEnv().CurrentDcode, 0);
-  ASSERT_TRUE(static_cast<bool>(GetEnvironment().Hooks.DesktopWidth));
   EXPECT_EQ(GetEnvironment().PickBoxSize, 10);
+  // The new record still reaches the design's tables and the listeners.
+  EXPECT_EQ(GetEnvironment().SetActiveLayer(5, true), 0);
+  EXPECT_EQ(GetDesignEnv().ActiveLayer, 5);
+  EXPECT_EQ(listener.events, (std::vector<std::string>{"colorbar", "layerbar"}));
+}
+
+TEST_F(EnvTest, ChangesOfTheCurrentItemsTellTheBarsWhenAskedTo) {
+  CEnvironment& env = GetEnvironment();
+  apptest::FakeDesignTables tables;
+  tables.layers = 4;
+  tables.dcodes = {11};
+  tables.tools = {3};
+  apptest::CountingListener first, second;
+  env.SetActiveLayer(1, false);
+  env.SetCurrentDcode(11, false);
+  EXPECT_TRUE(first.events.empty());
+  env.SetActiveLayer(2, true);
+  env.SetCurrentDcode(11, true);
+  env.SetCurrentTool(3, true);
+  env.SetCurrentDcode(12, true);  // undefined: nothing changes, nobody is told
+  const std::vector<std::string> want{"colorbar", "layerbar", "layerbar", "layerbar"};
+  EXPECT_EQ(first.events, want);
+  EXPECT_EQ(second.events, want);
+}
+
+TEST_F(EnvTest, NewDesignAsksTheOwnersOfItsParts) {
+  apptest::FakeCommandSettings settings;
+  apptest::FakeColorTable colors;
+  colors.names["navy"] = 17;
+  apptest::CountingListener listener;
+  CEnvironment& env = GetEnvironment();
+  env.BgColorSetting = "navy";
+  env.NewDesign();
+  EXPECT_EQ(settings.calls, (std::vector<std::string>{"formats", "commands"}));
+  EXPECT_EQ(env.Design().BkColor, 17);
+  EXPECT_EQ(listener.Count("newdesign"), 1);
+  env.BgColorSetting = "no such colour";
+  env.NewDesign();
+  EXPECT_EQ(env.Design().BkColor, 0);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/LogList.h"
+#include "FakePorts.h"
 #include "app/Options.h"
 
 #include "core/Log.h"
@@ -49,7 +50,6 @@ protected:
     {
         DetachLogView();
         ResetLogList();
-        SetLogAlertHandler(nullptr);
         SetClock(nullptr);
         SetLogSink({});
         ResetSession();
@@ -200,12 +200,11 @@ TEST_F(LogListTest, LongTextIsCutInTheControlOnly)
 
 TEST_F(LogListTest, TimedLinesAndAlerts)
 {
-    std::vector<LOGENTRYTYPE> alerts;
-    SetLogAlertHandler([&](LOGENTRYTYPE t) { alerts.push_back(t); });
+    apptest::FakeWindowSide window;
     AddTimedLogLine("Compare done", LOG_INFORMATION);
     EXPECT_EQ(LogEntries().back().text, "Compare done - (14:07:09)");
     AddLogLine("q", LOG_QUESTION);
-    EXPECT_EQ(alerts, (std::vector<LOGENTRYTYPE>{LOG_INFORMATION, LOG_QUESTION}));
+    EXPECT_EQ(window.alerts, (std::vector<LOGENTRYTYPE>{LOG_INFORMATION, LOG_QUESTION}));
 }
 
 TEST_F(LogListTest, CoreReportsLandInTheList)

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "AppFixture.h"
+#include "FakePorts.h"
 #include "app/Messages.h"
 #include "platform/Paths.h"
 
@@ -10,6 +11,12 @@ namespace {
 
 class MessagesTest : public AppTest {
  protected:
+  // The fatal-exit handler and the viewer starter are wiring: a session reset keeps them.
+  void TearDown() override {
+    SetFatalExitHandler(nullptr);
+    SetViewerStarter(nullptr);
+    AppTest::TearDown();
+  }
   std::string Write(const std::string& name, const std::string& content) {
     std::string path = Folder() + "/" + name;
     std::ofstream(path, std::ios::binary) << content;
@@ -47,22 +54,18 @@ TEST_F(MessagesTest, ShowMessageReturnsTheAnswer) {
 }
 
 TEST_F(MessagesTest, BoxClearsTheViewFirst) {
-  std::string order;
-  tagMESSAGEBOXHOOKS h;
-  h.CloseSplash = [&] { order += "s"; };
-  h.DrawingWindowExists = [] { return true; };
-  h.EraseCrossHair = [&] { order += "c"; };
-  h.EraseRubberBands = [&] { order += "r"; };
-  h.StopBusyLight = [&] { order += "b"; };
-  h.RestoreBusy = [&] { order += "B"; };
-  SetMessageBoxHooks(h);
+  apptest::FakeWindowSide window;
+  window.drawingWindow = true;
   ShowMessage(64, "Note", "done");
-  EXPECT_EQ(order, "scrbB");
-  h.DrawingWindowExists = [] { return false; };
-  SetMessageBoxHooks(h);
-  order.clear();
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"splash", "crosshair", "rubber", "stop", "restore"}));
+  window.drawingWindow = false;
+  window.calls.clear();
   ShowMessage(64, "Note", "done");
-  EXPECT_EQ(order, "sbB");
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"splash", "stop", "restore"}));
+  ResetSession();  // the window side is wiring: it stays installed
+  window.calls.clear();
+  ShowMessage(64, "Note", "done");
+  EXPECT_EQ(window.calls.size(), 3u);
 
   // A box with its own buttons and a check box takes the same way and hands both back.
   MessageRequest r;
@@ -72,9 +75,9 @@ TEST_F(MessagesTest, BoxClearsTheViewFirst) {
   r.customButtons = {"First", "Second", "Cancel"};
   r.showCheckBox = true;
   HeadlessUiPort().PushAnswer(7, true);
-  order.clear();
+  window.calls.clear();
   MessageReply reply = ShowMessage(r);
-  EXPECT_EQ(order, "sbB");
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"splash", "stop", "restore"}));
   EXPECT_EQ(reply.answer, 7);
   EXPECT_TRUE(reply.checkState);
 }
@@ -271,10 +274,12 @@ TEST_F(MessagesTest, HexTexts) {
 
 TEST_F(MessagesTest, MacroAndCommandNamesOnceEach) {
   EXPECT_TRUE(GetMacroAndCommandNames(true, nullptr).empty());
-  SetNameSources({[](const char* file) {
-                    return file ? std::vector<std::string>{"Setup"} : std::vector<std::string>{"Setup", "Clean"};
-                  },
-                  [] { return std::vector<std::string>{"FileOpen", "setup", "ViewAll"}; }});
+  apptest::FakeMacroLibrary macros;
+  macros.names = [](const char* file) {
+    return file ? std::vector<std::string>{"Setup"} : std::vector<std::string>{"Setup", "Clean"};
+  };
+  apptest::FakeShellCommands shell;
+  shell.commands = {{1, "FileOpen"}, {2, "setup"}, {3, "ViewAll"}};
   EXPECT_EQ(GetMacroAndCommandNames(true, nullptr),
             (std::vector<std::string>{"Setup", "Clean", "FileOpen", "ViewAll"}));
   EXPECT_EQ(GetMacroAndCommandNames(false, "a.mac"), (std::vector<std::string>{"Setup"}));

@@ -1,5 +1,7 @@
 #include "app/LogList.h"
 #include "app/Options.h"
+#include "app/Env.h"
+#include "FakePorts.h"
 
 #include "core/Session.h"
 #include "platform/Settings.h"
@@ -22,11 +24,9 @@ protected:
     {
         SetSettingsPath(dir + "/cfg/Pradelix 16.9.ini");
         ResetSession();
-        SetOptionHooks({});
     }
     void TearDown() override
     {
-        SetOptionHooks({});
         ResetSession();
         SetSettingsPath({});
     }
@@ -94,15 +94,12 @@ TEST_F(OptionsTest, SiteFolder)
     std::ofstream(dir + "/site/Pradelix/macros/a.mac") << "x";
     std::ofstream(dir + "/site/Pradelix/macros/readme.txt") << "x";
     std::ofstream(dir + "/site/Pradelix/site.ini") << "[Analysis]\r\nPad Checks Exclude Vias=true\r\n";
-    std::vector<std::string> loaded;
-    OptionHooks hooks;
-    hooks.loadMacroFile = [&](const std::string& p) { loaded.push_back(p); };
-    SetOptionHooks(hooks);
+    apptest::FakeMacroLibrary macros;
     ResetLogList();
     LoadOptions(true);
     EXPECT_EQ(Options().folders.site, dir + "/site/Pradelix");
     EXPECT_TRUE(Options().padChecksExcludeVias);
-    EXPECT_EQ(loaded, std::vector<std::string>{dir + "/site/Pradelix/macros/a.mac"});
+    EXPECT_EQ(macros.loaded, std::vector<std::string>{dir + "/site/Pradelix/macros/a.mac"});
     EXPECT_EQ(PendingTexts(),
               std::vector<std::string>{"Auto loaded macro file \"" + dir + "/site/Pradelix/macros/a.mac\"."});
     EXPECT_STREQ(std::getenv("BXPATH"), Options().folders.application.c_str());
@@ -173,12 +170,13 @@ TEST_F(OptionsTest, SavingAShorterListDeletesTheRest)
 TEST_F(OptionsTest, ConfigurationAndEndOfRunSets)
 {
     LoadOptions(true);
-    ProgramOptions& o = Options();
-    o.general.SetInt("Precision", 5);
-    o.general.SetInt("Grid Snap", 1);
-    o.view.SetInt("Sketch", 1);
-    o.maxLayersNextStart = 20;
-    o.optionWord = 0x40000;
+    // While the program runs the environment record holds these values: the saves take them back.
+    tagDESIGNENV& d = GetDesignEnv();
+    d.Precision = 5;
+    d.Grid.GridSnap = 1;
+    d.SketchMode = 1;
+    GetEnvironment().Flags = 0x40000;
+    Options().maxLayersNextStart = 20;
     SaveConfiguration();
     EXPECT_EQ(ProfileGetInt("General", "Precision", 0), 5);
     EXPECT_EQ(ProfileGetInt("General", "Max Layers", 0), 32);
@@ -247,23 +245,70 @@ TEST_F(OptionsTest, MacroFileChoices)
     EXPECT_EQ(status, 2);
 }
 
-TEST_F(OptionsTest, HooksSeeTheLoad)
-{
+// The owners of the values the store loads and saves, all writing into one record of calls.
+struct LoadRecorder final : IColorTable, IShellCommands, IMacroLibrary, ICommandSettings, IOptionStoreListener {
+    LoadRecorder()
+    {
+        SetColorTable(this);
+        SetShellCommands(this);
+        SetMacroLibrary(this);
+        SetCommandSettings(this);
+        AddOptionStoreListener(this);
+    }
+    ~LoadRecorder() override
+    {
+        SetColorTable(nullptr);
+        SetShellCommands(nullptr);
+        SetMacroLibrary(nullptr);
+        SetCommandSettings(nullptr);
+        RemoveOptionStoreListener(this);
+    }
     std::vector<std::string> calls;
-    OptionHooks h;
-    h.loadColorPalette = [&] { calls.push_back("palette"); };
-    h.selectHotKeyScheme = [&](const std::string& n) {
-        calls.push_back("scheme " + n);
+
+    void LoadPalette() override { calls.push_back("palette"); }
+    std::optional<int> IndexFromName(const std::string&) const override { return std::nullopt; }
+    std::string NameFromIndex(int) const override { return {}; }
+    std::string CommandName(int) const override { return {}; }
+    std::vector<std::string> CommandNames() const override { return {}; }
+    bool IsCommandActive() const override { return false; }
+    bool SelectHotKeyScheme(const std::string& name) override
+    {
+        calls.push_back("scheme " + name);
         return true;
-    };
-    h.copyToEnvironment = [&](const ProgramOptions&) { calls.push_back("environment"); };
-    h.loadCommandSections = [&] { calls.push_back("commands"); };
-    SetOptionHooks(h);
+    }
+    std::string HotKeySchemeName() const override { return "Emacs"; }
+    void RefreshNestedCommands() override { calls.push_back("nested"); }
+    void LoadMacroFile(const std::string& path) override { calls.push_back("macro " + path); }
+    std::vector<std::string> MacroNames(const char*) const override { return {}; }
+    void LoadSections() override { calls.push_back("load sections"); }
+    void SaveSections() override { calls.push_back("save sections"); }
+    void ReloadFormats(tagDESIGNENV&) override {}
+    void ReloadCommandSettings(tagDESIGNENV&) override {}
+    void FoldersLoaded() override { calls.push_back("folders"); }
+    void SavingEndOfRun() override { calls.push_back("end of run"); }
+};
+
+TEST_F(OptionsTest, TheOwnersSeeTheLoadAndTheSaves)
+{
+    LoadRecorder owners;
+    ProfilePutInt("General", "Precision", 3);
+    ProfilePutString("Macro Files", "File 0", "/jobs/start.mac");
     LoadOptions(false);
-    EXPECT_EQ(calls, (std::vector<std::string>{"scheme Pradelix", "environment", "commands"}));
-    calls.clear();
+    EXPECT_EQ(owners.calls, (std::vector<std::string>{"folders", "scheme Pradelix", "nested", "load sections"}));
+    EXPECT_EQ(GetDesignEnv().Precision, 3);  // the environment record took the loaded values
+    owners.calls.clear();
     LoadOptions(true);
-    EXPECT_EQ(calls.front(), "palette");
+    EXPECT_EQ(owners.calls, (std::vector<std::string>{"palette", "folders", "scheme Pradelix", "nested",
+                                                      "macro /jobs/start.mac", "load sections"}));
+
+    owners.calls.clear();
+    GetDesignEnv().Precision = 4;
+    SaveConfiguration();
+    EXPECT_TRUE(owners.calls.empty());
+    EXPECT_EQ(ProfileGetString("General", "HotKey Emulation"), "Emacs");
+    EXPECT_EQ(ProfileGetInt("General", "Precision", 0), 4);  // taken back from the record
+    SaveEndOfRunOptions();
+    EXPECT_EQ(owners.calls, (std::vector<std::string>{"end of run", "save sections"}));
 }
 
 }  // namespace

@@ -46,15 +46,15 @@ TEST_F(PromptLineTest, LongTextsAreCut) {
 
 TEST_F(PromptLineTest, StatusPaneTexts) {
   GetEnvironment().AnalysisResults.DrcCount = 12;
-  EXPECT_STREQ(DrcStatusText(), "Drc 12");
-  EXPECT_STREQ(RedrawStatusText(), "Redraw ON");
+  EXPECT_EQ(DrcStatusText(), "Drc 12");
+  EXPECT_EQ(RedrawStatusText(), "Redraw ON");
   GetDesignEnv().MinimizeRedraws = 1;
-  EXPECT_STREQ(RedrawStatusText(), "Redraw OFF");
+  EXPECT_EQ(RedrawStatusText(), "Redraw OFF");
   GetEnvironment().SelectGroupCount = 3;
-  EXPECT_STREQ(SelStatusText(), "Sel 3");
-  EXPECT_STREQ(UndoStatusText(), "Undo OFF");
+  EXPECT_EQ(SelStatusText(), "Sel 3");
+  EXPECT_EQ(UndoStatusText(), "Undo OFF");
   GetDesignEnv().Undo = 1;
-  EXPECT_STREQ(UndoStatusText(), "Undo ON");
+  EXPECT_EQ(UndoStatusText(), "Undo ON");
 }
 
 TEST_F(PromptLineTest, CursorReadOut) {

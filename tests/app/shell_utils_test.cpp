@@ -1,6 +1,9 @@
 #include "app/LogList.h"
 #include "app/Options.h"
 #include "app/ShellUtils.h"
+#include "app/Env.h"
+#include "app/Units.h"
+#include "FakePorts.h"
 
 #include "core/Session.h"
 #include "platform/Settings.h"
@@ -25,12 +28,9 @@ protected:
     {
         SetSettingsPath(dir + "/Pradelix 16.9.ini");
         ResetSession();
-        SetShellHooks({});
-        SetOptionHooks({});
     }
     void TearDown() override
     {
-        SetShellHooks({});
         ResetSession();
         SetSettingsPath({});
     }
@@ -115,7 +115,10 @@ TEST_F(ShellUtilsTest, SamePathAndFullPath)
     EXPECT_EQ(FullPathOf("Job\\"), dir + "/Job");
     char buf[8];
     EXPECT_EQ(GetWorkingDir(buf, sizeof buf), nullptr);  // does not fit
-    EXPECT_EQ(std::string(GetWorkingDir(nullptr, 0)), fs::current_path().string());
+    EXPECT_EQ(GetWorkingDir(nullptr, 4096), nullptr);     // no buffer of its own to hand out
+    EXPECT_EQ(GetWorkingDir(), fs::current_path().string());
+    std::vector<char> big(4096);
+    EXPECT_EQ(std::string(GetWorkingDir(big.data(), big.size())), fs::current_path().string());
     Options().optionWord = kOptionLowerCasePaths;
     EXPECT_EQ(FullPathOf("Job/Top.GBR"), dir + "/Job/Top.GBR");  // never lower-cased
     fs::current_path(saved);
@@ -134,9 +137,10 @@ TEST_F(ShellUtilsTest, EnvironmentText)
 
 TEST_F(ShellUtilsTest, MaxLayersNextStart)
 {
-    ShellHooks h;
-    h.layerCount = [] { return 60; };
-    SetShellHooks(h);
+    // Without a design table the settings' count stands for the current one.
+    EXPECT_EQ(GetMaxLayersNextStart(), 60);
+    apptest::FakeDesignTables tables;
+    tables.layers = 60;
     EXPECT_EQ(GetMaxLayersNextStart(), 60);
     SetMaxLayersNextStart(20, true);
     EXPECT_EQ(GetMaxLayersNextStart(), 32);
@@ -177,15 +181,15 @@ TEST_F(ShellUtilsTest, EnvironmentValues)
     EXPECT_EQ(GetLineSnapAngle(), 45);
     SetLineSnapAngle(30.9);
     EXPECT_EQ(GetLineSnapAngle(), 30);
-    int got = 0;
-    ShellHooks h;
-    h.setUnsegmentChordAngle = [&](int a) { got = a; };
-    h.userToDbUnits = [](double v) { return static_cast<int>(v * 100000); };  // millimetres
-    h.dbToUserUnits = [](int v) { return v / 100000.0; };
-    SetShellHooks(h);
     SetChordAngle(7);
     EXPECT_EQ(GetChordAngle(), 7);
-    EXPECT_EQ(got, 7);
+    EXPECT_EQ(GetDesignEnv().SegmentArcs.ChordAngle, 7);  // the arc-segmenting settings follow
+    SetZoomLimitAndEndCap(0.01, 1);  // a new design's units are inches
+    EXPECT_EQ(Options().general.Int("Zoom Limit"), 25400);
+    // Millimetres, in the settings and so in the record they fill.
+    Options().general.SetInt("Units", kUnitMillimetre);
+    Options().general.SetInt("Metric", 1);
+    CopyOptionsToEnvironment(Options());
     SetZoomLimitAndEndCap(0.5, 2);
     double zoom = 0;
     int cap = 0;
@@ -206,18 +210,12 @@ TEST_F(ShellUtilsTest, EnvironmentValues)
 
 TEST_F(ShellUtilsTest, MenuStates)
 {
-    std::map<EnvSwitch, bool> switches{{EnvSwitch::Grid, true}, {EnvSwitch::VirtualPanel, true}, {EnvSwitch::PartsBottom, true}};
-    bool loaded = false;
-    int panels = 0;
-    ShellHooks h;
-    h.isDesignLoaded = [&] { return loaded; };
-    h.getSwitch = [&](EnvSwitch s) { return switches[s]; };
-    h.setSwitch = [&](EnvSwitch s, bool on) { switches[s] = on; };
-    h.panelDefinitionCount = [&] { return panels; };
-    h.clipboardText = [] { return std::string("$Header\r\n"); };
-    SetShellHooks(h);
+    tagDESIGNENV& d = GetDesignEnv();
+    d.Grid.GridVisible = 1;
+    d.ViewVirtualPanels = 1;
+    d.ViewBottomParts = 1;
     EXPECT_EQ(MenuSwitchState(32774), 2);  // no design
-    loaded = true;
+    d.DesignLoaded = 1;
     EXPECT_EQ(MenuSwitchState(32774), 1);
     EXPECT_EQ(MenuSwitchState(32783), 0);
     EXPECT_EQ(MenuSwitchState(33254, 2), 1);  // bottom side asked
@@ -225,13 +223,95 @@ TEST_F(ShellUtilsTest, MenuStates)
     EXPECT_EQ(MenuSwitchState(12345), 2);
     // No panel definitions: the switch is cleared; it reads unchecked once, then indeterminate.
     EXPECT_EQ(MenuSwitchState(32828), 0);
-    EXPECT_FALSE(switches[EnvSwitch::VirtualPanel]);
+    EXPECT_EQ(d.ViewVirtualPanels, 0);
     EXPECT_EQ(MenuSwitchState(32828), 2);
-    panels = 1;
-    switches[EnvSwitch::VirtualPanel] = true;
+    d.PanelCount = 1;
+    d.ViewVirtualPanels = 1;
     EXPECT_EQ(MenuSwitchState(32828), 1);
-    EXPECT_TRUE(ClipboardHasDesign());
+}
+
+TEST_F(ShellUtilsTest, EachMenuSwitchIsItsRecordField)
+{
+    struct Case {
+        int command;
+        int tagDESIGNENV::*field;
+    };
+    const Case cases[] = {{32773, &tagDESIGNENV::InterpolatedArcs}, {32772, &tagDESIGNENV::OverlayMode},
+                          {32783, &tagDESIGNENV::SketchMode},       {32776, &tagDESIGNENV::ViewComposites},
+                          {32830, &tagDESIGNENV::Selections},       {33333, &tagDESIGNENV::ViewSteps},
+                          {32829, &tagDESIGNENV::Highlights},       {33254, &tagDESIGNENV::ViewTopParts},
+                          {33335, &tagDESIGNENV::ViewBottomParts}};
+    tagDESIGNENV& d = GetDesignEnv();
+    d.DesignLoaded = 1;
+    for (const Case& c : cases) {
+        d.*c.field = 0;
+        EXPECT_EQ(MenuSwitchState(c.command), 0) << c.command;
+        d.*c.field = 1;
+        EXPECT_EQ(MenuSwitchState(c.command), 1) << c.command;
+    }
+    d.Grid.GridSnap = 1;
+    EXPECT_EQ(MenuSwitchState(32784), 1);
+    d.Ortho.OrthoSnap = 1;
+    EXPECT_EQ(MenuSwitchState(32777), 1);
+    SetEnvSwitch(EnvSwitch::OrthoSnap, false);
+    EXPECT_EQ(d.Ortho.OrthoSnap, 0);
+}
+
+TEST_F(ShellUtilsTest, DesignReadersAskTheTablesOnlyWithADesign)
+{
+    apptest::FakeDesignTables tables;
+    tables.layers = 40;
+    tables.ncLayers = {3};
+    tables.millTabs = {9};
+    tables.unsaved = true;
+    apptest::FakeWindowSide window;
+    EXPECT_EQ(DesignLayerCount(), 0);
+    EXPECT_FALSE(HasNCLayer());
+    EXPECT_FALSE(HasMillTabs());
     EXPECT_FALSE(ModifiedPaneState());
+    GetDesignEnv().DesignLoaded = 1;
+    EXPECT_EQ(DesignLayerCount(), 40);
+    EXPECT_TRUE(HasNCLayer());
+    EXPECT_TRUE(HasMillTabs());
+    EXPECT_TRUE(ModifiedPaneState());
+    tables.unsaved = false;
+    EXPECT_FALSE(ModifiedPaneState());
+
+    EXPECT_FALSE(ClipboardHasDesign());
+    window.clipboard = "$Header\r\n";
+    EXPECT_TRUE(ClipboardHasDesign());
+    window.clipboard = " $Header";
+    EXPECT_FALSE(ClipboardHasDesign());
+
+    EXPECT_EQ(GetDesignPath(), "");
+    GetDesignEnv().DesignName = "/jobs/board.prdx";
+    EXPECT_EQ(GetDesignPath(), "/jobs/board.prdx");
+}
+
+TEST_F(ShellUtilsTest, BackgroundColourByNameOrNumber)
+{
+    SetBackgroundColor(7);  // no colour table: kept by number
+    EXPECT_EQ(Options().display.Text("Bg Color"), "7");
+    EXPECT_EQ(GetBackgroundColor(), 7);
+    apptest::FakeColorTable colors;
+    colors.names = {{"black", 0}, {"navy", 5}};
+    SetBackgroundColor(5);
+    EXPECT_EQ(Options().display.Text("Bg Color"), "navy");
+    EXPECT_EQ(GetBackgroundColor(), 5);
+    EXPECT_EQ(GetDesignEnv().BkColor, 5);  // the environment took the setting
+    SetBackgroundColor(9);                 // a palette entry without a name
+    EXPECT_EQ(GetBackgroundColor(), 9);
+}
+
+TEST_F(ShellUtilsTest, KeptInstanceIsASessionValue)
+{
+    int instance = 0;
+    KeepInstanceHandle(&instance, "pradelix -x");
+    EXPECT_EQ(KeptInstanceHandle(), &instance);
+    EXPECT_EQ(KeptCommandLine(), "pradelix -x");
+    ResetSession();
+    EXPECT_EQ(KeptInstanceHandle(), nullptr);
+    EXPECT_EQ(KeptCommandLine(), "");
 }
 
 TEST_F(ShellUtilsTest, DialogPositions)

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "AppFixture.h"
 #include "app/Units.h"
@@ -85,34 +86,39 @@ TEST_F(UnitsTest, UnitNamesAndMetricCodes) {
 
 TEST_F(UnitsTest, FormatCoordDecimalsAndTrailingZeros) {
   Units(kUnitInch, 4, false);
-  EXPECT_STREQ(FormatCoord(2540000), "1.0000");
+  EXPECT_EQ(FormatCoord(2540000), "1.0000");
   GetDesignEnv().NoTrailZeros = true;
-  EXPECT_STREQ(FormatCoord(2540000), "1.0");
-  EXPECT_STREQ(FormatCoord(6350000), "2.5");
-  EXPECT_STREQ(FormatCoord(-3175000), "-1.25");
+  EXPECT_EQ(FormatCoord(2540000), "1.0");
+  EXPECT_EQ(FormatCoord(6350000), "2.5");
+  EXPECT_EQ(FormatCoord(-3175000), "-1.25");
   Units(kUnitMillimetre, 0, true);
-  EXPECT_STREQ(FormatCoord(10000000), "100");
+  EXPECT_EQ(FormatCoord(10000000), "100");
   Units(kUnitMicron, 3, false);
-  EXPECT_STREQ(FormatCoord(INT_MIN), "-21474836.480");
+  EXPECT_EQ(FormatCoord(INT_MIN), "-21474836.480");
 }
 
-TEST_F(UnitsTest, CoordinateRingHoldsTenTexts) {
+TEST_F(UnitsTest, TextsTakenEarlierStayAsTheyWere) {
+  // Each text is the caller's own: many later ones change none of the earlier.
   Units(kUnitInch, 1, false);
-  const char* first = FormatCoord(0);
-  const char* texts[10];
-  texts[0] = first;
-  for (int i = 1; i < 10; ++i) texts[i] = FormatCoord(i * 2540000);
-  EXPECT_STREQ(first, "0.0");
-  EXPECT_STREQ(texts[9], "9.0");
-  const char* eleventh = FormatCoord(10 * 2540000);
-  EXPECT_EQ(eleventh, first);
-  EXPECT_STREQ(first, "10.0");
+  std::vector<std::string> coords, lengths, reals;
+  for (int i = 0; i < 12; ++i) {
+    coords.push_back(FormatCoord(i * 2540000));
+    lengths.push_back(FormatDbLength(i * 2540000.0));
+    reals.push_back(FormatReal(i + 0.5));
+  }
+  EXPECT_EQ(coords.front(), "0.0");
+  EXPECT_EQ(coords.back(), "11.0");
+  EXPECT_EQ(lengths.front(), "0.0");
+  EXPECT_EQ(reals.front(), "0.5");
+  EXPECT_EQ(reals.back(), "11.5");
 }
 
 TEST_F(UnitsTest, FormatIntoCallerBufferIsCutToFit) {
   Units(kUnitInch, 4, false);
   char small[4];
   EXPECT_STREQ(FormatCoord(2540000, small, sizeof small), "1.0");
+  EXPECT_EQ(FormatCoord(2540000, nullptr, 10), nullptr);
+  EXPECT_EQ(FormatDbLength(2540000.0, nullptr, 10), nullptr);
   char buf[40];
   EXPECT_STREQ(FormatLength(2540000, 2, false, buf, sizeof buf), "1.00");
   EXPECT_EQ(FormatLength(2540000, kDesignDecimals, false), "1.0000");
@@ -121,11 +127,11 @@ TEST_F(UnitsTest, FormatIntoCallerBufferIsCutToFit) {
 
 TEST_F(UnitsTest, DbLengthRealAndArea) {
   Units(kUnitMillimetre, 3, true);
-  EXPECT_STREQ(FormatDbLength(150000.0), "1.5");
-  EXPECT_STREQ(FormatReal(2.5), "2.5");
-  EXPECT_STREQ(FormatReal(3.0), "3");
-  EXPECT_STREQ(FormatReal(-0.125), "-0.125");
-  EXPECT_EQ(std::strlen(FormatReal(1e300)), 301u);
+  EXPECT_EQ(FormatDbLength(150000.0), "1.5");
+  EXPECT_EQ(FormatReal(2.5), "2.5");
+  EXPECT_EQ(FormatReal(3.0), "3");
+  EXPECT_EQ(FormatReal(-0.125), "-0.125");
+  EXPECT_EQ(FormatReal(1e300).size(), 301u);
   Units(kUnitInch, 2, false);
   EXPECT_EQ(FormatArea(4.0, 8), "4.00    ");
   EXPECT_EQ(FormatArea(-1.0, 0), "0.00");

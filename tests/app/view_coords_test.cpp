@@ -167,6 +167,8 @@ TEST_F(ViewCoordsTest, Rectangles) {
   TPt<int> pts[] = {{5, -1}, {-3, 7}, {2, 2}};
   const TRct<int>& b = PointsBounds(3, pts);
   EXPECT_TRUE(RectEquals(b, TRct<int>(-3, -1, 5, 7)));
+  PointsBounds(0, nullptr);  // a later call leaves a kept result alone
+  EXPECT_TRUE(RectEquals(b, TRct<int>(-3, -1, 5, 7)));
   TRct<int> out;
   EXPECT_TRUE(IntersectRects(TRct<int>(0, 0, 10, 10), TRct<int>(10, 5, 20, 0), out));
   EXPECT_TRUE(RectEquals(out, TRct<int>(10, 0, 10, 5)));
