@@ -200,7 +200,13 @@ bool ConfirmAbort(bool onlyWhenFocused) {
 void PressEscape() { Session().escapePending = true; }
 
 namespace {
-void OnInterrupt(int) { Session().escapePending.store(true); }
+// A second Ctrl-C before anything took the first ends the program as Ctrl-C does elsewhere.
+void OnInterrupt(int) {
+  if (Session().escapePending.exchange(true)) {
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+  }
+}
 }  // namespace
 
 void InstallCtrlCAsEscape() {

@@ -53,7 +53,8 @@ void EndAbortCheck(tagABORTSTATE& state, bool all);
 // (SetUserInput). Without it, a pending press raised by PressEscape (or Ctrl-C, once the program
 // installed that) stands for the Escape key.
 void PressEscape();
-// Makes Ctrl-C (SIGINT) act as a press of Escape; the program's composition root calls it.
+// Makes Ctrl-C (SIGINT) act as a press of Escape (a second one before the first was taken ends the
+// program); the program's composition root calls it.
 void InstallCtrlCAsEscape();
 // Starting the polling thread; false simulates a failed start (kept across session resets).
 void SetAbortThreadStarter(std::function<bool(std::function<void()>)> starter);

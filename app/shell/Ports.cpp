@@ -2,10 +2,18 @@
 
 #include <mutex>
 
+#include "app/AbortCheck.h"
+#include "app/ServicePorts.h"
+#include "layers/AppDesignTables.h"
+
 namespace {
 
 void InstallAll()
 {
+    // Application services: the layer table answers for the design's tables; Ctrl-C is Escape.
+    static CAppDesignTables appDesignTables;
+    SetDesignTables(&appDesignTables);
+    InstallCtrlCAsEscape();
 }
 
 }  // namespace

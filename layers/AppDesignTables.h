@@ -1,0 +1,22 @@
+// The layer table answering the application services' questions about the current design's
+// tables: its layers and their NC tool tables, the D-codes of its aperture list, its mill tabs.
+// It keeps nothing of its own; each answer reads the current design's table.
+#pragma once
+
+#include "app/ServicePorts.h"
+
+class CAppDesignTables final : public IDesignTables {
+public:
+    bool IsValidLayer(int layer) const override;
+    bool IsNcLayer(int layer) const override;
+    void ShowActiveLayer(int layer) override;
+    std::vector<int> LayerTools(int layer) const override;
+    bool IsDefinedDcode(int dcode) const override;
+    bool MillTabExists(std::int64_t id) const override;
+    // The table holds no stencil steps yet: no identifier exists.
+    bool StencilStepExists(int id) const override;
+    int LayerCount() const override;
+    bool HasNcLayer() const override;
+    bool HasMillTabs() const override;
+    bool HasUnsavedChanges() const override;
+};
