@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "apertures/ApertureList.h"
+#include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/NCToolTable.h"
@@ -99,4 +100,19 @@ bool CAppDesignTables::HasUnsavedChanges() const
         return false;
     const CApertureList* list = table->GetApertureList();
     return table->IsModified(-1) || (list && list->IsModified());
+}
+
+void CAppDesignTables::DesignDataReset()
+{
+    CLayerTable* table = GetLayerTable();
+    if (!table)
+        return;
+    table->netId = 0;
+    table->netlistFlag = 0;
+    CLayerSetList* sets = table->GetLayerSets();
+    if (!sets || sets->GetCount() == 0)
+        return;
+    while (sets->GetCount() > 0)
+        sets->Remove(sets->GetAt(0));
+    SetLayerSetsChanged(true);
 }

@@ -1,11 +1,12 @@
 // The layer table answering the application services' questions about the current design's
-// tables: its layers and their NC tool tables, the D-codes of its aperture list, its mill tabs.
-// It keeps nothing of its own; each answer reads the current design's table.
+// tables: its layers and their NC tool tables, the D-codes of its aperture list, its mill tabs;
+// and its part of a new design's reset. It keeps nothing of its own; each answer reads the
+// current design's table.
 #pragma once
 
 #include "app/ServicePorts.h"
 
-class CAppDesignTables final : public IDesignTables {
+class CAppDesignTables final : public IDesignTables, public INewDesignListener {
 public:
     bool IsValidLayer(int layer) const override;
     bool IsNcLayer(int layer) const override;
@@ -19,4 +20,8 @@ public:
     bool HasNcLayer() const override;
     bool HasMillTabs() const override;
     bool HasUnsavedChanges() const override;
+
+    // A new design: the table's netlist id and netlist-invalid mark go to 0 and every layer set
+    // goes.
+    void DesignDataReset() override;
 };

@@ -13,6 +13,7 @@ void InstallAll()
     // Application services: the layer table answers for the design's tables; Ctrl-C is Escape.
     static CAppDesignTables appDesignTables;
     SetDesignTables(&appDesignTables);
+    AddNewDesignListener(&appDesignTables);
     InstallCtrlCAsEscape();
 }
 

@@ -13,6 +13,7 @@
 #include "app/shell/Ports.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
+#include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/NCToolTable.h"
@@ -121,6 +122,18 @@ TEST_F(AppPortsTest, MenuReadersSeeTheDesign)
     EXPECT_FALSE(ModifiedPaneState());
     m_apertures->SetModified(true);
     EXPECT_TRUE(ModifiedPaneState());  // the aperture list counts too
+}
+
+TEST_F(AppPortsTest, NewDesignClearsTheTablesNetlistAndLayerSets)
+{
+    m_table->netId = 1234;
+    m_table->GetLayerSets()->Create(LSK_NORMAL, "inner");
+    m_table->GetLayerSets()->Create(LSK_DRILL, "vias");
+    SetLayerSetsChanged(false);
+    GetEnvironment().NewDesign();
+    EXPECT_EQ(m_table->netId, 0);
+    EXPECT_EQ(m_table->GetLayerSets()->GetCount(), 0);
+    EXPECT_TRUE(GetLayerSetsChanged());
 }
 
 TEST_F(AppPortsTest, CtrlCIsAnEscapePress)
