@@ -1,7 +1,5 @@
 #include "app/PromptLine.h"
 
-#include <cstdio>
-#include <mutex>
 
 #include "app/Env.h"
 #include "app/Units.h"
@@ -18,10 +16,8 @@ struct tagPROMPTSTATE {
 };
 
 tagPROMPTSTATE& State() {
-  static tagPROMPTSTATE state;
-  static const int handle = RegisterSessionReset(SessionTier::AppServices, "app.promptLine", [] { State() = tagPROMPTSTATE(); });
-  (void)handle;
-  return state;
+  static CSessionValue<tagPROMPTSTATE> state(SessionTier::AppServices, "app.promptLine");
+  return *state;
 }
 
 std::string Cut(const char* text, std::size_t max) {
