@@ -1,19 +1,22 @@
 #include "layers/Layer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "app/Env.h"
 #include "app/ServicePorts.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
-#include "layers/LayerServices.h"
+#include "layers/EmbeddedPassives.h"
+#include "layers/HoleCharts.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTableListener.h"
 #include "layers/NCToolTable.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "model/Netlist.h"
+#include "model/PartLinks.h"
 
 namespace {
 
@@ -182,28 +185,25 @@ void CLayer::FreeStorage()
 void CLayer::Clear(bool keepParts)
 {
     if (m_items && !IsBorrowed()) {
-        auto& hooks = LayerHooks();
         if (m_owner && m_owner->IsValidLayer(number, true) && !IsRedline()) {
-            if (hooks.removeHoleCharts)
-                hooks.removeHoleCharts(this);
+            HoleCharts().RemoveHoleCharts(this);
             if (NetID)
                 m_owner->netsOutOfDate = 1;
         }
-        if (IsPassiveType(Type) && hooks.removePassiveEntries)
-            hooks.removePassiveEntries(this);
+        if (IsPassiveType(Type))
+            EmbeddedPassives().RemovePassiveEntries(this);
         if (Type == LT_EXTERNAL_NET && m_owner == GetMainLayerTable() && !IsTemporary()) {
             Type = LT_UNDEFINED;
             LyrName.clear();
-            if (hooks.releaseExternalNets)
-                hooks.releaseExternalNets(m_owner);
+            Netlist().ReleaseExternalNets(m_owner);
         }
         {
             std::lock_guard<std::recursive_mutex> lock(m_owner->StorageLock());
             for (int64_t i = 0, n = m_items->GetCount(); i < n; ++i)
                 UnhookSlot(m_items->SlotAt(i));
         }
-        if (!keepParts && (Type == LT_TOP || Type == LT_BOTTOM) && hooks.releaseSideParts)
-            hooks.releaseSideParts(this, keepParts);
+        if (!keepParts && (Type == LT_TOP || Type == LT_BOTTOM))
+            PartLinks().ReleaseSideParts(this, keepParts);
         m_comments.clear();
         if (m_redline) {
             m_redline->Clear(keepParts);
@@ -367,12 +367,7 @@ bool CLayer::IsUnused() const
     return std::strcmp(GetName(), "<empty>") == 0 && Type == LT_UNDEFINED;
 }
 
-const char* CLayer::GetLabel() const
-{
-    static char buffer[kLayerTextLength + 32];
-    std::snprintf(buffer, sizeof buffer, "L%d:%s", number + 1, GetName());
-    return buffer;
-}
+std::string CLayer::GetLabel() const { return "L" + std::to_string(number + 1) + ":" + GetName(); }
 
 const char* CLayer::GetAOTFileName()
 {
@@ -396,7 +391,7 @@ bool CLayer::IsEmpty(bool deletedCountAsEmpty) const
         return true;
     const int64_t n = m_items->GetCount();
     if (n == 0)
-        return !(LayerHooks().blockUsesLayer && m_owner && LayerHooks().blockUsesLayer(m_owner, number));
+        return !(m_owner && PartLinks().BlockUsesLayer(m_owner, number));
     if (!deletedCountAsEmpty)
         return false;
     for (int64_t i = 0; i < n; ++i) {
@@ -463,8 +458,8 @@ bool CLayer::SetType(int type, bool refresh)
     const bool changed = type != Type;
     Type = type;
     const bool open = GetDesignEnv().DesignLoaded != 0;
-    if (refresh && changed && !IsTemporary() && open && LayerHooks().refreshLayerViews)
-        LayerHooks().refreshLayerViews();
+    if (refresh && changed && !IsTemporary() && open)
+        NotifyLayerViewsChanged();
     if (changed && open)
         modified |= 1;
     return true;

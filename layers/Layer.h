@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ struct tagPASSIVEINFO {
     uint8_t EPShowOutline = 1;
     uint8_t EPValid = 0;
 };
+
+// The progress bar of a long layer operation, given the position to show.
+using LayerProgress = std::function<void(int position)>;
 
 // Entry of a layer's NC order list.
 struct tagNCOrder {
@@ -84,7 +88,7 @@ public:
 
     const char* GetName() const;
     const char* GetTypeName() const { return LayerTypeName(Type); }
-    const char* GetLabel() const;
+    std::string GetLabel() const;
     const char* GetAOTFileName();
     void SetAOTFileName(const char* name);
     void SetFile(const char* path);
@@ -199,11 +203,12 @@ public:
     void RefreshGrid();
     const TRct<int>* GetGrid() const { return m_grid.get(); }
 
-    // --- polylines
-    double BuildPolylines(int tolerance, bool acrossDCodes, void* progress, int range);
+    // --- polylines (under the abort check; progress, when given, gets the positions up to range)
+    double BuildPolylines(int tolerance, bool acrossDCodes, const LayerProgress& progress, int range);
     // Every polygon item's arc unsegmenting or joint filleting; returns how many changed.
-    int UnsegmentPolygonArcs(double a, double b, void* progress, int range);
-    int FilletPolygonJoints(double a, double b, double c, void* progress, int range, std::vector<std::string>* errors);
+    int UnsegmentPolygonArcs(double a, double b, const LayerProgress& progress, int range);
+    int FilletPolygonJoints(double a, double b, double c, const LayerProgress& progress, int range,
+                            std::vector<std::string>* errors);
 
     // --- storage
     CItemStore* GetStore() const { return m_items; }
@@ -266,6 +271,7 @@ private:
     CNCToolTable* m_toolTable = nullptr;
     std::vector<tagNCOrder> m_ncOrder;
     std::shared_ptr<tagPASSIVEINFO> m_passive;
+    std::unique_ptr<CNCTool> m_defaultTool;   // answered by GetNCTool without a table
 };
 
 // Cell rectangles of the grid.

@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "app/Env.h"
-#include "layers/LayerServices.h"
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
 #include "model/DesignExtents.h"
-#include "model/ItemHost.h"
 #include "model/ItemStore.h"
+#include "model/PartLinks.h"
 
 namespace {
 
@@ -51,9 +50,9 @@ TRct<int> GetLayerExtentsWithRepeats(CLayer* layer)
 
 TRct<int> GetBlockInstanceExtents(CLayer* layer)
 {
-    if (!layer || !LayerHooks().blockInstanceExtents)
+    if (!layer)
         return TRct<int>::Empty();
-    return LayerHooks().blockInstanceExtents(layer);
+    return PartLinks().BlockInstanceExtents(layer);
 }
 
 TRct<int> GetDesignExtents(CLayerTable* table, int selector, bool withRepeats)
@@ -110,7 +109,7 @@ TRct<int> CalcDesignLimits(CLayerTable* table)
         if (work && (env.ViewTopParts || env.ViewBottomParts))
             for (int64_t i = 0, c = work->GetSlotCount(); i < c; ++i) {
                 CItemSlot* s = work->GetSlot(i);
-                if (s && s->HasLiveItem() && ItemHost().IsPartInstance(s->item) && ItemHost().PartSideShown(s->item))
+                if (s && s->HasLiveItem() && PartLinks().IsPartInstance(s->item) && PartLinks().PartSideShown(s->item))
                     limits.Union(s->item->GetExtents());
             }
     }

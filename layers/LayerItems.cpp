@@ -11,15 +11,19 @@
 #include "core/Session.h"
 #include "core/Log.h"
 #include "layers/Layer.h"
-#include "layers/LayerServices.h"
 #include "layers/LayerTable.h"
 #include "layers/NCToolTable.h"
 #include "model/ArcItem.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/Dimensions.h"
 #include "model/ItemStore.h"
+#include "model/NcItems.h"
+#include "model/Netlist.h"
+#include "model/PartLinks.h"
 #include "model/PolyItem.h"
+#include "model/UndoRecorder.h"
 
 namespace {
 
@@ -28,27 +32,13 @@ bool DesignOpen() { return GetDesignEnv().DesignLoaded != 0; }
 // A D-code item whose D-code counts in the aperture list: Gerber items other than filled polygons.
 bool CountsDCode(const CDbItem* item) { return item && item->IsGerber() && !item->IsRasterPoly(); }
 
-void BeginFrame()
-{
-    if (LayerHooks().beginUndoFrame)
-        LayerHooks().beginUndoFrame();
-}
+void BeginFrame() { UndoRecorder().BeginUndoFrame(); }
 
-void EndFrame(const char* label)
-{
-    if (LayerHooks().endUndoFrame)
-        LayerHooks().endUndoFrame(label);
-}
+void EndFrame(const char* label) { UndoRecorder().EndUndoFrame(label); }
 
-void Record(int kind, CLayer* layer, CItemSlot* slot, tagITEMCOPYRECORD* copy = nullptr)
+void Record(int kind, CLayer* layer, CItemSlot* slot, std::unique_ptr<tagITEMCOPYRECORD> copy = nullptr)
 {
-    if (LayerHooks().undoRecord)
-        LayerHooks().undoRecord(kind, layer, slot, copy);
-    else if (copy) {
-        // Nobody records undo: the copy and its old contents are ours to free.
-        delete copy->oldContents;
-        delete copy;
-    }
+    UndoRecorder().AddUndoRecord(kind, layer, slot, std::move(copy));
 }
 
 void AddUse(CApertureList* list, int d)
@@ -141,8 +131,8 @@ bool CLayer::AddItem(CDbItem* item, uint32_t slotFlags, bool undo, bool keepNets
             CItemSlot* slot = m_items->SlotAt(m_items->GetCount() - 1);
             Record(UNDO_ITEM_ADDED, this, slot);
         }
-        if (copy->GetType() == ITEM_MILL_PATH && LayerHooks().attachMillPath)
-            LayerHooks().attachMillPath(copy, m_owner);
+        if (copy->GetType() == ITEM_MILL_PATH)
+            NcItems().AttachMillPath(copy, m_owner);
         if (IsRedline())
             copy->SetFlag(IF_SHADOW);
         if (copy->GetType() == ITEM_DRAW)
@@ -173,8 +163,7 @@ bool CLayer::AddItem(CDbItem* item, uint32_t slotFlags, bool undo, bool keepNets
             }
         } else if (copy->IsNC()) {
             SetPlating(copy, copy->GetTool(), -1);
-            if (LayerHooks().makeAutoDrills)
-                LayerHooks().makeAutoDrills(this, copy);
+            NcItems().MakeAutoDrills(this, copy);
         }
         if (DesignOpen()) {
             modified |= 1;
@@ -270,21 +259,21 @@ bool CLayer::AddRectangle(TRct<int>& rect, int dcode, uint32_t itemFlags, uint64
 
 void CLayer::SetPlating(CDbItem* item, int tool, int plating)
 {
-    auto& hooks = LayerHooks();
-    if (!item || !hooks.setItemPlating)
+    if (!item)
         return;
+    INcItems& nc = NcItems();
     if (m_toolTable)
         if (const CNCTool* t = m_toolTable->FindTool(tool))
             if (t->plating == 1 || t->plating == 2) {
-                hooks.setItemPlating(item, t->plating);
+                nc.SetItemPlating(item, t->plating);
                 return;
             }
     if (plating >= 0) {
-        hooks.setItemPlating(item, plating == 0 ? 2 : 1);
+        nc.SetItemPlating(item, plating == 0 ? 2 : 1);
         return;
     }
-    if (!hooks.getItemPlating || hooks.getItemPlating(item) == 0)
-        hooks.setItemPlating(item, item->IsMill() ? 2 : 1);
+    if (nc.GetItemPlating(item) == 0)
+        nc.SetItemPlating(item, item->IsMill() ? 2 : 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -301,12 +290,12 @@ bool CLayer::DeleteItem(CDbItem* item, bool undo, bool keepNets, bool quietParts
     }
     if (slot->IsDeleted())
         return true;
-    auto& hooks = LayerHooks();
-    if (item->GetType() == ITEM_FLASH && item->InBlock() && hooks.partAffected && hooks.partAffected(m_owner, item)) {
+    IPartLinks& parts = PartLinks();
+    INcItems& nc = NcItems();
+    if (item->GetType() == ITEM_FLASH && item->InBlock() && parts.PartAffected(m_owner, item)) {
         if (!ConsentToUnassociate())
             return false;
-        if (hooks.releasePart)
-            hooks.releasePart(m_owner, item);
+        parts.ReleasePart(m_owner, item);
     }
     if (slot->state & SLOT_SELECTED)
         LowerSelected();
@@ -317,14 +306,13 @@ bool CLayer::DeleteItem(CDbItem* item, bool undo, bool keepNets, bool quietParts
     if (CountsUses()) {
         if (CountsDCode(item))
             RemoveUse(m_apertures, item->GetDCodeValue());
-        else if (item->GetType() == ITEM_MILL_PATH) {
-            if (hooks.dropCompensatedPath)
-                hooks.dropCompensatedPath(item);
-        } else if (item->IsNC() && hooks.removeAutoDrills)
-            hooks.removeAutoDrills(this, item);
+        else if (item->GetType() == ITEM_MILL_PATH)
+            nc.DropCompensatedPath(item);
+        else if (item->IsNC())
+            nc.RemoveAutoDrills(this, item);
     }
-    if (item->GetType() == ITEM_INSTANCE && hooks.instanceDeleted)
-        hooks.instanceDeleted(m_owner, item, quietParts);
+    if (item->GetType() == ITEM_INSTANCE)
+        parts.InstanceDeleted(m_owner, item, quietParts);
     const bool hidden = (slot->state & SLOT_DIMENSION) != 0;
     {
         std::lock_guard<std::recursive_mutex> lock(m_owner->StorageLock());
@@ -341,7 +329,7 @@ bool CLayer::DeleteItem(CDbItem* item, bool undo, bool keepNets, bool quietParts
         int uid = IntProp(item, "TP_UNIQID", hasUid);
         int layerId = IntProp(item, "TP_LYRID", hasLayer);
         if (hasUid && (Type == LT_TOP || Type == LT_BOTTOM)) {
-            CLayer* tp = hooks.testPointLayer ? hooks.testPointLayer(m_owner, Type == LT_TOP) : nullptr;
+            CLayer* tp = Netlist().TestPointLayer(m_owner, Type == LT_TOP);
             const int idx = tp ? tp->FindItemByUID(uid) : -1;
             if (idx >= 0)
                 tp->DeleteItem(tp->GetItem(idx), false, keepNets, quietParts);
@@ -379,18 +367,16 @@ bool CLayer::UpdateItem(CDbItem* item, CDbItem* newContents, bool undo, bool for
     const bool frame = undo && IsUndoable() && (!hidden || force);
     if (frame)
         BeginFrame();
-    auto& hooks = LayerHooks();
-    if (item->GetType() == ITEM_MILL_PATH) {
-        if (hooks.dropCompensatedPath)
-            hooks.dropCompensatedPath(item);
-    } else if (item->IsNC() && hooks.removeAutoDrills) {
-        hooks.removeAutoDrills(this, item);
-    }
-    tagITEMCOPYRECORD* record = nullptr;
+    INcItems& nc = NcItems();
+    if (item->GetType() == ITEM_MILL_PATH)
+        nc.DropCompensatedPath(item);
+    else if (item->IsNC())
+        nc.RemoveAutoDrills(this, item);
+    std::unique_ptr<tagITEMCOPYRECORD> record;
     if (recording) {
-        record = new tagITEMCOPYRECORD;
+        record = std::make_unique<tagITEMCOPYRECORD>();
         record->item = item;
-        record->oldContents = item->Clone();
+        record->oldContents.reset(item->Clone());
         record->layerId = ID;
     }
     const bool wasSelected = (slot->state & SLOT_SELECTED) != 0;
@@ -423,16 +409,16 @@ bool CLayer::UpdateItem(CDbItem* item, CDbItem* newContents, bool undo, bool for
         item->SetStoreIndex(index);
         item->SetLayerNumber(layerNumber);
     }
-    if (item->IsNC() && !item->IsMill() && hooks.makeAutoDrills)
-        hooks.makeAutoDrills(this, item);
+    if (item->IsNC() && !item->IsMill())
+        nc.MakeAutoDrills(this, item);
     ExtendExtents(*item);
     modified |= 1;
     if (!keepNets && !IsTemporary() && NetID && (IsCopperLayer() || Type == LT_NC))
         m_owner->netsOutOfDate = 1;
     if (record)
-        Record(UNDO_ITEM_MODIFIED, this, slot, record);
-    if ((item->GetFlags() & IF_DIMENSION_ANCHOR) && !hidden && hooks.updateDimensions)
-        hooks.updateDimensions(item);
+        Record(UNDO_ITEM_MODIFIED, this, slot, std::move(record));
+    if ((item->GetFlags() & IF_DIMENSION_ANCHOR) && !hidden)
+        Dimensions().UpdateDimensions(item);
     if (frame)
         EndFrame("Update Item");
     return true;
@@ -758,17 +744,13 @@ void ChangeOrigin(CLayerTable* table, const TPt<int>& offset, bool undo)
 {
     if (!table)
         return;
-    auto& hooks = LayerHooks();
-    int released = 0;
-    if (hooks.releasePartBlocks) {
-        released = hooks.releasePartBlocks(table, "Changing origin");
-        if (released < 0)
-            return;
-    }
+    IPartLinks& parts = PartLinks();
+    const int released = parts.ReleasePartBlocks(table, "Changing origin");
+    if (released < 0)
+        return;
     if (undo)
         BeginFrame();
-    if (hooks.moveReferencePoints)
-        hooks.moveReferencePoints(offset);
+    UndoRecorder().ShiftReferencePoints(offset, undo);
     CLayerIterator it(table, true);
     for (CLayer* l = it.Current(); l; l = it.Advance()) {
         if (l->IsEmpty(true))
@@ -777,14 +759,11 @@ void ChangeOrigin(CLayerTable* table, const TPt<int>& offset, bool undo)
         if (CLayer* r = l->GetRedlineLayer(); r && r->GetStore())
             r->OffsetItems(offset);
     }
-    if (hooks.regenerateDimensions)
-        hooks.regenerateDimensions(table);
+    Dimensions().RegenerateDimensions(table);
     if (undo)
         EndFrame("Change Origin");
     if (released > 0) {
-        if (hooks.dropUndoHistory)
-            hooks.dropUndoHistory();
-        if (hooks.associateParts)
-            hooks.associateParts(table, "Change Origin");
+        UndoRecorder().ResetUndo();
+        parts.AssociateParts(table, "Change Origin");
     }
 }

@@ -13,9 +13,10 @@
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/Session.h"
-#include "layers/LayerServices.h"
 #include "layers/LayerSet.h"
+#include "layers/LayerTableListener.h"
 #include "layers/NCToolTable.h"
+#include "layers/Stackup.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 
@@ -45,17 +46,9 @@ tagLAYERSTATE& State()
 
 bool MacroRunning() { return GetDesignEnv().MacroRunning != 0; }
 
-void RefreshViews()
-{
-    if (LayerHooks().refreshLayerViews)
-        LayerHooks().refreshLayerViews();
-}
+void RefreshViews() { NotifyLayerViewsChanged(); }
 
-void RefreshMaxLayers(int count)
-{
-    if (LayerHooks().refreshMaxLayers)
-        LayerHooks().refreshMaxLayers(count);
-}
+void RefreshMaxLayers(int count) { NotifyLayerCountChanged(count); }
 
 uint32_t PaletteColour(int slot)
 {
@@ -64,12 +57,6 @@ uint32_t PaletteColour(int slot)
 }
 
 }  // namespace
-
-tagLAYERHOOKS& LayerHooks()
-{
-    static tagLAYERHOOKS hooks;
-    return hooks;
-}
 
 // ---------------------------------------------------------------------------------------
 // process-wide state
@@ -110,7 +97,6 @@ void SetLayerSetsChanged(bool on) { State().setsChanged = on; }
 
 CLayerTable::CLayerTable(CApertureList* apertures)
 {
-    InstallLayerHost();
     m_apertures = apertures ? apertures : GetDesignApertureList();
     m_sets = std::make_unique<CLayerSetList>(this);
 }
@@ -120,8 +106,7 @@ CLayerTable::~CLayerTable()
     WaitForExtentsWorker();
     if (State().current == this)
         State().current = nullptr;
-    if (LayerHooks().releaseDesignData)
-        LayerHooks().releaseDesignData(this);
+    NotifyDesignDataReleased(*this);
     if (m_work) {
         CLayer* w = m_work;
         m_work = nullptr;
@@ -186,8 +171,7 @@ void CLayerTable::Reset(int start)
             e->Renumber(m_count + static_cast<int>(slot));
     }
     if (start == 0) {
-        if (LayerHooks().releaseDesignData)
-            LayerHooks().releaseDesignData(this);
+        NotifyDesignDataReleased(*this);
         panel = nullptr;
         if (m_work) {
             CLayer* w = m_work;
@@ -631,7 +615,7 @@ void CLayerTable::CommitLayerEdit()
                 found = true;
         if (found)
             continue;
-        if (LayerHooks().stackupDropLayer && LayerHooks().stackupDropLayer(l->LyrName))
+        if (Stackup().DropLayer(l->LyrName))
             stackupChanged = true;
         l->Clear(false);
     }

@@ -22,6 +22,7 @@ class CLayerSetList;
 class CNCToolTable;
 class CMillTab;
 class CPolygon;
+class IDesignLayers;
 
 struct tagLAYERDISPLAYSETTINGS {
     uint32_t flashColor = 0;
@@ -183,7 +184,7 @@ public:
     int netId = 0;
     uint8_t netsOutOfDate = 1;
     uint8_t netlistFlag = 0;
-    void* panel = nullptr;  // the panel definition's owner releases it through the reset hooks
+    void* panel = nullptr;  // released by the panel definition's owner when told the design data go
 
 private:
     friend class CLayer;
@@ -255,5 +256,5 @@ CPolygon* GetBoardOutline(CLayerTable* table, bool flag);
 int ProgressPosition(int base, int range, int total, int done);
 // Moves every item of the design (work layer and redline layers included) by the offset.
 void ChangeOrigin(CLayerTable* table, const TPt<int>& offset, bool undo);
-// Makes the items of every design reach their layers through the layer table.
-void InstallLayerHost();
+// The layer table's answers to what items ask of their design (installed by the composition root).
+IDesignLayers& LayerTableDesignLayers();

@@ -12,13 +12,15 @@
 #include "core/AsciiText.h"
 #include "core/Log.h"
 #include "core/Session.h"
-#include "layers/LayerServices.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTableListener.h"
 #include "layers/LayerText.h"
 #include "layers/NCToolTable.h"
+#include "layers/ToolMapDialog.h"
 #include "model/DbItem.h"
-#include "model/ItemHost.h"
 #include "model/ItemStore.h"
+#include "model/NcItems.h"
+#include "model/PartLinks.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -188,10 +190,9 @@ bool CLayerTable::DeleteNCToolTable(CNCToolTable* table)
             layerChanged = true;
         }
     }
-    if (LayerHooks().refreshToolTableViews)
-        LayerHooks().refreshToolTableViews();
-    if (layerChanged && LayerHooks().refreshLayerViews)
-        LayerHooks().refreshLayerViews();
+    NotifyToolTableViewsChanged();
+    if (layerChanged)
+        NotifyLayerViewsChanged();
     return true;
 }
 
@@ -473,12 +474,12 @@ bool CLayerTable::UsesMillTab(STRID id) const
 
 bool CLayer::UsesMillTab(STRID id) const
 {
-    auto& uses = LayerHooks().millPathUsesTab;
-    if (Type != LT_NC || !uses)
+    if (Type != LT_NC)
         return false;
+    INcItems& nc = NcItems();
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
-        if (s && s->HasLiveItem() && s->item->GetType() == ITEM_MILL_PATH && uses(s->item, id))
+        if (s && s->HasLiveItem() && s->item->GetType() == ITEM_MILL_PATH && nc.MillPathUsesTab(s->item, id))
             return true;
     }
     return false;
@@ -523,7 +524,7 @@ bool CLayer::SetNCToolTable(CNCToolTable* table, bool shiftHeld)
         if (compensation != kCopyCompensation && compensation != kDeleteIndices)
             return false;
     }
-    if (!LayerHooks().toolMapDialog || !LayerHooks().toolMapDialog(table, old))
+    if (!ToolMapDialog().MapTools(table, old))
         return false;
     bool any = false;
     for (int i = 0; i < old->GetToolCount(); ++i) {
@@ -557,61 +558,57 @@ CNCTool* CLayer::GetNCTool(int tool)
     }
     if (CNCToolTable* t = layer->GetNCToolTable())
         return t->GetTool(tool);
-    static CNCTool shared;
-    shared = CNCTool(tool, kDefaultToolSize);
-    shared.colour = "white";
-    return &shared;
+    // A layer without a table answers with a default record of its own.
+    if (!m_defaultTool)
+        m_defaultTool = std::make_unique<CNCTool>(tool, kDefaultToolSize);
+    *m_defaultTool = CNCTool(tool, kDefaultToolSize);
+    m_defaultTool->colour = "white";
+    return m_defaultTool.get();
 }
 
 int CLayer::GetNCToolSize(int tool) { return GetNCTool(tool)->size; }
 
 void CLayer::MarkToolRenumber(int newTool, int oldTool)
 {
-    auto& set = LayerHooks().setItemTool;
-    if (!set)
-        return;
+    INcItems& nc = NcItems();
     // The negative number keeps a chain of renumberings (5 to 6, 6 to 7) from running together.
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
         if (s && s->HasLiveItem() && s->item->IsNC() && s->item->GetTool() == oldTool)
-            set(s->item, -newTool);
+            nc.SetItemTool(s->item, -newTool);
     }
 }
 
 void CLayer::RestoreToolNumbers()
 {
-    auto& set = LayerHooks().setItemTool;
-    if (!set)
-        return;
+    INcItems& nc = NcItems();
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
         if (s && s->item && s->item->IsNC() && s->item->GetTool() < 0)
-            set(s->item, -s->item->GetTool());
+            nc.SetItemTool(s->item, -s->item->GetTool());
     }
 }
 
 void CLayer::SetToolPlating(int tool, bool plated)
 {
-    auto& set = LayerHooks().setItemPlating;
-    if (Type != LT_NC || !set)
+    if (Type != LT_NC)
         return;
+    INcItems& nc = NcItems();
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
         if (s && s->HasLiveItem() && s->item->IsNC() && s->item->GetTool() == tool)
-            set(s->item, plated ? 1 : 2);
+            nc.SetItemPlating(s->item, plated ? 1 : 2);
     }
 }
 
 void CLayer::ClearCompensationIndexes()
 {
     // The index is the mill path's own field; the NC value is its export order and stays.
-    auto& set = LayerHooks().setCompensationIndex;
-    if (!set)
-        return;
+    INcItems& nc = NcItems();
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
         if (s && s->HasLiveItem() && s->item->GetType() == ITEM_MILL_PATH)
-            set(s->item, -1);
+            nc.SetCompensationIndex(s->item, -1);
     }
 }
 
@@ -627,8 +624,7 @@ bool CLayerTable::AnyNCTabItems() const
 
 void CLayer::RelinkTabItems()
 {
-    auto& hooks = LayerHooks();
-    if (Type != LT_NC || (hooks.autoDrillsOn && hooks.autoDrillsOn()) || !hooks.relinkTabItems)
+    if (Type != LT_NC || GetEnvironment().GenAutoDrills)
         return;
     std::vector<CDbItem*> tabs, paths;
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
@@ -640,21 +636,20 @@ void CLayer::RelinkTabItems()
         else if (s->item->GetType() == ITEM_MILL_PATH)
             paths.push_back(s->item);
     }
-    hooks.relinkTabItems(this, tabs, paths);
+    NcItems().RelinkTabItems(this, tabs, paths);
 }
 
 void CLayerTable::CheckTabDetails()
 {
-    auto& hooks = LayerHooks();
-    if ((hooks.autoDrillsOn && hooks.autoDrillsOn()) || !AnyMillTabActive() || !hooks.getViewTabDetails ||
-        !hooks.setViewTabDetails)
+    if (GetEnvironment().GenAutoDrills || !AnyMillTabActive())
         return;
     const bool tabs = AnyNCTabItems();
-    if (hooks.getViewTabDetails() && !tabs) {
-        hooks.setViewTabDetails(false);
+    int& viewTabDetails = GetDesignEnv().DisplayNC.Tabs;
+    if (viewTabDetails && !tabs) {
+        viewTabDetails = 0;
         AddLogLine("View tab details turned off to match setting when design was saved.", LOG_INFORMATION);
-    } else if (!hooks.getViewTabDetails() && tabs) {
-        hooks.setViewTabDetails(true);
+    } else if (!viewTabDetails && tabs) {
+        viewTabDetails = 1;
         AddLogLine("View tab details turned on to match setting when design was saved.", LOG_INFORMATION);
     }
     if (tabs)
@@ -665,9 +660,9 @@ void CLayerTable::CheckTabDetails()
 
 void CLayerTable::RegenerateAutoDrills()
 {
-    auto& hooks = LayerHooks();
-    if (!hooks.autoDrillsOn || !hooks.autoDrillsOn())
+    if (!GetEnvironment().GenAutoDrills)
         return;
+    INcItems& nc = NcItems();
     for (int i = 0; i < m_count; ++i) {
         CLayer* l = m_fixed[static_cast<size_t>(i)].get();
         if (!l->IsNCLayer())
@@ -682,12 +677,10 @@ void CLayerTable::RegenerateAutoDrills()
             if (!s || !s->HasLiveItem() || !s->item->IsNC())
                 continue;
             if (s->item->GetType() == ITEM_MILL_PATH) {
-                if (hooks.dropCompensatedPath)
-                    hooks.dropCompensatedPath(s->item);
-                if (hooks.rebuildCompensatedPath)
-                    hooks.rebuildCompensatedPath(s->item);
-            } else if (hooks.makeAutoDrills) {
-                hooks.makeAutoDrills(l, s->item);
+                nc.DropCompensatedPath(s->item);
+                nc.RebuildCompensatedPath(s->item);
+            } else {
+                nc.MakeAutoDrills(l, s->item);
             }
         }
     }
@@ -695,19 +688,19 @@ void CLayerTable::RegenerateAutoDrills()
 
 void CLayer::AttachMillPaths(CLayerTable* table)
 {
-    if (Type != LT_NC || !LayerHooks().attachMillPath)
+    if (Type != LT_NC)
         return;
+    INcItems& nc = NcItems();
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
         if (s && s->HasLiveItem() && s->item->GetType() == ITEM_MILL_PATH)
-            LayerHooks().attachMillPath(s->item, table);
+            nc.AttachMillPath(s->item, table);
     }
 }
 
 void CLayerTable::DiscardOffsetPaths()
 {
-    if (!LayerHooks().dropCompensatedPath)
-        return;
+    INcItems& nc = NcItems();
     for (int i = 0; i < m_count; ++i) {
         CLayer* l = m_fixed[static_cast<size_t>(i)].get();
         if (!l->IsNCLayer())
@@ -715,7 +708,7 @@ void CLayerTable::DiscardOffsetPaths()
         for (int64_t k = 0, c = l->GetSlotCount(); k < c; ++k) {
             CItemSlot* s = l->GetSlot(k);
             if (s && s->HasLiveItem() && s->item->GetType() == ITEM_MILL_PATH)
-                LayerHooks().dropCompensatedPath(s->item);
+                nc.DropCompensatedPath(s->item);
         }
     }
 }
@@ -851,7 +844,7 @@ CDbItem* CLayer::GetNextUnordered(const CDbItem* current)
         CItemSlot* s = work->GetSlot(i);
         if (!s || !s->HasLiveItem() || s->item->GetType() != ITEM_INSTANCE)
             continue;
-        if (!ItemHost().BlockHasItemsOnLayers(s->item, {number}))
+        if (!PartLinks().BlockHasItemsOnLayers(s->item, {number}))
             continue;
         if (GetNCOrder(*s->item) == -1)
             return s->item;
@@ -881,7 +874,7 @@ int FoldSequence(const CLayer& layer, int kind, int best, int (*pick)(int, int))
         CItemSlot* s = work->GetSlot(i);
         if (!s || !s->HasLiveItem() || s->item->GetType() != ITEM_INSTANCE)
             continue;
-        if (ItemHost().BlockHasItemsOnLayers(s->item, {layer.number}))
+        if (PartLinks().BlockHasItemsOnLayers(s->item, {layer.number}))
             best = pick(best, s->item->GetNCGroup());
     }
     return best;

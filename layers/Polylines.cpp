@@ -5,13 +5,14 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "app/AbortCheck.h"
 #include "core/AsciiText.h"
 #include "core/Log.h"
-#include "layers/LayerServices.h"
 #include "layers/LayerTable.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemPolygons.h"
 #include "model/geom/Intersect.h"
 #include "model/ItemStore.h"
 #include "model/geom/PointOps.h"
@@ -166,9 +167,8 @@ int ProgressPosition(int base, int range, int total, int done)
     return base + static_cast<int>(std::lround(static_cast<double>(done) / total * range));
 }
 
-double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, void* progress, int range)
+double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, const LayerProgress& progress, int range)
 {
-    (void)progress;
     const int before = CountItems(false, ITEM_LIST_END);
     std::vector<CDbItem*> candidates;
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
@@ -197,7 +197,6 @@ double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, void* progress, 
         }
     }
     int done = 0;
-    auto& hooks = LayerHooks();
     for (auto& group : groups) {
         CJoinIndex index;
         for (CDbItem* item : group)
@@ -205,10 +204,9 @@ double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, void* progress, 
         while (!index.Empty()) {
             CDbItem* taken = index.TakeAny();
             ++done;
-            if (hooks.abortCheck)
-                hooks.abortCheck();
-            if (hooks.progress)
-                hooks.progress(ProgressPosition(0, range, static_cast<int>(candidates.size()), done));
+            CheckAbort();
+            if (progress)
+                progress(ProgressPosition(0, range, static_cast<int>(candidates.size()), done));
             CDbItem* found = index.TakeNear(FirstEnd(taken), tolerance);
             if (!found)
                 found = index.TakeNear(LastEnd(taken), tolerance);
@@ -269,25 +267,24 @@ std::vector<CDbPoly*> PolygonItems(const CLayer& layer)
 }
 }  // namespace
 
-int CLayer::UnsegmentPolygonArcs(double a, double b, void* progress, int range)
+int CLayer::UnsegmentPolygonArcs(double a, double b, const LayerProgress& progress, int range)
 {
-    (void)progress;
     const std::vector<CDbPoly*> polys = PolygonItems(*this);
     int changed = 0, done = 0;
     for (CDbPoly* p : polys) {
         if (p->Unsegment(a, b))
             ++changed;
-        if (LayerHooks().abortCheck)
-            LayerHooks().abortCheck();
-        if (LayerHooks().progress)
-            LayerHooks().progress(ProgressPosition(0, range, static_cast<int>(polys.size()), ++done));
+        CheckAbort();
+        ++done;
+        if (progress)
+            progress(ProgressPosition(0, range, static_cast<int>(polys.size()), done));
     }
     return changed;
 }
 
-int CLayer::FilletPolygonJoints(double a, double b, double c, void* progress, int range, std::vector<std::string>* errors)
+int CLayer::FilletPolygonJoints(double a, double b, double c, const LayerProgress& progress, int range,
+                                std::vector<std::string>* errors)
 {
-    (void)progress;
     const std::vector<CDbPoly*> polys = PolygonItems(*this);
     const double values[3] = {a, b, c};
     std::vector<std::string> failures;
@@ -295,10 +292,10 @@ int CLayer::FilletPolygonJoints(double a, double b, double c, void* progress, in
     for (CDbPoly* p : polys) {
         if (p->Smooth(values, failures))
             ++changed;
-        if (LayerHooks().abortCheck)
-            LayerHooks().abortCheck();
-        if (LayerHooks().progress)
-            LayerHooks().progress(ProgressPosition(0, range, static_cast<int>(polys.size()), ++done));
+        CheckAbort();
+        ++done;
+        if (progress)
+            progress(ProgressPosition(0, range, static_cast<int>(polys.size()), done));
     }
     if (errors)
         errors->insert(errors->end(), failures.begin(), failures.end());
@@ -385,12 +382,9 @@ CPolygon* GetBoardOutline(CLayerTable* table, bool flag)
                           ap->GetWidth() == 0;
         if ((best->IsRasterPoly() || flag || thin) && GetBasePoly(best)->GetOutline())
             return new CPolygon(*GetBasePoly(best)->GetOutline());
-        if (LayerHooks().outlineFromItems)
-            if (CPolygon* p = LayerHooks().outlineFromItems({best}, false, 0))
-                return p;
+        if (std::unique_ptr<CPolygon> p = ItemPolygons().OutlineFromItems({best}, false, 0))
+            return p.release();
     }
-    if (!LayerHooks().outlineFromItems)
-        return nullptr;
     const int grow = flag ? items.front()->GetWidth() / 2 : 0;
-    return LayerHooks().outlineFromItems(items, flag, grow);
+    return ItemPolygons().OutlineFromItems(items, flag, grow).release();
 }

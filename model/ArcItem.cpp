@@ -6,7 +6,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "model/geom/Intersect.h"
-#include "model/ItemHost.h"
+#include "model/NcItems.h"
 #include "model/geom/PointOps.h"
 
 namespace {
@@ -156,10 +156,10 @@ bool CDbArc::HitTestRect(const TRct<int>& r, bool crossing) const
 
 CDbItem* CDbArc::Clone() const { return new (std::nothrow) CDbArc(*this); }
 
-TPt<int> CDbArc::SnapPoint(const TPt<int>& p) const
+TPt<int> CDbArc::SnapPoint(const TPt<int>& p, SnapMode mode) const
 {
-    if (ItemHost().ShiftKeyHeld())
-        return CDbItem::SnapPoint(p);
+    if (mode == SnapMode::Outline)
+        return CDbItem::SnapPoint(p, mode);
     return SnapArcPoint(p);
 }
 
@@ -198,5 +198,5 @@ void CDbArc::Reverse()
 
 bool CDbArc::ConvertTo(CLayer* layer, const TPt<int>& offset)
 {
-    return ItemHost().ConvertItemToNC(this, layer, offset);
+    return NcItems().ConvertToNC(this, layer, offset);
 }

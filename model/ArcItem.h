@@ -51,7 +51,7 @@ public:
     CDbItem* Clone() const override;
     TPt<int> GetLocation() const override { return m_seg.p1; }
     TLine<int> GetSegment() const override { return m_seg; }
-    TPt<int> SnapPoint(const TPt<int>& p) const override;
+    TPt<int> SnapPoint(const TPt<int>& p, SnapMode mode) const override;
     void Offset(const TPt<int>& d) override;
     void Scale(double sx, double sy) override { ScaleArc(sx, sy); }
     void Rotate(int angle, const TPt<int>& centre) override;

@@ -6,12 +6,16 @@
 #include <cstring>
 
 #include "apertures/ApertureList.h"
+#include "app/Env.h"
 #include "app/PromptLine.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
-#include "model/ItemHost.h"
+#include "model/DesignLayers.h"
+#include "model/Netlist.h"
+#include "model/PartLinks.h"
+#include "model/ViewState.h"
 #include "model/ItemStore.h"
 #include "platform/UiPort.h"
 
@@ -55,7 +59,7 @@ CSelectFilter& GroupFilterStorage()
 }
 
 
-CApertureList* DesignApertureList(CLayerTable* owner) { return ItemHost().GetApertureList(owner); }
+CApertureList* DesignApertureList(CLayerTable* owner) { return DesignLayers().GetApertureList(owner); }
 
 }  // namespace
 
@@ -175,7 +179,7 @@ void CSelectFilter::SetDCodesFromList(const std::vector<int>& list, CApertureLis
 void CSelectFilter::SetLayersByFilter(unsigned mask)
 {
     SetAll(layers, 0);
-    CItemHost& host = ItemHost();
+    IDesignLayers& host = DesignLayers();
     for (CLayer* l : host.GetLayers(owner)) {
         int n = host.GetLayerNumber(l);
         if (n >= 0 && n < kFilterLayers && host.LayerMatchesFilter(l, mask))
@@ -189,18 +193,18 @@ void CSelectFilter::SelectOneLayer(bool on, unsigned mask)
     if (!on)
         return;
     SetAll(layers, 0);
-    CItemHost& host = ItemHost();
+    IDesignLayers& host = DesignLayers();
     auto ok = [&](CLayer* l) { return l && host.IsLayerVisible(l) && host.LayerMatchesFilter(l, mask); };
     CLayer* pick = nullptr;
     if (ok(host.GetTopLayer(owner)))
         pick = host.GetTopLayer(owner);
     else if (ok(host.GetBottomLayer(owner)))
         pick = host.GetBottomLayer(owner);
-    else if (CLayer* cur = host.GetLayer(owner, host.CurrentLayerNumber(), false); ok(cur))
+    else if (CLayer* cur = host.GetLayer(owner, GetDesignEnv().ActiveLayer, false); ok(cur))
         pick = cur;
     else
         for (CLayer* l : host.GetLayers(owner))
-            if (!(host.GetLayerFlags(l) & 0x20) && ok(l)) {
+            if (!(host.GetLayerFlags(l) & DESIGN_LAYER_WORK) && ok(l)) {
                 pick = l;
                 break;
             }
@@ -239,7 +243,7 @@ void CSelectFilter::SetDCodesForLayer(const std::vector<int>& array)
 
 void CDbBrowse::SetDCodesForLayer(const std::vector<int>& array)
 {
-    CLayerTable* design = m_layer ? ItemHost().GetLayerOwner(m_layer) : owner;
+    CLayerTable* design = m_layer ? DesignLayers().GetLayerOwner(m_layer) : owner;
     SetDCodesFromArray(array, DesignApertureList(design));
     allDCodes = dcodeText == "All";
 }
@@ -264,7 +268,7 @@ bool CSelectFilter::HasLayers() const
 bool CSelectFilter::SetReferenceItem(int layerNumber, int64_t index)
 {
     reference = CDbSelectedItem();
-    CItemHost& host = ItemHost();
+    IDesignLayers& host = DesignLayers();
     if (!host.IsValidLayer(owner, layerNumber, true))
         return false;
     CLayer* layer = host.GetLayer(owner, layerNumber, false);
@@ -293,7 +297,7 @@ CDbBrowse::CDbBrowse(CLayerTable* design)
 
 CDbBrowse::CDbBrowse(CLayer* layer, bool refresh)
 {
-    owner = ItemHost().GetLayerOwner(layer);
+    owner = DesignLayers().GetLayerOwner(layer);
     allDCodes = dcodeText == "All";
     allTools = toolText == "All";
     SetLayer(layer, refresh);
@@ -313,7 +317,7 @@ void CDbBrowse::SetToolsFromText(const std::string& text)
 
 void CDbBrowse::SetLayer(CLayer* layer, bool refresh)
 {
-    CItemHost& host = ItemHost();
+    IDesignLayers& host = DesignLayers();
     if (refresh && layer)
         host.RefreshGrid(layer);
     m_layer = layer;
@@ -368,7 +372,7 @@ void CDbBrowse::Rewind()
 void CDbBrowse::SetMasksFromPoint(const TPt<int>& p)
 {
     if (m_layer)
-        ItemHost().CellMasksOfPoint(m_layer, p, m_masks);
+        DesignLayers().CellMasksOfPoint(m_layer, p, m_masks);
     else
         m_masks[0] = m_masks[1] = 0xFFFFFFFFu;
 }
@@ -376,7 +380,7 @@ void CDbBrowse::SetMasksFromPoint(const TPt<int>& p)
 void CDbBrowse::SetMasksFromRect(const TRct<int>& r)
 {
     if (m_layer)
-        ItemHost().CellMasksOfRect(m_layer, r, m_masks);
+        DesignLayers().CellMasksOfRect(m_layer, r, m_masks);
     else
         m_masks[0] = m_masks[1] = 0xFFFFFFFFu;
 }
@@ -384,7 +388,7 @@ void CDbBrowse::SetMasksFromRect(const TRct<int>& r)
 void CDbBrowse::SetMasksFromPoly(const std::vector<TPt<int>>& poly)
 {
     if (m_layer)
-        ItemHost().CellMasksOfPoly(m_layer, poly, m_masks);
+        DesignLayers().CellMasksOfPoly(m_layer, poly, m_masks);
     else
         m_masks[0] = m_masks[1] = 0xFFFFFFFFu;
 }
@@ -459,7 +463,7 @@ bool CDbBrowse::Passes(const CItemSlot& slot) const
     if (excludePartMembers && item->InBlock())
         return false;
     if (excludePartInstances && item->GetType() == ITEM_INSTANCE &&
-        ItemHost().IsPartInstance(const_cast<CDbItem*>(item)))
+        PartLinks().IsPartInstance(const_cast<CDbItem*>(item)))
         return false;
     return true;
 }
@@ -492,23 +496,24 @@ CDbItem* CDbBrowse::GetNext()
     return item;
 }
 
-int CDbBrowse::PickScan(const TPt<int>& p, CDbSelectedList* result, bool report)
+int CDbBrowse::PickScan(const TPt<int>& p, CDbSelectedList* result, bool report, const CandidateChooser& choose)
 {
     windowMode = 0;
     pickPoint = p;
-    return Scan(result, report);
+    return Scan(result, report, choose);
 }
 
 int CDbBrowse::WindowScan(const TRct<int>& r, CDbSelectedList* result, bool report)
 {
     windowMode = 1;
     window = r;
-    return Scan(result, report);
+    return Scan(result, report, nullptr);
 }
 
-int CDbBrowse::Scan(CDbSelectedList* result, bool report)
+int CDbBrowse::Scan(CDbSelectedList* result, bool report, const CandidateChooser& choose)
 {
-    CItemHost& host = ItemHost();
+    IDesignLayers& host = DesignLayers();
+    IViewState& view = ViewState();
     const bool clearFirst = clearMarksFirst && !result;
     if (result)
         result->clear();
@@ -522,11 +527,12 @@ int CDbBrowse::Scan(CDbSelectedList* result, bool report)
     CDbSelectedList candidates;
     int total = 0;
     m_chosen = nullptr;
+    m_picked = false;
     const std::vector<int> savedKinds = kinds;
     const uint32_t savedRequired = required, savedExcluded = excluded;
     for (CLayer* layer : host.GetLayers(owner)) {
         const unsigned lflags = host.GetLayerFlags(layer);
-        if (ShadowMode() && !(lflags & 0x20)) {
+        if (ShadowMode() && !(lflags & DESIGN_LAYER_WORK)) {
             CLayer* shadow = host.GetShadowLayer(layer);
             if (!shadow) {
                 LogAssume("Browse", __LINE__);
@@ -536,7 +542,7 @@ int CDbBrowse::Scan(CDbSelectedList* result, bool report)
         }
         const int number = host.GetLayerNumber(layer);
         const bool wanted = number >= 0 && number < static_cast<int>(layers.size()) && layers[static_cast<size_t>(number)];
-        if (!wanted && !((lflags & 0x20) && kinds[ITEM_INSTANCE]))
+        if (!wanted && !((lflags & DESIGN_LAYER_WORK) && kinds[ITEM_INSTANCE]))
             continue;
         if (host.IsLayerEmpty(layer))
             continue;
@@ -546,10 +552,10 @@ int CDbBrowse::Scan(CDbSelectedList* result, bool report)
             if (mode & FILTER_MODE_OUTSIDE) {
                 TRct<int> ext = host.GetLayerExtents(layer, false);
                 SetMasksFromRect(ext);
-                host.SetDrawLimitsToRect(ext);
+                view.SetDrawLimitsToRect(ext);
             } else {
                 SetMasksFromRect(window);
-                host.SetDrawLimitsToRect(window);
+                view.SetDrawLimitsToRect(window);
             }
             limitsSet = true;
         } else {
@@ -580,18 +586,18 @@ int CDbBrowse::Scan(CDbSelectedList* result, bool report)
             const bool selected = (m_slot->state & SLOT_SELECTED) != 0;
             if ((selectionState == 1 && selected) || (selectionState == 2 && !selected))
                 continue;
-            if (host.IsExternalNetLayer(layer) && !host.ExternalNetFilterAccepts(layer, item))
+            if (host.IsExternalNetLayer(layer) && !Netlist().ExternalNetFilterAccepts(layer, item))
                 continue;
             if (item->GetType() == ITEM_INSTANCE) {
-                if (host.IsPartInstance(item)) {
-                    if (!host.PartSideShown(item))
+                if (PartLinks().IsPartInstance(item)) {
+                    if (!PartLinks().PartSideShown(item))
                         continue;
                 } else {
                     if (layerList.empty())
                         for (int i = 0; i < static_cast<int>(layers.size()); ++i)
                             if (layers[static_cast<size_t>(i)])
                                 layerList.push_back(i);
-                    if (!host.BlockHasItemsOnLayers(item, layerList))
+                    if (!PartLinks().BlockHasItemsOnLayers(item, layerList))
                         continue;
                 }
             }
@@ -608,7 +614,7 @@ int CDbBrowse::Scan(CDbSelectedList* result, bool report)
             ++found;
         }
         if (limitsSet)
-            host.RestoreDrawLimits();
+            view.RestoreDrawLimits();
         total += found;
     }
     if (!windowMode && total > 0) {
@@ -620,7 +626,8 @@ int CDbBrowse::Scan(CDbSelectedList* result, bool report)
             std::vector<CDbItem*> items;
             for (const auto& c : candidates)
                 items.push_back(c.GetItem());
-            int chosen = host.ChooseCandidate(items);
+            // Without a chooser (no user to ask) the first candidate is taken.
+            int chosen = choose ? choose(items) : 0;
             if (report) {
                 UiPort().SetBusy(true, true);
                 SetPromptText("scanning...");
@@ -633,8 +640,7 @@ int CDbBrowse::Scan(CDbSelectedList* result, bool report)
                 m_chosenLayer = m_chosen->GetLayerNumber();
             }
         }
-        if (total > 0 && m_chosen && host.PicksMoveReferencePoint())
-            host.SetReferencePoint(m_chosen->SnapPoint(pickPoint));
+        m_picked = total > 0 && m_chosen;
     }
     if (report) {
         UiPort().SetBusy(false, false);
@@ -651,8 +657,8 @@ int CDbBrowse::CollectInWindow(CLayer* layer, const TRct<int>& r, std::vector<CD
     windowMode = 1;
     window = r;
     SetMasksFromRect(r);
-    CItemHost& host = ItemHost();
-    host.SetDrawLimitsToRect(r);
+    IViewState& view = ViewState();
+    view.SetDrawLimitsToRect(r);
     found = 0;
     for (CDbItem* item; GetNext(item);) {
         if (!item->HitTestRect(r, (mode & FILTER_MODE_CROSSING) != 0))
@@ -663,7 +669,7 @@ int CDbBrowse::CollectInWindow(CLayer* layer, const TRct<int>& r, std::vector<CD
         items.push_back(item);
         ++found;
     }
-    host.RestoreDrawLimits();
+    view.RestoreDrawLimits();
     return found;
 }
 
@@ -674,12 +680,20 @@ CDbItem* CDbBrowse::GetPickedItem() const
     return m_chosen;
 }
 
+bool CDbBrowse::GetSnappedPickPoint(SnapMode snap, TPt<int>& out) const
+{
+    if (!m_picked || !m_chosen)
+        return false;
+    out = m_chosen->SnapPoint(pickPoint, snap);
+    return true;
+}
+
 namespace {
 
 template <class Fn>
 void ForLayers(CLayer* layer, Fn fn)
 {
-    CItemHost& host = ItemHost();
+    IDesignLayers& host = DesignLayers();
     if (layer) {
         if (CItemStore* s = host.GetStore(layer))
             fn(layer, *s);
@@ -813,7 +827,7 @@ void ParseLayerText(const std::string& text, std::vector<int>& out, unsigned mas
     std::vector<int> oneBased(kFilterLayers + 1, 0);
     ParseListText(text, oneBased, true);
     out.assign(kFilterLayers, 0);
-    CItemHost& host = ItemHost();
+    IDesignLayers& host = DesignLayers();
     for (int n = 1; n <= kFilterLayers; ++n) {
         if (!oneBased[static_cast<size_t>(n)])
             continue;
@@ -885,7 +899,7 @@ std::string FormatDCodeList(const std::vector<int>& array, CApertureList* list, 
 
 std::string FormatLayerList(const std::vector<int>& array1Based, CLayerTable* owner, bool noneFlag)
 {
-    CItemHost& host = ItemHost();
+    IDesignLayers& host = DesignLayers();
     std::vector<int> candidates;
     const int count = host.GetLayerCount(owner);
     for (int n = 1; n <= count; ++n)
@@ -913,7 +927,7 @@ std::string FormatLayerNumbers(const std::vector<int>& numbers0Based, CLayerTabl
 
 std::string FormatToolList(const std::vector<int>& array, bool noneFlag, CLayerTable* owner)
 {
-    CItemHost& host = ItemHost();
+    IDesignLayers& host = DesignLayers();
     std::vector<int> candidates;
     const int high = std::min(host.GetHighestTool(owner), kFilterTools - 1);
     for (int t = 1; t <= high; ++t)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/StringTable.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
+#include "model/DbItem.h"
 
 class CDbItem;
 class CLayer;
@@ -39,6 +41,10 @@ struct CDbSelectedItem {
     bool operator==(const CDbSelectedItem& o) const { return tag == o.tag && slot == o.slot; }
 };
 using CDbSelectedList = std::vector<CDbSelectedItem>;
+
+// Lets the user choose one of several picked items (the candidate dialog of the command); the
+// index chosen, or -1 when the user cancelled.
+using CandidateChooser = std::function<int(const std::vector<CDbItem*>& candidates)>;
 
 class CSelectFilter {
 public:
@@ -129,10 +135,15 @@ public:
     bool GetNext(CDbItem*& item);
     CDbItem* GetNext();
 
-    int PickScan(const TPt<int>& p, CDbSelectedList* result, bool report);
+    // Without a result list several hits go to the chooser (none given: the first is taken); a
+    // cancelled choice answers -1.
+    int PickScan(const TPt<int>& p, CDbSelectedList* result, bool report, const CandidateChooser& choose = nullptr);
     int WindowScan(const TRct<int>& r, CDbSelectedList* result, bool report);
     int CollectInWindow(CLayer* layer, const TRct<int>& r, std::vector<CDbItem*>& items);
     CDbItem* GetPickedItem() const;
+    // After a pick scan that chose an item: the pick point snapped onto it, which the command makes
+    // the reference point of relative entry unless its option says otherwise. False otherwise.
+    bool GetSnappedPickPoint(SnapMode snap, TPt<int>& out) const;
 
     static int64_t CountItems(CLayer* layer, uint32_t requiredState);
     static void ClearStateBits(CLayer* layer, uint32_t bits);
@@ -155,7 +166,7 @@ public:
 
 private:
     bool Passes(const CItemSlot& slot) const;
-    int Scan(CDbSelectedList* result, bool report);
+    int Scan(CDbSelectedList* result, bool report, const CandidateChooser& choose);
 
     CItemSlot* m_slot = nullptr;
     int64_t m_lastIndex = -1;
@@ -171,6 +182,7 @@ private:
     int m_layerNumber = 0;
     CDbItem* m_chosen = nullptr;
     int m_chosenLayer = -1;
+    bool m_picked = false;
 };
 
 // List texts of D-codes, tools and layers.

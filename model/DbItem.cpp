@@ -1,39 +1,50 @@
 #include "model/DbItem.h"
 
+#include <array>
 #include <cmath>
-#include <cstring>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "app/Env.h"
+#include "app/Units.h"
 #include "core/Log.h"
+#include "core/Session.h"
 #include "core/Transform.h"
+#include "model/DesignLayers.h"
+#include "model/Dimensions.h"
 #include "model/GerberItems.h"
-#include "model/ItemHost.h"
+#include "model/ItemPolygons.h"
 #include "model/ItemStore.h"
+#include "model/ViewState.h"
 
 namespace {
 
-uint32_t g_compareMask = 0xFFFF;
-
-int g_allKinds[kKindArraySize];
-
-const bool g_allKindsBuilt = [] {
-    std::memset(g_allKinds, 0, sizeof g_allKinds);
-    for (int c = 1; c <= 7; ++c)
-        g_allKinds[c] = 1;
-    for (int c = 12; c <= 16; ++c)
-        g_allKinds[c] = 1;
-    return true;
-}();
+// The duplicate finder sets it to 0 for its run.
+uint32_t& CompareMask()
+{
+    static CSessionValue<uint32_t> mask(SessionTier::Model, "model.itemCompareMask", 0xFFFFu);
+    return *mask;
+}
 
 }  // namespace
 
-const int* AllKindsArray() { return g_allKinds; }
+const int* AllKindsArray()
+{
+    static const std::array<int, kKindArraySize> kinds = [] {
+        std::array<int, kKindArraySize> a{};
+        for (int c = 1; c <= 7; ++c)
+            a[static_cast<size_t>(c)] = 1;
+        for (int c = 12; c <= 16; ++c)
+            a[static_cast<size_t>(c)] = 1;
+        return a;
+    }();
+    return kinds.data();
+}
 
-bool IsItemKindCode(int code) { return code >= 0 && code < kKindArraySize && g_allKinds[code] != 0; }
+bool IsItemKindCode(int code) { return code >= 0 && code < kKindArraySize && AllKindsArray()[code] != 0; }
 
-uint32_t GetItemCompareMask() { return g_compareMask; }
-void SetItemCompareMask(uint32_t mask) { g_compareMask = mask; }
+uint32_t GetItemCompareMask() { return CompareMask(); }
+void SetItemCompareMask(uint32_t mask) { CompareMask() = mask; }
 
 STRID UidPropName()
 {
@@ -110,7 +121,7 @@ CDbItem::~CDbItem() = default;
 bool CDbItem::IsEqual(const CDbItem& o) const
 {
     return GetType() == o.GetType() && m_owner == o.m_owner && m_layerNumber == o.m_layerNumber &&
-           GetPolarity() == o.GetPolarity() && (m_flags & g_compareMask) == (o.m_flags & g_compareMask);
+           GetPolarity() == o.GetPolarity() && (m_flags & GetItemCompareMask()) == (o.m_flags & GetItemCompareMask());
 }
 
 TRct<int> CDbItem::GetExtents() const { return TRct<int>::Empty(); }
@@ -198,14 +209,14 @@ bool CDbItem::HitTestRect(const TRct<int>& r, bool crossing) const
     const TPt<int>& e = seg.p2;
     if (std::abs(s.y - e.y) <= 2540 || std::abs(s.x - e.x) <= 2540)
         return true;
-    CItemHost& host = ItemHost();
-    if (host.SegmentCrossesDrawLimits(s, e))
+    IViewState& view = ViewState();
+    if (view.SegmentCrossesDrawLimits(s, e))
         return true;
     const int w = GetWidth();
     TPt<int> outline[5];
     WideOutline(seg, w * 0.5, outline);
     for (int i = 0; i < 4; ++i)
-        if (host.SegmentCrossesDrawLimits(outline[i], outline[i + 1]))
+        if (view.SegmentCrossesDrawLimits(outline[i], outline[i + 1]))
             return true;
     if (static_cast<long long>(r.x2) - r.x1 >= w / 2)
         return false;
@@ -223,7 +234,7 @@ void CDbItem::DrawOnLayer(CLayer*, int, int, CViewport*) const {}
 void CDbItem::Unlink()
 {
     if (m_flags & (IF_DIMENSION_ANCHOR | IF_DIMENSION_GRAPHIC))
-        ItemHost().DropDimensionLinks(this);
+        Dimensions().DropDimensionLinks(this);
     FreeProperties();
 }
 
@@ -237,9 +248,9 @@ TLine<int> CDbItem::GetSegment() const
     return seg;
 }
 
-TPt<int> CDbItem::SnapPoint(const TPt<int>& p) const
+TPt<int> CDbItem::SnapPoint(const TPt<int>& p, SnapMode mode) const
 {
-    if (ItemHost().ShiftKeyHeld())
+    if (mode == SnapMode::Outline)
         return NearestOutlinePoint(p);
     return GetLocation();
 }
@@ -265,7 +276,7 @@ int CDbItem::DistanceTo(const CDbItem* other) const
 {
     if (!other)
         return 0;
-    int d = ItemHost().ItemDistance(this, other);
+    int d = ItemPolygons().ItemDistance(this, other);
     return d < 0 ? 0 : d;
 }
 
@@ -273,7 +284,7 @@ double CDbItem::GapTo(const CDbItem* other) const
 {
     if (!other)
         return 0.0;
-    return ItemHost().ToUserUnits(DistanceTo(other));
+    return DbToUserUnits(DistanceTo(other), GetDesignEnv().ViewMetric != 0);
 }
 
 bool CDbItem::TouchesPoint(const TPt<int>& p) const
@@ -302,9 +313,9 @@ TPt<int> CDbItem::GetInteriorPoint(const int* clearIndexes) const
 TPt<int> CDbItem::InteriorPointOutsideClears(TPt<int> pt, const int* clearIndexes) const
 {
     CLayer* layer = GetLayer();
-    if (layer && (ItemHost().GetLayerFlags(layer) & 0x40)) {
+    if (layer && (DesignLayers().GetLayerFlags(layer) & DESIGN_LAYER_CLEAR_ITEMS)) {
         TPt<int> inner;
-        if (ItemHost().InteriorPointWithClears(this, pt, clearIndexes, inner))
+        if (ItemPolygons().InteriorPointWithClears(this, pt, clearIndexes, inner))
             pt = inner;
     }
     return pt;
@@ -314,10 +325,10 @@ TPt<int> CDbItem::InteriorPointOutsideClears(TPt<int> pt, const int* clearIndexe
 
 CLayer* CDbItem::GetLayer() const
 {
-    return ItemHost().GetLayer(m_owner, m_layerNumber, (m_flags & IF_SHADOW) != 0);
+    return DesignLayers().GetLayer(m_owner, m_layerNumber, (m_flags & IF_SHADOW) != 0);
 }
 
-CApertureList* CDbItem::GetApertureList() const { return ItemHost().GetApertureList(m_owner); }
+CApertureList* CDbItem::GetApertureList() const { return DesignLayers().GetApertureList(m_owner); }
 
 CAperture* CDbItem::GetAperture(int dcode) const
 {
@@ -328,7 +339,7 @@ CAperture* CDbItem::GetAperture(int dcode) const
 CItemSlot* CDbItem::GetStoreSlot() const
 {
     CLayer* layer = GetLayer();
-    CItemStore* store = layer ? ItemHost().GetStore(layer) : nullptr;
+    CItemStore* store = layer ? DesignLayers().GetStore(layer) : nullptr;
     return store ? store->SlotAt(m_storeIndex) : nullptr;
 }
 
@@ -343,7 +354,7 @@ uint32_t CDbItem::GetUniqueId()
     CPropertyList* list = EnsurePropertyList();
     if (const CUserProp* p = list->Find(UidPropName()))
         return static_cast<uint32_t>(p->GetInteger());
-    uint32_t id = ItemHost().NextUniqueId(m_owner);
+    uint32_t id = GetEnvironment().NextUniqueId(false);
     list->SetInteger(UidPropName(), static_cast<int32_t>(id));
     return id;
 }
@@ -376,16 +387,16 @@ int CDbItem::GetLayerColour() const
     case ITEM_TEXT:
     case ITEM_MILL_PATH:
     case ITEM_MILL_CIRCLE:
-        return ItemHost().GetLayerColour(layer, true);
+        return DesignLayers().GetLayerColour(layer, true);
     default:
-        return ItemHost().GetLayerColour(layer, false);
+        return DesignLayers().GetLayerColour(layer, false);
     }
 }
 
 TPt<int> CDbItem::NearestOutlinePoint(const TPt<int>& p) const
 {
     TPt<int> out;
-    if (ItemHost().NearestOutlinePoint(this, p, out))
+    if (ItemPolygons().NearestOutlinePoint(this, p, out))
         return out;
     return GetLocation();
 }

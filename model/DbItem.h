@@ -59,6 +59,11 @@ enum : uint32_t {
 
 constexpr int kKindArraySize = 255;
 
+// Where a picked point snaps onto an item: to the item's own points (its location, the nearer end
+// or middle of a line, a corner of a polygon) or, as commands ask while Shift is held, to the
+// nearest point of its outline.
+enum class SnapMode { ItemPoints, Outline };
+
 // Kind filter of all kinds: 1 for codes 1-7 and 12-16.
 const int* AllKindsArray();
 bool IsItemKindCode(int code);
@@ -110,7 +115,7 @@ public:
     virtual void SetLocation(const TPt<int>&) {}
     virtual TPt<int> GetLocation() const { return TPt<int>(0, 0); }
     virtual TLine<int> GetSegment() const;
-    virtual TPt<int> SnapPoint(const TPt<int>& p) const;
+    virtual TPt<int> SnapPoint(const TPt<int>& p, SnapMode mode) const;
     virtual int DistanceToPoint(const TPt<int>& p) const;
     virtual int DistanceTo(const CDbItem* other) const;
     virtual double GapTo(const CDbItem* other) const;

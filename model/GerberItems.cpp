@@ -9,7 +9,12 @@
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/Session.h"
-#include "model/ItemHost.h"
+#include "app/Env.h"
+#include "model/DesignLayers.h"
+#include "model/ItemPolygons.h"
+#include "model/NcItems.h"
+#include "model/PartLinks.h"
+#include "model/StepAreas.h"
 #include "model/geom/PointOps.h"
 
 namespace {
@@ -41,8 +46,8 @@ int TruncDistance(const TPt<int>& a, const TPt<int>& b)
 
 CDbGerber::CDbGerber(int dcode)
 {
-    m_flags = ItemHost().DefaultItemFlags();
-    m_dcode = dcode == -1 ? ItemHost().CurrentDCode() : dcode;
+    m_flags = static_cast<uint32_t>(GetEnvironment().NewItemFlags);
+    m_dcode = dcode == -1 ? GetDesignEnv().CurrentDcode : dcode;
 }
 
 CDbGerber::CDbGerber(const tagITEMBASEREC& rec, int dcode) : CDbItem(rec), m_dcode(dcode) {}
@@ -183,7 +188,7 @@ CDbItem* CDbFlash::Clone() const
 void CDbFlash::Unlink()
 {
     if (m_partId != -1)
-        ItemHost().PartPadUnlinked(m_owner, m_partId, this);
+        PartLinks().PartPadUnlinked(m_owner, m_partId, this);
     CDbItem::Unlink();
 }
 
@@ -216,14 +221,14 @@ CBlock* CDbFlash::GetBlock() const
 {
     if (m_partId == -1)
         return nullptr;
-    return ItemHost().FindPartBlock(m_owner, m_partId);
+    return PartLinks().FindPartBlock(m_owner, m_partId);
 }
 
 void* CDbFlash::GetStepArea() const
 {
     if (!m_owner)
         return nullptr;
-    return ItemHost().FindStepArea(m_owner, m_stepIndex);
+    return StepAreas().FindStepArea(m_owner, m_stepIndex);
 }
 
 double CDbFlash::GetArea() const
@@ -262,13 +267,13 @@ bool CDbFlash::Touches(const CDbItem* other) const
 {
     if (!other)
         return false;
-    int d = ItemHost().ItemDistance(this, other);
+    int d = ItemPolygons().ItemDistance(this, other);
     return d >= 0 && d < 1 && GetExtents().Intersect(other->GetExtents());
 }
 
 bool CDbFlash::ConvertTo(CLayer* layer, const TPt<int>& offset)
 {
-    return ItemHost().ConvertItemToNC(this, layer, offset);
+    return NcItems().ConvertToNC(this, layer, offset);
 }
 
 TRct<int> CDbFlash::GetApertureBox() const
@@ -339,10 +344,10 @@ TRct<int> CDbDraw::GetExtents() const
 
 CDbItem* CDbDraw::Clone() const { return new (std::nothrow) CDbDraw(*this); }
 
-TPt<int> CDbDraw::SnapPoint(const TPt<int>& p) const
+TPt<int> CDbDraw::SnapPoint(const TPt<int>& p, SnapMode mode) const
 {
-    if (ItemHost().ShiftKeyHeld())
-        return CDbItem::SnapPoint(p);
+    if (mode == SnapMode::Outline)
+        return CDbItem::SnapPoint(p, mode);
     return SnapLinePoint(p);
 }
 
@@ -360,5 +365,5 @@ double CDbDraw::GetArea() const
 
 bool CDbDraw::ConvertTo(CLayer* layer, const TPt<int>& offset)
 {
-    return ItemHost().ConvertItemToNC(this, layer, offset);
+    return NcItems().ConvertToNC(this, layer, offset);
 }

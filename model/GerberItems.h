@@ -148,7 +148,7 @@ public:
     CDbItem* Clone() const override;
     TPt<int> GetLocation() const override { return m_seg.p1; }
     TLine<int> GetSegment() const override { return m_seg; }
-    TPt<int> SnapPoint(const TPt<int>& p) const override;
+    TPt<int> SnapPoint(const TPt<int>& p, SnapMode mode) const override;
     void Offset(const TPt<int>& d) override { m_seg.p1 += d; m_seg.p2 += d; }
     void Scale(double sx, double sy) override { ScaleLine(sx, sy); }
     void Rotate(int angle, const TPt<int>& centre) override { RotateLine(centre, angle); }

@@ -6,9 +6,10 @@
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "app/LogList.h"
+#include "app/Messages.h"
 #include "core/Log.h"
 #include "model/DbItem.h"
-#include "model/ItemHost.h"
+#include "model/UndoRecorder.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void CItemStore::InitArenas()
     if (!m_arenas.empty())
         return;
     if (!NewArena(kArenaBytes)) {
-        ItemHost().ReportError(kMemoryFailure, -3);
+        ReportError(kMemoryFailure, -3);
         throw CMallocException();
     }
 }
@@ -112,7 +113,7 @@ CItemSlot* CItemStore::ReserveSlot()
     if (m_blocks.empty()) {
         if (!NewBlock()) {
             AddLogLine(kMemoryFailure, LOG_ERROR);
-            ItemHost().ReportError(kMemoryFailure, -2);
+            ReportError(kMemoryFailure, -2);
             return nullptr;
         }
     }
@@ -120,14 +121,14 @@ CItemSlot* CItemStore::ReserveSlot()
         return &m_blocks.back()[m_used++];
     if (static_cast<int>(m_blocks.size()) >= MaxBlocks()) {
         AddLogLine("Configured max database size exceeded. Contact technical support for assistance.", LOG_ERROR);
-        ItemHost().ReportError("Configured max database size exceeded.\nContact technical support for assistance.", -2);
+        ReportError("Configured max database size exceeded.\nContact technical support for assistance.", -2);
         return nullptr;
     }
     const int oldUsed = m_used;
     if (!NewBlock()) {
         m_used = oldUsed;
         AddLogLine(kMemoryFailure, LOG_ERROR);
-        ItemHost().ReportError(kMemoryFailure, -2);
+        ReportError(kMemoryFailure, -2);
         return nullptr;
     }
     return &m_blocks.back()[m_used++];
@@ -138,14 +139,14 @@ CDbItem* CItemStore::AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint
     // A full store is found before anything is taken from the temporary.
     if (m_used > kBlockSlots - 1 && static_cast<int>(m_blocks.size()) >= MaxBlocks()) {
         AddLogLine("Configured max database size exceeded. Contact technical support for assistance.", LOG_ERROR);
-        ItemHost().ReportError("Configured max database size exceeded.\nContact technical support for assistance.", -2);
+        ReportError("Configured max database size exceeded.\nContact technical support for assistance.", -2);
         return nullptr;
     }
     const size_t n = item.SizeOf();
     Arena* arena = nullptr;
     void* mem = TakeBytes(n, arena);
     if (!mem) {
-        ItemHost().ReportError(kMemoryFailure, -3);
+        ReportError(kMemoryFailure, -3);
         AddLogLine(kMemoryFailure, LOG_ERROR);
         return nullptr;
     }
@@ -159,7 +160,7 @@ CDbItem* CItemStore::AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint
     } catch (const std::bad_alloc&) {
         arena->used -= static_cast<uint32_t>(AlignUp(n));
         --m_used;
-        ItemHost().ReportError(kMemoryFailure, -3);
+        ReportError(kMemoryFailure, -3);
         AddLogLine(kMemoryFailure, LOG_ERROR);
         return nullptr;
     }
@@ -172,7 +173,7 @@ CDbItem* CItemStore::AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint
     copy->SetStoreIndex(static_cast<int32_t>(GetCount() - 1));
     copy->SetLayerNumber(layerNumber);
     if (recordUndo)
-        ItemHost().RecordSlotAdded(layer, slot);
+        UndoRecorder().AddUndoRecord(UNDO_ITEM_ADDED, layer, slot, nullptr);
     return copy;
 }
 

@@ -10,7 +10,10 @@
 #include "core/Log.h"
 #include "core/Transform.h"
 #include "model/ArcItem.h"
-#include "model/ItemHost.h"
+#include "model/DesignLayers.h"
+#include "model/ItemPolygons.h"
+#include "model/NcItems.h"
+#include "model/StepAreas.h"
 #include "model/geom/PointOps.h"
 
 namespace {
@@ -440,10 +443,10 @@ TLine<int> CDbPoly::GetSegment() const
     return TLine<int>(GetFirstPoint(), GetLastPoint(), 0);
 }
 
-TPt<int> CDbPoly::SnapPoint(const TPt<int>& p) const
+TPt<int> CDbPoly::SnapPoint(const TPt<int>& p, SnapMode mode) const
 {
-    if (ItemHost().ShiftKeyHeld())
-        return CDbItem::SnapPoint(p);
+    if (mode == SnapMode::Outline)
+        return CDbItem::SnapPoint(p, mode);
     return SnapPolyPoint(p);
 }
 
@@ -457,7 +460,7 @@ void* CDbPoly::GetStepArea() const
 {
     if (!m_owner)
         return nullptr;
-    return ItemHost().FindStepArea(m_owner, m_stepIndex);
+    return StepAreas().FindStepArea(m_owner, m_stepIndex);
 }
 
 double CDbPoly::GetArea() const
@@ -496,9 +499,9 @@ TPt<int> CDbPoly::GetInteriorPoint(const int* clearIndexes) const
         }
     }
     CLayer* layer = GetLayer();
-    if (layer && (ItemHost().GetLayerFlags(layer) & 0x40)) {
+    if (layer && (DesignLayers().GetLayerFlags(layer) & DESIGN_LAYER_CLEAR_ITEMS)) {
         TPt<int> inner;
-        if (ItemHost().InteriorPointWithClears(this, pt, clearIndexes, inner))
+        if (ItemPolygons().InteriorPointWithClears(this, pt, clearIndexes, inner))
             pt = inner;
     }
     return pt;
@@ -506,7 +509,7 @@ TPt<int> CDbPoly::GetInteriorPoint(const int* clearIndexes) const
 
 bool CDbPoly::ConvertTo(CLayer* layer, const TPt<int>& offset)
 {
-    return ItemHost().ConvertItemToNC(this, layer, offset);
+    return NcItems().ConvertToNC(this, layer, offset);
 }
 
 namespace {
@@ -528,12 +531,13 @@ bool CDbPoly::Normalize(bool keepVoids)
 {
     if (!m_outline)
         return false;
-    CItemHost& host = ItemHost();
+    IItemPolygons& engine = ItemPolygons();
+    IDesignLayers& design = DesignLayers();
     const TRct<int> ext = m_outline->GetExtents();
     const long long w = static_cast<long long>(ext.x2) - ext.x1, h = static_cast<long long>(ext.y2) - ext.y1;
     std::vector<std::unique_ptr<CDbItem>> results;
     if (std::min(w, h) > 99) {
-        if (!host.PolyItemRoundTrip(this, results))
+        if (!engine.PolyItemRoundTrip(this, results))
             return false;
     } else {
         // Small shapes go through the engine a hundred times larger, about their first corner.
@@ -541,7 +545,7 @@ bool CDbPoly::Normalize(bool keepVoids)
         const TPt<int> at = copy.GetLocation();
         copy.SetLocation(TPt<int>(0, 0));
         copy.Scale(100, 100);
-        if (!host.PolyItemRoundTrip(&copy, results))
+        if (!engine.PolyItemRoundTrip(&copy, results))
             return false;
         for (auto& r : results) {
             r->Scale(0.01, 0.01);
@@ -564,7 +568,7 @@ bool CDbPoly::Normalize(bool keepVoids)
                 AddVoid(std::move(v));
             } else if (layer) {
                 auto item = VoidAsItem(*this, std::move(v));
-                host.AddItemToLayer(layer, *item);
+                design.AddItemToLayer(layer, *item);
             }
         }
     for (size_t i = 1; i < results.size(); ++i) {
@@ -577,11 +581,11 @@ bool CDbPoly::Normalize(bool keepVoids)
         if (!keepVoids && extra->GetVoids()) {
             for (auto& v : *extra->GetVoids()) {
                 auto item = VoidAsItem(*this, std::move(v));
-                host.AddItemToLayer(layer, *item);
+                design.AddItemToLayer(layer, *item);
             }
             extra->DeleteVoids();
         }
-        host.AddItemToLayer(layer, *extra);
+        design.AddItemToLayer(layer, *extra);
     }
     return true;
 }
@@ -589,25 +593,25 @@ bool CDbPoly::Normalize(bool keepVoids)
 bool CDbPoly::Smooth(const double values[3], std::vector<std::string>& errors)
 {
     std::unique_ptr<CDbItem> result;
-    if (!ItemHost().SmoothPolyItem(this, values, errors, result) || !result)
+    if (!ItemPolygons().SmoothPolyItem(this, values, errors, result) || !result)
         return false;
     auto* changed = dynamic_cast<CDbPoly*>(result.get());
     if (!changed)
         return false;
     if (!IsRaster())
         changed->SetRaster(false);
-    return ItemHost().UpdateLayerItem(GetLayer(), this, *changed);
+    return DesignLayers().UpdateLayerItem(GetLayer(), this, *changed);
 }
 
 bool CDbPoly::Unsegment(double a, double b)
 {
     std::unique_ptr<CDbItem> result;
-    if (!ItemHost().UnsegmentPolyItem(this, a, b, result) || !result)
+    if (!ItemPolygons().UnsegmentPolyItem(this, a, b, result) || !result)
         return false;
     auto* changed = dynamic_cast<CDbPoly*>(result.get());
     if (!changed)
         return false;
-    return ItemHost().UpdateLayerItem(GetLayer(), this, *changed);
+    return DesignLayers().UpdateLayerItem(GetLayer(), this, *changed);
 }
 
 void CDbPoly::RoundToFormat(bool metric, int decimals)

@@ -97,7 +97,7 @@ public:
     void SetLocation(const TPt<int>& p) override { SetPolyLocation(p); }
     TPt<int> GetLocation() const override { return GetPolyLocation(); }
     TLine<int> GetSegment() const override;
-    TPt<int> SnapPoint(const TPt<int>& p) const override;
+    TPt<int> SnapPoint(const TPt<int>& p, SnapMode mode) const override;
     int GetWidth() const override;
     void Offset(const TPt<int>& d) override { OffsetPoly(d); }
     void Rotate(int angle, const TPt<int>& centre) override { RotatePoly(angle, centre); }

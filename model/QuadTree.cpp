@@ -4,7 +4,7 @@
 
 #include "model/Browse.h"
 #include "model/DbItem.h"
-#include "model/ItemHost.h"
+#include "model/DesignLayers.h"
 #include "model/PolyItem.h"
 
 namespace {
@@ -53,7 +53,7 @@ std::vector<TPt<int>> ItemKeyPoints(const CDbItem* item)
 
 void BuildForLayer(CItemQuadTree& tree, CLayer* layer)
 {
-    tree.Init(Grown(ItemHost().GetLayerExtents(layer, false), 5));
+    tree.Init(Grown(DesignLayers().GetLayerExtents(layer, false), 5));
 }
 
 void BuildForRect(CItemQuadTree& tree, const TRct<int>& r) { tree.Init(Grown(r, 5)); }

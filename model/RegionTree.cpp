@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "model/DbItem.h"
-#include "model/ItemHost.h"
+#include "model/DesignLayers.h"
+#include "model/ItemPolygons.h"
 #include "model/ItemStore.h"
 
 namespace {
@@ -155,14 +156,14 @@ void CItemRegionNode::ClipByPolygon(const CZandroPolyList* polygon, const TRct<i
 {
     std::vector<CDbItem*> added;
     std::vector<CDbItem*> keep;
-    CItemHost& host = ItemHost();
+    IItemPolygons& engine = ItemPolygons();
     for (CDbItem* item : m_items) {
         if (!Meets(item->GetExtents(), r)) {
             keep.push_back(item);
             continue;
         }
         std::vector<CDbItem*> replacement;
-        int result = host.CutItemByPolygon(item, polygon, replacement);
+        int result = engine.CutItemByPolygon(item, polygon, replacement);
         if (result == CUT_UNTOUCHED) {
             keep.push_back(item);
             continue;
@@ -182,9 +183,9 @@ void CItemRegionNode::ClipByPolygon(const CZandroPolyList* polygon, const TRct<i
 
 std::unique_ptr<CItemRegionNode> BuildRegionTree(CLayer* layer, const int* kindFilter, bool skipPartMembers)
 {
-    CItemHost& host = ItemHost();
-    auto root = std::make_unique<CItemRegionNode>(host.GetLayerExtents(layer, true), nullptr, false);
-    CItemStore* store = layer ? host.GetStore(layer) : nullptr;
+    IDesignLayers& design = DesignLayers();
+    auto root = std::make_unique<CItemRegionNode>(design.GetLayerExtents(layer, true), nullptr, false);
+    CItemStore* store = layer ? design.GetStore(layer) : nullptr;
     if (!store)
         return root;
     for (int64_t i = 0, n = store->GetCount(); i < n; ++i) {

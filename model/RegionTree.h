@@ -7,6 +7,7 @@
 
 #include "core/TPt.h"
 #include "core/TRct.h"
+#include "model/ItemPolygons.h"
 
 class CDbItem;
 class CLayer;
@@ -55,5 +56,3 @@ std::unique_ptr<CItemRegionNode> BuildRegionTree(CLayer* layer, const int* kindF
 // Unlinks the first entry of the item from a list; false when absent.
 bool RemoveFromList(std::vector<CDbItem*>& list, CDbItem* item);
 
-// Result of cutting one item by a polygon.
-enum ItemCutResult { CUT_UNTOUCHED = 0, CUT_REMOVED = 1, CUT_REPLACED = 2 };

@@ -187,8 +187,6 @@ bool IsReservedName(STRID name)
 
 namespace {
 
-std::string g_lineBuffer;
-
 std::string Quoted(const char* s, bool quote)
 {
     std::string text = s ? s : "";
@@ -214,7 +212,7 @@ std::string NumberText(const char* fmt, auto v)
 
 }  // namespace
 
-const char* FormatPropertyLine(const CUserProp& prop, bool keepPrefix, bool withName, bool quote, int code)
+std::string FormatPropertyLine(const CUserProp& prop, bool keepPrefix, bool withName, bool quote, int code)
 {
     std::string kindLetter;
     std::string value;
@@ -237,8 +235,7 @@ const char* FormatPropertyLine(const CUserProp& prop, bool keepPrefix, bool with
         break;
     default:
         // No caller formats other kinds; an empty text says there is nothing to write.
-        g_lineBuffer.clear();
-        return g_lineBuffer.c_str();
+        return {};
     }
     std::string line = "P " + kindLetter + " ";
     if (code >= 0)
@@ -252,8 +249,7 @@ const char* FormatPropertyLine(const CUserProp& prop, bool keepPrefix, bool with
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.pop_back();
     }
-    g_lineBuffer = std::move(line);
-    return g_lineBuffer.c_str();
+    return line;
 }
 
 // ---------------------------------------------------------------------------

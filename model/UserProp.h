@@ -124,9 +124,9 @@ CPropertyList* EnsurePropertyList(CPropertyList*& list);
 bool IsReservedName(const char* text);
 bool IsReservedName(STRID name);
 
-// One property as a native-file line; overwritten by the next call.
+// One property as a native-file line (empty for a kind that has none).
 //   code >= 0 names the property by code + 1, else withName names it by name.
-const char* FormatPropertyLine(const CUserProp& prop, bool keepPrefix, bool withName, bool quote, int code = -1);
+std::string FormatPropertyLine(const CUserProp& prop, bool keepPrefix, bool withName, bool quote, int code = -1);
 
 // The design's own list (null while the design has no properties).
 CPropertyList* GetDesignPropertyList();

@@ -5,6 +5,8 @@
 #include "app/AbortCheck.h"
 #include "app/ServicePorts.h"
 #include "layers/AppDesignTables.h"
+#include "layers/LayerTable.h"
+#include "model/DesignLayers.h"
 
 namespace {
 
@@ -15,6 +17,9 @@ void InstallAll()
     SetDesignTables(&appDesignTables);
     AddNewDesignListener(&appDesignTables);
     InstallCtrlCAsEscape();
+
+    // Items, stores and the browser reach their layers through the layer table.
+    SetDesignLayers(&LayerTableDesignLayers());
 }
 
 }  // namespace

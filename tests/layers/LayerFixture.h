@@ -1,5 +1,7 @@
 // Fixture of the layer tests: a fresh session with a private settings file, a headless UI
-// port and an own aperture list; the table under test is made by each test.
+// port and an own aperture list; the items reach their layers through the real layer table, and
+// the fakes of what sits above it are at hand for the tests that install them. The table under
+// test is made by each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,8 +14,9 @@
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "core/Session.h"
-#include "layers/LayerServices.h"
+#include "LayerFakes.h"
 #include "layers/LayerTable.h"
+#include "model/DesignLayers.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/TempFolder.h"
@@ -26,7 +29,7 @@ protected:
         SetUiPort(nullptr);
         HeadlessUiPort().Clear();
         ResetSession();
-        LayerHooks() = tagLAYERHOOKS();
+        SetDesignLayers(&LayerTableDesignLayers());
         apsvc::GetHooks().isDesignOpen = [] { return GetDesignEnv().DesignLoaded != 0; };
         m_apertures = std::make_unique<CApertureList>(false);
     }
@@ -35,7 +38,11 @@ protected:
         m_tables.clear();
         ResetSession();
         apsvc::GetHooks().isDesignOpen = nullptr;
-        LayerHooks() = tagLAYERHOOKS();
+        SetUndoRecorder(nullptr);
+        SetNcItems(nullptr);
+        SetPartLinks(nullptr);
+        SetToolMapDialog(nullptr);
+        SetDesignLayers(nullptr);
     }
     // A table with its layers and work layer, each fixed layer with item storage.
     CLayerTable* NewTable(bool storage = true)
@@ -49,6 +56,10 @@ protected:
     }
     CApertureList& Apertures() { return *m_apertures; }
 
+    CFakeUndo undo;
+    CFakeNcItems nc;
+    CFakePartLinks parts;
+    CFakeToolMap toolMap;
     pxtest::TempFolder m_folder{"layers"};
     std::unique_ptr<CApertureList> m_apertures;
     std::vector<std::unique_ptr<CLayerTable>> m_tables;

@@ -10,7 +10,6 @@
 #include "layers/NCToolTable.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
-#include "model/ItemHost.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 
@@ -57,17 +56,17 @@ TEST_F(LayerTest, UndefinedDCodesGetTheUndefinedAperture)
 TEST_F(LayerTest, TemporaryLayerCountsNothingAndRecordsNoUndo)
 {
     CLayerTable* t = NewTable();
-    int records = 0;
-    LayerHooks().undoRecord = [&](int, CLayer*, CItemSlot*, tagITEMCOPYRECORD*) { ++records; };
+    SetUndoRecorder(&undo);
     ASSERT_TRUE(Apertures().SetShape(11, ApShapeRound, 1000, 1000, 0, -1));
     CLayer temp(LF_TEMPORARY, t, 0);
     temp.Init(false);
     ASSERT_TRUE(temp.AddFlash(TPt<int>(0, 0), 11, 0, 0, 0, true));
     EXPECT_EQ(Apertures().GetUseCount(11), 0);
-    EXPECT_EQ(records, 0);
+    EXPECT_TRUE(undo.kinds.empty());
     ASSERT_TRUE(t->GetLayer(0)->AddFlash(TPt<int>(0, 0), 11, 0, 0, 0, true));
     EXPECT_EQ(Apertures().GetUseCount(11), 1);
-    EXPECT_EQ(records, 1);
+    EXPECT_EQ(undo.kinds, (std::vector<int>{UNDO_ITEM_ADDED}));
+    EXPECT_EQ(undo.frames, (std::vector<std::string>{"Add Flash"}));
 }
 
 TEST_F(LayerTest, UpdateMovesTheUseBetweenDCodes)
@@ -260,14 +259,6 @@ tagTABLECHANGE MakeTableChange(CLayerTable* t, int layerNumber)
     return c;
 }
 
-void InstallToolTableHooks()
-{
-    LayerHooks().toolMapDialog = [](CNCToolTable*, CNCToolTable*) { return true; };
-    LayerHooks().setCompensationIndex = [](CDbItem* item, int index) {
-        static_cast<CTestNC*>(item)->compensationIndex = index;
-    };
-}
-
 }  // namespace
 
 TEST_F(LayerTest, CompensationQuestionAnswers)
@@ -285,7 +276,8 @@ TEST_F(LayerTest, CompensationQuestionAnswers)
         {"Cancel", 2, false, false, 3},
         {"headless default", 0, false, false, 3},
     };
-    InstallToolTableHooks();
+    SetToolMapDialog(&toolMap);
+    SetNcItems(&nc);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HeadlessUiPort().Clear();
@@ -315,7 +307,8 @@ TEST_F(LayerTest, CompensationQuestionAnswers)
 
 TEST_F(LayerTest, KeptCompensationAnswerStandsUntilShift)
 {
-    InstallToolTableHooks();
+    SetToolMapDialog(&toolMap);
+    SetNcItems(&nc);
     CLayerTable* t = NewTable();
     tagTABLECHANGE first = MakeTableChange(t, 2);
     tagTABLECHANGE second = MakeTableChange(t, 3);
@@ -351,14 +344,16 @@ TEST_F(LayerTest, KeptCompensationAnswerStandsUntilShift)
 
 TEST_F(LayerTest, SessionResetForgetsTheKeptCompensationAnswer)
 {
-    InstallToolTableHooks();
+    SetToolMapDialog(&toolMap);
+    SetNcItems(&nc);
     tagTABLECHANGE first = MakeTableChange(NewTable(), 2);
     HeadlessUiPort().Clear();
     HeadlessUiPort().PushAnswer(IdOk);
     HeadlessUiPort().PushAnswer(7, true);
     ASSERT_TRUE(first.layer->SetNCToolTable(first.fresh));
     ResetSession();
-    InstallToolTableHooks();
+    SetToolMapDialog(&toolMap);
+    SetNcItems(&nc);
     tagTABLECHANGE second = MakeTableChange(NewTable(), 2);
     HeadlessUiPort().Clear();
     HeadlessUiPort().PushAnswer(IdOk);
@@ -368,7 +363,8 @@ TEST_F(LayerTest, SessionResetForgetsTheKeptCompensationAnswer)
 
 TEST_F(LayerTest, ClearingCompensationIndexesTouchesOnlyMillPaths)
 {
-    InstallToolTableHooks();
+    SetToolMapDialog(&toolMap);
+    SetNcItems(&nc);
     CLayerTable* t = NewTable();
     CLayer* nc = t->GetLayer(2);
     nc->Type = LT_NC;
@@ -386,23 +382,6 @@ TEST_F(LayerTest, ClearingCompensationIndexesTouchesOnlyMillPaths)
 
 // ---------------------------------------------------------------------------------------
 // sequence range of an NC layer
-
-namespace {
-
-// Blocks that place items on one layer only.
-class COneLayerBlocksHost : public CItemHost {
-public:
-    explicit COneLayerBlocksHost(int layer) : m_layer(layer) {}
-    bool BlockHasItemsOnLayers(CDbItem*, const std::vector<int>& layers) override
-    {
-        return std::find(layers.begin(), layers.end(), m_layer) != layers.end();
-    }
-
-private:
-    int m_layer;
-};
-
-}  // namespace
 
 TEST_F(LayerTest, SequenceRangeTakesTheWorkLayerInstances)
 {
@@ -424,20 +403,20 @@ TEST_F(LayerTest, SequenceRangeTakesTheWorkLayerInstances)
         CTestInstance inst(orderNumber);
         ASSERT_TRUE(t->GetWorkLayer()->AddItem(&inst, SLOT_INDEXED, false, false));
     }
-    CItemHost& layerHost = ItemHost();
-    {
-        COneLayerBlocksHost blocksOnTwo(2);
-        SetItemHost(&blocksOnTwo);
-        EXPECT_EQ(nc->GetMaxSequence(-1), 70);
-        EXPECT_EQ(nc->GetMinSequence(-1), 5);
-        EXPECT_EQ(nc->GetMaxSequence(1), 70);
-        EXPECT_EQ(nc->GetMinSequence(2), 5);
-        COneLayerBlocksHost blocksOnThree(3);
-        SetItemHost(&blocksOnThree);
-        EXPECT_EQ(nc->GetMaxSequence(-1), 50);
-        EXPECT_EQ(nc->GetMinSequence(-1), 10);
-        SetItemHost(&layerHost);
-    }
+    // Blocks that place items on one layer only.
+    int blockLayer = 2;
+    parts.blockLayers = [&](const std::vector<int>& layers) {
+        return std::find(layers.begin(), layers.end(), blockLayer) != layers.end();
+    };
+    SetPartLinks(&parts);
+    EXPECT_EQ(nc->GetMaxSequence(-1), 70);
+    EXPECT_EQ(nc->GetMinSequence(-1), 5);
+    EXPECT_EQ(nc->GetMaxSequence(1), 70);
+    EXPECT_EQ(nc->GetMinSequence(2), 5);
+    blockLayer = 3;
+    EXPECT_EQ(nc->GetMaxSequence(-1), 50);
+    EXPECT_EQ(nc->GetMinSequence(-1), 10);
+    SetPartLinks(nullptr);
     t->GetWorkLayer()->DeleteItem(t->GetWorkLayer()->GetItem(0), false, false, true);
     EXPECT_EQ(nc->GetMaxSequence(-1), 50);  // deleted instances do not count
     EXPECT_EQ(nc->GetMinSequence(-1), 5);
@@ -475,9 +454,8 @@ TEST_F(LayerTest, DeleteTabItemsTakesTheTabsOfOneIdWithoutUndo)
     AddTabItem(nc, nullptr, true);
     GetDesignEnv().Undo = 1;
     std::vector<int> undoWhileRecording;
-    LayerHooks().undoRecord = [&](int, CLayer*, CItemSlot*, tagITEMCOPYRECORD*) {
-        undoWhileRecording.push_back(GetDesignEnv().Undo);
-    };
+    undo.onRecord = [&](int, CLayer*, CItemSlot*) { undoWhileRecording.push_back(GetDesignEnv().Undo); };
+    SetUndoRecorder(&undo);
     nc->DeleteTabItems(StringId("T1"), true);
     EXPECT_FALSE(IsLive(nc, 0));
     EXPECT_TRUE(IsLive(nc, 1));
@@ -497,23 +475,23 @@ TEST_F(LayerTest, RelinkTabItemsHandsTabsAndPathsOver)
     CTestNC path(-1, 2, ITEM_MILL_PATH);
     ASSERT_TRUE(nc->AddItem(&path, SLOT_INDEXED, false, false));
     AddTabItem(nc, "T1", false);
-    bool autoDrills = false;
     int calls = 0;
     size_t tabs = 0, paths = 0;
-    LayerHooks().autoDrillsOn = [&] { return autoDrills; };
-    LayerHooks().relinkTabItems = [&](CLayer* l, const std::vector<CDbItem*>& ts, const std::vector<CDbItem*>& ps) {
+    GetEnvironment().GenAutoDrills = false;
+    this->nc.onRelink = [&](CLayer* l, const std::vector<CDbItem*>& ts, const std::vector<CDbItem*>& ps) {
         EXPECT_EQ(l, nc);
         ++calls;
         tabs = ts.size();
         paths = ps.size();
     };
+    SetNcItems(&this->nc);
     nc->RelinkTabItems();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(tabs, 1u);
     EXPECT_EQ(paths, 1u);
-    autoDrills = true;
+    GetEnvironment().GenAutoDrills = true;
     nc->RelinkTabItems();
-    autoDrills = false;
+    GetEnvironment().GenAutoDrills = false;
     nc->Type = LT_TOP;
     nc->RelinkTabItems();
     EXPECT_EQ(calls, 1);
@@ -551,17 +529,15 @@ TEST_F(LayerTest, CheckTabDetailsMatchesTheSwitchToTheFile)
         std::vector<std::unique_ptr<CMillTab>> tabs;
         tabs.push_back(std::make_unique<CMillTab>(StringId("T1"), c.tabActive ? 1 : 3));
         t->SetMillTabs(tabs);
-        bool view = c.viewBefore;
+        GetEnvironment().GenAutoDrills = false;
+        GetDesignEnv().DisplayNC.Tabs = c.viewBefore ? 1 : 0;
         int relinks = 0;
-        LayerHooks().millPathUsesTab = [](const CDbItem*, STRID id) { return id == StringId("T1"); };
-        LayerHooks().getViewTabDetails = [&] { return view; };
-        LayerHooks().setViewTabDetails = [&](bool on) { view = on; };
-        LayerHooks().relinkTabItems = [&](CLayer*, const std::vector<CDbItem*>&, const std::vector<CDbItem*>&) {
-            ++relinks;
-        };
+        this->nc.usesTab = [](const CDbItem*, STRID id) { return id == StringId("T1"); };
+        this->nc.onRelink = [&](CLayer*, const std::vector<CDbItem*>&, const std::vector<CDbItem*>&) { ++relinks; };
+        SetNcItems(&this->nc);
         const size_t logBefore = LogEntryCount();
         t->CheckTabDetails();
-        EXPECT_EQ(view, c.viewAfter);
+        EXPECT_EQ(GetDesignEnv().DisplayNC.Tabs != 0, c.viewAfter);
         EXPECT_EQ(relinks, c.relinks);
         const auto entries = LogEntries();
         ASSERT_EQ(entries.size(), logBefore + (c.log ? 1 : 0));
@@ -582,14 +558,13 @@ TEST_F(LayerTest, CheckTabDetailsWaitsWhileAutomaticDrillsAreOn)
     std::vector<std::unique_ptr<CMillTab>> tabs;
     tabs.push_back(std::make_unique<CMillTab>(StringId("T1"), 2));
     t->SetMillTabs(tabs);
-    bool view = true;
-    LayerHooks().autoDrillsOn = [] { return true; };
-    LayerHooks().millPathUsesTab = [](const CDbItem*, STRID) { return true; };
-    LayerHooks().getViewTabDetails = [&] { return view; };
-    LayerHooks().setViewTabDetails = [&](bool on) { view = on; };
+    GetEnvironment().GenAutoDrills = true;
+    GetDesignEnv().DisplayNC.Tabs = 1;
+    this->nc.usesTab = [](const CDbItem*, STRID) { return true; };
+    SetNcItems(&this->nc);
     const size_t logBefore = LogEntryCount();
     t->CheckTabDetails();
-    EXPECT_TRUE(view);
+    EXPECT_EQ(GetDesignEnv().DisplayNC.Tabs, 1);
     EXPECT_EQ(LogEntryCount(), logBefore);
 }
 
@@ -724,14 +699,13 @@ TEST_F(LayerTest, ChangeOriginMovesEveryLayer)
     CLayerTable* t = NewTable();
     t->GetLayer(0)->AddFlash(TPt<int>(10, 20), 10, 0, 0, 0, false);
     t->GetLayer(5)->AddDraw(TPt<int>(0, 0), TPt<int>(100, 0), 10, 0, 0, 0, false);
-    std::vector<std::string> frames;
-    LayerHooks().beginUndoFrame = [] {};
-    LayerHooks().endUndoFrame = [&](const char* label) { frames.push_back(label); };
+    SetUndoRecorder(&undo);
     ChangeOrigin(t, TPt<int>(5, -5), true);
     EXPECT_EQ(t->GetLayer(0)->GetItem(0)->GetLocation(), TPt<int>(15, 15));
     EXPECT_EQ(t->GetLayer(5)->GetItem(0)->GetSegment().p2, TPt<int>(105, -5));
-    EXPECT_EQ(frames, (std::vector<std::string>{"Change Origin"}));
-    LayerHooks().releasePartBlocks = [](CLayerTable*, const char*) { return -1; };
+    EXPECT_EQ(undo.frames, (std::vector<std::string>{"Change Origin"}));
+    parts.releaseAnswer = -1;
+    SetPartLinks(&parts);
     ChangeOrigin(t, TPt<int>(5, 5), true);
     EXPECT_EQ(t->GetLayer(0)->GetItem(0)->GetLocation(), TPt<int>(15, 15));
 }
@@ -742,7 +716,8 @@ TEST_F(LayerTest, DeclinedPartConsentKeepsTheFlash)
     CDbFlash pad(TPt<int>(0, 0), 10);
     pad.SetPartId(3);
     ASSERT_TRUE(t->GetLayer(0)->AddItem(&pad, SLOT_INDEXED, false, false));
-    LayerHooks().partAffected = [](CLayerTable*, CDbItem*) { return true; };
+    parts.partAffected = true;
+    SetPartLinks(&parts);
     HeadlessUiPort().Clear();
     HeadlessUiPort().PushAnswer(2);  // Cancel
     EXPECT_FALSE(t->GetLayer(0)->DeleteItem(t->GetLayer(0)->GetItem(0), false, false, false));
@@ -752,7 +727,7 @@ TEST_F(LayerTest, DeclinedPartConsentKeepsTheFlash)
 TEST_F(LayerTest, ToolRenumberingChainsDoNotRunTogether)
 {
     CLayerTable* t = NewTable();
-    LayerHooks().setItemTool = [](CDbItem* item, int tool) { static_cast<CTestNC*>(item)->SetToolNumber(tool); };
+    SetNcItems(&this->nc);
     CLayer* nc = t->GetLayer(2);
     nc->Type = LT_NC;
     for (int tool : {1, 2, 1}) {
@@ -770,8 +745,7 @@ TEST_F(LayerTest, ToolRenumberingChainsDoNotRunTogether)
 TEST_F(LayerTest, PlatingFromToolArgumentOrKind)
 {
     CLayerTable* t = NewTable();
-    LayerHooks().setItemPlating = [](CDbItem* item, int p) { static_cast<CTestNC*>(item)->plating = p; };
-    LayerHooks().getItemPlating = [](CDbItem* item) { return static_cast<CTestNC*>(item)->plating; };
+    SetNcItems(&this->nc);
     CLayer* nc = t->GetLayer(2);
     nc->Type = LT_NC;
     CNCToolTable* table = nc->GetNCToolTable();

@@ -125,7 +125,7 @@ TEST_F(LayerTest, NamesLabelsAndAotFiles)
     ASSERT_TRUE(m->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
     EXPECT_STREQ(m->GetName(), "<unnamed>");
     m->SetLyrName("Top copper");
-    EXPECT_STREQ(m->GetLabel(), "L2:Top copper");
+    EXPECT_EQ(m->GetLabel(), "L2:Top copper");
 }
 
 TEST_F(LayerTest, FilterMasks)
@@ -455,16 +455,9 @@ TEST_F(LayerTest, LayerWithItemsChangesToolTableOnlyWhenAccepted)
         drill->GetTool(10)->size = 12345;
         ASSERT_TRUE(nc->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
         CNCToolTable* other = t->NewNCToolTable("Other", 0);
-        int mapAsked = 0;
-        if (c.map != NoDialog)
-            LayerHooks().toolMapDialog = [&](CNCToolTable* newTable, CNCToolTable* oldTable) {
-                ++mapAsked;
-                EXPECT_EQ(newTable, other);
-                EXPECT_EQ(oldTable, drill);
-                return c.map == Accepted;
-            };
-        else
-            LayerHooks().toolMapDialog = nullptr;
+        toolMap = CFakeToolMap();
+        toolMap.answer = c.map == Accepted;
+        SetToolMapDialog(c.map != NoDialog ? &toolMap : nullptr);
         if (c.warningAnswer)
             HeadlessUiPort().PushAnswer(c.warningAnswer);
 
@@ -474,7 +467,12 @@ TEST_F(LayerTest, LayerWithItemsChangesToolTableOnlyWhenAccepted)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].request.caption, "Warning");
         EXPECT_EQ(boxes[0].request.text, "Changing NC Tool Table's is not undoable!\n\nChange NC Tool Table?");
-        EXPECT_EQ(mapAsked, (c.warningAnswer == IdOk && c.map != NoDialog) ? 1 : 0);
+        const bool mapShown = c.warningAnswer == IdOk && c.map != NoDialog;
+        EXPECT_EQ(toolMap.shown, mapShown ? 1 : 0);
+        if (mapShown) {
+            EXPECT_EQ(toolMap.lastNew, other);
+            EXPECT_EQ(toolMap.lastOld, drill);
+        }
         const CNCTool* taken = other->FindTool(10);
         if (c.changed) {
             ASSERT_NE(taken, nullptr);

@@ -3,19 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "ItemTestHost.h"
+#include "FakeDesign.h"
 #include "apertures/Aperture.h"
 #include "model/GerberItems.h"
 
-class CGerberItemFixture : public ::testing::Test {
+class CGerberItemFixture : public CFakeDesignTest {
 protected:
     void SetUp() override
     {
-        ResetSession();
-        SetTrueSizeExtents(false);
-        host.apertures.SetShape(10, ApShapeRound, 1000, 0, 0, 0);
-        host.apertures.SetShape(11, ApShapeRectangle, 4000, 2000, 0, 0);
+        CFakeDesignTest::SetUp();
+        design.apertures.SetShape(10, ApShapeRound, 1000, 0, 0, 0);
+        design.apertures.SetShape(11, ApShapeRectangle, 4000, 2000, 0, 0);
     }
-    void TearDown() override { SetTrueSizeExtents(false); }
-    CTestItemHost host{1};
 };

@@ -11,7 +11,7 @@ class ArcTest : public CGerberItemFixture {};
 
 TEST_F(ArcTest, LeadingFieldTakesApertureXSize)
 {
-    host.currentDCode = 11;
+    GetDesignEnv().CurrentDcode = 11;
     CDbArc a(TPt<int>(1000, 0), TPt<int>(0, 0), TPt<int>(0, 1000), false, -1);
     EXPECT_EQ(a.GetDCode(), 11);
     EXPECT_EQ(a.GetLead(), 4000);
@@ -25,7 +25,7 @@ TEST_F(ArcTest, FullCircle)
     CDbArc a(TPt<int>(1000, 0), TPt<int>(0, 0), TPt<int>(1000, 0), false, 10);
     EXPECT_EQ(a.Length(), static_cast<int>(1000 * 2 * 3.141592653589793));
     EXPECT_EQ(a.GetExtents(), TRct<int>(-1000, -1000, 1000, 1000));
-    EXPECT_EQ(a.SnapPoint(TPt<int>(-900, 0)), TPt<int>(-1000, 0));
+    EXPECT_EQ(a.SnapPoint(TPt<int>(-900, 0), SnapMode::ItemPoints), TPt<int>(-1000, 0));
 }
 
 TEST_F(ArcTest, HalfCircleExtents)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ItemTestHost.h"
+#include "FakeDesign.h"
 #include "app/PromptLine.h"
 #include "model/Browse.h"
 #include "apertures/Aperture.h"
@@ -8,16 +8,15 @@
 
 namespace {
 
-class BrowseTest : public ::testing::Test {
+class BrowseTest : public CFakeDesignTest {
 protected:
+    BrowseTest() : CFakeDesignTest(2) {}
     void SetUp() override
     {
-        ResetSession();
-        SetTrueSizeExtents(false);
+        CFakeDesignTest::SetUp();
         for (int d = 10; d <= 20; ++d)
-            host.apertures.SetShape(d, ApShapeRound, 1000, 0, 0, 0);
+            design.apertures.SetShape(d, ApShapeRound, 1000, 0, 0, 0);
     }
-    CTestItemHost host{2};
 };
 
 std::vector<int> Wanted(const std::vector<int>& a)
@@ -83,7 +82,7 @@ TEST_F(BrowseTest, FormatDCodeListUsesDefinedCodes)
     std::vector<int> a(kFilterDCodes, 0);
     for (int d : {10, 11, 12, 14})
         a[static_cast<size_t>(d)] = 1;
-    EXPECT_EQ(FormatDCodeList(a, &host.apertures, false), "10:12, 14");
+    EXPECT_EQ(FormatDCodeList(a, &design.apertures, false), "10:12, 14");
     std::vector<int> back(kFilterDCodes, 0);
     ParseListText("10:12, 14", back, false);
     EXPECT_EQ(Wanted(back), (std::vector<int>{10, 11, 12, 14}));
@@ -123,11 +122,11 @@ TEST_F(BrowseTest, GetNextWalksInOrderAndSkipsDeleted)
 {
     for (int i = 0; i < 5; ++i) {
         CDbFlash f(TPt<int>(i, 0), 10);
-        host.Add(0, f);
+        design.Add(0, f);
     }
-    host.Store(0).SlotAt(2)->state |= SLOT_DELETED;
-    host.Store(0).SlotAt(3)->state |= SLOT_UNLINKED;
-    CDbBrowse b(host.Layer(0), false);
+    design.Store(0).SlotAt(2)->state |= SLOT_DELETED;
+    design.Store(0).SlotAt(3)->state |= SLOT_UNLINKED;
+    CDbBrowse b(design.Layer(0), false);
     std::vector<int> xs;
     for (CDbItem* it; b.GetNext(it);)
         xs.push_back(it->GetLocation().x);
@@ -153,10 +152,10 @@ TEST_F(BrowseTest, FiltersByKindStatePolarityDCodeUserDataAndNet)
     d.SetNet(77);
     CDbFlash dim(TPt<int>(2, 0), 10);
     dim.SetFlags(IF_DIMENSION_GRAPHIC);
-    host.Add(0, a);
-    host.Add(0, clear);
-    host.Add(0, d);
-    host.Add(0, dim);
+    design.Add(0, a);
+    design.Add(0, clear);
+    design.Add(0, d);
+    design.Add(0, dim);
 
     auto collect = [&](CDbBrowse& b) {
         std::vector<int64_t> idx;
@@ -164,42 +163,42 @@ TEST_F(BrowseTest, FiltersByKindStatePolarityDCodeUserDataAndNet)
             idx.push_back(it->GetStoreIndex());
         return idx;
     };
-    CDbBrowse all(host.Layer(0), false);
+    CDbBrowse all(design.Layer(0), false);
     EXPECT_EQ(collect(all), (std::vector<int64_t>{0, 1, 2}));   // dimension graphics skipped
 
-    CDbBrowse withDim(host.Layer(0), false);
+    CDbBrowse withDim(design.Layer(0), false);
     withDim.required = SLOT_DIMENSION;   // lets dimension graphics through, does not demand them
     EXPECT_EQ(collect(withDim), (std::vector<int64_t>{0, 1, 2, 3}));
 
-    CDbBrowse draws(host.Layer(0), false);
+    CDbBrowse draws(design.Layer(0), false);
     draws.SetKinds({ITEM_DRAW, ITEM_LIST_END});
     EXPECT_EQ(collect(draws), (std::vector<int64_t>{2}));
 
-    CDbBrowse dark(host.Layer(0), false);
+    CDbBrowse dark(design.Layer(0), false);
     dark.clearWanted = 0;
     EXPECT_EQ(collect(dark), (std::vector<int64_t>{0, 2}));
 
-    CDbBrowse codes(host.Layer(0), false);
+    CDbBrowse codes(design.Layer(0), false);
     codes.SetDCodesFromText("11:12");
     EXPECT_EQ(collect(codes), (std::vector<int64_t>{1, 2}));
 
-    CDbBrowse ud(host.Layer(0), false);
+    CDbBrowse ud(design.Layer(0), false);
     ud.userDataPattern = StringId("GND");
     EXPECT_EQ(collect(ud), (std::vector<int64_t>{2}));
 
-    CDbBrowse net(host.Layer(0), false);
+    CDbBrowse net(design.Layer(0), false);
     net.net = 77;
     EXPECT_EQ(collect(net), (std::vector<int64_t>{2}));
 
-    CDbBrowse sel(host.Layer(0), false);
-    host.Store(0).SlotAt(1)->state |= SLOT_SELECTED;
+    CDbBrowse sel(design.Layer(0), false);
+    design.Store(0).SlotAt(1)->state |= SLOT_SELECTED;
     sel.required = SLOT_SELECTED;
     EXPECT_EQ(collect(sel), (std::vector<int64_t>{1}));
-    CDbBrowse unsel(host.Layer(0), false);
+    CDbBrowse unsel(design.Layer(0), false);
     unsel.excluded = SLOT_SELECTED;
     EXPECT_EQ(collect(unsel), (std::vector<int64_t>{0, 2}));
 
-    CDbBrowse flagged(host.Layer(0), false);
+    CDbBrowse flagged(design.Layer(0), false);
     flagged.required = IF_DIMENSION_ANCHOR;
     EXPECT_TRUE(collect(flagged).empty());
 }
@@ -208,28 +207,28 @@ TEST_F(BrowseTest, WindowScanMarksAndCounts)
 {
     for (int i = 0; i < 4; ++i) {
         CDbFlash f(TPt<int>(i * 1000, 0), 10);
-        host.Add(0, f);
+        design.Add(0, f);
     }
     CDbFlash other(TPt<int>(500, 0), 10);
-    host.Add(1, other);
+    design.Add(1, other);
     CDbBrowse b;
     int n = b.WindowScan(TRct<int>(-10, -10, 1500, 10), nullptr, false);
     EXPECT_EQ(n, 3);
-    EXPECT_TRUE(host.Store(0).SlotAt(0)->state & SLOT_MARK);
-    EXPECT_TRUE(host.Store(0).SlotAt(1)->state & SLOT_MARK);
-    EXPECT_FALSE(host.Store(0).SlotAt(2)->state & SLOT_MARK);
-    EXPECT_TRUE(host.Store(1).SlotAt(0)->state & SLOT_MARK);
+    EXPECT_TRUE(design.Store(0).SlotAt(0)->state & SLOT_MARK);
+    EXPECT_TRUE(design.Store(0).SlotAt(1)->state & SLOT_MARK);
+    EXPECT_FALSE(design.Store(0).SlotAt(2)->state & SLOT_MARK);
+    EXPECT_TRUE(design.Store(1).SlotAt(0)->state & SLOT_MARK);
     // A second scan clears the marks of the first.
     CDbBrowse again;
     EXPECT_EQ(again.WindowScan(TRct<int>(2500, -10, 3500, 10), nullptr, false), 1);
-    EXPECT_FALSE(host.Store(0).SlotAt(0)->state & SLOT_MARK);
-    EXPECT_TRUE(host.Store(0).SlotAt(3)->state & SLOT_MARK);
+    EXPECT_FALSE(design.Store(0).SlotAt(0)->state & SLOT_MARK);
+    EXPECT_TRUE(design.Store(0).SlotAt(3)->state & SLOT_MARK);
 
     CDbSelectedList marked;
     CDbBrowse::CollectMarked(marked, nullptr, SLOT_MARK);
     ASSERT_EQ(marked.size(), 1u);
     EXPECT_EQ(marked[0].GetItem()->GetLocation(), TPt<int>(3000, 0));
-    EXPECT_EQ(CDbBrowse::ExtentsOfMarked(host.Layer(0), SLOT_MARK), TRct<int>(3000, 0, 3000, 0));
+    EXPECT_EQ(CDbBrowse::ExtentsOfMarked(design.Layer(0), SLOT_MARK), TRct<int>(3000, 0, 3000, 0));
     CDbBrowse::ClearStateBits(nullptr, SLOT_MARK);
     CDbBrowse::CollectMarked(marked, nullptr, SLOT_MARK);
     EXPECT_TRUE(marked.empty());
@@ -238,42 +237,86 @@ TEST_F(BrowseTest, WindowScanMarksAndCounts)
 TEST_F(BrowseTest, WindowScanWithListAndLayerChoice)
 {
     CDbFlash a(TPt<int>(0, 0), 10), b(TPt<int>(0, 0), 10);
-    host.Add(0, a);
-    host.Add(1, b);
+    design.Add(0, a);
+    design.Add(1, b);
     CDbBrowse browse;
     browse.SetLayers({1, -1});
     CDbSelectedList list;
     EXPECT_EQ(browse.WindowScan(TRct<int>(-1, -1, 1, 1), &list, false), 1);
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].slot, host.Store(1).SlotAt(0));
-    EXPECT_FALSE(host.Store(1).SlotAt(0)->state & SLOT_MARK);   // a list collects instead of marking
+    EXPECT_EQ(list[0].slot, design.Store(1).SlotAt(0));
+    EXPECT_FALSE(design.Store(1).SlotAt(0)->state & SLOT_MARK);   // a list collects instead of marking
 }
 
 TEST_F(BrowseTest, PickScanCandidates)
 {
     CDbFlash a(TPt<int>(0, 0), 10), b(TPt<int>(0, 0), 10);
-    host.Add(0, a);
-    host.Add(0, b);
+    design.Add(0, a);
+    design.Add(0, b);
+    int calls = 0;
+    int answer = 0;
+    size_t offered = 0;
+    const CandidateChooser chooser = [&](const std::vector<CDbItem*>& candidates) {
+        ++calls;
+        offered = candidates.size();
+        return answer;
+    };
     CDbBrowse withList;
     CDbSelectedList list;
-    EXPECT_EQ(withList.PickScan(TPt<int>(0, 0), &list, false), 2);
-    EXPECT_EQ(host.chooserCalls, 0);
+    EXPECT_EQ(withList.PickScan(TPt<int>(0, 0), &list, false, chooser), 2);
+    EXPECT_EQ(calls, 0);
 
     CDbBrowse dialog;
-    host.chooseAnswer = 1;
-    EXPECT_EQ(dialog.PickScan(TPt<int>(0, 0), nullptr, false), 2);
-    EXPECT_EQ(host.chooserCalls, 1);
-    EXPECT_EQ(dialog.GetPickedItem(), host.Store(0).SlotAt(1)->item);
+    answer = 1;
+    EXPECT_EQ(dialog.PickScan(TPt<int>(0, 0), nullptr, false, chooser), 2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(offered, 2u);
+    EXPECT_EQ(dialog.GetPickedItem(), design.Store(0).SlotAt(1)->item);
 
     CDbBrowse cancelled;
-    host.chooseAnswer = -1;
-    EXPECT_EQ(cancelled.PickScan(TPt<int>(0, 0), nullptr, false), -1);
+    answer = -1;
+    EXPECT_EQ(cancelled.PickScan(TPt<int>(0, 0), nullptr, false, chooser), -1);
+    TPt<int> snapped;
+    EXPECT_FALSE(cancelled.GetSnappedPickPoint(SnapMode::ItemPoints, snapped));
+
+    CDbBrowse noChooser;
+    EXPECT_EQ(noChooser.PickScan(TPt<int>(0, 0), nullptr, false), 2);
+    EXPECT_EQ(noChooser.GetPickedItem(), design.Store(0).SlotAt(0)->item);
+}
+
+// The polygon engine's nearest outline point, at a fixed place.
+class COutlinePoints : public CFakeItemPolygons {
+public:
+    bool NearestOutlinePoint(const CDbItem*, const TPt<int>&, TPt<int>& out) override
+    {
+        out = TPt<int>(7, 7);
+        return true;
+    }
+};
+
+TEST_F(BrowseTest, PickedPointSnapsAsTheCallerAsks)
+{
+    COutlinePoints engine;
+    SetItemPolygons(&engine);
+    CDbDraw d(TPt<int>(0, 0), TPt<int>(1000, 0), 10);
+    design.Add(0, d);
+    CDbBrowse b;
+    TPt<int> snapped;
+    EXPECT_FALSE(b.GetSnappedPickPoint(SnapMode::ItemPoints, snapped));  // nothing picked yet
+    ASSERT_EQ(b.PickScan(TPt<int>(900, 0), nullptr, false), 1);
+    ASSERT_TRUE(b.GetSnappedPickPoint(SnapMode::ItemPoints, snapped));
+    EXPECT_EQ(snapped, TPt<int>(1000, 0));  // the nearer end
+    ASSERT_TRUE(b.GetSnappedPickPoint(SnapMode::Outline, snapped));
+    EXPECT_EQ(snapped, TPt<int>(7, 7));
+    EXPECT_EQ(b.WindowScan(TRct<int>(-10, -10, 2000, 10), nullptr, false), 1);
+    EXPECT_FALSE(b.GetSnappedPickPoint(SnapMode::ItemPoints, snapped));  // a window scan picks nothing
+    SetItemPolygons(&polygons);
 }
 
 TEST_F(BrowseTest, ReportedScanRestoresPrompt)
 {
     CDbFlash a(TPt<int>(0, 0), 10);
-    host.Add(0, a);
+    design.Add(0, a);
     SetPromptText("before");
     CDbBrowse browse;
     CDbSelectedList list;
@@ -283,7 +326,7 @@ TEST_F(BrowseTest, ReportedScanRestoresPrompt)
 
 TEST_F(BrowseTest, DCodesForLayer)
 {
-    CDbBrowse b(host.Layer(0), false);
+    CDbBrowse b(design.Layer(0), false);
     std::vector<int> a(kFilterDCodes, 0);
     a[10] = a[11] = a[12] = 1;
     b.SetDCodesForLayer(a);
@@ -297,37 +340,37 @@ TEST_F(BrowseTest, DCodesForLayer)
 TEST_F(BrowseTest, ScanSkipsUnindexedAndDeleted)
 {
     CDbFlash a(TPt<int>(0, 0), 10), b(TPt<int>(0, 0), 10), c(TPt<int>(0, 0), 10);
-    host.Add(0, a, 0);                         // not spatially indexed
-    host.Add(0, b);
-    host.Add(0, c);
-    host.Store(0).SlotAt(2)->state |= SLOT_DELETED;
+    design.Add(0, a, 0);                         // not spatially indexed
+    design.Add(0, b);
+    design.Add(0, c);
+    design.Store(0).SlotAt(2)->state |= SLOT_DELETED;
     CDbBrowse browse;
     CDbSelectedList list;
     EXPECT_EQ(browse.PickScan(TPt<int>(0, 0), &list, false), 1);
-    EXPECT_EQ(list[0].slot, host.Store(0).SlotAt(1));
+    EXPECT_EQ(list[0].slot, design.Store(0).SlotAt(1));
 }
 
 TEST_F(BrowseTest, CountItemsAndCollectInWindow)
 {
     for (int i = 0; i < 3; ++i) {
         CDbFlash f(TPt<int>(i * 10, 0), 10);
-        host.Add(0, f);
+        design.Add(0, f);
     }
-    host.Store(0).SlotAt(0)->state |= SLOT_SELECTED;
-    EXPECT_EQ(CDbBrowse::CountItems(host.Layer(0), 0), 3);
+    design.Store(0).SlotAt(0)->state |= SLOT_SELECTED;
+    EXPECT_EQ(CDbBrowse::CountItems(design.Layer(0), 0), 3);
     EXPECT_EQ(CDbBrowse::CountItems(nullptr, SLOT_SELECTED), 1);
     CDbBrowse b;
     std::vector<CDbItem*> items;
-    EXPECT_EQ(b.CollectInWindow(host.Layer(0), TRct<int>(5, -1, 25, 1), items), 2);
+    EXPECT_EQ(b.CollectInWindow(design.Layer(0), TRct<int>(5, -1, 25, 1), items), 2);
 }
 
 TEST_F(BrowseTest, ReferenceItem)
 {
     CDbFlash a(TPt<int>(0, 0), 10);
-    host.Add(1, a);
+    design.Add(1, a);
     CSelectFilter f;
     EXPECT_TRUE(f.SetReferenceItem(1, 0));
-    EXPECT_EQ(f.reference.slot, host.Store(1).SlotAt(0));
+    EXPECT_EQ(f.reference.slot, design.Store(1).SlotAt(0));
     EXPECT_FALSE(f.SetReferenceItem(1, 5));
     EXPECT_EQ(f.reference.slot, nullptr);
     EXPECT_FALSE(f.SetReferenceItem(7, 0));

@@ -9,10 +9,10 @@ class GerberItemsTest : public CGerberItemFixture {};
 
 TEST_F(GerberItemsTest, DCodeMinusOneTakesCurrentDCode)
 {
-    host.currentDCode = 11;
+    GetDesignEnv().CurrentDcode = 11;
     CDbFlash f(TPt<int>(0, 0), -1);
     EXPECT_EQ(f.GetDCode(), 11);
-    host.currentDCode = 10;
+    GetDesignEnv().CurrentDcode = 10;
     EXPECT_EQ(f.GetDCode(), 11);
     CDbDraw d(TPt<int>(0, 0), TPt<int>(1, 1), -1);
     EXPECT_EQ(d.GetDCode(), 10);
@@ -23,7 +23,7 @@ TEST_F(GerberItemsTest, FlashExtentsWithAndWithoutTrueSize)
     CDbFlash f(TPt<int>(100, 200), 11);
     EXPECT_EQ(f.GetExtents(), TRct<int>(100, 200, 100, 200));
     SetTrueSizeExtents(true);
-    CAperture* ap = host.apertures.GetAperture(11);
+    CAperture* ap = design.apertures.GetAperture(11);
     ASSERT_NE(ap->GetGraphic(true), nullptr);
     const TRct<int> g = ap->GetGraphicExtents();
     const int hw = (g.x2 - g.x1) >> 1, hh = (g.y2 - g.y1) >> 1;
@@ -127,17 +127,17 @@ TEST_F(GerberItemsTest, FlashEquality)
 TEST_F(GerberItemsTest, SnapPointTieRules)
 {
     CDbDraw d(TPt<int>(0, 0), TPt<int>(100, 0), 10);
-    EXPECT_EQ(d.SnapPoint(TPt<int>(1, 0)), TPt<int>(0, 0));
-    EXPECT_EQ(d.SnapPoint(TPt<int>(99, 0)), TPt<int>(100, 0));
-    EXPECT_EQ(d.SnapPoint(TPt<int>(50, 1)), TPt<int>(50, 0));
+    EXPECT_EQ(d.SnapPoint(TPt<int>(1, 0), SnapMode::ItemPoints), TPt<int>(0, 0));
+    EXPECT_EQ(d.SnapPoint(TPt<int>(99, 0), SnapMode::ItemPoints), TPt<int>(100, 0));
+    EXPECT_EQ(d.SnapPoint(TPt<int>(50, 1), SnapMode::ItemPoints), TPt<int>(50, 0));
     // Start and end equally near, the midpoint nearer: the midpoint.
-    EXPECT_EQ(d.SnapPoint(TPt<int>(50, 10)), TPt<int>(50, 0));
+    EXPECT_EQ(d.SnapPoint(TPt<int>(50, 10), SnapMode::ItemPoints), TPt<int>(50, 0));
     // Truncated distances all equal: the midpoint.
     CDbDraw e(TPt<int>(0, 0), TPt<int>(0, 10), 10);
-    EXPECT_EQ(e.SnapPoint(TPt<int>(1000, 5)), TPt<int>(0, 5));
+    EXPECT_EQ(e.SnapPoint(TPt<int>(1000, 5), SnapMode::ItemPoints), TPt<int>(0, 5));
     // All three at equal distance cannot be told apart: the midpoint.
     CDbDraw z(TPt<int>(5, 5), TPt<int>(5, 5), 10);
-    EXPECT_EQ(z.SnapPoint(TPt<int>(0, 0)), TPt<int>(5, 5));
+    EXPECT_EQ(z.SnapPoint(TPt<int>(0, 0), SnapMode::ItemPoints), TPt<int>(5, 5));
 }
 
 TEST_F(GerberItemsTest, CloneKeepsStepIndexOfSourceAndClearsPartId)
@@ -183,7 +183,7 @@ TEST_F(GerberItemsTest, EmptySegmentExtentsStayEmpty)
 TEST_F(GerberItemsTest, AreaOfDraw)
 {
     CDbDraw d(TPt<int>(0, 0), TPt<int>(1000, 0), 10);
-    CAperture* ap = host.apertures.GetAperture(10);
+    CAperture* ap = design.apertures.GetAperture(10);
     EXPECT_DOUBLE_EQ(d.GetArea(), 1000.0 * 1000 + ap->GetArea());
 }
 

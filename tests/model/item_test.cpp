@@ -1,24 +1,24 @@
 #include <gtest/gtest.h>
 
-#include "ItemTestHost.h"
+#include "FakeDesign.h"
 #include "core/Transform.h"
 #include "model/DbItem.h"
 #include "apertures/Aperture.h"
+#include "model/ArcItem.h"
 #include "model/GerberItems.h"
+#include "model/PolyItem.h"
+#include "model/ViewState.h"
 
 namespace {
 
-class ItemTest : public ::testing::Test {
+class ItemTest : public CFakeDesignTest {
 protected:
+    ItemTest() : CFakeDesignTest(2) {}
     void SetUp() override
     {
-        ResetSession();
-        SetItemCompareMask(0xFFFF);
-        SetTrueSizeExtents(false);
-        host.apertures.SetShape(10, ApShapeRound, 1000, 0, 0, 0);
+        CFakeDesignTest::SetUp();
+        design.apertures.SetShape(10, ApShapeRound, 1000, 0, 0, 0);
     }
-    void TearDown() override { SetItemCompareMask(0xFFFF); }
-    CTestItemHost host{2};
 };
 
 TEST_F(ItemTest, FreshItemIsNotStored)
@@ -56,11 +56,11 @@ TEST_F(ItemTest, StoredItemKeepsUidAndUserData)
     CDbFlash f(TPt<int>(5, 5), 10);
     f.SetUserData(StringId("ud"));
     uint32_t id = f.GetUniqueId();
-    CDbItem* stored = host.Add(0, f);
+    CDbItem* stored = design.Add(0, f);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->GetUniqueId(), id);
     EXPECT_EQ(StringPtr(stored->GetUserData()), std::string("ud"));
-    EXPECT_EQ(stored->GetStoreSlot(), host.Store(0).SlotAt(0));
+    EXPECT_EQ(stored->GetStoreSlot(), design.Store(0).SlotAt(0));
 }
 
 TEST_F(ItemTest, UserDataWithoutPropertiesCreatesNoList)
@@ -96,7 +96,7 @@ TEST_F(ItemTest, EqualityNeedsSameLayerAndOwner)
     b.SetLayerNumber(1);
     EXPECT_FALSE(a.IsEqual(b));
     b.SetLayerNumber(0);
-    b.SetOwner(reinterpret_cast<CLayerTable*>(&host));
+    b.SetOwner(reinterpret_cast<CLayerTable*>(&design));
     EXPECT_FALSE(a.IsEqual(b));
 }
 
@@ -139,19 +139,57 @@ TEST_F(ItemTest, WindowTests)
     EXPECT_TRUE(d.HitTestRect(TRct<int>(-1, -1, 100001, 100001), false));
     EXPECT_FALSE(d.HitTestRect(TRct<int>(0, 0, 50000, 50000), false));
     // Crossing: the centre line crosses the window.
-    host.SetDrawLimitsToRect(TRct<int>(40000, 40000, 60000, 60000));
+    ViewState().SetDrawLimitsToRect(TRct<int>(40000, 40000, 60000, 60000));
     EXPECT_TRUE(d.HitTestRect(TRct<int>(40000, 40000, 60000, 60000), true));
-    host.RestoreDrawLimits();
+    ViewState().RestoreDrawLimits();
     // A window inside the extents away from the stroke.
-    host.SetDrawLimitsToRect(TRct<int>(80000, 0, 100000, 20000));
+    ViewState().SetDrawLimitsToRect(TRct<int>(80000, 0, 100000, 20000));
     EXPECT_FALSE(d.HitTestRect(TRct<int>(80000, 0, 100000, 20000), true));
-    host.RestoreDrawLimits();
+    ViewState().RestoreDrawLimits();
 }
 
-TEST_F(ItemTest, SnapPointWithoutShiftIsLocationForFlash)
+// The polygon engine's nearest outline point, at a fixed place.
+class COutlineAt : public CNullItemPolygons {
+public:
+    bool NearestOutlinePoint(const CDbItem*, const TPt<int>&, TPt<int>& out) override
+    {
+        out = TPt<int>(-3, -4);
+        return true;
+    }
+};
+
+// The caller says how to snap (commands ask for the outline while Shift is held): the item's own
+// points, or the engine's nearest outline point, which falls back to the location without one.
+TEST_F(ItemTest, SnapPointFollowsTheModeItIsGiven)
 {
-    CDbFlash f(TPt<int>(7, 8), 10);
-    EXPECT_EQ(f.SnapPoint(TPt<int>(100, 100)), TPt<int>(7, 8));
+    CDbFlash flash(TPt<int>(7, 8), 10);
+    CDbDraw draw(TPt<int>(0, 0), TPt<int>(1000, 0), 10);
+    CDbArc arc(TPt<int>(1000, 0), TPt<int>(0, 0), TPt<int>(-1000, 0), false, 10);
+    CDbPoly poly(0, 0, 100, 100);
+    struct Case {
+        const char* name;
+        const CDbItem* item;
+        TPt<int> itemPoint;  // snapped to the item's own points
+        TPt<int> location;   // the outline mode's answer without an engine
+    };
+    const Case cases[] = {
+        {"flash", &flash, TPt<int>(7, 8), TPt<int>(7, 8)},
+        {"draw", &draw, TPt<int>(1000, 0), draw.GetLocation()},
+        {"arc", &arc, TPt<int>(1000, 0), arc.GetLocation()},
+        {"polygon", &poly, TPt<int>(100, 50), poly.GetLocation()},  // ties with (100, 0): the first wins
+    };
+    const TPt<int> pick(900, 10);
+    COutlineAt engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetItemPolygons(nullptr);
+        EXPECT_EQ(c.item->SnapPoint(pick, SnapMode::ItemPoints), c.itemPoint);
+        EXPECT_EQ(c.item->SnapPoint(pick, SnapMode::Outline), c.location);
+        SetItemPolygons(&engine);
+        EXPECT_EQ(c.item->SnapPoint(pick, SnapMode::ItemPoints), c.itemPoint);
+        EXPECT_EQ(c.item->SnapPoint(pick, SnapMode::Outline), TPt<int>(-3, -4));
+    }
+    SetItemPolygons(&polygons);
 }
 
 TEST_F(ItemTest, TransformRotatesMirrorsThenOffsets)
@@ -192,11 +230,11 @@ TEST_F(ItemTest, KindArray)
 TEST_F(ItemTest, SelectedBitComesFromSlot)
 {
     CDbFlash f(TPt<int>(0, 0), 10);
-    CDbItem* stored = host.Add(1, f);
+    CDbItem* stored = design.Add(1, f);
     EXPECT_FALSE(stored->IsSelected());
-    host.Store(1).SlotAt(0)->state |= SLOT_SELECTED;
+    design.Store(1).SlotAt(0)->state |= SLOT_SELECTED;
     EXPECT_TRUE(stored->IsSelected());
-    EXPECT_EQ(stored->GetLayer(), host.Layer(1));
+    EXPECT_EQ(stored->GetLayer(), design.Layer(1));
 }
 
 TEST_F(ItemTest, UnlinkFreesProperties)

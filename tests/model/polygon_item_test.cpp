@@ -2,6 +2,7 @@
 
 #include "GerberItemFixture.h"
 #include "model/PolyItem.h"
+#include "model/ViewState.h"
 
 namespace {
 
@@ -77,13 +78,13 @@ TEST_F(PolygonItemTest, VectorHitTestIgnoresVoidsCrossingWindowTestsThem)
     EXPECT_FALSE(p.HitTest(TPt<int>(50000, 50000)));
     EXPECT_FALSE(p.HitTest(TPt<int>(40000, 50000)));   // on the void: not tested
     TRct<int> w(39000, 49000, 41000, 51000);
-    host.SetDrawLimitsToRect(w);
+    ViewState().SetDrawLimitsToRect(w);
     EXPECT_TRUE(p.HitTestRect(w, true));
-    host.RestoreDrawLimits();
+    ViewState().RestoreDrawLimits();
     TRct<int> away(20000, 20000, 30000, 30000);
-    host.SetDrawLimitsToRect(away);
+    ViewState().SetDrawLimitsToRect(away);
     EXPECT_FALSE(p.HitTestRect(away, true));
-    host.RestoreDrawLimits();
+    ViewState().RestoreDrawLimits();
 }
 
 TEST_F(PolygonItemTest, RasterCrossingWindowInsideHits)
@@ -91,9 +92,9 @@ TEST_F(PolygonItemTest, RasterCrossingWindowInsideHits)
     CDbPoly p = Square(0, 0, 100000, 100000, 10);
     p.SetRaster(true);
     TRct<int> inside(20000, 20000, 30000, 30000);
-    host.SetDrawLimitsToRect(inside);
+    ViewState().SetDrawLimitsToRect(inside);
     EXPECT_TRUE(p.HitTestRect(inside, true));
-    host.RestoreDrawLimits();
+    ViewState().RestoreDrawLimits();
     EXPECT_FALSE(p.HitTestRect(inside, false));
 }
 
@@ -127,7 +128,7 @@ TEST_F(PolygonItemTest, StoredCopyTakesOutlineAndVoids)
     CDbPoly a = Square(0, 0, 10, 10, 10);
     a.AddVoid()->AddCrn(TPt<int>(1, 1));
     CPolygon* outline = a.GetOutline();
-    CDbItem* stored = host.Add(0, a);
+    CDbItem* stored = design.Add(0, a);
     ASSERT_NE(stored, nullptr);
     auto* sp = static_cast<CDbPoly*>(stored);
     EXPECT_EQ(sp->GetOutline(), outline);
@@ -171,8 +172,8 @@ TEST_F(PolygonItemTest, SegmentAndSnap)
     TLine<int> s = p.GetSegment();
     EXPECT_EQ(s.p1, TPt<int>(0, 0));
     EXPECT_EQ(s.p2, TPt<int>(100, 100));
-    EXPECT_EQ(p.SnapPoint(TPt<int>(48, 3)), TPt<int>(50, 0));
-    EXPECT_EQ(p.SnapPoint(TPt<int>(98, 97)), TPt<int>(100, 100));
+    EXPECT_EQ(p.SnapPoint(TPt<int>(48, 3), SnapMode::ItemPoints), TPt<int>(50, 0));
+    EXPECT_EQ(p.SnapPoint(TPt<int>(98, 97), SnapMode::ItemPoints), TPt<int>(100, 100));
     EXPECT_EQ(p.Perimeter(), 200u);
 }
 
@@ -243,30 +244,30 @@ TEST_F(PolygonItemTest, RoundToFormatDropsSmallVoids)
 TEST_F(PolygonItemTest, NormalizeSmallPolygonWorksScaledByHundred)
 {
     CDbPoly p = Square(1000, 2000, 1050, 2050, 10);
-    CDbItem* stored = host.Add(0, p);
+    CDbItem* stored = design.Add(0, p);
     auto* sp = static_cast<CDbPoly*>(stored);
     ASSERT_TRUE(sp->Normalize(true));
-    ASSERT_EQ(host.roundTripExtents.size(), 1u);
-    EXPECT_EQ(host.roundTripExtents[0], TRct<int>(0, 0, 5000, 5000));
+    ASSERT_EQ(polygons.roundTripExtents.size(), 1u);
+    EXPECT_EQ(polygons.roundTripExtents[0], TRct<int>(0, 0, 5000, 5000));
     EXPECT_EQ(sp->GetExtents(), TRct<int>(1000, 2000, 1050, 2050));
-    EXPECT_EQ(host.Store(0).GetCount(), 1);
+    EXPECT_EQ(design.Store(0).GetCount(), 1);
 }
 
 TEST_F(PolygonItemTest, NormalizeAddsFurtherResultsAndVoidItems)
 {
     CDbPoly p = Square(0, 0, 10000, 10000, 10);
     AddSquareVoid(p, 4000, 4000, 6000, 6000);
-    auto* sp = static_cast<CDbPoly*>(host.Add(0, p));
-    host.roundTripSplits = true;
+    auto* sp = static_cast<CDbPoly*>(design.Add(0, p));
+    polygons.roundTripSplits = true;
     ASSERT_TRUE(sp->Normalize(false));
-    EXPECT_EQ(host.roundTripExtents[0], TRct<int>(0, 0, 10000, 10000));
+    EXPECT_EQ(polygons.roundTripExtents[0], TRct<int>(0, 0, 10000, 10000));
     // This item's void, the second result and the second result's void were added.
-    ASSERT_EQ(host.Store(0).GetCount(), 4);
+    ASSERT_EQ(design.Store(0).GetCount(), 4);
     EXPECT_EQ(sp->GetVoidCount(), 0);
-    CDbItem* voidItem = host.Store(0).ItemAt(1);
+    CDbItem* voidItem = design.Store(0).ItemAt(1);
     EXPECT_TRUE(voidItem->IsClear());
     EXPECT_EQ(voidItem->GetExtents(), TRct<int>(4000, 4000, 6000, 6000));
-    CDbItem* second = host.Store(0).ItemAt(3);
+    CDbItem* second = design.Store(0).ItemAt(3);
     EXPECT_FALSE(second->IsClear());
     EXPECT_EQ(second->GetExtents(), TRct<int>(1000000, 0, 1010000, 10000));
     EXPECT_EQ(static_cast<CDbPoly*>(second)->GetVoidCount(), 0);

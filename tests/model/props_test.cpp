@@ -36,7 +36,7 @@ TEST_F(PropsTest, FindWithCreateAppendsPropertyWithoutValue)
     EXPECT_FALSE(p->HasValue());
     EXPECT_EQ(list.GetCount(), 1u);
     EXPECT_EQ(list.Find(StringId("New"), true), p);
-    EXPECT_STREQ(FormatPropertyLine(*p, true, true, false), "");
+    EXPECT_EQ(FormatPropertyLine(*p, true, true, false), "");
 }
 
 TEST_F(PropsTest, SettersGiveKinds)
@@ -100,13 +100,13 @@ TEST_F(PropsTest, FormatPropertyLineTable)
         {2, false, false, false, -1, "ff"},
     };
     for (const auto& c : cases)
-        EXPECT_STREQ(FormatPropertyLine(*props[c.kind], c.keep, c.name, c.quote, c.code), c.expected) << c.expected;
+        EXPECT_EQ(FormatPropertyLine(*props[c.kind], c.keep, c.name, c.quote, c.code), c.expected) << c.expected;
 }
 
 TEST_F(PropsTest, QuotedValuesEscapeQuotes)
 {
     CUserProp s(StringId("n"), "say \"hi\"");
-    EXPECT_STREQ(FormatPropertyLine(s, true, true, true), "P S \"n\" \"say \\\"hi\\\"\"\n");
+    EXPECT_EQ(FormatPropertyLine(s, true, true, true), "P S \"n\" \"say \\\"hi\\\"\"\n");
 }
 
 TEST_F(PropsTest, FileTextRoundTrip)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ItemTestHost.h"
+#include "FakeDesign.h"
 #include "apertures/Aperture.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
@@ -8,14 +8,13 @@
 
 namespace {
 
-class QuadTreeTest : public ::testing::Test {
+class QuadTreeTest : public CFakeDesignTest {
 protected:
     void SetUp() override
     {
-        ResetSession();
-        host.apertures.SetShape(10, ApShapeRound, 1000, 0, 0, 0);
+        CFakeDesignTest::SetUp();
+        design.apertures.SetShape(10, ApShapeRound, 1000, 0, 0, 0);
     }
-    CTestItemHost host{1};
 };
 
 TRct<int> P(int x, int y) { return TRct<int>(x, y, x, y); }
@@ -153,13 +152,13 @@ TEST_F(QuadTreeTest, LayerItemsByKind)
 {
     CDbDraw a(TPt<int>(0, 0), TPt<int>(100, 0), 10);
     CDbFlash f(TPt<int>(50, 50), 10);
-    host.Add(0, a);
-    host.Add(0, f);
+    design.Add(0, a);
+    design.Add(0, f);
     CItemQuadTree tree;
-    BuildForLayer(tree, host.Layer(0));
+    BuildForLayer(tree, design.Layer(0));
     int kinds[kKindArraySize] = {};
     kinds[ITEM_DRAW] = 1;
-    EXPECT_EQ(AddLayerItems(tree, host.Layer(0), kinds, false), 1);
+    EXPECT_EQ(AddLayerItems(tree, design.Layer(0), kinds, false), 1);
     CDbItem* taken = TakeFirst(tree, true);
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(taken->GetType(), ITEM_DRAW);

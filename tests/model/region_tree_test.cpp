@@ -1,21 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "ItemTestHost.h"
+#include "FakeDesign.h"
 #include "apertures/Aperture.h"
 #include "model/GerberItems.h"
 #include "model/RegionTree.h"
 
 namespace {
 
-class RegionTreeTest : public ::testing::Test {
+class RegionTreeTest : public CFakeDesignTest {
 protected:
     void SetUp() override
     {
-        ResetSession();
-        SetTrueSizeExtents(false);
-        host.apertures.SetShape(10, ApShapeRound, 1000, 0, 0, 0);
+        CFakeDesignTest::SetUp();
+        design.apertures.SetShape(10, ApShapeRound, 1000, 0, 0, 0);
     }
-    CTestItemHost host{1};
     std::vector<std::unique_ptr<CDbFlash>> flashes;
     CDbFlash* Flash(int x, int y)
     {
@@ -115,13 +113,13 @@ TEST_F(RegionTreeTest, BuildOverLayerSkipsDeletedAndUnwanted)
 {
     CDbFlash a(TPt<int>(0, 0), 10), b(TPt<int>(100, 100), 10);
     CDbDraw d(TPt<int>(0, 0), TPt<int>(100, 0), 10);
-    host.Add(0, a);
-    host.Add(0, b);
-    host.Add(0, d);
-    host.Store(0).SlotAt(1)->state |= SLOT_DELETED;
+    design.Add(0, a);
+    design.Add(0, b);
+    design.Add(0, d);
+    design.Store(0).SlotAt(1)->state |= SLOT_DELETED;
     int kinds[kKindArraySize] = {};
     kinds[ITEM_FLASH] = 1;
-    auto tree = BuildRegionTree(host.Layer(0), kinds, false);
+    auto tree = BuildRegionTree(design.Layer(0), kinds, false);
     EXPECT_EQ(tree->Count(), 1);
     EXPECT_FALSE(tree->OwnsItems());
 }

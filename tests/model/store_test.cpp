@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ItemTestHost.h"
+#include "FakeDesign.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -21,12 +21,7 @@ public:
     std::string m_payload;
 };
 
-class StoreTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetSession(); }
-    void TearDown() override { CItemStore::SetMaxBlockCount(kMaxStoreBlocks); }
-    CTestItemHost host{1};
-};
+class StoreTest : public CFakeDesignTest {};
 
 TEST_F(StoreTest, NewStoreIsEmpty)
 {
@@ -40,10 +35,10 @@ TEST_F(StoreTest, NewStoreIsEmpty)
 
 TEST_F(StoreTest, AddStoresCopyAndSetsIndexLayerAndType)
 {
-    CItemStore& store = host.Store(0);
+    CItemStore& store = design.Store(0);
     CPayloadItem temp(7);
     temp.SetUserData(StringId("hello"));
-    CDbItem* stored = store.AddItem(temp, host.Layer(0), 0, 0x80 | SLOT_INDEXED | 0x1000, false);
+    CDbItem* stored = store.AddItem(temp, design.Layer(0), 0, 0x80 | SLOT_INDEXED | 0x1000, false);
     ASSERT_NE(stored, nullptr);
     EXPECT_NE(stored, &temp);
     EXPECT_EQ(store.GetCount(), 1);
@@ -154,10 +149,10 @@ TEST_F(StoreTest, LastSlotSkipsGeneratedHoles)
 
 TEST_F(StoreTest, DeletedSlotsStillCountedAndReturned)
 {
-    CItemStore& store = host.Store(0);
+    CItemStore& store = design.Store(0);
     CPayloadItem a(1), b(2);
-    host.Add(0, a);
-    host.Add(0, b);
+    design.Add(0, a);
+    design.Add(0, b);
     store.SlotAt(0)->state |= SLOT_DELETED;
     EXPECT_EQ(store.GetCount(), 2);
     ASSERT_NE(store.SlotAt(0), nullptr);

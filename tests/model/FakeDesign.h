@@ -1,14 +1,19 @@
-// A small design for item tests: layers that each own an item store, and an aperture
-// list, reached through the item host seam.
+// Fakes of what sits above the items: a small design (layers that each own an item store, and an
+// aperture list) answering as the layer table would, and a polygon engine that echoes polygons.
+// The fixture installs both through the ports and takes them out again.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "apertures/ApertureList.h"
+#include "app/Env.h"
 #include "core/Session.h"
 #include "model/DbItem.h"
-#include "model/ItemHost.h"
+#include "model/DesignLayers.h"
+#include "model/ItemPolygons.h"
 #include "model/ItemStore.h"
 
 struct FakeLayer {
@@ -18,15 +23,13 @@ struct FakeLayer {
     FakeLayer* shadow = nullptr;
 };
 
-class CTestItemHost : public CItemHost {
+class CFakeDesign : public CNullDesignLayers {
 public:
-    explicit CTestItemHost(int layerCount = 2)
+    explicit CFakeDesign(int layerCount)
     {
         for (int i = 0; i < layerCount; ++i)
             AddLayer();
-        SetItemHost(this);
     }
-    ~CTestItemHost() override { SetItemHost(nullptr); }
 
     FakeLayer& AddLayer()
     {
@@ -87,21 +90,19 @@ public:
                 r.Union(s.SlotAt(i)->item->GetExtents());
         return r;
     }
-    uint32_t NextUniqueId(CLayerTable*) override { return ++uid; }
-    int CurrentDCode() override { return currentDCode; }
     CApertureList* GetApertureList(CLayerTable*) override { return &apertures; }
-    int ChooseCandidate(const std::vector<CDbItem*>& c) override
-    {
-        ++chooserCalls;
-        return c.empty() ? -1 : chooseAnswer;
-    }
 
-    // Engine stand-in: echoes the polygon, its voids split off as a second result when asked.
+    std::vector<std::unique_ptr<FakeLayer>> layers;
+    CApertureList apertures{false};
+};
+
+// The polygon engine: echoes the polygon, as a second result moved far right when asked to split.
+class CFakeItemPolygons : public CNullItemPolygons {
+public:
     bool PolyItemRoundTrip(const CDbItem* poly, std::vector<std::unique_ptr<CDbItem>>& results) override
     {
         roundTripExtents.push_back(poly->GetExtents());
-        std::unique_ptr<CDbItem> copy(poly->Clone());
-        results.push_back(std::move(copy));
+        results.emplace_back(poly->Clone());
         if (roundTripSplits) {
             std::unique_ptr<CDbItem> second(poly->Clone());
             second->Offset(TPt<int>(1000000, 0));
@@ -109,14 +110,31 @@ public:
         }
         return true;
     }
-    CLayerTable* GetLayerOwner(CLayer*) override { return nullptr; }
 
     std::vector<TRct<int>> roundTripExtents;
     bool roundTripSplits = false;
-    std::vector<std::unique_ptr<FakeLayer>> layers;
-    CApertureList apertures{false};
-    uint32_t uid = 1000;
-    int currentDCode = 10;
-    int chooserCalls = 0;
-    int chooseAnswer = 0;
+};
+
+// A fresh session with the fakes installed; unique ids count from 1001 and the current D-code is 10.
+class CFakeDesignTest : public ::testing::Test {
+protected:
+    explicit CFakeDesignTest(int layerCount = 1) : design(layerCount) {}
+    void SetUp() override
+    {
+        ResetSession();
+        SetDesignLayers(&design);
+        SetItemPolygons(&polygons);
+        GetEnvironment().SetDesignId(0);
+        GetEnvironment().SetUniqueIdCounter(1000);
+        GetDesignEnv().CurrentDcode = 10;
+    }
+    void TearDown() override
+    {
+        SetItemPolygons(nullptr);
+        SetDesignLayers(nullptr);
+        ResetSession();
+    }
+
+    CFakeDesign design;
+    CFakeItemPolygons polygons;
 };

@@ -1,15 +1,18 @@
 // The layer table's answers to the questions items, their stores and the browser ask of the
 // design that holds them.
-#include <typeinfo>
-
 #include "apertures/ApertureList.h"
 #include "layers/LayerTable.h"
-#include "model/ItemHost.h"
+#include "model/DesignLayers.h"
 #include "model/ItemStore.h"
 
 namespace {
 
-class CLayerHost : public CItemHost {
+// Model reads these layer flags by its own names.
+static_assert(unsigned{DESIGN_LAYER_SHADOW} == unsigned{LF_REDLINE} &&
+              unsigned{DESIGN_LAYER_WORK} == unsigned{LF_COUNT_ALWAYS} &&
+              unsigned{DESIGN_LAYER_CLEAR_ITEMS} == unsigned{LF_CLEAR_ITEMS});
+
+class CTableDesignLayers : public IDesignLayers {
 public:
     CLayerTable* CurrentDesign() override { return GetLayerTable(); }
     CLayer* GetLayer(CLayerTable* owner, int n, bool shadow) override
@@ -40,6 +43,7 @@ public:
     {
         return (owner ? owner : GetLayerTable())->IsValidLayer(n, work);
     }
+    unsigned GetLayerFlags(CLayer* layer) override { return layer ? layer->flags : 0; }
     CLayer* GetShadowLayer(CLayer* layer) override { return layer ? layer->GetRedlineLayer() : nullptr; }
     bool IsLayerEmpty(CLayer* layer) override { return !layer || layer->IsEmpty(true); }
     bool IsExternalNetLayer(CLayer* layer) override { return layer && layer->Type == LT_EXTERNAL_NET; }
@@ -75,7 +79,6 @@ public:
             p.Add(pt);
         Split(layer ? layer->GetCellMask(p) : ~uint64_t(0), masks);
     }
-    unsigned GetLayerFlags(CLayer* layer) override { return layer ? layer->flags : 0; }
     bool AddItemToLayer(CLayer* layer, CDbItem& item) override
     {
         return layer && layer->AddItem(&item, SLOT_INDEXED, true, false);
@@ -100,11 +103,8 @@ private:
 
 }  // namespace
 
-// Installs the layer table's host unless another host (a test's) is in place.
-void InstallLayerHost()
+IDesignLayers& LayerTableDesignLayers()
 {
-    static CLayerHost host;
-    CItemHost& current = ItemHost();
-    if (typeid(current) == typeid(CItemHost))
-        SetItemHost(&host);
+    static CTableDesignLayers answers;
+    return answers;
 }

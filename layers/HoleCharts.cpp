@@ -1,0 +1,26 @@
+#include "layers/HoleCharts.h"
+
+#include <atomic>
+
+namespace {
+
+// Wiring: set once by the composition root (or a test), never reset with the session.
+std::atomic<IHoleCharts*>& Installed()
+{
+    static std::atomic<IHoleCharts*> charts{nullptr};
+    return charts;
+}
+
+}  // namespace
+
+IHoleCharts::~IHoleCharts() = default;
+
+IHoleCharts& HoleCharts()
+{
+    if (IHoleCharts* p = Installed().load(std::memory_order_acquire))
+        return *p;
+    static CNullHoleCharts none;
+    return none;
+}
+
+void SetHoleCharts(IHoleCharts* charts) { Installed().store(charts, std::memory_order_release); }

@@ -1,0 +1,43 @@
+#include "layers/LayerTableListener.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<ILayerTableListener*>& Listeners()
+{
+    static std::vector<ILayerTableListener*> listeners;
+    return listeners;
+}
+
+// A listener may add or remove listeners while it is told: the list is copied first.
+template <class Fn>
+void Tell(Fn fn)
+{
+    const std::vector<ILayerTableListener*> now = Listeners();
+    for (ILayerTableListener* l : now)
+        if (std::find(Listeners().begin(), Listeners().end(), l) != Listeners().end())
+            fn(*l);
+}
+
+}  // namespace
+
+ILayerTableListener::~ILayerTableListener() = default;
+
+void AddLayerTableListener(ILayerTableListener* listener)
+{
+    if (listener && std::find(Listeners().begin(), Listeners().end(), listener) == Listeners().end())
+        Listeners().push_back(listener);
+}
+
+void RemoveLayerTableListener(ILayerTableListener* listener)
+{
+    auto& list = Listeners();
+    list.erase(std::remove(list.begin(), list.end(), listener), list.end());
+}
+
+void NotifyLayerViewsChanged() { Tell([](ILayerTableListener& l) { l.OnLayerViewsChanged(); }); }
+void NotifyToolTableViewsChanged() { Tell([](ILayerTableListener& l) { l.OnToolTableViewsChanged(); }); }
+void NotifyLayerCountChanged(int count) { Tell([count](ILayerTableListener& l) { l.OnLayerCountChanged(count); }); }
+void NotifyDesignDataReleased(CLayerTable& table) { Tell([&table](ILayerTableListener& l) { l.OnDesignDataReleased(table); }); }

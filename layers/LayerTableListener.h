@@ -1,0 +1,27 @@
+// Notifications of the layer table to the parts of the program that show or keep something of
+// it: the views of layers and tool tables (navigator, colour bar, layer bar), the layer count
+// (the macro variable "$MAXLAYERS") and the design data other subsystems hold for a table
+// (blocks, panel, nets, stencil data, BOM), released when the table is reset or destroyed.
+#pragma once
+
+class CLayerTable;
+
+class ILayerTableListener {
+public:
+    virtual ~ILayerTableListener();
+    virtual void OnLayerViewsChanged() {}
+    virtual void OnToolTableViewsChanged() {}
+    virtual void OnLayerCountChanged(int /*count*/) {}
+    virtual void OnDesignDataReleased(CLayerTable& /*table*/) {}
+};
+
+// Listeners are wiring: added once, never dropped by a session reset. The caller keeps ownership
+// and removes a listener before it goes away.
+void AddLayerTableListener(ILayerTableListener* listener);
+void RemoveLayerTableListener(ILayerTableListener* listener);
+
+// Sent by the layer table.
+void NotifyLayerViewsChanged();
+void NotifyToolTableViewsChanged();
+void NotifyLayerCountChanged(int count);
+void NotifyDesignDataReleased(CLayerTable& table);

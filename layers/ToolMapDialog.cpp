@@ -1,0 +1,26 @@
+#include "layers/ToolMapDialog.h"
+
+#include <atomic>
+
+namespace {
+
+// Wiring: set once by the composition root (or a test), never reset with the session.
+std::atomic<IToolMapDialog*>& Installed()
+{
+    static std::atomic<IToolMapDialog*> dialog{nullptr};
+    return dialog;
+}
+
+}  // namespace
+
+IToolMapDialog::~IToolMapDialog() = default;
+
+IToolMapDialog& ToolMapDialog()
+{
+    if (IToolMapDialog* p = Installed().load(std::memory_order_acquire))
+        return *p;
+    static CNullToolMapDialog none;
+    return none;
+}
+
+void SetToolMapDialog(IToolMapDialog* dialog) { Installed().store(dialog, std::memory_order_release); }

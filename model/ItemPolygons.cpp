@@ -1,0 +1,45 @@
+#include "model/ItemPolygons.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "model/DbItem.h"
+#include "model/geom/Polygon.h"
+
+namespace {
+
+// Wiring: set once by the composition root (or a test), never reset with the session.
+std::atomic<IItemPolygons*>& Installed()
+{
+    static std::atomic<IItemPolygons*> polygons{nullptr};
+    return polygons;
+}
+
+}  // namespace
+
+IItemPolygons::~IItemPolygons() = default;
+
+IItemPolygons& ItemPolygons()
+{
+    if (IItemPolygons* p = Installed().load(std::memory_order_acquire))
+        return *p;
+    static CNullItemPolygons none;
+    return none;
+}
+
+void SetItemPolygons(IItemPolygons* polygons) { Installed().store(polygons, std::memory_order_release); }
+
+int CNullItemPolygons::ItemDistance(const CDbItem* a, const CDbItem* b)
+{
+    if (!a || !b)
+        return -1;
+    const TRct<int> ra = a->GetExtents(), rb = b->GetExtents();
+    if (ra.IsEmpty() || rb.IsEmpty())
+        return -1;
+    const double dx = std::max({0.0, static_cast<double>(rb.x1) - ra.x2, static_cast<double>(ra.x1) - rb.x2});
+    const double dy = std::max({0.0, static_cast<double>(rb.y1) - ra.y2, static_cast<double>(ra.y1) - rb.y2});
+    return RoundHalfAway(std::sqrt(dx * dx + dy * dy));
+}
+
+std::unique_ptr<CPolygon> CNullItemPolygons::OutlineFromItems(const std::vector<CDbItem*>&, bool, int) { return nullptr; }

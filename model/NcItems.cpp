@@ -1,0 +1,26 @@
+#include "model/NcItems.h"
+
+#include <atomic>
+
+namespace {
+
+// Wiring: set once by the composition root (or a test), never reset with the session.
+std::atomic<INcItems*>& Installed()
+{
+    static std::atomic<INcItems*> items{nullptr};
+    return items;
+}
+
+}  // namespace
+
+INcItems::~INcItems() = default;
+
+INcItems& NcItems()
+{
+    if (INcItems* p = Installed().load(std::memory_order_acquire))
+        return *p;
+    static CNullNcItems none;
+    return none;
+}
+
+void SetNcItems(INcItems* items) { Installed().store(items, std::memory_order_release); }

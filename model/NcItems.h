@@ -1,0 +1,58 @@
+// What items and layers ask of the NC item kinds (drills and mill paths): converting artwork to
+// NC, the tool and plating fields, automatic drills, compensated paths and tabs of mill paths.
+// Without them nothing converts and an NC item keeps its fields.
+#pragma once
+
+#include <vector>
+
+#include "core/StringTable.h"
+#include "core/TPt.h"
+
+class CLayer;
+class CLayerTable;
+class CDbItem;
+
+class INcItems {
+public:
+    virtual ~INcItems();
+    // Copies an artwork item onto an NC layer as a drill or mill path.
+    virtual bool ConvertToNC(CDbItem* item, CLayer* layer, const TPt<int>& offset) = 0;
+    virtual void SetItemTool(CDbItem* item, int tool) = 0;
+    // 1 plated, 2 not plated, 0 none.
+    virtual int GetItemPlating(CDbItem* item) = 0;
+    virtual void SetItemPlating(CDbItem* item, int plating) = 0;
+    // A mill path's index into the compensation index table of its tool table (-1 none).
+    virtual void SetCompensationIndex(CDbItem* millPath, int index) = 0;
+    // The automatic drills of an NC item, made again or removed.
+    virtual void MakeAutoDrills(CLayer* layer, CDbItem* item) = 0;
+    virtual void RemoveAutoDrills(CLayer* layer, CDbItem* item) = 0;
+    // A mill path's compensated path: dropped, made again, its tabs bound to a table.
+    virtual void DropCompensatedPath(CDbItem* millPath) = 0;
+    virtual void RebuildCompensatedPath(CDbItem* millPath) = 0;
+    virtual void AttachMillPath(CDbItem* millPath, CLayerTable* table) = 0;
+    virtual bool MillPathUsesTab(const CDbItem* millPath, STRID tabId) = 0;
+    // Hands a layer's tab items back to its mill paths.
+    virtual void RelinkTabItems(CLayer* layer, const std::vector<CDbItem*>& tabs,
+                                const std::vector<CDbItem*>& paths) = 0;
+};
+
+class CNullNcItems : public INcItems {
+public:
+    bool ConvertToNC(CDbItem*, CLayer*, const TPt<int>&) override { return false; }
+    void SetItemTool(CDbItem*, int) override {}
+    int GetItemPlating(CDbItem*) override { return 0; }
+    void SetItemPlating(CDbItem*, int) override {}
+    void SetCompensationIndex(CDbItem*, int) override {}
+    void MakeAutoDrills(CLayer*, CDbItem*) override {}
+    void RemoveAutoDrills(CLayer*, CDbItem*) override {}
+    void DropCompensatedPath(CDbItem*) override {}
+    void RebuildCompensatedPath(CDbItem*) override {}
+    void AttachMillPath(CDbItem*, CLayerTable*) override {}
+    bool MillPathUsesTab(const CDbItem*, STRID) override { return false; }
+    void RelinkTabItems(CLayer*, const std::vector<CDbItem*>&, const std::vector<CDbItem*>&) override {}
+};
+
+// The installed NC item kinds (never null).
+INcItems& NcItems();
+// Installs them; null uninstalls. The caller keeps ownership.
+void SetNcItems(INcItems* items);

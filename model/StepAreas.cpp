@@ -1,0 +1,26 @@
+#include "model/StepAreas.h"
+
+#include <atomic>
+
+namespace {
+
+// Wiring: set once by the composition root (or a test), never reset with the session.
+std::atomic<IStepAreas*>& Installed()
+{
+    static std::atomic<IStepAreas*> areas{nullptr};
+    return areas;
+}
+
+}  // namespace
+
+IStepAreas::~IStepAreas() = default;
+
+IStepAreas& StepAreas()
+{
+    if (IStepAreas* p = Installed().load(std::memory_order_acquire))
+        return *p;
+    static CNullStepAreas none;
+    return none;
+}
+
+void SetStepAreas(IStepAreas* areas) { Installed().store(areas, std::memory_order_release); }

@@ -1,0 +1,62 @@
+// What item changes ask of the undo subsystem (edit, select and undo commands): frames, records,
+// dropping the history and moving the reference points with a change of origin. Without a
+// recorder nothing is recorded and the copies of changed items are freed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/TPt.h"
+
+class CLayer;
+class CDbItem;
+struct CItemSlot;
+
+// Record kinds written by the item operations.
+enum : int {
+    UNDO_ITEM_ADDED = 1,
+    UNDO_ITEM_MODIFIED = 2,
+    UNDO_ITEM_DELETED = 3,
+    UNDO_SELECT_SET = 5,
+    UNDO_SELECT_CLEARED = 6,
+};
+
+// The old contents of a changed item, kept by a record of kind 2.
+struct tagITEMCOPYRECORD {
+    tagITEMCOPYRECORD();
+    ~tagITEMCOPYRECORD();
+    tagITEMCOPYRECORD(const tagITEMCOPYRECORD&) = delete;
+    tagITEMCOPYRECORD& operator=(const tagITEMCOPYRECORD&) = delete;
+
+    CDbItem* item = nullptr;
+    std::unique_ptr<CDbItem> oldContents;  // a clone
+    uint32_t layerId = 0;
+};
+
+class IUndoRecorder {
+public:
+    virtual ~IUndoRecorder();
+    // Bracket one undoable change; nested frames merge into the outermost.
+    virtual void BeginUndoFrame() = 0;
+    virtual void EndUndoFrame(const char* label) = 0;
+    // One change of a slot; the copy (kind 2 only) passes to the recorder.
+    virtual void AddUndoRecord(int kind, CLayer* layer, CItemSlot* slot, std::unique_ptr<tagITEMCOPYRECORD> copy) = 0;
+    // Drops every frame and starts an empty history.
+    virtual void ResetUndo() = 0;
+    // Moves every reference point by the offset, recording it when asked.
+    virtual void ShiftReferencePoints(const TPt<int>& offset, bool undo) = 0;
+};
+
+class CNullUndoRecorder : public IUndoRecorder {
+public:
+    void BeginUndoFrame() override {}
+    void EndUndoFrame(const char*) override {}
+    void AddUndoRecord(int, CLayer*, CItemSlot*, std::unique_ptr<tagITEMCOPYRECORD>) override {}
+    void ResetUndo() override {}
+    void ShiftReferencePoints(const TPt<int>&, bool) override {}
+};
+
+// The installed recorder (never null).
+IUndoRecorder& UndoRecorder();
+// Installs a recorder; null uninstalls. The caller keeps ownership.
+void SetUndoRecorder(IUndoRecorder* recorder);
