@@ -5,11 +5,13 @@
 #include <new>
 #include <vector>
 
+#include "apertures/ApPorts.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApShapesImpl.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "platform/Paths.h"
 
 using namespace apshape;
@@ -145,15 +147,16 @@ void CApCustom::FreeGraphic() {
 
 void CApCustom::ComputeMaxSpan() {
     CZandroPolyList* o = GetOutline();
-    ApPolygonHooks& h = GetApPolygonHooks();
-    m_maxSpan = (o && h.findMinCircle) ? 2 * h.findMinCircle(*o) : 0;
+    m_maxSpan = o ? 2 * o->FindMinCircle() : 0;
 }
 
 TPt<int> CApCustom::GetInsidePoint() {
     CZandroPolyList* o = GetOutline();
-    ApPolygonHooks& h = GetApPolygonHooks();
-    if (!o || PolygonsEmpty(o) || !h.insidePoint) return TPt<int>(0, 0);
-    return h.insidePoint(*o);
+    const CZandroPoly* largest = PolygonsEmpty(o) ? nullptr : o->GetLargest();
+    if (!largest) return TPt<int>(0, 0);
+    // The middle of the widest stretch of copper across the largest polygon's middle.
+    const CZandroPt p = largest->GetMidPtIn();
+    return TPt<int>(p.x, p.y);
 }
 
 void CApCustom::GetCanonicalSize(TPt<int>& size, int& angle) const {
@@ -188,14 +191,11 @@ CAperture* CApCustom::SizedCopy(int dx, int dy) { return SizeToCustom(dx, dy); }
 
 CAperture* CApCustom::GrownCopy(int amount) {
     if (static_cast<long long>(m_width) + amount <= 0 || static_cast<long long>(m_height) + amount <= 0) return nullptr;
-    CZandroPolyList* o = GetOutline();
-    ApPolygonHooks& h = GetApPolygonHooks();
-    if (!o || !h.size || !h.polyListToCustomAp) return nullptr;
-    CZandroPolyList* grown = h.size(*o, -amount / 2.0, 3);
-    if (!grown) return nullptr;
+    CZandroPolyList* grown = SizePolygons(GetOutline(), -amount / 2);
     CAperture* result = nullptr;
     if (!PolygonsEmpty(grown))
-        result = h.polyListToCustomAp(*grown, m_list, GetName() + "_Sized" + Dec(amount), TPt<int>(0, 0));
+        result = AperturePolygons().PolyListToCustomAp(*grown, m_list, GetName() + "_Sized" + Dec(amount),
+                                                       TPt<int>(0, 0));
     FreePolygons(grown);
     return result;
 }
@@ -206,16 +206,13 @@ CAperture* CApCustom::UndersizedCopy(int amount, const PasteRoundingOptions* opt
     int e = ApertureCornerSize(opts, *this);
     if (static_cast<long long>(m_width) - amount - e <= 0 || static_cast<long long>(m_height) - amount - e <= 0)
         return nullptr;
-    CZandroPolyList* o = GetOutline();
-    ApPolygonHooks& h = GetApPolygonHooks();
-    if (!o || !h.size || !h.polyListToCustomAp) return nullptr;
-    CZandroPolyList* shrunk = h.size(*o, (amount + e) / 2.0, 3);
-    if (!shrunk) return nullptr;
+    CZandroPolyList* shrunk = SizePolygons(GetOutline(), (amount + e) / 2);
     CAperture* result = nullptr;
     if (!PolygonsEmpty(shrunk)) {
-        CZandroPolyList* back = h.size(*shrunk, -e / 2.0, 3);
-        if (back && !PolygonsEmpty(back))
-            result = h.polyListToCustomAp(*back, m_list, GetName() + "_Under" + Dec(amount), TPt<int>(0, 0));
+        CZandroPolyList* back = SizePolygons(shrunk, -e / 2);
+        if (!PolygonsEmpty(back))
+            result = AperturePolygons().PolyListToCustomAp(*back, m_list, GetName() + "_Under" + Dec(amount),
+                                                           TPt<int>(0, 0));
         FreePolygons(back);
     }
     FreePolygons(shrunk);

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <memory>
 
+#include "apertures/ApPorts.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApShapesImpl.h"
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
+#include "libs/polygon/ZandroPoly.h"
 
 using namespace apshape;
 
@@ -22,12 +24,6 @@ CAperture* ResizedClone(const CAperture& src, long long w, long long h) {
     CAperture* c = src.Clone();
     c->SetSize(ClampInt(w), ClampInt(h));
     return c;
-}
-
-CZandroPolyList* SizePolygons(const CZandroPolyList* p, double distance) {
-    ApPolygonHooks& h = GetApPolygonHooks();
-    if (!p || !h.size) return nullptr;
-    return h.size(*p, distance, 3);
 }
 
 // Shrinks by e and grows back by e (rounding convex corners); null when nothing remains.
@@ -47,9 +43,8 @@ CZandroPolyList* RoundCorners(const CZandroPolyList* p, int e) {
 }
 
 CAperture* PolygonsToCustom(CZandroPolyList* polys, const std::string& name) {
-    ApPolygonHooks& h = GetApPolygonHooks();
-    if (!polys || PolygonsEmpty(polys) || !h.polyListToCustomAp) return nullptr;
-    return h.polyListToCustomAp(*polys, DesignList(), name, TPt<int>(0, 0));
+    if (PolygonsEmpty(polys)) return nullptr;
+    return AperturePolygons().PolyListToCustomAp(*polys, DesignList(), name, TPt<int>(0, 0));
 }
 
 // The sides of an undersized copy in its own axes for a relative direction; false for an
@@ -137,24 +132,23 @@ CAperture* CustomFromGraphic(CGraphic* g, const std::string& name, int type) {
 }  // namespace
 
 CAperture* CAperture::FlattenToCustom() {
-    ApPolygonHooks& h = GetApPolygonHooks();
     CApertureList* list = DesignList();
-    CZandroPolyList* polys = h.exposedPolygons ? h.exposedPolygons(*this) : nullptr;
-    if (!polys) {
+    CZandroPolyList* polys = ExposedOutline(*this);
+    if (PolygonsEmpty(polys)) {
+        FreePolygons(polys);
         Assume(__LINE__);
         return nullptr;
     }
-    CGraphic* g = (list && h.polyListToCustomGraphic) ? h.polyListToCustomGraphic(*polys, *list) : nullptr;
+    CGraphic* g = list ? AperturePolygons().PolyListToCustomGraphic(*polys, *list) : nullptr;
     FreePolygons(polys);
     return CustomFromGraphic(g, GetName() + "_flattened", m_type);
 }
 
 CAperture* CAperture::ScaleToCustom(double fx, double fy) {
-    ApPolygonHooks& h = GetApPolygonHooks();
     CApertureList* list = DesignList();
     CZandroPolyList* outline = GetOutline();
-    if (!outline || !list || !h.polyListToCustomGraphic) return nullptr;
-    CGraphic* g = h.polyListToCustomGraphic(*outline, *list);
+    if (PolygonsEmpty(outline) || !list) return nullptr;
+    CGraphic* g = AperturePolygons().PolyListToCustomGraphic(*outline, *list);
     if (!g) return nullptr;
     for (tagADPRIM* p = g->Head(); p; p = p->next) {
         if (p->type != ADP_POLYGON) continue;
@@ -175,7 +169,7 @@ CAperture* CAperture::SizeToCustom(int dx, int dy) {
 }
 
 CAperture* CAperture::UndersizeByPolygons(int amount, const PasteRoundingOptions* opts) {
-    CZandroPolyList* shrunk = SizePolygons(GetOutline(), amount / 2.0);
+    CZandroPolyList* shrunk = SizePolygons(GetOutline(), amount / 2);
     if (!shrunk || PolygonsEmpty(shrunk)) {
         FreePolygons(shrunk);
         return nullptr;
@@ -741,9 +735,11 @@ CAperture* CApMoire::EnvelopeCopy(int amount) {
 int CAperture::SizeDifference(CAperture& other) {
     CZandroPolyList* a = GetOutline();
     CZandroPolyList* b = other.GetOutline();
-    ApPolygonHooks& h = GetApPolygonHooks();
-    if (!a || !b || !h.distEdge2Edge) return 0;
-    return 2 * h.distEdge2Edge(*a, *b);
+    if (PolygonsEmpty(a) || PolygonsEmpty(b)) return 0;
+    CZandroPoly* onA = nullptr;
+    CZandroPoly* onB = nullptr;
+    CZandroPt pa, pb;
+    return 2 * CZandroPolyList::Clamp(a->DDistEdge2Edge(*b, &onA, pa, &onB, pb));
 }
 
 namespace {

@@ -5,8 +5,10 @@
 #include <new>
 
 #include "apertures/ApNumText.h"
-#include "apertures/ApServices.h"
 #include "apertures/Graphic.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/Units.h"
 #include "core/Session.h"
 
 namespace {
@@ -18,6 +20,13 @@ CSessionFlag& ArcChordFlag() {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The design's chord angle of segmented arcs in thousandths of a degree; 10 degrees when the
+// record holds none that makes sense.
+int ArcSegmentAngle() {
+  double deg = GetDesignEnv().SegmentArcs.ChordAngle;
+  return (deg > 0 && deg <= 360) ? static_cast<int>(deg * 1000) : 10000;
+}
+
 std::string Clip(std::string_view s, size_t n = 80) {
   std::string r(s.substr(0, n));
   if (s.size() > n) r += "...";
@@ -25,7 +34,7 @@ std::string Clip(std::string_view s, size_t n = 80) {
 }
 
 void LogBadToken(std::string_view token, const char* why) {
-  apsvc::Log("Aperture macro expression \"" + Clip(token) + "\" refused: " + why + ".", apsvc::LogWarning);
+  AddLogLine("Aperture macro expression \"" + Clip(token) + "\" refused: " + why + ".", LOG_WARNING);
 }
 
 // "$n" at the start of text: variable index n-1, or -1 when malformed. used = characters read.
@@ -226,9 +235,9 @@ bool ParseExpression(std::string_view token, tagAPEXPR& out) {
       used = apnum::ReadDouble(right, dummy);
     }
     if (used < right.size())
-      apsvc::Log("Aperture macro expression \"" + Clip(token) + "\": only one operator is evaluated, \"" +
+      AddLogLine("Aperture macro expression \"" + Clip(token) + "\": only one operator is evaluated, \"" +
                      Clip(right.substr(used)) + "\" ignored.",
-                 apsvc::LogWarning);
+                 LOG_WARNING);
   } else if (out.leftVar >= 0) {
     size_t used = 0;
     ReadVariable(expr, used);
@@ -300,15 +309,15 @@ int ReadModifiers(std::string_view text, double* values, int maxValues) {
     size_t j = i;
     while (j < text.size() && text[j] != 'X' && text[j] != 'x') ++j;
     if (n >= maxValues) {
-      apsvc::Log("Aperture modifiers \"" + Clip(text) + "\": more than " + apnum::Dec(maxValues) +
+      AddLogLine("Aperture modifiers \"" + Clip(text) + "\": more than " + apnum::Dec(maxValues) +
                      " values, the rest ignored.",
-                 apsvc::LogWarning);
+                 LOG_WARNING);
       break;
     }
     double v = 0;
     std::string_view tok = apnum::TrimView(text.substr(i, j - i));
     if (!tok.empty() && apnum::ReadDouble(tok, v) == 0)
-      apsvc::Log("Aperture modifier \"" + Clip(tok) + "\" is no number, read as 0.", apsvc::LogWarning);
+      AddLogLine("Aperture modifier \"" + Clip(tok) + "\" is no number, read as 0.", LOG_WARNING);
     values[n++] = v;
     if (j >= text.size()) break;
     i = j + 1;
@@ -348,8 +357,8 @@ tagAPPRIM* tagAPMACRO::AddPrimitive(std::string_view statement) {
   } else {
     long long c = 0;
     if (apnum::ReadInt(tok[0], c) == 0) {
-      apsvc::Log("Aperture macro \"" + Clip(name) + "\": statement not understood: \"" + Clip(sv) + "\".",
-                 apsvc::LogWarning);
+      AddLogLine("Aperture macro \"" + Clip(name) + "\": statement not understood: \"" + Clip(sv) + "\".",
+                 LOG_WARNING);
       return nullptr;
     }
     code = (c == 2) ? AMP_LINE : static_cast<int>(std::clamp<long long>(c, -1, 1000));
@@ -369,8 +378,8 @@ tagAPPRIM* tagAPMACRO::AddPrimitive(std::string_view statement) {
     return true;
   };
   auto tooFew = [&]() {
-    apsvc::Log("Aperture macro \"" + Clip(name) + "\": statement \"" + Clip(sv) + "\" has too few or too many parameters.",
-               apsvc::LogWarning);
+    AddLogLine("Aperture macro \"" + Clip(name) + "\": statement \"" + Clip(sv) + "\" has too few or too many parameters.",
+               LOG_WARNING);
     return nullptr;
   };
   bool ok = true;
@@ -427,8 +436,8 @@ tagAPPRIM* tagAPMACRO::AddPrimitive(std::string_view statement) {
       long long declared = 0;
       apnum::ReadInt(tok[2], declared);
       if (declared < 1) {
-        apsvc::Log("Aperture macro \"" + Clip(name) + "\": outline \"" + Clip(sv) + "\" has no vertex count.",
-                   apsvc::LogWarning);
+        AddLogLine("Aperture macro \"" + Clip(name) + "\": outline \"" + Clip(sv) + "\" has no vertex count.",
+                   LOG_WARNING);
         return nullptr;
       }
       size_t a = (T - 6) / 2;
@@ -456,8 +465,8 @@ tagAPPRIM* tagAPMACRO::AddPrimitive(std::string_view statement) {
       break;
     }
     default:
-      apsvc::Log("Aperture macro \"" + Clip(name) + "\": unknown primitive in \"" + Clip(sv) + "\".",
-                 apsvc::LogWarning);
+      AddLogLine("Aperture macro \"" + Clip(name) + "\": unknown primitive in \"" + Clip(sv) + "\".",
+                 LOG_WARNING);
       return nullptr;
   }
   if (!ok) return nullptr;
@@ -508,13 +517,13 @@ bool tagAPMACRO::Evaluate(CGraphic& graphic, double* values, bool metric) {
     else tail->next = p;
     tail = p;
   };
-  auto db = [&](double v) { return apsvc::ToDbUnits(v, metric); };
+  auto db = [&](double v) { return ToDbUnitsByCode(v, metric ? kUnitMillimetre : kUnitInch); };
   auto readTool = [&](const std::string& c, size_t at) -> int {
     long long n = -1;
     if (c.size() <= at || apnum::ReadInt(std::string_view(c).substr(at), n) == 0) return -1;
     if (n < 0 || n > 999) {
-      apsvc::Log("Aperture macro \"" + Clip(name) + "\": tool number in \"" + Clip(c) + "\" outside 0-999.",
-                 apsvc::LogWarning);
+      AddLogLine("Aperture macro \"" + Clip(name) + "\": tool number in \"" + Clip(c) + "\" outside 0-999.",
+                 LOG_WARNING);
       return -1;
     }
     return static_cast<int>(n);
@@ -531,8 +540,8 @@ bool tagAPMACRO::Evaluate(CGraphic& graphic, double* values, bool metric) {
             auto* t = new tagADTOOL;
             if (!t->ParseMacroComment(c)) {
               delete t;
-              apsvc::Log("Aperture macro \"" + Clip(name) + "\": NC tool comment not understood: \"" + Clip(c) + "\".",
-                         apsvc::LogWarning);
+              AddLogLine("Aperture macro \"" + Clip(name) + "\": NC tool comment not understood: \"" + Clip(c) + "\".",
+                         LOG_WARNING);
               break;
             }
             append(t);
@@ -617,9 +626,9 @@ bool tagAPMACRO::Evaluate(CGraphic& graphic, double* values, bool metric) {
           size_t stored = OutlinePointCount(rec);
           if (n < 1) break;
           if (static_cast<size_t>(n) + 1 > stored) {
-            apsvc::Log("Aperture macro \"" + Clip(name) + "\": outline vertex count " + apnum::Dec(n) +
+            AddLogLine("Aperture macro \"" + Clip(name) + "\": outline vertex count " + apnum::Dec(n) +
                            " exceeds its points, outline dropped.",
-                       apsvc::LogWarning);
+                       LOG_WARNING);
             break;
           }
           auto* p = new tagADPOLYGON;
@@ -842,7 +851,7 @@ int tagAPMACRO::WriteText(const std::function<void(const std::string&)>& line, s
         if (!a) break;
         SetArcWrittenAsChords(true);
         auto unit = [&](double v) { return apnum::Trimmed(metric ? v / 100000.0 : v / 2540000.0); };
-        int seg = std::max(1, apsvc::ArcSegmentAngle());
+        int seg = std::max(1, ArcSegmentAngle());
         double sweepT = a->sweep * 100.0;  // thousandths
         int chords = std::max(1, static_cast<int>(std::ceil(std::fabs(sweepT) / seg)));
         chords = std::min(chords, 3600);

@@ -8,6 +8,7 @@
 
 #include "apertures/ApShapesImpl.h"
 #include "app/Units.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/geom/PointOps.h"
 
 using namespace apshape;
@@ -21,9 +22,7 @@ bool IsRectOrOblong(int shape) { return shape == ApShapeRectangle || shape == Ap
 // Minimum-circle diameter of an aperture's outline; 0 without one.
 int OutlineMinCircle(CAperture& ap) {
     CZandroPolyList* o = ap.GetOutline();
-    ApPolygonHooks& h = GetApPolygonHooks();
-    if (!o || !h.findMinCircle) return 0;
-    return 2 * h.findMinCircle(*o);
+    return o ? 2 * o->FindMinCircle() : 0;
 }
 
 // An inset of 0 asks for the regular form of the width, which sets the height as well.

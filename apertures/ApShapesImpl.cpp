@@ -8,11 +8,14 @@
 #include <new>
 
 #include "apertures/ApMacro.h"
-#include "apertures/ApServices.h"
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
 #include "app/Units.h"
 #include "core/AsciiText.h"
+#include "core/Log.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/geom/PointOps.h"
 
 namespace apshape {
@@ -193,27 +196,14 @@ void AppendGraphic(CGraphic& to, CGraphic* from) {
 }
 
 void ReportMemoryFailure() {
-    apsvc::Log("Memory allocation failure.", apsvc::LogError);
-    apsvc::ReportError("Memory allocation failure.");
+    AddLogLine("Memory allocation failure.", LOG_ERROR);
+    ReportError("Memory allocation failure.", -2);
 }
 
-void Assume(int line) { apsvc::Assume("ApShapes.cpp", line); }
+void Assume(int line) { LogAssume("ApShapes.cpp", line); }
 
-void FreePolygons(CZandroPolyList* p) {
-    if (!p) return;
-    ApPolygonHooks& h = GetApPolygonHooks();
-    if (h.free) {
-        h.free(p);
-        return;
-    }
-    auto& shared = apsvc::GetHooks();
-    if (shared.freePolygons) shared.freePolygons(p);
-}
+void FreePolygons(CZandroPolyList* p) { delete p; }
 
-bool PolygonsEmpty(const CZandroPolyList* p) {
-    if (!p) return true;
-    ApPolygonHooks& h = GetApPolygonHooks();
-    return h.isEmpty ? h.isEmpty(*p) : false;
-}
+bool PolygonsEmpty(const CZandroPolyList* p) { return !p || p->IsEmpty(); }
 
 }  // namespace apshape

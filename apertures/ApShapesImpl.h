@@ -65,8 +65,13 @@ void ReportMemoryFailure();
 // Internal consistency report with this family's source name.
 void Assume(int line);
 
-// Polygon services through the registered hooks; every one answers "nothing" without a hook.
+// Polygon lists of the outlines (the polygon library's), for sources that see them only declared.
 void FreePolygons(CZandroPolyList* p);
+// True for none or a list without polygons.
 bool PolygonsEmpty(const CZandroPolyList* p);
+// A copy of the aperture's outline with every void opened into its outline; null without one.
+CZandroPolyList* ExposedOutline(CAperture& ap);
+// A new list offset by the distance (a positive distance shrinks); null for none or an empty one.
+CZandroPolyList* SizePolygons(const CZandroPolyList* polys, int distance);
 
 }  // namespace apshape

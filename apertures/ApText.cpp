@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "apertures/ApMacro.h"
-#include "apertures/ApServices.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApShapesImpl.h"
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
+#include "app/LogList.h"
 #include "app/Units.h"
 #include "core/Transform.h"
 #include "model/geom/PointOps.h"
@@ -326,9 +326,9 @@ void CApThermal::SetSizeText(const std::string& text) {
     ok = ok && ScanDec(t, count) && ScanHex(t, sw) && ScanHex(t, sa) && ScanHex(t, mask) && ScanHex(t, size);
     (void)ok;
     if (count < 0 || count > kMaxSpokes) {
-        apsvc::Log("Thermal spoke count " + Dec(count) + " out of range (0 to " + Dec(kMaxSpokes) + "); kept " +
+        AddLogLine("Thermal spoke count " + Dec(count) + " out of range (0 to " + Dec(kMaxSpokes) + "); kept " +
                        Dec(m_spokeCount) + ".",
-                   apsvc::LogWarning);
+                   LOG_WARNING);
         count = m_spokeCount;
     }
     m_width = w;
@@ -568,9 +568,9 @@ void CApMoire::SetSizeText(const std::string& text) {
     int rings = m_rings, th = m_ringThickness, gap = m_gap, ct = m_crosshairThickness, cl = m_crosshairLength;
     if (ScanDec(t, rings) && ScanHex(t, th) && ScanHex(t, gap) && ScanHex(t, ct)) ScanHex(t, cl);
     if (rings < 0 || rings > kMaxRings) {
-        apsvc::Log("Moire ring count " + Dec(rings) + " out of range (0 to " + Dec(kMaxRings) + "); kept " +
+        AddLogLine("Moire ring count " + Dec(rings) + " out of range (0 to " + Dec(kMaxRings) + "); kept " +
                        Dec(m_rings) + ".",
-                   apsvc::LogWarning);
+                   LOG_WARNING);
         rings = m_rings;
     }
     m_rings = rings;

@@ -6,14 +6,16 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "apertures/ApPorts.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApShapesImpl.h"
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
-#include "apertures/ApServices.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "platform/Settings.h"
 
 using namespace apshape;
 
@@ -33,7 +35,7 @@ void (*g_bitmapRelease)(void*) = nullptr;
 
 int ApertureEqualityTolerance() {
     if (Tolerance() < 0) {
-        int t = apsvc::SettingInt("General", "Aperture Equality Tolerance", 10);
+        int t = AppSettings().GetInt("General", "Aperture Equality Tolerance", 10);
         Tolerance() = t < 0 ? 0 : t;
     }
     return Tolerance();
@@ -74,13 +76,6 @@ void CornerTreatment(const PasteRoundingOptions* opts, int& kind, uint32_t& mask
         mask = 0;
         size = 0;
     }
-}
-
-// ---- polygon hooks ----------------------------------------------------------------------------------------
-
-ApPolygonHooks& GetApPolygonHooks() {
-    static ApPolygonHooks hooks;
-    return hooks;
 }
 
 // ---- construction -----------------------------------------------------------------------------------------
@@ -204,16 +199,14 @@ CGraphic* CAperture::GetGraphic(bool build, bool flatten) {
     if (m_graphic || !build) return m_graphic;
     BuildGraphic();
     if (m_graphic && (flatten || (HasFlag(AP_FLAG_POLYDRAW) && HasClearPrimitive()))) {
-        ApPolygonHooks& h = GetApPolygonHooks();
         CApertureList* list = DesignList();
-        if (h.exposedPolygons && h.polyListToCustomGraphic && list) {
-            CZandroPolyList* polys = h.exposedPolygons(*this);
-            if (polys) {
-                CGraphic* flat = h.polyListToCustomGraphic(*polys, *list);
-                FreePolygons(polys);
-                FreeGraphic();
-                m_graphic = flat;
-            }
+        CZandroPolyList* polys = list ? ExposedOutline(*this) : nullptr;
+        CGraphic* flat = polys ? AperturePolygons().PolyListToCustomGraphic(*polys, *list) : nullptr;
+        FreePolygons(polys);
+        // Without a flattened graphic the built one stays.
+        if (flat) {
+            FreeGraphic();
+            m_graphic = flat;
         }
     }
     return m_graphic;
@@ -335,30 +328,18 @@ bool CAperture::IsSameOrientation(const CAperture& other) const { return GetRota
 
 double CAperture::GetArea() {
     CZandroPolyList* o = GetOutline();
-    ApPolygonHooks& h = GetApPolygonHooks();
-    if (!o || !h.area) return 0.0;
-    return h.area(*o);
+    return o ? o->Area() : 0.0;
 }
 
 double CAperture::GetPerimeter(bool withInner) {
     CZandroPolyList* o = GetOutline();
-    ApPolygonHooks& h = GetApPolygonHooks();
-    if (!o || !h.perimeter) return 0.0;
-    return h.perimeter(*o, withInner);
+    return o ? o->Perimeter(withInner) : 0.0;
 }
 
 // ---- outlines ---------------------------------------------------------------------------------------------
 
 CZandroPolyList* CAperture::GetOutline() {
-    if (!m_outline) {
-        ApPolygonHooks& h = GetApPolygonHooks();
-        if (h.apertureToPolyList) {
-            m_outline = h.apertureToPolyList(*this);
-        } else if (CGraphic* g = GetGraphic(true, false)) {
-            // The graphic is already turned and mirrored: its polygons are the outline.
-            m_outline = g->MakePolyList();
-        }
-    }
+    if (!m_outline) m_outline = ApertureToPolyList(*this);
     return m_outline;
 }
 
@@ -367,17 +348,16 @@ CZandroPolyList* CAperture::GetSizedOutline(double amount) {
     if (m_sizedOutline && m_sizedAmount == amount) return m_sizedOutline;
     FreePolygons(m_sizedOutline);
     m_sizedOutline = nullptr;
-    ApPolygonHooks& h = GetApPolygonHooks();
-    if (h.sizedApertureOutline) m_sizedOutline = h.sizedApertureOutline(*this, amount);
+    m_sizedOutline = SizedApertureOutline(*this, amount);
     m_sizedAmount = amount;
     return m_sizedOutline;
 }
 
 TRct<int> CAperture::GetOutlineExtents() {
     CZandroPolyList* o = GetOutline();
-    ApPolygonHooks& h = GetApPolygonHooks();
-    if (!o || PolygonsEmpty(o) || !h.bbox) return MakeRect(0, 0, 0, 0);
-    return h.bbox(*o);
+    if (PolygonsEmpty(o)) return MakeRect(0, 0, 0, 0);
+    const CZandroRect& b = o->BBox();
+    return MakeRect(b.minX, b.minY, b.maxX, b.maxY);
 }
 
 TRct<int>& CAperture::GetGraphicExtents() {

@@ -3,7 +3,6 @@
 // The shape classes are declared in apertures/ApShapes.h.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -351,28 +350,10 @@ STRID GetThermalStyleNameId(int style);
 void RegularOctagon(int w, int& height, int& inset);
 void RegularHexagon(int w, int& height, int& inset);
 
-// Polygon work that the polygon library and the design's polygon operations provide; they register
-// here at start-up. Without a hook the step answers "nothing" (null, 0, an empty box).
-struct ApPolygonHooks {
-    // The aperture's outline (its graphic at its rotation and mirror) as a new set.
-    std::function<CZandroPolyList*(CAperture&)> apertureToPolyList;
-    // The aperture's outline sized by an amount.
-    std::function<CZandroPolyList*(CAperture&, double)> sizedApertureOutline;
-    // A new set offset by a distance (positive shrinks) in a sizing mode; null on failure.
-    std::function<CZandroPolyList*(const CZandroPolyList&, double, int)> size;
-    std::function<void(CZandroPolyList*)> free;
-    std::function<bool(const CZandroPolyList&)> isEmpty;
-    std::function<int(const CZandroPolyList&)> findMinCircle;
-    std::function<int(const CZandroPolyList&, const CZandroPolyList&)> distEdge2Edge;
-    std::function<double(const CZandroPolyList&)> area;
-    std::function<double(const CZandroPolyList&, bool)> perimeter;
-    std::function<TRct<int>(const CZandroPolyList&)> bbox;
-    std::function<TPt<int>(const CZandroPolyList&)> insidePoint;
-    // The aperture's polygons with their voids exposed as polygons of their own.
-    std::function<CZandroPolyList*(CAperture&)> exposedPolygons;
-    // The polygons put on a temporary layer and made into a custom graphic for the list (caller owns).
-    std::function<CGraphic*(const CZandroPolyList&, CApertureList&)> polyListToCustomGraphic;
-    // A custom aperture made from the polygons under a name, centred on a point; null for none.
-    std::function<CApCustom*(const CZandroPolyList&, CApertureList*, const std::string&, TPt<int>)> polyListToCustomAp;
-};
-ApPolygonHooks& GetApPolygonHooks();
+// The aperture's outline: its graphic (at its rotation and mirror) as polygons, merged into the
+// copper it leaves when the aperture draws its clear parts transparently; a new list owned by the
+// caller, null without a graphic.
+CZandroPolyList* ApertureToPolyList(CAperture& ap);
+// The outline offset by the amount with the polygon library's sizing (a positive amount shrinks,
+// rounded to whole units); a new list, null without an outline or when nothing is left.
+CZandroPolyList* SizedApertureOutline(CAperture& ap, double amount);

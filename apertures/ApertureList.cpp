@@ -7,14 +7,20 @@
 
 #include "apertures/ApMacro.h"
 #include "apertures/ApNumText.h"
+#include "apertures/ApPorts.h"
 #include "apertures/ApServices.h"
 #include "apertures/ApShapes.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
 #include "core/AsciiText.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
+#include "platform/Paths.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -116,13 +122,13 @@ bool CApertureList::CopyFrom(const CApertureList& src) {
     for (const CCustomAp* s : src.m_defs) defs.push_back(s ? new CCustomAp(*s) : nullptr);
   } catch (const std::bad_alloc&) {
     dropAll();
-    apsvc::Log("Memory allocation failure.", apsvc::LogError);
-    apsvc::ReportError("Memory allocation failure.");
+    AddLogLine("Memory allocation failure.", LOG_ERROR);
+    ReportError("Memory allocation failure.", -2);
     return false;
   } catch (const CMallocException&) {
     dropAll();
-    apsvc::Log("Memory allocation failure.", apsvc::LogError);
-    apsvc::ReportError("Memory allocation failure.");
+    AddLogLine("Memory allocation failure.", LOG_ERROR);
+    ReportError("Memory allocation failure.", -2);
     return false;
   }
   Release();
@@ -162,17 +168,17 @@ tagAPMACRO* CApertureList::LoadIntrinsics() {
   FreeMacroList(m_macros);
   m_macros = nullptr;
   // the user's application data folder first, then the copy the program ships
-  std::string folder = apsvc::AppDataFolder();
+  std::string folder = ApplicationDataFolder();
   std::string path = folder.empty() ? std::string("intrins.xam") : folder + "/intrins.xam";
   auto file = CApTextFile::Open(path);
   if (!file) {
-    std::string shipped = apsvc::ProgramFolder();
+    std::string shipped = ApplicationFolder();
     if (!shipped.empty()) file = CApTextFile::Open(shipped + "/intrins.xam");
   }
   if (!file) {
     std::string text = "Can't find macro intrinsics file: " + path + "\n";
-    apsvc::Log(text, apsvc::LogError);
-    apsvc::WarningBox(text);
+    AddLogLine(text, LOG_ERROR);
+    ReportError(text, -3);
     return nullptr;
   }
   tagAPMACRO* current = nullptr;
@@ -188,7 +194,7 @@ tagAPMACRO* CApertureList::LoadIntrinsics() {
       if (name.size() >= 2 && name.substr(0, 2) == "AM") name = name.substr(2);
       name = apnum::TrimView(name);
       if (!MacroNameAcceptable(name)) {
-        apsvc::Log("Intrinsic macro name refused: \"" + std::string(name.substr(0, 80)) + "\".", apsvc::LogWarning);
+        AddLogLine("Intrinsic macro name refused: \"" + std::string(name.substr(0, 80)) + "\".", LOG_WARNING);
         continue;
       }
       current = FindOrAddMacro(name, 1);
@@ -196,7 +202,7 @@ tagAPMACRO* CApertureList::LoadIntrinsics() {
       continue;
     }
     if (!current) {
-      apsvc::Assume("ApLists.cpp", __LINE__);
+      LogAssume("ApLists.cpp", __LINE__);
       continue;
     }
     current->AddPrimitive(v);
@@ -353,7 +359,7 @@ bool CApertureList::IsReservedName(std::string_view name) {
 
 int CApertureList::ShapeTypeFromName(const char* name, int d) const {
   if (!name) {
-    apsvc::Assume("ApLists.cpp", __LINE__);
+    LogAssume("ApLists.cpp", __LINE__);
     return -1;
   }
   std::string_view n(name);
@@ -362,12 +368,12 @@ int CApertureList::ShapeTypeFromName(const char* name, int d) const {
     if (FindCustomAp(n) < 0) return i;
     std::string nm(n.substr(0, 200));
     if (d == -1) {
-      apsvc::Log("Ambiguous shape name \"" + nm + "\", could be Custom or Intrinsic.", apsvc::LogWarning);
+      AddLogLine("Ambiguous shape name \"" + nm + "\", could be Custom or Intrinsic.", LOG_WARNING);
       return ApShapeCustom;
     }
     std::string text = "Ambiguous shape name \"" + nm + "\" for D" + apnum::Dec(d) + ", could be Custom or Intrinsic.";
-    apsvc::Log(text, apsvc::LogWarning);
-    return apsvc::AskYesNo(text + "\n\nUse Custom?", "Confirm", true) ? ApShapeCustom : i;
+    AddLogLine(text, LOG_WARNING);
+    return ShowMessage(MsgYesNo | MsgIconWarning, "Confirm", text + "\n\nUse Custom?") == IdYes ? ApShapeCustom : i;
   }
   if (FindCustomAp(n) >= 0) return ApShapeCustom;
   if (IPrefix(n, "Target")) return ApShapeMoire;
@@ -405,7 +411,9 @@ CAperture* CApertureList::CreateAperture(int shape, int s1, int s2, int type, in
   }
 }
 
-bool CApertureList::WarningsGiven() const { return !m_copying && (m_reportWarnings || !apsvc::IsDesignOpen()); }
+bool CApertureList::WarningsGiven() const {
+  return !m_copying && (m_reportWarnings || GetDesignEnv().DesignLoaded == 0);
+}
 
 bool CApertureList::SetAperture(int d, CAperture* ap) {
   if (d < 0 || d >= kDCodeCount) return false;
@@ -413,7 +421,7 @@ bool CApertureList::SetAperture(int d, CAperture* ap) {
   CAperture* old = m_table[d];
   if (old && old != ap) {
     useCount = old->GetUseCount();
-    if (!old->IsHidden() && apsvc::IsDesignOpen()) SetModified(true);
+    if (!old->IsHidden() && GetDesignEnv().DesignLoaded != 0) SetModified(true);
     if (ap && d > kLastUserDCode) ap->SetFlag(AP_FLAG_HIDDEN);
     if (old != m_fallback.get()) delete old;
     m_table[d] = nullptr;
@@ -428,7 +436,7 @@ bool CApertureList::SetAperture(int d, CAperture* ap) {
   }
   ap->SetFlag(AP_FLAG_HIDDEN, d < kFirstUserDCode || d > kLastUserDCode);
   if (!ap->IsHidden()) {
-    if (apsvc::IsDesignOpen()) SetModified(true);
+    if (GetDesignEnv().DesignLoaded != 0) SetModified(true);
     if (d > m_lastDCode) m_lastDCode = d;
   }
   ap->SetUseCount(useCount);
@@ -437,16 +445,16 @@ bool CApertureList::SetAperture(int d, CAperture* ap) {
     if (ap->GetShapeType() == ApShapeDonut) {
       auto* dn = dynamic_cast<CApDonut*>(ap);
       if (dn && dn->GetInnerSize() >= ap->GetWidth())
-        apsvc::Log("D" + apnum::Dec(d) + " " + ap->GetSizeText(true, true) + " - has zero size and will not be visible.",
-                   apsvc::LogWarning);
+        AddLogLine("D" + apnum::Dec(d) + " " + ap->GetSizeText(true, true) + " - has zero size and will not be visible.",
+                   LOG_WARNING);
     } else if (ap->GetShapeType() == ApShapeThermal) {
       auto* th = dynamic_cast<CApThermal*>(ap);
       if (th) {
         int ring = th->GetRingWidth();
         int inside = std::min(ap->GetWidth(), ap->GetHeight()) - 2 * ring;
         if (ring < 1 || inside < 1)
-          apsvc::Log("D" + apnum::Dec(d) + " " + ap->GetSizeText(true, true) + " - lacks a proper air gap.",
-                     apsvc::LogWarning);
+          AddLogLine("D" + apnum::Dec(d) + " " + ap->GetSizeText(true, true) + " - lacks a proper air gap.",
+                     LOG_WARNING);
       }
     }
   }
@@ -628,7 +636,7 @@ void CApertureList::RemoveUse(int d) {
 }
 
 void CApertureList::CountUsage(int* defined, int* used) {
-  apsvc::SetBusy(true);
+  UiPort().SetBusy(true, false);
   for (auto* ap : m_table)
     if (ap) {
       ap->SetUseCount(0);
@@ -639,17 +647,15 @@ void CApertureList::CountUsage(int* defined, int* used) {
       def->useCount = 0;
       def->mark = 0;
     }
-  if (auto* src = apsvc::CurrentItemSource()) {
-    src->VisitApertureItems(
-        [](const std::string& layer) { apsvc::Prompt("scanning " + layer); },
-        [this](apsvc::ApItem& item) {
-          if (item.rasterPoly || !IsDefined(item.dcode, true)) return false;
-          CAperture* ap = m_table[item.dcode];
-          ap->SetUseCount(ap->GetUseCount() + 1);
-          if (CCustomAp* def = GetCustomAp(item.dcode)) ++def->useCount;
-          return false;
-        });
-  }
+  apsvc::CurrentItemSource().VisitApertureItems(
+      [](const std::string& layer) { ShowPrompt(("scanning " + layer).c_str()); },
+      [this](apsvc::ApItem& item) {
+        if (item.rasterPoly || !IsDefined(item.dcode, true)) return false;
+        CAperture* ap = m_table[item.dcode];
+        ap->SetUseCount(ap->GetUseCount() + 1);
+        if (CCustomAp* def = GetCustomAp(item.dcode)) ++def->useCount;
+        return false;
+      });
   int nd = 0, nu = 0;
   int last = std::min(m_lastDCode, kLastUserDCode);
   for (int d = GetFirstDCode(false); d <= last; ++d) {
@@ -658,8 +664,8 @@ void CApertureList::CountUsage(int* defined, int* used) {
   }
   if (defined) *defined = nd;
   if (used) *used = nu;
-  apsvc::SetBusy(false);
-  apsvc::Prompt("");
+  UiPort().SetBusy(false, false);
+  ClearPrompt();
 }
 
 void CApertureList::SetMarks(int64_t value, int d) {
@@ -675,7 +681,7 @@ void CApertureList::SetMarks(int64_t value, int d) {
 
 void CApertureList::SetModified(bool on) {
   m_modified = on ? 1 : 0;
-  if (on) apsvc::InvalidateLayerBarDCodes();
+  if (on) NotifyApertureListChanged(*this);
 }
 
 bool CApertureList::SetReportWarnings(bool on) {
@@ -795,7 +801,7 @@ tagAPMACRO* CApertureList::FindOrAddMacro(std::string_view name, int options) {
   }
   if (!(options & 1)) return nullptr;
   if (!MacroNameAcceptable(name)) {
-    apsvc::Log("Aperture macro name refused: \"" + std::string(name.substr(0, 80)) + "\".", apsvc::LogWarning);
+    AddLogLine("Aperture macro name refused: \"" + std::string(name.substr(0, 80)) + "\".", LOG_WARNING);
     return nullptr;
   }
   auto* m = new tagAPMACRO;

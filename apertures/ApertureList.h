@@ -133,6 +133,7 @@ class CApertureList {
   void SetMarks(int64_t value, int d);
 
   // state
+  // Marking the list modified tells the aperture-list listeners (apertures/ApPorts.h).
   void SetModified(bool on);
   bool IsModified() const { return m_modified != 0; }
   bool SetReportWarnings(bool on);

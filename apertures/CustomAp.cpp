@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "apertures/ApMacro.h"
 #include "apertures/ApNumText.h"
-#include "apertures/ApServices.h"
+#include "apertures/ApPorts.h"
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
 #include "core/AsciiText.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -123,11 +128,8 @@ void CCustomAp::Reset() {
 }
 
 void CCustomAp::FreePolygons() {
-  if (polygons) {
-    auto& h = apsvc::GetHooks();
-    if (h.freePolygons) h.freePolygons(polygons);
-    polygons = nullptr;
-  }
+  delete polygons;
+  polygons = nullptr;
   perimeter = -1;
 }
 
@@ -142,15 +144,16 @@ void CCustomAp::SetScratchIfClear() {
 }
 
 CZandroPolyList* CCustomAp::GetPolygons() {
-  if (!polygons && graphic) polygons = graphic->MakePolyList();
+  if (!polygons && graphic) polygons = graphic->MakePolyList(nullptr, true);
   return polygons;
 }
 
 int CCustomAp::GetPerimeter() {
   if (perimeter < 0) {
     CZandroPolyList* p = GetPolygons();
-    auto& h = apsvc::GetHooks();
-    if (p && h.perimeter) perimeter = h.perimeter(p);
+    // The length of the first outline, as the definitions have always been compared.
+    const CZandroPoly* first = p ? p->GetFirstPoly() : nullptr;
+    if (first && first->GetOutline()) perimeter = ZRound(first->GetOutline()->Length());
   }
   return perimeter;
 }
@@ -160,9 +163,10 @@ int CCustomAp::GetHeight() const { return graphic ? graphic->height : 0; }
 
 bool CCustomAp::Flatten(CApertureList& list) {
   if (!graphic) return false;
-  auto& h = apsvc::GetHooks();
-  if (!h.flattenGraphic) return false;
-  CGraphic* flat = h.flattenGraphic(*graphic, list);
+  std::unique_ptr<CZandroPolyList> polys(graphic->MakePolyList(nullptr, true));
+  if (!polys || polys->IsEmpty()) return false;
+  polys->ExposeVoids();
+  CGraphic* flat = AperturePolygons().PolyListToMacroGraphic(*polys, list);
   if (!flat) return false;
   SetGraphic(flat);
   return true;
@@ -295,10 +299,9 @@ int FindCustomDefinition(CApLineSource& file, std::string_view name) {
 bool ReadCustomGraphic(CApLineSource& file, CApertureList& list, CCustomAp& def) {
   long long count = 0;
   if (!ReadCount(file, count)) {
-    apsvc::Log("Custom aperture \"" + def.name + "\": record count missing or out of range.", apsvc::LogError);
+    AddLogLine("Custom aperture \"" + def.name + "\": record count missing or out of range.", LOG_ERROR);
     return false;
   }
-  auto& hooks = apsvc::GetHooks();
   std::vector<BodyTool> bodyTools;
   bool haveBodyTools = false;
   auto toolSize = [&](int t) -> std::optional<int> {
@@ -307,8 +310,7 @@ bool ReadCustomGraphic(CApLineSource& file, CApertureList& list, CCustomAp& def)
         if (bt.number == t) return bt.size;
       return std::nullopt;
     }
-    if (hooks.drillToolSize) return hooks.drillToolSize(t);
-    return std::nullopt;
+    return DrillTools().DrillToolSize(t);
   };
   CGraphic* g = def.graphic;
   bool created = false;
@@ -328,21 +330,21 @@ bool ReadCustomGraphic(CApLineSource& file, CApertureList& list, CCustomAp& def)
   std::string line;
   for (long long i = 0; i < count && ok; ++i) {
     if (!file.ReadLine(line)) {
-      apsvc::Log("Custom aperture \"" + def.name + "\": the data ends inside its records.", apsvc::LogError);
+      AddLogLine("Custom aperture \"" + def.name + "\": the data ends inside its records.", LOG_ERROR);
       ok = false;
       break;
     }
     auto w = Words(line);
     int32_t type = 0;
     if (w.empty() || apnum::ReadHex(w[0], type) == 0) {
-      apsvc::Log("Custom aperture \"" + def.name + "\": record not understood: \"" + line.substr(0, 80) + "\".",
-                 apsvc::LogWarning);
+      AddLogLine("Custom aperture \"" + def.name + "\": record not understood: \"" + line.substr(0, 80) + "\".",
+                 LOG_WARNING);
       continue;
     }
     int32_t v[20] = {};
     auto bad = [&]() {
-      apsvc::Log("Custom aperture \"" + def.name + "\": record not understood: \"" + line.substr(0, 80) + "\".",
-                 apsvc::LogWarning);
+      AddLogLine("Custom aperture \"" + def.name + "\": record not understood: \"" + line.substr(0, 80) + "\".",
+                 LOG_WARNING);
     };
     switch (type) {
       case ADP_CIRCLE: {
@@ -380,7 +382,7 @@ bool ReadCustomGraphic(CApLineSource& file, CApertureList& list, CCustomAp& def)
         for (int32_t k = 0; k <= p->n; ++k) {
           int32_t xy[2];
           if (!file.ReadLine(line) || !HexWords(Words(line), 0, 2, xy)) {
-            apsvc::Log("Custom aperture \"" + def.name + "\": polygon point missing.", apsvc::LogError);
+            AddLogLine("Custom aperture \"" + def.name + "\": polygon point missing.", LOG_ERROR);
             ok = false;
             break;
           }
@@ -421,21 +423,22 @@ bool ReadCustomGraphic(CApLineSource& file, CApertureList& list, CCustomAp& def)
           break;
         }
         std::string text = line.substr(q1 + 1, (q2 == std::string::npos ? line.size() : q2) - q1 - 1);
-        if (!hooks.strokeText) {
-          apsvc::Log("Custom aperture \"" + def.name + "\": text \"" + text.substr(0, 80) +
-                         "\" cannot be stroked here and was left out.",
-                     apsvc::LogWarning);
-          break;
-        }
         int d = list.AddHiddenShape(0, hv[4], hv[4], 0, -1, false);
         if (d < 0) {
-          apsvc::Log("Custom aperture \"" + def.name + "\": no internal D-code free to stroke its text.",
-                     apsvc::LogError);
+          AddLogLine("Custom aperture \"" + def.name + "\": no internal D-code free to stroke its text.",
+                     LOG_ERROR);
           break;
         }
-        CGraphic* strokes = hooks.strokeText(text, hv[2], hv[3], static_cast<int>(rotation / 1000), mirror != 0, d, list);
+        CGraphic* strokes =
+            TextStroker().StrokeText(text, hv[2], hv[3], static_cast<int>(rotation / 1000), mirror != 0, d, list);
         list.DeleteHidden(d);
-        if (!strokes) break;
+        if (!strokes) {
+          if (!text.empty())
+            AddLogLine("Custom aperture \"" + def.name + "\": text \"" + text.substr(0, 80) +
+                           "\" gives no strokes and was left out.",
+                       LOG_WARNING);
+          break;
+        }
         strokes->Offset(hv[0], hv[1]);
         if (exposure == 0)
           for (tagADPRIM* p = strokes->Head(); p; p = p->next)
@@ -512,7 +515,7 @@ int ReadCustomApertures(CApLineSource& file, CApertureList& list, int index, std
     if (!ScanHeader(v, h)) continue;
     mode = h.mode;
     if (!MacroNameAcceptable(h.name)) {
-      apsvc::Log("Custom aperture name refused: \"" + h.name.substr(0, 80) + "\".", apsvc::LogError);
+      AddLogLine("Custom aperture name refused: \"" + h.name.substr(0, 80) + "\".", LOG_ERROR);
       if (!SkipDefinitionBody(file)) break;
       continue;
     }
@@ -525,7 +528,8 @@ int ReadCustomApertures(CApLineSource& file, CApertureList& list, int index, std
           break;
         }
       }
-      apsvc::NoteBox("\"" + h.name + "\" renamed to \"" + name + "\" due to naming conflict.");
+      ShowMessage(MsgOk | MsgIconInformation, "Note",
+                  "\"" + h.name + "\" renamed to \"" + name + "\" due to naming conflict.");
     }
     int slot = list.NewCustomApIndex();
     CCustomAp* def = list.GetCustomApAt(slot);
@@ -566,7 +570,7 @@ int ImportCustomApertureFile(const std::string& path, const char* name) {
 CGraphic::CGraphic(const char* path) {
   auto file = path ? CApTextFile::Open(path) : std::nullopt;
   if (!file) {
-    apsvc::WarningBox(std::string("Can't open ") + (path ? path : ""));
+    ReportError(std::string("Can't open ") + (path ? path : ""), -3);
     return;
   }
   CApertureList temp(false);

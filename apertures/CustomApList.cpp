@@ -1,13 +1,19 @@
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "apertures/ApMacro.h"
 #include "apertures/ApNumText.h"
+#include "apertures/ApPorts.h"
 #include "apertures/ApServices.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "app/LogList.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -112,10 +118,9 @@ int CApertureList::FindOrAddCustomAp(const CGraphic& graphic, std::string_view n
 
 int CApertureList::FindEquivalentCustomAp(int index, int& rotation, int tolerance, bool hidden) {
   CCustomAp* me = GetCustomApAt(index);
-  auto& h = apsvc::GetHooks();
-  if (!me || !me->graphic || !h.polygonsEqual) return -1;
+  if (!me || !me->graphic) return -1;
   CZandroPolyList* mine = me->GetPolygons();
-  if (!mine) return -1;
+  if (!mine || mine->IsEmpty()) return -1;
   int per = me->GetPerimeter();
   for (size_t i = 0; i < m_defs.size(); ++i) {
     if (static_cast<int>(i) == index) continue;
@@ -124,7 +129,7 @@ int CApertureList::FindEquivalentCustomAp(int index, int& rotation, int toleranc
     if (std::abs(o->GetPerimeter() - per) > tolerance) continue;
     CZandroPolyList* theirs = o->GetPolygons();
     int r = 0;
-    if (theirs && h.polygonsEqual(mine, theirs, tolerance, r)) {
+    if (theirs && AperturePolygons().ComparePolyLists(*mine, *theirs, tolerance, r)) {
       rotation = r;
       return static_cast<int>(i);
     }
@@ -133,14 +138,13 @@ int CApertureList::FindEquivalentCustomAp(int index, int& rotation, int toleranc
 }
 
 int CApertureList::FindCustomByPolygons(const CZandroPolyList* polygons, int& rotation, int tolerance, bool hidden) {
-  auto& h = apsvc::GetHooks();
-  if (!polygons || !h.polygonsEqual) return -1;
+  if (!polygons || polygons->IsEmpty()) return -1;
   for (size_t i = 0; i < m_defs.size(); ++i) {
     CCustomAp* o = m_defs[i];
     if (!o || !o->graphic || o->IsHidden() != hidden) continue;
     CZandroPolyList* theirs = o->GetPolygons();
     int r = 0;
-    if (theirs && h.polygonsEqual(polygons, theirs, tolerance, r)) {
+    if (theirs && AperturePolygons().ComparePolyLists(*polygons, *theirs, tolerance, r)) {
       rotation = r;
       return static_cast<int>(i);
     }
@@ -149,12 +153,8 @@ int CApertureList::FindCustomByPolygons(const CZandroPolyList* polygons, int& ro
 }
 
 int CApertureList::FindCustomByGraphic(const CGraphic& graphic, int& rotation, int tolerance, bool hidden) {
-  CZandroPolyList* p = graphic.MakePolyList();
-  if (!p) return -1;
-  int k = FindCustomByPolygons(p, rotation, tolerance, hidden);
-  auto& h = apsvc::GetHooks();
-  if (h.freePolygons) h.freePolygons(p);
-  return k;
+  std::unique_ptr<CZandroPolyList> p(graphic.MakePolyList(nullptr, true));
+  return FindCustomByPolygons(p.get(), rotation, tolerance, hidden);
 }
 
 int CApertureList::CountCustomAps(bool recount) {
@@ -231,7 +231,7 @@ void CApertureList::ResizeCustomAps() {
 }
 
 bool CApertureList::CenterCustomAps(apsvc::CApertureItemSource* table, bool includeHidden) {
-  const bool disabled = apsvc::SettingInt("General", "Center Customs Disabled", 0) != 0;
+  const bool disabled = AppSettings().GetInt("General", "Center Customs Disabled", 0) != 0;
   std::map<int, std::pair<int, int>> offsets;
   bool moved = false;
   for (size_t i = 0; i < m_defs.size(); ++i) {
@@ -241,12 +241,12 @@ bool CApertureList::CenterCustomAps(apsvc::CApertureItemSource* table, bool incl
     long long cx = (static_cast<long long>(e.x1) + e.x2) / 2, cy = (static_cast<long long>(e.y1) + e.y2) / 2;
     if (std::llabs(cx) + std::llabs(cy) <= 20) continue;
     if (disabled) {
-      apsvc::Log("Custom aperture origin correction is disabled and was NOT applied to \"" + def->name + "\".",
-                 apsvc::LogWarning);
+      AddLogLine("Custom aperture origin correction is disabled and was NOT applied to \"" + def->name + "\".",
+                 LOG_WARNING);
       continue;
     }
-    apsvc::Log("Custom aperture origin correction applied to \"" + def->name + "\" and all items that reference it.",
-               apsvc::LogInfo);
+    AddLogLine("Custom aperture origin correction applied to \"" + def->name + "\" and all items that reference it.",
+               LOG_INFORMATION);
     def->graphic->Offset(static_cast<int>(-cx), static_cast<int>(-cy));
     def->FreePolygons();
     moved = true;
@@ -284,10 +284,9 @@ bool CApertureList::CenterCustomAps(apsvc::CApertureItemSource* table, bool incl
 }
 
 bool CApertureList::ConvertCustomsToIntrinsics() {
-  if (m_defs.empty() || apsvc::SettingInt("General", "Convert Customs", 1) == 0) return false;
-  auto& h = apsvc::GetHooks();
-  apsvc::SetBusy(true);
-  const int maxPrims = apsvc::SettingInt("General", "Convert Customs Max Primitives", 100);
+  if (m_defs.empty() || AppSettings().GetInt("General", "Convert Customs", 1) == 0) return false;
+  UiPort().SetBusy(true, false);
+  const int maxPrims = AppSettings().GetInt("General", "Convert Customs Max Primitives", 100);
   int converted = 0;
   for (size_t i = 0; i < m_defs.size(); ++i) {
     CCustomAp* def = m_defs[i];
@@ -299,8 +298,8 @@ bool CApertureList::ConvertCustomsToIntrinsics() {
       auto* c = dynamic_cast<CApCustom*>(m_table[d]);
       if (c && c->GetDefinitionIndex() == static_cast<int>(i) && c->GetNegDrawMode() == 1) dcs.push_back(d);
     }
-    if (dcs.empty() || !def->graphic || !h.recogniseStandardShape) continue;
-    std::unique_ptr<CAperture> std_(h.recogniseStandardShape(*def->graphic));
+    if (dcs.empty() || !def->graphic) continue;
+    std::unique_ptr<CAperture> std_(ShapeRecogniser().RecogniseStandardShape(*def->graphic));
     if (!std_) continue;
     std::string list;
     for (int d : dcs) {
@@ -314,12 +313,14 @@ bool CApertureList::ConvertCustomsToIntrinsics() {
       ++converted;
     }
     if (dcs.size() == 1)
-      apsvc::Log("DCode " + list + " converted from custom \"" + def->name + "\" to an intrinsic aperture.", apsvc::LogInfo);
+      AddLogLine("DCode " + list + " converted from custom \"" + def->name + "\" to an intrinsic aperture.",
+                 LOG_INFORMATION);
     else
-      apsvc::Log("DCodes " + list + " converted from custom \"" + def->name + "\" to intrinsic apertures.", apsvc::LogInfo);
+      AddLogLine("DCodes " + list + " converted from custom \"" + def->name + "\" to intrinsic apertures.",
+                 LOG_INFORMATION);
   }
-  apsvc::SetBusy(false);
-  if (converted) apsvc::Log("Converted " + apnum::Dec(converted) + " custom apertures to intrinsics.", apsvc::LogInfo);
+  UiPort().SetBusy(false, false);
+  if (converted) AddLogLine("Converted " + apnum::Dec(converted) + " custom apertures to intrinsics.", LOG_INFORMATION);
   return converted > 0;
 }
 

@@ -5,11 +5,12 @@
 
 #include "apertures/ApMacro.h"
 #include "apertures/ApNumText.h"
-#include "apertures/ApServices.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "app/LogList.h"
+#include "app/Units.h"
 
 namespace {
 
@@ -66,26 +67,26 @@ int CApertureList::DefineGerberAperture(std::string_view statement, bool simplif
   const int dc = static_cast<int>(std::min<long long>(d, 999999999));
   std::string_view rest = s.substr(k);
   if (rest.empty()) {
-    apsvc::Log("Aperture definition not complete for D" + apnum::Dec(dc) + ".\n", apsvc::LogWarning);
+    AddLogLine("Aperture definition not complete for D" + apnum::Dec(dc) + ".\n", LOG_WARNING);
     return dc;
   }
   if (k == 0 || dc < kFirstUserDCode) {
     // D0-D9 are reserved: D0 is what items fall back to
-    apsvc::Log("Aperture definition for reserved D" + apnum::Dec(dc) + " not used.\n", apsvc::LogWarning);
+    AddLogLine("Aperture definition for reserved D" + apnum::Dec(dc) + " not used.\n", LOG_WARNING);
     return dc;
   }
   std::string name;
   std::string_view mods;
   size_t comma = rest.find(',');
   if (comma == std::string_view::npos) {
-    apsvc::Log("Aperture Macro name not complete for D" + apnum::Dec(dc) + ".\n", apsvc::LogWarning);
+    AddLogLine("Aperture Macro name not complete for D" + apnum::Dec(dc) + ".\n", LOG_WARNING);
     name = std::string(apnum::TrimView(rest));
   } else {
     name = std::string(apnum::TrimView(rest.substr(0, comma)));
     mods = rest.substr(comma + 1);
   }
   if (!MacroNameAcceptable(name)) {
-    apsvc::Log("Aperture macro name refused for D" + apnum::Dec(dc) + ".\n", apsvc::LogWarning);
+    AddLogLine("Aperture macro name refused for D" + apnum::Dec(dc) + ".\n", LOG_WARNING);
     return dc;
   }
   double m[kMacroVarCount] = {};
@@ -95,8 +96,8 @@ int CApertureList::DefineGerberAperture(std::string_view statement, bool simplif
   if (!macro) macro = FindOrAddMacro(name, 0);
   if (!macro) {
     if (Upper(name).find(".DES") != std::string::npos) {
-      apsvc::Log("\"" + name + "\" special aperture file not supported. Defaulting to 100 mil Round.\n",
-                 apsvc::LogError);
+      AddLogLine("\"" + name + "\" special aperture file not supported. Defaulting to 100 mil Round.\n",
+                 LOG_ERROR);
       name = "C";
       std::fill(std::begin(m), std::end(m), 0.0);
       m[0] = metric ? 2.54 : 0.1;
@@ -104,12 +105,12 @@ int CApertureList::DefineGerberAperture(std::string_view statement, bool simplif
       macro = FindOrAddMacro(name, 0);
     }
     if (!macro) {
-      apsvc::Log("Aperture macro used but not defined: \"" + name + "\".\n", apsvc::LogError);
+      AddLogLine("Aperture macro used but not defined: \"" + name + "\".\n", LOG_ERROR);
       return dc;
     }
   }
 
-  auto db = [&](double v) { return apsvc::ToDbUnits(v, metric); };
+  auto db = [&](double v) { return ToDbUnitsByCode(v, metric ? kUnitMillimetre : kUnitInch); };
   int shape = -2;  // not decided
   int w = 0, h = 0;
   if (simplify && macro->IsIntrinsic() && name.size() == 1) {
@@ -214,7 +215,7 @@ int CApertureList::DefineFromGerber(int d, int shape, std::string_view name, CGr
   int target;
   // beyond the table only the remap map can carry a D-code
   if (d < 0 || (d >= kDCodeCount && (keep || !merge || !m_remapping))) {
-    apsvc::Log("D" + apnum::Dec(d) + " lies outside the D-code range; aperture not defined.\n", apsvc::LogError);
+    AddLogLine("D" + apnum::Dec(d) + " lies outside the D-code range; aperture not defined.\n", LOG_ERROR);
     return d;
   }
   if (d < kFirstHiddenDCode || keep || !merge) {
@@ -259,12 +260,11 @@ int CApertureList::DefineFromGerber(int d, int shape, std::string_view name, CGr
         plain->SetMirror(false);
         target = FindOrAddAperture(*plain, true);
         SetModified(true);
-        apsvc::MarkDocumentModified();
       }
     }
   }
   if (target < 0) {
-    apsvc::Log("No free D-code for the aperture of D" + apnum::Dec(d) + "; aperture not defined.\n", apsvc::LogError);
+    AddLogLine("No free D-code for the aperture of D" + apnum::Dec(d) + "; aperture not defined.\n", LOG_ERROR);
     return target;
   }
 
@@ -291,11 +291,11 @@ int CApertureList::DefineFromGerber(int d, int shape, std::string_view name, CGr
       SetShape(target, shape, graphic.width, graphic.height, type, -1);
     }
     SetModified(true);
-    apsvc::MarkDocumentModified();
   }
 
   if (merge && IsDefined(target)) {
-    if (report && target != d) apsvc::Log("Remapping: D" + apnum::Dec(d) + " to D" + apnum::Dec(target) + ".\n", apsvc::LogInfo);
+    if (report && target != d)
+      AddLogLine("Remapping: D" + apnum::Dec(d) + " to D" + apnum::Dec(target) + ".\n", LOG_INFORMATION);
     if (d < kFirstHiddenDCode || !m_remapping || !m_remap.count(d)) {
       if (d >= 0 && d <= kDCodeCount) m_renumber[static_cast<size_t>(d)] = static_cast<uint32_t>(target);
     } else {

@@ -8,7 +8,8 @@
 
 #include "apertures/ApMacro.h"
 #include "apertures/ApNumText.h"
-#include "apertures/ApServices.h"
+#include "app/LogList.h"
+#include "core/Log.h"
 
 namespace {
 
@@ -315,7 +316,7 @@ bool ComparePrimitiveLists(const tagADPRIM* a, const tagADPRIM* b, const CGraphi
       const void* ra = nullptr;
       const void* rb = nullptr;
       if (!ta->FindTool(na, fa, ra) || !tb->FindTool(nb, fb, rb)) {
-        apsvc::Assume("Graphic", __LINE__);
+        LogAssume("Graphic", __LINE__);
         return false;
       }
       if (fa != fb) return false;
@@ -495,14 +496,14 @@ void CGraphic::Rotate(int thousandths) {
 
 void CGraphic::Scale(double fx, double fy) {
   RedrawThroughMacro(*this, [&](tagAPMACRO* m) { m->Scale(fx); });
-  if (fx != fy) apsvc::Log("Independent X/Y scaling not allowed for Custom apertures.", apsvc::LogWarning);
+  if (fx != fy) AddLogLine("Independent X/Y scaling not allowed for Custom apertures.", LOG_WARNING);
 }
 
 tagAPMACRO* CGraphic::ToMacro(const char* name) const {
   auto* m = new tagAPMACRO;
   if (name) m->name = std::string(name).substr(0, kMacroNameMax);
   auto add = [&](const std::string& s) {
-    if (!m->AddPrimitive(s)) apsvc::Assume("Graphic", __LINE__);
+    if (!m->AddPrimitive(s)) LogAssume("Graphic", __LINE__);
   };
   for (const tagADPRIM* p = m_head; p; p = p->next) {
     uint32_t c = p->Code();
@@ -629,9 +630,4 @@ bool CGraphic::WriteRecords(FILE* f, const std::string& prefix) const {
   std::string s;
   WriteRecords(s, prefix);
   return std::fwrite(s.data(), 1, s.size(), f) == s.size();
-}
-
-CZandroPolyList* CGraphic::MakePolyList() const {
-  auto& h = apsvc::GetHooks();
-  return h.graphicToPolygons ? h.graphicToPolygons(*this) : nullptr;
 }

@@ -173,7 +173,11 @@ class CGraphic {
   tagAPMACRO* ToMacro(const char* name = nullptr) const;
   bool WriteRecords(std::string& out, const std::string& prefix) const;
   bool WriteRecords(FILE* f, const std::string& prefix) const;
-  CZandroPolyList* MakePolyList() const;
+  // The primitives as polygons moved by the offset (none: (0, 0)), a new list the caller owns:
+  // merged into the copper they leave, or layered, each polygon with its primitive's polarity.
+  CZandroPolyList* MakePolyList(const TPt<int>* offset = nullptr, bool merging = true) const;
+  CZandroPolyList* MakeMergedPolyList(const TPt<int>* offset) const;
+  CZandroPolyList* MakeLayeredPolyList(const TPt<int>* offset) const;
 
   // the names under which the rest of the program knows some of these
   void AppendPrimitives(tagADPRIM* chain) { Append(chain); }

@@ -4,11 +4,16 @@
 
 #include "apertures/ApMacro.h"
 #include "apertures/ApNumText.h"
+#include "apertures/ApPorts.h"
 #include "apertures/ApServices.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "platform/UiPort.h"
 
 int& CApertureList::MapDCode(int d) {
   if (d < kFirstHiddenDCode || !m_remapping) {
@@ -53,12 +58,12 @@ void CApertureList::PurgeUnusedCustomAps() {
 }
 
 void CApertureList::NormalizeApertures() {
-  apsvc::Prompt("Normalizing Apertures");
+  ShowPrompt("Normalizing Apertures");
   PurgeUnusedCustomAps();
   UpdateLastDCode();
   for (int d = GetFirstDCode(false); d <= m_lastDCode && d <= kLastUserDCode; ++d) NormalizeDCode(d);
   PurgeUnusedCustomAps();
-  apsvc::Prompt("");
+  ClearPrompt();
 }
 
 bool CApertureList::NormalizeDCode(int d) {
@@ -99,9 +104,8 @@ bool CApertureList::NormalizeDCode(int d) {
   };
   SetShape(d, ApShapeCustom, copy.width, copy.height, type, k);
   restore(m_table[d]);
-  auto& h = apsvc::GetHooks();
-  if (!wasCustom && h.recogniseStandardShape) {
-    std::unique_ptr<CAperture> std_(h.recogniseStandardShape(copy));
+  if (!wasCustom) {
+    std::unique_ptr<CAperture> std_(ShapeRecogniser().RecogniseStandardShape(copy));
     if (std_) {
       CAperture* c = std_->Clone();
       c->SetType(type);
@@ -126,7 +130,7 @@ bool CApertureList::NormalizeDCode(int d) {
 
 bool CApertureList::CompactApertureList(tagCOMPACTRESULT& result, int mode) {
   result.usedMoved = false;
-  apsvc::SetMacroStatus(0);
+  MacroVariables().SetStatus(0);
   UpdateLastDCode();
   auto fresh = std::make_unique<CApertureList>(true);
   CApertureList& nl = *fresh;
@@ -135,7 +139,7 @@ bool CApertureList::CompactApertureList(tagCOMPACTRESULT& result, int mode) {
   bool dropUnused = mode == 1;
   if (mode == -1 && used < defined) {
     const char* q = used > 0 ? "Removed un-used D-Codes?." : "No D-Codse are used, delete all D-Codes?.";
-    dropUnused = apsvc::AskYesNo(q, "Confirm", false);
+    dropUnused = ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", q) == IdYes;
   }
   std::map<int, int> defMap;  // this list's definition index -> the new list's
   auto cloneInto = [&](const CAperture& ap) -> CAperture* {
@@ -164,10 +168,10 @@ bool CApertureList::CompactApertureList(tagCOMPACTRESULT& result, int mode) {
       continue;
     }
     if (!real) {
-      if (apsvc::DialogsAllowed())
-        apsvc::NoteBox("Undefined apertures are being used.\nCorrect and try again.");
+      if (GetDesignEnv().MacroRunning == 0)
+        ShowMessage(MsgOk | MsgIconInformation, "Note", "Undefined apertures are being used.\nCorrect and try again.");
       else
-        apsvc::Log("COMPACTAPLIST: Undefined apertures are being used.\nCorrect and try again.", apsvc::LogWarning);
+        AddLogLine("COMPACTAPLIST: Undefined apertures are being used.\nCorrect and try again.", LOG_WARNING);
       return false;
     }
     if (inUse || !dropUnused) {
@@ -186,19 +190,18 @@ bool CApertureList::CompactApertureList(tagCOMPACTRESULT& result, int mode) {
   if (changed) {
     if (!CopyFrom(nl)) return false;
     UpdateLastDCode();
-    apsvc::SetMacroStatus(1);
+    MacroVariables().SetStatus(1);
     return true;
   }
-  if (apsvc::DialogsAllowed()) apsvc::NoteBox("Aperture list does not require compaction.");
+  if (GetDesignEnv().MacroRunning == 0)
+    ShowMessage(MsgOk | MsgIconInformation, "Note", "Aperture list does not require compaction.");
   return false;
 }
 
 void RemapLayerDCodes() {
   CApertureList* list = GetDesignApertureList();
-  apsvc::CApertureItemSource* src = apsvc::CurrentItemSource();
-  if (!src) return;
-  src->VisitApertureItems(
-      [](const std::string& layer) { apsvc::Prompt("updating layer " + layer + ":"); },
+  apsvc::CurrentItemSource().VisitApertureItems(
+      [](const std::string& layer) { ShowPrompt(("updating layer " + layer + ":").c_str()); },
       [list](apsvc::ApItem& item) {
         int d = item.dcode;
         if (d < 0 || d > kDCodeCount) return false;
@@ -212,5 +215,5 @@ void RemapLayerDCodes() {
         item.dcode = m;
         return true;
       });
-  apsvc::Prompt("");
+  ClearPrompt();
 }

@@ -1,13 +1,16 @@
 // Custom-aperture definitions of a list and their "$CustomApertureData" text.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "aplist_fixture.h"
 #include "aplist_items.h"
-#include "apertures/ApServices.h"
+#include "PolygonPortFake.h"
+#include "apertures/ApPorts.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
@@ -34,9 +37,30 @@ CGraphic Circle(int d, int x = 0, int y = 0) {
 class CustomApTest : public ApListTest {
  protected:
   void TearDown() override {
-    apsvc::GetHooks() = apsvc::Hooks();
+    SetDrillTools(nullptr);
+    SetShapeRecogniser(nullptr);
+    SetTextStroker(nullptr);
     ApListTest::TearDown();
   }
+};
+
+// The design's drill tool table (above this library): tool 8 is 0.02 inch.
+class CFakeDrillTools : public IDrillTools {
+ public:
+  std::optional<int> DrillToolSize(int tool) override {
+    if (tool == 8) return 50800;
+    return std::nullopt;
+  }
+};
+
+// Recognises every graphic as a round of its width.
+class CRoundRecogniser : public IShapeRecogniser {
+ public:
+  CAperture* RecogniseStandardShape(const CGraphic& g) override {
+    ++calls;
+    return new CApRound(g.width);
+  }
+  int calls = 0;
 };
 
 TEST_F(CustomApTest, SectionReadsAndWritesBackLineForLine) {
@@ -122,10 +146,8 @@ TEST_F(CustomApTest, ToolCodesTakeTheDrillToolSize) {
     ASSERT_EQ(ReadCustomApertures(f, list), 1);
     EXPECT_EQ(static_cast<tagADCIRCLE*>(list.GetCustomApAt(0)->graphic->Head())->diameter, 254000);
   }
-  apsvc::GetHooks().drillToolSize = [](int t) -> std::optional<int> {
-    if (t == 8) return 50800;
-    return std::nullopt;
-  };
+  CFakeDrillTools tools;
+  SetDrillTools(&tools);
   CApertureList list(true);
   CApTextFile f(text);
   ASSERT_EQ(ReadCustomApertures(f, list), 1);
@@ -216,13 +238,10 @@ TEST_F(CustomApTest, ScratchDefinitionsAreNotConverted) {
   int k = list.AddCustomAp("DISC", Circle(1000), -1);
   list.SetShape(10, ApShapeCustom, 1000, 1000, 0, k);
   list.GetAt(10)->SetNegDrawMode(2);
-  int calls = 0;
-  apsvc::GetHooks().recogniseStandardShape = [&](const CGraphic& g) -> CAperture* {
-    ++calls;
-    return new CApRound(g.width);
-  };
+  CRoundRecogniser recogniser;
+  SetShapeRecogniser(&recogniser);
   EXPECT_FALSE(list.ConvertCustomsToIntrinsics());
-  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(recogniser.calls, 0);
   list.GetAt(10)->SetNegDrawMode(1);
   EXPECT_TRUE(list.ConvertCustomsToIntrinsics());
   EXPECT_EQ(list.GetShape(10), ApShapeRound);
@@ -252,39 +271,65 @@ TEST_F(CustomApTest, GraphicFromAFile) {
 
 namespace {
 
-// Polygon stand-ins: a graphic's "polygons" are its width; equal widths are equivalent
-// shapes a quarter turn apart.
-void InstallFakePolygons() {
-  auto& h = apsvc::GetHooks();
-  h.graphicToPolygons = [](const CGraphic& g) { return reinterpret_cast<CZandroPolyList*>(new int(g.width)); };
-  h.freePolygons = [](CZandroPolyList* p) { delete reinterpret_cast<int*>(p); };
-  h.perimeter = [](const CZandroPolyList* p) { return *reinterpret_cast<const int*>(p) * 4; };
-  h.polygonsEqual = [](const CZandroPolyList* a, const CZandroPolyList* b, int tol, int& rot) {
-    rot = 90000;
-    return std::abs(*reinterpret_cast<const int*>(a) - *reinterpret_cast<const int*>(b)) <= tol;
-  };
+CGraphic Rect(int w, int h) {
+  auto* q = new tagADPOLYGON;
+  q->n = 4;
+  q->pts = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}, {-w / 2, -h / 2}};
+  return CGraphic(q);
 }
 
 TEST_F(CustomApTest, EquivalentHiddenDefinitionsAreShared) {
-  InstallFakePolygons();
+  CFakeAperturePolygons polygons;
   CApertureList list(true);
-  int user = list.AddCustomAp("PAD", Circle(1000), -1);
-  int hidden = list.AddCustomAp("HPAD", Circle(1010), -1);
+  // The same pad a quarter turn apart, and one that differs by more than the tolerance.
+  int user = list.AddCustomAp("PAD", Rect(2000, 1000), -1);
+  int hidden = list.AddCustomAp("HPAD", Rect(1010, 2010), -1);
+  int other = list.AddCustomAp("WIDE", Rect(2400, 1000), -1);
   list.GetCustomApAt(hidden)->flags |= CCustomAp::FLAG_HIDDEN;
+  EXPECT_NEAR(list.GetCustomApAt(user)->GetPerimeter(), 6000, 1);
   int r = 0;
   EXPECT_EQ(list.FindEquivalentCustomAp(user, r, 100, true), hidden);
   EXPECT_EQ(r, 90000);
   EXPECT_EQ(list.FindEquivalentCustomAp(user, r, 100, false), -1);
-  list.SetShape(10, ApShapeCustom, 1000, 1000, 0, user);
+  EXPECT_EQ(list.FindEquivalentCustomAp(other, r, 100, false), -1);
+  list.SetShape(10, ApShapeCustom, 2000, 1000, 0, user);
   int d = list.FindOrAddHidden(*list.GetAt(10), true, true);
   ASSERT_EQ(d, 10000);
   auto* c = dynamic_cast<CApCustom*>(list.GetAt(d));
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->GetDefinitionIndex(), hidden);
   EXPECT_EQ(list.FindOrAddHidden(*list.GetAt(10), true, true), d);
-  EXPECT_EQ(list.CountCustomAps(false), 2);
+  EXPECT_EQ(list.CountCustomAps(false), 3);
   int found = 0;
-  EXPECT_EQ(list.FindCustomByGraphic(Circle(995), found, 100, false), user);
+  EXPECT_EQ(list.FindCustomByGraphic(Rect(1000, 1990), found, 100, false), user);
+  EXPECT_EQ(found, 90000);
+  // A graphic that gives no polygons finds nothing.
+  EXPECT_EQ(list.FindCustomByGraphic(Circle(8), found, 100, false), -1);
+}
+
+TEST_F(CustomApTest, FlatteningKeepsOnlyDarkPrimitives) {
+  CFakeAperturePolygons polygons;
+  CApertureList list(true);
+  CGraphic ring = Circle(1000);
+  ring.Append(Circle(400).Detach());
+  static_cast<tagADCIRCLE*>(ring.Tail())->exposure = 0;
+  int k = list.AddCustomAp("RING", ring, -1);
+  CCustomAp* def = list.GetCustomApAt(k);
+  ASSERT_TRUE(def->Flatten(list));
+  EXPECT_EQ(polygons.macroGraphics, 1);
+  ASSERT_NE(def->graphic, nullptr);
+  double area = 0;
+  for (const tagADPRIM* p = def->graphic->Head(); p; p = p->next) {
+    ASSERT_EQ(p->type, ADP_POLYGON);
+    EXPECT_EQ(static_cast<const tagADPOLARITY*>(p)->exposure, 1);
+  }
+  std::unique_ptr<CZandroPolyList> polys(def->graphic->MakePolyList());
+  area = polys->Area();
+  const double expected = 3.14159265 * (500.0 * 500.0 - 200.0 * 200.0);
+  EXPECT_NEAR(area, expected, expected * 0.01);
+  // No polygon conversion installed: the definition stays as it is.
+  SetAperturePolygons(nullptr);
+  EXPECT_FALSE(def->Flatten(list));
 }
 
 }  // namespace

@@ -5,17 +5,10 @@
 #include <vector>
 
 #include "ApTestSupport.h"
+#include "PolygonPortFake.h"
 #include "apertures/CustomAp.h"
 
 namespace {
-
-// A stand-in polygon set for the polygon hooks: a square of a side, about the origin.
-struct FakePolys {
-    double side;
-};
-
-CZandroPolyList* Make(double side) { return reinterpret_cast<CZandroPolyList*>(new FakePolys{side}); }
-FakePolys& Of(const CZandroPolyList& p) { return *reinterpret_cast<FakePolys*>(const_cast<CZandroPolyList*>(&p)); }
 
 CGraphic* SquareGraphic(int side) {
     auto* poly = new tagADPOLYGON();
@@ -25,48 +18,20 @@ CGraphic* SquareGraphic(int side) {
     return new CGraphic(static_cast<tagADPRIM*>(poly));
 }
 
+// The derived copies run on the real outlines; only the conversion of polygons back into
+// design data (above this library) is the test's stand-in.
 class DerivedTest : public ApertureTest {
 protected:
-    void SetUp() override {
-        ApertureTest::SetUp();
-        ApPolygonHooks& h = GetApPolygonHooks();
-        m_saved = h;
-        h.apertureToPolyList = [](CAperture& ap) { return Make(std::max(ap.GetWidth(), ap.GetHeight())); };
-        h.exposedPolygons = [](CAperture& ap) { return Make(ap.GetWidth()); };
-        h.free = [](CZandroPolyList* p) { delete reinterpret_cast<FakePolys*>(p); };
-        h.isEmpty = [](const CZandroPolyList& p) { return Of(p).side <= 0; };
-        h.size = [this](const CZandroPolyList& p, double d, int mode) {
-            sizes.push_back(d);
-            modes.push_back(mode);
-            return Make(Of(p).side - 2 * d);
-        };
-        h.bbox = [](const CZandroPolyList& p) {
-            int s = static_cast<int>(Of(p).side / 2);
-            return TRct<int>(-s, -s, s, s);
-        };
-        h.polyListToCustomGraphic = [](const CZandroPolyList& p, CApertureList&) {
-            return SquareGraphic(static_cast<int>(Of(p).side));
-        };
-        h.polyListToCustomAp = [this](const CZandroPolyList& p, CApertureList* list, const std::string& name,
-                                      TPt<int>) -> CApCustom* {
-            names.push_back(name);
-            std::unique_ptr<CGraphic> g(SquareGraphic(static_cast<int>(Of(p).side)));
-            int index = list->AddCustomAp(name, *g);
-            return index < 0 ? nullptr : new CApCustom(index, ApTypeThruHole, list);
-        };
-    }
-    void TearDown() override {
-        GetApPolygonHooks() = m_saved;
-        ApertureTest::TearDown();
-    }
-
-    std::vector<double> sizes;
-    std::vector<int> modes;
-    std::vector<std::string> names;
-    ApPolygonHooks m_saved;
+    CFakeAperturePolygons polygons;
 };
 
 using Ptr = std::unique_ptr<CAperture>;
+
+// The width and height of an aperture's outline.
+TPt<int> OutlineSize(CAperture& ap) {
+    TRct<int> box = ap.GetOutlineExtents();
+    return TPt<int>(box.x2 - box.x1, box.y2 - box.y1);
+}
 
 }  // namespace
 
@@ -107,6 +72,10 @@ TEST_F(DerivedTest, SizedCopyOfATurnedSquareIsAScaledCustom) {
     ASSERT_GE(name.size(), 7u);
     EXPECT_EQ(name.substr(name.size() - 7), "_scaled");
     EXPECT_EQ(c->GetRotation(), 0);
+    // The turned square's box, 1000 (cos 30 + sin 30) = 1366 wide, grown by the 100 asked for.
+    TPt<int> size = OutlineSize(*c);
+    EXPECT_NEAR(size.x, 1466, 3);
+    EXPECT_NEAR(size.y, 1466, 3);
 }
 
 TEST_F(DerivedTest, ScaledCopies) {
@@ -195,19 +164,24 @@ TEST_F(DerivedTest, UndersizedCopies) {
 }
 
 TEST_F(DerivedTest, UndersizingByPolygonsNamesTheResult) {
+    // The outline shrinks by half the amount on every side.
     Ptr o(CApOctagon(1000, 0, 0).UndersizedCopy(100, nullptr));
     ASSERT_NE(o, nullptr);
     EXPECT_TRUE(o->IsCustom());
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(names[0], "OctagonUnder100");
-    ASSERT_EQ(sizes.size(), 1u);
-    EXPECT_DOUBLE_EQ(sizes[0], 50);
-    EXPECT_EQ(modes[0], 3);
+    ASSERT_EQ(polygons.names.size(), 1u);
+    EXPECT_EQ(polygons.names[0], "OctagonUnder100");
+    EXPECT_NEAR(OutlineSize(*o).x, 900, 2);
+    EXPECT_NEAR(OutlineSize(*o).y, 900, 2);
+    // Nothing left of the outline: no copy.
+    EXPECT_EQ(CApOctagon(1000, 0, 0).UndersizedCopy(1000, nullptr), nullptr);
 
+    // Scaled to the box less the amounts, then its corners rounded by 40.
     PasteRoundingOptions fixed{true, false, 0, 40};
     Ptr xy(CApBullet(1000, 800).UndersizedCopyXY(0, 100, 50, &fixed));
     ASSERT_NE(xy, nullptr);
-    EXPECT_EQ(names.back(), "BulletUnder10050");
+    EXPECT_EQ(polygons.names.back(), "BulletUnder10050");
+    EXPECT_NEAR(OutlineSize(*xy).x, 900, 4);
+    EXPECT_NEAR(OutlineSize(*xy).y, 750, 4);
 }
 
 TEST_F(DerivedTest, CustomCopiesWorkOnTheOutline) {
@@ -216,24 +190,35 @@ TEST_F(DerivedTest, CustomCopiesWorkOnTheOutline) {
     CApCustom c(index, ApTypeThruHole, m_list);
     EXPECT_EQ(c.GrownCopy(-c.GetWidth()), nullptr);
 
+    // Shrunk by (100 + 50) / 2 and grown back by 50 / 2: 900 with corners of radius 25.
     PasteRoundingOptions fixed{true, false, 0, 50};
     Ptr u(c.UndersizedCopy(100, &fixed));
     ASSERT_NE(u, nullptr);
-    ASSERT_EQ(sizes.size(), 2u);
-    EXPECT_DOUBLE_EQ(sizes[0], 75);
-    EXPECT_DOUBLE_EQ(sizes[1], -25);
-    EXPECT_EQ(names.back(), "blob_Under100");
+    EXPECT_EQ(polygons.names.back(), "blob_Under100");
+    EXPECT_NEAR(OutlineSize(*u).x, 900, 2);
+    EXPECT_LT(u->GetArea(), 900.0 * 900.0 - 100.0);
 
-    Ptr g(c.GrownCopy(20));
+    Ptr g(c.GrownCopy(200));
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(names.back(), "blob_Sized20");
+    EXPECT_EQ(polygons.names.back(), "blob_Sized200");
+    EXPECT_NEAR(OutlineSize(*g).x, 1200, 2);
     EXPECT_EQ(c.EnvelopeCopy(-1), nullptr);
     EXPECT_EQ(c.UndersizedCopy(-1, nullptr), nullptr);
 
-    Ptr flat(CApThermal(2000, 1200, false, ApShapeRound, ApTypeThermal, 0).FlattenToCustom());
+    // A thermal's clear spokes and hole flattened into dark polygons with no voids left.
+    CApThermal thermal(2000, 1200, false, ApShapeRound, ApTypeThermal, 0);
+    const double copper = thermal.GetArea();
+    Ptr flat(thermal.FlattenToCustom());
     ASSERT_NE(flat, nullptr);
     EXPECT_EQ(flat->GetName(), "Thermal_flattened");
     EXPECT_EQ(flat->GetType(), ApTypeThermal);
+    CGraphic* fg = flat->GetGraphic();
+    ASSERT_NE(fg, nullptr);
+    for (const tagADPRIM* p = fg->Head(); p; p = p->next) {
+        EXPECT_EQ(p->type, ADP_POLYGON);
+        EXPECT_EQ(static_cast<const tagADPOLARITY*>(p)->exposure, 1);
+    }
+    EXPECT_NEAR(flat->GetArea(), copper, copper * 0.01);
 }
 
 TEST_F(DerivedTest, StretchedAndEnvelopeCopies) {
@@ -273,6 +258,10 @@ TEST_F(DerivedTest, SizeDifferences) {
     EXPECT_EQ(u.SizeDifference(a), 50);
     CApOctagon o1(100, 0, 0), o2(150, 0, 0);
     EXPECT_EQ(o1.SizeDifference(o2), 50);
+    // Shapes without a rule of their own: twice the gap between the two outlines.
+    CApSquare sq(1000);
+    CApRound big(2000);
+    EXPECT_NEAR(sq.SizeDifference(big), 2 * (1000 - 707), 4);
 }
 
 TEST_F(DerivedTest, PolygonDrawingFlattensGraphicsWithClearParts) {
@@ -283,9 +272,11 @@ TEST_F(DerivedTest, PolygonDrawingFlattensGraphicsWithClearParts) {
     donut.SetFlag(AP_FLAG_POLYDRAW);
     CGraphic* g = donut.GetGraphic();
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->GetCount(), 1);
-    EXPECT_EQ(g->Head()->type, ADP_POLYGON);
+    // The ring, its hole opened into the outline, as dark polygons.
+    ASSERT_GE(g->GetCount(), 1);
+    for (const tagADPRIM* p = g->Head(); p; p = p->next) EXPECT_EQ(p->type, ADP_POLYGON);
     EXPECT_FALSE(donut.HasClearPrimitive());
+    EXPECT_EQ(g->width, 100000);
 
     CApSquare solid(1000);
     solid.SetFlag(AP_FLAG_POLYDRAW);
@@ -295,18 +286,26 @@ TEST_F(DerivedTest, PolygonDrawingFlattensGraphicsWithClearParts) {
 }
 
 TEST_F(DerivedTest, MeasuresThroughTheOutline) {
-    ApPolygonHooks& h = GetApPolygonHooks();
-    h.findMinCircle = [](const CZandroPolyList& p) { return static_cast<int>(Of(p).side / 2); };
-    h.area = [](const CZandroPolyList& p) { return Of(p).side * Of(p).side; };
-    EXPECT_EQ(CApOctagon(1000, 0, 0).GetMaxSpan(), 1000);
-    EXPECT_EQ(CApThermal(100, 60, false, ApShapeRound, ApTypeThermal, 0).GetArea(), 10000.0);
-    CApRound r(100);
-    TRct<int> box = r.GetOutlineExtents();
-    EXPECT_EQ(box, TRct<int>(-50, -50, 50, 50));
-    CApThermal t(100, 60, false, ApShapeRound, ApTypeThermal, 0);
-    h.sizedApertureOutline = [](CAperture& ap, double amount) { return Make(ap.GetWidth() + amount); };
+    // The octagon's corners (500, 300) lie 583 from its centre; the circle that holds them is
+    // found to within 10 units and keeps 10 units clear of them.
+    CApOctagon oct(1000, 0, 0);
+    ASSERT_EQ(oct.GetInset(), 200);
+    EXPECT_GE(oct.GetMaxSpan(), 2 * 583);
+    EXPECT_LE(oct.GetMaxSpan(), 2 * (583 + 20));
+    CApEllipse e(2000, 1000);
+    EXPECT_NEAR(e.GetArea(), 3.14159265 * 1000 * 500, 3.14159265 * 1000 * 500 * 0.01);
+    EXPECT_NEAR(e.GetPerimeter(false), 4844, 20);
+    TRct<int> box = CApRound(1000).GetOutlineExtents();
+    EXPECT_NEAR(box.x1, -500, 2);
+    EXPECT_NEAR(box.y2, 500, 2);
+
+    // A round thermal without spokes is a ring; its sized outline is kept per amount.
+    CApThermal t(1000, 100, ApThermalRound, ApShapeRound, false, 0, 0, 0, 0, 0, ApTypeThermal, 0, false);
     CZandroPolyList* s1 = t.GetSizedOutline(10);
     ASSERT_NE(s1, nullptr);
     EXPECT_EQ(t.GetSizedOutline(10), s1);
-    EXPECT_DOUBLE_EQ(Of(*t.GetSizedOutline(20)).side, 120);
+    CZandroPolyList* s2 = t.GetSizedOutline(-20);
+    ASSERT_NE(s2, nullptr);
+    EXPECT_EQ(s2->BBox().maxX, 520);
+    EXPECT_EQ(CApRound(100).GetSizedOutline(10), nullptr);
 }

@@ -30,14 +30,12 @@ protected:
         HeadlessUiPort().Clear();
         ResetSession();
         SetDesignLayers(&LayerTableDesignLayers());
-        apsvc::GetHooks().isDesignOpen = [] { return GetDesignEnv().DesignLoaded != 0; };
         m_apertures = std::make_unique<CApertureList>(false);
     }
     void TearDown() override
     {
         m_tables.clear();
         ResetSession();
-        apsvc::GetHooks().isDesignOpen = nullptr;
         SetUndoRecorder(nullptr);
         SetNcItems(nullptr);
         SetPartLinks(nullptr);

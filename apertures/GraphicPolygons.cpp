@@ -1,0 +1,239 @@
+// Aperture graphics as polygon-library polygons: the primitives one by one, layered with their
+// polarity or merged into the copper they leave; and the outlines an aperture keeps of them.
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApShapesImpl.h"
+#include "apertures/Graphic.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroShapes.h"
+
+namespace {
+
+// Small primitives vanish below this size (diameter, width), as they do when drawn.
+constexpr int kSmallestPrimitive = 10;
+// Depth of the merge graph of a graphic, and of the sizing of an outline.
+constexpr int kMergeDepth = 3;
+constexpr int kSizingDepth = 3;
+// A polygon primitive is resolved in a small graph over its box grown by this margin.
+constexpr int kResolveMargin = 30;
+
+using PolyListPtr = std::unique_ptr<CZandroPolyList>;
+
+struct Shift {
+    int x = 0;
+    int y = 0;
+    CZandroPt At(int px, int py) const
+    {
+        return CZandroPt(static_cast<int>(static_cast<long long>(px) + x), static_cast<int>(static_cast<long long>(py) + y));
+    }
+};
+
+void AddContour(CZandroPEdgeList* contour, bool negative, CZandroPolyList& out)
+{
+    if (!contour)
+        return;
+    if (contour->IsEmpty()) {
+        delete contour;
+        return;
+    }
+    out.Add(new CZandroPoly(contour, negative));
+}
+
+// The closed corner list resolved through an edge graph into outlines; corners within the
+// library's tolerance become one node and the pieces that vanish in it add nothing.
+void AddPolygonPrimitive(const tagADPOLYGON& q, const Shift& o, bool negative, CZandroPolyList& out)
+{
+    if (q.n < 3 || q.pts.empty())
+        return;
+    const size_t last = std::min(static_cast<size_t>(q.n), q.pts.size() - 1);
+    std::vector<CZandroPt> corners;
+    corners.reserve(last + 2);
+    for (size_t i = 0; i <= last; ++i)
+        corners.push_back(o.At(q.pts[i].x, q.pts[i].y));
+    corners.push_back(corners.front());
+
+    CZandroRect box(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (const CZandroPt& c : corners) {
+        box.minX = std::min(box.minX, c.x);
+        box.minY = std::min(box.minY, c.y);
+        box.maxX = std::max(box.maxX, c.x);
+        box.maxY = std::max(box.maxY, c.y);
+    }
+    box.minX = static_cast<int>(std::max<long long>(INT_MIN, static_cast<long long>(box.minX) - kResolveMargin));
+    box.minY = static_cast<int>(std::max<long long>(INT_MIN, static_cast<long long>(box.minY) - kResolveMargin));
+    box.maxX = static_cast<int>(std::min<long long>(INT_MAX, static_cast<long long>(box.maxX) + kResolveMargin));
+    box.maxY = static_cast<int>(std::min<long long>(INT_MAX, static_cast<long long>(box.maxY) + kResolveMargin));
+
+    CZandroPolyList graph(2, box);
+    CZandroNode* first = graph.FindOrCreateTol(CZandroDPt(corners.front()));
+    CZandroNode* current = first;
+    for (size_t i = 1; i < corners.size(); ++i) {
+        const bool closing = corners[i].x == corners.front().x && corners[i].y == corners.front().y;
+        CZandroNode* end = closing ? first : graph.FindOrCreateTol(CZandroDPt(corners[i]));
+        if (end != current) {
+            graph.AddEdge(new CZandroEdge(current, end, false));
+            current = end;
+        }
+    }
+    CZandroPolyList::ContourList loops;
+    try {
+        graph.BuildPolyLoops(loops, false);
+        PolyListPtr resolved(new CZandroPolyList(loops));
+        loops.DeleteAll();
+        while (CZandroPoly* p = resolved->Pop()) {
+            p->SetNeg(negative);
+            out.Add(p);
+        }
+    } catch (...) {
+        loops.DeleteAll();
+        throw;
+    }
+}
+
+void AddArcPrimitive(const tagADARC& a, const Shift& o, bool negative, CZandroPolyList& out)
+{
+    if (a.width <= kSmallestPrimitive)
+        return;
+    const CZandroPt centre = o.At(a.cx, a.cy);
+    if (a.sx == a.ex && a.sy == a.ey && a.sweep != 0) {
+        const int half = a.width / 2;
+        auto* ring = new CZandroPoly(centre, a.radius + half, a.radius - half);
+        if (ring->IsDegenerate()) {
+            delete ring;
+            return;
+        }
+        ring->SetNeg(negative);
+        out.Add(ring);
+        return;
+    }
+    CZandroPt start = o.At(a.sx, a.sy), end = o.At(a.ex, a.ey);
+    if (a.sweep < 0)
+        std::swap(start, end);
+    AddContour(MakeRndCCWArcEdges(centre, start, end, a.radius, a.width), negative, out);
+}
+
+void AddPrimitive(const tagADPRIM& p, const Shift& o, bool negative, CZandroPolyList& out)
+{
+    switch (p.type) {
+    case ADP_CIRCLE: {
+        const auto& c = static_cast<const tagADCIRCLE&>(p);
+        if (c.diameter > kSmallestPrimitive)
+            AddContour(new CZandroPEdgeList(c.diameter / 2, o.At(c.x, c.y)), negative, out);
+        break;
+    }
+    case ADP_LINE: {
+        const auto& l = static_cast<const tagADLINE&>(p);
+        const CZandroPt s = o.At(l.x1, l.y1), e = o.At(l.x2, l.y2);
+        AddContour(l.Code() == ADM_ROUND_ENDS ? MakeLineEdges(s, e, l.width / 2) : Make4SidedPolyEdges(s, e, l.width),
+                   negative, out);
+        break;
+    }
+    case ADP_POLYGON:
+        AddPolygonPrimitive(static_cast<const tagADPOLYGON&>(p), o, negative, out);
+        break;
+    case ADP_ARC:
+        AddArcPrimitive(static_cast<const tagADARC&>(p), o, negative, out);
+        break;
+    default:
+        break;
+    }
+}
+
+// The polarity code of a primitive: 0 clear, 1 dark, 2 the other one; -1 for none.
+int PolarityCode(const tagADPRIM& p)
+{
+    return p.HasExposure() ? static_cast<const tagADPOLARITY&>(p).exposure : -1;
+}
+
+Shift ShiftOf(const TPt<int>* offset)
+{
+    return offset ? Shift{offset->x, offset->y} : Shift{};
+}
+
+}  // namespace
+
+CZandroPolyList* CGraphic::MakePolyList(const TPt<int>* offset, bool merging) const
+{
+    return merging ? MakeMergedPolyList(offset) : MakeLayeredPolyList(offset);
+}
+
+CZandroPolyList* CGraphic::MakeLayeredPolyList(const TPt<int>* offset) const
+{
+    const Shift o = ShiftOf(offset);
+    PolyListPtr out(new CZandroPolyList);
+    bool negative = !(m_head && PolarityCode(*m_head) == 1);
+    for (const tagADPRIM* p = m_head; p; p = p->next) {
+        switch (PolarityCode(*p)) {
+        case 0: negative = true; break;
+        case 1: negative = false; break;
+        case 2: negative = !negative; break;
+        default: break;
+        }
+        AddPrimitive(*p, o, negative, *out);
+    }
+    return out.release();
+}
+
+CZandroPolyList* CGraphic::MakeMergedPolyList(const TPt<int>* offset) const
+{
+    const Shift o = ShiftOf(offset);
+    PolyListPtr collected(new CZandroPolyList);
+    const tagADPRIM* p = m_head;
+    while (p && PolarityCode(*p) != 1)
+        p = p->next;
+    bool negative = false;
+    for (; p; p = p->next) {
+        const int code = PolarityCode(*p);
+        if ((code == 0 && !negative) || (code == 1 && negative) || code == 2) {
+            negative = !negative;
+            // What lies below a change of polarity is settled before the next layer goes on.
+            if (collected->NumPolys() > 1)
+                collected.reset(collected->MergePolys(kMergeDepth));
+        }
+        AddPrimitive(*p, o, negative, *collected);
+    }
+    return collected->MergePolys(kMergeDepth);
+}
+
+CZandroPolyList* ApertureToPolyList(CAperture& ap)
+{
+    CGraphic* g = ap.GetGraphic(true, false);
+    if (!g)
+        return nullptr;
+    // Clear parts drawn transparently cut the aperture's own copper; scratching ones stay layers.
+    return g->MakePolyList(nullptr, ap.GetNegDrawMode() == AP_DRAW_TRANSPARENT);
+}
+
+CZandroPolyList* SizedApertureOutline(CAperture& ap, double amount)
+{
+    CZandroPolyList* outline = ap.GetOutline();
+    if (!outline || outline->IsEmpty())
+        return nullptr;
+    return outline->Size(ZRound(amount), kSizingDepth);
+}
+
+namespace apshape {
+
+CZandroPolyList* ExposedOutline(CAperture& ap)
+{
+    CZandroPolyList* outline = ap.GetOutline();
+    if (!outline)
+        return nullptr;
+    PolyListPtr copy(outline->Copy(CZandroPt(0, 0)));
+    copy->ExposeVoids();
+    return copy.release();
+}
+
+CZandroPolyList* SizePolygons(const CZandroPolyList* polys, int distance)
+{
+    if (!polys || polys->IsEmpty())
+        return nullptr;
+    return polys->Size(distance, kSizingDepth);
+}
+
+}  // namespace apshape
