@@ -2,9 +2,12 @@
 
 #include <mutex>
 
+#include "apertures/ApServices.h"
 #include "app/AbortCheck.h"
 #include "app/ServicePorts.h"
 #include "layers/AppDesignTables.h"
+#include "layers/ApertureItems.h"
+#include "layers/DesignDrillTools.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 
@@ -20,6 +23,13 @@ void InstallAll()
 
     // Items, stores and the browser reach their layers through the layer table.
     SetDesignLayers(&LayerTableDesignLayers());
+
+    // The aperture list walks the current design's items; custom apertures take their NC tool
+    // sizes from its drill tool table.
+    static CDesignApertureItems apertureItems;
+    apsvc::SetCurrentItemSource(&apertureItems);
+    static CDesignDrillTools drillTools;
+    SetDrillTools(&drillTools);
 }
 
 }  // namespace
