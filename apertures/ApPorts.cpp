@@ -37,6 +37,11 @@ public:
     void SetStatus(int) override {}
 };
 
+class CNoApertureBitmaps : public IApertureBitmaps {
+public:
+    void ReleaseBitmap(void*) override {}
+};
+
 // One installed provider of a port, with its stand-in for when none is.
 template <class Port, class None>
 struct TPortSlot {
@@ -75,6 +80,12 @@ TPortSlot<IMacroVariables, CNoMacroVariables>& MacroSlot()
     return slot;
 }
 
+TPortSlot<IApertureBitmaps, CNoApertureBitmaps>& BitmapsSlot()
+{
+    static TPortSlot<IApertureBitmaps, CNoApertureBitmaps> slot;
+    return slot;
+}
+
 std::vector<IApertureListListener*>& Listeners()
 {
     static std::vector<IApertureListListener*> listeners;
@@ -97,6 +108,9 @@ IDrillTools& DrillTools() { return DrillToolsSlot().Get(); }
 
 void SetMacroVariables(IMacroVariables* provider) { MacroSlot().installed = provider; }
 IMacroVariables& MacroVariables() { return MacroSlot().Get(); }
+
+void SetApertureBitmaps(IApertureBitmaps* provider) { BitmapsSlot().installed = provider; }
+IApertureBitmaps& ApertureBitmaps() { return BitmapsSlot().Get(); }
 
 void AddApertureListListener(IApertureListListener* listener)
 {

@@ -84,6 +84,16 @@ public:
 void SetMacroVariables(IMacroVariables* provider);
 IMacroVariables& MacroVariables();
 
+// The drawing view's device, which owns the bitmaps it draws apertures with.
+class IApertureBitmaps {
+public:
+    virtual ~IApertureBitmaps() = default;
+    // A bitmap handle an aperture no longer keeps.
+    virtual void ReleaseBitmap(void* handle) = 0;
+};
+void SetApertureBitmaps(IApertureBitmaps* provider);
+IApertureBitmaps& ApertureBitmaps();
+
 // Parties that follow changes of aperture lists (the document's modified state, the layer
 // bar's D-code list).
 class IApertureListListener {

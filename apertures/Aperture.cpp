@@ -29,8 +29,6 @@ int& Tolerance() {
   return *tolerance;
 }
 
-void (*g_bitmapRelease)(void*) = nullptr;
-
 }  // namespace
 
 int ApertureEqualityTolerance() {
@@ -154,22 +152,12 @@ bool CAperture::IsNotLess(const CAperture& other) const { return !IsLess(other);
 
 // ---- caches -----------------------------------------------------------------------------------------------
 
-void CAperture::FreeBitmaps() {
-    if (g_bitmapRelease) {
-        if (m_bitmapHandle) g_bitmapRelease(m_bitmapHandle);
-        if (m_colouredHandle) g_bitmapRelease(m_colouredHandle);
-    }
-    m_bitmapHandle = nullptr;
-    m_colouredHandle = nullptr;
-}
-
-void CAperture::SetBitmapReleaseHook(void (*hook)(void*)) { g_bitmapRelease = hook; }
+void CAperture::FreeBitmaps() { SetBitmapHandles(nullptr, nullptr); }
 
 void CAperture::SetBitmapHandles(void* bitmap, void* coloured) {
-    if (g_bitmapRelease) {
-        if (m_bitmapHandle && m_bitmapHandle != bitmap) g_bitmapRelease(m_bitmapHandle);
-        if (m_colouredHandle && m_colouredHandle != coloured) g_bitmapRelease(m_colouredHandle);
-    }
+    IApertureBitmaps& bitmaps = ApertureBitmaps();
+    if (m_bitmapHandle && m_bitmapHandle != bitmap) bitmaps.ReleaseBitmap(m_bitmapHandle);
+    if (m_colouredHandle && m_colouredHandle != coloured) bitmaps.ReleaseBitmap(m_colouredHandle);
     m_bitmapHandle = bitmap;
     m_colouredHandle = coloured;
 }

@@ -253,9 +253,9 @@ public:
     void ResetPixelSize() { m_pixelKey = -1; }
     void* GetBitmapHandle() const { return m_bitmapHandle; }
     void* GetColouredBitmapHandle() const { return m_colouredHandle; }
-    // The view's device port owns the handles it hands in; the release hook frees them.
+    // The view owns the handles it hands in; a handle that is replaced or dropped goes back to
+    // it (IApertureBitmaps, apertures/ApPorts.h).
     void SetBitmapHandles(void* bitmap, void* coloured);
-    static void SetBitmapReleaseHook(void (*hook)(void* handle));
 
     // Conversions to custom apertures (derived copies).
     CAperture* FlattenToCustom();

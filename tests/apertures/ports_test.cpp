@@ -164,6 +164,32 @@ TEST_F(AperturePortsTest, TextRecordsAreStrokedWithAHiddenPen) {
   EXPECT_EQ(stroker.calls[0].penWidth, 5);
 }
 
+// Remembers which handles came back.
+class RecordingBitmaps : public IApertureBitmaps {
+ public:
+  void ReleaseBitmap(void* handle) override { released.push_back(handle); }
+  std::vector<void*> released;
+};
+
+TEST_F(AperturePortsTest, BitmapsGoBackToTheViewWhenReplacedOrDropped) {
+  int a = 0, b = 0, c = 0;
+  CApRound round(1000);
+  round.SetBitmapHandles(&a, &b);  // nothing installed: kept, nothing released
+  RecordingBitmaps view;
+  SetApertureBitmaps(&view);
+  round.SetBitmapHandles(&a, &c);
+  EXPECT_EQ(view.released, std::vector<void*>{&b});
+  round.ReleaseCaches();
+  EXPECT_EQ(view.released, (std::vector<void*>{&b, &a, &c}));
+  EXPECT_EQ(round.GetBitmapHandle(), nullptr);
+  {
+    CApRound gone(500);
+    gone.SetBitmapHandles(&b, nullptr);
+  }
+  EXPECT_EQ(view.released.back(), &b);
+  SetApertureBitmaps(nullptr);
+}
+
 TEST_F(AperturePortsTest, WithoutProvidersTheStepsAnswerNothing) {
   // A text without a stroke font is left out with a warning; the rest of the definition stays.
   CApertureList list(true);
