@@ -19,8 +19,9 @@ IEmbeddedPassives& EmbeddedPassives()
 {
     if (IEmbeddedPassives* p = Installed().load(std::memory_order_acquire))
         return *p;
-    static CNullEmbeddedPassives none;
-    return none;
+    // Never destroyed: items and layers may still ask while the process ends.
+    static CNullEmbeddedPassives* const none = new CNullEmbeddedPassives;
+    return *none;
 }
 
 void SetEmbeddedPassives(IEmbeddedPassives* passives) { Installed().store(passives, std::memory_order_release); }

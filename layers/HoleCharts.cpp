@@ -19,8 +19,9 @@ IHoleCharts& HoleCharts()
 {
     if (IHoleCharts* p = Installed().load(std::memory_order_acquire))
         return *p;
-    static CNullHoleCharts none;
-    return none;
+    // Never destroyed: items and layers may still ask while the process ends.
+    static CNullHoleCharts* const none = new CNullHoleCharts;
+    return *none;
 }
 
 void SetHoleCharts(IHoleCharts* charts) { Installed().store(charts, std::memory_order_release); }

@@ -5,10 +5,11 @@
 
 namespace {
 
+// Never destroyed: a table that goes while the process ends still tells the list.
 std::vector<ILayerTableListener*>& Listeners()
 {
-    static std::vector<ILayerTableListener*> listeners;
-    return listeners;
+    static auto* const listeners = new std::vector<ILayerTableListener*>;
+    return *listeners;
 }
 
 // A listener may add or remove listeners while it is told: the list is copied first.

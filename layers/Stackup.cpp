@@ -19,8 +19,9 @@ IStackup& Stackup()
 {
     if (IStackup* p = Installed().load(std::memory_order_acquire))
         return *p;
-    static CNullStackup none;
-    return none;
+    // Never destroyed: items and layers may still ask while the process ends.
+    static CNullStackup* const none = new CNullStackup;
+    return *none;
 }
 
 void SetStackup(IStackup* stackup) { Installed().store(stackup, std::memory_order_release); }

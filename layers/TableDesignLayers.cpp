@@ -105,6 +105,7 @@ private:
 
 IDesignLayers& LayerTableDesignLayers()
 {
-    static CTableDesignLayers answers;
-    return answers;
+    // Never destroyed: items may still ask while the process ends.
+    static CTableDesignLayers* const answers = new CTableDesignLayers;
+    return *answers;
 }

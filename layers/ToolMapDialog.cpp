@@ -19,8 +19,9 @@ IToolMapDialog& ToolMapDialog()
 {
     if (IToolMapDialog* p = Installed().load(std::memory_order_acquire))
         return *p;
-    static CNullToolMapDialog none;
-    return none;
+    // Never destroyed: items and layers may still ask while the process ends.
+    static CNullToolMapDialog* const none = new CNullToolMapDialog;
+    return *none;
 }
 
 void SetToolMapDialog(IToolMapDialog* dialog) { Installed().store(dialog, std::memory_order_release); }

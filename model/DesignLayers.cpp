@@ -24,8 +24,9 @@ IDesignLayers& DesignLayers()
 {
     if (IDesignLayers* layers = Installed().load(std::memory_order_acquire))
         return *layers;
-    static CNullDesignLayers none;
-    return none;
+    // Never destroyed: items and layers may still ask while the process ends.
+    static CNullDesignLayers* const none = new CNullDesignLayers;
+    return *none;
 }
 
 void SetDesignLayers(IDesignLayers* layers) { Installed().store(layers, std::memory_order_release); }

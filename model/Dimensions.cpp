@@ -19,8 +19,9 @@ IDimensions& Dimensions()
 {
     if (IDimensions* p = Installed().load(std::memory_order_acquire))
         return *p;
-    static CNullDimensions none;
-    return none;
+    // Never destroyed: items and layers may still ask while the process ends.
+    static CNullDimensions* const none = new CNullDimensions;
+    return *none;
 }
 
 void SetDimensions(IDimensions* dimensions) { Installed().store(dimensions, std::memory_order_release); }

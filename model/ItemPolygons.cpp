@@ -24,8 +24,9 @@ IItemPolygons& ItemPolygons()
 {
     if (IItemPolygons* p = Installed().load(std::memory_order_acquire))
         return *p;
-    static CNullItemPolygons none;
-    return none;
+    // Never destroyed: items and layers may still ask while the process ends.
+    static CNullItemPolygons* const none = new CNullItemPolygons;
+    return *none;
 }
 
 void SetItemPolygons(IItemPolygons* polygons) { Installed().store(polygons, std::memory_order_release); }

@@ -19,8 +19,9 @@ INcItems& NcItems()
 {
     if (INcItems* p = Installed().load(std::memory_order_acquire))
         return *p;
-    static CNullNcItems none;
-    return none;
+    // Never destroyed: items and layers may still ask while the process ends.
+    static CNullNcItems* const none = new CNullNcItems;
+    return *none;
 }
 
 void SetNcItems(INcItems* items) { Installed().store(items, std::memory_order_release); }

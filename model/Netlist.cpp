@@ -19,8 +19,9 @@ INetlist& Netlist()
 {
     if (INetlist* p = Installed().load(std::memory_order_acquire))
         return *p;
-    static CNullNetlist none;
-    return none;
+    // Never destroyed: items and layers may still ask while the process ends.
+    static CNullNetlist* const none = new CNullNetlist;
+    return *none;
 }
 
 void SetNetlist(INetlist* netlist) { Installed().store(netlist, std::memory_order_release); }

@@ -19,8 +19,9 @@ IPartLinks& PartLinks()
 {
     if (IPartLinks* p = Installed().load(std::memory_order_acquire))
         return *p;
-    static CNullPartLinks none;
-    return none;
+    // Never destroyed: items and layers may still ask while the process ends.
+    static CNullPartLinks* const none = new CNullPartLinks;
+    return *none;
 }
 
 void SetPartLinks(IPartLinks* links) { Installed().store(links, std::memory_order_release); }

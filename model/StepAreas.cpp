@@ -19,8 +19,9 @@ IStepAreas& StepAreas()
 {
     if (IStepAreas* p = Installed().load(std::memory_order_acquire))
         return *p;
-    static CNullStepAreas none;
-    return none;
+    // Never destroyed: items and layers may still ask while the process ends.
+    static CNullStepAreas* const none = new CNullStepAreas;
+    return *none;
 }
 
 void SetStepAreas(IStepAreas* areas) { Installed().store(areas, std::memory_order_release); }

@@ -23,8 +23,9 @@ IUndoRecorder& UndoRecorder()
 {
     if (IUndoRecorder* r = Installed().load(std::memory_order_acquire))
         return *r;
-    static CNullUndoRecorder none;
-    return none;
+    // Never destroyed: items and layers may still ask while the process ends.
+    static CNullUndoRecorder* const none = new CNullUndoRecorder;
+    return *none;
 }
 
 void SetUndoRecorder(IUndoRecorder* recorder) { Installed().store(recorder, std::memory_order_release); }

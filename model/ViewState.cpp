@@ -34,8 +34,9 @@ IViewState& ViewState()
 {
     if (IViewState* p = Installed().load(std::memory_order_acquire))
         return *p;
-    static CNullViewState none;
-    return none;
+    // Never destroyed: items and layers may still ask while the process ends.
+    static CNullViewState* const none = new CNullViewState;
+    return *none;
 }
 
 void SetViewState(IViewState* view) { Installed().store(view, std::memory_order_release); }
