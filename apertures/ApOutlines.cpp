@@ -22,7 +22,8 @@ std::string In(double db) { return Lf(Inch(db)); }
 
 // Builds a graphic with the memory failure caught: logged, shown, and no graphic.
 template <class F>
-CGraphic* Guarded(F&& build) {
+CGraphic* Guarded(F&& build)
+{
     try {
         return build();
     } catch (const std::bad_alloc&) {
@@ -33,21 +34,25 @@ CGraphic* Guarded(F&& build) {
     return nullptr;
 }
 
-CGraphic* PolygonGraphic(const std::vector<TPt<int>>& pts) {
+CGraphic* PolygonGraphic(const std::vector<TPt<int>>& pts)
+{
     auto* poly = new tagADPOLYGON();
     poly->exposure = 1;
     poly->n = static_cast<int>(pts.size()) - 1;
     poly->pts.reserve(pts.size());
-    for (const TPt<int>& p : pts) poly->pts.push_back(ADPoint{p.x, p.y});
+    for (const TPt<int>& p : pts)
+        poly->pts.push_back(ADPoint{p.x, p.y});
     return new CGraphic(static_cast<tagADPRIM*>(poly));
 }
 
 // The arc from a to b about c, counter-clockwise, as chord points every step (ends not repeated).
-std::vector<TPt<int>> ArcPoints(const TPt<int>& a, const TPt<int>& c, const TPt<int>& b, int step) {
+std::vector<TPt<int>> ArcPoints(const TPt<int>& a, const TPt<int>& c, const TPt<int>& b, int step)
+{
     std::vector<TPt<int>> out;
     int fa = AngleFrom(a, c), fb = AngleFrom(b, c);
     int sweep = fb - fa;
-    if (sweep <= 0) sweep += 360000;
+    if (sweep <= 0)
+        sweep += 360000;
     TPt<int> v(a.x - c.x, a.y - c.y);
     for (int k = step; k < sweep; k += step) {
         TPt<int> q = RotateInt(v, k);
@@ -57,21 +62,41 @@ std::vector<TPt<int>> ArcPoints(const TPt<int>& a, const TPt<int>& c, const TPt<
 }
 
 // Double point turned by an angle in degrees; quarter turns exact.
-void TurnDeg(double x, double y, double deg, double& ox, double& oy) {
+void TurnDeg(double x, double y, double deg, double& ox, double& oy)
+{
     double m = std::fmod(deg, 360.0);
-    if (m < 0) m += 360.0;
-    if (m == 0.0) { ox = x; oy = y; return; }
-    if (m == 90.0) { ox = -y; oy = x; return; }
-    if (m == 180.0) { ox = -x; oy = -y; return; }
-    if (m == 270.0) { ox = y; oy = -x; return; }
+    if (m < 0)
+        m += 360.0;
+    if (m == 0.0) {
+        ox = x;
+        oy = y;
+        return;
+    }
+    if (m == 90.0) {
+        ox = -y;
+        oy = x;
+        return;
+    }
+    if (m == 180.0) {
+        ox = -x;
+        oy = -y;
+        return;
+    }
+    if (m == 270.0) {
+        ox = y;
+        oy = -x;
+        return;
+    }
     double a = m * kPi / 180.0;
     ox = x * std::cos(a) - y * std::sin(a);
     oy = y * std::cos(a) + x * std::sin(a);
 }
 
 // The oblong outline (intrinsic "O", or "C" when width and height differ by 10 or less).
-CGraphic* OblongGraphic(CApertureList* list, int w, int h) {
-    if (std::abs(static_cast<long long>(w) - h) > 10) return IntrinsicGraphic(list, "O", In(w) + "X" + In(h));
+CGraphic* OblongGraphic(CApertureList* list, int w, int h)
+{
+    if (std::abs(static_cast<long long>(w) - h) > 10)
+        return IntrinsicGraphic(list, "O", In(w) + "X" + In(h));
     return IntrinsicGraphic(list, "C", In(w));
 }
 
@@ -79,7 +104,8 @@ CGraphic* OblongGraphic(CApertureList* list, int w, int h) {
 
 // ---- corner treatment as macro statements -----------------------------------------------------------------
 
-bool CRectCorners::WriteMacro(tagAPMACRO& macro, CApertureList* list, double w, double h) const {
+bool CRectCorners::WriteMacro(tagAPMACRO& macro, CApertureList* list, double w, double h) const
+{
     if (m_cornerKind != AP_CORNER_ROUNDED && m_cornerKind != AP_CORNER_CHAMFERED) {
         if (!CopyIntrinsic(macro, list, "R", Lf(w) + "X" + Lf(h))) {
             Assume(__LINE__);
@@ -121,52 +147,67 @@ bool CRectCorners::WriteMacro(tagAPMACRO& macro, CApertureList* list, double w, 
 
 // ---- the shapes -------------------------------------------------------------------------------------------
 
-bool CApRound::BuildGraphic() {
+bool CApRound::BuildGraphic()
+{
     FreeGraphic();
     m_graphic = Guarded([&] { return IntrinsicGraphic(DesignList(), "C", In(m_width)); });
     return m_graphic != nullptr;
 }
 
-bool CApSquare::BuildGraphic() {
+bool CApSquare::BuildGraphic()
+{
     FreeGraphic();
     m_graphic = Guarded([&] { return IntrinsicGraphic(DesignList(), "R", In(m_width) + "X" + In(m_width)); });
     if (m_graphic && GetRotation() != 0) {
         m_graphic->Rotate(GetRotation());
-        if (IsMirrored()) m_graphic->Mirror(1);
+        if (IsMirrored())
+            m_graphic->Mirror(1);
     }
     return m_graphic != nullptr;
 }
 
-bool CApRectangle::BuildGraphic() {
+bool CApRectangle::BuildGraphic()
+{
     FreeGraphic();
     m_graphic = Guarded([&]() -> CGraphic* {
         tagAPMACRO macro;
-        if (!WriteMacro(macro, DesignList(), Inch(m_width), Inch(m_height))) return nullptr;
+        if (!WriteMacro(macro, DesignList(), Inch(m_width), Inch(m_height)))
+            return nullptr;
         return GraphicFromMacro(macro);
     });
     TurnAndMirrorGraphic();
     return m_graphic != nullptr;
 }
 
-bool CApOblong::BuildGraphic() {
+bool CApOblong::BuildGraphic()
+{
     FreeGraphic();
     m_graphic = Guarded([&] { return OblongGraphic(DesignList(), m_width, m_height); });
     TurnAndMirrorGraphic();
     return m_graphic != nullptr;
 }
 
-bool CApOctagon::BuildGraphic() {
+bool CApOctagon::BuildGraphic()
+{
     FreeGraphic();
     int c = m_width / 2, a = m_height / 2, b = m_inset;
     m_graphic = Guarded([&] {
-        return PolygonGraphic({{-c, a - b}, {b - c, a}, {c - b, a}, {c, a - b}, {c, b - a}, {c - b, -a}, {b - c, -a},
-                               {-c, b - a}, {-c, a - b}});
+        return PolygonGraphic({{-c, a - b},
+                               {b - c, a},
+                               {c - b, a},
+                               {c, a - b},
+                               {c, b - a},
+                               {c - b, -a},
+                               {b - c, -a},
+                               {-c, b - a},
+                               {-c, a - b}});
     });
     TurnAndMirrorGraphic();
     return m_graphic != nullptr;
 }
 
-bool CApHexagon::BuildGraphic() {
+bool CApHexagon::BuildGraphic()
+{
     FreeGraphic();
     int c = m_width / 2, a = m_height / 2, b = m_inset;
     m_graphic = Guarded([&] {
@@ -176,7 +217,8 @@ bool CApHexagon::BuildGraphic() {
     return m_graphic != nullptr;
 }
 
-bool CApDiamond::BuildGraphic() {
+bool CApDiamond::BuildGraphic()
+{
     FreeGraphic();
     m_graphic = Guarded([&] {
         tagAPMACRO macro;
@@ -190,20 +232,22 @@ bool CApDiamond::BuildGraphic() {
     return m_graphic != nullptr;
 }
 
-bool CApTriangle::BuildGraphic() {
+bool CApTriangle::BuildGraphic()
+{
     FreeGraphic();
     m_graphic = Guarded([&] {
         double w = Inch(m_width), h = Inch(m_height);
         tagAPMACRO macro;
-        macro.AddPrimitive("4,1,3," + Lf(-w / 2) + "," + Lf(-h / 2) + "," + Lf(0.0) + "," + Lf(h / 2) + "," + Lf(w / 2) +
-                           "," + Lf(-h / 2) + "," + Lf(-w / 2) + "," + Lf(-h / 2) + ",0.0");
+        macro.AddPrimitive("4,1,3," + Lf(-w / 2) + "," + Lf(-h / 2) + "," + Lf(0.0) + "," + Lf(h / 2) + "," +
+                           Lf(w / 2) + "," + Lf(-h / 2) + "," + Lf(-w / 2) + "," + Lf(-h / 2) + ",0.0");
         return GraphicFromMacro(macro);
     });
     TurnAndMirrorGraphic();
     return m_graphic != nullptr;
 }
 
-bool CApBullet::BuildGraphic() {
+bool CApBullet::BuildGraphic()
+{
     FreeGraphic();
     m_graphic = Guarded([&]() -> CGraphic* {
         if (m_width >= m_height) {
@@ -225,7 +269,8 @@ bool CApBullet::BuildGraphic() {
             x0 = q - w;
         }
         TPt<int> first = pts.front(), last = pts.back();
-        for (const TPt<int>& p : ArcPoints(last, TPt<int>(x0, 0), first, 5000)) pts.push_back(p);
+        for (const TPt<int>& p : ArcPoints(last, TPt<int>(x0, 0), first, 5000))
+            pts.push_back(p);
         pts.push_back(first);
         return PolygonGraphic(pts);
     });
@@ -233,7 +278,8 @@ bool CApBullet::BuildGraphic() {
     return m_graphic != nullptr;
 }
 
-bool CApButterFly::BuildGraphic() {
+bool CApButterFly::BuildGraphic()
+{
     FreeGraphic();
     m_graphic = Guarded([&] {
         double w = Inch(m_width);
@@ -250,9 +296,11 @@ bool CApButterFly::BuildGraphic() {
     return m_graphic != nullptr;
 }
 
-bool CApMoire::BuildGraphic() {
+bool CApMoire::BuildGraphic()
+{
     FreeGraphic();
-    if (m_rings < 0 || m_rings > kMaxRings) return false;
+    if (m_rings < 0 || m_rings > kMaxRings)
+        return false;
     m_graphic = Guarded([&] {
         tagAPMACRO macro;
         macro.AddPrimitive("6,0.0,0.0," + In(OuterDiameter()) + "," + In(m_ringThickness) + "," + In(m_gap) + "," +
@@ -261,15 +309,18 @@ bool CApMoire::BuildGraphic() {
         return GraphicFromMacro(macro);
     });
     // The rotation is in the primitive.
-    if (m_graphic && IsMirrored()) m_graphic->Mirror(1);
+    if (m_graphic && IsMirrored())
+        m_graphic->Mirror(1);
     return m_graphic != nullptr;
 }
 
-bool CApEllipse::BuildGraphic() {
+bool CApEllipse::BuildGraphic()
+{
     FreeGraphic();
     int a = Round(m_width / 2.0), b = Round(m_height / 2.0);
     bool swapped = a < b;
-    if (swapped) std::swap(a, b);
+    if (swapped)
+        std::swap(a, b);
     int c = Round((a + static_cast<double>(b)) / 2.0);
     m_graphic = Guarded([&] {
         std::vector<TPt<int>> pts;
@@ -283,14 +334,16 @@ bool CApEllipse::BuildGraphic() {
         pts.emplace_back(a, 0);
         return PolygonGraphic(pts);
     });
-    if (m_graphic && swapped) m_graphic->Rotate(90000);
+    if (m_graphic && swapped)
+        m_graphic->Rotate(90000);
     TurnAndMirrorGraphic();
     return m_graphic != nullptr;
 }
 
 // ---- Donut ------------------------------------------------------------------------------------------------
 
-bool CApDonut::BuildGraphic() {
+bool CApDonut::BuildGraphic()
+{
     FreeGraphic();
     CApertureList* list = DesignList();
     int w = m_width, h = m_height, r = m_ringWidth, iw = m_innerSize;
@@ -314,9 +367,11 @@ bool CApDonut::BuildGraphic() {
             [[fallthrough]];
         case ApShapeRectangle: {
             tagAPMACRO outer;
-            if (!WriteMacro(outer, list, Inch(w), Inch(h))) return nullptr;
+            if (!WriteMacro(outer, list, Inch(w), Inch(h)))
+                return nullptr;
             CGraphic* g = GraphicFromMacro(outer);
-            if (!g) return nullptr;
+            if (!g)
+                return nullptr;
             int hs = std::max(m_cornerSize - r, 0);
             CRectCorners hole(hs > 0 && m_cornerMask ? AP_CORNER_ROUNDED : AP_CORNER_PLAIN, m_cornerMask, hs);
             tagAPMACRO inner;
@@ -331,7 +386,8 @@ bool CApDonut::BuildGraphic() {
         }
         case ApShapeOblong: {
             CGraphic* g = OblongGraphic(list, w, h);
-            if (!g) return nullptr;
+            if (!g)
+                return nullptr;
             CGraphic* hg = OblongGraphic(list, w - 2 * r, h - 2 * r);
             if (hg) {
                 hg->InvertPolarity();
@@ -344,10 +400,12 @@ bool CApDonut::BuildGraphic() {
             double k = hex ? 1.0 : std::cos(22.5 * kPi / 180.0);
             std::string tail = std::string("X") + (hex ? "6" : "8") + "X" + Lf(hex ? 0.0 : 22.5);
             CGraphic* g = IntrinsicGraphic(list, "P", Lf(Inch(w) / k) + tail);
-            if (!g) return nullptr;
+            if (!g)
+                return nullptr;
             CGraphic* hg = IntrinsicGraphic(list, "P", Lf(Inch(iw) / k) + tail);
             if (hg) {
-                if (hg->Head() && hg->Head()->HasExposure()) static_cast<tagADPOLARITY*>(hg->Head())->exposure = 0;
+                if (hg->Head() && hg->Head()->HasExposure())
+                    static_cast<tagADPOLARITY*>(hg->Head())->exposure = 0;
                 AppendGraphic(*g, hg);
             }
             return g;
@@ -360,9 +418,11 @@ bool CApDonut::BuildGraphic() {
 
 // ---- Thermal ----------------------------------------------------------------------------------------------
 
-bool CApThermal::BuildGraphic() {
+bool CApThermal::BuildGraphic()
+{
     FreeGraphic();
-    if (m_spokeCount < 0 || m_spokeCount > kMaxSpokes) return false;
+    if (m_spokeCount < 0 || m_spokeCount > kMaxSpokes)
+        return false;
     try {
         switch (m_style) {
         case ApThermalRound:
@@ -386,19 +446,23 @@ bool CApThermal::BuildGraphic() {
     return m_graphic != nullptr;
 }
 
-bool CApThermal::BuildParallel() {
+bool CApThermal::BuildParallel()
+{
     int w = m_width, h = m_height, r = m_ringWidth;
     bool rectOuter = IsRectOrOblongOuter();
     CApDonut donut(w, h, m_outerShape, m_type, 0, false);
     int second = rectOuter ? h : h - 2 * r;
-    donut.SetSizeText(std::string(ShapeTypeName(m_outerShape)) + " " + ShapeTypeName(m_innerShape) + " " + Hex(w) + " " +
-                      Hex(second) + " " + Hex(r) + " " + Hex(static_cast<int>(m_cornerMask)) + " " + Hex(m_cornerSize));
+    donut.SetSizeText(std::string(ShapeTypeName(m_outerShape)) + " " + ShapeTypeName(m_innerShape) + " " + Hex(w) +
+                      " " + Hex(second) + " " + Hex(r) + " " + Hex(static_cast<int>(m_cornerMask)) + " " +
+                      Hex(m_cornerSize));
     CGraphic* dg = donut.GetGraphic(true, false);
-    if (!dg) return false;
+    if (!dg)
+        return false;
     m_graphic = new CGraphic(*dg);
 
     int n = m_spokeCount;
-    if (n <= 0) return true;
+    if (n <= 0)
+        return true;
     double d = 360.0 / n;
     double a0 = m_spokeAngle / 1000.0;
     double wi = Inch(w), hi = Inch(h);
@@ -413,12 +477,22 @@ bool CApThermal::BuildParallel() {
         if (rectOuter) {
             if (wi > v) {
                 double s = (wi - v) / 2;
-                if (ex > 0) { sx += s; ex += s; }
-                else if (ex < 0) { sx -= s; ex -= s; }
+                if (ex > 0) {
+                    sx += s;
+                    ex += s;
+                } else if (ex < 0) {
+                    sx -= s;
+                    ex -= s;
+                }
             } else if (v > wi) {
                 double s = (v - wi) / 2;
-                if (ey > 0) { sy += s; ey += s; }
-                else if (ey < 0) { sy -= s; ey -= s; }
+                if (ey > 0) {
+                    sy += s;
+                    ey += s;
+                } else if (ey < 0) {
+                    sy -= s;
+                    ey -= s;
+                }
             }
         }
         spokes.AddPrimitive("20,0," + In(m_spokeWidth) + "," + Lf(sx) + "," + Lf(sy) + "," + Lf(ex) + "," + Lf(ey) +
@@ -428,7 +502,8 @@ bool CApThermal::BuildParallel() {
     return true;
 }
 
-bool CApThermal::BuildRoundStyle() {
+bool CApThermal::BuildRoundStyle()
+{
     double w = Inch(m_width), r = Inch(m_ringWidth), sw = Inch(m_spokeWidth);
     tagAPMACRO macro;
     if (m_spokeCount <= 0) {
@@ -442,16 +517,18 @@ bool CApThermal::BuildRoundStyle() {
         double t = r / 2, R = w / 2 - t;
         double s = R > 0 ? (sw / 2 + t) / R : 2.0;
         // Spokes wider than the ring's gaps leave no arc between them.
-        if (s >= 1.0) return false;
+        if (s >= 1.0)
+            return false;
         double g = std::asin(s) * 180.0 / kPi;
         double sweep = d - 2 * g;
-        if (sweep <= 0) return false;
+        if (sweep <= 0)
+            return false;
         double sx, sy, ex, ey;
         TurnDeg(R, 0, g, sx, sy);
         TurnDeg(R, 0, d - g, ex, ey);
         for (int i = 0; i < n; ++i) {
-            macro.AddPrimitive("80,1," + Lf(r) + ",0.0,0.0," + Lf(sx) + "," + Lf(sy) + "," + Lf(ex) + "," + Lf(ey) + "," +
-                               Lf(g) + "," + Lf(sweep) + "," + Lf(R) + "," + Lf(a0 + i * d));
+            macro.AddPrimitive("80,1," + Lf(r) + ",0.0,0.0," + Lf(sx) + "," + Lf(sy) + "," + Lf(ex) + "," + Lf(ey) +
+                               "," + Lf(g) + "," + Lf(sweep) + "," + Lf(R) + "," + Lf(a0 + i * d));
         }
     }
     m_graphic = GraphicFromMacro(macro);
@@ -466,23 +543,30 @@ struct Seg {
 };
 
 // Single crossing of the spoke (origin to e) with an axis-parallel side segment.
-bool SpokeCrossing(double ex, double ey, const Seg& s, double& px, double& py) {
+bool SpokeCrossing(double ex, double ey, const Seg& s, double& px, double& py)
+{
     const double eps = 1e-12;
     if (s.Horizontal()) {
-        if (std::fabs(ey) < eps) return false;  // parallel or collinear
+        if (std::fabs(ey) < eps)
+            return false;  // parallel or collinear
         double t = s.sy / ey;
-        if (t < -eps || t > 1 + eps) return false;
+        if (t < -eps || t > 1 + eps)
+            return false;
         double x = t * ex;
-        if (x < std::min(s.sx, s.ex) - eps || x > std::max(s.sx, s.ex) + eps) return false;
+        if (x < std::min(s.sx, s.ex) - eps || x > std::max(s.sx, s.ex) + eps)
+            return false;
         px = x;
         py = s.sy;
         return true;
     }
-    if (std::fabs(ex) < eps) return false;
+    if (std::fabs(ex) < eps)
+        return false;
     double t = s.sx / ex;
-    if (t < -eps || t > 1 + eps) return false;
+    if (t < -eps || t > 1 + eps)
+        return false;
     double y = t * ey;
-    if (y < std::min(s.sy, s.ey) - eps || y > std::max(s.sy, s.ey) + eps) return false;
+    if (y < std::min(s.sy, s.ey) - eps || y > std::max(s.sy, s.ey) + eps)
+        return false;
     px = s.sx;
     py = y;
     return true;
@@ -490,21 +574,23 @@ bool SpokeCrossing(double ex, double ey, const Seg& s, double& px, double& py) {
 
 }  // namespace
 
-bool CApThermal::BuildSquareStyle() {
+bool CApThermal::BuildSquareStyle()
+{
     double w = Inch(m_width), h = Inch(m_height), r = Inch(m_ringWidth), sw = Inch(m_spokeWidth);
     double u = (m_outerShape == ApShapeRectangle && h < w) ? h : w;
     double spokeLen = u / 2 * (m_outerShape == ApShapeRound ? 1.0 : 1.414);
     double b = (u - 2 * r) / 2;  // half side of the box the ring's inner edge follows
-    std::vector<Seg> segs = {{-b - r, -b, b + r, -b},   // bottom
-                             {b, -b - r, b, b + r},     // right
-                             {-b - r, b, b + r, b},     // top
+    std::vector<Seg> segs = {{-b - r, -b, b + r, -b},  // bottom
+                             {b, -b - r, b, b + r},  // right
+                             {-b - r, b, b + r, b},  // top
                              {-b, -b - r, -b, b + r}};  // left
     int n = m_spokeCount;
     double d = n > 0 ? 360.0 / n : 360.0;
     double a0 = m_spokeAngle / 1000.0;
     for (int i = 0; i < n; ++i) {
         double ang = std::fmod(a0 + i * d, 360.0);
-        if (ang < 0) ang += 360.0;
+        if (ang < 0)
+            ang += 360.0;
         double ex, ey;
         TurnDeg(spokeLen, 0, ang, ex, ey);
         double odd = std::fmod(ang, 90.0);
@@ -520,20 +606,28 @@ bool CApThermal::BuildSquareStyle() {
             }
             if (!corner) {
                 if (s.Horizontal()) {
-                    if (px - sw / 2 > s.sx) added.push_back({s.sx, s.sy, px - sw / 2, s.ey});
-                    if (s.ex > px + sw / 2) added.push_back({px + sw / 2, s.sy, s.ex, s.ey});
+                    if (px - sw / 2 > s.sx)
+                        added.push_back({s.sx, s.sy, px - sw / 2, s.ey});
+                    if (s.ex > px + sw / 2)
+                        added.push_back({px + sw / 2, s.sy, s.ex, s.ey});
                 } else {
-                    if (py - sw / 2 > s.sy) added.push_back({s.sx, s.sy, s.ex, py - sw / 2});
-                    if (s.ey > py + sw / 2) added.push_back({s.sx, py + sw / 2, s.ex, s.ey});
+                    if (py - sw / 2 > s.sy)
+                        added.push_back({s.sx, s.sy, s.ex, py - sw / 2});
+                    if (s.ey > py + sw / 2)
+                        added.push_back({s.sx, py + sw / 2, s.ex, s.ey});
                 }
             } else {
                 Seg t = s;
                 if (s.Horizontal()) {
-                    if (px > 0) t.ex = b - 0.707 * sw;
-                    else t.sx = -b + 0.707 * sw;
+                    if (px > 0)
+                        t.ex = b - 0.707 * sw;
+                    else
+                        t.sx = -b + 0.707 * sw;
                 } else {
-                    if (py > 0) t.ey = b - 0.707 * sw;
-                    else t.sy = -b + 0.707 * sw;
+                    if (py > 0)
+                        t.ey = b - 0.707 * sw;
+                    else
+                        t.sy = -b + 0.707 * sw;
                 }
                 added.push_back(t);
             }
@@ -543,7 +637,8 @@ bool CApThermal::BuildSquareStyle() {
     }
     for (Seg& s : segs) {
         bool beyond = s.Horizontal() ? (s.sx >= b || s.ex <= -b) : (s.sy >= b || s.ey <= -b);
-        if (beyond) continue;
+        if (beyond)
+            continue;
         if (s.Horizontal()) {
             double dy = s.sy < 0 ? -r / 2 : r / 2;
             s.sy += dy;
@@ -580,7 +675,8 @@ bool CApThermal::BuildSquareStyle() {
     }
     tagAPMACRO macro;
     for (const Seg& s : segs)
-        macro.AddPrimitive("20,1," + Lf(r) + "," + Lf(s.sx) + "," + Lf(s.sy) + "," + Lf(s.ex) + "," + Lf(s.ey) + ",0.0");
+        macro.AddPrimitive("20,1," + Lf(r) + "," + Lf(s.sx) + "," + Lf(s.sy) + "," + Lf(s.ex) + "," + Lf(s.ey) +
+                           ",0.0");
     m_graphic = GraphicFromMacro(macro);
     return m_graphic != nullptr;
 }

@@ -34,8 +34,7 @@ public:
                                           TPt<int> centre) = 0;
     // True when b equals a turned by some rotation within the tolerance; the rotation
     // (thousandths of a degree) is reported.
-    virtual bool ComparePolyLists(const CZandroPolyList& a, const CZandroPolyList& b, int tolerance,
-                                  int& rotation) = 0;
+    virtual bool ComparePolyLists(const CZandroPolyList& a, const CZandroPolyList& b, int tolerance, int& rotation) = 0;
 };
 void SetAperturePolygons(IAperturePolygons* provider);
 IAperturePolygons& AperturePolygons();

@@ -4,17 +4,17 @@
 #include "apertures/Aperture.h"
 
 // Operations that every concrete shape declares.
-#define PX_APERTURE_COMMON(cls)                                                   \
-    ApShapeType GetShapeType() const override;                                    \
-    CAperture* Clone() const override { return new cls(*this); }                  \
-    bool BuildGraphic() override;                                                 \
-    void ComputeMaxSpan() override;                                               \
-    std::string GetSizeText(bool readable, bool withName) const override;         \
-    void SetSizeText(const std::string& text) override;                           \
-    bool RotationChangesShape(int angle) const override;                          \
-    CAperture* GrownCopy(int amount) override;                                    \
-    std::string GetIpcSizeCode(bool metric = false) const override;               \
-    std::string GetIpcShapeCode(bool metric = false) const override;              \
+#define PX_APERTURE_COMMON(cls)                                                                                        \
+    ApShapeType GetShapeType() const override;                                                                         \
+    CAperture* Clone() const override { return new cls(*this); }                                                       \
+    bool BuildGraphic() override;                                                                                      \
+    void ComputeMaxSpan() override;                                                                                    \
+    std::string GetSizeText(bool readable, bool withName) const override;                                              \
+    void SetSizeText(const std::string& text) override;                                                                \
+    bool RotationChangesShape(int angle) const override;                                                               \
+    CAperture* GrownCopy(int amount) override;                                                                         \
+    std::string GetIpcSizeCode(bool metric = false) const override;                                                    \
+    std::string GetIpcShapeCode(bool metric = false) const override;                                                   \
     void GetCanonicalSize(TPt<int>& size, int& angle) const override;
 
 class CApRound : public CAperture {
@@ -140,9 +140,8 @@ public:
     CApThermal(int width, int height, int ringWidth, int outerShape, int style, int spokeCount, int spokeWidth,
                int spokeAngle, uint32_t cornerMask, int cornerSize, int type, int rotation, bool mirror);
     // 2: square size; the inner shape is Square or Round by the flag when the outer shape is Square.
-    CApThermal(int size, int ringWidth, int style, int outerShape, bool innerIsSquare, int spokeCount,
-               int spokeWidth, int spokeAngle, uint32_t cornerMask, int cornerSize, int type, int rotation,
-               bool mirror);
+    CApThermal(int size, int ringWidth, int style, int outerShape, bool innerIsSquare, int spokeCount, int spokeWidth,
+               int spokeAngle, uint32_t cornerMask, int cornerSize, int type, int rotation, bool mirror);
     // 3: from outer and inner diameters; 4 parallel spokes of 24 per cent of the outer diameter.
     CApThermal(int outerDiameter, int innerDiameter, bool innerIsSquare, int outerShape, int type, int spokeAngle);
     CApThermal(const CApThermal& src);
@@ -193,8 +192,8 @@ public:
     CApDonut(int outerDiameter, int innerDiameter, int shape, int type = ApTypeThruHole, int rotation = 0,
              bool mirror = false);
     // 3: square outer side with a round or square hole.
-    CApDonut(int outerSide, int innerSize, bool roundHole, uint32_t cornerMask, int cornerSize, int type,
-             int rotation, bool mirror);
+    CApDonut(int outerSide, int innerSize, bool roundHole, uint32_t cornerMask, int cornerSize, int type, int rotation,
+             bool mirror);
     CApDonut(const CApDonut& src);
     PX_APERTURE_COMMON(CApDonut)
     bool IsEqual(const CAperture& other) const override;

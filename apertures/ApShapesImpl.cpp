@@ -24,48 +24,62 @@ double Inch(double db) { return FromDbUnits(db, false, kUnitInch); }
 
 int FromInch(double inches) { return ToDbUnits(inches, false, kUnitInch); }
 
-int ClampInt(long long v) {
-    if (v > INT_MAX) return INT_MAX;
-    if (v < -INT_MAX) return -INT_MAX;
+int ClampInt(long long v)
+{
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < -INT_MAX)
+        return -INT_MAX;
     return static_cast<int>(v);
 }
 
-int Round(double v) {
-    if (std::isnan(v)) return 0;
+int Round(double v)
+{
+    if (std::isnan(v))
+        return 0;
     double r = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-    if (r >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (r <= -static_cast<double>(INT_MAX)) return -INT_MAX;
+    if (r >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (r <= -static_cast<double>(INT_MAX))
+        return -INT_MAX;
     return static_cast<int>(r);
 }
 
-std::string Lf(double v) {
-    if (!std::isfinite(v)) v = 0.0;
+std::string Lf(double v)
+{
+    if (!std::isfinite(v))
+        v = 0.0;
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-    if (r.ec != std::errc()) return "0.000000";
+    if (r.ec != std::errc())
+        return "0.000000";
     return std::string(buf, r.ptr);
 }
 
-std::string Hex(int v) {
+std::string Hex(int v)
+{
     char buf[16];
     auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint32_t>(v), 16);
     return std::string(buf, r.ptr);
 }
 
-std::string Dec(long long v) {
+std::string Dec(long long v)
+{
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 
 namespace {
-void SkipBlanks(std::string_view& t) {
+void SkipBlanks(std::string_view& t)
+{
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\r' || t.front() == '\n'))
         t.remove_prefix(1);
 }
 }  // namespace
 
-bool ScanHex(std::string_view& text, int& out) {
+bool ScanHex(std::string_view& text, int& out)
+{
     std::string_view t = text;
     SkipBlanks(t);
     bool neg = false;
@@ -73,7 +87,8 @@ bool ScanHex(std::string_view& text, int& out) {
         neg = t.front() == '-';
         t.remove_prefix(1);
     }
-    if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X') && t.size() > 2 && std::isxdigit(static_cast<unsigned char>(t[2])))
+    if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X') && t.size() > 2 &&
+        std::isxdigit(static_cast<unsigned char>(t[2])))
         t.remove_prefix(2);
     uint32_t v = 0;
     size_t n = 0;
@@ -83,35 +98,43 @@ bool ScanHex(std::string_view& text, int& out) {
         v = (v << 4) | static_cast<uint32_t>(d);
         ++n;
     }
-    if (n == 0) return false;
-    if (neg) v = 0u - v;
+    if (n == 0)
+        return false;
+    if (neg)
+        v = 0u - v;
     out = static_cast<int>(v);
     t.remove_prefix(n);
     text = t;
     return true;
 }
 
-bool ScanDec(std::string_view& text, int& out) {
+bool ScanDec(std::string_view& text, int& out)
+{
     std::string_view t = text;
     SkipBlanks(t);
     const char* b = t.data();
     const char* e = b + t.size();
-    if (b < e && *b == '+') ++b;
+    if (b < e && *b == '+')
+        ++b;
     long long v = 0;
     auto r = std::from_chars(b, e, v, 10);
-    if (r.ec != std::errc()) return false;
+    if (r.ec != std::errc())
+        return false;
     out = ClampInt(v);
     t.remove_prefix(static_cast<size_t>(r.ptr - t.data()));
     text = t;
     return true;
 }
 
-bool ScanWord(std::string_view& text, std::string& out) {
+bool ScanWord(std::string_view& text, std::string& out)
+{
     std::string_view t = text;
     SkipBlanks(t);
     size_t n = 0;
-    while (n < t.size() && t[n] != ' ' && t[n] != '\t' && t[n] != '\r' && t[n] != '\n') ++n;
-    if (n == 0) return false;
+    while (n < t.size() && t[n] != ' ' && t[n] != '\t' && t[n] != '\r' && t[n] != '\n')
+        ++n;
+    if (n == 0)
+        return false;
     out.assign(t.substr(0, n));
     t.remove_prefix(n);
     text = t;
@@ -120,14 +143,17 @@ bool ScanWord(std::string_view& text, std::string& out) {
 
 bool EqualNoCase(std::string_view a, std::string_view b) { return SameNoCase(a, b); }
 
-int NormMod(int angle, int period) {
-    if (period <= 0) return 0;
+int NormMod(int angle, int period)
+{
+    if (period <= 0)
+        return 0;
     return NormalizeAngleMod(angle, period);
 }
 
 bool SameMod(int a, int b, int period) { return NormMod(a, period) == NormMod(b, period); }
 
-TPt<int> RotateInt(const TPt<int>& p, int angle) {
+TPt<int> RotateInt(const TPt<int>& p, int angle)
+{
     TPt<int> r = p;
     r.Rotate(angle);
     return r;
@@ -137,7 +163,8 @@ double Length(double x, double y) { return std::sqrt(x * x + y * y); }
 
 TRct<int> EmptyRect() { return MakeRect(INT_MAX, INT_MAX, -INT_MAX, -INT_MAX); }
 
-TRct<int> MakeRect(int x1, int y1, int x2, int y2) {
+TRct<int> MakeRect(int x1, int y1, int x2, int y2)
+{
     TRct<int> r;
     r.x1 = x1;
     r.y1 = y1;
@@ -148,10 +175,13 @@ TRct<int> MakeRect(int x1, int y1, int x2, int y2) {
 
 CApertureList* DesignList() { return GetDesignApertureList(); }
 
-CGraphic* IntrinsicGraphic(CApertureList* list, const char* name, const std::string& params) {
-    if (!list) return nullptr;
+CGraphic* IntrinsicGraphic(CApertureList* list, const char* name, const std::string& params)
+{
+    if (!list)
+        return nullptr;
     tagAPMACRO* m = list->FindOrAddMacro(name, 0);
-    if (!m) return nullptr;
+    if (!m)
+        return nullptr;
     m->SetParameters(params);
     CGraphic* g = new CGraphic();
     if (!m->Evaluate(*g, nullptr, false)) {
@@ -161,18 +191,24 @@ CGraphic* IntrinsicGraphic(CApertureList* list, const char* name, const std::str
     return g;
 }
 
-bool CopyIntrinsic(tagAPMACRO& into, CApertureList* list, const char* name, const std::string& params) {
-    if (!list) return false;
+bool CopyIntrinsic(tagAPMACRO& into, CApertureList* list, const char* name, const std::string& params)
+{
+    if (!list)
+        return false;
     tagAPMACRO* m = list->FindOrAddMacro(name, 0);
-    if (!m) return false;
+    if (!m)
+        return false;
     // The intrinsic's statements read its parameters; give the macro under construction the same block.
     into.SetParameters(params);
-    for (const tagAPPRIM& p : m->prims) into.AppendPrimitive(p);
-    if (m->IsIntrinsic()) into.flags |= tagAPMACRO::FLAG_INTRINSIC;
+    for (const tagAPPRIM& p : m->prims)
+        into.AppendPrimitive(p);
+    if (m->IsIntrinsic())
+        into.flags |= tagAPMACRO::FLAG_INTRINSIC;
     return true;
 }
 
-CGraphic* GraphicFromMacro(tagAPMACRO& macro) {
+CGraphic* GraphicFromMacro(tagAPMACRO& macro)
+{
     CGraphic* g = new CGraphic();
     if (!macro.Evaluate(*g, nullptr, false)) {
         delete g;
@@ -181,11 +217,14 @@ CGraphic* GraphicFromMacro(tagAPMACRO& macro) {
     return g;
 }
 
-void AppendGraphic(CGraphic& to, CGraphic* from) {
-    if (!from) return;
+void AppendGraphic(CGraphic& to, CGraphic* from)
+{
+    if (!from)
+        return;
     tagADPRIM* chain = from->Detach();
     delete from;
-    if (!chain) return;
+    if (!chain)
+        return;
     if (!to.Head()) {
         to.SetPrimitives(chain, false);
         return;
@@ -195,7 +234,8 @@ void AppendGraphic(CGraphic& to, CGraphic* from) {
     to.UpdateSize();
 }
 
-void ReportMemoryFailure() {
+void ReportMemoryFailure()
+{
     AddLogLine("Memory allocation failure.", LOG_ERROR);
     ReportError("Memory allocation failure.", -2);
 }

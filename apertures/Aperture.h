@@ -56,8 +56,8 @@ enum ApThermalStyle : int32_t {
 };
 
 // Aperture flag bits (CFlags).
-constexpr uint32_t AP_FLAG_POLYDRAW = 0x4;    // set by the list for a polygon-drawing pass
-constexpr uint32_t AP_FLAG_HIDDEN = 0x8;      // internal or reserved D-code
+constexpr uint32_t AP_FLAG_POLYDRAW = 0x4;  // set by the list for a polygon-drawing pass
+constexpr uint32_t AP_FLAG_HIDDEN = 0x8;  // internal or reserved D-code
 constexpr uint32_t AP_FLAG_GERBER_MACRO = 0x4000;  // written as a macro to a format with flag 0x20
 
 // Negative (clear) draw modes (CApDrawMode).
@@ -73,7 +73,12 @@ class CApDrawMode {
 public:
     int32_t GetNegDrawMode() const { return m_drawMode; }
     // Returns the previous mode.
-    int32_t SetNegDrawMode(int32_t mode) { int32_t old = m_drawMode; m_drawMode = mode; return old; }
+    int32_t SetNegDrawMode(int32_t mode)
+    {
+        int32_t old = m_drawMode;
+        m_drawMode = mode;
+        return old;
+    }
 
 protected:
     int32_t m_drawMode = AP_DRAW_TRANSPARENT;
@@ -129,19 +134,19 @@ struct ApBitmapGeometry {
     int32_t bitmapHeight = 0;
     int32_t wholeWidth = 0;
     int32_t wholeHeight = 0;
-    int32_t cornerX = 0;   // clipped part's corner, database units
+    int32_t cornerX = 0;  // clipped part's corner, database units
     int32_t cornerY = 0;
-    int32_t offsetX = 0;   // clipped part's offset, pixels
+    int32_t offsetX = 0;  // clipped part's offset, pixels
     int32_t offsetY = 0;
     bool clipped = false;
 };
 
 // The view state that the drawing caches are computed from.
 struct ApViewState {
-    double pixelsPerUnit = 0.0;   // pixels per database unit
-    TRct<int> visible;            // visible world rectangle
-    TPt<int> position;            // current drawing position
-    int32_t clientWidth = 0;      // client area, pixels
+    double pixelsPerUnit = 0.0;  // pixels per database unit
+    TRct<int> visible;  // visible world rectangle
+    TPt<int> position;  // current drawing position
+    int32_t clientWidth = 0;  // client area, pixels
     int32_t clientHeight = 0;
 };
 
@@ -213,9 +218,22 @@ public:
     void SetType(int type) { m_type = type; }
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
-    void SetWidth(int w) { m_width = w; m_maxSpan = -1; }
-    void SetHeight(int h) { m_height = h; m_maxSpan = -1; }
-    void SetSize(int w, int h) { m_width = w; m_height = h; m_maxSpan = -1; }
+    void SetWidth(int w)
+    {
+        m_width = w;
+        m_maxSpan = -1;
+    }
+    void SetHeight(int h)
+    {
+        m_height = h;
+        m_maxSpan = -1;
+    }
+    void SetSize(int w, int h)
+    {
+        m_width = w;
+        m_height = h;
+        m_maxSpan = -1;
+    }
     uint32_t GetWord(int i) const { return m_words[i & 1]; }
     void SetWord(int i, uint32_t v) { m_words[i & 1] = v; }
     int GetUseCount() const { return m_useCount; }
@@ -307,7 +325,12 @@ public:
     int GetCornerKind() const { return m_cornerKind; }
     uint32_t GetCornerMask() const { return m_cornerMask; }
     int GetCornerSize() const { return m_cornerSize; }
-    void SetCorners(int kind, uint32_t mask, int size) { m_cornerKind = kind; m_cornerMask = mask; m_cornerSize = size; }
+    void SetCorners(int kind, uint32_t mask, int size)
+    {
+        m_cornerKind = kind;
+        m_cornerMask = mask;
+        m_cornerSize = size;
+    }
     // At most min(w, h) / 2.
     void ClampCornerSize(int w, int h);
     int CornerCount() const;
@@ -315,7 +338,8 @@ public:
     bool HasTreatedCorners() const { return m_cornerKind != AP_CORNER_PLAIN && m_cornerSize != 0 && m_cornerMask != 0; }
     int MaxSpan(int w, int h) const;
     // The three values at once, for a shape's GetCorners.
-    bool CopyCorners(int& kind, uint32_t& mask, int& size) const {
+    bool CopyCorners(int& kind, uint32_t& mask, int& size) const
+    {
         kind = m_cornerKind;
         mask = m_cornerMask;
         size = m_cornerSize;

@@ -13,42 +13,42 @@ class CZandroPolyList;
 class CApertureList;
 
 class CCustomAp {
- public:
-  enum { FLAG_HIDDEN = 8 };
+public:
+    enum { FLAG_HIDDEN = 8 };
 
-  CCustomAp() = default;
-  CCustomAp(const CCustomAp& o);
-  CCustomAp& operator=(const CCustomAp& o);
-  ~CCustomAp();
+    CCustomAp() = default;
+    CCustomAp(const CCustomAp& o);
+    CCustomAp& operator=(const CCustomAp& o);
+    ~CCustomAp();
 
-  void Reset();  // no graphic, names, use, mark or flags; Transparent; no polygons
-  bool IsHidden() const { return (flags & FLAG_HIDDEN) != 0; }
-  bool IsFree() const { return graphic == nullptr; }
+    void Reset();  // no graphic, names, use, mark or flags; Transparent; no polygons
+    bool IsHidden() const { return (flags & FLAG_HIDDEN) != 0; }
+    bool IsFree() const { return graphic == nullptr; }
 
-  void SetGraphic(CGraphic* g);  // takes ownership; drops the polygons
-  void SetScratchIfClear();
-  CZandroPolyList* GetPolygons();
-  void FreePolygons();
-  int GetPerimeter();
-  int GetWidth() const;
-  int GetHeight() const;
-  bool Flatten(CApertureList& list);
-  // header line, count line and records; lines end with CR LF
-  bool Write(std::string& out, const std::string& prefix) const;
+    void SetGraphic(CGraphic* g);  // takes ownership; drops the polygons
+    void SetScratchIfClear();
+    CZandroPolyList* GetPolygons();
+    void FreePolygons();
+    int GetPerimeter();
+    int GetWidth() const;
+    int GetHeight() const;
+    bool Flatten(CApertureList& list);
+    // header line, count line and records; lines end with CR LF
+    bool Write(std::string& out, const std::string& prefix) const;
 
-  uint32_t flags = 0;
-  int drawMode = 1;  // 1 Transparent, 2 Scratch
-  uint8_t exportBits = 0;
-  std::string name;
-  CGraphic* graphic = nullptr;
-  uint32_t useCount = 0;
-  std::string renamedTo;
-  uint32_t mark = 0;
-  CZandroPolyList* polygons = nullptr;
-  int perimeter = -1;
+    uint32_t flags = 0;
+    int drawMode = 1;  // 1 Transparent, 2 Scratch
+    uint8_t exportBits = 0;
+    std::string name;
+    CGraphic* graphic = nullptr;
+    uint32_t useCount = 0;
+    std::string renamedTo;
+    uint32_t mark = 0;
+    CZandroPolyList* polygons = nullptr;
+    int perimeter = -1;
 
- private:
-  void CopyFrom(const CCustomAp& o);
+private:
+    void CopyFrom(const CCustomAp& o);
 };
 
 // Stores a draw mode (1 Transparent, 2 Scratch) and returns the previous one.
@@ -57,25 +57,25 @@ int SetNegDrawMode(int& field, int value);
 // What the section readers need of a text file: lines without their ends, and a rewind.
 // The native design file's reader implements it over its own buffer.
 class CApLineSource {
- public:
-  virtual ~CApLineSource() = default;
-  virtual bool ReadLine(std::string& line) = 0;  // false at the end
-  virtual void Rewind() = 0;
+public:
+    virtual ~CApLineSource() = default;
+    virtual bool ReadLine(std::string& line) = 0;  // false at the end
+    virtual void Rewind() = 0;
 };
 
 // A text file read line by line (CR LF, LF or CR), rewindable.
 class CApTextFile : public CApLineSource {
- public:
-  CApTextFile() = default;
-  explicit CApTextFile(std::string text) : m_text(std::move(text)) {}
-  static std::optional<CApTextFile> Open(const std::string& path);
-  bool ReadLine(std::string& line) override;
-  void Rewind() override { m_pos = 0; }
-  bool AtEnd() const { return m_pos >= m_text.size(); }
+public:
+    CApTextFile() = default;
+    explicit CApTextFile(std::string text) : m_text(std::move(text)) {}
+    static std::optional<CApTextFile> Open(const std::string& path);
+    bool ReadLine(std::string& line) override;
+    void Rewind() override { m_pos = 0; }
+    bool AtEnd() const { return m_pos >= m_text.size(); }
 
- private:
-  std::string m_text;
-  size_t m_pos = 0;
+private:
+    std::string m_text;
+    size_t m_pos = 0;
 };
 
 // "$CustomApertureData" section.

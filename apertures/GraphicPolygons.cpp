@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "apertures/Aperture.h"
 #include "apertures/ApShapesImpl.h"
+#include "apertures/Aperture.h"
 #include "apertures/Graphic.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroShapes.h"
@@ -29,7 +29,8 @@ struct Shift {
     int y = 0;
     CZandroPt At(int px, int py) const
     {
-        return CZandroPt(static_cast<int>(static_cast<long long>(px) + x), static_cast<int>(static_cast<long long>(py) + y));
+        return CZandroPt(static_cast<int>(static_cast<long long>(px) + x),
+                         static_cast<int>(static_cast<long long>(py) + y));
     }
 };
 
@@ -145,15 +146,9 @@ void AddPrimitive(const tagADPRIM& p, const Shift& o, bool negative, CZandroPoly
 }
 
 // The polarity code of a primitive: 0 clear, 1 dark, 2 the other one; -1 for none.
-int PolarityCode(const tagADPRIM& p)
-{
-    return p.HasExposure() ? static_cast<const tagADPOLARITY&>(p).exposure : -1;
-}
+int PolarityCode(const tagADPRIM& p) { return p.HasExposure() ? static_cast<const tagADPOLARITY&>(p).exposure : -1; }
 
-Shift ShiftOf(const TPt<int>* offset)
-{
-    return offset ? Shift{offset->x, offset->y} : Shift{};
-}
+Shift ShiftOf(const TPt<int>* offset) { return offset ? Shift{offset->x, offset->y} : Shift{}; }
 
 }  // namespace
 
@@ -169,10 +164,17 @@ CZandroPolyList* CGraphic::MakeLayeredPolyList(const TPt<int>* offset) const
     bool negative = !(m_head && PolarityCode(*m_head) == 1);
     for (const tagADPRIM* p = m_head; p; p = p->next) {
         switch (PolarityCode(*p)) {
-        case 0: negative = true; break;
-        case 1: negative = false; break;
-        case 2: negative = !negative; break;
-        default: break;
+        case 0:
+            negative = true;
+            break;
+        case 1:
+            negative = false;
+            break;
+        case 2:
+            negative = !negative;
+            break;
+        default:
+            break;
         }
         AddPrimitive(*p, o, negative, *out);
     }

@@ -13,20 +13,20 @@
 // What the polling thread shares with the user-interface thread; it outlives the state when the
 // thread does not leave within the wait.
 struct tagABORTPOLL {
-  std::mutex Mutex;
-  std::condition_variable Stop;
-  bool Signalled = false;
-  bool Exited = false;
-  std::atomic<bool> EscapeSeen{false};
-  std::atomic<bool> Tick{false};
+    std::mutex Mutex;
+    std::condition_variable Stop;
+    bool Signalled = false;
+    bool Exited = false;
+    std::atomic<bool> EscapeSeen{false};
+    std::atomic<bool> Tick{false};
 };
 
 // One instance, kept by the environment object.
 struct tagABORTSTATE {
-  std::shared_ptr<tagABORTPOLL> Poll;  // the stop event; null while no check is active
-  bool Aborted = false;
-  int Level = 0;
-  bool Abortable = true;
+    std::shared_ptr<tagABORTPOLL> Poll;  // the stop event; null while no check is active
+    bool Aborted = false;
+    int Level = 0;
+    bool Abortable = true;
 };
 
 // Milliseconds between polls: "AbortCheckRate" of section "General" (default 500, at least 100),

@@ -36,667 +36,684 @@ constexpr std::uint32_t kFlagLowerCaseFileNames = 0x40000;
 
 // Base of the settings sub-records: Reset gives the new-design defaults (nothing unless a family has them).
 struct tagCOMMANDSTRUCT {
-  virtual ~tagCOMMANDSTRUCT() = default;
-  virtual void Reset() {}
+    virtual ~tagCOMMANDSTRUCT() = default;
+    virtual void Reset() {}
 };
 
 struct tagGRID : tagCOMMANDSTRUCT {
-  int GridVisible = 0;
-  int GridSnap = 0;
-  int GridX = envlen::k0_25in;
-  int GridY = envlen::k0_25in;
+    int GridVisible = 0;
+    int GridSnap = 0;
+    int GridX = envlen::k0_25in;
+    int GridY = envlen::k0_25in;
 };
 
 struct tagORTHO : tagCOMMANDSTRUCT {
-  int OrthoSnap = 0;
-  double SnapAngle = 45 * 3.14159265358979 / 180;  // radians
+    int OrthoSnap = 0;
+    double SnapAngle = 45 * 3.14159265358979 / 180;  // radians
 };
 
 struct tagVIEWWINDOWS : tagCOMMANDSTRUCT {
-  int x1 = INT_MAX, y1 = 0, x2 = 0, y2 = 0;  // x1 == INT_MAX: no view
-  bool IsEmpty() const { return x1 == INT_MAX; }
-  void Clear() { x1 = INT_MAX; y1 = y2 = x2 = 0; }
-  void Reset() override { Clear(); }
+    int x1 = INT_MAX, y1 = 0, x2 = 0, y2 = 0;  // x1 == INT_MAX: no view
+    bool IsEmpty() const { return x1 == INT_MAX; }
+    void Clear()
+    {
+        x1 = INT_MAX;
+        y1 = y2 = x2 = 0;
+    }
+    void Reset() override { Clear(); }
 };
 
 // The 13 extension lists; several extensions may be separated by any of ";:,. ", the first is the default.
 enum ExtensionList : int {
-  kExtGerber, kExtApertureList, kExtDrill, kExtMill, kExtTool, kExtHpgl, kExtPostScript, kExtLaserJet,
-  kExtIpc350, kExtIpc356A, kExtDesign, kExtReport, kExtIpc2581, kExtListCount
+    kExtGerber,
+    kExtApertureList,
+    kExtDrill,
+    kExtMill,
+    kExtTool,
+    kExtHpgl,
+    kExtPostScript,
+    kExtLaserJet,
+    kExtIpc350,
+    kExtIpc356A,
+    kExtDesign,
+    kExtReport,
+    kExtIpc2581,
+    kExtListCount
 };
 constexpr std::size_t kExtensionListSize = 81;  // bytes, terminator included
 
 struct tagEXTENSIONS : tagCOMMANDSTRUCT {
-  std::array<std::string, kExtListCount> Lists = BuiltIn();
-  static std::array<std::string, kExtListCount> BuiltIn() {
-    return {"gbr", "map", "drl", "drl", "tl", "plt", "ps", "lj", "ipc", "net", "prdx", "txt", "xml"};
-  }
-  // Stores a list, cut to its 80-character field.
-  void Set(int which, const std::string& text);
+    std::array<std::string, kExtListCount> Lists = BuiltIn();
+    static std::array<std::string, kExtListCount> BuiltIn()
+    {
+        return {"gbr", "map", "drl", "drl", "tl", "plt", "ps", "lj", "ipc", "net", "prdx", "txt", "xml"};
+    }
+    // Stores a list, cut to its 80-character field.
+    void Set(int which, const std::string& text);
 };
 
 struct tagFILMBOX : tagCOMMANDSTRUCT {
-  int Width = 18 * 2540000;
-  int Height = 14 * 2540000;
-  int Color = 0;
+    int Width = 18 * 2540000;
+    int Height = 14 * 2540000;
+    int Color = 0;
 };
 
 struct tagPLOTPEN {
-  int Pen = 1;
-  int Speed = 1;
+    int Pen = 1;
+    int Speed = 1;
 };
 struct tagPLOTSPREAD {  // 40 bytes a layer in the design file's view of it
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  int Used = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int Used = 0;
 };
 
 enum PlotKind : int { kPlotLaserJet = 0, kPlotHpgl = 1, kPlotPostScript = 2, kPlotCount = 3 };
 
 struct tagPLOT : tagCOMMANDSTRUCT {
-  std::uint32_t Options = 0;  // 0x3 mode, 0x4 large media, 0x10 grey scale, 0x20 spread
-  double Scale = 1.0;
-  int PadsOnly = 0;
-  int Rotate = 0;
-  int Border = 0;
-  int MediaWidth = 0, MediaHeight = 0;
-  int OffsetX = 0, OffsetY = 0;
-  int PenWidth = 0;
-  int PenSpeed = 0;
-  std::string OutFile;
-  std::vector<tagPLOTPEN> Pens;        // one per layer
-  std::vector<tagPLOTSPREAD> Spreads;  // one per layer
-  void ResetHpgl();
-  void ResetPostScript();
+    std::uint32_t Options = 0;  // 0x3 mode, 0x4 large media, 0x10 grey scale, 0x20 spread
+    double Scale = 1.0;
+    int PadsOnly = 0;
+    int Rotate = 0;
+    int Border = 0;
+    int MediaWidth = 0, MediaHeight = 0;
+    int OffsetX = 0, OffsetY = 0;
+    int PenWidth = 0;
+    int PenSpeed = 0;
+    std::string OutFile;
+    std::vector<tagPLOTPEN> Pens;  // one per layer
+    std::vector<tagPLOTSPREAD> Spreads;  // one per layer
+    void ResetHpgl();
+    void ResetPostScript();
 };
 
 struct tagHPGLIN : tagCOMMANDSTRUCT {
-  int SmallPlotSize = 0;  // PlotSize "S"
-  int Rotate = 0;
-  std::array<int, 8> PenDcodes{10, 11, 12, 13, 14, 15, 16, 17};
-  std::array<int, 8> PenSizes{};  // database units
+    int SmallPlotSize = 0;  // PlotSize "S"
+    int Rotate = 0;
+    std::array<int, 8> PenDcodes{10, 11, 12, 13, 14, 15, 16, 17};
+    std::array<int, 8> PenSizes{};  // database units
 };
 
 // Polygon-fill settings (the Add Polygon settings of the design).
 struct tagHATCHLINE {
-  int Dcode = 10;  // -1: line not used
-  int Step = envlen::k0_02in;
-  double Angle = 0.0;  // degrees
-  bool Absolute = false;
+    int Dcode = 10;  // -1: line not used
+    int Step = envlen::k0_02in;
+    double Angle = 0.0;  // degrees
+    bool Absolute = false;
 };
 
 struct tagAP_POUR : tagCOMMANDSTRUCT {
-  int BorderSource = 0;   // 0 drawn, 1 selected items
-  int FillMethod = 1;     // 0 flood fill, 1 pour around existing items
-  int FillType = 0;       // 0 raster, 1 vector
-  int VectorPattern = 1;  // 0 none, 1 solid, 2 hatched, 3 dotted
-  int DestLayer = -1;     // -1: the current layer
-  int FlashClearance = envlen::k0_02in;
-  int DrawClearance = envlen::k0_02in;
-  int MinimumSize = envlen::k0_004in;
-  bool Smooth = true;
-  bool Outset = false;
-  int BorderDcode = 10;
-  int FillDcode = 10;
-  int FillStyle = 0;  // 0 horizontal lines, 1 inset rings
-  std::array<tagHATCHLINE, 3> Hatch{tagHATCHLINE{10, envlen::k0_02in, 0.0, false},
-                                    tagHATCHLINE{10, envlen::k0_02in, 45.0, false},
-                                    tagHATCHLINE{10, envlen::k0_02in, 90.0, false}};
-  int DotDcode = 10;
-  int RowSpacing = envlen::k0_04in;
-  int ColumnSpacing = envlen::k0_04in;
-  int OffsetRow1 = envlen::k0_02in;
-  int OffsetRow2 = 0;
-  bool CentreToCentre = true;
-  bool RowStagger = true;
-  bool CheckDifferences = false;
-  int DifferenceTolerance = 0;
-  void Reset() override {
-    DestLayer = -1;
-    BorderDcode = 10;
-    FillDcode = 10;
-  }
+    int BorderSource = 0;  // 0 drawn, 1 selected items
+    int FillMethod = 1;  // 0 flood fill, 1 pour around existing items
+    int FillType = 0;  // 0 raster, 1 vector
+    int VectorPattern = 1;  // 0 none, 1 solid, 2 hatched, 3 dotted
+    int DestLayer = -1;  // -1: the current layer
+    int FlashClearance = envlen::k0_02in;
+    int DrawClearance = envlen::k0_02in;
+    int MinimumSize = envlen::k0_004in;
+    bool Smooth = true;
+    bool Outset = false;
+    int BorderDcode = 10;
+    int FillDcode = 10;
+    int FillStyle = 0;  // 0 horizontal lines, 1 inset rings
+    std::array<tagHATCHLINE, 3> Hatch{tagHATCHLINE{10, envlen::k0_02in, 0.0, false},
+                                      tagHATCHLINE{10, envlen::k0_02in, 45.0, false},
+                                      tagHATCHLINE{10, envlen::k0_02in, 90.0, false}};
+    int DotDcode = 10;
+    int RowSpacing = envlen::k0_04in;
+    int ColumnSpacing = envlen::k0_04in;
+    int OffsetRow1 = envlen::k0_02in;
+    int OffsetRow2 = 0;
+    bool CentreToCentre = true;
+    bool RowStagger = true;
+    bool CheckDifferences = false;
+    int DifferenceTolerance = 0;
+    void Reset() override
+    {
+        DestLayer = -1;
+        BorderDcode = 10;
+        FillDcode = 10;
+    }
 };
 
 struct tagTEXT : tagCOMMANDSTRUCT {
-  int Height = 0;
-  int Width = 0;
-  std::int16_t Rotation = 0;
-  std::int16_t Slant = 0;
-  int Mirror = 0;
-  double LineSpace = 0.0;
-  double CharSpace = 0.0;
-  std::string Font;
-  std::string FileName;      // the text settings file ("<design>.txt")
-  std::string TempFilePath;  // "_bxtext_.tmp" once a command needs it
+    int Height = 0;
+    int Width = 0;
+    std::int16_t Rotation = 0;
+    std::int16_t Slant = 0;
+    int Mirror = 0;
+    double LineSpace = 0.0;
+    double CharSpace = 0.0;
+    std::string Font;
+    std::string FileName;  // the text settings file ("<design>.txt")
+    std::string TempFilePath;  // "_bxtext_.tmp" once a command needs it
 };
 
 struct tagROTATE : tagCOMMANDSTRUCT {
-  double Degrees = 0.0;
-  int Pivot = 0;
-  int Value = 1;
+    double Degrees = 0.0;
+    int Pivot = 0;
+    int Value = 1;
 };
 
 struct tagDSCALE : tagCOMMANDSTRUCT {
-  int Fixed = 0;
-  int ScaleX = envlen::k0_1in;
-  int ScaleY = envlen::k0_1in;
+    int Fixed = 0;
+    int ScaleX = envlen::k0_1in;
+    int ScaleY = envlen::k0_1in;
 };
 
 struct tagSCALE : tagCOMMANDSTRUCT {
-  double ScaleX = 0.0, ScaleY = 0.0;
-  int Pivot = 0;
-  int Value = 0;
+    double ScaleX = 0.0, ScaleY = 0.0;
+    int Pivot = 0;
+    int Value = 0;
 };
 
 constexpr int kMaxPanels = 100;
 
 struct tagPANEL : tagCOMMANDSTRUCT {
-  int Rows = 1, Columns = 1;
-  std::uint32_t Options = 0;  // 0x1 automatic placement, 0x2 automatic venting
-  int ImageOffsetX = 0, ImageOffsetY = 0;
-  int ImageSpacingX = 0, ImageSpacingY = 0;
-  int FilmBoxSpacingX = 0, FilmBoxSpacingY = 0;
-  int VentSpacingX = 0, VentSpacingY = 0;
-  int VentToImage = 0;
-  int VentDcode = 0;
-  int VentLayer = 0;
-  std::int16_t LayerSet = -1;
-  int SavedOffsetX = 0, SavedOffsetY = 0;
-  std::string Text;
-  void Reset() override { *this = tagPANEL(); }
+    int Rows = 1, Columns = 1;
+    std::uint32_t Options = 0;  // 0x1 automatic placement, 0x2 automatic venting
+    int ImageOffsetX = 0, ImageOffsetY = 0;
+    int ImageSpacingX = 0, ImageSpacingY = 0;
+    int FilmBoxSpacingX = 0, FilmBoxSpacingY = 0;
+    int VentSpacingX = 0, VentSpacingY = 0;
+    int VentToImage = 0;
+    int VentDcode = 0;
+    int VentLayer = 0;
+    std::int16_t LayerSet = -1;
+    int SavedOffsetX = 0, SavedOffsetY = 0;
+    std::string Text;
+    void Reset() override { *this = tagPANEL(); }
 };
 
 struct tagLYRSPREAD : tagCOMMANDSTRUCT {
-  int Rows = 1, Columns = 1;
-  int TabX = 0, TabY = 0;
-  int Layer = -1;
-  std::uint32_t Options = 0;  // 0x1 automatic spread, 0x2 sort by rows
-  void Reset() override { *this = tagLYRSPREAD(); }
+    int Rows = 1, Columns = 1;
+    int TabX = 0, TabY = 0;
+    int Layer = -1;
+    std::uint32_t Options = 0;  // 0x1 automatic spread, 0x2 sort by rows
+    void Reset() override { *this = tagLYRSPREAD(); }
 };
 
 struct tagVENT : tagCOMMANDSTRUCT {
-  int SpacingX = envlen::k0_5in, SpacingY = envlen::k0_5in;
-  std::int16_t Dcode = 10;
-  void Reset() override { *this = tagVENT(); }
+    int SpacingX = envlen::k0_5in, SpacingY = envlen::k0_5in;
+    std::int16_t Dcode = 10;
+    void Reset() override { *this = tagVENT(); }
 };
 
 // Tool selection of the pad tools: one flag per D-code and a list of source layers.
 constexpr int kToolFilterDcodes = 30000;
 struct tagTOOLFILTER {
-  std::vector<bool> Dcodes = std::vector<bool>(kToolFilterDcodes, true);
-  std::vector<int> Layers;
-  void SelectAll() { Dcodes.assign(kToolFilterDcodes, true); }
+    std::vector<bool> Dcodes = std::vector<bool>(kToolFilterDcodes, true);
+    std::vector<int> Layers;
+    void SelectAll() { Dcodes.assign(kToolFilterDcodes, true); }
 };
 
 constexpr std::size_t kReportNameMax = 259;
 
 struct tagDAVAZI : tagCOMMANDSTRUCT {
-  tagTOOLFILTER Filter;
-  std::string ReportFile;  // at most 259 characters
-  int Append = 0;
-  int PadToPad = 0;
-  int PadToTrace = 0;
-  int HostOffset = 0;
-  double MinPercent = 0.0;
-  double MaxPercent = 0.0;
-  int DestLayer = -1;
-  int Window = 0;
-  void Reset() override;
+    tagTOOLFILTER Filter;
+    std::string ReportFile;  // at most 259 characters
+    int Append = 0;
+    int PadToPad = 0;
+    int PadToTrace = 0;
+    int HostOffset = 0;
+    double MinPercent = 0.0;
+    double MaxPercent = 0.0;
+    int DestLayer = -1;
+    int Window = 0;
+    void Reset() override;
 };
 
 struct tagTEARDROP : tagCOMMANDSTRUCT {
-  tagTOOLFILTER Filter;
-  std::string ReportFile;
-  int PadToTrace = 0;
-  int TraceToTrace = 0;
-  double HostOffsetPercent = 0.0;
-  double TeeLength = 0.0;
-  double TeeWidth = 0.0;
-  int DeleteExisting = 0;
-  int Window = 0;
-  void Reset() override;
+    tagTOOLFILTER Filter;
+    std::string ReportFile;
+    int PadToTrace = 0;
+    int TraceToTrace = 0;
+    double HostOffsetPercent = 0.0;
+    double TeeLength = 0.0;
+    double TeeWidth = 0.0;
+    int DeleteExisting = 0;
+    int Window = 0;
+    void Reset() override;
 };
 
 struct tagNETLIST_SETTINGS : tagCOMMANDSTRUCT {
-  std::string OutFile;
-  int DrillLayer = -1;
-  std::uint32_t Flags = 0;
-  int Version = 0;
+    std::string OutFile;
+    int DrillLayer = -1;
+    std::uint32_t Flags = 0;
+    int Version = 0;
 };
 
 struct tagPADREMV : tagCOMMANDSTRUCT {
-  tagTOOLFILTER Filter;
-  int Window = 0;
-  void Reset() override;
+    tagTOOLFILTER Filter;
+    int Window = 0;
+    void Reset() override;
 };
 
 struct tagSNAPTOGOLDEN : tagCOMMANDSTRUCT {
-  int V0 = 0;
-  int Layer = -1;
-  int Distance = envlen::k0_005in;
-  void Reset() override { *this = tagSNAPTOGOLDEN(); }
+    int V0 = 0;
+    int Layer = -1;
+    int Distance = envlen::k0_005in;
+    void Reset() override { *this = tagSNAPTOGOLDEN(); }
 };
 
 struct tagNC_INFO : tagCOMMANDSTRUCT {
-  std::string OutFile;
-  std::string ReportFile;
-  double PreDrill = 0.25;
-  std::int16_t Layer = 0;
-  int Window = 1;
-  std::int16_t NextFirstSequence = 998;
-  std::int16_t NextLastSequence = 1000;
-  int SwathWidth = envlen::k0_1in;
-  int OptimizationLevel = 50;
-  std::int16_t SortType = 0;
-  std::int16_t ToolSort = 0;
-  int OrderLayer = -1;
-  int OrderStartingMethod = 0;
-  int InitialSort = 1;
-  int OrderStartingSequence = 0;
-  int OrderMergeData = 0;
-  // All defaults, then the layer becomes the active layer.
-  void ResetFor(int activeLayer) {
-    *this = tagNC_INFO();
-    Layer = static_cast<std::int16_t>(activeLayer);
-  }
+    std::string OutFile;
+    std::string ReportFile;
+    double PreDrill = 0.25;
+    std::int16_t Layer = 0;
+    int Window = 1;
+    std::int16_t NextFirstSequence = 998;
+    std::int16_t NextLastSequence = 1000;
+    int SwathWidth = envlen::k0_1in;
+    int OptimizationLevel = 50;
+    std::int16_t SortType = 0;
+    std::int16_t ToolSort = 0;
+    int OrderLayer = -1;
+    int OrderStartingMethod = 0;
+    int InitialSort = 1;
+    int OrderStartingSequence = 0;
+    int OrderMergeData = 0;
+    // All defaults, then the layer becomes the active layer.
+    void ResetFor(int activeLayer)
+    {
+        *this = tagNC_INFO();
+        Layer = static_cast<std::int16_t>(activeLayer);
+    }
 };
 
 struct tagUNSEGMENT_ARCS : tagCOMMANDSTRUCT {
-  std::string ReportFile;
-  int Layer = 0;
-  int AttachShortSegments = 1;
-  int MinimumSegments = 4;
-  double MaximumLength = 0.01;        // inches
-  double ShortSegmentLength = 0.0006; // inches
-  double LengthTolerance = 0.01;      // inches
-  double AngleTolerance = 15.0;       // degrees
-  int Flags = 0;
+    std::string ReportFile;
+    int Layer = 0;
+    int AttachShortSegments = 1;
+    int MinimumSegments = 4;
+    double MaximumLength = 0.01;  // inches
+    double ShortSegmentLength = 0.0006;  // inches
+    double LengthTolerance = 0.01;  // inches
+    double AngleTolerance = 15.0;  // degrees
+    int Flags = 0;
 };
 
 struct tagMERGEFILE : tagCOMMANDSTRUCT {
-  std::string FileName;  // empty: none
-  int Handle = -1;
-  int Flag = 0;
-  void Reset() override { *this = tagMERGEFILE(); }
+    std::string FileName;  // empty: none
+    int Handle = -1;
+    int Flag = 0;
+    void Reset() override { *this = tagMERGEFILE(); }
 };
 
 struct tagSSFIX : tagCOMMANDSTRUCT {
-  std::int16_t PadLayer = -1;
-  std::int16_t SilkLayer = -1;
-  int Spacing = envlen::k0_01in;
-  int Window = 0;
-  void Reset() override { *this = tagSSFIX(); }
+    std::int16_t PadLayer = -1;
+    std::int16_t SilkLayer = -1;
+    int Spacing = envlen::k0_01in;
+    int Window = 0;
+    void Reset() override { *this = tagSSFIX(); }
 };
 
 struct tagDPC : tagCOMMANDSTRUCT {
-  std::vector<int> Dcodes;
-  std::uint32_t Options = 0;
-  void Reset() override { *this = tagDPC(); }
+    std::vector<int> Dcodes;
+    std::uint32_t Options = 0;
+    void Reset() override { *this = tagDPC(); }
 };
 
 struct tagAUTODPC : tagCOMMANDSTRUCT {
-  int ControlLayer = -1;
-  std::vector<int> Layers;  // conversion layers
-  int PasteExpansion = envlen::k0_002in;
-  int MaxSizeX = envlen::k0_25in, MaxSizeY = envlen::k0_25in;
-  int Tolerance = envlen::k0_0005in;
-  bool ReplaceRotated = true;
-  bool Window = false;
-  bool UseCustom = false;
-  void Reset() override { *this = tagAUTODPC(); }
+    int ControlLayer = -1;
+    std::vector<int> Layers;  // conversion layers
+    int PasteExpansion = envlen::k0_002in;
+    int MaxSizeX = envlen::k0_25in, MaxSizeY = envlen::k0_25in;
+    int Tolerance = envlen::k0_0005in;
+    bool ReplaceRotated = true;
+    bool Window = false;
+    bool UseCustom = false;
+    void Reset() override { *this = tagAUTODPC(); }
 };
-
 
 struct CCentroidSettings : tagCOMMANDSTRUCT {
-  std::string Text1, Text2;
+    std::string Text1, Text2;
 };
 struct CBOMSettings : tagCOMMANDSTRUCT {
-  std::string Text1, Text2;
+    std::string Text1, Text2;
 };
 
 struct tagSEGARC : tagCOMMANDSTRUCT {
-  double ChordAngle = 10;
-  double SettingChordAngle = 10;  // the "Chord Angle" setting that Reset restores
-  void Reset() override { ChordAngle = SettingChordAngle; }
+    double ChordAngle = 10;
+    double SettingChordAngle = 10;  // the "Chord Angle" setting that Reset restores
+    void Reset() override { ChordAngle = SettingChordAngle; }
 };
 
 struct tagAPREP : tagCOMMANDSTRUCT {
-  int Layer = 0;
-  int Sort = 1;
-  std::string ReportFile;   // 261 bytes
-  std::string SecondFile;   // 261 bytes
-  std::string TempPath;     // owned path of the report's temporary file
-  void Reset() override { *this = tagAPREP(); }
+    int Layer = 0;
+    int Sort = 1;
+    std::string ReportFile;  // 261 bytes
+    std::string SecondFile;  // 261 bytes
+    std::string TempPath;  // owned path of the report's temporary file
+    void Reset() override { *this = tagAPREP(); }
 };
 
 struct tagCOPPERAREA : tagCOMMANDSTRUCT {
-  std::string Layers;  // layer list text
-  int Unused = 0;
-  int BoardThickness = envlen::k0_05in;
-  int UseDrill = 0;
-  int NcLayer = -1;  // 0-based
-  int Window = 0;
+    std::string Layers;  // layer list text
+    int Unused = 0;
+    int BoardThickness = envlen::k0_05in;
+    int UseDrill = 0;
+    int NcLayer = -1;  // 0-based
+    int Window = 0;
 };
 
-
 struct CreateMillingTag : tagCOMMANDSTRUCT {
-  int Mode = 0;  // first three values
-  int Compensate = 0;
-  int ConvArcs = 0;
-  int SkipSlots = 0;
-  int DblPath = 0;
-  int Layer = 0;
-  int Tool = 0;
-  int PlungeAngle = 0;
-  int PlungeLength = 0;
-  int OverShoot = 0;
-  int Length = 0;
-  // New-design values: the first three 1, the following 0, then 0.005 in.
-  void Reset() override {
-    *this = CreateMillingTag();
-    Mode = 1;
-    Compensate = 1;
-    ConvArcs = 1;
-    Length = envlen::k0_005in;
-  }
+    int Mode = 0;  // first three values
+    int Compensate = 0;
+    int ConvArcs = 0;
+    int SkipSlots = 0;
+    int DblPath = 0;
+    int Layer = 0;
+    int Tool = 0;
+    int PlungeAngle = 0;
+    int PlungeLength = 0;
+    int OverShoot = 0;
+    int Length = 0;
+    // New-design values: the first three 1, the following 0, then 0.005 in.
+    void Reset() override
+    {
+        *this = CreateMillingTag();
+        Mode = 1;
+        Compensate = 1;
+        ConvArcs = 1;
+        Length = envlen::k0_005in;
+    }
 };
 
 // NC dialects of DisplayNCTag.
-enum NcDialect : int {
-  kNcExcellon = 1, kNcExcellon2 = 2, kNcSiebMeyer1000 = 3, kNcSiebMeyer3000 = 4, kNcTakeuchi = 5
-};
+enum NcDialect : int { kNcExcellon = 1, kNcExcellon2 = 2, kNcSiebMeyer1000 = 3, kNcSiebMeyer3000 = 4, kNcTakeuchi = 5 };
 
 struct DisplayNCTag : tagCOMMANDSTRUCT {
-  int Dialect = kNcExcellon2;
-  int UpPathView = 0;
-  int UpPathColor = 0;
-  int ToolColors = 0;
-  int CrossHairX = 20, CrossHairY = 20;
-  int CrossHairVisible = 0;
-  int PlungeColor = 202, RetractColor = 202;
-  int OrderNumbers = 0;
-  int Arrows = 0;
-  int Compensation = 0;
-  int Tabs = 0;
-  int ForcedSwitch = 0;  // forced on for every new design
+    int Dialect = kNcExcellon2;
+    int UpPathView = 0;
+    int UpPathColor = 0;
+    int ToolColors = 0;
+    int CrossHairX = 20, CrossHairY = 20;
+    int CrossHairVisible = 0;
+    int PlungeColor = 202, RetractColor = 202;
+    int OrderNumbers = 0;
+    int Arrows = 0;
+    int Compensation = 0;
+    int Tabs = 0;
+    int ForcedSwitch = 0;  // forced on for every new design
 };
 
 // Part-colour scheme: by device, by layer kind or by layer.
 enum PartColorMode : int { kPartColorByDevice = 0, kPartColorByKind = 1, kPartColorByLayer = 2 };
 struct tagPARTCOLORS {
-  int Mode = kPartColorByLayer;
-  int SingleColor = 0;
-  int Conductor = 0, Mask = 0, Paste = 0;
+    int Mode = kPartColorByLayer;
+    int SingleColor = 0;
+    int Conductor = 0, Mask = 0, Paste = 0;
 };
 
 struct tagABSCOORDS : tagCOMMANDSTRUCT {
-  std::string Text;      // 16 bytes
-  void* Window = nullptr;  // the input window of a command that waits for points
-  int x = 0, y = 0;
-  int V2 = 0, V3 = 0;
+    std::string Text;  // 16 bytes
+    void* Window = nullptr;  // the input window of a command that waits for points
+    int x = 0, y = 0;
+    int V2 = 0, V3 = 0;
 };
 
 struct tagDXFIMPORT : tagCOMMANDSTRUCT {
-  std::string FileName;
-  std::uint32_t Options = 0;
-  double Scale = 1.0;
+    std::string FileName;
+    std::uint32_t Options = 0;
+    double Scale = 1.0;
 };
 
 struct tagDXF_EXPORT : tagCOMMANDSTRUCT {
-  std::string File;
-  std::string SecondFile;
-  double D0 = 0.0;
-  int V1 = 1, V2 = 1;
-  double D3 = 0.0;
-  double D4 = 0.005;
+    std::string File;
+    std::string SecondFile;
+    double D0 = 0.0;
+    int V1 = 1, V2 = 1;
+    double D3 = 0.0;
+    double D4 = 0.005;
 };
 
 struct tagODBXIMPORT : tagCOMMANDSTRUCT {
-  std::string FileName;
+    std::string FileName;
 };
 
 struct CDimension : tagCOMMANDSTRUCT {
-  std::string Text;
-  tagTEXT TextSettings;
+    std::string Text;
+    tagTEXT TextSettings;
 };
 
 struct ConstructionLineTag : tagCOMMANDSTRUCT {
-  int Type = 0;            // index into the line-type table
-  void* Item = nullptr;    // the flash that shows the line; null while it is built
-  int Dcode = 0;           // the line's internal custom aperture
-  int Width = envlen::k0_005in;
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int Type = 0;  // index into the line-type table
+    void* Item = nullptr;  // the flash that shows the line; null while it is built
+    int Dcode = 0;  // the line's internal custom aperture
+    int Width = envlen::k0_005in;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
 struct NoteBalloonTag : tagCOMMANDSTRUCT {
-  int Shape = 0;  // 0 triangle, 1 square, 2 circle
-  int ArrowStyle = 3;
-  void* Flash = nullptr;  // the flash that shows the balloon; not owned
-  int Dcode = 0;
-  std::string Text;  // lines separated by line breaks
-  tagTEXT TextSettings;
-  int TrueTypeCharWidth = 0;
-  int ArrowX = 0, ArrowY = 0;
-  int BalloonX = 0, BalloonY = 0;
+    int Shape = 0;  // 0 triangle, 1 square, 2 circle
+    int ArrowStyle = 3;
+    void* Flash = nullptr;  // the flash that shows the balloon; not owned
+    int Dcode = 0;
+    std::string Text;  // lines separated by line breaks
+    tagTEXT TextSettings;
+    int TrueTypeCharWidth = 0;
+    int ArrowX = 0, ArrowY = 0;
+    int BalloonX = 0, BalloonY = 0;
 };
 
-
 struct tagLayerCompareType : tagCOMMANDSTRUCT {
-  int Layer1 = -1, Layer2 = -1;
-  int Value = 500;
-  int Tolerance = envlen::k0_0005in;
+    int Layer1 = -1, Layer2 = -1;
+    int Value = 500;
+    int Tolerance = envlen::k0_0005in;
 };
 
 struct tagNETLISTCOMPARE : tagCOMMANDSTRUCT {
-  int Options = 0;
+    int Options = 0;
 };
 
 struct tagCROSSPROBE : tagCOMMANDSTRUCT {
-  bool Enabled = false;
-  bool EnableOnStartup = false;
-  bool SendOnZoom = true;
-  bool ZoomOnProbe = true;
-  bool CadLayerControl = false;
-  std::vector<std::string> List1, List2, List3;
-  // Empties the lists and switches the link off.
-  void Reset() override {
-    Enabled = false;
-    List1.clear();
-    List2.clear();
-    List3.clear();
-  }
+    bool Enabled = false;
+    bool EnableOnStartup = false;
+    bool SendOnZoom = true;
+    bool ZoomOnProbe = true;
+    bool CadLayerControl = false;
+    std::vector<std::string> List1, List2, List3;
+    // Empties the lists and switches the link off.
+    void Reset() override
+    {
+        Enabled = false;
+        List1.clear();
+        List2.clear();
+        List3.clear();
+    }
 };
 
 struct tagVCUT_PROPERTIES : tagCOMMANDSTRUCT {
-  int Angle = 30000;  // thousandths of a degree
-  double AnglePlus = 1.0, AngleMinus = 1.0;  // degrees
-  int Web = envlen::k0_008in;
-  int WebPlus = envlen::k0_002in, WebMinus = envlen::k0_002in;
-  int Offset = 0;
-  int OffsetPlus = envlen::k0_002in, OffsetMinus = envlen::k0_002in;
-  void Reset() override { *this = tagVCUT_PROPERTIES(); }
+    int Angle = 30000;  // thousandths of a degree
+    double AnglePlus = 1.0, AngleMinus = 1.0;  // degrees
+    int Web = envlen::k0_008in;
+    int WebPlus = envlen::k0_002in, WebMinus = envlen::k0_002in;
+    int Offset = 0;
+    int OffsetPlus = envlen::k0_002in, OffsetMinus = envlen::k0_002in;
+    void Reset() override { *this = tagVCUT_PROPERTIES(); }
 };
 
 struct tagSNOWMAN : tagCOMMANDSTRUCT {
-  std::string ReportFile;
-  void Reset() override {}
+    std::string ReportFile;
+    void Reset() override {}
 };
 
 constexpr std::size_t kPathMax = 260;  // characters of a path field
 
 // The design environment record: per-design settings and the active edit state.
 struct tagDESIGNENV {
-  // Header fields.
-  std::string DesignName;  // empty: none
-  std::string FilesPath;   // at most 260 characters
-  std::string MapPath;     // at most 260 characters
-  int ActiveLayer = 0;
-  int CurrentDcode = 0;
-  int CurrentTool = 0;
-  std::int64_t CurrentMillTab = 0;
-  int CurrentStencilStep = -1;
-  int StencilThicknessUnits = 1;
-  int StencilThicknessPrecision = 2;
-  bool StencilThicknessNoTrailZeros = false;
-  bool AnnotateStepAreas = true;
-  int StepCornerRadius = 1000000;
-  int ColorBarAutoRedraw = 1;
-  int SketchStick = 0;
-  int SketchMode = 0;
-  int OverlayMode = 0;
-  int Highlights = 0;
-  int Selections = 0;
-  int ShowErrors = 0;
-  int ViewComposites = 0;
-  int ViewVirtualPanels = 0;
-  int ViewTopParts = 0;
-  int ViewBottomParts = 0;
-  int ViewSteps = 0;
-  int LayerVisRef = 0;
-  int BkColor = 0;
-  int Undo = 0;
-  int ViewMetric = 0;
-  int Precision = 6;
-  int Units = 0;
-  bool NoTrailZeros = false;
-  int MacroRunning = 0;
-  int DesignLoaded = 0;
-  int MacroCount = 0;
-  int AutoPan = 0;
-  int InterpolatedArcs = 0;
-  int MinimizeRedraws = 0;
-  int MapPathFixed = 0;
-  int Modified = 0;
-  int FileOperationActive = 0;
-  struct CrossHairTag {
-    int xSize = 0, ySize = 0;
-    bool Drawn = false;
-  } CrossHair;
-  int DesignOffset[2] = {0, 0};
-  int NetID = 0;
-  int SelectionFilterBar = 0;
-  int ZoomToNet = 1;
-  int ColorBarControlsLayerSets = 1;
-  int ImportWarnings = 0;
-  int ContextMenuDisabled = 0;
+    // Header fields.
+    std::string DesignName;  // empty: none
+    std::string FilesPath;  // at most 260 characters
+    std::string MapPath;  // at most 260 characters
+    int ActiveLayer = 0;
+    int CurrentDcode = 0;
+    int CurrentTool = 0;
+    std::int64_t CurrentMillTab = 0;
+    int CurrentStencilStep = -1;
+    int StencilThicknessUnits = 1;
+    int StencilThicknessPrecision = 2;
+    bool StencilThicknessNoTrailZeros = false;
+    bool AnnotateStepAreas = true;
+    int StepCornerRadius = 1000000;
+    int ColorBarAutoRedraw = 1;
+    int SketchStick = 0;
+    int SketchMode = 0;
+    int OverlayMode = 0;
+    int Highlights = 0;
+    int Selections = 0;
+    int ShowErrors = 0;
+    int ViewComposites = 0;
+    int ViewVirtualPanels = 0;
+    int ViewTopParts = 0;
+    int ViewBottomParts = 0;
+    int ViewSteps = 0;
+    int LayerVisRef = 0;
+    int BkColor = 0;
+    int Undo = 0;
+    int ViewMetric = 0;
+    int Precision = 6;
+    int Units = 0;
+    bool NoTrailZeros = false;
+    int MacroRunning = 0;
+    int DesignLoaded = 0;
+    int MacroCount = 0;
+    int AutoPan = 0;
+    int InterpolatedArcs = 0;
+    int MinimizeRedraws = 0;
+    int MapPathFixed = 0;
+    int Modified = 0;
+    int FileOperationActive = 0;
+    struct CrossHairTag {
+        int xSize = 0, ySize = 0;
+        bool Drawn = false;
+    } CrossHair;
+    int DesignOffset[2] = {0, 0};
+    int NetID = 0;
+    int SelectionFilterBar = 0;
+    int ZoomToNet = 1;
+    int ColorBarControlsLayerSets = 1;
+    int ImportWarnings = 0;
+    int ContextMenuDisabled = 0;
 
-  // Settings sub-records.
-  tagGRID Grid;
-  tagORTHO Ortho;
-  tagVIEWWINDOWS PreviousView;
-  std::array<tagVIEWWINDOWS, 8> SavedViews;
-  tagEXTENSIONS Extensions;
-  tagFILMBOX FilmBox;
-  std::array<tagPLOT, kPlotCount> Plots;
-  tagHPGLIN HpglIn;
-  tagAP_POUR ApPour;
-  tagTEXT Text;
-  tagROTATE Rotate;
-  tagDSCALE DcodeScale;
-  tagSCALE Scale;
-  int PanelCount = 0;
-  std::array<tagPANEL, kMaxPanels> Panels;
-  tagLYRSPREAD LayerSpread;
-  tagVENT Vent;
-  tagDAVAZI Davazi;
-  tagTEARDROP Teardrop;
-  std::array<tagNETLIST_SETTINGS, 2> Netlists;
-  tagPADREMV PadRemoval;
-  tagSNAPTOGOLDEN SnapToGolden;
-  tagNC_INFO NcInfo;
-  tagUNSEGMENT_ARCS UnsegmentArcs;
-  tagMERGEFILE MergeFile;
-  tagSSFIX SilkscreenFix;
-  tagDPC DrawToFlash;
-  tagAUTODPC AutoDrawToFlash;
-  CCentroidSettings Centroid;
-  CBOMSettings Bom;
-  tagSEGARC SegmentArcs;
-  tagAPREP ApReport;
-  tagCOPPERAREA CopperArea;
-  CreateMillingTag Milling;
-  tagUNSEGMENT_ARCS UnsegmentArcs2;
-  DisplayNCTag DisplayNC;
-  std::array<tagPARTCOLORS, 3> PartColors;  // not copied by Copy
-  std::array<std::string, 3> ToolFiles;     // two tool-list files and a third file, 261 bytes each
-  tagABSCOORDS AbsCoords;
-  tagDXFIMPORT DxfImport;
-  tagDXF_EXPORT DxfExport;
-  tagODBXIMPORT OdbxImport;
-  int FurtherValue = 0;
-  std::string FurtherText1, FurtherText2;  // 80 bytes each
-  CDimension Dimension;
-  ConstructionLineTag ConstructionLines;
-  NoteBalloonTag NoteBalloons;
-  tagLayerCompareType LayerCompare;
-  tagNETLISTCOMPARE NetlistCompare;
-  tagCROSSPROBE CrossProbe;
-  tagVCUT_PROPERTIES VCut;
-  tagSNOWMAN Snowman;
-  std::vector<std::uint8_t> Reserved = std::vector<std::uint8_t>(64 * 128, 0);
+    // Settings sub-records.
+    tagGRID Grid;
+    tagORTHO Ortho;
+    tagVIEWWINDOWS PreviousView;
+    std::array<tagVIEWWINDOWS, 8> SavedViews;
+    tagEXTENSIONS Extensions;
+    tagFILMBOX FilmBox;
+    std::array<tagPLOT, kPlotCount> Plots;
+    tagHPGLIN HpglIn;
+    tagAP_POUR ApPour;
+    tagTEXT Text;
+    tagROTATE Rotate;
+    tagDSCALE DcodeScale;
+    tagSCALE Scale;
+    int PanelCount = 0;
+    std::array<tagPANEL, kMaxPanels> Panels;
+    tagLYRSPREAD LayerSpread;
+    tagVENT Vent;
+    tagDAVAZI Davazi;
+    tagTEARDROP Teardrop;
+    std::array<tagNETLIST_SETTINGS, 2> Netlists;
+    tagPADREMV PadRemoval;
+    tagSNAPTOGOLDEN SnapToGolden;
+    tagNC_INFO NcInfo;
+    tagUNSEGMENT_ARCS UnsegmentArcs;
+    tagMERGEFILE MergeFile;
+    tagSSFIX SilkscreenFix;
+    tagDPC DrawToFlash;
+    tagAUTODPC AutoDrawToFlash;
+    CCentroidSettings Centroid;
+    CBOMSettings Bom;
+    tagSEGARC SegmentArcs;
+    tagAPREP ApReport;
+    tagCOPPERAREA CopperArea;
+    CreateMillingTag Milling;
+    tagUNSEGMENT_ARCS UnsegmentArcs2;
+    DisplayNCTag DisplayNC;
+    std::array<tagPARTCOLORS, 3> PartColors;  // not copied by Copy
+    std::array<std::string, 3> ToolFiles;  // two tool-list files and a third file, 261 bytes each
+    tagABSCOORDS AbsCoords;
+    tagDXFIMPORT DxfImport;
+    tagDXF_EXPORT DxfExport;
+    tagODBXIMPORT OdbxImport;
+    int FurtherValue = 0;
+    std::string FurtherText1, FurtherText2;  // 80 bytes each
+    CDimension Dimension;
+    ConstructionLineTag ConstructionLines;
+    NoteBalloonTag NoteBalloons;
+    tagLayerCompareType LayerCompare;
+    tagNETLISTCOMPARE NetlistCompare;
+    tagCROSSPROBE CrossProbe;
+    tagVCUT_PROPERTIES VCut;
+    tagSNOWMAN Snowman;
+    std::vector<std::uint8_t> Reserved = std::vector<std::uint8_t>(64 * 128, 0);
 
-  tagDESIGNENV() = default;
-  tagDESIGNENV(const tagDESIGNENV& other) { Copy(other); }
-  tagDESIGNENV& operator=(const tagDESIGNENV& other) {
-    Copy(other);
-    return *this;
-  }
-  // Copies every field; the part-colour schemes stay and the cross-probe lists are not copied.
-  void Copy(const tagDESIGNENV& other);
+    tagDESIGNENV() = default;
+    tagDESIGNENV(const tagDESIGNENV& other) { Copy(other); }
+    tagDESIGNENV& operator=(const tagDESIGNENV& other)
+    {
+        Copy(other);
+        return *this;
+    }
+    // Copies every field; the part-colour schemes stay and the cross-probe lists are not copied.
+    void Copy(const tagDESIGNENV& other);
 
-  // Pen and spread tables of one plot follow a layer table of newCount layers; entries from
-  // oldCount on (all when the counts are equal) get pen 1, speed 1 and an unused spread.
-  void ResizePlotLayerTables(int plot, int newCount, int oldCount);
-  // Marks the previous view and the eight saved views as no view.
-  void ClearSavedViews();
+    // Pen and spread tables of one plot follow a layer table of newCount layers; entries from
+    // oldCount on (all when the counts are equal) get pen 1, speed 1 and an unused spread.
+    void ResizePlotLayerTables(int plot, int newCount, int oldCount);
+    // Marks the previous view and the eight saved views as no view.
+    void ClearSavedViews();
 };
 
 // A stroke font loaded at start-up: its name and 256 character entries (value count and glyph).
 struct tagSTROKECHAR {
-  int Count = 0;
-  std::vector<int> Glyph;
+    int Count = 0;
+    std::vector<int> Glyph;
 };
 struct tagSTROKEFONT {
-  STRID Name = 0;
-  std::array<tagSTROKECHAR, 256> Chars;
+    STRID Name = 0;
+    std::array<tagSTROKECHAR, 256> Chars;
 };
 
 // What the design information lists besides the environment's own values; the layer table,
 // aperture list, netlist and parts fill it in.
 struct tagDESIGNFIGURES {
-  int DbMajor = 0, DbMinor = 0;
-  std::string DateText = "?";
-  std::string SourceFormat;  // empty: the design is native
-  bool McmLtccValid = false;
-  bool FirstDrillSetValid = false;
-  bool AdvancedPanel = false;
-  int LayersNonEmpty = 0, LayersConductor = 0, LayersNc = 0;
-  long long ItemCount = 0;
-  bool HasExtents = false;
-  int ExtentsX1 = 0, ExtentsY1 = 0, ExtentsX2 = 0, ExtentsY2 = 0;
-  bool ItemLevelPolarity = false;
-  std::string BorderLayer;  // empty: not defined
-  bool NetlistValid = false;
-  int Nets = 0, ExternalNets = 0, Parts = 0, Fiducials = 0;
-  bool EmbeddedPassives = false;
-  int AperturesUsed = 0, AperturesDefined = 0;
-  int NcToolTables = 0, NcToolsUsed = 0, NcToolsDefined = 0;
-  int Composites = 0;
-  bool Dimensioned = false;
-  bool Redlined = false;
+    int DbMajor = 0, DbMinor = 0;
+    std::string DateText = "?";
+    std::string SourceFormat;  // empty: the design is native
+    bool McmLtccValid = false;
+    bool FirstDrillSetValid = false;
+    bool AdvancedPanel = false;
+    int LayersNonEmpty = 0, LayersConductor = 0, LayersNc = 0;
+    long long ItemCount = 0;
+    bool HasExtents = false;
+    int ExtentsX1 = 0, ExtentsY1 = 0, ExtentsX2 = 0, ExtentsY2 = 0;
+    bool ItemLevelPolarity = false;
+    std::string BorderLayer;  // empty: not defined
+    bool NetlistValid = false;
+    int Nets = 0, ExternalNets = 0, Parts = 0, Fiducials = 0;
+    bool EmbeddedPassives = false;
+    int AperturesUsed = 0, AperturesDefined = 0;
+    int NcToolTables = 0, NcToolsUsed = 0, NcToolsDefined = 0;
+    int Composites = 0;
+    bool Dimensioned = false;
+    bool Redlined = false;
 };
 
 // The controls of the "Davazi" dialog as typed, and the readers of its range texts.
 struct tagDAVAZIDIALOG {
-  std::string ReportFile, FromLayer, Dcodes, ToLayer, PadToPad, PadToTrace, Offset, MinPercent, MaxPercent;
-  bool Window = false;
-  std::function<bool(const std::string& text, std::vector<int>& layers)> ReadLayerRange;
-  std::function<bool(const std::string& text, std::vector<bool>& dcodes)> ReadDcodeRange;
+    std::string ReportFile, FromLayer, Dcodes, ToLayer, PadToPad, PadToTrace, Offset, MinPercent, MaxPercent;
+    bool Window = false;
+    std::function<bool(const std::string& text, std::vector<int>& layers)> ReadLayerRange;
+    std::function<bool(const std::string& text, std::vector<bool>& dcodes)> ReadDcodeRange;
 };
 
 // Program version {major, minor, build, revision}.
 struct tagPROGRAMVERSION {
-  int Major = 0, Minor = 0, Build = 0, Revision = 0;
+    int Major = 0, Minor = 0, Build = 0, Revision = 0;
 };
 std::string FormatVersion(const tagPROGRAMVERSION& v);
 
@@ -705,118 +722,118 @@ struct tagABORTSTATE;
 
 // The program's one environment object.
 class CEnvironment {
- public:
-  CEnvironment();
-  ~CEnvironment();
-  CEnvironment(const CEnvironment&) = delete;
-  CEnvironment& operator=(const CEnvironment&) = delete;
+public:
+    CEnvironment();
+    ~CEnvironment();
+    CEnvironment(const CEnvironment&) = delete;
+    CEnvironment& operator=(const CEnvironment&) = delete;
 
-  std::uint32_t Flags = 0;
-  tagPROGRAMVERSION ProgramVersion;
-  std::vector<std::pair<std::string, std::string>> DesignProperties;
-  struct tagANALYSISRESULTS {
-    std::uint32_t NextEntry = 0;
-    int DrcCount = 0;
-    std::string Name;
-  } AnalysisResults;
-  std::uint32_t SelectGroupCount = 0;
-  int NewItemFlags = 0;
-  int PickBoxSize = 10;
-  bool RedlineMode = false;
-  bool ExtentsIncludeApertures = true;
-  bool ShowCoordinates = true;
-  bool PickBoxShown = false;
-  bool FilmBoxShown = false;
-  bool OriginMarkerShown = true;
-  bool HighlightDrawing = true;
-  bool NetCompareOk = false;
-  bool BacksideView = false;
-  bool SqueegeeView = false;
-  bool CustomsUpdated = false;
-  bool GenAutoDrills = true;
-  std::uint32_t DesignID = 0;
-  std::uint32_t UniqID = 0;
-  bool PumpingMessages = false;
-  bool WaitingForInput = false;
-  bool UsingLockFiles = true;
-  bool UsingLockFilesSetting = true;
-  bool LoadDefaultViewTabs = false;
-  // Set to 1 whenever a new record is made; the analysis navigator and printing switch it.
-  std::uint8_t HighlightDrawingSwitch = 1;
+    std::uint32_t Flags = 0;
+    tagPROGRAMVERSION ProgramVersion;
+    std::vector<std::pair<std::string, std::string>> DesignProperties;
+    struct tagANALYSISRESULTS {
+        std::uint32_t NextEntry = 0;
+        int DrcCount = 0;
+        std::string Name;
+    } AnalysisResults;
+    std::uint32_t SelectGroupCount = 0;
+    int NewItemFlags = 0;
+    int PickBoxSize = 10;
+    bool RedlineMode = false;
+    bool ExtentsIncludeApertures = true;
+    bool ShowCoordinates = true;
+    bool PickBoxShown = false;
+    bool FilmBoxShown = false;
+    bool OriginMarkerShown = true;
+    bool HighlightDrawing = true;
+    bool NetCompareOk = false;
+    bool BacksideView = false;
+    bool SqueegeeView = false;
+    bool CustomsUpdated = false;
+    bool GenAutoDrills = true;
+    std::uint32_t DesignID = 0;
+    std::uint32_t UniqID = 0;
+    bool PumpingMessages = false;
+    bool WaitingForInput = false;
+    bool UsingLockFiles = true;
+    bool UsingLockFilesSetting = true;
+    bool LoadDefaultViewTabs = false;
+    // Set to 1 whenever a new record is made; the analysis navigator and printing switch it.
+    std::uint8_t HighlightDrawingSwitch = 1;
 
-  // Program-wide defaults that a new design takes (start from the settings, updated on save).
-  tagGRID DefaultGrid;
-  tagFILMBOX DefaultFilmBox;
-  std::uint32_t FlagsSetting = 0;           // "General", "Flags"
-  std::string BgColorSetting = "black";     // "Display", "Bg Color"
-  int ColorBarControlsLayerSetsSetting = 1; // "Settings", "ColorBar Control layer sets"
-  double ChordAngleSetting = 10;            // "General", "Chord Angle"
-  tagEXTENSIONS ExtensionSettings;
+    // Program-wide defaults that a new design takes (start from the settings, updated on save).
+    tagGRID DefaultGrid;
+    tagFILMBOX DefaultFilmBox;
+    std::uint32_t FlagsSetting = 0;  // "General", "Flags"
+    std::string BgColorSetting = "black";  // "Display", "Bg Color"
+    int ColorBarControlsLayerSetsSetting = 1;  // "Settings", "ColorBar Control layer sets"
+    double ChordAngleSetting = 10;  // "General", "Chord Angle"
+    tagEXTENSIONS ExtensionSettings;
 
-  tagDESIGNENV& Design() { return *m_design; }
-  const tagDESIGNENV& Design() const { return *m_design; }
-  bool HasDesign() const { return m_design != nullptr; }
+    tagDESIGNENV& Design() { return *m_design; }
+    const tagDESIGNENV& Design() const { return *m_design; }
+    bool HasDesign() const { return m_design != nullptr; }
 
-  // Deletes the record and makes a default one; resets the object's switches.
-  void ResetDesign();
-  // Start-up and before a design is opened or created.
-  void NewDesign();
-  // Resets the record to new-design values (step list of the new-design reset).
-  void ResetDesignRecord();
+    // Deletes the record and makes a default one; resets the object's switches.
+    void ResetDesign();
+    // Start-up and before a design is opened or created.
+    void NewDesign();
+    // Resets the record to new-design values (step list of the new-design reset).
+    void ResetDesignRecord();
 
-  std::uint32_t NextUniqueId(bool peek);
-  std::uint32_t NewDesignId();
-  void SetDesignId(std::uint32_t id) { DesignID = id; }
-  void SetUniqueIdCounter(std::uint32_t n) { UniqID = n; }
+    std::uint32_t NextUniqueId(bool peek);
+    std::uint32_t NewDesignId();
+    void SetDesignId(std::uint32_t id) { DesignID = id; }
+    void SetUniqueIdCounter(std::uint32_t n) { UniqID = n; }
 
-  int SetActiveLayer(int layer, bool refresh);
-  int SetCurrentDcode(int dcode, bool refresh);
-  int SetCurrentTool(int tool, bool refresh);
-  std::int64_t SetCurrentMillTab(std::int64_t id, bool refresh);
-  int SetCurrentStencilStep(int id, bool refresh);
-  bool SetPartsTopView(bool on);
-  bool SetPartsBottomView(bool on);
-  bool SetStepsView(bool on);
-  void ShowPickBox(bool on);
-  void AdjustPickBoxSize(int delta);
-  bool IsSiebMeyerDialect() const;
-  bool IsNotSiebMeyerDialect() const { return !IsSiebMeyerDialect(); }
-  bool SetNcDialect(int n);
-  void ClearSavedViews() { m_design->ClearSavedViews(); }
-  bool IsInteractiveCommandRunning() const;
-  void LoadSqueegeeView();
-  std::string GetCommandName(int command) const;
-  // Colour index of a part drawn on a layer of the given type (layer filter mask bit 1 << type).
-  int GetPartColor(bool throughHole, int layerType, int deviceColor, int layerFlashColor) const;
+    int SetActiveLayer(int layer, bool refresh);
+    int SetCurrentDcode(int dcode, bool refresh);
+    int SetCurrentTool(int tool, bool refresh);
+    std::int64_t SetCurrentMillTab(std::int64_t id, bool refresh);
+    int SetCurrentStencilStep(int id, bool refresh);
+    bool SetPartsTopView(bool on);
+    bool SetPartsBottomView(bool on);
+    bool SetStepsView(bool on);
+    void ShowPickBox(bool on);
+    void AdjustPickBoxSize(int delta);
+    bool IsSiebMeyerDialect() const;
+    bool IsNotSiebMeyerDialect() const { return !IsSiebMeyerDialect(); }
+    bool SetNcDialect(int n);
+    void ClearSavedViews() { m_design->ClearSavedViews(); }
+    bool IsInteractiveCommandRunning() const;
+    void LoadSqueegeeView();
+    std::string GetCommandName(int command) const;
+    // Colour index of a part drawn on a layer of the given type (layer filter mask bit 1 << type).
+    int GetPartColor(bool throughHole, int layerType, int deviceColor, int layerFlashColor) const;
 
-  // Stroke fonts, in load order.
-  void AddStrokeFont(tagSTROKEFONT font);
-  std::vector<STRID> GetStrokeFontNames() const;
-  bool HasStrokeFont(const char* name) const;
-  bool HasStrokeFontId(STRID id) const;
-  // Makes the font current (0 means "Stroke-Standard"); false when there is no such font.
-  bool SelectStrokeFont(STRID id);
-  // The character entry of the current font, else of the first loaded font; null without fonts.
-  const tagSTROKECHAR* GetGlyph(int code) const;
-  STRID StandardFontId() const { return m_standardFont; }
-  STRID DimensionFontId() const { return m_dimensionFont; }
+    // Stroke fonts, in load order.
+    void AddStrokeFont(tagSTROKEFONT font);
+    std::vector<STRID> GetStrokeFontNames() const;
+    bool HasStrokeFont(const char* name) const;
+    bool HasStrokeFontId(STRID id) const;
+    // Makes the font current (0 means "Stroke-Standard"); false when there is no such font.
+    bool SelectStrokeFont(STRID id);
+    // The character entry of the current font, else of the first loaded font; null without fonts.
+    const tagSTROKECHAR* GetGlyph(int code) const;
+    STRID StandardFontId() const { return m_standardFont; }
+    STRID DimensionFontId() const { return m_dimensionFont; }
 
-  // Lines of the design information dialog: label, line break, value.
-  std::vector<std::string> GetDesignInfo(const tagDESIGNFIGURES& figures) const;
+    // Lines of the design information dialog: label, line break, value.
+    std::vector<std::string> GetDesignInfo(const tagDESIGNFIGURES& figures) const;
 
-  // The OK step of the "Davazi" dialog: false keeps the dialog open.
-  bool AcceptDavaziDialog(const tagDAVAZIDIALOG& dialog);
+    // The OK step of the "Davazi" dialog: false keeps the dialog open.
+    bool AcceptDavaziDialog(const tagDAVAZIDIALOG& dialog);
 
-  // The abort-check state (operated by the abort check).
-  tagABORTSTATE& AbortState() { return *m_abort; }
+    // The abort-check state (operated by the abort check).
+    tagABORTSTATE& AbortState() { return *m_abort; }
 
- private:
-  std::unique_ptr<tagDESIGNENV> m_design;
-  std::unique_ptr<tagABORTSTATE> m_abort;
-  std::vector<tagSTROKEFONT> m_fonts;
-  int m_currentFont = -1;
-  STRID m_standardFont = 0;
-  STRID m_dimensionFont = 0;
+private:
+    std::unique_ptr<tagDESIGNENV> m_design;
+    std::unique_ptr<tagABORTSTATE> m_abort;
+    std::vector<tagSTROKEFONT> m_fonts;
+    int m_currentFont = -1;
+    STRID m_standardFont = 0;
+    STRID m_dimensionFont = 0;
 };
 
 // The one environment object; created on first use, renewed by a session reset.

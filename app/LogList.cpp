@@ -32,7 +32,8 @@ void ClearLog(LogListState& s)
     s.entries.clear();
     s.pending.clear();
     s.showInformation = true;
-    if (s.control) s.control->DeleteAllRows();
+    if (s.control)
+        s.control->DeleteAllRows();
 }
 
 LogListState& State()
@@ -46,15 +47,13 @@ LogListState& State()
     return *s;
 }
 
-bool Shown(const LogListState& s, LOGENTRYTYPE type)
-{
-    return type != LOG_INFORMATION || s.showInformation;
-}
+bool Shown(const LogListState& s, LOGENTRYTYPE type) { return type != LOG_INFORMATION || s.showInformation; }
 
 void ShowRow(ILogListControl& control, const tagBXLOG& e)
 {
     std::string_view text = e.text;
-    if (text.size() > kMaxRowText) text = text.substr(0, kMaxRowText);
+    if (text.size() > kMaxRowText)
+        text = text.substr(0, kMaxRowText);
     control.AppendRow(LogTypeName(e.type), static_cast<int>(e.type), text);
 }
 
@@ -64,17 +63,20 @@ std::string JoinFirstBreak(std::string_view in)
     std::string text(in);
     if (text.size() > 1) {
         size_t at = text.find_first_of("\r\n", 1);
-        if (at != std::string::npos) text.erase(at, 1);
+        if (at != std::string::npos)
+            text.erase(at, 1);
     }
     return text;
 }
 
 void EchoToStderr(const tagBXLOG& e)
 {
-    if (!LogToStderr()) return;
+    if (!LogToStderr())
+        return;
     std::string line = std::string(LogTypeName(e.type)) + ": " + e.text;
     for (char& c : line)
-        if (c == '\r' || c == '\n') c = ' ';
+        if (c == '\r' || c == '\n')
+            c = ' ';
     line += '\n';
     std::fputs(line.c_str(), stderr);
 }
@@ -84,21 +86,23 @@ LOGENTRYTYPE ValidType(int type)
     return (type >= LOG_INFORMATION && type <= LOG_ERROR) ? static_cast<LOGENTRYTYPE>(type) : LOG_ERROR;
 }
 
-void WriteBeginLine()
-{
-    AddLogLine("Begin Log: " + FormatCurrentTime("%A, %B %d, %Y - %H:%M"), LOG_INFORMATION);
-}
+void WriteBeginLine() { AddLogLine("Begin Log: " + FormatCurrentTime("%A, %B %d, %Y - %H:%M"), LOG_INFORMATION); }
 
 }  // namespace
 
 const char* LogTypeName(int type)
 {
     switch (type) {
-    case LOG_INFORMATION: return "Information";
-    case LOG_WARNING: return "Warning";
-    case LOG_QUESTION: return "Question";
-    case LOG_ERROR: return "Error";
-    default: return "";
+    case LOG_INFORMATION:
+        return "Information";
+    case LOG_WARNING:
+        return "Warning";
+    case LOG_QUESTION:
+        return "Question";
+    case LOG_ERROR:
+        return "Error";
+    default:
+        return "";
     }
 }
 
@@ -110,17 +114,15 @@ int AddLogLine(std::string_view text, LOGENTRYTYPE type)
         std::lock_guard lock(s.mutex);
         s.entries.push_back(tagBXLOG{type, JoinFirstBreak(text)});
         const tagBXLOG& e = s.entries.back();
-        if (s.control && Shown(s, type)) ShowRow(*s.control, e);
+        if (s.control && Shown(s, type))
+            ShowRow(*s.control, e);
         EchoToStderr(e);
     }
     WindowSide().ShowLogAlert(type);
     return 0;
 }
 
-int AddLogLine(std::string_view text, int type)
-{
-    return AddLogLine(text, ValidType(type));
-}
+int AddLogLine(std::string_view text, int type) { return AddLogLine(text, ValidType(type)); }
 
 int AddTimedLogLine(std::string_view text, LOGENTRYTYPE type)
 {
@@ -145,13 +147,15 @@ void RestartLog()
 {
     LogListState& s = State();
     std::lock_guard lock(s.mutex);
-    if (!s.control) return;
+    if (!s.control)
+        return;
     s.control->DeleteAllRows();
     s.entries.clear();
     AttachLogView(s.control);
     std::vector<tagBXLOG> pending;
     pending.swap(s.pending);
-    for (const auto& e : pending) AddLogLine(e.text, e.type);
+    for (const auto& e : pending)
+        AddLogLine(e.text, e.type);
 }
 
 bool AttachLogView(ILogListControl* control)
@@ -159,7 +163,8 @@ bool AttachLogView(ILogListControl* control)
     LogListState& s = State();
     std::lock_guard lock(s.mutex);
     s.control = control;
-    if (!control) return false;
+    if (!control)
+        return false;
     WriteBeginLine();
     control->SizeColumns();
     return true;
@@ -178,7 +183,8 @@ void InitLogList(ILogListControl* control)
     {
         std::lock_guard lock(s.mutex);
         s.control = nullptr;
-        if (control) AttachLogView(control);
+        if (control)
+            AttachLogView(control);
     }
     // Consistency reports of every library land in the log list from now on.
     SetLogSink([](LOGENTRYTYPE type, const std::string& text) { AddLogLine(text, type); });
@@ -189,10 +195,12 @@ void SetShowInformation(bool show)
     LogListState& s = State();
     std::lock_guard lock(s.mutex);
     s.showInformation = show;
-    if (!s.control) return;
+    if (!s.control)
+        return;
     s.control->DeleteAllRows();
     for (const auto& e : s.entries)
-        if (Shown(s, e.type)) ShowRow(*s.control, e);
+        if (Shown(s, e.type))
+            ShowRow(*s.control, e);
 }
 
 bool GetShowInformation()
@@ -206,7 +214,8 @@ void SetLogRedraw(bool on)
 {
     LogListState& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.control) s.control->SetRedraw(on);
+    if (s.control)
+        s.control->SetRedraw(on);
 }
 
 std::string FormatLogFile()
@@ -219,7 +228,8 @@ std::string FormatLogFile()
         out += name;
         out += name[0] == 'I' ? ":\t\t" : ":\t\t\t";
         // One line per entry: a line break left inside a text would split the record.
-        for (char c : e.text) out += (c == '\r' || c == '\n') ? ' ' : c;
+        for (char c : e.text)
+            out += (c == '\r' || c == '\n') ? ' ' : c;
         out += "\r\n";
     }
     return out;
@@ -239,10 +249,7 @@ size_t LogEntryCount()
     return s.entries.size();
 }
 
-void ResetLogList()
-{
-    ClearLog(State());
-}
+void ResetLogList() { ClearLog(State()); }
 
 bool SaveLogFile(const char* path)
 {
@@ -252,14 +259,17 @@ bool SaveLogFile(const char* path)
     } else {
         const ProgramOptions& o = Options();
         std::string appData = o.folders.appData.empty() ? ApplicationDataFolder() : o.folders.appData;
-        std::string folder = o.paths.Int("Track Design") ? CurrentFolder() : ProfileGetString("Paths", "LogList", appData);
+        std::string folder =
+            o.paths.Int("Track Design") ? CurrentFolder() : ProfileGetString("Paths", "LogList", appData);
         const std::string& extensions = o.extensions.Text("Report");
         std::string ext = extensions.substr(0, extensions.find_first_of(";:,. "));
         std::string patterns;
         for (size_t pos = 0; pos <= extensions.size();) {
             size_t end = extensions.find_first_of(";:,. ", pos);
-            if (end == std::string::npos) end = extensions.size();
-            if (end > pos) patterns += (patterns.empty() ? "*." : ";*.") + extensions.substr(pos, end - pos);
+            if (end == std::string::npos)
+                end = extensions.size();
+            if (end > pos)
+                patterns += (patterns.empty() ? "*." : ";*.") + extensions.substr(pos, end - pos);
             pos = end + 1;
         }
         FileDialogRequest request;
@@ -270,7 +280,8 @@ bool SaveLogFile(const char* path)
         request.defaultExtension = ext;
         request.save = true;
         auto chosen = UiPort().FileDialog(request);
-        if (!chosen || chosen->empty()) return false;
+        if (!chosen || chosen->empty())
+            return false;
         target = *chosen;
     }
     std::string why;

@@ -49,8 +49,8 @@ std::string BuildFileFilter(std::string_view description, std::string_view exten
 std::vector<std::string> SplitExtensionList(std::string_view list);
 // The file-dialog filters built from the extension settings.
 struct tagFILEFILTERS {
-  std::string ApertureLists, Gerber, Drill, MillRout, Tool, Hpgl, PostScript, LaserJet, Report, Ipc350,
-      Ipc356A, Design;
+    std::string ApertureLists, Gerber, Drill, MillRout, Tool, Hpgl, PostScript, LaserJet, Report, Ipc350, Ipc356A,
+        Design;
 };
 const tagFILEFILTERS& BuildFileFilters();
 const tagFILEFILTERS& FileFilters();

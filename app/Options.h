@@ -85,7 +85,7 @@ struct ApConverterEntry {
 };
 
 struct UserMenuEntry {
-    std::string name;     // menu text, at most 31 characters
+    std::string name;  // menu text, at most 31 characters
     std::string command;  // macro or named command, at most 47 characters
 };
 
@@ -96,10 +96,10 @@ struct MacroFileChoice {
 
 struct ProgramFolders {
     std::string application;  // files the program ships
-    std::string appData;      // plain-text settings files
-    std::string site;         // VARNO_SITE/Pradelix, or empty
-    std::string program;      // application/Program
-    std::string system;       // application/System
+    std::string appData;  // plain-text settings files
+    std::string site;  // VARNO_SITE/Pradelix, or empty
+    std::string program;  // application/Program
+    std::string system;  // application/System
 };
 
 inline constexpr size_t kMaxMacroFiles = 512;
@@ -124,27 +124,27 @@ struct ProgramOptions {
     // the remembered import and export folders.
     COptionTable paths;
     COptionTable extensions;  // "Extensions"
-    COptionTable display;     // "Display"
-    COptionTable general;     // "General"
-    COptionTable view;        // "View"
-    COptionTable text;        // "Text"
-    COptionTable drc;         // "DRC"
+    COptionTable display;  // "Display"
+    COptionTable general;  // "General"
+    COptionTable view;  // "View"
+    COptionTable text;  // "Text"
+    COptionTable drc;  // "DRC"
     COptionTable crossProbe;  // "Cross Probe"
-    COptionTable redlining;   // "Redlining"
+    COptionTable redlining;  // "Redlining"
     COptionTable copperArea;  // "Copper Area"
     std::array<int, 32> userColors{};  // "Colors", palette entries 992-1023
 
     std::vector<std::string> macroFiles;  // start-up macro files
     std::vector<ApConverterEntry> apConverters;
     std::vector<UserMenuEntry> userMenu;
-    std::array<std::string, 3> mouseButtons;    // LBUTTON, MBUTTON, RBUTTON
-    std::array<std::string, 12> functionKeys;   // F1-F12
+    std::array<std::string, 3> mouseButtons;  // LBUTTON, MBUTTON, RBUTTON
+    std::array<std::string, 12> functionKeys;  // F1-F12
 
-    unsigned optionWord = 0;        // current option word ("Flags")
-    double lineSnapRadians = 0.0;   // "Line Snap Angle" in radians
+    unsigned optionWord = 0;  // current option word ("Flags")
+    double lineSnapRadians = 0.0;  // "Line Snap Angle" in radians
     bool padChecksExcludeVias = false;
     bool dynamicDrcRulesAnyPlane = false;
-    int ncToolSizeTol = 25;         // "Settings", "NCToolSizeTol", database units
+    int ncToolSizeTol = 25;  // "Settings", "NCToolSizeTol", database units
     std::optional<int> maxLayersNextStart;
 };
 
@@ -167,7 +167,7 @@ void SaveEndOfRunOptions();
 
 // Keys of the tables, as the load and the two save sets use them.
 extern const std::vector<std::string> kRememberedFolderKeys;  // "Import Gerber" ... "Export Offspring"
-extern const std::vector<std::string> kViewGeneralKeys;       // view-related "General" keys
+extern const std::vector<std::string> kViewGeneralKeys;  // view-related "General" keys
 
 // ---- Gerber import folder history ("Import Gerber MRU", "Folder 1" .. "Folder 8") ----------
 

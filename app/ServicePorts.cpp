@@ -9,196 +9,220 @@ namespace {
 // One installed port. The pointer is atomic: the abort check polls the user input from its thread.
 template <class T>
 struct tagPORTSLOT {
-  std::atomic<T*> port{nullptr};
+    std::atomic<T*> port{nullptr};
 };
 
 template <class T>
-T& Installed(tagPORTSLOT<T>& slot, T& none) {
-  T* p = slot.port.load();
-  return p ? *p : none;
+T& Installed(tagPORTSLOT<T>& slot, T& none)
+{
+    T* p = slot.port.load();
+    return p ? *p : none;
 }
 
 // Listeners in the order added. Notifying works on a copy, so a listener may remove itself.
 template <class T>
 class CListenerList {
- public:
-  void Add(T* listener) {
-    if (!listener) return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (std::find(m_list.begin(), m_list.end(), listener) == m_list.end()) m_list.push_back(listener);
-  }
-  void Remove(T* listener) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_list.erase(std::remove(m_list.begin(), m_list.end(), listener), m_list.end());
-  }
-  std::vector<T*> Snapshot() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_list;
-  }
+public:
+    void Add(T* listener)
+    {
+        if (!listener)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (std::find(m_list.begin(), m_list.end(), listener) == m_list.end())
+            m_list.push_back(listener);
+    }
+    void Remove(T* listener)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_list.erase(std::remove(m_list.begin(), m_list.end(), listener), m_list.end());
+    }
+    std::vector<T*> Snapshot() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_list;
+    }
 
- private:
-  mutable std::mutex m_mutex;
-  std::vector<T*> m_list;
+private:
+    mutable std::mutex m_mutex;
+    std::vector<T*> m_list;
 };
 
 class CNoDesignTables final : public IDesignTables {
- public:
-  bool IsValidLayer(int) const override { return false; }
-  bool IsNcLayer(int) const override { return false; }
-  void ShowActiveLayer(int) override {}
-  std::vector<int> LayerTools(int) const override { return {}; }
-  bool IsDefinedDcode(int) const override { return false; }
-  bool MillTabExists(std::int64_t) const override { return false; }
-  bool StencilStepExists(int) const override { return false; }
-  int LayerCount() const override { return 0; }
-  bool HasNcLayer() const override { return false; }
-  bool HasMillTabs() const override { return false; }
-  bool HasUnsavedChanges() const override { return false; }
+public:
+    bool IsValidLayer(int) const override { return false; }
+    bool IsNcLayer(int) const override { return false; }
+    void ShowActiveLayer(int) override {}
+    std::vector<int> LayerTools(int) const override { return {}; }
+    bool IsDefinedDcode(int) const override { return false; }
+    bool MillTabExists(std::int64_t) const override { return false; }
+    bool StencilStepExists(int) const override { return false; }
+    int LayerCount() const override { return 0; }
+    bool HasNcLayer() const override { return false; }
+    bool HasMillTabs() const override { return false; }
+    bool HasUnsavedChanges() const override { return false; }
 };
 
 class CNoColorTable final : public IColorTable {
- public:
-  void LoadPalette() override {}
-  std::optional<int> IndexFromName(const std::string&) const override { return std::nullopt; }
-  std::string NameFromIndex(int) const override { return {}; }
+public:
+    void LoadPalette() override {}
+    std::optional<int> IndexFromName(const std::string&) const override { return std::nullopt; }
+    std::string NameFromIndex(int) const override { return {}; }
 };
 
 class CNoWindowSide final : public IWindowSide {
- public:
-  void CloseSplash() override {}
-  bool DrawingWindowExists() const override { return false; }
-  void EraseCrossHair() override {}
-  void EraseRubberBands() override {}
-  void StopBusyLight() override {}
-  void RestoreBusy() override {}
-  int DesktopWidth() const override { return 0; }
-  std::string ClipboardText() override { return {}; }
-  void ShowLogAlert(LOGENTRYTYPE) override {}
+public:
+    void CloseSplash() override {}
+    bool DrawingWindowExists() const override { return false; }
+    void EraseCrossHair() override {}
+    void EraseRubberBands() override {}
+    void StopBusyLight() override {}
+    void RestoreBusy() override {}
+    int DesktopWidth() const override { return 0; }
+    std::string ClipboardText() override { return {}; }
+    void ShowLogAlert(LOGENTRYTYPE) override {}
 };
 
 class CNoUserInput final : public IUserInput {
- public:
-  bool EscapeDown() override { return false; }
-  bool FocusInMainWindow() override { return true; }
-  void PumpOnce() override {}
-  bool PeekNext(tagINPUTMSG&) override { return false; }
-  bool PeekDrawingWindowKey(tagINPUTMSG&) override { return false; }
-  void RemoveDrawingWindowKey() override {}
+public:
+    bool EscapeDown() override { return false; }
+    bool FocusInMainWindow() override { return true; }
+    void PumpOnce() override {}
+    bool PeekNext(tagINPUTMSG&) override { return false; }
+    bool PeekDrawingWindowKey(tagINPUTMSG&) override { return false; }
+    void RemoveDrawingWindowKey() override {}
 };
 
 class CNoShellCommands final : public IShellCommands {
- public:
-  std::string CommandName(int) const override { return {}; }
-  std::vector<std::string> CommandNames() const override { return {}; }
-  bool IsCommandActive() const override { return false; }
-  bool SelectHotKeyScheme(const std::string&) override { return false; }
-  std::string HotKeySchemeName() const override { return {}; }
-  void RefreshNestedCommands() override {}
+public:
+    std::string CommandName(int) const override { return {}; }
+    std::vector<std::string> CommandNames() const override { return {}; }
+    bool IsCommandActive() const override { return false; }
+    bool SelectHotKeyScheme(const std::string&) override { return false; }
+    std::string HotKeySchemeName() const override { return {}; }
+    void RefreshNestedCommands() override {}
 };
 
 class CNoMacroLibrary final : public IMacroLibrary {
- public:
-  void LoadMacroFile(const std::string&) override {}
-  std::vector<std::string> MacroNames(const char*) const override { return {}; }
+public:
+    void LoadMacroFile(const std::string&) override {}
+    std::vector<std::string> MacroNames(const char*) const override { return {}; }
 };
 
 class CNoCommandSettings final : public ICommandSettings {
- public:
-  void LoadSections() override {}
-  void SaveSections() override {}
-  void ReloadFormats(tagDESIGNENV&) override {}
-  void ReloadCommandSettings(tagDESIGNENV&) override {}
+public:
+    void LoadSections() override {}
+    void SaveSections() override {}
+    void ReloadFormats(tagDESIGNENV&) override {}
+    void ReloadCommandSettings(tagDESIGNENV&) override {}
 };
 
 // The wiring: set at start-up, never part of a session reset.
 struct tagSERVICEWIRING {
-  tagPORTSLOT<IDesignTables> designTables;
-  tagPORTSLOT<IColorTable> colorTable;
-  tagPORTSLOT<IWindowSide> windowSide;
-  tagPORTSLOT<IUserInput> userInput;
-  tagPORTSLOT<IShellCommands> shellCommands;
-  tagPORTSLOT<IMacroLibrary> macroLibrary;
-  tagPORTSLOT<ICommandSettings> commandSettings;
-  CListenerList<IColorBarListener> colorBar;
-  CListenerList<ILayerBarListener> layerBar;
-  CListenerList<INewDesignListener> newDesign;
-  CListenerList<IOptionStoreListener> optionStore;
+    tagPORTSLOT<IDesignTables> designTables;
+    tagPORTSLOT<IColorTable> colorTable;
+    tagPORTSLOT<IWindowSide> windowSide;
+    tagPORTSLOT<IUserInput> userInput;
+    tagPORTSLOT<IShellCommands> shellCommands;
+    tagPORTSLOT<IMacroLibrary> macroLibrary;
+    tagPORTSLOT<ICommandSettings> commandSettings;
+    CListenerList<IColorBarListener> colorBar;
+    CListenerList<ILayerBarListener> layerBar;
+    CListenerList<INewDesignListener> newDesign;
+    CListenerList<IOptionStoreListener> optionStore;
 };
 
-tagSERVICEWIRING& Wiring() {
-  static tagSERVICEWIRING* w = new tagSERVICEWIRING;  // reached from exit paths: never destroyed
-  return *w;
+tagSERVICEWIRING& Wiring()
+{
+    static tagSERVICEWIRING* w = new tagSERVICEWIRING;  // reached from exit paths: never destroyed
+    return *w;
 }
 
 }  // namespace
 
 void SetDesignTables(IDesignTables* tables) { Wiring().designTables.port = tables; }
-IDesignTables& DesignTables() {
-  static CNoDesignTables none;
-  return Installed(Wiring().designTables, static_cast<IDesignTables&>(none));
+IDesignTables& DesignTables()
+{
+    static CNoDesignTables none;
+    return Installed(Wiring().designTables, static_cast<IDesignTables&>(none));
 }
 
 void SetColorTable(IColorTable* table) { Wiring().colorTable.port = table; }
-IColorTable& ColorTable() {
-  static CNoColorTable none;
-  return Installed(Wiring().colorTable, static_cast<IColorTable&>(none));
+IColorTable& ColorTable()
+{
+    static CNoColorTable none;
+    return Installed(Wiring().colorTable, static_cast<IColorTable&>(none));
 }
 int ColorIndexFromName(const std::string& name) { return ColorTable().IndexFromName(name).value_or(0); }
 
 void SetWindowSide(IWindowSide* window) { Wiring().windowSide.port = window; }
-IWindowSide& WindowSide() {
-  static CNoWindowSide none;
-  return Installed(Wiring().windowSide, static_cast<IWindowSide&>(none));
+IWindowSide& WindowSide()
+{
+    static CNoWindowSide none;
+    return Installed(Wiring().windowSide, static_cast<IWindowSide&>(none));
 }
 
 void SetUserInput(IUserInput* input) { Wiring().userInput.port = input; }
-IUserInput& UserInput() {
-  static CNoUserInput none;
-  return Installed(Wiring().userInput, static_cast<IUserInput&>(none));
+IUserInput& UserInput()
+{
+    static CNoUserInput none;
+    return Installed(Wiring().userInput, static_cast<IUserInput&>(none));
 }
 bool HasUserInput() { return Wiring().userInput.port.load() != nullptr; }
 
 void SetShellCommands(IShellCommands* shell) { Wiring().shellCommands.port = shell; }
-IShellCommands& ShellCommands() {
-  static CNoShellCommands none;
-  return Installed(Wiring().shellCommands, static_cast<IShellCommands&>(none));
+IShellCommands& ShellCommands()
+{
+    static CNoShellCommands none;
+    return Installed(Wiring().shellCommands, static_cast<IShellCommands&>(none));
 }
 
 void SetMacroLibrary(IMacroLibrary* macros) { Wiring().macroLibrary.port = macros; }
-IMacroLibrary& MacroLibrary() {
-  static CNoMacroLibrary none;
-  return Installed(Wiring().macroLibrary, static_cast<IMacroLibrary&>(none));
+IMacroLibrary& MacroLibrary()
+{
+    static CNoMacroLibrary none;
+    return Installed(Wiring().macroLibrary, static_cast<IMacroLibrary&>(none));
 }
 
 void SetCommandSettings(ICommandSettings* settings) { Wiring().commandSettings.port = settings; }
-ICommandSettings& CommandSettings() {
-  static CNoCommandSettings none;
-  return Installed(Wiring().commandSettings, static_cast<ICommandSettings&>(none));
+ICommandSettings& CommandSettings()
+{
+    static CNoCommandSettings none;
+    return Installed(Wiring().commandSettings, static_cast<ICommandSettings&>(none));
 }
 
 void AddColorBarListener(IColorBarListener* listener) { Wiring().colorBar.Add(listener); }
 void RemoveColorBarListener(IColorBarListener* listener) { Wiring().colorBar.Remove(listener); }
-void ColorBarChanged(bool fullRebuild) {
-  for (auto* l : Wiring().colorBar.Snapshot()) l->UpdateColorBar(fullRebuild);
+void ColorBarChanged(bool fullRebuild)
+{
+    for (auto* l : Wiring().colorBar.Snapshot())
+        l->UpdateColorBar(fullRebuild);
 }
 
 void AddLayerBarListener(ILayerBarListener* listener) { Wiring().layerBar.Add(listener); }
 void RemoveLayerBarListener(ILayerBarListener* listener) { Wiring().layerBar.Remove(listener); }
-void LayerBarChanged() {
-  for (auto* l : Wiring().layerBar.Snapshot()) l->RefreshLayerBar();
+void LayerBarChanged()
+{
+    for (auto* l : Wiring().layerBar.Snapshot())
+        l->RefreshLayerBar();
 }
 
 void AddNewDesignListener(INewDesignListener* listener) { Wiring().newDesign.Add(listener); }
 void RemoveNewDesignListener(INewDesignListener* listener) { Wiring().newDesign.Remove(listener); }
-void NewDesignDataReset() {
-  for (auto* l : Wiring().newDesign.Snapshot()) l->DesignDataReset();
+void NewDesignDataReset()
+{
+    for (auto* l : Wiring().newDesign.Snapshot())
+        l->DesignDataReset();
 }
 
 void AddOptionStoreListener(IOptionStoreListener* listener) { Wiring().optionStore.Add(listener); }
 void RemoveOptionStoreListener(IOptionStoreListener* listener) { Wiring().optionStore.Remove(listener); }
-void OptionFoldersLoaded() {
-  for (auto* l : Wiring().optionStore.Snapshot()) l->FoldersLoaded();
+void OptionFoldersLoaded()
+{
+    for (auto* l : Wiring().optionStore.Snapshot())
+        l->FoldersLoaded();
 }
-void OptionsSavingEndOfRun() {
-  for (auto* l : Wiring().optionStore.Snapshot()) l->SavingEndOfRun();
+void OptionsSavingEndOfRun()
+{
+    for (auto* l : Wiring().optionStore.Snapshot())
+        l->SavingEndOfRun();
 }

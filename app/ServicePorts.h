@@ -19,23 +19,23 @@ struct tagDESIGNENV;
 // ---- The design's tables (the layer table and the aperture list it holds) ------------------
 
 class IDesignTables {
- public:
-  virtual ~IDesignTables() = default;
-  virtual bool IsValidLayer(int layer) const = 0;
-  virtual bool IsNcLayer(int layer) const = 0;
-  // A layer that becomes the active one: its negative display goes off and it is made visible.
-  virtual void ShowActiveLayer(int layer) = 0;
-  // The tool numbers defined in the layer's NC tool table, ascending.
-  virtual std::vector<int> LayerTools(int layer) const = 0;
-  virtual bool IsDefinedDcode(int dcode) const = 0;
-  virtual bool MillTabExists(std::int64_t id) const = 0;
-  virtual bool StencilStepExists(int id) const = 0;
-  // Layers of the design (the limit in force); 0 without a design table.
-  virtual int LayerCount() const = 0;
-  virtual bool HasNcLayer() const = 0;
-  virtual bool HasMillTabs() const = 0;
-  // The layers or the aperture list have unsaved changes.
-  virtual bool HasUnsavedChanges() const = 0;
+public:
+    virtual ~IDesignTables() = default;
+    virtual bool IsValidLayer(int layer) const = 0;
+    virtual bool IsNcLayer(int layer) const = 0;
+    // A layer that becomes the active one: its negative display goes off and it is made visible.
+    virtual void ShowActiveLayer(int layer) = 0;
+    // The tool numbers defined in the layer's NC tool table, ascending.
+    virtual std::vector<int> LayerTools(int layer) const = 0;
+    virtual bool IsDefinedDcode(int dcode) const = 0;
+    virtual bool MillTabExists(std::int64_t id) const = 0;
+    virtual bool StencilStepExists(int id) const = 0;
+    // Layers of the design (the limit in force); 0 without a design table.
+    virtual int LayerCount() const = 0;
+    virtual bool HasNcLayer() const = 0;
+    virtual bool HasMillTabs() const = 0;
+    // The layers or the aperture list have unsaved changes.
+    virtual bool HasUnsavedChanges() const = 0;
 };
 void SetDesignTables(IDesignTables* tables);
 IDesignTables& DesignTables();
@@ -43,13 +43,13 @@ IDesignTables& DesignTables();
 // ---- The colour table and palette ------------------------------------------------------------
 
 class IColorTable {
- public:
-  virtual ~IColorTable() = default;
-  virtual void LoadPalette() = 0;
-  // The palette index of a colour name; nothing for a name the table does not know.
-  virtual std::optional<int> IndexFromName(const std::string& name) const = 0;
-  // The name of a palette index; "" when it has none.
-  virtual std::string NameFromIndex(int index) const = 0;
+public:
+    virtual ~IColorTable() = default;
+    virtual void LoadPalette() = 0;
+    // The palette index of a colour name; nothing for a name the table does not know.
+    virtual std::optional<int> IndexFromName(const std::string& name) const = 0;
+    // The name of a palette index; "" when it has none.
+    virtual std::string NameFromIndex(int index) const = 0;
 };
 void SetColorTable(IColorTable* table);
 IColorTable& ColorTable();
@@ -59,24 +59,24 @@ int ColorIndexFromName(const std::string& name);
 // ---- The window side: main frame, drawing window, splash screen ------------------------------
 
 class IWindowSide {
- public:
-  virtual ~IWindowSide() = default;
-  virtual void CloseSplash() = 0;
-  virtual bool DrawingWindowExists() const = 0;
-  // Erases the cross-hair cursor, and the rubber bands at the last cursor position, of the
-  // drawing window (both drawn with XOR).
-  virtual void EraseCrossHair() = 0;
-  virtual void EraseRubberBands() = 0;
-  // The busy light stops while a message box is up; afterwards, while the program is busy,
-  // the light and the wait cursor come back.
-  virtual void StopBusyLight() = 0;
-  virtual void RestoreBusy() = 0;
-  // Width of the desktop in pixels; 0 when unknown.
-  virtual int DesktopWidth() const = 0;
-  // The clipboard's text as the drawing window sees it; "" when it holds none.
-  virtual std::string ClipboardText() = 0;
-  // The status bar's log-alert pane takes note of a new log entry of this type.
-  virtual void ShowLogAlert(LOGENTRYTYPE type) = 0;
+public:
+    virtual ~IWindowSide() = default;
+    virtual void CloseSplash() = 0;
+    virtual bool DrawingWindowExists() const = 0;
+    // Erases the cross-hair cursor, and the rubber bands at the last cursor position, of the
+    // drawing window (both drawn with XOR).
+    virtual void EraseCrossHair() = 0;
+    virtual void EraseRubberBands() = 0;
+    // The busy light stops while a message box is up; afterwards, while the program is busy,
+    // the light and the wait cursor come back.
+    virtual void StopBusyLight() = 0;
+    virtual void RestoreBusy() = 0;
+    // Width of the desktop in pixels; 0 when unknown.
+    virtual int DesktopWidth() const = 0;
+    // The clipboard's text as the drawing window sees it; "" when it holds none.
+    virtual std::string ClipboardText() = 0;
+    // The status bar's log-alert pane takes note of a new log entry of this type.
+    virtual void ShowLogAlert(LOGENTRYTYPE type) = 0;
 };
 void SetWindowSide(IWindowSide* window);
 IWindowSide& WindowSide();
@@ -85,26 +85,26 @@ IWindowSide& WindowSide();
 
 // A queued window message.
 struct tagINPUTMSG {
-  int message = 0;
-  unsigned long long wParam = 0;
-  long long lParam = 0;
+    int message = 0;
+    unsigned long long wParam = 0;
+    long long lParam = 0;
 };
 
 class IUserInput {
- public:
-  virtual ~IUserInput() = default;
-  // Whether Escape is down now; polled from the abort check's thread, so it must be thread-safe.
-  virtual bool EscapeDown() = 0;
-  // Whether the focus is in the main window or one of its children.
-  virtual bool FocusInMainWindow() = 0;
-  // One round of the message pump of long operations; it stops before a cancel message and
-  // leaves it queued.
-  virtual void PumpOnce() = 0;
-  // The next message left in the queue.
-  virtual bool PeekNext(tagINPUTMSG& msg) = 0;
-  // The oldest keyboard message queued for the drawing window, and its removal.
-  virtual bool PeekDrawingWindowKey(tagINPUTMSG& msg) = 0;
-  virtual void RemoveDrawingWindowKey() = 0;
+public:
+    virtual ~IUserInput() = default;
+    // Whether Escape is down now; polled from the abort check's thread, so it must be thread-safe.
+    virtual bool EscapeDown() = 0;
+    // Whether the focus is in the main window or one of its children.
+    virtual bool FocusInMainWindow() = 0;
+    // One round of the message pump of long operations; it stops before a cancel message and
+    // leaves it queued.
+    virtual void PumpOnce() = 0;
+    // The next message left in the queue.
+    virtual bool PeekNext(tagINPUTMSG& msg) = 0;
+    // The oldest keyboard message queued for the drawing window, and its removal.
+    virtual bool PeekDrawingWindowKey(tagINPUTMSG& msg) = 0;
+    virtual void RemoveDrawingWindowKey() = 0;
 };
 // Without an installed input there is no window: a pending Escape press (PressEscape, Ctrl-C)
 // stands for the key, the focus counts as inside and the queue is empty.
@@ -115,17 +115,17 @@ bool HasUserInput();
 // ---- The shell: named commands, interactive-command state, hot keys --------------------------
 
 class IShellCommands {
- public:
-  virtual ~IShellCommands() = default;
-  // The name of a command number in the named-command table; "" when it has none.
-  virtual std::string CommandName(int command) const = 0;
-  // Every named command, in table order.
-  virtual std::vector<std::string> CommandNames() const = 0;
-  // An interactive command is in progress.
-  virtual bool IsCommandActive() const = 0;
-  virtual bool SelectHotKeyScheme(const std::string& name) = 0;
-  virtual std::string HotKeySchemeName() const = 0;
-  virtual void RefreshNestedCommands() = 0;
+public:
+    virtual ~IShellCommands() = default;
+    // The name of a command number in the named-command table; "" when it has none.
+    virtual std::string CommandName(int command) const = 0;
+    // Every named command, in table order.
+    virtual std::vector<std::string> CommandNames() const = 0;
+    // An interactive command is in progress.
+    virtual bool IsCommandActive() const = 0;
+    virtual bool SelectHotKeyScheme(const std::string& name) = 0;
+    virtual std::string HotKeySchemeName() const = 0;
+    virtual void RefreshNestedCommands() = 0;
 };
 void SetShellCommands(IShellCommands* shell);
 IShellCommands& ShellCommands();
@@ -133,11 +133,11 @@ IShellCommands& ShellCommands();
 // ---- The macro language -----------------------------------------------------------------------
 
 class IMacroLibrary {
- public:
-  virtual ~IMacroLibrary() = default;
-  virtual void LoadMacroFile(const std::string& path) = 0;
-  // Names of the loaded macros (of one macro file when given), in load order.
-  virtual std::vector<std::string> MacroNames(const char* macroFile) const = 0;
+public:
+    virtual ~IMacroLibrary() = default;
+    virtual void LoadMacroFile(const std::string& path) = 0;
+    // Names of the loaded macros (of one macro file when given), in load order.
+    virtual std::vector<std::string> MacroNames(const char* macroFile) const = 0;
 };
 void SetMacroLibrary(IMacroLibrary* macros);
 IMacroLibrary& MacroLibrary();
@@ -145,16 +145,16 @@ IMacroLibrary& MacroLibrary();
 // ---- The per-command settings sections ---------------------------------------------------------
 
 class ICommandSettings {
- public:
-  virtual ~ICommandSettings() = default;
-  // The per-command sections of the settings file, loaded with the options and saved at the end
-  // of the run.
-  virtual void LoadSections() = 0;
-  virtual void SaveSections() = 0;
-  // A new design's record takes the user's input and output formats of file kinds 0 and 1 ...
-  virtual void ReloadFormats(tagDESIGNENV& design) = 0;
-  // ... and the NC, draw-to-flash, netlist-compare and mill settings.
-  virtual void ReloadCommandSettings(tagDESIGNENV& design) = 0;
+public:
+    virtual ~ICommandSettings() = default;
+    // The per-command sections of the settings file, loaded with the options and saved at the end
+    // of the run.
+    virtual void LoadSections() = 0;
+    virtual void SaveSections() = 0;
+    // A new design's record takes the user's input and output formats of file kinds 0 and 1 ...
+    virtual void ReloadFormats(tagDESIGNENV& design) = 0;
+    // ... and the NC, draw-to-flash, netlist-compare and mill settings.
+    virtual void ReloadCommandSettings(tagDESIGNENV& design) = 0;
 };
 void SetCommandSettings(ICommandSettings* settings);
 ICommandSettings& CommandSettings();
@@ -165,9 +165,9 @@ ICommandSettings& CommandSettings();
 
 // The layer colour bar.
 class IColorBarListener {
- public:
-  virtual ~IColorBarListener() = default;
-  virtual void UpdateColorBar(bool fullRebuild) = 0;
+public:
+    virtual ~IColorBarListener() = default;
+    virtual void UpdateColorBar(bool fullRebuild) = 0;
 };
 void AddColorBarListener(IColorBarListener* listener);
 void RemoveColorBarListener(IColorBarListener* listener);
@@ -176,9 +176,9 @@ void ColorBarChanged(bool fullRebuild);
 
 // The layer bar (active layer, current D-code, tool, mill tab or stencil step).
 class ILayerBarListener {
- public:
-  virtual ~ILayerBarListener() = default;
-  virtual void RefreshLayerBar() = 0;
+public:
+    virtual ~ILayerBarListener() = default;
+    virtual void RefreshLayerBar() = 0;
 };
 void AddLayerBarListener(ILayerBarListener* listener);
 void RemoveLayerBarListener(ILayerBarListener* listener);
@@ -187,9 +187,9 @@ void LayerBarChanged();
 // A new design starts: layer sets, analysis, assembly results, part data and the netlist id of
 // the old one go.
 class INewDesignListener {
- public:
-  virtual ~INewDesignListener() = default;
-  virtual void DesignDataReset() = 0;
+public:
+    virtual ~INewDesignListener() = default;
+    virtual void DesignDataReset() = 0;
 };
 void AddNewDesignListener(INewDesignListener* listener);
 void RemoveNewDesignListener(INewDesignListener* listener);
@@ -199,10 +199,10 @@ void NewDesignDataReset();
 // paths page shows them again); the end-of-run save begins (the colour bar and the view tabs
 // write their own state first).
 class IOptionStoreListener {
- public:
-  virtual ~IOptionStoreListener() = default;
-  virtual void FoldersLoaded() = 0;
-  virtual void SavingEndOfRun() = 0;
+public:
+    virtual ~IOptionStoreListener() = default;
+    virtual void FoldersLoaded() = 0;
+    virtual void SavingEndOfRun() = 0;
 };
 void AddOptionStoreListener(IOptionStoreListener* listener);
 void RemoveOptionStoreListener(IOptionStoreListener* listener);

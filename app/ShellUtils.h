@@ -128,7 +128,8 @@ TList* EnsurePropertyList(TList*& list)
 {
     if (!list) {
         list = new (std::nothrow) TList();
-        if (!list) throw CMallocException();
+        if (!list)
+            throw CMallocException();
     }
     return list;
 }

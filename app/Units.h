@@ -8,11 +8,11 @@
 
 // Unit codes of the design's display units.
 enum UnitCode : int {
-  kUnitInch = 0,
-  kUnitMil = 1,
-  kUnitCentimetre = 2,
-  kUnitMillimetre = 3,
-  kUnitMicron = 4,
+    kUnitInch = 0,
+    kUnitMil = 1,
+    kUnitCentimetre = 2,
+    kUnitMillimetre = 3,
+    kUnitMicron = 4,
 };
 
 constexpr int kDbUnitsPerInch = 2540000;

@@ -9,11 +9,11 @@
 // (pixels per database unit), the visible window's lower-left and upper-right corners (database
 // units), and whether the raster netlist bitmap is the target.
 struct tagVIEWCOORDS {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  double scale = 1.0;
-  int originX = 0, originY = 0;
-  int maxX = 0, maxY = 0;
-  bool rasterNetlist = false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    double scale = 1.0;
+    int originX = 0, originY = 0;
+    int maxX = 0, maxY = 0;
+    bool rasterNetlist = false;
 };
 
 void DbToScreen(const tagVIEWCOORDS& view, int x, int y, int& sx, int& sy, bool flipY, bool mirrorX);
@@ -47,14 +47,14 @@ double SnapToSnapAngle(int& x, int& y, int baseX, int baseY);
 constexpr unsigned kArcMultiQuadrant = 0x10;
 constexpr unsigned kArcClockwise = 0x8;
 struct tagARCSTATE {
-  int endX = 0, endY = 0;
-  unsigned mode = 0;
+    int endX = 0, endY = 0;
+    unsigned mode = 0;
 };
 struct tagARCRESOLVE {
-  int i = 0, j = 0;          // offsets given
-  int centreX = 0, centreY = 0;
-  int sweep = 0;             // thousandths of a degree
-  bool clockwise = false;
+    int i = 0, j = 0;  // offsets given
+    int centreX = 0, centreY = 0;
+    int sweep = 0;  // thousandths of a degree
+    bool clockwise = false;
 };
 int ResolveArcCentre(int startX, int startY, const tagARCSTATE& state, tagARCRESOLVE& arc);
 // Thousandths of a degree from start to end around the centre in the given direction.
@@ -84,9 +84,11 @@ int RoundPadAngleOf(const TRct<int>& square, const TPt<int>& point);
 #include "app/Env.h"
 
 template <class PointOnPath>
-void SetReferencePointOnMillPath(int x, int y, PointOnPath pointOnPath) {
-  if (GetEnvironment().Flags & kFlagMillPathNoReference) return;
-  TPt<int> p = pointOnPath(x, y);
-  GetDesignEnv().AbsCoords.x = p.x;
-  GetDesignEnv().AbsCoords.y = p.y;
+void SetReferencePointOnMillPath(int x, int y, PointOnPath pointOnPath)
+{
+    if (GetEnvironment().Flags & kFlagMillPathNoReference)
+        return;
+    TPt<int> p = pointOnPath(x, y);
+    GetDesignEnv().AbsCoords.x = p.x;
+    GetDesignEnv().AbsCoords.y = p.y;
 }

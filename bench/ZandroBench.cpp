@@ -18,10 +18,7 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 double PeakMB()
 {
@@ -92,7 +89,9 @@ Layer Board(long long edges)
     const int n = (int)std::max<long long>(1, edges / 8);
     const int cols = (int)std::ceil(std::sqrt((double)n));
     const int rows = (n + cols - 1) / cols;
-    l.Add({{-200000, -200000}, {cols * 100000 + 200000, -200000}, {cols * 100000 + 200000, rows * 100000 + 200000},
+    l.Add({{-200000, -200000},
+           {cols * 100000 + 200000, -200000},
+           {cols * 100000 + 200000, rows * 100000 + 200000},
            {-200000, rows * 100000 + 200000}});
     for (int i = 0; i < n; ++i) {
         const int x = (i % cols) * 100000, y = (i / cols) * 100000;
@@ -166,7 +165,8 @@ ClipperLib::Paths ToPaths(const Layer& l)
 
 // Times our operation, then Clipper's, on the same layer, and reports both with the areas of
 // their results. ours() gives our result (null when empty), clipper() Clipper's paths.
-template <class Ours, class Clip> void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
+template <class Ours, class Clip>
+void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
 {
     try {
         double tOurs = 0, tClip = 0, aOurs = 0, aClip = 0, peak = 0;
@@ -211,7 +211,7 @@ void BM_Union(benchmark::State& state)
 void BM_Size(benchmark::State& state)
 {
     const Layer l = MakeLayer((int)state.range(0), state.range(1));
-    const int d = (int)state.range(2);   // positive shrinks, negative grows
+    const int d = (int)state.range(2);  // positive shrinks, negative grows
     std::unique_ptr<CZandroPolyList> in(ToZandro(l));
     const ClipperLib::Paths paths = ToPaths(l);
     RunCase(
@@ -233,7 +233,7 @@ void BM_Size(benchmark::State& state)
 void BM_Flatten(benchmark::State& state)
 {
     const Layer l = MakeLayer((int)state.range(0), state.range(1));
-    std::unique_ptr<CZandroPolyList> in(ToZandro(l));   // one iteration: flattened in place
+    std::unique_ptr<CZandroPolyList> in(ToZandro(l));  // one iteration: flattened in place
     RunCase(
         state, l,
         [&] {
@@ -269,7 +269,8 @@ void BM_Flatten(benchmark::State& state)
 }
 
 // kind: 0 traces, 1 pads, 2 board with pads; edges 10^3 .. 10^6. Large runs do one iteration.
-void Sizes(benchmark::internal::Benchmark* b, std::vector<int> kinds, std::vector<int64_t> extra, long long top = 1000000)
+void Sizes(benchmark::internal::Benchmark* b, std::vector<int> kinds, std::vector<int64_t> extra,
+           long long top = 1000000)
 {
     for (int kind : kinds)
         for (long long e : {1000LL, 10000LL, 100000LL, 1000000LL}) {
@@ -280,11 +281,18 @@ void Sizes(benchmark::internal::Benchmark* b, std::vector<int> kinds, std::vecto
             b->Args(args);
         }
 }
-}   // namespace
+}  // namespace
 
-BENCHMARK(BM_Union)->Apply([](auto* b) { Sizes(b, {0, 1}, {}); })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Size)->Apply([](auto* b) { Sizes(b, {0, 1}, {-5000}); Sizes(b, {0, 1}, {5000}); })
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Flatten)->Apply([](auto* b) { Sizes(b, {0, 1, 2}, {}); })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Union)->Apply([](auto* b) {
+                       Sizes(b, {0, 1}, {});
+                   }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Size)
+    ->Apply([](auto* b) {
+        Sizes(b, {0, 1}, {-5000});
+        Sizes(b, {0, 1}, {5000});
+    }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Flatten)->Apply([](auto* b) {
+                         Sizes(b, {0, 1, 2}, {});
+                     }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -20,6 +20,6 @@ public:
 };
 
 // Lets a derived class answer both members in one line.
-#define CORE_CLASS_INFO(name)                                                    \
-    const char* GetClassName() const override { return #name; }                 \
+#define CORE_CLASS_INFO(name)                                                                                          \
+    const char* GetClassName() const override { return #name; }                                                        \
     std::size_t SizeOf() const override { return sizeof(*this); }

@@ -34,14 +34,12 @@ class TRELIS_API CCommandAbortException {
 public:
     // The user abort: "User Abort.", "Warning", exclamation icon, warning entry.
     CCommandAbortException() noexcept;
-    CCommandAbortException(const char* reason, const char* title = "Warning",
-                           unsigned int icon = MSGICON_EXCLAMATION,
+    CCommandAbortException(const char* reason, const char* title = "Warning", unsigned int icon = MSGICON_EXCLAMATION,
                            LOGENTRYTYPE logType = LOG_WARNING) noexcept;
     // The log-entry type as its number (0-3; anything else is taken as an error entry).
     CCommandAbortException(const char* reason, const char* title, unsigned int icon, int logType) noexcept
         : CCommandAbortException(reason, title, icon, LogEntryTypeFromInt(logType))
-    {
-    }
+    {}
     CCommandAbortException(const CCommandAbortException&) noexcept = default;
     CCommandAbortException& operator=(const CCommandAbortException&) noexcept = default;
 
@@ -92,8 +90,7 @@ public:
     CZandroException(const char* reason, unsigned int icon, LOGENTRYTYPE type) noexcept;
     CZandroException(const char* reason, unsigned int icon, int type) noexcept
         : CZandroException(reason, icon, LogEntryTypeFromInt(type))
-    {
-    }
+    {}
     CZandroException(const CZandroException&) noexcept = default;
     CZandroException(CZandroException&&) noexcept = default;
     CZandroException& operator=(const CZandroException&) noexcept = default;

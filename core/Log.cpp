@@ -11,8 +11,8 @@
 namespace {
 
 struct LogState {
-    std::mutex sinkLock;              // guards the sink pointer
-    std::recursive_mutex callLock;    // serialises calls into the sink
+    std::mutex sinkLock;  // guards the sink pointer
+    std::recursive_mutex callLock;  // serialises calls into the sink
     std::shared_ptr<LogSink> sink;
     std::atomic<long> assumeCount{0};
     std::atomic<long> errorCount{0};
@@ -40,7 +40,8 @@ void WriteStderr(LOGENTRYTYPE type, const std::string& text)
 
 const char* BaseName(const char* file)
 {
-    if (!file) return "?";
+    if (!file)
+        return "?";
     const char* s = std::strrchr(file, '/');
     return s ? s + 1 : file;
 }
@@ -50,10 +51,14 @@ const char* BaseName(const char* file)
 const char* LogEntryTypeName(LOGENTRYTYPE type)
 {
     switch (type) {
-    case LOG_INFORMATION: return "Information";
-    case LOG_WARNING: return "Warning";
-    case LOG_QUESTION: return "Question";
-    case LOG_ERROR: return "Error";
+    case LOG_INFORMATION:
+        return "Information";
+    case LOG_WARNING:
+        return "Warning";
+    case LOG_QUESTION:
+        return "Question";
+    case LOG_ERROR:
+        return "Error";
     }
     return "Unknown";
 }

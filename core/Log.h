@@ -46,9 +46,10 @@ TRELIS_API long GetLogAssumeCount();
 TRELIS_API long GetLogErrorCount();
 
 // Report a broken precondition and go on.
-#define TRELIS_ASSUME(cond)                                                      \
-    do {                                                                         \
-        if (!(cond)) ::LogAssume(__FILE__, __LINE__);                            \
+#define TRELIS_ASSUME(cond)                                                                                            \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            ::LogAssume(__FILE__, __LINE__);                                                                           \
     } while (0)
 #define TRELIS_LOG_ASSUME() ::LogAssume(__FILE__, __LINE__)
 #define TRELIS_LOG_ERROR() ::LogError(__FILE__, __LINE__)

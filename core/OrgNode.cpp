@@ -21,6 +21,7 @@ void COrgNode::SetRect(const TRct<int>& r) { m_rect.Set(r.x1, r.y1, r.x2, r.y2);
 
 void COrgNode::SetTextHeight(int h)
 {
-    if (h <= 0) TRELIS_LOG_ASSUME();
+    if (h <= 0)
+        TRELIS_LOG_ASSUME();
     m_textHeight = h;
 }

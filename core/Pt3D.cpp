@@ -12,7 +12,8 @@ std::size_t CPt3D::SizeOf() const { return sizeof(CPt3D); }
 
 CPt3D CPt3D::operator/(double s) const
 {
-    if (s == 0) TRELIS_LOG_ASSUME();
+    if (s == 0)
+        TRELIS_LOG_ASSUME();
     return CPt3D(x / s, y / s, z / s, w);
 }
 
@@ -42,17 +43,15 @@ CPt3D& CPt3D::operator*=(double s)
 
 CPt3D& CPt3D::operator/=(double s)
 {
-    if (s == 0) TRELIS_LOG_ASSUME();
+    if (s == 0)
+        TRELIS_LOG_ASSUME();
     x /= s;
     y /= s;
     z /= s;
     return *this;
 }
 
-CPt3D CPt3D::Cross(const CPt3D& p) const
-{
-    return CPt3D(y * p.z - z * p.y, z * p.x - x * p.z, x * p.y - y * p.x, 1);
-}
+CPt3D CPt3D::Cross(const CPt3D& p) const { return CPt3D(y * p.z - z * p.y, z * p.x - x * p.z, x * p.y - y * p.x, 1); }
 
 double CPt3D::Magnitude() const { return std::sqrt(x * x + y * y + z * z); }
 

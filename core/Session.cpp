@@ -92,8 +92,7 @@ std::int64_t CSessionCounter::Peek() const { return m_value.load(); }
 void CSessionCounter::Raise(std::int64_t v)
 {
     std::int64_t cur = m_value.load();
-    while (cur < v && !m_value.compare_exchange_weak(cur, v)) {
-    }
+    while (cur < v && !m_value.compare_exchange_weak(cur, v)) {}
 }
 
 void CSessionCounter::Set(std::int64_t v) { m_value = v; }

@@ -40,12 +40,12 @@ TRELIS_API void ResetSession();
 TRELIS_API std::vector<std::string> SessionValueNames();
 
 // A value with its default; a reset assigns the default again.
-//   bool& TrueSizeExtents() { static CSessionValue<bool> v(SessionTier::Model, "model.trueSizeExtents", false); return *v; }
+//   bool& TrueSizeExtents() { static CSessionValue<bool> v(SessionTier::Model, "model.trueSizeExtents", false); return
+//   *v; }
 template <class T>
 class CSessionValue {
 public:
-    CSessionValue(SessionTier tier, std::string name, T def = T())
-        : m_default(def), m_value(std::move(def))
+    CSessionValue(SessionTier tier, std::string name, T def = T()) : m_default(def), m_value(std::move(def))
     {
         m_handle = RegisterSessionReset(tier, std::move(name), [this] { m_value = m_default; });
     }

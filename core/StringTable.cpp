@@ -13,10 +13,7 @@ struct CStringTable::Store {
 
 namespace {
 
-std::string_view ViewOf(const char* text)
-{
-    return text ? std::string_view(text) : std::string_view();
-}
+std::string_view ViewOf(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
 }  // namespace
 
@@ -39,7 +36,8 @@ CStringTable::CStringTable(const CStringTable& other)
 
 CStringTable& CStringTable::operator=(const CStringTable& other)
 {
-    if (this == &other) return *this;
+    if (this == &other)
+        return *this;
     CStringTable copy(other);
     std::unique_lock<std::shared_mutex> g(m_lock);
     m_store.swap(copy.m_store);
@@ -54,15 +52,18 @@ STRID CStringTable::Id(const char* text) { return Id(ViewOf(text)); }
 
 STRID CStringTable::Id(std::string_view text)
 {
-    if (text.empty()) return 0;
+    if (text.empty())
+        return 0;
     {
         std::shared_lock<std::shared_mutex> g(m_lock);
         auto it = m_store->index.find(text);
-        if (it != m_store->index.end()) return it->second;
+        if (it != m_store->index.end())
+            return it->second;
     }
     std::unique_lock<std::shared_mutex> g(m_lock);
     auto it = m_store->index.find(text);
-    if (it != m_store->index.end()) return it->second;
+    if (it != m_store->index.end())
+        return it->second;
     STRID id = STRID_FIRST + m_store->texts.size();
     if (id > STRID_LAST) {
         TRELIS_LOG_ERROR();
@@ -77,7 +78,8 @@ STRID CStringTable::Present(const char* text) const { return Present(ViewOf(text
 
 STRID CStringTable::Present(std::string_view text) const
 {
-    if (text.empty()) return 0;
+    if (text.empty())
+        return 0;
     std::shared_lock<std::shared_mutex> g(m_lock);
     auto it = m_store->index.find(text);
     return it == m_store->index.end() ? 0 : it->second;
@@ -85,7 +87,8 @@ STRID CStringTable::Present(std::string_view text) const
 
 const char* CStringTable::Ptr(STRID id) const
 {
-    if (id == 0) return "";
+    if (id == 0)
+        return "";
     std::shared_lock<std::shared_mutex> g(m_lock);
     if (id < STRID_FIRST || id - STRID_FIRST >= m_store->texts.size()) {
         g.unlock();
@@ -127,10 +130,12 @@ STRID StringId(std::string_view text) { return GetStringTable().Id(text); }
 
 STRID StringId(const char* text, std::size_t length)
 {
-    if (!text) return 0;
+    if (!text)
+        return 0;
     // The text ends at its length or at a NUL inside it, whichever comes first.
     const void* nul = std::memchr(text, '\0', length);
-    if (nul) length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+    if (nul)
+        length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
     return GetStringTable().Id(std::string_view(text, length));
 }
 

@@ -14,7 +14,7 @@
 #include "core/CoreBase.h"
 #include "core/TrelisApi.h"
 
-using STRID = std::uint64_t;   // 0 means none
+using STRID = std::uint64_t;  // 0 means none
 
 // The first handle a table gives out; every handle is at least this.
 constexpr STRID STRID_FIRST = 16777215;

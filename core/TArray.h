@@ -16,10 +16,7 @@
 template <class T>
 class TArray : public CoreBase {
 public:
-    explicit TArray(int growStep = 10, bool doubling = true) : m_doubling(doubling)
-    {
-        SetGrowStep(growStep);
-    }
+    explicit TArray(int growStep = 10, bool doubling = true) : m_doubling(doubling) { SetGrowStep(growStep); }
     TArray(const TArray& other) : CoreBase(other), m_growStep(other.m_growStep), m_doubling(other.m_doubling)
     {
         CopyFrom(other);
@@ -69,12 +66,14 @@ public:
     // Checked access: an index outside 0..count-1 is reported and gives a scratch value.
     T& GetAt(int index)
     {
-        if (index < 0 || index >= m_count) return Bad();
+        if (index < 0 || index >= m_count)
+            return Bad();
         return m_data[index];
     }
     const T& GetAt(int index) const
     {
-        if (index < 0 || index >= m_count) return Bad();
+        if (index < 0 || index >= m_count)
+            return Bad();
         return m_data[index];
     }
     T& operator[](int index) { return GetAt(index); }
@@ -88,9 +87,11 @@ public:
             TRELIS_LOG_ERROR();
             return false;
         }
-        if (index >= m_capacity) Grow(index);
+        if (index >= m_capacity)
+            Grow(index);
         m_data[index] = v;
-        if (index >= m_count) m_count = index + 1;
+        if (index >= m_count)
+            m_count = index + 1;
         return true;
     }
     // Stores a value at an existing index; reported past the count.
@@ -106,7 +107,8 @@ public:
     // Appends; returns the new element's index.
     int Add(const T& v)
     {
-        if (m_count == INT_MAX) throw CMallocException();
+        if (m_count == INT_MAX)
+            throw CMallocException();
         int i = m_count;
         SetAtGrow(i, v);
         return i;
@@ -118,9 +120,12 @@ public:
             TRELIS_LOG_ERROR();
             return false;
         }
-        if (m_count == INT_MAX) throw CMallocException();
-        if (m_count >= m_capacity) Grow(m_count);
-        for (int i = m_count; i > index; --i) m_data[i] = std::move(m_data[i - 1]);
+        if (m_count == INT_MAX)
+            throw CMallocException();
+        if (m_count >= m_capacity)
+            Grow(m_count);
+        for (int i = m_count; i > index; --i)
+            m_data[i] = std::move(m_data[i - 1]);
         m_data[index] = v;
         ++m_count;
         return true;
@@ -132,8 +137,10 @@ public:
             TRELIS_LOG_ERROR();
             return false;
         }
-        for (int i = index; i + n < m_count; ++i) m_data[i] = std::move(m_data[i + n]);
-        for (int i = m_count - n; i < m_count; ++i) m_data[i] = T();
+        for (int i = index; i + n < m_count; ++i)
+            m_data[i] = std::move(m_data[i + n]);
+        for (int i = m_count - n; i < m_count; ++i)
+            m_data[i] = T();
         m_count -= n;
         return true;
     }
@@ -144,8 +151,10 @@ public:
             TRELIS_LOG_ERROR();
             return false;
         }
-        if (n > m_capacity) Grow(n - 1);
-        for (int i = n; i < m_count; ++i) m_data[i] = T();
+        if (n > m_capacity)
+            Grow(n - 1);
+        for (int i = n; i < m_count; ++i)
+            m_data[i] = T();
         m_count = n;
         return true;
     }
@@ -160,7 +169,8 @@ public:
     int Find(const T& v) const
     {
         for (int i = 0; i < m_count; ++i)
-            if (m_data[i] == v) return i;
+            if (m_data[i] == v)
+                return i;
         return -1;
     }
 
@@ -182,7 +192,8 @@ public:
     // doubled allocation succeeds (doubled) or not.
     static long long GrownCapacity(int index, int growStep, bool doubling)
     {
-        if (doubling) return index == 0 ? 10 : 2LL * index;
+        if (doubling)
+            return index == 0 ? 10 : 2LL * index;
         return (long long)index + growStep;
     }
 
@@ -194,16 +205,22 @@ private:
         long long cap = 0;
         if (m_doubling) {
             cap = GrownCapacity(index, m_growStep, true);
-            if (cap <= index) cap = (long long)index + 1;
-            if (cap <= INT_MAX) data = Allocate(cap);
+            if (cap <= index)
+                cap = (long long)index + 1;
+            if (cap <= INT_MAX)
+                data = Allocate(cap);
         }
         if (!data) {
             cap = (long long)index + m_growStep;
-            if (cap > INT_MAX) cap = INT_MAX;
-            if (cap > index) data = Allocate(cap);
+            if (cap > INT_MAX)
+                cap = INT_MAX;
+            if (cap > index)
+                data = Allocate(cap);
         }
-        if (!data) throw CMallocException();
-        for (int i = 0; i < m_count; ++i) data[i] = std::move(m_data[i]);
+        if (!data)
+            throw CMallocException();
+        for (int i = 0; i < m_count; ++i)
+            data[i] = std::move(m_data[i]);
         delete[] m_data;
         m_data = data;
         m_capacity = (int)cap;
@@ -212,15 +229,19 @@ private:
     static constexpr unsigned long long MAX_BYTES = 1ULL << 40;
     static T* Allocate(long long n)
     {
-        if (n <= 0 || (unsigned long long)n > MAX_BYTES / sizeof(T)) return nullptr;
+        if (n <= 0 || (unsigned long long)n > MAX_BYTES / sizeof(T))
+            return nullptr;
         return new (std::nothrow) T[(std::size_t)n]();
     }
     void CopyFrom(const TArray& other)
     {
-        if (other.m_count == 0) return;
+        if (other.m_count == 0)
+            return;
         T* data = Allocate(other.m_capacity);
-        if (!data) throw CMallocException();
-        for (int i = 0; i < other.m_count; ++i) data[i] = other.m_data[i];
+        if (!data)
+            throw CMallocException();
+        for (int i = 0; i < other.m_count; ++i)
+            data[i] = other.m_data[i];
         m_data = data;
         m_capacity = other.m_capacity;
         m_count = other.m_count;

@@ -9,8 +9,10 @@
 #include "core/CoreBase.h"
 #include "core/Log.h"
 
-template <class T> class TList;
-template <class T> class TIter;
+template <class T>
+class TList;
+template <class T>
+class TIter;
 
 template <class T>
 class TNode {
@@ -73,7 +75,8 @@ public:
         Node* n = new Node(v);
         n->next = m_head;
         m_head = n;
-        if (!m_tail) m_tail = n;
+        if (!m_tail)
+            m_tail = n;
         ++m_count;
         return n;
     }
@@ -83,7 +86,8 @@ public:
     void AppendList(const TList& other)
     {
         int left = other.m_count;
-        for (Node* n = other.m_head; n && left > 0; n = n->next, --left) AddTail(n->value);
+        for (Node* n = other.m_head; n && left > 0; n = n->next, --left)
+            AddTail(n->value);
     }
 
     // Deletes every node (not what pointer values point to) and leaves the list empty.
@@ -103,7 +107,8 @@ public:
     // Deletes every node and the objects its pointer values point to.
     void DeleteAllObjects()
     {
-        for (Node* n = m_head; n; n = n->next) delete n->value;
+        for (Node* n = m_head; n; n = n->next)
+            delete n->value;
         DeleteAll();
     }
 
@@ -116,7 +121,8 @@ public:
         }
         Node* n = m_head;
         m_head = n->next;
-        if (!m_head) m_tail = nullptr;
+        if (!m_head)
+            m_tail = nullptr;
         --m_count;
         T v = std::move(n->value);
         delete n;
@@ -144,7 +150,8 @@ public:
     Node* Find(const T& v) const
     {
         for (Node* n = m_head; n; n = n->next)
-            if (n->value == v) return n;
+            if (n->value == v)
+                return n;
         return nullptr;
     }
     bool Contains(const T& v) const { return Find(v) != nullptr; }
@@ -157,7 +164,8 @@ public:
             return nullptr;
         }
         Node* n = m_head;
-        while (index-- > 0 && n) n = n->next;
+        while (index-- > 0 && n)
+            n = n->next;
         return n;
     }
 
@@ -216,7 +224,8 @@ private:
             if (m_head) {
                 TRELIS_LOG_ASSUME();
                 Node* last = m_head;
-                while (last->next) last = last->next;
+                while (last->next)
+                    last = last->next;
                 m_tail = last;
             }
         }
@@ -235,7 +244,8 @@ private:
             prev->next = n->next;
         else
             m_head = n->next;
-        if (m_tail == n) m_tail = prev;
+        if (m_tail == n)
+            m_tail = prev;
         --m_count;
     }
 
@@ -296,7 +306,8 @@ public:
     // Moves to the next node; false when it was already past the end.
     bool Next()
     {
-        if (!m_cur) return false;
+        if (!m_cur)
+            return false;
         m_prev = m_cur;
         m_cur = m_cur->next;
         return true;

@@ -24,7 +24,8 @@ public:
     bool Lookup(const K& key, V& out) const
     {
         auto it = m_map.find(key);
-        if (it == m_map.end()) return false;
+        if (it == m_map.end())
+            return false;
         out = it->second;
         return true;
     }
@@ -72,7 +73,8 @@ public:
     bool Lookup(std::string_view key, V& out) const
     {
         auto it = m_map.find(key);
-        if (it == m_map.end()) return false;
+        if (it == m_map.end())
+            return false;
         out = it->second;
         return true;
     }
@@ -98,13 +100,15 @@ public:
     V& operator[](std::string_view key)
     {
         auto it = m_map.find(key);
-        if (it == m_map.end()) it = m_map.emplace(std::string(key), V()).first;
+        if (it == m_map.end())
+            it = m_map.emplace(std::string(key), V()).first;
         return it->second;
     }
     bool RemoveKey(std::string_view key)
     {
         auto it = m_map.find(key);
-        if (it == m_map.end()) return false;
+        if (it == m_map.end())
+            return false;
         m_map.erase(it);
         return true;
     }

@@ -15,7 +15,8 @@ public:
     TPoly() = default;
     explicit TPoly(const TRct<T>& r)
     {
-        for (int i = 0; i < 4; ++i) m_pts.push_back(r.GetCorner(i));
+        for (int i = 0; i < 4; ++i)
+            m_pts.push_back(r.GetCorner(i));
     }
     const char* GetClassName() const override { return "TPoly"; }
     std::size_t SizeOf() const override { return sizeof(*this); }
@@ -47,7 +48,8 @@ public:
     TRct<T> GetExtents() const
     {
         TRct<T> r = TRct<T>::Empty();
-        for (const auto& p : m_pts) r.Union(p);
+        for (const auto& p : m_pts)
+            r.Union(p);
         return r;
     }
     // Signed area (positive counter-clockwise), as a double.
@@ -66,7 +68,8 @@ public:
     bool Contains(const TPt<T>& pt) const
     {
         std::size_t n = m_pts.size();
-        if (n == 0) return false;
+        if (n == 0)
+            return false;
         bool in = false;
         for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
             double xi = m_pts[i].x, yi = m_pts[i].y, xj = m_pts[j].x, yj = m_pts[j].y;
@@ -76,7 +79,8 @@ public:
             if (cross == 0 && px >= std::min(xi, xj) && px <= std::max(xi, xj) && py >= std::min(yi, yj) &&
                 py <= std::max(yi, yj))
                 return true;
-            if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) in = !in;
+            if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi)
+                in = !in;
         }
         return in;
     }

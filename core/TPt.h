@@ -8,19 +8,25 @@
 // gives 0).
 inline int RoundHalfAway(double v)
 {
-    if (!(v == v)) return 0;
+    if (!(v == v))
+        return 0;
     double r = v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5);
-    if (r >= (double)INT_MAX) return INT_MAX;
-    if (r <= (double)INT_MIN) return INT_MIN;
+    if (r >= (double)INT_MAX)
+        return INT_MAX;
+    if (r <= (double)INT_MIN)
+        return INT_MIN;
     return (int)r;
 }
 
 // Truncates toward zero; saturates at the int range (NaN gives 0).
 inline int TruncToInt(double v)
 {
-    if (!(v == v)) return 0;
-    if (v >= (double)INT_MAX) return INT_MAX;
-    if (v <= (double)INT_MIN) return INT_MIN;
+    if (!(v == v))
+        return 0;
+    if (v >= (double)INT_MAX)
+        return INT_MAX;
+    if (v <= (double)INT_MIN)
+        return INT_MIN;
     return (int)v;
 }
 
@@ -43,8 +49,7 @@ struct TPt {
     constexpr TPt(T ax, T ay) : x(ax), y(ay) {}
     template <class U, class = std::enable_if_t<!std::is_same_v<U, T>>>
     explicit TPt(const TPt<U>& o) : x(CoordFromDouble<T>((double)o.x)), y(CoordFromDouble<T>((double)o.y))
-    {
-    }
+    {}
 
     void Set(T ax, T ay)
     {
@@ -82,14 +87,22 @@ struct TPt {
     {
         switch (angle) {
         case 0:
-        case 360000: return;
+        case 360000:
+            return;
         case 90000:
-        case -270000: Set(-y, x); return;
+        case -270000:
+            Set(-y, x);
+            return;
         case 180000:
-        case -180000: Set(-x, -y); return;
+        case -180000:
+            Set(-x, -y);
+            return;
         case 270000:
-        case -90000: Set(y, -x); return;
-        default: break;
+        case -90000:
+            Set(y, -x);
+            return;
+        default:
+            break;
         }
         double t = angle * 3.14159265358979323846 / 180000.0;
         double c = std::cos(t), s = std::sin(t);

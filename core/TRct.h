@@ -74,26 +74,34 @@ public:
     TPt<T> GetCorner(int i) const
     {
         switch (((i % 4) + 4) % 4) {
-        case 0: return TPt<T>(x1, y1);
-        case 1: return TPt<T>(x2, y1);
-        case 2: return TPt<T>(x2, y2);
-        default: return TPt<T>(x1, y2);
+        case 0:
+            return TPt<T>(x1, y1);
+        case 1:
+            return TPt<T>(x2, y1);
+        case 2:
+            return TPt<T>(x2, y2);
+        default:
+            return TPt<T>(x1, y2);
         }
     }
 
     // Puts the corners in order (min not above max), unless the rectangle is the empty value.
     void Normalize()
     {
-        if (IsEmptyValue()) return;
-        if (x1 > x2) std::swap(x1, x2);
-        if (y1 > y2) std::swap(y1, y2);
+        if (IsEmptyValue())
+            return;
+        if (x1 > x2)
+            std::swap(x1, x2);
+        if (y1 > y2)
+            std::swap(y1, y2);
     }
 
     // Grows to cover other. An empty argument is ignored; an all-zero target takes the
     // argument whole.
     void Union(const TRct& o)
     {
-        if (o.IsEmpty()) return;
+        if (o.IsEmpty())
+            return;
         if (IsZero() || IsEmpty()) {
             Set(o.x1, o.y1, o.x2, o.y2);
             return;
@@ -119,14 +127,16 @@ public:
     // never intersects.
     bool Intersect(const TRct& o) const
     {
-        if (IsEmpty() || o.IsEmpty()) return false;
+        if (IsEmpty() || o.IsEmpty())
+            return false;
         return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2;
     }
     static bool Intersect(const TRct& a, const TRct& b) { return a.Intersect(b); }
     // The common part of two rectangles; the empty value when they do not intersect.
     TRct Intersection(const TRct& o) const
     {
-        if (!Intersect(o)) return Empty();
+        if (!Intersect(o))
+            return Empty();
         return TRct(std::max(x1, o.x1), std::max(y1, o.y1), std::min(x2, o.x2), std::min(y2, o.y2));
     }
     // Point inside or on the boundary.
@@ -140,7 +150,8 @@ public:
     // Moves by (dx, dy); an empty rectangle stays empty.
     void Offset(T dx, T dy)
     {
-        if (IsEmptyValue()) return;
+        if (IsEmptyValue())
+            return;
         x1 += dx;
         x2 += dx;
         y1 += dy;
@@ -151,7 +162,8 @@ public:
     void Inflate(T d) { Inflate(d, d); }
     void Inflate(T dx, T dy)
     {
-        if (IsEmptyValue()) return;
+        if (IsEmptyValue())
+            return;
         x1 -= dx;
         x2 += dx;
         y1 -= dy;
@@ -164,13 +176,21 @@ public:
     // their bounding box. The result is normalised.
     void Rotate(int angle)
     {
-        if (IsEmptyValue()) return;
+        if (IsEmptyValue())
+            return;
         int a = angle % 360000;
         switch (a) {
-        case 0: break;
-        case 90000: Set(-y2, x1, -y1, x2); break;
-        case 180000: Set(-x2, -y2, -x1, -y1); break;
-        case 270000: Set(y1, -x2, y2, -x1); break;
+        case 0:
+            break;
+        case 90000:
+            Set(-y2, x1, -y1, x2);
+            break;
+        case 180000:
+            Set(-x2, -y2, -x1, -y1);
+            break;
+        case 270000:
+            Set(y1, -x2, y2, -x1);
+            break;
         default: {
             T hw = (x2 - x1) / 2, hh = (y2 - y1) / 2;
             TPt<T> c(x1 + hw, y1 + hh);
@@ -183,8 +203,10 @@ public:
             Set(out.x1, out.y1, out.x2, out.y2);
         }
         }
-        if (x1 > x2) std::swap(x1, x2);
-        if (y1 > y2) std::swap(y1, y2);
+        if (x1 > x2)
+            std::swap(x1, x2);
+        if (y1 > y2)
+            std::swap(y1, y2);
     }
 
     // Both sizes within tol of each other's, corner by corner.

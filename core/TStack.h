@@ -29,7 +29,8 @@ public:
     // The value on top; false (nothing written) when empty.
     bool Pop(T& out)
     {
-        if (m_items.empty()) return false;
+        if (m_items.empty())
+            return false;
         out = std::move(m_items.back());
         m_items.pop_back();
         return true;

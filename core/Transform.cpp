@@ -1,12 +1,12 @@
 #include "core/Transform.h"
 
 #include <atomic>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <numbers>
 #include <cstdio>
+#include <numbers>
 
 #include "core/Session.h"
 
@@ -26,21 +26,25 @@ std::atomic<bool>& MirrorFirstFlag()
 int NormAngle(long long a)
 {
     long long r = a % CTransform::FULL_CIRCLE;
-    if (r < 0) r += CTransform::FULL_CIRCLE;
+    if (r < 0)
+        r += CTransform::FULL_CIRCLE;
     return static_cast<int>(r);
 }
 
 int SignExtend29(std::uint32_t w)
 {
     std::uint32_t v = w & CTransform::ANGLE_MASK;
-    if (v & 0x10000000u) v |= 0xE0000000u;
+    if (v & 0x10000000u)
+        v |= 0xE0000000u;
     return static_cast<int>(v);
 }
 
 int Clamp(long long v)
 {
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
     return static_cast<int>(v);
 }
 
@@ -50,10 +54,20 @@ void RotateD(double& x, double& y, int a)
     int n = NormAngle(a);
     double rx, ry;
     switch (n) {
-    case 0: return;
-    case 90000: rx = -y; ry = x; break;
-    case 180000: rx = -x; ry = -y; break;
-    case 270000: rx = y; ry = -x; break;
+    case 0:
+        return;
+    case 90000:
+        rx = -y;
+        ry = x;
+        break;
+    case 180000:
+        rx = -x;
+        ry = -y;
+        break;
+    case 270000:
+        rx = y;
+        ry = -x;
+        break;
     default: {
         double r = (n / 1000.0) * (std::numbers::pi / 180.0);
         double c = std::cos(r), s = std::sin(r);
@@ -69,8 +83,10 @@ void RotateD(double& x, double& y, int a)
 void Linear(double& x, double& y, int angle, std::uint8_t flags, bool mirrorFirst)
 {
     auto mirror = [&] {
-        if (flags & CTransform::MIRROR_X) x = -x;
-        if (flags & CTransform::MIRROR_Y) y = -y;
+        if (flags & CTransform::MIRROR_X)
+            x = -x;
+        if (flags & CTransform::MIRROR_Y)
+            y = -y;
     };
     if (mirrorFirst) {
         mirror();
@@ -93,7 +109,8 @@ bool Reflects(std::uint8_t flags)
 int RoundCoord(double v)
 {
     double h = std::round(v * 2);
-    if (std::fabs(v * 2 - h) < 1e-6) v = h / 2;
+    if (std::fabs(v * 2 - h) < 1e-6)
+        v = h / 2;
     return RoundHalfAway(v);
 }
 
@@ -104,12 +121,14 @@ struct Cursor {
     std::size_t i = 0;
     void SkipSpace()
     {
-        while (i < s.size() && IsSpace(s[i])) ++i;
+        while (i < s.size() && IsSpace(s[i]))
+            ++i;
     }
     bool Comma()
     {
         SkipSpace();
-        if (i >= s.size() || s[i] != ',') return false;
+        if (i >= s.size() || s[i] != ',')
+            return false;
         ++i;
         return true;
     }
@@ -117,11 +136,14 @@ struct Cursor {
     bool Hex(std::uint32_t& out)
     {
         SkipSpace();
-        if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) i += 2;
+        if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X'))
+            i += 2;
         std::size_t start = i;
-        while (i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i]))) ++i;
+        while (i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i])))
+            ++i;
         std::size_t n = i - start;
-        if (n == 0 || n > 8) return false;
+        if (n == 0 || n > 8)
+            return false;
         auto r = std::from_chars(s.data() + start, s.data() + i, out, 16);
         return r.ec == std::errc();
     }
@@ -129,12 +151,16 @@ struct Cursor {
     {
         SkipSpace();
         std::size_t start = i;
-        if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+        if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+            ++i;
         std::size_t digits = i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-        if (i == digits) return false;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i;
+        if (i == digits)
+            return false;
         const char* b = s.data() + start;
-        if (*b == '+') ++b;
+        if (*b == '+')
+            ++b;
         auto r = std::from_chars(b, s.data() + i, out, 10);
         return r.ec == std::errc() && r.ptr == s.data() + i;
     }
@@ -155,8 +181,7 @@ CTransform::CTransform(int originX, int originY, int angle, bool mirrorX, bool m
 
 CTransform::CTransform(const TPt<int>& origin, int angle, bool mirrorX, bool mirrorY)
     : CTransform(origin.x, origin.y, angle, mirrorX, mirrorY)
-{
-}
+{}
 
 bool CTransform::SetMirrorFirst(bool on) { return MirrorFirstFlag().exchange(on); }
 
@@ -166,13 +191,15 @@ int CTransform::GetAngle() const { return SignExtend29(m_angleWord); }
 
 void CTransform::SetAngle(int angle)
 {
-    if (angle < -0x10000000 || angle > 0x0fffffff) angle = NormAngle(angle);
+    if (angle < -0x10000000 || angle > 0x0fffffff)
+        angle = NormAngle(angle);
     m_angleWord = (m_angleWord & ~ANGLE_MASK) | (static_cast<std::uint32_t>(angle) & ANGLE_MASK);
 }
 
 bool CTransform::IsIdentity() const
 {
-    if (m_x != 0 || m_y != 0) return false;
+    if (m_x != 0 || m_y != 0)
+        return false;
     int a = NormAngle(GetAngle());
     std::uint8_t m = m_flags & (MIRROR_X | MIRROR_Y);
     return (a == 0 && m == 0) || (a == 180000 && m == (MIRROR_X | MIRROR_Y));
@@ -195,17 +222,29 @@ void CTransform::Transform(TPt<int>& p) const
         auto rot = [&] {
             long long rx = x, ry = y;
             switch (a) {
-            case 90000: rx = -y; ry = x; break;
-            case 180000: rx = -x; ry = -y; break;
-            case 270000: rx = y; ry = -x; break;
-            default: break;
+            case 90000:
+                rx = -y;
+                ry = x;
+                break;
+            case 180000:
+                rx = -x;
+                ry = -y;
+                break;
+            case 270000:
+                rx = y;
+                ry = -x;
+                break;
+            default:
+                break;
             }
             x = rx;
             y = ry;
         };
         auto mirror = [&] {
-            if (m_flags & MIRROR_X) x = -x;
-            if (m_flags & MIRROR_Y) y = -y;
+            if (m_flags & MIRROR_X)
+                x = -x;
+            if (m_flags & MIRROR_Y)
+                y = -y;
         };
         if (GetMirrorFirst()) {
             mirror();
@@ -226,7 +265,8 @@ void CTransform::Transform(TPt<int>& p) const
 
 void CTransform::Transform(TRct<int>& r) const
 {
-    if (r.IsEmptyValue()) return;
+    if (r.IsEmptyValue())
+        return;
     TRct<int> out = TRct<int>::Empty();
     for (int i = 0; i < 4; ++i) {
         TPt<int> c = r.GetCorner(i);
@@ -238,7 +278,8 @@ void CTransform::Transform(TRct<int>& r) const
 
 void CTransform::Transform(TRct<double>& r) const
 {
-    if (r.IsEmptyValue()) return;
+    if (r.IsEmptyValue())
+        return;
     TRct<double> out = TRct<double>::Empty();
     for (int i = 0; i < 4; ++i) {
         TPt<double> c = r.GetCorner(i);
@@ -306,13 +347,12 @@ bool CTransform::FromText(std::string_view text)
     Cursor c{text};
     std::uint32_t x = 0, y = 0, a = 0;
     int mx = 0, my = 0;
-    if (!c.Hex(x) || !c.Comma() || !c.Hex(y) || !c.Comma() || !c.Hex(a) || !c.Comma() || !c.Dec(mx) ||
-        !c.Comma() || !c.Dec(my) || !c.AtEnd())
+    if (!c.Hex(x) || !c.Comma() || !c.Hex(y) || !c.Comma() || !c.Hex(a) || !c.Comma() || !c.Dec(mx) || !c.Comma() ||
+        !c.Dec(my) || !c.AtEnd())
         return false;
     m_x = static_cast<std::int32_t>(x);
     m_y = static_cast<std::int32_t>(y);
     m_angleWord = (m_angleWord & ~ANGLE_MASK) | (a & ANGLE_MASK);
-    m_flags = static_cast<std::uint8_t>((m_flags & ~(MIRROR_X | MIRROR_Y)) | (mx ? MIRROR_X : 0) |
-                                        (my ? MIRROR_Y : 0));
+    m_flags = static_cast<std::uint8_t>((m_flags & ~(MIRROR_X | MIRROR_Y)) | (mx ? MIRROR_X : 0) | (my ? MIRROR_Y : 0));
     return true;
 }

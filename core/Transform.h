@@ -15,9 +15,9 @@
 
 class TRELIS_API CTransform {
 public:
-    static constexpr std::uint32_t ANGLE_MASK = 0x1fffffffu;   // low 29 bits
-    static constexpr std::uint8_t MIRROR_X = 0x01;              // x -> -x
-    static constexpr std::uint8_t MIRROR_Y = 0x02;              // y -> -y
+    static constexpr std::uint32_t ANGLE_MASK = 0x1fffffffu;  // low 29 bits
+    static constexpr std::uint8_t MIRROR_X = 0x01;  // x -> -x
+    static constexpr std::uint8_t MIRROR_Y = 0x02;  // y -> -y
     static constexpr int FULL_CIRCLE = 360000;
 
     // Identity.

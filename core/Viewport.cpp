@@ -9,9 +9,12 @@ namespace {
 // Truncation toward zero, saturating at the int range.
 int Trunc(double v)
 {
-    if (!(v == v)) return 0;
-    if (v >= (double)INT_MAX) return INT_MAX;
-    if (v <= (double)INT_MIN) return INT_MIN;
+    if (!(v == v))
+        return 0;
+    if (v >= (double)INT_MAX)
+        return INT_MAX;
+    if (v <= (double)INT_MIN)
+        return INT_MIN;
     return static_cast<int>(v);
 }
 

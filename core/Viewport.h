@@ -11,7 +11,7 @@
 #include "core/TRct.h"
 #include "core/Transform.h"
 
-class CDrawPort;   // the device-context port of the view subsystem
+class CDrawPort;  // the device-context port of the view subsystem
 
 class TRELIS_API CViewport : public CoreBase {
 public:

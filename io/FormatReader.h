@@ -17,8 +17,8 @@ struct FileProbe {
     static constexpr std::size_t kHeadBytes = 65536;
 
     std::string path;
-    std::string head;        // the file's first bytes, at most kHeadBytes; empty for a folder
-    bool isFolder = false;   // an ODB++ job and its kind arrive as folders
+    std::string head;  // the file's first bytes, at most kHeadBytes; empty for a folder
+    bool isFolder = false;  // an ODB++ job and its kind arrive as folders
     bool truncated = false;  // the file is longer than head
 };
 

@@ -258,8 +258,7 @@ bool CFormatRegistry::ReadWith(IFormatReader& reader, const FileProbe& file, CLa
     return ReadGuarded(reader, file, design) == ReadOutcome::Read;
 }
 
-bool CFormatRegistry::Export(std::string_view writerName, const CLayerTable& design,
-                             const WriteRequest& request) const
+bool CFormatRegistry::Export(std::string_view writerName, const CLayerTable& design, const WriteRequest& request) const
 {
     IFormatWriter* writer = FindWriter(writerName);
     if (!writer) {

@@ -16,10 +16,10 @@
 class CLayerTable;
 
 enum class OpenStatus {
-    Opened,     // a reader read the file
-    Failed,     // a reader took the file and did not read it (it reported why)
-    Refused,    // no reader recognised the file
-    Unreadable, // the file could not be opened
+    Opened,  // a reader read the file
+    Failed,  // a reader took the file and did not read it (it reported why)
+    Refused,  // no reader recognised the file
+    Unreadable,  // the file could not be opened
     NoFormats,  // no readers are registered
 };
 

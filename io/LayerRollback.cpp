@@ -13,8 +13,8 @@ CLayerRollback::CLayerRollback(CLayerTable& design) : m_design(design), m_count(
         if (!l)
             continue;
         if (l->IsUnused() && l->GetSlotCount() == 0) {
-            m_free.push_back({n, l->HasStorage(), l->GetStore(), l->ID, l->flags, l->FlashColor, l->DrawColor,
-                              l->Visibility});
+            m_free.push_back(
+                {n, l->HasStorage(), l->GetStore(), l->ID, l->flags, l->FlashColor, l->DrawColor, l->Visibility});
         } else if (l->ID != 0) {
             m_usedIds.push_back(l->ID);
         }
@@ -50,7 +50,7 @@ int CLayerRollback::Rollback()
         if (!l)
             continue;
         const bool touched = !l->IsUnused() || l->GetSlotCount() != 0 || l->HasStorage() != f.storage ||
-                             l->GetStore() != f.store || l->ID != f.id || !l->File.empty();
+            l->GetStore() != f.store || l->ID != f.id || !l->File.empty();
         if (touched) {
             if (!clear(*l, f.number))
                 continue;

@@ -19,10 +19,7 @@ CLayer* FixedLayer(int layer)
 
 }  // namespace
 
-bool CAppDesignTables::IsValidLayer(int layer) const
-{
-    return FixedLayer(layer) != nullptr;
-}
+bool CAppDesignTables::IsValidLayer(int layer) const { return FixedLayer(layer) != nullptr; }
 
 bool CAppDesignTables::IsNcLayer(int layer) const
 {
@@ -70,10 +67,7 @@ bool CAppDesignTables::MillTabExists(std::int64_t id) const
     return table && id > 0 && table->FindMillTab(static_cast<STRID>(id)) != nullptr;
 }
 
-bool CAppDesignTables::StencilStepExists(int) const
-{
-    return false;
-}
+bool CAppDesignTables::StencilStepExists(int) const { return false; }
 
 int CAppDesignTables::LayerCount() const
 {

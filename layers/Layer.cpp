@@ -28,10 +28,7 @@ std::string Bounded(const char* text)
     return s;
 }
 
-int ColourByName(const char* name)
-{
-    return ColorIndexFromName(name ? name : "");
-}
+int ColourByName(const char* name) { return ColorIndexFromName(name ? name : ""); }
 
 // Base name of a path without folder and extension (either slash separates folders).
 std::string BaseName(const std::string& path)
@@ -362,10 +359,7 @@ const char* CLayer::GetName() const
     return IsEmpty(true) ? "<empty>" : "<unnamed>";
 }
 
-bool CLayer::IsUnused() const
-{
-    return std::strcmp(GetName(), "<empty>") == 0 && Type == LT_UNDEFINED;
-}
+bool CLayer::IsUnused() const { return std::strcmp(GetName(), "<empty>") == 0 && Type == LT_UNDEFINED; }
 
 std::string CLayer::GetLabel() const { return "L" + std::to_string(number + 1) + ":" + GetName(); }
 
@@ -424,10 +418,7 @@ bool CLayer::MatchesFilter(uint32_t mask) const
     return (mask & LayerTypeFilterBits(Type)) != 0;
 }
 
-bool CLayer::IsActiveLayer() const
-{
-    return m_owner == GetLayerTable() && GetDesignEnv().ActiveLayer == number;
-}
+bool CLayer::IsActiveLayer() const { return m_owner == GetLayerTable() && GetDesignEnv().ActiveLayer == number; }
 
 bool CLayer::IsUndoable() const
 {

@@ -65,8 +65,8 @@ public:
     void Reset(bool zeroNumber);
     bool Init(bool reset);
     void Clear(bool keepParts);
-    void Assign(const CLayer& other);   // shallow: both records then share the storage
-    void CopyFrom(const CLayer& other); // deep
+    void Assign(const CLayer& other);  // shallow: both records then share the storage
+    void CopyFrom(const CLayer& other);  // deep
     void Renumber(int n);
     // Copies every item of the other layer (store created first).
     void CopyItemsFrom(const CLayer& other, bool moveDimensions);
@@ -251,8 +251,8 @@ public:
     uint8_t toolTableChanged = 0;
     uint64_t scratch = 0;
     int gridOutOfDate = 0;
-    tagTOOLMAP* toolMap = nullptr;   // not owned
-    void* netlistData = nullptr;     // owned by the netlist code
+    tagTOOLMAP* toolMap = nullptr;  // not owned
+    void* netlistData = nullptr;  // owned by the netlist code
     uint8_t temporary = 0;
     int temporaryNumber = -1;
 
@@ -271,7 +271,7 @@ private:
     CNCToolTable* m_toolTable = nullptr;
     std::vector<tagNCOrder> m_ncOrder;
     std::shared_ptr<tagPASSIVEINFO> m_passive;
-    std::unique_ptr<CNCTool> m_defaultTool;   // answered by GetNCTool without a table
+    std::unique_ptr<CNCTool> m_defaultTool;  // answered by GetNCTool without a table
 };
 
 // Cell rectangles of the grid.

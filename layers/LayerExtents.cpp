@@ -32,13 +32,14 @@ bool SegmentsMeet(const TPt<int>& a, const TPt<int>& b, const TPt<int>& c, const
         return static_cast<long double>(p.x - o.x) * (q.y - o.y) - static_cast<long double>(p.y - o.y) * (q.x - o.x);
     };
     auto onSeg = [](const TPt<int>& p, const TPt<int>& q, const TPt<int>& r) {
-        return std::min(p.x, r.x) <= q.x && q.x <= std::max(p.x, r.x) && std::min(p.y, r.y) <= q.y && q.y <= std::max(p.y, r.y);
+        return std::min(p.x, r.x) <= q.x && q.x <= std::max(p.x, r.x) && std::min(p.y, r.y) <= q.y &&
+            q.y <= std::max(p.y, r.y);
     };
     const long double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
     if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
         return true;
     return (d1 == 0 && onSeg(c, a, d)) || (d2 == 0 && onSeg(c, b, d)) || (d3 == 0 && onSeg(a, c, b)) ||
-           (d4 == 0 && onSeg(a, d, b));
+        (d4 == 0 && onSeg(a, d, b));
 }
 
 }  // namespace

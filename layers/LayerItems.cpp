@@ -8,16 +8,16 @@
 #include "apertures/ApertureList.h"
 #include "app/Env.h"
 #include "app/Messages.h"
-#include "core/Session.h"
 #include "core/Log.h"
+#include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/NCToolTable.h"
 #include "model/ArcItem.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
-#include "model/GerberItems.h"
 #include "model/Dimensions.h"
+#include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/NcItems.h"
 #include "model/Netlist.h"
@@ -73,7 +73,8 @@ struct tagPARTCONSENT {
 tagPARTCONSENT& PartConsent()
 {
     static tagPARTCONSENT consent;
-    static const int reset = RegisterSessionReset(SessionTier::Layers, "layers.partConsent", [] { PartConsent() = tagPARTCONSENT(); });
+    static const int reset =
+        RegisterSessionReset(SessionTier::Layers, "layers.partConsent", [] { PartConsent() = tagPARTCONSENT(); });
     (void)reset;
     return consent;
 }
@@ -698,11 +699,22 @@ bool AnyLive(const CLayer& layer, F f)
 
 bool CLayer::HasClearItems() const
 {
-    return AnyLive(*this, [](const CItemSlot& s) { return (s.state & (SLOT_INDEXED | SLOT_CLEAR)) == (SLOT_INDEXED | SLOT_CLEAR); });
+    return AnyLive(*this, [](const CItemSlot& s) {
+        return (s.state & (SLOT_INDEXED | SLOT_CLEAR)) == (SLOT_INDEXED | SLOT_CLEAR);
+    });
 }
-bool CLayer::HasDrills() const { return AnyLive(*this, [](const CItemSlot& s) { return s.item->IsDrill(); }); }
-bool CLayer::HasMills() const { return AnyLive(*this, [](const CItemSlot& s) { return s.item->IsMill(); }); }
-bool CLayer::HasMillPaths() const { return AnyLive(*this, [](const CItemSlot& s) { return s.GetType() == ITEM_MILL_PATH; }); }
+bool CLayer::HasDrills() const
+{
+    return AnyLive(*this, [](const CItemSlot& s) { return s.item->IsDrill(); });
+}
+bool CLayer::HasMills() const
+{
+    return AnyLive(*this, [](const CItemSlot& s) { return s.item->IsMill(); });
+}
+bool CLayer::HasMillPaths() const
+{
+    return AnyLive(*this, [](const CItemSlot& s) { return s.GetType() == ITEM_MILL_PATH; });
+}
 bool CLayer::HasNetItems() const
 {
     if (!IsCopperLayer() || !NetID || IsEmpty(true))

@@ -55,8 +55,7 @@ CLayerSet::CLayerSet(CLayerTable* table, int kindIn) : kind(kindIn), m_table(tab
 
 CLayerSet::CLayerSet(const CLayerSet& o)
     : id(o.id), kind(o.kind), members(o.members), value(o.value), name(o.name), visible(o.visible), m_table(o.m_table)
-{
-}
+{}
 
 CLayerTable* CLayerSet::Table() const { return m_table ? m_table : GetLayerTable(); }
 
@@ -98,8 +97,9 @@ void CLayerSet::AddListText(const std::string& text)
         if (ParseInt(piece, 10, v) && v >= 1 && v <= kMaxLayerCount + 1)
             AddLayer(static_cast<int>(v - 1));
         else if (!TrimmedText(piece).empty())
-            LogMessage(LOG_WARNING, "Layer set \"" + std::string(GetNameText()) + "\": member \"" + TrimmedText(piece) +
-                                        "\" is not a layer number and was left out.");
+            LogMessage(LOG_WARNING,
+                       "Layer set \"" + std::string(GetNameText()) + "\": member \"" + TrimmedText(piece) +
+                           "\" is not a layer number and was left out.");
         if (comma == std::string::npos)
             break;
         start = comma + 1;
@@ -287,7 +287,10 @@ void CDrillLayerSet::SyncIds(bool remap)
 // ---------------------------------------------------------------------------------------
 // CCompositeLayerSet and CLTCCLayerSet
 
-CCompositeLayerSet::CCompositeLayerSet(CLayerTable* table) : CLayerSet(table, LSK_COMPOSITE) { id = static_cast<uint32_t>(-1); }
+CCompositeLayerSet::CCompositeLayerSet(CLayerTable* table) : CLayerSet(table, LSK_COMPOSITE)
+{
+    id = static_cast<uint32_t>(-1);
+}
 
 CLayerSet* CCompositeLayerSet::Clone() const { return new CCompositeLayerSet(*this); }
 
@@ -365,18 +368,31 @@ CLayerSet* CLayerSetList::Create(int kind, const char* name)
     CLayerSet* set = nullptr;
     switch (kind) {
     case LSK_NORMAL:
-    case LSK_PANEL: set = new CLayerSet(m_table, kind); break;
-    case LSK_DRILL: set = new CDrillLayerSet(m_table); break;
-    case LSK_COMPOSITE: set = new CCompositeLayerSet(m_table); break;
-    case LSK_MCM: set = new CLTCCLayerSet(m_table); break;
-    default: LogAssume("Layers", __LINE__); return nullptr;
+    case LSK_PANEL:
+        set = new CLayerSet(m_table, kind);
+        break;
+    case LSK_DRILL:
+        set = new CDrillLayerSet(m_table);
+        break;
+    case LSK_COMPOSITE:
+        set = new CCompositeLayerSet(m_table);
+        break;
+    case LSK_MCM:
+        set = new CLTCCLayerSet(m_table);
+        break;
+    default:
+        LogAssume("Layers", __LINE__);
+        return nullptr;
     }
     set->name = StringId(name ? name : ("New_Layer_Set_" + std::to_string(GetCount() + 1)).c_str());
     m_sets.emplace_back(set);
     return set;
 }
 
-CLayerSet* CLayerSetList::Create(const char* kindName, const char* name) { return Create(ParseLayerSetKind(kindName), name); }
+CLayerSet* CLayerSetList::Create(const char* kindName, const char* name)
+{
+    return Create(ParseLayerSetKind(kindName), name);
+}
 
 CLayerSet* CLayerSetList::FindByNameText(const char* text) const
 {
@@ -416,22 +432,26 @@ int CLayerSetList::CountByKind(int kind) const
 {
     if (kind == LSK_ALL)
         return GetCount();
-    return static_cast<int>(std::count_if(m_sets.begin(), m_sets.end(), [kind](const auto& s) { return s->kind == kind; }));
+    return static_cast<int>(
+        std::count_if(m_sets.begin(), m_sets.end(), [kind](const auto& s) { return s->kind == kind; }));
 }
 
 void CLayerSetList::Remove(CLayerSet* set)
 {
-    m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(), [set](const auto& s) { return s.get() == set; }), m_sets.end());
+    m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(), [set](const auto& s) { return s.get() == set; }),
+                 m_sets.end());
 }
 
 void CLayerSetList::RemoveByKind(int kind)
 {
-    m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(), [kind](const auto& s) { return s->kind == kind; }), m_sets.end());
+    m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(), [kind](const auto& s) { return s->kind == kind; }),
+                 m_sets.end());
 }
 
 void CLayerSetList::RemoveByName(STRID name)
 {
-    m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(), [name](const auto& s) { return s->name == name; }), m_sets.end());
+    m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(), [name](const auto& s) { return s->name == name; }),
+                 m_sets.end());
 }
 
 std::string CLayerSetList::MakeCompositeName() const

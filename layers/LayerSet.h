@@ -136,7 +136,10 @@ public:
     void DiscardBackup();
 
     int GetCount() const { return static_cast<int>(m_sets.size()); }
-    CLayerSet* GetAt(int i) const { return (i >= 0 && i < GetCount()) ? m_sets[static_cast<size_t>(i)].get() : nullptr; }
+    CLayerSet* GetAt(int i) const
+    {
+        return (i >= 0 && i < GetCount()) ? m_sets[static_cast<size_t>(i)].get() : nullptr;
+    }
     CLayerTable* GetTable() const { return m_table; }
     bool HasBackup() const { return m_backup != nullptr; }
 

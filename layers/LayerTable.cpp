@@ -8,11 +8,11 @@
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
-#include "layers/ApertureItems.h"
 #include "app/Options.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/Session.h"
+#include "layers/ApertureItems.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTableListener.h"
 #include "layers/NCToolTable.h"
@@ -25,7 +25,7 @@ namespace {
 struct tagLAYERSTATE {
     std::unique_ptr<CLayerTable> main;
     CLayerTable* current = nullptr;
-    int defaultCount = 0;   // 0: not read from the settings yet
+    int defaultCount = 0;  // 0: not read from the settings yet
     int selectedCount = 0;
     bool setsChanged = false;
 };

@@ -38,7 +38,19 @@ void RemoveLayerTableListener(ILayerTableListener* listener)
     list.erase(std::remove(list.begin(), list.end(), listener), list.end());
 }
 
-void NotifyLayerViewsChanged() { Tell([](ILayerTableListener& l) { l.OnLayerViewsChanged(); }); }
-void NotifyToolTableViewsChanged() { Tell([](ILayerTableListener& l) { l.OnToolTableViewsChanged(); }); }
-void NotifyLayerCountChanged(int count) { Tell([count](ILayerTableListener& l) { l.OnLayerCountChanged(count); }); }
-void NotifyDesignDataReleased(CLayerTable& table) { Tell([&table](ILayerTableListener& l) { l.OnDesignDataReleased(table); }); }
+void NotifyLayerViewsChanged()
+{
+    Tell([](ILayerTableListener& l) { l.OnLayerViewsChanged(); });
+}
+void NotifyToolTableViewsChanged()
+{
+    Tell([](ILayerTableListener& l) { l.OnToolTableViewsChanged(); });
+}
+void NotifyLayerCountChanged(int count)
+{
+    Tell([count](ILayerTableListener& l) { l.OnLayerCountChanged(count); });
+}
+void NotifyDesignDataReleased(CLayerTable& table)
+{
+    Tell([&table](ILayerTableListener& l) { l.OnDesignDataReleased(table); });
+}

@@ -5,18 +5,58 @@
 namespace {
 
 const char* const kTypeNames[] = {
-    "Top",        "Inner",     "Bottom",   "Plane Neg", "Plane Pos",   "Silk Top",    "Silk Bot",
-    "Mask Top",   "Mask Bot",  "Paste Top", "Paste Bot", "Border",     "NC",          "Composite",
-    "Drawing",    "Insulator", "Passive Sub", "Passive Add", "V-Score", "Other",      "External Net",
+    "Top",      "Inner",     "Bottom",      "Plane Neg",   "Plane Pos", "Silk Top", "Silk Bot",
+    "Mask Top", "Mask Bot",  "Paste Top",   "Paste Bot",   "Border",    "NC",       "Composite",
+    "Drawing",  "Insulator", "Passive Sub", "Passive Add", "V-Score",   "Other",    "External Net",
 };
 
 const char* const kFunctionNames[] = {
-    "UNDEFINED", "CAPACITIVE", "COATINGCOND", "COATINGNONCOND", "DIELADHV", "DIELBASE", "DIELCORE",
-    "DIELPREG", "RESISTIVE", "SOLDERBUMP", "SOLDERPASTE", "CONDFOIL", "CONDFILM", "CONDUCTIVE_ADHESIVE",
-    "CONDUCTOR", "DRILL", "EMBEDDED_COMPONENT", "LEGEND", "PASTEMASK", "PLANE", "ROUTE", "SCORE",
-    "SOLDERMASK", "STACKUP_COMPOSITE", "ASSEMBLY", "GLUE", "EDGE_PAINTING", "FIXTURE", "HOLEFILL", "PROBE",
-    "REWORK", "BOARD_OUTLINE", "COMPONENT_BOTTOM", "COMPONENT_TOP", "COURTYARD", "DRAWING", "GRAPHIC",
-    "LANDPATTERN", "OTHER", "SIGNAL", "MIXED", "SILKSCREEN", "DOCUMENT", "COMPONENT", "PIN", "POWER_GROUND",
+    "UNDEFINED",
+    "CAPACITIVE",
+    "COATINGCOND",
+    "COATINGNONCOND",
+    "DIELADHV",
+    "DIELBASE",
+    "DIELCORE",
+    "DIELPREG",
+    "RESISTIVE",
+    "SOLDERBUMP",
+    "SOLDERPASTE",
+    "CONDFOIL",
+    "CONDFILM",
+    "CONDUCTIVE_ADHESIVE",
+    "CONDUCTOR",
+    "DRILL",
+    "EMBEDDED_COMPONENT",
+    "LEGEND",
+    "PASTEMASK",
+    "PLANE",
+    "ROUTE",
+    "SCORE",
+    "SOLDERMASK",
+    "STACKUP_COMPOSITE",
+    "ASSEMBLY",
+    "GLUE",
+    "EDGE_PAINTING",
+    "FIXTURE",
+    "HOLEFILL",
+    "PROBE",
+    "REWORK",
+    "BOARD_OUTLINE",
+    "COMPONENT_BOTTOM",
+    "COMPONENT_TOP",
+    "COURTYARD",
+    "DRAWING",
+    "GRAPHIC",
+    "LANDPATTERN",
+    "OTHER",
+    "SIGNAL",
+    "MIXED",
+    "SILKSCREEN",
+    "DOCUMENT",
+    "COMPONENT",
+    "PIN",
+    "POWER_GROUND",
 };
 constexpr int kFunctionCount = static_cast<int>(sizeof(kFunctionNames) / sizeof(kFunctionNames[0]));
 
@@ -72,27 +112,48 @@ int ParseLayerSide(const char* name)
 uint32_t LayerTypeFilterBits(int type)
 {
     switch (type) {
-    case LT_TOP: return LFM_TOP;
+    case LT_TOP:
+        return LFM_TOP;
     case LT_INNER:
-    case LT_PLANE_POS: return LFM_INNER;
-    case LT_BOTTOM: return LFM_BOTTOM;
-    case LT_PLANE_NEG: return LFM_PLANE_NEG;
-    case LT_SILK_TOP: return LFM_SILK_TOP;
-    case LT_SILK_BOT: return LFM_SILK_BOT;
-    case LT_MASK_TOP: return LFM_MASK_TOP;
-    case LT_MASK_BOT: return LFM_MASK_BOT;
-    case LT_PASTE_TOP: return LFM_PASTE_TOP;
-    case LT_PASTE_BOT: return LFM_PASTE_BOT;
-    case LT_BORDER: return LFM_BORDER;
-    case LT_NC: return LFM_NC | LFM_NC2;
-    case LT_COMPOSITE: return LFM_COMPOSITE;
-    case LT_DRAWING: return LFM_DRAWING;
-    case LT_INSULATOR: return LFM_INSULATOR;
-    case LT_PASSIVE_SUB: return LFM_PASSIVE_SUB;
-    case LT_PASSIVE_ADD: return LFM_PASSIVE_ADD;
-    case LT_VSCORE: return LFM_VSCORE;
-    case LT_UNDEFINED: return LFM_UNDEFINED;
-    case LT_EXTERNAL_NET: return LFM_EXTERNAL_NET;
-    default: return 0;
+    case LT_PLANE_POS:
+        return LFM_INNER;
+    case LT_BOTTOM:
+        return LFM_BOTTOM;
+    case LT_PLANE_NEG:
+        return LFM_PLANE_NEG;
+    case LT_SILK_TOP:
+        return LFM_SILK_TOP;
+    case LT_SILK_BOT:
+        return LFM_SILK_BOT;
+    case LT_MASK_TOP:
+        return LFM_MASK_TOP;
+    case LT_MASK_BOT:
+        return LFM_MASK_BOT;
+    case LT_PASTE_TOP:
+        return LFM_PASTE_TOP;
+    case LT_PASTE_BOT:
+        return LFM_PASTE_BOT;
+    case LT_BORDER:
+        return LFM_BORDER;
+    case LT_NC:
+        return LFM_NC | LFM_NC2;
+    case LT_COMPOSITE:
+        return LFM_COMPOSITE;
+    case LT_DRAWING:
+        return LFM_DRAWING;
+    case LT_INSULATOR:
+        return LFM_INSULATOR;
+    case LT_PASSIVE_SUB:
+        return LFM_PASSIVE_SUB;
+    case LT_PASSIVE_ADD:
+        return LFM_PASSIVE_ADD;
+    case LT_VSCORE:
+        return LFM_VSCORE;
+    case LT_UNDEFINED:
+        return LFM_UNDEFINED;
+    case LT_EXTERNAL_NET:
+        return LFM_EXTERNAL_NET;
+    default:
+        return 0;
     }
 }

@@ -32,11 +32,11 @@ enum LayerType : int {
 enum : uint32_t {
     LF_TEMPORARY = 0x1,
     LF_REDLINE = 0x8,
-    LF_COUNT_ALWAYS = 0x20,     // use counts and undo apply on a temporary or redline layer
+    LF_COUNT_ALWAYS = 0x20,  // use counts and undo apply on a temporary or redline layer
     LF_CLEAR_ITEMS = 0x40,
     LF_READ_AS_DRILL = 0x80,
     LF_READ_AS_MILL = 0x100,
-    LF_BORROWED = 0x200,        // a backup copy: storage belongs to another record
+    LF_BORROWED = 0x200,  // a backup copy: storage belongs to another record
     LF_NO_UNDO = 0x400,
     LF_WORK_LAYER = LF_TEMPORARY | LF_COUNT_ALWAYS,
 };
@@ -47,7 +47,7 @@ enum : uint32_t {
     LFM_NON_EMPTY = 0x10,
     LFM_EMPTY = 0x20,
     LFM_TOP = 0x40,
-    LFM_INNER = 0x80,           // Inner and Plane Pos
+    LFM_INNER = 0x80,  // Inner and Plane Pos
     LFM_BOTTOM = 0x100,
     LFM_PLANE_NEG = 0x200,
     LFM_SILK_TOP = 0x400,
@@ -72,10 +72,10 @@ enum : uint32_t {
     LFM_COPPER = 0x3C0,
 };
 
-constexpr int kMaxLayerCount = 999;      // hard limit of fixed layers
+constexpr int kMaxLayerCount = 999;  // hard limit of fixed layers
 constexpr int kMinDefaultLayers = 32;
 constexpr int kDefaultLayerCount = 60;
-constexpr int kLayerTextLength = 260;    // characters of a layer's file, name and AOT texts
+constexpr int kLayerTextLength = 260;  // characters of a layer's file, name and AOT texts
 
 // "Top" ... "External Net"; "Other" for 19 and any other value.
 const char* LayerTypeName(int type);

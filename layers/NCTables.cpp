@@ -170,7 +170,8 @@ bool CLayerTable::IsToolTableFree(CNCToolTable* table) const
 
 bool CLayerTable::DeleteNCToolTable(CNCToolTable* table)
 {
-    auto it = std::find_if(m_toolTables.begin(), m_toolTables.end(), [table](const auto& t) { return t.get() == table; });
+    auto it =
+        std::find_if(m_toolTables.begin(), m_toolTables.end(), [table](const auto& t) { return t.get() == table; });
     if (it == m_toolTables.end())
         return false;
     if (m_toolTables.size() == 1 && !IsToolTableFree(table))
@@ -198,7 +199,8 @@ bool CLayerTable::DeleteNCToolTable(CNCToolTable* table)
 
 bool CLayerTable::DeleteNCToolTableByName(const char* name)
 {
-    auto it = std::find_if(m_toolTables.begin(), m_toolTables.end(), [name](const auto& t) { return name && t->GetName() == name; });
+    auto it = std::find_if(m_toolTables.begin(), m_toolTables.end(),
+                           [name](const auto& t) { return name && t->GetName() == name; });
     if (it == m_toolTables.end())
         return false;
     for (int i = 0; i < m_count; ++i)

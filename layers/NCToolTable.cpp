@@ -27,7 +27,8 @@ CNCToolTable::CNCToolTable(const char* name, int kind) : m_kind(kind)
 }
 
 CNCToolTable::CNCToolTable(const CNCToolTable& o)
-    : m_name(o.m_name), m_kind(o.m_kind), m_modified(o.m_modified), m_mapped(o.m_mapped), m_compensation(o.m_compensation)
+    : m_name(o.m_name), m_kind(o.m_kind), m_modified(o.m_modified), m_mapped(o.m_mapped),
+      m_compensation(o.m_compensation)
 {
     for (const auto& t : o.m_tools)
         m_tools.push_back(std::make_unique<CNCTool>(*t));
@@ -106,7 +107,8 @@ bool CNCToolTable::Write(std::FILE* f) const
     bool ok = std::fprintf(f, "\t$NCToolTable\r\n") > 0;
     ok = ok && std::fprintf(f, "\t\tName \"%s\"\r\n\t\tKind %d\r\n", m_name.c_str(), m_kind) > 0;
     for (const auto& t : m_tools)
-        ok = ok && std::fprintf(f, "\t\tTool %d %d %d %d %u\r\n", t->number, t->size, t->plating, t->kind, t->flags) > 0;
+        ok =
+            ok && std::fprintf(f, "\t\tTool %d %d %d %d %u\r\n", t->number, t->size, t->plating, t->kind, t->flags) > 0;
     ok = ok && std::fprintf(f, "\t$End\r\n") > 0;
     return ok;
 }

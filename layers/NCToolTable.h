@@ -19,10 +19,10 @@ public:
     CNCTool(int number, int size) : number(number), mapped(number), size(size) {}
 
     int number = 0;
-    int mapped = 0;      // the number the tool-map dialog gives it
+    int mapped = 0;  // the number the tool-map dialog gives it
     int size = kDefaultToolSize;
-    int plating = 0;     // 1 plated, 2 non-plated, 0 not given
-    int kind = 0;        // 1 drill, 2 mill, other both
+    int plating = 0;  // 1 plated, 2 non-plated, 0 not given
+    int kind = 0;  // 1 drill, 2 mill, other both
     int hits = 0;
     uint32_t flags = 0;
     bool isNew = false;  // added by a merge
@@ -90,11 +90,11 @@ public:
     CMillTab(STRID id, int kind) : id(id), kind(kind) {}
 
     STRID id = 0;
-    int kind = 0;          // 1-4; 1, 2 and 4 are active kinds
+    int kind = 0;  // 1-4; 1, 2 and 4 are active kinds
     int width = 0;
     int length = 0;
     int count = 0;
-    STRID sourceId = 0;    // used while merging
+    STRID sourceId = 0;  // used while merging
 
     bool IsActiveKind() const { return kind == 1 || kind == 2 || kind == 4; }
     // Equal values (the name and the source id aside).

@@ -13,10 +13,10 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemPolygons.h"
-#include "model/geom/Intersect.h"
 #include "model/ItemStore.h"
-#include "model/geom/PointOps.h"
 #include "model/PolyItem.h"
+#include "model/geom/Intersect.h"
+#include "model/geom/PointOps.h"
 
 namespace {
 
@@ -218,7 +218,7 @@ double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, const LayerProgr
             const CDbItem* other = base == taken ? found : taken;
             Corners poly = ItemCorners(base);
             bool closedFlag = base->GetType() == ITEM_POLY && GetBasePoly(base)->GetOutline() &&
-                              GetBasePoly(base)->GetOutline()->IsClosed();
+                GetBasePoly(base)->GetOutline()->IsClosed();
             const int dcode = base->GetDCodeValue();
             JoinItem(poly, other);
             DeleteItem(taken, true, false, true);
@@ -378,8 +378,8 @@ CPolygon* GetBoardOutline(CLayerTable* table, bool flag)
     }
     if (best) {
         const CAperture* ap = best->IsRasterPoly() ? nullptr : static_cast<const CDbGerber*>(best)->GetItemAperture();
-        const bool thin = ap && ap->GetShapeType() != ApShapeSquare && ap->GetShapeType() != ApShapeRectangle &&
-                          ap->GetWidth() == 0;
+        const bool thin =
+            ap && ap->GetShapeType() != ApShapeSquare && ap->GetShapeType() != ApShapeRectangle && ap->GetWidth() == 0;
         if ((best->IsRasterPoly() || flag || thin) && GetBasePoly(best)->GetOutline())
             return new CPolygon(*GetBasePoly(best)->GetOutline());
         if (std::unique_ptr<CPolygon> p = ItemPolygons().OutlineFromItems({best}, false, 0))

@@ -19,8 +19,8 @@ public:
     {
         CLayerTable* t = owner ? owner : GetLayerTable();
         CLayer* l = t->IsValidLayer(n, true) || (n >= t->GetCount() && n < t->GetCount() + t->CountExtraSlots())
-                        ? t->GetLayer(n)
-                        : nullptr;
+            ? t->GetLayer(n)
+            : nullptr;
         return (l && shadow) ? l->GetRedlineLayer() : l;
     }
     CItemStore* GetStore(CLayer* layer) override { return layer ? layer->GetStore() : nullptr; }

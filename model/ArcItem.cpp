@@ -5,8 +5,8 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "model/geom/Intersect.h"
 #include "model/NcItems.h"
+#include "model/geom/Intersect.h"
 #include "model/geom/PointOps.h"
 
 namespace {
@@ -18,7 +18,6 @@ int ApertureXSize(const CDbItem& item, int dcode)
 }
 
 }  // namespace
-
 
 // ---------------------------------------------------------------------------
 
@@ -196,7 +195,4 @@ void CDbArc::Reverse()
     m_cw = !m_cw;
 }
 
-bool CDbArc::ConvertTo(CLayer* layer, const TPt<int>& offset)
-{
-    return NcItems().ConvertToNC(this, layer, offset);
-}
+bool CDbArc::ConvertTo(CLayer* layer, const TPt<int>& offset) { return NcItems().ConvertToNC(this, layer, offset); }

@@ -38,8 +38,8 @@ public:
     // From a native-file item header: the reader sets the geometry afterwards.
     CDbArc(const tagITEMBASEREC& rec, int dcode, const TPt<int>& point);
     // From an item header, a start point and the arc's centre and direction.
-    CDbArc(const tagITEMBASEREC& rec, int dcode, const TPt<int>& point, const TPt<int>& start,
-           const TPt<int>& centre, bool cw);
+    CDbArc(const tagITEMBASEREC& rec, int dcode, const TPt<int>& point, const TPt<int>& start, const TPt<int>& centre,
+           bool cw);
     CDbArc(const CDbArc&) = default;
     CDbArc(CDbArc&&) noexcept = default;
     PX_ITEM_STORAGE(CDbArc)

@@ -11,12 +11,12 @@
 #include "core/Log.h"
 #include "core/Session.h"
 #include "model/DbItem.h"
-#include "model/GerberItems.h"
 #include "model/DesignLayers.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/Netlist.h"
 #include "model/PartLinks.h"
 #include "model/ViewState.h"
-#include "model/ItemStore.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -29,10 +29,7 @@ std::string Upper(const std::string& s)
     return u;
 }
 
-bool StoredAsAll(const std::string& upper)
-{
-    return upper.empty() || upper[0] == 'A' || upper[0] == '0';
-}
+bool StoredAsAll(const std::string& upper) { return upper.empty() || upper[0] == 'A' || upper[0] == '0'; }
 
 void SetAll(std::vector<int>& a, int v) { std::fill(a.begin(), a.end(), v); }
 
@@ -57,7 +54,6 @@ CSelectFilter& GroupFilterStorage()
     (void)reset;
     return f;
 }
-
 
 CApertureList* DesignApertureList(CLayerTable* owner) { return DesignLayers().GetApertureList(owner); }
 
@@ -346,8 +342,8 @@ void CDbBrowse::SetStore(CItemStore* store, int layerNumber)
     m_forward = true;
 }
 
-bool CDbBrowse::PrepareLayer(CLayer* layer, const std::vector<int>& k, uint32_t req, uint32_t exc,
-                             const TRct<int>* win, int64_t start)
+bool CDbBrowse::PrepareLayer(CLayer* layer, const std::vector<int>& k, uint32_t req, uint32_t exc, const TRct<int>* win,
+                             int64_t start)
 {
     SetLayer(layer, true);
     if (&k != &kinds)
@@ -541,7 +537,8 @@ int CDbBrowse::Scan(CDbSelectedList* result, bool report, const CandidateChooser
             layer = shadow;
         }
         const int number = host.GetLayerNumber(layer);
-        const bool wanted = number >= 0 && number < static_cast<int>(layers.size()) && layers[static_cast<size_t>(number)];
+        const bool wanted =
+            number >= 0 && number < static_cast<int>(layers.size()) && layers[static_cast<size_t>(number)];
         if (!wanted && !((lflags & DESIGN_LAYER_WORK) && kinds[ITEM_INSTANCE]))
             continue;
         if (host.IsLayerEmpty(layer))

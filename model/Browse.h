@@ -162,7 +162,7 @@ public:
     uint8_t clearMarksFirst = 1;
     uint8_t allDCodes = 1;
     uint8_t allTools = 1;
-    int selectionState = 0;   // 0 any, 1 only unselected, 2 only selected
+    int selectionState = 0;  // 0 any, 1 only unselected, 2 only selected
 
 private:
     bool Passes(const CItemSlot& slot) const;
@@ -187,8 +187,10 @@ private:
 
 // List texts of D-codes, tools and layers.
 void ParseListText(const std::string& text, std::vector<int>& array, bool noneAllowed);
-void ParseLayerText(const std::string& text, std::vector<int>& layers, unsigned filterMask, CLayerTable* owner = nullptr);
-void ParseLayerTextToList(const std::string& text, std::vector<int>& list, unsigned filterMask, CLayerTable* owner = nullptr);
+void ParseLayerText(const std::string& text, std::vector<int>& layers, unsigned filterMask,
+                    CLayerTable* owner = nullptr);
+void ParseLayerTextToList(const std::string& text, std::vector<int>& list, unsigned filterMask,
+                          CLayerTable* owner = nullptr);
 std::string FormatDCodeList(const std::vector<int>& array, CApertureList* list, bool noneFlag);
 std::string FormatLayerList(const std::vector<int>& array1Based, CLayerTable* owner, bool noneFlag);
 std::string FormatLayerListFrom0(const std::vector<int>& array0Based, CLayerTable* owner, bool noneFlag);

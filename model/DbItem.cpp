@@ -63,12 +63,8 @@ STRID UserDataPropName()
 CDbItem::CDbItem() = default;
 
 CDbItem::CDbItem(const CDbItem& other)
-    : CFlags(),
-      CPropertyManager(),
-      m_owner(other.m_owner),
-      m_storeIndex(other.m_storeIndex),
-      m_layerNumber(other.m_layerNumber),
-      m_net(other.m_net)
+    : CFlags(), CPropertyManager(), m_owner(other.m_owner), m_storeIndex(other.m_storeIndex),
+      m_layerNumber(other.m_layerNumber), m_net(other.m_net)
 {
     m_flags = other.m_flags;
     if (const CPropertyList* src = other.GetPropertyList()) {
@@ -87,12 +83,8 @@ CDbItem::CDbItem(const CDbItem& other)
 }
 
 CDbItem::CDbItem(CDbItem&& other) noexcept
-    : CFlags(),
-      CPropertyManager(std::move(other)),
-      m_owner(other.m_owner),
-      m_storeIndex(other.m_storeIndex),
-      m_layerNumber(other.m_layerNumber),
-      m_net(other.m_net)
+    : CFlags(), CPropertyManager(std::move(other)), m_owner(other.m_owner), m_storeIndex(other.m_storeIndex),
+      m_layerNumber(other.m_layerNumber), m_net(other.m_net)
 {
     m_flags = other.m_flags;
 }
@@ -121,7 +113,7 @@ CDbItem::~CDbItem() = default;
 bool CDbItem::IsEqual(const CDbItem& o) const
 {
     return GetType() == o.GetType() && m_owner == o.m_owner && m_layerNumber == o.m_layerNumber &&
-           GetPolarity() == o.GetPolarity() && (m_flags & GetItemCompareMask()) == (o.m_flags & GetItemCompareMask());
+        GetPolarity() == o.GetPolarity() && (m_flags & GetItemCompareMask()) == (o.m_flags & GetItemCompareMask());
 }
 
 TRct<int> CDbItem::GetExtents() const { return TRct<int>::Empty(); }
@@ -158,10 +150,7 @@ void WideOutline(const TLine<int>& seg, double h, TPt<int> out[5])
     out[4] = out[0];
 }
 
-bool Inside(const TRct<int>& r, const TPt<int>& p)
-{
-    return p.x >= r.x1 && p.x <= r.x2 && p.y >= r.y1 && p.y <= r.y2;
-}
+bool Inside(const TRct<int>& r, const TPt<int>& p) { return p.x >= r.x1 && p.x <= r.x2 && p.y >= r.y1 && p.y <= r.y2; }
 
 bool RectInside(const TRct<int>& inner, const TRct<int>& outer)
 {
@@ -224,10 +213,7 @@ bool CDbItem::HitTestRect(const TRct<int>& r, bool crossing) const
     return HitTest(centre);
 }
 
-void CDbItem::Draw(int colour, int drawMode, CViewport* vp) const
-{
-    DrawOnLayer(GetLayer(), colour, drawMode, vp);
-}
+void CDbItem::Draw(int colour, int drawMode, CViewport* vp) const { DrawOnLayer(GetLayer(), colour, drawMode, vp); }
 
 void CDbItem::DrawOnLayer(CLayer*, int, int, CViewport*) const {}
 
@@ -287,10 +273,7 @@ double CDbItem::GapTo(const CDbItem* other) const
     return DbToUserUnits(DistanceTo(other), GetDesignEnv().ViewMetric != 0);
 }
 
-bool CDbItem::TouchesPoint(const TPt<int>& p) const
-{
-    return Inside(GetExtents(), p) && DistanceToPoint(p) < 1;
-}
+bool CDbItem::TouchesPoint(const TPt<int>& p) const { return Inside(GetExtents(), p) && DistanceToPoint(p) < 1; }
 
 bool CDbItem::TouchesItem(const CDbItem* other) const
 {

@@ -37,7 +37,7 @@ enum ItemType : int {
     ITEM_DRILLED_TEXT = 14,
     ITEM_MILL_PATH = 15,
     ITEM_MILL_CIRCLE = 16,
-    ITEM_LIST_END = 19,   // ends a list of kinds; first in a list: every kind
+    ITEM_LIST_END = 19,  // ends a list of kinds; first in a list: every kind
 };
 
 // Item flag bits.
@@ -78,14 +78,13 @@ constexpr int32_t kNotStoredIndex = static_cast<int32_t>(static_cast<uint32_t>(k
 
 // Fields of an item record of the native-file reader that the item base takes.
 struct tagITEMBASEREC {
-    uint32_t flags1 = 0;       // first flag word (older records)
-    uint32_t flags2 = 0;       // second flag word
+    uint32_t flags1 = 0;  // first flag word (older records)
+    uint32_t flags2 = 0;  // second flag word
     uint64_t net = 0;
     STRID userData = 0;
     bool link = false;
     CLayerTable* owner = nullptr;
 };
-
 
 class CDbItem : public CFlags, public CPropertyManager {
 public:
@@ -204,8 +203,8 @@ protected:
 };
 
 // Each kind implements SizeOf/MoveInto with this.
-#define PX_ITEM_STORAGE(Class)                                                       \
-    size_t SizeOf() const override { return sizeof(Class); }                         \
+#define PX_ITEM_STORAGE(Class)                                                                                         \
+    size_t SizeOf() const override { return sizeof(Class); }                                                           \
     CDbItem* MoveInto(void* where) override { return new (where) Class(std::move(*this)); }
 
 // Reserved property names.

@@ -19,13 +19,13 @@ bool SetExtentsIncludeRepeats(bool on);
 // Sets the switch for the scope and puts the old value back at its end.
 class CRepeatExtentsScope {
 public:
-  explicit CRepeatExtentsScope(bool on);
-  ~CRepeatExtentsScope();
-  CRepeatExtentsScope(const CRepeatExtentsScope&) = delete;
-  CRepeatExtentsScope& operator=(const CRepeatExtentsScope&) = delete;
+    explicit CRepeatExtentsScope(bool on);
+    ~CRepeatExtentsScope();
+    CRepeatExtentsScope(const CRepeatExtentsScope&) = delete;
+    CRepeatExtentsScope& operator=(const CRepeatExtentsScope&) = delete;
 
 private:
-  bool m_old;
+    bool m_old;
 };
 
 // Union of rows x columns copies of a layer's extents, copy (i, j) moved by

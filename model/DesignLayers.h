@@ -20,7 +20,7 @@ class CDbItem;
 enum : unsigned {
     DESIGN_LAYER_SHADOW = 0x8,
     DESIGN_LAYER_WORK = 0x20,
-    DESIGN_LAYER_CLEAR_ITEMS = 0x40,   // the layer's clear items cut the items before them
+    DESIGN_LAYER_CLEAR_ITEMS = 0x40,  // the layer's clear items cut the items before them
 };
 
 class IDesignLayers {

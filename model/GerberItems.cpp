@@ -6,10 +6,10 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "app/Env.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/Session.h"
-#include "app/Env.h"
 #include "model/DesignLayers.h"
 #include "model/ItemPolygons.h"
 #include "model/NcItems.h"
@@ -23,8 +23,7 @@ namespace {
 std::atomic<bool>& TrueSizeExtents()
 {
     static std::atomic<bool> on{false};
-    static const int reset =
-        RegisterSessionReset(SessionTier::Model, "model.trueSizeExtents", [] { on = false; });
+    static const int reset = RegisterSessionReset(SessionTier::Model, "model.trueSizeExtents", [] { on = false; });
     (void)reset;
     return on;
 }
@@ -40,7 +39,6 @@ int TruncDistance(const TPt<int>& a, const TPt<int>& b)
     double dy = static_cast<double>(a.y) - b.y;
     return TruncToInt(std::sqrt(dx * dx + dy * dy));
 }
-
 
 // ---------------------------------------------------------------------------
 
@@ -141,7 +139,8 @@ CDbFlash::CDbFlash(int dcode) : CDbGerber(dcode) {}
 
 CDbFlash::CDbFlash(const TPt<int>& loc, int dcode) : CDbGerber(dcode), CBasePoint(loc) {}
 
-CDbFlash::CDbFlash(const tagITEMBASEREC& rec, int dcode, const TPt<int>& loc) : CDbGerber(rec, dcode), CBasePoint(loc) {}
+CDbFlash::CDbFlash(const tagITEMBASEREC& rec, int dcode, const TPt<int>& loc) : CDbGerber(rec, dcode), CBasePoint(loc)
+{}
 
 bool CDbFlash::IsEqual(const CDbItem& other) const
 {
@@ -271,10 +270,7 @@ bool CDbFlash::Touches(const CDbItem* other) const
     return d >= 0 && d < 1 && GetExtents().Intersect(other->GetExtents());
 }
 
-bool CDbFlash::ConvertTo(CLayer* layer, const TPt<int>& offset)
-{
-    return NcItems().ConvertToNC(this, layer, offset);
-}
+bool CDbFlash::ConvertTo(CLayer* layer, const TPt<int>& offset) { return NcItems().ConvertToNC(this, layer, offset); }
 
 TRct<int> CDbFlash::GetApertureBox() const
 {
@@ -306,13 +302,11 @@ CDbDraw::CDbDraw(const TPt<int>& start, const TPt<int>& end, int dcode) : CDbGer
 
 CDbDraw::CDbDraw(const tagITEMBASEREC& rec, int dcode, const TPt<int>& end)
     : CDbGerber(rec, dcode), CBaseLine(TPt<int>(0, 0), end, 0)
-{
-}
+{}
 
 CDbDraw::CDbDraw(const tagITEMBASEREC& rec, int dcode, const TPt<int>& start, const TPt<int>& end)
     : CDbGerber(rec, dcode), CBaseLine(start, end, 0)
-{
-}
+{}
 
 bool CDbDraw::IsEqual(const CDbItem& other) const
 {
@@ -363,7 +357,4 @@ double CDbDraw::GetArea() const
     return static_cast<double>(Length()) * GetWidth() + (ap ? ap->GetArea() : 0.0);
 }
 
-bool CDbDraw::ConvertTo(CLayer* layer, const TPt<int>& offset)
-{
-    return NcItems().ConvertToNC(this, layer, offset);
-}
+bool CDbDraw::ConvertTo(CLayer* layer, const TPt<int>& offset) { return NcItems().ConvertToNC(this, layer, offset); }

@@ -149,7 +149,11 @@ public:
     TPt<int> GetLocation() const override { return m_seg.p1; }
     TLine<int> GetSegment() const override { return m_seg; }
     TPt<int> SnapPoint(const TPt<int>& p, SnapMode mode) const override;
-    void Offset(const TPt<int>& d) override { m_seg.p1 += d; m_seg.p2 += d; }
+    void Offset(const TPt<int>& d) override
+    {
+        m_seg.p1 += d;
+        m_seg.p2 += d;
+    }
     void Scale(double sx, double sy) override { ScaleLine(sx, sy); }
     void Rotate(int angle, const TPt<int>& centre) override { RotateLine(centre, angle); }
     void Mirror(const TPt<int>& axis) override;
@@ -165,4 +169,3 @@ public:
 // The segment part of a draw, an arc or a slot; null for every other kind.
 CBaseLine* GetBaseLine(CDbItem* item);
 const CBaseLine* GetBaseLine(const CDbItem* item);
-

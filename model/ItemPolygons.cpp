@@ -43,4 +43,7 @@ int CNullItemPolygons::ItemDistance(const CDbItem* a, const CDbItem* b)
     return RoundHalfAway(std::sqrt(dx * dx + dy * dy));
 }
 
-std::unique_ptr<CPolygon> CNullItemPolygons::OutlineFromItems(const std::vector<CDbItem*>&, bool, int) { return nullptr; }
+std::unique_ptr<CPolygon> CNullItemPolygons::OutlineFromItems(const std::vector<CDbItem*>&, bool, int)
+{
+    return nullptr;
+}

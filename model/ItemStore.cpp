@@ -3,11 +3,11 @@
 #include <cstring>
 #include <new>
 
-#include "core/Exceptions.h"
-#include "core/Session.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
+#include "core/Exceptions.h"
 #include "core/Log.h"
+#include "core/Session.h"
 #include "model/DbItem.h"
 #include "model/UndoRecorder.h"
 
@@ -152,7 +152,7 @@ CDbItem* CItemStore::AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint
     }
     CItemSlot* slot = ReserveSlot();
     if (!slot) {
-        arena->used -= static_cast<uint32_t>(AlignUp(n));   // nothing was placed there
+        arena->used -= static_cast<uint32_t>(AlignUp(n));  // nothing was placed there
         return nullptr;
     }
     try {
@@ -186,7 +186,8 @@ int64_t CItemStore::GetCount() const
 {
     if (m_blocks.empty())
         return 0;
-    return static_cast<int64_t>(m_used) + static_cast<int64_t>(kBlockSlots) * (static_cast<int64_t>(m_blocks.size()) - 1);
+    return static_cast<int64_t>(m_used) +
+        static_cast<int64_t>(kBlockSlots) * (static_cast<int64_t>(m_blocks.size()) - 1);
 }
 
 CItemSlot* CItemStore::SlotAt(int64_t index) const

@@ -27,7 +27,7 @@ enum : uint32_t {
 
 struct CItemSlot {
     CDbItem* item = nullptr;
-    uint32_t cells[2] = {0, 0};   // cells 0-31 and 32-63 of the layer's 8 x 8 grid
+    uint32_t cells[2] = {0, 0};  // cells 0-31 and 32-63 of the layer's 8 x 8 grid
     uint32_t state = 0;
 
     // The type code kept in bits 22-29, as a signed 8-bit value.
@@ -46,7 +46,7 @@ public:
     static constexpr int kBlockSlots = 4096;
     static constexpr uint32_t kArenaBytes = 16384;
 
-    CItemStore();   // the block table and the first block; CMallocException when out of memory
+    CItemStore();  // the block table and the first block; CMallocException when out of memory
     ~CItemStore();
     CItemStore(const CItemStore&) = delete;
     CItemStore& operator=(const CItemStore&) = delete;
@@ -88,7 +88,7 @@ private:
         std::unique_ptr<std::byte[]> data;
         uint32_t capacity = 0;
         uint32_t used = 0;
-        std::vector<CDbItem*> items;   // constructed here, ended when the arena goes
+        std::vector<CDbItem*> items;  // constructed here, ended when the arena goes
     };
     void* TakeBytes(size_t n, Arena*& where);
     bool NewArena(size_t minBytes);

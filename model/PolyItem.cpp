@@ -159,10 +159,7 @@ void CBasePoly::ReverseDirection()
     ForEachContour([](CPolygon& p) { p.Reverse(); });
 }
 
-TRct<int> CBasePoly::GetPolyExtents() const
-{
-    return m_outline ? m_outline->GetExtents() : TRct<int>(0, 0, 0, 0);
-}
+TRct<int> CBasePoly::GetPolyExtents() const { return m_outline ? m_outline->GetExtents() : TRct<int>(0, 0, 0, 0); }
 
 TPt<int> CBasePoly::GetFirstPoint() const
 {
@@ -322,10 +319,8 @@ CDbPoly::CDbPoly(const CPolygon& p) : CDbGerber(-1), CBasePoly(p) {}
 CDbPoly::CDbPoly(std::unique_ptr<CPolygon> p) : CDbGerber(-1), CBasePoly(std::move(p)) {}
 CDbPoly::CDbPoly(int x1, int y1, int x2, int y2) : CDbGerber(-1), CBasePoly(x1, y1, x2, y2) {}
 CDbPoly::CDbPoly(const tagITEMBASEREC& rec, int dcode) : CDbGerber(rec, dcode) {}
-CDbPoly::CDbPoly(const CDbPoly& o)
-    : CDbGerber(o), CBasePoly(o), m_stepIndex(o.m_stepIndex), m_stepField(o.m_stepField)
-{
-}
+CDbPoly::CDbPoly(const CDbPoly& o) : CDbGerber(o), CBasePoly(o), m_stepIndex(o.m_stepIndex), m_stepField(o.m_stepField)
+{}
 
 bool CDbPoly::IsRaster() const { return m_outline && (m_outline->GetFlags() & POLY_RASTER) != 0; }
 
@@ -362,8 +357,8 @@ TRct<int> CDbPoly::GetExtents() const
 namespace {
 
 // The edge as a temporary draw or arc item of the polygon's design.
-bool EdgeHit(const CDbPoly& poly, int dcode, const TPt<int>& s, const TPt<int>& c, const TPt<int>& e, bool arc,
-             bool cw, const std::function<bool(const CDbItem&)>& test)
+bool EdgeHit(const CDbPoly& poly, int dcode, const TPt<int>& s, const TPt<int>& c, const TPt<int>& e, bool arc, bool cw,
+             const std::function<bool(const CDbItem&)>& test)
 {
     if (arc) {
         CDbArc a(s, c, e, cw, dcode);
@@ -507,10 +502,7 @@ TPt<int> CDbPoly::GetInteriorPoint(const int* clearIndexes) const
     return pt;
 }
 
-bool CDbPoly::ConvertTo(CLayer* layer, const TPt<int>& offset)
-{
-    return NcItems().ConvertToNC(this, layer, offset);
-}
+bool CDbPoly::ConvertTo(CLayer* layer, const TPt<int>& offset) { return NcItems().ConvertToNC(this, layer, offset); }
 
 namespace {
 

@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "model/geom/Polygon.h"
 #include "model/GerberItems.h"
+#include "model/geom/Polygon.h"
 
 class CBasePoly {
 public:
     using VoidList = std::vector<std::unique_ptr<CPolygon>>;
 
-    CBasePoly();                                      // an empty outline
-    CBasePoly(const CBasePoly& o);                    // outline and voids copied, voids flagged 0x10
-    CBasePoly(CBasePoly&& o) noexcept = default;      // the parts move; the source is left empty
-    explicit CBasePoly(const CPolygon& p);            // a copy as outline
+    CBasePoly();  // an empty outline
+    CBasePoly(const CBasePoly& o);  // outline and voids copied, voids flagged 0x10
+    CBasePoly(CBasePoly&& o) noexcept = default;  // the parts move; the source is left empty
+    explicit CBasePoly(const CPolygon& p);  // a copy as outline
     explicit CBasePoly(std::unique_ptr<CPolygon> p);  // takes ownership
-    CBasePoly(int x1, int y1, int x2, int y2);        // a closed rectangle
+    CBasePoly(int x1, int y1, int x2, int y2);  // a closed rectangle
     CBasePoly& operator=(const CBasePoly&) = delete;
 
     CPolygon* GetOutline() const { return m_outline.get(); }
@@ -79,7 +79,7 @@ protected:
 
 class CDbPoly : public CDbGerber, public CBasePoly {
 public:
-    CDbPoly();                                       // empty outline
+    CDbPoly();  // empty outline
     explicit CDbPoly(const CPolygon& p);
     explicit CDbPoly(std::unique_ptr<CPolygon> p);
     CDbPoly(int x1, int y1, int x2, int y2);

@@ -42,10 +42,18 @@ public:
             const int mx = MidX(), my = MidY();
             TRct<int> r;
             switch (i) {
-            case UR: r = TRct<int>(mx, my, bounds.x2, bounds.y2); break;
-            case UL: r = TRct<int>(bounds.x1, my, mx, bounds.y2); break;
-            case LL: r = TRct<int>(bounds.x1, bounds.y1, mx, my); break;
-            default: r = TRct<int>(mx, bounds.y1, bounds.x2, my); break;
+            case UR:
+                r = TRct<int>(mx, my, bounds.x2, bounds.y2);
+                break;
+            case UL:
+                r = TRct<int>(bounds.x1, my, mx, bounds.y2);
+                break;
+            case LL:
+                r = TRct<int>(bounds.x1, bounds.y1, mx, my);
+                break;
+            default:
+                r = TRct<int>(mx, bounds.y1, bounds.x2, my);
+                break;
             }
             children[i] = std::make_unique<TQuadLeaf>(r);
         }

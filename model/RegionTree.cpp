@@ -178,7 +178,7 @@ void CItemRegionNode::ClipByPolygon(const CZandroPolyList* polygon, const TRct<i
             c->ClipByPolygon(polygon, r);
     for (CDbItem* item : added)
         if (!Insert(item) && m_owns)
-            delete item;   // a piece that no longer fits the tree is dropped with its node's items
+            delete item;  // a piece that no longer fits the tree is dropped with its node's items
 }
 
 std::unique_ptr<CItemRegionNode> BuildRegionTree(CLayer* layer, const int* kindFilter, bool skipPartMembers)

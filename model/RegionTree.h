@@ -55,4 +55,3 @@ std::unique_ptr<CItemRegionNode> BuildRegionTree(CLayer* layer, const int* kindF
 
 // Unlinks the first entry of the item from a list; false when absent.
 bool RemoveFromList(std::vector<CDbItem*>& list, CDbItem* item);
-

@@ -21,20 +21,32 @@ void CheckName(STRID name, int line)
 }  // namespace
 
 CUserProp::CUserProp(STRID name) : m_name(name) { CheckName(name, __LINE__); }
-CUserProp::CUserProp(STRID name, STRID text) : m_name(name) { CheckName(name, __LINE__); SetString(text); }
+CUserProp::CUserProp(STRID name, STRID text) : m_name(name)
+{
+    CheckName(name, __LINE__);
+    SetString(text);
+}
 CUserProp::CUserProp(STRID name, const char* text) : m_name(name)
 {
     CheckName(name, __LINE__);
     SetString(text ? StringId(text) : 0);
 }
-CUserProp::CUserProp(STRID name, int32_t value) : m_name(name) { CheckName(name, __LINE__); SetInteger(value); }
+CUserProp::CUserProp(STRID name, int32_t value) : m_name(name)
+{
+    CheckName(name, __LINE__);
+    SetInteger(value);
+}
 CUserProp::CUserProp(STRID name, uint32_t value) : m_name(name)
 {
     CheckName(name, __LINE__);
     m_value.u = value;
     m_kind = UPK_INTEGER;
 }
-CUserProp::CUserProp(STRID name, double value) : m_name(name) { CheckName(name, __LINE__); SetReal(value); }
+CUserProp::CUserProp(STRID name, double value) : m_name(name)
+{
+    CheckName(name, __LINE__);
+    SetReal(value);
+}
 CUserProp::CUserProp(STRID name, CZandroPolyList* polygons) : m_name(name)
 {
     CheckName(name, __LINE__);
@@ -96,10 +108,7 @@ CUserProp* CPropertyList::SetString(STRID name, STRID value)
     return p;
 }
 
-CUserProp* CPropertyList::SetText(STRID name, const char* text)
-{
-    return SetString(name, text ? StringId(text) : 0);
-}
+CUserProp* CPropertyList::SetText(STRID name, const char* text) { return SetString(name, text ? StringId(text) : 0); }
 
 CUserProp* CPropertyList::SetInteger(STRID name, int32_t value)
 {
@@ -144,10 +153,7 @@ CPropertyManager::~CPropertyManager() { delete m_props; }
 
 CPropertyList* CPropertyManager::EnsurePropertyList() { return ::EnsurePropertyList(m_props); }
 
-void CPropertyManager::AddProp(std::unique_ptr<CUserProp> prop)
-{
-    EnsurePropertyList()->AddProp(std::move(prop));
-}
+void CPropertyManager::AddProp(std::unique_ptr<CUserProp> prop) { EnsurePropertyList()->AddProp(std::move(prop)); }
 
 void CPropertyManager::FreeProperties()
 {
@@ -173,15 +179,9 @@ CPropertyList* EnsurePropertyList(CPropertyList*& list)
     return list;
 }
 
-bool IsReservedName(const char* text)
-{
-    return text && (text[0] == '$' || text[0] == '^');
-}
+bool IsReservedName(const char* text) { return text && (text[0] == '$' || text[0] == '^'); }
 
-bool IsReservedName(STRID name)
-{
-    return name != 0 && IsReservedName(StringPtr(name));
-}
+bool IsReservedName(STRID name) { return name != 0 && IsReservedName(StringPtr(name)); }
 
 // ---------------------------------------------------------------------------
 
@@ -246,7 +246,8 @@ std::string FormatPropertyLine(const CUserProp& prop, bool keepPrefix, bool with
     line += "\n";
     if (!keepPrefix) {
         line.erase(0, 4);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        while (!line.empty() &&
+               (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.pop_back();
     }
     return line;
@@ -260,8 +261,8 @@ namespace {
 CPropertyList*& DesignProps()
 {
     static CPropertyList* props = nullptr;
-    static const int reset = RegisterSessionReset(SessionTier::Model, "model.designProperties",
-                                                  [] { SetDesignPropertyList(nullptr); });
+    static const int reset =
+        RegisterSessionReset(SessionTier::Model, "model.designProperties", [] { SetDesignPropertyList(nullptr); });
     (void)reset;
     return props;
 }

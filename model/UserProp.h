@@ -21,14 +21,14 @@ enum UserPropKind : int {
 
 class CUserProp {
 public:
-    explicit CUserProp(STRID name);                    // no value yet; a setter fills it in
-    CUserProp(STRID name, STRID text);                 // kind 1
-    CUserProp(STRID name, const char* text);           // kind 1, text interned
-    CUserProp(STRID name, int32_t value);              // kind 2, sign-extended over the whole value
-    CUserProp(STRID name, uint32_t value);             // kind 2, low 32 bits only
-    CUserProp(STRID name, double value);               // kind 3
+    explicit CUserProp(STRID name);  // no value yet; a setter fills it in
+    CUserProp(STRID name, STRID text);  // kind 1
+    CUserProp(STRID name, const char* text);  // kind 1, text interned
+    CUserProp(STRID name, int32_t value);  // kind 2, sign-extended over the whole value
+    CUserProp(STRID name, uint32_t value);  // kind 2, low 32 bits only
+    CUserProp(STRID name, double value);  // kind 3
     CUserProp(STRID name, CZandroPolyList* polygons);  // kind 6, not owned
-    CUserProp(STRID name, int kind, int32_t value);    // integer value under a given kind
+    CUserProp(STRID name, int kind, int32_t value);  // integer value under a given kind
     static CUserProp MakeBoolean(STRID name, int value);  // kind 4
     virtual ~CUserProp();
 
@@ -45,11 +45,32 @@ public:
     bool GetBoolean() const { return (m_value.u & 0xFF) != 0; }
     CZandroPolyList* GetPolygons() const { return m_value.p; }
 
-    void SetString(STRID text) { m_value.u = static_cast<uint64_t>(text); m_kind = UPK_STRING; }
-    void SetInteger(int32_t v) { m_value.u = static_cast<uint64_t>(static_cast<int64_t>(v)); m_kind = UPK_INTEGER; }
-    void SetReal(double v) { m_value.d = v; m_kind = UPK_DOUBLE; }
-    void SetBoolean(int v) { m_value.u = v ? 1u : 0u; m_kind = UPK_BOOLEAN; }
-    void SetPolygons(CZandroPolyList* p) { m_value.u = 0; m_value.p = p; m_kind = UPK_POLYGONS; }
+    void SetString(STRID text)
+    {
+        m_value.u = static_cast<uint64_t>(text);
+        m_kind = UPK_STRING;
+    }
+    void SetInteger(int32_t v)
+    {
+        m_value.u = static_cast<uint64_t>(static_cast<int64_t>(v));
+        m_kind = UPK_INTEGER;
+    }
+    void SetReal(double v)
+    {
+        m_value.d = v;
+        m_kind = UPK_DOUBLE;
+    }
+    void SetBoolean(int v)
+    {
+        m_value.u = v ? 1u : 0u;
+        m_kind = UPK_BOOLEAN;
+    }
+    void SetPolygons(CZandroPolyList* p)
+    {
+        m_value.u = 0;
+        m_value.p = p;
+        m_kind = UPK_POLYGONS;
+    }
 
 private:
     union Value {
@@ -111,7 +132,12 @@ public:
     void AddProp(std::unique_ptr<CUserProp> prop);
     void FreeProperties();
     // Hands the list over; the caller owns it afterwards.
-    CPropertyList* DetachProperties() { CPropertyList* p = m_props; m_props = nullptr; return p; }
+    CPropertyList* DetachProperties()
+    {
+        CPropertyList* p = m_props;
+        m_props = nullptr;
+        return p;
+    }
     void AttachProperties(CPropertyList* list);
 
 protected:
@@ -139,7 +165,8 @@ struct tagUSERPROPROW {
     std::string value;
 };
 bool ReadUserPropertiesFile(const std::string& path, std::vector<tagUSERPROPROW>& rows, std::string* error = nullptr);
-bool WriteUserPropertiesFile(const std::string& path, const std::vector<tagUSERPROPROW>& rows, std::string* error = nullptr);
+bool WriteUserPropertiesFile(const std::string& path, const std::vector<tagUSERPROPROW>& rows,
+                             std::string* error = nullptr);
 // Parses the text of such a file (lines before "$UserDefinedProperties" are skipped).
 void ParseUserPropertiesText(const std::string& text, std::vector<tagUSERPROPROW>& rows);
 std::string FormatUserPropertiesText(const std::vector<tagUSERPROPROW>& rows);

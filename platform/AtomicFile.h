@@ -45,5 +45,4 @@ private:
 };
 
 // Writes the whole content atomically; false with a reason in *error on failure.
-TRELIS_API bool WriteFileAtomically(const std::string& path, std::string_view content,
-                                    std::string* error = nullptr);
+TRELIS_API bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error = nullptr);

@@ -16,15 +16,12 @@ uint64_t CSystemClock::Ticks() const
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-std::time_t CSystemClock::Now() const
-{
-    return std::time(nullptr);
-}
+std::time_t CSystemClock::Now() const { return std::time(nullptr); }
 
 std::tm CSystemClock::LocalTime() const
 {
     std::time_t t = Now();
-    std::tm out {};
+    std::tm out{};
     localtime_r(&t, &out);
     return out;
 }
@@ -46,7 +43,7 @@ std::time_t CFixedClock::Now() const
 std::tm CFixedClock::LocalTime() const
 {
     std::time_t t = Now();
-    std::tm out {};
+    std::tm out{};
     gmtime_r(&t, &out);
     return out;
 }
@@ -70,7 +67,7 @@ void CFixedClock::AdvanceMs(uint64_t ms)
 
 std::time_t CFixedClock::MakeTime(int year, int month, int day, int hour, int minute, int second)
 {
-    std::tm t {};
+    std::tm t{};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
     t.tm_mday = day;
@@ -93,7 +90,8 @@ const CSystemClock& SystemClock()
 void RegisterClockReset()
 {
     // A fixed clock set by one test or job must not reach the next.
-    static const int handle = RegisterSessionReset(SessionTier::Platform, "platform.clock", [] { g_clock.store(nullptr); });
+    static const int handle =
+        RegisterSessionReset(SessionTier::Platform, "platform.clock", [] { g_clock.store(nullptr); });
     (void)handle;
 }
 
@@ -112,20 +110,11 @@ void SetClock(const IClock* clock)
     g_clock.store(clock);
 }
 
-uint64_t TickCount()
-{
-    return Clock().Ticks();
-}
+uint64_t TickCount() { return Clock().Ticks(); }
 
-std::time_t CurrentTime()
-{
-    return Clock().Now();
-}
+std::time_t CurrentTime() { return Clock().Now(); }
 
-std::tm CurrentLocalTime()
-{
-    return Clock().LocalTime();
-}
+std::tm CurrentLocalTime() { return Clock().LocalTime(); }
 
 std::string FormatTime(const std::tm& when, std::string_view format)
 {
@@ -133,11 +122,9 @@ std::string FormatTime(const std::tm& when, std::string_view format)
     out.imbue(std::locale::classic());
     out << std::put_time(&when, std::string(format).c_str());
     std::string s = out.str();
-    if (s.size() > 1000) s.resize(1000);
+    if (s.size() > 1000)
+        s.resize(1000);
     return s;
 }
 
-std::string FormatCurrentTime(std::string_view format)
-{
-    return FormatTime(CurrentLocalTime(), format);
-}
+std::string FormatCurrentTime(std::string_view format) { return FormatTime(CurrentLocalTime(), format); }

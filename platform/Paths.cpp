@@ -22,8 +22,10 @@ std::string g_appDataFolder;
 
 std::string HomeFolder()
 {
-    if (const char* h = std::getenv("HOME"); h && *h) return h;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return h;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
     return "/tmp";
 }
 
@@ -34,7 +36,8 @@ bool WritableFolder(const std::string& path)
 
 std::string StripTrailingSlashes(std::string s)
 {
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
     return s;
 }
 
@@ -43,9 +46,12 @@ std::string StripTrailingSlashes(std::string s)
 bool UsableSessionFolder(const std::string& path)
 {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) return false;
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0)
+        return false;
     return true;
 }
 
@@ -55,7 +61,8 @@ std::string ExecutableFolder()
 {
     char buf[PATH_MAX + 1];
     ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     buf[n] = '\0';
     return FolderOf(buf);
 }
@@ -64,15 +71,18 @@ std::string ApplicationFolder()
 {
     {
         std::lock_guard lock(g_mutex);
-        if (!g_appFolder.empty()) return g_appFolder;
+        if (!g_appFolder.empty())
+            return g_appFolder;
     }
     std::string exe = ExecutableFolder();
     if (!exe.empty()) {
         std::string installed = JoinPath(FolderOf(exe), "share/pradelix");
-        if (FolderExists(installed)) return installed;
+        if (FolderExists(installed))
+            return installed;
     }
 #ifdef PRADELIX_RESOURCE_DIR
-    if (FolderExists(PRADELIX_RESOURCE_DIR)) return PRADELIX_RESOURCE_DIR;
+    if (FolderExists(PRADELIX_RESOURCE_DIR))
+        return PRADELIX_RESOURCE_DIR;
 #endif
     return exe.empty() ? std::string(".") : exe;
 }
@@ -87,7 +97,8 @@ std::string ApplicationDataFolder()
 {
     {
         std::lock_guard lock(g_mutex);
-        if (!g_appDataFolder.empty()) return g_appDataFolder;
+        if (!g_appDataFolder.empty())
+            return g_appDataFolder;
     }
     const char* x = std::getenv("XDG_DATA_HOME");
     std::string base = (x && x[0] == '/') ? std::string(x) : HomeFolder() + "/.local/share";
@@ -113,11 +124,13 @@ std::string TempFolder()
         const char* v = std::getenv(name);
         if (v && *v) {
             std::string p = StripTrailingSlashes(ToDiskPath(v));
-            if (WritableFolder(p)) return p;
+            if (WritableFolder(p))
+                return p;
         }
     }
     std::string cwd = CurrentFolder();
-    if (WritableFolder(cwd)) return cwd;
+    if (WritableFolder(cwd))
+        return cwd;
     return "/tmp";
 }
 
@@ -127,52 +140,66 @@ std::string SessionFolder()
     std::string path = JoinPath(temp, "pradelix-" + std::to_string(::getuid()));
     std::lock_guard lock(g_mutex);
     if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) {
-        if (UsableSessionFolder(path)) return path;
+        if (UsableSessionFolder(path))
+            return path;
     }
     // The usual name is taken by someone else: a private folder of our own instead.
     static std::string fallback;
-    if (!fallback.empty() && FolderOf(fallback) == temp && UsableSessionFolder(fallback)) return fallback;
+    if (!fallback.empty() && FolderOf(fallback) == temp && UsableSessionFolder(fallback))
+        return fallback;
     std::string made = MakeTempFolder(temp, "pradelix-" + std::to_string(::getuid()) + "-");
-    if (made.empty()) return {};
+    if (made.empty())
+        return {};
     fallback = made;
     return made;
 }
 
 std::string SessionTempPath(std::string_view bareName)
 {
-    if (!IsSafeBareName(bareName)) return {};
+    if (!IsSafeBareName(bareName))
+        return {};
     std::string folder = SessionFolder();
-    if (folder.empty()) return {};
+    if (folder.empty())
+        return {};
     return JoinPath(folder, bareName);
 }
 
 int CreateExclusive(const std::string& path)
 {
-    if (path.empty()) return -1;
+    if (path.empty())
+        return -1;
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
 std::string MakeTempFile(const std::string& folder, std::string_view prefix, std::string_view suffix, int* fd)
 {
-    if (fd) *fd = -1;
-    if (!IsSafeBareName(std::string(prefix) + "X" + std::string(suffix))) return {};
-    std::string pattern = JoinPath(folder.empty() ? std::string(".") : folder, std::string(prefix) + "XXXXXX" + std::string(suffix));
+    if (fd)
+        *fd = -1;
+    if (!IsSafeBareName(std::string(prefix) + "X" + std::string(suffix)))
+        return {};
+    std::string pattern =
+        JoinPath(folder.empty() ? std::string(".") : folder, std::string(prefix) + "XXXXXX" + std::string(suffix));
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int f = ::mkostemps(buf.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-    if (f < 0) return {};
-    if (fd) *fd = f;
-    else ::close(f);
+    if (f < 0)
+        return {};
+    if (fd)
+        *fd = f;
+    else
+        ::close(f);
     return std::string(buf.data());
 }
 
 std::string MakeTempFolder(const std::string& folder, std::string_view prefix)
 {
-    if (!IsSafeBareName(std::string(prefix) + "X")) return {};
+    if (!IsSafeBareName(std::string(prefix) + "X"))
+        return {};
     std::string pattern = JoinPath(folder.empty() ? std::string(".") : folder, std::string(prefix) + "XXXXXX");
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    if (!::mkdtemp(buf.data())) return {};
+    if (!::mkdtemp(buf.data()))
+        return {};
     return std::string(buf.data());
 }
 
@@ -185,10 +212,13 @@ std::string ToDiskPath(std::string_view storedPath)
 
 std::string JoinPath(std::string_view folder, std::string_view name)
 {
-    if (folder.empty()) return std::string(name);
+    if (folder.empty())
+        return std::string(name);
     std::string out(folder);
-    if (out.back() != '/') out += '/';
-    while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+    if (out.back() != '/')
+        out += '/';
+    while (!name.empty() && name.front() == '/')
+        name.remove_prefix(1);
     out += name;
     return out;
 }
@@ -196,8 +226,10 @@ std::string JoinPath(std::string_view folder, std::string_view name)
 std::string FolderOf(std::string_view path)
 {
     size_t at = path.find_last_of("/\\");
-    if (at == std::string_view::npos) return {};
-    if (at == 0) return std::string(path.substr(0, 1));
+    if (at == std::string_view::npos)
+        return {};
+    if (at == 0)
+        return std::string(path.substr(0, 1));
     return std::string(path.substr(0, at));
 }
 
@@ -209,21 +241,27 @@ std::string NameOf(std::string_view path)
 
 std::optional<std::string> FindFileNoCase(std::string_view folder, std::string_view name)
 {
-    if (name.empty() || name.find('/') != std::string_view::npos) return FindPathNoCase(folder, name);
+    if (name.empty() || name.find('/') != std::string_view::npos)
+        return FindPathNoCase(folder, name);
     std::string dir = folder.empty() ? std::string(".") : std::string(folder);
     std::string exact = JoinPath(dir, name);
     struct stat st {};
-    if (::stat(exact.c_str(), &st) == 0) return folder.empty() ? std::string(name) : exact;
+    if (::stat(exact.c_str(), &st) == 0)
+        return folder.empty() ? std::string(name) : exact;
     DIR* d = ::opendir(dir.c_str());
-    if (!d) return std::nullopt;
+    if (!d)
+        return std::nullopt;
     std::vector<std::string> matches;
     while (dirent* e = ::readdir(d)) {
         std::string_view n = e->d_name;
-        if (n == "." || n == "..") continue;
-        if (SameNoCase(n, name)) matches.emplace_back(n);
+        if (n == "." || n == "..")
+            continue;
+        if (SameNoCase(n, name))
+            matches.emplace_back(n);
     }
     ::closedir(d);
-    if (matches.empty()) return std::nullopt;
+    if (matches.empty())
+        return std::nullopt;
     std::sort(matches.begin(), matches.end());
     return folder.empty() ? matches.front() : JoinPath(dir, matches.front());
 }
@@ -236,24 +274,30 @@ std::optional<std::string> FindPathNoCase(std::string_view folder, std::string_v
     bool any = false;
     while (pos <= rel.size()) {
         size_t end = rel.find('/', pos);
-        if (end == std::string::npos) end = rel.size();
+        if (end == std::string::npos)
+            end = rel.size();
         std::string part = rel.substr(pos, end - pos);
         pos = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") return std::nullopt;  // stays under the folder
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..")
+            return std::nullopt;  // stays under the folder
         auto found = FindFileNoCase(current, part);
-        if (!found) return std::nullopt;
+        if (!found)
+            return std::nullopt;
         current = *found;
         any = true;
     }
-    if (!any) return std::nullopt;
+    if (!any)
+        return std::nullopt;
     return current;
 }
 
 std::string SafeBareName(std::string_view name)
 {
     size_t at = name.find_last_of("/\\");
-    if (at != std::string_view::npos) name = name.substr(at + 1);
+    if (at != std::string_view::npos)
+        name = name.substr(at + 1);
     // "C:name" is a drive-relative Windows path.
     if (name.size() >= 2 && name[1] == ':' &&
         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
@@ -262,18 +306,18 @@ std::string SafeBareName(std::string_view name)
     out.reserve(name.size());
     for (char c : name) {
         auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) continue;
+        if (u < 0x20 || u == 0x7f)
+            continue;
         out += c;
     }
-    if (out == "." || out == "..") return {};
-    if (out.size() > 255) out.resize(255);
+    if (out == "." || out == "..")
+        return {};
+    if (out.size() > 255)
+        out.resize(255);
     return out;
 }
 
-bool IsSafeBareName(std::string_view name)
-{
-    return !name.empty() && SafeBareName(name) == name;
-}
+bool IsSafeBareName(std::string_view name) { return !name.empty() && SafeBareName(name) == name; }
 
 bool FileExists(const std::string& path)
 {
@@ -290,24 +334,25 @@ bool FolderExists(const std::string& path)
 std::string CurrentFolder()
 {
     std::vector<char> buf(PATH_MAX + 1);
-    if (!::getcwd(buf.data(), buf.size())) return {};
+    if (!::getcwd(buf.data(), buf.size()))
+        return {};
     return std::string(buf.data());
 }
 
-bool SetCurrentFolder(const std::string& path)
-{
-    return !path.empty() && ::chdir(path.c_str()) == 0;
-}
+bool SetCurrentFolder(const std::string& path) { return !path.empty() && ::chdir(path.c_str()) == 0; }
 
 std::vector<std::string> ListFiles(const std::string& folder)
 {
     std::vector<std::string> out;
     DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!d) return out;
+    if (!d)
+        return out;
     while (dirent* e = ::readdir(d)) {
         std::string n = e->d_name;
-        if (n == "." || n == "..") continue;
-        if (FileExists(JoinPath(folder.empty() ? std::string(".") : folder, n))) out.push_back(n);
+        if (n == "." || n == "..")
+            continue;
+        if (FileExists(JoinPath(folder.empty() ? std::string(".") : folder, n)))
+            out.push_back(n);
     }
     ::closedir(d);
     std::sort(out.begin(), out.end());
@@ -316,9 +361,12 @@ std::vector<std::string> ListFiles(const std::string& folder)
 
 bool MakeFolders(const std::string& folder)
 {
-    if (folder.empty()) return false;
-    if (FolderExists(folder)) return true;
+    if (folder.empty())
+        return false;
+    if (FolderExists(folder))
+        return true;
     std::string parent = FolderOf(folder);
-    if (!parent.empty() && parent != folder && !MakeFolders(parent)) return false;
+    if (!parent.empty() && parent != folder && !MakeFolders(parent))
+        return false;
     return ::mkdir(folder.c_str(), 0755) == 0 || (errno == EEXIST && FolderExists(folder));
 }

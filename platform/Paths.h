@@ -41,8 +41,8 @@ TRELIS_API std::string SessionTempPath(std::string_view bareName);
 TRELIS_API int CreateExclusive(const std::string& path);
 // Creates a new uniquely named file "<prefix>XXXXXX<suffix>" in a folder; the descriptor
 // goes to *fd (or the file is closed when fd is null). "" on failure.
-TRELIS_API std::string MakeTempFile(const std::string& folder, std::string_view prefix,
-                                    std::string_view suffix, int* fd = nullptr);
+TRELIS_API std::string MakeTempFile(const std::string& folder, std::string_view prefix, std::string_view suffix,
+                                    int* fd = nullptr);
 // Creates a new uniquely named folder "<prefix>XXXXXX" (mode 0700). "" on failure.
 TRELIS_API std::string MakeTempFolder(const std::string& folder, std::string_view prefix);
 
@@ -68,9 +68,9 @@ TRELIS_API std::string SafeBareName(std::string_view name);
 // True when the name is already a safe bare name.
 TRELIS_API bool IsSafeBareName(std::string_view name);
 
-TRELIS_API bool FileExists(const std::string& path);    // a regular file
+TRELIS_API bool FileExists(const std::string& path);  // a regular file
 TRELIS_API bool FolderExists(const std::string& path);  // a folder
-TRELIS_API std::string CurrentFolder();                 // "" on failure
+TRELIS_API std::string CurrentFolder();  // "" on failure
 TRELIS_API bool SetCurrentFolder(const std::string& path);
 // The regular files of a folder, names only, sorted.
 TRELIS_API std::vector<std::string> ListFiles(const std::string& folder);

@@ -17,7 +17,8 @@ std::vector<char*> CStrings(std::vector<std::string>& texts)
 {
     std::vector<char*> out;
     out.reserve(texts.size() + 1);
-    for (auto& t : texts) out.push_back(t.data());
+    for (auto& t : texts)
+        out.push_back(t.data());
     out.push_back(nullptr);
     return out;
 }
@@ -34,26 +35,31 @@ bool SameName(const std::string& entry, const std::string& other)
 pid_t StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options, std::string* error)
 {
     auto fail = [&](const std::string& why) {
-        if (error) *error = why;
+        if (error)
+            *error = why;
         return static_cast<pid_t>(-1);
     };
-    if (argv.empty() || argv[0].empty()) return fail("No program to start");
+    if (argv.empty() || argv[0].empty())
+        return fail("No program to start");
 
     std::vector<std::string> args = argv;
     std::vector<char*> cargs = CStrings(args);
 
     // Our environment with the extra entries replacing same-named ones.
     std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+    for (char** e = environ; e && *e; ++e)
+        env.emplace_back(*e);
     for (const auto& add : options.environment) {
-        if (add.find('=') == std::string::npos || add.front() == '=') continue;
+        if (add.find('=') == std::string::npos || add.front() == '=')
+            continue;
         bool replaced = false;
         for (auto& e : env)
             if (SameName(e, add)) {
                 e = add;
                 replaced = true;
             }
-        if (!replaced) env.push_back(add);
+        if (!replaced)
+            env.push_back(add);
     }
     std::vector<char*> cenv = CStrings(env);
 
@@ -92,7 +98,8 @@ pid_t StartProcess(const std::vector<std::string>& argv, const ProcessOptions& o
                     : posix_spawn(&pid, argv[0].c_str(), &actions, &attr, cargs.data(), cenv.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return fail("Can't start \"" + argv[0] + "\": " + std::strerror(rc));
+    if (rc != 0)
+        return fail("Can't start \"" + argv[0] + "\": " + std::strerror(rc));
     return pid;
 }
 
@@ -107,8 +114,10 @@ ProcessResult WaitProcess(pid_t pid)
     int status = 0;
     for (;;) {
         pid_t w = ::waitpid(pid, &status, 0);
-        if (w == pid) break;
-        if (w < 0 && errno == EINTR) continue;
+        if (w == pid)
+            break;
+        if (w < 0 && errno == EINTR)
+            continue;
         r.error = std::string("Can't wait for the process: ") + std::strerror(errno);
         return r;
     }
@@ -138,13 +147,15 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
 bool OpenDocument(const std::string& path, std::string* error)
 {
     if (path.empty()) {
-        if (error) *error = "No document";
+        if (error)
+            *error = "No document";
         return false;
     }
     ProcessOptions options;
     options.quiet = true;
     pid_t pid = StartProcess({"xdg-open", path}, options, error);
-    if (pid < 0) return false;
+    if (pid < 0)
+        return false;
     // Reap it in the background so that it leaves no zombie.
     std::thread([pid] { WaitProcess(pid); }).detach();
     return true;

@@ -9,18 +9,18 @@
 #include <vector>
 
 struct TRELIS_API ProcessResult {
-    bool started = false;   // the program could be started
-    bool exited = false;    // it ended by itself (exitCode is valid)
+    bool started = false;  // the program could be started
+    bool exited = false;  // it ended by itself (exitCode is valid)
     int exitCode = -1;
-    int signal = 0;         // the signal that ended it, when it did not exit
-    std::string error;      // why it could not be started or waited for
+    int signal = 0;  // the signal that ended it, when it did not exit
+    std::string error;  // why it could not be started or waited for
 };
 
 struct TRELIS_API ProcessOptions {
-    std::string workingFolder;               // "" keeps the current folder
-    std::vector<std::string> environment;    // extra "NAME=value" entries, added to ours
-    bool searchPath = true;                  // a program name without a slash is looked up in PATH
-    bool quiet = false;                      // standard input, output and error to /dev/null
+    std::string workingFolder;  // "" keeps the current folder
+    std::vector<std::string> environment;  // extra "NAME=value" entries, added to ours
+    bool searchPath = true;  // a program name without a slash is looked up in PATH
+    bool quiet = false;  // standard input, output and error to /dev/null
 };
 
 // Starts a program; argv[0] is the program. The process id, or -1 with *error set.

@@ -5,11 +5,11 @@
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -25,21 +25,29 @@ constexpr size_t kMaxFileSize = 64u << 20;
 
 std::string_view Trim(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
 bool NeedsQuotes(std::string_view s, bool isName)
 {
-    if (s.empty()) return isName;
-    if (s.front() == ' ' || s.front() == '\t' || s.back() == ' ' || s.back() == '\t') return true;
-    if (s.front() == '"') return true;
-    if (isName && (s.front() == '[' || s.front() == ';' || s.front() == '#')) return true;
+    if (s.empty())
+        return isName;
+    if (s.front() == ' ' || s.front() == '\t' || s.back() == ' ' || s.back() == '\t')
+        return true;
+    if (s.front() == '"')
+        return true;
+    if (isName && (s.front() == '[' || s.front() == ';' || s.front() == '#'))
+        return true;
     for (char c : s) {
         auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) return true;
-        if (isName && c == '=') return true;
+        if (u < 0x20 || u == 0x7f)
+            return true;
+        if (isName && c == '=')
+            return true;
     }
     return false;
 }
@@ -55,18 +63,29 @@ size_t ReadQuoted(std::string_view s, std::string& out)
     out.clear();
     for (size_t i = 1; i < s.size(); ++i) {
         char c = s[i];
-        if (c == '"') return i + 1;
+        if (c == '"')
+            return i + 1;
         if (c != '\\' || i + 1 >= s.size()) {
             out += c;
             continue;
         }
         char e = s[++i];
         switch (e) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
         case 'x': {
             unsigned v = 0;
             int digits = 0;
@@ -75,8 +94,10 @@ size_t ReadQuoted(std::string_view s, std::string& out)
                 v = v * 16 + static_cast<unsigned>(h <= '9' ? h - '0' : LowerAscii(h) - 'a' + 10);
                 ++digits;
             }
-            if (digits == 0) out += "\\x";
-            else out += static_cast<char>(v);
+            if (digits == 0)
+                out += "\\x";
+            else
+                out += static_cast<char>(v);
             break;
         }
         default:
@@ -91,7 +112,8 @@ size_t ReadQuoted(std::string_view s, std::string& out)
 std::optional<int> ParseInt(std::string_view text)
 {
     text = Trim(text);
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     bool negative = false;
     if (text.front() == '-' || text.front() == '+') {
         negative = text.front() == '-';
@@ -102,50 +124,63 @@ std::optional<int> ParseInt(std::string_view text)
         base = 16;
         text.remove_prefix(2);
     }
-    if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
+    if (text.empty() || text.front() == '-' || text.front() == '+')
+        return std::nullopt;
     unsigned long long v = 0;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v, base);
-    if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+    if (ec != std::errc() || p != text.data() + text.size())
+        return std::nullopt;
     if (negative) {
-        if (v > 2147483648ull) return std::nullopt;
+        if (v > 2147483648ull)
+            return std::nullopt;
         return static_cast<int>(-static_cast<long long>(v));
     }
     // A stored double word above INT_MAX reads back as the same 32 bits.
-    if (v > 0xFFFFFFFFull) return std::nullopt;
+    if (v > 0xFFFFFFFFull)
+        return std::nullopt;
     return static_cast<int>(static_cast<uint32_t>(v));
 }
 
 std::string HomeFolder()
 {
-    if (const char* h = std::getenv("HOME"); h && *h) return h;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return h;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
     return "/tmp";
 }
 
 std::string FolderOfPath(const std::string& path)
 {
     auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
     return path.substr(0, slash);
 }
 
 bool MakeFolders(const std::string& folder)
 {
-    if (folder.empty()) return false;
+    if (folder.empty())
+        return false;
     struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
     std::string parent = FolderOfPath(folder);
-    if (parent != folder && !MakeFolders(parent)) return false;
+    if (parent != folder && !MakeFolders(parent))
+        return false;
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 bool IsBareName(std::string_view name)
 {
-    if (name.empty() || name == "." || name == "..") return false;
+    if (name.empty() || name == "." || name == "..")
+        return false;
     for (char c : name) {
         auto u = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) return false;
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f)
+            return false;
     }
     return true;
 }
@@ -161,11 +196,21 @@ std::string QuoteSettingsText(std::string_view text)
     for (char c : text) {
         auto u = static_cast<unsigned char>(c);
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (u < 0x20 || u == 0x7f) {
                 out += "\\x";
@@ -185,7 +230,8 @@ std::string UnquoteSettingsText(std::string_view text)
     if (text.size() >= 2 && text.front() == '"') {
         std::string out;
         size_t used = ReadQuoted(text, out);
-        if (used == text.size()) return out;
+        if (used == text.size())
+            return out;
     }
     return std::string(text);
 }
@@ -212,7 +258,8 @@ struct CSettingsFile::Impl {
 
     void EnsureLoaded() const
     {
-        if (!loaded) Load();
+        if (!loaded)
+            Load();
     }
 
     void Load() const
@@ -221,7 +268,8 @@ struct CSettingsFile::Impl {
         skipped = 0;
         loaded = true;
         loadFailed = false;
-        if (path.empty()) return;
+        if (path.empty())
+            return;
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             if (errno != ENOENT) {
@@ -241,13 +289,15 @@ struct CSettingsFile::Impl {
         while (ok) {
             ssize_t n = ::read(fd, buf, sizeof buf);
             if (n < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR)
+                    continue;
                 error = "Can't read \"" + path + "\": " + std::strerror(errno);
                 loadFailed = true;
                 ok = false;
                 break;
             }
-            if (n == 0) break;
+            if (n == 0)
+                break;
             data.append(buf, static_cast<size_t>(n));
             if (data.size() > kMaxFileSize) {
                 error = "Can't read \"" + path + "\": file too large";
@@ -267,10 +317,12 @@ struct CSettingsFile::Impl {
     {
         Section* current = nullptr;
         size_t pos = 0;
-        if (data.size() >= 3 && data.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // UTF-8 mark
+        if (data.size() >= 3 && data.substr(0, 3) == "\xEF\xBB\xBF")
+            pos = 3;  // UTF-8 mark
         while (pos < data.size()) {
             size_t end = data.find_first_of("\r\n", pos);
-            if (end == std::string_view::npos) end = data.size();
+            if (end == std::string_view::npos)
+                end = data.size();
             std::string_view raw = data.substr(pos, end - pos);
             pos = end;
             if (pos < data.size()) {
@@ -287,7 +339,8 @@ struct CSettingsFile::Impl {
             return;
         }
         std::string_view line = Trim(raw);
-        if (line.empty() || line.front() == ';' || line.front() == '#') return;
+        if (line.empty() || line.front() == ';' || line.front() == '#')
+            return;
         if (line.front() == '[') {
             if (line.back() != ']' || line.size() < 3) {
                 ++skipped;
@@ -336,13 +389,15 @@ struct CSettingsFile::Impl {
     Section* FindSection(std::string_view name) const
     {
         for (auto& s : sections)
-            if (SameNoCase(s.name, name)) return &s;
+            if (SameNoCase(s.name, name))
+                return &s;
         return nullptr;
     }
 
     Section& FindOrAddSection(std::string_view name) const
     {
-        if (Section* s = FindSection(name)) return *s;
+        if (Section* s = FindSection(name))
+            return *s;
         sections.push_back(Section{std::string(name), {}});
         return sections.back();
     }
@@ -350,14 +405,17 @@ struct CSettingsFile::Impl {
     static Entry* FindEntry(Section& s, std::string_view name)
     {
         for (auto& e : s.entries)
-            if (SameNoCase(e.name, name)) return &e;
+            if (SameNoCase(e.name, name))
+                return &e;
         return nullptr;
     }
 
     static void SetValue(Section& s, std::string_view name, std::string value)
     {
-        if (Entry* e = FindEntry(s, name)) e->value = std::move(value);
-        else s.entries.push_back(Entry{std::string(name), std::move(value)});
+        if (Entry* e = FindEntry(s, name))
+            e->value = std::move(value);
+        else
+            s.entries.push_back(Entry{std::string(name), std::move(value)});
     }
 
     std::string Serialise() const
@@ -365,10 +423,12 @@ struct CSettingsFile::Impl {
         std::string out;
         bool first = true;
         for (const auto& s : sections) {
-            if (!first) out += "\r\n";
+            if (!first)
+                out += "\r\n";
             first = false;
             out += '[';
-            out += (s.name.find(']') != std::string::npos || NeedsQuotes(s.name, false)) ? QuoteSettingsText(s.name) : s.name;
+            out += (s.name.find(']') != std::string::npos || NeedsQuotes(s.name, false)) ? QuoteSettingsText(s.name)
+                                                                                         : s.name;
             out += "]\r\n";
             for (const auto& e : s.entries) {
                 out += WriteText(e.name, true);
@@ -406,17 +466,15 @@ struct CSettingsFile::Impl {
     bool Changed()
     {
         dirty = true;
-        if (batchDepth > 0) return true;
+        if (batchDepth > 0)
+            return true;
         return WriteNow();
     }
 };
 
 CSettingsFile::CSettingsFile() : m(std::make_unique<Impl>()) {}
 
-CSettingsFile::CSettingsFile(std::string path) : m(std::make_unique<Impl>())
-{
-    m->path = std::move(path);
-}
+CSettingsFile::CSettingsFile(std::string path) : m(std::make_unique<Impl>()) { m->path = std::move(path); }
 
 CSettingsFile::~CSettingsFile() = default;
 
@@ -439,7 +497,8 @@ void CSettingsFile::SetPath(std::string path)
 int CSettingsFile::GetInt(std::string_view section, std::string_view entry, int defaultValue) const
 {
     auto text = Find(section, entry);
-    if (!text) return defaultValue;
+    if (!text)
+        return defaultValue;
     return ParseInt(*text).value_or(defaultValue);
 }
 
@@ -463,19 +522,23 @@ std::optional<std::string> CSettingsFile::Find(std::string_view section, std::st
     std::lock_guard lock(m->mutex);
     m->EnsureLoaded();
     Impl::Section* s = m->FindSection(section);
-    if (!s) return std::nullopt;
+    if (!s)
+        return std::nullopt;
     Impl::Entry* e = Impl::FindEntry(*s, entry);
-    if (!e) return std::nullopt;
+    if (!e)
+        return std::nullopt;
     return e->value;
 }
 
 bool CSettingsFile::PutString(std::string_view section, std::string_view entry, std::string_view value)
 {
-    if (section.empty() || entry.empty()) return false;
+    if (section.empty() || entry.empty())
+        return false;
     std::lock_guard lock(m->mutex);
     m->EnsureLoaded();
     Impl::Section& s = m->FindOrAddSection(section);
-    if (Impl::Entry* e = Impl::FindEntry(s, entry); e && e->value == value) return !m->loadFailed;
+    if (Impl::Entry* e = Impl::FindEntry(s, entry); e && e->value == value)
+        return !m->loadFailed;
     Impl::SetValue(s, entry, std::string(value));
     return m->Changed();
 }
@@ -497,10 +560,12 @@ bool CSettingsFile::DeleteEntry(std::string_view section, std::string_view entry
     std::lock_guard lock(m->mutex);
     m->EnsureLoaded();
     Impl::Section* s = m->FindSection(section);
-    if (!s) return false;
+    if (!s)
+        return false;
     auto it = std::find_if(s->entries.begin(), s->entries.end(),
                            [&](const Impl::Entry& e) { return SameNoCase(e.name, entry); });
-    if (it == s->entries.end()) return false;
+    if (it == s->entries.end())
+        return false;
     s->entries.erase(it);
     return m->Changed();
 }
@@ -511,7 +576,8 @@ bool CSettingsFile::DeleteSection(std::string_view section)
     m->EnsureLoaded();
     auto it = std::find_if(m->sections.begin(), m->sections.end(),
                            [&](const Impl::Section& s) { return SameNoCase(s.name, section); });
-    if (it == m->sections.end()) return false;
+    if (it == m->sections.end())
+        return false;
     m->sections.erase(it);
     return m->Changed();
 }
@@ -521,7 +587,8 @@ std::vector<std::string> CSettingsFile::SectionNames() const
     std::lock_guard lock(m->mutex);
     m->EnsureLoaded();
     std::vector<std::string> out;
-    for (const auto& s : m->sections) out.push_back(s.name);
+    for (const auto& s : m->sections)
+        out.push_back(s.name);
     return out;
 }
 
@@ -531,7 +598,8 @@ std::vector<std::string> CSettingsFile::EntryNames(std::string_view section) con
     m->EnsureLoaded();
     std::vector<std::string> out;
     if (Impl::Section* s = m->FindSection(section))
-        for (const auto& e : s->entries) out.push_back(e.name);
+        for (const auto& e : s->entries)
+            out.push_back(e.name);
     return out;
 }
 
@@ -574,8 +642,10 @@ void CSettingsFile::BeginBatch()
 bool CSettingsFile::EndBatch()
 {
     std::lock_guard lock(m->mutex);
-    if (m->batchDepth > 0) --m->batchDepth;
-    if (m->batchDepth == 0 && m->dirty) return m->WriteNow();
+    if (m->batchDepth > 0)
+        --m->batchDepth;
+    if (m->batchDepth == 0 && m->dirty)
+        return m->WriteNow();
     return true;
 }
 
@@ -586,15 +656,9 @@ int CSettingsFile::SkippedLines() const
     return m->skipped;
 }
 
-CSettingsBatch::CSettingsBatch(CSettingsFile& file) : m_file(file)
-{
-    m_file.BeginBatch();
-}
+CSettingsBatch::CSettingsBatch(CSettingsFile& file) : m_file(file) { m_file.BeginBatch(); }
 
-CSettingsBatch::~CSettingsBatch()
-{
-    m_file.EndBatch();
-}
+CSettingsBatch::~CSettingsBatch() { m_file.EndBatch(); }
 
 namespace {
 
@@ -616,10 +680,13 @@ CSettingsFile& SettingsObject()
 
 std::string DefaultSettingsPath()
 {
-    if (const char* p = std::getenv(kSettingsPathVariable); p && *p) return p;
+    if (const char* p = std::getenv(kSettingsPathVariable); p && *p)
+        return p;
     std::string base;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/') base = x;
-    else base = HomeFolder() + "/.config";
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/')
+        base = x;
+    else
+        base = HomeFolder() + "/.config";
     return base + "/" + kSettingsMakerKey + "/" + kSettingsProfileName + ".ini";
 }
 
@@ -629,16 +696,14 @@ std::string SettingsPath()
     return g_pathOverride.empty() ? DefaultSettingsPath() : g_pathOverride;
 }
 
-std::string SettingsFolder()
-{
-    return FolderOfPath(SettingsPath());
-}
+std::string SettingsFolder() { return FolderOfPath(SettingsPath()); }
 
 CSettingsFile& AppSettings()
 {
     CSettingsFile& f = SettingsObject();
     std::string want = SettingsPath();
-    if (f.Path() != want) f.SetPath(want);
+    if (f.Path() != want)
+        f.SetPath(want);
     return f;
 }
 
@@ -653,14 +718,16 @@ void SetSettingsPath(std::string path)
 
 std::string SettingsProfilePath(std::string_view profileName)
 {
-    if (!IsBareName(profileName)) return {};
+    if (!IsBareName(profileName))
+        return {};
     return SettingsFolder() + "/" + std::string(profileName) + ".ini";
 }
 
 bool SetSettingsProfile(std::string_view profileName)
 {
     std::string path = SettingsProfilePath(profileName);
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     SetSettingsPath(path);
     return true;
 }
@@ -681,7 +748,8 @@ std::vector<std::string> ListSettingsProfiles()
     std::error_code ec;
     for (std::filesystem::directory_iterator it(SettingsFolder(), ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code fe;
-        if (!it->is_regular_file(fe)) continue;
+        if (!it->is_regular_file(fe))
+            continue;
         std::string name = it->path().filename().string();
         if (name.size() > 4 && name[0] != '.' && SameNoCase(std::string_view(name).substr(name.size() - 4), ".ini"))
             out.push_back(name.substr(0, name.size() - 4));

@@ -48,8 +48,7 @@ public:
     bool PutInt(std::string_view section, std::string_view entry, int value);
 
     // Text entry; the default when missing.
-    std::string GetString(std::string_view section, std::string_view entry,
-                          std::string_view defaultValue = {}) const;
+    std::string GetString(std::string_view section, std::string_view entry, std::string_view defaultValue = {}) const;
     // The stored text, or nothing when the entry is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view entry) const;
     bool PutString(std::string_view section, std::string_view entry, std::string_view value);

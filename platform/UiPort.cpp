@@ -14,19 +14,41 @@ MessageRequest MessageRequest::FromStyle(unsigned style, std::string_view captio
     r.caption = std::string(caption);
     r.text = std::string(text);
     switch (style & MsgButtonMask) {
-    case MsgOkCancel: r.buttons = MsgButtons::OkCancel; break;
-    case MsgAbortRetryIgnore: r.buttons = MsgButtons::AbortRetryIgnore; break;
-    case MsgYesNoCancel: r.buttons = MsgButtons::YesNoCancel; break;
-    case MsgYesNo: r.buttons = MsgButtons::YesNo; break;
-    case MsgRetryCancel: r.buttons = MsgButtons::RetryCancel; break;
-    default: r.buttons = MsgButtons::Ok; break;
+    case MsgOkCancel:
+        r.buttons = MsgButtons::OkCancel;
+        break;
+    case MsgAbortRetryIgnore:
+        r.buttons = MsgButtons::AbortRetryIgnore;
+        break;
+    case MsgYesNoCancel:
+        r.buttons = MsgButtons::YesNoCancel;
+        break;
+    case MsgYesNo:
+        r.buttons = MsgButtons::YesNo;
+        break;
+    case MsgRetryCancel:
+        r.buttons = MsgButtons::RetryCancel;
+        break;
+    default:
+        r.buttons = MsgButtons::Ok;
+        break;
     }
     switch (style & MsgIconMask) {
-    case MsgIconError: r.icon = MsgIcon::Error; break;
-    case MsgIconQuestion: r.icon = MsgIcon::Question; break;
-    case MsgIconWarning: r.icon = MsgIcon::Warning; break;
-    case MsgIconInformation: r.icon = MsgIcon::Information; break;
-    default: r.icon = MsgIcon::None; break;
+    case MsgIconError:
+        r.icon = MsgIcon::Error;
+        break;
+    case MsgIconQuestion:
+        r.icon = MsgIcon::Question;
+        break;
+    case MsgIconWarning:
+        r.icon = MsgIcon::Warning;
+        break;
+    case MsgIconInformation:
+        r.icon = MsgIcon::Information;
+        break;
+    default:
+        r.icon = MsgIcon::None;
+        break;
     }
     return r;
 }
@@ -44,19 +66,28 @@ MessageRequest MessageRequest::YesToAll(std::string_view text, std::string_view 
 std::vector<int> MessageRequest::Answers() const
 {
     switch (buttons) {
-    case MsgButtons::Ok: return {IdOk};
-    case MsgButtons::OkCancel: return {IdOk, IdCancel};
-    case MsgButtons::AbortRetryIgnore: return {IdAbort, IdRetry, IdIgnore};
-    case MsgButtons::YesNoCancel: return {IdYes, IdNo, IdCancel};
-    case MsgButtons::YesNo: return {IdYes, IdNo};
-    case MsgButtons::RetryCancel: return {IdRetry, IdCancel};
-    case MsgButtons::YesYesToAllNoCancel: return {YesToAllYes, YesToAllAll, YesToAllNo, YesToAllCancel};
+    case MsgButtons::Ok:
+        return {IdOk};
+    case MsgButtons::OkCancel:
+        return {IdOk, IdCancel};
+    case MsgButtons::AbortRetryIgnore:
+        return {IdAbort, IdRetry, IdIgnore};
+    case MsgButtons::YesNoCancel:
+        return {IdYes, IdNo, IdCancel};
+    case MsgButtons::YesNo:
+        return {IdYes, IdNo};
+    case MsgButtons::RetryCancel:
+        return {IdRetry, IdCancel};
+    case MsgButtons::YesYesToAllNoCancel:
+        return {YesToAllYes, YesToAllAll, YesToAllNo, YesToAllCancel};
     case MsgButtons::Custom: {
         static const int slots[4] = {6, 7, 2, 4};
         std::vector<int> out;
         size_t n = std::min<size_t>(customButtons.size(), 4);
-        if (n == 0) n = 1;
-        for (size_t i = 0; i < n; ++i) out.push_back(slots[i]);
+        if (n == 0)
+            n = 1;
+        for (size_t i = 0; i < n; ++i)
+            out.push_back(slots[i]);
         // Escape and the close box count as the third slot even when it is not shown.
         return out;
     }
@@ -67,14 +98,22 @@ std::vector<int> MessageRequest::Answers() const
 int MessageRequest::EscapeAnswer() const
 {
     switch (buttons) {
-    case MsgButtons::Ok: return IdOk;
-    case MsgButtons::OkCancel: return IdCancel;
-    case MsgButtons::AbortRetryIgnore: return IdAbort;
-    case MsgButtons::YesNoCancel: return IdCancel;
-    case MsgButtons::YesNo: return IdNo;
-    case MsgButtons::RetryCancel: return IdCancel;
-    case MsgButtons::YesYesToAllNoCancel: return YesToAllNo;
-    case MsgButtons::Custom: return 2;
+    case MsgButtons::Ok:
+        return IdOk;
+    case MsgButtons::OkCancel:
+        return IdCancel;
+    case MsgButtons::AbortRetryIgnore:
+        return IdAbort;
+    case MsgButtons::YesNoCancel:
+        return IdCancel;
+    case MsgButtons::YesNo:
+        return IdNo;
+    case MsgButtons::RetryCancel:
+        return IdCancel;
+    case MsgButtons::YesYesToAllNoCancel:
+        return YesToAllNo;
+    case MsgButtons::Custom:
+        return 2;
     }
     return IdOk;
 }
@@ -82,17 +121,26 @@ int MessageRequest::EscapeAnswer() const
 std::vector<std::string> MessageRequest::ButtonTexts() const
 {
     switch (buttons) {
-    case MsgButtons::Ok: return {"OK"};
-    case MsgButtons::OkCancel: return {"OK", "Cancel"};
-    case MsgButtons::AbortRetryIgnore: return {"&Abort", "&Retry", "&Ignore"};
-    case MsgButtons::YesNoCancel: return {"&Yes", "&No", "Cancel"};
-    case MsgButtons::YesNo: return {"&Yes", "&No"};
-    case MsgButtons::RetryCancel: return {"&Retry", "Cancel"};
-    case MsgButtons::YesYesToAllNoCancel: return {"&Yes", "Yes to &All", "&No", "&Cancel"};
+    case MsgButtons::Ok:
+        return {"OK"};
+    case MsgButtons::OkCancel:
+        return {"OK", "Cancel"};
+    case MsgButtons::AbortRetryIgnore:
+        return {"&Abort", "&Retry", "&Ignore"};
+    case MsgButtons::YesNoCancel:
+        return {"&Yes", "&No", "Cancel"};
+    case MsgButtons::YesNo:
+        return {"&Yes", "&No"};
+    case MsgButtons::RetryCancel:
+        return {"&Retry", "Cancel"};
+    case MsgButtons::YesYesToAllNoCancel:
+        return {"&Yes", "Yes to &All", "&No", "&Cancel"};
     case MsgButtons::Custom: {
         std::vector<std::string> out(customButtons.begin(),
-                                     customButtons.begin() + static_cast<long>(std::min<size_t>(customButtons.size(), 4)));
-        if (out.empty()) out.push_back("OK");
+                                     customButtons.begin() +
+                                         static_cast<long>(std::min<size_t>(customButtons.size(), 4)));
+        if (out.empty())
+            out.push_back("OK");
         return out;
     }
     }
@@ -106,10 +154,7 @@ int IUiPort::ShowMessage(unsigned style, std::string_view caption, std::string_v
     return MessageBox(MessageRequest::FromStyle(style, caption, text)).answer;
 }
 
-int IUiPort::AskYesToAll(std::string_view text)
-{
-    return MessageBox(MessageRequest::YesToAll(text)).answer;
-}
+int IUiPort::AskYesToAll(std::string_view text) { return MessageBox(MessageRequest::YesToAll(text)).answer; }
 
 CHeadlessUiPort::CHeadlessUiPort() = default;
 CHeadlessUiPort::~CHeadlessUiPort() = default;
@@ -121,10 +166,12 @@ std::string AnswerName(const MessageRequest& r, int answer)
     auto answers = r.Answers();
     auto texts = r.ButtonTexts();
     for (size_t i = 0; i < answers.size() && i < texts.size(); ++i) {
-        if (answers[i] != answer) continue;
+        if (answers[i] != answer)
+            continue;
         std::string t;
         for (char c : texts[i])
-            if (c != '&') t += c;
+            if (c != '&')
+                t += c;
         return t;
     }
     return std::to_string(answer);
@@ -140,9 +187,10 @@ MessageReply CHeadlessUiPort::MessageBox(const MessageRequest& request)
     bool scripted = false;
     auto answers = request.Answers();
     auto valid = [&](int a) { return std::find(answers.begin(), answers.end(), a) != answers.end(); };
-    int fallback = (request.defaultAnswer != 0 && (valid(request.defaultAnswer) || request.defaultAnswer == request.EscapeAnswer()))
-                       ? request.defaultAnswer
-                       : request.EscapeAnswer();
+    int fallback = (request.defaultAnswer != 0 &&
+                    (valid(request.defaultAnswer) || request.defaultAnswer == request.EscapeAnswer()))
+        ? request.defaultAnswer
+        : request.EscapeAnswer();
     reply.answer = fallback;
     if (!m_answers.empty()) {
         Answer a = m_answers.front();
@@ -150,14 +198,16 @@ MessageReply CHeadlessUiPort::MessageBox(const MessageRequest& request)
         if (valid(a.answer) || a.answer == request.EscapeAnswer()) {
             reply.answer = a.answer;
             scripted = true;
-            if (a.check) reply.checkState = *a.check;
+            if (a.check)
+                reply.checkState = *a.check;
         }
     }
     m_messages.push_back(HeadlessMessageRecord{request, reply, scripted});
     if (m_echo || LogToStderr()) {
         std::string line = request.caption + ": " + request.text;
         for (char& c : line)
-            if (c == '\n' || c == '\r') c = ' ';
+            if (c == '\n' || c == '\r')
+                c = ' ';
         line += " -> " + AnswerName(request, reply.answer) + (scripted ? " (scripted)\n" : "\n");
         std::fputs(line.c_str(), stderr);
     }
@@ -168,7 +218,8 @@ std::optional<std::string> CHeadlessUiPort::FileDialog(const FileDialogRequest& 
 {
     std::lock_guard lock(m_mutex);
     m_fileDialogs.push_back(request);
-    if (m_fileAnswers.empty()) return std::nullopt;
+    if (m_fileAnswers.empty())
+        return std::nullopt;
     auto a = std::move(m_fileAnswers.front());
     m_fileAnswers.pop_front();
     return a;
@@ -185,7 +236,8 @@ void CHeadlessUiPort::SetPromptText(std::string_view text)
     std::lock_guard lock(m_mutex);
     m_promptText = std::string(text);
     // Bounded: a long job must not grow the history without end.
-    if (m_promptHistory.size() >= 1000) m_promptHistory.erase(m_promptHistory.begin(), m_promptHistory.begin() + 500);
+    if (m_promptHistory.size() >= 1000)
+        m_promptHistory.erase(m_promptHistory.begin(), m_promptHistory.begin() + 500);
     m_promptHistory.push_back(m_promptText);
 }
 
@@ -369,10 +421,7 @@ void SetUiPort(IUiPort* port)
     s.current = port;
 }
 
-CHeadlessUiPort& HeadlessUiPort()
-{
-    return State().headless;
-}
+CHeadlessUiPort& HeadlessUiPort() { return State().headless; }
 
 bool IsHeadless()
 {
@@ -380,10 +429,7 @@ bool IsHeadless()
     return f < 0 ? EnvSwitch("PRADELIX_HEADLESS") : f != 0;
 }
 
-void SetHeadless(bool on)
-{
-    State().headlessFlag = on ? 1 : 0;
-}
+void SetHeadless(bool on) { State().headlessFlag = on ? 1 : 0; }
 
 bool LogToStderr()
 {
@@ -391,7 +437,4 @@ bool LogToStderr()
     return f < 0 ? EnvSwitch("PRADELIX_LOG_STDERR") : f != 0;
 }
 
-void SetLogToStderr(bool on)
-{
-    State().stderrFlag = on ? 1 : 0;
-}
+void SetLogToStderr(bool on) { State().stderrFlag = on ? 1 : 0; }

@@ -62,7 +62,7 @@ enum class MsgButtons {
     YesNo,
     RetryCancel,
     YesYesToAllNoCancel,  // the batch question; answers 6, 7, 2, 4
-    Custom,               // up to four caller-named buttons; answers 6, 7, 2, 4 by slot
+    Custom,  // up to four caller-named buttons; answers 6, 7, 2, 4 by slot
 };
 
 enum class MsgIcon { None, Information, Warning, Question, Error };

@@ -7,7 +7,8 @@
 
 #include "libs/polygon/ZandroPt.h"
 
-template <class T> class TZandroBoxTree {
+template <class T>
+class TZandroBoxTree {
 public:
     explicit TZandroBoxTree(const CZandroRect& box) { m_Root.box = box; }
 
@@ -32,7 +33,11 @@ public:
     }
 
     // fn(box, value) for every kept box that overlaps q (touching counts).
-    template <class Fn> void Visit(const CZandroRect& q, Fn&& fn) const { m_Root.Visit(q, fn); }
+    template <class Fn>
+    void Visit(const CZandroRect& q, Fn&& fn) const
+    {
+        m_Root.Visit(q, fn);
+    }
 
 private:
     static constexpr int kMaxDepth = 20;
@@ -53,7 +58,8 @@ private:
             const int y0 = (i & 2) ? (int)(my + 1) : box.minY, y1 = (i & 2) ? box.maxY : (int)my;
             return CZandroRect(x0, y0, x1, y1);
         }
-        template <class Fn> void Visit(const CZandroRect& q, Fn& fn) const
+        template <class Fn>
+        void Visit(const CZandroRect& q, Fn& fn) const
         {
             for (const Item& it : items)
                 if (it.box.Intersect(q))

@@ -9,7 +9,7 @@
 
 namespace {
 constexpr int kSlack = 10;
-} // namespace
+}  // namespace
 
 void CZandroContourIndex::AddPoly(CZandroPoly* p)
 {

@@ -26,7 +26,7 @@ private:
     struct Entry {
         CZandroPoly* poly;
         const CZandroPEdgeList* contour;
-        std::uint32_t seq;   // the polygon's place in the order added
+        std::uint32_t seq;  // the polygon's place in the order added
         bool isVoid;
     };
 

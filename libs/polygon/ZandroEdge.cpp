@@ -26,7 +26,7 @@ void DestroyNode(CZandroNode* n)
     else
         delete n;
 }
-} // namespace
+}  // namespace
 
 // ================================================================ construction
 
@@ -41,10 +41,7 @@ void CZandroEdge::Attach()
     m_pEnd->AddEdgeToEnd(this);
 }
 
-CZandroEdge::CZandroEdge(CZandroNode* start, CZandroNode* end) : m_pStart(start), m_pEnd(end), m_nCount(0)
-{
-    Attach();
-}
+CZandroEdge::CZandroEdge(CZandroNode* start, CZandroNode* end) : m_pStart(start), m_pEnd(end), m_nCount(0) { Attach(); }
 
 CZandroEdge::CZandroEdge(CZandroNode* a, CZandroNode* b, bool reverse)
     : m_pStart(reverse ? b : a), m_pEnd(reverse ? a : b), m_nCount(1)
@@ -162,7 +159,8 @@ void CZandroEdge::ValidateEdge(double radius)
         return;
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
     const double r1 = m_Centre.DDist(s), r2 = m_Centre.DDist(e), chord = s.DDist(e);
-    if (AboutLE(r1, 10.0) || AboutLE(r2, 10.0) || chord < 30.0 - kEps || r1 + r2 < 30.0 - kEps || !std::isfinite(r1 + r2)) {
+    if (AboutLE(r1, 10.0) || AboutLE(r2, 10.0) || chord < 30.0 - kEps || r1 + r2 < 30.0 - kEps ||
+        !std::isfinite(r1 + r2)) {
         MakeLine();
         return;
     }
@@ -299,7 +297,8 @@ bool CZandroEdge::IsSweepGr180() const
 
 const CZandroEdge* CZandroEdge::Left(const CZandroEdge* other) const
 {
-    if (other && (other->m_Box.minX < m_Box.minX || (other->m_Box.minX == m_Box.minX && other->m_Box.minY < m_Box.minY)))
+    if (other &&
+        (other->m_Box.minX < m_Box.minX || (other->m_Box.minX == m_Box.minX && other->m_Box.minY < m_Box.minY)))
         return other;
     return this;
 }
@@ -580,10 +579,7 @@ void CZandroEdge::DeletingEdge(CZandroNodeTree*)
     m_pStart = m_pEnd = nullptr;
 }
 
-CZandroEdge::LN* CZandroEdge::Remove()
-{
-    return m_pTreeNode ? m_pTreeNode->Remove(this) : nullptr;
-}
+CZandroEdge::LN* CZandroEdge::Remove() { return m_pTreeNode ? m_pTreeNode->Remove(this) : nullptr; }
 
 void CZandroEdge::SafeDelete()
 {
@@ -654,10 +650,10 @@ double RawAngle(const CZandroNode* n, const CZandroNode* far)
         a += 360.0;
     return a >= 360.0 ? 0.0 : a;
 }
-} // namespace
+}  // namespace
 
-bool CZandroEdge::OrderByDirection(CZandroEdge* other, double a1, double a2, const CZandroDPt& n, const CZandroDPt& far1,
-                                   const CZandroDPt& far2, bool& collinear)
+bool CZandroEdge::OrderByDirection(CZandroEdge* other, double a1, double a2, const CZandroDPt& n,
+                                   const CZandroDPt& far1, const CZandroDPt& far2, bool& collinear)
 {
     if (!m_bArc || !other->m_bArc)
         return false;

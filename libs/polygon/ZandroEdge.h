@@ -37,7 +37,10 @@ public:
     CZandroEdge(const CZandroEdge&) = default;
     CZandroEdge& operator=(const CZandroEdge&) = default;
     ~CZandroEdge() = default;
-    CZandroEdge* Copy(CZandroNode* start, CZandroNode* end) const { return new CZandroEdge(this, start, end, m_dRadius); }
+    CZandroEdge* Copy(CZandroNode* start, CZandroNode* end) const
+    {
+        return new CZandroEdge(this, start, end, m_dRadius);
+    }
 
     // ---- accessors
     CZandroNode* GetStart() const { return m_pStart; }
@@ -47,7 +50,11 @@ public:
     int GetCount() const { return m_nCount; }
     void SetCount(int c) { m_nCount = c; }
     void AddCount(int c) { m_nCount += c; }
-    void AddCount(const CZandroEdge* e) { if (e) m_nCount += e->m_nCount; }
+    void AddCount(const CZandroEdge* e)
+    {
+        if (e)
+            m_nCount += e->m_nCount;
+    }
     void IncCount() { ++m_nCount; }
     int GetRegion() const { return m_nRegion; }
     void SetRegion(int r) { m_nRegion = r; }
@@ -76,7 +83,11 @@ public:
     bool IsVirDup() const { return m_bCW; }
     double GetRadius() const { return m_dRadius; }
     double GetMinRadius() const { return m_dInnerRadius; }
-    void GetRadii(double& inner, double& radius) const { inner = m_dInnerRadius; radius = m_dRadius; }
+    void GetRadii(double& inner, double& radius) const
+    {
+        inner = m_dInnerRadius;
+        radius = m_dRadius;
+    }
     const CZandroDPt& GetCenterPt() const { return m_Centre; }
     const CZandroDPt* CtrPtAddr() const { return m_bArc ? &m_Centre : nullptr; }
     CZandroPt GetCenterPEPt() const { return CZandroPt(m_Centre); }
@@ -118,7 +129,10 @@ public:
     bool InTol(const CZandroDPt& p) const;
     bool IsSweepGr180() const;
     const CZandroEdge* Left(const CZandroEdge* other) const;
-    CZandroEdge* Left(CZandroEdge* other) { return const_cast<CZandroEdge*>(static_cast<const CZandroEdge*>(this)->Left(other)); }
+    CZandroEdge* Left(CZandroEdge* other)
+    {
+        return const_cast<CZandroEdge*>(static_cast<const CZandroEdge*>(this)->Left(other));
+    }
     bool IsClosestEdgeToLeft(CZandroDPt& probe, const CZandroDPt& point) const;
     CZandroNode* GetLeftNode(CZandroEdgeTree* tree);
     // Directions at a node, degrees in [0, 360): lines towards the far end, arcs the tangent.

@@ -26,7 +26,7 @@ void FreeEdge(CZandroEdge* e)
     delete e;
 }
 
-} // namespace
+}  // namespace
 
 // ================================================================ construction
 
@@ -34,8 +34,7 @@ CZandroEdgeTree::CZandroEdgeTree() { m_Box.SetImploded(); }
 
 CZandroEdgeTree::CZandroEdgeTree(const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
     : m_pNodeTree(nodes), m_pParent(parent), m_Box(box)
-{
-}
+{}
 
 CZandroEdgeTree::CZandroEdgeTree(int depth, const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
     : m_pNodeTree(nodes), m_pParent(parent), m_Box(box)
@@ -127,10 +126,14 @@ CZandroRect CZandroEdgeTree::QuadBox(int i) const
     const int my = ZTrunc(((double)m_Box.minY + m_Box.maxY) / 2.0);
     const int mx1 = CZandroPt::SatInt((long long)mx + 1), my1 = CZandroPt::SatInt((long long)my + 1);
     switch (i) {
-    case 0: return CZandroRect(mx1, my1, m_Box.maxX, m_Box.maxY);
-    case 1: return CZandroRect(m_Box.minX, my1, mx, m_Box.maxY);
-    case 2: return CZandroRect(mx1, m_Box.minY, m_Box.maxX, my);
-    default: return CZandroRect(m_Box.minX, m_Box.minY, mx, my);
+    case 0:
+        return CZandroRect(mx1, my1, m_Box.maxX, m_Box.maxY);
+    case 1:
+        return CZandroRect(m_Box.minX, my1, mx, m_Box.maxY);
+    case 2:
+        return CZandroRect(mx1, m_Box.minY, m_Box.maxX, my);
+    default:
+        return CZandroRect(m_Box.minX, m_Box.minY, mx, my);
     }
 }
 
@@ -614,12 +617,11 @@ bool ByEdge(const std::pair<const CZandroEdge*, std::size_t>& a, const std::pair
 {
     return std::less<const CZandroEdge*>()(a.first, b.first);
 }
-} // namespace
+}  // namespace
 
 CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(CZandroEdgeTree& tree, Skip skip)
     : m_Order(ZandroLeftEdgeOrder(tree)), m_Skip(skip)
-{
-}
+{}
 
 CZandroEdge* CZandroLeftEdgeCursor::Next()
 {
@@ -688,7 +690,8 @@ CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeft(CZandroDPt& probe, const CZandro
 
 // ================================================================ bulk edits
 
-template <class Keep> void CZandroEdgeTree::DeleteEdgesWhere(Keep keep)
+template <class Keep>
+void CZandroEdgeTree::DeleteEdgesWhere(Keep keep)
 {
     LN* ln = m_Edges.GetStart();
     while (ln) {

@@ -42,7 +42,7 @@ public:
     // ---- pending list (always the root's)
     void AddEdge(CZandroEdge* e);
     void AddEdge(LN* entry);
-    void AddEdge(CZandroEdge* edges[]);   // up to 7, stops at the first null; queued slots are nulled
+    void AddEdge(CZandroEdge* edges[]);  // up to 7, stops at the first null; queued slots are nulled
     EdgeList* GetEdgeList(bool create);
     void DeleteEdge(CZandroEdge* e);
     CZandroEdgeTree* GetRoot();
@@ -119,7 +119,7 @@ public:
     void VirtualAddEdge(EdgeList* virtualEdges, const CZandroRect* box);
 
 protected:
-    CZandroRect QuadBox(int i) const;   // 0 NE, 1 NW, 2 SE, 3 SW
+    CZandroRect QuadBox(int i) const;  // 0 NE, 1 NW, 2 SE, 3 SW
     CZandroRect GetNEBox() const { return QuadBox(0); }
     CZandroRect GetNWBox() const { return QuadBox(1); }
     CZandroRect GetSEBox() const { return QuadBox(2); }
@@ -130,7 +130,8 @@ protected:
     void DeleteEdgeAndNodes(LN* entry);
     void DeleteDuplciate(CZandroEdge* e, CZandroEdge& keep, bool reversed);
     bool DeleteIfDuplciate(CZandroEdge* e);
-    template <class Keep> void DeleteEdgesWhere(Keep keep);
+    template <class Keep>
+    void DeleteEdgesWhere(Keep keep);
     CZandroEdge* LeftMostImpl(int mode, bool& found);
     bool CollapseTriangle(CZandroNode* nodes[3]);
     bool IsSmallTriangle(CZandroEdge* const a[], CZandroEdge* const b[], CZandroNode* nodes[3]);
@@ -162,7 +163,7 @@ protected:
     EdgeList m_Edges;
     EdgeList* m_pPending = nullptr;
     bool m_bSearched = false;
-    CZandroLeftEdgeQueue* m_pQueue = nullptr;   // the root's only
+    CZandroLeftEdgeQueue* m_pQueue = nullptr;  // the root's only
     // The node's edges again, in list order, each with its box and fuzzy box: the scans for
     // crossings and for the nearest edge to the left read these one after another instead
     // of visiting every edge.
@@ -210,9 +211,9 @@ private:
     void Added() { m_bStale = true; }
 
     CZandroEdgeTree& m_Root;
-    CZandroLeftEdgeQueue* m_pOuter;   // a walk inside a walk on the same tree
+    CZandroLeftEdgeQueue* m_pOuter;  // a walk inside a walk on the same tree
     std::vector<CZandroEdge*> m_Order;
-    std::vector<std::pair<const CZandroEdge*, std::size_t>> m_At;   // sorted by edge
+    std::vector<std::pair<const CZandroEdge*, std::size_t>> m_At;  // sorted by edge
     std::size_t m_Pos = 0;
     bool m_bStale = false;
 };

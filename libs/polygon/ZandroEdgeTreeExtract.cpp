@@ -67,7 +67,7 @@ CZandroEdge* NextBoundaryEdge(CZandroEdge* c, bool skipIncoming)
     }
     return e;
 }
-} // namespace
+}  // namespace
 
 CZandroPEdgeList* CZandroEdgeTree::ExtractBoundary(CZandroEdge* e, bool skipIncoming, bool& complex)
 {

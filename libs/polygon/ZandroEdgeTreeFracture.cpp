@@ -14,7 +14,7 @@ constexpr double kEps = kZandroEps;
 using LN = CZandroEdgeTree::LN;
 
 bool AboutLE(double a, double b) { return a <= b + kEps; }
-} // namespace
+}  // namespace
 
 bool CZandroEdgeTree::CollapseTriangle(CZandroNode* nodes[3])
 {
@@ -224,7 +224,9 @@ bool CZandroEdgeTree::LoadArray(int& m1, CZandroPt record[])
 
 bool CZandroEdgeTree::Check0ToN(int& state, int& m1, CZandroPt A[], CZandroPt B[])
 {
-    auto near3 = [](const CZandroPt& a, const CZandroPt& b) { return std::abs(a.x - b.x) < 3 && std::abs(a.y - b.y) < 3; };
+    auto near3 = [](const CZandroPt& a, const CZandroPt& b) {
+        return std::abs(a.x - b.x) < 3 && std::abs(a.y - b.y) < 3;
+    };
     if (state == 0) {
         m1 = 0;
         if (LoadArray(m1, A))
@@ -272,8 +274,8 @@ bool CZandroEdgeTree::Fix0ToN(const CZandroPt& p)
         }
         if (!longest)
             return false;
-        const CZandroDPt q = longest->GetStart() == common ? longest->GetPointDistFromSt(15.0)
-                                                           : longest->GetPointDistFromEnd(15.0);
+        const CZandroDPt q =
+            longest->GetStart() == common ? longest->GetPointDistFromSt(15.0) : longest->GetPointDistFromEnd(15.0);
         n = tree->FindOrCreateTol(q);
     }
     if (!n || n == common)
@@ -339,7 +341,7 @@ void CZandroEdgeTree::Resolve2EdgeFlipFlop()
     const bool ss = e2->GetStart() == e1->GetStart() || e2->GetStart() == e1->GetEnd();
     const bool es = e2->GetEnd() == e1->GetStart() || e2->GetEnd() == e1->GetEnd();
     if (ss == es)
-        return;   // none or both shared
+        return;  // none or both shared
     CZandroNode* nodes[3] = {e1->GetStart(), e1->GetEnd(), ss ? e2->GetEnd() : e2->GetStart()};
     if (CollapseTriangle(nodes))
         MergeTriangle(nodes);

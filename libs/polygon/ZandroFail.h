@@ -3,10 +3,7 @@
 #include "core/Exceptions.h"
 
 // A failure that ends the operation: fixed reason, exclamation icon, warning entry.
-[[noreturn]] inline void ZandroFail()
-{
-    throw CZandroException();
-}
+[[noreturn]] inline void ZandroFail() { throw CZandroException(); }
 
 // The same as an error (stop icon, error entry).
 [[noreturn]] inline void ZandroFailError()

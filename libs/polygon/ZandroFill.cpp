@@ -11,7 +11,7 @@ TZandroList<CZandroPEdge*>* CZandroPolyList::FillHoriz(int pitch, int minGap, bo
 {
     DeleteTrees();
     if (pitch <= 0)
-        ZandroFail();   // a step of zero or less would never end
+        ZandroFail();  // a step of zero or less would never end
     TZandroList<CZandroPEdge*>* result = nullptr;
     const int grow = (int)std::min<long long>(2LL * pitch + 25, INT_MAX / 4);
     try {

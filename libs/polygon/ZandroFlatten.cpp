@@ -51,7 +51,7 @@ CZandroPt BoxCentre(const CZandroRect& b)
 {
     return CZandroPt(ZTrunc(((double)b.minX + b.maxX) * 0.5), ZTrunc(((double)b.minY + b.maxY) * 0.5));
 }
-}   // namespace
+}  // namespace
 
 Zandro_ORIENTATION CZandroPolyList::DetermineOrientationAndBBox(PolyList& polys, CZandroRect& box)
 {
@@ -89,7 +89,8 @@ int CZandroPolyList::MakeSectorBBoxes(PolyList& polys, CZandroRect*& rects)
         long long at = lo;
         for (int i = 0; i < n; ++i) {
             const long long end = i == n - 1 ? hi : at + step;
-            rects[i] = vert ? CZandroRect((int)at, B.minY, (int)end, B.maxY) : CZandroRect(B.minX, (int)at, B.maxX, (int)end);
+            rects[i] =
+                vert ? CZandroRect((int)at, B.minY, (int)end, B.maxY) : CZandroRect(B.minX, (int)at, B.maxX, (int)end);
             at = end + 1;
         }
         return n;

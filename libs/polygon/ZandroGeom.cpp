@@ -16,9 +16,16 @@ inline void Out(CZandroDPt& o, const CZandroDPt& v) { o = v; }
 inline void Out(CZandroPt& o, const CZandroDPt& v) { o = CZandroPt(v); }
 inline CZandroDPt Rnd(const CZandroDPt& v, const CZandroDPt*) { return v; }
 inline CZandroDPt Rnd(const CZandroDPt& v, const CZandroPt*) { return CZandroDPt(CZandroPt(v)); }
-template <class P> CZandroDPt R(const CZandroDPt& v) { return Rnd(v, static_cast<const P*>(nullptr)); }
+template <class P>
+CZandroDPt R(const CZandroDPt& v)
+{
+    return Rnd(v, static_cast<const P*>(nullptr));
+}
 
-inline bool Coin(const CZandroDPt& a, const CZandroDPt& b) { return std::fabs(a.x - b.x) <= kEps && std::fabs(a.y - b.y) <= kEps; }
+inline bool Coin(const CZandroDPt& a, const CZandroDPt& b)
+{
+    return std::fabs(a.x - b.x) <= kEps && std::fabs(a.y - b.y) <= kEps;
+}
 inline bool Coin(const CZandroPt& a, const CZandroPt& b) { return a == b; }
 // Whether a (double) crossing lies on the segment a-b by its box.
 inline bool InSegBox(const CZandroDPt& p, const CZandroDPt& a, const CZandroDPt& b)
@@ -37,13 +44,18 @@ inline bool InArc(const CZandroDPt& p, const CZandroPt& s, const CZandroPt& c, c
 {
     return CZandroPt(p).InSweep(c, s, e, cw, false);
 }
-template <class P> constexpr bool IsInt() { return std::is_same_v<P, CZandroPt>; }
+template <class P>
+constexpr bool IsInt()
+{
+    return std::is_same_v<P, CZandroPt>;
+}
 
 double Cross(const CZandroDPt& a, const CZandroDPt& b) { return a.x * b.y - a.y * b.x; }
 
 // ------------------------------------------------------------ basic constructions
 
-template <class P> bool PtOnSegT(const P& a, const P& b, const P& p)
+template <class P>
+bool PtOnSegT(const P& a, const P& b, const P& p)
 {
     const CZandroDPt A = D(a), B = D(b), Q = D(p);
     if constexpr (IsInt<P>()) {
@@ -69,7 +81,8 @@ template <class P> bool PtOnSegT(const P& a, const P& b, const P& p)
     }
 }
 
-template <class P> int LineXLineT(const P& a1, const P& a2, const P& b1, const P& b2, P& p1, P& p2)
+template <class P>
+int LineXLineT(const P& a1, const P& a2, const P& b1, const P& b2, P& p1, P& p2)
 {
     const CZandroDPt A1 = D(a1), A2 = D(a2), B1 = D(b1), B2 = D(b2);
     const CZandroDPt d1 = A2 - A1, d2 = B2 - B1;
@@ -128,7 +141,8 @@ template <class P> int LineXLineT(const P& a1, const P& a2, const P& b1, const P
     return 0;
 }
 
-template <class P> int SegXSegT(const P& a1, const P& a2, const P& b1, const P& b2, P& p1, P& p2)
+template <class P>
+int SegXSegT(const P& a1, const P& a2, const P& b1, const P& b2, P& p1, P& p2)
 {
     P q1 = p1, q2 = p2;
     const int r = LineXLineT(a1, a2, b1, b2, q1, q2);
@@ -146,7 +160,8 @@ template <class P> int SegXSegT(const P& a1, const P& a2, const P& b1, const P& 
     return r;
 }
 
-template <class P> int LineXSegT(const P& a1, const P& a2, const P& b1, const P& b2, P& p1, P& p2)
+template <class P>
+int LineXSegT(const P& a1, const P& a2, const P& b1, const P& b2, P& p1, P& p2)
 {
     const CZandroDPt A1 = D(a1), A2 = D(a2), B1 = D(b1), B2 = D(b2);
     const CZandroDPt d1 = A2 - A1, d2 = B2 - B1;
@@ -171,7 +186,8 @@ template <class P> int LineXSegT(const P& a1, const P& a2, const P& b1, const P&
     return 1;
 }
 
-template <class P> int LineXCircT(const P& a, const P& b, const P& c, double r, P& p1, P& p2)
+template <class P>
+int LineXCircT(const P& a, const P& b, const P& c, double r, P& p1, P& p2)
 {
     const CZandroDPt A = D(a), B = D(b), C = D(c);
     const CZandroDPt ab = B - A;
@@ -198,7 +214,8 @@ template <class P> int LineXCircT(const P& a, const P& b, const P& c, double r, 
 }
 
 // Keeps the crossings that pass `ok`; the second crossing is tested first.
-template <class P, class F> int Restrict(int n, P& p1, P& p2, F ok)
+template <class P, class F>
+int Restrict(int n, P& p1, P& p2, F ok)
 {
     if (n == 1)
         return ok(p1) ? 1 : 0;
@@ -220,7 +237,8 @@ template <class P, class F> int Restrict(int n, P& p1, P& p2, F ok)
     return found;
 }
 
-template <class P> int SegXCircT(const P& a, const P& b, const P& c, double r, P& p1, P& p2)
+template <class P>
+int SegXCircT(const P& a, const P& b, const P& c, double r, P& p1, P& p2)
 {
     P q1 = p1, q2 = p2;
     const int n = LineXCircT(a, b, c, r, q1, q2);
@@ -232,7 +250,8 @@ template <class P> int SegXCircT(const P& a, const P& b, const P& c, double r, P
     return k;
 }
 
-template <class P> int LineXArcT(const P& a, const P& b, const P& s, const P& c, const P& e, double r, bool cw, P& p1, P& p2)
+template <class P>
+int LineXArcT(const P& a, const P& b, const P& s, const P& c, const P& e, double r, bool cw, P& p1, P& p2)
 {
     P q1 = p1, q2 = p2;
     const int n = LineXCircT(a, b, c, r, q1, q2);
@@ -244,7 +263,8 @@ template <class P> int LineXArcT(const P& a, const P& b, const P& s, const P& c,
     return k;
 }
 
-template <class P> int SegXArcT(const P& a, const P& b, const P& s, const P& c, const P& e, double r, bool cw, P& p1, P& p2)
+template <class P>
+int SegXArcT(const P& a, const P& b, const P& s, const P& c, const P& e, double r, bool cw, P& p1, P& p2)
 {
     P q1 = p1, q2 = p2;
     const int n = LineXCircT(a, b, c, r, q1, q2);
@@ -256,7 +276,8 @@ template <class P> int SegXArcT(const P& a, const P& b, const P& s, const P& c, 
     return k;
 }
 
-template <class P> int CircXCirc2IntT(const P& c1, double r1, const P& c2, double r2, P& p1, P& p2)
+template <class P>
+int CircXCirc2IntT(const P& c1, double r1, const P& c2, double r2, P& p1, P& p2)
 {
     const CZandroDPt C1 = D(c1), C2 = D(c2);
     const double d = C1.DDist(C2);
@@ -272,7 +293,8 @@ template <class P> int CircXCirc2IntT(const P& c1, double r1, const P& c2, doubl
     return 2;
 }
 
-template <class P> int CircXCircT(const P& c1, double r1, const P& c2, double r2, P& p1, P& p2)
+template <class P>
+int CircXCircT(const P& c1, double r1, const P& c2, double r2, P& p1, P& p2)
 {
     const CZandroDPt C1 = D(c1), C2 = D(c2);
     const double d = C1.DDist(C2);
@@ -298,7 +320,8 @@ template <class P> int CircXCircT(const P& c1, double r1, const P& c2, double r2
     return CircXCirc2IntT(c1, r1, c2, r2, p1, p2);
 }
 
-template <class P> int ArcXCircT(const P& s, const P& c, const P& e, double r, bool cw, const P& c2, double r2, P& p1, P& p2)
+template <class P>
+int ArcXCircT(const P& s, const P& c, const P& e, double r, bool cw, const P& c2, double r2, P& p1, P& p2)
 {
     P q1 = p1, q2 = p2;
     const int n = CircXCircT(c, r, c2, r2, q1, q2);
@@ -329,8 +352,8 @@ template <class P> int ArcXCircT(const P& s, const P& c, const P& e, double r, b
 }
 
 template <class P>
-int ArcXArcT(const P& s1, const P& c1, const P& e1, double r1, bool cw1, const P& s2, const P& c2, const P& e2, double r2,
-             bool cw2, P& p1, P& p2)
+int ArcXArcT(const P& s1, const P& c1, const P& e1, double r1, bool cw1, const P& s2, const P& c2, const P& e2,
+             double r2, bool cw2, P& p1, P& p2)
 {
     P q1 = p1, q2 = p2;
     const int n = CircXCircT(c1, r1, c2, r2, q1, q2);
@@ -391,7 +414,8 @@ int ArcXArcT(const P& s1, const P& c1, const P& e1, double r1, bool cw1, const P
 
 // ------------------------------------------------------------ distances
 
-template <class P> double LineDDPtT(const P& p, const P& a, const P& b, P& foot)
+template <class P>
+double LineDDPtT(const P& p, const P& a, const P& b, P& foot)
 {
     const CZandroDPt Pp = D(p), A = D(a), B = D(b);
     const CZandroDPt d = B - A;
@@ -414,7 +438,8 @@ template <class P> double LineDDPtT(const P& p, const P& a, const P& b, P& foot)
     return f.DDist(Pp);
 }
 
-template <class P> double PtDDSegT(const P& p, const P& a, const P& b, P& closest)
+template <class P>
+double PtDDSegT(const P& p, const P& a, const P& b, P& closest)
 {
     const CZandroDPt Pp = D(p), A = D(a), B = D(b);
     const CZandroDPt d = B - A;
@@ -452,7 +477,8 @@ template <class P> double PtDDSegT(const P& p, const P& a, const P& b, P& closes
     return c.DDist(Pp);
 }
 
-template <class P> double PtDDArcT(const P& p, const P& s, const P& c, const P& e, double r, bool cw, P& closest)
+template <class P>
+double PtDDArcT(const P& p, const P& s, const P& c, const P& e, double r, bool cw, P& closest)
 {
     const CZandroDPt Pp = D(p), S = D(s), C = D(c), E = D(e);
     if (Coin(p, c)) {
@@ -481,7 +507,8 @@ template <class P> double PtDDArcT(const P& p, const P& s, const P& c, const P& 
     return ds;
 }
 
-template <class P> double LineDDSegT(const P& a, const P& b, const P& c, const P& d, P& onLine, P& onSeg)
+template <class P>
+double LineDDSegT(const P& a, const P& b, const P& c, const P& d, P& onLine, P& onSeg)
 {
     const CZandroDPt A = D(a), B = D(b), C = D(c), Dd = D(d);
     const Zandro_SIDE sc = Side(B - A, C - A), sd = Side(B - A, Dd - A);
@@ -547,7 +574,8 @@ double LineDDArcT(const P& a, const P& b, const P& s, const P& c, const P& e, do
 
 // Keeps the least of several candidate distances; ties keep the first (by rounded value
 // in the integer forms).
-template <class P> struct Best {
+template <class P>
+struct Best {
     double dist = -1.0;
     double key = 0.0;
     P o1{}, o2{};
@@ -563,7 +591,8 @@ template <class P> struct Best {
     }
 };
 
-template <class P> double SegDDSegT(const P& a1, const P& a2, const P& b1, const P& b2, P& o1, P& o2)
+template <class P>
+double SegDDSegT(const P& a1, const P& a2, const P& b1, const P& b2, P& o1, P& o2)
 {
     Best<P> best;
     P q;
@@ -676,7 +705,8 @@ double ArcDDArcT(const P& s1, const P& c1, const P& e1, double r1, bool cw1, con
     return best.dist;
 }
 
-template <class P> void ExtremePtsT(const P& a, const P& b, const P& c, P& first, P& second)
+template <class P>
+void ExtremePtsT(const P& a, const P& b, const P& c, P& first, P& second)
 {
     const double dab = D(a).DDistSq(D(b)), dac = D(a).DDistSq(D(c)), dbc = D(b).DDistSq(D(c));
     if (dab > dac) {
@@ -688,7 +718,7 @@ template <class P> void ExtremePtsT(const P& a, const P& b, const P& c, P& first
     }
 }
 
-} // namespace
+}  // namespace
 
 // ================================================================ double forms
 
@@ -714,7 +744,10 @@ Zandro_SIDE Side(const CZandroDPt& a, const CZandroDPt& b)
     return c > 0.0 ? Zandro_LEFT : Zandro_RIGHT;
 }
 
-CZandroDPt SegMidPt(const CZandroDPt& a, const CZandroDPt& b) { return CZandroDPt((a.x + b.x) / 2.0, (a.y + b.y) / 2.0); }
+CZandroDPt SegMidPt(const CZandroDPt& a, const CZandroDPt& b)
+{
+    return CZandroDPt((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
+}
 
 CZandroDPt ProjEndPt(const CZandroDPt& a, const CZandroDPt& b, double dist)
 {
@@ -783,15 +816,18 @@ bool PtOnArc(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, doub
     return std::fabs(p.DDist(c) - r) <= kEps && p.InSweep(c, s, e, cw, false);
 }
 
-int LineXLine(const CZandroDPt& a1, const CZandroDPt& a2, const CZandroDPt& b1, const CZandroDPt& b2, CZandroDPt& p1, CZandroDPt& p2)
+int LineXLine(const CZandroDPt& a1, const CZandroDPt& a2, const CZandroDPt& b1, const CZandroDPt& b2, CZandroDPt& p1,
+              CZandroDPt& p2)
 {
     return LineXLineT(a1, a2, b1, b2, p1, p2);
 }
-int LineXSeg(const CZandroDPt& a1, const CZandroDPt& a2, const CZandroDPt& b1, const CZandroDPt& b2, CZandroDPt& p1, CZandroDPt& p2)
+int LineXSeg(const CZandroDPt& a1, const CZandroDPt& a2, const CZandroDPt& b1, const CZandroDPt& b2, CZandroDPt& p1,
+             CZandroDPt& p2)
 {
     return LineXSegT(a1, a2, b1, b2, p1, p2);
 }
-int SegXSeg(const CZandroDPt& a1, const CZandroDPt& a2, const CZandroDPt& b1, const CZandroDPt& b2, CZandroDPt& p1, CZandroDPt& p2)
+int SegXSeg(const CZandroDPt& a1, const CZandroDPt& a2, const CZandroDPt& b1, const CZandroDPt& b2, CZandroDPt& p1,
+            CZandroDPt& p2)
 {
     return SegXSegT(a1, a2, b1, b2, p1, p2);
 }
@@ -803,11 +839,13 @@ int SegXCirc(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& c, doub
 {
     return SegXCircT(a, b, c, r, p1, p2);
 }
-int LineXArc(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r, bool cw, CZandroDPt& p1, CZandroDPt& p2)
+int LineXArc(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e,
+             double r, bool cw, CZandroDPt& p1, CZandroDPt& p2)
 {
     return LineXArcT(a, b, s, c, e, r, cw, p1, p2);
 }
-int SegXArc(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r, bool cw, CZandroDPt& p1, CZandroDPt& p2)
+int SegXArc(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e,
+            double r, bool cw, CZandroDPt& p1, CZandroDPt& p2)
 {
     return SegXArcT(a, b, s, c, e, r, cw, p1, p2);
 }
@@ -819,7 +857,8 @@ int CircXCirc2Int(const CZandroDPt& c1, double r1, const CZandroDPt& c2, double 
 {
     return CircXCirc2IntT(c1, r1, c2, r2, p1, p2);
 }
-int ArcXCirc(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r, bool cw, const CZandroDPt& c2, double r2, CZandroDPt& p1, CZandroDPt& p2)
+int ArcXCirc(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r, bool cw, const CZandroDPt& c2,
+             double r2, CZandroDPt& p1, CZandroDPt& p2)
 {
     return ArcXCircT(s, c, e, r, cw, c2, r2, p1, p2);
 }
@@ -828,30 +867,42 @@ int ArcXArc(const CZandroDPt& s1, const CZandroDPt& c1, const CZandroDPt& e1, do
 {
     return ArcXArcT(s1, c1, e1, r1, cw1, s2, c2, e2, r2, cw2, p1, p2);
 }
-double LineDDPt(const CZandroDPt& p, const CZandroDPt& a, const CZandroDPt& b, CZandroDPt& foot) { return LineDDPtT(p, a, b, foot); }
-double PtDDSeg(const CZandroDPt& p, const CZandroDPt& a, const CZandroDPt& b, CZandroDPt& closest) { return PtDDSegT(p, a, b, closest); }
-double PtDDArc(const CZandroDPt& p, const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r, bool cw, CZandroDPt& closest)
+double LineDDPt(const CZandroDPt& p, const CZandroDPt& a, const CZandroDPt& b, CZandroDPt& foot)
+{
+    return LineDDPtT(p, a, b, foot);
+}
+double PtDDSeg(const CZandroDPt& p, const CZandroDPt& a, const CZandroDPt& b, CZandroDPt& closest)
+{
+    return PtDDSegT(p, a, b, closest);
+}
+double PtDDArc(const CZandroDPt& p, const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r, bool cw,
+               CZandroDPt& closest)
 {
     return PtDDArcT(p, s, c, e, r, cw, closest);
 }
-double LineDDSeg(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& c, const CZandroDPt& d, CZandroDPt& onLine, CZandroDPt& onSeg)
+double LineDDSeg(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& c, const CZandroDPt& d, CZandroDPt& onLine,
+                 CZandroDPt& onSeg)
 {
     return LineDDSegT(a, b, c, d, onLine, onSeg);
 }
-double LineDDArc(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r, bool cw, CZandroDPt& onLine, CZandroDPt& onArc)
+double LineDDArc(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& s, const CZandroDPt& c,
+                 const CZandroDPt& e, double r, bool cw, CZandroDPt& onLine, CZandroDPt& onArc)
 {
     return LineDDArcT(a, b, s, c, e, r, cw, onLine, onArc);
 }
-double SegDDSeg(const CZandroDPt& a1, const CZandroDPt& a2, const CZandroDPt& b1, const CZandroDPt& b2, CZandroDPt& o1, CZandroDPt& o2)
+double SegDDSeg(const CZandroDPt& a1, const CZandroDPt& a2, const CZandroDPt& b1, const CZandroDPt& b2, CZandroDPt& o1,
+                CZandroDPt& o2)
 {
     return SegDDSegT(a1, a2, b1, b2, o1, o2);
 }
-double SegDDArc(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r, bool cw, CZandroDPt& onSeg, CZandroDPt& onArc)
+double SegDDArc(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e,
+                double r, bool cw, CZandroDPt& onSeg, CZandroDPt& onArc)
 {
     return SegDDArcT(a, b, s, c, e, r, cw, onSeg, onArc);
 }
-double ArcDDArc(const CZandroDPt& s1, const CZandroDPt& c1, const CZandroDPt& e1, double r1, bool cw1, const CZandroDPt& s2,
-                const CZandroDPt& c2, const CZandroDPt& e2, double r2, bool cw2, CZandroDPt& o1, CZandroDPt& o2)
+double ArcDDArc(const CZandroDPt& s1, const CZandroDPt& c1, const CZandroDPt& e1, double r1, bool cw1,
+                const CZandroDPt& s2, const CZandroDPt& c2, const CZandroDPt& e2, double r2, bool cw2, CZandroDPt& o1,
+                CZandroDPt& o2)
 {
     return ArcDDArcT(s1, c1, e1, r1, cw1, s2, c2, e2, r2, cw2, o1, o2);
 }
@@ -945,15 +996,18 @@ bool PtOnArc(const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, double 
     return std::fabs(p.DDist(c) - r) <= kEps && p.InSweep(c, s, e, cw, false);
 }
 
-int LineXLine(const CZandroPt& a1, const CZandroPt& a2, const CZandroPt& b1, const CZandroPt& b2, CZandroPt& p1, CZandroPt& p2)
+int LineXLine(const CZandroPt& a1, const CZandroPt& a2, const CZandroPt& b1, const CZandroPt& b2, CZandroPt& p1,
+              CZandroPt& p2)
 {
     return LineXLineT(a1, a2, b1, b2, p1, p2);
 }
-int LineXSeg(const CZandroPt& a1, const CZandroPt& a2, const CZandroPt& b1, const CZandroPt& b2, CZandroPt& p1, CZandroPt& p2)
+int LineXSeg(const CZandroPt& a1, const CZandroPt& a2, const CZandroPt& b1, const CZandroPt& b2, CZandroPt& p1,
+             CZandroPt& p2)
 {
     return LineXSegT(a1, a2, b1, b2, p1, p2);
 }
-int SegXSeg(const CZandroPt& a1, const CZandroPt& a2, const CZandroPt& b1, const CZandroPt& b2, CZandroPt& p1, CZandroPt& p2)
+int SegXSeg(const CZandroPt& a1, const CZandroPt& a2, const CZandroPt& b1, const CZandroPt& b2, CZandroPt& p1,
+            CZandroPt& p2)
 {
     return SegXSegT(a1, a2, b1, b2, p1, p2);
 }
@@ -965,11 +1019,13 @@ int SegXCirc(const CZandroPt& a, const CZandroPt& b, const CZandroPt& c, double 
 {
     return SegXCircT(a, b, c, r, p1, p2);
 }
-int LineXArc(const CZandroPt& a, const CZandroPt& b, const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, double r, bool cw, CZandroPt& p1, CZandroPt& p2)
+int LineXArc(const CZandroPt& a, const CZandroPt& b, const CZandroPt& s, const CZandroPt& c, const CZandroPt& e,
+             double r, bool cw, CZandroPt& p1, CZandroPt& p2)
 {
     return LineXArcT(a, b, s, c, e, r, cw, p1, p2);
 }
-int SegXArc(const CZandroPt& a, const CZandroPt& b, const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, double r, bool cw, CZandroPt& p1, CZandroPt& p2)
+int SegXArc(const CZandroPt& a, const CZandroPt& b, const CZandroPt& s, const CZandroPt& c, const CZandroPt& e,
+            double r, bool cw, CZandroPt& p1, CZandroPt& p2)
 {
     return SegXArcT(a, b, s, c, e, r, cw, p1, p2);
 }
@@ -981,7 +1037,8 @@ int CircXCirc2Int(const CZandroPt& c1, double r1, const CZandroPt& c2, double r2
 {
     return CircXCirc2IntT(c1, r1, c2, r2, p1, p2);
 }
-int ArcXCirc(const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, double r, bool cw, const CZandroPt& c2, double r2, CZandroPt& p1, CZandroPt& p2)
+int ArcXCirc(const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, double r, bool cw, const CZandroPt& c2,
+             double r2, CZandroPt& p1, CZandroPt& p2)
 {
     return ArcXCircT(s, c, e, r, cw, c2, r2, p1, p2);
 }
@@ -990,25 +1047,36 @@ int ArcXArc(const CZandroPt& s1, const CZandroPt& c1, const CZandroPt& e1, doubl
 {
     return ArcXArcT(s1, c1, e1, r1, cw1, s2, c2, e2, r2, cw2, p1, p2);
 }
-double LineDDPt(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b, CZandroPt& foot) { return LineDDPtT(p, a, b, foot); }
-double PtDDSeg(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b, CZandroPt& closest) { return PtDDSegT(p, a, b, closest); }
-double PtDDArc(const CZandroPt& p, const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, double r, bool cw, CZandroPt& closest)
+double LineDDPt(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b, CZandroPt& foot)
+{
+    return LineDDPtT(p, a, b, foot);
+}
+double PtDDSeg(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b, CZandroPt& closest)
+{
+    return PtDDSegT(p, a, b, closest);
+}
+double PtDDArc(const CZandroPt& p, const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, double r, bool cw,
+               CZandroPt& closest)
 {
     return PtDDArcT(p, s, c, e, r, cw, closest);
 }
-double LineDDSeg(const CZandroPt& a, const CZandroPt& b, const CZandroPt& c, const CZandroPt& d, CZandroPt& onLine, CZandroPt& onSeg)
+double LineDDSeg(const CZandroPt& a, const CZandroPt& b, const CZandroPt& c, const CZandroPt& d, CZandroPt& onLine,
+                 CZandroPt& onSeg)
 {
     return LineDDSegT(a, b, c, d, onLine, onSeg);
 }
-double LineDDArc(const CZandroPt& a, const CZandroPt& b, const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, double r, bool cw, CZandroPt& onLine, CZandroPt& onArc)
+double LineDDArc(const CZandroPt& a, const CZandroPt& b, const CZandroPt& s, const CZandroPt& c, const CZandroPt& e,
+                 double r, bool cw, CZandroPt& onLine, CZandroPt& onArc)
 {
     return LineDDArcT(a, b, s, c, e, r, cw, onLine, onArc);
 }
-int SegDSeg(const CZandroPt& a1, const CZandroPt& a2, const CZandroPt& b1, const CZandroPt& b2, CZandroPt& o1, CZandroPt& o2)
+int SegDSeg(const CZandroPt& a1, const CZandroPt& a2, const CZandroPt& b1, const CZandroPt& b2, CZandroPt& o1,
+            CZandroPt& o2)
 {
     return ZRound(SegDDSegT(a1, a2, b1, b2, o1, o2));
 }
-int SegDArc(const CZandroPt& a, const CZandroPt& b, const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, double r, bool cw, CZandroPt& onSeg, CZandroPt& onArc)
+int SegDArc(const CZandroPt& a, const CZandroPt& b, const CZandroPt& s, const CZandroPt& c, const CZandroPt& e,
+            double r, bool cw, CZandroPt& onSeg, CZandroPt& onArc)
 {
     return ZRound(SegDDArcT(a, b, s, c, e, r, cw, onSeg, onArc));
 }
@@ -1082,7 +1150,8 @@ void DeleteSmallOffPairs(TZandroList<CZandroPt*>* list, int minGap)
     }
 }
 
-bool SectorPt(const CZandroPt& start, const CZandroPt& c, const CZandroPt& e, double r, bool cw, double sagitta, CZandroPt& out)
+bool SectorPt(const CZandroPt& start, const CZandroPt& c, const CZandroPt& e, double r, bool cw, double sagitta,
+              CZandroPt& out)
 {
     if (!(r > 0.0))
         return false;

@@ -16,10 +16,14 @@ public:
 
     T Obj() const { return m_Obj; }
     void SetObj(T obj) { m_Obj = obj; }
-    TZandroNode* Next() const { return m_pNext; }   // raw ring neighbour
+    TZandroNode* Next() const { return m_pNext; }  // raw ring neighbour
     TZandroNode* Prev() const { return m_pPrev; }
     // Only for lists of polygon edges: sets the held edge's mark.
-    void SetMark(bool mark = true) { if (m_Obj) m_Obj->SetMark(mark); }
+    void SetMark(bool mark = true)
+    {
+        if (m_Obj)
+            m_Obj->SetMark(mark);
+    }
 
     // Each binary that instantiates a node type gets its own pool (1000 nodes a block).
     static CZandroMemBlcks& Pool()
@@ -29,7 +33,11 @@ public:
     }
     static inline CZandroMemBlcks* const m_Memory = &Pool();
     static void* operator new(size_t) { return Pool().Alloc(); }
-    static void operator delete(void* p) { if (p) Pool().Free(p); }
+    static void operator delete(void* p)
+    {
+        if (p)
+            Pool().Free(p);
+    }
 
     TZandroNode* m_pNext = nullptr;
     TZandroNode* m_pPrev = nullptr;
@@ -218,7 +226,7 @@ public:
     {
         if (!m_pHead)
             return;
-        m_pHead->m_pPrev->m_pNext = nullptr;   // cut the ring after the last node
+        m_pHead->m_pPrev->m_pNext = nullptr;  // cut the ring after the last node
         while (m_pHead) {
             Node* n = m_pHead;
             m_pHead = n->m_pNext;
@@ -237,7 +245,11 @@ public:
                 return n;
         return nullptr;
     }
-    void SetHead(Node* n) { if (n) m_pHead = n; }
+    void SetHead(Node* n)
+    {
+        if (n)
+            m_pHead = n;
+    }
     // Swaps values from both ends inwards; the nodes keep their places.
     void Reverse()
     {

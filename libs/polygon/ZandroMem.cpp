@@ -7,9 +7,14 @@
 
 namespace {
 // Elements are only 4-byte aligned: links are copied, not dereferenced.
-void* GetLink(const void* at) { void* v; std::memcpy(&v, at, sizeof v); return v; }
-void SetLink(void* at, void* v) { std::memcpy(at, &v, sizeof v); }
+void* GetLink(const void* at)
+{
+    void* v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
 }
+void SetLink(void* at, void* v) { std::memcpy(at, &v, sizeof v); }
+}  // namespace
 
 CZandroMemBlcks::CZandroMemBlcks() = default;
 
@@ -21,10 +26,7 @@ CZandroMemBlcks::CZandroMemBlcks(size_t elemSize, int elemsPerBlock)
         m_ElemSize = sizeof(void*);
 }
 
-CZandroMemBlcks::~CZandroMemBlcks()
-{
-    FreeBlocks();
-}
+CZandroMemBlcks::~CZandroMemBlcks() { FreeBlocks(); }
 
 void CZandroMemBlcks::GetNewBlock()
 {
@@ -34,7 +36,7 @@ void CZandroMemBlcks::GetNewBlock()
     const size_t slots = size_t(m_NumPerBlock) + 1;
     if (slots > SIZE_MAX / m_ElemSize)
         throw CMallocException();
-    char* block = static_cast<char*>(::operator new(slots * m_ElemSize, std::nothrow));
+    char* block = static_cast<char*>(::operator new(slots* m_ElemSize, std::nothrow));
     if (!block)
         throw CMallocException();
     SetLink(block, m_pBlocks);

@@ -27,34 +27,37 @@ public:
 
     size_t GetElemSize() const { return m_ElemSize; }
     int GetElemsPerBlock() const { return m_NumPerBlock; }
-    int NumBlocks() const;   // blocks currently held (diagnostics and tests)
+    int NumBlocks() const;  // blocks currently held (diagnostics and tests)
 
 protected:
-    void GetNewBlock();      // caller holds the lock
+    void GetNewBlock();  // caller holds the lock
 
 private:
     size_t m_ElemSize = 0;
     int m_NumPerBlock = 0;
-    void* m_pBlocks = nullptr;   // newest block; slot 0 of each links the older one
-    void* m_pFree = nullptr;     // first free element; its first 8 bytes link the next
+    void* m_pBlocks = nullptr;  // newest block; slot 0 of each links the older one
+    void* m_pFree = nullptr;  // first free element; its first 8 bytes link the next
     // The newest block's elements not handed out yet, from the highest address down: they
     // come after everything on the free list, as if pushed there when the block came, but
     // their memory is not touched until they are used.
-    char* m_pFresh = nullptr;    // the next of them
+    char* m_pFresh = nullptr;  // the next of them
     size_t m_nFresh = 0;
     mutable std::mutex m_Lock;
 };
 
 // Declares the pooled operator new/delete, the class pool and FreeBlkMemory.
 // The pool is defined once in the class's source with ZANDRO_POOL_DEFINE.
-#define ZANDRO_POOLED(Class)                                                   \
-public:                                                                        \
-    static CZandroMemBlcks m_Memory;                                           \
-    static void* operator new(size_t) { return m_Memory.Alloc(); }             \
-    static void operator delete(void* p) { if (p) m_Memory.Free(p); }          \
-    static void* operator new(size_t, void* where) noexcept { return where; }  \
-    static void operator delete(void*, void*) noexcept {}                      \
+#define ZANDRO_POOLED(Class)                                                                                           \
+public:                                                                                                                \
+    static CZandroMemBlcks m_Memory;                                                                                   \
+    static void* operator new(size_t) { return m_Memory.Alloc(); }                                                     \
+    static void operator delete(void* p)                                                                               \
+    {                                                                                                                  \
+        if (p)                                                                                                         \
+            m_Memory.Free(p);                                                                                          \
+    }                                                                                                                  \
+    static void* operator new(size_t, void* where) noexcept { return where; }                                          \
+    static void operator delete(void*, void*) noexcept {}                                                              \
     static void FreeBlkMemory() { m_Memory.FreeBlocks(); }
 
-#define ZANDRO_POOL_DEFINE(Class, perBlock) \
-    CZandroMemBlcks Class::m_Memory(sizeof(Class), perBlock);
+#define ZANDRO_POOL_DEFINE(Class, perBlock) CZandroMemBlcks Class::m_Memory(sizeof(Class), perBlock);

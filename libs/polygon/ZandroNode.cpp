@@ -29,15 +29,14 @@ LN* NextInRing(const EList& ring, LN* ln)
     LN* nx = ring.GetNext(ln);
     return nx ? nx : ring.GetStart();
 }
-} // namespace
+}  // namespace
 
 // ================================================================ construction and ring
 
 CZandroNode::CZandroNode(const CZandroNode& o)
     : x(o.x), y(o.y), m_Edges(o.m_Edges), m_bMark(o.m_bMark), m_bCalc(o.m_bCalc), m_bRCnt(o.m_bRCnt),
       m_bOrdered(o.m_bOrdered), m_pWalked(o.m_pWalked), m_pTreeNode(o.m_pTreeNode)
-{
-}
+{}
 
 CZandroNode& CZandroNode::operator=(const CZandroNode& o)
 {
@@ -133,7 +132,10 @@ void CZandroNode::DeleteEdges()
 }
 
 bool CZandroNode::IsAt(const CZandroDPt& p) const { return std::fabs(x - p.x) <= kEps && std::fabs(y - p.y) <= kEps; }
-bool CZandroNode::IsAtTol(const CZandroDPt& p) const { return std::fabs(x - p.x) <= 10.0 && std::fabs(y - p.y) <= 10.0; }
+bool CZandroNode::IsAtTol(const CZandroDPt& p) const
+{
+    return std::fabs(x - p.x) <= 10.0 && std::fabs(y - p.y) <= 10.0;
+}
 
 bool CZandroNode::HasEdge(const CZandroEdge* e) const
 {
@@ -515,7 +517,8 @@ CZandroNode* CZandroNode::MergeNode(CZandroNode* second, CZandroNode* third, CZa
     for (CZandroNode* n : {this, second, third})
         if (n->m_pTreeNode)
             n->m_pTreeNode->RemoveNode(n);
-    CZandroNode* nn = tree->FindOrCreateTol(CZandroDPt((x + second->x + third->x) / 3.0, (y + second->y + third->y) / 3.0));
+    CZandroNode* nn =
+        tree->FindOrCreateTol(CZandroDPt((x + second->x + third->x) / 3.0, (y + second->y + third->y) / 3.0));
     if (!nn)
         ZandroFail();
     ResetNode(second, third, nn);
@@ -580,10 +583,7 @@ int CZandroNode::MinDistToEdge(const CZandroDPt& p, const CZandroEdge* except) c
 
 bool CZandroNode::InFuzzy(const CZandroRect& r) const { return r.InTol(GetPEPt(), 10); }
 
-bool CZandroNode::InTol(const CZandroEdge* e) const
-{
-    return e && e->BBox().InTol(GetPEPt(), 10) && e->InTol(GetPt());
-}
+bool CZandroNode::InTol(const CZandroEdge* e) const { return e && e->BBox().InTol(GetPEPt(), 10) && e->InTol(GetPt()); }
 
 CZandroNode* CZandroNode::LeftMost(CZandroNode* other)
 {
@@ -630,10 +630,7 @@ CZandroNode* CZandroNode::SafeDelete(NodeList* list)
 
 // ================================================================ angular order
 
-int CZandroNode::Quadrant(const CZandroNode* n) const
-{
-    return AngleQuadrant((n->GetPt() - GetPt()).Angle());
-}
+int CZandroNode::Quadrant(const CZandroNode* n) const { return AngleQuadrant((n->GetPt() - GetPt()).Angle()); }
 
 int CZandroNode::Quadrant(const CZandroEdge* e) const
 {

@@ -96,7 +96,7 @@ public:
     void AddEdges2Process(CZandroEdgeTree* tree, NodeList* list);
     void MarkConnectedEdges();
     void MarkConnectedEdges(NodeList* list);
-    int IsBalanced() const;   // 0 balanced, 1 more flows in, 2 more flows out
+    int IsBalanced() const;  // 0 balanced, 1 more flows in, 2 more flows out
     void ChkAndFixUnbalanced();
     void FixUnbalanced(int state);
 

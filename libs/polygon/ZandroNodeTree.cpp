@@ -18,22 +18,26 @@ bool CZandroNodeBase::ContainsTol(const CZandroDPt& p) const { return m_Box.InTo
 
 CZandroRect CZandroNodeBase::GetNEBox() const
 {
-    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5), my = ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5);
+    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5),
+              my = ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5);
     return CZandroRect(mx, my, m_Box.maxX, m_Box.maxY);
 }
 CZandroRect CZandroNodeBase::GetNWBox() const
 {
-    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5), my = ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5);
+    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5),
+              my = ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5);
     return CZandroRect(m_Box.minX, my, mx, m_Box.maxY);
 }
 CZandroRect CZandroNodeBase::GetSEBox() const
 {
-    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5), my = ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5);
+    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5),
+              my = ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5);
     return CZandroRect(mx, m_Box.minY, m_Box.maxX, my);
 }
 CZandroRect CZandroNodeBase::GetSWBox() const
 {
-    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5), my = ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5);
+    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5),
+              my = ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5);
     return CZandroRect(m_Box.minX, m_Box.minY, mx, my);
 }
 
@@ -113,7 +117,7 @@ void CZandroNodeLeaf::Add(CZandroNode* n)
     if (m_nCount >= kCells) {
         CZandroNodeBase* parent = m_pParent;
         if (!Split()) {
-            return;   // a parentless leaf never splits
+            return;  // a parentless leaf never splits
         }
         // This leaf is now a child of the new tree node, which is parent's child.
         (void)parent;
@@ -224,11 +228,11 @@ CZandroNode* CZandroNodeLeaf::LeftMost()
     while (i < m_nCount) {
         CZandroNode* n = m_Cells[i];
         if (n && n->HasNoEdges() && !n->IsMarked()) {
-            n->SafeDelete(nullptr);   // removes it from this leaf; the next node moves down
+            n->SafeDelete(nullptr);  // removes it from this leaf; the next node moves down
             continue;
         }
         if (n)
-            best = best ? n->LeftMost(best) : n;   // a tie keeps the earlier best
+            best = best ? n->LeftMost(best) : n;  // a tie keeps the earlier best
         ++i;
     }
     return best;
@@ -302,7 +306,7 @@ void CZandroNodeLeaf::ProcessDataBackwards(const std::function<void(CZandroNode*
     CZandroNodeTree::Walk walk(GetRootTree());
     for (int i = m_nCount - 1; i >= 0; --i) {
         if (i >= m_nCount)
-            continue;   // the callback removed nodes above this cell
+            continue;  // the callback removed nodes above this cell
         fn(m_Cells[i]);
     }
 }
@@ -331,7 +335,8 @@ CZandroNodeTree::CZandroNodeTree(int depth, const CZandroRect& box, CZandroNodeB
     }
 }
 
-CZandroNodeTree::CZandroNodeTree(const CZandroRect& box, CZandroNodeBase* parent, CZandroEdgeTree* edges, bool makeLeaves)
+CZandroNodeTree::CZandroNodeTree(const CZandroRect& box, CZandroNodeBase* parent, CZandroEdgeTree* edges,
+                                 bool makeLeaves)
     : CZandroNodeBase(box, parent, edges)
 {
     if (makeLeaves)

@@ -13,7 +13,8 @@ class ZANDRO_API CZandroNodeBase {
 public:
     CZandroNodeBase() { m_Box.SetImploded(); }
     CZandroNodeBase(const CZandroRect& box, CZandroNodeBase* parent, CZandroEdgeTree* edges)
-        : m_pEdgeTree(edges), m_pParent(parent), m_Box(box) {}
+        : m_pEdgeTree(edges), m_pParent(parent), m_Box(box)
+    {}
     CZandroNodeBase(const CZandroNodeBase&) = default;
     CZandroNodeBase& operator=(const CZandroNodeBase&) = default;
     virtual ~CZandroNodeBase() = default;
@@ -77,7 +78,8 @@ public:
     static constexpr int kCells = 8;
     CZandroNodeLeaf() = default;
     CZandroNodeLeaf(const CZandroRect& box, CZandroNodeBase* parent, CZandroEdgeTree* edges)
-        : CZandroNodeBase(box, parent, edges) {}
+        : CZandroNodeBase(box, parent, edges)
+    {}
     CZandroNodeLeaf(const CZandroNodeLeaf&) = default;
     CZandroNodeLeaf& operator=(const CZandroNodeLeaf&) = default;
     ~CZandroNodeLeaf() override;
@@ -154,7 +156,10 @@ public:
     void AddEdgeTreePtr(CZandroEdgeTree* edges) override;
     void ProcessData(const std::function<void(CZandroNode*)>& fn) override;
     void ProcessDataBackwards(const std::function<void(CZandroNode*)>& fn) override;
-    void ResetChildPtr(CZandroNodeBase* oldChild, CZandroNodeBase* newChild) override { SwapChildren(oldChild, newChild); }
+    void ResetChildPtr(CZandroNodeBase* oldChild, CZandroNodeBase* newChild) override
+    {
+        SwapChildren(oldChild, newChild);
+    }
     void ResetCalc() override;
     int EmptyCells() const override;
     bool AreChildrenEmpty() const override;
@@ -193,6 +198,6 @@ private:
     CZandroNodeBase* m_pNW = nullptr;
     CZandroNodeBase* m_pSE = nullptr;
     CZandroNodeBase* m_pSW = nullptr;
-    int m_nWalks = 0;            // root only
+    int m_nWalks = 0;  // root only
     bool m_bCollapsePending = false;
 };

@@ -12,7 +12,7 @@ ZANDRO_POOL_DEFINE(CZandroPEdge, 10000)
 
 namespace {
 bool Meet(const CZandroPt& a, const CZandroPt& b) { return a == b; }
-} // namespace
+}  // namespace
 
 CZandroPEdge::CZandroPEdge() { m_Box.SetImploded(); }
 
@@ -26,14 +26,12 @@ CZandroPEdge::CZandroPEdge(const CZandroPt& s, const CZandroPt& e, bool isArc, b
 
 CZandroPEdge::CZandroPEdge(const CZandroPt* s, const CZandroPt* e, bool isArc, bool cw, const CZandroPt* centre)
     : CZandroPEdge(s ? *s : CZandroPt(), e ? *e : CZandroPt(), isArc, cw, centre)
-{
-}
+{}
 
 CZandroPEdge::CZandroPEdge(const CZandroPEdge& o)
     : m_Start(o.m_Start), m_End(o.m_End), m_Box(o.m_Box), m_Centre(o.m_Centre), m_bArc(o.m_bArc), m_bCW(o.m_bCW),
       m_bMark(false)
-{
-}
+{}
 
 CZandroPEdge& CZandroPEdge::operator=(const CZandroPEdge& o)
 {
@@ -262,10 +260,7 @@ bool CZandroPEdge::OverlayPossible(const CZandroPEdge* o) const
 
 bool CZandroPEdge::IsShortSeg() const { return !m_bArc && m_Start.DDist(m_End) <= 200.0; }
 
-bool CZandroPEdge::IsArcWRad(int r) const
-{
-    return m_bArc && std::llabs((long long)ZRound(GetRadius()) - r) <= 10;
-}
+bool CZandroPEdge::IsArcWRad(int r) const { return m_bArc && std::llabs((long long)ZRound(GetRadius()) - r) <= 10; }
 
 namespace {
 // A on B: the rounded distance from point a to edge e is at most t.
@@ -280,7 +275,7 @@ bool InArcSweep(const CZandroPt& p, const CZandroPEdge& e)
 {
     return p.InSweep(*e.GetCenter(), e.GetStart(), e.GetEnd(), e.IsCW(), false);
 }
-} // namespace
+}  // namespace
 
 bool CZandroPEdge::IsCommon(const CZandroPEdge& o, int t) const
 {
@@ -373,7 +368,7 @@ CZandroRect CornerBox(const CZandroPEdge& a, const CZandroPEdge& b, const CZandr
     box.Expand(2000);
     return box;
 }
-} // namespace
+}  // namespace
 
 bool CZandroPEdge::IsLoopCW(const CZandroPEdge* next) const
 {
@@ -401,7 +396,8 @@ int CZandroPEdge::Intersect(const CZandroPEdge& o, CZandroPt& p1, CZandroPt& p2)
         return SegXArc(m_Start, m_End, o.m_Start, o.m_Centre, o.m_End, o.GetRadius(), o.m_bCW, p1, p2);
     if (!o.m_bArc)
         return SegXArc(o.m_Start, o.m_End, m_Start, m_Centre, m_End, GetRadius(), m_bCW, p1, p2);
-    return ArcXArc(m_Start, m_Centre, m_End, GetRadius(), m_bCW, o.m_Start, o.m_Centre, o.m_End, o.GetRadius(), o.m_bCW, p1, p2);
+    return ArcXArc(m_Start, m_Centre, m_End, GetRadius(), m_bCW, o.m_Start, o.m_Centre, o.m_End, o.GetRadius(), o.m_bCW,
+                   p1, p2);
 }
 
 int CZandroPEdge::Intersect(const CZandroPt& a, const CZandroPt& b, CZandroPt& p1, CZandroPt& p2) const
@@ -502,7 +498,8 @@ CZandroPEdge* CZandroPEdge::OffSet(int d) const
         if (std::fabs((double)d) >= r && ((d > 0 && !m_bCW) || (d < 0 && m_bCW)))
             return nullptr;
         const double move = m_bCW ? d : -d;
-        return new CZandroPEdge(ProjEndPt(m_Centre, m_Start, move), ProjEndPt(m_Centre, m_End, move), true, m_bCW, &m_Centre);
+        return new CZandroPEdge(ProjEndPt(m_Centre, m_Start, move), ProjEndPt(m_Centre, m_End, move), true, m_bCW,
+                                &m_Centre);
     }
     if (m_Start == m_End)
         return nullptr;

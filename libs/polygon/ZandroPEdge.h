@@ -11,8 +11,8 @@ public:
     CZandroPEdge();
     CZandroPEdge(const CZandroPt& s, const CZandroPt& e, bool isArc, bool cw, const CZandroPt* centre);
     CZandroPEdge(const CZandroPt* s, const CZandroPt* e, bool isArc, bool cw, const CZandroPt* centre);
-    CZandroPEdge(const CZandroPEdge& o);              // clears the mark
-    CZandroPEdge& operator=(const CZandroPEdge& o);   // keeps the mark
+    CZandroPEdge(const CZandroPEdge& o);  // clears the mark
+    CZandroPEdge& operator=(const CZandroPEdge& o);  // keeps the mark
     ~CZandroPEdge() = default;
     CZandroPEdge* Copy(const CZandroPt& offset) const;
     CZandroPEdge* ReverseCopy() const;
@@ -86,7 +86,10 @@ public:
     {
         return ZRound(DDist(a, b, onEdge, onLine));
     }
-    int Dist(const CZandroPEdge* o, CZandroPt& onThis, CZandroPt& onOther) const { return ZRound(DDist(o, onThis, onOther)); }
+    int Dist(const CZandroPEdge* o, CZandroPt& onThis, CZandroPt& onOther) const
+    {
+        return ZRound(DDist(o, onThis, onOther));
+    }
     int Dist(const CZandroPEdgeList* c, CZandroPt& onThis, CZandroPt& onOther) const
     {
         return ZRound(DDist(c, onThis, onOther));

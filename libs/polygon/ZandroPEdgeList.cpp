@@ -9,7 +9,8 @@ CZandroPEdgeList::CZandroPEdgeList(int radius, const CZandroPt& c)
     m_Box.SetImploded();
     const int r = radius < 0 ? -radius : radius;
     if (r >= 100) {
-        const CZandroPt bottom(c.x, CZandroPt::SatInt((long long)c.y - r)), top(c.x, CZandroPt::SatInt((long long)c.y + r));
+        const CZandroPt bottom(c.x, CZandroPt::SatInt((long long)c.y - r)),
+            top(c.x, CZandroPt::SatInt((long long)c.y + r));
         Add1stEdge(bottom, top, true, false, &c);
         AddLastEdge(true, false, &c);
         return;
@@ -55,7 +56,8 @@ void CZandroPEdgeList::AppendEdge(CZandroPEdge* e)
     m_Edges.Add(e);
 }
 
-void CZandroPEdgeList::Add1stEdge(const CZandroPt& start, const CZandroPt& end, bool isArc, bool cw, const CZandroPt* centre)
+void CZandroPEdgeList::Add1stEdge(const CZandroPt& start, const CZandroPt& end, bool isArc, bool cw,
+                                  const CZandroPt* centre)
 {
     AppendEdge(new CZandroPEdge(start, end, isArc, cw, centre));
 }

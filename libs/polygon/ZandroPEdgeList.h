@@ -35,7 +35,11 @@ public:
     // Reverses the run of the contour: edge order and each edge's direction.
     void Reverse();
     // Detaches the edges (the caller takes them over).
-    void Release(TZandroList<CZandroPEdge*>& out) { out += m_Edges; m_Box.SetImploded(); }
+    void Release(TZandroList<CZandroPEdge*>& out)
+    {
+        out += m_Edges;
+        m_Box.SetImploded();
+    }
 
     bool IsEmpty() const { return m_Edges.IsEmpty(); }
     int NumEdges() const { return m_Edges.GetCount(); }
@@ -134,7 +138,8 @@ public:
     void ClearMarks();
     void ConvertEdges(CZandroEdgeTree* tree, bool reversed);
     void AddFracturedEdges(CZandroEdgeTree* tree, bool reversed);
-    CZandroNode* ConvertArcEdge(const CZandroPEdge* arc, CZandroNode* s, CZandroNode* e, CZandroEdgeTree* tree, bool reversed);
+    CZandroNode* ConvertArcEdge(const CZandroPEdge* arc, CZandroNode* s, CZandroNode* e, CZandroEdgeTree* tree,
+                                bool reversed);
 
     // ---- offset
     void Offset(int d, bool reversed, TZandroList<CZandroPEdgeList*>& out) const;

@@ -26,7 +26,7 @@ int SegDist(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b)
     CZandroPt c;
     return ZRound(PtDDSeg(p, a, b, c));
 }
-}   // namespace
+}  // namespace
 
 void CZandroPEdgeList::Clean()
 {
@@ -263,7 +263,7 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
             return true;
         CZandroPt q;
         return e->GetStart().Dist(e->GetEnd()) <= 5 * t &&
-               PtDDSeg(e->MidPoint(), e->GetStart(), e->GetEnd(), q) <= t / 10;
+            PtDDSeg(e->MidPoint(), e->GetStart(), e->GetEnd(), q) <= t / 10;
     };
     // Every replacement removes at least one edge, so the scans end.
     for (bool found = true; found && NumEdges() > 3;) {
@@ -278,7 +278,9 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
                 run.push_back(m);
             LN* after = run.empty() ? nullptr : GetNext(run.back());
             // Vertex k is the start of run[k]; the last vertex is the end of the last edge.
-            auto vtx = [&](size_t k) { return k < run.size() ? run[k]->Obj()->GetStart() : run.back()->Obj()->GetEnd(); };
+            auto vtx = [&](size_t k) {
+                return k < run.size() ? run[k]->Obj()->GetStart() : run.back()->Obj()->GetEnd();
+            };
             const size_t nv = run.size() + 1;
             for (size_t i = 0; i + 2 < nv && !found; ++i) {
                 if (SegDist(vtx(i + 1), vtx(i), vtx(i + 2)) > t)
@@ -393,7 +395,8 @@ bool CZandroPEdgeList::RemoveArcs(int r, int t)
         if (nx == e)
             return false;
         if (nx->IsArc()) {
-            if (nx->IsCW() != e->IsCW() || std::abs(ZRound(nx->GetRadius()) - r) > t || e->Sweep() + nx->Sweep() > 170.0)
+            if (nx->IsCW() != e->IsCW() || std::abs(ZRound(nx->GetRadius()) - r) > t ||
+                e->Sweep() + nx->Sweep() > 170.0)
                 return false;
             e->ResetEnd(nx->GetEnd());
             DeleteEdge(nextNode);
@@ -436,7 +439,8 @@ bool CZandroPEdgeList::GetRectInfo(CZandroPt& centre, int& width, int& height, d
     const double d01 = Dir180(p[0], p[1]), d12 = Dir180(p[1], p[2]), d23 = Dir180(p[2], p[3]), d30 = Dir180(p[3], p[0]);
     if (diff(d01, d23) > 1.0 || diff(d12, d30) > 1.0 || std::fabs(diff(d01, d12) - 90.0) > 1.0)
         return false;
-    centre = CZandroPt(ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5), ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5));
+    centre =
+        CZandroPt(ZTrunc(((double)m_Box.minX + m_Box.maxX) * 0.5), ZTrunc(((double)m_Box.minY + m_Box.maxY) * 0.5));
     width = p[0].Dist(p[1]);
     height = p[1].Dist(p[2]);
     angle = d01;

@@ -15,7 +15,7 @@ bool Within2(const CZandroPt& a, const CZandroPt& b)
 {
     return std::llabs((long long)a.x - b.x) <= 2 && std::llabs((long long)a.y - b.y) <= 2;
 }
-}   // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- construction
 
@@ -202,10 +202,7 @@ void CZandroPEdgeList::Rotate(const CZandroPt& c, double angle, bool cw)
     SetBBox();
 }
 
-void CZandroPEdgeList::Rotate(double angle, bool cw)
-{
-    Rotate(CZandroPt(0, 0), angle, cw);
-}
+void CZandroPEdgeList::Rotate(double angle, bool cw) { Rotate(CZandroPt(0, 0), angle, cw); }
 
 // ---------------------------------------------------------------- measures
 
@@ -283,7 +280,7 @@ int Winding(const CZandroPEdgeList& c, const CZandroPt& p)
     }
     return wn;
 }
-}   // namespace
+}  // namespace
 
 Zandro_SIDE CZandroPEdgeList::PointIn(const CZandroPt& p, bool /*cw*/) const
 {
@@ -314,7 +311,7 @@ bool VertexWalkContained(const CZandroPEdgeList& outer, const CZandroPEdgeList& 
     }
     return false;
 }
-}   // namespace
+}  // namespace
 
 bool CZandroPEdgeList::Contains(const CZandroPEdgeList* o) const
 {
@@ -345,10 +342,7 @@ bool CZandroPEdgeList::IsContained(const TZandroList<CZandroPEdgeList*>& list) c
     return false;
 }
 
-bool CZandroPEdgeList::IsContained(const CZandroPEdgeList* o) const
-{
-    return o && VertexWalkContained(*o, *this);
-}
+bool CZandroPEdgeList::IsContained(const CZandroPEdgeList* o) const { return o && VertexWalkContained(*o, *this); }
 
 CZandroPEdge* CZandroPEdgeList::FindEdge(const CZandroPt& p) const
 {
@@ -379,7 +373,7 @@ void FoldFarthest(CZandroPt& p, CZandroPt& q, const CZandroPt& r)
     else
         p = r;
 }
-}   // namespace
+}  // namespace
 
 bool CZandroPEdgeList::ExtremePoints(const CZandroPt& a, const CZandroPt& b, CZandroPt& p, CZandroPt& q) const
 {
@@ -561,7 +555,7 @@ bool CZandroPEdgeList::IsMinSliver() const
     const CZandroPEdge* L = longest->Obj();
     CZandroPt q;
     return L->DDist(prev->Obj()->GetStart(), q) <= 20.0 && L->DDist(next->Obj()->MidPoint(), q) <= 20.0 &&
-           L->DDist(prev->Obj()->MidPoint(), q) <= 20.0;
+        L->DDist(prev->Obj()->MidPoint(), q) <= 20.0;
 }
 
 // ---------------------------------------------------------------- feeding the graph
@@ -575,11 +569,8 @@ CZandroNode* NodeAt(CZandroNodeTree* nodes, const CZandroDPt& p)
     return n;
 }
 
-int QuadrantOf(double a)
-{
-    return a < 90.0 ? 1 : a < 180.0 ? 2 : a < 270.0 ? 3 : 4;
-}
-}   // namespace
+int QuadrantOf(double a) { return a < 90.0 ? 1 : a < 180.0 ? 2 : a < 270.0 ? 3 : 4; }
+}  // namespace
 
 void CZandroPEdgeList::ConvertEdges(CZandroEdgeTree* tree, bool reversed)
 {
@@ -593,7 +584,8 @@ void CZandroPEdgeList::ConvertEdges(CZandroEdgeTree* tree, bool reversed)
     const CZandroPEdge* prev = nullptr;
     for (LN* n = GetStart(); n; n = GetNext(n)) {
         const CZandroPEdge* e = n->Obj();
-        CZandroNode* s = (!prev || Within2(e->GetStart(), prev->GetEnd())) ? prevEnd : NodeAt(nodes, CZandroDPt(e->GetStart()));
+        CZandroNode* s =
+            (!prev || Within2(e->GetStart(), prev->GetEnd())) ? prevEnd : NodeAt(nodes, CZandroDPt(e->GetStart()));
         CZandroNode* t = Within2(e->GetEnd(), GetStartPt()) ? first : NodeAt(nodes, CZandroDPt(e->GetEnd()));
         prev = e;
         prevEnd = t;
@@ -622,9 +614,9 @@ CZandroNode* CZandroPEdgeList::ConvertArcEdge(const CZandroPEdge* arc, CZandroNo
     CZandroNode* cur = s;
     auto cut = [&](int angle) {
         const CZandroDPt p = angle == 0 ? CZandroDPt(c.x + r, c.y)
-                             : angle == 90 ? CZandroDPt(c.x, c.y + r)
-                             : angle == 180 ? CZandroDPt(c.x - r, c.y)
-                                            : CZandroDPt(c.x, c.y - r);
+            : angle == 90               ? CZandroDPt(c.x, c.y + r)
+            : angle == 180              ? CZandroDPt(c.x - r, c.y)
+                                        : CZandroDPt(c.x, c.y - r);
         CZandroNode* n = NodeAt(nodes, p);
         if (n == cur || n == e)
             return;
@@ -678,7 +670,8 @@ void CZandroPEdgeList::AddEdgesNoFracture(CZandroEdgeTree* tree)
 
 bool CZandroPEdgeList::MarkCommon(const CZandroPEdgeList& o, int tol)
 {
-    if (m_Box.minX > o.m_Box.maxX || m_Box.maxX < o.m_Box.minX || m_Box.minY > o.m_Box.maxY || m_Box.maxY < o.m_Box.minY)
+    if (m_Box.minX > o.m_Box.maxX || m_Box.maxX < o.m_Box.minX || m_Box.minY > o.m_Box.maxY ||
+        m_Box.maxY < o.m_Box.minY)
         return false;
     bool any = false;
     for (LN* n = GetStart(); n; n = GetNext(n))

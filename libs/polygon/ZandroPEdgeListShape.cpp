@@ -19,7 +19,8 @@ CZandroPt Toward(const CZandroPt& from, const CZandroPt& to, double d)
     const double len = from.DDist(to);
     if (len <= 0.0)
         return from;
-    return CZandroPt(CZandroDPt(from.x + (to.x - (double)from.x) / len * d, from.y + (to.y - (double)from.y) / len * d));
+    return CZandroPt(
+        CZandroDPt(from.x + (to.x - (double)from.x) / len * d, from.y + (to.y - (double)from.y) / len * d));
 }
 
 // Counter-clockwise angle in [0, 360) from direction a to direction b.
@@ -31,11 +32,8 @@ double CcwFrom(double a, double b)
     return d;
 }
 
-double Len2(const CZandroPt& a, const CZandroPt& b)
-{
-    return a.DDistSq(b);
-}
-}   // namespace
+double Len2(const CZandroPt& a, const CZandroPt& b) { return a.DDistSq(b); }
+}  // namespace
 
 // ---------------------------------------------------------------- rectangle
 
@@ -272,7 +270,7 @@ double LongestFacet(int t)
     }
     return 2.0 * h;
 }
-}   // namespace
+}  // namespace
 
 bool CZandroPEdgeList::UnsegmentArcs(int m, int t)
 {
@@ -333,8 +331,10 @@ bool CZandroPEdgeList::UnsegmentArcs(int m, int t)
                         }
                         const CZandroPEdge arc(v[i], v[j], true, cw, &c);
                         const CZandroRect& ab = arc.BBox();
-                        if ((long long)ab.minX < (long long)box.minX - t || (long long)ab.maxX > (long long)box.maxX + t ||
-                            (long long)ab.minY < (long long)box.minY - t || (long long)ab.maxY > (long long)box.maxY + t)
+                        if ((long long)ab.minX < (long long)box.minX - t ||
+                            (long long)ab.maxX > (long long)box.maxX + t ||
+                            (long long)ab.minY < (long long)box.minY - t ||
+                            (long long)ab.maxY > (long long)box.maxY + t)
                             continue;
                     }
                     fi = i;
@@ -392,7 +392,7 @@ bool ArcMeets(const CZandroPt& a, const CZandroPt& b, const CZandroPt& c, const 
     const CZandroPt m = xIsEnd ? ArcMidPt(P, ctr, x, cw) : ArcMidPt(x, ctr, P, cw);
     return e->DDist(m, q) <= t;
 }
-}   // namespace
+}  // namespace
 
 bool CZandroPEdgeList::MergeSegs(int t)
 {

@@ -38,7 +38,7 @@ CZandroPEdgeList* GoodOrNull(CZandroPEdgeList* c)
     }
     return c;
 }
-}   // namespace
+}  // namespace
 
 CZandroPoly::CZandroPoly(const CZandroRect& r)
 {
@@ -46,10 +46,7 @@ CZandroPoly::CZandroPoly(const CZandroRect& r)
     m_pOutline = GoodOrNull(new CZandroPEdgeList(pts, 4));
 }
 
-CZandroPoly::CZandroPoly(const CZandroPt* pts, int count)
-{
-    m_pOutline = GoodOrNull(new CZandroPEdgeList(pts, count));
-}
+CZandroPoly::CZandroPoly(const CZandroPt* pts, int count) { m_pOutline = GoodOrNull(new CZandroPEdgeList(pts, count)); }
 
 CZandroPoly::CZandroPoly(const CZandroPt& start, const CZandroPt& end, int width)
 {
@@ -69,7 +66,8 @@ CZandroPoly::CZandroPoly(const CZandroPt& s, const CZandroPt& c, const CZandroPt
         }
         return;
     }
-    m_pOutline = GoodOrNull(cw ? MakeRndCCWArcEdges(c, e, s, c.Dist(s), width) : MakeRndCCWArcEdges(c, s, e, c.Dist(s), width));
+    m_pOutline =
+        GoodOrNull(cw ? MakeRndCCWArcEdges(c, e, s, c.Dist(s), width) : MakeRndCCWArcEdges(c, s, e, c.Dist(s), width));
 }
 
 CZandroPoly::CZandroPoly(const CZandroPt& c, int width, int height, double angle)
@@ -160,4 +158,3 @@ void CZandroPoly::AddToGraph(CZandroEdgeTree* tree) const
     for (auto* v = m_Voids.GetStart(); v; v = m_Voids.GetNext(v))
         feed(v->Obj());
 }
-

@@ -5,7 +5,6 @@
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 
-
 #include <mutex>
 
 class CZandroPolyList;
@@ -39,7 +38,11 @@ public:
     ~CZandroPoly();
 
     // ---- simple access
-    void Init(bool negative) { m_bNegative = negative; m_nNet = -1; }
+    void Init(bool negative)
+    {
+        m_bNegative = negative;
+        m_nNet = -1;
+    }
     bool IsNeg() const { return m_bNegative; }
     void SetNeg(bool n) { m_bNegative = n; }
     bool ToggleNeg() { return m_bNegative = !m_bNegative; }
@@ -52,7 +55,11 @@ public:
     double GetScratch() const { return m_dScratch; }
     void SetScratch(double v) { m_dScratch = v; }
     bool IsSelected() const { return m_pOutline && m_pOutline->IsSelected(); }
-    void SetSelected(bool s) { if (m_pOutline) m_pOutline->SetSelected(s); }
+    void SetSelected(bool s)
+    {
+        if (m_pOutline)
+            m_pOutline->SetSelected(s);
+    }
     void ClearVoidSelected();
     CZandroPEdgeList* GetOutline() const { return m_pOutline; }
     void SetOutline(CZandroPEdgeList* o) { m_pOutline = o; }
@@ -69,14 +76,21 @@ public:
     VN* GetNextVoid(const VN* n) const { return m_Voids.GetNext(n); }
     VN* GetPrevVoid(const VN* n) const { return m_Voids.GetPrev(n); }
     CZandroPEdgeList* GetVoid(const VN* n) const { return n ? n->Obj() : nullptr; }
-    void AddVoid(CZandroPEdgeList* v) { if (v) m_Voids.Add(v); }
+    void AddVoid(CZandroPEdgeList* v)
+    {
+        if (v)
+            m_Voids.Add(v);
+    }
     void DeleteVoids() { m_Voids.DeleteAll(); }
     bool HasVoids() const { return !m_Voids.IsEmpty(); }
     int NumVoids() const { return m_Voids.GetCount(); }
     CZandroRect BBox() const;
     CZandroRect GetBBox() const { return BBox(); }
     static CZandroRect GetBBox(const TZandroList<CZandroPEdgeList*>& contours);
-    CZandroPt GetFirstPt() const { return m_pOutline && !m_pOutline->IsEmpty() ? m_pOutline->GetStartPt() : CZandroPt(); }
+    CZandroPt GetFirstPt() const
+    {
+        return m_pOutline && !m_pOutline->IsEmpty() ? m_pOutline->GetStartPt() : CZandroPt();
+    }
     bool IsAt(const CZandroPt& p) const { return m_pOutline && m_pOutline->IsAt(p); }
     bool IsAt(int x, int y) const { return IsAt(CZandroPt(x, y)); }
     bool IsDegenerate() const { return !m_pOutline || m_pOutline->IsEmpty(); }
@@ -121,7 +135,8 @@ public:
     CZandroPt GetPtIn() const;
     CZandroPt GetMidPtIn() const;
     CZandroPolyList* BuildPanelPoly(const CZandroPt& p1, const CZandroPt& p2) const;
-    void Find2ndGap(const CZandroPoly& o, const CZandroPt& a, const CZandroPt& b, CZandroPt& out1, CZandroPt& out2) const;
+    void Find2ndGap(const CZandroPoly& o, const CZandroPt& a, const CZandroPt& b, CZandroPt& out1,
+                    CZandroPt& out2) const;
 
     // ---- shape tests against the copper around a gap region
     bool ValidAcidTrap(double ratio, double maxAngle, const CZandroPoly& copper);
@@ -143,7 +158,10 @@ public:
     double DDist(const CZandroPoly& o, CZandroPt& onThis, CZandroPt& onOther) const;
     double DDistEdge2Edge(const CZandroPoly& o, CZandroPt& onOther, CZandroPt& onThis) const;
     int Dist(const CZandroPt& p, CZandroPt& out) const { return ZRound(DDist(p, out)); }
-    int Dist(const CZandroPoly& o, CZandroPt& onThis, CZandroPt& onOther) const { return ZRound(DDist(o, onThis, onOther)); }
+    int Dist(const CZandroPoly& o, CZandroPt& onThis, CZandroPt& onOther) const
+    {
+        return ZRound(DDist(o, onThis, onOther));
+    }
     int DistEdge2Edge(const CZandroPoly& o, CZandroPt& onOther, CZandroPt& onThis) const
     {
         return ZRound(DDistEdge2Edge(o, onOther, onThis));
@@ -217,7 +235,10 @@ public:
     const CZandroRect* GetBBox() const { return &m_Box; }
     void RecomputeBBox() { m_Box = ComputeBBox(m_Polys); }
     static CZandroRect ComputeBBox(const PolyList& polys);
-    static CZandroRect ComputeExtents(const PolyList* polys) { return polys ? ComputeBBox(*polys) : ComputeBBox(PolyList()); }
+    static CZandroRect ComputeExtents(const PolyList* polys)
+    {
+        return polys ? ComputeBBox(*polys) : ComputeBBox(PolyList());
+    }
     bool ContainsNeg() const { return m_bContainsNeg; }
     void SetContainsNeg(bool v = true) { m_bContainsNeg = v; }
     void SetNeg(bool v);
@@ -234,7 +255,11 @@ public:
     CZandroNodeTree* GetNodeTree() const { return m_pNodeTree; }
     CZandroEdgeTree* GetEdgeTree() const { return m_pEdgeTree; }
     void AllocateTrees(int depth, const CZandroRect& box);
-    void ReAllocateTrees(int depth, const CZandroRect& box) { DeleteTrees(); AllocateTrees(depth, box); }
+    void ReAllocateTrees(int depth, const CZandroRect& box)
+    {
+        DeleteTrees();
+        AllocateTrees(depth, box);
+    }
     void DeleteTrees();
     void FreeTrees() { DeleteTrees(); }
     void InitInstanceData();
@@ -295,7 +320,11 @@ public:
     void PolysFromTree(Filter filter, bool unused);
     void AddEdgesFracturedDeletePolys();
     // Walks every contour out of a graph whose edges are the result boundary.
-    void ExtractPolygons(CZandroEdgeTree* tree) { (void)tree; TreePolysToPEPolys(); }
+    void ExtractPolygons(CZandroEdgeTree* tree)
+    {
+        (void)tree;
+        TreePolysToPEPolys();
+    }
 
     // ---- sizing and the operations built on the resolution
     CZandroPolyList* Size(int d, int depth) const;
@@ -328,7 +357,10 @@ public:
                  CZandroPt& onOther) const;
     double DDist(const CZandroPoly& q, CZandroPt& onThis, CZandroPt& onQ, CZandroPoly** pThis) const;
     int Dist(const CZandroPt& p, CZandroPt& out, CZandroPoly** poly) const { return Clamp(DDist(p, out, poly)); }
-    int Dist(const CZandroPolyList& o, CZandroPt& onThis, CZandroPt& onOther) const { return Clamp(DDist(o, onThis, onOther)); }
+    int Dist(const CZandroPolyList& o, CZandroPt& onThis, CZandroPt& onOther) const
+    {
+        return Clamp(DDist(o, onThis, onOther));
+    }
     double DDistEdge2Edge(const CZandroPolyList& o, CZandroPoly** pThis, CZandroPt& onThis, CZandroPoly** pOther,
                           CZandroPt& onOther) const;
     double DDistEdge2Edge(const CZandroPoly& q, CZandroPt& onQ, CZandroPoly** pThis, CZandroPt& onThis) const;
@@ -390,6 +422,6 @@ private:
     PolyList m_Polys;
     CZandroNodeTree* m_pNodeTree = nullptr;
     CZandroEdgeTree* m_pEdgeTree = nullptr;
-    CZandroContourIndex* m_pContain = nullptr;   // while loops become polygons
+    CZandroContourIndex* m_pContain = nullptr;  // while loops become polygons
     std::mutex m_Lock;
 };

@@ -1,18 +1,17 @@
 // CZandroPolyList: the container, its transforms and measures, and the boolean operations
 // on the working edge graph (feed, fracture, link, count regions, filter, walk loops).
-#include <memory>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 
-#include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroBoxTree.h"
 #include "libs/polygon/ZandroContourIndex.h"
+#include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroFail.h"
 #include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroNode.h"
 #include "libs/polygon/ZandroNodeTree.h"
 #include "libs/polygon/ZandroPoly.h"
-
 
 namespace {
 CZandroRect Grown(CZandroRect r, int d)
@@ -35,7 +34,7 @@ CZandroRect Union(const CZandroRect& a, const CZandroRect& b)
 bool Meets(const CZandroRect& box, const CZandroRect& r, int tol)
 {
     return (long long)r.minX <= (long long)box.maxX + tol && (long long)r.minY <= (long long)box.maxY + tol &&
-           (long long)r.maxX >= (long long)box.minX - tol && (long long)r.maxY >= (long long)box.minY - tol;
+        (long long)r.maxX >= (long long)box.minX - tol && (long long)r.maxY >= (long long)box.minY - tol;
 }
 
 // Runs fn on a new result list and deletes it when fn throws.
@@ -50,7 +49,7 @@ CZandroPolyList* Build(CZandroPolyList* result, Fn fn)
     }
     return result;
 }
-}   // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- construction
 
@@ -182,10 +181,7 @@ void CZandroPolyList::Remove(PN* n)
         m_Polys.Remove(n);
 }
 
-CZandroPoly* CZandroPolyList::Pop()
-{
-    return m_Polys.PopObj();
-}
+CZandroPoly* CZandroPolyList::Pop() { return m_Polys.PopObj(); }
 
 void CZandroPolyList::Concatenate(CZandroPolyList* o)
 {
@@ -285,7 +281,10 @@ CZandroNode* CZandroPolyList::FindOrCreateTol(const CZandroDPt& p)
 
 int CZandroPolyList::NumEdges() const { return m_pEdgeTree ? m_pEdgeTree->NumEdges() : 0; }
 int CZandroPolyList::NumNodes() const { return m_pNodeTree ? m_pNodeTree->NumNodes() : 0; }
-bool CZandroPolyList::IntersectEdges(bool dropZero) { return m_pEdgeTree ? m_pEdgeTree->IntersectEdges(dropZero) : false; }
+bool CZandroPolyList::IntersectEdges(bool dropZero)
+{
+    return m_pEdgeTree ? m_pEdgeTree->IntersectEdges(dropZero) : false;
+}
 
 void CZandroPolyList::MergeNodes()
 {
@@ -295,15 +294,51 @@ void CZandroPolyList::MergeNodes()
     m_pEdgeTree->IntersectEdges(false);
 }
 
-void CZandroPolyList::RemoveHair() { if (m_pNodeTree) m_pNodeTree->RemoveHair(); }
-void CZandroPolyList::BalanceEdges() { if (m_pNodeTree) m_pNodeTree->BalanceEdges(); }
-void CZandroPolyList::OrderNodeEdges() { if (m_pNodeTree) m_pNodeTree->OrderNodeEdges(); }
-void CZandroPolyList::Delete0CntEdges() { if (m_pEdgeTree) m_pEdgeTree->Delete0CntEdges(); }
-void CZandroPolyList::DeleteNonBoundaryEdges() { if (m_pEdgeTree) m_pEdgeTree->DeleteNonBoundaryEdges(); }
-void CZandroPolyList::DeleteNonIntersectBoundary() { if (m_pEdgeTree) m_pEdgeTree->DeleteNonIntersectBoundary(); }
-void CZandroPolyList::DeleteNonXORBoundaryEdges() { if (m_pEdgeTree) m_pEdgeTree->DeleteNonXORBoundaryEdges(); }
-void CZandroPolyList::DeleteNonLoopEdges() { if (m_pEdgeTree) m_pEdgeTree->DeleteNonLoopEdges(); }
-void CZandroPolyList::DeleteNonSplitEdges() { if (m_pEdgeTree) m_pEdgeTree->DeleteNonSplitEdges(); }
+void CZandroPolyList::RemoveHair()
+{
+    if (m_pNodeTree)
+        m_pNodeTree->RemoveHair();
+}
+void CZandroPolyList::BalanceEdges()
+{
+    if (m_pNodeTree)
+        m_pNodeTree->BalanceEdges();
+}
+void CZandroPolyList::OrderNodeEdges()
+{
+    if (m_pNodeTree)
+        m_pNodeTree->OrderNodeEdges();
+}
+void CZandroPolyList::Delete0CntEdges()
+{
+    if (m_pEdgeTree)
+        m_pEdgeTree->Delete0CntEdges();
+}
+void CZandroPolyList::DeleteNonBoundaryEdges()
+{
+    if (m_pEdgeTree)
+        m_pEdgeTree->DeleteNonBoundaryEdges();
+}
+void CZandroPolyList::DeleteNonIntersectBoundary()
+{
+    if (m_pEdgeTree)
+        m_pEdgeTree->DeleteNonIntersectBoundary();
+}
+void CZandroPolyList::DeleteNonXORBoundaryEdges()
+{
+    if (m_pEdgeTree)
+        m_pEdgeTree->DeleteNonXORBoundaryEdges();
+}
+void CZandroPolyList::DeleteNonLoopEdges()
+{
+    if (m_pEdgeTree)
+        m_pEdgeTree->DeleteNonLoopEdges();
+}
+void CZandroPolyList::DeleteNonSplitEdges()
+{
+    if (m_pEdgeTree)
+        m_pEdgeTree->DeleteNonSplitEdges();
+}
 
 void CZandroPolyList::ResetRegionInfo(CZandroEdge*)
 {
@@ -340,10 +375,7 @@ void CZandroPolyList::Rotate(const CZandroPt& c, double angle, bool cw)
     RecomputeBBox();
 }
 
-void CZandroPolyList::Rotate(double angle, bool cw)
-{
-    Rotate(CZandroPt(0, 0), angle, cw);
-}
+void CZandroPolyList::Rotate(double angle, bool cw) { Rotate(CZandroPt(0, 0), angle, cw); }
 
 void CZandroPolyList::Mirror(bool inXAxis)
 {
@@ -700,8 +732,7 @@ bool CZandroPolyList::FixRegionCntConflict(CZandroEdge* e)
             break;
         }
     }
-    while (queue.PopObj()) {
-    }
+    while (queue.PopObj()) {}
     for (CZandroNode* n : seen)
         if (n)
             n->ClearMarked();
@@ -776,7 +807,7 @@ void CZandroPolyList::LoopsToPolys(bool split)
     ContourList pending;
     try {
         CZandroLeftEdgeQueue queue(*m_pEdgeTree);
-        long long guard = 2LL * m_pEdgeTree->NumEdges() + 16;   // each loop takes out at least its first edge
+        long long guard = 2LL * m_pEdgeTree->NumEdges() + 16;  // each loop takes out at least its first edge
         while (CZandroEdge* e = queue.Next()) {
             if (--guard < 0)
                 ZandroFailError();
@@ -1053,7 +1084,7 @@ int HoldersOf(const CZandroPEdgeList* c, const TZandroBoxTree<CZandroPEdgeList*>
     });
     return count;
 }
-} // namespace
+}  // namespace
 
 void CZandroPolyList::OrientedLoopsFromTree(ContourList& contours, bool cwOuter, bool unclean)
 {
@@ -1062,7 +1093,7 @@ void CZandroPolyList::OrientedLoopsFromTree(ContourList& contours, bool cwOuter,
     ContourList found;
     TZandroBoxTree<CZandroPEdgeList*> boxes(m_pEdgeTree->GetBox());
     CZandroLeftEdgeQueue queue(*m_pEdgeTree);
-    long long guard = 2LL * m_pEdgeTree->NumEdges() + 16;   // each loop takes out at least its first edge
+    long long guard = 2LL * m_pEdgeTree->NumEdges() + 16;  // each loop takes out at least its first edge
     while (CZandroEdge* e = queue.Next()) {
         if (--guard < 0)
             ZandroFailError();

@@ -12,11 +12,8 @@
 namespace {
 constexpr double kNoDist = DBL_MAX;
 
-int GrowBy(int d)
-{
-    return (int)std::min<long long>(std::llabs((long long)d) + 200, INT_MAX / 4);
-}
-}   // namespace
+int GrowBy(int d) { return (int)std::min<long long>(std::llabs((long long)d) + 200, INT_MAX / 4); }
+}  // namespace
 
 // ---------------------------------------------------------------- sizing
 
@@ -83,18 +80,20 @@ CZandroPolyList* SizeWith(const CZandroPolyList& list, Fn offset, const CZandroR
         box.Expand(CZandroPoly::GetBBox(contours));
     return UniteContours(contours, box, depth);
 }
-}   // namespace
+}  // namespace
 
 CZandroPolyList* CZandroPolyList::Size(int d, int depth) const
 {
-    return SizeWith(*this, [&](ContourList& c) { Offset(d, c); }, nullptr, depth);
+    return SizeWith(
+        *this, [&](ContourList& c) { Offset(d, c); }, nullptr, depth);
 }
 
 CZandroPolyList* CZandroPolyList::SizeVoids(int d, int depth) const
 {
     CZandroRect area = m_Box;
     area.Expand(GrowBy(d));
-    return SizeWith(*this, [&](ContourList& c) { OffsetVoids(d, c); }, &area, depth);
+    return SizeWith(
+        *this, [&](ContourList& c) { OffsetVoids(d, c); }, &area, depth);
 }
 
 CZandroPolyList* CZandroPolyList::SizeBoundaryVoids(int outlineD, int voidD, int depth) const
@@ -103,7 +102,8 @@ CZandroPolyList* CZandroPolyList::SizeBoundaryVoids(int outlineD, int voidD, int
         return Size(outlineD, depth);
     CZandroRect area = m_Box;
     area.Expand(GrowBy(outlineD));
-    return SizeWith(*this, [&](ContourList& c) { OffsetBoundaryVoid(outlineD, voidD, c); }, &area, depth);
+    return SizeWith(
+        *this, [&](ContourList& c) { OffsetBoundaryVoid(outlineD, voidD, c); }, &area, depth);
 }
 
 void CZandroPolyList::DeleteTooSmall(int d)
@@ -248,7 +248,8 @@ bool CZandroPolyList::BreakIntersection(const CZandroPoly* p) const
         return false;
     for (PN* n = GetFirst(); n; n = GetNext(n)) {
         CZandroPolyList* r = n->Obj()->Subtract(*p);
-        const bool breaks = r && (r->NumPolys() > 1 || (r->NumPolys() == 1 && r->GetFirstPoly()->NumVoids() < n->Obj()->NumVoids()));
+        const bool breaks =
+            r && (r->NumPolys() > 1 || (r->NumPolys() == 1 && r->GetFirstPoly()->NumVoids() < n->Obj()->NumVoids()));
         delete r;
         if (breaks)
             return true;
@@ -444,7 +445,8 @@ bool CZandroPolyList::WithinDistance(const CZandroPt& p, double d) const
         const CZandroRect b = n->Obj()->BBox();
         if (b.IsImploded())
             continue;
-        if ((double)p.x < b.minX - d || (double)p.x > b.maxX + d || (double)p.y < b.minY - d || (double)p.y > b.maxY + d)
+        if ((double)p.x < b.minX - d || (double)p.x > b.maxX + d || (double)p.y < b.minY - d ||
+            (double)p.y > b.maxY + d)
             continue;
         CZandroPt q;
         if (n->Obj()->DDist(p, q) <= d)
@@ -514,7 +516,8 @@ double CZandroPolyList::DDistEdge2Edge(const CZandroPolyList& o, CZandroPoly** p
     return best;
 }
 
-double CZandroPolyList::DDistEdge2Edge(const CZandroPoly& q, CZandroPt& onQ, CZandroPoly** pThis, CZandroPt& onThis) const
+double CZandroPolyList::DDistEdge2Edge(const CZandroPoly& q, CZandroPt& onQ, CZandroPoly** pThis,
+                                       CZandroPt& onThis) const
 {
     double best = kNoDist;
     for (PN* pn = GetFirst(); pn; pn = GetNext(pn)) {

@@ -1,9 +1,9 @@
 // CZandroPoly: measures, queries, transforms, feeding, fills, distances and the operations
 // of one polygon that run the boolean resolution. A polygon without an outline (a drill or
 // a disc of radius 0) is valid everywhere and behaves as empty.
-#include <memory>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroFail.h"
@@ -112,7 +112,8 @@ bool CZandroPoly::operator==(const CZandroPoly& o) const
         return true;
     if (!(*m_pOutline == *o.m_pOutline))
         return false;
-    for (auto *a = m_Voids.GetStart(), *b = o.m_Voids.GetStart(); a && b; a = m_Voids.GetNext(a), b = o.m_Voids.GetNext(b))
+    for (auto *a = m_Voids.GetStart(), *b = o.m_Voids.GetStart(); a && b;
+         a = m_Voids.GetNext(a), b = o.m_Voids.GetNext(b))
         if (!(*a->Obj() == *b->Obj()))
             return false;
     return true;
@@ -143,7 +144,7 @@ void EachContour(CZandroPEdgeList* outline, TZandroList<CZandroPEdgeList*>& void
     for (auto* v = voids.GetStart(); v; v = voids.GetNext(v))
         fn(v->Obj());
 }
-}   // namespace
+}  // namespace
 
 void CZandroPoly::AddEdgesNoFracture(CZandroEdgeTree* tree)
 {
@@ -228,7 +229,7 @@ CZandroPoly* CZandroPoly::Scale(const CZandroPt& amount) const
 TZandroList<CZandroPEdge*>* CZandroPoly::FillHoriz(int pitch, int minGap, CZandroEdgeTree* tree, bool aligned) const
 {
     if (pitch <= 0)
-        ZandroFail();   // a step of zero would never end
+        ZandroFail();  // a step of zero would never end
     if (!m_pOutline || m_pOutline->IsEmpty() || !tree)
         return nullptr;
     auto* result = new TZandroList<CZandroPEdge*>;
@@ -308,10 +309,7 @@ void CZandroPoly::Rotate(const CZandroPt& c, double angle, bool cw)
     EachContour(m_pOutline, m_Voids, [&](CZandroPEdgeList* k) { k->Rotate(c, angle, cw); });
 }
 
-void CZandroPoly::Rotate(double angle, bool cw)
-{
-    Rotate(CZandroPt(0, 0), angle, cw);
-}
+void CZandroPoly::Rotate(double angle, bool cw) { Rotate(CZandroPt(0, 0), angle, cw); }
 
 void CZandroPoly::Mirror(bool inXAxis)
 {
@@ -542,10 +540,7 @@ void CZandroPoly::OffsetBoundaryVoid(int outlineD, int voidD, TZandroList<CZandr
         v->Obj()->Offset(voidD, true, out);
 }
 
-void CZandroPoly::Offset(int d, TZandroList<CZandroPEdgeList*>& out) const
-{
-    OffsetBoundaryVoid(d, d, out);
-}
+void CZandroPoly::Offset(int d, TZandroList<CZandroPEdgeList*>& out) const { OffsetBoundaryVoid(d, d, out); }
 
 void CZandroPoly::OffsetVoids(int d, TZandroList<CZandroPEdgeList*>& out) const
 {
@@ -672,7 +667,8 @@ bool CZandroPoly::UnsegmentCorners(int minFacets, int tol)
     if (!m_pOutline)
         return false;
     bool changed = false;
-    EachContour(m_pOutline, m_Voids, [&](CZandroPEdgeList* c) { changed = c->UnsegmentCorners(minFacets, tol) || changed; });
+    EachContour(m_pOutline, m_Voids,
+                [&](CZandroPEdgeList* c) { changed = c->UnsegmentCorners(minFacets, tol) || changed; });
     return changed;
 }
 
@@ -835,7 +831,7 @@ bool UnmarkedRun(CZandroPEdgeList& c, LNT*& first, LNT*& last)
         last = next(last);
     return true;
 }
-}   // namespace
+}  // namespace
 
 bool CZandroPoly::ValidAcidTrap(double ratio, double maxAngle, const CZandroPoly& copper)
 {

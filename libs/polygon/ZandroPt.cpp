@@ -11,12 +11,8 @@ ZANDRO_POOL_DEFINE(CZandroDPt, 10000)
 namespace {
 constexpr double kDeg = 57.29577951308232;
 
-long long Sat(long long v)
-{
-    return std::clamp<long long>(v, INT_MIN, INT_MAX);
-}
-} // namespace
-
+long long Sat(long long v) { return std::clamp<long long>(v, INT_MIN, INT_MAX); }
+}  // namespace
 
 int ZTrunc(double v)
 {
@@ -175,10 +171,7 @@ double CZandroPt::Sweep(const CZandroPt& e, bool cw) const
         std::swap(a0, a1);
     return NormalizeAngle360(a1 - a0);
 }
-double CZandroPt::Sweep(const CZandroPt& c, const CZandroPt& e, bool cw) const
-{
-    return (*this - c).Sweep(e - c, cw);
-}
+double CZandroPt::Sweep(const CZandroPt& c, const CZandroPt& e, bool cw) const { return (*this - c).Sweep(e - c, cw); }
 double CZandroPt::RadianSweep(const CZandroPt& e, bool cw) const
 {
     return CZandroDPt(*this).RadianSweep(CZandroDPt(e), cw);
@@ -274,10 +267,7 @@ bool CZandroDPt::operator==(const CZandroDPt& q) const
 {
     return std::fabs(x - q.x) <= kZandroEps && std::fabs(y - q.y) <= kZandroEps;
 }
-bool CZandroDPt::InTol(const CZandroDPt& q) const
-{
-    return std::fabs(x - q.x) <= 10.0 && std::fabs(y - q.y) <= 10.0;
-}
+bool CZandroDPt::InTol(const CZandroDPt& q) const { return std::fabs(x - q.x) <= 10.0 && std::fabs(y - q.y) <= 10.0; }
 bool CZandroDPt::InRect(double x1, double y1, double x2, double y2) const
 {
     auto le = [](double a, double b) { return a <= b || std::fabs(a - b) <= kZandroEps; };
@@ -337,7 +327,10 @@ double CZandroDPt::Sweep(const CZandroDPt& e, bool cw) const
         std::swap(a0, a1);
     return NormalizeAngle360(a1 - a0);
 }
-double CZandroDPt::Sweep(const CZandroDPt& c, const CZandroDPt& e, bool cw) const { return (*this - c).Sweep(e - c, cw); }
+double CZandroDPt::Sweep(const CZandroDPt& c, const CZandroDPt& e, bool cw) const
+{
+    return (*this - c).Sweep(e - c, cw);
+}
 double CZandroDPt::RadianSweep(const CZandroDPt& e, bool cw) const
 {
     double a0 = RadianAngle(), a1 = e.RadianAngle();
@@ -561,7 +554,8 @@ bool CZandroRect::SegXAny(const CZandroDPt& p, const CZandroDPt& q) const
             return false;
         return std::min(p.x, q.x) <= maxX + kZandroEps && std::max(p.x, q.x) >= minX - kZandroEps;
     }
-    const CZandroDPt c[4] = {CZandroDPt(minX, minY), CZandroDPt(maxX, minY), CZandroDPt(maxX, maxY), CZandroDPt(minX, maxY)};
+    const CZandroDPt c[4] = {CZandroDPt(minX, minY), CZandroDPt(maxX, minY), CZandroDPt(maxX, maxY),
+                             CZandroDPt(minX, maxY)};
     CZandroDPt o1, o2;
     for (int i = 0; i < 4; ++i)
         if (SegXSeg(p, q, c[i], c[(i + 1) % 4], o1, o2) != 0)
@@ -622,7 +616,8 @@ bool CZandroRect::ArcX(const CZandroDPt& s, const CZandroDPt& c, const CZandroDP
     grown.Expand(r);
     if (!grown.In(CZandroPt(c)))
         return false;
-    const CZandroDPt k[4] = {CZandroDPt(minX, minY), CZandroDPt(maxX, minY), CZandroDPt(maxX, maxY), CZandroDPt(minX, maxY)};
+    const CZandroDPt k[4] = {CZandroDPt(minX, minY), CZandroDPt(maxX, minY), CZandroDPt(maxX, maxY),
+                             CZandroDPt(minX, maxY)};
     CZandroDPt o1, o2;
     for (int i = 0; i < 4; ++i)
         if (SegXArc(k[i], k[(i + 1) % 4], s, c, e, (double)r, cw, o1, o2) != 0)

@@ -52,7 +52,11 @@ public:
     int GetY() const { return y; }
     void SetX(int v) { x = v; }
     void SetY(int v) { y = v; }
-    void SetXY(int vx, int vy) { x = vx; y = vy; }
+    void SetXY(int vx, int vy)
+    {
+        x = vx;
+        y = vy;
+    }
     void SetNull() { x = y = 0; }
     CZandroPt* Copy() const { return new CZandroPt(*this); }
 
@@ -60,8 +64,14 @@ public:
     bool operator==(const CZandroPt& q) const;
     bool operator!=(const CZandroPt& q) const { return !(*this == q); }
     // Sums and differences saturate at the int range rather than wrap.
-    CZandroPt operator+(const CZandroPt& q) const { return CZandroPt(SatInt((long long)x + q.x), SatInt((long long)y + q.y)); }
-    CZandroPt operator-(const CZandroPt& q) const { return CZandroPt(SatInt((long long)x - q.x), SatInt((long long)y - q.y)); }
+    CZandroPt operator+(const CZandroPt& q) const
+    {
+        return CZandroPt(SatInt((long long)x + q.x), SatInt((long long)y + q.y));
+    }
+    CZandroPt operator-(const CZandroPt& q) const
+    {
+        return CZandroPt(SatInt((long long)x - q.x), SatInt((long long)y - q.y));
+    }
     CZandroPt& operator+=(const CZandroPt& q) { return *this = *this + q; }
     CZandroPt& operator-=(const CZandroPt& q) { return *this = *this - q; }
     static int SatInt(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v; }
@@ -79,8 +89,8 @@ public:
     double DDistSq(const CZandroPt& q) const;
     double DDistSq() const;
 
-    double Angle() const;                        // direction of (x, y), [0, 360)
-    double Angle(const CZandroPt& from) const;   // direction from `from` to this point
+    double Angle() const;  // direction of (x, y), [0, 360)
+    double Angle(const CZandroPt& from) const;  // direction from `from` to this point
     double RadianAngle() const;
     double RadianAngle(const CZandroPt& q) const;
     Zandro_QUADRANT Quadrant(bool assignAxes);
@@ -126,7 +136,12 @@ public:
     explicit CZandroDPt(const CZandroDPt* p) : x(p ? p->x : 0.0), y(p ? p->y : 0.0) {}
     CZandroDPt(const CZandroPt& p) : x(p.x), y(p.y) {}
     CZandroDPt& operator=(const CZandroDPt&) = default;
-    CZandroDPt& operator=(const CZandroPt& p) { x = p.x; y = p.y; return *this; }
+    CZandroDPt& operator=(const CZandroPt& p)
+    {
+        x = p.x;
+        y = p.y;
+        return *this;
+    }
 
     double GetX() const { return x; }
     double GetY() const { return y; }
@@ -134,8 +149,16 @@ public:
     void SetY(double v) { y = v; }
     void SetX(int v) { x = v; }
     void SetY(int v) { y = v; }
-    void SetXY(double vx, double vy) { x = vx; y = vy; }
-    void SetXY(int vx, int vy) { x = vx; y = vy; }
+    void SetXY(double vx, double vy)
+    {
+        x = vx;
+        y = vy;
+    }
+    void SetXY(int vx, int vy)
+    {
+        x = vx;
+        y = vy;
+    }
     void SetNull() { x = y = 0.0; }
     CZandroDPt* Copy() const { return new CZandroDPt(*this); }
     void SetPEPt(CZandroPt& out) const { out = CZandroPt(*this); }
@@ -173,9 +196,9 @@ public:
     CZandroDPt RadianRotate(const CZandroDPt& c, double a) const;
     CZandroDPt RadianRotate(const CZandroDPt& c, double a, bool cw) const { return RadianRotate(c, cw ? -a : a); }
 
-    double Sweep(const CZandroDPt& e, bool cw) const;                              // (0, 360]
+    double Sweep(const CZandroDPt& e, bool cw) const;  // (0, 360]
     double Sweep(const CZandroDPt& c, const CZandroDPt& e, bool cw) const;
-    double RadianSweep(const CZandroDPt& e, bool cw) const;                        // [0, 2 pi)
+    double RadianSweep(const CZandroDPt& e, bool cw) const;  // [0, 2 pi)
     double RadianSweep(const CZandroDPt& c, const CZandroDPt& e, bool cw) const;
     bool InSweep(const CZandroDPt& s, const CZandroDPt& e, bool cw, bool exclusive) const;
     bool InSweep(const CZandroDPt& c, const CZandroDPt& s, const CZandroDPt& e, bool cw, bool exclusive) const;
@@ -206,14 +229,24 @@ public:
     int MaxX() const { return maxX; }
     int MaxY() const { return maxY; }
 
-    void SetImploded() { minX = minY = INT_MAX; maxX = maxY = INT_MIN; }
+    void SetImploded()
+    {
+        minX = minY = INT_MAX;
+        maxX = maxY = INT_MIN;
+    }
     bool IsImploded() const { return minX == INT_MAX && minY == INT_MAX && maxX == INT_MIN && maxY == INT_MIN; }
     void SetBBox(const CZandroPt& a, const CZandroPt& b);
     void SetBBox(const CZandroDPt& a, const CZandroDPt& b);
     void SetBBox(const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, int r, bool cw);
     void SetBBox(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r, bool cw);
     // left, top (max y), right, bottom (min y).
-    void Set(int left, int top, int right, int bottom) { minX = left; maxY = top; maxX = right; minY = bottom; }
+    void Set(int left, int top, int right, int bottom)
+    {
+        minX = left;
+        maxY = top;
+        maxX = right;
+        minY = bottom;
+    }
     void Set(double left, double top, double right, double bottom);
     void SetExpanded(const CZandroRect& r, int d);
     void RndBBox(int x, int y, int r);
@@ -227,7 +260,12 @@ public:
     void Expand(int d);
     void OffSet(const CZandroPt& p);
     void Center(CZandroPt& p) const;
-    CZandroPt Center() const { CZandroPt p; Center(p); return p; }
+    CZandroPt Center() const
+    {
+        CZandroPt p;
+        Center(p);
+        return p;
+    }
 
     bool In(const CZandroPt& p) const { return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY; }
     bool In(const CZandroDPt& p) const { return In(CZandroPt(p)); }
@@ -238,7 +276,7 @@ public:
     bool InTol(const CZandroPt& p, int t) const
     {
         return p.x >= (long long)minX - t && p.x <= (long long)maxX + t && p.y >= (long long)minY - t &&
-               p.y <= (long long)maxY + t;
+            p.y <= (long long)maxY + t;
     }
     bool InTol(const CZandroDPt& p) const { return InTol(CZandroPt(p), 10); }
     bool InTol(const CZandroDPt& p, int t) const { return InTol(CZandroPt(p), t); }
@@ -253,7 +291,7 @@ public:
     bool IsCloserThan(const CZandroRect& r, int d) const
     {
         return (long long)minX <= (long long)r.maxX + d && (long long)maxX >= (long long)r.minX - d &&
-               (long long)minY <= (long long)r.maxY + d && (long long)maxY >= (long long)r.minY - d;
+            (long long)minY <= (long long)r.maxY + d && (long long)maxY >= (long long)r.minY - d;
     }
     bool FuzzyIntersect(const CZandroRect& r) const { return IsCloserThan(r, 10); }
     bool Contains(const CZandroRect& r) const
@@ -296,8 +334,8 @@ public:
 };
 
 // Angle helpers (degrees).
-ZANDRO_API double NormalizeAngle(double a);      // [0, 360)
-ZANDRO_API double NormalizeAngle360(double a);   // (0, 360]
-ZANDRO_API double NormalizeAngle180(double a);   // [0, 180)
-ZANDRO_API double NormalizeAngle90(double a);    // [0, 90]
+ZANDRO_API double NormalizeAngle(double a);  // [0, 360)
+ZANDRO_API double NormalizeAngle360(double a);  // (0, 360]
+ZANDRO_API double NormalizeAngle180(double a);  // [0, 180)
+ZANDRO_API double NormalizeAngle90(double a);  // [0, 90]
 ZANDRO_API bool BetweenAngles(double a, double from, double to);

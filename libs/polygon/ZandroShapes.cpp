@@ -9,7 +9,8 @@ namespace {
 constexpr double kFine = 0.1;
 
 // Line and circle, with the fine tolerance of the fillets.
-int LineXCircFine(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& c, double r, CZandroDPt& p1, CZandroDPt& p2)
+int LineXCircFine(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& c, double r, CZandroDPt& p1,
+                  CZandroDPt& p2)
 {
     const CZandroDPt ab = b - a;
     const double len = ab.DDist();
@@ -82,8 +83,8 @@ bool FootOn(const CZandroDPt& f, const CZandroDPt& a, const CZandroDPt& b, const
 }
 
 // Of the crossings of the line c-f with the arc, the one nearer f (ties keep `tieSecond`).
-bool ArcPointToward(const CZandroDPt& c, const CZandroDPt& f, const CZandroDPt& s, const CZandroDPt& e, double r, bool cw,
-                    bool tieSecond, CZandroDPt& out)
+bool ArcPointToward(const CZandroDPt& c, const CZandroDPt& f, const CZandroDPt& s, const CZandroDPt& e, double r,
+                    bool cw, bool tieSecond, CZandroDPt& out)
 {
     CZandroDPt p1, p2;
     const int n = LineXArc(c, f, s, c, e, r, cw, p1, p2);
@@ -97,7 +98,7 @@ bool ArcPointToward(const CZandroDPt& c, const CZandroDPt& f, const CZandroDPt& 
     out = (d1 < d2 || (d1 == d2 && !tieSecond)) ? p1 : p2;
     return true;
 }
-} // namespace
+}  // namespace
 
 // ================================================================ fillets
 
@@ -192,8 +193,9 @@ bool FilletArc(const CZandroPt& arcStart, const CZandroPt& arcCentre, bool arcCW
     return true;
 }
 
-bool FilletArc(const CZandroPt& start1, const CZandroPt& centre1, bool cw1, const CZandroPt& joint, const CZandroPt& centre2,
-               const CZandroPt& end2, bool cw2, CZandroPt& start, CZandroPt& centre, CZandroPt& end, bool& cw, int R)
+bool FilletArc(const CZandroPt& start1, const CZandroPt& centre1, bool cw1, const CZandroPt& joint,
+               const CZandroPt& centre2, const CZandroPt& end2, bool cw2, CZandroPt& start, CZandroPt& centre,
+               CZandroPt& end, bool& cw, int R)
 {
     if (R <= 0)
         return false;
@@ -264,17 +266,10 @@ CZandroPEdgeList* MakeLineEdges(const CZandroPt& p0, const CZandroPt& p1, int ra
         return new CZandroPEdgeList(radius, SegMidPt(p0, p1));
     const CZandroPt a = ProjEndPt(p0, p1, radius), b = ProjEndPt(p1, p0, radius);
     if (radius >= 100)
-        return new CZandroPEdgeList(a.Rotate(p1, -90.0), p1, a.Rotate(p1, 90.0), b.Rotate(p0, -90.0), p0, b.Rotate(p0, 90.0));
-    const CZandroPt pts[10] = {a,
-                               a.Rotate(p1, 45.0),
-                               a.Rotate(p1, 90.0),
-                               b.Rotate(p0, -90.0),
-                               b.Rotate(p0, -45.0),
-                               b,
-                               b.Rotate(p0, 45.0),
-                               b.Rotate(p0, 90.0),
-                               a.Rotate(p1, -90.0),
-                               a.Rotate(p1, -45.0)};
+        return new CZandroPEdgeList(a.Rotate(p1, -90.0), p1, a.Rotate(p1, 90.0), b.Rotate(p0, -90.0), p0,
+                                    b.Rotate(p0, 90.0));
+    const CZandroPt pts[10] = {a, a.Rotate(p1, 45.0), a.Rotate(p1, 90.0), b.Rotate(p0, -90.0), b.Rotate(p0, -45.0),
+                               b, b.Rotate(p0, 45.0), b.Rotate(p0, 90.0), a.Rotate(p1, -90.0), a.Rotate(p1, -45.0)};
     return new CZandroPEdgeList(pts, 10);
 }
 
@@ -289,7 +284,7 @@ bool RayPoint(const CZandroPt& c, const CZandroPt& p, double r, int extend, CZan
     out = q1;
     return true;
 }
-} // namespace
+}  // namespace
 
 CZandroPEdgeList* MakeRndCCWArcEdges(const CZandroPt& c, const CZandroPt& s, const CZandroPt& e, int radius, int width)
 {
@@ -366,18 +361,34 @@ CZandroPEdgeList* MakeValidRectCCWArcEdges(const CZandroPt& centre, const CZandr
     corners(start, hw, hh, xl, xh, yl, yh);
     CZandroPt S0, S1, S2;
     switch (qs) {
-    case 1: S0 = {xl, yl}, S1 = {xh, yl}, S2 = {xh, yh}; break;
-    case 2: S0 = {xh, yl}, S1 = {xh, yh}, S2 = {xl, yh}; break;
-    case 3: S0 = {xh, yh}, S1 = {xl, yh}, S2 = {xl, yl}; break;
-    default: S0 = {xl, yh}, S1 = {xl, yl}, S2 = {xh, yl}; break;
+    case 1:
+        S0 = {xl, yl}, S1 = {xh, yl}, S2 = {xh, yh};
+        break;
+    case 2:
+        S0 = {xh, yl}, S1 = {xh, yh}, S2 = {xl, yh};
+        break;
+    case 3:
+        S0 = {xh, yh}, S1 = {xl, yh}, S2 = {xl, yl};
+        break;
+    default:
+        S0 = {xl, yh}, S1 = {xl, yl}, S2 = {xh, yl};
+        break;
     }
     corners(end, hw, hh, xl, xh, yl, yh);
     CZandroPt E0, E1, E2;
     switch (qe) {
-    case 1: E0 = {xh, yh}, E1 = {xl, yh}, E2 = {xl, yl}; break;
-    case 2: E0 = {xl, yh}, E1 = {xl, yl}, E2 = {xh, yl}; break;
-    case 3: E0 = {xl, yl}, E1 = {xh, yl}, E2 = {xh, yh}; break;
-    default: E0 = {xh, yl}, E1 = {xh, yh}, E2 = {xl, yh}; break;
+    case 1:
+        E0 = {xh, yh}, E1 = {xl, yh}, E2 = {xl, yl};
+        break;
+    case 2:
+        E0 = {xl, yh}, E1 = {xl, yl}, E2 = {xh, yl};
+        break;
+    case 3:
+        E0 = {xl, yl}, E1 = {xh, yl}, E2 = {xh, yh};
+        break;
+    default:
+        E0 = {xh, yl}, E1 = {xh, yh}, E2 = {xl, yh};
+        break;
     }
     CZandroPt mids[8];
     ComputeRectPts(mids, middle, hw, hh);

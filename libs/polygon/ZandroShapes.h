@@ -16,7 +16,8 @@ ZANDRO_API CZandroPEdgeList* MakeDegenerateCCWArcEdges(const CZandroPt& centre, 
 // Counter-clockwise arc drawn with an axis-parallel rectangular aperture; null when a
 // bounding circle cannot be formed.
 ZANDRO_API CZandroPEdgeList* MakeValidRectCCWArcEdges(const CZandroPt& centre, const CZandroPt& start,
-                                                      const CZandroPt& middle, const CZandroPt& end, int width, int height);
+                                                      const CZandroPt& middle, const CZandroPt& end, int width,
+                                                      int height);
 
 // Tangent fillet of radius r between two edges meeting at a joint: its start (on the first
 // edge), centre, end (on the second) and direction. False when no fillet fits.
@@ -25,7 +26,8 @@ ZANDRO_API bool FilletArc(const CZandroPt& p0, const CZandroPt& p1, const CZandr
 ZANDRO_API bool FilletArc(const CZandroPt& a, const CZandroPt& b, const CZandroPt& arcCentre, const CZandroPt& arcEnd,
                           bool arcCW, CZandroPt& start, CZandroPt& centre, CZandroPt& end, bool& cw, int r);
 ZANDRO_API bool FilletArc(const CZandroPt& start1, const CZandroPt& centre1, bool cw1, const CZandroPt& joint,
-                          const CZandroPt& centre2, const CZandroPt& end2, bool cw2, CZandroPt& start, CZandroPt& centre,
-                          CZandroPt& end, bool& cw, int r);
+                          const CZandroPt& centre2, const CZandroPt& end2, bool cw2, CZandroPt& start,
+                          CZandroPt& centre, CZandroPt& end, bool& cw, int r);
 ZANDRO_API bool FilletArc(const CZandroPt& arcStart, const CZandroPt& arcCentre, bool arcCW, const CZandroPt& joint,
-                          const CZandroPt& lineEnd, CZandroPt& start, CZandroPt& centre, CZandroPt& end, bool& cw, int r);
+                          const CZandroPt& lineEnd, CZandroPt& start, CZandroPt& centre, CZandroPt& end, bool& cw,
+                          int r);

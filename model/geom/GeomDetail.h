@@ -9,8 +9,8 @@
 namespace geomdetail {
 
 struct V {
-  double x = 0.0;
-  double y = 0.0;
+    double x = 0.0;
+    double y = 0.0;
 };
 
 inline V Vd(const TPt<int>& p) { return V{static_cast<double>(p.x), static_cast<double>(p.y)}; }

@@ -15,8 +15,7 @@ int SolveQuadratic(double a, double b, double c, double& x1, double& x2);
 
 int CircleCircleIntersection(const TPt<double>& c1, double r1, const TPt<double>& c2, double r2, TPt<double>& out1,
                              TPt<double>& out2);
-int CircleCircleIntersection(const TPt<int>& c1, int r1, const TPt<int>& c2, int r2, TPt<int>& out1,
-                             TPt<int>& out2);
+int CircleCircleIntersection(const TPt<int>& c1, int r1, const TPt<int>& c2, int r2, TPt<int>& out1, TPt<int>& out2);
 
 // Equal points a and b give no direction and no meeting point.
 int LineCircleIntersection(const TPt<double>& a, const TPt<double>& b, const TPt<double>& centre, double r,
@@ -29,12 +28,10 @@ int SegmentCircleIntersection(const TPt<double>& a, const TPt<double>& b, const 
                               TPt<double>& out1, TPt<double>& out2);
 int SegmentCircleIntersection(const TPt<int>& a, const TPt<int>& b, const TPt<int>& centre, int r, TPt<int>& out1,
                               TPt<int>& out2);
-int SegmentCircleIntersection(const TLine<int>& line, const TPt<int>& centre, int r, TPt<int>& out1,
-                              TPt<int>& out2);
+int SegmentCircleIntersection(const TLine<int>& line, const TPt<int>& centre, int r, TPt<int>& out1, TPt<int>& out2);
 
-int LineArcIntersection(const TPt<double>& a, const TPt<double>& b, const TPt<double>& start,
-                        const TPt<double>& centre, const TPt<double>& end, bool cw, TPt<double>& out1,
-                        TPt<double>& out2);
+int LineArcIntersection(const TPt<double>& a, const TPt<double>& b, const TPt<double>& start, const TPt<double>& centre,
+                        const TPt<double>& end, bool cw, TPt<double>& out1, TPt<double>& out2);
 int LineArcIntersection(const TPt<int>& a, const TPt<int>& b, const TPt<int>& start, const TPt<int>& centre,
                         const TPt<int>& end, bool cw, TPt<int>& out1, TPt<int>& out2);
 int LineArcIntersection(const TLine<int>& line, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end,
@@ -45,12 +42,11 @@ int SegmentArcIntersection(const TPt<double>& a, const TPt<double>& b, const TPt
                            TPt<double>& out2);
 int SegmentArcIntersection(const TPt<int>& a, const TPt<int>& b, const TPt<int>& start, const TPt<int>& centre,
                            const TPt<int>& end, bool cw, TPt<int>& out1, TPt<int>& out2);
-int SegmentArcIntersection(const TLine<int>& line, const TPt<int>& start, const TPt<int>& centre,
-                           const TPt<int>& end, bool cw, TPt<int>& out1, TPt<int>& out2);
+int SegmentArcIntersection(const TLine<int>& line, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end,
+                           bool cw, TPt<int>& out1, TPt<int>& out2);
 
 int ArcCircleIntersection(const TPt<double>& start, const TPt<double>& centre, const TPt<double>& end, bool cw,
-                          const TPt<double>& circleCentre, double circleRadius, TPt<double>& out1,
-                          TPt<double>& out2);
+                          const TPt<double>& circleCentre, double circleRadius, TPt<double>& out1, TPt<double>& out2);
 int ArcCircleIntersection(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw,
                           const TPt<int>& circleCentre, int circleRadius, TPt<int>& out1, TPt<int>& out2);
 
@@ -58,8 +54,8 @@ int ArcArcIntersection(const TPt<double>& start1, const TPt<double>& centre1, co
                        const TPt<double>& start2, const TPt<double>& centre2, const TPt<double>& end2, bool cw2,
                        TPt<double>& out1, TPt<double>& out2);
 int ArcArcIntersection(const TPt<int>& start1, const TPt<int>& centre1, const TPt<int>& end1, bool cw1,
-                       const TPt<int>& start2, const TPt<int>& centre2, const TPt<int>& end2, bool cw2,
-                       TPt<int>& out1, TPt<int>& out2);
+                       const TPt<int>& start2, const TPt<int>& centre2, const TPt<int>& end2, bool cw2, TPt<int>& out1,
+                       TPt<int>& out2);
 
 // Infinite lines a-b and c-d. The integer form also refuses a meeting point
 // outside the 32-bit range.
@@ -70,8 +66,7 @@ bool LineIntersection(const TLine<int>& l1, const TLine<int>& l2, TPt<int>& out)
 
 bool SegmentIntersection(const TPt<double>& a, const TPt<double>& b, const TPt<double>& c, const TPt<double>& d,
                          TPt<double>& out);
-bool SegmentIntersection(const TPt<int>& a, const TPt<int>& b, const TPt<int>& c, const TPt<int>& d,
-                         TPt<int>& out);
+bool SegmentIntersection(const TPt<int>& a, const TPt<int>& b, const TPt<int>& c, const TPt<int>& d, TPt<int>& out);
 bool SegmentIntersection(const TLine<int>& l1, const TLine<int>& l2, TPt<int>& out);
 
 // Foot of the perpendicular from p onto the line a-b; (0, 0) when there is none.
@@ -84,25 +79,22 @@ TRct<double> ToDoubleRect(const TRct<int>& r);
 
 int LineRectIntersection(const TPt<double>& a, const TPt<double>& b, const TRct<double>& rect, TPt<double>& out1,
                          TPt<double>& out2);
-int LineRectIntersection(const TPt<int>& a, const TPt<int>& b, const TRct<int>& rect, TPt<int>& out1,
-                         TPt<int>& out2);
+int LineRectIntersection(const TPt<int>& a, const TPt<int>& b, const TRct<int>& rect, TPt<int>& out1, TPt<int>& out2);
 
-int SegmentRectIntersection(const TPt<double>& a, const TPt<double>& b, const TRct<double>& rect,
-                            TPt<double>& out1, TPt<double>& out2);
+int SegmentRectIntersection(const TPt<double>& a, const TPt<double>& b, const TRct<double>& rect, TPt<double>& out1,
+                            TPt<double>& out2);
 int SegmentRectIntersection(const TPt<int>& a, const TPt<int>& b, const TRct<int>& rect, TPt<int>& out1,
                             TPt<int>& out2);
 
 // The list is emptied first; a point at a corner can come from both edges.
-int CircleRectIntersections(const TPt<double>& centre, double r, const TRct<double>& rect,
-                            TList<TPt<double>>& list);
+int CircleRectIntersections(const TPt<double>& centre, double r, const TRct<double>& rect, TList<TPt<double>>& list);
 // Crossings sorted by their sweep from the arc's start.
 int ArcRectIntersections(const TPt<double>& start, const TPt<double>& centre, const TPt<double>& end, bool cw,
                          const TRct<double>& rect, TList<TPt<double>>& list);
 int ArcRectIntersections(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw,
                          const TRct<int>& rect, TList<TPt<int>>& list);
 
-bool ArcTouchesRect(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw,
-                    const TRct<int>& rect);
+bool ArcTouchesRect(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, const TRct<int>& rect);
 bool SegmentTouchesRect(const TPt<int>& a, const TPt<int>& b, const TRct<int>& rect);
 
 // Bounding rectangle of the arc for the caller's radius.
@@ -119,15 +111,13 @@ bool CircleFromThreePoints(const TPt<int>& a, const TPt<int>& b, const TPt<int>&
 bool ArcFromThreePoints(const TPt<int>& start, const TPt<int>& middle, const TPt<int>& end, TPt<int>& centre,
                         int& radius, bool& cw);
 // Quarter circle from a to b bulging toward c.
-bool QuarterArcCentre(const TPt<int>& a, const TPt<int>& b, const TPt<int>& c, TPt<int>& centre, int& radius,
-                      bool& cw);
-bool ArcCentreFromRadius(const TPt<int>& start, const TPt<int>& end, int radius, bool cw, int tolerance,
-                         bool larger, TPt<int>& centre);
+bool QuarterArcCentre(const TPt<int>& a, const TPt<int>& b, const TPt<int>& c, TPt<int>& centre, int& radius, bool& cw);
+bool ArcCentreFromRadius(const TPt<int>& start, const TPt<int>& end, int radius, bool cw, int tolerance, bool larger,
+                         TPt<int>& centre);
 // The arc leaving start in the direction from->start and ending at end.
-bool TangentArcCentre(const TPt<int>& from, const TPt<int>& start, const TPt<int>& end, TPt<int>& centre,
-                      bool& cw);
+bool TangentArcCentre(const TPt<int>& from, const TPt<int>& start, const TPt<int>& end, TPt<int>& centre, bool& cw);
 int EquidistantCentre(const TPt<int>& a, const TPt<int>& b, TPt<int>& centre);
 bool SnapToCircleMeet(const TPt<int>& c1, const TPt<int>& c2, int radius, TPt<int>& p);
 int FixArcRadius(const TPt<int>& start, TPt<int>& end, TPt<int>& centre, bool cw);
-bool EqualRadiusMeetPoints(const TPt<int>& centreA, const TPt<int>& p, const TPt<int>& centreB,
-                           const TPt<int>& q, TPt<int>& out1, TPt<int>& out2);
+bool EqualRadiusMeetPoints(const TPt<int>& centreA, const TPt<int>& p, const TPt<int>& centreB, const TPt<int>& q,
+                           TPt<int>& out1, TPt<int>& out2);

@@ -133,8 +133,7 @@ int PointToLineDistance(const TPt<int>& p, const TPt<int>& a, const TPt<int>& b)
 double PointToLineDistance(const TPt<int>& p, const TLine<int>& line, TPt<int>& nearest);
 int PointToLineDistance(const TPt<int>& p, const TLine<int>& line);
 
-double PointToSegmentDistance(const TPt<double>& p, const TPt<double>& a, const TPt<double>& b,
-                              TPt<double>& nearest);
+double PointToSegmentDistance(const TPt<double>& p, const TPt<double>& a, const TPt<double>& b, TPt<double>& nearest);
 double PointToSegmentDistance(const TPt<int>& p, const TPt<int>& a, const TPt<int>& b, TPt<int>& nearest);
 int PointToSegmentDistance(const TPt<int>& p, const TPt<int>& a, const TPt<int>& b);
 double PointToSegmentDistance(const TPt<int>& p, const TLine<int>& line, TPt<int>& nearest);
@@ -148,8 +147,7 @@ double PointToArcDistance(const TPt<double>& p, const TPt<double>& start, const 
                           const TPt<double>& end, bool cw, TPt<double>& nearest);
 double PointToArcDistance(const TPt<int>& p, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end,
                           bool cw, TPt<int>& nearest);
-int PointToArcDistance(const TPt<int>& p, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end,
-                       bool cw);
+int PointToArcDistance(const TPt<int>& p, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw);
 
 // Whole-unit distance from p to the segment a->b (rotation method).
 int SegmentPointDistance(const TLine<int>& line, const TPt<int>& p);

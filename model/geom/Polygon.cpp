@@ -84,7 +84,7 @@ bool CPolyCrn::IsOffSpan(const TPt<int>& b, const TPt<int>& c) const
     if (a.y == b.y && b.y == c.y)
         return b.x < std::min(a.x, c.x) || b.x > std::max(a.x, c.x);
     double cross = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
-                   (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
+        (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
     if (std::fabs(cross) > 1e-12)
         return false;
     int ac = TruncDist(a, c);
@@ -120,13 +120,9 @@ TPt<int> RecentreArc(const TPt<int>& s, const TPt<int>& c, const TPt<int>& e)
 CPolygon::CPolygon(CoreBase* owner) : m_owner(owner) {}
 
 CPolygon::CPolygon(const CPolygon& o)
-    : CoreBase(),
-      m_owner(o.m_owner),
-      m_layerWord(o.m_layerWord & 0x3FF),
-      m_flags(static_cast<uint8_t>(o.m_flags & 0x3C)),
-      m_crns(o.m_crns)
-{
-}
+    : CoreBase(), m_owner(o.m_owner), m_layerWord(o.m_layerWord & 0x3FF),
+      m_flags(static_cast<uint8_t>(o.m_flags & 0x3C)), m_crns(o.m_crns)
+{}
 
 CPolygon::CPolygon(const TPt<int>* points, unsigned count)
 {
@@ -222,7 +218,7 @@ TRct<int> CPolygon::GetExtents() const
             continue;
         }
         if (c.IsArc())
-            continue;   // an arc without an end adds nothing
+            continue;  // an arc without an end adds nothing
         UnionPoint(r, prev);
         UnionPoint(r, c.Loc());
         prev = c.Loc();
@@ -488,7 +484,7 @@ void CPolygon::Close(bool force)
             continue;
         }
         if (i == 0 && c.IsArc())
-            c.SetArc(false);   // an arc is never first
+            c.SetArc(false);  // an arc is never first
         prev = c.Loc();
     }
 }
@@ -561,7 +557,7 @@ bool CPolygon::SplitArcs(int maxSweep)
             TPt<int> mid = ArcMidPoint(s, c.Loc(), e, c.IsCW());
             m_crns.insert(m_crns.begin() + static_cast<long>(i + 1), {CPolyCrn(mid, false, false), c});
             split = true;
-            i += 3;   // past the second arc's centre, onto the end
+            i += 3;  // past the second arc's centre, onto the end
         } else {
             i += 1;
         }
@@ -586,7 +582,7 @@ void CPolygon::RemoveDegenerateCrns()
             if (CPolyCrn(v, false, false).IsOffSpan(k.Loc(), e)) {
                 m_crns.erase(m_crns.begin() + static_cast<long>(i));
                 changed = true;
-                continue;   // E is now at i and is compared against V
+                continue;  // E is now at i and is compared against V
             }
             v = e;
             i += 2;
@@ -617,7 +613,7 @@ bool MakeCorePoly(const CPolygon* polygon, TPoly<int>& poly, int step)
     if (!polygon)
         return false;
     if (step <= 0)
-        step = 5000;   // callers pass a positive step; a bad one takes the usual 5 degrees
+        step = 5000;  // callers pass a positive step; a bad one takes the usual 5 degrees
     int appended = 0;
     TPt<int> p(0, 0);
     const auto& crns = polygon->GetCrns();

@@ -63,7 +63,7 @@ struct tagPOLYEDGE {
     TPt<int> centre;
     bool arc = false;
     bool cw = false;
-    int startIndex = -1;   // the corner the edge starts at
+    int startIndex = -1;  // the corner the edge starts at
 };
 
 enum : uint8_t {

@@ -10,7 +10,8 @@
 
 namespace {
 
-CGraphic* SquareGraphic(int side) {
+CGraphic* SquareGraphic(int side)
+{
     auto* poly = new tagADPOLYGON();
     int h = side / 2;
     poly->n = 4;
@@ -28,14 +29,16 @@ protected:
 using Ptr = std::unique_ptr<CAperture>;
 
 // The width and height of an aperture's outline.
-TPt<int> OutlineSize(CAperture& ap) {
+TPt<int> OutlineSize(CAperture& ap)
+{
     TRct<int> box = ap.GetOutlineExtents();
     return TPt<int>(box.x2 - box.x1, box.y2 - box.y1);
 }
 
 }  // namespace
 
-TEST_F(DerivedTest, SizedCopiesPickTheSimplestShape) {
+TEST_F(DerivedTest, SizedCopiesPickTheSimplestShape)
+{
     Ptr a(CApRound(100).SizedCopy(10, 10));
     ASSERT_EQ(a->GetShapeType(), ApShapeRound);
     EXPECT_EQ(a->GetWidth(), 110);
@@ -63,7 +66,8 @@ TEST_F(DerivedTest, SizedCopiesPickTheSimplestShape) {
     EXPECT_EQ(static_cast<CApMoire*>(m.get())->GetGap(), 120);
 }
 
-TEST_F(DerivedTest, SizedCopyOfATurnedSquareIsAScaledCustom) {
+TEST_F(DerivedTest, SizedCopyOfATurnedSquareIsAScaledCustom)
+{
     CApSquare s(1000, ApTypeThruHole, 30000, false);
     Ptr c(s.SizedCopy(100, 100));
     ASSERT_NE(c, nullptr);
@@ -78,7 +82,8 @@ TEST_F(DerivedTest, SizedCopyOfATurnedSquareIsAScaledCustom) {
     EXPECT_NEAR(size.y, 1466, 3);
 }
 
-TEST_F(DerivedTest, ScaledCopies) {
+TEST_F(DerivedTest, ScaledCopies)
+{
     Ptr a(CApRound(100).ScaledCopy(2, 3));
     ASSERT_EQ(a->GetShapeType(), ApShapeEllipse);
     EXPECT_EQ(a->GetHeight(), 300);
@@ -99,7 +104,8 @@ TEST_F(DerivedTest, ScaledCopies) {
     EXPECT_EQ(r.GetWidth(), 0);
 }
 
-TEST_F(DerivedTest, GrownCopies) {
+TEST_F(DerivedTest, GrownCopies)
+{
     CApDonut donut(100, 50, ApShapeRound);
     Ptr closed(donut.GrownCopy(60));
     ASSERT_NE(closed, nullptr);
@@ -135,7 +141,8 @@ TEST_F(DerivedTest, GrownCopies) {
     EXPECT_EQ(rect->GetHeight(), 70);
 }
 
-TEST_F(DerivedTest, UndersizedCopies) {
+TEST_F(DerivedTest, UndersizedCopies)
+{
     PasteRoundingOptions pct{true, true, 20, 0};
     Ptr a(CApSquare(100).UndersizedCopy(10, &pct));
     ASSERT_EQ(a->GetShapeType(), ApShapeRectangle);
@@ -163,7 +170,8 @@ TEST_F(DerivedTest, UndersizedCopies) {
     EXPECT_EQ(sq->GetHeight(), 90);
 }
 
-TEST_F(DerivedTest, UndersizingByPolygonsNamesTheResult) {
+TEST_F(DerivedTest, UndersizingByPolygonsNamesTheResult)
+{
     // The outline shrinks by half the amount on every side.
     Ptr o(CApOctagon(1000, 0, 0).UndersizedCopy(100, nullptr));
     ASSERT_NE(o, nullptr);
@@ -184,7 +192,8 @@ TEST_F(DerivedTest, UndersizingByPolygonsNamesTheResult) {
     EXPECT_NEAR(OutlineSize(*xy).y, 750, 4);
 }
 
-TEST_F(DerivedTest, CustomCopiesWorkOnTheOutline) {
+TEST_F(DerivedTest, CustomCopiesWorkOnTheOutline)
+{
     int index = m_list->AddCustomAp("blob", *std::unique_ptr<CGraphic>(SquareGraphic(1000)));
     ASSERT_GE(index, 0);
     CApCustom c(index, ApTypeThruHole, m_list);
@@ -221,7 +230,8 @@ TEST_F(DerivedTest, CustomCopiesWorkOnTheOutline) {
     EXPECT_NEAR(flat->GetArea(), copper, copper * 0.01);
 }
 
-TEST_F(DerivedTest, StretchedAndEnvelopeCopies) {
+TEST_F(DerivedTest, StretchedAndEnvelopeCopies)
+{
     Ptr a(CApSquare(100, ApTypeSMT, 0, false).StretchedCopy(10, true));
     ASSERT_EQ(a->GetShapeType(), ApShapeRectangle);
     EXPECT_EQ(a->GetWidth(), 120);
@@ -246,7 +256,8 @@ TEST_F(DerivedTest, StretchedAndEnvelopeCopies) {
     EXPECT_EQ(e->GetType(), ApTypeSMT);
 }
 
-TEST_F(DerivedTest, SizeDifferences) {
+TEST_F(DerivedTest, SizeDifferences)
+{
     CApRectangle a(100, 50);
     CApRectangle b(120, 60), c(120, 40), d(80, 40);
     EXPECT_EQ(a.SizeDifference(b), 10);
@@ -264,7 +275,8 @@ TEST_F(DerivedTest, SizeDifferences) {
     EXPECT_NEAR(sq.SizeDifference(big), 2 * (1000 - 707), 4);
 }
 
-TEST_F(DerivedTest, PolygonDrawingFlattensGraphicsWithClearParts) {
+TEST_F(DerivedTest, PolygonDrawingFlattensGraphicsWithClearParts)
+{
     CApDonut donut(100000, 50000, ApShapeRound);
     ASSERT_NE(donut.GetGraphic(), nullptr);
     EXPECT_TRUE(donut.HasClearPrimitive());
@@ -274,7 +286,8 @@ TEST_F(DerivedTest, PolygonDrawingFlattensGraphicsWithClearParts) {
     ASSERT_NE(g, nullptr);
     // The ring, its hole opened into the outline, as dark polygons.
     ASSERT_GE(g->GetCount(), 1);
-    for (const tagADPRIM* p = g->Head(); p; p = p->next) EXPECT_EQ(p->type, ADP_POLYGON);
+    for (const tagADPRIM* p = g->Head(); p; p = p->next)
+        EXPECT_EQ(p->type, ADP_POLYGON);
     EXPECT_FALSE(donut.HasClearPrimitive());
     EXPECT_EQ(g->width, 100000);
 
@@ -285,7 +298,8 @@ TEST_F(DerivedTest, PolygonDrawingFlattensGraphicsWithClearParts) {
     EXPECT_EQ(solid.GetGraphic(true, true)->Head()->type, ADP_POLYGON);
 }
 
-TEST_F(DerivedTest, MeasuresThroughTheOutline) {
+TEST_F(DerivedTest, MeasuresThroughTheOutline)
+{
     // The octagon's corners (500, 300) lie 583 from its centre; the circle that holds them is
     // found to within 10 units and keeps 10 units clear of them.
     CApOctagon oct(1000, 0, 0);

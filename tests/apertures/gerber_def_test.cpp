@@ -1,162 +1,170 @@
 // Aperture definition statements of RS-274X data.
 #include <gtest/gtest.h>
 
-#include "aplist_fixture.h"
 #include "apertures/ApMacro.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
+#include "aplist_fixture.h"
 
 namespace {
 
 class GerberDefTest : public ApListTest {};
 
-TEST_F(GerberDefTest, StandardTemplatesOnAnEmptyInchList) {
-  CApertureList list(true);
-  EXPECT_EQ(list.DefineGerberAperture("ADD10C,0.0100", true, true), 10);
-  EXPECT_EQ(list.GetShape(10), ApShapeRound);
-  EXPECT_EQ(list.GetWidth(10), 25400);
+TEST_F(GerberDefTest, StandardTemplatesOnAnEmptyInchList)
+{
+    CApertureList list(true);
+    EXPECT_EQ(list.DefineGerberAperture("ADD10C,0.0100", true, true), 10);
+    EXPECT_EQ(list.GetShape(10), ApShapeRound);
+    EXPECT_EQ(list.GetWidth(10), 25400);
 
-  EXPECT_EQ(list.DefineGerberAperture("ADD11R,0.05X0.0500001", true, true), 11);
-  EXPECT_EQ(list.GetShape(11), ApShapeSquare);
-  EXPECT_EQ(list.GetWidth(11), 127000);
+    EXPECT_EQ(list.DefineGerberAperture("ADD11R,0.05X0.0500001", true, true), 11);
+    EXPECT_EQ(list.GetShape(11), ApShapeSquare);
+    EXPECT_EQ(list.GetWidth(11), 127000);
 
-  EXPECT_EQ(list.DefineGerberAperture("ADD12O,0.05X0.05X0.02", true, true), 12);
-  ASSERT_EQ(list.GetShape(12), ApShapeDonut);
-  auto* donut = dynamic_cast<CApDonut*>(list.GetAt(12));
-  ASSERT_NE(donut, nullptr);
-  EXPECT_EQ(donut->GetWidth(), 127000);
-  EXPECT_EQ(donut->GetInnerSize(), 50800);
+    EXPECT_EQ(list.DefineGerberAperture("ADD12O,0.05X0.05X0.02", true, true), 12);
+    ASSERT_EQ(list.GetShape(12), ApShapeDonut);
+    auto* donut = dynamic_cast<CApDonut*>(list.GetAt(12));
+    ASSERT_NE(donut, nullptr);
+    EXPECT_EQ(donut->GetWidth(), 127000);
+    EXPECT_EQ(donut->GetInnerSize(), 50800);
 
-  EXPECT_EQ(list.DefineGerberAperture("ADD13C,0.05X0.01X0.01", true, true), 13);
-  EXPECT_EQ(list.GetShape(13), ApShapeCustom);
+    EXPECT_EQ(list.DefineGerberAperture("ADD13C,0.05X0.01X0.01", true, true), 13);
+    EXPECT_EQ(list.GetShape(13), ApShapeCustom);
 
-  EXPECT_EQ(list.DefineGerberAperture("ADD14R,0.1X0.05", true, true), 14);
-  EXPECT_EQ(list.GetShape(14), ApShapeRectangle);
-  EXPECT_EQ(list.GetType(14), ApTypeSMT);
-  EXPECT_EQ(list.GetWidth(14), 254000);
-  EXPECT_EQ(list.GetHeight(14), 127000);
+    EXPECT_EQ(list.DefineGerberAperture("ADD14R,0.1X0.05", true, true), 14);
+    EXPECT_EQ(list.GetShape(14), ApShapeRectangle);
+    EXPECT_EQ(list.GetType(14), ApTypeSMT);
+    EXPECT_EQ(list.GetWidth(14), 254000);
+    EXPECT_EQ(list.GetHeight(14), 127000);
 
-  EXPECT_EQ(list.DefineGerberAperture("ADD16O,0.1X0.05", true, true), 16);
-  EXPECT_EQ(list.GetShape(16), ApShapeOblong);
-  EXPECT_EQ(list.DefineGerberAperture("ADD17P,0.1X6", true, true), 17);
-  EXPECT_EQ(list.GetShape(17), ApShapeCustom);
-  EXPECT_FALSE(LoggedContaining("not defined"));
+    EXPECT_EQ(list.DefineGerberAperture("ADD16O,0.1X0.05", true, true), 16);
+    EXPECT_EQ(list.GetShape(16), ApShapeOblong);
+    EXPECT_EQ(list.DefineGerberAperture("ADD17P,0.1X6", true, true), 17);
+    EXPECT_EQ(list.GetShape(17), ApShapeCustom);
+    EXPECT_FALSE(LoggedContaining("not defined"));
 }
 
-TEST_F(GerberDefTest, IncompleteAndUnknownDefinitionsDefineNothing) {
-  CApertureList list(true);
-  EXPECT_EQ(list.DefineGerberAperture("ADD30", true, true), 30);
-  EXPECT_TRUE(Logged("Aperture definition not complete for D30."));
-  EXPECT_FALSE(list.IsDefined(30));
+TEST_F(GerberDefTest, IncompleteAndUnknownDefinitionsDefineNothing)
+{
+    CApertureList list(true);
+    EXPECT_EQ(list.DefineGerberAperture("ADD30", true, true), 30);
+    EXPECT_TRUE(Logged("Aperture definition not complete for D30."));
+    EXPECT_FALSE(list.IsDefined(30));
 
-  EXPECT_EQ(list.DefineGerberAperture("ADD31BAR,0.1", true, true), 31);
-  EXPECT_TRUE(Logged("Aperture macro used but not defined: \"BAR\"."));
-  EXPECT_FALSE(list.IsDefined(31));
+    EXPECT_EQ(list.DefineGerberAperture("ADD31BAR,0.1", true, true), 31);
+    EXPECT_TRUE(Logged("Aperture macro used but not defined: \"BAR\"."));
+    EXPECT_FALSE(list.IsDefined(31));
 
-  EXPECT_EQ(list.DefineGerberAperture("ADD99999999C,0.1", true, true), 99999999);
-  EXPECT_TRUE(Logged("D99999999 lies outside the D-code range; aperture not defined."));
-  EXPECT_FALSE(list.IsDefined(10));
-  // a reserved D-code would replace what items fall back to
-  list.DefineGerberAperture("ADD5C,0.1", true, true);
-  EXPECT_EQ(list.GetShape(5), -1);
-  EXPECT_EQ(list.GetWidth(0), 0);
+    EXPECT_EQ(list.DefineGerberAperture("ADD99999999C,0.1", true, true), 99999999);
+    EXPECT_TRUE(Logged("D99999999 lies outside the D-code range; aperture not defined."));
+    EXPECT_FALSE(list.IsDefined(10));
+    // a reserved D-code would replace what items fall back to
+    list.DefineGerberAperture("ADD5C,0.1", true, true);
+    EXPECT_EQ(list.GetShape(5), -1);
+    EXPECT_EQ(list.GetWidth(0), 0);
 }
 
-TEST_F(GerberDefTest, SpecialApertureFileDefaultsToRound) {
-  CApertureList list(true);
-  EXPECT_EQ(list.DefineGerberAperture("ADD20FOO.DES", true, true), 20);
-  EXPECT_EQ(list.GetShape(20), ApShapeRound);
-  EXPECT_EQ(list.GetWidth(20), 254000);
-  EXPECT_TRUE(Logged("\"FOO.DES\" special aperture file not supported. Defaulting to 100 mil Round."));
+TEST_F(GerberDefTest, SpecialApertureFileDefaultsToRound)
+{
+    CApertureList list(true);
+    EXPECT_EQ(list.DefineGerberAperture("ADD20FOO.DES", true, true), 20);
+    EXPECT_EQ(list.GetShape(20), ApShapeRound);
+    EXPECT_EQ(list.GetWidth(20), 254000);
+    EXPECT_TRUE(Logged("\"FOO.DES\" special aperture file not supported. Defaulting to 100 mil Round."));
 }
 
-TEST_F(GerberDefTest, SecondFileRemapsAClashingDCode) {
-  CApertureList list(true);
-  list.DefineGerberAperture("ADD10C,0.0100", true, true);
-  list.ClearRenumbering();  // the reader starts a new file
-  EXPECT_EQ(list.DefineGerberAperture("ADD10C,0.0200", true, true), 11);
-  EXPECT_TRUE(Logged("Remapping: D10 to D11."));
-  EXPECT_EQ(list.MapDCode(10), 11);
-  EXPECT_EQ(list.GetWidth(11), 50800);
-  // a free D-code below 10000 is defined as it is, even when an equal aperture exists
-  list.ClearRenumbering();
-  ResetLogList();
-  EXPECT_EQ(list.DefineGerberAperture("ADD25C,0.0200", true, true), 25);
-  EXPECT_EQ(list.MapDCode(25), 25);
-  // the same definition at the same D-code stays
-  ResetLogList();
-  EXPECT_EQ(list.DefineGerberAperture("ADD10C,0.0100", true, true), 10);
-  EXPECT_FALSE(LoggedContaining("Remapping"));
-  // without merging the D-code is taken as it is
-  EXPECT_EQ(list.DefineGerberAperture("ADD10C,0.0300", true, false), 10);
-  EXPECT_EQ(list.GetWidth(10), 76200);
+TEST_F(GerberDefTest, SecondFileRemapsAClashingDCode)
+{
+    CApertureList list(true);
+    list.DefineGerberAperture("ADD10C,0.0100", true, true);
+    list.ClearRenumbering();  // the reader starts a new file
+    EXPECT_EQ(list.DefineGerberAperture("ADD10C,0.0200", true, true), 11);
+    EXPECT_TRUE(Logged("Remapping: D10 to D11."));
+    EXPECT_EQ(list.MapDCode(10), 11);
+    EXPECT_EQ(list.GetWidth(11), 50800);
+    // a free D-code below 10000 is defined as it is, even when an equal aperture exists
+    list.ClearRenumbering();
+    ResetLogList();
+    EXPECT_EQ(list.DefineGerberAperture("ADD25C,0.0200", true, true), 25);
+    EXPECT_EQ(list.MapDCode(25), 25);
+    // the same definition at the same D-code stays
+    ResetLogList();
+    EXPECT_EQ(list.DefineGerberAperture("ADD10C,0.0100", true, true), 10);
+    EXPECT_FALSE(LoggedContaining("Remapping"));
+    // without merging the D-code is taken as it is
+    EXPECT_EQ(list.DefineGerberAperture("ADD10C,0.0300", true, false), 10);
+    EXPECT_EQ(list.GetWidth(10), 76200);
 }
 
-TEST_F(GerberDefTest, CustomAperturesMergeByGraphic) {
-  CApertureList list(true);
-  EXPECT_EQ(list.DefineGerberAperture("ADD13C,0.05X0.01X0.01", true, true), 13);
-  list.ClearRenumbering();
-  EXPECT_EQ(list.DefineGerberAperture("ADD13C,0.05X0.01X0.01", true, true), 13);
-  EXPECT_EQ(list.CountCustomAps(false), 1);
-  list.ClearRenumbering();
-  EXPECT_EQ(list.DefineGerberAperture("ADD13C,0.06X0.01X0.01", true, true), 10);
-  EXPECT_TRUE(Logged("Remapping: D13 to D10."));
-  EXPECT_EQ(list.CountCustomAps(false), 2);
-  list.ClearRenumbering();
-  EXPECT_EQ(list.DefineGerberAperture("ADD40C,0.06X0.01X0.01", true, true), 40);
-  // the definitions are named after the template and made unique per D-code
-  EXPECT_EQ(list.GetCustomAp(13)->name, "C-D13");
-  EXPECT_EQ(list.GetCustomAp(10)->name, "C-D10");
+TEST_F(GerberDefTest, CustomAperturesMergeByGraphic)
+{
+    CApertureList list(true);
+    EXPECT_EQ(list.DefineGerberAperture("ADD13C,0.05X0.01X0.01", true, true), 13);
+    list.ClearRenumbering();
+    EXPECT_EQ(list.DefineGerberAperture("ADD13C,0.05X0.01X0.01", true, true), 13);
+    EXPECT_EQ(list.CountCustomAps(false), 1);
+    list.ClearRenumbering();
+    EXPECT_EQ(list.DefineGerberAperture("ADD13C,0.06X0.01X0.01", true, true), 10);
+    EXPECT_TRUE(Logged("Remapping: D13 to D10."));
+    EXPECT_EQ(list.CountCustomAps(false), 2);
+    list.ClearRenumbering();
+    EXPECT_EQ(list.DefineGerberAperture("ADD40C,0.06X0.01X0.01", true, true), 40);
+    // the definitions are named after the template and made unique per D-code
+    EXPECT_EQ(list.GetCustomAp(13)->name, "C-D13");
+    EXPECT_EQ(list.GetCustomAp(10)->name, "C-D10");
 }
 
-TEST_F(GerberDefTest, MetricDataAndMacros) {
-  CApertureList list(true);
-  list.SetOptions(APLIST_METRIC);
-  EXPECT_EQ(list.DefineGerberAperture("ADD10C,0.254", true, true), 10);
-  EXPECT_EQ(list.GetWidth(10), 25400);
-  list.SetOptions(0);
+TEST_F(GerberDefTest, MetricDataAndMacros)
+{
+    CApertureList list(true);
+    list.SetOptions(APLIST_METRIC);
+    EXPECT_EQ(list.DefineGerberAperture("ADD10C,0.254", true, true), 10);
+    EXPECT_EQ(list.GetWidth(10), 25400);
+    list.SetOptions(0);
 
-  tagAPMACRO* m = list.FindOrAddMacro("RECT", 1);
-  ASSERT_NE(m, nullptr);
-  m->AddPrimitive("21,1,$1,$2,0,0,0");
-  EXPECT_EQ(list.DefineGerberAperture("ADD15RECT,0.1X0.05", true, true), 15);
-  EXPECT_EQ(list.GetShape(15), ApShapeRectangle);
-  EXPECT_EQ(list.GetWidth(15), 254000);
+    tagAPMACRO* m = list.FindOrAddMacro("RECT", 1);
+    ASSERT_NE(m, nullptr);
+    m->AddPrimitive("21,1,$1,$2,0,0,0");
+    EXPECT_EQ(list.DefineGerberAperture("ADD15RECT,0.1X0.05", true, true), 15);
+    EXPECT_EQ(list.GetShape(15), ApShapeRectangle);
+    EXPECT_EQ(list.GetWidth(15), 254000);
 
-  tagAPMACRO* t = list.FindOrAddMacro("THERM1", 1);
-  t->AddPrimitive("7,0,0,0.090,0.060,0.015,45");
-  EXPECT_EQ(list.DefineGerberAperture("ADD16THERM1", true, true), 16);
-  EXPECT_EQ(list.GetShape(16), ApShapeCustom);
-  EXPECT_EQ(list.GetType(16), ApTypeThermal);
-  EXPECT_TRUE(Logged("Aperture Macro name not complete for D16."));
-  CCustomAp* def = list.GetCustomAp(16);
-  ASSERT_NE(def, nullptr);
-  EXPECT_EQ(def->name, "THERM1");
-  EXPECT_EQ(def->drawMode, 2);  // it has clear primitives
+    tagAPMACRO* t = list.FindOrAddMacro("THERM1", 1);
+    t->AddPrimitive("7,0,0,0.090,0.060,0.015,45");
+    EXPECT_EQ(list.DefineGerberAperture("ADD16THERM1", true, true), 16);
+    EXPECT_EQ(list.GetShape(16), ApShapeCustom);
+    EXPECT_EQ(list.GetType(16), ApTypeThermal);
+    EXPECT_TRUE(Logged("Aperture Macro name not complete for D16."));
+    CCustomAp* def = list.GetCustomAp(16);
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->name, "THERM1");
+    EXPECT_EQ(def->drawMode, 2);  // it has clear primitives
 }
 
-TEST_F(GerberDefTest, ReadingFormatTurnsAndScales) {
-  CApertureList list(true);
-  tagGERBERFORMAT f;
-  f.rotation = 90000;
-  EXPECT_EQ(list.DefineGerberAperture("ADD10R,0.1X0.05", true, true, nullptr, &f), 10);
-  EXPECT_EQ(list.GetWidth(10), 127000);
-  EXPECT_EQ(list.GetHeight(10), 254000);
-  tagGERBERFORMAT s;
-  s.scaleX = s.scaleY = 2;
-  EXPECT_EQ(list.DefineGerberAperture("ADD11C,0.01", true, true, nullptr, &s), 11);
-  EXPECT_EQ(list.GetWidth(11), 50800);
+TEST_F(GerberDefTest, ReadingFormatTurnsAndScales)
+{
+    CApertureList list(true);
+    tagGERBERFORMAT f;
+    f.rotation = 90000;
+    EXPECT_EQ(list.DefineGerberAperture("ADD10R,0.1X0.05", true, true, nullptr, &f), 10);
+    EXPECT_EQ(list.GetWidth(10), 127000);
+    EXPECT_EQ(list.GetHeight(10), 254000);
+    tagGERBERFORMAT s;
+    s.scaleX = s.scaleY = 2;
+    EXPECT_EQ(list.DefineGerberAperture("ADD11C,0.01", true, true, nullptr, &s), 11);
+    EXPECT_EQ(list.GetWidth(11), 50800);
 }
 
-TEST_F(GerberDefTest, HighDCodesAreRemappedWhileTheSwitchIsOn) {
-  CApertureList list(true);
-  list.SetRemapping(true);
-  int d = list.DefineGerberAperture("ADD10010C,0.03", true, true);
-  EXPECT_EQ(d, 10);
-  EXPECT_EQ(list.MapDCode(10010), 10);
-  int e = list.DefineGerberAperture("ADD10011C,0.03", true, true);
-  EXPECT_EQ(e, 10);
+TEST_F(GerberDefTest, HighDCodesAreRemappedWhileTheSwitchIsOn)
+{
+    CApertureList list(true);
+    list.SetRemapping(true);
+    int d = list.DefineGerberAperture("ADD10010C,0.03", true, true);
+    EXPECT_EQ(d, 10);
+    EXPECT_EQ(list.MapDCode(10010), 10);
+    int e = list.DefineGerberAperture("ADD10011C,0.03", true, true);
+    EXPECT_EQ(e, 10);
 }
 
 }  // namespace

@@ -13,156 +13,172 @@ namespace {
 
 constexpr double kPi = 3.14159265358979;
 
-tagADPRIM* Circle(int d, int x = 0, int y = 0, int exposure = 1) {
-  auto* c = new tagADCIRCLE;
-  c->diameter = d;
-  c->x = x;
-  c->y = y;
-  c->exposure = exposure;
-  return c;
+tagADPRIM* Circle(int d, int x = 0, int y = 0, int exposure = 1)
+{
+    auto* c = new tagADCIRCLE;
+    c->diameter = d;
+    c->x = x;
+    c->y = y;
+    c->exposure = exposure;
+    return c;
 }
 
-tagADPRIM* Line(int w, int x1, int y1, int x2, int y2, bool roundEnds) {
-  auto* l = new tagADLINE;
-  l->width = w;
-  l->x1 = x1;
-  l->y1 = y1;
-  l->x2 = x2;
-  l->y2 = y2;
-  l->SetCode(roundEnds ? ADM_ROUND_ENDS : ADM_PLAIN);
-  return l;
+tagADPRIM* Line(int w, int x1, int y1, int x2, int y2, bool roundEnds)
+{
+    auto* l = new tagADLINE;
+    l->width = w;
+    l->x1 = x1;
+    l->y1 = y1;
+    l->x2 = x2;
+    l->y2 = y2;
+    l->SetCode(roundEnds ? ADM_ROUND_ENDS : ADM_PLAIN);
+    return l;
 }
 
-tagADPRIM* Square(int side, int exposure = 1) {
-  auto* q = new tagADPOLYGON;
-  int h = side / 2;
-  q->exposure = exposure;
-  q->n = 4;
-  q->pts = {{-h, -h}, {h, -h}, {h, h}, {-h, h}, {-h, -h}};
-  return q;
+tagADPRIM* Square(int side, int exposure = 1)
+{
+    auto* q = new tagADPOLYGON;
+    int h = side / 2;
+    q->exposure = exposure;
+    q->n = 4;
+    q->pts = {{-h, -h}, {h, -h}, {h, h}, {-h, h}, {-h, -h}};
+    return q;
 }
 
-tagADPRIM* Arc(int radius, int width, int sweepTenths, bool full) {
-  auto* a = new tagADARC;
-  a->radius = radius;
-  a->width = width;
-  a->sweep = sweepTenths;
-  a->sx = radius;
-  a->ex = full ? radius : 0;
-  a->ey = full ? 0 : radius;
-  return a;
+tagADPRIM* Arc(int radius, int width, int sweepTenths, bool full)
+{
+    auto* a = new tagADARC;
+    a->radius = radius;
+    a->width = width;
+    a->sweep = sweepTenths;
+    a->sx = radius;
+    a->ex = full ? radius : 0;
+    a->ey = full ? 0 : radius;
+    return a;
 }
 
-CGraphic Chain(std::vector<tagADPRIM*> prims) {
-  for (size_t i = 0; i + 1 < prims.size(); ++i) prims[i]->next = prims[i + 1];
-  return CGraphic(prims.empty() ? nullptr : prims.front());
+CGraphic Chain(std::vector<tagADPRIM*> prims)
+{
+    for (size_t i = 0; i + 1 < prims.size(); ++i)
+        prims[i]->next = prims[i + 1];
+    return CGraphic(prims.empty() ? nullptr : prims.front());
 }
 
 struct Shape {
-  int polys = 0;
-  double area = 0;
-  CZandroRect box;
+    int polys = 0;
+    double area = 0;
+    CZandroRect box;
 };
 
-Shape Measure(const CGraphic& g, bool merging, const TPt<int>* offset = nullptr) {
-  std::unique_ptr<CZandroPolyList> p(g.MakePolyList(offset, merging));
-  Shape s;
-  if (!p) return s;
-  s.polys = p->NumPolys();
-  s.area = p->Area();
-  if (!p->IsEmpty()) s.box = p->BBox();
-  return s;
+Shape Measure(const CGraphic& g, bool merging, const TPt<int>* offset = nullptr)
+{
+    std::unique_ptr<CZandroPolyList> p(g.MakePolyList(offset, merging));
+    Shape s;
+    if (!p)
+        return s;
+    s.polys = p->NumPolys();
+    s.area = p->Area();
+    if (!p->IsEmpty())
+        s.box = p->BBox();
+    return s;
 }
 
-TEST(GraphicPolygonsTest, EachPrimitiveGivesItsShape) {
-  struct Case {
-    const char* what;
-    tagADPRIM* prim;
-    double area;
-    CZandroRect box;
-  } cases[] = {
-      {"circle", Circle(1000, 100, 0), kPi * 500 * 500, {-400, -500, 600, 500}},
-      {"square-ended line", Line(100, 0, 0, 1000, 0, false), 100.0 * 1000, {0, -50, 1000, 50}},
-      {"round-ended line", Line(400, 0, 0, 1000, 0, true), 400.0 * 1000 + kPi * 200 * 200, {-200, -200, 1200, 200}},
-      {"polygon", Square(1000), 1000.0 * 1000, {-500, -500, 500, 500}},
-      {"ring arc", Arc(500, 100, 3600, true), kPi * (550.0 * 550 - 450.0 * 450), {-550, -550, 550, 550}},
-      {"quarter arc", Arc(500, 400, 900, false), kPi * (700.0 * 700 - 300.0 * 300) / 4 + kPi * 200 * 200,
-       {-200, -200, 700, 700}},
-  };
-  for (auto& c : cases) {
-    CGraphic g(c.prim);
-    Shape s = Measure(g, false);
-    EXPECT_EQ(s.polys, 1) << c.what;
-    EXPECT_NEAR(s.area, c.area, c.area * 0.005) << c.what;
-    EXPECT_NEAR(s.box.minX, c.box.minX, 2) << c.what;
-    EXPECT_NEAR(s.box.minY, c.box.minY, 2) << c.what;
-    EXPECT_NEAR(s.box.maxX, c.box.maxX, 2) << c.what;
-    EXPECT_NEAR(s.box.maxY, c.box.maxY, 2) << c.what;
-  }
+TEST(GraphicPolygonsTest, EachPrimitiveGivesItsShape)
+{
+    struct Case {
+        const char* what;
+        tagADPRIM* prim;
+        double area;
+        CZandroRect box;
+    } cases[] = {
+        {"circle", Circle(1000, 100, 0), kPi * 500 * 500, {-400, -500, 600, 500}},
+        {"square-ended line", Line(100, 0, 0, 1000, 0, false), 100.0 * 1000, {0, -50, 1000, 50}},
+        {"round-ended line", Line(400, 0, 0, 1000, 0, true), 400.0 * 1000 + kPi * 200 * 200, {-200, -200, 1200, 200}},
+        {"polygon", Square(1000), 1000.0 * 1000, {-500, -500, 500, 500}},
+        {"ring arc", Arc(500, 100, 3600, true), kPi * (550.0 * 550 - 450.0 * 450), {-550, -550, 550, 550}},
+        {"quarter arc",
+         Arc(500, 400, 900, false),
+         kPi * (700.0 * 700 - 300.0 * 300) / 4 + kPi * 200 * 200,
+         {-200, -200, 700, 700}},
+    };
+    for (auto& c : cases) {
+        CGraphic g(c.prim);
+        Shape s = Measure(g, false);
+        EXPECT_EQ(s.polys, 1) << c.what;
+        EXPECT_NEAR(s.area, c.area, c.area * 0.005) << c.what;
+        EXPECT_NEAR(s.box.minX, c.box.minX, 2) << c.what;
+        EXPECT_NEAR(s.box.minY, c.box.minY, 2) << c.what;
+        EXPECT_NEAR(s.box.maxX, c.box.maxX, 2) << c.what;
+        EXPECT_NEAR(s.box.maxY, c.box.maxY, 2) << c.what;
+    }
 }
 
-TEST(GraphicPolygonsTest, SmallAndDegeneratePrimitivesGiveNothing) {
-  auto* twoSided = new tagADPOLYGON;
-  twoSided->n = 2;
-  twoSided->pts = {{0, 0}, {1000, 0}, {0, 0}};
-  tagADPRIM* cases[] = {Circle(10), Line(9, 0, 0, 1000, 0, false), Arc(500, 10, 3600, true), twoSided};
-  for (tagADPRIM* p : cases) {
-    CGraphic g(p);
-    EXPECT_EQ(Measure(g, false).polys, 0) << p->type;
-    EXPECT_EQ(Measure(g, true).polys, 0) << p->type;
-  }
+TEST(GraphicPolygonsTest, SmallAndDegeneratePrimitivesGiveNothing)
+{
+    auto* twoSided = new tagADPOLYGON;
+    twoSided->n = 2;
+    twoSided->pts = {{0, 0}, {1000, 0}, {0, 0}};
+    tagADPRIM* cases[] = {Circle(10), Line(9, 0, 0, 1000, 0, false), Arc(500, 10, 3600, true), twoSided};
+    for (tagADPRIM* p : cases) {
+        CGraphic g(p);
+        EXPECT_EQ(Measure(g, false).polys, 0) << p->type;
+        EXPECT_EQ(Measure(g, true).polys, 0) << p->type;
+    }
 }
 
-TEST(GraphicPolygonsTest, ClearPrimitivesAreLayeredOrCutOut) {
-  // A dark square with a clear hole.
-  CGraphic g = Chain({Square(1000), Circle(500, 0, 0, 0)});
-  Shape layered = Measure(g, false);
-  EXPECT_EQ(layered.polys, 2);
-  std::unique_ptr<CZandroPolyList> l(g.MakePolyList(nullptr, false));
-  EXPECT_FALSE(l->GetFirstPoly()->IsNeg());
-  EXPECT_TRUE(l->GetNext(l->GetFirst())->Obj()->IsNeg());
+TEST(GraphicPolygonsTest, ClearPrimitivesAreLayeredOrCutOut)
+{
+    // A dark square with a clear hole.
+    CGraphic g = Chain({Square(1000), Circle(500, 0, 0, 0)});
+    Shape layered = Measure(g, false);
+    EXPECT_EQ(layered.polys, 2);
+    std::unique_ptr<CZandroPolyList> l(g.MakePolyList(nullptr, false));
+    EXPECT_FALSE(l->GetFirstPoly()->IsNeg());
+    EXPECT_TRUE(l->GetNext(l->GetFirst())->Obj()->IsNeg());
 
-  Shape merged = Measure(g, true);
-  ASSERT_EQ(merged.polys, 1);
-  EXPECT_NEAR(merged.area, 1000.0 * 1000 - kPi * 250 * 250, 1000);
-  std::unique_ptr<CZandroPolyList> m(g.MakePolyList(nullptr, true));
-  EXPECT_EQ(m->GetFirstPoly()->NumVoids(), 1);
+    Shape merged = Measure(g, true);
+    ASSERT_EQ(merged.polys, 1);
+    EXPECT_NEAR(merged.area, 1000.0 * 1000 - kPi * 250 * 250, 1000);
+    std::unique_ptr<CZandroPolyList> m(g.MakePolyList(nullptr, true));
+    EXPECT_EQ(m->GetFirstPoly()->NumVoids(), 1);
 
-  // Polarity 2 turns it over: the second square clears what the first left.
-  CGraphic inverted = Chain({Square(1000), Square(400, 2)});
-  EXPECT_NEAR(Measure(inverted, true).area, 1000.0 * 1000 - 400.0 * 400, 100);
+    // Polarity 2 turns it over: the second square clears what the first left.
+    CGraphic inverted = Chain({Square(1000), Square(400, 2)});
+    EXPECT_NEAR(Measure(inverted, true).area, 1000.0 * 1000 - 400.0 * 400, 100);
 
-  // Clear primitives before the first dark one draw nothing when merged; layered, the first
-  // clear primitive starts the polarity clear.
-  CGraphic clearFirst = Chain({Circle(2000, 0, 0, 0), Square(1000)});
-  EXPECT_NEAR(Measure(clearFirst, true).area, 1000.0 * 1000, 100);
-  std::unique_ptr<CZandroPolyList> c(clearFirst.MakePolyList(nullptr, false));
-  ASSERT_EQ(c->NumPolys(), 2);
-  EXPECT_TRUE(c->GetFirstPoly()->IsNeg());
+    // Clear primitives before the first dark one draw nothing when merged; layered, the first
+    // clear primitive starts the polarity clear.
+    CGraphic clearFirst = Chain({Circle(2000, 0, 0, 0), Square(1000)});
+    EXPECT_NEAR(Measure(clearFirst, true).area, 1000.0 * 1000, 100);
+    std::unique_ptr<CZandroPolyList> c(clearFirst.MakePolyList(nullptr, false));
+    ASSERT_EQ(c->NumPolys(), 2);
+    EXPECT_TRUE(c->GetFirstPoly()->IsNeg());
 }
 
-TEST(GraphicPolygonsTest, OverlapsMergeAndTheOffsetMovesEverything) {
-  CGraphic g = Chain({Square(1000), Line(200, 0, 0, 1000, 0, false)});
-  Shape merged = Measure(g, true);
-  EXPECT_EQ(merged.polys, 1);
-  EXPECT_NEAR(merged.area, 1000.0 * 1000 + 500.0 * 200, 100);
-  EXPECT_EQ(Measure(g, false).polys, 2);
+TEST(GraphicPolygonsTest, OverlapsMergeAndTheOffsetMovesEverything)
+{
+    CGraphic g = Chain({Square(1000), Line(200, 0, 0, 1000, 0, false)});
+    Shape merged = Measure(g, true);
+    EXPECT_EQ(merged.polys, 1);
+    EXPECT_NEAR(merged.area, 1000.0 * 1000 + 500.0 * 200, 100);
+    EXPECT_EQ(Measure(g, false).polys, 2);
 
-  const TPt<int> offset(3000, -2000);
-  Shape moved = Measure(g, true, &offset);
-  EXPECT_EQ(moved.box.minX, 2500);
-  EXPECT_EQ(moved.box.maxX, 4000);
-  EXPECT_EQ(moved.box.minY, -2500);
-  EXPECT_EQ(moved.box.maxY, -1500);
+    const TPt<int> offset(3000, -2000);
+    Shape moved = Measure(g, true, &offset);
+    EXPECT_EQ(moved.box.minX, 2500);
+    EXPECT_EQ(moved.box.maxX, 4000);
+    EXPECT_EQ(moved.box.minY, -2500);
+    EXPECT_EQ(moved.box.maxY, -1500);
 }
 
-TEST(GraphicPolygonsTest, AnEmptyGraphicGivesAnEmptyList) {
-  CGraphic g;
-  for (bool merging : {false, true}) {
-    std::unique_ptr<CZandroPolyList> p(g.MakePolyList(nullptr, merging));
-    ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(p->IsEmpty());
-  }
+TEST(GraphicPolygonsTest, AnEmptyGraphicGivesAnEmptyList)
+{
+    CGraphic g;
+    for (bool merging : {false, true}) {
+        std::unique_ptr<CZandroPolyList> p(g.MakePolyList(nullptr, merging));
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->IsEmpty());
+    }
 }
 
 }  // namespace

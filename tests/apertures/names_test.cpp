@@ -8,7 +8,8 @@
 
 using NamesTest = ApertureTest;
 
-TEST_F(NamesTest, RecordTexts) {
+TEST_F(NamesTest, RecordTexts)
+{
     EXPECT_EQ(CApRound(8000).GetSizeText(false, true), "Round,1f40");
     EXPECT_EQ(CApRectangle(0x100, 0x80).GetSizeText(false, false), "100 80 1 0 0");
     EXPECT_EQ(CApMoire(2, 16, 32, 5, 50).GetSizeText(false, true), "Moire,2 10 20 5 32");
@@ -20,7 +21,8 @@ TEST_F(NamesTest, RecordTexts) {
     EXPECT_EQ(CApRound(-1).GetSizeText(false, false), "ffffffff");
 }
 
-TEST_F(NamesTest, ReadableTextsUseTheDesignUnits) {
+TEST_F(NamesTest, ReadableTextsUseTheDesignUnits)
+{
     std::string w = FormatCoord(254000);
     EXPECT_EQ(CApRound(254000).GetSizeText(true, true), "Rnd," + w);
     EXPECT_EQ(CApRectangle(254000, 254000).GetSizeText(true, false), w + "x" + w);
@@ -28,7 +30,8 @@ TEST_F(NamesTest, ReadableTextsUseTheDesignUnits) {
 }
 
 // Every shape's record text reads back into an equal aperture.
-TEST_F(NamesTest, RecordTextsRoundTripForEveryShape) {
+TEST_F(NamesTest, RecordTextsRoundTripForEveryShape)
+{
     std::vector<std::unique_ptr<CAperture>> aps;
     aps.emplace_back(new CApRound(12345));
     aps.emplace_back(new CApSquare(2222));
@@ -38,8 +41,8 @@ TEST_F(NamesTest, RecordTextsRoundTripForEveryShape) {
     aps.emplace_back(new CApOctagon(100000, 80000, 12000));
     aps.emplace_back(new CApThermal(100000, 50000, 10000, ApShapeRectangle, ApThermalSquare, 4, 8000, 45000, 15, 3000,
                                     ApTypeThermal, 0, false));
-    aps.emplace_back(new CApThermal(100000, 10000, ApThermalRound, ApShapeSquare, false, 2, 8000, 0, 0, 0,
-                                    ApTypeThermal, 0, false));
+    aps.emplace_back(
+        new CApThermal(100000, 10000, ApThermalRound, ApShapeSquare, false, 2, 8000, 0, 0, 0, ApTypeThermal, 0, false));
     aps.emplace_back(new CApDonut(100000, 60000, ApShapeRound));
     aps.emplace_back(new CApDonut(100000, 50000, 10000, ApShapeRectangle, 15, 5000, ApTypeThruHole, 0, false));
     aps.emplace_back(new CApDonut(100000, 60000, true, 0, 0, ApTypeThruHole, 0, false));
@@ -64,7 +67,8 @@ TEST_F(NamesTest, RecordTextsRoundTripForEveryShape) {
     }
 }
 
-TEST_F(NamesTest, SetSizeTextRules) {
+TEST_F(NamesTest, SetSizeTextRules)
+{
     CApRectangle r(1, 1);
     r.SetSizeText("Rectangle,100 80 2 f 60");
     EXPECT_EQ(r.GetCornerSize(), 0x40);
@@ -130,7 +134,8 @@ TEST_F(NamesTest, SetSizeTextRules) {
     EXPECT_EQ(u.GetWidth(), 254000);
 }
 
-TEST_F(NamesTest, IpcCodes) {
+TEST_F(NamesTest, IpcCodes)
+{
     CApSquare s(25400);
     EXPECT_EQ(s.GetIpcSizeCode(), "X0100Y0100    ");
     EXPECT_EQ(s.GetIpcShapeCode(), "RW0100H0100    ");
@@ -155,7 +160,8 @@ TEST_F(NamesTest, IpcCodes) {
     EXPECT_EQ(tri.GetIpcShapeCode(), "C0089");
 }
 
-TEST_F(NamesTest, StandardGerberStatements) {
+TEST_F(NamesTest, StandardGerberStatements)
+{
     RecordingGerberOutput out;
     CApOblong obl(127000, 50800);
     EXPECT_TRUE(obl.WriteGerberDefinition(out, 12, nullptr, nullptr));
@@ -193,7 +199,8 @@ TEST_F(NamesTest, StandardGerberStatements) {
     EXPECT_EQ(mm.blocks.at(0), "ADD20C,1");
 }
 
-TEST_F(NamesTest, MacroPathNamesAreUniquePerFile) {
+TEST_F(NamesTest, MacroPathNamesAreUniquePerFile)
+{
     RecordingGerberOutput out(false, 0x20);
     ApMacroNameList names;
     CApOctagon a(100000, 0, 0), b(200000, 0, 0);
@@ -212,7 +219,8 @@ TEST_F(NamesTest, MacroPathNamesAreUniquePerFile) {
     EXPECT_GT(out.macroPrims[0], 0u);
 }
 
-TEST_F(NamesTest, ShapesWithoutAStandardStatementUseMacros) {
+TEST_F(NamesTest, ShapesWithoutAStandardStatementUseMacros)
+{
     RecordingGerberOutput out;
     CApDonut octRound(100000, 50000, ApShapeOctagon);
     octRound.SetSizeText("Octagon Round 186a0 c350 61a8 0 0");

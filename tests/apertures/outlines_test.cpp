@@ -13,22 +13,27 @@ namespace {
 
 constexpr int kInch = 2540000;
 
-std::vector<const tagADPRIM*> Prims(const CGraphic* g) {
+std::vector<const tagADPRIM*> Prims(const CGraphic* g)
+{
     std::vector<const tagADPRIM*> v;
-    for (const tagADPRIM* p = g ? g->Head() : nullptr; p; p = p->next) v.push_back(p);
+    for (const tagADPRIM* p = g ? g->Head() : nullptr; p; p = p->next)
+        v.push_back(p);
     return v;
 }
 
-int CountType(const CGraphic* g, int type, int exposure = -1) {
+int CountType(const CGraphic* g, int type, int exposure = -1)
+{
     int n = 0;
     for (const tagADPRIM* p : Prims(g))
-        if (p->type == type && (exposure < 0 || static_cast<const tagADPOLARITY*>(p)->exposure == exposure)) ++n;
+        if (p->type == type && (exposure < 0 || static_cast<const tagADPOLARITY*>(p)->exposure == exposure))
+            ++n;
     return n;
 }
 
 }  // namespace
 
-TEST_F(OutlinesTest, EveryShapeBuildsAGraphic) {
+TEST_F(OutlinesTest, EveryShapeBuildsAGraphic)
+{
     std::vector<std::unique_ptr<CAperture>> aps;
     aps.emplace_back(new CApRound(kInch / 10));
     aps.emplace_back(new CApSquare(kInch / 10, ApTypeThruHole, 30000, true));
@@ -57,7 +62,8 @@ TEST_F(OutlinesTest, EveryShapeBuildsAGraphic) {
     }
 }
 
-TEST_F(OutlinesTest, NearlyRoundOblongIsACircle) {
+TEST_F(OutlinesTest, NearlyRoundOblongIsACircle)
+{
     CApOblong nearly(kInch, kInch - 5);
     CGraphic* g = nearly.GetGraphic();
     ASSERT_NE(g, nullptr);
@@ -72,7 +78,8 @@ TEST_F(OutlinesTest, NearlyRoundOblongIsACircle) {
     EXPECT_EQ(CountType(o, ADP_CIRCLE), 2);
 }
 
-TEST_F(OutlinesTest, ButterflyLeavesTwoOppositeQuarters) {
+TEST_F(OutlinesTest, ButterflyLeavesTwoOppositeQuarters)
+{
     CApButterFly discs(kInch, 0);
     CGraphic* g = discs.GetGraphic();
     ASSERT_NE(g, nullptr);
@@ -93,14 +100,16 @@ TEST_F(OutlinesTest, ButterflyLeavesTwoOppositeQuarters) {
     }
 }
 
-TEST_F(OutlinesTest, RoundedCornerOnOneCorner) {
+TEST_F(OutlinesTest, RoundedCornerOnOneCorner)
+{
     int w = kInch, h = kInch / 2, c = kInch / 10;
     CApRectangle r(w, h, AP_CORNER_ROUNDED, 1, c);
     CGraphic* g = r.GetGraphic();
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(CountType(g, ADP_CIRCLE), 1);
     for (const tagADPRIM* p : Prims(g)) {
-        if (p->type != ADP_CIRCLE) continue;
+        if (p->type != ADP_CIRCLE)
+            continue;
         auto* circle = static_cast<const tagADCIRCLE*>(p);
         EXPECT_EQ(circle->diameter, 2 * c);
         EXPECT_EQ(circle->x, -w / 2 + c);
@@ -117,7 +126,8 @@ TEST_F(OutlinesTest, RoundedCornerOnOneCorner) {
     EXPECT_EQ(cg->height, h);
 }
 
-TEST_F(OutlinesTest, PolygonOutlines) {
+TEST_F(OutlinesTest, PolygonOutlines)
+{
     CApOctagon oct(kInch, 0, 0);
     CGraphic* g = oct.GetGraphic();
     ASSERT_EQ(CountType(g, ADP_POLYGON), 1);
@@ -145,7 +155,8 @@ TEST_F(OutlinesTest, PolygonOutlines) {
     EXPECT_EQ(wg->width, kInch);
 }
 
-TEST_F(OutlinesTest, EllipseIsSeventyTwoVerticesTurnedWhenTall) {
+TEST_F(OutlinesTest, EllipseIsSeventyTwoVerticesTurnedWhenTall)
+{
     CApEllipse wide(2 * kInch, kInch);
     auto* wp = static_cast<const tagADPOLYGON*>(wide.GetGraphic()->Head());
     EXPECT_EQ(wp->n, 72);
@@ -162,14 +173,16 @@ TEST_F(OutlinesTest, EllipseIsSeventyTwoVerticesTurnedWhenTall) {
     EXPECT_NEAR(tp->pts[0].y, kInch, 3);
 }
 
-TEST_F(OutlinesTest, MoireCarriesItsRotation) {
+TEST_F(OutlinesTest, MoireCarriesItsRotation)
+{
     CApMoire m(2, kInch / 100, kInch / 50, kInch / 200, kInch, ApTypeThruHole, 30000, false);
     CGraphic* g = m.GetGraphic();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(CountType(g, ADP_CIRCLE), 4);
     ASSERT_EQ(CountType(g, ADP_LINE), 2);
     for (const tagADPRIM* p : Prims(g)) {
-        if (p->type != ADP_LINE) continue;
+        if (p->type != ADP_LINE)
+            continue;
         auto* l = static_cast<const tagADLINE*>(p);
         double a = std::atan2(l->y2 - l->y1, l->x2 - l->x1) * 180 / 3.141592653589793;
         double r = std::fmod(a + 360.0, 90.0);
@@ -177,7 +190,8 @@ TEST_F(OutlinesTest, MoireCarriesItsRotation) {
     }
 }
 
-TEST_F(OutlinesTest, DonutOutlines) {
+TEST_F(OutlinesTest, DonutOutlines)
+{
     CApDonut round(kInch, kInch / 2, ApShapeRound);
     CGraphic* g = round.GetGraphic();
     ASSERT_EQ(CountType(g, ADP_CIRCLE, 1), 1);
@@ -206,7 +220,8 @@ TEST_F(OutlinesTest, DonutOutlines) {
     EXPECT_EQ(CountType(obg, ADP_CIRCLE, 0), 2);
 }
 
-TEST_F(OutlinesTest, ThermalStyles) {
+TEST_F(OutlinesTest, ThermalStyles)
+{
     // Round style without spokes: a ring.
     CApThermal ring(kInch, 0, ApThermalRound, ApShapeRound, false, 0, 0, 0, 0, 0, ApTypeThermal, 0, false);
     ring.SetSizeText("Thermal,26c1e0 26c1e0 3e030 Round Round Round 0 0 0 0 0");
@@ -219,7 +234,8 @@ TEST_F(OutlinesTest, ThermalStyles) {
     EXPECT_EQ(static_cast<const tagADCIRCLE*>(prims[1])->exposure, 0);
 
     // Round style with four spokes: four arcs of the ring.
-    CApThermal arcs(kInch, 254000, ApThermalRound, ApShapeRound, false, 4, 127000, 45000, 0, 0, ApTypeThermal, 0, false);
+    CApThermal arcs(kInch, 254000, ApThermalRound, ApShapeRound, false, 4, 127000, 45000, 0, 0, ApTypeThermal, 0,
+                    false);
     CGraphic* ag = arcs.GetGraphic();
     ASSERT_NE(ag, nullptr);
     EXPECT_EQ(CountType(ag, ADP_ARC), 4);
@@ -237,7 +253,8 @@ TEST_F(OutlinesTest, ThermalStyles) {
     ASSERT_NE(sg, nullptr);
     EXPECT_EQ(CountType(sg, ADP_LINE, 1), 8);
     EXPECT_EQ(CountType(sg, ADP_LINE, 0), 0);
-    for (const tagADPRIM* p : Prims(sg)) EXPECT_NEAR(static_cast<const tagADLINE*>(p)->width, 254000, 3);
+    for (const tagADPRIM* p : Prims(sg))
+        EXPECT_NEAR(static_cast<const tagADLINE*>(p)->width, 254000, 3);
     EXPECT_NEAR(sg->width, kInch, 5);
 
     CApThermal corners(kInch, 254000, ApThermalSquare, ApShapeSquare, true, 4, 127000, 45000, 0, 0, ApTypeThermal, 0,
@@ -254,7 +271,8 @@ TEST_F(OutlinesTest, ThermalStyles) {
     EXPECT_NEAR(rectg->height, kInch, 5);
 }
 
-TEST_F(OutlinesTest, CustomAperturesShareTheirDefinitionGraphic) {
+TEST_F(OutlinesTest, CustomAperturesShareTheirDefinitionGraphic)
+{
     CApRectangle model(kInch, kInch / 2);
     CGraphic* mg = model.GetGraphic();
     ASSERT_NE(mg, nullptr);
@@ -296,7 +314,8 @@ TEST_F(OutlinesTest, CustomAperturesShareTheirDefinitionGraphic) {
     EXPECT_FALSE(other.IsEqual(plain));
 }
 
-TEST_F(OutlinesTest, ReplacedDefinitionGraphicIsNeverFreedByItsUsers) {
+TEST_F(OutlinesTest, ReplacedDefinitionGraphicIsNeverFreedByItsUsers)
+{
     CApSquare model(kInch / 10);
     int index = m_list->AddCustomAp("swap", *model.GetGraphic());
     ASSERT_GE(index, 0);
@@ -309,7 +328,8 @@ TEST_F(OutlinesTest, ReplacedDefinitionGraphicIsNeverFreedByItsUsers) {
     EXPECT_EQ(c.GetGraphic(), m_list->GetCustomApAt(index)->graphic);
 }
 
-TEST_F(OutlinesTest, ScalingADefinitionScalesEveryUser) {
+TEST_F(OutlinesTest, ScalingADefinitionScalesEveryUser)
+{
     CApSquare model(kInch / 10);
     int index = m_list->AddCustomAp("sq", *model.GetGraphic());
     ASSERT_GE(index, 0);
@@ -325,7 +345,8 @@ TEST_F(OutlinesTest, ScalingADefinitionScalesEveryUser) {
     EXPECT_NEAR(b->GetGraphic()->width, kInch / 5, 5);
 }
 
-TEST_F(OutlinesTest, UndefinedApertureWithoutItsFileHasNoGraphic) {
+TEST_F(OutlinesTest, UndefinedApertureWithoutItsFileHasNoGraphic)
+{
     SetApplicationFolder("/nonexistent-folder");
     CApUndef u(254000);
     EXPECT_FALSE(u.BuildGraphic());

@@ -7,7 +7,8 @@
 
 using ShapesTest = ApertureTest;
 
-TEST_F(ShapesTest, RegularOctagonAndHexagonInsets) {
+TEST_F(ShapesTest, RegularOctagonAndHexagonInsets)
+{
     CApOctagon oct(1000000, 0, 0);
     double expected = 500000.0 * (1 - 1.0823 * std::sin(22.5 * 3.141592653589793 / 180));
     EXPECT_EQ(oct.GetHeight(), 1000000);
@@ -26,7 +27,8 @@ TEST_F(ShapesTest, RegularOctagonAndHexagonInsets) {
     EXPECT_EQ(given.GetHeight(), 800);
 }
 
-TEST_F(ShapesTest, RectangleCornerSizeIsClamped) {
+TEST_F(ShapesTest, RectangleCornerSizeIsClamped)
+{
     CApRectangle r(100, 40, AP_CORNER_ROUNDED, 15, 30);
     EXPECT_EQ(r.GetCornerSize(), 20);
     std::unique_ptr<CAperture> c(r.Clone());
@@ -38,7 +40,8 @@ TEST_F(ShapesTest, RectangleCornerSizeIsClamped) {
     EXPECT_EQ(size, 20);
 }
 
-TEST_F(ShapesTest, RotationReductions) {
+TEST_F(ShapesTest, RotationReductions)
+{
     CApOblong obl(30, 10);
     obl.SetRotation(100000);
     EXPECT_EQ(obl.GetRotation(), 10000);
@@ -86,7 +89,8 @@ TEST_F(ShapesTest, RotationReductions) {
     EXPECT_EQ(donut.GetRotation(), 0);
 }
 
-TEST_F(ShapesTest, RotationChangesShapeBySymmetry) {
+TEST_F(ShapesTest, RotationChangesShapeBySymmetry)
+{
     struct Case {
         CAperture* ap;
         int angle;
@@ -115,7 +119,8 @@ TEST_F(ShapesTest, RotationChangesShapeBySymmetry) {
     }
 }
 
-TEST_F(ShapesTest, RectanglesTurnedAQuarterAreEqual) {
+TEST_F(ShapesTest, RectanglesTurnedAQuarterAreEqual)
+{
     CApRectangle a(20, 10, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false);
     CApRectangle b(10, 20, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 90000, false);
     EXPECT_TRUE(a.IsEqual(b));
@@ -130,7 +135,8 @@ TEST_F(ShapesTest, RectanglesTurnedAQuarterAreEqual) {
     EXPECT_TRUE(e.IsEqual(f));
 }
 
-TEST_F(ShapesTest, EqualityToleranceIsStrict) {
+TEST_F(ShapesTest, EqualityToleranceIsStrict)
+{
     CApRound a(1000);
     CApRound exact(1010);
     CApRound near(1009);
@@ -140,7 +146,8 @@ TEST_F(ShapesTest, EqualityToleranceIsStrict) {
     EXPECT_FALSE(ApertureEqualWithin(5, 15));
 }
 
-TEST_F(ShapesTest, ToleranceSettingIsReadAndZeroMeansExact) {
+TEST_F(ShapesTest, ToleranceSettingIsReadAndZeroMeansExact)
+{
     SetTolerance(100);
     EXPECT_TRUE(CApRound(1000).IsEqual(CApRound(1099)));
     SetTolerance(0);
@@ -153,7 +160,8 @@ TEST_F(ShapesTest, ToleranceSettingIsReadAndZeroMeansExact) {
     EXPECT_TRUE(r.IsEqual(*copy));
 }
 
-TEST_F(ShapesTest, EqualityComparesShapeFields) {
+TEST_F(ShapesTest, EqualityComparesShapeFields)
+{
     EXPECT_FALSE(CApRound(100).IsEqual(CApSquare(100)));
     EXPECT_FALSE(CApRound(100, ApTypeThruHole).IsEqual(CApRound(100, ApTypeSMT)));
     CApRound scratch(100);
@@ -176,7 +184,8 @@ TEST_F(ShapesTest, EqualityComparesShapeFields) {
     EXPECT_FALSE(m.IsEqual(n));
 }
 
-TEST_F(ShapesTest, IsLessIsAStrictOrder) {
+TEST_F(ShapesTest, IsLessIsAStrictOrder)
+{
     CApRound a(100), b(100), c(200);
     EXPECT_FALSE(a.IsLess(b));
     EXPECT_FALSE(b.IsLess(a));
@@ -187,7 +196,8 @@ TEST_F(ShapesTest, IsLessIsAStrictOrder) {
     EXPECT_TRUE(CApSquare(10, ApTypeThruHole).IsLess(CApSquare(10, ApTypeSMT)));
 }
 
-TEST_F(ShapesTest, RoundIgnoresRotationAndMirror) {
+TEST_F(ShapesTest, RoundIgnoresRotationAndMirror)
+{
     CApRound r(100, ApTypeThruHole, 45000, true);
     EXPECT_EQ(r.GetRotation(), 0);
     EXPECT_FALSE(r.IsMirrored());
@@ -198,7 +208,8 @@ TEST_F(ShapesTest, RoundIgnoresRotationAndMirror) {
     EXPECT_FALSE(r.IsMirrored());
 }
 
-TEST_F(ShapesTest, QuarterTurns) {
+TEST_F(ShapesTest, QuarterTurns)
+{
     CApRectangle r(30, 10);
     r.QuarterTurn(90000);
     EXPECT_EQ(r.GetWidth(), 10);
@@ -217,7 +228,8 @@ TEST_F(ShapesTest, QuarterTurns) {
     EXPECT_EQ(e.GetHeight(), 30);
 }
 
-TEST_F(ShapesTest, MirrorSkipsSymmetricCases) {
+TEST_F(ShapesTest, MirrorSkipsSymmetricCases)
+{
     CApTriangle t(10, 20, ApTypeThruHole, 30000, false);
     t.Mirror(2);
     EXPECT_TRUE(t.IsMirrored());
@@ -246,7 +258,8 @@ TEST_F(ShapesTest, MirrorSkipsSymmetricCases) {
     EXPECT_TRUE(th.ToggleMirror() == false);
 }
 
-TEST_F(ShapesTest, CanonicalSizes) {
+TEST_F(ShapesTest, CanonicalSizes)
+{
     TPt<int> size;
     int angle = -1;
     CApRectangle r(30, 10, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 120000, false);
@@ -265,7 +278,8 @@ TEST_F(ShapesTest, CanonicalSizes) {
     EXPECT_EQ(angle, 10000);
 }
 
-TEST_F(ShapesTest, ThermalAndMoireConstructors) {
+TEST_F(ShapesTest, ThermalAndMoireConstructors)
+{
     CApThermal t(100, 60, false, ApShapeRound, ApTypeThermal, 0);
     EXPECT_EQ(t.GetWidth(), 100);
     EXPECT_EQ(t.GetHeight(), 100);
@@ -298,7 +312,8 @@ TEST_F(ShapesTest, ThermalAndMoireConstructors) {
     EXPECT_EQ(2 * target.GetRings() * (target.GetRingThickness() + target.GetGap()), 254000);
 }
 
-TEST_F(ShapesTest, DonutConstructors) {
+TEST_F(ShapesTest, DonutConstructors)
+{
     CApDonut a(100, 100, 20, ApShapeSquare, 0, 0, ApTypeThruHole, 0, false);
     EXPECT_EQ(a.GetInnerSize(), 60);
     CApDonut b(100, 60, ApShapeRound);
@@ -312,7 +327,8 @@ TEST_F(ShapesTest, DonutConstructors) {
     EXPECT_EQ(d.GetInsidePoint(), TPt<int>(0, 37));
 }
 
-TEST_F(ShapesTest, AreasAndPerimeters) {
+TEST_F(ShapesTest, AreasAndPerimeters)
+{
     EXPECT_DOUBLE_EQ(CApRound(100).GetArea(), 3.141592653589793 * 2500);
     EXPECT_DOUBLE_EQ(CApSquare(10).GetArea(), 100);
     EXPECT_DOUBLE_EQ(CApDiamond(10, 20).GetArea(), 100);
@@ -332,7 +348,8 @@ TEST_F(ShapesTest, AreasAndPerimeters) {
     EXPECT_NEAR(ring.GetPerimeter(false), 3.141592653589793 * 100, 1e-9);
 }
 
-TEST_F(ShapesTest, MaxSpans) {
+TEST_F(ShapesTest, MaxSpans)
+{
     EXPECT_EQ(CApRound(100).GetMaxSpan(), 100);
     EXPECT_EQ(CApSquare(30).GetMaxSpan(), 42);
     EXPECT_EQ(CApOblong(30, 10).GetMaxSpan(), 30);
@@ -340,14 +357,16 @@ TEST_F(ShapesTest, MaxSpans) {
     EXPECT_EQ(CApBullet(40, 60).GetMaxSpan(), 50);
     EXPECT_EQ(CApRectangle(30, 40).GetMaxSpan(), 50);
     // Two corners on one side treated: the span runs to the cut.
-    EXPECT_EQ(CApRectangle(40, 30, AP_CORNER_CHAMFERED, 3, 10).GetMaxSpan(), static_cast<int>(std::sqrt(40.0 * 40 + 20 * 20)));
+    EXPECT_EQ(CApRectangle(40, 30, AP_CORNER_CHAMFERED, 3, 10).GetMaxSpan(),
+              static_cast<int>(std::sqrt(40.0 * 40 + 20 * 20)));
     CApRectangle r(30, 10);
     EXPECT_EQ(r.GetMaxSpan(), 31);
     r.QuarterTurn(90000);
     EXPECT_EQ(r.MaxSpanField(), -1);
 }
 
-TEST_F(ShapesTest, NormalizeDropsIneffectiveParameters) {
+TEST_F(ShapesTest, NormalizeDropsIneffectiveParameters)
+{
     CApRectangle r(30, 10, AP_CORNER_PLAIN, 5, 3);
     EXPECT_TRUE(r.Normalize());
     EXPECT_EQ(r.GetCornerMask(), 0u);
@@ -362,12 +381,14 @@ TEST_F(ShapesTest, NormalizeDropsIneffectiveParameters) {
     EXPECT_EQ(e.GetHeight(), 30);
 }
 
-TEST_F(ShapesTest, SizedOutlineOnlyForThermals) {
+TEST_F(ShapesTest, SizedOutlineOnlyForThermals)
+{
     CApRound r(100);
     EXPECT_EQ(r.GetSizedOutline(10), nullptr);
 }
 
-TEST_F(ShapesTest, NamesAndTypes) {
+TEST_F(ShapesTest, NamesAndTypes)
+{
     EXPECT_EQ(CApButterFly(10).GetName(), "Butterfly");
     EXPECT_EQ(CApUndef(10).GetName(), "Undefined");
     EXPECT_STREQ(ShapeTypeName(99), "Undefined");
@@ -385,7 +406,8 @@ TEST_F(ShapesTest, NamesAndTypes) {
     EXPECT_EQ(GetThermalStyleNameId(3), 0u);
 }
 
-TEST_F(ShapesTest, CopiesStartWithoutCachesAndExportBits) {
+TEST_F(ShapesTest, CopiesStartWithoutCachesAndExportBits)
+{
     CApSquare s(1000, ApTypeSMT, 10000, true);
     s.SetExportBits(3);
     s.SetUseCount(5);
@@ -401,7 +423,8 @@ TEST_F(ShapesTest, CopiesStartWithoutCachesAndExportBits) {
     EXPECT_TRUE(s.IsEqual(*c));
 }
 
-TEST_F(ShapesTest, RelativeAngleAndOrthogonality) {
+TEST_F(ShapesTest, RelativeAngleAndOrthogonality)
+{
     EXPECT_EQ(RelativeAngle(0, 90000), 270000);
     EXPECT_EQ(RelativeAngle(45500, 500), 45000);
     CApSquare s(10, ApTypeThruHole, 89600, false);

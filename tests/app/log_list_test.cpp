@@ -1,5 +1,5 @@
-#include "app/LogList.h"
 #include "FakePorts.h"
+#include "app/LogList.h"
 #include "app/Options.h"
 
 #include "core/Log.h"
@@ -30,7 +30,10 @@ struct FakeControl : ILogListControl {
     int sized = 0;
     std::vector<bool> redraw;
     void DeleteAllRows() override { rows.clear(); }
-    void AppendRow(std::string_view t, int i, std::string_view x) override { rows.push_back({std::string(t), i, std::string(x)}); }
+    void AppendRow(std::string_view t, int i, std::string_view x) override
+    {
+        rows.push_back({std::string(t), i, std::string(x)});
+    }
     void SizeColumns() override { ++sized; }
     void SetRedraw(bool on) override { redraw.push_back(on); }
 };
@@ -66,14 +69,15 @@ TEST_F(LogListTest, TheFirstLineBreakIsRemoved)
     };
     const Case cases[] = {
         {"first\nsecond", "firstsecond"},
-        {"first\r\nsecond", "first\nsecond"},   // one character only
-        {"\nleading", "\nleading"},              // the search starts at index 1
+        {"first\r\nsecond", "first\nsecond"},  // one character only
+        {"\nleading", "\nleading"},  // the search starts at index 1
         {"a\n\nb", "a\nb"},
-        {"x\ry\nz", "xy\nz"},                    // whichever comes first
+        {"x\ry\nz", "xy\nz"},  // whichever comes first
         {"plain", "plain"},
         {"", ""},
     };
-    for (const auto& c : cases) AddLogLine(c.in, LOG_WARNING);
+    for (const auto& c : cases)
+        AddLogLine(c.in, LOG_WARNING);
     auto entries = LogEntries();
     ASSERT_EQ(entries.size(), std::size(cases));
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -1,7 +1,7 @@
+#include "FakePorts.h"
+#include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Options.h"
-#include "app/Env.h"
-#include "FakePorts.h"
 
 #include "core/Session.h"
 #include "platform/Settings.h"
@@ -33,7 +33,8 @@ protected:
     std::vector<std::string> PendingTexts() const
     {
         std::vector<std::string> out;
-        for (const auto& e : PendingLogEntries()) out.push_back(e.text);
+        for (const auto& e : PendingLogEntries())
+            out.push_back(e.text);
         return out;
     }
     pxtest::TempFolder folder{"options"};
@@ -158,7 +159,8 @@ TEST_F(OptionsTest, ListsMenuAndKeys)
 
 TEST_F(OptionsTest, SavingAShorterListDeletesTheRest)
 {
-    for (int i = 0; i < 5; ++i) ProfilePutString("Macro Files", "File " + std::to_string(i), "/m/" + std::to_string(i) + ".mac");
+    for (int i = 0; i < 5; ++i)
+        ProfilePutString("Macro Files", "File " + std::to_string(i), "/m/" + std::to_string(i) + ".mac");
     LoadOptions(true);
     Options().macroFiles = {"/n/a.mac", "/n/b.mac", "/n/c.mac"};
     SaveConfiguration();
@@ -181,7 +183,7 @@ TEST_F(OptionsTest, ConfigurationAndEndOfRunSets)
     EXPECT_EQ(ProfileGetInt("General", "Precision", 0), 5);
     EXPECT_EQ(ProfileGetInt("General", "Max Layers", 0), 32);
     EXPECT_EQ(ProfileGetInt("General", "Flags", 0), 0x40000);
-    EXPECT_FALSE(AppSettings().HasEntry("General", "Grid Snap"));    // end of run only
+    EXPECT_FALSE(AppSettings().HasEntry("General", "Grid Snap"));  // end of run only
     EXPECT_FALSE(AppSettings().HasEntry("General", "AbortCheckRate"));  // never written
     EXPECT_EQ(ProfileGetString("Display", "Bg Color"), "black");
     SaveEndOfRunOptions();
@@ -202,14 +204,17 @@ TEST_F(OptionsTest, OlderPartsKeyGivesBothDefaults)
 
 TEST_F(OptionsTest, GerberImportHistory)
 {
-    for (int i = 1; i <= 8; ++i) ProfilePutString("Import Gerber MRU", "Folder " + std::to_string(i), "/f" + std::to_string(i));
+    for (int i = 1; i <= 8; ++i)
+        ProfilePutString("Import Gerber MRU", "Folder " + std::to_string(i), "/f" + std::to_string(i));
     AddGerberImportFolder("/F3");
     std::vector<std::string> got;
-    for (int i = 1; i <= 8; ++i) got.push_back(GetGerberImportFolder(i));
+    for (int i = 1; i <= 8; ++i)
+        got.push_back(GetGerberImportFolder(i));
     EXPECT_EQ(got, (std::vector<std::string>{"/F3", "/f1", "/f2", "/f4", "/f5", "/f6", "/f7", "/f8"}));
     AddGerberImportFolder("/new");
     got.clear();
-    for (int i = 1; i <= 8; ++i) got.push_back(GetGerberImportFolder(i));
+    for (int i = 1; i <= 8; ++i)
+        got.push_back(GetGerberImportFolder(i));
     EXPECT_EQ(got, (std::vector<std::string>{"/new", "/F3", "/f1", "/f2", "/f4", "/f5", "/f6", "/f7"}));
     EXPECT_EQ(GetGerberImportFolder(0), "");
     EXPECT_EQ(GetGerberImportFolder(9), "");
@@ -298,8 +303,9 @@ TEST_F(OptionsTest, TheOwnersSeeTheLoadAndTheSaves)
     EXPECT_EQ(GetDesignEnv().Precision, 3);  // the environment record took the loaded values
     owners.calls.clear();
     LoadOptions(true);
-    EXPECT_EQ(owners.calls, (std::vector<std::string>{"palette", "folders", "scheme Pradelix", "nested",
-                                                      "macro /jobs/start.mac", "load sections"}));
+    EXPECT_EQ(owners.calls,
+              (std::vector<std::string>{"palette", "folders", "scheme Pradelix", "nested", "macro /jobs/start.mac",
+                                        "load sections"}));
 
     owners.calls.clear();
     GetDesignEnv().Precision = 4;

@@ -1,9 +1,9 @@
+#include "FakePorts.h"
+#include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Options.h"
 #include "app/ShellUtils.h"
-#include "app/Env.h"
 #include "app/Units.h"
-#include "FakePorts.h"
 
 #include "core/Session.h"
 #include "platform/Settings.h"
@@ -115,7 +115,7 @@ TEST_F(ShellUtilsTest, SamePathAndFullPath)
     EXPECT_EQ(FullPathOf("Job\\"), dir + "/Job");
     char buf[8];
     EXPECT_EQ(GetWorkingDir(buf, sizeof buf), nullptr);  // does not fit
-    EXPECT_EQ(GetWorkingDir(nullptr, 4096), nullptr);     // no buffer of its own to hand out
+    EXPECT_EQ(GetWorkingDir(nullptr, 4096), nullptr);  // no buffer of its own to hand out
     EXPECT_EQ(GetWorkingDir(), fs::current_path().string());
     std::vector<char> big(4096);
     EXPECT_EQ(std::string(GetWorkingDir(big.data(), big.size())), fs::current_path().string());
@@ -299,7 +299,7 @@ TEST_F(ShellUtilsTest, BackgroundColourByNameOrNumber)
     EXPECT_EQ(Options().display.Text("Bg Color"), "navy");
     EXPECT_EQ(GetBackgroundColor(), 5);
     EXPECT_EQ(GetDesignEnv().BkColor, 5);  // the environment took the setting
-    SetBackgroundColor(9);                 // a palette entry without a name
+    SetBackgroundColor(9);  // a palette entry without a name
     EXPECT_EQ(GetBackgroundColor(), 9);
 }
 

@@ -15,7 +15,8 @@ template <class T>
 std::vector<T> Values(const TList<T>& l)
 {
     std::vector<T> v;
-    for (const T& x : l) v.push_back(x);
+    for (const T& x : l)
+        v.push_back(x);
     return v;
 }
 
@@ -31,20 +32,18 @@ TEST_F(ContainersTest, ArrayGrowthRule)
         int capacity;
     };
     const Case cases[] = {
-        {10, true, {0}, 10},          // doubling from index 0 gives 10
-        {10, true, {0, 10}, 20},      // index 10 doubles to 20
+        {10, true, {0}, 10},  // doubling from index 0 gives 10
+        {10, true, {0, 10}, 20},  // index 10 doubles to 20
         {10, true, {0, 10, 20}, 40},  // index 20 doubles to 40
-        {10, true, {5}, 10},          // empty array, index 5: twice the index
-        {10, true, {37}, 74},
-        {3, false, {0}, 3},           // no doubling: index + step
-        {3, false, {0, 3}, 6},
-        {3, false, {7}, 10},
-        {25, false, {100}, 125},
-        {10, true, {0, 9}, 10},       // within capacity: no growth
+        {10, true, {5}, 10},  // empty array, index 5: twice the index
+        {10, true, {37}, 74},        {3, false, {0}, 3},  // no doubling: index + step
+        {3, false, {0, 3}, 6},       {3, false, {7}, 10},
+        {25, false, {100}, 125},     {10, true, {0, 9}, 10},  // within capacity: no growth
     };
     for (const Case& c : cases) {
         TArray<int> a(c.step, c.doubling);
-        for (int i : c.writes) a.SetAtGrow(i, i + 1);
+        for (int i : c.writes)
+            a.SetAtGrow(i, i + 1);
         EXPECT_EQ(a.GetCapacity(), c.capacity) << "step " << c.step << " doubling " << c.doubling;
         EXPECT_EQ(a.GetCount(), c.writes.back() + 1);
         EXPECT_EQ(a[c.writes.back()], c.writes.back() + 1);
@@ -88,7 +87,7 @@ TEST_F(ContainersTest, ArrayCheckedAccess)
     TArray<int> b(a);
     EXPECT_EQ(b.GetCount(), 2);
     EXPECT_EQ(b[1], 2);
-    TArray<int> z(0);   // a zero step is refused and taken as 1
+    TArray<int> z(0);  // a zero step is refused and taken as 1
     EXPECT_EQ(z.GetGrowStep(), 1);
 }
 
@@ -104,7 +103,7 @@ TEST_F(ContainersTest, ListAppendAndCopy)
     EXPECT_EQ(Values(c), (std::vector<int>{0, 1, 2}));
     TList<int> d;
     d.AddTail(9);
-    d = l;   // the target's nodes go first
+    d = l;  // the target's nodes go first
     EXPECT_EQ(Values(d), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(d.GetCount(), 3);
     d.AppendList(d);
@@ -119,20 +118,22 @@ TEST_F(ContainersTest, ListIteratorInsert)
 {
     struct Case {
         std::vector<int> start;
-        int advance;   // steps from the head before inserting
+        int advance;  // steps from the head before inserting
         std::vector<int> after;
     };
     const Case cases[] = {
-        {{}, 0, {9}},               // empty list: one node, head and tail
+        {{}, 0, {9}},  // empty list: one node, head and tail
         {{1, 2, 3}, 0, {9, 1, 2, 3}},
         {{1, 2, 3}, 1, {1, 9, 2, 3}},
-        {{1, 2, 3}, 3, {1, 2, 3, 9}},   // no current node: at the tail
+        {{1, 2, 3}, 3, {1, 2, 3, 9}},  // no current node: at the tail
     };
     for (const Case& c : cases) {
         TList<int> l;
-        for (int v : c.start) l.AddTail(v);
+        for (int v : c.start)
+            l.AddTail(v);
         TIter<int> it(l);
-        for (int i = 0; i < c.advance; ++i) it.Next();
+        for (int i = 0; i < c.advance; ++i)
+            it.Next();
         TNode<int>* cur = it.GetNode();
         TNode<int>* n = it.Insert(9);
         EXPECT_EQ(Values(l), c.after);
@@ -216,7 +217,8 @@ TEST_F(ContainersTest, StackAndMaps)
     m.SetAt(1, "a");
     m[2] = "b";
     std::string all;
-    for (auto& kv : m) all += kv.second;
+    for (auto& kv : m)
+        all += kv.second;
     EXPECT_EQ(all, "abc");
     std::string v;
     EXPECT_TRUE(m.Lookup(2, v));

@@ -22,7 +22,7 @@ TEST_F(GeometryTest, RectEmptyValue)
     EXPECT_EQ(e, R(INT_MAX, INT_MAX, -INT_MAX, -INT_MAX));
     EXPECT_TRUE(e.IsEmpty());
     EXPECT_TRUE(e.IsEmptyValue());
-    EXPECT_FALSE(R().IsEmpty());   // default is all zeros
+    EXPECT_FALSE(R().IsEmpty());  // default is all zeros
     EXPECT_EQ(e.GetShape(), 3);
     EXPECT_EQ(TPoly<int>().GetShape(), 4);
 }
@@ -35,8 +35,8 @@ TEST_F(GeometryTest, RectUnionTable)
     const R E = R::Empty();
     const Case cases[] = {
         {R(0, 0, 10, 10), R(5, 5, 20, 20), R(0, 0, 20, 20)},
-        {R(0, 0, 10, 10), E, R(0, 0, 10, 10)},               // empty argument ignored
-        {R(0, 0, 0, 0), R(5, 5, 20, 20), R(5, 5, 20, 20)},   // all-zero target takes it whole
+        {R(0, 0, 10, 10), E, R(0, 0, 10, 10)},  // empty argument ignored
+        {R(0, 0, 0, 0), R(5, 5, 20, 20), R(5, 5, 20, 20)},  // all-zero target takes it whole
         {E, R(-3, -4, 5, 6), R(-3, -4, 5, 6)},
         {E, E, E},
         {R(0, 0, 0, 0), E, R(0, 0, 0, 0)},
@@ -53,7 +53,7 @@ TEST_F(GeometryTest, RectUnionTable)
 TEST_F(GeometryTest, RectIntersectCornerCentre)
 {
     R a(0, 0, 10, 10);
-    EXPECT_TRUE(a.Intersect(R(10, 10, 20, 20)));   // touching counts
+    EXPECT_TRUE(a.Intersect(R(10, 10, 20, 20)));  // touching counts
     EXPECT_FALSE(a.Intersect(R(11, 0, 20, 10)));
     EXPECT_FALSE(a.Intersect(R::Empty()));
     EXPECT_FALSE(R::Empty().Intersect(R::Empty()));
@@ -61,7 +61,7 @@ TEST_F(GeometryTest, RectIntersectCornerCentre)
     EXPECT_EQ(a.GetCorner(1), TPt<int>(10, 0));
     EXPECT_EQ(a.GetCorner(2), TPt<int>(10, 10));
     EXPECT_EQ(a.GetCorner(3), TPt<int>(0, 10));
-    EXPECT_EQ(R(-3, -3, 0, 0).GetCenter(), TPt<int>(-1, -1));   // integer halves toward zero
+    EXPECT_EQ(R(-3, -3, 0, 0).GetCenter(), TPt<int>(-1, -1));  // integer halves toward zero
     EXPECT_EQ(R(INT_MAX - 2, 0, INT_MAX, 2).GetCenter(), TPt<int>(INT_MAX - 1, 1));
 }
 
@@ -78,7 +78,7 @@ TEST_F(GeometryTest, RectRotate)
         {R(1, 2, 5, 10), 90000, R(-10, 1, -2, 5)},
         {R(1, 2, 5, 10), 180000, R(-5, -10, -1, -2)},
         {R(1, 2, 5, 10), 270000, R(2, -5, 10, -1)},
-        {R(-2, -1, 2, 1), -90000, R(-1, -2, 1, 2)},   // about the centre
+        {R(-2, -1, 2, 1), -90000, R(-1, -2, 1, 2)},  // about the centre
         {R::Empty(), 45000, R::Empty()},
     };
     for (const Case& c : cases) {
@@ -88,7 +88,7 @@ TEST_F(GeometryTest, RectRotate)
     }
     R sq(-100, -100, 100, 100);
     sq.Rotate(45000);
-    EXPECT_EQ(sq, R(-141, -141, 141, 141));   // corners truncated
+    EXPECT_EQ(sq, R(-141, -141, 141, 141));  // corners truncated
 }
 
 TEST_F(GeometryTest, PointRotateRule)
@@ -100,7 +100,7 @@ TEST_F(GeometryTest, PointRotateRule)
     EXPECT_EQ(p, TPt<int>(3, 4));
     TPt<int> q(1000, 0);
     q.Rotate(30000);
-    EXPECT_EQ(q, TPt<int>(866, 499));   // 866.03, 499.99...: truncated
+    EXPECT_EQ(q, TPt<int>(866, 499));  // 866.03, 499.99...: truncated
     TPt<double> d(1, 0);
     d.Rotate(45000);
     EXPECT_NEAR(d.x, std::sqrt(0.5), 1e-12);
@@ -145,7 +145,7 @@ TEST_F(GeometryTest, Pt3DCases)
     EXPECT_NE(nan, nan);
 
     long before = GetLogAssumeCount();
-    CPt3D d = a / 0.0;   // reported, then carried out
+    CPt3D d = a / 0.0;  // reported, then carried out
     EXPECT_EQ(GetLogAssumeCount(), before + 1);
     EXPECT_TRUE(std::isinf(d.x));
     EXPECT_EQ(d.w, 5);
@@ -168,7 +168,7 @@ TEST_F(GeometryTest, OrgNodeReports)
     EXPECT_EQ(root.GetRect(), R(1, 2, 3, 4));
     root.SetLoc(7, 8);
     EXPECT_EQ(root.GetLoc(), TPt<int>(7, 8));
-    COrgNode copy(root);   // same child pointers
+    COrgNode copy(root);  // same child pointers
     EXPECT_EQ(copy.GetFirstChild().Get(), &child);
     EXPECT_STREQ(root.GetClassNameA(), "COrgNode");
 }

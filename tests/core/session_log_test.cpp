@@ -38,7 +38,7 @@ TEST_F(SessionLogTest, CountersAndFlagsReset)
     EXPECT_EQ(uid.Next(), 2);
     uid.Raise(50);
     EXPECT_EQ(uid.Next(), 50);
-    uid.Raise(10);   // never lowers
+    uid.Raise(10);  // never lowers
     EXPECT_EQ(uid.Peek(), 51);
     CSessionFlag once(SessionTier::Core, "test.once");
     CSessionValue<int> grid(SessionTier::Core, "test.grid", 254000);
@@ -77,7 +77,8 @@ TEST_F(SessionLogTest, SinkMayLogFromInsideTheSink)
     int depth = 0, calls = 0;
     LogSink prev = SetLogSink([&](LOGENTRYTYPE, const std::string&) {
         ++calls;
-        if (depth++ == 0) LogMessage(LOG_INFORMATION, "nested");
+        if (depth++ == 0)
+            LogMessage(LOG_INFORMATION, "nested");
     });
     LogMessage(LOG_WARNING, "outer");
     EXPECT_EQ(calls, 2);

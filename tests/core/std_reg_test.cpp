@@ -48,7 +48,7 @@ TEST_F(StdRegTest, ReadsAnotherProfile)
     EXPECT_EQ(keys.GetHead()->value, "Paths");
     EXPECT_EQ(CStdReg("Pradelix 15.1\\Settings").GetKeyList(), (std::vector<std::string>{"Sub"}));
     EXPECT_EQ(CStdReg("Pradelix 15.1\\Settings\\Sub").GetInt("B", 0), 2);
-    EXPECT_EQ(CStdReg("Pradelix 15.1\\settings\\sub\\deep").GetInt("C", 0), 3);   // names without case
+    EXPECT_EQ(CStdReg("Pradelix 15.1\\settings\\sub\\deep").GetInt("C", 0), 3);  // names without case
 }
 
 TEST_F(StdRegTest, WritesGoToTheRunningProfile)
@@ -60,7 +60,7 @@ TEST_F(StdRegTest, WritesGoToTheRunningProfile)
     EXPECT_EQ(general.GetString("Name"), "x");
     EXPECT_FALSE(CStdReg("").PutString("Name", "x"));
     EXPECT_FALSE(CStdReg("Pradelix 16.9").PutString("Name", "x"));
-    EXPECT_FALSE(CStdReg("..\\Paths").PutString("Name", "x"));   // not a bare profile name
+    EXPECT_FALSE(CStdReg("..\\Paths").PutString("Name", "x"));  // not a bare profile name
     EXPECT_TRUE(general.DeleteValue("Name"));
     EXPECT_FALSE(general.HasValue("Name"));
 }

@@ -19,11 +19,11 @@ TEST_F(StringTableTest, HandlesAreAboveTheLargestNetLabel)
         STRID id = StringId(n);
         EXPECT_GT(id, 16777214u) << n;
         EXPECT_LE(id, 0x7fffffffu) << n;
-        EXPECT_GT(static_cast<std::int32_t>(id), 16777214) << n;   // read as signed 32-bit
+        EXPECT_GT(static_cast<std::int32_t>(id), 16777214) << n;  // read as signed 32-bit
         EXPECT_STREQ(StringPtr(id), n);
     }
     EXPECT_EQ(StringId("GND"), StringId(std::string("GND")));
-    EXPECT_NE(StringId("GND"), StringId("gnd"));   // case sensitive
+    EXPECT_NE(StringId("GND"), StringId("gnd"));  // case sensitive
 }
 
 TEST_F(StringTableTest, NoneAndAbsent)
@@ -35,13 +35,13 @@ TEST_F(StringTableTest, NoneAndAbsent)
     STRID id = StringId("now-registered-7731");
     EXPECT_EQ(StringPresent("now-registered-7731"), id);
     long before = GetLogErrorCount();
-    EXPECT_STREQ(StringPtr(5), "");   // a handle never given
+    EXPECT_STREQ(StringPtr(5), "");  // a handle never given
     EXPECT_EQ(GetLogErrorCount(), before + 1);
 }
 
 TEST_F(StringTableTest, LengthBoundedInput)
 {
-    const char buf[] = {'A', 'B', 'C', 'D'};   // no terminator
+    const char buf[] = {'A', 'B', 'C', 'D'};  // no terminator
     STRID id = StringId(buf, 3);
     EXPECT_STREQ(StringPtr(id), "ABC");
     const char withNul[] = {'X', 'Y', '\0', 'Z'};
@@ -73,11 +73,15 @@ TEST_F(StringTableTest, ConcurrentInterningAgrees)
     std::vector<std::thread> th;
     for (int t = 0; t < kThreads; ++t)
         th.emplace_back([t, &ids] {
-            for (int i = 0; i < kNames; ++i) ids[t][i] = StringId("conc-" + std::to_string(i));
+            for (int i = 0; i < kNames; ++i)
+                ids[t][i] = StringId("conc-" + std::to_string(i));
         });
-    for (auto& x : th) x.join();
-    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(ids[t], ids[0]);
-    for (int i = 0; i < kNames; ++i) EXPECT_EQ(StringPtr(ids[0][i]), "conc-" + std::to_string(i));
+    for (auto& x : th)
+        x.join();
+    for (int t = 1; t < kThreads; ++t)
+        EXPECT_EQ(ids[t], ids[0]);
+    for (int i = 0; i < kNames; ++i)
+        EXPECT_EQ(StringPtr(ids[0][i]), "conc-" + std::to_string(i));
 }
 
 }  // namespace

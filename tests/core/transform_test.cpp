@@ -13,12 +13,12 @@ TEST_F(TransformTest, RotateThenMirrorByDefault)
 {
     CTransform t(100, 200, 90000, true, false);
     EXPECT_FALSE(CTransform::GetMirrorFirst());
-    EXPECT_EQ(t.Apply(P(10, 0)), P(100, 210));   // (10,0) -> (0,10) -> (0,10)
+    EXPECT_EQ(t.Apply(P(10, 0)), P(100, 210));  // (10,0) -> (0,10) -> (0,10)
     EXPECT_FALSE(CTransform::SetMirrorFirst(true));
-    EXPECT_EQ(t.Apply(P(10, 0)), P(100, 190));   // (10,0) -> (-10,0) -> (0,-10)
+    EXPECT_EQ(t.Apply(P(10, 0)), P(100, 190));  // (10,0) -> (-10,0) -> (0,-10)
     EXPECT_TRUE(CTransform::SetMirrorFirst(false));
     CTransform::SetMirrorFirst(true);
-    ResetSession();   // the switch belongs to the session
+    ResetSession();  // the switch belongs to the session
     EXPECT_FALSE(CTransform::GetMirrorFirst());
 }
 
@@ -36,13 +36,14 @@ TEST_F(TransformTest, QuarterTurnsAreExactAndOthersRoundHalfAway)
         {CTransform(0, 0, 450000), P(7, -3), P(3, 7)},
         {CTransform(5, 5, 0, false, true), P(7, -3), P(12, 8)},
         {CTransform(0, 0, 0, true, true), P(7, -3), P(-7, 3)},
-        {CTransform(0, 0, 45000), P(1, 0), P(1, 1)},          // 0.7071 rounds to 1
-        {CTransform(0, 0, 60000), P(1, 0), P(1, 1)},          // 0.5 rounds away from zero
-        {CTransform(0, 0, 120000), P(1, 0), P(-1, 1)},        // -0.5 rounds away from zero
+        {CTransform(0, 0, 45000), P(1, 0), P(1, 1)},  // 0.7071 rounds to 1
+        {CTransform(0, 0, 60000), P(1, 0), P(1, 1)},  // 0.5 rounds away from zero
+        {CTransform(0, 0, 120000), P(1, 0), P(-1, 1)},  // -0.5 rounds away from zero
         {CTransform(0, 0, 30000), P(1000000, 0), P(866025, 500000)},
         {CTransform(INT_MAX, 0, 0), P(10, 0), P(INT_MAX, 0)},  // saturates, no overflow
     };
-    for (const Case& c : cases) EXPECT_EQ(c.t.Apply(c.in), c.out) << c.t.ToText();
+    for (const Case& c : cases)
+        EXPECT_EQ(c.t.Apply(c.in), c.out) << c.t.ToText();
 }
 
 TEST_F(TransformTest, RectAndLine)
@@ -75,11 +76,12 @@ TEST_F(TransformTest, CompositionMatchesSequence)
                         outer.Transform(both);
                         for (P p : pts) {
                             P seq = outer.Apply(inner.Apply(p));
-                            ASSERT_EQ(both.Apply(p), seq) << mirrorFirst << " " << a1 << " " << a2 << " " << m1
-                                                          << " " << m2;
+                            ASSERT_EQ(both.Apply(p), seq)
+                                << mirrorFirst << " " << a1 << " " << a2 << " " << m1 << " " << m2;
                         }
                         CTransform inv = both.Inverse();
-                        for (P p : pts) ASSERT_EQ(inv.Apply(both.Apply(p)), p);
+                        for (P p : pts)
+                            ASSERT_EQ(inv.Apply(both.Apply(p)), p);
                     }
     }
     CTransform::SetMirrorFirst(false);
@@ -114,8 +116,8 @@ TEST_F(TransformTest, MalformedTextIsRefused)
 {
     const char* bad[] = {
         "",
-        "1, 2, 3, 0",            // too few
-        "1, 2, 3, 0, 0, 9",      // too many
+        "1, 2, 3, 0",  // too few
+        "1, 2, 3, 0, 0, 9",  // too many
         "1; 2; 3; 0; 0",
         "g, 2, 3, 0, 0",
         "123456789, 2, 3, 0, 0",  // more than 32 bits
@@ -139,7 +141,7 @@ TEST_F(TransformTest, AngleWordKeepsTopBits)
     t.SetAngle(-1);
     EXPECT_EQ(t.GetAngleWord(), 0xBFFFFFFFu);
     EXPECT_EQ(t.GetAngle(), -1);
-    t.SetAngle(400000000);   // outside 29 bits: reduced by whole turns
+    t.SetAngle(400000000);  // outside 29 bits: reduced by whole turns
     EXPECT_EQ(t.GetAngle(), 400000000 % 360000);
     EXPECT_TRUE(CTransform(0, 0, 180000, true, true).IsIdentity());
     EXPECT_FALSE(CTransform(0, 0, 180000).IsIdentity());

@@ -13,17 +13,18 @@ protected:
         vp.SetWindowSize(800, 600);
         vp.SetUnitsPerPixel(250.0);
         vp.SetVisibleRect(TRct<int>(-1000, 2000, 199000, 152000));
-        for (int i = 0; i < CViewport::INDEXED_COLORS; ++i) vp.SetIndexedColor(i, MakeRGB(i, 2 * i, 3 * i));
+        for (int i = 0; i < CViewport::INDEXED_COLORS; ++i)
+            vp.SetIndexedColor(i, MakeRGB(i, 2 * i, 3 * i));
     }
     CViewport vp;
 };
 
 TEST_F(ViewportTest, ScreenAndWorldMapping)
 {
-    EXPECT_EQ(vp.Screen(TPt<int>(-1000, 2000)), CPoint(0, 600));   // minimum corner: (0, H)
+    EXPECT_EQ(vp.Screen(TPt<int>(-1000, 2000)), CPoint(0, 600));  // minimum corner: (0, H)
     EXPECT_EQ(vp.Screen(199000, 152000), CPoint(800, 0));
-    EXPECT_EQ(vp.ScreenX(-1000 + 374), 1);                        // 1.496 truncated
-    EXPECT_EQ(vp.ScreenX(-1000 - 374), -1);                       // toward zero
+    EXPECT_EQ(vp.ScreenX(-1000 + 374), 1);  // 1.496 truncated
+    EXPECT_EQ(vp.ScreenX(-1000 - 374), -1);  // toward zero
     EXPECT_EQ(vp.Screen(1000), 4);
     EXPECT_EQ(vp.World(CPoint(0, 600)), TPt<int>(-1000, 2000));
     EXPECT_EQ(vp.World(CPoint(4, 596)), TPt<int>(0, 3000));
@@ -32,7 +33,7 @@ TEST_F(ViewportTest, ScreenAndWorldMapping)
     EXPECT_EQ(vp.Screen(TPt<int>(-1000, 2000), TPt<int>(199000, 152000)), CRect(0, 600, 800, 0));
     EXPECT_EQ(vp.Screen(TLine<int>(TPt<int>(-1000, 2000), TPt<int>(199000, 152000))), CRect(800, 0, 0, 600));
     EXPECT_EQ(vp.World(CRect(0, 0, 800, 600)), TRct<int>(-1000, 2000, 199000, 152000));
-    EXPECT_EQ(vp.World(CRect(800, 600, 0, 0)), TRct<int>(-1000, 2000, 199000, 152000));   // put in order
+    EXPECT_EQ(vp.World(CRect(800, 600, 0, 0)), TRct<int>(-1000, 2000, 199000, 152000));  // put in order
 }
 
 TEST_F(ViewportTest, IndexedColours)
@@ -58,9 +59,10 @@ TEST_F(ViewportTest, TransformStack)
     EXPECT_EQ(vp.GetStackDepth(), 0);
 
     long before = GetLogErrorCount();
-    EXPECT_FALSE(vp.PopTransform());   // empty stack refused
-    for (int i = 0; i < CViewport::TRANSFORM_STACK; ++i) ASSERT_TRUE(vp.PushTransform());
-    EXPECT_FALSE(vp.PushTransform());   // full stack refused
+    EXPECT_FALSE(vp.PopTransform());  // empty stack refused
+    for (int i = 0; i < CViewport::TRANSFORM_STACK; ++i)
+        ASSERT_TRUE(vp.PushTransform());
+    EXPECT_FALSE(vp.PushTransform());  // full stack refused
     EXPECT_EQ(vp.GetStackDepth(), CViewport::TRANSFORM_STACK);
     EXPECT_EQ(GetLogErrorCount(), before + 2);
     EXPECT_EQ(vp.GetTransform(), a);

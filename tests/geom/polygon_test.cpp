@@ -68,13 +68,13 @@ TEST(PolygonRecord, CloseRecentresArcs)
 {
     CPolygon p;
     p.AddCrn(TPt<int>(100, 0));
-    p.AddCrn(TPt<int>(0, 5), true, false);   // 100.1 from start, 100.1 from end: fine
+    p.AddCrn(TPt<int>(0, 5), true, false);  // 100.1 from start, 100.1 from end: fine
     p.AddCrn(TPt<int>(-100, 0));
     p.Close(false);
     EXPECT_EQ(p.GetCrn(1).Loc(), TPt<int>(0, 5));
     CPolygon q;
     q.AddCrn(TPt<int>(100, 0));
-    q.AddCrn(TPt<int>(10, 0), true, false);   // 90 and 110: moved
+    q.AddCrn(TPt<int>(10, 0), true, false);  // 90 and 110: moved
     q.AddCrn(TPt<int>(-100, 0));
     q.Close(false);
     EXPECT_NE(q.GetCrn(1).Loc(), TPt<int>(10, 0));
@@ -84,7 +84,7 @@ TEST(PolygonRecord, CloseRecentresArcs)
     CPolygon tail;
     tail.AddCrn(TPt<int>(0, 0));
     tail.AddCrn(TPt<int>(5, 5));
-    tail.AddCrn(TPt<int>(9, 9), true, false);   // an arc without an end
+    tail.AddCrn(TPt<int>(9, 9), true, false);  // an arc without an end
     tail.Close(false);
     EXPECT_FALSE(tail.GetCrn(2).IsArc());
 }
@@ -105,7 +105,7 @@ TEST(PolygonRecord, Classify)
     EXPECT_EQ(r.Classify(TPt<int>(500, 500), 10), 1);
     EXPECT_EQ(r.Classify(TPt<int>(0, 500), 10), 0);
     EXPECT_EQ(r.Classify(TPt<int>(1500, 500), 10), 2);
-    EXPECT_FALSE(r.ContainsPoint(TPt<int>(5, 500), false));   // 5 from an edge
+    EXPECT_FALSE(r.ContainsPoint(TPt<int>(5, 500), false));  // 5 from an edge
     EXPECT_TRUE(r.ContainsPoint(TPt<int>(5, 500), true));
     CPolygon c = Circle(1000);
     EXPECT_EQ(c.Classify(TPt<int>(0, 995), 10), 0);
@@ -123,7 +123,7 @@ TEST(PolygonRecord, ClassifyThroughVerticesAndArcs)
     for (auto p : {TPt<int>(0, 500), TPt<int>(500, 1000), TPt<int>(1000, 500), TPt<int>(500, 0), TPt<int>(0, 500)})
         diamond.AddCrn(p);
     diamond.Close(false);
-    EXPECT_EQ(diamond.Classify(TPt<int>(250, 500), 10), 1);   // the ray meets a vertex
+    EXPECT_EQ(diamond.Classify(TPt<int>(250, 500), 10), 1);  // the ray meets a vertex
     EXPECT_EQ(diamond.Classify(TPt<int>(900, 500), 10), 1);
     EXPECT_EQ(diamond.Classify(TPt<int>(100, 900), 10), 2);
     // A D shape: a straight side and a half circle.
@@ -142,7 +142,7 @@ TEST(PolygonRecord, ClassifyThroughVerticesAndArcs)
 
 TEST(PolygonRecord, Orientation)
 {
-    CPolygon r = Rect(0, 0, 10, 10);   // (0,0) (0,10) (10,10) (10,0): clockwise
+    CPolygon r = Rect(0, 0, 10, 10);  // (0,0) (0,10) (10,10) (10,0): clockwise
     EXPECT_TRUE(r.IsClockwise());
     r.Reverse();
     EXPECT_FALSE(r.IsClockwise());
@@ -155,7 +155,7 @@ TEST(PolygonRecord, Orientation)
     CPolygon open;
     open.AddCrn(TPt<int>(0, 0));
     open.AddCrn(TPt<int>(1, 0));
-    EXPECT_FALSE(open.IsClockwise());   // not determinable
+    EXPECT_FALSE(open.IsClockwise());  // not determinable
     EXPECT_FALSE(open.GetFlags() & POLY_ORIENT_KNOWN);
 }
 

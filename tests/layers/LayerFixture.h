@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "LayerFakes.h"
 #include "apertures/ApServices.h"
 #include "apertures/ApertureList.h"
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "core/Session.h"
-#include "LayerFakes.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 #include "platform/Settings.h"

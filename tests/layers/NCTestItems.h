@@ -9,8 +9,7 @@ class CTestNC : public CDbItem {
 public:
     CTestNC(int order, int tool, int type = ITEM_DRILL, int group = 999)
         : m_order(order), m_tool(tool), m_type(type), m_group(group)
-    {
-    }
+    {}
     CTestNC(const CTestNC&) = default;
     CTestNC(CTestNC&&) noexcept = default;
     PX_ITEM_STORAGE(CTestNC)

@@ -211,8 +211,8 @@ TEST_F(LayerTest, OrderListsRoundTripAndSkipForeignLayers)
     CTestInstance inst;
     inst.EnsurePropertyList()->SetInteger(UidPropName(), 77);
     ASSERT_TRUE(t->GetWorkLayer()->AddItem(&inst, SLOT_INDEXED, false, false));
-    std::vector<std::string> lines = {"\t$NCOrderList 3", "\t\t5 999 77", "\t\tjunk", "\t\t6 1 12345", "\t$End",
-                                      "\t$NCOrderList 5000", "\t\t1 2 77", "\t$End", "next"};
+    std::vector<std::string> lines = {"\t$NCOrderList 3",    "\t\t5 999 77", "\t\tjunk", "\t\t6 1 12345", "\t$End",
+                                      "\t$NCOrderList 5000", "\t\t1 2 77",   "\t$End",   "next"};
     size_t at = 0;
     auto next = [&](std::string& out) {
         if (at >= lines.size())

@@ -58,8 +58,8 @@ TEST_F(LayerTest, ListenersHearTheTableInOrderUntilRemoved)
     // A new table's first reset starts it from nothing and tells its layer count.
     CLayerTable* t = NewTable();
     const std::string count = "count " + std::to_string(t->GetCount());
-    EXPECT_EQ(log, (std::vector<std::string>{"first: released", "second: released", "first: " + count,
-                                             "second: " + count}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"first: released", "second: released", "first: " + count, "second: " + count}));
     log.clear();
     first.released.clear();
     second.released.clear();

@@ -435,7 +435,7 @@ TEST_F(LayerTest, LayerWithItemsChangesToolTableOnlyWhenAccepted)
     enum Map { NoDialog, Refused, Accepted };
     struct Case {
         const char* name;
-        int warningAnswer;   // 0: the headless default
+        int warningAnswer;  // 0: the headless default
         Map map;
         bool changed;
     } cases[] = {

@@ -56,7 +56,7 @@ TEST_F(ArcTest, MirrorTwiceAndReverseTwiceRestore)
     a.Reverse();
     EXPECT_EQ(a.GetStart(), TPt<int>(0, 1000));
     EXPECT_TRUE(a.IsClockwise());
-    EXPECT_TRUE(a.IsEqual(orig));   // the same arc walked the other way
+    EXPECT_TRUE(a.IsEqual(orig));  // the same arc walked the other way
     a.Reverse();
     EXPECT_EQ(a.GetStart(), TPt<int>(1000, 0));
     EXPECT_FALSE(a.IsClockwise());
@@ -76,7 +76,7 @@ TEST_F(ArcTest, ScaleRecomputesRadiusOnly)
     CDbArc a(TPt<int>(1000, 0), TPt<int>(0, 0), TPt<int>(0, 1000), false, 10);
     a.Scale(2, 1);
     EXPECT_EQ(a.GetStart(), TPt<int>(2000, 0));
-    EXPECT_EQ(a.GetEnd(), TPt<int>(0, 1000));   // no longer on the circle
+    EXPECT_EQ(a.GetEnd(), TPt<int>(0, 1000));  // no longer on the circle
     EXPECT_EQ(a.GetRadius(), 2000);
 }
 
@@ -93,11 +93,11 @@ TEST_F(ArcTest, RotateMovesCentreAndKeepsDirection)
 
 TEST_F(ArcTest, HitTests)
 {
-    CDbArc a(TPt<int>(10000, 0), TPt<int>(0, 0), TPt<int>(0, 10000), false, 10);   // width 1000
+    CDbArc a(TPt<int>(10000, 0), TPt<int>(0, 0), TPt<int>(0, 10000), false, 10);  // width 1000
     EXPECT_TRUE(a.HitTest(TPt<int>(7071, 7071)));
     EXPECT_TRUE(a.HitTest(TPt<int>(7071 - 300, 7071 - 300)));
     EXPECT_FALSE(a.HitTest(TPt<int>(5000, 5000)));
-    EXPECT_FALSE(a.HitTest(TPt<int>(-100, -100)));   // outside the extents
+    EXPECT_FALSE(a.HitTest(TPt<int>(-100, -100)));  // outside the extents
     // A crossing window inside the extents but away from the stroke.
     EXPECT_FALSE(a.HitTestRect(TRct<int>(1000, 1000, 3000, 3000), true));
     EXPECT_TRUE(a.HitTestRect(TRct<int>(6500, 6500, 8000, 8000), true));

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "FakeDesign.h"
+#include "apertures/Aperture.h"
 #include "app/PromptLine.h"
 #include "model/Browse.h"
-#include "apertures/Aperture.h"
 #include "model/GerberItems.h"
 
 namespace {
@@ -42,16 +42,16 @@ TEST(ListText, Parse)
     EXPECT_EQ(Wanted(a).size(), 100u);
     ParseListText("none", a, true);
     EXPECT_TRUE(Wanted(a).empty());
-    ParseListText("none", a, false);   // N not allowed: nothing readable, every entry cleared
+    ParseListText("none", a, false);  // N not allowed: nothing readable, every entry cleared
     EXPECT_TRUE(Wanted(a).empty());
 
     ParseListText("1, 3 ,5", a, false);
     EXPECT_EQ(Wanted(a), (std::vector<int>{1, 3, 5}));
-    ParseListText("1:5,- 3", a, false);   // a "-" followed by a space affects nothing
+    ParseListText("1:5,- 3", a, false);  // a "-" followed by a space affects nothing
     EXPECT_EQ(Wanted(a), (std::vector<int>{1, 2, 3, 4, 5}));
-    ParseListText("5,x,7", a, false);     // reading stops at an empty number
+    ParseListText("5,x,7", a, false);  // reading stops at an empty number
     EXPECT_EQ(Wanted(a), (std::vector<int>{5}));
-    ParseListText("98:500,2000", a, false);   // outside the array: ignored
+    ParseListText("98:500,2000", a, false);  // outside the array: ignored
     EXPECT_EQ(Wanted(a), (std::vector<int>{98, 99}));
     ParseListText("", a, false);
     EXPECT_TRUE(Wanted(a).empty());
@@ -164,10 +164,10 @@ TEST_F(BrowseTest, FiltersByKindStatePolarityDCodeUserDataAndNet)
         return idx;
     };
     CDbBrowse all(design.Layer(0), false);
-    EXPECT_EQ(collect(all), (std::vector<int64_t>{0, 1, 2}));   // dimension graphics skipped
+    EXPECT_EQ(collect(all), (std::vector<int64_t>{0, 1, 2}));  // dimension graphics skipped
 
     CDbBrowse withDim(design.Layer(0), false);
-    withDim.required = SLOT_DIMENSION;   // lets dimension graphics through, does not demand them
+    withDim.required = SLOT_DIMENSION;  // lets dimension graphics through, does not demand them
     EXPECT_EQ(collect(withDim), (std::vector<int64_t>{0, 1, 2, 3}));
 
     CDbBrowse draws(design.Layer(0), false);
@@ -245,7 +245,7 @@ TEST_F(BrowseTest, WindowScanWithListAndLayerChoice)
     EXPECT_EQ(browse.WindowScan(TRct<int>(-1, -1, 1, 1), &list, false), 1);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].slot, design.Store(1).SlotAt(0));
-    EXPECT_FALSE(design.Store(1).SlotAt(0)->state & SLOT_MARK);   // a list collects instead of marking
+    EXPECT_FALSE(design.Store(1).SlotAt(0)->state & SLOT_MARK);  // a list collects instead of marking
 }
 
 TEST_F(BrowseTest, PickScanCandidates)
@@ -340,7 +340,7 @@ TEST_F(BrowseTest, DCodesForLayer)
 TEST_F(BrowseTest, ScanSkipsUnindexedAndDeleted)
 {
     CDbFlash a(TPt<int>(0, 0), 10), b(TPt<int>(0, 0), 10), c(TPt<int>(0, 0), 10);
-    design.Add(0, a, 0);                         // not spatially indexed
+    design.Add(0, a, 0);  // not spatially indexed
     design.Add(0, b);
     design.Add(0, c);
     design.Store(0).SlotAt(2)->state |= SLOT_DELETED;

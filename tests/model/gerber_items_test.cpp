@@ -71,9 +71,8 @@ struct RotCase {
 TEST_F(GerberItemsTest, QuarterTurnsAreExact)
 {
     const RotCase cases[] = {
-        {90000, {-3, 10}},   {180000, {-10, -3}}, {270000, {3, -10}},
-        {-90000, {3, -10}},  {-180000, {-10, -3}}, {-270000, {-3, 10}},
-        {0, {10, 3}},        {360000, {10, 3}},
+        {90000, {-3, 10}},    {180000, {-10, -3}}, {270000, {3, -10}}, {-90000, {3, -10}},
+        {-180000, {-10, -3}}, {-270000, {-3, 10}}, {0, {10, 3}},       {360000, {10, 3}},
     };
     for (const auto& c : cases) {
         CDbFlash f(TPt<int>(10, 3), 10);
@@ -89,7 +88,7 @@ TEST_F(GerberItemsTest, FortyFiveDegreesTruncates)
 {
     CDbFlash f(TPt<int>(10, 0), 10);
     f.Rotate(45000, TPt<int>(0, 0));
-    EXPECT_EQ(f.GetLocation(), TPt<int>(7, 7));   // 7.07 truncated toward zero
+    EXPECT_EQ(f.GetLocation(), TPt<int>(7, 7));  // 7.07 truncated toward zero
     CDbFlash g(TPt<int>(-10, 0), 10);
     g.Rotate(45000, TPt<int>(0, 0));
     EXPECT_EQ(g.GetLocation(), TPt<int>(-7, -7));
@@ -149,7 +148,7 @@ TEST_F(GerberItemsTest, CloneKeepsStepIndexOfSourceAndClearsPartId)
     auto* cf = static_cast<CDbFlash*>(c.get());
     EXPECT_EQ(cf->GetPartId(), -1);
     EXPECT_EQ(cf->GetStepIndex(), 3);
-    EXPECT_EQ(f.GetStepIndex(), 3);   // the source keeps its link
+    EXPECT_EQ(f.GetStepIndex(), 3);  // the source keeps its link
     EXPECT_EQ(f.GetPartId(), 4);
     EXPECT_TRUE(f.InBlock());
     EXPECT_FALSE(cf->InBlock());

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "FakeDesign.h"
-#include "core/Transform.h"
-#include "model/DbItem.h"
 #include "apertures/Aperture.h"
+#include "core/Transform.h"
 #include "model/ArcItem.h"
+#include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
 #include "model/ViewState.h"
@@ -37,14 +37,14 @@ TEST_F(ItemTest, CopyHasNoUidAndDrawsNewOneOnRequest)
     CDbFlash f(TPt<int>(0, 0), 10);
     uint32_t id = f.GetUniqueId();
     EXPECT_EQ(id, 1001u);
-    EXPECT_EQ(f.GetUniqueId(), id);   // kept once given
+    EXPECT_EQ(f.GetUniqueId(), id);  // kept once given
     f.SetUserData(StringId("user text"));
     f.EnsurePropertyList()->SetInteger(StringId("Count"), 5);
 
     CDbFlash copy(f);
     ASSERT_NE(copy.GetPropertyList(), nullptr);
     EXPECT_EQ(copy.GetPropertyList()->Find(UidPropName()), nullptr);
-    EXPECT_EQ(StringPtr(copy.GetUserData()), std::string("user text"));   // $$UD survives
+    EXPECT_EQ(StringPtr(copy.GetUserData()), std::string("user text"));  // $$UD survives
     ASSERT_NE(copy.GetPropertyList()->Find(StringId("Count")), nullptr);
     EXPECT_EQ(copy.GetPropertyList()->Find(StringId("Count"))->GetInteger(), 5);
     EXPECT_EQ(copy.GetUniqueId(), 1002u);
@@ -70,7 +70,7 @@ TEST_F(ItemTest, UserDataWithoutPropertiesCreatesNoList)
     f.SetUserData(0);
     EXPECT_EQ(f.GetPropertyList(), nullptr);
     f.SetUserData(StringId("x"));
-    f.SetUserData(0);   // with a list, 0 is stored as such
+    f.SetUserData(0);  // with a list, 0 is stored as such
     ASSERT_NE(f.GetPropertyList(), nullptr);
     EXPECT_EQ(f.GetUserData(), 0u);
 }
@@ -80,13 +80,13 @@ TEST_F(ItemTest, EqualityUsesComparisonMask)
     CDbFlash a(TPt<int>(1, 1), 10), b(TPt<int>(1, 1), 10);
     a.SetFlags(0x10000);
     b.SetFlags(0x20000);
-    EXPECT_TRUE(a.IsEqual(b));   // bits above 0xFFFF do not count
+    EXPECT_TRUE(a.IsEqual(b));  // bits above 0xFFFF do not count
     b.SetFlags(0x1);
     EXPECT_FALSE(a.IsEqual(b));
     EXPECT_TRUE(a.IsNotEqual(b));
     SetItemCompareMask(0);
     EXPECT_TRUE(a.IsEqual(b));
-    b.SetFlags(0x80);   // polarity still counts
+    b.SetFlags(0x80);  // polarity still counts
     EXPECT_FALSE(a.IsEqual(b));
 }
 
@@ -122,15 +122,15 @@ TEST_F(ItemTest, PickTestOfOrthogonalDrawIsExtents)
 {
     CDbDraw d(TPt<int>(0, 0), TPt<int>(1000, 0), 10);
     EXPECT_TRUE(d.HitTest(TPt<int>(500, 0)));
-    EXPECT_FALSE(d.HitTest(TPt<int>(500, 1)));   // extents without true size are the centre line
+    EXPECT_FALSE(d.HitTest(TPt<int>(500, 1)));  // extents without true size are the centre line
 }
 
 TEST_F(ItemTest, PickTestOfSlantedDrawUsesWidenedOutline)
 {
-    CDbDraw d(TPt<int>(0, 0), TPt<int>(10000, 10000), 10);   // width 1000
+    CDbDraw d(TPt<int>(0, 0), TPt<int>(10000, 10000), 10);  // width 1000
     EXPECT_TRUE(d.HitTest(TPt<int>(5000, 5000)));
-    EXPECT_TRUE(d.HitTest(TPt<int>(5000, 5300)));    // 212 from the centre line
-    EXPECT_FALSE(d.HitTest(TPt<int>(5000, 6000)));   // 707 away
+    EXPECT_TRUE(d.HitTest(TPt<int>(5000, 5300)));  // 212 from the centre line
+    EXPECT_FALSE(d.HitTest(TPt<int>(5000, 6000)));  // 707 away
 }
 
 TEST_F(ItemTest, WindowTests)
@@ -170,7 +170,7 @@ TEST_F(ItemTest, SnapPointFollowsTheModeItIsGiven)
         const char* name;
         const CDbItem* item;
         TPt<int> itemPoint;  // snapped to the item's own points
-        TPt<int> location;   // the outline mode's answer without an engine
+        TPt<int> location;  // the outline mode's answer without an engine
     };
     const Case cases[] = {
         {"flash", &flash, TPt<int>(7, 8), TPt<int>(7, 8)},

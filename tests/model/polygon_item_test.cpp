@@ -62,21 +62,21 @@ TEST_F(PolygonItemTest, VoidBoundaryIsOutside)
     p.SetRaster(true);
     AddSquareVoid(p, 400, 400, 600, 600);
     EXPECT_TRUE(p.ContainsPoint(TPt<int>(100, 100)));
-    EXPECT_TRUE(p.ContainsPoint(TPt<int>(0, 500)));      // on the outline
-    EXPECT_FALSE(p.ContainsPoint(TPt<int>(500, 500)));   // in the void
-    EXPECT_FALSE(p.ContainsPoint(TPt<int>(400, 500)));   // on the void's boundary
+    EXPECT_TRUE(p.ContainsPoint(TPt<int>(0, 500)));  // on the outline
+    EXPECT_FALSE(p.ContainsPoint(TPt<int>(500, 500)));  // in the void
+    EXPECT_FALSE(p.ContainsPoint(TPt<int>(400, 500)));  // on the void's boundary
     EXPECT_TRUE(p.HitTest(TPt<int>(100, 100)));
     EXPECT_FALSE(p.HitTest(TPt<int>(500, 500)));
 }
 
 TEST_F(PolygonItemTest, VectorHitTestIgnoresVoidsCrossingWindowTestsThem)
 {
-    CDbPoly p = Square(0, 0, 100000, 100000, 10);   // width 1000
+    CDbPoly p = Square(0, 0, 100000, 100000, 10);  // width 1000
     p.SetRaster(false);
     AddSquareVoid(p, 40000, 40000, 60000, 60000);
     EXPECT_TRUE(p.HitTest(TPt<int>(0, 50000)));
     EXPECT_FALSE(p.HitTest(TPt<int>(50000, 50000)));
-    EXPECT_FALSE(p.HitTest(TPt<int>(40000, 50000)));   // on the void: not tested
+    EXPECT_FALSE(p.HitTest(TPt<int>(40000, 50000)));  // on the void: not tested
     TRct<int> w(39000, 49000, 41000, 51000);
     ViewState().SetDrawLimitsToRect(w);
     EXPECT_TRUE(p.HitTestRect(w, true));
@@ -160,7 +160,7 @@ TEST_F(PolygonItemTest, MirrorTogglesArcDirection)
     p.Mirror(TPt<int>(0, 0));
     EXPECT_TRUE(p.GetOutline()->GetCrn(1).IsCW());
     EXPECT_EQ(p.GetOutline()->GetCrn(0).Loc(), TPt<int>(-100, 0));
-    EXPECT_EQ(p.GetExtents(), TRct<int>(-100, 0, 100, 100));   // still bulges upwards
+    EXPECT_EQ(p.GetExtents(), TRct<int>(-100, 0, 100, 100));  // still bulges upwards
 }
 
 TEST_F(PolygonItemTest, SegmentAndSnap)
@@ -225,7 +225,7 @@ TEST_F(PolygonItemTest, ReadRecordIsBounded)
         return true;
     };
     CPolygon poly;
-    ReadPolygonRecord(poly, "4000000000 N N", next);   // a huge count reads what is there
+    ReadPolygonRecord(poly, "4000000000 N N", next);  // a huge count reads what is there
     EXPECT_EQ(poly.GetCount(), 2);
     CPolygon none;
     EXPECT_FALSE(ReadPolygonRecord(none, nullptr, next));

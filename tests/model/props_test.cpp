@@ -127,7 +127,8 @@ TEST_F(PropsTest, FileTextRoundTrip)
 TEST_F(PropsTest, ParseAcceptsAllLineEndsAndStopsAtEnd)
 {
     std::vector<tagUSERPROPROW> rows;
-    ParseUserPropertiesText("$UserDefinedProperties\rP S \"A\" \"1\"\rP S \"B\" plain text\r$End\rP S \"C\" \"3\"\r", rows);
+    ParseUserPropertiesText("$UserDefinedProperties\rP S \"A\" \"1\"\rP S \"B\" plain text\r$End\rP S \"C\" \"3\"\r",
+                            rows);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].name, "B");
     EXPECT_EQ(rows[1].value, "plain text");

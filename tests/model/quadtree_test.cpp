@@ -24,7 +24,7 @@ TEST(QuadTreeTemplate, InsertIsStrictAndRootRefusesBorder)
     TQuadTree<int> t;
     t.Init(TRct<int>(0, 0, 1024, 1024));
     EXPECT_TRUE(t.Insert(1, P(10, 10)));
-    EXPECT_FALSE(t.Insert(2, P(0, 10)));       // on the root's bounds
+    EXPECT_FALSE(t.Insert(2, P(0, 10)));  // on the root's bounds
     EXPECT_FALSE(t.Insert(3, P(1024, 500)));
     EXPECT_EQ(t.GetCount(), 1);
 }
@@ -34,7 +34,7 @@ TEST(QuadTreeTemplate, SplitsDownToDepthSevenAndMidLinesStayAtParent)
     TQuadTree<int> t;
     t.Init(TRct<int>(0, 0, 1024, 1024));
     ASSERT_TRUE(t.Insert(1, P(1, 1)));
-    ASSERT_TRUE(t.Insert(2, P(512, 100)));   // on the root's mid-line
+    ASSERT_TRUE(t.Insert(2, P(512, 100)));  // on the root's mid-line
     const TQuadLeaf<int>* root = t.GetRoot();
     ASSERT_EQ(root->objects.size(), 1u);
     EXPECT_EQ(root->objects[0]->value, 2);
@@ -68,7 +68,7 @@ TEST(QuadTreeTemplate, QueryFindsMidLinePointsFromEitherSideDeeperFirst)
     ASSERT_EQ(out.size(), 1u);
     t.Query(TRct<int>(0, 0, 1024, 1024), out, false);
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[0]->value, 2);   // deeper objects first
+    EXPECT_EQ(out[0]->value, 2);  // deeper objects first
     EXPECT_EQ(out[1]->value, 1);
     t.Query(TRct<int>(0, 0, 400, 400), out, true);
     ASSERT_EQ(out.size(), 1u);
@@ -86,7 +86,7 @@ TEST(QuadTreeTemplate, RemoveAndFirst)
     t.Insert(6, P(512, 1));
     auto* first = t.First();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->value, 6);   // the root's own object comes first
+    EXPECT_EQ(first->value, 6);  // the root's own object comes first
     EXPECT_TRUE(t.Remove(first));
     delete first;
     EXPECT_EQ(t.First()->value, 5);
@@ -145,7 +145,7 @@ TEST_F(QuadTreeTest, ItemOutsideBoundsIsRefused)
     CItemQuadTree tree;
     BuildForRect(tree, TRct<int>(0, 0, 50, 50));
     EXPECT_FALSE(InsertEndpoints(tree, &a));
-    EXPECT_EQ(tree.GetCount(), 0);   // the start's entry went again
+    EXPECT_EQ(tree.GetCount(), 0);  // the start's entry went again
 }
 
 TEST_F(QuadTreeTest, LayerItemsByKind)

@@ -40,7 +40,7 @@ TEST_F(RegionTreeTest, SplitsWhenEleventhArrives)
     CDbDraw straddle(TPt<int>(40, 40), TPt<int>(60, 60), 10);
     ASSERT_TRUE(root.Insert(&straddle));
     EXPECT_TRUE(root.HasChildren());
-    EXPECT_EQ(root.GetItems().size(), 1u);   // the straddling draw stays at the node
+    EXPECT_EQ(root.GetItems().size(), 1u);  // the straddling draw stays at the node
     EXPECT_EQ(root.GetChild(CItemRegionNode::LL)->GetItems().size(), 10u);
     EXPECT_EQ(root.Count(), 11);
     EXPECT_EQ(root.GetChild(CItemRegionNode::LL)->GetParent(), &root);
@@ -62,7 +62,7 @@ TEST_F(RegionTreeTest, FlashesInRectAndAtPoint)
         root.Insert(Flash(100 + i * 70, 100 + i * 70));
     std::vector<CDbItem*> found;
     root.FlashesInRect(TRct<int>(0, 0, 239, 239), found);
-    EXPECT_EQ(found.size(), 2u);   // (100,100) and (170,170); the draw is ignored
+    EXPECT_EQ(found.size(), 2u);  // (100,100) and (170,170); the draw is ignored
     for (CDbItem* it : found)
         EXPECT_EQ(it->GetType(), ITEM_FLASH);
 }
@@ -72,11 +72,11 @@ TEST_F(RegionTreeTest, FlashesAtPointStayInThePointsQuadrant)
     CItemRegionNode root(TRct<int>(0, 0, 1000, 1000), nullptr, false);
     for (int i = 0; i < 10; ++i)
         root.Insert(Flash(100 + i, 100));
-    root.Insert(Flash(502, 502));   // eleventh: the root splits
-    root.Insert(Flash(499, 499));   // lower-left quadrant
+    root.Insert(Flash(502, 502));  // eleventh: the root splits
+    root.Insert(Flash(499, 499));  // lower-left quadrant
     std::vector<CDbItem*> found;
     root.FlashesAtPoint(TPt<int>(501, 501), 5, found);
-    ASSERT_EQ(found.size(), 1u);   // the flash across the centre line is not seen
+    ASSERT_EQ(found.size(), 1u);  // the flash across the centre line is not seen
     EXPECT_EQ(found[0]->GetLocation(), TPt<int>(502, 502));
     found.clear();
     root.FlashesAtPoint(TPt<int>(105, 100), 0, found);

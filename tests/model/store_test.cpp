@@ -47,7 +47,7 @@ TEST_F(StoreTest, AddStoresCopyAndSetsIndexLayerAndType)
     EXPECT_EQ(slot->item, stored);
     EXPECT_EQ(stored->GetStoreIndex(), 0);
     EXPECT_EQ(slot->GetType(), ITEM_FLASH);
-    EXPECT_EQ(slot->state & 0xFFF, 0x82u);   // only the low twelve bits are taken
+    EXPECT_EQ(slot->state & 0xFFF, 0x82u);  // only the low twelve bits are taken
     EXPECT_EQ(static_cast<CPayloadItem*>(stored)->m_tag, 7);
     // The stored copy owns the property list the temporary handed over.
     EXPECT_EQ(StringPtr(stored->GetUserData()), std::string("hello"));
@@ -69,7 +69,7 @@ TEST_F(StoreTest, Index4096OpensSecondBlock)
     CItemSlot* a = store.SlotAt(4095);
     CItemSlot* b = store.SlotAt(4096);
     ASSERT_TRUE(a && b);
-    EXPECT_NE(a + 1, b);   // different blocks
+    EXPECT_NE(a + 1, b);  // different blocks
     EXPECT_EQ(static_cast<CPayloadItem*>(b->item)->m_tag, 4096);
     EXPECT_EQ(b->item->GetStoreIndex(), 4096);
     EXPECT_EQ(store.SlotAt(4097), nullptr);

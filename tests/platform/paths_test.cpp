@@ -50,7 +50,8 @@ TEST(SafeBareName, ReducesOutsideNames)
         {"bell\x07name\n", "bellname"},
         {"Mixed Case.GBR", "Mixed Case.GBR"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SafeBareName(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(SafeBareName(c.in), c.out) << c.in;
     EXPECT_TRUE(IsSafeBareName("StepHdr"));
     EXPECT_FALSE(IsSafeBareName("a/b"));
     EXPECT_FALSE(IsSafeBareName(".."));

@@ -51,8 +51,9 @@ TEST_F(SettingsTest, WrittenAndReadBackKeepSectionsAndEntries)
     EXPECT_EQ(g.EntryNames("general"), (std::vector<std::string>{"Max Layers", "Flags"}));
     // Names compare without case, as the registry's do.
     EXPECT_EQ(g.GetInt("GENERAL", "max layers", 60), 120);
-    EXPECT_EQ(Read(), "[General]\r\nMax Layers=120\r\nFlags=-5\r\n\r\n[Paths]\r\nStartup=C:\\Designs\\Job 12\r\n"
-                      "\r\n[Display]\r\nBg Color=black\r\n");
+    EXPECT_EQ(Read(),
+              "[General]\r\nMax Layers=120\r\nFlags=-5\r\n\r\n[Paths]\r\nStartup=C:\\Designs\\Job 12\r\n"
+              "\r\n[Display]\r\nBg Color=black\r\n");
 }
 
 TEST_F(SettingsTest, MissingAndNonIntegerEntriesGiveTheDefault)
@@ -71,17 +72,19 @@ TEST_F(SettingsTest, MissingAndNonIntegerEntriesGiveTheDefault)
 
 TEST_F(SettingsTest, TextsThatNeedQuotingRoundTrip)
 {
-    const std::vector<std::string> values = {"  leading", "trailing ", "\"quoted\"", "two\r\nlines",
-                                             "tab\there", "back\\slash", "", "=equals=", "ctl\x01"};
+    const std::vector<std::string> values = {"  leading",   "trailing ", "\"quoted\"", "two\r\nlines", "tab\there",
+                                             "back\\slash", "",          "=equals=",   "ctl\x01"};
     {
         CSettingsFile f(path);
         CSettingsBatch batch(f);
-        for (size_t i = 0; i < values.size(); ++i) f.PutString("Values", "v" + std::to_string(i), values[i]);
+        for (size_t i = 0; i < values.size(); ++i)
+            f.PutString("Values", "v" + std::to_string(i), values[i]);
         f.PutString("Values", "key=with equals", "x");
         f.PutString("Values", "[odd", "y");
     }
     CSettingsFile g(path);
-    for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(g.GetString("Values", "v" + std::to_string(i)), values[i]) << i;
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(g.GetString("Values", "v" + std::to_string(i)), values[i]) << i;
     EXPECT_EQ(g.GetString("Values", "key=with equals"), "x");
     EXPECT_EQ(g.GetString("Values", "[odd"), "y");
     EXPECT_EQ(Read().find("two\r\n"), std::string::npos);
@@ -168,7 +171,8 @@ TEST_F(SettingsTest, EnvironmentNamesTheFile)
 
 TEST(SettingsQuote, InverseOfQuote)
 {
-    for (std::string s : {"", "plain", "a\"b", "\\", "\x7f\x02", "\"\""}) EXPECT_EQ(UnquoteSettingsText(QuoteSettingsText(s)), s);
+    for (std::string s : {"", "plain", "a\"b", "\\", "\x7f\x02", "\"\""})
+        EXPECT_EQ(UnquoteSettingsText(QuoteSettingsText(s)), s);
     EXPECT_EQ(UnquoteSettingsText("C:\\x\\y"), "C:\\x\\y");  // plain text stays as it is
 }
 

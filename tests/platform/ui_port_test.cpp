@@ -23,11 +23,16 @@ TEST_F(HeadlessPortTest, DefaultAnswersAreWhatEscapeGives)
         int answer;
     };
     const Case cases[] = {
-        {MsgOk | MsgIconInformation, IdOk}, {MsgOkCancel, IdCancel},        {MsgYesNo | MsgIconQuestion, IdNo},
-        {MsgYesNoCancel, IdCancel},         {MsgRetryCancel, IdCancel},     {MsgAbortRetryIgnore, IdAbort},
+        {MsgOk | MsgIconInformation, IdOk},
+        {MsgOkCancel, IdCancel},
+        {MsgYesNo | MsgIconQuestion, IdNo},
+        {MsgYesNoCancel, IdCancel},
+        {MsgRetryCancel, IdCancel},
+        {MsgAbortRetryIgnore, IdAbort},
         {64, IdOk},
     };
-    for (const auto& c : cases) EXPECT_EQ(UiPort().ShowMessage(c.style, "Confirm", "Go on?"), c.answer) << c.style;
+    for (const auto& c : cases)
+        EXPECT_EQ(UiPort().ShowMessage(c.style, "Confirm", "Go on?"), c.answer) << c.style;
     EXPECT_EQ(UiPort().AskYesToAll("Replace existing \"a.gbr\"?"), YesToAllNo);
     auto log = HeadlessUiPort().Messages();
     ASSERT_EQ(log.size(), 8u);

@@ -24,11 +24,8 @@ CZandroPolyList* ListOf(std::initializer_list<CZandroPoly*> polys)
 }
 
 // Sum of the outline edges; a shared edge that survived would add a fifth and sixth edge.
-int OutlineEdges(const CZandroPoly* p)
-{
-    return p && p->GetOutline() ? p->GetOutline()->NumEdges() : 0;
-}
-}   // namespace
+int OutlineEdges(const CZandroPoly* p) { return p && p->GetOutline() ? p->GetOutline()->NumEdges() : 0; }
+}  // namespace
 
 TEST(ZandroBoolean, MergeOfTwoAdjacentSquaresDropsTheSharedEdge)
 {
@@ -117,7 +114,7 @@ TEST(ZandroBoolean, SquareWithHoleAndIslandInsideTheHole)
 {
     CZandroPoly* frame = Sq(0, 0, 3000, 3000);
     CZandroPEdgeList* hole = new CZandroPEdgeList;
-    const CZandroPt pts[4] = {{1000, 1000}, {1000, 2000}, {2000, 2000}, {2000, 1000}};   // clockwise
+    const CZandroPt pts[4] = {{1000, 1000}, {1000, 2000}, {2000, 2000}, {2000, 1000}};  // clockwise
     delete hole;
     hole = new CZandroPEdgeList(pts, 4);
     frame->AddVoid(hole);
@@ -150,8 +147,8 @@ TEST(ZandroBoolean, InvertWithMarginZero)
 TEST(ZandroBoolean, MergeMixedAppliesClearPolygonsToEarlierDarkOnly)
 {
     // clear, dark, clear, dark
-    std::unique_ptr<CZandroPolyList> l(ListOf({Sq(0, 0, 4000, 1000, true), Sq(0, 0, 2000, 1000),
-                                               Sq(500, 0, 1500, 1000, true), Sq(1000, 0, 3000, 1000)}));
+    std::unique_ptr<CZandroPolyList> l(ListOf(
+        {Sq(0, 0, 4000, 1000, true), Sq(0, 0, 2000, 1000), Sq(500, 0, 1500, 1000, true), Sq(1000, 0, 3000, 1000)}));
     std::unique_ptr<CZandroPolyList> m(l->MergeMixed(3));
     // Dark 0..2000 with 500..1500 cleared, then 1000..3000 added whole: 0..500 and 1000..3000.
     EXPECT_NEAR(m->Area(), 500000.0 + 2000000.0, 1.0);
@@ -162,8 +159,8 @@ TEST(ZandroBoolean, MergeMixedAppliesClearPolygonsToEarlierDarkOnly)
 
 TEST(ZandroBoolean, CirclesAndArcsMergeByArea)
 {
-    std::unique_ptr<CZandroPolyList> l(ListOf({new CZandroPoly(CZandroPt(0, 0), 1000, 0),
-                                               new CZandroPoly(CZandroPt(5000, 0), 1000, 0)}));
+    std::unique_ptr<CZandroPolyList> l(
+        ListOf({new CZandroPoly(CZandroPt(0, 0), 1000, 0), new CZandroPoly(CZandroPt(5000, 0), 1000, 0)}));
     std::unique_ptr<CZandroPolyList> m(l->Merge(3));
     ASSERT_EQ(m->NumPolys(), 2);
     EXPECT_NEAR(m->Area(), 2.0 * 3.14159265358979 * 1e6, 50.0);
@@ -209,15 +206,16 @@ TEST(ZandroBoolean, LoopDirectionsFollowNesting)
         int x0, y0, x1, y1;
         int holders;
     };
-    const Sq squares[] = {{0, 0, 3000, 3000, 0}, {500, 500, 2500, 2500, 1}, {1000, 1000, 2000, 2000, 2}, {4000, 0, 5000, 1000, 0}};
+    const Sq squares[] = {
+        {0, 0, 3000, 3000, 0}, {500, 500, 2500, 2500, 1}, {1000, 1000, 2000, 2000, 2}, {4000, 0, 5000, 1000, 0}};
     for (bool raw : {true, false}) {
         SCOPED_TRACE(raw ? "raw edges" : "resolved graph");
         CZandroPolyList l(4, CZandroRect(-1000, -1000, 6000, 4000));
         for (const Sq& s : squares) {
             const CZandroPt c[4] = {{s.x0, s.y0}, {s.x1, s.y0}, {s.x1, s.y1}, {s.x0, s.y1}};
             for (int i = 0; i < 4; ++i)
-                l.AddEdge(new CZandroEdge(l.FindOrCreateTol(CZandroDPt(c[i])), l.FindOrCreateTol(CZandroDPt(c[(i + 1) % 4])),
-                                          false));
+                l.AddEdge(new CZandroEdge(l.FindOrCreateTol(CZandroDPt(c[i])),
+                                          l.FindOrCreateTol(CZandroDPt(c[(i + 1) % 4])), false));
         }
         CZandroPolyList::ContourList loops;
         if (raw) {

@@ -12,7 +12,7 @@ std::unique_ptr<CZandroPEdgeList> Through(std::vector<CZandroPt> pts)
 {
     return std::make_unique<CZandroPEdgeList>(pts.data(), (int)pts.size());
 }
-}   // namespace
+}  // namespace
 
 TEST(ZandroCleanUp, CleanDropsShortEdgesAndSpikes)
 {
@@ -21,7 +21,7 @@ TEST(ZandroCleanUp, CleanDropsShortEdgesAndSpikes)
     EXPECT_EQ(c10->NumEdges(), 4);
     auto c11 = Through({{0, 0}, {1000, 0}, {1011, 0}, {1011, 1000}, {0, 1000}});
     c11->Clean();
-    EXPECT_EQ(c11->NumEdges(), 5);   // an edge of 11 units stays
+    EXPECT_EQ(c11->NumEdges(), 5);  // an edge of 11 units stays
     auto spike = Through({{0, 0}, {500, 0}, {500, 500}, {500, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
     spike->Clean();
     EXPECT_EQ(spike->NumEdges(), 5);
@@ -41,8 +41,10 @@ TEST(ZandroCleanUp, MergeColinearAndUnsegment)
     for (int side = 0; side < 4; ++side)
         for (int k = 0; k < 10; ++k) {
             const int s = k * 1000;
-            pts.push_back(side == 0 ? CZandroPt(s, 0) : side == 1 ? CZandroPt(10000, s)
-                          : side == 2 ? CZandroPt(10000 - s, 10000) : CZandroPt(0, 10000 - s));
+            pts.push_back(side == 0       ? CZandroPt(s, 0)
+                              : side == 1 ? CZandroPt(10000, s)
+                              : side == 2 ? CZandroPt(10000 - s, 10000)
+                                          : CZandroPt(0, 10000 - s));
         }
     auto sq = Through(pts);
     EXPECT_TRUE(sq->Unsegment(5, 10));

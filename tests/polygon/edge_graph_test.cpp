@@ -55,12 +55,13 @@ std::vector<double> RingAngles(CZandroNode* n)
         v.push_back(std::round(ln->Obj()->Angle(n)));
     return v;
 }
-} // namespace
+}  // namespace
 
 TEST(ZandroException, FixedAndGivenReasons)
 {
     CZandroException d;
-    EXPECT_STREQ(d.GetReason(), "Process failure, command aborted, if error persists contact Quessel Support. Click OK to continue.");
+    EXPECT_STREQ(d.GetReason(),
+                 "Process failure, command aborted, if error persists contact Quessel Support. Click OK to continue.");
     EXPECT_STREQ(d.GetTitle(), "Zandro");
     EXPECT_EQ(d.GetMsgIcon(), 48u);
     EXPECT_EQ(d.GetLogType(), LOG_WARNING);
@@ -89,7 +90,8 @@ TEST(ZandroEdge, SmallOrFlatArcsBecomeLines)
     EXPECT_TRUE(c.IsArc());
     EXPECT_NEAR(c.GetRadius(), 1000.0, 1e-9);
     // Ends 1.5 apart in their radii: the centre is refitted.
-    CZandroEdge d(g.nodes->Create(DP(6000.0, 5000.0)), g.nodes->Create(DP(5000.0, 6001.5)), DP(5000.0, 5000.0), true, false);
+    CZandroEdge d(g.nodes->Create(DP(6000.0, 5000.0)), g.nodes->Create(DP(5000.0, 6001.5)), DP(5000.0, 5000.0), true,
+                  false);
     EXPECT_TRUE(d.IsArc());
     EXPECT_NEAR(d.GetCenterPt().DDist(DP(6000.0, 5000.0)), d.GetCenterPt().DDist(DP(5000.0, 6001.5)), 1e-6);
     EXPECT_FALSE(d.GetCenterPt() == DP(5000.0, 5000.0));
@@ -110,7 +112,7 @@ TEST(ZandroEdge, PredicatesAndSplit)
     e->SetCount(1);
     CZandroNode* m1 = g.N(300, 0);
     CZandroNode* m2 = g.N(700, 0);
-    CZandroNode* const cuts[3] = {m2, m1, e->GetStart()};   // reverse order and an end node
+    CZandroNode* const cuts[3] = {m2, m1, e->GetStart()};  // reverse order and an end node
     CZandroEdge* pieces[8] = {};
     EXPECT_TRUE(e->OrderAndSplit(3, cuts, pieces));
     ASSERT_NE(pieces[0], nullptr);
@@ -137,7 +139,10 @@ TEST(ZandroEdge, DuplicatesWithinTenOfTheMidpoints)
     CZandroEdge* e = new CZandroEdge(a, b, false);
     // An arc between the same nodes whose mid point is 10 off is a duplicate; 10.5 is not.
     const double sag10 = 10.0, sag105 = 10.5;
-    auto centreFor = [](double s) { const double r = (500.0 * 500.0 + s * s) / (2 * s); return DP(500.0, -(r - s)); };
+    auto centreFor = [](double s) {
+        const double r = (500.0 * 500.0 + s * s) / (2 * s);
+        return DP(500.0, -(r - s));
+    };
     CZandroEdge* near = new CZandroEdge(a, b, centreFor(sag10), true, true);
     CZandroEdge* far = new CZandroEdge(a, b, centreFor(sag105), true, true);
     EXPECT_TRUE(e->IsDup(near));
@@ -181,7 +186,7 @@ TEST(ZandroEdgeOrder, AxisRules)
     CZandroNode* above = g.nodes->Create(DP(1000.0, 1.0));
     CZandroNode* up = g.nodes->Create(DP(1000.0, 9.0));
     CZandroEdge a(n, above, false), b(n, below, false), c(n, up, false);
-    EXPECT_TRUE(b.IsBefore(&a, n));   // just below the axis comes first
+    EXPECT_TRUE(b.IsBefore(&a, n));  // just below the axis comes first
     EXPECT_FALSE(a.IsBefore(&b, n));
     EXPECT_TRUE(a.IsBefore(&c, n));
     CZandroEdge same(n, above, false);
@@ -201,7 +206,7 @@ TEST(ZandroEdgeOrder, ArcsAroundANode)
     CZandroEdge large(n, f, DP(2000.0, -1000.0), true, false);
     EXPECT_TRUE(small.Contains(&large, n));
     EXPECT_FALSE(large.Contains(&small, n));
-    EXPECT_TRUE(large.IsBefore(&small, n));   // by the radius rule
+    EXPECT_TRUE(large.IsBefore(&small, n));  // by the radius rule
     // An arc leaving clockwise towards a far node on the axis keeps key 0; counter-clockwise wraps.
     CZandroNode* ax = g.N(2000, 0);
     CZandroEdge cwArc(n, ax, DP(1000.0, -1000.0), true, true);
@@ -298,12 +303,12 @@ TEST(ZandroFracture, EndNodeNearALineSplitsIt)
 {
     G g;
     g.Line(0, 0, 1000, 0);
-    g.Line(500, 8, 500, 1000);   // T-junction 8 units off
+    g.Line(500, 8, 500, 1000);  // T-junction 8 units off
     g.edges->IntersectEdges(false);
     CZandroNode* t = g.nodes->FindTol(DP(500.0, 8.0));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->NumEdges(), 3);
-    EXPECT_EQ(g.nodes->NumNodes(), 4);   // no new node
+    EXPECT_EQ(g.nodes->NumNodes(), 4);  // no new node
 }
 
 TEST(ZandroFracture, DuplicatesAddTheirCounts)
@@ -326,7 +331,7 @@ TEST(ZandroFracture, TJunctionNearAnEndMergesTheShortPiece)
 {
     G g;
     g.Line(0, 0, 1000, 0);
-    g.Line(988, 0, 988, 1000);   // touches 12 units from the end
+    g.Line(988, 0, 988, 1000);  // touches 12 units from the end
     g.edges->IntersectEdges(false);
     // The 12-unit piece collapsed: its nodes are one.
     for (CZandroEdge* e : g.All())
@@ -360,7 +365,7 @@ TEST(ZandroFracture, MergeNodesRules)
     G g;
     CZandroEdge* zero = new CZandroEdge(g.N(0, 0), g.nodes->Create(DP(0.0, 0.0)), false);
     g.edges->Add(zero);
-    g.Line(5000, 0, 5050, 0);   // 50 units: never touched
+    g.Line(5000, 0, 5050, 0);  // 50 units: never touched
     g.edges->IntersectEdges(false);
     g.edges->MergeNodes();
     EXPECT_EQ(g.edges->NumEdges(), 1);
@@ -477,7 +482,7 @@ TEST(ZandroExtract, UncleanWalkReversesAnEdge)
     G g;
     g.Line(0, 0, 1000, 0);
     g.Line(1000, 0, 1000, 1000);
-    g.Line(0, 1000, 1000, 1000);   // backwards
+    g.Line(0, 1000, 1000, 1000);  // backwards
     g.Line(0, 1000, 0, 0);
     g.edges->IntersectEdges(false);
     g.nodes->OrderNodeEdges();
@@ -519,7 +524,7 @@ TEST(ZandroEdge, SplitSafeDeleteKeepsSeparatingCuts)
     CZandroEdge* leave = new CZandroEdge(s, g.N(0, 1000), false);
     CZandroEdge* enter = new CZandroEdge(g.N(0, -1000), s, false);
     CZandroEdge* other = new CZandroEdge(e, g.N(2000, 0), false);
-    EXPECT_FALSE(cut->SplitSafeDelete());   // the start has edges both leaving and entering
+    EXPECT_FALSE(cut->SplitSafeDelete());  // the start has edges both leaving and entering
     CZandroEdge* dangling = new CZandroEdge(e, g.N(1000, 3000), false);
     dangling->SetSplitEdge();
     EXPECT_TRUE(dangling->SplitSafeDelete());
@@ -538,13 +543,13 @@ TEST(ZandroNode, MergeAndSafeDelete)
     CZandroNode* m = a->MergeNode(b, g.nodes);
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->IsAt(CZandroDPt(15.0, 0.0)));
-    EXPECT_EQ(m->NumEdges(), 1);   // the joining edge is gone, the other moved over
+    EXPECT_EQ(m->NumEdges(), 1);  // the joining edge is gone, the other moved over
     g.edges->IntersectEdges(false);
     EXPECT_EQ(g.edges->NumEdges(), 1);
     CZandroNode::NodeList later;
     CZandroNode* lone = g.N(5000, 5000);
-    EXPECT_EQ(lone->SafeDelete(&later), nullptr);   // no edges: freed
-    EXPECT_EQ(m->SafeDelete(&later), m);            // edges: marked and listed once
+    EXPECT_EQ(lone->SafeDelete(&later), nullptr);  // no edges: freed
+    EXPECT_EQ(m->SafeDelete(&later), m);  // edges: marked and listed once
     EXPECT_TRUE(m->IsMarked());
     EXPECT_EQ(m->SafeDelete(&later), m);
     EXPECT_EQ(later.GetCount(), 1);

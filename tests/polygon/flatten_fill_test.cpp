@@ -24,7 +24,7 @@ void AddPads(CZandroPolyList& l, int n, int w, int h, int pitch)
     for (int i = 0; i < n; ++i)
         l.Add(Sq((i % cols) * pitch, (i / cols) * pitch, (i % cols) * pitch + w, (i / cols) * pitch + h));
 }
-}   // namespace
+}  // namespace
 
 TEST(ZandroFlatten, DarkClearDarkGivesHoleAndIsland)
 {
@@ -139,7 +139,7 @@ TEST(ZandroFill, FillLinesAndTheirStart)
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->GetStart()->Obj()->GetStart().y, 300);
     EXPECT_EQ(l.GetEdgeTree(), nullptr);
-    EXPECT_EQ(lines->GetCount(), 10);   // 300 .. 1200
+    EXPECT_EQ(lines->GetCount(), 10);  // 300 .. 1200
     for (auto* n = lines->GetStart(); n; n = lines->GetNext(n)) {
         const CZandroPEdge* e = n->Obj();
         EXPECT_EQ(e->GetStart().y, e->GetEnd().y);
@@ -340,7 +340,7 @@ bool AcidTrap(double angle)
     CZandroPoly copper(outline, false);
     return gap.ValidAcidTrap(2.0, 30.0, copper);
 }
-}   // namespace
+}  // namespace
 
 TEST(ZandroShapeTests, AcidTrapAngleLimit)
 {

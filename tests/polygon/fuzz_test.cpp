@@ -14,7 +14,7 @@
 
 namespace {
 struct Shape {
-    std::vector<CZandroPt> pts;   // counter-clockwise, simple
+    std::vector<CZandroPt> pts;  // counter-clockwise, simple
 };
 
 // A star-shaped polygon around a centre: simple and counter-clockwise by construction.
@@ -61,7 +61,7 @@ double ClipperUnionArea(const std::vector<Shape>& shapes)
         a += ClipperLib::Area(p);
     return a;
 }
-}   // namespace
+}  // namespace
 
 TEST(ZandroFuzz, RandomSetsUnionLikeClipperAndNeverHang)
 {

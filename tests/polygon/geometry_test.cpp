@@ -24,7 +24,7 @@ TEST(ZandroPoint, RoundingHalfAwayFromZero)
     EXPECT_EQ(P(DP(2.5, -2.5)).x, 3);
     EXPECT_EQ(P(DP(2.5, -2.5)).y, -3);
     EXPECT_EQ(P(DP(2.4999, -0.4)).x, 2);
-    EXPECT_EQ(P(DP(1e300, -1e300)).x, INT_MAX);   // huge input saturates
+    EXPECT_EQ(P(DP(1e300, -1e300)).x, INT_MAX);  // huge input saturates
     EXPECT_EQ(P(DP(1e300, -1e300)).y, INT_MIN);
 }
 
@@ -51,13 +51,13 @@ TEST(ZandroPoint, SidesQuadrantsSweeps)
 TEST(ZandroPoint, InSweep)
 {
     const P s(1000, 0), e(0, 1000);
-    EXPECT_TRUE(P(5, 5).InSweep(s, s, false, true));          // full circle
-    EXPECT_TRUE(P(1000, 2).InSweep(s, e, false, false));      // at the start
-    EXPECT_FALSE(P(1000, 2).InSweep(s, e, false, true));      // ends excluded
-    EXPECT_TRUE(P(1000, 3).InSweep(s, e, false, true));       // 3 units: decided by sides
+    EXPECT_TRUE(P(5, 5).InSweep(s, s, false, true));  // full circle
+    EXPECT_TRUE(P(1000, 2).InSweep(s, e, false, false));  // at the start
+    EXPECT_FALSE(P(1000, 2).InSweep(s, e, false, true));  // ends excluded
+    EXPECT_TRUE(P(1000, 3).InSweep(s, e, false, true));  // 3 units: decided by sides
     EXPECT_TRUE(P(700, 700).InSweep(s, e, false, false));
     EXPECT_FALSE(P(700, -700).InSweep(s, e, false, false));
-    EXPECT_TRUE(P(700, -700).InSweep(s, e, true, false));     // the long way round
+    EXPECT_TRUE(P(700, -700).InSweep(s, e, true, false));  // the long way round
     EXPECT_TRUE(DP(1000.0, 0.0).InSweep(DP(1000.0, 0.0), DP(0.0, 1000.0), false, false));
     EXPECT_FALSE(DP(1000.0, 0.0).InSweep(DP(1000.0, 0.0), DP(0.0, 1000.0), false, true));
 }
@@ -136,7 +136,7 @@ TEST(ZandroRect, SegmentsAndArcs)
     EXPECT_TRUE(r.ArcX(P(-20, 50), P(-20, 0), P(-20, -50), true));
     EXPECT_FALSE(r.ArcX(P(-20, 50), P(-20, 0), P(-20, -50), false));
     CZandroRect box;
-    box.SetBBox(P(100, 0), P(0, 0), P(-100, 0), 100, false);   // upper half circle
+    box.SetBBox(P(100, 0), P(0, 0), P(-100, 0), 100, false);  // upper half circle
     EXPECT_EQ(box, CZandroRect(-100, 0, 100, 100));
     box.SetBBox(DP(100.0, 0.0), DP(0.0, 0.0), DP(-100.0, 0.0), 100.0, true);
     EXPECT_EQ(box, CZandroRect(-101, -101, 101, 1));
@@ -156,7 +156,7 @@ TEST(ZandroAngles, Normalize)
     EXPECT_EQ(NormalizeAngle90(300.0), 60.0);
     EXPECT_FALSE(BetweenAngles(350.0, 300.0, 20.0));
     EXPECT_TRUE(BetweenAngles(10.0, 300.0, 20.0));
-    const double big = NormalizeAngle(1e300);   // ends, lands in range
+    const double big = NormalizeAngle(1e300);  // ends, lands in range
     EXPECT_GE(big, 0.0);
     EXPECT_LT(big, 360.0);
 }
@@ -171,7 +171,7 @@ TEST(ZandroGeom, CircleCircle)
     EXPECT_EQ(CircXCirc(DP(0.0, 0.0), 100.0, DP(203.0, 0.0), 100.0, p1, p2), 0);
     EXPECT_EQ(CircXCirc(DP(0.0, 0.0), 100.0, DP(100.0, 0.0), 100.0, p1, p2), 2);
     EXPECT_NEAR(p1.x, 50.0, 1e-9);
-    EXPECT_GT(p1.y, 0.0);   // left of the line from the first centre to the second
+    EXPECT_GT(p1.y, 0.0);  // left of the line from the first centre to the second
 }
 
 TEST(ZandroGeom, LinesAndCircles)
@@ -182,10 +182,14 @@ TEST(ZandroGeom, LinesAndCircles)
     EXPECT_NEAR(p1.y, 100.5, 1e-9);
     EXPECT_EQ(LineXCirc(DP(-200.0, 0.0), DP(200.0, 0.0), DP(0.0, 0.0), 100.0, p1, p2), 2);
     EXPECT_EQ(SegXCirc(DP(-200.0, 0.0), DP(200.0, 0.0), DP(0.0, 0.0), 100.0, p1, p2), 2);
-    EXPECT_NEAR(p1.x, 100.0, 1e-9);   // the farther along the direction comes first
+    EXPECT_NEAR(p1.x, 100.0, 1e-9);  // the farther along the direction comes first
     EXPECT_EQ(SegXCirc(DP(0.0, 0.0), DP(200.0, 0.0), DP(0.0, 0.0), 100.0, p1, p2), 1);
-    EXPECT_EQ(SegXArc(DP(-200.0, 10.0), DP(200.0, 10.0), DP(100.0, 0.0), DP(0.0, 0.0), DP(-100.0, 0.0), 100.0, false, p1, p2), 2);
-    EXPECT_EQ(SegXArc(DP(-200.0, -10.0), DP(200.0, -10.0), DP(100.0, 0.0), DP(0.0, 0.0), DP(-100.0, 0.0), 100.0, false, p1, p2), 0);
+    EXPECT_EQ(
+        SegXArc(DP(-200.0, 10.0), DP(200.0, 10.0), DP(100.0, 0.0), DP(0.0, 0.0), DP(-100.0, 0.0), 100.0, false, p1, p2),
+        2);
+    EXPECT_EQ(SegXArc(DP(-200.0, -10.0), DP(200.0, -10.0), DP(100.0, 0.0), DP(0.0, 0.0), DP(-100.0, 0.0), 100.0, false,
+                      p1, p2),
+              0);
 }
 
 TEST(ZandroGeom, LineLineCases)
@@ -200,10 +204,10 @@ TEST(ZandroGeom, LineLineCases)
     EXPECT_EQ(SegXSeg(DP(0.0, 0.0), DP(10.0, 10.0), DP(20.0, 10.0), DP(30.0, 0.0), p1, p2), 0);
     P i1, i2;
     EXPECT_EQ(LineXLine(P(0, 0), P(1000000, 1), P(0, 1), P(1000000, 1), i1, i2), 1);
-    EXPECT_EQ(LineXLine(P(0, 0), P(2000000000, 1), P(0, 1), P(2000000000, 2), i1, i2), 0);   // parallel
+    EXPECT_EQ(LineXLine(P(0, 0), P(2000000000, 1), P(0, 1), P(2000000000, 2), i1, i2), 0);  // parallel
     // Nearly parallel lines crossing 3e9 units away: the far coordinate saturates.
     EXPECT_EQ(LineXLine(P(0, 0), P(3000, 1), P(0, 1), P(3000, 2 - 0), i1, i2), 0);
-    EXPECT_EQ(LineXLine(P(0, 0), P(1000000, 0), P(0, 1), P(1000000, 1 + 0) , i1, i2), 0);
+    EXPECT_EQ(LineXLine(P(0, 0), P(1000000, 0), P(0, 1), P(1000000, 1 + 0), i1, i2), 0);
     EXPECT_EQ(LineXLine(P(0, 0), P(1000000, 0), P(0, 3000), P(1000000, 2999), i1, i2), 1);
     EXPECT_EQ(i1.x, 2147483647);
     EXPECT_EQ(SegXSeg(P(0, 0), P(10, 0), P(5, 0), P(20, 0), i1, i2), 3);
@@ -227,8 +231,8 @@ TEST(ZandroGeom, ThreePointCircles)
     EXPECT_TRUE(cw);
     EXPECT_TRUE(ic.IsAt(500, 0));
     EXPECT_EQ(ir, 500);
-    EXPECT_FALSE(Circ3Pt(P(0, 0), P(1, 0), P(2000000000, 1), ic, ir));   // centre out of range
-    EXPECT_FALSE(Circ3Pt(P(0, 0), P(1, 1), P(500, 500), ic, ir));        // coincident within 2
+    EXPECT_FALSE(Circ3Pt(P(0, 0), P(1, 0), P(2000000000, 1), ic, ir));  // centre out of range
+    EXPECT_FALSE(Circ3Pt(P(0, 0), P(1, 1), P(500, 500), ic, ir));  // coincident within 2
 }
 
 TEST(ZandroGeom, MidPointsProjectionsDistances)
@@ -238,7 +242,7 @@ TEST(ZandroGeom, MidPointsProjectionsDistances)
     EXPECT_TRUE(ProjEndPt(P(0, 0), P(100, 0), 50.0).IsAt(150, 0));
     EXPECT_TRUE(ArcMidPt(P(100, 0), P(0, 0), P(-100, 0), false).IsAt(0, 100));
     EXPECT_TRUE(ArcMidPt(P(100, 0), P(0, 0), P(-100, 0), true).IsAt(0, -100));
-    EXPECT_TRUE(ArcMidPt(P(100, 0), P(0, 0), P(100, 1), false).IsAt(-100, 0));   // full circle
+    EXPECT_TRUE(ArcMidPt(P(100, 0), P(0, 0), P(100, 1), false).IsAt(-100, 0));  // full circle
     DP cl;
     EXPECT_DOUBLE_EQ(PtDDSeg(DP(5.0, 5.0), DP(0.0, 0.0), DP(10.0, 0.0), cl), 5.0);
     EXPECT_EQ(cl, DP(5.0, 0.0));
@@ -259,10 +263,10 @@ TEST(ZandroGeom, PointSets)
     const P want[8] = {{10, 5}, {10, -5}, {-10, -5}, {-10, 5}, {0, 5}, {0, -5}, {-10, 0}, {10, 0}};
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(pts[i].IsAt(want[i])) << i;
-    const P cand[2] = {{5, 2}, {4, 2}};   // 5.39 and 4.47: both round to 5 and 4
+    const P cand[2] = {{5, 2}, {4, 2}};  // 5.39 and 4.47: both round to 5 and 4
     const P near = FindPt(P(0, 0), cand, 2, [](int d, int best) { return d < best; });
     EXPECT_TRUE(near.IsAt(4, 2));
-    const P ties[2] = {{5, 1}, {4, 2}};   // 5.10 and 4.47 round to 5 and 4
+    const P ties[2] = {{5, 1}, {4, 2}};  // 5.10 and 4.47 round to 5 and 4
     EXPECT_TRUE(FindPt(P(0, 0), ties, 2, [](int d, int best) { return d > best; }).IsAt(5, 1));
     P f, s;
     ExtremePts(P(0, 0), P(10, 0), P(3, 1), f, s);

@@ -49,7 +49,7 @@ struct Graph {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ZandroPipeline, TwoOverlappingSquaresGiveOneContourOfEightEdges)
 {
@@ -90,8 +90,8 @@ TEST(ZandroPipeline, MergeBuildsPolygonsWithVoids)
     CZandroPoly* ring = new CZandroPoly(Square(0, 0, 3000, 3000), false);
     ring->AddVoid(Square(1000, 1000, 2000, 2000, false));
     list.Add(ring);
-    list.Add(new CZandroPoly(Square(2500, 0, 4000, 1000), false));   // overlaps the ring
-    list.Add(new CZandroPoly(Square(10000, 0, 11000, 1000), false)); // apart
+    list.Add(new CZandroPoly(Square(2500, 0, 4000, 1000), false));  // overlaps the ring
+    list.Add(new CZandroPoly(Square(10000, 0, 11000, 1000), false));  // apart
     CZandroPolyList* merged = list.Merge(3);
     ASSERT_EQ(merged->NumPolys(), 2);
     int voids = 0;
@@ -118,7 +118,8 @@ TEST(ZandroPipeline, CirclesMergeThroughArcs)
 TEST(ZandroPipeline, DegenerateInputNeverHangs)
 {
     // Zero-length edges, repeated points, near-coincident edges and a spike.
-    const CZandroPt pts[] = {{0, 0}, {0, 0}, {1000, 0}, {1000, 1}, {1000, 1000}, {1003, 1000}, {0, 1000}, {500, 1002}, {0, 1000}};
+    const CZandroPt pts[] = {{0, 0},       {0, 0},    {1000, 0},   {1000, 1}, {1000, 1000},
+                             {1003, 1000}, {0, 1000}, {500, 1002}, {0, 1000}};
     CZandroPolyList list;
     list.Add(new CZandroPoly(new CZandroPEdgeList(pts, 9), false));
     list.Add(new CZandroPoly(Square(0, 0, 1000, 1000), false));

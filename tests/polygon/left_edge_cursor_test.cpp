@@ -27,7 +27,7 @@ void AddRandomEdges(CZandroNodeTree& nodes, CZandroEdgeTree& edges, std::mt19937
         CZandroNode* b = nodes.FindOrCreateTol(CZandroDPt(cell(rng) * step, cell(rng) * step));
         if (a == b)
             continue;
-        edges.Add(new CZandroEdge(a, b, false));   // a duplicate merges into the edge it repeats
+        edges.Add(new CZandroEdge(a, b, false));  // a duplicate merges into the edge it repeats
     }
 }
 
@@ -48,7 +48,8 @@ void CompareWalk(unsigned seed, int depth, int edgeCount, int grid, int extraMar
 
     edges.SetMarks(false);
     edges.ResetRegions();
-    CZandroLeftEdgeCursor cursor(edges, regions ? CZandroLeftEdgeCursor::Skip::RegionSet : CZandroLeftEdgeCursor::Skip::Marked);
+    CZandroLeftEdgeCursor cursor(
+        edges, regions ? CZandroLeftEdgeCursor::Skip::RegionSet : CZandroLeftEdgeCursor::Skip::Marked);
     auto done = [regions](CZandroEdge* e) {
         if (regions)
             e->SetRegion(1);
@@ -74,7 +75,7 @@ void CompareWalk(unsigned seed, int depth, int edgeCount, int grid, int extraMar
     for (CZandroEdge* e : all)
         EXPECT_TRUE(regions ? e->HasRRegionSet() : e->GetMark());
 }
-} // namespace
+}  // namespace
 
 TEST(ZandroLeftEdgeCursor, PicksLikeTheTreeSearch)
 {
@@ -83,10 +84,9 @@ TEST(ZandroLeftEdgeCursor, PicksLikeTheTreeSearch)
         int depth, edges, grid, extraMarks;
     };
     const Case cases[] = {
-        {1, 0, 40, 4, 0},     // one list only: ties decided by list order
-        {2, 3, 300, 6, 0},    // heavy ties spread over the quads
-        {3, 4, 600, 40, 1},
-        {4, 5, 1500, 200, 2}, // mostly distinct ends, marks running ahead of the walk
+        {1, 0, 40, 4, 0},  // one list only: ties decided by list order
+        {2, 3, 300, 6, 0},  // heavy ties spread over the quads
+        {3, 4, 600, 40, 1}, {4, 5, 1500, 200, 2},  // mostly distinct ends, marks running ahead of the walk
         {5, 2, 800, 3, 3},
     };
     for (bool regions : {false, true})
@@ -114,10 +114,8 @@ TEST(ZandroLeftEdgeQueue, PicksLikeTheTreeSearchWhileEdgesGo)
         int depth, edges, grid, extraDeletes, addAt;
     };
     const Case cases[] = {
-        {11, 0, 60, 4, 0, -1},
-        {12, 3, 400, 6, 1, -1},
-        {13, 5, 1500, 200, 2, -1},
-        {14, 3, 500, 8, 1, 40},   // edges added after 40 picks
+        {11, 0, 60, 4, 0, -1},     {12, 3, 400, 6, 1, -1},
+        {13, 5, 1500, 200, 2, -1}, {14, 3, 500, 8, 1, 40},  // edges added after 40 picks
         {15, 4, 800, 50, 0, 5},
     };
     for (const Case& c : cases) {

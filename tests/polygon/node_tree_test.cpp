@@ -16,7 +16,7 @@ TEST(ZandroNodeTree, RoutesByHalfOpenBoxes)
     EXPECT_EQ(ne->GetTreeNode(), root.GetNE());
     EXPECT_EQ(nw->GetTreeNode(), root.GetNW());
     EXPECT_EQ(se->GetTreeNode(), root.GetSE());
-    EXPECT_EQ(root.Create(DP(100.0, 10.0)), nullptr);   // on the max border: no child holds it
+    EXPECT_EQ(root.Create(DP(100.0, 10.0)), nullptr);  // on the max border: no child holds it
     EXPECT_EQ(root.NumNodes(), 3);
 }
 
@@ -28,7 +28,7 @@ TEST(ZandroNodeTree, NinthNodeSplitsTheLeaf)
         ASSERT_NE(root.Create(DP(510.0 + i * 50, 510.0 + (i % 3) * 200)), nullptr);
     ASSERT_FALSE(root.GetNE()->IsLeaf());
     auto* split = static_cast<CZandroNodeTree*>(root.GetNE());
-    EXPECT_EQ(split->GetNE(), oldLeaf);   // the old leaf becomes the NE child
+    EXPECT_EQ(split->GetNE(), oldLeaf);  // the old leaf becomes the NE child
     EXPECT_EQ(root.NumNodes(), 9);
     EXPECT_EQ(split->NumNodes(), 9);
 }
@@ -62,7 +62,7 @@ TEST(ZandroNodeTree, RemovalCollapsesBranchesButNotTheRoot)
     auto* ne = static_cast<CZandroNodeTree*>(root.GetNE());
     ASSERT_FALSE(ne->IsLeaf());
     root.DeleteNode(n);
-    ASSERT_TRUE(root.GetNE()->IsLeaf());   // collapsed into its NE leaf spanning the box
+    ASSERT_TRUE(root.GetNE()->IsLeaf());  // collapsed into its NE leaf spanning the box
     EXPECT_EQ(root.GetNE()->BBox(), CZandroRect(500, 500, 1000, 1000));
     EXPECT_NE(root.GetNW(), nullptr);
     EXPECT_EQ(root.EmptyCells(), 16);

@@ -20,7 +20,7 @@ double SumArea(CZandroPolyList::ContourList& l)
         a += n->Obj()->Area();
     return a;
 }
-}   // namespace
+}  // namespace
 
 TEST(ZandroOffset, DisplacedRegionOfALineHasTheSixEdges)
 {
@@ -28,10 +28,14 @@ TEST(ZandroOffset, DisplacedRegionOfALineHasTheSixEdges)
     CZandroPEdgeList region;
     CZandroPEdgeList::GetDisplacedRegion(&line, 100, region);
     ASSERT_EQ(region.NumEdges(), 6);
-    struct Want { int sx, sy, ex, ey; bool arc, cw; int cx, cy; };
-    const Want want[6] = {{0, 100, 1000, 100, false, false, 0, 0},    {1000, 100, 1100, 0, true, true, 1000, 0},
-                          {1100, 0, 1000, 0, false, false, 0, 0},     {1000, 0, 0, 0, false, false, 0, 0},
-                          {0, 0, -100, 0, false, false, 0, 0},        {-100, 0, 0, 100, true, true, 0, 0}};
+    struct Want {
+        int sx, sy, ex, ey;
+        bool arc, cw;
+        int cx, cy;
+    };
+    const Want want[6] = {{0, 100, 1000, 100, false, false, 0, 0}, {1000, 100, 1100, 0, true, true, 1000, 0},
+                          {1100, 0, 1000, 0, false, false, 0, 0},  {1000, 0, 0, 0, false, false, 0, 0},
+                          {0, 0, -100, 0, false, false, 0, 0},     {-100, 0, 0, 100, true, true, 0, 0}};
     int i = 0;
     for (auto* n = region.GetFirst(); n; n = region.GetNext(n), ++i) {
         const CZandroPEdge* e = n->Obj();
@@ -82,7 +86,7 @@ TEST(ZandroOffset, SmallSquareVanishesWhenShrunkAndGrowsRound)
 
 TEST(ZandroOffset, DumbbellSplitsInTwoWhenShrunk)
 {
-    const CZandroPt pts[12] = {{0, 0},       {1000, 0},    {1000, 425}, {2000, 425}, {2000, 0},  {3000, 0},
+    const CZandroPt pts[12] = {{0, 0},       {1000, 0},    {1000, 425}, {2000, 425}, {2000, 0},    {3000, 0},
                                {3000, 1000}, {2000, 1000}, {2000, 575}, {1000, 575}, {1000, 1000}, {0, 1000}};
     CZandroPEdgeList bell(pts, 12);
     CZandroPolyList::ContourList out;
@@ -189,10 +193,10 @@ TEST(ZandroSize, EqualWithinTolerance)
 TEST(ZandroSize, OrderPolygonsByAngleAroundTheCentre)
 {
     CZandroPolyList l;
-    l.Add(new CZandroPoly(CZandroRect(-1100, -100, -900, 100)));   // west
-    l.Add(new CZandroPoly(CZandroRect(900, -100, 1100, 100)));     // east
-    l.Add(new CZandroPoly(CZandroRect(-100, 900, 100, 1100)));     // north
-    l.Add(new CZandroPoly(CZandroRect(-100, -1100, 100, -900)));   // south
+    l.Add(new CZandroPoly(CZandroRect(-1100, -100, -900, 100)));  // west
+    l.Add(new CZandroPoly(CZandroRect(900, -100, 1100, 100)));  // east
+    l.Add(new CZandroPoly(CZandroRect(-100, 900, 100, 1100)));  // north
+    l.Add(new CZandroPoly(CZandroRect(-100, -1100, 100, -900)));  // south
     l.OrderPolygons();
     const double want[4] = {0.0, 90.0, 180.0, 270.0};
     int i = 0;

@@ -30,7 +30,7 @@ TEST(ZandroPool, BlockGrowthAndReuseOrder)
     void* fifth = pool.Alloc();
     EXPECT_EQ(pool.NumBlocks(), 2);
     pool.Free(got[2]);
-    EXPECT_EQ(pool.Alloc(), got[2]);   // last in, first out
+    EXPECT_EQ(pool.Alloc(), got[2]);  // last in, first out
     pool.Free(fifth);
     pool.FreeBlocks();
     EXPECT_EQ(pool.NumBlocks(), 0);
@@ -141,7 +141,7 @@ PtList* MakeList(std::initializer_list<int> xs)
         l->Add(new CZandroPt(x, 0));
     return l;
 }
-} // namespace
+}  // namespace
 
 TEST(ZandroList, RingLinksAndEnds)
 {
@@ -153,7 +153,7 @@ TEST(ZandroList, RingLinksAndEnds)
     EXPECT_EQ(l.GetNext(n), nullptr);
     auto* m = l.Add(new CZandroPt(2, 0));
     EXPECT_EQ(l.GetNext(m), nullptr);
-    EXPECT_EQ(m->Next(), n);   // raw neighbour of the tail is the head
+    EXPECT_EQ(m->Next(), n);  // raw neighbour of the tail is the head
     EXPECT_EQ(l.GetPrev(n), nullptr);
     CZandroPt* first = l.PopObj();
     EXPECT_EQ(first->x, 1);
@@ -216,7 +216,7 @@ TEST(ZandroList, Reverse)
         auto* head = l->GetStart();
         l->Reverse();
         EXPECT_EQ(Xs(*l), c.out);
-        EXPECT_EQ(l->GetStart(), head);   // nodes stay where they are
+        EXPECT_EQ(l->GetStart(), head);  // nodes stay where they are
         l->DeleteAll();
         delete l;
     }
@@ -260,11 +260,11 @@ TEST(ZandroList, CopyAndAssignShareValues)
     EXPECT_EQ(Xs(copy), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(copy.GetStart()->Obj(), src->GetStart()->Obj());
     PtList target;
-    target.Add(new CZandroPt(99, 0));   // destroyed by the assignment
+    target.Add(new CZandroPt(99, 0));  // destroyed by the assignment
     target = *src;
     EXPECT_EQ(Xs(target), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(target.GetLast()->Obj(), src->GetLast()->Obj());
-    src->DeleteAll();   // the copies' destructors only free their nodes
+    src->DeleteAll();  // the copies' destructors only free their nodes
     delete src;
 }
 

@@ -49,7 +49,7 @@ void ExpectSoundPolygons(const CZandroPolyList& merged)
         EXPECT_GT(p->Area(), 0.0);
     }
 }
-} // namespace
+}  // namespace
 
 TEST(ZandroRobustness, RandomCrowdedPolygons)
 {

@@ -35,7 +35,7 @@ bool Closed(const CZandroPEdgeList* c)
     }
     return true;
 }
-} // namespace
+}  // namespace
 
 TEST(ZandroPEdge, MeasuresAndTests)
 {
@@ -150,7 +150,7 @@ TEST(ZandroShapes, RoundArcStrokes)
     const P c(0, 0), s(1000, 0), e(0, 1000);
     CZandroPEdgeList* narrow = MakeRndCCWArcEdges(c, s, e, 1000, 150);
     ASSERT_NE(narrow, nullptr);
-    EXPECT_EQ(narrow->NumEdges(), 10);   // inner arc, 4 cap lines, outer arc, 4 cap lines
+    EXPECT_EQ(narrow->NumEdges(), 10);  // inner arc, 4 cap lines, outer arc, 4 cap lines
     EXPECT_EQ(Arcs(narrow), 2);
     EXPECT_TRUE(Closed(narrow));
     EXPECT_TRUE(narrow->IsCCW());
@@ -161,7 +161,7 @@ TEST(ZandroShapes, RoundArcStrokes)
     EXPECT_EQ(Arcs(wide), 4);
     EXPECT_TRUE(wide->IsCCW());
     delete wide;
-    CZandroPEdgeList* fat = MakeRndCCWArcEdges(c, s, e, 1000, 2000);   // degenerate form
+    CZandroPEdgeList* fat = MakeRndCCWArcEdges(c, s, e, 1000, 2000);  // degenerate form
     ASSERT_NE(fat, nullptr);
     EXPECT_TRUE(fat->IsCCW());
     EXPECT_LE(fat->BBox().minX, -10);
@@ -177,7 +177,7 @@ TEST(ZandroShapes, RectangleArcStroke)
     EXPECT_EQ(r->NumEdges(), 6);
     EXPECT_EQ(Arcs(r), 2);
     EXPECT_TRUE(Closed(r));
-    EXPECT_TRUE(r->GetFirstEdge()->GetStart().IsAt(1050, -30));   // start quadrant 1: trailing corner
+    EXPECT_TRUE(r->GetFirstEdge()->GetStart().IsAt(1050, -30));  // start quadrant 1: trailing corner
     delete r;
 }
 
@@ -206,7 +206,7 @@ TEST(ZandroFillet, LineArcAndArcLineAgree)
     bool cw = false;
     ASSERT_TRUE(FilletArc(a, b, C, E, false, s, c, e, cw, 100));
     EXPECT_TRUE(cw);
-    EXPECT_NEAR(c.DDist(C), 1100.0, 2.0);   // r + R about the arc's centre
+    EXPECT_NEAR(c.DDist(C), 1100.0, 2.0);  // r + R about the arc's centre
     EXPECT_NEAR(std::fabs((double)c.y), 100.0, 2.0);
     EXPECT_EQ(s.y, 0);
     EXPECT_NEAR(e.DDist(C), 1000.0, 2.0);
@@ -227,7 +227,8 @@ TEST(ZandroFillet, ArcArc)
     bool cw = false;
     EXPECT_FALSE(FilletArc(P(-1000, 0), P(0, 0), false, P(1000, 0), P(0, 0), P(-1000, 0), true, s, c, e, cw, 100));
     // Two counter-clockwise arcs meeting at a right turn: both circles grow by R.
-    ASSERT_TRUE(FilletArc(P(1000, -1000), P(0, -1000), false, P(0, 0), P(-1000, 0), P(-1000, 1000), false, s, c, e, cw, 100));
+    ASSERT_TRUE(
+        FilletArc(P(1000, -1000), P(0, -1000), false, P(0, 0), P(-1000, 0), P(-1000, 1000), false, s, c, e, cw, 100));
     EXPECT_NEAR(c.DDist(P(0, -1000)), 1100.0, 2.0);
     EXPECT_NEAR(c.DDist(P(-1000, 0)), 1100.0, 2.0);
     EXPECT_TRUE(cw);

@@ -34,12 +34,13 @@ std::unique_ptr<CZandroPEdgeList> FacetedRoundRect(int w, int h, int r, int face
         const double a0 = -90.0 + 90.0 * c;
         for (int k = 0; k <= facets; ++k) {
             const double a = (a0 + 90.0 * k / facets) * M_PI / 180.0;
-            pts.emplace_back((int)std::lround(centres[c].x + r * std::cos(a)), (int)std::lround(centres[c].y + r * std::sin(a)));
+            pts.emplace_back((int)std::lround(centres[c].x + r * std::cos(a)),
+                             (int)std::lround(centres[c].y + r * std::sin(a)));
         }
     }
     return Through(pts);
 }
-}   // namespace
+}  // namespace
 
 TEST(ZandroUnsegment, RectangleInSquareQuadrilateralAndTriangle)
 {
@@ -211,7 +212,7 @@ struct MergeProbe : CZandroPEdgeList {
     MergeProbe(const CZandroPt* p, int n) : CZandroPEdgeList(p, n) {}
     using CZandroPEdgeList::MergeSegs;
 };
-}   // namespace
+}  // namespace
 
 TEST(ZandroUnsegment, MergeSegsRemovesShortLinksBetweenEdges)
 {

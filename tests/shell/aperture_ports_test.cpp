@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/Ports.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "app/shell/Ports.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -73,13 +73,12 @@ protected:
 };
 
 // Two drill hits stored 0.1 inch: tool 8 (code 263) and tool 9 (code 264).
-const char* const kToolCircles =
-    "$CustomApertureData\n"
-    "HOLES 3e030 3e030 1 0\n"
-    "2\n"
-    "14 1 3e030 0 0 107\n"
-    "14 1 3e030 0 0 108\n"
-    "$End\n";
+const char* const kToolCircles = "$CustomApertureData\n"
+                                 "HOLES 3e030 3e030 1 0\n"
+                                 "2\n"
+                                 "14 1 3e030 0 0 107\n"
+                                 "14 1 3e030 0 0 108\n"
+                                 "$End\n";
 
 TEST_F(AperturePortsTest, CustomAperturesTakeToolSizesFromTheDesignsDrillTable)
 {

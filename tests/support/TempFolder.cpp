@@ -49,10 +49,7 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(m_path, ec);
 }
 
-std::string TempFolder::operator/(std::string_view name) const
-{
-    return m_path + "/" + std::string(name);
-}
+std::string TempFolder::operator/(std::string_view name) const { return m_path + "/" + std::string(name); }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : m_name(name)
 {
