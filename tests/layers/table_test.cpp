@@ -445,16 +445,19 @@ TEST_F(LayerTest, LayerWithItemsChangesToolTableOnlyWhenAccepted)
         {"tool map refused", IdOk, Refused, false},
         {"accepted", IdOk, Accepted, true},
     };
+    // One table; each case takes a layer and a new table of its own.
+    CLayerTable* t = NewTable();
+    CNCToolTable* drill = t->GetDrillTools();
+    drill->GetTool(10)->size = 12345;
+    int layer = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HeadlessUiPort().Clear();
-        CLayerTable* t = NewTable();
-        CLayer* nc = t->GetLayer(3);
+        CLayer* nc = t->GetLayer(layer++);
         nc->Type = LT_NC;
-        CNCToolTable* drill = nc->GetNCToolTable();
-        drill->GetTool(10)->size = 12345;
+        ASSERT_EQ(nc->GetNCToolTable(), drill);
         ASSERT_TRUE(nc->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
-        CNCToolTable* other = t->NewNCToolTable("Other", 0);
+        CNCToolTable* other = t->NewNCToolTable(t->MakeUniqueToolTableName("Other").c_str(), 0);
         toolMap = CFakeToolMap();
         toolMap.answer = c.map == Accepted;
         SetToolMapDialog(c.map != NoDialog ? &toolMap : nullptr);
