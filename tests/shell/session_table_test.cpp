@@ -1,0 +1,143 @@
+// The whole program's run-long values in one table: each is set away from its default, a session
+// reset puts it back, and every value the program registers has its row here (the libraries' own
+// tables in tests/app, tests/model and tests/layers go into the details of theirs).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "apertures/ApMacro.h"
+#include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "app/Env.h"
+#include "app/Options.h"
+#include "app/Units.h"
+#include "app/shell/Ports.h"
+#include "core/Log.h"
+#include "core/Session.h"
+#include "core/Transform.h"
+#include "layers/LayerTable.h"
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// Every session value of the program, by the name it registers under.
+const char* const kAllValues[] = {
+    "core.mirrorFirst", "core.logCounts", "platform.clock", "platform.settings", "platform.headlessAnswers",
+    "app.abortCheck", "app.badUnitReported", "app.environment", "app.keptInstance", "app.logList", "app.messages",
+    "app.options", "app.promptLine", "apertures.arcChordWarned", "apertures.equalityTolerance",
+    "apertures.listNameSerial", "apertures.designList", "model.itemCompareMask", "model.trueSizeExtents",
+    "model.extentsIncludeRepeats", "model.shadowLayerMode", "model.currentSelectFilter", "model.groupSelectFilter",
+    "model.storeMaxBlocks", "model.designProperties", "model.drawLimits", "layers.current", "layers.partConsent",
+    "layers.toolTableSerial", "layers.compensationAnswer"};
+
+struct Row {
+    const char* name;
+    std::function<void()> change;
+    std::function<bool()> atDefault;
+};
+
+class SessionTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetSettingsPath(m_folder / "settings.ini");
+        SetUiPort(nullptr);
+        ResetSession();
+        InstallProgramPorts();
+    }
+    void TearDown() override { ResetSession(); }
+
+    void WriteSettings(const std::string& text)
+    {
+        std::ofstream out(m_folder / "settings.ini", std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+
+    pxtest::TempFolder m_folder{"session-table"};
+};
+
+TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
+{
+    static CFixedClock fixed(1000, 5);
+    std::string listName;
+    const Row rows[] = {
+        {"core.mirrorFirst", [] { CTransform::SetMirrorFirst(true); }, [] { return !CTransform::GetMirrorFirst(); }},
+        {"core.logCounts", [] { LogAssume(__FILE__, __LINE__); }, [] { return GetLogAssumeCount() == 0; }},
+        {"platform.clock", [] { SetClock(&fixed); }, [] { return &Clock() != &fixed; }},
+        // What was read is read again: a change made behind the program's back shows after a reset.
+        {"platform.settings",
+         [this] {
+             WriteSettings("[Session]\r\nValue=1\r\n");
+             AppSettings().GetInt("Session", "Value", 0);
+             WriteSettings("[Session]\r\nValue=2\r\n");
+         },
+         [] { return AppSettings().GetInt("Session", "Value", 0) == 2; }},
+        {"platform.headlessAnswers", [] { HeadlessUiPort().PushAnswer(6); },
+         [] { return HeadlessUiPort().PendingAnswers() == 0; }},
+        // An invalid unit code is reported once a session.
+        {"app.badUnitReported", [] { UnitFactor(99); },
+         [] {
+             const long before = GetLogErrorCount();
+             UnitFactor(99);
+             return GetLogErrorCount() == before + 1;
+         }},
+        {"apertures.arcChordWarned", [] { SetArcWrittenAsChords(true); }, [] { return !ArcWrittenAsChords(); }},
+        // Read once from the settings; a reset reads it again.
+        {"apertures.equalityTolerance",
+         [] {
+             AppSettings().PutInt("General", "Aperture Equality Tolerance", 5);
+             ApertureEqualityTolerance();
+             AppSettings().PutInt("General", "Aperture Equality Tolerance", 7);
+         },
+         [] {
+             const bool reread = ApertureEqualityTolerance() == 7;
+             AppSettings().DeleteEntry("General", "Aperture Equality Tolerance");
+             return reread;
+         }},
+        // List names count from the start again.
+        {"apertures.listNameSerial", [&listName] { listName = CApertureList(false).GetName(); },
+         [&listName] { return CApertureList(false).GetName() == listName; }},
+        {"apertures.designList", [] { GetDesignApertureList()->SetAperture(10, new CApRound(1000)); },
+         [] { return !GetDesignApertureList()->IsDefined(10); }},
+    };
+    for (const Row& r : rows) {
+        ResetSession();
+        r.change();
+        ResetSession();
+        EXPECT_TRUE(r.atDefault()) << r.name;
+    }
+
+    // A new design touches the values of the layers, the items and the environment as well.
+    GetLayerTable();
+    GetEnvironment().NewDesign();
+    Options();
+    const std::set<std::string> known(std::begin(kAllValues), std::end(kAllValues));
+    for (const std::string& name : SessionValueNames())
+        EXPECT_TRUE(known.count(name)) << name << " is a session value without a row in the program's table";
+}
+
+TEST_F(SessionTableTest, ResetRunsFromTheTopFloorDown)
+{
+    GetDesignApertureList();
+    Options();
+    AppSettings();
+    GetLogAssumeCount();
+    const std::vector<std::string> names = SessionValueNames();
+    auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    ASSERT_NE(at("apertures.designList"), static_cast<long>(names.size()));
+    ASSERT_NE(at("app.options"), static_cast<long>(names.size()));
+    EXPECT_LT(at("apertures.designList"), at("app.options"));
+    EXPECT_LT(at("app.options"), at("platform.settings"));
+    EXPECT_LT(at("platform.settings"), at("core.logCounts"));
+}
+
+}  // namespace
