@@ -1259,3 +1259,26 @@ tagAPMACRO* CopyMacroList(const tagAPMACRO* first)
     }
     return head;
 }
+
+bool IsIntrinsicMacroName(std::string_view word)
+{
+    static const char* const names[] = {"C",
+                                        "R",
+                                        "O",
+                                        "P",
+                                        "NLCTOP",
+                                        "NLCINNER",
+                                        "NLCBOTTOM",
+                                        "VARNOTHERMAL",
+                                        "VARNOTHERMAL45",
+                                        "VARNOTARGET",
+                                        "VARNODIAMOND",
+                                        "VARNODIA",
+                                        "VARNOTHR",
+                                        "VARNOTH4",
+                                        "VARNOTRG"};
+    for (const char* n : names)
+        if (word == n)
+            return true;
+    return false;
+}

@@ -105,6 +105,9 @@ bool MacroNameAcceptable(std::string_view name);  // 1-255 characters
 int ReadModifiers(std::string_view text, double* values, int maxValues);
 
 // The process-wide note that an arc primitive was written as chords.
+// The macros every aperture list holds from the start (case matters, as in a definition).
+bool IsIntrinsicMacroName(std::string_view word);
+
 bool ArcWrittenAsChords();
 void SetArcWrittenAsChords(bool on);
 

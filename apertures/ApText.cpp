@@ -60,29 +60,6 @@ bool IsShapeName(std::string_view word)
     return false;
 }
 
-bool IsIntrinsicMacroName(std::string_view word)
-{
-    static const char* const names[] = {"C",
-                                        "R",
-                                        "O",
-                                        "P",
-                                        "NLCTOP",
-                                        "NLCINNER",
-                                        "NLCBOTTOM",
-                                        "VARNOTHERMAL",
-                                        "VARNOTHERMAL45",
-                                        "VARNOTARGET",
-                                        "VARNODIAMOND",
-                                        "VARNODIA",
-                                        "VARNOTHR",
-                                        "VARNOTH4",
-                                        "VARNOTRG"};
-    for (const char* n : names)
-        if (word == n)
-            return true;
-    return false;
-}
-
 // The stored size text is the long name and the fields in hexadecimal; the readable one the short
 // name, the width and, for a shape of more than one field, the height.
 std::string SizeText(bool readable, bool withName, const char* shortName, const char* longName,

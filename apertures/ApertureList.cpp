@@ -428,24 +428,8 @@ int CApertureList::TypeFromName(std::string_view text)
 
 bool CApertureList::IsReservedName(std::string_view name)
 {
-    static const char* const reserved[] = {"C",
-                                           "R",
-                                           "O",
-                                           "P",
-                                           "NLCTOP",
-                                           "NLCINNER",
-                                           "NLCBOTTOM",
-                                           "VARNOTHERMAL",
-                                           "VARNOTHERMAL45",
-                                           "VARNOTARGET",
-                                           "VARNODIAMOND",
-                                           "VARNODIA",
-                                           "VARNOTHR",
-                                           "VARNOTH4",
-                                           "VARNOTRG"};
-    for (const char* r : reserved)
-        if (name == r)
-            return true;
+    if (IsIntrinsicMacroName(name))
+        return true;
     for (const char* s : kShapeNames)
         if (IEquals(name, s))
             return true;
