@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/Port.h"
+
 namespace {
 
 // The answers of a missing provider.
@@ -42,49 +44,13 @@ public:
     void ReleaseBitmap(void*) override {}
 };
 
-// One installed provider of a port, with its stand-in for when none is.
-template <class Port, class None>
-struct TPortSlot {
-    Port* installed = nullptr;
-    None none;
-    Port& Get() { return installed ? *installed : none; }
-};
-
-TPortSlot<IAperturePolygons, CNoAperturePolygons>& PolygonsSlot()
-{
-    static TPortSlot<IAperturePolygons, CNoAperturePolygons> slot;
-    return slot;
-}
-
-TPortSlot<IShapeRecogniser, CNoShapeRecogniser>& RecogniserSlot()
-{
-    static TPortSlot<IShapeRecogniser, CNoShapeRecogniser> slot;
-    return slot;
-}
-
-TPortSlot<ITextStroker, CNoTextStroker>& StrokerSlot()
-{
-    static TPortSlot<ITextStroker, CNoTextStroker> slot;
-    return slot;
-}
-
-TPortSlot<IDrillTools, CNoDrillTools>& DrillToolsSlot()
-{
-    static TPortSlot<IDrillTools, CNoDrillTools> slot;
-    return slot;
-}
-
-TPortSlot<IMacroVariables, CNoMacroVariables>& MacroSlot()
-{
-    static TPortSlot<IMacroVariables, CNoMacroVariables> slot;
-    return slot;
-}
-
-TPortSlot<IApertureBitmaps, CNoApertureBitmaps>& BitmapsSlot()
-{
-    static TPortSlot<IApertureBitmaps, CNoApertureBitmaps> slot;
-    return slot;
-}
+// Wiring: set once by the composition root (or a test), never reset with the session.
+constinit TPort<IAperturePolygons, CNoAperturePolygons> polygonsPort;
+constinit TPort<IShapeRecogniser, CNoShapeRecogniser> recogniserPort;
+constinit TPort<ITextStroker, CNoTextStroker> strokerPort;
+constinit TPort<IDrillTools, CNoDrillTools> drillToolsPort;
+constinit TPort<IMacroVariables, CNoMacroVariables> macroPort;
+constinit TPort<IApertureBitmaps, CNoApertureBitmaps> bitmapsPort;
 
 std::vector<IApertureListListener*>& Listeners()
 {
@@ -94,23 +60,23 @@ std::vector<IApertureListListener*>& Listeners()
 
 }  // namespace
 
-void SetAperturePolygons(IAperturePolygons* provider) { PolygonsSlot().installed = provider; }
-IAperturePolygons& AperturePolygons() { return PolygonsSlot().Get(); }
+void SetAperturePolygons(IAperturePolygons* provider) { polygonsPort.Install(provider); }
+IAperturePolygons& AperturePolygons() { return polygonsPort.Get(); }
 
-void SetShapeRecogniser(IShapeRecogniser* provider) { RecogniserSlot().installed = provider; }
-IShapeRecogniser& ShapeRecogniser() { return RecogniserSlot().Get(); }
+void SetShapeRecogniser(IShapeRecogniser* provider) { recogniserPort.Install(provider); }
+IShapeRecogniser& ShapeRecogniser() { return recogniserPort.Get(); }
 
-void SetTextStroker(ITextStroker* provider) { StrokerSlot().installed = provider; }
-ITextStroker& TextStroker() { return StrokerSlot().Get(); }
+void SetTextStroker(ITextStroker* provider) { strokerPort.Install(provider); }
+ITextStroker& TextStroker() { return strokerPort.Get(); }
 
-void SetDrillTools(IDrillTools* provider) { DrillToolsSlot().installed = provider; }
-IDrillTools& DrillTools() { return DrillToolsSlot().Get(); }
+void SetDrillTools(IDrillTools* provider) { drillToolsPort.Install(provider); }
+IDrillTools& DrillTools() { return drillToolsPort.Get(); }
 
-void SetMacroVariables(IMacroVariables* provider) { MacroSlot().installed = provider; }
-IMacroVariables& MacroVariables() { return MacroSlot().Get(); }
+void SetMacroVariables(IMacroVariables* provider) { macroPort.Install(provider); }
+IMacroVariables& MacroVariables() { return macroPort.Get(); }
 
-void SetApertureBitmaps(IApertureBitmaps* provider) { BitmapsSlot().installed = provider; }
-IApertureBitmaps& ApertureBitmaps() { return BitmapsSlot().Get(); }
+void SetApertureBitmaps(IApertureBitmaps* provider) { bitmapsPort.Install(provider); }
+IApertureBitmaps& ApertureBitmaps() { return bitmapsPort.Get(); }
 
 void AddApertureListListener(IApertureListListener* listener)
 {

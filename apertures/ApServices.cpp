@@ -1,5 +1,7 @@
 #include "apertures/ApServices.h"
 
+#include "core/Port.h"
+
 namespace apsvc {
 
 namespace {
@@ -13,20 +15,12 @@ public:
 };
 
 // Wiring, set at start-up: a session reset leaves it.
-CApertureItemSource*& Installed()
-{
-    static CApertureItemSource* source = nullptr;
-    return source;
-}
+constinit TPort<CApertureItemSource, CNoItems> itemSourcePort;
 
 }  // namespace
 
-void SetCurrentItemSource(CApertureItemSource* src) { Installed() = src; }
+void SetCurrentItemSource(CApertureItemSource* src) { itemSourcePort.Install(src); }
 
-CApertureItemSource& CurrentItemSource()
-{
-    static CNoItems none;
-    return Installed() ? *Installed() : none;
-}
+CApertureItemSource& CurrentItemSource() { return itemSourcePort.Get(); }
 
 }  // namespace apsvc

@@ -1,23 +1,11 @@
 #include "app/ServicePorts.h"
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 
+#include "core/Port.h"
+
 namespace {
-
-// One installed port. The pointer is atomic: the abort check polls the user input from its thread.
-template <class T>
-struct tagPORTSLOT {
-    std::atomic<T*> port{nullptr};
-};
-
-template <class T>
-T& Installed(tagPORTSLOT<T>& slot, T& none)
-{
-    T* p = slot.port.load();
-    return p ? *p : none;
-}
 
 // Listeners in the order added. Notifying works on a copy, so a listener may remove itself.
 template <class T>
@@ -116,15 +104,18 @@ public:
     void ReloadCommandSettings(tagDESIGNENV&) override {}
 };
 
-// The wiring: set at start-up, never part of a session reset.
+// Wiring: set once by the composition root (or a test), never reset with the session. Atomic: the
+// abort check polls the user input from its thread.
+constinit TPort<IDesignTables, CNoDesignTables> designTablesPort;
+constinit TPort<IColorTable, CNoColorTable> colorTablePort;
+constinit TPort<IWindowSide, CNoWindowSide> windowSidePort;
+constinit TPort<IUserInput, CNoUserInput> userInputPort;
+constinit TPort<IShellCommands, CNoShellCommands> shellCommandsPort;
+constinit TPort<IMacroLibrary, CNoMacroLibrary> macroLibraryPort;
+constinit TPort<ICommandSettings, CNoCommandSettings> commandSettingsPort;
+
+// The listener lists: set at start-up, never part of a session reset.
 struct tagSERVICEWIRING {
-    tagPORTSLOT<IDesignTables> designTables;
-    tagPORTSLOT<IColorTable> colorTable;
-    tagPORTSLOT<IWindowSide> windowSide;
-    tagPORTSLOT<IUserInput> userInput;
-    tagPORTSLOT<IShellCommands> shellCommands;
-    tagPORTSLOT<IMacroLibrary> macroLibrary;
-    tagPORTSLOT<ICommandSettings> commandSettings;
     CListenerList<IColorBarListener> colorBar;
     CListenerList<ILayerBarListener> layerBar;
     CListenerList<INewDesignListener> newDesign;
@@ -139,56 +130,28 @@ tagSERVICEWIRING& Wiring()
 
 }  // namespace
 
-void SetDesignTables(IDesignTables* tables) { Wiring().designTables.port = tables; }
-IDesignTables& DesignTables()
-{
-    static CNoDesignTables none;
-    return Installed(Wiring().designTables, static_cast<IDesignTables&>(none));
-}
+void SetDesignTables(IDesignTables* tables) { designTablesPort.Install(tables); }
+IDesignTables& DesignTables() { return designTablesPort.Get(); }
 
-void SetColorTable(IColorTable* table) { Wiring().colorTable.port = table; }
-IColorTable& ColorTable()
-{
-    static CNoColorTable none;
-    return Installed(Wiring().colorTable, static_cast<IColorTable&>(none));
-}
+void SetColorTable(IColorTable* table) { colorTablePort.Install(table); }
+IColorTable& ColorTable() { return colorTablePort.Get(); }
 int ColorIndexFromName(const std::string& name) { return ColorTable().IndexFromName(name).value_or(0); }
 
-void SetWindowSide(IWindowSide* window) { Wiring().windowSide.port = window; }
-IWindowSide& WindowSide()
-{
-    static CNoWindowSide none;
-    return Installed(Wiring().windowSide, static_cast<IWindowSide&>(none));
-}
+void SetWindowSide(IWindowSide* window) { windowSidePort.Install(window); }
+IWindowSide& WindowSide() { return windowSidePort.Get(); }
 
-void SetUserInput(IUserInput* input) { Wiring().userInput.port = input; }
-IUserInput& UserInput()
-{
-    static CNoUserInput none;
-    return Installed(Wiring().userInput, static_cast<IUserInput&>(none));
-}
-bool HasUserInput() { return Wiring().userInput.port.load() != nullptr; }
+void SetUserInput(IUserInput* input) { userInputPort.Install(input); }
+IUserInput& UserInput() { return userInputPort.Get(); }
+bool HasUserInput() { return userInputPort.IsInstalled(); }
 
-void SetShellCommands(IShellCommands* shell) { Wiring().shellCommands.port = shell; }
-IShellCommands& ShellCommands()
-{
-    static CNoShellCommands none;
-    return Installed(Wiring().shellCommands, static_cast<IShellCommands&>(none));
-}
+void SetShellCommands(IShellCommands* shell) { shellCommandsPort.Install(shell); }
+IShellCommands& ShellCommands() { return shellCommandsPort.Get(); }
 
-void SetMacroLibrary(IMacroLibrary* macros) { Wiring().macroLibrary.port = macros; }
-IMacroLibrary& MacroLibrary()
-{
-    static CNoMacroLibrary none;
-    return Installed(Wiring().macroLibrary, static_cast<IMacroLibrary&>(none));
-}
+void SetMacroLibrary(IMacroLibrary* macros) { macroLibraryPort.Install(macros); }
+IMacroLibrary& MacroLibrary() { return macroLibraryPort.Get(); }
 
-void SetCommandSettings(ICommandSettings* settings) { Wiring().commandSettings.port = settings; }
-ICommandSettings& CommandSettings()
-{
-    static CNoCommandSettings none;
-    return Installed(Wiring().commandSettings, static_cast<ICommandSettings&>(none));
-}
+void SetCommandSettings(ICommandSettings* settings) { commandSettingsPort.Install(settings); }
+ICommandSettings& CommandSettings() { return commandSettingsPort.Get(); }
 
 void AddColorBarListener(IColorBarListener* listener) { Wiring().colorBar.Add(listener); }
 void RemoveColorBarListener(IColorBarListener* listener) { Wiring().colorBar.Remove(listener); }

@@ -1,27 +1,16 @@
 #include "layers/EmbeddedPassives.h"
 
-#include <atomic>
+#include "core/Port.h"
 
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-std::atomic<IEmbeddedPassives*>& Installed()
-{
-    static std::atomic<IEmbeddedPassives*> passives{nullptr};
-    return passives;
-}
+constinit TPort<IEmbeddedPassives, CNullEmbeddedPassives> port;
 
 }  // namespace
 
 IEmbeddedPassives::~IEmbeddedPassives() = default;
 
-IEmbeddedPassives& EmbeddedPassives()
-{
-    if (IEmbeddedPassives* p = Installed().load(std::memory_order_acquire))
-        return *p;
-    // Never destroyed: items and layers may still ask while the process ends.
-    static CNullEmbeddedPassives* const none = new CNullEmbeddedPassives;
-    return *none;
-}
+IEmbeddedPassives& EmbeddedPassives() { return port.Get(); }
 
-void SetEmbeddedPassives(IEmbeddedPassives* passives) { Installed().store(passives, std::memory_order_release); }
+void SetEmbeddedPassives(IEmbeddedPassives* passives) { port.Install(passives); }

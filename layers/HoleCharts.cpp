@@ -1,27 +1,16 @@
 #include "layers/HoleCharts.h"
 
-#include <atomic>
+#include "core/Port.h"
 
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-std::atomic<IHoleCharts*>& Installed()
-{
-    static std::atomic<IHoleCharts*> charts{nullptr};
-    return charts;
-}
+constinit TPort<IHoleCharts, CNullHoleCharts> port;
 
 }  // namespace
 
 IHoleCharts::~IHoleCharts() = default;
 
-IHoleCharts& HoleCharts()
-{
-    if (IHoleCharts* p = Installed().load(std::memory_order_acquire))
-        return *p;
-    // Never destroyed: items and layers may still ask while the process ends.
-    static CNullHoleCharts* const none = new CNullHoleCharts;
-    return *none;
-}
+IHoleCharts& HoleCharts() { return port.Get(); }
 
-void SetHoleCharts(IHoleCharts* charts) { Installed().store(charts, std::memory_order_release); }
+void SetHoleCharts(IHoleCharts* charts) { port.Install(charts); }

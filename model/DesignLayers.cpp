@@ -1,8 +1,7 @@
 #include "model/DesignLayers.h"
 
-#include <atomic>
-
 #include "apertures/ApertureList.h"
+#include "core/Port.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 
@@ -10,26 +9,15 @@ namespace {
 
 // Wiring: set by the composition root (or a test), never reset with the session. Atomic because
 // the extents worker asks while the main thread runs.
-std::atomic<IDesignLayers*>& Installed()
-{
-    static std::atomic<IDesignLayers*> layers{nullptr};
-    return layers;
-}
+constinit TPort<IDesignLayers, CNullDesignLayers> port;
 
 }  // namespace
 
 IDesignLayers::~IDesignLayers() = default;
 
-IDesignLayers& DesignLayers()
-{
-    if (IDesignLayers* layers = Installed().load(std::memory_order_acquire))
-        return *layers;
-    // Never destroyed: items and layers may still ask while the process ends.
-    static CNullDesignLayers* const none = new CNullDesignLayers;
-    return *none;
-}
+IDesignLayers& DesignLayers() { return port.Get(); }
 
-void SetDesignLayers(IDesignLayers* layers) { Installed().store(layers, std::memory_order_release); }
+void SetDesignLayers(IDesignLayers* layers) { port.Install(layers); }
 
 CApertureList* CNullDesignLayers::GetApertureList(CLayerTable*) { return GetDesignApertureList(); }
 

@@ -1,27 +1,16 @@
 #include "model/Dimensions.h"
 
-#include <atomic>
+#include "core/Port.h"
 
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-std::atomic<IDimensions*>& Installed()
-{
-    static std::atomic<IDimensions*> dimensions{nullptr};
-    return dimensions;
-}
+constinit TPort<IDimensions, CNullDimensions> port;
 
 }  // namespace
 
 IDimensions::~IDimensions() = default;
 
-IDimensions& Dimensions()
-{
-    if (IDimensions* p = Installed().load(std::memory_order_acquire))
-        return *p;
-    // Never destroyed: items and layers may still ask while the process ends.
-    static CNullDimensions* const none = new CNullDimensions;
-    return *none;
-}
+IDimensions& Dimensions() { return port.Get(); }
 
-void SetDimensions(IDimensions* dimensions) { Installed().store(dimensions, std::memory_order_release); }
+void SetDimensions(IDimensions* dimensions) { port.Install(dimensions); }

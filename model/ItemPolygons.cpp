@@ -1,35 +1,24 @@
 #include "model/ItemPolygons.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
+#include "core/Port.h"
 #include "model/DbItem.h"
 #include "model/geom/Polygon.h"
 
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-std::atomic<IItemPolygons*>& Installed()
-{
-    static std::atomic<IItemPolygons*> polygons{nullptr};
-    return polygons;
-}
+constinit TPort<IItemPolygons, CNullItemPolygons> port;
 
 }  // namespace
 
 IItemPolygons::~IItemPolygons() = default;
 
-IItemPolygons& ItemPolygons()
-{
-    if (IItemPolygons* p = Installed().load(std::memory_order_acquire))
-        return *p;
-    // Never destroyed: items and layers may still ask while the process ends.
-    static CNullItemPolygons* const none = new CNullItemPolygons;
-    return *none;
-}
+IItemPolygons& ItemPolygons() { return port.Get(); }
 
-void SetItemPolygons(IItemPolygons* polygons) { Installed().store(polygons, std::memory_order_release); }
+void SetItemPolygons(IItemPolygons* polygons) { port.Install(polygons); }
 
 int CNullItemPolygons::ItemDistance(const CDbItem* a, const CDbItem* b)
 {

@@ -1,27 +1,16 @@
 #include "model/Netlist.h"
 
-#include <atomic>
+#include "core/Port.h"
 
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-std::atomic<INetlist*>& Installed()
-{
-    static std::atomic<INetlist*> netlist{nullptr};
-    return netlist;
-}
+constinit TPort<INetlist, CNullNetlist> port;
 
 }  // namespace
 
 INetlist::~INetlist() = default;
 
-INetlist& Netlist()
-{
-    if (INetlist* p = Installed().load(std::memory_order_acquire))
-        return *p;
-    // Never destroyed: items and layers may still ask while the process ends.
-    static CNullNetlist* const none = new CNullNetlist;
-    return *none;
-}
+INetlist& Netlist() { return port.Get(); }
 
-void SetNetlist(INetlist* netlist) { Installed().store(netlist, std::memory_order_release); }
+void SetNetlist(INetlist* netlist) { port.Install(netlist); }

@@ -1,16 +1,11 @@
 #include "model/UndoRecorder.h"
 
-#include <atomic>
-
+#include "core/Port.h"
 #include "model/DbItem.h"
 
 namespace {
 
-std::atomic<IUndoRecorder*>& Installed()
-{
-    static std::atomic<IUndoRecorder*> recorder{nullptr};
-    return recorder;
-}
+constinit TPort<IUndoRecorder, CNullUndoRecorder> port;
 
 }  // namespace
 
@@ -19,13 +14,6 @@ tagITEMCOPYRECORD::~tagITEMCOPYRECORD() = default;
 
 IUndoRecorder::~IUndoRecorder() = default;
 
-IUndoRecorder& UndoRecorder()
-{
-    if (IUndoRecorder* r = Installed().load(std::memory_order_acquire))
-        return *r;
-    // Never destroyed: items and layers may still ask while the process ends.
-    static CNullUndoRecorder* const none = new CNullUndoRecorder;
-    return *none;
-}
+IUndoRecorder& UndoRecorder() { return port.Get(); }
 
-void SetUndoRecorder(IUndoRecorder* recorder) { Installed().store(recorder, std::memory_order_release); }
+void SetUndoRecorder(IUndoRecorder* recorder) { port.Install(recorder); }

@@ -1,18 +1,14 @@
 #include "model/ViewState.h"
 
-#include <atomic>
 #include <vector>
 
+#include "core/Port.h"
 #include "core/Session.h"
 
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-std::atomic<IViewState*>& Installed()
-{
-    static std::atomic<IViewState*> view{nullptr};
-    return view;
-}
+constinit TPort<IViewState, CNullViewState> port;
 
 // The limits kept without a view: the current rectangle and the saved ones.
 struct tagDRAWLIMITS {
@@ -30,16 +26,9 @@ tagDRAWLIMITS& Limits()
 
 IViewState::~IViewState() = default;
 
-IViewState& ViewState()
-{
-    if (IViewState* p = Installed().load(std::memory_order_acquire))
-        return *p;
-    // Never destroyed: items and layers may still ask while the process ends.
-    static CNullViewState* const none = new CNullViewState;
-    return *none;
-}
+IViewState& ViewState() { return port.Get(); }
 
-void SetViewState(IViewState* view) { Installed().store(view, std::memory_order_release); }
+void SetViewState(IViewState* view) { port.Install(view); }
 
 bool CNullViewState::SegmentCrossesDrawLimits(const TPt<int>& a, const TPt<int>& b)
 {
