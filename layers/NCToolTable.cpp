@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 
@@ -131,12 +132,27 @@ bool CNCToolTable::Read(const std::function<bool(std::string&)>& nextLine)
             if (!ReadInts(t.substr(5), &m_kind, 1))
                 return false;
         } else if (t.rfind("Tool ", 0) == 0) {
-            int v[5] = {};
-            if (!ReadInts(t.substr(5), v, 5) || v[0] < 0 || v[1] < 0)
+            // The flags are a bit set written unsigned; older files wrote them signed.
+            int64_t v[5] = {};
+            const std::string fields = t.substr(5);
+            const char* p = fields.data();
+            const char* end = p + fields.size();
+            for (int64_t& x : v) {
+                while (p < end && (*p == ' ' || *p == '\t'))
+                    ++p;
+                const auto r = std::from_chars(p, end, x);
+                if (r.ec != std::errc())
+                    return false;
+                p = r.ptr;
+            }
+            for (int i = 0; i < 4; ++i)
+                if (v[i] < INT32_MIN || v[i] > INT32_MAX)
+                    return false;
+            if (v[0] < 0 || v[1] < 0 || v[4] < INT32_MIN || v[4] > UINT32_MAX)
                 return false;
-            CNCTool tool(v[0], v[1]);
-            tool.plating = v[2];
-            tool.kind = v[3];
+            CNCTool tool(static_cast<int>(v[0]), static_cast<int>(v[1]));
+            tool.plating = static_cast<int>(v[2]);
+            tool.kind = static_cast<int>(v[3]);
             tool.flags = static_cast<uint32_t>(v[4]);
             if (FindTool(tool.number))
                 return false;
