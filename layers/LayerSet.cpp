@@ -303,7 +303,11 @@ std::string CCompositeLayerSet::ToText() const
 
 void CCompositeLayerSet::FromText(const std::string& text)
 {
-    std::string t = TrimmedText(text);
+    // Trailing blanks count: a set with an id and no members is written as the id and one blank.
+    std::string t = text;
+    while (!t.empty() && (t.back() == '\r' || t.back() == '\n'))
+        t.pop_back();
+    t.erase(0, std::min(t.size(), t.find_first_not_of(" \t")));
     size_t blank = t.find(' ');
     if (blank == std::string::npos) {
         id = 0;
