@@ -5,6 +5,7 @@
 #include <fstream>
 #include <new>
 #include <sstream>
+#include <string_view>
 
 #include "core/Exceptions.h"
 #include "core/Log.h"
@@ -187,21 +188,29 @@ bool IsReservedName(STRID name) { return name != 0 && IsReservedName(StringPtr(n
 
 namespace {
 
-std::string Quoted(const char* s, bool quote)
+std::string Quoted(std::string_view text, bool quote)
 {
-    std::string text = s ? s : "";
     if (!quote)
-        return text;
-    // Quotes and backslashes are escaped so the reader's quote stripping gives the text back.
+        return std::string(text);
+    // Quotes and backslashes are escaped so the reader's quote stripping gives the text back; line ends and
+    // NULs are escaped too, as they would end the line or the text.
     std::string out = "\"";
     for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
+        switch (c) {
+        case '\r': out += "\\r"; continue;
+        case '\n': out += "\\n"; continue;
+        case '\0': out += "\\0"; continue;
+        case '"':
+        case '\\': out += '\\'; break;
+        default: break;
+        }
         out += c;
     }
     out += '"';
     return out;
 }
+
+const char* OrEmpty(const char* s) { return s ? s : ""; }
 
 std::string NumberText(const char* fmt, auto v)
 {
@@ -219,7 +228,7 @@ std::string FormatPropertyLine(const CUserProp& prop, bool keepPrefix, bool with
     switch (prop.GetKind()) {
     case UPK_STRING:
         kindLetter = "S";
-        value = Quoted(StringPtr(prop.GetString()), quote);
+        value = Quoted(OrEmpty(StringPtr(prop.GetString())), quote);
         break;
     case UPK_INTEGER:
         kindLetter = "I";
@@ -241,7 +250,7 @@ std::string FormatPropertyLine(const CUserProp& prop, bool keepPrefix, bool with
     if (code >= 0)
         line += std::to_string(code + 1) + " ";
     else if (withName)
-        line += Quoted(StringPtr(prop.GetName()), quote) + " ";
+        line += Quoted(OrEmpty(StringPtr(prop.GetName())), quote) + " ";
     line += value;
     line += "\n";
     if (!keepPrefix) {
@@ -294,7 +303,8 @@ std::string Unquote(const std::string& s)
     for (size_t i = q + 1; i < s.size(); ++i) {
         char c = s[i];
         if (c == '\\' && i + 1 < s.size()) {
-            out += s[++i];
+            const char e = s[++i];
+            out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == '0' ? '\0' : e;
             continue;
         }
         if (c == '"')
@@ -362,7 +372,7 @@ std::string FormatUserPropertiesText(const std::vector<tagUSERPROPROW>& rows)
         for (char& c : name)
             if (c == '"' || c == '\r' || c == '\n')
                 c = '\'';  // a name cannot hold the quote that ends it
-        out += "P S \"" + name + "\" " + Quoted(r.value.c_str(), true) + "\r\n";
+        out += "P S \"" + name + "\" " + Quoted(r.value, true) + "\r\n";
     }
     out += "$End\r\n";
     return out;

@@ -124,6 +124,29 @@ TEST_F(PropsTest, FileTextRoundTrip)
     EXPECT_EQ(back[1].value, "a \"quoted\" word");
 }
 
+TEST_F(PropsTest, FileTextRoundTripKeepsEveryCharacter)
+{
+    using namespace std::string_literals;
+    const std::vector<tagUSERPROPROW> rows = {
+        {"Nul", "before\0after"s},
+        {"Lead", "\0x"s},
+        {"Lines", "one\r\ntwo\nthree\r"},
+        {"Escapes", "back\\slash \\n \\0 \"q\" \\"},
+        {"Empty", ""},
+    };
+    std::vector<tagUSERPROPROW> back;
+    ParseUserPropertiesText(FormatUserPropertiesText(rows), back);
+    ASSERT_EQ(back.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(back[i].name, rows[i].name);
+        EXPECT_EQ(back[i].value, rows[i].value) << rows[i].name;
+    }
+    // Files written before line ends were escaped still read as they did.
+    ParseUserPropertiesText("$UserDefinedProperties\r\nP S \"A\" \"a\\\\b \\\"c\\\"\"\r\n$End\r\n", back);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].value, "a\\b \"c\"");
+}
+
 TEST_F(PropsTest, ParseAcceptsAllLineEndsAndStopsAtEnd)
 {
     std::vector<tagUSERPROPROW> rows;
