@@ -52,6 +52,14 @@ int ShapeFromName(const std::string& name)
     return -1;
 }
 
+// A style without a name is written as a word all the same, so the fields after it keep their places;
+// the reader takes any word it does not know for an unknown style.
+std::string ThermalStyleWord(int style)
+{
+    const char* name = ThermalStyleName(style);
+    return *name ? name : "Unknown";
+}
+
 bool IsShapeName(std::string_view word)
 {
     for (int i = 0; i <= 14; ++i)
@@ -339,7 +347,7 @@ std::string CApThermal::GetSizeText(bool readable, bool withName) const
     if (readable)
         return std::string(withName ? "Thr," : "") + (IsRectOrOblongOuter() ? Pair(m_width, m_height) : Coord(m_width));
     return std::string(withName ? "Thermal," : "") + Hex(m_width) + " " + Hex(m_height) + " " + Hex(m_ringWidth) + " " +
-        ThermalStyleName(m_style) + " " + ShapeTypeName(m_outerShape) + " " + ShapeTypeName(m_innerShape) + " " +
+        ThermalStyleWord(m_style) + " " + ShapeTypeName(m_outerShape) + " " + ShapeTypeName(m_innerShape) + " " +
         Dec(m_spokeCount) + " " + Hex(m_spokeWidth) + " " + Hex(m_spokeAngle) + " " +
         Hex(static_cast<int>(m_cornerMask)) + " " + Hex(m_cornerSize);
 }
@@ -416,7 +424,8 @@ void CApDonut::SetSizeText(const std::string& text)
     std::string_view probe = t;
     std::string first;
     ScanWord(probe, first);
-    if (IsShapeName(first) || IsIntrinsicMacroName(first)) {
+    // A shape without a name is written as "Undefined" in the shape-first form.
+    if (IsShapeName(first) || IsIntrinsicMacroName(first) || EqualNoCase(first, ShapeTypeName(-1))) {
         std::string outer, inner;
         ScanWord(t, outer);
         int outerCode = ShapeFromName(outer);
@@ -437,8 +446,8 @@ void CApDonut::SetSizeText(const std::string& text)
             m_height = second;
             // The record has no inner size for these; it follows from the ring as in the constructor.
             m_innerSize = ClampInt(static_cast<long long>(m_width) - 2LL * m_ringWidth);
-        } else if (outerCode >= 0 && outerCode <= 8 && outerCode != ApShapeThermal && outerCode != ApShapeDonut &&
-                   outerCode != ApShapeDiamond) {
+        } else if (outerCode < 0 || (outerCode <= 8 && outerCode != ApShapeThermal && outerCode != ApShapeDonut &&
+                                     outerCode != ApShapeDiamond)) {
             m_height = m_width;
             m_innerSize = second;
         }

@@ -1,5 +1,6 @@
 // Size texts, IPC-D-356 size codes and Gerber aperture definitions.
 
+#include <functional>
 #include <memory>
 
 #include "ApTestSupport.h"
@@ -19,6 +20,55 @@ TEST_F(NamesTest, RecordTexts)
               "Thermal,64 64 14 Parallel Round Round 4 18 0 0 0");
     EXPECT_EQ(CApDonut(100, 60, ApShapeRound).GetSizeText(false, true), "Donut,Round Round 64 3c 14 0 0");
     EXPECT_EQ(CApRound(-1).GetSizeText(false, false), "ffffffff");
+}
+
+// A record read, written and read again into an aperture that starts elsewhere gives the same aperture.
+TEST_F(NamesTest, RecordTextsRoundTrip)
+{
+    struct Case {
+        const char* text;
+        std::function<CAperture*()> make;
+    };
+    auto thermal = [] { return new CApThermal(10, 6, false, ApShapeSquare, ApTypeThermal, 0); };
+    auto donut = [] { return new CApDonut(10, 6, ApShapeSquare); };
+    const Case cases[] = {
+        {"Thermal,64 32 a Spiral Round Round 4 8 0 0 0", thermal},
+        {"Thermal,64 32 a Unknown Round Round 4 8 0 0 0", thermal},
+        {"Thermal,64 64 a Parallel Round Round 4 8 0 0 0", thermal},
+        {"Thermal,64 32 a Round Oblong Round 2 8 0 0 0", thermal},
+        {"Donut,64 44 5", donut},  // a shape given by number has no name
+        {"Donut,Undefined Undefined 64 44 14 0 0", donut},
+        {"Donut,Round Round 64 3c 14 0 0", donut},
+        {"Donut,Oblong Oblong 64 32 8 0 0", donut},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CAperture> first(c.make());
+        first->SetSizeText(c.text);
+        const std::string written = first->GetSizeText(false, true);
+        std::unique_ptr<CAperture> second(c.make());
+        second->SetSizeText(written);
+        EXPECT_EQ(second->GetSizeText(false, true), written) << c.text;
+        EXPECT_EQ(second->GetWidth(), first->GetWidth()) << c.text;
+        EXPECT_EQ(second->GetHeight(), first->GetHeight()) << c.text;
+        if (auto* d = dynamic_cast<CApDonut*>(first.get())) {
+            EXPECT_EQ(static_cast<CApDonut*>(second.get())->GetInnerSize(), d->GetInnerSize()) << c.text;
+            EXPECT_EQ(static_cast<CApDonut*>(second.get())->GetOuterShape(), d->GetOuterShape()) << c.text;
+        }
+        if (auto* t = dynamic_cast<CApThermal*>(first.get())) {
+            auto* back = static_cast<CApThermal*>(second.get());
+            EXPECT_EQ(back->GetStyle(), t->GetStyle()) << c.text;
+            EXPECT_EQ(back->GetSpokeCount(), t->GetSpokeCount()) << c.text;
+            EXPECT_EQ(back->GetRingWidth(), t->GetRingWidth()) << c.text;
+        }
+    }
+    // A style the program has no name for reads back as an unknown style, the fields after it in place.
+    CApThermal odd(100, 60, 20, ApShapeRound, 7, 4, 8, 0, 0, 0, ApTypeThermal, 0, false);
+    CApThermal back(10, 6, false, ApShapeSquare, ApTypeThermal, 0);
+    back.SetSizeText(odd.GetSizeText(false, true));
+    EXPECT_EQ(back.GetStyle(), ApThermalUnknown);
+    EXPECT_EQ(back.GetOuterShape(), ApShapeRound);
+    EXPECT_EQ(back.GetSpokeCount(), 4);
+    EXPECT_EQ(back.GetSpokeWidth(), 8);
 }
 
 TEST_F(NamesTest, ReadableTextsUseTheDesignUnits)
