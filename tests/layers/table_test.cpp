@@ -230,6 +230,30 @@ TEST_F(LayerTest, LayerSetFromText)
     EXPECT_EQ(bad->members, (std::vector<int>{0, 2}));
 }
 
+TEST_F(LayerTest, CompositeSetTextRoundTrip)
+{
+    CLayerTable* t = NewTable();
+    CLayerSetList* sets = t->GetLayerSets();
+    struct Case {
+        uint32_t id;
+        std::vector<int> members;
+    };
+    const Case cases[] = {{6, {}}, {0x2A, {0, 1, 4}}, {0, {5}}, {0xFFFFFFFFu, {}}, {0xFFFFFFFFu, {2, 3}}};
+    for (const Case& c : cases) {
+        CLayerSet* out = sets->Create(LSK_COMPOSITE, "out");
+        out->id = c.id;
+        for (int n : c.members)
+            out->AddLayer(n);
+        const std::string text = out->ToText();
+        CLayerSet* in = sets->Create(LSK_COMPOSITE, "in");
+        in->FromText(text);
+        EXPECT_EQ(in->id, c.id) << '"' << text << '"';
+        EXPECT_EQ(in->members, c.members) << '"' << text << '"';
+        in->FromText(text + "\r\n");
+        EXPECT_EQ(in->id, c.id) << '"' << text << '"';
+    }
+}
+
 TEST_F(LayerTest, LayerSetListNamesKindsAndValidity)
 {
     CLayerTable* t = NewTable();
@@ -632,4 +656,63 @@ TEST_F(LayerTest, ToolTableSectionHandsAForeignLineBack)
 
     CLineSource broken({"$NCToolTable", "\t\tTool x", "$End"});
     EXPECT_FALSE(t->ReadNCToolTables(broken.Next(), nullptr));
+}
+
+TEST_F(LayerTest, ToolTableRoundTripKeepsEveryFlagBit)
+{
+    CNCToolTable table("Drills", 1);
+    const uint32_t flags[] = {0, 1, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 5};
+    int number = 1;
+    for (uint32_t f : flags) {
+        CNCTool tool(number, 100 * number);
+        tool.plating = number % 3;
+        tool.kind = number % 2 + 1;
+        tool.flags = f;
+        table.AddTool(tool);
+        ++number;
+    }
+    bool ok = false;
+    const std::vector<std::string> lines = SplitLines(WrittenText([&](std::FILE* f) { return table.Write(f); }, ok));
+    ASSERT_TRUE(ok);
+    ASSERT_FALSE(lines.empty());
+    CLineSource source(std::vector<std::string>(lines.begin() + 1, lines.end()));
+    CNCToolTable back;
+    ASSERT_TRUE(back.Read(source.Next()));
+    EXPECT_EQ(back.GetName(), "Drills");
+    EXPECT_EQ(back.GetKind(), 1);
+    ASSERT_EQ(back.GetToolCount(), table.GetToolCount());
+    for (int i = 0; i < table.GetToolCount(); ++i)
+        EXPECT_EQ(*back.GetToolAt(i), *table.GetToolAt(i)) << "tool " << i + 1;
+}
+
+TEST_F(LayerTest, ToolLinesTakeSignedOrUnsignedFlagsAndRefuseWhatNoIntHolds)
+{
+    struct Case {
+        std::vector<std::string> lines;
+        bool ok;
+        uint32_t flags;  // of tool 1 when read
+    };
+    const Case cases[] = {
+        // Earlier versions wrote the flags signed; every tool after such a one reads too.
+        {{"\t\tTool 1 100 0 0 -1", "\t\tTool 2 200 0 0 0", "\t$End"}, true, 0xFFFFFFFFu},
+        {{"\t\tTool 1 100 0 0 -2147483648", "\t$End"}, true, 0x80000000u},
+        {{"\t\tTool 1 100 0 0 4294967295", "\t$End"}, true, 0xFFFFFFFFu},
+        {{"\t\tTool 1 100 0 0 4294967296", "\t$End"}, false, 0},
+        {{"\t\tTool 1 100 0 0 -2147483649", "\t$End"}, false, 0},
+        {{"\t\tTool 1 2147483648 0 0 0", "\t$End"}, false, 0},
+        {{"\t\tTool 1 100 0 -2147483649 0", "\t$End"}, false, 0},
+        {{"\t\tTool 1 100 0 0", "\t$End"}, false, 0},
+        {{"\t\tTool 1 100 0 0x 0", "\t$End"}, false, 0},
+        {{"\t\tTool -1 100 0 0 0", "\t$End"}, false, 0},
+    };
+    for (const Case& c : cases) {
+        CLineSource source(c.lines);
+        CNCToolTable table;
+        EXPECT_EQ(table.Read(source.Next()), c.ok) << c.lines[0];
+        if (!c.ok)
+            continue;
+        ASSERT_NE(table.FindTool(1), nullptr) << c.lines[0];
+        EXPECT_EQ(table.FindTool(1)->flags, c.flags) << c.lines[0];
+        EXPECT_EQ(table.GetToolCount(), static_cast<int>(c.lines.size()) - 1) << c.lines[0];
+    }
 }
