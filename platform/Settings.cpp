@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 
 #include "core/AsciiText.h"
+#include "core/Log.h"
 #include "core/Session.h"
 #include "platform/AtomicFile.h"
 
@@ -16,11 +17,12 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
 // Lines longer than this are not settings; a file larger than this is refused.
-constexpr size_t kMaxLineLength = 1 << 20;
+constexpr size_t kMaxLineLength = kSettingsMaxLine;
 constexpr size_t kMaxFileSize = 64u << 20;
 
 std::string_view Trim(std::string_view s)
@@ -173,6 +175,32 @@ bool MakeFolders(const std::string& folder)
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// The file a path names once every symbolic link on its last component is followed
+// (a dangling link names the file it would create).
+bool FollowLinks(const std::string& path, std::string& target, std::string& error)
+{
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0 || static_cast<size_t>(n) >= link.size()) {
+            error = "Can't follow the link \"" + target + "\": " + std::strerror(n < 0 ? errno : ENAMETOOLONG);
+            return false;
+        }
+        link.resize(static_cast<size_t>(n));
+        if (link.empty()) {
+            error = "Can't follow the link \"" + target + "\": empty link";
+            return false;
+        }
+        target = link.front() == '/' ? link : FolderOfPath(target) + "/" + link;
+    }
+    error = "Can't follow the link \"" + path + "\": " + std::strerror(ELOOP);
+    return false;
+}
+
 bool IsBareName(std::string_view name)
 {
     if (name.empty() || name == "." || name == "..")
@@ -244,13 +272,17 @@ struct CSettingsFile::Impl {
     struct Section {
         std::string name;
         std::vector<Entry> entries;
+        std::vector<std::string> kept;  // lines skipped on read after this section's header, written back as read
+        std::unique_ptr<std::unordered_map<std::string, size_t>> entryIndex;  // only for long sections
     };
 
     mutable std::mutex mutex;
     std::string path;
     mutable bool loaded = false;
     mutable bool loadFailed = false;  // the file exists but could not be read: never overwrite it
-    mutable std::vector<Section> sections;
+    mutable std::vector<std::unique_ptr<Section>> sections;
+    mutable std::unordered_map<std::string, Section*> sectionIndex;  // folded name -> section
+    mutable std::vector<std::string> preamble;                       // skipped lines before the first section
     mutable int skipped = 0;
     mutable std::string error;
     int batchDepth = 0;
@@ -262,15 +294,23 @@ struct CSettingsFile::Impl {
             Load();
     }
 
-    void Load() const
+    void Clear() const
     {
         sections.clear();
+        sectionIndex.clear();
+        preamble.clear();
         skipped = 0;
+    }
+
+    void Load() const
+    {
+        Clear();
         loaded = true;
         loadFailed = false;
         if (path.empty())
             return;
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Non-blocking: a FIFO or device at the path must not hang the caller (who holds the lock).
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
             if (errno != ENOENT) {
                 loadFailed = true;
@@ -315,7 +355,8 @@ struct CSettingsFile::Impl {
 
     void Parse(std::string_view data) const
     {
-        Section* current = nullptr;
+        Section* current = nullptr;  // where entries go; none after a broken header
+        Section* last = nullptr;     // the last good header: skipped lines are kept after it
         size_t pos = 0;
         if (data.size() >= 3 && data.substr(0, 3) == "\xEF\xBB\xBF")
             pos = 3;  // UTF-8 mark
@@ -328,31 +369,43 @@ struct CSettingsFile::Impl {
             if (pos < data.size()) {
                 pos += (data[pos] == '\r' && pos + 1 < data.size() && data[pos + 1] == '\n') ? 2 : 1;
             }
-            ParseLine(raw, current);
+            ParseLine(raw, current, last);
         }
     }
 
-    void ParseLine(std::string_view raw, Section*& current) const
+    void Skip(std::string_view raw, Section* last) const
     {
+        ++skipped;
+        (last ? last->kept : preamble).emplace_back(raw);
+    }
+
+    void ParseLine(std::string_view raw, Section*& current, Section*& last) const
+    {
+        std::string_view line = Trim(raw);
+        bool header = !line.empty() && line.front() == '[';
         if (raw.size() > kMaxLineLength) {
-            ++skipped;
+            if (header)
+                current = nullptr;  // like any broken header: its entries must not land in the previous section
+            Skip(raw, last);
             return;
         }
-        std::string_view line = Trim(raw);
         if (line.empty() || line.front() == ';' || line.front() == '#')
             return;
-        if (line.front() == '[') {
-            if (line.back() != ']' || line.size() < 3) {
-                ++skipped;
+        if (header) {
+            std::string name;
+            if (line.back() == ']' && line.size() >= 2)
+                name = UnquoteSettingsText(Trim(line.substr(1, line.size() - 2)));
+            if (line.back() != ']' || line.size() < 2 || HeaderLine(name).size() > kMaxLineLength) {
                 current = nullptr;  // entries of a broken header must not land in the previous section
+                Skip(raw, last);
                 return;
             }
-            std::string name = UnquoteSettingsText(Trim(line.substr(1, line.size() - 2)));
             current = &FindOrAddSection(name);
+            last = current;
             return;
         }
         if (!current) {
-            ++skipped;
+            Skip(raw, last);
             return;
         }
         std::string name;
@@ -360,50 +413,87 @@ struct CSettingsFile::Impl {
         if (line.front() == '"') {
             size_t used = ReadQuoted(line, name);
             if (used == 0) {
-                ++skipped;
+                Skip(raw, last);
                 return;
             }
             rest = Trim(line.substr(used));
             if (rest.empty() || rest.front() != '=') {
-                ++skipped;
+                Skip(raw, last);
                 return;
             }
             rest.remove_prefix(1);
         } else {
             size_t eq = line.find('=');
             if (eq == std::string_view::npos || eq == 0) {
-                ++skipped;
+                Skip(raw, last);
                 return;
             }
             name = std::string(Trim(line.substr(0, eq)));
             rest = line.substr(eq + 1);
         }
-        if (name.empty()) {
-            ++skipped;
+        std::string value = UnquoteSettingsText(Trim(rest));
+        // An entry whose written form would not fit a line stays as it was read.
+        if (name.empty() || EntryLine(name, value).size() > kMaxLineLength) {
+            Skip(raw, last);
             return;
         }
-        std::string value = UnquoteSettingsText(Trim(rest));
         SetValue(*current, name, std::move(value));
+    }
+
+    static std::string Fold(std::string_view name)
+    {
+        std::string key(name);
+        for (char& c : key)
+            c = LowerAscii(c);
+        return key;
     }
 
     Section* FindSection(std::string_view name) const
     {
-        for (auto& s : sections)
-            if (SameNoCase(s.name, name))
-                return &s;
-        return nullptr;
+        auto it = sectionIndex.find(Fold(name));
+        return it == sectionIndex.end() ? nullptr : it->second;
     }
 
     Section& FindOrAddSection(std::string_view name) const
     {
-        if (Section* s = FindSection(name))
-            return *s;
-        sections.push_back(Section{std::string(name), {}});
-        return sections.back();
+        auto [it, added] = sectionIndex.try_emplace(Fold(name), nullptr);
+        if (added) {
+            sections.push_back(std::make_unique<Section>());
+            sections.back()->name = std::string(name);
+            it->second = sections.back().get();
+        }
+        return *it->second;
+    }
+
+    void RemoveSection(Section* s) const
+    {
+        auto it = std::find_if(sections.begin(), sections.end(), [&](const auto& p) { return p.get() == s; });
+        // Lines kept after it stay, after the section before it.
+        auto& keep = it == sections.begin() ? preamble : (*(it - 1))->kept;
+        keep.insert(keep.end(), s->kept.begin(), s->kept.end());
+        sectionIndex.erase(Fold(s->name));
+        sections.erase(it);
+    }
+
+    // Sections with many entries get an index; short ones are searched in order.
+    static constexpr size_t kIndexFrom = 16;
+
+    static void Reindex(Section& s)
+    {
+        s.entryIndex.reset();
+        if (s.entries.size() < kIndexFrom)
+            return;
+        s.entryIndex = std::make_unique<std::unordered_map<std::string, size_t>>();
+        for (size_t i = 0; i < s.entries.size(); ++i)
+            s.entryIndex->emplace(Fold(s.entries[i].name), i);
     }
 
     static Entry* FindEntry(Section& s, std::string_view name)
     {
+        if (s.entryIndex) {
+            auto it = s.entryIndex->find(Fold(name));
+            return it == s.entryIndex->end() ? nullptr : &s.entries[it->second];
+        }
         for (auto& e : s.entries)
             if (SameNoCase(e.name, name))
                 return &e;
@@ -412,28 +502,60 @@ struct CSettingsFile::Impl {
 
     static void SetValue(Section& s, std::string_view name, std::string value)
     {
-        if (Entry* e = FindEntry(s, name))
+        if (Entry* e = FindEntry(s, name)) {
             e->value = std::move(value);
-        else
-            s.entries.push_back(Entry{std::string(name), std::move(value)});
+            return;
+        }
+        s.entries.push_back(Entry{std::string(name), std::move(value)});
+        if (s.entryIndex)
+            s.entryIndex->emplace(Fold(name), s.entries.size() - 1);
+        else if (s.entries.size() >= kIndexFrom)
+            Reindex(s);
+    }
+
+    static bool EraseEntry(Section& s, std::string_view name)
+    {
+        auto it = std::find_if(s.entries.begin(), s.entries.end(),
+                               [&](const Entry& e) { return SameNoCase(e.name, name); });
+        if (it == s.entries.end())
+            return false;
+        s.entries.erase(it);
+        Reindex(s);
+        return true;
+    }
+
+    static std::string HeaderLine(std::string_view name)
+    {
+        // An empty name is quoted: a bare "[]" is not a header.
+        bool quote = name.empty() || name.find(']') != std::string_view::npos || NeedsQuotes(name, false);
+        return '[' + (quote ? QuoteSettingsText(name) : std::string(name)) + ']';
+    }
+
+    static std::string EntryLine(std::string_view name, std::string_view value)
+    {
+        return WriteText(name, true) + '=' + WriteText(value, false);
     }
 
     std::string Serialise() const
     {
         std::string out;
+        for (const auto& k : preamble) {
+            out += k;
+            out += "\r\n";
+        }
         bool first = true;
         for (const auto& s : sections) {
             if (!first)
                 out += "\r\n";
             first = false;
-            out += '[';
-            out += (s.name.find(']') != std::string::npos || NeedsQuotes(s.name, false)) ? QuoteSettingsText(s.name)
-                                                                                         : s.name;
-            out += "]\r\n";
-            for (const auto& e : s.entries) {
-                out += WriteText(e.name, true);
-                out += '=';
-                out += WriteText(e.value, false);
+            out += HeaderLine(s->name);
+            out += "\r\n";
+            for (const auto& e : s->entries) {
+                out += EntryLine(e.name, e.value);
+                out += "\r\n";
+            }
+            for (const auto& k : s->kept) {
+                out += k;
                 out += "\r\n";
             }
         }
@@ -450,12 +572,16 @@ struct CSettingsFile::Impl {
             // What is on disk was not read; writing would lose it.
             return false;
         }
-        if (!MakeFolders(FolderOfPath(path))) {
-            error = "Can't create the folder of \"" + path + "\": " + std::strerror(errno);
+        // A link stays a link: the new content goes to the file it names.
+        std::string target;
+        if (!FollowLinks(path, target, error))
+            return false;
+        if (!MakeFolders(FolderOfPath(target))) {
+            error = "Can't create the folder of \"" + target + "\": " + std::strerror(errno);
             return false;
         }
         std::string why;
-        if (!WriteFileAtomically(path, Serialise(), &why)) {
+        if (!WriteFileAtomically(target, Serialise(), &why)) {
             error = why;
             return false;
         }
@@ -490,7 +616,7 @@ void CSettingsFile::SetPath(std::string path)
     m->path = std::move(path);
     m->loaded = false;
     m->loadFailed = false;
-    m->sections.clear();
+    m->Clear();
     m->dirty = false;
 }
 
@@ -534,6 +660,21 @@ bool CSettingsFile::PutString(std::string_view section, std::string_view entry, 
 {
     if (section.empty() || entry.empty())
         return false;
+    // What is written must read back: refuse what would not fit a line.
+    size_t header = Impl::HeaderLine(section).size();
+    size_t line = Impl::EntryLine(entry, value).size();
+    if (header > kMaxLineLength || line > kMaxLineLength) {
+        auto shortName = [](std::string_view n) { return std::string(n.substr(0, 64)) + (n.size() > 64 ? "..." : ""); };
+        std::string why = "Setting \"" + shortName(entry) + "\" in [" + shortName(section) + "] not stored: its line would be " +
+                          std::to_string(std::max(header, line)) + " bytes, more than the " +
+                          std::to_string(kMaxLineLength) + " a settings file reads";
+        {
+            std::lock_guard lock(m->mutex);
+            m->error = why;
+        }
+        LogMessage(LOG_ERROR, why);
+        return false;
+    }
     std::lock_guard lock(m->mutex);
     m->EnsureLoaded();
     Impl::Section& s = m->FindOrAddSection(section);
@@ -562,11 +703,8 @@ bool CSettingsFile::DeleteEntry(std::string_view section, std::string_view entry
     Impl::Section* s = m->FindSection(section);
     if (!s)
         return false;
-    auto it = std::find_if(s->entries.begin(), s->entries.end(),
-                           [&](const Impl::Entry& e) { return SameNoCase(e.name, entry); });
-    if (it == s->entries.end())
+    if (!Impl::EraseEntry(*s, entry))
         return false;
-    s->entries.erase(it);
     return m->Changed();
 }
 
@@ -574,11 +712,10 @@ bool CSettingsFile::DeleteSection(std::string_view section)
 {
     std::lock_guard lock(m->mutex);
     m->EnsureLoaded();
-    auto it = std::find_if(m->sections.begin(), m->sections.end(),
-                           [&](const Impl::Section& s) { return SameNoCase(s.name, section); });
-    if (it == m->sections.end())
+    Impl::Section* s = m->FindSection(section);
+    if (!s)
         return false;
-    m->sections.erase(it);
+    m->RemoveSection(s);
     return m->Changed();
 }
 
@@ -587,8 +724,9 @@ std::vector<std::string> CSettingsFile::SectionNames() const
     std::lock_guard lock(m->mutex);
     m->EnsureLoaded();
     std::vector<std::string> out;
+    out.reserve(m->sections.size());
     for (const auto& s : m->sections)
-        out.push_back(s.name);
+        out.push_back(s->name);
     return out;
 }
 
@@ -615,7 +753,7 @@ void CSettingsFile::Unload()
     std::lock_guard lock(m->mutex);
     m->loaded = false;
     m->loadFailed = false;
-    m->sections.clear();
+    m->Clear();
     m->dirty = false;
     m->batchDepth = 0;
 }

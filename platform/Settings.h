@@ -14,10 +14,13 @@
 //
 // Every change is written at once through a temporary file in the same folder that is
 // renamed over the file, unless a batch is open (CSettingsBatch), which writes once at its
-// end. Lines that cannot be read are skipped. All members are thread-safe.
+// end; a symbolic link at the path stays and its target gets the content. Lines that cannot
+// be read are skipped and written back as they were, after the last good section header
+// before them. Anything at the path but a regular file is refused. All members are thread-safe.
 
 #include "core/TrelisApi.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,6 +32,8 @@
 inline constexpr const char* kSettingsMakerKey = "Quessel Software";
 inline constexpr const char* kSettingsProfileName = "Pradelix 16.9";
 inline constexpr const char* kSettingsPathVariable = "PRADELIX_SETTINGS";
+// Longest line the reader takes; the writer refuses a setting whose line would be longer.
+inline constexpr std::size_t kSettingsMaxLine = std::size_t(1) << 20;
 
 // One settings file. Loaded on first use; kept in memory; written on every change.
 class TRELIS_API CSettingsFile {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/TempFolder.h"
 
@@ -156,6 +160,176 @@ TEST_F(SettingsTest, ProcessSettingsFollowThePathAndProfile)
     EXPECT_FALSE(SetSettingsProfile("../escape"));
     ASSERT_TRUE(SetSettingsProfile("Pradelix 16.9"));
     EXPECT_EQ(AppSettings().GetInt("General", "Max Layers", 0), 99);
+}
+
+TEST_F(SettingsTest, BrokenHeadersKeepTheirLinesAndEntriesStayOut)
+{
+    struct Case {
+        const char* what;
+        std::string header;
+    };
+    const std::vector<Case> cases = {
+        {"unterminated", "[Broken"},
+        {"longer than a line", "[" + std::string(kSettingsMaxLine + 10, 'x') + "]"},
+        {"too long once written", "[" + std::string(kSettingsMaxLine / 3, '\x01') + "]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("stray=1\r\n[General]\r\nUndo=1\r\nbad line\r\n" + c.header + "\r\nlost=2\r\n[Other]\r\nx=3\r\n");
+        std::string before;
+        {
+            CSettingsFile f(path);
+            EXPECT_EQ(f.SkippedLines(), 4);
+            EXPECT_FALSE(f.HasEntry("General", "lost"));
+            EXPECT_EQ(f.GetInt("Other", "x", 0), 3);
+            ASSERT_TRUE(f.PutInt("General", "New", 5));
+            before = Read();
+        }
+        for (const char* line : {"stray=1\r\n", "bad line\r\n", "lost=2\r\n"})
+            EXPECT_NE(before.find(line), std::string::npos) << line;
+        EXPECT_NE(before.find(c.header + "\r\n"), std::string::npos);
+        CSettingsFile g(path);
+        EXPECT_EQ(g.SkippedLines(), 4);
+        EXPECT_EQ(g.GetInt("General", "Undo", 0), 1);
+        EXPECT_EQ(g.GetInt("General", "New", 0), 5);
+        EXPECT_FALSE(g.HasEntry("General", "lost"));
+        EXPECT_EQ(g.GetInt("Other", "x", 0), 3);
+        ASSERT_TRUE(g.Flush());
+        EXPECT_EQ(Read(), before);  // a second write changes nothing
+        // The lines kept after a deleted section stay too.
+        ASSERT_TRUE(g.DeleteSection("General"));
+        EXPECT_NE(Read().find("lost=2\r\n"), std::string::npos);
+        EXPECT_EQ(CSettingsFile(path).SkippedLines(), 4);
+    }
+}
+
+TEST_F(SettingsTest, WhatIsWrittenAlwaysReadsBack)
+{
+    // Escaping makes a control character four bytes: a value that fits before escaping may not after.
+    const std::string fits(kSettingsMaxLine / 4 - 16, '\x01');
+    const std::string tooLong(kSettingsMaxLine / 3, '\x01');
+    {
+        CSettingsFile f(path);
+        EXPECT_TRUE(f.PutString("Values", "fits", fits));
+        EXPECT_FALSE(f.PutString("Values", "long", tooLong));
+        EXPECT_NE(f.LastError().find("not stored"), std::string::npos);
+        EXPECT_FALSE(f.HasEntry("Values", "long"));
+        EXPECT_FALSE(f.PutString(std::string(kSettingsMaxLine / 3, '\x02'), "x", "y"));
+    }
+    CSettingsFile g(path);
+    EXPECT_EQ(g.GetString("Values", "fits"), fits);
+    EXPECT_EQ(g.SkippedLines(), 0);
+
+    // The same text read unescaped from a file is kept as a line, not lost on the next write.
+    const std::string raw = "raw=" + tooLong;
+    Write("[Values]\r\n" + raw + "\r\n");
+    CSettingsFile h(path);
+    EXPECT_FALSE(h.HasEntry("Values", "raw"));
+    EXPECT_EQ(h.SkippedLines(), 1);
+    ASSERT_TRUE(h.PutInt("Values", "n", 1));
+    EXPECT_NE(Read().find(raw + "\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, SectionWithABlankNameRoundTrips)
+{
+    // "[ ]" names the empty section; an older file may hold it as "[]".
+    Write("[ ]\r\nkey=1\r\n[]\r\nold=2\r\n");
+    {
+        CSettingsFile f(path);
+        EXPECT_EQ(f.GetInt("", "key", 0), 1);
+        EXPECT_EQ(f.GetInt("", "old", 0), 2);
+        ASSERT_TRUE(f.PutInt("General", "x", 3));
+    }
+    CSettingsFile g(path);
+    EXPECT_EQ(g.SectionNames(), (std::vector<std::string>{"", "General"}));
+    EXPECT_EQ(g.GetInt("", "key", 0), 1);
+    EXPECT_EQ(g.GetInt("", "old", 0), 2);
+    EXPECT_EQ(g.SkippedLines(), 0);
+}
+
+TEST_F(SettingsTest, ManySectionsAndEntriesLoad)
+{
+    constexpr int kCount = 100000;
+    std::string text;
+    for (int i = 0; i < kCount; ++i)
+        text += "[Section " + std::to_string(i) + "]\r\nv=" + std::to_string(i) + "\r\n";
+    text += "[Wide]\r\n";
+    for (int i = 0; i < kCount; ++i)
+        text += "Entry " + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    Write(text);
+    CSettingsFile f(path);
+    EXPECT_EQ(f.SectionNames().size(), size_t(kCount + 1));
+    EXPECT_EQ(f.GetInt("SECTION 99999", "V", 0), 99999);
+    EXPECT_EQ(f.GetInt("wide", "entry 54321", 0), 54321);
+    {
+        CSettingsBatch batch(f);
+        EXPECT_TRUE(f.DeleteSection("Section 5"));
+        EXPECT_TRUE(f.DeleteEntry("Wide", "Entry 7"));
+        EXPECT_TRUE(f.PutInt("Wide", "entry 8", -8));
+        EXPECT_TRUE(f.PutInt("Section 6", "w", 6));
+    }
+    CSettingsFile g(path);
+    EXPECT_FALSE(g.HasSection("Section 5"));
+    EXPECT_EQ(g.GetInt("Section 4", "v", 0), 4);
+    EXPECT_EQ(g.GetInt("Section 6", "w", 0), 6);
+    EXPECT_FALSE(g.HasEntry("Wide", "Entry 7"));
+    EXPECT_EQ(g.GetInt("Wide", "Entry 8", 0), -8);
+    EXPECT_EQ(g.GetInt("Wide", "Entry 99999", 0), 99999);
+    EXPECT_EQ(g.EntryNames("Wide").size(), size_t(kCount - 1));
+}
+
+TEST_F(SettingsTest, WritingThroughALinkKeepsTheLink)
+{
+    struct Case {
+        const char* what;
+        std::string linkText;  // as stored in the link
+        std::string target;
+        bool exists;
+    };
+    const std::vector<Case> cases = {
+        {"absolute", dir + "/real/a.ini", dir + "/real/a.ini", true},
+        {"relative", "../real/b.ini", dir + "/real/b.ini", true},
+        {"dangling", "../real/new.ini", dir + "/real/new.ini", false},
+    };
+    fs::create_directories(dir + "/real");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string& target = c.target;
+        if (c.exists)
+            std::ofstream(target, std::ios::binary) << "[General]\r\nUndo=1\r\n";
+        fs::create_directories(fs::path(path).parent_path());
+        fs::remove(path);
+        fs::create_symlink(c.linkText, path);
+        CSettingsFile f(path);
+        ASSERT_TRUE(f.PutInt("General", "Zoom", 2)) << f.LastError();
+        EXPECT_TRUE(fs::is_symlink(path));
+        CSettingsFile t(target);
+        EXPECT_EQ(t.GetInt("General", "Zoom", 0), 2);
+        if (c.exists) {
+            EXPECT_EQ(t.GetInt("General", "Undo", 0), 1);
+        }
+    }
+}
+
+TEST_F(SettingsTest, APathThatIsNotARegularFileIsRefusedWithoutBlocking)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    CSettingsFile f(path);
+    auto load = std::async(std::launch::async, [&] { return f.GetInt("General", "Undo", 7); });
+    if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "reading a FIFO blocked";
+        close(open(path.c_str(), O_RDWR));  // let the blocked reader go
+    }
+    EXPECT_EQ(load.get(), 7);
+    EXPECT_NE(f.LastError().find("not a settings file"), std::string::npos);
+    EXPECT_FALSE(f.PutInt("General", "Undo", 1));
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));  // left as it was
+
+    CSettingsFile d(dir);  // a folder
+    EXPECT_FALSE(d.PutInt("General", "Undo", 1));
 }
 
 TEST_F(SettingsTest, EnvironmentNamesTheFile)
