@@ -388,7 +388,7 @@ bool CApDonut::BuildGraphic()
             CGraphic* g = OblongGraphic(list, w, h);
             if (!g)
                 return nullptr;
-            CGraphic* hg = OblongGraphic(list, w - 2 * r, h - 2 * r);
+            CGraphic* hg = OblongGraphic(list, ClampInt(w - 2LL * r), ClampInt(h - 2LL * r));
             if (hg) {
                 hg->InvertPolarity();
                 AppendGraphic(*g, hg);
@@ -451,7 +451,7 @@ bool CApThermal::BuildParallel()
     int w = m_width, h = m_height, r = m_ringWidth;
     bool rectOuter = IsRectOrOblongOuter();
     CApDonut donut(w, h, m_outerShape, m_type, 0, false);
-    int second = rectOuter ? h : h - 2 * r;
+    int second = rectOuter ? h : ClampInt(h - 2LL * r);
     donut.SetSizeText(std::string(ShapeTypeName(m_outerShape)) + " " + ShapeTypeName(m_innerShape) + " " + Hex(w) +
                       " " + Hex(second) + " " + Hex(r) + " " + Hex(static_cast<int>(m_cornerMask)) + " " +
                       Hex(m_cornerSize));

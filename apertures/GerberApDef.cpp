@@ -20,7 +20,8 @@ bool LineOnAxisSymmetric(const tagADLINE& l)
 {
     bool onX = l.y1 == 0 && l.y2 == 0;
     bool onY = l.x1 == 0 && l.x2 == 0;
-    return (onX || onY) && l.x1 == -l.x2 && l.y1 == -l.y2;
+    // widened: an end at INT_MIN has no int negation
+    return (onX || onY) && l.x1 == -static_cast<long long>(l.x2) && l.y1 == -static_cast<long long>(l.y2);
 }
 
 std::string Upper(std::string_view s)

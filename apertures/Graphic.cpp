@@ -1,6 +1,7 @@
 #include "apertures/Graphic.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,9 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// Coordinates from outside data may sit at the int limits; sums of them saturate.
+int Saturate(long long v) { return static_cast<int>(std::clamp<long long>(v, -INT_MAX, INT_MAX)); }
 
 int RoundInt(double v)
 {
@@ -176,8 +180,8 @@ bool tagADTOOL::operator==(const tagADPRIM& o) const
 
 ADBox tagADCIRCLE::GetExtents() const
 {
-    int r = diameter / 2;
-    return {x - r, y - r, x + r, y + r};
+    long long r = diameter / 2;
+    return {Saturate(x - r), Saturate(y - r), Saturate(x + r), Saturate(y + r)};
 }
 
 void tagADCIRCLE::GrowSize(int& w, int& h) const
@@ -191,21 +195,21 @@ void tagADCIRCLE::GrowSize(int& w, int& h) const
 
 void tagADLINE::GetOutline(ADPoint p[4]) const
 {
-    int hw = width / 2;
+    long long hw = width / 2;
     if (x1 == x2) {
         int lo = std::min(y1, y2), hi = std::max(y1, y2);
-        p[0] = {x1 - hw, lo};
-        p[1] = {x1 - hw, hi};
-        p[2] = {x1 + hw, hi};
-        p[3] = {x1 + hw, lo};
+        p[0] = {Saturate(x1 - hw), lo};
+        p[1] = {Saturate(x1 - hw), hi};
+        p[2] = {Saturate(x1 + hw), hi};
+        p[3] = {Saturate(x1 + hw), lo};
         return;
     }
     if (y1 == y2) {
         int lo = std::min(x1, x2), hi = std::max(x1, x2);
-        p[0] = {lo, y1 - hw};
-        p[1] = {lo, y1 + hw};
-        p[2] = {hi, y1 + hw};
-        p[3] = {hi, y1 - hw};
+        p[0] = {lo, Saturate(y1 - hw)};
+        p[1] = {lo, Saturate(y1 + hw)};
+        p[2] = {hi, Saturate(y1 + hw)};
+        p[3] = {hi, Saturate(y1 - hw)};
         return;
     }
     int ax = x1, ay = y1, bx = x2, by = y2;
@@ -213,7 +217,7 @@ void tagADLINE::GetOutline(ADPoint p[4]) const
         std::swap(ax, bx);
         std::swap(ay, by);
     }
-    double dx = bx - ax, dy = by - ay;
+    double dx = static_cast<double>(bx) - ax, dy = static_cast<double>(by) - ay;
     double len = std::hypot(dx, dy);
     double a = std::asin(std::fabs(dx) / len);
     if (ay < by)
@@ -222,10 +226,11 @@ void tagADLINE::GetOutline(ADPoint p[4]) const
     auto turn = [&](double ox, double oy, double px, double py) -> ADPoint {
         return {RoundInt(px + ox * c - oy * s), RoundInt(py + oy * c + ox * s)};
     };
-    p[0] = turn(-hw, 0, ax, ay);
-    p[1] = turn(hw, 0, ax, ay);
-    p[2] = turn(hw, 0, bx, by);
-    p[3] = turn(-hw, 0, bx, by);
+    double h = static_cast<double>(hw);
+    p[0] = turn(-h, 0, ax, ay);
+    p[1] = turn(h, 0, ax, ay);
+    p[2] = turn(h, 0, bx, by);
+    p[3] = turn(-h, 0, bx, by);
 }
 
 ADBox tagADLINE::GetExtents() const

@@ -1,0 +1,92 @@
+// Hostile inputs whose coordinates reach the int limits: each must give saturated geometry or a
+// refusal, never signed overflow (the sanitizer build aborts on it).
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "apertures/ApMacro.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
+#include "aplist_fixture.h"
+#include "aplist_items.h"
+
+namespace {
+
+class HostileInputTest : public ApListTest {};
+
+constexpr int kSaturated = 2147483646;  // twice the largest half-size a graphic keeps
+constexpr int kInch = 2540000;
+
+struct MacroCase {
+    const char* body;  // the macro's one primitive, in inches
+    int width, height;
+};
+
+TEST_F(HostileInputTest, GerberMacroLinesAtTheIntLimitsSaturate)
+{
+    const MacroCase cases[] = {
+        {"20,1,1,-1E9,0,1E9,1,0", kSaturated, 3 * kInch},  // slanted across the whole range
+        {"20,1,1,0,1E9,1,1E9,0", 2 * kInch, kSaturated},  // level, at the top edge
+        {"20,1,1,1E9,0,1E9,1,0", kSaturated, 2 * kInch},  // upright, at the right edge
+        {"20,1,0.001,0,0,-1E9,0,0", kSaturated, 2540},  // ends at the lowest coordinate
+    };
+    for (const auto& c : cases) {
+        CApertureList list(true);
+        tagAPMACRO* macro = list.FindOrAddMacro("Y", 1);
+        ASSERT_NE(macro, nullptr);
+        macro->AddPrimitive(c.body);
+        EXPECT_EQ(list.DefineGerberAperture("ADD11Y", true, true), 11) << c.body;
+        CAperture* ap = list.GetAt(11);
+        ASSERT_NE(ap, nullptr) << c.body;
+        EXPECT_EQ(ap->GetShapeType(), ApShapeCustom) << c.body;
+        EXPECT_EQ(ap->GetWidth(), c.width) << c.body;
+        EXPECT_EQ(ap->GetHeight(), c.height) << c.body;
+        CGraphic* g = ap->GetGraphic();
+        ASSERT_NE(g, nullptr) << c.body;
+        auto b = g->GetExtents();
+        EXPECT_LT(b.x1, b.x2) << c.body;
+        EXPECT_LT(b.y1, b.y2) << c.body;
+    }
+}
+
+TEST_F(HostileInputTest, CustomCircleAtTheIntLimitKeepsItsSizeWhenCentred)
+{
+    CApertureList list(true);
+    CApTextFile f("$CustomApertureData\nPAD 3e030 3e030 1 0\n1\n14 1 3e030 7fffffff 0 0\n$End\n");
+    ASSERT_EQ(ReadCustomApertures(f, list), 1);
+    int k = list.FindCustomAp("PAD");
+    ASSERT_GE(k, 0);
+    list.SetShape(10, ApShapeCustom, 0, 0, 0, k);
+    FakeItemSource items;
+    items.Add(10);
+    EXPECT_TRUE(list.CenterCustomAps(&items, false));
+    auto b = list.GetCustomApAt(k)->graphic->GetExtents();
+    EXPECT_EQ(b.x2 - b.x1, 254000);
+    EXPECT_EQ(b.y2 - b.y1, 254000);
+    EXPECT_TRUE(Logged("Custom aperture origin correction applied to \"PAD\" and all items that reference it."));
+}
+
+TEST_F(HostileInputTest, RingWiderThanTheShapeInRecordTexts)
+{
+    CApThermal thermal(100, 60, false, ApShapeRound, ApTypeThermal, 0);
+    thermal.SetSizeText("Thermal,64 64 60000000 Parallel Round Round 4 8 0 0 0");
+    CGraphic* tg = thermal.GetGraphic();
+    ASSERT_NE(tg, nullptr);
+    auto tb = tg->GetExtents();
+    EXPECT_LE(std::abs(tb.x1), 0x64 / 2 + 1);
+    EXPECT_LE(std::abs(tb.x2), 0x64 / 2 + 1);
+
+    CApDonut donut(0, 0, ApShapeOblong);
+    donut.SetSizeText("Donut,Oblong Oblong 26c0e0 135f00 60000000 0 0");
+    CGraphic* dg = donut.GetGraphic();
+    ASSERT_NE(dg, nullptr);
+    auto db = dg->GetExtents();
+    EXPECT_LE(std::abs(db.x1), 0x26c0e0 / 2);
+    EXPECT_LE(std::abs(db.y2), 0x135f00 / 2);
+}
+
+}  // namespace
