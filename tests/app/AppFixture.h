@@ -10,16 +10,14 @@
 #include "core/Session.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetSettingsPath(m_folder / "settings.ini");
-        SetUiPort(nullptr);
-        HeadlessUiPort().Clear();
-        ResetSession();
+        pxtest::StartCleanSession(m_folder);
     }
     void TearDown() override
     {

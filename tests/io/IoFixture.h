@@ -17,16 +17,14 @@
 #include "layers/LayerTypes.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
 class IoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetSettingsPath(m_folder / "settings.ini");
-        SetUiPort(nullptr);
-        HeadlessUiPort().Clear();
-        ResetSession();
+        pxtest::StartCleanSession(m_folder);
         m_apertures = std::make_unique<CApertureList>(false);
     }
     void TearDown() override

@@ -19,16 +19,14 @@
 #include "model/DesignLayers.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
 class LayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetSettingsPath(m_folder / "settings.ini");
-        SetUiPort(nullptr);
-        HeadlessUiPort().Clear();
-        ResetSession();
+        pxtest::StartCleanSession(m_folder);
         SetDesignLayers(&LayerTableDesignLayers());
         m_apertures = std::make_unique<CApertureList>(false);
     }

@@ -19,6 +19,7 @@
 #include "model/DbItem.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -27,9 +28,7 @@ class AperturePortsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetSettingsPath(m_folder / "settings.ini");
-        HeadlessUiPort().Clear();
-        ResetSession();
+        pxtest::StartCleanSession(m_folder);
         InstallProgramPorts();
         m_design = NewDesign();
         SetCurrentLayerTable(m_design.get());

@@ -19,6 +19,7 @@
 #include "layers/NCToolTable.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -27,10 +28,7 @@ class AppPortsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetSettingsPath(m_folder / "settings.ini");
-        SetUiPort(nullptr);
-        HeadlessUiPort().Clear();
-        ResetSession();
+        pxtest::StartCleanSession(m_folder);
         InstallProgramPorts();
         m_apertures = std::make_unique<CApertureList>(false);
         m_table = std::make_unique<CLayerTable>(m_apertures.get());

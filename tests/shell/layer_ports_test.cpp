@@ -19,6 +19,7 @@
 #include "model/ItemStore.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -27,10 +28,7 @@ class LayerPortsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetSettingsPath(m_folder / "settings.ini");
-        SetUiPort(nullptr);
-        ResetSession();
-        HeadlessUiPort().Clear();
+        pxtest::StartCleanSession(m_folder);
         InstallProgramPorts();
         m_apertures = std::make_unique<CApertureList>(false);
         m_apertures->SetShape(10, ApShapeRound, 1000, 1000, 0, -1);

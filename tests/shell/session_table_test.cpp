@@ -25,6 +25,7 @@
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -49,9 +50,7 @@ class SessionTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetSettingsPath(m_folder / "settings.ini");
-        SetUiPort(nullptr);
-        ResetSession();
+        pxtest::StartCleanSession(m_folder);
         InstallProgramPorts();
     }
     void TearDown() override { ResetSession(); }
