@@ -296,7 +296,7 @@ void CEnvironment::ResetDesign()
 void CEnvironment::ResetDesignRecord()
 {
     tagDESIGNENV& d = *m_design;
-    CommandSettings().ReloadFormats(d);
+    FormatSettings().ReloadFormatSettings();
     d.FilesPath = CurrentFolder();
     if (!d.MapPathFixed)
         d.MapPath = d.FilesPath;

@@ -100,8 +100,12 @@ class CNoCommandSettings final : public ICommandSettings {
 public:
     void LoadSections() override {}
     void SaveSections() override {}
-    void ReloadFormats(tagDESIGNENV&) override {}
     void ReloadCommandSettings(tagDESIGNENV&) override {}
+};
+
+class CNoFormatSettings final : public IFormatSettings {
+public:
+    void ReloadFormatSettings() override {}
 };
 
 // Wiring: set once by the composition root (or a test), never reset with the session. Atomic: the
@@ -113,6 +117,7 @@ constinit TPort<IUserInput, CNoUserInput> userInputPort;
 constinit TPort<IShellCommands, CNoShellCommands> shellCommandsPort;
 constinit TPort<IMacroLibrary, CNoMacroLibrary> macroLibraryPort;
 constinit TPort<ICommandSettings, CNoCommandSettings> commandSettingsPort;
+constinit TPort<IFormatSettings, CNoFormatSettings> formatSettingsPort;
 
 // The listener lists: set at start-up, never part of a session reset.
 struct tagSERVICEWIRING {
@@ -152,6 +157,9 @@ IMacroLibrary& MacroLibrary() { return macroLibraryPort.Get(); }
 
 void SetCommandSettings(ICommandSettings* settings) { commandSettingsPort.Install(settings); }
 ICommandSettings& CommandSettings() { return commandSettingsPort.Get(); }
+
+void SetFormatSettings(IFormatSettings* settings) { formatSettingsPort.Install(settings); }
+IFormatSettings& FormatSettings() { return formatSettingsPort.Get(); }
 
 void AddColorBarListener(IColorBarListener* listener) { Wiring().colorBar.Add(listener); }
 void RemoveColorBarListener(IColorBarListener* listener) { Wiring().colorBar.Remove(listener); }

@@ -151,13 +151,23 @@ public:
     // of the run.
     virtual void LoadSections() = 0;
     virtual void SaveSections() = 0;
-    // A new design's record takes the user's input and output formats of file kinds 0 and 1 ...
-    virtual void ReloadFormats(tagDESIGNENV& design) = 0;
-    // ... and the NC, draw-to-flash, netlist-compare and mill settings.
+    // A new design's record takes the user's NC, draw-to-flash, netlist-compare and mill settings.
     virtual void ReloadCommandSettings(tagDESIGNENV& design) = 0;
 };
 void SetCommandSettings(ICommandSettings* settings);
 ICommandSettings& CommandSettings();
+
+// ---- The file format descriptors (owned by the Gerber code) -----------------------------------
+
+class IFormatSettings {
+public:
+    virtual ~IFormatSettings() = default;
+    // A new design starts: the input and output formats of file kinds 0 and 1 take the user's
+    // saved format settings again.
+    virtual void ReloadFormatSettings() = 0;
+};
+void SetFormatSettings(IFormatSettings* settings);
+IFormatSettings& FormatSettings();
 
 // ---- Listener lists ------------------------------------------------------------------------
 // A listener is added once and stays until removed; adding it twice keeps one entry. Listeners

@@ -26,6 +26,7 @@ class CNCTool;
 class CMillTab;
 class CDbPoly;
 struct CItemSlot;
+struct tagFILEFORMAT;
 
 // Embedded-passive record of a layer (shared, not copied, between copies of a record).
 struct tagPASSIVEINFO {
@@ -243,7 +244,9 @@ public:
     uint32_t importFlags = 0;
     TRct<int> extents = TRct<int>::Empty();
     int NetID = 0;
-    void* importFormat = nullptr;
+    // The format descriptor the layer was read with, when it has one of its own (else it uses
+    // the environment's descriptor of its file kind). Shared by shallow and deep copies.
+    std::shared_ptr<tagFILEFORMAT> importFormat;
     STRID ApList = 0;
     int number = 0;
     uint8_t extentsDirty = 0;

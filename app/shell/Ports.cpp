@@ -5,6 +5,7 @@
 #include "apertures/ApServices.h"
 #include "app/AbortCheck.h"
 #include "app/ServicePorts.h"
+#include "io/gerber/FileFormat.h"
 #include "layers/ApertureItems.h"
 #include "layers/AppDesignTables.h"
 #include "layers/DesignDrillTools.h"
@@ -30,6 +31,10 @@ void InstallAll()
     apsvc::SetCurrentItemSource(&apertureItems);
     static CDesignDrillTools drillTools;
     SetDrillTools(&drillTools);
+
+    // A new design takes the user's saved Gerber and drill formats into the environment's
+    // descriptors, which the Gerber code owns.
+    SetFormatSettings(&ProgramFormatSettings());
 }
 
 }  // namespace

@@ -131,15 +131,24 @@ struct FakeMacroLibrary final : IMacroLibrary {
     }
 };
 
-struct FakeCommandSettings final : ICommandSettings {
-    FakeCommandSettings() { SetCommandSettings(this); }
-    ~FakeCommandSettings() override { SetCommandSettings(nullptr); }
+// The command settings and the format settings, recorded in one list to see their order.
+struct FakeCommandSettings final : ICommandSettings, IFormatSettings {
+    FakeCommandSettings()
+    {
+        SetCommandSettings(this);
+        SetFormatSettings(this);
+    }
+    ~FakeCommandSettings() override
+    {
+        SetCommandSettings(nullptr);
+        SetFormatSettings(nullptr);
+    }
 
     std::vector<std::string> calls;
 
     void LoadSections() override { calls.push_back("load"); }
     void SaveSections() override { calls.push_back("save"); }
-    void ReloadFormats(tagDESIGNENV&) override { calls.push_back("formats"); }
+    void ReloadFormatSettings() override { calls.push_back("formats"); }
     void ReloadCommandSettings(tagDESIGNENV&) override { calls.push_back("commands"); }
 };
 

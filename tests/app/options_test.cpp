@@ -287,7 +287,6 @@ struct LoadRecorder final : IColorTable, IShellCommands, IMacroLibrary, ICommand
     std::vector<std::string> MacroNames(const char*) const override { return {}; }
     void LoadSections() override { calls.push_back("load sections"); }
     void SaveSections() override { calls.push_back("save sections"); }
-    void ReloadFormats(tagDESIGNENV&) override {}
     void ReloadCommandSettings(tagDESIGNENV&) override {}
     void FoldersLoaded() override { calls.push_back("folders"); }
     void SavingEndOfRun() override { calls.push_back("end of run"); }

@@ -21,6 +21,7 @@
 #include "core/Log.h"
 #include "core/Session.h"
 #include "core/Transform.h"
+#include "io/gerber/FileFormat.h"
 #include "layers/LayerTable.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
@@ -38,7 +39,7 @@ const char* const kAllValues[] = {
     "apertures.listNameSerial", "apertures.designList", "model.itemCompareMask", "model.trueSizeExtents",
     "model.extentsIncludeRepeats", "model.shadowLayerMode", "model.currentSelectFilter", "model.groupSelectFilter",
     "model.storeMaxBlocks", "model.designProperties", "model.drawLimits", "layers.current", "layers.partConsent",
-    "layers.toolTableSerial", "layers.compensationAnswer"};
+    "layers.toolTableSerial", "layers.compensationAnswer", "gerber.envFormats"};
 
 struct Row {
     const char* name;
@@ -107,6 +108,9 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [&listName] { return CApertureList(false).GetName() == listName; }},
         {"apertures.designList", [] { GetDesignApertureList()->SetAperture(10, new CApRound(1000)); },
          [] { return !GetDesignApertureList()->IsDefined(10); }},
+        // The environment's format descriptors go back to the start-up defaults.
+        {"gerber.envFormats", [] { EnvFormats().Input(kFormatKindGerber).dialect = kDialectEIE; },
+         [] { return EnvFormats().Input(kFormatKindGerber).dialect == kDialectRS274X; }},
     };
     for (const Row& r : rows) {
         ResetSession();

@@ -1,0 +1,341 @@
+#include "io/gerber/BlockReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "app/LogList.h"
+#include "io/gerber/DataCode.h"
+#include "io/gerber/FileFormat.h"
+
+// ---- Byte sources -----------------------------------------------------------------------------
+
+std::unique_ptr<CFileByteSource> CFileByteSource::Open(const std::string& path)
+{
+    // Not blocking on a FIFO, and only regular files.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<CFileByteSource>(new CFileByteSource(f));
+}
+
+CFileByteSource::~CFileByteSource() { std::fclose(m_file); }
+
+long CFileByteSource::Read(char* buffer, std::size_t size)
+{
+    const std::size_t n = std::fread(buffer, 1, size, m_file);
+    if (n == 0 && std::ferror(m_file))
+        return -1;
+    return static_cast<long>(n);
+}
+
+long CMemoryByteSource::Read(char* buffer, std::size_t size)
+{
+    const std::size_t n = std::min(size, m_text.size() - m_pos);
+    std::memcpy(buffer, m_text.data() + m_pos, n);
+    m_pos += n;
+    return static_cast<long>(n);
+}
+
+// ---- The block reader -------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kDetectBytes = 2048;
+constexpr char kCtrlZ = 26;
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The one- or two-digit number after the G of a block; -1 when there is none.
+int CommentNumber(std::string_view block)
+{
+    if (block.size() < 2 || block[0] != 'G' || !IsDigit(block[1]))
+        return -1;
+    int n = block[1] - '0';
+    if (block.size() > 2 && IsDigit(block[2]))
+        n = n * 10 + (block[2] - '0');
+    return n;
+}
+
+// Characters that need a decision; all others are stored as they come.
+enum : unsigned char { kPlain = 0, kSpecial = 1 };
+struct CharClasses {
+    unsigned char c[256];
+    constexpr CharClasses() : c{}
+    {
+        for (int i = 0; i < 0x20; ++i)
+            c[i] = kSpecial;
+        c[0x7f] = kSpecial;
+        c[static_cast<unsigned char>(' ')] = kSpecial;
+        c[static_cast<unsigned char>('*')] = kSpecial;
+        c[static_cast<unsigned char>('$')] = kSpecial;
+        c[static_cast<unsigned char>('%')] = kSpecial;
+    }
+};
+constexpr CharClasses kClasses;
+
+}  // namespace
+
+bool IsCommentBlock(std::string_view block)
+{
+    const int n = CommentNumber(block);
+    return n == 4 || (n >= 40 && n <= 49);
+}
+
+std::size_t SkipSequenceNumber(std::string_view block)
+{
+    if (block.empty() || block[0] != 'N')
+        return 0;
+    std::size_t i = 1;
+    while (i < block.size() && IsDigit(block[i]))
+        ++i;
+    return i;
+}
+
+CGerberBlockReader::CGerberBlockReader(IByteSource& source) : m_source(&source), m_state(std::make_unique<State>()) {}
+
+CGerberBlockReader::~CGerberBlockReader() = default;
+
+void CGerberBlockReader::ResetBlockReader()
+{
+    std::vector<char> keep = std::move(m_state->buffer);
+    *m_state = State();
+    m_state->buffer = std::move(keep);
+}
+
+void CGerberBlockReader::SetCharacterSet(int code) { m_state->characterSet = code; }
+void CGerberBlockReader::SetDropSpaces(bool on) { m_state->dropSpaces = on; }
+void CGerberBlockReader::SetRs274xAware(bool on) { m_state->rs274xAware = on; }
+void CGerberBlockReader::SetTerminatorsPresent(bool on) { m_state->terminatorsPresent = on; }
+bool CGerberBlockReader::TerminatorsPresent() const { return m_state->terminatorsPresent; }
+int CGerberBlockReader::ControlCount() const { return m_state->controlCount; }
+
+bool CGerberBlockReader::Fill()
+{
+    State& s = *m_state;
+    if (m_sourceDone)
+        return false;
+    if (s.buffer.size() < kChunk)
+        s.buffer.resize(kChunk);
+    const long n = m_source->Read(s.buffer.data(), kChunk);
+    if (n <= 0) {
+        m_sourceDone = true;
+        if (n < 0)
+            ResetBlockReader();
+        return false;
+    }
+    if (s.characterSet != 0)
+        TranslateDataCode(s.buffer.data(), n, s.characterSet, 0);
+    s.pos = 0;
+    s.len = static_cast<std::size_t>(n);
+    return true;
+}
+
+void CGerberBlockReader::DetectBlockTerminators(const tagFILEFORMAT& format)
+{
+    State& s = *m_state;
+    if (s.pos >= s.len && !m_sourceDone) {
+        // Gather up to 2,048 bytes: a source may hand out less per read.
+        if (s.buffer.size() < kChunk)
+            s.buffer.resize(kChunk);
+        std::size_t got = 0;
+        while (got < kDetectBytes) {
+            const long n = m_source->Read(s.buffer.data() + got, kDetectBytes - got);
+            if (n <= 0) {
+                m_sourceDone = true;
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        if (s.characterSet != 0)
+            TranslateDataCode(s.buffer.data(), static_cast<std::ptrdiff_t>(got), s.characterSet, 0);
+        s.pos = 0;
+        s.len = got;
+    }
+    const std::size_t end = std::min(s.len, s.pos + kDetectBytes);
+    bool found = false;
+    for (std::size_t i = s.pos; i < end && !found; ++i)
+        found = s.buffer[i] == '*' || s.buffer[i] == '$';
+    s.terminatorsPresent = !format.honorCrLf && end > s.pos && found;
+}
+
+void CGerberBlockReader::CloseInclude()
+{
+    m_include.reset();
+    m_source = m_outerSource;
+    m_sourceDone = m_outerDone;
+    m_parameterMode = m_outerParameterMode;
+    m_outerSource = nullptr;
+    RestoreBlockReaderState(std::move(m_outerState));
+}
+
+bool CGerberBlockReader::OpenInclude(std::unique_ptr<IByteSource> include)
+{
+    if (m_include || !include)
+        return false;
+    const int charset = m_format ? m_format->characterSet : m_state->characterSet;
+    m_outerState = SaveBlockReaderState(true);
+    m_outerSource = m_source;
+    m_outerDone = m_sourceDone;
+    m_outerParameterMode = m_parameterMode;
+    m_include = std::move(include);
+    m_source = m_include.get();
+    m_sourceDone = false;
+    m_parameterMode = 0;
+    SetCharacterSet(charset);
+    SetRs274xAware(true);
+    SetDropSpaces(true);
+    if (m_format)
+        DetectBlockTerminators(*m_format);
+    return true;
+}
+
+void CGerberBlockReader::EndAll()
+{
+    if (m_include)
+        CloseInclude();
+    m_sourceDone = true;
+    ResetBlockReader();
+}
+
+std::unique_ptr<CGerberBlockReader::State> CGerberBlockReader::SaveBlockReaderState(bool reset)
+{
+    auto copy = std::make_unique<State>(*m_state);
+    if (reset) {
+        *m_state = State();
+    }
+    return copy;
+}
+
+void CGerberBlockReader::RestoreBlockReaderState(std::unique_ptr<State> saved)
+{
+    if (saved)
+        m_state = std::move(saved);
+}
+
+std::size_t CGerberBlockReader::ReadGerberBlock(std::string& block)
+{
+    block.clear();
+    for (;;) {
+        if (block.size() > kMaxGerberBlock) {
+            AddLogLine("Gerber block longer than " + std::to_string(kMaxGerberBlock) + " bytes: reading stops.\n",
+                       LOG_ERROR);
+            EndAll();
+            block.clear();
+            return 0;
+        }
+        State& s = *m_state;
+        if (s.pos >= s.len && !Fill()) {
+            if (m_include) {
+                // A pending block is handed out while the include's parameter mode stands; the
+                // outer file comes back on the next call.
+                if (!block.empty())
+                    return block.size();
+                CloseInclude();
+                continue;
+            }
+            ResetBlockReader();
+            return block.size();
+        }
+        const char* buf = m_state->buffer.data();
+        std::size_t pos = m_state->pos;
+        const std::size_t len = m_state->len;
+        // Runs of plain characters go in at once.
+        std::size_t run = pos;
+        while (run < len && kClasses.c[static_cast<unsigned char>(buf[run])] == kPlain)
+            ++run;
+        if (run > pos) {
+            block.append(buf + pos, run - pos);
+            m_state->pos = run;
+            continue;
+        }
+        const char c = buf[pos];
+        m_state->pos = pos + 1;
+        State& st = *m_state;
+        switch (c) {
+        case '\n':
+        case '\r':
+            if (st.terminatorsPresent) {
+                if (c == '\n')
+                    ++m_line;
+            } else if (!block.empty()) {
+                return block.size();
+            }
+            break;
+        case kCtrlZ:
+            // The rest of this file is never read.
+            m_sourceDone = true;
+            st.pos = st.len;
+            if (!block.empty())
+                return block.size();
+            if (m_include) {
+                CloseInclude();  // ends the include only
+                break;
+            }
+            ResetBlockReader();
+            return 0;
+        case ' ':
+            if (!st.dropSpaces ||
+                (!block.empty() && st.rs274xAware &&
+                 ((m_parameterMode == 1 && block[0] == '0') || IsCommentBlock(block))))
+                block += c;
+            break;
+        case '$':
+            if (st.rs274xAware && m_format && m_format->dialect != kDialectRS274X && m_format->terminator[0] == '$') {
+                if (!block.empty())
+                    return block.size();
+            } else {
+                block += c;
+            }
+            break;
+        case '*':
+            if (!block.empty())
+                return block.size();
+            break;
+        case '\0':
+            break;
+        case '%':
+            if (!st.rs274xAware) {
+                block += c;
+                break;
+            }
+            if (CommentNumber(block) == 4) {
+                block += c;
+                break;
+            }
+            if (m_parameterMode == 0) {
+                m_parameterMode = 1;
+                break;
+            }
+            if (m_format && m_format->dialect == kDialectEIE && block.size() > 6 && block.starts_with("FORMAT"))
+                return block.size();
+            if (block.size() > 1 && IsLetter(block[0]) && IsLetter(block[1])) {
+                if (m_messages)
+                    AddLogLine("Missing '*' line terminator inside '%' delimited RS-274X parameter block: \"" + block +
+                                   "\"",
+                               LOG_WARNING);
+                return block.size();
+            }
+            m_parameterMode = 0;
+            break;
+        default:
+            ++st.controlCount;  // other control characters
+            break;
+        }
+    }
+}

@@ -1,0 +1,40 @@
+// The program's wiring of the format descriptors: a new design takes the user's saved Gerber and
+// drill formats into the environment's descriptors, which the Gerber code owns.
+#include <gtest/gtest.h>
+
+#include "app/Env.h"
+#include "app/shell/Ports.h"
+#include "core/Session.h"
+#include "io/gerber/FileFormat.h"
+#include "platform/Settings.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class FormatPortsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+    }
+    void TearDown() override { ResetSession(); }
+    pxtest::TempFolder m_folder{"formatports"};
+};
+
+TEST_F(FormatPortsTest, ANewDesignReloadsTheSavedFormats)
+{
+    AppSettings().PutInt("Gerber Import Format", "Dialect", kDialectFire9000);
+    AppSettings().PutString("Gerber Export Format", "Terminator", "$\\r\\n");
+    AppSettings().PutInt("Drill Import Format", "N", 3);
+    AppSettings().PutInt("Drill Export Format", "Metric", 1);
+    EXPECT_EQ(EnvFormats().Input(kFormatKindGerber).dialect, kDialectRS274X);
+    GetEnvironment().NewDesign();
+    EXPECT_EQ(EnvFormats().Input(kFormatKindGerber).dialect, kDialectFire9000);
+    EXPECT_EQ(EnvFormats().Output(kFormatKindGerber).Terminator(), "$\r\n");
+    EXPECT_EQ(EnvFormats().Input(kFormatKindDrill).decimalDigits, 3);
+    EXPECT_EQ(EnvFormats().Output(kFormatKindDrill).metric, 1);
+}
+
+}  // namespace
