@@ -1,0 +1,344 @@
+// The geometry of a rout: strokes of plunges, straight and circular cuts, tab markers and
+// retracts. A vertex describes the move that starts at its point; a stroke is a plunge, cuts and
+// tab markers, and one end vertex.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/StringTable.h"
+#include "core/TPt.h"
+#include "core/TRct.h"
+
+class CLayer;
+class CLayerTable;
+class CMillTab;
+class CTransform;
+
+enum MPKind : int {
+    MP_SEG_PLG = 0,
+    MP_ARC_PLG = 1,
+    MP_SEG = 2,
+    MP_ARC = 3,
+    MP_EXT = 4,
+    MP_TAB = 5,
+};
+
+struct tagMPLine {
+    int width = 0;
+    TPt<int> start;
+    TPt<int> end;
+};
+
+struct tagMPArc {
+    TPt<int> start;
+    TPt<int> end;
+    TPt<int> centre;
+    bool cw = false;
+    int radius = 0;
+};
+
+class CMPVtx {
+public:
+    explicit CMPVtx(const TPt<int>& p) : pt(p) {}
+    CMPVtx(const CMPVtx&) = default;
+    CMPVtx& operator=(const CMPVtx&) = delete;
+    virtual ~CMPVtx();
+
+    virtual int GetKind() const = 0;
+    virtual CMPVtx* Clone() const = 0;
+
+    // The tab name, 0 on a vertex that no tab expansion made.
+    STRID GetTabName() const;
+    bool GetLine(const CMPVtx& next, tagMPLine& line) const;
+    bool GetArc(const CMPVtx& next, tagMPArc& arc) const;
+    CMPVtx* CloneMoved(const TPt<int>& delta, const CTransform* transform) const;
+    bool IsEqual(const CMPVtx& other) const;
+    bool IsNotEqual(const CMPVtx& other) const { return !IsEqual(other); }
+    bool IsLine() const { return GetKind() == MP_SEG_PLG || GetKind() == MP_SEG; }
+    bool IsArc() const { return GetKind() == MP_ARC_PLG || GetKind() == MP_ARC; }
+    bool IsPlunge() const { return GetKind() == MP_SEG_PLG || GetKind() == MP_ARC_PLG; }
+    bool IsEnd() const { return GetKind() == MP_EXT; }
+    bool IsTab() const { return GetKind() == MP_TAB; }
+    bool StartsSegment() const { return GetKind() <= MP_ARC; }
+    bool EndsSegment() const { return GetKind() >= MP_SEG && GetKind() <= MP_EXT; }
+    void Offset(const TPt<int>& d);
+    void Scale(double sx, double sy);
+    void Rotate(int angle, const TPt<int>& centre);
+    void Mirror(const TPt<int>& axis);
+    // The vertex line of the design file, every point moved by (dx, dy).
+    std::string WriteText(int dx, int dy) const;
+    // False when the line does not parse or names another kind; only the line's fields change.
+    bool ReadText(std::string_view text);
+    TRct<int> GetExtents(const CLayerTable* design) const;
+    TRct<int> GetSegmentExtents(const CMPVtx& next) const;
+    CMPVtx* MakePlunge() const;
+    CMPVtx* MakeCut() const;
+    CMPVtx* MakeReversed(const CMPVtx& next) const;
+    bool HitsSegment(const TPt<int>& p, const CMPVtx& next) const;
+    bool HitsPoint(const TPt<int>& p, const TPt<int>& end) const;
+    // 0 on the segment's line or circle, 1 left of the travel, 2 right.
+    int SideOf(const TPt<int>& p, const CMPVtx& next) const;
+    int GetSegmentLength(const TPt<int>& end) const;
+    const CMillTab* FindTabDef(const CLayerTable* design) const;
+    const char* GetKindName() const;
+    int IntersectCircle(const CMPVtx& next, const TPt<int>& centre, int radius, TPt<int>& p1, TPt<int>& p2) const;
+    int IntersectSegment(const CMPVtx& next, const TPt<int>& a, const TPt<int>& b, TPt<int>& p1, TPt<int>& p2) const;
+
+    // Arc data; (0, 0) and counter-clockwise on other kinds.
+    TPt<int> GetCentre() const;
+    bool IsClockwise() const;
+
+    TPt<int> pt;
+    int32_t tabUse = 0;
+    STRID tabName = 0;
+    uint8_t mark = 0;
+    uint8_t selMark = 0;
+    TPt<int> tabPt;
+    TPt<int> gapStart;
+    TPt<int> gapEnd;
+};
+
+class CMPSegVtx : public CMPVtx {
+public:
+    using CMPVtx::CMPVtx;
+};
+
+class CMPArcVtx : public CMPVtx {
+public:
+    CMPArcVtx(const TPt<int>& p, const TPt<int>& c, bool clockwise) : CMPVtx(p), centre(c), cw(clockwise ? 1 : 0) {}
+    TPt<int> centre;
+    uint8_t cw = 0;
+};
+
+class CMPSegPlg : public CMPSegVtx {
+public:
+    using CMPSegVtx::CMPSegVtx;
+    int GetKind() const override { return MP_SEG_PLG; }
+    CMPVtx* Clone() const override { return new CMPSegPlg(*this); }
+};
+
+class CMPSeg : public CMPSegVtx {
+public:
+    using CMPSegVtx::CMPSegVtx;
+    int GetKind() const override { return MP_SEG; }
+    CMPVtx* Clone() const override { return new CMPSeg(*this); }
+};
+
+class CMPExt : public CMPSegVtx {
+public:
+    using CMPSegVtx::CMPSegVtx;
+    int GetKind() const override { return MP_EXT; }
+    CMPVtx* Clone() const override { return new CMPExt(*this); }
+};
+
+class CMPTab : public CMPSegVtx {
+public:
+    CMPTab(const TPt<int>& p, STRID name) : CMPSegVtx(p) { tabName = name; }
+    int GetKind() const override { return MP_TAB; }
+    CMPVtx* Clone() const override { return new CMPTab(*this); }
+    TPt<int> tabStart;
+    TPt<int> tabEnd;
+};
+
+class CMPArcPlg : public CMPArcVtx {
+public:
+    using CMPArcVtx::CMPArcVtx;
+    int GetKind() const override { return MP_ARC_PLG; }
+    CMPVtx* Clone() const override { return new CMPArcPlg(*this); }
+};
+
+class CMPArc : public CMPArcVtx {
+public:
+    using CMPArcVtx::CMPArcVtx;
+    int GetKind() const override { return MP_ARC; }
+    CMPVtx* Clone() const override { return new CMPArc(*this); }
+};
+
+// A new vertex of a kind code (0-5) with the common fields of src; null for other codes.
+CMPVtx* NewVertexOfKind(int kind, const TPt<int>& p, const TPt<int>& centre, bool cw);
+
+// Distance from p to the segment from-to (rounded; to the arc of an arc vertex), with the nearest
+// point; with one vertex the truncated distance to its point; with none 2147483647.
+int DistanceToSegment(const TPt<int>& p, const CMPVtx* from, const CMPVtx* to, TPt<int>& nearest);
+
+// A corner of a polygon outline: bit 0 of flags marks an arc centre, bit 1 clockwise.
+struct tagMPCorner {
+    TPt<int> pt;
+    int flags = 0;
+};
+
+class CMillPath : public TRct<int> {
+public:
+    CMillPath() = default;
+    CMillPath(const CMillPath& other);
+    CMillPath(const CMillPath& other, const TPt<int>& delta, const CTransform* transform);
+    // The draws and arcs of a layer chained into one path from the start point.
+    CMillPath(CLayer* layer, const TPt<int>& start);
+    CMillPath& operator=(const CMillPath&) = delete;
+    ~CMillPath() override;
+
+    const char* GetClassName() const override { return "CMillPath"; }
+    std::size_t SizeOf() const override { return sizeof(*this); }
+
+    // --- fields
+    CLayerTable* GetDesign() const { return m_design; }
+    void SetDesign(CLayerTable* design) { m_design = design; }
+    bool IsCompensated() const { return m_compensated != 0; }
+    void SetCompensated(bool on) { m_compensated = on ? 1 : 0; }
+    bool IsExpanded() const { return m_expanded != 0; }
+    void SetExpanded(bool on) { m_expanded = on ? 1 : 0; }
+    STRID GetTabName() const { return m_tabName; }
+    void SetTabName(STRID name) { m_tabName = name; }
+    // Set by the compensator when a clockwise arc vanished under the offset.
+    bool IsArcCollapsed() const { return m_arcCollapsed; }
+    void SetArcCollapsed(bool on) { m_arcCollapsed = on; }
+    const std::vector<std::unique_ptr<CMillPath>>& SubPaths() const { return m_subPaths; }
+    CMillPath* AddSubPath();
+    void DeleteSubPaths() { m_subPaths.clear(); }
+
+    // --- vertices
+    int GetVertexCount() const { return static_cast<int>(m_vtx.size()); }
+    bool IsEmpty() const { return m_vtx.empty(); }
+    CMPVtx* GetVertex(int i) const { return (i >= 0 && i < GetVertexCount()) ? m_vtx[i].get() : nullptr; }
+    int IndexOf(const CMPVtx* v) const;
+    CMPVtx* GetFirstVertex() const { return GetVertex(0); }
+    CMPVtx* GetLastVertex() const { return GetVertex(GetVertexCount() - 1); }
+    // Appends (null ignored); the path owns it.
+    void AddTail(CMPVtx* v);
+    void InsertAt(int index, CMPVtx* v);
+    // Takes the vertex out of the list and hands it to the caller.
+    CMPVtx* Detach(int index);
+    // Removes and deletes.
+    void DeleteAt(int index);
+    // Puts v in place of the vertex at index, deleting the old one.
+    void ReplaceAt(int index, CMPVtx* v);
+    void Clear();
+    CMillPath* Clone() const;
+    void TakeVertices(CMillPath& source);
+    bool IsEqual(const CMillPath& other) const;
+    void ClearMarks();
+    void ClearSelection();
+    void RecalcExtents();
+    bool AddVertex(int kind, const TPt<int>* point, const TPt<int>* centre, bool cw, STRID tabName);
+    // One vertex line of the design file; false (nothing added) when it does not read.
+    bool ReadVertexLine(std::string_view text);
+    // Every vertex line, moved by (dx, dy).
+    std::string WriteVertexLines(int dx, int dy) const;
+
+    // --- walking
+    bool GetFirstSegment(int& it, CMPVtx*& from, CMPVtx*& to) const;
+    bool GetNextSegment(int& it, CMPVtx*& from, CMPVtx*& to) const;
+    bool GetLastSegment(CMPVtx*& from, CMPVtx*& to) const;
+    int GetSegmentCount() const;
+    CMPVtx* GetFirstPlunge() const;
+    int GetPlungeCount() const;
+    TPt<int> GetStartPoint() const;
+    TPt<int> GetEndPoint() const;
+    bool IsClosed() const { return !IsEmpty() && GetStartPoint() == GetEndPoint(); }
+    CMPVtx* GetNextSegmentEnd(const CMPVtx* v) const;
+    CMPVtx* GetPrevSegmentStart(const CMPVtx* v) const;
+    CMPTab* GetFirstTab(int& it) const;
+    CMPTab* GetNextTab(int& it) const;
+    bool HasTab(STRID name) const;
+
+    // --- measuring and hit tests
+    // Sum of the segment lengths in inches.
+    double GetLength() const;
+    TPt<int> NearestSegment(const TPt<int>& p, CMPVtx*& from, CMPVtx*& to) const;
+    TPt<int> SnapPoint(const TPt<int>& p, bool snap) const;
+    TPt<int> NearestLineSegment(const TPt<int>& p, CMPVtx*& from, CMPVtx*& to) const;
+    CMPVtx* NearestVertex(const TPt<int>& p, int& it) const;
+    int SideOfPoint(const TPt<int>& p) const;
+    bool HitTest(const TPt<int>& p, int tolerance) const;
+    bool WindowTest(const TRct<int>& rect, bool crossing, int margin) const;
+    bool SegmentTouchesRect(const TRct<int>& rect, const CMPVtx* from, const CMPVtx* to) const;
+    int DistanceToPath(const TPt<int>& p, TPt<int>& nearest) const;
+    bool FindSegmentNear(const TPt<int>& p, CMPVtx*& from, CMPVtx*& to, int tolerance) const;
+
+    // --- transforms
+    void Offset(const TPt<int>& d);
+    void Scale(double sx, double sy);
+    void Rotate(int angle, const TPt<int>& centre);
+    // Mirrors every vertex, then reverses, so the cutter keeps its side of the material.
+    void Mirror(const TPt<int>& axis);
+    void Reverse();
+
+    // --- building
+    void AppendLine(const TPt<int>& start, const TPt<int>& end);
+    void PrependLine(const TPt<int>& start, const TPt<int>& end);
+    void AppendArc(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw);
+    void PrependArc(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw);
+    void SetFromOutline(const std::vector<tagMPCorner>& corners, const TPt<int>& offset);
+    void AppendPath(const CMillPath& other);
+    void DoubleClosed();
+    void RemoveReturnCuts(int side, int toolSize);
+    // Joins consecutive moves on one line or one circle; true when anything merged.
+    bool MergeSegments();
+
+    // --- offset path
+    TPt<int> GetLeadInPoint(int length, int angle) const;
+    bool GetLeadInFromPoint(const TPt<int>& q, int& length, int& angle) const;
+    void PrependLeadIn(const TPt<int>& q);
+    void AppendOvershoot(int length);
+    CMillPath* OffsetPath(int offset, bool expandTabs) const;
+    CMillPath* MakeOffsetCopy(int offset) const;
+    void OffsetSubPaths(const CMillPath& source, int offset);
+    CMillPath* ExpandForOutput(int toolSize, int offset, int leadInLength, int leadInAngle, int overshoot) const;
+    CMillPath* MakeOffsetPath(int toolSize, int offset, int leadInLength, int leadInAngle, int overshoot,
+                              bool expansion, bool compensation) const;
+    // Tabs are cut into a path by the tab expansion; a path without tab uses has none to cut.
+    bool ExpandTabs(int toolSize, int offset);
+    int FirstTabUse() const;
+
+    // --- conversions
+    // Points along the path every step units.
+    bool ToPoints(std::vector<TPt<int>>& points, int step) const;
+
+private:
+    bool StepSegment(int& it, CMPVtx*& from, CMPVtx*& to) const;
+    void GrowExtents(const TPt<int>& p);
+    void GrowExtents(const TRct<int>& r);
+    bool MergeRun(int a);
+
+    std::vector<std::unique_ptr<CMPVtx>> m_vtx;
+    CLayerTable* m_design = nullptr;
+    uint8_t m_compensated = 0;
+    uint8_t m_expanded = 0;
+    bool m_arcCollapsed = false;
+    // The extents hold geometry (a path at the origin has all-zero extents too).
+    bool m_extentsSet = false;
+    STRID m_tabName = 0;
+    std::vector<std::unique_ptr<CMillPath>> m_subPaths;
+};
+
+// Self-crossings and self-touchings of a path's centre line.
+void CheckCompensation(const CMillPath& path, int& crossings, int& touchings);
+
+// Rout records of earlier design files: " %d %d %d %d %d %f" per "Path" keyword.
+struct tagRoutInfo {
+    int routId = 0;
+    int unused = 0;
+    int order = 0;
+    int tool = 0;
+    int compensation = 0;
+    int overshoot = 0;
+    int itemIndex = -1;  // the layer item made for it, -1 none yet
+};
+
+class CRoutRecords {
+public:
+    // False (nothing added, a log line) when the text is not a rout record.
+    bool AddRoutRecord(std::string_view text);
+    void ClearRoutRecords() { m_records.clear(); }
+    int GetCount() const { return static_cast<int>(m_records.size()); }
+    const tagRoutInfo* Find(int routId) const;
+    tagRoutInfo* Find(int routId);
+    bool AllSameOrder() const;
+
+private:
+    std::vector<tagRoutInfo> m_records;
+};
