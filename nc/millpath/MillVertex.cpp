@@ -6,7 +6,6 @@
 
 #include "core/Transform.h"
 #include "layers/LayerTable.h"
-#include "layers/NCToolTable.h"
 #include "model/geom/Intersect.h"
 #include "model/geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
