@@ -6,7 +6,7 @@
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
-#include "layers/NCToolTable.h"
+#include "layers/NcTools.h"
 
 namespace {
 
@@ -44,11 +44,10 @@ std::vector<int> CAppDesignTables::LayerTools(int layer) const
     // A design without any tool table has no tools; asking must not make one.
     if (!l || !l->IsNCLayer() || GetLayerTable()->ToolTables().empty())
         return tools;
-    CNCToolTable* table = l->GetNCToolTable();
+    INcToolTable* table = l->GetToolTableEntry();
     if (!table)
         return tools;
-    for (int i = 0; i < table->GetToolCount(); ++i)
-        tools.push_back(table->GetToolAt(i)->number);
+    tools = table->ToolNumbers();
     std::sort(tools.begin(), tools.end());
     tools.erase(std::unique(tools.begin(), tools.end()), tools.end());
     return tools;

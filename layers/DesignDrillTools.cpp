@@ -1,14 +1,13 @@
 #include "layers/DesignDrillTools.h"
 
 #include "layers/LayerTable.h"
-#include "layers/NCToolTable.h"
+#include "layers/NcTools.h"
 
 std::optional<int> CDesignDrillTools::DrillToolSize(int tool)
 {
     CLayerTable* table = m_table ? m_table : GetLayerTable();
-    CNCToolTable* tools = table ? table->GetDrillTools() : nullptr;
-    const CNCTool* t = tools ? tools->FindTool(tool) : nullptr;
-    if (!t)
+    INcToolTable* tools = table ? table->GetToolTableEntry("DrillTools", 1) : nullptr;
+    if (!tools || !tools->HasTool(tool))
         return std::nullopt;
-    return t->size;
+    return tools->ToolSize(tool);
 }

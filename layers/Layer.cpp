@@ -11,7 +11,7 @@
 #include "layers/HoleCharts.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTableListener.h"
-#include "layers/NCToolTable.h"
+#include "layers/NcTools.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"

@@ -21,9 +21,9 @@ class CApertureList;
 class CItemStore;
 class CDbBrowse;
 class CDbItem;
+class INcToolTable;
 class CNCToolTable;
 class CNCTool;
-class CMillTab;
 class CDbPoly;
 struct CItemSlot;
 struct tagFILEFORMAT;
@@ -165,9 +165,11 @@ public:
 
     // --- NC tool table, tool numbers and NC order
     CNCToolTable* GetNCToolTable();
+    INcToolTable* GetToolTableEntry();
     // Asks before changing a non-empty layer's table; shiftHeld asks again a question whose
     // answer the user chose to keep.
-    bool SetNCToolTable(CNCToolTable* table, bool shiftHeld = false);
+    bool SetNCToolTable(INcToolTable* table, bool shiftHeld = false);
+    // The tool of that number from the layer's table (added when missing); null without a table.
     CNCTool* GetNCTool(int tool);
     int GetNCToolSize(int tool);
     void MarkToolRenumber(int newTool, int oldTool);
@@ -271,10 +273,9 @@ private:
     CItemStore* m_items = nullptr;
     CDbBrowse* m_browser = nullptr;
     std::shared_ptr<TRct<int>[]> m_grid;
-    CNCToolTable* m_toolTable = nullptr;
+    INcToolTable* m_toolTable = nullptr;
     std::vector<tagNCOrder> m_ncOrder;
     std::shared_ptr<tagPASSIVEINFO> m_passive;
-    std::unique_ptr<CNCTool> m_defaultTool;  // answered by GetNCTool without a table
 };
 
 // Cell rectangles of the grid.

@@ -12,7 +12,7 @@
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
-#include "layers/NCToolTable.h"
+#include "layers/NcTools.h"
 #include "model/ArcItem.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
@@ -263,12 +263,13 @@ void CLayer::SetPlating(CDbItem* item, int tool, int plating)
     if (!item)
         return;
     INcItems& nc = NcItems();
-    if (m_toolTable)
-        if (const CNCTool* t = m_toolTable->FindTool(tool))
-            if (t->plating == 1 || t->plating == 2) {
-                nc.SetItemPlating(item, t->plating);
-                return;
-            }
+    if (m_toolTable) {
+        const int usage = m_toolTable->ToolUsage(tool);
+        if (usage == 1 || usage == 2) {
+            nc.SetItemPlating(item, usage);
+            return;
+        }
+    }
     if (plating >= 0) {
         nc.SetItemPlating(item, plating == 0 ? 2 : 1);
         return;

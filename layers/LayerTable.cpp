@@ -15,7 +15,7 @@
 #include "layers/ApertureItems.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTableListener.h"
-#include "layers/NCToolTable.h"
+#include "layers/NcTools.h"
 #include "layers/Stackup.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
@@ -517,7 +517,7 @@ bool CLayerTable::IsModified(int n) const
             return true;
     }
     for (const auto& t : m_toolTables)
-        if (t->IsModified())
+        if (t->IsChanged())
             return true;
     return false;
 }

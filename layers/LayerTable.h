@@ -15,12 +15,11 @@
 #include "core/StringTable.h"
 #include "core/TRct.h"
 #include "layers/Layer.h"
+#include "layers/NcTools.h"
 #include "model/UserProp.h"
 
 class CApertureList;
 class CLayerSetList;
-class CNCToolTable;
-class CMillTab;
 class CPolygon;
 class IDesignLayers;
 
@@ -120,30 +119,35 @@ public:
     CLayerSetList* GetLayerSets() const { return m_sets.get(); }
     void DeleteLayerSet(uint32_t id);
 
-    // --- NC tool tables
-    const std::vector<std::unique_ptr<CNCToolTable>>& ToolTables() const { return m_toolTables; }
+    // --- NC tool tables (made by the NC tool library; none while it is not installed)
+    const std::vector<std::unique_ptr<INcToolTable>>& ToolTables() const { return m_toolTables; }
     CNCToolTable* NewNCToolTable(const char* name, int kind);
-    CNCToolTable* CopyNCToolTable(const CNCToolTable& source, const char* name);
+    CNCToolTable* CopyNCToolTable(const INcToolTable& source, const char* name);
     CNCToolTable* GetDrillTools();
     CNCToolTable* GetMillTools();
     CNCToolTable* GetTestTools();
     CNCToolTable* FindNCToolTable(const char* name) const;
+    // The same for callers on the layers' floor.
+    INcToolTable* NewToolTableEntry(const char* name, int kind);
+    INcToolTable* FindToolTableEntry(const char* name) const;
+    // The table of that name, made with that type when missing.
+    INcToolTable* GetToolTableEntry(const char* name, int kind);
     std::string MakeUniqueToolTableName(const char* name) const;
-    bool DeleteNCToolTable(CNCToolTable* table);
+    bool DeleteNCToolTable(const INcToolTable* table);
     bool DeleteNCToolTableByName(const char* name);
     int DeleteUnusedToolTables();
-    bool IsToolTableUsed(CNCToolTable* table) const;
+    bool IsToolTableUsed(const INcToolTable* table) const;
     bool IsToolTableUsedByName(const char* name) const;
-    bool IsToolTableFree(CNCToolTable* table) const;
+    bool IsToolTableFree(const INcToolTable* table) const;
     bool AnyTableHasTool(int tool) const;
     int GetMaxToolNumber() const;
-    void MarkToolTableChanged(CNCToolTable* table);
+    void MarkToolTableChanged(const INcToolTable* table);
     void SetToolTablesModified(bool on);
     void ResetToolMaps();
     void CountToolHits(int kind);
     void CopyToolTablesFrom(const CLayerTable& other);
-    void RenumberTool(CNCToolTable* table, int newTool, int oldTool);
-    void RestoreToolNumbers(CNCToolTable* table);
+    void RenumberTool(const INcToolTable* table, int newTool, int oldTool);
+    void RestoreToolNumbers(const INcToolTable* table);
     bool ReadNCToolTables(const std::function<bool(std::string&)>& nextLine,
                           const std::function<void(const std::string&)>& pushBack);
     bool WriteNCToolTables(std::FILE* f) const;
@@ -151,10 +155,12 @@ public:
     bool WriteNCOrderLists(std::FILE* f) const;
 
     // --- mill tabs
-    const std::vector<std::unique_ptr<CMillTab>>& MillTabs() const { return m_millTabs; }
+    const std::vector<std::unique_ptr<INcMillTab>>& MillTabs() const { return m_millTabs; }
     CMillTab* FindMillTab(STRID id) const;
-    CMillTab* FindEqualMillTab(const CMillTab& tab) const;
-    void SetMillTabs(const std::vector<std::unique_ptr<CMillTab>>& list);
+    INcMillTab* FindMillTabEntry(STRID id) const;
+    INcMillTab* FindEqualMillTab(const INcMillTab& tab) const;
+    void SetMillTabs(const std::vector<std::unique_ptr<INcMillTab>>& list);
+    void AddMillTab(std::unique_ptr<INcMillTab> tab);
     void MergeMillTabs(CLayerTable& other);
     void SwapMillTabs(CLayerTable& other);
     void PurgeMillTabs();
@@ -198,8 +204,8 @@ private:
     int m_count = 0;
     std::atomic<uint8_t> m_busy{0};
     CApertureList* m_apertures = nullptr;
-    std::vector<std::unique_ptr<CNCToolTable>> m_toolTables;
-    std::vector<std::unique_ptr<CMillTab>> m_millTabs;
+    std::vector<std::unique_ptr<INcToolTable>> m_toolTables;
+    std::vector<std::unique_ptr<INcMillTab>> m_millTabs;
     std::unique_ptr<CLayerSetList> m_sets;
     std::string m_sourceFormat = "?";
     std::vector<std::unique_ptr<CLayer>> m_backup;

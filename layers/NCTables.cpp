@@ -15,7 +15,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTableListener.h"
 #include "layers/LayerText.h"
-#include "layers/NCToolTable.h"
+#include "layers/NcTools.h"
 #include "layers/ToolMapDialog.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
@@ -86,37 +86,48 @@ int AskCompensation(bool shiftHeld)
 // ---------------------------------------------------------------------------------------
 // tool table list
 
+INcToolTable* CLayerTable::NewToolTableEntry(const char* name, int kind)
+{
+    std::unique_ptr<INcToolTable> table = NcTools().NewToolTable(name, kind);
+    if (!table)
+        return nullptr;
+    m_toolTables.push_back(std::move(table));
+    return m_toolTables.back().get();
+}
+
 CNCToolTable* CLayerTable::NewNCToolTable(const char* name, int kind)
 {
-    m_toolTables.push_back(std::make_unique<CNCToolTable>(name, kind));
-    return m_toolTables.back().get();
+    INcToolTable* t = NewToolTableEntry(name, kind);
+    return t ? t->Self() : nullptr;
 }
 
 std::string CLayerTable::MakeUniqueToolTableName(const char* name) const
 {
     const std::string base = (name && *name) ? name : "NCToolTable";
-    if (!FindNCToolTable(base.c_str()))
+    if (!FindToolTableEntry(base.c_str()))
         return base;
     for (int i = 1;; ++i) {
         std::string n = base + "_" + std::to_string(i);
-        if (!FindNCToolTable(n.c_str()))
+        if (!FindToolTableEntry(n.c_str()))
             return n;
     }
 }
 
-CNCToolTable* CLayerTable::CopyNCToolTable(const CNCToolTable& source, const char* name)
+CNCToolTable* CLayerTable::CopyNCToolTable(const INcToolTable& source, const char* name)
 {
-    auto copy = std::make_unique<CNCToolTable>(source);
+    std::unique_ptr<INcToolTable> copy = source.Clone();
+    if (!copy)
+        return nullptr;
     std::string wanted = (name && *name) ? name : source.GetName();
     std::string n = wanted;
-    for (int i = 1; FindNCToolTable(n.c_str()); ++i)
+    for (int i = 1; FindToolTableEntry(n.c_str()); ++i)
         n = wanted + "_" + std::to_string(i);
     copy->SetName(n.c_str());
     m_toolTables.push_back(std::move(copy));
-    return m_toolTables.back().get();
+    return m_toolTables.back()->Self();
 }
 
-CNCToolTable* CLayerTable::FindNCToolTable(const char* name) const
+INcToolTable* CLayerTable::FindToolTableEntry(const char* name) const
 {
     for (const auto& t : m_toolTables)
         if (SameName(t->GetName(), name))
@@ -124,39 +135,45 @@ CNCToolTable* CLayerTable::FindNCToolTable(const char* name) const
     return nullptr;
 }
 
-CNCToolTable* CLayerTable::GetDrillTools()
+CNCToolTable* CLayerTable::FindNCToolTable(const char* name) const
 {
-    CNCToolTable* t = FindNCToolTable("DrillTools");
-    return t ? t : NewNCToolTable("DrillTools", 1);
+    INcToolTable* t = FindToolTableEntry(name);
+    return t ? t->Self() : nullptr;
 }
 
-CNCToolTable* CLayerTable::GetMillTools()
+INcToolTable* CLayerTable::GetToolTableEntry(const char* name, int kind)
 {
-    CNCToolTable* t = FindNCToolTable("MillTools");
-    return t ? t : NewNCToolTable("MillTools", 1);
+    INcToolTable* t = FindToolTableEntry(name);
+    return t ? t : NewToolTableEntry(name, kind);
 }
 
-CNCToolTable* CLayerTable::GetTestTools()
-{
-    CNCToolTable* t = FindNCToolTable("TestTools");
-    return t ? t : NewNCToolTable("TestTools", 1);
-}
+namespace {
 
-bool CLayerTable::IsToolTableUsed(CNCToolTable* table) const
+CNCToolTable* SelfOf(INcToolTable* t) { return t ? t->Self() : nullptr; }
+
+}  // namespace
+
+CNCToolTable* CLayerTable::GetDrillTools() { return SelfOf(GetToolTableEntry("DrillTools", 1)); }
+
+CNCToolTable* CLayerTable::GetMillTools() { return SelfOf(GetToolTableEntry("MillTools", 2)); }
+
+CNCToolTable* CLayerTable::GetTestTools() { return SelfOf(GetToolTableEntry("TestTools", 1)); }
+
+bool CLayerTable::IsToolTableUsed(const INcToolTable* table) const
 {
     for (int i = 0; i < m_count; ++i)
-        if (table && m_fixed[static_cast<size_t>(i)]->GetNCToolTable() == table)
+        if (table && m_fixed[static_cast<size_t>(i)]->GetToolTableEntry() == table)
             return true;
     return false;
 }
 
 bool CLayerTable::IsToolTableUsedByName(const char* name) const
 {
-    CNCToolTable* t = FindNCToolTable(name);
+    INcToolTable* t = FindToolTableEntry(name);
     return t && IsToolTableUsed(t);
 }
 
-bool CLayerTable::IsToolTableFree(CNCToolTable* table) const
+bool CLayerTable::IsToolTableFree(const INcToolTable* table) const
 {
     if (!table)
         return true;
@@ -168,7 +185,7 @@ bool CLayerTable::IsToolTableFree(CNCToolTable* table) const
     return true;
 }
 
-bool CLayerTable::DeleteNCToolTable(CNCToolTable* table)
+bool CLayerTable::DeleteNCToolTable(const INcToolTable* table)
 {
     auto it =
         std::find_if(m_toolTables.begin(), m_toolTables.end(), [table](const auto& t) { return t.get() == table; });
@@ -176,7 +193,7 @@ bool CLayerTable::DeleteNCToolTable(CNCToolTable* table)
         return false;
     if (m_toolTables.size() == 1 && !IsToolTableFree(table))
         return false;
-    std::unique_ptr<CNCToolTable> owned = std::move(*it);
+    std::unique_ptr<INcToolTable> owned = std::move(*it);
     m_toolTables.erase(it);
     bool layerChanged = false;
     for (int i = 0; i < m_count; ++i) {
@@ -230,7 +247,7 @@ int CLayerTable::DeleteUnusedToolTables()
 bool CLayerTable::AnyTableHasTool(int tool) const
 {
     for (const auto& t : m_toolTables)
-        if (t->FindTool(tool))
+        if (t->HasTool(tool))
             return true;
     return false;
 }
@@ -243,7 +260,7 @@ int CLayerTable::GetMaxToolNumber() const
     return n;
 }
 
-void CLayerTable::MarkToolTableChanged(CNCToolTable* table)
+void CLayerTable::MarkToolTableChanged(const INcToolTable* table)
 {
     for (int i = 0; i < m_count; ++i)
         if (m_fixed[static_cast<size_t>(i)]->m_toolTable == table)
@@ -253,19 +270,19 @@ void CLayerTable::MarkToolTableChanged(CNCToolTable* table)
 void CLayerTable::SetToolTablesModified(bool on)
 {
     for (auto& t : m_toolTables)
-        t->SetModified(on);
+        t->SetChanged(on);
 }
 
 void CLayerTable::ResetToolMaps()
 {
     for (auto& t : m_toolTables)
-        t->ResetMaps();
+        t->ResetMappedNumbers();
 }
 
 void CLayerTable::CountToolHits(int kind)
 {
     for (auto& t : m_toolTables)
-        t->ResetHits();
+        t->ClearHitCounts();
     for (int i = 0; i < m_count; ++i)
         m_fixed[static_cast<size_t>(i)]->CountToolHits(kind, false);
 }
@@ -273,17 +290,18 @@ void CLayerTable::CountToolHits(int kind)
 void CLayerTable::CopyToolTablesFrom(const CLayerTable& other)
 {
     for (const auto& t : other.m_toolTables)
-        m_toolTables.push_back(std::make_unique<CNCToolTable>(*t));
+        if (std::unique_ptr<INcToolTable> copy = t->Clone())
+            m_toolTables.push_back(std::move(copy));
 }
 
-void CLayerTable::RenumberTool(CNCToolTable* table, int newTool, int oldTool)
+void CLayerTable::RenumberTool(const INcToolTable* table, int newTool, int oldTool)
 {
     for (int i = 0; i < m_count; ++i)
         if (m_fixed[static_cast<size_t>(i)]->m_toolTable == table)
             m_fixed[static_cast<size_t>(i)]->MarkToolRenumber(newTool, oldTool);
 }
 
-void CLayerTable::RestoreToolNumbers(CNCToolTable* table)
+void CLayerTable::RestoreToolNumbers(const INcToolTable* table)
 {
     for (int i = 0; i < m_count; ++i)
         if (m_fixed[static_cast<size_t>(i)]->m_toolTable == table)
@@ -309,8 +327,23 @@ bool CLayerTable::WriteNCToolTables(std::FILE* f) const
 bool CLayerTable::ReadNCToolTables(const std::function<bool(std::string&)>& nextLine,
                                    const std::function<void(const std::string&)>& pushBack)
 {
+    // One line handed back by a table's reader is read again before the next from the file.
+    std::string held;
+    bool holding = false;
+    auto next = [&](std::string& line) {
+        if (holding) {
+            holding = false;
+            line = held;
+            return true;
+        }
+        return nextLine(line);
+    };
+    auto hold = [&](const std::string& line) {
+        held = line;
+        holding = true;
+    };
     std::string line;
-    while (nextLine(line)) {
+    while (next(line)) {
         std::string t = TrimmedText(line);
         if (strncasecmp(t.c_str(), "$End", 4) == 0)
             return true;
@@ -322,8 +355,12 @@ bool CLayerTable::ReadNCToolTables(const std::function<bool(std::string&)>& next
         }
         if (!isTable)
             continue;
-        CNCToolTable* table = NewNCToolTable("ReadTable", 0);
-        if (!table->Read(nextLine))
+        INcToolTable* table = NewToolTableEntry("ReadTable", 0);
+        if (!table) {
+            AddLogLine("NC tool tables cannot be read: the NC tool library is not installed.", LOG_ERROR);
+            return false;
+        }
+        if (!table->Read(next, hold))
             return false;
     }
     return true;
@@ -388,15 +425,21 @@ bool CLayerTable::ReadNCOrderLists(const std::function<bool(std::string&)>& next
 // ---------------------------------------------------------------------------------------
 // mill tabs
 
-CMillTab* CLayerTable::FindMillTab(STRID id) const
+INcMillTab* CLayerTable::FindMillTabEntry(STRID id) const
 {
     for (const auto& t : m_millTabs)
-        if (t->id == id)
+        if (t->GetName() == id)
             return t.get();
     return nullptr;
 }
 
-CMillTab* CLayerTable::FindEqualMillTab(const CMillTab& tab) const
+CMillTab* CLayerTable::FindMillTab(STRID id) const
+{
+    INcMillTab* t = FindMillTabEntry(id);
+    return t ? t->Self() : nullptr;
+}
+
+INcMillTab* CLayerTable::FindEqualMillTab(const INcMillTab& tab) const
 {
     for (const auto& t : m_millTabs)
         if (t->IsEqual(tab))
@@ -404,48 +447,54 @@ CMillTab* CLayerTable::FindEqualMillTab(const CMillTab& tab) const
     return nullptr;
 }
 
-void CLayerTable::SetMillTabs(const std::vector<std::unique_ptr<CMillTab>>& list)
+void CLayerTable::SetMillTabs(const std::vector<std::unique_ptr<INcMillTab>>& list)
 {
     m_millTabs.clear();
     for (const auto& t : list) {
-        auto c = std::make_unique<CMillTab>(*t);
-        c->sourceId = 0;
+        std::unique_ptr<INcMillTab> c = t->Clone();
+        c->SetMergeName(0);
         m_millTabs.push_back(std::move(c));
     }
+}
+
+void CLayerTable::AddMillTab(std::unique_ptr<INcMillTab> tab)
+{
+    if (tab)
+        m_millTabs.push_back(std::move(tab));
 }
 
 void CLayerTable::MergeMillTabs(CLayerTable& other)
 {
     for (auto& ot : other.m_millTabs) {
-        CMillTab* used = nullptr;
-        if (CMillTab* same = FindMillTab(ot->id)) {
+        INcMillTab* used = nullptr;
+        if (INcMillTab* same = FindMillTabEntry(ot->GetName())) {
             if (same->IsEqual(*ot)) {
                 used = same;
-            } else if (CMillTab* eq = FindEqualMillTab(*ot)) {
+            } else if (INcMillTab* eq = FindEqualMillTab(*ot)) {
                 used = eq;
             } else {
-                const std::string base = ot->id ? StringPtr(ot->id) : "";
+                const std::string base = ot->GetName() ? StringPtr(ot->GetName()) : "";
                 STRID id = 0;
                 for (int i = 1;; ++i) {
                     id = StringId((base + "_" + std::to_string(i)).c_str());
-                    if (!FindMillTab(id))
+                    if (!FindMillTabEntry(id))
                         break;
                 }
-                auto c = std::make_unique<CMillTab>(*ot);
-                c->id = id;
-                c->sourceId = ot->id;
+                std::unique_ptr<INcMillTab> c = ot->Clone();
+                c->SetName(id);
+                c->SetMergeName(ot->GetName());
                 used = c.get();
                 m_millTabs.push_back(std::move(c));
             }
-        } else if (CMillTab* eq = FindEqualMillTab(*ot)) {
+        } else if (INcMillTab* eq = FindEqualMillTab(*ot)) {
             used = eq;
         } else {
-            auto c = std::make_unique<CMillTab>(*ot);
-            c->sourceId = ot->id;
+            std::unique_ptr<INcMillTab> c = ot->Clone();
+            c->SetMergeName(ot->GetName());
             used = c.get();
             m_millTabs.push_back(std::move(c));
         }
-        ot->sourceId = used->id;
+        ot->SetMergeName(used->GetName());
     }
 }
 
@@ -454,11 +503,11 @@ void CLayerTable::SwapMillTabs(CLayerTable& other) { m_millTabs.swap(other.m_mil
 void CLayerTable::PurgeMillTabs()
 {
     for (size_t i = 0; i < m_millTabs.size();) {
-        CMillTab* t = m_millTabs[i].get();
-        if (t->sourceId == 0) {
+        INcMillTab* t = m_millTabs[i].get();
+        if (t->GetMergeName() == 0) {
             ++i;
-        } else if (UsesMillTab(t->id)) {
-            t->sourceId = 0;
+        } else if (UsesMillTab(t->GetName())) {
+            t->SetMergeName(0);
             ++i;
         } else {
             m_millTabs.erase(m_millTabs.begin() + static_cast<long>(i));
@@ -490,7 +539,7 @@ bool CLayer::UsesMillTab(STRID id) const
 bool CLayerTable::AnyMillTabActive() const
 {
     for (const auto& t : m_millTabs)
-        if (t->IsActiveKind() && UsesMillTab(t->id))
+        if (t->IsStitched() && UsesMillTab(t->GetName()))
             return true;
     return false;
 }
@@ -498,20 +547,26 @@ bool CLayerTable::AnyMillTabActive() const
 // ---------------------------------------------------------------------------------------
 // a layer's tool table and tool numbers
 
-CNCToolTable* CLayer::GetNCToolTable()
+INcToolTable* CLayer::GetToolTableEntry()
 {
     if (!m_toolTable && Type == LT_NC && m_owner) {
         if (!m_owner->m_toolTables.empty())
             m_toolTable = m_owner->m_toolTables.front().get();
         else
-            m_toolTable = m_owner->NewNCToolTable(nullptr, 0);
+            m_toolTable = m_owner->NewToolTableEntry(nullptr, 0);
     }
     return m_toolTable;
 }
 
-bool CLayer::SetNCToolTable(CNCToolTable* table, bool shiftHeld)
+CNCToolTable* CLayer::GetNCToolTable()
 {
-    CNCToolTable* old = m_toolTable;
+    INcToolTable* t = GetToolTableEntry();
+    return t ? t->Self() : nullptr;
+}
+
+bool CLayer::SetNCToolTable(INcToolTable* table, bool shiftHeld)
+{
+    INcToolTable* old = m_toolTable;
     if (!table || table == old)
         return false;
     if (IsEmpty(true) || !old) {
@@ -526,23 +581,20 @@ bool CLayer::SetNCToolTable(CNCToolTable* table, bool shiftHeld)
         if (compensation != kCopyCompensation && compensation != kDeleteIndices)
             return false;
     }
-    if (!ToolMapDialog().MapTools(table, old))
+    if (!ToolMapDialog().MapTools(table->Self(), old->Self()))
         return false;
     bool any = false;
-    for (int i = 0; i < old->GetToolCount(); ++i) {
-        CNCTool* t = old->GetToolAt(i);
-        if (t->mapped != t->number) {
-            MarkToolRenumber(t->mapped, t->number);
-            any = true;
-        }
+    for (const auto& [number, mapped] : old->RenumberedTools()) {
+        MarkToolRenumber(mapped, number);
+        any = true;
     }
     if (any)
         RestoreToolNumbers();
     if (compensation == kCopyCompensation)
-        table->SetCompensationTable(old->GetCompensationTable());
+        table->CopyCompensationFrom(*old);
     else if (compensation == kDeleteIndices)
         ClearCompensationIndexes();
-    table->MergeTools(*old);
+    table->MergeToolsFrom(*old);
     m_toolTable = table;
     return true;
 }
@@ -558,17 +610,26 @@ CNCTool* CLayer::GetNCTool(int tool)
             break;
         layer = src;
     }
-    if (CNCToolTable* t = layer->GetNCToolTable())
-        return t->GetTool(tool);
-    // A layer without a table answers with a default record of its own.
-    if (!m_defaultTool)
-        m_defaultTool = std::make_unique<CNCTool>(tool, kDefaultToolSize);
-    *m_defaultTool = CNCTool(tool, kDefaultToolSize);
-    m_defaultTool->colour = "white";
-    return m_defaultTool.get();
+    INcToolTable* t = layer->GetToolTableEntry();
+    return t ? t->GetTool(tool) : nullptr;
 }
 
-int CLayer::GetNCToolSize(int tool) { return GetNCTool(tool)->size; }
+int CLayer::GetNCToolSize(int tool)
+{
+    CLayer* layer = this;
+    for (int guard = 0; layer->toolMap && guard < kMaxLayerCount; ++guard) {
+        CLayer* src = m_owner->FindLayerById(layer->toolMap->sourceLayerId);
+        tool = layer->toolMap->Map(tool);
+        if (!src)
+            break;
+        layer = src;
+    }
+    INcToolTable* t = layer->GetToolTableEntry();
+    if (!t)
+        return kDefaultToolSize;
+    t->GetTool(tool);
+    return t->ToolSize(tool);
+}
 
 void CLayer::MarkToolRenumber(int newTool, int oldTool)
 {
@@ -717,18 +778,18 @@ void CLayerTable::DiscardOffsetPaths()
 
 void CLayer::CountToolHits(int kind, bool reset)
 {
-    CNCToolTable* t = m_toolTable;
+    INcToolTable* t = m_toolTable;
     if (!t)
         return;
     if (reset)
-        t->ResetHits();
+        t->ClearHitCounts();
     for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
         if (!s || !s->HasLiveItem() || !s->item->IsNC())
             continue;
         if ((kind == 1 && !s->item->IsDrill()) || (kind == 2 && !s->item->IsMill()))
             continue;
-        t->GetTool(s->item->GetTool())->hits += 1;
+        t->AddHit(s->item->GetTool());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "layers/DesignDrillTools.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
+#include "nc/tools/NCToolTable.h"
 
 namespace {
 
@@ -35,6 +36,10 @@ void InstallAll()
     // A new design takes the user's saved Gerber and drill formats into the environment's
     // descriptors, which the Gerber code owns.
     SetFormatSettings(&ProgramFormatSettings());
+
+    // The layer table's tool tables are made by the NC tool library.
+    static CNcToolLibrary ncTools;
+    SetNcTools(&ncTools);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "layers/LayerTableListener.h"
-#include "layers/NCToolTable.h"
 
 namespace {
 
@@ -68,11 +67,6 @@ TEST_F(LayerTest, ListenersHearTheTableInOrderUntilRemoved)
     t->GetLayer(2)->SetType(LT_NC, true);
     t->GetLayer(2)->SetType(LT_NC, true);  // no change, no word
     EXPECT_EQ(log, (std::vector<std::string>{"first: views", "second: views"}));
-    log.clear();
-
-    CNCToolTable* extra = t->NewNCToolTable("Extra", 0);
-    ASSERT_TRUE(t->DeleteNCToolTable(extra));
-    EXPECT_EQ(log, (std::vector<std::string>{"first: tool tables", "second: tool tables"}));
     log.clear();
 
     RemoveLayerTableListener(&second);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "layers/LayerTableListener.h"
-#include "layers/NCToolTable.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 
@@ -20,22 +19,17 @@ struct SessionCase {
     std::function<bool()> atDefault;
 };
 
-// The name a table made without one gets: a serial number from the session.
-std::string UnnamedToolTable() { return CNCToolTable(nullptr, 0).GetName(); }
-
 }  // namespace
 
 TEST_F(LayerTest, EveryLayerValueReturnsToItsDefault)
 {
     CLayerTable own;
-    const std::string firstName = UnnamedToolTable();
     const SessionCase cases[] = {
         {"current table", [&] { SetCurrentLayerTable(&own); }, [&] { return GetLayerTable() != &own; }},
         {"default layer count", [] { SetDefaultLayerCount(100); },
          [] { return GetDefaultLayerCount() == kDefaultLayerCount; }},
         {"selected items", [] { SetSelectedItemCount(5); }, [] { return GetSelectedItemCount() == 0; }},
         {"layer sets changed", [] { SetLayerSetsChanged(true); }, [] { return !GetLayerSetsChanged(); }},
-        {"tool table serial", [] { UnnamedToolTable(); }, [&] { return UnnamedToolTable() == firstName; }},
     };
     for (const SessionCase& c : cases) {
         ResetSession();
@@ -44,7 +38,7 @@ TEST_F(LayerTest, EveryLayerValueReturnsToItsDefault)
         EXPECT_TRUE(c.atDefault()) << c.what;
     }
     const std::vector<std::string> names = SessionValueNames();
-    for (const char* name : {"layers.current", "layers.toolTableSerial"})
+    for (const char* name : {"layers.current"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 

@@ -15,8 +15,8 @@
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
-#include "layers/NCToolTable.h"
 #include "model/DbItem.h"
+#include "nc/tools/NCToolTable.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -81,14 +81,14 @@ const char* const kToolCircles = "$CustomApertureData\n"
 
 TEST_F(AperturePortsTest, CustomAperturesTakeToolSizesFromTheDesignsDrillTable)
 {
-    m_design->GetDrillTools()->AddTool(CNCTool(8, 50800));
+    m_design->GetDrillTools()->AddSimpleTool(8, NC_TOOL_DRILL, 50800, NC_USAGE_BOTH, 0);
     // Tool 9 is not in the table: its circle keeps the size it was stored with.
     EXPECT_EQ(ReadDiameters(kToolCircles), (std::vector<int>{50800, 254000}));
 
     // The sizes follow whichever design is current.
     std::unique_ptr<CLayerTable> other = NewDesign();
-    other->GetDrillTools()->AddTool(CNCTool(8, 76200));
-    other->GetDrillTools()->AddTool(CNCTool(9, 12700));
+    other->GetDrillTools()->AddSimpleTool(8, NC_TOOL_DRILL, 76200, NC_USAGE_BOTH, 0);
+    other->GetDrillTools()->AddSimpleTool(9, NC_TOOL_DRILL, 12700, NC_USAGE_BOTH, 0);
     SetCurrentLayerTable(other.get());
     EXPECT_EQ(ReadDiameters(kToolCircles), (std::vector<int>{76200, 12700}));
     SetCurrentLayerTable(m_design.get());

@@ -16,7 +16,8 @@
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
-#include "layers/NCToolTable.h"
+#include "nc/tools/MillTab.h"
+#include "nc/tools/NCToolTable.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -51,7 +52,7 @@ protected:
         l->Type = LT_NC;
         CNCToolTable* table = m_table->NewNCToolTable("drill", 0);
         for (int t : tools)
-            table->AddTool(CNCTool(t, 100000));
+            table->AddSimpleTool(t, NC_TOOL_BOTH, 100000, NC_USAGE_BOTH, 0);
         l->SetNCToolTable(table);
         return l;
     }
@@ -93,8 +94,9 @@ TEST_F(AppPortsTest, DcodesAndMillTabsOfTheDesign)
 
     STRID tab = StringId("tab-A");
     EXPECT_EQ(env.SetCurrentMillTab(static_cast<std::int64_t>(tab), false), 0);
-    std::vector<std::unique_ptr<CMillTab>> tabs;
-    tabs.push_back(std::make_unique<CMillTab>(tab, 1));
+    std::vector<std::unique_ptr<INcMillTab>> tabs;
+    tabs.push_back(std::make_unique<CMillTab>(TAB_STITCHED_BREAK));
+    tabs.back()->SetName(tab);
     m_table->SetMillTabs(tabs);
     EXPECT_EQ(env.SetCurrentMillTab(static_cast<std::int64_t>(tab), false), static_cast<std::int64_t>(tab));
 }

@@ -14,6 +14,7 @@
 #include "layers/DesignDrillTools.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
+#include "nc/tools/NCToolTable.h"
 
 TEST(ProgramPortsTest, InstalledOnceAndKeptAcrossResets)
 {
@@ -22,6 +23,7 @@ TEST(ProgramPortsTest, InstalledOnceAndKeptAcrossResets)
     IDesignTables* tables = &DesignTables();
     IDrillTools* drills = &DrillTools();
     apsvc::CApertureItemSource* items = &apsvc::CurrentItemSource();
+    INcTools* ncTools = &NcTools();
 
     InstallProgramPorts();
     ResetSession();
@@ -34,4 +36,6 @@ TEST(ProgramPortsTest, InstalledOnceAndKeptAcrossResets)
     EXPECT_EQ(typeid(DrillTools()), typeid(CDesignDrillTools));
     EXPECT_EQ(&apsvc::CurrentItemSource(), items);
     EXPECT_EQ(typeid(apsvc::CurrentItemSource()), typeid(CDesignApertureItems));
+    EXPECT_EQ(&NcTools(), ncTools);
+    EXPECT_EQ(typeid(NcTools()), typeid(CNcToolLibrary));
 }

@@ -39,7 +39,8 @@ const char* const kAllValues[] = {
     "apertures.listNameSerial", "apertures.designList", "model.itemCompareMask", "model.trueSizeExtents",
     "model.extentsIncludeRepeats", "model.shadowLayerMode", "model.currentSelectFilter", "model.groupSelectFilter",
     "model.storeMaxBlocks", "model.designProperties", "model.drawLimits", "layers.current", "layers.partConsent",
-    "layers.toolTableSerial", "layers.compensationAnswer", "gerber.envFormats"};
+    "layers.compensationAnswer", "gerber.envFormats", "nc.toolTableSerial", "nc.toolSizeTolerance",
+    "nc.patternToolStart"};
 
 struct Row {
     const char* name;

@@ -1,0 +1,197 @@
+#include "nc/tools/MillTab.h"
+
+#include <cmath>
+#include <limits>
+
+#include "app/Units.h"
+#include "nc/NcText.h"
+
+namespace {
+
+const char* const kKindNames[] = {"Break", "Stitched Break", "Double Stitched Break", "Crown Break",
+                                  "Stitched Crown Break"};
+
+int Inches(double v) { return ToDbUnits(v, false, kUnitInch); }
+
+// Nearest integer of a double, held inside the int range; a NaN gives 0.
+int RoundedInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return std::numeric_limits<int>::max();
+    if (v <= -2147483648.0)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(std::lround(v));
+}
+
+}  // namespace
+
+CMillTab::CMillTab(int kind) : Type(kind)
+{
+    LegAngle = 90000;
+    LegLength = Inches(0.1);
+    PerfCount = 3;
+    PerfSize = Inches(0.025);
+    PerfSpace = Inches(0.025);
+    BorderOffset = Inches(0.005);
+    const int cutter = Inches(0.093);
+    Size = IsStitched() ? CalculatedSize(cutter) : cutter;
+}
+
+void CMillTab::CopyFrom(const CMillTab& o)
+{
+    Name = o.Name;
+    Type = o.Type;
+    Side = o.Side;
+    Size = o.Size;
+    SizeFixed = o.SizeFixed;
+    SizeVariable = o.SizeVariable;
+    PerfSize = o.PerfSize;
+    PerfCount = o.PerfCount;
+    PerfSpace = o.PerfSpace;
+    BorderOffset = o.BorderOffset;
+    LegLength = o.LegLength;
+    LegAngle = o.LegAngle;
+    SizeEditable = o.SizeEditable;
+    Expanded = false;
+}
+
+bool CMillTab::IsStitched() const
+{
+    return Type == TAB_STITCHED_BREAK || Type == TAB_DOUBLE_STITCHED_BREAK || Type == TAB_STITCHED_CROWN_BREAK;
+}
+
+bool CMillTab::IsEqual(const CMillTab& o) const
+{
+    if (Type != o.Type || Size != o.Size)
+        return false;
+    const bool perf = PerfSize == o.PerfSize && PerfCount == o.PerfCount && PerfSpace == o.PerfSpace &&
+        BorderOffset == o.BorderOffset;
+    const bool legs = LegLength == o.LegLength && LegAngle == o.LegAngle;
+    switch (Type) {
+    case TAB_STITCHED_BREAK:
+        return Side == o.Side && perf;
+    case TAB_DOUBLE_STITCHED_BREAK:
+        return perf;
+    case TAB_CROWN_BREAK:
+        return Side == o.Side && legs;
+    case TAB_STITCHED_CROWN_BREAK:
+        return Side == o.Side && perf && legs;
+    default:
+        return true;
+    }
+}
+
+bool CMillTab::IsEqual(const INcMillTab& other) const
+{
+    const CMillTab* o = const_cast<INcMillTab&>(other).Self();
+    return o && IsEqual(*o);
+}
+
+int CMillTab::EffectiveSize(int cutterWidth) const { return SizeFixed ? Size : CalculatedSize(cutterWidth); }
+
+int CMillTab::CalculatedSize(int cutterWidth) const
+{
+    if (!IsStitched())
+        return Size;
+    const double w = cutterWidth, d = PerfSize, n = PerfCount, c = PerfSpace, o = BorderOffset;
+    const double a = d / 2 + w / 2 + c;
+    const double b = w / 2 - (o + d / 2);
+    // The cutter never reaches past the first hole: no root of a negative.
+    const double across = std::max(0.0, a * a - b * b);
+    return RoundedInt(2 * std::sqrt(across) + (n - 1) * d + (n - 1) * c - w);
+}
+
+void CMillTab::RecalculateSize(double inches)
+{
+    SizeFixed = false;
+    SizeVariable = false;
+    Size = EffectiveSize(Inches(inches));
+}
+
+TRct<int> CMillTab::Footprint(const TPt<int>& p) const
+{
+    const int h = Size / 2;
+    return TRct<int>(p.x - h, p.y - h, p.x + h, p.y + h);
+}
+
+std::string CMillTab::KindName(int kind) { return (kind >= 0 && kind <= 4) ? kKindNames[kind] : std::string(); }
+
+int CMillTab::ParseKind(const std::string& text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
+        --e;
+    const std::string t = text.substr(b, e - b);
+    if (t.size() == 1)
+        return (t[0] >= '0' && t[0] <= '4') ? t[0] - '0' : -1;
+    for (int k = 0; k < 5; ++k)
+        if (t == kKindNames[k])
+            return k;
+    return -1;
+}
+
+std::string CMillTab::SideName(int side) { return side == 0 ? "Left" : side == 1 ? "Right" : std::string(); }
+
+int CMillTab::ParseSide(const std::string& text) { return text == "Left" ? 0 : text == "Right" ? 1 : -1; }
+
+std::string CMillTab::ToText() const
+{
+    char angle[64];
+    std::snprintf(angle, sizeof angle, "%g", LegAngle / 1000.0);
+    return SideName(Side) + " " + NcHex(Size) + " " + NcHex(PerfSize) + " " + std::to_string(PerfCount) + " " +
+        NcHex(PerfSpace) + " " + NcHex(BorderOffset) + " " + NcHex(LegLength) + " " + angle + " " +
+        (SizeFixed ? "Y" : "N") + " " + (SizeVariable ? "Y" : "N");
+}
+
+bool CMillTab::ReadValues(const std::string& text)
+{
+    CNcScanner scan(text);
+    std::string side, fixed, variable;
+    int size = 0, perfSize = 0, count = 0, space = 0, offset = 0, leg = 0;
+    double angle = 0;
+    if (!scan.Word(side) || !scan.Hex(size) || !scan.Hex(perfSize) || !scan.Int(count) || !scan.Hex(space) ||
+        !scan.Hex(offset) || !scan.Hex(leg) || !scan.Real(angle) || !scan.Word(fixed) || !scan.Word(variable))
+        return false;
+    const double thousandths = std::trunc(angle * 1000.0);
+    if (!(std::fabs(thousandths) < 2147483647.0))
+        return false;
+    Side = ParseSide(side);
+    Size = size;
+    PerfSize = perfSize;
+    PerfCount = count;
+    PerfSpace = space;
+    BorderOffset = offset;
+    LegLength = leg;
+    LegAngle = static_cast<int>(thousandths);
+    SizeFixed = fixed[0] == 'Y';
+    SizeVariable = variable[0] == 'Y';
+    return true;
+}
+
+std::string CMillTab::ToLine() const
+{
+    return "\tTab\t\"" + KindName(Type) + "\" \"" + (Name ? StringPtr(Name) : "") + "\" " + ToText() + "\r\n";
+}
+
+std::unique_ptr<CMillTab> CMillTab::FromLine(const std::string& text)
+{
+    CNcScanner scan(text);
+    std::string kind, name;
+    if (!scan.Quoted(kind) || !scan.Quoted(name) || kind.empty() || name.empty())
+        return nullptr;
+    // Names are bounded: 199 characters.
+    if (name.size() > 199)
+        return nullptr;
+    const int k = ParseKind(kind);
+    if (k < 0)
+        return nullptr;
+    auto tab = std::make_unique<CMillTab>(k);
+    tab->Name = StringId(name.c_str());
+    if (!tab->ReadValues(std::string(scan.Rest())))
+        return nullptr;
+    return tab;
+}
