@@ -94,6 +94,9 @@ public:
     void SetAOTFileName(const char* name);
     void SetFile(const char* path);
     void SetLyrName(const char* name);
+    // Adds the layer to the first stack-up group at its place in layer order: 0 nothing done (no
+    // name, no stack-up or group), 1 already there, 2 added.
+    int AddToStackup(int thickness, const char* material, const char* colour, const char* layerFunction);
 
     bool SetType(int type, bool refresh);
     int SetVisible(int value, bool redraw);

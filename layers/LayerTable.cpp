@@ -615,7 +615,7 @@ void CLayerTable::CommitLayerEdit()
                 found = true;
         if (found)
             continue;
-        if (Stackup().DropLayer(l->LyrName))
+        if (RemoveLayerFromStackup(l))
             stackupChanged = true;
         l->Clear(false);
     }
@@ -629,8 +629,10 @@ void CLayerTable::CommitLayerEdit()
     }
     m_backup.clear();
     m_sets->NotifyLayersChanging(true);
-    if (stackupChanged)
+    if (stackupChanged) {
         RefreshViews();
+        UpdateNavigatorStackup();
+    }
 }
 
 void CLayerTable::CancelLayerEdit()

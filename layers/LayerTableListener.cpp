@@ -42,6 +42,10 @@ void NotifyLayerViewsChanged()
 {
     Tell([](ILayerTableListener& l) { l.OnLayerViewsChanged(); });
 }
+void NotifyStackupViewsChanged()
+{
+    Tell([](ILayerTableListener& l) { l.OnStackupViewsChanged(); });
+}
 void NotifyToolTableViewsChanged()
 {
     Tell([](ILayerTableListener& l) { l.OnToolTableViewsChanged(); });

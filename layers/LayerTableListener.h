@@ -1,7 +1,8 @@
 // Notifications of the layer table to the parts of the program that show or keep something of
 // it: the views of layers and tool tables (navigator, colour bar, layer bar), the layer count
 // (the macro variable "$MAXLAYERS") and the design data other subsystems hold for a table
-// (blocks, panel, nets, stencil data, BOM), released when the table is reset or destroyed.
+// (blocks, panel, nets, stencil data, BOM), released when the table is reset or destroyed; and
+// the stack-up tree.
 #pragma once
 
 class CLayerTable;
@@ -13,6 +14,7 @@ public:
     virtual void OnToolTableViewsChanged() {}
     virtual void OnLayerCountChanged(int /*count*/) {}
     virtual void OnDesignDataReleased(CLayerTable& /*table*/) {}
+    virtual void OnStackupViewsChanged() {}
 };
 
 // Listeners are wiring: added once, never dropped by a session reset. The caller keeps ownership
@@ -25,3 +27,5 @@ void NotifyLayerViewsChanged();
 void NotifyToolTableViewsChanged();
 void NotifyLayerCountChanged(int count);
 void NotifyDesignDataReleased(CLayerTable& table);
+// Sent by the stack-up operations.
+void NotifyStackupViewsChanged();

@@ -1,16 +1,223 @@
 #include "layers/Stackup.h"
 
-#include "core/Port.h"
+#include <memory>
+#include <vector>
+
+#include "core/Session.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTableListener.h"
+#include "layers/LayerTypes.h"
+
+using namespace pxdb;
 
 namespace {
 
-// Wiring: set once by the composition root (or a test), never reset with the session.
-constinit TPort<IStackup, CNullStackup> port;
+struct tagSTACKUPSTATE {
+    std::unique_ptr<CStackup> stackup;
+    TList<CSpec*> specs;
+    void Clear()
+    {
+        stackup.reset();
+        specs.DeleteAllObjects();
+    }
+};
+
+tagSTACKUPSTATE& State()
+{
+    static tagSTACKUPSTATE state;
+    static const int reset = RegisterSessionReset(SessionTier::Layers, "layers.stackup", [] { state.Clear(); });
+    (void)reset;
+    return state;
+}
 
 }  // namespace
 
-IStackup::~IStackup() = default;
+CStackup* DesignStackup() { return State().stackup.get(); }
 
-IStackup& Stackup() { return port.Get(); }
+void SetDesignStackup(CStackup* stackup)
+{
+    if (State().stackup.get() != stackup)
+        State().stackup.reset(stackup);
+}
 
-void SetStackup(IStackup* stackup) { port.Install(stackup); }
+TList<CSpec*>& DesignSpecs() { return State().specs; }
+
+void ResetDesignStackup() { State().Clear(); }
+
+std::string& StackupTempFileSlot()
+{
+    static CSessionValue<std::string> path(SessionTier::Layers, "layers.stackupTempPath");
+    return *path;
+}
+
+CSpec* FindSpec(STRID name, bool create) { return pxdb::FindSpec(DesignSpecs(), name, create); }
+
+CSpec* AttachSpecToStackup(STRID name)
+{
+    CSpec* spec = FindSpec(name, true);
+    CStackup* st = DesignStackup();
+    if (spec && st && !st->References(spec))
+        st->specs.AddTail(spec);
+    return spec;
+}
+
+bool IsSpecReferenced(const CSpec* spec)
+{
+    const CStackup* st = DesignStackup();
+    return st && st->IsSpecReferenced(spec);
+}
+
+CSpecEntry* FindSpecEntry(CStackupBase* element, int kind, STRID type, bool create)
+{
+    return element ? element->FindSpecEntry(kind, type, create, DesignSpecs()) : nullptr;
+}
+
+void RemoveSpecEntries(STRID specName, int kind, STRID type)
+{
+    if (CSpec* spec = FindSpec(specName, false))
+        spec->RemoveEntries(kind, type);
+}
+
+void DeleteSpec(CSpec* spec)
+{
+    if (!spec)
+        return;
+    if (CStackup* st = DesignStackup())
+        while (st->RemoveSpecRef(spec) || st->IsSpecReferenced(spec)) {}
+    DesignSpecs().RemoveValue(spec);
+    delete spec;
+}
+
+bool RemoveLayerFromStackup(const CLayer* layer)
+{
+    CStackup* st = DesignStackup();
+    if (!st || !layer)
+        return false;
+    if (layer->LyrName.empty())
+        return false;
+    const char* name = layer->LyrName.c_str();
+    const STRID id = StringPresent(name);
+    std::vector<CStackupLayer*> removed;
+    for (CStackupGroup* g : st->groups) {
+        TList<std::string> refs;
+        for (std::string& r : g->cadLayerRefs)
+            if (r != name)
+                refs.AddTail(r);
+        g->cadLayerRefs.Swap(refs);
+        TList<CStackupLayer*> kept;
+        for (CStackupLayer* l : g->layers) {
+            if (id && l->name == id)
+                removed.push_back(l);
+            else
+                kept.AddTail(l);
+        }
+        g->layers.Swap(kept);
+    }
+    for (CStackupLayer* l : removed) {
+        for (CSpec* spec : l->specs)
+            if (!st->IsSpecReferenced(spec) && DesignSpecs().RemoveValue(spec))
+                delete spec;
+        delete l;
+    }
+    return !removed.empty();
+}
+
+void DeleteImpedanceSpec(CSpec* spec)
+{
+    if (!spec)
+        return;
+    spec->RemoveEntries(kSpecImpedance, 0);
+    if (spec->entries.IsEmpty() && DesignStackup())
+        DeleteSpec(spec);
+}
+
+void DeleteImpedanceSpecs()
+{
+    std::vector<CSpec*> found;
+    for (CSpec* s : DesignSpecs())
+        if (s->HasImpedanceEntry())
+            found.push_back(s);
+    for (CSpec* s : found)
+        DeleteImpedanceSpec(s);
+}
+
+void DeleteCouponSpecs()
+{
+    std::vector<CSpec*> found;
+    for (CSpec* s : DesignSpecs())
+        if (s->IsCouponSpec())
+            found.push_back(s);
+    for (CSpec* s : found)
+        DeleteSpec(s);
+}
+
+void UpdateNavigatorLayers() { NotifyLayerViewsChanged(); }
+
+void UpdateNavigatorStackup() { NotifyStackupViewsChanged(); }
+
+// ---- a design layer joining the stack-up ----------------------------------------------------
+
+int CLayer::AddToStackup(int thickness, const char* material, const char* colour, const char* layerFunction)
+{
+    const char* name = LyrName.c_str();
+    CStackup* st = DesignStackup();
+    if (LyrName.empty() || !st)
+        return 0;
+    CStackupGroup* group = st->FirstGroup();
+    if (!group)
+        return 0;
+    const STRID id = StringId(name);
+    auto inGroup = [group](STRID layerName) -> CStackupLayer* {
+        if (!layerName)
+            return nullptr;
+        for (CStackupLayer* l : group->layers)
+            if (l->name == layerName)
+                return l;
+        return nullptr;
+    };
+    if (inGroup(id))
+        return 1;
+
+    // Before the stack-up layer of the nearest following design layer that has one.
+    CStackupLayer* before = nullptr;
+    if (const CLayerTable* table = GetOwner())
+        for (int n = GetNumber() + 1; n < table->GetCount() && !before; ++n)
+            if (const CLayer* next = table->GetLayer(n))
+                before = inGroup(StringPresent(next->LyrName));
+
+    auto* added = new CStackupLayer(name, thickness, 0, 0, 0, nullptr);
+    if (before) {
+        TList<CStackupLayer*> ordered;
+        bool shifting = false;
+        for (CStackupLayer* l : group->layers) {
+            if (l == before) {
+                added->sequence = l->sequence;
+                ordered.AddTail(added);
+                shifting = true;
+            }
+            if (shifting)
+                ++l->sequence;
+            ordered.AddTail(l);
+        }
+        group->layers.Swap(ordered);
+    } else {
+        added->sequence = group->layers.IsEmpty() ? 1 : group->layers.GetTail()->value->sequence + 1;
+        group->layers.AddTail(added);
+    }
+
+    CSpecEntry* entry = FindSpecEntry(added, kSpecGeneral, StringId("MATERIAL"), true);
+    if (entry) {
+        entry->DeleteProperties();
+        if (material && *material) {
+            CSpecProperty p;
+            p.text = StringId(material);
+            entry->AddProperty(p);
+        }
+        if (colour && *colour)
+            static_cast<CGeneralSpecEntry*>(entry)->SetColorName(colour);
+    }
+    if (layerFunction && *layerFunction)
+        Function = ParseLayerFunction(layerFunction);
+    return 2;
+}

@@ -23,6 +23,7 @@
 #include "core/Transform.h"
 #include "io/gerber/FileFormat.h"
 #include "layers/LayerTable.h"
+#include "layers/Stackup.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -39,8 +40,8 @@ const char* const kAllValues[] = {
     "apertures.listNameSerial", "apertures.designList", "model.itemCompareMask", "model.trueSizeExtents",
     "model.extentsIncludeRepeats", "model.shadowLayerMode", "model.currentSelectFilter", "model.groupSelectFilter",
     "model.storeMaxBlocks", "model.designProperties", "model.drawLimits", "layers.current", "layers.partConsent",
-    "layers.compensationAnswer", "gerber.envFormats", "nc.toolTableSerial", "nc.toolSizeTolerance",
-    "nc.patternToolStart"};
+    "layers.compensationAnswer", "layers.stackup", "layers.stackupTempPath", "gerber.envFormats",
+    "nc.toolTableSerial", "nc.toolSizeTolerance", "nc.patternToolStart"};
 
 struct Row {
     const char* name;
@@ -112,6 +113,14 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         // The environment's format descriptors go back to the start-up defaults.
         {"gerber.envFormats", [] { EnvFormats().Input(kFormatKindGerber).dialect = kDialectEIE; },
          [] { return EnvFormats().Input(kFormatKindGerber).dialect == kDialectRS274X; }},
+        {"layers.stackup",
+         [] {
+             SetDesignStackup(new pxdb::CStackup("Board", 157480, 0, 0, 1, nullptr));
+             FindSpec(StringId("Core"), true);
+         },
+         [] { return !DesignStackup() && DesignSpecs().IsEmpty(); }},
+        {"layers.stackupTempPath", [] { StackupTempFileSlot() = "kept.tmp"; },
+         [] { return StackupTempFileSlot().empty(); }},
     };
     for (const Row& r : rows) {
         ResetSession();

@@ -1,0 +1,225 @@
+#include "io/native/HeaderToken.h"
+
+#include <cstring>
+
+#include "core/AsciiText.h"
+#include "layers/StackupSections.h"
+
+namespace {
+
+enum ValueKind : int { kNoValue = 0, kOptionalValue = 1, kRequiredValue = 2 };
+
+struct tagHEADERKEY {
+    const char* name;
+    int code;
+    int valueKind;
+    bool block;
+    int parents[15];
+};
+
+#define PX_ENTRY_PARENTS                                                                                               \
+    {                                                                                                                  \
+        kKeyBackdrill, kKeyCompliance, kKeyConductor, kKeyDielectric, kKeyGeneral, kKeyImpedance, kKeyTechnology,      \
+            kKeyTemperature, kKeyTool, kKeyVCut, -1                                                                    \
+    }
+#define PX_ELEMENT_PARENTS                                                                                             \
+    {                                                                                                                  \
+        kKeyStackup, kKeyStackupGroup, kKeyStackupLayer, -1                                                            \
+    }
+
+// The keys of the specification and stack-up blocks.
+const tagHEADERKEY kHeaderKeys[] = {
+    {"Spec2581", kKeySpec2581, kNoValue, true, {kHeaderTopLevel, -1}},
+    {"Spec", kKeySpec, kNoValue, true, {kKeySpec2581, -1}},
+    {"Name", kKeySpecName, kRequiredValue, false, {kKeySpec, -1}},
+    {"Backdrill", kKeyBackdrill, kNoValue, true, {kKeySpec, -1}},
+    {"Compliance", kKeyCompliance, kNoValue, true, {kKeySpec, -1}},
+    {"Conductor", kKeyConductor, kNoValue, true, {kKeySpec, -1}},
+    {"Dielectric", kKeyDielectric, kNoValue, true, {kKeySpec, -1}},
+    {"General", kKeyGeneral, kNoValue, true, {kKeySpec, -1}},
+    {"Impedance", kKeyImpedance, kNoValue, true, {kKeySpec, -1}},
+    {"Technology", kKeyTechnology, kNoValue, true, {kKeySpec, -1}},
+    {"Temperature", kKeyTemperature, kNoValue, true, {kKeySpec, -1}},
+    {"Tool", kKeyTool, kNoValue, true, {kKeySpec, -1}},
+    {"VCut", kKeyVCut, kNoValue, true, {kKeySpec, -1}},
+    {"V_Cut", kKeyVCut, kNoValue, true, {kKeySpec, -1}},
+    {"Type", kKeyEntryType, kRequiredValue, false, PX_ENTRY_PARENTS},
+    {"Transmission", kKeyTransmission, kRequiredValue, false, {kKeyImpedance, -1}},
+    {"Structure", kKeyStructure, kRequiredValue, false, {kKeyImpedance, -1}},
+    {"ToolProperty", kKeyToolProperty, kRequiredValue, false, {kKeyTool, -1}},
+    {"Color", kKeyColor, kRequiredValue, false, {kKeyGeneral, -1}},
+    {"Comment", kKeyEntryComment, kRequiredValue, false, PX_ENTRY_PARENTS},
+    {"Property", kKeyProperty, kNoValue, true, PX_ENTRY_PARENTS},
+    {"Name", kKeyPropName, kRequiredValue, false, {kKeyProperty, -1}},
+    {"Value", kKeyPropValue, kRequiredValue, false, {kKeyProperty, -1}},
+    {"Text", kKeyPropText, kRequiredValue, false, {kKeyProperty, -1}},
+    {"Unit", kKeyPropUnit, kRequiredValue, false, {kKeyProperty, -1}},
+    {"TolPlus", kKeyPropTolPlus, kRequiredValue, false, {kKeyProperty, -1}},
+    {"TolMinus", kKeyPropTolMinus, kRequiredValue, false, {kKeyProperty, -1}},
+    {"TolPercent", kKeyPropTolPercent, kRequiredValue, false, {kKeyProperty, -1}},
+    {"RefUnit", kKeyPropRefUnit, kRequiredValue, false, {kKeyProperty, -1}},
+    {"RefValue", kKeyPropRefValue, kRequiredValue, false, {kKeyProperty, -1}},
+    {"RefText", kKeyPropRefText, kRequiredValue, false, {kKeyProperty, -1}},
+    {"LayerOrGroupRef", kKeyPropLayerOrGroupRef, kRequiredValue, false, {kKeyProperty, -1}},
+    {"Comment", kKeyPropComment, kRequiredValue, false, {kKeyProperty, -1}},
+    {"Stackup", kKeyStackup, kNoValue, true, {kHeaderTopLevel, -1}},
+    {"OverallThickness", kKeyOverallThickness, kRequiredValue, false, {kKeyStackup, -1}},
+    {"WhereMeasured", kKeyWhereMeasured, kRequiredValue, false, {kKeyStackup, -1}},
+    {"Name", kKeyElemName, kRequiredValue, false, PX_ELEMENT_PARENTS},
+    {"Thickness", kKeyElemThickness, kRequiredValue, false, PX_ELEMENT_PARENTS},
+    {"TolPlus", kKeyElemTolPlus, kRequiredValue, false, PX_ELEMENT_PARENTS},
+    {"TolMinus", kKeyElemTolMinus, kRequiredValue, false, PX_ELEMENT_PARENTS},
+    {"Comment", kKeyElemComment, kRequiredValue, false, PX_ELEMENT_PARENTS},
+    {"MatDes", kKeyElemMatDes, kRequiredValue, false, PX_ELEMENT_PARENTS},
+    {"SpecRef", kKeySpecRef, kRequiredValue, false, PX_ELEMENT_PARENTS},
+    {"StackupGroup", kKeyStackupGroup, kNoValue, true, {kKeyStackup, -1}},
+    {"CADDATALayerRef", kKeyCadDataLayerRef, kRequiredValue, false, {kKeyStackupGroup, -1}},
+    {"StackupLayer", kKeyStackupLayer, kNoValue, true, {kKeyStackupGroup, -1}},
+    {"LayerOrGroupRef", kKeyLayerOrGroupRef, kRequiredValue, false, {kKeyStackupLayer, -1}},
+    {"Sequence", kKeySequence, kRequiredValue, false, {kKeyStackupLayer, -1}},
+};
+#undef PX_ENTRY_PARENTS
+#undef PX_ELEMENT_PARENTS
+
+// Joined continuation lines stop growing here.
+constexpr std::size_t kMaxJoined = 64 * 1024;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+// The text before the first '#' outside double quotes.
+std::string_view CutComment(std::string_view text)
+{
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' && (i == 0 || text[i - 1] != '\\'))
+            quoted = !quoted;
+        else if (c == '#' && !quoted)
+            return text.substr(0, i);
+    }
+    return text;
+}
+
+// One piece from the source, its line feed (and a carriage return before it) removed; false at
+// the end of the text.
+bool ReadPiece(CHeaderContext& ctx, std::string& piece)
+{
+    if (!ctx.reader->ReadLine(piece))
+        return false;
+    if (!piece.empty() && piece.back() == '\n') {
+        piece.pop_back();
+        if (!piece.empty() && piece.back() == '\r')
+            piece.pop_back();
+        ++ctx.line;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CHeaderTextSource::ReadLine(std::string& line)
+{
+    if (m_pos >= m_text.size())
+        return false;
+    std::size_t end = m_text.find('\n', m_pos);
+    end = end == std::string_view::npos ? m_text.size() : end + 1;
+    if (end - m_pos > kHeaderLineMax)
+        end = m_pos + kHeaderLineMax;
+    line.assign(m_text.substr(m_pos, end - m_pos));
+    m_pos = end;
+    return true;
+}
+
+std::string_view SkipSpaces(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    return text.substr(i);
+}
+
+int GetKeyLength(std::string_view text, std::string_view delimiters)
+{
+    std::size_t n = 0;
+    while (n < text.size() && text[n] != '{' && text[n] != '}' && delimiters.find(text[n]) == std::string_view::npos)
+        ++n;
+    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '{' || text[n - 1] == '}'))
+        --n;
+    return static_cast<int>(n);
+}
+
+bool IsKeyAllowed(const CHeaderContext& ctx, const int* parents)
+{
+    const int inner = ctx.Innermost();
+    for (int i = 0; i < 15 && parents[i] != -1; ++i)
+        if (parents[i] == inner)
+            return true;
+    return false;
+}
+
+int ReadHeaderToken(CHeaderContext& ctx, std::string& value, int awaitDepth)
+{
+    std::string joined;
+    std::string piece;
+    for (;;) {
+        joined.clear();
+        bool any = false;
+        while (ReadPiece(ctx, piece)) {
+            any = true;
+            if (!piece.empty() && piece.back() == '\\' && joined.size() < kMaxJoined) {
+                piece.pop_back();
+                joined += piece;
+                continue;
+            }
+            joined += piece;
+            break;
+        }
+        if (!any)
+            return kTokenEndOfFile;
+
+        std::string_view text = SkipSpaces(CutComment(joined));
+        if (text.empty())
+            continue;
+        const bool block = text.front() == '$';
+        if (block) {
+            std::string_view word = text.substr(1);
+            if (SameNoCase(word, "End")) {
+                --ctx.depth;
+                if (awaitDepth != -1 && awaitDepth == ctx.depth)
+                    return kTokenEndAwaited;
+                if (ctx.depth >= 0)
+                    continue;
+                ctx.depth = 0;
+                return kTokenInvalid;
+            }
+            if (SameNoCase(word, "EndHeader"))
+                return kTokenEndHeader;
+            text = SkipSpaces(word);
+        }
+
+        const std::size_t keyLength = static_cast<std::size_t>(GetKeyLength(text, " \t"));
+        if (keyLength == 0 || keyLength > kHeaderMaxKey)
+            return kTokenInvalid;
+        const std::string_view key = text.substr(0, keyLength);
+        const tagHEADERKEY* found = nullptr;
+        for (const tagHEADERKEY& k : kHeaderKeys)
+            if (SameNoCase(key, k.name) && IsKeyAllowed(ctx, k.parents)) {
+                found = &k;
+                break;
+            }
+        if (!found || found->block != block)
+            return kTokenInvalid;
+        if (block) {
+            if (ctx.depth >= kHeaderMaxDepth)
+                return kTokenInvalid;
+            ctx.stack[ctx.depth++] = found->code;
+        }
+        if (found->valueKind != kNoValue) {
+            std::string_view rest = SkipSpaces(text.substr(keyLength));
+            value.assign(rest.substr(0, static_cast<std::size_t>(GetKeyLength(rest, {}))));
+            if (value.empty() && found->valueKind >= kRequiredValue)
+                return kTokenInvalid;
+        }
+        return found->code;
+    }
+}

@@ -1,0 +1,456 @@
+#include "layers/StackupSections.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/Messages.h"
+#include "app/Options.h"
+#include "app/Units.h"
+#include "core/AsciiText.h"
+#include "layers/Stackup.h"
+#include "platform/AtomicFile.h"
+#include "platform/UiPort.h"
+
+using namespace pxdb;
+
+namespace {
+
+const char* Text(STRID id)
+{
+    const char* t = id ? StringPtr(id) : nullptr;
+    return t ? t : "";
+}
+
+// A text on one line: line breaks and other control characters become blanks, so a text can
+// never start a key of its own.
+std::string OneLine(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+            c = ' ';
+    return out;
+}
+
+std::string Quoted(std::string_view text) { return QuoteString(OneLine(text)); }
+
+// Texts written bare are quoted when reading them bare would change them (a comment mark, a
+// quote, a continuation, blanks at the ends, nothing at all).
+std::string Bare(std::string_view text)
+{
+    std::string t = OneLine(text);
+    bool quote = t.empty() || t.front() == ' ' || t.front() == '\t' || t.back() == ' ' || t.back() == '\t' ||
+        t.back() == '\\' || t.find_first_of("#\"'") != std::string::npos;
+    return quote ? QuoteString(t) : t;
+}
+
+std::string Real(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+void Line(std::string& out, std::string_view prefix, std::string_view key, std::string_view value)
+{
+    out.append(prefix).append(key).append("\t").append(value).append("\n");
+}
+
+void WriteProperty(std::string& out, const std::string& prefix, const CSpecProperty& p)
+{
+    out += prefix + "$Property\n";
+    const std::string in = prefix + "\t";
+    if (p.name)
+        Line(out, in, "Name", Quoted(Text(p.name)));
+    if (IsSpecSet(p.value))
+        Line(out, in, "Value", Real(p.value));
+    if (p.text)
+        Line(out, in, "Text", Quoted(Text(p.text)));
+    if (p.unit)
+        Line(out, in, "Unit", UnitName(p.unit));
+    bool tol = false;
+    if (IsSpecSet(p.tolPlus)) {
+        Line(out, in, "TolPlus", Real(p.tolPlus));
+        tol = true;
+    }
+    if (IsSpecSet(p.tolMinus)) {
+        Line(out, in, "TolMinus", Real(p.tolMinus));
+        tol = true;
+    }
+    if (tol)
+        Line(out, in, "TolPercent", p.tolPercent ? "Yes" : "No");
+    if (p.refUnit)
+        Line(out, in, "RefUnit", UnitName(p.refUnit));
+    if (IsSpecSet(p.refValue))
+        Line(out, in, "RefValue", Real(p.refValue));
+    if (p.refText)
+        Line(out, in, "RefText", Quoted(Text(p.refText)));
+    if (p.layerOrGroupRef)
+        Line(out, in, "LayerOrGroupRef", Bare(Text(p.layerOrGroupRef)));
+    if (p.comment)
+        Line(out, in, "Comment", Bare(Text(p.comment)));
+    out += prefix + "$End\n";
+}
+
+void WriteSpec(std::string& out, const CSpec& spec)
+{
+    out += "\t$Spec\n";
+    // A nameless specification has no Name line: an empty value would not read back.
+    if (spec.name)
+        Line(out, "\t\t", "Name", Bare(Text(spec.name)));
+    for (const CSpecEntry* e : spec.entries) {
+        out += std::string("\t\t$") + e->GetKindName() + "\n";
+        if (e->type)
+            Line(out, "\t\t\t", "Type", Bare(Text(e->type)));
+        if (e->GetKind() == kSpecImpedance) {
+            auto* imp = static_cast<const CImpedanceSpecEntry*>(e);
+            if (imp->transmission)
+                Line(out, "\t\t\t", "Transmission", Bare(Text(imp->transmission)));
+            if (imp->structure)
+                Line(out, "\t\t\t", "Structure", Bare(Text(imp->structure)));
+        } else if (e->GetKind() == kSpecTool) {
+            auto* tool = static_cast<const CToolSpecEntry*>(e);
+            if (tool->toolProperty)
+                Line(out, "\t\t\t", "ToolProperty", Bare(Text(tool->toolProperty)));
+        } else if (e->GetKind() == kSpecGeneral) {
+            auto* gen = static_cast<const CGeneralSpecEntry*>(e);
+            if (gen->HasColor()) {
+                char buf[32];
+                if (gen->color < 0)
+                    Line(out, "\t\t\t", "Color", Bare(Text(static_cast<STRID>(-static_cast<long long>(gen->color)))));
+                else {
+                    std::snprintf(buf, sizeof buf, "%#x", static_cast<unsigned>(gen->color));
+                    Line(out, "\t\t\t", "Color", buf);
+                }
+            }
+        }
+        if (e->comment)
+            Line(out, "\t\t\t", "Comment", Quoted(Text(e->comment)));
+        for (const CSpecProperty* p : e->properties)
+            WriteProperty(out, "\t\t\t", *p);
+        out += "\t\t$End\n";
+    }
+    out += "\t$End\n";
+}
+
+void WriteElementTail(std::string& out, const std::string& prefix, const CStackupBase& el)
+{
+    for (const CSpec* s : el.specs)
+        Line(out, prefix, "SpecRef", Quoted(Text(s->name)));
+}
+
+void WriteLengths(std::string& out, const std::string& prefix, const CStackupBase& el, bool overall)
+{
+    Line(out, prefix, overall ? "OverallThickness" : "Thickness", StackupLengthText(el.thickness));
+    Line(out, prefix, "TolPlus", StackupLengthText(el.tolPlus));
+    Line(out, prefix, "TolMinus", StackupLengthText(el.tolMinus));
+}
+
+void WriteStackup(std::string& out, const CStackup& st)
+{
+    out += "$Stackup\n";
+    Line(out, "\t", "Name", Quoted(Text(st.name)));
+    WriteLengths(out, "\t", st, true);
+    if (!st.matDes.empty())
+        Line(out, "\t", "MatDes", Quoted(st.matDes));
+    if (st.whereMeasured != kMeasuredNone)
+        Line(out, "\t", "WhereMeasured", st.GetWhereMeasuredName());
+    if (!st.comment.empty())
+        Line(out, "\t", "Comment", Quoted(st.comment));
+    WriteElementTail(out, "\t", st);
+    for (const CStackupGroup* g : st.groups) {
+        out += "\t$StackupGroup\n";
+        const std::string gp = "\t\t";
+        if (g->name)
+            Line(out, gp, "Name", Quoted(Text(g->name)));
+        WriteLengths(out, gp, *g, false);
+        if (!g->comment.empty())
+            Line(out, gp, "Comment", Quoted(g->comment));
+        if (!g->matDes.empty())
+            Line(out, gp, "MatDes", Quoted(g->matDes));
+        WriteElementTail(out, gp, *g);
+        for (const std::string& ref : g->cadLayerRefs)
+            Line(out, gp, "CADDataLayerRef", Quoted(ref));
+        for (const CStackupLayer* l : g->layers) {
+            out += "\t\t$StackupLayer\n";
+            const std::string lp = "\t\t\t";
+            Line(out, lp, "LayerOrGroupRef", Quoted(Text(l->name)));
+            WriteLengths(out, lp, *l, false);
+            if (!l->matDes.empty())
+                Line(out, lp, "MatDes", Quoted(l->matDes));
+            if (l->sequence != 0)
+                Line(out, lp, "Sequence", std::to_string(l->sequence));
+            if (!l->comment.empty())
+                Line(out, lp, "Comment", Quoted(l->comment));
+            WriteElementTail(out, lp, *l);
+            out += "\t\t$End\n";
+        }
+        out += "\t$End\n";
+    }
+    out += "$End\n";
+}
+
+STRID TextId(std::string_view value) { return StringId(StripQuotes(value)); }
+
+double Real(std::string_view value) { return std::atof(std::string(value).c_str()); }
+
+int Integer(std::string_view value)
+{
+    long v = std::strtol(std::string(value).c_str(), nullptr, 10);
+    return v > 2147483647L ? 2147483647 : v < -2147483647L ? -2147483647 : static_cast<int>(v);
+}
+
+int EntryKindOfKey(int code)
+{
+    switch (code) {
+    case kKeyBackdrill:
+        return kSpecBackdrill;
+    case kKeyCompliance:
+        return kSpecCompliance;
+    case kKeyConductor:
+        return kSpecConductor;
+    case kKeyDielectric:
+        return kSpecDielectric;
+    case kKeyGeneral:
+        return kSpecGeneral;
+    case kKeyImpedance:
+        return kSpecImpedance;
+    case kKeyTechnology:
+        return kSpecTechnology;
+    case kKeyTemperature:
+        return kSpecTemperature;
+    case kKeyTool:
+        return kSpecTool;
+    case kKeyVCut:
+        return kSpecVCut;
+    default:
+        return -1;
+    }
+}
+
+bool ApplyPropertyKey(CSpecProperty& p, int code, std::string_view value)
+{
+    switch (code) {
+    case kKeyPropName:
+        p.name = TextId(value);
+        return true;
+    case kKeyPropValue:
+        p.value = Real(value);
+        return true;
+    case kKeyPropText:
+        p.text = TextId(value);
+        return true;
+    case kKeyPropUnit:
+        p.unit = ParseUnit(StripQuotes(value));
+        return true;
+    case kKeyPropTolPlus:
+        p.tolPlus = Real(value);
+        return true;
+    case kKeyPropTolMinus:
+        p.tolMinus = Real(value);
+        return true;
+    case kKeyPropTolPercent:
+        p.tolPercent = IsYes(value);
+        return true;
+    case kKeyPropRefUnit:
+        p.refUnit = ParseUnit(StripQuotes(value));
+        return true;
+    case kKeyPropRefValue:
+        p.refValue = Real(value);
+        return true;
+    case kKeyPropRefText:
+        p.refText = TextId(value);
+        return true;
+    case kKeyPropLayerOrGroupRef:
+        p.layerOrGroupRef = TextId(value);
+        return true;
+    case kKeyPropComment:
+        p.comment = TextId(value);
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string StackupLengthText(int dbUnits) { return Real(dbUnits / 100000.0 / 25.4); }
+
+int StackupLengthValue(std::string_view text) { return ToDbUnits(Real(text), false, kUnitInch); }
+
+void WriteStackupSections(std::string& out)
+{
+    const TList<CSpec*>& specs = DesignSpecs();
+    if (!specs.IsEmpty()) {
+        out += "$Spec2581\n";
+        for (const CSpec* s : specs)
+            WriteSpec(out, *s);
+        out += "$End\n";
+    }
+    if (const CStackup* st = DesignStackup())
+        WriteStackup(out, *st);
+}
+
+std::string StackupSectionsText()
+{
+    std::string out;
+    WriteStackupSections(out);
+    return out;
+}
+
+bool SaveStackupFile(const std::string& path)
+{
+    if (WriteFileAtomically(path, StackupSectionsText()))
+        return true;
+    ShowMessage(MsgOk | MsgIconWarning, "Warning", "Can't open " + path);
+    return false;
+}
+
+bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
+{
+    if (int kind = EntryKindOfKey(code); kind >= 0) {
+        if (!s.spec)
+            return false;
+        s.entry = s.spec->AddEntry(kind, 0);
+        if (kind == kSpecImpedance)
+            s.entry->type = StringId("IMPEDANCE");
+        s.property = nullptr;
+        return true;
+    }
+    if (code >= kKeyPropName && code <= kKeyPropComment) {
+        return s.property && ApplyPropertyKey(*s.property, code, value);
+    }
+    switch (code) {
+    case kKeySpec2581:
+        s = CStackupReadState();
+        return true;
+    case kKeySpec:
+        s.spec = new CSpec();
+        DesignSpecs().AddTail(s.spec);
+        s.entry = nullptr;
+        s.property = nullptr;
+        return true;
+    case kKeySpecName:
+        if (!s.spec)
+            return false;
+        s.spec->name = TextId(value);
+        return true;
+    case kKeyEntryType:
+    case kKeyEntryComment:
+    case kKeyTransmission:
+    case kKeyStructure:
+    case kKeyToolProperty:
+    case kKeyColor: {
+        if (!s.entry)
+            return false;
+        const STRID id = TextId(value);
+        if (code == kKeyEntryType)
+            s.entry->type = id;
+        else if (code == kKeyEntryComment)
+            s.entry->comment = id;
+        else if (code == kKeyTransmission && s.entry->GetKind() == kSpecImpedance)
+            static_cast<CImpedanceSpecEntry*>(s.entry)->transmission = id;
+        else if (code == kKeyStructure && s.entry->GetKind() == kSpecImpedance)
+            static_cast<CImpedanceSpecEntry*>(s.entry)->structure = id;
+        else if (code == kKeyToolProperty && s.entry->GetKind() == kSpecTool)
+            static_cast<CToolSpecEntry*>(s.entry)->toolProperty = id;
+        else if (code == kKeyColor && s.entry->GetKind() == kSpecGeneral) {
+            auto* gen = static_cast<CGeneralSpecEntry*>(s.entry);
+            gen->color = (id == 0 || SameNoCase(StringPtr(id), "OTHER")) ? kSpecNoColor : -static_cast<int>(id);
+        } else
+            return false;
+        return true;
+    }
+    case kKeyProperty:
+        if (!s.entry)
+            return false;
+        s.property = s.entry->AddProperty();
+        return true;
+    case kKeyStackup: {
+        CStackup* st = DesignStackup();
+        if (!st) {
+            st = new CStackup(nullptr, 0, 0, 0, kMeasuredLaminate, nullptr);
+            SetDesignStackup(st);
+        } else {
+            // Read again into the same stack-up: its groups and references come afresh from
+            // the text, not a second time behind the first.
+            st->groups.DeleteAllObjects();
+            st->specs.RemoveAll();
+        }
+        s.element = st;
+        s.group = nullptr;
+        return true;
+    }
+    case kKeyStackupGroup: {
+        CStackup* st = DesignStackup();
+        if (!st)
+            return false;
+        s.group = new CStackupGroup(nullptr, 0, 0, 0, nullptr);
+        st->groups.AddTail(s.group);
+        s.element = s.group;
+        return true;
+    }
+    case kKeyStackupLayer: {
+        if (!s.group)
+            return false;
+        auto* l = new CStackupLayer(nullptr, 0, 0, 0, 0, nullptr);
+        s.group->layers.AddTail(l);
+        s.element = l;
+        return true;
+    }
+    case kKeyCadDataLayerRef:
+        if (!s.group)
+            return false;
+        s.group->cadLayerRefs.AddTail(StripQuotes(value));
+        return true;
+    case kKeySequence:
+        if (!s.element)
+            return false;
+        static_cast<CStackupLayer*>(s.element)->sequence = Integer(value);
+        return true;
+    case kKeyWhereMeasured:
+        if (!DesignStackup())
+            return false;
+        SetWhereMeasured(DesignStackup(), StripQuotes(value));
+        return true;
+    default:
+        break;
+    }
+    CStackupBase* el = s.element;
+    if (!el)
+        return false;
+    switch (code) {
+    case kKeyOverallThickness:
+    case kKeyElemThickness:
+        el->thickness = StackupLengthValue(value);
+        return true;
+    case kKeyElemTolPlus:
+        el->tolPlus = StackupLengthValue(value);
+        return true;
+    case kKeyElemTolMinus:
+        el->tolMinus = StackupLengthValue(value);
+        return true;
+    case kKeyElemName:
+    case kKeyLayerOrGroupRef:
+        el->name = TextId(value);
+        return true;
+    case kKeyElemComment:
+        el->comment = StripQuotes(value);
+        return true;
+    case kKeyElemMatDes:
+        el->matDes = StripQuotes(value);
+        return true;
+    case kKeySpecRef: {
+        const STRID name = TextId(value);
+        // Every specification of that name, each once: the writer gives one line per attached
+        // specification, so two of one name must not come back as four.
+        for (CSpec* spec : DesignSpecs())
+            if (spec->name == name && !el->References(spec))
+                el->specs.AddTail(spec);
+        return true;
+    }
+    default:
+        return false;
+    }
+}

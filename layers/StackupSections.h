@@ -1,0 +1,84 @@
+// The two text sections of the design's specifications and stack-up ("$Spec2581" and
+// "$Stackup"): their key codes, the writer, and what reading one key does to the model.
+// A design file holds them among its sections; alone in a text file they make a stack-up file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pxdb/stackup/StackupModel.h"
+
+// Key codes of the two sections.
+enum StackupKey : int {
+    kKeySpec2581 = 1100,
+    kKeySpec = 1105,
+    kKeySpecName = 1110,
+    kKeyBackdrill = 1120,
+    kKeyCompliance = 1130,
+    kKeyConductor = 1140,
+    kKeyDielectric = 1150,
+    kKeyGeneral = 1160,
+    kKeyImpedance = 1170,
+    kKeyTechnology = 1180,
+    kKeyTemperature = 1190,
+    kKeyTool = 1200,
+    kKeyVCut = 1210,
+    kKeyEntryType = 1220,
+    kKeyTransmission = 1222,
+    kKeyStructure = 1224,
+    kKeyToolProperty = 1226,
+    kKeyColor = 1227,
+    kKeyEntryComment = 1230,
+    kKeyProperty = 1240,
+    kKeyPropName = 1245,
+    kKeyPropValue = 1250,
+    kKeyPropText = 1260,
+    kKeyPropUnit = 1270,
+    kKeyPropTolPlus = 1280,
+    kKeyPropTolMinus = 1290,
+    kKeyPropTolPercent = 1300,
+    kKeyPropRefUnit = 1310,
+    kKeyPropRefValue = 1320,
+    kKeyPropRefText = 1330,
+    kKeyPropLayerOrGroupRef = 1340,
+    kKeyPropComment = 1350,
+    kKeyStackup = 1400,
+    kKeyOverallThickness = 1410,
+    kKeyWhereMeasured = 1420,
+    kKeyElemName = 1430,
+    kKeyElemThickness = 1440,
+    kKeyElemTolPlus = 1450,
+    kKeyElemTolMinus = 1460,
+    kKeyElemComment = 1470,
+    kKeyElemMatDes = 1480,
+    kKeySpecRef = 1490,
+    kKeyStackupGroup = 1500,
+    kKeyCadDataLayerRef = 1510,
+    kKeyStackupLayer = 1520,
+    kKeyLayerOrGroupRef = 1530,
+    kKeySequence = 1540,
+};
+
+// Appends both sections for the design's model (nothing for an empty model).
+void WriteStackupSections(std::string& out);
+std::string StackupSectionsText();
+// Writes a stack-up file (through a temporary file; the old file stays on failure). False after
+// the box "Can't open %s".
+bool SaveStackupFile(const std::string& path);
+
+// "%g" of a length in inches, and the database units of an inch text.
+std::string StackupLengthText(int dbUnits);
+int StackupLengthValue(std::string_view text);
+
+// What reading one key does: the current specification, entry and property, and the current
+// stack-up element and group, kept from one key to the next within one read.
+struct CStackupReadState {
+    pxdb::CSpec* spec = nullptr;
+    pxdb::CSpecEntry* entry = nullptr;
+    pxdb::CSpecProperty* property = nullptr;
+    pxdb::CStackupBase* element = nullptr;
+    pxdb::CStackupGroup* group = nullptr;
+};
+// Applies one key of the two sections to the design's model; false for a code it does not know
+// or a key whose block is missing (a broken file).
+bool ApplyStackupKey(CStackupReadState& state, int code, std::string_view value);

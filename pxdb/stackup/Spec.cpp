@@ -1,0 +1,265 @@
+#include "pxdb/stackup/Spec.h"
+
+#include "core/AsciiText.h"
+#include "core/Log.h"
+
+#include <array>
+#include <initializer_list>
+
+namespace pxdb {
+
+namespace {
+
+const std::initializer_list<const char*> kTypeLists[kSpecKindCount] = {
+    {"START_LAYER", "MUST_NOT_CUT_LAYER", "MAX_STUB_LENGTH", "OTHER"},
+    {"ROHS", "CONFLICT_MINERALS", "WEEE", "REACH", "HALOGEN_FREE", "OTHER"},
+    // The odd blank in the fourth word is how the type is written in files already out there.
+    {"CONDUCTIVITY", "SURFACE_ROUGHNESS_UPFACING", "SURFACE_ROUGHNESS_DOWNFACING", "SURFACE _ROUGHNESS_TREATED",
+     "ETCH_FACTOR", "FINISHED_HEIGHT", "OTHER"},
+    {"DIELECTRIC_CONSTANT", "LOSS_TANGENT", "GLASS_TYPE", "GLASS_STYLE", "RESIN_CONTENT", "PROCESSABILITY_TEMPERATURE",
+     "OTHER"},
+    {"ELECTRICAL", "THERMAL", "MATERIAL", "INSTRUCTION", "STANDARD", "OTHER"},
+    {"IMPEDANCE", "LINEWIDTH", "SPACING", "REF_PLANE_LAYER_ID", "COPLANAR_GROUND_SPACING", "OTHER"},
+    {"RIGID", "RIGID_FLEX", "FLEX", "HDI", "EMBEDDED_COMPONENT", "OTHER"},
+    {"THERMAL_DELAMINATION", "EXPANSION_Z_AXIS", "EXPANSION_X_Y_AXIS", "OTHER"},
+    {"CARBIDE", "ROUTER", "LASER", "FLATNOSE", "EXTENSION", "V_CUTTER", "OTHER"},
+    {"ANGLE", "THICKNESS_REMAINING", "OFFSET", "OTHER"},
+};
+
+const char* const kKindNames[kSpecKindCount] = {"Backdrill", "Compliance", "Conductor",   "Dielectric", "General",
+                                                "Impedance", "Technology", "Temperature", "Tool",       "V_Cut"};
+
+const char* const kUnitNames[] = {"UNDEFINED", "MM",        "MICRON",  "INCH", "OHMS",    "MHO/CM", "SIEMENS_M",
+                                  "CELCIUS",   "FARANHEIT", "PERCENT", "HZ",   "DEGREES", "RMAX",   "RZ",
+                                  "RMS",       "SECTION",   "CLASS",   "ITEM", "GAUGE",   "OTHER"};
+constexpr int kUnitCount = static_cast<int>(std::size(kUnitNames));
+
+const char* const kTransmissions[kTransmissionCount] = {"OTHER", "SINGLE_ENDED", "EDGE_COUPLED", "BROADSIDE_COUPLED"};
+const char* const kTransmissionAbbrevs[kTransmissionCount] = {"O", "S", "E", "B"};
+const char* const kStructures[kStructureCount] = {"OTHER",
+                                                  "STRIPLINE",
+                                                  "PLANE_LESS_STRIPLINE",
+                                                  "MICROSTRIP_EMBEDDED",
+                                                  "MICROSTRIP_NO_MASK",
+                                                  "MICROSTRIP_MASK_COVERED",
+                                                  "MICROSTRIP_DUAL_MASK_COVERED",
+                                                  "COPLANAR_WAVEGUIDE_STRIPLINE",
+                                                  "COPLANAR_WAVEGUIDE_EMBEDDED",
+                                                  "COPLANAR_WAVEGUIDE_NO_MASK",
+                                                  "COPLANAR_WAVEGUIDE_MASK_COVERED",
+                                                  "COPLANAR_WAVEGUIDE_DUAL_MASK_COVERED"};
+const char* const kStructureAbbrevs[kStructureCount] = {"OT",   "S",   "PLS", "ME",   "MNM",  "MMC",
+                                                        "MDMC", "CWS", "CWE", "CWNM", "CWMC", "CWDMC"};
+const char* const kGeneralTypes[] = {"ELECTRICAL", "THERMAL", "MATERIAL", "INSTRUCTION", "STANDARD", "OTHER"};
+const char* const kComplianceTypes[] = {"ROHS", "CONFLICT_MINERALS", "WEEE", "REACH", "HALOGEN_FREE", "OTHER"};
+const char* const kColorNames[] = {"BLACK", "WHITE",  "RED",  "GREEN",  "YELLOW", "BLUE",
+                                   "BROWN", "ORANGE", "PINK", "PURPLE", "GRAY"};
+const char* const kCouponKinds[] = {"Z Coupon", "D Coupon", "Propagated D Coupon", "CITC Coupon"};
+
+// Index of a word among names compared by string id; `other` when none matches.
+template <std::size_t N>
+int IdIndex(STRID word, const char* const (&names)[N], int other)
+{
+    if (word == 0)
+        return other;
+    for (std::size_t i = 0; i < N; ++i)
+        if (StringPresent(names[i]) == word)
+            return static_cast<int>(i);
+    return other;
+}
+
+}  // namespace
+
+// ---- entries ----------------------------------------------------------------------------------
+
+CSpecEntry::CSpecEntry(int kind)
+{
+    if (kind >= 0 && kind < kSpecKindCount)
+        for (const char* t : kTypeLists[kind])
+            allowedTypes.AddTail(StringId(t));
+}
+
+CSpecEntry::~CSpecEntry() { DeleteProperties(); }
+
+const char* CSpecEntry::GetKindName() const { return SpecKindName(GetKind()); }
+
+STRID CSpecEntry::GetAllowedType(int index) const
+{
+    if (index >= 0 && index < allowedTypes.GetCount()) {
+        auto* n = allowedTypes.GetHead();
+        while (index-- > 0)
+            n = n->next;
+        return n->value;
+    }
+    ::LogAssume("Stackup", 309);
+    return 0;
+}
+
+CSpecProperty* CSpecEntry::FindProperty(STRID propertyName) const
+{
+    for (CSpecProperty* p : properties)
+        if (p->name == propertyName)
+            return p;
+    return nullptr;
+}
+
+CSpecProperty* CSpecEntry::AddProperty(const CSpecProperty& p)
+{
+    auto* q = new CSpecProperty(p);
+    properties.AddTail(q);
+    return q;
+}
+
+void CSpecEntry::DeleteProperties() { properties.DeleteAllObjects(); }
+
+void CGeneralSpecEntry::SetColorName(std::string_view name)
+{
+    STRID id = ColorNameToId(name);
+    color = id ? -static_cast<int>(id) : kSpecNoColor;
+}
+
+CImpedanceSpecEntry::CImpedanceSpecEntry()
+    : CSpecEntry(kSpecImpedance), transmission(StringId("SINGLE_ENDED")), structure(StringId("STRIPLINE"))
+{
+    type = StringId("IMPEDANCE");
+}
+
+CSpecEntry* CreateSpecEntry(int kind)
+{
+    switch (kind) {
+    case kSpecBackdrill:
+        return new CBackdrillSpecEntry;
+    case kSpecCompliance:
+        return new CComplianceSpecEntry;
+    case kSpecConductor:
+        return new CConductorSpecEntry;
+    case kSpecDielectric:
+        return new CDielectricSpecEntry;
+    case kSpecGeneral:
+        return new CGeneralSpecEntry;
+    case kSpecImpedance:
+        return new CImpedanceSpecEntry;
+    case kSpecTechnology:
+        return new CTechnologySpecEntry;
+    case kSpecTemperature:
+        return new CTemperatureSpecEntry;
+    case kSpecTool:
+        return new CToolSpecEntry;
+    case kSpecVCut:
+        return new CVCutSpecEntry;
+    default:
+        return nullptr;
+    }
+}
+
+const char* SpecKindName(int kind) { return kind >= 0 && kind < kSpecKindCount ? kKindNames[kind] : "Undefined"; }
+
+// ---- specifications ---------------------------------------------------------------------------
+
+CSpec::~CSpec() { entries.DeleteAllObjects(); }
+
+CSpecEntry* CSpec::AddEntry(int kind, STRID entryType)
+{
+    CSpecEntry* e = CreateSpecEntry(kind);
+    if (!e)
+        return nullptr;
+    e->type = entryType;
+    entries.AddTail(e);
+    return e;
+}
+
+CSpecEntry* CSpec::FindEntry(int kind, STRID entryType, bool add)
+{
+    for (CSpecEntry* e : entries)
+        if (e->GetKind() == kind && (entryType == 0 || e->type == entryType))
+            return e;
+    return add ? AddEntry(kind, entryType) : nullptr;
+}
+
+void CSpec::RemoveEntries(int kind, STRID entryType)
+{
+    TList<CSpecEntry*> kept;
+    for (CSpecEntry* e : entries) {
+        if (e->GetKind() == kind && (entryType == 0 || e->type == entryType))
+            delete e;
+        else
+            kept.AddTail(e);
+    }
+    entries.Swap(kept);
+}
+
+CSpecProperty* CSpec::FindProperty(int kind, STRID entryType, STRID propertyName, bool add)
+{
+    for (CSpecEntry* e : entries)
+        if (e->GetKind() == kind && e->type == entryType)
+            if (CSpecProperty* p = e->FindProperty(propertyName))
+                return p;
+    if (!add)
+        return nullptr;
+    CSpecEntry* e = FindEntry(kind, entryType, true);
+    if (!e)
+        return nullptr;
+    CSpecProperty p;
+    p.name = propertyName;
+    return e->AddProperty(p);
+}
+
+bool CSpec::HasImpedanceEntry() const
+{
+    for (const CSpecEntry* e : entries)
+        if (e->GetKind() == kSpecImpedance)
+            return true;
+    return false;
+}
+
+bool CSpec::IsCouponSpec() const
+{
+    if (entries.IsEmpty())
+        return false;
+    const CSpecEntry* first = entries.GetHead()->value;
+    return first->GetKind() == kSpecGeneral && IdIndex(first->type, kCouponKinds, -1) >= 0;
+}
+
+// ---- word tables ------------------------------------------------------------------------------
+
+const char* UnitName(int code) { return code > 0 && code < kUnitCount ? kUnitNames[code] : kUnitNames[0]; }
+
+int ParseUnit(std::string_view text)
+{
+    for (int i = 1; i < kUnitCount; ++i)
+        if (SameNoCase(text, kUnitNames[i]))
+            return i;
+    return 0;
+}
+
+int TransmissionIndex(STRID word) { return IdIndex(word, kTransmissions, 0); }
+int TransmissionIndex(std::string_view word) { return TransmissionIndex(StringId(word)); }
+const char* TransmissionName(int i) { return i >= 0 && i < kTransmissionCount ? kTransmissions[i] : kTransmissions[0]; }
+const char* TransmissionAbbrev(int i)
+{
+    return i >= 0 && i < kTransmissionCount ? kTransmissionAbbrevs[i] : kTransmissionAbbrevs[0];
+}
+int StructureIndex(STRID word) { return IdIndex(word, kStructures, 0); }
+int StructureIndex(std::string_view word) { return StructureIndex(StringId(word)); }
+const char* StructureName(int i) { return i >= 0 && i < kStructureCount ? kStructures[i] : kStructures[0]; }
+const char* StructureAbbrev(int i)
+{
+    return i >= 0 && i < kStructureCount ? kStructureAbbrevs[i] : kStructureAbbrevs[0];
+}
+
+int GeneralTypeIndex(STRID word) { return IdIndex(word, kGeneralTypes, 6); }
+int GeneralTypeIndex(std::string_view word) { return GeneralTypeIndex(StringId(word)); }
+const char* GeneralTypeName(int i) { return i >= 0 && i < 6 ? kGeneralTypes[i] : "<Unknown>"; }
+int ComplianceTypeIndex(STRID word) { return IdIndex(word, kComplianceTypes, 6); }
+int ComplianceTypeIndex(std::string_view word) { return ComplianceTypeIndex(StringId(word)); }
+const char* ComplianceTypeName(int i) { return i >= 0 && i < 6 ? kComplianceTypes[i] : "<Unknown>"; }
+
+STRID ColorNameToId(std::string_view text)
+{
+    for (const char* n : kColorNames)
+        if (SameNoCase(text, n))
+            return StringId(n);
+    return 0;
+}
+
+}  // namespace pxdb

@@ -1,0 +1,92 @@
+// The board's stack-up: the stack-up, its groups and their layers, each with a thickness,
+// tolerances, texts and the specifications attached to it. A stack-up layer names the design
+// layer it stands for. The stack-up owns its groups, a group its layers and CAD layer names;
+// nobody here owns a specification (the design's list does).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/StringTable.h"
+#include "core/TList.h"
+#include "pxdb/PxdbExport.h"
+#include "pxdb/stackup/Spec.h"
+
+namespace pxdb {
+
+class PXDB_API CStackupBase {
+public:
+    CStackupBase(const char* nameText, int thickness, int tolPlus, int tolMinus, const char* commentText);
+    CStackupBase(const CStackupBase&) = delete;
+    CStackupBase& operator=(const CStackupBase&) = delete;
+    virtual ~CStackupBase();
+
+    // Drops the first reference to the specification here (and, for a group or the stack-up,
+    // in everything below); true when this element had one.
+    virtual bool RemoveSpecRef(CSpec* spec);
+    TIter<CSpec*> GetFirstSpec() { return specs.GetFirst(); }
+    // The first entry of the kind (and type when not 0) among the attached specifications; when
+    // none and asked, one is added to the first attached specification, or to a new default one
+    // ("<name>_SPEC_1") appended to `specList` and attached here.
+    CSpecEntry* FindSpecEntry(int kind, STRID type, bool create, TList<CSpec*>& specList);
+    bool References(const CSpec* spec) const;
+
+    STRID name = 0;
+    int thickness = 0;
+    int tolPlus = 0;
+    int tolMinus = 0;
+    std::string comment;
+    std::string matDes;
+    TList<CSpec*> specs;
+};
+
+class PXDB_API CStackupLayer : public CStackupBase {
+public:
+    CStackupLayer(const char* nameText, int thickness, int tolPlus, int tolMinus, int sequence, const char* comment);
+    int sequence = 0;  // 1-based within its group; 0: none
+};
+
+class PXDB_API CStackupGroup : public CStackupBase {
+public:
+    CStackupGroup(const char* nameText, int thickness, int tolPlus, int tolMinus, const char* comment);
+    ~CStackupGroup() override;
+    bool RemoveSpecRef(CSpec* spec) override;
+    TIter<CStackupLayer*> GetFirstLayer() { return layers.GetFirst(); }
+
+    TList<CStackupLayer*> layers;
+    TList<std::string> cadLayerRefs;
+};
+
+enum WhereMeasured : unsigned {
+    kMeasuredNone = 0,
+    kMeasuredLaminate = 1,
+    kMeasuredMetal,
+    kMeasuredMask,
+    kMeasuredOther
+};
+
+class PXDB_API CStackup : public CStackupBase {
+public:
+    CStackup(const char* nameText, int thickness, int tolPlus, int tolMinus, unsigned whereMeasured,
+             const char* comment);
+    ~CStackup() override;
+    bool RemoveSpecRef(CSpec* spec) override;
+    TIter<CStackupGroup*> GetFirstGroup() { return groups.GetFirst(); }
+    // "LAMINATE", "METAL", "MASK"; "OTHER" for anything else.
+    const char* GetWhereMeasuredName() const;
+    // True when the stack-up, a group or a layer has the specification attached.
+    bool IsSpecReferenced(const CSpec* spec) const;
+    CStackupGroup* FirstGroup() const { return groups.IsEmpty() ? nullptr : groups.GetHead()->value; }
+
+    unsigned whereMeasured = kMeasuredLaminate;
+    TList<CStackupGroup*> groups;
+};
+
+// Compared without case: LAMINATE 1, METAL 2, MASK 3, anything else 4.
+PXDB_API void SetWhereMeasured(CStackup* stackup, std::string_view text);
+
+// The first specification of the list with that name; when none and asked, a new empty one put
+// at the head of the list.
+PXDB_API CSpec* FindSpec(TList<CSpec*>& specList, STRID name, bool create);
+
+}  // namespace pxdb

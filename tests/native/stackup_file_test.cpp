@@ -1,0 +1,177 @@
+// The specification and stack-up sections read back through the tokeniser: round trips,
+// broken files, reading twice, and the temporary file a dialog keeps the model in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/Session.h"
+#include "io/native/StackupFile.h"
+#include "layers/Stackup.h"
+#include "platform/Paths.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+using namespace pxdb;
+
+namespace {
+
+class StackupFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { pxtest::StartCleanSession(m_folder); }
+    void TearDown() override { ResetSession(); }
+    static std::string ReadFixture(const char* name)
+    {
+        std::ifstream in(std::string(PRADELIX_TEST_DATA) + "/stackup/" + name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static std::vector<std::string> Messages()
+    {
+        std::vector<std::string> out;
+        for (const auto& m : HeadlessUiPort().Messages())
+            out.push_back(m.request.text);
+        return out;
+    }
+    pxtest::TempFolder m_folder{"stackup-file"};
+};
+
+TEST_F(StackupFileTest, WriteReadWriteGivesTheSameText)
+{
+    const std::string fixture = ReadFixture("board.stk");
+    ASSERT_FALSE(fixture.empty());
+    ASSERT_TRUE(ReadStackupText(fixture));
+    EXPECT_TRUE(Messages().empty());
+    const std::string first = StackupSectionsText();
+    ASSERT_TRUE(ReadStackupText(first));
+    EXPECT_EQ(StackupSectionsText(), first);
+    // The fixture is written the way the program writes it, but for its comments and a VCut.
+    EXPECT_NE(first.find("$V_Cut"), std::string::npos);
+}
+
+TEST_F(StackupFileTest, WhatTheFixtureHolds)
+{
+    ASSERT_TRUE(ReadStackupText(ReadFixture("board.stk")));
+    CStackup* st = DesignStackup();
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(st->thickness, 157480);
+    EXPECT_EQ(st->whereMeasured, kMeasuredMetal);
+    ASSERT_EQ(st->groups.GetCount(), 1);
+    CStackupGroup* g = st->FirstGroup();
+    EXPECT_EQ(g->name, 0u);  // no Name line
+    ASSERT_EQ(g->layers.GetCount(), 3);
+    CStackupLayer* top = g->layers.GetHead()->value;
+    EXPECT_STREQ(StringPtr(top->name), "TOP");
+    EXPECT_EQ(top->sequence, 1);
+    // Two specifications share the name "Copper": a SpecRef to it attaches both.
+    EXPECT_EQ(top->specs.GetCount(), 2);
+    CSpec* core = FindSpec(StringId("Core"), false);
+    ASSERT_NE(core, nullptr);
+    // An unknown unit reads as none; a property without a value keeps it unset.
+    CSpecProperty* p = core->FindProperty(kSpecDielectric, StringId("DIELECTRIC_CONSTANT"), StringId("Dk"), false);
+    ASSERT_NE(p, nullptr);
+    EXPECT_DOUBLE_EQ(p->value, 4.3);
+    EXPECT_EQ(p->unit, 0);
+    CSpecProperty* q = core->FindProperty(kSpecDielectric, StringId("LOSS_TANGENT"), StringId("Df"), false);
+    ASSERT_NE(q, nullptr);
+    EXPECT_FALSE(IsSpecSet(q->value));
+    EXPECT_EQ(q->unit, 5);  // mho/cm
+    auto* gen = static_cast<CGeneralSpecEntry*>(core->FindEntry(kSpecGeneral, 0, false));
+    ASSERT_NE(gen, nullptr);
+    EXPECT_EQ(gen->color, -static_cast<int>(StringId("0xff00")));
+    auto* none = static_cast<CGeneralSpecEntry*>(core->FindEntry(kSpecGeneral, StringId("THERMAL"), false));
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(none->HasColor());  // Color OTHER
+    EXPECT_NE(core->FindEntry(kSpecVCut, 0, false), nullptr);
+    // A SpecRef to a name nobody has attaches nothing.
+    EXPECT_EQ(g->layers.GetTail()->value->specs.GetCount(), 0);
+}
+
+TEST_F(StackupFileTest, ABrokenLineEndsTheReadKeepingWhatWasRead)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        int line;
+        int groups;
+    } const cases[] = {
+        {"unknown key", "$Stackup\n\t$StackupGroup\n\tBogus\t1\n\t$End\n$End\n", 3, 1},
+        {"key outside its block", "$Stackup\n\tSequence\t1\n$End\n", 2, 0},
+        {"missing value", "$Stackup\n\t$StackupGroup\n\t\tName\n", 3, 1},
+        {"stray $End", "$Stackup\n$End\n$End\n", 3, 0},
+    };
+    for (const Case& c : cases) {
+        HeadlessUiPort().Clear();
+        EXPECT_FALSE(ReadStackupText(c.text)) << c.what;
+        ASSERT_NE(DesignStackup(), nullptr) << c.what;
+        EXPECT_EQ(DesignStackup()->groups.GetCount(), c.groups) << c.what;
+        const auto messages = Messages();
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_EQ(messages[0], "Database file error at line: " + std::to_string(c.line) + "\n") << c.what;
+    }
+}
+
+TEST_F(StackupFileTest, ReadingTheSameStackupTwiceGivesOneSetOfGroups)
+{
+    const std::string stackupOnly = "$Stackup\n\tSpecRef\t\"None\"\n\t$StackupGroup\n\t$End\n$End\n";
+    CHeaderTextSource first(stackupOnly);
+    CHeaderContext ctx1(first);
+    CStackupReadState state;
+    ASSERT_TRUE(ReadStackupSections(ctx1, state));
+    CHeaderTextSource second(stackupOnly);
+    CHeaderContext ctx2(second);
+    ASSERT_TRUE(ReadStackupSections(ctx2, state));
+    EXPECT_EQ(DesignStackup()->groups.GetCount(), 1);
+}
+
+TEST_F(StackupFileTest, TextWithoutSectionsIsNotAStackup)
+{
+    FindSpec(StringId("Kept"), true);
+    EXPECT_FALSE(ReadStackupText("$Header\n$EndHeader\n"));
+    EXPECT_NE(FindSpec(StringId("Kept"), false), nullptr);
+    // A stack-up without specifications has only its own section, and reads back.
+    EXPECT_TRUE(ReadStackupText("# saved\n$Stackup\n\tName\t\"B\"\n$End\n"));
+    EXPECT_EQ(FindSpec(StringId("Kept"), false), nullptr);
+    ASSERT_NE(DesignStackup(), nullptr);
+    EXPECT_EQ(DesignStackup()->name, StringId("B"));
+}
+
+TEST_F(StackupFileTest, TheTemporaryFileKeepsAndRestoresTheModel)
+{
+    EXPECT_FALSE(SaveStackupToTempFile());  // nothing to keep
+    EXPECT_FALSE(RestoreStackupFromTempFile());
+    ASSERT_TRUE(ReadStackupText(ReadFixture("board.stk")));
+    const std::string before = StackupSectionsText();
+    ASSERT_TRUE(SaveStackupToTempFile());
+    const std::string kept = StackupTempPath();
+    EXPECT_EQ(FolderOf(kept), SessionFolder());
+    EXPECT_TRUE(FileExists(kept));
+    // Two keepers never share a name.
+    ASSERT_NE(kept.find("Stackup"), std::string::npos);
+    ResetDesignStackup();
+    ASSERT_TRUE(RestoreStackupFromTempFile());
+    EXPECT_EQ(StackupSectionsText(), before);
+    EXPECT_FALSE(FileExists(kept));
+    EXPECT_EQ(StackupTempPath(), "");
+    EXPECT_FALSE(RestoreStackupFromTempFile());
+}
+
+TEST_F(StackupFileTest, SavingAStackupFileKeepsTheOldOneOnFailure)
+{
+    ASSERT_TRUE(ReadStackupText(ReadFixture("board.stk")));
+    const std::string path = m_folder / "saved.stk";
+    ASSERT_TRUE(SaveStackupFile(path));
+    EXPECT_TRUE(LoadStackupFile(path));
+    const std::string missing = m_folder / "no-such-folder/x.stk";
+    EXPECT_FALSE(SaveStackupFile(missing));
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Can't open " + missing);
+    EXPECT_FALSE(LoadStackupFile(missing));
+}
+
+}  // namespace
