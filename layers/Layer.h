@@ -119,6 +119,10 @@ public:
     bool AddFlash(const TPt<int>& loc, int dcode, uint32_t itemFlags, uint64_t net, STRID userData, bool undo);
     // The rectangle is consumed (left empty).
     bool AddRectangle(TRct<int>& rect, int dcode, uint32_t itemFlags, uint64_t net, STRID userData, bool undo);
+    // A mill circle: tool 0 or less takes the environment's current tool; plating 1 plated,
+    // 0 non-plated, -1 from the tool.
+    bool AddMilledCircle(const TPt<int>& centre, int radius, bool cw, bool inside, int tool, int plating,
+                         uint32_t itemFlags, uint64_t net, STRID userData, bool undo);
     bool DeleteItem(CDbItem* item, bool undo, bool keepNets, bool quietParts);
     bool UpdateItem(CDbItem* item, CDbItem* newContents, bool undo, bool force, bool keepNets);
     void SetItemFlag(CDbItem* item, bool set, uint32_t bits, bool undo);
@@ -236,7 +240,6 @@ public:
     uint8_t drawnMark = 0;
     int Visibility = 0;
     int modified = 0;
-    int repeatMark = 0;  // 1: the layer before it read the same file
     uint32_t FlashColor = 0;
     uint32_t DrawColor = 0;
     int Type = LT_UNDEFINED;

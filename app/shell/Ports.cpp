@@ -11,6 +11,10 @@
 #include "layers/DesignDrillTools.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
+#include "model/MillRout.h"
+#include "model/NcItems.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 
 namespace {
@@ -40,6 +44,10 @@ void InstallAll()
     // The layer table's tool tables are made by the NC tool library.
     static CNcToolLibrary ncTools;
     SetNcTools(&ncTools);
+
+    // NC items: the NC library keeps the mill items' routs and answers for the NC item kinds.
+    SetMillRouts(&ProgramMillRouts());
+    SetNcItems(&ProgramNcItemKinds());
 }
 
 }  // namespace

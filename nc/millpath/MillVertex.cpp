@@ -10,6 +10,7 @@
 #include "model/geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillPathDetail.h"
+#include "nc/tools/MillTab.h"
 
 CMPVtx::~CMPVtx() = default;
 
@@ -312,17 +313,21 @@ TRct<int> CMPVtx::GetExtents(const CLayerTable* design) const
         return r;
     }
     const CMillTab* def = FindTabDef(design);
+    if (!def) {
+        r.Inflate(127000);
+        return r;
+    }
+    if (!def->SizeVariable)
+        return def->Footprint(pt);
     const CMPTab* t = static_cast<const CMPTab*>(this);
-    if (def && !(t->tabStart == TPt<int>() && t->tabEnd == TPt<int>())) {
-        TRct<int> span(t->tabStart, t->tabEnd);
+    TRct<int> span(pt.x, pt.y, pt.x, pt.y);
+    if (!(t->tabStart == TPt<int>() && t->tabEnd == TPt<int>())) {
+        span = TRct<int>(t->tabStart, t->tabEnd);
         span.Normalize();
         span.Union(pt);
-        span.Inflate(119380);
-        return span;
     }
-    // Without the definition's own outline the marker reserves the largest tab's room.
-    r.Inflate(def ? 119380 : 127000);
-    return r;
+    span.Inflate(119380);
+    return span;
 }
 
 TRct<int> CMPVtx::GetSegmentExtents(const CMPVtx& next) const

@@ -24,6 +24,7 @@
 #include "io/gerber/FileFormat.h"
 #include "layers/LayerTable.h"
 #include "layers/Stackup.h"
+#include "model/MillItems.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -41,7 +42,7 @@ const char* const kAllValues[] = {
     "model.extentsIncludeRepeats", "model.shadowLayerMode", "model.currentSelectFilter", "model.groupSelectFilter",
     "model.storeMaxBlocks", "model.designProperties", "model.drawLimits", "layers.current", "layers.partConsent",
     "layers.compensationAnswer", "layers.stackup", "layers.stackupTempPath", "gerber.envFormats",
-    "nc.toolTableSerial", "nc.toolSizeTolerance", "nc.patternToolStart"};
+    "nc.toolTableSerial", "nc.toolSizeTolerance", "nc.patternToolStart", "model.millCompensationWarningSilenced"};
 
 struct Row {
     const char* name;
@@ -92,6 +93,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
              UnitFactor(99);
              return GetLogErrorCount() == before + 1;
          }},
+        {"model.millCompensationWarningSilenced", [] { SetCompensationWarningSilenced(true); },
+         [] { return !CompensationWarningSilenced(); }},
         {"apertures.arcChordWarned", [] { SetArcWrittenAsChords(true); }, [] { return !ArcWrittenAsChords(); }},
         // Read once from the settings; a reset reads it again.
         {"apertures.equalityTolerance",

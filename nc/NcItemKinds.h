@@ -1,0 +1,25 @@
+// The NC library's answers to what layers and items ask of the NC item kinds: tool and plating
+// fields, the cached offset paths of mill paths and their tab definitions. Pilot drills, tab
+// perforations and the conversion of artwork to NC items answer as for items without them.
+#pragma once
+
+#include "model/NcItems.h"
+
+class CNcItemKinds : public INcItems {
+public:
+    bool ConvertToNC(CDbItem* item, CLayer* layer, const TPt<int>& offset) override;
+    void SetItemTool(CDbItem* item, int tool) override;
+    int GetItemPlating(CDbItem* item) override;
+    void SetItemPlating(CDbItem* item, int plating) override;
+    void SetCompensationIndex(CDbItem* millPath, int index) override;
+    void MakeAutoDrills(CLayer* layer, CDbItem* item) override;
+    void RemoveAutoDrills(CLayer* layer, CDbItem* item) override;
+    void DropCompensatedPath(CDbItem* millPath) override;
+    void RebuildCompensatedPath(CDbItem* millPath) override;
+    void AttachMillPath(CDbItem* millPath, CLayerTable* table) override;
+    bool MillPathUsesTab(const CDbItem* millPath, STRID tabId) override;
+    void RelinkTabItems(CLayer* layer, const std::vector<CDbItem*>& tabs, const std::vector<CDbItem*>& paths) override;
+};
+
+// The one the program installs.
+CNcItemKinds& ProgramNcItemKinds();

@@ -1,0 +1,244 @@
+// Mill path and mill circle items on a real NC layer, with the NC library's rout port.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apertures/ApertureList.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "core/Session.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DesignLayers.h"
+#include "model/MillItems.h"
+#include "model/UndoRecorder.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class CUndoFrames : public CNullUndoRecorder {
+public:
+    void EndUndoFrame(const char* label) override { frames.emplace_back(label ? label : ""); }
+    std::vector<std::string> frames;
+};
+
+class MillItemsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        SetDesignLayers(&LayerTableDesignLayers());
+        SetMillRouts(&ProgramMillRouts());
+        SetNcItems(&ProgramNcItemKinds());
+        SetUndoRecorder(&m_undo);
+        SetNcTools(&m_library);
+        m_apertures = std::make_unique<CApertureList>(false);
+        m_table = std::make_unique<CLayerTable>(m_apertures.get());
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        m_layer = m_table->GetLayer(0);
+        m_layer->Type = LT_NC;
+        m_tools = m_table->NewNCToolTable("Mill", 0);
+        ASSERT_NE(m_tools, nullptr);
+        m_tools->AddSimpleTool(1, 0, 500, 0, 0);
+        m_tools->AddSimpleTool(5, 0, 1000, 0, 0);
+        m_tools->AddSimpleTool(7, 0, 100, 0, 0);
+        m_layer->SetNCToolTable(m_tools);
+    }
+    void TearDown() override
+    {
+        m_table.reset();
+        ResetSession();
+        SetUndoRecorder(nullptr);
+        SetNcTools(nullptr);
+        SetNcItems(nullptr);
+        SetMillRouts(nullptr);
+        SetDesignLayers(nullptr);
+    }
+
+    // The item as stored on the layer.
+    template <class T>
+    T* Add(T item)
+    {
+        EXPECT_TRUE(m_layer->AddItem(&item, 0x2, false, false));
+        return static_cast<T*>(m_layer->GetLastItem());
+    }
+
+    CDbMillPath Square(int tool, int side) const
+    {
+        CDbMillPath p(tool, side, 0);
+        const TPt<int> c[] = {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}, {0, 0}};
+        for (int i = 1; i < 5; ++i)
+            p.AddLine(c[i - 1], c[i], false);
+        return p;
+    }
+
+    pxtest::TempFolder m_folder{"millitems"};
+    CUndoFrames m_undo;
+    CNcToolLibrary m_library;
+    std::unique_ptr<CApertureList> m_apertures;
+    std::unique_ptr<CLayerTable> m_table;
+    CLayer* m_layer = nullptr;
+    CNCToolTable* m_tools = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MillItemsTest, MillCircleRoutRadiusEntryAndExit)
+{
+    const CDbMillCirc* inside = Add(CDbMillCirc(TPt<int>(0, 0), 1000, false, true, 1));
+    const CDbMillCirc* outside = Add(CDbMillCirc(TPt<int>(0, 0), 1000, false, false, 1));
+    EXPECT_EQ(inside->GetRoutRadius(), 750);
+    EXPECT_EQ(outside->GetRoutRadius(), 1250);
+    EXPECT_EQ(inside->GetRoutStart(), TPt<int>(0, 750));
+    EXPECT_EQ(outside->GetRoutStart(), TPt<int>(-1250, 0));
+    EXPECT_EQ(outside->GetExtents(), TRct<int>(-1500, -1500, 1500, 1500));
+    EXPECT_EQ(inside->GetExtents(), TRct<int>(-1000, -1000, 1000, 1000));
+
+    TPt<int> s, c, e;
+    ASSERT_TRUE(inside->GetEntryMove(s, c, e));
+    EXPECT_EQ(e, TPt<int>(0, 750));
+    EXPECT_EQ(s, TPt<int>(750 - 25400, 0));
+    EXPECT_FALSE(outside->GetEntryMove(s, c, e));
+    EXPECT_EQ(s, TPt<int>(-1250, 250));
+    EXPECT_FALSE(outside->GetExitMove(s, c, e));
+    EXPECT_EQ(outside->GetRoutEnd(), outside->GetRoutStart());
+
+    // The rout of the circle as a mill path: entry, two half circles, exit.
+    CDbMillPath path(*inside);
+    const CMillPath* rout = MillPathOf(&path);
+    ASSERT_NE(rout, nullptr);
+    EXPECT_EQ(rout->GetSegmentCount(), 4);
+    EXPECT_EQ(rout->GetPlungeCount(), 1);
+    EXPECT_EQ(path.GetPathStartPoint(), inside->GetEntryStart());
+    EXPECT_EQ(path.GetPathEndPoint(), inside->GetRoutEnd());
+}
+
+TEST_F(MillItemsTest, MillCircleTransforms)
+{
+    CDbMillCirc circle(TPt<int>(10, 0), 1000, true, true, 1);
+    circle.Mirror(TPt<int>(0, 0));
+    EXPECT_FALSE(circle.IsClockwise());
+    EXPECT_EQ(circle.GetLocation(), TPt<int>(-10, 0));
+    circle.Mirror(TPt<int>(0, 0));
+    EXPECT_TRUE(circle.IsClockwise());
+    circle.Scale(2, 1);
+    EXPECT_EQ(circle.GetRadius(), 1500);
+    EXPECT_EQ(circle.GetLocation(), TPt<int>(20, 0));
+    std::unique_ptr<CDbItem> copy(circle.Clone());
+    EXPECT_TRUE(copy->IsEqual(circle));
+    circle.SetFeedRate(std::nan(""));
+    std::unique_ptr<CDbItem> nanCopy(circle.Clone());
+    EXPECT_FALSE(nanCopy->IsEqual(circle));
+}
+
+TEST_F(MillItemsTest, CompensationAmountBySideAndIndexTable)
+{
+    CDbMillPath* path = Add(Square(5, 2));
+    EXPECT_EQ(path->CompensationAmount(), 500);
+    path->SetCompensation(1);
+    EXPECT_EQ(path->CompensationAmount(), -500);
+    path->SetCompensation(3);  // ignored
+    EXPECT_EQ(path->GetCompensation(), 1);
+    path->SetCompensation(0);
+    EXPECT_EQ(path->CompensationAmount(), 0);
+
+    m_tools->SetCompensation(3, -1);  // the tool's radius, not one unit
+    m_tools->SetCompensation(4, 200);
+    m_tools->SetCompensation(5, 300);
+    path->SetCompensation(2);
+    struct Case {
+        int index;
+        int amount;
+    } cases[] = {{3, 500}, {4, 200}, {-1, 300}, {0, 0}, {100, 0}};
+    for (const Case& c : cases) {
+        path->SetCompensationIndex(c.index);
+        EXPECT_EQ(path->CompensationAmount(), c.amount) << c.index;
+    }
+    // Without a tool table there is nothing to offset by.
+    CDbMillPath loose = Square(5, 2);
+    EXPECT_EQ(loose.CompensationAmount(), 0);
+}
+
+TEST_F(MillItemsTest, OffsetPathFollowsTheEnvironmentAndIsDroppedByEdits)
+{
+    DisplayNCTag& nc = GetDesignEnv().DisplayNC;
+    nc.Compensation = 1;
+    nc.Tabs = 1;
+    CDbMillPath* path = Add(Square(5, 2));
+    const IMillRout* off = path->GetOffsetPath();
+    ASSERT_NE(off, nullptr);
+    EXPECT_TRUE(off->IsRoutCompensated());
+    // Outside the anticlockwise square by the tool's radius, plus half the tool for the extents.
+    EXPECT_EQ(off->RoutExtents(), TRct<int>(-500, -500, 10500, 10500));
+    EXPECT_EQ(path->GetExtents(), TRct<int>(-1000, -1000, 11000, 11000));
+    EXPECT_EQ(path->GetHitCount(), 1);
+
+    nc.Compensation = 0;
+    off = path->GetOffsetPath();
+    ASSERT_NE(off, nullptr);
+    EXPECT_FALSE(off->IsRoutCompensated());
+    EXPECT_EQ(off->RoutExtents(), TRct<int>(0, 0, 10000, 10000));
+
+    nc.Compensation = 1;
+    path->Offset(TPt<int>(100, 0));
+    EXPECT_EQ(path->GetOffsetPath()->RoutExtents(), TRct<int>(-400, -500, 10600, 10500));
+    EXPECT_TRUE(path->HitTest(TPt<int>(10600, 5000)));
+    EXPECT_FALSE(path->HitTest(TPt<int>(5000, 5000)));
+
+    std::unique_ptr<CDbItem> copy(path->Clone());
+    EXPECT_EQ(copy->GetNCValue(), -1);
+    EXPECT_TRUE(copy->IsEqual(*path));
+    path->Mirror(TPt<int>(0, 0));
+    EXPECT_FALSE(copy->IsEqual(*path));
+}
+
+TEST_F(MillItemsTest, CompensationCheckAndItsWarning)
+{
+    DisplayNCTag& nc = GetDesignEnv().DisplayNC;
+    nc.Compensation = 1;
+    CDbMillPath* fine = Add(Square(5, 2));
+    EXPECT_EQ(fine->CheckCompensation(), 0);
+    m_tools->SetCompensation(2, 10000);
+    CDbMillPath grown = Square(7, 2);
+    grown.SetCompensationIndex(2);
+    CDbMillPath* stored = Add(grown);
+    EXPECT_EQ(stored->CheckCompensation(), 1);
+
+    CHeadlessUiPort& ui = HeadlessUiPort();
+    ui.Clear();
+    ui.PushAnswer(6, true);
+    stored->ReportCompensationProblem(1, false, false);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].request.caption, "Warning");
+    EXPECT_NE(ui.Messages()[0].request.text.find("Compensation Index Table for tool 7."), std::string::npos);
+    EXPECT_TRUE(CompensationWarningSilenced());
+    stored->ReportCompensationProblem(1, false, false);
+    EXPECT_EQ(ui.Messages().size(), 1u);
+    stored->ReportCompensationProblem(1, false, true);  // Shift shows it again
+    EXPECT_EQ(ui.Messages().size(), 2u);
+    const std::vector<tagBXLOG> log = LogEntries();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().text.rfind("Mill path at (", 0), 0u);
+    ResetSession();
+    EXPECT_FALSE(CompensationWarningSilenced());
+}
+
+TEST_F(MillItemsTest, AddMilledCircleIsOneUndoStep)
+{
+    ASSERT_TRUE(m_layer->AddMilledCircle(TPt<int>(100, 100), 1000, true, false, 1, -1, 0, 0, 0, true));
+    EXPECT_EQ(m_undo.frames, std::vector<std::string>{"Add Milled Circle"});
+    const CDbItem* item = m_layer->GetLastItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetType(), ITEM_MILL_CIRCLE);
+    EXPECT_EQ(static_cast<const CDbMillCirc*>(item)->GetRoutRadius(), 1250);
+    EXPECT_EQ(static_cast<const CDbNC*>(item)->GetPlating(), 2);  // a mill is not plated by default
+    EXPECT_FALSE(m_layer->AddMilledCircle(TPt<int>(0, 0), 0, true, false, 1, -1, 0, 0, 0, true));
+}

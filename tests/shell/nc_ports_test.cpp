@@ -1,0 +1,71 @@
+// The program's wiring of the NC item seams: after InstallProgramPorts a mill path item on a real
+// NC layer keeps its rout in the NC library, and the layer table drops its offset path and binds
+// it to the design through the NC item kinds.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "apertures/ApertureList.h"
+#include "app/Env.h"
+#include "app/shell/Ports.h"
+#include "core/Session.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/MillItems.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class NcPortsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        m_apertures = std::make_unique<CApertureList>(false);
+        m_table = std::make_unique<CLayerTable>(m_apertures.get());
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+    }
+    void TearDown() override
+    {
+        m_table.reset();
+        ResetSession();
+    }
+    pxtest::TempFolder m_folder{"nc-ports"};
+    std::unique_ptr<CApertureList> m_apertures;
+    std::unique_ptr<CLayerTable> m_table;
+};
+
+}  // namespace
+
+TEST_F(NcPortsTest, MillPathsGoThroughTheNcLibrary)
+{
+    CLayer* layer = m_table->GetLayer(0);
+    layer->Type = LT_NC;
+    CNCToolTable* tools = m_table->NewNCToolTable("Mill", 0);
+    tools->AddSimpleTool(3, 0, 2000, 0, 0);
+    layer->SetNCToolTable(tools);
+    GetDesignEnv().DisplayNC.Compensation = 1;
+
+    CDbMillPath path(3, 2, 0);
+    path.AddLine(TPt<int>(0, 0), TPt<int>(10000, 0), false);
+    ASSERT_TRUE(layer->AddItem(&path, 0x2, false, false));
+    CDbMillPath* stored = static_cast<CDbMillPath*>(layer->GetLastItem());
+    ASSERT_NE(MillPathOf(stored), nullptr);
+    EXPECT_EQ(MillPathOf(stored)->GetDesign(), m_table.get());
+    // The tool's size comes from the layer's table; the offset runs to the right by its radius.
+    EXPECT_EQ(stored->GetWidth(), 2000);
+    ASSERT_NE(stored->GetOffsetPath(), nullptr);
+    EXPECT_EQ(stored->GetOffsetPath()->RoutStart(), TPt<int>(0, -1000));
+
+    // A change of the tool table's tool plating goes through the NC item kinds.
+    layer->SetToolPlating(3, true);
+    EXPECT_EQ(stored->GetPlating(), 1);
+    m_table->DiscardOffsetPaths();
+    GetDesignEnv().DisplayNC.Compensation = 0;
+    EXPECT_EQ(stored->GetOffsetPath()->RoutStart(), TPt<int>(0, 0));
+}
