@@ -102,6 +102,7 @@ void CLayer::Reset(bool zeroNumber)
     Ftype = 0;
     importFlags = 0;
     importFormat = nullptr;
+    repeatMark = 0;
     m_comments.clear();
     extents = TRct<int>::Empty();
     ApList = 0;
@@ -247,6 +248,7 @@ void CLayer::Assign(const CLayer& o)
     extents = o.extents;
     NetID = o.NetID;
     importFormat = o.importFormat;
+    repeatMark = o.repeatMark;
     m_comments = o.m_comments;
     ApList = o.ApList;
     number = o.number;
@@ -278,6 +280,7 @@ void CLayer::CopyFrom(const CLayer& o)
     Ftype = o.Ftype;
     importFlags = o.importFlags;
     importFormat = o.importFormat;
+    repeatMark = o.repeatMark;
     m_comments = o.m_comments;
     extents = o.extents;
     ApList = o.ApList;

@@ -240,6 +240,7 @@ public:
     uint8_t drawnMark = 0;
     int Visibility = 0;
     int modified = 0;
+    int repeatMark = 0;  // 1: the layer before it read the same file
     uint32_t FlashColor = 0;
     uint32_t DrawColor = 0;
     int Type = LT_UNDEFINED;

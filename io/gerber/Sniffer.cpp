@@ -1056,3 +1056,9 @@ std::unique_ptr<tagFILEFORMAT> SniffFileFormat(const std::string& path, int kind
     return SniffFormat([path]() -> std::unique_ptr<IByteSource> { return CFileByteSource::Open(path); }, path, kind,
                        verbose, base);
 }
+
+bool IsRs274xFile(const std::string& path)
+{
+    const auto f = SniffFileFormat(path, kFormatKindGerber, false, nullptr);
+    return f && f->dialect == kDialectRS274X;
+}

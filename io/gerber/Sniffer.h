@@ -29,3 +29,6 @@ std::unique_ptr<tagFILEFORMAT> SniffFormat(const SniffOpener& open, const std::s
 
 // Most coordinate lines the drill path's analysis takes (the rest of the file is not analysed).
 constexpr std::size_t kSniffMaxDrillSamples = 1000000;
+
+// Whether the sniffer takes the file for RS-274-X (a Gerber sniff, quietly).
+bool IsRs274xFile(const std::string& path);

@@ -172,6 +172,14 @@ TEST_F(SnifferTest, FilesThatCannotBeSniffed)
     auto f = SniffFileFormat(path, 0, false, nullptr);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->dialect, kDialectRS274X);
+    EXPECT_TRUE(IsRs274xFile(path));
+    const std::string d = m_folder / "plain.gbr";
+    std::ofstream(d, std::ios::binary) << "G54D10*\nX1Y1D03*\n";
+    EXPECT_FALSE(IsRs274xFile(d));
+    const std::string drill = m_folder / "drill.gbr";
+    std::ofstream(drill, std::ios::binary) << "M48\nFMAT,2\n%\nX1Y1\n%ADD10C,1*%\n";
+    EXPECT_FALSE(IsRs274xFile(drill));
+    EXPECT_FALSE(IsRs274xFile(m_folder / "missing.gbr"));
 }
 
 TEST_F(SnifferTest, TheBaseDescriptorGivesTheCharacterSet)
