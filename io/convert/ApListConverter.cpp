@@ -1,0 +1,35 @@
+#include "io/convert/ApListConverter.h"
+
+#include "io/convert/AcrConverterList.h"
+#include "io/convert/AcrFrontEnd.h"
+#include "platform/UiPort.h"
+
+int CApListConverter::FindConverter(const std::string& path, const std::string& logPath)
+{
+    return FindAcrConverter(path, logPath, !IsHeadless());
+}
+
+bool CApListConverter::ConvertApertureList(const std::string& path, int converter, const std::string& mapPath,
+                                           const std::string& logPath)
+{
+    const std::vector<ApConverterEntry>& list = ApConverterList();
+    if (converter < 0 || converter >= static_cast<int>(list.size()))
+        return false;
+    const std::string description = ApConverterPath(list[converter]);
+    if (description.empty())
+        return false;
+    if (AcrLoadApertureConverter(description, logPath, 1) <= 0)
+        return false;
+    return AcrConvertApertureFile(path, mapPath, "", logPath, 0, 1) > 0;
+}
+
+void CApListConverter::Shutdown() { AcrShutdown(); }
+
+void CApListConverter::CountUse(int converter)
+{
+    std::vector<ApConverterEntry>& list = ApConverterList();
+    if (converter < 0 || converter >= static_cast<int>(list.size()))
+        return;
+    ++list[converter].number;
+    SaveApConverterFiles();
+}
