@@ -262,6 +262,21 @@ const tagFILEFILTERS& FileFilters()
     return State().filters;
 }
 
+std::optional<std::string> RunFileDialog(std::string_view title, std::string_view folder, std::string_view filter,
+                                         std::string_view fileName, std::string_view defaultExtension, unsigned flags)
+{
+    FileDialogRequest request;
+    request.title = std::string(title);
+    request.folder = std::string(folder);
+    request.filter = std::string(filter);
+    request.fileName = std::string(fileName);
+    request.defaultExtension = std::string(defaultExtension);
+    request.save = (flags & kFileDialogSave) != 0 ||
+        ((flags & kFileDialogOpen) == 0 &&
+         (ContainsText(title, "Save") || ContainsText(title, "Export") || ContainsText(title, "Report")));
+    return UiPort().FileDialog(request);
+}
+
 int BrowseForFileEx(std::string& editText, std::string_view title, std::string_view filter,
                     std::string_view defaultExtensions, unsigned extraFlags)
 {

@@ -63,6 +63,11 @@ int BrowseForFile(std::string& editText, std::string_view title, std::string_vie
                   std::string_view defaultExtensions);
 int BrowseForFileEx(std::string& editText, std::string_view title, std::string_view filter,
                     std::string_view defaultExtensions, unsigned extraFlags);
+// The common Open or Save dialog (Save when the title holds "Save", "Export" or "Report"): the
+// chosen path, or nothing when cancelled. flags: kFileDialogSave / kFileDialogOpen force the kind.
+std::optional<std::string> RunFileDialog(std::string_view title, std::string_view folder, std::string_view filter,
+                                         std::string_view fileName, std::string_view defaultExtension,
+                                         unsigned flags = 0);
 // The path to write, or nothing when cancelled: an existing file is replaced only after asking.
 std::optional<std::string> ConfirmReplaceFile(std::string_view path, std::string_view filter,
                                               std::string_view defaultExtensions);

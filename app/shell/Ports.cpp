@@ -2,9 +2,11 @@
 
 #include <mutex>
 
+#include "apertures/ApListFile.h"
 #include "apertures/ApServices.h"
 #include "app/AbortCheck.h"
 #include "app/ServicePorts.h"
+#include "io/convert/ApListConverter.h"
 #include "io/gerber/FileFormat.h"
 #include "layers/ApertureItems.h"
 #include "layers/AppDesignTables.h"
@@ -48,6 +50,10 @@ void InstallAll()
     // NC items: the NC library keeps the mill items' routs and answers for the NC item kinds.
     SetMillRouts(&ProgramMillRouts());
     SetNcItems(&ProgramNcItemKinds());
+
+    // Foreign aperture lists are read through the converter engine.
+    static CApListConverter apListConverter;
+    SetApertureListConverter(&apListConverter);
 }
 
 }  // namespace

@@ -21,6 +21,9 @@
 #include "core/Log.h"
 #include "core/Session.h"
 #include "core/Transform.h"
+#include "io/convert/AcrEngine.h"
+#include "io/convert/AcrFrontEnd.h"
+#include "io/convert/AcrXtension.h"
 #include "io/gerber/FileFormat.h"
 #include "layers/LayerTable.h"
 #include "layers/Stackup.h"
@@ -42,7 +45,8 @@ const char* const kAllValues[] = {
     "model.extentsIncludeRepeats", "model.shadowLayerMode", "model.currentSelectFilter", "model.groupSelectFilter",
     "model.storeMaxBlocks", "model.designProperties", "model.drawLimits", "layers.current", "layers.partConsent",
     "layers.compensationAnswer", "layers.stackup", "layers.stackupTempPath", "gerber.envFormats",
-    "nc.toolTableSerial", "nc.toolSizeTolerance", "nc.patternToolStart", "model.millCompensationWarningSilenced"};
+    "nc.toolTableSerial", "nc.toolSizeTolerance", "nc.patternToolStart", "model.millCompensationWarningSilenced",
+    "convert.engine", "convert.frontEnd", "convert.xtension"};
 
 struct Row {
     const char* name;
@@ -124,6 +128,12 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return !DesignStackup() && DesignSpecs().IsEmpty(); }},
         {"layers.stackupTempPath", [] { StackupTempFileSlot() = "kept.tmp"; },
          [] { return StackupTempFileSlot().empty(); }},
+        // The loaded converter, its open log and its extension (the one the build puts beside the
+        // program).
+        {"convert.engine", [] { AcrState().name = "loaded"; }, [] { return AcrState().name.empty(); }},
+        {"convert.frontEnd", [this] { AcrLoadConverter(m_folder / "none.acr", m_folder / "acr.log", 1, 0); },
+         [] { return !AcrLogOpen(); }},
+        {"convert.xtension", [] { LoadXtension("tollet"); }, [] { return !XtensionLoaded(); }},
     };
     for (const Row& r : rows) {
         ResetSession();
