@@ -38,6 +38,7 @@ namespace {
 
 // Every session value of the program, by the name it registers under.
 const char* const kAllValues[] = {
+    "pxdb.bomItemId",
     "core.mirrorFirst", "core.logCounts", "platform.clock", "platform.settings", "platform.headlessAnswers",
     "app.abortCheck", "app.badUnitReported", "app.environment", "app.keptInstance", "app.logList", "app.messages",
     "app.options", "app.promptLine", "apertures.arcChordWarned", "apertures.equalityTolerance",
