@@ -15,6 +15,7 @@
 #include "nc/tools/NCToolFiles.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/AtomicFile.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -278,7 +279,7 @@ int CNCToolTable::ImportToolList(const std::string& path, bool quiet)
 {
     std::vector<std::string> lines;
     if (!ReadLines(path, lines)) {
-        ShowMessage(0x30, "Warning", "Can't open " + path);
+        ShowMessage(MsgIconWarning, "Warning", "Can't open " + path);
         return 0;
     }
     SetPromptText(("Loading " + path).c_str());
@@ -351,7 +352,7 @@ int CNCToolTable::ImportToolList(const std::string& path, bool quiet)
         std::string list;
         for (int n : duplicates)
             list += (list.empty() ? "" : ", ") + std::to_string(n);
-        ShowMessage(0x30, "Warning",
+        ShowMessage(MsgIconWarning, "Warning",
                     "The following tools were defined multiple times:\n\n" + list +
                         "\n\nThe first definition was used!");
     }
