@@ -117,6 +117,16 @@ public:
     bool AddDraw(const TPt<int>& start, const TPt<int>& end, int dcode, uint32_t itemFlags, uint64_t net,
                  STRID userData, bool undo);
     bool AddFlash(const TPt<int>& loc, int dcode, uint32_t itemFlags, uint64_t net, STRID userData, bool undo);
+    // Drill kinds: tool 0 or less takes the environment's current tool; plating 1 plated,
+    // 0 non-plated, -1 from the tool.
+    bool AddDrill(const TPt<int>& loc, int tool, int plating, uint32_t itemFlags, uint64_t net, STRID userData,
+                  bool undo);
+    bool AddSlot(const TPt<int>& start, const TPt<int>& end, int tool, int plating, uint32_t itemFlags, uint64_t net,
+                 STRID userData, bool undo);
+    bool AddDrilledCircle(const TPt<int>& centre, int radius, int tool, int plating, uint32_t itemFlags, uint64_t net,
+                          STRID userData, bool undo);
+    bool AddDrilledText(const TPt<int>& loc, const char* text, bool vertical, int tool, int plating, uint32_t itemFlags,
+                        uint64_t net, STRID userData, bool undo);
     // The rectangle is consumed (left empty).
     bool AddRectangle(TRct<int>& rect, int dcode, uint32_t itemFlags, uint64_t net, STRID userData, bool undo);
     // A mill circle: tool 0 or less takes the environment's current tool; plating 1 plated,

@@ -1,6 +1,7 @@
 #include "model/NcItems.h"
 
 #include "core/Port.h"
+#include "model/DbItem.h"
 
 namespace {
 
@@ -10,6 +11,14 @@ constinit TPort<INcItems, CNullNcItems> port;
 }  // namespace
 
 INcItems::~INcItems() = default;
+
+bool INcItems::ConvertFromNC(CDbItem*, CLayer*, const TPt<int>&) { return false; }
+
+double INcItems::ToolArea(const CDbItem& item)
+{
+    const double r = item.GetWidth() / 2.0;
+    return 3.141592653589793 * r * r;
+}
 
 INcItems& NcItems() { return port.Get(); }
 

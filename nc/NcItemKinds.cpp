@@ -1,6 +1,9 @@
 #include "nc/NcItemKinds.h"
 
+#include "layers/Layer.h"
 #include "model/MillItems.h"
+#include "nc/NcDrills.h"
+#include "nc/tools/NCToolTable.h"
 
 namespace {
 
@@ -42,8 +45,21 @@ void CNcItemKinds::SetCompensationIndex(CDbItem* millPath, int index)
         mp->SetCompensationIndex(index);
 }
 
-void CNcItemKinds::MakeAutoDrills(CLayer*, CDbItem*) {}
-void CNcItemKinds::RemoveAutoDrills(CLayer*, CDbItem*) {}
+void CNcItemKinds::MakeAutoDrills(CLayer* layer, CDbItem* item) { AddPilotHolesFor(layer, item); }
+
+void CNcItemKinds::RemoveAutoDrills(CLayer* layer, CDbItem* item) { RemovePilotHolesFor(layer, item); }
+
+bool CNcItemKinds::ConvertFromNC(CDbItem* item, CLayer* layer, const TPt<int>& offset)
+{
+    return ConvertDrillItemToGerber(item, layer, offset);
+}
+
+double CNcItemKinds::ToolArea(const CDbItem& item)
+{
+    CLayer* layer = item.GetLayer();
+    CNCTool* tool = layer ? layer->GetNCTool(item.GetTool()) : nullptr;
+    return tool ? tool->GetArea() : INcItems::ToolArea(item);
+}
 
 void CNcItemKinds::DropCompensatedPath(CDbItem* millPath)
 {

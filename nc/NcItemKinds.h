@@ -19,6 +19,8 @@ public:
     void AttachMillPath(CDbItem* millPath, CLayerTable* table) override;
     bool MillPathUsesTab(const CDbItem* millPath, STRID tabId) override;
     void RelinkTabItems(CLayer* layer, const std::vector<CDbItem*>& tabs, const std::vector<CDbItem*>& paths) override;
+    bool ConvertFromNC(CDbItem* item, CLayer* layer, const TPt<int>& offset) override;
+    double ToolArea(const CDbItem& item) override;
 };
 
 // The one the program installs.

@@ -46,8 +46,8 @@ const char* const kAllValues[] = {
     "model.extentsIncludeRepeats", "model.shadowLayerMode", "model.currentSelectFilter", "model.groupSelectFilter",
     "model.storeMaxBlocks", "model.designProperties", "model.drawLimits", "layers.current", "layers.partConsent",
     "layers.compensationAnswer", "layers.stackup", "layers.stackupTempPath", "gerber.envFormats",
-    "nc.toolTableSerial", "nc.toolSizeTolerance", "nc.patternToolStart", "model.millCompensationWarningSilenced",
-    "convert.engine", "convert.frontEnd", "convert.xtension"};
+    "nc.toolTableSerial", "nc.toolSizeTolerance", "nc.patternToolStart", "nc.drillMatchTolerance",
+    "model.millCompensationWarningSilenced", "convert.engine", "convert.frontEnd", "convert.xtension"};
 
 struct Row {
     const char* name;
