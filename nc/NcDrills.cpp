@@ -6,6 +6,7 @@
 #include <sstream>
 #include <strings.h>
 
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "app/Env.h"
 #include "app/Messages.h"
@@ -13,7 +14,9 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTableListener.h"
+#include "model/ArcItem.h"
 #include "model/DrillItems.h"
+#include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/MillRout.h"
@@ -66,6 +69,43 @@ bool ConvertDrillItemToGerber(CDbItem* item, CLayer* layer, const TPt<int>& offs
             if (!layer->AddFlash(hit + offset, dcode, 0xAAAAAAAAu, 0, 0, true))
                 return false;
         return true;
+    default:
+        return false;
+    }
+}
+
+bool ConvertArtworkToNC(CDbItem* item, CLayer* layer, const TPt<int>& offset)
+{
+    if (!item || !layer || !item->IsGerber())
+        return false;
+    CNCToolTable* table = layer->GetNCToolTable();
+    const auto* gerber = static_cast<const CDbGerber*>(item);
+    const CAperture* ap = gerber->IsDCodeDefined() ? gerber->GetItemAperture() : nullptr;
+    if (!table || !ap)
+        return false;
+    const int size = std::max(ap->GetWidth(), ap->GetHeight());
+    switch (item->GetType()) {
+    case ITEM_FLASH: {
+        CNCTool* tool = table->GetToolForSize(size, NC_TOOL_DRILL, NC_USAGE_BOTH);
+        return tool && layer->AddDrill(item->GetLocation() + offset, tool->number, -1, 0, 0, 0, true);
+    }
+    case ITEM_DRAW: {
+        CNCTool* tool = table->GetToolForSize(size, NC_TOOL_MILL, NC_USAGE_BOTH);
+        if (!tool)
+            return false;
+        const TLine<int> s = item->GetSegment();
+        CDbMillPath path(s.p1 + offset, s.p2 + offset, tool->number);
+        return layer->AddItem(&path, SLOT_INDEXED, true, false);
+    }
+    case ITEM_ARC: {
+        CNCTool* tool = table->GetToolForSize(size, NC_TOOL_MILL, NC_USAGE_BOTH);
+        if (!tool)
+            return false;
+        const auto* arc = static_cast<const CDbArc*>(item);
+        CDbMillPath path(arc->GetStart() + offset, arc->GetCentre() + offset, arc->GetEnd() + offset,
+                         arc->IsClockwise(), tool->number);
+        return layer->AddItem(&path, SLOT_INDEXED, true, false);
+    }
     default:
         return false;
     }

@@ -17,6 +17,10 @@ class CDbDrilledText;
 // a drilled circle two arcs, drilled text a flash per hit.
 bool ConvertDrillItemToGerber(CDbItem* item, CLayer* layer, const TPt<int>& offset);
 
+// An artwork item copied onto an NC layer: a flash becomes a drill, a draw or an arc a mill path,
+// each with the tool of its aperture's size (added when the table has none within the tolerance).
+bool ConvertArtworkToNC(CDbItem* item, CLayer* layer, const TPt<int>& offset);
+
 // Pilot holes: drills of the pilot tool (item flag 0x100000, group 999) at a drill's location.
 // Nothing happens while the automatic drills are switched off.
 void AddPilotHolesFor(CLayer* layer, CDbItem* item);

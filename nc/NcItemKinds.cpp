@@ -16,7 +16,10 @@ CDbMillPath* AsMillPath(CDbItem* item)
 
 }  // namespace
 
-bool CNcItemKinds::ConvertToNC(CDbItem*, CLayer*, const TPt<int>&) { return false; }
+bool CNcItemKinds::ConvertToNC(CDbItem* item, CLayer* layer, const TPt<int>& offset)
+{
+    return ConvertArtworkToNC(item, layer, offset);
+}
 
 void CNcItemKinds::SetItemTool(CDbItem* item, int tool)
 {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "core/Exceptions.h"
@@ -465,4 +467,26 @@ TEST_F(DrillItemTest, DrillLayerWithoutToolTableStopsTheBuild)
     CDrillData data(design);
     data.keepExtra = true;
     EXPECT_THROW(data.Build(&settings), CCommandAbortException);
+}
+
+// Artwork copied onto the NC layer takes the tool of its aperture's size.
+TEST_F(DrillItemTest, ArtworkBecomesDrillsAndMillPaths)
+{
+    Apertures().SetAperture(10, new CApRound(1010));
+    Apertures().SetAperture(11, new CApRound(70000));
+    CLayer* art = m_table->GetLayer(0);
+    ASSERT_TRUE(art->AddFlash(TPt<int>(5, 5), 10, 0, 0, 0, false));
+    ASSERT_TRUE(art->AddDraw(TPt<int>(0, 0), TPt<int>(9000, 0), 11, 0, 0, 0, false));
+    const TPt<int> offset(0, 100);
+    ASSERT_TRUE(static_cast<CDbFlash*>(art->GetItem(0))->ConvertTo(m_nc, offset));
+    CDbItem* drill = m_nc->GetItem(0);
+    EXPECT_EQ(drill->GetType(), ITEM_DRILL);
+    EXPECT_EQ(drill->GetTool(), 1);  // 10 units off tool 1
+    EXPECT_EQ(drill->GetLocation(), TPt<int>(5, 105));
+    ASSERT_TRUE(static_cast<CDbDraw*>(art->GetItem(1))->ConvertTo(m_nc, offset));
+    CDbItem* path = m_nc->GetItem(1);
+    EXPECT_EQ(path->GetType(), ITEM_MILL_PATH);
+    EXPECT_EQ(path->GetTool(), 5);  // a new tool of that size
+    EXPECT_EQ(m_tools->FindTool(5)->size, 70000);
+    EXPECT_FALSE(static_cast<CDbFlash*>(art->GetItem(0))->ConvertTo(m_table->GetLayer(9), offset));
 }
