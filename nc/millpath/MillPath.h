@@ -13,6 +13,7 @@
 #include "core/TPt.h"
 #include "core/TRct.h"
 
+class CDbItem;
 class CLayer;
 class CLayerTable;
 class CMillTab;
@@ -338,6 +339,10 @@ public:
     const tagRoutInfo* Find(int routId) const;
     tagRoutInfo* Find(int routId);
     bool AllSameOrder() const;
+    // The mill path item of a record, made on the layer (empty, with the record's tool,
+    // compensation and overshoot) the first time; null for an unknown id or when the item at the
+    // remembered index is no longer a mill path.
+    CDbItem* GetRoutPath(CLayer* layer, int routId);
 
 private:
     std::vector<tagRoutInfo> m_records;

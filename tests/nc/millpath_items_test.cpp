@@ -242,3 +242,24 @@ TEST_F(MillItemsTest, AddMilledCircleIsOneUndoStep)
     EXPECT_EQ(static_cast<const CDbNC*>(item)->GetPlating(), 2);  // a mill is not plated by default
     EXPECT_FALSE(m_layer->AddMilledCircle(TPt<int>(0, 0), 0, true, false, 1, -1, 0, 0, 0, true));
 }
+
+TEST_F(MillItemsTest, RoutRecordsMakeOneMillPathEach)
+{
+    CRoutRecords records;
+    ASSERT_TRUE(records.AddRoutRecord(" 1 0 2 5 2 100.4"));
+    ASSERT_TRUE(records.AddRoutRecord(" 2 0 3 1 1 0"));
+    EXPECT_EQ(records.GetRoutPath(m_layer, 7), nullptr);
+    EXPECT_EQ(m_layer->CountItems(false, ITEM_LIST_END), 0);
+
+    CDbItem* first = records.GetRoutPath(m_layer, 0);
+    ASSERT_NE(first, nullptr);
+    const CDbMillPath* path = static_cast<const CDbMillPath*>(first);
+    EXPECT_EQ(path->GetTool(), 5);
+    EXPECT_EQ(path->GetCompensation(), 2);
+    EXPECT_EQ(path->GetOvershoot(), 100);
+    EXPECT_EQ(path->GetNCGroup(), 996);  // the orders differ
+    EXPECT_EQ(records.GetRoutPath(m_layer, 0), first);
+    static_cast<CDbMillPath*>(first)->AddLine(TPt<int>(0, 0), TPt<int>(100, 0), false);
+    EXPECT_EQ(path->GetSegmentCount(), 1);
+    EXPECT_EQ(m_layer->CountItems(false, ITEM_LIST_END), 1);
+}
