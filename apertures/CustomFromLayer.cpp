@@ -1,0 +1,191 @@
+#include "apertures/CustomFromLayer.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "apertures/ApMacro.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "apertures/Graphic.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "core/TPoly.h"
+#include "model/geom/Polygon.h"
+
+namespace {
+
+constexpr double kPerInch = 2540000.0;
+// Arcs of filled polygons become points every 5 degrees.
+constexpr int kArcStep = 5000;
+
+double In(long long v) { return static_cast<double>(v) / kPerInch; }
+
+std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Fmt(const char* format, ...)
+{
+    char buf[512];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return buf;
+}
+
+class CMacroLines {
+public:
+    CMacroLines(tagAPMACRO& m, const TPt<int>& origin) : m_macro(m), m_origin(origin) {}
+    double X(int x) const { return In(static_cast<long long>(x) - m_origin.x); }
+    double Y(int y) const { return In(static_cast<long long>(y) - m_origin.y); }
+    void Add(const std::string& line) { m_macro.AddPrimitive(line); }
+
+    void RoundedStroke(int e, int width, const TPt<int>& a, const TPt<int>& b)
+    {
+        const double w = In(width);
+        Add(Fmt("%d,%d,%e,%lf,%lf,%lf,%lf,0.0", 20, e, w, X(a.x), Y(a.y), X(b.x), Y(b.y)));
+        Add(Fmt("%d,%d,%e,%lf,%lf", 1, e, w, X(a.x), Y(a.y)));
+        Add(Fmt("%d,%d,%e,%lf,%lf", 1, e, w, X(b.x), Y(b.y)));
+    }
+
+    void RectDraw(int e, int w, int h, TPt<int> a, TPt<int> b)
+    {
+        if (a.x == b.x || a.y == b.y) {
+            const long long len =
+                std::llabs(static_cast<long long>(b.x) - a.x) + std::llabs(static_cast<long long>(b.y) - a.y);
+            const double cx = (X(a.x) + X(b.x)) / 2, cy = (Y(a.y) + Y(b.y)) / 2;
+            if (a.y == b.y)
+                Add(Fmt("%d,%d,%lf,%lf,%lf,%lf,0.0", 21, e, In(len + w), In(h), cx, cy));
+            else
+                Add(Fmt("%d,%d,%lf,%lf,%lf,%lf,0.0", 21, e, In(w), In(len + h), cx, cy));
+            return;
+        }
+        if (a.x > b.x)
+            std::swap(a, b);
+        const long long ha = w / 2, hb = h / 2;
+        long long p[7][2];
+        p[0][0] = a.x - ha, p[0][1] = a.y - hb;
+        p[1][0] = a.x - ha, p[1][1] = a.y + hb;
+        if (b.y > a.y) {
+            p[2][0] = b.x - ha, p[2][1] = b.y + hb;
+            p[3][0] = b.x + ha, p[3][1] = b.y + hb;
+            p[4][0] = b.x + ha, p[4][1] = b.y - hb;
+            p[5][0] = a.x + ha, p[5][1] = a.y - hb;
+        } else {
+            p[2][0] = a.x + ha, p[2][1] = a.y + hb;
+            p[3][0] = b.x + ha, p[3][1] = b.y + hb;
+            p[4][0] = b.x + ha, p[4][1] = b.y - hb;
+            p[5][0] = b.x - ha, p[5][1] = b.y - hb;
+        }
+        p[6][0] = p[0][0], p[6][1] = p[0][1];
+        std::string line = Fmt("%d,%d,6", 4, e);
+        for (auto& q : p)
+            line += Fmt(",%lf,%lf", In(q[0] - m_origin.x), In(q[1] - m_origin.y));
+        Add(line + ",0.0");
+    }
+
+    void Arc(int e, int width, const TPt<int>& s, const TPt<int>& c, const TPt<int>& end, bool cw)
+    {
+        const double sa = std::atan2(static_cast<double>(s.y) - c.y, static_cast<double>(s.x) - c.x) * 180.0 / M_PI;
+        const double ea = std::atan2(static_cast<double>(end.y) - c.y, static_cast<double>(end.x) - c.x) * 180.0 / M_PI;
+        double sweep = cw ? sa - ea : ea - sa;
+        while (sweep <= 0)
+            sweep += 360.0;
+        if (s == end)
+            sweep = 360.0;
+        const double r = In(static_cast<long long>(
+            std::llround(std::hypot(static_cast<double>(s.x) - c.x, static_cast<double>(s.y) - c.y))));
+        Add(Fmt("%d,%d,%e,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,0.0", 80, e, In(width), X(c.x), Y(c.y), X(s.x), Y(s.y),
+                X(end.x), Y(end.y), sa < 0 ? sa + 360.0 : sa, cw ? -sweep : sweep, r));
+    }
+
+    void Polygon(int e, const CPolygon* poly)
+    {
+        TPoly<int> pts;
+        if (!poly || !MakeCorePoly(poly, pts, kArcStep) || pts.GetCount() < 3)
+            return;
+        std::string line = Fmt("%d,%d,%d", 4, e, pts.GetCount() - 1);
+        for (int i = 0; i < pts.GetCount(); ++i)
+            line += Fmt(",%lf,%lf", X(pts[i].x), Y(pts[i].y));
+        Add(line + ",0.0");
+    }
+
+private:
+    tagAPMACRO& m_macro;
+    TPt<int> m_origin;
+};
+
+}  // namespace
+
+tagAPMACRO* LayerToMacro(CApertureList& list, ILayerShapes& layer, TPt<int>& origin, bool centre)
+{
+    auto macro = std::make_unique<tagAPMACRO>();
+    const TRct<int> ext = layer.Extents();
+    if (centre && !ext.IsEmpty())
+        origin = TPt<int>(static_cast<int>(std::llround((static_cast<double>(ext.x1) + ext.x2) / 2)),
+                          static_cast<int>(std::llround((static_cast<double>(ext.y1) + ext.y2) / 2)));
+    CMacroLines lines(*macro, origin);
+    layer.ForEachShape([&](const tagLAYERSHAPE& s) {
+        const int e = s.clear ? 0 : 1;
+        CAperture* ap = list.GetAt(s.dcode);
+        switch (s.kind) {
+        case tagLAYERSHAPE::Flash: {
+            CGraphic* g = ap ? ap->GetGraphic(true, false) : nullptr;
+            if (!g)
+                return;
+            std::unique_ptr<tagAPMACRO> part(g->ToMacro());
+            if (!part)
+                return;
+            part->Offset(lines.X(s.start.x), lines.Y(s.start.y));
+            if (s.clear)
+                part->InvertExposure();
+            AppendMacroLines(*macro, *part);
+            break;
+        }
+        case tagLAYERSHAPE::Draw: {
+            const int w = ap ? ap->GetWidth() : 0, h = ap ? ap->GetHeight() : 0;
+            const int shape = ap ? ap->GetShapeType() : ApShapeRound;
+            if (shape == ApShapeSquare || shape == ApShapeRectangle)
+                lines.RectDraw(e, w, h, s.start, s.end);
+            else
+                lines.RoundedStroke(e, w, s.start, s.end);
+            break;
+        }
+        case tagLAYERSHAPE::Arc:
+            lines.Arc(e, ap ? ap->GetWidth() : 0, s.start, s.centre, s.end, s.cw);
+            break;
+        case tagLAYERSHAPE::Polygon:
+            lines.Polygon(e, s.outline);
+            for (const CPolygon* v : s.voids)
+                lines.Polygon(1 - e, v);
+            break;
+        }
+    });
+    return macro.release();
+}
+
+int CreateCustomApFromLayer(ILayerShapes& layer, CApertureList& list, std::string_view name, int dcode,
+                            TPt<int>* origin, bool centre)
+{
+    if (dcode < 0)
+        dcode = list.GetFreeDCode();
+    if (dcode < kFirstUserDCode || dcode > kLastUserDCode) {
+        static constexpr const char* kFull =
+            "Unable to create a custom aperture, there are no unused DCodes.\nCompact the "
+            "aperture table to remove unused apertures.";
+        AddLogLine(kFull, LOG_WARNING);
+        ShowMessage(48, "Warning", kFull);
+        return -1;
+    }
+    TPt<int> at = origin ? *origin : TPt<int>(0, 0);
+    std::unique_ptr<tagAPMACRO> macro(LayerToMacro(list, layer, at, centre));
+    if (!macro || macro->prims.empty())
+        return -1;
+    if (origin)
+        *origin = at;
+    const std::string unique = list.UniqueCustomName(name);
+    macro->name = unique;
+    const int d = list.DefineGerberAperture("ADD" + std::to_string(dcode) + unique, false, false, macro.get());
+    return list.IsDefined(d) ? d : -1;
+}

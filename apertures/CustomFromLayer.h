@@ -1,0 +1,50 @@
+// A custom aperture made of the items of a layer: each flash, draw, arc and filled polygon becomes
+// aperture-macro lines relative to an origin, and the macro defines a D-code whose flash at the
+// origin draws what the layer held. The layer is seen through ILayerShapes, so that the aperture
+// library needs nothing of the layers above it (layers/LayerShapes.h walks a real layer).
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "core/TPt.h"
+#include "core/TRct.h"
+
+class CApertureList;
+class CPolygon;
+struct tagAPMACRO;
+
+// One item of a layer as the conversion sees it.
+struct tagLAYERSHAPE {
+    enum Kind { Flash, Draw, Arc, Polygon };
+    Kind kind = Flash;
+    bool clear = false;
+    int dcode = 0;
+    TPt<int> start;  // flash location, draw or arc start
+    TPt<int> end;
+    TPt<int> centre;  // arcs
+    bool cw = false;
+    const CPolygon* outline = nullptr;  // filled polygons
+    std::vector<const CPolygon*> voids;
+};
+
+class ILayerShapes {
+public:
+    virtual ~ILayerShapes() = default;
+    // The extents of the items (aperture sizes included), recomputed.
+    virtual TRct<int> Extents() = 0;
+    // Each item in layer order; other item kinds are skipped.
+    virtual void ForEachShape(const std::function<void(const tagLAYERSHAPE&)>& fn) = 0;
+};
+
+// The layer's items as macro lines about the origin (with centre, the origin becomes the centre
+// of the extents and is written back). Null when the macro cannot be made.
+tagAPMACRO* LayerToMacro(CApertureList& list, ILayerShapes& layer, TPt<int>& origin, bool centre);
+
+// Defines a custom aperture of the layer's items at the D-code (-1: the first free user D-code)
+// under the name (made unique among the list's custom definitions); the origin, centred on the
+// extents with centre, is written back. Returns the D-code or -1: with no free D-code it logs and
+// shows "Unable to create a custom aperture, there are no unused DCodes.\n..." first.
+int CreateCustomApFromLayer(ILayerShapes& layer, CApertureList& list, std::string_view name, int dcode,
+                            TPt<int>* origin, bool centre);

@@ -1,0 +1,1050 @@
+// The Gerber reader's frame: the set-up of a read, the block loop with its G, D and M codes, the
+// coordinate arithmetic and arcs, the questions and log lines, and the end of a read.
+#include "io/gerber/GerberReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "apertures/ApMacro.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "app/AbortCheck.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "app/StandardCatch.h"
+#include "app/ViewCoords.h"
+#include "core/Exceptions.h"
+#include "core/Session.h"
+#include "io/gerber/BlockReader.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/ReaderNumbers.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/PolyItem.h"
+#include "model/geom/Polygon.h"
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
+
+namespace {
+
+constexpr double kShiftLimitMm = 10160.0;
+constexpr double kFlatOffsetMm = 21474.0;
+constexpr int kYes = 6;
+constexpr unsigned kWarningYesNo = 0x4 | 48;
+constexpr unsigned kConfirmYesNo = 0x4 | 32;
+constexpr unsigned kNoteOk = 64;
+
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+// The number after a letter: one or more digits (a sign allowed); -1 when none.
+long ReadCode(const char* p)
+{
+    if (!IsDigit(*p))
+        return -1;
+    long v = 0;
+    while (IsDigit(*p)) {
+        if (v < 100000000)
+            v = v * 10 + (*p - '0');
+        ++p;
+    }
+    return v;
+}
+
+}  // namespace
+
+tagGERBERIMPORTXFORM& GerberImportTransform()
+{
+    static CSessionValue<tagGERBERIMPORTXFORM> v(SessionTier::Domain, "gerber.importTransform");
+    return *v;
+}
+
+// A byte source that counts what it gave, for the progress bar.
+class CGerberReader::CCountingSource final : public IByteSource {
+public:
+    explicit CCountingSource(IByteSource& inner) : m_inner(inner) {}
+    long Read(char* buffer, std::size_t size) override
+    {
+        const long n = m_inner.Read(buffer, size);
+        if (n > 0)
+            m_count += n;
+        return n;
+    }
+    long long Count() const { return m_count; }
+
+private:
+    IByteSource& m_inner;
+    long long m_count = 0;
+};
+
+CGerberReader::CGerberReader() = default;
+CGerberReader::~CGerberReader() = default;
+
+void CGerberReader::ReaderLog(std::string_view text, int type) const
+{
+    if (m_messages)
+        AddLogLine(text, type);
+}
+
+CLayer* CGerberReader::CurrentReadLayer() const
+{
+    if (m_srActive && m_scratch && m_format && (m_format->formatFlags & kFmtSRToCustoms))
+        return m_scratch.get();
+    return m_layer;
+}
+
+bool CGerberReader::OwnsFormat() const { return m_ownedFormat && m_format == m_ownedFormat.get(); }
+
+void CGerberReader::CloneReaderFormat()
+{
+    std::shared_ptr<tagFILEFORMAT> copy = ::CloneReaderFormat(*m_format);
+    copy->kind = kFormatKindGerber;
+    copy->dialect = kDialectRS274X;
+    m_ownedFormat = std::move(copy);
+    m_format = m_ownedFormat.get();
+}
+
+bool CGerberReader::Ask(std::string_view caption, std::string_view text)
+{
+    return ShowMessage(kWarningYesNo, caption, text) == kYes;
+}
+
+bool CGerberReader::QuestionsAllowed() const { return m_messages && GetDesignEnv().ImportWarnings == 0; }
+
+int CGerberReader::Read(IByteSource& source, CLayer* target, const std::function<void(int)>& progress, bool preview,
+                        long long length, const std::string& path)
+{
+    if (!target || !target->GetOwner())
+        return 0;
+    int result = 0;
+    CCountingSource counted(source);
+    m_progressSource = &counted;
+    m_fileLength = length;
+    try {
+        SetUp(counted, target, preview, path);
+        const bool normal = Loop(progress);
+        if (normal)
+            result = EndOfFile() ? 1 : 0;
+    } catch (const CMacroErrorException&) {
+        CleanUp(0);
+        throw;
+    } catch (...) {
+        if (m_messages && GetDesignEnv().MacroRunning == 0 && GetDesignEnv().ImportWarnings == 0) {
+            ReportOperationException("Gerber import");
+        } else {
+            try {
+                throw;
+            } catch (const CMallocException&) {
+                ReaderLog("Memory allocation failure.", 3);
+            } catch (const CCommandAbortException& e) {
+                if (e.GetReason()[0])
+                    ReaderLog(e.GetReason(), e.GetLogType());
+            } catch (const CZandroException& e) {
+                ReaderLog(e.GetReason(), 3);
+            } catch (...) {
+                ReaderLog("Unknown exception failure.", 3);
+            }
+        }
+        result = 0;
+    }
+    CleanUp(result);
+    m_progressSource = nullptr;
+    return result;
+}
+
+void CGerberReader::SetUp(IByteSource& source, CLayer* target, bool preview, const std::string& path)
+{
+    m_target = target;
+    m_layer = target;
+    m_table = target->GetOwner();
+    m_apertures = target->GetApertureList() ? target->GetApertureList() : m_table->GetApertureList();
+    if (!m_apertures)
+        m_apertures = GetDesignApertureList();
+    m_preview = preview;
+    m_messages = !preview;
+    m_config = GetEnvironment().Flags;
+    m_fileName = path.empty() ? target->File : path;
+    {
+        const size_t slash = m_fileName.find_last_of('/');
+        m_includeFolder = slash == std::string::npos ? std::string(".") : m_fileName.substr(0, slash);
+    }
+
+    CSettingsFile& settings = AppSettings();
+    m_convertZeroDraws = settings.GetInt("Gerber Import Format", "Convert Zero Length Draws", 1) != 0;
+    m_includeOpenShutter = (m_config & kCfgModalFlashes) != 0;
+    m_openShutterAsked = settings.GetInt("Gerber Import Format", "Warn Include Shutter Only Commands", 0) == 0;
+
+    // The layer's own descriptor, else the environment's input descriptor of its kind.
+    m_ownedFormat.reset();
+    m_format = &GetLayerInputFormat(*target);
+    if (target->importFormat && target->importFormat.get() == m_format)
+        m_ownedFormat = target->importFormat;
+
+    m_import = GerberImportTransform();
+    m_importScale = (m_import.scaleX != 0 && m_import.scaleX != 1) || (m_import.scaleY != 0 && m_import.scaleY != 1);
+    if (m_import.scaleX == 0)
+        m_import.scaleX = 1;
+    if (m_import.scaleY == 0)
+        m_import.scaleY = 1;
+    m_scaleInUse = m_importScale || m_import.offset.x != 0 || m_import.offset.y != 0;
+
+    m_layerNumber = preview ? 0 : target->GetNumber();
+    m_firstLayerNumber = m_layerNumber;
+    m_polarityLayers = 0;
+    m_cur = tagREADERITEM();
+    m_cur.pt = m_import.offset;
+    m_prev = m_cur;
+    m_lastPoint = m_cur.pt;
+    m_lastDCode = 10;
+    m_max[0] = m_max[1] = -std::numeric_limits<double>::max();
+    m_min[0] = m_min[1] = std::numeric_limits<double>::max();
+    m_drawWarned.assign(kDCodeCount, 0);
+    m_undefinedLogged.assign(kDCodeCount, 0);
+    m_firstItemNumber = static_cast<int>(target->HasStorage() ? target->GetSlotCount() : 0);
+    if (!target->HasStorage())
+        target->Init(false);
+
+    if (m_format->formatFlags & kFmtFlattenSR) {
+        if (m_format->formatFlags & kFmtSRToCustoms) {
+            char prefix[32];
+            std::snprintf(prefix, sizeof prefix, "SRcustom%4X", static_cast<unsigned>(TickCount() & 0xFFFF));
+            m_customPrefix = prefix;
+        } else if (target->GetBrowser()) {
+            target->ResetBrowser(false);
+        }
+    }
+
+    m_blocks = std::make_unique<CGerberBlockReader>(source);
+    m_blocks->SetFormat(m_format);
+    m_blocks->SetMessages(m_messages);
+    m_blocks->ResetBlockReader();
+    m_blocks->SetCharacterSet(m_format->characterSet);
+    m_blocks->SetDropSpaces(true);
+    m_blocks->SetRs274xAware(true);
+    m_blocks->DetectBlockTerminators(*m_format);
+    m_blocks->SetLine(1);
+    m_replaceSmallArcs = m_format->convertSmallArcs != 0;
+    m_abortCheck = m_messages;
+    if (m_abortCheck)
+        BeginAbortCheck(true);
+}
+
+bool CGerberReader::Loop(const std::function<void(int)>& progress)
+{
+    std::string block;
+    while (!m_stop) {
+        const size_t n = m_blocks->ReadGerberBlock(block);
+        if (n == 0)
+            return true;
+        if (++m_blockCount % 200 == 0) {
+            if (m_abortCheck && CheckAbort(false)) {
+                ReaderLog("User abort.\n", 0);
+                return false;
+            }
+            if (progress && m_fileLength > 0 && m_progressSource)
+                progress(static_cast<int>(std::min<long long>(100, m_progressSource->Count() * 100 / m_fileLength)));
+        }
+        const int r = HandleBlock(block.c_str() + SkipSequenceNumber(block));
+        if (r == kBlockStop)
+            return false;
+        if (r == kBlockEndData)
+            return true;
+    }
+    return false;
+}
+
+int CGerberReader::HandleBlock(const char* b)
+{
+    if (!*b)
+        return kBlockDone;
+    // Parameters: inside a '%' pair, or a two-letter block that looks like one.
+    bool param = m_blocks->ParameterMode() == 1;
+    if (!param && IsAlpha(b[0]) && IsAlpha(b[1]) &&
+        (!(b[0] == 'X' || b[0] == 'Y') || !(b[1] == 'D' || b[1] == 'G' || b[1] == 'Y'))) {
+        m_blocks->SetParameterMode(1);
+        param = true;
+        if (m_messages) {
+            const bool known = ClassifyParameter(b) != -1;
+            ReaderLog(std::string(known ? "" : "Probable ") +
+                          "RS-274X parameter found outside of a '%' delimited block: \"" +
+                          std::string(b).substr(0, 80) + "\"",
+                      1);
+        }
+    }
+    if (param) {
+        DispatchParameter(b);
+        if (m_stop)
+            return kBlockStop;
+        if (m_paramClass != -1) {
+            if (!m_eieMap.empty() && m_cur.dcode >= 0 && m_cur.dcode < static_cast<int>(m_eieMap.size()))
+                m_cur.dcode = m_eieMap[static_cast<size_t>(m_cur.dcode)];
+            return kBlockDone;
+        }
+        if (!(IsAlpha(b[0]) && !IsAlpha(b[1])))
+            return kBlockDone;
+        m_blocks->SetParameterMode(0);
+    }
+
+    const bool comment = IsCommentBlock(b);
+    if (m_pastM02 && !comment && !m_pastM02Accepted) {
+        static constexpr const char* kPast = "Data encountered past M02 end of file command";
+        if (m_messages) {
+            if (ShowMessage(kConfirmYesNo, "Confirm", std::string(kPast) + ".\n\nImport the data?") != kYes) {
+                ReaderLog(std::string(kPast) + ": truncated.", 1);
+                return kBlockEndData;
+            }
+            ReaderLog(std::string(kPast) + ": imported.", 1);
+        }
+        m_pastM02Accepted = true;
+    }
+
+    // G codes.
+    bool hasG = false;
+    if (b[0] == 'G') {
+        long g = -1;
+        if (IsDigit(b[1])) {
+            g = b[1] - '0';
+            if (IsDigit(b[2]))
+                g = g * 10 + (b[2] - '0');
+        }
+        hasG = true;
+        if (g >= 40 && g <= 49)
+            g = 4;
+        switch (g) {
+        case 0:
+        case 1:
+        case 10:
+        case 11:
+        case 12:
+        case 60:
+            m_cur.state = (m_cur.state | RDR_LINEAR) & ~(RDR_CW | RDR_360);
+            break;
+        case 2:
+        case 20:
+        case 21:
+        case 22:
+            m_cur.state = (m_cur.state & ~RDR_LINEAR) | RDR_CW;
+            QuadrantRule();
+            if (m_mirrorA != m_mirrorB)
+                m_cur.state &= ~RDR_CW;
+            break;
+        case 3:
+        case 30:
+        case 31:
+        case 32:
+            m_cur.state &= ~(RDR_LINEAR | RDR_CW);
+            QuadrantRule();
+            if (m_mirrorA != m_mirrorB)
+                m_cur.state |= RDR_CW;
+            break;
+        case 4: {
+            const char* text = b + 1;
+            if (*text == '0')
+                ++text;
+            // text now at "4..."
+            return HandleComment(text + 1) ? kBlockDone : kBlockStop;
+        }
+        case 6:
+        case 7:
+            return kBlockDone;
+        case 36:
+            m_fillMode = RDR_FILL;
+            m_cur.state |= RDR_FILL;
+            break;
+        case 37:
+            if (!EndPolygonFill())
+                return kBlockStop;
+            m_fillMode = 0;
+            m_cur.state &= ~RDR_FILL;
+            break;
+        case 54:
+            break;
+        case 55:
+            m_modalFlashes = true;
+            break;
+        case 70:
+            m_format->metric = 0;
+            break;
+        case 71:
+            m_format->metric = 1;
+            break;
+        case 74:
+            m_quadrantMode = 0;
+            m_cur.state &= ~RDR_360;
+            break;
+        case 75:
+            m_quadrantMode = 16;
+            m_cur.state |= RDR_360;
+            break;
+        case 90:
+            m_format->mode = kModeAbsolute;
+            break;
+        case 91:
+            m_format->mode = kModeIncremental;
+            break;
+        default:
+            if (m_commentSinceItem)
+                m_cur.state = (m_cur.state | RDR_LINEAR) & ~RDR_360;
+            break;
+        }
+    }
+
+    // Aperture selection.
+    const char* dPos = std::strchr(b, 'D');
+    const long dCode = dPos ? ReadCode(dPos + 1) : -1;
+    if (dCode >= 10) {
+        if (!SelectAperture(static_cast<int>(std::min<long>(dCode, 999999))))
+            return kBlockStop;
+        return kBlockDone;
+    }
+
+    // Coordinates.
+    const char* xPos = std::strrchr(b, 'X');
+    const char* yPos = std::strrchr(b, 'Y');
+    const char* iPos = std::strrchr(b, 'I');
+    const char* jPos = std::strrchr(b, 'J');
+    if (m_swapXY) {
+        std::swap(xPos, yPos);
+        std::swap(iPos, jPos);
+    }
+    int coordCount = 0;
+    const bool incremental = m_format->mode == kModeIncremental;
+    double values[2] = {0, 0};
+    const char* pos[2] = {xPos, yPos};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!pos[axis])
+            continue;
+        ReadCoordinate(pos[axis] + 1, values[axis]);
+        ++coordCount;
+    }
+    if (coordCount)
+        ApplyCoordinates(pos, values, incremental);
+
+    // Arc offsets.
+    tagREADERARC arc;
+    bool haveArc = false;
+    bool lineThisBlock = false;
+    const bool hasIJ = iPos || jPos;
+    if (hasIJ) {
+        if (m_cur.state & RDR_LINEAR) {
+            if (m_messages && !m_arcIJWarned && GetDesignEnv().ImportWarnings == 0) {
+                m_arcIJWarned = true;
+                ShowMessage(48, "Warning",
+                            "Required circular interpolation commands G02/G03 indicating\narc direction are missing "
+                            "from \"" +
+                                m_fileName + "\".\n\nConverting to linear interpolation.");
+            }
+            m_arcIJWarned = true;
+            m_cur.state &= ~(RDR_CW | RDR_360);
+        }
+    }
+    if (!(m_cur.state & RDR_LINEAR) && coordCount > 0) {
+        TPt<int> ij(0, 0);
+        bool flat = false;
+        if (hasIJ)
+            ReadOffsets(iPos, jPos, ij, flat);
+        if (ij.x == 0 && ij.y == 0) {
+            lineThisBlock = true;
+            if (flat)
+                ReaderLog("Arc at line " + std::to_string(m_blocks->Line()) + " in \"" + m_fileName +
+                              "\" is extremely flat and will be converted to a line.",
+                          1);
+            if (!hasIJ && !hasG && m_format->arcsNotModal) {
+                // Arcs are not modal here: the file left out its G01.
+                lineThisBlock = false;
+                ArcsNotModal();
+            }
+        } else {
+            tagARCSTATE st;
+            st.endX = m_cur.pt.x;
+            st.endY = m_cur.pt.y;
+            st.mode = m_cur.state & (RDR_CW | RDR_360);
+            tagARCRESOLVE res;
+            res.i = ij.x;
+            res.j = ij.y;
+            ResolveArcCentre(m_lastPoint.x, m_lastPoint.y, st, res);
+            arc.centre = TPt<int>(res.centreX, res.centreY);
+            arc.cw = res.clockwise;
+            arc.sweep = res.sweep;
+            if (res.sweep == 0 && m_lastPoint != m_cur.pt) {
+                lineThisBlock = true;
+            } else if (IsSmallArc(arc)) {
+                lineThisBlock = SmallArcAsLine(arc);
+                haveArc = !lineThisBlock;
+            } else {
+                haveArc = true;
+            }
+        }
+    }
+
+    // D codes 0-9.
+    const bool hasD = dCode >= 0;
+    if (hasD) {
+        m_cur.state &= ~(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL);
+        long code = dCode;
+        if (!m_format->createComposites && m_layer && m_layer->Polarity == 0)
+            code = -code;
+        if (code < 0) {
+            m_cur.state |= RDR_CLEAR;
+            GetDesignEnv().ViewComposites = 1;
+            code = -code;
+        }
+        m_cur.state |= m_fillMode;
+        switch (code) {
+        case 1:
+            m_cur.state |= RDR_DRAW;
+            break;
+        case 2:
+            if (!EndPolygonFill())
+                return kBlockStop;
+            break;
+        case 3:
+            m_cur.state |= RDR_FLASH;
+            m_cur.state &= ~RDR_FILL;
+            if (!EndPolygonFill())
+                return kBlockStop;
+            break;
+        default: {
+            char line[200];
+            std::snprintf(line, sizeof line, "Invalid D-Code: %ld - Line No: %d - \"%.20s\"\n", code, m_blocks->Line(),
+                          b);
+            ReaderLog(line, 1);
+            if (QuestionsAllowed()) {
+                char q[300];
+                std::snprintf(q, sizeof q, "Invalid D-Code: %ld\nLine No: %d - \"%.20s\"\n\nContinue loading %s?", code,
+                              m_blocks->Line(), b, m_fileName.substr(0, 200).c_str());
+                if (!Ask("Warning", q)) {
+                    ReaderLog("User abort.\n", 0);
+                    return kBlockStop;
+                }
+            }
+            break;
+        }
+        }
+        if ((m_cur.state & RDR_FLASH) && !(m_cur.state & RDR_LINEAR)) {
+            m_cur.state = (m_cur.state | RDR_LINEAR) & ~(RDR_CW | RDR_360);
+            haveArc = false;
+            if (m_messages && !m_arcFlashWarned) {
+                m_arcFlashWarned = true;
+                ReaderLog(hasG ? "Invalid combination of Arc and Flash commands."
+                               : "Missing linear interpolation command G01 prior to a Flash command.",
+                          1);
+            }
+        }
+    }
+
+    if (!hasD && coordCount == 0) {
+        if (b[0] == 'M' && ReadCode(b + 1) == 2) {
+            if (!EndPolygonFill())
+                return kBlockStop;
+            m_pastM02 = true;
+        }
+        return kBlockDone;
+    }
+
+    // Exposure without coordinates.
+    if ((m_cur.state & RDR_DRAW) && coordCount == 0) {
+        if (m_openShutterExcluded)
+            return kBlockDone;
+        if (!m_includeOpenShutter) {
+            if (!m_openShutterAsked) {
+                m_openShutterAsked = true;
+                bool include = true;
+                if (QuestionsAllowed())
+                    include = Ask("Warning",
+                                  "\"" + m_fileName +
+                                      "\" contains open shutter commands without coordinates.\nThey will create zero "
+                                      "length draws if imported.\n\nInclude these draw commands?");
+                ReaderLog(include ? "Including open shutter commands without coordinates.\n"
+                                  : "Excluding open shutter commands without coordinates.\n",
+                          0);
+                if (!include) {
+                    m_openShutterExcluded = true;
+                    return kBlockDone;
+                }
+            }
+            m_includeOpenShutter = true;
+        }
+    }
+    if (!hasD && coordCount > 0 && (m_prev.state & RDR_FLASH) && (m_cur.state & RDR_FLASH) && !m_modalFlashes &&
+        !(m_config & kCfgModalFlashes))
+        m_cur.state = m_fillMode | RDR_LINEAR | (m_cur.state & RDR_CLEAR);
+
+    // Knock-outs without border before the first item.
+    if (m_firstItem && !m_koImmediate.empty()) {
+        for (const tagKNOCKOUT& ko : m_koImmediate)
+            if (!AddKnockoutPolygon(ko, CurrentReadLayer(), m_cur.dcode))
+                return kBlockStop;
+        m_koImmediate.clear();
+    }
+
+    // A draw after a flash, or the first item of the read, starts at the previous point.
+    if ((m_cur.state & RDR_DRAW) && ((m_prev.state & RDR_FLASH) || m_firstItem)) {
+        m_prev.dcode = m_cur.dcode;
+        m_prev.state = m_fillMode | RDR_LINEAR;
+        m_prev.userData = 0;
+        if (!(m_cur.state & RDR_FILL))
+            AddReaderItem(m_prev, false, nullptr);
+    }
+
+    const uint32_t savedState = m_cur.state;
+    if (lineThisBlock)
+        m_cur.state = (m_cur.state | RDR_LINEAR) & ~(RDR_CW | RDR_360);
+    bool ok;
+    if (m_cur.state & RDR_FILL)
+        ok = AddPolygonCorner(haveArc ? &arc : nullptr, haveArc);
+    else
+        ok = AddReaderItem(m_cur, true, haveArc ? &arc : nullptr);
+    m_firstItem = false;
+    m_commentSinceItem = false;
+    if (!ok)
+        return kBlockStop;
+    if (lineThisBlock)
+        m_cur.state = savedState;
+    m_cur.itemFlags &= ~kReaderContourStart;
+    m_cur.userData = 0;
+    m_prev = m_cur;
+    return m_stop ? kBlockStop : kBlockDone;
+}
+
+void CGerberReader::QuadrantRule()
+{
+    if (m_format->allArcs360 || (m_quadrantMode == 16 && !(m_config & kCfgModalFlashes)))
+        m_cur.state |= RDR_360;
+}
+
+void CGerberReader::ArcsNotModal()
+{
+    if (!m_messages || m_arcModalAsked || GetDesignEnv().ImportWarnings != 0) {
+        m_cur.state = (m_cur.state | RDR_LINEAR) & ~(RDR_CW | RDR_360);
+        return;
+    }
+    m_arcModalAsked = true;
+    if (Ask("Warning",
+            "Required linear interpolation command G01 appears to be missing\nfollowing Arc commands in \"" +
+                m_fileName + "\".\n\nAssume linear interpolation?\n")) {
+        m_cur.state = (m_cur.state | RDR_LINEAR) & ~(RDR_CW | RDR_360);
+    } else {
+        m_format->arcsNotModal = 0;
+        ShowMessage(kNoteOk, "Note",
+                    "To automatically assume that all arcs are modal until a G01 is found\nand avoid this message in "
+                    "the future, enable the \"Arcs Modal\"\nsetting within the File/Format/Gerber dialog.");
+    }
+}
+
+bool CGerberReader::IsSmallArc(const tagREADERARC& arc) const
+{
+    const long long dx = std::llabs(static_cast<long long>(m_cur.pt.x) - m_lastPoint.x);
+    const long long dy = std::llabs(static_cast<long long>(m_cur.pt.y) - m_lastPoint.y);
+    return std::abs(arc.sweep) < m_format->minArcAngle && dx < m_format->minArcDelta && dy < m_format->minArcDelta;
+}
+
+bool CGerberReader::SmallArcAsLine(const tagREADERARC& arc)
+{
+    if (m_replaceSmallArcs)
+        return true;
+    if (m_smallArcAsked)
+        return false;
+    m_smallArcAsked = true;
+    bool replace = true;
+    if (QuestionsAllowed()) {
+        char q[600];
+        std::snprintf(q, sizeof q,
+                      "Arc angle of %.1lf degrees at line %d in \"%s\" is too small.\nArc angles this small may result "
+                      "in erratic display and/or corrupt plots.\n\nReplace small arcs with linear line segments?",
+                      std::abs(arc.sweep) / 1000.0, m_blocks->Line(), m_fileName.substr(0, 300).c_str());
+        replace = Ask("Warning", q);
+    }
+    if (replace) {
+        m_replaceSmallArcs = true;
+        ReaderLog("Small arcs replaced with linear line segments.\n", 0);
+    }
+    return replace;
+}
+
+bool CGerberReader::HandleComment(const char* text)
+{
+    m_commentSinceItem = true;
+    CLayer* layer = CurrentReadLayer();
+    if (text[0] == '_') {
+        const char* rest = text + 2;
+        if (std::strncmp(text, "_NETID", 6) == 0 && text[6]) {
+            const long id = std::strtol(text + 7, nullptr, 0);
+            layer->NetID = static_cast<int>(id);
+            GetDesignEnv().NetID = static_cast<int>(id);
+            m_table->netId = static_cast<int>(id);
+            return true;
+        }
+        switch (text[1]) {
+        case 'N':
+            if (layer->NetID == 0)
+                return true;
+            if (std::strcmp(rest, "-") == 0) {
+                m_cur.net = 0;
+            } else {
+                m_cur.net = StringId(rdnum::UnescapeGerberText(rest));
+                if (layer->Type == LT_UNDEFINED)
+                    layer->Type = LT_INNER;
+            }
+            return true;
+        case 'F':
+            m_cur.itemFlags = static_cast<uint32_t>(std::strtoul(rest, nullptr, 10)) & ~kReaderContourStart;
+            return true;
+        case 'D':
+            // Aperture marks of the writer's own comments: nothing to keep here.
+            return true;
+        case 'U':
+            m_cur.userData = StringId(rest);
+            return true;
+        default:
+            if (IsAlpha(text[1]))
+                return true;
+            break;
+        }
+    }
+    if (text[0] == '%' && m_format->dialect == kDialectFire9000) {
+        ReadFire9000Comment(text + 1);
+        return true;
+    }
+    if ((m_config & kCfgAttrNewLayer) && !layer->IsEmpty(true) && std::strncmp(text, "ATT", 3) == 0) {
+        StartGerberLayer(nullptr, m_layer->Polarity, false);
+        layer = CurrentReadLayer();
+    }
+    if (m_preview)
+        return true;
+    return layer->AddComment(text);
+}
+
+bool CGerberReader::SelectAperture(int d)
+{
+    m_lastDCode = d;
+    if (d >= kDCodeCount) {
+        if (!m_dcodeRangeLogged) {
+            m_dcodeRangeLogged = true;
+            ReaderLog("D" + std::to_string(d) + " is outside D10-D29999 and is not used.", 1);
+        }
+        return EndPolygonFill();
+    }
+    int mapped = d;
+    if (!m_eieMap.empty()) {
+        if (d < static_cast<int>(m_eieMap.size()))
+            mapped = m_eieMap[static_cast<size_t>(d)];
+    } else if (const uint32_t r = m_apertures->GetRenumbering(d); r != 0) {
+        mapped = static_cast<int>(r);
+    } else if (m_apertures->IsShapeDefined(d, true)) {
+        if (!m_undefinedLogged[static_cast<size_t>(d)]) {
+            m_undefinedLogged[static_cast<size_t>(d)] = 1;
+            ReaderLog("Dcode " + std::to_string(d) + " undefined, using existing definition.\n", 0);
+        }
+    }
+    if (mapped < 0 || mapped >= kDCodeCount)
+        mapped = d;
+    m_cur.dcode = mapped;
+    if (m_format->dialect == kDialectFire9000) {
+        m_fillMode = Fire9000FillMode(mapped);
+    } else if (m_format->dialect == kDialectEIE) {
+        CAperture* ap = m_apertures->GetAt(mapped);
+        m_fillMode = (ap && (ap->GetFlags() & 1)) ? static_cast<uint32_t>(RDR_FILL) : 0u;
+    }
+    if (!m_apertures->IsShapeDefined(mapped, true)) {
+        if (!m_apertures->IsDefined(mapped, true))
+            m_apertures->SetAperture(mapped, m_apertures->CreateAperture(ApShapeUndef, 0, 0, 0, -1));
+        if (CAperture* ap = m_apertures->GetAt(mapped); ap && ap->GetWorkMark() == 0) {
+            ap->SetWorkMark(1);
+            ReaderLog("D" + std::to_string(mapped) + " is undefined.\n", 1);
+            ++m_undefinedCount;
+        }
+    } else if (m_apertures->GetWidth(mapped) == 0 || m_apertures->GetHeight(mapped) == 0) {
+        if (CAperture* ap = m_apertures->GetAt(mapped); ap && ap->GetWorkMark() == 0 && mapped != 0) {
+            ap->SetWorkMark(1);
+            ReaderLog("D" + std::to_string(mapped) + " has zero size.\n", 1);
+            ++m_undefinedCount;
+        }
+    }
+    const bool ok = EndPolygonFill();
+    m_cur.state &= ~(RDR_FLASH | RDR_DRAW);
+    return ok;
+}
+
+// The text of one coordinate to millimetres (before the incremental and shift steps).
+void CGerberReader::ReadCoordinate(const char* field, double& valueMm)
+{
+    size_t len = 0;
+    bool point = false;
+    while (field[len] && (IsDigit(field[len]) || field[len] == '.' || field[len] == '-' || field[len] == '+')) {
+        if (field[len] == '.')
+            point = true;
+        ++len;
+    }
+    if (len >= 24) {
+        char msg[80];
+        std::snprintf(msg, sizeof msg, "Improperly formatted coordinate data: %.24s...", field);
+        throw CCommandAbortException(msg, "Error", MSGICON_STOP, LOG_ERROR);
+    }
+    double v = 0;
+    if (point) {
+        rdnum::ParseDouble(std::string(field, len).c_str(), v);
+    } else {
+        size_t k = 0;
+        bool neg = false;
+        if (k < len && (field[k] == '-' || field[k] == '+'))
+            neg = field[k++] == '-';
+        std::string digits;
+        for (; k < len; ++k)
+            if (IsDigit(field[k]))
+                digits += field[k];
+        if (m_format->zeroSuppression == kZeroTrailing) {
+            const int total = m_format->integerDigits + m_format->decimalDigits;
+            const int count = static_cast<int>(digits.size());
+            if (count < total) {
+                digits.append(static_cast<size_t>(total - count), '0');
+            } else if (count > total) {
+                digits.resize(static_cast<size_t>(total));
+                if (!m_mnLogged) {
+                    m_mnLogged = true;
+                    ReaderLog("M.N format specified does not match input.\n", 3);
+                }
+            }
+        }
+        v = digits.empty() ? 0.0 : std::strtod(digits.c_str(), nullptr);
+        v /= std::pow(10.0, m_format->decimalDigits);
+        if (neg)
+            v = -v;
+    }
+    if (!m_format->metric)
+        v *= 25.4;
+    valueMm = v;
+}
+
+void CGerberReader::ShiftOrigin(int axis, double coordinate)
+{
+    const int d = rdnum::ToDatabaseUnits(-coordinate);
+    const TPt<int> by = axis == 0 ? TPt<int>(d, 0) : TPt<int>(0, d);
+    for (int n = m_firstLayerNumber; n <= m_layerNumber; ++n) {
+        CLayer* l = n == m_layer->GetNumber() ? m_layer : m_table->GetLayer(n);
+        if (!l || !l->HasStorage())
+            continue;
+        const int64_t count = l->GetSlotCount();
+        for (int64_t k = (l == m_target ? m_firstItemNumber : 0); k < count; ++k)
+            if (CDbItem* item = l->GetItem(static_cast<int>(k)))
+                item->Offset(by);
+        l->extentsDirty = 1;
+    }
+    if (m_scratch && m_scratch->HasStorage())
+        m_scratch->OffsetItems(by);
+    m_shifted = true;
+}
+
+void CGerberReader::ApplyCoordinates(const char* const pos[2], const double values[2], bool incremental)
+{
+    double mm[2] = {values[0], values[1]};
+    const double scale[2] = {m_import.scaleX, m_import.scaleY};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!pos[axis])
+            continue;
+        double v = mm[axis];
+        double& acc = axis == 0 ? m_accX : m_accY;
+        if (incremental) {
+            acc += m_importScale ? v * scale[axis] : v;
+            v = acc;
+        } else if (m_importScale) {
+            v *= scale[axis];
+        }
+        v += m_shift[axis];
+        m_max[axis] = std::max(m_max[axis], v);
+        m_min[axis] = std::min(m_min[axis], v);
+        if (!m_shifted && m_shift[0] == 0 && m_shift[1] == 0 &&
+            (m_min[axis] < -kShiftLimitMm || m_max[axis] > kShiftLimitMm)) {
+            ShiftOrigin(axis, v);
+            m_max[axis] -= v;
+            m_min[axis] -= v;
+            m_shift[axis] = -v;
+            v = 0;
+        }
+        const int offsetOF = axis == 0 ? m_offsetA : m_offsetB;
+        const int offsetIO = axis == 0 ? m_imageOffsetA : m_imageOffsetB;
+        const int design = GetDesignEnv().DesignOffset[axis];
+        const int importOffset = axis == 0 ? m_import.offset.x : m_import.offset.y;
+        m_unrotated[axis] = std::round(v * 100000.0) + importOffset - static_cast<double>(design) + offsetOF + offsetIO;
+    }
+    auto finish = [](double v, double s, bool mirror) {
+        double r = std::round(v * s);
+        if (mirror)
+            r = -r;
+        return rdnum::ClampToInt(static_cast<long long>(std::clamp(r, -2147483648.0, 2147483647.0)));
+    };
+    if (m_rotation == 0) {
+        if (pos[0])
+            m_cur.pt.x = finish(m_unrotated[0], m_scaleA, m_mirrorA);
+        if (pos[1])
+            m_cur.pt.y = finish(m_unrotated[1], m_scaleB, m_mirrorB);
+    } else {
+        double x = m_unrotated[0], y = m_unrotated[1];
+        RotateQuarter(x, y);
+        m_cur.pt.x = finish(x, m_scaleA, m_mirrorA);
+        m_cur.pt.y = finish(y, m_scaleB, m_mirrorB);
+    }
+}
+
+void CGerberReader::RotateQuarter(double& x, double& y) const
+{
+    const double ox = x, oy = y;
+    switch (m_rotation) {
+    case 90000:
+        x = -oy;
+        y = ox;
+        break;
+    case 180000:
+        x = -ox;
+        y = -oy;
+        break;
+    case 270000:
+        x = oy;
+        y = -ox;
+        break;
+    default:
+        break;
+    }
+}
+
+void CGerberReader::ReadOffsets(const char* iPos, const char* jPos, TPt<int>& ij, bool& flat)
+{
+    double v[2] = {0, 0};
+    const char* pos[2] = {iPos, jPos};
+    const double scale[2] = {m_import.scaleX, m_import.scaleY};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!pos[axis])
+            continue;
+        ReadCoordinate(pos[axis] + 1, v[axis]);
+        if (m_importScale)
+            v[axis] *= scale[axis];
+        if (std::abs(v[axis]) >= kFlatOffsetMm)
+            flat = true;
+        v[axis] = std::round(v[axis] * 100000.0);
+    }
+    if (m_rotation != 0) {
+        RotateQuarter(v[0], v[1]);
+    }
+    const double sc[2] = {m_scaleA, m_scaleB};
+    const bool mirror[2] = {m_mirrorA, m_mirrorB};
+    int out[2] = {0, 0};
+    for (int axis = 0; axis < 2; ++axis) {
+        double r = std::round(v[axis] * sc[axis]);
+        if (mirror[axis])
+            r = -r;
+        if (!(r < 2147483647.0 && r > -2147483648.0))
+            flat = true;
+        else
+            out[axis] = static_cast<int>(r);
+    }
+    if (flat)
+        out[0] = out[1] = 0;
+    ij = TPt<int>(out[0], out[1]);
+}
+
+bool CGerberReader::EndOfFile()
+{
+    CLayer* layer = m_layer;
+    bool srOk = true;
+    if (!layer->IsEmpty(true) || (m_scratch && !m_scratch->IsEmpty(true))) {
+        srOk = FlattenStepRepeat(true);
+        if (!layer->IsEmpty(true)) {
+            if (m_scaleInUse)
+                layer->importFlags |= kLayerTransformed;
+            layer->SetVisible(1, false);
+            if (srOk && !DrawBorderKnockouts(layer))
+                return false;
+        }
+    }
+    if (!m_format->createComposites)
+        layer->Polarity = 1;
+    layer->loaded = 1;
+    m_format->srCommandCount = m_srSeen;
+    m_format->srLayerCount = m_srLayerChanges;
+    m_format->srItemCount = static_cast<int>(std::min<long long>(m_srToProduce, INT32_MAX));
+    if (m_undefinedCount > 0) {
+        int used = 0;
+        for (int d = 0; d < kDCodeCount; ++d)
+            if (CAperture* ap = m_apertures->GetAt(d); ap && ap->GetWorkMark() != 0 && ap->GetUseCount() > 0)
+                ++used;
+        m_apertures->SetMarks(0, -1);
+        if (used > 0 && m_messages && GetDesignEnv().ImportWarnings == 0 && GetDesignEnv().MacroRunning == 0) {
+            char msg[600];
+            std::snprintf(msg, sizeof msg,
+                          "%d undefined or zero size aperture(s) found in %s\nUse Apertures/Report for details.",
+                          m_undefinedCount, m_fileName.substr(0, 400).c_str());
+            ReportError(msg, -3);
+        }
+    }
+    return true;
+}
+
+void CGerberReader::CleanUp(int result)
+{
+    if (m_apertures)
+        m_apertures->SetOptions(m_apertures->GetOptions() & ~APLIST_METRIC);
+    m_contour.reset();
+    if (m_format && (m_format->formatFlags & kFmtFlattenSR) && m_srFlattened > 0) {
+        const bool customs = (m_format->formatFlags & kFmtSRToCustoms) != 0;
+        ReaderLog(std::to_string(m_srFlattened) + " SR commands flattened (" + std::to_string(m_srPlaced) +
+                      (customs ? " customs placed)" : " items copied)"),
+                  0);
+    }
+    if (m_negativeSeen && result == 1 && m_negativePlaceholder)
+        FinishNegativeImage();
+    if (m_shifted && m_layer)
+        m_layer->RecalcExtents();
+    if (m_abortCheck) {
+        EndAbortCheck();
+        m_abortCheck = false;
+    }
+    m_scratch.reset();
+    m_blocks.reset();
+    m_macro = nullptr;
+}
+
+void CGerberReader::FinishNegativeImage()
+{
+    const std::string grow = AppSettings().GetString("Gerber Import Format", "IPNEG Grow Amount", ".05");
+    double inches = 0.05;
+    rdnum::ParseDouble(grow.c_str(), inches);
+    const int by = rdnum::ToDatabaseUnits(inches * 25.4);
+    TRct<int> box = TRct<int>::Empty();
+    for (int n = m_negativeLayer; n <= m_layerNumber; ++n)
+        if (CLayer* l = m_table->GetLayer(n); l && l->HasStorage()) {
+            const TRct<int> e = l->GetExtents(true);
+            if (!e.IsEmpty())
+                box.Union(e);
+        }
+    auto* poly = dynamic_cast<CDbPoly*>(m_negativePlaceholder);
+    if (!poly || box.IsEmpty())
+        return;
+    const int x1 = rdnum::ClampToInt(static_cast<long long>(box.x1) - by);
+    const int y1 = rdnum::ClampToInt(static_cast<long long>(box.y1) - by);
+    const int x2 = rdnum::ClampToInt(static_cast<long long>(box.x2) + by);
+    const int y2 = rdnum::ClampToInt(static_cast<long long>(box.y2) + by);
+    auto outline = std::make_unique<CPolygon>();
+    outline->AddCrn(TPt<int>(x1, y1));
+    outline->AddCrn(TPt<int>(x1, y2));
+    outline->AddCrn(TPt<int>(x2, y2));
+    outline->AddCrn(TPt<int>(x2, y1));
+    outline->AddCrn(TPt<int>(x1, y1));
+    outline->Close(true);
+    CDbPoly replacement(*poly);
+    replacement.SetOutline(std::move(outline));
+    replacement.SetRaster(true);
+    if (CLayer* l = m_table->GetLayer(m_negativeLayer)) {
+        l->UpdateItem(poly, &replacement, false, true, false);
+        if (m_format->createComposites)
+            l->SetLyrName("IPNEG_POLY");
+    }
+}

@@ -1,0 +1,307 @@
+// The Gerber reader: one RS-274-X, RS-274-D or FIRE9000 file becomes flashes, draws, arcs and
+// filled polygons on a layer, and on the polarity, layer-name and step-and-repeat layers it
+// inserts after it. One pass over the blocks, nothing searched among earlier items.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/StringTable.h"
+#include "core/TPt.h"
+#include "core/TRct.h"
+
+class CApertureList;
+class CDbItem;
+class CDbPoly;
+class CLayer;
+class CLayerTable;
+class CPolygon;
+class CGerberBlockReader;
+class IByteSource;
+class IFormatReader;
+struct tagAPMACRO;
+struct tagFILEFORMAT;
+
+// State flags of the reader's item record.
+enum : uint32_t {
+    RDR_FLASH = 0x1,
+    RDR_DRAW = 0x2,
+    RDR_LINEAR = 0x4,
+    RDR_CW = 0x8,
+    RDR_360 = 0x10,
+    RDR_CLEAR = 0x20,
+    RDR_FILL = 0x40,
+    RDR_OTHER_EXPOSURE = 0x400,
+};
+// Item-flag bit the reader uses on its own record: the first corner of a contour.
+constexpr uint32_t kReaderContourStart = 0x2000;
+
+// Configuration bits (CEnvironment::Flags) the reader reads.
+enum : uint32_t {
+    kCfgAttrNewLayer = 0x20,
+    kCfgModalFlashes = 0x40,
+    kCfgNoApTransforms = 0x200,
+    kCfgLnNewLayer = 0x80000,
+    kCfgLnNamesLayer = 0x100000,
+    kCfgFirstMacroWins = 0x4000000,
+    kCfgAutoCloseContour = 0x2000000,
+};
+
+// Layer importFlags bits the reader sets.
+enum : uint32_t {
+    kLayerTransformed = 0x1,
+    kLayerComplete = 0x2,
+};
+
+// Bounds on what a file may ask for.
+constexpr int kMaxVirtualPanels = 99;
+constexpr int kMaxIncludeDepth = 1;
+constexpr long long kMaxStepRepeatCopies = 1000000;
+
+// The modal item record of a file: the state after the last block.
+struct tagREADERITEM {
+    uint32_t state = RDR_LINEAR;
+    int dcode = 10;
+    uint32_t itemFlags = 0;
+    uint64_t net = 0;
+    TPt<int> pt;
+    STRID userData = 0;
+};
+
+// A KO statement (database units).
+struct tagKNOCKOUT {
+    int polarity = 1;  // 1 dark, 0 clear
+    int border = 0;
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+};
+
+// Arc data of one block.
+struct tagREADERARC {
+    TPt<int> centre;
+    int sweep = 0;
+    bool cw = false;
+};
+
+// What a read was told from outside: the import offset and scale (process-wide, kept by the
+// design file and the Scale settings).
+struct tagGERBERIMPORTXFORM {
+    TPt<int> offset;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+};
+// The session's import offset and scale.
+tagGERBERIMPORTXFORM& GerberImportTransform();
+
+class CGerberReader {
+public:
+    CGerberReader();
+    ~CGerberReader();
+    CGerberReader(const CGerberReader&) = delete;
+    CGerberReader& operator=(const CGerberReader&) = delete;
+
+    // Reads the bytes into the layer (and the layers it inserts after it). 1 when read to the end
+    // or an accepted M02; 0 when stopped. progress, when given, gets 0-100 of length bytes.
+    // preview: nothing shown or logged, no layer inserted, SR statements only counted. path names
+    // the file in messages and gives the folder of include files (the layer's file when empty).
+    int Read(IByteSource& source, CLayer* target, const std::function<void(int)>& progress, bool preview,
+             long long length = 0, const std::string& path = {});
+
+    // What the last read left for the caller.
+    int SRStatementsSeen() const { return m_srSeen; }
+    int SRFlattened() const { return m_srFlattened; }
+    int SRPlaced() const { return m_srPlaced; }
+    int UndefinedCount() const { return m_undefinedCount; }
+    // The layer the read ended on (the last polarity layer).
+    CLayer* CurrentLayer() const { return m_layer; }
+    const std::string& CustomPrefix() const { return m_customPrefix; }
+
+    // --- the frame, for the parameter and step-and-repeat steps
+    CLayer* CurrentReadLayer() const;
+    void ReaderLog(std::string_view text, int type) const;
+    tagFILEFORMAT* Format() const { return m_format; }
+
+private:
+    enum { kBlockDone, kBlockStop, kBlockEndData };
+    // set-up, loop, end
+    void SetUp(IByteSource& source, CLayer* target, bool preview, const std::string& path);
+    bool Loop(const std::function<void(int)>& progress);
+    bool EndOfFile();
+    void CleanUp(int result);
+    int HandleBlock(const char* block);
+    bool HandleComment(const char* text);
+    bool SelectAperture(int d);
+    void ReadCoordinate(const char* field, double& valueMm);
+    void ApplyCoordinates(const char* const pos[2], const double values[2], bool incremental);
+    void RotateQuarter(double& x, double& y) const;
+    void ReadOffsets(const char* iPos, const char* jPos, TPt<int>& ij, bool& flat);
+    bool Ask(std::string_view caption, std::string_view text);
+    bool QuestionsAllowed() const;
+    void ShiftOrigin(int axis, double coordinate);
+    void QuadrantRule();
+    void ArcsNotModal();
+    bool IsSmallArc(const tagREADERARC& arc) const;
+    bool SmallArcAsLine(const tagREADERARC& arc);
+    void FinishNegativeImage();
+    // FIRE9000 and EIE statements
+    void ReadFire9000Comment(const char* text);
+    uint32_t Fire9000FillMode(int dcode) const;
+    void HandleEieParameter(int cls, const char* block);
+
+    // items and polygon fill
+    bool AddReaderItem(tagREADERITEM& rec, bool expose, const tagREADERARC* arc);
+    bool AddPolygonCorner(const tagREADERARC* arc, bool arcBlock);
+    bool EndPolygonFill();
+    bool ClosePolygon();
+    bool AddReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item);
+    bool MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item);
+    bool IsValidContour() const;
+    void NoteApertureDraw(int dcode);
+
+    // parameters and polarity layers
+    int ClassifyParameter(const char* block) const;
+    void DispatchParameter(const char* block);
+    void ParseFormatStatement(const char* block);
+    void DefineMacroStart(const char* name);
+    void OpenIncludeFile(const char* block);
+    bool StartGerberLayer(const char* name, int polarity, bool forced);
+    void FinishPolarityLayer(CLayer* layer, int type);
+    std::string CompositeLayerName() const;
+    void ParseOffset(const char* block, bool image);
+    void CloneReaderFormat();
+    bool OwnsFormat() const;
+
+    // step-and-repeat and knock-out
+    struct tagSR {
+        int columns = 0, rows = 0;
+        int xStep = 0, yStep = 0;
+    };
+    tagSR ParseStepRepeat(const char* block) const;
+    void BeginStepRepeat(const char* block);
+    bool FlattenStepRepeat(bool finalCall);
+    void DefineVirtualPanel(const char* block);
+    void CountStepRepeat(const char* block);
+    int FindPanelEntry(const tagSR& sr);
+    void ParseKnockout(const char* block);
+    bool AddKnockoutPolygon(const tagKNOCKOUT& ko, CLayer* layer, int dcode);
+    bool DrawBorderKnockouts(CLayer* layer);
+    int ParseUnits(const char*& p) const;
+
+    // the read
+    std::unique_ptr<CGerberBlockReader> m_blocks;
+    class CCountingSource;
+    CCountingSource* m_progressSource = nullptr;
+    std::string m_includeFolder;
+    std::string m_fileName;
+    long long m_fileLength = 0;
+    long long m_blockCount = 0;
+    bool m_abortCheck = false;
+    bool m_dcodeRangeLogged = false;
+    uint32_t m_fillMode = 0;
+    std::vector<int> m_eieMap;
+
+    CLayer* m_target = nullptr;
+    CLayer* m_layer = nullptr;  // the current polarity layer
+    CLayerTable* m_table = nullptr;
+    CApertureList* m_apertures = nullptr;
+    tagFILEFORMAT* m_format = nullptr;
+    std::shared_ptr<tagFILEFORMAT> m_ownedFormat;
+    bool m_preview = false;
+    bool m_messages = true;
+    uint32_t m_config = 0;
+
+    // settings read at the start
+    bool m_convertZeroDraws = true;
+    bool m_includeOpenShutter = false;
+    bool m_openShutterAsked = false;
+    bool m_openShutterExcluded = false;
+    bool m_smallArcAsked = false;
+    bool m_replaceSmallArcs = false;
+    bool m_fewPointsWarned = false;
+    bool m_zeroDrawLogged = false;
+    bool m_mnLogged = false;
+    bool m_arcIJWarned = false;
+    bool m_arcFlashWarned = false;
+    bool m_arcModalAsked = false;
+    bool m_pastM02 = false;
+    bool m_pastM02Accepted = false;
+    bool m_stop = false;
+
+    // item state
+    tagREADERITEM m_cur;
+    tagREADERITEM m_prev;
+    TPt<int> m_lastPoint;
+    int m_lastDCode = 10;
+    bool m_firstItem = true;
+    bool m_modalFlashes = false;
+    int m_quadrantMode = 0;
+    bool m_commentSinceItem = false;
+    bool m_itemsAdded = false;
+    bool m_layerNameSeen = false;
+    bool m_clearSeen = false;
+    bool m_currentHasItems = false;
+    int m_undefinedCount = 0;
+    std::vector<uint8_t> m_drawWarned;  // per D-code
+    std::vector<uint8_t> m_undefinedLogged;  // per D-code
+
+    // coordinates
+    double m_accX = 0, m_accY = 0;
+    double m_shift[2] = {0, 0};
+    double m_max[2];
+    double m_min[2];
+    bool m_shifted = false;
+    double m_unrotated[2] = {0, 0};
+    bool m_scaleInUse = false;
+    bool m_importScale = false;
+    tagGERBERIMPORTXFORM m_import;
+
+    // image parameters
+    bool m_swapXY = false;
+    bool m_mirrorA = false, m_mirrorB = false;
+    int m_offsetA = 0, m_offsetB = 0;
+    int m_imageOffsetA = 0, m_imageOffsetB = 0;
+    int m_rotation = 0;
+    double m_scaleA = 1.0, m_scaleB = 1.0;
+    int m_paramClass = -1;
+    tagAPMACRO* m_macro = nullptr;
+    bool m_negativeSeen = false;
+    CDbItem* m_negativePlaceholder = nullptr;
+    int m_negativeLayer = -1;
+
+    // polarity layers
+    int m_layerNumber = 0;
+    int m_firstLayerNumber = 0;
+    int m_polarityLayers = 0;
+
+    // polygon fill
+    int m_contourCorners = 0;
+    std::unique_ptr<CPolygon> m_contour;
+    TPt<int> m_contourFirst;
+
+    // step-and-repeat and knock-out
+    tagSR m_sr;
+    bool m_srActive = false;
+    std::unique_ptr<CLayer> m_scratch;
+    int m_blockStart = 0;
+    int m_srSeen = 0;
+    int m_srLayerChanges = 0;
+    int m_srFlattened = 0;
+    int m_srPlaced = 0;
+    long long m_srToProduce = 0;
+    std::string m_customPrefix;
+    int m_panelIndex = 0;  // the current virtual panel (0 none)
+    int m_previewPanelCount = 0;
+    std::vector<tagSR> m_previewPanels;
+    std::vector<tagKNOCKOUT> m_koImmediate;
+    std::vector<tagKNOCKOUT> m_koBorder;
+    bool m_koLogged = false;
+    int m_firstItemNumber = 0;
+};
+
+// Registered in the program's format registry by the composition root.
+std::unique_ptr<IFormatReader> MakeGerberFormatReader();

@@ -1,0 +1,204 @@
+// The reader's item step, the polygon fill of G36/G37 contours and the polygon step.
+#include <memory>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberReader.h"
+#include "layers/Layer.h"
+#include "model/DbItem.h"
+#include "model/PolyItem.h"
+#include "model/geom/Polygon.h"
+
+namespace {
+
+uint32_t ItemFlagsOf(const tagREADERITEM& rec)
+{
+    uint32_t f = rec.itemFlags & ~kReaderContourStart;
+    if (rec.state & RDR_CLEAR)
+        f |= IF_CLEAR;
+    else
+        f &= ~static_cast<uint32_t>(IF_CLEAR);
+    return f;
+}
+
+}  // namespace
+
+void CGerberReader::NoteApertureDraw(int dcode)
+{
+    if (dcode < 0 || dcode >= static_cast<int>(m_drawWarned.size()) || m_drawWarned[static_cast<size_t>(dcode)])
+        return;
+    CAperture* ap = m_apertures ? m_apertures->GetAt(dcode) : nullptr;
+    if (!ap || ap->CanDraw())
+        return;
+    m_drawWarned[static_cast<size_t>(dcode)] = 1;
+    ReaderLog("D" + std::to_string(dcode) + " not valid for draws. Should use only Round/Sq/Rect.", 1);
+}
+
+bool CGerberReader::AddReaderItem(tagREADERITEM& rec, bool expose, const tagREADERARC* arc)
+{
+    CLayer* layer = CurrentReadLayer();
+    bool ok = true;
+    if (expose && (rec.state & (RDR_FLASH | RDR_DRAW | RDR_OTHER_EXPOSURE))) {
+        const uint32_t flags = ItemFlagsOf(rec);
+        bool stroke = false;
+        if (rec.state & RDR_LINEAR) {
+            if (rec.state & RDR_DRAW) {
+                if (m_lastPoint != rec.pt) {
+                    ok = layer->AddDraw(m_lastPoint, rec.pt, rec.dcode, flags, rec.net, rec.userData, false);
+                    stroke = true;
+                } else if (m_convertZeroDraws) {
+                    if (!m_zeroDrawLogged) {
+                        m_zeroDrawLogged = true;
+                        ReaderLog("One or more zero length draws converted to flashes.", 1);
+                    }
+                    ok = layer->AddFlash(rec.pt, rec.dcode, flags, rec.net, rec.userData, false);
+                } else {
+                    if (!m_zeroDrawLogged) {
+                        m_zeroDrawLogged = true;
+                        ReaderLog("One or more zero length draws encountered.", 1);
+                    }
+                    ok = layer->AddDraw(m_lastPoint, rec.pt, rec.dcode, flags, rec.net, rec.userData, false);
+                    stroke = true;
+                }
+            } else if (rec.state & RDR_FLASH) {
+                ok = layer->AddFlash(rec.pt, rec.dcode, flags, rec.net, rec.userData, false);
+            }
+        } else if (arc) {
+            ok = layer->AddArc(m_lastPoint, arc->centre, rec.pt, arc->cw, rec.dcode, flags, rec.net, rec.userData,
+                               false);
+            stroke = true;
+        }
+        if (stroke)
+            NoteApertureDraw(rec.dcode);
+        m_itemsAdded = true;
+    }
+    m_lastPoint = rec.pt;
+    return ok;
+}
+
+bool CGerberReader::IsValidContour() const
+{
+    if (!m_contour)
+        return false;
+    const int n = m_contour->GetCount();
+    if (n < 3)
+        return false;
+    if (n == 3)
+        return m_contour->GetCrn(1).IsArc() || m_contour->GetCrn(2).Loc() != m_contour->GetCrn(0).Loc();
+    return true;
+}
+
+// One coordinate block of fill mode: a corner (and an arc centre before it) on the open contour.
+bool CGerberReader::AddPolygonCorner(const tagREADERARC* arc, bool arcBlock)
+{
+    if (m_contourCorners == 0) {
+        m_contour = std::make_unique<CPolygon>();
+        if (!(m_cur.state & RDR_DRAW) || ((m_prev.state & RDR_FILL) && !(m_prev.state & RDR_DRAW))) {
+            m_cur.itemFlags |= kReaderContourStart;
+            m_contourFirst = m_cur.pt;
+        } else {
+            m_prev.state = (m_cur.state & (RDR_FILL | RDR_CLEAR)) | 0x44;
+            m_prev.itemFlags |= kReaderContourStart;
+            m_contour->AddCrn(m_prev.pt);
+            m_contourFirst = m_prev.pt;
+        }
+    }
+    ++m_contourCorners;
+    bool closeNow = false;
+    if ((m_config & kCfgAutoCloseContour) && m_contour->GetCount() > 1 && m_cur.pt == m_contourFirst) {
+        // The contour is valid once this corner is on it.
+        closeNow = m_contour->GetCount() + 1 >= 3;
+    }
+    const bool start = (m_cur.itemFlags & kReaderContourStart) != 0;
+    if (start || arcBlock || m_cur.pt != m_prev.pt || closeNow) {
+        if (arcBlock && arc && (m_cur.state & RDR_DRAW)) {
+            m_contour->AddCrn(CPolyCrn(arc->centre, true, arc->cw));
+            ++m_contourCorners;
+        }
+        m_contour->AddCrn(m_cur.pt);
+    }
+    if (closeNow && IsValidContour())
+        return ClosePolygon();
+    m_lastPoint = m_cur.pt;
+    return true;
+}
+
+bool CGerberReader::ClosePolygon()
+{
+    m_contour->Close(true);
+    auto item = std::make_unique<CDbPoly>(std::move(m_contour));
+    item->SetDCode(m_cur.dcode);
+    item->SetFlags(ItemFlagsOf(m_cur));
+    item->SetNet(m_cur.net);
+    if (m_cur.userData)
+        item->SetUserData(m_cur.userData);
+    item->SetRaster(true);
+    m_contourCorners = 0;
+    m_lastPoint = m_cur.pt;
+    return AddReaderPolygon(CurrentReadLayer(), std::move(item));
+}
+
+bool CGerberReader::EndPolygonFill()
+{
+    if (m_contourCorners == 0 || !m_contour) {
+        m_contourCorners = 0;
+        m_contour.reset();
+        return true;
+    }
+    bool ok = true;
+    if (m_contour->GetCount() >= 1) {
+        if (IsValidContour()) {
+            // Zero-length arcs (an arc corner whose end lies on the corner before it) go.
+            for (int i = 1; m_contour->GetCount() > 3 && i + 1 < m_contour->GetCount();) {
+                if (m_contour->GetCrn(i).IsArc() && m_contour->GetCrn(i + 1).Loc() == m_contour->GetCrn(i - 1).Loc()) {
+                    m_contour->RemoveCrn(i + 1);
+                    m_contour->RemoveCrn(i);
+                } else {
+                    ++i;
+                }
+            }
+            m_contour->Close(true);
+            auto item = std::make_unique<CDbPoly>(std::move(m_contour));
+            item->SetDCode(m_cur.dcode);
+            item->SetFlags(ItemFlagsOf(m_cur));
+            item->SetNet(m_cur.net);
+            if (m_cur.userData)
+                item->SetUserData(m_cur.userData);
+            item->SetRaster(true);
+            ok = AddReaderPolygon(CurrentReadLayer(), std::move(item));
+        } else if (!m_fewPointsWarned) {
+            m_fewPointsWarned = true;
+            ReaderLog("Raster filled polygons with less than the minimum of 3 unique points detected. Results will be "
+                      "undefined.",
+                      1);
+        }
+    }
+    m_contour.reset();
+    m_lastPoint = m_prev.pt;
+    m_contourCorners = 0;
+    return ok;
+}
+
+bool CGerberReader::AddReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item)
+{
+    CAperture* ap = m_apertures ? m_apertures->GetAt(item->GetDCode()) : nullptr;
+    if (!ap || !ap->CanDraw()) {
+        if (m_apertures)
+            m_apertures->InitDCodeZero();
+        item->SetDCode(0);
+    }
+    bool ok = true;
+    if (!m_format->mergePolys || m_preview) {
+        ok = layer->AddItem(item.get(), 0, false, false);
+        if (ok && !m_preview) {
+            if (auto* added = dynamic_cast<CDbPoly*>(layer->GetLastItem()))
+                added->Normalize(true);
+        }
+    } else {
+        ok = MergeReaderPolygon(layer, std::move(item));
+    }
+    m_layerNameSeen = false;
+    m_itemsAdded = false;
+    return ok;
+}

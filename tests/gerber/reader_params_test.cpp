@@ -1,0 +1,179 @@
+// RS-274-X parameters and the polarity layers they start, over a real layer table.
+#include "ReaderFixture.h"
+#include "apertures/ApMacro.h"
+#include "app/Env.h"
+#include "model/PolyItem.h"
+
+namespace {
+
+constexpr const char* kHeader = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%D10*";
+
+TEST_F(GerberReaderTest, PolarityChangesMakeCompositeLayers)
+{
+    format->createComposites = 1;
+    ASSERT_EQ(1, Read(std::string(kHeader) + "X0Y0D03*%LPC*%X10000Y0D03*M02*", 2));
+    CLayer* first = Layer(2);
+    CLayer* second = Layer(3);
+    EXPECT_EQ("DARK3_1", first->LyrName);
+    EXPECT_EQ("CLEAR3_2", second->LyrName);
+    EXPECT_EQ(LT_COMPOSITE, first->Type);
+    EXPECT_EQ(LT_COMPOSITE, second->Type);
+    EXPECT_EQ(1, first->Polarity);
+    EXPECT_EQ(0, second->Polarity);
+    EXPECT_EQ(1u, Items(2).size());
+    EXPECT_EQ(1u, Items(3).size());
+    EXPECT_NE(first->ID, second->ID);
+}
+
+TEST_F(GerberReaderTest, PolarityWithoutCompositesMarksItemsClear)
+{
+    format->createComposites = 0;
+    ASSERT_EQ(1, Read(std::string(kHeader) + "X0Y0D03*%LPC*%X10000Y0D03*%LPD*%X20000Y0D03*M02*"));
+    auto items = Items();
+    ASSERT_EQ(3u, items.size());
+    EXPECT_FALSE(items[0]->IsClear());
+    EXPECT_TRUE(items[1]->IsClear());
+    EXPECT_FALSE(items[2]->IsClear());
+    EXPECT_EQ(1, Layer()->Polarity);
+}
+
+TEST_F(GerberReaderTest, ClearFirstStatementInsertsNoLayer)
+{
+    format->createComposites = 1;
+    ASSERT_EQ(1, Read("%LPC*%" + std::string(kHeader) + "X0Y0D03*M02*"));
+    EXPECT_EQ(0, Layer()->Polarity);
+    EXPECT_TRUE(Layer(1)->IsEmpty(true));
+}
+
+TEST_F(GerberReaderTest, ScaleFactorCases)
+{
+    struct Case {
+        const char* sf;
+        const char* log;
+    } cases[] = {
+        {"%SFA2B3*%", "Independent X/Y scaling not supported. Scaling disabled."},
+        {"%SFA2*%", "Independent X/Y scaling not supported. Scaling disabled."},
+        {"%SFA0B0*%", "Scaling factor of <= 0.0 not supported. Scaling disabled."},
+        {"%SFA0.5B0.5*%", "Scaling enabled."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sf);
+        ResetLogList();
+        CGerberReader r;
+        CLayer* l = Layer();
+        l->Clear(false);
+        l->importFormat = format;
+        const std::string text = std::string(kHeader) + c.sf + "X10000Y0D03*M02*";
+        CMemoryByteSource source(text);
+        ASSERT_EQ(1, r.Read(source, l, nullptr, false, 0, "t.gbr"));
+        EXPECT_EQ(1, LogCount(c.log));
+        const bool scaled = std::string(c.sf) == "%SFA0.5B0.5*%";
+        EXPECT_EQ(scaled ? 1270000 : 2540000, Items().back()->GetLocation().x);
+    }
+}
+
+TEST_F(GerberReaderTest, ImageRotationMirrorAndOffset)
+{
+    struct Case {
+        const char* params;
+        TPt<int> at;
+    } cases[] = {
+        {"%IR90*%", TPt<int>(0, 2540000)},
+        {"%IR45*%", TPt<int>(2540000, 0)},
+        {"%IR270*%", TPt<int>(0, -2540000)},
+        {"%MIA1B0*%", TPt<int>(-2540000, 0)},
+        {"%OFA0.5B0.25*%", TPt<int>(2540000 + 1270000, 635000)},
+        {"%IOA1B0*%", TPt<int>(5080000, 0)},
+        {"%ASAYBX*%", TPt<int>(0, 2540000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        CGerberReader r;
+        CLayer* l = Layer();
+        l->Clear(false);
+        l->importFormat = format;
+        const std::string text = std::string(kHeader) + c.params + "X10000Y0D03*M02*";
+        CMemoryByteSource source(text);
+        ASSERT_EQ(1, r.Read(source, l, nullptr, false, 0, "t.gbr"));
+        EXPECT_EQ(c.at, Items().back()->GetLocation());
+    }
+}
+
+TEST_F(GerberReaderTest, FormatStatementFields)
+{
+    ASSERT_EQ(1, Read("%FSTIX34Y34*%M02*"));
+    EXPECT_EQ(kModeIncremental, format->mode);
+    EXPECT_EQ(kZeroTrailing, format->zeroSuppression);
+    EXPECT_EQ(3, format->integerDigits);
+    EXPECT_EQ(4, format->decimalDigits);
+}
+
+TEST_F(GerberReaderTest, DuplicateMacroKeepsTheFirstWithTheConfigurationBit)
+{
+    GetEnvironment().Flags |= kCfgFirstMacroWins;
+    ASSERT_EQ(1, Read("%FSLAX24Y24*%%MOIN*%%AMBOX*21,1,0.1,0.1,0,0,0*%%AMBOX*1,1,0.5,0,0*%M02*"));
+    EXPECT_EQ(1, LogCount("Duplicate Aperture Macro name: \"BOX\". Secondary definition(s) discarded."));
+    tagAPMACRO* m = Apertures().FindOrAddMacro("BOX", 0);
+    ASSERT_NE(nullptr, m);
+    ASSERT_EQ(1u, m->prims.size());
+    EXPECT_EQ(21, m->prims[0].code);
+}
+
+TEST_F(GerberReaderTest, OverlongMacroNameIsRefused)
+{
+    const std::string name(300, 'M');
+    ASSERT_EQ(1, Read("%AM" + name + "*1,1,0.5,0,0*%M02*"));
+    EXPECT_EQ(1, LogCount("Aperture macro name refused"));
+    EXPECT_EQ(nullptr, Apertures().FindOrAddMacro(name, 0));
+}
+
+TEST_F(GerberReaderTest, MacroApertureFlashes)
+{
+    ASSERT_EQ(1, Read("%FSLAX24Y24*%%MOIN*%%AMDOT*1,1,$1,0,0*%%ADD11DOT,0.05*%D11*X10000Y10000D03*M02*"));
+    auto items = Items();
+    ASSERT_EQ(1u, items.size());
+    EXPECT_EQ(11, items[0]->GetDCodeValue());
+    EXPECT_TRUE(Apertures().IsShapeDefined(11));
+}
+
+TEST_F(GerberReaderTest, IncludeFileReadsBesideTheFileOnly)
+{
+    WriteFile("inc.gbr", "%ADD12C,0.02*%");
+    WriteFile("self.gbr", "%IFself.gbr*%");
+    const std::string main = std::string(kHeader) + "%IFinc.gbr*%%IF../inc.gbr*%%IF/etc/passwd*%D12*X0Y0D03*M02*";
+    Layer()->SetFile((Folder() + "/main.gbr").c_str());
+    ASSERT_EQ(1, Read(main));
+    EXPECT_TRUE(Apertures().IsShapeDefined(12));
+    EXPECT_EQ(2, LogCount("Include file refused (not a plain file name)"));
+    EXPECT_EQ(3, LogCount("Including file"));
+}
+
+TEST_F(GerberReaderTest, SelfIncludeIsRefused)
+{
+    Layer()->SetFile((Folder() + "/self.gbr").c_str());
+    ASSERT_EQ(1, Read("%IFself.gbr*%M02*"));
+    EXPECT_EQ(1, LogCount("Include file refused (the file includes itself)"));
+}
+
+TEST_F(GerberReaderTest, NestedIncludeIsRefused)
+{
+    WriteFile("a.gbr", "%IFb.gbr*%%ADD13C,0.02*%");
+    WriteFile("b.gbr", "%ADD14C,0.02*%");
+    Layer()->SetFile((Folder() + "/main.gbr").c_str());
+    ASSERT_EQ(1, Read("%IFa.gbr*%M02*"));
+    EXPECT_TRUE(Apertures().IsShapeDefined(13));
+    EXPECT_FALSE(Apertures().IsShapeDefined(14));
+    EXPECT_EQ(1, LogCount("Include file refused (inside an include file)"));
+}
+
+TEST_F(GerberReaderTest, CtrlZInIncludeEndsOnlyTheInclude)
+{
+    WriteFile("z.gbr", std::string("%ADD15C,0.02*%\x1a%ADD16C,0.02*%"));
+    Layer()->SetFile((Folder() + "/main.gbr").c_str());
+    ASSERT_EQ(1, Read(std::string(kHeader) + "%IFz.gbr*%D15*X0Y0D03*M02*"));
+    EXPECT_TRUE(Apertures().IsShapeDefined(15));
+    EXPECT_FALSE(Apertures().IsShapeDefined(16));
+    EXPECT_EQ(1u, Items().size());
+}
+
+}  // namespace
