@@ -7,7 +7,9 @@
 #include "app/AbortCheck.h"
 #include "app/ServicePorts.h"
 #include "io/convert/ApListConverter.h"
+#include "io/FormatRegistry.h"
 #include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberReader.h"
 #include "layers/ApertureItems.h"
 #include "layers/AppDesignTables.h"
 #include "layers/DesignDrillTools.h"
@@ -54,6 +56,9 @@ void InstallAll()
     // Foreign aperture lists are read through the converter engine.
     static CApListConverter apListConverter;
     SetApertureListConverter(&apListConverter);
+
+    // The file formats the open chain tries, in order.
+    FileFormats().AddReader(MakeGerberFormatReader());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "io/gerber/ReaderNumbers.h"
+#include "io/import/eie/EieStatements.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -334,9 +335,33 @@ void CGerberReader::DispatchParameter(const char* block)
         else
             DefineVirtualPanel(block);
         break;
-    case 85:
-        // The EIE step-and-repeat: one virtual panel.
-        DefineVirtualPanel(block);
+    case 85: {
+        // The EIE step-and-repeat fills virtual panel 1.
+        tagEIESTEPREPEAT sr;
+        if (ParseEIEStepRepeat(block, sr) && !m_preview) {
+            tagDESIGNENV& env = GetDesignEnv();
+            tagPANEL& p = env.Panels[1];
+            p.Columns = sr.xCount;
+            p.Rows = sr.yCount;
+            p.ImageSpacingX = sr.xStep;
+            p.ImageSpacingY = sr.yStep;
+            env.PanelCount = std::max(env.PanelCount, 1);
+            env.ViewVirtualPanels = 1;
+            if (cur)
+                cur->Virtual = 1;
+        }
+        break;
+    }
+    case 90:  // DF
+        ParseEIEFormat(block, *m_format);
+        break;
+    case 95:  // FO
+        ParseEIEFormatOptions(block, *m_format);
+        break;
+    case 100:  // LA
+        if (!m_eie)
+            m_eie = NewEIEDcodeTable();
+        ParseEIEAperture(block, *m_apertures, *m_eie);
         break;
     case 21:  // OF
         ParseOffset(block, false);
@@ -399,11 +424,6 @@ void CGerberReader::DispatchParameter(const char* block)
             l->Polarity = 0;
             ReaderLog("Negative image polarity encountered(IPNEG) and converted to a raster polygon.", 0);
         }
-        break;
-    case 90:
-    case 95:
-    case 100:
-        HandleEieParameter(cls, block);
         break;
     case 110:  // LM
         m_blocks->SetParameterMode(0);

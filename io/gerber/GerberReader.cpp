@@ -23,7 +23,9 @@
 #include "core/Session.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
+#include "io/gerber/Fire9000.h"
 #include "io/gerber/ReaderNumbers.h"
+#include "io/import/eie/EieStatements.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -233,6 +235,8 @@ void CGerberReader::SetUp(IByteSource& source, CLayer* target, bool preview, con
     m_blocks->DetectBlockTerminators(*m_format);
     m_blocks->SetLine(1);
     m_replaceSmallArcs = m_format->convertSmallArcs != 0;
+    if (m_format->dialect == kDialectEIE)
+        m_eie = NewEIEDcodeTable();
     m_abortCheck = m_messages;
     if (m_abortCheck)
         BeginAbortCheck(true);
@@ -285,8 +289,8 @@ int CGerberReader::HandleBlock(const char* b)
         if (m_stop)
             return kBlockStop;
         if (m_paramClass != -1) {
-            if (!m_eieMap.empty() && m_cur.dcode >= 0 && m_cur.dcode < static_cast<int>(m_eieMap.size()))
-                m_cur.dcode = m_eieMap[static_cast<size_t>(m_cur.dcode)];
+            if (m_eie)
+                m_cur.dcode = m_eie->Translate(m_lastDCode);
             return kBlockDone;
         }
         if (!(IsAlpha(b[0]) && !IsAlpha(b[1])))
@@ -712,7 +716,9 @@ bool CGerberReader::HandleComment(const char* text)
         }
     }
     if (text[0] == '%' && m_format->dialect == kDialectFire9000) {
-        ReadFire9000Comment(text + 1);
+        if (!m_fire)
+            m_fire = std::make_unique<CFire9000Header>();
+        m_fire->ReadFire9000Header(*CurrentReadLayer(), *m_format, text + 1, m_preview);
         return true;
     }
     if ((m_config & kCfgAttrNewLayer) && !layer->IsEmpty(true) && std::strncmp(text, "ATT", 3) == 0) {
@@ -735,9 +741,8 @@ bool CGerberReader::SelectAperture(int d)
         return EndPolygonFill();
     }
     int mapped = d;
-    if (!m_eieMap.empty()) {
-        if (d < static_cast<int>(m_eieMap.size()))
-            mapped = m_eieMap[static_cast<size_t>(d)];
+    if (m_eie) {
+        mapped = m_eie->Translate(d);
     } else if (const uint32_t r = m_apertures->GetRenumbering(d); r != 0) {
         mapped = static_cast<int>(r);
     } else if (m_apertures->IsShapeDefined(d, true)) {
@@ -749,8 +754,15 @@ bool CGerberReader::SelectAperture(int d)
     if (mapped < 0 || mapped >= kDCodeCount)
         mapped = d;
     m_cur.dcode = mapped;
-    if (m_format->dialect == kDialectFire9000) {
-        m_fillMode = Fire9000FillMode(mapped);
+    if (m_format->dialect == kDialectFire9000 && m_fire) {
+        m_fillMode = m_fire->IsInversePolygonDCode(mapped)
+            ? static_cast<uint32_t>(RDR_FILL | RDR_CLEAR)
+            : (m_fire->IsExposedPolygonDCode(mapped) ? static_cast<uint32_t>(RDR_FILL) : 0u);
+        if (!m_apertures->IsShapeDefined(mapped, true)) {
+            // Headers may leave D-codes out: a 0.001 inch round stands in.
+            m_apertures->SetShape(mapped, ApShapeRound, 2540, 2540, 0, -1);
+            m_apertures->MapDCode(mapped) = mapped;
+        }
     } else if (m_format->dialect == kDialectEIE) {
         CAperture* ap = m_apertures->GetAt(mapped);
         m_fillMode = (ap && (ap->GetFlags() & 1)) ? static_cast<uint32_t>(RDR_FILL) : 0u;

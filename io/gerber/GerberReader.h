@@ -21,6 +21,8 @@ class CDbPoly;
 class CLayer;
 class CLayerTable;
 class CPolygon;
+class CEieDcodeTable;
+class CFire9000Header;
 class CGerberBlockReader;
 class IByteSource;
 class IFormatReader;
@@ -148,10 +150,6 @@ private:
     bool IsSmallArc(const tagREADERARC& arc) const;
     bool SmallArcAsLine(const tagREADERARC& arc);
     void FinishNegativeImage();
-    // FIRE9000 and EIE statements
-    void ReadFire9000Comment(const char* text);
-    uint32_t Fire9000FillMode(int dcode) const;
-    void HandleEieParameter(int cls, const char* block);
 
     // items and polygon fill
     bool AddReaderItem(tagREADERITEM& rec, bool expose, const tagREADERARC* arc);
@@ -159,7 +157,6 @@ private:
     bool EndPolygonFill();
     bool ClosePolygon();
     bool AddReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item);
-    bool MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item);
     bool IsValidContour() const;
     void NoteApertureDraw(int dcode);
 
@@ -203,7 +200,8 @@ private:
     bool m_abortCheck = false;
     bool m_dcodeRangeLogged = false;
     uint32_t m_fillMode = 0;
-    std::vector<int> m_eieMap;
+    std::unique_ptr<CEieDcodeTable> m_eie;
+    std::unique_ptr<CFire9000Header> m_fire;
 
     CLayer* m_target = nullptr;
     CLayer* m_layer = nullptr;  // the current polarity layer
@@ -300,6 +298,7 @@ private:
     std::vector<tagKNOCKOUT> m_koImmediate;
     std::vector<tagKNOCKOUT> m_koBorder;
     bool m_koLogged = false;
+    bool m_mergeLogged = false;
     int m_firstItemNumber = 0;
 };
 

@@ -189,14 +189,17 @@ bool CGerberReader::AddReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> ite
         item->SetDCode(0);
     }
     bool ok = true;
-    if (!m_format->mergePolys || m_preview) {
+    if (m_format->mergePolys && !m_preview && !m_mergeLogged) {
+        // Merging needs the design's polygon conversion, which this build does not have yet.
+        m_mergeLogged = true;
+        ReaderLog("Merge Polys: polygons are added as they are (no merging in this version).", 1);
+    }
+    {
         ok = layer->AddItem(item.get(), 0, false, false);
         if (ok && !m_preview) {
             if (auto* added = dynamic_cast<CDbPoly*>(layer->GetLastItem()))
                 added->Normalize(true);
         }
-    } else {
-        ok = MergeReaderPolygon(layer, std::move(item));
     }
     m_layerNameSeen = false;
     m_itemsAdded = false;

@@ -177,3 +177,36 @@ TEST_F(GerberReaderTest, CtrlZInIncludeEndsOnlyTheInclude)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GerberReaderTest, Fire9000HeaderDefinesApertures)
+{
+    format->dialect = kDialectFire9000;
+    format->integerDigits = 2;
+    format->decimalDigits = 4;
+    format->zeroSuppression = kZeroLeading;
+    format->mode = kModeAbsolute;
+    ASSERT_EQ(1, Read("G04%APR,100.*G04%A10:CIR,50,X0,Y0:EOA.*D10*X10000Y0D03*M02*"));
+    ASSERT_TRUE(Apertures().IsShapeDefined(10));
+    EXPECT_EQ(1270000, Apertures().GetWidth(10));
+    auto items = Items();
+    ASSERT_EQ(1u, items.size());
+    EXPECT_EQ(10, items[0]->GetDCodeValue());
+}
+
+TEST_F(GerberReaderTest, EieStatementsSetTheFormatAndDefineApertures)
+{
+    format->dialect = kDialectEIE;
+    ASSERT_EQ(1, Read("%DF24LAE*%%LAD10C0.05*%D10*X10000Y10000D03*M02*"));
+    EXPECT_EQ(2, format->integerDigits);
+    EXPECT_EQ(4, format->decimalDigits);
+    EXPECT_EQ(kZeroLeading, format->zeroSuppression);
+    EXPECT_EQ(0, format->metric);
+    auto items = Items();
+    ASSERT_EQ(1u, items.size());
+    EXPECT_EQ(TPt<int>(2540000, 2540000), items[0]->GetLocation());
+    EXPECT_TRUE(Apertures().IsShapeDefined(items[0]->GetDCodeValue()));
+}
+
+}  // namespace

@@ -25,6 +25,7 @@
 #include "io/convert/AcrFrontEnd.h"
 #include "io/convert/AcrXtension.h"
 #include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberReader.h"
 #include "layers/LayerTable.h"
 #include "layers/Stackup.h"
 #include "model/MillItems.h"
@@ -47,7 +48,8 @@ const char* const kAllValues[] = {
     "model.storeMaxBlocks", "model.designProperties", "model.drawLimits", "layers.current", "layers.partConsent",
     "layers.compensationAnswer", "layers.stackup", "layers.stackupTempPath", "gerber.envFormats",
     "nc.toolTableSerial", "nc.toolSizeTolerance", "nc.patternToolStart", "nc.drillMatchTolerance",
-    "model.millCompensationWarningSilenced", "convert.engine", "convert.frontEnd", "convert.xtension"};
+    "model.millCompensationWarningSilenced", "convert.engine", "convert.frontEnd", "convert.xtension",
+    "gerber.importTransform"};
 
 struct Row {
     const char* name;
@@ -135,6 +137,10 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"convert.frontEnd", [this] { AcrLoadConverter(m_folder / "none.acr", m_folder / "acr.log", 1, 0); },
          [] { return !AcrLogOpen(); }},
         {"convert.xtension", [] { LoadXtension("tollet"); }, [] { return !XtensionLoaded(); }},
+
+        // Gerber reads take no import offset or scale again.
+        {"gerber.importTransform", [] { GerberImportTransform().offset = TPt<int>(5, 6); },
+         [] { return GerberImportTransform().offset == TPt<int>(0, 0) && GerberImportTransform().scaleX == 1.0; }},
     };
     for (const Row& r : rows) {
         ResetSession();

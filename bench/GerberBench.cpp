@@ -1,0 +1,104 @@
+// The Gerber reader on a generated RS-274-X layer: `gen <file> <scale>` writes the layer
+// (scale 1: about a million flashes, a million draws, arcs, regions and one aperture macro);
+// `read <file>` reads it onto a design layer and prints one JSON line with the primitives read,
+// the read's wall time and the process's peak memory before and after the read.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "apertures/ApertureList.h"
+#include "io/gerber/BlockReader.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberReader.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+
+namespace {
+
+long PeakKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+int Generate(const char* path, double scale)
+{
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f)
+        return 1;
+    const long flashes = static_cast<long>(1000000 * scale), draws = static_cast<long>(1000000 * scale);
+    const long arcs = static_cast<long>(100000 * scale), regions = static_cast<long>(20000 * scale);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> pos(0, 9999999);  // 2.5 format in inches: 0-99.99999
+    std::fputs("G04 generated layer*\n%FSLAX25Y25*%\n%MOIN*%\n%AMTHERM*7,0,0,$1,$2,$3,45*%\n", f);
+    std::fputs("%ADD10C,0.010*%\n%ADD11R,0.060X0.040*%\n%ADD12O,0.080X0.040*%\n%ADD13THERM,0.1X0.08X0.015*%\n", f);
+    std::fputs("%LPD*%\nG01*\nD11*\n", f);
+    for (long i = 0; i < flashes; ++i) {
+        if (i == flashes / 2)
+            std::fputs("D13*\n", f);
+        std::fprintf(f, "X%dY%dD03*\n", pos(rng), pos(rng));
+    }
+    std::fputs("D10*\n", f);
+    for (long i = 0; i < draws; ++i) {
+        const int x = pos(rng), y = pos(rng);
+        std::fprintf(f, "X%dY%dD02*\nX%dY%dD01*\n", x, y, x + 5000 + (i % 300) * 100, y + (i % 7) * 1000);
+    }
+    std::fputs("G75*\n", f);
+    for (long i = 0; i < arcs; ++i) {
+        const int x = pos(rng), y = pos(rng);
+        std::fprintf(f, "X%dY%dD02*\nG03X%dY%dI-5000J0D01*\n", x, y, x - 10000, y);
+    }
+    std::fputs("G01*\n", f);
+    for (long i = 0; i < regions; ++i) {
+        const int x = pos(rng), y = pos(rng);
+        std::fprintf(f, "G36*\nX%dY%dD02*\nX%dY%dD01*\nX%dY%dD01*\nX%dY%dD01*\nX%dY%dD01*\nG37*\n", x, y, x + 20000, y,
+                     x + 20000, y + 15000, x, y + 15000, x, y);
+    }
+    std::fputs("M02*\n", f);
+    return std::fclose(f) == 0 ? 0 : 1;
+}
+
+int ReadLayer(const char* path)
+{
+    const long before = PeakKb();
+    CApertureList apertures(true);
+    SetDefaultLayerCount(kMinDefaultLayers);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    CLayer* layer = design.GetLayer(0);
+    auto format = CloneReaderFormat(EnvFormats().Input(kFormatKindGerber));
+    layer->importFormat = format;
+    layer->SetFile(path);
+    std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(path);
+    if (!source)
+        return 1;
+    CGerberReader reader;
+    const auto t0 = std::chrono::steady_clock::now();
+    const int result = reader.Read(*source, layer, nullptr, false, 0, path);
+    const auto t1 = std::chrono::steady_clock::now();
+    const long after = PeakKb();
+    std::printf("{\"result\": %d, \"items\": %lld, \"ms\": %.1f, \"peak_kb_before\": %ld, \"peak_kb\": %ld}\n", result,
+                static_cast<long long>(layer->GetSlotCount()),
+                std::chrono::duration<double, std::milli>(t1 - t0).count(), before, after);
+    return result == 1 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && std::string(argv[1]) == "gen")
+        return Generate(argv[2], std::atof(argv[3]));
+    if (argc >= 3 && std::string(argv[1]) == "read")
+        return ReadLayer(argv[2]);
+    std::fprintf(stderr, "usage: %s gen <file> <scale> | read <file>\n", argv[0]);
+    return 2;
+}

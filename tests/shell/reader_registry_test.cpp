@@ -1,0 +1,49 @@
+// The program's file formats as the composition root registers them: a Gerber file opens
+// through the open chain onto the design's first free layer.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "apertures/ApertureList.h"
+#include "app/shell/Ports.h"
+#include "core/Session.h"
+#include "io/FormatRegistry.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class ReaderRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+    }
+    void TearDown() override { ResetSession(); }
+    pxtest::TempFolder m_folder{"readers"};
+};
+
+TEST_F(ReaderRegistryTest, GerberOpensThroughTheOpenChain)
+{
+    ASSERT_NE(nullptr, FileFormats().FindReader("gerber"));
+    const std::string path = m_folder / "top.gbr";
+    std::ofstream(path, std::ios::binary) << "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X10000Y0D03*M02*";
+    CApertureList apertures(false);
+    SetDefaultLayerCount(kMinDefaultLayers);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    const OpenResult r = FileFormats().OpenWithFirstMatch(path, design);
+    ASSERT_TRUE(r) << r.message;
+    CLayer* l = design.GetLayer(0);
+    EXPECT_EQ(path, l->File);
+    EXPECT_EQ("top.gbr", l->LyrName);
+    ASSERT_EQ(1, l->GetSlotCount());
+    EXPECT_EQ(TPt<int>(2540000, 0), l->GetItem(0)->GetLocation());
+}
+
+}  // namespace
