@@ -206,9 +206,14 @@ tagAPMACRO* CApertureList::LoadIntrinsics()
         ReportError(text, -3);
         return nullptr;
     }
+    return ReadIntrinsics(*file);
+}
+
+tagAPMACRO* CApertureList::ReadIntrinsics(CApLineSource& file)
+{
     tagAPMACRO* current = nullptr;
     std::string line;
-    while (file->ReadLine(line)) {
+    while (file.ReadLine(line)) {
         line.erase(std::remove(line.begin(), line.end(), '*'), line.end());
         std::string_view v = apnum::TrimView(line);
         if (v.empty())

@@ -11,6 +11,7 @@
 #include "core/TPt.h"
 
 class CAperture;
+class CApLineSource;
 class CCustomAp;
 class CGraphic;
 class CZandroPolyList;
@@ -70,6 +71,8 @@ public:
     bool CopyFrom(const CApertureList& src);
     void Clear(bool withIntrinsics);
     tagAPMACRO* LoadIntrinsics();
+    // Reads an intrinsic macro file ("%AM<name>" lines, one statement a line, "%") into the macros.
+    tagAPMACRO* ReadIntrinsics(CApLineSource& file);
     int InitDCodeZero();
 
     // queries
