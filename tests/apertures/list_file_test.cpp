@@ -129,6 +129,23 @@ TEST_F(ApListFileTest, WrittenListsReadBack)
         << section;
 }
 
+TEST_F(ApListFileTest, ExportCommandAsksForTheFile)
+{
+    GetDesignApertureList()->SetAperture(10, new CApRound(25400));
+    HeadlessUiPort().PushFileAnswer(m_folder / "export.map");
+    ASSERT_TRUE(ExportApertureList());
+    const auto dialogs = HeadlessUiPort().FileDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "Export Aperture List As");
+    EXPECT_TRUE(dialogs[0].save);
+    CApertureList back(false);
+    EXPECT_EQ(ReadApertureListInto(back, m_folder / "export.map", kApListOwnFormat, kApListPathAsGiven), 1);
+    EXPECT_TRUE(back.IsDefined(10));
+    // Cancel writes nothing.
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    EXPECT_FALSE(ExportApertureList());
+}
+
 // A converter that turns any file into one fixed record.
 class FixedConverter : public IApertureListConverter {
 public:
