@@ -1,0 +1,94 @@
+// Bills of materials, their items and characteristics, and the BOM file's attribute records.
+#include "PxdbFixture.h"
+#include "pxdb/Pxdb.h"
+
+using namespace pxdb;
+
+namespace {
+
+using BomTest = PxdbTest;
+
+CBomItem* NewItem() { return new CBomItem(StringId("OEM1"), StringId("3"), 2, 0, StringId("IPN-7"), 0, 0); }
+
+TEST_F(BomTest, StepReferences)
+{
+    CBom bom(StringId("main"));
+    EXPECT_FALSE(bom.IsValidStepRef(StringId("pcb")));
+    EXPECT_FALSE(bom.IsValidStepRef(0));
+    bom.AddStepRef(StringId("pcb"));
+    EXPECT_TRUE(bom.IsValidStepRef(StringId("pcb")));
+    EXPECT_FALSE(bom.IsValidStepRef(StringId("panel")));
+}
+
+TEST_F(BomTest, ItemsOwnWhatTheyHoldAndCopiesShareIt)
+{
+    CBomItem* item = NewItem();
+    EXPECT_EQ(item->GetCharacteristicsCount(), 0);
+    item->AddCharacteristic(
+        new CBomItemMeasuredCharacteristic(0, 0, StringId("R"), 4.7e3, StringId("OHM"), 0.01, 0.01));
+    EXPECT_EQ(item->GetCharacteristicsCount(), 1);
+    item->AddCharacteristic(new CBomItemRangedCharacteristic(0, 0, StringId("V"), 1.0, 5.0, StringId("V"), 0, 0));
+    EXPECT_EQ(item->GetCharacteristicsCount(), 2);
+    item->AddCharacteristic(new CBomItemTextualCharacteristic(0, 0, StringId("Note"), StringId("lead free")));
+    EXPECT_EQ(item->GetCharacteristicsCount(), 3);
+    item->AddRefDes(new CBomItemInstance(StringId("R1"), 0, true, StringId("TOP")));
+    EXPECT_EQ(item->GetQuantity(), StringId("3"));
+    EXPECT_EQ(item->GetNumberIO(), 2);
+
+    auto* ranged = static_cast<CBomItemRangedCharacteristic*>(*[&] {
+        TIter<CBomItemCharacteristic*> it = item->GetFirstCharacteristic();
+        it.Next();
+        return it;
+    }());
+    EXPECT_TRUE(ranged->IsType(CT_RANGED));
+    EXPECT_EQ(ranged->GetLowerValue(), 1.0);
+    EXPECT_EQ(ranged->GetUpperValue(), 5.0);
+    EXPECT_EQ(ranged->CBomItemCharacteristic::GetValue(), 0u);
+
+    auto* bom = new CBom(StringId("main"));
+    bom->AddItem(item);
+    {
+        CBom copy(*bom);  // shares the item, never frees it
+        EXPECT_EQ(*copy.GetFirstBomItem(), item);
+        CBomItem itemCopy(*item);
+        EXPECT_EQ(itemCopy.GetCharacteristicsCount(), 3);
+    }
+    EXPECT_EQ((*bom->GetFirstBomItem())->GetCharacteristicsCount(), 3);
+    delete bom;  // frees the item, its characteristics and reference designators
+}
+
+TEST_F(BomTest, ItemIdentifiersStartAgainWithTheSession)
+{
+    std::unique_ptr<CBomItem> a(NewItem()), b(NewItem());
+    EXPECT_EQ(b->GetUniqId(), a->GetUniqId() + 1);
+    ResetSession();
+    std::unique_ptr<CBomItem> c(NewItem());
+    EXPECT_EQ(c->GetUniqId(), 1u);
+}
+
+TEST_F(BomTest, Attributes)
+{
+    BomAttributes attrs;
+    BomAttribute& a = FindOrAddAttribute(attrs, StringId("Value"));
+    EXPECT_TRUE(a.text.empty());
+    EXPECT_GE(a.text.capacity(), BomAttribute::INLINE_SIZE);
+    a.text = "10k";
+    BomAttribute& again = FindOrAddAttribute(attrs, StringId("Value"));
+    EXPECT_EQ(again.text, "10k");
+    EXPECT_EQ(attrs.size(), 1u);
+    FindOrAddAttribute(attrs, StringId("Tolerance"));
+    EXPECT_EQ(attrs.size(), 2u);
+}
+
+TEST_F(BomTest, TrueText)
+{
+    const struct {
+        const char* text;
+        bool want;
+    } cases[] = {{"TRUE", true}, {"true", true}, {"True", true}, {"TRUE ", false}, {" TRUE", false},
+                 {"1", false},   {"yes", false}, {"", false},    {"TRU", false},   {nullptr, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsTrueText(c.text), c.want) << (c.text ? c.text : "(null)");
+}
+
+}  // namespace
