@@ -18,6 +18,29 @@ unsigned NextItemId()
 
 CBomItemInstance::~CBomItemInstance() = default;
 
+void CBomItemCharacteristic::Free(CBomItemCharacteristic* c)
+{
+    if (!c)
+        return;
+    switch (c->m_layout) {
+    case Layout::Measured:
+        delete static_cast<CBomItemMeasuredCharacteristic*>(c);
+        break;
+    case Layout::Ranged:
+        delete static_cast<CBomItemRangedCharacteristic*>(c);
+        break;
+    case Layout::Enumerated:
+        delete static_cast<CBomItemEnumeratedCharacteristic*>(c);
+        break;
+    case Layout::Textual:
+        delete static_cast<CBomItemTextualCharacteristic*>(c);
+        break;
+    case Layout::Plain:
+        delete c;
+        break;
+    }
+}
+
 CBomItem::CBomItem(STRID oem, STRID quantity, int numberIO, STRID category, STRID internalPartNumber, STRID description,
                    STRID compClass)
     : m_oemDesignNumberRef(oem), m_quantity(quantity), m_numberIO(numberIO), m_category(category),
@@ -64,7 +87,7 @@ void CBomItem::Release()
         for (CBomItemInstance* r : m_refDes)
             delete r;
         for (CBomItemCharacteristic* c : m_characteristics)
-            delete c;
+            CBomItemCharacteristic::Free(c);
     }
     m_refDes.DeleteAll();
     m_characteristics.DeleteAll();

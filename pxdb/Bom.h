@@ -4,6 +4,7 @@
 //
 // Ownership: a bill owns its items, an item its characteristics and reference designators.
 // A copy shares them with its source and never frees them.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,11 @@ class CDevice;
 
 enum CharacteristicType : int { CT_MEASURED = 0, CT_RANGED = 1, CT_ENUMERATED = 2, CT_TEXTUAL = 3 };
 
-// A plain record: no virtual operations; freed by the item that holds it.
+// A plain record: no virtual operations; freed by the item that holds it (Free, which knows
+// the record's kind from its constructor).
 class PXDB_API CBomItemCharacteristic {
 public:
+    enum class Layout : std::uint8_t { Plain, Measured, Ranged, Enumerated, Textual };
     CBomItemCharacteristic(CharacteristicType type, STRID category, STRID source, STRID name, STRID value)
         : m_type(type), m_category(category), m_source(source), m_name(name), m_value(value)
     {}
@@ -32,6 +35,11 @@ public:
     void SetName(STRID n) { m_name = n; }
     STRID GetValue() const { return m_value; }
     void SetValue(STRID v) { m_value = v; }
+    // Frees a characteristic of any kind (null allowed).
+    static void Free(CBomItemCharacteristic* c);
+
+protected:
+    Layout m_layout = Layout::Plain;
 
 private:
     CharacteristicType m_type;
@@ -47,7 +55,9 @@ public:
                                    double posTol)
         : CBomItemCharacteristic(CT_MEASURED, category, source, name, 0), m_measured(value), m_negTol(negTol),
           m_posTol(posTol), m_unit(unit)
-    {}
+    {
+        m_layout = Layout::Measured;
+    }
     double GetValue() const { return m_measured; }
     double GetNegTol() const { return m_negTol; }
     double GetPosTol() const { return m_posTol; }
@@ -72,7 +82,9 @@ public:
     CBomItemRangedCharacteristic(STRID category, STRID source, STRID name, double lower, double upper, STRID unit,
                                  double negTol, double posTol)
         : CBomItemMeasuredCharacteristic(CT_RANGED, category, source, name, lower, unit, negTol, posTol), m_upper(upper)
-    {}
+    {
+        m_layout = Layout::Ranged;
+    }
     double GetLowerValue() const { return CBomItemMeasuredCharacteristic::GetValue(); }
     double GetUpperValue() const { return m_upper; }
 
@@ -84,14 +96,18 @@ class PXDB_API CBomItemEnumeratedCharacteristic : public CBomItemCharacteristic 
 public:
     CBomItemEnumeratedCharacteristic(STRID category, STRID source, STRID name, STRID value)
         : CBomItemCharacteristic(CT_ENUMERATED, category, source, name, value)
-    {}
+    {
+        m_layout = Layout::Enumerated;
+    }
 };
 
 class PXDB_API CBomItemTextualCharacteristic : public CBomItemCharacteristic {
 public:
     CBomItemTextualCharacteristic(STRID category, STRID source, STRID name, STRID value)
         : CBomItemCharacteristic(CT_TEXTUAL, category, source, name, value)
-    {}
+    {
+        m_layout = Layout::Textual;
+    }
 };
 
 // One use of a bill item: a reference designator on a layer.
