@@ -122,6 +122,20 @@ int ShowMessage(unsigned type, std::string_view caption, std::string_view text)
     return ShowMessage(MessageRequest::FromStyle(type, caption, text)).answer;
 }
 
+std::optional<std::string> PromptForString(std::string_view title, std::string_view prompt, std::string_view initial,
+                                           std::size_t maxLength)
+{
+    StringDialogRequest request;
+    request.title = title;
+    request.prompt = prompt;
+    request.initial = initial;
+    request.maxLength = maxLength;
+    std::optional<std::string> answer = UiPort().StringDialog(request);
+    if (answer && maxLength && answer->size() > maxLength)
+        answer->resize(maxLength);
+    return answer;
+}
+
 int ReportError(std::string_view text, int severity)
 {
     if (severity == -3)

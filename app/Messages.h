@@ -23,6 +23,10 @@ MessageReply ShowMessage(const MessageRequest& request);
 // Severity -3: OK exclamation "Warning"; -2: OK error "Error"; other: OK error "Severe Error",
 // and -1 then ends the program with "Severe error...".
 int ReportError(std::string_view text, int severity);
+// The string dialog: the text typed (cut to maxLength characters when that is not 0), or nothing
+// when cancelled.
+std::optional<std::string> PromptForString(std::string_view title, std::string_view prompt,
+                                           std::string_view initial = {}, std::size_t maxLength = 0);
 // What ends the program after a severity -1 report (tests replace it; the default exits).
 void SetFatalExitHandler(std::function<void(const char* text)> handler);
 

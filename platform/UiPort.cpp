@@ -287,6 +287,31 @@ void CHeadlessUiPort::PushAnswer(int answer, bool checkState)
     m_answers.push_back(Answer{answer, checkState});
 }
 
+std::optional<std::string> IUiPort::StringDialog(const StringDialogRequest&) { return std::nullopt; }
+
+std::optional<std::string> CHeadlessUiPort::StringDialog(const StringDialogRequest& request)
+{
+    std::lock_guard lock(m_mutex);
+    m_stringDialogs.push_back(request);
+    if (m_stringAnswers.empty())
+        return std::nullopt;
+    auto a = std::move(m_stringAnswers.front());
+    m_stringAnswers.pop_front();
+    return a;
+}
+
+void CHeadlessUiPort::PushStringAnswer(std::optional<std::string> text)
+{
+    std::lock_guard lock(m_mutex);
+    m_stringAnswers.push_back(std::move(text));
+}
+
+std::vector<StringDialogRequest> CHeadlessUiPort::StringDialogs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stringDialogs;
+}
+
 void CHeadlessUiPort::PushFileAnswer(std::optional<std::string> path)
 {
     std::lock_guard lock(m_mutex);
@@ -364,6 +389,8 @@ void CHeadlessUiPort::Clear()
     std::lock_guard lock(m_mutex);
     m_answers.clear();
     m_fileAnswers.clear();
+    m_stringAnswers.clear();
+    m_stringDialogs.clear();
     m_messages.clear();
     m_fileDialogs.clear();
     m_promptTitle.clear();

@@ -106,6 +106,13 @@ struct TRELIS_API FileDialogRequest {
     bool save = false;
 };
 
+struct TRELIS_API StringDialogRequest {
+    std::string title;
+    std::string prompt;
+    std::string initial;
+    std::size_t maxLength = 0;  // 0: no limit
+};
+
 // The operations of the user interface that the engine uses.
 class TRELIS_API IUiPort {
 public:
@@ -113,6 +120,8 @@ public:
 
     virtual MessageReply MessageBox(const MessageRequest& request) = 0;
     virtual std::optional<std::string> FileDialog(const FileDialogRequest& request) = 0;
+    // The string dialog: a line of text, or nothing when cancelled. A port without one cancels.
+    virtual std::optional<std::string> StringDialog(const StringDialogRequest& request);
 
     // Prompt line: a title (the operation) and a text (what to do or what happens).
     virtual void SetPromptTitle(std::string_view title) = 0;
@@ -146,6 +155,7 @@ public:
 
     MessageReply MessageBox(const MessageRequest& request) override;
     std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
+    std::optional<std::string> StringDialog(const StringDialogRequest& request) override;
     void SetPromptTitle(std::string_view title) override;
     void SetPromptText(std::string_view text) override;
     void ProgressBegin(std::string_view caption) override;
@@ -160,6 +170,9 @@ public:
     void PushAnswer(int answer, bool checkState);
     // Scripted file-dialog answers: a path, or nothing for Cancel.
     void PushFileAnswer(std::optional<std::string> path);
+    // Scripted string-dialog answers: a text, or nothing for Cancel (the default).
+    void PushStringAnswer(std::optional<std::string> text);
+    std::vector<StringDialogRequest> StringDialogs() const;
     size_t PendingAnswers() const;
 
     std::vector<HeadlessMessageRecord> Messages() const;
@@ -186,6 +199,8 @@ private:
     mutable std::mutex m_mutex;
     std::deque<Answer> m_answers;
     std::deque<std::optional<std::string>> m_fileAnswers;
+    std::deque<std::optional<std::string>> m_stringAnswers;
+    std::vector<StringDialogRequest> m_stringDialogs;
     std::vector<HeadlessMessageRecord> m_messages;
     std::vector<FileDialogRequest> m_fileDialogs;
     std::string m_promptTitle;
