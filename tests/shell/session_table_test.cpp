@@ -27,7 +27,9 @@
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "layers/LayerTable.h"
+#include "layers/SUEValue.h"
 #include "layers/Stackup.h"
+#include "layers/StackupFiles.h"
 #include "model/MillItems.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
@@ -46,8 +48,8 @@ const char* const kAllValues[] = {
     "apertures.listNameSerial", "apertures.designList", "model.itemCompareMask", "model.trueSizeExtents",
     "model.extentsIncludeRepeats", "model.shadowLayerMode", "model.currentSelectFilter", "model.groupSelectFilter",
     "model.storeMaxBlocks", "model.designProperties", "model.drawLimits", "layers.current", "layers.partConsent",
-    "layers.compensationAnswer", "layers.stackup", "layers.stackupTempPath", "gerber.envFormats",
-    "nc.toolTableSerial", "nc.toolSizeTolerance", "nc.patternToolStart", "nc.drillMatchTolerance",
+    "layers.compensationAnswer", "layers.stackup", "layers.stackupTempPath", "layers.stackupLists", "layers.sueFormat",
+    "gerber.envFormats", "nc.toolTableSerial", "nc.toolSizeTolerance", "nc.patternToolStart", "nc.drillMatchTolerance",
     "model.millCompensationWarningSilenced", "convert.engine", "convert.frontEnd", "convert.xtension",
     "gerber.importTransform"};
 
@@ -129,6 +131,9 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
              FindSpec(StringId("Core"), true);
          },
          [] { return !DesignStackup() && DesignSpecs().IsEmpty(); }},
+        {"layers.sueFormat", [] { SUEFormat().decimals = 3; }, [] { return SUEFormat().decimals == 10; }},
+        {"layers.stackupLists", [] { StackupLists().materials.push_back("FR4"); },
+         [] { return StackupLists().materials.empty() && StackupLists().lineColors[0] == 0xFFFFFFu; }},
         {"layers.stackupTempPath", [] { StackupTempFileSlot() = "kept.tmp"; },
          [] { return StackupTempFileSlot().empty(); }},
         // The loaded converter, its open log and its extension (the one the build puts beside the
