@@ -3,6 +3,7 @@
 // files are recognised and Excellon files with an M48 header are drill files.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,15 @@ TEST_F(SnifferTestdataTest, EveryFileIsSniffed)
                        first != "%") {
                 EXPECT_EQ(gerber->dialect, kDialectRS274X) << path;
                 EXPECT_EQ(gerber->kind, 0) << path;
+                // The digits stated in the FS statement are the ones taken.
+                const std::size_t fs = head.find("%FS");
+                const std::size_t x = head.find('X', fs);
+                if (x != std::string::npos && x + 2 < head.size() && x < head.find('%', fs + 1) &&
+                    std::isdigit(static_cast<unsigned char>(head[x + 1])) &&
+                    std::isdigit(static_cast<unsigned char>(head[x + 2])) && head[x + 1] <= '6' && head[x + 2] <= '6') {
+                    EXPECT_EQ(gerber->integerDigits, head[x + 1] - '0') << path;
+                    EXPECT_EQ(gerber->decimalDigits, head[x + 2] - '0') << path;
+                }
             }
             for (const tagFILEFORMAT* f : {gerber.get(), drill.get()}) {
                 EXPECT_GE(f->integerDigits, 0) << path;
