@@ -78,6 +78,17 @@ void TrimAll(char* text)
     *end = '\0';
 }
 
+// A value that rounds to zero prints without its sign: "-0" would not survive a second pass.
+void DropNegativeZero(char* text)
+{
+    if (text[0] != '-')
+        return;
+    for (const char* c = text + 1; *c; ++c)
+        if (*c != '0' && *c != '.')
+            return;
+    std::memmove(text, text + 1, std::strlen(text));
+}
+
 // A real of any size printed with fixed decimals fits in 330 characters.
 constexpr std::size_t kRealTextSize = 352;
 
@@ -90,6 +101,7 @@ void FormatLengthInto(int value, int decimals, bool metric, char* out, std::size
     double user = DbToUserUnits(static_cast<double>(value), metric);
     char text[kCoordTextSize * 2];
     std::snprintf(text, sizeof text, "%-.*f", decimals, user);
+    DropNegativeZero(text);
     if (env.NoTrailZeros)
         TrimKeepOneDigit(text);
     CopyOut(text, out, size);

@@ -195,6 +195,13 @@ TEST_F(UnitsTest, NormalizeLengthEditOnKillFocus)
     std::string huge(200, '1');  // read as 79 digits: far beyond the 32-bit range, refused
     EXPECT_FALSE(NormalizeLengthEdit(huge, kEditKillFocus, 2));
     EXPECT_EQ(huge, std::string(200, '1'));
+    // A small negative value rounds to zero without keeping its sign, so a second pass changes nothing.
+    std::string small = "-0.470923";
+    EXPECT_TRUE(NormalizeLengthEdit(small, kEditKillFocus, 0));
+    EXPECT_EQ(small, "0");
+    std::string kept = "-0.6";
+    EXPECT_TRUE(NormalizeLengthEdit(kept, kEditKillFocus, 0));
+    EXPECT_EQ(kept, "-1");
 }
 
 }  // namespace
