@@ -98,6 +98,9 @@ void CRectCorners::ClampCornerSize(int w, int h)
     int limit = std::min(w, h) / 2;
     if (m_cornerSize > limit)
         m_cornerSize = limit;
+    // A negative size (a record read before its height was settled) means no corner.
+    if (m_cornerSize < 0)
+        m_cornerSize = 0;
 }
 
 int CRectCorners::CornerCount() const

@@ -140,12 +140,12 @@ TEST_F(AcrEngineTest, DescriptionKeywordsAndTheirLimits)
     const tagACRSTATE& st = AcrState();
     EXPECT_EQ(st.name, "first");  // the overlong NAME later is left out
     EXPECT_EQ(st.version, "2.0");
-    EXPECT_EQ(st.settings.units, 4);
-    EXPECT_EQ(st.settings.listMode, 3);
-    EXPECT_EQ(st.settings.custom, 0);
-    EXPECT_EQ(st.settings.special, 30);
-    EXPECT_EQ(st.settings.headerLines, 0);
-    EXPECT_EQ(st.settings.outputUnits, 2);
+    EXPECT_EQ(+st.settings.units, 4);
+    EXPECT_EQ(+st.settings.listMode, 3);
+    EXPECT_EQ(+st.settings.custom, 0);
+    EXPECT_EQ(+st.settings.special, 30);
+    EXPECT_EQ(+st.settings.headerLines, 0);
+    EXPECT_EQ(+st.settings.outputUnits, 2);
     EXPECT_EQ(st.statements[0].shape, 7);
     EXPECT_EQ(st.lineNumber, 14u);
     const std::string log = Log();
@@ -159,8 +159,8 @@ TEST_F(AcrEngineTest, DescriptionKeywordsAndTheirLimits)
     // An empty description compiles nothing and keeps its start values; a missing one is -2.
     WriteFile(m_folder / "e.acr", "");
     EXPECT_EQ(AcrLoadConverter(m_folder / "e.acr", m_folder / "acr.log", 1, 0), 0);
-    EXPECT_EQ(AcrState().settings.modalFormat, 1);
-    EXPECT_EQ(AcrState().settings.outputUnits, 2);
+    EXPECT_EQ(+AcrState().settings.modalFormat, 1);
+    EXPECT_EQ(+AcrState().settings.outputUnits, 2);
     EXPECT_EQ(AcrLoadConverter(m_folder / "missing", m_folder / "acr.log", 1, 0), -2);
     AcrShutdown();
     EXPECT_EQ(AcrLoadConverter(m_folder / "e.acr", m_folder / "no/such/folder/acr.log", 0, 0), -1);
@@ -242,7 +242,7 @@ TEST_F(AcrEngineTest, LongListsCountPast65535)
     const std::string out = Output();
     EXPECT_EQ(out.find("# Format, Version"), 0u);
     EXPECT_EQ(out.find("# Format, Version", 1), std::string::npos);
-    EXPECT_EQ(AcrState().settings.convertedCount, 0xFFFF);
+    EXPECT_EQ(+AcrState().settings.convertedCount, 0xFFFF);
 }
 
 TEST_F(AcrEngineTest, BinaryLinesAreLoggedAndStayHarmless)
