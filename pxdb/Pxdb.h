@@ -9,4 +9,5 @@
 #include "pxdb/Layers.h"
 #include "pxdb/Nets.h"
 #include "pxdb/Parts.h"
+#include "pxdb/PolyPntIter.h"
 #include "pxdb/Props.h"
