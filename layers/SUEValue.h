@@ -1,6 +1,6 @@
 // A number the stack-up editor edits with its unit and an optional tolerance: the units it may
 // be shown in, conversion between them, its text with the editor's precision, and its forms in
-// a specification property and in the impedance definition files.
+// a requirement set property and in the impedance definition files.
 #pragma once
 
 #include <initializer_list>

@@ -1,6 +1,6 @@
-// The design's stack-up and its list of specifications: one of each per running program,
+// The design's stack-up and its list of requirement sets: one of each per running program,
 // cleared together by the design reset and the session reset. The list operations here keep
-// the two consistent (a specification nothing refers to any more is deleted with its layer).
+// the two consistent (a requirement set nothing refers to any more is deleted with its layer).
 #pragma once
 
 #include <string>
@@ -13,36 +13,36 @@ class CLayer;
 
 // The design's stack-up (null when it has none).
 pxdb::CStackup* DesignStackup();
-// Replaces it (ownership passes; the old one is deleted, its specifications stay).
+// Replaces it (ownership passes; the old one is deleted, its requirement sets stay).
 void SetDesignStackup(pxdb::CStackup* stackup);
-// The design's specifications, which own the CSpec objects.
+// The design's requirement sets, which own the CSpec objects.
 TList<pxdb::CSpec*>& DesignSpecs();
-// Deletes the stack-up and every specification.
+// Deletes the stack-up and every requirement set.
 void ResetDesignStackup();
 // The temporary file that keeps the model while a dialog runs ("" when none); a session value.
 std::string& StackupTempFileSlot();
 
-// The first specification of that name; a new empty one at the head of the list when none and asked.
+// The first requirement set of that name; a new empty one at the head of the list when none and asked.
 pxdb::CSpec* FindSpec(STRID name, bool create);
 // FindSpec(name, true), attached to the stack-up's own references when not there yet.
 pxdb::CSpec* AttachSpecToStackup(STRID name);
 bool IsSpecReferenced(const pxdb::CSpec* spec);
-// The element's entry, making its default specification in the design's list when asked.
+// The element's entry, making its default requirement set in the design's list when asked.
 pxdb::CSpecEntry* FindSpecEntry(pxdb::CStackupBase* element, int kind, STRID type, bool create);
-// Removes the entries of the kind (and type when not 0) from the named specification.
+// Removes the entries of the kind (and type when not 0) from the named requirement set.
 void RemoveSpecEntries(STRID specName, int kind, STRID type);
 
 // Removes the design layer's stack-up layers and CAD layer names from every group, deleting the
-// specifications only they used; true when a stack-up layer was removed.
+// requirement sets only they used; true when a stack-up layer was removed.
 bool RemoveLayerFromStackup(const CLayer* layer);
 
-// Deletes the impedance entries of the specification; an emptied specification is detached and
+// Deletes the impedance entries of the requirement set; an emptied requirement set is detached and
 // deleted when there is a stack-up.
 void DeleteImpedanceSpec(pxdb::CSpec* spec);
 void DeleteImpedanceSpecs();
-// Deletes the coupon specifications (detached from the stack-up first).
+// Deletes the coupon requirement sets (detached from the stack-up first).
 void DeleteCouponSpecs();
-// Detaches a specification from the stack-up, takes it out of the list and deletes it.
+// Detaches a requirement set from the stack-up, takes it out of the list and deletes it.
 void DeleteSpec(pxdb::CSpec* spec);
 
 // The navigator's layer branch and stack-up tree are rebuilt by whoever listens.

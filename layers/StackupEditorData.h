@@ -1,6 +1,6 @@
 // The stack-up editor's working copy: one row per design layer, the impedance definitions and
 // the layers' references to them, the notes and the board information, built from the stack-up
-// and its specifications and committed back into them. Also the drill spans of the stack-up page.
+// and its requirement sets and committed back into them. Also the drill spans of the stack-up page.
 #pragma once
 
 #include <array>
@@ -24,7 +24,7 @@ public:
     // Into the first free slot (false when both are taken); the smaller number goes first.
     bool AddRefLayer(int layer);
     std::string Text() const;
-    // The reference layers named by the specification's REF_PLANE_LAYER_ID properties.
+    // The reference layers named by the requirement set's REF_PLANE_LAYER_ID properties.
     bool FillFromSpec(const pxdb::CSpec* spec);
 
     STRID name = 0;
@@ -35,7 +35,7 @@ public:
 
 class CSUEImpDef {
 public:
-    // Made from specification entries: name 0, impedance allowed {1}, lengths {5,3,6,4,2}.
+    // Made from requirement set entries: name 0, impedance allowed {1}, lengths {5,3,6,4,2}.
     CSUEImpDef();
     // A blank definition for reading a definition file.
     static CSUEImpDef Blank();
@@ -157,9 +157,9 @@ public:
 // Impedance definition lists.
 CSUEImpDef* FindEqualDef(const std::vector<CSUEImpDef*>& defs, const CSUEImpDef& def);
 CSUEImpDef* FindDefByName(STRID name, const std::vector<CSUEImpDef*>& defs);
-// The definition a specification's impedance entries make (false when it has none).
+// The definition a requirement set's impedance entries make (false when it has none).
 bool MakeImpedanceDef(const pxdb::CSpec& spec, CSUEImpDef& def);
-// Definitions of the design's specifications, equal ones once (appended, owned by the caller).
+// Definitions of the design's requirement sets, equal ones once (appended, owned by the caller).
 void BuildImpedanceDefs(std::vector<CSUEImpDef*>& defs);
 int DominantLengthType(std::vector<CSUEImpDef*>& defs, bool apply);
 bool IsDefReferenced(STRID name, const std::vector<CSUEStackupData*>& rows);

@@ -1,5 +1,5 @@
 // The stack-up editor's data files in the "Stackup" folder of the site or application-data
-// folder: materials, surface finishes, the four note-specification names, line colours,
+// folder: materials, surface finishes, the four note-requirement set names, line colours,
 // impedance definitions and notes; and the editor's value-format settings.
 #pragma once
 

@@ -96,7 +96,7 @@ void WriteProperty(std::string& out, const std::string& prefix, const CSpecPrope
 void WriteSpec(std::string& out, const CSpec& spec)
 {
     out += "\t$Spec\n";
-    // A nameless specification has no Name line: an empty value would not read back.
+    // A nameless requirement set has no Name line: an empty value would not read back.
     if (spec.name)
         Line(out, "\t\t", "Name", Bare(Text(spec.name)));
     for (const CSpecEntry* e : spec.entries) {
@@ -443,8 +443,8 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
         return true;
     case kKeySpecRef: {
         const STRID name = TextId(value);
-        // Every specification of that name, each once: the writer gives one line per attached
-        // specification, so two of one name must not come back as four.
+        // Every requirement set of that name, each once: the writer gives one line per attached
+        // requirement set, so two of one name must not come back as four.
         for (CSpec* spec : DesignSpecs())
             if (spec->name == name && !el->References(spec))
                 el->specs.AddTail(spec);

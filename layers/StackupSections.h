@@ -1,4 +1,4 @@
-// The two text sections of the design's specifications and stack-up ("$Spec2581" and
+// The two text sections of the design's requirement sets and stack-up ("$Spec2581" and
 // "$Stackup"): their key codes, the writer, and what reading one key does to the model.
 // A design file holds them among its sections; alone in a text file they make a stack-up file.
 #pragma once
@@ -70,7 +70,7 @@ bool SaveStackupFile(const std::string& path);
 std::string StackupLengthText(int dbUnits);
 int StackupLengthValue(std::string_view text);
 
-// What reading one key does: the current specification, entry and property, and the current
+// What reading one key does: the current requirement set, entry and property, and the current
 // stack-up element and group, kept from one key to the next within one read.
 struct CStackupReadState {
     pxdb::CSpec* spec = nullptr;

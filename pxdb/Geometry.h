@@ -185,7 +185,7 @@ public:
     using CDbBase::AddChild;
     void AddChild(CBarrel* barrel) override;
     TIter<CBarrel*> GetFirstBarrel() { return m_barrels.GetFirst(); }
-    // The plating specification the barrels follow.
+    // The plating requirement set the barrels follow.
     STRID GetPlatingSpec() const { return m_platingSpec; }
 
 private:

@@ -27,7 +27,7 @@ struct tagHEADERKEY {
         kKeyStackup, kKeyStackupGroup, kKeyStackupLayer, -1                                                            \
     }
 
-// The keys of the specification and stack-up blocks.
+// The keys of the requirement set and stack-up blocks.
 const tagHEADERKEY kHeaderKeys[] = {
     {"Spec2581", kKeySpec2581, kNoValue, true, {kHeaderTopLevel, -1}},
     {"Spec", kKeySpec, kNoValue, true, {kKeySpec2581, -1}},

@@ -1,4 +1,4 @@
-// Reading the specification and stack-up sections through the header tokeniser, stack-up files,
+// Reading the requirement set and stack-up sections through the header tokeniser, stack-up files,
 // and the temporary stack-up file that keeps the model while a dialog may change it.
 #pragma once
 
@@ -13,7 +13,7 @@
 // and ends the reading, keeping what was read; false then.
 bool ReadStackupSections(CHeaderContext& ctx, CStackupReadState& state);
 // From the first "$Spec2581" or "$Stackup" line on, replacing the design's stack-up and
-// specifications; false when the text has neither line or the reading failed.
+// requirement sets; false when the text has neither line or the reading failed.
 bool ReadStackupText(std::string_view text);
 // The same from a file; false when it cannot be read.
 bool LoadStackupFile(const std::string& path);

@@ -154,7 +154,7 @@ CSpecEntry* CreateSpecEntry(int kind)
 
 const char* SpecKindName(int kind) { return kind >= 0 && kind < kSpecKindCount ? kKindNames[kind] : "Undefined"; }
 
-// ---- specifications ---------------------------------------------------------------------------
+// ---- requirement sets ---------------------------------------------------------------------------
 
 CSpec::~CSpec() { entries.DeleteAllObjects(); }
 

@@ -1,5 +1,5 @@
-// IPC-2581 specifications: a named list of entries of ten kinds, each with a type word of its
-// kind and a list of properties. The design's list of specifications owns them; stack-up
+// IPC-2581 requirement sets: a named list of entries of ten kinds, each with a type word of its
+// kind and a list of properties. The design's list of requirement sets owns them; stack-up
 // elements only point to them.
 #pragma once
 

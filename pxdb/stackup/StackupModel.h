@@ -1,7 +1,7 @@
 // The board's stack-up: the stack-up, its groups and their layers, each with a thickness,
-// tolerances, texts and the specifications attached to it. A stack-up layer names the design
+// tolerances, texts and the requirement sets attached to it. A stack-up layer names the design
 // layer it stands for. The stack-up owns its groups, a group its layers and CAD layer names;
-// nobody here owns a specification (the design's list does).
+// nobody here owns a requirement set (the design's list does).
 #pragma once
 
 #include <string>
@@ -21,12 +21,12 @@ public:
     CStackupBase& operator=(const CStackupBase&) = delete;
     virtual ~CStackupBase();
 
-    // Drops the first reference to the specification here (and, for a group or the stack-up,
+    // Drops the first reference to the requirement set here (and, for a group or the stack-up,
     // in everything below); true when this element had one.
     virtual bool RemoveSpecRef(CSpec* spec);
     TIter<CSpec*> GetFirstSpec() { return specs.GetFirst(); }
-    // The first entry of the kind (and type when not 0) among the attached specifications; when
-    // none and asked, one is added to the first attached specification, or to a new default one
+    // The first entry of the kind (and type when not 0) among the attached requirement sets; when
+    // none and asked, one is added to the first attached requirement set, or to a new default one
     // ("<name>_SPEC_1") appended to `specList` and attached here.
     CSpecEntry* FindSpecEntry(int kind, STRID type, bool create, TList<CSpec*>& specList);
     bool References(const CSpec* spec) const;
@@ -74,7 +74,7 @@ public:
     TIter<CStackupGroup*> GetFirstGroup() { return groups.GetFirst(); }
     // "LAMINATE", "METAL", "MASK"; "OTHER" for anything else.
     const char* GetWhereMeasuredName() const;
-    // True when the stack-up, a group or a layer has the specification attached.
+    // True when the stack-up, a group or a layer has the requirement set attached.
     bool IsSpecReferenced(const CSpec* spec) const;
     CStackupGroup* FirstGroup() const { return groups.IsEmpty() ? nullptr : groups.GetHead()->value; }
 
@@ -85,7 +85,7 @@ public:
 // Compared without case: LAMINATE 1, METAL 2, MASK 3, anything else 4.
 PXDB_API void SetWhereMeasured(CStackup* stackup, std::string_view text);
 
-// The first specification of the list with that name; when none and asked, a new empty one put
+// The first requirement set of the list with that name; when none and asked, a new empty one put
 // at the head of the list.
 PXDB_API CSpec* FindSpec(TList<CSpec*>& specList, STRID name, bool create);
 

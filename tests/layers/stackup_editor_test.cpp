@@ -1,5 +1,5 @@
 // The stack-up editor's working copy and its data files: impedance definitions and their
-// names, drill-span lanes, notes, spec names, line colours, and a load and commit round.
+// names, drill-span lanes, notes, requirement set names, line colours, and a load and commit round.
 #include <fstream>
 #include <sstream>
 #include <string>

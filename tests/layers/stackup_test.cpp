@@ -1,4 +1,4 @@
-// The design's stack-up: design layers joining and leaving it, the specifications that go with
+// The design's stack-up: design layers joining and leaving it, the requirement sets that go with
 // them, and the two text sections it is written as.
 #include <string>
 
@@ -59,7 +59,7 @@ TEST_F(StackupTest, AddToStackupInsertsAtItsPlaceInLayerOrder)
     ASSERT_EQ(material->properties.GetCount(), 1);
     EXPECT_STREQ(StringPtr(material->properties.GetHead()->value->text), "FR4");
     EXPECT_EQ(static_cast<CGeneralSpecEntry*>(material)->color, -static_cast<int>(StringId("GREEN")));
-    // Its default specification is the design's.
+    // Its default requirement set is the design's.
     EXPECT_STREQ(StringPtr(DesignSpecs().GetTail()->value->name), "L2_SPEC_1");
     // Without a following member it goes at the end.
     EXPECT_EQ(table->GetLayer(5)->AddToStackup(0, "", "", ""), 2);
@@ -153,7 +153,7 @@ TEST_F(StackupTest, ImpedanceAndCouponSpecificationsAreDeletedAndDetached)
     EXPECT_TRUE(stackup->specs.IsEmpty());
     ASSERT_EQ(l1->specs.GetCount(), 1);
     EXPECT_EQ(l1->specs.GetHead()->value, mixed);
-    // Without a stack-up an emptied specification stays.
+    // Without a stack-up an emptied requirement set stays.
     SetDesignStackup(nullptr);
     CSpec* lone = FindSpec(StringId("Lone"), true);
     lone->AddEntry(kSpecImpedance, 0);

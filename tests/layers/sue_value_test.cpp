@@ -1,5 +1,5 @@
 // Stack-up editor values: texts in their units, tolerances, type changes, the text form of the
-// definition files and the specification property form.
+// definition files and the requirement set property form.
 #include <string>
 
 #include "LayerFixture.h"

@@ -1,4 +1,4 @@
-// The header tokeniser on the specification and stack-up keys: nesting, continuations,
+// The header tokeniser on the requirement set and stack-up keys: nesting, continuations,
 // comments, values and the lines it refuses.
 #include <gtest/gtest.h>
 

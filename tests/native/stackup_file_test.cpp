@@ -1,4 +1,4 @@
-// The specification and stack-up sections read back through the tokeniser: round trips,
+// The requirement set and stack-up sections read back through the tokeniser: round trips,
 // broken files, reading twice, and the temporary file a dialog keeps the model in.
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST_F(StackupFileTest, WhatTheFixtureHolds)
     CStackupLayer* top = g->layers.GetHead()->value;
     EXPECT_STREQ(StringPtr(top->name), "TOP");
     EXPECT_EQ(top->sequence, 1);
-    // Two specifications share the name "Copper": a SpecRef to it attaches both.
+    // Two requirement sets share the name "Copper": a SpecRef to it attaches both.
     EXPECT_EQ(top->specs.GetCount(), 2);
     CSpec* core = FindSpec(StringId("Core"), false);
     ASSERT_NE(core, nullptr);
@@ -133,7 +133,7 @@ TEST_F(StackupFileTest, TextWithoutSectionsIsNotAStackup)
     FindSpec(StringId("Kept"), true);
     EXPECT_FALSE(ReadStackupText("$Header\n$EndHeader\n"));
     EXPECT_NE(FindSpec(StringId("Kept"), false), nullptr);
-    // A stack-up without specifications has only its own section, and reads back.
+    // A stack-up without requirement sets has only its own section, and reads back.
     EXPECT_TRUE(ReadStackupText("# saved\n$Stackup\n\tName\t\"B\"\n$End\n"));
     EXPECT_EQ(FindSpec(StringId("Kept"), false), nullptr);
     ASSERT_NE(DesignStackup(), nullptr);

@@ -1,4 +1,4 @@
-// Specifications and their entries: the kinds and their defaults, finding and removing entries
+// Requirement sets and their entries: the kinds and their defaults, finding and removing entries
 // and properties, and the word tables.
 #include <gtest/gtest.h>
 

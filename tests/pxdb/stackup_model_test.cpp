@@ -1,4 +1,4 @@
-// The stack-up tree: references to specifications, the default specification of an element,
+// The stack-up tree: references to requirement sets, the default requirement set of an element,
 // and the where-measured words.
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ TEST(StackupModelTest, AnEntryOnAnElementWithoutSpecificationMakesItsDefaultOneA
     CSpec* made = t.specs.GetTail()->value;
     EXPECT_STREQ(StringPtr(made->name), "L1_SPEC_1");
     EXPECT_EQ(l->specs.GetHead()->value, made);
-    // Found again, and a second kind goes into the same specification.
+    // Found again, and a second kind goes into the same requirement set.
     EXPECT_EQ(l->FindSpecEntry(kSpecGeneral, 0, true, t.specs), e);
     l->FindSpecEntry(kSpecDielectric, StringId("LOSS_TANGENT"), true, t.specs);
     EXPECT_EQ(t.specs.GetCount(), 2);
