@@ -138,6 +138,8 @@ public:
     virtual void LoadMacroFile(const std::string& path) = 0;
     // Names of the loaded macros (of one macro file when given), in load order.
     virtual std::vector<std::string> MacroNames(const char* macroFile) const = 0;
+    // Runs a loaded macro; false when none of that name is loaded.
+    virtual bool RunMacro(const std::string&) { return false; }
 };
 void SetMacroLibrary(IMacroLibrary* macros);
 IMacroLibrary& MacroLibrary();

@@ -6,6 +6,9 @@
 #include "apertures/ApServices.h"
 #include "app/AbortCheck.h"
 #include "app/ServicePorts.h"
+#include "app/shell/Dispatcher.h"
+#include "app/shell/ShellCommandsPort.h"
+#include "app/shell/ShellOperations.h"
 #include "io/convert/ApListConverter.h"
 #include "io/FormatRegistry.h"
 #include "io/gerber/FileFormat.h"
@@ -59,6 +62,13 @@ void InstallAll()
 
     // The file formats the open chain tries, in order.
     FileFormats().AddReader(MakeGerberFormatReader());
+
+    // The shell answers for command names and the interactive command; the commands that exist
+    // today are registered with the dispatcher.
+    static CProgramShellCommands shellCommands;
+    SetShellCommands(&shellCommands);
+    RegisterShellCommandOperations();
+    RegisterCommandOperation(1670, [](int) { ExportApertureList(); });
 }
 
 }  // namespace

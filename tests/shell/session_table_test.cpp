@@ -17,6 +17,8 @@
 #include "app/Env.h"
 #include "app/Options.h"
 #include "app/Units.h"
+#include "app/shell/CommandState.h"
+#include "app/shell/Dispatcher.h"
 #include "app/shell/Ports.h"
 #include "core/Log.h"
 #include "core/Session.h"
@@ -51,7 +53,9 @@ const char* const kAllValues[] = {
     "layers.compensationAnswer", "layers.stackup", "layers.stackupTempPath", "layers.stackupLists", "layers.sueFormat",
     "gerber.envFormats", "nc.toolTableSerial", "nc.toolSizeTolerance", "nc.patternToolStart", "nc.drillMatchTolerance",
     "model.millCompensationWarningSilenced", "convert.engine", "convert.frontEnd", "convert.xtension",
-    "gerber.importTransform"};
+    "gerber.importTransform",
+    "shell.activeCommand", "shell.viewInputHandler", "shell.appClosing", "shell.runMacroChoice", "shell.runMacroFile",
+    "shell.currentCommand", "shell.lastCommand", "shell.recordingOnly", "shell.documentModified"};
 
 struct Row {
     const char* name;
@@ -146,6 +150,19 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         // Gerber reads take no import offset or scale again.
         {"gerber.importTransform", [] { GerberImportTransform().offset = TPt<int>(5, 6); },
          [] { return GerberImportTransform().offset == TPt<int>(0, 0) && GerberImportTransform().scaleX == 1.0; }},
+
+        // The interactive command, its view-input handler and the dispatcher's numbers.
+        {"shell.activeCommand", [] { SetActiveCommand([](std::intptr_t) {}, 0, nullptr, 0); },
+         [] { return IsCommandActive() == 0; }},
+        {"shell.viewInputHandler", [] { SetDrawingWndProc([](const tagVIEWEVENT&) { return 1; }); },
+         [] { return CurrentViewInputHandler() == nullptr; }},
+        {"shell.appClosing", [] { SetAppClosing(); }, [] { return !IsAppClosing(); }},
+        {"shell.runMacroChoice", [] { AcceptRunMacroDialog("kept"); }, [] { return RememberedMacroChoice().empty(); }},
+        {"shell.runMacroFile", [] { SetMacroDialogFile("one.mac"); }, [] { return GetMacroDialogFile().empty(); }},
+        {"shell.currentCommand", [] { SetCurrentCommand(1280); }, [] { return CurrentCommand() == -1; }},
+        {"shell.lastCommand", [] { DispatchCommand(4000); }, [] { return LastCommandIssued() == -1; }},
+        {"shell.recordingOnly", [] { SetRecordingOnly(true); }, [] { return !IsRecordingOnly(); }},
+        {"shell.documentModified", [] { SetDocumentModified(true); }, [] { return !IsDocumentModified(); }},
     };
     for (const Row& r : rows) {
         ResetSession();

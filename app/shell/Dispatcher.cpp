@@ -1,0 +1,201 @@
+#include "app/shell/Dispatcher.h"
+
+#include "app/Env.h"
+#include "app/Messages.h"
+#include "app/Options.h"
+#include "app/ServicePorts.h"
+#include "app/shell/CommandState.h"
+#include "app/shell/CommandTable.h"
+#include "app/shell/ShellOperations.h"
+#include "app/shell/ViewSwitches.h"
+#include "core/Session.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "platform/UiPort.h"
+
+namespace {
+
+int& CurrentNumber()
+{
+    static CSessionValue<int> number(SessionTier::Shell, "shell.currentCommand", -1);
+    return *number;
+}
+
+int& LastNumber()
+{
+    static CSessionValue<int> number(SessionTier::Shell, "shell.lastCommand", -1);
+    return *number;
+}
+
+bool& RecordingOnly()
+{
+    static CSessionValue<bool> on(SessionTier::Shell, "shell.recordingOnly", false);
+    return *on;
+}
+
+bool& DocumentModified()
+{
+    static CSessionValue<bool> modified(SessionTier::Shell, "shell.documentModified", false);
+    return *modified;
+}
+
+constexpr int kCmdAddDrillText = 1292;
+constexpr int kCmdAddText = 1360;
+constexpr int kCmdViewFilmBox = 2720;
+constexpr int kCmdViewPrevious = 2770;
+constexpr int kCmdFirstRecall = 2780;
+constexpr int kCmdLastRecall = 2850;
+constexpr int kCmdViewRedraw = 2870;
+constexpr int kCmdFirstSaveView = 2880;
+constexpr int kCmdLastSaveView = 2950;
+
+bool ActiveLayerIsNc() { return DesignTables().IsNcLayer(GetDesignEnv().ActiveLayer); }
+
+int ArgumentFor(int number)
+{
+    switch (CommandArgumentOf(number)) {
+    case CommandArgument::Number:
+        return number;
+    case CommandArgument::CurrentNumber:
+        return CurrentNumber();
+    case CommandArgument::None:
+        break;
+    }
+    return 0;
+}
+
+// Step 5 of a dispatch: the operation of the number, with what the dispatcher does around it.
+int RunNumber(int number)
+{
+    if (!FindCommandNumber(number))
+        return 0;
+    if (IsNcOnlyCommand(number) && !ActiveLayerIsNc()) {
+        ShowMessage(MsgOk | MsgIconWarning, "Warning", "Active layer must have a layer type of \"NC\".");
+        return 1;
+    }
+    if (number == kCmdAddText && ActiveLayerIsNc())
+        return RunCommandOperation(kCmdAddDrillText, 0) ? 1 : 0;
+    if (number == kCmdViewFilmBox)
+        RecordMacroLine("VIEWFILMBOX");
+    else if (number == kCmdViewPrevious)
+        RecordMacroLine("VIEWPREVIOUS");
+    else if (number >= kCmdFirstRecall && number <= kCmdLastRecall && number % 10 == 0)
+        RecordMacroLine("VIEWRECALL", (number - kCmdFirstRecall) / 10 + 1);
+    else if (number >= kCmdFirstSaveView && number <= kCmdLastSaveView && number % 10 == 0)
+        RecordMacroLine("VIEWSAVE", (number - kCmdFirstSaveView) / 10 + 1);
+    return RunCommandOperation(number, ArgumentFor(number)) ? 1 : 0;
+}
+
+// The view redraw of command 2870: at once, recorded, and sent to the cross-probe link.
+void RedrawCommand(int)
+{
+    RunViewOperation(ViewOp::Redraw);
+    RecordMacroLine("REDRAW");
+    if (GetDesignEnv().CrossProbe.Enabled)
+        RunViewOperation(ViewOp::CrossProbeSend);
+}
+
+void BacksideCommand(int)
+{
+    CEnvironment& environment = GetEnvironment();
+    if (environment.BacksideView)
+        environment.BacksideView = false;
+    else if (!environment.SqueegeeView)
+        environment.BacksideView = true;
+    AutoRedraw();
+}
+
+void NegativeCommand(int)
+{
+    CLayerTable* table = GetLayerTable();
+    int active = GetDesignEnv().ActiveLayer;
+    if (!table || !table->IsValidLayer(active, false))
+        return;
+    CLayer* layer = table->GetLayer(active);
+    layer->viewNegative = layer->viewNegative ? 0 : 1;
+    AutoRedraw();
+}
+
+}  // namespace
+
+int DispatchCommand(int number)
+{
+    const bool viewCommand = number >= kFirstViewCommand && number <= kLastViewCommand;
+    if (!viewCommand) {
+        LastNumber() = number;
+        EndActiveCommand();
+        if (number >= kFirstUserMenuCommand)
+            return RunUserMenuItem(number);
+        CurrentNumber() = number;
+    }
+    const int result = RunNumber(number);
+    if (!IsAppClosing()) {
+        SetDocumentModified(IsDesignChanged());
+        if (!IsCommandActive())
+            CurrentNumber() = -1;
+    }
+    return result;
+}
+
+int RunUserMenuItem(int number)
+{
+    const int index = number - kFirstUserMenuCommand;
+    if (index < 0 || index >= kUserMenuCommands)
+        return 0;
+    const auto& menu = Options().userMenu;
+    if (static_cast<size_t>(index) >= menu.size())
+        return 0;
+    std::string text = menu[static_cast<size_t>(index)].command.substr(0, kMaxUserMenuCommand);
+    for (const auto& name : MacroLibrary().MacroNames(nullptr))
+        if (name == text)
+            return MacroLibrary().RunMacro(text) ? 1 : 0;
+    int command = FindNamedCommand(text);
+    if (command != kNoCommand) {
+        DispatchCommand(command);
+        return 1;
+    }
+    ReportError("Command \"" + text + "\" not found.", -3);
+    return 0;
+}
+
+int CurrentCommand() { return CurrentNumber(); }
+void SetCurrentCommand(int number) { CurrentNumber() = number; }
+int LastCommandIssued() { return LastNumber(); }
+bool IsRecordingOnly() { return RecordingOnly(); }
+void SetRecordingOnly(bool on) { RecordingOnly() = on; }
+bool IsDocumentModified() { return DocumentModified(); }
+void SetDocumentModified(bool modified) { DocumentModified() = modified; }
+
+void RegisterShellCommandOperations()
+{
+    struct tagSHELLCOMMAND {
+        int number;
+        void (*run)(int);
+    };
+    static const tagSHELLCOMMAND kOwn[] = {
+        {505, [](int) { ToggleHighlightsView(); }},
+        {2030, [](int) { RunMacroDialog(); }},
+        {2060, [](int) { ToggleArcs360(); }},
+        {2695, BacksideCommand},
+        {2696, NegativeCommand},
+        {2700, [](int) { ToggleViewComposites(); }},
+        {2730, [](int) { ToggleGridVisible(); }},
+        {2745, [](int) { TogglePartsView(1); }},
+        {2746, [](int) { TogglePartsView(0); }},
+        {2750, [](int) { ToggleOverlayMode(); }},
+        {kCmdViewRedraw, RedrawCommand},
+        {2970, [](int) { ToggleSelections(); }},
+        {2980, [](int) { ToggleSketchMode(); }},
+        {2990, [](int) { ToggleVirtualPanels(); }},
+        // The view commands that are a view operation.
+        {2680, [](int) { RunViewOperation(ViewOp::All); }},
+        {kCmdViewFilmBox, [](int) { RunViewOperation(ViewOp::FilmBox); }},
+        {2760, [](int) { RunViewOperation(ViewOp::Pan); }},
+        {kCmdViewPrevious, [](int) { RunViewOperation(ViewOp::Previous); }},
+        {3000, [](int) { RunViewOperation(ViewOp::Window); }},
+        {3010, [](int) { RunViewOperation(ViewOp::ZoomIn); }},
+        {3020, [](int) { RunViewOperation(ViewOp::ZoomOut); }},
+    };
+    for (const auto& c : kOwn)
+        RegisterCommandOperation(c.number, c.run);
+}

@@ -1,0 +1,65 @@
+// What the dispatcher and the hot keys run that other subsystems carry out. Each subsystem
+// registers its operations when it is built (the program's registrations are made once at
+// start-up, from the composition root); a number, view operation or hot-key action without a
+// registered operation logs a line naming it and does nothing more. Registrations are wiring: a
+// session reset leaves them alone. Main thread only.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "app/shell/CommandTable.h"
+
+// ---- Command operations ---------------------------------------------------------------------
+
+// The argument is the command number or the current command number for the numbers that take
+// one (CommandArgumentOf), else 0.
+using CommandOperation = std::function<void(int argument)>;
+// Registers the operation of a number the dispatcher knows (false for any other number); an
+// empty operation removes the registration.
+bool RegisterCommandOperation(int number, CommandOperation operation);
+bool HasCommandOperation(int number);
+// Runs the registered operation; without one, logs "Command %d \"%s\" (%s) is not available."
+// and returns false.
+bool RunCommandOperation(int number, int argument);
+
+// ---- View operations (zoom, pan, redraw, view all, film box, previous view, page moves) -------
+
+using ViewOperation = std::function<void()>;
+void RegisterViewOperation(ViewOp op, ViewOperation operation);
+bool HasViewOperation(ViewOp op);
+// Runs it; without one, logs "View operation \"%s\" is not available." and returns false.
+bool RunViewOperation(ViewOp op);
+// Redraws the view unless "Minimize Redraws" is on.
+void AutoRedraw();
+
+// ---- Hot-key actions of other subsystems (dialogs, undo, snapping, cross-probing ...) ----------
+
+// Returns 1 when the action's dialog was confirmed (or the action acted), else 0.
+using HotKeyOperation = std::function<int()>;
+void RegisterHotKeyOperation(int action, HotKeyOperation operation);
+bool HasHotKeyOperation(int action);
+// Runs it; without one, logs "Hot-key action %d \"%s\" is not available." and returns 0.
+int RunHotKeyOperation(int action);
+// The name of a hot-key action ("Cancel", "Next Dcode" ...); "" for a command number.
+const char* HotKeyActionName(int action);
+
+// ---- The macro recorder -----------------------------------------------------------------------
+
+class IMacroRecorder {
+public:
+    virtual ~IMacroRecorder() = default;
+    virtual bool IsRecording() const = 0;
+    // Writes a recorded line: the keyword and its arguments ("" none).
+    virtual void RecordLine(std::string_view keyword, std::string_view arguments) = 0;
+    // Closes the recorded line of the command in progress.
+    virtual void EndRecordedCommand() = 0;
+    // The interactive command ended: a macro that waits for it goes on.
+    virtual void InteractiveCommandEnded() = 0;
+};
+// Null uninstalls; without one nothing is recorded.
+void SetMacroRecorder(IMacroRecorder* recorder);
+IMacroRecorder& MacroRecorder();
+// Records a line while the recorder records.
+void RecordMacroLine(std::string_view keyword, std::string_view arguments = {});
+void RecordMacroLine(std::string_view keyword, int value);

@@ -1,0 +1,61 @@
+// The small commands and hot keys that change the design environment record directly: display
+// and snap switches, stepping the current D-code, tool, layer, mill tab or stencil step, the
+// layer bar's drop list, and the resets around a new design.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Display and snap switches; each returns the new state. Those that redraw do so unless
+// "Minimize Redraws" is on; the macro recorder gets the new state under the switch's keyword.
+bool ToggleArcs360();
+bool ToggleGridSnap();
+bool ToggleOrthoSnap();
+bool ToggleOverlayMode();
+bool ToggleSketchMode();
+bool ToggleViewComposites();
+bool ToggleGridVisible();
+bool ToggleSelections();
+bool ToggleVirtualPanels();
+// These two always redraw at once.
+bool ToggleHighlightsView();
+// Side 1 the top parts, any other the bottom parts.
+bool TogglePartsView(int side);
+// Metric display on for the unit codes above 1 (centimetre, millimetre, micron).
+void SyncMetricFromUnits();
+
+// Stepping (only with a loaded design). By the command in progress: a stencil step-area command
+// steps the stencil step, "Add NC Mill Tab" the mill tab, else an NC active layer its tool and any
+// other layer the D-code. The layer bar is refreshed afterwards in every case.
+void NextCurrentItem();
+void PreviousCurrentItem();
+// The active layer after or before the current one, wrapping round.
+void NextLayer();
+void PreviousLayer();
+
+// The next or previous defined tool among `tools` around `current`; `current` when there is
+// none other.
+int NextTool(const std::vector<int>& tools, int current);
+int PreviousTool(const std::vector<int>& tools, int current);
+// Of the active layer's tool table.
+int NextTool();
+int PreviousTool();
+// Stencil steps by identifier: 0 for an empty list.
+int NextStencilStep(const std::vector<int>& steps, int current);
+int PreviousStencilStep(const std::vector<int>& steps, int current);
+// Mill tabs by identifier: 0 for none.
+std::int64_t NextMillTab(const std::vector<std::int64_t>& tabs, std::int64_t current);
+std::int64_t PreviousMillTab(const std::vector<std::int64_t>& tabs, std::int64_t current);
+
+// The layer bar's drop list chose a value (stencil step, mill tab, tool or D-code by the command
+// in progress and the active layer).
+void SelectFromLayerBar(std::int64_t value);
+
+// A new design record, the test-point options back to 5, and any interactive command dropped
+// without a call.
+void StartNewDesign();
+
+// The command numbers of the stepping variants.
+constexpr int kCmdStencilStepDefineDraw = 2251;
+constexpr int kCmdStencilStepDefineSelect = 2252;
+constexpr int kCmdAddMillTab = 2524;

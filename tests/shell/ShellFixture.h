@@ -1,0 +1,90 @@
+// The program's wiring with a design of its own: a layer table with its aperture list as the
+// current design, a loaded design record, the headless UI, a macro library whose macros the
+// test names, and the view operations recorded instead of drawn.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "app/Env.h"
+#include "app/FakePorts.h"
+#include "app/LogList.h"
+#include "app/shell/CommandState.h"
+#include "app/shell/Ports.h"
+#include "app/shell/ShellOperations.h"
+#include "core/Session.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace shelltest {
+
+// Loaded macros; running one records its name.
+struct MacroLibrary final : IMacroLibrary {
+    MacroLibrary() { SetMacroLibrary(this); }
+    ~MacroLibrary() override { SetMacroLibrary(nullptr); }
+    std::vector<std::string> names;
+    std::vector<std::string> ran;
+    void LoadMacroFile(const std::string&) override {}
+    std::vector<std::string> MacroNames(const char*) const override { return names; }
+    bool RunMacro(const std::string& name) override
+    {
+        ran.push_back(name);
+        return true;
+    }
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        m_apertures = std::make_unique<CApertureList>(false);
+        for (int d : {10, 11, 20})
+            m_apertures->SetShape(d, ApShapeRound, 1000, 1000, 0, -1);
+        m_table = std::make_unique<CLayerTable>(m_apertures.get());
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        m_table->GetLayer(0)->Type = LT_TOP;
+        m_table->GetLayer(1)->Type = LT_NC;
+        SetCurrentLayerTable(m_table.get());
+        GetDesignEnv().DesignLoaded = 1;
+        for (ViewOp op : {ViewOp::Window, ViewOp::ZoomIn, ViewOp::ZoomOut, ViewOp::Pan, ViewOp::All, ViewOp::FilmBox,
+                          ViewOp::Redraw, ViewOp::Previous, ViewOp::CrossProbeSend})
+            RegisterViewOperation(op, [this, op] { views.push_back(op); });
+    }
+    void TearDown() override
+    {
+        for (ViewOp op : {ViewOp::Window, ViewOp::ZoomIn, ViewOp::ZoomOut, ViewOp::Pan, ViewOp::All, ViewOp::FilmBox,
+                          ViewOp::Redraw, ViewOp::Previous, ViewOp::CrossProbeSend})
+            RegisterViewOperation(op, nullptr);
+        SetCurrentLayerTable(nullptr);
+        m_table.reset();
+        ResetSession();
+    }
+
+    std::vector<HeadlessMessageRecord> Boxes() const { return HeadlessUiPort().Messages(); }
+    bool LogHas(const std::string& text) const
+    {
+        for (const auto& e : LogEntries())
+            if (e.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    pxtest::TempFolder m_folder{"shell"};
+    std::unique_ptr<CApertureList> m_apertures;
+    std::unique_ptr<CLayerTable> m_table;
+    MacroLibrary macros;
+    std::vector<ViewOp> views;
+};
+
+}  // namespace shelltest

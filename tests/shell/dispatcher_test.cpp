@@ -1,0 +1,299 @@
+// The dispatcher around every command: the interactive command it ends, the current and last
+// command numbers, the NC-only refusal, the user menu, and operations that are not there yet.
+#include <gtest/gtest.h>
+
+#include "ShellFixture.h"
+#include "app/Options.h"
+#include "app/shell/CommandTable.h"
+#include "app/shell/Dispatcher.h"
+
+namespace {
+
+using shelltest::ShellTest;
+
+// What the end callbacks of the test's interactive commands saw, and how many boxes had been
+// shown when they ran.
+std::vector<std::intptr_t> g_ends;
+std::vector<size_t> g_boxesAtEnd;
+void RecordEnd(std::intptr_t argument)
+{
+    g_ends.push_back(argument);
+    g_boxesAtEnd.push_back(HeadlessUiPort().Messages().size());
+    SetCurrentCommand(-1);
+}
+
+class DispatcherTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        g_ends.clear();
+        g_boxesAtEnd.clear();
+    }
+    void TearDown() override
+    {
+        for (int n : m_registered)
+            RegisterCommandOperation(n, nullptr);
+        ShellTest::TearDown();
+    }
+    // An operation that records its argument; interactive ones leave a command in the slot.
+    void Register(int number, bool interactive = false)
+    {
+        m_registered.push_back(number);
+        RegisterCommandOperation(number, [this, number, interactive](int argument) {
+            ran.push_back({number, argument});
+            if (interactive)
+                SetActiveCommand(RecordEnd, 0, nullptr, 0);
+        });
+    }
+    void StartCommand(int number)
+    {
+        SetCurrentCommand(number);
+        SetActiveCommand(RecordEnd, 0, nullptr, 0);
+    }
+
+    std::vector<int> m_registered;
+    std::vector<std::pair<int, int>> ran;
+};
+
+TEST_F(DispatcherTest, MinusOneCancelsTheCommandInProgress)
+{
+    StartCommand(1280);
+    EXPECT_EQ(DispatchCommand(-1), 0);
+    EXPECT_EQ(g_ends, (std::vector<std::intptr_t>{0}));
+    EXPECT_EQ(IsCommandActive(), 0);
+    EXPECT_EQ(CurrentCommand(), -1);
+    EXPECT_EQ(LastCommandIssued(), -1);
+}
+
+TEST_F(DispatcherTest, ViewCommandLeavesTheCommandRunning)
+{
+    StartCommand(1280);
+    const int highlights = GetDesignEnv().Highlights;
+    EXPECT_EQ(DispatchCommand(505), 1);
+    EXPECT_TRUE(g_ends.empty());
+    EXPECT_EQ(IsCommandActive(), 1);
+    EXPECT_EQ(CurrentCommand(), 1280);
+    EXPECT_NE(GetDesignEnv().Highlights, highlights);
+    EXPECT_EQ(views, (std::vector<ViewOp>{ViewOp::Redraw}));
+}
+
+TEST_F(DispatcherTest, NcOnlyCommandRefusedOnAnotherLayerAfterEndingTheCommand)
+{
+    Register(1290, true);
+    GetDesignEnv().ActiveLayer = 0;
+    StartCommand(1280);
+    EXPECT_EQ(DispatchCommand(1290), 1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].request.caption, "Warning");
+    EXPECT_EQ(Boxes()[0].request.text, "Active layer must have a layer type of \"NC\".");
+    EXPECT_EQ(Boxes()[0].request.icon, MsgIcon::Warning);
+    // The running command ended before the box.
+    EXPECT_EQ(g_boxesAtEnd, (std::vector<size_t>{0}));
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(CurrentCommand(), -1);
+
+    GetDesignEnv().ActiveLayer = 1;
+    EXPECT_EQ(DispatchCommand(1290), 1);
+    EXPECT_EQ(ran, (std::vector<std::pair<int, int>>{{1290, 0}}));
+    EXPECT_EQ(CurrentCommand(), 1290);
+    EXPECT_EQ(LastCommandIssued(), 1290);
+}
+
+TEST_F(DispatcherTest, TextOnAnNcLayerIsDrilledText)
+{
+    Register(1292);
+    Register(1360);
+    for (auto [layer, expected] : {std::pair{1, 1292}, {0, 1360}}) {
+        ran.clear();
+        GetDesignEnv().ActiveLayer = layer;
+        EXPECT_EQ(DispatchCommand(1360), 1);
+        ASSERT_EQ(ran.size(), 1u);
+        EXPECT_EQ(ran[0].first, expected);
+    }
+}
+
+TEST_F(DispatcherTest, OperationsGetTheirArgument)
+{
+    struct Case {
+        int number;
+        int argument;
+    };
+    const Case cases[] = {{1260, 1260}, {2665, 2665}, {2140, 2140}, {2580, 2580}, {1400, 0}, {2200, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        Register(c.number);
+        ran.clear();
+        EXPECT_EQ(DispatchCommand(c.number), 1);
+        EXPECT_EQ(ran, (std::vector<std::pair<int, int>>{{c.number, c.argument}}));
+    }
+}
+
+TEST_F(DispatcherTest, CurrentNumberStaysWhileTheCommandWaits)
+{
+    Register(1280, true);
+    Register(1400, false);
+    EXPECT_EQ(DispatchCommand(1280), 1);
+    EXPECT_EQ(CurrentCommand(), 1280);
+    EXPECT_EQ(DispatchCommand(1400), 1);
+    // The draw command was ended by the next command, which left nothing behind.
+    EXPECT_EQ(g_ends, (std::vector<std::intptr_t>{0}));
+    EXPECT_EQ(CurrentCommand(), -1);
+    EXPECT_EQ(LastCommandIssued(), 1400);
+}
+
+TEST_F(DispatcherTest, NumbersWithoutOperationEndTheCommandAndSaySo)
+{
+    struct Case {
+        int number;
+        const char* logged;  // null: nothing logged
+    };
+    const Case cases[] = {
+        {1710, "Command 1710 \"FileExportGerber\" (plot and machine export) is not available."},
+        {2330, "Command 2330 \"AnalysisMRCDRC\""},
+        {1661, nullptr},  // FileExit has a name but no operation
+        {4000, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        StartCommand(1280);
+        g_ends.clear();
+        ResetLogList();
+        EXPECT_EQ(DispatchCommand(c.number), 0);
+        EXPECT_EQ(g_ends, (std::vector<std::intptr_t>{0}));
+        EXPECT_EQ(CurrentCommand(), -1);
+        EXPECT_EQ(LastCommandIssued(), c.number);
+        if (c.logged)
+            EXPECT_TRUE(LogHas(c.logged));
+        else
+            EXPECT_EQ(LogEntryCount(), 0u);
+    }
+}
+
+TEST_F(DispatcherTest, DocumentModifiedFollowsTheDesign)
+{
+    Register(1400);
+    m_table->GetLayer(3)->modified = 1;
+    DispatchCommand(1400);
+    EXPECT_TRUE(IsDocumentModified());
+    ClearDesignChanged();
+    DispatchCommand(1400);
+    EXPECT_FALSE(IsDocumentModified());
+    GetDesignEnv().Modified = 1;
+    SetAppClosing();
+    DispatchCommand(1400);
+    EXPECT_FALSE(IsDocumentModified());
+}
+
+TEST_F(DispatcherTest, UserMenuRunsAMacroOrANamedCommand)
+{
+    macros.names = {"PanelIt"};
+    Options().userMenu = {{"Panel", "PanelIt"}, {"Zoom", ".viewzoomin"}, {"Nothing", "NoSuchThing"}};
+    struct Case {
+        int number;
+        int result;
+        int last;  // a named command dispatches its own number
+        std::vector<std::string> macrosRun;
+        std::vector<ViewOp> viewsRun;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {55000, 1, 55000, {"PanelIt"}, {}, nullptr},
+        {55001, 1, 3010, {}, {ViewOp::ZoomIn}, nullptr},
+        {55002, 0, 55002, {}, {}, "Command \"NoSuchThing\" not found."},
+        {55003, 0, 55003, {}, {}, nullptr},  // no such item
+        {55064, 0, 55064, {}, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        macros.ran.clear();
+        views.clear();
+        HeadlessUiPort().Clear();
+        StartCommand(1280);
+        g_ends.clear();
+        EXPECT_EQ(DispatchCommand(c.number), c.result);
+        EXPECT_EQ(g_ends, (std::vector<std::intptr_t>{0}));
+        EXPECT_EQ(LastCommandIssued(), c.last);
+        EXPECT_EQ(macros.ran, c.macrosRun);
+        EXPECT_EQ(views, c.viewsRun);
+        if (c.warning) {
+            ASSERT_EQ(Boxes().size(), 1u);
+            EXPECT_EQ(Boxes()[0].request.caption, "Warning");
+            EXPECT_EQ(Boxes()[0].request.text, c.warning);
+        } else {
+            EXPECT_TRUE(Boxes().empty());
+        }
+    }
+}
+
+TEST_F(DispatcherTest, ViewSwitchCommandsFlipTheirField)
+{
+    struct Case {
+        int number;
+        int tagDESIGNENV::*field;
+    };
+    const Case cases[] = {
+        {2060, &tagDESIGNENV::InterpolatedArcs}, {2700, &tagDESIGNENV::ViewComposites},
+        {2750, &tagDESIGNENV::OverlayMode},      {2970, &tagDESIGNENV::Selections},
+        {2980, &tagDESIGNENV::SketchMode},       {2990, &tagDESIGNENV::ViewVirtualPanels},
+        {2745, &tagDESIGNENV::ViewTopParts},     {2746, &tagDESIGNENV::ViewBottomParts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        int before = GetDesignEnv().*c.field;
+        EXPECT_EQ(DispatchCommand(c.number), 1);
+        EXPECT_NE(GetDesignEnv().*c.field, before);
+        DispatchCommand(c.number);
+        EXPECT_EQ(GetDesignEnv().*c.field, before);
+    }
+    int before = GetDesignEnv().Grid.GridVisible;
+    DispatchCommand(2730);
+    EXPECT_NE(GetDesignEnv().Grid.GridVisible, before);
+}
+
+TEST_F(DispatcherTest, BacksideAndNegativeView)
+{
+    CEnvironment& environment = GetEnvironment();
+    environment.SqueegeeView = true;
+    DispatchCommand(2695);
+    EXPECT_FALSE(environment.BacksideView);
+    environment.SqueegeeView = false;
+    DispatchCommand(2695);
+    EXPECT_TRUE(environment.BacksideView);
+    DispatchCommand(2695);
+    EXPECT_FALSE(environment.BacksideView);
+
+    GetDesignEnv().ActiveLayer = 0;
+    DispatchCommand(2696);
+    EXPECT_EQ(m_table->GetLayer(0)->viewNegative, 1);
+    DispatchCommand(2696);
+    EXPECT_EQ(m_table->GetLayer(0)->viewNegative, 0);
+}
+
+TEST_F(DispatcherTest, RedrawSendsToTheCrossProbeLinkWhenEnabled)
+{
+    for (bool enabled : {false, true}) {
+        views.clear();
+        GetDesignEnv().CrossProbe.Enabled = enabled;
+        DispatchCommand(2870);
+        std::vector<ViewOp> expected{ViewOp::Redraw};
+        if (enabled)
+            expected.push_back(ViewOp::CrossProbeSend);
+        EXPECT_EQ(views, expected);
+    }
+}
+
+TEST_F(DispatcherTest, OnlyKnownNumbersTakeAnOperation)
+{
+    EXPECT_FALSE(RegisterCommandOperation(4000, [](int) {}));
+    EXPECT_FALSE(RegisterCommandOperation(1661, [](int) {}));
+    EXPECT_TRUE(RegisterCommandOperation(1680, [](int) {}));
+    EXPECT_TRUE(HasCommandOperation(1680));
+    RegisterCommandOperation(1680, nullptr);
+    EXPECT_FALSE(HasCommandOperation(1680));
+    // The program registers what exists today.
+    EXPECT_TRUE(HasCommandOperation(1670));
+    EXPECT_TRUE(HasCommandOperation(2030));
+}
+
+}  // namespace

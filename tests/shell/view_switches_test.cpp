@@ -1,0 +1,114 @@
+// Stepping the current tool, stencil step, mill tab, D-code and layer, and the fill-mode cycle.
+#include <gtest/gtest.h>
+
+#include "ShellFixture.h"
+#include "app/shell/Dispatcher.h"
+#include "app/shell/ViewSwitches.h"
+
+namespace {
+
+using shelltest::ShellTest;
+
+TEST(ViewStepTest, Tools)
+{
+    struct Case {
+        std::vector<int> tools;
+        int current;
+        int next;
+        int previous;
+    };
+    const Case cases[] = {
+        {{1, 3, 7}, 7, 1, 3}, {{1, 3, 7}, 1, 3, 7}, {{1, 3, 7}, 3, 7, 1},
+        {{1, 3, 7}, 5, 7, 3}, {{4}, 4, 4, 4},       {{}, 2, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        EXPECT_EQ(NextTool(c.tools, c.current), c.next);
+        EXPECT_EQ(PreviousTool(c.tools, c.current), c.previous);
+    }
+}
+
+TEST(ViewStepTest, StencilStepsAndMillTabs)
+{
+    struct Case {
+        std::vector<int> list;
+        int current;
+        int next;
+        int previous;
+    };
+    const Case steps[] = {
+        {{}, 5, 0, 0},        {{5}, 9, 5, 5},       {{4, 5, 6}, 5, 6, 4},
+        {{4, 5, 6}, 6, 4, 5}, {{4, 5, 6}, 4, 5, 6}, {{4, 5, 6}, 9, 4, 0},
+    };
+    for (const Case& c : steps) {
+        SCOPED_TRACE(c.current);
+        EXPECT_EQ(NextStencilStep(c.list, c.current), c.next);
+        EXPECT_EQ(PreviousStencilStep(c.list, c.current), c.previous);
+    }
+    const Case tabs[] = {
+        {{}, 5, 0, 0},        {{5}, 0, 5, 5},       {{4, 5, 6}, 0, 4, 4}, {{4, 5, 6}, 5, 6, 4},
+        {{4, 5, 6}, 6, 4, 5}, {{4, 5, 6}, 4, 5, 6}, {{4, 5, 6}, 9, 0, 0},
+    };
+    for (const Case& c : tabs) {
+        SCOPED_TRACE(c.current);
+        std::vector<std::int64_t> list(c.list.begin(), c.list.end());
+        EXPECT_EQ(NextMillTab(list, c.current), c.next);
+        EXPECT_EQ(PreviousMillTab(list, c.current), c.previous);
+    }
+}
+
+using ViewSwitchTest = ShellTest;
+
+TEST_F(ViewSwitchTest, LayersWrapRound)
+{
+    const int last = m_table->GetCount() - 1;
+    struct Case {
+        int from;
+        bool forward;
+        int to;
+    };
+    const Case cases[] = {{last, true, 0}, {0, false, last}, {3, true, 4}, {3, false, 2}};
+    for (const Case& c : cases) {
+        GetDesignEnv().ActiveLayer = c.from;
+        c.forward ? NextLayer() : PreviousLayer();
+        EXPECT_EQ(GetDesignEnv().ActiveLayer, c.to);
+    }
+    GetDesignEnv().DesignLoaded = 0;
+    NextLayer();
+    EXPECT_EQ(GetDesignEnv().ActiveLayer, 2);
+}
+
+TEST_F(ViewSwitchTest, ItemSteppingFollowsTheLayerKind)
+{
+    GetDesignEnv().ActiveLayer = 0;
+    GetDesignEnv().CurrentDcode = 11;
+    NextCurrentItem();
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 20);
+    NextCurrentItem();
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 10);
+    PreviousCurrentItem();
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 20);
+
+    // Without a design nothing steps.
+    GetDesignEnv().DesignLoaded = 0;
+    NextCurrentItem();
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 20);
+}
+
+TEST_F(ViewSwitchTest, LayerBarChoiceGoesToTheDcode)
+{
+    GetDesignEnv().ActiveLayer = 0;
+    SelectFromLayerBar(11);
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 11);
+    SelectFromLayerBar(12);  // not defined
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 11);
+}
+
+TEST_F(ViewSwitchTest, NewDesignDropsTheCommand)
+{
+    SetActiveCommand([](std::intptr_t) { FAIL() << "no call back"; }, 0, nullptr, 0);
+    StartNewDesign();
+    EXPECT_EQ(IsCommandActive(), 0);
+}
+
+}  // namespace
