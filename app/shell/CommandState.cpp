@@ -244,6 +244,56 @@ void DeleteDesignTempFiles()
     }
 }
 
+// ---- File Open and File Save As ------------------------------------------------------------
+
+namespace {
+
+std::string& FileToOpen()
+{
+    static CSessionValue<std::string> path(SessionTier::Shell, "shell.fileToOpen");
+    return *path;
+}
+
+std::string FolderOfPath(const std::string& path)
+{
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string CurrentFolderText()
+{
+    std::error_code ec;
+    return std::filesystem::current_path(ec).string();
+}
+
+}  // namespace
+
+void SetFileToOpen(std::string_view path) { FileToOpen() = std::string(path); }
+
+std::optional<std::string> ChooseFileToOpen()
+{
+    if (!FileToOpen().empty()) {
+        std::string path = FileToOpen();
+        FileToOpen().clear();
+        return path;
+    }
+    const tagDESIGNENV& env = GetDesignEnv();
+    std::string folder = env.DesignLoaded ? FolderOfPath(env.DesignName) : std::string();
+    if (folder.empty())
+        folder = CurrentFolderText();
+    return RunFileDialog("Open", folder, BuildFileFilters().Design, "", FirstListItem(env.Extensions.Lists[kExtDesign]),
+                         kFileDialogOpen);
+}
+
+std::optional<std::string> ChooseFileToSaveAs()
+{
+    const std::string& path = GetDesignEnv().DesignName;
+    size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return RunFileDialog("Save As", FolderOfPath(path), BuildFileFilter("Pradelix database", "prdx"), name, "prdx",
+                         kFileDialogSave);
+}
+
 // ---- Run Macro dialog ------------------------------------------------------------------------
 
 void SetMacroDialogFile(std::string_view file) { MacroDialogFile() = std::string(file); }

@@ -119,6 +119,17 @@ void SetDesignPath(std::string_view path);
 // Deletes the temporary files of the text and aperture-report settings and forgets their paths.
 void DeleteDesignTempFiles();
 
+// ---- File Open and File Save As ------------------------------------------------------------
+
+// Another part of the program names the design file that File Open opens next (an importer that
+// converted a design, the CAM350 import); taken by the next ChooseFileToOpen.
+void SetFileToOpen(std::string_view path);
+// The named file, else the file dialog "Open" in the open design's folder (the current folder
+// without one) with the design file filter; nothing when cancelled.
+std::optional<std::string> ChooseFileToOpen();
+// The file dialog "Save As" for a "prdx" file, starting at the design's path.
+std::optional<std::string> ChooseFileToSaveAs();
+
 // ---- Run Macro dialog ------------------------------------------------------------------------
 
 // The dialog's list and choice. Names of the loaded macros (of one file while the macro

@@ -197,6 +197,31 @@ TEST_F(CommandStateTest, TemporaryFilesGo)
     EXPECT_TRUE(GetDesignEnv().Text.TempFilePath.empty());
 }
 
+TEST_F(CommandStateTest, FileOpenAndSaveAsDialogs)
+{
+    // A file named by another part of the program is opened without asking, once.
+    SetFileToOpen("/data/converted.prdx");
+    EXPECT_EQ(ChooseFileToOpen(), std::optional<std::string>("/data/converted.prdx"));
+    EXPECT_TRUE(HeadlessUiPort().FileDialogs().empty());
+
+    SetDesignPath("/data/jobs/board.prdx");
+    HeadlessUiPort().PushFileAnswer(std::string("/data/jobs/other.prdx"));
+    EXPECT_EQ(ChooseFileToOpen(), std::optional<std::string>("/data/jobs/other.prdx"));
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    EXPECT_EQ(ChooseFileToSaveAs(), std::nullopt);
+
+    auto dialogs = HeadlessUiPort().FileDialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].title, "Open");
+    EXPECT_EQ(dialogs[0].folder, "/data/jobs");
+    EXPECT_FALSE(dialogs[0].save);
+    EXPECT_EQ(dialogs[1].title, "Save As");
+    EXPECT_EQ(dialogs[1].folder, "/data/jobs");
+    EXPECT_EQ(dialogs[1].fileName, "board.prdx");
+    EXPECT_NE(dialogs[1].filter.find("Pradelix database(*.prdx)"), std::string::npos);
+    EXPECT_TRUE(dialogs[1].save);
+}
+
 TEST_F(CommandStateTest, RunMacroDialogListsAndRemembers)
 {
     macros.names = {"zeta", "_hidden", "Alpha", "alpha", "9lives"};

@@ -55,7 +55,8 @@ const char* const kAllValues[] = {
     "model.millCompensationWarningSilenced", "convert.engine", "convert.frontEnd", "convert.xtension",
     "gerber.importTransform",
     "shell.activeCommand", "shell.viewInputHandler", "shell.appClosing", "shell.runMacroChoice", "shell.runMacroFile",
-    "shell.currentCommand", "shell.lastCommand", "shell.recordingOnly", "shell.documentModified"};
+    "shell.currentCommand", "shell.lastCommand", "shell.recordingOnly", "shell.documentModified",
+    "shell.fileToOpen"};
 
 struct Row {
     const char* name;
@@ -163,6 +164,11 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"shell.lastCommand", [] { DispatchCommand(4000); }, [] { return LastCommandIssued() == -1; }},
         {"shell.recordingOnly", [] { SetRecordingOnly(true); }, [] { return !IsRecordingOnly(); }},
         {"shell.documentModified", [] { SetDocumentModified(true); }, [] { return !IsDocumentModified(); }},
+        {"shell.fileToOpen", [] { SetFileToOpen("named.prdx"); },
+         [] {
+             HeadlessUiPort().PushFileAnswer(std::nullopt);
+             return !ChooseFileToOpen();
+         }},
     };
     for (const Row& r : rows) {
         ResetSession();
