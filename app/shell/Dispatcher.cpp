@@ -3,6 +3,7 @@
 #include "app/Env.h"
 #include "app/Messages.h"
 #include "app/Options.h"
+#include "app/PromptLine.h"
 #include "app/ServicePorts.h"
 #include "app/shell/CommandState.h"
 #include "app/shell/CommandTable.h"
@@ -11,6 +12,7 @@
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/DbItem.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -49,6 +51,103 @@ constexpr int kCmdViewRedraw = 2870;
 constexpr int kCmdFirstSaveView = 2880;
 constexpr int kCmdLastSaveView = 2950;
 
+constexpr int kCmdClip = 1390;
+constexpr int kCmdTranscode = 1440;
+constexpr int kCmdDelete = 1470;
+constexpr int kCmdSelectAdd = 1590;
+constexpr int kCmdSelectNew = 1610;
+constexpr int kCmdSelectOff = 1620;
+constexpr int kCmdSelectRemove = 1630;
+constexpr int kCmdConvertToCustom = 2280;
+constexpr unsigned kSelectLayerMask = 0x2FFFFC8;
+constexpr unsigned kConvertLayerMask = 0x2FFFFD9;
+
+// Item kinds the selection filters offer.
+const std::vector<int> kRedlineKinds = {ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_TEXT};
+const std::vector<int> kEditKinds = {ITEM_FLASH,        ITEM_DRAW,      ITEM_ARC,        ITEM_POLY,
+                                     ITEM_TEXT,         ITEM_DRILL,     ITEM_SLOT,       ITEM_DRILLED_CIRCLE,
+                                     ITEM_DRILLED_TEXT, ITEM_MILL_PATH, ITEM_MILL_CIRCLE};
+const std::vector<int> kGroupKinds = {ITEM_FLASH,        ITEM_DRAW,     ITEM_ARC,  ITEM_POLY,
+                                      ITEM_TEXT,         ITEM_DRILL,    ITEM_SLOT, ITEM_DRILLED_CIRCLE,
+                                      ITEM_DRILLED_TEXT, ITEM_MILL_PATH};
+const std::vector<int> kArtworkKinds = {ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_TEXT};
+
+// Clip, Delete, Transcode and Convert To Custom: the selection filter, then (unless the macro
+// developer only records) the command's action on the selection.
+int SelectThenAct(int number)
+{
+    const bool redline = GetEnvironment().RedlineMode;
+    tagSELECTREQUEST request;
+    request.layerMask = kSelectLayerMask;
+    request.recordingOnly = RecordingOnly();
+    switch (number) {
+    case kCmdClip:
+        request.title = "Clip";
+        request.mode = redline ? 6 : 14;
+        request.kinds = redline ? kRedlineKinds : kEditKinds;
+        break;
+    case kCmdDelete:
+        request.title = "Delete Item";
+        request.mode = redline ? 7 : 15;
+        request.kinds = redline ? kRedlineKinds : kEditKinds;
+        if (!redline)
+            request.kinds.push_back(ITEM_INSTANCE);
+        break;
+    case kCmdTranscode:
+        request.title = "Transcode";
+        request.mode = 31;
+        request.kinds = kArtworkKinds;
+        break;
+    default:
+        request.title = "Convert To Custom";
+        request.mode = 6;
+        request.kinds = kEditKinds;
+        request.layerMask = kConvertLayerMask;
+        break;
+    }
+    if (SelectionCommands().ShowSelectFilter(request) && !RecordingOnly())
+        RunCommandOperation(number, 0);
+    return 1;
+}
+
+// New, Off, Add and Remove of the select group.
+int SelectGroupCommand(int number)
+{
+    if ((number == kCmdSelectNew || number == kCmdSelectOff) && !RecordingOnly()) {
+        if (GetEnvironment().SelectGroupCount != 0 &&
+            ShowMessage(MsgYesNo | MsgIconWarning, "Confirm", "Clear current select group?") != IdYes)
+            return 1;
+        SetPrompt("Select Group", "clearing select group...");
+        SelectionCommands().ClearSelectGroup();
+        RunViewOperation(ViewOp::Redraw);
+        SetPrompt(nullptr, nullptr);
+        if (number == kCmdSelectOff) {
+            RecordMacroLine("SELECTGROUP");
+            MacroRecorder().EndRecordedCommand();
+            CurrentNumber() = -1;
+            return 1;
+        }
+        CurrentNumber() = kCmdSelectAdd;
+    }
+    // While the macro developer only records, New and Off show the filter at once ("Group Remove").
+    const bool add = CurrentNumber() == kCmdSelectAdd;
+    tagSELECTREQUEST request;
+    request.groupFilter = true;
+    request.title = add ? "Group Add" : "Group Remove";
+    request.mode = 103;
+    request.kinds = kGroupKinds;
+    request.layerMask = kSelectLayerMask;
+    request.recordingOnly = RecordingOnly();
+    if (SelectionCommands().ShowSelectFilter(request) && !RecordingOnly()) {
+        if (add)
+            SelectionCommands().AddSelectionToGroup();
+        else
+            SelectionCommands().RemoveSelectionFromGroup();
+    }
+    CurrentNumber() = -1;
+    return 1;
+}
+
 bool ActiveLayerIsNc() { return DesignTables().IsNcLayer(GetDesignEnv().ActiveLayer); }
 
 int ArgumentFor(int number)
@@ -72,6 +171,20 @@ int RunNumber(int number)
     if (IsNcOnlyCommand(number) && !ActiveLayerIsNc()) {
         ShowMessage(MsgOk | MsgIconWarning, "Warning", "Active layer must have a layer type of \"NC\".");
         return 1;
+    }
+    switch (number) {
+    case kCmdClip:
+    case kCmdTranscode:
+    case kCmdDelete:
+    case kCmdConvertToCustom:
+        return SelectThenAct(number);
+    case kCmdSelectAdd:
+    case kCmdSelectNew:
+    case kCmdSelectOff:
+    case kCmdSelectRemove:
+        return SelectGroupCommand(number);
+    default:
+        break;
     }
     if (number == kCmdAddText && ActiveLayerIsNc())
         return RunCommandOperation(kCmdAddDrillText, 0) ? 1 : 0;

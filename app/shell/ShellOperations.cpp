@@ -40,6 +40,19 @@ public:
 };
 constinit TPort<IMacroRecorder, CNoMacroRecorder> macroRecorderPort;
 
+class CNoSelectionCommands final : public ISelectionCommands {
+public:
+    bool ShowSelectFilter(const tagSELECTREQUEST& request) override
+    {
+        LogUnavailable("The selection filter \"" + request.title + "\" is not available.");
+        return false;
+    }
+    void ClearSelectGroup() override { LogUnavailable("Clearing the select group is not available."); }
+    void AddSelectionToGroup() override { LogUnavailable("Adding to the select group is not available."); }
+    void RemoveSelectionFromGroup() override { LogUnavailable("Removing from the select group is not available."); }
+};
+constinit TPort<ISelectionCommands, CNoSelectionCommands> selectionCommandsPort;
+
 // Names of the hot-key actions 1-92 as the key schemes list them.
 constexpr std::array<const char*, 93> kActionNames = {
     "",
@@ -240,3 +253,6 @@ void RecordMacroLine(std::string_view keyword, std::string_view arguments)
 }
 
 void RecordMacroLine(std::string_view keyword, int value) { RecordMacroLine(keyword, std::to_string(value)); }
+
+void SetSelectionCommands(ISelectionCommands* commands) { selectionCommandsPort.Install(commands); }
+ISelectionCommands& SelectionCommands() { return selectionCommandsPort.Get(); }

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/shell/CommandTable.h"
 
@@ -63,3 +65,29 @@ IMacroRecorder& MacroRecorder();
 // Records a line while the recorder records.
 void RecordMacroLine(std::string_view keyword, std::string_view arguments = {});
 void RecordMacroLine(std::string_view keyword, int value);
+
+// ---- Selection: the selection filter dialog and the select group (edit commands) --------------
+
+// What the dispatcher asks the selection filter dialog to show.
+struct tagSELECTREQUEST {
+    bool groupFilter = false;  // the environment's group filter, else its selection filter
+    std::string title;
+    int mode = 0;
+    std::vector<int> kinds;
+    unsigned layerMask = 0;
+    bool recordingOnly = false;
+};
+
+class ISelectionCommands {
+public:
+    virtual ~ISelectionCommands() = default;
+    // Shows the filter; true when confirmed (the selection is then made).
+    virtual bool ShowSelectFilter(const tagSELECTREQUEST& request) = 0;
+    // Empties the select group in one undo frame "Select Group Clear".
+    virtual void ClearSelectGroup() = 0;
+    virtual void AddSelectionToGroup() = 0;
+    virtual void RemoveSelectionFromGroup() = 0;
+};
+// Null uninstalls; without one each call logs that the selection commands are not available.
+void SetSelectionCommands(ISelectionCommands* commands);
+ISelectionCommands& SelectionCommands();

@@ -7,6 +7,8 @@
 #include "app/shell/CommandTable.h"
 #include "app/shell/Dispatcher.h"
 
+#include <optional>
+
 namespace {
 
 using shelltest::ShellTest;
@@ -281,6 +283,120 @@ TEST_F(DispatcherTest, RedrawSendsToTheCrossProbeLinkWhenEnabled)
             expected.push_back(ViewOp::CrossProbeSend);
         EXPECT_EQ(views, expected);
     }
+}
+
+// The selection filter dialog and the select group, as the edit commands would answer.
+struct FakeSelection final : ISelectionCommands {
+    FakeSelection() { SetSelectionCommands(this); }
+    ~FakeSelection() override { SetSelectionCommands(nullptr); }
+    bool confirm = true;
+    std::vector<tagSELECTREQUEST> requests;
+    std::vector<std::string> calls;
+    bool ShowSelectFilter(const tagSELECTREQUEST& r) override
+    {
+        requests.push_back(r);
+        return confirm;
+    }
+    void ClearSelectGroup() override { calls.push_back("clear"); }
+    void AddSelectionToGroup() override { calls.push_back("add"); }
+    void RemoveSelectionFromGroup() override { calls.push_back("remove"); }
+};
+
+TEST_F(DispatcherTest, SelectThenAct)
+{
+    FakeSelection selection;
+    for (int n : {1390, 1440, 1470, 2280})
+        Register(n);
+    struct Case {
+        int number;
+        bool redline;
+        bool recordingOnly;
+        const char* title;
+        int mode;
+        size_t kinds;
+        unsigned mask;
+        bool acts;
+    };
+    const Case cases[] = {
+        {1390, false, false, "Clip", 14, 11, 0x2FFFFC8, true},
+        {1390, true, false, "Clip", 6, 4, 0x2FFFFC8, true},
+        {1470, false, false, "Delete Item", 15, 12, 0x2FFFFC8, true},
+        {1470, true, true, "Delete Item", 7, 4, 0x2FFFFC8, false},
+        {1440, false, false, "Transcode", 31, 5, 0x2FFFFC8, true},
+        {2280, false, false, "Convert To Custom", 6, 11, 0x2FFFFD9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        selection.requests.clear();
+        ran.clear();
+        GetEnvironment().RedlineMode = c.redline;
+        SetRecordingOnly(c.recordingOnly);
+        EXPECT_EQ(DispatchCommand(c.number), 1);
+        ASSERT_EQ(selection.requests.size(), 1u);
+        const tagSELECTREQUEST& r = selection.requests[0];
+        EXPECT_EQ(r.title, c.title);
+        EXPECT_EQ(r.mode, c.mode);
+        EXPECT_EQ(r.kinds.size(), c.kinds);
+        EXPECT_EQ(r.layerMask, c.mask);
+        EXPECT_EQ(r.recordingOnly, c.recordingOnly);
+        EXPECT_FALSE(r.groupFilter);
+        EXPECT_EQ(ran.size(), c.acts ? 1u : 0u);
+    }
+    // A cancelled filter acts on nothing.
+    SetRecordingOnly(false);
+    selection.confirm = false;
+    ran.clear();
+    DispatchCommand(1390);
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(DispatcherTest, SelectGroupCommands)
+{
+    FakeSelection selection;
+    struct Case {
+        int number;
+        unsigned groupCount;
+        std::optional<int> answer;  // the "Clear current select group?" question
+        std::vector<std::string> calls;
+        const char* title;  // null: no filter shown
+    };
+    const Case cases[] = {
+        {1610, 0, std::nullopt, {"clear", "add"}, "Group Add"},
+        {1610, 3, IdYes, {"clear", "add"}, "Group Add"},
+        {1610, 3, IdNo, {}, nullptr},
+        {1620, 3, IdYes, {"clear"}, nullptr},
+        {1590, 3, std::nullopt, {"add"}, "Group Add"},
+        {1630, 3, std::nullopt, {"remove"}, "Group Remove"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        selection.requests.clear();
+        selection.calls.clear();
+        HeadlessUiPort().Clear();
+        GetEnvironment().SelectGroupCount = c.groupCount;
+        if (c.answer)
+            HeadlessUiPort().PushAnswer(*c.answer);
+        EXPECT_EQ(DispatchCommand(c.number), 1);
+        EXPECT_EQ(selection.calls, c.calls);
+        EXPECT_EQ(Boxes().size(), c.answer ? 1u : 0u);
+        if (c.title) {
+            ASSERT_EQ(selection.requests.size(), 1u);
+            EXPECT_EQ(selection.requests[0].title, c.title);
+            EXPECT_EQ(selection.requests[0].mode, 103);
+            EXPECT_TRUE(selection.requests[0].groupFilter);
+        } else {
+            EXPECT_TRUE(selection.requests.empty());
+        }
+        EXPECT_EQ(CurrentCommand(), -1);
+    }
+    // Only recording: no question, nothing cleared, the filter at once.
+    selection.requests.clear();
+    selection.calls.clear();
+    SetRecordingOnly(true);
+    DispatchCommand(1610);
+    EXPECT_TRUE(selection.calls.empty());
+    ASSERT_EQ(selection.requests.size(), 1u);
+    EXPECT_EQ(selection.requests[0].title, "Group Remove");
 }
 
 TEST_F(DispatcherTest, OnlyKnownNumbersTakeAnOperation)
