@@ -377,9 +377,9 @@ bool CLayer::UpdateItem(CDbItem* item, CDbItem* newContents, bool undo, bool for
     std::unique_ptr<tagITEMCOPYRECORD> record;
     if (recording) {
         record = std::make_unique<tagITEMCOPYRECORD>();
-        record->item = item;
         record->oldContents.reset(item->Clone());
         record->layerId = ID;
+        record->slotIndex = item->GetStoreIndex();
     }
     const bool wasSelected = (slot->state & SLOT_SELECTED) != 0;
     const bool nowSelected = (newContents->GetFlags() & SLOT_SELECTED) != 0;

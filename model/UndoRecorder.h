@@ -21,16 +21,18 @@ enum : int {
     UNDO_SELECT_CLEARED = 6,
 };
 
-// The old contents of a changed item, kept by a record of kind 2.
+// The old contents of a changed item, kept by a record of kind 2. It names its slot by layer
+// identifier and slot index, never by address: replay finds the slot again, or skips the record
+// when the layer or the slot is gone.
 struct tagITEMCOPYRECORD {
     tagITEMCOPYRECORD();
     ~tagITEMCOPYRECORD();
     tagITEMCOPYRECORD(const tagITEMCOPYRECORD&) = delete;
     tagITEMCOPYRECORD& operator=(const tagITEMCOPYRECORD&) = delete;
 
-    CDbItem* item = nullptr;
     std::unique_ptr<CDbItem> oldContents;  // a clone
     uint32_t layerId = 0;
+    int32_t slotIndex = -1;
 };
 
 class IUndoRecorder {
@@ -39,7 +41,8 @@ public:
     // Bracket one undoable change; nested frames merge into the outermost.
     virtual void BeginUndoFrame() = 0;
     virtual void EndUndoFrame(const char* label) = 0;
-    // One change of a slot; the copy (kind 2 only) passes to the recorder.
+    // One change of a slot; the copy (kind 2 only) passes to the recorder. The layer and the
+    // slot are only read during the call: the record keeps the layer's identifier and the index.
     virtual void AddUndoRecord(int kind, CLayer* layer, CItemSlot* slot, std::unique_ptr<tagITEMCOPYRECORD> copy) = 0;
     // Drops every frame and starts an empty history.
     virtual void ResetUndo() = 0;

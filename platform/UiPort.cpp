@@ -300,6 +300,44 @@ std::optional<std::string> CHeadlessUiPort::StringDialog(const StringDialogReque
     return a;
 }
 
+std::optional<std::vector<int>> IUiPort::ListDialog(const ListDialogRequest&) { return std::nullopt; }
+
+std::optional<std::vector<int>> CHeadlessUiPort::ListDialog(const ListDialogRequest& request)
+{
+    std::optional<std::vector<int>> answer;
+    {
+        std::lock_guard lock(m_mutex);
+        m_listDialogs.push_back(request);
+        if (m_listAnswers.empty())
+            return std::nullopt;
+        answer = std::move(m_listAnswers.front());
+        m_listAnswers.pop_front();
+    }
+    if (!answer)
+        return std::nullopt;
+    // Entries that do not exist cannot be selected.
+    std::vector<int> selection;
+    for (int i : *answer)
+        if (i >= 0 && static_cast<std::size_t>(i) < request.entries.size())
+            selection.push_back(i);
+    std::string status = request.status;
+    if (request.selectionChanged)
+        request.selectionChanged(selection, status);
+    return selection;
+}
+
+void CHeadlessUiPort::PushListAnswer(std::optional<std::vector<int>> selection)
+{
+    std::lock_guard lock(m_mutex);
+    m_listAnswers.push_back(std::move(selection));
+}
+
+std::vector<ListDialogRequest> CHeadlessUiPort::ListDialogs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_listDialogs;
+}
+
 void CHeadlessUiPort::PushStringAnswer(std::optional<std::string> text)
 {
     std::lock_guard lock(m_mutex);
@@ -391,6 +429,8 @@ void CHeadlessUiPort::Clear()
     m_fileAnswers.clear();
     m_stringAnswers.clear();
     m_stringDialogs.clear();
+    m_listAnswers.clear();
+    m_listDialogs.clear();
     m_messages.clear();
     m_fileDialogs.clear();
     m_promptTitle.clear();

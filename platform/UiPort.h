@@ -113,6 +113,19 @@ struct TRELIS_API StringDialogRequest {
     std::size_t maxLength = 0;  // 0: no limit
 };
 
+// A list dialog whose behaviour is a model of the engine: the port shows the entries, hands every
+// change of the selection to the model (which may change the selection and the status text) and
+// answers the selection when the dialog ends with OK.
+struct TRELIS_API ListDialogRequest {
+    std::string caption;
+    std::string okText = "OK";
+    std::string selectAllText;  // empty: no such button
+    std::vector<std::string> entries;
+    bool multiple = false;
+    std::string status;  // the text under the list
+    std::function<void(std::vector<int>& selection, std::string& status)> selectionChanged;
+};
+
 // The operations of the user interface that the engine uses.
 class TRELIS_API IUiPort {
 public:
@@ -122,6 +135,8 @@ public:
     virtual std::optional<std::string> FileDialog(const FileDialogRequest& request) = 0;
     // The string dialog: a line of text, or nothing when cancelled. A port without one cancels.
     virtual std::optional<std::string> StringDialog(const StringDialogRequest& request);
+    // The list dialog: the selected entries on OK, nothing when cancelled. A port without one cancels.
+    virtual std::optional<std::vector<int>> ListDialog(const ListDialogRequest& request);
 
     // Prompt line: a title (the operation) and a text (what to do or what happens).
     virtual void SetPromptTitle(std::string_view title) = 0;
@@ -156,6 +171,7 @@ public:
     MessageReply MessageBox(const MessageRequest& request) override;
     std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
     std::optional<std::string> StringDialog(const StringDialogRequest& request) override;
+    std::optional<std::vector<int>> ListDialog(const ListDialogRequest& request) override;
     void SetPromptTitle(std::string_view title) override;
     void SetPromptText(std::string_view text) override;
     void ProgressBegin(std::string_view caption) override;
@@ -173,6 +189,10 @@ public:
     // Scripted string-dialog answers: a text, or nothing for Cancel (the default).
     void PushStringAnswer(std::optional<std::string> text);
     std::vector<StringDialogRequest> StringDialogs() const;
+    // Scripted list-dialog answers: the selection the user makes before OK (the model sees it as
+    // one change), or nothing for Cancel (the default).
+    void PushListAnswer(std::optional<std::vector<int>> selection);
+    std::vector<ListDialogRequest> ListDialogs() const;
     size_t PendingAnswers() const;
 
     std::vector<HeadlessMessageRecord> Messages() const;
@@ -201,6 +221,8 @@ private:
     std::deque<std::optional<std::string>> m_fileAnswers;
     std::deque<std::optional<std::string>> m_stringAnswers;
     std::vector<StringDialogRequest> m_stringDialogs;
+    std::deque<std::optional<std::vector<int>>> m_listAnswers;
+    std::vector<ListDialogRequest> m_listDialogs;
     std::vector<HeadlessMessageRecord> m_messages;
     std::vector<FileDialogRequest> m_fileDialogs;
     std::string m_promptTitle;

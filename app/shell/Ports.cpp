@@ -9,6 +9,7 @@
 #include "app/shell/Dispatcher.h"
 #include "app/shell/ShellCommandsPort.h"
 #include "app/shell/ShellOperations.h"
+#include "commands/edit/UndoItems.h"
 #include "io/FormatRegistry.h"
 #include "io/convert/ApListConverter.h"
 #include "io/gerber/FileFormat.h"
@@ -36,6 +37,11 @@ void InstallAll()
 
     // Items, stores and the browser reach their layers through the layer table.
     SetDesignLayers(&LayerTableDesignLayers());
+
+    // Item changes record into the undo stack; a new design starts an empty history.
+    static CUndoRecorder undoRecorder;
+    SetUndoRecorder(&undoRecorder);
+    AddNewDesignListener(&undoRecorder);
 
     // The aperture list walks the current design's items; custom apertures take their NC tool
     // sizes from its drill tool table.

@@ -20,6 +20,7 @@
 #include "app/shell/CommandState.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/Ports.h"
+#include "commands/edit/Undo.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "core/Transform.h"
@@ -56,7 +57,7 @@ const char* const kAllValues[] = {
     "gerber.importTransform",
     "shell.activeCommand", "shell.viewInputHandler", "shell.appClosing", "shell.runMacroChoice", "shell.runMacroFile",
     "shell.currentCommand", "shell.lastCommand", "shell.recordingOnly", "shell.documentModified",
-    "shell.fileToOpen"};
+    "shell.fileToOpen", "commands.undo", "commands.undoBlockLimit"};
 
 struct Row {
     const char* name;
@@ -148,6 +149,32 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return !AcrLogOpen(); }},
         {"convert.xtension", [] { LoadXtension("tollet"); }, [] { return !XtensionLoaded(); }},
 
+        // The main undo stack: no frames, recording on, current again; no storage limit.
+        {"commands.undo",
+         [] {
+             static CUndoStack local(1);
+             GetDesignEnv().Undo = 1;
+             GetDesignEnv().DesignLoaded = 1;
+             ResetUndo();
+             SetUndoRecording(false);
+             SetUndoStack(&local);
+         },
+         [] {
+             return &CurrentUndoStack() == &MainUndoStack() && MainUndoStack().GetCount() == 0 &&
+                 MainUndoStack().GetBlockCount() == 0 && SetUndoRecording(true);
+         }},
+        {"commands.undoBlockLimit", [] { SetUndoBlockLimit(1); },
+         [] {
+             GetDesignEnv().Undo = 1;
+             GetDesignEnv().DesignLoaded = 1;
+             if (!ResetUndo())
+                 return false;
+             BeginUndoFrame();
+             for (int i = 0; i < 1100; ++i)
+                 AddUndoSlotRecord(5, 0, i);
+             EndUndoFrame("two blocks");
+             return GetUndoCount() == 1 && MainUndoStack().GetBlockCount() == 2;
+         }},
         // Gerber reads take no import offset or scale again.
         {"gerber.importTransform", [] { GerberImportTransform().offset = TPt<int>(5, 6); },
          [] { return GerberImportTransform().offset == TPt<int>(0, 0) && GerberImportTransform().scaleX == 1.0; }},

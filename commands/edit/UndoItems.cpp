@@ -1,0 +1,226 @@
+// Replay of the item-slot records: deleting again, restoring, exchanging contents, selecting.
+// Each record names its slot by layer identifier and index in the current design; a record
+// whose layer or slot is gone (or whose slot now holds an item of another kind) is skipped.
+#include "commands/edit/UndoItems.h"
+
+#include <memory>
+#include <mutex>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "app/Env.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/Dimensions.h"
+#include "model/ItemStore.h"
+#include "model/NcItems.h"
+
+namespace {
+
+CLayer* FindLayer(uint32_t id)
+{
+    CLayerTable* table = GetLayerTable();
+    if (!table || id == 0)
+        return nullptr;
+    if (CLayer* l = table->FindLayerById(id))
+        return l;
+    CLayer* work = table->GetWorkLayer();
+    return work && work->ID == id ? work : nullptr;
+}
+
+// The slot a record names, with a live item in it; null when the layer or the slot is gone.
+CItemSlot* FindSlot(const tagUNDOSLOT& ref, CLayer*& layer)
+{
+    layer = FindLayer(ref.layerId);
+    if (!layer || ref.index < 0 || ref.index >= layer->GetSlotCount())
+        return nullptr;
+    CItemSlot* slot = layer->GetSlot(ref.index);
+    if (!slot || !slot->item || (slot->state & SLOT_UNLINKED))
+        return nullptr;
+    return slot;
+}
+
+// Items whose D-code counts in the aperture list: Gerber items other than filled polygons.
+bool CountsDCode(const CDbItem* item) { return item->IsGerber() && !item->IsRasterPoly(); }
+
+void ChangeUse(CLayer* layer, int dcode, int delta)
+{
+    CApertureList* list = layer->GetApertureList();
+    if (!list)
+        return;
+    if (CAperture* ap = list->GetAt(dcode)) {
+        const int n = ap->GetUseCount() + delta;
+        ap->SetUseCount(n < 0 ? 0 : n);
+    }
+    list->SetUseCountsChanged(true);
+}
+
+void ChangeSelected(int delta) { SetSelectedItemCount(GetSelectedItemCount() + delta); }
+
+// Kind 1 undone, kind 3 redone.
+void DeleteAgain(UndoData& data)
+{
+    CLayer* layer = nullptr;
+    CItemSlot* slot = FindSlot(data.slot, layer);
+    if (!slot || slot->IsDeleted())
+        return;
+    CDbItem* item = slot->item;
+    {
+        std::lock_guard<std::recursive_mutex> lock(layer->GetOwner()->StorageLock());
+        slot->state |= SLOT_DELETED;
+    }
+    if (slot->state & SLOT_SELECTED)
+        ChangeSelected(-1);
+    if (layer->CountsUses()) {
+        if (CountsDCode(item))
+            ChangeUse(layer, item->GetDCodeValue(), -1);
+        else if (item->GetType() == ITEM_MILL_PATH)
+            NcItems().DropCompensatedPath(item);
+        else if (item->IsNC())
+            NcItems().RemoveAutoDrills(layer, item);
+    }
+    layer->modified |= 1;
+    layer->extentsDirty = 1;
+    if (item->GetNet())
+        layer->MarkNetsDirty();
+}
+
+// Kind 3 undone, kind 1 redone.
+void Restore(UndoData& data)
+{
+    CLayer* layer = nullptr;
+    CItemSlot* slot = FindSlot(data.slot, layer);
+    if (!slot || !slot->IsDeleted())
+        return;
+    CDbItem* item = slot->item;
+    {
+        std::lock_guard<std::recursive_mutex> lock(layer->GetOwner()->StorageLock());
+        slot->state &= ~SLOT_DELETED;
+    }
+    if (slot->state & SLOT_SELECTED)
+        ChangeSelected(1);
+    if (layer->CountsUses()) {
+        if (CountsDCode(item))
+            ChangeUse(layer, item->GetDCodeValue(), 1);
+        else if (item->GetType() == ITEM_MILL_PATH)
+            NcItems().DropCompensatedPath(item);
+        else if (item->IsNC())
+            NcItems().MakeAutoDrills(layer, item);
+    }
+    layer->modified |= 1;
+    if (item->GetNet())
+        layer->MarkNetsDirty();
+    layer->ExtendExtents(*item);
+}
+
+// Kind 2, both ways: the live item and the saved copy change places.
+void Exchange(UndoData& data)
+{
+    auto* record = static_cast<tagITEMCOPYRECORD*>(data.ptr);
+    if (!record || !record->oldContents)
+        return;
+    CLayer* layer = nullptr;
+    CItemSlot* slot = FindSlot(tagUNDOSLOT{record->layerId, record->slotIndex}, layer);
+    if (!slot)
+        return;
+    CDbItem* live = slot->item;
+    CDbItem* saved = record->oldContents.get();
+    if (live->GetType() != saved->GetType() || live->SizeOf() != saved->SizeOf())
+        return;
+    INcItems& nc = NcItems();
+    if (live->GetType() == ITEM_MILL_PATH)
+        nc.DropCompensatedPath(live);
+    else if (live->IsNC())
+        nc.RemoveAutoDrills(layer, live);
+    saved->SetStoreIndex(live->GetStoreIndex());
+    saved->SetLayerNumber(live->GetLayerNumber());
+    if (layer->CountsUses() && CountsDCode(live) && live->GetDCodeValue() != saved->GetDCodeValue()) {
+        ChangeUse(layer, saved->GetDCodeValue(), 1);
+        ChangeUse(layer, live->GetDCodeValue(), -1);
+    }
+    // The copy is made before anything changes, so running out of memory leaves both intact.
+    std::unique_ptr<CDbItem> liveContents(live->Clone());
+    {
+        std::lock_guard<std::recursive_mutex> lock(layer->GetOwner()->StorageLock());
+        CLayerTable* owner = live->GetOwner();
+        const int32_t index = live->GetStoreIndex();
+        const int layerNumber = live->GetLayerNumber();
+        live->~CDbItem();
+        saved->MoveInto(live);
+        live->SetOwner(owner);
+        live->SetStoreIndex(index);
+        live->SetLayerNumber(layerNumber);
+        slot->state = live->IsClear() ? (slot->state | SLOT_CLEAR) : (slot->state & ~SLOT_CLEAR);
+    }
+    record->oldContents = std::move(liveContents);
+    if (live->IsNC() && !live->IsMill())
+        nc.MakeAutoDrills(layer, live);
+    if (live->GetFlags() & IF_DIMENSION_ANCHOR)
+        Dimensions().UpdateDimensions(live);
+    layer->modified |= 1;
+    layer->ExtendExtents(*live);
+}
+
+void FreeCopy(UndoData& data)
+{
+    delete static_cast<tagITEMCOPYRECORD*>(data.ptr);
+    data.ptr = nullptr;
+}
+
+void SetSelected(const tagUNDOSLOT& ref, bool on)
+{
+    CLayer* layer = nullptr;
+    CItemSlot* slot = FindSlot(ref, layer);
+    if (!slot || ((slot->state & SLOT_SELECTED) != 0) == on)
+        return;
+    slot->state = on ? (slot->state | SLOT_SELECTED) : (slot->state & ~SLOT_SELECTED);
+    ChangeSelected(on ? 1 : -1);
+}
+
+void Select(UndoData& data) { SetSelected(data.slot, true); }
+void Unselect(UndoData& data) { SetSelected(data.slot, false); }
+
+}  // namespace
+
+void AddItemUndoKinds(tagUNDOKIND* kinds)
+{
+    kinds[UNDO_ITEM_ADDED] = tagUNDOKIND{"item added", DeleteAgain, Restore, nullptr};
+    kinds[UNDO_ITEM_MODIFIED] = tagUNDOKIND{"item modified", Exchange, Exchange, FreeCopy};
+    kinds[UNDO_ITEM_DELETED] = tagUNDOKIND{"item deleted", Restore, DeleteAgain, nullptr};
+    kinds[UNDO_SELECT_SET] = tagUNDOKIND{"selected", Unselect, Select, nullptr};
+    kinds[UNDO_SELECT_CLEARED] = tagUNDOKIND{"unselected", Select, Unselect, nullptr};
+}
+
+// ---------------------------------------------------------------------------------------
+// the recorder port
+
+void CUndoRecorder::BeginUndoFrame() { ::BeginUndoFrame(); }
+
+void CUndoRecorder::EndUndoFrame(const char* label) { ::EndUndoFrame(label ? label : ""); }
+
+void CUndoRecorder::AddUndoRecord(int kind, CLayer* layer, CItemSlot* slot, std::unique_ptr<tagITEMCOPYRECORD> copy)
+{
+    if (kind == UNDO_ITEM_MODIFIED) {
+        if (copy)
+            ::AddUndoRecord(kind, copy.release());
+        return;
+    }
+    if (layer && slot && slot->item)
+        AddUndoSlotRecord(kind, layer->ID, slot->item->GetStoreIndex());
+}
+
+void CUndoRecorder::ResetUndo() { ::ResetUndo(); }
+
+void CUndoRecorder::ShiftReferencePoints(const TPt<int>&, bool) {}
+
+void CUndoRecorder::DesignDataReset()
+{
+    CUndoStack* previous = &CurrentUndoStack();
+    SetUndoStack(nullptr);
+    if (GetDesignEnv().Undo == 1)
+        ::ResetUndo();
+    else
+        ClearUndo();
+    SetUndoStack(previous);
+}

@@ -1,0 +1,25 @@
+// The record kinds of item slots (added, modified, deleted, selected, unselected) and the
+// undo subsystem's provider of the model's recorder port.
+#pragma once
+
+#include "app/ServicePorts.h"
+#include "commands/edit/Undo.h"
+#include "model/UndoRecorder.h"
+
+// Fills the built-in item kinds into the registry (called once by the registry itself).
+void AddItemUndoKinds(tagUNDOKIND* kinds);
+
+// What items, stores and layers record through: the current undo stack. A new design starts
+// with an empty history (a fresh one while undo is on).
+class CUndoRecorder final : public IUndoRecorder, public INewDesignListener {
+public:
+    void BeginUndoFrame() override;
+    void EndUndoFrame(const char* label) override;
+    void AddUndoRecord(int kind, CLayer* layer, CItemSlot* slot, std::unique_ptr<tagITEMCOPYRECORD> copy) override;
+    void ResetUndo() override;
+    // Reference points (the stencil shapes' reference-point dialog) do not exist yet: nothing
+    // to move or record.
+    void ShiftReferencePoints(const TPt<int>& offset, bool undo) override;
+
+    void DesignDataReset() override;
+};

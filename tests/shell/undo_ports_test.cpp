@@ -1,0 +1,77 @@
+// The program's wiring of undo: after InstallProgramPorts the layers' item operations record
+// into the main undo stack, and a new design starts with an empty history.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "app/Env.h"
+#include "app/shell/Ports.h"
+#include "commands/edit/Undo.h"
+#include "commands/edit/UndoDialog.h"
+#include "core/Session.h"
+#include "layers/LayerTable.h"
+#include "model/ItemStore.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class UndoPortsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        m_apertures = std::make_unique<CApertureList>(false);
+        m_apertures->SetShape(10, ApShapeRound, 1000, 1000, 0, -1);
+        m_table = std::make_unique<CLayerTable>(m_apertures.get());
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table.get());
+        GetDesignEnv().Undo = 1;
+        GetDesignEnv().DesignLoaded = 1;
+    }
+    void TearDown() override
+    {
+        ResetSession();
+        SetCurrentLayerTable(nullptr);
+        m_table.reset();
+    }
+
+    pxtest::TempFolder m_folder{"shell-undo"};
+    std::unique_ptr<CApertureList> m_apertures;
+    std::unique_ptr<CLayerTable> m_table;
+};
+
+TEST_F(UndoPortsTest, ItemOperationsRecordIntoTheMainStack)
+{
+    // A new design with undo on takes a fresh history.
+    GetEnvironment().NewDesign();
+    GetDesignEnv().Undo = 1;
+    GetDesignEnv().DesignLoaded = 1;
+    GetEnvironment().NewDesign();
+    EXPECT_EQ(MainUndoStack().GetBlockCount(), 1);
+
+    CLayer* l = m_table->GetLayer(0);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, true));
+    ASSERT_EQ(GetUndoCount(), 1);
+    EXPECT_EQ(GetUndoCaption(0), "Add Flash");
+    EXPECT_EQ(m_apertures->GetUseCount(10), 1);
+
+    // The Undo dialog: one entry, chosen; the flash goes again.
+    HeadlessUiPort().PushListAnswer(std::vector<int>{0});
+    EXPECT_TRUE(RunUndoDialog(false));
+    EXPECT_TRUE(l->GetSlot(0)->IsDeleted());
+    EXPECT_EQ(m_apertures->GetUseCount(10), 0);
+    EXPECT_EQ(GetRedoCount(), 1);
+
+    // A new design drops the history.
+    GetEnvironment().NewDesign();
+    EXPECT_EQ(GetUndoCount(), 0);
+    EXPECT_EQ(GetRedoCount(), 0);
+}
+
+}  // namespace
