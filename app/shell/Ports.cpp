@@ -9,6 +9,7 @@
 #include "app/shell/Dispatcher.h"
 #include "app/shell/ShellCommandsPort.h"
 #include "app/shell/ShellOperations.h"
+#include "commands/edit/UndoDialog.h"
 #include "commands/edit/UndoItems.h"
 #include "io/FormatRegistry.h"
 #include "io/convert/ApListConverter.h"
@@ -75,6 +76,28 @@ void InstallAll()
     SetShellCommands(&shellCommands);
     RegisterShellCommandOperations();
     RegisterCommandOperation(1670, [](int) { ExportApertureList(); });
+
+    // Undo and Redo: the dialogs of the Edit menu, and the hot keys U, Shift+U and Ctrl+U.
+    RegisterCommandOperation(1640, [](int) {
+        if (RunUndoDialog(false))
+            AutoRedraw();
+    });
+    RegisterCommandOperation(1565, [](int) {
+        if (RunUndoDialog(true))
+            AutoRedraw();
+    });
+    RegisterHotKeyOperation(44, [] {
+        UndoLast(true);
+        return 1;
+    });
+    RegisterHotKeyOperation(30, [] {
+        RedoNext(true);
+        return 1;
+    });
+    RegisterHotKeyOperation(45, [] {
+        UndoAll();
+        return 1;
+    });
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "app/Env.h"
+#include "app/shell/Dispatcher.h"
 #include "app/shell/Ports.h"
+#include "app/shell/ShellOperations.h"
 #include "commands/edit/Undo.h"
 #include "commands/edit/UndoDialog.h"
 #include "core/Session.h"
@@ -72,6 +74,33 @@ TEST_F(UndoPortsTest, ItemOperationsRecordIntoTheMainStack)
     GetEnvironment().NewDesign();
     EXPECT_EQ(GetUndoCount(), 0);
     EXPECT_EQ(GetRedoCount(), 0);
+}
+
+TEST_F(UndoPortsTest, MenuCommandsAndHotKeysReachTheStack)
+{
+    GetEnvironment().NewDesign();
+    GetDesignEnv().Undo = 1;
+    GetDesignEnv().DesignLoaded = 1;
+    ASSERT_TRUE(ResetUndo());
+    CLayer* l = m_table->GetLayer(0);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, true));
+    ASSERT_TRUE(l->AddFlash(TPt<int>(9, 0), 10, 0, 0, 0, true));
+
+    EXPECT_EQ(RunHotKeyOperation(44), 1);  // U
+    EXPECT_EQ(GetUndoCount(), 1);
+    EXPECT_EQ(RunHotKeyOperation(30), 1);  // Shift+U
+    EXPECT_EQ(GetUndoCount(), 2);
+    EXPECT_EQ(RunHotKeyOperation(45), 1);  // Ctrl+U, after its question
+    EXPECT_EQ(GetUndoCount(), 0);
+
+    HeadlessUiPort().PushListAnswer(std::vector<int>{1});
+    EXPECT_TRUE(HasCommandOperation(1565));
+    RunCommandOperation(1565, 0);  // Redo...
+    EXPECT_EQ(GetUndoCount(), 2);
+    HeadlessUiPort().PushListAnswer(std::vector<int>{0});
+    RunCommandOperation(1640, 0);  // Undo...
+    EXPECT_EQ(GetUndoCount(), 1);
+    EXPECT_EQ(m_apertures->GetUseCount(10), 1);
 }
 
 }  // namespace
