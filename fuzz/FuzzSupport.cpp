@@ -70,12 +70,57 @@ void Require(bool cond, std::string_view what, std::string_view first, std::stri
 {
     if (cond)
         return;
-    std::fprintf(stderr, "pxfuzz: %.*s\n", static_cast<int>(what.size()), what.data());
+    // Views may be empty with no data behind them: write them, never print them through %s.
+    const auto put = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); };
+    put("pxfuzz: ");
+    put(what);
+    put("\n");
     if (!first.empty() || !second.empty()) {
-        std::fprintf(stderr, "first:  [%.*s]\nsecond: [%.*s]\n", static_cast<int>(first.size()), first.data(),
-                     static_cast<int>(second.size()), second.data());
+        put("first:  [");
+        put(first);
+        put("]\nsecond: [");
+        put(second);
+        put("]\n");
     }
     std::abort();
+}
+
+bool Lines::Next(std::string& line)
+{
+    if (m_pos >= m_text.size())
+        return false;
+    size_t end = m_text.find('\n', m_pos);
+    if (end == std::string_view::npos)
+        end = m_text.size();
+    line.assign(m_text.substr(m_pos, end - m_pos));
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    m_pos = end + 1;
+    return true;
+}
+
+std::string Written(const std::function<bool(std::FILE*)>& write, std::string_view what)
+{
+    char* buffer = nullptr;
+    size_t length = 0;
+    std::FILE* f = open_memstream(&buffer, &length);
+    Require(f != nullptr, "no memory stream");
+    const bool ok = write(f);
+    std::fclose(f);
+    std::string text(buffer ? buffer : "", length);
+    std::free(buffer);
+    Require(ok, what);
+    return text;
+}
+
+std::string InputFile(const std::string& name, std::string_view bytes)
+{
+    const std::string path = WorkFolder() + "/tmp/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    Require(f != nullptr, "cannot make the input file", path);
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    Require(std::fclose(f) == 0 && ok, "cannot write the input file", path);
+    return path;
 }
 
 }  // namespace pxfuzz

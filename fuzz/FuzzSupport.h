@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,5 +36,27 @@ inline bool TakeMode(const uint8_t*& data, size_t& size, uint8_t& mode)
     --size;
     return true;
 }
+
+// Lines of a text without their ends (LF, CR LF); a final line without an end counts.
+class Lines {
+public:
+    explicit Lines(std::string_view text) : m_text(text) {}
+    bool Next(std::string& line);
+    // The reader form the line-based readers take.
+    std::function<bool(std::string&)> Reader()
+    {
+        return [this](std::string& line) { return Next(line); };
+    }
+
+private:
+    std::string_view m_text;
+    size_t m_pos = 0;
+};
+
+// What a writer puts on a stream (a memory stream); the run fails when the writer does.
+std::string Written(const std::function<bool(std::FILE*)>& write, std::string_view what);
+
+// Writes the bytes to a file of the work folder and returns its path; the run fails when it cannot.
+std::string InputFile(const std::string& name, std::string_view bytes);
 
 }  // namespace pxfuzz

@@ -197,15 +197,21 @@ std::string FormatSettingsSection(const tagFILEFORMAT& format)
 std::string EscapeTerminator(std::string_view terminator)
 {
     std::string out;
+    bool afterCode = false;
     for (unsigned char c : terminator) {
-        if (c == '\r')
+        // A digit right after a "\<code>" would read as part of the code: it gets a code of its own.
+        const bool digitAfterCode = afterCode && c >= '0' && c <= '9';
+        afterCode = false;
+        if (c == '\r') {
             out += "\\r";
-        else if (c == '\n')
+        } else if (c == '\n') {
             out += "\\n";
-        else if (c >= 0x20 && c < 0x7f)
+        } else if (c >= 0x20 && c < 0x7f && !digitAfterCode) {
             out += static_cast<char>(c);
-        else
+        } else {
             out += "\\" + std::to_string(c);
+            afterCode = true;
+        }
     }
     return out;
 }

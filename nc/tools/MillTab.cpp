@@ -142,9 +142,11 @@ std::string CMillTab::ToText() const
 {
     char angle[64];
     std::snprintf(angle, sizeof angle, "%g", LegAngle / 1000.0);
-    return SideName(Side) + " " + NcHex(Size) + " " + NcHex(PerfSize) + " " + std::to_string(PerfCount) + " " +
-        NcHex(PerfSpace) + " " + NcHex(BorderOffset) + " " + NcHex(LegLength) + " " + angle + " " +
-        (SizeFixed ? "Y" : "N") + " " + (SizeVariable ? "Y" : "N");
+    // A side without a name is still one word, so that the fields after it keep their places.
+    const std::string side = SideName(Side);
+    return (side.empty() ? std::string("None") : side) + " " + NcHex(Size) + " " + NcHex(PerfSize) + " " +
+        std::to_string(PerfCount) + " " + NcHex(PerfSpace) + " " + NcHex(BorderOffset) + " " + NcHex(LegLength) + " " +
+        angle + " " + (SizeFixed ? "Y" : "N") + " " + (SizeVariable ? "Y" : "N");
 }
 
 bool CMillTab::ReadValues(const std::string& text)

@@ -137,9 +137,12 @@ bool CNCToolTable::SameTools(const CNCToolTable& o) const
 {
     if (m_tools.size() != o.m_tools.size())
         return false;
+    // A table can hold one number twice (the tool dialog reports it): any tool of that number may match.
     for (const auto& t : m_tools) {
-        const CNCTool* other = o.FindTool(t->number);
-        if (!other || !t->IsEqual(*other))
+        const bool matched = std::any_of(o.m_tools.begin(), o.m_tools.end(), [&](const auto& other) {
+            return other->number == t->number && t->IsEqual(*other);
+        });
+        if (!matched)
             return false;
     }
     return true;

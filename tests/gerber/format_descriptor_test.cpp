@@ -327,7 +327,13 @@ TEST_F(FormatDescriptorTest, TerminatorEscapes)
 
     EXPECT_EQ(EscapeTerminator("*\r\n"), "*\\r\\n");
     EXPECT_EQ(EscapeTerminator(std::string("\x1b$", 2)), "\\27$");
-    for (const char* t : {"*\r\n", "$", "\x01\x7f\xff", "*\t"})
+    EXPECT_EQ(EscapeTerminator("\x0e"
+                               "9x"),
+              "\\14\\57x");  // a digit after a code is not part of it
+    for (const char* t : {"*\r\n", "$", "\x01\x7f\xff", "*\t",
+                          "\x0e"
+                          "9.",
+                          "\t12"})
         EXPECT_EQ(UnescapeTerminator(EscapeTerminator(t)), t);
 }
 

@@ -633,6 +633,15 @@ TEST_F(NcToolTest, TabLinesReadBack)
     EXPECT_EQ(back->BorderOffset, -1270);
     EXPECT_TRUE(back->SizeVariable);
 
+    // A side word the reader does not know is written as a word of its own, the fields keep their places.
+    auto noSide = CMillTab::FromLine("\"Break\" \"A\" Up 1 2 3 4 5 6 7 N Y");
+    ASSERT_NE(noSide, nullptr);
+    EXPECT_EQ(noSide->Side, -1);
+    const std::string noSideLine = noSide->ToLine();
+    auto noSideBack = CMillTab::FromLine(noSideLine.substr(noSideLine.find('"')));
+    ASSERT_NE(noSideBack, nullptr);
+    EXPECT_TRUE(noSideBack->IsEqual(*noSide)) << noSideLine;
+
     CMillTab odd(9);
     odd.Name = StringId("Odd");
     const std::string oddLine = odd.ToLine();
