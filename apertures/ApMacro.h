@@ -56,6 +56,12 @@ tagAPEXPR ConstExpression(double v);
 double EvaluateExpression(tagAPEXPR& expr, double* vars);
 std::string ExpressionToText(const tagAPEXPR& expr, bool metric);
 
+// The statements of a macro body read from a Gerber file (without their '*'), with every parameter
+// that holds more than one operation (parentheses, 'x', the format's precedence) rewritten as
+// one-operator variable statements into variables the body does not name, placed before its
+// statement. A statement that needs more free variables than there are is left out, logged.
+std::vector<std::string> RewriteMacroBody(const std::vector<std::string>& statements, std::string_view macroName);
+
 // One parsed statement.
 struct tagAPPRIM {
     int code = 0;

@@ -227,6 +227,14 @@ void CGerberReader::ParseOffset(const char* block, bool image)
         ReaderLog(image ? "X/Y image offset enabled." : "X/Y offset enabled.", 0);
 }
 
+void CGerberReader::FinishMacro()
+{
+    if (m_macro)
+        for (const std::string& statement : RewriteMacroBody(m_macroBody, m_macro->name))
+            m_macro->AddPrimitive(statement);
+    m_macroBody.clear();
+}
+
 void CGerberReader::DefineMacroStart(const char* name)
 {
     const size_t len = std::strlen(name);
@@ -258,6 +266,9 @@ void CGerberReader::DispatchParameter(const char* block)
     CLayer* cur = CurrentReadLayer();
     m_currentHasItems = cur && !cur->IsEmpty(true);
     const int cls = ClassifyParameter(block);
+    // A macro body is complete when anything but its statements follows.
+    if (cls != 12)
+        FinishMacro();
     m_paramClass = cls;
     const size_t len = std::strlen(block);
     switch (cls) {
@@ -281,7 +292,7 @@ void CGerberReader::DispatchParameter(const char* block)
         break;
     case 12:
         if (m_macro)
-            m_macro->AddPrimitive(block);
+            m_macroBody.emplace_back(block);
         break;
     case 13: {  // AS
         const char* x = std::strchr(block + 2, 'X');

@@ -1002,6 +1002,8 @@ bool CGerberReader::EndOfFile()
 
 void CGerberReader::CleanUp(int result)
 {
+    // A macro defined last in the file is kept like any other.
+    FinishMacro();
     if (m_apertures)
         m_apertures->SetOptions(m_apertures->GetOptions() & ~APLIST_METRIC);
     m_contour.reset();

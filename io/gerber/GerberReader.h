@@ -165,6 +165,7 @@ private:
     void DispatchParameter(const char* block);
     void ParseFormatStatement(const char* block);
     void DefineMacroStart(const char* name);
+    void FinishMacro();
     void OpenIncludeFile(const char* block);
     bool StartGerberLayer(const char* name, int polarity, bool forced);
     void FinishPolarityLayer(CLayer* layer, int type);
@@ -267,6 +268,8 @@ private:
     double m_scaleA = 1.0, m_scaleB = 1.0;
     int m_paramClass = -1;
     tagAPMACRO* m_macro = nullptr;
+    // The statements of the macro being defined, added when its body ends.
+    std::vector<std::string> m_macroBody;
     bool m_negativeSeen = false;
     CDbItem* m_negativePlaceholder = nullptr;
     int m_negativeLayer = -1;

@@ -279,3 +279,50 @@ TEST_F(MacroTest, SetParametersReadsAtMostThirty)
 }
 
 }  // namespace
+
+// Values of the full expressions after the rewrite into one-operator statements.
+TEST_F(MacroTest, LongExpressionsBecomeOneOperatorChains)
+{
+    struct Case {
+        const char* expression;
+        double value;
+    } cases[] = {
+        {"$1-$2/2-$3", -4.5}, {"$1+$1-$3-$3", -6}, {"($1+$2)x$3", 25}, {"-$1+$2", 1},
+        {"0-$1/2-$2", -4},    {"$1x$2x$3/2", 15},  {"-($1-$3)", 3},    {"2x-$1", -4},
+        {"1E-3+$1x2", 4.001}, {"$2X-0.5", -1.5},   {"((($3)))-1", 4},  {"$3>$1+$2", 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> out = RewriteMacroBody({std::string("$5=") + c.expression}, "M");
+        ASSERT_FALSE(out.empty()) << c.expression;
+        double v[kMacroVarCount] = {2, 3, 5};
+        for (const std::string& statement : out) {
+            tagAPEXPR e;
+            ASSERT_TRUE(ParseExpression(statement, e)) << statement;
+            EXPECT_GE(e.assignVar, 0) << statement;
+            EvaluateExpression(e, v);
+        }
+        EXPECT_NEAR(v[4], c.value, 1e-12) << c.expression;
+    }
+}
+
+TEST_F(MacroTest, RewriteKeepsWhatNeedsNoRewrite)
+{
+    const std::vector<std::string> body = {"0 W-H-R, as in the file", "$4=$3/2", "21,1,$1-$3,$2-$3,0,0,0",
+                                           "1,1,-$1,0,0"};
+    EXPECT_EQ(RewriteMacroBody(body, "M"), body);
+
+    // Temporaries are variables the body never names, the highest first; a statement's fields keep theirs apart.
+    EXPECT_EQ(
+        RewriteMacroBody({"$4=$3/2", "21,1,$1-$3,$2-$3,0-$1/2-$4,$2/2+$4,0"}, "RECTHERM"),
+        (std::vector<std::string>{"$4=$3/2", "$30=$1/2", "$29=0-$30", "$28=$2/2", "21,1,$1-$3,$2-$3,$29-$4,$28+$4,0"}));
+}
+
+TEST_F(MacroTest, RewriteRefusesWhenNoVariableIsFree)
+{
+    std::string all = "0 uses";
+    for (int v = 1; v <= kMacroVarCount; ++v)
+        all += " $" + std::to_string(v);
+    const std::vector<std::string> out = RewriteMacroBody({all, "1,1,$1+$2+$3,0,0", "1,1,$1,0,0"}, "FULL");
+    EXPECT_EQ(out, (std::vector<std::string>{all, "1,1,$1,0,0"}));
+    EXPECT_TRUE(LoggedContaining("needs more variables than the macro leaves free"));
+}

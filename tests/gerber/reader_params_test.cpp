@@ -136,6 +136,21 @@ TEST_F(GerberReaderTest, MacroApertureFlashes)
     EXPECT_TRUE(Apertures().IsShapeDefined(11));
 }
 
+// The rectangular thermal macro of FreePCB's Gerber output (testdata freepcb-fcpoly-test): its
+// centres are written as "0-$1/2-$4", which only the format's precedence reads right.
+TEST_F(GerberReaderTest, MacroExpressionsTakeTheFormatsPrecedence)
+{
+    ASSERT_EQ(1,
+              Read("%FSLAX24Y24*%%MOIN*%%AMRECTHERM*\n$4=$3/2*\n"
+                   "21,1,$1-$3,$2-$3,0-$1/2-$4,0-$2/2-$4,0*\n21,1,$1-$3,$2-$3,0-$1/2-$4,$2/2+$4,0*\n"
+                   "21,1,$1-$3,$2-$3,$1/2+$4,0-$2/2-$4,0*\n21,1,$1-$3,$2-$3,$1/2+$4,$2/2+$4,0*%\n"
+                   "%ADD15RECTHERM,0.1X0.08X0.02*%D15*X0Y0D03*M02*"));
+    EXPECT_EQ(0, LogCount("only one operator is evaluated"));
+    // Four 0.08 x 0.06 in pads centred at (+-0.06, +-0.05) in: 0.2 x 0.16 in in all.
+    EXPECT_EQ(508000, Apertures().GetWidth(15));
+    EXPECT_EQ(406400, Apertures().GetHeight(15));
+}
+
 TEST_F(GerberReaderTest, IncludeFileReadsBesideTheFileOnly)
 {
     WriteFile("inc.gbr", "%ADD12C,0.02*%");
