@@ -1,11 +1,9 @@
 #include "io/FileKinds.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
+
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -14,21 +12,7 @@ constexpr std::size_t kMaxLine = 64 * 1024;
 // Lines of a regular file, ended by CR LF, LF or CR; a longer line is cut.
 class CLines {
 public:
-    explicit CLines(const std::string& path)
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return;
-        }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        m_file = ::fdopen(fd, "rb");
-        if (!m_file)
-            ::close(fd);
-    }
+    explicit CLines(const std::string& path) : m_file(OpenRegularFile(path)) {}
     ~CLines()
     {
         if (m_file)

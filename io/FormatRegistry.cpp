@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "io/LayerRollback.h"
 #include "layers/LayerTable.h"
+#include "platform/RegularFile.h"
 
 IFormatReader::~IFormatReader() = default;
 IFormatWriter::~IFormatWriter() = default;
@@ -183,12 +184,11 @@ bool CFormatRegistry::Probe(const std::string& path, FileProbe& out, std::string
         out.isFolder = true;
         return true;
     }
-    // A pipe or a device could block or never end.
-    if (!std::filesystem::is_regular_file(status))
-        return fail("not a regular file");
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    // A pipe or a device could block or never end (also when the path changes after the check).
+    bool notRegular = false;
+    std::FILE* f = OpenRegularFile(path, &notRegular);
     if (!f)
-        return fail(std::strerror(errno));
+        return fail(notRegular ? "not a regular file" : std::strerror(errno));
     out.head.resize(FileProbe::kHeadBytes + 1);
     const size_t got = std::fread(out.head.data(), 1, out.head.size(), f);
     const bool error = std::ferror(f) != 0;

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Session.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -282,7 +283,7 @@ struct CSettingsFile::Impl {
     mutable bool loadFailed = false;  // the file exists but could not be read: never overwrite it
     mutable std::vector<std::unique_ptr<Section>> sections;
     mutable std::unordered_map<std::string, Section*> sectionIndex;  // folded name -> section
-    mutable std::vector<std::string> preamble;                       // skipped lines before the first section
+    mutable std::vector<std::string> preamble;  // skipped lines before the first section
     mutable int skipped = 0;
     mutable std::string error;
     int batchDepth = 0;
@@ -310,9 +311,13 @@ struct CSettingsFile::Impl {
         if (path.empty())
             return;
         // Non-blocking: a FIFO or device at the path must not hang the caller (who holds the lock).
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        bool notRegular = false;
+        int fd = OpenRegularFileDescriptor(path, &notRegular);
         if (fd < 0) {
-            if (errno != ENOENT) {
+            if (notRegular) {
+                loadFailed = true;
+                error = "Can't read \"" + path + "\": not a settings file";
+            } else if (errno != ENOENT) {
                 loadFailed = true;
                 error = "Can't read \"" + path + "\": " + std::strerror(errno);
             }
@@ -320,7 +325,7 @@ struct CSettingsFile::Impl {
         }
         std::string data;
         struct stat st {};
-        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= kMaxFileSize;
+        bool ok = ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) <= kMaxFileSize;
         if (!ok) {
             error = "Can't read \"" + path + "\": not a settings file";
             loadFailed = true;
@@ -356,7 +361,7 @@ struct CSettingsFile::Impl {
     void Parse(std::string_view data) const
     {
         Section* current = nullptr;  // where entries go; none after a broken header
-        Section* last = nullptr;     // the last good header: skipped lines are kept after it
+        Section* last = nullptr;  // the last good header: skipped lines are kept after it
         size_t pos = 0;
         if (data.size() >= 3 && data.substr(0, 3) == "\xEF\xBB\xBF")
             pos = 3;  // UTF-8 mark
@@ -515,8 +520,8 @@ struct CSettingsFile::Impl {
 
     static bool EraseEntry(Section& s, std::string_view name)
     {
-        auto it = std::find_if(s.entries.begin(), s.entries.end(),
-                               [&](const Entry& e) { return SameNoCase(e.name, name); });
+        auto it =
+            std::find_if(s.entries.begin(), s.entries.end(), [&](const Entry& e) { return SameNoCase(e.name, name); });
         if (it == s.entries.end())
             return false;
         s.entries.erase(it);
@@ -665,9 +670,9 @@ bool CSettingsFile::PutString(std::string_view section, std::string_view entry, 
     size_t line = Impl::EntryLine(entry, value).size();
     if (header > kMaxLineLength || line > kMaxLineLength) {
         auto shortName = [](std::string_view n) { return std::string(n.substr(0, 64)) + (n.size() > 64 ? "..." : ""); };
-        std::string why = "Setting \"" + shortName(entry) + "\" in [" + shortName(section) + "] not stored: its line would be " +
-                          std::to_string(std::max(header, line)) + " bytes, more than the " +
-                          std::to_string(kMaxLineLength) + " a settings file reads";
+        std::string why = "Setting \"" + shortName(entry) + "\" in [" + shortName(section) +
+            "] not stored: its line would be " + std::to_string(std::max(header, line)) + " bytes, more than the " +
+            std::to_string(kMaxLineLength) + " a settings file reads";
         {
             std::lock_guard lock(m->mutex);
             m->error = why;

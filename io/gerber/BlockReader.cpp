@@ -1,34 +1,19 @@
 #include "io/gerber/BlockReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "app/LogList.h"
 #include "io/gerber/DataCode.h"
 #include "io/gerber/FileFormat.h"
+#include "platform/RegularFile.h"
 
 // ---- Byte sources -----------------------------------------------------------------------------
 
 std::unique_ptr<CFileByteSource> CFileByteSource::Open(const std::string& path)
 {
-    // Not blocking on a FIFO, and only regular files.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    std::FILE* f = OpenRegularFile(path);
+    if (!f)
         return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = ::fdopen(fd, "rb");
-    if (!f) {
-        ::close(fd);
-        return nullptr;
-    }
     return std::unique_ptr<CFileByteSource>(new CFileByteSource(f));
 }
 
