@@ -221,6 +221,8 @@ std::string UnescapeTerminator(std::string_view text, bool forDialog)
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (c == '\0')
+            break;  // the terminator is a text: a zero character ends it however it came
         if (c != '\\') {
             out += c;
             continue;

@@ -185,6 +185,9 @@ std::unique_ptr<CMillTab> CMillTab::FromLine(const std::string& text)
     std::string kind, name;
     if (!scan.Quoted(kind) || !scan.Quoted(name) || kind.empty() || name.empty())
         return nullptr;
+    // Names are kept as texts: one with a zero character in it could not be written back.
+    if (kind.find('\0') != std::string::npos || name.find('\0') != std::string::npos)
+        return nullptr;
     // Names are bounded: 199 characters.
     if (name.size() > 199)
         return nullptr;

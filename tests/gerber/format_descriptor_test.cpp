@@ -320,6 +320,7 @@ TEST_F(FormatDescriptorTest, TerminatorEscapes)
     };
     for (const Case& c : reads)
         EXPECT_EQ(UnescapeTerminator(c.stored), c.value) << c.stored;
+    EXPECT_EQ(UnescapeTerminator(std::string_view("*\0\\r", 4)), "*");  // a raw zero ends it too
 
     // The export dialog drops an unknown escape with its character, and a backslash at the end.
     EXPECT_EQ(UnescapeTerminator("*\\q\\r", true), "*\r");
