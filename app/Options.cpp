@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include "app/Env.h"
+#include "app/HotKeys.h"
 #include "app/LogList.h"
 #include "app/ServicePorts.h"
 #include "app/ShellUtils.h"
@@ -672,7 +673,7 @@ void LoadOptions(bool fullLoad)
     // 9. General.
     o.general.Load(kGeneralLoadKeys);
     o.lineSnapRadians = o.general.Int("Line Snap Angle") * M_PI / 180.0;
-    ShellCommands().SelectHotKeyScheme(o.general.Text("HotKey Emulation"));
+    SelectHotKeyScheme(ProgramHotKeys(), o.general.Text("HotKey Emulation").c_str());
     ShellCommands().RefreshNestedCommands();
     if (o.general.Int("UsingLockFiles") == 0)
         AddPendingLogLine("Not using lock files.", LOG_INFORMATION);
@@ -726,7 +727,7 @@ void SaveConfiguration()
     o.general.SetInt("Line Snap Angle",
                      static_cast<int>(o.lineSnapRadians * 180.0 / M_PI + (o.lineSnapRadians >= 0 ? 0.5 : -0.5)));
     o.general.SetInt("Max Layers", std::clamp(GetMaxLayersNextStart(), kMinMaxLayers, kMaxMaxLayers));
-    std::string scheme = ShellCommands().HotKeySchemeName();
+    std::string scheme = GetHotKeySchemeName(ProgramHotKeys());
     if (!scheme.empty())
         o.general.SetText("HotKey Emulation", scheme);
     o.general.Save(kConfigurationGeneralKeys);

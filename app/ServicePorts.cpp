@@ -85,8 +85,6 @@ public:
     std::string CommandName(int) const override { return {}; }
     std::vector<std::string> CommandNames() const override { return {}; }
     bool IsCommandActive() const override { return false; }
-    bool SelectHotKeyScheme(const std::string&) override { return false; }
-    std::string HotKeySchemeName() const override { return {}; }
     void RefreshNestedCommands() override {}
 };
 

@@ -105,6 +105,10 @@ public:
     // The oldest keyboard message queued for the drawing window, and its removal.
     virtual bool PeekDrawingWindowKey(tagINPUTMSG& msg) = 0;
     virtual void RemoveDrawingWindowKey() = 0;
+    // The modifier keys held now: bit 0 Shift, bit 1 Ctrl, bit 2 Alt. None without a keyboard.
+    virtual unsigned ModifierKeys() { return 0; }
+    // The keyboard has the Japanese layout.
+    virtual bool JapaneseKeyboard() { return false; }
 };
 // Without an installed input there is no window: a pending Escape press (PressEscape, Ctrl-C)
 // stands for the key, the focus counts as inside and the queue is empty.
@@ -112,7 +116,7 @@ void SetUserInput(IUserInput* input);
 IUserInput& UserInput();
 bool HasUserInput();
 
-// ---- The shell: named commands, interactive-command state, hot keys --------------------------
+// ---- The shell: named commands and the interactive-command state --------------------------------
 
 class IShellCommands {
 public:
@@ -123,8 +127,6 @@ public:
     virtual std::vector<std::string> CommandNames() const = 0;
     // An interactive command is in progress.
     virtual bool IsCommandActive() const = 0;
-    virtual bool SelectHotKeyScheme(const std::string& name) = 0;
-    virtual std::string HotKeySchemeName() const = 0;
     virtual void RefreshNestedCommands() = 0;
 };
 void SetShellCommands(IShellCommands* shell);

@@ -92,7 +92,6 @@ struct FakeShellCommands final : IShellCommands {
 
     std::map<int, std::string> commands;
     bool active = false;
-    std::string scheme;
     std::vector<std::string> calls;
 
     std::string CommandName(int command) const override
@@ -108,12 +107,6 @@ struct FakeShellCommands final : IShellCommands {
         return out;
     }
     bool IsCommandActive() const override { return active; }
-    bool SelectHotKeyScheme(const std::string& name) override
-    {
-        calls.push_back("scheme " + name);
-        return true;
-    }
-    std::string HotKeySchemeName() const override { return scheme; }
     void RefreshNestedCommands() override { calls.push_back("nested"); }
 };
 

@@ -1,5 +1,6 @@
 #include "FakePorts.h"
 #include "app/Env.h"
+#include "app/HotKeys.h"
 #include "app/LogList.h"
 #include "app/Options.h"
 
@@ -276,12 +277,6 @@ struct LoadRecorder final : IColorTable, IShellCommands, IMacroLibrary, ICommand
     std::string CommandName(int) const override { return {}; }
     std::vector<std::string> CommandNames() const override { return {}; }
     bool IsCommandActive() const override { return false; }
-    bool SelectHotKeyScheme(const std::string& name) override
-    {
-        calls.push_back("scheme " + name);
-        return true;
-    }
-    std::string HotKeySchemeName() const override { return "Emacs"; }
     void RefreshNestedCommands() override { calls.push_back("nested"); }
     void LoadMacroFile(const std::string& path) override { calls.push_back("macro " + path); }
     std::vector<std::string> MacroNames(const char*) const override { return {}; }
@@ -297,20 +292,21 @@ TEST_F(OptionsTest, TheOwnersSeeTheLoadAndTheSaves)
     LoadRecorder owners;
     ProfilePutInt("General", "Precision", 3);
     ProfilePutString("Macro Files", "File 0", "/jobs/start.mac");
+    ProfilePutString("General", "HotKey Emulation", "cam350");
     LoadOptions(false);
-    EXPECT_EQ(owners.calls, (std::vector<std::string>{"folders", "scheme Pradelix", "nested", "load sections"}));
+    EXPECT_EQ(owners.calls, (std::vector<std::string>{"folders", "nested", "load sections"}));
+    EXPECT_EQ(ProgramHotKeys().Scheme(), kSchemeCam350);  // the key table follows the setting
     EXPECT_EQ(GetDesignEnv().Precision, 3);  // the environment record took the loaded values
     owners.calls.clear();
     LoadOptions(true);
     EXPECT_EQ(owners.calls,
-              (std::vector<std::string>{"palette", "folders", "scheme Pradelix", "nested", "macro /jobs/start.mac",
-                                        "load sections"}));
+              (std::vector<std::string>{"palette", "folders", "nested", "macro /jobs/start.mac", "load sections"}));
 
     owners.calls.clear();
     GetDesignEnv().Precision = 4;
     SaveConfiguration();
     EXPECT_TRUE(owners.calls.empty());
-    EXPECT_EQ(ProfileGetString("General", "HotKey Emulation"), "Emacs");
+    EXPECT_EQ(ProfileGetString("General", "HotKey Emulation"), "CAM350");
     EXPECT_EQ(ProfileGetInt("General", "Precision", 0), 4);  // taken back from the record
     SaveEndOfRunOptions();
     EXPECT_EQ(owners.calls, (std::vector<std::string>{"end of run", "save sections"}));
