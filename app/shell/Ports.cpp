@@ -5,6 +5,7 @@
 #include "apertures/ApListFile.h"
 #include "apertures/ApServices.h"
 #include "app/AbortCheck.h"
+#include "app/Color.h"
 #include "app/ServicePorts.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/ShellCommandsPort.h"
@@ -35,6 +36,9 @@ void InstallAll()
     SetDesignTables(&appDesignTables);
     AddNewDesignListener(&appDesignTables);
     InstallCtrlCAsEscape();
+
+    // Colours by name and index come from the program's colour table (color.rgb).
+    SetColorTable(&ProgramColorTablePort());
 
     // Items, stores and the browser reach their layers through the layer table.
     SetDesignLayers(&LayerTableDesignLayers());

@@ -1,0 +1,76 @@
+#pragma once
+// The colour table: 1,024 named colours that every stored colour indexes (layer colours, the
+// background, highlights, parts), and the 32-slot palette the colour pickers offer. Both are read
+// at start-up from color.rgb. Colours are 0x00BBGGRR.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+constexpr int kColorCount = 1024;
+constexpr int kNamedColorCount = 992;  // entries 0-991: the file's RGB section
+constexpr int kPaletteSlots = 32;  // entries 992-1023 hold the palette's own copies
+constexpr int kPaletteBase = kNamedColorCount;
+constexpr std::size_t kColorLineMax = 79;
+
+struct tagCOLORENTRY {
+    std::optional<std::string> name;
+    bool defined = false;
+    std::uint32_t rgb = 0;
+};
+
+class CColorTable {
+public:
+    std::array<tagCOLORENTRY, kColorCount> entries{};
+    std::array<int, kPaletteSlots> palette{};
+
+    // Empties the table (the palette keeps its indexes) and reads a color.rgb text. Lines that do
+    // not fit are logged, naming the file and line, and skipped. Returns the number refused.
+    int Read(std::string_view text, const std::string& fileName);
+
+    // 0 for no text or an unknown name; "0x" + hexadecimal RGB finds the colour (palette copies
+    // first) or defines a free named entry with it (0 when the table is full).
+    int IndexFromName(const char* text);
+    // The first entry with the RGB, else a newly defined free entry; -1 when the table is full.
+    int IndexFromRgb(std::uint32_t rgb);
+    // Black for an index outside the table.
+    std::uint32_t ColorFromIndex(int index) const;
+    // The entry's name or "%#x" of its colour ("0x0" for black); "" outside the table.
+    std::string Name(int index) const;
+    // The name (or "%#x" text) of the first entry with the colour; none when no entry has it.
+    std::optional<std::string> NameFromRgb(std::uint32_t rgb) const;
+    // The nearest grey by luminance ("black" for a luminance of 0).
+    int NearestGrey(int index);
+    // The first entry of that name, case ignored.
+    std::optional<int> FindName(std::string_view name) const;
+
+private:
+    int DefineFree(std::uint32_t rgb);
+    void SetPaletteDefaults();
+};
+
+// The program's colour table (a session value).
+CColorTable& ProgramColors();
+
+// Reads color.rgb of the application data folder (the copy the program ships when the folder has
+// none). A missing file gives a warning box and leaves the table as it was.
+bool LoadColorTable();
+
+// The palette slot's colour index; unless exact, a colour that equals the design's background is
+// replaced by the next slot's (slot 31 wraps to 0). A slot outside 0-31 is refused: -1.
+int GetPaletteColor(int slot, bool exact);
+int ColorIndexFromRgb(std::uint32_t rgb);
+std::uint32_t ColorFromIndex(int index);
+std::string ColorName(int index);
+std::optional<std::string> ColorNameFromRgb(std::uint32_t rgb);
+// round(0.59 G + 0.3 R + 0.11 B); with greysOnly, 0 for a colour that is not a grey.
+int Luminance(std::uint32_t rgb, bool greysOnly);
+int NearestGrey(int index);
+// Mean of R, G and B above 199, or yellow.
+bool IsLightColor(std::uint32_t rgb);
+
+// The colour table as the option store and the lower libraries reach it.
+class IColorTable;
+IColorTable& ProgramColorTablePort();
