@@ -277,7 +277,8 @@ const tagFILEFILTERS& FileFilters()
 }
 
 std::optional<std::string> RunFileDialog(std::string_view title, std::string_view folder, std::string_view filter,
-                                         std::string_view fileName, std::string_view defaultExtension, unsigned flags)
+                                         std::string_view fileName, std::string_view defaultExtension, unsigned flags,
+                                         std::string* folderOut, int filterIndex)
 {
     FileDialogRequest request;
     request.title = std::string(title);
@@ -285,10 +286,72 @@ std::optional<std::string> RunFileDialog(std::string_view title, std::string_vie
     request.filter = std::string(filter);
     request.fileName = std::string(fileName);
     request.defaultExtension = std::string(defaultExtension);
-    request.save = (flags & kFileDialogSave) != 0 ||
-        ((flags & kFileDialogOpen) == 0 &&
-         (ContainsText(title, "Save") || ContainsText(title, "Export") || ContainsText(title, "Report")));
-    return UiPort().FileDialog(request);
+    request.filterIndex = filterIndex;
+    request.multiSelect = (flags & kFileDialogMultiSelect) != 0;
+    request.changesFolder = (flags & kFileDialogChangeFolder) != 0;
+    request.acceptFolder = (flags & kFileDialogAcceptFolder) != 0;
+    request.fileMustExist = (flags & (kFileDialogMustExist | kFileDialogOpen)) != 0;
+    if (flags & kFileDialogOpen) {
+        request.save = false;
+    } else if (flags & kFileDialogSave) {
+        request.save = true;
+        request.overwritePrompt = true;
+    } else if (title.empty()) {
+        request.fileMustExist = true;
+    } else if (ContainsText(title, "Save") || ContainsText(title, "Export") || ContainsText(title, "Report")) {
+        request.save = true;
+        request.overwritePrompt = true;
+    } else {
+        request.fileMustExist = true;
+    }
+    if (flags & kFileDialogNoOverwritePrompt)
+        request.overwritePrompt = false;
+
+    FileDialogReply reply = UiPort().FileDialogEx(request);
+    if (!reply.ok) {
+        if (request.acceptFolder && !reply.acceptedFolder.empty()) {
+            if (folderOut)
+                *folderOut = reply.acceptedFolder;
+            return reply.acceptedFolder;
+        }
+        return std::nullopt;
+    }
+    if (reply.files.empty())
+        return std::nullopt;
+    if (request.multiSelect) {
+        std::string names;
+        for (const auto& f : reply.files) {
+            names += NameOf(f);
+            names += '\0';
+        }
+        names += '\0';
+        if (folderOut)
+            *folderOut = FolderOf(reply.files.front());
+        return names;
+    }
+    std::string path = reply.files.front();
+    if (!defaultExtension.empty() && NameOf(path).find('.') == std::string::npos && !FileExists(path)) {
+        const std::vector<std::string> extensions = SplitExtensionList(defaultExtension);
+        if (!extensions.empty())
+            path += "." + extensions.front();
+    }
+    if (folderOut)
+        *folderOut = FolderOf(path);
+    return path;
+}
+
+std::vector<std::string> SplitFileDialogNames(std::string_view result)
+{
+    std::vector<std::string> names;
+    std::size_t pos = 0;
+    while (pos < result.size() && result[pos] != '\0') {
+        std::size_t end = result.find('\0', pos);
+        if (end == std::string_view::npos)
+            end = result.size();
+        names.emplace_back(result.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return names;
 }
 
 int BrowseForFileEx(std::string& editText, std::string_view title, std::string_view filter,

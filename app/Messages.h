@@ -61,17 +61,31 @@ const tagFILEFILTERS& FileFilters();
 
 // The browse button of a dialog: the edit text is the start; on OK it gets the chosen path (1),
 // on Cancel it stays (0).
+constexpr unsigned kFileDialogMultiSelect = 0x02;
+constexpr unsigned kFileDialogMustExist = 0x04;
+constexpr unsigned kFileDialogPathMustExist = 0x08;
+constexpr unsigned kFileDialogChangeFolder = 0x10;
 constexpr unsigned kFileDialogSave = 0x20;
 constexpr unsigned kFileDialogOpen = 0x40;
+constexpr unsigned kFileDialogNoOverwritePrompt = 0x80;
+constexpr unsigned kFileDialogAcceptFolder = 0x100;
 int BrowseForFile(std::string& editText, std::string_view title, std::string_view filter,
                   std::string_view defaultExtensions);
 int BrowseForFileEx(std::string& editText, std::string_view title, std::string_view filter,
                     std::string_view defaultExtensions, unsigned extraFlags);
-// The common Open or Save dialog (Save when the title holds "Save", "Export" or "Report"): the
-// chosen path, or nothing when cancelled. flags: kFileDialogSave / kFileDialogOpen force the kind.
+// The one file dialog of every command. Kind: kFileDialogOpen, else kFileDialogSave, else Open for
+// no title, else Save (asking before overwriting) when the title holds "Save", "Export" or
+// "Report", else Open; Open dialogs want an existing file. A chosen name without extension that
+// names no file gets the first of the default extensions (separated by ";:,. " or blanks). The
+// result is the path; with kFileDialogMultiSelect the chosen names, each ended by a NUL, with a
+// second NUL after the last (SplitFileDialogNames); after "Accept Folder" (kFileDialogAcceptFolder)
+// the folder. folderOut, when given, receives the result's folder. Nothing when cancelled. A path
+// is never changed in case (the option to lower-case names does not apply here).
 std::optional<std::string> RunFileDialog(std::string_view title, std::string_view folder, std::string_view filter,
                                          std::string_view fileName, std::string_view defaultExtension,
-                                         unsigned flags = 0);
+                                         unsigned flags = 0, std::string* folderOut = nullptr, int filterIndex = 0);
+// The names of a several-files result.
+std::vector<std::string> SplitFileDialogNames(std::string_view result);
 // The path to write, or nothing when cancelled: an existing file is replaced only after asking.
 std::optional<std::string> ConfirmReplaceFile(std::string_view path, std::string_view filter,
                                               std::string_view defaultExtensions);

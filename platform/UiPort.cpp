@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 MessageRequest MessageRequest::FromStyle(unsigned style, std::string_view caption, std::string_view text)
 {
@@ -350,6 +351,52 @@ std::vector<StringDialogRequest> CHeadlessUiPort::StringDialogs() const
     return m_stringDialogs;
 }
 
+FileDialogReply IUiPort::FileDialogEx(const FileDialogRequest& request)
+{
+    FileDialogReply reply;
+    if (std::optional<std::string> path = FileDialog(request)) {
+        reply.ok = true;
+        reply.files.push_back(std::move(*path));
+    }
+    return reply;
+}
+
+FileDialogReply CHeadlessUiPort::FileDialogEx(const FileDialogRequest& request)
+{
+    FileDialogReply reply;
+    bool scripted = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_fileReplies.empty()) {
+            m_fileDialogs.push_back(request);
+            reply = std::move(m_fileReplies.front());
+            m_fileReplies.pop_front();
+            scripted = true;
+        }
+    }
+    if (!scripted)
+        reply = IUiPort::FileDialogEx(request);
+    if (reply.ok && request.overwritePrompt && reply.files.size() == 1) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(reply.files.front(), ec)) {
+            MessageRequest ask;
+            ask.caption = request.title.empty() ? std::string("Save As") : request.title;
+            ask.text = reply.files.front() + " already exists.\nDo you want to replace it?";
+            ask.buttons = MsgButtons::YesNo;
+            ask.icon = MsgIcon::Warning;
+            if (MessageBox(ask).answer != IdYes)
+                return FileDialogReply();
+        }
+    }
+    return reply;
+}
+
+void CHeadlessUiPort::PushFileDialogReply(FileDialogReply reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_fileReplies.push_back(std::move(reply));
+}
+
 void CHeadlessUiPort::PushFileAnswer(std::optional<std::string> path)
 {
     std::lock_guard lock(m_mutex);
@@ -427,6 +474,7 @@ void CHeadlessUiPort::Clear()
     std::lock_guard lock(m_mutex);
     m_answers.clear();
     m_fileAnswers.clear();
+    m_fileReplies.clear();
     m_stringAnswers.clear();
     m_stringDialogs.clear();
     m_listAnswers.clear();

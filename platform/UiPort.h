@@ -104,6 +104,20 @@ struct TRELIS_API FileDialogRequest {
     std::string fileName;
     std::string defaultExtension;
     bool save = false;
+    bool multiSelect = false;  // several files may be chosen
+    bool fileMustExist = false;
+    bool pathMustExist = true;
+    bool changesFolder = false;  // the dialog may leave the current folder changed
+    bool overwritePrompt = false;  // asks before an existing file is replaced
+    bool acceptFolder = false;  // an "Accept Folder" button takes the folder shown
+    int filterIndex = 0;  // the pre-selected filter, from 1; 0 the first
+};
+
+// What the file dialog gave: the chosen files (full paths), or, after "Accept Folder", the folder.
+struct TRELIS_API FileDialogReply {
+    bool ok = false;
+    std::vector<std::string> files;
+    std::string acceptedFolder;  // not empty: "Accept Folder" was pressed
 };
 
 struct TRELIS_API StringDialogRequest {
@@ -133,6 +147,8 @@ public:
 
     virtual MessageReply MessageBox(const MessageRequest& request) = 0;
     virtual std::optional<std::string> FileDialog(const FileDialogRequest& request) = 0;
+    // The full form: several files, the folder choice. A port without it takes FileDialog's path.
+    virtual FileDialogReply FileDialogEx(const FileDialogRequest& request);
     // The string dialog: a line of text, or nothing when cancelled. A port without one cancels.
     virtual std::optional<std::string> StringDialog(const StringDialogRequest& request);
     // The list dialog: the selected entries on OK, nothing when cancelled. A port without one cancels.
@@ -170,6 +186,9 @@ public:
 
     MessageReply MessageBox(const MessageRequest& request) override;
     std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
+    // Scripted replies first, else FileDialog's answer; an existing file chosen where the request
+    // asks before overwriting is replaced only after a Yes in the question box.
+    FileDialogReply FileDialogEx(const FileDialogRequest& request) override;
     std::optional<std::string> StringDialog(const StringDialogRequest& request) override;
     std::optional<std::vector<int>> ListDialog(const ListDialogRequest& request) override;
     void SetPromptTitle(std::string_view title) override;
@@ -186,6 +205,8 @@ public:
     void PushAnswer(int answer, bool checkState);
     // Scripted file-dialog answers: a path, or nothing for Cancel.
     void PushFileAnswer(std::optional<std::string> path);
+    // A scripted reply of the full file dialog (several files, an accepted folder).
+    void PushFileDialogReply(FileDialogReply reply);
     // Scripted string-dialog answers: a text, or nothing for Cancel (the default).
     void PushStringAnswer(std::optional<std::string> text);
     std::vector<StringDialogRequest> StringDialogs() const;
@@ -219,6 +240,7 @@ private:
     mutable std::mutex m_mutex;
     std::deque<Answer> m_answers;
     std::deque<std::optional<std::string>> m_fileAnswers;
+    std::deque<FileDialogReply> m_fileReplies;
     std::deque<std::optional<std::string>> m_stringAnswers;
     std::vector<StringDialogRequest> m_stringDialogs;
     std::deque<std::optional<std::vector<int>>> m_listAnswers;
