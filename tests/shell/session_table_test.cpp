@@ -14,12 +14,15 @@
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "app/Color.h"
 #include "app/Env.h"
+#include "app/HotKeys.h"
 #include "app/Options.h"
 #include "app/Units.h"
 #include "app/shell/CommandState.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/Ports.h"
+#include "app/shell/Startup.h"
 #include "commands/edit/Undo.h"
 #include "core/Log.h"
 #include "core/Session.h"
@@ -57,7 +60,8 @@ const char* const kAllValues[] = {
     "gerber.importTransform",
     "shell.activeCommand", "shell.viewInputHandler", "shell.appClosing", "shell.runMacroChoice", "shell.runMacroFile",
     "shell.currentCommand", "shell.lastCommand", "shell.recordingOnly", "shell.documentModified",
-    "shell.fileToOpen", "commands.undo", "commands.undoBlockLimit"};
+    "shell.fileToOpen", "commands.undo", "commands.undoBlockLimit", "app.colorTable", "app.hotKeys",
+    "shell.startup"};
 
 struct Row {
     const char* name;
@@ -174,6 +178,20 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
                  AddUndoSlotRecord(5, 0, i);
              EndUndoFrame("two blocks");
              return GetUndoCount() == 1 && MainUndoStack().GetBlockCount() == 2;
+         }},
+        // The colour table is empty until color.rgb is read again.
+        {"app.colorTable", [] { ProgramColors().Read("[RGB]\n1 2 3 mine\n", "color.rgb"); },
+         [] { return !ProgramColors().entries[0].defined && ProgramColors().palette[0] == 0; }},
+        {"shell.startup", [] { StartupValues().initialized = true; }, [] { return !IsProgramInitialized(); }},
+        // The key table goes back to the program's own scheme, without temporary keys.
+        {"app.hotKeys",
+         [] {
+             SelectHotKeyScheme(ProgramHotKeys(), "CAM350");
+             AddTemporaryHotKey(ProgramHotKeys(), "Next\tN", 1, 'N', 0);
+         },
+         [] {
+             return ProgramHotKeys().Scheme() == kSchemeOwn &&
+                 ProgramHotKeys().Entries().size() == ProgramHotKeys().BuiltInCount();
          }},
         // Gerber reads take no import offset or scale again.
         {"gerber.importTransform", [] { GerberImportTransform().offset = TPt<int>(5, 6); },
