@@ -332,6 +332,72 @@ bool IsLightColor(std::uint32_t rgb)
     return sum > 3 * 199 || rgb == 0x00FFFFu;
 }
 
+CPalettePicker::CPalettePicker(int placement, const CRect& anchor, int currentIndex)
+    : m_placement(placement), m_anchor(anchor)
+{
+    const auto& palette = ProgramColors().palette;
+    for (int k = 0; k < kPaletteSlots; ++k) {
+        if (palette[static_cast<std::size_t>(k)] == currentIndex) {
+            m_focus = k;
+            break;
+        }
+    }
+}
+
+CRect CPalettePicker::Place(int width, int height) const
+{
+    const CRect& a = m_anchor;
+    switch (m_placement) {
+    case 1:
+        return CRect(a.left - width, a.bottom, a.left, a.bottom + height);
+    case 2:
+        return CRect(a.left - width, a.top - height, a.left, a.top);
+    case 3:
+        return CRect(a.right, a.top - height, a.right + width, a.top);
+    case 4:
+        return CRect(a.right - width, a.bottom, a.right, a.bottom + height);
+    default:
+        return CRect(a.right, a.bottom, a.right + width, a.bottom + height);
+    }
+}
+
+void CPalettePicker::Focus(int slot)
+{
+    if (slot >= 0 && slot < kPaletteSlots)
+        m_focus = slot;
+}
+
+std::uint32_t CPalettePicker::SwatchColor(int slot) const
+{
+    if (slot < 0 || slot >= kPaletteSlots)
+        return 0;
+    return ColorFromIndex(ProgramColors().palette[static_cast<std::size_t>(slot)]);
+}
+
+int CPalettePicker::Click(int slot)
+{
+    if (slot < 0 || slot >= kPaletteSlots)
+        return -1;
+    return ProgramColors().palette[static_cast<std::size_t>(slot)];
+}
+
+int CPalettePicker::Enter()
+{
+    m_keyboard = true;
+    return ProgramColors().palette[static_cast<std::size_t>(m_focus)];
+}
+
+void CPalettePicker::SetCustomColor(int slot, std::uint32_t rgb)
+{
+    if (slot < 0 || slot >= kPaletteSlots)
+        return;
+    CColorTable& t = ProgramColors();
+    auto& copy = t.entries[static_cast<std::size_t>(kPaletteBase + slot)];
+    copy.rgb = rgb & 0xFFFFFFu;
+    copy.defined = true;
+    t.palette[static_cast<std::size_t>(slot)] = kPaletteBase + slot;
+}
+
 namespace {
 
 // The option store and the libraries below the shell reach the table through the colour port.
@@ -344,7 +410,13 @@ public:
             return ProgramColors().IndexFromName(name.c_str());
         return ProgramColors().FindName(name);
     }
-    std::string NameFromIndex(int index) const override { return ProgramColors().Name(index); }
+    std::string NameFromIndex(int index) const override
+    {
+        const CColorTable& t = ProgramColors();
+        if (index < 0 || index >= kColorCount || !t.entries[static_cast<std::size_t>(index)].defined)
+            return {};
+        return t.Name(index);
+    }
 };
 
 }  // namespace

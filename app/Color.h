@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/ScreenTypes.h"
+
 constexpr int kColorCount = 1024;
 constexpr int kNamedColorCount = 992;  // entries 0-991: the file's RGB section
 constexpr int kPaletteSlots = 32;  // entries 992-1023 hold the palette's own copies
@@ -71,6 +73,41 @@ int NearestGrey(int index);
 // Mean of R, G and B above 199, or yellow.
 bool IsLightColor(std::uint32_t rgb);
 
-// The colour table as the option store and the lower libraries reach it.
+// The colour picker: 32 swatches (control 118 + slot, column slot / 4, row slot % 4) that open beside
+// an anchor rectangle. The window side shows it; this is what it does.
+class CPalettePicker {
+public:
+    // Placement 0: top-left at the anchor's bottom-right; 1: left of the anchor, below it; 2: left
+    // of it, above it; 3: right of it, above it; 4: below it, right edges aligned.
+    CPalettePicker(int placement, const CRect& anchor, int currentIndex);
+
+    static int SwatchControl(int slot) { return 118 + slot; }
+    static int SwatchColumn(int slot) { return slot / 4; }
+    static int SwatchRow(int slot) { return slot % 4; }
+
+    // Where a picker of this size opens.
+    CRect Place(int width, int height) const;
+    int FocusSlot() const { return m_focus; }
+    void Focus(int slot);
+    // The swatch's colour.
+    std::uint32_t SwatchColor(int slot) const;
+    // A click on a swatch: its palette index. Enter: the focused one's (a keyboard choice).
+    // Escape: -1.
+    int Click(int slot);
+    int Enter();
+    int Escape() { return -1; }
+    bool ChoseByKeyboard() const { return m_keyboard; }
+    // The user gave a swatch a colour of their own: it becomes the slot's palette copy.
+    void SetCustomColor(int slot, std::uint32_t rgb);
+
+private:
+    int m_placement;
+    CRect m_anchor;
+    int m_focus = 0;
+    bool m_keyboard = false;
+};
+
+// The colour table as the option store and the lower libraries reach it (an index without a
+// colour has no name there).
 class IColorTable;
 IColorTable& ProgramColorTablePort();

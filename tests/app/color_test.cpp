@@ -173,4 +173,38 @@ TEST_F(ColorTest, AMissingFileWarnsAndKeepsTheTable)
     EXPECT_EQ(ColorName(0), "red");
 }
 
+TEST_F(ColorTest, ThePickerOpensBesideItsAnchorAndTakesCustomColours)
+{
+    Read(std::string(kSmallTable) + "[Colors]\nred\ngreen\nblue\n");
+    const CRect anchor(100, 200, 150, 220);
+    const std::pair<int, CRect> places[] = {{0, CRect(150, 220, 190, 250)},
+                                            {1, CRect(60, 220, 100, 250)},
+                                            {2, CRect(60, 170, 100, 200)},
+                                            {3, CRect(150, 170, 190, 200)},
+                                            {4, CRect(110, 220, 150, 250)}};
+    for (const auto& [mode, where] : places) {
+        const CRect r = CPalettePicker(mode, anchor, -1).Place(40, 30);
+        EXPECT_TRUE(r.left == where.left && r.top == where.top && r.right == where.right && r.bottom == where.bottom)
+            << mode;
+    }
+    CPalettePicker picker(0, anchor, kPaletteBase + 2);
+    EXPECT_EQ(picker.FocusSlot(), 2);
+    EXPECT_EQ(CPalettePicker(0, anchor, 12345).FocusSlot(), 0);
+    EXPECT_EQ(CPalettePicker::SwatchControl(31), 149);
+    EXPECT_EQ(CPalettePicker::SwatchColumn(31), 7);
+    EXPECT_EQ(CPalettePicker::SwatchRow(5), 1);
+    EXPECT_EQ(picker.Click(1), kPaletteBase + 1);
+    EXPECT_FALSE(picker.ChoseByKeyboard());
+    EXPECT_EQ(picker.Enter(), kPaletteBase + 2);
+    EXPECT_TRUE(picker.ChoseByKeyboard());
+    EXPECT_EQ(picker.Escape(), -1);
+    EXPECT_EQ(picker.Click(32), -1);
+
+    Table().palette[5] = Table().IndexFromName("black");
+    picker.SetCustomColor(5, 0x123456u);
+    EXPECT_EQ(Table().palette[5], kPaletteBase + 5);
+    EXPECT_EQ(picker.SwatchColor(5), 0x123456u);
+    EXPECT_EQ(ColorFromIndex(4), 0u);  // the named colour stays
+}
+
 }  // namespace
