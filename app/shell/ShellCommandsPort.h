@@ -12,7 +12,4 @@ public:
     // The nested-command table is kept by the configuration pages, which are not built yet:
     // there is nothing to refresh.
     void RefreshNestedCommands() override;
-    // Until the hot-key schemes answer for themselves: nothing selected, no name.
-    bool SelectHotKeyScheme(const std::string&) { return false; }
-    std::string HotKeySchemeName() const { return {}; }
 };

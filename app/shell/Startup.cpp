@@ -11,6 +11,7 @@
 #include "app/Options.h"
 #include "app/ServicePorts.h"
 #include "app/StrokeFont.h"
+#include "app/shell/ViewSwitches.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "io/gerber/FileFormat.h"
@@ -88,7 +89,7 @@ bool InitializeProgram()
     // and the layer table.
     TellListeners(StartStep::LanguageTables);
     LoadOptions(true);
-    env.NewDesign();
+    StartNewDesign();
     try {
         GetDesignApertureList()->Clear(true);
         GetLayerTable();
@@ -99,8 +100,8 @@ bool InitializeProgram()
 
     // 7. Drawing tools; the metric switch follows the unit code.
     TellListeners(StartStep::DrawingTools);
+    SyncMetricFromUnits();
     tagDESIGNENV& d = env.Design();
-    d.ViewMetric = d.Units > 1 ? 1 : 0;
 
     // 8. Reserved item-property names.
     StringId("$$UID");
