@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -175,17 +176,25 @@ struct tagAP_POUR : tagCOMMANDSTRUCT {
     }
 };
 
+// One set of text settings: the environment's current one, and each dimension's and balloon's.
 struct tagTEXT : tagCOMMANDSTRUCT {
-    int Height = 0;
-    int Width = 0;
-    std::int16_t Rotation = 0;
-    std::int16_t Slant = 0;
-    int Mirror = 0;
-    double LineSpace = 0.0;
-    double CharSpace = 0.0;
-    std::string Font;
-    std::string FileName;  // the text settings file ("<design>.txt")
+    std::uint32_t Negative = 0;  // TrueType holes become clear polygons on a companion layer
+    int Height = envlen::k0_1in;
+    int Width = envlen::k0_1in;  // the stroke-font character cell width
+    std::int16_t Rotate = 0;  // degrees, about the location
+    std::int16_t FeedDirection = 0;  // 1: further lines stack upwards
+    std::int16_t LineRotation = 0;  // degrees, about the insertion point
+    std::int16_t CharRotation = 0;  // 0, 90, 180 or 270 within the cell
+    std::int16_t Slant = 0;  // degrees
+    std::int16_t Mirror = 0;
+    std::int16_t Pending = 0;  // the text dialog applied new settings
+    std::string FileName;  // the text file the user named
     std::string TempFilePath;  // "_bxtext_.tmp" once a command needs it
+    double LSpace = 1.0;
+    double CSpace = 1.0;
+    int FontType = 0;  // 1 stroke, 2 TrueType, 0 none chosen
+    STRID FontName = 0;
+    std::shared_ptr<std::FILE> OpenFile;  // the text file a command reads; shared by copies
 };
 
 struct tagROTATE : tagCOMMANDSTRUCT {

@@ -20,8 +20,10 @@
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/MillRout.h"
+#include "model/TextItem.h"
 #include "model/geom/PointOps.h"
 #include "nc/tools/NCToolTable.h"
+#include "platform/GlyphOutlines.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -74,10 +76,55 @@ bool ConvertDrillItemToGerber(CDbItem* item, CLayer* layer, const TPt<int>& offs
     }
 }
 
+bool ConvertTextToNC(const CDbText& text, CLayer& layer, const TPt<int>& offset)
+{
+    CNCToolTable* table = layer.GetNCToolTable();
+    if (!table)
+        return false;
+    // Character height a and the drop b from the location to the first baseline.
+    const int height = text.GetHeight();
+    long long a = 0, b = 0;
+    if (text.IsTrueType()) {
+        const char* font = text.GetFont() ? StringPtr(text.GetFont()) : nullptr;
+        tagFONTMETRICS m;
+        if (!font || !GlyphOutlines().GetMetrics(font, m))
+            return false;
+        // The cell height with the internal leading (cell less em) and the external leading.
+        const double cell = m.ascent + m.descent;
+        const double total = cell + (cell - 300.0) + m.lineGap;
+        if (!(total > 0))
+            return false;
+        a = std::llround(height * m.ascent / total);
+        b = height;
+    } else {
+        a = std::llround(height * 0.8);
+        b = a - text.GetWidth();
+    }
+    CNCTool* tool = table->GetToolForSize(static_cast<int>(std::llround(static_cast<double>(a) / 8.2)), NC_TOOL_DRILL,
+                                          NC_USAGE_BOTH);
+    if (!tool)
+        return false;
+    const TPt<int> o = text.GetLocation() + offset;
+    long long y = o.y - b;
+    const int rotation = text.GetRotation();
+    for (const std::string& line : text.GetLines()) {
+        TPt<int> at(o.x, static_cast<int>(y));
+        // A rotated text turns each line's start about the location; only a quarter turn makes
+        // the drilled text vertical (drilled text has no other orientation).
+        if (rotation != 0)
+            at = RotatePointAbout(at, o, rotation * 1000);
+        layer.AddDrilledText(at, line.c_str(), rotation == 90, tool->number, -1, 0, 0, 0, true);
+        y -= std::llround(height * text.GetLineSpacing());
+    }
+    return true;
+}
+
 bool ConvertArtworkToNC(CDbItem* item, CLayer* layer, const TPt<int>& offset)
 {
     if (!item || !layer || !item->IsGerber())
         return false;
+    if (item->GetType() == ITEM_TEXT)
+        return ConvertTextToNC(*static_cast<const CDbText*>(item), *layer, offset);
     CNCToolTable* table = layer->GetNCToolTable();
     const auto* gerber = static_cast<const CDbGerber*>(item);
     const CAperture* ap = gerber->IsDCodeDefined() ? gerber->GetItemAperture() : nullptr;

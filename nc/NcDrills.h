@@ -19,7 +19,10 @@ bool ConvertDrillItemToGerber(CDbItem* item, CLayer* layer, const TPt<int>& offs
 
 // An artwork item copied onto an NC layer: a flash becomes a drill, a draw or an arc a mill path,
 // each with the tool of its aperture's size (added when the table has none within the tolerance).
+// A text item becomes one drilled text per line, with the drill tool of its character height.
 bool ConvertArtworkToNC(CDbItem* item, CLayer* layer, const TPt<int>& offset);
+class CDbText;
+bool ConvertTextToNC(const CDbText& text, CLayer& layer, const TPt<int>& offset);
 
 // Pilot holes: drills of the pilot tool (item flag 0x100000, group 999) at a drill's location.
 // Nothing happens while the automatic drills are switched off.

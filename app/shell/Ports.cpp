@@ -26,6 +26,7 @@
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
+#include "platform/freetype/FreeTypeGlyphs.h"
 
 namespace {
 
@@ -70,6 +71,10 @@ void InstallAll()
     // Foreign aperture lists are read through the converter engine.
     static CApListConverter apListConverter;
     SetApertureListConverter(&apListConverter);
+
+    // Outline (TrueType) text takes its glyphs from the installed fonts.
+    static CFreeTypeGlyphs glyphs;
+    SetGlyphOutlines(&glyphs);
 
     // The file formats the open chain tries, in order.
     FileFormats().AddReader(MakeGerberFormatReader());

@@ -16,6 +16,7 @@
 #include "model/ItemStore.h"
 #include "model/MillRout.h"
 #include "model/NcItems.h"
+#include "model/TextItem.h"
 #include "nc/DrillData.h"
 #include "nc/NcDrills.h"
 #include "nc/NcItemKinds.h"
@@ -490,3 +491,50 @@ TEST_F(DrillItemTest, ArtworkBecomesDrillsAndMillPaths)
     EXPECT_EQ(m_tools->FindTool(5)->size, 70000);
     EXPECT_FALSE(static_cast<CDbFlash*>(art->GetItem(0))->ConvertTo(m_table->GetLayer(9), offset));
 }
+
+namespace {
+
+class TextToNcTest : public DrillItemTest {};
+
+TEST_F(TextToNcTest, EachLineBecomesDrilledText)
+{
+    struct Case {
+        int rotation;
+        std::vector<TPt<int>> at;
+        bool vertical;
+    };
+    // Stroke text of height 12,300: character height 9,840 (tool of 1,200), lines 12,300 apart.
+    const Case cases[] = {
+        {0, {{0, 90160}, {0, 77860}, {0, 65560}}, false},
+        {90, {{9840, 100000}, {22140, 100000}, {34440, 100000}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        m_nc->Clear(false);
+        m_nc->Init(false);
+        CDbText text(10);
+        text.ApplySettings(tagTEXT());
+        text.SetHeight(12300);
+        text.SetRotation(c.rotation);
+        text.SetLocation(TPt<int>(0, 100000));
+        for (const char* l : {"ONE", "TWO", "3"})
+            text.AddLine(l);
+        ASSERT_TRUE(text.ConvertTo(m_nc, TPt<int>(0, 0)));
+        ASSERT_EQ(m_nc->GetSlotCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            auto* d = static_cast<CDbDrilledText*>(m_nc->GetItem(i));
+            EXPECT_EQ(d->GetType(), ITEM_DRILLED_TEXT);
+            EXPECT_EQ(d->GetLocation(), c.at[static_cast<size_t>(i)]);
+            EXPECT_EQ(d->IsVertical(), c.vertical);
+            EXPECT_EQ(m_tools->FindTool(d->GetTool())->size, 1200);
+        }
+        EXPECT_STREQ(static_cast<CDbDrilledText*>(m_nc->GetItem(1))->GetText(), "TWO");
+    }
+    // Without a tool table nothing converts.
+    CDbText text(10);
+    text.ApplySettings(tagTEXT());
+    text.AddLine("X");
+    EXPECT_FALSE(text.ConvertTo(m_table->GetLayer(0), TPt<int>(0, 0)));
+}
+
+}  // namespace
