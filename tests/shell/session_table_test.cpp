@@ -57,7 +57,7 @@ const char* const kAllValues[] = {
     "layers.compensationAnswer", "layers.stackup", "layers.stackupTempPath", "layers.stackupLists", "layers.sueFormat",
     "gerber.envFormats", "nc.toolTableSerial", "nc.toolSizeTolerance", "nc.patternToolStart", "nc.drillMatchTolerance",
     "model.millCompensationWarningSilenced", "convert.engine", "convert.frontEnd", "convert.xtension",
-    "gerber.importTransform",
+    "gerber.importTransform", "model.trueTypeReference",
     "shell.activeCommand", "shell.viewInputHandler", "shell.appClosing", "shell.runMacroChoice", "shell.runMacroFile",
     "shell.currentCommand", "shell.lastCommand", "shell.recordingOnly", "shell.documentModified",
     "shell.fileToOpen", "commands.undo", "commands.undoBlockLimit", "app.colorTable", "app.hotKeys",
