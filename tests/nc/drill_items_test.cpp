@@ -503,16 +503,19 @@ TEST_F(TextToNcTest, EachLineBecomesDrilledText)
         std::vector<TPt<int>> at;
         bool vertical;
     };
-    // Stroke text of height 12,300: character height 9,840 (tool of 1,200), lines 12,300 apart.
+    // Stroke text of height 12,300 drawn with D10 of 400: character height 9,840 (tool of 1,200),
+    // the first baseline 9,840 - 400 below the location, lines 12,300 apart.
+    Apertures().SetAperture(10, new CApRound(400));
     const Case cases[] = {
-        {0, {{0, 90160}, {0, 77860}, {0, 65560}}, false},
-        {90, {{9840, 100000}, {22140, 100000}, {34440, 100000}}, true},
+        {0, {{0, 90560}, {0, 78260}, {0, 65960}}, false},
+        {90, {{9440, 100000}, {21740, 100000}, {34040, 100000}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotation);
         m_nc->Clear(false);
         m_nc->Init(false);
         CDbText text(10);
+        text.SetOwner(m_table);
         text.ApplySettings(tagTEXT());
         text.SetHeight(12300);
         text.SetRotation(c.rotation);
