@@ -16,6 +16,7 @@
 #include "model/ItemPolygons.h"
 #include "model/ItemStore.h"
 #include "model/ViewState.h"
+#include "model/geom/PointInPolygon.h"
 
 namespace {
 
@@ -118,21 +119,6 @@ bool CDbItem::IsEqual(const CDbItem& o) const
 
 TRct<int> CDbItem::GetExtents() const { return TRct<int>::Empty(); }
 
-bool PointInOutline(const TPt<int>* pts, int count, const TPt<int>& p)
-{
-    bool inside = false;
-    for (int i = 0, j = count - 1; i < count; j = i++) {
-        const TPt<int>& a = pts[i];
-        const TPt<int>& b = pts[j];
-        if ((a.y > p.y) != (b.y > p.y)) {
-            double x = static_cast<double>(b.x - a.x) * (p.y - a.y) / static_cast<double>(b.y - a.y) + a.x;
-            if (p.x < x)
-                inside = !inside;
-        }
-    }
-    return inside;
-}
-
 namespace {
 
 // The outline of a segment widened by h on each side and extended by h at both ends.
@@ -169,7 +155,7 @@ bool CDbItem::WideSegmentContains(const TPt<int>& p) const
     TLine<int> seg = GetSegment();
     TPt<int> outline[5];
     WideOutline(seg, GetWidth() / 2, outline);
-    return PointInOutline(outline, 5, p);
+    return PointInPolygon(outline, 5, p);
 }
 
 bool CDbItem::HitTest(const TPt<int>& p) const
