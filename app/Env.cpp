@@ -286,6 +286,8 @@ void CEnvironment::ResetDesign()
     BacksideView = false;
     CustomsUpdated = false;
     GenAutoDrills = true;
+    NcUpdate = true;
+    FiducialsChanged = false;
     PickBoxSize = 10;
     DesignID = SystemTickCount();
     UniqID = 0;

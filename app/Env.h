@@ -760,6 +760,10 @@ public:
     bool SqueegeeView = false;
     bool CustomsUpdated = false;
     bool GenAutoDrills = true;
+    // Off while the purge copies layers: mill paths make no offset paths meanwhile.
+    bool NcUpdate = true;
+    // Set by every change of a flash's fiducial mark.
+    bool FiducialsChanged = false;
     std::uint32_t DesignID = 0;
     std::uint32_t UniqID = 0;
     bool PumpingMessages = false;

@@ -14,6 +14,7 @@
 #include "layers/NcTools.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/Dimensions.h"
 #include "model/ItemStore.h"
 #include "model/Netlist.h"
 #include "model/PartLinks.h"
@@ -312,7 +313,7 @@ void CLayer::CopyFrom(const CLayer& o)
     gridOutOfDate = o.gridOutOfDate;
 }
 
-void CLayer::CopyItemsFrom(const CLayer& other, bool moveDimensions)
+bool CLayer::CopyItemsFrom(const CLayer& other, bool moveDimensions)
 {
     if (!m_items) {
         uint32_t keep = flags;
@@ -324,6 +325,8 @@ void CLayer::CopyItemsFrom(const CLayer& other, bool moveDimensions)
         *static_cast<CSelectFilter*>(m_browser) = *static_cast<const CSelectFilter*>(other.m_browser);
     if (m_browser)
         m_browser->SetLayer(this, false);
+    if (!other.m_items)
+        return true;
     for (int64_t i = 0, n = other.m_items->GetCount(); i < n; ++i) {
         CItemSlot* s = other.m_items->SlotAt(i);
         if (!s || !s->HasLiveItem())
@@ -334,8 +337,12 @@ void CLayer::CopyItemsFrom(const CLayer& other, bool moveDimensions)
         std::unique_ptr<CDbItem> copy(s->item->Clone());
         if (!moveDimensions)
             copy->ClearFlag(IF_DIMENSION_ANCHOR);
-        AddItem(copy.get(), s->state & SLOT_STATE_MASK & ~SLOT_SELECTED, false, true);
+        if (!AddItem(copy.get(), s->state & SLOT_STATE_MASK & ~SLOT_SELECTED, false, true))
+            return false;
+        if (moveDimensions && (s->item->GetFlags() & IF_DIMENSION_ANCHOR))
+            Dimensions().MoveItemDimensions(s->item, GetLastItem());
     }
+    return true;
 }
 
 void CLayer::Renumber(int n)

@@ -25,6 +25,7 @@ class INcToolTable;
 class CNCToolTable;
 class CNCTool;
 class CDbPoly;
+class CTransform;
 struct CItemSlot;
 struct tagFILEFORMAT;
 
@@ -69,8 +70,17 @@ public:
     void Assign(const CLayer& other);  // shallow: both records then share the storage
     void CopyFrom(const CLayer& other);  // deep
     void Renumber(int n);
-    // Copies every item of the other layer (store created first).
-    void CopyItemsFrom(const CLayer& other, bool moveDimensions);
+    // Copies every live item of the other layer (store created first) but its generated NC items;
+    // false at the first item this layer refuses.
+    bool CopyItemsFrom(const CLayer& other, bool moveDimensions);
+    // Copies the other layer's live items (generated NC items left out) moved by the offset and
+    // then transformed, with D-codes mapped through this layer's aperture list and tools through
+    // the other layer's tool table; false at the first item this layer refuses.
+    bool CopyTransformedFrom(const CLayer& source, const TPt<int>& offset, const CTransform& transform);
+    // Drops the layer's deleted items: its live items are copied onto a temporary layer and, only
+    // when that succeeded, back into a fresh store. The layer keeps its id, comments, aperture
+    // list name and redline layer. False (the layer untouched) when the copy failed.
+    bool PurgeDeletedItems();
 
     // --- questions
     bool IsEmpty(bool deletedCountAsEmpty) const;

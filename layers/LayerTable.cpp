@@ -107,6 +107,7 @@ CLayerTable::~CLayerTable()
     if (State().current == this)
         State().current = nullptr;
     NotifyDesignDataReleased(*this);
+    DeleteAllBlocks(0);
     if (m_work) {
         CLayer* w = m_work;
         m_work = nullptr;
@@ -173,6 +174,7 @@ void CLayerTable::Reset(int start)
     if (start == 0) {
         NotifyDesignDataReleased(*this);
         panel = nullptr;
+        DeleteAllBlocks(0);
         if (m_work) {
             CLayer* w = m_work;
             m_work = nullptr;

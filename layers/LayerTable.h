@@ -19,9 +19,23 @@
 #include "model/UserProp.h"
 
 class CApertureList;
+class CBlock;
+class CDbInstance;
 class CLayerSetList;
+class CPartBlock;
+class CTransform;
 class CPolygon;
 class IDesignLayers;
+
+// Two part blocks whose reference designators agree in their first n characters (by part Id).
+struct CUniqueRefDesError {
+    int32_t firstPart = 0;
+    int32_t secondPart = 0;
+    int n = 0;
+};
+
+// Reads the next line of a design file without its line end; false at the end of the file.
+using DesignLineReader = std::function<bool(std::string&)>;
 
 struct tagLAYERDISPLAYSETTINGS {
     uint32_t flashColor = 0;
@@ -181,6 +195,57 @@ public:
     // Held by the extents worker while it reads a layer, and by every change of item storage.
     std::recursive_mutex& StorageLock() const { return m_storageLock; }
 
+    // --- blocks (the design owns them; their instances lie on the work layer)
+    const std::vector<CBlock*>& GetBlocks() const { return m_blocks; }
+    // Gives a block without an owner this design and appends it when it is not listed yet.
+    void RegisterBlock(CBlock* block);
+    // Places the block: a stored instance on the work layer, listed and counted by the block;
+    // null when the layer refused it.
+    CDbInstance* AddInstance(CBlock* block, const CTransform& transform, const TPt<int>& location);
+    // The same with a prepared instance, whose unique id the stored copy keeps.
+    CDbInstance* AddInstanceItem(CBlock* block, CDbInstance& instance);
+    // Takes the block off the list (when listed), removes its instances from their layers and
+    // deletes it.
+    void RemoveBlock(CBlock* block);
+    void DeleteAllBlocks(int busyValue);
+    // Every layer's part links cleared first.
+    void DeleteAllPartBlocks();
+    bool DeletePartBlockById(int32_t id);
+    bool DeletePartBlocksOfFootprint(uint32_t id);
+    // -1 as the new id deletes the parts of that device.
+    bool ReplaceDeviceId(uint32_t id, uint32_t newId);
+    CPartBlock* FindPartBlock(int32_t id) const;
+    // Exact comparison, case included.
+    CPartBlock* FindPartBlockByName(const std::string& refDes) const;
+    std::vector<CPartBlock*> GetPartBlocks() const;
+    bool ContainsPartBlocks() const;
+    bool ContainsPanelBlocks() const;
+    int CountPartBlocks() const;
+    int CountUnassociatedParts() const;
+    bool HasDeviceId(uint32_t id) const;
+    bool IsFootprintUsed(uint32_t id, bool skipUnassociated) const;
+    // A part on that side, or a through-hole part.
+    bool AnyPartOnSide(bool top) const;
+    bool HasNonThroughHoleParts() const;
+    bool HasThroughHoleParts() const;
+    bool IsPartNameFree(const std::string& refDes) const;
+    // A block with a live instance puts something on the layer number.
+    bool IsLayerUsedByBlocks(int layer) const;
+    void ClearBlockCaches();
+    // The "$Blocks" section body: each block's section in list order.
+    void WriteBlocks(std::string& out) const;
+    // Reads the block sections after the "$Blocks" line until a line that starts none ("$End").
+    void ReadBlocks(const DesignLineReader& nextLine);
+    // Each panel block updates its images from the design; the older items of every layer that
+    // grew then follow the new ones. False at the first failure.
+    bool UpdatePanelImages(CLayerTable* design);
+    // Appends the design's part blocks sorted by order 1 (device name), 2 (footprint name),
+    // 3 (device number) or 4 (reference designator).
+    void SortParts(std::vector<CPartBlock*>& list, int order) const;
+    // Neighbours in reference-designator order whose first n characters agree; true when none.
+    bool CheckUniqueRefDes(std::vector<CUniqueRefDesError>& errors, int n) const;
+    int GetBlockBusy() const { return m_blockBusy; }
+
     // --- other design data
     CApertureList* GetApertureList() const { return m_apertures; }
     const std::string& GetSourceFormat() const { return m_sourceFormat; }
@@ -206,6 +271,8 @@ private:
     CApertureList* m_apertures = nullptr;
     std::vector<std::unique_ptr<INcToolTable>> m_toolTables;
     std::vector<std::unique_ptr<INcMillTab>> m_millTabs;
+    std::vector<CBlock*> m_blocks;  // owned
+    int m_blockBusy = 0;
     std::unique_ptr<CLayerSetList> m_sets;
     std::string m_sourceFormat = "?";
     std::vector<std::unique_ptr<CLayer>> m_backup;
@@ -249,6 +316,17 @@ void SetSelectedItemCount(int count);
 // Set whenever the layer sets change.
 bool GetLayerSetsChanged();
 void SetLayerSetsChanged(bool on);
+
+// The "Purge" command: after the user's Yes, the undo history is dropped and every layer with
+// deleted items keeps exactly its live items. A layer whose copy fails is left as it was, reported
+// in the log, and ends the purge with false; No changes nothing (false).
+bool PurgeDeletedItems(CLayerTable* table);
+// The first layer, in table order, with items that the Gerber reader loaded; -1 when none.
+int FirstFlaggedLayer(const CLayerTable& table);
+
+// Options of the part comparison of SortParts (a session value); any of them on makes it active.
+void SetPartSortOptions(bool topFirst, bool unassociatedLast, bool populatedFirst, bool byStencilCoverage);
+bool PartSortOptionsOn();
 
 // The worker body: recomputes the extents of every fixed layer marked dirty.
 void ExtentsWorker(CLayerTable* table);

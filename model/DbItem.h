@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "core/Flags.h"
 #include "core/StringTable.h"
@@ -20,6 +21,7 @@ class CAperture;
 class CBlock;
 class CTransform;
 class CViewport;
+class CZandroPolyList;
 struct CItemSlot;
 
 // Type codes answered by GetType.
@@ -189,6 +191,9 @@ public:
     void SetPolarityFrom(uint32_t flagWord) { m_flags = (m_flags & ~IF_CLEAR) | (flagWord & IF_CLEAR); }
     int GetLayerColour() const;
     TPt<int> NearestOutlinePoint(const TPt<int>& p) const;
+    // False when the other item is given and the extents do not meet; else the polygon overlap
+    // test of the two items decides, adding the overlap regions to the list when one is given.
+    bool Overlaps(const CDbItem* other, CZandroPolyList* regions) const;
 
 protected:
     // Pick test of line-like items with the segment widened by half the width.
@@ -207,9 +212,9 @@ protected:
     size_t SizeOf() const override { return sizeof(Class); }                                                           \
     CDbItem* MoveInto(void* where) override { return new (where) Class(std::move(*this)); }
 
+// Union of the extents of the items; the zero rectangle for none.
+TRct<int> ExtentsOfItems(const std::vector<CDbItem*>& items);
+
 // Reserved property names.
 STRID UidPropName();
 STRID UserDataPropName();
-
-// Crossing-number point-in-polygon test of a closed outline.
-bool PointInOutline(const TPt<int>* pts, int count, const TPt<int>& p);

@@ -12,6 +12,8 @@ public:
     virtual void DropDimensionLinks(CDbItem* item) = 0;
     virtual void UpdateDimensions(CDbItem* item) = 0;
     virtual void RegenerateDimensions(CLayerTable* owner) = 0;
+    // The dimensions attached to an item now attach to its copy.
+    virtual void MoveItemDimensions(CDbItem* from, CDbItem* to) = 0;
 };
 
 class CNullDimensions : public IDimensions {
@@ -19,6 +21,7 @@ public:
     void DropDimensionLinks(CDbItem*) override {}
     void UpdateDimensions(CDbItem*) override {}
     void RegenerateDimensions(CLayerTable*) override {}
+    void MoveItemDimensions(CDbItem*, CDbItem*) override {}
 };
 
 // The installed dimensions (never null).

@@ -122,6 +122,18 @@ public:
 
     int GetPartId() const { return m_partId; }
     void SetPartId(int id) { m_partId = id; }
+    // Fiducial marks: part id -2 (part fiducial) or -3 (board fiducial), named by the property
+    // "Fiducial". Every change sets the environment's fiducials-changed flag.
+    void SetPartFiducial(const char* name);
+    void SetBoardFiducial(const char* name);
+    void SetFiducialName(const char* name);
+    // Only a fiducial loses its mark (-1) and its name; a part pad is left alone.
+    void ClearFiducial();
+    // The name of a fiducial; null for any other flash.
+    const char* GetFiducialName() const;
+    bool IsFiducial() const { return m_partId == kPartFiducial || m_partId == kBoardFiducial; }
+    static constexpr int kPartFiducial = -2;
+    static constexpr int kBoardFiducial = -3;
     uint32_t GetAttributes() const { return m_attributes; }
     void SetAttributes(uint32_t a) { m_attributes = a; }
     uint64_t GetExtra() const { return m_extra; }

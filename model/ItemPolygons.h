@@ -41,6 +41,11 @@ public:
     // out by grow. Null when none can be made.
     virtual std::unique_ptr<CPolygon> OutlineFromItems(const std::vector<CDbItem*>& items, bool removeVoids,
                                                        int grow) = 0;
+    // The area of the item's polygon-library list; 0 when it has none.
+    virtual double ItemArea(const CDbItem* item) = 0;
+    // Whether the two items' polygons overlap (the library's overlap test, mode 3); the overlap
+    // regions are added to regions when it is given.
+    virtual bool ItemsOverlap(const CDbItem* a, const CDbItem* b, CZandroPolyList* regions) = 0;
 };
 
 class CNullItemPolygons : public IItemPolygons {
@@ -57,6 +62,8 @@ public:
     }
     bool UnsegmentPolyItem(const CDbItem*, double, double, std::unique_ptr<CDbItem>&) override { return false; }
     std::unique_ptr<CPolygon> OutlineFromItems(const std::vector<CDbItem*>&, bool, int) override;
+    double ItemArea(const CDbItem*) override { return 0.0; }
+    bool ItemsOverlap(const CDbItem*, const CDbItem*, CZandroPolyList*) override { return false; }
 };
 
 // The installed operations (never null).

@@ -37,6 +37,7 @@
 #include "layers/Stackup.h"
 #include "layers/StackupFiles.h"
 #include "model/MillItems.h"
+#include "netlist/shared/TransCode.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -61,7 +62,7 @@ const char* const kAllValues[] = {
     "shell.activeCommand", "shell.viewInputHandler", "shell.appClosing", "shell.runMacroChoice", "shell.runMacroFile",
     "shell.currentCommand", "shell.lastCommand", "shell.recordingOnly", "shell.documentModified",
     "shell.fileToOpen", "commands.undo", "commands.undoBlockLimit", "app.colorTable", "app.hotKeys",
-    "shell.startup"};
+    "shell.startup", "netlist.transCodeItems", "layers.partSortOptions"};
 
 struct Row {
     const char* name;
@@ -214,6 +215,11 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
              HeadlessUiPort().PushFileAnswer(std::nullopt);
              return !ChooseFileToOpen();
          }},
+        // The TransCode command starts with no items; part lists sort by designator alone.
+        {"netlist.transCodeItems", [] { TransCodeItems().push_back(CDbSelectedItem{}); },
+         [] { return TransCodeItems().empty(); }},
+        {"layers.partSortOptions", [] { SetPartSortOptions(true, true, false, false); },
+         [] { return !PartSortOptionsOn(); }},
     };
     for (const Row& r : rows) {
         ResetSession();

@@ -1,0 +1,425 @@
+// Blocks and their instances on a real layer table: placing, counting, deleting, the "$Blocks"
+// section with its "$Instance" subsections, and the ordering and checks of part lists.
+#include <deque>
+#include <string>
+
+#include "LayerFixture.h"
+#include "core/Log.h"
+#include "layers/PartCatalog.h"
+#include "model/Block.h"
+#include "model/ItemStore.h"
+#include "model/PanelBlock.h"
+#include "model/PartBlock.h"
+
+namespace {
+
+// Hands out the lines of a text one by one, as the design-file reader does.
+struct LineFeed {
+    explicit LineFeed(const std::string& text)
+    {
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    BlockLineReader Reader()
+    {
+        return [this](std::string& line) {
+            if (lines.empty())
+                return false;
+            line = lines.front();
+            lines.pop_front();
+            return true;
+        };
+    }
+    std::deque<std::string> lines;
+};
+
+// A block with a square outline and extents, as panel images have.
+class CSquareBlock : public CBlock {
+public:
+    using CBlock::CBlock;
+    void Write(std::string&) const override {}
+    bool Read(const BlockLineReader&) override { return true; }
+    bool GetExtents(TRct<int>& out) const override
+    {
+        out = TRct<int>(0, 0, 100, 100);
+        return true;
+    }
+    bool IsLayerFree(int layer) const override { return layer != 3; }
+};
+
+CPartBlock* NewPart(int id, const char* refDes, bool top = true)
+{
+    auto* part = new CPartBlock();
+    part->Id = id;
+    part->RefDes = refDes;
+    part->Top = top;
+    return part;
+}
+
+const char* const kInstanceText = "\t\t$Instance\n"
+                                  "\t\t\tLocation\tffffffff, 2\n"
+                                  "\t\t\tTransform\t10, fffffff0, fffea070, 1, 0\n"
+                                  "\t\t\tUniqueId\t77\n"
+                                  "\t\t\tOrderNumber\t5\n"
+                                  "\t\t\tFlags\t-2147483520\n"
+                                  "\t\t$End\n";
+
+TEST_F(LayerTest, InstanceSubsectionIsWrittenExactly)
+{
+    CDbInstance instance(nullptr, CTransform(16, -16, -90000, true, false), TPt<int>(-1, 2));
+    instance.EnsurePropertyList()->SetInteger(UidPropName(), 77);
+    instance.SetOrderNumber(5);
+    instance.SetFlags(0x80000080u);
+    std::string out;
+    instance.Write(out);
+    EXPECT_EQ(out, kInstanceText);
+
+    // And read back to the same values; the angle keeps its sign.
+    LineFeed feed(out);
+    feed.lines.pop_front();  // the "$Instance" line is the caller's
+    CDbInstance read;
+    read.Read(feed.Reader());
+    EXPECT_TRUE(feed.lines.empty());
+    EXPECT_EQ(read.GetPoint(), TPt<int>(-1, 2));
+    EXPECT_EQ(read.GetTransform().GetAngle(), -90000);
+    EXPECT_EQ(read.GetTransform().GetOrigin(), TPt<int>(16, -16));
+    EXPECT_TRUE(read.GetTransform().GetMirrorX());
+    EXPECT_FALSE(read.GetTransform().GetMirrorY());
+    EXPECT_EQ(read.GetOrderNumber(), 5);
+    EXPECT_EQ(read.GetFlags(), 0x80000080u);
+    EXPECT_EQ(read.GetUniqueId(), 77u);
+    std::string again;
+    read.Write(again);
+    EXPECT_EQ(again, out);
+}
+
+TEST_F(LayerTest, InstanceSubsectionWithMissingAndBadLines)
+{
+    struct Case {
+        const char* text;
+        TPt<int> location;
+        int order;
+        size_t left;  // lines the subsection left to its caller
+    } cases[] = {
+        // No OrderNumber: 999; an unknown line is passed over.
+        {"Location\t5, 6\nColour\tred\n$End\nNext\n", TPt<int>(5, 6), 999, 1},
+        // A short Location line ends the subsection at once.
+        {"Location\t5\nOrderNumber\t3\n$End\n", TPt<int>(0, 0), 999, 2},
+        {"Location\t1ffffffff, 2\nOrderNumber\t3\n$End\n", TPt<int>(0, 0), 999, 2},
+        {"Transform\t1, 2, 3\nOrderNumber\t3\n$End\n", TPt<int>(0, 0), 999, 2},
+        // Blanks as separators, "0x" and a sign as "%x" takes them.
+        {"  Location 0x10 ,-1\nOrderNumber\t12\n$End\n", TPt<int>(16, -1), 12, 0},
+        // A bad OrderNumber is passed over; the end of the text ends the subsection.
+        {"OrderNumber\tlots\nLocation\t3, 4", TPt<int>(3, 4), 999, 0},
+    };
+    for (const Case& c : cases) {
+        LineFeed feed(c.text);
+        CDbInstance instance;
+        instance.Read(feed.Reader());
+        EXPECT_EQ(instance.GetPoint(), c.location) << c.text;
+        EXPECT_EQ(instance.GetOrderNumber(), c.order) << c.text;
+        EXPECT_EQ(feed.lines.size(), c.left) << c.text;
+    }
+    // Without a UniqueId line the instance has none until it is asked for.
+    LineFeed feed("Location\t1, 1\n$End\n");
+    CDbInstance instance;
+    instance.Read(feed.Reader());
+    EXPECT_EQ(instance.GetPropertyList(), nullptr);
+}
+
+TEST_F(LayerTest, PlacedInstancesAreListedAndCounted)
+{
+    CLayerTable* table = NewTable();
+    auto* block = new CSquareBlock(table);
+    CDbInstance* a = table->AddInstance(block, CTransform(1000, 0), TPt<int>(5, 5));
+    CDbInstance* b = table->AddInstance(block, CTransform(0, 1000, 90000), TPt<int>(6, 6));
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(table->GetBlocks().size(), 1u);
+    EXPECT_EQ(block->GetUseCount(), 2);
+    EXPECT_EQ(block->GetInstances(), (std::vector<CDbInstance*>{a, b}));
+    EXPECT_EQ(a->GetInstanceBlock(), block);
+    EXPECT_EQ(a->GetLayerNumber(), table->GetWorkLayer()->GetNumber());
+    EXPECT_EQ(a->GetExtents(), TRct<int>(1000, 0, 1100, 100));
+    EXPECT_EQ(b->GetExtents(), TRct<int>(-100, 1000, 0, 1100));
+    EXPECT_EQ(a->GetNCGroup(), 999);
+    EXPECT_TRUE(table->IsLayerUsedByBlocks(3));
+    EXPECT_FALSE(table->IsLayerUsedByBlocks(2));
+
+    // Copies and temporaries do not count; an update keeps the listing.
+    {
+        std::unique_ptr<CDbItem> copy(a->Clone());
+        CDbInstance temporary(block);
+    }
+    EXPECT_EQ(block->GetUseCount(), 2);
+    std::unique_ptr<CDbItem> moved(a->Clone());
+    moved->Offset(TPt<int>(10, 0));
+    ASSERT_TRUE(table->GetWorkLayer()->UpdateItem(a, moved.get(), false, false, true));
+    EXPECT_EQ(block->GetInstances(), (std::vector<CDbInstance*>{a, b}));
+    EXPECT_EQ(a->GetInstanceBlock(), block);
+    EXPECT_EQ(a->GetPoint(), TPt<int>(15, 5));
+
+    // A deleted instance stays listed but is no longer live; unhooking takes it off.
+    table->GetWorkLayer()->DeleteItem(a, false, true, true);
+    table->GetWorkLayer()->DeleteItem(b, false, true, true);
+    EXPECT_FALSE(block->HasLiveInstance());
+    EXPECT_FALSE(table->IsLayerUsedByBlocks(3));
+    table->GetWorkLayer()->UnhookItem(a);
+    table->GetWorkLayer()->UnhookItem(b);
+    EXPECT_EQ(block->GetUseCount(), 0);
+    a->Unlink();
+    EXPECT_EQ(block->GetUseCount(), 0);
+}
+
+TEST_F(LayerTest, RemovingABlockTakesItsInstancesOffTheWorkLayer)
+{
+    CLayerTable* table = NewTable();
+    auto* keep = new CSquareBlock(table);
+    auto* gone = new CSquareBlock(table);
+    table->AddInstance(keep, CTransform(), TPt<int>(0, 0));
+    table->AddInstance(gone, CTransform(), TPt<int>(1, 0));
+    table->AddInstance(gone, CTransform(), TPt<int>(2, 0));
+    CLayer* work = table->GetWorkLayer();
+    EXPECT_EQ(work->CountItems(false, ITEM_LIST_END), 3);
+    table->RemoveBlock(gone);
+    EXPECT_EQ(table->GetBlocks(), (std::vector<CBlock*>{keep}));
+    EXPECT_EQ(work->CountItems(false, ITEM_LIST_END), 1);
+    EXPECT_EQ(keep->GetUseCount(), 1);
+    // A new design drops its blocks with its work layer.
+    table->Reset(0);
+    EXPECT_TRUE(table->GetBlocks().empty());
+}
+
+TEST_F(LayerTest, BlocksSectionRoundTrip)
+{
+    const std::string section = std::string("$PartBlock\n"
+                                            "\tId\t4\n"
+                                            "\tDeviceId\t4294967295\n"
+                                            "\tFootPrintId\t12\n"
+                                            "\tTop\tN\n"
+                                            "\tRefDes\t\"R\\\"1\"\n"
+                                            "\tLocation\t64 fffffff0\n"
+                                            "\tUnassociated\tY\n"
+                                            "\tPopulate\tno\n"
+                                            "\tP S \"Value\" \"10k\"\n"
+                                            "$End\n"
+                                            "\t$PanelBlock\n"
+                                            "\t\t$Image\n"
+                                            "\t\t\tFileName\t\"board.prdx\"\n"
+                                            "\t\t\t$LayerMap\n"
+                                            "\t\t\t\t$ImageLayer\n"
+                                            "\t\t\t\t\tNumber\t1\n"
+                                            "\t\t\t\t$End\n"
+                                            "\t\t\t\t$Flipped\tNo\n"
+                                            "\t\t\t$End\n"
+                                            "\t\t$End\n"
+                                            "\t\tBorder\t0, 0\n") +
+        kInstanceText +
+        "\t\t$Instance\n\t\t\tLocation\t0, 0\n\t\t\tTransform\t0, 0, 0, 0, 0\n\t\t\tUniqueId\t78\n"
+        "\t\t\tOrderNumber\t999\n\t\t\tFlags\t0\n\t\t$End\n"
+        "\t\t$NCToolMap\n\t\t\t1, 2\n\t\t$End\n"
+        "\t$End\n";
+    CLayerTable* table = NewTable();
+    LineFeed feed(section + "$End\nAfter\n");
+    table->ReadBlocks(feed.Reader());
+    EXPECT_EQ(feed.lines, (std::deque<std::string>{"After"}));
+    ASSERT_EQ(table->GetBlocks().size(), 2u);
+    CPartBlock* part = table->FindPartBlock(4);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->RefDes, "R\"1");
+    EXPECT_FALSE(part->Top);
+    EXPECT_TRUE(part->Unassociated);
+    EXPECT_FALSE(part->Populate);
+    EXPECT_EQ(part->FootPrintId, 12u);
+    EXPECT_EQ(part->Location, TPt<int>(100, -16));
+    EXPECT_EQ(part->GetUseCount(), 1);
+    CBlock* panel = table->GetBlocks()[1];
+    EXPECT_EQ(panel->GetKind(), BLOCK_PANEL);
+    ASSERT_EQ(panel->GetUseCount(), 2);
+    EXPECT_EQ(panel->GetInstances()[0]->GetUniqueId(), 77u);
+    EXPECT_EQ(panel->GetInstances()[0]->GetTransform().GetAngle(), -90000);
+
+    std::string out;
+    table->WriteBlocks(out);
+    EXPECT_EQ(out, section);
+
+    // The device id is the block list's to change; an instance deleted is not written.
+    EXPECT_TRUE(table->ReplaceDeviceId(0xFFFFFFFFu, 9));
+    table->GetWorkLayer()->DeleteItem(panel->GetInstances()[1], false, true, true);
+    out.clear();
+    table->WriteBlocks(out);
+    EXPECT_NE(out.find("\tDeviceId\t9\n"), std::string::npos);
+    EXPECT_EQ(out.find("UniqueId\t78"), std::string::npos);
+    EXPECT_NE(out.find("UniqueId\t77"), std::string::npos);
+}
+
+TEST_F(LayerTest, BadBlockSectionsAreDroppedAndReadingGoesOn)
+{
+    struct Case {
+        const char* text;
+        size_t blocks;
+    } cases[] = {
+        // A bad part section is passed over to its end; the next one is read.
+        {"$PartBlock\n\tId\tx\n\tRefDes\tR1\n$End\n$PartBlock\n\tId\t2\n$End\n$End\n", 1},
+        {"$PartBlock\n\tId\t1\n", 0},
+        {"\t$PanelBlock\n\t\t$Image\n\t\t$End\n", 0},
+        {"Something\n$PartBlock\n$End\n", 0},
+        {"", 0},
+        {"$PartBlock\n\tLocation\t5\n$End\n\t$PanelBlock\n\t$End\n$End\n", 1},
+    };
+    for (const Case& c : cases) {
+        CLayerTable* table = NewTable();
+        LineFeed feed(c.text);
+        table->ReadBlocks(feed.Reader());
+        EXPECT_EQ(table->GetBlocks().size(), c.blocks) << c.text;
+    }
+}
+
+class CFakeCatalog : public CNullPartCatalog {
+public:
+    bool GetDevice(const CPartBlock& part, std::string& name, std::string& number) override
+    {
+        if (part.DeviceId == 0xFFFFFFFFu)
+            return false;
+        name = "DEV" + std::to_string(100 - part.DeviceId);
+        number = std::to_string(part.DeviceId);
+        return true;
+    }
+    bool GetFootprint(const CPartBlock& part, std::string& name) override
+    {
+        if (part.FootPrintId == 0xFFFFFFFFu)
+            return false;
+        name = "FP" + std::to_string(part.FootPrintId);
+        return true;
+    }
+    int GetStencilCoverage(const CPartBlock& part) override { return part.FootPrintId == 1 ? -1 : 0; }
+};
+
+std::string RefDesOrder(const std::vector<CPartBlock*>& list)
+{
+    std::string out;
+    for (const CPartBlock* p : list)
+        out += (out.empty() ? "" : " ") + p->RefDes;
+    return out;
+}
+
+TEST_F(LayerTest, PartListsAreSortedNaturally)
+{
+    CFakeCatalog catalog;
+    SetPartCatalog(&catalog);
+    CLayerTable* table = NewTable();
+    const struct {
+        const char* refDes;
+        uint32_t device, footprint;
+        bool top;
+    } parts[] = {{"R10", 7, 2, true}, {"R2", 8, 1, false}, {"C1", 0xFFFFFFFFu, 0xFFFFFFFFu, true}, {"U3", 7, 3, false}};
+    int id = 1;
+    for (const auto& p : parts) {
+        CPartBlock* part = NewPart(id++, p.refDes, p.top);
+        part->DeviceId = p.device;
+        part->FootPrintId = p.footprint;
+        table->RegisterBlock(part);
+    }
+    struct Case {
+        int order;
+        bool topFirst, coverage;
+        const char* expected;
+    } cases[] = {
+        {4, false, false, "C1 R2 R10 U3"},
+        {4, true, false, "C1 R10 R2 U3"},
+        {4, false, true, "R2 C1 R10 U3"},
+        // Parts with a device first, by its name (DEV92 < DEV93), then number; without one by designator.
+        {1, false, false, "R2 R10 U3 C1"},
+        {3, false, false, "R10 U3 R2 C1"},
+        {2, false, false, "R2 R10 U3 C1"},
+    };
+    for (const Case& c : cases) {
+        SetPartSortOptions(c.topFirst, false, false, c.coverage);
+        std::vector<CPartBlock*> list;
+        table->SortParts(list, c.order);
+        EXPECT_EQ(RefDesOrder(list), c.expected) << c.order << c.topFirst << c.coverage;
+    }
+    SetPartCatalog(nullptr);
+}
+
+class CSurfaceParts : public CNullPartCatalog {
+public:
+    bool IsNotThruHole(const CPartBlock&) override { return true; }
+};
+
+TEST_F(LayerTest, PartInstancesFollowTheirSide)
+{
+    CLayerTable* table = NewTable();
+    const int types[] = {LT_TOP, LT_BOTTOM, LT_PASTE_TOP, LT_PASTE_BOT};
+    for (int n = 0; n < 4; ++n)
+        ASSERT_TRUE(table->GetLayer(n)->SetType(types[n], false));
+    CDbInstance* top = table->AddInstance(NewPart(1, "U1", true), CTransform(), TPt<int>(0, 0));
+    CDbInstance* bottom = table->AddInstance(NewPart(2, "U2", false), CTransform(), TPt<int>(0, 0));
+    CDbInstance* other = table->AddInstance(new CSquareBlock(table), CTransform(), TPt<int>(0, 0));
+    ASSERT_TRUE(top && bottom && other);
+    EXPECT_TRUE(top->IsPartInstance());
+    EXPECT_EQ(top->GetBlock(), top->GetInstanceBlock());
+    EXPECT_EQ(other->GetBlock(), nullptr);
+
+    GetDesignEnv().ViewTopParts = 1;
+    GetDesignEnv().ViewBottomParts = 0;
+    EXPECT_TRUE(top->IsShown());
+    EXPECT_FALSE(bottom->IsShown());
+    EXPECT_TRUE(other->IsShown());
+
+    std::vector<uint8_t> flags(static_cast<size_t>(table->GetCount()), 0);
+    flags[1] = 1;  // Bottom
+    // Through-hole parts (nothing says otherwise) stand on both sides.
+    EXPECT_TRUE(InstanceIsOnLayers(*top, flags));
+    CSurfaceParts surface;
+    SetPartCatalog(&surface);
+    EXPECT_FALSE(InstanceIsOnLayers(*top, flags));
+    EXPECT_TRUE(InstanceIsOnLayers(*bottom, flags));
+    flags[1] = 0;
+    flags[2] = 1;  // Paste Top
+    EXPECT_TRUE(InstanceIsOnLayers(*top, flags));
+    EXPECT_TRUE(InstanceIsOnLayers(*other, flags));
+    SetPartCatalog(nullptr);
+    // A layer past the flags is reported, not read.
+    const long before = GetLogAssumeCount();
+    EXPECT_FALSE(InstanceIsOnLayers(*top, std::vector<uint8_t>(1, 0)));
+    EXPECT_GT(GetLogAssumeCount(), before);
+}
+
+TEST_F(LayerTest, PartQueriesAndUniqueDesignators)
+{
+    CLayerTable* table = NewTable();
+    for (const char* refDes : {"R1", "r1", "R12", "R13", "C5"})
+        table->RegisterBlock(NewPart(static_cast<int>(table->GetBlocks().size()) + 1, refDes));
+    EXPECT_EQ(table->FindPartBlockByName("R1")->Id, 1);
+    EXPECT_EQ(table->FindPartBlockByName("r1")->Id, 2);
+    EXPECT_EQ(table->FindPartBlockByName("c5"), nullptr);
+    EXPECT_FALSE(table->IsPartNameFree("R12"));
+    EXPECT_TRUE(table->IsPartNameFree("R14"));
+    EXPECT_EQ(table->CountPartBlocks(), 5);
+    EXPECT_TRUE(table->ContainsPartBlocks());
+    EXPECT_FALSE(table->ContainsPanelBlocks());
+
+    std::vector<CUniqueRefDesError> errors;
+    EXPECT_TRUE(table->CheckUniqueRefDes(errors, 3));
+    EXPECT_FALSE(table->CheckUniqueRefDes(errors, 2));
+    // In designator order (C5 R1 R12 R13 r1) R1-R12 and R12-R13 agree in two characters.
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].firstPart, 1);
+    EXPECT_EQ(errors[0].secondPart, 3);
+    EXPECT_EQ(errors[1].firstPart, 3);
+    EXPECT_EQ(errors[1].secondPart, 4);
+    EXPECT_EQ(errors[1].n, 2);
+
+    EXPECT_TRUE(table->DeletePartBlockById(3));
+    EXPECT_FALSE(table->DeletePartBlockById(3));
+    table->DeleteAllPartBlocks();
+    EXPECT_TRUE(table->GetBlocks().empty());
+}
+
+}  // namespace
