@@ -24,6 +24,7 @@
 #include "app/shell/Ports.h"
 #include "app/shell/Startup.h"
 #include "commands/edit/Undo.h"
+#include "commands/edit/LineList.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "core/Transform.h"
@@ -61,8 +62,8 @@ const char* const kAllValues[] = {
     "gerber.importTransform", "model.trueTypeReference",
     "shell.activeCommand", "shell.viewInputHandler", "shell.appClosing", "shell.runMacroChoice", "shell.runMacroFile",
     "shell.currentCommand", "shell.lastCommand", "shell.recordingOnly", "shell.documentModified",
-    "shell.fileToOpen", "commands.undo", "commands.undoBlockLimit", "app.colorTable", "app.hotKeys",
-    "shell.startup", "netlist.transCodeItems", "layers.partSortOptions"};
+    "shell.fileToOpen", "commands.undo", "commands.undoBlockLimit", "app.colorTable", "app.hotKeys", "shell.startup",
+    "netlist.transCodeItems", "layers.partSortOptions", "commands.lineListSave"};
 
 struct Row {
     const char* name;
@@ -194,6 +195,10 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
              return ProgramHotKeys().Scheme() == kSchemeOwn &&
                  ProgramHotKeys().Entries().size() == ProgramHotKeys().BuiltInCount();
          }},
+        // The line-list editor's save folder and file are forgotten.
+        {"commands.lineListSave", [] { EditorSaveState().fileName = "report.txt"; },
+         [] { return EditorSaveState().fileName.empty() && EditorSaveState().folder.empty(); }},
+
         // Gerber reads take no import offset or scale again.
         {"gerber.importTransform", [] { GerberImportTransform().offset = TPt<int>(5, 6); },
          [] { return GerberImportTransform().offset == TPt<int>(0, 0) && GerberImportTransform().scaleX == 1.0; }},
