@@ -1,5 +1,6 @@
 #include "apertures/ApConverterModel.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -36,22 +37,6 @@ const char* const kDefaultNames[10][3] = {
 constexpr size_t kMaxDescriptionLine = 499;
 constexpr std::streamsize kMaxDescriptionSize = 1 << 20;
 
-// The whole file, when it opens and is not larger than a description can sensibly be.
-std::optional<std::string> ReadSmallTextFile(const std::string& path)
-{
-    if (!FileExists(path))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text(static_cast<size_t>(kMaxDescriptionSize) + 1, '\0');
-    in.read(text.data(), kMaxDescriptionSize + 1);
-    if (in.gcount() > kMaxDescriptionSize)
-        throw CConverterFormatError(kNotBasicConverter);
-    text.resize(static_cast<size_t>(in.gcount()));
-    return text;
-}
-
 bool IsBlank(char c) { return static_cast<signed char>(c) <= 32; }
 
 bool IsDelimiterChar(char c)
@@ -84,13 +69,6 @@ void AddLiteral(std::vector<std::string>& tokens, std::string& lit)
         tokens.push_back(t);
 }
 
-std::string Trimmed(std::string line)
-{
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    return line;
-}
-
 bool StartsWith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
 const CApertureConverterColumnEntry* ColumnOf(const std::string& placeholder)
@@ -101,9 +79,56 @@ const CApertureConverterColumnEntry* ColumnOf(const std::string& placeholder)
     return nullptr;
 }
 
-// The delimiter of a statement: the most frequent delimiter token; without one the most frequent
-// token that is no placeholder.
-std::string DelimiterOf(const std::vector<std::string>& tokens)
+}  // namespace
+
+std::optional<std::string> ReadConverterFileText(const std::string& path)
+{
+    if (!FileExists(path))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text(static_cast<size_t>(kMaxDescriptionSize) + 1, '\0');
+    in.read(text.data(), kMaxDescriptionSize + 1);
+    if (in.gcount() > kMaxDescriptionSize)
+        throw CConverterFormatError(kNotBasicConverter);
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
+}
+
+bool CDescriptionLines::Next(std::string& line)
+{
+    if (!std::getline(m_in, line))
+        return false;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    if (line.size() > kMaxDescriptionLine)
+        throw CConverterFormatError(kNotBasicConverter);
+    return true;
+}
+
+bool ReadBasicDescriptionLine(const std::string& line, int& units, int& initialLines, std::string& comment)
+{
+    if (line.empty() || line[0] == '#' || StartsWith(line, "NAME ") || StartsWith(line, "VERSION ") ||
+        StartsWith(line, "EXTENSION ") || StartsWith(line, "CUSTOM "))
+        return true;
+    if (StartsWith(line, "DEFAULT_UNITS ")) {
+        const std::string v = line.substr(14);
+        units = StartsWith(v, "$$MIL") ? 1 : StartsWith(v, "$$MM") ? 2 : StartsWith(v, "$$MICRON") ? 3 : 0;
+        return true;
+    }
+    if (StartsWith(line, "HEADER ")) {
+        initialLines = std::max(0, std::atoi(line.c_str() + 7));
+        return true;
+    }
+    if (StartsWith(line, "SKIP ")) {
+        comment = line.substr(5);
+        return true;
+    }
+    return false;
+}
+
+std::string BasicPatternDelimiter(const std::vector<std::string>& tokens)
 {
     auto count = [&](const std::string& t) {
         size_t n = 0;
@@ -127,8 +152,6 @@ std::string DelimiterOf(const std::vector<std::string>& tokens)
         }
     return best;
 }
-
-}  // namespace
 
 size_t CUniqueStringArray::Add(const std::string& text)
 {
@@ -408,30 +431,13 @@ void ReadConverterDescriptionText(const std::string& text, tagAPCONVERTERSETTING
     settings.initialLines = 0;
     settings.comment.clear();
     formats.clear();
-    std::istringstream in(text);
+    CDescriptionLines lines(text);
     std::string line;
     std::string fileDelimiter;
     int statements = 0;
-    while (std::getline(in, line)) {
-        line = Trimmed(line);
-        if (line.size() > kMaxDescriptionLine)
-            throw CConverterFormatError(kNotBasicConverter);
-        if (line.empty() || line[0] == '#' || StartsWith(line, "NAME ") || StartsWith(line, "VERSION ") ||
-            StartsWith(line, "EXTENSION ") || StartsWith(line, "CUSTOM "))
+    while (lines.Next(line)) {
+        if (ReadBasicDescriptionLine(line, settings.units, settings.initialLines, settings.comment))
             continue;
-        if (StartsWith(line, "DEFAULT_UNITS ")) {
-            const std::string v = line.substr(14);
-            settings.units = StartsWith(v, "$$MIL") ? 1 : StartsWith(v, "$$MM") ? 2 : StartsWith(v, "$$MICRON") ? 3 : 0;
-            continue;
-        }
-        if (StartsWith(line, "HEADER ")) {
-            settings.initialLines = std::max(0, std::atoi(line.c_str() + 7));
-            continue;
-        }
-        if (StartsWith(line, "SKIP ")) {
-            settings.comment = line.substr(5);
-            continue;
-        }
         const tagAPCONVERTERSHAPE* shape = nullptr;
         for (const auto& s : kApertureConverterShapes)
             if (StartsWith(line, s.keyword) && line.size() > std::strlen(s.keyword) &&
@@ -444,7 +450,7 @@ void ReadConverterDescriptionText(const std::string& text, tagAPCONVERTERSETTING
         const std::string pattern = line.substr(std::strlen(shape->keyword) + 1);
         bool dPrefix = false, dMinus = false;
         const std::vector<std::string> tokens = SplitPatternTokens(pattern, dPrefix, dMinus);
-        const std::string delimiter = DelimiterOf(tokens);
+        const std::string delimiter = BasicPatternDelimiter(tokens);
         if (!fileDelimiter.empty() && !delimiter.empty() && delimiter != fileDelimiter)
             throw CConverterFormatError(kNotBasicConverter);
         if (fileDelimiter.empty())
@@ -479,7 +485,7 @@ void ReadConverterDescription(const std::string& fileName, tagAPCONVERTERSETTING
 {
     const std::string path =
         fileName.find('/') != std::string::npos ? fileName : JoinPath(ApertureConverterFolder(), fileName);
-    std::optional<std::string> text = ReadSmallTextFile(path);
+    std::optional<std::string> text = ReadConverterFileText(path);
     if (!text)
         throw CConverterFormatError("Could not open converter file '" + path + "'");
     ReadConverterDescriptionText(*text, settings, formats);

@@ -4,6 +4,8 @@
 // of delimiter, and each line format is a sequence of typed columns. The model is written as a
 // description and read back from one; a description outside the basic form does not read.
 
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -108,6 +110,27 @@ void ReadConverterDescription(const std::string& fileName, tagAPCONVERTERSETTING
 // Reads a description from its text.
 void ReadConverterDescriptionText(const std::string& text, tagAPCONVERTERSETTINGS& settings,
                                   std::vector<CApertureLineFormat>& formats);
+// What the aperture and tool converter editors share when they read a description back.
+// The text of a description file; nothing when it does not open; throws when it is larger than a
+// description can be.
+std::optional<std::string> ReadConverterFileText(const std::string& path);
+// The lines of a description, one at a time without their ends; throws when a line is longer than
+// a statement can be.
+class CDescriptionLines {
+public:
+    explicit CDescriptionLines(const std::string& text) : m_in(text) {}
+    bool Next(std::string& line);
+
+private:
+    std::istringstream m_in;
+};
+// A line that every basic description reads alike: blank, comment, NAME, VERSION, EXTENSION,
+// CUSTOM, DEFAULT_UNITS (0 inch, 1 mil, 2 mm, 3 micron), HEADER (lines before the list), SKIP.
+// True when the line was one of them.
+bool ReadBasicDescriptionLine(const std::string& line, int& units, int& initialLines, std::string& comment);
+// The delimiter of a statement's tokens: the most frequent delimiter token, without one the most
+// frequent token that is no placeholder.
+std::string BasicPatternDelimiter(const std::vector<std::string>& tokens);
 // The tokens of a statement pattern and its D prefixes; throws when the pattern is not basic.
 std::vector<std::string> SplitPatternTokens(const std::string& pattern, bool& dPrefix, bool& dMinusPrefix);
 // Merges one statement into the formats; throws when a token is no column.

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "app/Options.h"
 #include "platform/AtomicFile.h"
@@ -34,9 +32,6 @@ struct Group {
 };
 const Group kGroups[3] = {{"Plated", "FORMAT_PTH"}, {"Unplated", "FORMAT_NPTH"}, {"Both", "FORMAT_ROUND"}};
 
-constexpr size_t kMaxStatementLine = 499;
-constexpr std::streamsize kMaxFileSize = 1 << 20;
-
 bool IsDelimiter(char c, int delimiter, const std::string& other)
 {
     if (delimiter == 0)
@@ -63,32 +58,6 @@ const CToolConverterColumnEntry* ColumnByKeyword(const std::string& keyword)
 }
 
 bool StartsWith(const std::string& s, const char* p) { return s.compare(0, std::strlen(p), p) == 0; }
-
-std::string DelimiterOf(const std::vector<std::string>& tokens)
-{
-    auto count = [&](const std::string& t) {
-        size_t n = 0;
-        for (const auto& x : tokens)
-            n += x == t;
-        return n;
-    };
-    std::string best;
-    size_t bestCount = 0;
-    for (const auto& t : tokens)
-        if ((t == " " || (t.size() == 1 && std::ispunct(static_cast<unsigned char>(t[0])) && t != "$")) && t != best &&
-            count(t) > bestCount) {
-            best = t;
-            bestCount = count(t);
-        }
-    if (!best.empty())
-        return best;
-    for (const auto& t : tokens)
-        if (!t.empty() && t[0] != '$' && t != best && count(t) > bestCount) {
-            best = t;
-            bestCount = count(t);
-        }
-    return best;
-}
 
 CToolConverterPlatedEntry NewGroup(const Group& g)
 {
@@ -349,37 +318,12 @@ std::string CToolConverterDialog::LoadConverterText(const std::string& text)
         if (c.keyword)
             keywords.push_back(c.keyword);
     const std::vector<tagPATTERNPREFIX> prefixes = {{"T$dcode", "$dcode", -1}};
-    std::istringstream in(text);
+    CDescriptionLines in(text);
     std::string line;
     try {
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\n')
-                line.pop_back();
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (line.size() > kMaxStatementLine)
-                return kNotBasicConverter;
-            if (line.empty() || line[0] == '#' || StartsWith(line, "NAME ") || StartsWith(line, "VERSION ") ||
-                StartsWith(line, "EXTENSION ") || StartsWith(line, "CUSTOM "))
+        while (in.Next(line)) {
+            if (ReadBasicDescriptionLine(line, units, initialLines, comment))
                 continue;
-            if (StartsWith(line, "DEFAULT_UNITS ")) {
-                const std::string v = line.substr(14);
-                if (StartsWith(v, "$$MIL"))
-                    units = 1;
-                else if (StartsWith(v, "$$MM"))
-                    units = 2;
-                else if (StartsWith(v, "$$MICRON"))
-                    units = 3;
-                continue;
-            }
-            if (StartsWith(line, "HEADER ")) {
-                initialLines = std::max(0, std::atoi(line.c_str() + 7));
-                continue;
-            }
-            if (StartsWith(line, "SKIP ")) {
-                comment = line.substr(5);
-                continue;
-            }
             const Group* group = nullptr;
             for (const Group& g : kGroups)
                 if (StartsWith(line, (std::string(g.keyword) + ":").c_str())) {
@@ -392,7 +336,7 @@ std::string CToolConverterDialog::LoadConverterText(const std::string& text)
             if (statement.empty())
                 return "Invalid tool converter file format";
             const std::vector<std::string> tokens = TokenizeBasicPattern(statement, keywords, prefixes, nullptr);
-            const std::string delim = DelimiterOf(tokens);
+            const std::string delim = BasicPatternDelimiter(tokens);
             if (fileDelimiter.empty())
                 fileDelimiter = delim;
             else if (!delim.empty() && delim != fileDelimiter)
@@ -468,15 +412,15 @@ std::string CToolConverterDialog::LoadConverter(const std::string& fileName)
     formats.clear();
     const std::string path =
         fileName.find('/') != std::string::npos ? fileName : JoinPath(ToolConverterFolder(), fileName);
-    std::ifstream in(path, std::ios::binary);
-    if (!in || !FileExists(path))
+    std::optional<std::string> text;
+    try {
+        text = ReadConverterFileText(path);
+    } catch (const CConverterFormatError& e) {
+        return e.what();
+    }
+    if (!text)
         return "Could not open converter file '" + path + "'";
-    std::string text(static_cast<size_t>(kMaxFileSize) + 1, '\0');
-    in.read(text.data(), kMaxFileSize + 1);
-    if (in.gcount() > kMaxFileSize)
-        return kNotBasicConverter;
-    text.resize(static_cast<size_t>(in.gcount()));
-    return LoadConverterText(text);
+    return LoadConverterText(*text);
 }
 
 bool CanEditToolConverter(const std::string& fileName)
