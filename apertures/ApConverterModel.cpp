@@ -128,6 +128,11 @@ bool ReadBasicDescriptionLine(const std::string& line, int& units, int& initialL
     return false;
 }
 
+bool IsBasicDelimiter(const std::string& delimiter)
+{
+    return delimiter == " " || (delimiter.size() == 1 && IsDelimiterChar(delimiter[0]));
+}
+
 std::string BasicPatternDelimiter(const std::vector<std::string>& tokens)
 {
     auto count = [&](const std::string& t) {
@@ -451,6 +456,10 @@ void ReadConverterDescriptionText(const std::string& text, tagAPCONVERTERSETTING
         bool dPrefix = false, dMinus = false;
         const std::vector<std::string> tokens = SplitPatternTokens(pattern, dPrefix, dMinus);
         const std::string delimiter = BasicPatternDelimiter(tokens);
+        // Another delimiter than blanks besides blank runs, or a word as the delimiter, would not
+        // be written back as it was read.
+        if (!delimiter.empty() && !IsBasicDelimiter(delimiter))
+            throw CConverterFormatError(kNotBasicConverter);
         if (!fileDelimiter.empty() && !delimiter.empty() && delimiter != fileDelimiter)
             throw CConverterFormatError(kNotBasicConverter);
         if (fileDelimiter.empty())
@@ -459,7 +468,7 @@ void ReadConverterDescriptionText(const std::string& text, tagAPCONVERTERSETTING
         for (const std::string& t : tokens) {
             if (t.empty() || t[0] == '$' || t == delimiter)
                 continue;
-            if (!name.empty())
+            if (t == " " || !name.empty())
                 throw CConverterFormatError(kNotBasicConverter);
             name = t;
         }

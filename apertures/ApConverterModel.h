@@ -131,6 +131,8 @@ bool ReadBasicDescriptionLine(const std::string& line, int& units, int& initialL
 // The delimiter of a statement's tokens: the most frequent delimiter token, without one the most
 // frequent token that is no placeholder.
 std::string BasicPatternDelimiter(const std::vector<std::string>& tokens);
+// A delimiter the editors can write back: blanks, or one punctuation character.
+bool IsBasicDelimiter(const std::string& delimiter);
 // The tokens of a statement pattern and its D prefixes; throws when the pattern is not basic.
 std::vector<std::string> SplitPatternTokens(const std::string& pattern, bool& dPrefix, bool& dMinusPrefix);
 // Merges one statement into the formats; throws when a token is no column.

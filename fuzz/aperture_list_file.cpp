@@ -10,6 +10,16 @@
 
 namespace {
 
+// The text without its date line (the clock moves between two writes).
+std::string Undated(const std::string& text)
+{
+    const size_t at = text.find("# Date:");
+    if (at == std::string::npos)
+        return text;
+    const size_t end = text.find('\n', at);
+    return text.substr(0, at) + (end == std::string::npos ? "" : text.substr(end + 1));
+}
+
 void WriteFile(const std::string& path, std::string_view text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -35,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pxfuzz::Require(ReadApertureListInto(second, path, kApListOwnFormat, kApListPathAsGiven) == 1,
                         "a written list does not read back", written);
         const std::string again = ApertureListText(second, false, metric);
-        pxfuzz::Require(again == written, "a list differs after a rewrite", written, again);
+        pxfuzz::Require(Undated(again) == Undated(written), "a list differs after a rewrite", written, again);
     }
     return 0;
 }

@@ -337,6 +337,8 @@ std::string CToolConverterDialog::LoadConverterText(const std::string& text)
                 return "Invalid tool converter file format";
             const std::vector<std::string> tokens = TokenizeBasicPattern(statement, keywords, prefixes, nullptr);
             const std::string delim = BasicPatternDelimiter(tokens);
+            if (!delim.empty() && !IsBasicDelimiter(delim))
+                return kNotBasicConverter;
             if (fileDelimiter.empty())
                 fileDelimiter = delim;
             else if (!delim.empty() && delim != fileDelimiter)
@@ -348,7 +350,7 @@ std::string CToolConverterDialog::LoadConverterText(const std::string& text)
                     continue;
                 if (t == fileDelimiter)
                     continue;
-                if (haveLiteral)
+                if (haveLiteral || t == " ")
                     return kNotBasicConverter;
                 literal = t;
                 haveLiteral = true;
@@ -367,6 +369,9 @@ std::string CToolConverterDialog::LoadConverterText(const std::string& text)
                     return kNotBasicConverter;
                 columns.push_back(c);
             }
+            // A statement of nothing but delimiters has no column to write back.
+            if (columns.empty())
+                return kNotBasicConverter;
             any = true;
             CToolLineFormat* target = nullptr;
             for (CToolLineFormat& f : formats)

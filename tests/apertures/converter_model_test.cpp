@@ -102,6 +102,9 @@ TEST_F(ConverterModelTest, MergingAndRefusals)
         {"FORMAT_ROUND:[\t *$dcode ROUND\n", kNotBasicConverter},
         {"FORMAT_ROUND:$dcode,ROUND\nFORMAT_RECT:$dcode;RECT\n", kNotBasicConverter},
         {"NAME x\n# nothing else\n", kNotBasicConverter},
+        // Blanks beside another delimiter, and a word as the delimiter, would not write back.
+        {"FORMAT_SQUARE:^[\t ]*\n", kNotBasicConverter},
+        {"FORMAT_ROUND:$dcodeXX$xsizeXXROUND\n", kNotBasicConverter},
         {"FORMAT_ROUND:\n", "Invalid aperture converter file format"},
     };
     for (const Bad& b : bad) {

@@ -122,6 +122,10 @@ TEST_F(ToolConverterTest, Refusals)
         {"FORMAT_PTH:$dcode,$xsize\nFORMAT_NPTH:$dcode;$xsize\n", kNotBasicConverter},
         {"# nothing\n", kNotBasicConverter},
         {"FORMAT_PTH:[\t *$dcode\n", kNotBasicConverter},
+        // A statement of delimiters only, a word as the delimiter: nothing that writes back.
+        {"FORMAT_ROUND:,\n", kNotBasicConverter},
+        {"FORMAT_PTH:T$dcodeXX$xsizeXXY\n", kNotBasicConverter},
+        {"FORMAT_PTH:T$dcode;$xsize; ;Y\n", kNotBasicConverter},
     };
     for (const auto& r : rows) {
         CToolConverterDialog d;
