@@ -472,7 +472,11 @@ void ReadConverterDescriptionText(const std::string& text, tagAPCONVERTERSETTING
                 throw CConverterFormatError(kNotBasicConverter);
             name = t;
         }
-        if (name.empty())
+        // The shape name and at least one column: one alone is written back without its delimiter.
+        size_t columns = 0;
+        for (const std::string& t : tokens)
+            columns += t != delimiter;
+        if (name.empty() || columns < 2)
             throw CConverterFormatError(kNotBasicConverter);
         AddFormatStatement(formats, shape->displayName, shape->keyword, name, delimiter, dPrefix, dMinus, tokens);
         ++statements;

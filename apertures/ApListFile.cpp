@@ -353,6 +353,14 @@ int ReadOwnFormat(CApertureList& list, const std::string& givenPath, unsigned op
         // The exact sizes first: setting them starts the shape afresh, the rotation would be lost.
         if (!r.properties.empty() && shape != ApShapeUndef)
             ap->SetSizeText(r.properties);
+        // A negative size (read, or from the exact sizes) would be written as a list that no longer reads.
+        if (*w < 0 || *h < 0 || ap->GetWidth() < 0 || ap->GetHeight() < 0) {
+            ReportError(Fmt("\"%s\" is not in %s format or is corrupt.\nLine %d: %.20s", path.c_str(), kProgramName,
+                            lineNo, line.c_str()),
+                        -3);
+            result = 0;
+            break;
+        }
         const double angle = std::clamp(r.angle * 1000.0, -360000.0, 360000.0);
         ap->SetRotation(static_cast<int>(angle));
         const int d = r.dcode;

@@ -369,8 +369,8 @@ std::string CToolConverterDialog::LoadConverterText(const std::string& text)
                     return kNotBasicConverter;
                 columns.push_back(c);
             }
-            // A statement of nothing but delimiters has no column to write back.
-            if (columns.empty())
+            // One column alone is written back without its delimiter, which then no longer reads.
+            if (columns.size() < 2)
                 return kNotBasicConverter;
             any = true;
             CToolLineFormat* target = nullptr;

@@ -105,6 +105,7 @@ TEST_F(ConverterModelTest, MergingAndRefusals)
         // Blanks beside another delimiter, and a word as the delimiter, would not write back.
         {"FORMAT_SQUARE:^[\t ]*\n", kNotBasicConverter},
         {"FORMAT_ROUND:$dcodeXX$xsizeXXROUND\n", kNotBasicConverter},
+        {"FORMAT_SQUARE:,SQUARE\n", kNotBasicConverter},
         {"FORMAT_ROUND:\n", "Invalid aperture converter file format"},
     };
     for (const Bad& b : bad) {

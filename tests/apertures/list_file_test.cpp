@@ -74,6 +74,18 @@ TEST_F(ApListFileTest, RefusalsAndRemapping)
     EXPECT_TRUE(LoggedContaining("Remapping: D10 to D11."));
     EXPECT_NE(m_list.GetAt(5), nullptr);
 
+    // A negative size, read or among the exact sizes, would write a list that does not read again.
+    for (const char* record : {"D11 ROUND -1 1 ThruHole N Transparent D0 0 0\r\n",
+                               "D11 MOIRE 1 1 ThruHole N Transparent D0 0 0 2 27b0 ffffbf82 27b0 ffff7518\r\n"}) {
+        CApertureList negative(false);
+        WriteText(m_folder / "neg.map", std::string("%METRIC, 16.9\r\n") + record);
+        EXPECT_EQ(ReadApertureListInto(negative, m_folder / "neg.map", kApListOwnFormat, kApListPathAsGiven), 0)
+            << record;
+        EXPECT_FALSE(negative.IsDefined(11)) << record;
+        EXPECT_EQ(LastBoxText().rfind("\"" + (m_folder / "neg.map") + "\" is not in Pradelix format or is corrupt.", 0),
+                  0u);
+    }
+
     // Not the program's format: the question to convert it, answered No headless.
     EXPECT_EQ(Read("%METRIC, 16.9\r\nnot a record\r\n"), 0);
     EXPECT_EQ(LastBoxText(),

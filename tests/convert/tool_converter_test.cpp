@@ -124,6 +124,7 @@ TEST_F(ToolConverterTest, Refusals)
         {"FORMAT_PTH:[\t *$dcode\n", kNotBasicConverter},
         // A statement of delimiters only, a word as the delimiter: nothing that writes back.
         {"FORMAT_ROUND:,\n", kNotBasicConverter},
+        {"FORMAT_ROUND:T$dcode,\n", kNotBasicConverter},
         {"FORMAT_PTH:T$dcodeXX$xsizeXXY\n", kNotBasicConverter},
         {"FORMAT_PTH:T$dcode;$xsize; ;Y\n", kNotBasicConverter},
     };
