@@ -476,7 +476,9 @@ void ReadConverterDescriptionText(const std::string& text, tagAPCONVERTERSETTING
         size_t columns = 0;
         for (const std::string& t : tokens)
             columns += t != delimiter;
-        if (name.empty() || columns < 2)
+        // The name is the statement's shape column; a "$shape" beside it would be a second one.
+        const bool shapeWord = std::find(tokens.begin(), tokens.end(), "$shape") != tokens.end();
+        if (name.empty() || columns < 2 || shapeWord)
             throw CConverterFormatError(kNotBasicConverter);
         AddFormatStatement(formats, shape->displayName, shape->keyword, name, delimiter, dPrefix, dMinus, tokens);
         ++statements;
