@@ -133,6 +133,11 @@ bool IsBasicDelimiter(const std::string& delimiter)
     return delimiter == " " || (delimiter.size() == 1 && IsDelimiterChar(delimiter[0]));
 }
 
+bool IsBasicLiteral(const std::string& text)
+{
+    return !text.empty() && text.back() != '*' && text.back() != '+' && text.front() != '\\';
+}
+
 std::string BasicPatternDelimiter(const std::vector<std::string>& tokens)
 {
     auto count = [&](const std::string& t) {
@@ -478,7 +483,7 @@ void ReadConverterDescriptionText(const std::string& text, tagAPCONVERTERSETTING
             columns += t != delimiter;
         // The name is the statement's shape column; a "$shape" beside it would be a second one.
         const bool shapeWord = std::find(tokens.begin(), tokens.end(), "$shape") != tokens.end();
-        if (name.empty() || columns < 2 || shapeWord)
+        if (!IsBasicLiteral(name) || columns < 2 || shapeWord)
             throw CConverterFormatError(kNotBasicConverter);
         AddFormatStatement(formats, shape->displayName, shape->keyword, name, delimiter, dPrefix, dMinus, tokens);
         ++statements;

@@ -350,7 +350,7 @@ std::string CToolConverterDialog::LoadConverterText(const std::string& text)
                     continue;
                 if (t == fileDelimiter)
                     continue;
-                if (haveLiteral || t == " ")
+                if (haveLiteral || t == " " || !IsBasicLiteral(t))
                     return kNotBasicConverter;
                 literal = t;
                 haveLiteral = true;

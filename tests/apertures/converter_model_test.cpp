@@ -107,6 +107,7 @@ TEST_F(ConverterModelTest, MergingAndRefusals)
         {"FORMAT_ROUND:$dcodeXX$xsizeXXROUND\n", kNotBasicConverter},
         {"FORMAT_SQUARE:,SQUARE\n", kNotBasicConverter},
         {"FORMAT_OBLONG:OBLONG $shape $xsize\n", kNotBasicConverter},
+        {"FORMAT_ROUND:[\t ]*ROUND*+[\t ]+$dcode\n", kNotBasicConverter},
         {"FORMAT_ROUND:\n", "Invalid aperture converter file format"},
     };
     for (const Bad& b : bad) {
