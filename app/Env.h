@@ -338,6 +338,7 @@ struct tagUNSEGMENT_ARCS : tagCOMMANDSTRUCT {
     double ShortSegmentLength = 0.0006;  // inches
     double LengthTolerance = 0.01;  // inches
     double AngleTolerance = 15.0;  // degrees
+    double AngleDegrees = 0.0;  // "Segment Angle Degrees"
     int Flags = 0;
 };
 

@@ -20,6 +20,23 @@ int Trunc(double v)
 
 }  // namespace
 
+CDrawPort::~CDrawPort() = default;
+
+COLORREF ApplyRop(int rop, COLORREF pen, COLORREF dest)
+{
+    if (rop < RopBlack || rop > RopWhite)
+        rop = RopCopyPen;
+    // rop - 1 is a truth table over (pen bit, destination bit), applied to every bit.
+    const unsigned table = static_cast<unsigned>(rop - 1);
+    COLORREF out = 0;
+    for (int bit = 0; bit < 24; ++bit) {
+        const unsigned p = (pen >> bit) & 1u;
+        const unsigned d = (dest >> bit) & 1u;
+        out |= static_cast<COLORREF>((table >> (p * 2 + d)) & 1u) << bit;
+    }
+    return out;
+}
+
 CViewport::CViewport() = default;
 
 CViewport::~CViewport() = default;

@@ -11,7 +11,121 @@
 #include "core/TRct.h"
 #include "core/Transform.h"
 
-class CDrawPort;  // the device-context port of the view subsystem
+#include <memory>
+#include <string_view>
+
+// ---- The drawing port: what item, layer and flash drawing ask of a device context ---------------
+
+// Raster operations of pens and brushes: the new pixel as a function of the pen (P) and the pixel
+// already there (D), applied bit by bit; the numbers are the ones the program has always used.
+enum DrawRop : int {
+    RopBlack = 1,
+    RopNotMergePen = 2,
+    RopAndNotPen = 3,  // D & ~P
+    RopNotCopyPen = 4,
+    RopMaskPenNot = 5,
+    RopNot = 6,
+    RopXorPen = 7,  // P ^ D
+    RopNotMaskPen = 8,
+    RopAndPen = 9,  // P & D
+    RopNotXorPen = 10,
+    RopNop = 11,
+    RopMergeNotPen = 12,
+    RopCopyPen = 13,  // P
+    RopMergePenNot = 14,
+    RopOrPen = 15,  // P | D
+    RopWhite = 16,
+};
+// The result of a raster operation on two colour values; codes outside 1-16 act as copy.
+TRELIS_API COLORREF ApplyRop(int rop, COLORREF pen, COLORREF dest);
+
+// Brush styles and hatch patterns (the hatch is read only for a hatched brush).
+enum DrawBrushStyle : int { BrushSolid = 0, BrushHollow = 1, BrushHatched = 2 };
+enum DrawHatch : int {
+    HatchHorizontal = 0,
+    HatchVertical = 1,
+    HatchForwardDiagonal = 2,
+    HatchBackwardDiagonal = 3,
+    HatchCross = 4,
+    HatchDiagonalCross = 5,
+};
+
+struct DrawPen {
+    COLORREF color = 0;
+    int width = 1;  // pixels; 0 and 1 draw a one-pixel line
+    bool roundEnds = false;  // a wide geometric pen with round ends (printing)
+    bool operator==(const DrawPen& o) const { return color == o.color && width == o.width && roundEnds == o.roundEnds; }
+};
+
+struct DrawBrush {
+    COLORREF color = 0;
+    int style = BrushSolid;
+    int hatch = HatchCross;
+    bool IsHollow() const { return style == BrushHollow; }
+    bool operator==(const DrawBrush& o) const { return color == o.color && style == o.style && hatch == o.hatch; }
+};
+
+// How a surface is copied onto a target.
+enum class BlitMode {
+    Copy,  // the source replaces the target
+    And,  // target & source (cuts a shape out)
+    Or,  // target | source (paints a shape)
+    AndNot,  // target & ~source
+    Transparent,  // the source replaces the target except where it holds the transparent colour
+};
+
+// Text placement: the point is the text's top-left corner unless centred.
+enum DrawTextAlign : unsigned { TextLeft = 0, TextCenter = 1, TextNoClip = 2 };
+
+// A device context: pen, brush, raster operation, text colours and clip rectangle, the primitives
+// in pixels (y grows downwards; a line leaves out its last pixel, a rectangle or ellipse covers its
+// left and top edges but not its right and bottom ones), and memory surfaces that are drawn into
+// and then copied onto the target. Back ends: the recording one of the view (tests) and the
+// toolkit's painter (the window, bitmaps, printing).
+class TRELIS_API CDrawPort {
+public:
+    virtual ~CDrawPort();
+
+    virtual void SetPen(const DrawPen& pen) = 0;
+    virtual void SetBrush(const DrawBrush& brush) = 0;
+    // Returns the operation that was in force.
+    virtual int SetRop(int rop) = 0;
+    virtual void SetTextColor(COLORREF color) = 0;
+    virtual void SetBackColor(COLORREF color) = 0;
+    // Transparent text leaves the pixels behind the letters as they are.
+    virtual void SetTransparentText(bool on) = 0;
+    // Drawing is limited to the rectangle; null lifts the limit.
+    virtual void SetClip(const CRect* clip) = 0;
+
+    virtual DrawPen GetPen() const = 0;
+    virtual DrawBrush GetBrush() const = 0;
+    virtual int GetRop() const = 0;
+    virtual COLORREF GetTextColor() const = 0;
+    virtual COLORREF GetBackColor() const = 0;
+
+    // Lines and outlines take the pen; closed shapes are filled with the brush.
+    virtual void Line(CPoint from, CPoint to) = 0;
+    virtual void Polyline(const CPoint* points, int count) = 0;
+    virtual void Polygon(const CPoint* points, int count) = 0;
+    virtual void Rectangle(const CRect& r) = 0;
+    virtual void Ellipse(const CRect& r) = 0;
+    // One pixel in the colour, whatever the raster operation.
+    virtual void SetPixel(CPoint p, COLORREF color) = 0;
+    virtual void Text(CPoint at, std::string_view text, unsigned align) = 0;
+
+    // Size of the drawing area in pixels.
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+
+    // A memory surface of the given size that can be drawn into like this port and then copied
+    // onto it; monochrome surfaces hold black and white only. Null when it cannot be made.
+    virtual std::unique_ptr<CDrawPort> CreateSurface(int width, int height, bool monochrome) = 0;
+    // Copies the source rectangle that starts at sourceOrigin onto the target rectangle (same size).
+    // A monochrome source gives the target's back colour for white and its text colour for black.
+    // False when the source is no surface of this back end.
+    virtual bool Blit(const CRect& target, CDrawPort& source, CPoint sourceOrigin, BlitMode mode,
+                      COLORREF transparent = 0) = 0;
+};
 
 class TRELIS_API CViewport : public CoreBase {
 public:

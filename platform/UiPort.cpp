@@ -185,6 +185,7 @@ MessageReply CHeadlessUiPort::MessageBox(const MessageRequest& request)
     std::lock_guard lock(m_mutex);
     MessageReply reply;
     reply.checkState = request.checkState;
+    reply.placement = request.placement;  // nobody moves a headless box
     bool scripted = false;
     auto answers = request.Answers();
     auto valid = [&](int a) { return std::find(answers.begin(), answers.end(), a) != answers.end(); };
@@ -289,6 +290,31 @@ void CHeadlessUiPort::PushAnswer(int answer, bool checkState)
 }
 
 std::optional<std::string> IUiPort::StringDialog(const StringDialogRequest&) { return std::nullopt; }
+
+std::optional<int> IUiPort::PickColor(const ColorPickRequest&) { return std::nullopt; }
+
+std::optional<int> CHeadlessUiPort::PickColor(const ColorPickRequest& request)
+{
+    std::lock_guard lock(m_mutex);
+    m_colorPicks.push_back(request);
+    if (m_colorAnswers.empty())
+        return std::nullopt;
+    auto a = m_colorAnswers.front();
+    m_colorAnswers.pop_front();
+    return a;
+}
+
+void CHeadlessUiPort::PushColorAnswer(std::optional<int> index)
+{
+    std::lock_guard lock(m_mutex);
+    m_colorAnswers.push_back(index);
+}
+
+std::vector<ColorPickRequest> CHeadlessUiPort::ColorPicks() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_colorPicks;
+}
 
 std::optional<std::string> CHeadlessUiPort::StringDialog(const StringDialogRequest& request)
 {
@@ -479,6 +505,8 @@ void CHeadlessUiPort::Clear()
     m_stringDialogs.clear();
     m_listAnswers.clear();
     m_listDialogs.clear();
+    m_colorAnswers.clear();
+    m_colorPicks.clear();
     m_messages.clear();
     m_fileDialogs.clear();
     m_promptTitle.clear();

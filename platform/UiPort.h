@@ -5,6 +5,7 @@
 // (a queue that a test or a job fills) or the question's default, records every box, and
 // never blocks.
 
+#include "core/ScreenTypes.h"
 #include "core/TrelisApi.h"
 
 #include <deque>
@@ -75,6 +76,8 @@ struct TRELIS_API MessageRequest {
     std::vector<std::string> customButtons;  // MsgButtons::Custom: 1 to 4 texts
     bool showCheckBox = false;
     bool checkState = false;
+    // Where the box opens (screen pixels); an empty rectangle: where the toolkit puts it.
+    CRect placement;
     // The answer a headless run takes when nothing is scripted; 0: the box's own default,
     // which is what Escape gives (Cancel, else No, else OK; the batch question: No).
     int defaultAnswer = 0;
@@ -95,6 +98,8 @@ struct TRELIS_API MessageRequest {
 struct TRELIS_API MessageReply {
     int answer = IdOk;
     bool checkState = false;
+    // Where the box was when it closed; empty when unknown.
+    CRect placement;
 };
 
 struct TRELIS_API FileDialogRequest {
@@ -125,6 +130,16 @@ struct TRELIS_API StringDialogRequest {
     std::string prompt;
     std::string initial;
     std::size_t maxLength = 0;  // 0: no limit
+    bool password = false;  // the typed text is not shown
+    // When set, the dialog offers a "Change Password" button that runs it (the dialog stays open).
+    std::function<void()> changePassword;
+};
+
+// The colour picker: a palette index, starting at the current one.
+struct TRELIS_API ColorPickRequest {
+    std::string title;
+    int current = -1;  // -1: none preselected
+    CRect anchor;  // the button it opens at (screen pixels); empty: anywhere
 };
 
 // A list dialog whose behaviour is a model of the engine: the port shows the entries, hands every
@@ -153,6 +168,9 @@ public:
     virtual std::optional<std::string> StringDialog(const StringDialogRequest& request);
     // The list dialog: the selected entries on OK, nothing when cancelled. A port without one cancels.
     virtual std::optional<std::vector<int>> ListDialog(const ListDialogRequest& request);
+    // The colour picker: the chosen palette index, or nothing when cancelled. A port without one
+    // cancels.
+    virtual std::optional<int> PickColor(const ColorPickRequest& request);
 
     // Prompt line: a title (the operation) and a text (what to do or what happens).
     virtual void SetPromptTitle(std::string_view title) = 0;
@@ -191,6 +209,7 @@ public:
     FileDialogReply FileDialogEx(const FileDialogRequest& request) override;
     std::optional<std::string> StringDialog(const StringDialogRequest& request) override;
     std::optional<std::vector<int>> ListDialog(const ListDialogRequest& request) override;
+    std::optional<int> PickColor(const ColorPickRequest& request) override;
     void SetPromptTitle(std::string_view title) override;
     void SetPromptText(std::string_view text) override;
     void ProgressBegin(std::string_view caption) override;
@@ -214,6 +233,9 @@ public:
     // one change), or nothing for Cancel (the default).
     void PushListAnswer(std::optional<std::vector<int>> selection);
     std::vector<ListDialogRequest> ListDialogs() const;
+    // Scripted colour-picker answers: a palette index, or nothing for Cancel (the default).
+    void PushColorAnswer(std::optional<int> index);
+    std::vector<ColorPickRequest> ColorPicks() const;
     size_t PendingAnswers() const;
 
     std::vector<HeadlessMessageRecord> Messages() const;
@@ -245,6 +267,8 @@ private:
     std::vector<StringDialogRequest> m_stringDialogs;
     std::deque<std::optional<std::vector<int>>> m_listAnswers;
     std::vector<ListDialogRequest> m_listDialogs;
+    std::deque<std::optional<int>> m_colorAnswers;
+    std::vector<ColorPickRequest> m_colorPicks;
     std::vector<HeadlessMessageRecord> m_messages;
     std::vector<FileDialogRequest> m_fileDialogs;
     std::string m_promptTitle;

@@ -6,6 +6,7 @@
 #include "apertures/ApServices.h"
 #include "app/AbortCheck.h"
 #include "app/Color.h"
+#include "app/CommandSettings.h"
 #include "app/ServicePorts.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/ShellCommandsPort.h"
@@ -59,6 +60,8 @@ void InstallAll()
     // A new design takes the user's saved Gerber and drill formats into the environment's
     // descriptors, which the Gerber code owns.
     SetFormatSettings(&ProgramFormatSettings());
+    // The per-command settings sections load with the options and save at the end of the run.
+    SetCommandSettings(&ProgramCommandSettings());
 
     // The layer table's tool tables are made by the NC tool library.
     static CNcToolLibrary ncTools;

@@ -15,10 +15,14 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "app/Color.h"
+#include "app/CommandSettings.h"
+#include "app/DefaultRecords.h"
+#include "app/DialogServices.h"
 #include "app/Env.h"
 #include "app/HotKeys.h"
 #include "app/Options.h"
 #include "app/Units.h"
+#include "app/Vocabulary.h"
 #include "app/shell/CommandState.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/Ports.h"
@@ -63,7 +67,8 @@ const char* const kAllValues[] = {
     "shell.activeCommand", "shell.viewInputHandler", "shell.appClosing", "shell.runMacroChoice", "shell.runMacroFile",
     "shell.currentCommand", "shell.lastCommand", "shell.recordingOnly", "shell.documentModified",
     "shell.fileToOpen", "commands.undo", "commands.undoBlockLimit", "app.colorTable", "app.hotKeys", "shell.startup",
-    "netlist.transCodeItems", "layers.partSortOptions", "commands.lineListSave"};
+    "netlist.transCodeItems", "layers.partSortOptions", "commands.lineListSave", "app.commandSettings",
+    "app.settingsPassword", "app.fplmClasses", "app.defaultRecords"};
 
 struct Row {
     const char* name;
@@ -199,6 +204,25 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"commands.lineListSave", [] { EditorSaveState().fileName = "report.txt"; },
          [] { return EditorSaveState().fileName.empty() && EditorSaveState().folder.empty(); }},
 
+        // Command settings, the tools' default records and the merge colours are the start-up ones again.
+        {"app.commandSettings", [] { CommandSettingsRecords().Aot.MachineSeries = 3; },
+         [] { return CommandSettingsRecords().Aot.MachineSeries == 6; }},
+        {"app.defaultRecords", [] { DefaultRecords().SolderMask.MaximumErrors = 5; },
+         [] { return DefaultRecords().SolderMask.MaximumErrors == 1000; }},
+        {"app.fplmClasses", [] { FplmClasses()[0].color = 0; },
+         [] { return FplmClasses()[0].color == MakeRGB(230, 230, 230); }},
+        // The settings password is read again from the settings.
+        {"app.settingsPassword",
+         [] {
+             AppSettings().PutString("Show Drill Path", "Width", "6162");
+             StoredSettingsPassword();
+             AppSettings().PutString("Show Drill Path", "Width", "6364");
+         },
+         [] {
+             const bool reread = StoredSettingsPassword() == "6364";
+             AppSettings().DeleteEntry("Show Drill Path", "Width");
+             return reread;
+         }},
         // Gerber reads take no import offset or scale again.
         {"gerber.importTransform", [] { GerberImportTransform().offset = TPt<int>(5, 6); },
          [] { return GerberImportTransform().offset == TPt<int>(0, 0) && GerberImportTransform().scaleX == 1.0; }},

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "view/RecordingDrawPort.h"
+
+namespace {
+
+constexpr COLORREF kRed = MakeRGB(255, 0, 0);
+constexpr COLORREF kBlue = MakeRGB(0, 0, 255);
+constexpr COLORREF kWhite = MakeRGB(255, 255, 255);
+constexpr COLORREF kBack = MakeRGB(10, 20, 30);
+
+TEST(RasterOps, TruthTablesOfTheCodes)
+{
+    const COLORREF p = 0x00F0F0, d = 0x00FF00;
+    struct Case {
+        int rop;
+        COLORREF expected;
+    } cases[] = {
+        {RopCopyPen, p},
+        {RopXorPen, (p ^ d) & 0xFFFFFF},
+        {RopOrPen, p | d},
+        {RopAndPen, p & d},
+        {RopAndNotPen, d & ~p & 0xFFFFFF},
+        {RopNop, d},
+        {RopBlack, 0},
+        {RopWhite, 0xFFFFFF},
+        {RopNot, ~d & 0xFFFFFF},
+        {RopNotCopyPen, ~p & 0xFFFFFF},
+        {0, p},  // unknown codes copy
+        {99, p},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ApplyRop(c.rop, p, d), c.expected) << "rop " << c.rop;
+}
+
+// Every primitive drawn twice with XOR leaves the picture as it was, and drawn once changes it.
+TEST(RecordingDrawPort, XorPrimitiveDrawnTwiceCancels)
+{
+    const CPoint poly[] = {{5, 5}, {40, 8}, {30, 35}, {8, 28}};
+    const CPoint line[] = {{2, 60}, {20, 40}, {50, 62}, {60, 3}};
+    struct Case {
+        const char* name;
+        DrawPen pen;
+        DrawBrush brush;
+        std::function<void(CDrawPort&)> draw;
+    } cases[] = {
+        {"line",
+         {kRed, 1},
+         {},
+         [](CDrawPort& p) {
+             p.Line({3, 4}, {60, 50});
+         }},
+        {"wide line",
+         {kRed, 5},
+         {},
+         [](CDrawPort& p) {
+             p.Line({3, 40}, {60, 10});
+         }},
+        {"polyline", {kRed, 3, true}, {}, [&](CDrawPort& p) { p.Polyline(line, 4); }},
+        {"polygon", {kRed, 1}, {kBlue}, [&](CDrawPort& p) { p.Polygon(poly, 4); }},
+        {"hatched polygon",
+         {kRed, 1},
+         {kBlue, BrushHatched, HatchDiagonalCross},
+         [&](CDrawPort& p) { p.Polygon(poly, 4); }},
+        {"rectangle",
+         {kRed, 2},
+         {kBlue},
+         [](CDrawPort& p) {
+             p.Rectangle({50, 50, 10, 12});
+         }},
+        {"hollow rectangle",
+         {kRed, 1},
+         {kBlue, BrushHollow},
+         [](CDrawPort& p) {
+             p.Rectangle({4, 4, 60, 60});
+         }},
+        {"ellipse",
+         {kRed, 1},
+         {kBlue},
+         [](CDrawPort& p) {
+             p.Ellipse({5, 10, 55, 40});
+         }},
+        {"line far outside",
+         {kRed, 1},
+         {},
+         [](CDrawPort& p) {
+             p.Line({-2000000000, -5}, {2000000000, 70});
+         }},
+    };
+    for (const Case& c : cases) {
+        CRecordingDrawPort port(64, 64, kBack);
+        port.SetPen(c.pen);
+        port.SetBrush(c.brush);
+        port.SetRop(RopXorPen);
+        c.draw(port);
+        EXPECT_GT(port.CountOtherPixels(kBack), 0) << c.name;
+        c.draw(port);
+        EXPECT_EQ(port.CountOtherPixels(kBack), 0) << c.name;
+        ASSERT_EQ(port.Calls().size(), 2u) << c.name;
+        EXPECT_EQ(port.Calls()[1].state.rop, RopXorPen) << c.name;
+    }
+}
+
+TEST(RecordingDrawPort, CallsKeepTheStateInForce)
+{
+    CRecordingDrawPort port(32, 32);
+    const CRect clip(2, 2, 20, 20);
+    port.SetPen({kRed, 3});
+    port.SetBrush({kBlue, BrushHatched, HatchCross});
+    port.SetClip(&clip);
+    EXPECT_EQ(port.SetRop(RopOrPen), RopCopyPen);
+    port.SetTextColor(kWhite);
+    port.SetBackColor(kBack);
+    port.SetTransparentText(true);
+    port.Rectangle({1, 1, 10, 10});
+    port.SetClip(nullptr);
+    port.Text({5, 6}, "12", TextCenter);
+    port.SetPixel({7, 8}, kRed);
+
+    const auto& calls = port.Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].kind, DrawCallKind::Rectangle);
+    EXPECT_EQ(calls[0].rect, CRect(1, 1, 10, 10));
+    EXPECT_EQ(calls[0].state.pen, (DrawPen{kRed, 3}));
+    EXPECT_EQ(calls[0].state.brush, (DrawBrush{kBlue, BrushHatched, HatchCross}));
+    EXPECT_EQ(calls[0].state.rop, RopOrPen);
+    EXPECT_TRUE(calls[0].state.clipped);
+    EXPECT_EQ(calls[0].state.clip, clip);
+    EXPECT_EQ(calls[1].kind, DrawCallKind::Text);
+    EXPECT_EQ(calls[1].text, "12");
+    EXPECT_EQ(calls[1].align, TextCenter);
+    EXPECT_FALSE(calls[1].state.clipped);
+    EXPECT_TRUE(calls[1].state.transparentText);
+    EXPECT_EQ(calls[1].state.textColor, kWhite);
+    EXPECT_EQ(calls[2].kind, DrawCallKind::Pixel);
+    EXPECT_EQ(calls[2].color, kRed);
+}
+
+TEST(RecordingDrawPort, PixelsOfThePrimitives)
+{
+    CRecordingDrawPort port(16, 16);
+    port.SetPen({kRed, 1});
+    port.SetBrush({kBlue});
+    // A line leaves out its last pixel.
+    port.Line({0, 0}, {4, 0});
+    EXPECT_EQ(port.Pixel(0, 0), kRed);
+    EXPECT_EQ(port.Pixel(3, 0), kRed);
+    EXPECT_EQ(port.Pixel(4, 0), 0u);
+    // A rectangle covers its left and top edges, not its right and bottom ones; inside the brush.
+    port.Rectangle({2, 2, 7, 6});
+    EXPECT_EQ(port.Pixel(2, 2), kRed);
+    EXPECT_EQ(port.Pixel(6, 5), kRed);
+    EXPECT_EQ(port.Pixel(7, 5), 0u);
+    EXPECT_EQ(port.Pixel(6, 6), 0u);
+    EXPECT_EQ(port.Pixel(4, 4), kBlue);
+    EXPECT_EQ(port.CountPixels(kRed), 4 + 14);
+    EXPECT_EQ(port.CountPixels(kBlue), 3 * 2);
+    // A pixel ignores the raster operation; a clip keeps drawing inside it.
+    port.SetRop(RopXorPen);
+    port.SetPixel({10, 10}, kRed);
+    EXPECT_EQ(port.Pixel(10, 10), kRed);
+    const CRect clip(0, 8, 16, 9);
+    port.SetClip(&clip);
+    port.SetRop(RopCopyPen);
+    port.Rectangle({0, 0, 16, 16});
+    EXPECT_EQ(port.CountPixels(kRed), 4 + 14 + 1 + 2);
+    EXPECT_EQ(port.CountPixels(kBlue), 6 + 14);
+}
+
+TEST(RecordingDrawPort, SurfacesAndTheirBlits)
+{
+    CRecordingDrawPort view(8, 1, MakeRGB(0, 255, 0));
+    auto surface = view.CreateSurface(8, 1, false);
+    ASSERT_NE(surface, nullptr);
+    surface->SetPen({kRed, 1});
+    surface->Line({0, 0}, {4, 0});  // red on black, pixels 0-3
+    const auto* rec = dynamic_cast<CRecordingDrawPort*>(surface.get());
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->Id(), 1);
+
+    struct Case {
+        BlitMode mode;
+        COLORREF at0, at5;
+    } cases[] = {
+        {BlitMode::Copy, kRed, 0},
+        {BlitMode::Or, MakeRGB(255, 255, 0), MakeRGB(0, 255, 0)},
+        {BlitMode::And, 0, 0},
+        {BlitMode::AndNot, MakeRGB(0, 255, 0), MakeRGB(0, 255, 0)},
+        {BlitMode::Transparent, kRed, MakeRGB(0, 255, 0)},
+    };
+    for (const Case& c : cases) {
+        view.Fill(MakeRGB(0, 255, 0));
+        ASSERT_TRUE(view.Blit({0, 0, 8, 1}, *surface, {0, 0}, c.mode, 0));
+        EXPECT_EQ(view.Pixel(0, 0), c.at0) << static_cast<int>(c.mode);
+        EXPECT_EQ(view.Pixel(5, 0), c.at5) << static_cast<int>(c.mode);
+        EXPECT_EQ(view.Calls().back().sourceId, 1);
+    }
+
+    // A monochrome surface gives the target's back colour for white and its text colour for black.
+    auto mask = view.CreateSurface(4, 1, true);
+    ASSERT_NE(mask, nullptr);
+    mask->SetPen({0, 1});
+    mask->Line({0, 0}, {2, 0});
+    view.SetBackColor(kBlue);
+    view.SetTextColor(kRed);
+    view.Blit({0, 0, 4, 1}, *mask, {0, 0}, BlitMode::Copy);
+    EXPECT_EQ(view.Pixel(0, 0), kRed);
+    EXPECT_EQ(view.Pixel(3, 0), kBlue);
+    // Too large or empty surfaces are refused; a foreign source is not copied.
+    EXPECT_EQ(view.CreateSurface(0, 5, false), nullptr);
+    EXPECT_EQ(view.CreateSurface(CRecordingDrawPort::kMaxSide + 1, 5, false), nullptr);
+}
+
+}  // namespace
