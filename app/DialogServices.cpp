@@ -8,6 +8,7 @@
 #include "app/Messages.h"
 #include "app/Options.h"
 #include "core/Session.h"
+#include "core/Viewport.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -200,6 +201,26 @@ bool PickColourForButton(const CRect& button, int& index)
         return false;
     index = *chosen;
     return true;
+}
+
+void DrawColourSwatch(CDrawPort& port, const CRect& item, COLORREF color)
+{
+    const DrawPen oldPen = port.GetPen();
+    const DrawBrush oldBrush = port.GetBrush();
+    const int oldRop = port.SetRop(RopCopyPen);
+    // The edge takes the outermost pixel on each side; the framed swatch fills what is inside.
+    port.SetPen({MakeRGB(128, 128, 128), 1});
+    port.Line({item.left, item.bottom - 1}, {item.left, item.top});
+    port.Line({item.left, item.top}, {item.right, item.top});
+    port.SetPen({MakeRGB(255, 255, 255), 1});
+    port.Line({item.right - 1, item.top + 1}, {item.right - 1, item.bottom});
+    port.Line({item.left + 1, item.bottom - 1}, {item.right - 1, item.bottom - 1});
+    port.SetPen({0, 1});
+    port.SetBrush({color, BrushSolid});
+    port.Rectangle({item.left + 1, item.top + 1, item.right - 1, item.bottom - 1});
+    port.SetPen(oldPen);
+    port.SetBrush(oldBrush);
+    port.SetRop(oldRop);
 }
 
 std::string ShortenPath(std::string_view path)

@@ -40,6 +40,11 @@ std::string StoredSettingsPassword();
 // into index (true). Cancel leaves it (false).
 bool PickColourForButton(const CRect& button, int& index);
 
+// An owner-drawn colour button's face: the rectangle filled with the colour inside a black frame,
+// and a sunken edge around it (dark grey above and left, white below and right).
+class CDrawPort;
+void DrawColourSwatch(CDrawPort& port, const CRect& item, COLORREF color);
+
 // The first two characters, "\...\" and the last component ("C:\...\file.txt"); with forward
 // slashes "/" takes the place of the backslashes. A path without a separator comes back unchanged.
 std::string ShortenPath(std::string_view path);

@@ -216,3 +216,29 @@ TEST(RecordingDrawPort, SurfacesAndTheirBlits)
 }
 
 }  // namespace
+
+#include "app/DialogServices.h"
+
+namespace {
+
+TEST(ColourSwatch, FramedFillInsideASunkenEdge)
+{
+    CRecordingDrawPort port(12, 8, kBack);
+    port.SetPen({kBlue, 3});
+    port.SetRop(RopXorPen);
+    DrawColourSwatch(port, CRect(1, 1, 11, 7), kRed);
+    EXPECT_EQ(port.Pixel(1, 1), MakeRGB(128, 128, 128));  // edge, above and left
+    EXPECT_EQ(port.Pixel(1, 6), MakeRGB(128, 128, 128));
+    EXPECT_EQ(port.Pixel(10, 6), kWhite);  // edge, below and right
+    EXPECT_EQ(port.Pixel(10, 2), kWhite);
+    EXPECT_EQ(port.Pixel(2, 2), 0u);  // the black frame
+    EXPECT_EQ(port.Pixel(3, 3), kRed);
+    EXPECT_EQ(port.Pixel(8, 4), kRed);
+    EXPECT_EQ(port.Pixel(0, 0), kBack);  // nothing outside the item
+    EXPECT_EQ(port.Pixel(11, 7), kBack);
+    // The port's own state is as it was.
+    EXPECT_EQ(port.GetPen(), (DrawPen{kBlue, 3}));
+    EXPECT_EQ(port.GetRop(), RopXorPen);
+}
+
+}  // namespace
