@@ -7,6 +7,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
+#include "layers/Stackup.h"
 
 namespace {
 
@@ -97,6 +98,8 @@ bool CAppDesignTables::HasUnsavedChanges() const
 
 void CAppDesignTables::DesignDataReset()
 {
+    // The previous design's stack-up and requirement sets do not belong to the new one.
+    ResetDesignStackup();
     CLayerTable* table = GetLayerTable();
     if (!table)
         return;

@@ -21,7 +21,7 @@ public:
     bool HasMillTabs() const override;
     bool HasUnsavedChanges() const override;
 
-    // A new design: the table's netlist id and netlist-invalid mark go to 0 and every layer set
-    // goes.
+    // A new design: the stack-up and its requirement sets go, the table's netlist id and
+    // netlist-invalid mark go to 0 and every layer set goes.
     void DesignDataReset() override;
 };

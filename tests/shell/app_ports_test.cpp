@@ -16,6 +16,7 @@
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/Stackup.h"
 #include "nc/tools/MillTab.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/Settings.h"
@@ -134,6 +135,15 @@ TEST_F(AppPortsTest, NewDesignClearsTheTablesNetlistAndLayerSets)
     EXPECT_EQ(m_table->netId, 0);
     EXPECT_EQ(m_table->GetLayerSets()->GetCount(), 0);
     EXPECT_TRUE(GetLayerSetsChanged());
+}
+
+TEST_F(AppPortsTest, NewDesignDropsTheStackupAndItsRequirementSets)
+{
+    SetDesignStackup(new pxdb::CStackup("Board", 157480, 0, 0, 1, nullptr));
+    FindSpec(StringId("Core"), true);
+    GetEnvironment().NewDesign();
+    EXPECT_EQ(DesignStackup(), nullptr);
+    EXPECT_TRUE(DesignSpecs().IsEmpty());
 }
 
 TEST_F(AppPortsTest, CtrlCIsAnEscapePress)
