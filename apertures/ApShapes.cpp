@@ -518,8 +518,9 @@ void CApDonut::SetCornerRule(uint32_t mask, int size)
 
 CApDonut::CApDonut(int width, int height, int ringWidth, int shape, uint32_t cornerMask, int cornerSize, int type,
                    int rotation, bool mirror)
-    : CAperture(type, width, height, shape == ApShapeRound ? 0 : rotation, mirror), m_innerSize(width - 2 * ringWidth),
-      m_ringWidth(ringWidth), m_outerShape(shape), m_innerShape(shape)
+    : CAperture(type, width, height, shape == ApShapeRound ? 0 : rotation, mirror),
+      m_innerSize(ClampInt(static_cast<long long>(width) - 2LL * ringWidth)), m_ringWidth(ringWidth),
+      m_outerShape(shape), m_innerShape(shape)
 {
     SetCornerRule(cornerMask, cornerSize);
 }
@@ -640,7 +641,9 @@ void CApDonut::GetCanonicalSize(TPt<int>& size, int& angle) const
 
 double CApDonut::GetArea()
 {
-    double w = m_width, h = m_height, r = m_ringWidth, in = m_innerSize;
+    // A ring wider than half the aperture leaves no hole (never a negative one).
+    double w = m_width, h = m_height, r = m_ringWidth, in = std::max(0, m_innerSize);
+    const double iw = std::max(0.0, w - 2 * r), ih = std::max(0.0, h - 2 * r);
     double outer;
     switch (m_outerShape) {
     case ApShapeSquare:
@@ -670,16 +673,16 @@ double CApDonut::GetArea()
         inner = in * in;
         break;
     case ApShapeRectangle:
-        inner = (w - 2 * r) * (h - 2 * r);
+        inner = iw * ih;
         break;
     case ApShapeOblong:
-        inner = OblongArea(w - 2 * r, h - 2 * r);
+        inner = OblongArea(iw, ih);
         break;
     case ApShapeOctagon:
-        inner = RegularOctagonArea(ClampInt(static_cast<long long>(m_width) - 2LL * m_ringWidth));
+        inner = RegularOctagonArea(ClampInt(std::max(0LL, static_cast<long long>(m_width) - 2LL * m_ringWidth)));
         break;
     case ApShapeHexagon:
-        inner = RegularHexagonArea(ClampInt(static_cast<long long>(m_width) - 2LL * m_ringWidth));
+        inner = RegularHexagonArea(ClampInt(std::max(0LL, static_cast<long long>(m_width) - 2LL * m_ringWidth)));
         break;
     default:
         inner = kPi * (in / 2) * (in / 2);
@@ -691,7 +694,8 @@ double CApDonut::GetArea()
 
 double CApDonut::GetPerimeter(bool withInner)
 {
-    double w = m_width, h = m_height, r = m_ringWidth, in = m_innerSize;
+    double w = m_width, h = m_height, r = m_ringWidth, in = std::max(0, m_innerSize);
+    const double iw2 = std::max(0.0, w - 2 * r), ih2 = std::max(0.0, h - 2 * r);
     double p;
     switch (m_outerShape) {
     case ApShapeRound:
@@ -717,7 +721,7 @@ double CApDonut::GetPerimeter(bool withInner)
         return 0.0;
     }
     if (withInner) {
-        int iw = ClampInt(static_cast<long long>(m_width) - 2LL * m_ringWidth);
+        int iw = ClampInt(std::max(0LL, static_cast<long long>(m_width) - 2LL * m_ringWidth));
         switch (m_innerShape) {
         case ApShapeRound:
             p += kPi * in;
@@ -726,10 +730,10 @@ double CApDonut::GetPerimeter(bool withInner)
             p += 4 * in;
             break;
         case ApShapeRectangle:
-            p += 2 * ((w - 2 * r) + (h - 2 * r));
+            p += 2 * (iw2 + ih2);
             break;
         case ApShapeOblong:
-            p += OblongPerimeter(w - 2 * r, h - 2 * r);
+            p += OblongPerimeter(iw2, ih2);
             break;
         case ApShapeOctagon:
             p += RegularOctagonPerimeter(iw);

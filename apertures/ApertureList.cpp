@@ -569,8 +569,8 @@ bool CApertureList::SetAperture(int d, CAperture* ap)
         } else if (ap->GetShapeType() == ApShapeThermal) {
             auto* th = dynamic_cast<CApThermal*>(ap);
             if (th) {
-                int ring = th->GetRingWidth();
-                int inside = std::min(ap->GetWidth(), ap->GetHeight()) - 2 * ring;
+                const int ring = th->GetRingWidth();
+                const long long inside = static_cast<long long>(std::min(ap->GetWidth(), ap->GetHeight())) - 2LL * ring;
                 if (ring < 1 || inside < 1)
                     AddLogLine("D" + apnum::Dec(d) + " " + ap->GetSizeText(true, true) + " - lacks a proper air gap.",
                                LOG_WARNING);

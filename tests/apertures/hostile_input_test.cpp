@@ -89,4 +89,31 @@ TEST_F(HostileInputTest, RingWiderThanTheShapeInRecordTexts)
     EXPECT_LE(std::abs(db.y2), 0x135f00 / 2);
 }
 
+TEST_F(HostileInputTest, DonutRingsAtTheIntLimits)
+{
+    // Each case: outer shape, width, height, ring; the hole is never negative, the ring area
+    // never more than the outer area, the perimeter never less than the outer one.
+    struct Case {
+        int shape, width, height, ring;
+        int inner;
+    };
+    const Case cases[] = {
+        {ApShapeRound, INT_MAX, INT_MAX, INT_MIN, INT_MAX},   {ApShapeRound, 1000, 1000, INT_MAX, -INT_MAX},
+        {ApShapeRectangle, INT_MAX, 1000, -INT_MAX, INT_MAX}, {ApShapeRectangle, 1000, 600, 400, 200},
+        {ApShapeOblong, 1000, 600, INT_MAX, -INT_MAX},        {ApShapeSquare, 1000, 1000, 100, 800},
+        {ApShapeOctagon, 1000, 1000, INT_MAX, -INT_MAX},      {ApShapeHexagon, INT_MAX, INT_MAX, 10, INT_MAX - 20},
+    };
+    for (const Case& c : cases) {
+        CApDonut donut(c.width, c.height, c.ring, c.shape, 0, 0, ApTypeThruHole, 0, false);
+        EXPECT_EQ(donut.GetInnerSize(), c.inner) << c.shape << " " << c.ring;
+        const double area = donut.GetArea();
+        EXPECT_GE(area, 0.0) << c.shape << " " << c.ring;
+        EXPECT_LE(area, static_cast<double>(c.width) * c.height) << c.shape << " " << c.ring;
+        EXPECT_GE(donut.GetPerimeter(true), donut.GetPerimeter(false)) << c.shape << " " << c.ring;
+    }
+    // A rectangle whose ring leaves no hole is solid.
+    CApDonut solid(1000, 600, 400, ApShapeRectangle, 0, 0, ApTypeThruHole, 0, false);
+    EXPECT_DOUBLE_EQ(solid.GetArea(), 1000.0 * 600.0 - 200.0 * 0.0);
+}
+
 }  // namespace
