@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
+#include "app/Messages.h"
 #include "app/Options.h"
 #include "app/shell/CommandTable.h"
 #include "app/shell/Dispatcher.h"
@@ -397,6 +398,19 @@ TEST_F(DispatcherTest, SelectGroupCommands)
     EXPECT_TRUE(selection.calls.empty());
     ASSERT_EQ(selection.requests.size(), 1u);
     EXPECT_EQ(selection.requests[0].title, "Group Remove");
+}
+
+// The environment asks the installed shell for command names and the interactive command.
+TEST_F(DispatcherTest, ProgramWiringAnswersForCommands)
+{
+    CEnvironment& environment = GetEnvironment();
+    EXPECT_EQ(environment.GetCommandName(3010), "ViewZoomIn");
+    EXPECT_EQ(environment.GetCommandName(2780), "<NotAssigned>");
+    EXPECT_FALSE(environment.IsInteractiveCommandRunning());
+    StartCommand(1280);
+    EXPECT_TRUE(environment.IsInteractiveCommandRunning());
+    auto names = GetMacroAndCommandNames(true, nullptr);
+    EXPECT_NE(std::find(names.begin(), names.end(), "AddArc3Pt"), names.end());
 }
 
 TEST_F(DispatcherTest, OnlyKnownNumbersTakeAnOperation)
