@@ -8,6 +8,7 @@
 #include "app/Messages.h"
 #include "app/Units.h"
 #include "core/Session.h"
+#include "model/NcItems.h"
 #include "model/geom/Intersect.h"
 #include "model/geom/PointOps.h"
 #include "platform/UiPort.h"
@@ -215,7 +216,7 @@ bool CDbMillPath::ApplyCompensation()
 
 int CDbMillPath::CheckCompensation() const
 {
-    if (!m_path)
+    if (!GetEnvironment().NcUpdate || !m_path)
         return 0;
     const IMillRout* off = GetOffsetPath();
     if (!off)
@@ -417,6 +418,11 @@ double CDbMillPath::GetPathLength() const
 }
 
 TPt<int> CDbMillPath::GetEndPoint(bool first) const { return first ? GetLocation() : GetCutPathEnd(); }
+
+bool CDbMillPath::ConvertTo(CLayer* layer, const TPt<int>& offset)
+{
+    return NcItems().ConvertFromNC(this, layer, offset);
+}
 
 int CDbMillPath::GetHitCount() const
 {
@@ -652,3 +658,8 @@ double CDbMillCirc::GetPathLength() const
 }
 
 TPt<int> CDbMillCirc::GetEndPoint(bool first) const { return first ? GetEntryStart() : GetRoutEnd(); }
+
+bool CDbMillCirc::ConvertTo(CLayer* layer, const TPt<int>& offset)
+{
+    return NcItems().ConvertFromNC(this, layer, offset);
+}

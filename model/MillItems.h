@@ -92,6 +92,8 @@ public:
     double GetPathLength() const override;
     TPt<int> GetEndPoint(bool first) const override;
     int GetHitCount() const override;
+    // Onto a Gerber layer: the cut path as stroked polygons with the tool's D-code.
+    bool ConvertTo(CLayer* layer, const TPt<int>& offset);
 
 private:
     // The offset path, else the drawn rout.
@@ -157,6 +159,8 @@ public:
     double GetPathLength() const override;
     TPt<int> GetEndPoint(bool first) const override;
     int GetHitCount() const override { return 1; }
+    // Onto a Gerber layer: entry, one full circle and exit with the tool's D-code.
+    bool ConvertTo(CLayer* layer, const TPt<int>& offset);
 
 private:
     bool SiebMeyer() const;

@@ -34,7 +34,7 @@ public:
     // Hands a layer's tab items back to its mill paths.
     virtual void RelinkTabItems(CLayer* layer, const std::vector<CDbItem*>& tabs,
                                 const std::vector<CDbItem*>& paths) = 0;
-    // Draws a drill item on a Gerber layer with its tool's D-code.
+    // Draws an NC item (drill or mill) on a Gerber layer with its tool's D-code.
     virtual bool ConvertFromNC(CDbItem* item, CLayer* layer, const TPt<int>& offset);
     // The area of one hit of an NC item's tool (its pattern's area for a pattern tool).
     virtual double ToolArea(const CDbItem& item);

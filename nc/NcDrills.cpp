@@ -20,10 +20,12 @@
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/MillRout.h"
+#include "model/PolyItem.h"
 #include "model/TextItem.h"
 #include "model/geom/PointOps.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/GlyphOutlines.h"
+#include "platform/Settings.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -119,6 +121,111 @@ bool ConvertTextToNC(const CDbText& text, CLayer& layer, const TPt<int>& offset)
     return true;
 }
 
+
+bool ConvertMillItemToGerber(CDbItem* item, CLayer* layer, const TPt<int>& offset)
+{
+    if (!item || !layer || !item->IsMill())
+        return false;
+    if (item->GetType() == ITEM_MILL_PATH) {
+        const IMillRout* cut = static_cast<const CDbMillPath*>(item)->GetOffsetPath();
+        if (!cut || !cut->HasMoves())
+            return false;
+        const int dcode = DCodeOfTool(item->GetLayer(), layer, item->GetTool());
+        if (dcode < 0)
+            return false;
+        // One stroked polygon per run of the cut path up to its end vertex.
+        CDbPoly poly;
+        poly.SetDCode(dcode);
+        for (const tagMILLMOVE& m : cut->Moves()) {
+            poly.AddCorner(m.pt + offset, false, false);
+            if (m.kind == tagMILLMOVE::End) {
+                poly.SetRaster(false);
+                poly.CloseAll(false);
+                if (!layer->AddItem(&poly, SLOT_INDEXED, true, false))
+                    return false;
+                poly.DeleteAll();
+            } else if (m.arc) {
+                poly.AddCorner(m.centre + offset, true, m.cw);
+            }
+        }
+        return true;
+    }
+    if (item->GetType() != ITEM_MILL_CIRCLE)
+        return false;
+    const auto* circle = static_cast<const CDbMillCirc*>(item);
+    const int dcode = DCodeOfTool(item->GetLayer(), layer, item->GetTool());
+    if (dcode < 0)
+        return false;
+    const bool d = circle->IsClockwise();
+    TPt<int> a, c, b;
+    const bool entryArc = circle->GetEntryMove(a, c, b);
+    if (entryArc ? !layer->AddArc(a + offset, c + offset, b + offset, d, dcode, 0, 0, 0, true)
+                 : !layer->AddDraw(a + offset, b + offset, dcode, 0, 0, 0, true))
+        return false;
+    const TPt<int> s = circle->GetRoutStart() + offset;
+    if (!layer->AddArc(s, circle->GetLocation() + offset, s, d, dcode, 0, 0, 0, true))
+        return false;
+    if (circle->GetExitMove(a, c, b) && !layer->AddArc(a + offset, c + offset, b + offset, d, dcode, 0, 0, 0, true))
+        return false;
+    return true;
+}
+
+namespace {
+
+// The mill tool a polygon item is routed with; null when there is none.
+CNCTool* PolygonTool(CNCToolTable& table, const CDbPoly& poly)
+{
+    if (!poly.IsRaster()) {
+        const CAperture* ap = poly.IsDCodeDefined() ? poly.GetItemAperture() : nullptr;
+        return ap ? table.GetToolForSize(std::max(ap->GetWidth(), ap->GetHeight()), NC_TOOL_MILL, NC_USAGE_BOTH)
+                  : nullptr;
+    }
+    if (AppSettings().GetInt("Copy", "Grbr2NCIgnoreRasterPolygons", 0) != 0)
+        return nullptr;
+    if (CNCTool* current = table.FindTool(GetDesignEnv().CurrentTool))
+        return current;
+    CApertureList* list = poly.GetApertureList();
+    const int dcode = GetDesignEnv().CurrentDcode;
+    const CAperture* ap = list && list->IsDefined(dcode) ? list->GetAt(dcode) : nullptr;
+    return ap ? table.GetToolForSize(std::max(ap->GetWidth(), ap->GetHeight()), NC_TOOL_MILL, NC_USAGE_BOTH) : nullptr;
+}
+
+// One mill path along a contour's edges, moved by offset.
+bool AddContourPath(CLayer* layer, const CPolygon& contour, int tool, const TPt<int>& offset)
+{
+    CDbMillPath path(tool, 0, 0);
+    int it = 0;
+    tagPOLYEDGE e;
+    bool any = false;
+    for (bool ok = contour.GetFirstEdge(it, e); ok; ok = contour.GetNextEdge(it, e)) {
+        if (e.arc)
+            path.AddArc(e.start + offset, e.centre + offset, e.end + offset, e.cw, false);
+        else
+            path.AddLine(e.start + offset, e.end + offset, false);
+        any = true;
+    }
+    if (!any)
+        return false;
+    path.DiscardOffsetPath();
+    return layer->AddItem(&path, SLOT_INDEXED, true, false);
+}
+
+// A polygon item routed along its outline and (unless the settings leave them out) its voids.
+bool ConvertPolygonToNC(CDbPoly& poly, CLayer* layer, CNCToolTable& table, const TPt<int>& offset)
+{
+    CNCTool* tool = PolygonTool(table, poly);
+    if (!tool || !poly.GetOutline() || !AddContourPath(layer, *poly.GetOutline(), tool->number, offset))
+        return false;
+    if (AppSettings().GetInt("Copy", "Grbr2NCIgnoreRasterPolygonVoids", 0) != 0 || !poly.GetVoids())
+        return true;
+    for (const auto& v : *poly.GetVoids())
+        if (!AddContourPath(layer, *v, tool->number, offset))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 bool ConvertArtworkToNC(CDbItem* item, CLayer* layer, const TPt<int>& offset)
 {
     if (!item || !layer || !item->IsGerber())
@@ -126,6 +233,8 @@ bool ConvertArtworkToNC(CDbItem* item, CLayer* layer, const TPt<int>& offset)
     if (item->GetType() == ITEM_TEXT)
         return ConvertTextToNC(*static_cast<const CDbText*>(item), *layer, offset);
     CNCToolTable* table = layer->GetNCToolTable();
+    if (table && item->GetType() == ITEM_POLY)
+        return ConvertPolygonToNC(*static_cast<CDbPoly*>(item), layer, *table, offset);
     const auto* gerber = static_cast<const CDbGerber*>(item);
     const CAperture* ap = gerber->IsDCodeDefined() ? gerber->GetItemAperture() : nullptr;
     if (!table || !ap)

@@ -17,6 +17,11 @@ class CDbDrilledText;
 // a drilled circle two arcs, drilled text a flash per hit.
 bool ConvertDrillItemToGerber(CDbItem* item, CLayer* layer, const TPt<int>& offset);
 
+// A mill item drawn on a Gerber layer with its tool's D-code: a mill path's cut path as stroked
+// polygons (one per run up to an end vertex), a mill circle as its entry, one full circle and
+// its exit. False when a mill path has no cut path.
+bool ConvertMillItemToGerber(CDbItem* item, CLayer* layer, const TPt<int>& offset);
+
 // An artwork item copied onto an NC layer: a flash becomes a drill, a draw or an arc a mill path,
 // each with the tool of its aperture's size (added when the table has none within the tolerance).
 // A text item becomes one drilled text per line, with the drill tool of its character height.

@@ -54,6 +54,8 @@ void CNcItemKinds::RemoveAutoDrills(CLayer* layer, CDbItem* item) { RemovePilotH
 
 bool CNcItemKinds::ConvertFromNC(CDbItem* item, CLayer* layer, const TPt<int>& offset)
 {
+    if (item && item->IsMill())
+        return ConvertMillItemToGerber(item, layer, offset);
     return ConvertDrillItemToGerber(item, layer, offset);
 }
 

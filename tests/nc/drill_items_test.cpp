@@ -14,13 +14,16 @@
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
 #include "model/MillRout.h"
 #include "model/NcItems.h"
+#include "model/PolyItem.h"
 #include "model/TextItem.h"
 #include "nc/DrillData.h"
 #include "nc/NcDrills.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -541,3 +544,68 @@ TEST_F(TextToNcTest, EachLineBecomesDrilledText)
 }
 
 }  // namespace
+
+TEST_F(DrillItemTest, PolygonsBecomeMillPathsAlongOutlineAndVoids)
+{
+    Apertures().SetAperture(12, new CApRound(2000));
+    const TPt<int> offset(0, 100);
+    // A square with a square void.
+    auto square = [](bool raster) {
+        CDbPoly p(0, 0, 10000, 10000);
+        p.SetDCode(12);
+        p.SetRaster(raster);
+        CPolygon* v = p.AddVoid();
+        for (TPt<int> c : {TPt<int>(2000, 2000), {2000, 4000}, {4000, 4000}, {4000, 2000}, {2000, 2000}})
+            v->AddCrn(c);
+        v->Close(false);
+        return p;
+    };
+    struct Case {
+        const char* name;
+        bool raster;
+        int currentTool;
+        int ignoreRaster;
+        int ignoreVoids;
+        bool converts;
+        int paths;
+        int toolSize;
+    } cases[] = {
+        {"vector: a mill tool of the aperture's size", false, 1, 0, 0, true, 2, 2000},
+        {"vector, voids left out", false, 1, 0, 1, true, 1, 2000},
+        {"vector: raster setting does not apply", false, 1, 1, 0, true, 2, 2000},
+        {"raster: the current tool", true, 2, 0, 0, true, 2, 300},
+        {"raster: current D-code's size without the tool", true, 77, 0, 0, true, 2, 2000},
+        {"raster left out", true, 2, 1, 0, false, 0, 0},
+    };
+    int layerNo = 4;
+    for (const Case& c : cases) {
+        CLayer* nc = m_table->GetLayer(layerNo++);
+        nc->Type = LT_NC;
+        nc->SetNCToolTable(m_tools);
+        GetDesignEnv().CurrentTool = c.currentTool;
+        GetDesignEnv().CurrentDcode = 12;
+        AppSettings().PutInt("Copy", "Grbr2NCIgnoreRasterPolygons", c.ignoreRaster);
+        AppSettings().PutInt("Copy", "Grbr2NCIgnoreRasterPolygonVoids", c.ignoreVoids);
+        CDbPoly poly = square(c.raster);
+        poly.SetOwner(m_table);
+        EXPECT_EQ(poly.ConvertTo(nc, offset), c.converts) << c.name;
+        ASSERT_EQ(nc->GetSlotCount(), c.paths) << c.name;
+        for (int i = 0; i < c.paths; ++i) {
+            const auto* path = static_cast<const CDbMillPath*>(nc->GetItem(i));
+            ASSERT_EQ(path->GetType(), ITEM_MILL_PATH) << c.name;
+            EXPECT_EQ(path->GetCompensation(), 0) << c.name;
+            EXPECT_EQ(m_tools->FindTool(path->GetTool())->size, c.toolSize) << c.name;
+            const TPt<int> start = i == 0 ? TPt<int>(0, 100) : TPt<int>(2000, 2100);
+            EXPECT_EQ(path->GetPathStartPoint(), start) << c.name;
+            EXPECT_EQ(path->GetPathEndPoint(), start) << c.name;
+        }
+        if (c.paths > 0) {
+            EXPECT_EQ(static_cast<const CDbMillPath*>(nc->GetItem(0))->GetSegmentCount(), 4) << c.name;
+        }
+    }
+    AppSettings().PutInt("Copy", "Grbr2NCIgnoreRasterPolygons", 0);
+    AppSettings().PutInt("Copy", "Grbr2NCIgnoreRasterPolygonVoids", 0);
+    // No tool table on the target: nothing.
+    CDbPoly lone = square(false);
+    EXPECT_FALSE(lone.ConvertTo(m_table->GetLayer(0), offset));
+}

@@ -11,8 +11,10 @@
 #include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/ArcItem.h"
 #include "model/DesignLayers.h"
 #include "model/MillItems.h"
+#include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
@@ -262,4 +264,96 @@ TEST_F(MillItemsTest, RoutRecordsMakeOneMillPathEach)
     static_cast<CDbMillPath*>(first)->AddLine(TPt<int>(0, 0), TPt<int>(100, 0), false);
     EXPECT_EQ(path->GetSegmentCount(), 1);
     EXPECT_EQ(m_layer->CountItems(false, ITEM_LIST_END), 1);
+}
+
+TEST_F(MillItemsTest, MillItemsDrawnOnAGerberLayer)
+{
+    DisplayNCTag& nc = GetDesignEnv().DisplayNC;
+    nc.Compensation = 0;
+    nc.Tabs = 0;
+    CLayer* art = m_table->GetLayer(1);
+    const TPt<int> offset(1000, 0);
+
+    // A closed square: one stroked polygon through its corners, moved by the offset.
+    CDbMillPath* square = Add(Square(5, 0));
+    EXPECT_EQ(square->GetArea(), 0.0);
+    ASSERT_TRUE(square->ConvertTo(art, offset));
+    ASSERT_EQ(art->GetSlotCount(), 1);
+    const auto* poly = dynamic_cast<const CDbPoly*>(art->GetItem(0));
+    ASSERT_NE(poly, nullptr);
+    EXPECT_FALSE(poly->IsRaster());
+    const CPolygon* outline = poly->GetOutline();
+    ASSERT_EQ(outline->GetCount(), 5);
+    const TPt<int> corners[] = {{1000, 0}, {11000, 0}, {11000, 10000}, {1000, 10000}, {1000, 0}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(outline->GetCrn(i).Loc(), corners[i]) << i;
+        EXPECT_FALSE(outline->GetCrn(i).IsArc()) << i;
+    }
+    EXPECT_EQ(m_apertures->GetWidth(poly->GetDCode()), 1000);
+
+    // An arc: its start, its centre as an arc corner with the direction, its end.
+    CDbMillPath* arc = Add(CDbMillPath(TPt<int>(0, 0), TPt<int>(500, 0), TPt<int>(1000, 0), true, 1));
+    ASSERT_TRUE(arc->ConvertTo(art, offset));
+    ASSERT_EQ(art->GetSlotCount(), 2);
+    outline = static_cast<const CDbPoly*>(art->GetItem(1))->GetOutline();
+    ASSERT_EQ(outline->GetCount(), 3);
+    EXPECT_EQ(outline->GetCrn(0).Loc(), TPt<int>(1000, 0));
+    EXPECT_TRUE(outline->GetCrn(1).IsArc());
+    EXPECT_TRUE(outline->GetCrn(1).IsCW());
+    EXPECT_EQ(outline->GetCrn(1).Loc(), TPt<int>(1500, 0));
+    EXPECT_EQ(outline->GetCrn(2).Loc(), TPt<int>(2000, 0));
+    EXPECT_EQ(m_apertures->GetWidth(static_cast<const CDbPoly*>(art->GetItem(1))->GetDCode()), 500);
+
+    // Without a rout there is nothing to draw.
+    CDbMillPath empty(1, 0, 0);
+    EXPECT_FALSE(empty.ConvertTo(art, offset));
+    EXPECT_FALSE(square->ConvertTo(nullptr, offset));
+}
+
+TEST_F(MillItemsTest, MillCirclesDrawnOnAGerberLayer)
+{
+    const TPt<int> offset(1000, 0);
+    struct Case {
+        bool inside;
+        std::vector<int> types;  // entry, circle, exit
+    } cases[] = {{true, {ITEM_ARC, ITEM_ARC, ITEM_ARC}}, {false, {ITEM_DRAW, ITEM_ARC}}};
+    int layer = 1;
+    for (const Case& c : cases) {
+        CLayer* art = m_table->GetLayer(layer++);
+        CDbMillCirc* circle = Add(CDbMillCirc(TPt<int>(0, 0), 1000, true, c.inside, 1));
+        EXPECT_EQ(circle->GetArea(), 0.0);
+        ASSERT_TRUE(circle->ConvertTo(art, offset));
+        ASSERT_EQ(art->GetSlotCount(), static_cast<int64_t>(c.types.size())) << c.inside;
+        for (size_t i = 0; i < c.types.size(); ++i)
+            EXPECT_EQ(art->GetItem(static_cast<int>(i))->GetType(), c.types[i]) << c.inside << " " << i;
+        TPt<int> s, k, e;
+        circle->GetEntryMove(s, k, e);
+        const CDbItem* entry = art->GetItem(0);
+        EXPECT_EQ(entry->IsArc() ? static_cast<const CDbArc*>(entry)->GetStart() : entry->GetSegment().p1, s + offset);
+        const auto* rout = static_cast<const CDbArc*>(art->GetItem(1));
+        EXPECT_EQ(rout->GetStart(), circle->GetRoutStart() + offset);
+        EXPECT_EQ(rout->GetEnd(), circle->GetRoutStart() + offset);
+        EXPECT_EQ(rout->GetCentre(), offset);
+        EXPECT_TRUE(rout->IsClockwise());
+        if (circle->GetExitMove(s, k, e)) {
+            const auto* exit = static_cast<const CDbArc*>(art->GetItem(2));
+            EXPECT_EQ(exit->GetStart(), s + offset);
+            EXPECT_EQ(exit->GetEnd(), e + offset);
+            EXPECT_EQ(exit->GetCentre(), k + offset);
+        }
+        EXPECT_EQ(m_apertures->GetWidth(static_cast<const CDbGerber*>(art->GetItem(0))->GetDCode()), 500);
+    }
+}
+
+TEST_F(MillItemsTest, CompensationCheckWaitsWhileNcUpdatesAreOff)
+{
+    GetDesignEnv().DisplayNC.Compensation = 1;
+    m_tools->SetCompensation(2, 10000);
+    CDbMillPath grown = Square(7, 2);
+    grown.SetCompensationIndex(2);
+    CDbMillPath* stored = Add(grown);
+    GetEnvironment().NcUpdate = false;
+    EXPECT_EQ(stored->CheckCompensation(), 0);
+    GetEnvironment().NcUpdate = true;
+    EXPECT_EQ(stored->CheckCompensation(), 1);
 }
