@@ -441,6 +441,179 @@ CLayerItem* CNCMillCompensator::JoinElements(double d, const CLayerItem& A, cons
     return nullptr;
 }
 
+namespace {
+
+// The line from a segment's point at `from` along it for at most `length`; backwards from its
+// end when `fromEnd`.
+CLayerLine PieceOf(const CLayerItem& line, double length, bool fromEnd)
+{
+    const double full = line.GetLength();
+    if (full <= length)
+        return CLayerLine(line.start, line.end);
+    const double t = length / full;
+    const DPt dv{(line.end.x - line.start.x) * t, (line.end.y - line.start.y) * t};
+    return fromEnd ? CLayerLine(DPt{line.end.x - dv.x, line.end.y - dv.y}, line.end)
+                   : CLayerLine(line.start, DPt{line.start.x + dv.x, line.start.y + dv.y});
+}
+
+}  // namespace
+
+bool CNCMillCompensator::FindFold(double d, int i, tagFOLD& fold)
+{
+    const int N = GetCount();
+    // The run of joined elements from i, copied and offset as far as the search needs them.
+    std::vector<std::unique_ptr<CLayerItem>> copies;
+    std::vector<bool> flagged;  // join j: between run elements j and j + 1
+    int runEnd = i;  // last element known to be in the run
+    auto inRun = [&](int k) {
+        while (runEnd < i + k && runEnd + 1 < N && PointsMatch(m_items[runEnd]->end, m_items[runEnd + 1]->start))
+            ++runEnd;
+        return i + k <= runEnd;
+    };
+    auto copyOf = [&](int k) -> CLayerItem* {
+        while (static_cast<int>(copies.size()) <= k && inRun(static_cast<int>(copies.size()))) {
+            const int n = static_cast<int>(copies.size());
+            const CLayerItem& src = *m_items[i + n];
+            std::unique_ptr<CLayerItem> c(src.Clone());
+            if (!c->OffsetFrom(d, src, 2))
+                c->deleted = true;
+            if (n == 0) {
+                const int before = i > 0 ? i - 1 : N - 1;
+                if (before != i && PointsMatch(m_items[before]->end, src.start)) {
+                    std::unique_ptr<CLayerItem> b(m_items[before]->Clone());
+                    b->OffsetFrom(d, *m_items[before], 2);
+                    delete JoinElements(d, *m_items[before], src, *b, *c);
+                }
+            } else {
+                // Only the fact that a corner arc was needed counts here, not the arc.
+                CLayerItem* arc = JoinElements(d, *m_items[i + n - 1], src, *copies.back(), *c);
+                flagged.push_back(arc != nullptr);
+                delete arc;
+            }
+            copies.push_back(std::move(c));
+        }
+        return k < static_cast<int>(copies.size()) ? copies[k].get() : nullptr;
+    };
+    if (!inRun(2))
+        return false;
+    int f = 0;
+    for (int k = 1; copyOf(k + 1); ++k) {
+        if (flagged[0] || flagged[k])
+            continue;
+        const CLayerLine first(m_items[i]->end, copyOf(0)->end);
+        const CLayerLine here(m_items[i + k]->end, copyOf(k)->end);
+        if (!Crosses(first, here))
+            break;
+        ++f;
+    }
+    if (f == 0)
+        return false;
+    fold = tagFOLD();
+    fold.count = f + 2;
+    const int b = i + f + 1;
+    const CLayerItem* bCopy = copyOf(f + 1);
+    // The reconnection on the line before A.
+    if (i > 0 && m_items[i - 1]->IsLine() && PointsMatch(m_items[i - 1]->end, m_items[i]->start) && bCopy &&
+        bCopy->IsLine()) {
+        std::unique_ptr<CLayerItem> before(m_items[i - 1]->Clone()), a(m_items[i]->Clone());
+        before->OffsetFrom(d, *m_items[i - 1], 2);
+        a->OffsetFrom(d, *m_items[i], 2);
+        delete JoinElements(d, *m_items[i - 1], *m_items[i], *before, *a);
+        const CLayerLine tail = PieceOf(*before, 2 * d, true);
+        DPt p;
+        if (Crosses(tail, *bCopy) && IntersectRays(tail, *bCopy, p)) {
+            fold.which = 1;
+            fold.point = p;
+            return true;
+        }
+    }
+    // The reconnection on the line after B.
+    const CLayerItem* cCopy = copyOf(f + 2);
+    const CLayerItem* aCopy = copyOf(0);
+    if (cCopy && m_items[b + 1]->IsLine() && aCopy->IsLine()) {
+        const CLayerLine head = PieceOf(*cCopy, 2 * d, false);
+        DPt p;
+        if (Crosses(head, *aCopy) && IntersectRays(head, *aCopy, p)) {
+            fold.which = 2;
+            fold.point = p;
+        }
+    }
+    return true;
+}
+
+void CNCMillCompensator::ResolveFold(double d, int i, int w, const tagFOLD& fold,
+                                     std::vector<std::unique_ptr<CLayerItem>>& offs, int& nextI, int& nextE)
+{
+    const int N = GetCount();
+    const int n = fold.count;
+    const int b = i + n - 1, c = i + n;
+    const bool bLast = b == N - 1;
+    const int size = static_cast<int>(offs.size());
+    const int posB = (w + n - 1) % size, posC = (w + n) % size;
+    CLayerItem& A = *offs[w];
+    auto spanAToC = [&]() {
+        // A's offset runs from the previous offset's end to C's offset start; an arc keeps its
+        // centre. Where that is not asked, A's own offset end stands.
+        if (w > 0 && !bLast) {
+            A.start = offs[w - 1]->end;
+            A.end = offs[posC]->start;
+        } else if (!A.OffsetFrom(d, *m_items[i], 1)) {
+            A.deleted = true;
+        }
+    };
+    if (fold.which == 1) {
+        if (w > 0)
+            offs[w - 1]->end = fold.point;
+        if (!bLast) {
+            if (PointsMatch(m_items[b]->end, m_items[c]->start)) {
+                delete JoinElements(d, *m_items[b], *m_items[c], *offs[posB], *offs[posC]);
+            } else if (!offs[posC]->OffsetFrom(d, *m_items[c], 0)) {
+                offs[posC]->deleted = true;
+            }
+        }
+        for (int k = 1; k <= n - 1; ++k)
+            offs[(w + k) % size]->deleted = true;
+        spanAToC();
+        nextI = c;
+        nextE = w + n;
+        return;
+    }
+    if (fold.which == 2) {
+        offs[posC]->start = fold.point;
+        for (int k = 1; k <= n - 1; ++k)
+            offs[(w + k) % size]->deleted = true;
+        spanAToC();
+        nextI = c;
+        nextE = w + n;
+        return;
+    }
+    const CLayerItem& srcA = *m_items[i];
+    const CLayerItem& srcB = *m_items[b];
+    DPt m;
+    int inserted = 0;
+    // A meeting point at A's start or B's end would leave a line of no length to join.
+    if (srcA.IsLine() && srcB.IsLine() && IntersectRays(srcA, srcB, m) && !PointsMatch(m, srcA.start) &&
+        !PointsMatch(m, srcB.end)) {
+        std::unique_ptr<CLayerItem> a2(srcA.Clone()), b2(srcB.Clone());
+        a2->end = m;
+        b2->start = m;
+        if (CLayerItem* arc = JoinElements(d, *a2, *b2, A, *offs[posB])) {
+            arc->index = i;
+            offs.emplace(offs.begin() + w + 1, arc);
+            inserted = 1;
+        }
+    } else {
+        if (!A.OffsetFrom(d, srcA, 1))
+            A.deleted = true;
+        if (!offs[posB]->OffsetFrom(d, srcB, 0))
+            offs[posB]->deleted = true;
+    }
+    for (int k = 1; k <= n - 2; ++k)
+        offs[w + inserted + k]->deleted = true;
+    nextI = b;
+    nextE = w + inserted + n - 1;
+}
+
 void CNCMillCompensator::Compensate(int distance, bool roundLineCorners, bool handleCollapse)
 {
     if (m_items.empty())
@@ -493,6 +666,15 @@ void CNCMillCompensator::Compensate(int distance, bool roundLineCorners, bool ha
             P[e + 1]->deleted = true;
             i += 2;
             e += 2;
+            continue;
+        }
+        tagFOLD fold;
+        if (handleCollapse && N > 2 && m && i + 1 < N - 1 && PointsMatch(B.end, m_items[i + 2]->start) &&
+            FindFold(d, i, fold)) {
+            int nextI = i, nextE = e;
+            ResolveFold(d, i, e, fold, P, nextI, nextE);
+            i = nextI;
+            e = nextE;
             continue;
         }
         if (m) {

@@ -134,6 +134,19 @@ private:
     void Reverse();
     // Joins the offsets a and b of the source elements A and B; a corner arc to insert, or null.
     CLayerItem* JoinElements(double d, const CLayerItem& A, const CLayerItem& B, CLayerItem& a, CLayerItem& b);
+    // A fold: offsets of a concave run that cross back over each other. count is the number of
+    // elements from A to B; which is 0 without a reconnection point, 1 with one on the offset
+    // before A, 2 with one at the start of C's offset.
+    struct tagFOLD {
+        int count = 0;
+        int which = 0;
+        DPt point;
+    };
+    bool FindFold(double d, int i, tagFOLD& fold);
+    // Resolves a found fold starting at element i (its offset at position w of offs); returns
+    // the element and the position the loop goes on with.
+    void ResolveFold(double d, int i, int w, const tagFOLD& fold, std::vector<std::unique_ptr<CLayerItem>>& offs,
+                     int& nextI, int& nextE);
     void BridgeGaps(std::vector<std::unique_ptr<CLayerItem>>& offs) const;
     bool IsContinuous(int from, int to) const;
 

@@ -199,3 +199,39 @@ TEST_F(MillOffsetTest, CompensationDialogAndItsDefault)
     AppSettings().PutInt("Settings", "DefaultMillCompensation", 9);
     EXPECT_EQ(GetDefaultMillCompensation(), 0);
 }
+
+TEST_F(MillOffsetTest, FoldsInConcaveRunsAreCutOut)
+{
+    // Offsets of short segments between concave corners cross back over their neighbours;
+    // the fold is cut out and the path reconnected where the offsets meet.
+    struct Case {
+        const char* name;
+        std::vector<TPt<int>> path;
+        int distance;
+        std::vector<TPt<int>> want;
+    } cases[] = {
+        {"reconnected on the line before the fold",
+         {{-3000, 1000}, {-3000, 0}, {1000, 0}, {1000, -300}, {200, -300}, {200, -1500}},
+         500,
+         {{-3500, 1000}, {-3500, -500}, {-300, -500}, {-300, -1500}}},
+        {"a V-notch smaller than the offset is passed over",
+         {{0, 0}, {5000, 0}, {5100, -100}, {5200, 0}, {10000, 0}},
+         -500,
+         {{0, 500}, {5000, 500}, {5200, 500}, {10000, 500}}},
+        {"no reconnection point: the ends are offset on their own and bridged",
+         {{0, 0}, {1000, 0}, {1000, -300}, {200, -300}, {200, -1500}},
+         500,
+         {{0, -500}, {1000, -500}, {1000, 200}, {-300, 200}, {-300, -1500}}},
+        {"a notch wider than the tool keeps its shape",
+         {{0, 0}, {5000, 0}, {5000, -200}, {5200, -200}, {5200, 0}, {10000, 0}},
+         150,
+         {{0, -150}, {4850, -150}, {4850, -350}, {5350, -350}, {5350, -150}, {10000, -150}}},
+    };
+    for (const Case& c : cases) {
+        auto r = Compensated(Polyline(c.path), c.distance);
+        EXPECT_EQ(Points(*r), c.want) << c.name;
+        int crossings = 0, touchings = 0;
+        CheckCompensation(*r, crossings, touchings);
+        EXPECT_EQ(crossings, 0) << c.name;
+    }
+}
