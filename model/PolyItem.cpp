@@ -1,5 +1,6 @@
 #include "model/PolyItem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -578,6 +579,33 @@ bool CDbPoly::Normalize(bool keepVoids)
             extra->DeleteVoids();
         }
         design.AddItemToLayer(layer, *extra);
+    }
+    return true;
+}
+
+bool CDbPoly::IsInsidePolygon(const CDbPoly& outer, bool voidBoundary) const
+{
+    if (!m_outline || m_outline->IsEmpty())
+        return true;
+    const CPolygon* o = outer.GetOutline();
+    if (!o || o->IsEmpty())
+        return false;
+    std::vector<TPt<int>> points;
+    for (int i = 0; i < m_outline->GetCount(); ++i)
+        if (!m_outline->GetCrn(i).IsArc())
+            points.push_back(m_outline->GetCrn(i).Loc());
+    for (const TPt<int>& p : points)
+        if (!o->ContainsPoint(p, true))
+            return false;
+    if (!outer.GetVoids())
+        return true;
+    const TRct<int> ext = m_outline->GetExtents();
+    for (const auto& v : *outer.GetVoids()) {
+        if (!v || v->IsEmpty() || !v->GetExtents().Intersect(ext))
+            continue;
+        if (std::all_of(points.begin(), points.end(),
+                        [&](const TPt<int>& p) { return v->ContainsPoint(p, voidBoundary); }))
+            return false;
     }
     return true;
 }

@@ -129,6 +129,12 @@ public:
     bool Smooth(const double values[3], std::vector<std::string>& errors);
     bool Unsegment(double a, double b);
 
+    // True when every corner of this outline lies inside or on (within 10) the outer item's
+    // outline and not all of them lie in one void of it that overlaps this item; with
+    // voidBoundary a corner on a void's outline counts as in the void. Arc centres are not
+    // points of the outline and are not tested. An empty polygon is inside.
+    bool IsInsidePolygon(const CDbPoly& outer, bool voidBoundary) const;
+
     // Rounds the corners to an output format (decimal places in mm or inch).
     void RoundToFormat(bool metric, int decimals);
     CDbPoly* CopyRoundedToFormat(bool metric, int decimals) const;

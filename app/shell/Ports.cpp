@@ -13,6 +13,7 @@
 #include "app/shell/ShellOperations.h"
 #include "commands/edit/UndoDialog.h"
 #include "commands/edit/UndoItems.h"
+#include "fab/PolyItemConvert.h"
 #include "io/FormatRegistry.h"
 #include "io/convert/ApListConverter.h"
 #include "io/gerber/FileFormat.h"
@@ -70,6 +71,9 @@ void InstallAll()
     // NC items: the NC library keeps the mill items' routs and answers for the NC item kinds.
     SetMillRouts(&ProgramMillRouts());
     SetNcItems(&ProgramNcItemKinds());
+
+    // Polygon items go through the polygon library and back (clean-up, region merging).
+    SetItemPolygons(&ProgramItemPolygons());
 
     // Foreign aperture lists are read through the converter engine.
     static CApListConverter apListConverter;

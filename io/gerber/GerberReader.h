@@ -157,6 +157,8 @@ private:
     bool EndPolygonFill();
     bool ClosePolygon();
     bool AddReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item);
+    // The merging form: into the layer's last polygon, as a void of it, or split into pieces.
+    bool MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item);
     bool IsValidContour() const;
     void NoteApertureDraw(int dcode);
 
@@ -301,7 +303,6 @@ private:
     std::vector<tagKNOCKOUT> m_koImmediate;
     std::vector<tagKNOCKOUT> m_koBorder;
     bool m_koLogged = false;
-    bool m_mergeLogged = false;
     int m_firstItemNumber = 0;
 };
 

@@ -3,14 +3,19 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "fab/PolyItemConvert.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "layers/Layer.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/PolyItem.h"
 #include "model/geom/Polygon.h"
 
 namespace {
+
+// Depth of the graph in which two regions are merged.
+constexpr int kRegionMergeDepth = 3;
 
 uint32_t ItemFlagsOf(const tagREADERITEM& rec)
 {
@@ -180,6 +185,50 @@ bool CGerberReader::EndPolygonFill()
     return ok;
 }
 
+bool CGerberReader::MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item)
+{
+    CDbItem* lastItem = layer->GetLastItem();
+    auto* last = lastItem && lastItem->GetType() == ITEM_POLY ? static_cast<CDbPoly*>(lastItem) : nullptr;
+    const bool clear = item->IsClear();
+    if (last && last->IsClear() == clear && last->GetExtents().Intersect(item->GetExtents())) {
+        std::unique_ptr<CZandroPolyList> a = MakeRegionPolyList(*last), b = MakeRegionPolyList(*item);
+        std::unique_ptr<CZandroPolyList> merged(a && b ? a->Merge(b.get(), kRegionMergeDepth) : nullptr);
+        std::unique_ptr<CDbPoly> shape =
+            merged && merged->NumPolys() == 1 ? PolyToPolyItem(merged->GetFirstPoly()) : nullptr;
+        if (shape) {
+            CDbPoly joined(*last);
+            joined.DeleteAll();
+            joined.SetOutline(shape->DetachOutline());
+            if (CBasePoly::VoidList* voids = shape->GetVoids())
+                for (auto& v : *voids) {
+                    v->SetFlagBits(POLY_VOID, true);
+                    joined.AddVoid(std::move(v));
+                }
+            return layer->UpdateItem(last, &joined, false, false, true);
+        }
+    }
+    if (clear && !m_layerNameSeen && !m_itemsAdded && last && !last->IsClear() && item->GetOutline() &&
+        item->IsInsidePolygon(*last, false)) {
+        CDbPoly holed(*last);
+        auto hole = std::make_unique<CPolygon>(*item->GetOutline());
+        hole->SetFlagBits(POLY_VOID, true);
+        holed.AddVoid(std::move(hole));
+        return layer->UpdateItem(last, &holed, false, false, true);
+    }
+    // On its own: the region resolved and split into separate polygon items.
+    std::vector<std::unique_ptr<CDbItem>> pieces;
+    PolyListToItems(pieces, MakeRegionPolyList(*item).get());
+    for (auto& piece : pieces) {
+        auto* poly = static_cast<CDbPoly*>(piece.get());
+        poly->SetDCode(item->GetDCode());
+        poly->SetOwner(item->GetOwner());
+        poly->SetPolarityFrom(clear ? static_cast<uint32_t>(IF_CLEAR) : 0u);
+        if (!layer->AddItem(poly, 0, false, false))
+            return false;
+    }
+    return true;
+}
+
 bool CGerberReader::AddReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item)
 {
     CAperture* ap = m_apertures ? m_apertures->GetAt(item->GetDCode()) : nullptr;
@@ -189,12 +238,9 @@ bool CGerberReader::AddReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> ite
         item->SetDCode(0);
     }
     bool ok = true;
-    if (m_format->mergePolys && !m_preview && !m_mergeLogged) {
-        // Merging needs the design's polygon conversion, which this build does not have yet.
-        m_mergeLogged = true;
-        ReaderLog("Merge Polys: polygons are added as they are (no merging in this version).", 1);
-    }
-    {
+    if (m_format->mergePolys && !m_preview) {
+        ok = MergeReaderPolygon(layer, std::move(item));
+    } else {
         ok = layer->AddItem(item.get(), 0, false, false);
         if (ok && !m_preview) {
             if (auto* added = dynamic_cast<CDbPoly*>(layer->GetLastItem()))

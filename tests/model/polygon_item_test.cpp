@@ -291,3 +291,33 @@ TEST_F(PolygonItemTest, KindAnswers)
 }
 
 }  // namespace
+
+TEST_F(PolygonItemTest, InsideAnotherPolygonAndItsVoids)
+{
+    CDbPoly outer = Square(0, 0, 10000, 10000, 10);
+    AddSquareVoid(outer, 2000, 2000, 5000, 5000);
+    struct Case {
+        const char* name;
+        CDbPoly inner;
+        bool voidBoundary;
+        bool inside;
+    } cases[] = {
+        {"well inside", Square(6000, 6000, 8000, 8000, 10), false, true},
+        {"touching the outline from inside", Square(0, 6000, 3000, 10000, 10), false, true},
+        {"partly outside", Square(8000, 8000, 12000, 9000, 10), false, false},
+        {"in the void", Square(3000, 3000, 4000, 4000, 10), false, false},
+        {"on the void's outline, not counted as in it", Square(2000, 2000, 4000, 4000, 10), false, true},
+        {"on the void's outline, counted as in it", Square(2000, 2000, 4000, 4000, 10), true, false},
+        {"across the void", Square(3000, 3000, 6000, 4000, 10), false, true},
+        {"empty", CDbPoly(std::make_unique<CPolygon>()), false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.inner.IsInsidePolygon(outer, c.voidBoundary), c.inside) << c.name;
+    // Arc centres are not points of the outline.
+    CDbPoly lens;
+    lens.AddCorner(TPt<int>(9000, 5000), false, false);
+    lens.AddCorner(TPt<int>(20000, 5000), true, false);  // far outside
+    lens.AddCorner(TPt<int>(9000, 5000), false, false);
+    EXPECT_TRUE(lens.IsInsidePolygon(outer, false));
+    EXPECT_FALSE(outer.IsInsidePolygon(lens, false));
+}

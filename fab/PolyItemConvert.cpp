@@ -1,0 +1,237 @@
+#include "fab/PolyItemConvert.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "app/LogList.h"
+#include "app/Units.h"
+#include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "model/DesignLayers.h"
+#include "model/PolyItem.h"
+
+namespace {
+
+// The working graph covers the region with this margin, at a small depth: it holds one item.
+constexpr int kGraphMargin = 30;
+constexpr int kGraphDepth = 2;
+// Arcs whose two radii differ by more than this are rebuilt through three points.
+constexpr double kRadiusSlack = 1.0;
+// A closed full-circle arc must be larger than this to stay.
+constexpr double kSmallestCircle = 20.0;
+
+double Dist(const CZandroDPt& a, const CZandroDPt& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The sweep of an arc in degrees (0 to 360) from start to end in its direction.
+double SweepDegrees(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, bool cw)
+{
+    if (s.x == e.x && s.y == e.y)
+        return 360.0;
+    const double a1 = std::atan2(s.y - c.y, s.x - c.x), a2 = std::atan2(e.y - c.y, e.x - c.x);
+    double sweep = cw ? a1 - a2 : a2 - a1;
+    while (sweep < 0)
+        sweep += 2 * M_PI;
+    while (sweep >= 2 * M_PI)
+        sweep -= 2 * M_PI;
+    return sweep * 180.0 / M_PI;
+}
+
+int Clamp(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN + 1, INT_MAX)); }
+
+// The corners of a design polygon as edges of the working graph, then the graph's loops
+// (outlines, or with asVoids voids) appended to loops.
+void AddCornerEdges(CZandroPolyList& graph, const CPolygon& polygon, CZandroPolyList::ContourList& loops, bool asVoids)
+{
+    const int n = polygon.GetCount();
+    if (n == 0)
+        return;
+    const TPt<int> f = polygon.GetCrn(0).Loc();
+    CZandroNode* first = graph.FindOrCreateTol(CZandroDPt(f.x, f.y));
+    if (!first)
+        return;
+    CZandroNode* current = first;
+    CZandroDPt prev(f.x, f.y);
+    for (int i = 1; i < n;) {
+        bool arc = false, cw = false;
+        CZandroDPt centre;
+        const CPolyCrn* crn = &polygon.GetCrn(i);
+        if (crn->IsArc()) {
+            arc = true;
+            cw = crn->IsCW();
+            centre = CZandroDPt(crn->Loc().x, crn->Loc().y);
+            if (++i >= n)
+                break;
+            crn = &polygon.GetCrn(i);
+        }
+        ++i;
+        const TPt<int> endPt = crn->Loc();
+        const CZandroDPt end(endPt.x, endPt.y);
+        CZandroNode* endNode = endPt == f ? first : graph.FindOrCreateTol(end);
+        if (!endNode)
+            continue;
+        const CZandroDPt start = prev;
+        if (arc) {
+            if (endNode == current) {
+                double r = Dist(centre, start);
+                if (std::fabs(r - kSmallestCircle) <= 1e-12)
+                    r = kSmallestCircle;
+                // Only a whole circle that is not tiny survives its ends meeting.
+                if (!(start.x == end.x && start.y == end.y && r > kSmallestCircle))
+                    continue;
+            } else if (!(centre.x == start.x && centre.y == start.y) && !(centre.x == end.x && centre.y == end.y) &&
+                       std::fabs(Dist(centre, start) - Dist(centre, end)) <= kRadiusSlack) {
+                // consistent: kept as it is
+            } else {
+                const CZandroDPt mid = ArcMidPt(start, centre, end, cw);
+                CZandroDPt c2;
+                double r2 = 0;
+                bool cw2 = cw;
+                const bool fitted = Arc3Pt(start, mid, end, c2, r2, cw2);
+                if (!fitted || cw2 != cw || (c2.x == start.x && c2.y == start.y) || (c2.x == end.x && c2.y == end.y) ||
+                    std::fabs(Dist(c2, start) - Dist(c2, end)) > kRadiusSlack)
+                    arc = false;
+                else
+                    centre = c2;
+            }
+        }
+        if (arc && SweepDegrees(start, centre, end, cw) > 180.0) {
+            CZandroNode* m = graph.FindOrCreateTol(ArcMidPt(start, centre, end, cw));
+            if (m && m != current && m != endNode) {
+                graph.AddEdge(new CZandroEdge(current, m, centre, true, cw));
+                current = m;
+            } else {
+                arc = false;
+            }
+        }
+        if (endNode != current) {
+            graph.AddEdge(new CZandroEdge(current, endNode, centre, arc, cw));
+            prev = endNode->GetPt();
+            current = endNode;
+        }
+    }
+    graph.BuildPolyLoops(loops, asVoids);
+}
+
+}  // namespace
+
+TRct<int> GetRegionBox(const CDbPoly& poly)
+{
+    TRct<int> box = poly.GetPolyExtents();
+    if (const CBasePoly::VoidList* voids = poly.GetVoids())
+        for (const auto& v : *voids)
+            if (v && !v->IsEmpty())
+                box.Union(v->GetExtents());
+    return box;
+}
+
+std::unique_ptr<CZandroPolyList> MakeRegionPolyList(const CDbPoly& poly)
+{
+    const CPolygon* outline = poly.GetOutline();
+    if (!outline || outline->IsEmpty())
+        return nullptr;
+    const TRct<int> r = GetRegionBox(poly);
+    const CZandroRect box(
+        Clamp(static_cast<long long>(r.x1) - kGraphMargin), Clamp(static_cast<long long>(r.y1) - kGraphMargin),
+        Clamp(static_cast<long long>(r.x2) + kGraphMargin), Clamp(static_cast<long long>(r.y2) + kGraphMargin));
+    CZandroPolyList graph(kGraphDepth, box);
+    CZandroPolyList::ContourList loops;
+    std::unique_ptr<CZandroPolyList> result;
+    try {
+        AddCornerEdges(graph, *outline, loops, false);
+        if (const CBasePoly::VoidList* voids = poly.GetVoids())
+            for (const auto& v : *voids)
+                if (v)
+                    AddCornerEdges(graph, *v, loops, true);
+        if (graph.IsMalformed()) {
+            const TPt<int> at = poly.GetLocation();
+            CLayer* layer = poly.GetLayer();
+            const int number = layer ? DesignLayers().GetLayerNumber(layer) + 1 : 0;
+            AddLogLine("Malformed polygon on layer " + std::to_string(number) + " at (" + FormatCoord(at.x) + ", " +
+                           FormatCoord(at.y) + ").",
+                       LOG_WARNING);
+        }
+        result = std::make_unique<CZandroPolyList>(loops);
+    } catch (...) {
+        loops.DeleteAll();
+        throw;
+    }
+    loops.DeleteAll();
+    return result;
+}
+
+bool ContourToCorners(const CZandroPEdgeList* contour, CPolygon& polygon)
+{
+    if (!contour || contour->IsEmpty())
+        return false;
+    const CZandroPt& s = contour->GetStartPt();
+    polygon.AddCrn(TPt<int>(s.x, s.y));
+    for (auto* n = contour->GetStart(); n; n = contour->GetNext(n)) {
+        const CZandroPEdge* e = n->Obj();
+        if (e->IsArc()) {
+            const CZandroPt* c = e->GetCenter();
+            polygon.AddCrn(TPt<int>(c->x, c->y), true, e->IsCW());
+        }
+        polygon.AddCrn(TPt<int>(e->GetEnd().x, e->GetEnd().y));
+    }
+    return true;
+}
+
+std::unique_ptr<CPolygon> ContourToPolygon(const CZandroPEdgeList* contour)
+{
+    auto polygon = std::make_unique<CPolygon>();
+    if (!ContourToCorners(contour, *polygon))
+        return nullptr;
+    polygon->Close(contour->IsClosed());
+    polygon->ResetExtents();
+    (void)polygon->GetExtents();
+    return polygon;
+}
+
+std::unique_ptr<CDbPoly> PolyToPolyItem(const CZandroPoly* polygon)
+{
+    if (!polygon || polygon->IsDegenerate())
+        return nullptr;
+    std::unique_ptr<CPolygon> outline = ContourToPolygon(polygon->GetOutline());
+    if (!outline)
+        return nullptr;
+    outline->SetFlagBits(POLY_RASTER, true);
+    outline->SetFlagBits(POLY_VOID, false);
+    auto item = std::make_unique<CDbPoly>(std::move(outline));
+    item->SetDCode(0);
+    for (auto* n = polygon->GetFirstVoid(); n; n = polygon->GetNextVoid(n)) {
+        std::unique_ptr<CPolygon> v = ContourToPolygon(polygon->GetVoid(n));
+        if (!v)
+            continue;
+        v->SetFlagBits(POLY_RASTER | POLY_VOID, true);
+        item->AddVoid(std::move(v));
+    }
+    return item;
+}
+
+void PolyListToItems(std::vector<std::unique_ptr<CDbItem>>& out, const CZandroPolyList* list)
+{
+    if (!list)
+        return;
+    for (auto* n = list->GetFirst(); n; n = list->GetNext(n))
+        if (std::unique_ptr<CDbPoly> item = PolyToPolyItem(n->Obj()))
+            out.push_back(std::move(item));
+}
+
+bool CItemPolygonOps::PolyItemRoundTrip(const CDbItem* poly, std::vector<std::unique_ptr<CDbItem>>& results)
+{
+    const auto* item = dynamic_cast<const CDbPoly*>(poly);
+    if (!item)
+        return false;
+    std::unique_ptr<CZandroPolyList> region = MakeRegionPolyList(*item);
+    const size_t before = results.size();
+    PolyListToItems(results, region.get());
+    return results.size() > before;
+}
+
+CItemPolygonOps& ProgramItemPolygons()
+{
+    // Wiring lives until the process ends.
+    static CItemPolygonOps* ops = new CItemPolygonOps();
+    return *ops;
+}

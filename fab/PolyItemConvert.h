@@ -1,0 +1,41 @@
+// Polygon items through the polygon library and back: the region of an item (outline minus
+// voids, resolved through an edge graph), polygon-library polygons as polygon items, contours
+// as design polygons; and the item-polygon port that the items and the readers call.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/TRct.h"
+#include "model/ItemPolygons.h"
+
+class CDbItem;
+class CDbPoly;
+class CPolygon;
+class CZandroPEdgeList;
+class CZandroPoly;
+class CZandroPolyList;
+
+// The item's extents grown to cover every void.
+TRct<int> GetRegionBox(const CDbPoly& poly);
+// A new list of the item's outline minus its voids (null without outline). A graph that could
+// only be closed by turning an edge round is still converted and logged as malformed.
+std::unique_ptr<CZandroPolyList> MakeRegionPolyList(const CDbPoly& poly);
+
+// The contour's corners: its first start, then per edge an arc-centre corner (arcs) and its end.
+bool ContourToCorners(const CZandroPEdgeList* contour, CPolygon& polygon);
+// A new design polygon of the contour, closed as the contour is; null for an empty contour.
+std::unique_ptr<CPolygon> ContourToPolygon(const CZandroPEdgeList* contour);
+// A filled, dark polygon item with D-code 0 and the polygon's voids; null when degenerate.
+std::unique_ptr<CDbPoly> PolyToPolyItem(const CZandroPoly* polygon);
+// One item per non-degenerate polygon of the list, appended in list order (nothing for null).
+void PolyListToItems(std::vector<std::unique_ptr<CDbItem>>& out, const CZandroPolyList* list);
+
+// What the program installs for IItemPolygons: the round trip of polygon items; the other
+// questions answer as without the operations until they are built.
+class CItemPolygonOps : public CNullItemPolygons {
+public:
+    bool PolyItemRoundTrip(const CDbItem* poly, std::vector<std::unique_ptr<CDbItem>>& results) override;
+};
+
+CItemPolygonOps& ProgramItemPolygons();
