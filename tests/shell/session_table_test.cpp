@@ -43,6 +43,7 @@
 #include "layers/StackupFiles.h"
 #include "model/MillItems.h"
 #include "netlist/shared/TransCode.h"
+#include "nc/NcDialogs.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -62,6 +63,7 @@ const char* const kAllValues[] = {
     "model.storeMaxBlocks", "model.designProperties", "model.drawLimits", "layers.current", "layers.partConsent",
     "layers.compensationAnswer", "layers.stackup", "layers.stackupTempPath", "layers.stackupLists", "layers.sueFormat",
     "gerber.envFormats", "nc.toolTableSerial", "nc.toolSizeTolerance", "nc.patternToolStart", "nc.drillMatchTolerance",
+    "nc.circleDialog", "nc.drilledTextDialog",
     "model.millCompensationWarningSilenced", "convert.engine", "convert.frontEnd", "convert.xtension",
     "gerber.importTransform", "model.trueTypeReference",
     "shell.activeCommand", "shell.viewInputHandler", "shell.appClosing", "shell.runMacroChoice", "shell.runMacroFile",
@@ -223,6 +225,10 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
              AppSettings().DeleteEntry("Show Drill Path", "Width");
              return reread;
          }},
+        {"nc.circleDialog", [] { NCCircleSettings().drilled = true; }, [] { return !NCCircleSettings().drilled; }},
+        {"nc.drilledTextDialog", [] { DrilledTextSettings().text = "AB"; },
+         [] { return DrilledTextSettings().text.empty(); }},
+
         // Gerber reads take no import offset or scale again.
         {"gerber.importTransform", [] { GerberImportTransform().offset = TPt<int>(5, 6); },
          [] { return GerberImportTransform().offset == TPt<int>(0, 0) && GerberImportTransform().scaleX == 1.0; }},
