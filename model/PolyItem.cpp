@@ -552,8 +552,11 @@ bool CDbPoly::Normalize(bool keepVoids)
     CDbPoly* first = takePoly(results[0]);
     if (!first || !first->GetOutline())
         return false;
+    // The clean-up hands back filled shapes; a stroked outline stays stroked.
+    const bool raster = IsRaster();
     DeleteAll();
     m_outline = first->DetachOutline();
+    SetRaster(raster);
     m_voids = std::make_unique<VoidList>();
     if (VoidList* fv = first->GetVoids())
         for (auto& v : *fv) {
@@ -571,6 +574,7 @@ bool CDbPoly::Normalize(bool keepVoids)
         extra->SetDCode(m_dcode);
         extra->SetOwner(m_owner);
         extra->SetPolarityFrom(m_flags);
+        extra->SetRaster(raster);
         if (!keepVoids && extra->GetVoids()) {
             for (auto& v : *extra->GetVoids()) {
                 auto item = VoidAsItem(*this, std::move(v));

@@ -8,7 +8,9 @@
 #include <map>
 
 #include "ReaderFixture.h"
+#include "fab/PolyItemConvert.h"
 #include "io/FormatRegistry.h"
+#include "model/ItemPolygons.h"
 
 namespace fs = std::filesystem;
 
@@ -43,14 +45,22 @@ std::vector<fs::path> AllFiles()
     return out;
 }
 
-TEST_F(GerberReaderTest, WalkSharedTestData)
+// Reads every file; with polygons, regions go through the program's polygon operations (cleaned
+// one by one, or merged with the region before them).
+class GerberWalkTest : public GerberReaderTest {
+protected:
+    // Files larger than maxBytes are left out (0: none).
+    void Walk(bool polygons, bool merge, std::uintmax_t maxBytes = 0);
+};
+
+void GerberWalkTest::Walk(bool polygons, bool merge, std::uintmax_t maxBytes)
 {
-    if (!fs::is_directory(kRoot))
-        GTEST_SKIP() << "no shared test data at " << kRoot;
     std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
     std::vector<std::string> unread;
     int files = 0;
     for (const fs::path& p : AllFiles()) {
+        if (maxBytes != 0 && fs::file_size(p) > maxBytes)
+            continue;
         SCOPED_TRACE(p.string());
         FileProbe probe;
         ASSERT_TRUE(CFormatRegistry::Probe(p.string(), probe));
@@ -58,6 +68,8 @@ TEST_F(GerberReaderTest, WalkSharedTestData)
         // A fresh design and format for each file.
         TearDown();
         SetUp();
+        SetItemPolygons(polygons ? &ProgramItemPolygons() : nullptr);
+        format->mergePolys = merge;
         CGerberReader r;
         CLayer* l = Layer();
         l->importFormat = format;
@@ -70,9 +82,26 @@ TEST_F(GerberReaderTest, WalkSharedTestData)
         if (IsBoardSet(set) && LooksRs274x(probe.head) && result != 1)
             unread.push_back(p.string());
     }
+    SetItemPolygons(nullptr);
     EXPECT_GT(files, 0);
     EXPECT_TRUE(unread.empty()) << unread.size() << " RS-274-X board files not read to their end, first: "
                                 << (unread.empty() ? "" : unread.front());
+}
+
+TEST_F(GerberWalkTest, WalkSharedTestData)
+{
+    if (!fs::is_directory(kRoot))
+        GTEST_SKIP() << "no shared test data at " << kRoot;
+    Walk(false, false);
+}
+
+TEST_F(GerberWalkTest, WalkSharedTestDataThroughThePolygonOperations)
+{
+    if (!fs::is_directory(kRoot))
+        GTEST_SKIP() << "no shared test data at " << kRoot;
+    // Cleaning every region of the large pours takes minutes: the smaller files only.
+    Walk(true, false, 64 * 1024);
+    Walk(true, true, 64 * 1024);
 }
 
 TEST_F(GerberReaderTest, RS274DJobReportsEachUndefinedDCodeOnce)

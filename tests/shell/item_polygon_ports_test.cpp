@@ -92,6 +92,20 @@ TEST_F(ItemPolygonPortsTest, TheProgramInstallsTheRoundTrip)
     ASSERT_TRUE(ItemPolygons().PolyItemRoundTrip(&square, out));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0]->GetExtents(), TRct<int>(0, 0, 1000, 1000));
+
+    // A stroked bow-tie cleaned on its layer: two stroked triangles.
+    CLayer* l = m_design->GetLayer(0);
+    CDbPoly tie;
+    for (TPt<int> p : {TPt<int>(0, 0), {10000, 10000}, {10000, 0}, {0, 10000}, {0, 0}})
+        tie.AddCorner(p, false, false);
+    tie.SetRaster(false);
+    ASSERT_TRUE(l->AddItem(&tie, 0, false, false));
+    auto* stored = static_cast<CDbPoly*>(l->GetLastItem());
+    ASSERT_TRUE(stored->Normalize(true));
+    const std::vector<const CDbPoly*> polys = Polys(l);
+    ASSERT_EQ(polys.size(), 2u);
+    for (const CDbPoly* p : polys)
+        EXPECT_FALSE(p->IsRaster());
 }
 
 TEST_F(ItemPolygonPortsTest, ReadRegionsAreCleanedThroughThePolygonLibrary)
