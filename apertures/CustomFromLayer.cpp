@@ -61,24 +61,8 @@ public:
                 Add(Fmt("%d,%d,%lf,%lf,%lf,%lf,0.0", 21, e, In(w), In(len + h), cx, cy));
             return;
         }
-        if (a.x > b.x)
-            std::swap(a, b);
-        const long long ha = w / 2, hb = h / 2;
         long long p[7][2];
-        p[0][0] = a.x - ha, p[0][1] = a.y - hb;
-        p[1][0] = a.x - ha, p[1][1] = a.y + hb;
-        if (b.y > a.y) {
-            p[2][0] = b.x - ha, p[2][1] = b.y + hb;
-            p[3][0] = b.x + ha, p[3][1] = b.y + hb;
-            p[4][0] = b.x + ha, p[4][1] = b.y - hb;
-            p[5][0] = a.x + ha, p[5][1] = a.y - hb;
-        } else {
-            p[2][0] = a.x + ha, p[2][1] = a.y + hb;
-            p[3][0] = b.x + ha, p[3][1] = b.y + hb;
-            p[4][0] = b.x + ha, p[4][1] = b.y - hb;
-            p[5][0] = b.x - ha, p[5][1] = b.y - hb;
-        }
-        p[6][0] = p[0][0], p[6][1] = p[0][1];
+        SweptRectangleCorners(a, b, w, h, p);
         std::string line = Fmt("%d,%d,6", 4, e);
         for (auto& q : p)
             line += Fmt(",%lf,%lf", In(q[0] - m_origin.x), In(q[1] - m_origin.y));
@@ -188,4 +172,25 @@ int CreateCustomApFromLayer(ILayerShapes& layer, CApertureList& list, std::strin
     macro->name = unique;
     const int d = list.DefineGerberAperture("ADD" + std::to_string(dcode) + unique, false, false, macro.get());
     return list.IsDefined(d) ? d : -1;
+}
+
+void SweptRectangleCorners(TPt<int> a, TPt<int> b, long long w, long long h, long long p[7][2])
+{
+    if (a.x > b.x)
+        std::swap(a, b);
+    const long long ha = w / 2, hb = h / 2;
+    p[0][0] = a.x - ha, p[0][1] = a.y - hb;
+    p[1][0] = a.x - ha, p[1][1] = a.y + hb;
+    if (b.y > a.y) {
+        p[2][0] = b.x - ha, p[2][1] = b.y + hb;
+        p[3][0] = b.x + ha, p[3][1] = b.y + hb;
+        p[4][0] = b.x + ha, p[4][1] = b.y - hb;
+        p[5][0] = a.x + ha, p[5][1] = a.y - hb;
+    } else {
+        p[2][0] = a.x + ha, p[2][1] = a.y + hb;
+        p[3][0] = b.x + ha, p[3][1] = b.y + hb;
+        p[4][0] = b.x + ha, p[4][1] = b.y - hb;
+        p[5][0] = b.x - ha, p[5][1] = b.y - hb;
+    }
+    p[6][0] = p[0][0], p[6][1] = p[0][1];
 }

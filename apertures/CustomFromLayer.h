@@ -48,3 +48,7 @@ tagAPMACRO* LayerToMacro(CApertureList& list, ILayerShapes& layer, TPt<int>& ori
 // shows "Unable to create a custom aperture, there are no unused DCodes.\n..." first.
 int CreateCustomApFromLayer(ILayerShapes& layer, CApertureList& list, std::string_view name, int dcode,
                             TPt<int>* origin, bool centre);
+
+// The six corners (the first repeated at the end) of the area a w x h rectangle sweeps along the
+// slanted draw from a to b.
+void SweptRectangleCorners(TPt<int> a, TPt<int> b, long long w, long long h, long long corners[7][2]);

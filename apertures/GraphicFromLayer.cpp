@@ -87,24 +87,8 @@ void AddDraw(CPrimitiveChain& chain, const tagLAYERSHAPE& s, CAperture* ap, cons
         return;
     }
     // The area a rectangle sweeps along a slanted draw: six sides.
-    if (a.x > b.x)
-        std::swap(a, b);
-    const long long ha = w / 2, hb = h / 2;
     long long p[7][2];
-    p[0][0] = a.x - ha, p[0][1] = a.y - hb;
-    p[1][0] = a.x - ha, p[1][1] = a.y + hb;
-    if (b.y > a.y) {
-        p[2][0] = b.x - ha, p[2][1] = b.y + hb;
-        p[3][0] = b.x + ha, p[3][1] = b.y + hb;
-        p[4][0] = b.x + ha, p[4][1] = b.y - hb;
-        p[5][0] = a.x + ha, p[5][1] = a.y - hb;
-    } else {
-        p[2][0] = a.x + ha, p[2][1] = a.y + hb;
-        p[3][0] = b.x + ha, p[3][1] = b.y + hb;
-        p[4][0] = b.x + ha, p[4][1] = b.y - hb;
-        p[5][0] = b.x - ha, p[5][1] = b.y - hb;
-    }
-    p[6][0] = p[0][0], p[6][1] = p[0][1];
+    SweptRectangleCorners(a, b, w, h, p);
     auto* poly = new tagADPOLYGON();
     poly->exposure = e;
     for (auto& q : p)

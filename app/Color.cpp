@@ -11,6 +11,7 @@
 #include "app/Options.h"
 #include "app/ServicePorts.h"
 #include "app/TextLines.h"
+#include "core/AsciiText.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "platform/Paths.h"
@@ -21,18 +22,6 @@ namespace {
 const char* const kPaletteDefaultNames[16] = {
     "blue", "green",      "red",      "yellow", "cyan",      "magenta",    "white",        "black",
     "gray", "chartreuse", "vga16red", "navy",   "vga16cyan", "vga16green", "vga16megenta", "vga16yellow"};
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -90,7 +79,7 @@ std::optional<int> CColorTable::FindName(std::string_view name) const
 {
     for (int i = 0; i < kColorCount; ++i) {
         const auto& e = entries[static_cast<std::size_t>(i)];
-        if (e.name && EqualNoCase(*e.name, name))
+        if (e.name && SameNoCase(*e.name, name))
             return i;
     }
     return std::nullopt;

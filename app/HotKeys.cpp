@@ -7,6 +7,7 @@
 #include "app/Messages.h"
 #include "app/Options.h"
 #include "app/ServicePorts.h"
+#include "core/AsciiText.h"
 #include "core/Log.h"
 #include "core/Session.h"
 
@@ -280,18 +281,6 @@ void FillCam350(std::vector<CHotKeyMap>& out)
 
 const char* const kSchemeNames[3] = {"Pradelix", "CAM350", "View Master"};
 
-bool SameNoCaseAscii(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool IsFixedCommandId(int id)
@@ -368,9 +357,9 @@ bool SelectHotKeyScheme(CHotKeys& keys, const char* name)
     }
     keys.m_nextId = kFirstGeneratedCommandId;
     int scheme = kSchemeOwn;
-    if (SameNoCaseAscii(name, kSchemeNames[1]))
+    if (SameNoCase(name, kSchemeNames[1]))
         scheme = kSchemeCam350;
-    else if (SameNoCaseAscii(name, kSchemeNames[2]))
+    else if (SameNoCase(name, kSchemeNames[2]))
         scheme = kSchemeViewMaster;
     BuildHotKeyScheme(keys, scheme);
     return true;
@@ -579,7 +568,7 @@ void CKeyCommandsPage::Accept()
         std::string name = mouse[i].substr(0, kKeyCommandMax);
         bool known = false;
         for (const auto& v : MouseButtonCommands())
-            known = known || (v != "None" && SameNoCaseAscii(v, name));
+            known = known || (v != "None" && SameNoCase(v, name));
         o.mouseButtons[i] = known ? name : "None";
     }
 }

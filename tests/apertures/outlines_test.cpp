@@ -6,6 +6,7 @@
 
 #include "ApTestSupport.h"
 #include "apertures/CustomAp.h"
+#include "apertures/CustomFromLayer.h"
 
 using OutlinesTest = ApertureTest;
 
@@ -354,4 +355,25 @@ TEST_F(OutlinesTest, UndefinedApertureWithoutItsFileHasNoGraphic)
     EXPECT_EQ(u.GetArea(), 0.0);
     EXPECT_EQ(u.GetMaxSpan(), 0);
     SetApplicationFolder("");
+}
+
+// A rectangle swept along a slanted draw covers six corners, whichever end the draw starts at.
+TEST(SweptRectangle, SixCornersAlongRisingAndFallingDraws)
+{
+    struct Case {
+        TPt<int> a, b;
+        long long corners[7][2];
+    } cases[] = {
+        {{0, 0}, {10, 10}, {{-2, -1}, {-2, 1}, {8, 11}, {12, 11}, {12, 9}, {2, -1}, {-2, -1}}},
+        {{10, 10}, {0, 0}, {{-2, -1}, {-2, 1}, {8, 11}, {12, 11}, {12, 9}, {2, -1}, {-2, -1}}},
+        {{0, 10}, {10, 0}, {{-2, 9}, {-2, 11}, {2, 11}, {12, 1}, {12, -1}, {8, -1}, {-2, 9}}},
+    };
+    for (const Case& c : cases) {
+        long long p[7][2];
+        SweptRectangleCorners(c.a, c.b, 4, 2, p);
+        for (int k = 0; k < 7; ++k) {
+            EXPECT_EQ(p[k][0], c.corners[k][0]) << k;
+            EXPECT_EQ(p[k][1], c.corners[k][1]) << k;
+        }
+    }
 }
