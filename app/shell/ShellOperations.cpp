@@ -212,12 +212,17 @@ void AutoRedraw()
         RunViewOperation(ViewOp::Redraw);
 }
 
-void RegisterHotKeyOperation(int action, HotKeyOperation operation)
+HotKeyOperation RegisterHotKeyOperation(int action, HotKeyOperation operation)
 {
+    HotKeyOperation previous;
+    auto it = HotKeyOperations().find(action);
+    if (it != HotKeyOperations().end()) {
+        previous = std::move(it->second);
+        HotKeyOperations().erase(it);
+    }
     if (operation)
         HotKeyOperations()[action] = std::move(operation);
-    else
-        HotKeyOperations().erase(action);
+    return previous;
 }
 
 bool HasHotKeyOperation(int action) { return HotKeyOperations().count(action) != 0; }

@@ -39,7 +39,8 @@ void AutoRedraw();
 
 // Returns 1 when the action's dialog was confirmed (or the action acted), else 0.
 using HotKeyOperation = std::function<int()>;
-void RegisterHotKeyOperation(int action, HotKeyOperation operation);
+// A null operation removes the action's; the operation it replaces is returned.
+HotKeyOperation RegisterHotKeyOperation(int action, HotKeyOperation operation);
 bool HasHotKeyOperation(int action);
 // Runs it; without one, logs "Hot-key action %d \"%s\" is not available." and returns 0.
 int RunHotKeyOperation(int action);

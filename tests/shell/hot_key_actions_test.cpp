@@ -2,6 +2,9 @@
 // out by other subsystems, and the questions that are asked a bounded number of times.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "ShellFixture.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/HotKeyActions.h"
@@ -13,21 +16,21 @@ using shelltest::ShellTest;
 
 class HotKeyActionTest : public ShellTest {
 protected:
+    // The program's own operations (registered once per process) come back after each test.
     void TearDown() override
     {
-        for (int a : m_registered)
-            RegisterHotKeyOperation(a, nullptr);
+        for (auto it = m_replaced.rbegin(); it != m_replaced.rend(); ++it)
+            RegisterHotKeyOperation(it->first, std::move(it->second));
         ShellTest::TearDown();
     }
     void RegisterAction(int action, int result = 1)
     {
-        m_registered.push_back(action);
-        RegisterHotKeyOperation(action, [this, action, result] {
-            actions.push_back(action);
-            return result;
-        });
+        m_replaced.emplace_back(action, RegisterHotKeyOperation(action, [this, action, result] {
+                                    actions.push_back(action);
+                                    return result;
+                                }));
     }
-    std::vector<int> m_registered;
+    std::vector<std::pair<int, HotKeyOperation>> m_replaced;
     std::vector<int> actions;
 };
 
