@@ -65,15 +65,15 @@ tagSUEFORMAT& SUEFormat()
 int SUETypeOfUnit(int unit)
 {
     switch (unit) {
-    case kSpecUnitMM:
+    case kReqSetUnitMM:
         return SUE_MM;
-    case kSpecUnitMicron:
+    case kReqSetUnitMicron:
         return SUE_MICRONS;
-    case kSpecUnitInch:
+    case kReqSetUnitInch:
         return SUE_INCHES;
-    case kSpecUnitOhms:
+    case kReqSetUnitOhms:
         return SUE_INTEGER;
-    case kSpecUnitPercent:
+    case kReqSetUnitPercent:
         return SUE_DOUBLE;
     default:
         return SUE_UNKNOWN;
@@ -492,12 +492,12 @@ bool SUEValue::FromText(std::string_view text)
     return true;
 }
 
-void SUEValue::FromProperty(const CSpecProperty& prop)
+void SUEValue::FromProperty(const CReqSetProperty& prop)
 {
     const int type = SUETypeOfUnit(prop.unit);
     m_type = type;
-    SetValueFromText(Printf("%f", IsSpecSet(prop.value) ? prop.value : 0), type);
-    auto unset = [](double v) { return !IsSpecSet(v) || Near(v, 0); };
+    SetValueFromText(Printf("%f", IsReqSetSet(prop.value) ? prop.value : 0), type);
+    auto unset = [](double v) { return !IsReqSetSet(v) || Near(v, 0); };
     if (unset(prop.tolPlus) && unset(prop.tolMinus)) {
         m_hasTol = false;
         m_percent = false;
@@ -505,31 +505,31 @@ void SUEValue::FromProperty(const CSpecProperty& prop)
     } else {
         m_hasTol = true;
         m_percent = prop.tolPercent;
-        SetTolPlusFromText(Printf("%f", IsSpecSet(prop.tolPlus) ? prop.tolPlus : 0));
-        SetTolMinusFromText(Printf("%f", IsSpecSet(prop.tolMinus) ? prop.tolMinus : 0));
+        SetTolPlusFromText(Printf("%f", IsReqSetSet(prop.tolPlus) ? prop.tolPlus : 0));
+        SetTolMinusFromText(Printf("%f", IsReqSetSet(prop.tolMinus) ? prop.tolMinus : 0));
     }
     Refresh();
 }
 
-void SUEValue::ToProperty(CSpecProperty& prop) const
+void SUEValue::ToProperty(CReqSetProperty& prop) const
 {
     SUEValue copy(*this);
     switch (copy.m_type) {
     case SUE_INTEGER:
-        prop.unit = kSpecUnitOhms;
+        prop.unit = kReqSetUnitOhms;
         break;
     case SUE_INCHES:
-        prop.unit = kSpecUnitInch;
+        prop.unit = kReqSetUnitInch;
         break;
     case SUE_MM:
-        prop.unit = kSpecUnitMM;
+        prop.unit = kReqSetUnitMM;
         break;
     case SUE_MICRONS:
-        prop.unit = kSpecUnitMicron;
+        prop.unit = kReqSetUnitMicron;
         break;
     default:
         copy.SetType(SUE_MM);
-        prop.unit = kSpecUnitMM;
+        prop.unit = kReqSetUnitMM;
         break;
     }
     prop.value = ToDouble(copy.FormatNumber(copy.m_value, copy.m_type));
@@ -542,7 +542,7 @@ void SUEValue::ToProperty(CSpecProperty& prop) const
         prop.tolMinus = amount(copy.m_tolMinus);
     } else {
         prop.tolPercent = false;
-        prop.tolPlus = kSpecUnset;
-        prop.tolMinus = kSpecUnset;
+        prop.tolPlus = kReqSetUnset;
+        prop.tolMinus = kReqSetUnset;
     }
 }

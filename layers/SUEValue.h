@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "pxdb/stackup/Spec.h"
+#include "pxdb/stackup/ReqSet.h"
 
 // Data types: the unit a value is shown in. Lengths (2-6) are held in database units.
 enum SUE_DATA_TYPE : int {
@@ -66,8 +66,8 @@ public:
 
     std::string ToText() const;
     bool FromText(std::string_view text);
-    void FromProperty(const pxdb::CSpecProperty& prop);
-    void ToProperty(pxdb::CSpecProperty& prop) const;
+    void FromProperty(const pxdb::CReqSetProperty& prop);
+    void ToProperty(pxdb::CReqSetProperty& prop) const;
 
     double Value() const { return m_value; }
     double TolPlus() const { return m_tolPlus; }

@@ -15,11 +15,11 @@ namespace {
 
 struct tagSTACKUPSTATE {
     std::unique_ptr<CStackup> stackup;
-    TList<CSpec*> specs;
+    TList<CReqSet*> reqSets;
     void Clear()
     {
         stackup.reset();
-        specs.DeleteAllObjects();
+        reqSets.DeleteAllObjects();
     }
 };
 
@@ -41,7 +41,7 @@ void SetDesignStackup(CStackup* stackup)
         State().stackup.reset(stackup);
 }
 
-TList<CSpec*>& DesignSpecs() { return State().specs; }
+TList<CReqSet*>& DesignReqSets() { return State().reqSets; }
 
 void ResetDesignStackup() { State().Clear(); }
 
@@ -51,42 +51,42 @@ std::string& StackupTempFileSlot()
     return *path;
 }
 
-CSpec* FindSpec(STRID name, bool create) { return pxdb::FindSpec(DesignSpecs(), name, create); }
+CReqSet* FindReqSet(STRID name, bool create) { return pxdb::FindReqSet(DesignReqSets(), name, create); }
 
-CSpec* AttachSpecToStackup(STRID name)
+CReqSet* AttachReqSetToStackup(STRID name)
 {
-    CSpec* spec = FindSpec(name, true);
+    CReqSet* reqSet = FindReqSet(name, true);
     CStackup* st = DesignStackup();
-    if (spec && st && !st->References(spec))
-        st->specs.AddTail(spec);
-    return spec;
+    if (reqSet && st && !st->References(reqSet))
+        st->reqSets.AddTail(reqSet);
+    return reqSet;
 }
 
-bool IsSpecReferenced(const CSpec* spec)
+bool IsReqSetReferenced(const CReqSet* reqSet)
 {
     const CStackup* st = DesignStackup();
-    return st && st->IsSpecReferenced(spec);
+    return st && st->IsReqSetReferenced(reqSet);
 }
 
-CSpecEntry* FindSpecEntry(CStackupBase* element, int kind, STRID type, bool create)
+CReqSetEntry* FindReqSetEntry(CStackupBase* element, int kind, STRID type, bool create)
 {
-    return element ? element->FindSpecEntry(kind, type, create, DesignSpecs()) : nullptr;
+    return element ? element->FindReqSetEntry(kind, type, create, DesignReqSets()) : nullptr;
 }
 
-void RemoveSpecEntries(STRID specName, int kind, STRID type)
+void RemoveReqSetEntries(STRID reqSetName, int kind, STRID type)
 {
-    if (CSpec* spec = FindSpec(specName, false))
-        spec->RemoveEntries(kind, type);
+    if (CReqSet* reqSet = FindReqSet(reqSetName, false))
+        reqSet->RemoveEntries(kind, type);
 }
 
-void DeleteSpec(CSpec* spec)
+void DeleteReqSet(CReqSet* reqSet)
 {
-    if (!spec)
+    if (!reqSet)
         return;
     if (CStackup* st = DesignStackup())
-        while (st->RemoveSpecRef(spec) || st->IsSpecReferenced(spec)) {}
-    DesignSpecs().RemoveValue(spec);
-    delete spec;
+        while (st->RemoveReqSetRef(reqSet) || st->IsReqSetReferenced(reqSet)) {}
+    DesignReqSets().RemoveValue(reqSet);
+    delete reqSet;
 }
 
 bool RemoveLayerFromStackup(const CLayer* layer)
@@ -115,41 +115,41 @@ bool RemoveLayerFromStackup(const CLayer* layer)
         g->layers.Swap(kept);
     }
     for (CStackupLayer* l : removed) {
-        for (CSpec* spec : l->specs)
-            if (!st->IsSpecReferenced(spec) && DesignSpecs().RemoveValue(spec))
-                delete spec;
+        for (CReqSet* reqSet : l->reqSets)
+            if (!st->IsReqSetReferenced(reqSet) && DesignReqSets().RemoveValue(reqSet))
+                delete reqSet;
         delete l;
     }
     return !removed.empty();
 }
 
-void DeleteImpedanceSpec(CSpec* spec)
+void DeleteImpedanceReqSet(CReqSet* reqSet)
 {
-    if (!spec)
+    if (!reqSet)
         return;
-    spec->RemoveEntries(kSpecImpedance, 0);
-    if (spec->entries.IsEmpty() && DesignStackup())
-        DeleteSpec(spec);
+    reqSet->RemoveEntries(kReqSetImpedance, 0);
+    if (reqSet->entries.IsEmpty() && DesignStackup())
+        DeleteReqSet(reqSet);
 }
 
-void DeleteImpedanceSpecs()
+void DeleteImpedanceReqSets()
 {
-    std::vector<CSpec*> found;
-    for (CSpec* s : DesignSpecs())
+    std::vector<CReqSet*> found;
+    for (CReqSet* s : DesignReqSets())
         if (s->HasImpedanceEntry())
             found.push_back(s);
-    for (CSpec* s : found)
-        DeleteImpedanceSpec(s);
+    for (CReqSet* s : found)
+        DeleteImpedanceReqSet(s);
 }
 
-void DeleteCouponSpecs()
+void DeleteCouponReqSets()
 {
-    std::vector<CSpec*> found;
-    for (CSpec* s : DesignSpecs())
-        if (s->IsCouponSpec())
+    std::vector<CReqSet*> found;
+    for (CReqSet* s : DesignReqSets())
+        if (s->IsCouponReqSet())
             found.push_back(s);
-    for (CSpec* s : found)
-        DeleteSpec(s);
+    for (CReqSet* s : found)
+        DeleteReqSet(s);
 }
 
 void UpdateNavigatorLayers() { NotifyLayerViewsChanged(); }
@@ -206,16 +206,16 @@ int CLayer::AddToStackup(int thickness, const char* material, const char* colour
         group->layers.AddTail(added);
     }
 
-    CSpecEntry* entry = FindSpecEntry(added, kSpecGeneral, StringId("MATERIAL"), true);
+    CReqSetEntry* entry = FindReqSetEntry(added, kReqSetGeneral, StringId("MATERIAL"), true);
     if (entry) {
         entry->DeleteProperties();
         if (material && *material) {
-            CSpecProperty p;
+            CReqSetProperty p;
             p.text = StringId(material);
             entry->AddProperty(p);
         }
         if (colour && *colour)
-            static_cast<CGeneralSpecEntry*>(entry)->SetColorName(colour);
+            static_cast<CGeneralReqSetEntry*>(entry)->SetColorName(colour);
     }
     if (layerFunction && *layerFunction)
         Function = ParseLayerFunction(layerFunction);

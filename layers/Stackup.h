@@ -15,22 +15,22 @@ class CLayer;
 pxdb::CStackup* DesignStackup();
 // Replaces it (ownership passes; the old one is deleted, its requirement sets stay).
 void SetDesignStackup(pxdb::CStackup* stackup);
-// The design's requirement sets, which own the CSpec objects.
-TList<pxdb::CSpec*>& DesignSpecs();
+// The design's requirement sets, which own the CReqSet objects.
+TList<pxdb::CReqSet*>& DesignReqSets();
 // Deletes the stack-up and every requirement set.
 void ResetDesignStackup();
 // The temporary file that keeps the model while a dialog runs ("" when none); a session value.
 std::string& StackupTempFileSlot();
 
 // The first requirement set of that name; a new empty one at the head of the list when none and asked.
-pxdb::CSpec* FindSpec(STRID name, bool create);
-// FindSpec(name, true), attached to the stack-up's own references when not there yet.
-pxdb::CSpec* AttachSpecToStackup(STRID name);
-bool IsSpecReferenced(const pxdb::CSpec* spec);
+pxdb::CReqSet* FindReqSet(STRID name, bool create);
+// FindReqSet(name, true), attached to the stack-up's own references when not there yet.
+pxdb::CReqSet* AttachReqSetToStackup(STRID name);
+bool IsReqSetReferenced(const pxdb::CReqSet* reqSet);
 // The element's entry, making its default requirement set in the design's list when asked.
-pxdb::CSpecEntry* FindSpecEntry(pxdb::CStackupBase* element, int kind, STRID type, bool create);
+pxdb::CReqSetEntry* FindReqSetEntry(pxdb::CStackupBase* element, int kind, STRID type, bool create);
 // Removes the entries of the kind (and type when not 0) from the named requirement set.
-void RemoveSpecEntries(STRID specName, int kind, STRID type);
+void RemoveReqSetEntries(STRID reqSetName, int kind, STRID type);
 
 // Removes the design layer's stack-up layers and CAD layer names from every group, deleting the
 // requirement sets only they used; true when a stack-up layer was removed.
@@ -38,12 +38,12 @@ bool RemoveLayerFromStackup(const CLayer* layer);
 
 // Deletes the impedance entries of the requirement set; an emptied requirement set is detached and
 // deleted when there is a stack-up.
-void DeleteImpedanceSpec(pxdb::CSpec* spec);
-void DeleteImpedanceSpecs();
+void DeleteImpedanceReqSet(pxdb::CReqSet* reqSet);
+void DeleteImpedanceReqSets();
 // Deletes the coupon requirement sets (detached from the stack-up first).
-void DeleteCouponSpecs();
+void DeleteCouponReqSets();
 // Detaches a requirement set from the stack-up, takes it out of the list and deletes it.
-void DeleteSpec(pxdb::CSpec* spec);
+void DeleteReqSet(pxdb::CReqSet* reqSet);
 
 // The navigator's layer branch and stack-up tree are rebuilt by whoever listens.
 void UpdateNavigatorLayers();

@@ -49,7 +49,7 @@ const CLayer* DesignLayerNamed(const char* name)
 }
 
 // The display text of a general entry's colour; 0 for none.
-STRID ColorTextId(const CGeneralSpecEntry& e)
+STRID ColorTextId(const CGeneralReqSetEntry& e)
 {
     if (!e.HasColor())
         return 0;
@@ -140,15 +140,15 @@ std::string CSUEImpRef::Text() const
     return s;
 }
 
-bool CSUEImpRef::FillFromSpec(const CSpec* spec)
+bool CSUEImpRef::FillFromReqSet(const CReqSet* reqSet)
 {
-    if (!spec)
+    if (!reqSet)
         return false;
     const STRID refPlane = Id("REF_PLANE_LAYER_ID");
-    for (const CSpecEntry* e : spec->entries) {
-        if (e->GetKind() != kSpecImpedance || e->type != refPlane)
+    for (const CReqSetEntry* e : reqSet->entries) {
+        if (e->GetKind() != kReqSetImpedance || e->type != refPlane)
             continue;
-        for (const CSpecProperty* p : e->properties) {
+        for (const CReqSetProperty* p : e->properties) {
             const CLayer* l = DesignLayerNamed(::Text(p->layerOrGroupRef));
             if (!l || !AddRefLayer(l->GetNumber()))
                 return false;
@@ -180,7 +180,7 @@ bool CSUEImpDef::Equals(const CSUEImpDef& o) const
         coplanarSpacing.Equals(o.coplanarSpacing) && comment == o.comment;
 }
 
-bool CSUEImpDef::Matches(const CImpedanceSpecEntry* e) const
+bool CSUEImpDef::Matches(const CImpedanceReqSetEntry* e) const
 {
     return e && TransmissionIndex(e->transmission) == transmission && StructureIndex(e->structure) == structure;
 }
@@ -297,12 +297,12 @@ CSUEImpDef* FindDefByName(STRID name, const std::vector<CSUEImpDef*>& defs)
     return nullptr;
 }
 
-bool MakeImpedanceDef(const CSpec& spec, CSUEImpDef& def)
+bool MakeImpedanceDef(const CReqSet& reqSet, CSUEImpDef& def)
 {
-    const CImpedanceSpecEntry* first = nullptr;
-    for (const CSpecEntry* e : spec.entries)
-        if (e->GetKind() == kSpecImpedance) {
-            first = static_cast<const CImpedanceSpecEntry*>(e);
+    const CImpedanceReqSetEntry* first = nullptr;
+    for (const CReqSetEntry* e : reqSet.entries)
+        if (e->GetKind() == kReqSetImpedance) {
+            first = static_cast<const CImpedanceReqSetEntry*>(e);
             break;
         }
     if (!first)
@@ -311,10 +311,10 @@ bool MakeImpedanceDef(const CSpec& spec, CSUEImpDef& def)
     def.structure = StructureIndex(first->structure);
     const STRID impedance = Id("IMPEDANCE"), width = Id("LINEWIDTH"), spacing = Id("SPACING"),
                 coplanar = Id("COPLANAR_GROUND_SPACING"), other = Id("OTHER");
-    for (const CSpecEntry* e : spec.entries) {
-        if (e->GetKind() != kSpecImpedance || !def.Matches(static_cast<const CImpedanceSpecEntry*>(e)))
+    for (const CReqSetEntry* e : reqSet.entries) {
+        if (e->GetKind() != kReqSetImpedance || !def.Matches(static_cast<const CImpedanceReqSetEntry*>(e)))
             continue;
-        for (const CSpecProperty* p : e->properties) {
+        for (const CReqSetProperty* p : e->properties) {
             if (e->type == impedance) {
                 SUEValue v = def.impedance;
                 v.FromProperty(*p);
@@ -338,11 +338,11 @@ bool MakeImpedanceDef(const CSpec& spec, CSUEImpDef& def)
 void BuildImpedanceDefs(std::vector<CSUEImpDef*>& defs)
 {
     std::vector<CSUEStackupData*> none;
-    for (const CSpec* spec : DesignSpecs()) {
-        if (!spec->HasImpedanceEntry())
+    for (const CReqSet* reqSet : DesignReqSets()) {
+        if (!reqSet->HasImpedanceEntry())
             continue;
         auto def = std::make_unique<CSUEImpDef>();
-        MakeImpedanceDef(*spec, *def);
+        MakeImpedanceDef(*reqSet, *def);
         if (FindEqualDef(defs, *def))
             continue;
         def->MakeName(defs, none);
@@ -454,7 +454,7 @@ void CSUEStackupData::Fill(const CLayer* layer, CStackupLayer* sl)
     layerFunction = layer->Function;
     color = layerFunction == 22 ? Id("GREEN") : layerFunction == 41 ? Id("WHITE") : 0;
     material.clear();
-    dk = df = kSpecUnset;
+    dk = df = kReqSetUnset;
 }
 
 bool CSUEStackupData::IsCopper() const
@@ -477,7 +477,7 @@ unsigned CSUEStackupData::TextColor() const
 
 static std::string RealText(double v)
 {
-    if (!IsSpecSet(v))
+    if (!IsReqSetSet(v))
         return "";
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", v);
@@ -486,8 +486,8 @@ static std::string RealText(double v)
 
 std::string CSUEStackupData::DkText() const { return RealText(dk); }
 std::string CSUEStackupData::DfText() const { return RealText(df); }
-void CSUEStackupData::SetDk(const std::string& t) { dk = t.empty() ? kSpecUnset : std::atof(t.c_str()); }
-void CSUEStackupData::SetDf(const std::string& t) { df = t.empty() ? kSpecUnset : std::atof(t.c_str()); }
+void CSUEStackupData::SetDk(const std::string& t) { dk = t.empty() ? kReqSetUnset : std::atof(t.c_str()); }
+void CSUEStackupData::SetDf(const std::string& t) { df = t.empty() ? kReqSetUnset : std::atof(t.c_str()); }
 
 void CSUEStackupData::UpdateImpedanceText()
 {
@@ -512,7 +512,7 @@ CStackupEditorData::CStackupEditorData()
     const int count = t ? t->GetCount() : 0;
     for (int n = 0; n < count; ++n)
         rows.push_back(std::make_unique<CSUEStackupData>());
-    LoadSpecNames(specNames);
+    LoadReqSetNames(reqSetNames);
 }
 
 CStackupEditorData::~CStackupEditorData()
@@ -529,12 +529,12 @@ std::vector<CSUEStackupData*> CStackupEditorData::RowPointers()
     return out;
 }
 
-bool CStackupEditorData::AskSpecNames()
+bool CStackupEditorData::AskReqSetNames()
 {
-    const std::pair<STRID*, const char*> asks[] = {{&specNames.standard, "Standard Notes Spec"},
-                                                   {&specNames.designer, "Designer Notes Spec"},
-                                                   {&specNames.compliance, "Compliance Spec"},
-                                                   {&specNames.boardInfo, "Board Info Spec"}};
+    const std::pair<STRID*, const char*> asks[] = {{&reqSetNames.standard, "Standard Notes Spec"},
+                                                   {&reqSetNames.designer, "Designer Notes Spec"},
+                                                   {&reqSetNames.compliance, "Compliance Spec"},
+                                                   {&reqSetNames.boardInfo, "Board Info Spec"}};
     for (const auto& [name, what] : asks) {
         if (*name)
             continue;
@@ -573,9 +573,9 @@ void CStackupEditorData::Load()
         } else {
             boardInfo.thickness.SetAll(t, true, true, 10, 10);
         }
-        CSpec* info = specNames.boardInfo ? FindSpec(specNames.boardInfo, false) : nullptr;
+        CReqSet* info = reqSetNames.boardInfo ? FindReqSet(reqSetNames.boardInfo, false) : nullptr;
         auto minimum = [&](SUEValue& v, const char* prop) {
-            CSpecProperty* p = info ? info->FindProperty(kSpecGeneral, Id("OTHER"), Id(prop), false) : nullptr;
+            CReqSetProperty* p = info ? info->FindProperty(kReqSetGeneral, Id("OTHER"), Id(prop), false) : nullptr;
             if (p)
                 v.FromProperty(*p);
             else
@@ -584,18 +584,18 @@ void CStackupEditorData::Load()
         minimum(boardInfo.minLineWidth, "Minimum Line Width");
         minimum(boardInfo.minLineSpacing, "Minimum Line Spacing");
         boardInfo.surfaceFinish = 0;
-        if (CSpecProperty* p =
-                info ? info->FindProperty(kSpecGeneral, Id("MATERIAL"), Id("Surface Finish"), false) : nullptr) {
+        if (CReqSetProperty* p =
+                info ? info->FindProperty(kReqSetGeneral, Id("MATERIAL"), Id("Surface Finish"), false) : nullptr) {
             boardInfo.surfaceFinish = p->text;
             AddSurfaceFinish(p->text);
         }
     }
 
     standardNotes.clear();
-    if (CSpec* s = specNames.standard ? FindSpec(specNames.standard, false) : nullptr)
-        for (const CSpecEntry* e : s->entries)
-            if (e->GetKind() == kSpecGeneral)
-                for (const CSpecProperty* p : e->properties) {
+    if (CReqSet* s = reqSetNames.standard ? FindReqSet(reqSetNames.standard, false) : nullptr)
+        for (const CReqSetEntry* e : s->entries)
+            if (e->GetKind() == kReqSetGeneral)
+                for (const CReqSetProperty* p : e->properties) {
                     auto note = std::make_unique<CSUENote>(1);
                     note->generalType = GeneralTypeIndex(e->type);
                     note->complianceType = 6;
@@ -603,18 +603,18 @@ void CStackupEditorData::Load()
                     standardNotes.push_back(std::move(note));
                 }
     designerNotes.clear();
-    if (CSpec* s = specNames.designer ? FindSpec(specNames.designer, false) : nullptr)
-        for (const CSpecEntry* e : s->entries)
-            if (e->GetKind() == kSpecGeneral && e->type == Id("INSTRUCTION"))
-                for (const CSpecProperty* p : e->properties) {
+    if (CReqSet* s = reqSetNames.designer ? FindReqSet(reqSetNames.designer, false) : nullptr)
+        for (const CReqSetEntry* e : s->entries)
+            if (e->GetKind() == kReqSetGeneral && e->type == Id("INSTRUCTION"))
+                for (const CReqSetProperty* p : e->properties) {
                     auto note = std::make_unique<CSUENote>(0);
                     note->property.text = p->text;
                     designerNotes.push_back(std::move(note));
                 }
     complianceNotes.clear();
-    if (CSpec* s = specNames.compliance ? FindSpec(specNames.compliance, false) : nullptr)
-        for (const CSpecEntry* e : s->entries)
-            if (e->GetKind() == kSpecCompliance) {
+    if (CReqSet* s = reqSetNames.compliance ? FindReqSet(reqSetNames.compliance, false) : nullptr)
+        for (const CReqSetEntry* e : s->entries)
+            if (e->GetKind() == kReqSetCompliance) {
                 auto note = std::make_unique<CSUENote>(2);
                 note->complianceType = ComplianceTypeIndex(e->type);
                 note->property.text = e->comment;
@@ -632,16 +632,16 @@ void CStackupEditorData::Load()
                     continue;
                 CSUEStackupData& row = *rows[static_cast<size_t>(layer->GetNumber())];
                 row.Fill(layer, sl);
-                if (CSpecEntry* m = sl->FindSpecEntry(kSpecGeneral, Id("MATERIAL"), false, DesignSpecs()))
+                if (CReqSetEntry* m = sl->FindReqSetEntry(kReqSetGeneral, Id("MATERIAL"), false, DesignReqSets()))
                     if (!m->properties.IsEmpty()) {
                         row.material = Text(m->properties.GetHead()->value->text);
                         AddMaterial(row.material);
                     }
-                for (CSpec* s : sl->specs) {
+                for (CReqSet* s : sl->reqSets) {
                     bool found = false;
-                    for (CSpecEntry* e : s->entries)
-                        if (e->GetKind() == kSpecGeneral && static_cast<CGeneralSpecEntry*>(e)->HasColor()) {
-                            row.color = ColorTextId(*static_cast<CGeneralSpecEntry*>(e));
+                    for (CReqSetEntry* e : s->entries)
+                        if (e->GetKind() == kReqSetGeneral && static_cast<CGeneralReqSetEntry*>(e)->HasColor()) {
+                            row.color = ColorTextId(*static_cast<CGeneralReqSetEntry*>(e));
                             found = true;
                             break;
                         }
@@ -649,18 +649,18 @@ void CStackupEditorData::Load()
                         break;
                 }
                 auto firstValue = [&](const char* type) {
-                    CSpecEntry* e = sl->FindSpecEntry(kSpecDielectric, Id(type), false, DesignSpecs());
-                    return e && !e->properties.IsEmpty() ? e->properties.GetHead()->value->value : kSpecUnset;
+                    CReqSetEntry* e = sl->FindReqSetEntry(kReqSetDielectric, Id(type), false, DesignReqSets());
+                    return e && !e->properties.IsEmpty() ? e->properties.GetHead()->value->value : kReqSetUnset;
                 };
                 row.dk = firstValue("DIELECTRIC_CONSTANT");
                 row.df = firstValue("LOSS_TANGENT");
-                for (CSpec* s : sl->specs) {
+                for (CReqSet* s : sl->reqSets) {
                     CSUEImpDef def;
                     if (!MakeImpedanceDef(*s, def))
                         continue;
                     if (CSUEImpDef* known = FindEqualDef(impDefs, def)) {
                         auto ref = std::make_unique<CSUEImpRef>(known->name);
-                        ref->FillFromSpec(s);
+                        ref->FillFromReqSet(s);
                         row.impRefs.push_back(std::move(ref));
                     }
                 }
@@ -681,14 +681,14 @@ void CStackupEditorData::Load()
 
 void CStackupEditorData::Commit()
 {
-    SaveSpecNames(specNames);
-    RemoveSpecEntries(specNames.standard, kSpecGeneral, 0);
-    RemoveSpecEntries(specNames.designer, kSpecGeneral, Id("INSTRUCTION"));
-    RemoveSpecEntries(specNames.compliance, kSpecCompliance, 0);
-    DeleteImpedanceSpecs();
+    SaveReqSetNames(reqSetNames);
+    RemoveReqSetEntries(reqSetNames.standard, kReqSetGeneral, 0);
+    RemoveReqSetEntries(reqSetNames.designer, kReqSetGeneral, Id("INSTRUCTION"));
+    RemoveReqSetEntries(reqSetNames.compliance, kReqSetCompliance, 0);
+    DeleteImpedanceReqSets();
 
     CStackup* st = DesignStackup();
-    CSpec* info = AttachSpecToStackup(specNames.boardInfo);
+    CReqSet* info = AttachReqSetToStackup(reqSetNames.boardInfo);
     if (st) {
         int plus = 0, minus = 0;
         if (boardInfo.thickness.HasTolerance()) {
@@ -706,36 +706,36 @@ void CStackupEditorData::Commit()
     }
     if (info) {
         boardInfo.minLineWidth.ToProperty(
-            *info->FindProperty(kSpecGeneral, Id("OTHER"), Id("Minimum Line Width"), true));
+            *info->FindProperty(kReqSetGeneral, Id("OTHER"), Id("Minimum Line Width"), true));
         boardInfo.minLineSpacing.ToProperty(
-            *info->FindProperty(kSpecGeneral, Id("OTHER"), Id("Minimum Line Spacing"), true));
+            *info->FindProperty(kReqSetGeneral, Id("OTHER"), Id("Minimum Line Spacing"), true));
         if (boardInfo.surfaceFinish && boardInfo.surfaceFinish != StringPresent("<None>"))
-            info->FindProperty(kSpecGeneral, Id("MATERIAL"), Id("Surface Finish"), true)->text =
+            info->FindProperty(kReqSetGeneral, Id("MATERIAL"), Id("Surface Finish"), true)->text =
                 boardInfo.surfaceFinish;
         else
-            info->RemoveEntries(kSpecGeneral, Id("MATERIAL"));
+            info->RemoveEntries(kReqSetGeneral, Id("MATERIAL"));
     }
 
-    auto writeNotes = [](STRID specName, const std::vector<std::unique_ptr<CSUENote>>& notes) {
-        CSpec* spec = AttachSpecToStackup(specName);
-        if (!spec)
+    auto writeNotes = [](STRID reqSetName, const std::vector<std::unique_ptr<CSUENote>>& notes) {
+        CReqSet* reqSet = AttachReqSetToStackup(reqSetName);
+        if (!reqSet)
             return;
         int item = 0;
         for (const auto& note : notes) {
-            CSpecEntry* e = spec->AddEntry(kSpecGeneral, Id(GeneralTypeName(note->generalType)));
-            CSpecProperty p = note->property;
+            CReqSetEntry* e = reqSet->AddEntry(kReqSetGeneral, Id(GeneralTypeName(note->generalType)));
+            CReqSetProperty p = note->property;
             if (note->generalType == 3) {
                 p.refValue = ++item;
-                p.refUnit = kSpecUnitItem;
+                p.refUnit = kReqSetUnitItem;
             }
             e->AddProperty(p);
         }
     };
-    writeNotes(specNames.standard, standardNotes);
-    writeNotes(specNames.designer, designerNotes);
-    if (CSpec* spec = AttachSpecToStackup(specNames.compliance))
+    writeNotes(reqSetNames.standard, standardNotes);
+    writeNotes(reqSetNames.designer, designerNotes);
+    if (CReqSet* reqSet = AttachReqSetToStackup(reqSetNames.compliance))
         for (const auto& note : complianceNotes)
-            spec->AddEntry(kSpecCompliance, Id(ComplianceTypeName(note->complianceType)))->comment =
+            reqSet->AddEntry(kReqSetCompliance, Id(ComplianceTypeName(note->complianceType)))->comment =
                 StringId(note->Text());
 
     if (st) {
@@ -777,20 +777,20 @@ void CStackupEditorData::Commit()
                 row.stackupLayer = sl;
             }
             layer->Function = row.layerFunction;
-            if (CSpecEntry* m = FindSpecEntry(sl, kSpecGeneral, Id("MATERIAL"), true)) {
+            if (CReqSetEntry* m = FindReqSetEntry(sl, kReqSetGeneral, Id("MATERIAL"), true)) {
                 m->DeleteProperties();
-                CSpecProperty p;
+                CReqSetProperty p;
                 p.text = StringId(row.material);
                 m->AddProperty(p);
             }
-            if (auto* c = static_cast<CGeneralSpecEntry*>(FindSpecEntry(sl, kSpecGeneral, 0, row.color != 0)))
-                c->color = row.color ? -static_cast<int>(row.color) : kSpecNoColor;
+            if (auto* c = static_cast<CGeneralReqSetEntry*>(FindReqSetEntry(sl, kReqSetGeneral, 0, row.color != 0)))
+                c->color = row.color ? -static_cast<int>(row.color) : kReqSetNoColor;
             auto dielectric = [&](double v, const char* type) {
-                if (!IsSpecSet(v))
+                if (!IsReqSetSet(v))
                     return;
-                if (CSpecEntry* e = FindSpecEntry(sl, kSpecDielectric, Id(type), true)) {
+                if (CReqSetEntry* e = FindReqSetEntry(sl, kReqSetDielectric, Id(type), true)) {
                     e->DeleteProperties();
-                    CSpecProperty p;
+                    CReqSetProperty p;
                     p.value = v;
                     e->AddProperty(p);
                 }
@@ -801,16 +801,16 @@ void CStackupEditorData::Commit()
                 const CSUEImpDef* def = FindDefByName(ref->name, impDefs);
                 if (!def)
                     continue;
-                auto* spec = new CSpec(StringId(row.layerName + "_IMPEDANCE_" + Text(def->name)));
-                DesignSpecs().AddTail(spec);
-                sl->specs.AddTail(spec);
+                auto* reqSet = new CReqSet(StringId(row.layerName + "_IMPEDANCE_" + Text(def->name)));
+                DesignReqSets().AddTail(reqSet);
+                sl->reqSets.AddTail(reqSet);
                 auto add = [&](const char* type) {
-                    auto* e = static_cast<CImpedanceSpecEntry*>(spec->AddEntry(kSpecImpedance, Id(type)));
+                    auto* e = static_cast<CImpedanceReqSetEntry*>(reqSet->AddEntry(kReqSetImpedance, Id(type)));
                     e->transmission = Id(TransmissionName(def->transmission));
                     e->structure = Id(StructureName(def->structure));
                     return e;
                 };
-                CSpecProperty p;
+                CReqSetProperty p;
                 def->impedance.ToProperty(p);
                 add("IMPEDANCE")->AddProperty(p);
                 const std::pair<const char*, const SUEValue*> lengths[] = {
@@ -819,21 +819,21 @@ void CStackupEditorData::Commit()
                     {"COPLANAR_GROUND_SPACING", &def->coplanarSpacing}};
                 for (const auto& [type, value] : lengths)
                     if (!IsZero(*value)) {
-                        CSpecProperty q;
+                        CReqSetProperty q;
                         value->ToProperty(q);
                         add(type)->AddProperty(q);
                     }
                 if (!def->comment.empty()) {
-                    CSpecProperty q;
+                    CReqSetProperty q;
                     q.comment = StringId(def->comment);
                     add("OTHER")->AddProperty(q);
                 }
                 const CLayer* refs[] = {DesignLayer(ref->refLayer1), DesignLayer(ref->refLayer2)};
                 if (refs[0] || refs[1]) {
-                    CSpecEntry* e = add("REF_PLANE_LAYER_ID");
+                    CReqSetEntry* e = add("REF_PLANE_LAYER_ID");
                     for (const CLayer* r : refs)
                         if (r) {
-                            CSpecProperty q;
+                            CReqSetProperty q;
                             q.layerOrGroupRef = StringId(r->GetName());
                             e->AddProperty(q);
                         }

@@ -25,7 +25,7 @@ public:
     bool AddRefLayer(int layer);
     std::string Text() const;
     // The reference layers named by the requirement set's REF_PLANE_LAYER_ID properties.
-    bool FillFromSpec(const pxdb::CSpec* spec);
+    bool FillFromReqSet(const pxdb::CReqSet* reqSet);
 
     STRID name = 0;
     int refLayer1 = -1;
@@ -41,7 +41,7 @@ public:
     static CSUEImpDef Blank();
 
     bool Equals(const CSUEImpDef& o) const;
-    bool Matches(const pxdb::CImpedanceSpecEntry* entry) const;
+    bool Matches(const pxdb::CImpedanceReqSetEntry* entry) const;
     void SetName(STRID n);
     void SetTransmission(int t);
     void SetStructure(int s);
@@ -82,7 +82,7 @@ public:
     bool flag = true;
     int generalType = 6;
     int complianceType = 6;
-    pxdb::CSpecProperty property;
+    pxdb::CReqSetProperty property;
 };
 
 class CSUEBoardInfo {
@@ -120,8 +120,8 @@ public:
     std::string material;
     STRID color = 0;
     std::string impedanceText;
-    double dk = pxdb::kSpecUnset;
-    double df = pxdb::kSpecUnset;
+    double dk = pxdb::kReqSetUnset;
+    double df = pxdb::kReqSetUnset;
     std::vector<std::unique_ptr<CSUEImpRef>> impRefs;
 };
 
@@ -139,7 +139,7 @@ public:
     CStackupEditorData& operator=(const CStackupEditorData&) = delete;
     ~CStackupEditorData();
 
-    bool AskSpecNames();
+    bool AskReqSetNames();
     void Load();
     void Commit();
     int CountCopperRows() const;
@@ -151,14 +151,14 @@ public:
     std::vector<std::unique_ptr<CSUENote>> designerNotes;
     std::vector<std::unique_ptr<CSUENote>> complianceNotes;
     CSUEBoardInfo boardInfo;
-    tagSPECNAMES specNames;
+    tagSPECNAMES reqSetNames;
 };
 
 // Impedance definition lists.
 CSUEImpDef* FindEqualDef(const std::vector<CSUEImpDef*>& defs, const CSUEImpDef& def);
 CSUEImpDef* FindDefByName(STRID name, const std::vector<CSUEImpDef*>& defs);
 // The definition a requirement set's impedance entries make (false when it has none).
-bool MakeImpedanceDef(const pxdb::CSpec& spec, CSUEImpDef& def);
+bool MakeImpedanceDef(const pxdb::CReqSet& reqSet, CSUEImpDef& def);
 // Definitions of the design's requirement sets, equal ones once (appended, owned by the caller).
 void BuildImpedanceDefs(std::vector<CSUEImpDef*>& defs);
 int DominantLengthType(std::vector<CSUEImpDef*>& defs, bool apply);

@@ -89,7 +89,7 @@ std::string Printf(const char* format, double v)
     return buf;
 }
 
-void WritePropertyBlock(std::string& out, const CSpecProperty& p)
+void WritePropertyBlock(std::string& out, const CReqSetProperty& p)
 {
     // The same block the stack-up section writes, without an indent.
     out += "$Property\n";
@@ -98,18 +98,18 @@ void WritePropertyBlock(std::string& out, const CSpecProperty& p)
     };
     if (p.name)
         line("Name", QuoteString(Text(p.name)));
-    if (IsSpecSet(p.value))
+    if (IsReqSetSet(p.value))
         line("Value", Printf("%g", p.value));
     if (p.text)
         line("Text", QuoteString(Text(p.text)));
     if (p.unit)
         line("Unit", UnitName(p.unit));
     bool tol = false;
-    if (IsSpecSet(p.tolPlus)) {
+    if (IsReqSetSet(p.tolPlus)) {
         line("TolPlus", Printf("%g", p.tolPlus));
         tol = true;
     }
-    if (IsSpecSet(p.tolMinus)) {
+    if (IsReqSetSet(p.tolMinus)) {
         line("TolMinus", Printf("%g", p.tolMinus));
         tol = true;
     }
@@ -117,7 +117,7 @@ void WritePropertyBlock(std::string& out, const CSpecProperty& p)
         line("TolPercent", p.tolPercent ? "Yes" : "No");
     if (p.refUnit)
         line("RefUnit", UnitName(p.refUnit));
-    if (IsSpecSet(p.refValue))
+    if (IsReqSetSet(p.refValue))
         line("RefValue", Printf("%g", p.refValue));
     if (p.refText)
         line("RefText", QuoteString(Text(p.refText)));
@@ -242,7 +242,7 @@ void AddSurfaceFinish(STRID text)
     list.push_back(t);
 }
 
-void LoadSpecNames(tagSPECNAMES& names)
+void LoadReqSetNames(tagSPECNAMES& names)
 {
     std::vector<std::string> lines;
     if (!ReadLines(StackupDataFilePath(true, false, "Stackup Spec Names", "StackupSpecNames.txt"), lines))
@@ -268,7 +268,7 @@ void LoadSpecNames(tagSPECNAMES& names)
     }
 }
 
-bool SaveSpecNames(const tagSPECNAMES& names)
+bool SaveReqSetNames(const tagSPECNAMES& names)
 {
     const std::string path = StackupDataFilePath(false, false, "Stackup Spec Names", "StackupSpecNames.txt");
     std::string out;
@@ -442,14 +442,14 @@ bool ReadNotesFile(const std::string& path, std::vector<std::unique_ptr<CSUENote
         note->kind = kind;
         note->generalType = general;
         note->complianceType = compliance;
-        note->property = CSpecProperty();
+        note->property = CReqSetProperty();
         bool ended = false;
         while (i < lines.size() && !ended) {
             std::string_view line = Trim(lines[i++]);
             auto rest = [&line](const char* key) { return Trim(line.substr(std::string_view(key).size())); };
             auto text = [&](const char* key) { return StringId(StripQuotes(rest(key))); };
             auto real = [&](const char* key) { return std::atof(std::string(rest(key)).c_str()); };
-            CSpecProperty& p = note->property;
+            CReqSetProperty& p = note->property;
             if (StartsWith(line, "$Property"))
                 continue;
             if (StartsWith(line, "$End"))

@@ -57,24 +57,24 @@ void Line(std::string& out, std::string_view prefix, std::string_view key, std::
     out.append(prefix).append(key).append("\t").append(value).append("\n");
 }
 
-void WriteProperty(std::string& out, const std::string& prefix, const CSpecProperty& p)
+void WriteProperty(std::string& out, const std::string& prefix, const CReqSetProperty& p)
 {
     out += prefix + "$Property\n";
     const std::string in = prefix + "\t";
     if (p.name)
         Line(out, in, "Name", Quoted(Text(p.name)));
-    if (IsSpecSet(p.value))
+    if (IsReqSetSet(p.value))
         Line(out, in, "Value", Real(p.value));
     if (p.text)
         Line(out, in, "Text", Quoted(Text(p.text)));
     if (p.unit)
         Line(out, in, "Unit", UnitName(p.unit));
     bool tol = false;
-    if (IsSpecSet(p.tolPlus)) {
+    if (IsReqSetSet(p.tolPlus)) {
         Line(out, in, "TolPlus", Real(p.tolPlus));
         tol = true;
     }
-    if (IsSpecSet(p.tolMinus)) {
+    if (IsReqSetSet(p.tolMinus)) {
         Line(out, in, "TolMinus", Real(p.tolMinus));
         tol = true;
     }
@@ -82,7 +82,7 @@ void WriteProperty(std::string& out, const std::string& prefix, const CSpecPrope
         Line(out, in, "TolPercent", p.tolPercent ? "Yes" : "No");
     if (p.refUnit)
         Line(out, in, "RefUnit", UnitName(p.refUnit));
-    if (IsSpecSet(p.refValue))
+    if (IsReqSetSet(p.refValue))
         Line(out, in, "RefValue", Real(p.refValue));
     if (p.refText)
         Line(out, in, "RefText", Quoted(Text(p.refText)));
@@ -93,28 +93,28 @@ void WriteProperty(std::string& out, const std::string& prefix, const CSpecPrope
     out += prefix + "$End\n";
 }
 
-void WriteSpec(std::string& out, const CSpec& spec)
+void WriteReqSet(std::string& out, const CReqSet& reqSet)
 {
     out += "\t$Spec\n";
     // A nameless requirement set has no Name line: an empty value would not read back.
-    if (spec.name)
-        Line(out, "\t\t", "Name", Bare(Text(spec.name)));
-    for (const CSpecEntry* e : spec.entries) {
+    if (reqSet.name)
+        Line(out, "\t\t", "Name", Bare(Text(reqSet.name)));
+    for (const CReqSetEntry* e : reqSet.entries) {
         out += std::string("\t\t$") + e->GetKindName() + "\n";
         if (e->type)
             Line(out, "\t\t\t", "Type", Bare(Text(e->type)));
-        if (e->GetKind() == kSpecImpedance) {
-            auto* imp = static_cast<const CImpedanceSpecEntry*>(e);
+        if (e->GetKind() == kReqSetImpedance) {
+            auto* imp = static_cast<const CImpedanceReqSetEntry*>(e);
             if (imp->transmission)
                 Line(out, "\t\t\t", "Transmission", Bare(Text(imp->transmission)));
             if (imp->structure)
                 Line(out, "\t\t\t", "Structure", Bare(Text(imp->structure)));
-        } else if (e->GetKind() == kSpecTool) {
-            auto* tool = static_cast<const CToolSpecEntry*>(e);
+        } else if (e->GetKind() == kReqSetTool) {
+            auto* tool = static_cast<const CToolReqSetEntry*>(e);
             if (tool->toolProperty)
                 Line(out, "\t\t\t", "ToolProperty", Bare(Text(tool->toolProperty)));
-        } else if (e->GetKind() == kSpecGeneral) {
-            auto* gen = static_cast<const CGeneralSpecEntry*>(e);
+        } else if (e->GetKind() == kReqSetGeneral) {
+            auto* gen = static_cast<const CGeneralReqSetEntry*>(e);
             if (gen->HasColor()) {
                 char buf[32];
                 if (gen->color < 0)
@@ -127,7 +127,7 @@ void WriteSpec(std::string& out, const CSpec& spec)
         }
         if (e->comment)
             Line(out, "\t\t\t", "Comment", Quoted(Text(e->comment)));
-        for (const CSpecProperty* p : e->properties)
+        for (const CReqSetProperty* p : e->properties)
             WriteProperty(out, "\t\t\t", *p);
         out += "\t\t$End\n";
     }
@@ -136,7 +136,7 @@ void WriteSpec(std::string& out, const CSpec& spec)
 
 void WriteElementTail(std::string& out, const std::string& prefix, const CStackupBase& el)
 {
-    for (const CSpec* s : el.specs)
+    for (const CReqSet* s : el.reqSets)
         Line(out, prefix, "SpecRef", Quoted(Text(s->name)));
 }
 
@@ -205,31 +205,31 @@ int EntryKindOfKey(int code)
 {
     switch (code) {
     case kKeyBackdrill:
-        return kSpecBackdrill;
+        return kReqSetBackdrill;
     case kKeyCompliance:
-        return kSpecCompliance;
+        return kReqSetCompliance;
     case kKeyConductor:
-        return kSpecConductor;
+        return kReqSetConductor;
     case kKeyDielectric:
-        return kSpecDielectric;
+        return kReqSetDielectric;
     case kKeyGeneral:
-        return kSpecGeneral;
+        return kReqSetGeneral;
     case kKeyImpedance:
-        return kSpecImpedance;
+        return kReqSetImpedance;
     case kKeyTechnology:
-        return kSpecTechnology;
+        return kReqSetTechnology;
     case kKeyTemperature:
-        return kSpecTemperature;
+        return kReqSetTemperature;
     case kKeyTool:
-        return kSpecTool;
+        return kReqSetTool;
     case kKeyVCut:
-        return kSpecVCut;
+        return kReqSetVCut;
     default:
         return -1;
     }
 }
 
-bool ApplyPropertyKey(CSpecProperty& p, int code, std::string_view value)
+bool ApplyPropertyKey(CReqSetProperty& p, int code, std::string_view value)
 {
     switch (code) {
     case kKeyPropName:
@@ -281,11 +281,11 @@ int StackupLengthValue(std::string_view text) { return ToDbUnits(Real(text), fal
 
 void WriteStackupSections(std::string& out)
 {
-    const TList<CSpec*>& specs = DesignSpecs();
-    if (!specs.IsEmpty()) {
+    const TList<CReqSet*>& reqSets = DesignReqSets();
+    if (!reqSets.IsEmpty()) {
         out += "$Spec2581\n";
-        for (const CSpec* s : specs)
-            WriteSpec(out, *s);
+        for (const CReqSet* s : reqSets)
+            WriteReqSet(out, *s);
         out += "$End\n";
     }
     if (const CStackup* st = DesignStackup())
@@ -310,10 +310,10 @@ bool SaveStackupFile(const std::string& path)
 bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
 {
     if (int kind = EntryKindOfKey(code); kind >= 0) {
-        if (!s.spec)
+        if (!s.reqSet)
             return false;
-        s.entry = s.spec->AddEntry(kind, 0);
-        if (kind == kSpecImpedance)
+        s.entry = s.reqSet->AddEntry(kind, 0);
+        if (kind == kReqSetImpedance)
             s.entry->type = StringId("IMPEDANCE");
         s.property = nullptr;
         return true;
@@ -322,19 +322,19 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
         return s.property && ApplyPropertyKey(*s.property, code, value);
     }
     switch (code) {
-    case kKeySpec2581:
+    case kKeyReqSet2581:
         s = CStackupReadState();
         return true;
-    case kKeySpec:
-        s.spec = new CSpec();
-        DesignSpecs().AddTail(s.spec);
+    case kKeyReqSet:
+        s.reqSet = new CReqSet();
+        DesignReqSets().AddTail(s.reqSet);
         s.entry = nullptr;
         s.property = nullptr;
         return true;
-    case kKeySpecName:
-        if (!s.spec)
+    case kKeyReqSetName:
+        if (!s.reqSet)
             return false;
-        s.spec->name = TextId(value);
+        s.reqSet->name = TextId(value);
         return true;
     case kKeyEntryType:
     case kKeyEntryComment:
@@ -349,15 +349,15 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
             s.entry->type = id;
         else if (code == kKeyEntryComment)
             s.entry->comment = id;
-        else if (code == kKeyTransmission && s.entry->GetKind() == kSpecImpedance)
-            static_cast<CImpedanceSpecEntry*>(s.entry)->transmission = id;
-        else if (code == kKeyStructure && s.entry->GetKind() == kSpecImpedance)
-            static_cast<CImpedanceSpecEntry*>(s.entry)->structure = id;
-        else if (code == kKeyToolProperty && s.entry->GetKind() == kSpecTool)
-            static_cast<CToolSpecEntry*>(s.entry)->toolProperty = id;
-        else if (code == kKeyColor && s.entry->GetKind() == kSpecGeneral) {
-            auto* gen = static_cast<CGeneralSpecEntry*>(s.entry);
-            gen->color = (id == 0 || SameNoCase(StringPtr(id), "OTHER")) ? kSpecNoColor : -static_cast<int>(id);
+        else if (code == kKeyTransmission && s.entry->GetKind() == kReqSetImpedance)
+            static_cast<CImpedanceReqSetEntry*>(s.entry)->transmission = id;
+        else if (code == kKeyStructure && s.entry->GetKind() == kReqSetImpedance)
+            static_cast<CImpedanceReqSetEntry*>(s.entry)->structure = id;
+        else if (code == kKeyToolProperty && s.entry->GetKind() == kReqSetTool)
+            static_cast<CToolReqSetEntry*>(s.entry)->toolProperty = id;
+        else if (code == kKeyColor && s.entry->GetKind() == kReqSetGeneral) {
+            auto* gen = static_cast<CGeneralReqSetEntry*>(s.entry);
+            gen->color = (id == 0 || SameNoCase(StringPtr(id), "OTHER")) ? kReqSetNoColor : -static_cast<int>(id);
         } else
             return false;
         return true;
@@ -376,7 +376,7 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
             // Read again into the same stack-up: its groups and references come afresh from
             // the text, not a second time behind the first.
             st->groups.DeleteAllObjects();
-            st->specs.RemoveAll();
+            st->reqSets.RemoveAll();
         }
         s.element = st;
         s.group = nullptr;
@@ -441,13 +441,13 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
     case kKeyElemMatDes:
         el->matDes = StripQuotes(value);
         return true;
-    case kKeySpecRef: {
+    case kKeyReqSetRef: {
         const STRID name = TextId(value);
         // Every requirement set of that name, each once: the writer gives one line per attached
         // requirement set, so two of one name must not come back as four.
-        for (CSpec* spec : DesignSpecs())
-            if (spec->name == name && !el->References(spec))
-                el->specs.AddTail(spec);
+        for (CReqSet* reqSet : DesignReqSets())
+            if (reqSet->name == name && !el->References(reqSet))
+                el->reqSets.AddTail(reqSet);
         return true;
     }
     default:

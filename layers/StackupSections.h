@@ -1,4 +1,4 @@
-// The two text sections of the design's requirement sets and stack-up ("$Spec2581" and
+// The two text sections of the design's requirement sets and stack-up ("$ReqSet2581" and
 // "$Stackup"): their key codes, the writer, and what reading one key does to the model.
 // A design file holds them among its sections; alone in a text file they make a stack-up file.
 #pragma once
@@ -10,9 +10,9 @@
 
 // Key codes of the two sections.
 enum StackupKey : int {
-    kKeySpec2581 = 1100,
-    kKeySpec = 1105,
-    kKeySpecName = 1110,
+    kKeyReqSet2581 = 1100,
+    kKeyReqSet = 1105,
+    kKeyReqSetName = 1110,
     kKeyBackdrill = 1120,
     kKeyCompliance = 1130,
     kKeyConductor = 1140,
@@ -51,7 +51,7 @@ enum StackupKey : int {
     kKeyElemTolMinus = 1460,
     kKeyElemComment = 1470,
     kKeyElemMatDes = 1480,
-    kKeySpecRef = 1490,
+    kKeyReqSetRef = 1490,
     kKeyStackupGroup = 1500,
     kKeyCadDataLayerRef = 1510,
     kKeyStackupLayer = 1520,
@@ -73,9 +73,9 @@ int StackupLengthValue(std::string_view text);
 // What reading one key does: the current requirement set, entry and property, and the current
 // stack-up element and group, kept from one key to the next within one read.
 struct CStackupReadState {
-    pxdb::CSpec* spec = nullptr;
-    pxdb::CSpecEntry* entry = nullptr;
-    pxdb::CSpecProperty* property = nullptr;
+    pxdb::CReqSet* reqSet = nullptr;
+    pxdb::CReqSetEntry* entry = nullptr;
+    pxdb::CReqSetProperty* property = nullptr;
     pxdb::CStackupBase* element = nullptr;
     pxdb::CStackupGroup* group = nullptr;
 };

@@ -237,8 +237,8 @@ CBarrelDef::~CBarrelDef() = default;
 bool CBarrelDef::Do(DoAction a, PropId id, VARIABLE& v)
 {
     switch (id) {
-    case PropId::PlatingSpec:
-        return Str(a, v, m_platingSpec);
+    case PropId::PlatingReqSet:
+        return Str(a, v, m_platingReqSet);
     case PropId::Barrels:
         return List(a, v, m_barrels);
     default:

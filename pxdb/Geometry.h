@@ -186,10 +186,10 @@ public:
     void AddChild(CBarrel* barrel) override;
     TIter<CBarrel*> GetFirstBarrel() { return m_barrels.GetFirst(); }
     // The plating requirement set the barrels follow.
-    STRID GetPlatingSpec() const { return m_platingSpec; }
+    STRID GetPlatingReqSet() const { return m_platingReqSet; }
 
 private:
-    STRID m_platingSpec = 0;
+    STRID m_platingReqSet = 0;
     TList<CBarrel*> m_barrels;
 };
 

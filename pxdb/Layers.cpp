@@ -70,8 +70,8 @@ bool CSingleLayer::Do(DoAction a, PropId id, VARIABLE& v)
         return Str(a, v, m_materialCode);
     case PropId::MirroredLayer:
         return I32(a, v, m_mirroredLayer, -1, CDbObj::MAX_LAYER);
-    case PropId::SpecRefs:
-        return StrList(a, v, m_specRefs);
+    case PropId::ReqSetRefs:
+        return StrList(a, v, m_reqSetRefs);
     default:
         return CLayer::Do(a, id, v);
     }

@@ -69,10 +69,10 @@ public:
     STRID GetMaterial() const { return m_material; }
     STRID GetMaterialCode() const { return m_materialCode; }
     int GetMirroredLayer() const { return m_mirroredLayer; }
-    TList<STRID>& GetSpecRefIdList() { return m_specRefs; }
-    TIter<STRID> GetFirstSpecRefId() { return m_specRefs.GetFirst(); }
+    TList<STRID>& GetReqSetRefIdList() { return m_reqSetRefs; }
+    TIter<STRID> GetFirstReqSetRefId() { return m_reqSetRefs.GetFirst(); }
     // Duplicates included.
-    void AddSpecRefId(STRID id) { m_specRefs.AddTail(id); }
+    void AddReqSetRefId(STRID id) { m_reqSetRefs.AddTail(id); }
 
 private:
     double m_copperThickness = 0;
@@ -85,7 +85,7 @@ private:
     STRID m_material = 0;
     STRID m_materialCode = 0;
     int m_mirroredLayer = -1;
-    TList<STRID> m_specRefs;
+    TList<STRID> m_reqSetRefs;
 };
 
 class PXDB_API CLayerSet : public CLayer {

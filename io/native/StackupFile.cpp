@@ -105,7 +105,7 @@ bool SaveStackupToTempFile()
         std::remove(kept.c_str());
         kept.clear();
     }
-    if (!DesignStackup() && DesignSpecs().IsEmpty())
+    if (!DesignStackup() && DesignReqSets().IsEmpty())
         return false;
     const std::string folder = SessionFolder();
     if (folder.empty())

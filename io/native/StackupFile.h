@@ -12,7 +12,7 @@
 // the sections do not hold there (or a missing value) shows "Database file error at line: %d"
 // and ends the reading, keeping what was read; false then.
 bool ReadStackupSections(CHeaderContext& ctx, CStackupReadState& state);
-// From the first "$Spec2581" or "$Stackup" line on, replacing the design's stack-up and
+// From the first "$ReqSet2581" or "$Stackup" line on, replacing the design's stack-up and
 // requirement sets; false when the text has neither line or the reading failed.
 bool ReadStackupText(std::string_view text);
 // The same from a file; false when it cannot be read.

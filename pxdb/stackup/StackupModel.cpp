@@ -17,29 +17,29 @@ CStackupBase::CStackupBase(const char* nameText, int thickness, int tolPlus, int
 
 CStackupBase::~CStackupBase() = default;
 
-bool CStackupBase::RemoveSpecRef(CSpec* spec) { return specs.RemoveValue(spec); }
+bool CStackupBase::RemoveReqSetRef(CReqSet* reqSet) { return reqSets.RemoveValue(reqSet); }
 
-bool CStackupBase::References(const CSpec* spec) const
+bool CStackupBase::References(const CReqSet* reqSet) const
 {
-    for (const CSpec* s : specs)
-        if (s == spec)
+    for (const CReqSet* s : reqSets)
+        if (s == reqSet)
             return true;
     return false;
 }
 
-CSpecEntry* CStackupBase::FindSpecEntry(int kind, STRID type, bool create, TList<CSpec*>& specList)
+CReqSetEntry* CStackupBase::FindReqSetEntry(int kind, STRID type, bool create, TList<CReqSet*>& reqSetList)
 {
-    for (CSpec* s : specs)
-        if (CSpecEntry* e = s->FindEntry(kind, type, false))
+    for (CReqSet* s : reqSets)
+        if (CReqSetEntry* e = s->FindEntry(kind, type, false))
             return e;
-    if (!create || kind < 0 || kind >= kSpecKindCount)
+    if (!create || kind < 0 || kind >= kReqSetKindCount)
         return nullptr;
-    CSpec* target = specs.IsEmpty() ? nullptr : specs.GetHead()->value;
+    CReqSet* target = reqSets.IsEmpty() ? nullptr : reqSets.GetHead()->value;
     if (!target) {
         const char* own = name ? StringPtr(name) : "";
-        target = new CSpec(StringId(std::string(own ? own : "") + "_SPEC_1"));
-        specList.AddTail(target);
-        specs.AddTail(target);
+        target = new CReqSet(StringId(std::string(own ? own : "") + "_SPEC_1"));
+        reqSetList.AddTail(target);
+        reqSets.AddTail(target);
     }
     return target->AddEntry(kind, type);
 }
@@ -55,11 +55,11 @@ CStackupGroup::CStackupGroup(const char* nameText, int thickness, int tolPlus, i
 
 CStackupGroup::~CStackupGroup() { layers.DeleteAllObjects(); }
 
-bool CStackupGroup::RemoveSpecRef(CSpec* spec)
+bool CStackupGroup::RemoveReqSetRef(CReqSet* reqSet)
 {
-    bool removed = CStackupBase::RemoveSpecRef(spec);
+    bool removed = CStackupBase::RemoveReqSetRef(reqSet);
     for (CStackupLayer* l : layers)
-        l->RemoveSpecRef(spec);
+        l->RemoveReqSetRef(reqSet);
     return removed;
 }
 
@@ -70,11 +70,11 @@ CStackup::CStackup(const char* nameText, int thickness, int tolPlus, int tolMinu
 
 CStackup::~CStackup() { groups.DeleteAllObjects(); }
 
-bool CStackup::RemoveSpecRef(CSpec* spec)
+bool CStackup::RemoveReqSetRef(CReqSet* reqSet)
 {
-    bool removed = CStackupBase::RemoveSpecRef(spec);
+    bool removed = CStackupBase::RemoveReqSetRef(reqSet);
     for (CStackupGroup* g : groups)
-        g->RemoveSpecRef(spec);
+        g->RemoveReqSetRef(reqSet);
     return removed;
 }
 
@@ -92,15 +92,15 @@ const char* CStackup::GetWhereMeasuredName() const
     }
 }
 
-bool CStackup::IsSpecReferenced(const CSpec* spec) const
+bool CStackup::IsReqSetReferenced(const CReqSet* reqSet) const
 {
-    if (References(spec))
+    if (References(reqSet))
         return true;
     for (const CStackupGroup* g : groups) {
-        if (g->References(spec))
+        if (g->References(reqSet))
             return true;
         for (const CStackupLayer* l : g->layers)
-            if (l->References(spec))
+            if (l->References(reqSet))
                 return true;
     }
     return false;
@@ -120,15 +120,15 @@ void SetWhereMeasured(CStackup* stackup, std::string_view text)
         stackup->whereMeasured = kMeasuredOther;
 }
 
-CSpec* FindSpec(TList<CSpec*>& specList, STRID name, bool create)
+CReqSet* FindReqSet(TList<CReqSet*>& reqSetList, STRID name, bool create)
 {
-    for (CSpec* s : specList)
+    for (CReqSet* s : reqSetList)
         if (s->name == name)
             return s;
     if (!create)
         return nullptr;
-    auto* s = new CSpec(name);
-    specList.AddHead(s);
+    auto* s = new CReqSet(name);
+    reqSetList.AddHead(s);
     return s;
 }
 

@@ -10,7 +10,7 @@
 #include "core/StringTable.h"
 #include "core/TList.h"
 #include "pxdb/PxdbExport.h"
-#include "pxdb/stackup/Spec.h"
+#include "pxdb/stackup/ReqSet.h"
 
 namespace pxdb {
 
@@ -23,13 +23,13 @@ public:
 
     // Drops the first reference to the requirement set here (and, for a group or the stack-up,
     // in everything below); true when this element had one.
-    virtual bool RemoveSpecRef(CSpec* spec);
-    TIter<CSpec*> GetFirstSpec() { return specs.GetFirst(); }
+    virtual bool RemoveReqSetRef(CReqSet* reqSet);
+    TIter<CReqSet*> GetFirstReqSet() { return reqSets.GetFirst(); }
     // The first entry of the kind (and type when not 0) among the attached requirement sets; when
     // none and asked, one is added to the first attached requirement set, or to a new default one
-    // ("<name>_SPEC_1") appended to `specList` and attached here.
-    CSpecEntry* FindSpecEntry(int kind, STRID type, bool create, TList<CSpec*>& specList);
-    bool References(const CSpec* spec) const;
+    // ("<name>_SPEC_1") appended to `reqSetList` and attached here.
+    CReqSetEntry* FindReqSetEntry(int kind, STRID type, bool create, TList<CReqSet*>& reqSetList);
+    bool References(const CReqSet* reqSet) const;
 
     STRID name = 0;
     int thickness = 0;
@@ -37,7 +37,7 @@ public:
     int tolMinus = 0;
     std::string comment;
     std::string matDes;
-    TList<CSpec*> specs;
+    TList<CReqSet*> reqSets;
 };
 
 class PXDB_API CStackupLayer : public CStackupBase {
@@ -50,7 +50,7 @@ class PXDB_API CStackupGroup : public CStackupBase {
 public:
     CStackupGroup(const char* nameText, int thickness, int tolPlus, int tolMinus, const char* comment);
     ~CStackupGroup() override;
-    bool RemoveSpecRef(CSpec* spec) override;
+    bool RemoveReqSetRef(CReqSet* reqSet) override;
     TIter<CStackupLayer*> GetFirstLayer() { return layers.GetFirst(); }
 
     TList<CStackupLayer*> layers;
@@ -70,12 +70,12 @@ public:
     CStackup(const char* nameText, int thickness, int tolPlus, int tolMinus, unsigned whereMeasured,
              const char* comment);
     ~CStackup() override;
-    bool RemoveSpecRef(CSpec* spec) override;
+    bool RemoveReqSetRef(CReqSet* reqSet) override;
     TIter<CStackupGroup*> GetFirstGroup() { return groups.GetFirst(); }
     // "LAMINATE", "METAL", "MASK"; "OTHER" for anything else.
     const char* GetWhereMeasuredName() const;
     // True when the stack-up, a group or a layer has the requirement set attached.
-    bool IsSpecReferenced(const CSpec* spec) const;
+    bool IsReqSetReferenced(const CReqSet* reqSet) const;
     CStackupGroup* FirstGroup() const { return groups.IsEmpty() ? nullptr : groups.GetHead()->value; }
 
     unsigned whereMeasured = kMeasuredLaminate;
@@ -87,6 +87,6 @@ PXDB_API void SetWhereMeasured(CStackup* stackup, std::string_view text);
 
 // The first requirement set of the list with that name; when none and asked, a new empty one put
 // at the head of the list.
-PXDB_API CSpec* FindSpec(TList<CSpec*>& specList, STRID name, bool create);
+PXDB_API CReqSet* FindReqSet(TList<CReqSet*>& reqSetList, STRID name, bool create);
 
 }  // namespace pxdb

@@ -89,18 +89,18 @@ TEST_F(StackupEditorTest, DefinitionNamesComeFromTheirValuesAndStayUnique)
 TEST_F(StackupEditorTest, DefinitionsFromTheSpecificationsOnceEach)
 {
     for (const char* n : {"A", "B"}) {
-        CSpec* s = FindSpec(StringId(n), true);
-        auto* e = static_cast<CImpedanceSpecEntry*>(s->AddEntry(kSpecImpedance, StringId("IMPEDANCE")));
+        CReqSet* s = FindReqSet(StringId(n), true);
+        auto* e = static_cast<CImpedanceReqSetEntry*>(s->AddEntry(kReqSetImpedance, StringId("IMPEDANCE")));
         e->structure = StringId("MICROSTRIP_MASK_COVERED");
-        CSpecProperty p;
+        CReqSetProperty p;
         p.value = 50;
-        p.unit = kSpecUnitOhms;
+        p.unit = kReqSetUnitOhms;
         e->AddProperty(p);
-        auto* w = static_cast<CImpedanceSpecEntry*>(s->AddEntry(kSpecImpedance, StringId("LINEWIDTH")));
+        auto* w = static_cast<CImpedanceReqSetEntry*>(s->AddEntry(kReqSetImpedance, StringId("LINEWIDTH")));
         w->structure = e->structure;
-        CSpecProperty q;
+        CReqSetProperty q;
         q.value = 0.1;
-        q.unit = kSpecUnitMM;
+        q.unit = kReqSetUnitMM;
         w->AddProperty(q);
     }
     std::vector<CSUEImpDef*> defs;
@@ -158,18 +158,18 @@ TEST_F(StackupEditorTest, ReferenceLayersAndTheirText)
     same.AddRefLayer(2);
     same.AddRefLayer(2);
     EXPECT_EQ(same.refLayer2, -1);
-    CSpec spec;
-    CSpecEntry* e = spec.AddEntry(kSpecImpedance, StringId("REF_PLANE_LAYER_ID"));
-    CSpecProperty p;
+    CReqSet reqSet;
+    CReqSetEntry* e = reqSet.AddEntry(kReqSetImpedance, StringId("REF_PLANE_LAYER_ID"));
+    CReqSetProperty p;
     p.layerOrGroupRef = StringId("VCC");
     e->AddProperty(p);
     CSUEImpRef filled;
-    EXPECT_TRUE(filled.FillFromSpec(&spec));
+    EXPECT_TRUE(filled.FillFromReqSet(&reqSet));
     EXPECT_EQ(filled.refLayer1, 3);
     p.layerOrGroupRef = StringId("vcc");  // names compare with case
     e->AddProperty(p);
     CSUEImpRef failed;
-    EXPECT_FALSE(failed.FillFromSpec(&spec));
+    EXPECT_FALSE(failed.FillFromReqSet(&reqSet));
     SetCurrentLayerTable(nullptr);
 }
 
@@ -190,17 +190,17 @@ TEST_F(StackupEditorTest, NotesTexts)
     EXPECT_TRUE(copy.Equals(designer));
 }
 
-TEST_F(StackupEditorTest, SpecNamesWithOrWithoutTheBlank)
+TEST_F(StackupEditorTest, ReqSetNamesWithOrWithoutTheBlank)
 {
     WriteFile(StackupFolder() + "/StackupSpecNames.txt",
               "Standard: STD\nDesigner:DES\nCompliance:  COMP\nboardinfo: x\nno colon\nBoardInfo: BI\n");
     tagSPECNAMES names;
-    LoadSpecNames(names);
+    LoadReqSetNames(names);
     EXPECT_STREQ(StringPtr(names.standard), "STD");
     EXPECT_STREQ(StringPtr(names.designer), "DES");
     EXPECT_STREQ(StringPtr(names.compliance), " COMP");
     EXPECT_STREQ(StringPtr(names.boardInfo), "BI");
-    ASSERT_TRUE(SaveSpecNames(names));
+    ASSERT_TRUE(SaveReqSetNames(names));
     EXPECT_EQ(ReadFile(StackupFolder() + "/StackupSpecNames.txt"),
               "Standard: STD\nDesigner: DES\nCompliance:  COMP\nBoardInfo: BI\n");
 }
@@ -318,7 +318,7 @@ TEST_F(StackupEditorTest, NotesFiles)
     notes[0]->property.name = StringId("IPC");
     notes[0]->property.text = StringId("class \"3\"");
     notes[0]->property.value = 3;
-    notes[0]->property.unit = kSpecUnitItem;
+    notes[0]->property.unit = kReqSetUnitItem;
     notes.push_back(std::make_unique<CSUENote>(0));
     notes[1]->property.text = StringId("bake first");
     const std::string path = m_folder / "notes.txt";
@@ -329,7 +329,7 @@ TEST_F(StackupEditorTest, NotesFiles)
     EXPECT_TRUE(back[0]->Equals(*notes[0]));
     EXPECT_TRUE(back[1]->Equals(*notes[1]));
     // A second note without a Value line has none, whatever the first had.
-    EXPECT_FALSE(IsSpecSet(back[1]->property.value));
+    EXPECT_FALSE(IsReqSetSet(back[1]->property.value));
     WriteFile(path, "Note: 0, 3\n$Property\n$End\n");
     back.clear();
     EXPECT_TRUE(ReadNotesFile(path, back));
@@ -353,16 +353,16 @@ TEST_F(StackupEditorTest, ValueFormatFromTheSettings)
     EXPECT_FALSE(SUEFormat().trim);
 }
 
-TEST_F(StackupEditorTest, AskSpecNamesStopsAtTheFirstEmptyAnswer)
+TEST_F(StackupEditorTest, AskReqSetNamesStopsAtTheFirstEmptyAnswer)
 {
     CLayerTable* t = NewTable();
     SetCurrentLayerTable(t);
     CStackupEditorData data;
-    data.specNames.designer = StringId("Known");
+    data.reqSetNames.designer = StringId("Known");
     HeadlessUiPort().PushStringAnswer(std::string("STD"));
     HeadlessUiPort().PushStringAnswer(std::string(""));
-    EXPECT_FALSE(data.AskSpecNames());
-    EXPECT_STREQ(StringPtr(data.specNames.standard), "STD");
+    EXPECT_FALSE(data.AskReqSetNames());
+    EXPECT_STREQ(StringPtr(data.reqSetNames.standard), "STD");
     const auto asked = HeadlessUiPort().StringDialogs();
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].prompt, "Enter Spec Name for Standard Notes Spec");
@@ -370,7 +370,7 @@ TEST_F(StackupEditorTest, AskSpecNamesStopsAtTheFirstEmptyAnswer)
     EXPECT_EQ(asked[1].maxLength, 254u);
     HeadlessUiPort().PushStringAnswer(std::string("C"));
     HeadlessUiPort().PushStringAnswer(std::string("B"));
-    EXPECT_TRUE(data.AskSpecNames());
+    EXPECT_TRUE(data.AskReqSetNames());
     SetCurrentLayerTable(nullptr);
 }
 
@@ -391,13 +391,14 @@ TEST_F(StackupEditorTest, LoadAndCommitRound)
     g->layers.AddTail(new CStackupLayer("TOP", 1400, 0, 0, 1, nullptr));
     g->layers.AddTail(new CStackupLayer("BOT", 1400, 0, 0, 2, nullptr));
     g->layers.AddTail(new CStackupLayer("GHOST", 1, 0, 0, 3, nullptr));
-    CSpecEntry* dk = FindSpecEntry(g->layers.GetHead()->value, kSpecDielectric, StringId("DIELECTRIC_CONSTANT"), true);
-    CSpecProperty p;
+    CReqSetEntry* dk =
+        FindReqSetEntry(g->layers.GetHead()->value, kReqSetDielectric, StringId("DIELECTRIC_CONSTANT"), true);
+    CReqSetProperty p;
     p.value = 4.2;
     dk->AddProperty(p);
 
     CStackupEditorData data;
-    data.specNames = {StringId("STD"), StringId("DES"), StringId("COMP"), StringId("INFO")};
+    data.reqSetNames = {StringId("STD"), StringId("DES"), StringId("COMP"), StringId("INFO")};
     data.Load();
     ASSERT_EQ(data.rows.size(), static_cast<size_t>(t->GetCount()));
     EXPECT_DOUBLE_EQ(data.rows[0]->dk, 4.2);
@@ -423,17 +424,17 @@ TEST_F(StackupEditorTest, LoadAndCommitRound)
     for (const CStackupLayer* l : g->layers)
         order += std::string(StringPtr(l->name)) + ":" + std::to_string(l->sequence) + " ";
     EXPECT_EQ(order, "TOP:1 BOT:2 GHOST:3 SILK:4 ");
-    CSpec* designer = FindSpec(StringId("DES"), false);
+    CReqSet* designer = FindReqSet(StringId("DES"), false);
     ASSERT_NE(designer, nullptr);
     ASSERT_EQ(designer->entries.GetCount(), 2);
-    const CSpecProperty* second = designer->entries.GetTail()->value->properties.GetHead()->value;
+    const CReqSetProperty* second = designer->entries.GetTail()->value->properties.GetHead()->value;
     EXPECT_DOUBLE_EQ(second->refValue, 2);
-    EXPECT_EQ(second->refUnit, kSpecUnitItem);
-    EXPECT_TRUE(IsSpecReferenced(FindSpec(StringId("INFO"), false)));
+    EXPECT_EQ(second->refUnit, kReqSetUnitItem);
+    EXPECT_TRUE(IsReqSetReferenced(FindReqSet(StringId("INFO"), false)));
 
     // Loading again gives the same rows and notes.
     CStackupEditorData again;
-    again.specNames = data.specNames;
+    again.reqSetNames = data.reqSetNames;
     again.Load();
     EXPECT_EQ(again.rows[0]->material, "Copper");
     EXPECT_EQ(again.rows[3]->layerNumber, 3);

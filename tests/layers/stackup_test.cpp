@@ -54,13 +54,13 @@ TEST_F(StackupTest, AddToStackupInsertsAtItsPlaceInLayerOrder)
     EXPECT_EQ(table->GetLayer(1)->Function, ParseLayerFunction("DIELCORE"));
     CStackupLayer* added = group->layers.GetHead()->next->value;
     EXPECT_EQ(added->thickness, 3048);
-    CSpecEntry* material = FindSpecEntry(added, kSpecGeneral, StringId("MATERIAL"), false);
+    CReqSetEntry* material = FindReqSetEntry(added, kReqSetGeneral, StringId("MATERIAL"), false);
     ASSERT_NE(material, nullptr);
     ASSERT_EQ(material->properties.GetCount(), 1);
     EXPECT_STREQ(StringPtr(material->properties.GetHead()->value->text), "FR4");
-    EXPECT_EQ(static_cast<CGeneralSpecEntry*>(material)->color, -static_cast<int>(StringId("GREEN")));
+    EXPECT_EQ(static_cast<CGeneralReqSetEntry*>(material)->color, -static_cast<int>(StringId("GREEN")));
     // Its default requirement set is the design's.
-    EXPECT_STREQ(StringPtr(DesignSpecs().GetTail()->value->name), "L2_SPEC_1");
+    EXPECT_STREQ(StringPtr(DesignReqSets().GetTail()->value->name), "L2_SPEC_1");
     // Without a following member it goes at the end.
     EXPECT_EQ(table->GetLayer(5)->AddToStackup(0, "", "", ""), 2);
     EXPECT_EQ(Order(), "L1:1 L2:2 L3:3 L4:4 L6:5");
@@ -84,7 +84,7 @@ TEST_F(StackupTest, AddToStackupDoesNothingWithoutNameGroupOrWhenPresent)
     EXPECT_EQ(table->GetLayer(1)->AddToStackup(10, "", "Teal", ""), 2);
     CStackupLayer* l = DesignStackup()->FirstGroup()->layers.GetHead()->value;
     EXPECT_EQ(l->sequence, 1);
-    auto* e = static_cast<CGeneralSpecEntry*>(FindSpecEntry(l, kSpecGeneral, 0, false));
+    auto* e = static_cast<CGeneralReqSetEntry*>(FindReqSetEntry(l, kReqSetGeneral, 0, false));
     ASSERT_NE(e, nullptr);
     EXPECT_FALSE(e->HasColor());
     EXPECT_TRUE(e->properties.IsEmpty());
@@ -94,18 +94,18 @@ TEST_F(StackupTest, RemovingALayerDeletesOnlySpecificationsNobodyElseUses)
 {
     CStackupLayer* l2 = AddStackupLayer("L2", 1);
     CStackupLayer* l3 = AddStackupLayer("L3", 2);
-    CSpec* own = FindSpec(StringId("Own"), true);
-    CSpec* shared = FindSpec(StringId("Shared"), true);
-    l2->specs.AddTail(own);
-    l2->specs.AddTail(shared);
-    l3->specs.AddTail(shared);
+    CReqSet* own = FindReqSet(StringId("Own"), true);
+    CReqSet* shared = FindReqSet(StringId("Shared"), true);
+    l2->reqSets.AddTail(own);
+    l2->reqSets.AddTail(shared);
+    l3->reqSets.AddTail(shared);
     group->cadLayerRefs.AddTail("L2");
     group->cadLayerRefs.AddTail("l2");
     EXPECT_TRUE(RemoveLayerFromStackup(table->GetLayer(1)));
     EXPECT_EQ(Order(), "L3:2");  // sequences stay as they were
-    EXPECT_EQ(DesignSpecs().GetCount(), 1);
-    EXPECT_EQ(FindSpec(StringId("Own"), false), nullptr);
-    EXPECT_EQ(FindSpec(StringId("Shared"), false), shared);
+    EXPECT_EQ(DesignReqSets().GetCount(), 1);
+    EXPECT_EQ(FindReqSet(StringId("Own"), false), nullptr);
+    EXPECT_EQ(FindReqSet(StringId("Shared"), false), shared);
     ASSERT_EQ(group->cadLayerRefs.GetCount(), 1);
     EXPECT_EQ(group->cadLayerRefs.GetHead()->value, "l2");  // compared with case
     EXPECT_FALSE(RemoveLayerFromStackup(table->GetLayer(1)));
@@ -133,43 +133,43 @@ TEST_F(StackupTest, LayerEditDropsDeletedLayersFromTheStackup)
 TEST_F(StackupTest, ImpedanceAndCouponSpecificationsAreDeletedAndDetached)
 {
     CStackupLayer* l1 = AddStackupLayer("L1", 1);
-    CSpec* mixed = FindSpec(StringId("Mixed"), true);
-    mixed->AddEntry(kSpecImpedance, 0);
-    mixed->AddEntry(kSpecGeneral, StringId("MATERIAL"));
-    CSpec* only = FindSpec(StringId("Only"), true);
-    only->AddEntry(kSpecImpedance, 0);
-    only->AddEntry(kSpecImpedance, StringId("LINEWIDTH"));
-    CSpec* coupon = FindSpec(StringId("Coupon"), true);
-    coupon->AddEntry(kSpecGeneral, StringId("CITC Coupon"));
-    for (CSpec* s : {mixed, only, coupon})
-        l1->specs.AddTail(s);
-    stackup->specs.AddTail(coupon);
-    DeleteImpedanceSpecs();
-    EXPECT_EQ(FindSpec(StringId("Only"), false), nullptr);
-    ASSERT_EQ(FindSpec(StringId("Mixed"), false), mixed);
+    CReqSet* mixed = FindReqSet(StringId("Mixed"), true);
+    mixed->AddEntry(kReqSetImpedance, 0);
+    mixed->AddEntry(kReqSetGeneral, StringId("MATERIAL"));
+    CReqSet* only = FindReqSet(StringId("Only"), true);
+    only->AddEntry(kReqSetImpedance, 0);
+    only->AddEntry(kReqSetImpedance, StringId("LINEWIDTH"));
+    CReqSet* coupon = FindReqSet(StringId("Coupon"), true);
+    coupon->AddEntry(kReqSetGeneral, StringId("CITC Coupon"));
+    for (CReqSet* s : {mixed, only, coupon})
+        l1->reqSets.AddTail(s);
+    stackup->reqSets.AddTail(coupon);
+    DeleteImpedanceReqSets();
+    EXPECT_EQ(FindReqSet(StringId("Only"), false), nullptr);
+    ASSERT_EQ(FindReqSet(StringId("Mixed"), false), mixed);
     EXPECT_EQ(mixed->entries.GetCount(), 1);
-    DeleteCouponSpecs();
-    EXPECT_EQ(FindSpec(StringId("Coupon"), false), nullptr);
-    EXPECT_TRUE(stackup->specs.IsEmpty());
-    ASSERT_EQ(l1->specs.GetCount(), 1);
-    EXPECT_EQ(l1->specs.GetHead()->value, mixed);
+    DeleteCouponReqSets();
+    EXPECT_EQ(FindReqSet(StringId("Coupon"), false), nullptr);
+    EXPECT_TRUE(stackup->reqSets.IsEmpty());
+    ASSERT_EQ(l1->reqSets.GetCount(), 1);
+    EXPECT_EQ(l1->reqSets.GetHead()->value, mixed);
     // Without a stack-up an emptied requirement set stays.
     SetDesignStackup(nullptr);
-    CSpec* lone = FindSpec(StringId("Lone"), true);
-    lone->AddEntry(kSpecImpedance, 0);
-    DeleteImpedanceSpec(lone);
-    EXPECT_EQ(FindSpec(StringId("Lone"), false), lone);
+    CReqSet* lone = FindReqSet(StringId("Lone"), true);
+    lone->AddEntry(kReqSetImpedance, 0);
+    DeleteImpedanceReqSet(lone);
+    EXPECT_EQ(FindReqSet(StringId("Lone"), false), lone);
     EXPECT_TRUE(lone->entries.IsEmpty());
 }
 
-TEST_F(StackupTest, AttachSpecToStackupOnce)
+TEST_F(StackupTest, AttachReqSetToStackupOnce)
 {
-    CSpec* a = AttachSpecToStackup(StringId("Board Info"));
-    EXPECT_EQ(AttachSpecToStackup(StringId("Board Info")), a);
-    EXPECT_EQ(stackup->specs.GetCount(), 1);
-    EXPECT_TRUE(IsSpecReferenced(a));
-    RemoveSpecEntries(StringId("Board Info"), kSpecGeneral, 0);
-    RemoveSpecEntries(StringId("Missing"), kSpecGeneral, 0);
+    CReqSet* a = AttachReqSetToStackup(StringId("Board Info"));
+    EXPECT_EQ(AttachReqSetToStackup(StringId("Board Info")), a);
+    EXPECT_EQ(stackup->reqSets.GetCount(), 1);
+    EXPECT_TRUE(IsReqSetReferenced(a));
+    RemoveReqSetEntries(StringId("Board Info"), kReqSetGeneral, 0);
+    RemoveReqSetEntries(StringId("Missing"), kReqSetGeneral, 0);
 }
 
 // ---- writing ----------------------------------------------------------------------------------
@@ -177,7 +177,7 @@ TEST_F(StackupTest, AttachSpecToStackupOnce)
 TEST_F(StackupTest, SpecificationsOnlyWriteOneSection)
 {
     SetDesignStackup(nullptr);
-    FindSpec(StringId("Core"), true)->AddEntry(kSpecVCut, StringId("ANGLE"));
+    FindReqSet(StringId("Core"), true)->AddEntry(kReqSetVCut, StringId("ANGLE"));
     EXPECT_EQ(StackupSectionsText(),
               "$Spec2581\n"
               "\t$Spec\n"
@@ -235,20 +235,20 @@ TEST_F(StackupTest, StackupWithoutSpecificationsWritesItsTree)
 TEST_F(StackupTest, EntryFieldsAndPropertiesAreWrittenOnlyWhenSet)
 {
     SetDesignStackup(nullptr);
-    CSpec* s = FindSpec(StringId("S"), true);
-    auto* gen = static_cast<CGeneralSpecEntry*>(s->AddEntry(kSpecGeneral, StringId("MATERIAL")));
+    CReqSet* s = FindReqSet(StringId("S"), true);
+    auto* gen = static_cast<CGeneralReqSetEntry*>(s->AddEntry(kReqSetGeneral, StringId("MATERIAL")));
     gen->color = 0xff00;
-    CSpecProperty text;
+    CReqSetProperty text;
     text.text = StringId("only text");
     gen->AddProperty(text);
-    CSpecProperty tol;
+    CReqSetProperty tol;
     tol.tolMinus = 5;
     tol.tolPercent = true;
     tol.layerOrGroupRef = StringId("L#1");
     gen->AddProperty(tol);
-    auto* imp = static_cast<CImpedanceSpecEntry*>(s->AddEntry(kSpecImpedance, StringId("IMPEDANCE")));
+    auto* imp = static_cast<CImpedanceReqSetEntry*>(s->AddEntry(kReqSetImpedance, StringId("IMPEDANCE")));
     imp->comment = StringId("fifty");
-    static_cast<CToolSpecEntry*>(s->AddEntry(kSpecTool, 0))->toolProperty = StringId("SHARP");
+    static_cast<CToolReqSetEntry*>(s->AddEntry(kReqSetTool, 0))->toolProperty = StringId("SHARP");
     EXPECT_EQ(StackupSectionsText(),
               "$Spec2581\n"
               "\t$Spec\n"

@@ -195,10 +195,10 @@ TEST_F(SUEValueTest, PropertyForm)
 {
     SUEFormat() = {9, 2, true};
     SUEValue mils(254000, 2540, 2540, false, {SUE_MILS, SUE_MM}, false);
-    CSpecProperty p;
+    CReqSetProperty p;
     mils.ToProperty(p);
     EXPECT_DOUBLE_EQ(p.value, 2.54);
-    EXPECT_EQ(p.unit, kSpecUnitMM);
+    EXPECT_EQ(p.unit, kReqSetUnitMM);
     EXPECT_DOUBLE_EQ(p.tolPlus, 0.0254);
     EXPECT_DOUBLE_EQ(p.tolMinus, 0.0254);
     EXPECT_FALSE(p.tolPercent);
@@ -211,16 +211,16 @@ TEST_F(SUEValueTest, PropertyForm)
     EXPECT_DOUBLE_EQ(back.TolPlus(), 2540);
 
     SUEValue ohms(50, {SUE_INTEGER}, false);
-    CSpecProperty q;
+    CReqSetProperty q;
     q.tolPlus = 1;
     ohms.ToProperty(q);
-    EXPECT_EQ(q.unit, kSpecUnitOhms);
+    EXPECT_EQ(q.unit, kReqSetUnitOhms);
     EXPECT_DOUBLE_EQ(q.value, 50);
-    EXPECT_FALSE(IsSpecSet(q.tolPlus));
+    EXPECT_FALSE(IsReqSetSet(q.tolPlus));
 
-    CSpecProperty untol;
+    CReqSetProperty untol;
     untol.value = 1.5;
-    untol.unit = kSpecUnitMM;
+    untol.unit = kReqSetUnitMM;
     untol.tolPlus = 0;
     SUEValue got({SUE_MM}, false);
     got.FromProperty(untol);

@@ -67,28 +67,28 @@ TEST_F(StackupFileTest, WhatTheFixtureHolds)
     CStackupLayer* top = g->layers.GetHead()->value;
     EXPECT_STREQ(StringPtr(top->name), "TOP");
     EXPECT_EQ(top->sequence, 1);
-    // Two requirement sets share the name "Copper": a SpecRef to it attaches both.
-    EXPECT_EQ(top->specs.GetCount(), 2);
-    CSpec* core = FindSpec(StringId("Core"), false);
+    // Two requirement sets share the name "Copper": a ReqSetRef to it attaches both.
+    EXPECT_EQ(top->reqSets.GetCount(), 2);
+    CReqSet* core = FindReqSet(StringId("Core"), false);
     ASSERT_NE(core, nullptr);
     // An unknown unit reads as none; a property without a value keeps it unset.
-    CSpecProperty* p = core->FindProperty(kSpecDielectric, StringId("DIELECTRIC_CONSTANT"), StringId("Dk"), false);
+    CReqSetProperty* p = core->FindProperty(kReqSetDielectric, StringId("DIELECTRIC_CONSTANT"), StringId("Dk"), false);
     ASSERT_NE(p, nullptr);
     EXPECT_DOUBLE_EQ(p->value, 4.3);
     EXPECT_EQ(p->unit, 0);
-    CSpecProperty* q = core->FindProperty(kSpecDielectric, StringId("LOSS_TANGENT"), StringId("Df"), false);
+    CReqSetProperty* q = core->FindProperty(kReqSetDielectric, StringId("LOSS_TANGENT"), StringId("Df"), false);
     ASSERT_NE(q, nullptr);
-    EXPECT_FALSE(IsSpecSet(q->value));
+    EXPECT_FALSE(IsReqSetSet(q->value));
     EXPECT_EQ(q->unit, 5);  // mho/cm
-    auto* gen = static_cast<CGeneralSpecEntry*>(core->FindEntry(kSpecGeneral, 0, false));
+    auto* gen = static_cast<CGeneralReqSetEntry*>(core->FindEntry(kReqSetGeneral, 0, false));
     ASSERT_NE(gen, nullptr);
     EXPECT_EQ(gen->color, -static_cast<int>(StringId("0xff00")));
-    auto* none = static_cast<CGeneralSpecEntry*>(core->FindEntry(kSpecGeneral, StringId("THERMAL"), false));
+    auto* none = static_cast<CGeneralReqSetEntry*>(core->FindEntry(kReqSetGeneral, StringId("THERMAL"), false));
     ASSERT_NE(none, nullptr);
     EXPECT_FALSE(none->HasColor());  // Color OTHER
-    EXPECT_NE(core->FindEntry(kSpecVCut, 0, false), nullptr);
-    // A SpecRef to a name nobody has attaches nothing.
-    EXPECT_EQ(g->layers.GetTail()->value->specs.GetCount(), 0);
+    EXPECT_NE(core->FindEntry(kReqSetVCut, 0, false), nullptr);
+    // A ReqSetRef to a name nobody has attaches nothing.
+    EXPECT_EQ(g->layers.GetTail()->value->reqSets.GetCount(), 0);
 }
 
 TEST_F(StackupFileTest, ABrokenLineEndsTheReadKeepingWhatWasRead)
@@ -130,12 +130,12 @@ TEST_F(StackupFileTest, ReadingTheSameStackupTwiceGivesOneSetOfGroups)
 
 TEST_F(StackupFileTest, TextWithoutSectionsIsNotAStackup)
 {
-    FindSpec(StringId("Kept"), true);
+    FindReqSet(StringId("Kept"), true);
     EXPECT_FALSE(ReadStackupText("$Header\n$EndHeader\n"));
-    EXPECT_NE(FindSpec(StringId("Kept"), false), nullptr);
+    EXPECT_NE(FindReqSet(StringId("Kept"), false), nullptr);
     // A stack-up without requirement sets has only its own section, and reads back.
     EXPECT_TRUE(ReadStackupText("# saved\n$Stackup\n\tName\t\"B\"\n$End\n"));
-    EXPECT_EQ(FindSpec(StringId("Kept"), false), nullptr);
+    EXPECT_EQ(FindReqSet(StringId("Kept"), false), nullptr);
     ASSERT_NE(DesignStackup(), nullptr);
     EXPECT_EQ(DesignStackup()->name, StringId("B"));
 }

@@ -36,11 +36,11 @@ TEST_F(LayersTest, PackedLayerFieldsAreSignExtended)
 TEST_F(LayersTest, CopiesShareTheSetsLayers)
 {
     CSingleLayer a(StringId("L1")), b(StringId("L2"));
-    a.AddSpecRefId(StringId("spec"));
-    a.AddSpecRefId(StringId("spec"));  // duplicates kept
-    EXPECT_EQ(a.GetSpecRefIdList().GetCount(), 2);
+    a.AddReqSetRefId(StringId("spec"));
+    a.AddReqSetRefId(StringId("spec"));  // duplicates kept
+    EXPECT_EQ(a.GetReqSetRefIdList().GetCount(), 2);
     CSingleLayer copy(a);
-    EXPECT_EQ(copy.GetSpecRefIdList().GetCount(), 2);
+    EXPECT_EQ(copy.GetReqSetRefIdList().GetCount(), 2);
 
     CDrillLayerSet set(0, StringId("Drill 1-4"));
     EXPECT_EQ(set.GetDrillLayer(), -1);

@@ -19,11 +19,11 @@ struct Tree {
             layers[group->layers.GetCount() - 1] = l;
         }
     }
-    ~Tree() { specs.DeleteAllObjects(); }
+    ~Tree() { reqSets.DeleteAllObjects(); }
     CStackup stackup{"Board", 157480, 0, 0, kMeasuredLaminate, "made here"};
     CStackupGroup* group;
     CStackupLayer* layers[2] = {};
-    TList<CSpec*> specs;
+    TList<CReqSet*> reqSets;
 };
 
 TEST(StackupModelTest, ConstructorsInternTheNameAndKeepTheComment)
@@ -41,48 +41,48 @@ TEST(StackupModelTest, ConstructorsInternTheNameAndKeepTheComment)
 TEST(StackupModelTest, RemovingASpecificationFromTheStackupClearsTheWholeTree)
 {
     Tree t;
-    CSpec* spec = FindSpec(t.specs, StringId("Shared"), true);
-    t.group->specs.AddTail(spec);
-    t.layers[0]->specs.AddTail(spec);
-    t.layers[1]->specs.AddTail(spec);
-    EXPECT_TRUE(t.stackup.IsSpecReferenced(spec));
+    CReqSet* reqSet = FindReqSet(t.reqSets, StringId("Shared"), true);
+    t.group->reqSets.AddTail(reqSet);
+    t.layers[0]->reqSets.AddTail(reqSet);
+    t.layers[1]->reqSets.AddTail(reqSet);
+    EXPECT_TRUE(t.stackup.IsReqSetReferenced(reqSet));
     // The stack-up itself had no reference: false, yet every reference below is gone.
-    EXPECT_FALSE(t.stackup.RemoveSpecRef(spec));
-    EXPECT_FALSE(t.stackup.IsSpecReferenced(spec));
-    t.stackup.specs.AddTail(spec);
-    t.stackup.specs.AddTail(spec);
-    EXPECT_TRUE(t.stackup.RemoveSpecRef(spec));  // the first of two
-    EXPECT_TRUE(t.stackup.IsSpecReferenced(spec));
+    EXPECT_FALSE(t.stackup.RemoveReqSetRef(reqSet));
+    EXPECT_FALSE(t.stackup.IsReqSetReferenced(reqSet));
+    t.stackup.reqSets.AddTail(reqSet);
+    t.stackup.reqSets.AddTail(reqSet);
+    EXPECT_TRUE(t.stackup.RemoveReqSetRef(reqSet));  // the first of two
+    EXPECT_TRUE(t.stackup.IsReqSetReferenced(reqSet));
 }
 
-TEST(StackupModelTest, FindSpecPutsANewSpecificationAtTheHead)
+TEST(StackupModelTest, FindReqSetPutsANewSpecificationAtTheHead)
 {
-    TList<CSpec*> specs;
-    CSpec* a = FindSpec(specs, StringId("A"), true);
-    CSpec* b = FindSpec(specs, StringId("B"), true);
-    EXPECT_EQ(specs.GetHead()->value, b);
-    EXPECT_EQ(FindSpec(specs, StringId("A"), false), a);
-    EXPECT_EQ(FindSpec(specs, StringId("C"), false), nullptr);
-    EXPECT_EQ(specs.GetCount(), 2);
-    specs.DeleteAllObjects();
+    TList<CReqSet*> reqSets;
+    CReqSet* a = FindReqSet(reqSets, StringId("A"), true);
+    CReqSet* b = FindReqSet(reqSets, StringId("B"), true);
+    EXPECT_EQ(reqSets.GetHead()->value, b);
+    EXPECT_EQ(FindReqSet(reqSets, StringId("A"), false), a);
+    EXPECT_EQ(FindReqSet(reqSets, StringId("C"), false), nullptr);
+    EXPECT_EQ(reqSets.GetCount(), 2);
+    reqSets.DeleteAllObjects();
 }
 
 TEST(StackupModelTest, AnEntryOnAnElementWithoutSpecificationMakesItsDefaultOneAtTheTail)
 {
     Tree t;
-    FindSpec(t.specs, StringId("First"), true);
+    FindReqSet(t.reqSets, StringId("First"), true);
     CStackupLayer* l = t.layers[0];
-    EXPECT_EQ(l->FindSpecEntry(kSpecGeneral, StringId("MATERIAL"), false, t.specs), nullptr);
-    CSpecEntry* e = l->FindSpecEntry(kSpecGeneral, StringId("MATERIAL"), true, t.specs);
+    EXPECT_EQ(l->FindReqSetEntry(kReqSetGeneral, StringId("MATERIAL"), false, t.reqSets), nullptr);
+    CReqSetEntry* e = l->FindReqSetEntry(kReqSetGeneral, StringId("MATERIAL"), true, t.reqSets);
     ASSERT_NE(e, nullptr);
-    ASSERT_EQ(t.specs.GetCount(), 2);
-    CSpec* made = t.specs.GetTail()->value;
+    ASSERT_EQ(t.reqSets.GetCount(), 2);
+    CReqSet* made = t.reqSets.GetTail()->value;
     EXPECT_STREQ(StringPtr(made->name), "L1_SPEC_1");
-    EXPECT_EQ(l->specs.GetHead()->value, made);
+    EXPECT_EQ(l->reqSets.GetHead()->value, made);
     // Found again, and a second kind goes into the same requirement set.
-    EXPECT_EQ(l->FindSpecEntry(kSpecGeneral, 0, true, t.specs), e);
-    l->FindSpecEntry(kSpecDielectric, StringId("LOSS_TANGENT"), true, t.specs);
-    EXPECT_EQ(t.specs.GetCount(), 2);
+    EXPECT_EQ(l->FindReqSetEntry(kReqSetGeneral, 0, true, t.reqSets), e);
+    l->FindReqSetEntry(kReqSetDielectric, StringId("LOSS_TANGENT"), true, t.reqSets);
+    EXPECT_EQ(t.reqSets.GetCount(), 2);
     EXPECT_EQ(made->entries.GetCount(), 2);
 }
 

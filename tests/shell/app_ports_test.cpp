@@ -140,10 +140,10 @@ TEST_F(AppPortsTest, NewDesignClearsTheTablesNetlistAndLayerSets)
 TEST_F(AppPortsTest, NewDesignDropsTheStackupAndItsRequirementSets)
 {
     SetDesignStackup(new pxdb::CStackup("Board", 157480, 0, 0, 1, nullptr));
-    FindSpec(StringId("Core"), true);
+    FindReqSet(StringId("Core"), true);
     GetEnvironment().NewDesign();
     EXPECT_EQ(DesignStackup(), nullptr);
-    EXPECT_TRUE(DesignSpecs().IsEmpty());
+    EXPECT_TRUE(DesignReqSets().IsEmpty());
 }
 
 TEST_F(AppPortsTest, CtrlCIsAnEscapePress)

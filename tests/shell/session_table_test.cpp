@@ -42,8 +42,8 @@
 #include "layers/Stackup.h"
 #include "layers/StackupFiles.h"
 #include "model/MillItems.h"
-#include "netlist/shared/TransCode.h"
 #include "nc/NcDialogs.h"
+#include "netlist/shared/TransCode.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -53,24 +53,75 @@
 namespace {
 
 // Every session value of the program, by the name it registers under.
-const char* const kAllValues[] = {
-    "pxdb.bomItemId",
-    "core.mirrorFirst", "core.logCounts", "platform.clock", "platform.settings", "platform.headlessAnswers",
-    "app.abortCheck", "app.badUnitReported", "app.environment", "app.keptInstance", "app.logList", "app.messages",
-    "app.options", "app.promptLine", "apertures.arcChordWarned", "apertures.equalityTolerance",
-    "apertures.listNameSerial", "apertures.designList", "model.itemCompareMask", "model.trueSizeExtents",
-    "model.extentsIncludeRepeats", "model.shadowLayerMode", "model.currentSelectFilter", "model.groupSelectFilter",
-    "model.storeMaxBlocks", "model.designProperties", "model.drawLimits", "layers.current", "layers.partConsent",
-    "layers.compensationAnswer", "layers.stackup", "layers.stackupTempPath", "layers.stackupLists", "layers.sueFormat",
-    "gerber.envFormats", "nc.toolTableSerial", "nc.toolSizeTolerance", "nc.patternToolStart", "nc.drillMatchTolerance",
-    "nc.circleDialog", "nc.drilledTextDialog",
-    "model.millCompensationWarningSilenced", "convert.engine", "convert.frontEnd", "convert.xtension",
-    "gerber.importTransform", "model.trueTypeReference",
-    "shell.activeCommand", "shell.viewInputHandler", "shell.appClosing", "shell.runMacroChoice", "shell.runMacroFile",
-    "shell.currentCommand", "shell.lastCommand", "shell.recordingOnly", "shell.documentModified",
-    "shell.fileToOpen", "commands.undo", "commands.undoBlockLimit", "app.colorTable", "app.hotKeys", "shell.startup",
-    "netlist.transCodeItems", "layers.partSortOptions", "commands.lineListSave", "app.commandSettings",
-    "app.settingsPassword", "app.fplmClasses", "app.defaultRecords"};
+const char* const kAllValues[] = {"pxdb.bomItemId",
+                                  "core.mirrorFirst",
+                                  "core.logCounts",
+                                  "platform.clock",
+                                  "platform.settings",
+                                  "platform.headlessAnswers",
+                                  "app.abortCheck",
+                                  "app.badUnitReported",
+                                  "app.environment",
+                                  "app.keptInstance",
+                                  "app.logList",
+                                  "app.messages",
+                                  "app.options",
+                                  "app.promptLine",
+                                  "apertures.arcChordWarned",
+                                  "apertures.equalityTolerance",
+                                  "apertures.listNameSerial",
+                                  "apertures.designList",
+                                  "model.itemCompareMask",
+                                  "model.trueSizeExtents",
+                                  "model.extentsIncludeRepeats",
+                                  "model.shadowLayerMode",
+                                  "model.currentSelectFilter",
+                                  "model.groupSelectFilter",
+                                  "model.storeMaxBlocks",
+                                  "model.designProperties",
+                                  "model.drawLimits",
+                                  "layers.current",
+                                  "layers.partConsent",
+                                  "layers.compensationAnswer",
+                                  "layers.stackup",
+                                  "layers.stackupTempPath",
+                                  "layers.stackupLists",
+                                  "layers.sueFormat",
+                                  "gerber.envFormats",
+                                  "nc.toolTableSerial",
+                                  "nc.toolSizeTolerance",
+                                  "nc.patternToolStart",
+                                  "nc.drillMatchTolerance",
+                                  "nc.circleDialog",
+                                  "nc.drilledTextDialog",
+                                  "model.millCompensationWarningSilenced",
+                                  "convert.engine",
+                                  "convert.frontEnd",
+                                  "convert.xtension",
+                                  "gerber.importTransform",
+                                  "model.trueTypeReference",
+                                  "shell.activeCommand",
+                                  "shell.viewInputHandler",
+                                  "shell.appClosing",
+                                  "shell.runMacroChoice",
+                                  "shell.runMacroFile",
+                                  "shell.currentCommand",
+                                  "shell.lastCommand",
+                                  "shell.recordingOnly",
+                                  "shell.documentModified",
+                                  "shell.fileToOpen",
+                                  "commands.undo",
+                                  "commands.undoBlockLimit",
+                                  "app.colorTable",
+                                  "app.hotKeys",
+                                  "shell.startup",
+                                  "netlist.transCodeItems",
+                                  "layers.partSortOptions",
+                                  "commands.lineListSave",
+                                  "app.commandSettings",
+                                  "app.settingsPassword",
+                                  "app.fplmClasses",
+                                  "app.defaultRecords"};
 
 struct Row {
     const char* name;
@@ -147,9 +198,9 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"layers.stackup",
          [] {
              SetDesignStackup(new pxdb::CStackup("Board", 157480, 0, 0, 1, nullptr));
-             FindSpec(StringId("Core"), true);
+             FindReqSet(StringId("Core"), true);
          },
-         [] { return !DesignStackup() && DesignSpecs().IsEmpty(); }},
+         [] { return !DesignStackup() && DesignReqSets().IsEmpty(); }},
         {"layers.sueFormat", [] { SUEFormat().decimals = 3; }, [] { return SUEFormat().decimals == 10; }},
         {"layers.stackupLists", [] { StackupLists().materials.push_back("FR4"); },
          [] { return StackupLists().materials.empty() && StackupLists().lineColors[0] == 0xFFFFFFu; }},

@@ -6,7 +6,7 @@
 
 #include "core/Log.h"
 #include "core/Session.h"
-#include "pxdb/stackup/Spec.h"
+#include "pxdb/stackup/ReqSet.h"
 
 using namespace pxdb;
 
@@ -14,7 +14,7 @@ namespace {
 
 const char* Word(STRID id) { return id ? StringPtr(id) : ""; }
 
-TEST(SpecEntryTest, EveryKindWithItsNameAndTypeList)
+TEST(ReqSetEntryTest, EveryKindWithItsNameAndTypeList)
 {
     struct Case {
         int kind;
@@ -34,45 +34,45 @@ TEST(SpecEntryTest, EveryKindWithItsNameAndTypeList)
         {9, "V_Cut", 4, "OTHER"},
     };
     for (const Case& c : cases) {
-        CSpec spec;
-        CSpecEntry* e = spec.AddEntry(c.kind, 0);
+        CReqSet reqSet;
+        CReqSetEntry* e = reqSet.AddEntry(c.kind, 0);
         ASSERT_NE(e, nullptr) << c.kind;
         EXPECT_EQ(e->GetKind(), c.kind);
         EXPECT_STREQ(e->GetKindName(), c.name);
         EXPECT_EQ(e->allowedTypes.GetCount(), c.types) << c.name;
         EXPECT_STREQ(Word(e->GetAllowedType(3)), c.fourth) << c.name;
     }
-    EXPECT_STREQ(SpecKindName(10), "Undefined");
-    EXPECT_STREQ(SpecKindName(-1), "Undefined");
+    EXPECT_STREQ(ReqSetKindName(10), "Undefined");
+    EXPECT_STREQ(ReqSetKindName(-1), "Undefined");
 }
 
-TEST(SpecEntryTest, KindOutsideTheTableAddsNothing)
+TEST(ReqSetEntryTest, KindOutsideTheTableAddsNothing)
 {
-    CSpec spec;
-    EXPECT_EQ(spec.AddEntry(10, StringId("OTHER")), nullptr);
-    EXPECT_EQ(spec.AddEntry(-1, 0), nullptr);
-    EXPECT_TRUE(spec.entries.IsEmpty());
+    CReqSet reqSet;
+    EXPECT_EQ(reqSet.AddEntry(10, StringId("OTHER")), nullptr);
+    EXPECT_EQ(reqSet.AddEntry(-1, 0), nullptr);
+    EXPECT_TRUE(reqSet.entries.IsEmpty());
 }
 
-TEST(SpecEntryTest, DefaultsOfTheKindsWithFieldsOfTheirOwn)
+TEST(ReqSetEntryTest, DefaultsOfTheKindsWithFieldsOfTheirOwn)
 {
-    CImpedanceSpecEntry imp;
+    CImpedanceReqSetEntry imp;
     EXPECT_STREQ(Word(imp.type), "IMPEDANCE");
     EXPECT_STREQ(Word(imp.transmission), "SINGLE_ENDED");
     EXPECT_STREQ(Word(imp.structure), "STRIPLINE");
-    CSpec spec;
+    CReqSet reqSet;
     // The type given to AddEntry replaces the impedance entry's own.
-    EXPECT_STREQ(Word(spec.AddEntry(kSpecImpedance, StringId("LINEWIDTH"))->type), "LINEWIDTH");
-    EXPECT_EQ(spec.AddEntry(kSpecImpedance, 0)->type, 0u);
-    auto* gen = static_cast<CGeneralSpecEntry*>(spec.AddEntry(kSpecGeneral, 0));
+    EXPECT_STREQ(Word(reqSet.AddEntry(kReqSetImpedance, StringId("LINEWIDTH"))->type), "LINEWIDTH");
+    EXPECT_EQ(reqSet.AddEntry(kReqSetImpedance, 0)->type, 0u);
+    auto* gen = static_cast<CGeneralReqSetEntry*>(reqSet.AddEntry(kReqSetGeneral, 0));
     EXPECT_FALSE(gen->HasColor());
     EXPECT_EQ(static_cast<unsigned>(gen->color), 0xa0a0a0a0u);
-    EXPECT_EQ(static_cast<CToolSpecEntry*>(spec.AddEntry(kSpecTool, 0))->toolProperty, 0u);
+    EXPECT_EQ(static_cast<CToolReqSetEntry*>(reqSet.AddEntry(kReqSetTool, 0))->toolProperty, 0u);
 }
 
-TEST(SpecEntryTest, ColourNamesIgnoreCaseAndUnknownNamesLeaveNone)
+TEST(ReqSetEntryTest, ColourNamesIgnoreCaseAndUnknownNamesLeaveNone)
 {
-    CGeneralSpecEntry gen;
+    CGeneralReqSetEntry gen;
     gen.SetColorName("Green");
     EXPECT_EQ(gen.color, -static_cast<int>(StringId("GREEN")));
     gen.SetColorName("Magenta");
@@ -81,81 +81,81 @@ TEST(SpecEntryTest, ColourNamesIgnoreCaseAndUnknownNamesLeaveNone)
     EXPECT_EQ(ColorNameToId("GREY"), 0u);
 }
 
-TEST(SpecEntryTest, AllowedTypePastTheEndIsReportedAndNone)
+TEST(ReqSetEntryTest, AllowedTypePastTheEndIsReportedAndNone)
 {
     ResetSession();
-    CVCutSpecEntry e;
+    CVCutReqSetEntry e;
     EXPECT_EQ(e.GetAllowedType(4), 0u);
     EXPECT_EQ(e.GetAllowedType(-1), 0u);
     EXPECT_EQ(GetLogAssumeCount(), 2);
     ResetSession();
 }
 
-TEST(SpecTest, FindEntryTakesAnyTypeForZeroAndAddsWhenAsked)
+TEST(ReqSetTest, FindEntryTakesAnyTypeForZeroAndAddsWhenAsked)
 {
-    CSpec spec;
+    CReqSet reqSet;
     const STRID material = StringId("MATERIAL");
-    CSpecEntry* thermal = spec.AddEntry(kSpecGeneral, StringId("THERMAL"));
-    EXPECT_EQ(spec.FindEntry(kSpecGeneral, 0, false), thermal);
-    EXPECT_EQ(spec.FindEntry(kSpecGeneral, material, false), nullptr);
-    CSpecEntry* made = spec.FindEntry(kSpecGeneral, material, true);
+    CReqSetEntry* thermal = reqSet.AddEntry(kReqSetGeneral, StringId("THERMAL"));
+    EXPECT_EQ(reqSet.FindEntry(kReqSetGeneral, 0, false), thermal);
+    EXPECT_EQ(reqSet.FindEntry(kReqSetGeneral, material, false), nullptr);
+    CReqSetEntry* made = reqSet.FindEntry(kReqSetGeneral, material, true);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->type, material);
-    EXPECT_EQ(spec.FindEntry(kSpecGeneral, material, false), made);
-    EXPECT_EQ(spec.entries.GetCount(), 2);
+    EXPECT_EQ(reqSet.FindEntry(kReqSetGeneral, material, false), made);
+    EXPECT_EQ(reqSet.entries.GetCount(), 2);
 }
 
-TEST(SpecTest, FindPropertyMatchesTheTypeExactly)
+TEST(ReqSetTest, FindPropertyMatchesTheTypeExactly)
 {
-    CSpec spec;
+    CReqSet reqSet;
     const STRID width = StringId("Minimum Line Width");
-    CSpecEntry* untyped = spec.AddEntry(kSpecGeneral, 0);
-    CSpecProperty p;
+    CReqSetEntry* untyped = reqSet.AddEntry(kReqSetGeneral, 0);
+    CReqSetProperty p;
     p.name = width;
     untyped->AddProperty(p);
     // A type of 0 is no wildcard here: only the untyped entry matches it.
-    EXPECT_NE(spec.FindProperty(kSpecGeneral, 0, width, false), nullptr);
+    EXPECT_NE(reqSet.FindProperty(kReqSetGeneral, 0, width, false), nullptr);
     const STRID other = StringId("OTHER");
-    EXPECT_EQ(spec.FindProperty(kSpecGeneral, other, width, false), nullptr);
-    CSpecProperty* made = spec.FindProperty(kSpecGeneral, other, width, true);
+    EXPECT_EQ(reqSet.FindProperty(kReqSetGeneral, other, width, false), nullptr);
+    CReqSetProperty* made = reqSet.FindProperty(kReqSetGeneral, other, width, true);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->name, width);
-    EXPECT_FALSE(IsSpecSet(made->value));
-    EXPECT_EQ(spec.entries.GetCount(), 2);
-    EXPECT_EQ(spec.FindProperty(kSpecGeneral, other, width, false), made);
+    EXPECT_FALSE(IsReqSetSet(made->value));
+    EXPECT_EQ(reqSet.entries.GetCount(), 2);
+    EXPECT_EQ(reqSet.FindProperty(kReqSetGeneral, other, width, false), made);
 }
 
-TEST(SpecTest, RemoveEntriesByKindAndType)
+TEST(ReqSetTest, RemoveEntriesByKindAndType)
 {
-    CSpec spec;
-    spec.AddEntry(kSpecGeneral, StringId("INSTRUCTION"));
-    spec.AddEntry(kSpecGeneral, StringId("MATERIAL"));
-    spec.AddEntry(kSpecCompliance, StringId("ROHS"));
-    spec.AddEntry(kSpecGeneral, StringId("INSTRUCTION"));
-    spec.RemoveEntries(kSpecGeneral, StringId("INSTRUCTION"));
-    ASSERT_EQ(spec.entries.GetCount(), 2);
-    EXPECT_STREQ(Word(spec.entries.GetHead()->value->type), "MATERIAL");
-    spec.RemoveEntries(kSpecGeneral, 0);
-    ASSERT_EQ(spec.entries.GetCount(), 1);
-    EXPECT_EQ(spec.entries.GetHead()->value->GetKind(), kSpecCompliance);
+    CReqSet reqSet;
+    reqSet.AddEntry(kReqSetGeneral, StringId("INSTRUCTION"));
+    reqSet.AddEntry(kReqSetGeneral, StringId("MATERIAL"));
+    reqSet.AddEntry(kReqSetCompliance, StringId("ROHS"));
+    reqSet.AddEntry(kReqSetGeneral, StringId("INSTRUCTION"));
+    reqSet.RemoveEntries(kReqSetGeneral, StringId("INSTRUCTION"));
+    ASSERT_EQ(reqSet.entries.GetCount(), 2);
+    EXPECT_STREQ(Word(reqSet.entries.GetHead()->value->type), "MATERIAL");
+    reqSet.RemoveEntries(kReqSetGeneral, 0);
+    ASSERT_EQ(reqSet.entries.GetCount(), 1);
+    EXPECT_EQ(reqSet.entries.GetHead()->value->GetKind(), kReqSetCompliance);
 }
 
-TEST(SpecTest, ImpedanceAndCouponSpecifications)
+TEST(ReqSetTest, ImpedanceAndCouponSpecifications)
 {
-    CSpec spec;
-    EXPECT_FALSE(spec.HasImpedanceEntry());
-    EXPECT_FALSE(spec.IsCouponSpec());
-    spec.AddEntry(kSpecGeneral, StringId("Propagated D Coupon"));
-    EXPECT_TRUE(spec.IsCouponSpec());
-    spec.AddEntry(kSpecImpedance, 0);
-    EXPECT_TRUE(spec.HasImpedanceEntry());
-    CSpec other;
-    other.AddEntry(kSpecImpedance, 0);
-    other.AddEntry(kSpecGeneral, StringId("Z Coupon"));
-    EXPECT_FALSE(other.IsCouponSpec());  // only the first entry counts
+    CReqSet reqSet;
+    EXPECT_FALSE(reqSet.HasImpedanceEntry());
+    EXPECT_FALSE(reqSet.IsCouponReqSet());
+    reqSet.AddEntry(kReqSetGeneral, StringId("Propagated D Coupon"));
+    EXPECT_TRUE(reqSet.IsCouponReqSet());
+    reqSet.AddEntry(kReqSetImpedance, 0);
+    EXPECT_TRUE(reqSet.HasImpedanceEntry());
+    CReqSet other;
+    other.AddEntry(kReqSetImpedance, 0);
+    other.AddEntry(kReqSetGeneral, StringId("Z Coupon"));
+    EXPECT_FALSE(other.IsCouponReqSet());  // only the first entry counts
 }
 
-TEST(SpecWordsTest, Units)
+TEST(ReqSetWordsTest, Units)
 {
     struct Case {
         const char* text;
@@ -169,7 +169,7 @@ TEST(SpecWordsTest, Units)
     EXPECT_STREQ(UnitName(20), "UNDEFINED");
 }
 
-TEST(SpecWordsTest, TransmissionAndStructure)
+TEST(ReqSetWordsTest, TransmissionAndStructure)
 {
     EXPECT_EQ(TransmissionIndex("EDGE_COUPLED"), 2);
     EXPECT_EQ(TransmissionIndex("single_ended"), 0);  // compared as ids, so case counts
@@ -183,7 +183,7 @@ TEST(SpecWordsTest, TransmissionAndStructure)
     EXPECT_EQ(StructureIndex(StringId("NOT_A_STRUCTURE")), 0);
 }
 
-TEST(SpecWordsTest, GeneralAndComplianceTypes)
+TEST(ReqSetWordsTest, GeneralAndComplianceTypes)
 {
     EXPECT_EQ(GeneralTypeIndex("INSTRUCTION"), 3);
     EXPECT_EQ(GeneralTypeIndex("Z Coupon"), 6);

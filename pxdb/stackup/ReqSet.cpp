@@ -1,4 +1,4 @@
-#include "pxdb/stackup/Spec.h"
+#include "pxdb/stackup/ReqSet.h"
 
 #include "core/AsciiText.h"
 #include "core/Log.h"
@@ -10,7 +10,7 @@ namespace pxdb {
 
 namespace {
 
-const std::initializer_list<const char*> kTypeLists[kSpecKindCount] = {
+const std::initializer_list<const char*> kTypeLists[kReqSetKindCount] = {
     {"START_LAYER", "MUST_NOT_CUT_LAYER", "MAX_STUB_LENGTH", "OTHER"},
     {"ROHS", "CONFLICT_MINERALS", "WEEE", "REACH", "HALOGEN_FREE", "OTHER"},
     // The odd blank in the fourth word is how the type is written in files already out there.
@@ -26,8 +26,8 @@ const std::initializer_list<const char*> kTypeLists[kSpecKindCount] = {
     {"ANGLE", "THICKNESS_REMAINING", "OFFSET", "OTHER"},
 };
 
-const char* const kKindNames[kSpecKindCount] = {"Backdrill", "Compliance", "Conductor",   "Dielectric", "General",
-                                                "Impedance", "Technology", "Temperature", "Tool",       "V_Cut"};
+const char* const kKindNames[kReqSetKindCount] = {"Backdrill", "Compliance", "Conductor",   "Dielectric", "General",
+                                                  "Impedance", "Technology", "Temperature", "Tool",       "V_Cut"};
 
 const char* const kUnitNames[] = {"UNDEFINED", "MM",        "MICRON",  "INCH", "OHMS",    "MHO/CM", "SIEMENS_M",
                                   "CELCIUS",   "FARANHEIT", "PERCENT", "HZ",   "DEGREES", "RMAX",   "RZ",
@@ -72,18 +72,18 @@ int IdIndex(STRID word, const char* const (&names)[N], int other)
 
 // ---- entries ----------------------------------------------------------------------------------
 
-CSpecEntry::CSpecEntry(int kind)
+CReqSetEntry::CReqSetEntry(int kind)
 {
-    if (kind >= 0 && kind < kSpecKindCount)
+    if (kind >= 0 && kind < kReqSetKindCount)
         for (const char* t : kTypeLists[kind])
             allowedTypes.AddTail(StringId(t));
 }
 
-CSpecEntry::~CSpecEntry() { DeleteProperties(); }
+CReqSetEntry::~CReqSetEntry() { DeleteProperties(); }
 
-const char* CSpecEntry::GetKindName() const { return SpecKindName(GetKind()); }
+const char* CReqSetEntry::GetKindName() const { return ReqSetKindName(GetKind()); }
 
-STRID CSpecEntry::GetAllowedType(int index) const
+STRID CReqSetEntry::GetAllowedType(int index) const
 {
     if (index >= 0 && index < allowedTypes.GetCount()) {
         auto* n = allowedTypes.GetHead();
@@ -95,72 +95,72 @@ STRID CSpecEntry::GetAllowedType(int index) const
     return 0;
 }
 
-CSpecProperty* CSpecEntry::FindProperty(STRID propertyName) const
+CReqSetProperty* CReqSetEntry::FindProperty(STRID propertyName) const
 {
-    for (CSpecProperty* p : properties)
+    for (CReqSetProperty* p : properties)
         if (p->name == propertyName)
             return p;
     return nullptr;
 }
 
-CSpecProperty* CSpecEntry::AddProperty(const CSpecProperty& p)
+CReqSetProperty* CReqSetEntry::AddProperty(const CReqSetProperty& p)
 {
-    auto* q = new CSpecProperty(p);
+    auto* q = new CReqSetProperty(p);
     properties.AddTail(q);
     return q;
 }
 
-void CSpecEntry::DeleteProperties() { properties.DeleteAllObjects(); }
+void CReqSetEntry::DeleteProperties() { properties.DeleteAllObjects(); }
 
-void CGeneralSpecEntry::SetColorName(std::string_view name)
+void CGeneralReqSetEntry::SetColorName(std::string_view name)
 {
     STRID id = ColorNameToId(name);
-    color = id ? -static_cast<int>(id) : kSpecNoColor;
+    color = id ? -static_cast<int>(id) : kReqSetNoColor;
 }
 
-CImpedanceSpecEntry::CImpedanceSpecEntry()
-    : CSpecEntry(kSpecImpedance), transmission(StringId("SINGLE_ENDED")), structure(StringId("STRIPLINE"))
+CImpedanceReqSetEntry::CImpedanceReqSetEntry()
+    : CReqSetEntry(kReqSetImpedance), transmission(StringId("SINGLE_ENDED")), structure(StringId("STRIPLINE"))
 {
     type = StringId("IMPEDANCE");
 }
 
-CSpecEntry* CreateSpecEntry(int kind)
+CReqSetEntry* CreateReqSetEntry(int kind)
 {
     switch (kind) {
-    case kSpecBackdrill:
-        return new CBackdrillSpecEntry;
-    case kSpecCompliance:
-        return new CComplianceSpecEntry;
-    case kSpecConductor:
-        return new CConductorSpecEntry;
-    case kSpecDielectric:
-        return new CDielectricSpecEntry;
-    case kSpecGeneral:
-        return new CGeneralSpecEntry;
-    case kSpecImpedance:
-        return new CImpedanceSpecEntry;
-    case kSpecTechnology:
-        return new CTechnologySpecEntry;
-    case kSpecTemperature:
-        return new CTemperatureSpecEntry;
-    case kSpecTool:
-        return new CToolSpecEntry;
-    case kSpecVCut:
-        return new CVCutSpecEntry;
+    case kReqSetBackdrill:
+        return new CBackdrillReqSetEntry;
+    case kReqSetCompliance:
+        return new CComplianceReqSetEntry;
+    case kReqSetConductor:
+        return new CConductorReqSetEntry;
+    case kReqSetDielectric:
+        return new CDielectricReqSetEntry;
+    case kReqSetGeneral:
+        return new CGeneralReqSetEntry;
+    case kReqSetImpedance:
+        return new CImpedanceReqSetEntry;
+    case kReqSetTechnology:
+        return new CTechnologyReqSetEntry;
+    case kReqSetTemperature:
+        return new CTemperatureReqSetEntry;
+    case kReqSetTool:
+        return new CToolReqSetEntry;
+    case kReqSetVCut:
+        return new CVCutReqSetEntry;
     default:
         return nullptr;
     }
 }
 
-const char* SpecKindName(int kind) { return kind >= 0 && kind < kSpecKindCount ? kKindNames[kind] : "Undefined"; }
+const char* ReqSetKindName(int kind) { return kind >= 0 && kind < kReqSetKindCount ? kKindNames[kind] : "Undefined"; }
 
 // ---- requirement sets ---------------------------------------------------------------------------
 
-CSpec::~CSpec() { entries.DeleteAllObjects(); }
+CReqSet::~CReqSet() { entries.DeleteAllObjects(); }
 
-CSpecEntry* CSpec::AddEntry(int kind, STRID entryType)
+CReqSetEntry* CReqSet::AddEntry(int kind, STRID entryType)
 {
-    CSpecEntry* e = CreateSpecEntry(kind);
+    CReqSetEntry* e = CreateReqSetEntry(kind);
     if (!e)
         return nullptr;
     e->type = entryType;
@@ -168,18 +168,18 @@ CSpecEntry* CSpec::AddEntry(int kind, STRID entryType)
     return e;
 }
 
-CSpecEntry* CSpec::FindEntry(int kind, STRID entryType, bool add)
+CReqSetEntry* CReqSet::FindEntry(int kind, STRID entryType, bool add)
 {
-    for (CSpecEntry* e : entries)
+    for (CReqSetEntry* e : entries)
         if (e->GetKind() == kind && (entryType == 0 || e->type == entryType))
             return e;
     return add ? AddEntry(kind, entryType) : nullptr;
 }
 
-void CSpec::RemoveEntries(int kind, STRID entryType)
+void CReqSet::RemoveEntries(int kind, STRID entryType)
 {
-    TList<CSpecEntry*> kept;
-    for (CSpecEntry* e : entries) {
+    TList<CReqSetEntry*> kept;
+    for (CReqSetEntry* e : entries) {
         if (e->GetKind() == kind && (entryType == 0 || e->type == entryType))
             delete e;
         else
@@ -188,36 +188,36 @@ void CSpec::RemoveEntries(int kind, STRID entryType)
     entries.Swap(kept);
 }
 
-CSpecProperty* CSpec::FindProperty(int kind, STRID entryType, STRID propertyName, bool add)
+CReqSetProperty* CReqSet::FindProperty(int kind, STRID entryType, STRID propertyName, bool add)
 {
-    for (CSpecEntry* e : entries)
+    for (CReqSetEntry* e : entries)
         if (e->GetKind() == kind && e->type == entryType)
-            if (CSpecProperty* p = e->FindProperty(propertyName))
+            if (CReqSetProperty* p = e->FindProperty(propertyName))
                 return p;
     if (!add)
         return nullptr;
-    CSpecEntry* e = FindEntry(kind, entryType, true);
+    CReqSetEntry* e = FindEntry(kind, entryType, true);
     if (!e)
         return nullptr;
-    CSpecProperty p;
+    CReqSetProperty p;
     p.name = propertyName;
     return e->AddProperty(p);
 }
 
-bool CSpec::HasImpedanceEntry() const
+bool CReqSet::HasImpedanceEntry() const
 {
-    for (const CSpecEntry* e : entries)
-        if (e->GetKind() == kSpecImpedance)
+    for (const CReqSetEntry* e : entries)
+        if (e->GetKind() == kReqSetImpedance)
             return true;
     return false;
 }
 
-bool CSpec::IsCouponSpec() const
+bool CReqSet::IsCouponReqSet() const
 {
     if (entries.IsEmpty())
         return false;
-    const CSpecEntry* first = entries.GetHead()->value;
-    return first->GetKind() == kSpecGeneral && IdIndex(first->type, kCouponKinds, -1) >= 0;
+    const CReqSetEntry* first = entries.GetHead()->value;
+    return first->GetKind() == kReqSetGeneral && IdIndex(first->type, kCouponKinds, -1) >= 0;
 }
 
 // ---- word tables ------------------------------------------------------------------------------

@@ -14,148 +14,148 @@
 namespace pxdb {
 
 // A real field that was never given.
-inline constexpr double kSpecUnset = DBL_MIN;
-inline bool IsSpecSet(double v) { return v != kSpecUnset; }
+inline constexpr double kReqSetUnset = DBL_MIN;
+inline bool IsReqSetSet(double v) { return v != kReqSetUnset; }
 
-enum SpecKind : int {
-    kSpecBackdrill = 0,
-    kSpecCompliance = 1,
-    kSpecConductor = 2,
-    kSpecDielectric = 3,
-    kSpecGeneral = 4,
-    kSpecImpedance = 5,
-    kSpecTechnology = 6,
-    kSpecTemperature = 7,
-    kSpecTool = 8,
-    kSpecVCut = 9,
-    kSpecKindCount = 10,
+enum ReqSetKind : int {
+    kReqSetBackdrill = 0,
+    kReqSetCompliance = 1,
+    kReqSetConductor = 2,
+    kReqSetDielectric = 3,
+    kReqSetGeneral = 4,
+    kReqSetImpedance = 5,
+    kReqSetTechnology = 6,
+    kReqSetTemperature = 7,
+    kReqSetTool = 8,
+    kReqSetVCut = 9,
+    kReqSetKindCount = 10,
 };
 
 // Property unit codes (0 = none).
-enum SpecUnit : int {
-    kSpecUnitNone = 0,
-    kSpecUnitMM = 1,
-    kSpecUnitMicron = 2,
-    kSpecUnitInch = 3,
-    kSpecUnitOhms = 4,
-    kSpecUnitPercent = 9,
-    kSpecUnitItem = 17,
-    kSpecUnitOther = 19,
+enum ReqSetUnit : int {
+    kReqSetUnitNone = 0,
+    kReqSetUnitMM = 1,
+    kReqSetUnitMicron = 2,
+    kReqSetUnitInch = 3,
+    kReqSetUnitOhms = 4,
+    kReqSetUnitPercent = 9,
+    kReqSetUnitItem = 17,
+    kReqSetUnitOther = 19,
 };
 
 // The colour of a general entry that has none.
-inline constexpr int kSpecNoColor = static_cast<int>(0xa0a0a0a0u);
+inline constexpr int kReqSetNoColor = static_cast<int>(0xa0a0a0a0u);
 
-class PXDB_API CSpecProperty {
+class PXDB_API CReqSetProperty {
 public:
-    bool operator==(const CSpecProperty& o) const = default;
+    bool operator==(const CReqSetProperty& o) const = default;
 
-    double value = kSpecUnset;
+    double value = kReqSetUnset;
     STRID text = 0;
     int unit = 0;
-    double tolPlus = kSpecUnset;
-    double tolMinus = kSpecUnset;
+    double tolPlus = kReqSetUnset;
+    double tolMinus = kReqSetUnset;
     bool tolPercent = false;
     int refUnit = 0;
-    double refValue = kSpecUnset;
+    double refValue = kReqSetUnset;
     STRID refText = 0;
     STRID layerOrGroupRef = 0;
     STRID comment = 0;
     STRID name = 0;
 };
 
-class PXDB_API CSpecEntry {
+class PXDB_API CReqSetEntry {
 public:
-    CSpecEntry(const CSpecEntry&) = delete;
-    CSpecEntry& operator=(const CSpecEntry&) = delete;
-    virtual ~CSpecEntry();
+    CReqSetEntry(const CReqSetEntry&) = delete;
+    CReqSetEntry& operator=(const CReqSetEntry&) = delete;
+    virtual ~CReqSetEntry();
     virtual int GetKind() const = 0;
 
     const char* GetKindName() const;
     // The word at a position of the kind's type list; 0 (reported) past the end.
     STRID GetAllowedType(int index) const;
-    CSpecProperty* FindProperty(STRID name) const;
+    CReqSetProperty* FindProperty(STRID name) const;
     // Appends a property (owned from then on).
-    CSpecProperty* AddProperty(const CSpecProperty& p = CSpecProperty());
+    CReqSetProperty* AddProperty(const CReqSetProperty& p = CReqSetProperty());
     void DeleteProperties();
-    TIter<CSpecProperty*> GetFirstProperty() { return properties.GetFirst(); }
+    TIter<CReqSetProperty*> GetFirstProperty() { return properties.GetFirst(); }
 
     STRID type = 0;
     STRID comment = 0;
-    TList<CSpecProperty*> properties;
+    TList<CReqSetProperty*> properties;
     TList<STRID> allowedTypes;
 
 protected:
-    explicit CSpecEntry(int kind);
+    explicit CReqSetEntry(int kind);
 };
 
 #define PXDB_SPEC_ENTRY(cls, kind)                                                                                     \
-    class PXDB_API cls : public CSpecEntry {                                                                           \
+    class PXDB_API cls : public CReqSetEntry {                                                                         \
     public:                                                                                                            \
-        cls() : CSpecEntry(kind) {}                                                                                    \
+        cls() : CReqSetEntry(kind) {}                                                                                  \
         int GetKind() const override { return kind; }                                                                  \
     };
-PXDB_SPEC_ENTRY(CBackdrillSpecEntry, kSpecBackdrill)
-PXDB_SPEC_ENTRY(CComplianceSpecEntry, kSpecCompliance)
-PXDB_SPEC_ENTRY(CConductorSpecEntry, kSpecConductor)
-PXDB_SPEC_ENTRY(CDielectricSpecEntry, kSpecDielectric)
-PXDB_SPEC_ENTRY(CTechnologySpecEntry, kSpecTechnology)
-PXDB_SPEC_ENTRY(CTemperatureSpecEntry, kSpecTemperature)
-PXDB_SPEC_ENTRY(CVCutSpecEntry, kSpecVCut)
+PXDB_SPEC_ENTRY(CBackdrillReqSetEntry, kReqSetBackdrill)
+PXDB_SPEC_ENTRY(CComplianceReqSetEntry, kReqSetCompliance)
+PXDB_SPEC_ENTRY(CConductorReqSetEntry, kReqSetConductor)
+PXDB_SPEC_ENTRY(CDielectricReqSetEntry, kReqSetDielectric)
+PXDB_SPEC_ENTRY(CTechnologyReqSetEntry, kReqSetTechnology)
+PXDB_SPEC_ENTRY(CTemperatureReqSetEntry, kReqSetTemperature)
+PXDB_SPEC_ENTRY(CVCutReqSetEntry, kReqSetVCut)
 #undef PXDB_SPEC_ENTRY
 
-class PXDB_API CGeneralSpecEntry : public CSpecEntry {
+class PXDB_API CGeneralReqSetEntry : public CReqSetEntry {
 public:
-    CGeneralSpecEntry() : CSpecEntry(kSpecGeneral) {}
-    int GetKind() const override { return kSpecGeneral; }
-    bool HasColor() const { return color != kSpecNoColor; }
+    CGeneralReqSetEntry() : CReqSetEntry(kReqSetGeneral) {}
+    int GetKind() const override { return kReqSetGeneral; }
+    bool HasColor() const { return color != kReqSetNoColor; }
     // Minus the id of an upper-case colour name; an unknown name leaves no colour.
     void SetColorName(std::string_view name);
     // Negative: minus the string id of a name; else an RGB value.
-    int color = kSpecNoColor;
+    int color = kReqSetNoColor;
 };
 
-class PXDB_API CImpedanceSpecEntry : public CSpecEntry {
+class PXDB_API CImpedanceReqSetEntry : public CReqSetEntry {
 public:
-    CImpedanceSpecEntry();
-    int GetKind() const override { return kSpecImpedance; }
+    CImpedanceReqSetEntry();
+    int GetKind() const override { return kReqSetImpedance; }
     STRID transmission;
     STRID structure;
 };
 
-class PXDB_API CToolSpecEntry : public CSpecEntry {
+class PXDB_API CToolReqSetEntry : public CReqSetEntry {
 public:
-    CToolSpecEntry() : CSpecEntry(kSpecTool) {}
-    int GetKind() const override { return kSpecTool; }
+    CToolReqSetEntry() : CReqSetEntry(kReqSetTool) {}
+    int GetKind() const override { return kReqSetTool; }
     STRID toolProperty = 0;
 };
 
 // A new entry of a kind 0-9 with its defaults; null for any other kind.
-PXDB_API CSpecEntry* CreateSpecEntry(int kind);
+PXDB_API CReqSetEntry* CreateReqSetEntry(int kind);
 // "Backdrill" ... "V_Cut"; "Undefined" for other codes.
-PXDB_API const char* SpecKindName(int kind);
+PXDB_API const char* ReqSetKindName(int kind);
 
-class PXDB_API CSpec {
+class PXDB_API CReqSet {
 public:
-    explicit CSpec(STRID name = 0) : name(name) {}
-    CSpec(const CSpec&) = delete;
-    CSpec& operator=(const CSpec&) = delete;
-    ~CSpec();
+    explicit CReqSet(STRID name = 0) : name(name) {}
+    CReqSet(const CReqSet&) = delete;
+    CReqSet& operator=(const CReqSet&) = delete;
+    ~CReqSet();
 
-    TIter<CSpecEntry*> GetFirstEntry() { return entries.GetFirst(); }
+    TIter<CReqSetEntry*> GetFirstEntry() { return entries.GetFirst(); }
     // Appends a new entry of the kind with the given type; null (nothing added) for a kind outside 0-9.
-    CSpecEntry* AddEntry(int kind, STRID type);
+    CReqSetEntry* AddEntry(int kind, STRID type);
     // The first entry of the kind with that type (any type for 0); added when missing and asked.
-    CSpecEntry* FindEntry(int kind, STRID type, bool add);
+    CReqSetEntry* FindEntry(int kind, STRID type, bool add);
     // Deletes every entry of the kind (of that type only when the type is not 0).
     void RemoveEntries(int kind, STRID type);
     // The first property of that name in an entry of the kind whose type is exactly that type.
-    CSpecProperty* FindProperty(int kind, STRID type, STRID propertyName, bool add);
+    CReqSetProperty* FindProperty(int kind, STRID type, STRID propertyName, bool add);
     bool HasImpedanceEntry() const;
-    bool IsCouponSpec() const;
+    bool IsCouponReqSet() const;
 
     STRID name = 0;
-    TList<CSpecEntry*> entries;
+    TList<CReqSetEntry*> entries;
     unsigned char flags = 0;
 };
 
