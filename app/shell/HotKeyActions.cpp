@@ -10,6 +10,7 @@
 
 #include "apertures/ApertureList.h"
 #include "app/Env.h"
+#include "app/HotKeys.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
 #include "app/Options.h"
@@ -141,6 +142,27 @@ void UnlessMacroThenRedraw(int action)
 }
 
 }  // namespace
+
+int OnViewKey(bool fromWindow, int message, int key, unsigned modifiers)
+{
+    if (GetEnvironment().PumpingMessages && !GetEnvironment().WaitingForInput)
+        return 0;
+    if (message == kMsgChar) {
+        if (!Env().DesignLoaded && key == kCharCtrlY) {
+            RunHotKeyOperation(kActionImportScaleDialog);
+            return 1;
+        }
+        return 0;
+    }
+    // Actions run on the key going down; its release is only taken.
+    if (message != kMsgKeyDown)
+        return 0;
+    std::uint8_t held = fromWindow ? GetModifierKeys() : static_cast<std::uint8_t>(modifiers & 7u);
+    int action = LookUpHotKeyWith(ProgramHotKeys(), key, held);
+    if (action == kHotKeyNone)
+        return 0;
+    return RunHotKeyAction(action);
+}
 
 int RunHotKeyAction(int action)
 {

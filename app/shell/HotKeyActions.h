@@ -16,6 +16,12 @@ constexpr int kMaxDcodeAsks = 16;
 // Runs one action; returns 0.
 int RunHotKeyAction(int action);
 
+// A key of the drawing view (fromWindow) or a key replayed by a context-menu entry (with its own
+// modifier bits, bit 0 Shift, bit 1 Ctrl, bit 2 Alt): runs the action the active hot-key scheme
+// binds to it. Keys are ignored (0) while a long operation pumps messages, unless it waits for
+// view input. Ctrl+Y typed without a design opens the scale and offset of the next file read (1).
+int OnViewKey(bool fromWindow, int message, int key, unsigned modifiers);
+
 // Filled, outlines, centre lines, filled: the pair (SketchMode, sketch stick).
 void CycleFillMode();
 // Asks for the current D-code until a defined user D-code (10-9999) is given or the question is

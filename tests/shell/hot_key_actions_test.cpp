@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "app/HotKeys.h"
+#include "app/shell/CommandState.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/HotKeyActions.h"
 #include "app/shell/ViewSwitches.h"
@@ -278,3 +280,32 @@ TEST_F(HotKeyActionTest, NextDcodeRecordsAndSteps)
 }
 
 }  // namespace
+
+TEST_F(HotKeyActionTest, ViewKeysRunTheActionTheSchemeBinds)
+{
+    RegisterAction(3);
+    RegisterAction(kActionImportScaleDialog);
+    const CHotKeyMap* grid = FindHotKeyByAction(ProgramHotKeys(), 3);
+    ASSERT_NE(grid, nullptr);
+    // A context-menu entry replays the key with its own modifier bits.
+    EXPECT_EQ(OnViewKey(false, kMsgKeyDown, grid->key, grid->modifiers), 0);
+    EXPECT_EQ(OnViewKey(false, kMsgKeyUp, grid->key, grid->modifiers), 0);
+    EXPECT_EQ(actions, (std::vector<int>{3}));
+
+    // A long operation pumping messages ignores keys, unless it waits for view input.
+    GetEnvironment().PumpingMessages = true;
+    OnViewKey(false, kMsgKeyDown, grid->key, grid->modifiers);
+    EXPECT_EQ(actions.size(), 1u);
+    GetEnvironment().WaitingForInput = true;
+    OnViewKey(false, kMsgKeyDown, grid->key, grid->modifiers);
+    EXPECT_EQ(actions.size(), 2u);
+    GetEnvironment().PumpingMessages = GetEnvironment().WaitingForInput = false;
+
+    // Ctrl+Y typed without a design: the scale and offset of the next file read.
+    actions.clear();
+    GetDesignEnv().DesignLoaded = 1;
+    EXPECT_EQ(OnViewKey(true, kMsgChar, 25, 0), 0);
+    GetDesignEnv().DesignLoaded = 0;
+    EXPECT_EQ(OnViewKey(true, kMsgChar, 25, 0), 1);
+    EXPECT_EQ(actions, (std::vector<int>{kActionImportScaleDialog}));
+}
