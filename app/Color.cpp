@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "app/Env.h"
 #include "app/LogList.h"
@@ -361,6 +362,16 @@ std::uint32_t CPalettePicker::SwatchColor(int slot) const
     if (slot < 0 || slot >= kPaletteSlots)
         return 0;
     return ColorFromIndex(ProgramColors().palette[static_cast<std::size_t>(slot)]);
+}
+
+int PickPaletteColor(const CRect& anchor, int placement, int currentIndex)
+{
+    ColorPickRequest request;
+    request.anchor = anchor;
+    request.placement = placement >= 0 && placement <= 4 ? placement : 0;
+    request.current = currentIndex;
+    std::optional<int> chosen = UiPort().PickColor(request);
+    return chosen ? *chosen : -1;
 }
 
 int CPalettePicker::Click(int slot)

@@ -122,14 +122,30 @@ int ShowMessage(unsigned type, std::string_view caption, std::string_view text)
     return ShowMessage(MessageRequest::FromStyle(type, caption, text)).answer;
 }
 
+namespace {
+CSessionFlag& ShowOnlyWithShift()
+{
+    static CSessionFlag flag(SessionTier::AppServices, "app.showOnlyWithShift");
+    return flag;
+}
+}  // namespace
+
+bool GetShowOnlyWithShift() { return ShowOnlyWithShift().IsSet(); }
+
 std::optional<std::string> PromptForString(std::string_view title, std::string_view prompt, std::string_view initial,
-                                           std::size_t maxLength)
+                                           std::size_t maxLength, bool showShiftOption, bool shiftOption)
 {
     StringDialogRequest request;
     request.title = title;
     request.prompt = prompt;
     request.initial = initial;
     request.maxLength = maxLength;
+    if (showShiftOption) {
+        ShowOnlyWithShift().Set(shiftOption);
+        request.showShiftOption = true;
+        request.shiftOption = shiftOption;
+        request.storeShiftOption = [](bool checked) { ShowOnlyWithShift().Set(checked); };
+    }
     std::optional<std::string> answer = UiPort().StringDialog(request);
     if (answer && maxLength && answer->size() > maxLength)
         answer->resize(maxLength);

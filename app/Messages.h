@@ -24,9 +24,13 @@ MessageReply ShowMessage(const MessageRequest& request);
 // and -1 then ends the program with "Severe error...".
 int ReportError(std::string_view text, int severity);
 // The string dialog: the text typed (cut to maxLength characters when that is not 0), or nothing
-// when cancelled.
+// when cancelled. With showShiftOption the dialog also offers "Display this dialog only if shift
+// key is pressed.": the run-wide shift option takes shiftOption now, and the box's state on OK.
 std::optional<std::string> PromptForString(std::string_view title, std::string_view prompt,
-                                           std::string_view initial = {}, std::size_t maxLength = 0);
+                                           std::string_view initial = {}, std::size_t maxLength = 0,
+                                           bool showShiftOption = false, bool shiftOption = false);
+// The run-wide shift option the last string dialog that offered it left.
+bool GetShowOnlyWithShift();
 // What ends the program after a severity -1 report (tests replace it; the default exits).
 void SetFatalExitHandler(std::function<void(const char* text)> handler);
 

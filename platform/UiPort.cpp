@@ -318,13 +318,19 @@ std::vector<ColorPickRequest> CHeadlessUiPort::ColorPicks() const
 
 std::optional<std::string> CHeadlessUiPort::StringDialog(const StringDialogRequest& request)
 {
-    std::lock_guard lock(m_mutex);
-    m_stringDialogs.push_back(request);
-    if (m_stringAnswers.empty())
-        return std::nullopt;
-    auto a = std::move(m_stringAnswers.front());
-    m_stringAnswers.pop_front();
-    return a;
+    StringAnswer a;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stringDialogs.push_back(request);
+        if (m_stringAnswers.empty())
+            return std::nullopt;
+        a = std::move(m_stringAnswers.front());
+        m_stringAnswers.pop_front();
+    }
+    // OK hands the check box over; the store runs outside the lock, it may ask the port again.
+    if (a.text && request.showShiftOption && request.storeShiftOption)
+        request.storeShiftOption(a.shiftOption.value_or(request.shiftOption));
+    return std::move(a.text);
 }
 
 std::optional<std::vector<int>> IUiPort::ListDialog(const ListDialogRequest&) { return std::nullopt; }
@@ -368,7 +374,13 @@ std::vector<ListDialogRequest> CHeadlessUiPort::ListDialogs() const
 void CHeadlessUiPort::PushStringAnswer(std::optional<std::string> text)
 {
     std::lock_guard lock(m_mutex);
-    m_stringAnswers.push_back(std::move(text));
+    m_stringAnswers.push_back({std::move(text), std::nullopt});
+}
+
+void CHeadlessUiPort::PushStringAnswer(std::string text, bool shiftOption)
+{
+    std::lock_guard lock(m_mutex);
+    m_stringAnswers.push_back({std::move(text), shiftOption});
 }
 
 std::vector<StringDialogRequest> CHeadlessUiPort::StringDialogs() const

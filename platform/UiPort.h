@@ -133,6 +133,11 @@ struct TRELIS_API StringDialogRequest {
     bool password = false;  // the typed text is not shown
     // When set, the dialog offers a "Change Password" button that runs it (the dialog stays open).
     std::function<void()> changePassword;
+    // When set, the check box "Display this dialog only if shift key is pressed." is shown with
+    // shiftOption's state, and OK hands its state to storeShiftOption.
+    bool showShiftOption = false;
+    bool shiftOption = false;
+    std::function<void(bool checked)> storeShiftOption;
 };
 
 // The colour picker: a palette index, starting at the current one.
@@ -140,6 +145,8 @@ struct TRELIS_API ColorPickRequest {
     std::string title;
     int current = -1;  // -1: none preselected
     CRect anchor;  // the button it opens at (screen pixels); empty: anywhere
+    // Where the picker opens beside the anchor (0-4, as CPalettePicker places it).
+    int placement = 0;
 };
 
 // A list dialog whose behaviour is a model of the engine: the port shows the entries, hands every
@@ -228,6 +235,8 @@ public:
     void PushFileDialogReply(FileDialogReply reply);
     // Scripted string-dialog answers: a text, or nothing for Cancel (the default).
     void PushStringAnswer(std::optional<std::string> text);
+    // A text and the state of the dialog's shift option check box when it shows one.
+    void PushStringAnswer(std::string text, bool shiftOption);
     std::vector<StringDialogRequest> StringDialogs() const;
     // Scripted list-dialog answers: the selection the user makes before OK (the model sees it as
     // one change), or nothing for Cancel (the default).
@@ -263,7 +272,11 @@ private:
     std::deque<Answer> m_answers;
     std::deque<std::optional<std::string>> m_fileAnswers;
     std::deque<FileDialogReply> m_fileReplies;
-    std::deque<std::optional<std::string>> m_stringAnswers;
+    struct StringAnswer {
+        std::optional<std::string> text;
+        std::optional<bool> shiftOption;
+    };
+    std::deque<StringAnswer> m_stringAnswers;
     std::vector<StringDialogRequest> m_stringDialogs;
     std::deque<std::optional<std::vector<int>>> m_listAnswers;
     std::vector<ListDialogRequest> m_listDialogs;

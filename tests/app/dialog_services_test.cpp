@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "AppFixture.h"
+#include "app/Color.h"
 #include "app/DialogServices.h"
 #include "app/Options.h"
 #include "platform/UiPort.h"
@@ -154,6 +155,19 @@ TEST_F(AppTest, ColourButtonKeepsItsIndexOnCancel)
     ASSERT_EQ(picks.size(), 3u);
     EXPECT_EQ(picks[2].current, 5);
     EXPECT_EQ(picks[2].anchor, CRect(1, 2, 30, 20));
+}
+
+TEST_F(AppTest, PaletteColourPopUpOpensBesideItsAnchor)
+{
+    EXPECT_EQ(PickPaletteColor(CRect(10, 20, 40, 30), 3, 7), -1);
+    HeadlessUiPort().PushColorAnswer(993);
+    EXPECT_EQ(PickPaletteColor(CRect(10, 20, 40, 30), 9, 7), 993);
+    const auto picks = HeadlessUiPort().ColorPicks();
+    ASSERT_EQ(picks.size(), 2u);
+    EXPECT_EQ(picks[0].placement, 3);
+    EXPECT_EQ(picks[0].current, 7);
+    EXPECT_EQ(picks[0].anchor, CRect(10, 20, 40, 30));
+    EXPECT_EQ(picks[1].placement, 0);
 }
 
 TEST(DialogServices, ShortenPath)

@@ -24,6 +24,26 @@ TEST_F(PromptStringTest, AnswersAreCutAndCancelsAreNothing)
     EXPECT_TRUE(HeadlessUiPort().StringDialogs().empty());
 }
 
+TEST_F(PromptStringTest, TheShiftOptionIsKeptOnOkOnly)
+{
+    // The caller's state holds from the start; OK stores the box, Cancel leaves it.
+    HeadlessUiPort().PushStringAnswer(std::nullopt);
+    EXPECT_EQ(PromptForString("T", "P", "", 0, true, true), std::nullopt);
+    EXPECT_TRUE(GetShowOnlyWithShift());
+    HeadlessUiPort().PushStringAnswer(std::string("x"), false);
+    EXPECT_EQ(PromptForString("T", "P", "", 0, true, true), "x");
+    EXPECT_FALSE(GetShowOnlyWithShift());
+    // Without the option shown the state stays, whatever the script says.
+    HeadlessUiPort().PushStringAnswer(std::string("y"), true);
+    PromptForString("T", "P");
+    EXPECT_FALSE(GetShowOnlyWithShift());
+    const auto asked = HeadlessUiPort().StringDialogs();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_TRUE(asked[1].showShiftOption);
+    EXPECT_TRUE(asked[1].shiftOption);
+    EXPECT_FALSE(asked[2].showShiftOption);
+}
+
 TEST_F(PromptStringTest, APortWithoutAStringDialogCancels)
 {
     struct Minimal : CHeadlessUiPort {

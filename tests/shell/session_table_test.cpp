@@ -54,6 +54,7 @@ namespace {
 
 // Every session value of the program, by the name it registers under.
 const char* const kAllValues[] = {"pxdb.bomItemId",
+                                  "app.showOnlyWithShift",
                                   "core.mirrorFirst",
                                   "core.logCounts",
                                   "platform.clock",
