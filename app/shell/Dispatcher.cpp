@@ -9,6 +9,7 @@
 #include "app/shell/CommandTable.h"
 #include "app/shell/ShellOperations.h"
 #include "app/shell/ViewSwitches.h"
+#include "commands/edit/Undo.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -279,6 +280,24 @@ void SetRecordingOnly(bool on) { RecordingOnly() = on; }
 bool IsDocumentModified() { return DocumentModified(); }
 void SetDocumentModified(bool modified) { DocumentModified() = modified; }
 
+namespace {
+
+// The panel blocks' images are rebuilt into the layers, one undoable step.
+void FlattenPanelCommand(int)
+{
+    SetPrompt("Flatten Panel", "working...");
+    UiPort().SetBusy(true, false);
+    {
+        CUndoFrameScope frame("Flatten Panel");
+        CLayerTable* table = GetLayerTable();
+        table->UpdatePanelImages(table);
+    }
+    UiPort().SetBusy(false, false);
+    SetPrompt(nullptr, nullptr);
+}
+
+}  // namespace
+
 void RegisterShellCommandOperations()
 {
     struct tagSHELLCOMMAND {
@@ -289,6 +308,7 @@ void RegisterShellCommandOperations()
         {505, [](int) { ToggleHighlightsView(); }},
         {2030, [](int) { RunMacroDialog(); }},
         {2060, [](int) { ToggleArcs360(); }},
+        {2591, FlattenPanelCommand},
         {2695, BacksideCommand},
         {2696, NegativeCommand},
         {2700, [](int) { ToggleViewComposites(); }},

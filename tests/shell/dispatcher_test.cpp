@@ -5,6 +5,7 @@
 #include "ShellFixture.h"
 #include "app/Messages.h"
 #include "app/Options.h"
+#include "app/PromptLine.h"
 #include "app/shell/CommandTable.h"
 #include "app/shell/Dispatcher.h"
 
@@ -424,6 +425,17 @@ TEST_F(DispatcherTest, OnlyKnownNumbersTakeAnOperation)
     // The program registers what exists today.
     EXPECT_TRUE(HasCommandOperation(1670));
     EXPECT_TRUE(HasCommandOperation(2030));
+}
+
+TEST_F(DispatcherTest, FlattenPanelShowsItsPromptAndEndsNotBusy)
+{
+    ASSERT_TRUE(HasCommandOperation(2591));
+    GetDesignEnv().DesignLoaded = 1;
+    DispatchCommand(2591);
+    const auto prompts = HeadlessUiPort().PromptHistory();
+    EXPECT_NE(std::find(prompts.begin(), prompts.end(), "Flatten Panel: working..."), prompts.end());
+    EXPECT_EQ(GetPromptLine(), kIdlePromptText);
+    EXPECT_FALSE(HeadlessUiPort().Busy());
 }
 
 }  // namespace
