@@ -75,6 +75,9 @@ const std::vector<int> kArtworkKinds = {ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_PO
 
 // Clip, Delete, Transcode and Convert To Custom: the selection filter, then (unless the macro
 // developer only records) the command's action on the selection.
+constexpr unsigned kSelectModeGroup = 8;
+constexpr unsigned kSelectModeLayer = 16;
+
 int SelectThenAct(int number)
 {
     const bool redline = GetEnvironment().RedlineMode;
@@ -93,11 +96,13 @@ int SelectThenAct(int number)
         request.kinds = redline ? kRedlineKinds : kEditKinds;
         if (!redline)
             request.kinds.push_back(ITEM_INSTANCE);
+        request.clearModeBits = kSelectModeGroup | kSelectModeLayer;
         break;
     case kCmdTranscode:
         request.title = "Transcode";
         request.mode = 31;
         request.kinds = kArtworkKinds;
+        request.clearModeBits = kSelectModeGroup | kSelectModeLayer;
         break;
     default:
         request.title = "Convert To Custom";

@@ -77,6 +77,9 @@ struct tagSELECTREQUEST {
     std::vector<int> kinds;
     unsigned layerMask = 0;
     bool recordingOnly = false;
+    // Select-mode bits the filter clears before it shows (Group 8 and Layer 16 for Delete and
+    // Transcode, which must not act on a whole group or layer left from an earlier command).
+    unsigned clearModeBits = 0;
 };
 
 class ISelectionCommands {

@@ -318,14 +318,15 @@ TEST_F(DispatcherTest, SelectThenAct)
         size_t kinds;
         unsigned mask;
         bool acts;
+        unsigned cleared;
     };
     const Case cases[] = {
-        {1390, false, false, "Clip", 14, 11, 0x2FFFFC8, true},
-        {1390, true, false, "Clip", 6, 4, 0x2FFFFC8, true},
-        {1470, false, false, "Delete Item", 15, 12, 0x2FFFFC8, true},
-        {1470, true, true, "Delete Item", 7, 4, 0x2FFFFC8, false},
-        {1440, false, false, "Transcode", 31, 5, 0x2FFFFC8, true},
-        {2280, false, false, "Convert To Custom", 6, 11, 0x2FFFFD9, true},
+        {1390, false, false, "Clip", 14, 11, 0x2FFFFC8, true, 0},
+        {1390, true, false, "Clip", 6, 4, 0x2FFFFC8, true, 0},
+        {1470, false, false, "Delete Item", 15, 12, 0x2FFFFC8, true, 0x18},
+        {1470, true, true, "Delete Item", 7, 4, 0x2FFFFC8, false, 0x18},
+        {1440, false, false, "Transcode", 31, 5, 0x2FFFFC8, true, 0x18},
+        {2280, false, false, "Convert To Custom", 6, 11, 0x2FFFFD9, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -342,6 +343,7 @@ TEST_F(DispatcherTest, SelectThenAct)
         EXPECT_EQ(r.layerMask, c.mask);
         EXPECT_EQ(r.recordingOnly, c.recordingOnly);
         EXPECT_FALSE(r.groupFilter);
+        EXPECT_EQ(r.clearModeBits, c.cleared);
         EXPECT_EQ(ran.size(), c.acts ? 1u : 0u);
     }
     // A cancelled filter acts on nothing.
