@@ -249,6 +249,44 @@ CPartBlock* CLayerTable::FindPartBlockByName(const std::string& refDes) const
     return nullptr;
 }
 
+int CLayerTable::CBlockIterator::Next()
+{
+    if (m_pos < m_list->size())
+        ++m_pos;
+    CBlock* block = Current();
+    return block ? block->GetKind() : 0;
+}
+
+int CLayerTable::CBlockIterator::NextPart()
+{
+    while (int kind = Next())
+        if (kind == BLOCK_PART)
+            return kind;
+    return 0;
+}
+
+CLayerTable::CBlockIterator CLayerTable::GetFirstPartBlock() const
+{
+    CBlockIterator it = GetFirstBlock();
+    if (it.Current() && it.Current()->GetKind() != BLOCK_PART)
+        it.NextPart();
+    return it;
+}
+
+CLayerTable::CBlockIterator CLayerTable::GetBlockIterator(const CBlock* block) const
+{
+    auto found = std::find(m_blocks.begin(), m_blocks.end(), block);
+    return CBlockIterator(m_blocks, static_cast<std::size_t>(found - m_blocks.begin()));
+}
+
+CLayerTable::CBlockIterator CLayerTable::GetBlockIterator(const CBlock* block, bool nextPart) const
+{
+    CBlockIterator it = GetBlockIterator(block);
+    if (nextPart)
+        it.NextPart();
+    return it;
+}
+
 bool CLayerTable::ContainsPartBlocks() const { return !GetPartBlocks().empty(); }
 
 bool CLayerTable::ContainsPanelBlocks() const

@@ -218,6 +218,27 @@ public:
     // Exact comparison, case included.
     CPartBlock* FindPartBlockByName(const std::string& refDes) const;
     std::vector<CPartBlock*> GetPartBlocks() const;
+    // Walks over the block list by position, so blocks appended meanwhile are reached.
+    class CBlockIterator {
+    public:
+        CBlockIterator(const std::vector<CBlock*>& list, std::size_t pos) : m_list(&list), m_pos(pos) {}
+        // Null at the end.
+        CBlock* Current() const { return m_pos < m_list->size() ? (*m_list)[m_pos] : nullptr; }
+        // Steps to the next block (any kind, or part blocks only): its kind, or 0 at the end.
+        int Next();
+        int NextPart();
+
+    private:
+        const std::vector<CBlock*>* m_list;
+        std::size_t m_pos;
+    };
+    CBlockIterator GetFirstBlock() const { return CBlockIterator(m_blocks, 0); }
+    CBlockIterator GetFirstPartBlock() const;
+    // Steps the iterator to the next part block: 2, or 0 at the end.
+    int GetNextPartBlock(CBlockIterator& it) const { return it.NextPart(); }
+    // On the block (at the end when it is not listed), or on the next part block after it.
+    CBlockIterator GetBlockIterator(const CBlock* block) const;
+    CBlockIterator GetBlockIterator(const CBlock* block, bool nextPart) const;
     bool ContainsPartBlocks() const;
     bool ContainsPanelBlocks() const;
     int CountPartBlocks() const;

@@ -391,6 +391,37 @@ TEST_F(LayerTest, PartInstancesFollowTheirSide)
     EXPECT_GT(GetLogAssumeCount(), before);
 }
 
+TEST_F(LayerTest, BlockIteratorsWalkTheListAndSkipPanelsForParts)
+{
+    CLayerTable* table = NewTable();
+    EXPECT_EQ(table->GetFirstBlock().Current(), nullptr);
+    EXPECT_EQ(table->GetFirstPartBlock().Current(), nullptr);
+    auto* panel = new CPanelBlock();
+    CPartBlock* r1 = NewPart(1, "R1");
+    auto* panel2 = new CPanelBlock();
+    CPartBlock* r2 = NewPart(2, "R2");
+    for (CBlock* b : std::initializer_list<CBlock*>{panel, r1, panel2, r2})
+        table->RegisterBlock(b);
+
+    auto all = table->GetFirstBlock();
+    EXPECT_EQ(all.Current(), panel);
+    EXPECT_EQ(all.Next(), BLOCK_PART);
+    EXPECT_EQ(all.Next(), BLOCK_PANEL);
+    auto parts = table->GetFirstPartBlock();
+    EXPECT_EQ(parts.Current(), r1);
+    EXPECT_EQ(table->GetNextPartBlock(parts), BLOCK_PART);
+    EXPECT_EQ(parts.Current(), r2);
+    EXPECT_EQ(table->GetNextPartBlock(parts), 0);
+    EXPECT_EQ(parts.Current(), nullptr);
+    EXPECT_EQ(table->GetNextPartBlock(parts), 0);
+
+    EXPECT_EQ(table->GetBlockIterator(panel2).Current(), panel2);
+    EXPECT_EQ(table->GetBlockIterator(r1, true).Current(), r2);
+    EXPECT_EQ(table->GetBlockIterator(r2, true).Current(), nullptr);
+    CPartBlock stranger;
+    EXPECT_EQ(table->GetBlockIterator(&stranger).Current(), nullptr);
+}
+
 TEST_F(LayerTest, PartQueriesAndUniqueDesignators)
 {
     CLayerTable* table = NewTable();
