@@ -1,5 +1,7 @@
 #include "layers/StackupFiles.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -39,6 +41,9 @@ std::string_view Trim(std::string_view t)
 }
 
 bool StartsWith(std::string_view t, std::string_view p) { return t.substr(0, p.size()) == p; }
+
+// A text read from a file ends at a NUL in it, as every later use of it sees it.
+STRID TextId(std::string_view text) { return StringId(text.data(), text.size()); }
 
 // The lines of a file without their line ends; false when it cannot be read.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines)
@@ -113,7 +118,7 @@ void WritePropertyBlock(std::string& out, const CReqSetProperty& p)
         line("TolMinus", Printf("%g", p.tolMinus));
         tol = true;
     }
-    if (tol)
+    if (tol || p.tolPercent)
         line("TolPercent", p.tolPercent ? "Yes" : "No");
     if (p.refUnit)
         line("RefUnit", UnitName(p.refUnit));
@@ -126,6 +131,31 @@ void WritePropertyBlock(std::string& out, const CReqSetProperty& p)
     if (p.comment)
         line("Comment", Text(p.comment));
     out += "$End\n";
+}
+
+// A number of the base at p (blanks before it skipped) within lo-hi, p moved past it; false when
+// there is none or it is out of range.
+bool TakeNumber(const char*& p, int base, long long lo, long long hi, long long& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(p, &end, base);
+    if (end == p || errno == ERANGE || v < lo || v > hi)
+        return false;
+    out = v;
+    p = end;
+    return true;
+}
+
+// The separator after a number: blanks, the character, blanks.
+bool TakeSeparator(const char*& p, char c)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p != c)
+        return false;
+    ++p;
+    return true;
 }
 
 bool ParseInt(std::string_view t, long& out)
@@ -256,7 +286,7 @@ void LoadReqSetNames(tagSPECNAMES& names)
         std::string_view name = std::string_view(line).substr(colon + 1);
         if (!name.empty() && name.front() == ' ')
             name.remove_prefix(1);
-        const STRID id = StringId(name);
+        const STRID id = TextId(name);
         if (key == "Standard")
             names.standard = id;
         else if (key == "Designer")
@@ -289,14 +319,14 @@ void LoadLineColors()
     if (!ReadLines(StackupDataFilePath(true, false, "Stackup Line Colors", "StackupLineColors.txt"), lines))
         return;
     for (const std::string& line : lines) {
-        int code = 0;
-        unsigned lineColor = 0, textColor = 0;
-        if (std::sscanf(line.c_str(), "%d %x %x", &code, &lineColor, &textColor) != 3)
+        // "code line-colour text-colour", the colours in hexadecimal.
+        const char* p = line.c_str();
+        long long code = 0, lineColor = 0, textColor = 0;
+        if (!TakeNumber(p, 10, 0, kLineColorCount - 1, code) || !TakeNumber(p, 16, 0, 0xFFFFFFFFLL, lineColor) ||
+            !TakeNumber(p, 16, 0, 0xFFFFFFFFLL, textColor))
             continue;
-        if (code < 0 || code >= kLineColorCount)
-            continue;
-        lists.lineColors[code] = lineColor;
-        lists.textColors[code] = textColor;
+        lists.lineColors[code] = static_cast<unsigned>(lineColor);
+        lists.textColors[code] = static_cast<unsigned>(textColor);
     }
 }
 
@@ -372,7 +402,7 @@ bool ReadImpedanceDefFile(const std::string& path, std::vector<CSUEImpDef*>& def
                     return true;
                 def.transmission = static_cast<int>(t);
                 def.structure = static_cast<int>(s);
-                def.name = StringId(Trim(rest.substr(c2 + 1)));
+                def.name = TextId(Trim(rest.substr(c2 + 1)));
                 continue;
             }
             struct Field {
@@ -435,19 +465,23 @@ bool ReadNotesFile(const std::string& path, std::vector<std::unique_ptr<CSUENote
         if (!StartsWith(head, "Note"))
             break;
         head = Trim(head.size() > 5 ? head.substr(5) : std::string_view());
-        int kind = 0, general = 0, compliance = 0;
-        if (std::sscanf(std::string(head).c_str(), "%d, %d, %d", &kind, &general, &compliance) != 3)
+        // "kind, general type, compliance type".
+        const std::string fields(head);
+        const char* p = fields.c_str();
+        long long kind = 0, general = 0, compliance = 0;
+        if (!TakeNumber(p, 10, INT_MIN, INT_MAX, kind) || !TakeSeparator(p, ',') ||
+            !TakeNumber(p, 10, INT_MIN, INT_MAX, general) || !TakeSeparator(p, ',') ||
+            !TakeNumber(p, 10, INT_MIN, INT_MAX, compliance))
             break;
-        auto note = std::make_unique<CSUENote>(kind);
-        note->kind = kind;
-        note->generalType = general;
-        note->complianceType = compliance;
+        auto note = std::make_unique<CSUENote>(static_cast<int>(kind));
+        note->generalType = static_cast<int>(general);
+        note->complianceType = static_cast<int>(compliance);
         note->property = CReqSetProperty();
         bool ended = false;
         while (i < lines.size() && !ended) {
             std::string_view line = Trim(lines[i++]);
             auto rest = [&line](const char* key) { return Trim(line.substr(std::string_view(key).size())); };
-            auto text = [&](const char* key) { return StringId(StripQuotes(rest(key))); };
+            auto text = [&](const char* key) { return TextId(StripQuotes(rest(key))); };
             auto real = [&](const char* key) { return std::atof(std::string(rest(key)).c_str()); };
             CReqSetProperty& p = note->property;
             if (StartsWith(line, "$Property"))
@@ -475,9 +509,9 @@ bool ReadNotesFile(const std::string& path, std::vector<std::unique_ptr<CSUENote
             else if (StartsWith(line, "Unit"))
                 p.unit = ParseUnit(rest("Unit"));
             else if (StartsWith(line, "LayerOrGroupRef"))
-                p.layerOrGroupRef = StringId(rest("LayerOrGroupRef"));
+                p.layerOrGroupRef = TextId(rest("LayerOrGroupRef"));
             else if (StartsWith(line, "Comment"))
-                p.comment = StringId(rest("Comment"));
+                p.comment = TextId(rest("Comment"));
         }
         if (!ended)
             break;

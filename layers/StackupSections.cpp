@@ -78,7 +78,8 @@ void WriteProperty(std::string& out, const std::string& prefix, const CReqSetPro
         Line(out, in, "TolMinus", Real(p.tolMinus));
         tol = true;
     }
-    if (tol)
+    // A percentage without amounts yet is kept too.
+    if (tol || p.tolPercent)
         Line(out, in, "TolPercent", p.tolPercent ? "Yes" : "No");
     if (p.refUnit)
         Line(out, in, "RefUnit", UnitName(p.refUnit));
@@ -191,7 +192,12 @@ void WriteStackup(std::string& out, const CStackup& st)
     out += "$End\n";
 }
 
-STRID TextId(std::string_view value) { return StringId(StripQuotes(value)); }
+// A text never holds a NUL: what follows one is dropped, so the id's text is what gets written.
+STRID TextId(std::string_view value)
+{
+    const std::string text = StripQuotes(value);
+    return StringId(text.data(), text.size());
+}
 
 double Real(std::string_view value) { return std::atof(std::string(value).c_str()); }
 
@@ -345,21 +351,27 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
         if (!s.entry)
             return false;
         const STRID id = TextId(value);
+        STRID* word = nullptr;
         if (code == kKeyEntryType)
-            s.entry->type = id;
+            word = &s.entry->type;
         else if (code == kKeyEntryComment)
-            s.entry->comment = id;
+            word = &s.entry->comment;
         else if (code == kKeyTransmission && s.entry->GetKind() == kReqSetImpedance)
-            static_cast<CImpedanceReqSetEntry*>(s.entry)->transmission = id;
+            word = &static_cast<CImpedanceReqSetEntry*>(s.entry)->transmission;
         else if (code == kKeyStructure && s.entry->GetKind() == kReqSetImpedance)
-            static_cast<CImpedanceReqSetEntry*>(s.entry)->structure = id;
+            word = &static_cast<CImpedanceReqSetEntry*>(s.entry)->structure;
         else if (code == kKeyToolProperty && s.entry->GetKind() == kReqSetTool)
-            static_cast<CToolReqSetEntry*>(s.entry)->toolProperty = id;
+            word = &static_cast<CToolReqSetEntry*>(s.entry)->toolProperty;
         else if (code == kKeyColor && s.entry->GetKind() == kReqSetGeneral) {
             auto* gen = static_cast<CGeneralReqSetEntry*>(s.entry);
             gen->color = (id == 0 || SameNoCase(StringPtr(id), "OTHER")) ? kReqSetNoColor : -static_cast<int>(id);
+            return true;
         } else
             return false;
+        // An empty word ("") keeps the entry's own: the writer leaves an empty word out, and the
+        // entry would come back with its default (an impedance entry's "STRIPLINE").
+        if (id)
+            *word = id;
         return true;
     }
     case kKeyProperty:

@@ -40,6 +40,16 @@ bool ReadWholeFile(const std::string& path, std::string& text)
     return !in.bad();
 }
 
+// A key after an inner block has ended belongs to the block around it again: the stack-up's own
+// keys after its groups, a group's after its layers.
+void TakeElementOfBlock(const CHeaderContext& ctx, CStackupReadState& state)
+{
+    if (ctx.Innermost() == kKeyStackup)
+        state.element = DesignStackup();
+    else if (ctx.Innermost() == kKeyStackupGroup)
+        state.element = state.group;
+}
+
 }  // namespace
 
 bool ReadStackupSections(CHeaderContext& ctx, CStackupReadState& state)
@@ -52,6 +62,8 @@ bool ReadStackupSections(CHeaderContext& ctx, CStackupReadState& state)
             return true;
         if (code == kTokenEndAwaited)
             continue;
+        if (code > 0)
+            TakeElementOfBlock(ctx, state);
         if (code > 0 && ApplyStackupKey(state, code, value))
             continue;
         ReportBadLine(ctx.line);

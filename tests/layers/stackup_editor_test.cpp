@@ -207,13 +207,18 @@ TEST_F(StackupEditorTest, ReqSetNamesWithOrWithoutTheBlank)
 
 TEST_F(StackupEditorTest, LineColours)
 {
-    WriteFile(StackupFolder() + "/StackupLineColors.txt", "22 8000 ffffff\n50 1 2\n-1 3 4\nbad line\n4 10\n");
+    WriteFile(StackupFolder() + "/StackupLineColors.txt",
+              "22 8000 ffffff\n50 1 2\n-1 3 4\nbad line\n4 10\n"
+              // Numbers beyond their range are no colours (the first one would wrap to 22).
+              "4294967318 1 2\n3 100000000 0\n3 0 -1\n");
     StackupLists().lineColors[5] = 7;
     LoadLineColors();
     EXPECT_EQ(StackupLists().lineColors[22], 0x8000u);
     EXPECT_EQ(StackupLists().textColors[22], 0xffffffu);
     EXPECT_EQ(StackupLists().lineColors[5], 0xffffffu);  // reset to the default first
     EXPECT_EQ(StackupLists().lineColors[4], 0xffffffu);
+    EXPECT_EQ(StackupLists().lineColors[3], 0xffffffu);
+    EXPECT_EQ(StackupLists().textColors[3], 0u);
     CSUEStackupData row;
     row.layerFunction = 22;
     EXPECT_EQ(row.LineColor(), 0x8000u);
@@ -334,9 +339,38 @@ TEST_F(StackupEditorTest, NotesFiles)
     back.clear();
     EXPECT_TRUE(ReadNotesFile(path, back));
     EXPECT_TRUE(back.empty());
+    WriteFile(path, "Note: 2147483648, 3, 6\n$Property\n$End\n");
+    EXPECT_TRUE(ReadNotesFile(path, back));
+    EXPECT_TRUE(back.empty());
     WriteFile(path, "Note: 0, 3, 6\n$Property\n\tText\t\"x\"\n");
     EXPECT_TRUE(ReadNotesFile(path, back));
     EXPECT_TRUE(back.empty());
+
+    // What a notes file holds comes back from the file written of it.
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* written;
+    } const cases[] = {
+        {"a percentage without amounts", "Note: 1, 3, 6\n$Property\n\tTolPercent\tYes\n$End\n", "\tTolPercent\tYes\n"},
+        {"a text ends at a NUL", std::string("Note: 1, 3, 6\n$Property\n\tName\t\"a\0b\"\n$End\n", 41),
+         "\tName\t\"a\"\n"},
+        {"a comment that starts with a NUL is none",
+         std::string("Note: 1, 3, 6\n$Property\n\tComment\t\0b\n$End\n", 41), "$Property\n$End\n"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(path, c.text);
+        back.clear();
+        ASSERT_TRUE(ReadNotesFile(path, back)) << c.what;
+        ASSERT_EQ(back.size(), 1u) << c.what;
+        ASSERT_TRUE(WriteNotesFile(path, back)) << c.what;
+        const std::string written = ReadFile(path);
+        EXPECT_NE(written.find(c.written), std::string::npos) << c.what << "\n" << written;
+        std::vector<std::unique_ptr<CSUENote>> again;
+        ASSERT_TRUE(ReadNotesFile(path, again)) << c.what;
+        ASSERT_EQ(again.size(), 1u) << c.what;
+        EXPECT_TRUE(again[0]->Equals(*back[0])) << c.what;
+    }
 }
 
 TEST_F(StackupEditorTest, ValueFormatFromTheSettings)

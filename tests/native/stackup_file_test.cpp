@@ -128,6 +128,59 @@ TEST_F(StackupFileTest, ReadingTheSameStackupTwiceGivesOneSetOfGroups)
     EXPECT_EQ(DesignStackup()->groups.GetCount(), 1);
 }
 
+TEST_F(StackupFileTest, KeysAfterAnInnerBlockBelongToTheBlockAroundIt)
+{
+    ASSERT_TRUE(ReadStackupText("$Stackup\n"
+                                "\t$StackupGroup\n"
+                                "\t\t$StackupLayer\n\t\t\tLayerOrGroupRef\t\"TOP\"\n\t\t$End\n"
+                                "\t\tName\t\"G\"\n"
+                                "\t$End\n"
+                                "\tName\t\"B\"\n"
+                                "\tOverallThickness\t0.062\n"
+                                "$End\n"));
+    CStackup* st = DesignStackup();
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(st->name, StringId("B"));
+    EXPECT_EQ(st->thickness, 157480);
+    CStackupGroup* g = st->FirstGroup();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->name, StringId("G"));
+    ASSERT_EQ(g->layers.GetCount(), 1);
+    EXPECT_EQ(g->layers.GetHead()->value->name, StringId("TOP"));
+    EXPECT_EQ(g->layers.GetHead()->value->thickness, 0);
+}
+
+TEST_F(StackupFileTest, WhatIsReadIsWhatIsWritten)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* written;  // a piece of the written text; null: nothing of it is written
+    } const cases[] = {
+        {"a text ends at a NUL", std::string("$Spec2581\n\t$Spec\n\t\tName\tA\0B\n\t$End\n$End\n", 39),
+         "\t\tName\tA\n"},
+        {"a text that starts with a NUL is none",
+         std::string("$Spec2581\n\t$Spec\n\t\t$General\n\t\t\t$Property\n\t\t\t\tName\t\0x\n"
+                     "\t\t\t$End\n\t\t$End\n\t$End\n$End\n",
+                     79),
+         "\t\t\t$Property\n\t\t\t$End\n"},
+        {"a percentage without amounts",
+         "$Spec2581\n\t$Spec\n\t\t$General\n\t\t\t$Property\n\t\t\t\tTolPercent\tYes\n\t\t\t$End\n"
+         "\t\t$End\n\t$End\n$End\n",
+         "\t\t\t\tTolPercent\tYes\n"},
+        {"an empty word keeps the entry's own",
+         "$Spec2581\n\t$Spec\n\t\t$Impedance\n\t\t\tType\t\"\"\n\t\t\tStructure\t\"\"\n\t\t$End\n\t$End\n$End\n",
+         "\t\t\tType\tIMPEDANCE\n\t\t\tTransmission\tSINGLE_ENDED\n\t\t\tStructure\tSTRIPLINE\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ReadStackupText(c.text)) << c.what;
+        const std::string first = StackupSectionsText();
+        EXPECT_NE(first.find(c.written), std::string::npos) << c.what << "\n" << first;
+        ASSERT_TRUE(ReadStackupText(first)) << c.what;
+        EXPECT_EQ(StackupSectionsText(), first) << c.what;
+    }
+}
+
 TEST_F(StackupFileTest, TextWithoutSectionsIsNotAStackup)
 {
     FindReqSet(StringId("Kept"), true);
