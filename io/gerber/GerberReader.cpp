@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "apertures/ApMacro.h"
@@ -29,6 +31,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/ArcItem.h"
 #include "model/DbItem.h"
 #include "model/PolyItem.h"
 #include "model/geom/Polygon.h"
@@ -839,17 +842,45 @@ void CGerberReader::ReadCoordinate(const char* field, double& valueMm)
 
 void CGerberReader::ShiftOrigin(int axis, double coordinate)
 {
-    const int d = rdnum::ToDatabaseUnits(-coordinate);
+    // The items read so far move with the origin. A coordinate far beyond what the units hold
+    // would carry them past the int range: the shift stops where the first of them would leave it.
+    long long shift = rdnum::ToDatabaseUnits(-coordinate);
+    const auto forEachItem = [&](const std::function<void(CDbItem*)>& fn) {
+        for (int n = m_firstLayerNumber; n <= m_layerNumber; ++n) {
+            CLayer* l = n == m_layer->GetNumber() ? m_layer : m_table->GetLayer(n);
+            if (!l || !l->HasStorage())
+                continue;
+            const int64_t count = l->GetSlotCount();
+            for (int64_t k = (l == m_target ? m_firstItemNumber : 0); k < count; ++k)
+                if (CDbItem* item = l->GetItem(static_cast<int>(k)))
+                    fn(item);
+        }
+    };
+    const auto limit = [&](CDbItem* item) {
+        const TRct<int> e = item->GetExtents();
+        if (e.IsEmpty())
+            return;
+        long long lo = axis == 0 ? e.x1 : e.y1, hi = axis == 0 ? e.x2 : e.y2;
+        // An arc's centre moves too and may lie far outside its extents.
+        if (item->GetType() == ITEM_ARC) {
+            const TPt<int>& c = static_cast<const CDbArc*>(item)->GetCentre();
+            lo = std::min<long long>(lo, axis == 0 ? c.x : c.y);
+            hi = std::max<long long>(hi, axis == 0 ? c.x : c.y);
+        }
+        shift = std::clamp(shift, static_cast<long long>(INT_MIN) - lo, static_cast<long long>(INT_MAX) - hi);
+    };
+    forEachItem(limit);
+    if (m_scratch && m_scratch->HasStorage())
+        for (int64_t k = 0, count = m_scratch->GetSlotCount(); k < count; ++k)
+            if (CDbItem* item = m_scratch->GetItem(static_cast<int>(k)))
+                limit(item);
+    const int d = static_cast<int>(shift);
     const TPt<int> by = axis == 0 ? TPt<int>(d, 0) : TPt<int>(0, d);
+    forEachItem([&](CDbItem* item) { item->Offset(by); });
     for (int n = m_firstLayerNumber; n <= m_layerNumber; ++n) {
         CLayer* l = n == m_layer->GetNumber() ? m_layer : m_table->GetLayer(n);
-        if (!l || !l->HasStorage())
-            continue;
-        const int64_t count = l->GetSlotCount();
-        for (int64_t k = (l == m_target ? m_firstItemNumber : 0); k < count; ++k)
-            if (CDbItem* item = l->GetItem(static_cast<int>(k)))
-                item->Offset(by);
-        l->extentsDirty = 1;
+        if (l && l->HasStorage())
+            l->extentsDirty = 1;
     }
     if (m_scratch && m_scratch->HasStorage())
         m_scratch->OffsetItems(by);

@@ -141,6 +141,23 @@ TEST_F(GerberReaderTest, OverlongCoordinateStopsTheRead)
     EXPECT_EQ(1, LogCount("Improperly formatted coordinate data: 123456789012345678901234..."));
 }
 
+TEST_F(GerberReaderTest, OriginShiftBeyondTheUnitsKeepsItemsInRange)
+{
+    // The second flash lies 22 km out: the origin moves to it, and the first flash moves as far
+    // as the int range lets it, never wrapping round to the other side.
+    ASSERT_EQ(1,
+              Read("%FSLAX66Y66*%%MOIN*%%ADD10C,0.010*%D10*X-5000000Y0D03*X900000000000Y0D03*"
+                   "G75*X-1000000Y0D02*G03X-1000000Y0I-99000000J0D01*M02*"));
+    auto items = Items();
+    ASSERT_EQ(3u, items.size());
+    EXPECT_LT(items[0]->GetLocation().x, -2000000000);
+    EXPECT_EQ(0, items[1]->GetLocation().x);
+    for (CDbItem* item : items) {
+        const TRct<int> e = item->GetExtents();
+        EXPECT_LE(e.x1, e.x2);
+    }
+}
+
 TEST_F(GerberReaderTest, DCodeOutsideTableIsRefused)
 {
     ASSERT_EQ(1, Read(std::string(kHeader) + "D99999*X0Y0D03*M02*"));
