@@ -1,6 +1,8 @@
 #include "nc/tools/NCTool.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -645,7 +647,8 @@ bool CNCTool::Write(std::FILE* f) const
     std::string text;
     if (!pattern->Write(text, "\t\t\t"))
         return false;
-    return std::fputs(text.c_str(), f) >= 0;
+    // Every byte of it: a text stream that stopped at a NUL would lose the rest of the table.
+    return std::fwrite(text.data(), 1, text.size(), f) == text.size();
 }
 
 bool CNCTool::Read(const std::function<bool(std::string&)>& nextLine)
@@ -705,7 +708,10 @@ bool CNCTool::Read(const std::function<bool(std::string&)>& nextLine)
     CNcScanner head(header);
     std::string name;
     int width = 0, height = 0;
-    if (!head.Word(name) || !head.Hex(width) || !head.Hex(height)) {
+    // A name ends at a NUL (nothing after it is a name); none at all is no pattern line.
+    const bool named = head.Word(name);
+    name.erase(std::min(name.find('\0'), name.size()));
+    if (!named || name.empty() || !head.Hex(width) || !head.Hex(height)) {
         AddLogLine("NC tool table: the pattern line of tool " + std::to_string(number) + " is malformed.", LOG_ERROR);
         return false;
     }

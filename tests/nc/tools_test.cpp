@@ -289,6 +289,34 @@ TEST_F(NcToolTest, ToolLineAndPatternReadBack)
     CNCTool tool;
     EXPECT_FALSE(tool.Read(Feed(cut, at)));
     EXPECT_EQ(tool.FormatMacroRecord().rfind("0,@nctool=9,1,0,100,", 0), 0u);
+
+    // A pattern name ends at a NUL; a name of nothing else is no pattern line.
+    struct Case {
+        const char* what;
+        std::string header;
+        bool read;
+        const char* name;
+    } const names[] = {
+        {"NUL inside", std::string("P\0q 0 0", 8), true, "P"},
+        {"only NULs", std::string("\0\0 0 0", 7), false, ""},
+    };
+    for (const Case& c : names) {
+        std::vector<std::string> in = {"T9 Drill Both 64 0 0 0 0 0 0 0 0 0 1", c.header, "0"};
+        at = 0;
+        CNCTool t;
+        ASSERT_EQ(t.Read(Feed(in, at)), c.read) << c.what;
+        if (!c.read)
+            continue;
+        EXPECT_EQ(t.GetPatternName(), c.name) << c.what;
+        CNCToolTable one("One", NC_TOOL_DRILL);
+        one.AddCopy(t);
+        lines = Lines(Written([&](std::FILE* f) { return one.Write(f, true); }, ok));
+        ASSERT_TRUE(ok) << c.what;
+        at = 1;
+        CNCToolTable again;
+        ASSERT_TRUE(again.Read(Feed(lines, at), nullptr)) << c.what;
+        EXPECT_TRUE(again.IsEqual(one)) << c.what;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
