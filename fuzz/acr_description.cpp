@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "io/convert/AcrEngine.h"
+#include "io/convert/AcrXtension.h"
 
 namespace {
 
@@ -22,6 +23,13 @@ int Load(std::string_view text, int kind)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pxfuzz::BeginInput();
+    // No converter extension is loaded: libFuzzer's coverage of an instrumented library is gone
+    // once the library is unloaded again (the Tollet extension has a target of its own).
+    static const bool noExtensions = [] {
+        SetXtensionFolder(pxfuzz::WorkFolder() + "/no-extensions");
+        return true;
+    }();
+    (void)noExtensions;
     uint8_t mode = 0;
     if (!pxfuzz::TakeMode(data, size, mode) || size == 0)
         return 0;

@@ -12,6 +12,7 @@
 #include "apertures/ApertureList.h"
 #include "io/convert/AcrEngine.h"
 #include "io/convert/AcrFrontEnd.h"
+#include "io/convert/AcrXtension.h"
 
 namespace {
 
@@ -47,6 +48,13 @@ std::string ReadFile(const std::string& path)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pxfuzz::BeginInput();
+    // No converter extension is loaded: libFuzzer's coverage of an instrumented library is gone
+    // once the library is unloaded again (the Tollet extension has a target of its own).
+    static const bool noExtensions = [] {
+        SetXtensionFolder(pxfuzz::WorkFolder() + "/no-extensions");
+        return true;
+    }();
+    (void)noExtensions;
     uint8_t mode = 0;
     if (!pxfuzz::TakeMode(data, size, mode))
         return 0;

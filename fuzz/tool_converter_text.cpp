@@ -3,6 +3,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "io/convert/AcrXtension.h"
 #include "io/convert/ToolConverter.h"
 
 namespace {
@@ -26,6 +27,13 @@ std::string Written(CToolConverterDialog& d)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pxfuzz::BeginInput();
+    // No converter extension is loaded: libFuzzer's coverage of an instrumented library is gone
+    // once the library is unloaded again (the Tollet extension has a target of its own).
+    static const bool noExtensions = [] {
+        SetXtensionFolder(pxfuzz::WorkFolder() + "/no-extensions");
+        return true;
+    }();
+    (void)noExtensions;
     CToolConverterDialog first;
     if (!first.LoadConverterText(std::string(pxfuzz::AsText(data, size))).empty())
         return 0;
