@@ -63,7 +63,8 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines)
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        if (!line.empty() && line.back() == '\r')
+        // Every carriage return at the end goes: a name kept with one would lose it when written.
+        while (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(std::move(line));
         if (end == std::string::npos)

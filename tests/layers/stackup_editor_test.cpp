@@ -193,7 +193,9 @@ TEST_F(StackupEditorTest, NotesTexts)
 TEST_F(StackupEditorTest, ReqSetNamesWithOrWithoutTheBlank)
 {
     WriteFile(StackupFolder() + "/StackupSpecNames.txt",
-              "Standard: STD\nDesigner:DES\nCompliance:  COMP\nboardinfo: x\nno colon\nBoardInfo: BI\n");
+              "Standard: STD\nDesigner:DES\nCompliance:  COMP\nboardinfo: x\nno colon\nBoardInfo: BI\n"
+              // Carriage returns at the end of a line are no part of the name.
+              "Designer: DES\r\r\n");
     tagSPECNAMES names;
     LoadReqSetNames(names);
     EXPECT_STREQ(StringPtr(names.standard), "STD");
