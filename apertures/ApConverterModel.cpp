@@ -135,7 +135,9 @@ bool IsBasicDelimiter(const std::string& delimiter)
 
 bool IsBasicLiteral(const std::string& text)
 {
-    return !text.empty() && text.back() != '*' && text.back() != '+' && text.front() != '\\';
+    // One delimiter character alone would read back as the statement's delimiter.
+    return !text.empty() && text.back() != '*' && text.back() != '+' && text.front() != '\\' &&
+        !(text.size() == 1 && IsDelimiterChar(text[0]));
 }
 
 std::string BasicPatternDelimiter(const std::vector<std::string>& tokens)

@@ -133,7 +133,8 @@ bool ReadBasicDescriptionLine(const std::string& line, int& units, int& initialL
 std::string BasicPatternDelimiter(const std::vector<std::string>& tokens);
 // A delimiter the editors can write back: blanks, or one punctuation character.
 bool IsBasicDelimiter(const std::string& delimiter);
-// A literal the editors can write back as it is: no repeat sign at its end, no backslash at its start.
+// A literal the editors can write back as it is: no repeat sign at its end, no backslash at its
+// start, not one delimiter character alone.
 bool IsBasicLiteral(const std::string& text);
 // The tokens of a statement pattern and its D prefixes; throws when the pattern is not basic.
 std::vector<std::string> SplitPatternTokens(const std::string& pattern, bool& dPrefix, bool& dMinusPrefix);

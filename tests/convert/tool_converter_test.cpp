@@ -127,6 +127,8 @@ TEST_F(ToolConverterTest, Refusals)
         {"FORMAT_ROUND:T$dcode,\n", kNotBasicConverter},
         {"FORMAT_PTH:T$dcodeXX$xsizeXXY\n", kNotBasicConverter},
         {"FORMAT_PTH:T$dcode;$xsize; ;Y\n", kNotBasicConverter},
+        // A plated word that is one delimiter character reads back as the delimiter.
+        {"FORMAT_ROUND:%$dcode,,,\n", kNotBasicConverter},
     };
     for (const auto& r : rows) {
         CToolConverterDialog d;
