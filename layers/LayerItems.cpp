@@ -550,7 +550,8 @@ int CLayer::FindItemByUID(int uid) const
     const STRID name = UidPropName();
     for (int64_t i = 0, c = m_items->GetCount(); i < c; ++i) {
         CItemSlot* s = m_items->SlotAt(i);
-        if (!s || !s->item)
+        // A deleted item keeps its slot (for undo) but is not on the layer any more.
+        if (!s || !s->item || s->IsDeleted())
             continue;
         const CPropertyList* list = s->item->GetPropertyList();
         const CUserProp* p = list ? list->Find(name) : nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisError.h"
 #include "apertures/ApMacro.h"
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
@@ -122,7 +123,9 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "app.commandSettings",
                                   "app.settingsPassword",
                                   "app.fplmClasses",
-                                  "app.defaultRecords"};
+                                  "app.defaultRecords",
+                                  "analysis.nextErrorId",
+                                  "analysis.resultsChanged"};
 
 struct Row {
     const char* name;
@@ -307,6 +310,9 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return TransCodeItems().empty(); }},
         {"layers.partSortOptions", [] { SetPartSortOptions(true, true, false, false); },
          [] { return !PartSortOptionsOn(); }},
+        // Error ids start at 1 again; the results count as unchanged.
+        {"analysis.nextErrorId", [] { NewErrorId(); }, [] { return GetStoredNextErrorId() == 1; }},
+        {"analysis.resultsChanged", [] { MarkAnalysisResultsChanged(); }, [] { return !AnalysisResultsChanged(); }},
     };
     for (const Row& r : rows) {
         ResetSession();
