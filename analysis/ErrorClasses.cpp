@@ -1,0 +1,534 @@
+#include "analysis/ErrorClasses.h"
+
+#include <cstring>
+#include <functional>
+
+#include "app/Env.h"
+#include "app/Units.h"
+#include "core/Log.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+
+// ---------------------------------------------------------------------------------------
+// errors named by references
+
+int CRefError::GetItemCount() const
+{
+    int n = 0;
+    for (CAnalysisItemRef* r : ConstItemRefs())
+        if (!r->IsEmpty())
+            ++n;
+    return n;
+}
+
+int CRefError::GetItemPosition(int i)
+{
+    const auto refs = ItemRefs();
+    return i >= 0 && i < static_cast<int>(refs.size()) ? GetAnalysisItemIndex(*refs[static_cast<size_t>(i)]) : -1;
+}
+
+CDbItem* CRefError::GetItem(int i)
+{
+    const auto refs = ItemRefs();
+    return i >= 0 && i < static_cast<int>(refs.size()) ? ResolveItemReference(*refs[static_cast<size_t>(i)]) : nullptr;
+}
+
+int CRefError::GetLayerCount() const { return GetItemCount(); }
+
+int CRefError::GetLayerIndex(int i)
+{
+    const auto refs = ItemRefs();
+    if (i < 0 || i >= static_cast<int>(refs.size()))
+        return -1;
+    CAnalysisLayerRef layer{refs[static_cast<size_t>(i)]->layerIndex, refs[static_cast<size_t>(i)]->layerId};
+    return refs[static_cast<size_t>(i)]->layerIndex = layer.Refresh();
+}
+
+CLayer* CRefError::GetLayer(int i)
+{
+    const int index = GetLayerIndex(i);
+    CLayerTable* table = GetLayerTable();
+    return index >= 0 && table ? table->GetLayer(index) : nullptr;
+}
+
+bool CRefError::IsValid()
+{
+    bool any = false;
+    for (CAnalysisItemRef* r : ItemRefs()) {
+        if (r->IsEmpty())
+            continue;
+        any = true;
+        if (!ResolveItemReference(*r))
+            return false;
+    }
+    return any;
+}
+
+// ---------------------------------------------------------------------------------------
+// design rules
+
+CDrcError::CDrcError(int type) : CRefError(type) {}
+
+CDrcError::CDrcError(int type, CDbItem* it) : CRefError(type) { SetAnalysisItemRefFromItem(item, it); }
+
+CDrcError::CDrcError(int type, int layerIndex, int itemPosition) : CRefError(type)
+{
+    CLayerTable* table = GetLayerTable();
+    if (!table || layerIndex < 0 || layerIndex >= table->GetCount()) {
+        LogAssume("Drc", 3991);
+        return;
+    }
+    SetAnalysisItemRef(item, layerIndex, itemPosition);
+}
+
+bool CDrcError::Matches(CAnalysisError& other)
+{
+    auto* o = dynamic_cast<CDrcError*>(&other);
+    return o && IsSameSpot(other) && item.SameItem(o->item);
+}
+
+std::vector<CAnalysisItemRef*> CDrcSpacingError::ItemRefs()
+{
+    if (item2.IsEmpty())
+        return {&item};
+    return {&item, &item2};
+}
+
+bool CDrcSpacingError::Matches(CAnalysisError& other)
+{
+    auto* o = dynamic_cast<CDrcSpacingError*>(&other);
+    if (!o || !IsSameSpot(other))
+        return false;
+    return (item.SameItem(o->item) && item2.SameItem(o->item2)) || (item.SameItem(o->item2) && item2.SameItem(o->item));
+}
+
+bool CDrcSpacingError::GetRequired(int& out) const
+{
+    out = required;
+    return true;
+}
+
+bool CDrcSpacingError::GetActual(int& out) const
+{
+    out = actual;
+    return true;
+}
+
+std::string CDrcSpacingError::ValueText(const char* caption) const
+{
+    const bool metric = GetDesignEnv().ViewMetric != 0;
+    int decimals = GetDesignEnv().Precision;
+    std::string shown = FormatLength(actual, decimals, metric);
+    // A value below the rule must not print as the rule.
+    while (actual < required && decimals < 9 && shown == FormatLength(required, decimals, metric))
+        shown = FormatLength(actual, ++decimals, metric);
+    return caption + shown;
+}
+
+std::string CDrcSpacingError::GetDescription(int) { return ValueText("Actual spacing: "); }
+
+CDrcPadToSilkError::CDrcPadToSilkError(const CDrcPadToSilkError& o) : CDrcSpacingError(o)
+{
+    silkDraws.clear();
+    for (const auto& draw : o.silkDraws)
+        if (draw)
+            silkDraws.emplace_back(draw->Clone());
+}
+
+CDrcIsolatedDrillError::CDrcIsolatedDrillError() : CDrcError(51) {}
+
+CDupItemError::CDupItemError() : CDrcError(172) {}
+
+CDupItemError::CDupItemError(CDbItem* it) : CDrcError(172, it) { m_fixState = 1; }
+
+// ---------------------------------------------------------------------------------------
+// mill paths and fabrication
+
+CMillSelfIntersectError::CMillSelfIntersectError() : CRefError(59) {}
+CMillIntersectError::CMillIntersectError() : CRefError(60) {}
+
+CDFFPolygonError::CDFFPolygonError(int type) : CAnalysisError(type) {}
+
+CDFFPolygonError::~CDFFPolygonError() = default;
+
+CDFFPolygonError::CDFFPolygonError(const CDFFPolygonError& o)
+    : CAnalysisError(o, RootCopy::ExtentsAndFix), size(o.size), layer(o.layer), work(0)
+{
+    if (o.m_polygon)
+        m_polygon.reset(o.m_polygon->Clone());
+}
+
+void CDFFPolygonError::SetPolygon(std::unique_ptr<CDbItem> polygon)
+{
+    m_polygon = std::move(polygon);
+    m_extents.SetEmpty();
+}
+
+TRct<int> CDFFPolygonError::GetExtents()
+{
+    if (m_extents.IsEmptyValue() && m_polygon)
+        m_extents = m_polygon->GetExtents();
+    return m_extents.IsEmptyValue() ? TRct<int>(0, 0, 0, 0) : m_extents;
+}
+
+CDFFAcidTrapError::CDFFAcidTrapError() : CDFFPolygonError(79) {}
+
+CDFFSldrBrdgError::CDFFSldrBrdgError() : CRefError(83) {}
+CDFFSldrBrdgError::CDFFSldrBrdgError(const CDFFSldrBrdgError& o)
+    : CRefError(o, RootCopy::ExtentsAndFix), maxDistance(o.maxDistance), tolerance(o.tolerance), actual(o.actual),
+      item1(o.item1), item2(o.item2), item3(o.item3), layer(o.layer)
+{}
+
+CDFFStrvdThermError::CDFFStrvdThermError() : CRefError(84) {}
+CDFFStrvdThermError::CDFFStrvdThermError(const CDFFStrvdThermError& o)
+    : CRefError(o, RootCopy::ExtentsAndFix), minClearance(o.minClearance), minClearSpokes(o.minClearSpokes),
+      clearTies(o.clearTies), layer(o.layer), thermal(o.thermal)
+{}
+
+CDFFIsoThermError::CDFFIsoThermError() : CRefError(85) {}
+CDFFIsoThermError::CDFFIsoThermError(const CDFFIsoThermError& o)
+    : CRefError(o, RootCopy::ExtentsOnly), size(o.size), item1(o.item1), item2(o.item2)
+{}
+
+CDFFSMDError::CDFFSMDError(const CDFFSMDError& o)
+    : CRefError(o, RootCopy::ExtentsOnly), required(o.required), actual(o.actual), pad1(o.pad1), pad2(o.pad2)
+{}
+
+CDFFLyr2LyrRegError::CDFFLyr2LyrRegError() : CRefError(89) { m_extents = TRct<int>(0, 0, 0, 0); }
+CDFFLyr2LyrRegError::CDFFLyr2LyrRegError(const CDFFLyr2LyrRegError& o)
+    : CRefError(o, RootCopy::ExtentsAndFix), tolerance(o.tolerance), congruence(o.congruence), layer(o.layer),
+      item1(o.item1), item2(o.item2)
+{}
+
+// ---------------------------------------------------------------------------------------
+// test points, netlist compare, embedded passives
+
+CDftTpError::CDftTpError(const CDftTpError& o)
+    : CRefError(o, RootCopy::Whole), distance1(o.distance1), distance2(o.distance2), testPoint(o.testPoint),
+      side(o.side)
+{}
+
+CDftTp2TpError::CDftTp2TpError() : CDftTpError(95) {}
+CDftTp2RoutError::CDftTp2RoutError() : CDftTpError(97) {}
+CDftTp2ComponentError::CDftTp2ComponentError() : CDftTpError(99) {}
+CDftTpMissingError::CDftTpMissingError() : CDftTpError(101) {}
+
+std::vector<CAnalysisItemRef*> CDftTpMissingError::ItemRefs()
+{
+    std::vector<CAnalysisItemRef*> refs{&testPoint};
+    for (CAnalysisItemRef& r : items)
+        refs.push_back(&r);
+    return refs;
+}
+
+CNLCError::CNLCError(int type) : CRefError(type)
+{
+    // The first layer of external nets, when there is one.
+    CLayerTable* table = GetLayerTable();
+    externalLayer.SetIndex(table ? table->FindLayerNumberByType(LT_EXTERNAL_NET) : -1);
+}
+
+CNLCError::CNLCError(const CNLCError& o, RootCopy how)
+    : CRefError(o, how), externalLayer(o.externalLayer), externalNets(o.externalNets), internalNetId(o.internalNetId),
+      items(o.items)
+{}
+
+std::vector<CAnalysisItemRef*> CNLCError::ItemRefs()
+{
+    std::vector<CAnalysisItemRef*> refs;
+    for (CAnalysisItemRef& r : items)
+        refs.push_back(&r);
+    return refs;
+}
+
+CEPError::CEPError(const CEPError& o) : CRefError(o, RootCopy::ExtentsAndFix), item(o.item), point(o.point)
+{
+    std::memcpy(values, o.values, sizeof values);
+}
+
+// ---------------------------------------------------------------------------------------
+// masks, paste, values
+
+CMaskError::CMaskError(const CMaskError& o) : CRefError(o, RootCopy::FixOnly), padLayer(o.padLayer), pad(o.pad)
+{
+    if (o.m_type == 124) {  // the missing opening keeps the mask layer to open and the opening
+        maskLayer = o.maskLayer;
+        opening = o.opening;
+    }
+    std::memcpy(values, o.values, sizeof values);
+}
+
+CPasteMaskError::CPasteMaskError(const CPasteMaskError& o)
+    : CMaskError(o), undersize(o.undersize), roundCorners(o.roundCorners), flag(o.flag), corner(o.corner),
+      radius(o.radius)
+{
+    std::memcpy(options, o.options, sizeof options);
+}
+
+CPasteAnalysisError::CPasteAnalysisError(const CPasteAnalysisError& o)
+    : CRefError(o, RootCopy::ExtentsOnly), required(o.required), actual(o.actual), item1(o.item1), item2(o.item2)
+{}
+
+CItemValuesError::CItemValuesError(const CItemValuesError& o, RootCopy how)
+    : CRefError(o, how), layer(o.layer), item(o.item), text(o.text), nameId(o.nameId)
+{
+    std::memcpy(values, o.values, sizeof values);
+}
+
+std::vector<CAnalysisItemRef*> CItemValuesError::ItemRefs()
+{
+    if (item.IsEmpty())
+        return {};
+    return {&item};
+}
+
+CPartsError::CPartsError(const CPartsError& o, RootCopy how)
+    : CAnalysisError(o, how), partIds(o.partIds), values(o.values), text(o.text), fileValue(o.fileValue),
+      layer(o.layer), item(o.item), pinPairs(o.pinPairs)
+{}
+
+CTPError::CTPError(int type, bool top, bool bottom, STRID netName)
+    : CAnalysisError(type), missingTop(top ? 1 : 0), missingBottom(bottom ? 1 : 0), net(netName)
+{}
+
+CTPError::CTPError(const CTPError& o) : CTPError(o.m_type, o.missingTop != 0, o.missingBottom != 0, o.net)
+{
+    m_dataText = o.m_dataText;
+}
+
+std::string CTPError::GetRuleText() const
+{
+    return missingTop && missingBottom ? "Double sided testing" : "Single sided testing";
+}
+
+// ---------------------------------------------------------------------------------------
+// single commands and compares
+
+CGenericError::CGenericError() : CRefError(170) {}
+
+CGenericError::CGenericError(const char* msg, int firstLayerIndex, int secondLayerIndex)
+    : CRefError(170), message(msg ? msg : "")
+{
+    layer1.SetIndex(firstLayerIndex);
+    layer2.SetIndex(secondLayerIndex);
+}
+
+CGenericError::CGenericError(const CGenericError& o)
+    : CRefError(o, RootCopy::Whole), message(o.message), layer1(o.layer1), layer2(o.layer2), items(o.items),
+      description(o.description)
+{}
+
+bool CGenericError::DropLayer(const CLayer* layer)
+{
+    const int32_t id = layer ? static_cast<int32_t>(layer->ID) : 0;
+    return id == layer1.id || id == layer2.id;
+}
+
+std::vector<CAnalysisItemRef*> CGenericError::ItemRefs()
+{
+    std::vector<CAnalysisItemRef*> refs;
+    for (CAnalysisItemRef& r : items)
+        refs.push_back(&r);
+    return refs;
+}
+
+CMiscLyrCompare::CMiscLyrCompare() : CRefError(171) {}
+CMiscLyrCompare::CMiscLyrCompare(const CMiscLyrCompare& o)
+    : CRefError(o, RootCopy::Whole), layer1(o.layer1), layer2(o.layer2), flag(o.flag), value(o.value), items(o.items)
+{}
+
+std::vector<CAnalysisItemRef*> CMiscLyrCompare::ItemRefs()
+{
+    std::vector<CAnalysisItemRef*> refs;
+    for (CAnalysisItemRef& r : items)
+        refs.push_back(&r);
+    return refs;
+}
+
+CPolyFilletError::CPolyFilletError() : CRefError(176) {}
+CPolyFilletError::CPolyFilletError(const CPolyFilletError& o)
+    : CRefError(o, RootCopy::Whole), item(o.item), point(o.point), value(o.value),
+      tangentialDifference(o.tangentialDifference), minAngle(o.minAngle), maxAngle(o.maxAngle), items(o.items)
+{}
+
+std::vector<CAnalysisItemRef*> CPolyFilletError::ItemRefs()
+{
+    std::vector<CAnalysisItemRef*> refs;
+    for (CAnalysisItemRef& r : items)
+        refs.push_back(&r);
+    return refs;
+}
+
+// ---------------------------------------------------------------------------------------
+// the factory
+
+namespace {
+
+template <class E>
+CAnalysisError* Make()
+{
+    return new E;
+}
+
+using Maker = CAnalysisError* (*)();
+
+struct MakerRow {
+    int type;
+    Maker make;
+};
+
+const MakerRow kMakers[] = {
+    {31, Make<CDrcPadToPadError>},
+    {32, Make<CDrcPadToTraceError>},
+    {33, Make<CDrcTraceToTraceError>},
+    {34, Make<CDrcMinPadSizeError>},
+    {35, Make<CDrcMinTraceSizeError>},
+    {36, Make<CDrcStubError>},
+    {37, Make<CDrcDrillToDrillError>},
+    {38, Make<CDrcDrillAnnulusError>},
+    {39, Make<CDrcDrillToCopperError>},
+    {40, Make<CDrcPadToDrillError>},
+    {41, Make<CDrcPlaneToDrillError>},
+    {42, Make<CDrcPadToMaskTopError>},
+    {43, Make<CDrcPadToMaskBotError>},
+    {44, Make<CDrcTraceToMaskTopError>},
+    {45, Make<CDrcTraceToMaskBotError>},
+    {46, Make<CDrcDrillToMaskTopError>},
+    {47, Make<CDrcDrillToMaskBotError>},
+    {48, Make<CDrcPadToSilkTopError>},
+    {49, Make<CDrcPadToSilkBotError>},
+    {50, Make<CDrcMissingDrillError>},
+    {51, Make<CDrcIsolatedDrillError>},
+    {52, Make<CDrcCoincidentDrillError>},
+    {53, Make<CDrcRedundantDrillError>},
+    {54, Make<CDrcPadToBorderError>},
+    {55, Make<CDrcTraceToBorderError>},
+    {56, Make<CDrcMissingMaskTopError>},
+    {57, Make<CDrcMissingMaskBotError>},
+    {58, Make<CDrcPlaneDirectError>},
+    {59, Make<CMillSelfIntersectError>},
+    {60, Make<CMillIntersectError>},
+    {61, Make<CDrcViaToViaError>},
+    {62, Make<CDrcViaToPadError>},
+    {63, Make<CDrcViaToTraceError>},
+    {64, Make<CDrcViaToBorderError>},
+    {65, Make<CDrcViaDrillAnnulusError>},
+    {66, Make<CDrcViaDirectToPlaneError>},
+    {67, Make<CDrcViaToDrillError>},
+    {68, Make<CDrcViaToMaskTopError>},
+    {69, Make<CDrcViaToMaskBotError>},
+    {70, Make<CDrcViaDrillToMaskTopError>},
+    {71, Make<CDrcViaDrillToMaskBotError>},
+    {72, Make<CDrcViaToSilkTopError>},
+    {73, Make<CDrcViaToSilkBotError>},
+    {74, Make<CDrcViaMissingMaskTopError>},
+    {75, Make<CDrcViaMissingMaskBotError>},
+    {76, Make<CDrcViaMinSizeError>},
+    {79, Make<CDFFAcidTrapError>},
+    {80, Make<CDFFCopperSliverError>},
+    {81, Make<CDFFResistSliverError>},
+    {82, Make<CDFFMaskSliverError>},
+    {83, Make<CDFFSldrBrdgError>},
+    {84, Make<CDFFStrvdThermError>},
+    {85, Make<CDFFIsoThermError>},
+    {86, Make<CDFFPinHoleError>},
+    {87, Make<CDFFSMDPitchError>},
+    {88, Make<CDFFSMDSpacingError>},
+    {89, Make<CDFFLyr2LyrRegError>},
+    {90, Make<CDFFSMDThruHoleSpacingError>},
+    {95, Make<CDftTp2TpError>},
+    {96, Make<CDftTp2ExposedCopperError>},
+    {97, Make<CDftTp2RoutError>},
+    {98, Make<CDftTp2BorderError>},
+    {99, Make<CDftTp2ComponentError>},
+    {100, Make<CDftTp2SolderMaskError>},
+    {101, Make<CDftTpMissingError>},
+    {104, Make<CNLCOpenError>},
+    {105, Make<CNLCShortError>},
+    {106, Make<CNLCNoCopperError>},
+    {107, Make<CNLCNoExNetError>},
+    {108, Make<CNLCPadSizeError>},
+    {111, Make<CEPAlignmentError>},
+    {112, Make<CEPTBarOverlapError>},
+    {113, Make<CEPTBarOverEtchError>},
+    {114, Make<CEPTBarExtensionError>},
+    {115, Make<CEPTBarWidthError>},
+    {116, Make<CEPMinSizeError>},
+    {117, Make<CEPMaxSizeError>},
+    {118, Make<CEPToCopperError>},
+    {119, Make<CEPToDrillError>},
+    {122, Make<CMaskMissingElecPadError>},
+    {123, Make<CSMMisalignmentError>},
+    {124, Make<CSMMissingMaskPadError>},
+    {125, Make<CSMMinSizeError>},
+    {126, Make<CSMSpacingError>},
+    {127, Make<CSMTraceError>},
+    {128, Make<CPMMissingMaskPadError>},
+    {129, Make<CPMMisalignmentError>},
+    {130, Make<CPMMinSizeError>},
+    {131, Make<CPMCornerError>},
+    {134, Make<CPIIPCPinSide>},
+    {135, Make<CPIIPCMissingPad>},
+    {136, Make<CPIIPCFPPinMissing>},
+    {137, Make<CPIIPCDupPinName>},
+    {138, Make<CPICentroid>},
+    {139, Make<CPISSUndefined>},
+    {140, Make<CPISSDuplicate>},
+    {141, Make<CUniqueRefDesAnalysisError>},
+    {142, Make<CFPUniquePinNameError>},
+    {143, Make<CAREMissingPadError>},
+    {144, Make<CAREMissingDrlError>},
+    {145, Make<CAREMissingPadDrlError>},
+    {146, Make<CAREPinAlignmentError>},
+    {147, Make<CAREAssociatePartError>},
+    {148, Make<CStencilGenerationError>},
+    {149, Make<CPasteUnassociatedPadError>},
+    {150, Make<CAAP2PError>},
+    {151, Make<CAAP2OError>},
+    {152, Make<CAAO2OError>},
+    {153, Make<CNoDataError>},
+    {154, Make<CPartNumberError>},
+    {155, Make<CDeviceNameError>},
+    {156, Make<CLocationError>},
+    {157, Make<CSideError>},
+    {158, Make<CPinError>},
+    {159, Make<CMissingPartError>},
+    {160, Make<CBOMDescriptionError>},
+    {161, Make<CBOMValueError>},
+    {162, Make<CBOMToleranceError>},
+    {163, Make<CBOMMissingPartError>},
+    {166, Make<CTPMissing>},
+    {167, Make<CTPTooFew>},
+    {170, Make<CGenericError>},
+    {171, Make<CMiscLyrCompare>},
+    {172, Make<CDupItemError>},
+    {173, Make<CR2VDiffError>},
+    {174, Make<CAD2FNoDataError>},
+    {175, Make<CAD2FNoApError>},
+    {176, Make<CPolyFilletError>},
+    {177, Make<CPerfGenError>},
+    {178, Make<CPerfSpaceError>},
+    {179, Make<CStencilInfoSingle>},
+    {180, Make<CStencilInfoDouble>},
+    {181, Make<CStackedPadError>},
+    {182, Make<CPasteToMaskError>},
+    {183, Make<CPasteOnDrillError>},
+    {184, Make<CPasteToPasteError>},
+};
+
+}  // namespace
+
+CAnalysisError* CreateAnalysisError(int type)
+{
+    for (const MakerRow& row : kMakers)
+        if (row.type == type)
+            return row.make();
+    return nullptr;
+}
+
+CAnalysisError* CreateErrorByName(const char* name)
+{
+    const int type = ErrorTypeFromName(name);
+    return type ? CreateAnalysisError(type) : nullptr;
+}

@@ -1,0 +1,695 @@
+// The concrete analysis error classes, family by family, and the error factory that makes the
+// class of a type code (the factory of the design-file reader). Errors hold ids, never pointers
+// into the design: layer id and "$$UID" of items, net names, part ids, layer-set ids. What a
+// class reads and writes of its own data, how it is fixed and highlighted belongs to the
+// subsystem that makes it; until then the class keeps its data text.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisError.h"
+#include "analysis/AnalysisItemRef.h"
+#include "core/TPt.h"
+
+class CDbItem;
+
+// The errors whose items are named by references: count, position, item, layer from the list
+// of references the class exposes.
+class CRefError : public CAnalysisError {
+public:
+    int GetItemCount() const override;
+    int GetItemPosition(int i) override;
+    CDbItem* GetItem(int i) override;
+    int GetLayerCount() const override;
+    int GetLayerIndex(int i) override;
+    CLayer* GetLayer(int i) override;
+    // Every named item still resolves.
+    bool IsValid() override;
+
+protected:
+    using CAnalysisError::CAnalysisError;
+    // The references of the items the error is about (in item order).
+    virtual std::vector<CAnalysisItemRef*> ItemRefs() = 0;
+    std::vector<CAnalysisItemRef*> ConstItemRefs() const { return const_cast<CRefError*>(this)->ItemRefs(); }
+};
+
+// --- design rules
+class CDrcError : public CRefError {
+public:
+    explicit CDrcError(int type);
+    // The reference made from the item (it receives a $$UID when it has none).
+    CDrcError(int type, CDbItem* item);
+    // From a layer index and a position on it; an invalid layer is reported.
+    CDrcError(int type, int layerIndex, int itemPosition);
+    CAnalysisError* Clone() const override { return new CDrcError(*this); }
+    int GetLayerCount() const override { return 1; }
+    // The same spot and the same item on the same layer.
+    bool Matches(CAnalysisError& other) override;
+
+    CAnalysisItemRef item;
+
+protected:
+    CDrcError(const CDrcError& o) : CRefError(o, RootCopy::ExtentsAndFix), item(o.item) {}
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item}; }
+};
+
+class CDrcSpacingError : public CDrcError {
+public:
+    explicit CDrcSpacingError(int type) : CDrcError(type) {}
+    CAnalysisError* Clone() const override { return new CDrcSpacingError(*this); }
+    int GetItemCount() const override { return item2.layerIndex == -1 ? 1 : 2; }
+    int GetLayerCount() const override { return 2; }
+    // The same spot and the same two items, in either order.
+    bool Matches(CAnalysisError& other) override;
+    // "Actual spacing: ", the actual value shown with as many more decimals (up to 9) as it
+    // takes to tell it from a larger required value.
+    std::string GetDescription(int option) override;
+    virtual bool GetRequired(int& out) const;
+    virtual bool GetActual(int& out) const;
+
+    int required = 0;
+    int actual = 0;
+    CAnalysisItemRef item2;
+
+protected:
+    CDrcSpacingError(const CDrcSpacingError& o) = default;
+    std::vector<CAnalysisItemRef*> ItemRefs() override;
+    std::string ValueText(const char* caption) const;
+};
+
+class CDrcDrillError : public CDrcSpacingError {
+public:
+    explicit CDrcDrillError(int type) : CDrcSpacingError(type) {}
+    CAnalysisError* Clone() const override { return new CDrcDrillError(*this); }
+    uint8_t secondIsItem = 0;  // 0: the second reference names only a drill position
+
+protected:
+    CDrcDrillError(const CDrcDrillError& o) = default;
+};
+
+class CDrcPadToMaskError : public CDrcDrillError {
+public:
+    explicit CDrcPadToMaskError(int type) : CDrcDrillError(type) {}
+    CAnalysisError* Clone() const override { return new CDrcPadToMaskError(*this); }
+
+protected:
+    CDrcPadToMaskError(const CDrcPadToMaskError& o) = default;
+};
+class CDrcTraceToMaskError : public CDrcSpacingError {
+public:
+    explicit CDrcTraceToMaskError(int type) : CDrcSpacingError(type) {}
+    CAnalysisError* Clone() const override { return new CDrcTraceToMaskError(*this); }
+
+protected:
+    CDrcTraceToMaskError(const CDrcTraceToMaskError& o) = default;
+};
+
+class CDrcMinSizeError : public CDrcSpacingError {
+public:
+    explicit CDrcMinSizeError(int type) : CDrcSpacingError(type) {}
+    CAnalysisError* Clone() const override { return new CDrcMinSizeError(*this); }
+    std::string GetDescription(int) override { return ValueText("Actual size: "); }
+
+protected:
+    CDrcMinSizeError(const CDrcMinSizeError& o) = default;
+};
+
+class CDrcPadToSilkError : public CDrcSpacingError {
+public:
+    explicit CDrcPadToSilkError(int type) : CDrcSpacingError(type) {}
+    CAnalysisError* Clone() const override { return new CDrcPadToSilkError(*this); }
+    // Copies of the silkscreen draws the error concerns (the copy takes copies).
+    std::vector<std::shared_ptr<const CDbItem>> silkDraws;
+
+protected:
+    CDrcPadToSilkError(const CDrcPadToSilkError& o);
+};
+
+class CDrcIsolatedDrillError : public CDrcError {
+public:
+    CDrcIsolatedDrillError();
+    CAnalysisError* Clone() const override { return new CDrcIsolatedDrillError(*this); }
+    std::string GetDescription(int) override { return "Isolated(unconnected) drill"; }
+    CAnalysisLayerRef drillLayer;
+
+protected:
+    CDrcIsolatedDrillError(const CDrcIsolatedDrillError& o) = default;
+};
+
+class CDupItemError : public CDrcError {
+public:
+    CDupItemError();
+    // Fixable: the fix deletes the duplicate item.
+    explicit CDupItemError(CDbItem* item);
+    CAnalysisError* Clone() const override { return new CDupItemError(*this); }
+    std::string GetRuleText() const override { return ""; }
+
+protected:
+    CDupItemError(const CDupItemError& o) = default;
+};
+
+// --- mill paths
+class CMillSelfIntersectError : public CRefError {
+public:
+    CMillSelfIntersectError();
+    CAnalysisError* Clone() const override { return new CMillSelfIntersectError(*this); }
+    std::string GetRuleText() const override { return ""; }
+    CAnalysisItemRef item;
+
+protected:
+    CMillSelfIntersectError(const CMillSelfIntersectError& o) : CRefError(o, RootCopy::ExtentsOnly), item(o.item) {}
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item}; }
+};
+class CMillIntersectError : public CRefError {
+public:
+    CMillIntersectError();
+    CAnalysisError* Clone() const override { return new CMillIntersectError(*this); }
+    std::string GetRuleText() const override { return ""; }
+    CAnalysisItemRef item, item2;
+
+protected:
+    CMillIntersectError(const CMillIntersectError& o)
+        : CRefError(o, RootCopy::ExtentsOnly), item(o.item), item2(o.item2)
+    {}
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item, &item2}; }
+};
+
+// --- fabrication
+class CDFFPolygonError : public CAnalysisError {
+public:
+    explicit CDFFPolygonError(int type);
+    ~CDFFPolygonError() override;
+    CAnalysisError* Clone() const override { return new CDFFPolygonError(*this); }
+    bool HasShape() const override { return true; }
+    TRct<int> GetExtents() override;
+    int GetLayerCount() const override { return 1; }
+    int GetLayerIndex(int) override { return layer.Refresh(); }
+    CLayer* GetLayer(int) override { return layer.GetLayer(); }
+    bool IsValid() override { return layer.Refresh() >= 0; }
+    // Takes the outline of the defect.
+    void SetPolygon(std::unique_ptr<CDbItem> polygon);
+    const CDbItem* GetPolygon() const { return m_polygon.get(); }
+
+    int size = 0;
+    CAnalysisLayerRef layer;
+    int work = 0;
+
+protected:
+    // The copy owns a copy of the polygon.
+    CDFFPolygonError(const CDFFPolygonError& o);
+
+private:
+    std::unique_ptr<CDbItem> m_polygon;
+};
+
+class CDFFAcidTrapError : public CDFFPolygonError {
+public:
+    CDFFAcidTrapError();
+    CAnalysisError* Clone() const override { return new CDFFAcidTrapError(*this); }
+    int angle = 0;  // thousandths of a degree
+
+protected:
+    CDFFAcidTrapError(const CDFFAcidTrapError& o) = default;
+};
+
+class CDFFSldrBrdgError : public CRefError {
+public:
+    CDFFSldrBrdgError();
+    CAnalysisError* Clone() const override { return new CDFFSldrBrdgError(*this); }
+    int maxDistance = 0, tolerance = 0, actual = 0;
+    CAnalysisItemRef item1, item2, item3;
+    CAnalysisLayerRef layer;
+
+protected:
+    CDFFSldrBrdgError(const CDFFSldrBrdgError& o);
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item1, &item2, &item3}; }
+};
+
+class CDFFStrvdThermError : public CRefError {
+public:
+    CDFFStrvdThermError();
+    CAnalysisError* Clone() const override { return new CDFFStrvdThermError(*this); }
+    double minClearance = 0;
+    int minClearSpokes = 0, clearTies = 0;
+    CAnalysisLayerRef layer;
+    CAnalysisItemRef thermal;
+
+protected:
+    CDFFStrvdThermError(const CDFFStrvdThermError& o);
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&thermal}; }
+};
+
+class CDFFIsoThermError : public CRefError {
+public:
+    CDFFIsoThermError();
+    CAnalysisError* Clone() const override { return new CDFFIsoThermError(*this); }
+    int size = 0;
+    CAnalysisItemRef item1, item2;
+
+protected:
+    CDFFIsoThermError(const CDFFIsoThermError& o);
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item1, &item2}; }
+};
+
+class CDFFSMDError : public CRefError {
+public:
+    explicit CDFFSMDError(int type) : CRefError(type) {}
+    CAnalysisError* Clone() const override { return new CDFFSMDError(*this); }
+    int required = 0, actual = 0;
+    CAnalysisItemRef pad1, pad2;
+
+protected:
+    CDFFSMDError(const CDFFSMDError& o);
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&pad1, &pad2}; }
+};
+
+class CDFFLyr2LyrRegError : public CRefError {
+public:
+    CDFFLyr2LyrRegError();
+    CAnalysisError* Clone() const override { return new CDFFLyr2LyrRegError(*this); }
+    int tolerance = 0, congruence = 0;
+    CAnalysisLayerRef layer;
+    CAnalysisItemRef item1, item2;
+
+protected:
+    CDFFLyr2LyrRegError(const CDFFLyr2LyrRegError& o);
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item1, &item2}; }
+};
+
+// --- test points: the test point, its other object and the part by ids
+class CDftTpError : public CRefError {
+public:
+    explicit CDftTpError(int type) : CRefError(type) {}
+    CAnalysisError* Clone() const override { return new CDftTpError(*this); }
+    int distance1 = 0, distance2 = 0;
+    CAnalysisItemRef testPoint;
+    int side = 0;  // 3 bottom
+
+protected:
+    CDftTpError(const CDftTpError& o);
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&testPoint}; }
+};
+class CDftTp2LayerError : public CDftTpError {
+public:
+    explicit CDftTp2LayerError(int type) : CDftTpError(type) {}
+    CAnalysisError* Clone() const override { return new CDftTp2LayerError(*this); }
+    CAnalysisLayerRef otherLayer;
+
+protected:
+    CDftTp2LayerError(const CDftTp2LayerError& o) = default;
+};
+class CDftTp2TpError : public CDftTpError {
+public:
+    CDftTp2TpError();
+    CAnalysisError* Clone() const override { return new CDftTp2TpError(*this); }
+    CAnalysisItemRef otherTestPoint;
+
+protected:
+    CDftTp2TpError(const CDftTp2TpError& o) = default;
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&testPoint, &otherTestPoint}; }
+};
+class CDftTp2RoutError : public CDftTpError {
+public:
+    CDftTp2RoutError();
+    CAnalysisError* Clone() const override { return new CDftTp2RoutError(*this); }
+    CAnalysisItemRef millPath;
+
+protected:
+    CDftTp2RoutError(const CDftTp2RoutError& o) = default;
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&testPoint, &millPath}; }
+};
+class CDftTp2ComponentError : public CDftTpError {
+public:
+    CDftTp2ComponentError();
+    CAnalysisError* Clone() const override { return new CDftTp2ComponentError(*this); }
+    int partId = -1;
+    std::string componentName;
+
+protected:
+    CDftTp2ComponentError(const CDftTp2ComponentError& o) = default;
+};
+class CDftTpMissingError : public CDftTpError {
+public:
+    CDftTpMissingError();
+    CAnalysisError* Clone() const override { return new CDftTpMissingError(*this); }
+    std::string GetDescription(int) override { return "No Test Points found"; }
+    int partId = -1;
+    std::vector<CAnalysisItemRef> items;  // the part's items, kept by copies
+
+protected:
+    CDftTpMissingError(const CDftTpMissingError& o) = default;
+    std::vector<CAnalysisItemRef*> ItemRefs() override;
+};
+
+// --- netlist compare: the external-net layer, nets by name
+class CNLCError : public CRefError {
+public:
+    explicit CNLCError(int type);
+    CAnalysisError* Clone() const override { return new CNLCError(*this, RootCopy::ExtentsOnly); }
+    std::string GetRuleText() const override { return ""; }
+    CAnalysisLayerRef externalLayer;
+    std::vector<STRID> externalNets;
+    int internalNetId = -1;
+    std::vector<CAnalysisItemRef> items;
+
+protected:
+    CNLCError(const CNLCError& o, RootCopy how);
+    std::vector<CAnalysisItemRef*> ItemRefs() override;
+};
+
+// --- embedded passives
+class CEPError : public CRefError {
+public:
+    explicit CEPError(int type) : CRefError(type) {}
+    CAnalysisError* Clone() const override { return new CEPError(*this); }
+    CAnalysisItemRef item;
+    int values[4] = {0, 0, 0, 0};  // the limits and measured values of the class, in order
+    TPt<int> point;
+
+protected:
+    CEPError(const CEPError& o);
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item}; }
+};
+
+// --- solder and paste masks
+class CMaskError : public CRefError {
+public:
+    explicit CMaskError(int type) : CRefError(type) {}
+    CAnalysisError* Clone() const override { return new CMaskError(*this); }
+    virtual bool GetRequired(int&) const { return false; }
+    virtual bool GetActual(int&) const { return false; }
+    virtual bool IsDuplicateIn(const CAnalysisErrorList&) const { return false; }
+
+    CAnalysisLayerRef padLayer;
+    CAnalysisItemRef pad;
+    CAnalysisLayerRef maskLayer;
+    CAnalysisItemRef opening;
+    int options[3] = {0, 0, 0};
+    int values[4] = {0, 0, 0, 0};  // the class's own values, in order
+
+protected:
+    // Fix state, pad references and own values; the mask side only where the class keeps it.
+    CMaskError(const CMaskError& o);
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&pad, &opening}; }
+};
+class CPasteMaskError : public CMaskError {
+public:
+    explicit CPasteMaskError(int type) : CMaskError(type) {}
+    CAnalysisError* Clone() const override { return new CPasteMaskError(*this); }
+    int undersize = 0;
+    uint8_t roundCorners = 0;
+    uint8_t flag = 1;
+    int corner = 10, radius = 12700;
+
+protected:
+    CPasteMaskError(const CPasteMaskError& o);
+};
+class CPasteAnalysisError : public CRefError {
+public:
+    explicit CPasteAnalysisError(int type) : CRefError(type) {}
+    CAnalysisError* Clone() const override { return new CPasteAnalysisError(*this); }
+    void SetFixState(int) override {}  // never fixable
+    int required = 0, actual = 0;
+    CAnalysisItemRef item1, item2;
+
+protected:
+    CPasteAnalysisError(const CPasteAnalysisError& o);
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item1, &item2}; }
+};
+
+// --- one item or one layer with values (stencils, pads, conversions, perforations)
+class CItemValuesError : public CRefError {
+public:
+    explicit CItemValuesError(int type) : CRefError(type) {}
+    CAnalysisError* Clone() const override { return new CItemValuesError(*this, RootCopy::ExtentsOnly); }
+    CAnalysisLayerRef layer;
+    CAnalysisItemRef item;
+    int values[6] = {0, 0, 0, 0, 0, 0};
+    std::string text;
+    STRID nameId = 0;
+
+protected:
+    CItemValuesError(const CItemValuesError& o, RootCopy how);
+    std::vector<CAnalysisItemRef*> ItemRefs() override;
+};
+
+// --- parts, assembly and bills of materials: parts by id, texts by value
+class CPartsError : public CAnalysisError {
+public:
+    explicit CPartsError(int type) : CAnalysisError(type) {}
+    CAnalysisError* Clone() const override { return new CPartsError(*this, RootCopy::ExtentsOnly); }
+    std::vector<int> partIds;
+    std::vector<int> values;
+    std::string text, fileValue;
+    CAnalysisLayerRef layer;
+    CAnalysisItemRef item;
+    std::vector<std::pair<int, int>> pinPairs;  // owned by value: a copy has its own
+
+protected:
+    CPartsError(const CPartsError& o, RootCopy how);
+};
+
+// --- test points of nets
+class CTPError : public CAnalysisError {
+public:
+    CTPError(int type, bool top, bool bottom, STRID net);
+    CAnalysisError* Clone() const override { return new CTPError(*this); }
+    std::string GetRuleText() const override;
+    uint8_t missingTop = 0, missingBottom = 0;
+    STRID net = 0;
+
+protected:
+    CTPError(const CTPError& o);
+};
+
+// --- error lists of single commands and compares
+class CGenericError : public CRefError {
+public:
+    CGenericError();
+    CGenericError(const char* message, int firstLayerIndex, int secondLayerIndex);
+    CAnalysisError* Clone() const override { return new CGenericError(*this); }
+    std::string GetDescription(int) override { return description; }
+    bool IsValid() override { return layer1.Refresh() >= 0; }
+    bool DropLayer(const CLayer* layer) override;
+    int GetLayerCount() const override { return layer2.id ? 2 : 1; }
+    int GetLayerIndex(int i) override { return i == 0 ? layer1.Refresh() : layer2.Refresh(); }
+
+    std::string message;
+    CAnalysisLayerRef layer1, layer2;
+    std::vector<CAnalysisItemRef> items;
+    std::string description;
+
+protected:
+    CGenericError(const CGenericError& o);
+    std::vector<CAnalysisItemRef*> ItemRefs() override;
+};
+
+class CMiscLyrCompare : public CRefError {
+public:
+    CMiscLyrCompare();
+    CAnalysisError* Clone() const override { return new CMiscLyrCompare(*this); }
+    CAnalysisLayerRef layer1, layer2;
+    int flag = 0, value = 0;
+    std::vector<CAnalysisItemRef> items;
+
+protected:
+    CMiscLyrCompare(const CMiscLyrCompare& o);
+    std::vector<CAnalysisItemRef*> ItemRefs() override;
+};
+
+class CPolyFilletError : public CRefError {
+public:
+    CPolyFilletError();
+    CAnalysisError* Clone() const override { return new CPolyFilletError(*this); }
+    CAnalysisItemRef item;
+    TPt<int> point;
+    int value = 0;
+    double tangentialDifference = 0, minAngle = 0, maxAngle = 0;
+    std::vector<CAnalysisItemRef> items;
+
+protected:
+    CPolyFilletError(const CPolyFilletError& o);
+    std::vector<CAnalysisItemRef*> ItemRefs() override;
+};
+
+// The leaf classes: a constructor without arguments that passes the class's code and fix state,
+// and the copy.
+#define PX_ANALYSIS_ERROR(Name, Base, code, fix)                                                                       \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        Name() : Base(code) { m_fixState = fix; }                                                                      \
+        CAnalysisError* Clone() const override { return new Name(*this); }                                             \
+                                                                                                                       \
+    protected:                                                                                                         \
+        Name(const Name& o) = default;                                                                                 \
+    };
+PX_ANALYSIS_ERROR(CDrcPadToPadError, CDrcSpacingError, 31, 1)
+PX_ANALYSIS_ERROR(CDrcPadToTraceError, CDrcSpacingError, 32, 1)
+PX_ANALYSIS_ERROR(CDrcTraceToTraceError, CDrcSpacingError, 33, 1)
+PX_ANALYSIS_ERROR(CDrcMinPadSizeError, CDrcMinSizeError, 34, 0)
+PX_ANALYSIS_ERROR(CDrcMinTraceSizeError, CDrcMinSizeError, 35, 0)
+PX_ANALYSIS_ERROR(CDrcStubError, CDrcError, 36, 0)
+PX_ANALYSIS_ERROR(CDrcDrillToDrillError, CDrcSpacingError, 37, 0)
+PX_ANALYSIS_ERROR(CDrcDrillAnnulusError, CDrcDrillError, 38, 0)
+PX_ANALYSIS_ERROR(CDrcDrillToCopperError, CDrcDrillError, 39, 0)
+PX_ANALYSIS_ERROR(CDrcPadToDrillError, CDrcSpacingError, 40, 0)
+PX_ANALYSIS_ERROR(CDrcPlaneToDrillError, CDrcSpacingError, 41, 0)
+PX_ANALYSIS_ERROR(CDrcPadToMaskTopError, CDrcPadToMaskError, 42, 1)
+PX_ANALYSIS_ERROR(CDrcPadToMaskBotError, CDrcPadToMaskError, 43, 1)
+PX_ANALYSIS_ERROR(CDrcTraceToMaskTopError, CDrcTraceToMaskError, 44, 1)
+PX_ANALYSIS_ERROR(CDrcTraceToMaskBotError, CDrcTraceToMaskError, 45, 1)
+PX_ANALYSIS_ERROR(CDrcDrillToMaskTopError, CDrcDrillError, 46, 0)
+PX_ANALYSIS_ERROR(CDrcDrillToMaskBotError, CDrcDrillError, 47, 0)
+PX_ANALYSIS_ERROR(CDrcPadToSilkTopError, CDrcPadToSilkError, 48, 1)
+PX_ANALYSIS_ERROR(CDrcPadToSilkBotError, CDrcPadToSilkError, 49, 1)
+PX_ANALYSIS_ERROR(CDrcMissingDrillError, CDrcError, 50, 0)
+PX_ANALYSIS_ERROR(CDrcCoincidentDrillError, CDrcSpacingError, 52, 1)
+PX_ANALYSIS_ERROR(CDrcPadToBorderError, CDrcSpacingError, 54, 0)
+PX_ANALYSIS_ERROR(CDrcTraceToBorderError, CDrcSpacingError, 55, 0)
+PX_ANALYSIS_ERROR(CDrcMissingMaskTopError, CDrcError, 56, 0)
+PX_ANALYSIS_ERROR(CDrcMissingMaskBotError, CDrcError, 57, 0)
+PX_ANALYSIS_ERROR(CDrcPlaneDirectError, CDrcDrillError, 58, 0)
+PX_ANALYSIS_ERROR(CDrcViaToViaError, CDrcSpacingError, 61, 1)
+PX_ANALYSIS_ERROR(CDrcViaToPadError, CDrcSpacingError, 62, 1)
+PX_ANALYSIS_ERROR(CDrcViaToTraceError, CDrcSpacingError, 63, 1)
+PX_ANALYSIS_ERROR(CDrcViaToBorderError, CDrcSpacingError, 54, 0)  // reports "Pad to Border"
+PX_ANALYSIS_ERROR(CDrcViaDrillAnnulusError, CDrcDrillError, 65, 0)
+PX_ANALYSIS_ERROR(CDrcViaDirectToPlaneError, CDrcDrillError, 66, 0)
+PX_ANALYSIS_ERROR(CDrcViaToDrillError, CDrcDrillError, 67, 0)
+PX_ANALYSIS_ERROR(CDrcViaToMaskTopError, CDrcPadToMaskError, 68, 1)
+PX_ANALYSIS_ERROR(CDrcViaToMaskBotError, CDrcPadToMaskError, 69, 1)
+PX_ANALYSIS_ERROR(CDrcViaDrillToMaskTopError, CDrcDrillError, 70, 0)
+PX_ANALYSIS_ERROR(CDrcViaDrillToMaskBotError, CDrcDrillError, 71, 0)
+PX_ANALYSIS_ERROR(CDrcViaToSilkTopError, CDrcPadToSilkError, 72, 1)
+PX_ANALYSIS_ERROR(CDrcViaToSilkBotError, CDrcPadToSilkError, 73, 1)
+PX_ANALYSIS_ERROR(CDrcViaMissingMaskTopError, CDrcError, 74, 0)
+PX_ANALYSIS_ERROR(CDrcViaMissingMaskBotError, CDrcError, 75, 0)
+PX_ANALYSIS_ERROR(CDrcViaMinSizeError, CDrcMinSizeError, 76, 0)
+PX_ANALYSIS_ERROR(CEPToDrillError, CDrcSpacingError, 119, 0)
+PX_ANALYSIS_ERROR(CDFFCopperSliverError, CDFFPolygonError, 80, 0)
+PX_ANALYSIS_ERROR(CDFFResistSliverError, CDFFPolygonError, 81, 0)
+PX_ANALYSIS_ERROR(CDFFMaskSliverError, CDFFPolygonError, 82, 0)
+PX_ANALYSIS_ERROR(CDFFPinHoleError, CDFFPolygonError, 86, 0)
+PX_ANALYSIS_ERROR(CDFFSMDPitchError, CDFFSMDError, 87, 0)
+PX_ANALYSIS_ERROR(CDFFSMDSpacingError, CDFFSMDError, 88, 0)
+PX_ANALYSIS_ERROR(CDFFSMDThruHoleSpacingError, CDFFSMDError, 88, 0)  // reports "SMT Spacing"
+PX_ANALYSIS_ERROR(CDftTp2ExposedCopperError, CDftTp2LayerError, 96, 0)
+PX_ANALYSIS_ERROR(CDftTp2BorderError, CDftTp2LayerError, 98, 0)
+PX_ANALYSIS_ERROR(CDftTp2SolderMaskError, CDftTp2LayerError, 100, 0)
+PX_ANALYSIS_ERROR(CEPAlignmentError, CEPError, 111, 0)
+PX_ANALYSIS_ERROR(CEPTBarOverlapError, CEPError, 112, 0)
+PX_ANALYSIS_ERROR(CEPTBarOverEtchError, CEPError, 113, 0)
+PX_ANALYSIS_ERROR(CEPTBarExtensionError, CEPError, 114, 0)
+PX_ANALYSIS_ERROR(CEPTBarWidthError, CEPError, 115, 0)
+PX_ANALYSIS_ERROR(CEPMinSizeError, CEPError, 116, 0)
+PX_ANALYSIS_ERROR(CEPMaxSizeError, CEPError, 117, 0)
+PX_ANALYSIS_ERROR(CEPToCopperError, CEPError, 118, 0)
+PX_ANALYSIS_ERROR(CMaskMissingElecPadError, CMaskError, 122, 0)
+PX_ANALYSIS_ERROR(CSMMisalignmentError, CMaskError, 123, 0)
+PX_ANALYSIS_ERROR(CSMMissingMaskPadError, CMaskError, 124, 0)
+PX_ANALYSIS_ERROR(CSMMinSizeError, CMaskError, 125, 0)
+PX_ANALYSIS_ERROR(CSMSpacingError, CMaskError, 126, 0)
+PX_ANALYSIS_ERROR(CSMTraceError, CMaskError, 127, 0)
+PX_ANALYSIS_ERROR(CPMMissingMaskPadError, CPasteMaskError, 128, 0)
+PX_ANALYSIS_ERROR(CPMMisalignmentError, CPasteMaskError, 129, 0)
+PX_ANALYSIS_ERROR(CPMMinSizeError, CPasteMaskError, 130, 0)
+PX_ANALYSIS_ERROR(CPMCornerError, CPasteMaskError, 131, 0)
+PX_ANALYSIS_ERROR(CPasteToMaskError, CPasteAnalysisError, 182, 0)
+PX_ANALYSIS_ERROR(CPasteOnDrillError, CPasteAnalysisError, 183, 0)
+PX_ANALYSIS_ERROR(CPasteToPasteError, CPasteAnalysisError, 184, 0)
+#undef PX_ANALYSIS_ERROR
+
+class CDrcRedundantDrillError : public CDrcCoincidentDrillError {
+public:
+    CDrcRedundantDrillError() { m_type = 53; }
+    CAnalysisError* Clone() const override { return new CDrcRedundantDrillError(*this); }
+
+protected:
+    CDrcRedundantDrillError(const CDrcRedundantDrillError& o) = default;
+};
+
+// Leaves of the families whose copies take a given part of the root. A copy whose root is built
+// anew from the type starts in the class's own fix state.
+#define PX_ANALYSIS_ERROR_AS(Name, Base, code, fix, how)                                                               \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        Name() : Base(code) { m_fixState = fix; }                                                                      \
+        CAnalysisError* Clone() const override { return new Name(*this); }                                             \
+                                                                                                                       \
+    protected:                                                                                                         \
+        Name(const Name& o) : Base(o, RootCopy::how)                                                                   \
+        {                                                                                                              \
+            if (RootCopy::how == RootCopy::TypeOnly)                                                                   \
+                m_fixState = fix;                                                                                      \
+        }                                                                                                              \
+    };
+PX_ANALYSIS_ERROR_AS(CNLCOpenError, CNLCError, 104, 0, ExtentsAndFix)
+PX_ANALYSIS_ERROR_AS(CNLCShortError, CNLCError, 105, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CNLCNoCopperError, CNLCError, 106, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CNLCNoExNetError, CNLCError, 107, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CNLCPadSizeError, CNLCError, 108, 0, TypeOnly)
+PX_ANALYSIS_ERROR_AS(CPIIPCPinSide, CPartsError, 134, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CPIIPCMissingPad, CPartsError, 135, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CPIIPCFPPinMissing, CPartsError, 136, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CPIIPCDupPinName, CPartsError, 137, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CPICentroid, CPartsError, 138, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CPISSUndefined, CPartsError, 139, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CPISSDuplicate, CPartsError, 140, 0, ExtentsOnly)
+// The layer table's record of two such parts is CUniqueRefDesError; the error is named apart.
+PX_ANALYSIS_ERROR_AS(CUniqueRefDesAnalysisError, CPartsError, 141, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CFPUniquePinNameError, CPartsError, 142, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CAREMissingPadError, CPartsError, 143, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CAREMissingDrlError, CPartsError, 144, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CAREMissingPadDrlError, CPartsError, 145, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CAREPinAlignmentError, CPartsError, 146, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CAREAssociatePartError, CPartsError, 147, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CStencilGenerationError, CPartsError, 148, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CPasteUnassociatedPadError, CItemValuesError, 149, 0, TypeOnly)
+PX_ANALYSIS_ERROR_AS(CAAP2PError, CPartsError, 150, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CAAP2OError, CPartsError, 151, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CAAO2OError, CPartsError, 152, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CNoDataError, CPartsError, 153, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CPartNumberError, CPartsError, 154, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CDeviceNameError, CPartsError, 155, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CLocationError, CPartsError, 156, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CSideError, CPartsError, 157, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CPinError, CPartsError, 158, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CMissingPartError, CPartsError, 159, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CBOMDescriptionError, CPartsError, 160, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CBOMValueError, CPartsError, 161, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CBOMToleranceError, CPartsError, 162, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CBOMMissingPartError, CPartsError, 163, 0, TypeOnly)
+PX_ANALYSIS_ERROR_AS(CR2VDiffError, CItemValuesError, 173, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CAD2FNoDataError, CItemValuesError, 174, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CAD2FNoApError, CItemValuesError, 175, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CPerfGenError, CItemValuesError, 177, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CPerfSpaceError, CItemValuesError, 178, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CStencilInfoSingle, CItemValuesError, 179, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CStencilInfoDouble, CItemValuesError, 180, 0, ExtentsOnly)
+PX_ANALYSIS_ERROR_AS(CStackedPadError, CItemValuesError, 181, 1, TypeOnly)
+#undef PX_ANALYSIS_ERROR_AS
+
+class CTPMissing : public CTPError {
+public:
+    CTPMissing() : CTPError(166, false, false, 0) {}
+    CAnalysisError* Clone() const override { return new CTPMissing(*this); }
+
+protected:
+    CTPMissing(const CTPMissing& o) : CTPError(o) { m_fixState = o.m_fixState; }
+};
+class CTPTooFew : public CTPError {
+public:
+    CTPTooFew() : CTPError(167, false, false, 0) {}
+    CAnalysisError* Clone() const override { return new CTPTooFew(*this); }
+
+protected:
+    CTPTooFew(const CTPTooFew& o) = default;
+};
+
+// The error of a type code, or null for a code no error uses. Codes 64 and 90 make the classes
+// that report 54 and 88. The caller owns the error.
+CAnalysisError* CreateAnalysisError(int type);
+// The error of a name (ErrorTypeFromName, then the factory); null for an unknown name.
+CAnalysisError* CreateErrorByName(const char* name);

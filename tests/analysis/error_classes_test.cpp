@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "AnalysisFixture.h"
+#include "analysis/ErrorClasses.h"
+#include "analysis/ErrorTypes.h"
+#include "app/Units.h"
+#include "model/PolyItem.h"
+
+namespace {
+
+using ErrorClassTest = AnalysisTest;
+using ErrorPtr = std::unique_ptr<CAnalysisError>;
+
+// Counts its undo and its release.
+class CFrame : public IAnalysisFixFrame {
+public:
+    explicit CFrame(int& undone) : m_undone(undone) {}
+    void Undo() override { ++m_undone; }
+
+private:
+    int& m_undone;
+};
+
+TEST_F(ErrorClassTest, EveryCodeInUseMakesItsClassWithItsCode)
+{
+    for (int type = 0; type < kErrorTypeCount; ++type) {
+        ErrorPtr e(CreateAnalysisError(type));
+        const bool inUse = !ErrorTypeName(type).empty() && !(type >= 2 && type <= 28);
+        if (!inUse) {
+            if (type < 2 || type > 28) {
+                EXPECT_EQ(e, nullptr) << type;
+            }
+            continue;
+        }
+        ASSERT_NE(e, nullptr) << type;
+        const int expected = type == 64 ? 54 : type == 90 ? 88 : type;
+        EXPECT_EQ(e->GetType(), expected) << type;
+        EXPECT_EQ(e->GetId(), 0) << type;  // numbered when it enters the results
+        ErrorPtr copy(e->Clone());
+        EXPECT_EQ(typeid(*copy), typeid(*e)) << type;
+        EXPECT_EQ(copy->GetType(), expected) << type;
+    }
+    EXPECT_EQ(ErrorPtr(CreateAnalysisError(-1)), nullptr);
+    EXPECT_EQ(ErrorPtr(CreateAnalysisError(188)), nullptr);
+}
+
+TEST_F(ErrorClassTest, TheClassesOfTheSharedCodes)
+{
+    ErrorPtr via(CreateErrorByName("Via to Border"));
+    ASSERT_NE(dynamic_cast<CDrcViaToBorderError*>(via.get()), nullptr);
+    EXPECT_EQ(via->GetType(), 54);
+    ErrorPtr smd(CreateErrorByName("SMD ThruHole Spacing"));
+    ASSERT_NE(dynamic_cast<CDFFSMDThruHoleSpacingError*>(smd.get()), nullptr);
+    EXPECT_EQ(smd->GetType(), 88);
+    ErrorPtr drill(CreateErrorByName("Missing Drill"));
+    EXPECT_NE(dynamic_cast<CDrcMissingDrillError*>(drill.get()), nullptr);
+    ErrorPtr older(CreateErrorByName("Davazi Error"));
+    EXPECT_NE(dynamic_cast<CGenericError*>(older.get()), nullptr);
+    EXPECT_EQ(ErrorPtr(CreateErrorByName("Nothing")), nullptr);
+}
+
+TEST_F(ErrorClassTest, StartFixStates)
+{
+    struct Case {
+        int type, fix;
+    } cases[] = {{31, 1},  {32, 1},  {33, 1},  {34, 0},  {36, 0},  {42, 1},  {44, 1}, {48, 1},
+                 {52, 1},  {53, 1},  {54, 0},  {61, 1},  {64, 0},  {68, 1},  {72, 1}, {76, 0},
+                 {181, 1}, {182, 0}, {183, 0}, {184, 0}, {172, 0}, {170, 0}, {79, 0}};
+    for (const Case& c : cases) {
+        ErrorPtr e(CreateAnalysisError(c.type));
+        ASSERT_NE(e, nullptr) << c.type;
+        EXPECT_EQ(e->GetFixState(), c.fix) << c.type;
+    }
+    // Paste analysis errors are never fixable.
+    ErrorPtr paste(CreateAnalysisError(183));
+    paste->SetFixState(1);
+    EXPECT_EQ(paste->GetFixState(), 0);
+    ErrorPtr pasteCopy(paste->Clone());
+    EXPECT_EQ(pasteCopy->GetFixState(), 0);
+    ErrorPtr dup(new CDupItemError(Flash(0, 0, 0)));
+    EXPECT_EQ(dup->GetFixState(), 1);
+}
+
+TEST_F(ErrorClassTest, CopiedPolygonErrorOwnsItsPolygon)
+{
+    auto source = std::make_unique<CDFFCopperSliverError>();
+    source->SetPolygon(std::make_unique<CDbPoly>(0, 0, 1000, 2000));
+    source->size = 20320;
+    ErrorPtr copy(source->Clone());
+    auto* poly = dynamic_cast<CDFFPolygonError*>(copy.get());
+    ASSERT_NE(poly, nullptr);
+    ASSERT_NE(poly->GetPolygon(), nullptr);
+    EXPECT_NE(poly->GetPolygon(), source->GetPolygon());
+    EXPECT_EQ(poly->size, 20320);
+    source.reset();
+    EXPECT_EQ(poly->GetExtents(), TRct<int>(0, 0, 1000, 2000));
+    EXPECT_TRUE(poly->HasShape());
+}
+
+TEST_F(ErrorClassTest, WhichCopiesKeepTheirItemList)
+{
+    CDbItem* a = Flash(1, 0, 0);
+    CDbItem* b = Flash(1, 5000, 0);
+    CAnalysisItemRef ra, rb;
+    SetAnalysisItemRefFromItem(ra, a);
+    SetAnalysisItemRefFromItem(rb, b);
+
+    CGenericError generic("Drill to Track", 1, -1);
+    generic.items = {ra, rb};
+    CMiscLyrCompare compare;
+    compare.items = {ra};
+    CPolyFilletError fillet;
+    fillet.items = {ra, rb};
+    CDftTpMissingError missing;
+    missing.items = {rb};
+    struct Case {
+        CAnalysisError* source;
+        int items;
+    } cases[] = {{&generic, 2}, {&compare, 1}, {&fillet, 2}, {&missing, 1}};
+    for (const Case& c : cases) {
+        ErrorPtr copy(c.source->Clone());
+        EXPECT_EQ(copy->GetItemCount(), c.items) << typeid(*c.source).name();
+        EXPECT_EQ(copy->GetItem(0), c.items ? c.source->GetItem(0) : nullptr) << typeid(*c.source).name();
+    }
+    ErrorPtr genericCopy(generic.Clone());
+    EXPECT_EQ(static_cast<CGenericError*>(genericCopy.get())->message, "Drill to Track");
+}
+
+TEST_F(ErrorClassTest, CopyOfAFixedDesignRuleErrorHasNoFrame)
+{
+    int undone = 0;
+    CDrcPadToPadError fixed;
+    SetAnalysisItemRefFromItem(fixed.item, Flash(2, 0, 0));
+    fixed.SetFixState(2);
+    fixed.SetFixUndoFrame(std::make_unique<CFrame>(undone));
+    fixed.SetId(7);
+    fixed.SetIgnored(true);
+    fixed.SetExtents(TRct<int>(1, 2, 3, 4));
+
+    ErrorPtr copy(fixed.Clone());
+    EXPECT_EQ(copy->GetFixState(), 2);
+    EXPECT_FALSE(copy->HasFixUndo());
+    EXPECT_EQ(copy->Unfix(), 2);
+    EXPECT_EQ(undone, 0);
+    EXPECT_EQ(copy->GetId(), 0);  // the root is built anew
+    EXPECT_FALSE(copy->IsIgnored());
+    EXPECT_EQ(copy->StoredExtents(), TRct<int>(1, 2, 3, 4));
+    EXPECT_TRUE(fixed.HasFixUndo());
+    EXPECT_EQ(fixed.Unfix(), 1);
+    EXPECT_EQ(undone, 1);
+}
+
+TEST_F(ErrorClassTest, RootCopiesByFamily)
+{
+    struct Case {
+        int type;
+        bool keepsExtents, keepsFix;
+    } cases[] = {
+        {31, true, true},  // design rules
+        {87, true, false},  // SMD: extents, fix state 0
+        {125, false, true},  // masks: fix state, extents empty
+        {163, false, false},  // nothing of the root
+        {171, true, true},  // whole root
+    };
+    for (const Case& c : cases) {
+        ErrorPtr e(CreateAnalysisError(c.type));
+        e->SetExtents(TRct<int>(10, 10, 20, 20));
+        e->SetFixState(2);
+        ErrorPtr copy(e->Clone());
+        EXPECT_EQ(copy->StoredExtents() == TRct<int>(10, 10, 20, 20), c.keepsExtents) << c.type;
+        EXPECT_EQ(copy->GetFixState() == 2, c.keepsFix) << c.type;
+    }
+}
+
+TEST_F(ErrorClassTest, SpacingErrorsMatchTheSameTwoItemsInEitherOrder)
+{
+    CDbItem* a = Flash(1, 0, 0);
+    CDbItem* b = Flash(1, 5000, 0);
+    CDbItem* c = Flash(1, 9000, 0);
+    auto make = [](CDbItem* x, CDbItem* y) {
+        auto e = std::make_unique<CDrcPadToPadError>();
+        SetAnalysisItemRefFromItem(e->item, x);
+        SetAnalysisItemRefFromItem(e->item2, y);
+        e->SetExtents(TRct<int>(0, 0, 5000, 100));
+        return e;
+    };
+    auto ab = make(a, b), ba = make(b, a), ac = make(a, c);
+    EXPECT_TRUE(ab->Matches(*ba));
+    EXPECT_FALSE(ab->Matches(*ac));
+    EXPECT_EQ(ab->GetItemCount(), 2);
+    EXPECT_EQ(ab->GetItem(1), b);
+    EXPECT_TRUE(ab->IsValid());
+    ASSERT_TRUE(Layer(1)->DeleteItem(b, false, false, true));
+    EXPECT_FALSE(ab->IsValid());
+    EXPECT_FALSE(ab->CanFix());
+    EXPECT_EQ(ab->GetItem(1), nullptr);
+}
+
+TEST_F(ErrorClassTest, ActualSpacingShowsMoreDecimalsWhenItPrintsAsTheRule)
+{
+    CDrcPadToPadError e;
+    e.required = 25400;
+    e.actual = 25399;
+    const std::string text = e.GetDescription(0);
+    EXPECT_EQ(text.rfind("Actual spacing: ", 0), 0u);
+    EXPECT_NE(text.substr(16), FormatCoord(25400)) << text;
+    e.actual = 20000;
+    EXPECT_EQ(e.GetDescription(0), "Actual spacing: " + FormatCoord(20000));
+}
+
+}  // namespace
