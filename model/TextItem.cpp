@@ -279,7 +279,8 @@ bool ParseTextRecord(std::string_view line, CDbText& item, int& lineCount, bool 
     item.SetCharRotation(charRotation);
     item.SetFeedDirection(feed);
     item.SetFontKind(kind);
-    item.SetFont(StringId(font.empty() ? "Stroke-Standard" : font.c_str()));
+    // The name ends at a NUL; nothing before it is no name, and the default font is written back.
+    item.SetFont(StringId(font.c_str()[0] != '\0' ? font.c_str() : "Stroke-Standard"));
     item.SetCachedStrokeWidth(stroke);
     return true;
 }

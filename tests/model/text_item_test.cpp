@@ -158,6 +158,14 @@ TEST_F(TextItemTest, RecordReading)
             EXPECT_FALSE(error.empty());
         }
     }
+    // A font name that starts with a NUL is none: the default font.
+    {
+        const std::string line("0 0 0 64 64 0 0 0 1 1 0 0 0 ffffffff 1 \"\0Y\"", 43);
+        std::string error;
+        auto item = ReadTextItemRecord(tagITEMBASEREC(), 10, line, nullptr, false, error);
+        ASSERT_NE(item, nullptr);
+        EXPECT_STREQ(StringPtr(item->GetFont()), "Stroke-Standard");
+    }
     // Fewer lines than announced: the text ends with the file.
     std::vector<std::string> lines = {"\"one\"\n"};
     size_t i = 0;
