@@ -26,6 +26,7 @@ class CPartBlock;
 class CTransform;
 class CPolygon;
 class IDesignLayers;
+struct CDesignKeptText;
 
 // Two part blocks whose reference designators agree in their first n characters (by part Id).
 struct CUniqueRefDesError {
@@ -277,6 +278,8 @@ public:
     uint8_t netsOutOfDate = 1;
     uint8_t netlistFlag = 0;
     void* panel = nullptr;  // released by the panel definition's owner when told the design data go
+    // What the native design file reader keeps for the next save of parts no library reads yet.
+    std::shared_ptr<CDesignKeptText> keptText;
 
 private:
     friend class CLayer;

@@ -1,0 +1,124 @@
+// The design file context: what one read or write of a native design file works on. The target
+// layer table (and its aperture list), the reader, the lock and read-only flag, the string table
+// of the file being read, the net numbers of a save, the producer name, the source format and the
+// flags that say where the design came from. The document keeps one for the current design;
+// a block load, a merge or an import makes one of its own for the length of the operation.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "io/native/DesignLock.h"
+#include "io/native/DesignReader.h"
+
+class CApertureList;
+class CDbPoly;
+class CLayer;
+class CLayerTable;
+class CPropertyList;
+
+// Parts of a design file that no library reads yet, kept from the read for the next save: whole
+// sections and header blocks (their lines as read) and the property records of layers.
+struct CDesignKeptText {
+    std::map<std::string, std::string> sections;  // by section name as written, e.g. "$Dimensions"
+    std::vector<std::string> headerBlocks;  // top-level header blocks, in file order
+    std::map<int, std::unique_ptr<CPropertyList>> layerProperties;  // by layer index
+};
+
+// Source-format codes of the header's SourceFormat key.
+enum SourceFormat : int {
+    kSourceNone = 0,
+    kSourceGenCad = 1,
+    kSourceGenCam = 2,
+    kSourcePadsAscii = 3,
+    kSourceOdb = 4,
+    kSourceOdbX = 5,
+    kSourceIpc2581 = 6,
+};
+// Case ignored; an unknown name gives kSourceNone.
+int SourceFormatFromName(std::string_view name);
+// "N/A" for an unknown code.
+const char* SourceFormatName(int code);
+
+// The producer name keeps at most this many characters.
+inline constexpr std::size_t kProducerNameMax = 79;
+
+// Entries 1-8 of every string table: the reserved property names.
+inline constexpr int kReservedStringCount = 8;
+const char* ReservedStringName(int entry);  // 1-8; null outside
+// With this many nets or more, the string table holds the reserved names only.
+inline constexpr std::size_t kMaxTableNets = 10000;
+
+class CDesignFileContext {
+public:
+    // No table: the current design's (GetLayerTable()), which the context never frees. A table
+    // given is not owned either; its maker frees it.
+    explicit CDesignFileContext(CLayerTable* table = nullptr);
+    ~CDesignFileContext();
+    CDesignFileContext(const CDesignFileContext&) = delete;
+    CDesignFileContext& operator=(const CDesignFileContext&) = delete;
+
+    CLayerTable& Table() const { return *m_table; }
+    CApertureList* Apertures() const;
+
+    // The current reader: the one a partial read or a block load set, else the main reader.
+    CDesignReader& GetReader() { return m_current ? *m_current : m_reader; }
+    void SetCurrentReader(CDesignReader* reader) { m_current = reader; }
+    CDesignReader& MainReader() { return m_reader; }
+
+    unsigned GetFileVersionMajor() const;
+    unsigned GetFileVersionMinor() const;
+
+    void SetProducerName(std::string_view text);
+    const std::string& ProducerName() const { return m_producer; }
+
+    // True when any of the five import-source flags is set.
+    bool IsImported() const { return odbImport || odbxImport || padsImport || ipc2581Import || gencadImport; }
+    // The rules that name only these three flags (aperture record forms, NC-layer polygons).
+    bool IsOdbOrGenCadImport() const { return odbImport || odbxImport || gencadImport; }
+
+    // --- the lock (lock files on: the environment's UsingLockFiles)
+    bool AcquireLock(std::string_view designPath, std::string& message);
+    void ReleaseLock(bool log);
+    bool IsLockHeld() const;
+    CDesignLock& Lock() { return m_lock; }
+
+    // What this design keeps of parts no library reads (made on first use).
+    CDesignKeptText& Kept();
+    // The property records of a layer (index from 0).
+    CPropertyList& LayerProperties(int index);
+
+    // --- the string table of the file being read (entry n is element n - 1)
+    std::vector<std::string> strings;
+    bool hasStringTable = false;
+    // Text of entry n (1-based); null outside the entries read.
+    const std::string* StringEntry(long n) const;
+    // --- the net numbers of a save: net -> string-table entry (9 and up)
+    std::unordered_map<uint64_t, int> netNumbers;
+
+    int sourceFormat = kSourceNone;
+    bool readOnly = false;
+    bool cameFromCam350 = false;
+    bool odbImport = false;
+    bool odbxImport = false;
+    bool padsImport = false;
+    bool ipc2581Import = false;
+    bool gencadImport = false;
+    bool brindlexSave = false;
+    bool importer = false;  // the Program key named an importer
+    std::string created;  // the Created key of the file read
+    CDbPoly* pendingPolygon = nullptr;
+    CLayer* pendingPolygonLayer = nullptr;
+
+private:
+    CLayerTable* m_table;
+    CDesignReader m_reader;
+    CDesignReader* m_current = nullptr;
+    CDesignLock m_lock;
+    std::string m_producer = "Pradelix";
+};

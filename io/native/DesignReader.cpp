@@ -1,0 +1,105 @@
+#include "io/native/DesignReader.h"
+
+#include "app/LogList.h"
+
+CDesignReader::~CDesignReader() { Close(); }
+
+bool CDesignReader::Open(const std::string& path)
+{
+    Close();
+    m_file = std::fopen(path.c_str(), "rb");
+    if (!m_file)
+        return false;
+    if (std::fseek(m_file, 0, SEEK_END) == 0) {
+        const long n = std::ftell(m_file);
+        m_length = n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    std::rewind(m_file);
+    return true;
+}
+
+void CDesignReader::OpenText(std::string text)
+{
+    Close();
+    m_text = std::move(text);
+    m_memory = true;
+    m_length = m_text.size();
+}
+
+void CDesignReader::Close()
+{
+    if (m_file)
+        std::fclose(m_file);
+    m_file = nullptr;
+    m_memory = false;
+    m_text.clear();
+    m_position = m_length = 0;
+    m_hasPushed = false;
+    m_pushed.clear();
+    m_lineNumber = 0;
+}
+
+int CDesignReader::NextByte()
+{
+    if (m_memory) {
+        if (m_position >= m_text.size())
+            return EOF;
+        return static_cast<unsigned char>(m_text[m_position++]);
+    }
+    if (!m_file)
+        return EOF;
+    const int c = std::getc(m_file);
+    if (c != EOF)
+        ++m_position;
+    return c;
+}
+
+bool CDesignReader::ReadLine(std::string& line)
+{
+    if (m_hasPushed) {
+        m_hasPushed = false;
+        line = std::move(m_pushed);
+        m_pushed.clear();
+        m_last = line;
+        return true;
+    }
+    line.clear();
+    int c = NextByte();
+    if (c == EOF)
+        return false;
+    bool cut = false;
+    while (c != EOF && c != '\n') {
+        if (line.size() < kDesignLineMax)
+            line += static_cast<char>(c);
+        else
+            cut = true;
+        c = NextByte();
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    ++m_lineNumber;
+    if (cut && !m_cutLogged) {
+        m_cutLogged = true;
+        AddLogLine("Line " + std::to_string(m_lineNumber) + " is longer than " + std::to_string(kDesignLineMax) +
+                       " characters; the rest of it was ignored.",
+                   1);
+    }
+    m_last = line;
+    return true;
+}
+
+void CDesignReader::PushBackLine(std::string line)
+{
+    m_pushed = std::move(line);
+    m_hasPushed = true;
+}
+
+void CDesignReader::Rewind()
+{
+    m_hasPushed = false;
+    m_pushed.clear();
+    m_position = 0;
+    m_lineNumber = 0;
+    if (m_file)
+        std::rewind(m_file);
+}

@@ -1,0 +1,87 @@
+// The line reader of the native design file and of the section readers it hands lines to:
+// whole lines (a line of any length up to a generous bound, which is logged when it cuts), CR LF
+// or LF ends, one line of push-back, and the adapters the section readers of other libraries
+// take (header lines, aperture sections, functions).
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "apertures/CustomAp.h"
+#include "io/native/HeaderToken.h"
+
+// A line longer than this is cut there (and the cut logged); the rest of it is dropped, never read
+// as a record of its own.
+inline constexpr std::size_t kDesignLineMax = 4 * 1024 * 1024;
+
+class CDesignReader : public CApLineSource {
+public:
+    CDesignReader() = default;
+    ~CDesignReader() override;
+    CDesignReader(const CDesignReader&) = delete;
+    CDesignReader& operator=(const CDesignReader&) = delete;
+
+    // Reads a file; false when it cannot be opened (errno kept).
+    bool Open(const std::string& path);
+    // Reads a text in memory.
+    void OpenText(std::string text);
+    void Close();
+    bool IsOpen() const { return m_file != nullptr || m_memory; }
+
+    // The next line without its end (a CR before the LF dropped); false at the end of the file.
+    bool ReadLine(std::string& line) override;
+    // The next line returns this one.
+    void PushBackLine(std::string line);
+    // Back to the start (the push-back dropped).
+    void Rewind() override;
+
+    // Bytes read so far and the file's length (progress).
+    std::size_t Position() const { return m_position; }
+    std::size_t Length() const { return m_length; }
+    // The lines read so far (a pushed-back line counts once).
+    int LineNumber() const { return m_lineNumber; }
+    // The last raw line handed out (what a header token came from).
+    const std::string& LastLine() const { return m_last; }
+
+    // A function for the section readers that take one.
+    std::function<bool(std::string&)> LineFunction()
+    {
+        return [this](std::string& line) { return ReadLine(line); };
+    }
+    std::function<void(const std::string&)> PushBackFunction()
+    {
+        return [this](const std::string& line) { PushBackLine(line); };
+    }
+
+private:
+    int NextByte();
+
+    std::FILE* m_file = nullptr;
+    bool m_memory = false;
+    std::string m_text;
+    std::size_t m_position = 0;
+    std::size_t m_length = 0;
+    std::string m_pushed;
+    bool m_hasPushed = false;
+    std::string m_last;
+    int m_lineNumber = 0;
+    bool m_cutLogged = false;
+};
+
+// The header tokeniser reads whole lines with their line feed; this hands it the reader's lines.
+class CDesignHeaderSource : public IHeaderLineSource {
+public:
+    explicit CDesignHeaderSource(CDesignReader& reader) : m_reader(reader) {}
+    bool ReadLine(std::string& line) override
+    {
+        if (!m_reader.ReadLine(line))
+            return false;
+        line += '\n';
+        return true;
+    }
+
+private:
+    CDesignReader& m_reader;
+};

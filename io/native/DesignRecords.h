@@ -1,0 +1,41 @@
+// The records of the native design file that this library reads and writes itself: hexadecimal
+// numbers, property records, the NC attribute group, and the item records of "$LayerData" with
+// their modal state (layer, D-code, tool, sequence, item type, flags, net, user data).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CDesignFileContext;
+class CDbItem;
+class CDbNC;
+class CLayer;
+class CPropertyList;
+
+// "%x" of the value as 32 bits: -100 is "ffffff9c".
+std::string HexText(int32_t value);
+// Reads "%x" into a signed 32-bit value ("ffffff9c" is -100); false when no digit is there.
+bool ParseHex(std::string_view text, int32_t& value);
+
+// A text as one quoted field: line ends become blanks (no record may hold one), then QuoteString.
+std::string QuotedField(std::string_view text);
+
+// Property records of one list in list order ("P <kind> <name> <value>"); the reserved names as
+// their string-table entry, user data ("$$UD") never (it travels in the U record).
+void WriteItemProperties(std::string& out, const CPropertyList* list);
+
+// The attribute group of an NC item: four Y/N words (messages before and after, stops before and
+// after), the plated word and the signed NC value.
+std::string FormatNcAttributes(const CDbNC& item);
+// Parses the group into the item (a missing plated word takes the tool's usage in the layer's
+// table when it says plated or non-plated); returns what follows the group on the line.
+std::string_view ReadNcAttributes(CLayer* layer, CDbNC& item, std::string_view text);
+
+// Writes the "$LayerData" records of every layer (without the section lines). With a mark, only
+// items whose slot carries it (the clipboard's select group). False when the user aborted.
+bool WriteLayerItems(CDesignFileContext& ctx, std::string& out, uint32_t mark);
+
+// Reads the records after the "$LayerData" line up to and including the next "$" line.
+// False when an item could not be added (the store is full): the caller searches on.
+bool ReadLayerItems(CDesignFileContext& ctx);

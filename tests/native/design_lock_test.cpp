@@ -1,0 +1,195 @@
+// Lock files of open designs: names, taking and releasing, a second process, stale locks, moves,
+// and the context's switch for lock files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "core/Session.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignLock.h"
+#include "layers/LayerTable.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+bool LogHas(const std::string& text)
+{
+    for (const auto& e : LogEntries())
+        if (e.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+class DesignLockTest : public ::testing::Test {
+protected:
+    void SetUp() override { pxtest::StartCleanSession(m_folder); }
+    void TearDown() override { ResetSession(); }
+    std::string Path(const char* name) const { return m_folder.Path() + "/" + name; }
+
+    // Runs the function in a child process; its exit code.
+    template <class F>
+    static int InChild(F f)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0)
+            ::_exit(f());
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    pxtest::TempFolder m_folder{"design-lock"};
+};
+
+TEST_F(DesignLockTest, LockPathReplacesTheExtension)
+{
+    const struct {
+        const char* design;
+        const char* lock;
+    } cases[] = {
+        {"/boards/a.prdx", "/boards/a.pxlk"},
+        {"/boards/panel", "/boards/panel.pxlk"},
+        {"/boards.v2/panel", "/boards.v2/panel.pxlk"},
+        {"/boards/.hidden", "/boards/.hidden.pxlk"},
+        {"a.b.prdx", "a.b.pxlk"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LockPathFor(c.design), c.lock) << c.design;
+}
+
+TEST_F(DesignLockTest, TakesHoldsAndReleasesWithThePid)
+{
+    const std::string design = Path("a.prdx");
+    CDesignLock lock;
+    std::string message;
+    ASSERT_TRUE(lock.Acquire(design, message));
+    EXPECT_EQ(message, "Created lock file successfully: \"" + Path("a.pxlk") + "\"");
+    EXPECT_EQ(ReadAll(Path("a.pxlk")), std::to_string(::getpid()));
+    lock.Release(true);
+    EXPECT_FALSE(Exists(Path("a.pxlk")));
+    EXPECT_TRUE(LogHas("Released lock file: \"" + Path("a.pxlk") + "\""));
+}
+
+TEST_F(DesignLockTest, ASecondProcessFindsItLocked)
+{
+    const std::string design = Path("a.prdx");
+    CDesignLock lock;
+    std::string message;
+    ASSERT_TRUE(lock.Acquire(design, message));
+    const int code = InChild([&] {
+        CDesignLock other;
+        std::string m;
+        const bool got = other.Acquire(design, m);
+        return !got && m == "File locked by another user: \"" + LockPathFor(design) + "\"" ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    // The holder's lock is untouched.
+    EXPECT_EQ(ReadAll(Path("a.pxlk")), std::to_string(::getpid()));
+}
+
+TEST_F(DesignLockTest, AStaleLockIsTakenOver)
+{
+    const std::string design = Path("b.prdx");
+    {
+        // A crashed run's file: no process holds it.
+        std::ofstream(Path("b.pxlk")) << 999999;
+    }
+    CDesignLock lock;
+    std::string message;
+    ASSERT_TRUE(lock.Acquire(design, message));
+    EXPECT_EQ(ReadAll(Path("b.pxlk")), std::to_string(::getpid()));
+    EXPECT_TRUE(LogHas("Stale lock file taken over"));
+}
+
+TEST_F(DesignLockTest, ALockLeftByAKilledProcessIsStale)
+{
+    const std::string design = Path("c.prdx");
+    // The child takes the lock and ends without releasing it (as a crash would).
+    EXPECT_EQ(InChild([&] {
+                  auto* lock = new CDesignLock;  // never destroyed
+                  std::string m;
+                  return lock->Acquire(design, m) ? 0 : 1;
+              }),
+              0);
+    ASSERT_TRUE(Exists(Path("c.pxlk")));
+    CDesignLock lock;
+    std::string message;
+    EXPECT_TRUE(lock.Acquire(design, message));
+}
+
+TEST_F(DesignLockTest, MoveTakesTheNewLockBeforeDroppingTheOld)
+{
+    CDesignLock lock;
+    std::string message;
+    ASSERT_TRUE(lock.Acquire(Path("old.prdx"), message));
+    ASSERT_TRUE(lock.MoveTo(Path("new.prdx"), message));
+    EXPECT_FALSE(Exists(Path("old.pxlk")));
+    EXPECT_TRUE(Exists(Path("new.pxlk")));
+
+    // Another process holds the target: the move fails and the lock stays where it was.
+    const std::string held = Path("held.prdx");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    int release[2];
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        CDesignLock other;
+        std::string m;
+        const char ok = other.Acquire(held, m) ? 1 : 0;
+        (void)!::write(ready[1], &ok, 1);
+        char c;
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1);
+    EXPECT_FALSE(lock.MoveTo(held, message));
+    EXPECT_EQ(message, "File locked by another user: \"" + Path("held.pxlk") + "\"");
+    EXPECT_TRUE(lock.IsHeld());
+    EXPECT_EQ(lock.Path(), Path("new.pxlk"));
+    (void)!::write(release[1], "x", 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+}
+
+TEST_F(DesignLockTest, ContextMakesNoLockWithLockFilesOff)
+{
+    CLayerTable table;
+    CDesignFileContext ctx(&table);
+    GetEnvironment().UsingLockFiles = false;
+    std::string message;
+    EXPECT_TRUE(ctx.AcquireLock(Path("d.prdx"), message));
+    EXPECT_FALSE(Exists(Path("d.pxlk")));
+    EXPECT_FALSE(ctx.readOnly);
+    EXPECT_FALSE(ctx.IsLockHeld());
+
+    GetEnvironment().UsingLockFiles = true;
+    EXPECT_TRUE(ctx.AcquireLock(Path("d.prdx"), message));
+    EXPECT_TRUE(ctx.IsLockHeld());
+    ctx.ReleaseLock(false);
+    EXPECT_FALSE(Exists(Path("d.pxlk")));
+}
+
+}  // namespace
