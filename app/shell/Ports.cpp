@@ -18,6 +18,7 @@
 #include "io/convert/ApListConverter.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
+#include "io/native/NativeFormat.h"
 #include "layers/ApertureItems.h"
 #include "layers/AppDesignTables.h"
 #include "layers/DesignDrillTools.h"
@@ -83,8 +84,10 @@ void InstallAll()
     static CFreeTypeGlyphs glyphs;
     SetGlyphOutlines(&glyphs);
 
-    // The file formats the open chain tries, in order.
+    // The file formats the open chain tries, in order: a design file is sure of its "$Header".
+    FileFormats().AddReader(MakeNativeFormatReader());
     FileFormats().AddReader(MakeGerberFormatReader());
+    FileFormats().AddWriter(MakeNativeFormatWriter());
 
     // The shell answers for command names and the interactive command; the commands that exist
     // today are registered with the dispatcher.

@@ -27,6 +27,8 @@ class CPropertyList;
 struct CDesignKeptText {
     std::map<std::string, std::string> sections;  // by section name as written, e.g. "$Dimensions"
     std::vector<std::string> headerBlocks;  // top-level header blocks, in file order
+    std::map<std::string, std::string> values;  // header keys whose target does not exist yet
+    std::vector<std::string> unknownSections;  // sections no reader knows, in file order
     std::map<int, std::unique_ptr<CPropertyList>> layerProperties;  // by layer index
 };
 
@@ -112,6 +114,8 @@ public:
     bool brindlexSave = false;
     bool importer = false;  // the Program key named an importer
     std::string created;  // the Created key of the file read
+    std::string path;  // the design's file (the lock follows it)
+    std::string lockMessage;  // what taking the lock said
     CDbPoly* pendingPolygon = nullptr;
     CLayer* pendingPolygonLayer = nullptr;
 

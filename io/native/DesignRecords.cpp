@@ -366,6 +366,9 @@ bool WriteLayerItems(CDesignFileContext& ctx, std::string& out, uint32_t mark)
     const int64_t total = table.CountAllItems();
     const int64_t step = std::max<int64_t>(1, total / 200);
     int64_t written = 0;
+    // The design's own properties come before the first layer.
+    if (mark == 0)
+        WriteItemProperties(out, table.GetPropertyList());
     for (int n = 0; n < table.GetCount(); ++n) {
         CLayer* layer = table.GetLayer(n);
         if (!layer || !LayerWritten(table, *layer, n))

@@ -46,4 +46,29 @@ TEST_F(ReaderRegistryTest, GerberOpensThroughTheOpenChain)
     EXPECT_EQ(TPt<int>(2540000, 0), l->GetItem(0)->GetLocation());
 }
 
+TEST_F(ReaderRegistryTest, DesignFilesSaveAndOpenThroughTheRegistry)
+{
+    ASSERT_NE(nullptr, FileFormats().FindReader("Pradelix Design"));
+    const std::string path = m_folder / "board.prdx";
+    SetDefaultLayerCount(kMinDefaultLayers);
+    CApertureList apertures(false);
+    apertures.SetAperture(10, apertures.CreateAperture(0, 1000, 1000, 0, -1));
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    ASSERT_TRUE(design.GetLayer(2)->AddFlash({1000, 2000}, 10, 0, 0, 0, false));
+    ASSERT_TRUE(FileFormats().Export("Pradelix Design", design, WriteRequest{path, {}}));
+
+    CApertureList other(false);
+    CLayerTable opened(&other);
+    opened.Reset(0);
+    opened.InitAllLayers(false);
+    const OpenResult r = FileFormats().OpenWithFirstMatch(path, opened);
+    ASSERT_TRUE(r) << r.message;
+    EXPECT_EQ(r.reader->Name(), "Pradelix Design");
+    ASSERT_EQ(1, opened.GetLayer(2)->GetSlotCount());
+    EXPECT_EQ(TPt<int>(1000, 2000), opened.GetLayer(2)->GetItem(0)->GetLocation());
+    EXPECT_TRUE(other.IsShapeDefined(10));
+}
+
 }  // namespace

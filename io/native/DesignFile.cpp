@@ -1,0 +1,671 @@
+#include "io/native/DesignFile.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "apertures/ApListFile.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "core/AsciiText.h"
+#include "core/StringTable.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignHeader.h"
+#include "io/native/DesignRecords.h"
+#include "io/native/HeaderToken.h"
+#include "io/native/StackupFile.h"
+#include "layers/LayerTable.h"
+#include "layers/StackupSections.h"
+#include "netlist/DesignNets.h"
+#include "platform/AtomicFile.h"
+
+namespace {
+
+constexpr const char* kProgram = "Pradelix";
+constexpr const char* kSupportSite = "https://www.pradelix.example/support";
+// A string table announces at most this many entries; the reader keeps only what it reads.
+constexpr long kMaxStringCount = 100'000'000;
+
+std::string_view TrimView(std::string_view t)
+{
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+        t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
+        t.remove_suffix(1);
+    return t;
+}
+
+bool IsEndLine(std::string_view t)
+{
+    t = TrimView(t);
+    return t.size() >= 4 && SameNoCase(t.substr(0, 4), "$End");
+}
+
+// Sections whose content holds "$" blocks of its own, each closed by "$End".
+bool IsNestedSection(std::string_view name)
+{
+    for (const char* n : {"$CrossProbe", "$PanelData", "$FootPrintLibrary", "$Spec2581", "$Stackup"})
+        if (SameNoCase(name, n))
+            return true;
+    return false;
+}
+
+// The section's lines as read, from its first line (already read) to its end line.
+std::string CaptureSection(CDesignReader& reader, const std::string& first, bool nested)
+{
+    std::string text = first + "\n";
+    int depth = 1;
+    std::string line;
+    while (reader.ReadLine(line)) {
+        text += line + "\n";
+        const std::string_view t = TrimView(line);
+        if (t.empty() || t.front() != '$')
+            continue;
+        if (nested ? SameNoCase(t, "$End") || (t.size() >= 4 && SameNoCase(t.substr(0, 4), "$End") && depth == 1)
+                   : IsEndLine(t)) {
+            if (--depth == 0)
+                break;
+        } else if (nested) {
+            ++depth;
+        }
+    }
+    return text;
+}
+
+// The sections this file knows by name, written in this order; the rest is kept and written
+// after the stack-up.
+const char* const kKnownSections[] = {
+    "$DrillToolData",
+    "$NCToolTables",
+    "$StencilStepData",
+    "$StepExport",
+    "$MillToolData",
+    "$TestPointToolData",
+    "$CustomApertureData",
+    "$ApertureData",
+    "$StringTable",
+    "$UserDefinedProperties",
+    "$PanelData",
+    "$FootPrintLibrary",
+    "$Blocks",
+    "$AssemblyAnalysis",
+    "$LayerData",
+    "$Dimensions",
+    "$Redlining",
+    "$ConstructionLines",
+    "$NoteBalloons",
+    "$HoleCharts",
+    "$ExternalNetData",
+    "$NCOrderLists",
+    "$NetList",
+    "$CrossProbe",
+    "$Spec2581",
+    "$Stackup",
+    "$PhyNetData",
+    "$Macros",
+    "$LogData",
+    "$EmbeddedXML",
+};
+
+std::string CanonicalName(std::string_view name)
+{
+    for (const char* n : kKnownSections)
+        if (SameNoCase(name, n))
+            return n;
+    return std::string(name);
+}
+
+class CDesignFileReader {
+public:
+    CDesignFileReader(CDesignFileContext& ctx, std::string path, bool quiet)
+        : m_ctx(ctx), m_reader(ctx.GetReader()), m_path(std::move(path)), m_quiet(quiet)
+    {}
+
+    int Run()
+    {
+        CLayerTable& table = m_ctx.Table();
+        m_ctx.strings.clear();
+        m_ctx.hasStringTable = false;
+        m_ctx.SetProducerName(kProgram);
+        if (CApertureList* list = table.GetApertureList())
+            list->Clear(false);
+        table.keptText = std::make_shared<CDesignKeptText>();
+        m_ctx.created.clear();
+
+        if (!FindHeader())
+            return Fail(true);
+        const int header = ReadHeader();
+        if (header <= 0)
+            return header == 0 ? Fail(false) : Fail(true);
+        table.InitAllLayers(true);
+        ReadSections();
+        Close();
+        table.RefreshAllLayers(true);
+        if (!m_quiet && !m_ctx.IsImported())
+            AddTimedLogLine("Open successful.", LOG_INFORMATION);
+        GetEnvironment().Design().Modified = 0;
+        return 1;
+    }
+
+private:
+    bool FindHeader()
+    {
+        std::string line;
+        while (m_reader.ReadLine(line)) {
+            const std::string_view t = TrimView(line);
+            if (SameNoCase(t, "$Header"))
+                return true;
+            if (t.rfind("{Program", 0) == 0 || t.rfind("{Environment", 0) == 0) {
+                AddLogLine("Design created with earlier version.", 1);
+                m_earliest = true;
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // 1 read; 0 refused (logged already); -1 not a design file.
+    int ReadHeader()
+    {
+        CDesignHeaderSource source(m_reader);
+        CHeaderContext hc(source);
+        tagHEADERSTATE state;
+        std::string value;
+        for (;;) {
+            value.clear();
+            const int depth = hc.depth;
+            const int code = ReadHeaderToken(hc, value, -1);
+            if (code == kTokenEndHeader)
+                return 1;
+            if (code == kTokenEndOfFile)
+                return -1;
+            if (code == kTokenInvalid) {
+                // A known block without its value stays open (the tokeniser pushed it).
+                if (hc.depth <= depth)
+                    KeepHeaderBlock(hc);
+                continue;
+            }
+            if (code <= 0)
+                continue;
+            const int result = ApplyDesignKey(m_ctx, state, code, value, hc.line);
+            if (result == 1)
+                continue;
+            if (result == -1 && Earlier())
+                continue;
+            if (result == -2 && Newer())
+                continue;
+            return 0;
+        }
+    }
+
+    // A block the header keys do not hold, at the top level: kept with its lines as read.
+    void KeepHeaderBlock(const CHeaderContext& hc)
+    {
+        const std::string first = m_reader.LastLine();
+        const std::string_view t = TrimView(first);
+        if (t.size() < 2 || t.front() != '$' || SameNoCase(t, "$End"))
+            return;
+        // The block's lines are taken either way, so that its "$End" closes it and not the block
+        // around it; only a block of the top level is kept.
+        std::string block = CaptureHeaderBlock(first);
+        if (hc.depth == 0)
+            m_ctx.Kept().headerBlocks.push_back(std::move(block));
+    }
+
+    std::string CaptureHeaderBlock(const std::string& first)
+    {
+        std::string text = first + "\n";
+        int depth = 1;
+        std::string line;
+        while (depth > 0 && m_reader.ReadLine(line)) {
+            const std::string_view t = TrimView(line);
+            if (SameNoCase(t, "$EndHeader")) {
+                m_reader.PushBackLine(line);
+                break;
+            }
+            text += line + "\n";
+            if (t.empty() || t.front() != '$')
+                continue;
+            if (SameNoCase(t, "$End"))
+                --depth;
+            else
+                ++depth;
+        }
+        return text;
+    }
+
+    bool Earlier()
+    {
+        if (m_ctx.IsImported())
+            return true;
+        AddLogLine("Design created with earlier version.", 1);
+        if (GetEnvironment().Design().MacroRunning)
+            return true;
+        const std::string text = "Design file created with an earlier version of " + m_ctx.ProducerName() +
+            ".\nConvert to " + kProgram + " 16.9 format?";
+        if (ShowMessage(4 | 48, "Warning", text) != 6)
+            return false;
+        if (m_ctx.Table().versionMajor < 11) {
+            // The import of designs before version 11 is not built: nothing reads them yet.
+            AddLogLine("Designs of versions before 11 cannot be converted yet.", 3);
+            return false;
+        }
+        return true;
+    }
+
+    bool Newer()
+    {
+        if (m_ctx.Table().versionMajor > kDesignVersionMajor) {
+            ShowMessage(48, "Warning",
+                        std::string("Design file created with a newer version of ") + kProgram + ".\nPlease visit " +
+                            kSupportSite + " for upgrade information.");
+            AddLogLine("Design file created with a newer version, open failed.", 3);
+            m_refusedNewer = true;
+            return false;
+        }
+        if (!GetEnvironment().Design().MacroRunning &&
+            ShowMessage(4 | 48, "Warning",
+                        std::string("Design file created with a newer version of ") + kProgram +
+                            ".\nSome information may be lost. Continue?") != 6) {
+            AddLogLine("Design file created with a newer version, user aborted.", 1);
+            m_refusedNewer = true;
+            return false;
+        }
+        AddLogLine("Design file created with a newer version.", 1);
+        return true;
+    }
+
+    void ReadSections()
+    {
+        std::string line;
+        std::string stackup;
+        while (m_reader.ReadLine(line)) {
+            const std::string_view t = TrimView(line);
+            if (t.empty() || t.front() != '$')
+                continue;
+            const std::string name = CanonicalName(t.substr(0, t.find_first_of(" \t")));
+            if (name == "$NCToolTables") {
+                m_ctx.Table().ReadNCToolTables(m_reader.LineFunction(), m_reader.PushBackFunction());
+            } else if (name == "$CustomApertureData") {
+                CApTextFile file(CaptureSection(m_reader, line, false));
+                if (CApertureList* list = m_ctx.Apertures())
+                    ReadCustomApertures(file, *list);
+            } else if (name == "$ApertureData") {
+                ReadApertures();
+            } else if (name == "$StringTable") {
+                ReadStringTable();
+            } else if (name == "$Blocks") {
+                m_ctx.Table().ReadBlocks(m_reader.LineFunction());
+            } else if (name == "$LayerData") {
+                if (!ReadLayerItems(m_ctx))
+                    SkipToNextLayerData();
+            } else if (name == "$NCOrderLists") {
+                m_ctx.Table().ReadNCOrderLists(m_reader.LineFunction());
+            } else if (name == "$Spec2581" || name == "$Stackup") {
+                stackup += CaptureSection(m_reader, line, true);
+            } else if (name == "$LogData") {
+                ReadLogData();
+            } else if (name == "$Macros") {
+                CaptureSection(m_reader, line, false);
+                // Macros of a file are not run: the design may come from anyone.
+                AddLogLine("Macros carried in the design file were not run.", 1);
+            } else if (!IsEndLine(t)) {
+                Keep(name, CaptureSection(m_reader, line, IsNestedSection(name)));
+            }
+        }
+        if (!stackup.empty())
+            ReadStackupText(stackup);
+    }
+
+    void Keep(const std::string& name, std::string text)
+    {
+        CDesignKeptText& kept = m_ctx.Kept();
+        bool known = false;
+        for (const char* n : kKnownSections)
+            known = known || name == n;
+        if (known)
+            kept.sections[name] += text;
+        else
+            kept.unknownSections.push_back(std::move(text));
+    }
+
+    void SkipToNextLayerData()
+    {
+        std::string line;
+        while (m_reader.ReadLine(line))
+            if (SameNoCase(TrimView(line), "$LayerData")) {
+                if (ReadLayerItems(m_ctx))
+                    return;
+            }
+    }
+
+    void ReadStringTable()
+    {
+        std::string line;
+        if (!m_reader.ReadLine(line))
+            return;
+        if (IsEndLine(line))
+            return;
+        const long announced = std::strtol(std::string(TrimView(line)).c_str(), nullptr, 10);
+        m_ctx.hasStringTable = true;
+        while (m_reader.ReadLine(line)) {
+            const std::string_view t = TrimView(line);
+            if (IsEndLine(t))
+                return;
+            if (static_cast<long>(m_ctx.strings.size()) >= announced || announced > kMaxStringCount)
+                continue;  // lines beyond the announced count are ignored
+            m_ctx.strings.push_back(StripQuotes(t));
+        }
+    }
+
+    void ReadApertures()
+    {
+        CApertureList* list = m_ctx.Apertures();
+        std::string line;
+        const bool longForm = m_ctx.GetFileVersionMajor() > 15 ||
+            (m_ctx.GetFileVersionMajor() == 15 && m_ctx.GetFileVersionMinor() > 1) || m_ctx.IsOdbOrGenCadImport();
+        const bool full = m_ctx.GetFileVersionMajor() >= 13 || m_ctx.IsOdbOrGenCadImport();
+        while (m_reader.ReadLine(line)) {
+            std::string_view t = TrimView(line);
+            if (IsEndLine(t))
+                return;
+            if (t.empty() || t.front() != 'D' || !list)
+                continue;
+            char shape[256] = {}, type[256] = {}, mirror[16] = {}, mode[32] = {};
+            int d = 0, rotation = 0, consumed = 0;
+            unsigned width = 0, height = 0;
+            const std::string s(t.substr(0, 4000));
+            int got = 0;
+            if (longForm)
+                got = std::sscanf(s.c_str(), "D%d %255s %x %x %255s %d %15s %31s%n", &d, shape, &width, &height, type,
+                                  &rotation, mirror, mode, &consumed);
+            else
+                got = std::sscanf(s.c_str(), "D%d %255s %x %x %255s %d%n", &d, shape, &width, &height, type, &rotation,
+                                  &consumed);
+            if (got < (longForm ? 8 : 6) || d < 0 || d >= kDCodeCount)
+                continue;
+            std::string_view props = TrimView(std::string_view(s).substr(static_cast<std::size_t>(consumed)));
+            const int shapeCode = list->ShapeTypeFromName(shape, d);
+            const int custom = list->FindCustomAp(shape);
+            if (shapeCode < 0 || (shapeCode == ApShapeCustom && custom < 0))
+                continue;
+            CAperture* ap = list->CreateAperture(shapeCode, static_cast<int>(width), static_cast<int>(height),
+                                                 CApertureList::TypeFromName(type), custom);
+            if (!ap)
+                continue;
+            if (full) {
+                ap->SetSizeText(std::string(props));
+                ap->SetRotation(rotation);
+                ap->SetMirror(mirror[0] == 'Y');
+                ap->SetNegDrawMode(SameNoCase(mode, "Scratch") ? 2 : 1);
+            }
+            if (!list->SetAperture(d, ap))
+                delete ap;
+        }
+    }
+
+    void ReadLogData()
+    {
+        std::string line;
+        while (m_reader.ReadLine(line)) {
+            if (IsEndLine(line))
+                return;
+            AddLogLine(line, line.find("success") != std::string::npos ? 0 : 1);
+        }
+    }
+
+    void Close()
+    {
+        if (&m_reader == &m_ctx.MainReader())
+            m_reader.Close();
+    }
+
+    int Fail(bool notDesign)
+    {
+        Close();
+        if (!m_quiet)
+            m_ctx.ReleaseLock(true);
+        if (m_earliest) {
+            // The brace form of the earliest versions is not read yet.
+            AddLogLine("User Abort.", 3);
+            return 0;
+        }
+        if (notDesign) {
+            m_ctx.Table().keptText.reset();
+            AddLogLine("Not a valid design file, open failed.", 3);
+            ShowMessage(48, "Warning", "\"" + m_path + "\" is not a valid design file.");
+            return 0;
+        }
+        if (!m_refusedNewer)
+            AddLogLine("Not a valid design file, open failed.", 3);
+        return 0;
+    }
+
+    CDesignFileContext& m_ctx;
+    CDesignReader& m_reader;
+    std::string m_path;
+    bool m_quiet;
+    bool m_earliest = false;
+    bool m_refusedNewer = false;
+};
+
+std::string MemoryFile(const std::function<bool(std::FILE*)>& write, bool& ok)
+{
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = ::open_memstream(&buffer, &size);
+    if (!f) {
+        ok = false;
+        return {};
+    }
+    ok = write(f) && ok;
+    std::fclose(f);
+    std::string text(buffer ? buffer : "", size);
+    std::free(buffer);
+    std::erase(text, '\r');
+    return text;
+}
+
+void Section(std::string& out, const CDesignKeptText* kept, const char* name, bool emptyForm)
+{
+    if (kept)
+        if (auto it = kept->sections.find(name); it != kept->sections.end()) {
+            out += it->second;
+            return;
+        }
+    if (emptyForm)
+        out += std::string(name) + "\n$End\n";
+}
+
+}  // namespace
+
+bool LooksLikeDesignFile(std::string_view head)
+{
+    std::size_t pos = 0;
+    while (pos < head.size()) {
+        std::size_t end = head.find('\n', pos);
+        const std::string_view line = TrimView(head.substr(pos, end == std::string_view::npos ? head.npos : end - pos));
+        if (!line.empty())
+            return SameNoCase(line, "$Header");
+        if (end == std::string_view::npos)
+            break;
+        pos = end + 1;
+    }
+    return false;
+}
+
+int ReadDesignFile(CDesignFileContext& ctx, const std::string& path)
+{
+    if (!ctx.IsImported()) {
+        if (::access(path.c_str(), W_OK) != 0 && ::access(path.c_str(), F_OK) == 0) {
+            ctx.readOnly = true;
+        } else if (GetEnvironment().UsingLockFiles) {
+            ctx.AcquireLock(path, ctx.lockMessage);
+        }
+    }
+    CDesignReader& reader = ctx.GetReader();
+    if (!reader.Open(path)) {
+        AddLogLine("Failed to open file: \"" + path + "\"", 1);
+        ctx.ReleaseLock(true);
+        return 0;
+    }
+    if (!ctx.IsImported()) {
+        AddTimedLogLine("Opening \"" + path + "\"", LOG_INFORMATION);
+        if (GetEnvironment().UsingLockFiles && !ctx.lockMessage.empty())
+            AddLogLine(ctx.lockMessage, ctx.IsLockHeld() ? 0 : 1);
+        if (ctx.readOnly)
+            AddLogLine("Opening in read-only mode.", 1);
+    }
+    ctx.path = path;
+    CDesignFileReader read(ctx, path, false);
+    return read.Run();
+}
+
+int ReadDesignText(CDesignFileContext& ctx, std::string text)
+{
+    ctx.GetReader().OpenText(std::move(text));
+    CDesignFileReader read(ctx, "(text)", true);
+    return read.Run();
+}
+
+std::string DesignFileText(CDesignFileContext& ctx)
+{
+    CLayerTable& table = ctx.Table();
+    const CDesignKeptText* kept = table.keptText.get();
+    std::string out = "$Header\n";
+    WriteDesignHeader(ctx, out);
+    out += "$EndHeader\n";
+    bool ok = true;
+    Section(out, kept, "$DrillToolData", false);
+    out += MemoryFile([&table](std::FILE* f) { return table.WriteNCToolTables(f); }, ok);
+    for (const char* name : {"$StencilStepData", "$StepExport", "$MillToolData", "$TestPointToolData"})
+        Section(out, kept, name, false);
+    if (CApertureList* list = ctx.Apertures()) {
+        out += "$CustomApertureData\n";
+        std::string customs;
+        WriteCustomApertures(*list, customs);
+        std::erase(customs, '\r');
+        out += customs + "$End\n$ApertureData\n";
+        WriteApertureSection(*list, out);
+        out += "$End\n";
+    } else {
+        out += "$CustomApertureData\n$End\n$ApertureData\n0\n$End\n";
+    }
+
+    // The string table: the reserved names, then the design's nets while there are fewer than
+    // 10,000 (the records then name each net by its entry).
+    ctx.netNumbers.clear();
+    const std::vector<uint64_t> nets = DesignNetList(table);
+    const bool numbered = nets.size() < kMaxTableNets;
+    out += "$StringTable\n" + std::to_string(kReservedStringCount + (numbered ? nets.size() : 0)) + "\n";
+    for (int e = 1; e <= kReservedStringCount; ++e)
+        out += std::string("\"") + ReservedStringName(e) + "\"\n";
+    if (numbered)
+        for (std::size_t i = 0; i < nets.size(); ++i) {
+            const char* name = StringPtr(nets[i]);
+            out += QuotedField(name ? name : "") + "\n";
+            ctx.netNumbers[nets[i]] = static_cast<int>(kReservedStringCount + 1 + i);
+        }
+    out += "$End\n";
+
+    Section(out, kept, "$UserDefinedProperties", true);
+    Section(out, kept, "$PanelData", true);
+    if (!ctx.brindlexSave)
+        Section(out, kept, "$FootPrintLibrary", false);
+    out += "$Blocks\n";
+    table.WriteBlocks(out);
+    out += "$End\n";
+    Section(out, kept, "$AssemblyAnalysis", false);
+
+    out += "$LayerData\n";
+    const bool autoDrills = GetEnvironment().GenAutoDrills;
+    GetEnvironment().GenAutoDrills = false;
+    const bool written = WriteLayerItems(ctx, out, 0);
+    GetEnvironment().GenAutoDrills = autoDrills;
+    ctx.netNumbers.clear();
+    if (!written)
+        return {};
+    out += "$End\n";
+    for (const char* name : {"$Dimensions", "$Redlining", "$ConstructionLines", "$NoteBalloons"})
+        Section(out, kept, name, true);
+    Section(out, kept, "$HoleCharts", false);
+    Section(out, kept, "$ExternalNetData", true);
+    out += MemoryFile([&table](std::FILE* f) { return table.WriteNCOrderLists(f); }, ok);
+    Section(out, kept, "$NetList", true);
+    Section(out, kept, "$CrossProbe", true);
+    WriteStackupSections(out);
+    if (kept)
+        for (const std::string& s : kept->unknownSections)
+            out += s;
+    Section(out, kept, "$PhyNetData", false);
+    Section(out, kept, "$EmbeddedXML", false);
+    if (!ok)
+        return {};
+    return out;
+}
+
+bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path)
+{
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t slash = path.find_last_of('/');
+    const bool bxd = dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+        SameNoCase(std::string_view(path).substr(dot + 1), "bxd");
+    if (bxd && !ctx.brindlexSave)
+        ctx.brindlexSave = true;
+    if (ctx.brindlexSave &&
+        ShowMessage(4 | 48, "Confirm",
+                    "Saving to a Brindlex format database may result in a loss of data!\nContinue?") != 6) {
+        ctx.brindlexSave = false;
+        return false;
+    }
+    AddTimedLogLine("Saving \"" + path + "\"", LOG_INFORMATION);
+    const std::string text = DesignFileText(ctx);
+    const bool aborted = text.empty();
+    bool conditions = false;
+    auto failed = [&](bool box) {
+        if (box)
+            ShowMessage(48, "Warning", "Save failed.");
+        AddTimedLogLine("Save failed.", LOG_INFORMATION);
+        ctx.brindlexSave = false;
+        return false;
+    };
+    if (aborted)
+        return failed(false);
+    CAtomicFile file;
+    if (!file.Open(path) || !file.Write(text)) {
+        AddLogLine(file.Error(), 1);
+        return failed(true);
+    }
+    // The lock moves with a Save As before the new file takes the target's name.
+    const std::string oldPath = ctx.path;
+    const bool moveLock = ctx.IsLockHeld() && !oldPath.empty() && oldPath != path;
+    if (moveLock) {
+        std::string message;
+        if (!ctx.Lock().MoveTo(path, message)) {
+            AddLogLine(message, 1);
+            file.Discard();
+            return failed(true);
+        }
+    }
+    if (!file.Commit()) {
+        AddLogLine(file.Error(), 3);
+        if (moveLock) {
+            std::string message;
+            ctx.Lock().MoveTo(oldPath, message);
+        }
+        return failed(true);
+    }
+    ctx.path = path;
+    GetEnvironment().Design().Modified = 0;
+    AddTimedLogLine(conditions ? "Save successful with conditions." : "Save successful.",
+                    conditions ? LOG_WARNING : LOG_INFORMATION);
+    ctx.brindlexSave = false;
+    return !conditions;
+}

@@ -1,0 +1,30 @@
+// Opening and saving the native design file (".prdx"): the header, the sections in their order,
+// each read and written by the library that owns its content, the sections and header blocks no
+// library owns yet kept verbatim, the lock of the open design, and a save that writes a temporary
+// file in the target's folder and renames it over the target only when it is complete.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class CDesignFileContext;
+
+// Reads the file into the context's table: 1 read, 0 not (logged and, where the user should
+// see it, shown). Unless the design is imported, the lock is taken (Opening in read-only mode
+// when another run holds it).
+int ReadDesignFile(CDesignFileContext& ctx, const std::string& path);
+
+// Reads a design from text in memory (the fuzz target and the tests); no lock, no log of the
+// opening.
+int ReadDesignText(CDesignFileContext& ctx, std::string text);
+
+// The whole file as text (the header's Created from the program's clock).
+std::string DesignFileText(CDesignFileContext& ctx);
+
+// Saves the context's design to the path: true only for "Save successful.". A target named
+// ".bxd" (any case) asks first whether to save in the sibling product's form.
+bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path);
+
+// The file's first bytes look like a design file (a "$Header" line before anything else but
+// blank lines).
+bool LooksLikeDesignFile(std::string_view head);

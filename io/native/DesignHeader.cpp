@@ -1,0 +1,851 @@
+#include "io/native/DesignHeader.h"
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/Color.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "app/Options.h"
+#include "core/AsciiText.h"
+#include "io/gerber/FileFormat.h"
+#include "io/native/DesignContext.h"
+#include "layers/Layer.h"
+#include "layers/LayerSet.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "platform/Clock.h"
+
+namespace {
+
+constexpr double kDbPerInch = 2540000.0;
+constexpr double kPi = 3.14159265358979;
+// Layer flag bits of NC layers read as Drill or Mill.
+constexpr uint32_t kLayerDrillFlag = 0x80;
+constexpr uint32_t kLayerMillFlag = 0x100;
+
+std::string Upper(std::string_view t)
+{
+    std::string s(t);
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+int ToDb(double inches)
+{
+    const double v = std::round(inches * kDbPerInch);
+    if (!(v > INT_MIN && v < INT_MAX))
+        return 0;
+    return static_cast<int>(v);
+}
+
+// Up to n reals separated by commas or blanks; how many were read.
+int ReadReals(std::string_view text, double* out, int n)
+{
+    std::string s(text);
+    const char* p = s.c_str();
+    int k = 0;
+    while (k < n) {
+        while (*p == ' ' || *p == '\t' || *p == ',')
+            ++p;
+        char* end = nullptr;
+        const double v = std::strtod(p, &end);
+        if (end == p)
+            break;
+        out[k++] = v;
+        p = end;
+    }
+    return k;
+}
+
+// Decimal, 0x hexadecimal or leading-0 octal.
+long CNumber(std::string_view text) { return std::strtol(std::string(text).c_str(), nullptr, 0); }
+
+std::string Fmt(const char* format, double a, double b, double c, double d)
+{
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, format, a, b, c, d);
+    return buffer;
+}
+
+std::string Hash(unsigned v)
+{
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%#x", v);
+    return buffer;
+}
+
+double Inch(int db) { return db / kDbPerInch; }
+
+std::string ColorText(int index)
+{
+    std::string name = ColorName(index);
+    return name.empty() ? "black" : name;
+}
+
+int ColorIndex(const std::string& value) { return ProgramColors().IndexFromName(value.c_str()); }
+
+void SetBit(uint32_t& flags, uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
+
+// A key whose target does not exist yet: its value is kept for the next save.
+void Keep(CDesignFileContext& ctx, const char* key, const std::string& value) { ctx.Kept().values[key] = value; }
+
+std::string Kept(const CDesignFileContext& ctx, const char* key, const char* fallback)
+{
+    const auto& kept = ctx.Table().keptText;
+    if (kept)
+        if (auto it = kept->values.find(key); it != kept->values.end())
+            return it->second;
+    return fallback;
+}
+
+int ApplyLayerKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std::string& value)
+{
+    CLayerTable& table = ctx.Table();
+    if (code == kKeyLayer) {
+        const long n = std::atol(value.c_str());
+        state.layer = -1;
+        if (n < 1 || n > kMaxLayerCount)
+            return 1;
+        if (n > table.GetCount())
+            table.Grow(static_cast<int>(n));
+        if (n <= table.GetCount())
+            state.layer = static_cast<int>(n - 1);
+        if (CLayer* layer = state.layer >= 0 ? table.GetLayer(state.layer) : nullptr)
+            if (!layer->HasStorage())
+                layer->Init(false);
+        return 1;
+    }
+    CLayer* layer = state.layer >= 0 && state.layer < table.GetCount() ? table.GetLayer(state.layer) : nullptr;
+    if (!layer)
+        return 1;
+    const bool lower = (GetEnvironment().Flags & 0x40000) != 0;
+    switch (code) {
+    case kKeyFile: {
+        std::string file = value;
+        if (lower)
+            for (char& c : file)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        layer->File = file;
+        if (state.layer > 0) {
+            CLayer* before = table.GetLayer(state.layer - 1);
+            if (before && before->Type == LT_COMPOSITE && SameNoCase(before->File, file))
+                layer->repeatMark = before->repeatMark + 1;
+        }
+        break;
+    }
+    case kKeyLyrName:
+        layer->LyrName = value == "-" ? std::string() : value;
+        break;
+    case kKeyAotFile:
+        layer->AOTFile = value;
+        break;
+    case kKeyVisibility: {
+        const std::string v = Upper(value);
+        layer->Visibility = v == "ON" ? 1 : v == "REF" ? 2 : 0;
+        break;
+    }
+    case kKeyFlashColor:
+        layer->FlashColor = static_cast<uint32_t>(ColorIndex(value));
+        break;
+    case kKeyDrawColor:
+        layer->DrawColor = static_cast<uint32_t>(ColorIndex(value));
+        break;
+    case kKeyLayerType: {
+        const int type = LayerTypeFromName(value);
+        layer->SetType(type, false);
+        layer->Type = type;
+        if (type == LT_NC) {
+            SetBit(layer->flags, kLayerDrillFlag, IsDrillName(value) || SameNoCase(value, "Drill"));
+            SetBit(layer->flags, kLayerMillFlag, SameNoCase(value, "Mill"));
+        }
+        break;
+    }
+    case kKeyFunction:
+        layer->Function = std::isdigit(static_cast<unsigned char>(value[0])) ? std::atoi(value.c_str())
+                                                                             : ParseLayerFunction(value.c_str());
+        break;
+    case kKeySide:
+        layer->Side = std::isdigit(static_cast<unsigned char>(value[0])) ? std::atoi(value.c_str())
+                                                                         : ParseLayerSide(value.c_str());
+        break;
+    case kKeyPolarity:
+        layer->Polarity = (value[0] == 'D' || value[0] == 'd') ? 1 : 0;
+        break;
+    case kKeyKey:
+        layer->Key = std::atoi(value.c_str()) - 1;
+        break;
+    case kKeyFtype:
+        layer->Ftype = ParseFileKind(value);
+        break;
+    case kKeyExtents: {
+        double r[4] = {0, 0, 0, 0};
+        if (ReadReals(value, r, 4) == 4)
+            layer->extents = TRct<int>(ToDb(r[0]), ToDb(r[1]), ToDb(r[2]), ToDb(r[3]));
+        break;
+    }
+    case kKeyId:
+        layer->ID = static_cast<uint32_t>(CNumber(value));
+        break;
+    case kKeyLayerNetId:
+        layer->NetID = static_cast<int>(CNumber(value));
+        break;
+    case kKeyVirtual:
+        layer->Virtual = std::atoi(value.c_str());
+        break;
+    case kKeyEpCondLyr:
+        layer->GetPassiveInfo()->EPCondLyr = static_cast<uint32_t>(CNumber(value));
+        break;
+    case kKeyEpMatConst:
+        layer->GetPassiveInfo()->EPMatConst = std::atof(value.c_str());
+        break;
+    case kKeyEpValid:
+        layer->GetPassiveInfo()->EPValid = IsYes(value) ? 1 : 0;
+        break;
+    case kKeyEpShowMark:
+        layer->GetPassiveInfo()->EPShowMark = IsYes(value) ? 1 : 0;
+        break;
+    case kKeyEpShowOutline:
+        layer->GetPassiveInfo()->EPShowOutline = IsYes(value) ? 1 : 0;
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+void ApplyFormatKey(tagHEADERSTATE& state, int code, const std::string& value)
+{
+    if (code == kKeyFormat) {
+        if (SameNoCase(value, "MILL"))
+            return;
+        const int kind = ParseFileKind(value);
+        state.format = kind >= 0 && kind < kFormatKinds ? &EnvFormats().Input(kind) : nullptr;
+        return;
+    }
+    tagFILEFORMAT* f = state.format;
+    if (!f)
+        return;
+    switch (code) {
+    case kKeyDialect:
+        f->dialect = ParseFormatType(value);
+        break;
+    case kKeyDigits: {
+        int m = 0, n = 0;
+        if (std::sscanf(value.c_str(), "%d.%d", &m, &n) == 2 && m >= 0 && m <= kMaxFormatDigits && n >= 0 &&
+            n <= kMaxFormatDigits) {
+            f->integerDigits = m;
+            f->decimalDigits = n;
+            f->decimalDigits2 = n;
+        }
+        break;
+    }
+    case kKeyMode:
+        f->mode = (value[0] == 'A' || value[0] == 'a') ? kModeAbsolute : kModeIncremental;
+        break;
+    case kKeyZeroSuppression:
+        f->zeroSuppression = (value[0] == 'L' || value[0] == 'l') ? kZeroLeading
+            : (value[0] == 'T' || value[0] == 't')                ? kZeroTrailing
+                                                                  : kZeroNone;
+        break;
+    case kKeyTerminator:
+        f->SetTerminator(ParseTerminatorList(value));
+        break;
+    case kKeyMetric:
+        f->metric = IsYes(value);
+        break;
+    case kKeyModal:
+        f->modal = IsYes(value);
+        break;
+    case kKeyUserData:
+        f->userData = IsYes(value);
+        break;
+    case kKeyNets:
+        f->nets = IsYes(value);
+        break;
+    case kKeyGcmds:
+        f->gCommands = IsYes(value);
+        break;
+    case kKeyCharSet:
+        f->characterSet = ParseDataCode(value);
+        break;
+    case kKeyArcs360:
+        f->allArcs360 = IsYes(value);
+        break;
+    case kKeyArcsModal:
+        f->arcsNotModal = !IsYes(value);
+        break;
+    case kKeyHonorCrLf:
+        f->honorCrLf = IsYes(value);
+        break;
+    case kKeyComments:
+        f->comments = IsYes(value);
+        break;
+    default:
+        break;
+    }
+}
+
+void ApplySet(CDesignFileContext& ctx, const std::string& value)
+{
+    CLayerSetList* sets = ctx.Table().GetLayerSets();
+    if (!sets)
+        return;
+    std::string_view v = value;
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    if (v.empty())
+        return;
+    char name[256] = {};
+    char kind[256] = {};
+    char contents[4096] = {};
+    const std::string text(v.substr(0, 4000));
+    if (std::isdigit(static_cast<unsigned char>(text[0]))) {
+        int number = 0, unused = 0;
+        if (std::sscanf(text.c_str(), " %d %255s %d %4095[^\n]", &number, name, &unused, contents) < 2)
+            return;
+        if (number - 1 < 0 || number - 1 > 99)
+            return;
+        if (CLayerSet* set = sets->Create(LSK_NORMAL, name))
+            set->FromText(contents);
+        return;
+    }
+    if (std::sscanf(text.c_str(), " %255s %255s %4095[^\n]", kind, name, contents) < 2)
+        return;
+    if (sets->FindByName(name)) {
+        AddLogLine(std::string("Duplicate Layer Set \"") + name + "\" found and ignored.", 1);
+        return;
+    }
+    const int k = ParseLayerSetKind(kind);
+    if (k != LSK_NORMAL && k != LSK_DRILL && k != LSK_PANEL && k != LSK_COMPOSITE && k != LSK_MCM)
+        return;
+    if (CLayerSet* set = sets->Create(k, name))
+        set->FromText(contents);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+
+const char* GetYesNoName(bool on) { return on ? "Yes" : "No"; }
+
+int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std::string& value, int line)
+{
+    CEnvironment& env = GetEnvironment();
+    tagDESIGNENV& design = env.Design();
+    CLayerTable& table = ctx.Table();
+    if (code == -2) {
+        ShowMessage(48, "Warning", "Database file error at line: " + std::to_string(line) + "\n");
+        return 0;
+    }
+    if (code >= kKeyLayer && code < kKeyFormat)
+        return ApplyLayerKey(ctx, state, code, value);
+    if (code >= kKeyFormat && code < kKeyLayerSets)
+        return ApplyFormatKey(state, code, value), 1;
+    if (code > kKeyViews && code <= kKeyViews + 8) {
+        double r[4];
+        if (ReadReals(value, r, 4) == 4) {
+            tagVIEWWINDOWS& v = design.SavedViews[static_cast<std::size_t>(code - kKeyView1)];
+            v.x1 = ToDb(r[0]);
+            v.y1 = ToDb(r[1]);
+            v.x2 = ToDb(r[2]);
+            v.y2 = ToDb(r[3]);
+        }
+        return 1;
+    }
+    tagNETLIST_SETTINGS& nl = design.Netlists[0];
+    switch (code) {
+    case kKeyProgram: {
+        if (value.find("Importer") != std::string::npos &&
+            !(ctx.odbImport || ctx.padsImport || ctx.ipc2581Import || ctx.gencadImport)) {
+            ctx.importer = true;
+            ctx.odbImport = true;
+        }
+        std::string_view v = value;
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+            v.remove_prefix(1);
+        const std::size_t cut = v.find_first_of("()- ");
+        ctx.SetProducerName(v.substr(0, cut));
+        return 1;
+    }
+    case kKeyVersion: {
+        int major = table.versionMajor, minor = 0;
+        const int got = std::sscanf(value.c_str(), "%d.%d", &major, &minor);
+        if (got >= 1)
+            table.versionMajor = major;
+        if (got == 2)
+            table.versionMinor = minor;
+        major = table.versionMajor;
+        minor = table.versionMinor;
+        if (major < kDesignVersionMajor || (major == kDesignVersionMajor && minor < kDesignVersionMinor))
+            return -1;
+        if (major == kDesignVersionMajor && minor == kDesignVersionMinor)
+            return 1;
+        return -2;
+    }
+    case kKeyCreated:
+        ctx.created = value;
+        return 1;
+    case kKeySourceFormat: {
+        const int source = SourceFormatFromName(value);
+        ctx.sourceFormat = source;
+        table.SetSourceFormat(SourceFormatName(source));
+        if (ctx.importer) {
+            if (source == kSourceGenCad)
+                ctx.gencadImport = true;
+            else if (source == kSourcePadsAscii)
+                ctx.padsImport = true;
+            else if (source == kSourceOdb)
+                ctx.odbImport = true;
+            else if (source == kSourceOdbX)
+                ctx.odbxImport = true;
+            else if (source == kSourceIpc2581)
+                ctx.ipc2581Import = ctx.odbImport = true;
+        }
+        return 1;
+    }
+    case kKeySketchMode:
+        design.SketchMode = IsYes(value);
+        return 1;
+    case kKeyOverlayMode:
+        design.OverlayMode = IsYes(value);
+        return 1;
+    case kKeyShowErrors:
+        design.ShowErrors = IsYes(value);
+        return 1;
+    case kKeyViewComposites:
+        design.ViewComposites = IsYes(value);
+        return 1;
+    case kKeyGridSize: {
+        double r[2] = {0, 0};
+        ReadReals(value, r, 2);
+        design.Grid.GridX = ToDb(r[0] <= 0 ? 100 : r[0]);
+        design.Grid.GridY = ToDb(r[1] <= 0 ? 100 : r[1]);
+        return 1;
+    }
+    case kKeyGridSnap:
+        design.Grid.GridSnap = IsYes(value);
+        return 1;
+    case kKeyGridVisible:
+        design.Grid.GridVisible = IsYes(value);
+        return 1;
+    case kKeyOrthoSnap:
+        design.Ortho.OrthoSnap = IsYes(value);
+        return 1;
+    case kKeySnapAngle:
+        design.Ortho.SnapAngle = std::atof(value.c_str()) * kPi / 180;
+        return 1;
+    case kKeyActiveLayer: {
+        long n = std::atol(value.c_str()) - 1;
+        const int last = table.GetCount() - 1;
+        if (n > last)
+            n = last;
+        design.ActiveLayer = static_cast<int>(n < 0 ? 0 : n);
+        return 1;
+    }
+    case kKeyCurrentDcode:
+        design.CurrentDcode = std::atoi(value.c_str());
+        return 1;
+    case kKeyPreviousView: {
+        double r[4];
+        if (ReadReals(value, r, 4) == 4) {
+            design.PreviousView.x1 = ToDb(r[0]);
+            design.PreviousView.y1 = ToDb(r[1]);
+            design.PreviousView.x2 = ToDb(r[2]);
+            design.PreviousView.y2 = ToDb(r[3]);
+        }
+        return 1;
+    }
+    case kKeyFilmBox: {
+        double r[2];
+        if (ReadReals(value, r, 2) == 2) {
+            design.FilmBox.Width = ToDb(r[0]);
+            design.FilmBox.Height = ToDb(r[1]);
+        }
+        const std::size_t comma = value.rfind(',');
+        if (comma != std::string::npos) {
+            std::string_view colour = std::string_view(value).substr(comma + 1);
+            while (!colour.empty() && colour.front() == ' ')
+                colour.remove_prefix(1);
+            if (!colour.empty() && !std::isdigit(static_cast<unsigned char>(colour.front())))
+                design.FilmBox.Color = ColorIndex(std::string(colour));
+        }
+        return 1;
+    }
+    case kKeyDesignId:
+        env.SetDesignId(static_cast<uint32_t>(CNumber(value)));
+        return 1;
+    case kKeyUniqId:
+        env.SetUniqueIdCounter(static_cast<uint32_t>(CNumber(value)));
+        return 1;
+    case kKeyEnvNetId:
+        design.NetID = static_cast<int>(CNumber(value));
+        table.netId = design.NetID;
+        return 1;
+    case kKeyEnvFlags:
+        return 1;
+    case kKeyNetCompareOk:
+        env.NetCompareOk = IsYes(value);
+        return 1;
+    case kKeyGenAutoDrills:
+        env.GenAutoDrills = IsYes(value);
+        return 1;
+    case kKeyCustomsUpdated:
+        env.CustomsUpdated = IsYes(value);
+        return 1;
+    case kKeyImplicitMirrorBottom:
+        Keep(ctx, "ImplicitMirrorBottom", GetYesNoName(IsYes(value)));
+        return 1;
+    case kKeyPasteLyrRepThickness:
+        Keep(ctx, "PasteLyrRepThickness", value);
+        return 1;
+    case kKeyDrillLayer:
+        nl.DrillLayer = std::atoi(value.c_str()) - 1;
+        return 1;
+    case kKeyWellBehaved:
+        SetBit(nl.Flags, 0x2, IsYes(value));
+        return 1;
+    case kKeyIncludeSinglePointNets:
+        SetBit(nl.Flags, 0x4000, IsYes(value));
+        return 1;
+    case kKeyIgnoreSelectGroup:
+        SetBit(nl.Flags, 0x4, IsYes(value));
+        return 1;
+    case kKeyPreserveNetNames:
+        SetBit(nl.Flags, 0x8000, IsYes(value));
+        return 1;
+    case kKeyGenUsing32Bit:
+        SetBit(nl.Flags, 0x20000, IsYes(value));
+        return 1;
+    case kKeyGenByVersion: {
+        int major = 0, minor = 0;
+        if (std::sscanf(value.c_str(), "%d.%d", &major, &minor) == 2)
+            nl.Version = major * 100 + minor;
+        return 1;
+    }
+    case kKeyClean:
+        table.netsOutOfDate = IsYes(value) ? 0 : 1;
+        return 1;
+    case kKeyIsoPadsTagged:
+        table.netlistFlag = IsYes(value) ? 1 : 0;
+        return 1;
+    case kKeySet:
+        ApplySet(ctx, value);
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+namespace {
+
+void WriteLayerBlocks(CDesignFileContext& ctx, std::string& out)
+{
+    CLayerTable& table = ctx.Table();
+    for (int n = 0; n < table.GetCount(); ++n) {
+        CLayer* layer = table.GetLayer(n);
+        if (!layer)
+            continue;
+        if (layer->IsEmpty(true) && layer->LyrName.empty() && layer->Type == LT_UNDEFINED)
+            continue;
+        out += "$Layer\t" + std::to_string(n + 1) + "\n";
+        if (!layer->File.empty())
+            out += "\tFile\t\t" + layer->File + "\n";
+        if (!layer->AOTFile.empty())
+            out += "\tAOTFile\t\t" + layer->AOTFile + "\n";
+        out += "\tLyrName\t" + (layer->LyrName.empty() ? std::string("-") : layer->LyrName) + "\n";
+        out += std::string("\tVisibility\t") + GetVisibilityName(layer->Visibility) + "\n";
+        out += "\tFlashColor\t" + ColorText(static_cast<int>(layer->FlashColor)) + "\n";
+        out += "\tDrawColor\t" + ColorText(static_cast<int>(layer->DrawColor)) + "\n";
+        std::string type = LayerTypeName(layer->Type);
+        // The drill and mill flags of NC layers travel in the type's name.
+        if (layer->Type == LT_NC && (layer->flags & kLayerDrillFlag))
+            type = "Drill";
+        else if (layer->Type == LT_NC && (layer->flags & kLayerMillFlag))
+            type = "Mill";
+        out += "\tType\t\t" + type + "\n";
+        const char* function = CLayerFunctionName(layer->Function);
+        const char* side = LayerSideName(layer->Side);
+        out +=
+            "\tFunction\t\t" + (function && *function ? std::string(function) : std::to_string(layer->Function)) + "\n";
+        out += "\tSide\t\t" + (side && *side ? std::string(side) : std::to_string(layer->Side)) + "\n";
+        out += std::string("\tPolarity\t") + (layer->Polarity ? "Dark" : "Clear") + "\n";
+        out += "\tKey\t\t" + std::to_string(layer->Key + 1) + "\n";
+        const TRct<int> e = layer->extents;
+        if (e.IsEmpty() || e.x1 == INT_MAX)
+            out += "\tExtents\t0.000, 0.000, 0.000, 0.000\n";
+        else
+            out += Fmt("\tExtents\t%.3lf, %.3lf, %.3lf, %.3lf\n", Inch(e.x1), Inch(e.y1), Inch(e.x2), Inch(e.y2));
+        out += "\tID\t\t" + Hash(layer->ID) + "\n";
+        out += "\tNetID\t\t" + Hash(static_cast<unsigned>(layer->NetID)) + "\n";
+        out += "\tVirtual\t" + std::to_string(layer->Virtual) + "\n";
+        if (layer->HasPassiveInfo()) {
+            const bool passive = layer->Type == LT_PASSIVE_SUB || layer->Type == LT_PASSIVE_ADD;
+            const tagPASSIVEINFO& p = *layer->GetPassiveInfo();
+            char mat[40];
+            std::snprintf(mat, sizeof mat, "%.3lf", passive ? p.EPMatConst : 0.0);
+            out += "\tEPCondLyr\t" + Hash(passive ? p.EPCondLyr : 0) + "\n";
+            out += std::string("\tEPMatConst\t") + mat + "\n";
+            out += std::string("\tEPValid\t") + GetYesNoName(passive && p.EPValid) + "\n";
+            out += std::string("\tEPShowMark\t") + GetYesNoName(passive && p.EPShowMark) + "\n";
+            out += std::string("\tEPShowOutline\t") + GetYesNoName(passive && p.EPShowOutline) + "\n";
+        }
+        out += "$End\n";
+    }
+    out += "$LayerSets\n";
+    if (const CLayerSetList* sets = table.GetLayerSets())
+        for (int i = 0; i < sets->GetCount(); ++i) {
+            const CLayerSet* s = sets->GetAt(i);
+            out += "\tSet " + s->GetKindName() + " " + s->GetNameText() + " " + s->ToText() + "\n";
+        }
+    out += "$End\n";
+}
+
+}  // namespace
+
+void WriteDesignHeader(CDesignFileContext& ctx, std::string& out)
+{
+    CEnvironment& env = GetEnvironment();
+    tagDESIGNENV& design = env.Design();
+    CLayerTable& table = ctx.Table();
+    out += "$Program\t" + GetTitleText() + (ctx.brindlexSave ? " [Brindlex Export]" : "") + "\n";
+    out += "\tVersion\t" + std::to_string(kDesignVersionMajor) + "." + std::to_string(kDesignVersionMinor) + "\n";
+    if (ctx.sourceFormat != kSourceNone)
+        out += std::string("\tSourceFormat\t") + SourceFormatName(ctx.sourceFormat) + "\n";
+    out += "\tCreated\t" + GetTimeText() + "\n$End\n";
+
+    out += "$Environment\n";
+    out += std::string("\tSketchMode\t") + GetYesNoName(design.SketchMode) + "\n";
+    out += std::string("\tOverlayMode\t") + GetYesNoName(design.OverlayMode) + "\n";
+    out += std::string("\tShowErrors\t") + GetYesNoName(design.ShowErrors) + "\n";
+    out += std::string("\tViewComposites\t") + GetYesNoName(design.ViewComposites) + "\n";
+    out += std::string("\tOrthoSnap\t") + GetYesNoName(design.Ortho.OrthoSnap) + "\n";
+    char angle[40];
+    std::snprintf(angle, sizeof angle, "%3.4lf", design.Ortho.SnapAngle * 180 / kPi);
+    out += std::string("\tSnapAngle\t") + angle + "\n";
+    out += "\tActiveLayer\t" + std::to_string(design.ActiveLayer + 1) + "\n";
+    out += "\tCurrentDcode\t" + std::to_string(design.CurrentDcode) + "\n";
+    if (!design.PreviousView.IsEmpty())
+        out += Fmt("\tPreviousView\t%.3lf, %.3lf, %.3lf, %.3lf\n", Inch(design.PreviousView.x1),
+                   Inch(design.PreviousView.y1), Inch(design.PreviousView.x2), Inch(design.PreviousView.y2));
+    char film[120];
+    std::snprintf(film, sizeof film, "\tFilmBox\t%.3lf, %.3lf, ", Inch(design.FilmBox.Width),
+                  Inch(design.FilmBox.Height));
+    out += film + ColorText(design.FilmBox.Color) + "\n";
+    out += "\tDesignID\t\t" + Hash(env.DesignID) + "\n";
+    out += "\tUniqID\t\t" + Hash(env.UniqID) + "\n";
+    out += "\tNetID\t\t" + Hash(static_cast<unsigned>(design.NetID)) + "\n";
+    out += "\tFlags\t\t" + Hash(env.Flags) + "\n";
+    out += std::string("\tNetCompareOk\t\t") + GetYesNoName(env.NetCompareOk) + "\n";
+    out += std::string("\tGenAutoDrills\t\t") + GetYesNoName(env.GenAutoDrills) + "\n";
+    out += "\tImplicitMirrorBottom\t\t" + Kept(ctx, "ImplicitMirrorBottom", "No") + "\n";
+    out += std::string("\tCustomsUpdated\t\t") + GetYesNoName(env.CustomsUpdated) + "\n";
+    out += "\tPasteLyrRepThickness\t\t" + Kept(ctx, "PasteLyrRepThickness", "0") + "\n";
+    out += "$End\n";
+
+    const tagNETLIST_SETTINGS& nl = design.Netlists[0];
+    out += "$Netlist\n";
+    out += "\tDrillLayer\t" + std::to_string(nl.DrillLayer + 1) + "\n";
+    out += std::string("\tWellBehaved\t") + GetYesNoName(nl.Flags & 0x2) + "\n";
+    out += std::string("\tIncludeSinglePointNets\t") + GetYesNoName(nl.Flags & 0x4000) + "\n";
+    out += std::string("\tIgnoreSelectGroup\t") + GetYesNoName(nl.Flags & 0x4) + "\n";
+    out += std::string("\tPreserveNetNames\t") + GetYesNoName(nl.Flags & 0x8000) + "\n";
+    out += "\tGenByVersion\t" + std::to_string(nl.Version / 100) + "." + std::to_string(nl.Version % 100) + "\n";
+    out += std::string("\tClean\t\t") + GetYesNoName(!table.netsOutOfDate) + "\n";
+    out += std::string("\tIsoPadsTagged\t") +
+        GetYesNoName(table.netId != 0 && !table.netsOutOfDate && table.netlistFlag) + "\n";
+    out += std::string("\tGenUsing32Bit\t") + GetYesNoName(nl.Flags & 0x20000) + "\n";
+    out += "$End\n";
+
+    out += "$Views\n";
+    for (int i = 0; i < 8; ++i) {
+        const tagVIEWWINDOWS& v = design.SavedViews[static_cast<std::size_t>(i)];
+        if (!v.IsEmpty())
+            out += "\t" + std::to_string(i + 1) +
+                Fmt(" %.3lf, %.3lf, %.3lf, %.3lf\n", Inch(v.x1), Inch(v.y1), Inch(v.x2), Inch(v.y2));
+    }
+    out += "$End\n";
+
+    WriteLayerBlocks(ctx, out);
+
+    // The blocks no library reads yet, as they were read.
+    if (table.keptText)
+        for (const std::string& block : table.keptText->headerBlocks)
+            out += block;
+    design.Modified = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// name tables
+
+int LayerTypeFromName(std::string_view name)
+{
+    const std::string s = Upper(name.substr(0, 19));
+    auto at = [&s](std::size_t i) { return i < s.size() ? s[i] : '\0'; };
+    switch (at(0)) {
+    case 'T':
+        return LT_TOP;
+    case 'I':
+        return at(2) == 'S' ? LT_INSULATOR : LT_INNER;
+    case 'B':
+        return at(2) == 'T' ? LT_BOTTOM : LT_BORDER;
+    case 'P':
+        if (at(1) == 'L')
+            return at(6) == 'P' ? LT_PLANE_POS : LT_PLANE_NEG;
+        if (s.rfind("PASSIVE", 0) == 0)
+            return (at(8) == 'S' || at(8) == 'E') ? LT_PASSIVE_SUB : LT_PASSIVE_ADD;
+        return at(6) == 'T' ? LT_PASTE_TOP : LT_PASTE_BOT;
+    case 'S':
+        return at(5) == 'T' ? LT_SILK_TOP : LT_SILK_BOT;
+    case 'M':
+        if (s.size() > 4)
+            return at(5) == 'T' ? LT_MASK_TOP : LT_MASK_BOT;
+        return LT_NC;
+    case 'N':
+        return LT_NC;
+    case 'D':
+        return at(2) == 'A' ? LT_DRAWING : LT_NC;
+    case 'C':
+        return LT_COMPOSITE;
+    case 'V':
+        return LT_VSCORE;
+    case 'E':
+        return LT_EXTERNAL_NET;
+    default:
+        return LT_UNDEFINED;
+    }
+}
+
+int ParseFileKind(std::string_view text)
+{
+    if (text.size() > 255)
+        return 0;
+    const std::string s = Upper(text);
+    if (s == "DRILL" || s == "MILL" || s == "NC")
+        return 1;
+    if (s == "HPGL")
+        return 2;
+    if (s == "IPCD350")
+        return 8;
+    return 0;
+}
+
+const char* GetFileKindName(int kind)
+{
+    switch (kind) {
+    case 1:
+        return "Drill";
+    case 2:
+        return "HPGL";
+    case 8:
+        return "IPCD350";
+    default:
+        return "Gerber";
+    }
+}
+
+int ParseFormatType(std::string_view text)
+{
+    if (text.size() > 255)
+        return 0;
+    const std::string s = Upper(text);
+    if (s == "EXCELLON" || s == "EXCELLON 1")
+        return 1;
+    if (s == "EXCELLON2" || s == "EXCELLON 2")
+        return 2;
+    if (s == "SIEB&MEYER 1000" || s == "S&M 1000")
+        return 3;
+    if (s == "SIEB&MEYER 3000" || s == "S&M 3000" || s == "SIEB&MEYER 5000" || s == "S&M 5000")
+        return 4;
+    if (s == "TAKEUCHI")
+        return 5;
+    if (s == "RS274D")
+        return kDialectRS274D;
+    if (s == "RS274X")
+        return kDialectRS274X;
+    if (s == "FIRE9000")
+        return kDialectFire9000;
+    if (s == "EIE")
+        return kDialectEIE;
+    return 0;
+}
+
+const char* GetFormatTypeName(int dialect)
+{
+    switch (dialect) {
+    case 1:
+        return "Excellon";
+    case 2:
+        return "Excellon 2";
+    case 3:
+        return "Sieb&Meyer 1000";
+    case 4:
+        return "Sieb&Meyer 3000";
+    case 5:
+        return "Takeuchi";
+    case kDialectRS274D:
+        return "RS274D";
+    case kDialectRS274X:
+        return "RS274X";
+    case kDialectFire9000:
+        return "FIRE9000";
+    case kDialectEIE:
+        return "EIE";
+    default:
+        return "-";
+    }
+}
+
+int ParseDataCode(std::string_view text)
+{
+    const std::string s = Upper(text);
+    if (s == "EBCDIC" || s == "EBCIDIC")
+        return kCharsetEbcdic;
+    if (s == "EIA")
+        return kCharsetEia;
+    return kCharsetAscii;
+}
+
+const char* GetDataCodeName(int characterSet)
+{
+    switch (characterSet) {
+    case 0:
+    case 3:
+        return "ASCII";
+    case 1:
+        return "EBCDIC";
+    case 2:
+        return "EIA";
+    default:
+        return "-";
+    }
+}
+
+const char* GetZeroSuppressionName(int mode) { return mode == 1 ? "Leading" : mode == 2 ? "Trailing" : "None"; }
+const char* GetVisibilityName(int value) { return value == 0 ? "Off" : value == 1 ? "On" : "Ref"; }
+bool IsDrillName(std::string_view text) { return text == "Drill"; }
+bool IsMillName(std::string_view text) { return text == "Mill"; }
+
+std::string ParseTerminatorList(std::string_view text)
+{
+    std::string s(text);
+    std::string out;
+    const char* p = s.c_str();
+    while (out.size() < 32) {
+        while (*p == ' ' || *p == '\t' || *p == ',')
+            ++p;
+        char* end = nullptr;
+        const long code = std::strtol(p, &end, 0);
+        if (end == p)
+            break;
+        out += static_cast<char>(code & 0xFF);
+        p = end;
+    }
+    return out;
+}

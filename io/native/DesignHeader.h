@@ -1,0 +1,137 @@
+// The design header: the keys of the Program, Environment, NetList, Views, Layer, Format and
+// LayerSets blocks, applying them to the design being read, writing them back, and the name
+// tables of layer types, file kinds, dialects and character sets. Blocks whose owners are not
+// built yet are kept verbatim by the reader (DesignFile.cpp) and written back in their place.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class CDesignFileContext;
+struct tagFILEFORMAT;
+
+// Key codes of the design header (the stack-up keys are in layers/StackupSections.h).
+enum DesignKey : int {
+    kKeyLayers = 0,  // the top level: a Layers block holds the top-level keys
+    kKeyProgram = 2000,
+    kKeyVersion,
+    kKeySourceFormat,
+    kKeyCreated,
+    kKeyEnvironment = 2100,
+    kKeyFilesPath,
+    kKeyMapPath,
+    kKeySketchMode,
+    kKeyOverlayMode,
+    kKeyShowErrors,
+    kKeyViewComposites,
+    kKeyGridSize,
+    kKeyGridSnap,
+    kKeyGridVisible,
+    kKeyOrthoSnap,
+    kKeySnapAngle,
+    kKeyViewMetric,
+    kKeyBkColor,
+    kKeyUndo,
+    kKeyEnvFlags,
+    kKeyActiveLayer,
+    kKeyCurrentDcode,
+    kKeyPreviousView,
+    kKeyFilmBox,
+    kKeyDesignId,
+    kKeyUniqId,
+    kKeyEnvNetId,
+    kKeyNetCompareOk,
+    kKeyGenAutoDrills,
+    kKeyImplicitMirrorBottom,
+    kKeyCustomsUpdated,
+    kKeyPasteLyrRepThickness,
+    kKeyNetList = 2200,
+    kKeyDrillLayer,
+    kKeyWellBehaved,
+    kKeyIncludeSinglePointNets,
+    kKeyIgnoreSelectGroup,
+    kKeyPreserveNetNames,
+    kKeyGenByVersion,
+    kKeyGenUsing32Bit,
+    kKeyClean,
+    kKeyIsoPadsTagged,
+    kKeyViews = 2300,
+    kKeyView1,  // "1" to "8": kKeyView1 + n - 1
+    kKeyLayer = 2400,
+    kKeyFile,
+    kKeyLyrName,
+    kKeyAotFile,
+    kKeyApList,
+    kKeyVisibility,
+    kKeyFlashColor,
+    kKeyDrawColor,
+    kKeyLayerType,
+    kKeyFunction,
+    kKeySide,
+    kKeyPolarity,
+    kKeyKey,
+    kKeyFtype,
+    kKeyExtents,
+    kKeyId,
+    kKeyLayerNetId,
+    kKeyVirtual,
+    kKeyEpCondLyr,
+    kKeyEpMatConst,
+    kKeyEpValid,
+    kKeyEpShowMark,
+    kKeyEpShowOutline,
+    kKeyFormat = 2500,
+    kKeyDialect,
+    kKeyDigits,
+    kKeyMode,
+    kKeyZeroSuppression,
+    kKeyTerminator,
+    kKeyMetric,
+    kKeyModal,
+    kKeyUserData,
+    kKeyNets,
+    kKeyGcmds,
+    kKeyCharSet,
+    kKeyArcs360,
+    kKeyArcsModal,
+    kKeyHonorCrLf,
+    kKeyComments,
+    kKeyOptimize,
+    kKeyFormatFlags,
+    kKeyLayerSets = 2600,
+    kKeySet,
+};
+
+// The version this program writes.
+inline constexpr int kDesignVersionMajor = 16;
+inline constexpr int kDesignVersionMinor = 9;
+
+// What a reader keeps from one header read to the next key (reset at the start of a read).
+struct tagHEADERSTATE {
+    int layer = -1;  // the current Layer block's index; -1 none
+    tagFILEFORMAT* format = nullptr;  // the current Format block's record; null: keys ignored
+};
+
+// Applies one key: 1 go on; -1 the Version is earlier than 16.9; -2 later; 0 stop (invalid line,
+// after the box "Database file error at line: %d").
+int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std::string& value, int line);
+
+// The header blocks between "$Header" and "$EndHeader" (the kept blocks among them).
+void WriteDesignHeader(CDesignFileContext& ctx, std::string& out);
+
+// Name tables.
+int LayerTypeFromName(std::string_view name);
+int ParseFileKind(std::string_view text);
+const char* GetFileKindName(int kind);
+int ParseFormatType(std::string_view text);
+const char* GetFormatTypeName(int dialect);
+int ParseDataCode(std::string_view text);
+const char* GetDataCodeName(int characterSet);
+const char* GetZeroSuppressionName(int mode);
+const char* GetVisibilityName(int value);
+bool IsDrillName(std::string_view text);
+bool IsMillName(std::string_view text);
+// Up to 32 character codes (C notation, separated by commas or blanks): their low bytes.
+std::string ParseTerminatorList(std::string_view text);
+// "Yes" or "No" (flags are read with IsYes of app/Options.h).
+const char* GetYesNoName(bool on);

@@ -1,0 +1,64 @@
+#include "io/native/NativeFormat.h"
+
+#include "core/Session.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "layers/LayerTable.h"
+
+namespace {
+
+std::unique_ptr<CDesignFileContext>& DocumentSlot()
+{
+    static std::unique_ptr<CDesignFileContext> slot;
+    static const int handle = RegisterSessionReset(SessionTier::Domain, "native.documentContext", [] {
+        if (slot)
+            slot->ReleaseLock(false);
+        slot.reset();
+    });
+    (void)handle;
+    return slot;
+}
+
+class CNativeFormatReader : public IFormatReader {
+public:
+    std::string_view Name() const override { return "Pradelix Design"; }
+    std::vector<std::string> Extensions() const override { return {"prdx"}; }
+    SniffResult Sniff(const FileProbe& file) const override
+    {
+        return !file.isFolder && LooksLikeDesignFile(file.head) ? SniffResult::Sure : SniffResult::No;
+    }
+    bool Read(const FileProbe& file, CLayerTable& design) override
+    {
+        CDesignFileContext& ctx = DocumentDesignContext(design);
+        ctx.ReleaseLock(false);
+        return ReadDesignFile(ctx, file.path) == 1;
+    }
+};
+
+class CNativeFormatWriter : public IFormatWriter {
+public:
+    std::string_view Name() const override { return "Pradelix Design"; }
+    std::vector<std::string> Extensions() const override { return {"prdx"}; }
+    bool Write(const CLayerTable& design, const WriteRequest& request) override
+    {
+        // Writing reads the design only; the context wants the table it would read into.
+        CDesignFileContext& ctx = DocumentDesignContext(const_cast<CLayerTable&>(design));
+        return SaveDesignFile(ctx, request.path);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormatReader> MakeNativeFormatReader() { return std::make_unique<CNativeFormatReader>(); }
+std::unique_ptr<IFormatWriter> MakeNativeFormatWriter() { return std::make_unique<CNativeFormatWriter>(); }
+
+CDesignFileContext& DocumentDesignContext(CLayerTable& table)
+{
+    std::unique_ptr<CDesignFileContext>& slot = DocumentSlot();
+    if (!slot || &slot->Table() != &table) {
+        if (slot)
+            slot->ReleaseLock(true);
+        slot = std::make_unique<CDesignFileContext>(&table);
+    }
+    return *slot;
+}

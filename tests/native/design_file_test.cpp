@@ -1,0 +1,447 @@
+// Opening and saving whole design files: a design made in code goes round unchanged, header keys
+// take effect, versions and broken files are refused as the user should see it, kept sections go
+// round verbatim, saves never damage the old file, and lock files guard an open design.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "core/Session.h"
+#include "io/FormatRegistry.h"
+#include "io/gerber/FileFormat.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "io/native/DesignHeader.h"
+#include "io/native/NativeFormat.h"
+#include "layers/LayerSet.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DesignLayers.h"
+#include "model/DrillItems.h"
+#include "model/ItemStore.h"
+#include "model/MillItems.h"
+#include "model/PolyItem.h"
+#include "model/TextItem.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/Clock.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+bool LogHas(const std::string& text, int type = -1)
+{
+    for (const auto& e : LogEntries())
+        if (e.text.find(text) != std::string::npos && (type < 0 || static_cast<int>(e.type) == type))
+            return true;
+    return false;
+}
+
+std::vector<std::string> Boxes()
+{
+    std::vector<std::string> out;
+    for (const auto& m : HeadlessUiPort().Messages())
+        out.push_back(m.request.text);
+    return out;
+}
+
+bool BoxShown(const std::string& text)
+{
+    for (const auto& b : Boxes())
+        if (b.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+const char* const kMinimalHeader = "$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n$EndHeader\n";
+
+class DesignFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        SetClock(&m_clock);
+        SetDesignLayers(&LayerTableDesignLayers());
+        SetMillRouts(&ProgramMillRouts());
+        SetNcItems(&ProgramNcItemKinds());
+        SetNcTools(&m_library);
+    }
+    void TearDown() override
+    {
+        m_contexts.clear();
+        m_tables.clear();
+        m_lists.clear();
+        ResetSession();
+        SetNcTools(nullptr);
+        SetNcItems(nullptr);
+        SetMillRouts(nullptr);
+        SetDesignLayers(nullptr);
+        SetClock(nullptr);
+    }
+
+    CLayerTable& NewTable()
+    {
+        m_lists.push_back(std::make_unique<CApertureList>(false));
+        m_tables.push_back(std::make_unique<CLayerTable>(m_lists.back().get()));
+        CLayerTable& t = *m_tables.back();
+        t.Reset(0);
+        t.InitAllLayers(false);
+        return t;
+    }
+    CDesignFileContext& NewContext(CLayerTable& table)
+    {
+        m_contexts.push_back(std::make_unique<CDesignFileContext>(&table));
+        return *m_contexts.back();
+    }
+    std::string Path(const char* name) const { return m_folder.Path() + "/" + name; }
+
+    // A design with every item kind, nets, properties, customs, tool tables and layer sets.
+    CLayerTable& Generated()
+    {
+        CLayerTable& t = NewTable();
+        CApertureList& list = *t.GetApertureList();
+        list.SetAperture(10, list.CreateAperture(ApShapeRound, 1000, 1000, 0, -1));
+        list.SetAperture(11, list.CreateAperture(ApShapeSquare, 2000, 2000, 0, -1));
+        CLayer* top = t.GetLayer(0);
+        top->Type = LT_TOP;
+        top->LyrName = "Top copper";
+        top->File = "top.gbr";
+        top->AddComment("made in code");
+        CLayer* nc = t.GetLayer(1);
+        nc->Type = LT_NC;
+        nc->LyrName = "Drills";
+        CNCToolTable* tools = t.NewNCToolTable("Drills", 0);
+        tools->AddSimpleTool(1, 0, 500, 0, 0);
+        tools->AddSimpleTool(2, 0, 800, 0, 0);
+        nc->SetNCToolTable(tools);
+        for (int i = 0; i < 20; ++i)
+            top->AddFlash({i * 1000, -i * 500}, 10, 0, StringId("NET" + std::to_string(i % 4)), 0, false);
+        top->AddDraw({0, 0}, {5000, 5000}, 11, 0, StringId("NET1"), StringId("ud"), false);
+        top->AddArc({0, 0}, {500, 0}, {1000, 0}, false, 10, 0, 0, 0, false);
+        CDbPoly poly(0, 0, 10000, 10000);
+        poly.SetDCode(10);
+        poly.SetRaster(true);
+        CPolygon* v = poly.AddVoid();
+        for (TPt<int> p : {TPt<int>(1000, 1000), TPt<int>(2000, 1000), TPt<int>(2000, 2000)})
+            v->AddCrn(p);
+        v->Close(true);
+        top->AddItem(&poly, 0, false, true);
+        CDbText text(10);
+        text.SetLocation({100, 100});
+        text.SetHeight(20000);
+        text.AddLine("Pradelix \"text\"");
+        top->AddItem(&text, 0, false, true);
+        top->GetLastItem()->EnsurePropertyList()->SetText(StringId("Owner"), "me");
+        nc->AddDrill({100, 200}, 1, 1, 0, StringId("NET2"), 0, false);
+        nc->AddSlot({0, 0}, {4000, 0}, 2, 0, 0, 0, 0, false);
+        nc->AddDrilledCircle({9000, 9000}, 4000, 1, 1, 0, 0, 0, false);
+        nc->AddDrilledText({0, 9000}, "X1", false, 2, 1, 0, 0, 0, false);
+        nc->AddMilledCircle({20000, 20000}, 5000, false, true, 2, 0, 0, 0, 0, false);
+        CDbMillPath path(2, 2, 0);
+        path.AddLine({0, 0}, {3000, 0}, false);
+        path.AddLine({3000, 0}, {3000, 3000}, false);
+        nc->AddItem(&path, 0, false, true);
+        if (CLayerSetList* sets = t.GetLayerSets())
+            if (CLayerSet* set = sets->Create(LSK_NORMAL, "Outer"))
+                set->FromText("1,2");
+        return t;
+    }
+
+    pxtest::TempFolder m_folder{"design-file"};
+    CFixedClock m_clock{CFixedClock::MakeTime(2026, 12, 17, 10, 0, 0)};
+    CNcToolLibrary m_library;
+    std::vector<std::unique_ptr<CApertureList>> m_lists;
+    std::vector<std::unique_ptr<CLayerTable>> m_tables;
+    std::vector<std::unique_ptr<CDesignFileContext>> m_contexts;
+};
+
+TEST_F(DesignFileTest, AGeneratedDesignGoesRoundUnchanged)
+{
+    CLayerTable& design = Generated();
+    const std::string first = DesignFileText(NewContext(design));
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first.find("$StringTable\n12\n\"$$UID\""), std::string::npos) << first;
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
+    EXPECT_EQ(DesignFileText(NewContext(back)), first);
+    EXPECT_EQ(back.GetLayer(0)->LyrName, "Top copper");
+    EXPECT_EQ(back.GetLayer(1)->Type, LT_NC);
+    ASSERT_NE(back.GetLayerSets()->FindByName("Outer"), nullptr);
+}
+
+TEST_F(DesignFileTest, SaveOpenSaveIsByteIdenticalButForCreated)
+{
+    CLayerTable& design = Generated();
+    ASSERT_TRUE(SaveDesignFile(NewContext(design), Path("a.prdx")));
+    const std::string saved = ReadAll(Path("a.prdx"));
+    EXPECT_TRUE(LogHas("Save successful."));
+    m_clock.AdvanceMs(3'600'000);
+    CLayerTable& back = NewTable();
+    CDesignFileContext& ctx = NewContext(back);
+    ASSERT_EQ(ReadDesignFile(ctx, Path("a.prdx")), 1);
+    EXPECT_TRUE(LogHas("Open successful."));
+    ASSERT_TRUE(SaveDesignFile(ctx, Path("b.prdx")));
+    std::string again = ReadAll(Path("b.prdx"));
+    auto dropCreated = [](std::string text) {
+        const std::size_t at = text.find("\tCreated\t");
+        return text.erase(at, text.find('\n', at) - at);
+    };
+    EXPECT_NE(again, saved);
+    EXPECT_EQ(dropCreated(again), dropCreated(saved));
+}
+
+TEST_F(DesignFileTest, KeptSectionsAndHeaderBlocksGoRoundVerbatim)
+{
+    const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n") +
+        "$Plot\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n\t$End\n$End\n$EndHeader\n" +
+        "$StencilStepData\nstep one\n$End\n$PanelData\npanel\n$End\n" +
+        "$FootPrintLibrary\n$Footprint x\nline\n$End\n$End\n$Dimensions\ndim 1\n$End\n" +
+        "$HoleCharts\nchart\n$End\n$ExternalNetData\nnets\n$End\n$NetList\nnl\n$End\n" +
+        "$CrossProbe\n\t$LayerMap 1\n\t\t\"TOP\"\n\t$End\n$End\n$Mystery\nwhat\n$End\n" +
+        "$PhyNetData \"n\" Y\nN \"A\"\n$End\n$EmbeddedXML\n<bom/>\n$End\n";
+    CLayerTable& t = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+    const std::string written = DesignFileText(NewContext(t));
+    for (const char* kept :
+         {"\n$Plot\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n\t$End\n$End\n", "$StencilStepData\nstep one\n$End\n",
+          "$PanelData\npanel\n$End\n", "$FootPrintLibrary\n$Footprint x\nline\n$End\n$End\n",
+          "$Dimensions\ndim 1\n$End\n", "$HoleCharts\nchart\n$End\n", "$ExternalNetData\nnets\n$End\n",
+          "$NetList\nnl\n$End\n", "$CrossProbe\n\t$LayerMap 1\n\t\t\"TOP\"\n\t$End\n$End\n", "$Mystery\nwhat\n$End\n",
+          "$PhyNetData \"n\" Y\nN \"A\"\n$End\n", "$EmbeddedXML\n<bom/>\n$End\n"})
+        EXPECT_NE(written.find(kept), std::string::npos) << kept << "\n" << written;
+    CLayerTable& again = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(again), written), 1);
+    EXPECT_EQ(DesignFileText(NewContext(again)), written);
+
+    // A new design writes the empty forms.
+    CLayerTable& fresh = NewTable();
+    const std::string empty = DesignFileText(NewContext(fresh));
+    for (const char* form : {"$UserDefinedProperties\n$End\n", "$PanelData\n$End\n", "$Dimensions\n$End\n",
+                             "$Redlining\n$End\n", "$ConstructionLines\n$End\n", "$NoteBalloons\n$End\n",
+                             "$ExternalNetData\n$End\n", "$NetList\n$End\n", "$CrossProbe\n$End\n"})
+        EXPECT_NE(empty.find(form), std::string::npos) << form;
+}
+
+TEST_F(DesignFileTest, VersionsAndBrokenFiles)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        int result;
+        const char* box;
+        const char* log;
+    } cases[] = {
+        {"newer major", "$Header\n$Program\tPradelix\n\tVersion\t17.0\n$End\n$EndHeader\n", 0,
+         "Design file created with a newer version of Pradelix.\nPlease visit ",
+         "Design file created with a newer version, open failed."},
+        {"no header", "just text\n", 0, "is not a valid design file.", "Not a valid design file, open failed."},
+        {"header never ends", "$Header\n$Program\tPradelix\n", 0, "is not a valid design file.",
+         "Not a valid design file, open failed."},
+        {"the current version", kMinimalHeader, 1, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        HeadlessUiPort().Clear();
+        ResetLogList();
+        CLayerTable& t = NewTable();
+        WriteAll(Path("v.prdx"), c.text);
+        EXPECT_EQ(ReadDesignFile(NewContext(t), Path("v.prdx")), c.result) << c.what;
+        if (c.box) {
+            EXPECT_TRUE(BoxShown(c.box)) << c.what;
+        }
+        if (c.log) {
+            EXPECT_TRUE(LogHas(c.log, 3)) << c.what;
+        }
+    }
+}
+
+TEST_F(DesignFileTest, AnImportersFileReadsWithoutQuestion)
+{
+    WriteAll(Path("i.prdx"),
+             "$Header\n$Program\tBrindlex ODB++/PADS Importer 13.0\n\tVersion\t12.0\n"
+             "\tSourceFormat\tIPC-2581\n$End\n$EndHeader\n");
+    CLayerTable& t = NewTable();
+    CDesignFileContext& ctx = NewContext(t);
+    ASSERT_EQ(ReadDesignFile(ctx, Path("i.prdx")), 1);
+    EXPECT_TRUE(ctx.importer);
+    EXPECT_TRUE(ctx.odbImport);
+    EXPECT_TRUE(ctx.ipc2581Import);
+    EXPECT_EQ(ctx.ProducerName(), "Brindlex");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(LogHas("Open successful."));
+}
+
+TEST_F(DesignFileTest, HeaderKeysTakeEffect)
+{
+    CLayerTable& t = NewTable();
+    const int count = t.GetCount();
+    const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n") +
+        "$Environment\n\tActiveLayer\t5000\n\tGridSize\t0, -1\n\tSnapAngle\t45\n$End\n" +
+        "$Layer\t3\n\tType\t\tDrill\n\tLyrName\t-\n\tVisibility\tReference\n$End\n" +
+        "$Layer\t4\n\tType\t\tMill\n\tVisibility\tref\n$End\n" +
+        "$Format\tGerber\n\tTerminator\t42, 13, 10\n\tDialect\ts&m 5000\n$End\n$EndHeader\n";
+    ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+    const tagDESIGNENV& env = GetEnvironment().Design();
+    EXPECT_EQ(env.ActiveLayer, count - 1);
+    EXPECT_EQ(env.Grid.GridX, 254000000);
+    EXPECT_EQ(env.Grid.GridY, 254000000);
+    EXPECT_NEAR(env.Ortho.SnapAngle, 0.785398, 1e-6);
+    EXPECT_EQ(t.GetLayer(2)->Type, LT_NC);
+    EXPECT_TRUE(t.GetLayer(2)->flags & 0x80);
+    EXPECT_EQ(t.GetLayer(2)->Visibility, 0);
+    EXPECT_TRUE(t.GetLayer(3)->flags & 0x100);
+    EXPECT_EQ(t.GetLayer(3)->Visibility, 2);
+    const tagFILEFORMAT& f = EnvFormats().Input(kFormatKindGerber);
+    EXPECT_EQ(std::string(f.Terminator()), std::string("\x2a\r\n"));
+    EXPECT_EQ(f.dialect, 4);
+    EXPECT_NE(DesignFileText(NewContext(t)).find("\tSnapAngle\t45.0000\n"), std::string::npos);
+}
+
+TEST_F(DesignFileTest, NameTables)
+{
+    EXPECT_EQ(ParseFormatType("s&m 5000"), 4);
+    EXPECT_EQ(ParseFormatType("RS274-X"), 0);
+    EXPECT_EQ(ParseFormatType("rs274x"), 102);
+    EXPECT_EQ(ParseTerminatorList("42, 13, 10"), std::string("\x2a\r\n"));
+    EXPECT_EQ(ParseTerminatorList("0x2a 0x0d"), std::string("\x2a\r"));
+    EXPECT_EQ(ParseFileKind("mill"), 1);
+    EXPECT_EQ(ParseDataCode("EBCIDIC"), 1);
+    for (int type = 0; type <= 20; ++type)
+        EXPECT_EQ(LayerTypeFromName(LayerTypeName(type)), type) << LayerTypeName(type);
+    EXPECT_EQ(LayerTypeFromName("Other"), LT_UNDEFINED);
+}
+
+TEST_F(DesignFileTest, TenThousandNetsAreWrittenByName)
+{
+    CLayerTable& t = NewTable();
+    t.GetApertureList()->SetAperture(10, t.GetApertureList()->CreateAperture(ApShapeRound, 1000, 1000, 0, -1));
+    CLayer* layer = t.GetLayer(0);
+    layer->Type = LT_TOP;
+    for (int i = 0; i < 10000; ++i)
+        layer->AddFlash({i, 0}, 10, 0, StringId("N" + std::to_string(i)), 0, false);
+    const std::string text = DesignFileText(NewContext(t));
+    EXPECT_NE(text.find("$StringTable\n8\n"), std::string::npos);
+    EXPECT_NE(text.find("N\"N9999\"\n"), std::string::npos);
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), text), 1);
+    EXPECT_EQ(back.GetLayer(0)->GetLastItem()->GetNet(), StringId("N9999"));
+}
+
+TEST_F(DesignFileTest, SavingAsBrindlexAsksFirst)
+{
+    CLayerTable& t = Generated();
+    HeadlessUiPort().PushAnswer(7);  // No
+    EXPECT_FALSE(SaveDesignFile(NewContext(t), Path("x.BXD")));
+    EXPECT_FALSE(Exists(Path("x.BXD")));
+    EXPECT_TRUE(BoxShown("Saving to a Brindlex format database may result in a loss of data!\nContinue?"));
+}
+
+TEST_F(DesignFileTest, AFailedSaveLeavesTheOldFile)
+{
+    CLayerTable& t = Generated();
+    // Enough items that the file is far beyond the limit below.
+    for (int i = 0; i < 3000; ++i)
+        t.GetLayer(0)->AddFlash({i, i}, 10, 0, 0, 0, false);
+    const std::string target = Path("keep.prdx");
+    WriteAll(target, "the old design\n");
+    for (const bool killed : {false, true}) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // A file size limit fails a write part-way; without the signal ignored it kills the process.
+            if (!killed)
+                ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            CDesignFileContext ctx(&t);
+            const bool saved = SaveDesignFile(ctx, target);
+            ::_exit(saved ? 1 : LogHas("Save failed.") ? 0 : 2);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (killed)
+            EXPECT_TRUE(WIFSIGNALED(status));
+        else
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(ReadAll(target), "the old design\n");
+    }
+}
+
+TEST_F(DesignFileTest, AnOpenDesignIsLocked)
+{
+    CLayerTable& t = Generated();
+    ASSERT_TRUE(SaveDesignFile(NewContext(t), Path("a.prdx")));
+    CLayerTable& open = NewTable();
+    CDesignFileContext& ctx = NewContext(open);
+    ASSERT_EQ(ReadDesignFile(ctx, Path("a.prdx")), 1);
+    EXPECT_EQ(ReadAll(Path("a.pxlk")), std::to_string(::getpid()));
+    EXPECT_FALSE(ctx.readOnly);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ResetLogList();
+        CApertureList list(false);
+        CLayerTable other(&list);
+        other.Reset(0);
+        CDesignFileContext second(&other);
+        const int read = ReadDesignFile(second, Path("a.prdx"));
+        const bool ok = read == 1 && second.readOnly &&
+            LogHas("File locked by another user: \"" + Path("a.pxlk") + "\"") && LogHas("Opening in read-only mode.");
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // Save As moves the lock.
+    ASSERT_TRUE(SaveDesignFile(ctx, Path("c.prdx")));
+    EXPECT_FALSE(Exists(Path("a.pxlk")));
+    EXPECT_TRUE(Exists(Path("c.pxlk")));
+    ctx.ReleaseLock(false);
+
+    GetEnvironment().UsingLockFiles = false;
+    CLayerTable& free = NewTable();
+    ASSERT_EQ(ReadDesignFile(NewContext(free), Path("a.prdx")), 1);
+    EXPECT_FALSE(Exists(Path("a.pxlk")));
+}
+
+TEST_F(DesignFileTest, TheRegistryOpensAndSavesDesigns)
+{
+    CFormatRegistry registry;
+    ASSERT_TRUE(registry.AddReader(MakeNativeFormatReader()));
+    ASSERT_TRUE(registry.AddWriter(MakeNativeFormatWriter()));
+    CLayerTable& t = Generated();
+    ASSERT_TRUE(registry.Export("Pradelix Design", t, WriteRequest{Path("r.prdx"), {}}));
+    CLayerTable& back = NewTable();
+    const OpenResult result = registry.OpenWithFirstMatch(Path("r.prdx"), back);
+    EXPECT_EQ(result.status, OpenStatus::Opened);
+    EXPECT_EQ(back.GetLayer(0)->LyrName, "Top copper");
+}
+
+}  // namespace
