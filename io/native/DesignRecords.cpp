@@ -87,7 +87,7 @@ std::string Point(const TPt<int>& p) { return HexText(p.x) + " " + HexText(p.y);
 void WriteContour(std::string& out, const CPolygon& poly, bool isVoid, const TPt<int>& d)
 {
     out += std::to_string(static_cast<unsigned>(poly.GetCount())) + " " +
-        ((poly.GetFlags() & POLY_RASTER) ? "1" : "0") + " " + (isVoid ? "1" : "0") + "\n";
+        ((isVoid || (poly.GetFlags() & POLY_RASTER)) ? "1" : "0") + " " + (isVoid ? "1" : "0") + "\n";
     for (int i = 0; i < poly.GetCount(); ++i) {
         const CPolyCrn& c = poly.GetCrn(i);
         out += Point(c.Loc() + d);
