@@ -70,7 +70,7 @@ CMacroErrorException::CMacroErrorException(int code, const char* text) noexcept 
 CZandroException::CZandroException() noexcept : CZandroException(FIXED_REASON, MSGICON_EXCLAMATION, LOG_WARNING) {}
 
 CZandroException::CZandroException(const char* reason, unsigned int icon, LOGENTRYTYPE type) noexcept
-    : m_title("Zandro"), m_icon(icon), m_logType(type)
+    : m_hasReason(reason != nullptr), m_title("Zandro"), m_icon(icon), m_logType(type)
 {
     CopyExceptionReason(m_reason, reason);
 }

@@ -103,9 +103,12 @@ public:
     LOGENTRYTYPE GetLogType() const noexcept { return m_logType; }
     // The library raises no user abort of its own.
     bool IsUserAbort() const noexcept { return false; }
+    // False when it was raised with no reason text at all (a null text, not an empty one).
+    bool HasReason() const noexcept { return m_hasReason; }
 
 private:
     char m_reason[EXCEPTION_REASON_SIZE];
+    bool m_hasReason;
     const char* m_title;
     unsigned int m_icon;
     LOGENTRYTYPE m_logType;

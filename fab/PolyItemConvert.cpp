@@ -6,6 +6,8 @@
 
 #include "app/LogList.h"
 #include "app/Units.h"
+#include "fab/ItemPolys.h"
+#include "fab/PolyListItems.h"
 #include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DesignLayers.h"
@@ -233,5 +235,82 @@ CItemPolygonOps& ProgramItemPolygons()
 {
     // Wiring lives until the process ends.
     static CItemPolygonOps* ops = new CItemPolygonOps();
+    return *ops;
+}
+
+int CItemPolygonOps::ItemDistance(const CDbItem* a, const CDbItem* b)
+{
+    if (!a || !b)
+        return -1;
+    std::unique_ptr<CZandroPolyList> la = MakeItemPolyList(a), lb = MakeItemPolyList(b);
+    // Both measured as material: polarity does not change the gap.
+    la->SetNeg(false);
+    lb->SetNeg(false);
+    CZandroPt na, nb;
+    double d = 0;
+    if (la->IsEmpty() && lb->IsEmpty()) {
+        const TPt<int> pa = a->GetLocation(), pb = b->GetLocation();
+        d = std::hypot(double(pa.x) - pb.x, double(pa.y) - pb.y);
+    } else if (la->IsEmpty()) {
+        const TPt<int> p = a->GetLocation();
+        d = lb->DDist(CZandroPt(p.x, p.y), nb, nullptr);
+    } else if (lb->IsEmpty()) {
+        const TPt<int> p = b->GetLocation();
+        d = la->DDist(CZandroPt(p.x, p.y), na, nullptr);
+    } else {
+        d = la->DDist(*lb, na, nb);
+    }
+    if (!(d > 0))
+        return 0;
+    return static_cast<int>(std::min<double>(std::lround(d), INT_MAX));
+}
+
+std::unique_ptr<CPolygon> CItemPolygonOps::OutlineFromItems(const std::vector<CDbItem*>& items, bool removeVoids,
+                                                            int grow)
+{
+    CZandroPolyList all;
+    for (const CDbItem* item : items) {
+        std::unique_ptr<CZandroPolyList> l = MakeItemPolyList(item);
+        l->SetNeg(false);
+        while (CZandroPoly* p = l->Pop())
+            all.Add(p);
+    }
+    if (all.IsEmpty())
+        return nullptr;
+    std::unique_ptr<CZandroPolyList> merged(all.Merge(3));
+    if (!merged || merged->IsEmpty())
+        return nullptr;
+    if (removeVoids) {
+        merged->DeleteVoids();
+        if (grow > 0) {
+            std::unique_ptr<CZandroPolyList> grown(merged->Size(-grow, 6));
+            if (grown && !grown->IsEmpty())
+                merged = std::move(grown);
+        }
+    }
+    const CZandroPoly* largest = merged->GetLargest();
+    if (!largest)
+        return nullptr;
+    return ContourToPolygon(largest->GetOutline());
+}
+
+double CItemPolygonOps::ItemArea(const CDbItem* item)
+{
+    if (!item)
+        return 0.0;
+    std::unique_ptr<CZandroPolyList> l = MakeItemPolyList(item);
+    return std::fabs(l->Area());
+}
+
+CApCustom* CAperturePolygonOps::PolyListToCustomAp(const CZandroPolyList& polys, CApertureList* list,
+                                                   const std::string& name, TPt<int> centre)
+{
+    return ::PolyListToCustomAp(&polys, list, name, centre);
+}
+
+CAperturePolygonOps& ProgramAperturePolygons()
+{
+    // Wiring lives until the process ends.
+    static CAperturePolygonOps* ops = new CAperturePolygonOps();
     return *ops;
 }

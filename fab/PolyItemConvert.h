@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "apertures/ApPorts.h"
 #include "core/TRct.h"
 #include "model/ItemPolygons.h"
 
@@ -31,11 +32,30 @@ std::unique_ptr<CDbPoly> PolyToPolyItem(const CZandroPoly* polygon);
 // One item per non-degenerate polygon of the list, appended in list order (nothing for null).
 void PolyListToItems(std::vector<std::unique_ptr<CDbItem>>& out, const CZandroPolyList* list);
 
-// What the program installs for IItemPolygons: the round trip of polygon items; the other
-// questions answer as without the operations until they are built.
+// What the program installs for IItemPolygons: the round trip of polygon items, the distance and
+// area of items' polygons and one outline of several items; the other questions answer as
+// without the operations until they are built.
 class CItemPolygonOps : public CNullItemPolygons {
 public:
     bool PolyItemRoundTrip(const CDbItem* poly, std::vector<std::unique_ptr<CDbItem>>& results) override;
+    // Edge to edge through the items' polygons; 0 when they touch, overlap or one lies inside the
+    // other; between the locations when neither has polygons.
+    int ItemDistance(const CDbItem* a, const CDbItem* b) override;
+    // The largest polygon (by box) of the items merged; with removeVoids without voids and grown.
+    std::unique_ptr<CPolygon> OutlineFromItems(const std::vector<CDbItem*>& items, bool removeVoids, int grow) override;
+    double ItemArea(const CDbItem* item) override;
 };
 
 CItemPolygonOps& ProgramItemPolygons();
+
+// What the program installs for IAperturePolygons: custom apertures made of polygons.
+class CAperturePolygonOps : public IAperturePolygons {
+public:
+    CGraphic* PolyListToCustomGraphic(const CZandroPolyList&, CApertureList&) override { return nullptr; }
+    CGraphic* PolyListToMacroGraphic(const CZandroPolyList&, CApertureList&) override { return nullptr; }
+    CApCustom* PolyListToCustomAp(const CZandroPolyList& polys, CApertureList* list, const std::string& name,
+                                  TPt<int> centre) override;
+    bool ComparePolyLists(const CZandroPolyList&, const CZandroPolyList&, int, int&) override { return false; }
+};
+
+CAperturePolygonOps& ProgramAperturePolygons();

@@ -73,8 +73,10 @@ void InstallAll()
     SetMillRouts(&ProgramMillRouts());
     SetNcItems(&ProgramNcItemKinds());
 
-    // Polygon items go through the polygon library and back (clean-up, region merging).
+    // Polygon items go through the polygon library and back (clean-up, region merging, item
+    // distances, the board outline); custom apertures are made of polygons by the same library.
     SetItemPolygons(&ProgramItemPolygons());
+    SetAperturePolygons(&ProgramAperturePolygons());
 
     // Foreign aperture lists are read through the converter engine.
     static CApListConverter apListConverter;

@@ -1,0 +1,629 @@
+#include "fab/ItemPolys.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "apertures/Aperture.h"
+#include "apertures/Graphic.h"
+#include "core/Exceptions.h"
+#include "fab/PolyItemConvert.h"
+#include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroShapes.h"
+#include "model/ArcItem.h"
+#include "model/Block.h"
+#include "model/DrillItems.h"
+#include "model/GerberItems.h"
+#include "model/MillItems.h"
+#include "model/PolyItem.h"
+#include "model/TextItem.h"
+
+namespace {
+
+// Graphs of one polygon are small: depth 2, and this margin round the corners.
+constexpr int kGraphMargin = 30;
+constexpr int kGraphDepth = 2;
+
+CZandroPt Z(const TPt<int>& p) { return CZandroPt(p.x, p.y); }
+
+int Sat(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN + 1, INT_MAX)); }
+
+CZandroPoly* OwnContour(CZandroPEdgeList* contour, bool negative)
+{
+    if (!contour)
+        return nullptr;
+    if (contour->IsEmpty() || contour->IsBad()) {
+        delete contour;
+        return nullptr;
+    }
+    return new CZandroPoly(contour, negative);
+}
+
+// A disc below the library's smallest radius has no outline: it adds nothing.
+void AddDisc(CZandroPolyList& list, const TPt<int>& at, int radius, bool negative)
+{
+    if (radius <= 0)
+        return;
+    auto* disc = new CZandroPoly(Z(at), radius, 0);
+    if (disc->IsDegenerate()) {
+        delete disc;
+        return;
+    }
+    disc->SetNeg(negative);
+    list.Add(disc);
+}
+
+void AddPoly(CZandroPolyList& list, CZandroPoly* p)
+{
+    if (!p)
+        return;
+    if (p->IsDegenerate()) {
+        delete p;
+        return;
+    }
+    list.Add(p);
+}
+
+// Concatenates src into list, carrying its negative mark.
+void Concatenate(CZandroPolyList& list, CZandroPolyList* src)
+{
+    if (!src)
+        return;
+    bool neg = src->ContainsNeg();
+    for (auto* n = src->GetFirst(); n && !neg; n = src->GetNext(n))
+        neg = n->Obj()->IsNeg();
+    list.Concatenate(src);
+    if (neg)
+        list.SetContainsNeg(true);
+}
+
+bool IsSquareOrRect(int shape) { return shape == ApShapeSquare || shape == ApShapeRectangle; }
+
+// The draw's contour by its aperture; a dot takes the aperture's first outline polygon.
+CZandroPEdgeList* DrawContour(const CDbDraw& draw)
+{
+    CAperture* ap = draw.GetItemAperture();
+    if (!ap)
+        return nullptr;
+    const int shape = ap->GetShapeType();
+    const TPt<int> s = draw.GetStart(), e = draw.GetEnd();
+    const int w = ap->GetWidth(), h = ap->GetHeight();
+    if (s != e) {
+        if (shape == ApShapeSquare)
+            return MakeRectStrokeContour(s, e, w, w);
+        if (shape == ApShapeRectangle)
+            return MakeRectStrokeContour(s, e, w, h);
+        return MakeRoundStrokeContour(s, e, w / 2);
+    }
+    if (shape == ApShapeRound || IsSquareOrRect(shape)) {
+        CZandroPolyList* outline = ap->GetOutline();
+        const CZandroPoly* first = outline ? outline->GetFirstPoly() : nullptr;
+        if (first && first->GetOutline() && !first->GetOutline()->IsEmpty())
+            return first->GetOutline()->Copy(Z(s));
+        return nullptr;
+    }
+    if (w / 2 <= 0)
+        return nullptr;
+    return new CZandroPEdgeList(w / 2, Z(s));
+}
+
+CZandroPoly* DrawPoly(const CDbDraw& draw) { return OwnContour(DrawContour(draw), draw.IsClear()); }
+
+CZandroPoly* ArcPoly(const CDbArc& arc)
+{
+    CAperture* ap = arc.GetItemAperture();
+    if (!ap)
+        return nullptr;
+    const int r = arc.GetRadius() > 0 ? arc.GetRadius() : TruncDistance(arc.GetCentre(), arc.GetStart());
+    const int w = ap->GetWidth(), h = ap->GetHeight();
+    const TPt<int> c = arc.GetCentre();
+    if (arc.GetStart() == arc.GetEnd()) {
+        if (r + w / 2 <= 0)
+            return nullptr;
+        auto* outline = new CZandroPEdgeList(r + w / 2, Z(c));
+        auto* poly = OwnContour(outline, arc.IsClear());
+        if (poly && r - w / 2 > 10) {
+            auto* hole = new CZandroPEdgeList(r - w / 2, Z(c));
+            hole->Reverse();
+            poly->AddVoid(hole);
+        }
+        return poly;
+    }
+    TPt<int> s = arc.GetStart(), e = arc.GetEnd();
+    if (arc.IsClockwise())
+        std::swap(s, e);
+    const CZandroPt mid = ArcMidPt(Z(s), Z(c), Z(e), false);
+    CZandroPEdgeList* contour = nullptr;
+    const int shape = ap->GetShapeType();
+    if (shape == ApShapeSquare)
+        contour = MakeRectArcStrokeContour(c, s, TPt<int>(mid.x, mid.y), e, r, w, w);
+    else if (shape == ApShapeRectangle)
+        contour = MakeRectArcStrokeContour(c, s, TPt<int>(mid.x, mid.y), e, r, w, h);
+    else
+        contour = MakeRndCCWArcEdges(Z(c), Z(s), Z(e), r, w);
+    return OwnContour(contour, arc.IsClear());
+}
+
+// Strokes the outline of an unfilled polygon item segment by segment with its aperture.
+void AddStrokedOutline(CZandroPolyList& list, const CDbPoly& item)
+{
+    const CPolygon* outline = item.GetOutline();
+    CAperture* ap = item.GetItemAperture();
+    if (!outline || !ap || outline->GetCount() < 2)
+        return;
+    const int shape = ap->GetShapeType();
+    const bool rect = IsSquareOrRect(shape);
+    const int w = ap->GetWidth(), h = shape == ApShapeSquare ? ap->GetWidth() : ap->GetHeight();
+    if (rect ? (w <= 0 || h <= 0) : w <= 0)
+        return;
+    const bool neg = item.IsClear();
+    TPt<int> prev = outline->GetCrn(0).Loc();
+    for (int i = 1; i < outline->GetCount(); ++i) {
+        const CPolyCrn& k = outline->GetCrn(i);
+        CZandroPEdgeList* contour = nullptr;
+        if (k.IsArc()) {
+            if (i + 1 >= outline->GetCount())
+                break;
+            const TPt<int> c = k.Loc(), end = outline->GetCrn(++i).Loc();
+            const int r = TruncDistance(c, prev);
+            if (rect) {
+                TPt<int> s = prev, e = end;
+                if (k.IsCW())
+                    std::swap(s, e);
+                const CZandroPt mid = ArcMidPt(Z(s), Z(c), Z(e), false);
+                contour = MakeRectArcStrokeContour(c, s, TPt<int>(mid.x, mid.y), e, r, w, h);
+            } else {
+                contour = MakeRoundArcStrokeContour(c, prev, end, r, k.IsCW(), w);
+            }
+            prev = end;
+        } else {
+            contour = rect ? MakeRectStrokeContour(prev, k.Loc(), w, h) : MakeRoundStrokeContour(prev, k.Loc(), w / 2);
+            prev = k.Loc();
+        }
+        AddPoly(list, OwnContour(contour, neg));
+    }
+}
+
+bool IsFilledItem(const CDbPoly& item)
+{
+    const CPolygon* outline = item.GetOutline();
+    return (outline && (outline->GetFlags() & POLY_RASTER)) || (item.GetFlags() & kItemFilledFlag);
+}
+
+void AddPolyItemPolys(CZandroPolyList& list, const CDbPoly& item)
+{
+    if (item.IsClear())
+        list.SetContainsNeg(true);
+    if (!IsFilledItem(item)) {
+        AddStrokedOutline(list, item);
+        return;
+    }
+    std::unique_ptr<CZandroPolyList> region = MakeRegionPolyList(item);
+    if (!region)
+        return;
+    if (region.get() == &list)
+        throw CZandroException("Zandro Memory Corruption - command aborted", MSGICON_EXCLAMATION, LOG_WARNING);
+    while (CZandroPoly* p = region->Pop()) {
+        p->SetNeg(item.IsClear());
+        list.Add(p);
+    }
+}
+
+// The path of a mill item as cut: its compensated path, else its own path.
+const IMillRout* MillRoutOf(const CDbMillPath& path)
+{
+    if (const IMillRout* offset = path.GetOffsetPath())
+        return offset;
+    return path.GetPath();
+}
+
+void AddMillPathPolys(CZandroPolyList& list, const CDbMillPath& path)
+{
+    const int size = path.GetToolSize();
+    const IMillRout* rout = MillRoutOf(path);
+    if (!rout || size <= 0)
+        return;
+    const std::vector<tagMILLMOVE> moves = rout->Moves();
+    for (size_t i = 0; i + 1 < moves.size(); ++i) {
+        const tagMILLMOVE& m = moves[i];
+        const tagMILLMOVE& next = moves[i + 1];
+        if (next.kind == tagMILLMOVE::Plunge || m.pt == next.pt)
+            continue;
+        CZandroPoly* p =
+            m.arc ? MakeArcStrokePoly(m.pt, m.centre, next.pt, m.cw, size) : MakeLineStrokePoly(m.pt, next.pt, size);
+        if (p)
+            p->SetNeg(path.IsClear());
+        AddPoly(list, p);
+    }
+}
+
+void AddMillCircPolys(CZandroPolyList& list, const CDbMillCirc& circ)
+{
+    const int size = circ.GetToolSize();
+    if (size <= 0)
+        return;
+    const bool cw = circ.IsClockwise();
+    TPt<int> s, c, e;
+    if (circ.GetEntryMove(s, c, e))
+        AddPoly(list, MakeArcStrokePoly(s, c, e, cw, size));
+    else
+        AddPoly(list, MakeLineStrokePoly(circ.GetEntryStart(), circ.GetRoutStart(), size));
+    const TPt<int> centre = circ.GetLocation();
+    const TPt<int> a = circ.GetRoutStart(), b = circ.GetRoutOpposite();
+    AddPoly(list, MakeArcStrokePoly(a, centre, b, cw, size));
+    AddPoly(list, MakeArcStrokePoly(b, centre, a, cw, size));
+    if (circ.GetExitMove(s, c, e))
+        AddPoly(list, MakeArcStrokePoly(s, c, e, cw, size));
+}
+
+void AddGraphicPolys(CZandroPolyList& list, const CGraphic& graphic, const TPt<int>& at, bool negative)
+{
+    std::unique_ptr<CZandroPolyList> g(graphic.MakePolyList(&at, true));
+    if (!g)
+        return;
+    for (auto* n = g->GetFirst(); n; n = g->GetNext(n))
+        n->Obj()->SetNeg(negative);
+    list.Concatenate(g.get());
+    if (negative)
+        list.SetContainsNeg(true);
+}
+
+}  // namespace
+
+void Flatten(CZandroPolyList& list)
+{
+    // One positive polygon is its own resolution; flattening it would only cost its arcs.
+    if (list.NumPolys() == 1 && !list.GetFirstPoly()->IsNeg())
+        return;
+    if (!list.IsEmpty())
+        list.FlattenBXData();
+}
+
+CZandroPEdgeList* MakeRectStrokeContour(const TPt<int>& p, const TPt<int>& q, int width, int height)
+{
+    const long long hw = width / 2, hh = height / 2;
+    const TPt<int>& lower = q.y < p.y ? q : p;
+    const TPt<int>& upper = q.y < p.y ? p : q;
+    const int left = Sat(std::min(p.x, q.x) - hw), right = Sat(std::max(p.x, q.x) + hw);
+    const int bottom = Sat(lower.y - hh), top = Sat(upper.y + hh);
+    if (p.x == q.x || p.y == q.y) {
+        const CZandroPt pts[4] = {{right, bottom}, {right, top}, {left, top}, {left, bottom}};
+        return new CZandroPEdgeList(pts, 4);
+    }
+    if (lower.x < upper.x) {
+        const CZandroPt pts[6] = {{left, Sat(1LL * bottom + height)}, {left, bottom}, {Sat(lower.x + hw), bottom},
+                                  {right, Sat(1LL * top - height)},   {right, top},   {Sat(upper.x - hw), top}};
+        return new CZandroPEdgeList(pts, 6);
+    }
+    const CZandroPt pts[6] = {{Sat(lower.x - hw), bottom}, {right, bottom}, {right, Sat(1LL * bottom + height)},
+                              {Sat(upper.x + hw), top},    {left, top},     {left, Sat(1LL * top - height)}};
+    return new CZandroPEdgeList(pts, 6);
+}
+
+CZandroPEdgeList* MakeRoundStrokeContour(const TPt<int>& a, const TPt<int>& b, int halfWidth)
+{
+    if (halfWidth <= 0)
+        return nullptr;
+    return MakeLineEdges(Z(a), Z(b), halfWidth);
+}
+
+CZandroPEdgeList* MakeRoundArcStrokeContour(const TPt<int>& centre, const TPt<int>& start, const TPt<int>& end,
+                                            int radius, bool cw, int width)
+{
+    if (width <= 0)
+        return nullptr;
+    return cw ? MakeRndCCWArcEdges(Z(centre), Z(end), Z(start), radius, width)
+              : MakeRndCCWArcEdges(Z(centre), Z(start), Z(end), radius, width);
+}
+
+CZandroPEdgeList* MakeRectArcStrokeContour(const TPt<int>& centre, const TPt<int>& start, const TPt<int>& mid,
+                                           const TPt<int>& end, int radius, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    if (std::max(width, height) / 2 < radius)
+        return MakeValidRectCCWArcEdges(Z(centre), Z(start), Z(mid), Z(end), width, height);
+    // The rectangle is wider than the arc is tight: a sector closed by the far corners.
+    const int hw = width / 2, hh = height / 2;
+    auto quadrantOf = [&](const TPt<int>& p, double nudge) {
+        CZandroPt v(p.x - centre.x, p.y - centre.y);
+        int q = v.Quadrant(false);
+        if (q == Zandro_QNONE)
+            q = v.Rotate(nudge).Quadrant(false);
+        return q;
+    };
+    auto cornerAt = [&](const TPt<int>& p, int q) {
+        switch (q) {
+        case 2:
+            return CZandroPt(p.x - hw, p.y + hh);
+        case 3:
+            return CZandroPt(p.x - hw, p.y - hh);
+        case 4:
+            return CZandroPt(p.x + hw, p.y - hh);
+        default:
+            return CZandroPt(p.x + hw, p.y + hh);
+        }
+    };
+    const CZandroPt rect[8] = {{mid.x - hw, mid.y - hh}, {mid.x, mid.y - hh},      {mid.x + hw, mid.y - hh},
+                               {mid.x + hw, mid.y},      {mid.x + hw, mid.y + hh}, {mid.x, mid.y + hh},
+                               {mid.x - hw, mid.y + hh}, {mid.x - hw, mid.y}};
+    const CZandroPt c = Z(centre);
+    CZandroPt far = rect[0];
+    for (const CZandroPt& r : rect)
+        if (r.DDist(c) > far.DDist(c))
+            far = r;
+    const CZandroPt a = cornerAt(start, quadrantOf(start, 1.0)), b = cornerAt(end, quadrantOf(end, -1.0));
+    CZandroPt ac;
+    int ar = 0;
+    bool acw = false;
+    if (!Arc3Pt(a, far, b, ac, ar, acw))
+        return nullptr;
+    return MakeDegenerateCCWArcEdges(ac, a, b, Z(start), Z(end), width);
+}
+
+CZandroPoly* MakeLineStrokePoly(const TPt<int>& start, const TPt<int>& end, int width)
+{
+    return OwnContour(MakeRoundStrokeContour(start, end, width / 2), false);
+}
+
+CZandroPoly* MakeArcStrokePoly(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int width)
+{
+    return OwnContour(MakeRoundArcStrokeContour(centre, start, end, TruncDistance(centre, start), cw, width), false);
+}
+
+CZandroPEdgeList* PolygonToContour(const CPolygon& polygon, bool close, bool clean)
+{
+    const int n = polygon.GetCount();
+    if (n < 3)
+        return nullptr;
+    auto contour = std::make_unique<CZandroPEdgeList>();
+    CZandroPt prev = Z(polygon.GetCrn(0).Loc());
+    bool first = true;
+    for (int i = 1; i < n; ++i) {
+        const CPolyCrn* k = &polygon.GetCrn(i);
+        bool arc = false, cw = false;
+        CZandroPt centre;
+        if (k->IsArc()) {
+            if (i + 1 >= n)
+                break;
+            arc = true;
+            cw = k->IsCW();
+            centre = Z(k->Loc());
+            k = &polygon.GetCrn(++i);
+        }
+        const CZandroPt end = Z(k->Loc());
+        if (first)
+            contour->Add1stEdge(prev, end, arc, cw, arc ? &centre : nullptr);
+        else
+            contour->AddEdge(end, arc, cw, arc ? &centre : nullptr);
+        first = false;
+        prev = end;
+    }
+    if (contour->IsEmpty())
+        return nullptr;
+    if (close || polygon.IsClosed())
+        contour->Close();
+    if (clean)
+        contour->Clean();
+    return contour.release();
+}
+
+CZandroPoly* PolygonToZandroPoly(const CPolygon& polygon)
+{
+    CZandroPEdgeList* contour = PolygonToContour(polygon, true, true);
+    if (!contour)
+        return nullptr;
+    if (contour->IsEmpty() || contour->IsBad()) {
+        delete contour;
+        return nullptr;
+    }
+    const bool wantCW = (polygon.GetFlags() & POLY_VOID) != 0;
+    if (contour->IsCW() != wantCW)
+        contour->Reverse();
+    return new CZandroPoly(contour, false);
+}
+
+std::unique_ptr<CZandroPolyList> PolygonToResolvedList(const CPolygon& polygon)
+{
+    CDbPoly holder(polygon);
+    holder.GetOutline()->SetFlagBits(POLY_RASTER, true);
+    std::unique_ptr<CZandroPolyList> list = MakeRegionPolyList(holder);
+    return list ? std::move(list) : std::make_unique<CZandroPolyList>();
+}
+
+std::unique_ptr<CZandroPolyList> PolygonToPolyList(const CPolygon* polygon) { return PolygonsToPolyList(&polygon, 1); }
+
+std::unique_ptr<CZandroPolyList> PolygonsToPolyList(const CPolygon* const* polygons, int count)
+{
+    auto list = std::make_unique<CZandroPolyList>();
+    for (int i = 0; polygons && i < count; ++i)
+        if (polygons[i])
+            AddPoly(*list, PolygonToZandroPoly(*polygons[i]));
+    Flatten(*list);
+    return list;
+}
+
+void AddRctPoly(const TRct<int>& r, CZandroPolyList& list)
+{
+    TRct<int> n = r;
+    n.Normalize();
+    list.Add(new CZandroPoly(CZandroRect(n.x1, n.y1, n.x2, n.y2)));
+}
+
+std::unique_ptr<CZandroPolyList> RctToPolyList(const TRct<int>& r)
+{
+    auto list = std::make_unique<CZandroPolyList>();
+    AddRctPoly(r, *list);
+    return list;
+}
+
+std::unique_ptr<CZandroPolyList> CircleToPolyList(const TPt<int>& centre, int diameter)
+{
+    auto list = std::make_unique<CZandroPolyList>();
+    AddDisc(*list, centre, diameter / 2, false);
+    return list;
+}
+
+std::unique_ptr<CZandroPolyList> RectAtPointToPolyList(const TPt<int>& p, int width, int height)
+{
+    return RctToPolyList(TRct<int>(Sat(p.x - width / 2), Sat(p.y - height / 2), Sat(p.x + 1LL * width / 2),
+                                   Sat(p.y + 1LL * height / 2)));
+}
+
+std::unique_ptr<CZandroPolyList> PointsToPolyList(const TPt<int>* points, int count)
+{
+    auto list = std::make_unique<CZandroPolyList>();
+    if (!points || count < 3)
+        return list;
+    std::vector<CZandroPt> pts;
+    pts.reserve(count);
+    for (int i = 0; i < count; ++i)
+        pts.push_back(Z(points[i]));
+    AddPoly(*list, OwnContour(new CZandroPEdgeList(pts.data(), count), false));
+    return list;
+}
+
+TPt<int> PtFromZandroPt(const CZandroPt& p) { return TPt<int>(p.x, p.y); }
+
+void AddApertureOutline(const TPt<int>& at, CAperture* aperture, CZandroPolyList& list, bool clear)
+{
+    CZandroPolyList* outline = aperture ? aperture->GetOutline() : nullptr;
+    if (!outline || outline->IsEmpty())
+        return;
+    std::unique_ptr<CZandroPolyList> copy(outline->Copy(Z(at)));
+    if (!copy)
+        return;
+    if (clear)
+        copy->ToggleNeg();
+    Concatenate(list, copy.get());
+}
+
+void AddHitCircles(const std::vector<TPt<int>>& points, int diameter, CZandroPolyList& list)
+{
+    for (const TPt<int>& p : points)
+        AddDisc(list, p, diameter / 2, false);
+}
+
+CZandroPoly* MakeItemZandroPoly(const CDbItem* item)
+{
+    if (!item)
+        return nullptr;
+    switch (item->GetType()) {
+    case ITEM_DRAW:
+        return DrawPoly(static_cast<const CDbDraw&>(*item));
+    case ITEM_ARC:
+        return ArcPoly(static_cast<const CDbArc&>(*item));
+    case ITEM_SLOT: {
+        const auto& slot = static_cast<const CDbSlot&>(*item);
+        return OwnContour(MakeRoundStrokeContour(slot.GetStart(), slot.GetEnd(), slot.GetToolSize() / 2),
+                          slot.IsClear());
+    }
+    case ITEM_POLY: {
+        const auto& poly = static_cast<const CDbPoly&>(*item);
+        const CPolygon* outline = poly.GetOutline();
+        if (!outline || outline->IsEmpty())
+            return nullptr;
+        if (outline->GetFlags() & POLY_RASTER) {
+            CZandroPoly* p = PolygonToZandroPoly(*outline);
+            if (!p)
+                return nullptr;
+            p->SetNeg(poly.IsClear());
+            if (const CBasePoly::VoidList* voids = poly.GetVoids())
+                for (const auto& v : *voids) {
+                    CZandroPEdgeList* c = v ? PolygonToContour(*v, true, true) : nullptr;
+                    if (!c || c->IsEmpty() || c->IsBad()) {
+                        delete c;
+                        continue;
+                    }
+                    if (!c->IsCW())
+                        c->Reverse();
+                    p->AddVoid(c);
+                }
+            return p;
+        }
+        CZandroPolyList single;
+        AddPolyItemPolys(single, poly);
+        return single.NumPolys() == 1 ? single.Pop() : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void AddItemPolys(CZandroPolyList& list, const CDbItem* item, bool withInstances)
+{
+    if (!item)
+        return;
+    switch (item->GetType()) {
+    case ITEM_FLASH: {
+        const auto& flash = static_cast<const CDbFlash&>(*item);
+        AddApertureOutline(flash.GetLocation(), flash.GetItemAperture(), list, flash.IsClear());
+        break;
+    }
+    case ITEM_DRAW:
+    case ITEM_ARC:
+    case ITEM_SLOT:
+        AddPoly(list, MakeItemZandroPoly(item));
+        break;
+    case ITEM_POLY:
+        AddPolyItemPolys(list, static_cast<const CDbPoly&>(*item));
+        break;
+    case ITEM_TEXT: {
+        const auto& text = static_cast<const CDbText&>(*item);
+        if (text.EnsureItemGraphic() && text.GetGraphic())
+            AddGraphicPolys(list, *text.GetGraphic(), text.GetLocation(), text.IsClear());
+        break;
+    }
+    case ITEM_DRILL:
+        AddDisc(list, item->GetLocation(), item->GetWidth() / 2, false);
+        break;
+    case ITEM_DRILLED_CIRCLE:
+    case ITEM_DRILLED_TEXT:
+        AddHitCircles(DrillItemHits(*item), item->GetWidth(), list);
+        break;
+    case ITEM_MILL_PATH:
+        AddMillPathPolys(list, static_cast<const CDbMillPath&>(*item));
+        break;
+    case ITEM_MILL_CIRCLE:
+        AddMillCircPolys(list, static_cast<const CDbMillCirc&>(*item));
+        break;
+    case ITEM_INSTANCE: {
+        if (!withInstances)
+            break;
+        std::unique_ptr<CPolygon> outline = static_cast<const CDbInstance&>(*item).GetInstanceOutline();
+        if (!outline)
+            break;
+        std::unique_ptr<CZandroPolyList> placed = PolygonToResolvedList(*outline);
+        while (CZandroPoly* p = placed->Pop())
+            list.Add(p);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+std::unique_ptr<CZandroPolyList> MakeItemPolyList(const CDbItem* item, bool withInstances)
+{
+    auto list = std::make_unique<CZandroPolyList>();
+    AddItemPolys(*list, item, withInstances);
+    const bool clear = item && item->IsClear();
+    if (clear)
+        list->ToggleNeg();
+    Flatten(*list);
+    if (clear)
+        list->SetNeg(true);
+    return list;
+}
+
+std::unique_ptr<CZandroPolyList> PadToPolyList(const TPt<int>& at, int size, const CDbItem* item)
+{
+    auto list = std::make_unique<CZandroPolyList>();
+    if (item)
+        AddItemPolys(*list, item, false);
+    else
+        AddDisc(*list, at, size / 2, false);
+    Flatten(*list);
+    return list;
+}

@@ -1,0 +1,76 @@
+// Design items and design polygons as polygon-library polygons: the stroke contours that sweep an
+// aperture along a draw, an arc or an outline, the per-kind shapes of every item, and the small
+// shape builders used around the library. Every object returned is new and owned by the caller.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/TPt.h"
+#include "core/TRct.h"
+
+class CAperture;
+class CDbItem;
+class CDbPoly;
+class CPolygon;
+class CZandroPEdgeList;
+class CZandroPoly;
+class CZandroPolyList;
+class CZandroPt;
+
+// An item flag: the polygon item is filled whatever its outline says.
+constexpr unsigned kItemFilledFlag = 0x80000;
+
+// ---- stroke contours (counter-clockwise; null when none can be made)
+// The band swept by an axis rectangle of width x height from p to q: an axis rectangle for a
+// horizontal or vertical stroke, else a hexagon.
+CZandroPEdgeList* MakeRectStrokeContour(const TPt<int>& p, const TPt<int>& q, int width, int height);
+// Round-ended band of half width h.
+CZandroPEdgeList* MakeRoundStrokeContour(const TPt<int>& a, const TPt<int>& b, int halfWidth);
+// Round-ended band along an arc (start to end in its direction) of the full width.
+CZandroPEdgeList* MakeRoundArcStrokeContour(const TPt<int>& centre, const TPt<int>& start, const TPt<int>& end,
+                                            int radius, bool cw, int width);
+// Band swept by an axis rectangle along a counter-clockwise arc.
+CZandroPEdgeList* MakeRectArcStrokeContour(const TPt<int>& centre, const TPt<int>& start, const TPt<int>& mid,
+                                           const TPt<int>& end, int radius, int width, int height);
+// Positive stroke polygons (null when the band cannot be made or is bad).
+CZandroPoly* MakeLineStrokePoly(const TPt<int>& start, const TPt<int>& end, int width);
+CZandroPoly* MakeArcStrokePoly(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int width);
+
+// ---- design polygons
+// The corners as a contour as they are (no graph); null for fewer than 3 corners.
+CZandroPEdgeList* PolygonToContour(const CPolygon& polygon, bool close, bool clean);
+// Contour with close and clean as a positive polygon, its run set by the void flag (0x10 wanted
+// clockwise); null when degenerate or bad.
+CZandroPoly* PolygonToZandroPoly(const CPolygon& polygon);
+// The corners resolved through an edge graph (near points snapped, arcs repaired).
+std::unique_ptr<CZandroPolyList> PolygonToResolvedList(const CPolygon& polygon);
+// A flattened list of the polygon; empty when it is degenerate or bad.
+std::unique_ptr<CZandroPolyList> PolygonToPolyList(const CPolygon* polygon);
+std::unique_ptr<CZandroPolyList> PolygonsToPolyList(const CPolygon* const* polygons, int count);
+
+// ---- small builders
+std::unique_ptr<CZandroPolyList> RctToPolyList(const TRct<int>& r);
+std::unique_ptr<CZandroPolyList> CircleToPolyList(const TPt<int>& centre, int diameter);
+std::unique_ptr<CZandroPolyList> RectAtPointToPolyList(const TPt<int>& p, int width, int height);
+std::unique_ptr<CZandroPolyList> PointsToPolyList(const TPt<int>* points, int count);
+void AddRctPoly(const TRct<int>& r, CZandroPolyList& list);
+TPt<int> PtFromZandroPt(const CZandroPt& p);
+
+// Resolves dark and clear polygons in list order into plain polygons (one dark polygon stays
+// as it is).
+void Flatten(CZandroPolyList& list);
+
+// ---- items
+// Appends the polygons of the item, unflattened (instances only withInstances).
+void AddItemPolys(CZandroPolyList& list, const CDbItem* item, bool withInstances);
+// A new flattened list of the item (never null); a clear item's polygons are all negative.
+std::unique_ptr<CZandroPolyList> MakeItemPolyList(const CDbItem* item, bool withInstances = true);
+// The aperture's outline moved to the point, toggled for a clear item.
+void AddApertureOutline(const TPt<int>& at, CAperture* aperture, CZandroPolyList& list, bool clear);
+// A disc of the diameter at every point.
+void AddHitCircles(const std::vector<TPt<int>>& points, int diameter, CZandroPolyList& list);
+// The one polygon of a draw, arc, slot or polygon item; null when there is none (or several).
+CZandroPoly* MakeItemZandroPoly(const CDbItem* item);
+// Flattened list of a pad: its item's polygons, or a disc of the size at the point.
+std::unique_ptr<CZandroPolyList> PadToPolyList(const TPt<int>& at, int size, const CDbItem* item);
