@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "analysis/AnalysisData.h"
 #include "app/Env.h"
 #include "app/Units.h"
 #include "core/Log.h"
@@ -521,6 +522,8 @@ const MakerRow kMakers[] = {
 
 CAnalysisError* CreateAnalysisError(int type)
 {
+    if (type >= 2 && type <= 28)
+        return CreateAnalysisData(type);
     for (const MakerRow& row : kMakers)
         if (row.type == type)
             return row.make();

@@ -27,6 +27,8 @@ public:
     CLayer* GetLayer(int i) override;
     // Every named item still resolves.
     bool IsValid() override;
+    // The base test until the family's owner refines it.
+    bool Matches(CAnalysisError& other) override { return IsSameSpot(other); }
 
 protected:
     using CAnalysisError::CAnalysisError;
@@ -179,6 +181,7 @@ protected:
 // --- fabrication
 class CDFFPolygonError : public CAnalysisError {
 public:
+    bool Matches(CAnalysisError& other) override { return IsSameSpot(other); }
     explicit CDFFPolygonError(int type);
     ~CDFFPolygonError() override;
     CAnalysisError* Clone() const override { return new CDFFPolygonError(*this); }
@@ -438,6 +441,7 @@ protected:
 // --- parts, assembly and bills of materials: parts by id, texts by value
 class CPartsError : public CAnalysisError {
 public:
+    bool Matches(CAnalysisError& other) override { return IsSameSpot(other); }
     explicit CPartsError(int type) : CAnalysisError(type) {}
     CAnalysisError* Clone() const override { return new CPartsError(*this, RootCopy::ExtentsOnly); }
     std::vector<int> partIds;
@@ -454,6 +458,7 @@ protected:
 // --- test points of nets
 class CTPError : public CAnalysisError {
 public:
+    bool Matches(CAnalysisError& other) override { return IsSameSpot(other); }
     CTPError(int type, bool top, bool bottom, STRID net);
     CAnalysisError* Clone() const override { return new CTPError(*this); }
     std::string GetRuleText() const override;

@@ -51,6 +51,18 @@ std::string NameOf(STRID id, const char* none)
 
 }  // namespace
 
+std::string ItemSizeText(const CDbItem& item)
+{
+    if (item.IsNC())
+        return FormatCoord(static_cast<const CDbNC&>(item).GetToolSize());
+    const CAperture* ap = item.GetDCodeValue() >= 0 ? item.GetAperture(item.GetDCodeValue()) : nullptr;
+    if (!ap)
+        return {};
+    if (OneDimension(ap->GetShapeType()))
+        return FormatCoord(ap->GetWidth());
+    return FormatCoord(ap->GetWidth()) + " x " + FormatCoord(ap->GetHeight());
+}
+
 std::string DescribeItem(int layerNumber, int itemIndex, bool longForm)
 {
     CLayerTable* table = GetLayerTable();
@@ -83,12 +95,9 @@ std::string DescribeItem(int layerNumber, int itemIndex, bool longForm)
         shape = nc->GetPlating() == 2 ? "NPTH" : "PTH";
     } else if (item->GetDCodeValue() >= 0) {
         code = Format("D%d", item->GetDCodeValue());
-        if (const CAperture* ap = item->GetAperture(item->GetDCodeValue())) {
+        if (const CAperture* ap = item->GetAperture(item->GetDCodeValue()))
             shape = ShapeTypeName(ap->GetShapeType());
-            size = OneDimension(ap->GetShapeType())
-                ? FormatCoord(ap->GetWidth())
-                : FormatCoord(ap->GetWidth()) + " x " + FormatCoord(ap->GetHeight());
-        }
+        size = ItemSizeText(*item);
     }
     const std::string net = NameOf(item->GetNet(), "-none-");
     const std::string via = item->GetHighFlag() ? "Yes" : "No";

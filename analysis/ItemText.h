@@ -17,3 +17,8 @@ std::string DescribeItem(int layerNumber, int itemIndex, bool longForm);
 bool RectFillsView(const TRct<int>& r, int percent, const TRct<int>& view, int pixelWidth, int pixelHeight);
 // Widens or heightens the rectangle about its centre to the drawing window's aspect ratio.
 void FitRectToWindowAspect(TRct<int>& r, int pixelWidth, int pixelHeight);
+
+class CDbItem;
+// The size of an item's aperture or tool: one length for shapes of one dimension, else
+// "<width> x <height>"; empty when the item has neither.
+std::string ItemSizeText(const CDbItem& item);

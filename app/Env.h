@@ -284,11 +284,24 @@ struct tagTEARDROP : tagCOMMANDSTRUCT {
     void Reset() override;
 };
 
+// The options of the netlist operations (the IPC-D-356 export, the drill data of the analysis).
 struct tagNETLIST_SETTINGS : tagCOMMANDSTRUCT {
     std::string OutFile;
-    int DrillLayer = -1;
+    int DrillLayer = -1;  // the drill layer (index) of drill data; -1 none
     std::uint32_t Flags = 0;
     int Version = 0;
+    // Option bytes 1-24 (index 0 is byte 1). The export reads byte 7 and 9 into its own options;
+    // 10 writes "N/C" for points without a net; 11 the wide record with the mid-point mark; 12
+    // mask access from the mask layers; 13 every layer (else top and bottom); 18 an extra pass over
+    // all layers; 21 part pins with reference designator and pin name.
+    std::array<std::uint8_t, 24> Options{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0};
+    std::uint8_t Option(int byte) const { return byte >= 1 && byte <= 24 ? Options[byte - 1] : 0; }
+    int Size1 = envlen::k0_01in;
+    int Size2 = 63500;  // 0.025 in; the export replaces a value below 1 by it
+    int Size3 = 10000;  // 0.1 mm
+    int Count1 = 16;
+    std::int64_t Word = 9;
+    int Mode = 1;  // 2: the export walks polygon edges otherwise
 };
 
 struct tagPADREMV : tagCOMMANDSTRUCT {

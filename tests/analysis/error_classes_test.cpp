@@ -29,11 +29,8 @@ TEST_F(ErrorClassTest, EveryCodeInUseMakesItsClassWithItsCode)
 {
     for (int type = 0; type < kErrorTypeCount; ++type) {
         ErrorPtr e(CreateAnalysisError(type));
-        const bool inUse = !ErrorTypeName(type).empty() && !(type >= 2 && type <= 28);
-        if (!inUse) {
-            if (type < 2 || type > 28) {
-                EXPECT_EQ(e, nullptr) << type;
-            }
+        if (ErrorTypeName(type).empty()) {
+            EXPECT_EQ(e, nullptr) << type;
             continue;
         }
         ASSERT_NE(e, nullptr) << type;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
 #include "apertures/ApMacro.h"
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
@@ -126,7 +127,8 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "app.fplmClasses",
                                   "app.defaultRecords",
                                   "analysis.nextErrorId",
-                                  "analysis.resultsChanged"};
+                                  "analysis.resultsChanged",
+                                  "analysis.results"};
 
 struct Row {
     const char* name;
@@ -314,6 +316,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         // Error ids start at 1 again; the results count as unchanged.
         {"analysis.nextErrorId", [] { NewErrorId(); }, [] { return GetStoredNextErrorId() == 1; }},
         {"analysis.resultsChanged", [] { MarkAnalysisResultsChanged(); }, [] { return !AnalysisResultsChanged(); }},
+        // The design's analysis results start empty.
+        {"analysis.results", [] { AnalysisResults().total = 3; }, [] { return AnalysisResults().total == 0; }},
     };
     for (const Row& r : rows) {
         ResetSession();

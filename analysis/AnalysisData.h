@@ -1,0 +1,182 @@
+// The results of the data-information checks (error types 2-28): per-layer measurements and
+// counts that behave like errors in lists, files and reports but are never faults, never shown
+// highlighted and never fixed. Layers are named by their unique id.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisError.h"
+
+// {layer id, value}: a count, a length in database units (negative when the layer had no data),
+// or, for the smallest PTH pad, the pad's $$UID.
+struct tagINDEXVALUEPAIR {
+    int32_t index = 0;
+    int32_t value = 0;
+    bool operator==(const tagINDEXVALUEPAIR&) const = default;
+};
+
+class CAnalysisData : public CAnalysisError {
+public:
+    explicit CAnalysisData(int type) : CAnalysisError(type) {}
+    CAnalysisData(int type, const std::vector<tagINDEXVALUEPAIR>& pairs) : CAnalysisError(type), pairs(pairs) {}
+    CAnalysisError* Clone() const override { return new CAnalysisData(*this); }
+
+    // "<layer id hex>:<value>" pieces separated by commas, the value decimal for counts and
+    // hexadecimal otherwise; a text with a piece that does not read changes nothing.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // Drops the layer's pairs; true (the result goes) when none is left.
+    bool DropLayer(const CLayer* layer) override;
+    bool IsTrueError() const override { return false; }
+    std::string GetDescription(int option) override;
+    TRct<int> Highlight() override { return m_extents; }
+    void Unhighlight() override {}
+    void ReleaseItems() override {}
+    bool IsValid() override { return true; }
+    bool CanHighlight() override { return false; }
+
+    // The key of the result in the text report.
+    virtual std::string GetReportKey() const;
+    // The value of that layer (by id) in the text report, with its line break.
+    virtual std::string GetReportValue(int32_t layerId);
+    virtual bool IsCountValue() const;
+
+    std::vector<tagINDEXVALUEPAIR> pairs;
+
+protected:
+    CAnalysisData(const CAnalysisData& o) : CAnalysisError(o, RootCopy::Whole), pairs(o.pairs) {}
+    std::string ValueText(const tagINDEXVALUEPAIR& pair, bool& layerFound);
+};
+
+// The results that keep their data in a field of their own.
+class CDataLayerCount : public CAnalysisData {
+public:
+    CDataLayerCount() : CAnalysisData(4) {}
+    CAnalysisError* Clone() const override { return new CDataLayerCount(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetDescription(int) override;
+    int layerCount = 0;
+
+protected:
+    CDataLayerCount(const CDataLayerCount& o) = default;
+};
+
+class CDataBoardSize : public CAnalysisData {
+public:
+    CDataBoardSize() : CAnalysisData(5) {}
+    CAnalysisError* Clone() const override { return new CDataBoardSize(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetDescription(int) override;
+    std::string GetReportValue(int32_t) override;
+    TRct<int> board{0, 0, 0, 0};
+
+protected:
+    CDataBoardSize(const CDataBoardSize& o) = default;
+};
+
+// Per layer: {tool number, count} pairs.
+struct tagHOLECOUNTS {
+    int32_t value = 0;
+    int32_t layerId = 0;
+    std::vector<tagINDEXVALUEPAIR> tools;
+};
+
+class CDataHoleCount : public CAnalysisData {
+public:
+    explicit CDataHoleCount(int type = 6) : CAnalysisData(type) {}
+    CAnalysisError* Clone() const override { return new CDataHoleCount(*this); }
+    // Its own text form is read by the design-file section; until then the text is kept.
+    void ReadData(const char* text) override { CAnalysisError::ReadData(text); }
+    std::string FormatData(bool fileForm) const override
+    {
+        return fileForm ? CAnalysisError::FormatData(true) : "Not implemented.";
+    }
+    std::vector<tagHOLECOUNTS> holes;
+
+protected:
+    CDataHoleCount(const CDataHoleCount& o) = default;
+};
+
+// Via spans by the ids of their drill layer sets (the sets are found again at each use).
+class CDataVias : public CAnalysisData {
+public:
+    explicit CDataVias(int type) : CAnalysisData(type) {}
+    CAnalysisError* Clone() const override { return new CDataVias(*this); }
+    // Its own text form is read by the design-file section; until then the text is kept.
+    void ReadData(const char* text) override { CAnalysisError::ReadData(text); }
+    std::string FormatData(bool fileForm) const override
+    {
+        return fileForm ? CAnalysisError::FormatData(true) : "Not implemented.";
+    }
+    std::vector<uint32_t> layerSetIds;
+
+protected:
+    CDataVias(const CDataVias& o) = default;
+};
+
+class CStackedBlindBuriedVias : public CAnalysisData {
+public:
+    struct tagLayerIdPair {
+        uint32_t firstSet = 0, secondSet = 0;
+        int32_t stackedDrills = 0;
+    };
+    CStackedBlindBuriedVias() : CAnalysisData(11) {}
+    CAnalysisError* Clone() const override { return new CStackedBlindBuriedVias(*this); }
+    // Its own text form is read by the design-file section; until then the text is kept.
+    void ReadData(const char* text) override { CAnalysisError::ReadData(text); }
+    std::string FormatData(bool fileForm) const override
+    {
+        return fileForm ? CAnalysisError::FormatData(true) : "Not implemented.";
+    }
+    std::vector<tagLayerIdPair> stacked;
+
+protected:
+    CStackedBlindBuriedVias(const CStackedBlindBuriedVias& o) = default;
+};
+
+class CDataMinPad2Pad : public CAnalysisData {
+public:
+    CDataMinPad2Pad() : CAnalysisData(15) {}
+    CAnalysisError* Clone() const override { return new CDataMinPad2Pad(*this); }
+    std::vector<tagINDEXVALUEPAIR> secondPairs;
+
+protected:
+    CDataMinPad2Pad(const CDataMinPad2Pad& o) = default;
+};
+
+// The result of a data type (2-28), or null.
+CAnalysisError* CreateAnalysisData(int type);
+
+// The per-layer results without fields of their own.
+#define PX_ANALYSIS_DATA(Name, code)                                                                                   \
+    class Name : public CAnalysisData {                                                                                \
+    public:                                                                                                            \
+        Name() : CAnalysisData(code) {}                                                                                \
+        CAnalysisError* Clone() const override { return new Name(*this); }                                             \
+                                                                                                                       \
+    protected:                                                                                                         \
+        Name(const Name& o) = default;                                                                                 \
+    };
+PX_ANALYSIS_DATA(CDataMinAirGap, 2)
+PX_ANALYSIS_DATA(CDataMinSMTPitch, 3)
+PX_ANALYSIS_DATA(CDataMillPathLength, 8)
+PX_ANALYSIS_DATA(CDataMinPad2Drill, 12)
+PX_ANALYSIS_DATA(CDataMinDrill2Drill, 13)
+PX_ANALYSIS_DATA(CDataMinNPTH2Copper, 14)
+PX_ANALYSIS_DATA(CDataMinPad2Trace, 16)
+PX_ANALYSIS_DATA(CDataMinTrace2Trace, 17)
+PX_ANALYSIS_DATA(CDataMinPTHPadSize, 18)
+PX_ANALYSIS_DATA(CDataMinTraceSize, 19)
+PX_ANALYSIS_DATA(CDataMinMask2Pad, 20)
+PX_ANALYSIS_DATA(CDataSilkOnPad, 21)
+PX_ANALYSIS_DATA(CDataSilkOnNPTH, 22)
+PX_ANALYSIS_DATA(CDataMinThermalRing, 23)
+PX_ANALYSIS_DATA(CDataMissingHoles, 24)
+PX_ANALYSIS_DATA(CDataPTHRegistration, 25)
+PX_ANALYSIS_DATA(CDataExposedCopper, 26)
+PX_ANALYSIS_DATA(CDataCopperSlivers, 27)
+PX_ANALYSIS_DATA(CDataMaskSlivers, 28)
+#undef PX_ANALYSIS_DATA

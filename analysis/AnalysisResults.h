@@ -1,0 +1,131 @@
+// The design's analysis results: the run records of setup runs, the error lists of the other
+// analyses, and the errors the user chose to ignore, with the numbering of errors, matching new
+// errors against ignored ones, and the counts and labels the navigator shows. Also the least of
+// a pass and a run record that the store needs.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisError.h"
+
+// An analysis pass: its checks (one per creatable registry row, in registry order) and the errors
+// its run found.
+class CAnalysisPass : public CNamed {
+public:
+    CAnalysisPass();
+    // Checks and errors cloned (the errors keep no ids until their run is numbered).
+    CAnalysisPass(const CAnalysisPass& other);
+    CAnalysisPass& operator=(const CAnalysisPass&) = delete;
+    ~CAnalysisPass();
+
+    const std::vector<CAnalysisCheck*>& Checks() const { return m_checks; }
+    // The first check of that type, or null.
+    CAnalysisCheck* FindCheck(int checkType) const;
+    CAnalysisErrorList& Errors() { return m_errors; }
+    const CAnalysisErrorList& Errors() const { return m_errors; }
+    int GetErrorCount() const { return m_errors.GetCount(); }
+
+    int ignoredErrorCount = 0;
+    uint8_t enabled = 1;
+
+private:
+    std::vector<CAnalysisCheck*> m_checks;  // owned
+    CAnalysisErrorList m_errors;
+};
+
+// One run of a setup: its passes with their errors.
+class CAnalysisErrorRun : public CNamed {
+public:
+    CAnalysisErrorRun() = default;
+    CAnalysisErrorRun(const CAnalysisErrorRun&) = delete;
+    CAnalysisErrorRun& operator=(const CAnalysisErrorRun&) = delete;
+    ~CAnalysisErrorRun();
+
+    // Takes the pass.
+    void AddPass(CAnalysisPass* pass);
+    const std::vector<CAnalysisPass*>& Passes() const { return m_passes; }
+    // Takes the error out of the first pass that holds it (not deleted); countIgnored counts it as
+    // ignored in that pass and in the run.
+    bool RemoveError(CAnalysisError* e, bool countIgnored);
+    int SumOfPassErrors() const;
+
+    std::time_t startTime = 0;
+    std::time_t stopTime = 0;
+    int errorCount = 0;
+    int ignoredErrorCount = 0;
+
+private:
+    std::vector<CAnalysisPass*> m_passes;  // owned
+};
+
+class CAnalysisResults {
+public:
+    CAnalysisResults();
+    CAnalysisResults(const CAnalysisResults&) = delete;
+    CAnalysisResults& operator=(const CAnalysisResults&) = delete;
+    ~CAnalysisResults();
+
+    int total = 0;
+    std::vector<CAnalysisErrorList*> lists;  // owned
+    std::vector<CAnalysisErrorRun*> runs;  // owned
+    CAnalysisErrorList ignored;  // "Ignored Errors", kept grouped by ascending error type
+};
+
+// The current design's results (a session value: a reset empties them and numbers from 1 again).
+CAnalysisResults& AnalysisResults();
+
+// Numbers each error of the list, appends the list (the store owns it then) and counts it.
+void AddAnalysisErrorList(CAnalysisResults& r, CAnalysisErrorList* list);
+// Adds a copy whose errors are cloned and numbered.
+void AddCopyOfErrorList(CAnalysisResults& r, const CAnalysisErrorList& list);
+// Appends a run record; one that is complete (a stop time) is numbered and counted now, one the
+// file reader builds is counted by RecountTotal.
+void AddRunRecord(CAnalysisResults& r, CAnalysisErrorRun* run);
+void RecountTotal(CAnalysisResults& r);
+// The ignored list is only emptied; any other list is taken out and deleted.
+void RemoveErrorList(CAnalysisResults& r, CAnalysisErrorList* list);
+void RemoveRun(CAnalysisResults& r, CAnalysisErrorRun* run);
+// Deletes every list and run and empties the ignored list; the total stays as it was.
+void ClearResults(CAnalysisResults& r);
+// ClearResults, total 0 and ids from 1 again: a new or replaced design.
+void ResetResults(CAnalysisResults& r);
+CAnalysisErrorList* FindErrorList(CAnalysisResults& r, const char* name);
+// Deletes the list's errors that go with the layer.
+void RemoveErrorsOnLayer(CAnalysisErrorList& list, const CLayer* layer);
+// A deleted layer takes its errors out of the lists of the netlist analyses ("NetID").
+void OnLayerDeleted(CAnalysisResults& r, const CLayer* layer);
+bool HasErrorsOfGroup(CAnalysisResults& r, int group);
+void ClearHighlights(CAnalysisResults& r);
+
+// Puts the error (taken out of its list by the caller) into the ignored list before the first
+// error of a greater type; false (not taken) when an ignored error of its type matches it.
+bool IgnoreError(CAnalysisResults& r, CAnalysisError* e);
+// Deletes the errors of the pass or list that match an ignored error (raising that one's match
+// count); returns how many went, which is also added to the ignored count.
+int RemoveIgnoredMatches(CAnalysisResults& r, CAnalysisPass& pass);
+int RemoveIgnoredMatches(CAnalysisResults& r, CAnalysisErrorList& list);
+void ResetIgnoredMatchCounts(CAnalysisResults& r);
+// Clones of the ignored errors of the type that matched nothing, or more than one error.
+void CopyUnmatchedIgnoredErrors(CAnalysisResults& r, int errorType, CAnalysisErrorList& target);
+void CopyRematchedIgnoredErrors(CAnalysisResults& r, int errorType, CAnalysisErrorList& target);
+
+// Fixed, open (valid, not fixed) and stale errors.
+struct tagERRORCOUNTS {
+    int fixed = 0, open = 0, stale = 0;
+    int Sum() const { return fixed + open + stale; }
+};
+tagERRORCOUNTS CountPassErrors(CAnalysisPass& pass, int group);  // group -1: every error
+tagERRORCOUNTS CountRunErrors(CAnalysisErrorRun& run);
+// "%s (%d/%d/%d/%d)": label, sum, fixed, open, stale.
+std::string CountLabel(const std::string& label, const tagERRORCOUNTS& counts);
+// The group names of the navigator ("Information" ... "Embedded Passive"; empty for the others).
+const char* AnalysisGroupName(int group);
+std::string GroupLabel(CAnalysisPass& pass, int group);
+std::string PassLabel(CAnalysisPass& pass);
+// The run's name, or its start time in the C library's 24-character local-time form.
+std::string RunLabel(CAnalysisErrorRun& run);
+// The report's sort group of an error type (0-7).
+int ReportGroupOfType(int type);

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "AnalysisFixture.h"
+#include "analysis/AnalysisData.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
+#include "apertures/ApShapes.h"
+#include "app/Env.h"
+#include "app/Units.h"
+#include "model/DbItem.h"
+
+namespace {
+
+using DataResultTest = AnalysisTest;
+
+int32_t Id(CLayer* layer) { return static_cast<int32_t>(layer->ID); }
+
+TEST_F(DataResultTest, DeletedLayerTakesItsPairsAndAnEmptyResultGoes)
+{
+    CAnalysisData gap(2, {{Id(Layer(0)), 5000}, {Id(Layer(1)), 6000}, {Id(Layer(0)), 7000}});
+    EXPECT_FALSE(gap.DropLayer(Layer(0)));
+    ASSERT_EQ(gap.pairs.size(), 1u);
+    EXPECT_EQ(gap.pairs[0].value, 6000);
+    EXPECT_TRUE(gap.DropLayer(Layer(1)));
+    EXPECT_TRUE(gap.pairs.empty());
+
+    // In an error list the result goes with its entry.
+    CAnalysisErrorList list;
+    list.Append(new CAnalysisData(2, {{Id(Layer(0)), 5000}}));
+    list.Append(new CAnalysisData(2, {{Id(Layer(0)), 5000}, {Id(Layer(1)), 1}}));
+    RemoveErrorsOnLayer(list, Layer(0));
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(static_cast<CAnalysisData*>(list.GetAt(0))->pairs.size(), 1u);
+}
+
+TEST_F(DataResultTest, Descriptions)
+{
+    Layer(0)->SetLyrName("Top");
+    Layer(1)->SetLyrName("Inner");
+    struct Case {
+        int type;
+        std::vector<tagINDEXVALUEPAIR> pairs;
+        std::string text;
+    } cases[] = {
+        {2, {}, "No data available to analyze."},
+        {2, {{Id(Layer(0)), -1}}, "L1:Top - No data found.\n"},
+        {2, {{Id(Layer(0)), 25400}}, "L1:Top - " + FormatCoord(25400) + "\n"},
+        {26, {{Id(Layer(0)), 3}, {Id(Layer(1)), 0}}, "L1:Top - 3\nL2:Inner - 0\n"},
+        {2, {{Id(Layer(0)), 1}, {0x7ffffff0, 1}}, "Layer not found. (ID=7ffffff0)\n"},
+        {18,
+         {{Id(Layer(0)), 12345}},
+         "Layer/Item not found. (ID=" +
+             [] {
+                 char b[16];
+                 std::snprintf(b, sizeof b, "%x", static_cast<unsigned>(GetLayerTable()->GetLayer(0)->ID));
+                 return std::string(b);
+             }() +
+             "/3039)\n"},
+    };
+    for (const Case& c : cases) {
+        CAnalysisData d(c.type, c.pairs);
+        EXPECT_EQ(d.GetDescription(0), c.text) << c.type;
+    }
+
+    m_apertures->SetAperture(10, new CApRound(5080));
+    CDbItem* pad = Flash(0, 0, 0, 10);
+    CAnalysisData size(18, {{Id(Layer(0)), static_cast<int32_t>(pad->GetUniqueId())}});
+    EXPECT_EQ(size.GetDescription(0), "L1:Top - " + FormatCoord(5080) + "\n");
+}
+
+TEST_F(DataResultTest, ReportKeysAndCounts)
+{
+    struct Case {
+        int type;
+        const char* key;
+        bool count;
+    } cases[] = {{16, "MinPad2Trace", false},     {12, "MinPadRing", false},      {7, "ToolCount", true},
+                 {20, "MinMaskRing", false},      {23, "MinThermalRing", false},  {21, "LegendOnPTH", true},
+                 {22, "LegendOnNPTH", true},      {13, "MinDrill2Drill", false},  {14, "MinNPTH2Copper", false},
+                 {27, "CopperSliverCount", true}, {24, "MissingHoleCount", true}, {2, "MinAirGap", false}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CAnalysisError> e(CreateAnalysisError(c.type));
+        auto* d = dynamic_cast<CAnalysisData*>(e.get());
+        ASSERT_NE(d, nullptr) << c.type;
+        EXPECT_EQ(d->GetReportKey(), c.key) << c.type;
+        EXPECT_EQ(d->IsCountValue(), c.count) << c.type;
+        EXPECT_FALSE(d->IsTrueError());
+        EXPECT_FALSE(d->CanHighlight());
+        EXPECT_EQ(d->FormatData(false), "Not implemented.");
+    }
+}
+
+TEST_F(DataResultTest, DataTextsReadAndWrite)
+{
+    struct Case {
+        int type;
+        const char* text;
+        std::string back;
+    } cases[] = {
+        {2, "1a:4f60, 1b:ffffffff", "1a:4f60, 1b:ffffffff"},
+        {26, "1a:12,1b:0", "1a:12, 1b:0"},
+        {26, "1a:-3", "1a:-3"},
+        {2, "1a:4f60, junk", ""},  // a piece that does not read changes nothing
+        {2, "1a", ""},
+        {2, "123456789ab:1", ""},
+        {4, "6", "6"},
+        {5, "0 0 186a0 30d40", "0 0 186a0 30d40"},
+        {5, "0 0 1", "0 0 0 0"},
+        {6, "\"whatever\" 1 2", "\"whatever\" 1 2"},  // kept until its reader exists
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CAnalysisError> e(CreateAnalysisError(c.type));
+        e->ReadData(c.text);
+        EXPECT_EQ(e->FormatData(true), c.back) << c.type << " " << c.text;
+    }
+    CDataBoardSize board;
+    board.ReadData("0 0 186a0 30d40");
+    EXPECT_EQ(board.GetDescription(0),
+              "Size: " + FormatCoord(100000) + " X " + FormatCoord(200000) + "\nExtents: " + FormatCoord(0) + "," +
+                  FormatCoord(0) + " - " + FormatCoord(100000) + "," + FormatCoord(200000));
+}
+
+TEST_F(DataResultTest, CopiesTakeTheWholeRootAndTheirFields)
+{
+    CDataMinPad2Pad source;
+    source.pairs = {{1, 2}};
+    source.secondPairs = {{3, 4}};
+    source.SetId(9);
+    std::unique_ptr<CAnalysisError> copy(source.Clone());
+    auto* c = dynamic_cast<CDataMinPad2Pad*>(copy.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->pairs, source.pairs);
+    EXPECT_EQ(c->secondPairs, source.secondPairs);
+    EXPECT_EQ(c->GetId(), 9);
+}
+
+TEST(NetlistSettings, NewRecordDefaults)
+{
+    tagNETLIST_SETTINGS s;
+    EXPECT_TRUE(s.OutFile.empty());
+    const int expected[24] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0};
+    for (int byte = 1; byte <= 24; ++byte)
+        EXPECT_EQ(s.Option(byte), expected[byte - 1]) << byte;
+    EXPECT_EQ(s.Option(0), 0);
+    EXPECT_EQ(s.Option(25), 0);
+    EXPECT_EQ(s.Size1, ToDbUnits(0.010, false, 0));
+    EXPECT_EQ(s.Size2, ToDbUnits(0.025, false, 0));
+    EXPECT_EQ(s.Size3, ToDbUnits(0.1, true, 0));
+    EXPECT_EQ(s.Size1, 25400);
+    EXPECT_EQ(s.Size2, 63500);
+    EXPECT_EQ(s.Size3, 10000);
+    EXPECT_EQ(s.Count1, 16);
+    EXPECT_EQ(s.Word, 9);
+    EXPECT_EQ(s.Mode, 1);
+}
+
+}  // namespace
