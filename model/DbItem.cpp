@@ -1,4 +1,5 @@
 #include "model/DbItem.h"
+#include "model/ItemDrawing.h"
 
 #include <array>
 #include <cmath>
@@ -201,7 +202,10 @@ bool CDbItem::HitTestRect(const TRct<int>& r, bool crossing) const
 
 void CDbItem::Draw(int colour, int drawMode, CViewport* vp) const { DrawOnLayer(GetLayer(), colour, drawMode, vp); }
 
-void CDbItem::DrawOnLayer(CLayer*, int, int, CViewport*) const {}
+void CDbItem::DrawOnLayer(CLayer* layer, int colour, int drawMode, CViewport* vp) const
+{
+    ItemDrawing().DrawItem(*this, layer, colour, drawMode, vp);
+}
 
 void CDbItem::Unlink()
 {

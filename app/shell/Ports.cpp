@@ -24,12 +24,16 @@
 #include "layers/DesignDrillTools.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
+#include "model/ItemDrawing.h"
 #include "model/MillRout.h"
 #include "model/NcItems.h"
+#include "model/ViewState.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/freetype/FreeTypeGlyphs.h"
+#include "view/ItemDraw.h"
+#include "view/ViewWindow.h"
 
 namespace {
 
@@ -81,6 +85,10 @@ void InstallAll()
     // Foreign aperture lists are read through the converter engine.
     static CApListConverter apListConverter;
     SetApertureListConverter(&apListConverter);
+
+    // Items draw themselves through the view; item scans narrow the view's draw limits.
+    SetItemDrawing(&ViewItemDrawing());
+    SetViewState(&ViewDrawLimits());
 
     // Outline (TrueType) text takes its glyphs from the installed fonts.
     static CFreeTypeGlyphs glyphs;

@@ -51,6 +51,7 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "view/ViewWindow.h"
 
 namespace {
 
@@ -128,7 +129,8 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "app.defaultRecords",
                                   "analysis.nextErrorId",
                                   "analysis.resultsChanged",
-                                  "analysis.results"};
+                                  "analysis.results",
+                                  "view.state"};
 
 struct Row {
     const char* name;
@@ -294,6 +296,9 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         // The interactive command, its view-input handler and the dispatcher's numbers.
         {"shell.activeCommand", [] { SetActiveCommand([](std::intptr_t) {}, 0, nullptr, 0); },
          [] { return IsCommandActive() == 0; }},
+        // The view: its window, scale, targets, drawing state and view tabs.
+        {"view.state", [] { SetViewWindowRect(TRct<int>(1, 2, 3, 4)); },
+         [] { return ViewWindow() == TRct<int>(0, 0, 0, 0); }},
         {"shell.viewInputHandler", [] { SetDrawingWndProc([](const tagVIEWEVENT&) { return 1; }); },
          [] { return CurrentViewInputHandler() == nullptr; }},
         {"shell.appClosing", [] { SetAppClosing(); }, [] { return !IsAppClosing(); }},

@@ -1,0 +1,81 @@
+// The view under the program's wiring: an item drawn on its own reaches the view's drawing, and the
+// item scans narrow the view's own draw limits.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "app/Color.h"
+#include "app/Env.h"
+#include "app/shell/Ports.h"
+#include "core/Session.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/ViewState.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+#include "view/RecordingDrawPort.h"
+#include "view/ViewHost.h"
+#include "view/ViewWindow.h"
+
+namespace {
+
+std::unique_ptr<CDrawPort> Recording(int w, int h) { return std::make_unique<CRecordingDrawPort>(w, h, 0); }
+
+class ViewPortsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        m_apertures = std::make_unique<CApertureList>(false);
+        m_table = std::make_unique<CLayerTable>(m_apertures.get());
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table.get());
+        SetViewHost(&m_host);
+        m_window = m_host.AddWindow(64, 64);
+        SetCurrentView(m_window, false);
+        SetViewWindowRect(TRct<int>(0, 0, 64000, 64000));
+        NewScale();
+    }
+    void TearDown() override
+    {
+        SetViewHost(nullptr);
+        SetCurrentLayerTable(nullptr);
+        m_table.reset();
+        ResetSession();
+    }
+    pxtest::TempFolder m_folder{"viewports"};
+    std::unique_ptr<CApertureList> m_apertures;
+    std::unique_ptr<CLayerTable> m_table;
+    CHeadlessViewHost m_host{Recording};
+    ViewWindowId m_window = 0;
+};
+
+TEST_F(ViewPortsTest, AnItemDrawnOnItsOwnLandsInTheCurrentWindow)
+{
+    ProgramColors().entries[7] = {std::nullopt, true, MakeRGB(0, 0, 255)};
+    ASSERT_TRUE(m_apertures->SetShape(10, ApShapeRound, 10000, 10000, 0, 0));
+    CLayer* l = m_table->GetLayer(1);
+    l->FlashColor = 7;
+    ASSERT_TRUE(l->AddFlash(TPt<int>(32000, 32000), 10, 0, 0, 0, false));
+    l->GetLastItem()->Draw(-1, 13, nullptr);
+    auto& port = static_cast<CRecordingDrawPort&>(*m_host.WindowPort(m_window));
+    EXPECT_EQ(port.Pixel(32, 31), MakeRGB(0, 0, 255));
+}
+
+TEST_F(ViewPortsTest, ItemScansNarrowTheViewsDrawLimits)
+{
+    IViewState& view = ViewState();
+    EXPECT_TRUE(view.SegmentCrossesDrawLimits(TPt<int>(-1000, 32000), TPt<int>(70000, 32000)));
+    view.SetDrawLimitsToRect(TRct<int>(0, 0, 100, 100));
+    EXPECT_EQ(DrawLimits().x2, 100);
+    EXPECT_FALSE(view.SegmentCrossesDrawLimits(TPt<int>(-1000, 32000), TPt<int>(70000, 32000)));
+    view.RestoreDrawLimits();
+    EXPECT_TRUE(view.SegmentCrossesDrawLimits(TPt<int>(-1000, 32000), TPt<int>(70000, 32000)));
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// Which primitives the items become: strokes, caps, chords and flashes, seen on the recording port.
+#include "ViewFixture.h"
+#include "app/AbortCheck.h"
+#include "app/Options.h"
+#include "model/DbItem.h"
+#include "model/ItemDrawing.h"
+#include "view/DisplaySettings.h"
+#include "view/FlashDraw.h"
+
+using namespace viewtest;
+
+namespace {
+
+int CountCalls(const CRecordingDrawPort& p, DrawCallKind kind)
+{
+    int n = 0;
+    for (const DrawCall& c : p.Calls())
+        n += c.kind == kind;
+    return n;
+}
+
+}  // namespace
+
+class ItemDrawTest : public ViewTest {
+protected:
+    // The last item added to layer 1, drawn on its own into the window.
+    void DrawLast(CLayer* l, int colour = -1)
+    {
+        Port().ClearCalls();
+        DrawSingleItem(*l->GetLastItem(), l, colour, RopCopyPen, &Port());
+    }
+};
+
+TEST_F(ItemDrawTest, StrokesBecomeLinesRectanglesOrPolygonsByWidthAndDirection)
+{
+    struct Case {
+        const char* name;
+        int shape, width;
+        TPt<int> a, b;
+        int lines, rectangles, polygons, polygonCorners, ellipses, rectangleWidth;
+    } cases[] = {
+        {"below 2 px: a one-pixel line", ApShapeRound, 1000, {10000, 10000}, {50000, 40000}, 1, 0, 0, 0, 0, 0},
+        {"vertical, 10 px round", ApShapeRound, 10000, {32000, 10000}, {32000, 50000}, 0, 1, 0, 0, 2, 11},
+        {"horizontal, 10 px square", ApShapeSquare, 10000, {10000, 32000}, {50000, 32000}, 0, 1, 0, 0, 0, 51},
+        {"45 degrees, 10 px square", ApShapeSquare, 10000, {10000, 10000}, {40000, 40000}, 0, 0, 1, 6, 0, 0},
+        {"45 degrees, 10 px round", ApShapeRound, 10000, {10000, 10000}, {40000, 40000}, 0, 0, 1, 4, 2, 0},
+        {"sloped, 6 px round", ApShapeRound, 6000, {10000, 10000}, {50000, 20000}, 0, 0, 1, 4, 2, 0},
+    };
+    CLayer* l = Layer(1, kIndexRed);
+    for (const Case& c : cases) {
+        Define(11, c.shape, c.width);
+        ASSERT_TRUE(l->AddDraw(c.a, c.b, 11, 0, 0, 0, false));
+        DrawLast(l);
+        const CRecordingDrawPort& p = Port();
+        EXPECT_EQ(CountCalls(p, DrawCallKind::Line), c.lines) << c.name;
+        EXPECT_EQ(CountCalls(p, DrawCallKind::Rectangle), c.rectangles) << c.name;
+        EXPECT_EQ(CountCalls(p, DrawCallKind::Polygon), c.polygons) << c.name;
+        EXPECT_EQ(CountCalls(p, DrawCallKind::Ellipse), c.ellipses) << c.name;
+        for (const DrawCall& call : p.Calls()) {
+            if (call.kind == DrawCallKind::Polygon) {
+                EXPECT_EQ(static_cast<int>(call.points.size()), c.polygonCorners) << c.name;
+            }
+            if (call.kind == DrawCallKind::Rectangle) {
+                EXPECT_EQ(call.rect.Width(), c.rectangleWidth) << c.name;
+            }
+            EXPECT_EQ(call.state.pen.color, kRed) << c.name;
+        }
+    }
+}
+
+TEST_F(ItemDrawTest, RoundEndsFollowTheEndCapSetting)
+{
+    struct Case {
+        int endCap, ellipses;
+    } cases[] = {{4, 2}, {10, 2}, {11, 2}, {12, 0}, {kStickEndCap, 0}};
+    CLayer* l = Layer(1, kIndexRed);
+    Define(11, ApShapeRound, 10000);  // half width 5 pixels
+    ASSERT_TRUE(l->AddDraw(TPt<int>(32000, 10000), TPt<int>(32000, 50000), 11, 0, 0, 0, false));
+    for (const Case& c : cases) {
+        SetEndCapSetting(c.endCap);
+        DrawLast(l);
+        EXPECT_EQ(CountCalls(Port(), DrawCallKind::Ellipse), c.ellipses) << c.endCap;
+    }
+}
+
+TEST_F(ItemDrawTest, ArcChordsGetCoarserTheSmallerTheArcIsInTheView)
+{
+    struct Case {
+        int viewWidth, radius, step;
+    } cases[] = {
+        {400000, 10000, 8000},  // 40 x 200
+        {400000, 100000, 800}, {400000, 400000, 500},  // clamped up
+        {400000, 1000, 20000},  // clamped down
+        {400000, 0, 500},  // no radius
+    };
+    for (const Case& c : cases) {
+        Show(TRct<int>(0, 0, c.viewWidth, c.viewWidth));
+        EXPECT_EQ(ArcChordStep(c.radius), c.step) << c.radius;
+    }
+    // A quarter circle at 8-degree chords: twelve chords, the last ending on the end point.
+    Show(TRct<int>(0, 0, 400000, 400000));
+    GetDesignEnv().SketchMode = 1;
+    GetDesignEnv().SketchStick = 1;
+    SetStickStrokes(true);
+    Define(11, ApShapeRound, 2000);
+    CLayer* l = Layer(1, kIndexGreen);
+    ASSERT_TRUE(l->AddArc(TPt<int>(210000, 200000), TPt<int>(200000, 200000), TPt<int>(200000, 210000), false, 11, 0, 0,
+                          0, false));
+    Port().ClearCalls();
+    SetRasterOp(Port(), RopCopyPen);
+    tagITEMDRAW d;
+    d.dc = &Port();
+    d.layer = l;
+    d.colour = kIndexGreen;
+    d.cull = GetViewRect();
+    DrawItemKind(*l->GetLastItem(), d);
+    // A chord shorter than a pixel is a pixel.
+    EXPECT_EQ(CountCalls(Port(), DrawCallKind::Line) + CountCalls(Port(), DrawCallKind::Pixel), 12);
+    const std::vector<TPt<int>> pts =
+        SegmentArcPoints(TPt<int>(210000, 200000), TPt<int>(200000, 200000), TPt<int>(200000, 210000), false, 8000);
+    EXPECT_EQ(pts.size(), 13u);
+    EXPECT_EQ(pts.back(), TPt<int>(200000, 210000));
+}
+
+TEST_F(ItemDrawTest, SmallFlashesArePixelsInTheItemColour)
+{
+    struct Case {
+        int size;
+        int pixels;
+    } cases[] = {{1000, 1}, {2000, 1}, {2400, 1}, {8000, 0}};
+    CLayer* l = Layer(1, kIndexBlue);
+    for (const Case& c : cases) {
+        Define(12, ApShapeRound, c.size);
+        ASSERT_TRUE(l->AddFlash(TPt<int>(20000, 20000), 12, 0, 0, 0, false));
+        DrawLast(l);
+        EXPECT_EQ(CountCalls(Port(), DrawCallKind::Pixel), c.pixels) << c.size;
+        if (c.pixels) {
+            EXPECT_EQ(Port().Calls().back().color, kBlue);
+            EXPECT_EQ(Port().Calls().back().points[0], CPoint(20, 43));
+        }
+    }
+}
+
+TEST_F(ItemDrawTest, DrawingSurvivesBadInput)
+{
+    CLayer* l = Layer(1, kIndexRed);
+    Define(10, ApShapeRound, 4000);
+    // Undefined apertures, zero radii, coordinates at the 32-bit limits.
+    ASSERT_TRUE(l->AddFlash(TPt<int>(INT_MAX, INT_MIN), 10, 0, 0, 0, false));
+    ASSERT_TRUE(l->AddDraw(TPt<int>(INT_MIN, INT_MIN), TPt<int>(INT_MAX, INT_MAX), 10, 0, 0, 0, false));
+    ASSERT_TRUE(l->AddDraw(TPt<int>(1000, 2000), TPt<int>(30000, 9000), 777, 0, 0, 0, false));
+    ASSERT_TRUE(l->AddArc(TPt<int>(5000, 5000), TPt<int>(5000, 5000), TPt<int>(5000, 5000), true, 10, 0, 0, 0, false));
+    ASSERT_TRUE(l->AddArc(TPt<int>(INT_MAX, 0), TPt<int>(0, 0), TPt<int>(INT_MIN, 0), true, 10, 0, 0, 0, false));
+    for (int i = 0; i < static_cast<int>(l->GetSlotCount()); ++i)
+        if (CDbItem* item = l->GetItem(i))
+            DrawSingleItem(*item, l, -1, RopCopyPen, &Port());
+    // The long diagonal crosses the window.
+    EXPECT_GT(Port().CountOtherPixels(kBlack), 0);
+}
+
+TEST_F(ItemDrawTest, ItemsDrawThemselvesThroughTheInstalledDrawing)
+{
+    CLayer* l = Layer(1, kIndexRed);
+    Define(10, ApShapeRound, 10000);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(32000, 32000), 10, 0, 0, 0, false));
+    const CDbItem* item = l->GetLastItem();
+    item->Draw(-1, RopCopyPen, nullptr);
+    EXPECT_EQ(Port().CountOtherPixels(kBlack), 0) << "nothing installed: nothing drawn";
+    SetItemDrawing(&ViewItemDrawing());
+    item->Draw(-1, RopCopyPen, nullptr);
+    SetItemDrawing(nullptr);
+    EXPECT_EQ(Port().Pixel(32, 31), kRed);
+    EXPECT_EQ(Port().Pixel(10, 10), kBlack);
+    // XOR twice leaves nothing.
+    SetItemDrawing(&ViewItemDrawing());
+    item->Draw(kIndexWhite, RopXorPen, nullptr);
+    item->Draw(kIndexWhite, RopXorPen, nullptr);
+    SetItemDrawing(nullptr);
+    EXPECT_EQ(Port().Pixel(32, 31), kRed);
+}
+
+// Cached flashes cover what direct ones cover; the cache keeps the clear primitives (a donut's
+// hole), while direct drawing (highlights) draws every primitive dark.
+TEST_F(ItemDrawTest, FlashesOfTheCacheMatchDirectFlashes)
+{
+    struct Case {
+        int shape, w, h;
+        bool hole;
+    } cases[] = {{ApShapeRound, 20000, 0, false},         {ApShapeSquare, 15000, 0, false},
+                 {ApShapeRectangle, 30000, 10000, false}, {ApShapeOctagon, 25000, 25000, false},
+                 {ApShapeDonut, 30000, 15000, true},      {ApShapeThermal, 30000, 20000, true}};
+    CLayer* l = Layer(1, kIndexGreen);
+    for (const Case& c : cases) {
+        Define(13, c.shape, c.w, c.h);
+        CAperture* ap = m_apertures->GetAperture(13);
+        CRecordingDrawPort direct(64, 64, 0), cached(64, 64, 0);
+        for (CRecordingDrawPort* p : {&direct, &cached}) {
+            ResetPenCache();
+            SelectPenAndBrush(*p, kPairFlash, kIndexGreen, BrushSolid);
+            p->SetRop(RopCopyPen);
+            const bool useCache = p == &cached;
+            if (useCache) {
+                ASSERT_TRUE(OpenFlashCache(*p));
+            }
+            FlashAt(*p, CPoint(31, 32), TPt<int>(31000, 31000), ap, l, false, false, kIndexGreen, RopCopyPen,
+                    useCache ? 1 : 2, nullptr, false);
+            if (useCache)
+                CloseFlashCache();
+        }
+        const int d = direct.CountPixels(kGreen), k = cached.CountPixels(kGreen);
+        EXPECT_GT(d, 0) << c.shape;
+        if (c.hole) {
+            EXPECT_LT(k, d * 9 / 10) << c.shape;
+            EXPECT_EQ(cached.Pixel(31, 32), kBlack) << c.shape;
+            EXPECT_EQ(direct.Pixel(31, 32), kGreen) << c.shape;
+        } else {
+            EXPECT_NEAR(k, d, d / 8 + 4) << c.shape;
+        }
+    }
+}

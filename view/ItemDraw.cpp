@@ -1,0 +1,638 @@
+#include "view/ItemDraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "app/Color.h"
+#include "app/Env.h"
+#include "app/Options.h"
+#include "app/ServicePorts.h"
+#include "layers/Layer.h"
+#include "model/ArcItem.h"
+#include "model/DrillItems.h"
+#include "model/GerberItems.h"
+#include "model/ItemDrawing.h"
+#include "model/MillItems.h"
+#include "model/PolyItem.h"
+#include "model/TextItem.h"
+#include "model/geom/Polygon.h"
+#include "view/DisplaySettings.h"
+#include "view/FlashDraw.h"
+#include "view/NcDraw.h"
+#include "view/ViewSession.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+tagSTROKESTATE& Stroke() { return ViewSession().stroke; }
+
+bool Mirrors(const CTransform* t) { return t && t->GetMirrorX() != t->GetMirrorY(); }
+
+bool Sketch() { return GetDesignEnv().SketchMode != 0; }
+
+CRect ClientRect()
+{
+    const CRect& c = ViewStateRecord().client;
+    return CRect(0, 0, c.right - c.left, c.bottom - c.top);
+}
+
+bool SquareMeetsClient(int x, int y, int h)
+{
+    const CRect c = ClientRect();
+    return x + h >= c.left && x - h < c.right && y + h >= c.top && y - h < c.bottom;
+}
+
+}  // namespace
+
+TPt<int> PlacePoint(const TPt<int>& p, const TPt<int>& offset, const CTransform* t)
+{
+    TPt<int> q(p.x + offset.x, p.y + offset.y);
+    if (t)
+        t->Transform(q);
+    return q;
+}
+
+void ResetPenCache()
+{
+    tagSTROKESTATE& s = Stroke();
+    s.flash.valid = s.draw.valid = false;
+    s.selected = kPairNone;
+    s.selectedOn = nullptr;
+}
+
+void SetLayerPolarity(bool clear)
+{
+    Stroke().clearPolarity = clear;
+    ResetPenCache();
+}
+
+bool LayerPolarityClear() { return Stroke().clearPolarity; }
+
+void SetStickStrokes(bool on) { Stroke().stick = on; }
+
+bool StickStrokes() { return Stroke().stick; }
+
+void SelectPenAndBrush(CDrawPort& dc, int pair, int colour, int brushStyle, int penWidth, int hatch)
+{
+    tagSTROKESTATE& s = Stroke();
+    tagPENPAIR& p = pair == kPairFlash ? s.flash : s.draw;
+    tagPENPAIR want = p;
+    if (colour >= 0)
+        want.pen.color = want.brush.color = ColorFromIndex(colour);
+    if (brushStyle >= 0)
+        want.brush.style = brushStyle;
+    want.pen.width = penWidth;
+    want.pen.roundEnds = false;
+    want.brush.hatch = hatch;
+    const bool changed = !p.valid || !(want.pen == p.pen) || !(want.brush == p.brush);
+    p = want;
+    p.valid = true;
+    if (changed || s.selected != pair || s.selectedOn != &dc) {
+        dc.SetPen(p.pen);
+        dc.SetBrush(p.brush);
+        s.selected = pair;
+        s.selectedOn = &dc;
+    }
+}
+
+void SetRasterOp(CDrawPort& dc, int rop)
+{
+    if (dc.GetRop() != rop)
+        dc.SetRop(rop);
+}
+
+void SetStrokeAperture(int halfWidth, int halfHeight, int shape)
+{
+    tagSTROKESTATE& s = Stroke();
+    s.halfWidth = halfWidth;
+    s.halfHeight = halfHeight;
+    s.shape = shape;
+}
+
+void SetStrokeStart(CPoint p) { Stroke().strokeStart = p; }
+
+void StrokeTo(CDrawPort& dc, int x, int y, CAperture* ap)
+{
+    tagSTROKESTATE& s = Stroke();
+    if (ap) {
+        s.halfWidth = DbLengthToPixels(ap->GetWidth()) / 2;
+        s.shape = ap->GetShapeType();
+        s.halfHeight = s.shape == ApShapeRectangle ? DbLengthToPixels(ap->GetHeight() / 2) : s.halfWidth;
+    }
+    const CPoint from = s.strokeStart;
+    const CPoint to(x, y);
+    s.strokeStart = to;
+    const int hw = std::max(0, s.halfWidth);
+    const int hh = std::max(0, s.halfHeight);
+    if (s.stick || hw < 1) {
+        if (from == to)
+            dc.SetPixel(from, dc.GetPen().color);
+        else
+            dc.Line(from, to);
+        return;
+    }
+    const bool squared = s.shape == ApShapeSquare || s.shape == ApShapeRectangle;
+    const int ex = squared ? hw : 0, ey = squared ? hh : 0;
+    const int vh = squared ? hh : hw;  // the stroke's half extent across a horizontal run
+    const tagPRINTSTATE& print = PrintState();
+    if (print.printing && !Sketch() && !squared && hw < 50) {
+        DrawPen pen = dc.GetPen();
+        const DrawPen old = pen;
+        pen.width = 2 * hw + 1;
+        pen.roundEnds = true;
+        dc.SetPen(pen);
+        dc.Line(from, to);
+        dc.SetPen(old);
+        return;
+    }
+    if (from.x == to.x) {
+        const int lo = std::min(from.y, to.y), hi = std::max(from.y, to.y);
+        dc.Rectangle(CRect(from.x - hw, lo - ey, from.x + hw + 1, hi + ey + 1));
+    } else if (from.y == to.y) {
+        const int lo = std::min(from.x, to.x), hi = std::max(from.x, to.x);
+        dc.Rectangle(CRect(lo - ex, from.y - vh, hi + ex + 1, from.y + vh + 1));
+    } else {
+        CPoint a = from, b = to;
+        if (a.x > b.x)
+            std::swap(a, b);
+        if (squared) {
+            // The aperture's rectangle swept from one end to the other.
+            CPoint pts[6];
+            if (b.y < a.y) {  // rising to the right (rows grow downwards)
+                pts[0] = CPoint(a.x - hw, a.y + hh);
+                pts[1] = CPoint(a.x - hw, a.y - hh);
+                pts[2] = CPoint(b.x - hw, b.y - hh);
+                pts[3] = CPoint(b.x + hw, b.y - hh);
+                pts[4] = CPoint(b.x + hw, b.y + hh);
+                pts[5] = CPoint(a.x + hw, a.y + hh);
+            } else {
+                pts[0] = CPoint(a.x - hw, a.y - hh);
+                pts[1] = CPoint(a.x + hw, a.y - hh);
+                pts[2] = CPoint(b.x + hw, b.y - hh);
+                pts[3] = CPoint(b.x + hw, b.y + hh);
+                pts[4] = CPoint(b.x - hw, b.y + hh);
+                pts[5] = CPoint(a.x - hw, a.y + hh);
+            }
+            dc.Polygon(pts, 6);
+        } else {
+            const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+            int ox, oy;
+            if (std::abs(std::abs(dx) - std::abs(dy)) <= 1) {
+                const int o = hw <= 2 ? hw : static_cast<int>(hw * 0.707106 + 0.5);
+                ox = dy < 0 ? -o : o;
+                oy = o;
+                ox = -ox;
+            } else {
+                const double len = std::hypot(dx, dy);
+                ox = static_cast<int>(std::lround(-dy / len * hw));
+                oy = static_cast<int>(std::lround(dx / len * hw));
+            }
+            CPoint pts[4] = {CPoint(a.x + ox, a.y + oy), CPoint(b.x + ox, b.y + oy), CPoint(b.x - ox, b.y - oy),
+                             CPoint(a.x - ox, a.y - oy)};
+            dc.Polygon(pts, 4);
+        }
+    }
+    if (!squared && s.roundEnds && hw >= (s.capLimit >= 0 ? s.capLimit : EndCapSetting()) / 2) {
+        for (const CPoint& e : {from, to})
+            if (SquareMeetsClient(e.x, e.y, hw))
+                dc.Ellipse(CRect(e.x - hw, e.y - hw, e.x + hw + 1, e.y + hw + 1));
+    }
+}
+
+bool DrawSegment(CDrawPort& dc, TPt<int> a, TPt<int> b, CAperture* ap, int colour, bool crossHairs)
+{
+    TPt<double> da(a.x, a.y), db(b.x, b.y);
+    if (!ClipLineToDrawLimits(da, db))
+        return false;
+    const CPoint pa = WorldToPixel(da.x, da.y), pb = WorldToPixel(db.x, db.y);
+    if (colour >= 0)
+        SelectPenAndBrush(dc, kPairDraw, colour, Sketch() ? BrushHollow : BrushSolid, 1, HatchCross);
+    if (crossHairs) {
+        if (IsPointInView(a.x, a.y))
+            DrawDrillCrosshair(dc, pa.x, pa.y, false);
+        if (IsPointInView(b.x, b.y))
+            DrawDrillCrosshair(dc, pb.x, pb.y, false);
+    }
+    SetStrokeStart(pa);
+    StrokeTo(dc, pb.x, pb.y, ap);
+    return true;
+}
+
+bool DrawSlotSegment(CDrawPort& dc, TPt<int> a, TPt<int> b, int width, int colour, bool crossHairs)
+{
+    const int hw = std::max(0, DbLengthToPixels(width) / 2);
+    SetStrokeAperture(hw, hw, ApShapeRound);
+    return DrawSegment(dc, a, b, nullptr, colour, crossHairs);
+}
+
+int ArcChordStep(int radius)
+{
+    const TRct<int> w = GetViewRect();
+    const long long width = static_cast<long long>(w.x2) - w.x1;
+    long long step = radius > 0 ? (width / radius) * 200 : 0;
+    step = std::clamp<long long>(step, 0, INT_MAX);
+    return ClampChordStep(static_cast<int>(step));
+}
+
+std::vector<TPt<int>> SegmentArcPoints(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw,
+                                       int step)
+{
+    std::vector<TPt<int>> pts;
+    pts.push_back(start);
+    const double sx = static_cast<double>(start.x) - centre.x, sy = static_cast<double>(start.y) - centre.y;
+    const double r = std::hypot(sx, sy);
+    const double a0 = std::atan2(sy, sx);
+    const double a1 = std::atan2(static_cast<double>(end.y) - centre.y, static_cast<double>(end.x) - centre.x);
+    double sweep;
+    if (start == end) {
+        sweep = 2 * kPi;
+    } else {
+        sweep = cw ? a0 - a1 : a1 - a0;
+        while (sweep <= 0)
+            sweep += 2 * kPi;
+        while (sweep > 2 * kPi)
+            sweep -= 2 * kPi;
+    }
+    const double stepRad = std::max(step, 1) / 1000.0 * kPi / 180.0;
+    const int n = std::clamp(static_cast<int>(std::ceil(sweep / stepRad - 1e-9)), 1, 100000);
+    const double dir = cw ? -1.0 : 1.0;
+    for (int i = 1; i < n; ++i) {
+        const double a = a0 + dir * stepRad * i;
+        const double x = centre.x + r * std::cos(a), y = centre.y + r * std::sin(a);
+        pts.emplace_back(static_cast<int>(std::clamp(std::round(x), -2147483648.0, 2147483647.0)),
+                         static_cast<int>(std::clamp(std::round(y), -2147483648.0, 2147483647.0)));
+    }
+    pts.push_back(end);
+    return pts;
+}
+
+bool DrawArcPoints(CDrawPort& dc, int colour, CAperture* ap, const TPt<int>& start, const TPt<int>& centre,
+                   const TPt<int>& end, int radius, bool cw, std::vector<TPt<int>>* lineList)
+{
+    const std::vector<TPt<int>> pts = SegmentArcPoints(start, centre, end, cw, ArcChordStep(radius));
+    bool visible = false;
+    if (colour >= 0 && !lineList)
+        SelectPenAndBrush(dc, kPairDraw, colour, Sketch() ? BrushHollow : BrushSolid, 1, HatchCross);
+    for (size_t i = 1; i < pts.size(); ++i) {
+        if (lineList) {
+            lineList->push_back(pts[i - 1]);
+            lineList->push_back(pts[i]);
+            continue;
+        }
+        visible = DrawSegment(dc, pts[i - 1], pts[i], ap, -1, false) || visible;
+    }
+    return visible;
+}
+
+bool DrawArcItem(CDrawPort& dc, int colour, CAperture* ap, const TPt<int>& start, const TPt<int>& centre,
+                 const TPt<int>& end, bool cw, const TPt<int>& offset, const CTransform* t)
+{
+    const TPt<int> s = PlacePoint(start, offset, t), c = PlacePoint(centre, offset, t), e = PlacePoint(end, offset, t);
+    const int radius = static_cast<int>(
+        std::min(2147483647.0, std::hypot(static_cast<double>(s.x) - c.x, static_cast<double>(s.y) - c.y)));
+    return DrawArcPoints(dc, colour, ap, s, c, e, radius, cw != Mirrors(t));
+}
+
+void DrawPolygonOutline(CDrawPort& dc, const CPolygon& poly, CAperture* ap, int colour, const TPt<int>& offset,
+                        const CTransform* t, bool stick)
+{
+    tagSTROKESTATE& s = Stroke();
+    const bool oldStick = s.stick;
+    if (stick)
+        s.stick = true;
+    if (colour >= 0)
+        SelectPenAndBrush(dc, kPairDraw, colour, Sketch() ? BrushHollow : BrushSolid, 1, HatchCross);
+    for (const tagPOLYEDGE& e : poly.GetEdges()) {
+        if (e.arc)
+            DrawArcItem(dc, -1, ap, e.start, e.centre, e.end, e.cw, offset, t);
+        else
+            DrawSegment(dc, PlacePoint(e.start, offset, t), PlacePoint(e.end, offset, t), ap, -1, false);
+    }
+    s.stick = oldStick;
+}
+
+std::vector<TPt<double>> PolygonPoints(const CPolygon& poly, const TPt<int>& offset, const CTransform* t)
+{
+    std::vector<TPt<double>> pts;
+    pts.reserve(static_cast<size_t>(poly.GetCount()) + 1);
+    bool first = true;
+    for (const tagPOLYEDGE& e : poly.GetEdges()) {
+        const TPt<int> s = PlacePoint(e.start, offset, t), en = PlacePoint(e.end, offset, t);
+        if (first) {
+            pts.emplace_back(s.x, s.y);
+            first = false;
+        }
+        if (e.arc) {
+            const TPt<int> c = PlacePoint(e.centre, offset, t);
+            const long long manhattan =
+                std::llabs(static_cast<long long>(s.x) - c.x) + std::llabs(static_cast<long long>(s.y) - c.y);
+            const int radius = static_cast<int>(std::min<long long>(manhattan, INT_MAX));
+            const std::vector<TPt<int>> arc = SegmentArcPoints(s, c, en, e.cw != Mirrors(t), ArcChordStep(radius));
+            for (size_t i = 1; i < arc.size(); ++i)
+                pts.emplace_back(arc[i].x, arc[i].y);
+        } else {
+            pts.emplace_back(en.x, en.y);
+        }
+    }
+    return pts;
+}
+
+void DrawFilledPolygon(const CDbPoly& item, CDrawPort& dc, int colour, int background, bool clear,
+                       const TRct<int>& cull, const TPt<int>& offset, const CTransform* t)
+{
+    const CPolygon* outline = item.GetOutline();
+    if (!outline || outline->GetCount() < 2)
+        return;
+    if (clear)
+        std::swap(colour, background);
+    const std::vector<TPt<double>> boundary = PolygonPoints(*outline, offset, t);
+    double x1 = boundary[0].x, y1 = boundary[0].y, x2 = x1, y2 = y1;
+    for (const TPt<double>& p : boundary) {
+        x1 = std::min(x1, p.x);
+        y1 = std::min(y1, p.y);
+        x2 = std::max(x2, p.x);
+        y2 = std::max(y2, p.y);
+    }
+    x1 = std::max(x1, static_cast<double>(cull.x1));
+    y1 = std::max(y1, static_cast<double>(cull.y1));
+    x2 = std::min(x2, static_cast<double>(cull.x2));
+    y2 = std::min(y2, static_cast<double>(cull.y2));
+    if (x1 >= x2 || y1 >= y2)
+        return;
+    std::vector<std::vector<TPt<double>>> voids;
+    if (const auto* vl = item.GetVoids())
+        for (const auto& v : *vl)
+            if (v)
+                voids.push_back(PolygonPoints(*v, offset, t));
+    const DrawBrush solid{ColorFromIndex(colour), BrushSolid, HatchCross};
+    if (PrintState().printing) {
+        DrawPen pen{solid.color, 1, false};
+        dc.SetPen(pen);
+        dc.SetBrush(solid);
+        DrawWorldPolygon(dc, boundary);
+        const DrawBrush back{ColorFromIndex(background), BrushSolid, HatchCross};
+        dc.SetPen(DrawPen{back.color, 1, false});
+        dc.SetBrush(back);
+        for (const auto& v : voids)
+            DrawWorldPolygon(dc, v);
+        ResetPenCache();
+        return;
+    }
+    // A mask of the visible box: the boundary sets it, the voids clear it again; then the
+    // shape is cut out of the target and painted in the colour (voids show what lies beneath).
+    const CPoint c1 = WorldToPixel(x1, y2), c2 = WorldToPixel(x2, y1);
+    const int left = std::min(c1.x, c2.x), top = std::min(c1.y, c2.y);
+    const int w = std::abs(c2.x - c1.x) + 1, h = std::abs(c2.y - c1.y) + 1;
+    std::unique_ptr<CDrawPort> mask = (w <= 16384 && h <= 16384) ? dc.CreateSurface(w, h, true) : nullptr;
+    if (!mask) {
+        dc.SetPen(DrawPen{solid.color, 1, false});
+        dc.SetBrush(solid);
+        DrawWorldPolygon(dc, boundary);
+        ResetPenCache();
+        return;
+    }
+    auto drawInto = [&](const std::vector<TPt<double>>& pts, COLORREF c) {
+        const std::vector<TPt<double>> clipped = ClipPolygonToView(pts);
+        if (clipped.empty())
+            return;
+        std::vector<CPoint> px;
+        px.reserve(clipped.size());
+        for (const TPt<double>& p : clipped) {
+            const CPoint q = WorldToPixel(std::round(p.x), std::round(p.y));
+            px.emplace_back(q.x - left, q.y - top);
+        }
+        mask->SetPen(DrawPen{c, 1, false});
+        mask->SetBrush(DrawBrush{c, BrushSolid, HatchCross});
+        mask->Polygon(px.data(), static_cast<int>(px.size()));
+    };
+    mask->SetRop(RopCopyPen);
+    drawInto(boundary, 0);
+    for (const auto& v : voids)
+        drawInto(v, 0xFFFFFF);
+    const CRect target(left, top, left + w, top + h);
+    const COLORREF oldText = dc.GetTextColor(), oldBack = dc.GetBackColor();
+    if (!ViewSession().flashCache.overlay) {
+        dc.SetTextColor(0);
+        dc.SetBackColor(0xFFFFFF);
+        dc.Blit(target, *mask, CPoint(0, 0), BlitMode::And);
+    }
+    dc.SetTextColor(solid.color);
+    dc.SetBackColor(0);
+    dc.Blit(target, *mask, CPoint(0, 0), BlitMode::Or);
+    dc.SetTextColor(oldText);
+    dc.SetBackColor(oldBack);
+}
+
+int ItemColourOnLayer(const CDbItem& item, CLayer* layer, int colourOverride, bool useBitmaps, bool& clear, int& rop,
+                      int defaultRop)
+{
+    const tagDESIGNENV& env = GetDesignEnv();
+    const int type = item.GetType();
+    clear = false;
+    if (env.ViewComposites) {
+        clear = item.IsClear();
+        if (layer && layer->Polarity == 0)
+            clear = !clear;
+    }
+    rop = clear ? RopCopyPen : defaultRop;
+    const int background =
+        ViewSession().layerDraw.backgroundOverride >= 0 ? ViewSession().layerDraw.backgroundOverride : env.BkColor;
+    const bool flashLike = type == ITEM_FLASH || (type == ITEM_POLY && item.IsRasterPoly());
+    int colour;
+    if (colourOverride >= 0) {
+        colour = (clear && type != ITEM_FLASH) ? background : colourOverride;
+    } else if (clear && !(useBitmaps && flashLike)) {
+        colour = background;
+    } else {
+        colour = type == ITEM_FLASH ? static_cast<int>(layer ? layer->FlashColor : 0)
+                                    : static_cast<int>(layer ? layer->DrawColor : 0);
+    }
+    if (colourOverride < 0 && item.IsNC())
+        colour = ToolColour(&item, layer);
+    return colour;
+}
+
+void DrawItemKind(const CDbItem& item, const tagITEMDRAW& d)
+{
+    CDrawPort& dc = *d.dc;
+    const tagDESIGNENV& env = GetDesignEnv();
+    const int hollow = Sketch() ? BrushHollow : BrushSolid;
+    switch (item.GetType()) {
+    case ITEM_POLY: {
+        const auto& poly = static_cast<const CDbPoly&>(item);
+        if (poly.IsRaster() && !Sketch()) {
+            int background = env.BkColor;
+            int colour = d.colour;
+            bool clear = d.clear;
+            if (ColorFromIndex(colour) == ColorFromIndex(background) && !clear) {
+                colour = 0;
+                clear = true;
+            }
+            DrawFilledPolygon(poly, dc, colour, background, clear, d.cull, d.offset, d.transform);
+        } else {
+            SelectPenAndBrush(dc, kPairDraw, d.colour, hollow, 1, HatchCross);
+            CAperture* ap = poly.GetItemAperture();
+            if (const CPolygon* o = poly.GetOutline())
+                DrawPolygonOutline(dc, *o, ap, -1, d.offset, d.transform, poly.IsRaster());
+            if (const auto* vl = poly.GetVoids())
+                for (const auto& v : *vl)
+                    if (v)
+                        DrawPolygonOutline(dc, *v, ap, -1, d.offset, d.transform, poly.IsRaster());
+        }
+        break;
+    }
+    case ITEM_FLASH:
+    case ITEM_DRILL: {
+        CAperture* ap = item.GetType() == ITEM_FLASH
+            ? static_cast<const CDbFlash&>(item).GetItemAperture()
+            : ToolDrawingAperture(static_cast<const CDbNC&>(item).GetToolSize());
+        if (!ap)
+            break;
+        const TPt<int> at = PlacePoint(item.GetLocation(), d.offset, d.transform);
+        const long long half = std::max(ap->GetWidth(), ap->GetHeight()) / 2 + 1;
+        if (at.x + half < d.cull.x1 || at.x - half > d.cull.x2 || at.y + half < d.cull.y1 || at.y - half > d.cull.y2)
+            break;
+        SelectPenAndBrush(dc, kPairFlash, d.colour, hollow, 1, HatchCross);
+        Stroke().worldPoint = at;
+        const CPoint px = WorldToPixel(at);
+        FlashAt(dc, px, at, ap, d.layer, d.clear, d.sketch, d.colour, d.rop, d.useBitmaps ? d.mode : 2, d.transform,
+                (item.GetFlags() & 0x100000u) != 0);
+        break;
+    }
+    case ITEM_DRAW: {
+        const auto& draw = static_cast<const CDbDraw&>(item);
+        SelectPenAndBrush(dc, kPairDraw, d.colour, hollow, 1, HatchCross);
+        DrawSegment(dc, PlacePoint(draw.GetStart(), d.offset, d.transform),
+                    PlacePoint(draw.GetEnd(), d.offset, d.transform), draw.GetItemAperture(), -1, false);
+        break;
+    }
+    case ITEM_ARC: {
+        const auto& arc = static_cast<const CDbArc&>(item);
+        SelectPenAndBrush(dc, kPairDraw, d.colour, hollow, 1, HatchCross);
+        DrawArcItem(dc, -1, arc.GetItemAperture(), arc.GetStart(), arc.GetCentre(), arc.GetEnd(), arc.IsClockwise(),
+                    d.offset, d.transform);
+        break;
+    }
+    case ITEM_TEXT: {
+        const auto& text = static_cast<const CDbText&>(item);
+        if (!text.EnsureItemGraphic() || !text.GetGraphic())
+            break;
+        SelectPenAndBrush(dc, kPairDraw, d.colour, hollow, 1, HatchCross);
+        const TPt<int> at = PlacePoint(text.GetLocation(), d.offset, d.transform);
+        DrawGraphicDirect(dc, *text.GetGraphic(), at, d.colour, d.clear, d.transform, d.sketch);
+        break;
+    }
+    case ITEM_SLOT: {
+        const auto& slot = static_cast<const CDbSlot&>(item);
+        DrawSlotSegment(dc, PlacePoint(slot.GetStart(), d.offset, d.transform),
+                        PlacePoint(slot.GetEnd(), d.offset, d.transform), slot.GetToolSize(), d.colour,
+                        dc.GetRop() != RopXorPen && DbLengthToPixels(slot.GetToolSize()) < CrossHairWidth());
+        break;
+    }
+    case ITEM_DRILLED_CIRCLE:
+    case ITEM_DRILLED_TEXT: {
+        const auto& nc = static_cast<const CDbNC&>(item);
+        CAperture* ap = ToolDrawingAperture(nc.GetToolSize());
+        if (!ap)
+            break;
+        std::vector<TPt<int>> hits = item.GetType() == ITEM_DRILLED_CIRCLE
+            ? static_cast<const CDbDrilledCircle&>(item).GetHits()
+            : static_cast<const CDbDrilledText&>(item).GetHits();
+        DrawDrillHits(dc, d.layer, d.cull, d.colour, ap, hits, d.sketch, d.offset, d.transform,
+                      (item.GetFlags() & 0x100000u) != 0);
+        break;
+    }
+    case ITEM_MILL_PATH:
+        DrawMillPath(dc, static_cast<const CDbMillPath&>(item), d.offset, d.transform, d.colour);
+        break;
+    case ITEM_MILL_CIRCLE:
+        DrawMillCircle(dc, static_cast<const CDbMillCirc&>(item), d.offset, d.transform, d.colour);
+        break;
+    default:
+        break;
+    }
+}
+
+void SetBatchTarget(bool on, CDrawPort* dc)
+{
+    tagSTROKESTATE& s = Stroke();
+    s.batch = on && dc;
+    s.batchTarget = on ? dc : nullptr;
+    s.batchLayer = nullptr;
+}
+
+void SetDrawOffset(const TPt<int>& offset) { Stroke().drawOffset = offset; }
+
+TPt<int> GetDrawOffset() { return Stroke().drawOffset; }
+
+void DrawSingleItem(const CDbItem& item, CLayer* layer, int colour, int rop, CDrawPort* target)
+{
+    tagSTROKESTATE& s = Stroke();
+    const tagDESIGNENV& env = GetDesignEnv();
+    CDrawPort* dc = target;
+    if (!dc && s.batch) {
+        dc = s.batchTarget;
+        if (s.batchLayer != layer) {
+            ResetPenCache();
+            s.batchLayer = layer;
+        }
+    }
+    if (!dc && (PrintState().printing || PrintState().offscreen))
+        dc = PrintState().target;
+    if (!dc && CurrentViewWindow())
+        dc = ViewHost().WindowPort(CurrentViewWindow());
+    if (!dc)
+        return;
+    const bool oldStick = s.stick;
+    s.stick = env.SketchMode && env.SketchStick;
+    if (!s.batch)
+        ResetPenCache();
+    SetRasterOp(*dc, rop);
+    tagITEMDRAW d;
+    d.dc = dc;
+    d.layer = layer;
+    d.rop = rop;
+    d.offset = s.drawOffset;
+    d.sketch = Sketch() && EndCapSetting() != kStickEndCap;
+    d.mode = 2;
+    d.cull = ViewSession().layerDraw.inProgress ? ViewSession().layerDraw.cull : GetViewRect();
+    if (colour < 0) {
+        const int type = item.GetType();
+        if (layer && layer->IsRedline() && layer->DrawColor == 0)
+            colour = ColorIndexFromName(Options().display.Text("Redline Color"));
+        else if (item.IsClear() && env.ViewComposites)
+            colour = env.BkColor;
+        else if (item.IsNC())
+            colour = ToolColour(&item, layer);
+        else if (type == ITEM_FLASH)
+            colour = layer ? static_cast<int>(layer->FlashColor) : 0;
+        else
+            colour = layer ? static_cast<int>(layer->DrawColor) : 0;
+    }
+    d.colour = colour;
+    d.clear = ColorFromIndex(colour) == ColorFromIndex(env.BkColor) && item.GetType() == ITEM_FLASH;
+    DrawItemKind(item, d);
+    s.stick = oldStick;
+}
+
+namespace {
+
+class CViewItemDrawing : public IItemDrawing {
+public:
+    void DrawItem(const CDbItem& item, CLayer* layer, int colour, int rop, CViewport* vp) override
+    {
+        DrawSingleItem(item, layer, colour, rop > 0 ? rop : RopCopyPen, vp ? vp->GetViewportDC() : nullptr);
+    }
+};
+
+}  // namespace
+
+IItemDrawing& ViewItemDrawing()
+{
+    static CViewItemDrawing drawing;
+    return drawing;
+}

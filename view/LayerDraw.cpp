@@ -1,0 +1,567 @@
+#include "view/LayerDraw.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "app/AbortCheck.h"
+#include "app/Color.h"
+#include "app/Env.h"
+#include "app/Options.h"
+#include "app/ServicePorts.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
+#include "view/DisplaySettings.h"
+#include "view/FlashDraw.h"
+#include "view/ItemDraw.h"
+#include "view/NcDraw.h"
+#include "view/ViewSession.h"
+
+namespace {
+
+constexpr int kBreakEvery = 4000;
+constexpr uint32_t kItemRepeatOnce = 0x100;
+constexpr uint32_t kItemNotInNetlistBitmap = 0x800;
+
+std::vector<IRedrawOverlay*>& Overlays()
+{
+    // Wiring, like the ports: the parties that draw over a redraw register once.
+    static std::vector<IRedrawOverlay*> overlays;
+    return overlays;
+}
+
+tagLAYERDRAWSTATE& State() { return ViewSession().layerDraw; }
+
+bool Offscreen() { return PrintState().printing || PrintState().offscreen; }
+
+int Background()
+{
+    const int o = State().backgroundOverride;
+    return o >= 0 ? o : GetDesignEnv().BkColor;
+}
+
+bool ItemMeets(const CDbItem& item, const TRct<int>& window)
+{
+    const TRct<int> e = item.GetExtents();
+    if (e.IsEmpty())
+        return true;  // nothing to cull by: the drawing clips
+    return !(e.x2 < window.x1 || e.x1 > window.x2 || e.y2 < window.y1 || e.y1 > window.y2);
+}
+
+CLayer* ActiveLayer(CLayerTable* table) { return table->GetLayer(GetDesignEnv().ActiveLayer); }
+
+bool ShownAsComposite(const CLayer* l) { return l->Type == LT_COMPOSITE && GetDesignEnv().ViewComposites; }
+
+// A layer drawn through an overlay surface the size of the client, then copied onto the target.
+bool DrawThroughOverlay(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args, int overlayBackground)
+{
+    if (PrintState().printing)
+        return DrawLayer(layer, dc, args);
+    const int bg = overlayBackground >= 0 ? overlayBackground : Background();
+    const COLORREF back = ColorFromIndex(bg);
+    std::unique_ptr<CDrawPort> surface = dc.CreateSurface(dc.Width(), dc.Height(), false);
+    if (!surface)
+        return DrawLayer(layer, dc, args);
+    surface->SetRop(RopCopyPen);
+    surface->SetPen(DrawPen{back, 1, false});
+    surface->SetBrush(DrawBrush{back, BrushSolid, HatchCross});
+    surface->Rectangle(CRect(-1, -1, surface->Width() + 1, surface->Height() + 1));
+    surface->SetRop(dc.GetRop());
+    const bool stopped = DrawLayer(layer, *surface, args);
+    const CRect all(0, 0, dc.Width(), dc.Height());
+    if (GetDesignEnv().OverlayMode)
+        dc.Blit(all, *surface, CPoint(0, 0), BlitMode::Or);
+    else
+        dc.Blit(all, *surface, CPoint(0, 0), BlitMode::Transparent, back);
+    ResetPenCache();
+    return stopped;
+}
+
+struct tagSAVEDCOLOURS {
+    std::vector<std::pair<CLayer*, std::pair<uint32_t, uint32_t>>> saved;
+    void Save(CLayerTable* table)
+    {
+        for (int n = 0; n < table->GetCount(); ++n)
+            if (CLayer* l = table->GetLayer(n))
+                saved.push_back({l, {l->FlashColor, l->DrawColor}});
+    }
+    ~tagSAVEDCOLOURS()
+    {
+        for (auto& s : saved) {
+            s.first->FlashColor = s.second.first;
+            s.first->DrawColor = s.second.second;
+        }
+    }
+};
+
+}  // namespace
+
+IRedrawOverlay::~IRedrawOverlay() = default;
+
+void AddRedrawOverlay(IRedrawOverlay* overlay)
+{
+    auto& o = Overlays();
+    if (overlay && std::find(o.begin(), o.end(), overlay) == o.end())
+        o.push_back(overlay);
+}
+
+void RemoveRedrawOverlay(IRedrawOverlay* overlay)
+{
+    auto& o = Overlays();
+    o.erase(std::remove(o.begin(), o.end(), overlay), o.end());
+}
+
+int DefaultDrawRop()
+{
+    if (PrintState().printing)
+        return PrintState().printRop;
+    return GetDesignEnv().OverlayMode ? RopOrPen : RopCopyPen;
+}
+
+bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
+{
+    if (!layer || !layer->HasStorage())
+        return false;
+    tagDESIGNENV& env = GetDesignEnv();
+    tagLAYERDRAWSTATE& st = State();
+    const tagPRINTSTATE& print = PrintState();
+    if (print.printing && print.printArea) {
+        const tagDRAWLIMITS l = DrawLimits();
+        const CPoint a = WorldToPixel(l.x1, l.y2), b = WorldToPixel(l.x2, l.y1);
+        const CRect clip(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1);
+        dc.SetClip(&clip);
+    }
+    const int endCap = EndCapSetting();
+    const bool sketchFlash = env.SketchMode && endCap != kStickEndCap;
+    const bool oldStick = StickStrokes();
+    SetStickStrokes(env.SketchMode && (env.SketchStick || endCap == kStickEndCap));
+    bool bitmaps = args.useBitmaps && !sketchFlash;
+    if (bitmaps && !OpenFlashCache(dc))
+        bitmaps = false;
+    SetFlashOverlay(env.OverlayMode != 0);
+    const TRct<int> cull = st.inProgress ? st.cull : GetViewRect();
+    PrintState().clip = cull;
+    SetLayerPolarity(env.ViewComposites ? layer->Polarity == 0 : false);
+
+    // Repeats: an explicit offset, the virtual panel's rows and columns, or the layer once.
+    struct tagREPEAT {
+        TPt<int> offset;
+        bool first;
+    };
+    std::vector<tagREPEAT> repeats;
+    if (args.offset) {
+        repeats.push_back({*args.offset, true});
+    } else if (env.ViewVirtualPanels && layer->Virtual > 0 && layer->Virtual < kMaxPanels &&
+               env.Panels[static_cast<size_t>(layer->Virtual)].Rows >= 1 &&
+               env.Panels[static_cast<size_t>(layer->Virtual)].Columns >= 1) {
+        const tagPANEL& p = env.Panels[static_cast<size_t>(layer->Virtual)];
+        const int rows = std::min(p.Rows, 1000), cols = std::min(p.Columns, 1000);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                repeats.push_back(
+                    {TPt<int>(static_cast<int>(std::clamp<long long>(1LL * c * p.ImageSpacingX, INT_MIN, INT_MAX)),
+                              static_cast<int>(std::clamp<long long>(1LL * r * p.ImageSpacingY, INT_MIN, INT_MAX))),
+                     r == 0 && c == 0});
+    } else {
+        repeats.push_back({TPt<int>(0, 0), true});
+    }
+
+    const bool nc = layer->Type == LT_NC;
+    const bool upPath = nc && env.DisplayNC.UpPathView;
+    const int defaultRop = DefaultDrawRop();
+    bool stopped = false;
+    long long counter = 0;
+    for (const tagREPEAT& rep : repeats) {
+        if (stopped)
+            break;
+        TRct<int> window(static_cast<int>(std::clamp<long long>(1LL * cull.x1 - rep.offset.x, INT_MIN, INT_MAX)),
+                         static_cast<int>(std::clamp<long long>(1LL * cull.y1 - rep.offset.y, INT_MIN, INT_MAX)),
+                         static_cast<int>(std::clamp<long long>(1LL * cull.x2 - rep.offset.x, INT_MIN, INT_MAX)),
+                         static_cast<int>(std::clamp<long long>(1LL * cull.y2 - rep.offset.y, INT_MIN, INT_MAX)));
+        const bool cullItems = !upPath && !args.transform;
+        for (long long i = 0, n = layer->GetSlotCount(); i < n && !stopped; ++i) {
+            CItemSlot* slot = layer->GetSlot(i);
+            if (!slot || !slot->HasLiveItem())
+                continue;
+            const CDbItem& item = *slot->item;
+            if (args.abortable && ++counter % kBreakEvery == 0 && CheckUserBreak(true, false)) {
+                stopped = true;
+                break;
+            }
+            if (args.skipSelectGroup && (slot->state & SLOT_SELECTED))
+                continue;
+            if (!rep.first && (item.GetFlags() & kItemRepeatOnce))
+                continue;
+            if (ViewStateRecord().bitmapNetlist && (item.GetFlags() & kItemNotInNetlistBitmap))
+                continue;
+            if (item.GetType() == ITEM_INSTANCE)
+                continue;  // block instances draw from the work layer
+            if (cullItems && !ItemMeets(item, window))
+                continue;
+            tagITEMDRAW d;
+            d.dc = &dc;
+            d.layer = layer;
+            int rop = defaultRop;
+            d.colour = ItemColourOnLayer(item, layer, args.colour, bitmaps, d.clear, rop, defaultRop);
+            d.rop = rop;
+            SetRasterOp(dc, rop);
+            d.offset = rep.offset;
+            d.transform = args.transform;
+            d.sketch = sketchFlash;
+            d.useBitmaps = bitmaps;
+            d.cull = cull;
+            d.mode = 1;
+            DrawItemKind(item, d);
+        }
+        if (nc && !stopped) {
+            if (upPath)
+                DrawUpPath(dc, layer, rep.offset, args.transform);
+            if (env.DisplayNC.OrderNumbers)
+                DrawLayerOrderNumbers(dc, layer, args.colour >= 0 ? args.colour : static_cast<int>(layer->DrawColor),
+                                      rep.offset, args.transform);
+        }
+        if (args.abortable && !stopped && CheckUserBreak(true, false))
+            stopped = true;
+    }
+    if (bitmaps) {
+        ResetPenCache();
+        CloseFlashCache();
+        if (!args.keepBitmaps)
+            ReleaseFlashBitmaps();
+    }
+    // The layer's redline layer on top.
+    if (!stopped && Options().redlining.Int("Show Redlining"))
+        if (CLayer* red = layer->GetRedlineLayer(); red && red != layer && !red->IsEmpty(true)) {
+            red->Visibility = 1;
+            red->Virtual = 0;
+            const uint32_t oldDraw = red->DrawColor;
+            if (red->DrawColor == 0)
+                red->DrawColor = static_cast<uint32_t>(ColorIndexFromName(Options().display.Text("Redline Color")));
+            tagDRAWLAYERARGS redArgs;
+            redArgs.abortable = args.abortable;
+            stopped = DrawLayer(red, dc, redArgs);
+            red->DrawColor = oldDraw;
+        }
+    if (print.printing && print.printArea)
+        dc.SetClip(nullptr);
+    layer->drawnMark = 1;
+    SetStickStrokes(oldStick);
+    return stopped;
+}
+
+bool DrawCompositeSet(CLayerTable* table, CDrawPort& dc, int key, bool forceColours, int forcedColour,
+                      int overlayBackground)
+{
+    tagSAVEDCOLOURS saved;
+    std::vector<int> members;
+    table->GetCompositeLayers(members, key);
+    if (forceColours) {
+        saved.Save(table);
+        for (int n : members)
+            if (CLayer* l = table->GetLayer(n)) {
+                l->FlashColor = static_cast<uint32_t>(forcedColour);
+                l->DrawColor = static_cast<uint32_t>(forcedColour);
+            }
+    }
+    tagDRAWLAYERARGS args;
+    args.useBitmaps = !PrintState().printing;
+    const bool viaSurface = !PrintState().printing;
+    std::unique_ptr<CDrawPort> surface;
+    const COLORREF back = ColorFromIndex(overlayBackground >= 0 ? overlayBackground : Background());
+    if (viaSurface) {
+        surface = dc.CreateSurface(dc.Width(), dc.Height(), false);
+        if (surface) {
+            surface->SetPen(DrawPen{back, 1, false});
+            surface->SetBrush(DrawBrush{back, BrushSolid, HatchCross});
+            surface->Rectangle(CRect(-1, -1, surface->Width() + 1, surface->Height() + 1));
+        }
+    }
+    CDrawPort& target = surface ? *surface : dc;
+    bool stopped = false;
+    for (int n : members) {
+        CLayer* l = table->GetLayer(n);
+        if (!l || !l->Visibility)
+            continue;
+        if (DrawLayer(l, target, args)) {
+            stopped = true;
+            break;
+        }
+    }
+    if (surface) {
+        const CRect all(0, 0, dc.Width(), dc.Height());
+        if (GetDesignEnv().OverlayMode)
+            dc.Blit(all, *surface, CPoint(0, 0), BlitMode::Or);
+        else
+            dc.Blit(all, *surface, CPoint(0, 0), BlitMode::Transparent, back);
+    }
+    for (int n : members)
+        if (CLayer* l = table->GetLayer(n))
+            l->drawnMark = 1;
+    ResetPenCache();
+    return stopped;
+}
+
+void DrawBackgroundDecorations(CDrawPort& dc, CLayerTable* table)
+{
+    const tagDESIGNENV& env = GetDesignEnv();
+    const CEnvironment& e = GetEnvironment();
+    const int oldRop = dc.SetRop(RopCopyPen);
+    const bool oldStick = StickStrokes();
+    SetStickStrokes(true);
+    dc.SetBrush(DrawBrush{0, BrushHollow, HatchCross});
+    if (e.FilmBoxShown) {
+        dc.SetPen(DrawPen{ColorFromIndex(env.FilmBox.Color), 1, false});
+        const TRct<int> f = GetFilmBoxRect();
+        const TPt<int> c[5] = {TPt<int>(f.x1, f.y1), TPt<int>(f.x2, f.y1), TPt<int>(f.x2, f.y2), TPt<int>(f.x1, f.y2),
+                               TPt<int>(f.x1, f.y1)};
+        for (int i = 0; i < 4; ++i) {
+            TPt<double> a(c[i].x, c[i].y), b(c[i + 1].x, c[i + 1].y);
+            if (ClipLineToDrawLimits(a, b))
+                dc.Line(WorldToPixel(a.x, a.y), WorldToPixel(b.x, b.y));
+        }
+    }
+    dc.SetPen(DrawPen{MakeRGB(105, 105, 105), 1, false});
+    if (e.OriginMarkerShown) {
+        const double ox = -static_cast<double>(env.DesignOffset[0]), oy = -static_cast<double>(env.DesignOffset[1]);
+        const TRct<int> v = GetViewRect();
+        if (ox >= v.x1 - 1e9 && ox <= v.x2 + 1e9 && oy >= v.y1 - 1e9 && oy <= v.y2 + 1e9) {
+            const CPoint p = WorldToPixel(ox, oy);
+            if (std::abs(p.x) < 1000000 && std::abs(p.y) < 1000000) {
+                dc.Line(CPoint(p.x - 10, p.y - 10), CPoint(p.x + 11, p.y + 11));
+                dc.Line(CPoint(p.x - 10, p.y + 10), CPoint(p.x + 11, p.y - 11));
+            }
+        }
+    }
+    if (ProfileGetInt("Display", "ShowViewSectors", 0) && table)
+        if (CLayer* active = ActiveLayer(table); active && !active->extents.IsEmpty()) {
+            const TRct<int>& x = active->extents;
+            const double w = (static_cast<double>(x.x2) - x.x1) / 8, h = (static_cast<double>(x.y2) - x.y1) / 8;
+            for (int i = 0; i < 8; ++i)
+                for (int j = 0; j < 8; ++j) {
+                    const CPoint a = WorldToPixel(x.x1 + i * w, x.y1 + j * h),
+                                 b = WorldToPixel(x.x1 + (i + 1) * w, x.y1 + (j + 1) * h);
+                    dc.Rectangle(
+                        CRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1));
+                }
+        }
+    SetStickStrokes(oldStick);
+    dc.SetRop(oldRop);
+    ResetPenCache();
+}
+
+void DrawGridDots(CDrawPort& dc)
+{
+    const tagDESIGNENV& env = GetDesignEnv();
+    const long long gx = env.Grid.GridX, gy = env.Grid.GridY;
+    // A spacing of 0 or less has no dots (it would never end the rows).
+    if (gx <= 0 || gy <= 0 || std::lround(gx * ViewScale()) < 8 || std::lround(gy * ViewScale()) < 8)
+        return;
+    const TRct<int> v = GetViewRect();
+    const long long ox = env.DesignOffset[0] % gx, oy = env.DesignOffset[1] % gy;
+    const COLORREF white = 0xFFFFFF;
+    for (long long y = gy * (v.y1 / gy - 1) - oy; y <= v.y2; y += gy)
+        for (long long x = gx * (v.x1 / gx - 1) - ox; x <= v.x2; x += gx)
+            dc.SetPixel(WorldToPixel(static_cast<double>(x), static_cast<double>(y)), white);
+}
+
+bool RedrawLayerTable(CLayerTable* table, CDrawPort* given, const CRect* update, const CTransform* t)
+{
+    if (!table)
+        table = GetLayerTable();
+    tagLAYERDRAWSTATE& st = State();
+    if (Offscreen() && st.inProgress)
+        return false;
+    const bool fix = UseDisplayDriverFix();
+    for (int n = 0; n < table->GetCount(); ++n)
+        if (CLayer* l = table->GetLayer(n))
+            l->drawnMark = 0;
+    st.deferred.clear();
+    ReadChordAngles();
+    CDrawPort* dc = given;
+    if (!dc && !Offscreen()) {
+        if (!CurrentViewWindow())
+            return false;
+        dc = ViewHost().WindowPort(CurrentViewWindow());
+    }
+    if (!dc && Offscreen())
+        dc = PrintState().target;
+    if (!dc)
+        return false;
+    if (ViewStateRecord().client == CRect())
+        NewScale();
+    tagDESIGNENV& env = GetDesignEnv();
+    TRct<int> cull = GetViewRect();
+    if (update && update->Width() > 0 && update->Height() > 0) {
+        const TPt<int> a = PixelToWorld(update->left, update->bottom - 1, false);
+        const TPt<int> b = PixelToWorld(update->right - 1, update->top, false);
+        const TRct<int> saved = ViewWindow();
+        TRct<int> region(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+        SetViewWindowRect(region);
+        SetDrawLimits();
+        SetViewWindowRect(saved);
+        cull = region;
+    }
+    st.cull = cull;
+    st.inProgress = true;
+    if (!Offscreen())
+        DrawBackgroundDecorations(*dc, table);
+    ReleaseFlashBitmaps();
+
+    const int oldBackground = env.BkColor;
+    const int oldOverlay = env.OverlayMode;
+    bool stopped = false;
+    CLayer* active = ActiveLayer(table);
+    bool activeDone = false;
+    if (active && active->Visibility && active->viewNegative) {
+        env.OverlayMode = 0;
+        int negBack = static_cast<int>(active->FlashColor);
+        if (fix && ColorFromIndex(negBack) == 0)
+            negBack = std::max(0, GetSubstituteBlack());
+        const int forced = oldBackground;
+        st.backgroundOverride = negBack;
+        env.BkColor = negBack;
+        SetRasterOp(*dc, DefaultDrawRop());
+        if (ShownAsComposite(active)) {
+            stopped = DrawCompositeSet(table, *dc, active->Key, true, forced, negBack);
+        } else {
+            tagSAVEDCOLOURS saved;
+            saved.Save(table);
+            active->FlashColor = static_cast<uint32_t>(forced);
+            active->DrawColor = static_cast<uint32_t>(forced);
+            tagDRAWLAYERARGS args;
+            args.transform = t;
+            stopped = DrawThroughOverlay(active, *dc, args, negBack);
+        }
+        activeDone = true;
+        env.OverlayMode = oldOverlay;
+        env.BkColor = oldBackground;
+        st.backgroundOverride = -1;
+    }
+    SetRasterOp(*dc, DefaultDrawRop());
+    st.backgroundOverride = BackgroundColorIndex(fix);
+    tagDRAWLAYERARGS args;
+    args.transform = t;
+    CLayer* work = table->GetWorkLayer();
+    for (int n = 0; n < table->GetCount() && !stopped; ++n) {
+        CLayer* l = table->GetLayer(n);
+        if (!l || l == work || l->Type == LT_EXTERNAL_NET || l->drawnMark || !l->Visibility || l == active)
+            continue;
+        if (ShownAsComposite(l)) {
+            if (active && ShownAsComposite(active) && active->Key == l->Key)
+                continue;
+            stopped = DrawCompositeSet(table, *dc, l->Key, false, 0, -1);
+        } else {
+            stopped = DrawThroughOverlay(l, *dc, args, -1);
+        }
+    }
+    if (!stopped) {
+        if (active && active->Visibility && !activeDone && active != work) {
+            if (ShownAsComposite(active))
+                stopped = DrawCompositeSet(table, *dc, active->Key, false, 0, -1);
+            else
+                stopped = DrawThroughOverlay(active, *dc, args, -1);
+        }
+        for (int n = 0; n < table->GetCount() && !stopped; ++n) {
+            CLayer* l = table->GetLayer(n);
+            if (l && l != work && l->Type == LT_EXTERNAL_NET && l->Visibility)
+                stopped = DrawThroughOverlay(l, *dc, args, -1);
+        }
+    }
+    if (!stopped) {
+        ReleaseFlashBitmaps();
+        st.deferred.clear();
+        if (env.Grid.GridVisible)
+            DrawGridDots(*dc);
+        for (IRedrawOverlay* o : std::vector<IRedrawOverlay*>(Overlays())) {
+            SetRasterOp(*dc, RopCopyPen);
+            o->DrawOverRedraw(*dc);
+        }
+    }
+    st.inProgress = false;
+    st.backgroundOverride = -1;
+    env.BkColor = oldBackground;
+    SetDrawLimits();
+    ResetPenCache();
+    return stopped;
+}
+
+bool PaintView(CLayerTable* table, CDrawPort& dc, const CRect* update)
+{
+    if (!table)
+        table = GetLayerTable();
+    int fill = BackgroundColorIndex(UseDisplayDriverFix());
+    if (CLayer* active = ActiveLayer(table); active && active->Visibility && active->viewNegative)
+        fill = static_cast<int>(active->FlashColor);
+    const CRect area = update ? *update : CRect(0, 0, dc.Width(), dc.Height());
+    FillViewBackground(dc, area, fill);
+    ResetPenCache();
+    return RedrawLayerTable(table, &dc, update, nullptr);
+}
+
+void RedrawLayer(int layerNumber, CLayerTable* table)
+{
+    if (!table)
+        table = GetLayerTable();
+    if (!table->IsValidLayer(layerNumber, false) || !CurrentViewWindow())
+        return;
+    CDrawPort* dc = ViewHost().WindowPort(CurrentViewWindow());
+    if (!dc)
+        return;
+    FocusDrawingWindow();
+    GetDesignEnv().CrossHair.Drawn = false;
+    tagDESIGNENV& env = GetDesignEnv();
+    CLayer* layer = table->GetLayer(layerNumber);
+    const int oldOverlay = env.OverlayMode;
+    tagSAVEDCOLOURS saved;
+    if (layer->IsActiveLayer() && layer->viewNegative) {
+        env.OverlayMode = 0;
+        saved.Save(table);
+        FillViewBackground(*dc, CRect(0, 0, dc->Width(), dc->Height()), static_cast<int>(layer->FlashColor));
+        layer->FlashColor = layer->DrawColor = static_cast<uint32_t>(env.BkColor);
+    }
+    State().backgroundOverride = BackgroundColorIndex(UseDisplayDriverFix());
+    SetRasterOp(*dc, DefaultDrawRop());
+    tagDRAWLAYERARGS args;
+    if (PrintState().printing || (layer->Type == LT_COMPOSITE && layer->Polarity == 0))
+        DrawLayer(layer, *dc, args);
+    else
+        DrawThroughOverlay(layer, *dc, args, -1);
+    State().backgroundOverride = -1;
+    env.OverlayMode = oldOverlay;
+}
+
+void DrawLayerToDC(CDrawPort& dc, int layerNumber, CLayerTable* table)
+{
+    if (!table)
+        table = GetLayerTable();
+    if (!table->IsValidLayer(layerNumber, false))
+        return;
+    tagLAYERDRAWSTATE& st = State();
+    ReleaseFlashBitmaps();
+    st.cull = GetViewRect();
+    st.inProgress = true;
+    SetRasterOp(dc, DefaultDrawRop());
+    tagDRAWLAYERARGS args;
+    args.abortable = false;
+    args.useBitmaps = false;
+    CLayer* layer = table->GetLayer(layerNumber);
+    bool stopped = false;
+    if (ShownAsComposite(layer)) {
+        for (int n = layerNumber; n < table->GetCount() && !stopped; ++n)
+            if (CLayer* l = table->GetLayer(n); l && l->Type == LT_COMPOSITE && l->Key == layer->Key)
+                stopped = DrawLayer(l, dc, args);
+    } else {
+        stopped = DrawLayer(layer, dc, args);
+    }
+    if (!stopped) {
+        if (GetDesignEnv().Grid.GridVisible)
+            DrawGridDots(dc);
+        for (IRedrawOverlay* o : std::vector<IRedrawOverlay*>(Overlays()))
+            o->DrawOverRedraw(dc);
+    }
+    st.inProgress = false;
+    SetDrawLimits();
+}

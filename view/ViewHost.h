@@ -1,0 +1,83 @@
+// What the drawing code asks of the window it draws into: its drawing surface, its client size,
+// repainting, the pointer, the keyboard focus and the beep. The toolkit's widget answers for the
+// program; tests and headless runs use CHeadlessViewHost. Windows are named by small positive
+// numbers (0 = none) that the host hands out.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "core/ScreenTypes.h"
+#include "core/Viewport.h"
+
+using ViewWindowId = int;
+
+class IViewHost {
+public:
+    virtual ~IViewHost();
+    // The surface that draws onto the window; null when it has none.
+    virtual CDrawPort* WindowPort(ViewWindowId window) = 0;
+    // The client rectangle in pixels (all zeros for an unknown window).
+    virtual CRect ClientRect(ViewWindowId window) = 0;
+    // Paints the window (area null: all of it) at once through the program's paint handler.
+    virtual void Repaint(ViewWindowId window, const CRect* area) = 0;
+    // Moves the pointer; false where the platform cannot (Wayland, offscreen).
+    virtual bool WarpPointer(ViewWindowId window, CPoint p) = 0;
+    virtual void Focus(ViewWindowId window) = 0;
+    virtual bool HasFocus(ViewWindowId window) = 0;
+    virtual void Beep() = 0;
+};
+
+// A host without a window: no surfaces, zero client areas, nothing happens.
+class CNullViewHost : public IViewHost {
+public:
+    CDrawPort* WindowPort(ViewWindowId) override { return nullptr; }
+    CRect ClientRect(ViewWindowId) override { return CRect(); }
+    void Repaint(ViewWindowId, const CRect*) override {}
+    bool WarpPointer(ViewWindowId, CPoint) override { return false; }
+    void Focus(ViewWindowId) override {}
+    bool HasFocus(ViewWindowId) override { return false; }
+    void Beep() override {}
+};
+
+// Null uninstalls.
+void SetViewHost(IViewHost* host);
+IViewHost& ViewHost();
+
+// Windows held in memory: each a surface made by a factory (the recording port in tests, an image
+// in batch runs), painted by a callback; beeps and pointer moves are counted.
+class CHeadlessViewHost : public IViewHost {
+public:
+    using PortFactory = std::unique_ptr<CDrawPort> (*)(int width, int height);
+    using PaintHandler = void (*)(ViewWindowId window, CDrawPort& port, const CRect* area);
+
+    explicit CHeadlessViewHost(PortFactory factory) : m_factory(factory) {}
+
+    // A new window of that client size; its id.
+    ViewWindowId AddWindow(int width, int height);
+    void RemoveWindow(ViewWindowId window);
+    void SetPaintHandler(PaintHandler handler) { m_paint = handler; }
+    // Warping succeeds only when allowed (a desktop that lets programs move the pointer).
+    void AllowWarp(bool on) { m_warpAllowed = on; }
+
+    CDrawPort* WindowPort(ViewWindowId window) override;
+    CRect ClientRect(ViewWindowId window) override;
+    void Repaint(ViewWindowId window, const CRect* area) override;
+    bool WarpPointer(ViewWindowId window, CPoint p) override;
+    void Focus(ViewWindowId window) override { m_focus = window; }
+    bool HasFocus(ViewWindowId window) override { return window != 0 && m_focus == window; }
+    void Beep() override { ++beeps; }
+
+    int beeps = 0;
+    int repaints = 0;
+    int warps = 0;
+    CPoint lastWarp;
+
+private:
+    PortFactory m_factory;
+    PaintHandler m_paint = nullptr;
+    std::map<ViewWindowId, std::unique_ptr<CDrawPort>> m_windows;
+    ViewWindowId m_next = 1;
+    ViewWindowId m_focus = 0;
+    bool m_warpAllowed = false;
+};

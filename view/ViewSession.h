@@ -1,0 +1,101 @@
+// The view's run-long values, one session value ("view.state"): the view window and scale, the
+// target of the drawing, the display settings read once, and the drawing state shared by item,
+// flash, NC and layer drawing. A session reset puts all of it back.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/Viewport.h"
+#include "view/ViewTabs.h"
+#include "view/ViewWindow.h"
+
+class CAperture;
+class CApertureList;
+class CBlock;
+
+struct tagDISPLAYSETTINGS {
+    int filmBoxCentered = -1;  // -1: not read yet
+    int minChord = 0, maxChord = 0;  // 0: not read yet
+    bool driverFixRead = false;
+    int driverFixValue = 0;
+    int substituteBlack = -1;
+};
+
+// Pen and brush of one pair, as last made.
+struct tagPENPAIR {
+    bool valid = false;
+    DrawPen pen;
+    DrawBrush brush;
+};
+
+struct tagSTROKESTATE {
+    tagPENPAIR flash, draw;
+    int selected = 0;  // 1 flash, 2 draw, 0 none
+    CDrawPort* selectedOn = nullptr;
+    CPoint strokeStart;
+    int halfWidth = 0, halfHeight = 0;
+    int shape = 0;
+    bool stick = false;
+    bool clearPolarity = false;  // the layer's polarity for composites
+    bool roundEnds = true;  // off while aperture primitives draw
+    int capLimit = -1;  // the half width from which ends are round (-1: "End Cap")
+    TPt<int> drawOffset;
+    TPt<int> worldPoint;  // the last flash's position
+    bool batch = false;
+    CDrawPort* batchTarget = nullptr;
+    const void* batchLayer = nullptr;
+};
+
+// One aperture rendered at one scale into a monochrome surface: shape black on white.
+struct tagFLASHBITMAP {
+    std::shared_ptr<CDrawPort> surface;
+    int width = 0, height = 0;
+    int originX = 0, originY = 0;  // the aperture origin's pixel in the surface
+    double scale = 0;
+    bool backside = false;
+};
+
+struct tagFLASHCACHE {
+    int useCount = 0;
+    bool valid = false;
+    CDrawPort* owner = nullptr;  // the target the surfaces were made for
+    std::map<const CAperture*, tagFLASHBITMAP> bitmaps;
+    int made = 0;
+    bool overlay = false;  // OR the colour in (no cut first)
+};
+
+struct tagDEFERREDPART {
+    CBlock* block = nullptr;
+    TPt<int> offset;
+    CTransform transform;
+    int colour = -1;
+};
+
+struct tagLAYERDRAWSTATE {
+    bool inProgress = false;
+    TRct<int> cull;
+    std::vector<tagDEFERREDPART> deferred;
+    std::vector<int> tempDcodes;
+    bool flaggedSegmentsOnly = false;
+    bool crossHairsOff = false;
+    int backgroundOverride = -1;  // the background index used while drawing (-1: the environment's)
+};
+
+struct tagVIEWSESSION {
+    tagVIEWSTATE view;
+    tagPRINTSTATE print;
+    tagDISPLAYSETTINGS display;
+    tagSTROKESTATE stroke;
+    tagFLASHCACHE flashCache;
+    tagLAYERDRAWSTATE layerDraw;
+    void* mainWindow = nullptr;
+    // The round apertures NC items are drawn with, by size, in a list of the view's own.
+    std::shared_ptr<CApertureList> toolApertureList;
+    std::map<int, std::shared_ptr<CAperture>> toolApertures;
+    std::vector<tagTABVIEWINFO> tabs;
+    int nextTabId = 1;
+};
+
+tagVIEWSESSION& ViewSession();
