@@ -23,6 +23,7 @@ struct tagABORTSESSION {
     std::atomic<int> pollRate{0};
     std::atomic<int> threadsStarted{0};
     std::atomic<bool> userBreakDisabled{false};
+    std::atomic<bool> batchConfirms{false};
 };
 
 tagABORTSESSION& Session()
@@ -34,6 +35,7 @@ tagABORTSESSION& Session()
             st->pollRate = 0;
             st->threadsStarted = 0;
             st->userBreakDisabled = false;
+            st->batchConfirms = false;
         });
         return st;
     }();
@@ -228,8 +230,13 @@ bool ConfirmAbort(bool onlyWhenFocused)
 {
     if (onlyWhenFocused && !UserInput().FocusInMainWindow())
         return false;
-    return ShowMessage(MsgYesNo | MsgIconWarning, "Confirm", "Abort?") == IdYes;
+    MessageRequest request = MessageRequest::FromStyle(MsgYesNo | MsgIconWarning, "Confirm", "Abort?");
+    if (Session().batchConfirms)
+        request.defaultAnswer = IdYes;
+    return ShowMessage(request).answer == IdYes;
 }
+
+void SetBatchConfirmsAbort(bool on) { Session().batchConfirms = on; }
 
 void PressEscape() { Session().escapePending = true; }
 

@@ -45,6 +45,9 @@ void MarkAborted(bool flag);
 // Yes/No "Abort?" titled "Confirm"; with onlyWhenFocused it says no without asking when the focus
 // is outside the main window.
 bool ConfirmAbort(bool onlyWhenFocused);
+// A batch run (no window, nobody to ask) takes Escape or Ctrl-C as a confirmed abort: "Abort?"
+// answers Yes unless an answer is scripted.
+void SetBatchConfirmsAbort(bool on);
 
 // Explicit-state forms (the environment's destructor ends its own state).
 void EndAbortCheck(tagABORTSTATE& state, bool all);

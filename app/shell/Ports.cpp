@@ -9,6 +9,7 @@
 #include "app/CommandSettings.h"
 #include "app/ServicePorts.h"
 #include "app/shell/Dispatcher.h"
+#include "app/shell/MacroShellPort.h"
 #include "app/shell/ShellCommandsPort.h"
 #include "app/shell/ShellOperations.h"
 #include "commands/edit/UndoDialog.h"
@@ -23,6 +24,7 @@
 #include "layers/AppDesignTables.h"
 #include "layers/DesignDrillTools.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroLibrary.h"
 #include "model/DesignLayers.h"
 #include "model/ItemDrawing.h"
 #include "model/MillRout.h"
@@ -105,6 +107,13 @@ void InstallAll()
     SetShellCommands(&shellCommands);
     RegisterShellCommandOperations();
     RegisterCommandOperation(1670, [](int) { ExportApertureList(); });
+
+    // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
+    // hot keys; the shell answers its questions about the design and closes the program on EXITAPP.
+    static CMacroLibrary macroLibrary;
+    SetMacroLibrary(&macroLibrary);
+    static CProgramMacroShell macroShell;
+    SetMacroShell(&macroShell);
 
     // Undo and Redo: the dialogs of the Edit menu, and the hot keys U, Shift+U and Ctrl+U.
     RegisterCommandOperation(1640, [](int) {

@@ -1,0 +1,176 @@
+#include "app/shell/ProgramRun.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "app/AbortCheck.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "app/ServicePorts.h"
+#include "app/shell/Ports.h"
+#include "app/shell/Startup.h"
+#include "io/FormatRegistry.h"
+#include "layers/LayerTable.h"
+#include "macro/Macro.h"
+#include "platform/Paths.h"
+#include "platform/UiPort.h"
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Absolute(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    std::error_code ec;
+    const auto p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+void Log(const std::string& text, LOGENTRYTYPE type = LOG_INFORMATION) { AddLogLine(text, type); }
+
+// The run of one macro by name; the exit code it leaves.
+int RunNamed(const std::string& name)
+{
+    Log("Running macro \"" + name + "\".");
+    if (!RunMacroByName(name))
+        return kExitUnreadable;
+    return ExitCodeOfMacroError(LastMacroError());
+}
+
+}  // namespace
+
+tagCOMMANDLINE ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    tagCOMMANDLINE line;
+    std::string* pending = nullptr;
+    for (const std::string& a : arguments) {
+        if (pending) {
+            *pending = a;
+            pending = nullptr;
+            continue;
+        }
+        if (a == "--batch") {
+            line.batch = true;
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            line.help = true;
+            continue;
+        }
+        if (a.size() > 1 && (a[0] == '-' || a[0] == '/') && !(a[0] == '/' && a.find('/', 1) != std::string::npos)) {
+            const std::string s = a.substr(1);
+            if (s == "IDCANALYSIS") {
+                line.externalCompare = true;
+                continue;
+            }
+            const char c = Upper(s[0]);
+            std::string* target = c == 'M' ? &line.macroFile
+                : c == 'R'                 ? &line.macroName
+                : c == 'F'                 ? &line.startFolder
+                                           : nullptr;
+            if (!target) {
+                line.error = "Unknown switch: " + a;
+                return line;
+            }
+            // "-Mfile.mac" names its value in the same argument.
+            if (s.size() > 1)
+                *target = s.substr(1);
+            else
+                pending = target;
+            continue;
+        }
+        if (line.file.empty())
+            line.file = a;
+        else {
+            line.error = "More than one file named: " + a;
+            return line;
+        }
+    }
+    if (pending)
+        line.error = "A switch is missing its value";
+    return line;
+}
+
+int ExitCodeOfMacroError(int code)
+{
+    if (code == 0)
+        return kExitNormal;
+    if (code < 0 && code >= -15)
+        return kExitMacroBase - code;
+    return code == 1 ? kExitMacroMessage : kExitMacroOther;
+}
+
+int RunProgram(const tagCOMMANDLINE& given)
+{
+    tagCOMMANDLINE line = given;
+    // Paths of the command line are the caller's, before the start-up changes the folder.
+    line.file = Absolute(line.file);
+    line.macroFile = Absolute(line.macroFile);
+    line.startFolder = Absolute(line.startFolder);
+
+    SetHeadless(true);
+    SetLogToStderr(true);
+    InstallProgramPorts();
+    SetBatchConfirmsAbort(true);
+    if (!InitializeProgram()) {
+        Log("The program could not start.", LOG_ERROR);
+        return kExitStartup;
+    }
+
+    if (!line.file.empty()) {
+        CLayerTable* table = GetLayerTable();
+        if (!table)
+            return kExitStartup;
+        const OpenResult r = FileFormats().OpenWithFirstMatch(line.file, *table);
+        if (!r) {
+            if (!r.message.empty())
+                Log(r.message, LOG_ERROR);
+            Log("Could not open \"" + line.file + "\".", LOG_ERROR);
+            return kExitUnreadable;
+        }
+        GetDesignEnv().DesignName = line.file;
+        GetDesignEnv().DesignLoaded = 1;
+        Log("Opened \"" + line.file + "\" with the " + std::string(r.reader ? r.reader->Name() : "") + " reader.");
+    }
+
+    // Start-up macros, then the command line's macro file and macro.
+    int code = kExitNormal;
+    if (FindOrAddMacro("startup", false, {}) >= 0) {
+        Log("Running start-up macro \"startup\".");
+        RunMacroByName("startup");
+        ShowMessage(1 | 64, "Note:",
+                    "For compatability with future releases of Pradelix\nplease rename your \"startup\" Macro to "
+                    "\"OnStartup\".");
+        code = ExitCodeOfMacroError(LastMacroError());
+    } else if (FindOrAddMacro("OnStartup", false, {}) >= 0) {
+        Log("Running start-up macro \"OnStartup\".");
+        RunMacroByName("OnStartup");
+        code = ExitCodeOfMacroError(LastMacroError());
+    }
+    if (MacroExitRequested())
+        return code;
+
+    if (!line.macroFile.empty()) {
+        if (!FileExists(line.macroFile)) {
+            Log("Can't access \"" + line.macroFile + "\".", LOG_ERROR);
+            return kExitUnreadable;
+        }
+        Log("Loading macro file \"" + line.macroFile + "\".");
+        LoadMacroFile(line.macroFile);
+    }
+    if (!line.macroName.empty()) {
+        if (FindOrAddMacro(line.macroName, false, {}) < 0) {
+            Log("Macro \"" + line.macroName + "\" not found.", LOG_ERROR);
+            return kExitUnreadable;
+        }
+        code = RunNamed(line.macroName);
+        if (MacroExitRequested())
+            return code;
+    }
+    if (!line.startFolder.empty())
+        SetCurrentFolder(line.startFolder);
+    return code;
+}

@@ -1,0 +1,360 @@
+// The file, format, log, folder and program keywords.
+#include <algorithm>
+#include <cstring>
+
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "app/Options.h"
+#include "core/Exceptions.h"
+#include "macro/Macro.h"
+#include "macro/MacroBodies.h"
+#include "macro/MacroFormat.h"
+#include "macro/MacroState.h"
+#include "platform/Paths.h"
+
+namespace {
+
+constexpr int kText = kVarString | kArgQuoted | kArgMustExist;  // a text: string variable or quoted
+constexpr int kAny = kVarString | kVarReal | kVarInteger | kArgQuoted | kArgExpression;
+
+// The open-file slot a file variable holds; -14 for anything else.
+int FileSlot(const tagMACPARAM& p)
+{
+    if (p.variable < 0 || (p.kind & 7) != kVarInteger) {
+        MacroError(kMacroFileNotOpen);
+        return 0;
+    }
+    const std::int64_t slot = MacroVariableAt(p.variable).integer;
+    if (slot < 1 || slot > kMaxOpenMacroFiles) {
+        MacroError(kMacroFileNotOpen);
+        return 0;
+    }
+    MacroFileAt(static_cast<int>(slot));
+    return static_cast<int>(slot);
+}
+
+bool ValidMode(std::string_view m)
+{
+    if (m.empty() || m.size() > 3 || !std::strchr("rwa", m[0]))
+        return false;
+    int plus = 0, binary = 0;
+    for (size_t i = 1; i < m.size(); ++i) {
+        if (m[i] == '+')
+            ++plus;
+        else if (m[i] == 'b')
+            ++binary;
+        else
+            return false;
+    }
+    return plus <= 1 && binary <= 1;
+}
+
+bool FileOpen(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(3, {kVarReal | kVarInteger, kText, kText});
+    ParseMacroArguments(list, args);
+    const int variable = list.params[0].variable;
+    const std::string& path = list.params[1].value;
+    const std::string& mode = list.params[2].value;
+    if (!ValidMode(mode))
+        MacroError(kMacroSyntax, "Invalid file mode \"" + mode.substr(0, 16) + "\"");
+    const int slot = path.empty() ? 0 : OpenMacroFile(path, mode);
+    SetIntegerVariable(variable, slot > 0 ? slot : 0);
+    SetMacroStatus(slot > 0 ? 1 : 0);
+    return true;
+}
+
+bool FileClose(const tagMACKEYWORD&, std::string_view args)
+{
+    if (args.empty() || args[0] != '$')
+        MacroError(kMacroSyntax);
+    tagMACPARAMLIST list = MacroArgs(1, {kVarString | kVarReal | kVarInteger | kArgMustExist});
+    ParseMacroArguments(list, args);
+    CloseMacroFile(FileSlot(list.params[0]));
+    SetMacroStatus(1);
+    return true;
+}
+
+int MaskOf(FormatKind kind)
+{
+    switch (kind) {
+    case FormatKind::Text:
+        return kVarString;
+    case FormatKind::Real:
+        return kVarReal;
+    default:
+        return kVarInteger;
+    }
+}
+
+// An empty format reads one whole line (an empty line too) into the text variable; $STATUS 0
+// at the end of the input.
+bool ReadLine(bool file, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(3, {file ? kVarInteger | kVarReal | kArgMustExist : kText, kText, kVarString});
+    ParseMacroArguments(list, args);
+    std::string line;
+    bool any = false;
+    if (file) {
+        std::FILE* f = MacroFileAt(FileSlot(list.params[0]));
+        for (int c; (c = std::fgetc(f)) != EOF;) {
+            any = true;
+            if (c == '\n')
+                break;
+            if (line.size() < kMaxScannedText)
+                line += static_cast<char>(c);
+        }
+    } else {
+        const std::string& source = list.params[0].value;
+        any = !source.empty();
+        line = source.substr(0, std::min(source.find('\n'), kMaxScannedText));
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (any)
+        SetStringVariable(list.params[2].variable, line);
+    SetMacroStatus(any ? 1 : 0);
+    return true;
+}
+
+bool Read(const tagMACKEYWORD& k, std::string_view args)
+{
+    const bool file = std::strcmp(k.keyword, "FILEREAD") == 0;
+    tagMACPARAMLIST head = MacroArgs(2, {file ? kVarInteger | kVarReal | kArgMustExist : kText, kText});
+    if (ParseMacroArguments(head, args) < 2)
+        MacroError(kMacroSyntax, "2 parameters required");
+    std::string error;
+    if (head.params[1].value.empty())
+        return ReadLine(file, args);
+    const auto format = ParseReadFormat(head.params[1].value, &error);
+    if (!format) {
+        MacroError(kMacroSyntax, error);
+        return true;
+    }
+    tagMACPARAMLIST list = MacroArgs(25, {});
+    list.params[0].kind = file ? kVarInteger | kVarReal | kArgMustExist : kText;
+    list.params[1].kind = kText;
+    for (size_t i = 0; i < format->specs.size(); ++i)
+        list.params[i + 2].kind = MaskOf(format->specs[i].kind);
+    list.wanted = static_cast<int>(format->specs.size()) + 2;
+    ParseMacroArguments(list, args);
+    std::vector<tagFORMATVALUE> values;
+    int n;
+    if (file) {
+        CStreamScanSource src(MacroFileAt(FileSlot(list.params[0])));
+        n = ScanValues(*format, src, values);
+    } else {
+        CStringScanSource src(list.params[0].value);
+        n = ScanValues(*format, src, values);
+    }
+    for (int i = 0; i < n && static_cast<size_t>(i) < values.size(); ++i) {
+        const int var = list.params[static_cast<size_t>(i) + 2].variable;
+        const tagFORMATVALUE& v = values[static_cast<size_t>(i)];
+        if (v.kind == FormatKind::Text)
+            SetStringVariable(var, v.text);
+        else if (v.kind == FormatKind::Real)
+            SetRealVariable(var, v.real);
+        else
+            SetIntegerVariable(var, v.integer);
+    }
+    SetMacroStatus(n == -1 ? 0 : 1);
+    return true;
+}
+
+bool Write(const tagMACKEYWORD& k, std::string_view args)
+{
+    const bool file = std::strcmp(k.keyword, "FILEWRITE") == 0;
+    tagMACPARAMLIST head = MacroArgs(2, {file ? kVarInteger | kVarReal | kArgMustExist : kVarString, kText});
+    if (ParseMacroArguments(head, args) < 2)
+        MacroError(kMacroSyntax, "2 parameters required");
+    std::string error;
+    const auto format = ParseWriteFormat(head.params[1].value, &error);
+    if (!format) {
+        MacroError(kMacroSyntax, error);
+        return true;
+    }
+    tagMACPARAMLIST list = MacroArgs(25, {head.params[0].kind & 7, kText});
+    list.params[0].kind = file ? kVarInteger | kVarReal | kArgMustExist : kVarString;
+    for (size_t i = 0; i < format->specs.size(); ++i)
+        list.params[i + 2].kind = kAny;
+    list.wanted = static_cast<int>(format->specs.size()) + 2;
+    ParseMacroArguments(list, args);
+    std::vector<tagFORMATVALUE> values;
+    for (size_t i = 0; i < format->specs.size(); ++i) {
+        const tagMACPARAM& p = list.params[i + 2];
+        tagFORMATVALUE v;
+        if ((p.kind & 7) == kVarString || p.kind == kArgQuoted) {
+            v.kind = FormatKind::Text;
+            v.text = p.value;
+        } else if ((p.kind & 7) == kVarInteger) {
+            v.kind = FormatKind::Integer;
+            v.integer = MacroVariableAt(p.variable).integer;
+        } else if (p.kind == kArgExpression) {
+            // A literal number is an integer for the integer conversions.
+            const char c = format->specs[i].conversion;
+            if (c == 'd' || c == 'x' || c == 'X') {
+                v.kind = FormatKind::Integer;
+                v.integer = RoundMacroValue(p.number);
+            } else {
+                v.kind = FormatKind::Real;
+                v.real = p.number;
+            }
+        } else {
+            v.kind = FormatKind::Real;
+            v.real = p.number;
+        }
+        values.push_back(std::move(v));
+    }
+    std::string text = FormatValues(*format, values);
+    if (file) {
+        text += '\n';
+        std::FILE* f = MacroFileAt(FileSlot(list.params[0]));
+        const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+        SetMacroStatus(ok ? 1 : 0);
+    } else {
+        SetStringVariable(list.params[0].variable, text);
+        SetMacroStatus(1);
+    }
+    return true;
+}
+
+bool LogMessage(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(2, {kVarString | kVarReal | kVarInteger | kArgExpression | kArgMustExist, kText});
+    ParseMacroArguments(list, args);
+    const tagMACPARAM& level = list.params[0];
+    double value = level.number;
+    if ((level.kind & 7) == kVarString)
+        value = std::atof(level.value.c_str());
+    const std::int64_t type = RoundMacroValue(value);
+    if (type < 0 || type > 3)
+        MacroError(kMacroSyntax, "LogMessage: Invalid log level");
+    if (list.params[1].value.empty())
+        MacroError(kMacroSyntax, "LogMessage: Empty log message");
+    AddLogLine(list.params[1].value, static_cast<int>(type));
+    return true;
+}
+
+bool SaveLog(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(1, {kText});
+    ParseMacroArguments(list, args);
+    if (!list.params[0].value.empty())
+        SaveLogFile(list.params[0].value.c_str());
+    return true;
+}
+
+bool FolderQuery(const tagMACKEYWORD& k, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(1, {kVarString});
+    ParseMacroArguments(list, args);
+    std::string value;
+    if (std::strcmp(k.keyword, "GETAPPDATAFOLDER") == 0)
+        value = ApplicationDataFolder();
+    else if (std::strcmp(k.keyword, "GETSITEAPPDATAFOLDER") == 0)
+        value = Options().folders.site;
+    else
+        value = CurrentFolder();
+    SetStringVariable(list.params[0].variable, value);
+    return true;
+}
+
+bool ExitApp(const tagMACKEYWORD&, std::string_view args)
+{
+    MacroRun().exitSave = !args.empty() && MacroValueIsTrue(args);
+    throw CCommandAbortException("ExitApp", "Warning", MSGICON_EXCLAMATION, LOG_WARNING);
+}
+
+// "Text files|txt,csv" -> description and extensions.
+std::string FilterOf(const tagMACPARAM& p)
+{
+    std::vector<std::string> texts;
+    if (p.variable >= 0) {
+        const CMacroVariable& first = MacroVariableAt(p.variable);
+        const int count = first.array ? first.count : 1;
+        for (int i = 0; i < count; ++i)
+            texts.push_back(MacroVariableAt(p.variable + i).text);
+    } else if (p.kind == kArgQuoted) {
+        texts.push_back(p.value);
+    }
+    std::string filter;
+    for (const std::string& t : texts) {
+        if (t.empty())
+            continue;
+        const size_t bar = t.find('|');
+        const std::string description = t.substr(0, bar);
+        std::string list;
+        if (bar != std::string::npos) {
+            std::string rest = t.substr(bar + 1);
+            for (char& c : rest)
+                if (c == ',')
+                    c = ' ';
+            size_t i = 0;
+            while (i < rest.size()) {
+                while (i < rest.size() && rest[i] == ' ')
+                    ++i;
+                size_t j = i;
+                while (j < rest.size() && rest[j] != ' ')
+                    ++j;
+                if (j > i)
+                    list += (list.empty() ? "" : ";") + ("*." + rest.substr(i, j - i));
+                i = j;
+            }
+        }
+        filter += description + "(" + list + ")\n" + list + "\n";
+    }
+    return filter + "All Files(*.*)\n*.*\n\n";
+}
+
+bool FileGetName(const tagMACKEYWORD&, std::string_view args)
+{
+    SetMacroStatus(0);
+    tagMACPARAMLIST list = MacroArgs(25,
+                                     {kText, kText, kText, kText, kVarString | kArgQuoted | kArgMustExist,
+                                      kVarReal | kVarInteger | kArgExpression | kArgMustExist, kVarString, kVarString});
+    const int n = ParseMacroArguments(list, args);
+    if (n != 7 && n != 8)
+        MacroError(kMacroSyntax);
+    const unsigned type = static_cast<unsigned>(RoundMacroValue(list.params[5].number) & 0xFFFF);
+    const bool several = (type & 2) != 0;
+    if (several && n < 8)
+        MacroMessageError("Multi-select list but folder variable missing.");
+    std::string folder;
+    const auto result = RunFileDialog(list.params[0].value, list.params[1].value, FilterOf(list.params[4]),
+                                      list.params[2].value, list.params[3].value, type, several ? &folder : nullptr);
+    if (!result)
+        return true;
+    if (!several) {
+        SetStringVariable(list.params[6].variable, *result);
+        SetMacroStatus(1);
+        return true;
+    }
+    const std::vector<std::string> names = SplitFileDialogNames(*result);
+    const CMacroVariable& target = MacroVariableAt(list.params[6].variable);
+    if (!target.array || static_cast<size_t>(target.count) < names.size())
+        MacroMessageError("Multi-select list but folder variable not array or array too small.");
+    for (size_t i = 0; i < names.size(); ++i)
+        SetStringVariable(list.params[6].variable + static_cast<int>(i), names[i]);
+    SetStringVariable(list.params[7].variable, folder);
+    SetMacroStatus(static_cast<double>(names.size()));
+    return true;
+}
+
+}  // namespace
+
+void RegisterFileBodies()
+{
+    AddMacroBody("FILEOPEN", FileOpen);
+    AddMacroBody("FILECLOSE", FileClose);
+    AddMacroBody("FILEREAD", Read);
+    AddMacroBody("STRREAD", Read);
+    AddMacroBody("FILEWRITE", Write);
+    AddMacroBody("STRWRITE", Write);
+    AddMacroBody("FILEGETNAME", FileGetName);
+    AddMacroBody("LOGMESSAGE", LogMessage);
+    AddMacroBody("SAVELOG", SaveLog);
+    AddMacroBody("GETAPPDATAFOLDER", FolderQuery);
+    AddMacroBody("GETSITEAPPDATAFOLDER", FolderQuery);
+    AddMacroBody("GETCURRENTFOLDER", FolderQuery);
+    AddMacroBody("EXITAPP", ExitApp);
+}

@@ -1,0 +1,231 @@
+// The control keywords, the math and variable keywords, and the dispatch of every line.
+#include "macro/MacroBodies.h"
+
+#include <cmath>
+#include <string>
+#include <unordered_map>
+
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "core/Exceptions.h"
+#include "macro/Macro.h"
+#include "macro/MacroState.h"
+#include "platform/Paths.h"
+
+tagMACCONTEXT* InnermostMacroContextForUpdate();
+
+namespace {
+
+std::unordered_map<std::string_view, MacroBody>& Bodies()
+{
+    // Wiring of the keyword texts to their operations: filled once, never reset.
+    static std::unordered_map<std::string_view, MacroBody> bodies;
+    return bodies;
+}
+
+bool MacroBodyStop(const tagMACKEYWORD&, std::string_view args)
+{
+    std::string message;
+    if (!args.empty()) {
+        tagMACPARAMLIST list = MacroArgs(1, {0x29});
+        if (ParseMacroArguments(list, args) > 0)
+            message = list.params[0].value;
+    }
+    ShowMessage(MSGICON_EXCLAMATION, "MACRO STOPPED", message.empty() ? "Macro STOP command encountered" : message);
+    MacroError(kMacroStopped);
+    return false;
+}
+
+bool MacroBodyIf(const tagMACKEYWORD&, std::string_view args)
+{
+    PushMacroContext(InnermostMacroContext().id);
+    const double v = EvaluateMacroExpression(args);
+    if (IsMacroZero(v))
+        SetCurrentMacroLineIndex(InnermostMacroContext().jumpTarget - 1);
+    return true;
+}
+
+bool MacroBodyElse(const tagMACKEYWORD&, std::string_view)
+{
+    const tagMACRO* m = CurrentMacro();
+    const int i = CurrentMacroLineIndex();
+    if (m && i >= 0 && static_cast<size_t>(i) < m->lines.size())
+        SetCurrentMacroLineIndex(m->lines[static_cast<size_t>(i)].jumpTarget - 1);
+    return true;
+}
+
+bool MacroBodyRepeat(const tagMACKEYWORD&, std::string_view args)
+{
+    PushMacroContext(InnermostMacroContext().id);
+    const double v = EvaluateMacroExpression(args);
+    tagMACCONTEXT* c = InnermostMacroContextForUpdate();
+    if (!c)
+        return true;
+    if (IsMacroZero(v)) {
+        c->loop = false;
+        SetCurrentMacroLineIndex(c->jumpTarget - 1);
+    } else {
+        c->loop = true;
+        c->loopBackIndex = CurrentMacroLineIndex() - 1;
+        c->loopBackLine = CurrentMacroLineNumber() - 1;
+    }
+    return true;
+}
+
+bool MacroBodyEnd(const tagMACKEYWORD&, std::string_view)
+{
+    // Command blocks close with their own action; the blocks open today have none.
+    PopMacroContext();
+    const int depth = MacroDepthIndex();
+    if (depth < 0)
+        MacroError(kMacroNesting);
+    return depth != 0;
+}
+
+bool MacroBodyDebug(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACRUN& run = MacroRun();
+    const char c = args.empty() ? 0 : args[0] == '"' && args.size() > 1 ? args[1] : args[0];
+    if (run.trace) {
+        std::fclose(run.trace);
+        run.trace = nullptr;
+    }
+    if (c == '1' || c == 'Y' || c == 'y') {
+        // The trace goes into the per-user session folder, never into the current folder.
+        const std::string path = SessionTempPath("_macro_.deb");
+        run.trace = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+        if (run.trace) {
+            run.tracePath = path;
+            AddLogLine("Macro trace file: " + path, LOG_INFORMATION);
+        } else {
+            AddLogLine("Can't open the macro trace file.", LOG_WARNING);
+        }
+    }
+    return true;
+}
+
+bool MacroBodyAbortRate(const tagMACKEYWORD&, std::string_view args)
+{
+    const std::int64_t v = RoundMacroValue(std::trunc(EvaluateMacroExpression(args)));
+    MacroRun().abortRate = v < 1 ? 200 : static_cast<int>(std::min<std::int64_t>(v, 3'600'000));
+    return true;
+}
+
+bool MacroBodySet(const tagMACKEYWORD&, std::string_view args)
+{
+    EvaluateMacroExpression(args);
+    return true;
+}
+
+bool MacroBodySetGlobal(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACRUN& run = MacroRun();
+    if (run.callDepth != 0 || run.variables.size() != run.globalBase)
+        MacroError(kMacroBadGlobal);
+    EvaluateMacroExpression(args);
+    run.globalBase = run.variables.size();
+    return true;
+}
+
+template <char Code>
+bool MacroBodyFunction(const tagMACKEYWORD&, std::string_view args)
+{
+    ApplyMacroFunction(args, Code);
+    return true;
+}
+
+bool MacroBodyArray(const tagMACKEYWORD& k, std::string_view args)
+{
+    DeclareMacroArray(std::string_view(k.keyword) == "ARRAY" ? kVarReal : kVarString, args);
+    return true;
+}
+
+bool ArrayQuery(std::string_view args, bool size)
+{
+    tagMACPARAMLIST list = MacroArgs(1, {kVarString | kVarReal | kArgMustExist});
+    ParseMacroArguments(list, args);
+    const CMacroVariable& v = MacroVariableAt(list.params[0].variable);
+    SetMacroStatus(v.array ? (size ? v.count : 1) : 0);
+    return true;
+}
+
+bool MacroBodyIsArray(const tagMACKEYWORD&, std::string_view args) { return ArrayQuery(args, false); }
+bool MacroBodyArraySize(const tagMACKEYWORD&, std::string_view args) { return ArrayQuery(args, true); }
+
+bool MacroBodyLoadMacro(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(25, {0x29});
+    const int n = ParseMacroArguments(list, args);
+    if (n < 1)
+        MacroError(kMacroSyntax);
+    const std::string file = list.params[0].value;
+    const std::string name = n > 1 ? list.params[1].value : std::string();
+    LoadMacroFile(file, name);
+    return true;
+}
+
+void RegisterAll()
+{
+    static const bool done = [] {
+        AddMacroBody("STOP", MacroBodyStop);
+        AddMacroBody("IF", MacroBodyIf);
+        AddMacroBody("ELSE", MacroBodyElse);
+        AddMacroBody("REPEAT", MacroBodyRepeat);
+        AddMacroBody("END", MacroBodyEnd);
+        AddMacroBody("ENDMACRO", MacroBodyEnd);
+        AddMacroBody("DEBUG", MacroBodyDebug);
+        AddMacroBody("ABORTCHECKRATE", MacroBodyAbortRate);
+        AddMacroBody("SET", MacroBodySet);
+        AddMacroBody("CALC", MacroBodySet);
+        AddMacroBody("SETGLOBAL", MacroBodySetGlobal);
+        AddMacroBody("SQRT", MacroBodyFunction<'['>);
+        AddMacroBody("SIN", MacroBodyFunction<'~'>);
+        AddMacroBody("CSIN", MacroBodyFunction<'@'>);
+        AddMacroBody("TAN", MacroBodyFunction<'E'>);
+        AddMacroBody("ASIN", MacroBodyFunction<'\\'>);
+        AddMacroBody("ACSIN", MacroBodyFunction<'?'>);
+        AddMacroBody("ATAN", MacroBodyFunction<'F'>);
+        AddMacroBody("ABS", MacroBodyFunction<'G'>);
+        AddMacroBody("FLOOR", MacroBodyFunction<'A'>);
+        AddMacroBody("CEIL", MacroBodyFunction<'B'>);
+        AddMacroBody("ROUND", MacroBodyFunction<'C'>);
+        AddMacroBody("ROUNDMN", MacroBodyFunction<'D'>);
+        AddMacroBody("ARRAY", MacroBodyArray);
+        AddMacroBody("STRARRAY", MacroBodyArray);
+        AddMacroBody("ISARRAY", MacroBodyIsArray);
+        AddMacroBody("GETARRAYSIZE", MacroBodyArraySize);
+        AddMacroBody("LOADMACRO", MacroBodyLoadMacro);
+        RegisterTextBodies();
+        RegisterFileBodies();
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
+void AddMacroBody(const char* keyword, MacroBody body) { Bodies()[keyword] = body; }
+
+bool ExecuteMacroKeyword(const tagMACKEYWORD& keyword, std::string_view arguments)
+{
+    RegisterAll();
+    const bool block = IsBlockKeywordId(keyword.id);
+    const bool controls = keyword.id == kKeywordIf || keyword.id == kKeywordRepeat || keyword.id == kKeywordElse ||
+        keyword.id == kKeywordEnd;
+    if (block && !controls)
+        PushMacroContext(keyword.id);
+    // Sub-keywords of blocks share texts with top-level keywords; only macro-level objects have
+    // bodies here.
+    bool topLevel = false;
+    for (const int* c = keyword.contexts; *c != -1; ++c)
+        topLevel = topLevel || *c == kContextMacro || *c == kContextFile;
+    if (topLevel) {
+        const auto it = Bodies().find(keyword.keyword);
+        if (it != Bodies().end())
+            return it->second(keyword, arguments);
+    }
+    if (block)
+        return true;
+    MacroMessageError(std::string("The keyword ") + keyword.keyword + " is not available in this version");
+    return true;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The keyword bodies: one operation carries out a parsed line.
+
+#include <string_view>
+
+#include "macro/Keywords.h"
+
+// Carries out one line; false ends the running macro.
+bool ExecuteMacroKeyword(const tagMACKEYWORD& keyword, std::string_view arguments);
+
+// The bodies of each family register here, by keyword text (top-level objects) before the first run.
+using MacroBody = bool (*)(const tagMACKEYWORD& keyword, std::string_view arguments);
+void RegisterControlBodies();
+void RegisterTextBodies();
+void RegisterFileBodies();
+void AddMacroBody(const char* keyword, MacroBody body);

@@ -1,0 +1,182 @@
+#include "MacroFixture.h"
+
+#include <fstream>
+
+namespace {
+
+// Each case's lines run inside MACRO Main ... ENDMACRO after "SETGLOBAL $r = 0", so that $r can
+// be read after the run.
+struct ResultCase {
+    const char* lines;
+    double expected;
+};
+
+const ResultCase kResultCases[] = {
+    // Assignments and the one operator.
+    {"SET $b = 2\nSET $r = $b + 1\n", 3},
+    {"SET $r = 7 - 10\n", -3},
+    {"SET $r = -2 * 4\n", -8},
+    {"SET $r = 1 / 4\n", 0.25},
+    {"CALC $r = 3 >= 3\n", 1},
+    {"SET $r = 2 < 1\n", 0},
+    {"SET $r = 6 & 3\n", 2},
+    {"SET $r = 6 | 3\n", 7},
+    {"SET $r = 0 || 2\n", 1},
+    {"SET $r = 1 && 0\n", 0},
+    {"SET $r = 1.5e2\n", 150},
+    {"SET $r = abc\n", 0},
+    // A double equals sign compares and assigns nothing.
+    {"SET $a = 5\nSET $r = $a == 5\n", 1},
+    // The math keywords.
+    {"ROUND $r = -2.5\n", -2},
+    {"ROUND $r = -2.7\n", -2},
+    {"ROUND $r = 2.5\n", 3},
+    {"SQRT $r = 16\n", 4},
+    {"ATAN $r = 1\n", 0.7853981633974483},
+    {"ABS $r = -3 * 2\n", 6},
+    {"FLOOR $r = -1.5\n", -2},
+    {"CEIL $r = 1.2\n", 2},
+    {"ROUNDMN $r = 0.0000001\n", 0},
+    {"ROUNDMN $r = 1\n", 1},
+    // IF within 1e-10 of zero is false.
+    {"IF 0.00000000001\nSET $r = 1\nEND\n", 0},
+    {"IF 0.001\nSET $r = 1\nEND\n", 1},
+    {"IF 0\nSET $r = 1\nELSE\nSET $r = 2\nEND\n", 2},
+    {"IF 1\nSET $r = 1\nELSE\nSET $r = 2\nEND\n", 1},
+    {"IF 0\nIF 1\nSET $r = 5\nEND\nSET $r = 6\nEND\n", 0},
+    // REPEAT is a while loop; 0 skips.
+    {"SET $n = 4\nREPEAT $n\nSET $r = $r + 1\nSET $n = $n - 1\nEND\n", 4},
+    {"REPEAT 0\nSET $r = 9\nEND\n", 0},
+    {"SET $i = 3\nREPEAT $i\nSET $i = $i - 1\nSET $j = 2\nREPEAT $j\nSET $j = $j - 1\nSET $r = $r + 1\n"
+     "END\nEND\n",
+     6},
+    // Arrays are one-based.
+    {"ARRAY $a(3)\nSET $a(3) = 7\nSET $r = $a(3)\n", 7},
+    {"ARRAY $a(3)\nGETARRAYSIZE $a\nSET $r = $$STATUS\n", 3},
+    {"SET $p = 1\nGETARRAYSIZE $p\nSET $r = $$STATUS\n", 0},
+    // Lower-case keywords are found.
+    {"set $r = 11\n", 11}};
+
+TEST_F(MacroTest, ExpressionsBlocksAndMathLeaveTheirResult)
+{
+    for (const ResultCase& c : kResultCases) {
+        SCOPED_TRACE(c.lines);
+        Restart();
+        Run(Wrap(std::string("SETGLOBAL $r = 0\n") + c.lines));
+        EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_NEAR(Number("r"), c.expected, 1e-9);
+    }
+}
+
+// Lines that stop the macro: the message logged and the box shown.
+struct ErrorCase {
+    const char* text;  // the whole file
+    const char* logged;
+    const char* box;  // "" when no box is expected
+};
+
+const ErrorCase kErrorCases[] = {
+    {"MACRO Main\nSET $a = 1\nfoo\nENDMACRO\n", "Syntax error at line: 3 - Unrecognized keyword in this context: FOO",
+     "ERROR in Macro: Main\n|Syntax error at line: 3 - Unrecognized keyword in this context: FOO"},
+    {"MACRO Main\nSET $a = 1\n\nSET $b = 2\n", "Premature End Of File encountered at line: 4",
+     "ERROR in Macro: Main\n|Premature End Of File encountered at line: 4"},
+    {"MACRO Main\nGO\nENDMACRO\n", "Syntax error at line: 2 - Unrecognized keyword in this context: GO", ""},
+    {"MACRO Main\nARRAY $a(0)\nENDMACRO\n",
+     "Array index out of bounds at line: 2; Hint: Arrays use one based indexing.", ""},
+    {"MACRO Main\nARRAY $a(2)\nSET $b = $a(3)\nENDMACRO\n",
+     "Array index out of bounds at line: 3; Hint: Arrays use one based indexing.", ""},
+    {"MACRO Main\nARRAY $a(2)\nARRAY $a(2)\nENDMACRO\n", "Duplicate variable at line: 3", ""},
+    {"MACRO Main\nSET $a = $nothere + 1\nENDMACRO\n", "Undefined variable \"nothere\"at line: 2", ""},
+    {"MACRO Main\nSET $a = 1 !! 2\nENDMACRO\n", "Syntax error at line: 2 - Invalid operator !!", ""},
+    {"MACRO Main\nCALLMACRO nowhere\nENDMACRO\n", "Macro not found at line: 2", ""},
+    {"MACRO Main\nSTOP \"\"\nENDMACRO\n", "Stopped at line: 2", "MACRO STOPPED|Macro STOP command encountered"},
+    {"MACRO Main\nIF\nEND\nENDMACRO\n", "Syntax error at line: 2 - Value for required parameter IF is missing", ""},
+    {"MACRO Main\nADDFLASH 1,2\nENDMACRO\n", "Error at line: 2 - The keyword ADDFLASH is not available in this version",
+     ""},
+    {"MACRO Main\nSETGLOBAL $x = 1\nSET $y = 1\nSETGLOBAL $z = 1\nENDMACRO\n", "Invalid Global variable at line: 4",
+     ""}};
+
+TEST_F(MacroTest, ErrorsStopTheMacroAndNameTheLine)
+{
+    for (const ErrorCase& c : kErrorCases) {
+        SCOPED_TRACE(c.text);
+        Restart();
+        Run(c.text);
+        EXPECT_TRUE(Logged(c.logged)) << ::testing::PrintToString(LogTexts());
+        if (*c.box) {
+            const auto boxes = Boxes();
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes.back(), c.box);
+        }
+        EXPECT_NE(LastMacroError(), 0);
+        EXPECT_EQ(GetDesignEnv().MacroRunning, 0);
+        EXPECT_EQ(MacroCallDepth(), -1);
+    }
+}
+
+TEST_F(MacroTest, StopAloneShowsItsOwnBoxOnly)
+{
+    Run(Wrap("STOP \"Halt here\"\n"));
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "MACRO STOPPED|Halt here");
+    EXPECT_TRUE(Logged("Stopped at line: 2"));
+    EXPECT_EQ(LastMacroError(), kMacroStopped);
+}
+
+TEST_F(MacroTest, CalledMacroGivesItsParametersBackToVariablesOnly)
+{
+    Run("MACRO Main\n"
+        "SETGLOBAL $g = 0\n"
+        "SET $v = 1\n"
+        "CALLMACRO \"Sub\", $v, \"text\", 5\n"
+        "SET $g = $v\n"
+        "ENDMACRO\n"
+        "MACRO Sub\n"
+        "SET $1 = $1 + 10\n"
+        "SET $2 = 3\n"
+        "SET $$STATUS = 4\n"
+        "ENDMACRO\n");
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("g"), 11);
+    EXPECT_EQ(MacroStatus(), 4);
+}
+
+TEST_F(MacroTest, CallsFindTheMacroWhateverItsCase)
+{
+    Run("MACRO Main\nSETGLOBAL $g = 0\nCALLMACRO SUB, $g\nENDMACRO\nMACRO sub\nSET $1 = 2\nENDMACRO\n");
+    EXPECT_EQ(Number("g"), 2);
+}
+
+TEST_F(MacroTest, SelfCallsStopAtTheCallDepthLimit)
+{
+    Run("MACRO Main\nCALLMACRO Main\nENDMACRO\n");
+    EXPECT_EQ(LastMacroError(), kMacroNesting);
+    EXPECT_EQ(MacroCallDepth(), -1);
+    EXPECT_EQ(GetDesignEnv().MacroRunning, 0);
+}
+
+TEST_F(MacroTest, AnErrorInACalledMacroEndsTheWholeRun)
+{
+    Run("MACRO Main\nSETGLOBAL $g = 0\nCALLMACRO Sub\nSET $g = 1\nENDMACRO\nMACRO Sub\nbad\nENDMACRO\n");
+    EXPECT_EQ(Number("g"), 0);
+    EXPECT_TRUE(Logged("Syntax error at line: 7 - Unrecognized keyword in this context: BAD"));
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back().substr(0, 20), "ERROR in Macro: Sub\n");
+}
+
+TEST_F(MacroTest, BlockEntriesBeyondTheStackAreRefused)
+{
+    // The load check reports 64 nested blocks; running the stored macro anyway stops at the 65th
+    // entry instead of writing past the stack.
+    std::string text = "MACRO Main\n";
+    for (int i = 0; i < 64; ++i)
+        text += "IF 1\n";
+    for (int i = 0; i < 64; ++i)
+        text += "END\n";
+    text += "ENDMACRO\n";
+    Run(text);
+    EXPECT_EQ(LastMacroError(), kMacroNesting);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The program `pradelix` as a user starts it: whole jobs without a window, their log on standard
+// error and their exit codes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string log;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_program = JoinPath(ExecutableFolder(), "pradelix");
+        if (!FileExists(m_program))
+            GTEST_SKIP() << "no program at " << m_program;
+    }
+
+    std::string MacroFile(const std::string& text)
+    {
+        const std::string path = m_folder / ("job" + std::to_string(++m_files) + ".mac");
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    // Runs the program with its standard error in a file; SIGINT goes to it once `interruptOn`
+    // shows up in its log (never when empty).
+    Outcome Run(std::vector<std::string> arguments, const std::string& interruptOn = {})
+    {
+        const std::string errors = m_folder / "stderr.txt";
+        std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$ERRFILE\"", m_program};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        ProcessOptions options;
+        options.environment = {"ERRFILE=" + errors, "XDG_CONFIG_HOME=" + (m_folder / "config"),
+                               "XDG_DATA_HOME=" + (m_folder / "data"), "TMPDIR=" + (m_folder / "tmp")};
+        std::filesystem::create_directories(m_folder / "tmp");
+        std::string error;
+        const pid_t pid = StartProcess(argv, options, &error);
+        EXPECT_GT(pid, 0) << error;
+        Outcome o;
+        if (pid <= 0)
+            return o;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool interrupted = interruptOn.empty();
+        int status = 0;
+        for (;;) {
+            const pid_t r = waitpid(pid, &status, WNOHANG);
+            if (r == pid)
+                break;
+            if (!interrupted && ReadLog(errors).find(interruptOn) != std::string::npos) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                kill(pid, SIGINT);
+                interrupted = true;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "the program did not end";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+        o.log = ReadLog(errors);
+        return o;
+    }
+
+    static std::string ReadLog(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    pxtest::TempFolder m_folder{"program"};
+    std::string m_program;
+    int m_files = 0;
+};
+
+TEST_F(ProgramTest, ExitCodesSayHowTheJobEnded)
+{
+    struct Case {
+        const char* macro;  // "" for no macro file
+        std::vector<std::string> extra;
+        int code;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"MACRO Main\nLOGMESSAGE 0, \"hello\"\nEXITAPP\nSET $never = 1\nENDMACRO\n", {}, 0, "Information: hello"},
+        {"MACRO Main\nSET $a = 1\nENDMACRO\n", {}, 0, "Running macro \"Main\""},
+        {"MACRO Main\nSET $a = 1\nfoo\nENDMACRO\n",
+         {},
+         103,
+         "Syntax error at line: 3 - Unrecognized keyword in this context: FOO"},
+        {"MACRO Main\nSTOP\nENDMACRO\n", {}, 101, "Stopped at line: 2"},
+        {"MACRO Main\nADDFLASH 1,1\nENDMACRO\n", {}, 120, "The keyword ADDFLASH is not available in this version"},
+        {"MACRO Other\nENDMACRO\n", {}, 2, "Macro \"Main\" not found."},
+        {"MACRO Main\nCALLMACRO Sub\nSET $a = 1\nENDMACRO\nMACRO Sub\nEXITAPP\nENDMACRO\n", {}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.macro);
+        std::vector<std::string> args{"--batch", "-M", MacroFile(c.macro), "-R", "Main"};
+        const Outcome o = Run(args);
+        EXPECT_EQ(o.code, c.code) << o.log;
+        EXPECT_NE(o.log.find(c.logged), std::string::npos) << o.log;
+    }
+}
+
+TEST_F(ProgramTest, CommandLineAndFileFailures)
+{
+    EXPECT_EQ(Run({"--batch", "-M", m_folder / "missing.mac", "-R", "Main"}).code, 2);
+    EXPECT_EQ(Run({"--batch", m_folder / "missing.gbr"}).code, 2);
+    const std::string text = m_folder / "notes.txt";
+    std::ofstream(text) << "just some words\n";
+    EXPECT_EQ(Run({"--batch", text}).code, 2);
+    EXPECT_EQ(Run({"-M", "x.mac"}).code, 1);  // no window yet: --batch is required
+    EXPECT_EQ(Run({"--batch", "-Q"}).code, 1);
+    EXPECT_EQ(Run({"--batch", "-R"}).code, 1);
+}
+
+TEST_F(ProgramTest, CtrlCStopsARunningLoop)
+{
+    const Outcome o =
+        Run({"--batch", "-M", MacroFile("MACRO Main\nSET $n = 1\nREPEAT 1\nSET $n = $n + 1\nEND\nENDMACRO\n"), "-R",
+             "Main"},
+            "Running macro \"Main\"");
+    EXPECT_EQ(o.code, 102) << o.log;
+    EXPECT_NE(o.log.find("User stopped at line: "), std::string::npos) << o.log;
+}
+
+// Every file of two folders of real Gerber files as the file argument: opened (0) or refused (2),
+// never a crash or a hang.
+TEST_F(ProgramTest, RealFilesOpenOrAreRefused)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::string root = other && *other ? other : PRADELIX_SHARED_TESTDATA;
+    if (!FolderExists(JoinPath(root, "gerber")))
+        GTEST_SKIP() << "no shared testdata";
+    const std::string macro = MacroFile("MACRO Main\nLOGMESSAGE 0, $$DSNNAME\nEXITAPP\nENDMACRO\n");
+    for (const char* folder : {"kicad8-g4-arena-top", "gerbv-unit-inputs"}) {
+        const std::string path = JoinPath(JoinPath(root, "gerber"), folder);
+        for (const std::string& name : ListFiles(path)) {
+            SCOPED_TRACE(name);
+            const Outcome o = Run({"--batch", JoinPath(path, name), "-M", macro, "-R", "Main"});
+            EXPECT_TRUE(o.code == 0 || o.code == 2) << o.code << "\n" << o.log;
+        }
+    }
+}
+
+}  // namespace
