@@ -26,10 +26,20 @@
 
 namespace shelltest {
 
-// Loaded macros; running one records its name.
+// Loaded macros; running one records its name. Installed over the program's macro store for the
+// test and the store put back afterwards.
 struct MacroLibrary final : IMacroLibrary {
-    MacroLibrary() { SetMacroLibrary(this); }
-    ~MacroLibrary() override { SetMacroLibrary(nullptr); }
+    void Install()
+    {
+        previous = &::MacroLibrary();
+        SetMacroLibrary(this);
+    }
+    ~MacroLibrary() override
+    {
+        if (previous)
+            SetMacroLibrary(previous);
+    }
+    IMacroLibrary* previous = nullptr;
     std::vector<std::string> names;
     std::vector<std::string> ran;
     void LoadMacroFile(const std::string&) override {}
@@ -47,6 +57,7 @@ protected:
     {
         pxtest::StartCleanSession(m_folder);
         InstallProgramPorts();
+        macros.Install();
         m_apertures = std::make_unique<CApertureList>(false);
         for (int d : {10, 11, 20})
             m_apertures->SetShape(d, ApShapeRound, 1000, 1000, 0, -1);
