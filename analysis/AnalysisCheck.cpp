@@ -9,6 +9,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "app/Units.h"
+#include "core/AsciiText.h"
 #include "core/Log.h"
 #include "layers/LayerTable.h"
 
@@ -177,15 +178,8 @@ bool ReadHex(const char* text, int& out, const char** end = nullptr)
     unsigned v = 0;
     int digits = 0;
     for (; digits < 8; ++p, ++digits) {
-        const char c = *p;
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
+        const int d = HexDigitValue(*p);
+        if (d < 0)
             break;
         v = v * 16 + static_cast<unsigned>(d);
     }

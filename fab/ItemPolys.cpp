@@ -211,31 +211,14 @@ void AddPolyItemPolys(CZandroPolyList& list, const CDbPoly& item)
 }
 
 // The path of a mill item as cut: its compensated path, else its own path.
-const IMillRout* MillRoutOf(const CDbMillPath& path)
-{
-    if (const IMillRout* offset = path.GetOffsetPath())
-        return offset;
-    return path.GetPath();
-}
-
 void AddMillPathPolys(CZandroPolyList& list, const CDbMillPath& path)
 {
-    const int size = path.GetToolSize();
-    const IMillRout* rout = MillRoutOf(path);
-    if (!rout || size <= 0)
-        return;
-    const std::vector<tagMILLMOVE> moves = rout->Moves();
-    for (size_t i = 0; i + 1 < moves.size(); ++i) {
-        const tagMILLMOVE& m = moves[i];
-        const tagMILLMOVE& next = moves[i + 1];
-        if (next.kind == tagMILLMOVE::Plunge || m.pt == next.pt)
-            continue;
-        CZandroPoly* p =
-            m.arc ? MakeArcStrokePoly(m.pt, m.centre, next.pt, m.cw, size) : MakeLineStrokePoly(m.pt, next.pt, size);
+    ForEachMillStroke(path, [&](CZandroPoly* p, const TPt<int>&) {
         if (p)
             p->SetNeg(path.IsClear());
         AddPoly(list, p);
-    }
+        return true;
+    });
 }
 
 void AddMillCircPolys(CZandroPolyList& list, const CDbMillCirc& circ)
@@ -270,6 +253,28 @@ void AddGraphicPolys(CZandroPolyList& list, const CGraphic& graphic, const TPt<i
 }
 
 }  // namespace
+
+void ForEachMillStroke(const CDbMillPath& path,
+                       const std::function<bool(CZandroPoly* stroke, const TPt<int>& start)>& visit)
+{
+    const int size = path.GetToolSize();
+    const IMillRout* rout = path.GetOffsetPath();
+    if (!rout)
+        rout = path.GetPath();
+    if (!rout || size <= 0)
+        return;
+    const std::vector<tagMILLMOVE> moves = rout->Moves();
+    for (size_t i = 0; i + 1 < moves.size(); ++i) {
+        const tagMILLMOVE& m = moves[i];
+        const tagMILLMOVE& next = moves[i + 1];
+        if (next.kind == tagMILLMOVE::Plunge || m.pt == next.pt)
+            continue;
+        CZandroPoly* p =
+            m.arc ? MakeArcStrokePoly(m.pt, m.centre, next.pt, m.cw, size) : MakeLineStrokePoly(m.pt, next.pt, size);
+        if (!visit(p, m.pt))
+            return;
+    }
+}
 
 void Flatten(CZandroPolyList& list)
 {

@@ -3,6 +3,7 @@
 // shape builders used around the library. Every object returned is new and owned by the caller.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 class CAperture;
 class CDbItem;
+class CDbMillPath;
 class CDbPoly;
 class CPolygon;
 class CZandroPEdgeList;
@@ -36,6 +38,13 @@ CZandroPEdgeList* MakeRectArcStrokeContour(const TPt<int>& centre, const TPt<int
 // Positive stroke polygons (null when the band cannot be made or is bad).
 CZandroPoly* MakeLineStrokePoly(const TPt<int>& start, const TPt<int>& end, int width);
 CZandroPoly* MakeArcStrokePoly(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int width);
+
+// The strokes a mill path cuts, one per move of its compensated path (its own path when it has
+// none) with its tool size, from the move's start point; plunges and zero-length moves cut none.
+// A stroke that cannot be made is handed over as null. The visitor owns each stroke and returns
+// false to stop the walk.
+void ForEachMillStroke(const CDbMillPath& path,
+                       const std::function<bool(CZandroPoly* stroke, const TPt<int>& start)>& visit);
 
 // ---- design polygons
 // The corners as a contour as they are (no graph); null for fewer than 3 corners.

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "apertures/ApertureList.h"
+#include "core/AsciiText.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/Transform.h"
@@ -700,14 +701,8 @@ bool ParseHex(const std::string& s, int& v)
         return false;
     uint32_t u = 0;
     for (char c : s) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
+        const int d = HexDigitValue(c);
+        if (d < 0)
             return false;
         u = (u << 4) | static_cast<uint32_t>(d);
     }

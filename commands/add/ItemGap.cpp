@@ -266,30 +266,20 @@ void DrillHitGap(CItemGap& gap, const CDbItem& drilled, const CDbItem* other)
 // Along the path as cut; a path without a compensated one is measured along its own path.
 void MillPathGap(CItemGap& gap, const CDbMillPath& path, const CDbItem* other)
 {
-    const IMillRout* rout = path.GetOffsetPath();
-    if (!rout)
-        rout = path.GetPath();
-    const int size = path.GetToolSize();
-    if (!rout || size <= 0)
-        return;
-    std::unique_ptr<CZandroPolyList> theirs = MakeItemPolyList(other);
-    theirs->SetNeg(false);
-    const std::vector<tagMILLMOVE> moves = rout->Moves();
-    for (size_t i = 0; i + 1 < moves.size(); ++i) {
-        const tagMILLMOVE& m = moves[i];
-        const tagMILLMOVE& next = moves[i + 1];
-        if (next.kind == tagMILLMOVE::Plunge || m.pt == next.pt)
-            continue;
+    std::unique_ptr<CZandroPolyList> theirs;
+    ForEachMillStroke(path, [&](CZandroPoly* p, const TPt<int>& start) {
+        if (!theirs) {
+            theirs = MakeItemPolyList(other);
+            theirs->SetNeg(false);
+        }
         CZandroPolyList mine;
-        if (CZandroPoly* p = m.arc ? MakeArcStrokePoly(m.pt, m.centre, next.pt, m.cw, size)
-                                   : MakeLineStrokePoly(m.pt, next.pt, size))
+        if (p)
             mine.Add(p);
         CItemGap g = Fresh();
-        MeasureLists(g, mine, m.pt, *theirs, other->GetLocation());
+        MeasureLists(g, mine, start, *theirs, other->GetLocation());
         gap.KeepNearer(g);
-        if (gap.distance <= 0)
-            break;
-    }
+        return gap.distance > 0;
+    });
 }
 
 bool IsDrilled(int type) { return type == ITEM_DRILLED_CIRCLE || type == ITEM_DRILLED_TEXT; }
