@@ -60,7 +60,11 @@ tagCOMMANDLINE ParseCommandLine(const std::vector<std::string>& arguments)
             line.help = true;
             continue;
         }
-        if (a.size() > 1 && (a[0] == '-' || a[0] == '/') && !(a[0] == '/' && a.find('/', 1) != std::string::npos)) {
+        // "/M" switches of the older command line; an absolute path that exists, or whose letter
+        // names no switch, stays a file.
+        const bool slashSwitch = a.size() > 1 && a[0] == '/' && a.find('/', 1) == std::string::npos &&
+            !std::filesystem::exists(std::filesystem::path(a));
+        if (a.size() > 1 && (a[0] == '-' || slashSwitch)) {
             const std::string s = a.substr(1);
             if (s == "IDCANALYSIS") {
                 line.externalCompare = true;
@@ -71,6 +75,14 @@ tagCOMMANDLINE ParseCommandLine(const std::vector<std::string>& arguments)
                 : c == 'R'                 ? &line.macroName
                 : c == 'F'                 ? &line.startFolder
                                            : nullptr;
+            if (!target && a[0] == '/') {
+                if (line.file.empty()) {
+                    line.file = a;
+                    continue;
+                }
+                line.error = "More than one file named: " + a;
+                return line;
+            }
             if (!target) {
                 line.error = "Unknown switch: " + a;
                 return line;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/shell/ProgramRun.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "support/TempFolder.h"
@@ -134,6 +135,30 @@ TEST_F(ProgramTest, CommandLineAndFileFailures)
     EXPECT_EQ(Run({"-M", "x.mac"}).code, 1);  // no window yet: --batch is required
     EXPECT_EQ(Run({"--batch", "-Q"}).code, 1);
     EXPECT_EQ(Run({"--batch", "-R"}).code, 1);
+}
+
+TEST(CommandLineTest, SlashSwitchesAndAbsolutePaths)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* file;
+        const char* macroFile;
+        bool error;
+    } cases[] = {
+        {{"--batch", "/Mjob.mac", "/tmp"}, "/tmp", "job.mac", false},
+        {{"--batch", "-M", "job.mac", "/work/board.gbr"}, "/work/board.gbr", "job.mac", false},
+        // A letter that names no switch: a file at the root.
+        {{"--batch", "/nothing.gbr"}, "/nothing.gbr", "", false},
+        {{"--batch", "-Q"}, "", "", true},
+        {{"--batch", "/a.gbr", "/b.gbr"}, "/a.gbr", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const tagCOMMANDLINE line = ParseCommandLine(c.args);
+        EXPECT_EQ(line.file, c.file);
+        EXPECT_EQ(line.macroFile, c.macroFile);
+        EXPECT_EQ(!line.error.empty(), c.error);
+    }
 }
 
 TEST_F(ProgramTest, CtrlCStopsARunningLoop)
