@@ -52,7 +52,8 @@ TEST_F(ItemRefTest, DeletedLayerGivesNoIndexAndNoItem)
     SetAnalysisItemRefFromItem(ref, item);
     const CAnalysisItemRef before = ref;
 
-    Layer(1)->Reset(false);  // the layer and its id are gone
+    Layer(1)->Clear(false);  // the layer and its id are gone
+    Layer(1)->Reset(false);
     EXPECT_EQ(GetAnalysisItemIndex(ref), -1);
     EXPECT_EQ(ref.layerIndex, -1);
     EXPECT_EQ(ResolveItemReference(ref), nullptr);

@@ -1,0 +1,110 @@
+// The design reader over the shared test data (skipped when it is absent): every file that is not
+// a design file is refused cleanly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apertures/ApertureList.h"
+#include "core/Session.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "layers/LayerTable.h"
+#include "layers/NcTools.h"
+#include "model/DesignLayers.h"
+#include "model/NcItems.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/Clock.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Root()
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA);
+}
+
+std::vector<fs::path> Files(const fs::path& folder)
+{
+    std::vector<fs::path> out;
+    if (!fs::is_directory(folder))
+        return out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string ReadAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A design of its own for each file.
+struct tagDESIGN {
+    tagDESIGN() : apertures(false), table(&apertures)
+    {
+        table.Reset(0);
+        table.InitAllLayers(false);
+    }
+    CApertureList apertures;
+    CLayerTable table;
+};
+
+class DesignTestdataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::is_directory(Root() / "gerber"))
+            GTEST_SKIP() << "no shared testdata";
+        pxtest::StartCleanSession(m_folder);
+        SetClock(&m_clock);
+        SetDesignLayers(&LayerTableDesignLayers());
+        SetMillRouts(&ProgramMillRouts());
+        SetNcItems(&ProgramNcItemKinds());
+        SetNcTools(&m_library);
+    }
+    void TearDown() override
+    {
+        ResetSession();
+        SetNcTools(nullptr);
+        SetNcItems(nullptr);
+        SetMillRouts(nullptr);
+        SetDesignLayers(nullptr);
+        SetClock(nullptr);
+    }
+
+    pxtest::TempFolder m_folder{"design-testdata"};
+    CFixedClock m_clock{CFixedClock::MakeTime(2026, 12, 17, 10, 0, 0)};
+    CNcToolLibrary m_library;
+};
+
+TEST_F(DesignTestdataTest, OtherFilesAreRefusedCleanly)
+{
+    for (const char* folder : {"gerber", "drill", "odb", "ipc2581"}) {
+        for (const fs::path& p : Files(Root() / folder)) {
+            if (fs::file_size(p) > 8'000'000)
+                continue;
+            SCOPED_TRACE(p.string());
+            tagDESIGN design;
+            CDesignFileContext ctx(&design.table);
+            EXPECT_EQ(ReadDesignText(ctx, ReadAll(p)), 0);
+        }
+    }
+}
+
+}  // namespace
