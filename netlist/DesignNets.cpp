@@ -13,7 +13,9 @@ std::vector<uint64_t> DesignNetList(const CLayerTable& table)
     std::unordered_set<uint64_t> seen;
     for (int n = 0; n < table.GetCount(); ++n) {
         const CLayer* layer = table.GetLayerAt(n);
-        if (!layer)
+        // Only copper and NC layers carry nets in the file; a net left on another layer's items
+        // would be numbered and never named by a record.
+        if (!layer || !(layer->IsCopperLayer() || layer->IsNCLayer()))
             continue;
         for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
             const CItemSlot* slot = layer->GetSlot(i);

@@ -76,6 +76,9 @@ std::string CaptureSection(CDesignReader& reader, const std::string& first, bool
             ++depth;
         }
     }
+    // A file that ends inside the section: the kept text is closed, so it is written back whole.
+    for (; depth > 0; --depth)
+        text += "$End\n";
     return text;
 }
 
