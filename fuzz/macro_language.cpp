@@ -69,14 +69,14 @@ void Formats(std::string_view text)
         std::vector<tagFORMATVALUE> values;
         CStringScanSource src(data);
         const int n = ScanValues(*read, src, values);
-        pxfuzz::Require(n >= -1 && n <= static_cast<int>(read->specs.size()), "scan count");
+        pxfuzz::Require(n >= -1 && n <= static_cast<int>(read->conversions.size()), "scan count");
         for (const auto& v : values)
             pxfuzz::Require(v.text.size() <= kMaxScannedText, "scanned text bound");
     }
     if (const auto write = ParseWriteFormat(format)) {
         std::vector<tagFORMATVALUE> values;
         CStringScanSource src(data);
-        for (size_t k = 0; k < write->specs.size(); ++k) {
+        for (size_t k = 0; k < write->conversions.size(); ++k) {
             tagFORMATVALUE v;
             v.kind = static_cast<FormatKind>(k % 3);
             v.text = std::string(data.substr(0, 64));
@@ -87,7 +87,7 @@ void Formats(std::string_view text)
         const std::string out = FormatValues(*write, values);
         pxfuzz::Require(out.size() <= kMaxWriteLength, "written text bound");
         // A format of literal text alone writes itself back.
-        if (write->specs.empty())
+        if (write->conversions.empty())
             pxfuzz::Require(out == write->pieces[0], "literal format", out);
     }
 }

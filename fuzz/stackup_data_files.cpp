@@ -108,11 +108,11 @@ std::string SiteFile(const char* name, std::string_view bytes)
 void ReqSetNames(std::string_view bytes)
 {
     const std::string path = SiteFile("StackupSpecNames.txt", bytes);
-    tagSPECNAMES names;
+    tagREQSETNAMES names;
     LoadReqSetNames(names);
     pxfuzz::Require(SaveReqSetNames(names), "the names cannot be written");
     const std::string written = ReadBack(path);
-    tagSPECNAMES again;
+    tagREQSETNAMES again;
     LoadReqSetNames(again);
     const auto text = [](STRID id) { return std::string(id && StringPtr(id) ? StringPtr(id) : ""); };
     pxfuzz::Require(text(again.standard) == text(names.standard) && text(again.designer) == text(names.designer) &&

@@ -125,7 +125,7 @@ public:
     std::vector<std::unique_ptr<CSUEImpRef>> impRefs;
 };
 
-struct tagSPECNAMES {
+struct tagREQSETNAMES {
     STRID standard = 0;
     STRID designer = 0;
     STRID compliance = 0;
@@ -151,7 +151,7 @@ public:
     std::vector<std::unique_ptr<CSUENote>> designerNotes;
     std::vector<std::unique_ptr<CSUENote>> complianceNotes;
     CSUEBoardInfo boardInfo;
-    tagSPECNAMES reqSetNames;
+    tagREQSETNAMES reqSetNames;
 };
 
 // Impedance definition lists.

@@ -273,7 +273,7 @@ void AddSurfaceFinish(STRID text)
     list.push_back(t);
 }
 
-void LoadReqSetNames(tagSPECNAMES& names)
+void LoadReqSetNames(tagREQSETNAMES& names)
 {
     std::vector<std::string> lines;
     if (!ReadLines(StackupDataFilePath(true, false, "Stackup Spec Names", "StackupSpecNames.txt"), lines))
@@ -299,7 +299,7 @@ void LoadReqSetNames(tagSPECNAMES& names)
     }
 }
 
-bool SaveReqSetNames(const tagSPECNAMES& names)
+bool SaveReqSetNames(const tagREQSETNAMES& names)
 {
     const std::string path = StackupDataFilePath(false, false, "Stackup Spec Names", "StackupSpecNames.txt");
     std::string out;

@@ -33,8 +33,8 @@ void AddMaterial(const std::string& text);
 void LoadSurfaceFinishes(bool ask);
 bool SaveSurfaceFinishes(bool ask);
 void AddSurfaceFinish(STRID text);
-void LoadReqSetNames(tagSPECNAMES& names);
-bool SaveReqSetNames(const tagSPECNAMES& names);
+void LoadReqSetNames(tagREQSETNAMES& names);
+bool SaveReqSetNames(const tagREQSETNAMES& names);
 void LoadLineColors();
 bool SaveLineColors();
 

@@ -134,9 +134,9 @@ bool Read(const tagMACKEYWORD& k, std::string_view args)
     tagMACPARAMLIST list = MacroArgs(25, {});
     list.params[0].kind = file ? kVarInteger | kVarReal | kArgMustExist : kText;
     list.params[1].kind = kText;
-    for (size_t i = 0; i < format->specs.size(); ++i)
-        list.params[i + 2].kind = MaskOf(format->specs[i].kind);
-    list.wanted = static_cast<int>(format->specs.size()) + 2;
+    for (size_t i = 0; i < format->conversions.size(); ++i)
+        list.params[i + 2].kind = MaskOf(format->conversions[i].kind);
+    list.wanted = static_cast<int>(format->conversions.size()) + 2;
     ParseMacroArguments(list, args);
     std::vector<tagFORMATVALUE> values;
     int n;
@@ -175,12 +175,12 @@ bool Write(const tagMACKEYWORD& k, std::string_view args)
     }
     tagMACPARAMLIST list = MacroArgs(25, {head.params[0].kind & 7, kText});
     list.params[0].kind = file ? kVarInteger | kVarReal | kArgMustExist : kVarString;
-    for (size_t i = 0; i < format->specs.size(); ++i)
+    for (size_t i = 0; i < format->conversions.size(); ++i)
         list.params[i + 2].kind = kAny;
-    list.wanted = static_cast<int>(format->specs.size()) + 2;
+    list.wanted = static_cast<int>(format->conversions.size()) + 2;
     ParseMacroArguments(list, args);
     std::vector<tagFORMATVALUE> values;
-    for (size_t i = 0; i < format->specs.size(); ++i) {
+    for (size_t i = 0; i < format->conversions.size(); ++i) {
         const tagMACPARAM& p = list.params[i + 2];
         tagFORMATVALUE v;
         if ((p.kind & 7) == kVarString || p.kind == kArgQuoted) {
@@ -191,7 +191,7 @@ bool Write(const tagMACKEYWORD& k, std::string_view args)
             v.integer = MacroVariableAt(p.variable).integer;
         } else if (p.kind == kArgExpression) {
             // A literal number is an integer for the integer conversions.
-            const char c = format->specs[i].conversion;
+            const char c = format->conversions[i].conversion;
             if (c == 'd' || c == 'x' || c == 'X') {
                 v.kind = FormatKind::Integer;
                 v.integer = RoundMacroValue(p.number);

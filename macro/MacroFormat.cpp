@@ -18,11 +18,11 @@ bool Fail(std::string* error, const std::string& why)
 
 // Reads flags, width and precision after a "%"; length modifiers (h, l, L, q, I, j, z, t) are
 // passed over. Returns false when a bound is broken.
-bool ReadSpec(std::string_view f, size_t& i, tagFORMATSPEC& spec, std::string* error)
+bool ReadConversion(std::string_view f, size_t& i, tagCONVERSION& conv, std::string* error)
 {
     while (i < f.size() && f[i] != 0 && std::strchr("-+ 0#", f[i])) {
-        if (spec.flags.size() < 5)
-            spec.flags += f[i];
+        if (conv.flags.size() < 5)
+            conv.flags += f[i];
         ++i;
     }
     if (i < f.size() && f[i] == '*')
@@ -41,14 +41,14 @@ bool ReadSpec(std::string_view f, size_t& i, tagFORMATSPEC& spec, std::string* e
             out = v;
         return true;
     };
-    if (!number(kMaxFormatWidth, spec.width))
+    if (!number(kMaxFormatWidth, conv.width))
         return Fail(error, "Format width beyond 512");
     if (i < f.size() && f[i] == '.') {
         ++i;
         if (i < f.size() && f[i] == '*')
             return Fail(error, "\"*\" is not allowed in a format");
-        spec.precision = 0;
-        if (!number(kMaxFormatPrecision, spec.precision))
+        conv.precision = 0;
+        if (!number(kMaxFormatPrecision, conv.precision))
             return Fail(error, "Format precision beyond 64");
     }
     while (i < f.size() && f[i] != 0 && std::strchr("hlLqjzt", f[i]))
@@ -75,7 +75,7 @@ std::optional<tagFORMAT> Parse(std::string_view f, bool read, std::string* error
             continue;
         }
         ++i;
-        tagFORMATSPEC spec;
+        tagCONVERSION conv;
         if (read) {
             if (i < f.size() && f[i] == '*') {
                 Fail(error, "\"*\" is not allowed in a format");
@@ -97,8 +97,8 @@ std::optional<tagFORMAT> Parse(std::string_view f, bool read, std::string* error
                 w = v;
             while (i < f.size() && f[i] != 0 && std::strchr("hlLqjzt", f[i]))
                 ++i;
-            spec.width = w;
-        } else if (!ReadSpec(f, i, spec, error)) {
+            conv.width = w;
+        } else if (!ReadConversion(f, i, conv, error)) {
             return std::nullopt;
         }
         if (i >= f.size()) {
@@ -107,20 +107,20 @@ std::optional<tagFORMAT> Parse(std::string_view f, bool read, std::string* error
         }
         const char c = f[i];
         if (c == 'F' || c == 'f' || c == 'n') {
-            spec.conversion = 'f';
-            spec.kind = FormatKind::Real;
+            conv.conversion = 'f';
+            conv.kind = FormatKind::Real;
         } else if (c == 'I' || c == 'd' || c == 'i') {
-            spec.conversion = read && c == 'i' ? 'i' : 'd';
-            spec.kind = FormatKind::Integer;
+            conv.conversion = read && c == 'i' ? 'i' : 'd';
+            conv.kind = FormatKind::Integer;
         } else if (c == 'x' || c == 'X') {
-            spec.conversion = c;
-            spec.kind = FormatKind::Integer;
+            conv.conversion = c;
+            conv.kind = FormatKind::Integer;
         } else if (c == 'S' || c == 's') {
-            spec.conversion = 's';
-            spec.kind = FormatKind::Text;
+            conv.conversion = 's';
+            conv.kind = FormatKind::Text;
         } else if (read && c == '[') {
-            spec.conversion = '[';
-            spec.kind = FormatKind::Text;
+            conv.conversion = '[';
+            conv.kind = FormatKind::Text;
             size_t j = i + 1;
             if (j < f.size() && f[j] == '^')
                 ++j;
@@ -132,19 +132,19 @@ std::optional<tagFORMAT> Parse(std::string_view f, bool read, std::string* error
                 Fail(error, "Scan set without its closing bracket");
                 return std::nullopt;
             }
-            spec.scanSet = std::string(f.substr(i + 1, j - i - 1));
+            conv.scanSet = std::string(f.substr(i + 1, j - i - 1));
             i = j;
         } else {
             Fail(error, std::string("Invalid format conversion: ") + c);
             return std::nullopt;
         }
-        if (static_cast<int>(out.specs.size()) >= kMaxConversions) {
+        if (static_cast<int>(out.conversions.size()) >= kMaxConversions) {
             Fail(error, "More than 22 conversions in a format");
             return std::nullopt;
         }
         out.pieces.push_back(piece);
         piece.clear();
-        out.specs.push_back(spec);
+        out.conversions.push_back(conv);
     }
     out.pieces.push_back(piece);
     return out;
@@ -164,7 +164,7 @@ std::int64_t RoundToInt(double v)
 
 // One conversion through the C printer, with a format we built and bounded ourselves.
 template <class T>
-std::string Print(const tagFORMATSPEC& s, const char* length, char conversion, T value)
+std::string Print(const tagCONVERSION& s, const char* length, char conversion, T value)
 {
     std::string f = "%" + s.flags;
     if (s.width >= 0)
@@ -180,7 +180,7 @@ std::string Print(const tagFORMATSPEC& s, const char* length, char conversion, T
     return std::string(buf, static_cast<size_t>(std::min<int>(n, sizeof buf - 1)));
 }
 
-std::string PrintText(const tagFORMATSPEC& s, const std::string& text)
+std::string PrintText(const tagCONVERSION& s, const std::string& text)
 {
     std::string t = text;
     if (s.precision >= 0 && static_cast<size_t>(s.precision) < t.size())
@@ -207,8 +207,8 @@ std::optional<tagFORMAT> ParseReadFormat(std::string_view format, std::string* e
 std::string FormatValues(const tagFORMAT& format, const std::vector<tagFORMATVALUE>& values)
 {
     std::string out = format.pieces.empty() ? std::string() : format.pieces[0];
-    for (size_t k = 0; k < format.specs.size(); ++k) {
-        const tagFORMATSPEC& s = format.specs[k];
+    for (size_t k = 0; k < format.conversions.size(); ++k) {
+        const tagCONVERSION& s = format.conversions[k];
         if (k < values.size()) {
             const tagFORMATVALUE& v = values[k];
             const bool integerConversion = s.conversion == 'd' || s.conversion == 'x' || s.conversion == 'X';
@@ -338,7 +338,7 @@ bool ScanNumberText(IScanSource& src, int first, size_t limit, bool real, int ba
 
 int ScanValues(const tagFORMAT& format, IScanSource& src, std::vector<tagFORMATVALUE>& values)
 {
-    values.assign(format.specs.size(), tagFORMATVALUE());
+    values.assign(format.conversions.size(), tagFORMATVALUE());
     int assigned = 0;
     bool anyInput = false;
     auto literal = [&](const std::string& piece) {
@@ -358,11 +358,11 @@ int ScanValues(const tagFORMAT& format, IScanSource& src, std::vector<tagFORMATV
         }
         return 1;
     };
-    for (size_t k = 0; k < format.specs.size(); ++k) {
+    for (size_t k = 0; k < format.conversions.size(); ++k) {
         const int lit = literal(format.pieces[k]);
         if (lit <= 0)
             return lit < 0 && assigned == 0 && !anyInput ? -1 : assigned;
-        const tagFORMATSPEC& s = format.specs[k];
+        const tagCONVERSION& s = format.conversions[k];
         const size_t limit = s.width > 0 ? static_cast<size_t>(s.width) : kMaxScannedText;
         tagFORMATVALUE& v = values[k];
         v.kind = s.kind;

@@ -21,7 +21,7 @@ constexpr size_t kMaxScannedText = 65536;  // one text conversion of a read
 // What one conversion takes or gives.
 enum class FormatKind { Text, Real, Integer };
 
-struct tagFORMATSPEC {
+struct tagCONVERSION {
     std::string flags;
     int width = -1;
     int precision = -1;
@@ -30,10 +30,10 @@ struct tagFORMATSPEC {
     FormatKind kind = FormatKind::Text;
 };
 
-// A parsed format: literal pieces and conversions in order (pieces.size() == specs.size() + 1).
+// A parsed format: literal pieces and conversions in order (pieces.size() == conversions.size() + 1).
 struct tagFORMAT {
     std::vector<std::string> pieces;
-    std::vector<tagFORMATSPEC> specs;
+    std::vector<tagCONVERSION> conversions;
 };
 
 // Parses a write format; nothing (with the reason) for an unknown conversion, "*", a width or

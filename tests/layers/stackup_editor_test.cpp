@@ -196,7 +196,7 @@ TEST_F(StackupEditorTest, ReqSetNamesWithOrWithoutTheBlank)
               "Standard: STD\nDesigner:DES\nCompliance:  COMP\nboardinfo: x\nno colon\nBoardInfo: BI\n"
               // Carriage returns at the end of a line are no part of the name.
               "Designer: DES\r\r\n");
-    tagSPECNAMES names;
+    tagREQSETNAMES names;
     LoadReqSetNames(names);
     EXPECT_STREQ(StringPtr(names.standard), "STD");
     EXPECT_STREQ(StringPtr(names.designer), "DES");
