@@ -395,9 +395,11 @@ private:
             if (got < (longForm ? 8 : 6) || d < 0 || d >= kDCodeCount)
                 continue;
             std::string_view props = TrimView(std::string_view(s).substr(static_cast<std::size_t>(consumed)));
-            const int shapeCode = list->ShapeTypeFromName(shape, d);
+            // D-codes used but never defined are kept as such, so the items that use them keep their D-code.
+            const bool undefined = SameNoCase(shape, CApertureList::ShapeName(ApShapeUndef));
+            const int shapeCode = undefined ? ApShapeUndef : list->ShapeTypeFromName(shape, d);
             const int custom = list->FindCustomAp(shape);
-            if (shapeCode < 0 || (shapeCode == ApShapeCustom && custom < 0))
+            if ((shapeCode < 0 && !undefined) || (shapeCode == ApShapeCustom && custom < 0))
                 continue;
             CAperture* ap = list->CreateAperture(shapeCode, static_cast<int>(width), static_cast<int>(height),
                                                  CApertureList::TypeFromName(type), custom);

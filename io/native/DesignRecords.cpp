@@ -766,7 +766,11 @@ private:
         int unique = contour->GetCount();
         if (unique > 1 && contour->GetCrn(0).Loc() == contour->GetCrn(unique - 1).Loc())
             --unique;
-        if (raster && unique < 3) {
+        // A full circle is a start, its centre and the start again: two unique points, one area.
+        bool hasArc = false;
+        for (int i = 0; i < contour->GetCount() && !hasArc; ++i)
+            hasArc = contour->GetCrn(i).IsArc();
+        if (raster && unique < 3 && !(hasArc && unique == 2)) {
             const TPt<int> at = contour->GetCount() > 0 ? contour->GetCrn(0).Loc() : TPt<int>(0, 0);
             AddLogLine("Raster filled polygon with less than minimum of 3 unique points discarded from layer " +
                            std::to_string(m_state.layerNumber) + " at " + Where(at) + ".",

@@ -130,6 +130,8 @@ protected:
         CApertureList& list = *t.GetApertureList();
         list.SetAperture(10, list.CreateAperture(ApShapeRound, 1000, 1000, 0, -1));
         list.SetAperture(11, list.CreateAperture(ApShapeSquare, 2000, 2000, 0, -1));
+        // A D-code a Gerber file used without defining it.
+        list.SetAperture(12, list.CreateAperture(ApShapeUndef, 0, 0, 0, -1));
         CLayer* top = t.GetLayer(0);
         top->Type = LT_TOP;
         top->LyrName = "Top copper";
@@ -154,6 +156,14 @@ protected:
             v->AddCrn(p);
         v->Close(true);
         top->AddItem(&poly, 0, false, true);
+        // A full circle: the start, its centre and the start again.
+        auto circle = std::make_unique<CPolygon>();
+        circle->AddCrn(CPolyCrn(500, 1000, false, false));
+        circle->AddCrn(CPolyCrn(1000, 1000, true, false));
+        circle->AddCrn(CPolyCrn(500, 1000, false, false));
+        CDbPoly disc(std::move(circle));
+        disc.SetDCode(12);
+        top->AddItem(&disc, 0, false, true);
         CDbText text(10);
         text.SetLocation({100, 100});
         text.SetHeight(20000);
@@ -193,6 +203,8 @@ TEST_F(DesignFileTest, AGeneratedDesignGoesRoundUnchanged)
     ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
     EXPECT_EQ(DesignFileText(NewContext(back)), first);
     EXPECT_EQ(back.GetLayer(0)->LyrName, "Top copper");
+    ASSERT_NE(back.GetApertureList()->GetAperture(12), nullptr);
+    EXPECT_EQ(back.GetApertureList()->GetAperture(12)->GetShapeType(), ApShapeUndef);
     EXPECT_EQ(back.GetLayer(1)->Type, LT_NC);
     ASSERT_NE(back.GetLayerSets()->FindByName("Outer"), nullptr);
 }

@@ -1,5 +1,6 @@
-// The design reader over the shared test data (skipped when it is absent): every file that is not
-// a design file is refused cleanly.
+// The design reader and writer over the shared test data (skipped when it is absent): Gerber
+// example files read into a design are saved, opened and saved again unchanged, and every file
+// that is not a design file is refused cleanly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +9,14 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
+#include "io/FormatRegistry.h"
+#include "io/gerber/GerberReader.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"
@@ -23,6 +27,7 @@
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/Clock.h"
+#include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -52,6 +57,24 @@ std::string ReadAll(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Reports the first line that differs, not two whole design files.
+void ExpectSameLines(const std::string& expected, const std::string& actual)
+{
+    std::istringstream a(expected), b(actual);
+    std::string la, lb;
+    for (int line = 1;; ++line) {
+        const bool moreA = static_cast<bool>(std::getline(a, la));
+        const bool moreB = static_cast<bool>(std::getline(b, lb));
+        if (!moreA && !moreB)
+            return;
+        if (moreA != moreB || la != lb) {
+            ADD_FAILURE() << "line " << line << ": saved \"" << (moreA ? la : "<end>") << "\", saved again \""
+                          << (moreB ? lb : "<end>") << "\"";
+            return;
+        }
+    }
 }
 
 // A design of its own for each file.
@@ -92,6 +115,39 @@ protected:
     CFixedClock m_clock{CFixedClock::MakeTime(2026, 12, 17, 10, 0, 0)};
     CNcToolLibrary m_library;
 };
+
+TEST_F(DesignTestdataTest, GerberExamplesSaveOpenAndSaveUnchanged)
+{
+    std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
+    int designs = 0;
+    for (const char* set : {"gerber/gerber-spec-examples", "gerber/gerbv-examples"}) {
+        for (const fs::path& p : Files(Root() / set)) {
+            if (fs::file_size(p) > 2'000'000)
+                continue;
+            SCOPED_TRACE(p.string());
+            auto first = std::make_unique<tagDESIGN>();
+            if (!CFormatRegistry::ReadWith(*gerber, p.string(), first->table))
+                continue;
+            std::string saved;
+            {
+                CDesignFileContext ctx(&first->table);
+                saved = DesignFileText(ctx);
+            }
+            ASSERT_FALSE(saved.empty());
+            auto second = std::make_unique<tagDESIGN>();
+            CDesignFileContext ctx(&second->table);
+            // A custom named like the start of a shape name ("RECT") is a question on reading:
+            // the user's answer is Custom.
+            for (int i = 0; i < 64; ++i)
+                HeadlessUiPort().PushAnswer(IdYes);
+            ASSERT_EQ(ReadDesignText(ctx, saved), 1);
+            HeadlessUiPort().Clear();
+            ExpectSameLines(saved, DesignFileText(ctx));
+            ++designs;
+        }
+    }
+    EXPECT_GT(designs, 0);
+}
 
 TEST_F(DesignTestdataTest, OtherFilesAreRefusedCleanly)
 {
