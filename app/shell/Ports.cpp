@@ -34,6 +34,7 @@
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/freetype/FreeTypeGlyphs.h"
+#include "view/DbPainterDraw.h"
 #include "view/ItemDraw.h"
 #include "view/ViewWindow.h"
 
@@ -91,6 +92,8 @@ void InstallAll()
     // Items draw themselves through the view; item scans narrow the view's draw limits.
     SetItemDrawing(&ViewItemDrawing());
     SetViewState(&ViewDrawLimits());
+    // Imported CAD data (the board database) draws on the same viewports.
+    pxdb::SetDbPainter(&ProgramDbPainter());
 
     // Outline (TrueType) text takes its glyphs from the installed fonts.
     static CFreeTypeGlyphs glyphs;

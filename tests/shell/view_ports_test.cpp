@@ -14,6 +14,7 @@
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/ViewState.h"
+#include "pxdb/DbPainter.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "view/RecordingDrawPort.h"
@@ -76,6 +77,19 @@ TEST_F(ViewPortsTest, ItemScansNarrowTheViewsDrawLimits)
     EXPECT_FALSE(view.SegmentCrossesDrawLimits(TPt<int>(-1000, 32000), TPt<int>(70000, 32000)));
     view.RestoreDrawLimits();
     EXPECT_TRUE(view.SegmentCrossesDrawLimits(TPt<int>(-1000, 32000), TPt<int>(70000, 32000)));
+}
+
+TEST_F(ViewPortsTest, BoardDatabaseShapesDrawOnTheViewportsPort)
+{
+    CRecordingDrawPort port(64, 64, 0);
+    CViewport viewport;
+    viewport.SetWindowSize(64, 64);
+    viewport.SetVisibleRect(TRct<int>(0, 0, 64000, 64000));
+    viewport.SetUnitsPerPixel(1000);
+    viewport.SetViewportDC(&port);
+    pxdb::GetDbPainter().Circle(viewport, {32000, 32000}, 4000, true);
+    ASSERT_EQ(port.Calls().size(), 1u);
+    EXPECT_EQ(port.Calls()[0].kind, DrawCallKind::Ellipse);
 }
 
 }  // namespace
