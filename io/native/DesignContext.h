@@ -113,6 +113,7 @@ public:
     bool gencadImport = false;
     bool brindlexSave = false;
     bool importer = false;  // the Program key named an importer
+    bool busy = false;  // a block load is running
     std::string created;  // the Created key of the file read
     std::string path;  // the design's file (the lock follows it)
     std::string lockMessage;  // what taking the lock said

@@ -148,6 +148,7 @@ public:
         if (header <= 0)
             return header == 0 ? Fail(false) : Fail(true);
         table.InitAllLayers(true);
+        ClearDuplicateLayerIds(table);
         ReadSections();
         Close();
         table.RefreshAllLayers(true);
@@ -673,4 +674,21 @@ bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path)
                     conditions ? LOG_WARNING : LOG_INFORMATION);
     ctx.brindlexSave = false;
     return !conditions;
+}
+
+bool ClearDuplicateLayerIds(CLayerTable& table)
+{
+    std::unordered_map<uint32_t, int> seen;  // ID -> how many layers carry it
+    for (int n = 0; n < table.GetCount(); ++n)
+        if (const CLayer* layer = table.GetLayer(n); layer && layer->ID != 0)
+            ++seen[layer->ID];
+    bool cleared = false;
+    for (int n = 0; n < table.GetCount(); ++n) {
+        CLayer* layer = table.GetLayer(n);
+        if (layer && layer->ID != 0 && seen[layer->ID] > 1) {
+            layer->ID = 0;
+            cleared = true;
+        }
+    }
+    return cleared;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 class CDesignFileContext;
+class CLayerTable;
 
 // Reads the file into the context's table: 1 read, 0 not (logged and, where the user should
 // see it, shown). Unless the design is imported, the lock is taken (Opening in read-only mode
@@ -28,3 +29,7 @@ bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path);
 // The file's first bytes look like a design file (a "$Header" line before anything else but
 // blank lines).
 bool LooksLikeDesignFile(std::string_view head);
+
+// Two layers that carry the same nonzero ID both lose it (0), so that no reference by ID picks the
+// wrong one; true when any was cleared.
+bool ClearDuplicateLayerIds(CLayerTable& table);

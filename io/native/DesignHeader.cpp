@@ -19,7 +19,10 @@
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "platform/Clock.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -105,9 +108,8 @@ std::string Kept(const CDesignFileContext& ctx, const char* key, const char* fal
     return fallback;
 }
 
-int ApplyLayerKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std::string& value)
+int ApplyLayerKey(CLayerTable& table, tagHEADERSTATE& state, int code, std::string& value)
 {
-    CLayerTable& table = ctx.Table();
     if (code == kKeyLayer) {
         const long n = std::atol(value.c_str());
         state.layer = -1;
@@ -345,7 +347,7 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
         return 0;
     }
     if (code >= kKeyLayer && code < kKeyFormat)
-        return ApplyLayerKey(ctx, state, code, value);
+        return ApplyLayerKey(table, state, code, value);
     if (code >= kKeyFormat && code < kKeyLayerSets)
         return ApplyFormatKey(state, code, value), 1;
     if (code > kKeyViews && code <= kKeyViews + 8) {
@@ -545,6 +547,133 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
 
 namespace {
 
+// File to Type of a Layer block.
+void WriteLayerFiles(const CLayer& layer, std::string& out)
+{
+    if (!layer.File.empty())
+        out += "\tFile\t\t" + layer.File + "\n";
+    if (!layer.AOTFile.empty())
+        out += "\tAOTFile\t\t" + layer.AOTFile + "\n";
+    out += "\tLyrName\t" + (layer.LyrName.empty() ? std::string("-") : layer.LyrName) + "\n";
+    out += std::string("\tVisibility\t") + GetVisibilityName(layer.Visibility) + "\n";
+    out += "\tFlashColor\t" + ColorText(static_cast<int>(layer.FlashColor)) + "\n";
+    out += "\tDrawColor\t" + ColorText(static_cast<int>(layer.DrawColor)) + "\n";
+    std::string type = LayerTypeName(layer.Type);
+    // The drill and mill flags of NC layers travel in the type's name.
+    if (layer.Type == LT_NC && (layer.flags & kLayerDrillFlag))
+        type = "Drill";
+    else if (layer.Type == LT_NC && (layer.flags & kLayerMillFlag))
+        type = "Mill";
+    out += "\tType\t\t" + type + "\n";
+}
+
+void WriteLayerLook(const CLayer& layer, std::string& out)
+{
+    out += std::string("\tPolarity\t") + (layer.Polarity ? "Dark" : "Clear") + "\n";
+    out += "\tKey\t\t" + std::to_string(layer.Key + 1) + "\n";
+}
+
+// The reduced Layer block of a copy to the clipboard.
+void WriteLayerIdentity(const CLayer& layer, std::string& out)
+{
+    WriteLayerFiles(layer, out);
+    WriteLayerLook(layer, out);
+}
+
+}  // namespace
+
+int ApplyBlockDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std::string& value, int line,
+                        CLayerTable& target)
+{
+    (void)line;
+    tagNETLIST_SETTINGS& nl = GetEnvironment().Design().Netlists[0];
+    switch (code) {
+    case kKeyProgram:
+        // Only where the design came from; the producer stays the current design's.
+        if (value.find("Importer") != std::string::npos &&
+            !(ctx.odbImport || ctx.padsImport || ctx.ipc2581Import || ctx.gencadImport)) {
+            ctx.importer = true;
+            ctx.odbImport = true;
+        }
+        return 1;
+    case kKeySourceFormat: {
+        const int source = SourceFormatFromName(value);
+        ctx.sourceFormat = source;
+        target.SetSourceFormat(SourceFormatName(source));
+        return 1;
+    }
+    case kKeyVersion: {
+        int major = target.versionMajor, minor = 0;
+        const int got = std::sscanf(value.c_str(), "%d.%d", &major, &minor);
+        if (got >= 1)
+            target.versionMajor = major;
+        if (got == 2)
+            target.versionMinor = minor;
+        if (target.versionMajor > 15)
+            return 1;
+        if (ctx.odbImport || ctx.odbxImport || ctx.padsImport || ctx.gencadImport || ctx.busy)
+            return 1;
+        ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                    "Design file created with an earlier version of Brindlex.\nConvert to " +
+                        std::to_string(kDesignVersionMajor) + "." + std::to_string(kDesignVersionMinor) +
+                        " format and try again.");
+        return -1;
+    }
+    case kKeyCreated:
+        ctx.created = value;
+        return 1;
+    case kKeyEnvNetId:
+        target.netId = static_cast<int>(CNumber(value));
+        return 1;
+    case kKeyClean:
+        target.netsOutOfDate = IsYes(value) ? 0 : 1;
+        return 1;
+    case kKeyIsoPadsTagged:
+        target.netlistFlag = IsYes(value) ? 1 : 0;
+        return 1;
+    case kKeyDrillLayer:
+        nl.DrillLayer = std::atoi(value.c_str()) - 1;
+        return 1;
+    case kKeyWellBehaved:
+        SetBit(nl.Flags, 0x2, IsYes(value));
+        return 1;
+    case kKeyAotFile:
+    case kKeyApList:
+    case kKeyFunction:
+    case kKeySide:
+    case kKeyVirtual:
+        return 1;
+    default:
+        if (code >= kKeyLayer && code < kKeyFormat)
+            return ApplyLayerKey(target, state, code, value);
+        return 1;
+    }
+}
+
+void WriteLayerHeaders(CLayerTable& table, std::string& out, uint32_t mark)
+{
+    for (int n = 0; n < table.GetCount(); ++n) {
+        CLayer* layer = table.GetLayer(n);
+        if (!layer || (layer->IsEmpty(true) && layer->LyrName.empty()))
+            continue;
+        if (mark != 0) {
+            bool marked = false;
+            if (const CItemStore* store = layer->GetStore())
+                for (int64_t i = 0; i < store->GetCount() && !marked; ++i) {
+                    const CItemSlot* slot = store->SlotAt(i);
+                    marked = slot && slot->HasLiveItem() && (slot->item->GetFlags() & mark) != 0;
+                }
+            if (!marked)
+                continue;
+        }
+        out += "$Layer\t" + std::to_string(n + 1) + "\n";
+        WriteLayerIdentity(*layer, out);
+        out += "$End\n";
+    }
+}
+
+namespace {
+
 void WriteLayerBlocks(CDesignFileContext& ctx, std::string& out)
 {
     CLayerTable& table = ctx.Table();
@@ -555,28 +684,13 @@ void WriteLayerBlocks(CDesignFileContext& ctx, std::string& out)
         if (layer->IsEmpty(true) && layer->LyrName.empty() && layer->Type == LT_UNDEFINED)
             continue;
         out += "$Layer\t" + std::to_string(n + 1) + "\n";
-        if (!layer->File.empty())
-            out += "\tFile\t\t" + layer->File + "\n";
-        if (!layer->AOTFile.empty())
-            out += "\tAOTFile\t\t" + layer->AOTFile + "\n";
-        out += "\tLyrName\t" + (layer->LyrName.empty() ? std::string("-") : layer->LyrName) + "\n";
-        out += std::string("\tVisibility\t") + GetVisibilityName(layer->Visibility) + "\n";
-        out += "\tFlashColor\t" + ColorText(static_cast<int>(layer->FlashColor)) + "\n";
-        out += "\tDrawColor\t" + ColorText(static_cast<int>(layer->DrawColor)) + "\n";
-        std::string type = LayerTypeName(layer->Type);
-        // The drill and mill flags of NC layers travel in the type's name.
-        if (layer->Type == LT_NC && (layer->flags & kLayerDrillFlag))
-            type = "Drill";
-        else if (layer->Type == LT_NC && (layer->flags & kLayerMillFlag))
-            type = "Mill";
-        out += "\tType\t\t" + type + "\n";
+        WriteLayerFiles(*layer, out);
         const char* function = CLayerFunctionName(layer->Function);
         const char* side = LayerSideName(layer->Side);
         out +=
             "\tFunction\t\t" + (function && *function ? std::string(function) : std::to_string(layer->Function)) + "\n";
         out += "\tSide\t\t" + (side && *side ? std::string(side) : std::to_string(layer->Side)) + "\n";
-        out += std::string("\tPolarity\t") + (layer->Polarity ? "Dark" : "Clear") + "\n";
-        out += "\tKey\t\t" + std::to_string(layer->Key + 1) + "\n";
+        WriteLayerLook(*layer, out);
         const TRct<int> e = layer->extents;
         if (e.IsEmpty() || e.x1 == INT_MAX)
             out += "\tExtents\t0.000, 0.000, 0.000, 0.000\n";

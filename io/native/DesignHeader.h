@@ -4,10 +4,12 @@
 // built yet are kept verbatim by the reader (DesignFile.cpp) and written back in their place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 class CDesignFileContext;
+class CLayerTable;
 struct tagFILEFORMAT;
 
 // Key codes of the design header (the stack-up keys are in layers/StackupSections.h).
@@ -115,6 +117,19 @@ struct tagHEADERSTATE {
 // Applies one key: 1 go on; -1 the Version is earlier than 16.9; -2 later; 0 stop (invalid line,
 // after the box "Database file error at line: %d").
 int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std::string& value, int line);
+
+// The reduced handler of a design loaded as a block or merged: Program (where it came from),
+// SourceFormat, Version (1 from version 16 on; earlier ones get a box and -1 unless an import or a
+// block load is running), Created, NetID, Clean, IsoPadsTagged, DrillLayer, WellBehaved and the
+// Layer keys but AOTFile, ApList, Function, Side and Virtual go into the target table and the
+// environment; every other key answers 1 and changes nothing.
+int ApplyBlockDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std::string& value, int line,
+                        CLayerTable& target);
+
+// A reduced Layer block (files, name, visibility, colours, type, polarity, key) for each layer
+// that is not empty or has a name and, with a mark other than 0, holds an item carrying it: what
+// a copy to the clipboard takes along.
+void WriteLayerHeaders(CLayerTable& table, std::string& out, uint32_t mark);
 
 // The header blocks between "$Header" and "$EndHeader" (the kept blocks among them).
 void WriteDesignHeader(CDesignFileContext& ctx, std::string& out);

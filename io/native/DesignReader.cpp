@@ -1,6 +1,8 @@
 #include "io/native/DesignReader.h"
 
 #include "app/LogList.h"
+#include "app/Messages.h"
+#include "core/AsciiText.h"
 
 CDesignReader::~CDesignReader() { Close(); }
 
@@ -102,4 +104,23 @@ void CDesignReader::Rewind()
     m_lineNumber = 0;
     if (m_file)
         std::rewind(m_file);
+}
+
+std::string ReadNextSectionLine(CDesignReader& reader, bool insideSection)
+{
+    std::string line;
+    int depth = insideSection ? 1 : 0;
+    while (reader.ReadLine(line)) {
+        RemoveWhitespace(line);
+        if (line.empty() || line.front() != '$')
+            continue;
+        const bool end = SameNoCase(line, "$End");
+        if (depth > 0) {
+            depth += end ? -1 : 1;
+            continue;
+        }
+        if (!end)
+            return line;
+    }
+    return {};
 }

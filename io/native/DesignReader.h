@@ -85,3 +85,9 @@ public:
 private:
     CDesignReader& m_reader;
 };
+
+// The next section line of a reader that takes sections in any order: lines with all white space
+// removed, those not beginning with "$" skipped. Called inside a section, the rest of that section
+// is skipped first (a "$" line other than "$End" opens a further level, "$End" closes one). The
+// "$" line found (never "$End"), or an empty text at the end of the file.
+std::string ReadNextSectionLine(CDesignReader& reader, bool insideSection);

@@ -25,6 +25,7 @@
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "io/native/DesignHeader.h"
+#include "io/native/DesignReader.h"
 #include "io/native/NativeFormat.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
@@ -454,6 +455,90 @@ TEST_F(DesignFileTest, TheRegistryOpensAndSavesDesigns)
     const OpenResult result = registry.OpenWithFirstMatch(Path("r.prdx"), back);
     EXPECT_EQ(result.status, OpenStatus::Opened);
     EXPECT_EQ(back.GetLayer(0)->LyrName, "Top copper");
+}
+
+TEST_F(DesignFileTest, SectionsAreFoundInAnyOrder)
+{
+    struct Case {
+        const char* text;
+        bool inside;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"junk\n  $ Net List \nrest\n", false, "$NetList"},
+        {"a\n$Inner\nb\n$End\n$End\n$Dimensions\n", true, "$Dimensions"},
+        {"$End\n$End\n$Next\n", false, "$Next"},
+        {"a\n$Inner\n$End\n", true, ""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CDesignReader reader;
+        reader.OpenText(c.text);
+        EXPECT_EQ(ReadNextSectionLine(reader, c.inside), c.expected);
+    }
+}
+
+TEST_F(DesignFileTest, DuplicateLayerIdsAreClearedOnOpen)
+{
+    CLayerTable& t = NewTable();
+    const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n") +
+        "$Layer\t1\n\tID\t\t0x7000\n$End\n$Layer\t2\n\tID\t\t0x7001\n$End\n$Layer\t3\n\tID\t\t0x7000\n$End\n$EndHeader\n";
+    ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+    EXPECT_EQ(t.GetLayer(0)->ID, 0u);
+    EXPECT_EQ(t.GetLayer(1)->ID, 0x7001u);
+    EXPECT_EQ(t.GetLayer(2)->ID, 0u);
+    EXPECT_FALSE(ClearDuplicateLayerIds(t));
+}
+
+TEST_F(DesignFileTest, ClipboardLayerHeadersTakeMarkedLayersOnly)
+{
+    CLayerTable& t = Generated();
+    t.GetLayer(2)->LyrName = "Named but empty";
+    CDbItem* marked = t.GetLayer(1)->GetLastItem();
+    ASSERT_NE(marked, nullptr);
+    marked->SetFlag(0x4);
+    std::string all, selected;
+    WriteLayerHeaders(t, all, 0);
+    WriteLayerHeaders(t, selected, 0x4);
+    EXPECT_NE(all.find("$Layer\t1\n\tFile\t\ttop.gbr\n\tLyrName\tTop copper\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("$Layer\t3\n"), std::string::npos);
+    EXPECT_EQ(all.find("\tExtents"), std::string::npos);
+    EXPECT_EQ(all.find("\tID"), std::string::npos);
+    EXPECT_EQ(selected.rfind("$Layer\t2\n", 0), 0u) << selected;
+    EXPECT_EQ(selected.find("$Layer\t1\n"), std::string::npos);
+    EXPECT_NE(selected.find("\tPolarity\tDark\n\tKey\t\t"), std::string::npos);
+}
+
+TEST_F(DesignFileTest, ABlockTakesTheReducedHeaderKeys)
+{
+    CLayerTable& current = NewTable();
+    CLayerTable& block = NewTable();
+    CDesignFileContext& ctx = NewContext(current);
+    tagHEADERSTATE state;
+    auto apply = [&](int code, std::string value) { return ApplyBlockDesignKey(ctx, state, code, value, 1, block); };
+    EXPECT_EQ(apply(kKeyProgram, "Someone else 2.0"), 1);
+    EXPECT_EQ(ctx.ProducerName(), "Pradelix");
+    EXPECT_EQ(apply(kKeyVersion, "16.9"), 1);
+    EXPECT_EQ(apply(kKeyEnvNetId, "0x7"), 1);
+    EXPECT_EQ(apply(kKeyLayer, "2"), 1);
+    EXPECT_EQ(apply(kKeyLyrName, "Inner"), 1);
+    EXPECT_EQ(apply(kKeyFunction, "7"), 1);
+    EXPECT_EQ(apply(kKeyGenAutoDrills, "No"), 1);
+    EXPECT_EQ(block.netId, 7);
+    EXPECT_EQ(current.netId, 0);
+    EXPECT_EQ(block.GetLayer(1)->LyrName, "Inner");
+    EXPECT_EQ(block.GetLayer(1)->Function, 0);
+    EXPECT_TRUE(current.GetLayer(1)->LyrName.empty());
+    EXPECT_TRUE(GetEnvironment().GenAutoDrills);
+
+    EXPECT_EQ(apply(kKeyVersion, "15.2"), -1);
+    EXPECT_TRUE(
+        BoxShown("Design file created with an earlier version of Brindlex.\nConvert to 16.9 format and try again."));
+    HeadlessUiPort().Clear();
+    ctx.busy = true;
+    EXPECT_EQ(apply(kKeyVersion, "15.2"), 1);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 }  // namespace
