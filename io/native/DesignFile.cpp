@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "apertures/ApListFile.h"
@@ -674,6 +676,20 @@ bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path)
                     conditions ? LOG_WARNING : LOG_INFORMATION);
     ctx.brindlexSave = false;
     return !conditions;
+}
+
+bool ExportBrindlexDesign(CDesignFileContext& ctx)
+{
+    const std::string& design = ctx.path.empty() ? GetEnvironment().Design().DesignName : ctx.path;
+    const std::optional<std::string> path =
+        RunFileDialog("Export Brindlex Design", std::filesystem::path(design).parent_path().string(),
+                      BuildFileFilter("Brindlex Design Files", "bxd"), "", "bxd", kFileDialogSave);
+    if (!path)
+        return false;
+    ctx.brindlexSave = true;
+    const bool saved = SaveDesignFile(ctx, *path);
+    ctx.brindlexSave = false;
+    return saved;
 }
 
 bool ClearDuplicateLayerIds(CLayerTable& table)

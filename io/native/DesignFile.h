@@ -26,6 +26,10 @@ std::string DesignFileText(CDesignFileContext& ctx);
 // ".bxd" (any case) asks first whether to save in the sibling product's form.
 bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path);
 
+// File > Export > Brindlex Design: asks for a ".bxd" name (starting in the design's folder) and
+// saves the design there in the sibling product's form; false when cancelled or the save failed.
+bool ExportBrindlexDesign(CDesignFileContext& ctx);
+
 // The file's first bytes look like a design file (a "$Header" line before anything else but
 // blank lines).
 bool LooksLikeDesignFile(std::string_view head);

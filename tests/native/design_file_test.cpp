@@ -376,6 +376,21 @@ TEST_F(DesignFileTest, SavingAsBrindlexAsksFirst)
     EXPECT_TRUE(BoxShown("Saving to a Brindlex format database may result in a loss of data!\nContinue?"));
 }
 
+TEST_F(DesignFileTest, ExportBrindlexDesignAsksForANameAndClearsTheFlag)
+{
+    CLayerTable& t = Generated();
+    CDesignFileContext& ctx = NewContext(t);
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    EXPECT_FALSE(ExportBrindlexDesign(ctx));
+    HeadlessUiPort().PushFileAnswer(Path("export.bxd"));
+    HeadlessUiPort().PushAnswer(6);  // Yes to the loss of data
+    EXPECT_TRUE(ExportBrindlexDesign(ctx));
+    EXPECT_FALSE(ctx.brindlexSave);
+    EXPECT_NE(ReadAll(Path("export.bxd")).find(" [Brindlex Export]\n"), std::string::npos);
+    ASSERT_FALSE(HeadlessUiPort().FileDialogs().empty());
+    EXPECT_EQ(HeadlessUiPort().FileDialogs().back().title, "Export Brindlex Design");
+}
+
 TEST_F(DesignFileTest, AFailedSaveLeavesTheOldFile)
 {
     CLayerTable& t = Generated();
@@ -483,7 +498,8 @@ TEST_F(DesignFileTest, DuplicateLayerIdsAreClearedOnOpen)
 {
     CLayerTable& t = NewTable();
     const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n") +
-        "$Layer\t1\n\tID\t\t0x7000\n$End\n$Layer\t2\n\tID\t\t0x7001\n$End\n$Layer\t3\n\tID\t\t0x7000\n$End\n$EndHeader\n";
+        "$Layer\t1\n\tID\t\t0x7000\n$End\n$Layer\t2\n\tID\t\t0x7001\n$End\n$Layer\t3\n\tID\t\t0x7000\n$End\n$"
+        "EndHeader\n";
     ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
     EXPECT_EQ(t.GetLayer(0)->ID, 0u);
     EXPECT_EQ(t.GetLayer(1)->ID, 0x7001u);
