@@ -103,6 +103,7 @@ void InstallAll()
     FileFormats().AddReader(MakeNativeFormatReader());
     FileFormats().AddReader(MakeGerberFormatReader());
     FileFormats().AddWriter(MakeNativeFormatWriter());
+    FileFormats().AddWriter(MakeGerberFormatWriter());
 
     // The shell answers for command names and the interactive command; the commands that exist
     // today are registered with the dispatcher.

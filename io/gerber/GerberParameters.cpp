@@ -316,10 +316,14 @@ void CGerberReader::DispatchParameter(const char* block)
         ParseKnockout(block);
         break;
     case 17:  // LN
+    {
+        // Names are written escaped (io/gerber/GerberOutput.h); older files read as they are.
+        const std::string name = UnescapeGerberText(block + 2);
         if (m_config & kCfgLnNewLayer)
-            StartGerberLayer(block + 2, m_layer ? m_layer->Polarity : 1, false);
+            StartGerberLayer(name.c_str(), m_layer ? m_layer->Polarity : 1, false);
         else if ((m_config & kCfgLnNamesLayer) && cur)
-            cur->SetLyrName(block + 2);
+            cur->SetLyrName(name.c_str());
+    }
         if (m_config & kCfgFirstMacroWins)
             m_layerNameSeen = true;
         break;

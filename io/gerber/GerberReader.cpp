@@ -710,7 +710,7 @@ bool CGerberReader::HandleComment(const char* text)
             // Aperture marks of the writer's own comments: nothing to keep here.
             return true;
         case 'U':
-            m_cur.userData = StringId(rest);
+            m_cur.userData = StringId(rdnum::UnescapeGerberText(rest));
             return true;
         default:
             if (IsAlpha(text[1]))

@@ -26,6 +26,7 @@ class CFire9000Header;
 class CGerberBlockReader;
 class IByteSource;
 class IFormatReader;
+class IFormatWriter;
 struct tagAPMACRO;
 struct tagFILEFORMAT;
 
@@ -308,3 +309,5 @@ private:
 
 // Registered in the program's format registry by the composition root.
 std::unique_ptr<IFormatReader> MakeGerberFormatReader();
+// The writer of one layer per file in the environment's Gerber export format (GerberWriter.h).
+std::unique_ptr<IFormatWriter> MakeGerberFormatWriter();

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "io/gerber/GerberOutput.h"
+
 namespace rdnum {
 
 // Reads a decimal number at the text (an optional sign, digits, a point); false when none.
@@ -39,25 +41,7 @@ inline int ToDatabaseUnits(double mm)
     return static_cast<int>(v);
 }
 
-// The writer's escaped text back: a backslash, "0x" and two hexadecimal digits give that
-// character; everything else is copied.
-inline std::string UnescapeGerberText(const char* text)
-{
-    std::string out;
-    auto hex = [](char c) {
-        return c >= '0' && c <= '9'
-            ? c - '0'
-            : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1));
-    };
-    for (const char* p = text; *p; ++p) {
-        if (p[0] == '\\' && p[1] == '0' && p[2] == 'x' && p[3] && p[4] && hex(p[3]) >= 0 && hex(p[4]) >= 0) {
-            out += static_cast<char>(hex(p[3]) * 16 + hex(p[4]));
-            p += 4;
-        } else {
-            out += *p;
-        }
-    }
-    return out;
-}
+// The writer's escaped text back (io/gerber/GerberOutput.h).
+inline std::string UnescapeGerberText(const char* text) { return ::UnescapeGerberText(text); }
 
 }  // namespace rdnum

@@ -1,5 +1,5 @@
 // The program's file formats as the composition root registers them: a Gerber file opens
-// through the open chain onto the design's first free layer.
+// through the open chain onto the design's first free layer, and a layer writes as one.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -69,6 +69,37 @@ TEST_F(ReaderRegistryTest, DesignFilesSaveAndOpenThroughTheRegistry)
     ASSERT_EQ(1, opened.GetLayer(2)->GetSlotCount());
     EXPECT_EQ(TPt<int>(1000, 2000), opened.GetLayer(2)->GetItem(0)->GetLocation());
     EXPECT_TRUE(other.IsShapeDefined(10));
+}
+
+TEST_F(ReaderRegistryTest, GerberLayersWriteThroughTheRegistryAndOpenAgain)
+{
+    ASSERT_NE(nullptr, FileFormats().FindWriter("Gerber"));
+    const std::string path = m_folder / "out.gbr";
+    SetDefaultLayerCount(kMinDefaultLayers);
+    CApertureList apertures(false);
+    apertures.SetAperture(10, apertures.CreateAperture(0, 25400, 25400, 0, -1));
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    ASSERT_TRUE(design.GetLayer(1)->AddFlash({2540000, 1270000}, 10, 0, 0, 0, false));
+    // A Gerber file holds one layer.
+    EXPECT_FALSE(FileFormats().Export("Gerber", design, WriteRequest{path, {0, 1}}));
+    ASSERT_TRUE(FileFormats().Export("Gerber", design, WriteRequest{path, {1}}));
+
+    // A list with the intrinsic macros, as the program's own.
+    CApertureList other(true);
+    CLayerTable opened(&other);
+    opened.Reset(0);
+    opened.InitAllLayers(false);
+    const OpenResult r = FileFormats().OpenWithFirstMatch(path, opened);
+    ASSERT_TRUE(r) << r.message;
+    ASSERT_EQ(1, opened.GetLayer(0)->GetSlotCount());
+    const CDbItem* flash = opened.GetLayer(0)->GetItem(0);
+    EXPECT_EQ(TPt<int>(2540000, 1270000), flash->GetLocation());
+    CApertureList* read = opened.GetLayer(0)->GetApertureList();
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(0, read->GetShape(flash->GetDCodeValue()));
+    EXPECT_EQ(25400, read->GetWidth(flash->GetDCodeValue()));
 }
 
 }  // namespace

@@ -1,0 +1,391 @@
+// The block output of the Gerber writer: records of flashes, draws, arcs and polygons, formatted
+// in the export format (codes, coordinates, zero suppression, modal output, regions, quadrant
+// modes and the net and user-data comments).
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "apertures/ApertureList.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "core/Exceptions.h"
+#include "core/Log.h"
+#include "core/Transform.h"
+#include "fab/PolyListItems.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberOutput.h"
+#include "io/gerber/GerberWriter.h"
+#include "model/ArcItem.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/PolyItem.h"
+#include "model/geom/Intersect.h"
+#include "model/geom/PointOps.h"
+
+namespace {
+
+constexpr int kFullTurn = 360000;
+
+bool Leading(const tagFILEFORMAT& f) { return f.zeroSuppression == kZeroLeading; }
+
+double Dist2(const TPt<long long>& a, const TPt<long long>& b)
+{
+    const double dx = static_cast<double>(a.x - b.x), dy = static_cast<double>(a.y - b.y);
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+void CGerberWriter::ResetBlockState()
+{
+    m_lastD = -1;
+    m_lastNet = 0;
+    m_lastX = LLONG_MIN;
+    m_lastY = LLONG_MIN;
+    m_lastMode = 0;
+    m_lastDFunc = 0;
+    m_multiQuadrant = false;
+    m_regionOpen = false;
+    m_fireArcSeen = false;
+}
+
+std::string CGerberWriter::Code(int n) const
+{
+    // G01 and D01 lose their leading zero with Leading suppression.
+    char buf[8];
+    std::snprintf(buf, sizeof buf, Leading(m_format) ? "%d" : "%02d", n);
+    return buf;
+}
+
+std::string CGerberWriter::Coordinate(long long v) const
+{
+    const int digits = m_format.integerDigits + m_format.decimalDigits;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%0*lld", v < 0 ? digits + 1 : digits, v);
+    if (m_format.zeroSuppression == kZeroNone)
+        return buf;
+    return SuppressZeros(buf, m_format.zeroSuppression);
+}
+
+void CGerberWriter::PlacePoint(const TPt<int>& p, long long& x, long long& y)
+{
+    TPt<int> q = p;
+    if (m_transform) {
+        if (m_hasOffset)
+            q = TPt<int>(q.x + m_offset.x, q.y + m_offset.y);
+        m_transform->Transform(q);
+    } else if (m_hasOffset) {
+        q = TPt<int>(q.x + m_offset.x, q.y + m_offset.y);
+    }
+    const tagDESIGNENV& env = GetDesignEnv();
+    const double dx = static_cast<double>(q.x) + env.DesignOffset[0];
+    const double dy = static_cast<double>(q.y) + env.DesignOffset[1];
+    x = ToOutputUnits(dx, m_format.IsMetric(), m_format.decimalDigits);
+    y = ToOutputUnits(dy, m_format.IsMetric(), m_format.decimalDigits);
+    if (m_format.mode == kModeIncremental) {
+        const long long ax = x, ay = y;
+        x -= m_prevX;
+        y -= m_prevY;
+        m_prevX = ax;
+        m_prevY = ay;
+    }
+}
+
+void CGerberWriter::WriteGerberBlock(const tagGERBEROUTREC& rec, bool circular)
+{
+    const bool exposes = (rec.flags & (kRecFlash | kRecDraw)) != 0;
+    const bool region = (rec.flags & kRecRegion) != 0;
+    if (m_format.nets && rec.net != m_lastNet && exposes) {
+        // "-" takes the reader back to no net.
+        const std::string name = rec.net ? EscapeGerberText(StringPtr(rec.net), m_eob.empty() ? '*' : m_eob[0]) : "-";
+        Emit(m_commentCode + "_N" + name + m_terminator);
+        m_lastNet = rec.net;
+    }
+    if (m_format.userData && rec.userData && exposes) {
+        const char* text = StringPtr(rec.userData);
+        if (text && *text)
+            Emit(m_commentCode + "_U" + EscapeGerberText(text, m_eob.empty() ? '*' : m_eob[0]) + m_terminator);
+    }
+    if (m_regionOpen && !region) {
+        Emit("G37" + m_terminator);
+        m_regionOpen = false;
+    }
+    if (rec.dcode != 0 && rec.dcode != m_lastD && (exposes || region || m_format.dialect == kDialectFire9000)) {
+        if (m_regionOpen) {
+            Emit("G37" + m_terminator);
+            m_regionOpen = false;
+        }
+        Emit(std::string(m_format.gCommands ? "G54" : "") + "D" + std::to_string(MapDCode(rec.dcode)) + m_terminator);
+        m_lastD = rec.dcode;
+        m_lastMode = 0;
+        m_lastDFunc = 0;
+    }
+    if (region && !m_regionOpen && (m_format.dialect == kDialectRS274D || m_format.dialect == kDialectRS274X)) {
+        Emit("G36" + m_terminator);
+        m_regionOpen = true;
+    }
+
+    std::string block;
+    const int mode = circular ? ((rec.flags & kRecClockwise) ? 2 : 3) : 1;
+    if (mode == 1) {
+        if (m_format.gCommands && (!m_format.modal || m_lastMode != 1))
+            block += "G" + Code(1);
+    } else if (!m_format.modal || m_lastMode != mode) {
+        block += "G" + Code(mode == 2 ? 2 : 3);
+    }
+    m_lastMode = mode;
+
+    const bool modal = m_format.modal != 0;
+    bool writeX = true, writeY = true;
+    if (m_format.mode == kModeIncremental) {
+        writeX = !(modal && rec.x == 0);
+        writeY = !(modal && rec.y == 0);
+    } else {
+        writeX = !(modal && rec.x == m_lastX);
+        writeY = !(modal && rec.y == m_lastY);
+        if (writeX)
+            m_lastX = rec.x;
+        if (writeY)
+            m_lastY = rec.y;
+    }
+    if (writeX)
+        block += "X" + Coordinate(rec.x);
+    if (writeY)
+        block += "Y" + Coordinate(rec.y);
+    if (circular) {
+        if (!(modal && rec.i == 0))
+            block += "I" + Coordinate(rec.i);
+        if (!(modal && rec.j == 0))
+            block += "J" + Coordinate(rec.j);
+    }
+    const int dfunc = (rec.flags & kRecFlash) ? 3 : ((rec.flags & kRecDraw) ? 1 : 2);
+    if ((!writeX && !writeY) || !modal || dfunc != m_lastDFunc || m_lastDFunc == 3)
+        block += "D" + Code(dfunc);
+    m_lastDFunc = dfunc;
+    block += m_terminator;
+    if (!m_eob.empty() && block[0] == m_eob[0])
+        return;
+    Emit(block);
+}
+
+bool CGerberWriter::IsArcDrawable(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool clockwise)
+{
+    const bool metric = m_format.IsMetric();
+    const int n = m_format.decimalDigits;
+    auto out = [&](const TPt<int>& p) {
+        return TPt<long long>(ToOutputUnits(p.x, metric, n), ToOutputUnits(p.y, metric, n));
+    };
+    const TPt<long long> s = out(start), e = out(end), c = out(centre);
+    if (s != e)
+        return true;
+    bool drawable = false;
+    if (c != s) {
+        if (start == end)
+            drawable = true;
+        else
+            drawable = kFullTurn - std::abs(ArcSweepAngle(start, centre, end, clockwise)) < 181;
+    }
+    if (!drawable && !m_format.degenerateArcWarned) {
+        const char* text = "Degenerate Arc(s) exported as Draw(s). Verify precision of m.n setting is appropriate.";
+        AddLogLine(text, LOG_WARNING);
+        ShowMessage(48, "Warning", text);
+        m_format.degenerateArcWarned = true;
+    }
+    return drawable;
+}
+
+TPt<int> CGerberWriter::FitArcCentreToGrid(const TPt<int>& start, const TPt<int>& end, const TPt<int>& centre,
+                                           bool clockwise) const
+{
+    const bool metric = m_format.IsMetric();
+    const int n = m_format.decimalDigits;
+    const TPt<int> s(SnapToOutputGrid(start.x, metric, n), SnapToOutputGrid(start.y, metric, n));
+    const TPt<int> e(SnapToOutputGrid(end.x, metric, n), SnapToOutputGrid(end.y, metric, n));
+    const TPt<int> mid = ArcMidPoint(start, centre, end, clockwise);
+    TPt<int> fitted;
+    int radius = 0;
+    bool cw = clockwise;
+    if (!ArcFromThreePoints(s, mid, e, fitted, radius, cw) || cw != clockwise)
+        return centre;
+    const int tx = TruncateToOutputGrid(fitted.x, metric, n), ty = TruncateToOutputGrid(fitted.y, metric, n);
+    const TPt<int> candidates[4] = {{tx, ty}, {tx, ty + 1}, {tx + 1, ty}, {tx + 1, ty + 1}};
+    TPt<int> best = candidates[0];
+    double bestDist = -1;
+    for (const TPt<int>& c : candidates) {
+        const TPt<long long> cl(c.x, c.y);
+        const double d = std::max(Dist2(cl, TPt<long long>(s.x, s.y)), Dist2(cl, TPt<long long>(e.x, e.y)));
+        if (d > bestDist) {
+            bestDist = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
+void CGerberWriter::WriteFlashRecord(const CDbItem& flash)
+{
+    const bool fireQuiet = m_format.dialect == kDialectFire9000 && !m_format.HasFlag(kFmtFire9000Quadrants);
+    if (m_multiQuadrant && !fireQuiet) {
+        Emit("G74" + m_terminator);
+        m_multiQuadrant = false;
+    }
+    tagGERBEROUTREC rec;
+    rec.flags = kRecLinear | kRecFlash;
+    rec.dcode = flash.GetDCodeValue();
+    rec.net = flash.GetNet();
+    rec.userData = flash.GetUserData();
+    PlacePoint(flash.GetLocation(), rec.x, rec.y);
+    WriteGerberBlock(rec, false);
+}
+
+void CGerberWriter::WriteDrawOrArcRecord(const CDbItem& item, int prevKind, const TPt<int>& prevEnd)
+{
+    const TLine<int> seg = item.GetSegment();
+    const TPt<int> start = seg.p1, end = seg.p2;
+    bool arc = item.GetType() == ITEM_ARC;
+    const CBaseArc* ba = arc ? GetBaseArc(&item) : nullptr;
+    if (arc && (!ba || !IsArcDrawable(start, ba->GetCentre(), end, ba->IsClockwise())))
+        arc = false;
+    const bool fireQuiet = m_format.dialect == kDialectFire9000 && !m_format.HasFlag(kFmtFire9000Quadrants);
+    const bool needMove = !((prevKind == ITEM_DRAW || prevKind == ITEM_ARC) && prevEnd == start);
+    tagGERBEROUTREC move;
+    move.flags = kRecLinear;
+    move.dcode = item.GetDCodeValue();
+    move.net = item.GetNet();
+    move.userData = item.GetUserData();
+    if (!arc && m_multiQuadrant && !fireQuiet) {
+        Emit("G74" + m_terminator);
+        m_multiQuadrant = false;
+    }
+    if (needMove) {
+        PlacePoint(start, move.x, move.y);
+        WriteGerberBlock(move, false);
+    }
+    tagGERBEROUTREC rec = move;
+    rec.flags = kRecDraw | (arc ? 0u : kRecLinear);
+    if (arc) {
+        if (ba->IsClockwise())
+            rec.flags |= kRecClockwise;
+        TPt<int> c = ba->GetCentre(), s = start;
+        if (m_transform) {
+            m_transform->Transform(c);
+            m_transform->Transform(s);
+        }
+        rec.i = ToOutputUnits(static_cast<double>(c.x) - s.x, m_format.IsMetric(), m_format.decimalDigits);
+        rec.j = ToOutputUnits(static_cast<double>(c.y) - s.y, m_format.IsMetric(), m_format.decimalDigits);
+        if (fireQuiet) {
+            if (!m_fireArcSeen) {
+                Emit("G75" + m_terminator);
+                m_fireArcSeen = true;
+                m_multiQuadrant = true;
+            }
+        } else if (!m_multiQuadrant) {
+            Emit("G75" + m_terminator);
+            m_multiQuadrant = true;
+        }
+    }
+    PlacePoint(end, rec.x, rec.y);
+    WriteGerberBlock(rec, arc);
+}
+
+void CGerberWriter::WriteGerberPolygon(const CDbPoly& poly)
+{
+    const bool filled = poly.IsRaster();
+    if (filled && poly.GetVoidCount() > 0) {
+        // A region cannot hold voids: write the pieces without voids that cover the same area.
+        ItemList pieces;
+        AddRegionItems(pieces, poly);
+        for (auto& piece : pieces)
+            if (piece && piece->GetType() == ITEM_POLY) {
+                auto* p = static_cast<CDbPoly*>(piece.get());
+                if (p->GetVoidCount() == 0)
+                    WriteGerberPolygon(*p);
+            }
+        return;
+    }
+    const CPolygon* outline = poly.GetOutline();
+    if (!outline || outline->GetCount() == 0)
+        return;
+    const bool fireQuiet = m_format.dialect == kDialectFire9000 && !m_format.HasFlag(kFmtFire9000Quadrants);
+    tagGERBEROUTREC base;
+    base.dcode = poly.GetDCodeValue();
+    base.net = poly.GetNet();
+    base.userData = poly.GetUserData();
+    const uint32_t regionBit = filled ? kRecRegion : 0u;
+    const int count = outline->GetCount();
+    TPt<int> prev = outline->GetCrn(0).Loc();
+    for (int k = 0; k < count; ++k) {
+        const CPolyCrn& crn = outline->GetCrn(k);
+        tagGERBEROUTREC rec = base;
+        if (k == 0) {
+            rec.flags = kRecLinear | regionBit;
+            PlacePoint(crn.Loc(), rec.x, rec.y);
+            WriteGerberBlock(rec, false);
+            prev = crn.Loc();
+            continue;
+        }
+        if (crn.IsArc()) {
+            if (k + 1 >= count) {
+                // An arc corner with no end: nothing to draw to.
+                LogAssume(__FILE__, __LINE__);
+                break;
+            }
+            const TPt<int> end = outline->GetCrn(k + 1).Loc();
+            const bool cw = crn.IsCW();
+            ++k;
+            if (IsArcDrawable(prev, crn.Loc(), end, cw)) {
+                const TPt<int> centre = FitArcCentreToGrid(prev, end, crn.Loc(), cw);
+                rec.flags = kRecDraw | regionBit | (cw ? kRecClockwise : 0u);
+                TPt<int> c = centre, s = prev;
+                if (m_transform) {
+                    m_transform->Transform(c);
+                    m_transform->Transform(s);
+                }
+                const bool metric = m_format.IsMetric();
+                const int n = m_format.decimalDigits;
+                rec.i = ToOutputUnits(c.x, metric, n) - ToOutputUnits(s.x, metric, n);
+                rec.j = ToOutputUnits(c.y, metric, n) - ToOutputUnits(s.y, metric, n);
+                if (fireQuiet) {
+                    if (!m_fireArcSeen) {
+                        Emit("G75" + m_terminator);
+                        m_fireArcSeen = true;
+                        m_multiQuadrant = true;
+                    }
+                } else if (!m_multiQuadrant) {
+                    Emit("G75" + m_terminator);
+                    m_multiQuadrant = true;
+                }
+                PlacePoint(end, rec.x, rec.y);
+                WriteGerberBlock(rec, true);
+            } else {
+                rec.flags = kRecDraw | kRecLinear | regionBit;
+                PlacePoint(end, rec.x, rec.y);
+                WriteGerberBlock(rec, false);
+            }
+            prev = end;
+            continue;
+        }
+        rec.flags = kRecDraw | kRecLinear | regionBit;
+        PlacePoint(crn.Loc(), rec.x, rec.y);
+        WriteGerberBlock(rec, false);
+        prev = crn.Loc();
+    }
+    if (m_regionOpen) {
+        Emit("G37" + m_terminator);
+        m_regionOpen = false;
+    }
+}
+
+void CGerberWriter::CloseRegionAndQuadrant()
+{
+    if (m_regionOpen) {
+        Emit("G37" + m_terminator);
+        m_regionOpen = false;
+    }
+    if (m_multiQuadrant) {
+        Emit("G74" + m_terminator);
+        m_multiQuadrant = false;
+    }
+}

@@ -1,0 +1,801 @@
+// The layer writer: file header, parameters and aperture definitions, polarity changes, the item
+// walk (flashes expanded, texts stroked), step-and-repeat, composite sublayers and the end of file.
+#include "io/gerber/GerberWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "apertures/ApMacro.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
+#include "app/AbortCheck.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "core/Exceptions.h"
+#include "core/Log.h"
+#include "core/Transform.h"
+#include "fab/PolyItemConvert.h"
+#include "io/gerber/DataCode.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberOutput.h"
+#include "io/gerber/LayerPolarity.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTextSink.h"
+#include "layers/LayerTypes.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/PolyItem.h"
+#include "model/TextItem.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
+
+namespace {
+
+constexpr size_t kFlushSize = 1 << 16;
+constexpr int kAbortCheckEvery = 200;
+constexpr const char* kPolaritySection = "Gerber Export Format";
+constexpr const char* kPolarityEntry = "Polarity Warning Shift Only";
+
+const char* DialectName(int dialect)
+{
+    switch (dialect) {
+    case kDialectRS274D:
+        return "RS-274-D";
+    case kDialectRS274X:
+        return "RS-274-X";
+    case kDialectFire9000:
+        return "Fire 9000";
+    case kDialectEIE:
+        return "EIE";
+    default:
+        return "Gerber";
+    }
+}
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A custom aperture's rotation in degrees as "%g" prints it.
+std::string Degrees(int thousandths)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", thousandths / 1000.0);
+    return buf;
+}
+
+}  // namespace
+
+bool ContinuesComposite(const CLayer& layer, const CLayer& next)
+{
+    return layer.Type == LT_COMPOSITE && next.Type == LT_COMPOSITE && layer.Key >= 0 && next.Key == layer.Key &&
+        next.GetNumber() > next.Key;
+}
+
+std::string CGerberWriter::ExportFileNameOf(const CLayer& layer) const
+{
+    if (m_options.exportFileName)
+        return m_options.exportFileName(layer);
+    return layer.LyrName;
+}
+
+// The item walk's memory of the previous item: whether a draw needs a move to its start.
+struct CGerberWriter::WalkState {
+    int prevKind = ITEM_NONE;
+    TPt<int> prevEnd;
+    long long count = 0;
+};
+
+CGerberWriter::CGerberWriter(tagFILEFORMAT& format, tagGERBERWRITEOPTIONS options)
+    : m_format(format), m_options(options)
+{}
+
+CGerberWriter::~CGerberWriter() = default;
+
+void CGerberWriter::SetTarget(CAtomicFile* file, CApertureList* apertures)
+{
+    m_file = file;
+    m_apertures = apertures;
+    SetUpFormat();
+    ResetBlockState();
+    BuildDCodeMap();
+}
+
+// ---- output ------------------------------------------------------------------------------------
+
+bool CGerberWriter::Flush()
+{
+    if (m_buffer.empty())
+        return !m_writeFailed;
+    if (!m_file || !m_file->Write(m_buffer))
+        m_writeFailed = true;
+    m_buffer.clear();
+    return !m_writeFailed;
+}
+
+bool CGerberWriter::WriteGerberBytes(std::string_view text)
+{
+    if (m_writeFailed)
+        return false;
+    const size_t at = m_buffer.size();
+    m_buffer.append(text);
+    if (m_format.characterSet != kCharsetAscii)
+        TranslateDataCode(m_buffer.data() + at, static_cast<std::ptrdiff_t>(text.size()), kCharsetAscii,
+                          m_format.characterSet);
+    if (m_buffer.size() >= kFlushSize)
+        return Flush();
+    return true;
+}
+
+void CGerberWriter::Emit(std::string_view text)
+{
+    if (!WriteGerberBytes(text))
+        DiskFull();
+}
+
+void CGerberWriter::DiskFull() { throw CCommandAbortException("Disk Full!", "Error", MSGICON_STOP, LOG_ERROR); }
+
+bool CGerberWriter::WriteParameter(std::string_view text)
+{
+    return WriteGerberBytes("%" + std::string(text) + m_eob + "%" + m_eol);
+}
+
+bool CGerberWriter::WriteApertureMacro(const tagAPMACRO& macro)
+{
+    bool ok = WriteGerberBytes("%AM" + EscapeGerberText(macro.name, m_eob.empty() ? '*' : m_eob[0]) + m_terminator);
+    macro.WriteText(
+        [&](const std::string& line) {
+            std::string s = line.substr(0, line.find('*'));
+            while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+                s.pop_back();
+            ok = ok && WriteGerberBytes(s + (!s.empty() && s.back() == ',' ? m_eol : m_terminator));
+        },
+        nullptr, m_format.IsMetric());
+    return ok && WriteGerberBytes("%" + m_eol);
+}
+
+bool CGerberWriter::WriteLayerComments(const CLayer& layer)
+{
+    if (!m_format.comments)
+        return true;
+    bool ok = true;
+    for (const std::string& line : layer.GetComments()) {
+        // A comment that holds the end of a block would end it early: cut it there.
+        std::string text = line.substr(0, line.find_first_of(m_eob + "%\r\n"));
+        const bool digit = !text.empty() && text[0] >= '0' && text[0] <= '9';
+        ok = ok && WriteGerberBytes(m_commentCode + (digit ? " " : "") + text + m_terminator);
+    }
+    return ok;
+}
+
+bool CGerberWriter::IsMetric() const { return m_format.IsMetric(); }
+uint32_t CGerberWriter::GetFormatFlags() const { return m_format.formatFlags; }
+bool CGerberWriter::WriteParameterBlock(const std::string& text) { return WriteParameter(text); }
+bool CGerberWriter::WriteMacroDefinition(const tagAPMACRO& macro) { return WriteApertureMacro(macro); }
+
+// ---- set-up ------------------------------------------------------------------------------------
+
+void CGerberWriter::SetUpFormat()
+{
+    if (m_format.dialect == kDialectRS274X && m_format.zeroSuppression == kZeroNone) {
+        if (!GetDesignEnv().MacroRunning)
+            ShowMessage(64, "Warning", "274-X requires zero suppression.\nSwitching to Leading zero suppresssion.");
+        AddLogLine("274-X requires zero suppression", LOG_WARNING);
+        m_format.zeroSuppression = kZeroLeading;
+    }
+    m_commentCode = m_format.zeroSuppression == kZeroLeading ? "G4" : "G04";
+    m_terminator = std::string(m_format.Terminator());
+    if (m_terminator.empty())
+        m_terminator = "*\r\n";
+    m_eob = m_terminator.substr(0, 1);
+    m_eol = m_terminator.substr(1);
+    m_format.endOfBlockFirst = m_eob;
+    m_format.endOfBlockRest = m_eol;
+}
+
+void CGerberWriter::BuildDCodeMap()
+{
+    m_dcodeMap.assign(kDCodeCount + 1, 0);
+    for (int d = 0; d <= kDCodeCount; ++d)
+        m_dcodeMap[static_cast<size_t>(d)] = d;
+    if (!m_apertures)
+        return;
+    int highest = 0;
+    for (int d = kFirstUserDCode; d <= kLastUserDCode; ++d)
+        if (m_apertures->GetAt(d))
+            highest = d;
+    int next = highest ? highest + 1 : kFirstUserDCode;
+    for (int d = 0; d < kDCodeCount; ++d) {
+        if (d >= kFirstUserDCode && d <= kLastUserDCode)
+            continue;
+        CAperture* ap = m_apertures->GetAt(d);
+        if (ap && ap->IsHidden())
+            m_dcodeMap[static_cast<size_t>(d)] = next++;
+    }
+}
+
+int CGerberWriter::MapDCode(int d) const
+{
+    if (d < 0 || static_cast<size_t>(d) >= m_dcodeMap.size())
+        return d;
+    return m_dcodeMap[static_cast<size_t>(d)];
+}
+
+void CGerberWriter::ReportFailure(const std::string& what, unsigned icon, int logType)
+{
+    ShowMessage(icon, icon == MSGICON_STOP ? "Error" : "Warning", what);
+    AddLogLine(what, logType);
+}
+
+// ---- one layer ----------------------------------------------------------------------------------
+
+bool CGerberWriter::WriteGerberLayer(CLayerTable& table, int layer, const std::string& path,
+                                     const CTransform* transform, const TPt<int>* offset)
+{
+    SetUpFormat();
+    m_ownFile = std::make_unique<CAtomicFile>();
+    if (!m_ownFile->Open(path)) {
+        ShowMessage(48, "Warning", "Can't open " + path);
+        AddLogLine("Can't open " + path + ": " + m_ownFile->Error(), LOG_WARNING);
+        m_ownFile.reset();
+        return false;
+    }
+    m_file = m_ownFile.get();
+    m_path = path;
+    m_writeFailed = false;
+    m_buffer.clear();
+    bool ok = false;
+    try {
+        m_shortNameCounter = 1;
+        WriteFileHeader(table, layer);
+        ok = WriteLayerInto(table, layer, transform, offset, false, false, true);
+        if (ok && !Flush())
+            DiskFull();
+    } catch (const CCommandAbortException& e) {
+        if (!e.IsUserAbort())
+            ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
+        if (*e.GetReason())
+            AddLogLine(e.GetReason(), e.GetLogType());
+        ok = false;
+    } catch (const CMallocException&) {
+        ReportFailure("Memory allocation failure.", MSGICON_STOP, LOG_ERROR);
+        ok = false;
+    } catch (const std::bad_alloc&) {
+        ReportFailure("Memory allocation failure.", MSGICON_STOP, LOG_ERROR);
+        ok = false;
+    }
+    if (m_apertures)
+        for (int d = 0; d < kDCodeCount; ++d)
+            if (CAperture* ap = m_apertures->GetAt(d))
+                ap->ClearFlag(AP_FLAG_GERBER_MACRO);
+    if (ok && !m_file->Commit()) {
+        ReportFailure("Unable to write " + path + ": " + m_file->Error(), MSGICON_STOP, LOG_ERROR);
+        ok = false;
+    }
+    if (!ok)
+        m_file->Discard();
+    m_buffer.clear();
+    m_file = nullptr;
+    m_ownFile.reset();
+    return ok;
+}
+
+bool CGerberWriter::WriteGerberLayer(CAtomicFile& file, CLayerTable& table, int layer, const CTransform* transform,
+                                     const TPt<int>* offset, bool nested, bool inPanel)
+{
+    SetUpFormat();
+    m_file = &file;
+    m_writeFailed = false;
+    bool ok = false;
+    try {
+        ok = WriteLayerInto(table, layer, transform, offset, nested, inPanel, false) && Flush();
+    } catch (const CCommandAbortException& e) {
+        if (!e.IsUserAbort())
+            ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
+        if (*e.GetReason())
+            AddLogLine(e.GetReason(), e.GetLogType());
+    } catch (const std::bad_alloc&) {
+        ReportFailure("Memory allocation failure.", MSGICON_STOP, LOG_ERROR);
+    }
+    m_buffer.clear();
+    m_file = nullptr;
+    return ok;
+}
+
+void CGerberWriter::WriteFileHeader(CLayerTable& table, int layer)
+{
+    const bool x = m_format.dialect == kDialectRS274X;
+    if (x)
+        Emit(m_terminator);
+    if (m_format.comments) {
+        std::string when = FormatTime(CurrentLocalTime(), "%a %b %e %H:%M:%S %Y");
+        Emit(m_commentCode + "_C Author: Pradelix(tm) " + FormatVersion(GetProgramVersion()) + " " + when +
+             m_terminator);
+    }
+    if (x)
+        MarkUsedApertures(table, layer);
+    m_aperturesWritten = false;
+}
+
+void CGerberWriter::MarkUsedApertures(CLayerTable& table, int index)
+{
+    CApertureList* list = table.GetApertureList();
+    if (!list)
+        return;
+    for (int d = 0; d < kDCodeCount; ++d)
+        if (CAperture* ap = list->GetAt(d))
+            ap->ClearExportBits();
+    for (CCustomAp* def : list->Definitions())
+        if (def)
+            def->exportBits = 0;
+    const bool flatten = m_format.HasFlag(kFmtFlattenCustoms);
+    auto mark = [&](CLayer& layer) {
+        if (!layer.HasStorage())
+            return;
+        for (int64_t k = 0; k < layer.GetSlotCount(); ++k) {
+            CDbItem* item = layer.GetItem(static_cast<int>(k));
+            if (!item)
+                continue;
+            const int type = item->GetType();
+            if (type != ITEM_FLASH && type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_POLY && type != ITEM_TEXT)
+                continue;
+            CAperture* ap = list->GetAt(item->GetDCodeValue());
+            if (!ap)
+                continue;
+            if (ap->IsCustom()) {
+                if (flatten)
+                    continue;
+                if (ap->GetRotation() == 0 && !ap->IsMirrored())
+                    if (CCustomAp* def = static_cast<CApCustom*>(ap)->GetCustomAp())
+                        def->exportBits = static_cast<uint8_t>(def->exportBits | 2);
+            }
+            ap->SetExportUsed(true);
+        }
+    };
+    CLayer* first = table.GetLayer(index);
+    if (!first)
+        return;
+    mark(*first);
+    for (int n = index + 1; n < table.GetCount(); ++n) {
+        CLayer* next = table.GetLayer(n);
+        if (!next || !ContinuesComposite(*first, *next))
+            break;
+        if (!next->IsEmpty(true))
+            mark(*next);
+    }
+}
+
+bool CGerberWriter::WriteLayerInto(CLayerTable& table, int index, const CTransform* transform, const TPt<int>* offset,
+                                   bool nested, bool inPanel, bool openedHere)
+{
+    CLayer* layer = table.GetLayer(index);
+    if (!layer) {
+        LogError(__FILE__, __LINE__);
+        return false;
+    }
+    m_apertures = table.GetApertureList();
+    m_transform = transform;
+    m_hasOffset = offset != nullptr;
+    m_offset = offset ? *offset : TPt<int>();
+    if (nested) {
+        if (m_format.dialect == kDialectRS274X)
+            MarkUsedApertures(table, index);
+        m_aperturesWritten = false;
+    }
+
+    ResetBlockState();
+    m_prevX = m_prevY = 0;
+    m_polarity = layer->Polarity;
+    m_clearSeen = false;
+    m_polarityNoted = false;
+    BuildDCodeMap();
+
+    switch (m_format.dialect) {
+    case kDialectRS274D:
+        if (!WriteLayerComments(*layer))
+            DiskFull();
+        break;
+    case kDialectRS274X:
+        WriteParameters(table, *layer, openedHere);
+        break;
+    case kDialectFire9000:
+        if (!WriteFire9000Header(table, *layer))
+            DiskFull();
+        break;
+    default:
+        LogAssume(__FILE__, __LINE__);
+        break;
+    }
+    if (m_writeFailed)
+        DiskFull();
+
+    const tagDESIGNENV& env = GetDesignEnv();
+    if (m_format.nets && env.NetID != 0 && env.NetID == layer->NetID) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s_NETID=%#x", m_commentCode.c_str(), static_cast<unsigned>(env.NetID));
+        Emit(buf + m_terminator);
+    }
+
+    std::unique_ptr<CLayer> optimized;
+    if (m_format.HasFlag(kFmtOptimizePolarity) && layer->HasClearItems()) {
+        PushPrompt("Optimizing layer polarity...");
+        optimized = OptimizeLayerPolarity(*layer);
+        PopPrompt();
+    }
+    CLayer& source = optimized ? *optimized : *layer;
+
+    // The first aperture is selected before the step-and-repeat statement.
+    if (source.HasStorage()) {
+        for (int64_t k = 0; k < source.GetSlotCount(); ++k) {
+            CDbItem* item = source.GetItem(static_cast<int>(k));
+            if (item && item->GetDCodeValue() > 9) {
+                const int d = item->GetDCodeValue();
+                Emit(std::string(m_format.gCommands ? "G54" : "") + "D" + std::to_string(MapDCode(d)) + m_terminator);
+                m_lastD = d;
+                break;
+            }
+        }
+    }
+    if (!inPanel)
+        WriteStepRepeat(table, *layer);
+
+    WriteItems(table, source, *layer);
+
+    CloseRegionAndQuadrant();
+    layer->exportMark = 0;
+    optimized.reset();
+
+    if (m_format.dialect == kDialectRS274X && index + 1 < table.GetCount()) {
+        CLayer* next = table.GetLayer(index + 1);
+        if (next && next->exportMark && ContinuesComposite(*layer, *next))
+            return WriteLayerInto(table, index + 1, transform, offset, nested, false, false);
+    }
+    if (nested)
+        return true;
+    Emit("M" + std::string(m_format.zeroSuppression == kZeroLeading ? "" : "0") + "2" + m_terminator);
+    return true;
+}
+
+void CGerberWriter::WriteParameters(CLayerTable& table, CLayer& layer, bool openedHere)
+{
+    (void)table;
+    const char eob = m_eob.empty() ? '*' : m_eob[0];
+    if (openedHere) {
+        if (!WriteLayerComments(layer))
+            DiskFull();
+        m_shortNameCounter = 1;
+    }
+    Emit("%LP" + std::string(layer.Polarity == 1 ? "D" : "C") + m_eob + "%" + m_eol);
+    if (!layer.LyrName.empty())
+        Emit("%LN" + EscapeGerberText(layer.LyrName, eob) + m_eob + "%" + m_eol);
+    const char* zeros = m_format.zeroSuppression == kZeroLeading ? "L"
+        : m_format.zeroSuppression == kZeroTrailing              ? "T"
+                                                                 : "";
+    char fs[96];
+    std::snprintf(fs, sizeof fs, "%%FS%s%cX%d%dY%d%d", zeros, m_format.mode == kModeIncremental ? 'I' : 'A',
+                  m_format.integerDigits, m_format.decimalDigits, m_format.integerDigits, m_format.decimalDigits);
+    Emit(fs + m_eob + "%" + m_eol);
+    Emit("%MO" + std::string(m_format.IsMetric() ? "MM" : "IN") + m_eob + "%" + m_eol);
+    if (!openedHere && !WriteLayerComments(layer))
+        DiskFull();
+    if (!m_aperturesWritten)
+        WriteApertureDefinitions();
+}
+
+std::string CGerberWriter::OutputNameOf(int definition) const
+{
+    const CCustomAp* def = m_apertures ? m_apertures->GetCustomApAt(definition) : nullptr;
+    if (!def)
+        return {};
+    if (static_cast<size_t>(definition) < m_outputNames.size() &&
+        !m_outputNames[static_cast<size_t>(definition)].empty())
+        return m_outputNames[static_cast<size_t>(definition)];
+    return def->name;
+}
+
+std::string CGerberWriter::ShortName(const std::string& name)
+{
+    if (!m_format.shortMacroNames || name.size() <= 7)
+        return name;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4s%03d", name.c_str(), m_shortNameCounter++);
+    return buf;
+}
+
+bool CGerberWriter::WriteCustomMacro(int definition, const std::string& name, int rotation, bool mirror)
+{
+    CCustomAp* def = m_apertures->GetCustomApAt(definition);
+    if (!def || !def->graphic)
+        return false;
+    tagAPMACRO* macro = def->graphic->ToMacro(name.c_str());
+    if (!macro)
+        return false;
+    // Turning or mirroring a macro of numbers: evaluate it and build it again.
+    auto rebuild = [&](tagAPMACRO* m) -> tagAPMACRO* {
+        CGraphic fresh;
+        m->Evaluate(fresh, nullptr, false);
+        tagAPMACRO* rebuilt = fresh.ToMacro(name.c_str());
+        FreeMacro(m);
+        return rebuilt;
+    };
+    if (rotation != 0) {
+        macro->Rotate(rotation);
+        macro = rebuild(macro);
+    }
+    if (macro && mirror) {
+        macro->Mirror(1);
+        macro = rebuild(macro);
+    }
+    if (macro && m_transform && m_transform->GetAngle() != 0) {
+        macro->Rotate(m_transform->GetAngle());
+        macro = rebuild(macro);
+    }
+    if (macro && m_transform && m_transform->GetMirrorX()) {
+        macro->Mirror(1);
+        macro = rebuild(macro);
+    }
+    if (!macro)
+        return false;
+    macro->name = name;
+    const bool ok = WriteApertureMacro(*macro);
+    FreeMacro(macro);
+    return ok;
+}
+
+void CGerberWriter::WriteApertureDefinitions()
+{
+    if (!WriteParameter("AD"))
+        DiskFull();
+    m_writtenMacros.clear();
+    m_outputNames.clear();
+    if (!m_apertures) {
+        m_aperturesWritten = true;
+        return;
+    }
+    const bool all = m_format.includeUnusedApertures != 0;
+    const auto& defs = m_apertures->Definitions();
+    m_outputNames.resize(defs.size());
+    for (size_t i = 0; i < defs.size(); ++i) {
+        CCustomAp* def = defs[i];
+        if (!def || !def->graphic)
+            continue;
+        std::string name = def->name;
+        if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
+            const std::string first = "A" + name;
+            name = first;
+            for (int n = 1; m_apertures->FindCustomAp(name) >= 0; ++n)
+                name = first + "N" + std::to_string(n);
+        }
+        m_outputNames[i] = name;
+        if (!all && !(def->exportBits & 2))
+            continue;
+        m_writtenMacros.push_back(name);
+        const std::string written = ShortName(name);
+        m_outputNames[i] = written;
+        if (!WriteCustomMacro(static_cast<int>(i), written, 0, false))
+            AddLogLine("Custom aperture \"" + def->name + "\" could not be written as a macro.", LOG_WARNING);
+        def->exportBits = static_cast<uint8_t>(def->exportBits & ~2);
+    }
+    for (int d = 0; d < kDCodeCount; ++d) {
+        CAperture* ap = m_apertures->GetAt(d);
+        if (!ap || (ap->GetShapeType() == ApShapeUndef))
+            continue;
+        if (!ap->IsExportUsed() && !all)
+            continue;
+        const int mapped = MapDCode(d);
+        if (ap->IsCustom()) {
+            auto* custom = static_cast<CApCustom*>(ap);
+            const int index = custom->GetDefinitionIndex();
+            std::string outName = OutputNameOf(index);
+            if (custom->GetRotation() != 0 || custom->IsMirrored()) {
+                const std::string first =
+                    outName + "-R" + Degrees(custom->GetRotation()) + "M" + (custom->IsMirrored() ? "Y" : "N");
+                std::string name = first;
+                for (int n = 1;
+                     std::find(m_writtenMacros.begin(), m_writtenMacros.end(), name) != m_writtenMacros.end(); ++n)
+                    name = first + "N" + std::to_string(n);
+                m_writtenMacros.push_back(name);
+                const std::string written = ShortName(name);
+                if (!WriteCustomMacro(index, written, custom->GetRotation(), custom->IsMirrored()))
+                    AddLogLine("Custom aperture D" + std::to_string(d) + " could not be written as a macro.",
+                               LOG_WARNING);
+                outName = written;
+            }
+            if (!WriteParameter("ADD" + std::to_string(mapped) +
+                                EscapeGerberText(outName, m_eob.empty() ? '*' : m_eob[0])))
+                DiskFull();
+            if (CCustomAp* def = custom->GetCustomAp())
+                def->exportBits = 1;
+        } else if (!ap->WriteGerberDefinition(*this, mapped, &m_writtenMacros, m_transform)) {
+            if (m_writeFailed)
+                DiskFull();
+            AddLogLine("Aperture D" + std::to_string(d) + " has no definition to write.", LOG_WARNING);
+        }
+        ap->SetExportState(true);
+    }
+    m_outputNames.clear();
+    m_aperturesWritten = true;
+}
+
+void CGerberWriter::WriteStepRepeat(CLayerTable& table, CLayer& layer)
+{
+    (void)table;
+    const std::string reset = "%SRX1Y1I0.0J0.0" + m_eob + "%" + m_eol;
+    const tagDESIGNENV& env = GetDesignEnv();
+    if (layer.Virtual > 0 && layer.Virtual <= env.PanelCount && layer.Virtual < static_cast<int>(env.Panels.size())) {
+        const tagPANEL& p = env.Panels[static_cast<size_t>(layer.Virtual)];
+        if (static_cast<long long>(p.Columns) * p.Rows > 1 && (p.ImageSpacingX != 0 || p.ImageSpacingY != 0)) {
+            const double unit = m_format.IsMetric() ? 100000.0 : 2540000.0;
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "%%SRX%ldY%ldI%.5fJ%.5f", static_cast<long>(p.Columns),
+                          static_cast<long>(p.Rows), p.ImageSpacingX / unit, p.ImageSpacingY / unit);
+            Emit(buf + m_eob + "%" + m_eol);
+            return;
+        }
+    }
+    if (m_format.dialect != kDialectRS274D)
+        Emit(reset);
+}
+
+void CGerberWriter::EmitPolarity(int polarity)
+{
+    Emit("%LP" + std::string(polarity ? "D" : "C") + m_eob + "%" + m_eol);
+}
+
+void CGerberWriter::ChangePolarity(int value)
+{
+    if (m_format.dialect == kDialectRS274X) {
+        if (m_regionOpen) {
+            Emit("G37" + m_terminator);
+            m_regionOpen = false;
+        }
+        EmitPolarity(value);
+        m_polarity = value;
+        if (!m_polarityNoted) {
+            m_polarityNoted = true;
+            const std::string text =
+                "Item level polarity has been converted to additional RS274X \ncomposite layers and added to \"" +
+                BaseName(m_path) + "\".";
+            AddLogLine(text, LOG_WARNING);
+            const int shiftOnly = AppSettings().GetInt(kPolaritySection, kPolarityEntry, 0);
+            if (shiftOnly == 0 || m_options.shiftHeld) {
+                MessageRequest req;
+                req.caption = "Note";
+                req.text = text;
+                req.buttons = MsgButtons::Ok;
+                req.icon = MsgIcon::Information;
+                req.showCheckBox = true;
+                req.checkState = shiftOnly != 0;
+                const MessageReply reply = ShowMessage(req);
+                AppSettings().PutInt(kPolaritySection, kPolarityEntry, reply.checkState ? 1 : 0);
+            }
+        }
+        return;
+    }
+    m_polarity = value;
+    if (m_format.dialect != kDialectEIE && !m_polarityNoted) {
+        m_polarityNoted = true;
+        const std::string text = std::string("Item level polarity is not supported in ") +
+            DialectName(m_format.dialect) + " format files.\nAll items will be output as positive data only.";
+        ShowMessage(48, "Warning", text);
+        AddLogLine(text, LOG_WARNING);
+    }
+}
+
+void CGerberWriter::WriteItems(CLayerTable& table, CLayer& source, CLayer& layer)
+{
+    (void)layer;
+    if (!source.HasStorage())
+        return;
+    WalkState walk;
+    const int64_t slots = source.GetSlotCount();
+    for (int64_t k = 0; k < slots; ++k) {
+        CDbItem* item = source.GetItem(static_cast<int>(k));
+        if (!item)
+            continue;
+        if (++walk.count % kAbortCheckEvery == 0)
+            CheckAbort(true);
+        const int value = item->IsClear() ? 0 : 1;
+        WriteItem(table, *item, value, walk);
+    }
+}
+
+void CGerberWriter::WriteItem(CLayerTable& table, CDbItem& item, int value, WalkState& walk)
+{
+    const int type = item.GetType();
+    if (type != ITEM_FLASH && type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_POLY && type != ITEM_TEXT)
+        return;
+    if (value == 0)
+        m_clearSeen = true;
+    if (m_clearSeen && value != m_polarity && type != ITEM_TEXT)
+        ChangePolarity(value);
+    switch (type) {
+    case ITEM_FLASH:
+        if (!ExpandFlash(table, item, value, walk))
+            WriteFlashRecord(item);
+        walk.prevKind = ITEM_FLASH;
+        break;
+    case ITEM_DRAW:
+    case ITEM_ARC:
+        WriteDrawOrArcRecord(item, walk.prevKind, walk.prevEnd);
+        walk.prevKind = type;
+        walk.prevEnd = item.GetSegment().p2;
+        break;
+    case ITEM_POLY:
+        WriteGerberPolygon(static_cast<const CDbPoly&>(item));
+        walk.prevKind = ITEM_POLY;
+        break;
+    case ITEM_TEXT: {
+        auto& text = static_cast<CDbText&>(item);
+        std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), &table);
+        if (!strokes) {
+            LogAssume(__FILE__, __LINE__);
+            break;
+        }
+        // The text's polarity is its strokes'.
+        if (strokes->HasStorage())
+            for (int64_t k = 0; k < strokes->GetSlotCount(); ++k)
+                if (CDbItem* s = strokes->GetItem(static_cast<int>(k))) {
+                    if (s->GetType() == ITEM_TEXT)
+                        continue;
+                    WriteItem(table, *s, value, walk);
+                }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool CGerberWriter::ExpandFlash(CLayerTable& table, CDbItem& flash, int value, WalkState& walk)
+{
+    (void)table;
+    if (!m_apertures)
+        return false;
+    CAperture* ap = m_apertures->GetAt(flash.GetDCodeValue());
+    if (!ap)
+        return false;
+    const bool flatten = m_format.HasFlag(kFmtFlattenCustoms);
+    const bool marked = ap->HasFlag(AP_FLAG_GERBER_MACRO);
+    const bool scratch = ap->GetNegDrawMode() == AP_DRAW_SCRATCH && ap->HasClearPrimitive();
+    if (!marked && !(ap->IsCustom() && flatten) && !scratch)
+        return false;
+    CGraphic* graphic = ap->GetGraphic(true, false);
+    if (!graphic || graphic->GetCount() == 0)
+        return false;
+    const TPt<int> at = flash.GetLocation();
+    std::unique_ptr<CZandroPolyList> polys(scratch ? graphic->MakeLayeredPolyList(&at)
+                                                   : graphic->MakeMergedPolyList(&at));
+    if (!polys)
+        return false;
+    std::vector<std::unique_ptr<CDbItem>> items;
+    PolyListToItems(items, polys.get());
+    if (items.empty())
+        return false;
+    // The pieces are regions of the flash's aperture; a clear piece inverts the flash's polarity.
+    for (auto& piece : items) {
+        piece->SetNet(flash.GetNet());
+        const int pieceValue = piece->IsClear() ? 1 - value : value;
+        if (pieceValue == 0)
+            m_clearSeen = true;
+        if (m_clearSeen && pieceValue != m_polarity)
+            ChangePolarity(pieceValue);
+        if (piece->GetType() == ITEM_POLY) {
+            auto* poly = static_cast<CDbPoly*>(piece.get());
+            poly->SetRaster(true);
+            WriteGerberPolygon(*poly);
+        }
+    }
+    walk.prevKind = ITEM_POLY;
+    return true;
+}

@@ -1,0 +1,201 @@
+// The Gerber writer: one layer of a design as an RS-274-X or RS-274-D file, or the block part of a
+// FIRE9000 file. Every choice of the output comes from the export format descriptor given to the
+// writer. Files go through CAtomicFile: every write is checked, and a failed write leaves the
+// file that was there before.
+//
+// Two halves: the layer writer (parameters, aperture definitions, polarity, the item walk,
+// composites and step-and-repeat) and the block output (D-code selections, G codes, coordinates,
+// D functions, regions and the net and user-data comments).
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apertures/Aperture.h"
+#include "core/StringTable.h"
+#include "core/TPt.h"
+
+class CAtomicFile;
+class CApertureList;
+class CDbItem;
+class CDbPoly;
+class CLayer;
+class CLayerTable;
+class CTransform;
+struct tagAPMACRO;
+struct tagFILEFORMAT;
+
+// Record flags of one output block.
+enum : uint32_t {
+    kRecFlash = 0x1,  // D03
+    kRecDraw = 0x2,  // D01; neither: a move (D02)
+    kRecLinear = 0x4,  // else circular
+    kRecClockwise = 0x8,
+    kRecSegment = 0x10,
+    kRecRegion = 0x40,  // inside G36/G37
+};
+
+// One block before it is formatted; coordinates in output units.
+struct tagGERBEROUTREC {
+    uint32_t flags = kRecLinear;
+    int dcode = 0;
+    uint64_t net = 0;
+    long long x = 0;
+    long long y = 0;
+    STRID userData = 0;
+    long long i = 0;
+    long long j = 0;
+};
+
+// What the caller knows that the writer must not ask for (interactive state is passed in).
+struct tagGERBERWRITEOPTIONS {
+    // The Shift key was held when the command started (the polarity note's "Shift only" setting).
+    bool shiftHeld = false;
+    // The file name a layer is exported to (FIRE9000 names the next sublayer's file); the layer's
+    // name when not given.
+    std::function<std::string(const CLayer&)> exportFileName;
+};
+
+// The next layer continues the same composite (a later sublayer of it).
+bool ContinuesComposite(const CLayer& layer, const CLayer& next);
+
+class CGerberWriter final : public CGerberApOutput {
+public:
+    // The descriptor is the export format; the writer may switch its zero suppression to Leading
+    // (RS-274-X needs one) and notes its degenerate-arc warning in it.
+    explicit CGerberWriter(tagFILEFORMAT& format, tagGERBERWRITEOPTIONS options = {});
+    ~CGerberWriter() override;
+    CGerberWriter(const CGerberWriter&) = delete;
+    CGerberWriter& operator=(const CGerberWriter&) = delete;
+
+    // Writes the layer (0-based index) of the table to a new file at the path, through a temporary
+    // file renamed at the end. True on success; false after the reason was shown and logged, the
+    // old file kept.
+    bool WriteGerberLayer(CLayerTable& table, int layer, const std::string& path, const CTransform* transform = nullptr,
+                          const TPt<int>* offset = nullptr);
+    // Continues a file the caller opened (a panel image, a layer of a combined file): nested writes
+    // no end of file; inPanel writes no step-and-repeat statement. The caller commits the file.
+    bool WriteGerberLayer(CAtomicFile& file, CLayerTable& table, int layer, const CTransform* transform,
+                          const TPt<int>* offset, bool nested, bool inPanel);
+
+    // --- output functions other writers reuse (valid while a file is open)
+    // Translates by the format's character set and writes; false when a byte was not taken.
+    bool WriteGerberBytes(std::string_view text);
+    // "%" text EOB "%" EOL.
+    bool WriteParameter(std::string_view text);
+    // "%AM" name terminator, the macro's lines in the format's units, "%" EOL.
+    bool WriteApertureMacro(const tagAPMACRO& macro);
+    // The layer's comment lines behind the comment code, when the format writes comments.
+    bool WriteLayerComments(const CLayer& layer);
+    const std::string& CommentCode() const { return m_commentCode; }
+    const std::string& Terminator() const { return m_terminator; }
+
+    // --- CGerberApOutput: what aperture definitions write through
+    bool IsMetric() const override;
+    uint32_t GetFormatFlags() const override;
+    bool WriteParameterBlock(const std::string& text) override;
+    bool WriteMacroDefinition(const tagAPMACRO& macro) override;
+
+    // --- block output
+    void ResetBlockState();
+    // Formats and writes one record; throws the "Disk Full!" abort when the file does not take it.
+    void WriteGerberBlock(const tagGERBEROUTREC& rec, bool circular);
+    void WriteFlashRecord(const CDbItem& flash);
+    // prevKind/prevEnd: the previous item of the walk (ITEM_NONE at the start).
+    void WriteDrawOrArcRecord(const CDbItem& item, int prevKind, const TPt<int>& prevEnd);
+    void WriteGerberPolygon(const CDbPoly& poly);
+    void CloseRegionAndQuadrant();
+    // False when the arc's ends fall on one output point and it is neither a full circle nor
+    // within 0.181 degrees of one (such an arc is written as a draw, with a warning once).
+    bool IsArcDrawable(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool clockwise);
+    // The centre of a polygon arc moved so that the arc's ends, snapped to the output grid, stay on
+    // one circle; the given centre when no such circle fits.
+    TPt<int> FitArcCentreToGrid(const TPt<int>& start, const TPt<int>& end, const TPt<int>& centre,
+                                bool clockwise) const;
+    // A design point placed for output: transform and offset, the design offset, output units, and
+    // the difference to the previous point in incremental mode.
+    void PlacePoint(const TPt<int>& p, long long& x, long long& y);
+
+    // Set by tests and the FIRE9000 writer that write blocks without a whole layer.
+    void SetTarget(CAtomicFile* file, CApertureList* apertures);
+    // Pushes what is buffered to the file; false on a failed write.
+    bool Flush();
+
+private:
+    struct WalkState;
+    void SetUpFormat();
+    void Emit(std::string_view text);
+    [[noreturn]] static void DiskFull();
+    void EmitPolarity(int polarity);
+    bool WriteLayerInto(CLayerTable& table, int layer, const CTransform* transform, const TPt<int>* offset, bool nested,
+                        bool inPanel, bool openedHere);
+    void WriteFileHeader(CLayerTable& table, int layer);
+    void MarkUsedApertures(CLayerTable& table, int layer);
+    void BuildDCodeMap();
+    int MapDCode(int d) const;
+    void WriteParameters(CLayerTable& table, CLayer& layer, bool openedHere);
+    void WriteApertureDefinitions();
+    std::string OutputNameOf(int definition) const;
+    bool WriteCustomMacro(int definition, const std::string& name, int rotation, bool mirror);
+    std::string ShortName(const std::string& name);
+    void WriteStepRepeat(CLayerTable& table, CLayer& layer);
+    void WriteItems(CLayerTable& table, CLayer& source, CLayer& layer);
+    void WriteItem(CLayerTable& table, CDbItem& item, int polarity, WalkState& walk);
+    bool ExpandFlash(CLayerTable& table, CDbItem& flash, int polarity, WalkState& walk);
+    void ChangePolarity(int value);
+    // FIRE9000: the parameter and aperture blocks as comment lines.
+    bool WriteFire9000Header(CLayerTable& table, CLayer& layer);
+    bool WriteFire9000Line(std::string_view record);
+    // Polygons of D-codes that flashes or draws use too move, after a Yes, to new apertures; the
+    // polygon D-codes, dark and clear. False when the user said No.
+    bool SeparatePolygonApertures(CLayer& layer, std::vector<int>& exposed, std::vector<int>& inverse);
+    std::string ExportFileNameOf(const CLayer& layer) const;
+    void ReportFailure(const std::string& what, unsigned icon, int logType);
+    std::string Coordinate(long long v) const;
+    std::string Code(int n) const;
+
+    tagFILEFORMAT& m_format;
+    tagGERBERWRITEOPTIONS m_options;
+    CAtomicFile* m_file = nullptr;
+    std::unique_ptr<CAtomicFile> m_ownFile;
+    std::string m_buffer;
+    bool m_writeFailed = false;
+    std::string m_path;
+    CApertureList* m_apertures = nullptr;
+    const CTransform* m_transform = nullptr;
+    TPt<int> m_offset;
+    bool m_hasOffset = false;
+
+    // writer state
+    std::string m_terminator;
+    std::string m_eob;
+    std::string m_eol;
+    std::string m_commentCode = "G04";
+    int m_polarity = 1;
+    bool m_clearSeen = false;
+    bool m_polarityNoted = false;
+    int m_shortNameCounter = 1;
+    std::vector<int> m_dcodeMap;
+    std::vector<std::string> m_writtenMacros;
+    std::vector<std::string> m_outputNames;
+    bool m_aperturesWritten = false;
+    bool m_scratchInverted = false;
+
+    // block state
+    int m_lastD = -1;
+    uint64_t m_lastNet = 0;
+    long long m_lastX = LLONG_MIN;
+    long long m_lastY = LLONG_MIN;
+    int m_lastMode = 0;  // 0 none, 1 linear, 2 clockwise, 3 counter-clockwise
+    int m_lastDFunc = 0;  // 0 none, 1 draw, 2 move, 3 flash
+    bool m_multiQuadrant = false;
+    bool m_regionOpen = false;
+    bool m_fireArcSeen = false;
+    long long m_prevX = 0;
+    long long m_prevY = 0;
+};

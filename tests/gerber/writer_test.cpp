@@ -1,0 +1,399 @@
+// The Gerber writer over real layers and apertures: the file's exact lines, the block output's
+// codes and coordinates, custom-aperture macros, nets, polarity, and files read back by the reader.
+#include <fstream>
+#include <sstream>
+
+#include "ReaderFixture.h"
+#include "apertures/ApShapes.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
+#include "app/Env.h"
+#include "io/gerber/Fire9000Writer.h"
+#include "io/gerber/GerberOutput.h"
+#include "io/gerber/GerberWriter.h"
+#include "model/ArcItem.h"
+#include "model/PolyItem.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+
+namespace {
+
+constexpr int kInch = 2540000;
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string LogText()
+{
+    std::string all;
+    for (const tagBXLOG& e : LogEntries())
+        all += e.text + "\n";
+    return all;
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+class GerberWriterTest : public GerberReaderTest {
+protected:
+    void SetUp() override
+    {
+        GerberReaderTest::SetUp();
+        out = EnvFormats().Output(kFormatKindGerber);
+        out.dialect = kDialectRS274X;
+        out.integerDigits = 2;
+        out.decimalDigits = 4;
+        out.metric = 0;
+        out.mode = kModeAbsolute;
+        out.zeroSuppression = kZeroLeading;
+        out.comments = 0;
+        out.gCommands = 1;
+        out.modal = 0;
+        out.nets = 0;
+        out.userData = 0;
+        out.SetTerminator("*\r\n");
+        out.formatFlags = 0;
+        Layer(0)->LyrName.clear();
+    }
+
+    // Writes layer n with the test's format; the file's text ("" when the write failed).
+    std::string WriteLayer(int n = 0)
+    {
+        const std::string path = Folder() + "/out" + std::to_string(++m_files) + ".gbr";
+        CGerberWriter writer(out);
+        if (!writer.WriteGerberLayer(Design(), n, path))
+            return {};
+        return Slurp(path);
+    }
+
+    // The blocks that the lambda writes through a writer set on a file of its own.
+    template <class F>
+    std::string Blocks(F&& body)
+    {
+        const std::string path = Folder() + "/blocks" + std::to_string(++m_files) + ".gbr";
+        CAtomicFile file(path);
+        CGerberWriter writer(out);
+        writer.SetTarget(&file, &Apertures());
+        body(writer);
+        EXPECT_TRUE(writer.Flush());
+        EXPECT_TRUE(file.Commit());
+        return Slurp(path);
+    }
+
+    tagFILEFORMAT out;
+
+private:
+    int m_files = 0;
+};
+
+TEST_F(GerberWriterTest, EmptyUnnamedLayerWritesTheMinimalFile)
+{
+    struct Case {
+        int zeros;
+        const char* expected;
+    } cases[] = {
+        {kZeroLeading, "*\r\n%LPD*%\r\n%FSLAX24Y24*%\r\n%MOIN*%\r\n%AD*%\r\n%SRX1Y1I0.0J0.0*%\r\nM2*\r\n"},
+        {kZeroTrailing, "*\r\n%LPD*%\r\n%FSTAX24Y24*%\r\n%MOIN*%\r\n%AD*%\r\n%SRX1Y1I0.0J0.0*%\r\nM02*\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zeros);
+        out.zeroSuppression = c.zeros;
+        EXPECT_EQ(c.expected, WriteLayer());
+    }
+}
+
+TEST_F(GerberWriterTest, AuthorCommentTakesTheProgramClock)
+{
+    CFixedClock clock(CFixedClock::MakeTime(2026, 3, 4, 5, 6, 7));
+    SetClock(&clock);
+    out.comments = 1;
+    const std::string text = WriteLayer();
+    SetClock(nullptr);
+    EXPECT_NE(std::string::npos, text.find("G4_C Author: Pradelix(tm) ")) << text;
+    EXPECT_NE(std::string::npos, text.find(" Wed Mar  4 05:06:07 2026*\r\n")) << text;
+}
+
+TEST_F(GerberWriterTest, OutputUnitsAndZeroSuppression)
+{
+    EXPECT_EQ(10000, ToOutputUnits(2540000, false, 4));
+    EXPECT_EQ(125000, ToOutputUnits(125000, true, 5));
+    EXPECT_EQ(-3, ToOutputUnits(-2500, true, 2));  // -2.5 rounds away from zero
+    EXPECT_EQ(1000000, ToOutputUnits(100000, true, 6));
+    struct Case {
+        const char* digits;
+        int mode;
+        const char* expected;
+    } cases[] = {
+        {"-000120", kZeroLeading, "-120"}, {"0000", kZeroLeading, "0"},        {"-001250", kZeroLeading, "-1250"},
+        {"012500", kZeroTrailing, "0125"}, {"-003000", kZeroTrailing, "-003"}, {"0000", kZeroTrailing, "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, SuppressZeros(c.digits, c.mode)) << c.digits;
+}
+
+TEST_F(GerberWriterTest, EscapedTextsReadBackByTheInverse)
+{
+    EXPECT_EQ("A\\0x2aB", EscapeGerberText("A*B", '*'));
+    EXPECT_EQ("-1", EscapeGerberText("", '*'));
+    for (std::string text : {"A*B", "50%", "x$y", "two\r\nlines", "back\\0x41slash", "plain"}) {
+        const std::string escaped = EscapeGerberText(text, '*');
+        EXPECT_EQ(std::string::npos, escaped.find_first_of("*%$\r\n")) << text;
+        EXPECT_EQ(text, UnescapeGerberText(escaped));
+    }
+    // Texts written before the escape read as they are.
+    EXPECT_EQ("C:\\path\\0xZZ", UnescapeGerberText("C:\\path\\0xZZ"));
+}
+
+TEST_F(GerberWriterTest, BlockCodesAndCoordinates)
+{
+    struct Case {
+        const char* name;
+        int zeros;
+        int gCommands;
+        uint32_t flags;
+        long long x, y;
+        const char* expected;
+    } cases[] = {
+        {"draw none", kZeroNone, 1, kRecDraw | kRecLinear, 12500, -3000, "G01X012500Y-003000D01*\r\n"},
+        {"draw trailing", kZeroTrailing, 1, kRecDraw | kRecLinear, 12500, -3000, "G01X0125Y-003D01*\r\n"},
+        {"move leading", kZeroLeading, 0, kRecLinear, 12500, 30000, "X12500Y30000D2*\r\n"},
+        {"flash leading", kZeroLeading, 1, kRecFlash | kRecLinear, -1250, 0, "G1X-1250Y0D3*\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        out.dialect = kDialectRS274D;
+        out.zeroSuppression = c.zeros;
+        out.gCommands = c.gCommands;
+        const std::string text = Blocks([&](CGerberWriter& w) {
+            tagGERBEROUTREC rec;
+            rec.flags = c.flags;
+            rec.x = c.x;
+            rec.y = c.y;
+            w.WriteGerberBlock(rec, false);
+        });
+        EXPECT_EQ(c.expected, text);
+    }
+}
+
+TEST_F(GerberWriterTest, ModalOutputLeavesOutWhatStays)
+{
+    out.dialect = kDialectRS274D;
+    out.zeroSuppression = kZeroLeading;
+    out.modal = 1;
+    const std::string text = Blocks([&](CGerberWriter& w) {
+        for (long long x : {1000, 2000, 3000}) {
+            tagGERBEROUTREC rec;
+            rec.flags = kRecDraw | kRecLinear;
+            rec.x = x;
+            rec.y = 500;
+            w.WriteGerberBlock(rec, false);
+        }
+    });
+    EXPECT_EQ("G1X1000Y500D1*\r\nX2000*\r\nX3000*\r\n", text);
+}
+
+TEST_F(GerberWriterTest, NoZeroSuppressionInRs274xSwitchesToLeadingOnce)
+{
+    out.zeroSuppression = kZeroNone;
+    const std::string first = WriteLayer();
+    const std::string second = WriteLayer();
+    EXPECT_EQ(kZeroLeading, out.zeroSuppression);
+    EXPECT_NE(std::string::npos, first.find("%FSLAX24Y24*%"));
+    EXPECT_EQ(first, second);
+    int boxes = 0;
+    for (const auto& m : HeadlessUiPort().Messages())
+        if (m.request.text == "274-X requires zero suppression.\nSwitching to Leading zero suppresssion.")
+            ++boxes;
+    EXPECT_EQ(1, boxes);
+}
+
+TEST_F(GerberWriterTest, RotatedCustomAperturesGetMacrosOfTheirOwn)
+{
+    CGraphic g;
+    auto* disc = new tagADCIRCLE;
+    disc->diameter = kInch / 10;
+    g.Append(disc);
+    auto* bar = new tagADLINE;
+    bar->width = kInch / 50;
+    bar->x2 = kInch / 5;
+    g.Append(bar);
+    const int def = Apertures().AddCustomAp("PAD", g);
+    ASSERT_GE(def, 0);
+    ASSERT_TRUE(Apertures().SetAperture(11, new CApCustom(def, ApTypeThruHole, &Apertures(), 45000)));
+    ASSERT_TRUE(Apertures().SetAperture(12, new CApCustom(def, ApTypeThruHole, &Apertures(), 45000)));
+    ASSERT_TRUE(Apertures().SetAperture(13, new CApCustom(def, ApTypeThruHole, &Apertures(), 0)));
+    for (int d : {11, 12, 13})
+        ASSERT_TRUE(Layer()->AddFlash(TPt<int>(d * 1000, 0), d, 0, 0, 0, false));
+    const std::string text = WriteLayer();
+    EXPECT_EQ(1, Count(text, "%AMPAD*")) << text;
+    EXPECT_EQ(1, Count(text, "%AMPAD-R45MN*")) << text;
+    EXPECT_EQ(1, Count(text, "%AMPAD-R45MNN1*")) << text;
+    EXPECT_NE(std::string::npos, text.find("%ADD11PAD-R45MN*%"));
+    EXPECT_NE(std::string::npos, text.find("%ADD12PAD-R45MNN1*%"));
+    EXPECT_NE(std::string::npos, text.find("%ADD13PAD*%"));
+}
+
+TEST_F(GerberWriterTest, NetStampAndEscapedNetNames)
+{
+    Apertures().SetShape(10, ApShapeRound, kInch / 100, kInch / 100, ApTypeThruHole, -1);
+    out.nets = 1;
+    GetDesignEnv().NetID = 0x2a;
+    Layer()->NetID = 0x2a;
+    ASSERT_TRUE(Layer()->AddFlash(TPt<int>(0, 0), 10, 0, StringId("A*B"), 0, false));
+    ASSERT_TRUE(Layer()->AddFlash(TPt<int>(kInch, 0), 10, 0, 0, 0, false));
+    const std::string text = WriteLayer();
+    EXPECT_NE(std::string::npos, text.find("G4_NETID=0x2a*\r\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("G4_NA\\0x2aB*\r\n")) << text;
+    // Back to no net before the second flash.
+    EXPECT_NE(std::string::npos, text.find("G4_N-*\r\n")) << text;
+}
+
+TEST_F(GerberWriterTest, DarkThenClearItemsChangePolarityOnce)
+{
+    Apertures().SetShape(10, ApShapeRound, kInch / 100, kInch / 100, ApTypeThruHole, -1);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(Layer()->AddFlash(TPt<int>(k * kInch, 0), 10, 0, 0, 0, false));
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(Layer()->AddFlash(TPt<int>(k * kInch, kInch), 10, IF_CLEAR, 0, 0, false));
+    const std::string text = WriteLayer();
+    EXPECT_EQ(1, Count(text, "%LPC*%")) << text;
+    EXPECT_EQ(1, Count(text, "%LPD*%")) << text;
+    EXPECT_LT(text.find("%LPC*%"), text.rfind("D3*"));
+}
+
+TEST_F(GerberWriterTest, LayerNamesAreEscaped)
+{
+    Layer()->LyrName = "TOP*%LPC";
+    const std::string text = WriteLayer();
+    EXPECT_NE(std::string::npos, text.find("%LNTOP\\0x2a\\0x25LPC*%")) << text;
+    EXPECT_EQ(0, Count(text, "%LPC*%"));
+}
+
+TEST_F(GerberWriterTest, UnwritableFolderKeepsNothingAndSaysWhy)
+{
+    CGerberWriter writer(out);
+    EXPECT_FALSE(writer.WriteGerberLayer(Design(), 0, Folder() + "/missing/folder/out.gbr"));
+    bool said = false;
+    for (const auto& m : HeadlessUiPort().Messages())
+        said = said || m.request.text.rfind("Can't open ", 0) == 0;
+    EXPECT_TRUE(said);
+}
+
+// What is written reads back as the same items.
+TEST_F(GerberWriterTest, ItemsReadBackAsWritten)
+{
+    int target = 0;
+    for (int zeros : {kZeroLeading, kZeroTrailing}) {
+        SCOPED_TRACE(zeros);
+        ++target;
+        Layer(0)->Clear(false);
+        out.zeroSuppression = zeros;
+        Apertures().SetShape(10, ApShapeRound, kInch / 100, kInch / 100, ApTypeThruHole, -1);
+        Apertures().SetShape(11, ApShapeRectangle, kInch / 20, kInch / 40, ApTypeThruHole, -1);
+        CLayer* l = Layer();
+        ASSERT_TRUE(l->AddFlash(TPt<int>(kInch, -kInch / 2), 11, 0, 0, 0, false));
+        ASSERT_TRUE(l->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, kInch / 4), 10, 0, 0, 0, false));
+        ASSERT_TRUE(l->AddArc(TPt<int>(kInch, kInch / 4), TPt<int>(kInch, 0), TPt<int>(kInch / 4 * 5, 0), true, 10, 0,
+                              0, 0, false));
+        auto poly = std::make_unique<CDbPoly>(0, 0, kInch / 2, kInch / 2);
+        poly->SetRaster(true);
+        poly->SetDCode(10);
+        ASSERT_TRUE(l->AddItem(poly.get(), 0, false, false));
+        const std::string text = WriteLayer();
+        ASSERT_FALSE(text.empty());
+
+        l->Clear(false);
+        CGerberReader fresh;
+        CLayer* back = Layer(target);
+        back->importFormat = format;
+        back->SetFile((Folder() + "/back.gbr").c_str());
+        CMemoryByteSource source(text);
+        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        auto items = Items(target);
+        ASSERT_EQ(4u, items.size()) << text;
+        EXPECT_EQ(ITEM_FLASH, items[0]->GetType());
+        EXPECT_EQ(TPt<int>(kInch, -kInch / 2), items[0]->GetLocation());
+        EXPECT_EQ(ITEM_DRAW, items[1]->GetType());
+        EXPECT_EQ(TPt<int>(kInch, kInch / 4), items[1]->GetSegment().p2);
+        EXPECT_EQ(ITEM_ARC, items[2]->GetType());
+        EXPECT_EQ(TPt<int>(kInch, 0), GetBaseArc(items[2])->GetCentre());
+        EXPECT_TRUE(GetBaseArc(items[2])->IsClockwise());
+        EXPECT_EQ(ITEM_POLY, items[3]->GetType());
+        EXPECT_TRUE(static_cast<CDbPoly*>(items[3])->IsRaster());
+        EXPECT_EQ(TRct<int>(0, 0, kInch / 2, kInch / 2), items[3]->GetExtents());
+    }
+}
+
+TEST_F(GerberWriterTest, Fire9000ApertureRecords)
+{
+    constexpr int mil = kInch / 1000;
+    CApOblong oblong(10 * mil, 30 * mil);
+    EXPECT_EQ("A12:REL,10000,X0,Y-10000,X0,Y10000.", Fire9000ApertureRecord(12, oblong));
+    CApOblong wide(30 * mil, 10 * mil);
+    EXPECT_EQ("A12:REL,10000,X-10000,Y0,X10000,Y0.", Fire9000ApertureRecord(12, wide));
+    CApRound round(100000);  // 1 mm
+    EXPECT_EQ("A10:CIR,39370,X0,Y0.", Fire9000ApertureRecord(10, round));
+    CApDonut donut(60 * mil, 40 * mil, ApShapeRound);
+    EXPECT_EQ("A14:REA,10000,X0,Y0,X25000,Y0.", Fire9000ApertureRecord(14, donut));
+}
+
+TEST_F(GerberWriterTest, Fire9000PrimitiveRecords)
+{
+    constexpr int mil = kInch / 1000;
+    CGraphic capped;
+    auto* line = new tagADLINE;
+    line->width = 8 * mil;
+    line->x2 = 50 * mil;
+    capped.Append(line);
+    for (int x : {0, 50 * mil}) {
+        auto* cap = new tagADCIRCLE;
+        cap->diameter = 8 * mil;
+        cap->x = x;
+        capped.Append(cap);
+    }
+    EXPECT_EQ(std::vector<std::string>{"A20:REL,8000,X0,Y0,X50000,Y0."}, Fire9000PrimitiveLines(20, capped));
+
+    CGraphic many;
+    auto* poly = new tagADPOLYGON;
+    for (int k = 0; k <= 12; ++k)
+        poly->pts.push_back(ADPoint{k * 100 * mil, (k % 2) * 100 * mil});
+    poly->n = static_cast<int>(poly->pts.size()) - 1;
+    many.Append(poly);
+    const auto lines = Fire9000PrimitiveLines(21, many);
+    ASSERT_GT(lines.size(), 1u);
+    EXPECT_EQ(0u, lines.front().rfind("A21:POL,X0,Y0", 0)) << lines.front();
+    for (size_t k = 0; k + 1 < lines.size(); ++k) {
+        EXPECT_EQ(',', lines[k].back()) << lines[k];
+        EXPECT_LT(lines[k].size(), 60u) << lines[k];
+    }
+    EXPECT_EQ('.', lines.back().back());
+}
+
+TEST_F(GerberWriterTest, Fire9000HeaderWrapsTheBlocks)
+{
+    constexpr int mil = kInch / 1000;
+    out.dialect = kDialectFire9000;
+    out.zeroSuppression = kZeroLeading;
+    Apertures().SetShape(12, ApShapeOblong, 10 * mil, 30 * mil, ApTypeThruHole, -1);
+    ASSERT_TRUE(Layer()->AddFlash(TPt<int>(kInch, kInch), 12, 0, 0, 0, false));
+    const std::string text = WriteLayer();
+    for (const char* line :
+         {"G04%PAR.%*\r\n", "G04%IMTP=POSITIVE;%*\r\n", "G04%MODE=ABSOLUTE;%*\r\n", "G04%UNIT=INCHES;%*\r\n",
+          "G04%ZERO=LEADING;%*\r\n", "G04%FORM=2.4;%*\r\n", "G04%EOP.%*\r\n", "G04%APR,1000000.%*\r\n",
+          "G04%A12:REL,10000,X0,Y-10000,X0,Y10000.%*\r\n", "G04%EOA.%*\r\n"})
+        EXPECT_NE(std::string::npos, text.find(line)) << line << "\n" << text;
+    EXPECT_EQ(std::string::npos, text.find("%FSL"));
+    EXPECT_NE(std::string::npos, text.find("X10000Y10000D3*"));
+}
+
+}  // namespace
