@@ -1,5 +1,6 @@
 #include "apertures/CustomFromLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -7,11 +8,14 @@
 #include <string>
 
 #include "apertures/ApMacro.h"
+#include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
+#include "core/Log.h"
 #include "core/TPoly.h"
 #include "model/geom/Polygon.h"
 
@@ -47,6 +51,23 @@ public:
         Add(Fmt("%d,%d,%e,%lf,%lf,%lf,%lf,0.0", 20, e, w, X(a.x), Y(a.y), X(b.x), Y(b.y)));
         Add(Fmt("%d,%d,%e,%lf,%lf", 1, e, w, X(a.x), Y(a.y)));
         Add(Fmt("%d,%d,%e,%lf,%lf", 1, e, w, X(b.x), Y(b.y)));
+    }
+
+    void Circle(int e, int size, const TPt<int>& at) { Add(Fmt("%d,%d,%e,%lf,%lf", 1, e, In(size), X(at.x), Y(at.y))); }
+
+    void Stroke(int e, int width, const TPt<int>& a, const TPt<int>& b)
+    {
+        Add(Fmt("%d,%d,%e,%lf,%lf,%lf,%lf,0.0", 20, e, In(width), X(a.x), Y(a.y), X(b.x), Y(b.y)));
+    }
+
+    void Comment(const std::string& text) { Add(text); }
+
+    // A full circle of the tool's size on the ring at radius r about the centre.
+    void Ring(int e, int size, const TPt<int>& c, long long r)
+    {
+        const double x = X(c.x) - In(r), y = Y(c.y);
+        Add(Fmt("%d,%d,%e,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,0.0", 80, e, In(size), X(c.x), Y(c.y), x, y, x, y, 180.0,
+                360.0, In(r)));
     }
 
     void RectDraw(int e, int w, int h, TPt<int> a, TPt<int> b)
@@ -100,6 +121,91 @@ private:
     TPt<int> m_origin;
 };
 
+// A polyline drawn with its aperture: each edge as the aperture strokes it.
+void Polyline(CMacroLines& lines, int e, CAperture* ap, const CPolygon* outline)
+{
+    if (!outline)
+        return;
+    const int w = ap ? ap->GetWidth() : 0, h = ap ? ap->GetHeight() : 0;
+    const int shape = ap ? ap->GetShapeType() : ApShapeRound;
+    const bool rect = shape == ApShapeSquare || shape == ApShapeRectangle;
+    const int count = outline->GetCount();
+    for (int k = 1; k < count; ++k) {
+        const TPt<int> from = outline->GetCrn(k - 1).Loc();
+        const CPolyCrn& c = outline->GetCrn(k);
+        if (c.IsArc()) {
+            if (k + 1 >= count) {
+                // An arc corner must be followed by its end.
+                LogAssume(__FILE__, __LINE__);
+                continue;
+            }
+            const TPt<int> to = outline->GetCrn(k + 1).Loc();
+            lines.Arc(e, w, from, c.Loc(), to, c.IsCW());
+            ++k;
+            continue;
+        }
+        if (rect)
+            lines.RectDraw(e, w, h, from, c.Loc());
+        else
+            lines.RoundedStroke(e, w, from, c.Loc());
+    }
+}
+
+// Drilled and routed items keep their NC meaning in comments around their geometry.
+void NcShape(CMacroLines& lines, int e, const tagLAYERSHAPE& s)
+{
+    constexpr int kSmallestTool = 25400;  // 0.01 inch
+    if (!s.toolComment.empty())
+        lines.Comment(s.toolComment);
+    const int t = s.tool;
+    const int size = std::max(s.toolSize, kSmallestTool);
+    switch (s.kind) {
+    case tagLAYERSHAPE::Drill:
+        lines.Comment(Fmt("%d,@t,%d", 0, t));
+        lines.Circle(e, s.toolSize, s.start);
+        break;
+    case tagLAYERSHAPE::Slot:
+        lines.Comment(Fmt("%d,@slot=%d", 0, t));
+        lines.Stroke(e, s.toolSize, s.start, s.end);
+        lines.Comment(Fmt("%d,@end", 0));
+        break;
+    case tagLAYERSHAPE::DrilledCircle:
+        lines.Comment(Fmt("%d,@circ=%d", 0, t));
+        lines.Ring(e, size, s.start, static_cast<long long>(s.radius) - size / 2);
+        lines.Comment(Fmt("%d,@end", 0));
+        break;
+    case tagLAYERSHAPE::DrilledText:
+        for (const TPt<int>& hit : s.hits) {
+            lines.Comment(Fmt("%d,@t,%d", 0, t));
+            lines.Circle(e, size, hit);
+        }
+        break;
+    case tagLAYERSHAPE::MillPath:
+    case tagLAYERSHAPE::MillCircle: {
+        lines.Comment(Fmt("%d,@mill=%d", 0, t));
+        bool afterArc = false;
+        for (const tagSHAPESEGMENT& seg : s.path) {
+            if (seg.arc) {
+                lines.Arc(e, size, seg.start, seg.centre, seg.end, seg.cw);
+                afterArc = true;
+                continue;
+            }
+            // A straight cut is rounded at its start, where an arc before it leaves no round end.
+            if (s.kind == tagLAYERSHAPE::MillPath && !afterArc)
+                lines.Circle(e, size, seg.start);
+            lines.Stroke(e, size, seg.start, seg.end);
+            afterArc = false;
+        }
+        if (s.kind == tagLAYERSHAPE::MillPath && !s.path.empty() && !s.path.back().arc)
+            lines.Circle(e, size, s.path.back().end);
+        lines.Comment(Fmt("%d,@end", 0));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 }  // namespace
 
 tagAPMACRO* LayerToMacro(CApertureList& list, ILayerShapes& layer, TPt<int>& origin, bool centre)
@@ -144,6 +250,12 @@ tagAPMACRO* LayerToMacro(CApertureList& list, ILayerShapes& layer, TPt<int>& ori
             for (const CPolygon* v : s.voids)
                 lines.Polygon(1 - e, v);
             break;
+        case tagLAYERSHAPE::Polyline:
+            Polyline(lines, e, ap, s.outline);
+            break;
+        default:
+            NcShape(lines, e, s);
+            break;
         }
     });
     return macro.release();
@@ -172,6 +284,32 @@ int CreateCustomApFromLayer(ILayerShapes& layer, CApertureList& list, std::strin
     macro->name = unique;
     const int d = list.DefineGerberAperture("ADD" + std::to_string(dcode) + unique, false, false, macro.get());
     return list.IsDefined(d) ? d : -1;
+}
+
+int CreateHiddenCustomFromLayer(ILayerShapes& layer, CApertureList& list, std::string_view name, int dcode,
+                                TPt<int>* origin, bool centre)
+{
+    TPt<int> at = origin ? *origin : TPt<int>(0, 0);
+    std::unique_ptr<tagAPMACRO> macro(LayerToMacro(list, layer, at, centre));
+    if (!macro || macro->prims.empty())
+        return -1;
+    if (dcode < 0)
+        dcode = list.GetFreeHiddenDCode();
+    if (dcode < kFirstHiddenDCode || dcode > kLastHiddenDCode)
+        return -1;
+    if (origin)
+        *origin = at;
+    const std::string unique = list.UniqueCustomName(name);
+    macro->name = unique;
+    const int d = list.DefineGerberAperture("ADD" + std::to_string(dcode) + unique, false, false, macro.get());
+    if (!list.IsDefined(d, true))
+        return -1;
+    CAperture* ap = list.GetAt(d);
+    ap->SetFlag(AP_FLAG_HIDDEN);
+    if (ap->IsCustom())
+        if (CCustomAp* def = static_cast<CApCustom*>(ap)->GetCustomAp())
+            def->flags |= CCustomAp::FLAG_HIDDEN;
+    return d;
 }
 
 void SweptRectangleCorners(TPt<int> a, TPt<int> b, long long w, long long h, long long p[7][2])

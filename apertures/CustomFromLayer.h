@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,18 +16,35 @@ class CApertureList;
 class CPolygon;
 struct tagAPMACRO;
 
+// One stroke of a mill item's cut path.
+struct tagSHAPESEGMENT {
+    TPt<int> start;
+    TPt<int> end;
+    TPt<int> centre;  // arcs
+    bool arc = false;
+    bool cw = false;
+};
+
 // One item of a layer as the conversion sees it.
 struct tagLAYERSHAPE {
-    enum Kind { Flash, Draw, Arc, Polygon };
+    enum Kind { Flash, Draw, Arc, Polygon, Polyline, Drill, Slot, DrilledCircle, DrilledText, MillPath, MillCircle };
     Kind kind = Flash;
     bool clear = false;
     int dcode = 0;
-    TPt<int> start;  // flash location, draw or arc start
+    TPt<int> start;  // flash location, draw or arc start, drill hit, slot start, drilled-circle centre
     TPt<int> end;
     TPt<int> centre;  // arcs
     bool cw = false;
-    const CPolygon* outline = nullptr;  // filled polygons
+    const CPolygon* outline = nullptr;  // filled polygons and polylines
     std::vector<const CPolygon*> voids;
+    // NC items: the tool, its size, and its "0,@nctool=..." comment when this is the first item
+    // of the tool in the conversion (empty otherwise).
+    int tool = 0;
+    int toolSize = 0;
+    std::string toolComment;
+    int radius = 0;  // drilled circles
+    std::vector<TPt<int>> hits;  // drilled text
+    std::vector<tagSHAPESEGMENT> path;  // mill paths and mill circles, in cutting order
 };
 
 class ILayerShapes {
@@ -34,13 +52,19 @@ public:
     virtual ~ILayerShapes() = default;
     // The extents of the items (aperture sizes included), recomputed.
     virtual TRct<int> Extents() = 0;
-    // Each item in layer order; other item kinds are skipped.
+    // Each item in layer order (a text as its strokes, with the text's polarity); other item kinds
+    // are skipped.
     virtual void ForEachShape(const std::function<void(const tagLAYERSHAPE&)>& fn) = 0;
 };
 
 // The layer's items as macro lines about the origin (with centre, the origin becomes the centre
 // of the extents and is written back). Null when the macro cannot be made.
 tagAPMACRO* LayerToMacro(CApertureList& list, ILayerShapes& layer, TPt<int>& origin, bool centre);
+
+// The same at an internal D-code (-1: the first free one; -1 without a message when there is none),
+// the new definition marked hidden.
+int CreateHiddenCustomFromLayer(ILayerShapes& layer, CApertureList& list, std::string_view name, int dcode,
+                                TPt<int>* origin, bool centre);
 
 // Defines a custom aperture of the layer's items at the D-code (-1: the first free user D-code)
 // under the name (made unique among the list's custom definitions); the origin, centred on the
