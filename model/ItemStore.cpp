@@ -1,7 +1,11 @@
 #include "model/ItemStore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "app/LogList.h"
 #include "app/Messages.h"
@@ -24,6 +28,34 @@ constexpr size_t kAlign = alignof(std::max_align_t);
 size_t AlignUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 
 const char kMemoryFailure[] = "Memory allocation failure.";
+
+// A large arena is filled soon: its pages are asked for in one go, in huge pages where the
+// system gives them, instead of one fault per 4 KB page as items land (a large read spent more
+// time in page faults than in reading). Only advice: nothing changes when it is refused.
+void PrepareLargeArena(std::byte* data, size_t bytes)
+{
+#ifdef __linux__
+    constexpr size_t kLarge = size_t{1} << 20;
+    if (bytes < kLarge)
+        return;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
+    if (end <= begin)
+        return;
+    void* at = reinterpret_cast<void*>(begin);
+    const size_t length = end - begin;
+#ifdef MADV_HUGEPAGE
+    madvise(at, length, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    madvise(at, length, MADV_POPULATE_WRITE);
+#endif
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
 
 }  // namespace
 
@@ -59,14 +91,18 @@ bool CItemStore::NewBlock()
 
 bool CItemStore::NewArena(size_t minBytes)
 {
-    size_t cap = minBytes > kArenaBytes ? AlignUp(minBytes) : kArenaBytes;
+    // A small layer keeps small arenas; a large one takes fewer, larger ones (up to 64 times the
+    // first), so a big read is not a malloc every few hundred items.
+    const size_t grown = static_cast<size_t>(kArenaBytes) << std::min<size_t>(m_arenas.size() / 8, 8);
+    size_t cap = minBytes > grown ? AlignUp(minBytes) : grown;
     auto arena = std::unique_ptr<Arena>(new (std::nothrow) Arena);
     if (!arena)
         return false;
+    // Not cleared: every item is constructed in place before anything reads it.
     arena->data.reset(new (std::nothrow) std::byte[cap]);
     if (!arena->data)
         return false;
-    std::memset(arena->data.get(), 0, cap);
+    PrepareLargeArena(arena->data.get(), cap);
     arena->capacity = static_cast<uint32_t>(cap);
     try {
         m_arenas.push_back(std::move(arena));
@@ -156,7 +192,8 @@ CDbItem* CItemStore::AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint
         return nullptr;
     }
     try {
-        arena->items.reserve(arena->items.size() + 1);
+        if (arena->items.size() == arena->items.capacity())
+            arena->items.reserve(std::max<size_t>(64, arena->items.size() * 2));
     } catch (const std::bad_alloc&) {
         arena->used -= static_cast<uint32_t>(AlignUp(n));
         --m_used;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "apertures/ApMacro.h"
@@ -791,6 +792,20 @@ bool CGerberReader::SelectAperture(int d)
 }
 
 // The text of one coordinate to millimetres (before the incremental and shift steps).
+namespace {
+
+// 10 to the power of the format's decimal digits; exact for the digits a format can hold.
+double DecimalScale(int decimals)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (decimals >= 0 && decimals < static_cast<int>(std::size(kPowers)))
+        return kPowers[decimals];
+    return std::pow(10.0, decimals);
+}
+
+}  // namespace
+
 void CGerberReader::ReadCoordinate(const char* field, double& valueMm)
 {
     size_t len = 0;
@@ -813,25 +828,36 @@ void CGerberReader::ReadCoordinate(const char* field, double& valueMm)
         bool neg = false;
         if (k < len && (field[k] == '-' || field[k] == '+'))
             neg = field[k++] == '-';
-        std::string digits;
+        char digits[32];
+        int count = 0;
         for (; k < len; ++k)
             if (IsDigit(field[k]))
-                digits += field[k];
+                digits[count++] = field[k];
         if (m_format->zeroSuppression == kZeroTrailing) {
             const int total = m_format->integerDigits + m_format->decimalDigits;
-            const int count = static_cast<int>(digits.size());
             if (count < total) {
-                digits.append(static_cast<size_t>(total - count), '0');
+                const int pad = std::min(total, static_cast<int>(sizeof digits) - 1);
+                for (; count < pad; ++count)
+                    digits[count] = '0';
             } else if (count > total) {
-                digits.resize(static_cast<size_t>(total));
+                count = std::max(total, 0);
                 if (!m_mnLogged) {
                     m_mnLogged = true;
                     ReaderLog("M.N format specified does not match input.\n", 3);
                 }
             }
         }
-        v = digits.empty() ? 0.0 : std::strtod(digits.c_str(), nullptr);
-        v /= std::pow(10.0, m_format->decimalDigits);
+        // Up to 15 digits the integer is exact in a double, as strtod would give it.
+        if (count <= 15) {
+            int64_t n = 0;
+            for (int i = 0; i < count; ++i)
+                n = n * 10 + (digits[i] - '0');
+            v = static_cast<double>(n);
+        } else {
+            digits[count] = '\0';
+            v = std::strtod(digits, nullptr);
+        }
+        v /= DecimalScale(m_format->decimalDigits);
         if (neg)
             v = -v;
     }
