@@ -1,6 +1,7 @@
 // The block output of the Gerber writer: records of flashes, draws, arcs and polygons, formatted
 // in the export format (codes, coordinates, zero suppression, modal output, regions, quadrant
 // modes and the net and user-data comments).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -199,29 +200,15 @@ bool CGerberWriter::IsArcDrawable(const TPt<int>& start, const TPt<int>& centre,
 TPt<int> CGerberWriter::FitArcCentreToGrid(const TPt<int>& start, const TPt<int>& end, const TPt<int>& centre,
                                            bool clockwise) const
 {
+    // The reader takes the centre as start + (I, J) in output units. Fitting a circle through the
+    // snapped ends and the arc's middle moved arcs of real files by several output units when read
+    // back; the given centre on the output grid keeps them within one.
+    (void)start;
+    (void)end;
+    (void)clockwise;
     const bool metric = m_format.IsMetric();
     const int n = m_format.decimalDigits;
-    const TPt<int> s(SnapToOutputGrid(start.x, metric, n), SnapToOutputGrid(start.y, metric, n));
-    const TPt<int> e(SnapToOutputGrid(end.x, metric, n), SnapToOutputGrid(end.y, metric, n));
-    const TPt<int> mid = ArcMidPoint(start, centre, end, clockwise);
-    TPt<int> fitted;
-    int radius = 0;
-    bool cw = clockwise;
-    if (!ArcFromThreePoints(s, mid, e, fitted, radius, cw) || cw != clockwise)
-        return centre;
-    const int tx = TruncateToOutputGrid(fitted.x, metric, n), ty = TruncateToOutputGrid(fitted.y, metric, n);
-    const TPt<int> candidates[4] = {{tx, ty}, {tx, ty + 1}, {tx + 1, ty}, {tx + 1, ty + 1}};
-    TPt<int> best = candidates[0];
-    double bestDist = -1;
-    for (const TPt<int>& c : candidates) {
-        const TPt<long long> cl(c.x, c.y);
-        const double d = std::max(Dist2(cl, TPt<long long>(s.x, s.y)), Dist2(cl, TPt<long long>(e.x, e.y)));
-        if (d > bestDist) {
-            bestDist = d;
-            best = c;
-        }
-    }
-    return best;
+    return TPt<int>(SnapToOutputGrid(centre.x, metric, n), SnapToOutputGrid(centre.y, metric, n));
 }
 
 void CGerberWriter::WriteFlashRecord(const CDbItem& flash)

@@ -113,8 +113,7 @@ public:
     // False when the arc's ends fall on one output point and it is neither a full circle nor
     // within 0.181 degrees of one (such an arc is written as a draw, with a warning once).
     bool IsArcDrawable(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool clockwise);
-    // The centre of a polygon arc moved so that the arc's ends, snapped to the output grid, stay on
-    // one circle; the given centre when no such circle fits.
+    // The centre of a polygon arc as written: on the output grid.
     TPt<int> FitArcCentreToGrid(const TPt<int>& start, const TPt<int>& end, const TPt<int>& centre,
                                 bool clockwise) const;
     // A design point placed for output: transform and offset, the design offset, output units, and
