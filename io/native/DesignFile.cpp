@@ -16,6 +16,7 @@
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
+#include "app/ServicePorts.h"
 #include "core/AsciiText.h"
 #include "core/StringTable.h"
 #include "io/native/DesignContext.h"
@@ -144,14 +145,17 @@ public:
         table.keptText = std::make_shared<CDesignKeptText>();
         m_ctx.created.clear();
 
-        if (!FindHeader())
-            return Fail(true);
-        const int header = ReadHeader();
-        if (header <= 0)
+        // The end of the file before the header's end is a failure unless the user's "OnOpenFail"
+        // macro takes over (it may read the file its own way).
+        const int header = FindHeader() ? ReadHeader() : (m_earliest ? 0 : -1);
+        const bool takenOver = header == -1 && !m_earliest && MacroLibrary().RunMacro("OnOpenFail");
+        if (header <= 0 && !takenOver)
             return header == 0 ? Fail(false) : Fail(true);
-        table.InitAllLayers(true);
-        ClearDuplicateLayerIds(table);
-        ReadSections();
+        if (!takenOver) {
+            table.InitAllLayers(true);
+            ClearDuplicateLayerIds(table);
+            ReadSections();
+        }
         Close();
         table.RefreshAllLayers(true);
         if (!m_quiet && !m_ctx.IsImported())

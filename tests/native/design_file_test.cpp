@@ -19,6 +19,7 @@
 #include "apertures/ApertureList.h"
 #include "app/Env.h"
 #include "app/LogList.h"
+#include "app/ServicePorts.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
 #include "io/gerber/FileFormat.h"
@@ -389,6 +390,30 @@ TEST_F(DesignFileTest, ExportBrindlexDesignAsksForANameAndClearsTheFlag)
     EXPECT_NE(ReadAll(Path("export.bxd")).find(" [Brindlex Export]\n"), std::string::npos);
     ASSERT_FALSE(HeadlessUiPort().FileDialogs().empty());
     EXPECT_EQ(HeadlessUiPort().FileDialogs().back().title, "Export Brindlex Design");
+}
+
+TEST_F(DesignFileTest, AnOnOpenFailMacroTakesOverACutHeader)
+{
+    struct Macros final : IMacroLibrary {
+        void LoadMacroFile(const std::string&) override {}
+        std::vector<std::string> MacroNames(const char*) const override { return {}; }
+        bool RunMacro(const std::string& name) override
+        {
+            ran.push_back(name);
+            return name == "OnOpenFail";
+        }
+        std::vector<std::string> ran;
+    } macros;
+    const std::string cut = "$Header\n$Program\tPradelix\n\tVersion\t16.9\n";
+    CLayerTable& before = NewTable();
+    EXPECT_EQ(ReadDesignText(NewContext(before), cut), 0);
+    EXPECT_TRUE(LogHas("Not a valid design file, open failed.", 3));
+    SetMacroLibrary(&macros);
+    CLayerTable& t = NewTable();
+    EXPECT_EQ(ReadDesignText(NewContext(t), cut), 1);
+    EXPECT_EQ(ReadDesignText(NewContext(t), "not a design at all\n"), 1);
+    SetMacroLibrary(nullptr);
+    EXPECT_EQ(macros.ran, (std::vector<std::string>{"OnOpenFail", "OnOpenFail"}));
 }
 
 TEST_F(DesignFileTest, AFailedSaveLeavesTheOldFile)
