@@ -37,6 +37,7 @@
 #include "io/convert/AcrEngine.h"
 #include "io/convert/AcrFrontEnd.h"
 #include "io/convert/AcrXtension.h"
+#include "io/export/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "layers/LayerTable.h"
@@ -93,6 +94,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "layers.stackupLists",
                                   "layers.sueFormat",
                                   "gerber.envFormats",
+                                  "export.fileNames",
                                   "nc.toolTableSerial",
                                   "nc.toolSizeTolerance",
                                   "nc.patternToolStart",
@@ -205,6 +207,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         // The environment's format descriptors go back to the start-up defaults.
         {"gerber.envFormats", [] { EnvFormats().Input(kFormatKindGerber).dialect = kDialectEIE; },
          [] { return EnvFormats().Input(kFormatKindGerber).dialect == kDialectRS274X; }},
+        // Export file names given to layers are forgotten.
+        {"export.fileNames", [] { SetLayerExportFileName(7, "a.gbr"); }, [] { return LayerExportFileName(7).empty(); }},
         {"layers.stackup",
          [] {
              SetDesignStackup(new pxdb::CStackup("Board", 157480, 0, 0, 1, nullptr));
