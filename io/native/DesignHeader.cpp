@@ -331,6 +331,68 @@ void ApplySet(CDesignFileContext& ctx, const std::string& value)
         set->FromText(contents);
 }
 
+// A Program naming an importer marks the design as imported (ODB++ unless its source says more).
+void NoteImporterProgram(CDesignFileContext& ctx, const std::string& value)
+{
+    if (value.find("Importer") != std::string::npos &&
+        !(ctx.odbImport || ctx.padsImport || ctx.ipc2581Import || ctx.gencadImport)) {
+        ctx.importer = true;
+        ctx.odbImport = true;
+    }
+}
+
+void ApplySourceFormat(CDesignFileContext& ctx, CLayerTable& table, const std::string& value)
+{
+    const int source = SourceFormatFromName(value);
+    ctx.sourceFormat = source;
+    table.SetSourceFormat(SourceFormatName(source));
+    if (!ctx.importer)
+        return;
+    if (source == kSourceGenCad)
+        ctx.gencadImport = true;
+    else if (source == kSourcePadsAscii)
+        ctx.padsImport = true;
+    else if (source == kSourceOdb)
+        ctx.odbImport = true;
+    else if (source == kSourceOdbX)
+        ctx.odbxImport = true;
+    else if (source == kSourceIpc2581)
+        ctx.ipc2581Import = ctx.odbImport = true;
+}
+
+// "major.minor" into the table; a part that does not parse keeps what the table had.
+void ReadVersion(CLayerTable& table, const std::string& value)
+{
+    int major = table.versionMajor, minor = 0;
+    const int got = std::sscanf(value.c_str(), "%d.%d", &major, &minor);
+    if (got >= 1)
+        table.versionMajor = major;
+    if (got == 2)
+        table.versionMinor = minor;
+}
+
+// The net-list keys that a design and a design block both read; false for any other key.
+bool ApplyNetListKey(CLayerTable& table, int code, const std::string& value)
+{
+    tagNETLIST_SETTINGS& nl = GetEnvironment().Design().Netlists[0];
+    switch (code) {
+    case kKeyClean:
+        table.netsOutOfDate = IsYes(value) ? 0 : 1;
+        return true;
+    case kKeyIsoPadsTagged:
+        table.netlistFlag = IsYes(value) ? 1 : 0;
+        return true;
+    case kKeyDrillLayer:
+        nl.DrillLayer = std::atoi(value.c_str()) - 1;
+        return true;
+    case kKeyWellBehaved:
+        SetBit(nl.Flags, 0x2, IsYes(value));
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -361,14 +423,12 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
         }
         return 1;
     }
+    if (ApplyNetListKey(table, code, value))
+        return 1;
     tagNETLIST_SETTINGS& nl = design.Netlists[0];
     switch (code) {
     case kKeyProgram: {
-        if (value.find("Importer") != std::string::npos &&
-            !(ctx.odbImport || ctx.padsImport || ctx.ipc2581Import || ctx.gencadImport)) {
-            ctx.importer = true;
-            ctx.odbImport = true;
-        }
+        NoteImporterProgram(ctx, value);
         std::string_view v = value;
         while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
             v.remove_prefix(1);
@@ -377,14 +437,8 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
         return 1;
     }
     case kKeyVersion: {
-        int major = table.versionMajor, minor = 0;
-        const int got = std::sscanf(value.c_str(), "%d.%d", &major, &minor);
-        if (got >= 1)
-            table.versionMajor = major;
-        if (got == 2)
-            table.versionMinor = minor;
-        major = table.versionMajor;
-        minor = table.versionMinor;
+        ReadVersion(table, value);
+        const int major = table.versionMajor, minor = table.versionMinor;
         if (major < kDesignVersionMajor || (major == kDesignVersionMajor && minor < kDesignVersionMinor))
             return -1;
         if (major == kDesignVersionMajor && minor == kDesignVersionMinor)
@@ -394,24 +448,9 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
     case kKeyCreated:
         ctx.created = value;
         return 1;
-    case kKeySourceFormat: {
-        const int source = SourceFormatFromName(value);
-        ctx.sourceFormat = source;
-        table.SetSourceFormat(SourceFormatName(source));
-        if (ctx.importer) {
-            if (source == kSourceGenCad)
-                ctx.gencadImport = true;
-            else if (source == kSourcePadsAscii)
-                ctx.padsImport = true;
-            else if (source == kSourceOdb)
-                ctx.odbImport = true;
-            else if (source == kSourceOdbX)
-                ctx.odbxImport = true;
-            else if (source == kSourceIpc2581)
-                ctx.ipc2581Import = ctx.odbImport = true;
-        }
+    case kKeySourceFormat:
+        ApplySourceFormat(ctx, table, value);
         return 1;
-    }
     case kKeySketchMode:
         design.SketchMode = IsYes(value);
         return 1;
@@ -507,12 +546,6 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
     case kKeyPasteLyrRepThickness:
         Keep(ctx, "PasteLyrRepThickness", value);
         return 1;
-    case kKeyDrillLayer:
-        nl.DrillLayer = std::atoi(value.c_str()) - 1;
-        return 1;
-    case kKeyWellBehaved:
-        SetBit(nl.Flags, 0x2, IsYes(value));
-        return 1;
     case kKeyIncludeSinglePointNets:
         SetBit(nl.Flags, 0x4000, IsYes(value));
         return 1;
@@ -531,12 +564,6 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
             nl.Version = major * 100 + minor;
         return 1;
     }
-    case kKeyClean:
-        table.netsOutOfDate = IsYes(value) ? 0 : 1;
-        return 1;
-    case kKeyIsoPadsTagged:
-        table.netlistFlag = IsYes(value) ? 1 : 0;
-        return 1;
     case kKeySet:
         ApplySet(ctx, value);
         return 1;
@@ -586,29 +613,18 @@ int ApplyBlockDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code
                         CLayerTable& target)
 {
     (void)line;
-    tagNETLIST_SETTINGS& nl = GetEnvironment().Design().Netlists[0];
+    if (ApplyNetListKey(target, code, value))
+        return 1;
     switch (code) {
     case kKeyProgram:
         // Only where the design came from; the producer stays the current design's.
-        if (value.find("Importer") != std::string::npos &&
-            !(ctx.odbImport || ctx.padsImport || ctx.ipc2581Import || ctx.gencadImport)) {
-            ctx.importer = true;
-            ctx.odbImport = true;
-        }
+        NoteImporterProgram(ctx, value);
         return 1;
-    case kKeySourceFormat: {
-        const int source = SourceFormatFromName(value);
-        ctx.sourceFormat = source;
-        target.SetSourceFormat(SourceFormatName(source));
+    case kKeySourceFormat:
+        ApplySourceFormat(ctx, target, value);
         return 1;
-    }
-    case kKeyVersion: {
-        int major = target.versionMajor, minor = 0;
-        const int got = std::sscanf(value.c_str(), "%d.%d", &major, &minor);
-        if (got >= 1)
-            target.versionMajor = major;
-        if (got == 2)
-            target.versionMinor = minor;
+    case kKeyVersion:
+        ReadVersion(target, value);
         if (target.versionMajor > 15)
             return 1;
         if (ctx.odbImport || ctx.odbxImport || ctx.padsImport || ctx.gencadImport || ctx.busy)
@@ -618,24 +634,11 @@ int ApplyBlockDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code
                         std::to_string(kDesignVersionMajor) + "." + std::to_string(kDesignVersionMinor) +
                         " format and try again.");
         return -1;
-    }
     case kKeyCreated:
         ctx.created = value;
         return 1;
     case kKeyEnvNetId:
         target.netId = static_cast<int>(CNumber(value));
-        return 1;
-    case kKeyClean:
-        target.netsOutOfDate = IsYes(value) ? 0 : 1;
-        return 1;
-    case kKeyIsoPadsTagged:
-        target.netlistFlag = IsYes(value) ? 1 : 0;
-        return 1;
-    case kKeyDrillLayer:
-        nl.DrillLayer = std::atoi(value.c_str()) - 1;
-        return 1;
-    case kKeyWellBehaved:
-        SetBit(nl.Flags, 0x2, IsYes(value));
         return 1;
     case kKeyAotFile:
     case kKeyApList:
