@@ -1,0 +1,112 @@
+// The format dialogs' models over real descriptors: digits clamped, terminators read back by the
+// dialog's rule and refused when too long, the import dialog's step-and-repeat choices and
+// advice, the formats-differ rows, and the custom-aperture name check.
+#include "ReaderFixture.h"
+#include "io/gerber/FormatDialogs.h"
+
+namespace {
+
+using FormatDialogTest = GerberReaderTest;
+
+TEST_F(FormatDialogTest, DigitsAreClampedOrDefault)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"9.9", "6.6"}, {"3.5", "3.5"}, {"abc", "2.4"}, {"-1.2", "0.2"}, {"", "2.4"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.shown, ReadDigitsText(c.typed)) << c.typed;
+}
+
+TEST_F(FormatDialogTest, ExportDialogWritesTheDescriptor)
+{
+    tagFILEFORMAT f = EnvFormats().Output(kFormatKindGerber);
+    CGerberExportFormatModel model(f, "All Selected");
+    EXPECT_EQ("All Selected", model.ApplyTo());
+    struct Case {
+        const char* typed;
+        std::string_view terminator;
+    } cases[] = {{"*\\13\\10", "*\r\n"}, {"*\\q", "*"}, {"$\\", "$"}};
+    for (const Case& c : cases) {
+        model.terminator = c.typed;
+        model.digits = "9.9";
+        model.dialectIndex = 0;
+        model.flattenCustoms = true;
+        ASSERT_TRUE(model.Ok()) << c.typed;
+        EXPECT_EQ(c.terminator, f.Terminator()) << c.typed;
+        EXPECT_EQ("6.6", model.digits);
+        EXPECT_EQ(6, f.integerDigits);
+        EXPECT_EQ(kDialectRS274D, f.dialect);
+        EXPECT_TRUE(f.HasFlag(kFmtFlattenCustoms));
+    }
+    // A terminator of more than 35 characters is refused and the descriptor kept.
+    model.terminator = std::string(36, '*');
+    model.dialectIndex = 2;
+    EXPECT_FALSE(model.Ok());
+    EXPECT_EQ(kDialectRS274D, f.dialect);
+    EXPECT_EQ("$", f.Terminator());
+    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
+    EXPECT_EQ("The terminator is longer than 35 characters.", HeadlessUiPort().Messages().back().request.text);
+}
+
+TEST_F(FormatDialogTest, ImportDialogStepRepeatChoices)
+{
+    tagFILEFORMAT f = EnvFormats().Input(kFormatKindGerber);
+    f.SetTerminator("*\r\n");
+    f.srCommandCount = 3;
+    f.srItemCount = 600000;
+    f.srLayerCount = 2;
+    CGerberImportFormatModel model(f);
+    EXPECT_EQ("*", model.terminator);
+    EXPECT_EQ("Step && Repeat (3 SR Commands Discovered)", model.StepRepeatTitle());
+    model.ChooseFlatten(true);
+    model.toCustoms = false;
+    EXPECT_TRUE(model.ToCustomsEnabled());
+    EXPECT_EQ("3 SR commands will produce 600000 db items.\nConsider enabling \"To Customs\" option.",
+              model.Advice(100));
+    model.toCustoms = true;
+    EXPECT_EQ("", model.Advice(100));
+    model.ChooseFlatten(false);
+    EXPECT_FALSE(model.toCustoms);
+    EXPECT_FALSE(model.ToCustomsEnabled());
+    EXPECT_EQ("3 SR commands will produce 2 new layers.\nConsider enabling \"Flatten\" option.", model.Advice(2));
+    model.terminator = "$";
+    model.minArcAngleDegrees = 365.5;
+    model.dialectIndex = 0;
+    model.Ok();
+    EXPECT_EQ("$", f.Terminator());
+    EXPECT_EQ(5500, f.minArcAngle);
+    EXPECT_FALSE(f.HasFlag(kFmtFlattenSR));
+    EXPECT_FALSE(f.HasFlag(kFmtSRToCustoms));
+    EXPECT_EQ("RS-274D - Apertures are undefined", model.DialectNote());
+}
+
+TEST_F(FormatDialogTest, FormatsDifferRowsLeaveOutUnsniffedFiles)
+{
+    tagFILEFORMAT a = EnvFormats().Input(kFormatKindGerber);
+    a.dialect = kDialectRS274X;
+    a.integerDigits = 2;
+    a.decimalDigits = 5;
+    a.zeroSuppression = kZeroTrailing;
+    a.metric = 1;
+    std::vector<int> rowOf;
+    const auto rows = FormatsDifferRows({"a.gbr", "b.gbr", "c.gbr"}, {&a, nullptr, &a}, &rowOf);
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ((std::vector<int>{0, -1, 1}), rowOf);
+    EXPECT_EQ("c.gbr", rows[1].file);
+    EXPECT_EQ("RS274X", rows[0].dialect);
+    EXPECT_EQ("5", rows[0].n);
+    EXPECT_EQ("Metric", rows[0].units);
+    EXPECT_EQ("Trailing", rows[0].zeros);
+}
+
+TEST_F(FormatDialogTest, CustomApertureNames)
+{
+    EXPECT_EQ("", CheckCustomApertureName("g2c"));
+    EXPECT_EQ("First character of name must be a letter.", CheckCustomApertureName("2pad"));
+    EXPECT_EQ("First character of name must be a letter.", CheckCustomApertureName(""));
+    EXPECT_EQ("", CheckCustomApertureName(std::string(72, 'a')));
+    EXPECT_NE("", CheckCustomApertureName(std::string(73, 'a')));
+}
+
+}  // namespace
