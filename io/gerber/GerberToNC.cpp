@@ -1,0 +1,144 @@
+#include "io/gerber/GerberToNC.h"
+
+#include <string>
+
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/UndoRecorder.h"
+#include "panel/VirtualPanels.h"
+
+namespace {
+
+bool IsTopOrBottom(int type) { return type == LT_TOP || type == LT_BOTTOM; }
+
+bool IsEmptyLayer(CLayer& l) { return l.IsEmpty(true); }
+
+bool TargetFits(CLayer& l) { return l.Type == LT_NC || IsEmptyLayer(l); }
+
+}  // namespace
+
+bool IsGerberToNcSourceType(int type) { return type != LT_NC && type != LT_COMPOSITE && type != LT_EXTERNAL_NET; }
+
+int DefaultGerberToNcSource(CLayerTable& design, int current)
+{
+    auto fits = [&](int n) {
+        CLayer* l = design.GetLayer(n);
+        return l && !IsEmptyLayer(*l) && IsGerberToNcSourceType(l->Type);
+    };
+    if (current >= 0 && current < design.GetCount() && fits(current))
+        return current;
+    for (bool topBottom : {true, false})
+        for (bool shown : {true, false})
+            for (int n = 0; n < design.GetCount(); ++n) {
+                CLayer* l = design.GetLayer(n);
+                if (fits(n) && (!topBottom || IsTopOrBottom(l->Type)) && (!shown || l->Visibility != 0))
+                    return n;
+            }
+    return -1;
+}
+
+int DefaultGerberToNcTarget(CLayerTable& design, int current)
+{
+    if (current >= 0 && current < design.GetCount())
+        if (CLayer* l = design.GetLayer(current); l && TargetFits(*l))
+            return current;
+    for (bool shown : {true, false})
+        for (int n = 0; n < design.GetCount(); ++n) {
+            CLayer* l = design.GetLayer(n);
+            if (l && TargetFits(*l) && (!shown || l->Visibility != 0))
+                return n;
+        }
+    return -1;
+}
+
+std::string CheckGerberToNcLayers(CLayerTable& design, int source, int target)
+{
+    CLayer* s = source >= 0 && source < design.GetCount() ? design.GetLayer(source) : nullptr;
+    if (!s)
+        return "Invalid source layer number.";
+    if (!IsGerberToNcSourceType(s->Type))
+        return "Invalid source layer type.";
+    CLayer* t = target >= 0 && target < design.GetCount() ? design.GetLayer(target) : nullptr;
+    if (!t || t == s)
+        return "Invalid target layer number.";
+    if (!TargetFits(*t))
+        return "Invalid target layer type.";
+    return {};
+}
+
+bool ConvertGerberToNC(CLayerTable& design, int source, int target, std::string_view tableName)
+{
+    const std::string refused = CheckGerberToNcLayers(design, source, target);
+    CLayer* from = design.GetLayer(source);
+    CLayer* to = design.GetLayer(target);
+    if (!from || !to)
+        return false;
+    if (!refused.empty()) {
+        ShowMessage(48, "Warning",
+                    refused == "Invalid target layer type."
+                        ? "Gerber to Drill: Target layer must be empty or an NC layer."
+                        : refused);
+        return false;
+    }
+    // A layer that was NC keeps its table; a layer made NC here gets the chosen one.
+    INcToolTable* table = to->Type == LT_NC ? to->GetToolTableEntry() : nullptr;
+    INcToolTable* automatic = nullptr;
+    if (to->Type != LT_NC) {
+        to->SetType(LT_NC, false);
+        automatic = to->GetToolTableEntry();
+    }
+    if (!to->HasStorage())
+        to->Init(false);
+    if (!table) {
+        if (tableName.empty() || tableName == kNewToolTableChoice) {
+            const std::string name = design.MakeUniqueToolTableName("GerberToNC");
+            table = design.NewToolTableEntry(name.c_str(), 0);
+        } else {
+            table = design.FindToolTableEntry(std::string(tableName).c_str());
+        }
+        if (!table || !to->SetNCToolTable(table)) {
+            ShowMessage(48, "Warning", "Memory allocation failure.");
+            return false;
+        }
+        // The table the type change gave the layer is not wanted.
+        if (automatic && automatic != table && design.IsToolTableFree(automatic))
+            design.DeleteNCToolTable(automatic);
+    }
+
+    PushPrompt("Gerber To NC");
+    UndoRecorder().BeginUndoFrame();
+    int count = 0, failed = 0;
+    if (from->HasStorage())
+        for (int64_t k = 0; k < from->GetSlotCount(); ++k) {
+            CDbItem* item = from->GetItem(static_cast<int>(k));
+            if (!item)
+                continue;
+            const int type = item->GetType();
+            if (type != ITEM_FLASH && type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_POLY && type != ITEM_TEXT)
+                continue;
+            ++count;
+            if (!static_cast<CDbGerber*>(item)->ConvertTo(to, TPt<int>(0, 0)))
+                ++failed;
+        }
+    UndoRecorder().EndUndoFrame("Gerber to NC");
+    // The NC data stays in the same virtual panel.
+    if (from->Virtual > 0) {
+        to->Virtual = from->Virtual;
+        AddLayerToVirtualPanel(design, from->Virtual, to->GetNumber());
+    }
+    PopPrompt();
+    if (failed)
+        AddLogLine("Failed to convert " + std::to_string(failed) + " of " + std::to_string(count) +
+                       " gerber items to NC",
+                   LOG_WARNING);
+    else
+        AddLogLine("Converted " + std::to_string(count) + " gerber items to NC", LOG_INFORMATION);
+    return true;
+}
