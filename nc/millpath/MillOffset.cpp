@@ -2,11 +2,13 @@
 #include <cmath>
 #include <memory>
 
+#include "layers/LayerTable.h"
 #include "model/geom/Intersect.h"
 #include "model/geom/PointOps.h"
 #include "nc/millpath/MillCompensator.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillPathDetail.h"
+#include "nc/tools/MillTab.h"
 
 using namespace millpath;
 
@@ -122,13 +124,6 @@ void CMillPath::AppendOvershoot(int length)
     AppendLine(end, n);
 }
 
-bool CMillPath::ExpandTabs(int, int)
-{
-    // The gaps and perforations of tab uses come from the tab expansion; a path answers as one
-    // without tab uses.
-    return false;
-}
-
 int CMillPath::FirstTabUse() const
 {
     for (const auto& v : m_vtx)
@@ -226,7 +221,21 @@ CMillPath* CMillPath::OffsetPath(int offset, bool expandTabs) const
             r->RecalcExtents();
         }
     }
-    // Tab markers are carried onto the compensated path; cut tab uses come with tab expansion.
+    // The compensator keeps the gaps of cut tabs as breaks between strokes; their tab data is
+    // marked on the compensated path again. Uncut tab markers are carried over.
+    if (expandTabs && !r->IsEmpty()) {
+        const int first = FirstTabUse();
+        TRct<int> rect;
+        STRID name = 0;
+        for (int use = first; use > 0 && GetTabUseRect(use, rect, name, 0) > 0; ++use) {
+            TPt<int> tabPoint, gs, ge;
+            GetTabUsePoints(use, tabPoint, gs, ge);
+            const CLayerTable* table = m_design ? m_design : GetLayerTable();
+            const CMillTab* def = table ? table->FindMillTab(name) : nullptr;
+            // Crown legs put the break one vertex further on each side.
+            r->MarkTabGap(rect, def && def->IsCrown(), use, name, tabPoint);
+        }
+    }
     if (!expandTabs && !r->IsEmpty()) {
         for (int i = 0; i < GetVertexCount(); ++i) {
             const CMPVtx* tab = m_vtx[i].get();

@@ -567,9 +567,17 @@ bool CMillPath::WindowTest(const TRct<int>& rect, bool crossing, int margin) con
         if (SegmentTouchesRect(grown, f, t))
             return true;
     }
-    // Tab uses only come with tab expansion, which leaves its gaps as plain segments here.
     if (!any)
         return grown.Contains(GetStartPoint());
+    // A window over a tab gap of a cut path picks it too.
+    if (m_expanded) {
+        TRct<int> r;
+        STRID name = 0;
+        const int first = FirstTabUse();
+        for (int use = first; use > 0 && GetTabUseRect(use, r, name, 2540) > 0; ++use)
+            if (r.Intersect(grown))
+                return true;
+    }
     return false;
 }
 

@@ -141,6 +141,8 @@ public:
     CMPTab(const TPt<int>& p, STRID name) : CMPSegVtx(p) { tabName = name; }
     int GetKind() const override { return MP_TAB; }
     CMPVtx* Clone() const override { return new CMPTab(*this); }
+    bool Contains(const TPt<int>& p, const CLayerTable* design) const;
+    bool InWindow(const TRct<int>& rect, bool crossing, int margin, const CLayerTable* design) const;
     TPt<int> tabStart;
     TPt<int> tabEnd;
 };
@@ -260,6 +262,82 @@ public:
     int DistanceToPath(const TPt<int>& p, TPt<int>& nearest) const;
     bool FindSegmentNear(const TPt<int>& p, CMPVtx*& from, CMPVtx*& to, int tolerance) const;
 
+    // --- locating (lengths in database units; arcs measured along the arc)
+    TPt<int> PointAtDistance(int distance) const;
+    TPt<int> PointAtDistance(double inches) const;
+    TPt<int> PointAlongSegment(int distance, const CMPVtx* from, const CMPVtx* to) const;
+    TPt<int> PointBeforeSegmentEnd(const CMPVtx* from, const CMPVtx* to, int distance) const;
+    TPt<int> PointOnSegment(const CMPVtx* from, const CMPVtx* to, int distance) const;
+    // The point distance further along the stroke from a point within 10 units of the path;
+    // false when the point is off the path or the stroke ends first.
+    bool PointAtDistanceFrom(const TPt<int>& p, int distance, TPt<int>& out) const;
+    bool PointAtDistanceBefore(const TPt<int>& p, int distance, TPt<int>& out) const;
+    CMPVtx* FindVertexOrSegmentAt(const TPt<int>& p) const;
+    CMPVtx* GetSegmentStartOf(const CMPVtx* v) const;
+    CMPVtx* GetSegmentStartBefore(const CMPVtx* v) const;
+    CMPVtx* GetPrevVertex(const CMPVtx* v) const;
+    bool GetSegmentFrom(const CMPVtx* v, CMPVtx*& to) const;
+    bool GetSegmentInto(const CMPVtx* v, CMPVtx*& from) const;
+    bool GetSegmentAfterPoint(const CMPVtx* v, CMPVtx*& from, CMPVtx*& to) const;
+    bool GetSegmentBeforePoint(const CMPVtx* v, CMPVtx*& from, CMPVtx*& to) const;
+    bool PositionAtSegmentEndingAt(int& it, const TPt<int>& p) const;
+    bool PositionAt(int& it, const CMPVtx* v) const;
+    CMPExt* FindEndAt(const TPt<int>& p) const;
+    CMPVtx* FindPlungeAt(const TPt<int>& p) const;
+
+    // --- tab markers
+    bool AddTab(const TPt<int>& p, STRID name, int toolSize);
+    bool AddVariableTab(const TPt<int>& p1, const TPt<int>& p2, STRID name, int toolSize);
+    int RetargetMarkedTabs(STRID name, int toolSize);
+    int DeleteMarkedTabs();
+    void RemoveInvalidTabs(const CMillTab& def, int toolSize);
+    CMPVtx* FindGapStart(int use) const;
+    CMPVtx* FindGapEnd(int use) const;
+
+    // --- tabs on the path
+    bool FindTabGap(const TPt<int>& p, const CMillTab& def, int toolWidth, TPt<int>& tabPoint, TPt<int>& gapStart,
+                    TPt<int>& gapEnd) const;
+    bool CheckTabPlacement(const TPt<int>& p, const CMillTab& def, int toolWidth, bool warn) const;
+    bool CheckTabGap(const TPt<int>& gapStart, const TPt<int>& gapEnd, const TPt<int>& tabPoint, const CMillTab& def,
+                     int toolWidth, bool warn) const;
+    struct TabData {
+        int use = 0;
+        STRID name = 0;
+        TPt<int> pt;
+    };
+    // False (nothing inserted) when no place is left in the stroke behind from.
+    bool InsertTabMarker(const CMPVtx* from, const TPt<int>& p, const TabData& tab);
+    bool AddTabOnPath(const TabData& tab);
+    bool AddTabAtNearestVertex(const TabData& tab);
+    int LastTabUse() const;
+    bool GetTabUsePoints(int use, TPt<int>& tabPoint, TPt<int>& gapStart, TPt<int>& gapEnd) const;
+    int GetTabUseRect(int use, TRct<int>& rect, STRID& name, int margin) const;
+    bool HasStitchedTab() const;
+    STRID TabAt(const TPt<int>& p, int tolerance) const;
+    void RefreshTabGaps(const CMillTab& def, int toolWidth);
+    bool IsTabUseValid(const CMPVtx* marker, STRID name, const CMillTab& def, int toolWidth) const;
+    bool AreTabUsesValid(STRID name, const CMillTab& def, int toolWidth) const;
+    bool ApplyMergeNames(const CLayerTable& table);
+    void MarkTabGap(const TRct<int>& rect, bool reachFurther, int use, STRID name, const TPt<int>& tabPoint);
+    bool AssignPerforationHole(CDbItem& hole, int margin, int side) const;
+    void RenumberTabUses(std::vector<CDbItem*>& holes, int toolWidth);
+
+    // --- vertex editing (a vertex is inserted only more than 2,539 units from both segment ends)
+    bool InsertVertex(int it, const TPt<int>& p, int toolWidth);
+    bool InsertVertexAfter(const CMPVtx& vertex, const TPt<int>& p, int toolWidth);
+    bool SplitAtCircle(int it, const TPt<int>& centre, int radius, int toolWidth);
+    bool SplitAtSegment(int it, const TPt<int>& a, const TPt<int>& b, int toolWidth);
+    bool SplitLongArcs(int maxSweep, int toolWidth);
+    void MoveVertex(const CMPVtx& vertex, const TPt<int>& p, int toolWidth);
+    static bool RefitArc(CMPVtx& arc, CMPVtx& next, const TPt<int>& newStart, const TPt<int>& newEnd);
+    bool SetStartPoint(const TPt<int>& pick);
+    void StartAtVertex(const CMPVtx* v);
+    void StartAfterVertex(const CMPVtx* v);
+    void SegmentArcs(bool selectedOnly);
+    bool SelectArcsNear(const TPt<int>& p, int tolerance);
+    bool SelectArcsInWindow(const TRct<int>& rect, int margin);
+    void SelectAll();
+
     // --- transforms
     void Offset(const TPt<int>& d);
     void Scale(double sx, double sy);
@@ -291,7 +369,8 @@ public:
     CMillPath* ExpandForOutput(int toolSize, int offset, int leadInLength, int leadInAngle, int overshoot) const;
     CMillPath* MakeOffsetPath(int toolSize, int offset, int leadInLength, int leadInAngle, int overshoot,
                               bool expansion, bool compensation) const;
-    // Tabs are cut into a path by the tab expansion; a path without tab uses has none to cut.
+    // Every tab marker cut into a gap (and, stitched, a perforation sub-path); false when a tab
+    // could not be cut (its marker goes all the same).
     bool ExpandTabs(int toolSize, int offset);
     int FirstTabUse() const;
 
@@ -300,6 +379,14 @@ public:
     bool ToPoints(std::vector<TPt<int>>& points, int step) const;
 
 private:
+    bool CutTab(CMPVtx* marker, int toolWidth, int offset);
+    bool CutFixedGap(CMPVtx* marker, int width, CMillPath* sub, int offset, int use);
+    bool CutGapInSegment(CMPVtx* marker, CMPVtx* s, int width, CMillPath* sub, int offset, int use);
+    bool CutGapAtVertex(CMPVtx* v, int width, CMillPath* sub, int offset, int use);
+    bool CutGapAtStart(int width, CMillPath* sub, int offset, int use);
+    bool CutVariableGap(CMPVtx* marker, CMillPath* sub, int use);
+    bool AddCrownLegs(int use, const CMillTab& def, int offset);
+    int TabInsertPosition(const CMPVtx* s, const TPt<int>& m) const;
     bool StepSegment(int& it, CMPVtx*& from, CMPVtx*& to) const;
     void GrowExtents(const TPt<int>& p);
     void GrowExtents(const TRct<int>& r);
@@ -315,6 +402,14 @@ private:
     STRID m_tabName = 0;
     std::vector<std::unique_ptr<CMillPath>> m_subPaths;
 };
+
+// The tab angle of a chord on the tool's centre circle, in degrees; false when that circle has no
+// positive radius or is too small for the chord.
+bool ChordAngle(int radius, bool clockwise, int offset, int chord, double& degrees);
+// The item carries "$$TAB_ID" with that tab use number.
+bool HasTabId(const CDbItem& item, int use);
+// The counter of tab cuts: one number per tab cut while the session lasts.
+int NextTabUse();
 
 // Self-crossings and self-touchings of a path's centre line.
 void CheckCompensation(const CMillPath& path, int& crossings, int& touchings);

@@ -148,7 +148,8 @@ TEST_F(MillOffsetTest, OffsetPathAddsLeadInAndOvershootAndSetsItsFlags)
     std::unique_ptr<CMillPath> plain(p.MakeOffsetPath(1000, 500, 0, 0, 0, true, false));
     EXPECT_EQ(Points(*plain), Points(p));
     EXPECT_FALSE(plain->IsCompensated());
-    EXPECT_FALSE(plain->IsExpanded());
+    // Tab expansion ran (with no tab to cut), so the path counts as expanded.
+    EXPECT_TRUE(plain->IsExpanded());
     std::unique_ptr<CMillPath> zero(p.MakeOffsetPath(1000, 0, 0, 0, 0, true, false));
     EXPECT_TRUE(zero->IsCompensated());
 
