@@ -9,11 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ScreenTypes.h"
 #include "core/StringTable.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
 
+class CAnalysisErrorList;
 class CDbItem;
+class CDrawPort;
+struct tagVIEWCOORDS;
 class CLayer;
 class CLayerTable;
 class CMillTab;
@@ -173,6 +177,21 @@ struct tagMPCorner {
     TPt<int> pt;
     int flags = 0;
 };
+
+// The view options the decorations follow ("Mill View ..." and the NC display settings).
+struct tagMILLDECOR {
+    bool plungeRetract = true;  // "Mill View Plunge Retract"
+    bool size1X = true;  // "Mill Plunge Retract Size 1X": radius tool/2, else 0.75 tool
+    COLORREF plungeColor = 0;
+    COLORREF retractColor = 0;
+    bool blackFill = false;  // plunge and retract markers filled black
+    bool arrows = true;  // "Mill View Arrows"
+    bool upPath = true;  // "View Up Path"
+    bool tabsExpanded = true;  // "Mill View Tabs": tabs shown as gaps, no tab symbols
+    bool mirrorX = false;
+};
+// The options as the environment and the display settings hold them now.
+tagMILLDECOR ReadMillDecorOptions();
 
 class CMillPath : public TRct<int> {
 public:
@@ -338,6 +357,36 @@ public:
     bool SelectArcsInWindow(const TRct<int>& rect, int margin);
     void SelectAll();
 
+    // --- clipping: true when the item is to be replaced by this path (an empty one: deleted)
+    bool ClipToWindow(const TRct<int>& window, int toolSize, bool removeInside);
+    bool ClipToCircle(const TRct<int>& square, int toolSize, bool removeInside);
+
+    // --- deleting
+    void DeleteVertexAt(const TPt<int>& p, int toolSize);
+    void DeleteSegmentAt(const TPt<int>& p);
+
+    // --- generated drill hits (only while the design generates them, "GenAutoDrills")
+    void AddPilotDrills(CLayer& layer, int tool, uint32_t itemFlags) const;
+    void FindPilotDrills(const CLayer& layer, std::vector<CDbItem*>& items, int tool) const;
+    void DeletePilotDrills(CLayer& layer, int tool) const;
+    // The perforation holes of every sub-path; the sub-paths are used up. Failed and crowded rows
+    // go into errors (when given) as perforation errors naming the layer by its id.
+    void MakePerforations(CLayer& layer, int toolSize, int usage, uint32_t itemFlags, CAnalysisErrorList* errors);
+    void DeletePerforations(CLayer& layer) const;
+
+    // --- combining: mode 1 chamfer, 2 plain join, 3 fillet; size is the chamfer length or the
+    // fillet radius
+    struct JoinOptions {
+        int mode = 2;
+        int size = 0;
+    };
+    // This path and the second joined at their nearest ends; false (this path may be turned or
+    // rebuilt, the caller works on copies) when they cannot be.
+    bool Join(CMillPath& second, const JoinOptions& options);
+    bool ExtendToMeet(CMillPath& second, const TPt<int>& meet, const TPt<int>& dir1, const TPt<int>& end1,
+                      const TPt<int>& dir2, const TPt<int>& start2);
+    bool CutCorner(bool chamfer, const TPt<int>& corner, int size);
+
     // --- transforms
     void Offset(const TPt<int>& d);
     void Scale(double sx, double sy);
@@ -374,6 +423,21 @@ public:
     bool ExpandTabs(int toolSize, int offset);
     int FirstTabUse() const;
 
+    // --- decorations drawn through the canvas port
+    void DrawDecorations(CDrawPort& dc, const tagVIEWCOORDS& view, int toolSize, COLORREF colour, COLORREF background,
+                         const tagMILLDECOR& options) const;
+    void DrawPlungeRetractMarkers(CDrawPort& dc, const tagVIEWCOORDS& view, int toolSize, bool erase,
+                                  COLORREF background, const tagMILLDECOR& options) const;
+    void DrawDirectionArrows(CDrawPort& dc, const tagVIEWCOORDS& view, int toolSize, COLORREF colour,
+                             const tagMILLDECOR& options) const;
+    void DrawUpPath(CDrawPort& dc, const tagVIEWCOORDS& view, int toolSize, const tagMILLDECOR& options) const;
+    void DrawTabMarkers(CDrawPort& dc, const tagVIEWCOORDS& view, int toolSize, const tagMILLDECOR& options) const;
+
+    // --- checks
+    // Appends the bounding box of every segment whose tool outline is broken by the outline of a
+    // later segment other than its direct neighbour; true when any.
+    bool FindSelfIntersections(int toolWidth, std::vector<TRct<int>>& rects) const;
+
     // --- conversions
     // Points along the path every step units.
     bool ToPoints(std::vector<TPt<int>>& points, int step) const;
@@ -387,6 +451,12 @@ private:
     bool CutVariableGap(CMPVtx* marker, CMillPath* sub, int use);
     bool AddCrownLegs(int use, const CMillTab& def, int offset);
     int TabInsertPosition(const CMPVtx* s, const TPt<int>& m) const;
+    bool ClipSplitAndRemove(int toolSize, bool removeInside, const TRct<int>* window, const TPt<int>& centre,
+                            int radius);
+    void DrawArrowHead(CDrawPort& dc, const tagVIEWCOORDS& view, const TPt<int>& tail, const TPt<int>& tip, int size,
+                       bool doubled, bool mirrorX) const;
+    void DrawArrowsOn(CDrawPort& dc, const tagVIEWCOORDS& view, const CMPVtx& from, const TPt<int>& a,
+                      const TPt<int>& b, int size, bool doubled, bool mirrorX) const;
     bool StepSegment(int& it, CMPVtx*& from, CMPVtx*& to) const;
     void GrowExtents(const TPt<int>& p);
     void GrowExtents(const TRct<int>& r);
@@ -403,9 +473,16 @@ private:
     std::vector<std::unique_ptr<CMillPath>> m_subPaths;
 };
 
+// The join of two mill path items of one layer: one undo frame "Combine Mill Paths" adds the
+// joined item and deletes both; a join that cannot be made is reported and changes nothing.
+bool CombineMillPaths(CDbItem& first, CDbItem& second, const CMillPath::JoinOptions& options);
+
 // The tab angle of a chord on the tool's centre circle, in degrees; false when that circle has no
 // positive radius or is too small for the chord.
 bool ChordAngle(int radius, bool clockwise, int offset, int chord, double& degrees);
+// Among the items, the one nearest to p within PerfSize/2 + 2 PerfSpace + toolSize/2: its
+// "$$TAB_ID" (0 for none); every item of that number leaves the list.
+int FindPerfGroupNear(const TPt<int>& p, const CMillTab& def, std::vector<CDbItem*>& items, int toolSize);
 // The item carries "$$TAB_ID" with that tab use number.
 bool HasTabId(const CDbItem& item, int use);
 // The counter of tab cuts: one number per tab cut while the session lasts.

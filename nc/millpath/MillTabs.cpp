@@ -681,3 +681,26 @@ void CMillPath::RenumberTabUses(std::vector<CDbItem*>& holes, int toolWidth)
         i += step;
     }
 }
+
+int FindPerfGroupNear(const TPt<int>& p, const CMillTab& def, std::vector<CDbItem*>& items, int toolSize)
+{
+    const long long reach = def.PerfSize / 2 + 2LL * def.PerfSpace + toolSize / 2;
+    CDbItem* nearest = nullptr;
+    long long best = 0;
+    for (CDbItem* item : items) {
+        const long long d = MpDistance(item->GetLocation(), p);
+        if (d <= reach && (!nearest || d < best)) {
+            nearest = item;
+            best = d;
+        }
+    }
+    int use = 0;
+    if (!nearest || !ReadTabId(*nearest, use))
+        return 0;
+    std::vector<CDbItem*> rest;
+    for (CDbItem* item : items)
+        if (!HasTabId(*item, use))
+            rest.push_back(item);
+    items.swap(rest);
+    return use;
+}

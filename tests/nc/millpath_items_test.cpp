@@ -357,3 +357,24 @@ TEST_F(MillItemsTest, CompensationCheckWaitsWhileNcUpdatesAreOff)
     GetEnvironment().NcUpdate = true;
     EXPECT_EQ(stored->CheckCompensation(), 1);
 }
+
+TEST_F(MillItemsTest, CombiningTwoMillPathItemsIsOneUndoFrame)
+{
+    CDbMillPath* a = Add(CDbMillPath(TPt<int>(0, 0), TPt<int>(1000000, 0), 1));
+    CDbMillPath* b = Add(CDbMillPath(TPt<int>(1000000, 0), TPt<int>(1000000, 1000000), 1));
+    // A fillet longer than a leg: reported, nothing changes.
+    HeadlessUiPort().Clear();
+    EXPECT_FALSE(CombineMillPaths(*a, *b, {3, 5000000}));
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text, "Unable to combine the two mill paths!");
+    EXPECT_TRUE(m_undo.frames.empty());
+    EXPECT_EQ(m_layer->GetLastItem(), b);
+
+    ASSERT_TRUE(CombineMillPaths(*a, *b, {2, 0}));
+    EXPECT_EQ(m_undo.frames, std::vector<std::string>{"Combine Mill Paths"});
+    const CMillPath* joined = MillPathOf(m_layer->GetLastItem());
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->GetPlungeCount(), 1);
+    EXPECT_EQ(joined->GetEndPoint(), TPt<int>(1000000, 1000000));
+    HeadlessUiPort().Clear();
+}

@@ -46,6 +46,7 @@
 #include "layers/StackupFiles.h"
 #include "model/MillItems.h"
 #include "nc/NcDialogs.h"
+#include "nc/millpath/MillPath.h"
 #include "netlist/shared/TransCode.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
@@ -96,6 +97,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "gerber.envFormats",
                                   "export.fileNames",
                                   "nc.toolTableSerial",
+                                  "nc.tabUseCounter",
                                   "nc.toolSizeTolerance",
                                   "nc.patternToolStart",
                                   "nc.drillMatchTolerance",
@@ -290,6 +292,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
              AppSettings().DeleteEntry("Show Drill Path", "Width");
              return reread;
          }},
+        // Tab cuts are numbered from 1 again, so identical runs give identical output.
+        {"nc.tabUseCounter", [] { NextTabUse(); }, [] { return NextTabUse() == 1; }},
         {"nc.circleDialog", [] { NCCircleSettings().drilled = true; }, [] { return !NCCircleSettings().drilled; }},
         {"nc.drilledTextDialog", [] { DrilledTextSettings().text = "AB"; },
          [] { return DrilledTextSettings().text.empty(); }},
