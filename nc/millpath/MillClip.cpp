@@ -111,19 +111,13 @@ bool CMillPath::ClipSplitAndRemove(int toolSize, bool removeInside, const TRct<i
                 const TPt<int> edges[4][2] = {{bl, tl}, {tl, tr}, {tr, br}, {br, bl}};
                 for (const auto& edge : edges) {
                     const int n = v->IntersectSegment(*e, edge[0], edge[1], p1, p2);
-                    if (n >= 2)
-                        inserted = InsertVertex(i, p2, toolSize);
-                    if (n >= 1)
-                        inserted = InsertVertex(i, p1, toolSize) || inserted;
+                    inserted = InsertCrossings(i, n, p1, p2, toolSize);
                     if (inserted)
                         break;
                 }
             } else {
                 const int n = v->IntersectCircle(*e, centre, radius, p1, p2);
-                if (n >= 2)
-                    inserted = InsertVertex(i, p2, toolSize);
-                if (n >= 1)
-                    inserted = InsertVertex(i, p1, toolSize) || inserted;
+                inserted = InsertCrossings(i, n, p1, p2, toolSize);
             }
             if (!inserted)
                 break;

@@ -127,12 +127,7 @@ bool CMillPath::SplitAtCircle(int it, const TPt<int>& centre, int radius, int to
         return false;
     TPt<int> p1, p2;
     const int n = v->IntersectCircle(*w, centre, radius, p1, p2);
-    bool any = false;
-    if (n >= 2)
-        any = InsertVertex(it, p2, toolWidth);
-    if (n >= 1)
-        any = InsertVertex(it, p1, toolWidth) || any;
-    return any;
+    return InsertCrossings(it, n, p1, p2, toolWidth);
 }
 
 bool CMillPath::SplitAtSegment(int it, const TPt<int>& a, const TPt<int>& b, int toolWidth)
@@ -143,12 +138,20 @@ bool CMillPath::SplitAtSegment(int it, const TPt<int>& a, const TPt<int>& b, int
         return false;
     TPt<int> p1, p2;
     const int n = v->IntersectSegment(*w, a, b, p1, p2);
+    return InsertCrossings(it, n, p1, p2, toolWidth);
+}
+
+bool CMillPath::InsertCrossings(int it, int count, TPt<int> p1, TPt<int> p2, int toolWidth)
+{
+    const CMPVtx* v = GetVertex(it);
+    if (!v || count <= 0)
+        return false;
+    if (count >= 2 && v->GetSegmentLength(p1) > v->GetSegmentLength(p2))
+        std::swap(p1, p2);
     bool any = false;
-    if (n >= 2)
+    if (count >= 2)
         any = InsertVertex(it, p2, toolWidth);
-    if (n >= 1)
-        any = InsertVertex(it, p1, toolWidth) || any;
-    return any;
+    return InsertVertex(it, p1, toolWidth) || any;
 }
 
 bool CMillPath::SplitLongArcs(int maxSweep, int toolWidth)

@@ -451,6 +451,9 @@ private:
     bool CutVariableGap(CMPVtx* marker, CMillPath* sub, int use);
     bool AddCrownLegs(int use, const CMillTab& def, int offset);
     int TabInsertPosition(const CMPVtx* s, const TPt<int>& m) const;
+    // Inserts the crossings of the segment at it, the farther one first, so that each lands on
+    // the part of the segment it lies on.
+    bool InsertCrossings(int it, int count, TPt<int> p1, TPt<int> p2, int toolWidth);
     bool ClipSplitAndRemove(int toolSize, bool removeInside, const TRct<int>* window, const TPt<int>& centre,
                             int radius);
     void DrawArrowHead(CDrawPort& dc, const tagVIEWCOORDS& view, const TPt<int>& tail, const TPt<int>& tip, int size,

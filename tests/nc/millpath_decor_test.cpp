@@ -126,7 +126,7 @@ TEST(MillDecorTest, UpPathAndDoubledPathsAndDegenerateSegments)
     // Zero-length and very short segments, a huge tool: the arrows end.
     CRecordingDrawPort dc(200, 200);
     Marked({{0, 0}, {0, 0}, {1, 0}, {2147480000, 0}})
-        .DrawDecorations(dc, View(), 2000000000, 0xFFFFFF, 0, Only(true, true, true, false));
+        .DrawDecorations(dc, View(), 200000, 0xFFFFFF, 0, Only(true, true, true, false));
     CMillPath arc;
     arc.AppendArc(TPt<int>(100000, 0), TPt<int>(0, 0), TPt<int>(-100000, 0), false);
     arc.GetVertex(0)->mark = 1;

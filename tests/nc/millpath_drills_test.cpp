@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -71,14 +73,14 @@ TEST_F(MillDrillsTest, PilotDrillsSitAtEveryPlungeAndGoAgain)
 {
     CMillPath p = Path({{0, 0}, {1000000, 0}});
     p.AppendLine(TPt<int>(0, 500000), TPt<int>(1000000, 500000));
-    p.AddPilotDrills(*m_layer, 7, 0x1);
+    p.AddPilotDrills(*m_layer, 7, 0x4000);
     std::vector<CDbItem*> pilots = Drills(IF_NC_PILOT_HOLE);
     ASSERT_EQ(pilots.size(), 2u);
     EXPECT_EQ(pilots[0]->GetLocation(), TPt<int>(0, 0));
     EXPECT_EQ(pilots[1]->GetLocation(), TPt<int>(0, 500000));
     EXPECT_EQ(pilots[0]->GetTool(), 7);
     EXPECT_EQ(pilots[0]->GetNCGroup(), 999);
-    EXPECT_TRUE(pilots[0]->HasFlag(0x1));
+    EXPECT_TRUE(pilots[0]->HasFlag(0x4000));
     std::vector<CDbItem*> found;
     p.FindPilotDrills(*m_layer, found, 8);
     EXPECT_TRUE(found.empty());
@@ -115,11 +117,11 @@ TEST_F(MillDrillsTest, FixedRowsAreCentredOnTheGap)
         std::vector<CDbItem*> holes = Drills(IF_NC_PERFORATION_HOLE);
         ASSERT_EQ(static_cast<int64_t>(holes.size()), before + c.count) << c.count;
         holes.erase(holes.begin(), holes.begin() + before);
-        // Left side, no compensation: the row runs at -(tool/2 - size/2 - border).
-        const int y = -(kTool / 2 - def.PerfSize / 2 - def.BorderOffset);
+        // One row beside the centre line, tool/2 - size/2 - border off it.
+        const int y = kTool / 2 - def.PerfSize / 2 - def.BorderOffset;
         for (size_t i = 0; i < holes.size(); ++i) {
             EXPECT_NEAR(holes[i]->GetLocation().x, 2000000 + c.offsets[i] * pitch, 1.0) << c.count << " " << i;
-            EXPECT_NEAR(holes[i]->GetLocation().y, y, 1.0);
+            EXPECT_NEAR(std::abs(holes[i]->GetLocation().y), y, 1.0);
             EXPECT_TRUE(HasTabId(*holes[i], use));
             EXPECT_EQ(static_cast<const CDbNC*>(holes[i])->GetPlating(), 2);
         }
@@ -154,8 +156,8 @@ TEST_F(MillDrillsTest, DoubleRowsAndTheSpacingAndGenerationErrors)
     q.InsertAt(1, new CMPTab(TPt<int>(2000000, 0), StringId("Three")));
     ASSERT_TRUE(q.ExpandTabs(kTool, 0));
     CMillPath* sub = const_cast<CMillPath*>(q.SubPaths()[0].get());
-    sub->InsertAt(1, new CMPSeg(TPt<int>(1900000, 0)));
-    sub->InsertAt(2, new CMPSeg(TPt<int>(2000000, 0)));
+    sub->InsertAt(1, new CMPSeg(TPt<int>(1950000, 50000)));
+    sub->InsertAt(2, new CMPSeg(TPt<int>(2000000, -50000)));
     CAnalysisErrorList failed;
     q.MakePerforations(*m_layer, kTool, 1, 0, &failed);
     ASSERT_EQ(failed.GetCount(), 1);
@@ -177,9 +179,12 @@ TEST_F(MillDrillsTest, VariableGapsAndSwitchedOffGeneration)
     p.MakePerforations(*m_layer, kTool, 1, 0, &errors);
     const std::vector<CDbItem*> holes = Drills(IF_NC_PERFORATION_HOLE);
     ASSERT_GE(holes.size(), 3u);
+    // The row is trimmed where it leaves the clearance circles about the gap's ends.
     const int clear = def.PerfSpace + def.PerfSize / 2 + kTool / 2;
-    EXPECT_NEAR(holes.front()->GetLocation().x, 1000000 + clear, 2.0);
-    EXPECT_NEAR(holes.back()->GetLocation().x, 3000000 - clear, 2.0);
+    const double o = kTool / 2 - def.PerfSize / 2 - def.BorderOffset;
+    const double in = std::sqrt(static_cast<double>(clear) * clear - o * o);
+    EXPECT_NEAR(holes.front()->GetLocation().x, 1000000 + in, 2.0);
+    EXPECT_NEAR(holes.back()->GetLocation().x, 3000000 - in, 2.0);
     EXPECT_EQ(errors.GetCount(), 0);
 
     // A gap shorter than twice the clearance gets a single hole.

@@ -208,11 +208,7 @@ TEST_F(MillEditTest, ClippingToAWindowSplitsAtTheEdgesAndRemovesOneSide)
          false,
          true,
          {{MP_SEG_PLG, {100000, 0}}, {MP_EXT, {200000, 0}}}},
-        {"a crossing within 2,539 of a segment start inserts nothing",
-         {{{98000, 0}, {150000, 0}}},
-         false,
-         true,
-         {{MP_SEG_PLG, {98000, 0}}, {MP_EXT, {150000, 0}}}},
+        {"a crossing within 2,539 of a segment start inserts nothing", {{{98000, 0}, {150000, 0}}}, false, false, {}},
         {"wholly outside, remove inside: stays", {{{0, 300000}, {300000, 300000}}}, true, false, {}},
         {"wholly outside, remove outside: goes", {{{0, 300000}, {300000, 300000}}}, false, true, {}},
         {"wholly inside, remove inside: goes", {{{120000, 0}, {180000, 0}}}, true, true, {}},
@@ -439,8 +435,9 @@ TEST_F(MillEditTest, JoiningTwoPaths)
 TEST_F(MillEditTest, ASecondPathStartingWithAnArcGetsAStraightLeadIn)
 {
     CMillPath a = Path({{{0, 0}, {1000000, 0}}});
+    // Its tangent at the start meets the first path's line behind the arc.
     CMillPath b;
-    b.AppendArc(TPt<int>(1500000, 100000), TPt<int>(1500000, 600000), TPt<int>(2000000, 600000), false);
+    b.AppendArc(TPt<int>(1500000, 100000), TPt<int>(1600000, 200000), TPt<int>(1600000, 341421), true);
     ASSERT_TRUE(a.Join(b, {2, 0}));
     EXPECT_EQ(a.GetPlungeCount(), 1);
     bool sawLeadIn = false;
