@@ -11,12 +11,20 @@
 #include "model/DbItem.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/MillRout.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
 
 namespace {
+
+// The item of a slot that is neither deleted nor unlinked; null otherwise.
+CDbItem* LiveItem(const CLayer& layer, int64_t k)
+{
+    const CItemSlot* slot = layer.GetSlot(k);
+    return slot && slot->item && slot->IsLive() ? slot->item : nullptr;
+}
 
 // The "0,@nctool=..." comment of a tool as the layer's table knows it.
 std::string ToolComment(INcToolTable* table, int tool)
@@ -100,7 +108,7 @@ void CLayerShapes::Walk(CLayer& layer, bool textClear, std::set<int>& toolsWritt
     INcToolTable* tools = m_layer.GetToolTableEntry();
     const int64_t count = layer.GetSlotCount();
     for (int64_t k = 0; k < count; ++k) {
-        CDbItem* item = layer.GetItem(static_cast<int>(k));
+        CDbItem* item = LiveItem(layer, k);
         if (!item)
             continue;
         tagLAYERSHAPE s;

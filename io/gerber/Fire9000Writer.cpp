@@ -181,7 +181,7 @@ bool CGerberWriter::SeparatePolygonApertures(CLayer& layer, std::vector<int>& ex
             list.push_back(d);
     };
     for (int64_t k = 0; k < layer.GetSlotCount(); ++k)
-        if (CDbItem* item = layer.GetItem(static_cast<int>(k)); item && item->GetType() == ITEM_POLY)
+        if (CDbItem* item = LiveLayerItem(layer, k); item && item->GetType() == ITEM_POLY)
             addOnce(item->IsClear() ? inverse : exposed, item->GetDCodeValue());
     if (exposed.empty() && inverse.empty())
         return true;
@@ -191,7 +191,7 @@ bool CGerberWriter::SeparatePolygonApertures(CLayer& layer, std::vector<int>& ex
     std::vector<std::pair<int, int>> remap;  // old D-code, new D-code
     bool asked = false, created = false;
     for (int64_t k = 0; k < layer.GetSlotCount(); ++k) {
-        CDbItem* item = layer.GetItem(static_cast<int>(k));
+        CDbItem* item = LiveLayerItem(layer, k);
         if (!item)
             continue;
         const int type = item->GetType();
@@ -218,7 +218,7 @@ bool CGerberWriter::SeparatePolygonApertures(CLayer& layer, std::vector<int>& ex
     if (!created)
         return true;
     for (int64_t k = 0; k < layer.GetSlotCount(); ++k) {
-        CDbItem* item = layer.GetItem(static_cast<int>(k));
+        CDbItem* item = LiveLayerItem(layer, k);
         if (!item || item->GetType() != ITEM_POLY)
             continue;
         for (const auto& [from, to] : remap)
@@ -281,7 +281,7 @@ bool CGerberWriter::WriteFire9000Header(CLayerTable& table, CLayer& layer)
     std::vector<int> uses(kDCodeCount, 0);
     if (!all && layer.HasStorage())
         for (int64_t k = 0; k < layer.GetSlotCount(); ++k)
-            if (CDbItem* item = layer.GetItem(static_cast<int>(k))) {
+            if (CDbItem* item = LiveLayerItem(layer, k)) {
                 const int t = item->GetType();
                 const int d = item->GetDCodeValue();
                 if ((t == ITEM_FLASH || t == ITEM_DRAW || t == ITEM_ARC || t == ITEM_POLY || t == ITEM_TEXT) &&

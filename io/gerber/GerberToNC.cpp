@@ -5,6 +5,7 @@
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
+#include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -117,7 +118,7 @@ bool ConvertGerberToNC(CLayerTable& design, int source, int target, std::string_
     int count = 0, failed = 0;
     if (from->HasStorage())
         for (int64_t k = 0; k < from->GetSlotCount(); ++k) {
-            CDbItem* item = from->GetItem(static_cast<int>(k));
+            CDbItem* item = LiveLayerItem(*from, k);
             if (!item)
                 continue;
             const int type = item->GetType();

@@ -30,6 +30,7 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
 #include "platform/AtomicFile.h"
@@ -75,6 +76,12 @@ std::string Degrees(int thousandths)
 }
 
 }  // namespace
+
+CDbItem* LiveLayerItem(const CLayer& layer, int64_t k)
+{
+    const CItemSlot* slot = layer.GetSlot(k);
+    return slot && slot->item && slot->IsLive() ? slot->item : nullptr;
+}
 
 bool ContinuesComposite(const CLayer& layer, const CLayer& next)
 {
@@ -343,7 +350,7 @@ void CGerberWriter::MarkUsedApertures(CLayerTable& table, int index)
         if (!layer.HasStorage())
             return;
         for (int64_t k = 0; k < layer.GetSlotCount(); ++k) {
-            CDbItem* item = layer.GetItem(static_cast<int>(k));
+            CDbItem* item = LiveLayerItem(layer, k);
             if (!item)
                 continue;
             const int type = item->GetType();
@@ -437,7 +444,7 @@ bool CGerberWriter::WriteLayerInto(CLayerTable& table, int index, const CTransfo
     // The first aperture is selected before the step-and-repeat statement.
     if (source.HasStorage()) {
         for (int64_t k = 0; k < source.GetSlotCount(); ++k) {
-            CDbItem* item = source.GetItem(static_cast<int>(k));
+            CDbItem* item = LiveLayerItem(source, k);
             if (item && item->GetDCodeValue() > 9) {
                 const int d = item->GetDCodeValue();
                 Emit(std::string(m_format.gCommands ? "G54" : "") + "D" + std::to_string(MapDCode(d)) + m_terminator);
@@ -700,7 +707,7 @@ void CGerberWriter::WriteItems(CLayerTable& table, CLayer& source, CLayer& layer
     WalkState walk;
     const int64_t slots = source.GetSlotCount();
     for (int64_t k = 0; k < slots; ++k) {
-        CDbItem* item = source.GetItem(static_cast<int>(k));
+        CDbItem* item = LiveLayerItem(source, k);
         if (!item)
             continue;
         if (++walk.count % kAbortCheckEvery == 0)
@@ -745,7 +752,7 @@ void CGerberWriter::WriteItem(CLayerTable& table, CDbItem& item, int value, Walk
         // The text's polarity is its strokes'.
         if (strokes->HasStorage())
             for (int64_t k = 0; k < strokes->GetSlotCount(); ++k)
-                if (CDbItem* s = strokes->GetItem(static_cast<int>(k))) {
+                if (CDbItem* s = LiveLayerItem(*strokes, k)) {
                     if (s->GetType() == ITEM_TEXT)
                         continue;
                     WriteItem(table, *s, value, walk);

@@ -61,6 +61,9 @@ struct tagGERBERWRITEOPTIONS {
     std::function<std::string(const CLayer&)> exportFileName;
 };
 
+// The item of slot k of the layer when it is neither deleted nor unlinked; null otherwise.
+CDbItem* LiveLayerItem(const CLayer& layer, int64_t k);
+
 // The next layer continues the same composite (a later sublayer of it).
 bool ContinuesComposite(const CLayer& layer, const CLayer& next);
 

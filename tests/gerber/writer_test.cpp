@@ -271,6 +271,17 @@ TEST_F(GerberWriterTest, DarkThenClearItemsChangePolarityOnce)
     EXPECT_LT(text.find("%LPC*%"), text.rfind("D3*"));
 }
 
+TEST_F(GerberWriterTest, DeletedItemsAreNotWritten)
+{
+    Apertures().SetShape(10, ApShapeRound, kInch / 100, kInch / 100, ApTypeThruHole, -1);
+    ASSERT_TRUE(Layer()->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(Layer()->AddFlash(TPt<int>(kInch, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(Layer()->DeleteItem(Items().front(), false, false, true));
+    const std::string text = WriteLayer();
+    EXPECT_EQ(1, Count(text, "D3*")) << text;
+    EXPECT_NE(std::string::npos, text.find("X10000Y0D3*")) << text;
+}
+
 TEST_F(GerberWriterTest, LayerNamesAreEscaped)
 {
     Layer()->LyrName = "TOP*%LPC";

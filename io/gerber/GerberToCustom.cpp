@@ -1,0 +1,80 @@
+#include "io/gerber/GerberToCustom.h"
+
+#include <memory>
+#include <string>
+
+#include "apertures/ApertureList.h"
+#include "apertures/CustomFromLayer.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "io/gerber/FormatDialogs.h"
+#include "layers/Layer.h"
+#include "layers/LayerShapes.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/UndoRecorder.h"
+
+int ConvertPickedToCustom(CLayerTable& design, const std::vector<tagPICKEDITEM>& picked, std::string_view name,
+                          bool replace)
+{
+    if (const std::string note = CheckCustomApertureName(name); !note.empty()) {
+        ShowMessage(64, "Note", note);
+        return -1;
+    }
+    if (picked.empty() || !picked.front().layer)
+        return -1;
+    CApertureList* list = design.GetApertureList();
+    if (!list)
+        return -1;
+    // NC items keep their tools in the custom: they must all come from one tool table.
+    const void* tools = nullptr;
+    for (const tagPICKEDITEM& p : picked) {
+        if (!p.layer || !p.item || !p.item->IsNC())
+            continue;
+        const void* t = p.layer->GetToolTableEntry();
+        if (tools && t != tools) {
+            ShowMessage(
+                48, "Gerber to Custom Error",
+                "NC Data from layers with different tool tables was selected,\nmultiple tool definitions cannot "
+                "be resolved in the custom!\n\nConversion aborted.");
+            return -1;
+        }
+        tools = t;
+    }
+    auto scratch = std::make_unique<CLayer>(LF_TEMPORARY, &design, -1);
+    if (!scratch->Init(false))
+        return -1;
+    CLayer* first = picked.front().layer;
+    if (first->Type == LT_NC) {
+        scratch->SetType(LT_NC, false);
+        if (first->GetToolTableEntry())
+            scratch->SetNCToolTable(first->GetToolTableEntry());
+    }
+    for (const tagPICKEDITEM& p : picked) {
+        if (!p.item)
+            continue;
+        std::unique_ptr<CDbItem> copy(p.item->Clone());
+        if (!copy || !scratch->AddItem(copy.get(), 0, false, false))
+            return -1;
+    }
+    CLayerShapes shapes(*scratch);
+    TPt<int> origin(0, 0);
+    const int dcode = CreateCustomApFromLayer(shapes, *list, name, -1, &origin, true);
+    scratch.reset();
+    if (dcode < 0) {
+        ShowMessage(16, "Error", "Unable to create custom aperture.");
+        return -1;
+    }
+    if (replace && first->Type != LT_NC) {
+        UndoRecorder().BeginUndoFrame();
+        for (const tagPICKEDITEM& p : picked)
+            if (p.layer && p.item)
+                p.layer->DeleteItem(p.item, true, false, true);
+        first->AddFlash(origin, dcode, 0, 0, 0, true);
+        UndoRecorder().EndUndoFrame("Gerber To Custom");
+    } else if (replace) {
+        AddLogLine("NC items are kept: their pattern tool is made by the NC tool tables.", LOG_WARNING);
+    }
+    return dcode;
+}
