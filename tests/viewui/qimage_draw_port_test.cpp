@@ -1,0 +1,279 @@
+// The drawing port on a QImage: raster operations, the pixel rules of the primitives (checked
+// against the recording back end, the port's reference), clipping, surfaces and blits.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "QtTestApp.h"
+#include "view/RecordingDrawPort.h"
+#include "view/ui/QImageDrawPort.h"
+
+namespace {
+
+constexpr COLORREF kRed = MakeRGB(255, 0, 0);
+constexpr COLORREF kGreen = MakeRGB(0, 255, 0);
+constexpr COLORREF kBlue = MakeRGB(0, 0, 255);
+constexpr COLORREF kWhite = MakeRGB(255, 255, 255);
+
+DrawPen Pen(COLORREF c, int width = 1) { return DrawPen{c, width, false}; }
+
+DrawBrush Solid(COLORREF c)
+{
+    DrawBrush b;
+    b.color = c;
+    b.style = BrushSolid;
+    return b;
+}
+
+DrawBrush Hollow()
+{
+    DrawBrush b;
+    b.style = BrushHollow;
+    return b;
+}
+
+// The pixels that differ between the two ports, as "x,y" text (empty when equal).
+std::string Differences(const CQImageDrawPort& q, const CRecordingDrawPort& r)
+{
+    std::string out;
+    for (int y = 0; y < q.Height(); ++y)
+        for (int x = 0; x < q.Width(); ++x)
+            if (q.Pixel(x, y) != r.Pixel(x, y) && out.size() < 200)
+                out += std::to_string(x) + "," + std::to_string(y) + " ";
+    return out;
+}
+
+class QImageDrawPortTest : public ::testing::Test {
+protected:
+    void SetUp() override { pxtest::EnsureQtApplication(); }
+};
+
+}  // namespace
+
+TEST_F(QImageDrawPortTest, EveryRasterOperationCombinesPenAndTarget)
+{
+    const COLORREF pens[] = {kRed, MakeRGB(0x12, 0x34, 0x56)};
+    const COLORREF targets[] = {kGreen, MakeRGB(0xF0, 0x0F, 0x81)};
+    for (int rop = RopBlack; rop <= RopWhite; ++rop)
+        for (COLORREF pen : pens)
+            for (COLORREF target : targets) {
+                CQImageDrawPort port(8, 8, target);
+                port.SetRop(rop);
+                port.SetPen(Pen(pen));
+                port.SetBrush(Solid(pen));
+                port.Rectangle(CRect(1, 1, 5, 5));
+                EXPECT_EQ(port.Pixel(2, 2), ApplyRop(rop, pen, target))
+                    << std::hex << "rop " << rop << " pen " << pen << " target " << target;
+                EXPECT_EQ(port.Pixel(6, 6), target) << "outside, rop " << rop;
+            }
+}
+
+TEST_F(QImageDrawPortTest, PrimitivesCoverTheSamePixelsAsTheReference)
+{
+    using Draw = void (*)(CDrawPort&);
+    struct Case {
+        const char* name;
+        Draw draw;
+    } cases[] = {
+        {"horizontal line leaves out its last pixel", [](CDrawPort& d) { d.Line(CPoint(3, 10), CPoint(40, 10)); }},
+        {"vertical line", [](CDrawPort& d) { d.Line(CPoint(20, 50), CPoint(20, 5)); }},
+        {"diagonal line", [](CDrawPort& d) { d.Line(CPoint(2, 2), CPoint(30, 30)); }},
+        {"polyline",
+         [](CDrawPort& d) {
+             const CPoint p[] = {{5, 5}, {50, 5}, {50, 40}};
+             d.Polyline(p, 3);
+         }},
+        {"rectangle covers left and top only",
+         [](CDrawPort& d) {
+             d.SetBrush(Solid(kBlue));
+             d.Rectangle(CRect(10, 12, 30, 40));
+         }},
+        {"hollow rectangle",
+         [](CDrawPort& d) {
+             d.SetBrush(Hollow());
+             d.Rectangle(CRect(10, 12, 30, 40));
+         }},
+        {"filled axis-aligned polygon",
+         [](CDrawPort& d) {
+             d.SetPen(Pen(kBlue));
+             d.SetBrush(Solid(kBlue));
+             const CPoint p[] = {{8, 8}, {40, 8}, {40, 30}, {8, 30}};
+             d.Polygon(p, 4);
+         }},
+        {"xor rectangle marks each pixel once",
+         [](CDrawPort& d) {
+             d.SetBrush(Solid(kGreen));
+             d.Rectangle(CRect(0, 0, 40, 40));
+             d.SetRop(RopXorPen);
+             d.SetPen(Pen(kWhite, 3));
+             d.SetBrush(Solid(kBlue));
+             d.Rectangle(CRect(20, 20, 60, 60));
+         }},
+        {"filled ellipse with a wide outline",
+         [](CDrawPort& d) {
+             d.SetPen(Pen(kWhite, 4));
+             d.SetBrush(Solid(kBlue));
+             d.Ellipse(CRect(5, 9, 58, 41));
+         }},
+        {"hatched brushes",
+         [](CDrawPort& d) {
+             for (int h = HatchHorizontal; h <= HatchDiagonalCross; ++h) {
+                 DrawBrush b = Solid(kGreen);
+                 b.style = BrushHatched;
+                 b.hatch = h;
+                 d.SetBrush(b);
+                 d.Rectangle(CRect(h * 10, h * 10, h * 10 + 12, h * 10 + 12));
+             }
+         }},
+        {"lines far outside the surface",
+         [](CDrawPort& d) {
+             d.Line(CPoint(-2000000000, 7), CPoint(2000000000, 9));
+             d.Line(CPoint(31, -2000000000), CPoint(31, 2000000000));
+         }},
+        {"triangle with slanted edges",
+         [](CDrawPort& d) {
+             d.SetBrush(Solid(kBlue));
+             const CPoint p[] = {{3, 60}, {32, 4}, {61, 50}};
+             d.Polygon(p, 3);
+         }},
+        {"single pixels and one outside",
+         [](CDrawPort& d) {
+             d.SetPixel(CPoint(0, 0), kGreen);
+             d.SetPixel(CPoint(63, 63), kBlue);
+             d.SetPixel(CPoint(64, 3), kBlue);
+             d.SetPixel(CPoint(-1, 3), kBlue);
+         }},
+    };
+    for (const Case& c : cases) {
+        CQImageDrawPort q(64, 64, 0);
+        CRecordingDrawPort r(64, 64, 0);
+        for (CDrawPort* d : {static_cast<CDrawPort*>(&q), static_cast<CDrawPort*>(&r)}) {
+            d->SetPen(Pen(kRed));
+            c.draw(*d);
+        }
+        EXPECT_EQ(Differences(q, r), "") << c.name;
+    }
+}
+
+TEST_F(QImageDrawPortTest, AnXorShapeDrawnTwiceLeavesThePictureAsItWas)
+{
+    CQImageDrawPort port(64, 64, 0);
+    port.SetPen(Pen(kGreen));
+    port.SetBrush(Solid(kGreen));
+    port.Rectangle(CRect(10, 10, 50, 50));
+    const QImage before = port.Image().copy();
+    port.SetRop(RopXorPen);
+    port.SetPen(Pen(kWhite, 1));
+    port.SetBrush(Hollow());
+    for (int pass = 0; pass < 2; ++pass) {
+        port.Line(CPoint(0, 32), CPoint(64, 32));
+        port.Line(CPoint(32, 0), CPoint(32, 64));
+        port.Ellipse(CRect(20, 20, 44, 44));
+        if (pass == 0) {
+            EXPECT_NE(port.Image(), before) << "the first pass shows";
+        }
+    }
+    EXPECT_EQ(port.Image(), before);
+}
+
+TEST_F(QImageDrawPortTest, ClipLimitsEveryPrimitiveAndNullLiftsIt)
+{
+    CQImageDrawPort port(32, 32, 0);
+    const CRect clip(8, 8, 16, 16);
+    port.SetClip(&clip);
+    port.SetPen(Pen(kRed));
+    port.SetBrush(Solid(kRed));
+    port.Rectangle(CRect(0, 0, 32, 32));
+    port.SetPixel(CPoint(2, 2), kRed);
+    EXPECT_EQ(port.Pixel(8, 8), kRed);
+    EXPECT_EQ(port.Pixel(15, 15), kRed);
+    EXPECT_EQ(port.Pixel(16, 16), 0u);
+    EXPECT_EQ(port.Pixel(7, 8), 0u);
+    EXPECT_EQ(port.Pixel(2, 2), 0u);
+    port.SetClip(nullptr);
+    port.SetPixel(CPoint(2, 2), kRed);
+    EXPECT_EQ(port.Pixel(2, 2), kRed);
+}
+
+TEST_F(QImageDrawPortTest, MonochromeSurfacesBlitInTheTargetsColours)
+{
+    // A mask: white around a black square; white gives the back colour, black the text colour.
+    CQImageDrawPort target(16, 16, kGreen);
+    auto mask = target.CreateSurface(8, 8, true);
+    ASSERT_NE(mask, nullptr);
+    mask->SetPen(Pen(0));
+    mask->SetBrush(Solid(MakeRGB(200, 180, 160)));  // the nearer of black and white
+    mask->Rectangle(CRect(0, 0, 8, 8));
+    mask->SetBrush(Solid(0));
+    mask->Rectangle(CRect(2, 2, 6, 6));
+    struct Case {
+        BlitMode mode;
+        COLORREF outer, inner;  // target pixels at (1,1) and (3,3) of the blit
+    } cases[] = {
+        {BlitMode::Copy, kWhite, 0},   {BlitMode::And, kGreen, 0},         {BlitMode::Or, kWhite, kGreen},
+        {BlitMode::AndNot, 0, kGreen}, {BlitMode::Transparent, kGreen, 0},
+    };
+    for (const Case& c : cases) {
+        target.Fill(kGreen);
+        target.SetTextColor(0);
+        target.SetBackColor(kWhite);
+        ASSERT_TRUE(target.Blit(CRect(4, 4, 12, 12), *mask, CPoint(0, 0), c.mode, kWhite)) << int(c.mode);
+        EXPECT_EQ(target.Pixel(5, 5), c.outer) << int(c.mode);
+        EXPECT_EQ(target.Pixel(7, 7), c.inner) << int(c.mode);
+        EXPECT_EQ(target.Pixel(2, 2), kGreen) << int(c.mode) << ": outside the target rectangle";
+    }
+}
+
+TEST_F(QImageDrawPortTest, SurfacesOfOtherBackEndsAndBadSizesAreRefused)
+{
+    CQImageDrawPort port(16, 16, 0);
+    CRecordingDrawPort other(8, 8, kRed);
+    EXPECT_FALSE(port.Blit(CRect(0, 0, 8, 8), other, CPoint(0, 0), BlitMode::Copy));
+    EXPECT_EQ(port.Pixel(1, 1), 0u);
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{0, 4}, {4, -1}, {40000, 4}})
+        EXPECT_EQ(port.CreateSurface(w, h, false), nullptr) << w << "x" << h;
+    // A source rectangle partly outside its surface copies only what lies inside.
+    auto s = port.CreateSurface(4, 4, false);
+    ASSERT_NE(s, nullptr);
+    s->SetPixel(CPoint(3, 3), kBlue);
+    ASSERT_TRUE(port.Blit(CRect(0, 0, 8, 8), *s, CPoint(2, 2), BlitMode::Copy));
+    EXPECT_EQ(port.Pixel(1, 1), kBlue);
+    EXPECT_EQ(port.Pixel(3, 3), 0u);
+    // Sides below 1 are taken as 1.
+    CQImageDrawPort tiny(0, -5, 0);
+    EXPECT_EQ(tiny.Width(), 1);
+    EXPECT_EQ(tiny.Height(), 1);
+}
+
+TEST_F(QImageDrawPortTest, TextPaintsItsLettersAndOpaqueTextItsBox)
+{
+    struct Case {
+        bool transparent;
+        bool boxFilled;
+    } cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        CQImageDrawPort port(64, 32, 0);
+        port.SetTextColor(kWhite);
+        port.SetBackColor(kBlue);
+        port.SetTransparentText(c.transparent);
+        port.Text(CPoint(2, 2), "Wg", TextLeft);
+        int white = 0, blue = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) {
+                white += port.Pixel(x, y) == kWhite;
+                blue += port.Pixel(x, y) == kBlue;
+            }
+        EXPECT_GT(white, 0) << c.transparent;
+        EXPECT_EQ(blue > 0, c.boxFilled) << c.transparent;
+        EXPECT_EQ(port.Pixel(60, 30), 0u);
+    }
+}
+
+TEST_F(QImageDrawPortTest, ColoursConvertBothWays)
+{
+    for (COLORREF c : {0u, kRed, kGreen, kBlue, kWhite, MakeRGB(1, 2, 3)}) {
+        EXPECT_EQ(FromQRgb(ToQRgb(c)), c);
+        EXPECT_EQ(qAlpha(ToQRgb(c)), 255);
+    }
+    EXPECT_EQ(ToQRgb(kRed), qRgb(255, 0, 0));
+}

@@ -1,0 +1,546 @@
+#include "view/ui/QImageDrawPort.h"
+
+#include <QFont>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kMaxSide = 32768;
+constexpr COLORREF kWhite = 0xFFFFFF;
+enum : std::uint8_t { kNone = 0, kPen = 1, kBrush = 2 };
+
+int Side(int n) { return std::clamp(n, 1, kMaxSide); }
+
+CRect Normalised(const CRect& r)
+{
+    return CRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                 std::max(r.top, r.bottom));
+}
+
+// The sixteen raster operations on whole colour values (the same truth tables as ApplyRop).
+COLORREF Combine(int rop, COLORREF p, COLORREF d)
+{
+    COLORREF out;
+    switch (rop) {
+    case RopBlack:
+        out = 0;
+        break;
+    case RopNotMergePen:
+        out = ~(p | d);
+        break;
+    case RopAndNotPen:
+        out = d & ~p;
+        break;
+    case RopNotCopyPen:
+        out = ~p;
+        break;
+    case RopMaskPenNot:
+        out = p & ~d;
+        break;
+    case RopNot:
+        out = ~d;
+        break;
+    case RopXorPen:
+        out = p ^ d;
+        break;
+    case RopNotMaskPen:
+        out = ~(p & d);
+        break;
+    case RopAndPen:
+        out = p & d;
+        break;
+    case RopNotXorPen:
+        out = ~(p ^ d);
+        break;
+    case RopNop:
+        out = d;
+        break;
+    case RopMergeNotPen:
+        out = d | ~p;
+        break;
+    case RopMergePenNot:
+        out = p | ~d;
+        break;
+    case RopOrPen:
+        out = p | d;
+        break;
+    case RopWhite:
+        out = kWhite;
+        break;
+    default:
+        out = p;
+        break;
+    }
+    return out & kWhite;
+}
+
+}  // namespace
+
+QRgb ToQRgb(COLORREF c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+COLORREF FromQRgb(QRgb q) { return MakeRGB(qRed(q), qGreen(q), qBlue(q)); }
+
+void CQImageDrawPort::Cover::Mark(long long x, long long y, std::uint8_t what)
+{
+    if (x < left || y < top || x >= right || y >= bottom)
+        return;
+    std::uint8_t& m =
+        marks[static_cast<size_t>(y - top) * static_cast<size_t>(right - left) + static_cast<size_t>(x - left)];
+    // The outline wins over the fill: a pixel gets one of them, once.
+    if (what == kPen || m == kNone)
+        m = what;
+}
+
+CQImageDrawPort::CQImageDrawPort(int width, int height, COLORREF background, bool monochrome)
+    : m_image(Side(width), Side(height), QImage::Format_RGB32), m_monochrome(monochrome)
+{
+    Fill(background);
+}
+
+CQImageDrawPort::~CQImageDrawPort() = default;
+
+int CQImageDrawPort::SetRop(int rop)
+{
+    const int old = m_rop;
+    m_rop = rop;
+    return old;
+}
+
+void CQImageDrawPort::SetClip(const CRect* clip)
+{
+    m_clipped = clip != nullptr;
+    m_clip = clip ? Normalised(*clip) : CRect();
+}
+
+bool CQImageDrawPort::InClip(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+        return false;
+    return !m_clipped || (x >= m_clip.left && x < m_clip.right && y >= m_clip.top && y < m_clip.bottom);
+}
+
+COLORREF CQImageDrawPort::Store(COLORREF color) const
+{
+    color &= kWhite;
+    if (!m_monochrome)
+        return color;
+    const unsigned sum = (color & 0xFF) + ((color >> 8) & 0xFF) + ((color >> 16) & 0xFF);
+    return sum >= 3 * 128 ? kWhite : 0;
+}
+
+CQImageDrawPort::Cover CQImageDrawPort::NewCover(long long left, long long top, long long right, long long bottom) const
+{
+    long long l = std::max(0LL, left), t = std::max(0LL, top);
+    long long r = std::min<long long>(m_image.width(), right), b = std::min<long long>(m_image.height(), bottom);
+    if (m_clipped) {
+        l = std::max<long long>(l, m_clip.left);
+        t = std::max<long long>(t, m_clip.top);
+        r = std::min<long long>(r, m_clip.right);
+        b = std::min<long long>(b, m_clip.bottom);
+    }
+    Cover c;
+    if (r <= l || b <= t)
+        return c;
+    c.left = static_cast<int>(l);
+    c.top = static_cast<int>(t);
+    c.right = static_cast<int>(r);
+    c.bottom = static_cast<int>(b);
+    c.marks.assign(static_cast<size_t>(r - l) * static_cast<size_t>(b - t), kNone);
+    return c;
+}
+
+// Bresenham's line; the last point is left out, as a device context does.
+void CQImageDrawPort::MarkLine(Cover& cover, CPoint a, CPoint b) const
+{
+    long long x = a.x, y = a.y;
+    long long x1 = b.x, y1 = b.y;
+    // A line reaching far outside the surface is cut to a box around it first, so that the walk
+    // stays short; inside the box the pixels are the same.
+    const long long margin = 4096;
+    const long long w = m_image.width(), h = m_image.height();
+    auto far = [&](long long px, long long py) {
+        return px < -margin || py < -margin || px > w + margin || py > h + margin;
+    };
+    if (far(x, y) || far(x1, y1)) {
+        double t0 = 0, t1 = 1;
+        const double ddx = static_cast<double>(x1 - x), ddy = static_cast<double>(y1 - y);
+        const double p[4] = {-ddx, ddx, -ddy, ddy};
+        const double q[4] = {static_cast<double>(x + margin), static_cast<double>(w + margin - x),
+                             static_cast<double>(y + margin), static_cast<double>(h + margin - y)};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0)
+                    return;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+        }
+        if (t0 > t1)
+            return;
+        const long long nx = x + std::llround(t0 * ddx), ny = y + std::llround(t0 * ddy);
+        x1 = x + std::llround(t1 * ddx);
+        y1 = y + std::llround(t1 * ddy);
+        x = nx;
+        y = ny;
+    }
+    const long long dx = std::llabs(x1 - x), dy = -std::llabs(y1 - y);
+    const long long sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+    long long err = dx + dy;
+    for (long long steps = 0; !(x == x1 && y == y1) && steps <= dx - dy; ++steps) {
+        cover.Mark(x, y, kPen);
+        const long long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+// A pen wider than a pixel: QPainter strokes it (square or round ends) onto a mask of the cover.
+void CQImageDrawPort::MarkWideLine(Cover& cover, CPoint a, CPoint b) const
+{
+    if (cover.Empty())
+        return;
+    QImage mask(cover.right - cover.left, cover.bottom - cover.top, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(Qt::black);
+        pen.setWidth(m_pen.width);
+        pen.setCapStyle(m_pen.roundEnds ? Qt::RoundCap : Qt::SquareCap);
+        pen.setJoinStyle(m_pen.roundEnds ? Qt::RoundJoin : Qt::MiterJoin);
+        p.setPen(pen);
+        p.translate(-cover.left, -cover.top);
+        // Far points are brought near in doubles first; the painter works in floats.
+        const double lim = 4.0 * kMaxSide;
+        auto clampd = [&](double v) { return std::clamp(v, -lim, lim); };
+        if (a == b)
+            p.drawPoint(QPointF(a.x, a.y));
+        else
+            p.drawLine(QPointF(clampd(a.x), clampd(a.y)), QPointF(clampd(b.x), clampd(b.y)));
+    }
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* row = mask.constScanLine(y);
+        for (int x = 0; x < mask.width(); ++x)
+            if (row[x])
+                cover.Mark(cover.left + x, cover.top + y, kPen);
+    }
+}
+
+bool CQImageDrawPort::BrushCovers(int x, int y) const
+{
+    if (m_brush.style == BrushHollow)
+        return false;
+    if (m_brush.style != BrushHatched)
+        return true;
+    const bool h = (y & 7) == 0, v = (x & 7) == 0;
+    const bool f = ((x - y) & 7) == 0, k = ((x + y) & 7) == 0;
+    switch (m_brush.hatch) {
+    case HatchHorizontal:
+        return h;
+    case HatchVertical:
+        return v;
+    case HatchForwardDiagonal:
+        return f;
+    case HatchBackwardDiagonal:
+        return k;
+    case HatchDiagonalCross:
+        return f || k;
+    default:
+        return h || v;
+    }
+}
+
+void CQImageDrawPort::Apply(const Cover& cover)
+{
+    if (cover.Empty())
+        return;
+    const COLORREF pen = Store(m_pen.color), brush = Store(m_brush.color);
+    const int w = cover.right - cover.left;
+    for (int y = cover.top; y < cover.bottom; ++y) {
+        const std::uint8_t* marks = cover.marks.data() + static_cast<size_t>(y - cover.top) * static_cast<size_t>(w);
+        auto* row = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+        for (int i = 0; i < w; ++i) {
+            if (marks[i] == kNone)
+                continue;
+            QRgb& px = row[cover.left + i];
+            px = ToQRgb(Store(Combine(m_rop, marks[i] == kPen ? pen : brush, FromQRgb(px))));
+        }
+    }
+}
+
+void CQImageDrawPort::Line(CPoint from, CPoint to)
+{
+    const long long half = std::max(1, m_pen.width);
+    Cover c = NewCover(std::min(from.x, to.x) - half, std::min(from.y, to.y) - half,
+                       static_cast<long long>(std::max(from.x, to.x)) + half + 1,
+                       static_cast<long long>(std::max(from.y, to.y)) + half + 1);
+    if (c.Empty())
+        return;
+    if (m_pen.width > 1)
+        MarkWideLine(c, from, to);
+    else
+        MarkLine(c, from, to);
+    Apply(c);
+}
+
+void CQImageDrawPort::Polyline(const CPoint* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    long long l = points[0].x, t = points[0].y, r = l, b = t;
+    for (int i = 1; i < count; ++i) {
+        l = std::min<long long>(l, points[i].x);
+        t = std::min<long long>(t, points[i].y);
+        r = std::max<long long>(r, points[i].x);
+        b = std::max<long long>(b, points[i].y);
+    }
+    const long long half = std::max(1, m_pen.width);
+    Cover c = NewCover(l - half, t - half, r + half + 1, b + half + 1);
+    if (c.Empty())
+        return;
+    for (int i = 1; i < count; ++i) {
+        if (m_pen.width > 1)
+            MarkWideLine(c, points[i - 1], points[i]);
+        else
+            MarkLine(c, points[i - 1], points[i]);
+    }
+    Apply(c);
+}
+
+// Odd-even fill by pixel centres: a scan over the rows of the cover with the edges that cross each
+// row, so that a polygon of a million corners costs its edges once plus its crossings.
+void CQImageDrawPort::FillPolygon(Cover& cover, const CPoint* points, int count) const
+{
+    struct Edge {
+        CPoint p, q;
+        long long first, last;  // rows whose centre the edge crosses
+    };
+    std::vector<Edge> edges;
+    edges.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const CPoint p = points[i], q = points[(i + 1) % count];
+        if (p.y == q.y)
+            continue;
+        const double lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
+        const long long first = std::max<long long>(cover.top, static_cast<long long>(std::ceil(lo - 0.5)));
+        const long long last = std::min<long long>(cover.bottom - 1, static_cast<long long>(std::ceil(hi - 0.5)) - 1);
+        if (first <= last)
+            edges.push_back(Edge{p, q, first, last});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.first < b.first; });
+    std::vector<const Edge*> active;
+    std::vector<double> xs;
+    size_t next = 0;
+    for (long long y = cover.top; y < cover.bottom; ++y) {
+        while (next < edges.size() && edges[next].first <= y)
+            active.push_back(&edges[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->last < y; }),
+                     active.end());
+        if (active.empty()) {
+            if (next >= edges.size())
+                break;
+            continue;
+        }
+        const double cy = static_cast<double>(y) + 0.5;
+        xs.clear();
+        for (const Edge* e : active)
+            xs.push_back(e->p.x +
+                         (cy - e->p.y) * (static_cast<double>(e->q.x) - e->p.x) /
+                             (static_cast<double>(e->q.y) - e->p.y));
+        std::sort(xs.begin(), xs.end());
+        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+            const long long from = std::max<long long>(cover.left, static_cast<long long>(std::ceil(xs[i] - 0.5)));
+            const long long to = std::min<long long>(cover.right, static_cast<long long>(std::ceil(xs[i + 1] - 0.5)));
+            for (long long x = from; x < to; ++x)
+                if (BrushCovers(static_cast<int>(x), static_cast<int>(y)))
+                    cover.Mark(x, y, kBrush);
+        }
+    }
+}
+
+void CQImageDrawPort::Polygon(const CPoint* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    long long l = points[0].x, t = points[0].y, r = l, b = t;
+    for (int i = 1; i < count; ++i) {
+        l = std::min<long long>(l, points[i].x);
+        t = std::min<long long>(t, points[i].y);
+        r = std::max<long long>(r, points[i].x);
+        b = std::max<long long>(b, points[i].y);
+    }
+    const long long half = std::max(1, m_pen.width);
+    Cover c = NewCover(l - half, t - half, r + half + 1, b + half + 1);
+    if (c.Empty())
+        return;
+    if (count >= 3 && m_brush.style != BrushHollow)
+        FillPolygon(c, points, count);
+    for (int i = 0; i < count; ++i) {
+        const CPoint a = points[i], b2 = points[(i + 1) % count];
+        if (m_pen.width > 1)
+            MarkWideLine(c, a, b2);
+        else
+            MarkLine(c, a, b2);
+    }
+    Apply(c);
+}
+
+void CQImageDrawPort::Rectangle(const CRect& r)
+{
+    const CRect n = Normalised(r);
+    Cover c = NewCover(n.left, n.top, n.right, n.bottom);
+    if (c.Empty())
+        return;
+    const long long w = std::max(1, m_pen.width);
+    for (long long y = c.top; y < c.bottom; ++y)
+        for (long long x = c.left; x < c.right; ++x) {
+            const bool edge = x < n.left + w || x >= n.right - w || y < n.top + w || y >= n.bottom - w;
+            if (edge)
+                c.Mark(x, y, kPen);
+            else if (BrushCovers(static_cast<int>(x), static_cast<int>(y)))
+                c.Mark(x, y, kBrush);
+        }
+    Apply(c);
+}
+
+void CQImageDrawPort::Ellipse(const CRect& r)
+{
+    const CRect n = Normalised(r);
+    const double cx = (static_cast<double>(n.left) + n.right) / 2, cy = (static_cast<double>(n.top) + n.bottom) / 2;
+    const double rx = (static_cast<double>(n.right) - n.left) / 2, ry = (static_cast<double>(n.bottom) - n.top) / 2;
+    if (rx <= 0 || ry <= 0)
+        return;
+    Cover c = NewCover(n.left, n.top, n.right, n.bottom);
+    if (c.Empty())
+        return;
+    const double w = std::max(1, m_pen.width);
+    auto inside = [&](double px, double py, double ax, double ay) {
+        if (ax <= 0 || ay <= 0)
+            return false;
+        const double u = (px - cx) / ax, v = (py - cy) / ay;
+        return u * u + v * v <= 1.0;
+    };
+    for (long long y = c.top; y < c.bottom; ++y)
+        for (long long x = c.left; x < c.right; ++x) {
+            const double px = static_cast<double>(x) + 0.5, py = static_cast<double>(y) + 0.5;
+            if (!inside(px, py, rx, ry))
+                continue;
+            if (!inside(px, py, rx - w, ry - w))
+                c.Mark(x, y, kPen);
+            else if (BrushCovers(static_cast<int>(x), static_cast<int>(y)))
+                c.Mark(x, y, kBrush);
+        }
+    Apply(c);
+}
+
+void CQImageDrawPort::SetPixel(CPoint p, COLORREF color)
+{
+    if (!InClip(p.x, p.y))
+        return;
+    m_image.setPixel(p.x, p.y, ToQRgb(Store(color)));
+}
+
+void CQImageDrawPort::Text(CPoint at, std::string_view text, unsigned align)
+{
+    if (text.empty())
+        return;
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min<size_t>(text.size(), 4096)));
+    QPainter p(&m_image);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    if (m_clipped && !(align & TextNoClip))
+        p.setClipRect(QRect(m_clip.left, m_clip.top, m_clip.Width(), m_clip.Height()));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    font.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(font);
+    p.setPen(QColor::fromRgb(ToQRgb(Store(m_text))));
+    const QRect bounds = p.fontMetrics().boundingRect(s);
+    QPoint origin(at.x, at.y);
+    if (align & TextCenter)
+        origin -= QPoint(bounds.width() / 2, bounds.height() / 2);
+    const QRect box(origin, QSize(bounds.width(), p.fontMetrics().height()));
+    if (!m_transparentText)
+        p.fillRect(box, QColor::fromRgb(ToQRgb(Store(m_back))));
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s);
+}
+
+COLORREF CQImageDrawPort::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+        return 0;
+    return FromQRgb(m_image.pixel(x, y));
+}
+
+void CQImageDrawPort::Fill(COLORREF color) { m_image.fill(ToQRgb(Store(color))); }
+
+std::unique_ptr<CDrawPort> CQImageDrawPort::CreateSurface(int width, int height, bool monochrome)
+{
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+        return nullptr;
+    auto s = std::make_unique<CQImageDrawPort>(width, height, monochrome ? kWhite : 0, monochrome);
+    if (s->m_image.isNull())
+        return nullptr;
+    return s;
+}
+
+bool CQImageDrawPort::Blit(const CRect& target, CDrawPort& source, CPoint sourceOrigin, BlitMode mode,
+                           COLORREF transparent)
+{
+    auto* src = dynamic_cast<CQImageDrawPort*>(&source);
+    if (!src)
+        return false;
+    const CRect t = Normalised(target);
+    const COLORREF key = transparent & kWhite;
+    for (long long ty = std::max(0, t.top); ty < std::min(t.bottom, Height()); ++ty) {
+        const long long sy = sourceOrigin.y + (ty - t.top);
+        if (sy < 0 || sy >= src->Height())
+            continue;
+        const auto* from = reinterpret_cast<const QRgb*>(src->m_image.constScanLine(static_cast<int>(sy)));
+        auto* to = reinterpret_cast<QRgb*>(m_image.scanLine(static_cast<int>(ty)));
+        for (long long tx = std::max(0, t.left); tx < std::min(t.right, Width()); ++tx) {
+            const long long sx = sourceOrigin.x + (tx - t.left);
+            if (sx < 0 || sx >= src->Width() || !InClip(static_cast<int>(tx), static_cast<int>(ty)))
+                continue;
+            const COLORREF raw = FromQRgb(from[sx]);
+            COLORREF s = raw;
+            if (src->m_monochrome && !m_monochrome)
+                s = raw == kWhite ? m_back : m_text;
+            else if (!src->m_monochrome && m_monochrome)
+                s = raw == src->m_back ? kWhite : 0;
+            const COLORREF d = FromQRgb(to[tx]);
+            COLORREF out = s;
+            switch (mode) {
+            case BlitMode::And:
+                out = s & d;
+                break;
+            case BlitMode::Or:
+                out = s | d;
+                break;
+            case BlitMode::AndNot:
+                out = d & ~s & kWhite;
+                break;
+            case BlitMode::Transparent:
+                if (raw == key)
+                    continue;
+                break;
+            case BlitMode::Copy:
+                break;
+            }
+            to[tx] = ToQRgb(Store(out));
+        }
+    }
+    return true;
+}
