@@ -7,6 +7,7 @@
 #include "app/AbortCheck.h"
 #include "app/Color.h"
 #include "app/CommandSettings.h"
+#include "app/LogList.h"
 #include "app/ServicePorts.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/MacroShellPort.h"
@@ -36,6 +37,7 @@
 #include "platform/freetype/FreeTypeGlyphs.h"
 #include "view/DbPainterDraw.h"
 #include "view/ItemDraw.h"
+#include "view/ViewHost.h"
 #include "view/ViewWindow.h"
 
 namespace {
@@ -148,4 +150,13 @@ void InstallProgramPorts()
 {
     static std::once_flag once;
     std::call_once(once, InstallAll);
+}
+
+void InstallWindowPorts(IViewHost* viewHost, ILogListControl* logView)
+{
+    SetViewHost(viewHost);
+    if (logView)
+        AttachLogView(logView);
+    else
+        DetachLogView();
 }

@@ -5,3 +5,9 @@
 
 // Installs every port that has a provider. Calling it again changes nothing.
 void InstallProgramPorts();
+
+class IViewHost;
+class ILogListControl;
+// The ports the program's window provides, installed when the window exists: the drawing windows'
+// host and the log view. Null uninstalls (the window is going).
+void InstallWindowPorts(IViewHost* viewHost, ILogListControl* logView);

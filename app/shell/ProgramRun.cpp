@@ -115,14 +115,19 @@ int ExitCodeOfMacroError(int code)
     return code == 1 ? kExitMacroMessage : kExitMacroOther;
 }
 
-int RunProgram(const tagCOMMANDLINE& given)
+tagCOMMANDLINE WithAbsolutePaths(const tagCOMMANDLINE& given)
 {
     tagCOMMANDLINE line = given;
     // Paths of the command line are the caller's, before the start-up changes the folder.
     line.file = Absolute(line.file);
     line.macroFile = Absolute(line.macroFile);
     line.startFolder = Absolute(line.startFolder);
+    return line;
+}
 
+int RunProgram(const tagCOMMANDLINE& given)
+{
+    const tagCOMMANDLINE line = WithAbsolutePaths(given);
     SetHeadless(true);
     SetLogToStderr(true);
     InstallProgramPorts();
@@ -131,7 +136,11 @@ int RunProgram(const tagCOMMANDLINE& given)
         Log("The program could not start.", LOG_ERROR);
         return kExitStartup;
     }
+    return RunCommandLineJob(line, true);
+}
 
+int RunCommandLineJob(const tagCOMMANDLINE& line, bool batch)
+{
     if (!line.file.empty()) {
         CLayerTable* table = GetLayerTable();
         if (!table)
@@ -141,11 +150,15 @@ int RunProgram(const tagCOMMANDLINE& given)
             if (!r.message.empty())
                 Log(r.message, LOG_ERROR);
             Log("Could not open \"" + line.file + "\".", LOG_ERROR);
-            return kExitUnreadable;
+            if (batch)
+                return kExitUnreadable;
+            // With a window the program goes on without the file.
+            ShowMessage(48, "Warning", "Could not open \"" + line.file + "\".");
+        } else {
+            GetDesignEnv().DesignName = line.file;
+            GetDesignEnv().DesignLoaded = 1;
+            Log("Opened \"" + line.file + "\" with the " + std::string(r.reader ? r.reader->Name() : "") + " reader.");
         }
-        GetDesignEnv().DesignName = line.file;
-        GetDesignEnv().DesignLoaded = 1;
-        Log("Opened \"" + line.file + "\" with the " + std::string(r.reader ? r.reader->Name() : "") + " reader.");
     }
 
     // Start-up macros, then the command line's macro file and macro.

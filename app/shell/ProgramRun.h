@@ -1,7 +1,8 @@
 #pragma once
 // The program run from its command line: `pradelix [--batch] [file] [-M macros.mac] [-R macro]
-// [-F folder]`. Without a window (the only mode so far) every question takes its scripted or
-// documented answer, the log goes to standard error and Ctrl-C acts as Escape.
+// [-F folder]`. With --batch it runs without a window: every question takes its scripted or
+// documented answer, the log goes to standard error and Ctrl-C acts as Escape. Without it the
+// main window opens (app/ui) and runs the same job.
 
 #include <string>
 #include <vector>
@@ -32,5 +33,13 @@ constexpr int kExitMacroOther = 121;  // any other macro error code
 // The exit code of a macro error code (0 for none).
 int ExitCodeOfMacroError(int code);
 
-// Runs the program: start-up, the file, the start-up macros, the M file and the R macro.
+// The line with its file, macro file and folder made absolute against the current folder.
+tagCOMMANDLINE WithAbsolutePaths(const tagCOMMANDLINE& line);
+
+// Runs the program without a window: start-up, then the job of the command line.
 int RunProgram(const tagCOMMANDLINE& line);
+
+// The job of a command line after the start-up: the file, the start-up macros, the M file, the R
+// macro and the start folder; the exit code it leaves. In batch a file that cannot be opened ends
+// the run (2); with a window it is a warning and the run goes on.
+int RunCommandLineJob(const tagCOMMANDLINE& line, bool batch);

@@ -43,7 +43,8 @@ protected:
 
     // Runs the program with its standard error in a file; SIGINT goes to it once `interruptOn`
     // shows up in its log (never when empty).
-    Outcome Run(std::vector<std::string> arguments, const std::string& interruptOn = {})
+    Outcome Run(std::vector<std::string> arguments, const std::string& interruptOn = {},
+                const std::vector<std::string>& extraEnvironment = {})
     {
         const std::string errors = m_folder / "stderr.txt";
         std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$ERRFILE\"", m_program};
@@ -51,6 +52,7 @@ protected:
         ProcessOptions options;
         options.environment = {"ERRFILE=" + errors, "XDG_CONFIG_HOME=" + (m_folder / "config"),
                                "XDG_DATA_HOME=" + (m_folder / "data"), "TMPDIR=" + (m_folder / "tmp")};
+        options.environment.insert(options.environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::filesystem::create_directories(m_folder / "tmp");
         std::string error;
         const pid_t pid = StartProcess(argv, options, &error);
@@ -132,9 +134,37 @@ TEST_F(ProgramTest, CommandLineAndFileFailures)
     const std::string text = m_folder / "notes.txt";
     std::ofstream(text) << "just some words\n";
     EXPECT_EQ(Run({"--batch", text}).code, 2);
-    EXPECT_EQ(Run({"-M", "x.mac"}).code, 1);  // no window yet: --batch is required
+    // Without --batch the window needs a display or a Qt platform.
+    EXPECT_EQ(Run({"-M", "x.mac"}, {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}).code, 1);
     EXPECT_EQ(Run({"--batch", "-Q"}).code, 1);
     EXPECT_EQ(Run({"--batch", "-R"}).code, 1);
+}
+
+TEST_F(ProgramTest, TheWindowRunsTheSameJobOffscreen)
+{
+    struct Case {
+        const char* macro;
+        std::vector<std::string> extra;  // before the macro switches
+        int code;
+        const char* logged;
+    };
+    const std::string text = m_folder / "notes.txt";
+    std::ofstream(text) << "just some words\n";
+    const Case cases[] = {
+        {"MACRO Main\nLOGMESSAGE 0, \"hello\"\nEXITAPP\nENDMACRO\n", {}, 0, "Information: hello"},
+        // A file that cannot be opened is a warning with a window: the job goes on.
+        {"MACRO Main\nLOGMESSAGE 0, \"went on\"\nEXITAPP\nENDMACRO\n", {text}, 0, "went on"},
+        {"MACRO Main\nEXITAPP\nENDMACRO\n", {"-Q"}, 1, "Unknown switch: -Q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.macro);
+        std::vector<std::string> args{"-platform", "offscreen"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.insert(args.end(), {"-M", MacroFile(c.macro), "-R", "Main"});
+        const Outcome o = Run(args, {}, {"QT_QPA_PLATFORM="});
+        EXPECT_EQ(o.code, c.code) << o.log;
+        EXPECT_NE(o.log.find(c.logged), std::string::npos) << o.log;
+    }
 }
 
 TEST(CommandLineTest, SlashSwitchesAndAbsolutePaths)

@@ -1,0 +1,211 @@
+#include "app/ui/MainFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "app/Env.h"
+#include "app/Messages.h"
+#include "app/shell/Dispatcher.h"
+#include "app/shell/FrameState.h"
+#include "app/ui/LogView.h"
+#include "layers/LayerTable.h"
+#include "view/LayerDraw.h"
+#include "view/ViewWindow.h"
+#include "view/ui/DrawingWidget.h"
+
+namespace {
+
+const char* const kLogTabName = "Log";
+const char* const kMainTabName = "Main";
+
+// A drawing view shows the design; without one only the background.
+void PaintDesign(CDrawingWidget&, CDrawPort& port, const CRect* area)
+{
+    CLayerTable* table = GetLayerTable();
+    if (table && GetDesignEnv().DesignLoaded)
+        PaintView(table, port, area);
+    else
+        static_cast<CQImageDrawPort&>(port).Fill(0);
+}
+
+}  // namespace
+
+const std::vector<tagTOOLBAR>& MainToolBars()
+{
+    static const std::vector<tagTOOLBAR> bars = {
+        {"Mainframe Buttons", 59392, {{"New", 57600, 1870}, {"Open", 57601, 1880}, {"Save", 57603, 1940}}},
+        {"Edit Buttons", 59399, {{"Undo", 57643, 1640}, {"Redo", 57644, 1565}}},
+        {"Settings Buttons",
+         59400,
+         {{"Sketch", 32783, 2980},
+          {"Overlay", 32772, 2750},
+          {"Negative", 0, 2696},
+          {"Backside viewing", 0, 2695},
+          {"Virtual panel", 32828, 2990},
+          {"Top parts", 33254, 2745},
+          {"Bottom parts", 33335, 2746},
+          {"Composites", 32776, 2700},
+          {"Highlights", 32829, 505},
+          {"Selections", 32830, 2970},
+          {"Grid display", 32774, 2730},
+          {"Grid snap", 32784, 2080},
+          {"Arcs 360", 32773, 2060},
+          {"Orthogonal snap", 32777, 2100}}},
+        {"View Buttons",
+         59397,
+         {{"View Window", 32821, 3000},
+          {"Zoom In", 32822, 3010},
+          {"Zoom Out", 32823, 3020},
+          {"Pan window", 32824, 2760},
+          {"View All", 32825, 2680},
+          {"View Film Box", 32826, 2720},
+          {"Redraw", 32827, 2870}}},
+    };
+    return bars;
+}
+
+CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
+{
+    setWindowTitle(QStringLiteral("Pradelix"));
+    setObjectName(QStringLiteral("MainFrame"));
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("59648"));
+    m_tabs->setTabPosition(QTabWidget::South);
+    m_log = new CLogView(m_tabs);
+    m_mainView = new CDrawingWidget(m_tabs);
+    m_mainView->SetPaintHandler(PaintDesign);
+    m_tabs->addTab(m_log, QString::fromLatin1(kLogTabName));
+    m_tabs->addTab(m_mainView, QString::fromLatin1(kMainTabName));
+    m_host.AddWidget(m_mainView);
+    setCentralWidget(m_tabs);
+    BuildToolBars();
+    BuildDocks();
+    BuildStatusBar();
+    // The idle pass: commands and panes follow the program's state.
+    m_idle = new QTimer(this);
+    connect(m_idle, &QTimer::timeout, this, &CMainFrame::UpdateFrame);
+    m_idle->start(250);
+    UpdateFrame();
+}
+
+CMainFrame::~CMainFrame() { m_host.RemoveWidget(m_mainView->Id()); }
+
+void CMainFrame::BuildToolBars()
+{
+    for (const tagTOOLBAR& bar : MainToolBars()) {
+        QToolBar* tb = addToolBar(QString::fromLatin1(bar.title));
+        tb->setObjectName(QString::number(bar.id));
+        for (const tagTOOLBUTTON& b : bar.buttons) {
+            QAction* a = tb->addAction(QString::fromLatin1(b.tip));
+            a->setToolTip(QString::fromLatin1(b.tip));
+            const int command = b.command;
+            connect(a, &QAction::triggered, this, [this, command] {
+                DispatchCommand(command);
+                UpdateFrame();
+            });
+            m_actions.emplace_back(a, b.menuId);
+        }
+    }
+}
+
+void CMainFrame::BuildDocks()
+{
+    struct Pane {
+        const char* title;
+        int id;
+        Qt::DockWidgetAreas allowed;
+        Qt::DockWidgetArea at;
+    } panes[] = {
+        {"Navigator", 59412, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea},
+        {"Properties", 59413, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea},
+        {"Colors", 59402, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, Qt::RightDockWidgetArea},
+        {"Aerial", 59403, Qt::AllDockWidgetAreas, Qt::RightDockWidgetArea},
+        {"Select Filter", 59414, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, Qt::RightDockWidgetArea},
+    };
+    for (const Pane& p : panes) {
+        auto* dock = new QDockWidget(QString::fromLatin1(p.title), this);
+        dock->setObjectName(QString::number(p.id));
+        dock->setAllowedAreas(p.allowed);
+        // The panes' contents come with their subsystems; until then each holds an empty list.
+        dock->setWidget(new QTreeWidget(dock));
+        addDockWidget(p.at, dock);
+        // Hidden until asked for, so the drawing keeps the room.
+        dock->hide();
+    }
+}
+
+void CMainFrame::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("59393"));
+    for (size_t i = 0; i < m_panes.size(); ++i) {
+        auto* pane = new QLabel(bar);
+        pane->setObjectName(QString::number(kStatusPaneIds[i]));
+        if (i == 0)
+            bar->addWidget(pane, 1);
+        else
+            bar->addPermanentWidget(pane);
+        m_panes[i] = pane;
+    }
+    m_panes[9]->setFixedWidth(20);
+}
+
+std::vector<std::string> CMainFrame::TabNames() const
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        names.push_back(m_tabs->tabText(i).toStdString());
+    return names;
+}
+
+int CMainFrame::AddViewTab(const std::string& name)
+{
+    for (const std::string& n : TabNames())
+        if (n == name) {
+            ShowMessage(48, "Warning", "\"" + name + "\" already in use.");
+            return -1;
+        }
+    auto* view = new CDrawingWidget(m_tabs);
+    view->SetPaintHandler(PaintDesign);
+    m_host.AddWidget(view);
+    return m_tabs->addTab(view, QString::fromStdString(name));
+}
+
+std::array<std::string, 10> CMainFrame::PaneTexts() const
+{
+    std::array<std::string, 10> t;
+    for (size_t i = 0; i < t.size(); ++i)
+        t[i] = m_panes[i]->text().toStdString();
+    return t;
+}
+
+void CMainFrame::UpdateFrame()
+{
+    const tagFRAMESTATE state = CurrentFrameState();
+    for (auto& [action, menuId] : m_actions) {
+        const tagCOMMANDUI ui = CommandUpdate(menuId, state);
+        action->setEnabled(ui.enabled);
+        action->setCheckable(ui.check >= 0);
+        if (ui.check >= 0)
+            action->setChecked(ui.check == 1);
+    }
+    const std::array<std::string, 10> texts = StatusPaneTexts(state);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const QString t = QString::fromStdString(texts[i]);
+        if (m_panes[i]->text() != t)
+            m_panes[i]->setText(t);
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    m_idle->stop();
+    event->accept();
+}

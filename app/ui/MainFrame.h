@@ -1,0 +1,70 @@
+// The program's main window: tool bars (object name: the bar id), the docking panes, the tab window
+// with the log view ("Log") and the main drawing view ("Main"), and the status bar with its ten
+// panes (object name: the pane id). What is enabled, checked and shown in the panes comes from the
+// frame rules on every idle pass; tool-bar buttons go to the command dispatcher.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class CDrawingWidget;
+class CLogView;
+class CQtViewHost;
+
+// One button of a tool bar: its tool tip, the menu identifier its rule goes by, and the command
+// number the dispatcher runs.
+struct tagTOOLBUTTON {
+    const char* tip;
+    int menuId;
+    int command;
+};
+struct tagTOOLBAR {
+    const char* title;
+    int id;
+    std::vector<tagTOOLBUTTON> buttons;
+};
+// The tool bars the window builds, in order.
+const std::vector<tagTOOLBAR>& MainToolBars();
+
+class CMainFrame : public QMainWindow {
+public:
+    explicit CMainFrame(CQtViewHost& host);
+    ~CMainFrame() override;
+
+    CDrawingWidget& MainView() { return *m_mainView; }
+    QTabWidget& Tabs() { return *m_tabs; }
+    CLogView& LogView() { return *m_log; }
+    // The tab names, in order.
+    std::vector<std::string> TabNames() const;
+    // Adds a view tab; refused with the warning "\"%s\" already in use." when any tab has exactly
+    // that name. The new tab's index, or -1.
+    int AddViewTab(const std::string& name);
+    // The pane texts as shown, in the order of kStatusPaneIds.
+    std::array<std::string, 10> PaneTexts() const;
+    // Brings the commands' enabled and checked states and the panes up to date.
+    void UpdateFrame();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildToolBars();
+    void BuildDocks();
+    void BuildStatusBar();
+
+    CQtViewHost& m_host;
+    QTabWidget* m_tabs = nullptr;
+    CLogView* m_log = nullptr;
+    CDrawingWidget* m_mainView = nullptr;
+    std::array<QLabel*, 10> m_panes{};
+    std::vector<std::pair<QAction*, int>> m_actions;  // with their menu identifiers
+    QTimer* m_idle = nullptr;
+};

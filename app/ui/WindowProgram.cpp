@@ -1,0 +1,125 @@
+#include "app/ui/WindowProgram.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTabWidget>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/shell/Ports.h"
+#include "app/shell/ProgramRun.h"
+#include "app/shell/Startup.h"
+#include "app/ui/LogView.h"
+#include "app/ui/MainFrame.h"
+#include "macro/Macro.h"
+#include "platform/UiPort.h"
+#include "view/ViewWindow.h"
+#include "view/ui/DrawingWidget.h"
+
+namespace {
+
+// SIGTERM reaches the event loop through a pipe; the handler only writes one byte.
+int g_termPipe[2] = {-1, -1};
+
+void OnTerm(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_termPipe[1], &c, 1);
+}
+
+bool Set(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+}  // namespace
+
+bool WindowPlatformAvailable(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+            return true;
+    return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+}
+
+int RunWindowProgram(int argc, char** argv)
+{
+    if (!WindowPlatformAvailable(argc, argv)) {
+        std::fputs("pradelix: no display to open the window on: run it under xvfb-run, with "
+                   "\"-platform offscreen\", or as a job with --batch.\n",
+                   stderr);
+        return kExitStartup;
+    }
+    QApplication app(argc, argv);
+    // Numbers in files never follow the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+
+    std::vector<std::string> arguments;
+    const QStringList qtArgs = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < qtArgs.size(); ++i)
+        arguments.push_back(qtArgs[i].toStdString());
+    const tagCOMMANDLINE parsed = ParseCommandLine(arguments);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "pradelix: %s\n", parsed.error.c_str());
+        return kExitStartup;
+    }
+    const tagCOMMANDLINE line = WithAbsolutePaths(parsed);
+
+    SetLogToStderr(true);
+    InstallProgramPorts();
+    if (!InitializeProgram()) {
+        AddLogLine("The program could not start.", LOG_ERROR);
+        return kExitStartup;
+    }
+
+    CQtViewHost host;
+    CMainFrame frame(host);
+    InstallWindowPorts(&host, &frame.LogView());
+    frame.MainView().SetFirstPaintListener([](CDrawingWidget& w) {
+        AddLogLine("Drawing view painted: " + std::to_string(w.width()) + " x " + std::to_string(w.height()) +
+                       " pixels.",
+                   LOG_INFORMATION);
+    });
+    frame.resize(1024, 720);
+    frame.show();
+    QApplication::processEvents();
+
+    int code = RunCommandLineJob(line, false);
+    if (MacroExitRequested()) {
+        InstallWindowPorts(nullptr, nullptr);
+        return code;
+    }
+    // The design fills the main view.
+    if (GetDesignEnv().DesignLoaded)
+        frame.Tabs().setCurrentWidget(&frame.MainView());
+    QApplication::processEvents();
+    SetCurrentView(frame.MainView().Id(), false);
+    CalcLimits();
+    NewScale();
+    frame.MainView().Invalidate();
+
+    if (::pipe2(g_termPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        auto* notifier = new QSocketNotifier(g_termPipe[0], QSocketNotifier::Read, &frame);
+        QObject::connect(notifier, &QSocketNotifier::activated, &frame, [&frame] {
+            char c;
+            while (::read(g_termPipe[0], &c, 1) > 0) {}
+            AddLogLine("Closing the window (SIGTERM).", LOG_INFORMATION);
+            frame.close();
+        });
+        std::signal(SIGTERM, OnTerm);
+    }
+    QApplication::exec();
+    std::signal(SIGTERM, SIG_DFL);
+    InstallWindowPorts(nullptr, nullptr);
+    return code;
+}

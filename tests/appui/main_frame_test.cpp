@@ -1,0 +1,123 @@
+// The main window on the offscreen platform: its tabs, tool bars, panes and their texts, view tabs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QToolBar>
+#include <clocale>
+#include <cstdlib>
+
+#include "app/Env.h"
+#include "app/shell/Ports.h"
+#include "app/ui/LogView.h"
+#include "app/ui/MainFrame.h"
+#include "core/Session.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+#include "view/ViewWindow.h"
+#include "view/ui/DrawingWidget.h"
+
+namespace {
+
+void EnsureApplication()
+{
+    if (QApplication::instance())
+        return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "appui_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // kept for the whole run
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        m_frame = std::make_unique<CMainFrame>(m_host);
+        InstallWindowPorts(&m_host, &m_frame->LogView());
+    }
+    void TearDown() override
+    {
+        InstallWindowPorts(nullptr, nullptr);
+        m_frame.reset();
+        ResetSession();
+    }
+
+    pxtest::TempFolder m_folder{"appui"};
+    CQtViewHost m_host;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+}  // namespace
+
+TEST_F(MainFrameTest, TabsLogAndMainAndTheBarsByTheirIds)
+{
+    EXPECT_EQ(m_frame->TabNames(), (std::vector<std::string>{"Log", "Main"}));
+    for (const tagTOOLBAR& bar : MainToolBars()) {
+        auto* tb = m_frame->findChild<QToolBar*>(QString::number(bar.id));
+        ASSERT_NE(tb, nullptr) << bar.title;
+        EXPECT_EQ(tb->windowTitle().toStdString(), bar.title);
+        EXPECT_EQ(tb->actions().size(), static_cast<qsizetype>(bar.buttons.size())) << bar.title;
+    }
+    for (const char* pane : {"Navigator", "Properties", "Colors", "Aerial", "Select Filter"}) {
+        bool found = false;
+        for (QDockWidget* d : m_frame->findChildren<QDockWidget*>())
+            found = found || d->windowTitle() == QString::fromLatin1(pane);
+        EXPECT_TRUE(found) << pane;
+    }
+}
+
+TEST_F(MainFrameTest, StatusPanesFollowTheState)
+{
+    struct Case {
+        int undo;
+        int overlay;
+        const char* undoText;
+    } cases[] = {{1, 0, "Undo ON"}, {0, 1, "Undo OFF"}};
+    for (const Case& c : cases) {
+        GetDesignEnv().Undo = c.undo;
+        m_frame->UpdateFrame();
+        const auto texts = m_frame->PaneTexts();
+        EXPECT_EQ(texts[0], "For Help, press F1");
+        EXPECT_EQ(texts[2], "") << "MOD stays empty while the design is clean";
+        EXPECT_EQ(texts[4], "Redraw ON");
+        EXPECT_EQ(texts[5], c.undoText);
+        EXPECT_EQ(texts[6], "Drc 0");
+        EXPECT_EQ(texts[7], "Sel 0");
+        EXPECT_EQ(texts[8], "Inches");
+    }
+}
+
+TEST_F(MainFrameTest, AViewTabNameMayBeUsedOnce)
+{
+    const int index = m_frame->AddViewTab("Top side");
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(m_frame->AddViewTab("Top side"), -1);
+    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "\"Top side\" already in use.");
+    EXPECT_EQ(m_frame->AddViewTab("top side"), 3) << "case counts";
+    EXPECT_EQ(m_frame->AddViewTab("Main"), -1);
+}
+
+TEST_F(MainFrameTest, TheMainViewPaintsTheDesignThroughTheHost)
+{
+    m_frame->resize(400, 300);
+    m_frame->show();
+    m_frame->Tabs().setCurrentWidget(&m_frame->MainView());
+    QApplication::processEvents();
+    CDrawingWidget& view = m_frame->MainView();
+    ASSERT_NE(m_host.WindowPort(view.Id()), nullptr);
+    const CRect client = m_host.ClientRect(view.Id());
+    EXPECT_EQ(client.Width(), view.width());
+    EXPECT_EQ(client.Height(), view.height());
+    EXPECT_EQ(m_host.Widget(view.Id()), &view);
+    EXPECT_FALSE(m_host.WarpPointer(view.Id(), CPoint(1, 1))) << "offscreen cannot move the pointer";
+    m_host.Repaint(view.Id(), nullptr);
+    EXPECT_TRUE(view.PictureValid());
+}

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The program as a person sees it: starts the real pradelix on a Gerber file on a virtual X
+# screen, waits (bounded) until its drawing view has painted, dumps the screen from outside the
+# program into a PNG, checks that the layer's colour shows, closes the window (SIGTERM, as the
+# window manager's close would) and expects exit 0. Exit 77 (skipped) when xvfb-run, xwd or the
+# test file is missing.
+#   xvfb_screenshot.sh <pradelix> <xwd_check> <gerber file> <output folder>
+set -u
+prog=$1 check=$2 file=$3 out=$4
+for tool in xvfb-run xwd xauth; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+done
+[ -f "$file" ] || { echo "skipped: no test file $file"; exit 77; }
+mkdir -p "$out/config" "$out/data" "$out/tmp"
+rm -f "$out/screen.xwd" "$out/screen.png" "$out/pradelix.log"
+export XDG_CONFIG_HOME="$out/config" XDG_DATA_HOME="$out/data" TMPDIR="$out/tmp"
+unset QT_QPA_PLATFORM PRADELIX_HEADLESS
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    prog=$1 file=$2 out=$3
+    "$prog" "$file" 2>"$out/pradelix.log" &
+    pid=$!
+    for _ in $(seq 1 600); do
+        grep -q "Drawing view painted" "$out/pradelix.log" && break
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+    if ! grep -q "Drawing view painted" "$out/pradelix.log"; then
+        kill -9 $pid 2>/dev/null; echo "the drawing view never painted"; exit 3
+    fi
+    sleep 0.5
+    xwd -root -silent >"$out/screen.xwd" || { kill -9 $pid; echo "xwd failed"; exit 4; }
+    kill -TERM $pid
+    for _ in $(seq 1 200); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    if kill -0 $pid 2>/dev/null; then kill -9 $pid; echo "the window did not close"; exit 5; fi
+    wait $pid
+    code=$?
+    [ $code -eq 0 ] || { echo "pradelix exited with $code"; exit 6; }
+' bash "$prog" "$file" "$out"
+r=$?
+if [ $r -ne 0 ]; then
+    echo "--- pradelix log"; cat "$out/pradelix.log" 2>/dev/null
+    exit 1
+fi
+# A new design's first layer flashes in colour 1 of the program's colour table (ghost white).
+"$check" "$out/screen.xwd" "$out/screen.png" 2000 248,248,255 || exit 1
+echo "screenshot: $out/screen.png"
