@@ -9,6 +9,7 @@
 #include "app/CommandSettings.h"
 #include "app/LogList.h"
 #include "app/ServicePorts.h"
+#include "app/StatusServices.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/MacroShellPort.h"
 #include "app/shell/ShellCommandsPort.h"
@@ -152,11 +153,13 @@ void InstallProgramPorts()
     std::call_once(once, InstallAll);
 }
 
-void InstallWindowPorts(IViewHost* viewHost, ILogListControl* logView)
+void InstallWindowPorts(const CWindowPorts& ports)
 {
-    SetViewHost(viewHost);
-    if (logView)
-        AttachLogView(logView);
+    SetViewHost(ports.viewHost);
+    SetStatusBar(ports.statusBar);
+    SetWindowSide(ports.windowSide);
+    if (ports.logView)
+        AttachLogView(ports.logView);
     else
         DetachLogView();
 }

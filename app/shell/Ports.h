@@ -8,6 +8,15 @@ void InstallProgramPorts();
 
 class IViewHost;
 class ILogListControl;
+class IStatusBar;
+class IWindowSide;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
-// host and the log view. Null uninstalls (the window is going).
-void InstallWindowPorts(IViewHost* viewHost, ILogListControl* logView);
+// host, the log view, the status bar and the window side. Null members uninstall (the window is
+// going).
+struct CWindowPorts {
+    IViewHost* viewHost = nullptr;
+    ILogListControl* logView = nullptr;
+    IStatusBar* statusBar = nullptr;
+    IWindowSide* windowSide = nullptr;
+};
+void InstallWindowPorts(const CWindowPorts& ports);

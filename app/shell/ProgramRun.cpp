@@ -8,6 +8,7 @@
 #include "app/LogList.h"
 #include "app/Messages.h"
 #include "app/ServicePorts.h"
+#include "app/shell/Document.h"
 #include "app/shell/Ports.h"
 #include "app/shell/Startup.h"
 #include "io/FormatRegistry.h"
@@ -145,19 +146,22 @@ int RunCommandLineJob(const tagCOMMANDLINE& line, bool batch)
         CLayerTable* table = GetLayerTable();
         if (!table)
             return kExitStartup;
-        const OpenResult r = FileFormats().OpenWithFirstMatch(line.file, *table);
-        if (!r) {
-            if (!r.message.empty())
-                Log(r.message, LOG_ERROR);
-            Log("Could not open \"" + line.file + "\".", LOG_ERROR);
+        if (!FileExists(line.file) && !FolderExists(line.file)) {
+            Log("Can't access \"" + line.file + "\".", LOG_ERROR);
             if (batch)
                 return kExitUnreadable;
             // With a window the program goes on without the file.
-            ShowMessage(48, "Warning", "Could not open \"" + line.file + "\".");
+            ShowMessage(48, "Warning", "Can't access \"" + line.file + "\".");
         } else {
-            GetDesignEnv().DesignName = line.file;
-            GetDesignEnv().DesignLoaded = 1;
-            Log("Opened \"" + line.file + "\" with the " + std::string(r.reader ? r.reader->Name() : "") + " reader.");
+            const DocumentOpen opened = OpenDocument(line.file, *table);
+            if (opened != DocumentOpen::Opened && opened != DocumentOpen::AddedLayer) {
+                Log("Could not open \"" + line.file + "\".", LOG_ERROR);
+                if (batch)
+                    return kExitUnreadable;
+            } else {
+                Log("Opened \"" + line.file + "\".");
+                CheckLayerExtents(*table);
+            }
         }
     }
 

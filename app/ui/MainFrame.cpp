@@ -12,9 +12,12 @@
 
 #include "app/Env.h"
 #include "app/Messages.h"
+#include "app/WindowPlacement.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/FrameState.h"
+#include "app/ui/FrameStatusBar.h"
 #include "app/ui/LogView.h"
+#include "app/ui/WindowSide.h"
 #include "layers/LayerTable.h"
 #include "view/LayerDraw.h"
 #include "view/ViewWindow.h"
@@ -97,6 +100,8 @@ CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
 
 CMainFrame::~CMainFrame() { m_host.RemoveWidget(m_mainView->Id()); }
 
+CWindowPorts CMainFrame::Ports() { return CWindowPorts{&m_host, m_log, m_status, m_windowSide.get()}; }
+
 void CMainFrame::BuildToolBars()
 {
     for (const tagTOOLBAR& bar : MainToolBars()) {
@@ -143,18 +148,8 @@ void CMainFrame::BuildDocks()
 
 void CMainFrame::BuildStatusBar()
 {
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("59393"));
-    for (size_t i = 0; i < m_panes.size(); ++i) {
-        auto* pane = new QLabel(bar);
-        pane->setObjectName(QString::number(kStatusPaneIds[i]));
-        if (i == 0)
-            bar->addWidget(pane, 1);
-        else
-            bar->addPermanentWidget(pane);
-        m_panes[i] = pane;
-    }
-    m_panes[9]->setFixedWidth(20);
+    m_status = new CFrameStatusBar(*statusBar());
+    m_windowSide = std::make_unique<CWindowSide>(*m_status);
 }
 
 std::vector<std::string> CMainFrame::TabNames() const
@@ -178,13 +173,7 @@ int CMainFrame::AddViewTab(const std::string& name)
     return m_tabs->addTab(view, QString::fromStdString(name));
 }
 
-std::array<std::string, 10> CMainFrame::PaneTexts() const
-{
-    std::array<std::string, 10> t;
-    for (size_t i = 0; i < t.size(); ++i)
-        t[i] = m_panes[i]->text().toStdString();
-    return t;
-}
+std::array<std::string, 10> CMainFrame::PaneTexts() const { return m_status->PaneTexts(); }
 
 void CMainFrame::UpdateFrame()
 {
@@ -196,16 +185,37 @@ void CMainFrame::UpdateFrame()
         if (ui.check >= 0)
             action->setChecked(ui.check == 1);
     }
-    const std::array<std::string, 10> texts = StatusPaneTexts(state);
-    for (size_t i = 0; i < texts.size(); ++i) {
-        const QString t = QString::fromStdString(texts[i]);
-        if (m_panes[i]->text() != t)
-            m_panes[i]->setText(t);
+    m_status->SetPaneTexts(StatusPaneTexts(state));
+}
+
+void CMainFrame::ShowWithPlacement()
+{
+    tagPLACEMENT p;
+    if (!ReadWindowPlacement("Settings", "WindowPos", p) || p.right - p.left < 100 || p.bottom - p.top < 100) {
+        resize(1024, 720);
+        show();
+        return;
     }
+    setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    if (p.flags & kPlacementRestoreToMaximized)
+        showMaximized();
+    else
+        show();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     m_idle->stop();
+    // The placement for the next start: the normal rectangle, and whether to come back maximised.
+    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+    tagPLACEMENT p;
+    p.flags = isMaximized() ? kPlacementRestoreToMaximized : 0;
+    p.showCommand = isMaximized() ? 3 : 1;
+    p.minX = p.minY = p.maxX = p.maxY = -1;
+    p.left = r.left();
+    p.top = r.top();
+    p.right = r.left() + r.width();
+    p.bottom = r.top() + r.height();
+    WriteWindowPlacement("Settings", "WindowPos", p);
     event->accept();
 }

@@ -6,8 +6,11 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "app/shell/Ports.h"
 
 class QAction;
 class QLabel;
@@ -16,7 +19,9 @@ class QTimer;
 class QToolBar;
 class QTreeWidget;
 class CDrawingWidget;
+class CFrameStatusBar;
 class CLogView;
+class CWindowSide;
 class CQtViewHost;
 
 // One button of a tool bar: its tool tip, the menu identifier its rule goes by, and the command
@@ -42,6 +47,9 @@ public:
     CDrawingWidget& MainView() { return *m_mainView; }
     QTabWidget& Tabs() { return *m_tabs; }
     CLogView& LogView() { return *m_log; }
+    CFrameStatusBar& StatusBar() { return *m_status; }
+    // What the window provides to the engine, for InstallWindowPorts.
+    CWindowPorts Ports();
     // The tab names, in order.
     std::vector<std::string> TabNames() const;
     // Adds a view tab; refused with the warning "\"%s\" already in use." when any tab has exactly
@@ -49,6 +57,9 @@ public:
     int AddViewTab(const std::string& name);
     // The pane texts as shown, in the order of kStatusPaneIds.
     std::array<std::string, 10> PaneTexts() const;
+    // Shows the window where the settings placed it last ("Settings", "WindowPos"), else at a
+    // default size.
+    void ShowWithPlacement();
     // Brings the commands' enabled and checked states and the panes up to date.
     void UpdateFrame();
 
@@ -64,7 +75,8 @@ private:
     QTabWidget* m_tabs = nullptr;
     CLogView* m_log = nullptr;
     CDrawingWidget* m_mainView = nullptr;
-    std::array<QLabel*, 10> m_panes{};
+    CFrameStatusBar* m_status = nullptr;
+    std::unique_ptr<CWindowSide> m_windowSide;
     std::vector<std::pair<QAction*, int>> m_actions;  // with their menu identifiers
     QTimer* m_idle = nullptr;
 };

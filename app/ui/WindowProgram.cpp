@@ -84,19 +84,18 @@ int RunWindowProgram(int argc, char** argv)
 
     CQtViewHost host;
     CMainFrame frame(host);
-    InstallWindowPorts(&host, &frame.LogView());
+    InstallWindowPorts(frame.Ports());
     frame.MainView().SetFirstPaintListener([](CDrawingWidget& w) {
         AddLogLine("Drawing view painted: " + std::to_string(w.width()) + " x " + std::to_string(w.height()) +
                        " pixels.",
                    LOG_INFORMATION);
     });
-    frame.resize(1024, 720);
-    frame.show();
+    frame.ShowWithPlacement();
     QApplication::processEvents();
 
     int code = RunCommandLineJob(line, false);
     if (MacroExitRequested()) {
-        InstallWindowPorts(nullptr, nullptr);
+        InstallWindowPorts({});
         return code;
     }
     // The design fills the main view.
@@ -120,6 +119,6 @@ int RunWindowProgram(int argc, char** argv)
     }
     QApplication::exec();
     std::signal(SIGTERM, SIG_DFL);
-    InstallWindowPorts(nullptr, nullptr);
+    InstallWindowPorts({});
     return code;
 }

@@ -3,12 +3,17 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QPushButton>
 #include <QToolBar>
 #include <clocale>
 #include <cstdlib>
 
 #include "app/Env.h"
+#include "app/LogList.h"
+#include "app/StatusServices.h"
+#include "app/WindowPlacement.h"
 #include "app/shell/Ports.h"
+#include "app/ui/FrameStatusBar.h"
 #include "app/ui/LogView.h"
 #include "app/ui/MainFrame.h"
 #include "core/Session.h"
@@ -40,11 +45,11 @@ protected:
         pxtest::StartCleanSession(m_folder);
         InstallProgramPorts();
         m_frame = std::make_unique<CMainFrame>(m_host);
-        InstallWindowPorts(&m_host, &m_frame->LogView());
+        InstallWindowPorts(m_frame->Ports());
     }
     void TearDown() override
     {
-        InstallWindowPorts(nullptr, nullptr);
+        InstallWindowPorts({});
         m_frame.reset();
         ResetSession();
     }
@@ -120,4 +125,60 @@ TEST_F(MainFrameTest, TheMainViewPaintsTheDesignThroughTheHost)
     EXPECT_FALSE(m_host.WarpPointer(view.Id(), CPoint(1, 1))) << "offscreen cannot move the pointer";
     m_host.Repaint(view.Id(), nullptr);
     EXPECT_TRUE(view.PictureValid());
+}
+
+TEST_F(MainFrameTest, TheStatusBarServesProgressBusyButtonAndAlert)
+{
+    CFrameStatusBar& bar = m_frame->StatusBar();
+    m_frame->UpdateFrame();
+    const ProgressHandle outer = BeginProgress("Reading");
+    EXPECT_TRUE(bar.ProgressShown());
+    EXPECT_EQ(BeginProgress("Inner"), 0);
+    GetDesignEnv().Undo = 1;
+    m_frame->UpdateFrame();
+    EXPECT_EQ(bar.PaneTexts()[5], "Undo OFF") << "the panes wait while a progress bar is up";
+    EndProgress(0);
+    EndProgress(outer);
+    EXPECT_FALSE(bar.ProgressShown());
+    m_frame->UpdateFrame();
+    EXPECT_EQ(bar.PaneTexts()[5], "Undo ON");
+    EXPECT_EQ(bar.PaneTexts()[0], "For Help, press F1");
+
+    SetBusy(true, true);
+    EXPECT_TRUE(bar.Busy());
+    SetBusy(false, false);
+    EXPECT_FALSE(bar.Busy());
+    EXPECT_FALSE(bar.LightOn()) << "idle look";
+
+    int pressed = 0;
+    ShowStatusButton("Snap: Off", [&] { ++pressed; });
+    auto* button = m_frame->findChild<QPushButton*>(QStringLiteral("1400"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text().toStdString(), "Snap: Off");
+    button->click();
+    EXPECT_EQ(pressed, 1);
+    ShowStatusButton(nullptr, nullptr);
+    EXPECT_TRUE(button->isHidden());
+
+    // A warning log line raises the alert through the window side.
+    AddLogLine("careful", LOG_WARNING);
+    EXPECT_EQ(LogAlertIcon(), 32515);
+    EXPECT_EQ(SetCoordUnitsLabel("1 : 2"), " 1 : 2 in");
+    EXPECT_EQ(bar.CoordinateLabel(), " 1 : 2 in");
+}
+
+TEST_F(MainFrameTest, ClosingKeepsThePlacementForTheNextStart)
+{
+    m_frame->setGeometry(40, 30, 640, 480);
+    m_frame->show();
+    m_frame->close();
+    tagPLACEMENT p;
+    ASSERT_TRUE(ReadWindowPlacement("Settings", "WindowPos", p));
+    EXPECT_EQ(p.right - p.left, 640);
+    EXPECT_EQ(p.bottom - p.top, 480);
+    EXPECT_EQ(p.flags, 0u);
+    CMainFrame again(m_host);
+    again.ShowWithPlacement();
+    EXPECT_EQ(again.geometry().size(), QSize(640, 480));
+    again.close();
 }

@@ -60,6 +60,7 @@ namespace {
 // Every session value of the program, by the name it registers under.
 const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "app.showOnlyWithShift",
+                                  "app.statusServices",
                                   "core.mirrorFirst",
                                   "core.logCounts",
                                   "platform.clock",

@@ -1,0 +1,27 @@
+// What the engine asks of the program's window (IWindowSide): the drawing window's existence,
+// the busy light around message boxes, the desktop's width, the clipboard's text and the log alert.
+#pragma once
+
+#include "app/ServicePorts.h"
+
+class CFrameStatusBar;
+
+class CWindowSide final : public IWindowSide {
+public:
+    explicit CWindowSide(CFrameStatusBar& status) : m_status(status) {}
+
+    // No splash screen is shown, so there is none to close.
+    void CloseSplash() override {}
+    bool DrawingWindowExists() const override { return true; }
+    // The drawing window draws no cross-hair or rubber band of its own yet: nothing to erase.
+    void EraseCrossHair() override {}
+    void EraseRubberBands() override {}
+    void StopBusyLight() override;
+    void RestoreBusy() override;
+    int DesktopWidth() const override;
+    std::string ClipboardText() override;
+    void ShowLogAlert(LOGENTRYTYPE type) override;
+
+private:
+    CFrameStatusBar& m_status;
+};
