@@ -104,6 +104,64 @@ Layer Board(long long edges)
     return l;
 }
 
+// A regular 32-gon of radius r about (x, y), as pads come from a CAD export.
+std::vector<CZandroPt> Gon32(int x, int y, int r)
+{
+    std::vector<CZandroPt> p;
+    for (int k = 0; k < 32; ++k) {
+        const double a = k * 2.0 * M_PI / 32.0;
+        p.emplace_back(x + (int)std::lround(r * std::cos(a)), y + (int)std::lround(r * std::sin(a)));
+    }
+    return p;
+}
+
+// The pad grid of Pads() with 32-gons instead of squares: neighbours overlap.
+Layer GonPads(long long edges)
+{
+    Layer l;
+    const int n = (int)std::max<long long>(1, edges / 32);
+    const int cols = (int)std::ceil(std::sqrt((double)n));
+    for (int i = 0; i < n; ++i) {
+        const int x = (i % cols) * 100000 + ((i / cols) % 2) * 40000, y = (i / cols) * 60000;
+        l.Add(Gon32(x, y, 40000));
+    }
+    return l;
+}
+
+// A PCB-like layer: a board outline (dark), clearances around some pads (clear), then 32-gon
+// pads, rectangles and round-ended traces (dark) in random places; about 14 edges per shape.
+Layer Mixed(long long edges)
+{
+    Layer l;
+    std::mt19937 rng(4321);
+    const long long shapes = std::max<long long>(4, edges / 14);
+    const int extent = (int)std::min<long long>(200000000LL, (long long)(std::sqrt((double)shapes) * 120000.0));
+    std::uniform_int_distribution<int> pos(0, extent), len(-80000, 80000), size(10000, 60000);
+    l.Add({{-100000, -100000},
+           {extent + 100000, -100000},
+           {extent + 100000, extent + 100000},
+           {-100000, extent + 100000}});
+    std::vector<CZandroPt> pads;
+    for (long long i = 0; i < shapes / 8; ++i)
+        pads.emplace_back(pos(rng), pos(rng));
+    for (const CZandroPt& c : pads)
+        l.Add(Gon32(c.x, c.y, 45000), true);
+    for (const CZandroPt& c : pads)
+        l.Add(Gon32(c.x, c.y, 30000));
+    while (l.edges < edges) {
+        const CZandroPt a(pos(rng), pos(rng));
+        if (rng() % 2 == 0) {
+            const int w = size(rng), h = size(rng);
+            l.Add({{a.x, a.y}, {a.x + w, a.y}, {a.x + w, a.y + h}, {a.x, a.y + h}});
+        } else {
+            const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
+            CZandroPoly t(a, b, 8000);
+            l.Add(Chorded(t.GetOutline()));
+        }
+    }
+    return l;
+}
+
 CZandroPolyList* ToZandro(const Layer& l)
 {
     auto* list = new CZandroPolyList;
@@ -152,7 +210,18 @@ int DepthFor(long long edges)
 
 Layer MakeLayer(int kind, long long edges)
 {
-    return kind == 0 ? Traces(edges) : kind == 1 ? Pads(edges) : Board(edges);
+    switch (kind) {
+    case 0:
+        return Traces(edges);
+    case 1:
+        return Pads(edges);
+    case 2:
+        return Board(edges);
+    case 3:
+        return GonPads(edges);
+    default:
+        return Mixed(edges);
+    }
 }
 
 ClipperLib::Paths ToPaths(const Layer& l)
@@ -184,6 +253,7 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
             aClip = PathsArea(theirs);
         }
         state.counters["edges"] = (double)l.edges;
+        state.counters["shapes"] = (double)l.polys.size();
         state.counters["depth"] = DepthFor(l.edges);
         state.counters["ours_ms"] = tOurs;
         state.counters["clipper_ms"] = tClip;
@@ -268,7 +338,8 @@ void BM_Flatten(benchmark::State& state)
         });
 }
 
-// kind: 0 traces, 1 pads, 2 board with pads; edges 10^3 .. 10^6. Large runs do one iteration.
+// kind: 0 traces, 1 pads, 2 board with pads, 3 pads as 32-gons, 4 mixed PCB-like layer; edges 10^3 .. 10^6. Large runs
+// do one iteration.
 void Sizes(benchmark::internal::Benchmark* b, std::vector<int> kinds, std::vector<int64_t> extra,
            long long top = 1000000)
 {
@@ -284,15 +355,17 @@ void Sizes(benchmark::internal::Benchmark* b, std::vector<int> kinds, std::vecto
 }  // namespace
 
 BENCHMARK(BM_Union)->Apply([](auto* b) {
-                       Sizes(b, {0, 1}, {});
+                       Sizes(b, {0, 1, 3}, {});
                    }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Size)
     ->Apply([](auto* b) {
-        Sizes(b, {0, 1}, {-5000});
-        Sizes(b, {0, 1}, {5000});
+        Sizes(b, {0, 1, 3}, {-5000});
+        Sizes(b, {0, 1, 3}, {5000});
     }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Flatten)->Apply([](auto* b) {
-                         Sizes(b, {0, 1, 2}, {});
-                     }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Flatten)
+    ->Apply([](auto* b) {
+        Sizes(b, {0, 1, 2, 3, 4}, {});
+        b->Args({4, 1400000});  // about 10^5 shapes
+    }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

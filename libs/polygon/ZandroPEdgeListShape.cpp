@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "libs/polygon/ZandroArcFit.h"
 #include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 
@@ -250,31 +251,18 @@ bool CZandroPEdgeList::UnsegmentCorners(int m, int t)
 
 // ---------------------------------------------------------------- arcs fitted to facets
 
-namespace {
 // Longest line that may take part in an arc fit: the chord of a 5-degree arc of sagitta t.
-double LongestFacet(int t)
+// With sweep a, sagitta t = R (1 - cos a/2) and chord c = 2 R sin a/2, so c = 2 t cot(a/4).
+double ZandroLongestFacet(int t)
 {
     if (t < 1)
         return 0.0;
-    double lo = 0.0, hi = 25400000.0, h = 0.0;
-    for (int guard = 0; guard < 200 && hi - lo > 2.0; ++guard) {
-        h = (lo + hi) / 2.0;
-        const double R = (h * h + (double)t * t) / (2.0 * t);
-        const double sweep = 2.0 * std::asin(std::min(1.0, h / R)) * 180.0 / kZandroPi;
-        if (std::fabs(sweep - 5.0) <= 0.01)
-            break;
-        if (sweep > 5.0)
-            hi = h;
-        else
-            lo = h;
-    }
-    return 2.0 * h;
+    return 2.0 * t / std::tan(1.25 * kZandroPi / 180.0);
 }
-}  // namespace
 
 bool CZandroPEdgeList::UnsegmentArcs(int m, int t)
 {
-    const double L = LongestFacet(t);
+    const double L = ZandroLongestFacet(t);
     if (L <= 0.0 || m < 0)
         return false;
     bool any = false;

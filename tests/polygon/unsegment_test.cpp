@@ -1,10 +1,12 @@
 // Shape recovery: rectangles inside contours, rounded corners, arcs fitted to facets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "libs/polygon/ZandroArcFit.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
 
@@ -188,6 +190,48 @@ TEST(ZandroUnsegment, FacetRunsBecomeArcsAndStraightRunsLines)
     EXPECT_LE(circle->NumEdges(), 4);
     EXPECT_TRUE(circle->IsClosed());
     EXPECT_NEAR(circle->Area(), M_PI * 5000.0 * 5000.0, 0.005 * M_PI * 5000.0 * 5000.0);
+}
+
+TEST(ZandroUnsegment, LongestFacetIsTheChordOfAFiveDegreeArc)
+{
+    struct Case {
+        int tol;
+        double chord;
+    };
+    const Case cases[] = {{-3, 0.0}, {0, 0.0}, {1, 91.6589}, {10, 916.589}, {1000, 91658.9}};
+    for (const Case& c : cases) {
+        const double L = ZandroLongestFacet(c.tol);
+        EXPECT_NEAR(L, c.chord, 1e-3 * std::max(1, c.tol)) << "tol " << c.tol;
+        if (c.tol < 1)
+            continue;
+        // The arc with this chord and sagitta tol sweeps 5 degrees.
+        const double h = L / 2.0, R = (h * h + (double)c.tol * c.tol) / (2.0 * c.tol);
+        EXPECT_NEAR(2.0 * std::atan2(h, R - c.tol) * 180.0 / M_PI, 5.0, 1e-9) << "tol " << c.tol;
+    }
+}
+
+TEST(ZandroUnsegment, OnlyFacetsShorterThanTheLongestFacetJoinAnArc)
+{
+    // Two 40-degree arcs of radius 100,000 cut into facets of about 1,047 (over the limit of
+    // 917 at tolerance 10) and about 524 (under it); both within the sagitta limit.
+    struct Case {
+        int facets;
+        bool arcs;
+    };
+    for (const Case& c : {Case{40, false}, Case{80, true}}) {
+        std::vector<CZandroPt> pts;
+        for (int k = 0; k <= c.facets; ++k) {
+            const double a = (70.0 + 40.0 * k / c.facets) * M_PI / 180.0;
+            pts.emplace_back((int)std::lround(100000 * std::cos(a)), (int)std::lround(100000 * std::sin(a)));
+        }
+        pts.emplace_back(0, 0);
+        auto fan = Through(pts);
+        fan->Unsegment(5, 10);
+        int arcs = 0;
+        for (auto* n = fan->GetFirst(); n; n = fan->GetNext(n))
+            arcs += n->Obj()->IsArc() ? 1 : 0;
+        EXPECT_EQ(arcs > 0, c.arcs) << c.facets << " facets";
+    }
 }
 
 TEST(ZandroUnsegment, DegenerateInputNeverHangs)
