@@ -848,10 +848,52 @@ void CZandroEdge::ChkEndPtsIntersect(int& count, CZandroEdge& other, CZandroNode
     other.ChkNodeIntersect(count, m_pEnd, found);
 }
 
+namespace {
+// The distances from c of the points of an edge lie within [lo, hi]: the arc's radius and its
+// end points (which may sit a little off the circle), or a line's nearest and farthest point.
+void RadialRange(const CZandroEdge& e, const CZandroDPt& c, double& lo, double& hi)
+{
+    const CZandroDPt s = e.GetStart()->GetPt(), en = e.GetEnd()->GetPt();
+    const double ds = s.DDist(c), de = en.DDist(c);
+    hi = std::max(ds, de);
+    if (!e.IsArc()) {
+        CZandroDPt q;
+        lo = PtDDSeg(c, s, en, q);
+        return;
+    }
+    const CZandroDPt& ec = e.GetCenterPt();
+    const double r = e.GetRadius(), d = ec.DDist(c);
+    lo = std::max(0.0, std::min({r, ds, de}) - d);
+    hi = std::max(hi, std::max({r, ds, de}) + d);
+}
+
+// Two edges of which one is an arc lie in rings about the arc's centre that are far apart (as
+// concentric circles do, whose boxes always overlap), so no test below can find them within
+// the tolerance. Well beyond the tolerance of 10, so that rounding never decides.
+bool RadiallyApart(const CZandroEdge& a, const CZandroEdge& b)
+{
+    const CZandroEdge& arc = b.IsArc() ? b : a;
+    const CZandroEdge& other = b.IsArc() ? a : b;
+    if (!arc.IsArc())
+        return false;
+    const CZandroDPt& c = arc.GetCenterPt();
+    double lo1 = 0.0, hi1 = 0.0, lo2 = 0.0, hi2 = 0.0;
+    RadialRange(arc, c, lo1, hi1);
+    RadialRange(other, c, lo2, hi2);
+    constexpr double kApart = 32.0;
+    return lo2 - hi1 > kApart || lo1 - hi2 > kApart;
+}
+}  // namespace
+
 int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* found[6])
 {
     if (!m_Fuzzy.Intersect(F.m_Box))
         return 0;
+    if ((m_bArc || F.m_bArc) && RadiallyApart(*this, F)) {
+        for (int i = 0; i < 6; ++i)
+            found[i] = nullptr;
+        return 0;
+    }
     CZandroDPt p1, p2;
     const int n = CrossPoints(F, p1, p2);
     for (int i = 0; i < 6; ++i)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "core/Exceptions.h"
@@ -130,5 +131,32 @@ TEST(ZandroRobustness, RepeatedAndCollinearPoints)
     list.Add(new CZandroPoly(new CZandroPEdgeList(line, 4), false));
     if (std::unique_ptr<CZandroPolyList> merged = TryMerge(list)) {
         EXPECT_EQ(merged->NumPolys(), 0);
+    }
+}
+
+// Rings drawn as a dark circle with a clear one inside, layer after layer from the outside in,
+// each layer merged into what lies below before the next goes on (as aperture graphics with
+// many polarity changes are built). Every arc's box holds the common centre, so only the
+// distances from the centre tell the rings apart; the result is every ring with its hole.
+TEST(ZandroRobustness, ConcentricRingsMergedLayerByLayer)
+{
+    struct Case {
+        int rings, thickness, gap;
+    };
+    for (const Case& c : {Case{24, 160, 70000}, Case{12, 40, 25}, Case{6, 1000, 300000}}) {
+        std::unique_ptr<CZandroPolyList> below(new CZandroPolyList);
+        double expected = 0.0;
+        const int outer = 1000 + c.rings * (c.thickness + c.gap);  // every circle true arcs
+        for (int k = 0; k < c.rings; ++k) {
+            const int R = outer - k * (c.thickness + c.gap), r = R - c.thickness;
+            expected += M_PI * ((double)R * R - (double)r * r);
+            for (auto [radius, clear] : {std::pair{R, false}, std::pair{r, true}}) {
+                below->Add(new CZandroPoly(new CZandroPEdgeList(radius, CZandroPt(0, 0)), clear));
+                below.reset(below->MergePolys(3));
+                ASSERT_TRUE(below) << c.rings << " rings";
+            }
+        }
+        EXPECT_EQ(below->NumPolys(), c.rings) << c.rings << " rings";
+        EXPECT_NEAR(below->Area(), expected, expected * 1e-6) << c.rings << " rings";
     }
 }
