@@ -1,5 +1,6 @@
 #include "libs/polygon/ZandroMem.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -16,10 +17,29 @@ void* GetLink(const void* at)
 void SetLink(void* at, void* v) { std::memcpy(at, &v, sizeof v); }
 }  // namespace
 
-CZandroMemBlcks::CZandroMemBlcks() = default;
+namespace {
+// Thread caches per pool: the class pools and a few more get one, later pools share the lock.
+constexpr uint32_t kCaches = 64;
+constexpr uint32_t kNoCache = UINT32_MAX;
+// Fresh elements a thread takes at a time (fewer when the block has fewer left).
+constexpr size_t kFreshRun = 16;
+std::atomic<uint32_t> g_NextIndex{0};
+// Generations count up from one across all pools, so a zeroed cache never matches.
+std::atomic<uint64_t> g_NextGen{1};
+thread_local CZandroMemBlcks::Cache t_Caches[kCaches];
+
+uint32_t TakeIndex()
+{
+    const uint32_t i = g_NextIndex.fetch_add(1, std::memory_order_relaxed);
+    return i < kCaches ? i : kNoCache;
+}
+}  // namespace
+
+CZandroMemBlcks::CZandroMemBlcks() : m_Index(kNoCache), m_Gen(g_NextGen.fetch_add(1)) {}
 
 CZandroMemBlcks::CZandroMemBlcks(size_t elemSize, int elemsPerBlock)
-    : m_ElemSize((elemSize + 3) & ~size_t(3)), m_NumPerBlock(elemsPerBlock)
+    : m_ElemSize((elemSize + 3) & ~size_t(3)), m_NumPerBlock(elemsPerBlock), m_Index(TakeIndex()),
+      m_Gen(g_NextGen.fetch_add(1))
 {
     // A free element holds the free-list link in its first bytes.
     if (m_ElemSize < sizeof(void*))
@@ -46,7 +66,61 @@ void CZandroMemBlcks::GetNewBlock()
     m_nFresh = slots - 1;
 }
 
+CZandroMemBlcks::Cache* CZandroMemBlcks::ThreadCache()
+{
+    if (m_Index == kNoCache)
+        return nullptr;
+    Cache& c = t_Caches[m_Index];
+    const uint64_t gen = m_Gen.load(std::memory_order_acquire);
+    if (c.gen != gen)
+        c = Cache{nullptr, nullptr, 0, gen};
+    return &c;
+}
+
+void CZandroMemBlcks::TakeFresh(Cache& c)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (m_nFresh == 0)
+        GetNewBlock();
+    const size_t n = m_nFresh < kFreshRun ? m_nFresh : kFreshRun;
+    c.fresh = m_pFresh;
+    c.nFresh = n;
+    m_pFresh -= n * m_ElemSize;
+    m_nFresh -= n;
+}
+
 void* CZandroMemBlcks::Alloc()
+{
+    Cache* c = ThreadCache();
+    if (!c)
+        return LockedAlloc();
+    if (c->free) {
+        void* elem = c->free;
+        c->free = GetLink(elem);
+        return elem;
+    }
+    if (c->nFresh == 0)
+        TakeFresh(*c);
+    void* elem = c->fresh;
+    c->fresh -= m_ElemSize;
+    --c->nFresh;
+    return elem;
+}
+
+void CZandroMemBlcks::Free(void* elem)
+{
+    if (!elem)
+        return;
+    Cache* c = ThreadCache();
+    if (!c) {
+        LockedFree(elem);
+        return;
+    }
+    SetLink(elem, c->free);
+    c->free = elem;
+}
+
+void* CZandroMemBlcks::LockedAlloc()
 {
     std::lock_guard<std::mutex> guard(m_Lock);
     if (m_pFree) {
@@ -62,10 +136,8 @@ void* CZandroMemBlcks::Alloc()
     return elem;
 }
 
-void CZandroMemBlcks::Free(void* elem)
+void CZandroMemBlcks::LockedFree(void* elem)
 {
-    if (!elem)
-        return;
     std::lock_guard<std::mutex> guard(m_Lock);
     SetLink(elem, m_pFree);
     m_pFree = elem;
@@ -82,6 +154,8 @@ void CZandroMemBlcks::FreeBlocks()
     m_pFree = nullptr;
     m_pFresh = nullptr;
     m_nFresh = 0;
+    // Every thread's cache points into the blocks just returned.
+    m_Gen.store(g_NextGen.fetch_add(1), std::memory_order_release);
 }
 
 int CZandroMemBlcks::NumBlocks() const
