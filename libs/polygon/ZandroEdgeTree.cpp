@@ -37,19 +37,37 @@ CZandroEdgeTree::CZandroEdgeTree(const CZandroRect& box, CZandroEdgeTree* parent
 {}
 
 CZandroEdgeTree::CZandroEdgeTree(int depth, const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
-    : m_pNodeTree(nodes), m_pParent(parent), m_Box(box)
+    : m_pNodeTree(nodes), m_pParent(parent), m_Box(box), m_nDepth(depth >= 1 ? depth : 0),
+      m_nChildDepth(depth >= 1 ? depth - 1 : 0)
+{}
+
+void CZandroEdgeTree::MakeNamedChildren()
 {
-    if (depth >= 1) {
-        m_pNE = new CZandroEdgeTree(depth - 1, QuadBox(0), this, nodes);
-        m_pNW = new CZandroEdgeTree(depth - 1, QuadBox(1), this, nodes);
-        m_pSE = new CZandroEdgeTree(depth - 1, QuadBox(2), this, nodes);
-        m_pSW = new CZandroEdgeTree(depth - 1, QuadBox(3), this, nodes);
+    if (!HasNamedChildren())
+        return;
+    CZandroEdgeTree** kids[4] = {&m_pNE, &m_pNW, &m_pSE, &m_pSW};
+    for (int i = 0; i < 4; ++i) {
+        auto* c = new CZandroEdgeTree(QuadBox(i), this, m_pNodeTree);
+        c->m_nDepth = m_nChildDepth;
+        c->m_nChildDepth = m_nChildDepth >= 1 ? m_nChildDepth - 1 : 0;
+        c->m_bSearched = m_bNamedSearched;
+        c->m_bNamedSearched = m_bNamedSearched;
+        *kids[i] = c;
     }
+}
+
+int CZandroEdgeTree::QuadHolding(const CZandroRect& r) const
+{
+    for (int i = 0; i < 4; ++i)
+        if (QuadBox(i).Contains(r))
+            return i;
+    return -1;
 }
 
 CZandroEdgeTree::CZandroEdgeTree(const CZandroEdgeTree& o)
     : m_pNodeTree(o.m_pNodeTree), m_pParent(o.m_pParent), m_pNE(o.m_pNE), m_pNW(o.m_pNW), m_pSE(o.m_pSE),
-      m_pSW(o.m_pSW), m_Box(o.m_Box), m_Edges(o.m_Edges), m_pPending(nullptr), m_bSearched(o.m_bSearched)
+      m_pSW(o.m_pSW), m_Box(o.m_Box), m_Edges(o.m_Edges), m_pPending(nullptr), m_bSearched(o.m_bSearched),
+      m_nDepth(o.m_nDepth), m_nChildDepth(o.m_nChildDepth), m_bNamedSearched(o.m_bNamedSearched)
 {
     SlotsRebuild();
 }
@@ -72,6 +90,9 @@ CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
         m_Edges.Add(ln->Obj());
     SlotsRebuild();
     m_bSearched = o.m_bSearched;
+    m_nDepth = o.m_nDepth;
+    m_nChildDepth = o.m_nChildDepth;
+    m_bNamedSearched = o.m_bNamedSearched;
     return *this;
 }
 
@@ -192,6 +213,11 @@ bool CZandroEdgeTree::AddNode(LN*& entry)
             ZandroFail();
     }
     for (;;) {
+        if (T->HasNamedChildren()) {
+            if (T->QuadHolding(B) < 0)
+                break;
+            T->MakeNamedChildren();
+        }
         if (T->AnyChildren()) {
             CZandroEdgeTree* next = nullptr;
             for (int i = 0; i < 4 && !next; ++i)
@@ -398,7 +424,15 @@ bool CZandroEdgeTree::SlotsMatch() const
 LN* CZandroEdgeTree::FindAndRemove(CZandroEdge* e)
 {
     CZandroEdgeTree* T = this;
-    while (T->AnyChildren()) {
+    for (;;) {
+        if (T->HasNamedChildren()) {
+            // The edge is not in the empty levels below.
+            if (T->QuadHolding(e->BBox()) >= 0)
+                return nullptr;
+            break;
+        }
+        if (!T->AnyChildren())
+            break;
         CZandroEdgeTree* next = nullptr;
         for (int i : {0, 1, 3, 2})
             if (!next && T->Child(i)->m_Box.Contains(e->BBox()))
@@ -485,7 +519,11 @@ int CZandroEdgeTree::NumEdges() const
 CZandroEdgeTree* CZandroEdgeTree::GetTreeNodeContainingBox(const CZandroRect* r)
 {
     CZandroEdgeTree* T = this;
-    while (r && T->AnyChildren()) {
+    while (r) {
+        if (T->HasNamedChildren() && T->QuadHolding(*r) >= 0)
+            T->MakeNamedChildren();
+        if (!T->AnyChildren())
+            break;
         CZandroEdgeTree* next = nullptr;
         for (int i = 0; i < 4 && !next; ++i)
             if (T->Child(i)->m_Box.Contains(*r))
@@ -539,8 +577,22 @@ CZandroEdge* CZandroEdgeTree::LeftMostImpl(int mode, bool& found)
         for (CZandroEdge* c : w)
             if (c)
                 best = c->Left(best);
-        if (mode == 0 && !any)
+        if (mode == 0 && !any) {
             DestroyChildren();
+            m_nDepth = 0;
+        }
+    } else if (HasNamedChildren()) {
+        // A search of the empty levels: each of the four is visited and finds nothing. The
+        // whole-tree search prunes them (this node keeps its children while it has edges),
+        // the unmarked-edge search remembers them as searched.
+        if (mode == 0) {
+            if (any)
+                m_nChildDepth = 0;
+            else
+                m_nDepth = 0;
+        } else if (mode == 2) {
+            m_bNamedSearched = true;
+        }
     }
     if (mode == 2 && !best)
         m_bSearched = true;
@@ -758,6 +810,7 @@ void CZandroEdgeTree::ResetToBoundaryEdgeCount()
 void CZandroEdgeTree::SetMarks(bool v)
 {
     m_bSearched = v;
+    m_bNamedSearched = v;
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
         ln->Obj()->SetMark(v);
     for (int i = 0; i < 4; ++i)
@@ -768,6 +821,7 @@ void CZandroEdgeTree::SetMarks(bool v)
 void CZandroEdgeTree::ClearMark()
 {
     m_bSearched = false;
+    m_bNamedSearched = false;
     for (int i = 0; i < 4; ++i)
         if (Child(i))
             Child(i)->ClearMark();

@@ -1,6 +1,8 @@
 #pragma once
 // CZandroEdgeTree: the quad-tree of one graph's edges. Each edge sits in the smallest tree
-// node whose box holds the edge's box. The root also keeps the pending list: edges still
+// node whose box holds the edge's box. A tree made to a depth holds its empty levels only in
+// name: a node's four children are made when an edge first goes below it, and every walk and
+// search behaves as over the whole empty levels. The root also keeps the pending list: edges still
 // to be intersected with the graph (IntersectEdges). Typical use, on a root built over a
 // box that holds every edge grown by 10:
 //   queue edges (AddEdge), IntersectEdges, OrderNodeEdges on the node tree, seed and
@@ -125,6 +127,12 @@ protected:
     CZandroRect GetSEBox() const { return QuadBox(2); }
     CZandroRect GetSWBox() const { return QuadBox(3); }
     void MakeSubTrees();
+    // Children the node holds in name only (empty levels not made yet).
+    bool HasNamedChildren() const { return m_pNE == nullptr && m_nDepth >= 1; }
+    // Makes the named children (empty), as the levels below would have been.
+    void MakeNamedChildren();
+    // The quarter that holds r whole, or -1.
+    int QuadHolding(const CZandroRect& r) const;
     CZandroEdgeTree* Child(int i) const { return i == 0 ? m_pNE : i == 1 ? m_pNW : i == 2 ? m_pSE : m_pSW; }
     void DestroyChildren();
     void DeleteEdgeAndNodes(LN* entry);
@@ -163,6 +171,11 @@ protected:
     EdgeList m_Edges;
     EdgeList* m_pPending = nullptr;
     bool m_bSearched = false;
+    // The empty levels still to be made below this node: children of depth m_nChildDepth, each
+    // searched (m_bSearched) as m_bNamedSearched says.
+    int m_nDepth = 0;
+    int m_nChildDepth = 0;
+    bool m_bNamedSearched = false;
     CZandroLeftEdgeQueue* m_pQueue = nullptr;  // the root's only
     // The node's edges again, in list order, each with its box and fuzzy box: the scans for
     // crossings and for the nearest edge to the left read these one after another instead

@@ -167,6 +167,9 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
             return true;
     }
     if (e && m_Box.Contains(e->FuzzyBBox())) {
+        // Placed in an empty level below counts as placed by a child.
+        if (HasNamedChildren() && QuadHolding(e->FuzzyBBox()) >= 0)
+            r = true;
         Add(e);
         e = nullptr;
     }

@@ -156,6 +156,47 @@ TEST(ZandroEdge, DuplicatesWithinTenOfTheMidpoints)
     }
 }
 
+// A quarter circle of radius 5000 about the origin against arcs about the same centre and
+// against lines: they meet when they cross or pass within 10, whatever their boxes say.
+TEST(ZandroEdge, ArcsMeetOnlyWhatComesWithinTheTolerance)
+{
+    struct Case {
+        const char* what;
+        bool arc;  // else a line from (x0, y) to (x1, y)
+        double radius, x0, x1, y;
+        bool meets;
+    };
+    const Case cases[] = {
+        {"concentric, 5 outside", true, 5005, 0, 0, 0, true},
+        {"concentric, 9 inside", true, 4991, 0, 0, 0, true},
+        {"concentric, 12 outside", true, 5012, 0, 0, 0, false},
+        {"concentric, 160 inside", true, 4840, 0, 0, 0, false},
+        {"concentric, 70000 outside", true, 75000, 0, 0, 0, false},
+        {"line 5 above the top", false, 0, -1000, 1000, 5005, true},
+        {"line crossing near the top", false, 0, 0, 1000, 4950, true},
+        {"line well inside", false, 0, 0, 1000, 3000, false},
+    };
+    for (const Case& c : cases) {
+        G g(2, CZandroRect(-100000, -100000, 100000, 100000));
+        // Nodes of their own: the other edge's ends may lie within 10 of the quarter's.
+        CZandroEdge* quarter = new CZandroEdge(g.N(5000, 0), g.N(0, 5000), DP(0.0, 0.0), true, false);
+        CZandroEdge* other = c.arc
+            ? new CZandroEdge(g.nodes->Create(DP(c.radius, 0.0)), g.nodes->Create(DP(0.0, c.radius)), DP(0.0, 0.0),
+                              true, false)
+            : new CZandroEdge(g.nodes->Create(DP(c.x0, c.y)), g.nodes->Create(DP(c.x1, c.y)), false);
+        for (bool swapped : {false, true}) {
+            CZandroNode* found[6] = {};
+            const int n =
+                swapped ? other->Intersect(*quarter, g.nodes, found) : quarter->Intersect(*other, g.nodes, found);
+            EXPECT_EQ(n > 0, c.meets) << c.what << (swapped ? ", swapped" : "");
+        }
+        for (CZandroEdge* x : {quarter, other}) {
+            x->RemoveFromNodes();
+            delete x;
+        }
+    }
+}
+
 TEST(ZandroEdgeOrder, LinesSortCounterClockwise)
 {
     G g;
@@ -388,6 +429,43 @@ TEST(ZandroEdgeTree, LeavesSplitPastTenEdges)
     CZandroEdge* lm = g.edges->LeftMost();
     ASSERT_NE(lm, nullptr);
     EXPECT_EQ(lm->BBox().minX, 3999);
+}
+
+// A tree made to depth 6 holds only the cells edges went down to, yet places every edge in the
+// smallest cell of the six levels that holds it, as if the empty levels were there.
+TEST(ZandroEdgeTree, LevelsAreMadeWhereEdgesGo)
+{
+    auto count = [](CZandroEdgeTree* t, auto&& self) -> int {
+        int n = 1;
+        for (CZandroEdgeTree* c : {t->GetNE(), t->GetNW(), t->GetSE(), t->GetSW()})
+            if (c)
+                n += self(c, self);
+        return n;
+    };
+    struct Case {
+        int x0, y0, x1, y1;
+        int nodes;  // tree cells after the edge went in
+        CZandroRect cell;  // the cell that holds it
+    };
+    // Cells of 1000 at the sixth level of 0..64000; the middle line crosses the first split.
+    const Case cases[] = {
+        {100, 100, 900, 900, 25, CZandroRect(0, 0, 1000, 1000)},
+        {100, 100, 1900, 900, 21, CZandroRect(0, 0, 2000, 2000)},
+        {31000, 100, 33000, 100, 1, CZandroRect(0, 0, 64000, 64000)},
+    };
+    for (const Case& c : cases) {
+        G g(6, CZandroRect(0, 0, 64000, 64000));
+        EXPECT_EQ(count(g.edges, count), 1);
+        CZandroEdge* e = new CZandroEdge(g.N(c.x0, c.y0), g.N(c.x1, c.y1), false);
+        g.edges->Add(e);
+        EXPECT_EQ(count(g.edges, count), c.nodes) << c.x1;
+        ASSERT_NE(e->GetTreeNode(), nullptr);
+        const CZandroRect b = e->GetTreeNode()->GetBox();
+        EXPECT_EQ(b.minX, c.cell.minX) << c.x1;
+        EXPECT_EQ(b.minY, c.cell.minY) << c.x1;
+        EXPECT_LE(std::abs(b.maxX - c.cell.maxX), 1) << c.x1;
+        EXPECT_LE(std::abs(b.maxY - c.cell.maxY), 1) << c.x1;
+    }
 }
 
 TEST(ZandroEdgeTree, LeftMostCollapsesEmptyBranches)
