@@ -1,15 +1,62 @@
 #include "libs/polygon/ZandroContourIndex.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "libs/polygon/ZandroPEdge.h"
 #include "libs/polygon/ZandroPEdgeList.h"
+#include "libs/polygon/ZandroPointIn.h"
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {
 constexpr int kSlack = 10;
+// Outlines of fewer edges are ray-cast whole.
+constexpr int kRowsFrom = 64;
+// Row entries per edge at most (long edges sit in many rows); past it the outline is ray-cast.
+constexpr size_t kEntriesPerEdge = 8;
 }  // namespace
+
+const CZandroContourIndex::Rows* CZandroContourIndex::RowsOf(const CZandroPEdgeList* outline) const
+{
+    if (outline->NumEdges() < kRowsFrom)
+        return nullptr;
+    auto it = m_Rows.find(outline);
+    if (it != m_Rows.end())
+        return it->second.get();
+    auto rows = std::make_unique<Rows>();
+    const CZandroRect& box = outline->BBox();
+    const size_t edges = (size_t)outline->NumEdges();
+    const size_t n = std::min<size_t>(edges / 4 + 1, 1 << 16);
+    rows->minY = box.minY;
+    rows->height = std::max(1.0, ((double)box.maxY - box.minY + 1.0) / (double)n);
+    rows->rows.resize(n);
+    auto rowOf = [&](double y) {
+        const double r = std::floor((y - rows->minY) / rows->height);
+        return (size_t)std::clamp(r, 0.0, (double)(n - 1));
+    };
+    size_t entries = 0;
+    for (auto* ln = outline->GetFirst(); ln && rows; ln = outline->GetNext(ln)) {
+        const CZandroPEdge* e = ln->Obj();
+        // Every row the edge's box grown by the tolerance reaches, and for an arc every row
+        // its circle reaches (the winding adds an arc's segment where the point is inside it).
+        double lo = (double)e->BBox().minY - kSlack, hi = (double)e->BBox().maxY + kSlack;
+        if (e->IsArc()) {
+            const double cy = e->GetCenter()->y, r = e->GetRadius();
+            lo = std::min(lo, cy - r - kSlack);
+            hi = std::max(hi, cy + r + kSlack);
+        }
+        const size_t a = rowOf(lo), b = rowOf(hi);
+        entries += b - a + 1;
+        if (entries > kEntriesPerEdge * edges) {
+            rows.reset();
+            break;
+        }
+        for (size_t r = a; r <= b; ++r)
+            rows->rows[r].push_back(e);
+    }
+    return (m_Rows[outline] = std::move(rows)).get();
+}
 
 void CZandroContourIndex::AddPoly(CZandroPoly* p)
 {
@@ -58,7 +105,15 @@ CZandroPoly* CZandroContourIndex::FindContaining(const CZandroPEdgeList* c) cons
     });
     std::sort(outlines.begin(), outlines.end(), [](const Entry* a, const Entry* b) { return a->seq < b->seq; });
     for (const Entry* o : outlines) {
-        if (o->contour->PointIn(p, false) == Zandro_OUTSIDE)
+        Zandro_SIDE side;
+        if (const Rows* rows = RowsOf(o->contour)) {
+            const double r = std::floor(((double)p.y - rows->minY) / rows->height);
+            const auto& row = rows->rows[(size_t)std::clamp(r, 0.0, (double)(rows->rows.size() - 1))];
+            side = ZandroPointInAmong(*o->contour, p, row.data(), row.size());
+        } else {
+            side = o->contour->PointIn(p, false);
+        }
+        if (side == Zandro_OUTSIDE)
             continue;
         bool inVoid = false;
         for (const Entry* v : voids)

@@ -4,11 +4,14 @@
 // the index finds it among the boxes of the outlines and voids found so far instead of
 // testing every polygon of the list (and every void of the one that holds it).
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "libs/polygon/ZandroBoxTree.h"
 
 class CZandroPoly;
+class CZandroPEdge;
 class CZandroPEdgeList;
 
 class CZandroContourIndex {
@@ -30,7 +33,17 @@ private:
         bool isVoid;
     };
 
+    // A large outline's edges by rows of y, made when a void is first looked for in it, so
+    // that a void is not ray-cast against the whole outline.
+    struct Rows {
+        int minY = 0;
+        double height = 1.0;
+        std::vector<std::vector<const CZandroPEdge*>> rows;
+    };
+    const Rows* RowsOf(const CZandroPEdgeList* outline) const;
+
     TZandroBoxTree<Entry> m_Tree;
+    mutable std::unordered_map<const CZandroPEdgeList*, std::unique_ptr<Rows>> m_Rows;
     std::uint32_t m_nNext = 0;
     std::unordered_map<const CZandroPoly*, std::uint32_t> m_Seq;
 };

@@ -9,6 +9,7 @@
 #include "libs/polygon/ZandroNode.h"
 #include "libs/polygon/ZandroNodeTree.h"
 #include "libs/polygon/ZandroPEdgeList.h"
+#include "libs/polygon/ZandroPointIn.h"
 
 namespace {
 bool Within2(const CZandroPt& a, const CZandroPt& b)
@@ -248,12 +249,13 @@ namespace {
 // Winding of the closed contour about p: chords by crossings of the ray to the right of p
 // (half-open in y), arcs as their chord plus the circular segment between chord and arc when
 // p lies in it. A point on a chord is taken as if moved an infinitesimal step right and up,
-// the same convention as the crossing count, so both parts agree.
-int Winding(const CZandroPEdgeList& c, const CZandroPt& p)
+// the same convention as the crossing count, so both parts agree. Only edges whose box
+// reaches p's row add to it, so any set of edges that holds those gives the same count.
+template <class EachEdge>
+int Winding(EachEdge eachEdge, const CZandroPt& p)
 {
     int wn = 0;
-    for (auto* n = c.GetStart(); n; n = c.GetNext(n)) {
-        const CZandroPEdge* e = n->Obj();
+    eachEdge([&](const CZandroPEdge* e) {
         const CZandroPt& a = e->GetStart();
         const CZandroPt& b = e->GetEnd();
         const double ex = (double)b.x - a.x, ey = (double)b.y - a.y;
@@ -267,18 +269,33 @@ int Winding(const CZandroPEdgeList& c, const CZandroPt& p)
             --wn;
         }
         if (!e->IsArc())
-            continue;
+            return;
         const CZandroPt& ctr = *e->GetCenter();
         const double r = e->GetRadius();
         const double dx = (double)p.x - ctr.x, dy = (double)p.y - ctr.y;
         if (dx * dx + dy * dy >= r * r)
-            continue;
+            return;
         if (!e->IsCW() && cross < 0.0)
             ++wn;
         else if (e->IsCW() && cross > 0.0)
             --wn;
-    }
+    });
     return wn;
+}
+
+// On the contour within 10, inside or outside, over the edges eachEdge visits.
+template <class EachEdge>
+Zandro_SIDE SideOf(EachEdge eachEdge, const CZandroPt& p)
+{
+    bool on = false;
+    CZandroPt q;
+    eachEdge([&](const CZandroPEdge* e) {
+        if (!on && e->BBox().InTol(p, 10) && e->DDist(p, q) <= 10.0)
+            on = true;
+    });
+    if (on)
+        return Zandro_ON;
+    return Winding(eachEdge, p) != 0 ? Zandro_INSIDE : Zandro_OUTSIDE;
 }
 }  // namespace
 
@@ -286,15 +303,25 @@ Zandro_SIDE CZandroPEdgeList::PointIn(const CZandroPt& p, bool /*cw*/) const
 {
     if (IsEmpty() || !m_Box.In(p))
         return Zandro_OUTSIDE;
-    CZandroPt q;
-    for (LN* n = GetStart(); n; n = GetNext(n)) {
-        const CZandroPEdge* e = n->Obj();
-        if (!e->BBox().InTol(p, 10))
-            continue;
-        if (e->DDist(p, q) <= 10.0)
-            return Zandro_ON;
-    }
-    return Winding(*this, p) != 0 ? Zandro_INSIDE : Zandro_OUTSIDE;
+    return SideOf(
+        [this](auto&& fn) {
+            for (LN* n = GetStart(); n; n = GetNext(n))
+                fn(n->Obj());
+        },
+        p);
+}
+
+Zandro_SIDE ZandroPointInAmong(const CZandroPEdgeList& c, const CZandroPt& p, const CZandroPEdge* const* edges,
+                               size_t n)
+{
+    if (c.IsEmpty() || !c.BBox().In(p))
+        return Zandro_OUTSIDE;
+    return SideOf(
+        [edges, n](auto&& fn) {
+            for (size_t i = 0; i < n; ++i)
+                fn(edges[i]);
+        },
+        p);
 }
 
 namespace {

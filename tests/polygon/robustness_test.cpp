@@ -160,3 +160,79 @@ TEST(ZandroRobustness, ConcentricRingsMergedLayerByLayer)
         EXPECT_NEAR(below->Area(), expected, expected * 1e-6) << c.rings << " rings";
     }
 }
+
+// Holes in an outline of many edges find their polygon through the outline's rows of edges:
+// holes near its top and bottom, beside its long edges, touching nothing and touching each
+// other, and an island in a hole; the outline either a 512-gon or a comb of long teeth.
+TEST(ZandroRobustness, HolesOfALargeOutlineFindTheirPolygon)
+{
+    auto gon = [](int n, int r) {
+        std::vector<CZandroPt> p;
+        for (int k = 0; k < n; ++k) {
+            const double a = 2.0 * M_PI * k / n;
+            p.emplace_back((int)std::lround(r * std::cos(a)), (int)std::lround(r * std::sin(a)));
+        }
+        return p;
+    };
+    auto comb = [] {
+        // Forty teeth 4000 wide and 180,000 long hanging from a bar at the top.
+        std::vector<CZandroPt> p{{-100000, 100000}, {-100000, 80000}};
+        for (int t = 0; t < 40; ++t) {
+            const int x = -100000 + t * 5000;
+            p.insert(p.end(), {{x, -80000}, {x + 4000, -80000}, {x + 4000, 80000}, {x + 5000, 80000}});
+        }
+        p.insert(p.end(), {{100000, 80000}, {100000, 100000}});
+        return p;
+    };
+    auto square = [](int x, int y, int w) {
+        return std::vector<CZandroPt>{{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}};
+    };
+    auto area = [](const std::vector<CZandroPt>& p) {
+        double a = 0.0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            const CZandroPt& u = p[i];
+            const CZandroPt& v = p[(i + 1) % p.size()];
+            a += (double)u.x * v.y - (double)v.x * u.y;
+        }
+        return std::fabs(a) / 2.0;
+    };
+    struct Case {
+        const char* what;
+        std::vector<CZandroPt> outline;
+        std::vector<std::vector<CZandroPt>> holes;
+        int voids;
+    };
+    const Case cases[] = {
+        {"512-gon",
+         gon(512, 100000),
+         {square(-5000, 90000, 4000), square(-5000, -95000, 4000), square(-90000, -2000, 4000), square(0, 0, 10000),
+          square(10000, 0, 10000), square(40000, 40000, 2000)},
+         5},
+        {"comb", comb(), {square(-99000, 85000, 3000), square(-59000, -70000, 2000), square(95000, 90000, 4000)}, 3},
+    };
+    for (const Case& c : cases) {
+        CZandroPolyList list;
+        list.Add(new CZandroPoly(c.outline.data(), (int)c.outline.size()));
+        // The clean-up joins nearly colinear facets of the outline alone the same way.
+        std::unique_ptr<CZandroPolyList> alone(list.MergePolys(3));
+        ASSERT_TRUE(alone) << c.what;
+        double expected = alone->Area();
+        for (const auto& h : c.holes) {
+            auto* p = new CZandroPoly(h.data(), (int)h.size());
+            p->SetNeg(true);
+            list.Add(p);
+        }
+        // The two squares side by side at the origin make one hole.
+        for (const auto& h : c.holes)
+            expected -= area(h);
+        std::unique_ptr<CZandroPolyList> merged(list.MergePolys(3));
+        ASSERT_TRUE(merged) << c.what;
+        int voids = 0;
+        for (auto* n = merged->GetFirst(); n; n = merged->GetNext(n))
+            for (auto* v = n->Obj()->GetFirstVoid(); v; v = n->Obj()->GetNextVoid(v))
+                ++voids;
+        EXPECT_EQ(merged->NumPolys(), 1) << c.what;
+        EXPECT_EQ(voids, c.voids) << c.what;
+        EXPECT_NEAR(merged->Area(), expected, expected * 1e-9) << c.what;
+    }
+}
