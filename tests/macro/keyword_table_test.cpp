@@ -157,8 +157,43 @@ TEST(MacroKeywordTable, SelectionKeywordsServeEverySelectionBlock)
     EXPECT_EQ(InBlock("OPERATION", "COPY")->id, InBlock("MODE", "COPY")->id);
 }
 
+TEST(MacroKeywordTable, BlocksListedTogetherShareTheirParameterObjects)
+{
+    EXPECT_EQ(InBlock("OUTFILE", "EXPORTNC"), InBlock("OUTFILE", "EXPORTDRILL"));
+    EXPECT_EQ(InBlock("SORTBY", "NCREPORT"), InBlock("SORTBY", "MILLREPORT"));
+    EXPECT_EQ(InBlock("FILLPOLYS", "EXPORTIPCD356A"), InBlock("FILLPOLYS", "EXPORTIPCD356TESTPOINTS"));
+    EXPECT_EQ(InBlock("PLOT", "PLOTHPGL"), InBlock("PLOT", "PLOTPS"));
+    EXPECT_EQ(InBlock("INPLACE", "COPY"), InBlock("INPLACE", "MOVE"));
+    // Each report block runs its own report from its own GO.
+    EXPECT_NE(InBlock("GO", "NCREPORT"), InBlock("GO", "DRILLREPORT"));
+}
+
+TEST(MacroKeywordTable, TellingIdsStay)
+{
+    EXPECT_EQ(BlockId("ADDPANELTOOLINGHOLESET"), 0xAE20);
+    EXPECT_EQ(InBlock("GO", "ADDPANELTOOLINGHOLESET")->id, 0x3E20);
+    EXPECT_EQ(InBlock("TOOLSIZE", "ADDPANELTOOLINGHOLESET")->id, 0x3E21);
+    EXPECT_EQ(BlockId("DRC"), 0xA810);
+    EXPECT_EQ(InBlock("GO", "DRC")->id, 0x30E0);
+    const std::pair<const char*, int> plain[] = {
+        {"CALLMACRO", 0x5110},      {"LOADMACRO", 0x5120}, {"SYSCMD", 0x5080},  {"PAUSE", 0x3850},
+        {"CALC", 0x3860},           {"SET", 0x3860},       {"STOP", 0x7FFE},    {"DEBUG", 0x7FFF},
+        {"ABORTCHECKRATE", 0x7FFD}, {"FILEOPEN", 0x5000},  {"OPENFORM", 0x5000}};
+    for (const auto& [word, id] : plain)
+        EXPECT_EQ(FindMacroKeyword(word, kContextMacro, 1)->id, id) << word;
+}
+
 TEST(MacroKeywordTable, NestedBlockKeywordsOpenTheirBlock)
 {
+    EXPECT_EQ(InBlock("TEXT", "ADDDIMENSION")->id, BlockId("TEXT"));
+    EXPECT_EQ(InBlock("LAYERCOMPARE", "DESIGNCOMPARE")->id, BlockId("LAYERCOMPARE"));
+    EXPECT_EQ(InBlock("DESIGNCOMPARE", "LAYERCOMPARE"), nullptr);
+    EXPECT_TRUE(IsBlockKeywordId(InBlock("CREATE", "LAYERSETS")->id));
+    // FORMAT and IMPORTFORMAT are one block; LAYERN opens it and EXPORTFORMAT.
+    EXPECT_EQ(BlockId("FORMAT"), BlockId("IMPORTFORMAT"));
+    EXPECT_EQ(InBlock("FORMAT", "LAYERN")->id, BlockId("IMPORTFORMAT"));
+    EXPECT_EQ(InBlock("EXPORTFORMAT", "LAYERN")->id, BlockId("EXPORTFORMAT"));
+
     const tagMACKEYWORD* text = InBlock("TEXT", "REDLINE");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->id, BlockId("TEXT"));
