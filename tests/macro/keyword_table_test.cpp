@@ -164,6 +164,8 @@ TEST(MacroKeywordTable, BlocksListedTogetherShareTheirParameterObjects)
     EXPECT_EQ(InBlock("FILLPOLYS", "EXPORTIPCD356A"), InBlock("FILLPOLYS", "EXPORTIPCD356TESTPOINTS"));
     EXPECT_EQ(InBlock("PLOT", "PLOTHPGL"), InBlock("PLOT", "PLOTPS"));
     EXPECT_EQ(InBlock("INPLACE", "COPY"), InBlock("INPLACE", "MOVE"));
+    EXPECT_EQ(InBlock("AREARATIO", "SAVEPASTELAYERREPORT"), InBlock("AREARATIO", "PRINTPASTELAYERREPORT"));
+    EXPECT_EQ(InBlock("RUN2PIN", "PARTIDBYLIB"), InBlock("RUN2PIN", "PARTIDBYPACKAGE"));
     // Each report block runs its own report from its own GO.
     EXPECT_NE(InBlock("GO", "NCREPORT"), InBlock("GO", "DRILLREPORT"));
 }
