@@ -33,6 +33,7 @@
 #include "model/NcItems.h"
 #include "model/ViewState.h"
 #include "nc/NcItemKinds.h"
+#include "nc/formats/NcFormats.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/freetype/FreeTypeGlyphs.h"
@@ -105,6 +106,7 @@ void InstallAll()
     // The file formats the open chain tries, in order: a design file is sure of its "$Header".
     FileFormats().AddReader(MakeNativeFormatReader());
     FileFormats().AddReader(MakeGerberFormatReader());
+    FileFormats().AddReader(MakeNcFormatReader());
     FileFormats().AddWriter(MakeNativeFormatWriter());
     FileFormats().AddWriter(MakeGerberFormatWriter());
 

@@ -1,5 +1,6 @@
 // The program's file formats as the composition root registers them: a Gerber file opens
-// through the open chain onto the design's first free layer, and a layer writes as one.
+// through the open chain onto the design's first free layer, and a layer writes as one; a drill
+// program opens as an NC layer.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -100,6 +101,27 @@ TEST_F(ReaderRegistryTest, GerberLayersWriteThroughTheRegistryAndOpenAgain)
     ASSERT_NE(nullptr, read);
     EXPECT_EQ(0, read->GetShape(flash->GetDCodeValue()));
     EXPECT_EQ(25400, read->GetWidth(flash->GetDCodeValue()));
+}
+
+TEST_F(ReaderRegistryTest, DrillProgramOpensAsAnNcLayerWithItsTools)
+{
+    ASSERT_NE(nullptr, FileFormats().FindReader("NC Drill"));
+    const std::string path = m_folder / "board.drl";
+    std::ofstream(path, std::ios::binary) << "M48\nINCH,LZ\nT1C0.0320\n%\nT1\nX010000Y020000\nM30\n";
+    CApertureList apertures(false);
+    SetDefaultLayerCount(kMinDefaultLayers);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    const OpenResult r = FileFormats().OpenWithFirstMatch(path, design);
+    ASSERT_TRUE(r) << r.message;
+    EXPECT_EQ(r.reader->Name(), "NC Drill");
+    CLayer* l = design.GetLayer(0);
+    EXPECT_TRUE(l->IsNCLayer());
+    ASSERT_NE(nullptr, l->GetNCToolTable());
+    EXPECT_EQ(81280, l->GetNCToolSize(1));
+    ASSERT_EQ(1, l->GetSlotCount());
+    EXPECT_EQ(TPt<int>(2540000, 5080000), l->GetItem(0)->GetLocation());
 }
 
 }  // namespace

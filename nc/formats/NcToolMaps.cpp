@@ -1,0 +1,222 @@
+// Tool mapping and merging between tool tables, and the layers' items following the numbers.
+#include "nc/formats/NcToolMaps.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
+#include "model/NcItem.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
+
+namespace {
+
+int LargestNumber(const CNCToolTable& t, bool withMapped)
+{
+    int n = 0;
+    for (int i = 0; i < t.GetToolCount(); ++i) {
+        n = std::max(n, t.GetToolAt(i)->number);
+        if (withMapped)
+            n = std::max(n, t.GetToolAt(i)->mappedNumber);
+    }
+    return n;
+}
+
+bool SamePattern(const CNCTool& a, const CNCTool& b)
+{
+    if (a.isPatternTool != b.isPatternTool)
+        return false;
+    return !a.isPatternTool || a.GetPatternName() == b.GetPatternName();
+}
+
+template <class Fn>
+void ForEachNcItem(const CLayer& layer, Fn fn)
+{
+    if (!layer.HasStorage())
+        return;
+    for (int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k) {
+        CItemSlot* slot = layer.GetSlot(k);
+        if (!slot || !slot->item || slot->IsDeleted() || !slot->item->IsNC())
+            continue;
+        fn(*static_cast<CDbNC*>(slot->item));
+    }
+}
+
+}  // namespace
+
+bool ToolsEqualForMapping(const CNCTool& a, const CNCTool& b)
+{
+    return std::abs(a.size - b.size) <= NCToolSizeTolerance() && SamePattern(a, b);
+}
+
+bool ToolsEqualForMerge(const CNCTool& a, const CNCTool& b) { return ToolsEqualForMapping(a, b) && a.usage == b.usage; }
+
+void MapByMatch(CNCToolTable& source, const CNCToolTable& destination, const CNCTool* excluded,
+                const ToolPredicate& accept)
+{
+    for (int i = 0; i < source.GetToolCount(); ++i)
+        source.GetToolAt(i)->mappedNumber = source.GetToolAt(i)->number;
+    for (int i = 0; i < source.GetToolCount(); ++i) {
+        CNCTool* tool = source.GetToolAt(i);
+        const CNCTool* same = destination.FindTool(tool->number);
+        if (same && same != excluded && accept(*tool, *same)) {
+            tool->mappedNumber = tool->number;
+            continue;
+        }
+        const CNCTool* first = nullptr;
+        for (int k = 0; k < destination.GetToolCount() && !first; ++k) {
+            const CNCTool* d = destination.GetToolAt(k);
+            if (d != excluded && accept(*tool, *d))
+                first = d;
+        }
+        if (first)
+            tool->mappedNumber = first->number;
+        else if (same)
+            tool->mappedNumber = std::max(LargestNumber(destination, false), LargestNumber(source, true)) + 1;
+        else
+            tool->mappedNumber = tool->number;
+    }
+    source.SetCopySettings(false);
+}
+
+bool MapByAdd(CNCToolTable& source, const CNCToolTable& destination)
+{
+    int next = std::max(LargestNumber(destination, false), LargestNumber(source, false)) + 1;
+    std::vector<int> mapped;
+    for (int i = 0; i < source.GetToolCount(); ++i) {
+        const CNCTool* tool = source.GetToolAt(i);
+        if (!destination.FindTool(tool->number)) {
+            mapped.push_back(tool->number);
+            continue;
+        }
+        if (next > 999)
+            return false;
+        mapped.push_back(next++);
+    }
+    for (int i = 0; i < source.GetToolCount(); ++i)
+        source.GetToolAt(i)->mappedNumber = mapped[static_cast<size_t>(i)];
+    source.SetCopySettings(false);
+    return true;
+}
+
+void MapByIgnore(CNCToolTable& source)
+{
+    for (int i = 0; i < source.GetToolCount(); ++i)
+        source.GetToolAt(i)->mappedNumber = source.GetToolAt(i)->number;
+    source.SetCopySettings(false);
+}
+
+void MapByOverwrite(CNCToolTable& source)
+{
+    MapByIgnore(source);
+    source.SetCopySettings(true);
+}
+
+bool MapByEquality(CNCToolTable& source, const CNCToolTable& destination)
+{
+    source.ResetMappedNumbers();
+    for (int i = 0; i < source.GetToolCount(); ++i) {
+        CNCTool* tool = source.GetToolAt(i);
+        const CNCTool* equal = nullptr;
+        for (int k = 0; k < destination.GetToolCount() && !equal; ++k)
+            if (ToolsEqualForMerge(*tool, *destination.GetToolAt(k)))
+                equal = destination.GetToolAt(k);
+        if (!equal) {
+            source.ResetMappedNumbers();
+            return false;
+        }
+        tool->mappedNumber = equal->number;
+    }
+    return true;
+}
+
+void MapToolsByValue(CNCToolTable& source, const CNCToolTable& destination)
+{
+    MapByMatch(source, destination, nullptr, ToolsEqualForMerge);
+}
+
+bool NeedsMappingDecision(const CNCToolTable& source, const CNCToolTable& destination)
+{
+    for (int i = 0; i < source.GetToolCount(); ++i) {
+        const CNCTool* tool = source.GetToolAt(i);
+        const CNCTool* d = destination.FindTool(tool->mappedNumber);
+        if (!d || tool->ConflictsWith(*d, source.GetCopySettings()))
+            return true;
+    }
+    return false;
+}
+
+void MergeTools(CNCToolTable& destination, const CNCToolTable& source)
+{
+    destination.ClearNewFlags();
+    for (int i = 0; i < source.GetToolCount(); ++i) {
+        const CNCTool* tool = source.GetToolAt(i);
+        CNCTool* d = destination.FindTool(tool->mappedNumber);
+        if (d) {
+            d->MergeFrom(*tool, source.GetCopySettings());
+        } else if ((d = destination.AddCopyAs(tool->mappedNumber, *tool)) != nullptr) {
+            d->isNew = true;
+            d->hitCount = 0;
+        }
+        if (d && d->type == NC_TOOL_BOTH)
+            destination.SetTableType(NC_TOOL_BOTH);
+    }
+    destination.CompactExportOrder();
+}
+
+void CopyToolsInto(CNCToolTable& destination, const CNCToolTable& source)
+{
+    for (int i = 0; i < source.GetToolCount(); ++i)
+        destination.AddCopyAs(source.GetToolAt(i)->number, *source.GetToolAt(i));
+}
+
+bool CopyMappedItems(const CLayer& source, CLayer& destination, const CNCToolTable& table)
+{
+    if (!source.HasStorage())
+        return true;
+    for (int64_t k = 0, n = source.GetSlotCount(); k < n; ++k) {
+        CItemSlot* slot = source.GetSlot(k);
+        if (!slot || !slot->item || slot->IsDeleted())
+            continue;
+        std::unique_ptr<CDbItem> copy(slot->item->Clone());
+        if (!copy)
+            continue;
+        if (copy->IsNC()) {
+            auto* nc = static_cast<CDbNC*>(copy.get());
+            if (const CNCTool* tool = table.FindTool(nc->GetTool()))
+                nc->SetTool(tool->mappedNumber);
+        }
+        if (!destination.AddItem(copy.get(), SLOT_INDEXED, false, false))
+            return false;
+    }
+    return true;
+}
+
+void ApplyRenumbering(CNCToolTable& table, CLayerTable& layers)
+{
+    bool any = false;
+    for (int i = 0; i < table.GetToolCount(); ++i) {
+        const CNCTool* tool = table.GetToolAt(i);
+        if (tool->number == tool->mappedNumber)
+            continue;
+        any = true;
+        for (int l = 0; l < layers.GetCount(); ++l)
+            if (CLayer* layer = layers.GetLayer(l); layer && layer->GetNCToolTable() == &table)
+                ForEachNcItem(*layer, [&](CDbNC& item) {
+                    if (item.GetTool() == tool->mappedNumber)
+                        item.SetTool(-tool->number);
+                });
+    }
+    if (!any)
+        return;
+    for (int l = 0; l < layers.GetCount(); ++l)
+        if (CLayer* layer = layers.GetLayer(l); layer && layer->GetNCToolTable() == &table)
+            ForEachNcItem(*layer, [](CDbNC& item) { item.SetTool(std::abs(item.GetTool())); });
+    for (int i = 0; i < table.GetToolCount(); ++i)
+        table.GetToolAt(i)->RenumberPatternRefs(table);
+}

@@ -1,0 +1,119 @@
+// The Sieb & Meyer reader on small programs: tool tables, rows, routs, blocks and their limits.
+#include <gtest/gtest.h>
+
+#include "NcReaderFixture.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
+
+namespace {
+
+class SiebMeyerReaderTest : public NcReaderTest {
+protected:
+    void SetUp() override
+    {
+        NcReaderTest::SetUp();
+        format.dialect = kNcSiebMeyer3000;
+        options.siebMeyerScale = 0.01;
+    }
+};
+
+TEST_F(SiebMeyerReaderTest, ToolLinesGiveKindAndSize)
+{
+    struct Case {
+        const char* line;
+        int size;
+        int type;
+    } const cases[] = {
+        {"T1D-80", 80000, NC_TOOL_MILL},
+        {"T1D80", 80000, NC_TOOL_DRILL},
+        {"T1D0.5", 50000, NC_TOOL_DRILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        if (Tools())
+            Tools()->DeleteAllTools();
+        Read(std::string("$\n") + c.line + "\n$\n");
+        ASSERT_NE(Tools()->FindTool(1), nullptr);
+        EXPECT_EQ(Tools()->FindTool(1)->size, c.size);
+        EXPECT_EQ(Tools()->FindTool(1)->type, c.type);
+    }
+}
+
+TEST_F(SiebMeyerReaderTest, DollarTableFillsToolsInTurn)
+{
+    // Six fields a tool: 80 and 20 for tool 1, nothing for tool 2, 150 for tool 3.
+    Read("$"
+         "$80$20$$$$$"
+         "$$$$$$"
+         "150$$$$$$\n");
+    EXPECT_EQ(Tools()->FindTool(2), nullptr);
+    ASSERT_NE(Tools()->FindTool(1), nullptr);
+    EXPECT_EQ(Tools()->FindTool(1)->size, 80000);
+    EXPECT_EQ(Tools()->FindTool(1)->rpm, 20000);
+    ASSERT_NE(Tools()->FindTool(3), nullptr);
+    EXPECT_EQ(Tools()->FindTool(3)->size, 150000);
+}
+
+TEST_F(SiebMeyerReaderTest, RowOfHits)
+{
+    Read("T1\nX0Y0\nX100Y100W5\n");
+    const auto hits = ItemsOfType(ITEM_DRILL);
+    ASSERT_EQ(hits.size(), 1u + 5u);
+    EXPECT_EQ(hits[1]->GetLocation(), TPt<int>(0, 0));
+    EXPECT_EQ(hits[2]->GetLocation(), TPt<int>(25000, 25000));
+    EXPECT_EQ(hits[5]->GetLocation(), TPt<int>(100000, 100000));
+}
+
+TEST_F(SiebMeyerReaderTest, CommentsAndRouts)
+{
+    Read("%3000 (a comment)\nT2 (router)\nG01X0Y0\nX1000Y0\nX1000Y1000\nM29X1000Y1000\n");
+    const auto paths = ItemsOfType(ITEM_MILL_PATH);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0]->GetTool(), 2);
+    EXPECT_EQ(format.dialect, kNcSiebMeyer3000);
+}
+
+TEST_F(SiebMeyerReaderTest, BlockPlacedByM50IsOnePatternHit)
+{
+    Read("T1\nM31\nX0Y0\nX100Y0\nM50X1000Y0\nM30\n");
+    const auto hits = ItemsOfType(ITEM_DRILL);
+    ASSERT_EQ(hits.size(), 1u);
+    const CNCTool* tool = Tools()->FindTool(hits[0]->GetTool());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(tool->isPatternTool);
+    EXPECT_EQ(tool->GetPatternName().substr(0, 8), "SMBlock_");
+    EXPECT_EQ(hits[0]->GetLocation(), TPt<int>(1000000 + 50000, 0));
+}
+
+TEST_F(SiebMeyerReaderTest, UnusedBlockIsReported)
+{
+    Read("T1\nM31\nX0Y0\nM30\n");
+    EXPECT_EQ(LogCount("Nested block terminated at line 4 is never used, data will be lost."), 1);
+    EXPECT_EQ(ItemsOfType(ITEM_DRILL).size(), 0u);
+}
+
+TEST_F(SiebMeyerReaderTest, SixthBlockAbortsAndKeepsWhatWasRead)
+{
+    EXPECT_EQ(Read("T1\nX0Y0\nM31\nM31\nM31\nM31\nM31\nM31\nX1Y1\n"), "Maximum depth (5) of nested blocks exceeded!");
+    EXPECT_EQ(ItemsOfType(ITEM_DRILL).size(), 1u);
+}
+
+TEST_F(SiebMeyerReaderTest, AbortOnTemporaryLayerStillMerges)
+{
+    Read("T1\nX0Y0\n");
+    ASSERT_EQ(ItemsOfType(ITEM_DRILL).size(), 1u);
+    EXPECT_EQ(Read("T1\nX100Y0\nM31\nM31\nM31\nM31\nM31\nM31\n"), "Maximum depth (5) of nested blocks exceeded!");
+    EXPECT_EQ(ItemsOfType(ITEM_DRILL).size(), 2u);
+}
+
+TEST_F(SiebMeyerReaderTest, FeedIsLimited)
+{
+    Read("T1\nF5G01X0Y0\nX1000Y0\n");
+    const auto paths = ItemsOfType(ITEM_MILL_PATH);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_NEAR(static_cast<CDbMillPath*>(paths[0])->GetFeedRate(), 100000.0 * 1000 / 60, 0.01);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// Tool mapping between tables and the layers' items following renumbered tools.
+#include <gtest/gtest.h>
+
+#include "NcReaderFixture.h"
+#include "nc/formats/NcToolMaps.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
+
+namespace {
+
+using ToolMapTest = NcReaderTest;
+
+CNCToolTable TableOf(std::initializer_list<std::pair<int, int>> tools)
+{
+    CNCToolTable t("t");
+    for (const auto& [number, size] : tools)
+        t.AddSimpleTool(number, NC_TOOL_DRILL, size, NC_USAGE_BOTH, 0);
+    return t;
+}
+
+TEST_F(ToolMapTest, MappingMethods)
+{
+    CNCToolTable destination = TableOf({{1, 1000}, {2, 2000}, {3, 3000}, {4, 4000}, {5, 5000}});
+    struct Case {
+        const char* name;
+        std::function<void(CNCToolTable&)> map;
+        int mapped3, mapped7;
+    } const cases[] = {
+        {"add", [&](CNCToolTable& s) { EXPECT_TRUE(MapByAdd(s, destination)); }, 8, 7},
+        {"ignore", [&](CNCToolTable& s) { MapByIgnore(s); }, 3, 7},
+        {"match by size", [&](CNCToolTable& s) { MapByMatch(s, destination, nullptr, ToolsEqualForMapping); }, 2, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNCToolTable source = TableOf({{3, 2000}, {7, 9000}});
+        c.map(source);
+        EXPECT_EQ(source.FindTool(3)->mappedNumber, c.mapped3);
+        EXPECT_EQ(source.FindTool(7)->mappedNumber, c.mapped7);
+    }
+}
+
+TEST_F(ToolMapTest, AddRefusesNumbersPastTheCodeRange)
+{
+    CNCToolTable destination = TableOf({{999, 1000}});
+    CNCToolTable source = TableOf({{999, 1000}});
+    EXPECT_FALSE(MapByAdd(source, destination));
+}
+
+TEST_F(ToolMapTest, MergeAddsUnderMappedNumbers)
+{
+    CNCToolTable destination = TableOf({{1, 1000}, {2, 2000}, {3, 3000}, {4, 4000}, {5, 5000}});
+    CNCToolTable source = TableOf({{3, 2500}, {7, 9000}});
+    ASSERT_TRUE(MapByAdd(source, destination));
+    MergeTools(destination, source);
+    ASSERT_NE(destination.FindTool(8), nullptr);
+    EXPECT_EQ(destination.FindTool(8)->size, 2500);
+    EXPECT_TRUE(destination.FindTool(8)->isNew);
+    EXPECT_EQ(destination.FindTool(3)->size, 3000);
+    ASSERT_NE(destination.FindTool(7), nullptr);
+}
+
+TEST_F(ToolMapTest, SwappedToolsMoveTheirItemsBothWays)
+{
+    Read("T1C0.01\nX0Y0\nT2C0.02\nX1.0Y0\n");
+    CNCToolTable* table = Tools();
+    CNCTool* one = table->FindTool(1);
+    CNCTool* two = table->FindTool(2);
+    one->mappedNumber = 1, two->mappedNumber = 2;
+    one->number = 2, two->number = 1;
+    ApplyRenumbering(*table, *m_design);
+    const auto hits = ItemsOfType(ITEM_DRILL);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0]->GetTool(), 2);
+    EXPECT_EQ(hits[1]->GetTool(), 1);
+}
+
+}  // namespace
