@@ -3,7 +3,8 @@
 # polarity on generated layers of 10^3 .. 10^6 edges, each side by side with Clipper on the
 # same input. Each benchmark runs in its own process so that peak_MB is that run's own peak.
 # usage: bench/run.sh [benchmark filter regex]      results also go to build-bench/zandro_bench.json
-# The filter "gerber" runs the Gerber reader against gerbv instead (bench/gerber.py).
+# The filter "gerber" runs the Gerber reader against gerbv instead (bench/gerber.py), "ncdrill"
+# the NC reader and writer (bench/ncdrill.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Peers the benchmarks compare with: Clipper (polygons) and gerbv (Gerber reading).
@@ -12,6 +13,11 @@ dpkg -s libpolyclipping-dev >/dev/null 2>&1 || need+=(libpolyclipping-dev)
 command -v gerbv >/dev/null 2>&1 || need+=(gerbv)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then apt-get install -y "${need[@]}"; else sudo apt-get install -y "${need[@]}"; fi
+fi
+if [ "${1:-}" = ncdrill ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target ncdrill_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  exec python3 bench/ncdrill.py build-bench/bin/ncdrill_bench build-bench/ncdrill
 fi
 if [ "${1:-}" = gerber ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null

@@ -1,0 +1,392 @@
+// The NC export driver: the output path, the item walk, tool patterns and their repeats,
+// renumbering, operator messages and stops, mill-path segments and the file.
+#include "nc/formats/NcExport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "apertures/CustomAp.h"
+#include "app/AbortCheck.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "core/Exceptions.h"
+#include "io/gerber/DataCode.h"
+#include "io/gerber/FileFormat.h"
+#include "layers/Layer.h"
+#include "layers/LayerTypes.h"
+#include "model/DrillItems.h"
+#include "model/ItemStore.h"
+#include "model/MillItems.h"
+#include "model/MillRout.h"
+#include "nc/formats/NcPatterns.h"
+#include "nc/formats/NcWriters.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/AtomicFile.h"
+
+namespace {
+
+double Angle(const TPt<int>& c, const TPt<int>& p)
+{
+    return std::atan2(static_cast<double>(p.y) - c.y, static_cast<double>(p.x) - c.x);
+}
+
+// The arc's sweep in degrees (0-360], in its direction.
+double SweepDegrees(const TPt<int>& s, const TPt<int>& c, const TPt<int>& e, bool cw)
+{
+    double a = (Angle(c, e) - Angle(c, s)) * 180 / std::numbers::pi;
+    if (cw)
+        a = -a;
+    while (a <= 1e-9)
+        a += 360;
+    while (a > 360)
+        a -= 360;
+    return a;
+}
+
+TPt<int> ArcMid(const TPt<int>& s, const TPt<int>& c, const TPt<int>& e, bool cw)
+{
+    const double r = std::hypot(double(s.x) - c.x, double(s.y) - c.y);
+    const double a = Angle(c, s) + (cw ? -1 : 1) * SweepDegrees(s, c, e, cw) / 2 * std::numbers::pi / 180;
+    return TPt<int>(static_cast<int>(std::lround(c.x + r * std::cos(a))),
+                    static_cast<int>(std::lround(c.y + r * std::sin(a))));
+}
+
+bool BareNameOk(const std::string& n) { return !n.empty() && n != "." && n != ".."; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// output path and the entry points
+
+std::string NcOutputPath(const CLayer& layer, const tagNCEXPORTOPTIONS& options)
+{
+    std::string name = layer.File;
+    const std::size_t sep = name.find_last_of("/\\:");
+    if (sep != std::string::npos)
+        name.erase(0, sep + 1);
+    if (!BareNameOk(name))
+        name = "layer" + std::to_string(layer.GetNumber() + 1) + ".drl";
+    if (options.folder.empty())
+        return name;
+    std::string folder = options.folder;
+    if (folder.back() != '/')
+        folder += '/';
+    return folder + name;
+}
+
+bool ExportNCLayerText(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORTOPTIONS& options, std::string& text)
+{
+    std::unique_ptr<CExportNC> writer = MakeNcWriter(format.dialect, options);
+    if (!writer)
+        return false;
+    writer->Run(layer, format, text);
+    return true;
+}
+
+bool ExportNCLayer(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORTOPTIONS& options)
+{
+    const std::string path = NcOutputPath(layer, options);
+    std::string text;
+    BeginAbortCheck(true);
+    struct End {
+        ~End() { EndAbortCheck(); }
+    } end;
+    try {
+        if (!ExportNCLayerText(format, layer, options, text))
+            return true;  // a dialect without a writer writes nothing
+    } catch (const CCommandAbortException& e) {
+        ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
+        AddLogLine(e.GetReason(), e.GetLogType());
+        return false;
+    } catch (const CMallocException& e) {
+        ReportError(e.GetReason(), -2);
+        AddLogLine(e.GetReason(), LOG_ERROR);
+        return false;
+    }
+    // The character code is changed before the file takes its place.
+    if (format.characterSet == kCharsetEbcdic || format.characterSet == kCharsetEia) {
+        std::string translated;
+        translated.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] != '\r')
+                translated += text[i];
+        TranslateDataCode(translated.data(), static_cast<std::ptrdiff_t>(translated.size()), kCharsetAscii,
+                          format.characterSet);
+        text = std::move(translated);
+    }
+    std::string error;
+    if (!WriteFileAtomically(path, text, &error)) {
+        ReportError("Can't open " + path, -3);
+        AddLogLine("Can't write " + path + ": " + error, LOG_WARNING);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// the run
+
+CExportNC::CExportNC(const tagNCEXPORTOPTIONS& options) : m_options(options) {}
+
+CExportNC::~CExportNC() = default;
+
+void CExportNC::Run(CLayer& layer, const tagFILEFORMAT& format, std::string& text)
+{
+    m_format = &format;
+    m_layer = &layer;
+    m_table = layer.GetNCToolTable();
+    m_digits = format.integerDigits + format.decimalDigits;
+    m_what = m_options.drillData && m_options.millData ? 0 : !m_options.drillData ? 2 : 1;
+    m_out.clear();
+    if (m_table)
+        m_table->CountToolHitsOnLayer(layer, m_what);
+    BuildToolMap();
+    WriteHeader();
+    WriteItems(layer);
+    WriteTrailer();
+    text = std::move(m_out);
+    m_out.clear();
+}
+
+void CExportNC::BuildToolMap()
+{
+    m_map.clear();
+    if (!m_options.renumberTools || !m_table)
+        return;
+    std::vector<CNCTool*> order;
+    for (int i = 0; i < m_table->GetToolCount(); ++i)
+        if (m_table->GetToolAt(i)->exportOrder > 0)
+            order.push_back(m_table->GetToolAt(i));
+    std::stable_sort(order.begin(), order.end(),
+                     [](const CNCTool* a, const CNCTool* b) { return a->exportOrder < b->exportOrder; });
+    int counter = m_options.startNumber;
+    for (const CNCTool* t : order) {
+        if (t->number != counter)
+            m_map.emplace_back(t->number, counter);
+        ++counter;
+    }
+}
+
+int CExportNC::MapTool(int number) const
+{
+    for (const auto& [from, to] : m_map)
+        if (from == number)
+            return to;
+    return number;
+}
+
+int CExportNC::UnmapTool(int number) const
+{
+    for (const auto& [from, to] : m_map)
+        if (to == number)
+            return from;
+    return number;
+}
+
+CNCTool* CExportNC::Tool(int number) const { return m_table ? m_table->FindTool(number) : nullptr; }
+
+bool CExportNC::Exports(const CDbItem& item) const
+{
+    if (!item.IsNC())
+        return false;
+    return m_what == 0 || (m_what == 1 && item.IsDrill()) || (m_what == 2 && item.IsMill());
+}
+
+bool CExportNC::IsRepeatOf(const CDbItem& a, const CDbItem& b) const
+{
+    if (!m_options.stepAndRepeat || &a == &b || a.GetType() != ITEM_DRILL || b.GetType() != ITEM_DRILL ||
+        a.GetTool() != b.GetTool())
+        return false;
+    const CNCTool* t = Tool(a.GetTool());
+    return t && t->isPatternTool && t->pattern;
+}
+
+void CExportNC::WriteItems(CLayer& layer)
+{
+    if (!layer.HasStorage())
+        return;
+    std::vector<const CDbItem*> items;
+    for (int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k) {
+        CItemSlot* slot = layer.GetSlot(k);
+        if (slot && slot->item && !slot->IsDeleted() && Exports(*slot->item))
+            items.push_back(slot->item);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i % 256 == 0)
+            CheckAbort();
+        const CDbItem& item = *items[i];
+        if (i + 1 < items.size() && IsRepeatOf(item, *items[i + 1])) {
+            BeginRepeatBlock();
+            WriteItem(item);
+            EndRepeatDefinition(item.GetLocation());
+            while (i + 1 < items.size() && IsRepeatOf(*items[i], *items[i + 1])) {
+                RepeatAt(items[i + 1]->GetLocation(), items[i]->GetLocation());
+                ++i;
+            }
+            EndRepeatBlock();
+            continue;
+        }
+        WriteItem(item);
+    }
+}
+
+void CExportNC::WriteItem(const CDbItem& item)
+{
+    const auto& nc = static_cast<const CDbNC&>(item);
+    if (nc.messageBefore)
+        WriteOperatorMessage(CutMessage(GetOperatorMessage(item, true)));
+    if (nc.stopBefore)
+        WriteOptionalStop(item, true);
+    switch (item.GetType()) {
+    case ITEM_DRILL: {
+        const CNCTool* t = Tool(item.GetTool());
+        if (t && t->isPatternTool && t->pattern && t->pattern->graphic)
+            WriteToolPattern(item);
+        else
+            WriteDrill(item);
+        break;
+    }
+    case ITEM_SLOT:
+        WriteSlot(item);
+        break;
+    case ITEM_DRILLED_CIRCLE:
+        WriteDrilledCircle(item);
+        break;
+    case ITEM_DRILLED_TEXT:
+        WriteDrilledText(item);
+        break;
+    case ITEM_MILL_PATH:
+        WriteMillPath(static_cast<const CDbMillPath&>(item));
+        break;
+    case ITEM_MILL_CIRCLE:
+        WriteMillCircle(item);
+        break;
+    default:
+        break;
+    }
+    if (nc.messageAfter)
+        WriteOperatorMessage(CutMessage(GetOperatorMessage(item, false)));
+    if (nc.stopAfter)
+        WriteOptionalStop(item, false);
+}
+
+void CExportNC::WriteToolPattern(const CDbItem& hit)
+{
+    // The shape's items are made on a layer of their own at the hit and written one by one.
+    CLayer temp(LF_TEMPORARY, m_layer->GetOwner(), 0);
+    temp.Init(false);
+    temp.Type = LT_NC;
+    if (INcToolTable* entry = m_layer->GetToolTableEntry())
+        temp.SetNCToolTable(entry);
+    if (!m_table || !AddPatternItems(temp, *m_table, hit.GetTool(), hit.GetLocation(), -1))
+        return;
+    for (int64_t k = 0, n = temp.GetSlotCount(); k < n; ++k) {
+        CItemSlot* slot = temp.GetSlot(k);
+        if (!slot || !slot->item || slot->IsDeleted() || !Exports(*slot->item))
+            continue;
+        const CDbItem& item = *slot->item;
+        if (item.GetType() == ITEM_DRILL) {
+            const CNCTool* t = Tool(item.GetTool());
+            if (t && t->isPatternTool)
+                WriteToolPattern(item);
+            else
+                WriteDrill(item);
+        } else if (item.GetType() == ITEM_SLOT) {
+            WriteSlot(item);
+        } else if (item.GetType() == ITEM_MILL_PATH) {
+            WriteMillPath(static_cast<const CDbMillPath&>(item));
+        }
+    }
+}
+
+std::string CExportNC::CutMessage(const std::string& text) const
+{
+    if (text.size() <= kNcMaxOperatorMessage)
+        return text;
+    AddLogLine("Truncated operator message \"" + text + "\" to 20 characters", LOG_WARNING);
+    return text.substr(text.size() - kNcMaxOperatorMessage);
+}
+
+TPt<long long> CExportNC::ToOutputPoint(const TPt<int>& p) const { return TPt<long long>(p.x, p.y); }
+
+bool CExportNC::SameOutput(const TPt<long long>& a, const TPt<long long>& b) const
+{
+    return ToOutputInteger(a.x) == ToOutputInteger(b.x) && ToOutputInteger(a.y) == ToOutputInteger(b.y);
+}
+
+TPt<long long> CExportNC::WriteXY(const TPt<int>& p, bool full)
+{
+    const TPt<long long> out = ToOutputPoint(p);
+    const bool incremental = m_format->mode == kModeIncremental;
+    const long long ref[2] = {m_last.x == -1 && m_last.y == -1 ? 0 : m_last.x,
+                              m_last.x == -1 && m_last.y == -1 ? 0 : m_last.y};
+    std::string words;
+    const long long v[2] = {out.x, out.y};
+    for (int axis = 0; axis < 2; ++axis) {
+        long long value = v[axis];
+        if (incremental)
+            value = ToOutputInteger(v[axis]) - ToOutputInteger(ref[axis]);
+        const bool changed =
+            incremental ? value != 0 : ToOutputInteger(v[axis]) != ToOutputInteger(axis ? m_last.y : m_last.x);
+        if (!full && m_format->modal && !changed)
+            continue;
+        words += axis ? 'Y' : 'X';
+        words += incremental ? FormatInteger(value) : FormatCoordinate(value);
+    }
+    m_out += words;
+    m_last = out;
+    return out;
+}
+
+void CExportNC::WriteMillPath(const CDbMillPath& item)
+{
+    if (!item.GetPath() || !item.GetPath()->HasMoves())
+        return;
+    WriteMillVertices(item, item.GetCompensation());
+}
+
+void CExportNC::WriteMillVertices(const CDbMillPath& item, int side)
+{
+    const IMillRout* rout = item.GetPath();
+    if (!rout)
+        return;
+    const std::vector<tagMILLMOVE> moves = rout->Moves();
+    // Each run of cuts from a plunge is written as one path: its first segment from the plunge,
+    // its last one into the vertex that ends it.
+    for (std::size_t i = 0; i + 1 < moves.size(); ++i) {
+        const tagMILLMOVE& m = moves[i];
+        if (m.kind != tagMILLMOVE::Plunge && m.kind != tagMILLMOVE::Cut)
+            continue;
+        const bool first = i == 0 || m.kind == tagMILLMOVE::Plunge;
+        const tagMILLMOVE& next = moves[i + 1];
+        const bool last = next.kind != tagMILLMOVE::Cut;
+        if (m.arc && (m_options.segmentArcs || SweepDegrees(m.pt, m.centre, next.pt, m.cw) >= 180)) {
+            if (m_options.segmentArcs) {
+                // Chords of at most 10 degrees.
+                const double sweep = SweepDegrees(m.pt, m.centre, next.pt, m.cw);
+                const int steps = std::max(1, static_cast<int>(std::ceil(sweep / 10)));
+                const double r = std::hypot(double(m.pt.x) - m.centre.x, double(m.pt.y) - m.centre.y);
+                const double a0 = Angle(m.centre, m.pt);
+                TPt<int> from = m.pt;
+                for (int s = 1; s <= steps; ++s) {
+                    const double a = a0 + (m.cw ? -1 : 1) * sweep * s / steps * std::numbers::pi / 180;
+                    const TPt<int> to = s == steps
+                        ? next.pt
+                        : TPt<int>(static_cast<int>(std::lround(m.centre.x + r * std::cos(a))),
+                                   static_cast<int>(std::lround(m.centre.y + r * std::sin(a))));
+                    WriteRoutSegment(item, side, from, to, false, m.centre, m.cw, first && s == 1, last && s == steps);
+                    from = to;
+                }
+            } else {
+                const TPt<int> mid = ArcMid(m.pt, m.centre, next.pt, m.cw);
+                WriteRoutSegment(item, side, m.pt, mid, true, m.centre, m.cw, first, false);
+                WriteRoutSegment(item, side, mid, next.pt, true, m.centre, m.cw, false, last);
+            }
+            continue;
+        }
+        WriteRoutSegment(item, side, m.pt, next.pt, m.arc, m.centre, m.cw, first, last);
+    }
+}

@@ -1,0 +1,123 @@
+// Writing NC layers as drill and rout programs: what is written and in which order, the
+// coordinate transform, tool renumbering, tool patterns and their repeats, operator messages and
+// stops, and the file itself (written whole, translated to the file's character code, then put in
+// place). The dialect text comes from a writer derived from CExportNC: Excellon, Excellon 2 and
+// Takeuchi (NcExcellonWriter.cpp), Sieb & Meyer 1000 and 3000/5000 (NcSiebMeyerWriter.cpp).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/TPt.h"
+
+class CDbItem;
+class CDbMillPath;
+class CLayer;
+class CNCTool;
+class CNCToolTable;
+struct tagFILEFORMAT;
+
+struct tagNCEXPORTOPTIONS {
+    bool drillData = true;
+    bool millData = true;
+    bool stepAndRepeat = false;  // consecutive hits of one pattern tool as a repeated unit
+    bool segmentArcs = false;
+    bool overrideToolDiameter = false;  // the Excellon C word last
+    bool parkCommand = false;  // Sieb & Meyer trailer
+    bool renumberTools = false;
+    int startNumber = 1;
+    bool exportUnusedTools = false;
+    bool exportCompensationTable = false;
+    std::string folder;
+};
+
+// Operator messages are cut to their last 20 characters.
+constexpr std::size_t kNcMaxOperatorMessage = 20;
+
+// Where a layer is written: its file name reduced to a bare name (no folder, drive or "..") in
+// the options' folder, so a design never chooses where files go. A layer without a usable name
+// is written as "layer<number>.drl".
+std::string NcOutputPath(const CLayer& layer, const tagNCEXPORTOPTIONS& options);
+
+// Writes one NC layer in the format's dialect to its output path. False when nothing could be
+// written (reported); the file that was there stays unless the whole new program was written.
+bool ExportNCLayer(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORTOPTIONS& options);
+// The program text of one layer (before any character-code translation); false for a dialect
+// without a writer.
+bool ExportNCLayerText(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORTOPTIONS& options,
+                       std::string& text);
+
+class CExportNC {
+public:
+    explicit CExportNC(const tagNCEXPORTOPTIONS& options);
+    virtual ~CExportNC();
+    CExportNC(const CExportNC&) = delete;
+    CExportNC& operator=(const CExportNC&) = delete;
+
+    // Writes the layer's program into the text.
+    void Run(CLayer& layer, const tagFILEFORMAT& format, std::string& text);
+
+    // The renumbered number of a tool, and back.
+    int MapTool(int number) const;
+    int UnmapTool(int number) const;
+
+protected:
+    // --- the dialect
+    virtual void WriteHeader() = 0;
+    virtual void WriteTrailer() = 0;
+    virtual void BeginRepeatBlock() = 0;
+    virtual void EndRepeatDefinition(const TPt<int>& origin) = 0;
+    virtual void RepeatAt(const TPt<int>& point, const TPt<int>& previous) = 0;
+    virtual void EndRepeatBlock() = 0;
+    virtual bool SelectTool(int tool, double feed, int index) = 0;
+    virtual long long ToOutputInteger(long long value) const = 0;
+    // An output integer as the file writes it.
+    virtual std::string FormatInteger(long long n) const = 0;
+    std::string FormatCoordinate(long long value) const { return FormatInteger(ToOutputInteger(value)); }
+    virtual void WriteDrill(const CDbItem& item) = 0;
+    virtual void WriteSlot(const CDbItem& item) = 0;
+    virtual void WriteDrilledCircle(const CDbItem& item) = 0;
+    virtual void WriteDrilledText(const CDbItem& item) = 0;
+    virtual void WriteRoutSegment(const CDbMillPath& item, int side, const TPt<int>& from, const TPt<int>& to, bool arc,
+                                  const TPt<int>& centre, bool cw, bool first, bool last) = 0;
+    virtual void WriteMillPath(const CDbMillPath& item);
+    virtual void WriteMillCircle(const CDbItem& item) = 0;
+    virtual void WriteOptionalStop(const CDbItem& item, bool before) = 0;
+    virtual void WriteOperatorMessage(const std::string& text) = 0;
+    virtual void WriteComment(const std::string& text) = 0;
+
+    // --- shared
+    void WriteItems(CLayer& layer);
+    void WriteItem(const CDbItem& item);
+    void WriteToolPattern(const CDbItem& hit);
+    bool Exports(const CDbItem& item) const;
+    bool IsRepeatOf(const CDbItem& a, const CDbItem& b) const;
+    // The point as the file gives it: absolute, or the difference from the last output point.
+    TPt<long long> ToOutputPoint(const TPt<int>& p) const;
+    // Writes the X and Y words; returns the output point (absolute) that becomes the last written.
+    TPt<long long> WriteXY(const TPt<int>& p, bool full);
+    bool SameOutput(const TPt<long long>& a, const TPt<long long>& b) const;
+    void WriteMillVertices(const CDbMillPath& item, int side);
+    std::string CutMessage(const std::string& text) const;
+    void Line(const std::string& text) { m_out += text, m_out += "\r\n"; }
+    void BuildToolMap();
+    CNCTool* Tool(int number) const;
+
+    tagNCEXPORTOPTIONS m_options;
+    const tagFILEFORMAT* m_format = nullptr;
+    CLayer* m_layer = nullptr;
+    CNCToolTable* m_table = nullptr;
+    std::string m_out;
+    int m_digits = 6;
+    int m_tool = -1;
+    double m_feed = 0;
+    int m_index = -1;
+    int m_motion = 3;  // 0 linear, 1 clockwise, 2 counter-clockwise, 3 drill, 4 other
+    TPt<long long> m_last{-1, -1};  // the last written output point (absolute)
+    bool m_repeatOpen = false;
+    bool m_peck = false;
+    int m_what = 0;  // 0 drills and mills, 1 drills only, 2 mills only
+    std::vector<std::pair<int, int>> m_map;  // tool -> exported number
+};
