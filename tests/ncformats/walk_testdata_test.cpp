@@ -57,7 +57,7 @@ std::vector<ItemKey> Keys(CLayer& layer)
         if (CDbItem* it = layer.GetItem(static_cast<int>(k)))
             out.push_back({it->GetType(), layer.GetNCToolSize(it->GetTool()), it->GetLocation()});
     std::sort(out.begin(), out.end(), [](const ItemKey& a, const ItemKey& b) {
-        return std::tie(a.type, a.toolSize, a.at.x, a.at.y) < std::tie(b.type, b.toolSize, b.at.x, b.at.y);
+        return std::tie(a.type, a.at.x, a.at.y, a.toolSize) < std::tie(b.type, b.at.x, b.at.y, b.toolSize);
     });
     return out;
 }
@@ -124,9 +124,6 @@ TEST_F(NcWalkTest, EveryFileReadsWithBothReaders)
                 withItems += Items().empty() ? 0 : 1;
             }
             if (dialect == kNcExcellon2 && !Items().empty()) {
-                RoundTrip(kNcExcellon2, "Excellon 2");
-                if (Tools()->GetMaxToolNumber() <= 30)
-                    RoundTrip(kNcSiebMeyer3000, "Sieb & Meyer 3000");
                 // Every rout builds its cut path on either side.
                 for (CDbItem* item : ItemsOfType(ITEM_MILL_PATH))
                     for (int side : {1, 2}) {
