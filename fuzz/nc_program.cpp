@@ -13,6 +13,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/NcTools.h"
+#include "model/DbItem.h"
 #include "model/DesignLayers.h"
 #include "model/ItemStore.h"
 #include "model/MillRout.h"

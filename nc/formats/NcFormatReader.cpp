@@ -52,6 +52,11 @@ bool CNcFormatReader::Read(const FileProbe& file, CLayerTable& design)
     std::unique_ptr<tagFILEFORMAT> sniffed = SniffFileFormat(file.path, kFormatKindDrill, false, nullptr);
     const bool drill = sniffed && sniffed->kind == kFormatKindDrill;
     layer->importFormat = CloneReaderFormat(drill ? *sniffed : EnvFormats().Input(kFormatKindDrill));
+    // Digits the sniffer could not settle are the saved input format's.
+    if (drill && (sniffed->HasFlag(kFmtNotDetermined) || sniffed->decimalDigits == 0)) {
+        layer->importFormat->integerDigits = EnvFormats().Input(kFormatKindDrill).integerDigits;
+        layer->importFormat->decimalDigits = EnvFormats().Input(kFormatKindDrill).decimalDigits;
+    }
     const std::string_view first = FirstLine(file.head);
     if (first.starts_with("%1000") || first.starts_with("%1002"))
         layer->importFormat->dialect = kNcSiebMeyer1000;

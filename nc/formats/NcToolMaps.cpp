@@ -2,12 +2,20 @@
 #include "nc/formats/NcToolMaps.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "io/convert/AcrConverterList.h"
+#include "io/convert/AcrFrontEnd.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/ToolMapDialog.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/NcItem.h"
@@ -219,4 +227,153 @@ void ApplyRenumbering(CNCToolTable& table, CLayerTable& layers)
             ForEachNcItem(*layer, [](CDbNC& item) { item.SetTool(std::abs(item.GetTool())); });
     for (int i = 0; i < table.GetToolCount(); ++i)
         table.GetToolAt(i)->RenumberPatternRefs(table);
+}
+
+// ---------------------------------------------------------------------------------------
+// layer tool maps
+
+CNCLayerToolMap::CNCLayerToolMap(CLayer& image, CLayer& panel, const std::string& message)
+{
+    m_imageLayer = image.GetNumber();
+    CNCToolTable* panelTable = panel.GetNCToolTable();
+    CNCToolTable* imageTable = image.GetNCToolTable();
+    if (!panelTable || !imageTable || panelTable->GetToolCount() == 0)
+        return;
+    if (imageTable->GetToolCount() == 0) {
+        CopyToolsInto(*imageTable, *panelTable);
+        m_confirmed = true;
+        return;
+    }
+    if (imageTable->SameTools(*panelTable)) {
+        m_confirmed = true;
+        return;
+    }
+    if (!message.empty())
+        ShowMessage(64, "Panel Layer Tool Map", message);
+    for (int ask = 0; ask < kMaxAsks; ++ask) {
+        if (AskMapping(*imageTable, *panelTable))
+            return;
+        ShowMessage(48, "Panel Layer Tool Map",
+                    "Mapping of NC Tools from image layer " + std::to_string(image.GetNumber() + 1) +
+                        " to panel layer " + std::to_string(panel.GetNumber() + 1) + " must be specified!");
+    }
+    AddLogLine("Panel layer tool map of layer " + std::to_string(image.GetNumber() + 1) + " was not specified.",
+               LOG_WARNING);
+}
+
+bool CNCLayerToolMap::AskMapping(CNCToolTable& image, CNCToolTable& panel)
+{
+    for (int i = 0; i < panel.GetToolCount(); ++i)
+        panel.GetToolAt(i)->mappedNumber = panel.GetToolAt(i)->number;
+    if (!ToolMapDialog().MapTools(&image, &panel))
+        return false;
+    m_cells.clear();
+    for (int i = 0; i < panel.GetToolCount(); ++i) {
+        const CNCTool* t = panel.GetToolAt(i);
+        if (t->mappedNumber != t->number)
+            m_cells.emplace_back(t->mappedNumber, t->number);
+    }
+    MergeTools(image, panel);
+    m_confirmed = true;
+    return true;
+}
+
+int CNCLayerToolMap::FirstOf(int second) const
+{
+    for (const auto& [first, s] : m_cells)
+        if (s == second)
+            return first;
+    return second;
+}
+
+int CNCLayerToolMap::SecondOf(int first) const
+{
+    for (const auto& [f, second] : m_cells)
+        if (f == first)
+            return second;
+    return first;
+}
+
+bool CNCLayerToolMap::Write(std::FILE* f, int layerIndex) const
+{
+    bool ok = std::fprintf(f, "\t\t$NCToolMap\n\t\t\tImageLayerNumber\t%d\n", layerIndex + 1) > 0;
+    for (const auto& [first, second] : m_cells)
+        ok = std::fprintf(f, "\t\t\tMap\t%d\t%d\n", first, second) > 0 && ok;
+    return std::fprintf(f, "\t\t$End\n") > 0 && ok;
+}
+
+bool CNCLayerToolMap::Read(const std::function<bool(std::string&)>& nextLine, int& layerIndex)
+{
+    m_cells.clear();
+    auto trimmed = [](std::string& line) {
+        const std::size_t p = line.find_first_not_of(" \t");
+        line.erase(0, p == std::string::npos ? line.size() : p);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+    };
+    std::string line;
+    if (!nextLine(line))
+        return false;
+    trimmed(line);
+    int number = 0;
+    if (std::sscanf(line.c_str(), "ImageLayerNumber\t%d", &number) != 1)
+        return false;
+    while (nextLine(line)) {
+        trimmed(line);
+        if (line.compare(0, 4, "$End") == 0) {
+            layerIndex = number - 1;
+            m_imageLayer = layerIndex;
+            return true;
+        }
+        int first = 0, second = 0;
+        if (std::sscanf(line.c_str(), "Map\t%d\t%d", &first, &second) != 2)
+            return false;
+        m_cells.emplace_back(first, second);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// converted tool lists
+
+int ImportConvertedToolList(CNCToolTable& table, const std::string& inputPath, const std::string& converterName,
+                            bool mergeWithoutAsking, bool quiet)
+{
+    const std::optional<std::string> logPath = FindTempFilePath("$AcrTmp$.log");
+    const std::optional<std::string> mapPath = FindTempFilePath("$AcrTmp$.map");
+    if (!logPath || !mapPath)
+        return 0;
+    struct CleanUp {
+        std::string log, map;
+        ~CleanUp()
+        {
+            AcrShutdown();
+            std::remove(log.c_str());
+            std::remove(map.c_str());
+        }
+    } cleanUp{*logPath, *mapPath};
+    ApConverterEntry entry;
+    entry.file = converterName;
+    const std::string description = ApConverterPath(entry);
+    if (description.empty() || AcrLoadConverter(description, *logPath, 1, kAcrToolList) <= 0)
+        return 0;
+    if (AcrConvertFile(inputPath, *mapPath, "", *logPath, 0, 1, kAcrToolList) <= 0)
+        return 0;
+    if (table.GetToolCount() == 0)
+        return table.ImportToolList(*mapPath, quiet);
+    CNCToolTable temp("ImportToolList");
+    const int read = temp.ImportToolList(*mapPath, false);
+    if (read <= 0)
+        return 0;
+    if (mergeWithoutAsking) {
+        MapByMatch(temp, table, nullptr, ToolsEqualForMapping);
+        MergeTools(table, temp);
+    } else {
+        for (int i = 0; i < temp.GetToolCount(); ++i)
+            temp.GetToolAt(i)->mappedNumber = temp.GetToolAt(i)->number;
+        if (!ToolMapDialog().MapTools(&table, &temp))
+            return 0;
+        MergeTools(table, temp);
+    }
+    return read;
 }

@@ -1,9 +1,13 @@
 // How the tools of one table take numbers in another and are merged into it, and how the items
-// of a layer follow: the mapping methods of the tool map dialog, the merge, and the copy of a
-// layer's items under the mapped numbers.
+// of a layer follow: the mapping methods of the tool map dialog, the merge, the copy of a layer's
+// items under the mapped numbers, the layer tool maps of panels and converted tool lists.
 #pragma once
 
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 class CLayer;
 class CLayerTable;
@@ -46,3 +50,44 @@ bool CopyMappedItems(const CLayer& source, CLayer& destination, const CNCToolTab
 // After tools were renumbered (mappedNumber holds each tool's old number), the NC items of
 // every layer using the table follow; two passes, so numbers may be exchanged.
 void ApplyRenumbering(CNCToolTable& table, CLayerTable& layers);
+
+// The tool map of one image layer of a panel: pairs {first, second} of tool numbers, the image
+// layer's tool and the panel layer's tool it stands for.
+class CNCLayerToolMap {
+public:
+    // Asks for a mapping at most this many times before giving up.
+    static constexpr int kMaxAsks = 5;
+
+    CNCLayerToolMap() = default;
+    // The map of an image layer onto a panel layer: an image table without tools takes copies of
+    // the panel's tools; tables that differ are mapped through the tool map dialog after the
+    // message (when not empty) is shown, asking again after each refusal up to kMaxAsks times.
+    CNCLayerToolMap(CLayer& image, CLayer& panel, const std::string& message);
+    explicit CNCLayerToolMap(std::vector<std::pair<int, int>> cells) : m_cells(std::move(cells)) {}
+
+    // The tool map dialog with the image table as destination and the panel's as source; on OK
+    // each renumbered panel tool gives a cell and the panel table is merged into the image table.
+    bool AskMapping(CNCToolTable& image, CNCToolTable& panel);
+    int FirstOf(int second) const;
+    int SecondOf(int first) const;
+    void Clear() { m_cells.clear(); }
+    const std::vector<std::pair<int, int>>& Cells() const { return m_cells; }
+    int ImageLayer() const { return m_imageLayer; }
+    bool Confirmed() const { return m_confirmed; }
+
+    // The "$NCToolMap" section; Read takes the lines after its first one and gives the image
+    // layer's index (the number in the file minus 1), false for a malformed or cut section.
+    bool Write(std::FILE* f, int layerIndex) const;
+    bool Read(const std::function<bool(std::string&)>& nextLine, int& layerIndex);
+
+private:
+    std::vector<std::pair<int, int>> m_cells;
+    int m_imageLayer = -1;
+    bool m_confirmed = false;
+};
+
+// A foreign tool list converted by the named converter description and merged into the table:
+// the number of tools added (0 when the conversion or the merge did not happen). The converter's
+// log and list go to the session's temporary folder and are removed afterwards.
+int ImportConvertedToolList(CNCToolTable& table, const std::string& inputPath, const std::string& converterName,
+                            bool mergeWithoutAsking, bool quiet);

@@ -1,5 +1,10 @@
-// Tool mapping between tables and the layers' items following renumbered tools.
+// Tool mapping between tables, the layers' items following renumbered tools, the layer tool maps
+// of panels with their section, and converted tool lists.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 
 #include "NcReaderFixture.h"
 #include "nc/formats/NcToolMaps.h"
@@ -72,6 +77,68 @@ TEST_F(ToolMapTest, SwappedToolsMoveTheirItemsBothWays)
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0]->GetTool(), 2);
     EXPECT_EQ(hits[1]->GetTool(), 1);
+}
+
+TEST_F(ToolMapTest, LayerToolMapSectionReadsBack)
+{
+    const CNCLayerToolMap map({{1, 4}, {2, 7}});
+    EXPECT_EQ(map.FirstOf(7), 2);
+    EXPECT_EQ(map.SecondOf(1), 4);
+    EXPECT_EQ(map.SecondOf(9), 9);
+    EXPECT_EQ(CNCLayerToolMap().FirstOf(3), 3);
+
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* f = open_memstream(&buffer, &size);
+    ASSERT_TRUE(map.Write(f, 2));
+    std::fclose(f);
+    const std::string text(buffer, size);
+    std::free(buffer);
+    EXPECT_EQ(text, "\t\t$NCToolMap\n\t\t\tImageLayerNumber\t3\n\t\t\tMap\t1\t4\n\t\t\tMap\t2\t7\n\t\t$End\n");
+
+    struct Case {
+        const char* name;
+        std::string body;
+        bool ok;
+    } const cases[] = {
+        {"whole", text.substr(text.find('\n') + 1), true},
+        {"cut before the end", "\t\t\tImageLayerNumber\t3\n\t\t\tMap\t1\t4\n", false},
+        {"bad cell", "\t\t\tImageLayerNumber\t3\n\t\t\tMap\t1\n\t\t$End\n", false},
+        {"no layer line", "\t\t\tMap\t1\t4\n\t\t$End\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.body);
+        CNCLayerToolMap read;
+        int index = -1;
+        EXPECT_EQ(read.Read([&](std::string& line) { return static_cast<bool>(std::getline(in, line)); }, index), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(index, 2);
+            EXPECT_EQ(read.Cells(), map.Cells());
+        }
+    }
+}
+
+TEST_F(ToolMapTest, UnconfirmedMappingAsksABoundedNumberOfTimes)
+{
+    Read("T1C0.01\nX0Y0\n");
+    CLayer* panel = m_design->GetLayer(1);
+    ImportNCData("T1C0.05\nX0Y0\n", "panel.drl", *panel, format, true, nullptr, true, false, options);
+    ASSERT_FALSE(Tools()->SameTools(*panel->GetNCToolTable()));
+    const CNCLayerToolMap map(*m_layer, *panel, "");
+    EXPECT_FALSE(map.Confirmed());
+    int asked = 0;
+    for (const auto& m : HeadlessUiPort().Messages())
+        asked += m.request.text.find("must be specified!") != std::string::npos;
+    EXPECT_EQ(asked, CNCLayerToolMap::kMaxAsks);
+}
+
+TEST_F(ToolMapTest, ConvertedListWithoutItsConverterAddsNothing)
+{
+    CNCToolTable table("t");
+    EXPECT_EQ(ImportConvertedToolList(table, m_folder / "tools.txt", "no-such-converter.acr", true, true), 0);
+    EXPECT_EQ(ImportConvertedToolList(table, m_folder / "tools.txt", "../escape.acr", true, true), 0);
+    EXPECT_EQ(table.GetToolCount(), 0);
 }
 
 }  // namespace

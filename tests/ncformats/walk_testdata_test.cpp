@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,12 +51,25 @@ struct ItemKey {
     TPt<int> at;
 };
 
-std::vector<ItemKey> Keys(CLayer& layer)
+// The items as the output grid (quantum in database units) sees them, in grid order; a slot whose
+// ends meet on the grid is written as a drill hit.
+std::vector<ItemKey> Keys(CLayer& layer, double quantum)
 {
+    auto q = [quantum](int v) { return static_cast<int>(std::llround(v / quantum)); };
     std::vector<ItemKey> out;
-    for (int64_t k = 0; k < layer.GetSlotCount(); ++k)
-        if (CDbItem* it = layer.GetItem(static_cast<int>(k)))
-            out.push_back({it->GetType(), layer.GetNCToolSize(it->GetTool()), it->GetLocation()});
+    for (int64_t k = 0; k < layer.GetSlotCount(); ++k) {
+        CDbItem* it = layer.GetItem(static_cast<int>(k));
+        if (!it)
+            continue;
+        int type = it->GetType();
+        if (type == ITEM_SLOT) {
+            const TLine<int> seg = static_cast<CDbSlot*>(it)->GetSegment();
+            if (q(seg.p1.x) == q(seg.p2.x) && q(seg.p1.y) == q(seg.p2.y))
+                type = ITEM_DRILL;
+        }
+        out.push_back(
+            {type, layer.GetNCToolSize(it->GetTool()), TPt<int>(q(it->GetLocation().x), q(it->GetLocation().y))});
+    }
     std::sort(out.begin(), out.end(), [](const ItemKey& a, const ItemKey& b) {
         return std::tie(a.type, a.at.x, a.at.y, a.toolSize) < std::tie(b.type, b.at.x, b.at.y, b.toolSize);
     });
@@ -85,9 +99,11 @@ protected:
         again->Init(false);
         tagFILEFORMAT in = out;
         ImportNCData(text, "again.drl", *again, in, true, nullptr, true, false, options);
-        const std::vector<ItemKey> a = Keys(*m_layer), b = Keys(*again);
+        // One unit of the last output digit, in database units.
+        const double quantum = (siebMeyer || out.metric ? 100000.0 : 2540000.0) / std::pow(10.0, out.decimalDigits);
+        const std::vector<ItemKey> a = Keys(*m_layer, quantum), b = Keys(*again, quantum);
         ASSERT_EQ(a.size(), b.size()) << text.substr(0, 2000);
-        const int unit = siebMeyer ? 100 : out.metric ? 10 : 26;
+        const int unit = 1;
         const int toolUnit = siebMeyer ? 500 : 26;
         for (std::size_t i = 0; i < a.size(); ++i) {
             EXPECT_EQ(a[i].type, b[i].type) << i;
@@ -124,6 +140,9 @@ TEST_F(NcWalkTest, EveryFileReadsWithBothReaders)
                 withItems += Items().empty() ? 0 : 1;
             }
             if (dialect == kNcExcellon2 && !Items().empty()) {
+                RoundTrip(kNcExcellon2, "Excellon 2");
+                if (Tools()->GetMaxToolNumber() <= 30)
+                    RoundTrip(kNcSiebMeyer3000, "Sieb & Meyer 3000");
                 // Every rout builds its cut path on either side.
                 for (CDbItem* item : ItemsOfType(ITEM_MILL_PATH))
                     for (int side : {1, 2}) {

@@ -46,7 +46,9 @@
 #include "layers/StackupFiles.h"
 #include "model/MillItems.h"
 #include "nc/NcDialogs.h"
+#include "nc/formats/NcImport.h"
 #include "nc/millpath/MillPath.h"
+#include "nc/tools/NCToolTable.h"
 #include "netlist/shared/TransCode.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
@@ -104,6 +106,9 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "nc.drillMatchTolerance",
                                   "nc.circleDialog",
                                   "nc.drilledTextDialog",
+                                  "nc.importTempTable",
+                                  "nc.patternNameCounter",
+                                  "nc.siebMeyerStopNotice",
                                   "model.millCompensationWarningSilenced",
                                   "convert.engine",
                                   "convert.frontEnd",
@@ -298,6 +303,10 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"nc.circleDialog", [] { NCCircleSettings().drilled = true; }, [] { return !NCCircleSettings().drilled; }},
         {"nc.drilledTextDialog", [] { DrilledTextSettings().text = "AB"; },
          [] { return DrilledTextSettings().text.empty(); }},
+        // NC imports start with an empty temporary table and pattern names from "_01" again.
+        {"nc.importTempTable", [] { ImportTempTable().AddSimpleTool(1, NC_TOOL_DRILL, 2540, NC_USAGE_BOTH, 0); },
+         [] { return ImportTempTable().GetToolCount() == 0; }},
+        {"nc.patternNameCounter", [] { NextPatternNameNumber(); }, [] { return NextPatternNameNumber() == 1; }},
 
         // Gerber reads take no import offset or scale again.
         {"gerber.importTransform", [] { GerberImportTransform().offset = TPt<int>(5, 6); },
