@@ -190,7 +190,12 @@ TEST(MacroKeywordTable, NestedBlockKeywordsOpenTheirBlock)
     EXPECT_EQ(InBlock("TEXT", "ADDDIMENSION")->id, BlockId("TEXT"));
     EXPECT_EQ(InBlock("LAYERCOMPARE", "DESIGNCOMPARE")->id, BlockId("LAYERCOMPARE"));
     EXPECT_EQ(InBlock("DESIGNCOMPARE", "LAYERCOMPARE"), nullptr);
-    EXPECT_TRUE(IsBlockKeywordId(InBlock("CREATE", "LAYERSETS")->id));
+    const tagMACKEYWORD* create = InBlock("CREATE", "LAYERSETS");
+    ASSERT_NE(create, nullptr);
+    EXPECT_TRUE(IsBlockKeywordId(create->id));
+    // NAME and LAYER fill the set that CREATE starts, not LAYERSETS itself.
+    EXPECT_NE(FindMacroKeyword("NAME", create->id, 3), nullptr);
+    EXPECT_EQ(InBlock("NAME", "LAYERSETS"), nullptr);
     // FORMAT and IMPORTFORMAT are one block; LAYERN opens it and EXPORTFORMAT.
     EXPECT_EQ(BlockId("FORMAT"), BlockId("IMPORTFORMAT"));
     EXPECT_EQ(InBlock("FORMAT", "LAYERN")->id, BlockId("IMPORTFORMAT"));
