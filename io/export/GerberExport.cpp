@@ -29,13 +29,6 @@ std::map<uint32_t, std::string>& ExportNames()
     return *names;
 }
 
-bool SameText(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 const char* DialectText(int dialect)
 {
     switch (dialect) {

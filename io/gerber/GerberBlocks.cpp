@@ -31,12 +31,6 @@ constexpr int kFullTurn = 360000;
 
 bool Leading(const tagFILEFORMAT& f) { return f.zeroSuppression == kZeroLeading; }
 
-double Dist2(const TPt<long long>& a, const TPt<long long>& b)
-{
-    const double dx = static_cast<double>(a.x - b.x), dy = static_cast<double>(a.y - b.y);
-    return dx * dx + dy * dy;
-}
-
 }  // namespace
 
 void CGerberWriter::ResetBlockState()

@@ -50,9 +50,11 @@ TEST_F(GerberToCustomTest, PickedItemsBecomeOneCustom)
         EXPECT_EQ(replace ? 0 : 2, LiveFlashes(10));
         EXPECT_EQ(replace ? 1 : 0, LiveFlashes(d));
     }
-    for (CDbItem* item : Live())
-        if (item->GetDCodeValue() != 10)
+    for (CDbItem* item : Live()) {
+        if (item->GetDCodeValue() != 10) {
             EXPECT_EQ(TPt<int>(kInch * 3 / 2, kInch), item->GetLocation());
+        }
+    }
 }
 
 TEST_F(GerberToCustomTest, BadNamesAndAFullListAreRefused)

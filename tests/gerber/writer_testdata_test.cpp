@@ -133,20 +133,6 @@ bool AtTheEdge(const std::vector<tagSEEN>& items)
     return false;
 }
 
-// Two polygons cover the same region when their boxes agree within the tolerance, or, where arcs
-// bulge differently once their ends sit on the grid, when their areas differ by no more than the
-// outline moved by the tolerance would give.
-bool SameRegion(const tagSEEN& x, const tagSEEN& y, int tolerance)
-{
-    auto within = [&](const TPt<int>& p, const TPt<int>& q) {
-        return std::abs(static_cast<long long>(p.x) - q.x) <= tolerance &&
-            std::abs(static_cast<long long>(p.y) - q.y) <= tolerance;
-    };
-    if (within(x.a, y.a) && within(x.b, y.b))
-        return true;
-    return x.area > 0 && std::fabs(x.area - y.area) <= std::max(x.perimeter, y.perimeter) * tolerance;
-}
-
 class GerberRoundTripTest : public GerberReaderTest {
 protected:
     // Reads the file onto layer 0 of a fresh design; 1 when read to its end.
@@ -200,8 +186,6 @@ TEST_F(GerberRoundTripTest, SharedTestDataReadsBackAsWritten)
         out.SetTerminator("*\r\n");
         const double unit = OutputResolution(out.IsMetric(), out.decimalDigits);
         const int tolerance = static_cast<int>(std::ceil(unit)) + 1;
-        // A polygon's arcs bulge a little differently once their ends sit on the output grid.
-        const int polygonTolerance = 2 * tolerance;
 
         // Each layer the read made goes to a file of its own.
         std::vector<std::string> written;
