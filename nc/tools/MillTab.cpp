@@ -1,5 +1,6 @@
 #include "nc/tools/MillTab.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -112,8 +113,13 @@ void CMillTab::RecalculateSize(double inches)
 
 TRct<int> CMillTab::Footprint(const TPt<int>& p) const
 {
-    const int h = Size / 2;
-    return TRct<int>(p.x - h, p.y - h, p.x + h, p.y + h);
+    // A tab near the edge of the coordinate range keeps a box that stays inside it.
+    const long long h = Size / 2;
+    auto clamp = [](long long v) {
+        return static_cast<int>(
+            std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    return TRct<int>(clamp(p.x - h), clamp(p.y - h), clamp(p.x + h), clamp(p.y + h));
 }
 
 std::string CMillTab::KindName(int kind) { return (kind >= 0 && kind <= 4) ? kKindNames[kind] : std::string(); }
