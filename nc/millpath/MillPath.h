@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -479,6 +480,16 @@ private:
 // The join of two mill path items of one layer: one undo frame "Combine Mill Paths" adds the
 // joined item and deletes both; a join that cannot be made is reported and changes nothing.
 bool CombineMillPaths(CDbItem& first, CDbItem& second, const CMillPath::JoinOptions& options);
+
+// The editing guard: while a mill path is edited the view shows the base path. Begin (no effect
+// while a guard is active) sets the display of compensation and tab expansion and, when that
+// changed what a shown NC layer with mill paths looks like and no macro runs, tells the user
+// (only with Shift held once "BasePathShiftOnly" of "Mill" is set) and redraws through the
+// caller's redraw; End puts both switches back.
+void BeginMillEdit(const char* caption, bool compensation, bool tabExpansion, bool shiftHeld,
+                   const std::function<void()>& redraw);
+void EndMillEdit(const std::function<void()>& redraw);
+bool MillEditActive();
 
 // The tab angle of a chord on the tool's centre circle, in degrees; false when that circle has no
 // positive radius or is too small for the chord.

@@ -8,6 +8,7 @@
 #include "apertures/ApertureList.h"
 #include "app/Env.h"
 #include "app/LogList.h"
+#include "app/Options.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -378,5 +379,64 @@ TEST_F(MillItemsTest, CombiningTwoMillPathItemsIsOneUndoFrame)
     ASSERT_NE(joined, nullptr);
     EXPECT_EQ(joined->GetPlungeCount(), 1);
     EXPECT_EQ(joined->GetEndPoint(), TPt<int>(1000000, 1000000));
+    HeadlessUiPort().Clear();
+}
+
+TEST_F(MillItemsTest, TheEditingGuardShowsTheBasePathAndPutsTheViewBack)
+{
+    CLayerTable& design = *GetLayerTable();
+    design.Reset(0);
+    design.InitAllLayers(false);
+    CLayer* nc = design.GetLayer(0);
+    nc->Type = LT_NC;
+    nc->Visibility = 1;
+    CDbMillPath path(TPt<int>(0, 0), TPt<int>(1000, 0), 1);
+    ASSERT_TRUE(nc->AddItem(&path, 0, false, false));
+    DisplayNCTag& view = GetDesignEnv().DisplayNC;
+    int redraws = 0;
+    const auto redraw = [&redraws] { ++redraws; };
+    const struct {
+        const char* name;
+        bool compensation, tabs;  // what the edit asks for, both shown before
+        bool macro, shiftOnly, shift;
+        const char* box;  // null: no box
+    } cases[] = {
+        {"both off", false, false, false, false, false,
+         "To enable editing of mill paths, compensation\nand tab expansion have been turned off!"},
+        {"tabs off", true, false, false, false, false,
+         "To enable editing of mill paths tab expansion has been turned off!"},
+        {"compensation off", false, true, false, false, false,
+         "To enable editing of mill paths compensation has been turned off!"},
+        {"nothing changes", true, true, false, false, false, nullptr},
+        {"a macro runs", false, false, true, false, false, nullptr},
+        {"shift only, no shift", false, false, false, true, false, nullptr},
+        {"shift only, shift held", false, false, false, true, true,
+         "To enable editing of mill paths, compensation\nand tab expansion have been turned off!"},
+    };
+    for (const auto& c : cases) {
+        HeadlessUiPort().Clear();
+        view.Compensation = view.Tabs = 1;
+        GetDesignEnv().MacroRunning = c.macro ? 1 : 0;
+        ProfilePutInt("Mill", "BasePathShiftOnly", c.shiftOnly ? 1 : 0);
+        redraws = 0;
+        BeginMillEdit("Move Vertex", c.compensation, c.tabs, c.shift, redraw);
+        BeginMillEdit("Again", false, false, true, redraw);  // a guard is active: nothing
+        EXPECT_TRUE(MillEditActive()) << c.name;
+        EXPECT_EQ(view.Compensation, c.compensation ? 1 : 0) << c.name;
+        EXPECT_EQ(view.Tabs, c.tabs ? 1 : 0) << c.name;
+        const auto boxes = HeadlessUiPort().Messages();
+        ASSERT_EQ(boxes.size(), c.box ? 1u : 0u) << c.name;
+        if (c.box) {
+            EXPECT_EQ(boxes[0].request.text, c.box) << c.name;
+            EXPECT_EQ(boxes[0].request.caption, "Move Vertex") << c.name;
+            EXPECT_TRUE(boxes[0].request.showCheckBox) << c.name;
+        }
+        EndMillEdit(redraw);
+        EndMillEdit(redraw);  // no guard: nothing
+        EXPECT_FALSE(MillEditActive()) << c.name;
+        EXPECT_EQ(view.Compensation, 1) << c.name;
+        EXPECT_EQ(view.Tabs, 1) << c.name;
+    }
+    GetDesignEnv().MacroRunning = 0;
     HeadlessUiPort().Clear();
 }
