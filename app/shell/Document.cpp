@@ -2,15 +2,27 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <optional>
+#include <unistd.h>
 
+#include "apertures/ApertureList.h"
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
 #include "app/Options.h"
+#include "app/ServicePorts.h"
+#include "app/shell/CommandState.h"
+#include "app/shell/ShellOperations.h"
+#include "core/Session.h"
 #include "io/FormatRegistry.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "io/native/NativeFormat.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -106,4 +118,258 @@ bool CheckLayerExtents(CLayerTable& design)
         }
     }
     return false;
+}
+
+// ---- Saving, closing and new designs ----------------------------------------------------------
+
+namespace {
+
+int Ask(MsgButtons buttons, MsgIcon icon, const std::string& caption, const std::string& text)
+{
+    MessageRequest request;
+    request.caption = caption;
+    request.text = text;
+    request.buttons = buttons;
+    request.icon = icon;
+    return UiPort().MessageBox(request).answer;
+}
+
+// A path that does not exist counts as read-only: Save then asks for one.
+bool IsReadOnlyPath(const std::string& path) { return path.empty() || ::access(path.c_str(), W_OK) != 0; }
+
+// A design taken from another kind of file (a Gerber layer opened as a new design) still carries
+// that file's path: saving there would overwrite the source with a design file.
+bool HasDesignExtension(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    return Lower(path.substr(dot + 1)) == Lower(DesignExtension());
+}
+
+bool SameDesignPath(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    std::error_code ea, eb;
+    const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ea);
+    const std::filesystem::path cb = std::filesystem::weakly_canonical(b, eb);
+    return !ea && !eb && ca == cb;
+}
+
+bool IsLocked(CLayerTable& design) { return DocumentDesignContext(design).readOnly; }
+
+void WarnLocked(const std::string& path)
+{
+    Ask(MsgButtons::Ok, MsgIcon::Warning, "Warning", std::string(kLockedFileWarning) + "\"" + path + "\"");
+}
+
+// Writes the design; on success the path is the design's and its changes are forgotten.
+DocumentSave WriteDesign(CLayerTable& design, const std::string& path)
+{
+    if (!SaveDesignFile(DocumentDesignContext(design), path))
+        return DocumentSave::Failed;
+    SetDesignPath(path);
+    ClearDesignChanged();
+    return DocumentSave::Saved;
+}
+
+// Asks for a Save As path; nothing when cancelled.
+std::optional<std::string> AskSavePath()
+{
+    std::optional<std::string> path = ChooseFileToSaveAs();
+    if (path && path->empty())
+        path.reset();
+    return path;
+}
+
+bool& SavePromptFlag()
+{
+    static CSessionValue<bool> flag(SessionTier::Shell, "shell.savePrompt", true);
+    return *flag;
+}
+
+// Empties the design: layers, apertures, the lock and the path.
+void ClearDesign(CLayerTable& design)
+{
+    EndActiveCommand();
+    design.Reset(0);
+    if (CApertureList* apertures = design.GetApertureList())
+        apertures->Clear(false);
+    CDesignFileContext& ctx = DocumentDesignContext(design);
+    ctx.ReleaseLock(true);
+    ctx.path.clear();
+    ctx.readOnly = ctx.cameFromCam350 = false;
+    ctx.odbImport = ctx.odbxImport = ctx.padsImport = ctx.ipc2581Import = ctx.gencadImport = false;
+    ctx.sourceFormat = kSourceNone;
+    ClearDesignChanged();
+    tagDESIGNENV& env = GetDesignEnv();
+    env.DesignLoaded = 0;
+    env.Modified = 0;
+    env.DesignName.clear();
+}
+
+}  // namespace
+
+DocumentSave SaveDocument(CLayerTable& design)
+{
+    EndActiveCommand();
+    const CDesignFileContext& ctx = DocumentDesignContext(design);
+    const std::string path = GetDesignEnv().DesignName;
+    if (ctx.readOnly || ctx.cameFromCam350 || IsUntitledDesign() || IsReadOnlyPath(path) || !HasDesignExtension(path))
+        return SaveDocumentAs(design);
+    const DocumentSave result = WriteDesign(design, path);
+    if (result == DocumentSave::Saved)
+        MacroLibrary().RunMacro("OnSave");
+    return result;
+}
+
+DocumentSave SaveDocumentAs(CLayerTable& design)
+{
+    EndActiveCommand();
+    const std::optional<std::string> path = AskSavePath();
+    if (!path)
+        return DocumentSave::Cancelled;
+    if (IsLocked(design) && SameDesignPath(*path, GetDesignEnv().DesignName)) {
+        WarnLocked(*path);
+        return DocumentSave::Failed;
+    }
+    const DocumentSave result = WriteDesign(design, *path);
+    if (result == DocumentSave::Saved) {
+        // A design saved under a new name is no longer the read-only copy of a locked one.
+        DocumentDesignContext(design).readOnly = false;
+        MacroLibrary().RunMacro("OnSaveAs");
+    }
+    return result;
+}
+
+DocumentSave DoFileSave(CLayerTable& design)
+{
+    const std::string own = GetDesignEnv().DesignName;
+    if (!IsLocked(design) && !IsReadOnlyPath(own) && !IsUntitledDesign() && HasDesignExtension(own))
+        return WriteDesign(design, own);
+    for (;;) {
+        const std::optional<std::string> path = AskSavePath();
+        if (!path)
+            return DocumentSave::Cancelled;
+        if (IsLocked(design) && SameDesignPath(*path, own)) {
+            WarnLocked(*path);
+            continue;
+        }
+        const DocumentSave result = WriteDesign(design, *path);
+        if (result == DocumentSave::Saved)
+            DocumentDesignContext(design).readOnly = false;
+        return result;
+    }
+}
+
+bool SaveDesignAs(CLayerTable& design, const std::string& path)
+{
+    if (path.empty())
+        return SaveDocumentAs(design) == DocumentSave::Saved;
+    if (IsLocked(design) && SameDesignPath(path, GetDesignEnv().DesignName)) {
+        WarnLocked(path);
+        return false;
+    }
+    if (WriteDesign(design, path) != DocumentSave::Saved)
+        return false;
+    DocumentDesignContext(design).readOnly = false;
+    return true;
+}
+
+bool SaveDesignUnasked(CLayerTable& design)
+{
+    const std::string own = GetDesignEnv().DesignName;
+    if (own.empty())
+        return false;
+    return SaveDesignAs(design, HasDesignExtension(own) ? own : MakeUniqueDesignPath(own));
+}
+
+void SetSavePrompt(bool on) { SavePromptFlag() = on; }
+bool SavePrompt() { return SavePromptFlag(); }
+
+DocumentSave SaveModifiedDocument(CLayerTable& design)
+{
+    if (!SavePromptFlag() || !IsDesignChanged())
+        return DocumentSave::Saved;
+    std::string name = GetDesignEnv().DesignName;
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    const int answer = Ask(MsgButtons::YesNoCancel, MsgIcon::Question, "Pradelix",
+                           "Save changes to " + (name.empty() ? std::string("untitled") : name) + "?");
+    if (answer == IdCancel)
+        return DocumentSave::Cancelled;
+    if (answer == IdNo)
+        return DocumentSave::Saved;
+    return DoFileSave(design) == DocumentSave::Saved ? DocumentSave::Saved : DocumentSave::Cancelled;
+}
+
+bool CloseDocument(CLayerTable& design)
+{
+    if (SaveModifiedDocument(design) != DocumentSave::Saved)
+        return false;
+    SetFileOperationActive(1);
+    ClearDesign(design);
+    SetFileOperationActive(0);
+    return true;
+}
+
+bool NewDocument(CLayerTable& design)
+{
+    if (SaveModifiedDocument(design) != DocumentSave::Saved)
+        return false;
+    ClearDesign(design);
+    std::error_code ec;
+    const std::string folder = std::filesystem::current_path(ec).string();
+    SetDesignPath((ec ? std::string(".") : folder) + "/untitled." + DesignExtension());
+    GetDesignEnv().DesignLoaded = 1;
+    return AfterDesignLoaded(design, true);
+}
+
+bool AfterDesignLoaded(CLayerTable& design, bool newDesign)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    if (!design.IsValidLayer(env.ActiveLayer, false))
+        env.ActiveLayer = 0;
+    if (const CApertureList* apertures = design.GetApertureList())
+        env.CurrentDcode = apertures->FirstDefinedDcodeAbove(env.CurrentDcode - 1);
+    if (newDesign) {
+        if (CLayer* layer = design.IsValidLayer(env.ActiveLayer, false) ? design.GetLayer(env.ActiveLayer) : nullptr)
+            layer->SetVisible(1, false);
+    }
+    CheckLayerExtents(design);
+    if (newDesign) {
+        MacroLibrary().RunMacro("OnNew");
+    } else if (MacroLibrary().RunMacro("loaded")) {
+        Ask(MsgButtons::OkCancel, MsgIcon::Information, "Note:", kLoadedMacroNote);
+    } else {
+        MacroLibrary().RunMacro("OnOpen");
+    }
+    return true;
+}
+
+void RegisterDocumentCommands()
+{
+    RegisterCommandOperation(1940, [](int) {
+        if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
+            SaveDocument(*design);
+    });
+    RegisterCommandOperation(1930, [](int) {
+        if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
+            SaveDocumentAs(*design);
+    });
+    RegisterCommandOperation(1715, [](int) {
+        if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
+            ExportBrindlexDesign(DocumentDesignContext(*design));
+    });
+    RegisterCommandOperation(1870, [](int) {
+        if (CLayerTable* design = GetLayerTable())
+            NewDocument(*design);
+    });
+    RegisterCommandOperation(1880, [](int) {
+        if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
+            CloseDocument(*design);
+    });
 }

@@ -36,3 +36,54 @@ bool CheckLayerExtents(CLayerTable& design);
 
 // The design extension: the first entry of the extension list.
 std::string DesignExtension();
+
+// ---- Saving, closing and new designs ----------------------------------------------------------
+
+enum class DocumentSave {
+    Saved,
+    Cancelled,  // the user gave no path: nothing was written, and the caller must not go on as if it was
+    Failed,  // the writer failed (it reported why) or the locked design's own path was chosen
+};
+
+// The warning of a Save As onto the path of a design another run holds; the path follows in quotes.
+inline constexpr const char* kLockedFileWarning = "Can't overwrite locked/read-only file: ";
+
+// File Save: a locked design, one from a CAM350 file, an untitled one, one whose file is missing
+// or not writable, or whose path is not a design file's goes through Save As; otherwise the design is written to its
+// path and the macro "OnSave" runs.
+DocumentSave SaveDocument(CLayerTable& design);
+// File Save As: asks for the path; the locked design's own path is refused with a warning. A new
+// path moves the lock; the macro "OnSaveAs" runs after a save.
+DocumentSave SaveDocumentAs(CLayerTable& design);
+// The save of a close that asked "save changes?": the design's own file when it may be written,
+// else Save As until a path other than the locked design's own is given.
+DocumentSave DoFileSave(CLayerTable& design);
+// The macro language's SAVEAS: an empty path asks; false when cancelled or not saved.
+bool SaveDesignAs(CLayerTable& design, const std::string& path);
+// A save nobody can be asked about (EXITAPP's): under the design's path, or, when that names a file
+// of another kind (a Gerber file opened as a design), under MakeUniqueDesignPath of it.
+bool SaveDesignUnasked(CLayerTable& design);
+
+// Asks "Save changes to ...?" when the design has changes: Yes saves (Cancelled when the save was
+// cancelled or failed), No discards, Cancel stops. Saved also when there was nothing to ask.
+DocumentSave SaveModifiedDocument(CLayerTable& design);
+// While false, closing and New do not ask to save (a drop of files that hold no design).
+void SetSavePrompt(bool on);
+bool SavePrompt();
+
+// File Close: after the save question, the design is cleared; false when the question was
+// cancelled (the design stays).
+bool CloseDocument(CLayerTable& design);
+// File New: after the save question, an empty "untitled" design in the current folder; false when
+// the question was cancelled.
+bool NewDocument(CLayerTable& design);
+
+// The tail of every new or loaded design: the current layer and D-code brought to valid values,
+// the layer extents checked and the macro "OnNew" (new) or "loaded" (with its note) else "OnOpen".
+bool AfterDesignLoaded(CLayerTable& design, bool newDesign);
+// The note shown after a macro "loaded" ran.
+inline constexpr const char* kLoadedMacroNote =
+    "For compatability with future releases of Brindlex\nplease rename your \"loaded\" Macro to \"OnOpen\".";
+
+// The File menu's Save, Save As and Export Brindlex Design, New and Close with the dispatcher.
+void RegisterDocumentCommands();

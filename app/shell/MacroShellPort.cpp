@@ -3,14 +3,16 @@
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/shell/CommandState.h"
+#include "app/shell/Document.h"
+#include "layers/LayerTable.h"
 
 std::string CProgramMacroShell::DesignPath() { return GetDesignEnv().DesignName; }
 
 bool CProgramMacroShell::SaveDesign()
 {
-    // The native design writer is not part of this program yet: say so instead of pretending.
-    AddLogLine("The design could not be saved: this version writes no design files.", LOG_WARNING);
-    return false;
+    // EXITAPP's save: the open design under its own path, never a question (the program closes).
+    CLayerTable* design = GetLayerTable();
+    return design && IsDesignOpen() && SaveDesignUnasked(*design);
 }
 
 void CProgramMacroShell::CloseApplication() { SetAppClosing(); }

@@ -11,6 +11,7 @@
 #include "app/ServicePorts.h"
 #include "app/StatusServices.h"
 #include "app/shell/Dispatcher.h"
+#include "app/shell/Document.h"
 #include "app/shell/MacroShellPort.h"
 #include "app/shell/ShellCommandsPort.h"
 #include "app/shell/ShellOperations.h"
@@ -116,6 +117,8 @@ void InstallAll()
     SetShellCommands(&shellCommands);
     RegisterShellCommandOperations();
     RegisterCommandOperation(1670, [](int) { ExportApertureList(); });
+    // File New, Close, Save, Save As and Export Brindlex Design act on the document.
+    RegisterDocumentCommands();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
     // hot keys; the shell answers its questions about the design and closes the program on EXITAPP.

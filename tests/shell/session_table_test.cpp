@@ -27,6 +27,7 @@
 #include "app/Vocabulary.h"
 #include "app/shell/CommandState.h"
 #include "app/shell/Dispatcher.h"
+#include "app/shell/Document.h"
 #include "app/shell/Ports.h"
 #include "app/shell/Startup.h"
 #include "commands/edit/LineList.h"
@@ -127,6 +128,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "shell.recordingOnly",
                                   "shell.documentModified",
                                   "shell.fileToOpen",
+                                  "shell.savePrompt",
                                   "commands.undo",
                                   "commands.undoBlockLimit",
                                   "app.colorTable",
@@ -266,6 +268,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"app.colorTable", [] { ProgramColors().Read("[RGB]\n1 2 3 mine\n", "color.rgb"); },
          [] { return !ProgramColors().entries[0].defined && ProgramColors().palette[0] == 0; }},
         {"shell.startup", [] { StartupValues().initialized = true; }, [] { return !IsProgramInitialized(); }},
+        // Closing asks to save again after a drop of files turned the question off.
+        {"shell.savePrompt", [] { SetSavePrompt(false); }, [] { return SavePrompt(); }},
         // The key table goes back to the program's own scheme, without temporary keys.
         {"app.hotKeys",
          [] {

@@ -1,0 +1,419 @@
+// Saving, closing and starting designs under the program's own wiring: Save and Save As with the
+// user's answers scripted, a cancelled Save As that never counts as saved, the locked design's own
+// path refused, the lock that follows a Save As, the "save changes?" question of Close and New, the
+// tail of every loaded design, the File menu commands and EXITAPP's save.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/ServicePorts.h"
+#include "app/shell/CommandState.h"
+#include "app/shell/Document.h"
+#include "app/shell/Ports.h"
+#include "app/shell/ShellOperations.h"
+#include "app/shell/Startup.h"
+#include "core/Session.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignLock.h"
+#include "io/native/NativeFormat.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "platform/Paths.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+const char* const kGerber = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nX10000Y10000D03*\nM02*\n";
+
+class DocumentSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        ASSERT_TRUE(InitializeProgram());
+        HeadlessUiPort().Clear();
+    }
+    void TearDown() override
+    {
+        ResetSession();
+        HeadlessUiPort().Clear();
+    }
+    std::string Path(const std::string& name) const { return m_folder / name; }
+    std::string File(const std::string& name, const std::string& text)
+    {
+        const std::string path = Path(name);
+        std::ofstream(path) << text;
+        return path;
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // A design opened from a Gerber file, then saved as "<name>" so that it is a design file with
+    // a path of its own; reopened, it holds its lock.
+    std::string SavedDesign(const std::string& name)
+    {
+        EXPECT_EQ(OpenDocument(File(name + ".gbr", kGerber), Design()), DocumentOpen::Opened);
+        const std::string path = Path(name);
+        EXPECT_TRUE(SaveDesignAs(Design(), path));
+        EXPECT_EQ(OpenDocument(path, Design()), DocumentOpen::Opened);
+        HeadlessUiPort().Clear();
+        return path;
+    }
+    static CLayerTable& Design() { return *GetLayerTable(); }
+    static CDesignFileContext& Context() { return DocumentDesignContext(Design()); }
+    static int Shown(const std::string& text)
+    {
+        int n = 0;
+        for (const auto& m : HeadlessUiPort().Messages())
+            n += m.request.text == text;
+        return n;
+    }
+    static bool Logged(const std::string& text)
+    {
+        for (const tagBXLOG& e : LogEntries())
+            if (e.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::string LockedWarning(const std::string& path) const
+    {
+        return std::string(kLockedFileWarning) + "\"" + path + "\"";
+    }
+
+    pxtest::TempFolder m_folder{"docsave"};
+};
+
+std::string_view SaveName(DocumentSave s)
+{
+    switch (s) {
+    case DocumentSave::Saved:
+        return "saved";
+    case DocumentSave::Cancelled:
+        return "cancelled";
+    case DocumentSave::Failed:
+        return "failed";
+    }
+    return "?";
+}
+
+}  // namespace
+
+TEST_F(DocumentSaveTest, SaveAsReportsACancelAndRefusesTheLockedDesignsOwnPath)
+{
+    struct Case {
+        const char* what;
+        bool locked;
+        bool chooseOwnPath;
+        bool cancel;
+        DocumentSave result;
+    } cases[] = {
+        {"a new name", false, false, false, DocumentSave::Saved},
+        {"cancelled", false, false, true, DocumentSave::Cancelled},
+        {"cancelled while locked", true, false, true, DocumentSave::Cancelled},
+        {"own path, not locked", false, true, false, DocumentSave::Saved},
+        {"own path, locked", true, true, false, DocumentSave::Failed},
+        {"a new name, locked", true, false, false, DocumentSave::Saved},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string own = SavedDesign("case" + std::to_string(++n) + ".prdx");
+        const std::string target = c.chooseOwnPath ? own : Path("other" + std::to_string(n) + ".prdx");
+        Context().readOnly = c.locked;
+        GetDesignEnv().Modified = 1;
+        if (c.chooseOwnPath)
+            HeadlessUiPort().PushAnswer(IdYes);  // replace the existing file
+        HeadlessUiPort().PushFileAnswer(c.cancel ? std::nullopt : std::optional<std::string>(target));
+        EXPECT_EQ(SaveName(SaveDocumentAs(Design())), SaveName(c.result));
+        EXPECT_EQ(HeadlessUiPort().FileDialogs().size(), 1u);
+        EXPECT_EQ(Shown(LockedWarning(target)), c.result == DocumentSave::Failed ? 1 : 0);
+        const bool saved = c.result == DocumentSave::Saved;
+        EXPECT_EQ(GetDesignEnv().DesignName, saved ? target : own);
+        EXPECT_EQ(IsDesignChanged(), !saved) << "only a save forgets the changes";
+        if (!c.chooseOwnPath) {
+            EXPECT_EQ(FileExists(target), saved);
+        }
+        if (saved) {
+            EXPECT_FALSE(Context().readOnly) << "the copy under a new name is the user's own";
+        }
+        Context().readOnly = false;
+        HeadlessUiPort().Clear();
+    }
+}
+
+TEST_F(DocumentSaveTest, SaveWritesInPlaceOrGoesThroughSaveAs)
+{
+    struct Case {
+        const char* what;
+        void (*prepare)(const std::string& own);
+        bool asks;
+        bool permissions = false;  // root writes any file: the case says nothing there
+    } cases[] = {
+        {"a writable design file", [](const std::string&) {}, false},
+        {"untitled", [](const std::string&) { SetDesignName(""); }, true},
+        {"locked", [](const std::string&) { DocumentDesignContext(*GetLayerTable()).readOnly = true; }, true},
+        {"from a CAM350 file",
+         [](const std::string&) { DocumentDesignContext(*GetLayerTable()).cameFromCam350 = true; }, true},
+        {"its file is gone", [](const std::string& own) { std::filesystem::remove(own); }, true},
+        {"its file is read-only",
+         [](const std::string& own) {
+             std::filesystem::permissions(own, std::filesystem::perms::owner_read,
+                                          std::filesystem::perm_options::replace);
+         },
+         true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.permissions && ::geteuid() == 0)
+            continue;
+        const std::string own = SavedDesign("save" + std::to_string(++n) + ".prdx");
+        c.prepare(own);
+        const std::string before = GetDesignEnv().DesignName;
+        GetDesignEnv().Modified = 1;
+        HeadlessUiPort().PushFileAnswer(std::nullopt);
+        const DocumentSave result = SaveDocument(Design());
+        EXPECT_EQ(HeadlessUiPort().FileDialogs().size(), c.asks ? 1u : 0u);
+        EXPECT_EQ(SaveName(result), SaveName(c.asks ? DocumentSave::Cancelled : DocumentSave::Saved));
+        EXPECT_EQ(GetDesignEnv().DesignName, before);
+        EXPECT_EQ(IsDesignChanged(), c.asks);
+        Context().readOnly = Context().cameFromCam350 = false;
+        HeadlessUiPort().Clear();
+    }
+}
+
+TEST_F(DocumentSaveTest, AGerberFileOpenedAsADesignIsNeverOverwrittenByASave)
+{
+    const std::string gerber = File("top.gbr", kGerber);
+    ASSERT_EQ(OpenDocument(gerber, Design()), DocumentOpen::Opened);
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    EXPECT_EQ(SaveName(SaveDocument(Design())), "cancelled");
+    EXPECT_EQ(HeadlessUiPort().FileDialogs().size(), 1u) << "Save asks for a design path";
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    EXPECT_EQ(SaveName(DoFileSave(Design())), "cancelled");
+    EXPECT_EQ(Read(gerber), kGerber);
+
+    // Nobody can be asked: the design goes beside the Gerber file under a design name.
+    EXPECT_TRUE(SaveDesignUnasked(Design()));
+    EXPECT_EQ(Read(gerber), kGerber);
+    EXPECT_EQ(GetDesignEnv().DesignName, Path("top.prdx"));
+    EXPECT_TRUE(FileExists(Path("top.prdx")));
+}
+
+TEST_F(DocumentSaveTest, SaveAsMovesTheLockToTheNewFile)
+{
+    const std::string own = SavedDesign("locked.prdx");
+    ASSERT_TRUE(Context().IsLockHeld()) << Context().lockMessage;
+    ASSERT_TRUE(FileExists(LockPathFor(own)));
+    const std::string target = Path("moved.prdx");
+    HeadlessUiPort().PushFileAnswer(target);
+    EXPECT_EQ(SaveName(SaveDocumentAs(Design())), "saved");
+    EXPECT_TRUE(FileExists(LockPathFor(target)));
+    EXPECT_FALSE(FileExists(LockPathFor(own)));
+    EXPECT_TRUE(Context().IsLockHeld());
+}
+
+TEST_F(DocumentSaveTest, DoFileSaveAsksAgainAfterTheLockedPathAndReportsACancel)
+{
+    struct Case {
+        const char* what;
+        bool locked;
+        std::vector<std::optional<std::string>> answers;  // "=" stands for the design's own path
+        DocumentSave result;
+        int dialogs;
+        int warnings;
+    } cases[] = {
+        {"writable: saved in place", false, {}, DocumentSave::Saved, 0, 0},
+        {"locked, cancelled", true, {std::nullopt}, DocumentSave::Cancelled, 1, 0},
+        {"locked, own path then cancelled", true, {"=", std::nullopt}, DocumentSave::Cancelled, 2, 1},
+        {"locked, own path then a new one", true, {"=", "new"}, DocumentSave::Saved, 2, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string own = SavedDesign("close" + std::to_string(++n) + ".prdx");
+        Context().readOnly = c.locked;
+        const std::string fresh = Path("fresh" + std::to_string(n) + ".prdx");
+        for (const auto& a : c.answers) {
+            if (a && *a == "=")
+                HeadlessUiPort().PushAnswer(IdYes);  // replace the existing file
+            HeadlessUiPort().PushFileAnswer(!a ? std::nullopt : std::optional<std::string>(*a == "=" ? own : fresh));
+        }
+        GetDesignEnv().Modified = 1;
+        EXPECT_EQ(SaveName(DoFileSave(Design())), SaveName(c.result));
+        EXPECT_EQ(static_cast<int>(HeadlessUiPort().FileDialogs().size()), c.dialogs);
+        EXPECT_EQ(Shown(LockedWarning(own)), c.warnings);
+        EXPECT_EQ(IsDesignChanged(), c.result != DocumentSave::Saved);
+        Context().readOnly = false;
+        HeadlessUiPort().Clear();
+    }
+}
+
+TEST_F(DocumentSaveTest, CloseAndNewAskToSaveChangesAndStopOnCancel)
+{
+    struct Case {
+        const char* what;
+        bool modified;
+        bool prompt;
+        std::vector<int> answers;
+        bool untitled;  // Yes then goes through Save As, which is cancelled
+        bool goesOn;
+        bool written;
+        int questions;
+    } cases[] = {
+        {"no changes", false, true, {}, false, true, false, 0},
+        {"yes saves", true, true, {IdYes}, false, true, true, 1},
+        {"no discards", true, true, {IdNo}, false, true, false, 1},
+        {"cancel stops", true, true, {IdCancel}, false, false, false, 1},
+        {"yes, save as cancelled: stops", true, true, {IdYes}, true, false, false, 1},
+        {"the question turned off", true, false, {}, false, true, false, 0},
+    };
+    for (bool isNew : {false, true}) {
+        int n = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(isNew ? "New: " : "Close: ") + c.what);
+            const std::string own = SavedDesign(std::string(isNew ? "new" : "shut") + std::to_string(++n) + ".prdx");
+            if (c.untitled)
+                SetDesignName(Path("untitled.prdx"));
+            GetDesignEnv().Modified = c.modified;
+            SetSavePrompt(c.prompt);
+            for (int a : c.answers)
+                HeadlessUiPort().PushAnswer(a);
+            HeadlessUiPort().PushFileAnswer(std::nullopt);
+            const auto old = std::filesystem::last_write_time(own) - std::chrono::hours(1);
+            std::filesystem::last_write_time(own, old);
+            const bool wentOn = isNew ? NewDocument(Design()) : CloseDocument(Design());
+            EXPECT_EQ(wentOn, c.goesOn);
+            int questions = 0;
+            for (const auto& m : HeadlessUiPort().Messages())
+                questions += m.request.text.rfind("Save changes to ", 0) == 0;
+            EXPECT_EQ(questions, c.questions);
+            EXPECT_EQ(std::filesystem::last_write_time(own) != old, c.written);
+            if (!c.goesOn) {
+                EXPECT_TRUE(IsDesignOpen()) << "the design stays";
+                EXPECT_TRUE(IsDesignChanged());
+            } else if (isNew) {
+                EXPECT_TRUE(IsDesignOpen());
+                EXPECT_TRUE(IsUntitledDesign()) << GetDesignEnv().DesignName;
+                EXPECT_FALSE(IsDesignChanged());
+            } else {
+                EXPECT_FALSE(IsDesignOpen());
+                EXPECT_EQ(GetDesignEnv().DesignName, "");
+                EXPECT_FALSE(FileExists(LockPathFor(own))) << "closing gives the lock up";
+            }
+            SetSavePrompt(true);
+            HeadlessUiPort().Clear();
+        }
+    }
+}
+
+TEST_F(DocumentSaveTest, AfterALoadTheLayerAndDcodeAreValidAndTheMacroHooksRun)
+{
+    struct Case {
+        const char* macros;
+        bool newDesign;
+        const char* ran;  // logged
+        const char* notRan;
+        bool note;
+    } cases[] = {
+        {"MACRO OnNew\nLOGMESSAGE 0, \"hook OnNew\"\nENDMACRO\nMACRO OnOpen\nLOGMESSAGE 0, \"hook OnOpen\"\nENDMACRO\n",
+         true, "hook OnNew", "hook OnOpen", false},
+        {"MACRO OnNew\nLOGMESSAGE 0, \"hook OnNew\"\nENDMACRO\nMACRO OnOpen\nLOGMESSAGE 0, \"hook OnOpen\"\nENDMACRO\n",
+         false, "hook OnOpen", "hook OnNew", false},
+        {"MACRO loaded\nLOGMESSAGE 0, \"hook loaded\"\nENDMACRO\nMACRO OnOpen\nLOGMESSAGE 0, \"hook "
+         "OnOpen\"\nENDMACRO\n",
+         false, "hook loaded", "hook OnOpen", true},
+        {"MACRO loaded\nLOGMESSAGE 0, \"hook loaded\"\nENDMACRO\n", true, "", "hook loaded", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.macros);
+        ResetSession();
+        ASSERT_TRUE(InitializeProgram());
+        HeadlessUiPort().Clear();
+        ASSERT_EQ(OpenDocument(File("hooks" + std::to_string(++n) + ".gbr", kGerber), Design()), DocumentOpen::Opened);
+        MacroLibrary().LoadMacroFile(File("hooks" + std::to_string(n) + ".mac", c.macros));
+        GetDesignEnv().ActiveLayer = 5000;
+        GetDesignEnv().CurrentDcode = 3;
+        EXPECT_TRUE(AfterDesignLoaded(Design(), c.newDesign));
+        EXPECT_EQ(GetDesignEnv().ActiveLayer, 0);
+        EXPECT_EQ(GetDesignEnv().CurrentDcode, 10) << "the first defined D-code at or above";
+        if (*c.ran) {
+            EXPECT_TRUE(Logged(c.ran));
+        }
+        EXPECT_FALSE(Logged(c.notRan));
+        EXPECT_EQ(Shown(kLoadedMacroNote), c.note ? 1 : 0);
+    }
+}
+
+TEST_F(DocumentSaveTest, TheFileMenuCommandsReachTheDocument)
+{
+    SavedDesign("menu.prdx");
+    struct Case {
+        int number;
+        std::vector<int> answers;
+        const char* file;  // chosen in the dialog
+    } cases[] = {
+        {1930, {}, "menu-as.prdx"}, {1715, {IdYes}, "menu-export.bxd"},  // the loss-of-data question
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        ASSERT_TRUE(HasCommandOperation(c.number));
+        for (int a : c.answers)
+            HeadlessUiPort().PushAnswer(a);
+        HeadlessUiPort().PushFileAnswer(Path(c.file));
+        EXPECT_TRUE(RunCommandOperation(c.number, 0));
+        EXPECT_TRUE(FileExists(Path(c.file)));
+        HeadlessUiPort().Clear();
+    }
+    // Save writes the design in place, without a question.
+    std::filesystem::remove(Path("menu-as.prdx"));
+    std::ofstream(Path("menu-as.prdx")) << "";
+    ASSERT_TRUE(HasCommandOperation(1940));
+    EXPECT_TRUE(RunCommandOperation(1940, 0));
+    EXPECT_TRUE(HeadlessUiPort().FileDialogs().empty());
+    EXPECT_NE(Read(Path("menu-as.prdx")), "");
+    // Close leaves no design; New makes an untitled one.
+    ASSERT_TRUE(RunCommandOperation(1880, 0));
+    EXPECT_FALSE(IsDesignOpen());
+    ASSERT_TRUE(RunCommandOperation(1870, 0));
+    EXPECT_TRUE(IsUntitledDesign());
+}
+
+TEST_F(DocumentSaveTest, ExitAppWithATrueArgumentSavesTheDesignBeforeClosing)
+{
+    struct Case {
+        const char* exit;
+        bool saved;
+    } cases[] = {{"EXITAPP 1", true}, {"EXITAPP", false}, {"EXITAPP 0", false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exit);
+        ResetSession();
+        ASSERT_TRUE(InitializeProgram());
+        const std::string own = SavedDesign("exit" + std::to_string(++n) + ".prdx");
+        std::filesystem::remove(own);
+        MacroLibrary().LoadMacroFile(
+            File("exit" + std::to_string(n) + ".mac", std::string("MACRO Main\n") + c.exit + "\nENDMACRO\n"));
+        EXPECT_TRUE(MacroLibrary().RunMacro("Main"));
+        EXPECT_TRUE(IsAppClosing());
+        EXPECT_EQ(FileExists(own), c.saved);
+    }
+}
