@@ -69,10 +69,13 @@ protected:
     // a path of its own; reopened, it holds its lock.
     std::string SavedDesign(const std::string& name)
     {
-        EXPECT_EQ(OpenDocument(File(name + ".gbr", kGerber), Design()), DocumentOpen::Opened);
+        if (!IsDesignOpen()) {
+            EXPECT_EQ(OpenDocument(File(name + ".gbr", kGerber), Design()), DocumentOpen::Opened);
+        }
         const std::string path = Path(name);
         EXPECT_TRUE(SaveDesignAs(Design(), path));
         EXPECT_EQ(OpenDocument(path, Design()), DocumentOpen::Opened);
+        ClearDesignChanged();
         HeadlessUiPort().Clear();
         return path;
     }
