@@ -64,8 +64,9 @@ bool SaveDesignAs(CLayerTable& design, const std::string& path);
 // of another kind (a Gerber file opened as a design), under MakeUniqueDesignPath of it.
 bool SaveDesignUnasked(CLayerTable& design);
 
-// Asks "Save changes to ...?" when the design has changes: Yes saves (Cancelled when the save was
-// cancelled or failed), No discards, Cancel stops. Saved also when there was nothing to ask.
+// Asks "Save changes to ...?" when the design has changes. Saved means the caller may go on: the
+// design was saved (Yes), its changes are to be discarded (No) or there was nothing to ask;
+// Cancelled stops the caller: Cancel, or Yes with a save that was cancelled or failed.
 DocumentSave SaveModifiedDocument(CLayerTable& design);
 // While false, closing and New do not ask to save (a drop of files that hold no design).
 void SetSavePrompt(bool on);
