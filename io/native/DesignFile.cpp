@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "app/LogList.h"
 #include "app/Messages.h"
 #include "app/ServicePorts.h"
+#include "app/StatusServices.h"
 #include "core/AsciiText.h"
 #include "core/StringTable.h"
 #include "io/native/DesignContext.h"
@@ -128,6 +130,43 @@ std::string CanonicalName(std::string_view name)
     return std::string(name);
 }
 
+// The progress bar and busy state of one file read: "Opening <name>" on the prompt line and the
+// bar, the position the share of the file's bytes read. A text read shows none.
+class CReadProgress {
+public:
+    CReadProgress(const CDesignReader* reader, const std::string& path) : m_reader(reader)
+    {
+        if (!m_reader)
+            return;
+        const std::string caption = "Opening " + std::filesystem::path(path).filename().string();
+        PushPrompt(caption.c_str());
+        m_handle = BeginProgress(caption.c_str());
+        SetBusy(true, false);
+    }
+    ~CReadProgress()
+    {
+        if (!m_reader)
+            return;
+        SetBusy(false, false);
+        EndProgress(m_handle);
+        PopPrompt();
+    }
+    CReadProgress(const CReadProgress&) = delete;
+    CReadProgress& operator=(const CReadProgress&) = delete;
+
+    void Update()
+    {
+        if (m_reader && m_reader->Length() > 0)
+            SetProgressPos(
+                m_handle,
+                static_cast<int>(std::min<std::size_t>(100, m_reader->Position() * 100 / m_reader->Length())));
+    }
+
+private:
+    const CDesignReader* m_reader;
+    ProgressHandle m_handle = 0;
+};
+
 class CDesignFileReader {
 public:
     CDesignFileReader(CDesignFileContext& ctx, std::string path, bool quiet)
@@ -145,6 +184,8 @@ public:
         table.keptText = std::make_shared<CDesignKeptText>();
         m_ctx.created.clear();
 
+        // A file shows its progress (by bytes read) and the busy state while it is read.
+        CReadProgress progress(m_quiet ? nullptr : &m_reader, m_path);
         // The end of the file before the header's end is a failure unless the user's "OnOpenFail"
         // macro takes over (it may read the file its own way).
         const int header = FindHeader() ? ReadHeader() : (m_earliest ? 0 : -1);
@@ -152,9 +193,11 @@ public:
         if (header <= 0 && !takenOver)
             return header == 0 ? Fail(false) : Fail(true);
         if (!takenOver) {
+            progress.Update();
             table.InitAllLayers(true);
             ClearDuplicateLayerIds(table);
-            ReadSections();
+            ReadSections(progress);
+            progress.Update();
         }
         Close();
         table.RefreshAllLayers(true);
@@ -292,7 +335,7 @@ private:
         return true;
     }
 
-    void ReadSections()
+    void ReadSections(CReadProgress& progress)
     {
         std::string line;
         std::string stackup;
@@ -300,6 +343,7 @@ private:
             const std::string_view t = TrimView(line);
             if (t.empty() || t.front() != '$')
                 continue;
+            progress.Update();
             const std::string name = CanonicalName(t.substr(0, t.find_first_of(" \t")));
             if (name == "$NCToolTables") {
                 m_ctx.Table().ReadNCToolTables(m_reader.LineFunction(), m_reader.PushBackFunction());

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/ServicePorts.h"
+#include "app/StatusServices.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
 #include "io/gerber/FileFormat.h"
@@ -220,8 +222,37 @@ TEST_F(DesignFileTest, SaveOpenSaveIsByteIdenticalButForCreated)
     m_clock.AdvanceMs(3'600'000);
     CLayerTable& back = NewTable();
     CDesignFileContext& ctx = NewContext(back);
-    ASSERT_EQ(ReadDesignFile(ctx, Path("a.prdx")), 1);
+    struct Bar final : IStatusBar {
+        std::intptr_t ShowProgressBar(std::string_view label) override
+        {
+            labels.emplace_back(label);
+            return 2;
+        }
+        void DestroyProgressBar(std::intptr_t) override {}
+        void SetProgressPosition(std::intptr_t, int position) override { positions.push_back(position); }
+        void ShowNormalPanes() override {}
+        std::string MessageText() override { return {}; }
+        void SetMessageText(std::string_view) override {}
+        void ShowBusy(bool, bool) override {}
+        void ShowButton(std::string_view) override {}
+        void SetCoordinateLabel(std::string_view) override {}
+        void ShowAlertIcon(int) override {}
+        std::vector<std::string> labels;
+        std::vector<int> positions;
+    } bar;
+    SetStatusBar(&bar);
+    const int read = ReadDesignFile(ctx, Path("a.prdx"));
+    SetStatusBar(nullptr);
+    ASSERT_EQ(read, 1);
     EXPECT_TRUE(LogHas("Open successful."));
+    // The read showed its progress to the end and left no level or busy state behind.
+    ASSERT_EQ(bar.labels.size(), 1u);
+    EXPECT_NE(bar.labels[0].find("Opening a.prdx"), std::string::npos) << bar.labels[0];
+    ASSERT_FALSE(bar.positions.empty());
+    EXPECT_TRUE(std::is_sorted(bar.positions.begin(), bar.positions.end()));
+    EXPECT_EQ(bar.positions.back(), 100);
+    EXPECT_EQ(ProgressDepth(), 0);
+    EXPECT_FALSE(IsBusy());
     ASSERT_TRUE(SaveDesignFile(ctx, Path("b.prdx")));
     std::string again = ReadAll(Path("b.prdx"));
     auto dropCreated = [](std::string text) {
