@@ -903,7 +903,19 @@ int SweepTo(const TPt<int>& from, const TPt<int>& to, const TPt<int>& centre, bo
 
 TPt<int> RotatePointAbout(const TPt<int>& p, const TPt<int>& centre, int angle)
 {
-    TPt<int> v = p - centre;
-    v.Rotate(angle);
-    return centre + v;
+    // Points near the ends of the coordinate range stay in it: the result stops at the edge.
+    auto inRange = [](double v) {
+        return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    };
+    const long long dx = static_cast<long long>(p.x) - centre.x;
+    const long long dy = static_cast<long long>(p.y) - centre.y;
+    if (dx >= INT_MIN && dx <= INT_MAX && dy >= INT_MIN && dy <= INT_MAX) {
+        TPt<int> v(static_cast<int>(dx), static_cast<int>(dy));
+        v.Rotate(angle);
+        return TPt<int>(inRange(static_cast<double>(centre.x) + v.x), inRange(static_cast<double>(centre.y) + v.y));
+    }
+    const double t = angle * 3.14159265358979323846 / 180000.0;
+    const double c = std::cos(t), s = std::sin(t);
+    return TPt<int>(inRange(std::trunc(centre.x + (dx * c - dy * s))),
+                    inRange(std::trunc(centre.y + (dy * c + dx * s))));
 }

@@ -1,5 +1,7 @@
 // Tab markers on a mill path: placing them where their gap fits, the queries over tab uses that
 // tab expansion left, and the link between tab uses and their perforation holes.
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -259,8 +261,10 @@ bool CMillPath::FindTabGap(const TPt<int>& p, const CMillTab& def, int toolWidth
     const TPt<int> n = NearestSegment(p, from, to);
     if (!from)
         return false;
-    TRct<int> r = def.Footprint(n);
-    r.Inflate(toolWidth / 2);
+    // The tab with the tool's half width around it, kept inside the coordinate range.
+    const long long reach = static_cast<long long>(def.Size / 2) + toolWidth / 2;
+    auto inRange = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+    const TRct<int> r(inRange(n.x - reach), inRange(n.y - reach), inRange(n.x + reach), inRange(n.y + reach));
     const int h = def.Size / 2;
     if (r.Contains(from->pt) && from->IsPlunge()) {
         CMPVtx *bf = nullptr, *bt = nullptr;
