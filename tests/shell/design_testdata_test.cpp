@@ -53,6 +53,20 @@ std::vector<fs::path> Files(const fs::path& folder)
     return out;
 }
 
+// The example sets of the Gerber test data: its folders named "<source>-examples".
+std::vector<fs::path> ExampleSets()
+{
+    std::vector<fs::path> out;
+    const fs::path gerber = Root() / "gerber";
+    if (!fs::is_directory(gerber))
+        return out;
+    for (const auto& e : fs::directory_iterator(gerber))
+        if (e.is_directory() && e.path().filename().string().ends_with("-examples"))
+            out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::string ReadAll(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
@@ -120,8 +134,8 @@ TEST_F(DesignTestdataTest, GerberExamplesSaveOpenAndSaveUnchanged)
 {
     std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
     int designs = 0;
-    for (const char* set : {"gerber/gerber-spec-examples", "gerber/gerbv-examples"}) {
-        for (const fs::path& p : Files(Root() / set)) {
+    for (const fs::path& set : ExampleSets()) {
+        for (const fs::path& p : Files(set)) {
             if (fs::file_size(p) > 2'000'000)
                 continue;
             SCOPED_TRACE(p.string());
