@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "view/LinePixels.h"
+
 namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
@@ -90,55 +92,7 @@ void CRecordingDrawPort::StampPen(Mask& mask, long long x, long long y) const
 // Bresenham's line; the last point is left out, as a device context does.
 void CRecordingDrawPort::MarkLine(Mask& mask, CPoint a, CPoint b) const
 {
-    long long x = a.x, y = a.y;
-    long long x1 = b.x, y1 = b.y;
-    // A line reaching far outside the surface is cut to a box around it first, so that the walk
-    // stays short; inside the box the pixels are the same.
-    const long long margin = kMaxSide;
-    auto far = [&](long long px, long long py) {
-        return px < -margin || py < -margin || px > m_width + margin || py > m_height + margin;
-    };
-    if (far(x, y) || far(x1, y1)) {
-        double t0 = 0, t1 = 1;
-        const double ddx = static_cast<double>(x1 - x), ddy = static_cast<double>(y1 - y);
-        const double p[4] = {-ddx, ddx, -ddy, ddy};
-        const double q[4] = {static_cast<double>(x + margin), static_cast<double>(m_width + margin - x),
-                             static_cast<double>(y + margin), static_cast<double>(m_height + margin - y)};
-        for (int i = 0; i < 4; ++i) {
-            if (p[i] == 0) {
-                if (q[i] < 0)
-                    return;
-                continue;
-            }
-            const double t = q[i] / p[i];
-            if (p[i] < 0)
-                t0 = std::max(t0, t);
-            else
-                t1 = std::min(t1, t);
-        }
-        if (t0 > t1)
-            return;
-        const long long nx = x + std::llround(t0 * ddx), ny = y + std::llround(t0 * ddy);
-        x1 = x + std::llround(t1 * ddx);
-        y1 = y + std::llround(t1 * ddy);
-        x = nx;
-        y = ny;
-    }
-    const long long dx = std::llabs(x1 - x), dy = -std::llabs(y1 - y);
-    const long long sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
-    long long err = dx + dy;
-    for (long long steps = 0; !(x == x1 && y == y1) && steps <= dx - dy; ++steps) {
-        StampPen(mask, x, y);
-        const long long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+    ForEachLinePixel(a, b, m_width, m_height, kMaxSide, [&](long long x, long long y) { StampPen(mask, x, y); });
 }
 
 bool CRecordingDrawPort::BrushCovers(int x, int y) const

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "view/LinePixels.h"
+
 namespace {
 
 constexpr int kMaxSide = 32768;
@@ -155,56 +157,9 @@ CQImageDrawPort::Cover CQImageDrawPort::NewCover(long long left, long long top, 
 // Bresenham's line; the last point is left out, as a device context does.
 void CQImageDrawPort::MarkLine(Cover& cover, CPoint a, CPoint b) const
 {
-    long long x = a.x, y = a.y;
-    long long x1 = b.x, y1 = b.y;
-    // A line reaching far outside the surface is cut to a box around it first, so that the walk
-    // stays short; inside the box the pixels are the same.
-    const long long margin = 4096;
-    const long long w = m_image.width(), h = m_image.height();
-    auto far = [&](long long px, long long py) {
-        return px < -margin || py < -margin || px > w + margin || py > h + margin;
-    };
-    if (far(x, y) || far(x1, y1)) {
-        double t0 = 0, t1 = 1;
-        const double ddx = static_cast<double>(x1 - x), ddy = static_cast<double>(y1 - y);
-        const double p[4] = {-ddx, ddx, -ddy, ddy};
-        const double q[4] = {static_cast<double>(x + margin), static_cast<double>(w + margin - x),
-                             static_cast<double>(y + margin), static_cast<double>(h + margin - y)};
-        for (int i = 0; i < 4; ++i) {
-            if (p[i] == 0) {
-                if (q[i] < 0)
-                    return;
-                continue;
-            }
-            const double t = q[i] / p[i];
-            if (p[i] < 0)
-                t0 = std::max(t0, t);
-            else
-                t1 = std::min(t1, t);
-        }
-        if (t0 > t1)
-            return;
-        const long long nx = x + std::llround(t0 * ddx), ny = y + std::llround(t0 * ddy);
-        x1 = x + std::llround(t1 * ddx);
-        y1 = y + std::llround(t1 * ddy);
-        x = nx;
-        y = ny;
-    }
-    const long long dx = std::llabs(x1 - x), dy = -std::llabs(y1 - y);
-    const long long sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
-    long long err = dx + dy;
-    for (long long steps = 0; !(x == x1 && y == y1) && steps <= dx - dy; ++steps) {
-        cover.Mark(x, y, kPen);
-        const long long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+    // The same pixels as the recording port's, up to the same distance outside the surface.
+    ForEachLinePixel(a, b, m_image.width(), m_image.height(), 4096,
+                     [&](long long x, long long y) { cover.Mark(x, y, kPen); });
 }
 
 // A pen wider than a pixel: QPainter strokes it (square or round ends) onto a mask of the cover.
