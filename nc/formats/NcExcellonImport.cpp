@@ -42,15 +42,6 @@ bool HasHeaderKeyword(std::string_view line)
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-std::string_view UpToLetter(std::string_view s)
-{
-    std::size_t n = 0;
-    while (n < s.size() && !IsLetter(s[n]))
-        ++n;
-    return s.substr(0, n);
-}
 
 // Size from a header comment's text: mils, millimetres or inches.
 double CommentSizeInches(std::string_view line, double value)
@@ -566,7 +557,7 @@ void CNCImport::DualInLine()
     const std::size_t px = Rest().find('X');
     if (px != std::string_view::npos) {
         int v = 0;
-        if (ParseCoord(UpToLetter(Rest().substr(px + 1)), v))
+        if (ParseCoord(NcUpToLetter(Rest().substr(px + 1)), v))
             pitch = std::llround(v * (m_scaling ? m_scaleX : 1.0));
     }
     long long corner[2][2];
@@ -620,7 +611,7 @@ void CNCImport::RoutedCircle(bool clockwise)
     const std::size_t pa = Rest().find('A');
     if (pa != std::string_view::npos) {
         int v = 0;
-        if (ParseCoord(UpToLetter(Rest().substr(pa + 1)), v))
+        if (ParseCoord(NcUpToLetter(Rest().substr(pa + 1)), v))
             m_radius = static_cast<int>(
                 std::clamp<long long>(std::llround(std::fabs(v * (m_scaling ? m_scaleX : 1.0))), 0, INT_MAX));
     }
@@ -635,7 +626,7 @@ void CNCImport::DrilledCircle()
     const std::size_t px = line.find('X', g);
     if (px == std::string::npos)
         return;
-    const std::string_view text = UpToLetter(std::string_view(line).substr(px + 1));
+    const std::string_view text = NcUpToLetter(std::string_view(line).substr(px + 1));
     long long diameter = 0;
     if (ProfileGetInt("Drill Import Format", "G84 Diameter in Import Units", 0) != 0) {
         int v = 0;

@@ -62,28 +62,6 @@ int LeadingInt(std::string_view s)
     return static_cast<int>(neg ? -v : v);
 }
 
-// A decimal number of at most 63 characters; false for anything strtod cannot read whole.
-bool ReadDouble(std::string_view s, double& out)
-{
-    if (s.empty() || s.size() > 63)
-        return false;
-    char buf[64];
-    std::memcpy(buf, s.data(), s.size());
-    buf[s.size()] = '\0';
-    char* end = nullptr;
-    out = std::strtod(buf, &end);
-    return end != buf && std::isfinite(out);
-}
-
-// The text up to the next letter.
-std::string_view UpToLetter(std::string_view s)
-{
-    std::size_t n = 0;
-    while (n < s.size() && !IsLetter(s[n]))
-        ++n;
-    return s.substr(0, n);
-}
-
 // Translation of Excellon format 1 codes to their format 2 meaning.
 int Format2Code(char letter, int n)
 {
@@ -125,6 +103,28 @@ CDbNC* AsNC(CDbItem* item) { return item && item->IsNC() ? static_cast<CDbNC*>(i
 long long Clamp32(long long v) { return std::clamp<long long>(v, INT_MIN, INT_MAX); }
 
 }  // namespace
+
+// The text up to the next letter.
+std::string_view NcUpToLetter(std::string_view s)
+{
+    std::size_t n = 0;
+    while (n < s.size() && !IsLetter(s[n]))
+        ++n;
+    return s.substr(0, n);
+}
+
+// A decimal number of at most 63 characters; false for anything strtod cannot read whole.
+bool NcReadDecimal(std::string_view s, double& out)
+{
+    if (s.empty() || s.size() > 63)
+        return false;
+    char buf[64];
+    std::memcpy(buf, s.data(), s.size());
+    buf[s.size()] = '\0';
+    char* end = nullptr;
+    out = std::strtod(buf, &end);
+    return end != buf && std::isfinite(out);
+}
 
 // ---------------------------------------------------------------------------------------
 // session state
@@ -345,7 +345,7 @@ bool CNCImport::ParseCoord(std::string_view text, int& out)
 {
     double value = 0;
     if (text.find('.') != std::string_view::npos) {
-        if (!ReadDouble(text, value)) {
+        if (!NcReadDecimal(text, value)) {
             Reported(kNcUnexpected, "Unexpected data: %s\n", text);
             return false;
         }
@@ -392,7 +392,7 @@ double CNCImport::ParseFeed(std::string_view text, bool retract)
 {
     double v = 0;
     if (text.find('.') != std::string_view::npos) {
-        if (!ReadDouble(text, v))
+        if (!NcReadDecimal(text, v))
             return 0;
     } else {
         std::size_t digits = 0;
@@ -424,7 +424,7 @@ int CNCImport::ParseXY(long long& x, long long& y, bool& hasX, bool& hasY, std::
         if (p == std::string_view::npos)
             continue;
         int v = 0;
-        if (!ParseCoord(UpToLetter(text.substr(p + 1)), v))
+        if (!ParseCoord(NcUpToLetter(text.substr(p + 1)), v))
             continue;
         double scaled = v;
         if (m_scaling)
@@ -648,7 +648,7 @@ void CNCImport::RoutArc(bool clockwise)
         if (p == std::string_view::npos)
             continue;
         int v = 0;
-        if (!ParseCoord(UpToLetter(rest.substr(p + 1)), v))
+        if (!ParseCoord(NcUpToLetter(rest.substr(p + 1)), v))
             continue;
         const double s = m_scaling ? (letter == 'I' ? m_scaleX : m_scaleY) : 1.0;
         (letter == 'I' ? m_i : m_j) = Clamp32(std::llround(std::clamp(v * s, -3e9, 3e9)));
@@ -659,7 +659,7 @@ void CNCImport::RoutArc(bool clockwise)
     const std::size_t pa = rest.find('A');
     if (pa != std::string_view::npos) {
         int v = 0;
-        if (ParseCoord(UpToLetter(rest.substr(pa + 1)), v))
+        if (ParseCoord(NcUpToLetter(rest.substr(pa + 1)), v))
             m_radius = static_cast<int>(Clamp32(std::llround(std::fabs(v * (m_scaling ? m_scaleX : 1.0)))));
     }
     AppendArc(clockwise);

@@ -21,6 +21,11 @@ class CNCTool;
 class CNCToolTable;
 struct tagFILEFORMAT;
 
+// Text helpers every NC reader shares: the text up to the next letter, and a decimal number of at
+// most 63 characters (false for anything strtod cannot read whole or that is not finite).
+std::string_view NcUpToLetter(std::string_view s);
+bool NcReadDecimal(std::string_view s, double& out);
+
 // What the import dialog adds to the format record for an NC read.
 struct tagNCIMPORTOPTIONS {
     // Plating of the imported holes: 0 Plated, 1 Non-plated, 2 Both.

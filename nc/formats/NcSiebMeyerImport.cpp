@@ -36,30 +36,10 @@ std::string Trimmed(std::string_view s)
     return std::string(s);
 }
 
-std::string_view UpToLetter(std::string_view s)
-{
-    std::size_t n = 0;
-    while (n < s.size() && !IsLetter(s[n]))
-        ++n;
-    return s.substr(0, n);
-}
-
-bool ReadNumber(std::string_view s, double& out)
-{
-    if (s.empty() || s.size() > 63)
-        return false;
-    char buf[64];
-    std::memcpy(buf, s.data(), s.size());
-    buf[s.size()] = '\0';
-    char* end = nullptr;
-    out = std::strtod(buf, &end);
-    return end != buf && std::isfinite(out);
-}
-
 int IntOf(std::string_view s)
 {
     double v = 0;
-    if (!ReadNumber(UpToLetter(s).substr(0, 20), v))
+    if (!NcReadDecimal(NcUpToLetter(s).substr(0, 20), v))
         return 0;
     return static_cast<int>(std::clamp(v, -2147483647.0, 2147483647.0));
 }
@@ -117,7 +97,7 @@ bool CNCImportSiebMeyer::ParseCoord(std::string_view text, int& out)
 {
     double v = 0;
     if (text.find('.') != std::string_view::npos) {
-        if (!ReadNumber(text, v))
+        if (!NcReadDecimal(text, v))
             return false;
     } else {
         std::size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
@@ -130,7 +110,7 @@ bool CNCImportSiebMeyer::ParseCoord(std::string_view text, int& out)
             Reported(kNcText32, "%s", "Number too long: " + std::string(text.substr(0, 40)) + "\n");
             return false;
         }
-        if (!ReadNumber(text.substr(0, i + digits), v))
+        if (!NcReadDecimal(text.substr(0, i + digits), v))
             return false;
         v *= m_options.siebMeyerScale;
     }
@@ -145,7 +125,7 @@ double CNCImportSiebMeyer::ParseFeed(std::string_view text, bool)
 {
     double v = 0;
     if (text.find('.') != std::string_view::npos) {
-        if (!ReadNumber(text, v))
+        if (!NcReadDecimal(text, v))
             v = 0;
     } else {
         v = IntOf(text) * 0.1;
@@ -192,13 +172,13 @@ void CNCImportSiebMeyer::ToolLine()
         const std::size_t p = line.find(letter, t + 1);
         if (p == std::string::npos)
             return false;
-        out = UpToLetter(std::string_view(line).substr(p + 1));
+        out = NcUpToLetter(std::string_view(line).substr(p + 1));
         return true;
     };
     std::string_view v;
     if (field('D', v)) {
         double d = 0;
-        if (ReadNumber(v, d)) {
+        if (NcReadDecimal(v, d)) {
             const double units = v.find('.') != std::string_view::npos ? d * 100000 : d * 1000;
             const long long size = std::llround(std::clamp(std::fabs(units), 0.0, 2147483647.0));
             if (d < 0)
@@ -224,7 +204,7 @@ void CNCImportSiebMeyer::ToolLine()
         // Millimetres with a point; without one thousandths of a millimetre, as the writer puts it.
         double z = 0;
         int db = 0;
-        if (ReadNumber(v, z) && ToDbUnitsChecked(v.find('.') != std::string_view::npos ? z : z / 1000, true, 3, db))
+        if (NcReadDecimal(v, z) && ToDbUnitsChecked(v.find('.') != std::string_view::npos ? z : z / 1000, true, 3, db))
             tool->depthOffset = db;
     }
 }
@@ -254,7 +234,7 @@ void CNCImportSiebMeyer::DollarTable(std::string text)
             m_quiet = quiet;
             if (tool) {
                 double v = 0;
-                if (!fields[0].empty() && ReadNumber(fields[0], v))
+                if (!fields[0].empty() && NcReadDecimal(fields[0], v))
                     tool->size = tool->finishedSize =
                         static_cast<int>(std::llround(std::clamp(std::fabs(v) * 1000, 0.0, 2147483647.0)));
                 if (!fields[1].empty())
