@@ -446,8 +446,9 @@ void CApDonut::SetSizeText(const std::string& text)
             m_height = second;
             // The record has no inner size for these; it follows from the ring as in the constructor.
             m_innerSize = ClampInt(static_cast<long long>(m_width) - 2LL * m_ringWidth);
-        } else if (outerCode < 0 || (outerCode <= 8 && outerCode != ApShapeThermal && outerCode != ApShapeDonut &&
-                                     outerCode != ApShapeDiamond)) {
+        } else {
+            // Every other outer shape is written as width and inner size only, so the height follows the width
+            // whatever the shape word says; otherwise a rewrite would keep a stale inner size.
             m_height = m_width;
             m_innerSize = second;
         }

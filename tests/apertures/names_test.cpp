@@ -138,6 +138,14 @@ TEST_F(NamesTest, SetSizeTextRules)
     EXPECT_EQ(old.GetInnerSize(), 0x44);
     EXPECT_EQ(old.GetOuterShape(), ApShapeRound);
 
+    // An odd outer-shape word still reads the inner size it was written with.
+    CApDonut odd(3000, 2000, ApShapeRound);
+    odd.SetSizeText("Donut,Donut Donut 3e8 1f4 fa 0 0");
+    EXPECT_EQ(odd.GetWidth(), 0x3e8);
+    EXPECT_EQ(odd.GetHeight(), 0x3e8);
+    EXPECT_EQ(odd.GetInnerSize(), 0x1f4);
+    EXPECT_EQ(odd.GetSizeText(false, true), "Donut,Donut Donut 3e8 1f4 fa 0 0");
+
     // An unknown inner name keeps the outer shape; a macro name picks the newer form.
     CApDonut e(1, 1, ApShapeRound);
     e.SetSizeText("Square Nothing 64 40 12 0 0");
