@@ -667,7 +667,11 @@ std::string DesignFileText(CDesignFileContext& ctx)
     return out;
 }
 
-bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path)
+namespace {
+// An export writes a copy: the design keeps its own file, lock and modified state.
+enum class SaveKind { Design, ExportCopy };
+
+bool SaveDesign(CDesignFileContext& ctx, const std::string& path, SaveKind kind)
 {
     const std::size_t dot = path.find_last_of('.');
     const std::size_t slash = path.find_last_of('/');
@@ -682,6 +686,8 @@ bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path)
         return false;
     }
     AddTimedLogLine("Saving \"" + path + "\"", LOG_INFORMATION);
+    // Writing the header marks the design saved; a failed save or a copy must leave the mark.
+    const int wasModified = GetEnvironment().Design().Modified;
     const std::string text = DesignFileText(ctx);
     const bool aborted = text.empty();
     bool conditions = false;
@@ -689,6 +695,7 @@ bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path)
         if (box)
             ShowMessage(48, "Warning", "Save failed.");
         AddTimedLogLine("Save failed.", LOG_INFORMATION);
+        GetEnvironment().Design().Modified = wasModified;
         ctx.brindlexSave = false;
         return false;
     };
@@ -701,7 +708,7 @@ bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path)
     }
     // The lock moves with a Save As before the new file takes the target's name.
     const std::string oldPath = ctx.path;
-    const bool moveLock = ctx.IsLockHeld() && !oldPath.empty() && oldPath != path;
+    const bool moveLock = kind == SaveKind::Design && ctx.IsLockHeld() && !oldPath.empty() && oldPath != path;
     if (moveLock) {
         std::string message;
         if (!ctx.Lock().MoveTo(path, message)) {
@@ -718,12 +725,22 @@ bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path)
         }
         return failed(true);
     }
-    ctx.path = path;
-    GetEnvironment().Design().Modified = 0;
+    if (kind == SaveKind::Design) {
+        ctx.path = path;
+        GetEnvironment().Design().Modified = 0;
+    } else {
+        GetEnvironment().Design().Modified = wasModified;
+    }
     AddTimedLogLine(conditions ? "Save successful with conditions." : "Save successful.",
                     conditions ? LOG_WARNING : LOG_INFORMATION);
     ctx.brindlexSave = false;
     return !conditions;
+}
+}  // namespace
+
+bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path)
+{
+    return SaveDesign(ctx, path, SaveKind::Design);
 }
 
 bool ExportBrindlexDesign(CDesignFileContext& ctx)
@@ -735,7 +752,7 @@ bool ExportBrindlexDesign(CDesignFileContext& ctx)
     if (!path)
         return false;
     ctx.brindlexSave = true;
-    const bool saved = SaveDesignFile(ctx, *path);
+    const bool saved = SaveDesign(ctx, *path, SaveKind::ExportCopy);
     ctx.brindlexSave = false;
     return saved;
 }

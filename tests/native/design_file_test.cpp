@@ -464,8 +464,11 @@ TEST_F(DesignFileTest, AFailedSaveLeavesTheOldFile)
             rlimit limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             CDesignFileContext ctx(&t);
+            GetEnvironment().Design().Modified = 1;
             const bool saved = SaveDesignFile(ctx, target);
-            ::_exit(saved ? 1 : LogHas("Save failed.") ? 0 : 2);
+            // The design still counts as unsaved, so closing asks again.
+            const bool stillModified = GetEnvironment().Design().Modified != 0;
+            ::_exit(saved ? 1 : LogHas("Save failed.") && stillModified ? 0 : 2);
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -502,6 +505,17 @@ TEST_F(DesignFileTest, AnOpenDesignIsLocked)
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // An export writes a copy: the path, the lock and the modified flag stay with the design.
+    GetEnvironment().Design().Modified = 1;
+    HeadlessUiPort().PushFileAnswer(Path("copy.bxd"));
+    HeadlessUiPort().PushAnswer(6);  // Yes to the loss of data
+    ASSERT_TRUE(ExportBrindlexDesign(ctx));
+    EXPECT_TRUE(Exists(Path("copy.bxd")));
+    EXPECT_EQ(ctx.path, Path("a.prdx"));
+    EXPECT_TRUE(Exists(Path("a.pxlk")));
+    EXPECT_FALSE(Exists(Path("copy.pxlk")));
+    EXPECT_NE(GetEnvironment().Design().Modified, 0);
 
     // Save As moves the lock.
     ASSERT_TRUE(SaveDesignFile(ctx, Path("c.prdx")));
