@@ -119,6 +119,8 @@ public:
     std::string lockMessage;  // what taking the lock said
     CDbPoly* pendingPolygon = nullptr;
     CLayer* pendingPolygonLayer = nullptr;
+    // D-codes already reported as not drawable in this read.
+    std::vector<bool> drawWarned = std::vector<bool>(30000, false);
 
 private:
     CLayerTable* m_table;

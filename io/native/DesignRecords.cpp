@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "app/AbortCheck.h"
 #include "app/Env.h"
 #include "app/LogList.h"
@@ -486,26 +488,42 @@ public:
     bool Run()
     {
         std::string line;
-        while (m_reader.ReadLine(line)) {
+        bool ok = true;
+        while (ok && m_reader.ReadLine(line)) {
             std::string_view t = line;
             while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
                 t.remove_prefix(1);
             if (t.empty() || t.front() == '#')
                 continue;
             if (t.front() == '$')
-                return true;
+                break;
             if (t.front() >= 'A' && t.front() <= 'Z') {
                 Record(t);
                 continue;
             }
-            if (!Geometry(t))
-                return false;
+            ok = Geometry(t);
         }
-        return true;
+        NormalizePendingPolygon();
+        return ok;
     }
 
 private:
     bool NextLine(std::string& line) { return m_reader.ReadLine(line); }
+
+    // Files of 13.0 and earlier kept filled polygons as drawn; they are cleaned once their voids
+    // have joined, i.e. when the next outline, item or layer begins.
+    void NormalizePendingPolygon()
+    {
+        CDbPoly* poly = m_ctx.pendingPolygon;
+        m_ctx.pendingPolygon = nullptr;
+        m_ctx.pendingPolygonLayer = nullptr;
+        const unsigned major = m_ctx.GetFileVersionMajor();
+        if (!poly || major > 13 || (major == 13 && m_ctx.GetFileVersionMinor() > 0))
+            return;
+        // A stroked outline is not an area: the engine would turn it into its fill.
+        if (poly->IsRaster())
+            poly->Normalize(true);
+    }
 
     std::string EntryText(std::string_view operand, bool& ok)
     {
@@ -553,6 +571,7 @@ private:
                 m_state.layer->NetID = static_cast<int>(v);
             break;
         case 'L':
+            NormalizePendingPolygon();
             if (ParseDecimal(operand, v) && v > 0 && v <= kMaxLayerCount) {
                 CLayerTable& table = m_ctx.Table();
                 if (v > table.GetCount())
@@ -747,6 +766,16 @@ private:
             const int d = stored->GetDCodeValue();
             if (d < 10 || d >= 30000)
                 AddLogLine("D" + std::to_string(d) + " invalid, out of range (10 - 30000) of valid dcodes.", 1);
+            else if (m_state.layer->Type != LT_EXTERNAL_NET && !m_ctx.drawWarned[static_cast<std::size_t>(d)])
+                if (CApertureList* list = m_ctx.Apertures())
+                    if (const CAperture* ap = list->GetAt(d); ap && !ap->CanDraw()) {
+                        m_ctx.drawWarned[static_cast<std::size_t>(d)] = true;
+                        AddLogLine("D" + std::to_string(d) + " not valid for draws. Should use only Round/Sq/Rect.", 1);
+                    }
+        }
+        if (stored && stored->GetType() == ITEM_POLY) {
+            m_ctx.pendingPolygon = static_cast<CDbPoly*>(stored);
+            m_ctx.pendingPolygonLayer = m_state.layer;
         }
         return true;
     }
@@ -790,6 +819,7 @@ private:
             static_cast<CDbPoly*>(last)->AddVoid(std::move(contour));
             return true;
         }
+        NormalizePendingPolygon();
         CDbPoly item(std::move(contour));
         item.SetDCode(m_state.dcode);
         Base(item);
@@ -809,6 +839,8 @@ private:
             p = TPt<int>(x, y);
             return ok;
         };
+        if (m_state.type != ITEM_POLY)
+            NormalizePendingPolygon();
         switch (m_state.type) {
         case ITEM_FLASH: {
             TPt<int> p;

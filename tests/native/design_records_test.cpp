@@ -19,6 +19,7 @@
 #include "model/DesignLayers.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
+#include "model/ItemPolygons.h"
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/PolyItem.h"
@@ -332,3 +333,49 @@ TEST_F(DesignRecordsTest, SourceFormatsAndProducerName)
 }
 
 }  // namespace
+
+TEST_F(DesignRecordsTest, OldFilesCleanFilledPolygonsOnceTheirVoidsHaveJoined)
+{
+    // Records which polygons reach the engine, with how many voids they had by then.
+    struct Engine final : CNullItemPolygons {
+        bool PolyItemRoundTrip(const CDbItem* poly, std::vector<std::unique_ptr<CDbItem>>&) override
+        {
+            seen.push_back(static_cast<const CDbPoly*>(poly)->GetVoidCount());
+            return false;
+        }
+        std::vector<int> seen;
+    };
+    // A filled square with one void, a stroked outline, a second filled square on another layer.
+    const std::string records = "L1\nA10\nD4\n5 1 0\n0 0 N\n3e8 0 N\n3e8 3e8 N\n0 3e8 N\n0 0 N\n"
+                                "5 1 1\n64 64 N\nc8 64 N\nc8 c8 N\n64 c8 N\n64 64 N\n"
+                                "F0\nD4\n3 0 0\n0 0 N\n3e8 0 N\n3e8 3e8 N\n"
+                                "L2\nD4\n4 1 0\n0 0 N\n3e8 0 N\n3e8 3e8 N\n0 0 N\n";
+    const struct {
+        int major, minor;
+        std::vector<int> cleaned;
+    } cases[] = {{13, 0, {1, 0}}, {12, 5, {1, 0}}, {13, 1, {}}, {16, 9, {}}};
+    for (const auto& c : cases) {
+        Engine engine;
+        SetItemPolygons(&engine);
+        tagDESIGN& d = NewDesign();
+        d.table->versionMajor = c.major;
+        d.table->versionMinor = c.minor;
+        Read(d, records);
+        SetItemPolygons(nullptr);
+        EXPECT_EQ(engine.seen, c.cleaned) << c.major << "." << c.minor;
+    }
+}
+
+TEST_F(DesignRecordsTest, DrawsWithAnApertureThatCannotDrawAreReportedOncePerDCode)
+{
+    tagDESIGN& d = NewDesign();
+    d.apertures->SetAperture(12, d.apertures->CreateAperture(ApShapeOctagon, 1000, 1000, 0, -1));
+    Read(d, "L1\nA12\nD2\n0 0 64 0\n0 64 64 64\nA10\nD2\n0 0 64 0\nA5\nD2\n0 0 10 0\n");
+    int reports = 0;
+    for (const auto& e : LogEntries())
+        reports += e.text == "D12 not valid for draws. Should use only Round/Sq/Rect." && e.type == 1;
+    EXPECT_EQ(reports, 1);
+    EXPECT_FALSE(LogHas("D10 not valid"));
+    EXPECT_TRUE(LogHas("D5 invalid, out of range (10 - 30000) of valid dcodes.", 1));
+    EXPECT_EQ(Items(d.table->GetLayer(0)).size(), 4u);
+}
