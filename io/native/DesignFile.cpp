@@ -24,6 +24,7 @@
 #include "io/native/DesignContext.h"
 #include "io/native/DesignHeader.h"
 #include "io/native/DesignRecords.h"
+#include "io/native/EarlierRecords.h"
 #include "io/native/HeaderToken.h"
 #include "io/native/StackupFile.h"
 #include "layers/LayerTable.h"
@@ -196,7 +197,10 @@ public:
             progress.Update();
             table.InitAllLayers(true);
             ClearDuplicateLayerIds(table);
-            ReadSections(progress);
+            if (m_earlier)
+                ReadEarlierSections(progress);
+            else
+                ReadSections(progress);
             progress.Update();
         }
         Close();
@@ -305,10 +309,10 @@ private:
             ".\nConvert to " + kProgram + " 16.9 format?";
         if (ShowMessage(4 | 48, "Warning", text) != 6)
             return false;
-        if (m_ctx.Table().versionMajor < 11) {
-            // The import of designs before version 11 is not built: nothing reads them yet.
-            AddLogLine("Designs of versions before 11 cannot be converted yet.", 3);
-            return false;
+        if (m_ctx.Table().versionMajor < 11 && !m_earlier) {
+            // The rest of the header reads as today's; the sections after it are of the old forms.
+            AddTimedLogLine("Importing earlier version.", LOG_INFORMATION);
+            m_earlier = true;
         }
         return true;
     }
@@ -376,6 +380,32 @@ private:
         }
         if (!stackup.empty())
             ReadStackupText(stackup);
+    }
+
+    // Designs before version 11: the same sections under the same names, but tools, apertures and
+    // items in forms of their own. They are taken as they come, so that a section missing from a
+    // file costs only itself; those whose readers this library does not hold are kept as written.
+    void ReadEarlierSections(CReadProgress& progress)
+    {
+        std::string line;
+        while (m_reader.ReadLine(line)) {
+            const std::string_view t = TrimView(line);
+            if (t.empty() || t.front() != '$' || IsEndLine(t))
+                continue;
+            const std::string name = CanonicalName(t.substr(0, t.find_first_of(" \t")));
+            if (name == "$CustomApertureData") {
+                CApTextFile file(CaptureSection(m_reader, line, false));
+                if (CApertureList* list = m_ctx.Apertures())
+                    ReadCustomApertures(file, *list);
+            } else if (name == "$ApertureData") {
+                ReadApertures();
+            } else if (name == "$LayerData") {
+                ReadEarlierLayerItems(m_ctx);
+            } else {
+                Keep(name, CaptureSection(m_reader, line, false));
+            }
+            progress.Update();
+        }
     }
 
     void Keep(const std::string& name, std::string text)
@@ -509,6 +539,7 @@ private:
     std::string m_path;
     bool m_quiet;
     bool m_earliest = false;
+    bool m_earlier = false;  // a version before 11: the sections are of the old forms
     bool m_refusedNewer = false;
 };
 

@@ -23,6 +23,7 @@
 #include "app/ServicePorts.h"
 #include "app/StatusServices.h"
 #include "core/Session.h"
+#include "core/StringTable.h"
 #include "io/FormatRegistry.h"
 #include "io/gerber/FileFormat.h"
 #include "io/native/DesignContext.h"
@@ -33,8 +34,10 @@
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/ArcItem.h"
 #include "model/DesignLayers.h"
 #include "model/DrillItems.h"
+#include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/PolyItem.h"
@@ -628,3 +631,58 @@ TEST_F(DesignFileTest, ABlockTakesTheReducedHeaderKeys)
 }
 
 }  // namespace
+
+TEST_F(DesignFileTest, ADesignBeforeVersionElevenIsImportedFromItsOldSections)
+{
+    const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t10.2\n$End\n$EndHeader\n") +
+        "$DrillToolData\nold tools\n$End\n$ApertureData\n2\nD10 Round 3e8 3e8 ThruHole 0\n"
+        "D11 Square 7d0 7d0 SMT 0\n$End\n$LayerData\nL1\nA10\nN GND\n"
+        // (kind flags in decimal) flash; draw; clockwise arc about (1500,0); polygon of four corners
+        // closed by a flash
+        "D5\n0 0\nD6\n3e8 0\nD2\n7d0 0\n5dc 0 0 0 0 0 fffffc7c\n"
+        "D68\n0 7d0\nD69\n3e8 7d0\n3e8 bb8\n0 bb8\nA11\nD5\n0 0\n"
+        // drill of tool 3 in group 7; slot; a mill segment naming no mill path
+        "T3\nS7\nD133\n1f4 1f4\nD1028\n2710 0\nN 4\nD4101\n0 0\n"
+        "$Dimensions\ndim one\n$End\n";
+    WriteAll(Path("old.prdx"), text);
+
+    // No to the conversion: nothing is read.
+    HeadlessUiPort().PushAnswer(7);
+    EXPECT_EQ(ReadDesignFile(NewContext(NewTable()), Path("old.prdx")), 0);
+
+    HeadlessUiPort().PushAnswer(6);
+    CLayerTable& t = NewTable();
+    CDesignFileContext& ctx = NewContext(t);
+    ASSERT_EQ(ReadDesignFile(ctx, Path("old.prdx")), 1);
+    EXPECT_TRUE(LogHas("Importing earlier version."));
+    ASSERT_NE(t.GetApertureList()->GetAperture(11), nullptr);
+    EXPECT_EQ(t.GetApertureList()->GetAperture(11)->GetShapeType(), ApShapeSquare);
+
+    std::vector<CDbItem*> items;
+    for (int64_t i = 0; i < t.GetLayer(0)->GetSlotCount(); ++i)
+        if (CItemSlot* s = t.GetLayer(0)->GetSlot(i); s && s->HasLiveItem())
+            items.push_back(s->item);
+    ASSERT_EQ(items.size(), 7u);
+    const int types[] = {ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_FLASH, ITEM_DRILL, ITEM_SLOT};
+    for (std::size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i]->GetType(), types[i]) << i;
+    const auto* draw = static_cast<const CDbDraw*>(items[1]);
+    EXPECT_EQ(draw->GetStart(), TPt<int>(0, 0));
+    EXPECT_EQ(draw->GetEnd(), TPt<int>(1000, 0));
+    const auto* arc = static_cast<const CDbArc*>(items[2]);
+    EXPECT_EQ(arc->GetCentre(), TPt<int>(1500, 0));
+    EXPECT_TRUE(arc->IsClockwise());
+    const auto* poly = static_cast<const CDbPoly*>(items[3]);
+    ASSERT_NE(poly->GetOutline(), nullptr);
+    EXPECT_EQ(poly->GetOutline()->GetCount(), 5);
+    EXPECT_TRUE(poly->IsRaster());
+    EXPECT_EQ(items[4]->GetDCodeValue(), 11);
+    EXPECT_EQ(items[5]->GetTool(), 3);
+    EXPECT_EQ(items[5]->GetNCGroup(), 7);
+    EXPECT_EQ(items[0]->GetNet(), StringId("GND"));
+
+    // The sections without a reader here are kept and written back.
+    const std::string written = DesignFileText(ctx);
+    EXPECT_NE(written.find("$Dimensions\ndim one\n$End\n"), std::string::npos);
+    EXPECT_NE(written.find("$DrillToolData\nold tools\n$End\n"), std::string::npos);
+}
