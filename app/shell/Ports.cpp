@@ -1,4 +1,5 @@
 #include "app/shell/Ports.h"
+#include "platform/UiPort.h"
 
 #include <mutex>
 
@@ -163,6 +164,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetViewHost(ports.viewHost);
     SetStatusBar(ports.statusBar);
     SetWindowSide(ports.windowSide);
+    SetUiPort(ports.dialogs);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

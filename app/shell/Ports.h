@@ -10,13 +10,15 @@ class IViewHost;
 class ILogListControl;
 class IStatusBar;
 class IWindowSide;
+class IUiPort;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
-// host, the log view, the status bar and the window side. Null members uninstall (the window is
-// going).
+// host, the log view, the status bar, the window side and, when someone can answer them, its
+// dialogs. Null members uninstall (the window is going; without dialogs the headless port answers).
 struct CWindowPorts {
     IViewHost* viewHost = nullptr;
     ILogListControl* logView = nullptr;
     IStatusBar* statusBar = nullptr;
     IWindowSide* windowSide = nullptr;
+    IUiPort* dialogs = nullptr;
 };
 void InstallWindowPorts(const CWindowPorts& ports);

@@ -92,7 +92,9 @@ bool InitializeProgram()
     StartNewDesign();
     try {
         GetDesignApertureList()->Clear(true);
-        GetLayerTable();
+        // The configured number of layers, so that the first file read finds a free one.
+        if (CLayerTable* table = GetLayerTable(); table->GetCount() == 0)
+            table->Reset(0);
     } catch (const std::bad_alloc&) {
         ReportError("Memory allocation failure.", -2);
         return false;

@@ -20,6 +20,7 @@
 #include "app/shell/Startup.h"
 #include "app/ui/LogView.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/QtUiPort.h"
 #include "macro/Macro.h"
 #include "platform/UiPort.h"
 #include "view/ViewWindow.h"
@@ -84,7 +85,14 @@ int RunWindowProgram(int argc, char** argv)
 
     CQtViewHost host;
     CMainFrame frame(host);
-    InstallWindowPorts(frame.Ports());
+    // Questions become dialogs where someone sees them; on the offscreen platform nobody could
+    // answer, so the headless answers stand.
+    CQtUiPort dialogs(&frame);
+    CWindowPorts ports = frame.Ports();
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        ports.dialogs = &dialogs;
+    InstallWindowPorts(ports);
     frame.MainView().SetFirstPaintListener([](CDrawingWidget& w) {
         AddLogLine("Drawing view painted: " + std::to_string(w.width()) + " x " + std::to_string(w.height()) +
                        " pixels.",
