@@ -12,6 +12,7 @@
 #include "app/Messages.h"
 #include "app/Options.h"
 #include "app/ServicePorts.h"
+#include "app/StatusServices.h"
 #include "app/shell/CommandState.h"
 #include "app/shell/ShellOperations.h"
 #include "core/Session.h"
@@ -33,6 +34,8 @@ std::string Lower(std::string s)
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
+
+void ClearDesign(CLayerTable& design);
 
 }  // namespace
 
@@ -65,6 +68,43 @@ DocumentOpen OpenDocument(const std::string& path, CLayerTable& design)
     GetDesignEnv().DesignName = path;
     GetDesignEnv().DesignLoaded = 1;
     return DocumentOpen::Opened;
+}
+
+DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
+{
+    if (IsDesignOpen() && SaveModifiedDocument(design) == DocumentSave::Cancelled)
+        return DocumentOpen::Failed;
+    // A design file takes the place of the loaded design; a Gerber file may join it as a layer.
+    FileProbe probe;
+    if (CFormatRegistry::Probe(path, probe)) {
+        for (const auto& reader : FileFormats().Readers())
+            if (reader->Sniff(probe) != SniffResult::No) {
+                if (reader->Name() == MakeNativeFormatReader()->Name())
+                    ClearDesign(design);
+                break;
+            }
+    }
+    const DocumentOpen opened = OpenDocument(path, design);
+    if (opened == DocumentOpen::Opened)
+        AfterDesignLoaded(design, false);
+    return opened;
+}
+
+void FileOpenCommand(CLayerTable& design)
+{
+    const std::string current = GetDesignEnv().DesignName;
+    std::string folder = current.empty() ? std::string() : std::filesystem::path(current).parent_path().string();
+    if (folder.empty())
+        folder = std::filesystem::current_path().string();
+    const std::optional<std::string> path =
+        RunFileDialog("Open", folder, FileFilters().Design, "", "", kFileDialogOpen | kFileDialogMustExist);
+    if (!path)
+        return;
+    SetBusy(true, false);
+    const DocumentOpen opened = OpenDocumentFile(*path, design);
+    SetBusy(false, false);
+    if (opened == DocumentOpen::Opened || opened == DocumentOpen::AddedLayer)
+        RunViewOperation(ViewOp::All);
 }
 
 std::string MakeUniqueDesignPath(const std::string& path)
@@ -369,7 +409,7 @@ void RegisterDocumentCommands()
             NewDocument(*design);
     });
     RegisterCommandOperation(1880, [](int) {
-        if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
-            CloseDocument(*design);
+        if (CLayerTable* design = GetLayerTable())
+            FileOpenCommand(*design);
     });
 }

@@ -21,6 +21,14 @@ inline constexpr const char* kDocumentRefusal =
 
 DocumentOpen OpenDocument(const std::string& path, CLayerTable& design);
 
+// File Open of a chosen path: the save question first (Cancel opens nothing), a design file
+// replaces the design, another file goes through the open chain; a file that became the design
+// ends like every load (AfterDesignLoaded).
+DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design);
+// File Open: asks for a file ("Open", starting in the design's folder, else the current folder)
+// and opens it; the view then shows the whole design. Nothing when the dialog is cancelled.
+void FileOpenCommand(CLayerTable& design);
+
 // "<folder>/<name>.<ext>", else "<folder>/<name>(2).<ext>", (3) ... : the first that names no
 // existing file; ext is the design extension up to its first separator.
 std::string MakeUniqueDesignPath(const std::string& path);
@@ -86,5 +94,5 @@ bool AfterDesignLoaded(CLayerTable& design, bool newDesign);
 inline constexpr const char* kLoadedMacroNote =
     "For compatability with future releases of Brindlex\nplease rename your \"loaded\" Macro to \"OnOpen\".";
 
-// The File menu's Save, Save As and Export Brindlex Design, New and Close with the dispatcher.
+// The File menu's Save, Save As, Export Brindlex Design, New and Open with the dispatcher.
 void RegisterDocumentCommands();

@@ -393,11 +393,15 @@ TEST_F(DocumentSaveTest, TheFileMenuCommandsReachTheDocument)
     EXPECT_TRUE(RunCommandOperation(1940, 0));
     EXPECT_TRUE(HeadlessUiPort().FileDialogs().empty());
     EXPECT_NE(Read(Path("menu-as.prdx")), "");
-    // Close leaves no design; New makes an untitled one.
-    ASSERT_TRUE(RunCommandOperation(1880, 0));
-    EXPECT_FALSE(IsDesignOpen());
+    // New makes an untitled one; Open asks for a file and reads it in place of the design.
     ASSERT_TRUE(RunCommandOperation(1870, 0));
     EXPECT_TRUE(IsUntitledDesign());
+    HeadlessUiPort().PushFileAnswer(Path("menu-as.prdx"));
+    ASSERT_TRUE(RunCommandOperation(1880, 0));
+    ASSERT_FALSE(HeadlessUiPort().FileDialogs().empty());
+    EXPECT_EQ(HeadlessUiPort().FileDialogs().back().title, "Open");
+    EXPECT_EQ(GetDesignEnv().DesignName, Path("menu-as.prdx"));
+    EXPECT_FALSE(IsUntitledDesign());
 }
 
 TEST_F(DocumentSaveTest, ExitAppWithATrueArgumentSavesTheDesignBeforeClosing)
