@@ -237,6 +237,21 @@ void NegativeCommand(int)
 
 }  // namespace
 
+bool CanDispatchCommand(int number)
+{
+    if (!FindCommandNumber(number))
+        return false;
+    switch (number) {
+    case kCmdSelectAdd:
+    case kCmdSelectNew:
+    case kCmdSelectOff:
+    case kCmdSelectRemove:
+        return true;
+    default:
+        return HasCommandOperation(number);
+    }
+}
+
 int DispatchCommand(int number)
 {
     const bool viewCommand = number >= kFirstViewCommand && number <= kLastViewCommand;

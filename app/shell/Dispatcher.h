@@ -9,6 +9,10 @@
 // own message), 0 for -1, an unknown number or one whose operation is not available yet. A
 // user-menu number (55000-55063) returns RunUserMenuItem's result.
 int DispatchCommand(int number);
+// Whether DispatchCommand would carry the number out: a known number whose operation exists, or
+// one the dispatcher answers itself (the select-group commands, and those that select first and
+// then run their operation).
+bool CanDispatchCommand(int number);
 // The user-menu item number - 55000: a loaded macro of that name runs, else the named command;
 // otherwise the warning "Command \"%s\" not found.". 1 when something ran.
 int RunUserMenuItem(int number);

@@ -4,19 +4,26 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <map>
 
 #include "app/Env.h"
 #include "app/Messages.h"
+#include "app/Options.h"
 #include "app/WindowPlacement.h"
 #include "app/shell/Dispatcher.h"
+#include "app/shell/Document.h"
 #include "app/shell/FrameState.h"
 #include "app/ui/FrameStatusBar.h"
 #include "app/ui/LogView.h"
+#include "app/ui/MainMenu.h"
 #include "app/ui/WindowSide.h"
 #include "layers/LayerTable.h"
 #include "view/LayerDraw.h"
@@ -88,6 +95,7 @@ CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
     m_tabs->addTab(m_mainView, QString::fromLatin1(kMainTabName));
     m_host.AddWidget(m_mainView);
     setCentralWidget(m_tabs);
+    BuildMenus();
     BuildToolBars();
     BuildDocks();
     BuildStatusBar();
@@ -101,6 +109,81 @@ CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
 CMainFrame::~CMainFrame() { m_host.RemoveWidget(m_mainView->Id()); }
 
 CWindowPorts CMainFrame::Ports() { return CWindowPorts{&m_host, m_log, m_status, m_windowSide.get()}; }
+
+void CMainFrame::BuildMenus()
+{
+    std::map<std::string, QMenu*> menus;  // by path: "File", "File > Import", ...
+    for (const std::string& title : MainMenuTitles()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromStdString(title));
+        menu->setObjectName(QString::fromStdString(title));
+        menus[title] = menu;
+    }
+    for (const tagMENUITEM& item : MainMenuItems()) {
+        QMenu* parent = menus[item.menu];
+        std::string key = item.menu;
+        std::string path = item.path;
+        for (std::size_t cut; (cut = path.find(" > ")) != std::string::npos; path.erase(0, cut + 3)) {
+            key += " > " + path.substr(0, cut);
+            QMenu*& sub = menus[key];
+            if (!sub)
+                sub = parent->addMenu(QString::fromStdString(path.substr(0, cut)));
+            parent = sub;
+        }
+        if (path == "-") {
+            parent->addSeparator();
+            continue;
+        }
+        QAction* a = parent->addAction(QString::fromStdString(path));
+        const int id = item.id;
+        connect(a, &QAction::triggered, this, [this, id] { RunMenuCommand(id); });
+        m_menuActions.emplace_back(a, id);
+    }
+    BuildUserMenu(*menus["User"]);
+}
+
+void CMainFrame::BuildUserMenu(QMenu& menu)
+{
+    const auto& entries = Options().userMenu;
+    if (entries.empty()) {
+        // Nothing answers it, so it stays disabled.
+        m_menuActions.emplace_back(menu.addAction(QStringLiteral("empty")), kUserMenuEmpty);
+        return;
+    }
+    for (std::size_t i = 0; i < entries.size() && i < static_cast<std::size_t>(kUserMenuItems); ++i) {
+        QAction* a = menu.addAction(QString::fromStdString(entries[i].name));
+        const int id = kFirstUserMenuItem + static_cast<int>(i);
+        connect(a, &QAction::triggered, this, [this, id] { RunMenuCommand(id); });
+        m_menuActions.emplace_back(a, id);
+    }
+}
+
+QAction* CMainFrame::MenuAction(int id) const
+{
+    for (const auto& [action, menuId] : m_menuActions)
+        if (menuId == id)
+            return action;
+    return nullptr;
+}
+
+void CMainFrame::RunMenuCommand(int id)
+{
+    if (id == kMenuFileClose) {
+        if (CLayerTable* design = GetLayerTable(); design && GetDesignEnv().DesignLoaded)
+            CloseDocument(*design);
+    } else if (id == kMenuFileExit) {
+        close();
+        return;
+    } else if (id == kMenuHelpAbout) {
+        QMessageBox::about(this, QStringLiteral("About Pradelix"),
+                           QString::fromStdString(GetTitleText()) +
+                               QStringLiteral("\nCAM for printed-circuit-board fabrication and assembly data."));
+        return;
+    } else if (const int number = MenuCommandNumber(id); number >= 0) {
+        DispatchCommand(number);
+    }
+    m_mainView->Invalidate();
+    UpdateFrame();
+}
 
 void CMainFrame::BuildToolBars()
 {
@@ -181,6 +264,14 @@ void CMainFrame::UpdateFrame()
     for (auto& [action, menuId] : m_actions) {
         const tagCOMMANDUI ui = CommandUpdate(menuId, state);
         action->setEnabled(ui.enabled);
+        action->setCheckable(ui.check >= 0);
+        if (ui.check >= 0)
+            action->setChecked(ui.check == 1);
+    }
+    // Menu items whose command is not in this program yet stay disabled.
+    for (auto& [action, id] : m_menuActions) {
+        const tagCOMMANDUI ui = CommandUpdate(id, state);
+        action->setEnabled(ui.enabled && MenuCommandAvailable(id));
         action->setCheckable(ui.check >= 0);
         if (ui.check >= 0)
             action->setChecked(ui.check == 1);

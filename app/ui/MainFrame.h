@@ -14,6 +14,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QTabWidget;
 class QTimer;
 class QToolBar;
@@ -62,11 +63,17 @@ public:
     void ShowWithPlacement();
     // Brings the commands' enabled and checked states and the panes up to date.
     void UpdateFrame();
+    // What a menu item does when chosen (the identifier of MainMenuItems or a User menu entry).
+    void RunMenuCommand(int id);
+    // The menu bar's item of that identifier; null when it has none.
+    QAction* MenuAction(int id) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void BuildMenus();
+    void BuildUserMenu(QMenu& menu);
     void BuildToolBars();
     void BuildDocks();
     void BuildStatusBar();
@@ -78,5 +85,6 @@ private:
     CFrameStatusBar* m_status = nullptr;
     std::unique_ptr<CWindowSide> m_windowSide;
     std::vector<std::pair<QAction*, int>> m_actions;  // with their menu identifiers
+    std::vector<std::pair<QAction*, int>> m_menuActions;  // the menu bar's items
     QTimer* m_idle = nullptr;
 };

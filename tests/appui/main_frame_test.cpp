@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
 #include <clocale>
@@ -16,6 +18,7 @@
 #include "app/ui/FrameStatusBar.h"
 #include "app/ui/LogView.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/MainMenu.h"
 #include "core/Session.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -181,4 +184,38 @@ TEST_F(MainFrameTest, ClosingKeepsThePlacementForTheNextStart)
     again.ShowWithPlacement();
     EXPECT_EQ(again.geometry().size(), QSize(640, 480));
     again.close();
+}
+
+TEST_F(MainFrameTest, TheMenuBarRunsItsItemsAndKeepsWhatIsNotBuiltDisabled)
+{
+    std::vector<std::string> titles;
+    for (QAction* a : m_frame->menuBar()->actions())
+        titles.push_back(a->text().toStdString());
+    EXPECT_EQ(titles, MainMenuTitles());
+
+    // A submenu item sits under its path.
+    auto* file = m_frame->menuBar()->findChild<QMenu*>("File");
+    ASSERT_NE(file, nullptr);
+    bool importGerber = false;
+    for (QMenu* sub : file->findChildren<QMenu*>())
+        if (sub->title() == "Import")
+            for (QAction* a : sub->actions())
+                importGerber = importGerber || a->text() == "Gerber...";
+    EXPECT_TRUE(importGerber);
+
+    // File > Open... asks for a file whether or not a design is loaded.
+    m_frame->UpdateFrame();
+    QAction* open = m_frame->MenuAction(kMenuFileOpen);
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->isEnabled());
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    open->trigger();
+    ASSERT_FALSE(HeadlessUiPort().FileDialogs().empty());
+    EXPECT_EQ(HeadlessUiPort().FileDialogs().back().title, "Open");
+
+    // Without user-menu settings the User menu holds one disabled "empty".
+    QAction* empty = m_frame->MenuAction(kUserMenuEmpty);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), "empty");
+    EXPECT_FALSE(empty->isEnabled());
 }

@@ -1,0 +1,36 @@
+// The main window's menu bar as data: each item's menu, its path of submenus ("Import > Gerber...")
+// and its command identifier; what an identifier runs and whether the program can run it yet.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct tagMENUITEM {
+    const char* menu;  // the top-level menu
+    const char* path;  // submenus and the item's text, parts separated by " > "; "-" a separator
+    int id;
+};
+
+// The standard identifiers the application itself answers.
+constexpr int kMenuFileNew = 57600;
+constexpr int kMenuFileOpen = 57601;
+constexpr int kMenuFileClose = 57602;
+constexpr int kMenuFileSave = 57603;
+constexpr int kMenuFileSaveAs = 57604;
+constexpr int kMenuFilePrint = 57607;
+constexpr int kMenuFilePrintPreview = 57609;
+constexpr int kMenuHelpAbout = 57664;
+constexpr int kMenuFileExit = 57665;
+// The User menu's entries: one identifier per entry of the user-menu settings; "empty" without any.
+constexpr int kFirstUserMenuItem = 55000;
+constexpr int kUserMenuItems = 64;
+constexpr int kUserMenuEmpty = 32920;
+
+// Every item in menu order (the User menu is built from the settings and is not here).
+const std::vector<tagMENUITEM>& MainMenuItems();
+// The top-level menus left to right.
+const std::vector<std::string>& MainMenuTitles();
+// The dispatcher number an identifier runs; -1 for the window's own items and those without one.
+int MenuCommandNumber(int id);
+// Whether the item does something in this program: its command is built, or the window answers it.
+bool MenuCommandAvailable(int id);
