@@ -5,6 +5,7 @@
 
 #include "apertures/ApServices.h"
 #include "apertures/ApertureList.h"
+#include "app/Color.h"
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
@@ -52,8 +53,8 @@ void RefreshMaxLayers(int count) { NotifyLayerCountChanged(count); }
 
 uint32_t PaletteColour(int slot)
 {
-    // The palette's raw slot colours are the colour-table indexes of its 32 slots.
-    return static_cast<uint32_t>(slot);
+    // The colour-table index the palette slot holds, as it stands (not moved off the background).
+    return static_cast<uint32_t>(std::max(0, GetPaletteColor(slot, true)));
 }
 
 }  // namespace

@@ -41,6 +41,6 @@ if [ $r -ne 0 ]; then
     echo "--- pradelix log"; cat "$out/pradelix.log" 2>/dev/null
     exit 1
 fi
-# A new design's first layer flashes in colour 1 of the program's colour table (ghost white).
-"$check" "$out/screen.xwd" "$out/screen.png" 2000 248,248,255 || exit 1
+# A new design's first layer flashes in the colour of palette slot 1 (green).
+"$check" "$out/screen.xwd" "$out/screen.png" 2000 0,255,0 || exit 1
 echo "screenshot: $out/screen.png"
