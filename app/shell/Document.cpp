@@ -11,6 +11,7 @@
 #include "app/LogList.h"
 #include "app/Messages.h"
 #include "app/Options.h"
+#include "app/RecentFiles.h"
 #include "app/ServicePorts.h"
 #include "app/StatusServices.h"
 #include "app/shell/CommandState.h"
@@ -85,8 +86,10 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
             }
     }
     const DocumentOpen opened = OpenDocument(path, design);
-    if (opened == DocumentOpen::Opened)
+    if (opened == DocumentOpen::Opened) {
+        AddToRecentFileList(path);
         AfterDesignLoaded(design, false);
+    }
     return opened;
 }
 
@@ -212,6 +215,7 @@ DocumentSave WriteDesign(CLayerTable& design, const std::string& path)
         return DocumentSave::Failed;
     SetDesignPath(path);
     ClearDesignChanged();
+    AddToRecentFileList(path);
     return DocumentSave::Saved;
 }
 

@@ -7,6 +7,7 @@
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
+#include "app/RecentFiles.h"
 #include "app/ServicePorts.h"
 #include "app/shell/Document.h"
 #include "app/shell/Ports.h"
@@ -160,6 +161,9 @@ int RunCommandLineJob(const tagCOMMANDLINE& line, bool batch)
                     return kExitUnreadable;
             } else {
                 Log("Opened \"" + line.file + "\".");
+                // A job run without a window leaves the user's recent files alone.
+                if (!batch && opened == DocumentOpen::Opened)
+                    AddToRecentFileList(line.file);
                 CheckLayerExtents(*table);
             }
         }

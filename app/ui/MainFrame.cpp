@@ -17,6 +17,7 @@
 #include "app/Env.h"
 #include "app/Messages.h"
 #include "app/Options.h"
+#include "app/RecentFiles.h"
 #include "app/WindowPlacement.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/Document.h"
@@ -26,6 +27,7 @@
 #include "app/ui/MainMenu.h"
 #include "app/ui/WindowSide.h"
 #include "layers/LayerTable.h"
+#include "platform/Paths.h"
 #include "view/LayerDraw.h"
 #include "view/ViewWindow.h"
 #include "view/ui/DrawingWidget.h"
@@ -139,6 +141,48 @@ void CMainFrame::BuildMenus()
         m_menuActions.emplace_back(a, id);
     }
     BuildUserMenu(*menus["User"]);
+    // The recent files sit above Exit and follow the list each time the menu opens.
+    QMenu* file = menus["File"];
+    m_recentSeparator = file->insertSeparator(MenuAction(kMenuFileExit));
+    connect(file, &QMenu::aboutToShow, this, [this, file] { FillRecentFiles(*file); });
+    FillRecentFiles(*file);
+}
+
+void CMainFrame::FillRecentFiles(QMenu& file)
+{
+    for (QAction* a : m_recentActions) {
+        file.removeAction(a);
+        a->deleteLater();
+    }
+    m_recentActions.clear();
+    const std::vector<std::string> paths = RecentFileList();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        QAction* a =
+            new QAction(QString::number(i + 1) + QStringLiteral(" ") + QString::fromStdString(paths[i]), &file);
+        const std::string path = paths[i];
+        connect(a, &QAction::triggered, this, [this, path] { OpenRecentFile(path); });
+        file.insertAction(m_recentSeparator, a);
+        m_recentActions.push_back(a);
+    }
+    m_recentSeparator->setVisible(!paths.empty());
+}
+
+void CMainFrame::OpenRecentFile(const std::string& path)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return;
+    if (!FileExists(path) && !FolderExists(path)) {
+        // A file that has gone leaves the list, as it can no longer be opened from it.
+        RemoveFromRecentFileList(path);
+        ShowMessage(48, "Warning", "Can't access \"" + path + "\".");
+        return;
+    }
+    const DocumentOpen opened = OpenDocumentFile(path, *design);
+    if (opened == DocumentOpen::Opened || opened == DocumentOpen::AddedLayer)
+        DispatchCommand(2680);  // the whole design
+    m_mainView->Invalidate();
+    UpdateFrame();
 }
 
 void CMainFrame::BuildUserMenu(QMenu& menu)

@@ -74,6 +74,8 @@ protected:
 private:
     void BuildMenus();
     void BuildUserMenu(QMenu& menu);
+    void FillRecentFiles(QMenu& file);
+    void OpenRecentFile(const std::string& path);
     void BuildToolBars();
     void BuildDocks();
     void BuildStatusBar();
@@ -86,5 +88,7 @@ private:
     std::unique_ptr<CWindowSide> m_windowSide;
     std::vector<std::pair<QAction*, int>> m_actions;  // with their menu identifiers
     std::vector<std::pair<QAction*, int>> m_menuActions;  // the menu bar's items
+    std::vector<QAction*> m_recentActions;  // the File menu's recent files
+    QAction* m_recentSeparator = nullptr;
     QTimer* m_idle = nullptr;
 };

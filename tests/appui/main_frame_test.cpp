@@ -12,6 +12,7 @@
 
 #include "app/Env.h"
 #include "app/LogList.h"
+#include "app/RecentFiles.h"
 #include "app/StatusServices.h"
 #include "app/WindowPlacement.h"
 #include "app/shell/Ports.h"
@@ -218,4 +219,32 @@ TEST_F(MainFrameTest, TheMenuBarRunsItsItemsAndKeepsWhatIsNotBuiltDisabled)
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->text(), "empty");
     EXPECT_FALSE(empty->isEnabled());
+}
+
+TEST_F(MainFrameTest, RecentFilesAreListedMostRecentFirstAndAGoneFileLeavesTheList)
+{
+    const struct {
+        const char* path;
+        bool listed;
+    } cases[] = {{"/jobs/a.prdx", true},
+                 {"/jobs/b.gbr", true},
+                 {"/tmp/$$ODB2BX$$1.prdx", false},
+                 {"/jobs/bom.XML", false},
+                 {"/jobs/a.prdx", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AddToRecentFileList(c.path), c.listed) << c.path;
+    EXPECT_EQ(RecentFileList(), (std::vector<std::string>{"/jobs/a.prdx", "/jobs/b.gbr"}));
+
+    auto* file = m_frame->menuBar()->findChild<QMenu*>("File");
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    QAction* first = nullptr;
+    for (QAction* a : file->actions())
+        if (a->text() == "1 /jobs/a.prdx")
+            first = a;
+    ASSERT_NE(first, nullptr);
+    first->trigger();
+    EXPECT_EQ(RecentFileList(), (std::vector<std::string>{"/jobs/b.gbr"}));
+    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Can't access \"/jobs/a.prdx\".");
 }
