@@ -7,6 +7,7 @@
 
 #include "apertures/ApertureList.h"
 #include "app/Env.h"
+#include "app/MachineSettings.h"
 #include "app/Messages.h"
 #include "app/Options.h"
 #include "app/ServicePorts.h"
@@ -69,6 +70,9 @@ bool InitializeProgram()
     tagSTARTUPVALUES& v = StartupValues();
     ProgramOptions& o = Options();
     CEnvironment& env = GetEnvironment();
+
+    // An installation's own settings become the user's on the first start of this version.
+    CopyMachineSettings();
 
     // 1-2. Empty tables; grid presets.
     o.userMenu.clear();
