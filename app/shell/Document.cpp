@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 
 #include "apertures/ApertureList.h"
 #include "app/Env.h"
@@ -76,20 +77,40 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
     if (IsDesignOpen() && SaveModifiedDocument(design) == DocumentSave::Cancelled)
         return DocumentOpen::Failed;
     // A design file takes the place of the loaded design; a Gerber file may join it as a layer.
-    FileProbe probe;
-    if (CFormatRegistry::Probe(path, probe)) {
-        for (const auto& reader : FileFormats().Readers())
-            if (reader->Sniff(probe) != SniffResult::No) {
-                if (reader->Name() == MakeNativeFormatReader()->Name())
-                    ClearDesign(design);
-                break;
-            }
-    }
+    if (IsNativeDesignFile(path))
+        ClearDesign(design);
     const DocumentOpen opened = OpenDocument(path, design);
     if (opened == DocumentOpen::Opened) {
         AddToRecentFileList(path);
         AfterDesignLoaded(design, false);
     }
+    return opened;
+}
+
+bool IsNativeDesignFile(const std::string& path)
+{
+    FileProbe probe;
+    if (!CFormatRegistry::Probe(path, probe))
+        return false;
+    for (const auto& reader : FileFormats().Readers())
+        if (reader->Sniff(probe) != SniffResult::No)
+            return reader->Name() == MakeNativeFormatReader()->Name();
+    return false;
+}
+
+int OpenDroppedFiles(const std::vector<std::string>& paths, CLayerTable& design)
+{
+    // Files that hold no design join the loaded one without a save question.
+    const bool anyDesign = std::any_of(paths.begin(), paths.end(), IsNativeDesignFile);
+    SetSavePrompt(anyDesign);
+    int opened = 0;
+    for (const std::string& path : paths) {
+        const DocumentOpen result = OpenDocumentFile(path, design);
+        opened += result == DocumentOpen::Opened || result == DocumentOpen::AddedLayer;
+    }
+    SetSavePrompt(true);
+    if (opened > 0)
+        RunViewOperation(ViewOp::All);
     return opened;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CLayerTable;
 
@@ -25,6 +26,12 @@ DocumentOpen OpenDocument(const std::string& path, CLayerTable& design);
 // replaces the design, another file goes through the open chain; a file that became the design
 // ends like every load (AfterDesignLoaded).
 DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design);
+// Whether the first reader of the open chain that takes the file is the design file's own.
+bool IsNativeDesignFile(const std::string& path);
+// Files dropped on the window, opened in turn; unless one is a design file there is no save
+// question (Gerber files join the loaded design). The view then shows the whole design. The
+// number of files opened.
+int OpenDroppedFiles(const std::vector<std::string>& paths, CLayerTable& design);
 // File Open: asks for a file ("Open", starting in the design's folder, else the current folder)
 // and opens it; the view then shows the whole design. Nothing when the dialog is cancelled.
 void FileOpenCommand(CLayerTable& design);

@@ -3,15 +3,19 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 #include <map>
 
 #include "app/Env.h"
@@ -97,6 +101,7 @@ CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
     m_tabs->addTab(m_mainView, QString::fromLatin1(kMainTabName));
     m_host.AddWidget(m_mainView);
     setCentralWidget(m_tabs);
+    setAcceptDrops(true);
     BuildMenus();
     BuildToolBars();
     BuildDocks();
@@ -336,6 +341,27 @@ void CMainFrame::ShowWithPlacement()
         showMaximized();
     else
         show();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    CLayerTable* design = GetLayerTable();
+    if (paths.empty() || !design)
+        return;
+    event->acceptProposedAction();
+    OpenDroppedFiles(paths, *design);
+    m_mainView->Invalidate();
+    UpdateFrame();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -72,6 +72,8 @@ protected:
         return n;
     }
 
+    std::string Saved() const { return m_folder / "saved.prdx"; }
+
     pxtest::TempFolder m_folder{"document"};
 };
 
@@ -154,4 +156,28 @@ TEST_F(DocumentTest, UniqueAndUntitledDesignNames)
     }
     GetDesignEnv().DesignName.clear();
     EXPECT_FALSE(IsUntitledDesign()) << "no path is not untitled";
+}
+
+TEST_F(DocumentTest, DroppedGerberFilesJoinAChangedDesignWithoutAQuestionButADesignFileAsks)
+{
+    CLayerTable& design = *GetLayerTable();
+    ASSERT_EQ(OpenDocument(File("top.gbr", Gerber(1)), design), DocumentOpen::Opened);
+    GetDesignEnv().Modified = 1;
+    const std::vector<std::string> gerbers = {File("inner.gbr", Gerber(2)), File("bottom.gbr", Gerber(3))};
+    EXPECT_EQ(OpenDroppedFiles(gerbers, design), 2);
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+    int nonEmpty = 0;
+    for (int i = 0; i < design.GetCount(); ++i)
+        nonEmpty += !design.GetLayer(i)->IsEmpty(true);
+    EXPECT_EQ(nonEmpty, 3);
+    EXPECT_TRUE(SavePrompt()) << "the question is back for the next close";
+
+    // A design file among them: the changed design is offered for saving first (No: its changes go).
+    ASSERT_TRUE(SaveDesignAs(design, Saved()));
+    GetDesignEnv().Modified = 1;
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_EQ(OpenDroppedFiles({Saved()}, design), 1);
+    EXPECT_TRUE(Shown("Save changes to saved.prdx?"));
+    EXPECT_TRUE(IsNativeDesignFile(Saved()));
+    EXPECT_FALSE(IsNativeDesignFile(gerbers[0]));
 }
