@@ -435,6 +435,12 @@ void CNCImport::Dispatch()
         case 82:
             DualInLine();
             return;
+        case 20:
+        case 21:
+            // Takeuchi programs give their units this way.
+            if (!m_quiet)
+                m_metric = m_number == 21;
+            return;
         case 90:
         case 91:
             if (!m_quiet)

@@ -152,7 +152,7 @@ protected:
             if (std::fabs(t->plungeRate) >= 1e-12)
                 line += "F" + Feed(t->plungeRate);
             if (std::fabs(t->retractRate) >= 1e-12)
-                line += "B" + Feed(t->retractRate);
+                line += "B" + Feed(t->retractRate / 10);  // a B word is read as ten times its value
             if (t->rpm != 0) {
                 std::string s;
                 if (t->rpm < 100000) {
@@ -296,7 +296,7 @@ protected:
         bool full = SelectTool(item.GetTool(), 0, -1);
         Peck(item);
         const TLine<int> seg = static_cast<const CDbSlot&>(item).GetSegment();
-        if (SameOutput(TPt<long long>(seg.p1.x, seg.p1.y), TPt<long long>(seg.p2.x, seg.p2.y))) {
+        if (SameOutput(ToOutputPoint(seg.p1), ToOutputPoint(seg.p2))) {
             DrillMode(full);
             WriteXY(seg.p1, true);
             Line("");
@@ -358,7 +358,7 @@ protected:
                 Line("G42");
             Line("M15");
         }
-        const TPt<long long> out(to.x, to.y);
+        const TPt<long long> out = ToOutputPoint(to);
         if (!SameOutput(out, m_last) || first) {
             if (arc) {
                 const int mode = cw ? 1 : 2;
@@ -452,8 +452,28 @@ protected:
         m_motion = 4;
     }
 
+    // The first panel position holds the items; the others follow row by row, each column a step
+    // on and each new row back to the first column and a row step up.
+    void ClosePanelRepeat() override
+    {
+        if (!m_stepRepeat || !m_repeatOpen)
+            return;
+        EndRepeatDefinition(TPt<int>(0, 0));
+        for (int row = 0; row < m_rows; ++row)
+            for (int column = 0; column < m_columns; ++column) {
+                if (row == 0 && column == 0)
+                    continue;
+                if (column == 0)
+                    WriteRepeat(-static_cast<long long>(m_columns - 1) * m_stepX, m_stepY);
+                else
+                    WriteRepeat(m_stepX, 0);
+            }
+        EndRepeatBlock();
+    }
+
     void WriteTrailer() override
     {
+        ClosePanelRepeat();
         PeckOff();
         Line("M30");
     }

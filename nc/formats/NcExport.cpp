@@ -4,17 +4,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
+#include <string_view>
 
 #include "apertures/CustomAp.h"
 #include "app/AbortCheck.h"
 #include "app/Env.h"
 #include "app/LogList.h"
+#include "app/MessageBoxEx.h"
 #include "app/Messages.h"
+#include "app/PromptLine.h"
+#include "app/StatusServices.h"
 #include "core/Exceptions.h"
+#include "core/Session.h"
 #include "io/gerber/DataCode.h"
 #include "io/gerber/FileFormat.h"
 #include "layers/Layer.h"
+#include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DrillItems.h"
 #include "model/ItemStore.h"
@@ -25,6 +32,8 @@
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -86,24 +95,109 @@ bool ExportNCLayerText(const tagFILEFORMAT& format, CLayer& layer, const tagNCEX
     return true;
 }
 
-bool ExportNCLayer(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORTOPTIONS& options)
+tagNCEXPORTSETTINGS& NcExportSettings()
 {
+    static CSessionValue<tagNCEXPORTSETTINGS> settings(SessionTier::Domain, "nc.exportSettings");
+    return *settings;
+}
+
+std::vector<tagNCWALKENTRY> NcExportOrder(CLayer& layer)
+{
+    std::vector<tagNCWALKENTRY> ordered, unordered;
+    if (!layer.HasStorage())
+        return ordered;
+    for (int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k) {
+        CItemSlot* slot = layer.GetSlot(k);
+        if (!slot || !slot->HasLiveItem() || !slot->item->IsNC())
+            continue;
+        const int order = layer.GetNCOrder(*slot->item);
+        (order >= 0 ? ordered : unordered).push_back({slot->item, order});
+    }
+    // Slots are walked in order, so a stable sort keeps ties in layer order.
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const tagNCWALKENTRY& a, const tagNCWALKENTRY& b) { return a.order < b.order; });
+    ordered.insert(ordered.end(), unordered.begin(), unordered.end());
+    return ordered;
+}
+
+bool NcOrderOutOfDate(CLayer& layer)
+{
+    if (!layer.HasStorage())
+        return false;
+    for (int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k) {
+        CItemSlot* slot = layer.GetSlot(k);
+        if (slot && slot->HasLiveItem() && slot->item->IsNC() && layer.GetNCOrder(*slot->item) < 0)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// What a layer run leaves behind whatever way it ends: the abort check, the busy state and the
+// prompt.
+struct tagEXPORTSCOPE {
+    tagEXPORTSCOPE()
+    {
+        SetPrompt("Export NC", "working...");
+        SetBusy(true, true);
+        BeginAbortCheck(true);
+    }
+    ~tagEXPORTSCOPE()
+    {
+        EndAbortCheck();
+        SetBusy(false, false);
+        SetPrompt(nullptr, nullptr);
+    }
+    tagEXPORTSCOPE(const tagEXPORTSCOPE&) = delete;
+    tagEXPORTSCOPE& operator=(const tagEXPORTSCOPE&) = delete;
+};
+
+bool MacroRunning() { return GetDesignEnv().MacroRunning != 0; }
+
+// Message-box style words: Yes/No with the warning icon, OK with the error icon.
+constexpr unsigned kStyleYesNoWarning = 4 | 48;
+constexpr unsigned kStyleOkError = 16;
+
+bool ExportableNCLayer(const CLayer* layer)
+{
+    return layer && layer->exportMark && layer->IsNCLayer() && !layer->IsEmpty(true);
+}
+
+}  // namespace
+
+bool ExportNCLayer(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORTOPTIONS& options, bool askOrder)
+{
+    if (askOrder && !MacroRunning() && NcOrderOutOfDate(layer)) {
+        const std::string text = "Changes have been made which may affect export order.\nNC Optimization should be "
+                                 "run to make changes effective.\n\nProceed with Layer " +
+            std::to_string(layer.GetNumber() + 1) + " export?";
+        if (ShowMessage(kStyleYesNoWarning, "Confirm", text) != IdYes)
+            return true;
+    }
     const std::string path = NcOutputPath(layer, options);
     std::string text;
-    BeginAbortCheck(true);
-    struct End {
-        ~End() { EndAbortCheck(); }
-    } end;
+    tagEXPORTSCOPE scope;
     try {
         if (!ExportNCLayerText(format, layer, options, text))
             return true;  // a dialect without a writer writes nothing
     } catch (const CCommandAbortException& e) {
-        ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
-        AddLogLine(e.GetReason(), e.GetLogType());
+        if (!e.IsUserAbort())
+            ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
+        if (e.GetReason()[0] != '\0')
+            AddLogLine(e.GetReason(), e.GetLogType());
         return false;
-    } catch (const CMallocException& e) {
-        ReportError(e.GetReason(), -2);
-        AddLogLine(e.GetReason(), LOG_ERROR);
+    } catch (const CMallocException&) {
+        ReportError("Memory allocation failure.", -2);
+        AddLogLine("Memory allocation failure.", LOG_ERROR);
+        return false;
+    } catch (const std::bad_alloc&) {
+        ReportError("Memory allocation failure.", -2);
+        AddLogLine("Memory allocation failure.", LOG_ERROR);
+        return false;
+    } catch (const std::exception& e) {
+        AddLogLine(std::string("Unknown exception failure during NC export: ") + e.what(), LOG_ERROR);
+        ShowMessage(kStyleOkError, "Error", "Unknown exception failure during NC export.");
         return false;
     }
     // The character code is changed before the file takes its place.
@@ -126,6 +220,64 @@ bool ExportNCLayer(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORT
     return true;
 }
 
+bool ConfirmNCOverwrites(CLayerTable& design, const tagNCEXPORTOPTIONS& options)
+{
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* layer = design.GetLayer(n);
+        if (!ExportableNCLayer(layer))
+            continue;
+        const std::string path = NcOutputPath(*layer, options);
+        if (!FileExists(path))
+            continue;
+        switch (AskYesToAll("Replace existing \"" + path + "\"?")) {
+        case YesToAllAll:
+            return true;
+        case YesToAllCancel:
+            return false;
+        case YesToAllYes:
+            break;
+        default:
+            layer->exportMark = 0;
+            break;
+        }
+    }
+    return true;
+}
+
+bool ExportNCLayers(CLayerTable& design, const tagFILEFORMAT& format, const tagNCEXPORTOPTIONS& options)
+{
+    if (!ConfirmNCOverwrites(design, options))
+        return false;
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* layer = design.GetLayer(n);
+        if (ExportableNCLayer(layer) && !ExportNCLayer(format, *layer, options, true))
+            return false;
+    }
+    return true;
+}
+
+bool ExportNCLayerFromMacro(CLayerTable& design, int layerNumber)
+{
+    if (!design.IsValidLayer(layerNumber, false))
+        return false;
+    CLayer* layer = design.GetLayer(layerNumber);
+    if (!layer || !layer->IsNCLayer())
+        return false;
+    const tagNCEXPORTSETTINGS& settings = NcExportSettings();
+    tagNCEXPORTOPTIONS options = settings.macroOptions;
+    options.parkCommand = false;
+    options.exportCompensationTable = false;
+    // The layer's own file name comes back whatever way the run ends.
+    struct tagKEEPNAME {
+        CLayer& layer;
+        std::string name;
+        ~tagKEEPNAME() { layer.File = name; }
+    } keep{*layer, layer->File};
+    if (!settings.macroFileName.empty())
+        layer->File = settings.macroFileName;
+    return ExportNCLayer(EnvFormats().Output(kFormatKindDrill), *layer, options, true);
+}
+
 // ---------------------------------------------------------------------------------------
 // the run
 
@@ -141,9 +293,36 @@ void CExportNC::Run(CLayer& layer, const tagFILEFORMAT& format, std::string& tex
     m_digits = format.integerDigits + format.decimalDigits;
     m_what = m_options.drillData && m_options.millData ? 0 : !m_options.drillData ? 2 : 1;
     m_out.clear();
+    const TPt<int> origin = NcExportSettings().outputOrigin;
+    m_outputOffset = TPt<long long>(origin.x, origin.y);
+    m_started = false;
+    m_last = TPt<long long>(-1, -1);
+
+    // The layer's virtual panel, when it is in use: rows, columns and a step.
+    m_stepRepeat = false;
+    const tagDESIGNENV& env = GetDesignEnv();
+    if (layer.Virtual >= 1 && layer.Virtual <= env.PanelCount && layer.Virtual < static_cast<int>(env.Panels.size())) {
+        const tagPANEL& p = env.Panels[static_cast<std::size_t>(layer.Virtual)];
+        const bool inUse =
+            static_cast<long long>(p.Rows) * p.Columns > 1 && (p.ImageSpacingX != 0 || p.ImageSpacingY != 0);
+        if (inUse && p.Rows >= 1 && p.Columns >= 1) {
+            m_rows = p.Rows, m_columns = p.Columns, m_stepX = p.ImageSpacingX, m_stepY = p.ImageSpacingY;
+            m_stepRepeat = (m_rows > 1 || m_stepX != 0) && (m_columns > 1 || m_stepY != 0);
+        }
+    }
+
     if (m_table)
         m_table->CountToolHitsOnLayer(layer, m_what);
     BuildToolMap();
+    struct tagPROGRESS {
+        std::intptr_t& handle;
+        ~tagPROGRESS() { EndProgress(handle); }
+    } progress{m_progress = BeginProgress("Export NC...")};
+    m_written = 0;
+    m_shown = 0;
+    m_count = 0;
+    for (const tagNCWALKENTRY& e : NcExportOrder(layer))
+        m_count += Exports(*e.item) ? 1 : 0;
     WriteHeader();
     WriteItems(layer);
     WriteTrailer();
@@ -204,32 +383,69 @@ bool CExportNC::IsRepeatOf(const CDbItem& a, const CDbItem& b) const
     return t && t->isPatternTool && t->pattern;
 }
 
+void CExportNC::OpenPanelRepeat()
+{
+    if (m_stepRepeat)
+        BeginRepeatBlock();
+}
+
 void CExportNC::WriteItems(CLayer& layer)
 {
-    if (!layer.HasStorage())
-        return;
     std::vector<const CDbItem*> items;
-    for (int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k) {
-        CItemSlot* slot = layer.GetSlot(k);
-        if (slot && slot->item && !slot->IsDeleted() && Exports(*slot->item))
-            items.push_back(slot->item);
-    }
+    for (const tagNCWALKENTRY& e : NcExportOrder(layer))
+        if (Exports(*e.item))
+            items.push_back(e.item);
+    int group = -1;
+    bool wrote = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i % 256 == 0)
-            CheckAbort();
         const CDbItem& item = *items[i];
-        if (i + 1 < items.size() && IsRepeatOf(item, *items[i + 1])) {
+        const int previous = group;
+        group = item.GetTool();
+        // An item flagged to stand alone is written outside the panel repeat.
+        const bool alone = item.HasFlag(kNcOutsideRepeat);
+        const bool stepRepeat = m_stepRepeat;
+        if (alone) {
+            ClosePanelRepeat();
+            m_stepRepeat = false;
+        } else {
+            OpenPanelRepeat();
+        }
+        if (m_repeatOpen) {
+            // Each tool's run is a panel repeat of its own.
+            if (m_stepRepeat && group != previous && wrote) {
+                ClosePanelRepeat();
+                OpenPanelRepeat();
+            }
+            WriteEntry(item);
+        } else if (i + 1 < items.size() && IsRepeatOf(item, *items[i + 1])) {
             BeginRepeatBlock();
-            WriteItem(item);
+            WriteEntry(item);
             EndRepeatDefinition(item.GetLocation());
             while (i + 1 < items.size() && IsRepeatOf(*items[i], *items[i + 1])) {
                 RepeatAt(items[i + 1]->GetLocation(), items[i]->GetLocation());
                 ++i;
             }
             EndRepeatBlock();
-            continue;
+        } else {
+            WriteEntry(item);
         }
-        WriteItem(item);
+        wrote = true;
+        m_stepRepeat = stepRepeat;
+    }
+}
+
+void CExportNC::WriteEntry(const CDbItem& item)
+{
+    WriteItem(item);
+    ++m_written;
+    if (m_written % 64 == 0)
+        CheckAbort();
+    if (m_count == 0)
+        return;
+    const int percent = static_cast<int>(m_written * 100 / m_count);
+    if (percent > m_shown + 10 || percent < m_shown) {
+        SetProgressPos(m_progress, percent);
+        m_shown = percent;
     }
 }
 
@@ -310,7 +526,10 @@ std::string CExportNC::CutMessage(const std::string& text) const
     return text.substr(text.size() - kNcMaxOperatorMessage);
 }
 
-TPt<long long> CExportNC::ToOutputPoint(const TPt<int>& p) const { return TPt<long long>(p.x, p.y); }
+TPt<long long> CExportNC::ToOutputPoint(const TPt<int>& p) const
+{
+    return TPt<long long>(p.x + m_outputOffset.x, p.y + m_outputOffset.y);
+}
 
 bool CExportNC::SameOutput(const TPt<long long>& a, const TPt<long long>& b) const
 {
@@ -321,8 +540,8 @@ TPt<long long> CExportNC::WriteXY(const TPt<int>& p, bool full)
 {
     const TPt<long long> out = ToOutputPoint(p);
     const bool incremental = m_format->mode == kModeIncremental;
-    const long long ref[2] = {m_last.x == -1 && m_last.y == -1 ? 0 : m_last.x,
-                              m_last.x == -1 && m_last.y == -1 ? 0 : m_last.y};
+    // The first incremental point is its absolute output position.
+    const long long ref[2] = {m_started ? m_last.x : 0, m_started ? m_last.y : 0};
     std::string words;
     const long long v[2] = {out.x, out.y};
     for (int axis = 0; axis < 2; ++axis) {
@@ -338,6 +557,7 @@ TPt<long long> CExportNC::WriteXY(const TPt<int>& p, bool full)
     }
     m_out += words;
     m_last = out;
+    m_started = true;
     return out;
 }
 

@@ -5,6 +5,7 @@
 // Takeuchi (NcExcellonWriter.cpp), Sieb & Meyer 1000 and 3000/5000 (NcSiebMeyerWriter.cpp).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 class CDbItem;
 class CDbMillPath;
 class CLayer;
+class CLayerTable;
 class CNCTool;
 class CNCToolTable;
 struct tagFILEFORMAT;
@@ -33,6 +35,9 @@ struct tagNCEXPORTOPTIONS {
     std::string folder;
 };
 
+// The item flag of an NC item written outside the panel's step and repeat.
+constexpr std::uint32_t kNcOutsideRepeat = 0x100;
+
 // Operator messages are cut to their last 20 characters.
 constexpr std::size_t kNcMaxOperatorMessage = 20;
 
@@ -41,9 +46,44 @@ constexpr std::size_t kNcMaxOperatorMessage = 20;
 // is written as "layer<number>.drl".
 std::string NcOutputPath(const CLayer& layer, const tagNCEXPORTOPTIONS& options);
 
-// Writes one NC layer in the format's dialect to its output path. False when nothing could be
-// written (reported); the file that was there stays unless the whole new program was written.
-bool ExportNCLayer(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORTOPTIONS& options);
+// What the NC export keeps for the session besides the format: the output origin added to every
+// written point, and the options and file name of the macro path.
+struct tagNCEXPORTSETTINGS {
+    TPt<int> outputOrigin{0, 0};
+    tagNCEXPORTOPTIONS macroOptions;
+    std::string macroFileName;  // empty: the layer's own file name
+};
+tagNCEXPORTSETTINGS& NcExportSettings();
+
+// Writes one NC layer in the format's dialect to its output path. With askOrder (and no macro
+// running), a layer with items outside the NC order asks first whether to go on; No skips it and
+// counts as done. False when an exception ended the run or nothing could be written (reported);
+// the file that was there stays unless the whole new program was written.
+bool ExportNCLayer(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORTOPTIONS& options,
+                   bool askOrder = false);
+
+// For each layer marked for export, not empty and of type NC, in layer order: an existing output
+// file is replaced only after asking (Yes, Yes to All, No unmarks the layer, Cancel). False on
+// Cancel.
+bool ConfirmNCOverwrites(CLayerTable& design, const tagNCEXPORTOPTIONS& options);
+// Asks about existing files, then writes every marked, non-empty NC layer in layer order; stops at
+// the first layer whose export fails. False when cancelled or a layer failed.
+bool ExportNCLayers(CLayerTable& design, const tagFILEFORMAT& format, const tagNCEXPORTOPTIONS& options);
+// The macro path: the layer by number with the session's macro options and NC file name (the
+// layer's file name is put back afterwards) in the environment's NC export format. False for a
+// layer that is not an NC layer or whose export failed.
+bool ExportNCLayerFromMacro(CLayerTable& design, int layerNumber);
+
+// One entry of the NC order walk: an item and its place in the order (-1 none).
+struct tagNCWALKENTRY {
+    CDbItem* item = nullptr;
+    int order = -1;
+};
+// The layer's NC items in NC order: the ordered ones by their order number (ties by place on the
+// layer), then the unordered ones in layer order.
+std::vector<tagNCWALKENTRY> NcExportOrder(CLayer& layer);
+// Some NC item of the layer has no place in the NC order.
+bool NcOrderOutOfDate(CLayer& layer);
 // The program text of one layer (before any character-code translation); false for a dialect
 // without a writer.
 bool ExportNCLayerText(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORTOPTIONS& options,
@@ -71,6 +111,10 @@ protected:
     virtual void EndRepeatDefinition(const TPt<int>& origin) = 0;
     virtual void RepeatAt(const TPt<int>& point, const TPt<int>& previous) = 0;
     virtual void EndRepeatBlock() = 0;
+    // The panel's step and repeat around the items: opened when active, closed with the
+    // repetitions of every panel position.
+    void OpenPanelRepeat();
+    virtual void ClosePanelRepeat() = 0;
     virtual bool SelectTool(int tool, double feed, int index) = 0;
     virtual long long ToOutputInteger(long long value) const = 0;
     // An output integer as the file writes it.
@@ -90,6 +134,7 @@ protected:
 
     // --- shared
     void WriteItems(CLayer& layer);
+    void WriteEntry(const CDbItem& item);
     void WriteItem(const CDbItem& item);
     void WriteToolPattern(const CDbItem& hit);
     bool Exports(const CDbItem& item) const;
@@ -120,4 +165,13 @@ protected:
     bool m_peck = false;
     int m_what = 0;  // 0 drills and mills, 1 drills only, 2 mills only
     std::vector<std::pair<int, int>> m_map;  // tool -> exported number
+    TPt<long long> m_outputOffset{0, 0};
+    bool m_started = false;  // a point was written (the incremental reference is the last one)
+    // The layer's virtual panel: rows, columns, column step (X) and row step (Y).
+    bool m_stepRepeat = false;
+    int m_rows = 1, m_columns = 1, m_stepX = 0, m_stepY = 0;
+    // Progress: entries to write and written.
+    std::size_t m_count = 0, m_written = 0;
+    int m_shown = 0;
+    std::intptr_t m_progress = 0;
 };

@@ -157,9 +157,10 @@ protected:
 
     void WriteSlot(const CDbItem& item) override
     {
+        CloseRepeatOnToolChange(item);
         PeckEnd(&item);
         const TLine<int> seg = static_cast<const CDbSlot&>(item).GetSegment();
-        if (SameOutput(TPt<long long>(seg.p1.x, seg.p1.y), TPt<long long>(seg.p2.x, seg.p2.y))) {
+        if (SameOutput(ToOutputPoint(seg.p1), ToOutputPoint(seg.p2))) {
             WriteXY(seg.p1, true);
             SelectTool(item.GetTool(), 0, -1);
             DepthControl(item);
@@ -177,6 +178,7 @@ protected:
 
     void WriteDrilledCircle(const CDbItem& item) override
     {
+        CloseRepeatOnToolChange(item);
         PeckEnd(&item);
         WriteXY(item.GetLocation(), true);
         SelectTool(item.GetTool(), 0, -1);
@@ -188,6 +190,7 @@ protected:
 
     void WriteDrilledText(const CDbItem& item) override
     {
+        CloseRepeatOnToolChange(item);
         PeckEnd(&item);
         const auto& text = static_cast<const CDbDrilledText&>(item);
         WriteXY(item.GetLocation(), true);
@@ -373,8 +376,28 @@ protected:
         m_repeatStarted = false;
     }
 
+    // Every panel position, the first one too, is a repetition of the items written since the
+    // repeat started.
+    void ClosePanelRepeat() override
+    {
+        if (!m_stepRepeat || (!m_repeatOpen && !m_repeatMark))
+            return;
+        if (m_repeatOpen && m_repeatStarted)
+            for (int row = 0; row < m_rows; ++row)
+                for (int column = 0; column < m_columns; ++column)
+                    WriteRepeat(static_cast<long long>(column) * m_stepX, static_cast<long long>(row) * m_stepY);
+        EndRepeatBlock();
+    }
+    // A change of tool on a slot, a drilled circle or drilled text ends the panel repeat first.
+    void CloseRepeatOnToolChange(const CDbItem& item)
+    {
+        if (item.GetTool() != m_tool)
+            ClosePanelRepeat();
+    }
+
     void WriteTrailer() override
     {
+        ClosePanelRepeat();
         PeckEnd(nullptr);
         if (m_options.parkCommand) {
             m_out += "X0Y0T0M29";

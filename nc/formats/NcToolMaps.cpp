@@ -1,7 +1,10 @@
 // Tool mapping and merging between tool tables, and the layers' items following the numbers.
 #include "nc/formats/NcToolMaps.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +24,7 @@
 #include "model/NcItem.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -336,22 +340,49 @@ bool CNCLayerToolMap::Read(const std::function<bool(std::string&)>& nextLine, in
 // ---------------------------------------------------------------------------------------
 // converted tool lists
 
+namespace {
+
+// A converter work file of our own in the session folder: made new (never one that is there
+// already, nor through a link), under "$AcrTmp$" and a number when that name is taken.
+std::optional<std::string> NewSessionTempFile(const char* extension)
+{
+    for (int n = 0; n < 100; ++n) {
+        const std::string name = std::string("$AcrTmp$") + (n ? "-" + std::to_string(n) : std::string()) + extension;
+        const std::string path = SessionTempPath(name);
+        if (path.empty())
+            return std::nullopt;
+        const int fd = CreateExclusive(path);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    AddLogLine("No converter work file could be made in the session folder", LOG_WARNING);
+    return std::nullopt;
+}
+
+}  // namespace
+
 int ImportConvertedToolList(CNCToolTable& table, const std::string& inputPath, const std::string& converterName,
                             bool mergeWithoutAsking, bool quiet)
 {
-    const std::optional<std::string> logPath = FindTempFilePath("$AcrTmp$.log");
-    const std::optional<std::string> mapPath = FindTempFilePath("$AcrTmp$.map");
-    if (!logPath || !mapPath)
-        return 0;
+    const std::optional<std::string> logPath = NewSessionTempFile(".log");
+    const std::optional<std::string> mapPath = NewSessionTempFile(".map");
     struct CleanUp {
         std::string log, map;
         ~CleanUp()
         {
             AcrShutdown();
-            std::remove(log.c_str());
-            std::remove(map.c_str());
+            if (!log.empty())
+                std::remove(log.c_str());
+            if (!map.empty())
+                std::remove(map.c_str());
         }
-    } cleanUp{*logPath, *mapPath};
+    } cleanUp{logPath.value_or(""), mapPath.value_or("")};
+    if (!logPath || !mapPath)
+        return 0;
     ApConverterEntry entry;
     entry.file = converterName;
     const std::string description = ApConverterPath(entry);
@@ -376,4 +407,25 @@ int ImportConvertedToolList(CNCToolTable& table, const std::string& inputPath, c
         MergeTools(table, temp);
     }
     return read;
+}
+
+std::string ImportToolListByBestConverter(CNCToolTable& table, const std::string& inputPath, bool quiet)
+{
+    std::string best;
+    int most = 0;
+    // A copy: the list belongs to the options, and a conversion must not change what is walked.
+    const std::vector<ApConverterEntry> converters = ApConverterList();
+    for (const ApConverterEntry& entry : converters) {
+        if (entry.file.empty() || entry.file.find(".exe") != std::string::npos)
+            continue;
+        CNCToolTable trial("ImportToolList");
+        const int tools = ImportConvertedToolList(trial, inputPath, entry.file, true, true);
+        if (tools > most) {
+            most = tools;
+            best = entry.file;
+        }
+    }
+    if (best.empty() || ImportConvertedToolList(table, inputPath, best, true, quiet) <= 0)
+        return {};
+    return best;
 }

@@ -9,10 +9,13 @@
 #include <utility>
 #include <vector>
 
+class CApertureList;
+class CGraphic;
 class CLayer;
 class CLayerTable;
 class CNCTool;
 class CNCToolTable;
+struct tagADPRIM;
 
 // Size within the tool size tolerance, and both without a pattern or both with patterns of the
 // same name; for a merge also the same usage.
@@ -50,6 +53,39 @@ bool CopyMappedItems(const CLayer& source, CLayer& destination, const CNCToolTab
 // After tools were renumbered (mappedNumber holds each tool's old number), the NC items of
 // every layer using the table follow; two passes, so numbers may be exchanged.
 void ApplyRenumbering(CNCToolTable& table, CLayerTable& layers);
+
+// A tool whose usage an edit changed: its number and the old and new usage.
+struct tagNCPlateChange {
+    int number = 0;
+    int oldUsage = 0;
+    int newUsage = 0;
+};
+// The tools of an edited table whose usage is not Both and differs from that of the applied
+// table's tool they were (their mapped number).
+std::vector<tagNCPlateChange> CollectPlateChanges(const CNCToolTable& edited, const CNCToolTable& applied);
+// The NC items of every layer using the table, of each listed tool, take the new plating (plated
+// unless the new usage is non-plated).
+void ApplyPlateChanges(const CNCToolTable& table, CLayerTable& layers, const std::vector<tagNCPlateChange>& changes);
+// Every tool whose pilot tool differs from its saved one moves the pilot holes of its drills on
+// the layers using the table.
+void ApplyPilotChanges(const CNCToolTable& table, CLayerTable& layers);
+// Every mill path on the layers using the table drops its cut path, to build it again from its
+// tool; the caller redraws.
+void RefreshLayers(const CNCToolTable& table, CLayerTable& layers);
+
+// Gives every circle, line and arc of a shape a tool of the (temporary) table: a code naming a
+// tool makes sure the table has that tool; any other code takes the tool of the primitive's size
+// (added when missing) and names it. Tool references add their tool. The code's top bit stays.
+void ConvertGraphicToPattern(CNCToolTable& table, CGraphic& graphic);
+// A circle, line or arc code names, in the same range, the mapped number of the tool it named
+// in the table.
+void RemapPrimitiveCode(tagADPRIM& primitive, const CNCToolTable& table);
+// Makes the custom definition at the index of the list the pattern of tool n (index -1 removes
+// the pattern). The shape's tools are merged into the table (through the tool map dialog when
+// interactive and not all match); polygons are left out (interactive: after asking). False, with
+// the table unchanged, when the definition is missing, only polygons or the merge was cancelled;
+// only the interactive form says why.
+bool AssignPattern(CNCToolTable& table, const CApertureList& list, int toolNumber, int index, bool interactive);
 
 // The tool map of one image layer of a panel: pairs {first, second} of tool numbers, the image
 // layer's tool and the panel layer's tool it stands for.
@@ -91,3 +127,8 @@ private:
 // log and list go to the session's temporary folder and are removed afterwards.
 int ImportConvertedToolList(CNCToolTable& table, const std::string& inputPath, const std::string& converterName,
                             bool mergeWithoutAsking, bool quiet);
+// The import wizard's pick for a foreign tool list: every converter of the converter list but
+// programs ("*.exe" in the name) converts the file into an empty table, quietly; the one that
+// gives the most tools (the first of equals) then converts it into the table. Its file name, or
+// empty when none gave a tool.
+std::string ImportToolListByBestConverter(CNCToolTable& table, const std::string& inputPath, bool quiet);

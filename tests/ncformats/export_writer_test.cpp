@@ -160,6 +160,45 @@ TEST_F(NcWriterTest, FailedExportKeepsTheOldFile)
     EXPECT_FALSE(ExportNCLayer(format, *m_layer, o));
 }
 
+TEST_F(NcWriterTest, TakeuchiUnitCodesSetTheUnits)
+{
+    struct Case {
+        const char* program;
+        int x;  // the hit's X in database units
+    } const cases[] = {
+        {"M48\nG21\nG90\n%\nT1C1.0\nX1.0Y0\n", 100000},
+        {"M48\nG20\nG90\n%\nT1C0.01\nX1.0Y0\n", 2540000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        ResetLogList();
+        format.dialect = kNcTakeuchi;
+        format.metric = c.x == 100000 ? 0 : 1;  // the program's code overrides the format
+        Read(c.program);
+        const auto hits = ItemsOfType(ITEM_DRILL);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0]->GetLocation().x, c.x);
+        EXPECT_EQ(LogCount("Unrecognized command"), 0);
+    }
+}
+
+TEST_F(NcWriterTest, RetractRateReadsBackAsWritten)
+{
+    Read("T1C0.01F100B20\nX0Y0\n");
+    const double retract = Tools()->FindTool(1)->retractRate;
+    const double plunge = Tools()->FindTool(1)->plungeRate;
+    ASSERT_GT(retract, 0);
+    const std::string text = Write(format);
+    CLayer* again = m_design->GetLayer(1);
+    tagFILEFORMAT in = format;
+    ImportNCData(text, "again.drl", *again, in, true, nullptr, true, false, options);
+    ASSERT_NE(again->GetNCToolTable()->FindTool(1), nullptr);
+    EXPECT_NEAR(again->GetNCToolTable()->FindTool(1)->retractRate, retract, retract * 1e-6) << text;
+    EXPECT_NEAR(again->GetNCToolTable()->FindTool(1)->plungeRate, plunge, plunge * 1e-6) << text;
+}
+
 struct RoundTrip {
     const char* name;
     int dialect;

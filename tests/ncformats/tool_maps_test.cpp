@@ -4,12 +4,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "NcReaderFixture.h"
+#include "app/Options.h"
+#include "io/convert/AcrConverterList.h"
 #include "nc/formats/NcToolMaps.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -139,6 +144,73 @@ TEST_F(ToolMapTest, ConvertedListWithoutItsConverterAddsNothing)
     EXPECT_EQ(ImportConvertedToolList(table, m_folder / "tools.txt", "no-such-converter.acr", true, true), 0);
     EXPECT_EQ(ImportConvertedToolList(table, m_folder / "tools.txt", "../escape.acr", true, true), 0);
     EXPECT_EQ(table.GetToolCount(), 0);
+}
+
+TEST_F(ToolMapTest, ConverterWorkFilesNeverTakeOverFilesThatAreThere)
+{
+    // A file, and a link to a file elsewhere, planted under the work files' names stay as they are.
+    const std::string log = SessionTempPath("$AcrTmp$.log");
+    const std::string map = SessionTempPath("$AcrTmp$.map");
+    ASSERT_FALSE(log.empty());
+    const std::string target = m_folder / "target.txt";
+    std::ofstream(target) << "kept";
+    std::ofstream(log) << "planted";
+    std::filesystem::create_symlink(target, map);
+    CNCToolTable table("t");
+    EXPECT_EQ(ImportConvertedToolList(table, m_folder / "tools.txt", "no-such-converter.acr", true, true), 0);
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    EXPECT_EQ(slurp(log), "planted");
+    EXPECT_EQ(slurp(target), "kept");
+    EXPECT_TRUE(std::filesystem::is_symlink(map));
+    // Its own work files are gone again.
+    EXPECT_FALSE(FileExists(SessionTempPath("$AcrTmp$-1.log")));
+    EXPECT_FALSE(FileExists(SessionTempPath("$AcrTmp$-1.map")));
+    std::filesystem::remove(log);
+    std::filesystem::remove(map);
+}
+
+TEST_F(ToolMapTest, WizardTakesTheConverterGivingTheMostTools)
+{
+    const std::string folder = m_folder / "converters";
+    std::filesystem::create_directories(folder);
+    Options().paths.SetText("Aperture Converters", folder);
+    struct Converter {
+        const char* file;
+        const char* text;
+    } const converters[] = {
+        // One line of the list matches: one tool.
+        {"few.acr", "DEFAULT_UNITS $$MM\nFORMAT_PTH X$dcode $xsize $feed $tooltype $legend\n"},
+        {"most.acr", "DEFAULT_UNITS $$MM\nFORMAT_PTH T$dcode $xsize $feed $tooltype $legend\n"},
+        {"none.acr", "DEFAULT_UNITS $$MM\nFORMAT_PTH Q$dcode $xsize\n"},
+    };
+    auto& list = ApConverterList();
+    list.clear();
+    for (const Converter& c : converters) {
+        std::ofstream(folder + "/" + c.file) << c.text;
+        list.push_back({c.file, c.file, 0});
+    }
+    // A program is never run, whatever it would give.
+    list.push_back({"program", "convert.exe", 0});
+    const std::string input = m_folder / "tools.txt";
+    std::ofstream(input) << "T3 0.8 120 Drill ab\nT4 1.0 100 Drill cd\nX5 0.5 100 Drill ef\n";
+
+    CNCToolTable table("t");
+    EXPECT_EQ(ImportToolListByBestConverter(table, input, true), "most.acr");
+    EXPECT_EQ(table.GetToolCount(), 2);
+    ASSERT_NE(table.FindTool(3), nullptr);
+    EXPECT_EQ(table.FindTool(3)->size, 80000);
+    EXPECT_NE(table.FindTool(4), nullptr);
+
+    // Nothing converts: no converter, the table as it was.
+    std::ofstream(input) << "nothing here\n";
+    EXPECT_EQ(ImportToolListByBestConverter(table, input, true), "");
+    EXPECT_EQ(table.GetToolCount(), 2);
+    list.clear();
 }
 
 }  // namespace
