@@ -308,6 +308,14 @@ void CExportNC::Run(CLayer& layer, const tagFILEFORMAT& format, std::string& tex
         if (inUse && p.Rows >= 1 && p.Columns >= 1) {
             m_rows = p.Rows, m_columns = p.Columns, m_stepX = p.ImageSpacingX, m_stepY = p.ImageSpacingY;
             m_stepRepeat = (m_rows > 1 || m_stepX != 0) && (m_columns > 1 || m_stepY != 0);
+            // Every position is a line of its own: a panel from a file must not make a program
+            // of millions of lines.
+            if (m_stepRepeat && static_cast<long long>(m_rows) * m_columns > kNcMaxPanelPositions) {
+                const std::string text = "Step and repeat of " + std::to_string(m_rows) + " rows and " +
+                    std::to_string(m_columns) + " columns has more than " + std::to_string(kNcMaxPanelPositions) +
+                    " positions, export stopped.";
+                throw CCommandAbortException(text.c_str());
+            }
         }
     }
 

@@ -38,6 +38,9 @@ struct tagNCEXPORTOPTIONS {
 // The item flag of an NC item written outside the panel's step and repeat.
 constexpr std::uint32_t kNcOutsideRepeat = 0x100;
 
+// A panel's step and repeat writes one line per position; more positions stop the export.
+constexpr long long kNcMaxPanelPositions = 10000;
+
 // Operator messages are cut to their last 20 characters.
 constexpr std::size_t kNcMaxOperatorMessage = 20;
 

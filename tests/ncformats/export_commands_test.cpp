@@ -9,9 +9,12 @@
 
 #include "NcReaderFixture.h"
 #include "app/Env.h"
+#include "app/Options.h"
 #include "app/StatusServices.h"
 #include "layers/LayerTypes.h"
 #include "nc/formats/NcExport.h"
+#include "nc/formats/NcExportDialog.h"
+#include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 
@@ -159,6 +162,19 @@ TEST_F(NcExportTest, ExcellonPanelRepeatAroundTheItems)
         UsePanel(c.rows, c.columns, c.stepX, c.stepY);
         EXPECT_EQ(Body(Written(format)), c.body);
     }
+}
+
+TEST_F(NcExportTest, PanelOfTooManyPositionsStopsTheExport)
+{
+    Read("T1C0.01\nX0Y0\n");
+    UsePanel(100000, 100000, kInch, kInch);
+    m_layer->File = "big.drl";
+    std::ofstream(m_folder / "big.drl") << "old";
+    tagNCEXPORTOPTIONS o;
+    o.folder = m_folder.Path();
+    EXPECT_FALSE(ExportNCLayer(format, *m_layer, o));
+    EXPECT_EQ(Slurp(m_folder / "big.drl"), "old");
+    EXPECT_EQ(LogCount("Step and repeat of 100000 rows and 100000 columns has more than 10000 positions"), 1);
 }
 
 TEST_F(NcExportTest, FlaggedItemIsWrittenOutsideThePanelRepeat)
@@ -323,6 +339,149 @@ TEST_F(NcExportTest, MacroPathUsesItsOwnNameAndOptions)
     EXPECT_FALSE(ExportNCLayerFromMacro(*m_design, 2));
     EXPECT_FALSE(ExportNCLayerFromMacro(*m_design, -1));
     EXPECT_FALSE(ExportNCLayerFromMacro(*m_design, 100000));
+}
+
+TEST_F(NcExportTest, OptionsKeepTheirKeysAndDefaults)
+{
+    const tagNCEXPORTOPTIONS defaults = LoadNCExportOptions();
+    EXPECT_TRUE(defaults.drillData);
+    EXPECT_TRUE(defaults.millData);
+    EXPECT_TRUE(defaults.stepAndRepeat);
+    EXPECT_FALSE(defaults.segmentArcs);
+    EXPECT_FALSE(defaults.renumberTools);
+    EXPECT_EQ(defaults.startNumber, 1);
+    EXPECT_TRUE(defaults.exportUnusedTools);
+    EXPECT_FALSE(defaults.exportCompensationTable);
+
+    tagNCEXPORTOPTIONS o = defaults;
+    o.millData = false;
+    o.segmentArcs = true;
+    o.parkCommand = true;
+    o.renumberTools = true;
+    o.startNumber = 7;
+    SaveNCExportOptions(o);
+    EXPECT_EQ(ProfileGetInt("NC Export", "Start Number", 0), 7);
+    EXPECT_EQ(ProfileGetInt("NC Export", "SM Park Command", 0), 1);
+    const tagNCEXPORTOPTIONS again = LoadNCExportOptions();
+    EXPECT_FALSE(again.millData);
+    EXPECT_TRUE(again.segmentArcs);
+    EXPECT_TRUE(again.parkCommand);
+    EXPECT_EQ(again.startNumber, 7);
+}
+
+TEST_F(NcExportTest, FormatSummary)
+{
+    struct Case {
+        int dialect, m, n, mode, metric, zeros;
+        const char* text;
+    } const cases[] = {
+        {kNcExcellon, 2, 4, kModeAbsolute, 0, kZeroLeading, "Excellon,2.4,Abs,Inch,Leading"},
+        {kNcSiebMeyer3000, 3, 3, kModeIncremental, 1, kZeroNone, "Sieb & Meyer 3000/5000,3.3,Incr,Metric,None"},
+        {kNcTakeuchi, 2, 3, kModeAbsolute, 1, kZeroTrailing, "Takeuchi,2.3,Abs,Metric,Trailing"},
+    };
+    for (const Case& c : cases) {
+        tagFILEFORMAT f = format;
+        f.dialect = c.dialect, f.integerDigits = c.m, f.decimalDigits = c.n, f.mode = c.mode, f.metric = c.metric;
+        f.zeroSuppression = c.zeros;
+        EXPECT_EQ(NcFormatSummary(&f), c.text);
+    }
+    EXPECT_EQ(NcFormatSummary(nullptr), "???");
+}
+
+TEST_F(NcExportTest, DialogListsTheNcLayersWithTheirFileNames)
+{
+    CLayer* drills = MarkedLayer(1, "");
+    drills->LyrName = "TOP.DR";
+    CLayer* routs = m_design->GetLayer(2);
+    m_layer = routs;
+    Read("T1C0.01\nG00X0Y0\nM15\nG01X1Y0\nM16\n");
+    m_layer = m_design->GetLayer(0);
+    routs->Type = LT_NC;
+    routs->File.clear();
+    routs->LyrName = "TOP.DRL";
+    CLayer* unnamed = MarkedLayer(3, "");
+    unnamed->LyrName.clear();
+    CLayer* filed = MarkedLayer(4, "/some/where/board.txt");
+
+    tagNCEXPORTOPTIONS o;
+    CExportNCDlg dialog(*m_design, o, format);
+    dialog.Open();
+    struct Row {
+        const char* file;
+        int layer;
+    } const expected[] = {{"TOP.drl", 1}, {"TOP.DRL.drl", 2}, {"Layer4.drl", 3}, {"board.txt", 4}};
+    ASSERT_EQ(dialog.Rows().size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(dialog.Rows()[i].file, expected[i].file);
+        EXPECT_EQ(dialog.Rows()[i].layer, expected[i].layer);
+        EXPECT_TRUE(dialog.Rows()[i].checked);
+    }
+    EXPECT_EQ(dialog.Folder(), CurrentFolder());
+    EXPECT_EQ(dialog.Summary(), "Excellon 2,2.4,Abs,Inch,Leading");
+
+    // Drills only: the rout layer leaves the list, the others keep their checks.
+    dialog.SetChecked(3, false);
+    dialog.SetDrillData(true);
+    dialog.SetMillData(false);
+    ASSERT_EQ(dialog.Rows().size(), 3u);
+    EXPECT_FALSE(dialog.Rows()[2].checked);
+    // Turning off drills as well brings mills back.
+    dialog.SetDrillData(false);
+    EXPECT_TRUE(dialog.Options().millData);
+    EXPECT_FALSE(dialog.Options().drillData);
+    EXPECT_TRUE(dialog.SegmentArcsEnabled());
+    ASSERT_EQ(dialog.Rows().size(), 1u);
+    EXPECT_EQ(dialog.Rows()[0].layer, 2);
+    dialog.SetDrillData(true);
+    EXPECT_EQ(dialog.ToggleAll(), "Select All");
+    EXPECT_TRUE(std::none_of(dialog.Rows().begin(), dialog.Rows().end(), [](const auto& r) { return r.checked; }));
+    EXPECT_EQ(dialog.ToggleAll(), "Unselect All");
+
+    // OK marks exactly the checked rows with their names.
+    dialog.SetChecked(0, false);
+    dialog.SetFileName(1, "routs.rou");
+    filed->exportMark = 1;
+    dialog.SetChecked(3, false);
+    dialog.OnOK();
+    EXPECT_EQ(drills->exportMark, 0);
+    EXPECT_EQ(routs->exportMark, 1);
+    EXPECT_EQ(routs->File, "routs.rou");
+    EXPECT_EQ(unnamed->exportMark, 1);
+    EXPECT_EQ(unnamed->File, "Layer4.drl");
+    EXPECT_EQ(filed->exportMark, 0);
+
+    tagFILEFORMAT sm = format;
+    sm.dialect = kNcSiebMeyer1000;
+    CExportNCDlg smDialog(*m_design, o, sm);
+    EXPECT_FALSE(smDialog.ExcellonOptionsEnabled());
+    EXPECT_TRUE(dialog.ExcellonOptionsEnabled());
+}
+
+TEST_F(NcExportTest, CommandWritesTheCheckedLayersIntoTheChosenFolder)
+{
+    CLayer* a = MarkedLayer(1, "a.drl");
+    CLayer* b = MarkedLayer(2, "b.drl");
+    OrderAll(*a);
+    OrderAll(*b);
+    EnvFormats().Output(kFormatKindDrill) = format;
+    // Cancel writes nothing and keeps the options.
+    EXPECT_FALSE(FileExportNC(*m_design, [](CExportNCDlg&) { return false; }));
+    EXPECT_EQ(ProfileGetInt("NC Export", "Start Number", 0), 0);
+
+    const std::string folder = m_folder.Path();
+    EXPECT_TRUE(FileExportNC(*m_design, [&](CExportNCDlg& dialog) {
+        dialog.SetFolder(folder);
+        dialog.SetChecked(1, false);
+        dialog.Options().startNumber = 3;
+        return true;
+    }));
+    EXPECT_TRUE(fs::exists(m_folder / "a.drl"));
+    EXPECT_FALSE(fs::exists(m_folder / "b.drl"));
+    EXPECT_EQ(ProfileGetInt("NC Export", "Start Number", 0), 3);
+    // The folder is remembered for the next export of the run.
+    CExportNCDlg next(*m_design, LoadNCExportOptions(), format);
+    next.Open();
+    EXPECT_EQ(next.Folder(), folder);
 }
 
 }  // namespace
