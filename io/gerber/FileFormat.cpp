@@ -199,14 +199,15 @@ std::string EscapeTerminator(std::string_view terminator)
     std::string out;
     bool afterCode = false;
     for (unsigned char c : terminator) {
-        // A digit right after a "\<code>" would read as part of the code: it gets a code of its own.
+        // A digit right after a "\<code>" would read as part of the code: it gets a code of its own;
+        // a backslash of the text itself gets its code too, or it would start an escape.
         const bool digitAfterCode = afterCode && c >= '0' && c <= '9';
         afterCode = false;
         if (c == '\r') {
             out += "\\r";
         } else if (c == '\n') {
             out += "\\n";
-        } else if (c >= 0x20 && c < 0x7f && !digitAfterCode) {
+        } else if (c >= 0x20 && c < 0x7f && c != '\\' && !digitAfterCode) {
             out += static_cast<char>(c);
         } else {
             out += "\\" + std::to_string(c);

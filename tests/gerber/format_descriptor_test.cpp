@@ -331,10 +331,11 @@ TEST_F(FormatDescriptorTest, TerminatorEscapes)
     EXPECT_EQ(EscapeTerminator("\x0e"
                                "9x"),
               "\\14\\57x");  // a digit after a code is not part of it
+    EXPECT_EQ(EscapeTerminator("*\\x"), "*\\92x");  // a backslash of the text would start an escape
     for (const char* t : {"*\r\n", "$", "\x01\x7f\xff", "*\t",
                           "\x0e"
                           "9.",
-                          "\t12"})
+                          "\t12", "\\x991x", "\\\\"})
         EXPECT_EQ(UnescapeTerminator(EscapeTerminator(t)), t);
 }
 
