@@ -49,9 +49,13 @@ public:
     int CompareWithAperture(const CAperture* ap) const override;
     CAperture* MakeGrownAperture(int d) const override;
     bool ConvertTo(CLayer* layer, const TPt<int>& offset);
+    // The compensation side of the mill path a perforation hole was tied to (1 or 2; 0 none).
+    int GetCompensationSide() const { return m_compSide; }
+    void SetCompensationSide(int side) { m_compSide = static_cast<int8_t>(side == 1 || side == 2 ? side : 0); }
 
 private:
     int32_t m_blockId = -1;
+    int8_t m_compSide = 0;
 };
 
 class CDbSlot : public CDbNC, public CBaseLine {

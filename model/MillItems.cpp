@@ -8,6 +8,7 @@
 #include "app/Messages.h"
 #include "app/Units.h"
 #include "core/Session.h"
+#include "model/ItemStore.h"
 #include "model/NcItems.h"
 #include "model/geom/Intersect.h"
 #include "model/geom/PointOps.h"
@@ -171,25 +172,59 @@ int CDbMillPath::CompensationAmount() const
     return m_compensation == 1 ? -v : v;
 }
 
-IMillRout* CDbMillPath::GetOffsetPath() const
+bool CDbMillPath::OffsetFitsView() const
+{
+    const DisplayNCTag& nc = GetDesignEnv().DisplayNC;
+    return m_offsetPath && m_offsetPath->IsRoutCompensated() == (nc.Compensation != 0) &&
+        m_offsetPath->IsRoutExpanded() == (nc.Tabs != 0);
+}
+
+void CDbMillPath::BuildOffsetPath() const
+{
+    const DisplayNCTag& nc = GetDesignEnv().DisplayNC;
+    const bool compensation = nc.Compensation != 0, expansion = nc.Tabs != 0;
+    m_drills = kDrillsPending;
+    m_offsetPath = m_path->MakeOffsetRout(GetToolSize(), CompensationAmount(), m_plungeLength, m_plungeAngle,
+                                          m_overshoot, expansion, compensation);
+    if (m_offsetPath)
+        m_offsetPath->SetRoutFlags(compensation, expansion);
+}
+
+IMillRout* CDbMillPath::GetOffsetPath(CAnalysisErrorList* errors) const
 {
     if (!m_path)
         return nullptr;
-    const DisplayNCTag& nc = GetDesignEnv().DisplayNC;
-    const bool compensation = nc.Compensation != 0, expansion = nc.Tabs != 0;
-    if (m_offsetPath &&
-        (m_offsetPath->IsRoutCompensated() != compensation || m_offsetPath->IsRoutExpanded() != expansion))
+    if (m_offsetPath && (errors || !OffsetFitsView()))
         DiscardOffsetPath();
-    if (!m_offsetPath) {
-        m_offsetPath = m_path->MakeOffsetRout(GetToolSize(), CompensationAmount(), m_plungeLength, m_plungeAngle,
-                                              m_overshoot, expansion, compensation);
-        if (m_offsetPath)
-            m_offsetPath->SetRoutFlags(compensation, expansion);
+    if (!m_offsetPath)
+        BuildOffsetPath();
+    // Only the stored, live item puts drills on its layer; a copy or a temporary never does.
+    if (m_offsetPath && m_drills == kDrillsPending && IsStoredItem()) {
+        if (const CItemSlot* slot = GetStoreSlot(); slot && slot->IsLive()) {
+            m_drills = kNoDrills;
+            if (MillRouts().AddGeneratedDrills(*this, *m_offsetPath, errors))
+                m_drills = kDrillsMade;
+        }
     }
     return m_offsetPath.get();
 }
 
-void CDbMillPath::DiscardOffsetPath() const { m_offsetPath.reset(); }
+void CDbMillPath::DiscardOffsetPath(bool keepScreen) const
+{
+    if (!m_offsetPath)
+        return;
+    // A deleted item (its slot already marked) still takes its drills with it.
+    if (m_drills == kDrillsMade && IsStoredItem())
+        MillRouts().RemoveGeneratedDrills(*this, *m_offsetPath, keepScreen);
+    m_drills = kDrillsPending;
+    m_offsetPath.reset();
+}
+
+bool CDbMillPath::IsStoredItem() const
+{
+    const CItemSlot* slot = GetStoreSlot();
+    return slot && slot->item == this;
+}
 
 std::unique_ptr<IMillRout> CDbMillPath::MakeCutPath() const
 {
@@ -318,9 +353,16 @@ bool CDbMillPath::GetRoutHits(std::vector<TPt<int>>& hits, int spacing) const
 
 const IMillRout* CDbMillPath::CutPath() const
 {
-    if (const IMillRout* off = GetOffsetPath())
-        return off;
-    return m_path.get();
+    if (!m_path)
+        return nullptr;
+    if (m_offsetPath && !OffsetFitsView()) {
+        if (m_drills == kDrillsMade)
+            return m_path.get();
+        m_offsetPath.reset();
+    }
+    if (!m_offsetPath)
+        BuildOffsetPath();
+    return m_offsetPath ? m_offsetPath.get() : m_path.get();
 }
 
 bool CDbMillPath::IsEqual(const CDbItem& other) const
@@ -363,7 +405,9 @@ CDbItem* CDbMillPath::Clone() const { return new (std::nothrow) CDbMillPath(*thi
 void CDbMillPath::Unlink()
 {
     CDbNC::Unlink();
-    DiscardOffsetPath();
+    // The store lets go of the item: its layer is being emptied, so no drills are deleted.
+    m_offsetPath.reset();
+    m_drills = kDrillsPending;
     m_path.reset();
 }
 

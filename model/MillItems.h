@@ -52,9 +52,12 @@ public:
     // negated for side 1; 0 without compensation or table.
     int CompensationAmount() const;
     // The cached path as cut, built when missing or built under other settings; null when none
-    // can be made.
-    IMillRout* GetOffsetPath() const;
-    void DiscardOffsetPath() const;
+    // can be made. A stored item's path generates its drill hits on the item's layer when it is
+    // built; with an error list it is built again and its perforation problems go into the list.
+    IMillRout* GetOffsetPath(CAnalysisErrorList* errors = nullptr) const;
+    // Drops the cached path and the drill hits it generated (erased from the view first unless
+    // keepScreen).
+    void DiscardOffsetPath(bool keepScreen = false) const;
     std::unique_ptr<IMillRout> MakeCutPath() const;
     bool ApplyCompensation();
     // 0 fine, 1 unexpected growth, 3 self-intersection.
@@ -96,8 +99,15 @@ public:
     bool ConvertTo(CLayer* layer, const TPt<int>& offset);
 
 private:
-    // The offset path, else the drawn rout.
+    // The offset path, else the drawn rout. It builds a missing offset path but never puts drills
+    // on the layer or takes them away (extents are also asked for off the main thread): an offset
+    // path whose drills are made stays until the next GetOffsetPath, and the drawn rout stands in
+    // while it no longer fits the view switches.
     const IMillRout* CutPath() const;
+    bool OffsetFitsView() const;
+    void BuildOffsetPath() const;
+    // This object is the one its layer's store holds (deleted or not).
+    bool IsStoredItem() const;
 
     int32_t m_compensation = 0;
     int32_t m_compIndex = -1;
@@ -107,6 +117,11 @@ private:
     double m_feed = 0.0;
     std::unique_ptr<IMillRout> m_path;
     mutable std::unique_ptr<IMillRout> m_offsetPath;
+    // The offset path's drill hits: not made yet (a path built for extents and hit tests, or
+    // before the item was stored, makes them at the next GetOffsetPath), none to make, or on
+    // the layer.
+    enum DrillState : uint8_t { kDrillsPending, kNoDrills, kDrillsMade };
+    mutable DrillState m_drills = kDrillsPending;
 };
 
 class CDbMillCirc : public CDbNC {

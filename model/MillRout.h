@@ -10,6 +10,7 @@
 #include "core/TPt.h"
 #include "core/TRct.h"
 
+class CAnalysisErrorList;
 class CDbItem;
 class CLayer;
 class CLayerTable;
@@ -77,6 +78,13 @@ public:
     virtual int CompensationValue(const CDbItem& item, int tool, int index) = 0;
     // The layer's table has a compensation index table.
     virtual bool HasCompensationTable(const CDbItem& item) = 0;
+    // The drill hits a stored mill path item's new offset path generates on the item's layer:
+    // perforation holes of its stitched tabs (failed or crowded rows go into errors when given;
+    // the offset path's perforation sub-paths are used up) and pilot drills at its plunges. True
+    // when any drill was added.
+    virtual bool AddGeneratedDrills(const CDbItem& item, IMillRout& offset, CAnalysisErrorList* errors);
+    // Deletes them before the offset path goes, erasing them from the view unless keepScreen.
+    virtual void RemoveGeneratedDrills(const CDbItem& item, const IMillRout& offset, bool keepScreen);
 };
 
 class CNullMillRouts : public IMillRouts {

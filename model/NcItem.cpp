@@ -13,6 +13,8 @@ constinit TPort<IMillRouts, CNullMillRouts> routPort;
 
 IMillRout::~IMillRout() = default;
 IMillRouts::~IMillRouts() = default;
+bool IMillRouts::AddGeneratedDrills(const CDbItem&, IMillRout&, CAnalysisErrorList*) { return false; }
+void IMillRouts::RemoveGeneratedDrills(const CDbItem&, const IMillRout&, bool) {}
 
 IMillRouts& MillRouts() { return routPort.Get(); }
 

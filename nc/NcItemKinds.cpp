@@ -1,8 +1,13 @@
 #include "nc/NcItemKinds.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "layers/Layer.h"
 #include "model/MillItems.h"
+#include "model/UserProp.h"
 #include "nc/NcDrills.h"
+#include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 
 namespace {
@@ -90,7 +95,31 @@ bool CNcItemKinds::MillPathUsesTab(const CDbItem* millPath, STRID tabId)
     return mp && tabId != 0 && mp->HasTab(tabId);
 }
 
-void CNcItemKinds::RelinkTabItems(CLayer*, const std::vector<CDbItem*>&, const std::vector<CDbItem*>&) {}
+void CNcItemKinds::RelinkTabItems(CLayer*, const std::vector<CDbItem*>& tabs, const std::vector<CDbItem*>& paths)
+{
+    if (tabs.empty())
+        return;
+    // Holes saved with their tab use numbers renumber the cut paths to match; holes without them
+    // are tied to the tab use they lie in. Either way a hole goes to one path only.
+    const CPropertyList* first = tabs.front()->GetPropertyList();
+    const bool numbered = first && first->Find(StringId("$$TAB_ID"));
+    std::vector<CDbItem*> holes = tabs;
+    for (CDbItem* item : paths) {
+        CDbMillPath* mp = AsMillPath(item);
+        CMillRout* cut = mp ? dynamic_cast<CMillRout*>(mp->GetOffsetPath()) : nullptr;
+        if (!cut)
+            continue;
+        if (numbered) {
+            cut->Path().RenumberTabUses(holes, mp->GetToolSize());
+            continue;
+        }
+        const long long amount = mp->CompensationAmount();
+        const int margin = static_cast<int>(std::min<long long>(amount < 0 ? -amount : amount, INT_MAX));
+        std::erase_if(holes, [&](CDbItem* hole) {
+            return cut->Path().AssignPerforationHole(*hole, margin, mp->GetCompensation());
+        });
+    }
+}
 
 CNcItemKinds& ProgramNcItemKinds()
 {

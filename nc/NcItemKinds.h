@@ -1,6 +1,7 @@
 // The NC library's answers to what layers and items ask of the NC item kinds: tool and plating
-// fields, the cached offset paths of mill paths and their tab definitions. Pilot drills, tab
-// perforations and the conversion of artwork to NC items answer as for items without them.
+// fields, the cached offset paths of mill paths and their tab definitions, pilot drills, the
+// link of saved perforation holes to the tab uses of the cut paths, and the conversion of
+// artwork to NC items.
 #pragma once
 
 #include "model/NcItems.h"

@@ -214,6 +214,38 @@ CDbItem* LastItem(CLayer& layer)
 
 bool GenerateDrills() { return GetEnvironment().GenAutoDrills; }
 
+// Generated drills come and go with the offset path, so their deletion is never an undo step.
+class CNoUndoRecording {
+public:
+    CNoUndoRecording() : m_saved(GetDesignEnv().Undo) { GetDesignEnv().Undo = 0; }
+    ~CNoUndoRecording() { GetDesignEnv().Undo = m_saved; }
+    CNoUndoRecording(const CNoUndoRecording&) = delete;
+    CNoUndoRecording& operator=(const CNoUndoRecording&) = delete;
+
+private:
+    int m_saved;
+};
+
+// The live perforation holes of the layer that belong to one tab use.
+std::vector<CDbItem*> PerforationsOf(const CLayer& layer, int use)
+{
+    std::vector<CDbItem*> out;
+    for (int64_t i = 0, n = layer.GetSlotCount(); i < n; ++i) {
+        CItemSlot* slot = layer.GetSlot(i);
+        if (slot && slot->HasLiveItem() && slot->item->HasFlag(IF_NC_PERFORATION_HOLE) && HasTabId(*slot->item, use))
+            out.push_back(slot->item);
+    }
+    return out;
+}
+
+// Drawn in the background colour, through the item drawing the view installs.
+void EraseFromView(const std::vector<CDbItem*>& items, CLayer& layer)
+{
+    const int background = GetDesignEnv().BkColor;
+    for (const CDbItem* item : items)
+        item->DrawOnLayer(&layer, background, 0, nullptr);
+}
+
 }  // namespace
 
 void CMillPath::AddPilotDrills(CLayer& layer, int tool, uint32_t itemFlags) const
@@ -248,19 +280,20 @@ void CMillPath::FindPilotDrills(const CLayer& layer, std::vector<CDbItem*>& item
     }
 }
 
-void CMillPath::DeletePilotDrills(CLayer& layer, int tool) const
+void CMillPath::DeletePilotDrills(CLayer& layer, int tool, bool keepScreen) const
 {
     if (!GenerateDrills())
         return;
     std::vector<CDbItem*> found;
     FindPilotDrills(layer, found, tool);
-    for (size_t i = 0; i < found.size(); ++i) {
-        // A drill near two plunges is found twice but deleted once.
-        if (std::find(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(i), found[i]) !=
-            found.begin() + static_cast<std::ptrdiff_t>(i))
-            continue;
-        layer.DeleteItem(found[i], false, false, true);
-    }
+    // A drill near two plunges is found twice but deleted once.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    if (!keepScreen)
+        EraseFromView(found, layer);
+    CNoUndoRecording quiet;
+    for (CDbItem* drill : found)
+        layer.DeleteItem(drill, false, false, true);
 }
 
 void CMillPath::MakePerforations(CLayer& layer, int toolSize, int usage, uint32_t itemFlags, CAnalysisErrorList* errors)
@@ -341,7 +374,7 @@ void CMillPath::MakePerforations(CLayer& layer, int toolSize, int usage, uint32_
     }
 }
 
-void CMillPath::DeletePerforations(CLayer& layer) const
+void CMillPath::DeletePerforations(CLayer& layer, bool keepScreen) const
 {
     if (!GenerateDrills())
         return;
@@ -349,7 +382,23 @@ void CMillPath::DeletePerforations(CLayer& layer) const
         if (!v->IsEnd() || !v->tabName)
             continue;
         const CMillTab* def = Definition(m_design ? m_design : layer.GetOwner(), v->tabName);
-        if (def && def->IsStitched())
-            layer.DeleteTabItems(StringId(std::to_string(v->tabUse).c_str()), true);
+        if (!def || !def->IsStitched())
+            continue;
+        if (!keepScreen)
+            EraseFromView(PerforationsOf(layer, v->tabUse), layer);
+        layer.DeleteTabItems(StringId(std::to_string(v->tabUse).c_str()), true);
+    }
+}
+
+void CMillPath::DrawTabDrills(CViewport* vp, int drawMode, int colour, CLayer& layer) const
+{
+    for (const auto& v : m_vtx) {
+        if (!v->IsEnd() || !v->tabName)
+            continue;
+        const CMillTab* def = Definition(m_design ? m_design : layer.GetOwner(), v->tabName);
+        if (!def || !def->IsStitched())
+            continue;
+        for (const CDbItem* hole : PerforationsOf(layer, v->tabUse))
+            hole->DrawOnLayer(&layer, colour, drawMode, vp);
     }
 }

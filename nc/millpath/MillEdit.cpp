@@ -335,7 +335,8 @@ void CMillPath::SegmentArcs(bool selectedOnly)
     double stepDeg = GetDesignEnv().SegmentArcs.ChordAngle;
     if (!(stepDeg > 0.0) || stepDeg > 360.0)
         stepDeg = 10.0;
-    const int step = std::max(1, TruncToInt(stepDeg * 1000.0));
+    // Rounded: a chord angle such as 0.29 must not become 289 thousandths.
+    const int step = std::max(1, static_cast<int>(std::lround(stepDeg * 1000.0)));
     for (int i = 0; i < GetVertexCount(); ++i) {
         CMPVtx* v = m_vtx[i].get();
         if (!v->IsArc() || (selectedOnly && !v->selMark))
@@ -347,14 +348,14 @@ void CMillPath::SegmentArcs(bool selectedOnly)
         ReplaceAt(i, StraightLike(v));
         if (!w)
             continue;
+        // A chord point at every whole multiple of the step strictly inside the sweep, each the
+        // start turned about the centre; the last chord is shorter when the step does not divide
+        // the sweep.
         const int sweep = ArcSweepAngle(from, c, w->pt, cw);
-        const int pieces = std::min(3600, std::max(1, (sweep + step - 1) / step));
-        for (int k = 1; k < pieces; ++k) {
-            const long long a = static_cast<long long>(sweep) * k / pieces;
-            const TPt<int> p = RotatePointAbout(from, c, static_cast<int>(cw ? -a : a));
-            InsertAt(i + k, new CMPSeg(p));
-        }
-        i += pieces - 1;
+        int inserted = 0;
+        for (long long a = step; a < sweep; a += step)
+            InsertAt(i + ++inserted, new CMPSeg(RotatePointAbout(from, c, static_cast<int>(cw ? -a : a))));
+        i += inserted;
     }
     RecalcExtents();
 }

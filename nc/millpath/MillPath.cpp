@@ -162,6 +162,15 @@ CMillPath* CMillPath::Clone() const
     return p;
 }
 
+void CMillPath::TakeSubPaths(CMillPath& source)
+{
+    if (&source == this)
+        return;
+    for (auto& sub : source.m_subPaths)
+        m_subPaths.push_back(std::move(sub));
+    source.m_subPaths.clear();
+}
+
 void CMillPath::TakeVertices(CMillPath& source)
 {
     if (&source == this)

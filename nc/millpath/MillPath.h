@@ -23,6 +23,7 @@ class CLayer;
 class CLayerTable;
 class CMillTab;
 class CTransform;
+class CViewport;
 
 enum MPKind : int {
     MP_SEG_PLG = 0,
@@ -222,6 +223,8 @@ public:
     const std::vector<std::unique_ptr<CMillPath>>& SubPaths() const { return m_subPaths; }
     CMillPath* AddSubPath();
     void DeleteSubPaths() { m_subPaths.clear(); }
+    // Takes the sub-paths of source over (after its own).
+    void TakeSubPaths(CMillPath& source);
 
     // --- vertices
     int GetVertexCount() const { return static_cast<int>(m_vtx.size()); }
@@ -369,11 +372,12 @@ public:
     // --- generated drill hits (only while the design generates them, "GenAutoDrills")
     void AddPilotDrills(CLayer& layer, int tool, uint32_t itemFlags) const;
     void FindPilotDrills(const CLayer& layer, std::vector<CDbItem*>& items, int tool) const;
-    void DeletePilotDrills(CLayer& layer, int tool) const;
+    // Erased from the view (drawn in the background colour) first unless keepScreen.
+    void DeletePilotDrills(CLayer& layer, int tool, bool keepScreen = false) const;
     // The perforation holes of every sub-path; the sub-paths are used up. Failed and crowded rows
     // go into errors (when given) as perforation errors naming the layer by its id.
     void MakePerforations(CLayer& layer, int toolSize, int usage, uint32_t itemFlags, CAnalysisErrorList* errors);
-    void DeletePerforations(CLayer& layer) const;
+    void DeletePerforations(CLayer& layer, bool keepScreen = false) const;
 
     // --- combining: mode 1 chamfer, 2 plain join, 3 fillet; size is the chamfer length or the
     // fillet radius
@@ -433,6 +437,9 @@ public:
                              const tagMILLDECOR& options) const;
     void DrawUpPath(CDrawPort& dc, const tagVIEWCOORDS& view, int toolSize, const tagMILLDECOR& options) const;
     void DrawTabMarkers(CDrawPort& dc, const tagVIEWCOORDS& view, int toolSize, const tagMILLDECOR& options) const;
+    // Draws the perforation holes of the path's stitched tabs again in the colour (-1: the
+    // layer's own) through the item drawing.
+    void DrawTabDrills(CViewport* vp, int drawMode, int colour, CLayer& layer) const;
 
     // --- checks
     // Appends the bounding box of every segment whose tool outline is broken by the outline of a
@@ -504,6 +511,8 @@ int NextTabUse();
 
 // Self-crossings and self-touchings of a path's centre line.
 void CheckCompensation(const CMillPath& path, int& crossings, int& touchings);
+// The design's mill path creation settings back to their defaults.
+void ResetMillSettings();
 
 // Rout records of earlier design files: " %d %d %d %d %d %f" per "Path" keyword.
 struct tagRoutInfo {

@@ -4,7 +4,9 @@
 #include <new>
 #include <set>
 
+#include "app/Env.h"
 #include "app/LogList.h"
+#include "app/Units.h"
 #include "model/geom/Intersect.h"
 #include "model/geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
@@ -93,4 +95,21 @@ void CheckCompensation(const CMillPath& path, int& crossings, int& touchings)
     } catch (const std::bad_alloc&) {
         AddLogLine("Memory allocation failure.", LOG_ERROR);
     }
+}
+
+void ResetMillSettings()
+{
+    CreateMillingTag& m = GetDesignEnv().Milling;
+    m.ConvArcs = 1;
+    m.Compensate = 1;
+    m.SkipSlots = 1;
+    m.DblPath = 0;
+    m.Mode = 0;
+    m.Tool = 0;
+    m.PlungeLength = 0;
+    m.PlungeAngle = 0;
+    m.OverShoot = 0;
+    m.Layer = 0;
+    // The largest gap between items chained into one path: 0.005 inch.
+    m.Length = ToDbUnits(0.005, false, 0);
 }

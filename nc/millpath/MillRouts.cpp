@@ -2,8 +2,12 @@
 
 #include <climits>
 
+#include "app/Env.h"
 #include "layers/Layer.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/MillItems.h"
+#include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 
 std::unique_ptr<IMillRout> CMillRout::CloneRout() const { return std::make_unique<CMillRout>(m_path); }
@@ -47,6 +51,8 @@ std::unique_ptr<IMillRout> CMillRout::MakeOffsetRout(int toolSize, int offset, i
         return nullptr;
     auto r = std::make_unique<CMillRout>();
     r->m_path.TakeVertices(*p);
+    // The perforation rows of stitched tabs go with it, for the item to make its holes.
+    r->m_path.TakeSubPaths(*p);
     r->m_path.SetDesign(m_path.GetDesign());
     return r;
 }
@@ -113,6 +119,64 @@ bool CNcMillRouts::HasCompensationTable(const CDbItem& item)
     CLayer* layer = item.GetLayer();
     CNCToolTable* table = layer ? layer->GetNCToolTable() : nullptr;
     return table && table->HasCompensationTable();
+}
+
+namespace {
+
+// The pilot tool of the item's tool when the layer's table holds it; -1 otherwise.
+int PilotToolOf(const CDbItem& item, CLayer& layer)
+{
+    CNCToolTable* table = layer.GetNCToolTable();
+    const CNCTool* tool = table ? table->FindTool(item.GetTool()) : nullptr;
+    if (!tool || !tool->IsPilotSet(table) || tool->pilotTool == tool->number)
+        return -1;
+    return tool->pilotTool;
+}
+
+// The item's flags that generated drills take: not the bits that are its slot's state (deleted,
+// selected, marked ...) nor its dimension links; the merge-data flag stays.
+uint32_t InheritedFlags(const CDbItem& item)
+{
+    return item.GetFlags() & ~((SLOT_STATE_MASK & ~IF_NC_MERGE) | IF_DIMENSION_ANCHOR);
+}
+
+}  // namespace
+
+bool CNcMillRouts::AddGeneratedDrills(const CDbItem& item, IMillRout& offset, CAnalysisErrorList* errors)
+{
+    CMillRout* rout = dynamic_cast<CMillRout*>(&offset);
+    CLayer* layer = item.GetLayer();
+    if (!rout || !layer || !layer->IsNCLayer()) {
+        if (rout)
+            rout->Path().DeleteSubPaths();
+        return false;
+    }
+    CMillPath& path = rout->Path();
+    const uint32_t flags = InheritedFlags(item);
+    const int usage = static_cast<const CDbNC&>(item).GetPlating() == 2 ? 2 : 1;
+    const int64_t before = layer->GetSlotCount();
+    path.MakePerforations(*layer, ToolSize(item), usage, flags, errors);
+    const int pilot = PilotToolOf(item, *layer);
+    if (pilot >= 0 && GetEnvironment().GenAutoDrills) {
+        path.AddPilotDrills(*layer, pilot, flags);
+        rout->SetPilotTool(pilot);
+    }
+    if (layer->GetSlotCount() == before)
+        return false;
+    layer->extentsDirty = 1;
+    return true;
+}
+
+void CNcMillRouts::RemoveGeneratedDrills(const CDbItem& item, const IMillRout& offset, bool keepScreen)
+{
+    const CMillRout* rout = dynamic_cast<const CMillRout*>(&offset);
+    CLayer* layer = item.GetLayer();
+    if (!rout || !layer)
+        return;
+    // The tool the pilots were made with, even when the table has changed since.
+    if (rout->GetPilotTool() >= 0)
+        rout->Path().DeletePilotDrills(*layer, rout->GetPilotTool(), keepScreen);
+    rout->Path().DeletePerforations(*layer, keepScreen);
 }
 
 CNcMillRouts& ProgramMillRouts()

@@ -13,6 +13,9 @@ public:
     explicit CMillRout(const CMillPath& path) : m_path(path) {}
     CMillPath& Path() { return m_path; }
     const CMillPath& Path() const { return m_path; }
+    // The pilot tool this path's pilot drills were made with, -1 none.
+    int GetPilotTool() const { return m_pilotTool; }
+    void SetPilotTool(int tool) { m_pilotTool = tool; }
 
     std::unique_ptr<IMillRout> CloneRout() const override;
     bool IsSameRout(const IMillRout& other) const override;
@@ -54,6 +57,7 @@ public:
 
 private:
     CMillPath m_path;
+    int m_pilotTool = -1;
 };
 
 // The geometry of a mill path item (null when it has none or it is not one).
@@ -67,6 +71,8 @@ public:
     int ToolSize(const CDbItem& item) override;
     int CompensationValue(const CDbItem& item, int tool, int index) override;
     bool HasCompensationTable(const CDbItem& item) override;
+    bool AddGeneratedDrills(const CDbItem& item, IMillRout& offset, CAnalysisErrorList* errors) override;
+    void RemoveGeneratedDrills(const CDbItem& item, const IMillRout& offset, bool keepScreen) override;
 };
 
 // The one the program installs.

@@ -10,6 +10,7 @@
 #include "app/Messages.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "model/DrillItems.h"
 #include "model/geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillPathDetail.h"
@@ -619,8 +620,8 @@ bool CMillPath::AssignPerforationHole(CDbItem& hole, int margin, int side) const
             continue;
         if (!r.Contains(at))
             continue;
-        // The drill item keeps no compensation side of its own yet; the tab use is the link.
-        (void)side;
+        if (hole.GetType() == ITEM_DRILL)
+            static_cast<CDbDrill&>(hole).SetCompensationSide(side == 2 ? 2 : 1);
         hole.EnsurePropertyList()->SetString(TabIdName(), StringId(std::to_string(use).c_str()));
         return true;
     }

@@ -22,7 +22,8 @@ CDbItem* CRoutRecords::GetRoutPath(CLayer* layer, int routId)
             std::clamp(998LL - r->order, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX))));
     if (!layer->AddItem(&path, SLOT_INDEXED, false, false))
         return nullptr;
-    CDbItem* added = layer->GetLastItem();
+    // A mill path is never a generated drill: those that follow it are passed over.
+    CDbItem* added = layer->GetLastItem(true);
     if (!added || added->GetType() != ITEM_MILL_PATH)
         return nullptr;
     r->itemIndex = added->GetStoreIndex();

@@ -223,3 +223,45 @@ TEST_F(MillDrillsTest, PerforationsAreDeletedByTheirTabUse)
     p.DeletePerforations(*m_layer);
     EXPECT_TRUE(Drills(IF_NC_PERFORATION_HOLE).empty());
 }
+
+TEST_F(MillDrillsTest, AHoleInsideAFixedTabUseTakesItsNumberAndTheCompensationSide)
+{
+    AddStitched("S3", 3);
+    AddStitched("Var", 3, true);
+    // A closed square cut with one tab on its bottom edge; the holes lie just inside.
+    const std::vector<TPt<int>> square = {{0, 0}, {4000000, 0}, {4000000, 4000000}, {0, 4000000}, {0, 0}};
+    const struct {
+        const char* name;
+        const char* tab;
+        TPt<int> hole;
+        int margin;
+        int side;
+        bool assigned;
+        int wantSide;
+    } cases[] = {
+        {"right side", "S3", {2000000, 10000}, kTool / 2, 2, true, 2},
+        {"left side", "S3", {2000000, 10000}, kTool / 2, 1, true, 1},
+        {"no side counts as left", "S3", {2000000, 10000}, kTool / 2, 0, true, 1},
+        {"outside the path's extents", "S3", {2000000, -10000}, kTool / 2, 2, false, 0},
+        {"beside the tab", "S3", {1000000, 10000}, kTool / 2, 2, false, 0},
+        {"variable definition", "Var", {2000000, 10000}, kTool / 2, 2, false, 0},
+        {"unknown definition", "Gone", {2000000, 10000}, kTool / 2, 2, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMillPath p = Path(square);
+        auto* tab = new CMPTab(TPt<int>(2000000, 0), StringId(c.tab));
+        tab->tabStart = TPt<int>(1900000, 0);
+        tab->tabEnd = TPt<int>(2100000, 0);
+        p.InsertAt(1, tab);
+        p.ExpandTabs(kTool, 0);
+        const int use = p.FirstTabUse();
+        CDbDrill hole(c.hole, 1);
+        hole.SetFlags(IF_NC_PERFORATION_HOLE);
+        EXPECT_EQ(p.AssignPerforationHole(hole, c.margin, c.side), c.assigned);
+        EXPECT_EQ(hole.GetCompensationSide(), c.wantSide);
+        EXPECT_EQ(HasTabId(hole, use), c.assigned && use > 0);
+        // A copy keeps the side it was tied with.
+        EXPECT_EQ(CDbDrill(hole).GetCompensationSide(), c.wantSide);
+    }
+}

@@ -2,11 +2,13 @@
 // segments.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "NcLayerFixture.h"
+#include "app/Env.h"
 #include "model/geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
 #include "platform/UiPort.h"
@@ -179,6 +181,47 @@ TEST_F(MillEditTest, ArcsAreSelectedAndSegmented)
     for (int i = 1; i + 1 < p.GetVertexCount(); ++i)
         EXPECT_NEAR(PointDistance(p.GetVertex(i)->pt, TPt<int>(0, 0)), 100000.0, 2.0) << i;
     EXPECT_EQ(p.GetLastVertex()->pt, TPt<int>(-100000, 0));
+}
+
+TEST_F(MillEditTest, ArcsBreakAtEveryWholeStepOfTheChordAngle)
+{
+    // Radius 100,000 about the origin; each chord point is the start turned by a whole multiple
+    // of the step, so the last chord takes the remainder.
+    const struct {
+        const char* name;
+        TPt<int> start, end;
+        bool cw;
+        double chordAngle;
+        std::vector<int> degrees;  // angles of the inserted points about the centre
+    } cases[] = {
+        {"90 by 10", {100000, 0}, {0, 100000}, false, 10.0, {10, 20, 30, 40, 50, 60, 70, 80}},
+        {"95 by 10", {100000, 0}, {-8716, 99619}, false, 10.0, {10, 20, 30, 40, 50, 60, 70, 80, 90}},
+        {"90 by 30 clockwise", {100000, 0}, {0, -100000}, true, 30.0, {-30, -60}},
+        {"sweep of one step", {100000, 0}, {0, 100000}, false, 90.0, {}},
+        {"sweep below one step", {100000, 0}, {0, 100000}, false, 120.0, {}},
+        {"full circle by 90", {100000, 0}, {100000, 0}, false, 90.0, {90, 180, 270}},
+        {"unusable angle takes 10", {100000, 0}, {0, 100000}, false, 0.0, {10, 20, 30, 40, 50, 60, 70, 80}},
+    };
+    const double saved = GetDesignEnv().SegmentArcs.ChordAngle;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetDesignEnv().SegmentArcs.ChordAngle = c.chordAngle;
+        CMillPath p;
+        p.AppendArc(c.start, TPt<int>(0, 0), c.end, c.cw);
+        p.SegmentArcs(false);
+        ASSERT_EQ(p.GetVertexCount(), static_cast<int>(c.degrees.size()) + 2) << Describe(p);
+        EXPECT_EQ(p.GetFirstVertex()->GetKind(), MP_SEG_PLG);
+        EXPECT_EQ(p.GetFirstVertex()->pt, c.start);
+        EXPECT_EQ(p.GetLastVertex()->pt, c.end);
+        for (size_t k = 0; k < c.degrees.size(); ++k) {
+            const CMPVtx* v = p.GetVertex(static_cast<int>(k) + 1);
+            EXPECT_EQ(v->GetKind(), MP_SEG);
+            const double rad = c.degrees[k] * 3.141592653589793 / 180.0;
+            EXPECT_NEAR(v->pt.x, 100000.0 * std::cos(rad), 1.0) << k;
+            EXPECT_NEAR(v->pt.y, 100000.0 * std::sin(rad), 1.0) << k;
+        }
+    }
+    GetDesignEnv().SegmentArcs.ChordAngle = saved;
 }
 
 // --- clipping

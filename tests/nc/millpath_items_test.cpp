@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisError.h"
 #include "apertures/ApertureList.h"
 #include "app/Env.h"
 #include "app/LogList.h"
@@ -14,11 +15,15 @@
 #include "layers/LayerTypes.h"
 #include "model/ArcItem.h"
 #include "model/DesignLayers.h"
+#include "model/DrillItems.h"
+#include "model/ItemDrawing.h"
+#include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
+#include "nc/tools/MillTab.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -439,4 +444,187 @@ TEST_F(MillItemsTest, TheEditingGuardShowsTheBasePathAndPutsTheViewBack)
     }
     GetDesignEnv().MacroRunning = 0;
     HeadlessUiPort().Clear();
+}
+
+namespace {
+
+// Every item drawn through the item drawing, with its colour.
+class CRecordedDraws : public IItemDrawing {
+public:
+    void DrawItem(const CDbItem& item, CLayer*, int colour, int, CViewport*) override
+    {
+        draws.push_back({&item, colour});
+    }
+    std::vector<std::pair<const CDbItem*, int>> draws;
+};
+
+std::vector<CDbItem*> Flagged(CLayer& layer, uint32_t flag)
+{
+    std::vector<CDbItem*> out;
+    for (int64_t i = 0; i < layer.GetSlotCount(); ++i)
+        if (CItemSlot* s = layer.GetSlot(i); s && s->HasLiveItem() && s->item->HasFlag(flag))
+            out.push_back(s->item);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(MillItemsTest, AnOffsetPathBringsItsGeneratedDrillsAndTakesThemAway)
+{
+    constexpr int kCutter = 317500;
+    m_tools->AddSimpleTool(9, NC_TOOL_MILL, kCutter, NC_USAGE_BOTH, 0)->pilotTool = 7;
+    auto stitched = std::make_unique<CMillTab>(TAB_STITCHED_BREAK);
+    stitched->Name = StringId("S3");
+    m_table->AddMillTab(std::move(stitched));
+    GetEnvironment().GenAutoDrills = true;
+    DisplayNCTag& nc = GetDesignEnv().DisplayNC;
+    nc.Compensation = 0;
+    nc.Tabs = 1;
+    CRecordedDraws drawn;
+    SetItemDrawing(&drawn);
+
+    // A straight rout with one stitched tab in its middle and merge data set on the item.
+    CDbMillPath made(TPt<int>(0, 0), TPt<int>(4000000, 0), 9);
+    made.SetFlag(IF_NC_MERGE);
+    MillPathOf(&made)->InsertAt(1, new CMPTab(TPt<int>(2000000, 0), StringId("S3")));
+    CDbMillPath* path = Add(std::move(made));
+    ASSERT_NE(path, nullptr);
+
+    const IMillRout* off = path->GetOffsetPath();
+    ASSERT_NE(off, nullptr);
+    // The gap splits the stroke: a pilot drill of the pilot tool at each plunge, and three holes.
+    std::vector<TPt<int>> plunges;
+    for (const tagMILLMOVE& m : off->Moves())
+        if (m.kind == tagMILLMOVE::Plunge)
+            plunges.push_back(m.pt);
+    ASSERT_EQ(plunges.size(), 2u);
+    std::vector<CDbItem*> pilots = Flagged(*m_layer, IF_NC_PILOT_HOLE);
+    ASSERT_EQ(pilots.size(), 2u);
+    for (size_t i = 0; i < pilots.size(); ++i) {
+        EXPECT_EQ(pilots[i]->GetLocation(), plunges[i]);
+        EXPECT_EQ(pilots[i]->GetTool(), 7);
+        EXPECT_TRUE(pilots[i]->HasFlag(IF_NC_MERGE));
+        EXPECT_FALSE(m_layer->GetSlot(pilots[i]->GetStoreIndex())->state & SLOT_INDEXED);
+    }
+    const std::vector<CDbItem*> holes = Flagged(*m_layer, IF_NC_PERFORATION_HOLE);
+    ASSERT_EQ(holes.size(), 3u);
+    const int use = dynamic_cast<const CMillRout*>(off)->Path().FirstTabUse();
+    EXPECT_GT(use, 0);
+    for (const CDbItem* h : holes) {
+        EXPECT_TRUE(HasTabId(*h, use));
+        EXPECT_EQ(static_cast<const CDbNC*>(h)->GetPlating(), path->GetPlating() == 2 ? 2 : 1);
+    }
+
+    // Asking again builds nothing twice; the stitched holes draw again in a colour.
+    path->GetOffsetPath();
+    path->GetExtents();
+    EXPECT_EQ(Flagged(*m_layer, IF_NC_PILOT_HOLE).size(), 2u);
+    EXPECT_EQ(Flagged(*m_layer, IF_NC_PERFORATION_HOLE).size(), 3u);
+    dynamic_cast<const CMillRout*>(off)->Path().DrawTabDrills(nullptr, 0, 4, *m_layer);
+    ASSERT_EQ(drawn.draws.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(drawn.draws[i], std::make_pair(static_cast<const CDbItem*>(holes[i]), 4));
+
+    // Dropping the path erases and deletes them; kept on screen only when asked.
+    const struct {
+        const char* name;
+        bool keepScreen;
+        size_t erased;
+    } drops[] = {{"erased", false, 5}, {"kept on screen", true, 0}};
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.name);
+        path->GetOffsetPath();
+        ASSERT_EQ(Flagged(*m_layer, IF_NC_PILOT_HOLE | IF_NC_PERFORATION_HOLE).size(), 5u);
+        drawn.draws.clear();
+        path->DiscardOffsetPath(d.keepScreen);
+        EXPECT_TRUE(Flagged(*m_layer, IF_NC_PILOT_HOLE | IF_NC_PERFORATION_HOLE).empty());
+        EXPECT_EQ(drawn.draws.size(), d.erased);
+        for (const auto& [item, colour] : drawn.draws)
+            EXPECT_EQ(colour, GetDesignEnv().BkColor);
+    }
+
+    // A copy that no layer holds makes no drills; neither does the item without "GenAutoDrills".
+    std::unique_ptr<CDbItem> copy(path->Clone());
+    static_cast<CDbMillPath*>(copy.get())->GetOffsetPath();
+    EXPECT_TRUE(Flagged(*m_layer, IF_NC_PILOT_HOLE | IF_NC_PERFORATION_HOLE).empty());
+    GetEnvironment().GenAutoDrills = false;
+    path->GetOffsetPath();
+    EXPECT_TRUE(Flagged(*m_layer, IF_NC_PILOT_HOLE | IF_NC_PERFORATION_HOLE).empty());
+    path->DiscardOffsetPath();
+    GetEnvironment().GenAutoDrills = true;
+
+    // Deleting the item takes its drills with it.
+    path->GetOffsetPath();
+    ASSERT_EQ(Flagged(*m_layer, IF_NC_PILOT_HOLE | IF_NC_PERFORATION_HOLE).size(), 5u);
+    ASSERT_TRUE(m_layer->DeleteItem(path, false, false, true));
+    EXPECT_TRUE(Flagged(*m_layer, IF_NC_PILOT_HOLE | IF_NC_PERFORATION_HOLE).empty());
+    SetItemDrawing(nullptr);
+}
+
+TEST_F(MillItemsTest, PerforationProblemsOfAnOffsetPathGoIntoTheGivenList)
+{
+    constexpr int kCutter = 317500;
+    m_tools->AddSimpleTool(9, NC_TOOL_MILL, kCutter, NC_USAGE_BOTH, 0);
+    // Both rows on the centre line: the holes of the two rows meet.
+    auto crowded = std::make_unique<CMillTab>(TAB_DOUBLE_STITCHED_BREAK);
+    crowded->Name = StringId("Crowded");
+    crowded->BorderOffset = kCutter / 2 - crowded->PerfSize / 2;
+    m_table->AddMillTab(std::move(crowded));
+    GetEnvironment().GenAutoDrills = true;
+    GetDesignEnv().DisplayNC.Tabs = 1;
+    CDbMillPath made(TPt<int>(0, 0), TPt<int>(4000000, 0), 9);
+    MillPathOf(&made)->InsertAt(1, new CMPTab(TPt<int>(2000000, 0), StringId("Crowded")));
+    CDbMillPath* path = Add(std::move(made));
+    path->GetOffsetPath();
+    EXPECT_EQ(Flagged(*m_layer, IF_NC_PERFORATION_HOLE).size(), 6u);
+    // With a list the path is built again: the old holes go, the new ones report once.
+    CAnalysisErrorList errors;
+    ASSERT_NE(path->GetOffsetPath(&errors), nullptr);
+    EXPECT_EQ(Flagged(*m_layer, IF_NC_PERFORATION_HOLE).size(), 6u);
+    ASSERT_EQ(errors.GetCount(), 1);
+    EXPECT_EQ(errors.GetAt(0)->GetType(), 178);
+}
+
+TEST_F(MillItemsTest, SavedPerforationHolesAreTiedToTheTabUsesOfTheirPath)
+{
+    constexpr int kCutter = 317500;
+    m_tools->AddSimpleTool(9, NC_TOOL_MILL, kCutter, NC_USAGE_BOTH, 0);
+    auto stitched = std::make_unique<CMillTab>(TAB_STITCHED_BREAK);
+    stitched->Name = StringId("S3");
+    m_table->AddMillTab(std::move(stitched));
+    DisplayNCTag& nc = GetDesignEnv().DisplayNC;
+    nc.Compensation = 1;
+    nc.Tabs = 1;
+    // A closed square cut on its right side, one stitched tab on its bottom edge.
+    CDbMillPath made(9, 2, 0);
+    const TPt<int> c[] = {{0, 0}, {4000000, 0}, {4000000, 4000000}, {0, 4000000}, {0, 0}};
+    for (int i = 1; i < 5; ++i)
+        made.AddLine(c[i - 1], c[i], false);
+    MillPathOf(&made)->InsertAt(1, new CMPTab(TPt<int>(2000000, 0), StringId("S3")));
+    CDbMillPath* path = Add(std::move(made));
+    GetEnvironment().GenAutoDrills = true;
+    ASSERT_NE(path->GetOffsetPath(), nullptr);
+    const std::vector<CDbItem*> holes = Flagged(*m_layer, IF_NC_PERFORATION_HOLE);
+    ASSERT_EQ(holes.size(), 3u);
+    const int saved = dynamic_cast<const CMillRout*>(path->GetOffsetPath())->Path().FirstTabUse();
+
+    // As after reading a design that keeps its holes: the path's new cut numbers its tab anew.
+    GetEnvironment().GenAutoDrills = false;
+    path->DiscardOffsetPath();
+    auto cutUse = [&] { return dynamic_cast<const CMillRout*>(path->GetOffsetPath())->Path().FirstTabUse(); };
+    ASSERT_NE(cutUse(), saved);
+    m_layer->RelinkTabItems();
+    EXPECT_EQ(cutUse(), saved);
+
+    // Holes without their numbers take the use they lie in and the path's compensation side.
+    for (CDbItem* h : holes)
+        h->GetPropertyList()->Remove(StringId("$$TAB_ID"));
+    path->DiscardOffsetPath();
+    const int fresh = cutUse();
+    m_layer->RelinkTabItems();
+    for (CDbItem* h : holes) {
+        EXPECT_TRUE(HasTabId(*h, fresh));
+        EXPECT_EQ(static_cast<CDbDrill*>(h)->GetCompensationSide(), 2);
+    }
+    GetEnvironment().GenAutoDrills = true;
 }

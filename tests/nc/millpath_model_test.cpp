@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Env.h"
 #include "core/Session.h"
 #include "nc/millpath/MillPath.h"
 #include "support/CleanSession.h"
@@ -275,6 +276,37 @@ TEST_F(MillPathTest, CrossingsAndTouchingsOfTheCentreLine)
         EXPECT_EQ(crossings, c.crossings) << c.name;
         EXPECT_EQ(touchings, c.touchings) << c.name;
     }
+}
+
+TEST_F(MillPathTest, ResettingTheMillSettingsGivesTheirDefaults)
+{
+    CreateMillingTag& m = GetDesignEnv().Milling;
+    m.ConvArcs = m.Compensate = m.SkipSlots = 0;
+    m.DblPath = m.Mode = 1;
+    m.Tool = 7;
+    m.PlungeLength = m.PlungeAngle = m.OverShoot = 1234;
+    m.Layer = 3;
+    m.Length = 99;
+    ResetMillSettings();
+    const struct {
+        const char* name;
+        int value;
+        int want;
+    } fields[] = {
+        {"ConvArcs", m.ConvArcs, 1},
+        {"Compensate", m.Compensate, 1},
+        {"SkipSlots", m.SkipSlots, 1},
+        {"DblPath", m.DblPath, 0},
+        {"Mode", m.Mode, 0},
+        {"Tool", m.Tool, 0},
+        {"PlungeLength", m.PlungeLength, 0},
+        {"PlungeAngle", m.PlungeAngle, 0},
+        {"OverShoot", m.OverShoot, 0},
+        {"DestLayer", m.Layer, 0},
+        {"MaxGap", m.Length, 12700},
+    };
+    for (const auto& f : fields)
+        EXPECT_EQ(f.value, f.want) << f.name;
 }
 
 TEST_F(MillPathTest, HitsNearestPointsAndSides)
