@@ -169,6 +169,15 @@ bool CMillPath::CutFixedGap(CMPVtx* marker, int width, CMillPath* sub, int offse
         return false;
     if (marker->pt == s->pt)
         return CutGapAtVertex(s, width, sub, offset, use);
+    // A marker on the segment's end (as a file may hold it) stands on the vertex there; at the
+    // open end of a stroke there is no room for a gap.
+    if (CMPVtx* e = GetNextSegmentEnd(s); e && marker->pt == e->pt) {
+        if (e->StartsSegment())
+            return CutGapAtVertex(e, width, sub, offset, use);
+        if (e == GetLastVertex() && IsClosed())
+            return CutGapAtStart(width, sub, offset, use);
+        return false;
+    }
     return CutGapInSegment(marker, s, width, sub, offset, use);
 }
 
@@ -185,9 +194,16 @@ bool CMillPath::CutGapInSegment(CMPVtx* marker, CMPVtx* s, int width, CMillPath*
         if (!ChordAngle(MpDistance(t, c), s->IsClockwise(), offset, width, deg))
             return false;
         const int a = ToAngle(deg / 2.0);
+        // Half of the gap on either side of the tab must stay on the arc: a gap end beyond it
+        // would turn the rest of the cut the long way round the circle.
+        if (a > ArcSweepAngle(s->pt, c, t, s->IsClockwise()) || a > ArcSweepAngle(t, c, e->pt, s->IsClockwise()))
+            return false;
         g1 = RotatePointAbout(t, c, s->IsClockwise() ? a : -a);
         g2 = RotatePointAbout(t, c, s->IsClockwise() ? -a : a);
     } else {
+        // The same on a line, where the cut would run back to the segment's end.
+        if (MpDistance(s->pt, t) < width / 2 || MpDistance(t, e->pt) < width / 2)
+            return false;
         ExtendLine(s->pt, t, -(width / 2), g1);
         ExtendLine(e->pt, t, -(width / 2), g2);
     }

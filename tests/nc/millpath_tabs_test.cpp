@@ -371,6 +371,66 @@ TEST_F(MillTabsTest, FixedGapsAreCentredOnTheTab)
     }
 }
 
+TEST_F(MillTabsTest, AMarkerAsAFileMayHoldItIsCutOnItsVertexOrNotAtAll)
+{
+    // Markers put straight into the list, without the placement that snaps them to a corner.
+    const int w = kTool + kBreak;
+    const struct {
+        const char* name;
+        std::vector<TPt<int>> pts;
+        int after;  // the marker goes behind this vertex
+        TPt<int> tab;
+        bool cut;
+        std::vector<Vtx> want;
+    } cases[] = {
+        {"on the end of its segment: cut at the corner",
+         {{0, 0}, {1000000, 0}, {1000000, 1000000}},
+         0,
+         {1000000, 0},
+         true,
+         {{MP_SEG_PLG, {0, 0}},
+          {MP_EXT, {1000000 - w / 2, 0}},
+          {MP_SEG_PLG, {1000000, w / 2}},
+          {MP_EXT, {1000000, 1000000}}}},
+        {"on the closing point of a closed path",
+         {{0, 0}, {1000000, 0}, {1000000, 1000000}, {0, 0}},
+         2,
+         {0, 0},
+         true,
+         {{MP_SEG_PLG, {w / 2, 0}},
+          {MP_SEG, {1000000, 0}},
+          {MP_SEG, {1000000, 1000000}},
+          {MP_EXT, {RoundHalfAway(w / 2 / 1.4142135623730951), RoundHalfAway(w / 2 / 1.4142135623730951)}}}},
+        {"on the open end of a stroke",
+         {{0, 0}, {1000000, 0}},
+         0,
+         {1000000, 0},
+         false,
+         {{MP_SEG_PLG, {0, 0}}, {MP_EXT, {1000000, 0}}}},
+        {"too near the segment's end for half the gap",
+         {{0, 0}, {1000000, 0}, {1000000, 1000000}},
+         0,
+         {1000000 - w / 4, 0},
+         false,
+         {{MP_SEG_PLG, {0, 0}}, {MP_SEG, {1000000, 0}}, {MP_EXT, {1000000, 1000000}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMillPath p = Path(c.pts);
+        p.InsertAt(c.after + 1, new CMPTab(c.tab, StringId("Break")));
+        EXPECT_EQ(p.ExpandTabs(kTool, 0), c.cut);
+        EXPECT_EQ(Vertices(p), c.want) << Describe(Vertices(p));
+    }
+    // The same on an arc: a gap that would reach past the arc's end is not cut.
+    CMillPath arc;
+    arc.SetDesign(m_table);
+    arc.AppendArc(TPt<int>(1000000, 0), TPt<int>(0, 0), TPt<int>(0, 1000000), false);
+    arc.InsertAt(1, new CMPTab(RotatePointAbout(TPt<int>(1000000, 0), TPt<int>(0, 0), 88000), StringId("Break")));
+    EXPECT_FALSE(arc.ExpandTabs(kTool, 0));
+    ASSERT_EQ(arc.GetVertexCount(), 2);
+    EXPECT_EQ(arc.GetVertex(1)->pt, TPt<int>(0, 1000000));
+}
+
 TEST_F(MillTabsTest, AnArcGapHasTheGapWidthAsItsChord)
 {
     const int r = 2000000;
