@@ -1,4 +1,5 @@
 #include "app/shell/Ports.h"
+#include "app/shell/WindowDialogs.h"
 #include "platform/UiPort.h"
 
 #include <mutex>
@@ -120,6 +121,7 @@ void InstallAll()
     RegisterCommandOperation(1670, [](int) { ExportApertureList(); });
     // File New, Close, Save, Save As and Export Brindlex Design act on the document.
     RegisterDocumentCommands();
+    RegisterWindowDialogCommands();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
     // hot keys; the shell answers its questions about the design and closes the program on EXITAPP.
@@ -165,6 +167,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetStatusBar(ports.statusBar);
     SetWindowSide(ports.windowSide);
     SetUiPort(ports.dialogs);
+    SetWindowDialogs(ports.commandDialogs);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

@@ -11,6 +11,7 @@ class ILogListControl;
 class IStatusBar;
 class IWindowSide;
 class IUiPort;
+class IWindowDialogs;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs. Null members uninstall (the window is going; without dialogs the headless port answers).
@@ -20,5 +21,6 @@ struct CWindowPorts {
     IStatusBar* statusBar = nullptr;
     IWindowSide* windowSide = nullptr;
     IUiPort* dialogs = nullptr;
+    IWindowDialogs* commandDialogs = nullptr;  // the commands' own dialogs (File > Export > NC ...)
 };
 void InstallWindowPorts(const CWindowPorts& ports);

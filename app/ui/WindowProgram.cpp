@@ -18,6 +18,7 @@
 #include "app/shell/Ports.h"
 #include "app/shell/ProgramRun.h"
 #include "app/shell/Startup.h"
+#include "app/ui/ExportNcWindow.h"
 #include "app/ui/LogView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/QtUiPort.h"
@@ -88,10 +89,13 @@ int RunWindowProgram(int argc, char** argv)
     // Questions become dialogs where someone sees them; on the offscreen platform nobody could
     // answer, so the headless answers stand.
     CQtUiPort dialogs(&frame);
+    CQtWindowDialogs commandDialogs(&frame);
     CWindowPorts ports = frame.Ports();
     const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
         ports.dialogs = &dialogs;
+        ports.commandDialogs = &commandDialogs;
+    }
     InstallWindowPorts(ports);
     frame.MainView().SetFirstPaintListener([](CDrawingWidget& w) {
         AddLogLine("Drawing view painted: " + std::to_string(w.width()) + " x " + std::to_string(w.height()) +

@@ -1,0 +1,34 @@
+#include "app/shell/WindowDialogs.h"
+
+#include <atomic>
+
+#include "app/shell/CommandState.h"
+#include "app/shell/ShellOperations.h"
+#include "layers/LayerTable.h"
+#include "nc/formats/NcExportDialog.h"
+
+namespace {
+
+// Wiring: set by the composition root when the window exists.
+constinit std::atomic<IWindowDialogs*> installed{nullptr};
+
+}  // namespace
+
+IWindowDialogs::~IWindowDialogs() = default;
+
+void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::memory_order_release); }
+
+IWindowDialogs* WindowDialogs() { return installed.load(std::memory_order_acquire); }
+
+void RegisterWindowDialogCommands()
+{
+    RegisterCommandOperation(1691, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (!design || !IsDesignOpen())
+            return;
+        FileExportNC(*design, [](CExportNCDlg& dialog) {
+            IWindowDialogs* dialogs = WindowDialogs();
+            return dialogs && dialogs->ShowExportNC(dialog);
+        });
+    });
+}

@@ -1,0 +1,175 @@
+#include "app/ui/ExportNcWindow.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "nc/formats/NcExportDialog.h"
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+CExportNCWindow::CExportNCWindow(CExportNCDlg& model, QWidget* parent) : QDialog(parent), m_model(model)
+{
+    setWindowTitle(QString::fromLatin1(CExportNCDlg::kCaption));
+    auto* layout = new QVBoxLayout(this);
+
+    m_files = new QTableWidget(0, 2, this);
+    m_files->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Layer")});
+    m_files->horizontalHeader()->setStretchLastSection(true);
+    m_files->verticalHeader()->hide();
+    layout->addWidget(m_files);
+    connect(m_files, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (m_filling || item->column() != 0)
+            return;
+        const auto row = static_cast<std::size_t>(item->row());
+        m_model.SetChecked(row, item->checkState() == Qt::Checked);
+        m_model.SetFileName(row, item->text().toStdString());
+    });
+
+    auto* folderRow = new QHBoxLayout;
+    m_folder = new QLineEdit(Q(m_model.Folder()), this);
+    auto* browse = new QPushButton(QStringLiteral("Browse..."), this);
+    folderRow->addWidget(new QLabel(QStringLiteral("Folder:"), this));
+    folderRow->addWidget(m_folder, 1);
+    folderRow->addWidget(browse);
+    layout->addLayout(folderRow);
+    connect(m_folder, &QLineEdit::editingFinished, this, [this] { m_model.SetFolder(m_folder->text().toStdString()); });
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder"), m_folder->text());
+        if (chosen.isEmpty())
+            return;
+        m_folder->setText(chosen);
+        m_model.SetFolder(chosen.toStdString());
+    });
+
+    auto* options = new QGridLayout;
+    auto box = [this, options](const char* text, int row, int column) {
+        auto* b = new QCheckBox(QString::fromLatin1(text), this);
+        options->addWidget(b, row, column);
+        return b;
+    };
+    m_drill = box("Drill data", 0, 0);
+    m_mill = box("Mill data", 0, 1);
+    m_stepRepeat = box("Step and repeat", 1, 0);
+    m_segmentArcs = box("Segment arcs", 1, 1);
+    m_toolDiameter = box("Override tool diameter", 2, 0);
+    m_park = box("Park command", 2, 1);
+    m_renumber = box("Renumber tools from", 3, 0);
+    m_start = new QSpinBox(this);
+    m_start->setRange(1, 999);
+    options->addWidget(m_start, 3, 1);
+    m_unused = box("Export unused tools", 4, 0);
+    m_compensation = box("Export compensation table", 4, 1);
+    layout->addLayout(options);
+    layout->addWidget(new QLabel(QStringLiteral("Format: ") + Q(m_model.Summary()), this));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_toggle = buttons->addButton(QStringLiteral("Unselect All"), QDialogButtonBox::ActionRole);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        m_model.SetFolder(m_folder->text().toStdString());
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_toggle, &QPushButton::clicked, this, [this] {
+        m_toggle->setText(Q(m_model.ToggleAll()));
+        FillFiles();
+    });
+
+    // Every option goes to the model, which may change others (drill and mill data never both off).
+    auto option = [this](QCheckBox* b, bool tagNCEXPORTOPTIONS::*field) {
+        connect(b, &QCheckBox::toggled, this, [this, field](bool on) {
+            if (m_filling)
+                return;
+            m_model.Options().*field = on;
+            ShowOptions();
+        });
+    };
+    option(m_stepRepeat, &tagNCEXPORTOPTIONS::stepAndRepeat);
+    option(m_segmentArcs, &tagNCEXPORTOPTIONS::segmentArcs);
+    option(m_toolDiameter, &tagNCEXPORTOPTIONS::overrideToolDiameter);
+    option(m_park, &tagNCEXPORTOPTIONS::parkCommand);
+    option(m_renumber, &tagNCEXPORTOPTIONS::renumberTools);
+    option(m_unused, &tagNCEXPORTOPTIONS::exportUnusedTools);
+    option(m_compensation, &tagNCEXPORTOPTIONS::exportCompensationTable);
+    connect(m_drill, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_filling)
+            return;
+        m_model.SetDrillData(on);
+        ShowOptions();
+        FillFiles();
+    });
+    connect(m_mill, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_filling)
+            return;
+        m_model.SetMillData(on);
+        ShowOptions();
+        FillFiles();
+    });
+    connect(m_start, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!m_filling)
+            m_model.Options().startNumber = value;
+    });
+    ShowOptions();
+    FillFiles();
+    resize(520, 420);
+}
+
+void CExportNCWindow::FillFiles()
+{
+    m_filling = true;
+    const auto& rows = m_model.Rows();
+    m_files->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto* file = new QTableWidgetItem(Q(rows[i].file));
+        file->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        file->setCheckState(rows[i].checked ? Qt::Checked : Qt::Unchecked);
+        auto* layer =
+            new QTableWidgetItem(QString::number(rows[i].layer + 1) + QStringLiteral(": ") + Q(rows[i].layerName));
+        layer->setFlags(Qt::ItemIsEnabled);
+        m_files->setItem(static_cast<int>(i), 0, file);
+        m_files->setItem(static_cast<int>(i), 1, layer);
+    }
+    m_filling = false;
+}
+
+void CExportNCWindow::ShowOptions()
+{
+    m_filling = true;
+    const tagNCEXPORTOPTIONS& o = m_model.Options();
+    m_drill->setChecked(o.drillData);
+    m_mill->setChecked(o.millData);
+    m_stepRepeat->setChecked(o.stepAndRepeat);
+    m_segmentArcs->setChecked(o.segmentArcs);
+    m_segmentArcs->setEnabled(m_model.SegmentArcsEnabled());
+    m_toolDiameter->setChecked(o.overrideToolDiameter);
+    m_toolDiameter->setEnabled(m_model.ExcellonOptionsEnabled());
+    m_park->setChecked(o.parkCommand);
+    m_renumber->setChecked(o.renumberTools);
+    m_start->setValue(o.startNumber);
+    m_start->setEnabled(m_model.StartNumberEnabled());
+    m_unused->setChecked(o.exportUnusedTools);
+    m_compensation->setChecked(o.exportCompensationTable);
+    m_compensation->setEnabled(m_model.ExcellonOptionsEnabled());
+    m_filling = false;
+}
+
+bool CQtWindowDialogs::ShowExportNC(CExportNCDlg& dialog)
+{
+    CExportNCWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,89 @@
+// The NC export window on the offscreen platform: it shows the model's rows and options and hands
+// each change back to the model.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <clocale>
+#include <cstdlib>
+
+#include "app/shell/Ports.h"
+#include "app/shell/Startup.h"
+#include "app/ui/ExportNcWindow.h"
+#include "core/Session.h"
+#include "io/gerber/FileFormat.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DrillItems.h"
+#include "nc/formats/NcExportDialog.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+void EnsureApplication()
+{
+    if (QApplication::instance())
+        return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "appui_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // kept for the whole run
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+class ExportNCWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        ASSERT_TRUE(InitializeProgram());
+    }
+    void TearDown() override { ResetSession(); }
+
+    pxtest::TempFolder m_folder{"export-nc-window"};
+};
+
+}  // namespace
+
+TEST_F(ExportNCWindowTest, TheWindowShowsTheModelAndHandsEveryChangeBack)
+{
+    CLayerTable& design = *GetLayerTable();
+    CLayer* drills = design.GetLayer(2);
+    drills->Init(false);
+    drills->Type = LT_NC;
+    drills->SetLyrName("drills.txt");
+    CDbDrill hit(TPt<int>(0, 0), 1);
+    ASSERT_TRUE(drills->AddItem(&hit, false, false, true));
+
+    CExportNCDlg model(design, tagNCEXPORTOPTIONS{}, EnvFormats().Output(kFormatKindDrill));
+    model.Open();
+    CExportNCWindow window(model, nullptr);
+    ASSERT_EQ(window.Files().rowCount(), 1);
+    EXPECT_EQ(window.Files().item(0, 1)->text(), "3: drills.txt");
+
+    window.Files().item(0, 0)->setText("top.drl");
+    window.Files().item(0, 0)->setCheckState(Qt::Unchecked);
+    ASSERT_EQ(model.Rows().size(), 1u);
+    EXPECT_EQ(model.Rows()[0].file, "top.drl");
+    EXPECT_FALSE(model.Rows()[0].checked);
+
+    window.ToggleAll().click();
+    EXPECT_EQ(window.ToggleAll().text(), "Select All");
+
+    // Without drill data the layer of drills has nothing to write; drill and mill data are never
+    // both off.
+    window.DrillData().setChecked(false);
+    EXPECT_FALSE(model.Options().drillData);
+    EXPECT_EQ(window.Files().rowCount(), 0);
+    window.MillData().setChecked(false);
+    EXPECT_TRUE(model.Options().drillData);
+    EXPECT_TRUE(window.DrillData().isChecked());
+    EXPECT_EQ(window.Files().rowCount(), 1);
+}
