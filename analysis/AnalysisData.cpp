@@ -1,5 +1,6 @@
 #include "analysis/AnalysisData.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,9 @@
 #include "analysis/ItemText.h"
 #include "app/Units.h"
 #include "layers/Layer.h"
+#include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
+#include "layers/NcTools.h"
 #include "model/DbItem.h"
 
 namespace {
@@ -235,6 +238,251 @@ std::string CDataBoardSize::GetReportValue(int32_t)
     return "$BoardSize " + FormatCoord(board.Width()) + ", " + FormatCoord(board.Height()) + "\n$BoardExtents " +
         FormatCoord(board.x1) + ", " + FormatCoord(board.y1) + ", " + FormatCoord(board.x2) + ", " +
         FormatCoord(board.y2);
+}
+
+// ---------------------------------------------------------------------------------------
+// hole counts
+
+namespace {
+
+void SkipBlanks(const char*& p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+}
+
+// After a piece: a comma goes on to the next piece, the end ends; false for anything else.
+bool NextPiece(const char*& p)
+{
+    SkipBlanks(p);
+    if (*p == ',') {
+        ++p;
+        return true;
+    }
+    return *p == '\0';
+}
+
+CLayerSet* LayerSetOfId(uint32_t id)
+{
+    CLayerTable* table = GetLayerTable();
+    CLayerSetList* sets = table ? table->GetLayerSets() : nullptr;
+    return sets && id ? sets->FindById(id) : nullptr;
+}
+
+// "Layers <first>-<last>" of a set's members (numbers from 1).
+std::string SpanText(const CLayerSet& set)
+{
+    if (set.members.empty())
+        return "Layers 0-0";
+    const auto [lo, hi] = std::minmax_element(set.members.begin(), set.members.end());
+    return Format("Layers %d-%d", *lo + 1, *hi + 1);
+}
+
+}  // namespace
+
+tagHOLECOUNTS* CDataHoleCount::HolesOf(int32_t layerId)
+{
+    for (tagHOLECOUNTS& h : holes)
+        if (h.layerId == layerId)
+            return &h;
+    return nullptr;
+}
+
+void CDataHoleCount::ReadData(const char* text)
+{
+    if (!text)
+        return;
+    std::vector<tagINDEXVALUEPAIR> readPairs;
+    std::vector<tagHOLECOUNTS> readHoles;
+    const int valueBase = IsCountValue() ? 10 : 16;
+    const char* p = text;
+    SkipBlanks(p);
+    while (*p) {
+        int32_t layerId = 0;
+        if (!ReadNumber(p, 16, layerId) || *p != ':')
+            return;
+        ++p;
+        if (*p == 'T') {
+            ++p;
+            tagINDEXVALUEPAIR tool;
+            if (!ReadNumber(p, 10, tool.index) || *p != '=')
+                return;
+            ++p;
+            if (!ReadNumber(p, 10, tool.value))
+                return;
+            auto it = std::find_if(readHoles.begin(), readHoles.end(),
+                                   [layerId](const tagHOLECOUNTS& h) { return h.layerId == layerId; });
+            if (it == readHoles.end()) {
+                readHoles.push_back(tagHOLECOUNTS{0, layerId, {}});
+                it = readHoles.end() - 1;
+            }
+            it->tools.push_back(tool);
+        } else {
+            tagINDEXVALUEPAIR pair{layerId, 0};
+            if (!ReadNumber(p, valueBase, pair.value))
+                return;
+            readPairs.push_back(pair);
+        }
+        if (!NextPiece(p))
+            return;
+        SkipBlanks(p);
+    }
+    pairs = std::move(readPairs);
+    holes = std::move(readHoles);
+}
+
+std::string CDataHoleCount::FormatData(bool fileForm) const
+{
+    if (!fileForm)
+        return "Not implemented.";
+    std::string out = CAnalysisData::FormatData(true);
+    for (const tagHOLECOUNTS& h : holes)
+        for (const tagINDEXVALUEPAIR& tool : h.tools) {
+            if (!out.empty())
+                out += ", ";
+            out += Format("%x:T%d=%d", static_cast<unsigned>(h.layerId), tool.index, tool.value);
+        }
+    return out;
+}
+
+bool CDataHoleCount::DropLayer(const CLayer* layer)
+{
+    const int32_t id = layer ? static_cast<int32_t>(layer->ID) : 0;
+    std::erase_if(holes, [id](const tagHOLECOUNTS& h) { return h.layerId == id; });
+    CAnalysisData::DropLayer(layer);
+    return pairs.empty() && holes.empty();
+}
+
+std::string CDataHoleCount::GetDescription(int option)
+{
+    if (m_type != 6)
+        return CAnalysisData::GetDescription(option);
+    std::string out;
+    for (const tagHOLECOUNTS& h : holes) {
+        CLayer* layer = LayerOfId(h.layerId);
+        if (!layer)
+            return Format("Layer not found. (ID=%x)\n", static_cast<unsigned>(h.layerId));
+        out += Format("L%d:%s\n", layer->number + 1, layer->GetName());
+        for (const tagINDEXVALUEPAIR& tool : h.tools) {
+            // The layer's own table; asking the layer for a tool size would add missing tools.
+            const INcToolTable* table = layer->GetToolTableEntry();
+            const int size = table ? table->ToolSize(tool.index) : -1;
+            out += Format("%s - %d\n", size >= 0 ? FormatCoord(size).c_str() : "n/a", tool.value);
+        }
+    }
+    return out.empty() ? "No data available to analyze." : out;
+}
+
+std::string CDataHoleCount::GetReportValue(int32_t layerId)
+{
+    if (m_type != 6)
+        return CAnalysisData::GetReportValue(layerId);
+    std::string out;
+    if (const tagHOLECOUNTS* h = HolesOf(layerId))
+        for (const tagINDEXVALUEPAIR& tool : h->tools)
+            out += Format("\tTool\t%d,\t%d\n", tool.index, tool.value);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// vias
+
+void CDataVias::ReadData(const char* text)
+{
+    if (!text)
+        return;
+    constexpr size_t kMaxName = 255;
+    CLayerTable* table = GetLayerTable();
+    CLayerSetList* sets = table ? table->GetLayerSets() : nullptr;
+    std::vector<uint32_t> read;
+    const char* p = text;
+    SkipBlanks(p);
+    while (*p) {
+        if (*p != '"')
+            return;
+        const char* close = std::strchr(p + 1, '"');
+        if (!close || static_cast<size_t>(close - p - 1) > kMaxName)
+            return;
+        const std::string setName(p + 1, close);
+        p = close + 1;
+        if (CLayerSet* set = sets ? sets->FindByNameText(setName.c_str()) : nullptr)
+            read.push_back(set->id);
+        if (!NextPiece(p))
+            return;
+        SkipBlanks(p);
+    }
+    layerSetIds = std::move(read);
+}
+
+std::string CDataVias::FormatData(bool fileForm) const
+{
+    if (!fileForm)
+        return "Not implemented.";
+    std::string out;
+    for (uint32_t id : layerSetIds) {
+        const CLayerSet* set = LayerSetOfId(id);
+        if (!set)
+            continue;
+        if (!out.empty())
+            out += ", ";
+        out += '"' + std::string(set->GetNameText()) + '"';
+    }
+    return out;
+}
+
+std::string CDataVias::GetDescription(int)
+{
+    std::string out;
+    for (uint32_t id : layerSetIds)
+        if (const CLayerSet* set = LayerSetOfId(id))
+            out += SpanText(*set) + "\n";
+    return out.empty() ? "No data available to analyze." : out;
+}
+
+void CStackedBlindBuriedVias::ReadData(const char* text)
+{
+    if (!text)
+        return;
+    std::vector<tagLayerIdPair> read;
+    const char* p = text;
+    SkipBlanks(p);
+    while (*p) {
+        int32_t v[3] = {0, 0, 0};
+        for (int32_t& x : v)
+            if (!ReadNumber(p, 16, x))
+                return;
+        read.push_back(tagLayerIdPair{static_cast<uint32_t>(v[0]), static_cast<uint32_t>(v[1]), v[2]});
+        if (!NextPiece(p))
+            return;
+        SkipBlanks(p);
+    }
+    stacked = std::move(read);
+}
+
+std::string CStackedBlindBuriedVias::FormatData(bool fileForm) const
+{
+    if (!fileForm)
+        return "Not implemented.";
+    std::string out;
+    for (const tagLayerIdPair& pair : stacked) {
+        if (!out.empty())
+            out += ", ";
+        out += Format("%0x %0x %0x", pair.firstSet, pair.secondSet, static_cast<unsigned>(pair.stackedDrills));
+    }
+    return out;
+}
+
+std::string CStackedBlindBuriedVias::GetDescription(int)
+{
+    auto setText = [](uint32_t id) {
+        const CLayerSet* set = LayerSetOfId(id);
+        return set ? SpanText(*set) : std::string("<Invalid Layer Id!>");
+    };
+    std::string out;
+    for (const tagLayerIdPair& pair : stacked)
+        out += Format("%d stacked drills on layers:\n%s\n%s\n", pair.stackedDrills, setText(pair.firstSet).c_str(),
+                      setText(pair.secondSet).c_str());
+    return out.empty() ? "No data available to analyze." : out;
 }
 
 CAnalysisError* CreateAnalysisData(int type)

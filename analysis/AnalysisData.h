@@ -88,16 +88,22 @@ class CDataHoleCount : public CAnalysisData {
 public:
     explicit CDataHoleCount(int type = 6) : CAnalysisData(type) {}
     CAnalysisError* Clone() const override { return new CDataHoleCount(*this); }
-    // Its own text form is read by the design-file section; until then the text is kept.
-    void ReadData(const char* text) override { CAnalysisError::ReadData(text); }
-    std::string FormatData(bool fileForm) const override
-    {
-        return fileForm ? CAnalysisError::FormatData(true) : "Not implemented.";
-    }
+    // Comma-separated pieces: "<layer id>:<value>" pairs as the other results write them, and
+    // "<layer id>:T<tool>=<count>" for each tool of a layer (ids hexadecimal, tool and count
+    // decimal). A text with a piece that does not read changes nothing.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // Drops the layer's pairs and tool counts; true when nothing is left.
+    bool DropLayer(const CLayer* layer) override;
+    // The hole count: per layer "L<n>:<name>" and a line "<tool size> - <count>" per tool; the
+    // hole size count shows its pairs as counts.
+    std::string GetDescription(int option) override;
+    std::string GetReportValue(int32_t layerId) override;
     std::vector<tagHOLECOUNTS> holes;
 
 protected:
     CDataHoleCount(const CDataHoleCount& o) = default;
+    tagHOLECOUNTS* HolesOf(int32_t layerId);
 };
 
 // Via spans by the ids of their drill layer sets (the sets are found again at each use).
@@ -105,12 +111,12 @@ class CDataVias : public CAnalysisData {
 public:
     explicit CDataVias(int type) : CAnalysisData(type) {}
     CAnalysisError* Clone() const override { return new CDataVias(*this); }
-    // Its own text form is read by the design-file section; until then the text is kept.
-    void ReadData(const char* text) override { CAnalysisError::ReadData(text); }
-    std::string FormatData(bool fileForm) const override
-    {
-        return fileForm ? CAnalysisError::FormatData(true) : "Not implemented.";
-    }
+    // The sets by name in double quotes, separated by ", "; a name that no set of the current
+    // design has is left out. A text that does not read changes nothing.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // "Layers <first>-<last>" per set that still exists.
+    std::string GetDescription(int option) override;
     std::vector<uint32_t> layerSetIds;
 
 protected:
@@ -122,15 +128,17 @@ public:
     struct tagLayerIdPair {
         uint32_t firstSet = 0, secondSet = 0;
         int32_t stackedDrills = 0;
+        bool operator==(const tagLayerIdPair&) const = default;
     };
     CStackedBlindBuriedVias() : CAnalysisData(11) {}
     CAnalysisError* Clone() const override { return new CStackedBlindBuriedVias(*this); }
-    // Its own text form is read by the design-file section; until then the text is kept.
-    void ReadData(const char* text) override { CAnalysisError::ReadData(text); }
-    std::string FormatData(bool fileForm) const override
-    {
-        return fileForm ? CAnalysisError::FormatData(true) : "Not implemented.";
-    }
+    // "<first set id> <second set id> <drills>" in hexadecimal per pair, separated by ", ". A text
+    // that does not read changes nothing.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // "<n> stacked drills on layers:" and the two sets' spans, "<Invalid Layer Id!>" for a set
+    // that is gone.
+    std::string GetDescription(int option) override;
     std::vector<tagLayerIdPair> stacked;
 
 protected:

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/AnalysisView.h"
 #include "analysis/ErrorTypes.h"
 #include "analysis/ItemText.h"
+#include "app/Units.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
@@ -138,6 +140,21 @@ bool CAnalysisError::DropLayer(const CLayer*) { return true; }
 std::string CAnalysisError::GetDescription(int) { return "n/a"; }
 
 TRct<int> CAnalysisError::Highlight() { return GetExtents(); }
+
+namespace {
+
+TRct<int> ExtentsWithMargin(CAnalysisError& e)
+{
+    TRct<int> r = e.GetExtents();
+    r.Inflate(ToDbUnits(0.1, false, 0));
+    return r;
+}
+
+}  // namespace
+
+void CAnalysisError::Redraw() { AnalysisView().InvalidateRect(ExtentsWithMargin(*this)); }
+
+void CAnalysisError::ZoomTo() { AnalysisView().SetViewWindow(ExtentsWithMargin(*this)); }
 
 void CAnalysisError::Unhighlight()
 {

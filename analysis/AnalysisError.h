@@ -108,6 +108,10 @@ public:
 
     // Same type, centres within 2540 units, sizes within 5080.
     bool IsSameSpot(CAnalysisError& other);
+    // Repaints the view over the extents grown by 0.1 inch on each side.
+    void Redraw();
+    // Makes the extents grown by 0.1 inch on each side the view window.
+    void ZoomTo();
     bool IsInGroup(int group) const { return TypeInGroup(m_type, group); }
     // Gives the error the undo record of its fix (the previous one is released).
     void SetFixUndoFrame(std::unique_ptr<IAnalysisFixFrame> frame);
@@ -119,11 +123,13 @@ public:
     const TRct<int>& StoredExtents() const { return m_extents; }
     void SetExtents(const TRct<int>& r) { m_extents = r; }
     bool IsHighlighted() const { return m_highlighted != 0; }
+    void SetHighlighted(bool on) { m_highlighted = on ? 1 : 0; }
     bool IsIgnored() const { return m_ignored != 0; }
     void SetIgnored(bool on) { m_ignored = on ? 1 : 0; }
     int GetMatchCount() const { return m_matchCount; }
     void SetMatchCount(int n) { m_matchCount = n; }
     int GetHighlightSlot() const { return m_highlightSlot; }
+    void SetHighlightSlot(int slot) { m_highlightSlot = slot; }
     const std::string& GetDataText() const { return m_dataText; }
 
 protected:

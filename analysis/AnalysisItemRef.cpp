@@ -129,3 +129,9 @@ void SetAnalysisItemRefLayer(CAnalysisItemRef& ref, int layerNumber)
     ref.layerIndex = layer ? layerNumber : -1;
     ref.layerId = layer ? static_cast<int32_t>(layer->ID) : 0;
 }
+
+bool SameItemPair(const CAnalysisItemRef& a1, const CAnalysisItemRef& a2, const CAnalysisItemRef& b1,
+                  const CAnalysisItemRef& b2)
+{
+    return (a1.SameItem(b1) && a2.SameItem(b2)) || (a1.SameItem(b2) && a2.SameItem(b1));
+}

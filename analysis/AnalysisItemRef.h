@@ -60,3 +60,6 @@ int GetAnalysisItemIndex(CAnalysisItemRef& ref);
 void SetAnalysisItemRef(CAnalysisItemRef& ref, int layerNumber, int itemIndex);
 // Stores a layer number with that layer's id (-1 gives id 0).
 void SetAnalysisItemRefLayer(CAnalysisItemRef& ref, int layerNumber);
+// True when the pairs name the same two items in either order (by layer id and item id).
+bool SameItemPair(const CAnalysisItemRef& a1, const CAnalysisItemRef& a2, const CAnalysisItemRef& b1,
+                  const CAnalysisItemRef& b2);

@@ -7,6 +7,8 @@
 #include "core/Log.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTableListener.h"
 #include "platform/Clock.h"
 
 // ---------------------------------------------------------------------------------------
@@ -24,12 +26,47 @@ CAnalysisPass::CAnalysisPass()
 }
 
 CAnalysisPass::CAnalysisPass(const CAnalysisPass& other)
-    : CNamed(other), ignoredErrorCount(other.ignoredErrorCount), enabled(other.enabled)
+    : CNamed(other), ignoredErrorCount(other.ignoredErrorCount), enabled(other.enabled), layers(other.layers),
+      drillLayer(other.drillLayer)
 {
     for (const CAnalysisCheck* c : other.m_checks)
         m_checks.push_back(c->Clone());
     for (CAnalysisError* e : other.m_errors.Errors())
         m_errors.Append(e->Clone());
+}
+
+CAnalysisPass::CAnalysisPass(const CAnalysisPass& other, RunCopy)
+    : CNamed(other), ignoredErrorCount(other.ignoredErrorCount), enabled(other.enabled), layers(other.layers),
+      drillLayer(other.drillLayer)
+{
+    for (const CAnalysisCheck* c : other.m_checks)
+        if (c->selected && c->IsActive())
+            m_checks.push_back(c->Clone());
+    for (CAnalysisError* e : other.m_errors.Errors())
+        m_errors.Append(e->Clone());
+}
+
+CAnalysisPass* CAnalysisPass::CopyForRun(const CAnalysisPass& other) { return new CAnalysisPass(other, RunCopy{}); }
+
+int CAnalysisPass::CountActiveChecks(int group) const
+{
+    int n = 0;
+    for (const CAnalysisCheck* c : m_checks)
+        if (CheckTypeGroup(c->checkType) == group && c->selected && c->IsActive())
+            ++n;
+    return n;
+}
+
+int CheckTypeGroup(int checkType)
+{
+    struct Range {
+        int first, last;
+    };
+    static constexpr Range kRanges[] = {{3, 29}, {32, 75}, {78, 90}, {95, 101}, {104, 108}, {111, 118}};
+    for (int g = 0; g < 6; ++g)
+        if (checkType >= kRanges[g].first && checkType <= kRanges[g].last)
+            return g;
+    return -1;
 }
 
 CAnalysisPass::~CAnalysisPass()
@@ -44,6 +81,90 @@ CAnalysisCheck* CAnalysisPass::FindCheck(int checkType) const
         if (c->checkType == checkType)
             return c;
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// the setup
+
+CAnalysisSetup::~CAnalysisSetup() { RemoveAllPasses(); }
+
+int CAnalysisSetup::AddPass(const char* passName)
+{
+    auto* pass = new CAnalysisPass;
+    pass->name = StringId(passName ? passName : "");
+    AppendPass(pass);
+    return currentPass;
+}
+
+void CAnalysisSetup::AppendPass(CAnalysisPass* pass)
+{
+    if (!pass) {
+        LogAssume("Analysis", __LINE__);
+        return;
+    }
+    m_passes.push_back(pass);
+    currentPass = GetPassCount() - 1;
+}
+
+void CAnalysisSetup::RemovePass(int index)
+{
+    if (index < 0 || index >= GetPassCount()) {
+        LogAssume("Analysis", __LINE__);
+        return;
+    }
+    delete m_passes[static_cast<size_t>(index)];
+    m_passes.erase(m_passes.begin() + index);
+    if (currentPass >= GetPassCount())
+        currentPass = GetPassCount() - 1;
+}
+
+void CAnalysisSetup::RemoveAllPasses()
+{
+    std::vector<CAnalysisPass*> passes;
+    passes.swap(m_passes);
+    for (CAnalysisPass* p : passes)
+        delete p;
+}
+
+CAnalysisPass* CAnalysisSetup::GetPass(int index) const
+{
+    if (index < 0 || index >= GetPassCount()) {
+        LogAssume("Analysis", __LINE__);
+        return nullptr;
+    }
+    return m_passes[static_cast<size_t>(index)];
+}
+
+CAnalysisPass* CAnalysisSetup::GetCurrentPass() const { return GetPass(currentPass); }
+
+int CAnalysisSetup::CountErrors()
+{
+    errorTotal = 0;
+    for (const CAnalysisPass* p : m_passes)
+        errorTotal += p->GetErrorCount();
+    return errorTotal;
+}
+
+void CAnalysisSetup::ClearErrors()
+{
+    for (CAnalysisPass* p : m_passes)
+        p->Errors().DeleteErrors();
+    errorTotal = 0;
+}
+
+CAnalysisErrorRun::CAnalysisErrorRun(const CAnalysisSetup& setup)
+    : flags(setup.flags), highlightLayer(setup.highlightLayer), borderLayer(setup.borderLayer),
+      maxErrors(setup.maxErrors), startTime(setup.startTime), stopTime(setup.stopTime)
+{
+    name = setup.name;
+    for (const CAnalysisPass* p : setup.Passes()) {
+        if (!p->enabled)
+            continue;
+        CAnalysisPass* copy = CAnalysisPass::CopyForRun(*p);
+        m_passes.push_back(copy);
+        ignoredErrorCount += copy->ignoredErrorCount;
+        errorCount += copy->GetErrorCount();
+    }
 }
 
 CAnalysisErrorRun::~CAnalysisErrorRun()
@@ -172,6 +293,17 @@ void AddCopyOfErrorList(CAnalysisResults& r, const CAnalysisErrorList& list)
     MarkAnalysisResultsChanged();
 }
 
+CAnalysisErrorRun* AddRun(CAnalysisResults& r, const CAnalysisSetup& setup)
+{
+    auto* run = new CAnalysisErrorRun(setup);
+    for (CAnalysisPass* p : run->Passes())
+        NumberErrors(p->Errors());
+    r.runs.push_back(run);
+    r.total += run->errorCount;
+    MarkAnalysisResultsChanged();
+    return run;
+}
+
 void AddRunRecord(CAnalysisResults& r, CAnalysisErrorRun* run)
 {
     if (!run) {
@@ -283,6 +415,26 @@ void OnLayerDeleted(CAnalysisResults& r, const CLayer* layer)
         if (l->HasProperty(netId))
             RemoveErrorsOnLayer(*l, layer);
     RecountTotal(r);
+}
+
+namespace {
+
+class CAnalysisLayerListener : public ILayerTableListener {
+public:
+    void OnLayerDeleted(const CLayer& layer) override
+    {
+        // Only the current design's layers carry the results' references.
+        if (!layer.GetOwner() || layer.GetOwner() == GetLayerTable())
+            ::OnLayerDeleted(AnalysisResults(), &layer);
+    }
+};
+
+}  // namespace
+
+ILayerTableListener& AnalysisLayerListener()
+{
+    static CAnalysisLayerListener listener;
+    return listener;
 }
 
 bool HasErrorsOfGroup(CAnalysisResults& r, int group)

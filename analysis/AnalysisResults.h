@@ -10,6 +10,9 @@
 
 #include "analysis/AnalysisCheck.h"
 #include "analysis/AnalysisError.h"
+#include "core/TRct.h"
+
+class ILayerTableListener;
 
 // An analysis pass: its checks (one per creatable registry row, in registry order) and the errors
 // its run found.
@@ -18,6 +21,8 @@ public:
     CAnalysisPass();
     // Checks and errors cloned (the errors keep no ids until their run is numbered).
     CAnalysisPass(const CAnalysisPass& other);
+    // The pass of a run record: as the copy, but only the checks that are selected and active.
+    static CAnalysisPass* CopyForRun(const CAnalysisPass& other);
     CAnalysisPass& operator=(const CAnalysisPass&) = delete;
     ~CAnalysisPass();
 
@@ -28,18 +33,74 @@ public:
     const CAnalysisErrorList& Errors() const { return m_errors; }
     int GetErrorCount() const { return m_errors.GetCount(); }
 
+    // Checks of the group (check types of its range) that are selected and active.
+    int CountActiveChecks(int group) const;
+
     int ignoredErrorCount = 0;
     uint8_t enabled = 1;
+    std::vector<int> layers;  // the layer numbers the pass checks
+    int drillLayer = -1;  // the NC layer of the drill checks
 
 private:
+    struct RunCopy {};
+    CAnalysisPass(const CAnalysisPass& other, RunCopy);
     std::vector<CAnalysisCheck*> m_checks;  // owned
     CAnalysisErrorList m_errors;
+};
+
+// The group of a check type (0-5), -1 for types no setup run runs.
+int CheckTypeGroup(int checkType);
+
+// The design's configuration of checks: named passes, the run limits and switches. A run works
+// on it pass by pass; a run record is a snapshot of it.
+class CAnalysisSetup : public CNamed {
+public:
+    CAnalysisSetup() = default;
+    CAnalysisSetup(const CAnalysisSetup&) = delete;
+    CAnalysisSetup& operator=(const CAnalysisSetup&) = delete;
+    ~CAnalysisSetup();
+
+    // A pass with the standard checks (none selected), appended and made current; its index.
+    int AddPass(const char* name);
+    // Takes the pass, appends it and makes it current.
+    void AppendPass(CAnalysisPass* pass);
+    // Deletes the pass; the current index falls back to the last pass when it lies past the end.
+    void RemovePass(int index);
+    // Deletes every pass; the current index is left as it was.
+    void RemoveAllPasses();
+    // Null (reported) for -1 or an index past the end.
+    CAnalysisPass* GetPass(int index) const;
+    CAnalysisPass* GetCurrentPass() const;
+    int GetPassCount() const { return static_cast<int>(m_passes.size()); }
+    const std::vector<CAnalysisPass*>& Passes() const { return m_passes; }
+    // The errors of all passes, kept in errorTotal.
+    int CountErrors();
+    // Deletes the errors of every pass; the total becomes 0.
+    void ClearErrors();
+
+    enum : uint32_t { kWindowMode = 1, kWellBehaved = 2, kIgnoreSelGroup = 4 };
+    uint32_t flags = 0;
+    int highlightLayer = -1;
+    int borderLayer = -1;
+    int maxErrors = 100;
+    int currentPass = -1;
+    std::time_t startTime = 0;
+    std::time_t stopTime = 0;
+    int errorTotal = 0;
+    TRct<int> window{0, 0, 0, 0};
+
+private:
+    std::vector<CAnalysisPass*> m_passes;  // owned
 };
 
 // One run of a setup: its passes with their errors.
 class CAnalysisErrorRun : public CNamed {
 public:
+    // A record of the file reader: no name, no switches, no layers, no times.
     CAnalysisErrorRun() = default;
+    // The snapshot of a run: the setup's name, switches, limits and times, and a copy of each
+    // enabled pass (its selected, active checks and clones of its errors, without ids yet).
+    explicit CAnalysisErrorRun(const CAnalysisSetup& setup);
     CAnalysisErrorRun(const CAnalysisErrorRun&) = delete;
     CAnalysisErrorRun& operator=(const CAnalysisErrorRun&) = delete;
     ~CAnalysisErrorRun();
@@ -52,6 +113,10 @@ public:
     bool RemoveError(CAnalysisError* e, bool countIgnored);
     int SumOfPassErrors() const;
 
+    uint32_t flags = 0;
+    int highlightLayer = -1;
+    int borderLayer = -1;
+    int maxErrors = 0;
     std::time_t startTime = 0;
     std::time_t stopTime = 0;
     int errorCount = 0;
@@ -81,6 +146,8 @@ CAnalysisResults& AnalysisResults();
 void AddAnalysisErrorList(CAnalysisResults& r, CAnalysisErrorList* list);
 // Adds a copy whose errors are cloned and numbered.
 void AddCopyOfErrorList(CAnalysisResults& r, const CAnalysisErrorList& list);
+// Adds the snapshot of the setup's last run as a run record; its errors are numbered and counted.
+CAnalysisErrorRun* AddRun(CAnalysisResults& r, const CAnalysisSetup& setup);
 // Appends a run record; one that is complete (a stop time) is numbered and counted now, one the
 // file reader builds is counted by RecountTotal.
 void AddRunRecord(CAnalysisResults& r, CAnalysisErrorRun* run);
@@ -97,6 +164,9 @@ CAnalysisErrorList* FindErrorList(CAnalysisResults& r, const char* name);
 void RemoveErrorsOnLayer(CAnalysisErrorList& list, const CLayer* layer);
 // A deleted layer takes its errors out of the lists of the netlist analyses ("NetID").
 void OnLayerDeleted(CAnalysisResults& r, const CLayer* layer);
+// The analysis's listener of the layer table: a layer the layer edit removes from the current
+// design goes through OnLayerDeleted of the current results.
+ILayerTableListener& AnalysisLayerListener();
 bool HasErrorsOfGroup(CAnalysisResults& r, int group);
 void ClearHighlights(CAnalysisResults& r);
 

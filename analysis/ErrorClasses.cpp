@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "analysis/AnalysisData.h"
+#include "analysis/AnalysisView.h"
 #include "app/Env.h"
 #include "app/Units.h"
 #include "core/Log.h"
@@ -66,10 +67,41 @@ bool CRefError::IsValid()
     return any;
 }
 
+void CRefError::DropHighlight()
+{
+    SetHighlighted(false);
+    ShowDrcErrorItems(*this, nullptr, nullptr, nullptr);
+    m_resolved.clear();
+}
+
 // ---------------------------------------------------------------------------------------
 // design rules
 
 CDrcError::CDrcError(int type) : CRefError(type) {}
+
+CDrcError::~CDrcError() { DropHighlight(); }
+
+TRct<int> CDrcError::Highlight()
+{
+    CDbItem* first = ResolveItemReference(item);
+    if (!first) {
+        AnalysisView().Beep();
+        return TRct<int>(0, 0, 0, 0);
+    }
+    CDbItem* second = nullptr;
+    if (auto* spacing = dynamic_cast<CDrcSpacingError*>(this); spacing && !spacing->item2.IsEmpty())
+        second = ResolveItemReference(spacing->item2);
+    SetHighlighted(true);
+    return ShowDrcErrorItems(*this, first, second, nullptr);
+}
+
+void CDrcError::Unhighlight()
+{
+    SetHighlighted(false);
+    ShowDrcErrorItems(*this, nullptr, nullptr, nullptr);
+}
+
+void CDrcError::ReleaseItems() { DropHighlight(); }
 
 CDrcError::CDrcError(int type, CDbItem* it) : CRefError(type) { SetAnalysisItemRefFromItem(item, it); }
 

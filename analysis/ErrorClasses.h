@@ -12,6 +12,7 @@
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisItemRef.h"
 #include "core/TPt.h"
+#include "model/Browse.h"
 
 class CDbItem;
 
@@ -29,9 +30,15 @@ public:
     bool IsValid() override;
     // The base test until the family's owner refines it.
     bool Matches(CAnalysisError& other) override { return IsSameSpot(other); }
+    // The items resolved for the highlight; copies start with an empty list.
+    CDbSelectedList& ResolvedItems() { return m_resolved; }
 
 protected:
     using CAnalysisError::CAnalysisError;
+    // Takes the highlight off the view (a registered slot is drawn plainly and freed) and empties
+    // the resolved list.
+    void DropHighlight();
+    CDbSelectedList m_resolved;
     // The references of the items the error is about (in item order).
     virtual std::vector<CAnalysisItemRef*> ItemRefs() = 0;
     std::vector<CAnalysisItemRef*> ConstItemRefs() const { return const_cast<CRefError*>(this)->ItemRefs(); }
@@ -45,10 +52,17 @@ public:
     CDrcError(int type, CDbItem* item);
     // From a layer index and a position on it; an invalid layer is reported.
     CDrcError(int type, int layerIndex, int itemPosition);
+    ~CDrcError() override;
     CAnalysisError* Clone() const override { return new CDrcError(*this); }
     int GetLayerCount() const override { return 1; }
     // The same spot and the same item on the same layer.
     bool Matches(CAnalysisError& other) override;
+    // Highlights the item (and the second item of the spacing kinds) and shows them; with the item
+    // gone it beeps and gives the all-zero rectangle.
+    TRct<int> Highlight() override;
+    void Unhighlight() override;
+    void ReleaseItems() override;
+    int CreateHighlight() override { return GetHighlightSlot(); }
 
     CAnalysisItemRef item;
 

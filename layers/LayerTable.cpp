@@ -620,6 +620,7 @@ void CLayerTable::CommitLayerEdit()
             continue;
         if (RemoveLayerFromStackup(l))
             stackupChanged = true;
+        NotifyLayerDeleted(*l);
         l->Clear(false);
     }
     for (int k = 0; k < m_count; ++k) {

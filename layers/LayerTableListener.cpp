@@ -58,3 +58,7 @@ void NotifyDesignDataReleased(CLayerTable& table)
 {
     Tell([&table](ILayerTableListener& l) { l.OnDesignDataReleased(table); });
 }
+void NotifyLayerDeleted(const CLayer& layer)
+{
+    Tell([&layer](ILayerTableListener& l) { l.OnLayerDeleted(layer); });
+}

@@ -5,6 +5,7 @@
 // the stack-up tree.
 #pragma once
 
+class CLayer;
 class CLayerTable;
 
 class ILayerTableListener {
@@ -15,6 +16,8 @@ public:
     virtual void OnLayerCountChanged(int /*count*/) {}
     virtual void OnDesignDataReleased(CLayerTable& /*table*/) {}
     virtual void OnStackupViewsChanged() {}
+    // The layer edit removed the layer; it still holds its id and items while listeners are told.
+    virtual void OnLayerDeleted(const CLayer& /*layer*/) {}
 };
 
 // Listeners are wiring: added once, never dropped by a session reset. The caller keeps ownership
@@ -27,5 +30,6 @@ void NotifyLayerViewsChanged();
 void NotifyToolTableViewsChanged();
 void NotifyLayerCountChanged(int count);
 void NotifyDesignDataReleased(CLayerTable& table);
+void NotifyLayerDeleted(const CLayer& layer);
 // Sent by the stack-up operations.
 void NotifyStackupViewsChanged();

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "analysis/AnalysisResults.h"
 #include "apertures/ApListFile.h"
 #include "apertures/ApServices.h"
 #include "app/AbortCheck.h"
@@ -12,6 +13,7 @@
 #include "app/LogList.h"
 #include "app/ServicePorts.h"
 #include "app/StatusServices.h"
+#include "app/shell/AnalysisViewPort.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/Document.h"
 #include "app/shell/MacroShellPort.h"
@@ -29,6 +31,7 @@
 #include "layers/AppDesignTables.h"
 #include "layers/DesignDrillTools.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTableListener.h"
 #include "macro/MacroLibrary.h"
 #include "model/DesignLayers.h"
 #include "model/ItemDrawing.h"
@@ -95,6 +98,12 @@ void InstallAll()
     // Foreign aperture lists are read through the converter engine.
     static CApListConverter apListConverter;
     SetApertureListConverter(&apListConverter);
+
+    // Analysis errors show themselves through the view's window and its highlight table, and
+    // leave the netlist results when their layer is deleted.
+    SetAnalysisView(&ProgramAnalysisView());
+    AddRedrawOverlay(&ProgramAnalysisView());
+    AddLayerTableListener(&AnalysisLayerListener());
 
     // Items draw themselves through the view; item scans narrow the view's draw limits.
     SetItemDrawing(&ViewItemDrawing());

@@ -10,6 +10,7 @@
 #include "apertures/ApShapes.h"
 #include "app/Env.h"
 #include "app/Units.h"
+#include "layers/LayerSet.h"
 #include "model/DbItem.h"
 
 namespace {
@@ -109,7 +110,14 @@ TEST_F(DataResultTest, DataTextsReadAndWrite)
         {4, "6", "6"},
         {5, "0 0 186a0 30d40", "0 0 186a0 30d40"},
         {5, "0 0 1", "0 0 0 0"},
-        {6, "\"whatever\" 1 2", "\"whatever\" 1 2"},  // kept until its reader exists
+        {6, "1a:T1=20, 1a:T2=5, 1b:T3=7", "1a:T1=20, 1a:T2=5, 1b:T3=7"},
+        {7, "1a:4,1a:T1=4", "1a:4, 1a:T1=4"},  // the size count's pairs and tools
+        {6, "1a:T1", ""},
+        {6, "1a:T1=5 x", ""},
+        {6, "1a:T=5", ""},
+        {11, "3 4 2, 5 6 1", "3 4 2, 5 6 1"},
+        {11, "3 4", ""},
+        {11, "3 4 2 7", ""},
     };
     for (const Case& c : cases) {
         std::unique_ptr<CAnalysisError> e(CreateAnalysisError(c.type));
@@ -121,6 +129,61 @@ TEST_F(DataResultTest, DataTextsReadAndWrite)
     EXPECT_EQ(board.GetDescription(0),
               "Size: " + FormatCoord(100000) + " X " + FormatCoord(200000) + "\nExtents: " + FormatCoord(0) + "," +
                   FormatCoord(0) + " - " + FormatCoord(100000) + "," + FormatCoord(200000));
+}
+
+TEST_F(DataResultTest, ViaResultsNameTheirLayerSets)
+{
+    CLayerSetList* sets = m_table->GetLayerSets();
+    CLayerSet* span = sets->Create(LSK_DRILL, "Span1");
+    span->id = 0x31;
+    for (int n : {3, 0})
+        span->AddLayer(n);
+    CLayerSet* inner = sets->Create(LSK_DRILL, "Span2");
+    inner->id = 0x32;
+    for (int n : {1, 2})
+        inner->AddLayer(n);
+
+    CDataVias vias(9);
+    vias.ReadData("\"Span1\", \"Gone\", \"Span2\"");  // a set that is not there is left out
+    EXPECT_EQ(vias.layerSetIds, (std::vector<uint32_t>{0x31, 0x32}));
+    EXPECT_EQ(vias.FormatData(true), "\"Span1\", \"Span2\"");
+    EXPECT_EQ(vias.GetDescription(0), "Layers 1-4\nLayers 2-3\n");
+    for (const char* bad : {"Span1", "\"Span1", "\"Span1\" x"}) {
+        vias.ReadData(bad);
+        EXPECT_EQ(vias.layerSetIds.size(), 2u) << bad;
+    }
+    sets->Remove(inner);
+    EXPECT_EQ(vias.FormatData(true), "\"Span1\"");
+    EXPECT_EQ(vias.GetDescription(0), "Layers 1-4\n");
+
+    CStackedBlindBuriedVias stacked;
+    stacked.ReadData("31 32 5");
+    EXPECT_EQ(stacked.GetDescription(0), "5 stacked drills on layers:\nLayers 1-4\n<Invalid Layer Id!>\n");
+    EXPECT_EQ(CStackedBlindBuriedVias().GetDescription(0), "No data available to analyze.");
+}
+
+TEST_F(DataResultTest, HoleCountsByLayerAndTool)
+{
+    Layer(0)->SetLyrName("drill");
+    const int32_t id = static_cast<int32_t>(Layer(0)->ID);
+    CDataHoleCount holes;
+    holes.holes = {{0, id, {{1, 20}, {2, 5}}}};
+    EXPECT_EQ(holes.GetDescription(0).substr(0, 8), "L1:drill");
+    EXPECT_NE(holes.GetDescription(0).find(" - 20\n"), std::string::npos);
+    EXPECT_EQ(holes.GetReportValue(id), "\tTool\t1,\t20\n\tTool\t2,\t5\n");
+    EXPECT_EQ(holes.GetReportValue(id + 1), "");
+    std::unique_ptr<CAnalysisError> copy(holes.Clone());
+    EXPECT_FALSE(holes.DropLayer(Layer(1)));
+    EXPECT_TRUE(holes.DropLayer(Layer(0)));
+    EXPECT_TRUE(holes.holes.empty());
+    EXPECT_EQ(holes.GetDescription(0), "No data available to analyze.");
+
+    CDataHoleCount gone;
+    gone.holes = {{0, 0x7fff0000, {{1, 1}}}};
+    EXPECT_EQ(gone.GetDescription(0), "Layer not found. (ID=7fff0000)\n");
+
+    ASSERT_EQ(static_cast<CDataHoleCount*>(copy.get())->holes.size(), 1u);  // the copy keeps its own
+    EXPECT_EQ(static_cast<CDataHoleCount*>(copy.get())->holes[0].tools.size(), 2u);
 }
 
 TEST_F(DataResultTest, CopiesTakeTheWholeRootAndTheirFields)

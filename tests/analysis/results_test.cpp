@@ -183,6 +183,99 @@ TEST_F(ResultsTest, RunWithoutNameIsLabelledWithItsStartTime)
     EXPECT_EQ(r.total, 0);
 }
 
+TEST_F(ResultsTest, RunRecordIsASnapshotOfTheSetup)
+{
+    CAnalysisSetup setup;
+    setup.name = StringId("Nightly");
+    setup.flags = CAnalysisSetup::kWellBehaved | CAnalysisSetup::kIgnoreSelGroup;
+    setup.highlightLayer = 4;
+    setup.borderLayer = 2;
+    setup.maxErrors = 50;
+    setup.startTime = 1700000000;
+    setup.stopTime = 1700000100;
+    EXPECT_EQ(setup.AddPass("first"), 0);
+    EXPECT_EQ(setup.AddPass("off"), 1);
+    EXPECT_EQ(setup.AddPass("last"), 2);
+    EXPECT_EQ(setup.currentPass, 2);
+    CAnalysisPass* first = setup.GetPass(0);
+    first->layers = {0, 1};
+    first->drillLayer = 5;
+    first->ignoredErrorCount = 2;
+    first->FindCheck(32)->selected = 1;  // selected and active
+    first->FindCheck(33)->selected = 1;
+    first->FindCheck(33)->applicable = 0;  // selected, not active
+    for (int i = 0; i < 2; ++i) {
+        auto* e = new CDrcPadToPadError;
+        SetAnalysisItemRefFromItem(e->item, Flash(1, i * 10000, 0));
+        first->Errors().Append(e);
+    }
+    setup.GetPass(1)->enabled = 0;
+    setup.GetPass(1)->Errors().Append(new CDrcPadToPadError);
+    setup.GetPass(2)->Errors().Append(new CDrcStubError);
+    EXPECT_EQ(setup.CountErrors(), 4);
+    EXPECT_EQ(first->CountActiveChecks(AGT_DRC), 1);
+
+    NewErrorId();  // ids go on from the counter
+    CAnalysisResults& r = AnalysisResults();
+    CAnalysisErrorRun* run = AddRun(r, setup);
+    ASSERT_EQ(r.runs.size(), 1u);
+    EXPECT_EQ(r.runs[0], run);
+    EXPECT_STREQ(run->GetName(), "Nightly");
+    EXPECT_EQ(run->flags, setup.flags);
+    EXPECT_EQ(run->highlightLayer, 4);
+    EXPECT_EQ(run->borderLayer, 2);
+    EXPECT_EQ(run->maxErrors, 50);
+    EXPECT_EQ(run->startTime, 1700000000);
+    EXPECT_EQ(run->stopTime, 1700000100);
+    ASSERT_EQ(run->Passes().size(), 2u);  // the disabled pass is left out
+    const CAnalysisPass* copied = run->Passes()[0];
+    EXPECT_STREQ(copied->GetName(), "first");
+    EXPECT_EQ(copied->layers, (std::vector<int>{0, 1}));
+    EXPECT_EQ(copied->drillLayer, 5);
+    ASSERT_EQ(copied->Checks().size(), 1u);  // only the selected, active check
+    EXPECT_EQ(copied->Checks()[0]->checkType, 32);
+    EXPECT_EQ(run->ignoredErrorCount, 2);
+    EXPECT_EQ(run->errorCount, 3);
+    EXPECT_EQ(r.total, 3);
+    std::vector<int> ids;
+    for (const CAnalysisPass* p : run->Passes())
+        for (const CAnalysisError* e : p->Errors().Errors())
+            ids.push_back(e->GetId());
+    EXPECT_EQ(ids, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(first->Errors().GetAt(0)->GetId(), 0);  // the setup's errors are not numbered
+    EXPECT_NE(copied->Errors().GetAt(0), first->Errors().GetAt(0));
+
+    setup.ClearErrors();
+    EXPECT_EQ(setup.errorTotal, 0);
+    EXPECT_EQ(run->SumOfPassErrors(), 3);
+    setup.RemovePass(2);
+    EXPECT_EQ(setup.currentPass, 1);
+    EXPECT_EQ(setup.GetPass(5), nullptr);
+    EXPECT_EQ(setup.GetPass(-1), nullptr);
+}
+
+TEST_F(ResultsTest, SetupWithoutEnabledPassesMakesAnEmptyRecord)
+{
+    CAnalysisSetup setup;
+    EXPECT_EQ(setup.GetCurrentPass(), nullptr);
+    setup.AddPass("DEFAULT");
+    setup.GetPass(0)->enabled = 0;
+    CAnalysisErrorRun* run = AddRun(AnalysisResults(), setup);
+    EXPECT_TRUE(run->Passes().empty());
+    EXPECT_EQ(run->errorCount, 0);
+    EXPECT_EQ(AnalysisResults().total, 0);
+}
+
+TEST_F(ResultsTest, CheckTypeGroups)
+{
+    struct Case {
+        int type, group;
+    } cases[] = {{3, 0},  {29, 0},  {30, -1}, {32, 1},  {75, 1},  {78, 2},  {90, 2},
+                 {95, 3}, {101, 3}, {104, 4}, {108, 4}, {111, 5}, {118, 5}, {121, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckTypeGroup(c.type), c.group) << c.type;
+}
+
 TEST_F(ResultsTest, DeletedLayerDropsErrorsOnlyFromNetlistLists)
 {
     CAnalysisResults& r = AnalysisResults();

@@ -25,6 +25,7 @@
 #include "app/Options.h"
 #include "app/Units.h"
 #include "app/Vocabulary.h"
+#include "app/shell/AnalysisViewPort.h"
 #include "app/shell/CommandState.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/Document.h"
@@ -59,6 +60,13 @@
 #include "view/ViewWindow.h"
 
 namespace {
+
+// The item list a highlight row registers (nothing in it needs drawing).
+CDbSelectedList& HighlightedItems()
+{
+    static CDbSelectedList items;
+    return items;
+}
 
 // Every session value of the program, by the name it registers under.
 const char* const kAllValues[] = {"pxdb.bomItemId",
@@ -146,6 +154,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "analysis.nextErrorId",
                                   "analysis.resultsChanged",
                                   "analysis.results",
+                                  "shell.highlights",
                                   "view.state"};
 
 struct Row {
@@ -350,6 +359,9 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"analysis.resultsChanged", [] { MarkAnalysisResultsChanged(); }, [] { return !AnalysisResultsChanged(); }},
         // The design's analysis results start empty.
         {"analysis.results", [] { AnalysisResults().total = 3; }, [] { return AnalysisResults().total == 0; }},
+        // The view's highlight table starts without highlights.
+        {"shell.highlights", [] { ProgramAnalysisView().AddHighlightProc(&HighlightedItems(), 1); },
+         [] { return ProgramAnalysisView().CountHighlights() == 0; }},
     };
     for (const Row& r : rows) {
         ResetSession();

@@ -1,0 +1,99 @@
+#include "analysis/AnalysisView.h"
+
+#include "analysis/ErrorClasses.h"
+#include "analysis/ItemText.h"
+#include "app/Options.h"
+#include "app/ServicePorts.h"
+#include "app/ShellUtils.h"
+#include "app/Units.h"
+#include "core/Port.h"
+#include "core/Viewport.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+
+IAnalysisView::~IAnalysisView() = default;
+
+namespace {
+
+constinit TPort<IAnalysisView, CNullAnalysisView> port;
+
+}  // namespace
+
+void SetAnalysisView(IAnalysisView* view) { port.Install(view); }
+
+IAnalysisView& AnalysisView() { return port.Get(); }
+
+int AnalysisHighlightColor() { return ColorIndexFromName(Options().display.Text("Highlight DRC")); }
+
+bool RectFillsView(const TRct<int>& r, int percent)
+{
+    IAnalysisView& view = AnalysisView();
+    const TPt<int> client = view.GetClientSize();
+    return RectFillsView(r, percent, view.GetViewRect(), client.x, client.y);
+}
+
+namespace {
+
+bool LayerShown(const CLayer* layer) { return layer && layer->Visibility != 0; }
+
+}  // namespace
+
+TRct<int> ShowDrcErrorItems(CRefError& error, CDbItem* item1, CDbItem* item2, CLayer* layer2)
+{
+    const TRct<int> none(0, 0, 0, 0);
+    IAnalysisView& view = AnalysisView();
+    CDbSelectedList& list = error.ResolvedItems();
+    if (!error.IsHighlighted()) {
+        const int slot = error.GetHighlightSlot();
+        if (slot >= 0 && view.IsHighlightProcData(slot, &list)) {
+            view.CallHighlightProc(slot, -1, 1, RopCopyPen);
+            view.RemoveHighlightProc(slot);
+        }
+        error.SetHighlightSlot(-1);
+        return none;
+    }
+
+    list.clear();
+    TRct<int> r = TRct<int>::Empty();
+    for (CDbItem* item : {item1, item2}) {
+        if (!item)
+            continue;
+        r.Union(item->GetExtents());
+        list.push_back(CDbSelectedItem{0, item->GetStoreSlot()});
+    }
+    if (item2 && !layer2)
+        layer2 = item2->GetLayer();
+    if (list.empty())
+        return none;
+    if (error.GetHighlightSlot() == -1) {
+        error.SetHighlightSlot(view.AddHighlightProc(&list, AnalysisHighlightColor()));
+        SetEnvSwitch(EnvSwitch::Highlights, true);
+    }
+
+    // A hidden layer of the error is shown alone (with the second item's layer), so the error
+    // is seen against its own layer.
+    bool layersChanged = false;
+    CLayerTable* table = GetLayerTable();
+    const int first = error.GetLayerIndex(0);
+    CLayer* layer1 = table && first >= 0 && first < table->GetCount() ? table->GetLayer(first) : nullptr;
+    if (layer1 && (!LayerShown(layer1) || (layer2 && !LayerShown(layer2)))) {
+        table->SetVisible(0, -1);
+        layer1->SetVisible(1, false);
+        if (layer2)
+            layer2->SetVisible(1, false);
+        ColorBarChanged(false);
+        layersChanged = true;
+    }
+
+    if (RectFillsView(r, 40)) {
+        if (layersChanged)
+            view.AutoRedraw();
+        else
+            view.CallHighlightProc(error.GetHighlightSlot(), -2, 1, RopCopyPen);
+        return r;
+    }
+    r.Inflate(ToDbUnits(0.1, false, 0));
+    view.SetViewWindow(r);
+    return r;
+}

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "AnalysisFixture.h"
+#include "analysis/AnalysisView.h"
+#include "analysis/ErrorClasses.h"
+#include "apertures/ApShapes.h"
+#include "app/ShellUtils.h"
+#include "app/Units.h"
+#include "core/Viewport.h"
+
+namespace {
+
+constexpr int kInch = 2540000;
+
+// The view as the analysis sees it: a window, a client size, and a record of what was asked.
+class FakeView : public IAnalysisView {
+public:
+    struct Call {
+        int slot, colour, mode, rop;
+        bool operator==(const Call&) const = default;
+    };
+    TRct<int> GetViewRect() override { return view; }
+    TPt<int> GetClientSize() override { return client; }
+    void SetViewWindow(const TRct<int>& r) override
+    {
+        zooms.push_back(r);
+        view = r;
+    }
+    void AutoRedraw() override { ++redraws; }
+    void InvalidateRect(const TRct<int>& r) override { repaints.push_back(r); }
+    int AddHighlightProc(const CDbSelectedList* items, int colour) override
+    {
+        slots.push_back(items);
+        colours.push_back(colour);
+        return static_cast<int>(slots.size()) - 1;
+    }
+    bool IsHighlightProcData(int slot, const void* data) override
+    {
+        return slot >= 0 && slot < static_cast<int>(slots.size()) && slots[static_cast<size_t>(slot)] == data;
+    }
+    void CallHighlightProc(int slot, int colour, int mode, int rop) override
+    {
+        calls.push_back({slot, colour, mode, rop});
+    }
+    bool RemoveHighlightProc(int slot) override
+    {
+        if (slot < 0 || slot >= static_cast<int>(slots.size()) || !slots[static_cast<size_t>(slot)])
+            return false;
+        slots[static_cast<size_t>(slot)] = nullptr;
+        return true;
+    }
+    void Beep() override { ++beeps; }
+
+    TRct<int> view{0, 0, 2 * kInch, 2 * kInch};
+    TPt<int> client{800, 800};
+    std::vector<const CDbSelectedList*> slots;
+    std::vector<int> colours;
+    std::vector<Call> calls;
+    std::vector<TRct<int>> zooms;
+    std::vector<TRct<int>> repaints;
+    int redraws = 0, beeps = 0;
+};
+
+class ErrorViewTest : public AnalysisTest {
+protected:
+    void SetUp() override
+    {
+        AnalysisTest::SetUp();
+        SetAnalysisView(&m_view);
+        m_apertures->SetAperture(10, new CApRound(kInch / 10));
+        for (int n = 0; n < m_table->GetCount(); ++n)
+            Layer(n)->Visibility = 1;
+    }
+    void TearDown() override
+    {
+        SetAnalysisView(nullptr);
+        AnalysisTest::TearDown();
+    }
+    // A pad-to-pad error between a pad on layer 1 and one on layer 2.
+    std::unique_ptr<CDrcPadToPadError> PadToPad(TPt<int> a, TPt<int> b)
+    {
+        auto e = std::make_unique<CDrcPadToPadError>();
+        SetAnalysisItemRefFromItem(e->item, Flash(1, a.x, a.y));
+        SetAnalysisItemRefFromItem(e->item2, Flash(2, b.x, b.y));
+        return e;
+    }
+
+    FakeView m_view;
+};
+
+TEST_F(ErrorViewTest, RectFillsViewAsksTheView)
+{
+    struct Case {
+        TRct<int> r;
+        bool fills;
+    } cases[] = {
+        {TRct<int>(0, 0, 2 * kInch, 2 * kInch), true},
+        {TRct<int>(0, 0, 2 * kInch + 1, 2 * kInch), false},
+        {TRct<int>(kInch, kInch, kInch, kInch), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RectFillsView(c.r, 40), c.fills) << c.r.x1 << "," << c.r.x2;
+    SetAnalysisView(nullptr);  // no view: nothing fills it
+    EXPECT_FALSE(RectFillsView(TRct<int>(0, 0, 2 * kInch, 2 * kInch), 40));
+}
+
+TEST_F(ErrorViewTest, ItemsThatFillTheViewAreHighlightedElseZoomedTo)
+{
+    struct Case {
+        TPt<int> a, b;
+        bool zooms;
+    } cases[] = {
+        {TPt<int>(kInch / 5, kInch / 5), TPt<int>(kInch * 9 / 5, kInch * 9 / 5), false},
+        {TPt<int>(kInch / 2, kInch / 2), TPt<int>(kInch / 2 + 1000, kInch / 2), true},  // small in the view
+        {TPt<int>(5 * kInch, 5 * kInch), TPt<int>(6 * kInch, 6 * kInch), true},  // outside it
+    };
+    for (const Case& c : cases) {
+        m_view = FakeView();
+        auto e = PadToPad(c.a, c.b);
+        TRct<int> both = ResolveItemReference(e->item)->GetExtents();
+        both.Union(ResolveItemReference(e->item2)->GetExtents());
+        const TRct<int> shown = e->Highlight();
+        EXPECT_TRUE(e->IsHighlighted());
+        ASSERT_EQ(m_view.slots.size(), 1u);
+        EXPECT_EQ(m_view.slots[0], &e->ResolvedItems());
+        EXPECT_EQ(m_view.colours[0], AnalysisHighlightColor());
+        EXPECT_EQ(e->GetHighlightSlot(), 0);
+        EXPECT_EQ(e->ResolvedItems().size(), 2u);
+        EXPECT_TRUE(GetEnvSwitch(EnvSwitch::Highlights));
+        if (c.zooms) {
+            TRct<int> grown = both;
+            grown.Inflate(ToDbUnits(0.1, false, 0));
+            EXPECT_EQ(shown, grown);
+            ASSERT_EQ(m_view.zooms.size(), 1u);
+            EXPECT_EQ(m_view.zooms[0], grown);
+            EXPECT_TRUE(m_view.calls.empty());
+        } else {
+            EXPECT_EQ(shown, both);
+            EXPECT_TRUE(m_view.zooms.empty());
+            EXPECT_EQ(m_view.calls, (std::vector<FakeView::Call>{{0, -2, 1, RopCopyPen}}));
+        }
+
+        // Taking the highlight off draws the items plainly once and frees the slot.
+        m_view.calls.clear();
+        e->Unhighlight();
+        EXPECT_FALSE(e->IsHighlighted());
+        EXPECT_EQ(m_view.calls, (std::vector<FakeView::Call>{{0, -1, 1, RopCopyPen}}));
+        EXPECT_EQ(m_view.slots[0], nullptr);
+        EXPECT_EQ(e->GetHighlightSlot(), -1);
+    }
+}
+
+TEST_F(ErrorViewTest, HiddenLayerOfTheErrorIsShownAlone)
+{
+    auto e = PadToPad(TPt<int>(kInch / 5, kInch / 5), TPt<int>(kInch * 9 / 5, kInch * 9 / 5));
+    Layer(1)->Visibility = 0;
+    e->Highlight();
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(Layer(n)->Visibility != 0, n == 1 || n == 2) << n;
+    EXPECT_EQ(m_view.redraws, 1);  // the layers changed: a redraw shows the highlight
+    EXPECT_TRUE(m_view.calls.empty());
+
+    // Visible layers are left as they are.
+    e->Unhighlight();
+    m_view = FakeView();
+    Layer(0)->Visibility = 1;
+    e->Highlight();
+    EXPECT_EQ(Layer(0)->Visibility, 1);
+    EXPECT_EQ(m_view.redraws, 0);
+}
+
+TEST_F(ErrorViewTest, GoneItemBeepsAndShowsNothing)
+{
+    auto e = PadToPad(TPt<int>(0, 0), TPt<int>(kInch, 0));
+    Layer(1)->DeleteItem(Layer(1)->GetItem(0), false, false, true);
+    EXPECT_EQ(e->Highlight(), TRct<int>(0, 0, 0, 0));
+    EXPECT_EQ(m_view.beeps, 1);
+    EXPECT_TRUE(m_view.slots.empty());
+    EXPECT_FALSE(e->IsHighlighted());
+}
+
+TEST_F(ErrorViewTest, ShowingNoItemsOnlyEmptiesTheList)
+{
+    auto e = PadToPad(TPt<int>(0, 0), TPt<int>(kInch, 0));
+    e->Highlight();
+    ASSERT_EQ(e->ResolvedItems().size(), 2u);
+    EXPECT_EQ(ShowDrcErrorItems(*e, nullptr, nullptr, nullptr), TRct<int>(0, 0, 0, 0));
+    EXPECT_TRUE(e->ResolvedItems().empty());
+    EXPECT_EQ(m_view.slots[0], &e->ResolvedItems());  // still registered
+}
+
+TEST_F(ErrorViewTest, ReleasedOrDeletedErrorLeavesNoHighlight)
+{
+    auto e = PadToPad(TPt<int>(0, 0), TPt<int>(kInch, 0));
+    e->Highlight();
+    e->ReleaseItems();
+    EXPECT_EQ(m_view.slots[0], nullptr);
+    EXPECT_TRUE(e->ResolvedItems().empty());
+
+    auto other = PadToPad(TPt<int>(0, 0), TPt<int>(kInch, 0));
+    other->Highlight();
+    ASSERT_EQ(m_view.slots.size(), 2u);
+    other.reset();
+    EXPECT_EQ(m_view.slots[1], nullptr);
+
+    // A copy starts without the highlight of its source.
+    auto source = PadToPad(TPt<int>(0, 0), TPt<int>(kInch, 0));
+    source->Highlight();
+    std::unique_ptr<CAnalysisError> copy(source->Clone());
+    auto* drc = static_cast<CDrcError*>(copy.get());
+    EXPECT_TRUE(drc->ResolvedItems().empty());
+    EXPECT_EQ(drc->GetHighlightSlot(), -1);
+    EXPECT_FALSE(drc->IsHighlighted());
+}
+
+TEST_F(ErrorViewTest, RedrawAndZoomTakeTheExtentsWithAMargin)
+{
+    CGenericError e("one", 1, -1);
+    e.SetExtents(TRct<int>(1000, 2000, 3000, 4000));
+    const int m = ToDbUnits(0.1, false, 0);
+    const TRct<int> grown(1000 - m, 2000 - m, 3000 + m, 4000 + m);
+    e.Redraw();
+    EXPECT_EQ(m_view.repaints, (std::vector<TRct<int>>{grown}));
+    EXPECT_TRUE(m_view.zooms.empty());
+    e.ZoomTo();
+    EXPECT_EQ(m_view.zooms, (std::vector<TRct<int>>{grown}));
+}
+
+TEST(ItemPairs, SameTwoItemsInEitherOrder)
+{
+    const CAnalysisItemRef a{-1, 1, 4, 7}, b{2, 1, 9, 8}, c{-1, 2, -1, 7};
+    const CAnalysisItemRef aMoved{5, 1, 0, 7};  // the caches play no part
+    struct Case {
+        CAnalysisItemRef a1, a2, b1, b2;
+        bool same;
+    } cases[] = {
+        {a, b, a, b, true}, {a, b, b, aMoved, true}, {a, b, a, c, false}, {a, c, c, a, true}, {a, a, a, b, false},
+    };
+    for (const Case& x : cases)
+        EXPECT_EQ(SameItemPair(x.a1, x.a2, x.b1, x.b2), x.same);
+}
+
+}  // namespace
