@@ -275,9 +275,24 @@ std::vector<CAnalysisItemRef*> CNLCError::ItemRefs()
     return refs;
 }
 
-CEPError::CEPError(const CEPError& o) : CRefError(o, RootCopy::ExtentsAndFix), item(o.item), point(o.point)
+std::string CEPError::Shown(const char* caption, int value) { return caption + FormatCoord(value); }
+
+std::string CEPTBarOverEtchError::GetDescription(int)
 {
-    std::memcpy(values, o.values, sizeof values);
+    const TRct<int> r = GetExtents();
+    const auto mid = [](int a, int b) { return static_cast<int>((static_cast<long long>(a) + b) / 2); };
+    return "Location: " + FormatCoord(mid(r.x1, r.x2)) + ", " + FormatCoord(mid(r.y1, r.y2));
+}
+
+std::string CEPSizeError::GetDescription(int)
+{
+    return Shown("Actual Width: ", actualWidth) + Shown("\nActual Height: ", actualHeight);
+}
+
+std::string CEPSizeError::GetRuleText() const
+{
+    return Shown((std::string(m_limitWord) + " Width: ").c_str(), limitWidth) +
+        Shown(("; " + std::string(m_limitWord) + " Height: ").c_str(), limitHeight);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -285,17 +300,46 @@ CEPError::CEPError(const CEPError& o) : CRefError(o, RootCopy::ExtentsAndFix), i
 
 CMaskError::CMaskError(const CMaskError& o) : CRefError(o, RootCopy::FixOnly), padLayer(o.padLayer), pad(o.pad)
 {
-    if (o.m_type == 124) {  // the missing opening keeps the mask layer to open and the opening
+    if (o.m_type == 124) {  // the missing opening keeps the mask layer and the opening
         maskLayer = o.maskLayer;
         opening = o.opening;
     }
-    std::memcpy(values, o.values, sizeof values);
+}
+
+std::string CMaskError::Shown(const char* caption, int value) { return caption + FormatCoord(value); }
+
+bool CSMMisalignmentError::GetRequired(int& out) const
+{
+    out = tolerance;
+    return true;
+}
+
+bool CSMMisalignmentError::GetActual(int& out) const
+{
+    out = misalignment;
+    return true;
+}
+
+std::string CSMMinSizeError::GetRuleText() const
+{
+    return "Oversize - Desired: " + FormatCoord(desired) + ", Minimum: " + FormatCoord(minimum);
+}
+
+bool CSMTraceError::IsDuplicateIn(const CAnalysisErrorList& list) const
+{
+    for (const CAnalysisError* e : list.Errors()) {
+        const auto* t = dynamic_cast<const CSMTraceError*>(e);
+        if (t && t->padLayer.SameLayer(padLayer) && t->pad.SameItem(pad) && t->opening.SameItem(opening))
+            return true;
+    }
+    return false;
 }
 
 CPasteMaskError::CPasteMaskError(const CPasteMaskError& o)
     : CMaskError(o), undersize(o.undersize), roundCorners(o.roundCorners), flag(o.flag), corner(o.corner),
       radius(o.radius)
 {
+    std::memcpy(values, o.values, sizeof values);
     std::memcpy(options, o.options, sizeof options);
 }
 

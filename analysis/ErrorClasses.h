@@ -376,18 +376,110 @@ protected:
     std::vector<CAnalysisItemRef*> ItemRefs() override;
 };
 
-// --- embedded passives
+// --- embedded passives: the passive's item, the limits of the check and the measured values
 class CEPError : public CRefError {
 public:
     explicit CEPError(int type) : CRefError(type) {}
     CAnalysisError* Clone() const override { return new CEPError(*this); }
     CAnalysisItemRef item;
-    int values[4] = {0, 0, 0, 0};  // the limits and measured values of the class, in order
+
+protected:
+    CEPError(const CEPError& o) : CRefError(o, RootCopy::ExtentsAndFix), item(o.item) {}
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item}; }
+    // The caption and the value in display units.
+    static std::string Shown(const char* caption, int value);
+};
+
+// The classes that hold a limit and a measured value, shown after their captions.
+class CEPLimitError : public CEPError {
+public:
+    std::string GetDescription(int) override { return Shown(m_actualCaption, actual); }
+    std::string GetRuleText() const override { return Shown(m_limitCaption, limit); }
+    int limit = 0;  // the tolerance or the minimum of the check
+    int actual = 0;
+
+protected:
+    CEPLimitError(int type, const char* limitCaption, const char* actualCaption)
+        : CEPError(type), m_limitCaption(limitCaption), m_actualCaption(actualCaption)
+    {}
+    CEPLimitError(const CEPLimitError& o) = default;
+
+private:
+    const char* m_limitCaption;
+    const char* m_actualCaption;
+};
+
+#define PX_EP_LIMIT_ERROR(Name, code, limitCaption, actualCaption)                                                     \
+    class Name : public CEPLimitError {                                                                                \
+    public:                                                                                                            \
+        Name() : CEPLimitError(code, limitCaption, actualCaption) {}                                                   \
+        CAnalysisError* Clone() const override { return new Name(*this); }                                             \
+                                                                                                                       \
+    protected:                                                                                                         \
+        Name(const Name& o) = default;                                                                                 \
+    };
+PX_EP_LIMIT_ERROR(CEPAlignmentError, 111, "Tolerance: ", "Misalignment: ")
+PX_EP_LIMIT_ERROR(CEPTBarOverlapError, 112, "Minimum Overlap: ", "Actual Overlap: ")
+PX_EP_LIMIT_ERROR(CEPTBarExtensionError, 114, "Minimum Extension: ", "Actual Extension: ")
+PX_EP_LIMIT_ERROR(CEPTBarWidthError, 115, "Minimum Width: ", "Actual Width: ")
+#undef PX_EP_LIMIT_ERROR
+
+class CEPTBarOverEtchError : public CEPError {
+public:
+    CEPTBarOverEtchError() : CEPError(113) {}
+    CAnalysisError* Clone() const override { return new CEPTBarOverEtchError(*this); }
+    // "Location: " and the centre of the error.
+    std::string GetDescription(int) override;
+    std::string GetRuleText() const override { return ""; }
+    int value = 0;
+
+protected:
+    CEPTBarOverEtchError(const CEPTBarOverEtchError& o) = default;
+};
+
+// Width and height against their limits (the minimum or the maximum size of the check).
+class CEPSizeError : public CEPError {
+public:
+    std::string GetDescription(int) override;
+    std::string GetRuleText() const override;
+    int limitWidth = 0, actualWidth = 0, limitHeight = 0, actualHeight = 0;
+
+protected:
+    CEPSizeError(int type, const char* limitWord) : CEPError(type), m_limitWord(limitWord) {}
+    CEPSizeError(const CEPSizeError& o) = default;
+
+private:
+    const char* m_limitWord;
+};
+class CEPMinSizeError : public CEPSizeError {
+public:
+    CEPMinSizeError() : CEPSizeError(116, "Minimum") {}
+    CAnalysisError* Clone() const override { return new CEPMinSizeError(*this); }
+
+protected:
+    CEPMinSizeError(const CEPMinSizeError& o) = default;
+};
+class CEPMaxSizeError : public CEPSizeError {
+public:
+    CEPMaxSizeError() : CEPSizeError(117, "Maximum") {}
+    CAnalysisError* Clone() const override { return new CEPMaxSizeError(*this); }
+
+protected:
+    CEPMaxSizeError(const CEPMaxSizeError& o) = default;
+};
+
+class CEPToCopperError : public CEPError {
+public:
+    CEPToCopperError() : CEPError(118) {}
+    CAnalysisError* Clone() const override { return new CEPToCopperError(*this); }
+    std::string GetDescription(int) override { return Shown("Actual Spacing: ", actual); }
+    std::string GetRuleText() const override { return Shown("Minimum Spacing: ", minimum); }
+    int minimum = 0, actual = 0;
+    int values[2] = {0, 0};
     TPt<int> point;
 
 protected:
-    CEPError(const CEPError& o);
-    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item}; }
+    CEPToCopperError(const CEPToCopperError& o) = default;
 };
 
 // --- solder and paste masks
@@ -395,27 +487,114 @@ class CMaskError : public CRefError {
 public:
     explicit CMaskError(int type) : CRefError(type) {}
     CAnalysisError* Clone() const override { return new CMaskError(*this); }
+    // The rule value and the measured value of the classes that have them.
     virtual bool GetRequired(int&) const { return false; }
     virtual bool GetActual(int&) const { return false; }
+    // True when the list already reports this problem (the opening-to-trace errors only).
     virtual bool IsDuplicateIn(const CAnalysisErrorList&) const { return false; }
 
     CAnalysisLayerRef padLayer;
     CAnalysisItemRef pad;
     CAnalysisLayerRef maskLayer;
     CAnalysisItemRef opening;
-    int options[3] = {0, 0, 0};
-    int values[4] = {0, 0, 0, 0};  // the class's own values, in order
+    int options[3] = {0, 0, 0};  // the first: the fix works on the pad's polygon, not its flash
 
 protected:
-    // Fix state, pad references and own values; the mask side only where the class keeps it.
+    // Fix state and the pad's references; the mask side only where the class keeps it.
     CMaskError(const CMaskError& o);
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&pad, &opening}; }
+    static std::string Shown(const char* caption, int value);
 };
+
+class CMaskMissingElecPadError : public CMaskError {
+public:
+    CMaskMissingElecPadError() : CMaskError(122) {}
+    CAnalysisError* Clone() const override { return new CMaskMissingElecPadError(*this); }
+    std::string GetRuleText() const override { return "n/a"; }
+
+protected:
+    CMaskMissingElecPadError(const CMaskMissingElecPadError& o) = default;
+};
+
+class CSMMisalignmentError : public CMaskError {
+public:
+    CSMMisalignmentError() : CMaskError(123) {}
+    CAnalysisError* Clone() const override { return new CSMMisalignmentError(*this); }
+    std::string GetDescription(int) override { return Shown("Misalignment distance: ", misalignment); }
+    std::string GetRuleText() const override { return Shown("Tolerance: ", tolerance); }
+    bool GetRequired(int& out) const override;
+    bool GetActual(int& out) const override;
+    int tolerance = 0, misalignment = 0;
+
+protected:
+    CSMMisalignmentError(const CSMMisalignmentError& o) = default;
+};
+
+class CSMMissingMaskPadError : public CMaskError {
+public:
+    CSMMissingMaskPadError() : CMaskError(124) {}
+    CAnalysisError* Clone() const override { return new CSMMissingMaskPadError(*this); }
+    std::string GetRuleText() const override { return Shown("Oversize: ", oversize); }
+    int oversize = 0;
+    CAnalysisLayerRef openLayer;  // the mask layer the opening goes on
+
+protected:
+    CSMMissingMaskPadError(const CSMMissingMaskPadError& o) = default;
+};
+
+class CSMMinSizeError : public CMaskError {
+public:
+    CSMMinSizeError() : CMaskError(125) {}
+    CAnalysisError* Clone() const override { return new CSMMinSizeError(*this); }
+    std::string GetDescription(int) override { return Shown("Actual Oversize: ", actual); }
+    std::string GetRuleText() const override;
+    int desired = 0, minimum = 0, actual = 0;
+
+protected:
+    CSMMinSizeError(const CSMMinSizeError& o) = default;
+};
+
+class CSMSpacingError : public CMaskError {
+public:
+    CSMSpacingError() : CMaskError(126) {}
+    CAnalysisError* Clone() const override { return new CSMSpacingError(*this); }
+    std::string GetDescription(int) override { return Shown("Actual Spacing: ", actual); }
+    std::string GetRuleText() const override { return Shown("Minimum Spacing: ", minimum); }
+    int values[2] = {0, 0};
+    int minimum = 0, actual = 0;
+    CAnalysisLayerRef secondOpeningLayer;
+    CAnalysisItemRef secondOpening;
+    CAnalysisLayerRef secondPadLayer;
+    CAnalysisItemRef secondPad;
+    int value = 0;
+
+protected:
+    CSMSpacingError(const CSMSpacingError& o) = default;
+};
+
+class CSMTraceError : public CMaskError {
+public:
+    CSMTraceError() : CMaskError(127) {}
+    CAnalysisError* Clone() const override { return new CSMTraceError(*this); }
+    std::string GetDescription(int) override { return Shown("Actual Spacing: ", actual); }
+    std::string GetRuleText() const override { return Shown("Minimum Spacing: ", minimum); }
+    // An opening-to-trace error of the list (this one included) names the same pad and opening.
+    bool IsDuplicateIn(const CAnalysisErrorList& list) const override;
+    int values[2] = {0, 0};
+    int minimum = 0, actual = 0;
+    CAnalysisLayerRef traceLayer;
+    CAnalysisItemRef trace;
+
+protected:
+    CSMTraceError(const CSMTraceError& o) = default;
+};
+
 class CPasteMaskError : public CMaskError {
 public:
     explicit CPasteMaskError(int type) : CMaskError(type) {}
     CAnalysisError* Clone() const override { return new CPasteMaskError(*this); }
-    int undersize = 0;
+    int undersize = 0;  // the desired undersize
+    int values[2] = {0, 0};
     uint8_t roundCorners = 0;
     uint8_t flag = 1;
     int corner = 10, radius = 12700;
@@ -423,6 +602,55 @@ public:
 protected:
     CPasteMaskError(const CPasteMaskError& o);
 };
+
+class CPMMissingMaskPadError : public CPasteMaskError {
+public:
+    CPMMissingMaskPadError() : CPasteMaskError(128) {}
+    CAnalysisError* Clone() const override { return new CPMMissingMaskPadError(*this); }
+    std::string GetRuleText() const override { return Shown("Undersize: ", undersize); }
+
+protected:
+    CPMMissingMaskPadError(const CPMMissingMaskPadError& o) = default;
+};
+
+class CPMMisalignmentError : public CPasteMaskError {
+public:
+    CPMMisalignmentError() : CPasteMaskError(129) {}
+    CAnalysisError* Clone() const override { return new CPMMisalignmentError(*this); }
+    std::string GetDescription(int) override { return Shown("Misalignment distance: ", misalignment); }
+    std::string GetRuleText() const override { return Shown("Tolerance: ", tolerance); }
+    int tolerance = 0, misalignment = 0;
+
+protected:
+    CPMMisalignmentError(const CPMMisalignmentError& o) = default;
+};
+
+class CPMMinSizeError : public CPasteMaskError {
+public:
+    CPMMinSizeError() : CPasteMaskError(130) {}
+    CAnalysisError* Clone() const override { return new CPMMinSizeError(*this); }
+    std::string GetDescription(int) override { return Shown("Actual Undersize: ", actualUndersize); }
+    std::string GetRuleText() const override { return Shown("Desired Undersize: ", undersize); }
+    int actualUndersize = 0;
+
+protected:
+    CPMMinSizeError(const CPMMinSizeError& o) = default;
+};
+
+class CPMCornerError : public CPasteMaskError {
+public:
+    CPMCornerError() : CPasteMaskError(131) {}
+    CAnalysisError* Clone() const override { return new CPMCornerError(*this); }
+    std::string GetDescription(int) override
+    {
+        return roundCorners ? "Corners rounded." : "Corners not rounded as specified.";
+    }
+    std::string GetRuleText() const override { return roundCorners ? "Rounded corners" : "Nonrounded corners"; }
+
+protected:
+    CPMCornerError(const CPMCornerError& o) = default;
+};
+
 class CPasteAnalysisError : public CRefError {
 public:
     explicit CPasteAnalysisError(int type) : CRefError(type) {}
@@ -597,24 +825,6 @@ PX_ANALYSIS_ERROR(CDFFSMDThruHoleSpacingError, CDFFSMDError, 88, 0)  // reports 
 PX_ANALYSIS_ERROR(CDftTp2ExposedCopperError, CDftTp2LayerError, 96, 0)
 PX_ANALYSIS_ERROR(CDftTp2BorderError, CDftTp2LayerError, 98, 0)
 PX_ANALYSIS_ERROR(CDftTp2SolderMaskError, CDftTp2LayerError, 100, 0)
-PX_ANALYSIS_ERROR(CEPAlignmentError, CEPError, 111, 0)
-PX_ANALYSIS_ERROR(CEPTBarOverlapError, CEPError, 112, 0)
-PX_ANALYSIS_ERROR(CEPTBarOverEtchError, CEPError, 113, 0)
-PX_ANALYSIS_ERROR(CEPTBarExtensionError, CEPError, 114, 0)
-PX_ANALYSIS_ERROR(CEPTBarWidthError, CEPError, 115, 0)
-PX_ANALYSIS_ERROR(CEPMinSizeError, CEPError, 116, 0)
-PX_ANALYSIS_ERROR(CEPMaxSizeError, CEPError, 117, 0)
-PX_ANALYSIS_ERROR(CEPToCopperError, CEPError, 118, 0)
-PX_ANALYSIS_ERROR(CMaskMissingElecPadError, CMaskError, 122, 0)
-PX_ANALYSIS_ERROR(CSMMisalignmentError, CMaskError, 123, 0)
-PX_ANALYSIS_ERROR(CSMMissingMaskPadError, CMaskError, 124, 0)
-PX_ANALYSIS_ERROR(CSMMinSizeError, CMaskError, 125, 0)
-PX_ANALYSIS_ERROR(CSMSpacingError, CMaskError, 126, 0)
-PX_ANALYSIS_ERROR(CSMTraceError, CMaskError, 127, 0)
-PX_ANALYSIS_ERROR(CPMMissingMaskPadError, CPasteMaskError, 128, 0)
-PX_ANALYSIS_ERROR(CPMMisalignmentError, CPasteMaskError, 129, 0)
-PX_ANALYSIS_ERROR(CPMMinSizeError, CPasteMaskError, 130, 0)
-PX_ANALYSIS_ERROR(CPMCornerError, CPasteMaskError, 131, 0)
 PX_ANALYSIS_ERROR(CPasteToMaskError, CPasteAnalysisError, 182, 0)
 PX_ANALYSIS_ERROR(CPasteOnDrillError, CPasteAnalysisError, 183, 0)
 PX_ANALYSIS_ERROR(CPasteToPasteError, CPasteAnalysisError, 184, 0)

@@ -210,3 +210,104 @@ TEST_F(ErrorClassTest, ActualSpacingShowsMoreDecimalsWhenItPrintsAsTheRule)
 }
 
 }  // namespace
+
+namespace {
+
+std::string Mils(int n) { return FormatCoord(n * 2540); }
+
+TEST_F(ErrorClassTest, PassiveAndMaskErrorsShowTheirValues)
+{
+    CEPAlignmentError align;
+    align.limit = 2540;
+    align.actual = 5080;
+    CEPTBarOverlapError overlap;
+    overlap.limit = 2540;
+    overlap.actual = 1270;
+    CEPMinSizeError small;
+    small.limitWidth = 2540 * 4;
+    small.actualWidth = 2540 * 3;
+    small.limitHeight = 2540 * 2;
+    small.actualHeight = 2540;
+    CEPMaxSizeError large;
+    large.limitWidth = 2540;
+    large.actualWidth = 5080;
+    CEPToCopperError copper;
+    copper.minimum = 2540;
+    copper.actual = 0;
+    CSMMisalignmentError misaligned;
+    misaligned.tolerance = 2540;
+    misaligned.misalignment = 7620;
+    CSMMissingMaskPadError missing;
+    missing.oversize = 5080;
+    CSMMinSizeError oversize;
+    oversize.desired = 5080;
+    oversize.minimum = 2540;
+    oversize.actual = 1270;
+    CSMSpacingError spacing;
+    spacing.minimum = 2540;
+    spacing.actual = 1270;
+    CPMMissingMaskPadError pasteMissing;
+    pasteMissing.undersize = 2540;
+    CPMMinSizeError undersize;
+    undersize.undersize = 5080;
+    undersize.actualUndersize = 2540;
+    CPMCornerError square, round;
+    round.roundCorners = 1;
+    struct Case {
+        CAnalysisError* e;
+        std::string description, rule;
+    } cases[] = {
+        {&align, "Misalignment: " + Mils(2), "Tolerance: " + Mils(1)},
+        {&overlap, "Actual Overlap: " + FormatCoord(1270), "Minimum Overlap: " + Mils(1)},
+        {&small, "Actual Width: " + Mils(3) + "\nActual Height: " + Mils(1),
+         "Minimum Width: " + Mils(4) + "; Minimum Height: " + Mils(2)},
+        {&large, "Actual Width: " + Mils(2) + "\nActual Height: " + Mils(0),
+         "Maximum Width: " + Mils(1) + "; Maximum Height: " + Mils(0)},
+        {&copper, "Actual Spacing: " + Mils(0), "Minimum Spacing: " + Mils(1)},
+        {&misaligned, "Misalignment distance: " + Mils(3), "Tolerance: " + Mils(1)},
+        {&missing, "n/a", "Oversize: " + Mils(2)},
+        {&oversize, "Actual Oversize: " + FormatCoord(1270),
+         "Oversize - Desired: " + Mils(2) + ", Minimum: " + Mils(1)},
+        {&spacing, "Actual Spacing: " + FormatCoord(1270), "Minimum Spacing: " + Mils(1)},
+        {&pasteMissing, "n/a", "Undersize: " + Mils(1)},
+        {&undersize, "Actual Undersize: " + Mils(1), "Desired Undersize: " + Mils(2)},
+        {&square, "Corners not rounded as specified.", "Nonrounded corners"},
+        {&round, "Corners rounded.", "Rounded corners"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.e->GetDescription(0), c.description) << c.e->GetType();
+        EXPECT_EQ(c.e->GetRuleText(), c.rule) << c.e->GetType();
+        ErrorPtr copy(c.e->Clone());  // the copy shows the same
+        EXPECT_EQ(copy->GetDescription(0), c.description) << c.e->GetType();
+        EXPECT_EQ(copy->GetRuleText(), c.rule) << c.e->GetType();
+    }
+    int value = 0;
+    EXPECT_TRUE(misaligned.GetRequired(value));
+    EXPECT_EQ(value, 2540);
+    EXPECT_TRUE(misaligned.GetActual(value));
+    EXPECT_EQ(value, 7620);
+    EXPECT_FALSE(spacing.GetRequired(value));
+}
+
+TEST_F(ErrorClassTest, OpeningToTraceErrorFindsItsDuplicate)
+{
+    CDbItem* pad = Flash(1, 0, 0);
+    CDbItem* opening = Flash(2, 0, 0);
+    CDbItem* other = Flash(2, 9000, 0);
+    auto make = [&](CDbItem* open) {
+        auto* e = new CSMTraceError;
+        SetAnalysisItemRefFromItem(e->pad, pad);
+        e->padLayer.SetIndex(1);
+        SetAnalysisItemRefFromItem(e->opening, open);
+        return e;
+    };
+    CAnalysisErrorList list;
+    list.Append(make(other));
+    std::unique_ptr<CSMTraceError> probe(make(opening));
+    EXPECT_FALSE(probe->IsDuplicateIn(list));
+    list.Append(make(opening));
+    EXPECT_TRUE(probe->IsDuplicateIn(list));
+    EXPECT_FALSE(CSMSpacingError().IsDuplicateIn(list));
+}
+
+}  // namespace

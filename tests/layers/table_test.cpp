@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "core/Log.h"
 #include "layers/LayerSet.h"
+#include "layers/LayerTableListener.h"
 
 TEST_F(LayerTest, NewTableStartsEmptyAndResetMakesSixtyLayers)
 {
@@ -176,6 +178,29 @@ TEST_F(LayerTest, LayerEditCancelRestoresAndCommitRenumbers)
     t->CommitLayerEdit();
     EXPECT_EQ(t->GetLayer(0)->LyrName, "kept");
     EXPECT_TRUE(t->GetLayer(0)->HasStorage());
+}
+
+// The listeners hear of each layer the edit removed while it still holds its id; kept layers,
+// and layers only renamed, are not reported.
+TEST_F(LayerTest, LayerEditTellsListenersOfDeletedLayers)
+{
+    struct Listener : ILayerTableListener {
+        void OnLayerDeleted(const CLayer& layer) override { ids.push_back(layer.ID); }
+        std::vector<uint32_t> ids;
+    } listener;
+    CLayerTable* t = NewTable();
+    const uint32_t second = t->GetLayer(1)->ID, fourth = t->GetLayer(3)->ID;
+    AddLayerTableListener(&listener);
+    t->BeginLayerEdit();
+    t->GetLayer(1)->Reset(false);
+    t->GetLayer(3)->Reset(false);
+    t->GetLayer(0)->SetLyrName("renamed");
+    t->CommitLayerEdit();
+    t->BeginLayerEdit();
+    t->GetLayer(2)->Reset(false);
+    t->CancelLayerEdit();  // nothing goes
+    RemoveLayerTableListener(&listener);
+    EXPECT_EQ(listener.ids, (std::vector<uint32_t>{second, fourth}));
 }
 
 // ---------------------------------------------------------------------------------------
