@@ -1,5 +1,6 @@
 #include "analysis/ErrorClasses.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -348,10 +349,8 @@ CPasteAnalysisError::CPasteAnalysisError(const CPasteAnalysisError& o)
 {}
 
 CItemValuesError::CItemValuesError(const CItemValuesError& o, RootCopy how)
-    : CRefError(o, how), layer(o.layer), item(o.item), text(o.text), nameId(o.nameId)
-{
-    std::memcpy(values, o.values, sizeof values);
-}
+    : CRefError(o, how), layer(o.layer), item(o.item), nameId(o.nameId)
+{}
 
 std::vector<CAnalysisItemRef*> CItemValuesError::ItemRefs()
 {
@@ -359,6 +358,39 @@ std::vector<CAnalysisItemRef*> CItemValuesError::ItemRefs()
         return {};
     return {&item};
 }
+
+std::string CItemValuesError::LocationText()
+{
+    const TRct<int> r = GetExtents();
+    const bool metric = GetDesignEnv().ViewMetric != 0;
+    const double x = DbToUserUnits((static_cast<double>(r.x1) + r.x2) / 2, metric);
+    const double y = DbToUserUnits((static_cast<double>(r.y1) + r.y2) / 2, metric);
+    char text[128];
+    std::snprintf(text, sizeof text, "Location:  %.5lf,  %.5lf", x, y);
+    return text;
+}
+
+std::string CItemValuesError::Decimals5(int value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.5lf", DbToUserUnits(value, GetDesignEnv().ViewMetric != 0));
+    return text;
+}
+
+std::string CPerfError::GetRuleText() const
+{
+    return "Perforation Size: " + FormatCoord(tabSize) + ", Spacing: " + FormatCoord(perfSpacing) +
+        ", Border Offset: " + FormatCoord(borderOffset);
+}
+
+std::string CStackedPadError::GetDescription(int)
+{
+    static const char* const kKinds[] = {"Not valid", "Overlapped", "Buried Dissimilar Size and/or Shape",
+                                         "Buried Diminutive Size", "Stacked Duplicate"};
+    return kind >= 0 && kind < 5 ? kKinds[kind] : kKinds[0];
+}
+
+std::string CStackedPadError::FormatCoordText(int value) { return FormatCoord(value); }
 
 CPartsError::CPartsError(const CPartsError& o, RootCopy how)
     : CAnalysisError(o, how), partIds(o.partIds), values(o.values), text(o.text), fileValue(o.fileValue),

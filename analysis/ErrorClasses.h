@@ -492,6 +492,8 @@ public:
     virtual bool GetActual(int&) const { return false; }
     // True when the list already reports this problem (the opening-to-trace errors only).
     virtual bool IsDuplicateIn(const CAnalysisErrorList&) const { return false; }
+    // The pad still exists (the opening may have gone).
+    bool IsValid() override { return ResolveItemReference(pad) != nullptr; }
 
     CAnalysisLayerRef padLayer;
     CAnalysisItemRef pad;
@@ -664,20 +666,174 @@ protected:
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item1, &item2}; }
 };
 
-// --- one item or one layer with values (stencils, pads, conversions, perforations)
+// --- one layer and at most one item (conversions, perforations, stencils, stacked pads)
 class CItemValuesError : public CRefError {
 public:
     explicit CItemValuesError(int type) : CRefError(type) {}
     CAnalysisError* Clone() const override { return new CItemValuesError(*this, RootCopy::ExtentsOnly); }
+    int GetLayerCount() const override { return 1; }
+    int GetLayerIndex(int) override { return layer.Refresh(); }
+    CLayer* GetLayer(int) override { return layer.GetLayer(); }
     CAnalysisLayerRef layer;
     CAnalysisItemRef item;
-    int values[6] = {0, 0, 0, 0, 0, 0};
-    std::string text;
-    STRID nameId = 0;
+    STRID nameId = 0;  // the perforations' tab definition
 
 protected:
     CItemValuesError(const CItemValuesError& o, RootCopy how);
     std::vector<CAnalysisItemRef*> ItemRefs() override;
+    // "Location:  x,  y": the centre of the extents in display units, five decimals.
+    std::string LocationText();
+    // A length in display units with five decimals.
+    static std::string Decimals5(int value);
+};
+
+class CR2VDiffError : public CItemValuesError {
+public:
+    CR2VDiffError() : CItemValuesError(173) {}
+    CAnalysisError* Clone() const override { return new CR2VDiffError(*this); }
+    std::string GetDescription(int) override { return LocationText(); }
+    std::string GetRuleText() const override { return "Size: " + Decimals5(size); }
+    int size = 0;
+
+protected:
+    CR2VDiffError(const CR2VDiffError& o) : CItemValuesError(o, RootCopy::ExtentsOnly), size(o.size) {}
+};
+
+class CAD2FError : public CItemValuesError {
+public:
+    std::string GetDescription(int) override { return LocationText(); }
+    std::string GetRuleText() const override { return "Tolerance: " + Decimals5(tolerance); }
+    int tolerance = 0;
+
+protected:
+    using CItemValuesError::CItemValuesError;
+    CAD2FError(const CAD2FError& o) : CItemValuesError(o, RootCopy::ExtentsOnly), tolerance(o.tolerance) {}
+};
+class CAD2FNoDataError : public CAD2FError {
+public:
+    CAD2FNoDataError() : CAD2FError(174) {}
+    CAnalysisError* Clone() const override { return new CAD2FNoDataError(*this); }
+
+protected:
+    CAD2FNoDataError(const CAD2FNoDataError& o) = default;
+};
+class CAD2FNoApError : public CAD2FError {
+public:
+    CAD2FNoApError() : CAD2FError(175) {}
+    CAnalysisError* Clone() const override { return new CAD2FNoApError(*this); }
+
+protected:
+    CAD2FNoApError(const CAD2FNoApError& o) = default;
+};
+
+// The tab definition is named by nameId.
+class CPerfError : public CItemValuesError {
+public:
+    std::string GetDescription(int) override { return LocationText(); }
+    std::string GetRuleText() const override;
+    int tabSize = 0, perfSpacing = 0, borderOffset = 0;
+
+protected:
+    using CItemValuesError::CItemValuesError;
+    CPerfError(const CPerfError& o)
+        : CItemValuesError(o, RootCopy::ExtentsOnly), tabSize(o.tabSize), perfSpacing(o.perfSpacing),
+          borderOffset(o.borderOffset)
+    {}
+};
+class CPerfGenError : public CPerfError {
+public:
+    CPerfGenError() : CPerfError(177) {}
+    CAnalysisError* Clone() const override { return new CPerfGenError(*this); }
+
+protected:
+    CPerfGenError(const CPerfGenError& o) = default;
+};
+class CPerfSpaceError : public CPerfError {
+public:
+    CPerfSpaceError() : CPerfError(178) {}
+    CAnalysisError* Clone() const override { return new CPerfSpaceError(*this); }
+
+protected:
+    CPerfSpaceError(const CPerfSpaceError& o) = default;
+};
+
+// One item a stencil shape replaced: its aperture shape and size, or a draw and its length.
+struct tagSTENCILREPLACED {
+    int shapeKind = -1;
+    int width = 0, height = 0;
+    int draw = 0;  // 0: a flash
+    int length = 0;
+};
+class CStencilInfoBase : public CItemValuesError {
+public:
+    std::string GetRuleText() const override { return "No rule for Stencil Information"; }
+    bool IsValid() override { return layer.Refresh() >= 0; }
+    std::string shapeName;
+    int shapeKind = 21;  // names no shape until the stencil tool sets it
+    int width = 0, height = 0;
+    int converted = 0;
+    double areaChange = 0;  // percent per conversion
+
+protected:
+    using CItemValuesError::CItemValuesError;
+    CStencilInfoBase(const CStencilInfoBase& o)
+        : CItemValuesError(o, RootCopy::ExtentsOnly), shapeName(o.shapeName), shapeKind(o.shapeKind), width(o.width),
+          height(o.height), converted(o.converted), areaChange(o.areaChange)
+    {}
+};
+class CStencilInfoSingle : public CStencilInfoBase {
+public:
+    CStencilInfoSingle() : CStencilInfoBase(179) {}
+    CAnalysisError* Clone() const override { return new CStencilInfoSingle(*this); }
+    tagSTENCILREPLACED replaced;
+
+protected:
+    CStencilInfoSingle(const CStencilInfoSingle& o) = default;
+};
+class CStencilInfoDouble : public CStencilInfoBase {
+public:
+    CStencilInfoDouble() : CStencilInfoBase(180) {}
+    CAnalysisError* Clone() const override { return new CStencilInfoDouble(*this); }
+    tagSTENCILREPLACED replaced[2];
+    int spacing = 0;
+
+protected:
+    CStencilInfoDouble(const CStencilInfoDouble& o) = default;
+};
+
+class CStackedPadError : public CItemValuesError {
+public:
+    CStackedPadError() : CItemValuesError(181) { m_fixState = 1; }
+    CAnalysisError* Clone() const override { return new CStackedPadError(*this); }
+    int GetLayerCount() const override { return 0; }
+    int GetLayerIndex(int) override { return -1; }
+    CLayer* GetLayer(int) override { return nullptr; }
+    // "Not valid", "Overlapped", "Buried Dissimilar Size and/or Shape", "Buried Diminutive Size",
+    // "Stacked Duplicate" by the kind (0-4; any other kind is not valid).
+    std::string GetDescription(int) override;
+    std::string GetRuleText() const override { return "Tolerance: " + FormatCoordText(tolerance); }
+    int kind = 0;
+    int tolerance = 0;
+    int value = -1;
+
+protected:
+    // Made again from the item reference alone: fixable, kind and tolerance as new.
+    CStackedPadError(const CStackedPadError& o) : CItemValuesError(o, RootCopy::TypeOnly)
+    {
+        layer = {};
+        m_fixState = 1;
+    }
+    static std::string FormatCoordText(int value);
+};
+
+class CPasteUnassociatedPadError : public CItemValuesError {
+public:
+    CPasteUnassociatedPadError() : CItemValuesError(149) {}
+    CAnalysisError* Clone() const override { return new CPasteUnassociatedPadError(*this); }
+    int value = -1;
+
+protected:
+    CPasteUnassociatedPadError(const CPasteUnassociatedPadError& o) : CItemValuesError(o, RootCopy::TypeOnly) {}
 };
 
 // --- parts, assembly and bills of materials: parts by id, texts by value
@@ -875,7 +1031,6 @@ PX_ANALYSIS_ERROR_AS(CAREMissingPadDrlError, CPartsError, 145, 0, ExtentsOnly)
 PX_ANALYSIS_ERROR_AS(CAREPinAlignmentError, CPartsError, 146, 0, ExtentsOnly)
 PX_ANALYSIS_ERROR_AS(CAREAssociatePartError, CPartsError, 147, 0, ExtentsOnly)
 PX_ANALYSIS_ERROR_AS(CStencilGenerationError, CPartsError, 148, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CPasteUnassociatedPadError, CItemValuesError, 149, 0, TypeOnly)
 PX_ANALYSIS_ERROR_AS(CAAP2PError, CPartsError, 150, 0, ExtentsOnly)
 PX_ANALYSIS_ERROR_AS(CAAP2OError, CPartsError, 151, 0, ExtentsOnly)
 PX_ANALYSIS_ERROR_AS(CAAO2OError, CPartsError, 152, 0, ExtentsOnly)
@@ -890,14 +1045,6 @@ PX_ANALYSIS_ERROR_AS(CBOMDescriptionError, CPartsError, 160, 0, ExtentsOnly)
 PX_ANALYSIS_ERROR_AS(CBOMValueError, CPartsError, 161, 0, ExtentsOnly)
 PX_ANALYSIS_ERROR_AS(CBOMToleranceError, CPartsError, 162, 0, ExtentsOnly)
 PX_ANALYSIS_ERROR_AS(CBOMMissingPartError, CPartsError, 163, 0, TypeOnly)
-PX_ANALYSIS_ERROR_AS(CR2VDiffError, CItemValuesError, 173, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CAD2FNoDataError, CItemValuesError, 174, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CAD2FNoApError, CItemValuesError, 175, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CPerfGenError, CItemValuesError, 177, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CPerfSpaceError, CItemValuesError, 178, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CStencilInfoSingle, CItemValuesError, 179, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CStencilInfoDouble, CItemValuesError, 180, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CStackedPadError, CItemValuesError, 181, 1, TypeOnly)
 #undef PX_ANALYSIS_ERROR_AS
 
 class CTPMissing : public CTPError {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -7,6 +8,7 @@
 #include "AnalysisFixture.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/ErrorTypes.h"
+#include "app/Env.h"
 #include "app/Units.h"
 #include "model/PolyItem.h"
 
@@ -308,6 +310,79 @@ TEST_F(ErrorClassTest, OpeningToTraceErrorFindsItsDuplicate)
     list.Append(make(opening));
     EXPECT_TRUE(probe->IsDuplicateIn(list));
     EXPECT_FALSE(CSMSpacingError().IsDuplicateIn(list));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ErrorClassTest, ConversionAndPerforationErrorsShowTheirPlaceAndRule)
+{
+    GetDesignEnv().ViewMetric = 0;
+    char location[96];
+    std::snprintf(location, sizeof location, "Location:  %.5lf,  %.5lf", DbToUserUnits(1270000, false),
+                  DbToUserUnits(2540000, false));
+    char size[32];
+    std::snprintf(size, sizeof size, "%.5lf", DbToUserUnits(25400, false));
+
+    CR2VDiffError r2v;
+    r2v.size = 25400;
+    CAD2FNoApError ad2f;
+    ad2f.tolerance = 25400;
+    CPerfSpaceError perf;
+    perf.tabSize = 2540;
+    perf.perfSpacing = 5080;
+    perf.borderOffset = 7620;
+    struct Case {
+        CAnalysisError* e;
+        std::string rule;
+    } cases[] = {
+        {&r2v, std::string("Size: ") + size},
+        {&ad2f, std::string("Tolerance: ") + size},
+        {&perf, "Perforation Size: " + Mils(1) + ", Spacing: " + Mils(2) + ", Border Offset: " + Mils(3)},
+    };
+    for (const Case& c : cases) {
+        c.e->SetExtents(TRct<int>(0, 0, 2540000, 5080000));
+        EXPECT_EQ(c.e->GetDescription(0), location) << c.e->GetType();
+        EXPECT_EQ(c.e->GetRuleText(), c.rule) << c.e->GetType();
+        ErrorPtr copy(c.e->Clone());
+        EXPECT_EQ(copy->GetRuleText(), c.rule) << c.e->GetType();
+        EXPECT_EQ(copy->GetDescription(0), location) << c.e->GetType();  // extents copied
+    }
+}
+
+TEST_F(ErrorClassTest, StackedPadCopyIsMadeFromItsItemAlone)
+{
+    CStackedPadError pad;
+    EXPECT_EQ(pad.GetFixState(), 1);
+    SetAnalysisItemRefFromItem(pad.item, Flash(1, 0, 0));
+    pad.kind = 4;
+    pad.tolerance = 2540;
+    pad.SetExtents(TRct<int>(1, 1, 2, 2));
+    pad.SetFixState(2);
+    EXPECT_EQ(pad.GetDescription(0), "Stacked Duplicate");
+    EXPECT_EQ(pad.GetRuleText(), "Tolerance: " + Mils(1));
+    ErrorPtr copy(pad.Clone());
+    auto* c = static_cast<CStackedPadError*>(copy.get());
+    EXPECT_TRUE(c->item.SameItem(pad.item));
+    EXPECT_EQ(c->kind, 0);
+    EXPECT_EQ(c->GetDescription(0), "Not valid");
+    EXPECT_EQ(c->GetFixState(), 1);
+    EXPECT_EQ(c->StoredExtents(), TRct<int>::Empty());
+    EXPECT_TRUE(c->IsValid());
+    for (int kind : {-1, 5})
+        EXPECT_EQ((pad.kind = kind, pad.GetDescription(0)), "Not valid") << kind;
+}
+
+TEST_F(ErrorClassTest, MaskErrorStaysValidWhileItsPadExists)
+{
+    CSMTraceError e;
+    SetAnalysisItemRefFromItem(e.pad, Flash(1, 0, 0));
+    SetAnalysisItemRefFromItem(e.opening, Flash(2, 0, 0));
+    ASSERT_TRUE(Layer(2)->DeleteItem(Layer(2)->GetItem(0), false, false, true));
+    EXPECT_TRUE(e.IsValid());
+    ASSERT_TRUE(Layer(1)->DeleteItem(Layer(1)->GetItem(0), false, false, true));
+    EXPECT_FALSE(e.IsValid());
 }
 
 }  // namespace
