@@ -16,6 +16,7 @@
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/DbItem.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "view/LayerDraw.h"
@@ -73,12 +74,13 @@ TEST_F(AnalysisPortsTest, ErrorInTheViewIsDrawnInTheHighlightColour)
     ProgramColors().entries[7] = {std::nullopt, true, MakeRGB(0, 0, 255)};
     m_table->GetLayer(1)->FlashColor = 7;
     CDrcMissingDrillError error;
-    SetAnalysisItemRefFromItem(error.item, Flash(1, 32000, 32000));
+    CDbItem* flash = Flash(1, 32000, 32000);
+    SetAnalysisItemRefFromItem(error.item, flash);
     const uint32_t highlight = ColorFromIndex(AnalysisHighlightColor());
     ASSERT_NE(highlight, MakeRGB(0, 0, 255));
 
     const TRct<int> shown = error.Highlight();
-    EXPECT_EQ(shown, TRct<int>(27000, 27000, 37000, 37000));
+    EXPECT_EQ(shown, flash->GetExtents());
     EXPECT_EQ(ProgramAnalysisView().CountHighlights(), 1);
     EXPECT_EQ(Port().Pixel(32, 31), highlight);
     EXPECT_EQ(GetViewRect(), TRct<int>(0, 0, 64000, 64000));  // it fills the view: no zoom
@@ -98,9 +100,12 @@ TEST_F(AnalysisPortsTest, ErrorInTheViewIsDrawnInTheHighlightColour)
 TEST_F(AnalysisPortsTest, ErrorOutsideTheViewIsZoomedTo)
 {
     CDrcMissingDrillError error;
-    SetAnalysisItemRefFromItem(error.item, Flash(1, 5000000, 5000000));
+    CDbItem* flash = Flash(1, 5000000, 5000000);
+    SetAnalysisItemRefFromItem(error.item, flash);
     const TRct<int> shown = error.Highlight();
-    EXPECT_EQ(shown, TRct<int>(4995000 - 254000, 4995000 - 254000, 5005000 + 254000, 5005000 + 254000));
+    TRct<int> grown = flash->GetExtents();
+    grown.Inflate(254000);
+    EXPECT_EQ(shown, grown);
     EXPECT_EQ(GetViewRect(), shown);
     const tagVIEWWINDOWS& previous = GetDesignEnv().PreviousView;
     EXPECT_EQ(previous.x1, 0);
