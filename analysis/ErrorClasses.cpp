@@ -13,6 +13,33 @@
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 
+namespace {
+
+std::string Printed(const char* pattern, auto... args)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, pattern, args...);
+    return text;
+}
+
+int Mid(int a, int b) { return static_cast<int>((static_cast<long long>(a) + b) / 2); }
+
+// "Location:  x,  y" with the centre in display units, five decimals.
+std::string Location5(const TRct<int>& r)
+{
+    const bool metric = GetDesignEnv().ViewMetric != 0;
+    return Printed("Location:  %.5lf,  %.5lf", DbToUserUnits(Mid(r.x1, r.x2), metric),
+                   DbToUserUnits(Mid(r.y1, r.y2), metric));
+}
+
+// "Location:  x,  y" with the centre as coordinate texts.
+std::string LocationCoords(const TRct<int>& r)
+{
+    return "Location:  " + FormatCoord(Mid(r.x1, r.x2)) + ",  " + FormatCoord(Mid(r.y1, r.y2));
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------
 // errors named by references
 
@@ -359,16 +386,7 @@ std::vector<CAnalysisItemRef*> CItemValuesError::ItemRefs()
     return {&item};
 }
 
-std::string CItemValuesError::LocationText()
-{
-    const TRct<int> r = GetExtents();
-    const bool metric = GetDesignEnv().ViewMetric != 0;
-    const double x = DbToUserUnits((static_cast<double>(r.x1) + r.x2) / 2, metric);
-    const double y = DbToUserUnits((static_cast<double>(r.y1) + r.y2) / 2, metric);
-    char text[128];
-    std::snprintf(text, sizeof text, "Location:  %.5lf,  %.5lf", x, y);
-    return text;
-}
+std::string CItemValuesError::LocationText() { return Location5(GetExtents()); }
 
 std::string CItemValuesError::Decimals5(int value)
 {
@@ -392,10 +410,65 @@ std::string CStackedPadError::GetDescription(int)
 
 std::string CStackedPadError::FormatCoordText(int value) { return FormatCoord(value); }
 
-CPartsError::CPartsError(const CPartsError& o, RootCopy how)
-    : CAnalysisError(o, how), partIds(o.partIds), values(o.values), text(o.text), fileValue(o.fileValue),
-      layer(o.layer), item(o.item), pinPairs(o.pinPairs)
-{}
+// ---------------------------------------------------------------------------------------
+// parts, assembly and bills of materials
+
+std::string CPIIPC::PinName(const tagIPCPIN& pin) { return pin.name.empty() ? std::to_string(pin.number) : pin.name; }
+
+std::string CPIIPC::GetDescription(int)
+{
+    std::string out = "Part " + partName + ":\n\n";
+    for (const tagIPCPIN& pin : pins)
+        out += PinLine(pin);
+    return out;
+}
+
+namespace {
+
+std::string PointText(const TPt<int>& p) { return FormatCoord(p.x) + ", " + FormatCoord(p.y); }
+
+}  // namespace
+
+std::string CPIIPCPinSide::PinLine(const tagIPCPIN& pin) const
+{
+    return "  " + PinName(pin) + " at " + PointText(pin.at) + " is on the " + (pin.bottom ? "Bottom" : "Top") + "\n";
+}
+
+std::string CPIIPCMissingPad::PinLine(const tagIPCPIN& pin) const
+{
+    return "  Pin " + PinName(pin) + " at " + PointText(pin.at) + ": " +
+        (pin.padFound ? "Pad exists" : "Pad is missing") + "\n";
+}
+
+std::string CPIIPCFPPinMissing::PinLine(const tagIPCPIN& pin) const
+{
+    return "  Pin " + PinName(pin) + " is missing\n";
+}
+
+std::string CPIIPCDupPinName::PinLine(const tagIPCPIN& pin) const
+{
+    return "  Pin " + PinName(pin) + " is located at:\n    " + PointText(pin.at) + "\n";
+}
+
+std::string CPICentroid::GetDescription(int)
+{
+    std::string out = "Part " + part.refDes + " at " + PointText(part.at) + " is undefined.\n";
+    if (!part.pins.empty()) {
+        out += "\n  Pins defined:\n";
+        for (const auto& [name, at] : part.pins)
+            out += "    " + name + " at " + PointText(at) + "\n";
+    }
+    return out;
+}
+
+std::string CUniqueRefDesAnalysisError::GetRuleText() const
+{
+    return "Number of characters: " + std::to_string(characters);
+}
+
+std::string CFPUniquePinNameError::GetRuleText() const { return "Number of characters: " + std::to_string(characters); }
+
+std::string CAAError::GetRuleText() const { return "Minimum Spacing: " + FormatCoord(minimum); }
 
 CTPError::CTPError(int type, bool top, bool bottom, STRID netName)
     : CAnalysisError(type), missingTop(top ? 1 : 0), missingBottom(bottom ? 1 : 0), net(netName)
@@ -642,4 +715,53 @@ CAnalysisError* CreateErrorByName(const char* name)
 {
     const int type = ErrorTypeFromName(name);
     return type ? CreateAnalysisError(type) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// what the mill, fabrication and compare errors show
+
+std::string CMillSelfIntersectError::GetDescription(int) { return Location5(GetExtents()); }
+
+std::string CMillIntersectError::GetDescription(int) { return Location5(GetExtents()); }
+
+std::string CDFFPolygonError::GetDescription(int) { return LocationCoords(GetExtents()); }
+
+std::string CDFFPolygonError::GetRuleText() const { return "Size:  " + FormatCoord(size); }
+
+std::string CDFFAcidTrapError::GetRuleText() const
+{
+    return "Size:  " + FormatCoord(size) + Printed(", Angle:  %g", angle / 1000.0);
+}
+
+std::string CDFFSldrBrdgError::GetDescription(int) { return "Bridge Distance:  " + FormatCoord(actual); }
+
+std::string CDFFSldrBrdgError::GetRuleText() const
+{
+    return "Max Bridge Distance: " + FormatCoord(maxDistance) + ", Position Tolerance: " + FormatCoord(tolerance);
+}
+
+std::string CDFFStrvdThermError::GetDescription(int) { return Printed("Clear Ties: %d", clearTies); }
+
+std::string CDFFStrvdThermError::GetRuleText() const
+{
+    if (minClearSpokes == 0)
+        return Printed("Min Clearance: %g%%, All Spokes Must Be Clear", minClearance * 100);
+    return Printed("Min Clearance: %g%%, Minimum Clear Spokes: %d", minClearance * 100, minClearSpokes);
+}
+
+std::string CDFFIsoThermError::GetDescription(int) { return LocationCoords(GetExtents()); }
+
+std::string CDFFSMDError::DistanceText(int value) { return FormatCoord(value); }
+
+std::string CMiscLyrCompare::GetDescription(int) { return Location5(GetExtents()); }
+
+std::string CPolyFilletError::GetDescription(int)
+{
+    return "Location: " + FormatCoord(point.x) + ", " + FormatCoord(point.y) +
+        Printed("\nTangential Difference: %0.3lf\n", tangentialDifference);
+}
+
+std::string CPolyFilletError::GetRuleText() const
+{
+    return "Fillet Radius: " + FormatCoord(value) + Printed("; Angles: Min = %0.3lf, Max = %0.3lf", minAngle, maxAngle);
 }

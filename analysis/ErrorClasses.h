@@ -171,6 +171,8 @@ class CMillSelfIntersectError : public CRefError {
 public:
     CMillSelfIntersectError();
     CAnalysisError* Clone() const override { return new CMillSelfIntersectError(*this); }
+    // "Location:  x,  y": the centre in display units.
+    std::string GetDescription(int) override;
     std::string GetRuleText() const override { return ""; }
     CAnalysisItemRef item;
 
@@ -182,6 +184,7 @@ class CMillIntersectError : public CRefError {
 public:
     CMillIntersectError();
     CAnalysisError* Clone() const override { return new CMillIntersectError(*this); }
+    std::string GetDescription(int) override;
     std::string GetRuleText() const override { return ""; }
     CAnalysisItemRef item, item2;
 
@@ -199,6 +202,9 @@ public:
     explicit CDFFPolygonError(int type);
     ~CDFFPolygonError() override;
     CAnalysisError* Clone() const override { return new CDFFPolygonError(*this); }
+    // "Location:  x,  y" (the centre) and "Size:  s" (the check's limit).
+    std::string GetDescription(int) override;
+    std::string GetRuleText() const override;
     bool HasShape() const override { return true; }
     TRct<int> GetExtents() override;
     int GetLayerCount() const override { return 1; }
@@ -225,6 +231,8 @@ class CDFFAcidTrapError : public CDFFPolygonError {
 public:
     CDFFAcidTrapError();
     CAnalysisError* Clone() const override { return new CDFFAcidTrapError(*this); }
+    // The size and the angle limit in degrees.
+    std::string GetRuleText() const override;
     int angle = 0;  // thousandths of a degree
 
 protected:
@@ -235,6 +243,8 @@ class CDFFSldrBrdgError : public CRefError {
 public:
     CDFFSldrBrdgError();
     CAnalysisError* Clone() const override { return new CDFFSldrBrdgError(*this); }
+    std::string GetDescription(int) override;
+    std::string GetRuleText() const override;
     int maxDistance = 0, tolerance = 0, actual = 0;
     CAnalysisItemRef item1, item2, item3;
     CAnalysisLayerRef layer;
@@ -248,6 +258,9 @@ class CDFFStrvdThermError : public CRefError {
 public:
     CDFFStrvdThermError();
     CAnalysisError* Clone() const override { return new CDFFStrvdThermError(*this); }
+    std::string GetDescription(int) override;
+    // The clearance in percent, and the spokes that must be clear (0: all of them).
+    std::string GetRuleText() const override;
     double minClearance = 0;
     int minClearSpokes = 0, clearTies = 0;
     CAnalysisLayerRef layer;
@@ -262,6 +275,7 @@ class CDFFIsoThermError : public CRefError {
 public:
     CDFFIsoThermError();
     CAnalysisError* Clone() const override { return new CDFFIsoThermError(*this); }
+    std::string GetDescription(int) override;
     int size = 0;
     CAnalysisItemRef item1, item2;
 
@@ -274,6 +288,8 @@ class CDFFSMDError : public CRefError {
 public:
     explicit CDFFSMDError(int type) : CRefError(type) {}
     CAnalysisError* Clone() const override { return new CDFFSMDError(*this); }
+    // A length in display units.
+    static std::string DistanceText(int value);
     int required = 0, actual = 0;
     CAnalysisItemRef pad1, pad2;
 
@@ -281,6 +297,22 @@ protected:
     CDFFSMDError(const CDFFSMDError& o);
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&pad1, &pad2}; }
 };
+
+// The SMD distances, each shown after its caption.
+#define PX_SMD_ERROR(Name, code, caption)                                                                              \
+    class Name : public CDFFSMDError {                                                                                 \
+    public:                                                                                                            \
+        Name() : CDFFSMDError(code) {}                                                                                 \
+        CAnalysisError* Clone() const override { return new Name(*this); }                                             \
+        std::string GetDescription(int) override { return caption + DistanceText(actual); }                            \
+                                                                                                                       \
+    protected:                                                                                                         \
+        Name(const Name& o) = default;                                                                                 \
+    };
+PX_SMD_ERROR(CDFFSMDPitchError, 87, "Center to center distance:  ")
+PX_SMD_ERROR(CDFFSMDSpacingError, 88, "Edge to edge distance:  ")
+PX_SMD_ERROR(CDFFSMDThruHoleSpacingError, 88, "SMD to ThruHole distance:  ")  // reports "SMT Spacing"
+#undef PX_SMD_ERROR
 
 class CDFFLyr2LyrRegError : public CRefError {
 public:
@@ -836,21 +868,356 @@ protected:
     CPasteUnassociatedPadError(const CPasteUnassociatedPadError& o) : CItemValuesError(o, RootCopy::TypeOnly) {}
 };
 
-// --- parts, assembly and bills of materials: parts by id, texts by value
+// --- parts, assembly and bills of materials: parts, footprints and pins by id, texts by value
 class CPartsError : public CAnalysisError {
 public:
     bool Matches(CAnalysisError& other) override { return IsSameSpot(other); }
     explicit CPartsError(int type) : CAnalysisError(type) {}
     CAnalysisError* Clone() const override { return new CPartsError(*this, RootCopy::ExtentsOnly); }
-    std::vector<int> partIds;
-    std::vector<int> values;
-    std::string text, fileValue;
-    CAnalysisLayerRef layer;
-    CAnalysisItemRef item;
-    std::vector<std::pair<int, int>> pinPairs;  // owned by value: a copy has its own
 
 protected:
-    CPartsError(const CPartsError& o, RootCopy how);
+    // The family's copies keep the extents and start with fix state 0.
+    CPartsError(const CPartsError& o) : CAnalysisError(o, RootCopy::ExtentsOnly) {}
+    CPartsError(const CPartsError& o, RootCopy how) : CAnalysisError(o, how) {}
+};
+
+// One pin of an IPC part record: its name (empty: shown by its number), where it is, its side and
+// whether a pad was found for it.
+struct tagIPCPIN {
+    std::string name;
+    int number = 0;
+    TPt<int> at;
+    uint8_t bottom = 0;
+    uint8_t padFound = 0;
+};
+// A part as the IPC part identification sees it, and the pins the error is about.
+class CPIIPC : public CPartsError {
+public:
+    std::string GetRuleText() const override { return "No rule for IPC Part Identification"; }
+    // "Part <name>:" and a line per pin in the class's own form.
+    std::string GetDescription(int) override;
+    std::string partName = "???";
+    uint8_t flags[2] = {1, 1};
+    int value = 0;
+    std::vector<tagIPCPIN> pins;
+
+protected:
+    using CPartsError::CPartsError;
+    CPIIPC(const CPIIPC& o) = default;
+    virtual std::string PinLine(const tagIPCPIN& pin) const = 0;
+    static std::string PinName(const tagIPCPIN& pin);
+};
+#define PX_IPC_ERROR(Name, code)                                                                                       \
+    class Name : public CPIIPC {                                                                                       \
+    public:                                                                                                            \
+        Name() : CPIIPC(code) {}                                                                                       \
+        CAnalysisError* Clone() const override { return new Name(*this); }                                             \
+                                                                                                                       \
+    protected:                                                                                                         \
+        Name(const Name& o) : CPIIPC(o) {}                                                                             \
+        std::string PinLine(const tagIPCPIN& pin) const override;                                                      \
+    };
+PX_IPC_ERROR(CPIIPCPinSide, 134)
+PX_IPC_ERROR(CPIIPCMissingPad, 135)
+PX_IPC_ERROR(CPIIPCFPPinMissing, 136)
+PX_IPC_ERROR(CPIIPCDupPinName, 137)
+#undef PX_IPC_ERROR
+
+// A part of a centroid file: its reference designator and texts, location and pins.
+struct tagCENTROIDPART {
+    std::string refDes, text1, text2;
+    TPt<int> at;
+    int values[2] = {0, 0};
+    std::vector<std::pair<std::string, TPt<int>>> pins;
+    int value = 0;
+};
+class CPICentroid : public CPartsError {
+public:
+    CPICentroid() : CPartsError(138) {}
+    CAnalysisError* Clone() const override { return new CPICentroid(*this); }
+    // "Part <ref> at <x, y> is undefined." and the pins it defines.
+    std::string GetDescription(int) override;
+    int value = 0;
+    CAnalysisLayerRef layer;
+    tagCENTROIDPART part;
+
+protected:
+    CPICentroid(const CPICentroid& o) = default;
+};
+
+class CPISSUndefined : public CPartsError {
+public:
+    CPISSUndefined() : CPartsError(139) {}
+    CAnalysisError* Clone() const override { return new CPISSUndefined(*this); }
+    int value = 0;
+    CAnalysisItemRef text;  // the silkscreen text
+    CAnalysisLayerRef layer;
+    int value2 = -1;
+
+protected:
+    CPISSUndefined(const CPISSUndefined& o) = default;
+};
+
+class CPISSDuplicate : public CPartsError {
+public:
+    CPISSDuplicate() : CPartsError(140) {}
+    CAnalysisError* Clone() const override { return new CPISSDuplicate(*this); }
+    std::string GetRuleText() const override { return "No rule for Duplicate SilkScreen Reference Designators"; }
+    STRID refDes = 0;
+    std::vector<CAnalysisItemRef> texts;  // the texts that carry it
+    int value = -1;
+
+protected:
+    CPISSDuplicate(const CPISSDuplicate& o) = default;
+};
+
+// The layer table's record of two such parts is CUniqueRefDesError; the error is named apart.
+class CUniqueRefDesAnalysisError : public CPartsError {
+public:
+    CUniqueRefDesAnalysisError() : CPartsError(141) {}
+    CAnalysisError* Clone() const override { return new CUniqueRefDesAnalysisError(*this); }
+    std::string GetRuleText() const override;
+    int firstPart = -1, secondPart = -1;
+    int characters = 0;
+
+protected:
+    CUniqueRefDesAnalysisError(const CUniqueRefDesAnalysisError& o) = default;
+};
+
+class CFPUniquePinNameError : public CPartsError {
+public:
+    CFPUniquePinNameError() : CPartsError(142) {}
+    CAnalysisError* Clone() const override { return new CFPUniquePinNameError(*this); }
+    std::string GetRuleText() const override;
+    int footprintId = -1;
+    int characters = 0;
+    std::vector<std::pair<int, int>> pinPairs;  // by value: a copy has pairs of its own
+    int value = -1;
+
+protected:
+    CFPUniquePinNameError(const CFPUniquePinNameError& o) = default;
+};
+
+// A part whose device pads or drills were not found, one byte per pad.
+class CAREDeviceError : public CPartsError {
+public:
+    std::string GetRuleText() const override { return "No Rules"; }
+    int partId = -1;
+    int padCount = 0;
+    std::vector<uint8_t> padFlags;
+    int values[2] = {0, -1};
+
+protected:
+    using CPartsError::CPartsError;
+    CAREDeviceError(const CAREDeviceError& o) = default;
+};
+class CAREMissingPadError : public CAREDeviceError {
+public:
+    CAREMissingPadError() : CAREDeviceError(143) {}
+    CAnalysisError* Clone() const override { return new CAREMissingPadError(*this); }
+
+protected:
+    CAREMissingPadError(const CAREMissingPadError& o) = default;
+};
+class CAREMissingDrlError : public CAREDeviceError {
+public:
+    CAREMissingDrlError() : CAREDeviceError(144) {}
+    CAnalysisError* Clone() const override { return new CAREMissingDrlError(*this); }
+    CAnalysisLayerRef drillLayer;  // found again by its id in a copy
+
+protected:
+    CAREMissingDrlError(const CAREMissingDrlError& o) : CAREDeviceError(o) { drillLayer.SetId(o.drillLayer.id); }
+};
+class CAREMissingPadDrlError : public CAREDeviceError {
+public:
+    CAREMissingPadDrlError() : CAREDeviceError(145) {}
+    CAnalysisError* Clone() const override { return new CAREMissingPadDrlError(*this); }
+    std::vector<uint8_t> perPad[3];
+    CAnalysisLayerRef drillLayer;
+
+protected:
+    CAREMissingPadDrlError(const CAREMissingPadDrlError& o) : CAREDeviceError(o)
+    {
+        for (int i = 0; i < 3; ++i)
+            perPad[i] = o.perPad[i];
+        drillLayer.SetId(o.drillLayer.id);
+    }
+};
+
+// A pin and the pads or drills it is misaligned with.
+struct tagPINRECORD {
+    std::string pin;
+    TPt<int> at;
+    std::vector<CAnalysisItemRef> misaligned;
+};
+class CAREPinAlignmentError : public CPartsError {
+public:
+    CAREPinAlignmentError() : CPartsError(146) {}
+    CAnalysisError* Clone() const override { return new CAREPinAlignmentError(*this); }
+    int partId = -1;
+    int value = 0;
+    std::vector<tagPINRECORD> pins;  // by value: a copy has records of its own
+    int value2 = -1;
+
+protected:
+    CAREPinAlignmentError(const CAREPinAlignmentError& o) = default;
+};
+
+class CAREAssociatePartError : public CPartsError {
+public:
+    CAREAssociatePartError() : CPartsError(147) {}
+    CAnalysisError* Clone() const override { return new CAREAssociatePartError(*this); }
+    std::string GetRuleText() const override { return "No rule for associating part errors"; }
+    int partId = -1;
+    std::vector<int> pins;  // the pins that could not be associated
+
+protected:
+    CAREAssociatePartError(const CAREAssociatePartError& o) = default;
+};
+
+class CStencilGenerationError : public CPartsError {
+public:
+    CStencilGenerationError() : CPartsError(148) {}
+    CAnalysisError* Clone() const override { return new CStencilGenerationError(*this); }
+    std::string GetRuleText() const override { return "No Rules"; }
+    int partId = -1;
+    std::vector<int> padEntries;
+    int value = -1;
+
+protected:
+    CStencilGenerationError(const CStencilGenerationError& o) = default;
+};
+
+// Two parts too close: their ids, the distance against the minimum, the two closest points.
+class CAAError : public CPartsError {
+public:
+    std::string GetRuleText() const override;
+    int parts[2] = {-1, -1};
+    int distance = 0, minimum = 0;
+    TPt<int> p1, p2;
+    int value = -1;
+
+protected:
+    using CPartsError::CPartsError;
+    CAAError(const CAAError& o) = default;
+};
+#define PX_AA_ERROR(Name, code)                                                                                        \
+    class Name : public CAAError {                                                                                     \
+    public:                                                                                                            \
+        Name() : CAAError(code) {}                                                                                     \
+        CAnalysisError* Clone() const override { return new Name(*this); }                                             \
+                                                                                                                       \
+    protected:                                                                                                         \
+        Name(const Name& o) = default;                                                                                 \
+    };
+PX_AA_ERROR(CAAP2PError, 150)
+PX_AA_ERROR(CAAP2OError, 151)
+PX_AA_ERROR(CAAO2OError, 152)
+#undef PX_AA_ERROR
+
+// A part compared with a centroid file: the part by id.
+class CPartError : public CPartsError {
+public:
+    std::string GetRuleText() const override { return m_rule; }
+    int partId = -1;
+    int value = -1;
+
+protected:
+    CPartError(int type, const char* rule) : CPartsError(type), m_rule(rule) {}
+    CPartError(const CPartError& o) = default;
+
+private:
+    const char* m_rule;
+};
+class CNoDataError : public CPartError {
+public:
+    CNoDataError() : CPartError(153, "No rule for No Data Error") {}
+    CAnalysisError* Clone() const override { return new CNoDataError(*this); }
+
+protected:
+    CNoDataError(const CNoDataError& o) = default;
+};
+class CLocationError : public CPartError {
+public:
+    CLocationError() : CPartError(156, "No rule for Location Error") {}
+    CAnalysisError* Clone() const override { return new CLocationError(*this); }
+    TPt<int> location;  // from the centroid file
+
+protected:
+    CLocationError(const CLocationError& o) = default;
+};
+class CSideError : public CPartError {
+public:
+    CSideError() : CPartError(157, "No rule for Side Error") {}
+    CAnalysisError* Clone() const override { return new CSideError(*this); }
+
+protected:
+    CSideError(const CSideError& o) = default;
+};
+class CPinError : public CPartError {
+public:
+    CPinError() : CPartError(158, "No rule for Pin Error") {}
+    CAnalysisError* Clone() const override { return new CPinError(*this); }
+    std::vector<int> namesDiffer, locationsDiffer;
+
+protected:
+    CPinError(const CPinError& o) = default;
+};
+
+// A device value that differs from the file's, and the parts of the device.
+class CDeviceError : public CPartsError {
+public:
+    std::string GetRuleText() const override { return m_rule; }
+    std::vector<int> partIds;
+    std::string fileValue;
+
+protected:
+    CDeviceError(int type, const char* rule) : CPartsError(type), m_rule(rule) {}
+    CDeviceError(const CDeviceError& o) = default;
+
+private:
+    const char* m_rule;
+};
+#define PX_DEVICE_ERROR(Name, code, rule)                                                                              \
+    class Name : public CDeviceError {                                                                                 \
+    public:                                                                                                            \
+        Name() : CDeviceError(code, rule) {}                                                                           \
+        CAnalysisError* Clone() const override { return new Name(*this); }                                             \
+                                                                                                                       \
+    protected:                                                                                                         \
+        Name(const Name& o) = default;                                                                                 \
+    };
+PX_DEVICE_ERROR(CPartNumberError, 154, "No rule for Part Number Error")
+PX_DEVICE_ERROR(CDeviceNameError, 155, "No rule for Device Name Error")
+PX_DEVICE_ERROR(CBOMDescriptionError, 160, "No rule for Description Error")
+PX_DEVICE_ERROR(CBOMValueError, 161, "No rule for Value Error")
+PX_DEVICE_ERROR(CBOMToleranceError, 162, "No rule for Tolerance Error")
+#undef PX_DEVICE_ERROR
+
+class CMissingPartError : public CPartsError {
+public:
+    CMissingPartError() : CPartsError(159) {}
+    CAnalysisError* Clone() const override { return new CMissingPartError(*this); }
+    std::string GetDescription(int) override { return part.refDes + " is not defined"; }
+    std::string GetRuleText() const override { return "No rule for Missing Part Error"; }
+    tagCENTROIDPART part;
+    int value = -1;
+
+protected:
+    CMissingPartError(const CMissingPartError& o) = default;
+};
+
+class CBOMMissingPartError : public CPartsError {
+public:
+    CBOMMissingPartError() : CPartsError(163) {}
+    CAnalysisError* Clone() const override { return new CBOMMissingPartError(*this); }
+    std::string GetDescription(int) override { return partName + " is not defined"; }
+    std::string GetRuleText() const override { return "No rule for BOM Missing Part Error"; }
+    std::string partName;
+
+protected:
+    // Only the part's name.
+    CBOMMissingPartError(const CBOMMissingPartError& o) : CPartsError(o, RootCopy::TypeOnly), partName(o.partName) {}
 };
 
 // --- test points of nets
@@ -893,6 +1260,7 @@ class CMiscLyrCompare : public CRefError {
 public:
     CMiscLyrCompare();
     CAnalysisError* Clone() const override { return new CMiscLyrCompare(*this); }
+    std::string GetDescription(int) override;
     CAnalysisLayerRef layer1, layer2;
     int flag = 0, value = 0;
     std::vector<CAnalysisItemRef> items;
@@ -906,6 +1274,8 @@ class CPolyFilletError : public CRefError {
 public:
     CPolyFilletError();
     CAnalysisError* Clone() const override { return new CPolyFilletError(*this); }
+    std::string GetDescription(int) override;
+    std::string GetRuleText() const override;
     CAnalysisItemRef item;
     TPt<int> point;
     int value = 0;
@@ -975,9 +1345,6 @@ PX_ANALYSIS_ERROR(CDFFCopperSliverError, CDFFPolygonError, 80, 0)
 PX_ANALYSIS_ERROR(CDFFResistSliverError, CDFFPolygonError, 81, 0)
 PX_ANALYSIS_ERROR(CDFFMaskSliverError, CDFFPolygonError, 82, 0)
 PX_ANALYSIS_ERROR(CDFFPinHoleError, CDFFPolygonError, 86, 0)
-PX_ANALYSIS_ERROR(CDFFSMDPitchError, CDFFSMDError, 87, 0)
-PX_ANALYSIS_ERROR(CDFFSMDSpacingError, CDFFSMDError, 88, 0)
-PX_ANALYSIS_ERROR(CDFFSMDThruHoleSpacingError, CDFFSMDError, 88, 0)  // reports "SMT Spacing"
 PX_ANALYSIS_ERROR(CDftTp2ExposedCopperError, CDftTp2LayerError, 96, 0)
 PX_ANALYSIS_ERROR(CDftTp2BorderError, CDftTp2LayerError, 98, 0)
 PX_ANALYSIS_ERROR(CDftTp2SolderMaskError, CDftTp2LayerError, 100, 0)
@@ -1015,36 +1382,6 @@ PX_ANALYSIS_ERROR_AS(CNLCShortError, CNLCError, 105, 0, ExtentsOnly)
 PX_ANALYSIS_ERROR_AS(CNLCNoCopperError, CNLCError, 106, 0, ExtentsOnly)
 PX_ANALYSIS_ERROR_AS(CNLCNoExNetError, CNLCError, 107, 0, ExtentsOnly)
 PX_ANALYSIS_ERROR_AS(CNLCPadSizeError, CNLCError, 108, 0, TypeOnly)
-PX_ANALYSIS_ERROR_AS(CPIIPCPinSide, CPartsError, 134, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CPIIPCMissingPad, CPartsError, 135, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CPIIPCFPPinMissing, CPartsError, 136, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CPIIPCDupPinName, CPartsError, 137, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CPICentroid, CPartsError, 138, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CPISSUndefined, CPartsError, 139, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CPISSDuplicate, CPartsError, 140, 0, ExtentsOnly)
-// The layer table's record of two such parts is CUniqueRefDesError; the error is named apart.
-PX_ANALYSIS_ERROR_AS(CUniqueRefDesAnalysisError, CPartsError, 141, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CFPUniquePinNameError, CPartsError, 142, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CAREMissingPadError, CPartsError, 143, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CAREMissingDrlError, CPartsError, 144, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CAREMissingPadDrlError, CPartsError, 145, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CAREPinAlignmentError, CPartsError, 146, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CAREAssociatePartError, CPartsError, 147, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CStencilGenerationError, CPartsError, 148, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CAAP2PError, CPartsError, 150, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CAAP2OError, CPartsError, 151, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CAAO2OError, CPartsError, 152, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CNoDataError, CPartsError, 153, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CPartNumberError, CPartsError, 154, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CDeviceNameError, CPartsError, 155, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CLocationError, CPartsError, 156, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CSideError, CPartsError, 157, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CPinError, CPartsError, 158, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CMissingPartError, CPartsError, 159, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CBOMDescriptionError, CPartsError, 160, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CBOMValueError, CPartsError, 161, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CBOMToleranceError, CPartsError, 162, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CBOMMissingPartError, CPartsError, 163, 0, TypeOnly)
 #undef PX_ANALYSIS_ERROR_AS
 
 class CTPMissing : public CTPError {

@@ -386,3 +386,185 @@ TEST_F(ErrorClassTest, MaskErrorStaysValidWhileItsPadExists)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ErrorClassTest, PartErrorsGiveTheirRules)
+{
+    struct Case {
+        int type;
+        std::string rule;
+    } cases[] = {
+        {134, "No rule for IPC Part Identification"},
+        {140, "No rule for Duplicate SilkScreen Reference Designators"},
+        {141, "Number of characters: 0"},
+        {142, "Number of characters: 0"},
+        {143, "No Rules"},
+        {147, "No rule for associating part errors"},
+        {148, "No Rules"},
+        {150, "Minimum Spacing: " + FormatCoord(0)},
+        {153, "No rule for No Data Error"},
+        {154, "No rule for Part Number Error"},
+        {155, "No rule for Device Name Error"},
+        {156, "No rule for Location Error"},
+        {157, "No rule for Side Error"},
+        {158, "No rule for Pin Error"},
+        {159, "No rule for Missing Part Error"},
+        {160, "No rule for Description Error"},
+        {161, "No rule for Value Error"},
+        {162, "No rule for Tolerance Error"},
+        {163, "No rule for BOM Missing Part Error"},
+    };
+    for (const Case& c : cases) {
+        ErrorPtr e(CreateAnalysisError(c.type));
+        ASSERT_NE(e, nullptr) << c.type;
+        EXPECT_EQ(e->GetRuleText(), c.rule) << c.type;
+        ErrorPtr copy(e->Clone());
+        EXPECT_EQ(copy->GetRuleText(), c.rule) << c.type;
+    }
+}
+
+TEST_F(ErrorClassTest, PartDescriptionsListTheirPins)
+{
+    const std::string at = FormatCoord(2540) + ", " + FormatCoord(5080);
+    const std::vector<tagIPCPIN> pins = {{"A1", 1, TPt<int>(2540, 5080), 1, 1}, {"", 7, TPt<int>(2540, 5080), 0, 0}};
+    CPIIPCPinSide side;
+    CPIIPCMissingPad missing;
+    CPIIPCFPPinMissing footprint;
+    CPIIPCDupPinName duplicate;
+    struct Case {
+        CPIIPC* e;
+        std::string lines;
+    } cases[] = {
+        {&side, "  A1 at " + at + " is on the Bottom\n  7 at " + at + " is on the Top\n"},
+        {&missing, "  Pin A1 at " + at + ": Pad exists\n  Pin 7 at " + at + ": Pad is missing\n"},
+        {&footprint, "  Pin A1 is missing\n  Pin 7 is missing\n"},
+        {&duplicate, "  Pin A1 is located at:\n    " + at + "\n  Pin 7 is located at:\n    " + at + "\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.e->GetDescription(0), "Part ???:\n\n") << c.e->GetType();
+        c.e->partName = "U1";
+        c.e->pins = pins;
+        EXPECT_EQ(c.e->GetDescription(0), "Part U1:\n\n" + c.lines) << c.e->GetType();
+        ErrorPtr copy(c.e->Clone());
+        EXPECT_EQ(copy->GetDescription(0), "Part U1:\n\n" + c.lines) << c.e->GetType();
+    }
+
+    CPICentroid centroid;
+    centroid.part.refDes = "R5";
+    centroid.part.at = TPt<int>(2540, 5080);
+    EXPECT_EQ(centroid.GetDescription(0), "Part R5 at " + at + " is undefined.\n");
+    centroid.part.pins = {{"1", TPt<int>(2540, 5080)}};
+    EXPECT_EQ(centroid.GetDescription(0),
+              "Part R5 at " + at + " is undefined.\n\n  Pins defined:\n    1 at " + at + "\n");
+
+    CMissingPartError missingPart;
+    missingPart.part.refDes = "C3";
+    EXPECT_EQ(missingPart.GetDescription(0), "C3 is not defined");
+    CBOMMissingPartError bom;
+    bom.partName = "Q9";
+    bom.SetExtents(TRct<int>(0, 0, 10, 10));
+    ErrorPtr bomCopy(bom.Clone());
+    EXPECT_EQ(bomCopy->GetDescription(0), "Q9 is not defined");
+    EXPECT_EQ(bomCopy->StoredExtents(), TRct<int>::Empty());  // only the name goes over
+}
+
+TEST_F(ErrorClassTest, PartErrorCopiesOwnTheirLists)
+{
+    CFPUniquePinNameError pins;
+    pins.pinPairs = {{1, 2}, {3, 4}};
+    pins.characters = 3;
+    ErrorPtr copy(pins.Clone());
+    pins.pinPairs.clear();
+    auto* c = static_cast<CFPUniquePinNameError*>(copy.get());
+    EXPECT_EQ(c->pinPairs, (std::vector<std::pair<int, int>>{{1, 2}, {3, 4}}));
+    EXPECT_EQ(c->GetRuleText(), "Number of characters: 3");
+
+    CAREPinAlignmentError align;
+    align.pins = {{"1", TPt<int>(1, 1), {}}};
+    ErrorPtr alignCopy(align.Clone());
+    align.pins[0].pin = "changed";
+    EXPECT_EQ(static_cast<CAREPinAlignmentError*>(alignCopy.get())->pins[0].pin, "1");
+
+    // The drill layer is found again by its id: a deleted layer is none in the copy.
+    CAREMissingDrlError drills;
+    drills.drillLayer.SetIndex(3);
+    ErrorPtr kept(drills.Clone());
+    EXPECT_EQ(static_cast<CAREMissingDrlError*>(kept.get())->drillLayer.index, 3);
+    drills.drillLayer.id = 0x7fff0000;
+    ErrorPtr lost(drills.Clone());
+    EXPECT_EQ(static_cast<CAREMissingDrlError*>(lost.get())->drillLayer.index, -1);
+    EXPECT_EQ(static_cast<CAREMissingDrlError*>(lost.get())->drillLayer.id, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ErrorClassTest, FabricationAndMillErrorsShowTheirValues)
+{
+    GetDesignEnv().ViewMetric = 0;
+    const TRct<int> box(0, 0, 2540000, 5080000);
+    const std::string centre = "Location:  " + FormatCoord(1270000) + ",  " + FormatCoord(2540000);
+    char decimals[96];
+    std::snprintf(decimals, sizeof decimals, "Location:  %.5lf,  %.5lf", DbToUserUnits(1270000, false),
+                  DbToUserUnits(2540000, false));
+
+    CDFFCopperSliverError sliver;
+    sliver.size = 2540;
+    CDFFAcidTrapError acid;
+    acid.size = 2540;
+    acid.angle = 45500;
+    CDFFSldrBrdgError bridge;
+    bridge.actual = 2540;
+    bridge.maxDistance = 5080;
+    bridge.tolerance = 7620;
+    CDFFStrvdThermError starved, allClear;
+    starved.minClearance = 0.25;
+    starved.minClearSpokes = 2;
+    starved.clearTies = 1;
+    allClear.minClearance = 0.5;
+    CDFFIsoThermError isolated;
+    CDFFSMDPitchError pitch;
+    pitch.actual = 2540;
+    CDFFSMDSpacingError spacing;
+    spacing.actual = 2540;
+    CDFFSMDThruHoleSpacingError thru;
+    thru.actual = 2540;
+    CMillSelfIntersectError self;
+    CMillIntersectError cross;
+    CMiscLyrCompare compare;
+    CPolyFilletError fillet;
+    fillet.point = TPt<int>(2540, 5080);
+    fillet.tangentialDifference = 1.25;
+    fillet.value = 2540;
+    fillet.minAngle = 10;
+    fillet.maxAngle = 170.5;
+    struct Case {
+        CAnalysisError* e;
+        std::string description, rule;
+    } cases[] = {
+        {&sliver, centre, "Size:  " + Mils(1)},
+        {&acid, centre, "Size:  " + Mils(1) + ", Angle:  45.5"},
+        {&bridge, "Bridge Distance:  " + Mils(1),
+         "Max Bridge Distance: " + Mils(2) + ", Position Tolerance: " + Mils(3)},
+        {&starved, "Clear Ties: 1", "Min Clearance: 25%, Minimum Clear Spokes: 2"},
+        {&allClear, "Clear Ties: 0", "Min Clearance: 50%, All Spokes Must Be Clear"},
+        {&isolated, centre, "No Rules"},
+        {&pitch, "Center to center distance:  " + Mils(1), "No Rules"},
+        {&spacing, "Edge to edge distance:  " + Mils(1), "No Rules"},
+        {&thru, "SMD to ThruHole distance:  " + Mils(1), "No Rules"},
+        {&self, decimals, ""},
+        {&cross, decimals, ""},
+        {&compare, decimals, "No Rules"},
+        {&fillet, "Location: " + Mils(1) + ", " + Mils(2) + "\nTangential Difference: 1.250\n",
+         "Fillet Radius: " + Mils(1) + "; Angles: Min = 10.000, Max = 170.500"},
+    };
+    for (const Case& c : cases) {
+        c.e->SetExtents(box);
+        EXPECT_EQ(c.e->GetDescription(0), c.description) << c.e->GetType();
+        EXPECT_EQ(c.e->GetRuleText(), c.rule) << c.e->GetType();
+    }
+}
+
+}  // namespace
