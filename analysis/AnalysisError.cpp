@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "analysis/AnalysisResults.h"
 #include "analysis/AnalysisView.h"
 #include "analysis/ErrorTypes.h"
 #include "analysis/ItemText.h"
@@ -11,6 +13,8 @@
 #include "core/Log.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/UserProp.h"
 
@@ -138,6 +142,50 @@ std::string CAnalysisError::GetItemsText()
 bool CAnalysisError::DropLayer(const CLayer*) { return true; }
 
 std::string CAnalysisError::GetDescription(int) { return "n/a"; }
+
+namespace {
+
+// The twins of one error type take the check whose mask layer the error lies on.
+bool TwinFits(int checkType, CAnalysisError& e)
+{
+    int layerOfError = -1, maskType = 0;
+    switch (checkType) {
+    case 81:
+    case 82:
+        layerOfError = e.GetLayerIndex(0);
+        maskType = checkType == 81 ? LT_MASK_TOP : LT_MASK_BOT;
+        break;
+    case 83:
+    case 84:
+        layerOfError = e.GetLayerIndex(2);
+        maskType = checkType == 83 ? LT_MASK_TOP : LT_MASK_BOT;
+        break;
+    default:
+        return true;
+    }
+    CLayerTable* table = GetLayerTable();
+    return table && layerOfError >= 0 && table->FindLayerNumberByType(maskType) == layerOfError;
+}
+
+}  // namespace
+
+std::string CAnalysisError::GetRuleText() const
+{
+    auto* self = const_cast<CAnalysisError*>(this);
+    std::vector<int> types;
+    for (CAnalysisErrorRun* run : AnalysisResults().runs)
+        for (CAnalysisPass* pass : run->Passes()) {
+            if (pass->Errors().IndexOf(this) < 0)
+                continue;
+            for (CAnalysisCheck* check : pass->Checks()) {
+                GetCheckErrorTypes(check->checkType, types);
+                if (std::find(types.begin(), types.end(), m_type) != types.end() && TwinFits(check->checkType, *self))
+                    return check->GetRuleText();
+            }
+            return "No Rules";
+        }
+    return "No Rules";
+}
 
 TRct<int> CAnalysisError::Highlight() { return GetExtents(); }
 

@@ -83,7 +83,10 @@ public:
     // Whether the error goes when that layer is deleted.
     virtual bool DropLayer(const CLayer* layer);
     virtual bool IsTrueError() const { return true; }
-    virtual std::string GetRuleText() const { return "No Rules"; }
+    // The rule text of the check that found the error: the check of its run's pass whose error
+    // types include the error's type (the top and bottom twins of the mask-sliver and
+    // solder-bridge checks by the error's mask layer); "No Rules" without one.
+    virtual std::string GetRuleText() const;
     virtual std::string GetDescription(int option);
     // Shows the error; returns the rectangle to show. Changes nothing until the class's owner
     // supplies the drawing.

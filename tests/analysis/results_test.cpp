@@ -8,6 +8,7 @@
 #include "AnalysisFixture.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
+#include "layers/LayerTypes.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -252,6 +253,42 @@ TEST_F(ResultsTest, RunRecordIsASnapshotOfTheSetup)
     EXPECT_EQ(setup.currentPass, 1);
     EXPECT_EQ(setup.GetPass(5), nullptr);
     EXPECT_EQ(setup.GetPass(-1), nullptr);
+}
+
+// An error of one type on one layer, whose class has no rule text of its own.
+class CLayerError : public CAnalysisError {
+public:
+    CLayerError(int type, int layer) : CAnalysisError(type), m_layer(layer) {}
+    CAnalysisError* Clone() const override { return new CLayerError(m_type, m_layer); }
+    int GetLayerIndex(int) override { return m_layer; }
+
+private:
+    int m_layer;
+};
+
+TEST_F(ResultsTest, ErrorTakesTheRuleOfTheCheckThatFoundIt)
+{
+    Layer(3)->Type = LT_MASK_TOP;
+    Layer(4)->Type = LT_MASK_BOT;
+    CAnalysisSetup setup;
+    setup.AddPass("DEFAULT");
+    CAnalysisPass* pass = setup.GetPass(0);
+    for (int type : {32, 81, 82}) {
+        pass->FindCheck(type)->selected = 1;
+        pass->FindCheck(type)->SetValueText(type == 81 ? "9ec" : "13d8", true);
+    }
+    pass->Errors().Append(new CDrcPadToPadError);
+    pass->Errors().Append(new CLayerError(82, 3));
+    pass->Errors().Append(new CLayerError(82, 4));
+    pass->Errors().Append(new CLayerError(82, 1));  // on no mask layer: neither twin
+    CAnalysisErrorRun* run = AddRun(AnalysisResults(), setup);
+    const auto& errors = run->Passes()[0]->Errors();
+    EXPECT_EQ(errors.GetAt(0)->GetRuleText(), pass->FindCheck(32)->GetRuleText());
+    EXPECT_EQ(errors.GetAt(1)->GetRuleText(), pass->FindCheck(81)->GetRuleText());
+    EXPECT_EQ(errors.GetAt(2)->GetRuleText(), pass->FindCheck(82)->GetRuleText());
+    EXPECT_NE(pass->FindCheck(81)->GetRuleText(), pass->FindCheck(82)->GetRuleText());
+    EXPECT_EQ(errors.GetAt(3)->GetRuleText(), "No Rules");
+    EXPECT_EQ(pass->Errors().GetAt(0)->GetRuleText(), "No Rules");  // the setup's error is in no run
 }
 
 TEST_F(ResultsTest, SetupWithoutEnabledPassesMakesAnEmptyRecord)
