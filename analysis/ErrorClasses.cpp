@@ -334,6 +334,24 @@ CMaskError::CMaskError(const CMaskError& o) : CRefError(o, RootCopy::FixOnly), p
     }
 }
 
+namespace {
+
+int32_t IdOf(const CLayer* layer) { return layer ? static_cast<int32_t>(layer->ID) : 0; }
+
+}  // namespace
+
+bool CMaskError::DropLayer(const CLayer* layer)
+{
+    const int32_t id = IdOf(layer);
+    return id != 0 && (id == padLayer.id || id == maskLayer.id);
+}
+
+bool CPasteAnalysisError::DropLayer(const CLayer* layer)
+{
+    const int32_t id = IdOf(layer);
+    return id != 0 && (id == item1.layerId || id == item2.layerId);
+}
+
 std::string CMaskError::Shown(const char* caption, int value) { return caption + FormatCoord(value); }
 
 bool CSMMisalignmentError::GetRequired(int& out) const

@@ -526,6 +526,8 @@ public:
     virtual bool IsDuplicateIn(const CAnalysisErrorList&) const { return false; }
     // The pad still exists (the opening may have gone).
     bool IsValid() override { return ResolveItemReference(pad) != nullptr; }
+    // Only the pad's layer and the mask layer take the error with them.
+    bool DropLayer(const CLayer* layer) override;
 
     CAnalysisLayerRef padLayer;
     CAnalysisItemRef pad;
@@ -690,6 +692,8 @@ public:
     explicit CPasteAnalysisError(int type) : CRefError(type) {}
     CAnalysisError* Clone() const override { return new CPasteAnalysisError(*this); }
     void SetFixState(int) override {}  // never fixable
+    // Only the layers of its two items take the error with them.
+    bool DropLayer(const CLayer* layer) override;
     int required = 0, actual = 0;
     CAnalysisItemRef item1, item2;
 

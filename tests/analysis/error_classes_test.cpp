@@ -568,3 +568,27 @@ TEST_F(ErrorClassTest, FabricationAndMillErrorsShowTheirValues)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ErrorClassTest, MaskAndPasteErrorsGoOnlyWithTheirOwnLayers)
+{
+    CSMTraceError mask;
+    mask.padLayer.SetIndex(1);
+    mask.maskLayer.SetIndex(3);
+    CPasteToMaskError paste;
+    SetAnalysisItemRefFromItem(paste.item1, Flash(2, 0, 0));
+    SetAnalysisItemRefFromItem(paste.item2, Flash(4, 0, 0));
+    struct Case {
+        CAnalysisError* e;
+        int layer;
+        bool drops;
+    } cases[] = {
+        {&mask, 1, true}, {&mask, 3, true}, {&mask, 2, false}, {&paste, 2, true}, {&paste, 4, true}, {&paste, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.e->DropLayer(Layer(c.layer)), c.drops) << c.e->GetType() << " " << c.layer;
+    EXPECT_FALSE(mask.DropLayer(nullptr));
+}
+
+}  // namespace
