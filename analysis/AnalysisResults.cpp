@@ -427,6 +427,12 @@ public:
         if (!layer.GetOwner() || layer.GetOwner() == GetLayerTable())
             ::OnLayerDeleted(AnalysisResults(), &layer);
     }
+    // The current design's items go: no highlight may keep pointing at them.
+    void OnDesignDataReleased(CLayerTable& table) override
+    {
+        if (&table == GetLayerTable() || !GetLayerTable())
+            ClearHighlights(AnalysisResults());
+    }
 };
 
 }  // namespace

@@ -165,7 +165,8 @@ void RemoveErrorsOnLayer(CAnalysisErrorList& list, const CLayer* layer);
 // A deleted layer takes its errors out of the lists of the netlist analyses ("NetID").
 void OnLayerDeleted(CAnalysisResults& r, const CLayer* layer);
 // The analysis's listener of the layer table: a layer the layer edit removes from the current
-// design goes through OnLayerDeleted of the current results.
+// design goes through OnLayerDeleted of the current results; the current design's items going
+// (a reset or the end of its table) release every error's highlight.
 ILayerTableListener& AnalysisLayerListener();
 bool HasErrorsOfGroup(CAnalysisResults& r, int group);
 void ClearHighlights(CAnalysisResults& r);

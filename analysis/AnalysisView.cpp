@@ -47,6 +47,12 @@ TRct<int> ShowDrcErrorItems(CRefError& error, CDbItem* item1, CDbItem* item2, CL
     if (!error.IsHighlighted()) {
         const int slot = error.GetHighlightSlot();
         if (slot >= 0 && view.IsHighlightProcData(slot, &list)) {
+            // The items are found again: the listed slots may belong to a store that changed.
+            list.clear();
+            if (error.IsValid())
+                for (int i = 0; i < error.GetItemCount(); ++i)
+                    if (CDbItem* item = error.GetItem(i))
+                        list.push_back(CDbSelectedItem{0, item->GetStoreSlot()});
             view.CallHighlightProc(slot, -1, 1, RopCopyPen);
             view.RemoveHighlightProc(slot);
         }

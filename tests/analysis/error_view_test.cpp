@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "AnalysisFixture.h"
+#include "analysis/AnalysisResults.h"
 #include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
 #include "apertures/ApShapes.h"
 #include "app/ShellUtils.h"
 #include "app/Units.h"
 #include "core/Viewport.h"
+#include "layers/LayerTableListener.h"
 
 namespace {
 
@@ -214,6 +216,26 @@ TEST_F(ErrorViewTest, ReleasedOrDeletedErrorLeavesNoHighlight)
     EXPECT_TRUE(drc->ResolvedItems().empty());
     EXPECT_EQ(drc->GetHighlightSlot(), -1);
     EXPECT_FALSE(drc->IsHighlighted());
+}
+
+TEST_F(ErrorViewTest, ResettingTheDesignReleasesTheHighlights)
+{
+    AddLayerTableListener(&AnalysisLayerListener());
+    auto* list = new CAnalysisErrorList;
+    auto* error = new CDrcPadToPadError;
+    SetAnalysisItemRefFromItem(error->item, Flash(1, 0, 0));
+    list->Append(error);
+    AddAnalysisErrorList(AnalysisResults(), list);
+    error->Highlight();
+    ASSERT_EQ(m_view.slots.size(), 1u);
+    m_view.calls.clear();
+    m_table->Reset(0);
+    RemoveLayerTableListener(&AnalysisLayerListener());
+    EXPECT_EQ(m_view.slots[0], nullptr);
+    EXPECT_FALSE(error->IsHighlighted());
+    // The items are gone: nothing of the old store is drawn.
+    ASSERT_EQ(m_view.calls.size(), 1u);
+    EXPECT_TRUE(error->ResolvedItems().empty());
 }
 
 TEST_F(ErrorViewTest, RedrawAndZoomTakeTheExtentsWithAMargin)
