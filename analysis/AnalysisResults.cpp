@@ -262,11 +262,23 @@ CAnalysisResults::CAnalysisResults() { ignored.name = IgnoredListName(); }
 
 CAnalysisResults::~CAnalysisResults() { ClearResults(*this); }
 
+namespace {
+
+// The results once they exist: the layer table's notices at exit must not be the first to make them.
+CAnalysisResults*& ResultsMade()
+{
+    static CAnalysisResults* made = nullptr;
+    return made;
+}
+
+}  // namespace
+
 CAnalysisResults& AnalysisResults()
 {
     // Never destroyed: errors may still be released from exit paths of other values.
     static CAnalysisResults* const results = [] {
         auto* r = new CAnalysisResults;
+        ResultsMade() = r;
         RegisterSessionReset(SessionTier::Domain, "analysis.results", [r] { ResetResults(*r); });
         return r;
     }();
@@ -430,8 +442,8 @@ public:
     // The current design's items go: no highlight may keep pointing at them.
     void OnDesignDataReleased(CLayerTable& table) override
     {
-        if (&table == GetLayerTable() || !GetLayerTable())
-            ClearHighlights(AnalysisResults());
+        if (CAnalysisResults* results = ResultsMade(); results && (&table == GetLayerTable() || !GetLayerTable()))
+            ClearHighlights(*results);
     }
 };
 
