@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,9 @@ constexpr int kMergeDepth = 3;
 constexpr int kSizingDepth = 3;
 // A polygon primitive is resolved in a small graph over its box grown by this margin.
 constexpr int kResolveMargin = 30;
+// Boundaries farther apart than this never meet in a merge (the graph joins what comes
+// within 10 and merges nodes within 50).
+constexpr int kApartMargin = 100;
 
 using PolyListPtr = std::unique_ptr<CZandroPolyList>;
 
@@ -148,6 +152,129 @@ void AddPrimitive(const tagADPRIM& p, const Shift& o, bool negative, CZandroPoly
 // The polarity code of a primitive: 0 clear, 1 dark, 2 the other one; -1 for none.
 int PolarityCode(const tagADPRIM& p) { return p.HasExposure() ? static_cast<const tagADPOLARITY&>(p).exposure : -1; }
 
+bool BoxesNear(const CZandroRect& a, const CZandroRect& b)
+{
+    const long long m = kApartMargin;
+    return (long long)a.minX - m <= b.maxX && (long long)b.minX - m <= a.maxX && (long long)a.minY - m <= b.maxY &&
+        (long long)b.minY - m <= a.maxY;
+}
+
+// Bounds on the distance from c of every point of the edge (for an arc, of its whole circle).
+void RadialRange(const CZandroPEdge& e, double cx, double cy, double& lo, double& hi)
+{
+    if (e.IsArc()) {
+        const double d = std::hypot(e.GetCenter()->x - cx, e.GetCenter()->y - cy), r = e.GetRadius();
+        lo = std::max(0.0, std::max(d - r, r - d));
+        hi = d + r;
+        return;
+    }
+    const double ax = e.GetStart().x - cx, ay = e.GetStart().y - cy;
+    const double bx = e.GetEnd().x - cx, by = e.GetEnd().y - cy;
+    hi = std::max(std::hypot(ax, ay), std::hypot(bx, by));
+    const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
+    lo = std::hypot(ax + t * dx, ay + t * dy);
+}
+
+// Edges of which one is an arc and the other keeps to a ring about its centre well away from
+// its circle (concentric circles, whose boxes always overlap).
+bool RadiallyApart(const CZandroPEdge& e, const CZandroPEdge& f)
+{
+    const CZandroPEdge& arc = e.IsArc() ? e : f;
+    const CZandroPEdge& other = e.IsArc() ? f : e;
+    if (!arc.IsArc())
+        return false;
+    double lo = 0, hi = 0;
+    RadialRange(other, arc.GetCenter()->x, arc.GetCenter()->y, lo, hi);
+    const double r = arc.GetRadius();
+    return lo - r > kApartMargin || r - hi > kApartMargin;
+}
+
+bool ContoursApart(const CZandroPEdgeList& a, const CZandroPEdgeList& b)
+{
+    if (!BoxesNear(a.BBox(), b.BBox()))
+        return true;
+    for (auto* i = a.GetFirst(); i; i = a.GetNext(i))
+        for (auto* j = b.GetFirst(); j; j = b.GetNext(j)) {
+            const CZandroPEdge* e = i->Obj();
+            const CZandroPEdge* f = j->Obj();
+            if (!BoxesNear(e->BBox(), f->BBox()) || RadiallyApart(*e, *f))
+                continue;
+            CZandroPt onE, onF;
+            if (!(e->DDist(f, onE, onF) > kApartMargin))
+                return false;
+        }
+    return true;
+}
+
+template <class Visit>
+bool EveryContour(const CZandroPoly& p, Visit visit)
+{
+    if (p.GetOutline() && !visit(*p.GetOutline()))
+        return false;
+    for (auto* v = p.GetFirstVoid(); v; v = p.GetNextVoid(v))
+        if (v->Obj() && !visit(*v->Obj()))
+            return false;
+    return true;
+}
+
+// True when a merge of p with the run cannot touch p: no boundary of either comes near the
+// other, and neither lies in the other's material. Such a polygon stays as it is.
+bool ApartFromRun(const CZandroPoly& p, const CZandroPolyList& run, const CZandroRect& runBox)
+{
+    if (p.IsNeg() || p.IsDegenerate())
+        return false;
+    if (!BoxesNear(p.BBox(), runBox))
+        return true;
+    for (auto* n = run.GetFirst(); n; n = run.GetNext(n)) {
+        const CZandroPoly& q = *n->Obj();
+        if (!BoxesNear(p.BBox(), q.BBox()))
+            continue;
+        const bool apart = EveryContour(p, [&](const CZandroPEdgeList& a) {
+            return EveryContour(q, [&](const CZandroPEdgeList& b) { return ContoursApart(a, b); });
+        });
+        if (!apart)
+            return false;
+    }
+    // With every boundary apart, each polygon lies wholly in or out of the other's material.
+    const CZandroPt inP = p.GetFirstPt();
+    for (auto* n = run.GetFirst(); n; n = run.GetNext(n)) {
+        const CZandroPoly& q = *n->Obj();
+        if (q.IsDegenerate())
+            continue;
+        const CZandroPt inQ = q.GetFirstPt();
+        if (p.PointInPoly(&inQ) || q.PointInPoly(&inP))
+            return false;
+    }
+    return true;
+}
+
+// The settled polygons with the run laid on: the polygons the run can reach are merged with
+// it, the others kept as they are, so a graphic of many layers (a moire's rings) is not
+// re-merged whole at each change of polarity.
+PolyListPtr SettleRun(PolyListPtr settled, PolyListPtr run)
+{
+    if (settled->NumPolys() + run->NumPolys() <= 1) {
+        settled->Concatenate(run.get());
+        return settled;
+    }
+    const CZandroRect runBox = CZandroPolyList::ComputeBBox(run->GetList());
+    PolyListPtr kept(new CZandroPolyList), reached(new CZandroPolyList);
+    while (CZandroPoly* q = settled->Pop()) {
+        if (!run->IsEmpty() && ApartFromRun(*q, *run, runBox))
+            kept->Add(q);
+        else
+            reached->Add(q);
+    }
+    reached->Concatenate(run.get());
+    if (!reached->IsEmpty()) {
+        PolyListPtr merged(reached->MergePolys(kMergeDepth));
+        while (CZandroPoly* q = merged->Pop())
+            kept->Add(q);
+    }
+    return kept;
+}
+
 Shift ShiftOf(const TPt<int>* offset) { return offset ? Shift{offset->x, offset->y} : Shift{}; }
 
 }  // namespace
@@ -184,7 +311,8 @@ CZandroPolyList* CGraphic::MakeLayeredPolyList(const TPt<int>* offset) const
 CZandroPolyList* CGraphic::MakeMergedPolyList(const TPt<int>* offset) const
 {
     const Shift o = ShiftOf(offset);
-    PolyListPtr collected(new CZandroPolyList);
+    PolyListPtr settled(new CZandroPolyList);
+    PolyListPtr run(new CZandroPolyList);
     const tagADPRIM* p = m_head;
     while (p && PolarityCode(*p) != 1)
         p = p->next;
@@ -194,12 +322,13 @@ CZandroPolyList* CGraphic::MakeMergedPolyList(const TPt<int>* offset) const
         if ((code == 0 && !negative) || (code == 1 && negative) || code == 2) {
             negative = !negative;
             // What lies below a change of polarity is settled before the next layer goes on.
-            if (collected->NumPolys() > 1)
-                collected.reset(collected->MergePolys(kMergeDepth));
+            settled = SettleRun(std::move(settled), std::move(run));
+            run.reset(new CZandroPolyList);
         }
-        AddPrimitive(*p, o, negative, *collected);
+        AddPrimitive(*p, o, negative, *run);
     }
-    return collected->MergePolys(kMergeDepth);
+    settled->Concatenate(run.get());
+    return settled->MergePolys(kMergeDepth);
 }
 
 CZandroPolyList* ApertureToPolyList(CAperture& ap)

@@ -171,6 +171,84 @@ TEST(GraphicPolygonsTest, OverlapsMergeAndTheOffsetMovesEverything)
     EXPECT_EQ(moved.box.maxY, -1500);
 }
 
+// The merge as a whole re-merge of everything below each change of polarity: the reference the
+// merged list must equal polygon for polygon, in the same order.
+std::unique_ptr<CZandroPolyList> RemergedAtEachChange(const CGraphic& g)
+{
+    std::unique_ptr<CZandroPolyList> layers(g.MakePolyList(nullptr, false));
+    auto collected = std::make_unique<CZandroPolyList>();
+    auto* n = layers->GetFirst();
+    while (n && n->Obj()->IsNeg())
+        n = layers->GetNext(n);
+    bool negative = false;
+    for (; n; n = layers->GetNext(n)) {
+        if (n->Obj()->IsNeg() != negative) {
+            negative = !negative;
+            if (collected->NumPolys() > 1)
+                collected.reset(collected->MergePolys(3));
+        }
+        collected->Add(n->Obj()->Copy(CZandroPt(0, 0)));
+    }
+    return std::unique_ptr<CZandroPolyList>(collected->MergePolys(3));
+}
+
+// Concentric dark and clear circles, as a moire's rings are drawn, with a cross over them.
+std::vector<tagADPRIM*> Rings(int rings, int outer, int thickness, int gap, int crossWidth)
+{
+    std::vector<tagADPRIM*> prims;
+    for (int i = 0, d = outer; i < rings && d > 0; ++i, d -= 2 * (thickness + gap)) {
+        prims.push_back(Circle(d));
+        if (d - 2 * thickness > 0)
+            prims.push_back(Circle(d - 2 * thickness, 0, 0, 0));
+    }
+    if (crossWidth > 0) {
+        prims.push_back(Line(crossWidth, -outer / 2, 0, outer / 2, 0, false));
+        prims.push_back(Line(crossWidth, 0, -outer / 2, 0, outer / 2, false));
+    }
+    return prims;
+}
+
+TEST(GraphicPolygonsTest, MergingLayerByLayerEqualsAWholeRemergeAtEachChange)
+{
+    struct Case {
+        const char* what;
+        std::vector<tagADPRIM*> prims;
+    } cases[] = {
+        {"rings with a cross", Rings(12, 24000, 600, 400, 300)},
+        {"rings without a cross", Rings(9, 20000, 500, 600, 0)},
+        {"rings closing up in the middle", Rings(8, 8000, 400, 100, 0)},
+        {"rings 100 apart", Rings(6, 12000, 500, 100, 200)},
+        {"rings 40 apart", Rings(6, 12000, 500, 40, 0)},
+        {"rings 6 apart", Rings(6, 12000, 500, 6, 0)},
+        {"clear circle cutting two squares",
+         {Square(1000), Circle(1000, 3000, 0), Circle(600, 0, 0, 0), Circle(400, 3000, 0, 0), Circle(3000, 1500, 0, 0),
+          Circle(200, 1500, 0)}},
+        {"a dark bridge joins two settled pieces",
+         {Circle(1000, -2000, 0), Circle(1000, 2000, 0), Circle(300, 2000, 0, 0), Line(200, -2000, 0, 2000, 0, true)}},
+        {"islands inside a void, cut again",
+         {Square(6000), Square(4000, 0), Circle(1000, 0, 0), Circle(1000, 1500, 1500), Circle(200, 1500, 1500, 0),
+          Circle(3000, 9000, 0), Circle(2950, 9000, 0, 0)}},
+        {"a clear piece 90 away from an edge",
+         {Square(1000), Circle(400, 0, 0, 0), Circle(400, 790, 0, 0), Circle(100, 0, 0)}},
+        {"a dark piece 4 away from a void's edge", {Square(1000), Circle(600, 0, 0, 0), Circle(592, 0, 0)}},
+        {"polarity turned over by code 2", {Square(4000), Square(2000, 2), Circle(1000), Square(500, 2), Circle(100)}},
+        {"clear first, then pieces far apart",
+         {Circle(5000, 0, 0, 0), Circle(1000, -5000, 0), Circle(1000, 5000, 0), Circle(500, 5000, 0, 0),
+          Circle(800, -5000, 0, 0), Circle(100, -5000, 0)}},
+    };
+    for (auto& c : cases) {
+        CGraphic g = Chain(c.prims);
+        std::unique_ptr<CZandroPolyList> merged(g.MakePolyList(nullptr, true));
+        std::unique_ptr<CZandroPolyList> expected = RemergedAtEachChange(g);
+        ASSERT_EQ(merged->NumPolys(), expected->NumPolys()) << c.what;
+        EXPECT_NEAR(merged->Area(), expected->Area(), 1e-6 * (1 + expected->Area())) << c.what;
+        int i = 0;
+        for (auto *a = merged->GetFirst(), *b = expected->GetFirst(); a && b;
+             a = merged->GetNext(a), b = expected->GetNext(b), ++i)
+            EXPECT_TRUE(*a->Obj() == *b->Obj()) << c.what << ", polygon " << i;
+    }
+}
+
 TEST(GraphicPolygonsTest, AnEmptyGraphicGivesAnEmptyList)
 {
     CGraphic g;
