@@ -13,6 +13,8 @@ ViewWindowId CHeadlessViewHost::AddWindow(int width, int height)
 void CHeadlessViewHost::RemoveWindow(ViewWindowId window)
 {
     m_windows.erase(window);
+    m_bars.erase({window, 0});
+    m_bars.erase({window, 1});
     if (m_focus == window)
         m_focus = 0;
 }
@@ -43,4 +45,16 @@ bool CHeadlessViewHost::WarpPointer(ViewWindowId window, CPoint p)
     ++warps;
     lastWarp = p;
     return true;
+}
+
+void CHeadlessViewHost::SetScrollBar(ViewWindowId window, int which, const tagSCROLLBARSTATE& state)
+{
+    if (WindowPort(window))
+        m_bars[{window, which}] = state;
+}
+
+tagSCROLLBARSTATE CHeadlessViewHost::ScrollBar(ViewWindowId window, int which) const
+{
+    auto it = m_bars.find({window, which});
+    return it == m_bars.end() ? tagSCROLLBARSTATE() : it->second;
 }

@@ -12,6 +12,15 @@
 
 using ViewWindowId = int;
 
+// A scroll bar's state, all in database units.
+struct tagSCROLLBARSTATE {
+    int minimum = 0, maximum = 0;
+    unsigned page = 0;
+    int position = 0;
+    int track = 0;
+    bool operator==(const tagSCROLLBARSTATE&) const = default;
+};
+
 class IViewHost {
 public:
     virtual ~IViewHost();
@@ -26,6 +35,8 @@ public:
     virtual void Focus(ViewWindowId window) = 0;
     virtual bool HasFocus(ViewWindowId window) = 0;
     virtual void Beep() = 0;
+    // Gives a bar (0 horizontal, 1 vertical) its range, page and position.
+    virtual void SetScrollBar(ViewWindowId, int, const tagSCROLLBARSTATE&) {}
 };
 
 // A host without a window: no surfaces, zero client areas, nothing happens.
@@ -67,6 +78,9 @@ public:
     void Focus(ViewWindowId window) override { m_focus = window; }
     bool HasFocus(ViewWindowId window) override { return window != 0 && m_focus == window; }
     void Beep() override { ++beeps; }
+    void SetScrollBar(ViewWindowId window, int which, const tagSCROLLBARSTATE& state) override;
+    // The state a window's bar was last given.
+    tagSCROLLBARSTATE ScrollBar(ViewWindowId window, int which) const;
 
     int beeps = 0;
     int repaints = 0;
@@ -77,6 +91,7 @@ private:
     PortFactory m_factory;
     PaintHandler m_paint = nullptr;
     std::map<ViewWindowId, std::unique_ptr<CDrawPort>> m_windows;
+    std::map<std::pair<ViewWindowId, int>, tagSCROLLBARSTATE> m_bars;
     ViewWindowId m_next = 1;
     ViewWindowId m_focus = 0;
     bool m_warpAllowed = false;

@@ -15,6 +15,8 @@ class CAperture;
 class CApertureList;
 class CBlock;
 
+struct tagVIEWINPUT;
+
 struct tagDISPLAYSETTINGS {
     int filmBoxCentered = -1;  // -1: not read yet
     int minChord = 0, maxChord = 0;  // 0: not read yet
@@ -83,6 +85,24 @@ struct tagLAYERDRAWSTATE {
     int backgroundOverride = -1;  // the background index used while drawing (-1: the environment's)
 };
 
+// The drawing window's input: the cross-hair, auto-pan, the window zoom command, the paint focus.
+struct tagVIEWINPUTSTATE {
+    CPoint cursor{-1, -1};
+    bool snapWhenDrawn = false;
+    bool panned = false;
+    long long lastPanMs = 0;
+    int corners = 0;
+    TPt<int> firstCorner;
+    CPoint firstPixel;
+    long long firstMs = 0;
+    bool mouseStart = false;
+    bool windowCommand = false;
+    int currentCommand = -1;
+    int paintFocus = 1;
+    int (*commandProc)(const tagVIEWINPUT&) = nullptr;
+    void (*commandEnd)() = nullptr;
+};
+
 struct tagVIEWSESSION {
     tagVIEWSTATE view;
     tagPRINTSTATE print;
@@ -90,6 +110,7 @@ struct tagVIEWSESSION {
     tagSTROKESTATE stroke;
     tagFLASHCACHE flashCache;
     tagLAYERDRAWSTATE layerDraw;
+    tagVIEWINPUTSTATE input;
     void* mainWindow = nullptr;
     // The round apertures NC items are drawn with, by size, in a list of the view's own.
     std::shared_ptr<CApertureList> toolApertureList;

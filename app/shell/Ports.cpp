@@ -19,6 +19,7 @@
 #include "app/shell/MacroShellPort.h"
 #include "app/shell/ShellCommandsPort.h"
 #include "app/shell/ShellOperations.h"
+#include "app/shell/ViewCommands.h"
 #include "commands/edit/UndoDialog.h"
 #include "commands/edit/UndoItems.h"
 #include "fab/PolyItemConvert.h"
@@ -46,6 +47,7 @@
 #include "view/DbPainterDraw.h"
 #include "view/ItemDraw.h"
 #include "view/ViewHost.h"
+#include "view/ViewInput.h"
 #include "view/ViewWindow.h"
 
 namespace {
@@ -108,6 +110,11 @@ void InstallAll()
     // Items draw themselves through the view; item scans narrow the view's draw limits.
     SetItemDrawing(&ViewItemDrawing());
     SetViewState(&ViewDrawLimits());
+    // The drawing window's input: the view's own handler unless a command installed one; its keys
+    // go to the hot keys, its zoom and pan are the view operations of the dispatcher.
+    SetViewCommandHost(&ProgramViewCommands());
+    SetDefaultViewInputHandler(ProgramDrawingInput);
+    RegisterViewZoomOperations();
     // Imported CAD data (the board database) draws on the same viewports.
     pxdb::SetDbPainter(&ProgramDbPainter());
 

@@ -8,6 +8,7 @@
 
 #include "ShellFixture.h"
 #include "app/shell/Dispatcher.h"
+#include "app/shell/ViewCommands.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ TEST_F(CommandStateTest, StandardEndCallbackPutsTheViewBack)
     SetActiveCommand(StandardEndCallback, 0, nullptr, 0);
     EndActiveCommand();
     EXPECT_EQ(CurrentCommand(), -1);
-    EXPECT_EQ(CurrentViewInputHandler(), nullptr);
+    // The view's own handler, which the program installs as the default, is back.
+    EXPECT_EQ(CurrentViewInputHandler(), &ProgramDrawingInput);
     EXPECT_FALSE(GetEnvironment().PickBoxShown);
     EXPECT_EQ(GetDesignEnv().AbsCoords.Window, nullptr);
 }

@@ -31,6 +31,7 @@
 #include "app/shell/Document.h"
 #include "app/shell/Ports.h"
 #include "app/shell/Startup.h"
+#include "app/shell/ViewCommands.h"
 #include "commands/edit/LineList.h"
 #include "commands/edit/Undo.h"
 #include "core/Log.h"
@@ -336,7 +337,7 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"view.state", [] { SetViewWindowRect(TRct<int>(1, 2, 3, 4)); },
          [] { return ViewWindow() == TRct<int>(0, 0, 0, 0); }},
         {"shell.viewInputHandler", [] { SetDrawingWndProc([](const tagVIEWEVENT&) { return 1; }); },
-         [] { return CurrentViewInputHandler() == nullptr; }},
+         [] { return CurrentViewInputHandler() == &ProgramDrawingInput; }},
         {"shell.appClosing", [] { SetAppClosing(); }, [] { return !IsAppClosing(); }},
         {"shell.runMacroChoice", [] { AcceptRunMacroDialog("kept"); }, [] { return RememberedMacroChoice().empty(); }},
         {"shell.runMacroFile", [] { SetMacroDialogFile("one.mac"); }, [] { return GetMacroDialogFile().empty(); }},

@@ -1,0 +1,128 @@
+// The program's wiring of the drawing window's input: after InstallProgramPorts its messages
+// reach the view's own handler, keys run the hot keys, the mouse buttons the view commands, and
+// the dispatcher's view operations are the view's zoom and pan.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/Env.h"
+#include "app/FakePorts.h"
+#include "app/HotKeys.h"
+#include "app/Options.h"
+#include "app/shell/CommandState.h"
+#include "app/shell/Ports.h"
+#include "app/shell/ShellOperations.h"
+#include "app/shell/ViewCommands.h"
+#include "core/Session.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+#include "view/RecordingDrawPort.h"
+#include "view/ViewHost.h"
+#include "view/ViewInput.h"
+#include "view/ViewWindow.h"
+#include "view/ZoomPan.h"
+
+namespace {
+
+std::unique_ptr<CDrawPort> MakeRecording(int w, int h) { return std::make_unique<CRecordingDrawPort>(w, h, 0); }
+
+class ViewInputPortsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        window.drawingWindow = true;
+        GetDesignEnv().DesignLoaded = 1;
+        SetViewHost(&m_host);
+        m_window = m_host.AddWindow(64, 64);
+        SetCurrentView(m_window, false);
+        SetViewWindowRect(m_start);
+        NewScale();
+    }
+    void TearDown() override
+    {
+        SetViewHost(nullptr);
+        ResetSession();
+    }
+    int Send(int message, int key = 0, int x = 0, int y = 0)
+    {
+        return ForwardViewInput(tagVIEWEVENT{message, key, 0, x, y, 1});
+    }
+
+    pxtest::TempFolder m_folder{"viewinput"};
+    apptest::FakeWindowSide window;
+    CHeadlessViewHost m_host{MakeRecording};
+    ViewWindowId m_window = 0;
+    const TRct<int> m_start{0, 0, 6400000, 6400000};
+};
+
+TEST_F(ViewInputPortsTest, TheViewsHandlerTakesTheWindowsInput)
+{
+    EXPECT_EQ(CurrentViewInputHandler(), &ProgramDrawingInput);
+    Send(kMsgMouseMove, 0, 20, 30);
+    EXPECT_EQ(CursorPosition(), CPoint(20, 30));
+    EXPECT_TRUE(GetDesignEnv().CrossHair.Drawn);
+}
+
+TEST_F(ViewInputPortsTest, KeysRunTheHotKeysAndTheirViewOperations)
+{
+    // The page moves of the hot keys; the first one bound without modifiers is pressed.
+    const CHotKeyMap* page = nullptr;
+    for (int action : {78, 79, 80, 81}) {
+        const CHotKeyMap* k = FindHotKeyByAction(ProgramHotKeys(), action);
+        if (k && k->modifiers == 0) {
+            page = k;
+            break;
+        }
+    }
+    ASSERT_NE(page, nullptr);
+    Send(kMsgKeyDown, page->key);
+    EXPECT_NE(ViewWindow(), m_start);
+    const TRct<int> w = ViewWindow();
+    EXPECT_EQ(static_cast<long long>(w.x2) - w.x1, 6400000);
+    EXPECT_EQ(GetDesignEnv().PreviousView.IsEmpty(), true);  // a page move keeps no previous view
+}
+
+TEST_F(ViewInputPortsTest, TheLeftButtonZoomsAWindowAsAnInteractiveCommand)
+{
+    Options().mouseButtons[0] = "ViewWindow";
+    Send(kMsgMouseMove, 0, 10, 10);
+    Send(kMsgLButtonDown, 0, 10, 10);
+    EXPECT_EQ(IsCommandActive(), 1);
+    EXPECT_NE(CurrentViewInputHandler(), &ProgramDrawingInput);
+    // Escape forgets the corner, a second one ends the command and the view's handler is back.
+    Send(kMsgKeyDown, 27);
+    EXPECT_EQ(IsCommandActive(), 1);
+    EXPECT_EQ(ViewWindowCorners(), 0);
+    Send(kMsgKeyDown, 27);
+    EXPECT_EQ(IsCommandActive(), 0);
+    EXPECT_EQ(CurrentViewInputHandler(), &ProgramDrawingInput);
+    EXPECT_EQ(ViewWindow(), m_start);
+}
+
+TEST_F(ViewInputPortsTest, DispatcherViewOperationsAreTheViewsZoomAndPan)
+{
+    struct Case {
+        ViewOp op;
+        long long width;
+    } cases[] = {
+        {ViewOp::ZoomIn, 3200000},
+        {ViewOp::ZoomOut, 12800000},
+        {ViewOp::Pan, 6400000},
+    };
+    for (const Case& c : cases) {
+        SetViewWindowRect(m_start);
+        NewScale();
+        SetCursorPosition(CPoint(32, 32));
+        ASSERT_TRUE(RunViewOperation(c.op));
+        const TRct<int> w = ViewWindow();
+        EXPECT_NEAR(static_cast<double>(w.x2) - w.x1, static_cast<double>(c.width), c.width * 0.02);
+    }
+    SetViewWindowRect(m_start);
+    ASSERT_TRUE(RunViewOperation(ViewOp::ZoomIn));
+    ASSERT_TRUE(RunViewOperation(ViewOp::Previous));
+    EXPECT_EQ(ViewWindow(), m_start);
+}
+
+}  // namespace
