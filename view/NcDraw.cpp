@@ -22,6 +22,7 @@
 #include "view/FlashDraw.h"
 #include "view/ItemDraw.h"
 #include "view/ViewSession.h"
+#include "view/ViewWindow.h"
 
 namespace {
 
@@ -198,6 +199,106 @@ void DrawPathArrow(CDrawPort& dc, CPoint from, CPoint to, int size)
     CPoint pts[3] = {to, CPoint(static_cast<int>(std::lround(bx - uy * q)), static_cast<int>(std::lround(by + ux * q))),
                      CPoint(static_cast<int>(std::lround(bx + uy * q)), static_cast<int>(std::lround(by - ux * q)))};
     dc.Polygon(pts, 3);
+}
+
+void DrawArrowHead(CDrawPort& dc, CPoint from, CPoint to, int size, int colour)
+{
+    const double dx = static_cast<double>(to.x) - from.x, dy = static_cast<double>(to.y) - from.y;
+    const double len = std::hypot(dx, dy);
+    if (len <= 0)
+        return;
+    const double s = len < 3.0 * size ? len / 2 : 2.0 * size;
+    const double ux = dx / len, uy = dy / len;
+    const double bx = to.x - ux * s, by = to.y - uy * s;
+    const double q = s / 4.0;
+    const CPoint b1(static_cast<int>(std::lround(bx - uy * q)), static_cast<int>(std::lround(by + ux * q)));
+    const CPoint b2(static_cast<int>(std::lround(bx + uy * q)), static_cast<int>(std::lround(by - ux * q)));
+    const COLORREF pen = colour == GetDesignEnv().BkColor ? ColorFromIndex(colour) : 0xFFFFFF;
+    dc.SetPen(DrawPen{pen, 1, false});
+    dc.Line(to, b1);
+    dc.Line(b1, b2);
+    dc.Line(b2, to);
+}
+
+namespace {
+
+void DrawMarker(CDrawPort& dc, int toolSize, const TPt<int>& centre, const TPt<int>& itemPoint, bool toItem,
+                const TPt<int>& offset, const CTransform* t, int colour, bool octagon)
+{
+    const int sizePx = DbLengthToPixels(toolSize);
+    if (sizePx < 3)
+        return;
+    const TPt<int> c = PlacePoint(centre, offset, t);
+    const TPt<int> item = PlacePoint(itemPoint, offset, t);
+    // The symbol's half extents in database units.
+    const double rx = octagon ? toolSize * 0.5 * 1.0823 : static_cast<double>(toolSize * 2 / 3);
+    const double ry = octagon ? rx : toolSize * 0.5;
+    const TRct<int> view = GetViewRect();
+    if (c.x + rx < view.x1 || c.x - rx > view.x2 || c.y + ry < view.y1 || c.y - ry > view.y2)
+        return;
+    const CPoint cp = WorldToPixel(c);
+    const CPoint ip = WorldToPixel(item);
+    const double prx = rx * ViewScale(), pry = ry * ViewScale();
+    std::vector<CPoint> outline;
+    if (octagon) {
+        for (int k = 0; k < 8; ++k) {
+            const double a = (22.5 + 45.0 * k) * kPi / 180.0;
+            outline.emplace_back(static_cast<int>(std::lround(cp.x + prx * std::cos(a))),
+                                 static_cast<int>(std::lround(cp.y - prx * std::sin(a))));
+        }
+    } else {
+        const int hx = static_cast<int>(std::lround(prx)), hy = static_cast<int>(std::lround(pry));
+        outline = {CPoint(cp.x - hx, cp.y - hy), CPoint(cp.x + hx, cp.y - hy), CPoint(cp.x + hx, cp.y + hy),
+                   CPoint(cp.x - hx, cp.y + hy)};
+    }
+    const bool background = colour == GetDesignEnv().BkColor;
+    const COLORREF fill = background ? ColorFromIndex(colour) : octagon ? MakeRGB(255, 0, 0) : MakeRGB(0, 0, 255);
+    const COLORREF edge = background ? ColorFromIndex(colour) : 0xFFFFFF;
+    const int width = sizePx / 12 >= 2 ? sizePx / 12 : 1;
+    dc.SetPen(DrawPen{edge, width, false});
+    dc.SetBrush(DrawBrush{fill, BrushSolid, HatchCross});
+    ResetPenCache();
+    dc.Polygon(outline.data(), static_cast<int>(outline.size()));
+    // The leader leaves the outline where the line to the item crosses it.
+    const double dx = static_cast<double>(ip.x) - cp.x, dy = static_cast<double>(ip.y) - cp.y;
+    const double len = std::hypot(dx, dy);
+    if (len <= 0)
+        return;
+    double reach;
+    if (octagon) {
+        // Edge normals every 45 degrees; the apothem over the cosine to the nearest one.
+        const double angle = std::atan2(-dy, dx) * 180.0 / kPi;
+        double off = std::fmod(std::fabs(angle), 45.0);
+        off = std::min(off, 45.0 - off);
+        reach = prx * std::cos(22.5 * kPi / 180.0) / std::cos(off * kPi / 180.0);
+    } else {
+        const double ux = std::fabs(dx) / len, uy = std::fabs(dy) / len;
+        reach = std::min(ux > 0 ? prx / ux : 1e300, uy > 0 ? pry / uy : 1e300);
+    }
+    if (reach >= len)
+        return;
+    const CPoint edgePoint(static_cast<int>(std::lround(cp.x + dx / len * reach)),
+                           static_cast<int>(std::lround(cp.y + dy / len * reach)));
+    dc.SetPen(DrawPen{edge, 1, false});
+    dc.Line(edgePoint, ip);
+    if (toItem)
+        DrawArrowHead(dc, edgePoint, ip, sizePx, colour);
+    else
+        DrawArrowHead(dc, ip, edgePoint, sizePx, colour);
+}
+
+}  // namespace
+
+void DrawOctagonMarker(CDrawPort& dc, int toolSize, const TPt<int>& centre, const TPt<int>& itemPoint, bool toItem,
+                       const TPt<int>& offset, const CTransform* t, int colour)
+{
+    DrawMarker(dc, toolSize, centre, itemPoint, toItem, offset, t, colour, true);
+}
+
+void DrawSquareMarker(CDrawPort& dc, int toolSize, const TPt<int>& centre, const TPt<int>& itemPoint, bool toItem,
+                      const TPt<int>& offset, const CTransform* t, int colour)
+{
+    DrawMarker(dc, toolSize, centre, itemPoint, toItem, offset, t, colour, false);
 }
 
 void DrawUpPath(CDrawPort& dc, CLayer* layer, const TPt<int>& offset, const CTransform* t)

@@ -35,6 +35,17 @@ void DrawMillCircle(CDrawPort& dc, const CDbMillCirc& circle, const TPt<int>& of
 void DrawUpPath(CDrawPort& dc, CLayer* layer, const TPt<int>& offset, const CTransform* t);
 // A filled arrow head at `to` (nothing when the segment is shorter than three sizes).
 void DrawPathArrow(CDrawPort& dc, CPoint from, CPoint to, int size);
+// An open arrow head (three one-pixel lines, white, or the background when the colour is it) at
+// `to`: twice the size back along the segment, or half the segment when that is shorter than
+// three sizes.
+void DrawArrowHead(CDrawPort& dc, CPoint from, CPoint to, int size, int colour);
+// The marker symbols of NC messages: an octagon (red) or a rectangle 4/3 of the tool size wide
+// (blue) about the marker centre, with a leader to the item's point and an arrow head at the
+// item's end (toItem) or at the symbol's; nothing below 3 pixels of tool size or outside the view.
+void DrawOctagonMarker(CDrawPort& dc, int toolSize, const TPt<int>& centre, const TPt<int>& itemPoint, bool toItem,
+                       const TPt<int>& offset, const CTransform* t, int colour);
+void DrawSquareMarker(CDrawPort& dc, int toolSize, const TPt<int>& centre, const TPt<int>& itemPoint, bool toItem,
+                      const TPt<int>& offset, const CTransform* t, int colour);
 void DrawOrderNumber(CDrawPort& dc, const CDbItem& item, CLayer* layer, int colour, const TPt<int>& offset,
                      const CTransform* t);
 void DrawLayerOrderNumbers(CDrawPort& dc, CLayer* layer, int colour, const TPt<int>& offset, const CTransform* t);
