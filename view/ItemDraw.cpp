@@ -12,6 +12,7 @@
 #include "app/ServicePorts.h"
 #include "layers/Layer.h"
 #include "model/ArcItem.h"
+#include "model/Block.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/ItemDrawing.h"
@@ -19,6 +20,7 @@
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
 #include "model/geom/Polygon.h"
+#include "view/BlockDraw.h"
 #include "view/DisplaySettings.h"
 #include "view/FlashDraw.h"
 #include "view/NcDraw.h"
@@ -551,6 +553,11 @@ void DrawItemKind(const CDbItem& item, const tagITEMDRAW& d)
         break;
     case ITEM_MILL_CIRCLE:
         DrawMillCircle(dc, static_cast<const CDbMillCirc&>(item), d.offset, d.transform, d.colour);
+        break;
+    case ITEM_INSTANCE:
+        BlockDrawing().DrawBlockLayer(static_cast<const CDbInstance&>(item), dc, -1, d.offset, d.colour, d.transform);
+        if (env.DisplayNC.OrderNumbers)
+            DrawOrderNumber(dc, item, d.layer, d.colour, d.offset, d.transform);
         break;
     default:
         break;

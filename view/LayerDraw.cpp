@@ -14,6 +14,7 @@
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "view/BlockDraw.h"
 #include "view/DisplaySettings.h"
 #include "view/FlashDraw.h"
 #include "view/ItemDraw.h"
@@ -169,6 +170,11 @@ bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
         repeats.push_back({TPt<int>(0, 0), true});
     }
 
+    // Panel images first, the other instances after the layer's own items.
+    const int number = args.layerNumber >= 0 ? args.layerNumber : layer->GetNumber();
+    const TPt<int> instanceOffset = args.offset ? *args.offset : TPt<int>(0, 0);
+    DrawLayerInstances(layer, dc, true, number, instanceOffset, args.colour, args.transform);
+
     const bool nc = layer->Type == LT_NC;
     const bool upPath = nc && env.DisplayNC.UpPathView;
     const int defaultRop = DefaultDrawRop();
@@ -226,6 +232,8 @@ bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
         if (args.abortable && !stopped && CheckUserBreak(true, false))
             stopped = true;
     }
+    if (!stopped)
+        DrawLayerInstances(layer, dc, false, number, instanceOffset, args.colour, args.transform);
     if (bitmaps) {
         ResetPenCache();
         CloseFlashCache();
@@ -473,6 +481,8 @@ bool RedrawLayerTable(CLayerTable* table, CDrawPort* given, const CRect* update,
     if (!stopped) {
         ReleaseFlashBitmaps();
         st.deferred.clear();
+        CollectDeferredParts(table, t);
+        DrawDeferredParts(*dc);
         if (env.Grid.GridVisible)
             DrawGridDots(*dc);
         for (IRedrawOverlay* o : std::vector<IRedrawOverlay*>(Overlays())) {
