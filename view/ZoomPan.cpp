@@ -7,9 +7,13 @@
 
 #include "app/Env.h"
 #include "app/Messages.h"
+#include "app/ServicePorts.h"
 #include "app/Units.h"
 #include "app/ViewCoords.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
 #include "view/DisplaySettings.h"
+#include "view/LayerDraw.h"
 #include "view/ViewScroll.h"
 #include "view/ViewSession.h"
 #include "view/ViewWindow.h"
@@ -313,6 +317,32 @@ void RecallSavedView(int slot)
     SetViewWindowRect(TRct<int>(v.x1, v.y1, v.x2, v.y2));
     SetDrawLimits();
     RedrawView(true);
+}
+
+void RedrawRect(const TRct<int>& r)
+{
+    const ViewWindowId window = CurrentViewWindow();
+    if (!window)
+        return;
+    const CPoint a = WorldToPixel(static_cast<double>(r.x1), static_cast<double>(r.y1));
+    const CPoint b = WorldToPixel(static_cast<double>(r.x2), static_cast<double>(r.y2));
+    // Both corners' pixels belong to the area.
+    const CRect area(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1);
+    GetDesignEnv().CrossHair.Drawn = false;
+    ViewHost().Repaint(window, &area);
+}
+
+void ShowLayerIfHidden(int layer)
+{
+    CLayerTable* table = GetLayerTable();
+    if (!GetDesignEnv().DesignLoaded || !table || !table->IsValidLayer(layer, false))
+        return;
+    CLayer* l = table->GetLayer(layer);
+    if (!l || l->IsEmpty(true))
+        return;
+    l->Visibility = 1;
+    RedrawLayer(layer, table);
+    ColorBarChanged(false);
 }
 
 void SetViewWindow(const TRct<int>& r, bool takeFocus)

@@ -38,6 +38,11 @@ void SaveView(int slot);
 bool IsSavedViewSet(int slot);
 void RecallSavedView(int slot);
 
+// Repaints the pixels of a rectangle of the design at once.
+void RedrawRect(const TRct<int>& r);
+// A layer that is not empty is shown and drawn on top of the picture; the colour bar follows.
+void ShowLayerIfHidden(int layer);
+
 void SetViewWindow(const TRct<int>& r, bool takeFocus);
 void ZoomToRect(const TRct<int>& r);
 void MoveCursorToViewCentre();

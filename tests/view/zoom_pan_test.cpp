@@ -394,3 +394,33 @@ TEST_F(ZoomPanTest, ThumbTrackingPreviewsAsSticksAndPutsTheSettingsBack)
     EXPECT_EQ(g_endCapDuringPaint, endCap);
     m_host.SetPaintHandler(nullptr);
 }
+
+namespace {
+CRect g_paintedArea;
+void NoteArea(ViewWindowId, CDrawPort&, const CRect* area) { g_paintedArea = area ? *area : CRect(-1, -1, -1, -1); }
+}  // namespace
+
+TEST_F(ZoomPanTest, ARectangleRepaintsItsPixelsAndAHiddenLayerIsShown)
+{
+    m_host.SetPaintHandler(NoteArea);
+    Show(TRct<int>(0, 0, 64000, 64000));
+    RedrawRect(TRct<int>(10000, 20000, 30000, 40000));
+    // Rows count down from the top: y 40,000 is row 23, y 20,000 row 43.
+    EXPECT_EQ(g_paintedArea, CRect(10, 23, 31, 44));
+    m_host.SetPaintHandler(nullptr);
+
+    Define(10, ApShapeSquare, 4000);
+    CLayer* empty = m_table->GetLayer(2);
+    empty->Visibility = 0;
+    ShowLayerIfHidden(2);
+    EXPECT_EQ(empty->Visibility, 0);
+    CLayer* l = m_table->GetLayer(3);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(32000, 32000), 10, 0, 0, 0, false));
+    l->GetExtents(true);
+    l->Visibility = 0;
+    Port().ClearCalls();
+    ShowLayerIfHidden(3);
+    EXPECT_EQ(l->Visibility, 1);
+    EXPECT_FALSE(Port().Calls().empty());
+    ShowLayerIfHidden(999);  // no such layer
+}
