@@ -4,7 +4,7 @@
 # same input. Each benchmark runs in its own process so that peak_MB is that run's own peak.
 # usage: bench/run.sh [benchmark filter regex]      results also go to build-bench/zandro_bench.json
 # The filter "gerber" runs the Gerber reader against gerbv instead (bench/gerber.py), "ncdrill"
-# the NC reader and writer (bench/ncdrill.py).
+# the NC reader and writer (bench/ncdrill.py), "view" the view's rendering (bench/view.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Peers the benchmarks compare with: Clipper (polygons) and gerbv (Gerber reading).
@@ -18,6 +18,11 @@ if [ "${1:-}" = ncdrill ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target ncdrill_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec python3 bench/ncdrill.py build-bench/bin/ncdrill_bench build-bench/ncdrill
+fi
+if [ "${1:-}" = view ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target view_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  exec python3 bench/view.py build-bench/bin/view_bench build-bench/view
 fi
 if [ "${1:-}" = gerber ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
