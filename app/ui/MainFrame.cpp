@@ -23,6 +23,7 @@
 #include "app/Options.h"
 #include "app/RecentFiles.h"
 #include "app/WindowPlacement.h"
+#include "app/shell/CommandState.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/Document.h"
 #include "app/shell/FrameState.h"
@@ -34,6 +35,7 @@
 #include "platform/Paths.h"
 #include "view/LayerDraw.h"
 #include "view/ViewWindow.h"
+#include "view/ZoomPan.h"
 #include "view/ui/DrawingWidget.h"
 
 namespace {
@@ -49,6 +51,32 @@ void PaintDesign(CDrawingWidget&, CDrawPort& port, const CRect* area)
         PaintView(table, port, area);
     else
         static_cast<CQImageDrawPort&>(port).Fill(0);
+}
+
+// Keys and mouse go to the drawing window's handler (the view's own, or the running command's); the
+// wheel zooms about the point under the pointer, a notch by the small step.
+void ConnectInput(CDrawingWidget& view)
+{
+    view.SetInputHandler([](CDrawingWidget& w, int message, int key, unsigned modifiers, int x, int y) {
+        SetCurrentView(w.Id(), false);
+        tagVIEWEVENT event;
+        event.message = message;
+        event.key = key;
+        event.modifiers = modifiers;
+        event.x = x;
+        event.y = y;
+        ForwardViewInput(event);
+    });
+    view.SetWheelHandler([](CDrawingWidget& w, int delta, int x, int y) {
+        if (!GetDesignEnv().DesignLoaded)
+            return;
+        SetCurrentView(w.Id(), false);
+        const TPt<int> at = PixelToWorld(x, y, false);
+        if (delta > 0)
+            ZoomInAt(at.x, at.y, true, delta == 120 ? 4 : 2);
+        else
+            ZoomOutAt(at.x, at.y, true, -delta == 120 ? 2 : 1);
+    });
 }
 
 }  // namespace
@@ -97,6 +125,7 @@ CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
     m_log = new CLogView(m_tabs);
     m_mainView = new CDrawingWidget(m_tabs);
     m_mainView->SetPaintHandler(PaintDesign);
+    ConnectInput(*m_mainView);
     m_tabs->addTab(m_log, QString::fromLatin1(kLogTabName));
     m_tabs->addTab(m_mainView, QString::fromLatin1(kMainTabName));
     m_host.AddWidget(m_mainView);
@@ -301,6 +330,7 @@ int CMainFrame::AddViewTab(const std::string& name)
         }
     auto* view = new CDrawingWidget(m_tabs);
     view->SetPaintHandler(PaintDesign);
+    ConnectInput(*view);
     m_host.AddWidget(view);
     return m_tabs->addTab(view, QString::fromStdString(name));
 }

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 CDrawingWidget::CDrawingWidget(QWidget* parent) : QWidget(parent)
 {
@@ -12,6 +15,8 @@ CDrawingWidget::CDrawingWidget(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 64);
+    // The cross-hair follows the pointer without a button held.
+    setMouseTracking(true);
 }
 
 CDrawingWidget::~CDrawingWidget() = default;
@@ -67,6 +72,174 @@ void CDrawingWidget::paintEvent(QPaintEvent*)
 }
 
 void CDrawingWidget::resizeEvent(QResizeEvent*) { m_dirty = true; }
+
+namespace {
+
+unsigned ModifiersOf(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons)
+{
+    unsigned m = 0;
+    m |= keys & Qt::ShiftModifier ? 0x1u : 0u;
+    m |= keys & Qt::ControlModifier ? 0x2u : 0u;
+    m |= keys & Qt::AltModifier ? 0x4u : 0u;
+    m |= buttons & Qt::LeftButton ? 0x10u : 0u;
+    m |= buttons & Qt::RightButton ? 0x20u : 0u;
+    m |= buttons & Qt::MiddleButton ? 0x40u : 0u;
+    return m;
+}
+
+// Down, up and double-click messages of a button; 0 for buttons the view does not take.
+int ButtonMessage(Qt::MouseButton button, int which)
+{
+    static const int left[3] = {513, 514, 515}, right[3] = {516, 517, 518}, middle[3] = {519, 520, 521};
+    switch (button) {
+    case Qt::LeftButton:
+        return left[which];
+    case Qt::RightButton:
+        return right[which];
+    case Qt::MiddleButton:
+        return middle[which];
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+int VirtualKeyOf(int qtKey, bool keypad)
+{
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return keypad && qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9 ? 0x60 + (qtKey - Qt::Key_0) : qtKey;
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return 0x70 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Backspace:
+        return 0x08;
+    case Qt::Key_Tab:
+        return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 0x0D;
+    case Qt::Key_Shift:
+        return 0x10;
+    case Qt::Key_Control:
+        return 0x11;
+    case Qt::Key_Alt:
+        return 0x12;
+    case Qt::Key_Escape:
+        return 0x1B;
+    case Qt::Key_Space:
+        return 0x20;
+    case Qt::Key_PageUp:
+        return 0x21;
+    case Qt::Key_PageDown:
+        return 0x22;
+    case Qt::Key_End:
+        return 0x23;
+    case Qt::Key_Home:
+        return 0x24;
+    case Qt::Key_Left:
+        return 0x25;
+    case Qt::Key_Up:
+        return 0x26;
+    case Qt::Key_Right:
+        return 0x27;
+    case Qt::Key_Down:
+        return 0x28;
+    case Qt::Key_Insert:
+        return 0x2D;
+    case Qt::Key_Delete:
+        return 0x2E;
+    case Qt::Key_Plus:
+        return keypad ? 0x6B : 0xBB;
+    case Qt::Key_Minus:
+        return keypad ? 0x6D : 0xBD;
+    case Qt::Key_Asterisk:
+        return keypad ? 0x6A : 0;
+    case Qt::Key_Slash:
+        return keypad ? 0x6F : 0xBF;
+    case Qt::Key_Period:
+        return keypad ? 0x6E : 0xBE;
+    case Qt::Key_Comma:
+        return 0xBC;
+    default:
+        return 0;
+    }
+}
+
+void CDrawingWidget::Send(int message, int key, unsigned modifiers, int x, int y)
+{
+    if (!m_input)
+        return;
+    m_input(*this, message, key, modifiers, x, y);
+    // What the handler drew (the cross-hair, rubber bands) is in the port: show it.
+    update();
+}
+
+void CDrawingWidget::keyPressEvent(QKeyEvent* event)
+{
+    const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
+    const unsigned mods = ModifiersOf(event->modifiers(), QGuiApplication::mouseButtons());
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    if (const int vk = VirtualKeyOf(event->key(), keypad))
+        Send(256, vk, mods, at.x(), at.y());
+    // Printable text also comes as characters, as a keyboard's translation gives them.
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).unicode() >= 0x20 && text.at(0).unicode() < 0x7F)
+        Send(258, text.at(0).unicode(), mods, at.x(), at.y());
+    else if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+             event->key() == Qt::Key_Backspace)
+        Send(258, VirtualKeyOf(event->key(), false), mods, at.x(), at.y());
+    event->accept();
+}
+
+void CDrawingWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    if (const int vk = VirtualKeyOf(event->key(), keypad))
+        Send(257, vk, ModifiersOf(event->modifiers(), QGuiApplication::mouseButtons()), at.x(), at.y());
+    event->accept();
+}
+
+void CDrawingWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    Send(512, 0, ModifiersOf(event->modifiers(), event->buttons()), p.x(), p.y());
+}
+
+void CDrawingWidget::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    setFocus(Qt::MouseFocusReason);
+    if (const int message = ButtonMessage(event->button(), 0))
+        Send(message, 0, ModifiersOf(event->modifiers(), event->buttons()), p.x(), p.y());
+}
+
+void CDrawingWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (const int message = ButtonMessage(event->button(), 1))
+        Send(message, 0, ModifiersOf(event->modifiers(), event->buttons()), p.x(), p.y());
+}
+
+void CDrawingWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (const int message = ButtonMessage(event->button(), 2))
+        Send(message, 0, ModifiersOf(event->modifiers(), event->buttons()), p.x(), p.y());
+}
+
+void CDrawingWidget::wheelEvent(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta == 0 || !m_wheel) {
+        event->ignore();
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    m_wheel(*this, delta, p.x(), p.y());
+    event->accept();
+}
 
 ViewWindowId CQtViewHost::AddWidget(CDrawingWidget* widget)
 {
