@@ -29,12 +29,7 @@
 #include "model/TextItem.h"
 #include "nc/millpath/MillRouts.h"
 
-namespace {
-
-// The polygon flags of a void contour (model/geom/Polygon.h).
-constexpr uint8_t kPolyVoidBit = 0x10;
-// Contours and vertex lists announce at most this many lines.
-constexpr unsigned long kMaxCornerLines = 10'000'000;
+namespace designtext {
 
 std::string_view Trim(std::string_view t)
 {
@@ -45,7 +40,6 @@ std::string_view Trim(std::string_view t)
     return t;
 }
 
-// Splits off the next blank-separated word.
 std::string_view NextWord(std::string_view& t)
 {
     t = Trim(t);
@@ -70,6 +64,19 @@ bool ParseDecimal(std::string_view text, long& value)
     value = v;
     return true;
 }
+
+}  // namespace designtext
+
+using designtext::NextWord;
+using designtext::ParseDecimal;
+using designtext::Trim;
+
+namespace {
+
+// The polygon flags of a void contour (model/geom/Polygon.h).
+constexpr uint8_t kPolyVoidBit = 0x10;
+// Contours and vertex lists announce at most this many lines.
+constexpr unsigned long kMaxCornerLines = 10'000'000;
 
 bool IsYesWord(std::string_view w) { return !w.empty() && (w[0] == 'Y' || w[0] == 'y'); }
 

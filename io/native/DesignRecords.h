@@ -13,6 +13,14 @@ class CDbNC;
 class CLayer;
 class CPropertyList;
 
+// The record lines' own word handling: blanks and tabs around a text (and a line end's carriage
+// return), the next blank-separated word, and a decimal number.
+namespace designtext {
+std::string_view Trim(std::string_view t);
+std::string_view NextWord(std::string_view& t);
+bool ParseDecimal(std::string_view text, long& value);
+}  // namespace designtext
+
 // "%x" of the value as 32 bits: -100 is "ffffff9c".
 std::string HexText(int32_t value);
 // Reads "%x" into a signed 32-bit value ("ffffff9c" is -100); false when no digit is there.

@@ -1,12 +1,11 @@
 #include "io/native/EarlierRecords.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "app/LogList.h"
+#include "app/Messages.h"
 #include "core/AsciiText.h"
 #include "core/StringTable.h"
 #include "io/native/DesignContext.h"
@@ -34,46 +33,9 @@ constexpr uint32_t kSlot = 0x400;
 constexpr uint32_t kMillSegment = 0x1000;
 constexpr uint32_t kPolygonToo = 0x2000;  // in the second flags word
 
-std::string_view Trim(std::string_view t)
-{
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\r'))
-        t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
-        t.remove_suffix(1);
-    return t;
-}
-
-std::string_view NextWord(std::string_view& t)
-{
-    t = Trim(t);
-    std::size_t n = 0;
-    while (n < t.size() && t[n] != ' ' && t[n] != '\t')
-        ++n;
-    std::string_view w = t.substr(0, n);
-    t.remove_prefix(n);
-    return w;
-}
-
-bool ParseDecimal(std::string_view t, long& v)
-{
-    const std::string s(Trim(t));
-    if (s.empty())
-        return false;
-    char* end = nullptr;
-    const long r = std::strtol(s.c_str(), &end, 10);
-    if (!end || end == s.c_str())
-        return false;
-    v = r;
-    return true;
-}
-
-std::string Unquoted(std::string_view t)
-{
-    t = Trim(t);
-    if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'') && t.back() == t.front())
-        t = t.substr(1, t.size() - 2);
-    return std::string(t);
-}
+using designtext::NextWord;
+using designtext::ParseDecimal;
+using designtext::Trim;
 
 class CEarlierLayerData {
 public:
@@ -139,14 +101,14 @@ private:
             m_net = m_netName.empty() ? 0 : StringId(m_netName);
             break;
         case 'U':
-            m_userData = StringId(Unquoted(operand));
+            m_userData = StringId(StripQuotes(operand));
             break;
         case 'I':
             if (ParseDecimal(operand, v) && m_layer)
                 m_layer->NetID = static_cast<int>(v);
             break;
         case 'C':
-            if (m_layer && !m_layer->AddComment(Unquoted(operand)))
+            if (m_layer && !m_layer->AddComment(StripQuotes(operand)))
                 return false;
             break;
         case 'L':
