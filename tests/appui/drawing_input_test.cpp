@@ -9,21 +9,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "QtWidgetsApp.h"
 #include "view/ui/DrawingWidget.h"
 
 namespace {
-
-void EnsureApplication()
-{
-    if (QApplication::instance())
-        return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "appui_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // kept for the whole run
-    std::setlocale(LC_NUMERIC, "C");
-}
 
 struct Message {
     int message, key;
@@ -51,7 +40,7 @@ TEST(DrawingInputTest, VirtualKeysOfQtKeys)
 
 TEST(DrawingInputTest, ButtonsKeysAndTheWheelReachTheHandlers)
 {
-    EnsureApplication();
+    pxtest::EnsureQtWidgetsApplication();
     CDrawingWidget widget;
     widget.resize(200, 100);
     std::vector<Message> seen;

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "QtWidgetsApp.h"
 #include "app/shell/Ports.h"
 #include "app/shell/Startup.h"
 #include "app/ui/ExportNcWindow.h"
@@ -24,23 +25,11 @@
 
 namespace {
 
-void EnsureApplication()
-{
-    if (QApplication::instance())
-        return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "appui_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // kept for the whole run
-    std::setlocale(LC_NUMERIC, "C");
-}
-
 class ExportNCWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureApplication();
+        pxtest::EnsureQtWidgetsApplication();
         pxtest::StartCleanSession(m_folder);
         InstallProgramPorts();
         ASSERT_TRUE(InitializeProgram());

@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "QtWidgetsApp.h"
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/RecentFiles.h"
@@ -29,23 +30,11 @@
 
 namespace {
 
-void EnsureApplication()
-{
-    if (QApplication::instance())
-        return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "appui_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // kept for the whole run
-    std::setlocale(LC_NUMERIC, "C");
-}
-
 class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureApplication();
+        pxtest::EnsureQtWidgetsApplication();
         pxtest::StartCleanSession(m_folder);
         InstallProgramPorts();
         m_frame = std::make_unique<CMainFrame>(m_host);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "QtWidgetsApp.h"
 #include "app/Messages.h"
 #include "app/ui/QtUiPort.h"
 #include "core/Session.h"
@@ -22,18 +23,6 @@
 #include "support/TempFolder.h"
 
 namespace {
-
-void EnsureApplication()
-{
-    if (QApplication::instance())
-        return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "appui_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // kept for the whole run
-    std::setlocale(LC_NUMERIC, "C");
-}
 
 // Runs the answer on the dialog once it is up (polling, so a slow start does not miss it).
 void WhenModal(std::function<void(QWidget*)> answer)
@@ -61,7 +50,7 @@ class QtUiPortTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureApplication();
+        pxtest::EnsureQtWidgetsApplication();
         pxtest::StartCleanSession(m_folder);
         m_parent = std::make_unique<QWidget>();
         m_ui = std::make_unique<CQtUiPort>(m_parent.get());
