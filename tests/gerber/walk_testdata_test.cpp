@@ -24,10 +24,12 @@ fs::path Root()
 }
 const fs::path kRoot = Root();
 
-// Sets made to try readers on odd input rather than real boards.
+// Sets made to try readers on odd input rather than real boards: the edge cases, gerbv's unit inputs
+// and the format documentation's example snippets (the "-examples" sets other than gerbv's).
 bool IsBoardSet(const std::string& set)
 {
-    return set.rfind("misc-edge-cases", 0) != 0 && set != "gerbv-unit-inputs" && set.rfind("gerber-spec", 0) != 0;
+    const bool snippets = set.find("-examples") != std::string::npos && set.rfind("gerbv-", 0) != 0;
+    return set.rfind("misc-edge-cases", 0) != 0 && set != "gerbv-unit-inputs" && !snippets;
 }
 
 bool LooksRs274x(const std::string& head)
