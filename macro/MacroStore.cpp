@@ -249,6 +249,8 @@ void LoadMacroText(std::string_view text, const std::string& path, std::string_v
                     break;
                 }
             }
+            // Blanks before a backslash whose next line held only a comment would end the line.
+            TrimRight(logical);
             if (tooLong || logical.size() > kMaxMacroLineLength) {
                 ReportError(
                     Format("Line longer than 65536 characters in %s at line: %d\n", path, static_cast<int>(j + 1)), -3);

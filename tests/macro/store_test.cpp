@@ -39,13 +39,16 @@ TEST_F(MacroTest, LinesAreReadWithContinuationsCommentsAndNumbers)
                   "\n"
                   "STRCPY $s, \"a # b\"   # a comment\n"
                   "  # only a comment\n"
+                  "SET $a, \\\n"
+                  "  # a continuation that holds only a comment\n"
                   "ENDMACRO\n"
                   "outside\n",
                   "a.mac");
     const tagMACRO* m = Stored("main");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(LineTexts(*m),
-              (std::vector<std::string>{"2:MACRO Main", "4:ADDFLASH 1,2", "6:STRCPY $s, \"a # b\"", "8:ENDMACRO"}));
+              (std::vector<std::string>{"2:MACRO Main", "4:ADDFLASH 1,2", "6:STRCPY $s, \"a # b\"", "9:SET $a,",
+                                        "10:ENDMACRO"}));
 }
 
 TEST_F(MacroTest, AnIndentedMacroLineEndsTheMacroWithoutStartingOne)
