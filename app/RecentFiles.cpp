@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "app/Options.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ std::string Key(std::size_t i) { return "File" + std::to_string(i + 1); }
 
 void Store(const std::vector<std::string>& list)
 {
+    // One write of the settings file for the whole list.
+    CSettingsBatch batch(AppSettings());
     const std::size_t size = static_cast<std::size_t>(ListSize());
     for (std::size_t i = 0; i < static_cast<std::size_t>(kMaxSize); ++i)
         ProfilePutString(kSection, Key(i), i < list.size() && i < size ? list[i].c_str() : nullptr);
