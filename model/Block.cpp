@@ -6,8 +6,10 @@
 #include "app/Env.h"
 #include "model/ArcItem.h"
 #include "model/BlockText.h"
+#include "model/DesignLayers.h"
 #include "model/ItemPolygons.h"
 #include "model/ItemStore.h"
+#include "model/NcItem.h"
 #include "model/PartBlock.h"
 #include "model/geom/Polygon.h"
 
@@ -116,6 +118,28 @@ std::unique_ptr<CPolygon> CDbInstance::GetInstanceOutline() const
         outline->Offset(m_block->GetOutlineOffset());
     outline->Transform(m_transform);
     return outline;
+}
+
+void CDbInstance::CopyNCItems(int layer, CLayer* target, int kind, int tool) const
+{
+    if (m_block && target)
+        m_block->CopyNCItems(layer, target, kind, tool, *this);
+}
+
+int CDbInstance::PlaceNCItems(const std::vector<const CDbItem*>& blockItems, CLayer* target, int kind, int tool) const
+{
+    if (!target)
+        return 0;
+    int added = 0;
+    for (const CDbItem* item : blockItems) {
+        if (!item || !item->IsNC() || !static_cast<const CDbNC*>(item)->MatchesNCFilter(kind, -1, tool))
+            continue;
+        std::unique_ptr<CDbItem> copy(item->Clone());
+        copy->Transform(m_transform);
+        if (DesignLayers().AddItemToLayer(target, *copy))
+            ++added;
+    }
+    return added;
 }
 
 bool CDbInstance::HitTest(const TPt<int>& p) const

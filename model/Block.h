@@ -71,6 +71,19 @@ public:
     virtual int GetImageNumber() const { return 0; }
     // Instances read with the section, for the design to place (the caller takes them).
     virtual std::vector<std::unique_ptr<CDbInstance>> TakeReadInstances() { return {}; }
+    // The name an NC program's comments give the block.
+    virtual std::string GetName() const { return {}; }
+
+    // --- NC content: what a panel image drills and mills on a design layer. A block that holds
+    // no NC items of its own (a part, a panel before its image is loaded) answers none.
+    // An undeleted NC item for the layer number passing the kind (1 drills, 2 mills, other
+    // both), the NC group and the tool (-1 any).
+    virtual bool HasNCItem(int /*layer*/, int /*kind*/, int /*group*/, int /*tool*/) const { return false; }
+    // Puts the instance's NC items of the layer number, kind and tool (-1 all) on the target.
+    virtual void CopyNCItems(int /*layer*/, CLayer* /*target*/, int /*kind*/, int /*tool*/, const CDbInstance&) const {}
+    // The design the block's items come from when it has one of its own (its mill tabs stand in
+    // for the current design's while those items are written).
+    virtual CLayerTable* GetImageDesign() const { return nullptr; }
 
     CLayerTable* GetOwner() const { return m_owner; }
     void SetOwner(CLayerTable* owner) { m_owner = owner; }
@@ -134,6 +147,11 @@ public:
     bool IsShown() const;
     // The block's outline moved and transformed for this instance; null when the block has none.
     std::unique_ptr<CPolygon> GetInstanceOutline() const;
+    // The block's NC items of the layer number, kind and tool (-1 all) on the target layer.
+    void CopyNCItems(int layer, CLayer* target, int kind, int tool) const;
+    // Copies of the block's items that pass the kind and tool, placed by the instance's transform,
+    // added to the target (for the blocks' CopyNCItems); how many were added.
+    int PlaceNCItems(const std::vector<const CDbItem*>& blockItems, CLayer* target, int kind, int tool) const;
 
     // The "$Instance" subsection, appended to out (the unique id drawn when the item has none).
     void Write(std::string& out);

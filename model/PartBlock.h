@@ -27,6 +27,7 @@ public:
     bool ApplyTransform(const CTransform& t) override;
 
     const std::string& GetRefDes() const { return RefDes; }
+    std::string GetName() const override { return RefDes; }
 
     int32_t Id = 0;
     uint32_t DeviceId = 0xFFFFFFFFu;

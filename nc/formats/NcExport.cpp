@@ -15,6 +15,7 @@
 #include "app/MessageBoxEx.h"
 #include "app/Messages.h"
 #include "app/PromptLine.h"
+#include "app/ServicePorts.h"
 #include "app/StatusServices.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
@@ -23,6 +24,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/Block.h"
 #include "model/DrillItems.h"
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
@@ -101,19 +103,52 @@ tagNCEXPORTSETTINGS& NcExportSettings()
     return *settings;
 }
 
-std::vector<tagNCWALKENTRY> NcExportOrder(CLayer& layer)
+namespace {
+
+CDbInstance* LiveInstanceAt(CLayer& work, int64_t index)
+{
+    if (index < 0 || index >= work.GetSlotCount())
+        return nullptr;
+    CItemSlot* slot = work.GetSlot(index);
+    if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_INSTANCE)
+        return nullptr;
+    return static_cast<CDbInstance*>(slot->item);
+}
+
+}  // namespace
+
+std::vector<tagNCWALKENTRY> NcExportOrder(CLayer& layer, bool withInstances)
 {
     std::vector<tagNCWALKENTRY> ordered, unordered;
-    if (!layer.HasStorage())
-        return ordered;
-    for (int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k) {
-        CItemSlot* slot = layer.GetSlot(k);
-        if (!slot || !slot->HasLiveItem() || !slot->item->IsNC())
-            continue;
-        const int order = layer.GetNCOrder(*slot->item);
-        (order >= 0 ? ordered : unordered).push_back({slot->item, order});
+    if (layer.HasStorage())
+        for (int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k) {
+            CItemSlot* slot = layer.GetSlot(k);
+            if (!slot || !slot->HasLiveItem() || !slot->item->IsNC())
+                continue;
+            const int order = layer.GetNCOrder(*slot->item);
+            (order >= 0 ? ordered : unordered).push_back({slot->item, order, slot->item->GetTool()});
+        }
+    // The instances of the work layer: an order entry holds the instance's slot there, its place in
+    // the walk (the sequence that the NC items' order numbers count too) and the tool of its run.
+    CLayerTable* owner = layer.GetOwner();
+    CLayer* work = owner ? owner->GetWorkLayer() : nullptr;
+    if (withInstances && work && work != &layer && work->HasStorage()) {
+        std::vector<bool> listed(static_cast<std::size_t>(work->GetSlotCount()), false);
+        for (const tagNCOrder& e : layer.NCOrderList()) {
+            CDbInstance* instance = LiveInstanceAt(*work, e.itemIndex);
+            if (!instance)
+                continue;
+            listed[static_cast<std::size_t>(e.itemIndex)] = true;
+            ordered.push_back({instance, std::max(e.sequence, 0), e.order < 0 ? -1 : e.order});
+        }
+        for (int64_t k = 0, n = work->GetSlotCount(); k < n; ++k) {
+            CDbInstance* instance = LiveInstanceAt(*work, k);
+            const CBlock* block = instance ? instance->GetInstanceBlock() : nullptr;
+            if (block && !listed[static_cast<std::size_t>(k)] && block->HasNCItem(layer.GetNumber(), 0, -1, -1))
+                unordered.push_back({instance, -1, -1});
+        }
     }
-    // Slots are walked in order, so a stable sort keeps ties in layer order.
+    // Items were put before instances, so a stable sort keeps ties in that order.
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const tagNCWALKENTRY& a, const tagNCWALKENTRY& b) { return a.order < b.order; });
     ordered.insert(ordered.end(), unordered.begin(), unordered.end());
@@ -122,13 +157,9 @@ std::vector<tagNCWALKENTRY> NcExportOrder(CLayer& layer)
 
 bool NcOrderOutOfDate(CLayer& layer)
 {
-    if (!layer.HasStorage())
-        return false;
-    for (int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k) {
-        CItemSlot* slot = layer.GetSlot(k);
-        if (slot && slot->HasLiveItem() && slot->item->IsNC() && layer.GetNCOrder(*slot->item) < 0)
+    for (const tagNCWALKENTRY& e : NcExportOrder(layer))
+        if (e.order < 0)
             return true;
-    }
     return false;
 }
 
@@ -168,6 +199,7 @@ bool ExportableNCLayer(const CLayer* layer)
 
 bool ExportNCLayer(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORTOPTIONS& options, bool askOrder)
 {
+    MacroLibrary().SetStatus(0);
     if (askOrder && !MacroRunning() && NcOrderOutOfDate(layer)) {
         const std::string text = "Changes have been made which may affect export order.\nNC Optimization should be "
                                  "run to make changes effective.\n\nProceed with Layer " +
@@ -319,8 +351,19 @@ void CExportNC::Run(CLayer& layer, const tagFILEFORMAT& format, std::string& tex
         }
     }
 
-    if (m_table)
+    if (m_table) {
         m_table->CountToolHitsOnLayer(layer, m_what);
+        // The blocks' items are hits of the layer's tools too: the tool table lists their tools.
+        for (const tagNCWALKENTRY& e : NcExportOrder(layer))
+            if (e.item->GetType() == ITEM_INSTANCE && Exports(e)) {
+                CLayer temp(LF_TEMPORARY, layer.GetOwner(), 0);
+                temp.Init(false);
+                static_cast<const CDbInstance*>(e.item)->CopyNCItems(layer.GetNumber(), &temp, m_what, e.tool);
+                for (int64_t k = 0, n = temp.GetSlotCount(); k < n; ++k)
+                    if (CItemSlot* slot = temp.GetSlot(k); slot && slot->HasLiveItem() && slot->item->IsNC())
+                        m_table->AddHit(slot->item->GetTool());
+            }
+    }
     BuildToolMap();
     struct tagPROGRESS {
         std::intptr_t& handle;
@@ -329,8 +372,10 @@ void CExportNC::Run(CLayer& layer, const tagFILEFORMAT& format, std::string& tex
     m_written = 0;
     m_shown = 0;
     m_count = 0;
+    m_polls = 0;
+    m_inBlock = false;
     for (const tagNCWALKENTRY& e : NcExportOrder(layer))
-        m_count += Exports(*e.item) ? 1 : 0;
+        m_count += Exports(e) ? 1 : 0;
     WriteHeader();
     WriteItems(layer);
     WriteTrailer();
@@ -375,19 +420,51 @@ int CExportNC::UnmapTool(int number) const
 
 CNCTool* CExportNC::Tool(int number) const { return m_table ? m_table->FindTool(number) : nullptr; }
 
-bool CExportNC::Exports(const CDbItem& item) const
+namespace {
+
+const CDbInstance* AsInstance(const tagNCWALKENTRY& e)
 {
+    return e.item->GetType() == ITEM_INSTANCE ? static_cast<const CDbInstance*>(e.item) : nullptr;
+}
+
+// Where a unit stands: a hit's location, or the origin by which an instance places its block's
+// items.
+TPt<int> UnitLocation(const tagNCWALKENTRY& e)
+{
+    const CDbInstance* instance = AsInstance(e);
+    return instance ? instance->GetTransform().GetOrigin() : e.item->GetLocation();
+}
+
+}  // namespace
+
+bool CExportNC::Exports(const tagNCWALKENTRY& entry) const
+{
+    if (const CDbInstance* instance = AsInstance(entry)) {
+        // A block's items are written from a layer of their own, which holds no instances.
+        const CBlock* block = instance->GetInstanceBlock();
+        return !m_inBlock && block && block->HasNCItem(m_layer->GetNumber(), m_what, -1, entry.tool);
+    }
+    const CDbItem& item = *entry.item;
     if (!item.IsNC())
         return false;
     return m_what == 0 || (m_what == 1 && item.IsDrill()) || (m_what == 2 && item.IsMill());
 }
 
-bool CExportNC::IsRepeatOf(const CDbItem& a, const CDbItem& b) const
+bool CExportNC::IsRepeatOf(const tagNCWALKENTRY& a, const tagNCWALKENTRY& b) const
 {
-    if (!m_options.stepAndRepeat || &a == &b || a.GetType() != ITEM_DRILL || b.GetType() != ITEM_DRILL ||
-        a.GetTool() != b.GetTool())
+    if (!m_options.stepAndRepeat || a.item == b.item || a.tool != b.tool)
         return false;
-    const CNCTool* t = Tool(a.GetTool());
+    const CDbInstance* ia = AsInstance(a);
+    const CDbInstance* ib = AsInstance(b);
+    if (ia || ib) {
+        // Units of one block, placed without turning or mirroring, differ only by an offset.
+        return ia && ib && ia->GetInstanceBlock() && ia->GetInstanceBlock() == ib->GetInstanceBlock() &&
+            ia->GetTransform().GetAngle() == 0 && ib->GetTransform().GetAngle() == 0 &&
+            !ia->GetTransform().IsMirrored() && !ib->GetTransform().IsMirrored();
+    }
+    if (a.item->GetType() != ITEM_DRILL || b.item->GetType() != ITEM_DRILL)
+        return false;
+    const CNCTool* t = Tool(a.item->GetTool());
     return t && t->isPatternTool && t->pattern;
 }
 
@@ -399,18 +476,18 @@ void CExportNC::OpenPanelRepeat()
 
 void CExportNC::WriteItems(CLayer& layer)
 {
-    std::vector<const CDbItem*> items;
-    for (const tagNCWALKENTRY& e : NcExportOrder(layer))
-        if (Exports(*e.item))
-            items.push_back(e.item);
+    std::vector<tagNCWALKENTRY> entries;
+    for (const tagNCWALKENTRY& e : NcExportOrder(layer, !m_inBlock))
+        if (Exports(e))
+            entries.push_back(e);
     int group = -1;
     bool wrote = false;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const CDbItem& item = *items[i];
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const tagNCWALKENTRY& entry = entries[i];
         const int previous = group;
-        group = item.GetTool();
+        group = entry.tool;
         // An item flagged to stand alone is written outside the panel repeat.
-        const bool alone = item.HasFlag(kNcOutsideRepeat);
+        const bool alone = entry.item->HasFlag(kNcOutsideRepeat);
         const bool stepRepeat = m_stepRepeat;
         if (alone) {
             ClosePanelRepeat();
@@ -424,30 +501,35 @@ void CExportNC::WriteItems(CLayer& layer)
                 ClosePanelRepeat();
                 OpenPanelRepeat();
             }
-            WriteEntry(item);
-        } else if (i + 1 < items.size() && IsRepeatOf(item, *items[i + 1])) {
+            WriteEntry(entry);
+        } else if (i + 1 < entries.size() && IsRepeatOf(entry, entries[i + 1])) {
             BeginRepeatBlock();
-            WriteEntry(item);
-            EndRepeatDefinition(item.GetLocation());
-            while (i + 1 < items.size() && IsRepeatOf(*items[i], *items[i + 1])) {
-                RepeatAt(items[i + 1]->GetLocation(), items[i]->GetLocation());
+            WriteEntry(entry);
+            EndRepeatDefinition(UnitLocation(entry));
+            while (i + 1 < entries.size() && IsRepeatOf(entries[i], entries[i + 1])) {
+                RepeatAt(UnitLocation(entries[i + 1]), UnitLocation(entries[i]));
                 ++i;
             }
             EndRepeatBlock();
         } else {
-            WriteEntry(item);
+            WriteEntry(entry);
         }
         wrote = true;
         m_stepRepeat = stepRepeat;
     }
 }
 
-void CExportNC::WriteEntry(const CDbItem& item)
+void CExportNC::WriteEntry(const tagNCWALKENTRY& entry)
 {
-    WriteItem(item);
-    ++m_written;
-    if (m_written % 64 == 0)
+    if (const CDbInstance* instance = AsInstance(entry))
+        WriteBlock(*instance, entry.tool);
+    else
+        WriteItem(*entry.item);
+    if (++m_polls % 64 == 0)
         CheckAbort();
+    if (m_inBlock)
+        return;
+    ++m_written;
     if (m_count == 0)
         return;
     const int percent = static_cast<int>(m_written * 100 / m_count);
@@ -455,6 +537,44 @@ void CExportNC::WriteEntry(const CDbItem& item)
         SetProgressPos(m_progress, percent);
         m_shown = percent;
     }
+}
+
+void CExportNC::WriteBlock(const CDbInstance& instance, int tool)
+{
+    const CBlock* block = instance.GetInstanceBlock();
+    if (!block)
+        return;
+    const std::string text = std::string(m_repeatOpen ? "Step & Repeat Block" : "Data Block") + " for \"" +
+        block->GetName() + "\" for " + (tool == -1 ? std::string("all tools") : "tool " + std::to_string(tool)) + ".";
+    WriteComment("Start " + text);
+    {
+        CLayer temp(LF_TEMPORARY, m_layer->GetOwner(), 0);
+        temp.Init(false);
+        temp.Type = LT_NC;
+        if (INcToolTable* entry = m_layer->GetToolTableEntry())
+            temp.SetNCToolTable(entry);
+        instance.CopyNCItems(m_layer->GetNumber(), &temp, m_what, tool);
+        // A block with a design of its own brings its mill tabs along while its items are
+        // written; both come back however the run ends.
+        struct tagSCOPE {
+            CExportNC& writer;
+            CLayerTable* design;
+            CLayerTable* image;
+            ~tagSCOPE()
+            {
+                writer.m_inBlock = false;
+                if (image)
+                    design->SwapMillTabs(*image);
+            }
+        } scope{*this, m_layer->GetOwner(), block->GetImageDesign()};
+        if (!scope.design || scope.image == scope.design)
+            scope.image = nullptr;
+        if (scope.image)
+            scope.design->SwapMillTabs(*scope.image);
+        m_inBlock = true;
+        WriteItems(temp);
+    }
+    WriteComment("End " + text);
 }
 
 void CExportNC::WriteItem(const CDbItem& item)
@@ -509,7 +629,7 @@ void CExportNC::WriteToolPattern(const CDbItem& hit)
         return;
     for (int64_t k = 0, n = temp.GetSlotCount(); k < n; ++k) {
         CItemSlot* slot = temp.GetSlot(k);
-        if (!slot || !slot->item || slot->IsDeleted() || !Exports(*slot->item))
+        if (!slot || !slot->item || slot->IsDeleted() || !Exports({slot->item, -1, slot->item->GetTool()}))
             continue;
         const CDbItem& item = *slot->item;
         if (item.GetType() == ITEM_DRILL) {

@@ -13,6 +13,7 @@
 
 #include "core/TPt.h"
 
+class CDbInstance;
 class CDbItem;
 class CDbMillPath;
 class CLayer;
@@ -77,15 +78,20 @@ bool ExportNCLayers(CLayerTable& design, const tagFILEFORMAT& format, const tagN
 // layer that is not an NC layer or whose export failed.
 bool ExportNCLayerFromMacro(CLayerTable& design, int layerNumber);
 
-// One entry of the NC order walk: an item and its place in the order (-1 none).
+// One entry of the NC order walk: an NC item, or a block instance of the design's work layer with
+// the tool its order entry names (-1 all), and the entry's place in the order (-1 none).
 struct tagNCWALKENTRY {
     CDbItem* item = nullptr;
     int order = -1;
+    int tool = -1;
 };
-// The layer's NC items in NC order: the ordered ones by their order number (ties by place on the
-// layer), then the unordered ones in layer order.
-std::vector<tagNCWALKENTRY> NcExportOrder(CLayer& layer);
-// Some NC item of the layer has no place in the NC order.
+// The layer's NC items and the instances whose blocks hold NC items for it, in NC order: the
+// ordered ones by their place (an item's order number, an order entry's sequence; ties by place
+// on the layer, items before instances), then the unordered items in layer order and the
+// unordered instances in work-layer order. An instance is listed once per order entry.
+std::vector<tagNCWALKENTRY> NcExportOrder(CLayer& layer, bool withInstances = true);
+// Some NC item of the layer, or some instance whose block holds NC items for it, has no place in
+// the NC order.
 bool NcOrderOutOfDate(CLayer& layer);
 // The program text of one layer (before any character-code translation); false for a dialect
 // without a writer.
@@ -137,11 +143,12 @@ protected:
 
     // --- shared
     void WriteItems(CLayer& layer);
-    void WriteEntry(const CDbItem& item);
+    void WriteEntry(const tagNCWALKENTRY& entry);
     void WriteItem(const CDbItem& item);
+    void WriteBlock(const CDbInstance& instance, int tool);
     void WriteToolPattern(const CDbItem& hit);
-    bool Exports(const CDbItem& item) const;
-    bool IsRepeatOf(const CDbItem& a, const CDbItem& b) const;
+    bool Exports(const tagNCWALKENTRY& entry) const;
+    bool IsRepeatOf(const tagNCWALKENTRY& a, const tagNCWALKENTRY& b) const;
     // The point as the file gives it: absolute, or the difference from the last output point.
     TPt<long long> ToOutputPoint(const TPt<int>& p) const;
     // Writes the X and Y words; returns the output point (absolute) that becomes the last written.
@@ -165,6 +172,7 @@ protected:
     int m_motion = 3;  // 0 linear, 1 clockwise, 2 counter-clockwise, 3 drill, 4 other
     TPt<long long> m_last{-1, -1};  // the last written output point (absolute)
     bool m_repeatOpen = false;
+    bool m_inBlock = false;  // writing a block instance's items from their temporary layer
     bool m_peck = false;
     int m_what = 0;  // 0 drills and mills, 1 drills only, 2 mills only
     std::vector<std::pair<int, int>> m_map;  // tool -> exported number
@@ -174,7 +182,7 @@ protected:
     bool m_stepRepeat = false;
     int m_rows = 1, m_columns = 1, m_stepX = 0, m_stepY = 0;
     // Progress: entries to write and written.
-    std::size_t m_count = 0, m_written = 0;
+    std::size_t m_count = 0, m_written = 0, m_polls = 0;
     int m_shown = 0;
     std::intptr_t m_progress = 0;
 };
