@@ -142,6 +142,8 @@ public:
     virtual std::vector<std::string> MacroNames(const char* macroFile) const = 0;
     // Runs a loaded macro; false when none of that name is loaded.
     virtual bool RunMacro(const std::string&) { return false; }
+    // The status variable that a macro reads after a command ($STATUS).
+    virtual void SetStatus(double) {}
 };
 void SetMacroLibrary(IMacroLibrary* macros);
 IMacroLibrary& MacroLibrary();

@@ -21,3 +21,5 @@ bool CMacroLibrary::RunMacro(const std::string& name)
         return false;
     return RunMacroByName(name) != 0;
 }
+
+void CMacroLibrary::SetStatus(double value) { SetMacroStatus(value); }

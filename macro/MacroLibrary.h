@@ -9,4 +9,5 @@ public:
     void LoadMacroFile(const std::string& path) override;
     std::vector<std::string> MacroNames(const char* macroFile) const override;
     bool RunMacro(const std::string& name) override;
+    void SetStatus(double value) override;
 };

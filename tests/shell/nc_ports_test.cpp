@@ -1,6 +1,6 @@
 // The program's wiring of the NC item seams: after InstallProgramPorts a mill path item on a real
 // NC layer keeps its rout in the NC library, and the layer table drops its offset path and binds
-// it to the design through the NC item kinds.
+// it to the design through the NC item kinds; an NC export clears the macro status.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,9 +9,12 @@
 #include "app/Env.h"
 #include "app/shell/Ports.h"
 #include "core/Session.h"
+#include "io/gerber/FileFormat.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "macro/Macro.h"
 #include "model/MillItems.h"
+#include "nc/formats/NcExport.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 #include "support/CleanSession.h"
@@ -68,4 +71,23 @@ TEST_F(NcPortsTest, MillPathsGoThroughTheNcLibrary)
     m_table->DiscardOffsetPaths();
     GetDesignEnv().DisplayNC.Compensation = 0;
     EXPECT_EQ(stored->GetOffsetPath()->RoutStart(), TPt<int>(0, 0));
+}
+
+TEST_F(NcPortsTest, NcExportClearsTheMacroStatus)
+{
+    // Whatever a command left in $STATUS, an NC export starts it again from 0.
+    CLayer* layer = m_table->GetLayer(0);
+    layer->Type = LT_NC;
+    CNCToolTable* tools = m_table->NewNCToolTable("Drill", 0);
+    tools->AddSimpleTool(1, 1, 2000, 0, 0);
+    layer->SetNCToolTable(tools);
+    layer->File = "status.drl";
+    SetMacroStatus(7);
+    ASSERT_EQ(MacroStatus(), 7);
+    tagNCEXPORTOPTIONS options;
+    options.folder = m_folder.Path();
+    tagFILEFORMAT format = EnvFormats().Output(kFormatKindDrill);
+    format.dialect = kNcExcellon2;
+    EXPECT_TRUE(ExportNCLayer(format, *layer, options));
+    EXPECT_EQ(MacroStatus(), 0);
 }
