@@ -1,15 +1,19 @@
 #include "app/ui/ExportNcWindow.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -75,7 +79,22 @@ CExportNCWindow::CExportNCWindow(CExportNCDlg& model, QWidget* parent) : QDialog
     m_unused = box("Export unused tools", 4, 0);
     m_compensation = box("Export compensation table", 4, 1);
     layout->addLayout(options);
-    layout->addWidget(new QLabel(QStringLiteral("Format: ") + Q(m_model.Summary()), this));
+    auto* formatRow = new QHBoxLayout;
+    m_summary = new QLabel(QStringLiteral("Format: ") + Q(m_model.Summary()), this);
+    m_dataFormat = new QPushButton(QStringLiteral("Data Format..."), this);
+    formatRow->addWidget(m_summary, 1);
+    formatRow->addWidget(m_dataFormat);
+    layout->addLayout(formatRow);
+    showFormat = [this](CExportDrillFormatDialog& format) {
+        CExportDrillFormatWindow window(format, this);
+        return window.exec() == QDialog::Accepted;
+    };
+    connect(m_dataFormat, &QPushButton::clicked, this, [this] {
+        if (!m_model.EditFormat(showFormat))
+            return;
+        m_summary->setText(QStringLiteral("Format: ") + Q(m_model.Summary()));
+        ShowOptions();
+    });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_toggle = buttons->addButton(QStringLiteral("Unselect All"), QDialogButtonBox::ActionRole);
@@ -172,4 +191,101 @@ bool CQtWindowDialogs::ShowExportNC(CExportNCDlg& dialog)
 {
     CExportNCWindow window(dialog, m_parent);
     return window.exec() == QDialog::Accepted;
+}
+
+CExportDrillFormatWindow::CExportDrillFormatWindow(CExportDrillFormatDialog& model, QWidget* parent)
+    : QDialog(parent), m_model(model)
+{
+    setWindowTitle(QString::fromLatin1(CExportDrillFormatDialog::kCaption));
+    auto* layout = new QVBoxLayout(this);
+    auto* fields = new QFormLayout;
+    m_dialect = new QComboBox(this);
+    for (const std::string& name : CExportDrillFormatDialog::DialectChoices())
+        m_dialect->addItem(Q(name));
+    m_digits = new QComboBox(this);
+    m_digits->setEditable(true);
+    m_digits->setInsertPolicy(QComboBox::NoInsert);
+    fields->addRow(QStringLiteral("Dialect:"), m_dialect);
+    fields->addRow(QStringLiteral("m.n:"), m_digits);
+    layout->addLayout(fields);
+
+    // A group of exclusive buttons under a title; the button's id is its value.
+    auto group = [this, layout](const char* title, std::initializer_list<const char*> names) {
+        auto* box = new QGroupBox(QString::fromLatin1(title), this);
+        auto* row = new QHBoxLayout(box);
+        auto* buttons = new QButtonGroup(box);
+        int id = 0;
+        for (const char* name : names) {
+            auto* b = new QRadioButton(QString::fromLatin1(name), box);
+            buttons->addButton(b, id++);
+            row->addWidget(b);
+        }
+        layout->addWidget(box);
+        return buttons;
+    };
+    m_mode = group("Mode", {"Absolute", "Incremental"});
+    m_zeros = group("Zero Suppression", {"None", "Leading", "Trailing"});
+    auto* special = new QGroupBox(QStringLiteral("Special"), this);
+    auto* specialRow = new QHBoxLayout(special);
+    m_modal = new QCheckBox(QStringLiteral("Modal"), special);
+    m_metric = new QCheckBox(QStringLiteral("Metric"), special);
+    specialRow->addWidget(m_modal);
+    specialRow->addWidget(m_metric);
+    layout->addWidget(special);
+    m_charset = group("Character Set", {"ASCII", "EBCDIC", "EIA"});
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_default = buttons->addButton(QStringLiteral("Set As Default"), QDialogButtonBox::ActionRole);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_default, &QPushButton::clicked, this, [this] { m_model.SetAsDefault(); });
+
+    connect(m_dialect, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_filling)
+            return;
+        m_model.ChooseDialect(index);
+        Show();
+    });
+    // A chosen or typed m.n is taken when it is in range; otherwise the list shows the old value.
+    connect(m_digits, &QComboBox::textActivated, this, [this](const QString& text) {
+        m_model.EnterDigits(text.toStdString());
+        Show();
+    });
+    connect(m_mode, &QButtonGroup::idClicked, this, [this](int id) { m_model.modeIndex = id; });
+    connect(m_zeros, &QButtonGroup::idClicked, this, [this](int id) { m_model.zeroSuppression = id; });
+    connect(m_charset, &QButtonGroup::idClicked, this, [this](int id) { m_model.characterSet = id; });
+    connect(m_modal, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_filling)
+            m_model.modal = on;
+    });
+    connect(m_metric, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_filling)
+            m_model.metric = on;
+    });
+    Show();
+}
+
+void CExportDrillFormatWindow::Show()
+{
+    m_filling = true;
+    m_dialect->setCurrentIndex(m_model.dialectIndex);
+    m_digits->clear();
+    for (const std::string& d : m_model.DigitChoices())
+        m_digits->addItem(Q(d));
+    m_digits->setCurrentText(Q(m_model.Digits()));
+    if (QAbstractButton* b = m_mode->button(m_model.modeIndex))
+        b->setChecked(true);
+    if (QAbstractButton* b = m_zeros->button(m_model.zeroSuppression))
+        b->setChecked(true);
+    if (QAbstractButton* b = m_charset->button(m_model.characterSet))
+        b->setChecked(true);
+    m_modal->setChecked(m_model.modal);
+    m_metric->setChecked(m_model.metric);
+    const bool free = m_model.FormatFieldsEnabled();
+    m_digits->setEnabled(free);
+    m_metric->setEnabled(free);
+    for (QAbstractButton* b : m_zeros->buttons())
+        b->setEnabled(free);
+    m_filling = false;
 }

@@ -3,9 +3,14 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include "app/shell/WindowDialogs.h"
 
+class CExportDrillFormatDialog;
+class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +28,10 @@ public:
     QCheckBox& MillData() { return *m_mill; }
     QLineEdit& Folder() { return *m_folder; }
     QPushButton& ToggleAll() { return *m_toggle; }
+    QPushButton& DataFormat() { return *m_dataFormat; }
+    QLabel& Summary() { return *m_summary; }
+    // "Data Format...": the format window over the model's format, by default shown modally.
+    std::function<bool(CExportDrillFormatDialog&)> showFormat;
 
 private:
     void FillFiles();
@@ -42,6 +51,35 @@ private:
     QCheckBox* m_unused = nullptr;
     QCheckBox* m_compensation = nullptr;
     QPushButton* m_toggle = nullptr;
+    QPushButton* m_dataFormat = nullptr;
+    QLabel* m_summary = nullptr;
+    bool m_filling = false;
+};
+
+// The NC export format: dialect, digits, mode, zero suppression, modal, metric and character set.
+// The Sieb & Meyer dialects disable the fields they fix.
+class CExportDrillFormatWindow final : public QDialog {
+public:
+    CExportDrillFormatWindow(CExportDrillFormatDialog& model, QWidget* parent);
+
+    QComboBox& Dialect() { return *m_dialect; }
+    QComboBox& Digits() { return *m_digits; }
+    QButtonGroup& Zeros() { return *m_zeros; }
+    QCheckBox& Metric() { return *m_metric; }
+    QPushButton& SetAsDefault() { return *m_default; }
+
+private:
+    void Show();
+
+    CExportDrillFormatDialog& m_model;
+    QComboBox* m_dialect = nullptr;
+    QComboBox* m_digits = nullptr;
+    QButtonGroup* m_mode = nullptr;
+    QButtonGroup* m_zeros = nullptr;
+    QButtonGroup* m_charset = nullptr;
+    QCheckBox* m_modal = nullptr;
+    QCheckBox* m_metric = nullptr;
+    QPushButton* m_default = nullptr;
     bool m_filling = false;
 };
 

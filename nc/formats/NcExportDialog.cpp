@@ -1,7 +1,10 @@
 // The NC export command and its dialog's model.
 #include "nc/formats/NcExportDialog.h"
 
+#include <algorithm>
+
 #include "app/Env.h"
+#include "app/LogList.h"
 #include "app/Messages.h"
 #include "app/Options.h"
 #include "core/Session.h"
@@ -116,7 +119,7 @@ std::string NcFormatSummary(const tagFILEFORMAT* format)
         (format->metric ? "Metric" : "Inch") + "," + zeros;
 }
 
-CExportNCDlg::CExportNCDlg(CLayerTable& design, const tagNCEXPORTOPTIONS& options, const tagFILEFORMAT& format)
+CExportNCDlg::CExportNCDlg(CLayerTable& design, const tagNCEXPORTOPTIONS& options, tagFILEFORMAT& format)
     : m_design(design), m_options(options), m_format(format)
 {}
 
@@ -222,9 +225,119 @@ void CExportNCDlg::OnOK()
     }
 }
 
+bool CExportNCDlg::EditFormat(const std::function<bool(CExportDrillFormatDialog&)>& show)
+{
+    return EditNCExportFormat(m_format, show) == 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// the format dialog
+
+namespace {
+
+bool IsSiebMeyerIndex(int index) { return index == kNcSiebMeyer1000 - 1 || index == kNcSiebMeyer3000 - 1; }
+
+}  // namespace
+
+CExportDrillFormatDialog::CExportDrillFormatDialog(tagFILEFORMAT& format) : m_format(format)
+{
+    dialectIndex = format.dialect >= kNcExcellon && format.dialect <= kNcTakeuchi ? format.dialect - 1 : 0;
+    integerDigits = format.integerDigits;
+    decimalDigits = format.decimalDigits;
+    modeIndex = format.mode == kModeIncremental ? 1 : 0;
+    zeroSuppression = format.zeroSuppression >= 0 && format.zeroSuppression <= 2 ? format.zeroSuppression : 0;
+    modal = format.modal != 0;
+    metric = format.metric != 0;
+    characterSet = format.characterSet >= 0 && format.characterSet <= 2 ? format.characterSet : 0;
+}
+
+const std::vector<std::string>& CExportDrillFormatDialog::DialectChoices()
+{
+    static const std::vector<std::string> choices = {"Excellon", "Excellon 2", "Sieb & Meyer 1000",
+                                                     "Sieb & Meyer 3000/5000", "Takeuchi"};
+    return choices;
+}
+
+std::string CExportDrillFormatDialog::Digits() const
+{
+    return std::to_string(integerDigits) + "." + std::to_string(decimalDigits);
+}
+
+std::vector<std::string> CExportDrillFormatDialog::DigitChoices() const
+{
+    std::vector<std::string> choices = {"2.3", "2.4", "2.5", "3.2", "3.3", "3.4"};
+    if (std::find(choices.begin(), choices.end(), Digits()) == choices.end())
+        choices.push_back(Digits());
+    return choices;
+}
+
+bool CExportDrillFormatDialog::EnterDigits(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    // One digit each side of the point: the ranges hold no wider numbers.
+    if (text.size() != 3 || text[1] != '.' || text[0] < '0' || text[0] > '9' || text[2] < '0' || text[2] > '9')
+        return false;
+    const int m = text[0] - '0';
+    const int n = text[2] - '0';
+    if (m > 4 || n > 5 || (m == 0 && n == 0))
+        return false;
+    integerDigits = m;
+    decimalDigits = n;
+    return true;
+}
+
+void CExportDrillFormatDialog::ChooseDialect(int index)
+{
+    if (index < 0 || index >= static_cast<int>(DialectChoices().size()))
+        return;
+    dialectIndex = index;
+    if (!IsSiebMeyerIndex(index))
+        return;
+    integerDigits = 3;
+    decimalDigits = index == kNcSiebMeyer1000 - 1 ? 2 : 3;
+    zeroSuppression = kZeroNone;
+    metric = true;
+}
+
+bool CExportDrillFormatDialog::FormatFieldsEnabled() const { return !IsSiebMeyerIndex(dialectIndex); }
+
+void CExportDrillFormatDialog::Ok()
+{
+    m_format.integerDigits = integerDigits;
+    m_format.decimalDigits = decimalDigits;
+    m_format.dialect = dialectIndex + 1;
+    m_format.mode = modeIndex == 1 ? kModeIncremental : kModeAbsolute;
+    m_format.zeroSuppression = zeroSuppression;
+    m_format.characterSet = characterSet;
+    m_format.modal = modal ? 1 : 0;
+    m_format.metric = metric ? 1 : 0;
+}
+
+bool CExportDrillFormatDialog::SetAsDefault()
+{
+    Ok();
+    if (!StoreFormatSettings(m_format)) {
+        AddLogLine("The NC export format could not be stored.", LOG_WARNING);
+        return false;
+    }
+    return true;
+}
+
+int EditNCExportFormat(tagFILEFORMAT& format, const std::function<bool(CExportDrillFormatDialog&)>& show)
+{
+    CExportDrillFormatDialog dialog(format);
+    if (!show || !show(dialog))
+        return 2;
+    dialog.Ok();
+    return 1;
+}
+
 bool FileExportNC(CLayerTable& design, const std::function<bool(CExportNCDlg&)>& show)
 {
-    const tagFILEFORMAT& format = EnvFormats().Output(kFormatKindDrill);
+    tagFILEFORMAT& format = EnvFormats().Output(kFormatKindDrill);
     CExportNCDlg dialog(design, LoadNCExportOptions(), format);
     dialog.Open();
     if (!show || !show(dialog))

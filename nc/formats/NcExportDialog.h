@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nc/formats/NcExport.h"
@@ -20,6 +21,47 @@ void SaveNCExportOptions(const tagNCEXPORTOPTIONS& options);
 // a format.
 std::string NcFormatSummary(const tagFILEFORMAT* format);
 
+// The NC export format dialog: the dialect, the digits, the mode, zero suppression, modal,
+// metric and the character set of a format. The Sieb & Meyer dialects fix their digits (3.2 for
+// 1000, 3.3 for 3000/5000), no zero suppression and metric. OK (or "Set As Default") copies the
+// values into the format; Cancel leaves it as it was.
+class CExportDrillFormatDialog {
+public:
+    static constexpr const char* kCaption = "NC Export Format";
+
+    explicit CExportDrillFormatDialog(tagFILEFORMAT& format);
+
+    // Controls.
+    int dialectIndex = 0;  // 0 Excellon, 1 Excellon 2, 2 Sieb & Meyer 1000, 3 3000/5000, 4 Takeuchi
+    int integerDigits = 2, decimalDigits = 4;
+    int modeIndex = 0;  // 0 Absolute, 1 Incremental
+    int zeroSuppression = 0;  // 0 None, 1 Leading, 2 Trailing
+    bool modal = false, metric = false;
+    int characterSet = 0;  // 0 ASCII, 1 EBCDIC, 2 EIA
+
+    static const std::vector<std::string>& DialectChoices();
+    // "2.3" to "3.4", and the current digits when they are none of those.
+    std::vector<std::string> DigitChoices() const;
+    std::string Digits() const;
+    // Typed "M.N": taken when M is 0-4 and N 0-5, not both 0; otherwise the digits stay (false).
+    bool EnterDigits(std::string_view text);
+    // A Sieb & Meyer dialect sets its digits, no zero suppression and metric.
+    void ChooseDialect(int index);
+    // The digits, zero suppression and metric are fixed for the Sieb & Meyer dialects.
+    bool FormatFieldsEnabled() const;
+
+    void Ok();
+    // As OK, then the format is stored as the default NC export format; false when it could not
+    // be stored (logged).
+    bool SetAsDefault();
+
+private:
+    tagFILEFORMAT& m_format;
+};
+
+// The format dialog over the format (show returns false for Cancel): 1 for OK, 2 otherwise.
+int EditNCExportFormat(tagFILEFORMAT& format, const std::function<bool(CExportDrillFormatDialog&)>& show);
+
 // One row of the file list.
 struct tagNCEXPORTROW {
     std::string file;
@@ -32,7 +74,7 @@ class CExportNCDlg {
 public:
     static constexpr const char* kCaption = "Export NC";
 
-    CExportNCDlg(CLayerTable& design, const tagNCEXPORTOPTIONS& options, const tagFILEFORMAT& format);
+    CExportNCDlg(CLayerTable& design, const tagNCEXPORTOPTIONS& options, tagFILEFORMAT& format);
 
     // The folder (remembered for the run, or the current folder when "Track Design" is on or
     // none was chosen yet), the rows and the options.
@@ -51,6 +93,9 @@ public:
     const std::string& Folder() const { return m_options.folder; }
     tagNCEXPORTOPTIONS& Options() { return m_options; }
     std::string Summary() const { return NcFormatSummary(&m_format); }
+    // "Data Format...": the format dialog over the dialog's format; true for OK (the summary and
+    // the options that depend on the dialect then read the new format).
+    bool EditFormat(const std::function<bool(CExportDrillFormatDialog&)>& show);
 
     // What the dialog offers: the start number only while renumbering, segment arcs only with
     // mill data, the tool diameter page and the compensation table not for Sieb & Meyer.
@@ -65,7 +110,7 @@ public:
 private:
     CLayerTable& m_design;
     tagNCEXPORTOPTIONS m_options;
-    const tagFILEFORMAT& m_format;
+    tagFILEFORMAT& m_format;
     std::vector<tagNCEXPORTROW> m_rows;
     bool m_allChecked = true;
 };

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <clocale>
@@ -75,4 +78,41 @@ TEST_F(ExportNCWindowTest, TheWindowShowsTheModelAndHandsEveryChangeBack)
     EXPECT_TRUE(model.Options().drillData);
     EXPECT_TRUE(window.DrillData().isChecked());
     EXPECT_EQ(window.Files().rowCount(), 1);
+}
+
+TEST_F(ExportNCWindowTest, TheFormatWindowShowsTheFormatAndTheDataFormatButtonOpensIt)
+{
+    tagFILEFORMAT format = EnvFormats().Output(kFormatKindDrill);
+    format.dialect = kNcExcellon2;
+    format.integerDigits = 2;
+    format.decimalDigits = 4;
+    format.zeroSuppression = kZeroLeading;
+    format.metric = 0;
+    CExportNCDlg model(*GetLayerTable(), tagNCEXPORTOPTIONS{}, format);
+    model.Open();
+    CExportNCWindow window(model, nullptr);
+    // The button runs the format window; here it picks Sieb & Meyer 1000 and presses OK.
+    window.showFormat = [](CExportDrillFormatDialog& dialog) {
+        CExportDrillFormatWindow formatWindow(dialog, nullptr);
+        EXPECT_EQ(formatWindow.Dialect().currentIndex(), 1);
+        EXPECT_EQ(formatWindow.Digits().currentText(), "2.4");
+        EXPECT_TRUE(formatWindow.Digits().isEnabled());
+        EXPECT_EQ(formatWindow.Zeros().checkedId(), kZeroLeading);
+        formatWindow.Dialect().setCurrentIndex(2);
+        EXPECT_EQ(formatWindow.Digits().currentText(), "3.2");
+        EXPECT_FALSE(formatWindow.Digits().isEnabled());
+        EXPECT_FALSE(formatWindow.Metric().isEnabled());
+        EXPECT_TRUE(formatWindow.Metric().isChecked());
+        EXPECT_EQ(formatWindow.Zeros().checkedId(), kZeroNone);
+        // Back to Excellon: typed digits out of range leave the old ones.
+        formatWindow.Dialect().setCurrentIndex(0);
+        EXPECT_TRUE(formatWindow.Digits().isEnabled());
+        emit formatWindow.Digits().textActivated(QStringLiteral("5.2"));
+        EXPECT_EQ(formatWindow.Digits().currentText(), "3.2");
+        formatWindow.Dialect().setCurrentIndex(2);
+        return true;
+    };
+    window.DataFormat().click();
+    EXPECT_EQ(format.dialect, kNcSiebMeyer1000);
+    EXPECT_EQ(window.Summary().text(), "Format: Sieb & Meyer 1000,3.2,Abs,Metric,None");
 }
