@@ -199,6 +199,52 @@ TEST_F(NcWriterTest, RetractRateReadsBackAsWritten)
     EXPECT_NEAR(again->GetNCToolTable()->FindTool(1)->plungeRate, plunge, plunge * 1e-6) << text;
 }
 
+TEST_F(NcWriterTest, SiebMeyerRatesReadBackAsWritten)
+{
+    // Rates in tenths of a metre per minute, from the 1 m/min floor to the 60 m/min ceiling.
+    struct Case {
+        const char* name;
+        int dialect;
+        const char* program;
+    } const cases[] = {
+        {"3000 tool lines", kNcSiebMeyer3000, "$\nT1D80F10R600S60\nT2D-120F25R133\nT3D50F7R17\n$\n"},
+        {"1000 table", kNcSiebMeyer1000, "$80$60$10$600$$$120$$25$133$$$50$$7$17$$$\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        if (Tools())
+            Tools()->DeleteAllTools();
+        format.dialect = c.dialect;
+        format.metric = 1;
+        Read(std::string(c.program) + "X0Y0T1\nX100Y0T2\nX200Y0T3\n");
+        // 1.0 m/min is 1,666,666.67 units a second.
+        ASSERT_NE(Tools()->FindTool(1), nullptr);
+        EXPECT_NEAR(Tools()->FindTool(1)->plungeRate, 1e8 / 60, 1);
+        EXPECT_NEAR(Tools()->FindTool(1)->retractRate, 60e8 / 60, 1);
+        double rates[3][2] = {};
+        for (int n = 1; n <= 3; ++n) {
+            ASSERT_NE(Tools()->FindTool(n), nullptr);
+            rates[n - 1][0] = Tools()->FindTool(n)->plungeRate;
+            rates[n - 1][1] = Tools()->FindTool(n)->retractRate;
+        }
+        const std::string text = Write(format);
+        // The layers share the design's first tool table: read back into a cleared one.
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        Tools()->DeleteAllTools();
+        Read(text);
+        for (int n = 1; n <= 3; ++n) {
+            SCOPED_TRACE(n);
+            const CNCTool* after = Tools()->FindTool(n);
+            ASSERT_NE(after, nullptr) << text;
+            EXPECT_NEAR(after->plungeRate, rates[n - 1][0], 1) << text;
+            EXPECT_NEAR(after->retractRate, rates[n - 1][1], 1) << text;
+        }
+    }
+}
+
 struct RoundTrip {
     const char* name;
     int dialect;
