@@ -1,0 +1,193 @@
+// NC layer optimisation: the location orderings, the grouping by tool and order number, merge-data
+// items first, the layer's items listed and numbered in their new order, and the block instances'
+// entries in the layer's NC order list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "NcLayerFixture.h"
+#include "app/Env.h"
+#include "model/Block.h"
+#include "model/DrillItems.h"
+#include "model/ItemStore.h"
+#include "nc/NcOptimize.h"
+
+namespace {
+
+// A block holding NC items of one tool for every layer.
+class CDrilledBlock : public CBlock {
+public:
+    CDrilledBlock(CLayerTable* owner, int tool) : CBlock(owner), m_tool(tool) {}
+    void Write(std::string&) const override {}
+    bool Read(const BlockLineReader&) override { return false; }
+    bool GetExtents(TRct<int>& out) const override
+    {
+        out = TRct<int>(0, 0, 10, 10);
+        return true;
+    }
+    bool HasNCItem(int, int kind, int, int tool) const override { return kind != 2 && (tool == -1 || tool == m_tool); }
+
+private:
+    int m_tool;
+};
+
+class NcOptimizeTest : public NcLayerTest {
+protected:
+    void SetUp() override
+    {
+        NcLayerTest::SetUp();
+        m_table = NewTable();
+        m_nc = m_table->GetLayer(2);
+        m_nc->Type = LT_NC;
+        CNCToolTable* tools = m_nc->GetNCToolTable();
+        ASSERT_NE(tools, nullptr);
+        tools->AddSimpleTool(1, 1, 1000, 0, 0)->exportOrder = 2;
+        tools->AddSimpleTool(2, 1, 3000, 0, 0)->exportOrder = 1;
+        m_settings.SwathWidth = 0;
+        m_settings.InitialSort = 1;
+        m_settings.ToolSort = 0;
+    }
+    void Hit(int x, int y, int tool = 1, int group = 999, bool merged = false)
+    {
+        CDbDrill hit(TPt<int>(x, y), tool, group);
+        if (merged)
+            hit.SetFlag(0x100);
+        ASSERT_TRUE(m_nc->AddItem(&hit, SLOT_INDEXED, false, false));
+    }
+    // The live items in layer order: location, tool and number.
+    struct tagPLACE {
+        int x, y, tool, number;
+        bool operator==(const tagPLACE&) const = default;
+    };
+    std::vector<tagPLACE> Places() const
+    {
+        std::vector<tagPLACE> out;
+        for (int64_t k = 0; k < m_nc->GetSlotCount(); ++k) {
+            CItemSlot* s = m_nc->GetSlot(k);
+            if (s && s->HasLiveItem())
+                out.push_back(
+                    {s->item->GetLocation().x, s->item->GetLocation().y, s->item->GetTool(), s->item->GetNCValue()});
+        }
+        return out;
+    }
+
+    CLayerTable* m_table = nullptr;
+    CLayer* m_nc = nullptr;
+    tagNC_INFO m_settings;
+};
+
+TEST_F(NcOptimizeTest, LocationOrderingsOfAGrid)
+{
+    // A 3 x 3 grid of one tool, numbered 0-8 by rows from the bottom left; the orders are given
+    // as those numbers.
+    struct Case {
+        const char* name;
+        int sortType;
+        int swath;
+        std::vector<int> order;
+    } const cases[] = {
+        {"columns up and down", kNcSortX, 0, {0, 3, 6, 7, 4, 1, 2, 5, 8}},
+        {"rows there and back", kNcSortY, 0, {0, 1, 2, 5, 4, 3, 6, 7, 8}},
+        // One column for the whole grid: along Y, each row in x order.
+        {"a swath as wide as the grid", kNcSortX, 100, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        // Ties go to the first candidate along X.
+        {"nearest neighbour", kNcSortWander, 0, {0, 3, 6, 7, 4, 1, 2, 5, 8}},
+        // In a group: by tool size only, so the order of entry stays.
+        {"none", kNcSortNone, 0, {8, 7, 6, 5, 4, 3, 2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_nc->Clear(false);
+        m_nc->Init(false);
+        // Entered from the top right, so that no ordering is the order of entry.
+        for (int n = 8; n >= 0; --n)
+            Hit((n % 3) * 10, (n / 3) * 10);
+        m_settings.SortType = static_cast<std::int16_t>(c.sortType);
+        m_settings.SwathWidth = c.swath;
+        ASSERT_TRUE(OptimizeNCLayer(*m_nc, m_settings));
+        std::vector<int> got;
+        int expectedNumber = 0;
+        for (const tagPLACE& p : Places()) {
+            got.push_back(p.x / 10 + 3 * (p.y / 10));
+            EXPECT_EQ(p.number, expectedNumber++);
+        }
+        EXPECT_EQ(got, c.order);
+    }
+}
+
+TEST_F(NcOptimizeTest, GroupsByToolAndOrderNumberWithMergedDataFirst)
+{
+    Hit(0, 0, 1, 5);
+    Hit(10, 0, 2, 5);
+    Hit(20, 0, 1, 3);
+    Hit(30, 0, 2, 3, true);
+    Hit(40, 0, 2, 3);
+    m_settings.SortType = kNcSortX;
+    struct Case {
+        const char* name;
+        int toolSort;
+        std::vector<int> xs;  // the items by their x / 10, in their new order
+    } const cases[] = {
+        // Tool 2 comes first in the export order; its merged item first within its group.
+        {"by tool, then order number", 0, {3, 4, 1, 2, 0}},
+        {"by order number, then tool", 1, {3, 4, 2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_settings.ToolSort = static_cast<std::int16_t>(c.toolSort);
+        ASSERT_TRUE(OptimizeNCLayer(*m_nc, m_settings));
+        std::vector<int> xs;
+        int number = 0;
+        for (const tagPLACE& p : Places()) {
+            xs.push_back(p.x / 10);
+            EXPECT_EQ(p.number, number++);
+        }
+        EXPECT_EQ(xs, c.xs);
+    }
+}
+
+TEST_F(NcOptimizeTest, InstancesGetEntriesInTheOrderList)
+{
+    Hit(0, 0, 1);
+    Hit(10, 0, 2);
+    auto* block = new CDrilledBlock(m_table, 2);
+    CDbInstance* placed = m_table->AddInstance(block, CTransform(5, 0), TPt<int>(5, 0));
+    ASSERT_NE(placed, nullptr);
+    m_nc->toolTableChanged = 1;
+    m_settings.SortType = kNcSortX;
+    ASSERT_TRUE(OptimizeNCLayer(*m_nc, m_settings));
+    // Tool 2 first: the instance (an instance sorts before the items of its group), its hit at
+    // 10, then tool 1.
+    ASSERT_EQ(m_nc->NCOrderList().size(), 1u);
+    EXPECT_EQ(m_nc->NCOrderList()[0].itemIndex, placed->GetStoreIndex());
+    EXPECT_EQ(m_nc->NCOrderList()[0].sequence, 0);
+    EXPECT_EQ(m_nc->NCOrderList()[0].order, 2);
+    const std::vector<tagPLACE> expected = {{10, 0, 2, 1}, {0, 0, 1, 2}};
+    EXPECT_EQ(Places(), expected);
+    EXPECT_EQ(m_nc->toolTableChanged, 0);
+
+    // Without grouping by tool the entry names no tool.
+    m_settings.ToolSort = 1;
+    ASSERT_TRUE(OptimizeNCLayer(*m_nc, m_settings));
+    ASSERT_EQ(m_nc->NCOrderList().size(), 1u);
+    EXPECT_EQ(m_nc->NCOrderList()[0].order, -1);
+}
+
+TEST_F(NcOptimizeTest, RunWithoutInitialSortOrdersTheWholeLayerByLocation)
+{
+    Hit(20, 0, 1);
+    Hit(0, 0, 2);
+    Hit(10, 0, 1, 999, true);
+    m_settings.InitialSort = 0;
+    m_settings.SortType = kNcSortX;
+    const bool autoDrills = GetEnvironment().GenAutoDrills;
+    ASSERT_TRUE(OptimizeNCLayer(*m_nc, m_settings));
+    EXPECT_EQ(GetEnvironment().GenAutoDrills, autoDrills);
+    // The merged item first, then the others along X whatever their tools.
+    const std::vector<tagPLACE> expected = {{10, 0, 1, 0}, {0, 0, 2, 1}, {20, 0, 1, 2}};
+    EXPECT_EQ(Places(), expected);
+}
+
+}  // namespace
