@@ -29,6 +29,7 @@
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/MillRout.h"
+#include "nc/NcOptimize.h"
 #include "nc/formats/NcPatterns.h"
 #include "nc/formats/NcWriters.h"
 #include "nc/tools/NCTool.h"
@@ -307,6 +308,10 @@ bool ExportNCLayerFromMacro(CLayerTable& design, int layerNumber)
     } keep{*layer, layer->File};
     if (!settings.macroFileName.empty())
         layer->File = settings.macroFileName;
+    // The layer is put in order first unless the settings ask for none.
+    const tagNC_INFO& order = GetDesignEnv().NcInfo;
+    if (order.SortType != kNcSortNone)
+        OptimizeNCLayer(*layer, order);
     return ExportNCLayer(EnvFormats().Output(kFormatKindDrill), *layer, options, true);
 }
 

@@ -341,6 +341,50 @@ TEST_F(NcExportTest, MacroPathUsesItsOwnNameAndOptions)
     EXPECT_FALSE(ExportNCLayerFromMacro(*m_design, 100000));
 }
 
+TEST_F(NcExportTest, MacroPathOrdersTheLayerFirstUnlessAskedNot)
+{
+    struct Case {
+        const char* name;
+        int sortType;
+        std::vector<std::string> hits;
+    } const cases[] = {
+        // Columns along X, up and down: (0,0) (0,1) then (1,1) (1,0).
+        {"along X", 0, {"X0Y0", "Y01", "X01", "Y0"}},
+        {"none: as read", 4, {"X01Y0", "X0Y01", "X01", "X0Y0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLayer* layer = m_design->GetLayer(1);
+        layer->Clear(false);
+        layer->Init(false);
+        m_layer = layer;
+        Read("T1C0.01\nX1.0Y0\nX0Y1.0\nX1.0Y1.0\nX0Y0\n");
+        m_layer = m_design->GetLayer(0);
+        layer->Type = LT_NC;
+        layer->File = "ordered.drl";
+        GetDesignEnv().NcInfo.SortType = static_cast<std::int16_t>(c.sortType);
+        GetDesignEnv().NcInfo.SwathWidth = 0;
+        NcExportSettings().macroOptions.folder = m_folder.Path();
+        tagFILEFORMAT out = format;
+        out.zeroSuppression = kZeroTrailing;
+        out.modal = 1;
+        EnvFormats().Output(kFormatKindDrill) = out;
+        GetDesignEnv().MacroRunning = 1;
+        EXPECT_TRUE(ExportNCLayerFromMacro(*m_design, 1));
+        GetDesignEnv().MacroRunning = 0;
+        std::vector<std::string> hits;
+        std::istringstream in(Slurp(m_folder / "ordered.drl"));
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty() && (line[0] == 'X' || line[0] == 'Y'))
+                hits.push_back(line);
+        }
+        EXPECT_EQ(hits, c.hits);
+        EXPECT_EQ(NcOrderOutOfDate(*layer), c.sortType == 4);
+    }
+}
+
 TEST_F(NcExportTest, OptionsKeepTheirKeysAndDefaults)
 {
     const tagNCEXPORTOPTIONS defaults = LoadNCExportOptions();
