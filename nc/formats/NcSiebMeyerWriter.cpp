@@ -336,17 +336,16 @@ protected:
         EndLine();
     }
 
-    void WriteComment(const std::string& text) override
-    {
-        m_out += "   (" + text + ")";
-        EndLine();
-    }
+    // A comment never takes the repeat's start mark: that belongs on the first item line.
+    void WriteComment(const std::string& text) override { Line("   (" + text + ")"); }
 
     void BeginRepeatBlock() override
     {
         if (m_repeatOpen || m_repeatMark)
             return;
+        // Open at once (the driver and the block comments ask); "M31" waits for the next line.
         m_repeatMark = true;
+        m_repeatOpen = true;
     }
     void EndRepeatDefinition(const TPt<int>& origin) override
     {

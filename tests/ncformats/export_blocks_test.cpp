@@ -327,6 +327,30 @@ TEST_F(NcBlockExportTest, PlainPlacementsOfOneBlockAreRepeats)
     }
 }
 
+TEST_F(NcBlockExportTest, SiebMeyerRepeatMarksTheFirstItemLineOfTheUnit)
+{
+    Place(kInch, kInch);
+    Place(2 * kInch, kInch);
+    Place(3 * kInch, kInch);
+    tagFILEFORMAT out = format;
+    out.dialect = kNcSiebMeyer1000;
+    out.metric = 1;
+    out.zeroSuppression = kZeroNone;
+    tagNCEXPORTOPTIONS o;
+    o.stepAndRepeat = true;
+    const std::string text = Write(out, o);
+    const auto lines = Lines(text);
+    const auto start =
+        std::find(lines.begin(), lines.end(), "   (Start Step & Repeat Block for \"Coupon\" for all tools.)");
+    ASSERT_NE(start, lines.end()) << text;
+    // The comment is a line of its own; the unit's first hit carries the mark.
+    ASSERT_LT(start + 1, lines.end());
+    EXPECT_EQ(*(start + 1), "X02540Y02540T2M31") << text;
+    EXPECT_EQ(Count(lines, "X00000Y00000M50"), 1) << text;
+    EXPECT_EQ(Count(lines, "X02540Y00000M50"), 1) << text;
+    EXPECT_EQ(Count(lines, "X05080Y00000M50M30"), 1) << text;
+}
+
 TEST_F(NcBlockExportTest, InstancePlacesOnlyTheItemsOfItsKindAndTool)
 {
     struct Case {
