@@ -489,6 +489,12 @@ std::unique_ptr<CZandroPolyList> PointsToPolyList(const TPt<int>* points, int co
     return list;
 }
 
+CZandroPoly* MakeQuadPoly(const CZandroPt& a, const CZandroPt& b, const CZandroPt& c, const CZandroPt& d)
+{
+    const CZandroPt pts[4] = {a, b, c, d};
+    return OwnContour(new CZandroPEdgeList(pts, 4), false);
+}
+
 TPt<int> PtFromZandroPt(const CZandroPt& p) { return TPt<int>(p.x, p.y); }
 
 void AddApertureOutline(const TPt<int>& at, CAperture* aperture, CZandroPolyList& list, bool clear)

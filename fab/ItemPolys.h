@@ -64,6 +64,8 @@ std::unique_ptr<CZandroPolyList> CircleToPolyList(const TPt<int>& centre, int di
 std::unique_ptr<CZandroPolyList> RectAtPointToPolyList(const TPt<int>& p, int width, int height);
 std::unique_ptr<CZandroPolyList> PointsToPolyList(const TPt<int>* points, int count);
 void AddRctPoly(const TRct<int>& r, CZandroPolyList& list);
+// The four points joined in order and closed; null when they enclose nothing.
+CZandroPoly* MakeQuadPoly(const CZandroPt& a, const CZandroPt& b, const CZandroPt& c, const CZandroPt& d);
 TPt<int> PtFromZandroPt(const CZandroPt& p);
 
 // Resolves dark and clear polygons in list order into plain polygons (one dark polygon stays
