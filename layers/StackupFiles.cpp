@@ -287,6 +287,8 @@ void LoadReqSetNames(tagREQSETNAMES& names)
         std::string_view name = std::string_view(line).substr(colon + 1);
         if (!name.empty() && name.front() == ' ')
             name.remove_prefix(1);
+        // A name is one line: a stray carriage return or NUL ends it, as it would on the way back.
+        name = name.substr(0, name.find_first_of(std::string_view("\r\n\0", 3)));
         const STRID id = TextId(name);
         if (key == "Standard")
             names.standard = id;
@@ -302,11 +304,16 @@ void LoadReqSetNames(tagREQSETNAMES& names)
 bool SaveReqSetNames(const tagREQSETNAMES& names)
 {
     const std::string path = StackupDataFilePath(false, false, "Stackup Spec Names", "StackupSpecNames.txt");
+    // Each name is written as the one line it reads back as.
+    const auto line = [](STRID id) {
+        const std::string_view t = Text(id);
+        return std::string(t.substr(0, t.find_first_of("\r\n")));
+    };
     std::string out;
-    out += std::string("Standard: ") + Text(names.standard) + "\n";
-    out += std::string("Designer: ") + Text(names.designer) + "\n";
-    out += std::string("Compliance: ") + Text(names.compliance) + "\n";
-    out += std::string("BoardInfo: ") + Text(names.boardInfo) + "\n";
+    out += "Standard: " + line(names.standard) + "\n";
+    out += "Designer: " + line(names.designer) + "\n";
+    out += "Compliance: " + line(names.compliance) + "\n";
+    out += "BoardInfo: " + line(names.boardInfo) + "\n";
     return WriteText(path, out);
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "apertures/Graphic.h"
@@ -267,6 +268,11 @@ bool ParseTextRecord(std::string_view line, CDbText& item, int& lineCount, bool 
     }
     if (!r.Quoted(font))
         font.clear();
+    // The name ends at a NUL, and the writer drops quotes and line ends: read it as it will be written.
+    font.resize(std::strlen(font.c_str()));
+    std::erase(font, '"');
+    std::erase(font, '\r');
+    std::erase(font, '\n');
     item.SetLocation(TPt<int>(x, y));
     item.SetHeight(height);
     item.SetTextWidth(width);
@@ -279,8 +285,8 @@ bool ParseTextRecord(std::string_view line, CDbText& item, int& lineCount, bool 
     item.SetCharRotation(charRotation);
     item.SetFeedDirection(feed);
     item.SetFontKind(kind);
-    // The name ends at a NUL; nothing before it is no name, and the default font is written back.
-    item.SetFont(StringId(font.c_str()[0] != '\0' ? font.c_str() : "Stroke-Standard"));
+    // No name is the default font, which is written back by its name.
+    item.SetFont(StringId(font.empty() ? "Stroke-Standard" : font.c_str()));
     item.SetCachedStrokeWidth(stroke);
     return true;
 }

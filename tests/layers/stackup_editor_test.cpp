@@ -195,7 +195,9 @@ TEST_F(StackupEditorTest, ReqSetNamesWithOrWithoutTheBlank)
     WriteFile(StackupFolder() + "/StackupSpecNames.txt",
               "Standard: STD\nDesigner:DES\nCompliance:  COMP\nboardinfo: x\nno colon\nBoardInfo: BI\n"
               // Carriage returns at the end of a line are no part of the name.
-              "Designer: DES\r\r\n");
+              "Designer: DES\r\r\n"
+              // A name is one line: a stray carriage return or NUL inside ends it.
+              + std::string("Compliance:  COMP\rX\nStandard: STD\0junk\n", 39));
     tagREQSETNAMES names;
     LoadReqSetNames(names);
     EXPECT_STREQ(StringPtr(names.standard), "STD");

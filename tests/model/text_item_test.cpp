@@ -139,6 +139,9 @@ TEST_F(TextItemTest, RecordReading)
         {"0 0 0 64 64 0 0 0 1 1 0 0 0 ffffffff 1 \"\"", true, true, true, "Stroke-Standard"},
         {"0 0 0 64 64 0 0 0 1 1 0 0 0 ffffffff 1", true, false, false, "Stroke-Standard"},  // no font field
         {"0 0 0 64 64 0 0 0 1 1 0 0 0 ffffffff 2 \"Open", true, false, false, "Open"},  // unclosed quote
+        // A name of nothing but a line end is written as none: it reads as the default font.
+        {"0 0 0 64 64 0 0 0 1 1 0 0 0 ffffffff 1 \"\r", true, false, false, "Stroke-Standard"},
+        {"0 0 0 64 64 0 0 0 1 1 0 0 0 ffffffff 1 \"Op\ren", true, false, false, "Open"},
         {"0 0 0 64 64 0 0 0 1 1 0 0 0 ffffffff", false, false, false, ""},  // short
         {"0 0 0 64 64 0 99999 0 1 1 0 0 0 0 1 \"\"", false, false, false, ""},  // slant beyond 16 bits
         {"0 0 0 64 64 0 0 0 nan 1 0 0 0 0 1 \"\"", false, false, false, ""},
