@@ -185,12 +185,6 @@ void AddStrokedOutline(CZandroPolyList& list, const CDbPoly& item)
     }
 }
 
-bool IsFilledItem(const CDbPoly& item)
-{
-    const CPolygon* outline = item.GetOutline();
-    return (outline && (outline->GetFlags() & POLY_RASTER)) || (item.GetFlags() & kItemFilledFlag);
-}
-
 void AddPolyItemPolys(CZandroPolyList& list, const CDbPoly& item)
 {
     if (item.IsClear())
@@ -253,6 +247,12 @@ void AddGraphicPolys(CZandroPolyList& list, const CGraphic& graphic, const TPt<i
 }
 
 }  // namespace
+
+bool IsFilledItem(const CDbPoly& item)
+{
+    const CPolygon* outline = item.GetOutline();
+    return (outline && (outline->GetFlags() & POLY_RASTER)) || (item.GetFlags() & kItemFilledFlag);
+}
 
 void ForEachMillStroke(const CDbMillPath& path,
                        const std::function<bool(CZandroPoly* stroke, const TPt<int>& start)>& visit)

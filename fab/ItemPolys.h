@@ -47,6 +47,8 @@ void ForEachMillStroke(const CDbMillPath& path,
                        const std::function<bool(CZandroPoly* stroke, const TPt<int>& start)>& visit);
 
 // ---- design polygons
+// A filled polygon item: its outline is raster, or the item carries the filled flag.
+bool IsFilledItem(const CDbPoly& item);
 // The corners as a contour as they are (no graph); null for fewer than 3 corners.
 CZandroPEdgeList* PolygonToContour(const CPolygon& polygon, bool close, bool clean);
 // Contour with close and clean as a positive polygon, its run set by the void flag (0x10 wanted

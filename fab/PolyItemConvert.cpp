@@ -8,6 +8,7 @@
 #include "app/Units.h"
 #include "fab/ItemPolys.h"
 #include "fab/PolyListItems.h"
+#include "fab/PolyMeasures.h"
 #include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DesignLayers.h"
@@ -313,4 +314,10 @@ CAperturePolygonOps& ProgramAperturePolygons()
     // Wiring lives until the process ends.
     static CAperturePolygonOps* ops = new CAperturePolygonOps();
     return *ops;
+}
+
+bool CAperturePolygonOps::ComparePolyLists(const CZandroPolyList& a, const CZandroPolyList& b, int tolerance,
+                                           int& rotation)
+{
+    return FindRotationMatch(a, b, rotation, tolerance);
 }

@@ -55,7 +55,8 @@ public:
     CGraphic* PolyListToMacroGraphic(const CZandroPolyList&, CApertureList&) override { return nullptr; }
     CApCustom* PolyListToCustomAp(const CZandroPolyList& polys, CApertureList* list, const std::string& name,
                                   TPt<int> centre) override;
-    bool ComparePolyLists(const CZandroPolyList&, const CZandroPolyList&, int, int&) override { return false; }
+    // b matched onto a by a rotation within the tolerance.
+    bool ComparePolyLists(const CZandroPolyList& a, const CZandroPolyList& b, int tolerance, int& rotation) override;
 };
 
 CAperturePolygonOps& ProgramAperturePolygons();

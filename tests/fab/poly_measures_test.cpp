@@ -6,6 +6,7 @@
 #include "analysis/ErrorClasses.h"
 #include "apertures/ApShapes.h"
 #include "fab/ItemPolys.h"
+#include "fab/PolyItemConvert.h"
 #include "fab/PolyMeasures.h"
 #include "layers/LayerFixture.h"
 #include "libs/polygon/ZandroNode.h"
@@ -157,6 +158,11 @@ TEST(PolyMeasures, RotationMatchesAndSymmetry)
     int rotation = 0;
     ASSERT_TRUE(FindRotationMatch(ell, *turned, rotation, 10));
     EXPECT_TRUE(RotationMatches(ell, *turned, -rotation / 1000.0, 10));
+    // The custom aperture lists find turned copies of their definitions through the same test.
+    int viaPort = 0;
+    EXPECT_TRUE(ProgramAperturePolygons().ComparePolyLists(ell, *turned, 10, viaPort));
+    EXPECT_EQ(viaPort, rotation);
+    EXPECT_FALSE(ProgramAperturePolygons().ComparePolyLists(ell, *Square(0, 0, 3000), 10, viaPort));
     EXPECT_FALSE(IsPointSymmetric(ell));
     EXPECT_TRUE(IsPointSymmetric(*Square(0, 0, 1000)));
 }
