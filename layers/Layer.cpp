@@ -89,8 +89,23 @@ CLayer::~CLayer()
     }
 }
 
+void CLayer::DropStorage()
+{
+    m_redline = nullptr;
+    m_items = nullptr;
+    m_browser = nullptr;
+    m_grid.reset();
+    netlistData = nullptr;
+}
+
 void CLayer::Reset(bool zeroNumber)
 {
+    if (!IsBorrowed() && !(m_owner && m_owner->InLayerEdit())) {
+        if (m_items)
+            Clear(true);
+        delete m_redline;
+        m_redline = nullptr;
+    }
     temporary = 0;
     temporaryNumber = -1;
     if (zeroNumber)
@@ -157,7 +172,7 @@ bool CLayer::Init(bool reset)
         for (int i = 0; i < kGridCells; ++i)
             m_grid[i] = TRct<int>::Empty();
     }
-    m_comments.clear();
+    // The comments stay: a record that is new or reset has none, and a cleared layer keeps its own.
     ApList = 0;
     if (!IsTemporary() && !IsRedline() && !m_redline) {
         // The redline layer shares its layer's table, so that it never outlives it.
@@ -203,23 +218,15 @@ void CLayer::Clear(bool keepParts)
         }
         if (!keepParts && (Type == LT_TOP || Type == LT_BOTTOM))
             PartLinks().ReleaseSideParts(this, keepParts);
-        m_comments.clear();
         if (m_redline) {
             m_redline->Clear(keepParts);
             delete m_redline;
             m_redline = nullptr;
         }
         FreeStorage();
-        netlistData = nullptr;
     }
-    m_redline = IsBorrowed() ? nullptr : m_redline;
-    if (IsBorrowed()) {
-        m_items = nullptr;
-        m_browser = nullptr;
-        m_grid.reset();
-    }
-    ID = 0;
-    netlistData = nullptr;
+    if (IsBorrowed())
+        DropStorage();
 }
 
 void CLayer::Assign(const CLayer& o)

@@ -64,10 +64,16 @@ public:
     ~CLayer();
 
     // --- life cycle
+    // Back to an unused record. Storage it owns is freed first; a borrowed record, and a record
+    // of a table in its layer edit (the backup records hold the same storage), only drop it.
     void Reset(bool zeroNumber);
     bool Init(bool reset);
+    // Empties the layer: items, storage, redline layer. The layer stays the same layer: its
+    // unique id, comments and netlist record are kept (Reset gives a record a new life).
     void Clear(bool keepParts);
     void Assign(const CLayer& other);  // shallow: both records then share the storage
+    // After Assign handed this record's storage to another record: forgets it without freeing.
+    void DropStorage();
     void CopyFrom(const CLayer& other);  // deep
     void Renumber(int n);
     // Copies every live item of the other layer (store created first) but its generated NC items;

@@ -75,10 +75,10 @@ TRct<int> GetDesignExtents(CLayerTable* table, int selector, bool withRepeats)
         } else {
             r = l->GetExtents(true);
         }
-        all.Union(r);
+        UnionExtents(all, r);
         CLayer* shadow = l->GetRedlineLayer();
         if (shadows && shadow && shadow->GetStore())
-            all.Union(shadow->GetExtents(true));
+            UnionExtents(all, shadow->GetExtents(true));
     }
     return all;
 }
@@ -102,15 +102,15 @@ TRct<int> CalcDesignLimits(CLayerTable* table)
             const tagPANEL* set = env.ViewVirtualPanels ? RepeatSet(l) : nullptr;
             if (set)
                 r = ViewRepeatBounds(r, set->Rows, set->Columns, set->ImageSpacingX, set->ImageSpacingY);
-            limits.Union(r);
-            limits.Union(GetBlockInstanceExtents(l));
+            UnionExtents(limits, r);
+            UnionExtents(limits, GetBlockInstanceExtents(l));
         }
         CLayer* work = table->GetWorkLayer();
         if (work && (env.ViewTopParts || env.ViewBottomParts))
             for (int64_t i = 0, c = work->GetSlotCount(); i < c; ++i) {
                 CItemSlot* s = work->GetSlot(i);
                 if (s && s->HasLiveItem() && PartLinks().IsPartInstance(s->item) && PartLinks().PartSideShown(s->item))
-                    limits.Union(s->item->GetExtents());
+                    UnionExtents(limits, s->item->GetExtents());
             }
     }
     if (limits.IsEmpty())

@@ -5,6 +5,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "model/DesignExtents.h"
 #include "model/ItemStore.h"
 
 namespace {
@@ -15,7 +16,7 @@ TRct<int> UnionOfItems(const CLayer& layer)
     for (int64_t i = 0, c = layer.GetSlotCount(); i < c; ++i) {
         CItemSlot* s = layer.GetSlot(i);
         if (s && s->HasLiveItem())
-            r.Union(s->item->GetExtents());
+            UnionExtents(r, s->item->GetExtents());
     }
     return r;
 }
@@ -69,7 +70,7 @@ void CLayer::ExtendExtents(const TRct<int>& r)
         return;
     // The worker may be writing this layer's extents.
     std::lock_guard<std::recursive_mutex> lock(m_owner->StorageLock());
-    extents.Union(r);
+    UnionExtents(extents, r);
     gridOutOfDate = 1;
 }
 
@@ -179,7 +180,7 @@ TRct<int> CLayerTable::GetExtents(bool recompute)
         CLayer* l = m_fixed[static_cast<size_t>(i)].get();
         if (recompute)
             l->RecalcExtents();
-        r.Union(l->extents);
+        UnionExtents(r, l->extents);
     }
     return r;
 }

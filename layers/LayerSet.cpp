@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerText.h"
+#include "model/DesignExtents.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TRct<int> CLayerSet::GetExtents() const
     for (int n : members)
         if (t->IsValidLayer(n, true))
             if (CLayer* l = t->GetLayer(n))
-                r.Union(l->extents);
+                UnionExtents(r, l->extents);
     return r;
 }
 

@@ -282,6 +282,7 @@ void CLayerTable::MoveLayer(int from, int to)
     CLayer* dst = m_fixed[static_cast<size_t>(to)].get();
     dst->Assign(*src);
     dst->Renumber(to);
+    src->DropStorage();
     src->Reset(false);
     src->number = from;
 }
@@ -343,6 +344,7 @@ bool CLayerTable::CompactLayers(bool refresh)
         li->Clear(false);
         li->Assign(*lj);
         li->Renumber(i);
+        lj->DropStorage();
         lj->Reset(false);
         lj->number = j;
         lj->Init(false);

@@ -627,8 +627,10 @@ int CLayer::GetNCToolSize(int tool)
     INcToolTable* t = layer->GetToolTableEntry();
     if (!t)
         return kDefaultToolSize;
-    t->GetTool(tool);
-    return t->ToolSize(tool);
+    // A question only: extents and exports ask for sizes (the extents worker among them), so a
+    // missing tool is answered with the size the table would give it, never added.
+    const int size = t->ToolSize(tool);
+    return size >= 0 ? size : kNewToolSize;
 }
 
 void CLayer::MarkToolRenumber(int newTool, int oldTool)

@@ -18,6 +18,8 @@ class CMillTab;
 
 // The size of a tool that a layer without a table is asked about (0.1 inch).
 constexpr int kDefaultToolSize = 254000;
+// The size a tool table gives a tool it adds with its defaults.
+constexpr int kNewToolSize = 2540;
 
 // One tool table as the layer table sees it.
 class INcToolTable {

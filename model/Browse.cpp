@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/Session.h"
 #include "model/DbItem.h"
+#include "model/DesignExtents.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -743,7 +744,7 @@ TRct<int> CDbBrowse::ExtentsOfMarked(CLayer* layer, uint32_t bits)
         for (int64_t i = 0, n = s.GetCount(); i < n; ++i) {
             CItemSlot* slot = s.SlotAt(i);
             if (!slot->IsDeleted() && (slot->state & bits & 0xFFF) && slot->item)
-                r.Union(slot->item->GetExtents());
+                UnionExtents(r, slot->item->GetExtents());
         }
     });
     return r;

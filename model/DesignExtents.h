@@ -37,6 +37,22 @@ TRct<int> RepeatedExtents(const TRct<int>& extents, int rows, int columns, int x
 // by xStep * columns and yStep * rows. Empty extents stay empty.
 TRct<int> ViewRepeatBounds(const TRct<int>& extents, int rows, int columns, int xStep, int yStep);
 
+// Grows extents to cover r. Unlike TRct::Union, an all-zero target is a real extent (a point
+// item at the origin), not "nothing yet": only an empty target takes r whole.
+inline void UnionExtents(TRct<int>& extents, const TRct<int>& r)
+{
+    if (r.IsEmpty())
+        return;
+    if (extents.IsEmpty()) {
+        extents = r;
+        return;
+    }
+    extents.x1 = extents.x1 < r.x1 ? extents.x1 : r.x1;
+    extents.y1 = extents.y1 < r.y1 ? extents.y1 : r.y1;
+    extents.x2 = extents.x2 > r.x2 ? extents.x2 : r.x2;
+    extents.y2 = extents.y2 > r.y2 ? extents.y2 : r.y2;
+}
+
 // Widens the limits about their centre to at least zoomLimit in width and height
 // (half the shortfall, integer division, on each side).
 void WidenToZoomLimit(TRct<int>& limits, int zoomLimit);

@@ -4,6 +4,7 @@
 
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/DesignExtents.h"
 #include "model/DesignLayers.h"
 #include "model/PolyItem.h"
 
@@ -91,7 +92,7 @@ int BuildFromItems(CItemQuadTree& tree, const std::vector<CDbItem*>& items, bool
         return 0;
     TRct<int> bounds = TRct<int>::Empty();
     for (CDbItem* item : items)
-        bounds.Union(item->GetExtents());
+        UnionExtents(bounds, item->GetExtents());
     return BuildFromList(tree, items, bounds, skipClosed);
 }
 

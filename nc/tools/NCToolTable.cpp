@@ -520,9 +520,10 @@ CNCTool* CNCToolTable::Append(std::unique_ptr<CNCTool> tool)
 CNCTool* CNCToolTable::AddDefaultTool(int number)
 {
     const std::string legend = NextFreeLegend();
-    return Append(std::make_unique<CNCTool>(number, m_type, NC_USAGE_BOTH, 2540, defaultPlunge, defaultRetract,
+    return Append(std::make_unique<CNCTool>(number, m_type, NC_USAGE_BOTH, kNewToolSize, defaultPlunge, defaultRetract,
                                             defaultFeed, defaultRpm, defaultDepthOffset, defaultMaxHits, 0,
-                                            PaletteColor(number), -1, legend.c_str(), 2540, 2540, 0, 0));
+                                            PaletteColor(number), -1, legend.c_str(), kNewToolSize, kNewToolSize, 0,
+                                            0));
 }
 
 CNCTool* CNCToolTable::AddSimpleTool(int number, int type, int size, int usage, int mark)

@@ -42,6 +42,26 @@ TEST_F(NcLayerTest, UniqueToolTableNames)
     EXPECT_EQ(t->CopyNCToolTable(source, "")->GetName(), "Drill_1");
 }
 
+// Asking a tool's size is a question: a missing tool is answered with the size the table would
+// give it and is not added (the extents worker asks sizes while the user edits the table).
+TEST_F(NcLayerTest, ToolSizeOfAMissingToolAddsNothing)
+{
+    CLayerTable* t = NewTable();
+    CLayer* nc = t->GetLayer(3);
+    nc->Type = LT_NC;
+    CNCToolTable* table = nc->GetNCToolTable();
+    ASSERT_NE(table, nullptr);
+    const size_t before = table->ToolNumbers().size();
+    EXPECT_EQ(nc->GetNCToolSize(42), kNewToolSize);
+    EXPECT_EQ(table->FindTool(42), nullptr);
+    EXPECT_EQ(table->ToolNumbers().size(), before);
+    // A tool that exists answers its own size; made with the defaults, the same size.
+    ASSERT_NE(nc->GetNCTool(42), nullptr);
+    EXPECT_EQ(nc->GetNCToolSize(42), kNewToolSize);
+    table->FindTool(42)->size = 12700;
+    EXPECT_EQ(nc->GetNCToolSize(42), 12700);
+}
+
 TEST_F(NcLayerTest, StandardTablesAndDeletion)
 {
     CLayerTable* t = NewTable();
