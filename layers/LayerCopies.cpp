@@ -11,6 +11,7 @@
 #include "core/Transform.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/MacroCommands.h"
 #include "layers/NcTools.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -114,6 +115,7 @@ bool PurgeDeletedItems(CLayerTable* table)
                     "Purge will DESTROY current UNDO/REDO information and\nPURGE deleted items from all layers!\n"
                     "Continue?") != IdYes)
         return false;
+    MacroCommands().RecordMacroCommand(MACRO_COMMAND_PURGE);
     SetPrompt("Purge", "working...");
     UiPort().SetBusy(true, false);
     if (GetDesignEnv().Undo)

@@ -16,6 +16,7 @@
 #include "app/shell/AnalysisViewPort.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/Document.h"
+#include "app/shell/MacroCommandsPort.h"
 #include "app/shell/MacroShellPort.h"
 #include "app/shell/ShellCommandsPort.h"
 #include "app/shell/ShellOperations.h"
@@ -145,6 +146,9 @@ void InstallAll()
     SetMacroLibrary(&macroLibrary);
     static CProgramMacroShell macroShell;
     SetMacroShell(&macroShell);
+    // Design services (Purge) record their commands through the shell's macro recorder.
+    static CProgramMacroCommands macroCommands;
+    SetMacroCommands(&macroCommands);
 
     // Undo and Redo: the dialogs of the Edit menu, and the hot keys U, Shift+U and Ctrl+U.
     RegisterCommandOperation(1640, [](int) {

@@ -3,6 +3,7 @@
 #include "LayerFixture.h"
 #include "apertures/Aperture.h"
 #include "core/Transform.h"
+#include "layers/MacroCommands.h"
 #include "model/ArcItem.h"
 #include "model/Block.h"
 #include "model/GerberItems.h"
@@ -86,11 +87,18 @@ TEST_F(LayerTest, TransformedCopyLeavesOutGeneratedHoles)
     EXPECT_EQ(LiveLocations(*plain), (std::vector<TPt<int>>{TPt<int>(100, 0), TPt<int>(0, 0)}));
 }
 
+class CRecordedCommands : public IMacroCommands {
+public:
+    void RecordMacroCommand(int command) override { commands.push_back(command); }
+    std::vector<int> commands;
+};
+
 class PurgeTest : public LayerTest {
 protected:
     void SetUp() override
     {
         LayerTest::SetUp();
+        SetMacroCommands(&recorded);
         SetUndoRecorder(&counting);
         GetDesignEnv().Undo = 1;
         table = NewTable();
@@ -103,6 +111,12 @@ protected:
         }
         table->GetLayer(0)->AddComment("kept");
     }
+    void TearDown() override
+    {
+        SetMacroCommands(nullptr);
+        LayerTest::TearDown();
+    }
+    CRecordedCommands recorded;
     CCountingUndo counting;
     CLayerTable* table = nullptr;
 };
@@ -111,6 +125,7 @@ TEST_F(PurgeTest, NoChangesNothing)
 {
     HeadlessUiPort().PushAnswer(IdNo);
     EXPECT_FALSE(PurgeDeletedItems(table));
+    EXPECT_TRUE(recorded.commands.empty());
     EXPECT_EQ(counting.resets, 0);
     EXPECT_EQ(table->GetLayer(0)->GetSlotCount(), 6);
     EXPECT_EQ(table->GetLayer(1)->GetSlotCount(), 6);
@@ -129,6 +144,7 @@ TEST_F(PurgeTest, YesKeepsExactlyTheLiveItems)
 
     HeadlessUiPort().PushAnswer(IdYes);
     EXPECT_TRUE(PurgeDeletedItems(table));
+    EXPECT_EQ(recorded.commands, std::vector<int>{MACRO_COMMAND_PURGE});
     EXPECT_EQ(counting.resets, 1);
     for (int n = 0; n < 2; ++n) {
         CLayer* l = table->GetLayer(n);

@@ -103,4 +103,44 @@ TEST_F(UndoPortsTest, MenuCommandsAndHotKeysReachTheStack)
     EXPECT_EQ(m_apertures->GetUseCount(10), 1);
 }
 
+// Purge through the program's wiring: Yes drops the history and is written to the macro being
+// recorded as PURGE; No changes nothing and records nothing.
+TEST_F(UndoPortsTest, PurgeDropsTheHistoryAndIsRecorded)
+{
+    struct CRecorder final : IMacroRecorder {
+        bool IsRecording() const override { return true; }
+        void RecordLine(std::string_view keyword, std::string_view arguments) override
+        {
+            lines.push_back(std::string(keyword) + "|" + std::string(arguments));
+        }
+        void EndRecordedCommand() override {}
+        void InteractiveCommandEnded() override {}
+        std::vector<std::string> lines;
+    } recorder;
+    SetMacroRecorder(&recorder);
+    GetEnvironment().NewDesign();
+    GetDesignEnv().Undo = 1;
+    GetDesignEnv().DesignLoaded = 1;
+    ASSERT_TRUE(ResetUndo());
+    CLayer* l = m_table->GetLayer(0);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, true));
+    ASSERT_TRUE(l->AddFlash(TPt<int>(9, 0), 10, 0, 0, 0, true));
+    ASSERT_TRUE(l->DeleteItem(l->GetItem(0), true, true, true));
+    const int undoCount = GetUndoCount();
+    ASSERT_GT(undoCount, 0);
+
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_FALSE(PurgeDeletedItems(m_table.get()));
+    EXPECT_TRUE(recorder.lines.empty());
+    EXPECT_EQ(GetUndoCount(), undoCount);
+    EXPECT_EQ(l->GetSlotCount(), 2);
+
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_TRUE(PurgeDeletedItems(m_table.get()));
+    SetMacroRecorder(nullptr);
+    EXPECT_EQ(recorder.lines, std::vector<std::string>{"PURGE|"});
+    EXPECT_EQ(GetUndoCount(), 0);
+    EXPECT_EQ(l->GetSlotCount(), 1);
+}
+
 }  // namespace
