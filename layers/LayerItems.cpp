@@ -764,7 +764,7 @@ void ChangeOrigin(CLayerTable* table, const TPt<int>& offset, bool undo)
         return;
     if (undo)
         BeginFrame();
-    UndoRecorder().ShiftReferencePoints(offset, undo);
+    Dimensions().ShiftDimensions(table, offset, undo);
     CLayerIterator it(table, true);
     for (CLayer* l = it.Current(); l; l = it.Advance()) {
         if (l->IsEmpty(true))

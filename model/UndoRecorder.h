@@ -1,6 +1,6 @@
-// What item changes ask of the undo subsystem (edit, select and undo commands): frames, records,
-// dropping the history and moving the reference points with a change of origin. Without a
-// recorder nothing is recorded and the copies of changed items are freed.
+// What item changes ask of the undo subsystem (edit, select and undo commands): frames, records
+// and dropping the history. Without a recorder nothing is recorded and the copies of changed
+// items are freed.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +46,6 @@ public:
     virtual void AddUndoRecord(int kind, CLayer* layer, CItemSlot* slot, std::unique_ptr<tagITEMCOPYRECORD> copy) = 0;
     // Drops every frame and starts an empty history.
     virtual void ResetUndo() = 0;
-    // Moves every reference point by the offset, recording it when asked.
-    virtual void ShiftReferencePoints(const TPt<int>& offset, bool undo) = 0;
 };
 
 class CNullUndoRecorder : public IUndoRecorder {
@@ -56,7 +54,6 @@ public:
     void EndUndoFrame(const char*) override {}
     void AddUndoRecord(int, CLayer*, CItemSlot*, std::unique_ptr<tagITEMCOPYRECORD>) override {}
     void ResetUndo() override {}
-    void ShiftReferencePoints(const TPt<int>&, bool) override {}
 };
 
 // The installed recorder (never null).

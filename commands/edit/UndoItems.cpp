@@ -212,8 +212,6 @@ void CUndoRecorder::AddUndoRecord(int kind, CLayer* layer, CItemSlot* slot, std:
 
 void CUndoRecorder::ResetUndo() { ::ResetUndo(); }
 
-void CUndoRecorder::ShiftReferencePoints(const TPt<int>&, bool) {}
-
 void CUndoRecorder::DesignDataReset()
 {
     CUndoStack* previous = &CurrentUndoStack();

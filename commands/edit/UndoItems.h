@@ -19,7 +19,6 @@ public:
     void ResetUndo() override;
     // Reference points (the stencil shapes' reference-point dialog) do not exist yet: nothing
     // to move or record.
-    void ShiftReferencePoints(const TPt<int>& offset, bool undo) override;
 
     void DesignDataReset() override;
 };

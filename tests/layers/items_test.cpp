@@ -1,5 +1,6 @@
 #include "LayerFixture.h"
 #include "NCTestItems.h"
+#include "model/Dimensions.h"
 
 #include <algorithm>
 #include <atomic>
@@ -483,6 +484,34 @@ TEST_F(LayerTest, ChangeOriginMovesEveryLayer)
     SetPartLinks(&parts);
     ChangeOrigin(t, TPt<int>(5, 5), true);
     EXPECT_EQ(t->GetLayer(0)->GetItem(0)->GetLocation(), TPt<int>(15, 15));
+}
+
+// A change of origin moves the dimensions' base points with the items, inside the same frame,
+// and then regenerates them; without undo nothing is recorded.
+TEST_F(LayerTest, ChangeOriginShiftsTheDimensions)
+{
+    struct CDims final : CNullDimensions {
+        explicit CDims(CFakeUndo& u) : undo(u) {}
+        void ShiftDimensions(CLayerTable*, const TPt<int>& d, bool record) override
+        {
+            calls.push_back("shift " + std::to_string(d.x) + "," + std::to_string(d.y) + (record ? " recorded" : "") +
+                            " after " + std::to_string(undo.frames.size()) + " frames");
+        }
+        void RegenerateDimensions(CLayerTable*) override { calls.push_back("regenerate"); }
+        CFakeUndo& undo;
+        std::vector<std::string> calls;
+    } dims(undo);
+    CLayerTable* t = NewTable();
+    t->GetLayer(0)->AddFlash(TPt<int>(10, 20), 10, 0, 0, 0, false);
+    SetUndoRecorder(&undo);
+    SetDimensions(&dims);
+    ChangeOrigin(t, TPt<int>(5, -5), true);
+    ChangeOrigin(t, TPt<int>(-1, 2), false);
+    SetDimensions(nullptr);
+    EXPECT_EQ(dims.calls,
+              (std::vector<std::string>{"shift 5,-5 recorded after 0 frames", "regenerate", "shift -1,2 after 1 frames",
+                                        "regenerate"}));
+    EXPECT_EQ(undo.frames, (std::vector<std::string>{"Change Origin"}));
 }
 
 TEST_F(LayerTest, DeclinedPartConsentKeepsTheFlash)
