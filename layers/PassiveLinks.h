@@ -48,3 +48,17 @@ void ClearResistor(CDbItem* resistor);
 // clears an element given directly completely (ClearResistor).
 void UnlinkPassive(CDbItem* item);
 void UnlinkPassiveItem(CDbItem* item);
+
+// The electrical width and length of a resistor flash between two bars, in database units; -1
+// unless the resistor and both bars have apertures and the bars share one square or rectangular
+// aperture. Rectangles at quarter turns with the bars on one horizontal or vertical line are
+// measured from their sizes; otherwise through the polygons: the width of the resistor clipped to
+// the band between the bar centres (as wide as the first bar across their line) along the bars'
+// perpendicular bisector, the length as the resistor's extent along the bar line ("Passive Add":
+// the gap between the bars).
+double GetPassiveWidth(const CDbItem* resistor, const CDbItem* bar1, const CDbItem* bar2);
+double GetPassiveLength(const CDbItem* resistor, const CDbItem* bar1, const CDbItem* bar2);
+// Length / width x the passive layer's sheet value (0 without the layer's link record): 0 for an
+// item that is not a linked element on a passive layer, -1 when a bar is gone or the width or
+// length cannot be measured.
+double GetResistance(CDbItem* resistor);
