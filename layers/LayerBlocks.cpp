@@ -10,6 +10,7 @@
 #include "core/Port.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTableListener.h"
 #include "layers/PartCatalog.h"
 #include "model/Block.h"
 #include "model/BlockText.h"
@@ -470,6 +471,7 @@ bool CLayerTable::UpdatePanelImages(CLayerTable* design)
                 layer->DeleteItem(slot->item, false, true, true);
         }
     }
+    NotifyDesignViewsReload();
     return true;
 }
 

@@ -46,6 +46,10 @@ void NotifyStackupViewsChanged()
 {
     Tell([](ILayerTableListener& l) { l.OnStackupViewsChanged(); });
 }
+void NotifyDesignViewsReload()
+{
+    Tell([](ILayerTableListener& l) { l.OnDesignViewsReload(); });
+}
 void NotifyToolTableViewsChanged()
 {
     Tell([](ILayerTableListener& l) { l.OnToolTableViewsChanged(); });

@@ -16,6 +16,9 @@ public:
     virtual void OnLayerCountChanged(int /*count*/) {}
     virtual void OnDesignDataReleased(CLayerTable& /*table*/) {}
     virtual void OnStackupViewsChanged() {}
+    // Everything the design shows changed at once (panel images brought up to date): the
+    // navigator reloads whole.
+    virtual void OnDesignViewsReload() {}
     // The layer edit removed the layer; it still holds its id and items while listeners are told.
     virtual void OnLayerDeleted(const CLayer& /*layer*/) {}
 };
@@ -31,5 +34,6 @@ void NotifyToolTableViewsChanged();
 void NotifyLayerCountChanged(int count);
 void NotifyDesignDataReleased(CLayerTable& table);
 void NotifyLayerDeleted(const CLayer& layer);
+void NotifyDesignViewsReload();
 // Sent by the stack-up operations.
 void NotifyStackupViewsChanged();

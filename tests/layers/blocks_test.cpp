@@ -5,6 +5,7 @@
 
 #include "LayerFixture.h"
 #include "core/Log.h"
+#include "layers/LayerTableListener.h"
 #include "layers/PartCatalog.h"
 #include "model/Block.h"
 #include "model/ItemStore.h"
@@ -69,6 +70,51 @@ const char* const kInstanceText = "\t\t$Instance\n"
                                   "\t\t\tOrderNumber\t5\n"
                                   "\t\t\tFlags\t-2147483520\n"
                                   "\t\t$End\n";
+
+// Updating the panel images: the items a panel block adds go before the design's older items
+// (those are copied again after them), and the navigator reloads; a failing block stops the
+// update with false and without the reload.
+TEST_F(LayerTest, PanelImageUpdateKeepsOlderItemsLastAndReloadsTheNavigator)
+{
+    struct CImageBlock final : CSquareBlock {
+        using CSquareBlock::CSquareBlock;
+        int GetKind() const override { return BLOCK_PANEL; }
+        bool UpdateImages(CLayerTable* design) override
+        {
+            if (fail)
+                return false;
+            return design->GetLayer(0)->AddFlash(TPt<int>(99, 99), 10, 0, 0, 0, false);
+        }
+        bool fail = false;
+    };
+    struct CReloads final : ILayerTableListener {
+        void OnDesignViewsReload() override { ++reloads; }
+        int reloads = 0;
+    } listener;
+    CLayerTable* t = NewTable();
+    CLayer* l = t->GetLayer(0);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(1, 1), 10, 0, 0, 0, false));
+    ASSERT_TRUE(l->AddFlash(TPt<int>(2, 2), 10, 0, 0, 0, false));
+    ASSERT_TRUE(l->DeleteItem(l->GetItem(1), false, true, true));
+    auto* image = new CImageBlock(t);
+    t->RegisterBlock(image);
+    AddLayerTableListener(&listener);
+
+    EXPECT_TRUE(t->UpdatePanelImages(nullptr));
+    EXPECT_EQ(listener.reloads, 0);
+    EXPECT_TRUE(t->UpdatePanelImages(t));
+    EXPECT_EQ(listener.reloads, 1);
+    std::vector<TPt<int>> live;
+    for (int64_t i = 0; i < l->GetSlotCount(); ++i)
+        if (l->GetSlot(i)->HasLiveItem())
+            live.push_back(l->GetItem(i)->GetLocation());
+    EXPECT_EQ(live, (std::vector<TPt<int>>{TPt<int>(99, 99), TPt<int>(1, 1)}));
+
+    image->fail = true;
+    EXPECT_FALSE(t->UpdatePanelImages(t));
+    RemoveLayerTableListener(&listener);
+    EXPECT_EQ(listener.reloads, 1);
+}
 
 TEST_F(LayerTest, InstanceSubsectionIsWrittenExactly)
 {
