@@ -95,6 +95,14 @@ int CompareParts(const CPartBlock& a, const CPartBlock& b, int order)
 }  // namespace
 
 IPartCatalog::~IPartCatalog() = default;
+
+std::unique_ptr<CPartBlock> CNullPartCatalog::BuildPartBlock(CLayerTable*, CFootPrint*, CDevice*,
+                                                             const std::vector<CDbItem*>&, int, const std::string&,
+                                                             CAnalysisErrorList*)
+{
+    return nullptr;
+}
+
 IPartCatalog& PartCatalog() { return catalogPort.Get(); }
 void SetPartCatalog(IPartCatalog* catalog) { catalogPort.Install(catalog); }
 
@@ -473,6 +481,71 @@ bool CLayerTable::UpdatePanelImages(CLayerTable* design)
     }
     NotifyDesignViewsReload();
     return true;
+}
+
+CPartBlock* CLayerTable::CreatePartBlock(CFootPrint* footprint, CDevice* device, const std::vector<CDbItem*>& pads,
+                                         int value, const std::string& refDes, CAnalysisErrorList* errors)
+{
+    std::unique_ptr<CPartBlock> built =
+        PartCatalog().BuildPartBlock(this, footprint, device, pads, value, refDes, errors);
+    if (!built)
+        return nullptr;
+    built->SetOwner(this);
+    CPartBlock* part = built.release();
+    RegisterBlock(part);
+    CDbInstance instance(part);
+    if (!AddInstanceItem(part, instance)) {
+        RemoveBlock(part);
+        return nullptr;
+    }
+    GetDesignEnv().Modified = 1;
+    PartCatalog().FinishSetup(*part);
+    return part;
+}
+
+void CLayerTable::UnhighlightParts(bool redraw)
+{
+    for (CPartBlock* part : GetPartBlocks())
+        PartCatalog().Unhighlight(*part, redraw);
+}
+
+void CLayerTable::ClearPartPadLinks(int layerKind, CLayer* layer)
+{
+    for (CPartBlock* part : GetPartBlocks())
+        PartCatalog().ClearPadLinks(*part, layerKind, layer);
+}
+
+void CLayerTable::LinkPartPads(CLayer* layer)
+{
+    for (CPartBlock* part : GetPartBlocks())
+        PartCatalog().LinkPads(*part, layer);
+}
+
+void CLayerTable::LinkAllPartPads()
+{
+    for (CPartBlock* part : GetPartBlocks())
+        PartCatalog().LinkAllPads(*part);
+}
+
+void CLayerTable::MovePartsToPads()
+{
+    for (CPartBlock* part : GetPartBlocks())
+        PartCatalog().MoveToPads(*part);
+}
+
+void CLayerTable::AssociatePartsOnSide(bool top, bool flag)
+{
+    for (CPartBlock* part : GetPartBlocks())
+        if (!PartCatalog().IsNotThruHole(*part) || part->Top == top)
+            PartCatalog().Associate(*part, flag);
+}
+
+bool CLayerTable::AnyPadLinked(int layerKind) const
+{
+    for (CPartBlock* part : GetPartBlocks())
+        if (PartCatalog().AnyPadLinked(*part, layerKind))
+            return true;
+    return false;
 }
 
 void CLayerTable::SortParts(std::vector<CPartBlock*>& list, int order) const

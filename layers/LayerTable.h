@@ -18,7 +18,11 @@
 #include "layers/NcTools.h"
 #include "model/UserProp.h"
 
+class CAnalysisErrorList;
 class CApertureList;
+class CDbItem;
+class CDevice;
+class CFootPrint;
 class CBlock;
 class CDbInstance;
 class CLayerSetList;
@@ -259,8 +263,22 @@ public:
     // Reads the block sections after the "$Blocks" line until a line that starts none ("$End").
     void ReadBlocks(const DesignLineReader& nextLine);
     // Each panel block updates its images from the design; the older items of every layer that
-    // grew then follow the new ones. False at the first failure.
+    // grew then follow the new ones, and the navigator reloads. False at the first failure.
     bool UpdatePanelImages(CLayerTable* design);
+    // A part built by the parts subsystem from its pads, placed with an instance at (0, 0) with no
+    // transform and order number 999; the design is marked changed and the part links its pads.
+    // Null when no part could be built or placed.
+    CPartBlock* CreatePartBlock(CFootPrint* footprint, CDevice* device, const std::vector<CDbItem*>& pads, int value,
+                                const std::string& refDes, CAnalysisErrorList* errors);
+    // The per-part passes: the parts subsystem's operation on every part block in list order.
+    void UnhighlightParts(bool redraw);
+    void ClearPartPadLinks(int layerKind, CLayer* layer);
+    void LinkPartPads(CLayer* layer);
+    void LinkAllPartPads();
+    void MovePartsToPads();
+    // The parts that are through-hole or lie on the given side.
+    void AssociatePartsOnSide(bool top, bool flag);
+    bool AnyPadLinked(int layerKind) const;
     // Appends the design's part blocks sorted by order 1 (device name), 2 (footprint name),
     // 3 (device number) or 4 (reference designator).
     void SortParts(std::vector<CPartBlock*>& list, int order) const;

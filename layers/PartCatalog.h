@@ -1,12 +1,20 @@
 // What the block list asks of the parts subsystem about a part block: its device's name and
-// number, its footprint's name and stencil coverage, and whether it is a through-hole part.
-// Without it no part has a device or a footprint and every part is through-hole.
+// number, its footprint's name and stencil coverage, whether it is a through-hole part, building a
+// part from its pads, and the part's own work on its pads (links, association, placement,
+// highlight). Without it no part has a device or a footprint, every part is through-hole, no part
+// can be built and a part's pads stay as they are.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CAnalysisErrorList;
+class CDevice;
+class CDbItem;
+class CFootPrint;
+class CLayer;
 class CLayerTable;
 class CDbInstance;
 class CPartBlock;
@@ -22,6 +30,25 @@ public:
     // number of pins that have one.
     virtual int GetStencilCoverage(const CPartBlock& part) = 0;
     virtual bool IsNotThruHole(const CPartBlock& part) = 0;
+
+    // A new part of the design made from the flashes that form its pads; problems go to the
+    // error list. Null when none can be made.
+    virtual std::unique_ptr<CPartBlock> BuildPartBlock(CLayerTable* owner, CFootPrint* footprint, CDevice* device,
+                                                       const std::vector<CDbItem*>& pads, int value,
+                                                       const std::string& refDes, CAnalysisErrorList* errors) = 0;
+    // A placed new part links its pins to its pads.
+    virtual void FinishSetup(CPartBlock& part) = 0;
+    virtual void Unhighlight(CPartBlock& part, bool redraw) = 0;
+    // Drops the pin links of one layer kind and the pads' part links on that layer.
+    virtual void ClearPadLinks(CPartBlock& part, int layerKind, CLayer* layer) = 0;
+    virtual bool AnyPadLinked(const CPartBlock& part, int layerKind) = 0;
+    virtual void LinkPads(CPartBlock& part, CLayer* layer) = 0;
+    // On the copper and paste layers of the part's side.
+    virtual void LinkAllPads(CPartBlock& part) = 0;
+    // An associated part takes its location from its pads.
+    virtual void MoveToPads(CPartBlock& part) = 0;
+    // A part without footprint or pin data is marked unassociated; an unassociated one is left alone.
+    virtual void Associate(CPartBlock& part, bool flag) = 0;
 };
 
 class CNullPartCatalog : public IPartCatalog {
@@ -30,6 +57,16 @@ public:
     bool GetFootprint(const CPartBlock&, std::string&) override { return false; }
     int GetStencilCoverage(const CPartBlock&) override { return 0; }
     bool IsNotThruHole(const CPartBlock&) override { return false; }
+    std::unique_ptr<CPartBlock> BuildPartBlock(CLayerTable*, CFootPrint*, CDevice*, const std::vector<CDbItem*>&, int,
+                                               const std::string&, CAnalysisErrorList*) override;
+    void FinishSetup(CPartBlock&) override {}
+    void Unhighlight(CPartBlock&, bool) override {}
+    void ClearPadLinks(CPartBlock&, int, CLayer*) override {}
+    bool AnyPadLinked(const CPartBlock&, int) override { return false; }
+    void LinkPads(CPartBlock&, CLayer*) override {}
+    void LinkAllPads(CPartBlock&) override {}
+    void MoveToPads(CPartBlock&) override {}
+    void Associate(CPartBlock&, bool) override {}
 };
 
 // The installed catalogue (never null).

@@ -16,6 +16,7 @@
 #include "app/LogList.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
+#include "layers/PartCatalog.h"
 #include "model/DesignLayers.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -37,6 +38,7 @@ protected:
         SetUndoRecorder(nullptr);
         SetNcItems(nullptr);
         SetPartLinks(nullptr);
+        SetPartCatalog(nullptr);
         SetToolMapDialog(nullptr);
         SetDesignLayers(nullptr);
     }

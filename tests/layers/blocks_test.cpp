@@ -1,6 +1,8 @@
 // Blocks and their instances on a real layer table: placing, counting, deleting, the "$Blocks"
 // section with its "$Instance" subsections, and the ordering and checks of part lists.
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "LayerFixture.h"
@@ -8,6 +10,7 @@
 #include "layers/LayerTableListener.h"
 #include "layers/PartCatalog.h"
 #include "model/Block.h"
+#include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PanelBlock.h"
 #include "model/PartBlock.h"
@@ -391,6 +394,106 @@ TEST_F(LayerTest, PartListsAreSortedNaturally)
         EXPECT_EQ(RefDesOrder(list), c.expected) << c.order << c.topFirst << c.coverage;
     }
     SetPartCatalog(nullptr);
+}
+
+// The parts subsystem as the block list sees it: builds parts and notes each operation on a part
+// ("op refdes"), so that tests see what reached which part in which order.
+class CWorkingParts : public CNullPartCatalog {
+public:
+    std::unique_ptr<CPartBlock> BuildPartBlock(CLayerTable*, CFootPrint*, CDevice*, const std::vector<CDbItem*>& pads,
+                                               int value, const std::string& refDes, CAnalysisErrorList*) override
+    {
+        if (pads.empty())
+            return nullptr;
+        auto part = std::make_unique<CPartBlock>();
+        part->Id = value;
+        part->RefDes = refDes;
+        return part;
+    }
+    bool IsNotThruHole(const CPartBlock& part) override { return part.RefDes != "J1"; }
+    void FinishSetup(CPartBlock& part) override
+    {
+        // Linking the pins needs the placed part: its instance is there.
+        Note("setup", part, part.GetInstances().size());
+    }
+    void Unhighlight(CPartBlock& part, bool redraw) override { Note("unhighlight", part, redraw); }
+    void ClearPadLinks(CPartBlock& part, int kind, CLayer*) override { Note("clear", part, kind); }
+    bool AnyPadLinked(const CPartBlock& part, int kind) override { return part.RefDes == "U2" && kind == 1; }
+    void LinkPads(CPartBlock& part, CLayer*) override { Note("link", part, 0); }
+    void LinkAllPads(CPartBlock& part) override { Note("linkall", part, 0); }
+    void MoveToPads(CPartBlock& part) override { Note("move", part, 0); }
+    void Associate(CPartBlock& part, bool flag) override { Note("associate", part, flag); }
+
+    void Note(const char* op, const CPartBlock& part, size_t value)
+    {
+        log += (log.empty() ? "" : ", ") + std::string(op) + " " + part.RefDes + " " + std::to_string(value);
+    }
+    std::string log;
+};
+
+TEST_F(LayerTest, CreatedPartsArePlacedAndLinked)
+{
+    CWorkingParts parts;
+    SetPartCatalog(&parts);
+    CLayerTable* table = NewTable();
+    CDbFlash pad(TPt<int>(10, 10), 10);
+    GetDesignEnv().Modified = 0;
+
+    // Nothing to build from: no part, no change.
+    EXPECT_EQ(table->CreatePartBlock(nullptr, nullptr, {}, 5, "U1", nullptr), nullptr);
+    EXPECT_TRUE(table->GetBlocks().empty());
+    EXPECT_EQ(GetDesignEnv().Modified, 0);
+
+    CPartBlock* part = table->CreatePartBlock(nullptr, nullptr, {&pad}, 5, "U1", nullptr);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->GetOwner(), table);
+    EXPECT_EQ(table->FindPartBlockByName("U1"), part);
+    ASSERT_EQ(part->GetInstances().size(), 1u);
+    const CDbInstance* placed = part->GetInstances().front();
+    EXPECT_EQ(placed->GetLayer(), table->GetWorkLayer());
+    EXPECT_EQ(placed->GetOrderNumber(), 999);
+    EXPECT_EQ(placed->GetTransform().GetAngle(), 0);
+    EXPECT_EQ(GetDesignEnv().Modified, 1);
+    EXPECT_EQ(parts.log, "setup U1 1");
+
+    // Without the parts subsystem no part can be built.
+    SetPartCatalog(nullptr);
+    EXPECT_EQ(table->CreatePartBlock(nullptr, nullptr, {&pad}, 6, "U2", nullptr), nullptr);
+    EXPECT_EQ(table->CountPartBlocks(), 1);
+}
+
+TEST_F(LayerTest, PerPartPassesReachEveryPartInListOrder)
+{
+    CWorkingParts parts;
+    SetPartCatalog(&parts);
+    CLayerTable* table = NewTable();
+    table->RegisterBlock(NewPart(1, "U2", true));
+    table->RegisterBlock(new CSquareBlock(table));
+    table->RegisterBlock(NewPart(2, "J1", false));
+    table->RegisterBlock(NewPart(3, "U1", false));
+    struct Case {
+        const char* name;
+        std::function<void()> pass;
+        const char* log;
+    } cases[] = {
+        {"unhighlight", [&] { table->UnhighlightParts(true); }, "unhighlight U2 1, unhighlight J1 1, unhighlight U1 1"},
+        {"clear links", [&] { table->ClearPartPadLinks(3, table->GetLayer(0)); }, "clear U2 3, clear J1 3, clear U1 3"},
+        {"link", [&] { table->LinkPartPads(table->GetLayer(0)); }, "link U2 0, link J1 0, link U1 0"},
+        {"link all", [&] { table->LinkAllPartPads(); }, "linkall U2 0, linkall J1 0, linkall U1 0"},
+        {"move", [&] { table->MovePartsToPads(); }, "move U2 0, move J1 0, move U1 0"},
+        // The top side and the through-hole J1.
+        {"associate top", [&] { table->AssociatePartsOnSide(true, true); }, "associate U2 1, associate J1 1"},
+        {"associate bottom", [&] { table->AssociatePartsOnSide(false, false); }, "associate J1 0, associate U1 0"},
+    };
+    for (const Case& c : cases) {
+        parts.log.clear();
+        c.pass();
+        EXPECT_EQ(parts.log, c.log) << c.name;
+    }
+    EXPECT_TRUE(table->AnyPadLinked(1));
+    EXPECT_FALSE(table->AnyPadLinked(2));
+    SetPartCatalog(nullptr);
+    EXPECT_FALSE(table->AnyPadLinked(1));
 }
 
 class CSurfaceParts : public CNullPartCatalog {
