@@ -8,11 +8,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "libs/polygon/ZandroEdgeIndex.h"
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {
@@ -239,9 +241,17 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
 {
     try {
         double tOurs = 0, tClip = 0, aOurs = 0, aClip = 0, peak = 0;
+        // ZANDRO_NO_EDGE_INDEX=1: the intersection step reads the tree nodes' lists as before
+        // the edge index, for before-and-after figures from one build.
+        const char* noIndex = std::getenv("ZANDRO_NO_EDGE_INDEX");
+        const bool indexOff = noIndex && *noIndex && *noIndex != '0';
         for (auto _ : state) {
             auto t0 = Clock::now();
-            std::unique_ptr<CZandroPolyList> mine = ours();
+            std::unique_ptr<CZandroPolyList> mine;
+            {
+                std::unique_ptr<CZandroNoEdgeIndex> off(indexOff ? new CZandroNoEdgeIndex : nullptr);
+                mine = ours();
+            }
             auto t1 = Clock::now();
             peak = PeakMB();
             ClipperLib::Paths theirs = clipper();

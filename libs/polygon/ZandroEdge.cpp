@@ -885,6 +885,11 @@ bool RadiallyApart(const CZandroEdge& a, const CZandroEdge& b)
 }
 }  // namespace
 
+bool CZandroEdge::FarFrom(const CZandroEdge& F) const
+{
+    return !m_Fuzzy.Intersect(F.m_Box) || ((m_bArc || F.m_bArc) && RadiallyApart(*this, F));
+}
+
 int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* found[6])
 {
     if (!m_Fuzzy.Intersect(F.m_Box))

@@ -171,6 +171,8 @@ public:
 
     // ---- intersection (graph fracture)
     int Intersect(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6]);
+    // True when Intersect(other) returns 0 at its first tests, before it looks at any node.
+    bool FarFrom(const CZandroEdge& other) const;
     // ---- virtual edges
     int VIntersect(CZandroEdge& other, CZandroNode* nodes[4], bool* created1, bool* created2);
     void SetVCounts(CZandroNode* n);
@@ -202,6 +204,7 @@ protected:
 
     friend class CZandroNode;
     friend class CZandroEdgeTree;
+    friend class CZandroEdgeIndex;
 
     CZandroNode* m_pStart = nullptr;
     CZandroNode* m_pEnd = nullptr;
@@ -220,4 +223,5 @@ protected:
     LN* m_pEndLN = nullptr;
     LN* m_pStartLN = nullptr;
     CZandroEdgeTree* m_pTreeNode = nullptr;
+    unsigned m_nIndexId = ~0u;  // entry in the tree's edge index, checked against the entry
 };

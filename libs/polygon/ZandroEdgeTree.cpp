@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "libs/polygon/ZandroEdgeIndex.h"
 #include "libs/polygon/ZandroFail.h"
 #include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPEdge.h"
@@ -52,8 +53,21 @@ void CZandroEdgeTree::MakeNamedChildren()
         c->m_nChildDepth = m_nChildDepth >= 1 ? m_nChildDepth - 1 : 0;
         c->m_bSearched = m_bNamedSearched;
         c->m_bNamedSearched = m_bNamedSearched;
+        SetChildOrder(c, i);
         *kids[i] = c;
     }
+}
+
+void CZandroEdgeTree::SetChildOrder(CZandroEdgeTree* c, int quarter) const
+{
+    c->m_nLevel = m_nLevel + 1;
+    c->m_Path[0] = m_Path[0];
+    c->m_Path[1] = m_Path[1];
+    // Level k's two bits, from the top of the first word down; deeper than 64 levels cannot be
+    // reached by integer boxes.
+    const int k = m_nLevel;
+    if (k < 64)
+        c->m_Path[k / 32] |= (std::uint64_t)(quarter & 3) << (62 - 2 * (k % 32));
 }
 
 int CZandroEdgeTree::QuadHolding(const CZandroRect& r) const
@@ -84,8 +98,11 @@ CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
     m_pSW = o.m_pSW;
     m_Box = o.m_Box;
     // Shares the other list's edges; the entries of this list are released, not the edges.
-    while (LN* ln = m_Edges.Pop())
+    while (LN* ln = m_Edges.Pop()) {
+        if (m_pIndex)
+            m_pIndex->Erase(ln->Obj());
         delete ln;
+    }
     for (LN* ln = o.m_Edges.GetStart(); ln; ln = o.m_Edges.GetNext(ln))
         m_Edges.Add(ln->Obj());
     SlotsRebuild();
@@ -98,6 +115,9 @@ CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
 
 CZandroEdgeTree::~CZandroEdgeTree()
 {
+    delete m_pOwnIndex;
+    m_pOwnIndex = nullptr;
+    m_pIndex = nullptr;
     if (m_pPending) {
         while (CZandroEdge* e = m_pPending->PopObj())
             FreeEdge(e);
@@ -123,6 +143,8 @@ void CZandroEdgeTree::DeleteAll()
 {
     m_Slots.clear();
     while (CZandroEdge* e = m_Edges.PopObj()) {
+        if (m_pIndex)
+            m_pIndex->Erase(e);
         NoteRemoved(e);
         FreeEdge(e);
     }
@@ -165,6 +187,8 @@ void CZandroEdgeTree::MakeSubTrees()
     m_pNW = new CZandroEdgeTree(nw, this, m_pNodeTree);
     m_pSW = new CZandroEdgeTree(sw, this, m_pNodeTree);
     m_pSE = new CZandroEdgeTree(se, this, m_pNodeTree);
+    for (int i = 0; i < 4; ++i)
+        SetChildOrder(Child(i), i);
     LN* ln = m_Edges.GetStart();
     while (ln) {
         LN* next = m_Edges.GetNext(ln);
@@ -172,6 +196,8 @@ void CZandroEdgeTree::MakeSubTrees()
         for (int i = 0; i < 4; ++i) {
             CZandroEdgeTree* c = Child(i);
             if (c->m_Box.Contains(e->BBox())) {
+                if (m_pIndex)
+                    m_pIndex->Erase(e);
                 m_Edges.Remove(ln);
                 c->m_Edges.Add(ln);
                 c->SlotAppend(ln);
@@ -256,6 +282,8 @@ bool CZandroEdgeTree::AddNode(LN*& entry)
             e->SetCount(e->GetCount() - r->GetCount());
             e->SetTreeNode(T);
             e->TransferSettings(r);
+            if (T->m_pIndex)
+                T->m_pIndex->Rebind(r, e);
             rln->SetObj(e);
             T->RefreshBox(e);
             r->SetTreeNode(nullptr);
@@ -366,7 +394,14 @@ void CZandroEdgeTree::DeleteEdge(CZandroEdge* e)
 
 LN* CZandroEdgeTree::Remove(CZandroEdge* e)
 {
-    LN* ln = m_Edges.InList(e);
+    LN* ln = nullptr;
+    if (m_pIndex) {
+        const CZandroEdgeIndex::Entry* en = m_pIndex->Find(e);
+        ln = en && en->node == this ? en->ln : nullptr;
+        assert(ln == m_Edges.InList(e));
+    } else {
+        ln = m_Edges.InList(e);
+    }
     if (!ln)
         return nullptr;
     m_Edges.Remove(ln);
@@ -376,8 +411,38 @@ LN* CZandroEdgeTree::Remove(CZandroEdge* e)
     return ln;
 }
 
+std::size_t CZandroEdgeTree::IndexedSlot(const CZandroEdge* e) const
+{
+    // The order numbers grow along the list, so the slot is found by halving.
+    const CZandroEdgeIndex::Entry* en = m_pIndex->Find(e);
+    if (!en || en->node != this)
+        return m_Slots.size();
+    const CZandroEdgeIndex* index = m_pIndex;
+    auto it = std::lower_bound(m_Slots.begin(), m_Slots.end(), en->seq, [index](const Slot& s, std::uint64_t seq) {
+        const CZandroEdgeIndex::Entry* x = index->Find(s.ln->Obj());
+        return x && x->seq < seq;
+    });
+    if (it != m_Slots.end() && it->ln == en->ln)
+        return (std::size_t)(it - m_Slots.begin());
+    assert(false);
+    for (std::size_t i = 0; i < m_Slots.size(); ++i)
+        if (m_Slots[i].ln == en->ln)
+            return i;
+    return m_Slots.size();
+}
+
 void CZandroEdgeTree::RefreshBox(const CZandroEdge* e)
 {
+    if (m_pIndex) {
+        // An edge this node does not hold (one still queued) is not listed: nothing to do.
+        const std::size_t i = IndexedSlot(e);
+        if (i < m_Slots.size()) {
+            m_Slots[i].box = e->BBox();
+            m_Slots[i].fuzzy = e->FuzzyBBox();
+            m_pIndex->Refresh(const_cast<CZandroEdge*>(e));
+        }
+        return;
+    }
     for (Slot& s : m_Slots)
         if (s.ln->Obj() == e) {
             s.box = e->BBox();
@@ -386,14 +451,43 @@ void CZandroEdgeTree::RefreshBox(const CZandroEdge* e)
         }
 }
 
-void CZandroEdgeTree::SlotAppend(LN* ln) { m_Slots.push_back({ln->Obj()->BBox(), ln->Obj()->FuzzyBBox(), ln}); }
+void CZandroEdgeTree::SlotAppend(LN* ln)
+{
+    m_Slots.push_back({ln->Obj()->BBox(), ln->Obj()->FuzzyBBox(), ln});
+    if (m_pIndex)
+        m_pIndex->Insert(ln->Obj(), this, ln);
+    else if (m_Slots.size() >= kIndexedFrom)
+        ListInIndex();
+}
+
+void CZandroEdgeTree::ListInIndex()
+{
+    if (m_pIndex || CZandroNoEdgeIndex::Active())
+        return;
+    CZandroEdgeTree* root = GetRoot();
+    if (!root->m_pOwnIndex)
+        root->m_pOwnIndex = new CZandroEdgeIndex(root->m_Box);
+    m_pIndex = root->m_pOwnIndex;
+    for (const Slot& sl : m_Slots)
+        m_pIndex->Insert(sl.ln->Obj(), this, sl.ln);
+}
 
 void CZandroEdgeTree::SlotErase(const LN* ln)
 {
+    if (m_pIndex) {
+        const std::size_t i = IndexedSlot(ln->Obj());
+        if (i < m_Slots.size() && m_Slots[i].ln == ln) {
+            m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)i);
+            m_pIndex->Erase(ln->Obj());
+            return;
+        }
+    }
     // Most removals are of recent entries.
     for (std::size_t i = m_Slots.size(); i-- > 0;)
         if (m_Slots[i].ln == ln) {
             m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)i);
+            if (m_pIndex)
+                m_pIndex->Erase(ln->Obj());
             return;
         }
 }
@@ -459,13 +553,53 @@ void CZandroEdgeTree::DeleteEdgeAndNodes(LN* entry)
 
 LN* CZandroEdgeTree::GetDupLN(const CZandroEdge* e) const
 {
+    if (m_pIndex && e->GetStart()) {
+        LN* ln = GetDupLNIndexed(e, false);
+        assert(ln == GetDupLNScan(e));
+        return ln;
+    }
+    return GetDupLNScan(e);
+}
+
+LN* CZandroEdgeTree::GetRevDupLN(const CZandroEdge* e) const
+{
+    if (m_pIndex && e->GetStart()) {
+        LN* ln = GetDupLNIndexed(e, true);
+        assert(ln == GetRevDupLNScan(e));
+        return ln;
+    }
+    return GetRevDupLNScan(e);
+}
+
+LN* CZandroEdgeTree::GetDupLNIndexed(const CZandroEdge* e, bool reversed) const
+{
+    // A duplicate shares e's start node, so it is on that node's ring; of several, the first in
+    // this node's list.
+    LN* best = nullptr;
+    std::uint64_t bestSeq = 0;
+    const auto& ring = e->GetStart()->GetEdgeList();
+    for (LN* r = ring.GetStart(); r; r = ring.GetNext(r)) {
+        const CZandroEdge* g = r->Obj();
+        if (!(reversed ? e->IsRevDup(g) : e->IsDup(g)))
+            continue;
+        const CZandroEdgeIndex::Entry* en = m_pIndex->Find(g);
+        if (en && en->node == this && (!best || en->seq < bestSeq)) {
+            best = en->ln;
+            bestSeq = en->seq;
+        }
+    }
+    return best;
+}
+
+LN* CZandroEdgeTree::GetDupLNScan(const CZandroEdge* e) const
+{
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
         if (e->IsDup(ln->Obj()))
             return ln;
     return nullptr;
 }
 
-LN* CZandroEdgeTree::GetRevDupLN(const CZandroEdge* e) const
+LN* CZandroEdgeTree::GetRevDupLNScan(const CZandroEdge* e) const
 {
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
         if (e->IsRevDup(ln->Obj()))

@@ -9,6 +9,7 @@
 //   compute regions, delete the unwanted edges (DeleteNonBoundaryEdges, ...), then take
 //   LeftMost edges and ExtractBoundary until the tree is empty.
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 class CZandroPEdge;
 class CZandroPEdgeList;
 class CZandroLeftEdgeQueue;
+class CZandroEdgeIndex;
 
 class ZANDRO_API CZandroEdgeTree {
     ZANDRO_POOLED(CZandroEdgeTree)
@@ -99,6 +101,10 @@ public:
     bool IntersectEdges(bool dropZeroCount);
     bool AddEdgeWithIntersect(CZandroEdge*& e);
     bool IntersectToSelf(CZandroEdge*& e);
+    // A node that comes to hold this many edges lists them in the root's edge index, where
+    // IntersectEdges finds the ones near each pending edge instead of reading them all, with the
+    // same results. Edges that cross quarter lines pile up in a few such nodes.
+    static constexpr std::size_t kIndexedFrom = 64;
     void MergeNodes();
     bool AddRoundEdgesWithIntersect(const CZandroDPt& centre, double radius, bool clockwise);
 
@@ -151,6 +157,29 @@ protected:
     void Resolve2EdgeFlipFlop();
     void Resolve3EdgeFlipFlop();
     LN* GetNextUncleanEdge(CZandroEdge* c, CZandroEdge*& next, bool& reversed);
+    // f (the edge of ln, in this node) against e, as the search meets it: both are cut where they
+    // meet, the pieces queued. slot is ln's place in m_Slots (npos: look it up when needed).
+    enum { kFracCut = 1, kFracLeft = 2 };
+    int FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot);
+    // AddEdgeWithIntersect at a root with an index: the same edges in the same order.
+    bool AddEdgeWithIntersectIndexed(CZandroEdge*& e);
+    struct NearEdge {
+        std::uint64_t p0, p1;
+        int level;
+        std::uint64_t order;
+        CZandroEdgeTree* node;
+        LN* ln;
+    };
+    // The edges of the nodes outside the index that the search for e would try.
+    void GatherNear(const CZandroEdge& e, const CZandroRect& eBox, const CZandroRect& eFuzzy,
+                    std::vector<NearEdge>& out);
+    void ListInIndex();
+    // Where e sits in m_Slots of a listed node (m_Slots.size() when it is not there).
+    std::size_t IndexedSlot(const CZandroEdge* e) const;
+    void SetChildOrder(CZandroEdgeTree* child, int quarter) const;
+    LN* GetDupLNScan(const CZandroEdge* e) const;
+    LN* GetRevDupLNScan(const CZandroEdge* e) const;
+    LN* GetDupLNIndexed(const CZandroEdge* e, bool reversed) const;
     // m_Slots follows m_Edges entry for entry.
     void SlotAppend(LN* ln);
     void SlotErase(const LN* ln);
@@ -177,6 +206,12 @@ protected:
     int m_nChildDepth = 0;
     bool m_bNamedSearched = false;
     CZandroLeftEdgeQueue* m_pQueue = nullptr;  // the root's only
+    // The root's edge index (the root owns it; a node whose edges are listed there points to
+    // it), and this node's place in the search order: two bits a level from the root, then the level.
+    CZandroEdgeIndex* m_pOwnIndex = nullptr;
+    CZandroEdgeIndex* m_pIndex = nullptr;
+    std::uint64_t m_Path[2] = {0, 0};
+    int m_nLevel = 0;
     // The node's edges again, in list order, each with its box and fuzzy box: the scans for
     // crossings and for the nearest edge to the left read these one after another instead
     // of visiting every edge.

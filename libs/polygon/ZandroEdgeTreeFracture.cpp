@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "libs/polygon/ZandroEdgeIndex.h"
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroFail.h"
 #include "libs/polygon/ZandroGeom.h"
@@ -84,13 +86,63 @@ void CZandroEdgeTree::MergeTriangle(CZandroNode* nodes[3])
         nodes[0]->MergeNode(nodes[1], tree);
 }
 
+int CZandroEdgeTree::FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot)
+{
+    CZandroEdgeTree* root = GetRoot();
+    CZandroNodeTree* tree = root->m_pNodeTree;
+    CZandroEdge* f = ln->Obj();
+    CZandroNode* found[6] = {};
+    const int n = f->Intersect(*e, tree, found);
+    if (n == 0)
+        return 0;
+    for (int k = 0; k < 6; ++k)
+        if (found[k])
+            found[k]->ClearCalc();
+    CZandroEdge* ePieces[8] = {e};
+    CZandroEdge* fPieces[8] = {f};
+    const bool eCut = e->OrderAndSplit(6, found, ePieces + 1);
+    const bool fCut = f->OrderAndSplit(6, found, fPieces + 1);
+    if (!eCut && !fCut)
+        return 0;
+    int result = kFracCut;
+    CZandroNode* tri[3] = {};
+    bool collapse = false;
+    if (!e->IsArc() && !f->IsArc() && !ePieces[2] && !fPieces[2])
+        collapse = IsSmallTriangle(ePieces, fPieces, tri);
+    if (fCut) {
+        // f leaves this node; the entry after it moves up to its place.
+        if (slot < m_Slots.size() && m_Slots[slot].ln == ln) {
+            m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)slot);
+            if (m_pIndex)
+                m_pIndex->Erase(f);
+        } else {
+            SlotErase(ln);
+        }
+        m_Edges.DeleteNode(ln);
+        NoteRemoved(f);
+        f->SetTreeNode(nullptr);
+        root->AddEdge(fPieces);
+        result |= kFracLeft;
+    }
+    if (eCut) {
+        root->AddEdge(ePieces);
+        e = nullptr;
+    }
+    if (collapse) {
+        if (e) {
+            root->AddEdge(e);
+            e = nullptr;
+        }
+        MergeTriangle(tri);
+    }
+    return result;
+}
+
 bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
 {
     if (m_Edges.IsEmpty() || !e || !e->FuzzyBBox().Intersect(m_Box))
         return false;
     assert(SlotsMatch());
-    CZandroNodeTree* tree = GetRoot()->m_pNodeTree;
-    CZandroEdgeTree* root = GetRoot();
     bool result = false;
     const CZandroRect eBox = e->BBox();
     for (std::size_t i = 0; i < m_Slots.size();) {
@@ -99,51 +151,11 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
             ++i;
             continue;
         }
-        LN* ln = m_Slots[i].ln;
-        CZandroEdge* f = ln->Obj();
-        CZandroNode* found[6] = {};
-        const int n = f->Intersect(*e, tree, found);
-        if (n == 0) {
+        const int k = FractureWith(e, m_Slots[i].ln, i);
+        if (k & kFracCut)
+            result = true;
+        if (!(k & kFracLeft))
             ++i;
-            continue;
-        }
-        for (int k = 0; k < 6; ++k)
-            if (found[k])
-                found[k]->ClearCalc();
-        CZandroEdge* ePieces[8] = {e};
-        CZandroEdge* fPieces[8] = {f};
-        const bool eCut = e->OrderAndSplit(6, found, ePieces + 1);
-        const bool fCut = f->OrderAndSplit(6, found, fPieces + 1);
-        if (!eCut && !fCut) {
-            ++i;
-            continue;
-        }
-        result = true;
-        CZandroNode* tri[3] = {};
-        bool collapse = false;
-        if (!e->IsArc() && !f->IsArc() && !ePieces[2] && !fPieces[2])
-            collapse = IsSmallTriangle(ePieces, fPieces, tri);
-        if (fCut) {
-            // f leaves this node; the entry after it moves up to i.
-            m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)i);
-            m_Edges.DeleteNode(ln);
-            NoteRemoved(f);
-            f->SetTreeNode(nullptr);
-            root->AddEdge(fPieces);
-        } else {
-            ++i;
-        }
-        if (eCut) {
-            root->AddEdge(ePieces);
-            e = nullptr;
-        }
-        if (collapse) {
-            if (e) {
-                root->AddEdge(e);
-                e = nullptr;
-            }
-            MergeTriangle(tri);
-        }
         if (!e)
             return true;
     }
@@ -152,6 +164,8 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
 
 bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
 {
+    if (m_pOwnIndex && IsRoot())
+        return AddEdgeWithIntersectIndexed(e);
     if (!e || !e->BBox().IsCloserThan(m_Box, 10))
         return false;
     bool r = IntersectToSelf(e);
@@ -173,6 +187,77 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
         Add(e);
         e = nullptr;
     }
+    return r;
+}
+
+void CZandroEdgeTree::GatherNear(const CZandroEdge& e, const CZandroRect& eBox, const CZandroRect& eFuzzy,
+                                 std::vector<NearEdge>& out)
+{
+    if (!m_pIndex && !m_Slots.empty() && eFuzzy.Intersect(m_Box))
+        for (std::size_t i = 0; i < m_Slots.size(); ++i)
+            if (m_Slots[i].fuzzy.Intersect(eBox) && !m_Slots[i].ln->Obj()->FarFrom(e))
+                out.push_back({m_Path[0], m_Path[1], m_nLevel, i, this, m_Slots[i].ln});
+    for (int i = 0; i < 4; ++i)
+        if (CZandroEdgeTree* c = Child(i); c && eBox.IsCloserThan(c->m_Box, 10))
+            c->GatherNear(e, eBox, eFuzzy, out);
+}
+
+bool CZandroEdgeTree::AddEdgeWithIntersectIndexed(CZandroEdge*& e)
+{
+    if (!e || !e->BBox().IsCloserThan(m_Box, 10))
+        return false;
+    // The edges the tree search would try, in its order: a node's own edges before its
+    // children's, the children in quarter order, each node's edges in list order. The search
+    // visits a node when e's box is closer than 10 to it and tries the node's edges when e's
+    // fuzzy box meets it; both hold for every node above one that passes. Of the listed nodes'
+    // edges, one the index leaves out lies too far from e to meet it; edges that Intersect
+    // turns down at its first tests are left out at once.
+    const CZandroRect eBox = e->BBox(), eFuzzy = e->FuzzyBBox();
+    std::vector<NearEdge> cands;
+    GatherNear(*e, eBox, eFuzzy, cands);
+    std::vector<const CZandroEdgeIndex::Entry*> near;
+    m_pOwnIndex->Query(*e, near);
+    for (const CZandroEdgeIndex::Entry* en : near) {
+        CZandroEdgeTree* x = en->node;
+        if (!en->fuzzy.Intersect(eBox) || !x->m_Box.Intersect(eFuzzy) || !eBox.IsCloserThan(x->m_Box, 10) ||
+            en->edge->FarFrom(*e))
+            continue;
+        cands.push_back({x->m_Path[0], x->m_Path[1], x->m_nLevel, en->seq, x, en->ln});
+    }
+    // A node's edges all come from the index or all from its list, so the orders never mix.
+    std::sort(cands.begin(), cands.end(), [](const NearEdge& a, const NearEdge& b) {
+        if (a.p0 != b.p0)
+            return a.p0 < b.p0;
+        if (a.p1 != b.p1)
+            return a.p1 < b.p1;
+        if (a.level != b.level)
+            return a.level < b.level;
+        return a.order < b.order;
+    });
+    bool r = false;
+    for (const NearEdge& c : cands) {
+        const int k = c.node->FractureWith(e, c.ln, (std::size_t)-1);
+        if (k & kFracCut)
+            r = true;
+        if (!e)
+            return true;
+    }
+    if (!m_Box.Contains(eFuzzy))
+        return r;
+    // The search places e in the deepest node on its way that holds e's fuzzy box.
+    CZandroEdgeTree* t = this;
+    for (bool down = true; down;) {
+        down = false;
+        for (int i = 0; i < 4 && !down; ++i)
+            if (CZandroEdgeTree* c = t->Child(i); c && c->m_Box.Contains(eFuzzy)) {
+                t = c;
+                down = true;
+            }
+    }
+    if (t->HasNamedChildren() && t->QuadHolding(eFuzzy) >= 0)
+        r = true;
+    t->Add(e);
+    e = nullptr;
     return r;
 }
 

@@ -1,0 +1,408 @@
+#include "libs/polygon/ZandroEdgeIndex.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "libs/polygon/ZandroNode.h"
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+// Cells no smaller than this: a piece grown by the margin then covers at most 2 x 2 of them.
+constexpr double kMinCell = 4.0 * CZandroEdgeIndex::kMargin;
+// An edge's pieces: about this many per edge on its own level. Arcs get more: the boxes of
+// concentric arcs overlap, and only small cells keep the rings apart.
+constexpr double kPiecesPerLine = 4.0;
+constexpr double kPiecesPerArc = 16.0;
+constexpr std::uint64_t kEmptyKey = ~0ull;
+thread_local int t_NoIndex = 0;
+
+double EdgeSize(const CZandroEdge& e)
+{
+    const CZandroRect& b = e.BBox();
+    return std::max((double)b.maxX - b.minX, (double)b.maxY - b.minY);
+}
+}  // namespace
+
+CZandroEdgeIndex::CZandroEdgeIndex(const CZandroRect& box) : m_dX0(box.minX), m_dY0(box.minY)
+{
+    const double side = std::max({(double)box.maxX - box.minX, (double)box.maxY - box.minY, 1.0});
+    m_nLevels = 0;
+    for (int l = 0; l <= kMaxLevel; ++l) {
+        m_dSize[l] = side / (double)(1LL << l);
+        m_nCells[l] = 1LL << l;
+        if (l == 0 || m_dSize[l] >= kMinCell)
+            m_nLevels = l + 1;
+    }
+    m_CellKeys.assign(1024, kEmptyKey);
+    m_CellHeads.assign(1024, kNil);
+}
+
+std::uint32_t CZandroEdgeIndex::IdOf(const CZandroEdge* e) const
+{
+    // Copies of an edge carry its number; only the listed edge itself matches its entry.
+    const std::uint32_t id = e ? e->m_nIndexId : kNil;
+    if (id < m_Entries.size() && m_Entries[id].edge == e)
+        return id;
+    return kNil;
+}
+
+int CZandroEdgeIndex::LevelFor(const CZandroEdge& e) const
+{
+    const double d = EdgeSize(e);
+    if (!(d > 0.0))
+        return m_nLevels - 1;
+    // The finest level whose cells are at least d / kPiecesPerEdge.
+    const double ratio = m_dSize[0] * (e.IsArc() ? kPiecesPerArc : kPiecesPerLine) / d;
+    if (!(ratio >= 2.0))
+        return 0;
+    const int l = (int)std::floor(std::log2(ratio));
+    return std::clamp(l, 0, m_nLevels - 1);
+}
+
+void CZandroEdgeIndex::Pieces(const CZandroEdge& e, int level, double grow, std::vector<Piece>& out) const
+{
+    out.clear();
+    const double cell = m_dSize[level];
+    const CZandroRect& b = e.BBox();
+    auto whole = [&] {
+        out.clear();
+        out.push_back({b.minX - grow - 2.0, b.minY - grow - 2.0, b.maxX + grow + 2.0, b.maxY + grow + 2.0});
+    };
+    if (!e.GetStart() || !e.GetEnd()) {
+        whole();
+        return;
+    }
+    const CZandroDPt s = e.GetStart()->GetPt(), t = e.GetEnd()->GetPt();
+    auto add = [&](const CZandroDPt& p, const CZandroDPt& q, double g) {
+        out.push_back({std::min(p.x, q.x) - g, std::min(p.y, q.y) - g, std::max(p.x, q.x) + g, std::max(p.y, q.y) + g});
+    };
+    if (!e.IsArc()) {
+        const double len = s.DDist(t);
+        if (!std::isfinite(len)) {
+            whole();
+            return;
+        }
+        const int n = (int)std::min(4096.0, std::max(1.0, std::ceil(len / cell)));
+        CZandroDPt p = s;
+        for (int i = 1; i <= n; ++i) {
+            const CZandroDPt q = i == n ? t : CZandroDPt(s.x + (t.x - s.x) * i / n, s.y + (t.y - s.y) * i / n);
+            add(p, q, grow + 1.0);
+            p = q;
+        }
+        return;
+    }
+    const CZandroDPt c = e.GetCenterPt();
+    const double r = e.GetRadius();
+    const double chord = s.DDist(t);
+    if (!std::isfinite(r) || !(r > 0.0) || !std::isfinite(c.x) || !std::isfinite(c.y) ||
+        (e.GetStart() != e.GetEnd() && !(chord >= 4.0))) {
+        whole();
+        return;
+    }
+    const double as = std::atan2(s.y - c.y, s.x - c.x), at = std::atan2(t.y - c.y, t.x - c.x);
+    double sweep = 2.0 * kPi;
+    if (e.GetStart() != e.GetEnd()) {
+        sweep = e.IsCW() ? as - at : at - as;
+        while (sweep <= 0.0)
+            sweep += 2.0 * kPi;
+    }
+    const double signedSweep = e.IsCW() ? -sweep : sweep;
+    const double off = std::max(std::fabs(s.DDist(c) - r), std::fabs(t.DDist(c) - r));
+    const int n = (int)std::min(4096.0, std::max({1.0, std::ceil(r * sweep / cell), std::ceil(sweep / (kPi / 4.0))}));
+    const double step = sweep / n;
+    const double sag = r * (1.0 - std::cos(step / 2.0));
+    const double g = grow + sag + off + 2.0;
+    CZandroDPt p = s;
+    double ux0 = s.x, uy0 = s.y, ux1 = s.x, uy1 = s.y;
+    for (int i = 1; i <= n; ++i) {
+        const double a = as + signedSweep * i / n;
+        const CZandroDPt q = i == n ? t : CZandroDPt(c.x + r * std::cos(a), c.y + r * std::sin(a));
+        add(p, q, g);
+        ux0 = std::min(ux0, q.x), uy0 = std::min(uy0, q.y), ux1 = std::max(ux1, q.x), uy1 = std::max(uy1, q.y);
+        p = q;
+    }
+    // The pieces must cover the edge's own box; where they do not, the arc is read otherwise
+    // than here and the whole box stands in for it.
+    const double slack = sag + off + 3.0;
+    if (ux0 - slack > b.minX || uy0 - slack > b.minY || ux1 + slack < b.maxX || uy1 + slack < b.maxY)
+        whole();
+}
+
+void CZandroEdgeIndex::CellRange(const Piece& p, int level, long long& cx0, long long& cy0, long long& cx1,
+                                 long long& cy1) const
+{
+    const double cell = m_dSize[level];
+    const double last = (double)(m_nCells[level] - 1);
+    auto at = [&](double v, double origin) {
+        return (long long)std::clamp(std::floor((v - origin) / cell), 0.0, last);
+    };
+    cx0 = at(p.x0, m_dX0);
+    cy0 = at(p.y0, m_dY0);
+    cx1 = at(p.x1, m_dX0);
+    cy1 = at(p.y1, m_dY0);
+}
+
+std::uint32_t* CZandroEdgeIndex::FindCell(std::uint64_t key)
+{
+    const std::size_t mask = m_CellKeys.size() - 1;
+    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
+        if (m_CellKeys[i] == key)
+            return &m_CellHeads[i];
+        if (m_CellKeys[i] == kEmptyKey)
+            return nullptr;
+    }
+}
+
+std::uint32_t& CZandroEdgeIndex::CellHead(std::uint64_t key)
+{
+    if ((m_nCellCount + 1) * 2 > m_CellKeys.size())
+        GrowCells();
+    const std::size_t mask = m_CellKeys.size() - 1;
+    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
+        if (m_CellKeys[i] == key)
+            return m_CellHeads[i];
+        if (m_CellKeys[i] == kEmptyKey) {
+            m_CellKeys[i] = key;
+            ++m_nCellCount;
+            return m_CellHeads[i];
+        }
+    }
+}
+
+void CZandroEdgeIndex::GrowCells()
+{
+    std::vector<std::uint64_t> keys(m_CellKeys.size() * 2, kEmptyKey);
+    std::vector<std::uint32_t> heads(keys.size(), kNil);
+    const std::size_t mask = keys.size() - 1;
+    for (std::size_t j = 0; j < m_CellKeys.size(); ++j) {
+        if (m_CellKeys[j] == kEmptyKey)
+            continue;
+        std::size_t i = (m_CellKeys[j] * 0x9E3779B97F4A7C15ull) >> 20 & mask;
+        while (keys[i] != kEmptyKey)
+            i = (i + 1) & mask;
+        keys[i] = m_CellKeys[j];
+        heads[i] = m_CellHeads[j];
+    }
+    m_CellKeys.swap(keys);
+    m_CellHeads.swap(heads);
+}
+
+void CZandroEdgeIndex::List(std::uint32_t id)
+{
+    Entry& en = m_Entries[id];
+    const int level = LevelFor(*en.edge);
+    Pieces(*en.edge, level, kMargin, m_Scratch);
+    m_Keys.clear();
+    for (const Piece& p : m_Scratch) {
+        long long x0, y0, x1, y1;
+        CellRange(p, level, x0, y0, x1, y1);
+        for (long long x = x0; x <= x1; ++x)
+            for (long long y = y0; y <= y1; ++y)
+                m_Keys.push_back(CellKey(level, x, y));
+    }
+    std::sort(m_Keys.begin(), m_Keys.end());
+    m_Keys.erase(std::unique(m_Keys.begin(), m_Keys.end()), m_Keys.end());
+    for (std::uint64_t key : m_Keys) {
+        std::uint32_t link = m_nFreeLink;
+        if (link != kNil) {
+            m_nFreeLink = m_Links[link].next;
+        } else {
+            link = (std::uint32_t)m_Links.size();
+            m_Links.push_back({});
+        }
+        std::uint32_t& head = CellHead(key);
+        m_Links[link] = {id, en.gen, head};
+        head = link;
+    }
+    en.links = (std::uint32_t)m_Keys.size();
+    m_nLiveLinks += en.links;
+    m_nUsedLinks += en.links;
+    en.level = level;
+    en.levelPos = (std::uint32_t)m_Level[level].size();
+    m_Level[level].push_back(id);
+}
+
+void CZandroEdgeIndex::Unlist(std::uint32_t id)
+{
+    Entry& en = m_Entries[id];
+    if (en.level < 0)
+        return;
+    std::vector<std::uint32_t>& lv = m_Level[en.level];
+    const std::uint32_t moved = lv.back();
+    lv[en.levelPos] = moved;
+    m_Entries[moved].levelPos = en.levelPos;
+    lv.pop_back();
+    en.level = -1;
+    ++en.gen;  // the cells' links to it are stale from now on
+    m_nLiveLinks -= en.links;
+    en.links = 0;
+    if (m_nUsedLinks - m_nLiveLinks > std::max<std::size_t>(m_nLiveLinks, 1u << 16))
+        Compact();
+}
+
+void CZandroEdgeIndex::Compact()
+{
+    for (std::size_t j = 0; j < m_CellKeys.size(); ++j) {
+        if (m_CellKeys[j] == kEmptyKey)
+            continue;
+        std::uint32_t* at = &m_CellHeads[j];
+        while (*at != kNil) {
+            Link& l = m_Links[*at];
+            if (m_Entries[l.id].gen != l.gen) {
+                const std::uint32_t dead = *at;
+                *at = l.next;
+                m_Links[dead].next = m_nFreeLink;
+                m_nFreeLink = dead;
+                --m_nUsedLinks;
+            } else {
+                at = &l.next;
+            }
+        }
+    }
+}
+
+void CZandroEdgeIndex::Insert(CZandroEdge* e, CZandroEdgeTree* node, LN* ln)
+{
+    if (!e)
+        return;
+    std::uint32_t id = IdOf(e);
+    if (id != kNil) {
+        Entry& en = m_Entries[id];
+        en.node = node;
+        en.ln = ln;
+        en.seq = ++m_nSeq;
+        return;
+    }
+    if (!m_Free.empty()) {
+        id = m_Free.back();
+        m_Free.pop_back();
+    } else {
+        id = (std::uint32_t)m_Entries.size();
+        m_Entries.push_back({});
+    }
+    Entry& en = m_Entries[id];
+    en.edge = e;
+    en.node = node;
+    en.ln = ln;
+    en.seq = ++m_nSeq;
+    en.fuzzy = e->FuzzyBBox();
+    e->m_nIndexId = id;
+    ++m_nLive;
+    List(id);
+}
+
+void CZandroEdgeIndex::Erase(const CZandroEdge* e)
+{
+    const std::uint32_t id = IdOf(e);
+    if (id == kNil)
+        return;
+    Unlist(id);
+    Entry& en = m_Entries[id];
+    en.edge->m_nIndexId = kNil;
+    en.edge = nullptr;
+    en.node = nullptr;
+    en.ln = nullptr;
+    m_Free.push_back(id);
+    --m_nLive;
+}
+
+void CZandroEdgeIndex::Refresh(CZandroEdge* e)
+{
+    const std::uint32_t id = IdOf(e);
+    if (id == kNil)
+        return;
+    Unlist(id);
+    m_Entries[id].fuzzy = e->FuzzyBBox();
+    List(id);
+}
+
+void CZandroEdgeIndex::Rebind(CZandroEdge* from, CZandroEdge* to)
+{
+    const std::uint32_t id = IdOf(from);
+    if (id == kNil || !to || IdOf(to) != kNil)
+        return;
+    from->m_nIndexId = kNil;
+    m_Entries[id].edge = to;
+    to->m_nIndexId = id;
+    Refresh(to);
+}
+
+const CZandroEdgeIndex::Entry* CZandroEdgeIndex::Find(const CZandroEdge* e) const
+{
+    const std::uint32_t id = IdOf(e);
+    return id == kNil ? nullptr : &m_Entries[id];
+}
+
+void CZandroEdgeIndex::Query(const CZandroEdge& e, std::vector<const Entry*>& out)
+{
+    out.clear();
+    if (++m_nStamp == 0) {
+        for (Entry& en : m_Entries)
+            en.stamp = 0;
+        m_nStamp = 1;
+    }
+    auto take = [&](std::uint32_t id) {
+        Entry& en = m_Entries[id];
+        if (en.stamp == m_nStamp)
+            return;
+        en.stamp = m_nStamp;
+        out.push_back(&en);
+    };
+    const double size = EdgeSize(e);
+    // A long edge against few listed ones: reading them all is cheaper than its cells. The
+    // others are walked cell by cell, all from the edge's pieces on the finest of them.
+    int finest = -1;
+    for (int l = 0; l < m_nLevels; ++l) {
+        const std::vector<std::uint32_t>& lv = m_Level[l];
+        if (lv.empty())
+            continue;
+        if (4.0 * (2.0 * size / m_dSize[l] + 1.0) >= (double)lv.size()) {
+            for (std::uint32_t id : lv)
+                take(id);
+            continue;
+        }
+        finest = l;
+    }
+    if (finest < 0)
+        return;
+    Pieces(e, finest, 0.0, m_Scratch);
+    for (int l = 0; l <= finest; ++l) {
+        const std::vector<std::uint32_t>& lv = m_Level[l];
+        if (lv.empty() || 4.0 * (2.0 * size / m_dSize[l] + 1.0) >= (double)lv.size())
+            continue;
+        m_Keys.clear();
+        for (const Piece& p : m_Scratch) {
+            long long x0, y0, x1, y1;
+            CellRange(p, l, x0, y0, x1, y1);
+            for (long long x = x0; x <= x1; ++x)
+                for (long long y = y0; y <= y1; ++y)
+                    m_Keys.push_back(CellKey(l, x, y));
+        }
+        if (m_Scratch.size() > 1) {
+            std::sort(m_Keys.begin(), m_Keys.end());
+            m_Keys.erase(std::unique(m_Keys.begin(), m_Keys.end()), m_Keys.end());
+        }
+        for (std::uint64_t key : m_Keys) {
+            std::uint32_t* at = FindCell(key);
+            if (!at)
+                continue;
+            while (*at != kNil) {
+                Link& link = m_Links[*at];
+                if (m_Entries[link.id].gen != link.gen) {
+                    const std::uint32_t dead = *at;
+                    *at = link.next;
+                    m_Links[dead].next = m_nFreeLink;
+                    m_nFreeLink = dead;
+                    --m_nUsedLinks;
+                    continue;
+                }
+                take(link.id);
+                at = &link.next;
+            }
+        }
+    }
+}
+
+CZandroNoEdgeIndex::CZandroNoEdgeIndex() { ++t_NoIndex; }
+CZandroNoEdgeIndex::~CZandroNoEdgeIndex() { --t_NoIndex; }
+bool CZandroNoEdgeIndex::Active() { return t_NoIndex > 0; }
