@@ -104,7 +104,7 @@ public:
     // A node that comes to hold this many edges lists them in the root's edge index, where
     // IntersectEdges finds the ones near each pending edge instead of reading them all, with the
     // same results. Edges that cross quarter lines pile up in a few such nodes.
-    static constexpr std::size_t kIndexedFrom = 64;
+    static constexpr std::size_t kIndexedFrom = 512;
     void MergeNodes();
     bool AddRoundEdgesWithIntersect(const CZandroDPt& centre, double radius, bool clockwise);
 
