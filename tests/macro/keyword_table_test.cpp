@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "macro/Keywords.h"
 
@@ -150,9 +152,16 @@ TEST(MacroKeywordTable, SelectionKeywordsServeEverySelectionBlock)
         const tagMACKEYWORD* first = InBlock(word, "SELECTGROUP");
         ASSERT_NE(first, nullptr) << word;
         EXPECT_FALSE(IsBlockKeywordId(first->id)) << word;
-        for (const char* block : blocks)
+        for (const char* block : blocks) {
+            // The merge-data block keeps a MODE of its own (how the merged data is placed).
+            if (std::string_view(word) == "MODE" && std::string_view(block) == "PANELIZEMERGEDATA")
+                continue;
             EXPECT_EQ(InBlock(word, block), first) << word << " in " << block;
+        }
     }
+    const tagMACKEYWORD* mergeMode = InBlock("MODE", "PANELIZEMERGEDATA");
+    ASSERT_NE(mergeMode, nullptr);
+    EXPECT_NE(mergeMode, InBlock("MODE", "SELECTGROUP"));
     // OPERATION and MODE are one parameter under two names.
     EXPECT_EQ(InBlock("OPERATION", "COPY")->id, InBlock("MODE", "COPY")->id);
 }
@@ -166,8 +175,10 @@ TEST(MacroKeywordTable, BlocksListedTogetherShareTheirParameterObjects)
     EXPECT_EQ(InBlock("INPLACE", "COPY"), InBlock("INPLACE", "MOVE"));
     EXPECT_EQ(InBlock("AREARATIO", "SAVEPASTELAYERREPORT"), InBlock("AREARATIO", "PRINTPASTELAYERREPORT"));
     EXPECT_EQ(InBlock("RUN2PIN", "PARTIDBYLIB"), InBlock("RUN2PIN", "PARTIDBYPACKAGE"));
-    // Each report block runs its own report from its own GO.
-    EXPECT_NE(InBlock("GO", "NCREPORT"), InBlock("GO", "DRILLREPORT"));
+    // The three tool-table reports share one GO, which reads the open block for the report kind.
+    EXPECT_EQ(InBlock("GO", "NCREPORT"), InBlock("GO", "DRILLREPORT"));
+    EXPECT_EQ(InBlock("GO", "NCREPORT"), InBlock("GO", "MILLREPORT"));
+    EXPECT_NE(InBlock("GO", "NCREPORT"), InBlock("GO", "APREPORT"));
 }
 
 TEST(MacroKeywordTable, TellingIdsStay)
@@ -205,6 +216,132 @@ TEST(MacroKeywordTable, NestedBlockKeywordsOpenTheirBlock)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->id, BlockId("TEXT"));
     EXPECT_NE(InBlock("TEXT", "SELECTGROUP")->id, BlockId("TEXT"));
+}
+
+TEST(MacroKeywordTable, CountsOfObjectsTextsAndContexts)
+{
+    std::set<std::string_view> texts;
+    int macroOnly = 0, blockOnly = 0, both = 0;
+    for (int i = 0; i < MacroKeywordCount(); ++i) {
+        const tagMACKEYWORD& k = MacroKeywordAt(i);
+        texts.insert(k.keyword);
+        const bool top = Lists(k, kContextMacro) || Lists(k, kContextFile);
+        if (top && Lists(k, kContextAnyBlock))
+            ++both;
+        else if (top)
+            ++macroOnly;
+        else
+            ++blockOnly;
+    }
+    EXPECT_EQ(MacroKeywordCount(), 1298);
+    EXPECT_EQ(texts.size(), 980u);
+    EXPECT_EQ(macroOnly, 396);
+    EXPECT_EQ(blockOnly, 896);
+    EXPECT_EQ(both, 6);
+}
+
+TEST(MacroKeywordTable, FormatBlocksTakeTheirParameters)
+{
+    const char* common[] = {"DIALECT", "M.N",       "MODE",      "ZEROSUPPRESSION", "TERMINATOR", "METRIC",
+                            "MODAL",   "USERDATA",  "NETS",      "FLATTENCUSTOMS",  "GCMDS",      "CHARSET",
+                            "ARCS360", "ARCSMODAL", "HONORCRLF", "COMMENTS",        "FLAGS"};
+    for (const char* word : common) {
+        const tagMACKEYWORD* in = InBlock(word, "IMPORTFORMAT");
+        ASSERT_NE(in, nullptr) << word;
+        EXPECT_EQ(InBlock(word, "EXPORTFORMAT"), in) << word;
+        EXPECT_EQ(InBlock(word, "FORMAT"), in) << word;
+    }
+    // Only a read format knows about M02 and the layer polarity.
+    for (const char* word : {"DECRNM02", "POLARITY"}) {
+        EXPECT_NE(InBlock(word, "IMPORTFORMAT"), nullptr) << word;
+        EXPECT_EQ(InBlock(word, "EXPORTFORMAT"), nullptr) << word;
+    }
+    // Inside LAYERN the format blocks open the same blocks and so take the same parameters.
+    const tagMACKEYWORD* exportFormat = InBlock("EXPORTFORMAT", "LAYERN");
+    ASSERT_NE(exportFormat, nullptr);
+    EXPECT_EQ(FindMacroKeyword("DIALECT", exportFormat->id, 3), InBlock("DIALECT", "IMPORTFORMAT"));
+}
+
+TEST(MacroKeywordTable, BlockParametersAsTheCommandsTakeThem)
+{
+    struct Case {
+        const char* word;
+        const char* block;
+        bool present;
+    };
+    const Case cases[] = {
+        {"DRILLEDPADSONLY", "PADREMOVAL", true},
+        {"THRUHOLELAYER", "PADREMOVAL", true},
+        {"GO", "DEFINEADVPANELLAYERSET", true},
+        {"GO", "ADVANCEDSORT", false},
+        {"ADDFILL", "POUR", false},
+        {"FILENAME", "LAYERCOMPARE", false},
+        {"FILENAME", "DESIGNCOMPARE", true},
+        {"NAME", "CONVERTSTENCILS", true},
+        {"FILENAME", "CONVERTSTENCILS", true},
+        {"HEIGHT", "CONVERTSTENCILS", true},
+        {"DCODE", "DCEXPAND", true},
+        {"LAYER", "DCEXPAND", true},
+        {"BY", "DCEXPAND", false},
+        {"OVERLAP", "PRINT", true},
+        {"WINDOWMODE", "PRINT", true},
+        {"OVERLAP", "PLOTHPGL", false},
+        {"EXPLODECUSTOMS", "MILL", true},
+        {"EXPLODECUSTOMS", "EXPORTDRILL", false},
+        {"INCLUDEOPTIONALSECTION", "EXPORTIPC2581", true},
+        {"PROBEPOINTS", "EXPORTIPCD356TESTPOINTS", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InBlock(c.word, c.block) != nullptr, c.present) << c.word << " in " << c.block;
+
+    // Objects that serve several blocks.
+    const std::pair<const char*, std::pair<const char*, const char*>> shared[] = {
+        {"OUTFILE", {"MILL", "EXPORTDRILL"}},
+        {"MERGELAYER", {"MILL", "EXPORTDRILL"}},
+        {"WINDOWMODE", {"MILL", "EXPORTDRILL"}},
+        {"SCALE", {"PRINT", "PLOTHPGL"}},
+        {"BORDERTEXT", {"PRINT", "PLOTPS"}},
+        {"FITTOPAGE", {"PRINT", "PLOTPS"}},
+        {"THRUHOLELAYER", {"PADREMOVAL", "NETLIST"}},
+        {"DCODE", {"DCEXPAND", "SELECTGROUP"}},
+        {"HEIGHT", {"CONVERTSTENCILS", "STENCILSHAPE"}},
+        {"GO", {"PAD2PAD", "DRC"}},
+        {"GO", {"EXPORTNC", "EXPORTDRILL"}},
+        {"GO", {"PARTIDBYPACKAGE", "PARTIDBYLIB"}},
+        {"GRIDSIZE", {"TESTPOINTS", "TESTPOINTSETUP"}},
+    };
+    for (const auto& [word, blocks] : shared)
+        EXPECT_EQ(InBlock(word, blocks.first), InBlock(word, blocks.second))
+            << word << " in " << blocks.first << " and " << blocks.second;
+
+    // Objects of their own, though the text is shared.
+    const std::pair<const char*, std::pair<const char*, const char*>> own[] = {
+        {"LAYER", {"MILL", "EXPORTDRILL"}},
+        {"PROBEPOINTS", {"EXPORTIPCD356TESTPOINTS", "EXPORTIPCD356A"}},
+        {"COLUMNORDER", {"PRINTPASTELAYERREPORT", "SAVEPASTELAYERREPORT"}},
+        {"NAME", {"CONVERTSTENCILS", "STENCILSHAPE"}},
+        {"SPACING", {"PAD2PAD", "PASTEMASK"}},
+    };
+    for (const auto& [word, blocks] : own)
+        EXPECT_NE(InBlock(word, blocks.first), InBlock(word, blocks.second))
+            << word << " in " << blocks.first << " and " << blocks.second;
+
+    // The pad-to-pad run fills the first rule of the DRC record: its parameters are the DRC's.
+    EXPECT_EQ(InBlock("SPACING", "PAD2PAD")->id, InBlock("PAD2PAD", "DRC")->id);
+    EXPECT_EQ(InBlock("MAXERRORS", "PAD2PAD")->id, InBlock("MAXERRORS", "DRC")->id);
+    EXPECT_EQ(InBlock("NAME", "CONVERTSTENCILS")->id, InBlock("NAME", "STENCILSHAPE")->id);
+}
+
+TEST(MacroKeywordTable, StringAndToolKeywordIds)
+{
+    const std::pair<const char*, int> ids[] = {
+        {"STRSET", 0x5050}, {"STRCPY", 0x5050}, {"STRSETGLOBAL", 0x5040}, {"STRCAT", 0x5070}, {"STRCMP", 0x5055},
+        {"STRLEN", 0x5060}, {"STRUPR", 0x5061}, {"STRLWR", 0x5062},       {"STRSUB", 0x5065}, {"STRLOC", 0x5072},
+        {"STRTOK", 0x5074}, {"STRREP", 0x5075}, {"STRDEL", 0x5076}};
+    for (const auto& [word, id] : ids)
+        EXPECT_EQ(FindMacroKeyword(word, kContextMacro, 1)->id, id) << word;
+    EXPECT_EQ(FindMacroKeyword("CURRENTNCTOOL", kContextMacro, 1)->id,
+              FindMacroKeyword("CURRENTDRILLTOOL", kContextMacro, 1)->id);
 }
 
 }  // namespace
