@@ -197,6 +197,7 @@ void RegisterAll()
         AddMacroBody("LOADMACRO", MacroBodyLoadMacro);
         RegisterTextBodies();
         RegisterFileBodies();
+        RegisterDesktopBodies();
         return true;
     }();
     (void)done;

@@ -13,4 +13,5 @@ using MacroBody = bool (*)(const tagMACKEYWORD& keyword, std::string_view argume
 void RegisterControlBodies();
 void RegisterTextBodies();
 void RegisterFileBodies();
+void RegisterDesktopBodies();
 void AddMacroBody(const char* keyword, MacroBody body);

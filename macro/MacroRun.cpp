@@ -272,6 +272,11 @@ void DeleteTempFolder(tagMACRUN& run)
 }  // namespace
 
 IMacroShell::~IMacroShell() = default;
+std::optional<TPt<int>> IMacroShell::PickPoint(const std::string&) { return std::nullopt; }
+std::optional<TRct<int>> IMacroShell::PickWindow(const std::string&) { return std::nullopt; }
+std::optional<std::vector<std::string>> IMacroShell::PrinterNames() { return std::vector<std::string>(); }
+bool IMacroShell::DisplayImage(const std::string&, double) { return false; }
+bool IMacroShell::CopyViewToClipboard() { return false; }
 void SetMacroShell(IMacroShell* shell) { g_shell.Install(shell); }
 IMacroShell& MacroShell() { return g_shell.Get(); }
 

@@ -1,9 +1,15 @@
 #pragma once
 // What the macro language needs from the program shell above it: the open design, saving it,
-// closing the program, and the views to bring up to date after a run. The shell installs the
-// provider; without one a run changes nothing outside the interpreter.
+// closing the program, the views to bring up to date after a run, the picks on the drawing, and
+// the desktop (printers, an image popup, the clipboard). The shell installs the provider; without
+// one a run changes nothing outside the interpreter, lists no printers and cancels every pick.
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "core/TPt.h"
+#include "core/TRct.h"
 
 class IMacroShell {
 public:
@@ -16,6 +22,19 @@ public:
     virtual void CloseApplication() = 0;
     // A run ended: layer table, views, colour bar and navigator catch up.
     virtual void RefreshAfterRun() = 0;
+
+    // A point picked on the drawing (database units, absolute); nothing when the user cancelled.
+    virtual std::optional<TPt<int>> PickPoint(const std::string& prompt);
+    // Two corners picked on the drawing; nothing when the user cancelled.
+    virtual std::optional<TRct<int>> PickWindow(const std::string& prompt);
+    // The names of the local and connected printers; nothing when the system could not list them.
+    virtual std::optional<std::vector<std::string>> PrinterNames();
+    // Shows the image over the main window for the given seconds and closes it; false when it
+    // could not be loaded.
+    virtual bool DisplayImage(const std::string& path, double seconds);
+    // Copies the drawing window as a bitmap to the clipboard; false when the clipboard could not
+    // be opened or emptied.
+    virtual bool CopyViewToClipboard();
 };
 
 void SetMacroShell(IMacroShell* shell);

@@ -329,16 +329,6 @@ bool GetListChoice(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
-// Point and window picks need the drawing window; without one they are cancelled.
-bool PickBody(const tagMACKEYWORD& k, std::string_view args)
-{
-    const bool window = std::strcmp(k.keyword, "GETWINDOW") == 0;
-    tagMACPARAMLIST list = window ? MacroArgs(5, {kText, kVarReal}) : MacroArgs(3, {kText, kVarReal});
-    ParseMacroArguments(list, args);
-    AddLogLine(std::string(k.keyword) + ": no drawing window to pick in; the macro stops.", LOG_WARNING);
-    Cancelled();
-}
-
 bool Pause(const tagMACKEYWORD&, std::string_view args)
 {
     tagMACPARAMLIST list = MacroArgs(25, {kNumber, kText, kText});
@@ -475,8 +465,6 @@ void RegisterTextBodies()
     AddMacroBody("GETSTRING", GetStringBody);
     AddMacroBody("GETVALUE", GetValue);
     AddMacroBody("GETLISTCHOICE", GetListChoice);
-    AddMacroBody("GETPOINT", PickBody);
-    AddMacroBody("GETWINDOW", PickBody);
     AddMacroBody("PAUSE", Pause);
     AddMacroBody("SETPROMPT", SetPrompt);
     AddMacroBody("SYSCMD", SysCmd);

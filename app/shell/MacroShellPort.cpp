@@ -1,10 +1,19 @@
 #include "app/shell/MacroShellPort.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
 #include "app/Env.h"
 #include "app/LogList.h"
+#include "app/Units.h"
 #include "app/shell/CommandState.h"
 #include "app/shell/Document.h"
 #include "layers/LayerTable.h"
+#include "platform/UiPort.h"
 
 std::string CProgramMacroShell::DesignPath() { return GetDesignEnv().DesignName; }
 
@@ -18,3 +27,122 @@ bool CProgramMacroShell::SaveDesign()
 void CProgramMacroShell::CloseApplication() { SetAppClosing(); }
 
 void CProgramMacroShell::RefreshAfterRun() {}
+
+namespace {
+
+// Numbers separated by commas (blanks around them are allowed); nothing when a piece is no
+// number or the count differs.
+std::optional<std::vector<double>> ParseNumbers(std::string_view text, size_t wanted)
+{
+    std::vector<double> values;
+    size_t i = 0;
+    while (i <= text.size() && values.size() <= wanted) {
+        const size_t comma = std::min(text.find(',', i), text.size());
+        std::string_view piece = text.substr(i, comma - i);
+        while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
+            piece.remove_prefix(1);
+        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t'))
+            piece.remove_suffix(1);
+        double v = 0;
+        const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v);
+        if (piece.empty() || ec != std::errc() || end != piece.data() + piece.size() || !std::isfinite(v))
+            return std::nullopt;
+        values.push_back(v);
+        i = comma + 1;
+    }
+    if (values.size() != wanted)
+        return std::nullopt;
+    return values;
+}
+
+// Typed coordinates as database points: the design's units, from the origin.
+std::optional<std::vector<TPt<int>>> TypedPoints(const std::string& prompt, const char* what, size_t points)
+{
+    StringDialogRequest request;
+    request.title = what;
+    request.prompt = prompt;
+    request.maxLength = 255;
+    const auto answer = UiPort().StringDialog(request);
+    if (!answer)
+        return std::nullopt;
+    const auto values = ParseNumbers(*answer, points * 2);
+    const tagDESIGNENV& env = GetDesignEnv();
+    std::vector<TPt<int>> out;
+    for (size_t p = 0; values && p < points; ++p) {
+        int xy[2] = {0, 0};
+        for (int a = 0; a < 2; ++a) {
+            int db = 0;
+            const double v = (*values)[p * 2 + static_cast<size_t>(a)];
+            const std::int64_t sum = ToDbUnitsChecked(v, IsMetricUnits(env.Units), env.Units, db)
+                ? static_cast<std::int64_t>(db) + env.DesignOffset[a]
+                : std::int64_t(1) << 40;
+            if (sum <= -INT_MAX || sum >= INT_MAX) {
+                AddLogLine(std::string(what) + ": \"" + *answer + "\" lies outside the design space.", LOG_WARNING);
+                return std::nullopt;
+            }
+            xy[a] = static_cast<int>(sum);
+        }
+        out.emplace_back(xy[0], xy[1]);
+    }
+    if (!values) {
+        AddLogLine(std::string(what) + ": \"" + *answer + "\" does not give " + std::to_string(points * 2) +
+                       " coordinates.",
+                   LOG_WARNING);
+        return std::nullopt;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<TPt<int>> CProgramMacroShell::PickPoint(const std::string& prompt)
+{
+    const auto p = TypedPoints(prompt, "Pick Point", 1);
+    if (!p)
+        return std::nullopt;
+    return (*p)[0];
+}
+
+std::optional<TRct<int>> CProgramMacroShell::PickWindow(const std::string& prompt)
+{
+    const auto p = TypedPoints(prompt, "Pick Window", 2);
+    if (!p)
+        return std::nullopt;
+    return TRct<int>((*p)[0], (*p)[1]);
+}
+
+std::optional<std::vector<std::string>> CProgramMacroShell::PrinterNames() { return std::vector<std::string>(); }
+
+bool IsImageFile(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    unsigned char head[8] = {};
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    const auto starts = [&](std::initializer_list<unsigned char> sig) {
+        return n >= sig.size() && std::equal(sig.begin(), sig.end(), head);
+    };
+    return starts({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}) || starts({0xFF, 0xD8, 0xFF}) ||
+        starts({'G', 'I', 'F', '8'}) || starts({'B', 'M'}) || starts({'I', 'I', 0x2A, 0x00}) ||
+        starts({'M', 'M', 0x00, 0x2A});
+}
+
+bool CProgramMacroShell::DisplayImage(const std::string& path, double seconds)
+{
+    if (!IsImageFile(path)) {
+        AddLogLine("Image \"" + path + "\" could not be loaded.", LOG_WARNING);
+        return false;
+    }
+    char time[32];
+    std::snprintf(time, sizeof time, "%g", seconds);
+    AddLogLine("Image \"" + path + "\" shown for " + time + " s (no window).", LOG_INFORMATION);
+    return true;
+}
+
+bool CProgramMacroShell::CopyViewToClipboard()
+{
+    AddLogLine("Screen copy: there is no drawing window to copy; the clipboard is unchanged.", LOG_WARNING);
+    return true;
+}

@@ -1,5 +1,7 @@
 #pragma once
-// The shell's side of the macro language: the open design, saving and closing the program.
+// The shell's side of the macro language: the open design, saving and closing the program, the
+// picks, and the desktop as far as the program has one without a window (no printers, images
+// checked and logged, no screen to copy). The window's own provider may override the desktop.
 
 #include "macro/MacroShell.h"
 
@@ -10,4 +12,18 @@ public:
     // Marks the program as closing (IsAppClosing); the program's main loop ends on it.
     void CloseApplication() override;
     void RefreshAfterRun() override;
+    // The coordinates are typed into the UI port's string dialog ("x, y" in the design's units,
+    // from the origin); a cancel, or a headless run without a scripted answer, gives nothing.
+    std::optional<TPt<int>> PickPoint(const std::string& prompt) override;
+    std::optional<TRct<int>> PickWindow(const std::string& prompt) override;
+    // No report printer is known: the list is empty.
+    std::optional<std::vector<std::string>> PrinterNames() override;
+    // Without a window the image is only checked (a readable PNG, JPEG, GIF, BMP or TIFF file)
+    // and logged; no time is spent waiting.
+    bool DisplayImage(const std::string& path, double seconds) override;
+    // Without a window there is no screen to copy: logged, the clipboard is left as it is.
+    bool CopyViewToClipboard() override;
 };
+
+// Whether the file starts like an image the program can show (PNG, JPEG, GIF, BMP or TIFF).
+bool IsImageFile(const std::string& path);
