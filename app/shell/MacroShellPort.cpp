@@ -9,11 +9,16 @@
 
 #include "app/Env.h"
 #include "app/LogList.h"
+#include "app/PromptLine.h"
+#include "app/ServicePorts.h"
 #include "app/Units.h"
 #include "app/shell/CommandState.h"
 #include "app/shell/Document.h"
+#include "app/shell/ViewCommands.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"
+#include "view/ViewInput.h"
+#include "view/ViewWindow.h"
 
 std::string CProgramMacroShell::DesignPath() { return GetDesignEnv().DesignName; }
 
@@ -93,11 +98,101 @@ std::optional<std::vector<TPt<int>>> TypedPoints(const std::string& prompt, cons
     return out;
 }
 
+// ---- Picks on the drawing ----------------------------------------------------------------------
+
+constexpr int kEscapeKey = 27;
+// Two clicks of a window pick closer than this count as one.
+constexpr long long kPickDelayMs = 500;
+
+// The pick in progress, owned by the waiting PickOnDrawing call; one at a time.
+struct tagMACROPICK {
+    size_t wanted = 1;
+    std::vector<TPt<int>> points;
+    long long firstMs = 0;
+    bool ended = false;
+};
+tagMACROPICK* g_pick = nullptr;
+
+void PickEnded(std::intptr_t)
+{
+    if (g_pick)
+        g_pick->ended = true;
+    SetPrompt(nullptr, nullptr);
+    RestoreDrawingWndProc();
+    GetEnvironment().WaitingForInput = false;
+}
+
+int PickInput(const tagVIEWEVENT& e)
+{
+    tagMACROPICK* pick = g_pick;
+    if (!pick)
+        return 0;
+    if ((e.message == kMsgKeyDown && e.key == kEscapeKey) || e.message == kMsgRButtonUp) {
+        pick->points.clear();
+        EndActiveCommand();
+        return 0;
+    }
+    if (e.message != kMsgLButtonDown && e.message != kMsgTypedPoint)
+        return e.message == kMsgMouseMove ? ProgramDrawingInput(e) : 0;
+    const tagDESIGNENV& env = GetDesignEnv();
+    const TPt<int> p =
+        e.message == kMsgTypedPoint ? TPt<int>(env.AbsCoords.x, env.AbsCoords.y) : PixelToWorld(e.x, e.y, true);
+    const long long now = ViewClockMs();
+    if (!pick->points.empty() && e.message == kMsgLButtonDown && now - pick->firstMs < kPickDelayMs)
+        return 0;
+    if (pick->points.empty())
+        pick->firstMs = now;
+    pick->points.push_back(p);
+    if (pick->points.size() >= pick->wanted)
+        FinishCommandStep();
+    else
+        SetPromptText("Pick the second corner...");
+    return 0;
+}
+
+// A pick by mouse (or typed coordinates) on the drawing, waiting in the program's input loop;
+// nothing when it was cancelled, or when there is no window and loop to wait in.
+std::optional<std::vector<TPt<int>>> PickOnDrawing(const std::string& prompt, size_t wanted, bool& picked)
+{
+    picked = false;
+    if (g_pick || !HasUserInput() || !WindowSide().DrawingWindowExists() || !GetDesignEnv().DesignLoaded)
+        return std::nullopt;
+    picked = true;
+    tagMACROPICK pick;
+    pick.wanted = wanted;
+    g_pick = &pick;
+    if (IsCommandActive())
+        EndActiveCommand();
+    SetActiveCommand(PickEnded, 0, nullptr, 0);
+    SetDrawingWndProc(PickInput);
+    GetEnvironment().WaitingForInput = true;
+    SetPrompt("Macro", prompt.substr(0, 127).c_str());
+    // The loop ends with the pick, Escape, a right click, or another command taking the slot.
+    IUserInput& input = UserInput();
+    while (!pick.ended && IsCommandActive() && GetActiveEndCallback() == PickEnded) {
+        if (input.EscapeDown()) {
+            pick.points.clear();
+            EndActiveCommand();
+            break;
+        }
+        input.PumpOnce();
+    }
+    if (!pick.ended && g_pick == &pick && GetActiveEndCallback() != PickEnded)
+        PickEnded(0);
+    g_pick = nullptr;
+    if (pick.points.size() < wanted)
+        return std::nullopt;
+    return pick.points;
+}
+
 }  // namespace
 
 std::optional<TPt<int>> CProgramMacroShell::PickPoint(const std::string& prompt)
 {
-    const auto p = TypedPoints(prompt, "Pick Point", 1);
+    bool onDrawing = false;
+    auto p = PickOnDrawing(prompt, 1, onDrawing);
+    if (!onDrawing)
+        p = TypedPoints(prompt, "Pick Point", 1);
     if (!p)
         return std::nullopt;
     return (*p)[0];
@@ -105,7 +200,10 @@ std::optional<TPt<int>> CProgramMacroShell::PickPoint(const std::string& prompt)
 
 std::optional<TRct<int>> CProgramMacroShell::PickWindow(const std::string& prompt)
 {
-    const auto p = TypedPoints(prompt, "Pick Window", 2);
+    bool onDrawing = false;
+    auto p = PickOnDrawing(prompt, 2, onDrawing);
+    if (!onDrawing)
+        p = TypedPoints(prompt, "Pick Window", 2);
     if (!p)
         return std::nullopt;
     return TRct<int>((*p)[0], (*p)[1]);

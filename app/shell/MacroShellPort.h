@@ -12,8 +12,11 @@ public:
     // Marks the program as closing (IsAppClosing); the program's main loop ends on it.
     void CloseApplication() override;
     void RefreshAfterRun() override;
-    // The coordinates are typed into the UI port's string dialog ("x, y" in the design's units,
-    // from the origin); a cancel, or a headless run without a scripted answer, gives nothing.
+    // With a drawing window, a design and the program's input loop the pick is made there: a
+    // left click (or a typed coordinate) per point, Escape or a right click cancels, and the two
+    // clicks of a window closer than 500 ms count as one. Otherwise the coordinates are typed into
+    // the UI port's string dialog ("x, y" in the design's units, from the origin); a cancel, or a
+    // headless run without a scripted answer, gives nothing.
     std::optional<TPt<int>> PickPoint(const std::string& prompt) override;
     std::optional<TRct<int>> PickWindow(const std::string& prompt) override;
     // No report printer is known: the list is empty.
