@@ -1,7 +1,6 @@
 #include "app/shell/MacroShellPort.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -35,22 +34,16 @@ void CProgramMacroShell::RefreshAfterRun() {}
 
 namespace {
 
-// Numbers separated by commas (blanks around them are allowed); nothing when a piece is no
-// number or the count differs.
+// Numbers separated by commas, each read by the program's number reader; nothing when a piece is
+// no number or the count differs.
 std::optional<std::vector<double>> ParseNumbers(std::string_view text, size_t wanted)
 {
     std::vector<double> values;
     size_t i = 0;
     while (i <= text.size() && values.size() <= wanted) {
         const size_t comma = std::min(text.find(',', i), text.size());
-        std::string_view piece = text.substr(i, comma - i);
-        while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
-            piece.remove_prefix(1);
-        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t'))
-            piece.remove_suffix(1);
         double v = 0;
-        const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v);
-        if (piece.empty() || ec != std::errc() || end != piece.data() + piece.size() || !std::isfinite(v))
+        if (!ParseNumber(text.substr(i, comma - i), v) || !std::isfinite(v))
             return std::nullopt;
         values.push_back(v);
         i = comma + 1;
