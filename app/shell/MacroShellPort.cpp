@@ -154,25 +154,30 @@ std::optional<std::vector<TPt<int>>> PickOnDrawing(const std::string& prompt, si
     tagMACROPICK pick;
     pick.wanted = wanted;
     g_pick = &pick;
+    // The pick lives on this frame: it is forgotten however the wait ends.
+    struct Forget {
+        ~Forget() { g_pick = nullptr; }
+    } forget;
     if (IsCommandActive())
         EndActiveCommand();
     SetActiveCommand(PickEnded, 0, nullptr, 0);
     SetDrawingWndProc(PickInput);
     GetEnvironment().WaitingForInput = true;
     SetPrompt("Macro", prompt.substr(0, 127).c_str());
-    // The loop ends with the pick, Escape, a right click, or another command taking the slot.
+    // The loop ends with the pick, a cancel, or another command taking the slot.
     IUserInput& input = UserInput();
     while (!pick.ended && IsCommandActive() && GetActiveEndCallback() == PickEnded) {
-        if (input.EscapeDown()) {
+        // Escape, or a window or program that goes away, cancels the pick.
+        if (input.EscapeDown() || IsAppClosing() || !WindowSide().DrawingWindowExists()) {
             pick.points.clear();
             EndActiveCommand();
             break;
         }
         input.PumpOnce();
     }
-    if (!pick.ended && g_pick == &pick && GetActiveEndCallback() != PickEnded)
-        PickEnded(0);
-    g_pick = nullptr;
+    // Another command took the slot without ending the pick: its input handler stays.
+    if (!pick.ended)
+        GetEnvironment().WaitingForInput = false;
     if (pick.points.size() < wanted)
         return std::nullopt;
     return pick.points;
