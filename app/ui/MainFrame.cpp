@@ -34,6 +34,7 @@
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
 #include "view/LayerDraw.h"
+#include "view/ViewScroll.h"
 #include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
 #include "view/ui/DrawingWidget.h"
@@ -54,7 +55,8 @@ void PaintDesign(CDrawingWidget&, CDrawPort& port, const CRect* area)
 }
 
 // Keys and mouse go to the drawing window's handler (the view's own, or the running command's); the
-// wheel zooms about the point under the pointer, a notch by the small step.
+// wheel zooms about the point under the pointer, a notch by the small step; the scroll bars move the
+// view window.
 void ConnectInput(CDrawingWidget& view)
 {
     view.SetInputHandler([](CDrawingWidget& w, int message, int key, unsigned modifiers, int x, int y) {
@@ -76,6 +78,9 @@ void ConnectInput(CDrawingWidget& view)
             ZoomInAt(at.x, at.y, true, delta == 120 ? 4 : 2);
         else
             ZoomOutAt(at.x, at.y, true, -delta == 120 ? 2 : 1);
+    });
+    view.SetScrollHandler([](CDrawingWidget& w, int which, const tagSCROLLBARSTATE& bar, int request, int track) {
+        HandleViewScroll(w.Id(), bar, which, request, track);
     });
 }
 

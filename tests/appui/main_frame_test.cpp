@@ -112,8 +112,8 @@ TEST_F(MainFrameTest, TheMainViewPaintsTheDesignThroughTheHost)
     CDrawingWidget& view = m_frame->MainView();
     ASSERT_NE(m_host.WindowPort(view.Id()), nullptr);
     const CRect client = m_host.ClientRect(view.Id());
-    EXPECT_EQ(client.Width(), view.width());
-    EXPECT_EQ(client.Height(), view.height());
+    EXPECT_EQ(client.Width(), view.ClientWidth());
+    EXPECT_EQ(client.Height(), view.ClientHeight());
     EXPECT_EQ(m_host.Widget(view.Id()), &view);
     EXPECT_FALSE(m_host.WarpPointer(view.Id(), CPoint(1, 1))) << "offscreen cannot move the pointer";
     m_host.Repaint(view.Id(), nullptr);

@@ -7,7 +7,10 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
+#include <climits>
 
 CDrawingWidget::CDrawingWidget(QWidget* parent) : QWidget(parent)
 {
@@ -17,14 +20,104 @@ CDrawingWidget::CDrawingWidget(QWidget* parent) : QWidget(parent)
     setMinimumSize(64, 64);
     // The cross-hair follows the pointer without a button held.
     setMouseTracking(true);
+    m_hbar = new QScrollBar(Qt::Horizontal, this);
+    m_vbar = new QScrollBar(Qt::Vertical, this);
+    for (int which = 0; which < 2; ++which) {
+        QScrollBar* bar = ScrollBar(which);
+        // Clicking a bar must not take the keyboard from the drawing.
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setEnabled(false);
+        connect(bar, &QAbstractSlider::actionTriggered, this,
+                [this, which](int action) { OnScrollAction(which, action); });
+        connect(bar, &QAbstractSlider::sliderReleased, this, [this, which] {
+            const QScrollBar* b = ScrollBar(which);
+            if (!m_scroll)
+                return;
+            m_scroll(*this, which, m_barState[which], 4, b->value());
+            m_scroll(*this, which, m_barState[which], 8, b->value());
+        });
+    }
+    LayOutScrollBars();
 }
 
 CDrawingWidget::~CDrawingWidget() = default;
 
+int CDrawingWidget::ClientWidth() const { return std::max(0, width() - m_vbar->sizeHint().width()); }
+
+int CDrawingWidget::ClientHeight() const { return std::max(0, height() - m_hbar->sizeHint().height()); }
+
+void CDrawingWidget::LayOutScrollBars()
+{
+    const int cw = ClientWidth(), ch = ClientHeight();
+    m_hbar->setGeometry(0, ch, cw, height() - ch);
+    m_vbar->setGeometry(cw, 0, width() - cw, ch);
+}
+
+void CDrawingWidget::SetScrollBar(int which, const tagSCROLLBARSTATE& state)
+{
+    which = which ? 1 : 0;
+    m_barState[which] = state;
+    QScrollBar* bar = ScrollBar(which);
+    // The toolkit's bar runs its value from the minimum to the maximum less the page.
+    const long long page = std::clamp<long long>(state.page, 1, INT_MAX);
+    const long long last = std::max<long long>(state.minimum, static_cast<long long>(state.maximum) - page);
+    const bool blocked = bar->blockSignals(true);
+    bar->setRange(state.minimum, static_cast<int>(std::min<long long>(last, INT_MAX)));
+    bar->setPageStep(static_cast<int>(page));
+    // The same line step as the scroll requests take: a tenth of the page, never below 100.
+    bar->setSingleStep(state.page < 1010u ? 100 : static_cast<int>(state.page / 10));
+    bar->setValue(state.position);
+    bar->setSliderPosition(state.position);
+    bar->blockSignals(blocked);
+    bar->setEnabled(static_cast<long long>(state.maximum) - state.minimum > static_cast<long long>(state.page));
+}
+
+void CDrawingWidget::OnScrollAction(int which, int action)
+{
+    int request = -1;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        request = 0;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        request = 1;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        request = 2;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        request = 3;
+        break;
+    case QAbstractSlider::SliderMove:
+        request = 5;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        request = 6;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        request = 7;
+        break;
+    default:
+        return;
+    }
+    QScrollBar* bar = ScrollBar(which);
+    const int track = bar->sliderPosition();
+    const tagSCROLLBARSTATE given = m_barState[which];
+    if (m_scroll)
+        m_scroll(*this, which, given, request, track);
+    // The bar shows where the view is, not where the toolkit moved it: the handler's redraw gave it
+    // its new state, and a refused request keeps the old one.
+    const bool blocked = bar->blockSignals(true);
+    if (request != 5 || !bar->isSliderDown())
+        bar->setSliderPosition(m_barState[which].position);
+    bar->blockSignals(blocked);
+}
+
 CQImageDrawPort& CDrawingWidget::Port()
 {
-    if (!m_port || m_port->Width() != std::max(1, width()) || m_port->Height() != std::max(1, height())) {
-        m_port = std::make_unique<CQImageDrawPort>(width(), height(), 0);
+    const int cw = std::max(1, ClientWidth()), ch = std::max(1, ClientHeight());
+    if (!m_port || m_port->Width() != cw || m_port->Height() != ch) {
+        m_port = std::make_unique<CQImageDrawPort>(cw, ch, 0);
         m_dirty = true;
     }
     return *m_port;
@@ -64,6 +157,9 @@ void CDrawingWidget::paintEvent(QPaintEvent*)
         MakePicture(nullptr);
     QPainter p(this);
     p.drawImage(0, 0, Port().Image());
+    // The square where the two bars meet.
+    p.fillRect(QRect(ClientWidth(), ClientHeight(), width() - ClientWidth(), height() - ClientHeight()),
+               palette().window());
     if (!m_shown) {
         m_shown = true;
         if (m_firstPaint)
@@ -71,7 +167,11 @@ void CDrawingWidget::paintEvent(QPaintEvent*)
     }
 }
 
-void CDrawingWidget::resizeEvent(QResizeEvent*) { m_dirty = true; }
+void CDrawingWidget::resizeEvent(QResizeEvent*)
+{
+    LayOutScrollBars();
+    m_dirty = true;
+}
 
 namespace {
 
@@ -266,7 +366,7 @@ CDrawPort* CQtViewHost::WindowPort(ViewWindowId window)
 CRect CQtViewHost::ClientRect(ViewWindowId window)
 {
     CDrawingWidget* w = Widget(window);
-    return w ? CRect(0, 0, w->width(), w->height()) : CRect();
+    return w ? CRect(0, 0, w->ClientWidth(), w->ClientHeight()) : CRect();
 }
 
 void CQtViewHost::Repaint(ViewWindowId window, const CRect* area)
@@ -297,3 +397,9 @@ bool CQtViewHost::HasFocus(ViewWindowId window)
 }
 
 void CQtViewHost::Beep() { QApplication::beep(); }
+
+void CQtViewHost::SetScrollBar(ViewWindowId window, int which, const tagSCROLLBARSTATE& state)
+{
+    if (CDrawingWidget* w = Widget(window))
+        w->SetScrollBar(which, state);
+}

@@ -1,16 +1,20 @@
 // The drawing window on the screen: a widget that holds the view's picture in a QImage drawing
-// port of its own size, repaints it through the program's paint handler when the picture is out of
-// date, and shows it. CQtViewHost answers the drawing code's questions about these widgets (the
-// view host), handing out a window id per widget.
+// port the size of its client area, repaints it through the program's paint handler when the
+// picture is out of date, and shows it. Its horizontal and vertical scroll bars sit along the right
+// and bottom edges, outside the client area, and work in database units. CQtViewHost answers the
+// drawing code's questions about these widgets (the view host), handing out a window id per widget.
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 
 #include "view/ViewHost.h"
 #include "view/ui/QImageDrawPort.h"
+
+class QScrollBar;
 
 class CDrawingWidget : public QWidget {
 public:
@@ -34,6 +38,20 @@ public:
     void SetWheelHandler(WheelHandler handler) { m_wheel = std::move(handler); }
     // Tells once, after the first picture reached the screen.
     void SetFirstPaintListener(std::function<void(CDrawingWidget&)> listener) { m_firstPaint = std::move(listener); }
+    // A request of a scroll bar (0 horizontal, 1 vertical) with the state it was last given: 0 line
+    // left or up, 1 line right or down, 2 and 3 a page, 4 the thumb let go at track, 5 the thumb
+    // dragged to track, 6 top, 7 bottom, 8 end of scrolling.
+    using ScrollHandler =
+        std::function<void(CDrawingWidget& widget, int which, const tagSCROLLBARSTATE& bar, int request, int track)>;
+    void SetScrollHandler(ScrollHandler handler) { m_scroll = std::move(handler); }
+    // Gives a bar its range, page and position; a bar whose range is not wider than its page is
+    // disabled (it stays in place, so the client area keeps its size).
+    void SetScrollBar(int which, const tagSCROLLBARSTATE& state);
+    const tagSCROLLBARSTATE& ScrollBarState(int which) const { return m_barState[which ? 1 : 0]; }
+    QScrollBar* ScrollBar(int which) const { return which ? m_vbar : m_hbar; }
+    // The drawing area's size: the widget less its scroll bars.
+    int ClientWidth() const;
+    int ClientHeight() const;
     ViewWindowId Id() const { return m_id; }
     void SetId(ViewWindowId id) { m_id = id; }
 
@@ -57,13 +75,19 @@ protected:
 
 private:
     void MakePicture(const CRect* area);
+    void LayOutScrollBars();
+    void OnScrollAction(int which, int action);
     void Send(int message, int key, unsigned modifiers, int x, int y);
 
     std::unique_ptr<CQImageDrawPort> m_port;
     PaintHandler m_paint;
     InputHandler m_input;
     WheelHandler m_wheel;
+    ScrollHandler m_scroll;
     std::function<void(CDrawingWidget&)> m_firstPaint;
+    QScrollBar* m_hbar = nullptr;
+    QScrollBar* m_vbar = nullptr;
+    std::array<tagSCROLLBARSTATE, 2> m_barState{};
     ViewWindowId m_id = 0;
     bool m_dirty = true;
     bool m_painting = false;
@@ -89,6 +113,7 @@ public:
     void Focus(ViewWindowId window) override;
     bool HasFocus(ViewWindowId window) override;
     void Beep() override;
+    void SetScrollBar(ViewWindowId window, int which, const tagSCROLLBARSTATE& state) override;
 
 private:
     std::map<ViewWindowId, CDrawingWidget*> m_widgets;
