@@ -31,7 +31,8 @@ struct tagVIEWSTATE {
     std::vector<std::array<double, 4>> savedLimits;  // narrowed by the item scans
 };
 
-// Where the drawing goes while it is not the current window: a printer or a bitmap.
+// Where the drawing goes while it is not the current window: a printer or a bitmap; and the
+// print job under way (set around each job).
 struct tagPRINTSTATE {
     CDrawPort* target = nullptr;
     bool offscreen = false;
@@ -40,6 +41,17 @@ struct tagPRINTSTATE {
     bool printArea = false;  // both print-area options on
     TRct<int> area;
     TRct<int> clip;  // the cull rectangle of the running layer
+    // The job: the page in inches, the device's pixels per inch and resolution in pixels.
+    double pageWidthIn = 0, pageHeightIn = 0;
+    int ppiX = 0, ppiY = 0;
+    int resX = 0, resY = 0;
+    bool preview = false;
+    bool monochrome = false;  // a two-colour preview device
+    bool fromPreview = false;  // the preview's own Print button runs the job
+    // The design rectangle to print (unset: the view window).
+    bool haveRect = false;
+    TRct<int> rect;
+    int pages = 0;
 };
 
 tagVIEWSTATE& ViewStateRecord();

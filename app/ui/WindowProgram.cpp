@@ -22,6 +22,7 @@
 #include "app/ui/LogView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/QtUiPort.h"
+#include "app/ui/ViewPrint.h"
 #include "macro/Macro.h"
 #include "platform/UiPort.h"
 #include "view/ViewWindow.h"
@@ -97,6 +98,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.commandDialogs = &commandDialogs;
     }
     InstallWindowPorts(ports);
+    RegisterViewPrintCommands(&frame);
     frame.MainView().SetFirstPaintListener([](CDrawingWidget& w) {
         AddLogLine("Drawing view painted: " + std::to_string(w.width()) + " x " + std::to_string(w.height()) +
                        " pixels.",
@@ -107,6 +109,7 @@ int RunWindowProgram(int argc, char** argv)
 
     int code = RunCommandLineJob(line, false);
     if (MacroExitRequested()) {
+        RegisterViewPrintCommands(nullptr);
         InstallWindowPorts({});
         return code;
     }
@@ -131,6 +134,7 @@ int RunWindowProgram(int argc, char** argv)
     }
     QApplication::exec();
     std::signal(SIGTERM, SIG_DFL);
+    RegisterViewPrintCommands(nullptr);
     InstallWindowPorts({});
     return code;
 }
