@@ -6,6 +6,7 @@
 //   coverage <png>                        the share of pixels that differ from the corner pixel
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -181,6 +182,8 @@ int main(int argc, char** argv)
     if (argc >= 4 && std::string(argv[1]) == "full")
         return FullView(std::atol(argv[2]), std::atol(argv[3]));
     if (argc >= 3 && std::string(argv[1]) == "coverage") {
+        // gerbv's picture at 1000 dpi is larger than the reader takes by default.
+        QImageReader::setAllocationLimit(0);
         QImage image(QString::fromUtf8(argv[2]));
         std::printf("{\"width\": %d, \"height\": %d, \"coverage\": %.5f}\n", image.width(), image.height(),
                     Coverage(image));
