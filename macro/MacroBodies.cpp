@@ -7,6 +7,7 @@
 
 #include "app/LogList.h"
 #include "app/Messages.h"
+#include "app/ServicePorts.h"
 #include "core/Exceptions.h"
 #include "macro/Macro.h"
 #include "macro/MacroState.h"
@@ -72,9 +73,29 @@ bool MacroBodyRepeat(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// The id of a block keyword as the table has it.
+int BlockId(const char* keyword)
+{
+    const tagMACKEYWORD* k = FindMacroKeyword(keyword, kContextMacro, 1);
+    return k && IsBlockKeywordId(k->id) ? k->id : -1;
+}
+
+// What closing a command block does. The other blocks' close actions belong to records that their
+// bodies build (import, stencil shape, panel, design compare, layer sets); those bodies stop the
+// macro before anything is built, so their blocks close with nothing yet.
+void CloseCommandBlock(int block)
+{
+    static const int layerN = BlockId("LAYERN");
+    if (block == layerN)
+        ColorBarChanged(true);
+}
+
 bool MacroBodyEnd(const tagMACKEYWORD&, std::string_view)
 {
-    // Command blocks close with their own action; the blocks open today have none.
+    // IF and REPEAT frames carry their parent's id: closing them closes no command block.
+    const std::vector<tagMACCONTEXT>& stack = MacroRun().stack;
+    if (stack.size() >= 2 && stack.back().id != stack[stack.size() - 2].id)
+        CloseCommandBlock(stack.back().id);
     PopMacroContext();
     const int depth = MacroDepthIndex();
     if (depth < 0)

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/ServicePorts.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 
@@ -239,3 +240,33 @@ TEST_F(MacroTest, SysCmdCanBeTurnedOff)
 }
 
 }  // namespace
+
+namespace {
+
+struct ColorBarCount final : IColorBarListener {
+    ColorBarCount() { AddColorBarListener(this); }
+    ~ColorBarCount() override { RemoveColorBarListener(this); }
+    void UpdateColorBar(bool fullRebuild) override { full += fullRebuild ? 1 : 0; }
+    int full = 0;
+};
+
+}  // namespace
+
+TEST_F(MacroTest, ClosingLayerNRefreshesTheColourBarOnce)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"LAYERN 1\nEND\n", 1},
+        // IF and REPEAT inside LAYERN close only themselves.
+        {"SET $i = 3\nLAYERN 1\nIF 1\nEND\nREPEAT $i = $i - 1\nEND\nEND\n", 1},
+        {"IF 1\nEND\n", 0},
+        {"SELECTGROUP\nEND\n", 0},
+    };
+    for (const auto& [body, refreshes] : cases) {
+        SCOPED_TRACE(body);
+        Restart();
+        ColorBarCount bar;
+        Run(Wrap(body));
+        EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(bar.full, refreshes);
+    }
+}
