@@ -8,15 +8,22 @@
 #include <system_error>
 
 #include "apertures/ApMacro.h"
+#include "app/ColumnTables.h"
+#include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
+#include "app/Options.h"
+#include "app/StatusServices.h"
+#include "core/Exceptions.h"
 #include "core/Session.h"
 #include "io/gerber/FileFormat.h"
+#include "io/gerber/FormatDialogs.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "platform/UiPort.h"
 
 namespace fs = std::filesystem;
@@ -43,8 +50,29 @@ const char* DialectText(int dialect)
     }
 }
 
-// The first extension of the export format's list, else "gbr".
-std::string DefaultExtension() { return "gbr"; }
+constexpr const char* kFolderKey = "Export Gerber";
+constexpr const char* kPlaceKey = "ExportGerberDialogPos";
+constexpr const char* kColumnsKey = "ExportGerberFileList Columns";
+
+// The Gerber extension list of the settings, "gbr" when it is empty.
+std::string ExtensionList()
+{
+    const std::string& list = GetDesignEnv().Extensions.Lists[kExtGerber];
+    return list.empty() ? std::string("gbr") : list;
+}
+
+// The first extension of the Gerber extension list.
+std::string DefaultExtension()
+{
+    const std::vector<std::string> all = SplitExtensionList(ExtensionList());
+    return all.empty() || all.front().empty() ? std::string("gbr") : all.front();
+}
+
+void StoreFolder(const std::string& folder)
+{
+    Options().paths.SetText(kFolderKey, folder);
+    Options().paths.Save({kFolderKey});
+}
 
 std::string Stem(const std::string& name)
 {
@@ -149,6 +177,87 @@ std::string tagEXPORTROW::Numbers() const
 
 CExportGerberModel::CExportGerberModel(CLayerTable& design, tagFILEFORMAT& format) : m_design(design), m_format(format)
 {}
+
+std::string ExportGerberFolder() { return Options().paths.Text(kFolderKey); }
+
+std::optional<tagDIALOGPLACE> LoadExportGerberPlace()
+{
+    const std::string text = ProfileGetString("Settings", kPlaceKey);
+    tagDIALOGPLACE p;
+    if (std::sscanf(text.c_str(), "%d %d %d %d", &p.left, &p.top, &p.width, &p.height) != 4 || p.width <= 0 ||
+        p.height <= 0)
+        return std::nullopt;
+    return p;
+}
+
+void SaveExportGerberPlace(const tagDIALOGPLACE& p)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d %d %d %d", p.left, p.top, p.width, p.height);
+    ProfilePutString("Settings", kPlaceKey, std::string_view(buf));
+}
+
+std::optional<std::vector<int>> LoadExportGerberColumns()
+{
+    std::optional<std::vector<int>> widths = ParseColumnWidths(ProfileGetString("Settings", kColumnsKey), 3);
+    if (!widths || widths->size() != 3)
+        return std::nullopt;
+    return widths;
+}
+
+void SaveExportGerberColumns(const std::vector<int>& widths)
+{
+    std::string text;
+    for (int w : widths)
+        text += std::to_string(w) + " ";
+    ProfilePutString("Settings", kColumnsKey, std::string_view(text));
+}
+
+void CExportGerberModel::Open()
+{
+    const std::string stored = Options().paths.Text(kFolderKey);
+    if (Options().paths.Int("Track Design") != 0 || stored.empty()) {
+        m_folder = CurrentFolder();
+        StoreFolder(m_folder);
+    } else {
+        m_folder = stored;
+    }
+    FillFileList();
+}
+
+void CExportGerberModel::ChooseFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    m_folder = folder;
+    StoreFolder(folder);
+}
+
+std::string CExportGerberModel::Summary() const { return FormatSummary(m_format); }
+
+bool CExportGerberModel::EditFormat(const std::function<bool(CGerberExportFormatModel&)>& show)
+{
+    const int previous = m_format.dialect;
+    CGerberExportFormatModel dialog(m_format, "All Selected");
+    // The format window stays open until its values can be taken.
+    bool ok = false;
+    for (int tries = 0; tries < 100 && !ok; ++tries) {
+        if (!show || !show(dialog))
+            return false;
+        ok = dialog.Ok();
+    }
+    if (!ok)
+        return false;
+    FormatChanged(previous);
+    return true;
+}
+
+void CExportGerberModel::OnOK()
+{
+    ApplyFileList();
+    if (!m_folder.empty())
+        StoreFolder(m_folder);
+}
 
 std::string CExportGerberModel::FileNameOf(int n) const
 {
@@ -270,18 +379,29 @@ void CExportGerberModel::ApplyFileList()
             l->importFormat.reset();
 }
 
-bool ExportGerberLayers(CLayerTable& design, tagFILEFORMAT& format, const std::string& folder)
-{
-    SetArcWrittenAsChords(false);
-    format.degenerateArcWarned = false;
-    KeepLeftoverBackup(folder);
+namespace {
 
+// The layers a run visits, for the progress bar.
+int MarkedLayerCount(CLayerTable& design)
+{
+    int marked = 0;
+    for (int n = 0; n < design.GetCount(); ++n)
+        if (CLayer* l = design.GetLayer(n); l && l->exportMark)
+            ++marked;
+    return marked;
+}
+
+bool ExportMarkedLayers(CLayerTable& design, tagFILEFORMAT& format, const std::string& folder, ProgressHandle bar)
+{
+    const int marked = std::max(1, MarkedLayerCount(design));
+    int visited = 0;
     bool ask = true, renameMode = false, success = true, cancelled = false;
     for (int n = 0; n < design.GetCount() && success && !cancelled; ++n) {
         CLayer* l = design.GetLayer(n);
         // A sublayer the writer already put into its composite's file has lost its mark.
         if (!l || !l->exportMark)
             continue;
+        SetProgressPos(bar, visited++ * 100 / marked);
         const std::string name = SafeBareFileName(LayerExportFileName(l->ID));
         std::string path =
             (fs::path(folder) / (name.empty() ? DefaultExportFileName(*l, DefaultExtension()) : name)).string();
@@ -302,8 +422,10 @@ bool ExportGerberLayers(CLayerTable& design, tagFILEFORMAT& format, const std::s
             }
         }
         if (renameMode) {
-            std::optional<std::string> chosen = RunFileDialog("Export Layer As", folder, "Gerber Files (*.gbr)|*.gbr||",
-                                                              fs::path(path).filename().string(), DefaultExtension());
+            const std::string extensions = ExtensionList();
+            std::optional<std::string> chosen =
+                RunFileDialog("Export Layer As", folder, BuildFileFilter("Gerber Files", extensions),
+                              fs::path(path).filename().string(), extensions);
             if (!chosen) {
                 cancelled = true;
                 continue;
@@ -320,10 +442,61 @@ bool ExportGerberLayers(CLayerTable& design, tagFILEFORMAT& format, const std::s
         l->exportMark = 0;
         ClearPrompt();
     }
+    SetProgressPos(bar, 100);
     if (success && ArcWrittenAsChords())
         ShowMessage(64, "Note",
                     "Arcs within custom apertures have been converted\nto line segments in one or more 274X aperture "
                     "macros.");
-    ClearPrompt();
     return success && !cancelled;
+}
+
+}  // namespace
+
+bool ExportGerberLayers(CLayerTable& design, tagFILEFORMAT& format, const std::string& folder)
+{
+    SetArcWrittenAsChords(false);
+    format.degenerateArcWarned = false;
+    KeepLeftoverBackup(folder);
+
+    // Every file goes through an atomic write: a run that stops leaves the file being written as
+    // it was, so there is no backup to restore here.
+    const ProgressHandle bar = BeginProgress("Export Gerber");
+    bool success = false;
+    try {
+        success = ExportMarkedLayers(design, format, folder, bar);
+    } catch (const CMallocException&) {
+        ShowMessage(16, "Error", "Memory allocation failure.");
+        AddLogLine("Memory allocation failure.", LOG_ERROR);
+    } catch (const std::bad_alloc&) {
+        ShowMessage(16, "Error", "Memory allocation failure.");
+        AddLogLine("Memory allocation failure.", LOG_ERROR);
+    } catch (const CCommandAbortException& e) {
+        // A user abort is shown too.
+        if (e.GetReason()[0] != '\0') {
+            ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
+            AddLogLine(e.GetReason(), e.GetLogType());
+        }
+    } catch (const CMacroErrorException&) {
+        EndProgress(bar);
+        ClearPrompt();
+        throw;
+    } catch (...) {
+        AddLogLine("Unknown exception failure.", LOG_ERROR);
+        ShowMessage(16, "Error", "Unknown exception failure.");
+    }
+    EndProgress(bar);
+    ClearPrompt();
+    return success;
+}
+
+bool FileExportGerber(CLayerTable& design, const std::function<bool(CExportGerberModel&)>& show, bool exportFiles)
+{
+    CExportGerberModel dialog(design, EnvFormats().Output(kFormatKindGerber));
+    dialog.Open();
+    if (!show || !show(dialog))
+        return false;
+    dialog.OnOK();
+    if (!exportFiles)
+        return true;
+    return ExportGerberLayers(design, EnvFormats().Output(kFormatKindGerber), dialog.Folder());
 }

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class CGerberExportFormatModel;
 class CLayer;
 class CLayerTable;
 struct tagFILEFORMAT;
@@ -44,9 +47,34 @@ struct tagEXPORTROW {
     std::string Numbers() const;
 };
 
+// The stored export folder ("Export Gerber" of section "Paths").
+std::string ExportGerberFolder();
+
+// The dialog's place on the screen and its three column widths, kept in section "Settings".
+struct tagDIALOGPLACE {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+std::optional<tagDIALOGPLACE> LoadExportGerberPlace();
+void SaveExportGerberPlace(const tagDIALOGPLACE& place);
+// Three widths when the stored text holds them, else nothing.
+std::optional<std::vector<int>> LoadExportGerberColumns();
+void SaveExportGerberColumns(const std::vector<int>& widths);
+
 class CExportGerberModel {
 public:
+    static constexpr const char* kCaption = "Export Gerber";
+
     CExportGerberModel(CLayerTable& design, tagFILEFORMAT& format);
+
+    // The dialog opens: the folder (the current folder, also stored, when "Track Design" is on or
+    // no export folder is stored yet; else the stored one) and the file list.
+    void Open();
+    const std::string& Folder() const { return m_folder; }
+    // A folder chosen with "..." is stored at once; a typed one when OK is pressed.
+    void ChooseFolder(const std::string& folder);
+    void SetFolder(const std::string& folder) { m_folder = folder; }
+    // "RS274X,2.4,Abs,Inch,Leading" of the export format.
+    std::string Summary() const;
 
     // The rows of the design: NC layers and empty plain layers are left out; a composite is one
     // row whose sublayers share a file in RS-274-X and each get their own otherwise.
@@ -65,8 +93,14 @@ public:
     // user had changed the list.
     bool FormatChanged(int previousDialect);
 
+    // "Data Format...": the format dialog over the export format with "All Selected" (show
+    // returns false for Cancel). On OK the list follows the dialect (FormatChanged); true for OK.
+    bool EditFormat(const std::function<bool(CGerberExportFormatModel&)>& show);
+
     // OK: the checked rows' layers are marked for export with their file names; the others not.
     void ApplyFileList();
+    // The dialog's OK: the file list applied and the folder stored.
+    void OnOK();
 
 private:
     std::string FileNameOf(int layer) const;
@@ -74,6 +108,7 @@ private:
     CLayerTable& m_design;
     tagFILEFORMAT& m_format;
     std::vector<tagEXPORTROW> m_rows;
+    std::string m_folder;
     bool m_changed = false;
     bool m_allChecked = true;
 };
@@ -82,5 +117,12 @@ private:
 // file is replaced only after asking (Yes, Yes to All, No: every later layer through the save
 // dialog, Cancel: stop); each file goes through an atomic write, so a failed write leaves the
 // files before it written and its own file as it was. A leftover "__bxbkup.tmp" is moved aside
-// under a unique name. True when every marked layer was written.
+// under a unique name. The progress bar follows the layers; an exception ends the run with its
+// message and keeps the file being written as it was. True when every marked layer was written.
 bool ExportGerberLayers(CLayerTable& design, tagFILEFORMAT& format, const std::string& folder);
+
+// File > Export > Gerber: the dialog over the design and the environment's Gerber export format
+// (show returns false for Cancel); on OK the layers are marked. With export, the chosen layers are
+// written into the chosen folder; without (the macro editor only captures the settings) nothing
+// is written. False when cancelled or a layer was not written.
+bool FileExportGerber(CLayerTable& design, const std::function<bool(CExportGerberModel&)>& show, bool exportFiles);

@@ -9,13 +9,18 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "app/Env.h"
 #include "app/LogList.h"
+#include "app/Options.h"
+#include "app/StatusServices.h"
 #include "core/Session.h"
 #include "io/export/GerberExport.h"
 #include "io/gerber/FileFormat.h"
+#include "io/gerber/FormatDialogs.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -272,6 +277,138 @@ TEST_F(GerberExportTest, LeftoverBackupIsKeptAside)
     for (const tagBXLOG& e : LogEntries())
         logged = logged || e.text.find("was kept as") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+TEST_F(GerberExportTest, TheDialogsFolderPlaceAndColumnsAreKept)
+{
+    Flash(0);
+    // No folder stored yet: the current folder, stored at once.
+    CExportGerberModel model(Design(), format);
+    model.Open();
+    EXPECT_EQ(CurrentFolder(), model.Folder());
+    EXPECT_EQ(CurrentFolder(), ExportGerberFolder());
+    // A folder chosen with "..." is stored at once; a typed one with OK.
+    model.ChooseFolder(Folder());
+    EXPECT_EQ(Folder(), ExportGerberFolder());
+    model.SetFolder("/typed");
+    EXPECT_EQ(Folder(), ExportGerberFolder());
+    model.OnOK();
+    EXPECT_EQ("/typed", ExportGerberFolder());
+    CExportGerberModel again(Design(), format);
+    again.Open();
+    EXPECT_EQ("/typed", again.Folder());
+    // "Track Design" starts in the current folder.
+    Options().paths.SetInt("Track Design", 1);
+    again.Open();
+    EXPECT_EQ(CurrentFolder(), again.Folder());
+
+    EXPECT_FALSE(LoadExportGerberPlace());
+    SaveExportGerberPlace({10, 20, 640, 480});
+    EXPECT_EQ("10 20 640 480", ProfileGetString("Settings", "ExportGerberDialogPos"));
+    const auto place = LoadExportGerberPlace();
+    ASSERT_TRUE(place);
+    EXPECT_EQ(640, place->width);
+    SaveExportGerberColumns({120, 90, 40});
+    EXPECT_EQ("120 90 40 ", ProfileGetString("Settings", "ExportGerberFileList Columns"));
+    ProfilePutString("Settings", "ExportGerberFileList Columns", std::string_view("80, 70,30"));
+    EXPECT_EQ((std::vector<int>{80, 70, 30}), LoadExportGerberColumns().value_or(std::vector<int>{}));
+    ProfilePutString("Settings", "ExportGerberFileList Columns", std::string_view("wide"));
+    EXPECT_FALSE(LoadExportGerberColumns());
+}
+
+TEST_F(GerberExportTest, TheFirstGerberExtensionNamesTheFiles)
+{
+    Flash(0);
+    Layer(0)->LyrName = "TOP.GB";
+    GetDesignEnv().Extensions.Lists[kExtGerber] = "pho,gbr";
+    CExportGerberModel model(Design(), format);
+    model.Open();
+    ASSERT_EQ(1u, model.Rows().size());
+    EXPECT_EQ("TOP.pho", model.Rows()[0].file);
+}
+
+TEST_F(GerberExportTest, DataFormatEditsTheFormatAndRebuildsACompositeList)
+{
+    MakeComposite();
+    CExportGerberModel model(Design(), format);
+    model.Open();
+    ASSERT_EQ(1u, model.Rows().size());
+    EXPECT_EQ("comp.gbr", model.Rows()[0].file);
+    EXPECT_EQ("RS274X,2.4,Abs,Inch,Leading", model.Summary());
+
+    // A terminator too long for its field keeps the window open; Cancel then changes nothing.
+    int shown = 0;
+    EXPECT_FALSE(model.EditFormat([&](CGerberExportFormatModel& f) {
+        EXPECT_EQ("All Selected", f.ApplyTo());
+        f.dialectIndex = 0;
+        f.terminator = std::string(40, '*');
+        return ++shown == 1;
+    }));
+    EXPECT_EQ(2, shown);
+    EXPECT_EQ(kDialectRS274X, format.dialect);
+
+    EXPECT_TRUE(model.EditFormat([](CGerberExportFormatModel& f) {
+        f.dialectIndex = 0;
+        f.digits = "9.9";
+        return true;
+    }));
+    EXPECT_EQ(kDialectRS274D, format.dialect);
+    EXPECT_EQ(6, format.integerDigits);
+    EXPECT_EQ("RS274D,6.6,Abs,Inch,Leading", model.Summary());
+    EXPECT_EQ("comp.gbr, comp_c2.gbr, comp_d3.gbr", model.Rows()[0].file);
+}
+
+// A status bar that keeps the progress it was given.
+struct ProgressBar final : IStatusBar {
+    std::intptr_t ShowProgressBar(std::string_view label) override
+    {
+        labels.push_back(std::string(label));
+        return 2;
+    }
+    void DestroyProgressBar(std::intptr_t) override { ++destroyed; }
+    void SetProgressPosition(std::intptr_t, int position) override { positions.push_back(position); }
+    void ShowNormalPanes() override {}
+    std::string MessageText() override { return {}; }
+    void SetMessageText(std::string_view) override {}
+    void ShowBusy(bool, bool) override {}
+    void ShowButton(std::string_view) override {}
+    void SetCoordinateLabel(std::string_view) override {}
+    void ShowAlertIcon(int) override {}
+    std::vector<std::string> labels;
+    std::vector<int> positions;
+    int destroyed = 0;
+};
+
+TEST_F(GerberExportTest, TheCommandWritesTheChosenLayersWithProgress)
+{
+    ProgressBar bar;
+    SetStatusBar(&bar);
+    Flash(0);
+    Flash(1, kInch);
+    Layer(0)->LyrName = "top";
+    Layer(1)->LyrName = "bottom";
+    EnvFormats().Output(kFormatKindGerber) = format;
+    // Cancel writes nothing.
+    EXPECT_FALSE(FileExportGerber(Design(), [](CExportGerberModel&) { return false; }, true));
+    EXPECT_FALSE(fs::exists(fs::path(Folder()) / "top.gbr"));
+    EXPECT_TRUE(bar.labels.empty());
+
+    EXPECT_TRUE(FileExportGerber(
+        Design(),
+        [this](CExportGerberModel& dialog) {
+            dialog.SetFolder(Folder());
+            dialog.SetChecked(1, false);
+            return true;
+        },
+        true));
+    EXPECT_TRUE(fs::exists(fs::path(Folder()) / "top.gbr"));
+    EXPECT_FALSE(fs::exists(fs::path(Folder()) / "bottom.gbr"));
+    EXPECT_EQ(Folder(), ExportGerberFolder());
+    EXPECT_EQ(0, ProgressDepth());
+    EXPECT_EQ(1u, bar.labels.size());
+    EXPECT_EQ(1, bar.destroyed);
+    EXPECT_EQ((std::vector<int>{100}), bar.positions);
+    SetStatusBar(nullptr);
 }
 
 }  // namespace
