@@ -6,7 +6,10 @@
 #include "apertures/ApertureList.h"
 #include "apertures/CustomFromLayer.h"
 #include "app/LogList.h"
+#include "app/Env.h"
 #include "app/Messages.h"
+#include "core/Exceptions.h"
+#include "core/Session.h"
 #include "io/gerber/FormatDialogs.h"
 #include "layers/Layer.h"
 #include "layers/LayerShapes.h"
@@ -16,7 +19,7 @@
 #include "model/UndoRecorder.h"
 
 int ConvertPickedToCustom(CLayerTable& design, const std::vector<tagPICKEDITEM>& picked, std::string_view name,
-                          bool replace)
+                          bool replace, const PatternToolFinder& patternTool)
 {
     if (const std::string note = CheckCustomApertureName(name); !note.empty()) {
         ShowMessage(64, "Note", note);
@@ -66,15 +69,62 @@ int ConvertPickedToCustom(CLayerTable& design, const std::vector<tagPICKEDITEM>&
         ShowMessage(16, "Error", "Unable to create custom aperture.");
         return -1;
     }
-    if (replace && first->Type != LT_NC) {
-        UndoRecorder().BeginUndoFrame();
-        for (const tagPICKEDITEM& p : picked)
-            if (p.layer && p.item)
-                p.layer->DeleteItem(p.item, true, false, true);
-        first->AddFlash(origin, dcode, 0, 0, 0, true);
-        UndoRecorder().EndUndoFrame("Gerber To Custom");
-    } else if (replace) {
-        AddLogLine("NC items are kept: their pattern tool is made by the NC tool tables.", LOG_WARNING);
+    if (!replace)
+        return dcode;
+    int tool = 0;
+    if (first->Type == LT_NC) {
+        tool = patternTool ? patternTool(*first, dcode) : -1;
+        if (tool < 0) {
+            constexpr const char* kNoTool = "Unable to create pattern tool, no pattern tool number available.";
+            if (GetDesignEnv().MacroRunning)
+                throw CMacroErrorException(1, kNoTool);
+            ShowMessage(16, "Error", kNoTool);
+            return dcode;
+        }
     }
+    UndoRecorder().BeginUndoFrame();
+    for (const tagPICKEDITEM& p : picked)
+        if (p.layer && p.item)
+            p.layer->DeleteItem(p.item, true, false, true);
+    if (first->Type == LT_NC)
+        first->AddDrill(origin, tool, -1, 0, 0, 0, true);
+    else
+        first->AddFlash(origin, dcode, 0, 0, 0, true);
+    UndoRecorder().EndUndoFrame("Gerber To Custom");
     return dcode;
+}
+
+tagGERBERTOCUSTOM& GerberToCustomSettings()
+{
+    static CSessionValue<tagGERBERTOCUSTOM> settings(SessionTier::Domain, "gerber.toCustom");
+    return *settings;
+}
+
+CGerberToCustomModel::CGerberToCustomModel()
+    : name(GerberToCustomSettings().name), replace(GerberToCustomSettings().replace)
+{}
+
+bool CGerberToCustomModel::Ok()
+{
+    if (const std::string note = CheckCustomApertureName(name); !note.empty()) {
+        ShowMessage(64, "Note", note);
+        return false;
+    }
+    GerberToCustomSettings().name = name;
+    GerberToCustomSettings().replace = replace;
+    return true;
+}
+
+bool AskGerberToCustomName(const std::function<bool(CGerberToCustomModel&)>& show)
+{
+    if (GetDesignEnv().MacroRunning)
+        return true;
+    CGerberToCustomModel dialog;
+    for (int round = 0; round < 100; ++round) {
+        if (!show || !show(dialog))
+            return false;
+        if (dialog.Ok())
+            return true;
+    }
+    return false;
 }

@@ -5,6 +5,7 @@
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
+#include "core/Session.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -142,4 +143,111 @@ bool ConvertGerberToNC(CLayerTable& design, int source, int target, std::string_
     else
         AddLogLine("Converted " + std::to_string(count) + " gerber items to NC", LOG_INFORMATION);
     return true;
+}
+
+tagGERBERTONC& GerberToNcChoice()
+{
+    static CSessionValue<tagGERBERTONC> choice(SessionTier::Domain, "gerber.toNc");
+    return *choice;
+}
+
+std::string& RememberedGerberToNcTable() { return GerberToNcChoice().table; }
+
+CGerberToDrillModel::CGerberToDrillModel(CLayerTable& design, int currentLayer)
+    : m_design(design), m_current(currentLayer)
+{}
+
+bool CGerberToDrillModel::Open()
+{
+    source = DefaultGerberToNcSource(m_design, m_current);
+    if (source < 0) {
+        ShowMessage(48, "Gerber to NC", "No valid source layer exists!");
+        return false;
+    }
+    target = DefaultGerberToNcTarget(m_design, m_current);
+    if (target < 0) {
+        ShowMessage(48, "Gerber to NC", "No valid target layer exists!");
+        return false;
+    }
+    FillTables();
+    return true;
+}
+
+std::vector<int> CGerberToDrillModel::SourceChoices() const
+{
+    std::vector<int> out;
+    for (int n = 0; n < m_design.GetCount(); ++n)
+        if (CLayer* l = m_design.GetLayer(n);
+            l && !IsEmptyLayer(*l) && ((l->Type >= LT_TOP && l->Type <= LT_BORDER) || l->Type == LT_UNDEFINED))
+            out.push_back(n);
+    return out;
+}
+
+std::vector<int> CGerberToDrillModel::TargetChoices() const
+{
+    std::vector<int> out;
+    for (int n = 0; n < m_design.GetCount(); ++n)
+        if (CLayer* l = m_design.GetLayer(n); l && TargetFits(*l))
+            out.push_back(n);
+    return out;
+}
+
+void CGerberToDrillModel::SetTarget(int layer)
+{
+    target = layer;
+    FillTables();
+}
+
+void CGerberToDrillModel::FillTables()
+{
+    m_tables.clear();
+    tableIndex = 0;
+    CLayer* t = target >= 0 && target < m_design.GetCount() ? m_design.GetLayer(target) : nullptr;
+    if (t && t->Type == LT_NC && t->GetToolTableEntry()) {
+        m_tables.push_back(t->GetToolTableEntry()->GetName());
+        m_tablesEnabled = false;
+        return;
+    }
+    m_tablesEnabled = true;
+    m_tables.push_back(kNewToolTableChoice);
+    for (const auto& table : m_design.ToolTables())
+        if (table)
+            m_tables.push_back(table->GetName());
+}
+
+std::string CGerberToDrillModel::Ok()
+{
+    std::string refused = CheckGerberToNcLayers(m_design, source, target);
+    if (!refused.empty())
+        return refused;
+    CLayer* t = m_design.GetLayer(target);
+    const bool ownTable = t->Type == LT_NC && t->GetToolTableEntry();
+    const std::string chosen =
+        tableIndex >= 0 && tableIndex < static_cast<int>(m_tables.size()) ? m_tables[tableIndex] : std::string();
+    RememberedGerberToNcTable() = ownTable || chosen == kNewToolTableChoice ? std::string() : chosen;
+    GerberToNcChoice().source = source;
+    GerberToNcChoice().target = target;
+    // The conversion makes an empty target an NC layer: made here, the type change would give it
+    // a table of its own before the chosen one.
+    return {};
+}
+
+bool RunGerberToDrill(CLayerTable& design, int currentLayer, const std::function<bool(CGerberToDrillModel&)>& show,
+                      bool convert)
+{
+    CGerberToDrillModel dialog(design, currentLayer);
+    if (!dialog.Open())
+        return false;
+    // The dialog stays open until its layers can be used; a Cancel ends it.
+    for (int round = 0;; ++round) {
+        if (round >= 100 || !show || !show(dialog))
+            return false;
+        const std::string refused = dialog.Ok();
+        if (refused.empty())
+            break;
+        ShowMessage(48, "Warning", refused);
+    }
+    if (!convert)
+        return true;
+    return ConvertGerberToNC(design, dialog.source, dialog.target, RememberedGerberToNcTable());
 }

@@ -2,6 +2,8 @@
 // replaced by one flash of it; bad names and a full D-code list are refused with the list kept.
 #include "ReaderFixture.h"
 #include "apertures/Aperture.h"
+#include "app/Env.h"
+#include "core/Exceptions.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberWriter.h"
 
@@ -74,6 +76,61 @@ TEST_F(GerberToCustomTest, BadNamesAndAFullListAreRefused)
               "unused apertures.",
               messages[messages.size() - 2].request.text);
     EXPECT_EQ("Unable to create custom aperture.", messages.back().request.text);
+}
+
+TEST_F(GerberToCustomTest, TheNameDialogRemembersOnlyAcceptedNames)
+{
+    CGerberToCustomModel dialog;
+    EXPECT_EQ("g2c", dialog.name);
+    EXPECT_FALSE(dialog.replace);
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {{"pads", true}, {"9pads", false}, {"", false}, {"_x", false}};
+    for (const Case& c : cases) {
+        dialog.name = c.name;
+        dialog.replace = true;
+        EXPECT_EQ(c.ok, dialog.Ok()) << c.name;
+    }
+    EXPECT_EQ("First character of name must be a letter.", HeadlessUiPort().Messages().back().request.text);
+    dialog.name = std::string(73, 'a');
+    EXPECT_FALSE(dialog.Ok());
+    EXPECT_EQ("pads", GerberToCustomSettings().name);
+    EXPECT_TRUE(GerberToCustomSettings().replace);
+
+    // The dialog is asked again after a refused name; Cancel ends it with nothing remembered.
+    int shown = 0;
+    EXPECT_FALSE(AskGerberToCustomName([&](CGerberToCustomModel& d) {
+        d.name = "1bad";
+        return ++shown < 3;
+    }));
+    EXPECT_EQ(3, shown);
+    EXPECT_EQ("pads", GerberToCustomSettings().name);
+    // A playing macro uses what is remembered, without a dialog.
+    GetDesignEnv().MacroRunning = 1;
+    EXPECT_TRUE(AskGerberToCustomName(nullptr));
+    GetDesignEnv().MacroRunning = 0;
+}
+
+TEST_F(GerberToCustomTest, NoPatternToolLeavesTheNcItemsInPlace)
+{
+    Layer()->SetType(LT_NC, false);
+    const int d = ConvertPickedToCustom(Design(), picked, "pads", true, [](CLayer&, int) { return -1; });
+    EXPECT_GE(d, kFirstUserDCode);
+    EXPECT_EQ("Unable to create pattern tool, no pattern tool number available.",
+              HeadlessUiPort().Messages().back().request.text);
+    EXPECT_EQ(2, LiveFlashes(10));
+    // A playing macro fails instead.
+    GetDesignEnv().MacroRunning = 1;
+    try {
+        ConvertPickedToCustom(Design(), picked, "pads", true, [](CLayer&, int) { return -1; });
+        ADD_FAILURE() << "no macro error";
+    } catch (const CMacroErrorException& e) {
+        EXPECT_EQ(1, e.GetCode());
+        EXPECT_STREQ("Unable to create pattern tool, no pattern tool number available.", e.GetText());
+    }
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(2, LiveFlashes(10));
 }
 
 }  // namespace
