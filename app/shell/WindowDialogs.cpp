@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "app/shell/CommandState.h"
+#include "app/shell/GerberCommands.h"
 #include "app/shell/ShellOperations.h"
 #include "layers/LayerTable.h"
 #include "nc/formats/NcExportDialog.h"
@@ -16,12 +17,18 @@ constinit std::atomic<IWindowDialogs*> installed{nullptr};
 
 IWindowDialogs::~IWindowDialogs() = default;
 
+// A window without these dialogs answers Cancel.
+bool IWindowDialogs::ShowExportGerber(CExportGerberModel&) { return false; }
+bool IWindowDialogs::ShowGerberToCustom(CGerberToCustomModel&) { return false; }
+bool IWindowDialogs::ShowGerberToNC(CGerberToDrillModel&) { return false; }
+
 void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::memory_order_release); }
 
 IWindowDialogs* WindowDialogs() { return installed.load(std::memory_order_acquire); }
 
 void RegisterWindowDialogCommands()
 {
+    RegisterGerberCommands();
     RegisterCommandOperation(1691, [](int) {
         CLayerTable* design = GetLayerTable();
         if (!design || !IsDesignOpen())

@@ -2,13 +2,20 @@
 // shows. Without a window (or before it exists) every such dialog counts as cancelled.
 #pragma once
 
+class CExportGerberModel;
 class CExportNCDlg;
+class CGerberToCustomModel;
+class CGerberToDrillModel;
 
 class IWindowDialogs {
 public:
     virtual ~IWindowDialogs();
     // File > Export > NC: the dialog over the model; true for OK (the model then holds the choices).
     virtual bool ShowExportNC(CExportNCDlg& dialog) = 0;
+    // File > Export > Gerber, Convert to Custom's name and Gerber to NC; each true for OK.
+    virtual bool ShowExportGerber(CExportGerberModel& dialog);
+    virtual bool ShowGerberToCustom(CGerberToCustomModel& dialog);
+    virtual bool ShowGerberToNC(CGerberToDrillModel& dialog);
 };
 
 // Null uninstalls.
@@ -16,5 +23,6 @@ void SetWindowDialogs(IWindowDialogs* dialogs);
 // The installed dialogs; null when there are none.
 IWindowDialogs* WindowDialogs();
 
-// The commands that open these dialogs, registered once by the composition root.
+// The commands that open these dialogs (with the Gerber commands), registered once by the
+// composition root.
 void RegisterWindowDialogCommands();

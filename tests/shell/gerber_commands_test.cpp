@@ -1,0 +1,327 @@
+// The Gerber commands through the dispatcher: Convert to Custom's window input driven by scripted
+// view events (typed points, the click delay, cancelling, a window that picks nothing), its name
+// dialog through the window dialogs port, File > Export > Gerber and Gerber to NC.
+#include <filesystem>
+
+#include "ShellFixture.h"
+#include "apertures/CustomAp.h"
+#include "app/Options.h"
+#include "app/PromptLine.h"
+#include "app/shell/Dispatcher.h"
+#include "app/shell/GerberCommands.h"
+#include "app/shell/WindowDialogs.h"
+#include "io/export/GerberExport.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberToCustom.h"
+#include "io/gerber/GerberToNC.h"
+#include "io/gerber/GerberWriter.h"
+#include "layers/Layer.h"
+#include "layers/NcTools.h"
+#include "model/Browse.h"
+#include "model/DbItem.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/Clock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kInch = 2540000;
+
+// The dialogs as a user answers them: each records that it was shown and says OK or Cancel.
+struct ScriptedDialogs final : IWindowDialogs {
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowExportGerber(CExportGerberModel& dialog) override
+    {
+        ++shown;
+        dialog.SetFolder(folder);
+        return answer;
+    }
+    bool ShowGerberToCustom(CGerberToCustomModel& dialog) override
+    {
+        ++shown;
+        dialog.name = name;
+        dialog.replace = replace;
+        return answer;
+    }
+    bool ShowGerberToNC(CGerberToDrillModel& dialog) override
+    {
+        ++shown;
+        dialog.source = source;
+        dialog.SetTarget(target);
+        return answer;
+    }
+    int shown = 0;
+    bool answer = true;
+    std::string folder, name = "pads";
+    bool replace = true;
+    int source = 0, target = 2;
+};
+
+struct Recorder final : IMacroRecorder {
+    bool IsRecording() const override { return true; }
+    void RecordLine(std::string_view keyword, std::string_view arguments) override
+    {
+        lines.push_back(std::string(keyword) + (arguments.empty() ? "" : " " + std::string(arguments)));
+    }
+    void EndRecordedCommand() override {}
+    void InteractiveCommandEnded() override {}
+    std::vector<std::string> lines;
+};
+
+class GerberCommandsTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        // Other tests of the run may have taken a number over for their own operation.
+        RegisterGerberCommands();
+        SetClock(&clock);
+        SetWindowDialogs(&dialogs);
+        CurrentSelectFilter().Reset();
+        m_apertures->SetShape(12, ApShapeRound, kInch / 20, kInch / 20, 0, -1);
+        top = m_table->GetLayer(0);
+        ASSERT_TRUE(top->AddFlash(TPt<int>(kInch, kInch), 12, 0, 0, 0, false));
+        ASSERT_TRUE(top->AddFlash(TPt<int>(2 * kInch, kInch), 12, 0, 0, 0, false));
+    }
+    void TearDown() override
+    {
+        if (IsCommandActive())
+            EndActiveCommand();
+        SetWindowDialogs(nullptr);
+        SetMacroRecorder(nullptr);
+        SetClock(nullptr);
+        ShellTest::TearDown();
+    }
+    // A typed point, as the coordinate entry sends it.
+    void Type(int x, int y)
+    {
+        GetDesignEnv().AbsCoords.x = x;
+        GetDesignEnv().AbsCoords.y = y;
+        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+    }
+    void Escape() { CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 27, 0, 0, 0, 1}); }
+    int LiveFlashes(int dcode)
+    {
+        int n = 0;
+        for (int64_t k = 0; k < top->GetSlotCount(); ++k)
+            if (CDbItem* item = LiveLayerItem(*top, k))
+                n += item->GetType() == ITEM_FLASH && item->GetDCodeValue() == dcode ? 1 : 0;
+        return n;
+    }
+
+    CFixedClock clock{CFixedClock::MakeTime(2026, 12, 17), 1000};
+    ScriptedDialogs dialogs;
+    CLayer* top = nullptr;
+};
+
+TEST_F(GerberCommandsTest, AWindowBecomesACustomAndTheCommandWaitsForTheNext)
+{
+    // The dispatcher shows the select filter first; the operation is the window input.
+    ASSERT_TRUE(RunCommandOperation(2280, 0));
+    ASSERT_TRUE(IsCommandActive());
+    EXPECT_EQ(2280, CurrentCommand());
+    EXPECT_EQ("enter first point...", GetPrompt());
+
+    Type(0, 0);
+    EXPECT_EQ(1, WindowInputPoints());
+    EXPECT_EQ("enter second point...", GetPrompt());
+    // Within the click delay, and at the first point, the second click is ignored.
+    clock.AdvanceMs(100);
+    Type(3 * kInch, 2 * kInch);
+    EXPECT_EQ(1, WindowInputPoints());
+    EXPECT_EQ(0, dialogs.shown);
+    clock.AdvanceMs(500);
+    Type(0, 0);
+    EXPECT_EQ(1, WindowInputPoints());
+
+    Type(3 * kInch, 2 * kInch);
+    EXPECT_EQ(1, dialogs.shown);
+    EXPECT_EQ(TRct<int>(0, 0, 3 * kInch, 2 * kInch), GerberToCustomSettings().window);
+    EXPECT_EQ("pads", GerberToCustomSettings().name);
+    EXPECT_EQ(0, LiveFlashes(12));
+    int custom = -1;
+    for (int64_t k = 0; k < top->GetSlotCount(); ++k)
+        if (CDbItem* item = LiveLayerItem(*top, k))
+            custom = item->GetDCodeValue();
+    ASSERT_GE(custom, 10);
+    EXPECT_TRUE(m_apertures->GetAt(custom)->IsCustom());
+    // The command stays for the next window.
+    EXPECT_TRUE(IsCommandActive());
+    EXPECT_EQ(0, WindowInputPoints());
+    EXPECT_EQ("enter first point...", GetPrompt());
+
+    // Escape drops a first point, then ends the command.
+    Type(0, 0);
+    Escape();
+    EXPECT_EQ(0, WindowInputPoints());
+    EXPECT_TRUE(IsCommandActive());
+    Escape();
+    EXPECT_FALSE(IsCommandActive());
+}
+
+TEST_F(GerberCommandsTest, EmptyWindowsAndCancelledNamesChangeNothing)
+{
+    GetDesignEnv().MacroRunning = 0;
+    // The dispatcher shows the select filter first; the operation is the window input.
+    ASSERT_TRUE(RunCommandOperation(2280, 0));
+    // A window that picks nothing starts again without a dialog.
+    Type(5 * kInch, 5 * kInch);
+    clock.AdvanceMs(600);
+    Type(6 * kInch, 6 * kInch);
+    EXPECT_EQ(0, dialogs.shown);
+    EXPECT_EQ(0, WindowInputPoints());
+    // Cancel in the dialog: no custom, the items stay.
+    dialogs.answer = false;
+    const int customs = m_apertures->GetCustomApCount();
+    Type(0, 0);
+    clock.AdvanceMs(600);
+    Type(3 * kInch, 2 * kInch);
+    EXPECT_EQ(1, dialogs.shown);
+    EXPECT_EQ(customs, m_apertures->GetCustomApCount());
+    EXPECT_EQ(2, LiveFlashes(12));
+    EXPECT_EQ("g2c", GerberToCustomSettings().name);
+}
+
+TEST_F(GerberCommandsTest, UnderAMacroThereIsNoDelayAndNoDialog)
+{
+    GetDesignEnv().MacroRunning = 1;
+    GerberToCustomSettings().name = "frommacro";
+    GerberToCustomSettings().replace = false;
+    StartGerberToCustom();
+    Type(0, 0);
+    Type(3 * kInch, 2 * kInch);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(0, dialogs.shown);
+    EXPECT_EQ(2, LiveFlashes(12));
+    bool found = false;
+    for (int i = 0; i < m_apertures->GetCustomApCount(); ++i)
+        found = found || m_apertures->GetCustomApAt(i)->name == "frommacro";
+    EXPECT_TRUE(found);
+}
+
+TEST_F(GerberCommandsTest, TwoPointAndPointInputHandTheirResultAndEnd)
+{
+    TRct<int> window;
+    TRct<int> seen;
+    SetCurrentCommand(-1);
+    StartTwoPointInput("Compare", [&](const TRct<int>& r) { seen = r; }, &window);
+    EXPECT_EQ(6, CurrentCommand());
+    EXPECT_EQ("enter first point...", GetPrompt());
+    Type(2 * kInch, 0);
+    clock.AdvanceMs(600);
+    Type(0, kInch);
+    EXPECT_EQ(TRct<int>(0, 0, 2 * kInch, kInch), window);
+    EXPECT_EQ(window, seen);
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_EQ(-1, CurrentCommand());
+
+    TPt<int> point(0, 0);
+    int calls = 0;
+    StartPointInput("Origin", [&](const TPt<int>&) { ++calls; }, &point);
+    EXPECT_EQ("enter point...", GetPrompt());
+    Type(7, 9);
+    EXPECT_EQ(TPt<int>(7, 9), point);
+    EXPECT_EQ(1, calls);
+    EXPECT_FALSE(IsCommandActive());
+
+    // Cancel without a point ends the input without a call.
+    StartPointInput("Origin", [&](const TPt<int>&) { ++calls; });
+    Escape();
+    EXPECT_EQ(1, calls);
+    EXPECT_FALSE(IsCommandActive());
+}
+
+TEST_F(GerberCommandsTest, ExportGerberWritesTheLayersAndRecordsTheCommand)
+{
+    pxtest::TempFolder out{"gerber-commands-export"};
+    dialogs.folder = out.Path();
+    Recorder recorder;
+    SetMacroRecorder(&recorder);
+    top->SetLyrName("TOP.GB");
+    ASSERT_EQ(1, DispatchCommand(1710));
+    EXPECT_EQ(1, dialogs.shown);
+    EXPECT_TRUE(fs::exists(fs::path(out / "TOP.gbr")));
+    EXPECT_EQ(out.Path(), ExportGerberFolder());
+    EXPECT_EQ((std::vector<std::string>{"EXPORTFORMAT Gerber", "EXPORTGERBER"}), recorder.lines);
+
+    // Only capturing the settings for the macro editor writes nothing.
+    fs::remove(fs::path(out / "TOP.gbr"));
+    recorder.lines.clear();
+    SetRecordingOnly(true);
+    DispatchCommand(1710);
+    SetRecordingOnly(false);
+    EXPECT_FALSE(fs::exists(fs::path(out / "TOP.gbr")));
+    EXPECT_TRUE(recorder.lines.empty());
+
+    // Cancelled: nothing written.
+    dialogs.answer = false;
+    DispatchCommand(1710);
+    EXPECT_FALSE(fs::exists(fs::path(out / "TOP.gbr")));
+}
+
+TEST_F(GerberCommandsTest, GerberToNcConvertsIntoTheChosenLayer)
+{
+    Recorder recorder;
+    SetMacroRecorder(&recorder);
+    GetDesignEnv().ActiveLayer = 0;
+    ASSERT_EQ(1, DispatchCommand(2290));
+    EXPECT_EQ(1, dialogs.shown);
+    CLayer* nc = m_table->GetLayer(2);
+    EXPECT_EQ(LT_NC, nc->Type);
+    int converted = 0;
+    for (int64_t k = 0; k < nc->GetSlotCount(); ++k)
+        if (CDbItem* item = LiveLayerItem(*nc, k))
+            converted += item->IsNC() ? 1 : 0;
+    EXPECT_EQ(2, converted);
+    EXPECT_EQ((std::vector<std::string>{"GERBER2NC"}), recorder.lines);
+    EXPECT_EQ(0, GerberToNcChoice().source);
+    EXPECT_EQ(2, GerberToNcChoice().target);
+
+    // Into the NC layer: its own table is the only choice; the items join it.
+    CGerberToDrillModel dialog(*m_table, 0);
+    ASSERT_TRUE(dialog.Open());
+    dialog.SetTarget(2);
+    ASSERT_NE(nullptr, nc->GetToolTableEntry());
+    EXPECT_EQ((std::vector<std::string>{nc->GetToolTableEntry()->GetName()}), dialog.TableChoices());
+    EXPECT_FALSE(dialog.TableChoiceEnabled());
+    dialog.SetTarget(3);
+    ASSERT_GE(dialog.TableChoices().size(), 2u);
+    EXPECT_EQ(kNewToolTableChoice, dialog.TableChoices()[0]);
+    EXPECT_TRUE(dialog.TableChoiceEnabled());
+}
+
+TEST_F(GerberCommandsTest, DrillsOnAnNcLayerAreReplacedByADrillOfAPatternTool)
+{
+    CLayer* nc = m_table->GetLayer(1);
+    CNCToolTable* table = nc->GetNCToolTable();
+    ASSERT_NE(nullptr, table);
+    table->AddSimpleTool(1, NC_TOOL_DRILL, kInch / 40, NC_USAGE_BOTH, 0);
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(kInch, 3 * kInch), 1, -1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(2 * kInch, 3 * kInch), 1, -1, 0, 0, 0, false));
+    CurrentSelectFilter().SetLayers({1});
+    GetDesignEnv().MacroRunning = 0;
+    dialogs.name = "holes";
+    // The dispatcher shows the select filter first; the operation is the window input.
+    ASSERT_TRUE(RunCommandOperation(2280, 0));
+    Type(0, 2 * kInch);
+    clock.AdvanceMs(600);
+    Type(3 * kInch, 4 * kInch);
+    ASSERT_EQ(1, dialogs.shown);
+
+    std::vector<CDbItem*> live;
+    for (int64_t k = 0; k < nc->GetSlotCount(); ++k)
+        if (CDbItem* item = LiveLayerItem(*nc, k))
+            live.push_back(item);
+    ASSERT_EQ(1u, live.size());
+    EXPECT_EQ(TPt<int>(3 * kInch / 2, 3 * kInch), live[0]->GetLocation());
+    const CNCTool* tool = table->FindTool(live[0]->GetTool());
+    ASSERT_NE(nullptr, tool);
+    EXPECT_GE(tool->number, FirstPatternToolNumber());
+    EXPECT_EQ("holes", tool->GetPatternName());
+    // The Top layer's flashes were outside the filter.
+    EXPECT_EQ(2, LiveFlashes(12));
+}
+
+}  // namespace
