@@ -87,6 +87,10 @@ class CQtWindowDialogs final : public IWindowDialogs {
 public:
     explicit CQtWindowDialogs(QWidget* parent) : m_parent(parent) {}
     bool ShowExportNC(CExportNCDlg& dialog) override;
+    // The Gerber commands' windows (GerberWindows.cpp).
+    bool ShowExportGerber(CExportGerberModel& dialog) override;
+    bool ShowGerberToCustom(CGerberToCustomModel& dialog) override;
+    bool ShowGerberToNC(CGerberToDrillModel& dialog) override;
 
 private:
     QWidget* m_parent;

@@ -1,0 +1,151 @@
+// The Gerber commands' windows on the offscreen platform: each shows its model and hands every
+// change back to it.
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include "QtWidgetsApp.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "app/Options.h"
+#include "app/shell/Ports.h"
+#include "app/shell/Startup.h"
+#include "app/ui/GerberWindows.h"
+#include "core/Session.h"
+#include "io/export/GerberExport.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/FormatDialogs.h"
+#include "io/gerber/GerberToCustom.h"
+#include "io/gerber/GerberToNC.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class GerberWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::EnsureQtWidgetsApplication();
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        ASSERT_TRUE(InitializeProgram());
+        design = GetLayerTable();
+        ASSERT_NE(nullptr, design);
+        design->GetApertureList()->SetShape(10, ApShapeRound, 2540, 2540, ApTypeThruHole, -1);
+        top = design->GetLayer(0);
+        top->Init(false);
+        top->Type = LT_TOP;
+        top->SetLyrName("TOP.GB");
+        ASSERT_TRUE(top->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    }
+    void TearDown() override { ResetSession(); }
+
+    pxtest::TempFolder m_folder{"gerber-windows"};
+    CLayerTable* design = nullptr;
+    CLayer* top = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GerberWindowsTest, ExportGerberShowsTheRowsAndHandsEveryChangeBack)
+{
+    tagFILEFORMAT& format = EnvFormats().Output(kFormatKindGerber);
+    format.dialect = kDialectRS274X;
+    CExportGerberModel model(*design, format);
+    model.Open();
+    CExportGerberWindow window(model, nullptr);
+    ASSERT_EQ(window.Files().rowCount(), 1);
+    EXPECT_EQ(window.Files().item(0, 0)->text(), "TOP.gbr");
+    EXPECT_EQ(window.Files().item(0, 1)->text(), "TOP.GB");
+    EXPECT_EQ(window.Files().item(0, 2)->text(), "1");
+    EXPECT_EQ(window.Summary().text().toStdString(), FormatSummary(format));
+
+    window.Files().item(0, 0)->setText("top.pho");
+    window.Files().item(0, 0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(model.Rows()[0].file, "top.pho");
+    EXPECT_FALSE(model.Rows()[0].checked);
+    window.ToggleAll().click();
+    EXPECT_EQ(window.ToggleAll().text(), "Select All");
+
+    // "Data Format..." edits the export format; the summary follows.
+    window.showFormat = [](CGerberExportFormatModel& f) {
+        f.dialectIndex = 0;
+        return true;
+    };
+    window.DataFormat().click();
+    EXPECT_EQ(format.dialect, kDialectRS274D);
+    EXPECT_EQ(window.Summary().text().toStdString(), FormatSummary(format));
+
+    // "..." stores the folder at once; OK keeps the window's place.
+    window.chooseFolder = [this](const QString&) { return QString::fromStdString(m_folder.Path()); };
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        if (b->text() == "...")
+            b->click();
+    EXPECT_EQ(window.Folder().text().toStdString(), m_folder.Path());
+    EXPECT_EQ(ExportGerberFolder(), m_folder.Path());
+    window.done(QDialog::Accepted);
+    EXPECT_TRUE(LoadExportGerberPlace());
+    EXPECT_TRUE(LoadExportGerberColumns());
+}
+
+TEST_F(GerberWindowsTest, TheExportFormatWindowLoadsAndTakesTheControls)
+{
+    tagFILEFORMAT format = EnvFormats().Output(kFormatKindGerber);
+    format.dialect = kDialectFire9000;
+    format.metric = 1;
+    format.zeroSuppression = kZeroTrailing;
+    CGerberExportFormatModel model(format, "All Selected");
+    CGerberExportFormatWindow window(model, nullptr);
+    EXPECT_EQ(window.Dialect().currentText(), "FIRE9000");
+    EXPECT_TRUE(window.Metric().isChecked());
+    EXPECT_EQ(window.Zeros().checkedId(), 2);
+
+    window.Dialect().setCurrentIndex(1);
+    window.Metric().setChecked(false);
+    window.Digits().setCurrentText("3.5");
+    window.Take();
+    EXPECT_EQ(model.dialectIndex, 1);
+    EXPECT_FALSE(model.metric);
+    EXPECT_EQ(model.digits, "3.5");
+    ASSERT_TRUE(model.Ok());
+    EXPECT_EQ(format.dialect, kDialectRS274X);
+    EXPECT_EQ(format.integerDigits, 3);
+    EXPECT_EQ(format.decimalDigits, 5);
+}
+
+TEST_F(GerberWindowsTest, GerberToCustomAndGerberToNcWindows)
+{
+    CGerberToCustomModel custom;
+    CGerberToCustomWindow customWindow(custom, nullptr);
+    EXPECT_EQ(customWindow.Name().text(), "g2c");
+    EXPECT_EQ(customWindow.Name().maxLength(), 72);
+    customWindow.Name().setText("pads");
+    customWindow.Replace().setChecked(true);
+    customWindow.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(custom.name, "pads");
+    EXPECT_TRUE(custom.replace);
+
+    CGerberToDrillModel toNc(*design, 0);
+    ASSERT_TRUE(toNc.Open());
+    CGerberToDrillWindow ncWindow(toNc, nullptr);
+    EXPECT_EQ(ncWindow.Source().value(), toNc.source + 1);
+    EXPECT_EQ(ncWindow.Target().value(), toNc.target + 1);
+    EXPECT_EQ(ncWindow.Table().itemText(0), kNewToolTableChoice);
+    EXPECT_TRUE(ncWindow.Table().isEnabled());
+    ncWindow.Target().setValue(5);
+    EXPECT_EQ(toNc.target, 4);
+    ncWindow.Source().setValue(1);
+    EXPECT_EQ(toNc.source, 0);
+}
