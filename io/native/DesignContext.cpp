@@ -39,8 +39,14 @@ CDesignFileContext::~CDesignFileContext() = default;
 
 CApertureList* CDesignFileContext::Apertures() const { return m_table->GetApertureList(); }
 
-unsigned CDesignFileContext::GetFileVersionMajor() const { return static_cast<unsigned>(m_table->versionMajor); }
-unsigned CDesignFileContext::GetFileVersionMinor() const { return static_cast<unsigned>(m_table->versionMinor); }
+unsigned CDesignFileContext::GetFileVersionMajor() const
+{
+    return static_cast<unsigned>((versionSource ? versionSource : m_table)->versionMajor);
+}
+unsigned CDesignFileContext::GetFileVersionMinor() const
+{
+    return static_cast<unsigned>((versionSource ? versionSource : m_table)->versionMinor);
+}
 
 void CDesignFileContext::SetProducerName(std::string_view text) { m_producer.assign(text.substr(0, kProducerNameMax)); }
 

@@ -114,6 +114,12 @@ public:
     bool brindlexSave = false;
     bool importer = false;  // the Program key named an importer
     bool busy = false;  // a block load is running
+    // --- a merge or paste of another design into this one
+    std::string operation;  // "Merge Design" or "Paste Design"
+    bool paste = false;
+    int mergeCenterX = 0, mergeCenterY = 0;  // the centre of the incoming design's extents
+    // While set, the file version is this table's (the header of the file being merged).
+    const CLayerTable* versionSource = nullptr;
     std::string created;  // the Created key of the file read
     std::string path;  // the design's file (the lock follows it)
     std::string lockMessage;  // what taking the lock said

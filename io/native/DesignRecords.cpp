@@ -28,6 +28,7 @@
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
 #include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
 
 namespace designtext {
 
@@ -487,7 +488,8 @@ struct tagMODALSTATE {
 
 class CLayerDataReader {
 public:
-    explicit CLayerDataReader(CDesignFileContext& ctx) : m_ctx(ctx), m_reader(ctx.GetReader())
+    explicit CLayerDataReader(CDesignFileContext& ctx, tagLAYERMERGE* merge = nullptr)
+        : m_ctx(ctx), m_reader(ctx.GetReader()), m_merge(merge)
     {
         m_state.layer = ctx.Table().GetCount() > 0 ? ctx.Table().GetLayer(0) : nullptr;
     }
@@ -496,7 +498,7 @@ public:
     {
         std::string line;
         bool ok = true;
-        while (ok && m_reader.ReadLine(line)) {
+        while (ok && !m_stop && m_reader.ReadLine(line)) {
             std::string_view t = line;
             while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
                 t.remove_prefix(1);
@@ -504,6 +506,9 @@ public:
                 continue;
             if (t.front() == '$')
                 break;
+            // The lines of a layer the merge skips are ignored up to the next layer record.
+            if (m_skipLayer && t.front() != 'L')
+                continue;
             if (t.front() >= 'A' && t.front() <= 'Z') {
                 Record(t);
                 continue;
@@ -558,12 +563,16 @@ private:
         long v = 0;
         switch (kind) {
         case 'A':
-            if (ParseDecimal(operand, v))
+            if (ParseDecimal(operand, v)) {
                 m_state.dcode = static_cast<int>(v);
+                if (m_merge && m_merge->dcodes && v >= 0 && static_cast<std::size_t>(v) < m_merge->dcodes->size())
+                    m_state.dcode = (*m_merge->dcodes)[static_cast<std::size_t>(v)];
+            }
             break;
         case 'C':
-            if (m_state.layer)
-                m_state.layer->AddComment(StripQuotes(operand));
+            // A comment the layer refuses ends a merge's layer data.
+            if (m_state.layer && !m_state.layer->AddComment(StripQuotes(operand)) && m_merge)
+                m_stop = true;
             break;
         case 'D':
             if (ParseDecimal(operand, v))
@@ -572,13 +581,20 @@ private:
         case 'F':
             if (ParseDecimal(operand, v))
                 m_state.flags = static_cast<uint32_t>(v);
+            // A merged item is no dimension's reference: the dimensions stay behind.
+            if (m_merge)
+                m_state.flags &= ~static_cast<uint32_t>(IF_DIMENSION_ANCHOR);
             break;
         case 'I':
-            if (ParseDecimal(operand, v) && m_state.layer)
+            if (ParseDecimal(operand, v) && m_state.layer && !m_merge)
                 m_state.layer->NetID = static_cast<int>(v);
             break;
         case 'L':
             NormalizePendingPolygon();
+            if (m_merge) {
+                MergeLayer(ParseDecimal(operand, v) ? v : 0);
+                break;
+            }
             if (ParseDecimal(operand, v) && v > 0 && v <= kMaxLayerCount) {
                 CLayerTable& table = m_ctx.Table();
                 if (v > table.GetCount())
@@ -616,8 +632,13 @@ private:
                 m_state.sequence = static_cast<int16_t>(v);
             break;
         case 'T':
-            if (ParseDecimal(operand, v))
+            if (ParseDecimal(operand, v)) {
                 m_state.tool = static_cast<int16_t>(v);
+                if (m_merge && m_incomingTools) {
+                    const CNCTool* tool = m_incomingTools->FindTool(static_cast<int>(v));
+                    m_state.tool = tool ? tool->mappedNumber : -1;
+                }
+            }
             break;
         case 'U': {
             operand = Trim(operand);
@@ -634,6 +655,10 @@ private:
             break;
         }
         case 'Z':
+            if (m_merge) {
+                MergeToolTable(StripQuotes(operand));
+                break;
+            }
             if (m_state.layer) {
                 const std::string name = StripQuotes(operand);
                 INcToolTable* table = m_ctx.Table().FindToolTableEntry(name.c_str());
@@ -666,6 +691,10 @@ private:
                 return;
         }
         rest = Trim(rest);
+        if (m_merge) {
+            MergeProperty(name, kind, rest);
+            return;
+        }
         if (m_state.layer && m_state.layer->Type == LT_EXTERNAL_NET)
             return;
         CDbItem* item = m_state.layer ? m_state.layer->GetLastItem() : nullptr;
@@ -766,7 +795,9 @@ private:
     {
         if (!m_state.layer)
             return true;
-        if (!m_state.layer->AddItem(&item, m_state.flags & SLOT_SELECTED, false, true))
+        if (m_merge)
+            item.Offset(m_merge->offset);
+        if (!m_state.layer->AddItem(&item, m_state.flags & SLOT_SELECTED, m_merge != nullptr, true))
             return false;
         CDbItem* stored = m_state.layer->GetLastItem();
         if (stored && stored->IsStroked() && stored->IsGerber() && !stored->IsPoly()) {
@@ -823,6 +854,8 @@ private:
                 return true;
             }
             contour->SetFlagBits(kPolyVoidBit, true);
+            if (m_merge)
+                contour->Offset(m_merge->offset);
             static_cast<CDbPoly*>(last)->AddVoid(std::move(contour));
             return true;
         }
@@ -1023,9 +1056,64 @@ private:
         return true;
     }
 
+    // --- merging
+
+    // The incoming layer number n becomes the layer the map gives, or is skipped.
+    void MergeLayer(long n)
+    {
+        m_incomingTools = nullptr;
+        const int index = n >= 1 && n <= kMaxLayerCount && m_merge->mapLayer ? m_merge->mapLayer(static_cast<int>(n - 1))
+                                                                              : -1;
+        CLayerTable& table = m_ctx.Table();
+        m_skipLayer = index < 0 || index >= table.GetCount();
+        m_state.layer = m_skipLayer ? nullptr : table.GetLayer(index);
+        m_skipLayer = m_skipLayer || !m_state.layer;
+        if (m_skipLayer)
+            return;
+        m_state.layerNumber = index + 1;
+        m_state.sawLayer = true;
+        if (!m_state.layer->HasStorage())
+            m_state.layer->Init(false);
+    }
+
+    // The incoming table of that name maps its tools onto the layer's own table.
+    void MergeToolTable(const std::string& name)
+    {
+        m_incomingTools = m_merge->incoming ? m_merge->incoming->FindNCToolTable(name.c_str()) : nullptr;
+        if (!m_incomingTools || !m_state.layer)
+            return;
+        CNCToolTable* own = m_state.layer->GetNCToolTable();
+        if (!own) {
+            // A layer that became an NC layer in this merge takes the design's table of that name.
+            own = FindOrCreateToolTable(m_ctx.Table(), name.c_str(), m_incomingTools->GetType());
+            if (!own || !m_state.layer->SetNCToolTable(own))
+                return;
+        }
+        own->MapToolsFrom(*m_incomingTools, &m_ctx.Table());
+    }
+
+    void MergeProperty(const std::string& name, char kind, std::string_view value)
+    {
+        if (name == "^NoEmitParts")
+            return;
+        CDbItem* item = m_state.layer ? m_state.layer->GetLastItem() : nullptr;
+        if (name == "^VIA" || name == "^STEPAREA" || name == "^STEPOUTLINETYPE") {
+            if (item)
+                SpecialProperty(*item, name, kind, value);
+            return;
+        }
+        CPropertyList* list = item ? static_cast<CPropertyManager*>(item)->EnsurePropertyList()
+                                   : m_ctx.Table().EnsurePropertyList();
+        SetProperty(*list, name, kind, value);
+    }
+
     CDesignFileContext& m_ctx;
     CDesignReader& m_reader;
     tagMODALSTATE m_state;
+    tagLAYERMERGE* m_merge = nullptr;
+    bool m_skipLayer = false;
+    bool m_stop = false;
+    CNCToolTable* m_incomingTools = nullptr;
 };
 
 }  // namespace
@@ -1033,5 +1121,11 @@ private:
 bool ReadLayerItems(CDesignFileContext& ctx)
 {
     CLayerDataReader reader(ctx);
+    return reader.Run();
+}
+
+bool MergeLayerItems(CDesignFileContext& ctx, tagLAYERMERGE& merge)
+{
+    CLayerDataReader reader(ctx, &merge);
     return reader.Run();
 }

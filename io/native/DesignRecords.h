@@ -4,13 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/TPt.h"
 
 class CDesignFileContext;
 class CDbItem;
 class CDbNC;
 class CLayer;
+class CLayerTable;
 class CPropertyList;
 
 // The record lines' own word handling: blanks and tabs around a text (and a line end's carriage
@@ -47,3 +52,18 @@ bool WriteLayerItems(CDesignFileContext& ctx, std::string& out, uint32_t mark);
 // Reads the records after the "$LayerData" line up to and including the next "$" line.
 // False when an item could not be added (the store is full): the caller searches on.
 bool ReadLayerItems(CDesignFileContext& ctx);
+
+// What a merge changes in the reading of "$LayerData": the incoming layers land where mapLayer
+// says (-1: the layer's lines are ignored up to the next layer), D-codes through the map, tools
+// through the incoming tool table of the layer, every coordinate moved by the offset, and each
+// item added as an undoable change of the design.
+struct tagLAYERMERGE {
+    CLayerTable* incoming = nullptr;  // the incoming header and NC tool tables
+    TPt<int> offset;
+    std::function<int(int index)> mapLayer;
+    const std::vector<int>* dcodes = nullptr;  // incoming D-code -> D-code of the design
+};
+
+// Reads the records after a "$LayerData" line into the context's design, merged. False when an
+// item could not be added (the caller skips to a further "$LayerData").
+bool MergeLayerItems(CDesignFileContext& ctx, tagLAYERMERGE& merge);

@@ -8,6 +8,7 @@
 
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
 #include "app/ServicePorts.h"
@@ -15,10 +16,12 @@
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/ToolMapDialog.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "nc/NcText.h"
 #include "platform/Settings.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -210,6 +213,93 @@ void CNCToolTable::ResetMappedNumbers()
 {
     for (auto& t : m_tools)
         t->mappedNumber = t->number;
+    m_lastMapped = nullptr;
+}
+
+namespace {
+
+// Equal for a merge's mapping: sizes within the tolerance and the same pattern.
+bool MergeEqual(const CNCTool& a, const CNCTool& b)
+{
+    if (std::llabs(static_cast<long long>(a.size) - b.size) > NCToolSizeTolerance())
+        return false;
+    if (a.isPatternTool != b.isPatternTool)
+        return false;
+    return !a.isPatternTool || a.GetPatternName() == b.GetPatternName();
+}
+
+}  // namespace
+
+void CNCToolTable::MapToolsFrom(CNCToolTable& incoming, CLayerTable* design)
+{
+    if (&incoming == m_lastMapped || &incoming == this)
+        return;
+    m_lastMapped = &incoming;
+    for (auto& t : m_tools)
+        t->mappedNumber = t->number;
+    bool all = true;
+    for (int i = 0; i < incoming.GetToolCount(); ++i) {
+        CNCTool* in = incoming.GetToolAt(i);
+        in->mappedNumber = in->number;
+        const CNCTool* equal = nullptr;
+        for (const auto& t : m_tools)
+            if (MergeEqual(*in, *t)) {
+                equal = t.get();
+                break;
+            }
+        if (equal)
+            in->mappedNumber = equal->number;
+        else
+            all = false;
+    }
+    if (all)
+        return;
+
+    for (auto& t : m_tools)
+        t->mappedNumber = t->number;
+    bool mapped = false;
+    // The dialog is asked again after each refusal, but not for ever: a run without a user
+    // (or one who keeps refusing) gets the equal tools and free numbers instead.
+    for (int ask = 0; ask < kMaxMapAsks && !mapped; ++ask) {
+        mapped = ToolMapDialog().MapTools(this, &incoming);
+        if (!mapped)
+            ShowMessage(MsgOk | MsgIconWarning, "Warning", "NC Tools must be mapped!");
+        if (!mapped && GetDesignEnv().MacroRunning)
+            break;
+    }
+    if (!mapped) {
+        int next = std::max(GetMaxToolNumber(), incoming.GetMaxToolNumber());
+        for (int i = 0; i < incoming.GetToolCount(); ++i) {
+            CNCTool* in = incoming.GetToolAt(i);
+            const CNCTool* equal = nullptr;
+            for (const auto& t : m_tools)
+                if (MergeEqual(*in, *t)) {
+                    equal = t.get();
+                    break;
+                }
+            if (equal)
+                in->mappedNumber = equal->number;
+            else if (FindTool(in->number))
+                in->mappedNumber = ++next;
+            else
+                in->mappedNumber = in->number;
+        }
+        AddLogLine("NC tools of table \"" + incoming.GetName() + "\" mapped onto \"" + m_name +
+                       "\" by size; new tools were added.",
+                   LOG_WARNING);
+    }
+    for (int i = 0; i < incoming.GetToolCount(); ++i) {
+        const CNCTool* in = incoming.GetToolAt(i);
+        if (CNCTool* mine = FindTool(in->mappedNumber)) {
+            mine->MergeFrom(*in, incoming.GetCopySettings());
+        } else if (CNCTool* added = AddCopyAs(in->mappedNumber, *in)) {
+            added->isNew = true;
+            added->hitCount = 0;
+        }
+    }
+    m_changed = true;
+    if (design)
+        CountToolHits(*design, 0);
 }
 
 std::vector<std::pair<int, int>> CNCToolTable::RenumberedTools() const

@@ -167,6 +167,15 @@ public:
     void SetAllUsages(int usage);
     void GrowTools(int delta);
     void ApplyMappedNumbers();
+    // A design merge maps the tools of an incoming table onto this one: nothing when that table
+    // was the last one mapped here; else each incoming tool takes the number of an equal tool
+    // (size within the tolerance, same pattern); when one has none, the tool map dialog decides
+    // and the incoming tools are merged in under their mapped numbers (new ones marked new),
+    // and the hits are counted again on the design when one is given.
+    void MapToolsFrom(CNCToolTable& incoming, CLayerTable* design = nullptr);
+    // How often the tool map dialog is asked before the mapping falls back to equal tools and
+    // free numbers.
+    static constexpr int kMaxMapAsks = 3;
     void SavePilotTools();
     void RestorePilotTools();
     void ClearNewFlags();
@@ -222,6 +231,7 @@ private:
     CNCTool m_defaultTool;
     bool m_compensationInUse = false;
     int m_compensation[100];
+    const CNCToolTable* m_lastMapped = nullptr;  // the incoming table of the last MapToolsFrom
 };
 
 // "Invalid Index", a value, or "<radius> (Defaulted to Tool's Radius)".

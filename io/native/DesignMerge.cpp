@@ -1,0 +1,709 @@
+#include "io/native/DesignMerge.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "app/ServicePorts.h"
+#include "app/StatusServices.h"
+#include "core/AsciiText.h"
+#include "core/Session.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignHeader.h"
+#include "io/native/DesignReader.h"
+#include "io/native/DesignRecords.h"
+#include "io/native/HeaderToken.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/UndoRecorder.h"
+#include "nc/tools/NCToolFiles.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
+
+namespace {
+
+constexpr const char* kProgram = "Pradelix";
+constexpr const char* kVersionText = "16.9";
+constexpr int kDbPerInch = 2'540'000;
+// A string table announces at most this many entries; the merge keeps only what it reads.
+constexpr long kMaxStringCount = 100'000'000;
+
+struct tagMERGESTATE {
+    std::string path;
+    bool anchorCenter = false;
+};
+
+tagMERGESTATE& MergeState()
+{
+    static CSessionValue<tagMERGESTATE> state(SessionTier::Domain, "native.merge");
+    return *state;
+}
+
+std::string_view TrimView(std::string_view t)
+{
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+        t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
+        t.remove_suffix(1);
+    return t;
+}
+
+bool IsEndLine(std::string_view t)
+{
+    t = TrimView(t);
+    return t.size() >= 4 && SameNoCase(t.substr(0, 4), "$End");
+}
+
+// The first word of a section line ("$LayerData" of "$LayerData 2").
+std::string_view SectionName(std::string_view t)
+{
+    t = TrimView(t);
+    return t.substr(0, t.find_first_of(" \t"));
+}
+
+std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// Inches to database units, rounded and kept inside the coordinate range.
+int InchToDb(double inches)
+{
+    const double v = std::round(inches * kDbPerInch);
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN / 2), static_cast<double>(INT_MAX / 2)));
+}
+
+// Reading the file that is merged: its lines, the progress bar of the merge, and the sections.
+class CDesignMerger {
+public:
+    CDesignMerger(CDesignFileContext& ctx, std::string path) : m_ctx(ctx), m_path(std::move(path)) {}
+
+    bool Run(const TPt<int>& insertion);
+
+private:
+    bool ReadHeader();
+    void SkipHeaderBlock(const std::string& first);
+    // The next section line among the names; another "$" line is handed back and ends the search.
+    std::string FindNextSection(std::initializer_list<const char*> names);
+    // Skips lines up to the section line (without regard to case); false at the end of the file.
+    bool FindRequiredSection(const char* name);
+    void SkipSection();
+    std::string CaptureSection(const std::string& first);
+    void MergeCustomDefinitions(const std::string& first);
+    void MergeApertures();
+    void ReadStringTable();
+    void MergeLayerData(const TPt<int>& offset);
+    void ClearRenameLinks();
+    void UpdateProgress();
+    bool Fail(const std::string& line);
+
+    CDesignFileContext& m_ctx;
+    std::string m_path;
+    CDesignReader m_reader;
+    std::unique_ptr<CLayerTable> m_incoming;
+    std::vector<int> m_dcodes;  // incoming D-code -> D-code of the design
+    ProgressHandle m_progress = 0;
+};
+
+void CDesignMerger::UpdateProgress()
+{
+    if (m_reader.Length() > 0)
+        SetProgressPos(m_progress,
+                       static_cast<int>(std::min<std::size_t>(100, m_reader.Position() * 100 / m_reader.Length())));
+}
+
+bool CDesignMerger::Fail(const std::string& line)
+{
+    AddLogLine(line, LOG_ERROR);
+    AddLogLine(m_ctx.operation + " failed.", LOG_WARNING);
+    return false;
+}
+
+void CDesignMerger::ClearRenameLinks()
+{
+    if (CApertureList* list = m_ctx.Apertures())
+        for (CCustomAp* def : list->Definitions())
+            if (def)
+                def->renamedTo.clear();
+}
+
+bool CDesignMerger::Run(const TPt<int>& insertion)
+{
+    if (!m_reader.Open(m_path))
+        return Fail("Can't open " + m_path + "\n");
+    CApertureList* list = m_ctx.Apertures();
+    if (!list)
+        return Fail("Can't read design file header.\n");
+
+    const std::string caption = std::string(m_ctx.paste ? "Pasting " : "Merging ") + FileNameOf(m_path);
+    m_progress = BeginProgress(caption.c_str());
+    CLayerTable& design = m_ctx.Table();
+    CDesignReader* previousReader = &m_ctx.GetReader();
+    m_ctx.SetCurrentReader(&m_reader);
+    // What the merge sets in the context goes back on every way out.
+    struct tagRESTORE {
+        CDesignMerger& merger;
+        CDesignReader* reader;
+        ~tagRESTORE()
+        {
+            merger.m_ctx.SetCurrentReader(reader == &merger.m_ctx.MainReader() ? nullptr : reader);
+            merger.m_ctx.versionSource = nullptr;
+            merger.m_ctx.strings.clear();
+            merger.m_ctx.hasStringTable = false;
+            merger.m_incoming.reset();
+            merger.ClearRenameLinks();
+            EndProgress(merger.m_progress);
+        }
+    } restore{*this, previousReader};
+
+    ClearRenameLinks();
+    design.ResetToolMaps();
+    m_incoming = std::make_unique<CLayerTable>(list);
+    m_incoming->Reset(0);
+    m_incoming->InitAllLayers(true);
+    m_ctx.versionSource = m_incoming.get();
+    m_ctx.strings.clear();
+    m_ctx.hasStringTable = false;
+
+    if (!ReadHeader()) {
+        m_reader.Close();
+        return Fail("Can't read design file header.\n");
+    }
+    UpdateProgress();
+
+    {
+        // Everything one merge changes is one undo step, named after the operation.
+        struct tagFRAME {
+            std::string caption;
+            tagFRAME(std::string c) : caption(std::move(c)) { UndoRecorder().BeginUndoFrame(); }
+            ~tagFRAME() { UndoRecorder().EndUndoFrame(caption.c_str()); }
+        } frame(m_ctx.operation);
+        ResetDCodeMap(m_ctx);
+        m_dcodes.resize(kDCodeCount);
+        for (int d = 0; d < kDCodeCount; ++d)
+            m_dcodes[static_cast<std::size_t>(d)] = d;
+        design.MergeMillTabs(*m_incoming);
+
+        const std::string tools = FindNextSection({"$DrillToolData", "$NCToolTables"});
+        if (SameNoCase(tools, "$NCToolTables"))
+            m_incoming->ReadNCToolTables(m_reader.LineFunction(), m_reader.PushBackFunction());
+        else if (!tools.empty())
+            ReadLegacyMergeDrillTools(*m_incoming, m_reader.LineFunction());
+        UpdateProgress();
+        // Stencil steps have no owner in this program yet: their sections are passed over.
+        if (!FindNextSection({"$StencilStepData"}).empty())
+            SkipSection();
+        if (!FindNextSection({"$StepExport"}).empty())
+            SkipSection();
+        if (!FindNextSection({"$MillToolData"}).empty())
+            ReadLegacyMergeMillTools(*m_incoming, m_reader.LineFunction());
+        UpdateProgress();
+
+        if (FindRequiredSection("$CustomApertureData")) {
+            MergeCustomDefinitions("$CustomApertureData");
+            UpdateProgress();
+            if (FindRequiredSection("$ApertureData")) {
+                AddLogLine("Merging \"ApertureData\" section.\n", LOG_INFORMATION);
+                MergeApertures();
+                UpdateProgress();
+                if (!FindNextSection({"$StringTable"}).empty())
+                    ReadStringTable();
+                ClearRenameLinks();
+                TPt<int> offset = insertion;
+                if (MergeAnchorCenter())
+                    offset = TPt<int>(insertion.x - m_ctx.mergeCenterX, insertion.y - m_ctx.mergeCenterY);
+                if (FindRequiredSection("$LayerData"))
+                    MergeLayerData(offset);
+            }
+        }
+        // The "$NetList" sections after the layer data would only be read into the temporary
+        // table and dropped; the rest of the file is not read.
+
+        m_incoming.reset();
+        design.ConvertCustomsToIntrinsics();
+        design.CorrectCustomApertureOrigins(false);
+        if (CLayer* work = design.GetWorkLayer())
+            work->RecalcExtents();
+        design.PurgeMillTabs();
+        if (GetEnvironment().GenAutoDrills)
+            design.RegenerateAutoDrills();
+    }
+    m_reader.Close();
+    AddLogLine(m_ctx.operation + " Successful.", LOG_INFORMATION);
+    LayerBarChanged();
+    return true;
+}
+
+bool CDesignMerger::ReadHeader()
+{
+    std::string line;
+    bool found = false;
+    while (m_reader.ReadLine(line)) {
+        const std::string_view t = TrimView(line);
+        if (SameNoCase(t, "$Header")) {
+            found = true;
+            break;
+        }
+        if (t.rfind("{Program", 0) == 0 || t.rfind("{Environment", 0) == 0) {
+            ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                        std::string("Design file created with an earlier version of ") + kProgram + ".\nConvert to " +
+                            kVersionText + " format and try again.");
+            AddLogLine("Design file created with an earlier version.", LOG_WARNING);
+            while (m_reader.ReadLine(line)) {
+            }
+            return false;
+        }
+    }
+    if (!found)
+        return false;
+    CDesignHeaderSource source(m_reader);
+    CHeaderContext hc(source);
+    tagHEADERSTATE state;
+    std::string value;
+    for (;;) {
+        value.clear();
+        const int depth = hc.depth;
+        const int code = ReadHeaderToken(hc, value, -1);
+        if (code == kTokenEndHeader)
+            return true;
+        if (code == kTokenEndOfFile)
+            return false;
+        if (code == kTokenInvalid) {
+            if (hc.depth <= depth)
+                SkipHeaderBlock(m_reader.LastLine());
+            continue;
+        }
+        if (code <= 0)
+            continue;
+        if (ApplyBlockDesignKey(m_ctx, state, code, value, hc.line, *m_incoming) <= 0)
+            return false;
+    }
+}
+
+// A block the header keys do not know: its lines up to its own "$End" are passed over, so that
+// its "$End" does not close the block around it.
+void CDesignMerger::SkipHeaderBlock(const std::string& first)
+{
+    const std::string_view t = TrimView(first);
+    if (t.size() < 2 || t.front() != '$' || SameNoCase(t, "$End"))
+        return;
+    int depth = 1;
+    std::string line;
+    while (depth > 0 && m_reader.ReadLine(line)) {
+        const std::string_view l = TrimView(line);
+        if (SameNoCase(l, "$EndHeader")) {
+            m_reader.PushBackLine(line);
+            return;
+        }
+        if (l.empty() || l.front() != '$')
+            continue;
+        if (SameNoCase(l, "$End"))
+            --depth;
+        else
+            ++depth;
+    }
+}
+
+std::string CDesignMerger::FindNextSection(std::initializer_list<const char*> names)
+{
+    std::string line;
+    while (m_reader.ReadLine(line)) {
+        const std::string_view t = TrimView(line);
+        if (t.empty() || t.front() != '$')
+            continue;
+        const std::string_view name = SectionName(t);
+        for (const char* n : names)
+            if (SameNoCase(name, n))
+                return n;
+        m_reader.PushBackLine(line);
+        return {};
+    }
+    return {};
+}
+
+bool CDesignMerger::FindRequiredSection(const char* name)
+{
+    std::string line;
+    while (m_reader.ReadLine(line))
+        if (SameNoCase(SectionName(line), name))
+            return true;
+    return false;
+}
+
+void CDesignMerger::SkipSection()
+{
+    std::string line;
+    while (m_reader.ReadLine(line))
+        if (IsEndLine(line))
+            return;
+}
+
+std::string CDesignMerger::CaptureSection(const std::string& first)
+{
+    std::string text = first + "\n";
+    std::string line;
+    while (m_reader.ReadLine(line)) {
+        text += line + "\n";
+        if (IsEndLine(line))
+            return text;
+    }
+    return text + "$End\n";
+}
+
+// Each incoming definition is added under its name, dropped when the design holds an equal one of
+// that name, or (a different graphic) added as "<name>-M<n>" unless "<name>-M1" is equal already;
+// for the rest of this merge the name then refers to that definition.
+void CDesignMerger::MergeCustomDefinitions(const std::string& first)
+{
+    CApertureList& list = *m_ctx.Apertures();
+    CApTextFile file(CaptureSection(first));
+    CApertureList incoming(false);
+    ReadCustomApertures(file, incoming);
+    for (const CCustomAp* def : incoming.Definitions()) {
+        if (!def || !def->graphic || def->name.empty())
+            continue;
+        const int heldIndex = list.FindCustomAp(def->name);
+        CCustomAp* held = heldIndex >= 0 ? list.GetCustomApAt(heldIndex) : nullptr;
+        if (held && held->graphic && *held->graphic == *def->graphic)
+            continue;
+        std::string name = def->name;
+        if (held) {
+            const std::string first = def->name + "-M1";
+            const int m1 = list.FindCustomAp(first);
+            const CCustomAp* one = m1 >= 0 ? list.GetCustomApAt(m1) : nullptr;
+            if (one && one->graphic && *one->graphic == *def->graphic) {
+                held->renamedTo = first;
+                continue;
+            }
+            for (int n = 1;; ++n) {
+                name = def->name + "-M" + std::to_string(n);
+                if (list.FindCustomAp(name) < 0)
+                    break;
+            }
+        }
+        const int added = list.AddCustomAp(name, *def->graphic);
+        if (CCustomAp* copy = added >= 0 ? list.GetCustomApAt(added) : nullptr) {
+            copy->drawMode = def->drawMode;
+            copy->flags = def->flags;
+            if (copy->graphic) {
+                copy->graphic->width = def->graphic->width;
+                copy->graphic->height = def->graphic->height;
+            }
+            if (held)
+                held->renamedTo = copy->name;
+        }
+        list.SetModified(true);
+    }
+}
+
+void CDesignMerger::MergeApertures()
+{
+    CApertureList& list = *m_ctx.Apertures();
+    std::string line;
+    while (m_reader.ReadLine(line)) {
+        const std::string_view t = TrimView(line);
+        if (IsEndLine(t))
+            return;
+        if (t.empty() || t.front() != 'D')
+            continue;
+        char shape[256] = {}, type[256] = {}, mirror[16] = {}, mode[32] = {};
+        int d = 0, rotation = 0, consumed = 0;
+        unsigned width = 0, height = 0;
+        const std::string s(t.substr(0, 4000));
+        const int got = std::sscanf(s.c_str(), "D%d %255s %x %x %255s %d %15s %31s%n", &d, shape, &width, &height,
+                                    type, &rotation, mirror, mode, &consumed);
+        if (got < 8 || d < 0 || d >= kDCodeCount)
+            continue;
+        const std::string_view props = TrimView(std::string_view(s).substr(static_cast<std::size_t>(consumed)));
+        const bool undefined = SameNoCase(shape, CApertureList::ShapeName(ApShapeUndef));
+        const int shapeCode = undefined ? ApShapeUndef : list.ShapeTypeFromName(shape, d);
+        // A custom shape is found by its name as this merge renamed it.
+        const int custom = list.FindCustomAp(shape);
+        if ((shapeCode < 0 && !undefined) || (shapeCode == ApShapeCustom && custom < 0))
+            continue;
+        std::unique_ptr<CAperture> ap(list.CreateAperture(shapeCode, static_cast<int>(width), static_cast<int>(height),
+                                                          CApertureList::TypeFromName(type), custom));
+        if (!ap)
+            continue;
+        ap->SetSizeText(std::string(props));
+        ap->SetRotation(rotation);
+        ap->SetMirror(mirror[0] == 'Y');
+        ap->SetNegDrawMode(SameNoCase(mode, "Scratch") ? 2 : 1);
+
+        const bool taken = list.IsDefined(d) || list.GetUseCount(d) > 0;
+        if (!taken) {
+            if (list.SetAperture(d, ap.get()))
+                ap.release();
+            continue;
+        }
+        const CAperture* held = list.GetAt(d);
+        // An incoming D-code used but never defined keeps the design's aperture.
+        if (undefined || (held && held->IsEqual(*ap)))
+            continue;
+        int target = list.FindOrAddAperture(*ap, false);
+        if (target < 0) {
+            target = list.GetFreeDCode();
+            if (target < 0 || !list.SetAperture(target, ap.get())) {
+                AddLogLine("D" + std::to_string(d) + " could not be remapped: no free D-code.", LOG_ERROR);
+                continue;
+            }
+            ap.release();
+        }
+        m_dcodes[static_cast<std::size_t>(d)] = target;
+        if (d >= kFirstUserDCode && d <= kLastUserDCode)
+            list.MapDCode(d) = target;
+        AddLogLine("Remapping: D" + std::to_string(d) + " to dcode D" + std::to_string(target) + ".\n",
+                   LOG_INFORMATION);
+    }
+}
+
+void CDesignMerger::ReadStringTable()
+{
+    std::string line;
+    if (!m_reader.ReadLine(line) || IsEndLine(line))
+        return;
+    const long announced = std::strtol(std::string(TrimView(line)).c_str(), nullptr, 10);
+    m_ctx.hasStringTable = true;
+    while (m_reader.ReadLine(line)) {
+        const std::string_view t = TrimView(line);
+        if (IsEndLine(t))
+            return;
+        if (static_cast<long>(m_ctx.strings.size()) >= announced || announced > kMaxStringCount)
+            continue;
+        m_ctx.strings.push_back(StripQuotes(t));
+    }
+}
+
+void CDesignMerger::MergeLayerData(const TPt<int>& offset)
+{
+    tagLAYERMERGE merge;
+    merge.incoming = m_incoming.get();
+    merge.offset = offset;
+    merge.dcodes = &m_dcodes;
+    merge.mapLayer = [this](int index) { return MapMergeLayer(m_ctx, index, *m_incoming); };
+    // When an item cannot be added, the lines up to a further "$LayerData" are passed over.
+    while (!MergeLayerItems(m_ctx, merge)) {
+        UpdateProgress();
+        if (!FindRequiredSection("$LayerData"))
+            break;
+    }
+    UpdateProgress();
+}
+
+bool AskContinue(const std::string& text)
+{
+    return ShowMessage(MsgYesNo | MsgIconWarning, "Warning", text) == IdYes;
+}
+
+}  // namespace
+
+bool MergeAnchorCenter() { return MergeState().anchorCenter; }
+void SetMergeAnchorCenter(bool center) { MergeState().anchorCenter = center; }
+const char* GetMergeAnchorText() { return MergeAnchorCenter() ? "Anchor At Origin" : "Anchor At Center"; }
+const std::string& MergeDesignPath() { return MergeState().path; }
+
+bool PrepareMergeDesign(CDesignFileContext& ctx, const std::string& path, bool paste, TRct<int>& extents)
+{
+    ctx.paste = paste;
+    ctx.operation = paste ? "Paste Design" : "Merge Design";
+    MergeState().path = path;
+    AddLogLine(std::string(paste ? "Pasting" : "Merging") + " Design \"" + path + "\".", LOG_INFORMATION);
+    CDesignReader reader;
+    if (!reader.Open(path)) {
+        AddLogLine("Can't open \"" + path + "\".", LOG_ERROR);
+        AddLogLine(ctx.operation + " failed.", LOG_WARNING);
+        return false;
+    }
+    extents = TRct<int>::Empty();
+    bool any = false;
+    std::string line;
+    while (reader.ReadLine(line)) {
+        const std::string_view t = TrimView(line);
+        if (SameNoCase(t, "$EndHeader"))
+            break;
+        const std::size_t at = t.find("Extents");
+        if (at == std::string_view::npos)
+            continue;
+        std::string_view rest = t.substr(at + 7);
+        double v[4] = {};
+        bool ok = true;
+        for (int i = 0; i < 4 && ok; ++i) {
+            rest = TrimView(rest);
+            if (i > 0) {
+                ok = !rest.empty() && rest.front() == ',';
+                rest.remove_prefix(ok ? 1 : 0);
+                rest = TrimView(rest);
+            }
+            const std::string number(rest.substr(0, rest.find_first_of(", \t")));
+            char* end = nullptr;
+            v[i] = std::strtod(number.c_str(), &end);
+            ok = ok && !number.empty() && end != number.c_str();
+            rest.remove_prefix(std::min(rest.size(), number.size()));
+        }
+        if (!ok)
+            continue;
+        const TRct<int> r(InchToDb(v[0]), InchToDb(v[1]), InchToDb(v[2]), InchToDb(v[3]));
+        if (!any)
+            extents = r;
+        else
+            extents = TRct<int>(std::min(extents.x1, r.x1), std::min(extents.y1, r.y1), std::max(extents.x2, r.x2),
+                                std::max(extents.y2, r.y2));
+        any = true;
+    }
+    reader.Close();
+    SetMergeAnchorCenter(AppSettings().GetInt("General", kMergeAnchorEntry, MergeAnchorCenter() ? 1 : 0) != 0);
+    // A header without extents gives no centre: the incoming origin stands in for it.
+    ctx.mergeCenterX = any ? extents.x1 + static_cast<int>(std::lround((static_cast<double>(extents.x2) - extents.x1) * 0.5)) : 0;
+    ctx.mergeCenterY = any ? extents.y1 + static_cast<int>(std::lround((static_cast<double>(extents.y2) - extents.y1) * 0.5)) : 0;
+    if (!any)
+        extents = TRct<int>::Empty();
+    return true;
+}
+
+bool MergeDesignFile(CDesignFileContext& ctx, const std::string& path, const TPt<int>& insertion)
+{
+    if (ctx.operation.empty())
+        ctx.operation = ctx.paste ? "Paste Design" : "Merge Design";
+    CDesignMerger merger(ctx, path);
+    return merger.Run(insertion);
+}
+
+int MapMergeLayer(CDesignFileContext& ctx, int index, CLayerTable& incoming)
+{
+    CLayerTable& design = ctx.Table();
+    if (index < 0 || index >= kMaxLayerCount)
+        return -1;
+    const int number = index + 1;
+    if (number > design.GetCount())
+        design.Grow(number);
+    CLayer* layer = index < design.GetCount() ? design.GetLayer(index) : nullptr;
+    if (!layer)
+        return -1;
+    const CLayer* in = index < incoming.GetCount() ? incoming.GetLayer(index) : nullptr;
+    const int inType = in ? in->Type : LT_UNDEFINED;
+    const std::string where = "Layer " + std::to_string(number);
+
+    if (layer->IsEmpty(true) && !design.IsLayerUsedByBlocks(index) && layer->Type == LT_UNDEFINED &&
+        layer->LyrName.empty()) {
+        if (in) {
+            if (!in->File.empty())
+                layer->File = in->File;
+            if (!in->LyrName.empty())
+                layer->LyrName = in->LyrName;
+            layer->SetType(in->Type, false);
+            layer->Type = in->Type;
+            layer->Polarity = in->Polarity;
+            layer->Key = in->Key;
+            layer->extents = in->extents;
+        }
+        layer->modified = 1;
+    } else if (layer->Type == LT_DRAWING || inType == LT_DRAWING) {
+        AddLogLine(where + " - Merging \"Drawing\" layers not implemented.\n", LOG_INFORMATION);
+        return -1;
+    } else if (layer->Type == inType) {
+    } else if (layer->Type == LT_NC || inType == LT_NC) {
+        AddLogLine(where + " - Incompatible layer types.\n", LOG_WARNING);
+        return -1;
+    } else if (IsCopperType(layer->Type) != IsCopperType(inType)) {
+        if (!AskContinue(where + " - Conductive/Non Conductive merge.\nContinue?")) {
+            AddLogLine(where + " - Incompatible layer types.\n", LOG_WARNING);
+            return -1;
+        }
+    } else if ((layer->Type == LT_COMPOSITE) != (inType == LT_COMPOSITE)) {
+        if (!AskContinue(where + " - Composite/Non Composite merge.\nContinue?")) {
+            AddLogLine(where + " - Incompatible layer types.\n", LOG_WARNING);
+            return -1;
+        }
+    }
+    layer->SetVisible(1, false);
+    AddLogLine("Merging layer " + std::to_string(number) + "...\n", LOG_INFORMATION);
+    return index;
+}
+
+void ResetDCodeMap(CDesignFileContext& ctx)
+{
+    CApertureList* list = ctx.Apertures();
+    if (!list)
+        return;
+    for (int d = kFirstUserDCode; d <= kLastUserDCode; ++d)
+        list->MapDCode(d) = d;
+}
+
+bool ReadDesignFileVersion(const std::string& path, int& major, int& minor)
+{
+    CDesignReader reader;
+    if (!reader.Open(path))
+        return false;
+    std::string line;
+    bool inHeader = false;
+    while (reader.ReadLine(line)) {
+        const std::string_view t = TrimView(line);
+        if (!inHeader) {
+            inHeader = SameNoCase(t, "$Header");
+            continue;
+        }
+        if (SameNoCase(t, "$EndHeader"))
+            return false;
+        std::string_view rest = t;
+        const std::string_view key = rest.substr(0, rest.find_first_of(" \t"));
+        if (!SameNoCase(key, "Version"))
+            continue;
+        rest = TrimView(rest.substr(key.size()));
+        int a = 0, b = 0;
+        const std::string text(rest.substr(0, 64));
+        if (std::sscanf(text.c_str(), "%d.%d", &a, &b) < 1)
+            return false;
+        major = a;
+        minor = b;
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::string> WriteClipboardDesign(std::string text)
+{
+    std::erase(text, '\r');
+    if (text.compare(0, 7, "$Header") != 0)
+        return std::nullopt;
+    const std::string path = SessionTempPath(kClipboardDesignFile);
+    if (path.empty()) {
+        AddLogLine("Can't open temporary file for the clipboard's design.", LOG_ERROR);
+        return std::nullopt;
+    }
+    ::unlink(path.c_str());
+    const int fd = CreateExclusive(path);
+    if (fd < 0) {
+        AddLogLine("Can't open temporary file \"" + path + "\".", LOG_ERROR);
+        return std::nullopt;
+    }
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        ok = n > 0;
+        done += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(path.c_str());
+        AddLogLine("Can't write temporary file \"" + path + "\".", LOG_ERROR);
+        return std::nullopt;
+    }
+    return path;
+}
