@@ -16,6 +16,7 @@
 #include "app/shell/AnalysisViewPort.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/Document.h"
+#include "app/shell/MergeCommand.h"
 #include "app/shell/MacroCommandsPort.h"
 #include "app/shell/MacroShellPort.h"
 #include "app/shell/ShellCommandsPort.h"
@@ -138,6 +139,7 @@ void InstallAll()
     RegisterCommandOperation(1670, [](int) { ExportApertureList(); });
     // File New, Close, Save, Save As and Export Brindlex Design act on the document.
     RegisterDocumentCommands();
+    RegisterMergeCommands();
     RegisterWindowDialogCommands();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the

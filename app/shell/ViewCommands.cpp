@@ -6,6 +6,7 @@
 #include "app/Options.h"
 #include "app/shell/HotKeyActions.h"
 #include "app/shell/ShellOperations.h"
+#include "commands/edit/RubberBands.h"
 #include "view/ViewInput.h"
 #include "view/ZoomPan.h"
 
@@ -48,11 +49,10 @@ public:
             return "None";
         return Options().mouseButtons[static_cast<size_t>(button)];
     }
-    // The context menu, the XY read-out and the rubber bands belong to the window and the edit
-    // commands, which do not answer here yet.
+    // The context menu and the XY read-out belong to the window, which does not answer here yet.
     void ShowContextMenu(CPoint) override {}
     void ShowCursorPosition(std::string_view) override {}
-    void FollowRubberBands(CDrawPort&, CPoint) override {}
+    void FollowRubberBands(CDrawPort& port, CPoint at) override { DrawRubberBands(&port, at.x, at.y, kRubberFollow); }
     void BeginRubberBox(CPoint) override {}
     void EndRubberBox() override {}
     void BeginCommand() override

@@ -26,6 +26,7 @@
 #include "app/shell/CommandState.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/Document.h"
+#include "app/shell/MergeCommand.h"
 #include "app/shell/FrameState.h"
 #include "app/ui/FrameStatusBar.h"
 #include "app/ui/LogView.h"
@@ -261,6 +262,8 @@ void CMainFrame::RunMenuCommand(int id)
                            QString::fromStdString(GetTitleText()) +
                                QStringLiteral("\nCAM for printed-circuit-board fabrication and assembly data."));
         return;
+    } else if (id == kMenuEditPaste) {
+        PasteDesignFromClipboard();
     } else if (const int number = MenuCommandNumber(id); number >= 0) {
         DispatchCommand(number);
     }

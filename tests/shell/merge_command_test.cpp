@@ -1,0 +1,219 @@
+// File > Merge Design and Edit > Paste under the program's own wiring: the file asked for, the
+// refusal of designs before 16.9, the interactive command that merges at each point given, one
+// undo step per merge, the anchor button, and clipboard text that is or is not a design.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/ServicePorts.h"
+#include "app/StatusServices.h"
+#include "app/shell/CommandState.h"
+#include "app/shell/Document.h"
+#include "app/shell/MergeCommand.h"
+#include "app/shell/Ports.h"
+#include "app/shell/Startup.h"
+#include "commands/edit/RubberBands.h"
+#include "commands/edit/Undo.h"
+#include "core/Session.h"
+#include "io/native/DesignMerge.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// Flashes at (0, 0) and (side, side) inches.
+std::string Gerber(double side)
+{
+    const long long s = static_cast<long long>(side * 10000);
+    return "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nX" + std::to_string(s) + "Y" +
+        std::to_string(s) + "D03*\nM02*\n";
+}
+
+class ClipboardWindow : public IWindowSide {
+public:
+    void CloseSplash() override {}
+    bool DrawingWindowExists() const override { return false; }
+    void EraseCrossHair() override {}
+    void EraseRubberBands() override {}
+    void StopBusyLight() override {}
+    void RestoreBusy() override {}
+    int DesktopWidth() const override { return 0; }
+    std::string ClipboardText() override { return text; }
+    void ShowLogAlert(LOGENTRYTYPE) override {}
+    std::string text;
+};
+
+class MergeCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        ASSERT_TRUE(InitializeProgram());
+        HeadlessUiPort().Clear();
+    }
+    void TearDown() override
+    {
+        if (IsCommandActive())
+            EndActiveCommand();
+        SetWindowSide(nullptr);
+        ResetSession();
+        HeadlessUiPort().Clear();
+    }
+    std::string File(const std::string& name, const std::string& text)
+    {
+        const std::string path = m_folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    static bool Shown(const std::string& text)
+    {
+        for (const auto& m : HeadlessUiPort().Messages())
+            if (m.request.text == text)
+                return true;
+        return false;
+    }
+    static bool Logged(const std::string& text, LOGENTRYTYPE type)
+    {
+        for (const tagBXLOG& e : LogEntries())
+            if (e.type == type && e.text == text)
+                return true;
+        return false;
+    }
+    static CLayerTable& Design() { return *GetLayerTable(); }
+    static std::vector<TPt<int>> Flashes(int layer)
+    {
+        std::vector<TPt<int>> out;
+        CLayer* l = Design().GetLayer(layer);
+        for (int64_t i = 0; l && i < l->GetSlotCount(); ++i)
+            if (CItemSlot* s = l->GetSlot(i); s && s->HasLiveItem())
+                out.push_back(s->item->GetLocation());
+        return out;
+    }
+    static int TypePoint(int x, int y)
+    {
+        GetDesignEnv().AbsCoords.x = x;
+        GetDesignEnv().AbsCoords.y = y;
+        return CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+    }
+
+    // A saved design of one Gerber layer, then a new design of another Gerber file.
+    std::string TwoDesigns()
+    {
+        EXPECT_EQ(OpenDocument(File("a.gbr", Gerber(1)), Design()), DocumentOpen::Opened);
+        const std::string saved = m_folder / "a.prdx";
+        EXPECT_TRUE(SaveDesignAs(Design(), saved));
+        EXPECT_TRUE(NewDocument(Design()));
+        EXPECT_EQ(OpenDocument(File("b.gbr", Gerber(2)), Design()), DocumentOpen::AddedLayer);
+        EXPECT_TRUE(SetUndoEnabled(true));
+        HeadlessUiPort().Clear();
+        return saved;
+    }
+
+    pxtest::TempFolder m_folder{"merge-command"};
+};
+
+}  // namespace
+
+TEST_F(MergeCommandTest, EachPointMergesTheDesignOnceAsOneUndoStep)
+{
+    const std::string saved = TwoDesigns();
+    ASSERT_EQ(Flashes(0), (std::vector<TPt<int>>{{0, 0}, {5080000, 5080000}}));
+    const int undoBefore = GetUndoCount();
+
+    HeadlessUiPort().PushFileAnswer(saved);
+    MergeDesignCommand(Design());
+    ASSERT_EQ(HeadlessUiPort().FileDialogs().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().FileDialogs()[0].title, "Merge Design");
+    ASSERT_TRUE(IsCommandActive());
+    EXPECT_EQ(StatusButtonText(), "Anchor At Center");
+    EXPECT_EQ(RubberBandCount(), 1);
+
+    TypePoint(100000, 200000);
+    EXPECT_EQ(Flashes(0), (std::vector<TPt<int>>{{0, 0}, {5080000, 5080000}, {100000, 200000}, {2640000, 2740000}}));
+    EXPECT_TRUE(IsCommandActive()) << "the command waits for the next point";
+    ASSERT_EQ(GetUndoCount(), undoBefore + 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Merge Design");
+
+    TypePoint(0, -100000);
+    EXPECT_EQ(Flashes(0).size(), 6u);
+    EXPECT_EQ(GetUndoCount(), undoBefore + 2);
+
+    // One undo takes back one whole merge.
+    UndoLast(false);
+    EXPECT_EQ(Flashes(0), (std::vector<TPt<int>>{{0, 0}, {5080000, 5080000}, {100000, 200000}, {2640000, 2740000}}));
+
+    // The anchor button: the incoming centre is the point from now on, and the choice is kept.
+    PressStatusButton();
+    EXPECT_EQ(StatusButtonText(), "Anchor At Origin");
+    EXPECT_TRUE(MergeAnchorCenter());
+
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 27, 0, 0, 0, 1});
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_EQ(RubberBandCount(), 0);
+    EXPECT_EQ(StatusButtonText(), "");
+    EXPECT_EQ(AppSettings().GetInt("General", "Design Merge Anchor Center", 0), 1);
+}
+
+TEST_F(MergeCommandTest, DesignsBeforeSixteenNineAreRefused)
+{
+    TwoDesigns();
+    for (const char* version : {"16.8", "15.2"}) {
+        SCOPED_TRACE(version);
+        HeadlessUiPort().Clear();
+        const std::string old = File("old.prdx", std::string("$Header\n$Program\tPradelix\n\tVersion\t") + version +
+                                                     "\n$End\n$EndHeader\n");
+        HeadlessUiPort().PushFileAnswer(old);
+        MergeDesignCommand(Design());
+        EXPECT_TRUE(Shown("\"" + old + "\" is a database version " + version +
+                          " design file.\nOpen this design and re-save before attempting to merge."));
+        EXPECT_TRUE(Logged("Can't merge older version " + std::string(version) + " design file: \"" + old + "\"",
+                           LOG_WARNING));
+        EXPECT_FALSE(IsCommandActive());
+    }
+}
+
+TEST_F(MergeCommandTest, AFileThatCannotBeOpenedStartsNoCommand)
+{
+    TwoDesigns();
+    const std::string missing = m_folder / "gone.prdx";
+    HeadlessUiPort().PushFileAnswer(missing);
+    MergeDesignCommand(Design());
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_TRUE(Logged("Can't open \"" + missing + "\".", LOG_ERROR));
+    EXPECT_TRUE(Logged("Merge Design failed.", LOG_WARNING));
+
+    // Cancelling the file dialog does nothing at all.
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    MergeDesignCommand(Design());
+    EXPECT_FALSE(IsCommandActive());
+}
+
+TEST_F(MergeCommandTest, ClipboardTextIsPastedOnlyWhenItIsADesign)
+{
+    const std::string saved = TwoDesigns();
+    ClipboardWindow window;
+    SetWindowSide(&window);
+    window.text = "some words";
+    PasteDesignFromClipboard();
+    EXPECT_FALSE(IsCommandActive());
+
+    std::ifstream in(saved, std::ios::binary);
+    std::string design((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    window.text = design;
+    PasteDesignFromClipboard();
+    ASSERT_TRUE(IsCommandActive());
+    TypePoint(0, 0);
+    EXPECT_EQ(Flashes(0).size(), 4u);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Paste Design");
+}
