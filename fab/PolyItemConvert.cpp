@@ -217,8 +217,12 @@ void PolyListToItems(std::vector<std::unique_ptr<CDbItem>>& out, const CZandroPo
     if (!list)
         return;
     for (auto* n = list->GetFirst(); n; n = list->GetNext(n))
-        if (std::unique_ptr<CDbPoly> item = PolyToPolyItem(n->Obj()))
+        if (std::unique_ptr<CDbPoly> item = PolyToPolyItem(n->Obj())) {
+            // A layered list keeps its clear parts as negative polygons: they stay clear items.
+            if (n->Obj()->IsNeg())
+                item->SetPolarityFrom(IF_CLEAR);
             out.push_back(std::move(item));
+        }
 }
 
 bool CItemPolygonOps::PolyItemRoundTrip(const CDbItem* poly, std::vector<std::unique_ptr<CDbItem>>& results)

@@ -29,7 +29,8 @@ bool ContourToCorners(const CZandroPEdgeList* contour, CPolygon& polygon);
 std::unique_ptr<CPolygon> ContourToPolygon(const CZandroPEdgeList* contour);
 // A filled, dark polygon item with D-code 0 and the polygon's voids; null when degenerate.
 std::unique_ptr<CDbPoly> PolyToPolyItem(const CZandroPoly* polygon);
-// One item per non-degenerate polygon of the list, appended in list order (nothing for null).
+// One item per non-degenerate polygon of the list, appended in list order (nothing for null);
+// a negative polygon gives a clear item.
 void PolyListToItems(std::vector<std::unique_ptr<CDbItem>>& out, const CZandroPolyList* list);
 
 // What the program installs for IItemPolygons: the round trip of polygon items, the distance and

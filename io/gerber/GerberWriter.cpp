@@ -434,9 +434,9 @@ bool CGerberWriter::WriteLayerInto(CLayerTable& table, int index, const CTransfo
     }
 
     std::unique_ptr<CLayer> optimized;
-    if (m_format.HasFlag(kFmtOptimizePolarity) && layer->HasClearItems()) {
+    if (m_format.HasFlag(kFmtOptimizePolarity) && LayerNeedsPolarityLevels(*layer)) {
         PushPrompt("Optimizing layer polarity...");
-        optimized = OptimizeLayerPolarity(*layer);
+        optimized = OptimizeLayerPolarity(*layer, &m_format);
         PopPrompt();
     }
     CLayer& source = optimized ? *optimized : *layer;
@@ -712,7 +712,8 @@ void CGerberWriter::WriteItems(CLayerTable& table, CLayer& source, CLayer& layer
             continue;
         if (++walk.count % kAbortCheckEvery == 0)
             CheckAbort(true);
-        const int value = item->IsClear() ? 0 : 1;
+        // The item's own flag: a scratching flash is dark, only its expanded clear parts are not.
+        const int value = (item->GetFlags() & IF_CLEAR) ? 0 : 1;
         WriteItem(table, *item, value, walk);
     }
 }
@@ -772,27 +773,15 @@ bool CGerberWriter::ExpandFlash(CLayerTable& table, CDbItem& flash, int value, W
     CAperture* ap = m_apertures->GetAt(flash.GetDCodeValue());
     if (!ap)
         return false;
-    const bool flatten = m_format.HasFlag(kFmtFlattenCustoms);
-    const bool marked = ap->HasFlag(AP_FLAG_GERBER_MACRO);
-    const bool scratch = ap->GetNegDrawMode() == AP_DRAW_SCRATCH && ap->HasClearPrimitive();
-    if (!marked && !(ap->IsCustom() && flatten) && !scratch)
-        return false;
-    CGraphic* graphic = ap->GetGraphic(true, false);
-    if (!graphic || graphic->GetCount() == 0)
-        return false;
-    const TPt<int> at = flash.GetLocation();
-    std::unique_ptr<CZandroPolyList> polys(scratch ? graphic->MakeLayeredPolyList(&at)
-                                                   : graphic->MakeMergedPolyList(&at));
-    if (!polys)
-        return false;
+    // Only a graphic already built is asked for clear primitives here; the polarity optimisation
+    // builds it and expands such flashes itself.
+    const FlashExpansion how = FlashNeedsExpansion(*ap, m_format.HasFlag(kFmtFlattenCustoms), false);
     std::vector<std::unique_ptr<CDbItem>> items;
-    PolyListToItems(items, polys.get());
-    if (items.empty())
+    if (!ExpandFlashToItems(flash, *ap, how, items))
         return false;
     // The pieces are regions of the flash's aperture; a clear piece inverts the flash's polarity.
     for (auto& piece : items) {
-        piece->SetNet(flash.GetNet());
-        const int pieceValue = piece->IsClear() ? 1 - value : value;
+        const int pieceValue = (piece->GetFlags() & IF_CLEAR) ? 1 - value : value;
         if (pieceValue == 0)
             m_clearSeen = true;
         if (m_clearSeen && pieceValue != m_polarity)

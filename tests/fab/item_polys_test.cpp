@@ -189,6 +189,22 @@ TEST(PolyToItem, OneVoidGivesOneFilledItem)
     }
 }
 
+TEST(PolyToItem, LayeredListsGiveClearItemsForTheirNegativePolygons)
+{
+    // A dark square with a clear square over its middle, as an aperture's layered graphic gives them.
+    CZandroPolyList list;
+    list.Add(new CZandroPoly(CZandroRect(0, 0, 1000, 1000)));
+    auto* clear = new CZandroPoly(CZandroRect(200, 200, 400, 400));
+    clear->SetNeg(true);
+    list.Add(clear);
+    ItemList items;
+    PolyListToItems(items, &list);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_FALSE(items[0]->GetFlags() & IF_CLEAR);
+    EXPECT_TRUE(items[1]->GetFlags() & IF_CLEAR);
+    EXPECT_NEAR(items[1]->GetArea(), 40000, 1);
+}
+
 TEST_F(ItemPolysTest, FillDrawsAreSpacedAtRightAngles)
 {
     const int d = Shape(ApShapeRound, 10, 0);

@@ -1,10 +1,14 @@
 // Polarity levels of a layer: dark and clear items regrouped so that items which do not touch
 // share a level, and the scratch layer that holds them level by level.
 #include "apertures/ApShapes.h"
+#include "apertures/Graphic.h"
+#include "app/StatusServices.h"
+#include "io/gerber/FileFormat.h"
 #include "io/gerber/LayerPolarity.h"
 #include "layers/LayerFixture.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
+#include "model/TextItem.h"
 
 namespace {
 
@@ -27,9 +31,9 @@ protected:
     std::vector<std::vector<int>> Levels()
     {
         std::vector<std::vector<int>> out;
-        for (const tagPOLARITYLEVEL& l : BuildPolarityLevels(*m_layer)) {
+        for (const auto& l : BuildPolarityLevels(*m_layer)) {
             out.emplace_back();
-            for (const auto& item : l.items)
+            for (const auto& item : l->items)
                 out.back().push_back(item->GetLocation().x);
         }
         return out;
@@ -93,13 +97,172 @@ TEST_F(LayerPolarityTest, PolygonsWithVoidsAreSplit)
     v->SetFlagBits(POLY_VOID | POLY_RASTER, true);
     plane.AddVoid(std::move(v));
     ASSERT_TRUE(m_layer->AddItem(&plane, 0, false, false));
-    const std::vector<tagPOLARITYLEVEL> levels = BuildPolarityLevels(*m_layer);
+    // Metric with five decimals: every database unit stays as it is.
+    tagFILEFORMAT fine = EnvFormats().Output(kFormatKindGerber);
+    fine.metric = 1;
+    fine.decimalDigits = 5;
+    const PolarityLevels levels = BuildPolarityLevels(*m_layer, &fine);
     ASSERT_EQ(levels.size(), 1u);
-    ASSERT_GE(levels[0].items.size(), 1u);
+    ASSERT_GE(levels[0]->items.size(), 1u);
     double area = 0;
-    for (const auto& item : levels[0].items) {
+    for (const auto& item : levels[0]->items) {
         EXPECT_EQ(static_cast<const CDbPoly&>(*item).GetVoidCount(), 0);
         area += item->GetArea();
     }
     EXPECT_NEAR(area, 1e10 - 4e8, 1e6);
+
+    // Inches with four decimals: corners on the output grid of 254 units (100000 goes to 100076,
+    // 40000 to 39878, 60000 to 59944).
+    tagFILEFORMAT coarse = fine;
+    coarse.metric = 0;
+    coarse.decimalDigits = 4;
+    const PolarityLevels rounded = BuildPolarityLevels(*m_layer, &coarse);
+    ASSERT_EQ(rounded.size(), 1u);
+    area = 0;
+    for (const auto& item : rounded[0]->items)
+        area += item->GetArea();
+    EXPECT_NEAR(area, 100076.0 * 100076.0 - 20066.0 * 20066.0, 1e6);
+}
+
+namespace {
+
+// A scratching donut: a dark disc of 100000 with a clear hole of 50000.
+CAperture* ScratchDonut()
+{
+    auto* donut = new CApDonut(100000, 50000, ApShapeRound);
+    donut->SetNegDrawMode(AP_DRAW_SCRATCH);
+    return donut;
+}
+
+// (clear, area) of each item of each level.
+std::vector<std::vector<std::pair<bool, long long>>> Pieces(const PolarityLevels& levels)
+{
+    std::vector<std::vector<std::pair<bool, long long>>> out;
+    for (const auto& l : levels) {
+        out.emplace_back();
+        for (const auto& item : l->items)
+            out.back().emplace_back((item->GetFlags() & IF_CLEAR) != 0, std::llround(item->GetArea() / 1e6));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(LayerPolarityTest, ScratchFlashesBecomeTheirPiecesWithTheHoleClear)
+{
+    const long long disc = std::llround(3.14159265358979 * 50000.0 * 50000.0 / 1e6);
+    const long long hole = std::llround(3.14159265358979 * 25000.0 * 25000.0 / 1e6);
+    for (bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "clear flash" : "dark flash");
+        TearDown();
+        SetUp();
+        // The graphic is not built before the walk asks for it.
+        Apertures().SetAperture(11, ScratchDonut());
+        ASSERT_EQ(Apertures().GetAt(11)->PeekGraphic(), nullptr);
+        ASSERT_TRUE(m_layer->AddFlash(TPt<int>(0, 0), 11, clear ? uint32_t(IF_CLEAR) : 0u, 7, 0, false));
+        const PolarityLevels levels = BuildPolarityLevels(*m_layer);
+        auto got = Pieces(levels);
+        // Areas of chorded circles: within a small share.
+        for (auto& level : got)
+            for (auto& piece : level)
+                piece.second = piece.second > (disc + hole) / 2 ? disc : hole;
+        using Level = std::vector<std::pair<bool, long long>>;
+        if (!clear)
+            EXPECT_EQ(got, (std::vector<Level>{{{false, disc}}, {{true, hole}}}));
+        else
+            EXPECT_EQ(got, (std::vector<Level>{{}, {{true, disc}}, {{false, hole}}}));
+        for (const auto& l : levels)
+            for (const auto& item : l->items) {
+                EXPECT_EQ(item->GetType(), ITEM_POLY);
+                EXPECT_EQ(item->GetNet(), 7u);
+            }
+        // The scratch layer takes the pieces level by level.
+        std::unique_ptr<CLayer> scratch = OptimizeLayerPolarity(*m_layer);
+        ASSERT_NE(scratch, nullptr);
+        std::vector<bool> polarities;
+        for (int64_t i = 0; i < scratch->GetSlotCount(); ++i)
+            if (const CItemSlot* s = scratch->GetSlot(i); s && s->HasLiveItem())
+                polarities.push_back((s->item->GetFlags() & IF_CLEAR) != 0);
+        EXPECT_EQ(polarities, (std::vector<bool>{clear, !clear}));
+    }
+}
+
+TEST_F(LayerPolarityTest, FlashesThatNeedNoExpansionStayFlashes)
+{
+    Apertures().SetAperture(11, new CApDonut(100000, 50000, ApShapeRound));  // transparent
+    ASSERT_TRUE(m_layer->AddFlash(TPt<int>(0, 0), 11, 0, 0, 0, false));
+    const PolarityLevels levels = BuildPolarityLevels(*m_layer);
+    ASSERT_EQ(levels.size(), 1u);
+    ASSERT_EQ(levels[0]->items.size(), 1u);
+    EXPECT_EQ(levels[0]->items[0]->GetType(), ITEM_FLASH);
+}
+
+TEST_F(LayerPolarityTest, ClearTextsAreWalkedAsClearStrokes)
+{
+    // One stroke from the top left of the cell to the right end of the baseline.
+    tagSTROKEFONT font;
+    font.Name = StringId("Stroke-Standard");
+    font.Chars['A'].Count = 1;
+    font.Chars['A'].Glyph = {0x0088};
+    GetEnvironment().AddStrokeFont(std::move(font));
+
+    ASSERT_TRUE(m_layer->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    CDbText text(10);
+    text.ApplySettings(tagTEXT());
+    text.SetLocation(TPt<int>(0, 0));
+    text.AddLine("A");
+    text.SetPolarityFrom(IF_CLEAR);
+    ASSERT_TRUE(m_layer->AddItem(&text, 0, false, false));
+
+    const PolarityLevels levels = BuildPolarityLevels(*m_layer);
+    ASSERT_EQ(levels.size(), 2u);
+    ASSERT_EQ(levels[0]->items.size(), 1u);
+    EXPECT_EQ(levels[0]->items[0]->GetType(), ITEM_FLASH);
+    ASSERT_FALSE(levels[1]->items.empty());
+    for (const auto& item : levels[1]->items) {
+        EXPECT_EQ(item->GetType(), ITEM_DRAW);
+        EXPECT_TRUE(item->GetFlags() & IF_CLEAR);
+    }
+}
+
+namespace {
+
+class CProgressRecorder final : public IStatusBar {
+public:
+    std::intptr_t ShowProgressBar(std::string_view label) override
+    {
+        labels.emplace_back(label);
+        return 2;
+    }
+    void DestroyProgressBar(std::intptr_t) override { ++destroyed; }
+    void SetProgressPosition(std::intptr_t, int position) override { positions.push_back(position); }
+    void ShowNormalPanes() override {}
+    std::string MessageText() override { return {}; }
+    void SetMessageText(std::string_view) override {}
+    void ShowBusy(bool, bool) override {}
+    void ShowButton(std::string_view) override {}
+    void SetCoordinateLabel(std::string_view) override {}
+    void ShowAlertIcon(int) override {}
+
+    std::vector<std::string> labels;
+    std::vector<int> positions;
+    int destroyed = 0;
+};
+
+}  // namespace
+
+TEST_F(LayerPolarityTest, ProgressShowsTheShareOfTheLayersItems)
+{
+    CProgressRecorder bar;
+    SetStatusBar(&bar);
+    for (int k = 0; k < 800; ++k)
+        Flash(k * 10000, false);
+    const PolarityLevels levels = BuildPolarityLevels(*m_layer);
+    SetStatusBar(nullptr);
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0]->items.size(), 800u);
+    EXPECT_EQ(bar.labels, std::vector<std::string>{"Optimizing layer polarity..."});
+    EXPECT_EQ(bar.positions, (std::vector<int>{50, 100}));
+    EXPECT_EQ(bar.destroyed, 1);
+    EXPECT_EQ(ProgressDepth(), 0);
 }

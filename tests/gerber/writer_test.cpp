@@ -271,6 +271,65 @@ TEST_F(GerberWriterTest, DarkThenClearItemsChangePolarityOnce)
     EXPECT_LT(text.find("%LPC*%"), text.rfind("D3*"));
 }
 
+TEST_F(GerberWriterTest, ScratchingFlashesWriteTheirHolesClear)
+{
+    // A dark disc of 0.1 inch with a clear hole of 0.05 inch that scratches what lies below.
+    for (bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "clear flash" : "dark flash");
+        auto* donut = new CApDonut(kInch / 10, kInch / 20, ApShapeRound);
+        donut->SetNegDrawMode(AP_DRAW_SCRATCH);
+        Apertures().SetAperture(11, donut);
+        const int n = clear ? 1 : 0;
+        Layer(n)->LyrName.clear();
+        ASSERT_TRUE(Layer(n)->AddFlash(TPt<int>(0, 0), 11, clear ? uint32_t(IF_CLEAR) : 0u, 0, 0, false));
+        for (bool optimize : {true, false}) {
+            SCOPED_TRACE(optimize ? "optimized" : "as it stands");
+            out.formatFlags = optimize ? kFmtOptimizePolarity : 0;
+            // The optimisation builds the graphic it asks about; the plain walk asks only a graphic
+            // already built (as drawing the flash builds it).
+            if (optimize)
+                ASSERT_EQ(donut->PeekGraphic(), nullptr);
+            else
+                ASSERT_NE(donut->GetGraphic(), nullptr);
+            const std::string text = WriteLayer(n);
+            // The disc and the hole as two regions, in opposite polarities; no flash.
+            EXPECT_EQ(2, Count(text, "G36*")) << text;
+            EXPECT_EQ(0, Count(text, "D3*")) << text;
+            const size_t first = text.find("G36*"), second = text.rfind("G36*");
+            if (!clear) {
+                EXPECT_EQ(1, Count(text, "%LPD*%")) << text;
+                ASSERT_EQ(1, Count(text, "%LPC*%")) << text;
+                EXPECT_LT(first, text.find("%LPC*%")) << text;
+                EXPECT_LT(text.find("%LPC*%"), second) << text;
+            } else {
+                EXPECT_EQ(2, Count(text, "%LPD*%")) << text;
+                ASSERT_EQ(1, Count(text, "%LPC*%")) << text;
+                EXPECT_LT(text.find("%LPC*%"), first) << text;
+                EXPECT_LT(first, text.rfind("%LPD*%")) << text;
+                EXPECT_LT(text.rfind("%LPD*%"), second) << text;
+            }
+        }
+    }
+}
+
+TEST_F(GerberWriterTest, OptimizedPolarityGroupsItemsThatDoNotTouch)
+{
+    // Dark A, clear B over A, dark C apart from B.
+    Apertures().SetShape(10, ApShapeRound, kInch / 10, kInch / 10, ApTypeThruHole, -1);
+    ASSERT_TRUE(Layer()->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(Layer()->AddFlash(TPt<int>(kInch / 20, 0), 10, IF_CLEAR, 0, 0, false));
+    ASSERT_TRUE(Layer()->AddFlash(TPt<int>(kInch, 0), 10, 0, 0, 0, false));
+    const std::string plain = WriteLayer();
+    EXPECT_EQ(2, Count(plain, "%LPD*%")) << plain;
+    out.formatFlags = kFmtOptimizePolarity;
+    const std::string text = WriteLayer();
+    EXPECT_EQ(1, Count(text, "%LPD*%")) << text;
+    ASSERT_EQ(1, Count(text, "%LPC*%")) << text;
+    EXPECT_EQ(3, Count(text, "D3*")) << text;
+    // C, written before the change, at X1 inch.
+    EXPECT_LT(text.find("X10000Y0D3*"), text.find("%LPC*%")) << text;
+}
+
 TEST_F(GerberWriterTest, DeletedItemsAreNotWritten)
 {
     Apertures().SetShape(10, ApShapeRound, kInch / 100, kInch / 100, ApTypeThruHole, -1);
