@@ -569,7 +569,8 @@ void AddItemPolys(CZandroPolyList& list, const CDbItem* item, bool withInstances
     switch (item->GetType()) {
     case ITEM_FLASH: {
         const auto& flash = static_cast<const CDbFlash&>(*item);
-        AddApertureOutline(flash.GetLocation(), flash.GetItemAperture(), list, flash.IsClear());
+        // The flash's own flag: a scratching aperture's clear parts are already negative polygons.
+        AddApertureOutline(flash.GetLocation(), flash.GetItemAperture(), list, (flash.GetFlags() & IF_CLEAR) != 0);
         break;
     }
     case ITEM_DRAW:
@@ -619,7 +620,7 @@ std::unique_ptr<CZandroPolyList> MakeItemPolyList(const CDbItem* item, bool with
 {
     auto list = std::make_unique<CZandroPolyList>();
     AddItemPolys(*list, item, withInstances);
-    const bool clear = item && item->IsClear();
+    const bool clear = item && (item->GetFlags() & IF_CLEAR) != 0;
     if (clear)
         list->ToggleNeg();
     Flatten(*list);

@@ -138,6 +138,28 @@ TEST_F(ItemPolysTest, ClearItemsGiveNegativePolygons)
     EXPECT_NEAR(MakeItemPolyList(Last())->Area(), 1000 * 60 + M_PI * 30 * 30, 600);
 }
 
+TEST_F(ItemPolysTest, ScratchingFlashesKeepTheirHoleNegativeWhateverWasBuiltBefore)
+{
+    // A dark disc of 1000 with a clear hole of 500 that scratches what lies below.
+    auto* donut = new CApDonut(1000, 500, ApShapeRound);
+    donut->SetNegDrawMode(AP_DRAW_SCRATCH);
+    Apertures().SetAperture(11, donut);
+    ASSERT_TRUE(m_layer->AddFlash(TPt<int>(0, 0), 11, 0, 0, 0, false));
+    const double ring = M_PI * (500.0 * 500.0 - 250.0 * 250.0);
+    // Once before and once after the aperture's graphic is built: the same shapes.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CZandroPolyList layered;
+        AddItemPolys(layered, Last(), false);
+        ASSERT_EQ(layered.NumPolys(), 2);
+        EXPECT_FALSE(layered.GetFirstPoly()->IsNeg());
+        std::unique_ptr<CZandroPolyList> flat = MakeItemPolyList(Last());
+        ASSERT_EQ(flat->NumPolys(), 1);
+        EXPECT_FALSE(flat->GetFirstPoly()->IsNeg());
+        EXPECT_NEAR(std::fabs(flat->Area()), ring, ring / 100);
+    }
+}
+
 TEST_F(ItemPolysTest, StrokedAndFilledPolygonItems)
 {
     const int round = Shape(ApShapeRound, 20, 0);
