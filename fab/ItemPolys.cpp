@@ -16,6 +16,7 @@
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/MillItems.h"
+#include "model/NcItems.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
 
@@ -587,9 +588,18 @@ void AddItemPolys(CZandroPolyList& list, const CDbItem* item, bool withInstances
             AddGraphicPolys(list, *text.GetGraphic(), text.GetLocation(), text.IsClear());
         break;
     }
-    case ITEM_DRILL:
-        AddDisc(list, item->GetLocation(), item->GetWidth() / 2, false);
+    case ITEM_DRILL: {
+        // A pattern tool hits with its custom shape, merged into the copper it leaves.
+        const TPt<int> at = item->GetLocation();
+        if (const CGraphic* pattern = NcItems().ToolPattern(*item)) {
+            std::unique_ptr<CZandroPolyList> shape(pattern->MakePolyList(&at, true));
+            if (shape)
+                Concatenate(list, shape.get());
+        } else {
+            AddDisc(list, at, item->GetWidth() / 2, false);
+        }
         break;
+    }
     case ITEM_DRILLED_CIRCLE:
     case ITEM_DRILLED_TEXT:
         AddHitCircles(DrillItemHits(*item), item->GetWidth(), list);

@@ -20,6 +20,8 @@ double INcItems::ToolArea(const CDbItem& item)
     return 3.141592653589793 * r * r;
 }
 
+const CGraphic* INcItems::ToolPattern(const CDbItem&) { return nullptr; }
+
 INcItems& NcItems() { return port.Get(); }
 
 void SetNcItems(INcItems* items) { port.Install(items); }

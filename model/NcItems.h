@@ -8,6 +8,7 @@
 #include "core/StringTable.h"
 #include "core/TPt.h"
 
+class CGraphic;
 class CLayer;
 class CLayerTable;
 class CDbItem;
@@ -38,6 +39,8 @@ public:
     virtual bool ConvertFromNC(CDbItem* item, CLayer* layer, const TPt<int>& offset);
     // The area of one hit of an NC item's tool (its pattern's area for a pattern tool).
     virtual double ToolArea(const CDbItem& item);
+    // The custom shape of an NC item's tool (drawn about the origin); null for a plain round tool.
+    virtual const CGraphic* ToolPattern(const CDbItem& item);
 };
 
 class CNullNcItems : public INcItems {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "apertures/CustomAp.h"
 #include "layers/Layer.h"
 #include "model/MillItems.h"
 #include "model/UserProp.h"
@@ -69,6 +70,13 @@ double CNcItemKinds::ToolArea(const CDbItem& item)
     CLayer* layer = item.GetLayer();
     CNCTool* tool = layer ? layer->GetNCTool(item.GetTool()) : nullptr;
     return tool ? tool->GetArea() : INcItems::ToolArea(item);
+}
+
+const CGraphic* CNcItemKinds::ToolPattern(const CDbItem& item)
+{
+    CLayer* layer = item.GetLayer();
+    CNCTool* tool = layer ? layer->GetNCTool(item.GetTool()) : nullptr;
+    return tool && tool->pattern ? tool->pattern->graphic : nullptr;
 }
 
 void CNcItemKinds::DropCompensatedPath(CDbItem* millPath)

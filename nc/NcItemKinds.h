@@ -22,6 +22,7 @@ public:
     void RelinkTabItems(CLayer* layer, const std::vector<CDbItem*>& tabs, const std::vector<CDbItem*>& paths) override;
     bool ConvertFromNC(CDbItem* item, CLayer* layer, const TPt<int>& offset) override;
     double ToolArea(const CDbItem& item) override;
+    const CGraphic* ToolPattern(const CDbItem& item) override;
 };
 
 // The one the program installs.

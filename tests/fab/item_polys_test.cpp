@@ -15,7 +15,9 @@
 #include "layers/LayerFixture.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/ArcItem.h"
+#include "model/DrillItems.h"
 #include "model/GerberItems.h"
+#include "model/NcItems.h"
 #include "model/PolyItem.h"
 
 namespace {
@@ -158,6 +160,47 @@ TEST_F(ItemPolysTest, ScratchingFlashesKeepTheirHoleNegativeWhateverWasBuiltBefo
         EXPECT_FALSE(flat->GetFirstPoly()->IsNeg());
         EXPECT_NEAR(std::fabs(flat->Area()), ring, ring / 100);
     }
+}
+
+namespace {
+
+// NC items whose tool hits with a square of 1000 about the origin.
+class CPatternNcItems : public CNullNcItems {
+public:
+    CPatternNcItems()
+    {
+        auto* square = new tagADPOLYGON();
+        square->exposure = 1;
+        square->n = 4;
+        for (ADPoint p : {ADPoint{-500, -500}, {500, -500}, {500, 500}, {-500, 500}, {-500, -500}})
+            square->pts.push_back(p);
+        pattern.Append(square);
+    }
+    const CGraphic* ToolPattern(const CDbItem&) override { return withPattern ? &pattern : nullptr; }
+    CGraphic pattern;
+    bool withPattern = true;
+};
+
+}  // namespace
+
+TEST_F(ItemPolysTest, DrillsHitWithTheirToolsShape)
+{
+    CPatternNcItems nc;
+    SetNcItems(&nc);
+    CDbDrill drill(TPt<int>(3000, 4000), 1);
+    std::unique_ptr<CZandroPolyList> square = MakeItemPolyList(&drill);
+    ASSERT_EQ(square->NumPolys(), 1);
+    EXPECT_NEAR(std::fabs(square->Area()), 1e6, 1);
+    square->RecomputeBBox();
+    EXPECT_EQ(square->BBox().minX, 2500);
+    EXPECT_EQ(square->BBox().maxY, 4500);
+    // Without a pattern: one disc of the tool size.
+    nc.withPattern = false;
+    std::unique_ptr<CZandroPolyList> disc = MakeItemPolyList(&drill);
+    ASSERT_EQ(disc->NumPolys(), 1);
+    const double r = drill.GetWidth() / 2.0;
+    EXPECT_NEAR(std::fabs(disc->Area()), M_PI * r * r, M_PI * r * r / 100);
+    SetNcItems(nullptr);
 }
 
 TEST_F(ItemPolysTest, StrokedAndFilledPolygonItems)
