@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kMaxSide = 32768;
 constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr QRgb kOpaque = 0xFF000000u, kRgbBits = 0x00FFFFFFu;
 enum : std::uint8_t { kNone = 0, kPen = 1, kBrush = 2 };
 
 int Side(int n) { return std::clamp(n, 1, kMaxSide); }
@@ -224,13 +225,23 @@ void CQImageDrawPort::Apply(const Cover& cover)
         return;
     const COLORREF pen = Store(m_pen.color), brush = Store(m_brush.color);
     const int w = cover.right - cover.left;
+    // Copying needs no target pixel: the colours are made once.
+    const bool copy = m_rop == RopCopyPen;
+    const QRgb penCopy = ToQRgb(Store(Combine(RopCopyPen, pen, 0))),
+               brushCopy = ToQRgb(Store(Combine(RopCopyPen, brush, 0)));
     for (int y = cover.top; y < cover.bottom; ++y) {
         const std::uint8_t* marks = cover.marks.data() + static_cast<size_t>(y - cover.top) * static_cast<size_t>(w);
-        auto* row = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(m_image.scanLine(y)) + cover.left;
+        if (copy) {
+            for (int i = 0; i < w; ++i)
+                if (marks[i] != kNone)
+                    row[i] = marks[i] == kPen ? penCopy : brushCopy;
+            continue;
+        }
         for (int i = 0; i < w; ++i) {
             if (marks[i] == kNone)
                 continue;
-            QRgb& px = row[cover.left + i];
+            QRgb& px = row[i];
             px = ToQRgb(Store(Combine(m_rop, marks[i] == kPen ? pen : brush, FromQRgb(px))));
         }
     }
@@ -360,14 +371,37 @@ void CQImageDrawPort::Rectangle(const CRect& r)
     if (c.Empty())
         return;
     const long long w = std::max(1, m_pen.width);
-    for (long long y = c.top; y < c.bottom; ++y)
-        for (long long x = c.left; x < c.right; ++x) {
-            const bool edge = x < n.left + w || x >= n.right - w || y < n.top + w || y >= n.bottom - w;
-            if (edge)
-                c.Mark(x, y, kPen);
-            else if (BrushCovers(static_cast<int>(x), static_cast<int>(y)))
-                c.Mark(x, y, kBrush);
+    // Each pixel is the pen's (the band of the pen's width along the edges) or the brush's, once.
+    auto pixel = [&](long long x, long long y) -> std::uint8_t {
+        const bool edge = x < n.left + w || x >= n.right - w || y < n.top + w || y >= n.bottom - w;
+        if (edge)
+            return kPen;
+        return BrushCovers(static_cast<int>(x), static_cast<int>(y)) ? kBrush : kNone;
+    };
+    const bool solid = m_brush.style != BrushHollow && m_brush.style != BrushHatched;
+    if (m_rop == RopCopyPen && solid) {
+        // Copying with a solid brush: the rows are written straight into the image.
+        const QRgb pen = ToQRgb(Store(m_pen.color)), brush = ToQRgb(Store(m_brush.color));
+        const long long innerLeft = std::clamp<long long>(n.left + w, c.left, c.right);
+        const long long innerRight = std::clamp<long long>(n.right - w, innerLeft, c.right);
+        for (long long y = c.top; y < c.bottom; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(m_image.scanLine(static_cast<int>(y)));
+            if (y < n.top + w || y >= n.bottom - w) {
+                std::fill(row + c.left, row + c.right, pen);
+                continue;
+            }
+            std::fill(row + c.left, row + innerLeft, pen);
+            std::fill(row + innerLeft, row + innerRight, brush);
+            std::fill(row + innerRight, row + c.right, pen);
         }
+        return;
+    }
+    const long long cw = c.right - c.left;
+    for (long long y = c.top; y < c.bottom; ++y) {
+        std::uint8_t* marks = c.marks.data() + static_cast<size_t>(y - c.top) * static_cast<size_t>(cw);
+        for (long long x = c.left; x < c.right; ++x)
+            marks[x - c.left] = pixel(x, y);
+    }
     Apply(c);
 }
 
@@ -459,17 +493,72 @@ bool CQImageDrawPort::Blit(const CRect& target, CDrawPort& source, CPoint source
         return false;
     const CRect t = Normalised(target);
     const COLORREF key = transparent & kWhite;
-    for (long long ty = std::max(0, t.top); ty < std::min(t.bottom, Height()); ++ty) {
+    const long long width = Width(), height = Height(), srcWidth = src->Width(), srcHeight = src->Height();
+    // The columns every row may change: the target on this surface, within the clip, with a
+    // source pixel behind it.
+    long long x0 = std::max<long long>(0, t.left), x1 = std::min<long long>(t.right, width);
+    long long y0 = std::max<long long>(0, t.top), y1 = std::min<long long>(t.bottom, height);
+    if (m_clipped) {
+        x0 = std::max<long long>(x0, m_clip.left);
+        x1 = std::min<long long>(x1, m_clip.right);
+        y0 = std::max<long long>(y0, m_clip.top);
+        y1 = std::min<long long>(y1, m_clip.bottom);
+    }
+    const long long dx = static_cast<long long>(sourceOrigin.x) - t.left;
+    x0 = std::max(x0, -dx);
+    x1 = std::min(x1, srcWidth - dx);
+    const bool converts = src->m_monochrome != m_monochrome;
+    for (long long ty = y0; ty < y1 && x0 < x1; ++ty) {
         const long long sy = sourceOrigin.y + (ty - t.top);
-        if (sy < 0 || sy >= src->Height())
+        if (sy < 0 || sy >= srcHeight)
             continue;
-        const auto* from = reinterpret_cast<const QRgb*>(src->m_image.constScanLine(static_cast<int>(sy)));
+        const auto* from = reinterpret_cast<const QRgb*>(src->m_image.constScanLine(static_cast<int>(sy))) + dx;
         auto* to = reinterpret_cast<QRgb*>(m_image.scanLine(static_cast<int>(ty)));
-        for (long long tx = std::max(0, t.left); tx < std::min(t.right, Width()); ++tx) {
-            const long long sx = sourceOrigin.x + (tx - t.left);
-            if (sx < 0 || sx >= src->Width() || !InClip(static_cast<int>(tx), static_cast<int>(ty)))
-                continue;
-            const COLORREF raw = FromQRgb(from[sx]);
+        if (!converts && !m_monochrome && mode == BlitMode::Copy) {
+            // The stored pixels are the colours already (opaque): a plain copy.
+            for (long long tx = x0; tx < x1; ++tx)
+                to[tx] = from[tx] | kOpaque;
+            continue;
+        }
+        if (!converts && !m_monochrome && mode == BlitMode::Transparent) {
+            const QRgb keyRgb = ToQRgb(key) & kRgbBits;
+            for (long long tx = x0; tx < x1; ++tx)
+                if ((from[tx] & kRgbBits) != keyRgb)
+                    to[tx] = from[tx] | kOpaque;
+            continue;
+        }
+        if (!converts && !m_monochrome && mode == BlitMode::Or) {
+            for (long long tx = x0; tx < x1; ++tx)
+                to[tx] = (from[tx] | to[tx]) | kOpaque;
+            continue;
+        }
+        if (src->m_monochrome && !m_monochrome && mode != BlitMode::AndNot) {
+            // A mask onto colours (a cached flash): white takes the back colour, black the text's.
+            const QRgb white = ToQRgb(m_back) | kOpaque, black = ToQRgb(m_text) | kOpaque;
+            const QRgb keyRgb = ToQRgb(key) & kRgbBits;
+            for (long long tx = x0; tx < x1; ++tx) {
+                const QRgb raw = from[tx] & kRgbBits;
+                const QRgb c = raw == kRgbBits ? white : black;
+                switch (mode) {
+                case BlitMode::And:
+                    to[tx] = (c & to[tx]) | kOpaque;
+                    break;
+                case BlitMode::Or:
+                    to[tx] = c | to[tx];
+                    break;
+                case BlitMode::Transparent:
+                    if (raw != keyRgb)
+                        to[tx] = c;
+                    break;
+                default:
+                    to[tx] = c;
+                    break;
+                }
+            }
+            continue;
+        }
+        for (long long tx = x0; tx < x1; ++tx) {
+            const COLORREF raw = FromQRgb(from[tx]);
             COLORREF s = raw;
             if (src->m_monochrome && !m_monochrome)
                 s = raw == kWhite ? m_back : m_text;
