@@ -97,6 +97,7 @@ struct tagVIEWINPUTSTATE {
     long long firstMs = 0;
     bool mouseStart = false;
     bool windowCommand = false;
+    int clickCommand = 0;  // the running Zoom In (1), Zoom Out (2) or Pan (3) command
     int currentCommand = -1;
     int paintFocus = 1;
     int (*commandProc)(const tagVIEWINPUT&) = nullptr;

@@ -7,6 +7,7 @@
 
 #include "app/Env.h"
 #include "app/Messages.h"
+#include "app/PromptLine.h"
 #include "app/ServicePorts.h"
 #include "app/Units.h"
 #include "app/ViewCoords.h"
@@ -106,6 +107,35 @@ void BeginViewWindow(bool fromMouse)
     s.corners = 0;
     s.mouseStart = fromMouse;
     SetRunningViewCommand(ViewWindowInput, EndViewWindowCommand);
+    host.BeginCommand();
+}
+
+constexpr const char* kCenterPrompt = "enter new center point...";
+
+struct tagCLICKCOMMAND {
+    const char* keyword;
+    const char* title;
+};
+// Zoom In, Zoom Out, Pan.
+constexpr tagCLICKCOMMAND kClickCommands[] = {{"ZOOMIN", "Zoom In"}, {"ZOOMOUT", "Zoom Out"}, {"VIEWPAN", "Pan"}};
+
+void EndClickViewCommand()
+{
+    tagVIEWINPUTSTATE& s = Input();
+    ViewCommandHost().RestoreInput();
+    ClearPrompt();
+    s.clickCommand = 0;
+    s.currentCommand = -1;
+}
+
+void BeginClickViewCommand(int which)
+{
+    IViewCommandHost& host = ViewCommandHost();
+    const tagCLICKCOMMAND& c = kClickCommands[which - 1];
+    host.RecordMacro(c.keyword, "");
+    SetPrompt(c.title, kCenterPrompt);
+    Input().clickCommand = which;
+    SetRunningViewCommand(ClickViewInput, EndClickViewCommand);
     host.BeginCommand();
 }
 
@@ -483,3 +513,40 @@ int ViewWindowInput(const tagVIEWINPUT& input)
 }
 
 int ViewWindowCorners() { return Input().windowCommand ? Input().corners : 0; }
+
+void StartZoomInCommand() { BeginClickViewCommand(1); }
+
+void StartZoomOutCommand() { BeginClickViewCommand(2); }
+
+void StartPanCommand() { BeginClickViewCommand(3); }
+
+int RunningClickViewCommand() { return Input().clickCommand; }
+
+int ClickViewInput(const tagVIEWINPUT& input)
+{
+    tagVIEWINPUTSTATE& s = Input();
+    IViewCommandHost& host = ViewCommandHost();
+    const bool cancel = (input.message == kViewKeyDown && input.key == kKeyEscape) ||
+        (input.message == kViewRButtonUp && GetDesignEnv().ContextMenuDisabled);
+    if (cancel) {
+        host.EndCommand();
+        return 0;
+    }
+    if (input.message != kViewLButtonDown && input.message != kViewTypedPoint)
+        return DrawingWndProc(input);
+    const int which = s.clickCommand;
+    if (which < 1 || which > 3)
+        return 0;
+    int x = 0, y = 0;
+    const CPoint cursor = s.cursor.x < 0 && s.cursor.y < 0 ? CPoint(input.x, input.y) : s.cursor;
+    int message = input.message;
+    GetMessagePoint(CurrentViewCoords(), TPt<int>(cursor.x, cursor.y), message, x, y, true);
+    host.RecordMacro(kClickCommands[which - 1].keyword, PointText(x, y));
+    if (which == 1)
+        ZoomInAt(x, y, true, 2);
+    else if (which == 2)
+        ZoomOutAt(x, y, true, 1);
+    else
+        CenterViewAt(x, y);
+    return 0;
+}

@@ -61,5 +61,14 @@ void StartViewWindowCommand();
 void StartMouseViewWindow();
 // The command's input handler (installed through the command host).
 int ViewWindowInput(const tagVIEWINPUT& input);
+
+// The Zoom In, Zoom Out and Pan commands: each click (or typed point) zooms in by half, out to
+// double, or centres the view there, until Escape ends the command.
+void StartZoomInCommand();
+void StartZoomOutCommand();
+void StartPanCommand();
+int ClickViewInput(const tagVIEWINPUT& input);
+// The running one: 1 Zoom In, 2 Zoom Out, 3 Pan, 0 none.
+int RunningClickViewCommand();
 // The corners picked so far (0 or 1) while it runs.
 int ViewWindowCorners();

@@ -343,11 +343,8 @@ void RegisterShellCommandOperations()
         // The view commands that are a view operation.
         {2680, [](int) { RunViewOperation(ViewOp::All); }},
         {kCmdViewFilmBox, [](int) { RunViewOperation(ViewOp::FilmBox); }},
-        {2760, [](int) { RunViewOperation(ViewOp::Pan); }},
         {kCmdViewPrevious, [](int) { RunViewOperation(ViewOp::Previous); }},
         {3000, [](int) { RunViewOperation(ViewOp::Window); }},
-        {3010, [](int) { RunViewOperation(ViewOp::ZoomIn); }},
-        {3020, [](int) { RunViewOperation(ViewOp::ZoomOut); }},
     };
     for (const auto& c : kOwn)
         RegisterCommandOperation(c.number, c.run);

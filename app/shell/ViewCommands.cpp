@@ -99,6 +99,10 @@ void RegisterViewZoomOperations()
     RegisterViewOperation(ViewOp::PageLeft, [] { PageView(79); });
     RegisterViewOperation(ViewOp::PageRight, [] { PageView(80); });
     RegisterViewOperation(ViewOp::PageUp, [] { PageView(81); });
+    // The menu's Zoom In, Zoom Out and Pan pick their points with the mouse.
+    RegisterCommandOperation(3010, [](int) { StartZoomInCommand(); });
+    RegisterCommandOperation(3020, [](int) { StartZoomOutCommand(); });
+    RegisterCommandOperation(2760, [](int) { StartPanCommand(); });
     for (int slot = 0; slot < 8; ++slot) {
         RegisterCommandOperation(kCmdFirstRecall + 10 * slot, [slot](int) { RecallSavedView(slot); });
         RegisterCommandOperation(kCmdFirstSaveView + 10 * slot, [slot](int) { SaveView(slot); });

@@ -8,6 +8,7 @@
 #include "app/PromptLine.h"
 #include "app/shell/CommandTable.h"
 #include "app/shell/Dispatcher.h"
+#include "view/ZoomPan.h"
 
 #include <optional>
 
@@ -203,7 +204,7 @@ TEST_F(DispatcherTest, UserMenuRunsAMacroOrANamedCommand)
     };
     const Case cases[] = {
         {55000, 1, 55000, {"PanelIt"}, {}, nullptr},
-        {55001, 1, 3010, {}, {ViewOp::ZoomIn}, nullptr},
+        {55001, 1, 3010, {}, {}, nullptr},  // Zoom In waits for its click
         {55002, 0, 55002, {}, {}, "Command \"NoSuchThing\" not found."},
         {55003, 0, 55003, {}, {}, nullptr},  // no such item
         {55064, 0, 55064, {}, {}, nullptr},
@@ -220,6 +221,11 @@ TEST_F(DispatcherTest, UserMenuRunsAMacroOrANamedCommand)
         EXPECT_EQ(LastCommandIssued(), c.last);
         EXPECT_EQ(macros.ran, c.macrosRun);
         EXPECT_EQ(views, c.viewsRun);
+        if (c.last == 3010) {
+            EXPECT_EQ(RunningClickViewCommand(), 1);
+            EndActiveCommand();
+            EXPECT_EQ(RunningClickViewCommand(), 0);
+        }
         if (c.warning) {
             ASSERT_EQ(Boxes().size(), 1u);
             EXPECT_EQ(Boxes()[0].request.caption, "Warning");

@@ -35,7 +35,11 @@ public:
         ViewCommandEnded();
     }
     void RestoreInput() override { running = false; }
-    void RecordMacro(std::string_view keyword, std::string_view) override { macro.emplace_back(keyword); }
+    void RecordMacro(std::string_view keyword, std::string_view arguments) override
+    {
+        macro.emplace_back(keyword);
+        macroArguments.emplace_back(arguments);
+    }
     void ViewChanged() override { ++viewChanges; }
 
     std::vector<std::vector<int>> keys;
@@ -49,6 +53,7 @@ public:
     bool running = false;
     int ended = 0;
     std::vector<std::string> macro;
+    std::vector<std::string> macroArguments;
     int viewChanges = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "ViewFixture.h"
 #include "app/Env.h"
 #include "app/Options.h"
+#include "app/PromptLine.h"
 #include "view/DisplaySettings.h"
 #include "view/ViewInput.h"
 #include "view/ViewScroll.h"
@@ -275,6 +276,51 @@ TEST_F(ZoomPanTest, TheMouseWindowStartsAtTheCursorAndEndsAfterOneWindow)
     EXPECT_EQ(m_host.beeps, 1);
     EXPECT_EQ(ViewWindow(), TRct<int>(0, 0, 64000, 64000));
     EXPECT_EQ(m_commands.ended, 1);
+}
+
+TEST_F(ZoomPanTest, ZoomInZoomOutAndPanZoomAtEachClickUntilEscape)
+{
+    const struct {
+        void (*start)();
+        const char* keyword;
+        const char* title;
+        long long width;  // of the window after one click, from 640,000
+    } cases[] = {{StartZoomInCommand, "ZOOMIN", "Zoom In", 320000},
+                 {StartZoomOutCommand, "ZOOMOUT", "Zoom Out", 1280000},
+                 {StartPanCommand, "VIEWPAN", "Pan", 640000}};
+    for (int i = 0; i < 3; ++i) {
+        const auto& c = cases[i];
+        Show(TRct<int>(0, 0, 640000, 640000));
+        m_commands.macro.clear();
+        m_commands.macroArguments.clear();
+        c.start();
+        ASSERT_TRUE(m_commands.running) << c.keyword;
+        EXPECT_EQ(RunningClickViewCommand(), i + 1);
+        EXPECT_EQ(GetPromptCommand(), c.title);
+        EXPECT_EQ(GetPrompt(), "enter new center point...");
+        // Moves only move the cross-hair.
+        SetCursorPosition(CPoint(16, 48));
+        ViewCommandInput(Event(kViewMouseMove, 16, 48, 0));
+        EXPECT_EQ(ViewWindow(), TRct<int>(0, 0, 640000, 640000)) << c.keyword;
+        // A click: the point under the cursor becomes the centre.
+        ViewCommandInput(Event(kViewLButtonDown, 16, 48, 0));
+        const TRct<int> w = ViewWindow();
+        EXPECT_NEAR(static_cast<double>(w.x2) - w.x1, c.width, 20000) << c.keyword;
+        EXPECT_NEAR((static_cast<double>(w.x1) + w.x2) / 2, 160000, 20000) << c.keyword;
+        EXPECT_NEAR((static_cast<double>(w.y1) + w.y2) / 2, 160000, 20000) << c.keyword;
+        ASSERT_EQ(m_commands.macro.size(), 2u);
+        EXPECT_EQ(m_commands.macro[0], c.keyword);
+        EXPECT_EQ(m_commands.macro[1], c.keyword);
+        EXPECT_FALSE(m_commands.macroArguments[1].empty()) << "the picked point is recorded";
+        // The command stays for the next click; Escape ends it.
+        EXPECT_TRUE(m_commands.running);
+        tagVIEWINPUT esc = Event(kViewKeyDown, 0, 0, 0);
+        esc.key = 27;
+        ViewCommandInput(esc);
+        EXPECT_FALSE(m_commands.running) << c.keyword;
+        EXPECT_EQ(RunningClickViewCommand(), 0);
+        EXPECT_EQ(GetPrompt(), "");
+    }
 }
 
 TEST_F(ZoomPanTest, ScrollBarsWorkInDatabaseUnits)
