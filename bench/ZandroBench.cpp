@@ -16,6 +16,7 @@
 #include "core/Exceptions.h"
 #include "libs/polygon/ZandroEdgeIndex.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroThreads.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -245,6 +246,9 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         // the edge index, for before-and-after figures from one build.
         const char* noIndex = std::getenv("ZANDRO_NO_EDGE_INDEX");
         const bool indexOff = noIndex && *noIndex && *noIndex != '0';
+        // THREADS: the library's step threads (0: one per core); one when unset.
+        const char* threads = std::getenv("THREADS");
+        ZandroSetThreadLimit(threads && *threads ? std::atoi(threads) : 1);
         for (auto _ : state) {
             auto t0 = Clock::now();
             std::unique_ptr<CZandroPolyList> mine;
@@ -271,6 +275,7 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         const double diff = aClip != 0.0 ? std::fabs(aOurs - aClip) / std::fabs(aClip) : std::fabs(aOurs);
         state.counters["area_rel_diff"] = diff;
         state.counters["peak_MB"] = peak;
+        state.counters["threads"] = ZandroThreadCount();
         if (diff > 2e-3)
             state.SkipWithError("areas differ from Clipper's");
     } catch (const CZandroException& e) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "libs/polygon/ZandroNode.h"
+#include "libs/polygon/ZandroThreads.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -14,7 +15,6 @@ constexpr double kMinCell = 4.0 * CZandroEdgeIndex::kMargin;
 constexpr double kPiecesPerLine = 4.0;
 constexpr double kPiecesPerArc = 16.0;
 constexpr std::uint64_t kEmptyKey = ~0ull;
-thread_local int t_NoIndex = 0;
 
 double EdgeSize(const CZandroEdge& e)
 {
@@ -403,6 +403,6 @@ void CZandroEdgeIndex::Query(const CZandroEdge& e, std::vector<const Entry*>& ou
     }
 }
 
-CZandroNoEdgeIndex::CZandroNoEdgeIndex() { ++t_NoIndex; }
-CZandroNoEdgeIndex::~CZandroNoEdgeIndex() { --t_NoIndex; }
-bool CZandroNoEdgeIndex::Active() { return t_NoIndex > 0; }
+CZandroNoEdgeIndex::CZandroNoEdgeIndex() { ++ZandroThisThread().noEdgeIndex; }
+CZandroNoEdgeIndex::~CZandroNoEdgeIndex() { --ZandroThisThread().noEdgeIndex; }
+bool CZandroNoEdgeIndex::Active() { return ZandroThisThread().noEdgeIndex > 0; }

@@ -100,8 +100,9 @@ private:
     std::vector<std::uint64_t> m_Keys;
 };
 
-// While one lives on this thread, edge trees made on it search their nodes' lists instead of an
-// index. The results are the same either way; the tests compare the two.
+// While one lives on this thread, edge trees made on it (and on the threads of the steps it
+// starts) search their nodes' lists instead of an index. The results are the same either way;
+// the tests compare the two.
 class ZANDRO_API CZandroNoEdgeIndex {
 public:
     CZandroNoEdgeIndex();

@@ -1,18 +1,18 @@
 // Flattening of dark and clear polygons in drawing order, and the merge of large sets by
-// sectors. The nesting counters are per thread, so two threads may flatten at once.
+// sectors. The nesting counters are per thread, so two threads may flatten at once; the sectors
+// of one merge are merged on the library's step threads, each carrying the caller's counters.
+#include <memory>
 #include <vector>
 
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroFail.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroThreads.h"
 
 namespace {
 constexpr int kSectorThreshold = 10000;
 constexpr int kPolysPerSector = 2000;
 constexpr int kMaxNesting = 3;
-
-thread_local int t_SectorMergeNesting = 0;
-thread_local int t_FlattenedMixedNesting = 0;
 
 // Raises a nesting counter for the life of a call, also when it throws.
 class NestingGuard {
@@ -242,15 +242,76 @@ void CZandroPolyList::FinalMerge(PolyList* polys)
     }
 }
 
+bool CZandroPolyList::MergeSectorsInParallel(TZandroList<PolyList*>& sectors, PolyList& C, int level, int pass)
+{
+    std::vector<PolyList*> S;
+    bool nested = false;
+    for (auto* n = sectors.GetStart(); n; n = sectors.GetNext(n)) {
+        S.push_back(n->Obj());
+        nested = nested || (n->Obj()->GetCount() > kSectorThreshold && level <= kMaxNesting);
+    }
+    // A nested merge clears the contains-negative flag for the sectors after it; only a clear
+    // flag stays the same in any order.
+    if (ZandroThreadCount() <= 1 || S.size() < 2 || (nested && m_bContainsNeg))
+        return false;
+    std::vector<std::unique_ptr<PolyList>> merged(S.size());
+    std::vector<char> malformed(S.size(), 0);
+    std::vector<CZandroRect> boxes(S.size());
+    auto dropAll = [&] {
+        for (auto& r : merged)
+            if (r)
+                DeletePolys(*r);
+    };
+    try {
+        ZandroParallelFor(S.size(), [&](std::size_t i) {
+            PolyList& sector = *S[i];
+            if (sector.IsEmpty())
+                return;
+            CZandroPolyList work;
+            work.m_bContainsNeg = m_bContainsNeg;
+            if (sector.GetCount() <= kSectorThreshold || level > kMaxNesting) {
+                merged[i].reset(work.MergePolyList(&sector));
+            } else {
+                work.SectorMergePolys(sector, pass);
+                merged[i] = std::make_unique<PolyList>();
+                *merged[i] += work.m_Polys;
+            }
+            malformed[i] = work.m_bMalformed;
+            boxes[i] = work.m_Box;
+        });
+    } catch (...) {
+        dropAll();
+        throw;
+    }
+    // In sector order, as one thread would have gathered them.
+    for (std::size_t i = 0; i < S.size(); ++i) {
+        if (!merged[i])
+            continue;
+        // The box grows as by the polygons the merge added to this list.
+        if (!boxes[i].IsImploded()) {
+            if (m_Box.IsImploded())
+                m_Box = boxes[i];
+            else
+                m_Box.Expand(boxes[i]);
+        }
+        if (malformed[i])
+            m_bMalformed = true;
+        C += *merged[i];
+    }
+    return true;
+}
+
 void CZandroPolyList::SectorMergePolys(PolyList& L, int pass)
 {
-    NestingGuard nest(t_SectorMergeNesting);
+    NestingGuard nest(ZandroThisThread().sectorNesting);
     PolyList C;
     TZandroList<PolyList*>* sectors = nullptr;
     try {
         sectors = MakeSectorLists(L);
         if (!sectors) {
             C += L;
+        } else if (MergeSectorsInParallel(*sectors, C, nest.Level(), pass)) {
+            DeleteSectors(sectors);
         } else {
             while (PolyList* S = sectors->PopObj()) {
                 try {
@@ -352,7 +413,7 @@ PolyList* CZandroPolyList::MergeFlattenedPolyLists(PolyList& A, PolyList& C)
 
 void CZandroPolyList::SectorMergeFlattenedMixedPolys(PolyList& D, PolyList& C, int pass)
 {
-    NestingGuard nest(t_FlattenedMixedNesting);
+    NestingGuard nest(ZandroThisThread().mixedNesting);
     PolyList A;
     TZandroList<PolyList*>* sectors = nullptr;
     auto subtract = [&](PolyList& clear) {

@@ -1,5 +1,6 @@
 #include "libs/polygon/ZandroMem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -27,6 +28,8 @@ std::atomic<uint32_t> g_NextIndex{0};
 // Generations count up from one across all pools, so a zeroed cache never matches.
 std::atomic<uint64_t> g_NextGen{1};
 thread_local CZandroMemBlcks::Cache t_Caches[kCaches];
+// The pool of each cache slot, for a thread that hands its caches back.
+std::atomic<CZandroMemBlcks*> g_Pools[kCaches];
 
 uint32_t TakeIndex()
 {
@@ -44,9 +47,16 @@ CZandroMemBlcks::CZandroMemBlcks(size_t elemSize, int elemsPerBlock)
     // A free element holds the free-list link in its first bytes.
     if (m_ElemSize < sizeof(void*))
         m_ElemSize = sizeof(void*);
+    if (m_Index != kNoCache)
+        g_Pools[m_Index].store(this, std::memory_order_release);
 }
 
-CZandroMemBlcks::~CZandroMemBlcks() { FreeBlocks(); }
+CZandroMemBlcks::~CZandroMemBlcks()
+{
+    if (m_Index != kNoCache)
+        g_Pools[m_Index].store(nullptr, std::memory_order_release);
+    FreeBlocks();
+}
 
 void CZandroMemBlcks::GetNewBlock()
 {
@@ -80,6 +90,16 @@ CZandroMemBlcks::Cache* CZandroMemBlcks::ThreadCache()
 void CZandroMemBlcks::TakeFresh(Cache& c)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
+    if (m_pFree) {
+        // Elements other threads handed back come first, a run at a time.
+        void* last = m_pFree;
+        for (size_t k = 1; k < kFreshRun && GetLink(last); ++k)
+            last = GetLink(last);
+        c.free = m_pFree;
+        m_pFree = GetLink(last);
+        SetLink(last, nullptr);
+        return;
+    }
     if (m_nFresh == 0)
         GetNewBlock();
     const size_t n = m_nFresh < kFreshRun ? m_nFresh : kFreshRun;
@@ -94,13 +114,13 @@ void* CZandroMemBlcks::Alloc()
     Cache* c = ThreadCache();
     if (!c)
         return LockedAlloc();
+    if (!c->free && c->nFresh == 0)
+        TakeFresh(*c);
     if (c->free) {
         void* elem = c->free;
         c->free = GetLink(elem);
         return elem;
     }
-    if (c->nFresh == 0)
-        TakeFresh(*c);
     void* elem = c->fresh;
     c->fresh -= m_ElemSize;
     --c->nFresh;
@@ -141,6 +161,37 @@ void CZandroMemBlcks::LockedFree(void* elem)
     std::lock_guard<std::mutex> guard(m_Lock);
     SetLink(elem, m_pFree);
     m_pFree = elem;
+}
+
+void CZandroMemBlcks::TakeBack(Cache& c)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    // A cache of blocks already returned to the heap holds nothing to give back.
+    if (c.gen != m_Gen.load(std::memory_order_relaxed))
+        return;
+    for (; c.nFresh > 0; --c.nFresh, c.fresh -= m_ElemSize) {
+        SetLink(c.fresh, m_pFree);
+        m_pFree = c.fresh;
+    }
+    if (c.free) {
+        void* last = c.free;
+        while (GetLink(last))
+            last = GetLink(last);
+        SetLink(last, m_pFree);
+        m_pFree = c.free;
+    }
+}
+
+void CZandroMemBlcks::ReturnThreadCaches()
+{
+    const uint32_t n = std::min(g_NextIndex.load(std::memory_order_relaxed), kCaches);
+    for (uint32_t i = 0; i < n; ++i) {
+        Cache& c = t_Caches[i];
+        if (c.gen != 0 && (c.free || c.nFresh > 0))
+            if (CZandroMemBlcks* pool = g_Pools[i].load(std::memory_order_acquire))
+                pool->TakeBack(c);
+        c = Cache{};
+    }
 }
 
 void CZandroMemBlcks::FreeBlocks()

@@ -30,6 +30,9 @@ public:
     size_t GetElemSize() const { return m_ElemSize; }
     int GetElemsPerBlock() const { return m_NumPerBlock; }
     int NumBlocks() const;  // blocks currently held (diagnostics and tests)
+    // Hands the calling thread's free elements of every pool back to the pools, for other
+    // threads to take; a thread that ends calls it, or what it freed would stay out of use.
+    static void ReturnThreadCaches();
 
     // Each thread keeps its own free list and a run of fresh elements, so taking and returning
     // elements needs no lock; only a run of fresh elements is taken under the lock.
@@ -48,6 +51,7 @@ private:
     Cache* ThreadCache();
     void* LockedAlloc();
     void LockedFree(void* elem);
+    void TakeBack(Cache& c);
 
     size_t m_ElemSize = 0;
     int m_NumPerBlock = 0;

@@ -384,6 +384,9 @@ public:
     void IntermediateMerge();
     void FinalMerge(PolyList* polys);
     PolyList* MergePolyList(PolyList* polys);
+    // The sectors merged each in a list of its own on the step threads, their results moved to
+    // the end of C in sector order; false (nothing done) when one thread would do it differently.
+    bool MergeSectorsInParallel(TZandroList<PolyList*>& sectors, PolyList& C, int level, int pass);
 
     // ---- fills, star-burst rays and minimum circle
     TZandroList<CZandroPEdge*>* FillHoriz(int pitch, int minGap, bool aligned);

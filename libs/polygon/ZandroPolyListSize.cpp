@@ -1,5 +1,6 @@
 // CZandroPolyList: sizing, pin holes, void exposure, cuts, ordering, the queries built on the
 // resolution, and the list-level distances.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "libs/polygon/ZandroFail.h"
 #include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroThreads.h"
 
 namespace {
 constexpr double kNoDist = DBL_MAX;
@@ -17,22 +19,76 @@ int GrowBy(int d) { return (int)std::min<long long>(std::llabs((long long)d) + 2
 
 // ---------------------------------------------------------------- sizing
 
-void CZandroPolyList::Offset(int d, ContourList& out) const
-{
-    for (PN* n = GetFirst(); n; n = GetNext(n))
-        n->Obj()->Offset(d, out);
-}
+namespace {
+// Contours of fewer edges in all are offset on the calling thread alone.
+constexpr long long kParallelEdges = 2000;
 
-void CZandroPolyList::OffsetVoids(int d, ContourList& out) const
+// One contour to offset (or, with copy, to take over as it is), in the order the results go out.
+struct OffsetJob {
+    const CZandroPEdgeList* contour;
+    int d;
+    bool reversed;
+    bool copy;
+};
+
+// Every polygon's outline (offset by outlineD, or copied when copyOutline) and its voids (offset
+// by voidD), each contour by itself, so the contours go to the step threads; the results are
+// appended to out in the order of the polygons and their contours.
+void OffsetContours(const CZandroPolyList& list, int outlineD, int voidD, bool copyOutline,
+                    TZandroList<CZandroPEdgeList*>& out)
 {
-    for (PN* n = GetFirst(); n; n = GetNext(n))
-        n->Obj()->OffsetVoids(d, out);
+    std::vector<OffsetJob> jobs;
+    long long edges = 0;
+    for (auto* n = list.GetFirst(); n; n = list.GetNext(n)) {
+        const CZandroPoly* p = n->Obj();
+        if (!p->GetOutline())
+            continue;
+        jobs.push_back({p->GetOutline(), outlineD, false, copyOutline});
+        edges += p->GetOutline()->NumEdges();
+        for (auto* v = p->GetVoids().GetStart(); v; v = p->GetVoids().GetNext(v)) {
+            jobs.push_back({v->Obj(), voidD, true, false});
+            edges += v->Obj()->NumEdges();
+        }
+    }
+    auto run = [](const OffsetJob& j, TZandroList<CZandroPEdgeList*>& to) {
+        if (j.copy)
+            to.Add(j.contour->Copy(CZandroPt(0, 0)));
+        else
+            j.contour->Offset(j.d, j.reversed, to);
+    };
+    const std::size_t threads = (std::size_t)ZandroThreadCount();
+    if (threads <= 1 || edges < kParallelEdges || jobs.size() < 2) {
+        for (const OffsetJob& j : jobs)
+            run(j, out);
+        return;
+    }
+    // Runs of contours small enough that the threads stay busy to the end.
+    const std::size_t per = std::max<std::size_t>(1, jobs.size() / (threads * 16));
+    const std::size_t runs = (jobs.size() + per - 1) / per;
+    std::vector<TZandroList<CZandroPEdgeList*>> parts(runs);
+    try {
+        ZandroParallelFor(runs, [&](std::size_t r) {
+            const std::size_t end = std::min(jobs.size(), (r + 1) * per);
+            for (std::size_t i = r * per; i < end; ++i)
+                run(jobs[i], parts[r]);
+        });
+    } catch (...) {
+        for (auto& part : parts)
+            part.DeleteAll();
+        throw;
+    }
+    for (auto& part : parts)
+        out += part;
 }
+}  // namespace
+
+void CZandroPolyList::Offset(int d, ContourList& out) const { OffsetContours(*this, d, d, false, out); }
+
+void CZandroPolyList::OffsetVoids(int d, ContourList& out) const { OffsetContours(*this, 0, d, true, out); }
 
 void CZandroPolyList::OffsetBoundaryVoid(int outlineD, int voidD, ContourList& out) const
 {
-    for (PN* n = GetFirst(); n; n = GetNext(n))
-        n->Obj()->OffsetBoundaryVoid(outlineD, voidD, out);
+    OffsetContours(*this, outlineD, voidD, false, out);
 }
 
 namespace {

@@ -125,6 +125,42 @@ TEST(ZandroPool, ThreadsShareAPool)
     EXPECT_LE(pool.NumBlocks(), (kThreads * kHeld + kPerBlock - 1) / kPerBlock);
 }
 
+// A thread that ends hands what it freed back: another thread takes those elements before the
+// pool grows, and none of them twice.
+TEST(ZandroPool, AnEndedThreadsElementsAreTakenAgain)
+{
+    constexpr int kPerBlock = 64, kCount = 1000;
+    CZandroMemBlcks pool(16, kPerBlock);
+    std::set<void*> freedThere;
+    std::thread([&] {
+        std::vector<void*> got;
+        for (int i = 0; i < kCount; ++i)
+            got.push_back(pool.Alloc());
+        for (void* e : got)
+            pool.Free(e);
+        freedThere.insert(got.begin(), got.end());
+        CZandroMemBlcks::ReturnThreadCaches();
+    }).join();
+    const int blocks = pool.NumBlocks();
+    std::set<void*> takenHere;
+    for (int i = 0; i < kCount; ++i)
+        takenHere.insert(pool.Alloc());
+    EXPECT_EQ(pool.NumBlocks(), blocks);
+    EXPECT_EQ(takenHere.size(), size_t(kCount));
+    for (void* e : takenHere)
+        EXPECT_EQ(freedThere.count(e), 1u);
+    // Handed back after the pool returned its blocks: nothing stale comes out again.
+    std::thread([&] {
+        void* e = pool.Alloc();
+        pool.Free(e);
+        pool.FreeBlocks();
+        CZandroMemBlcks::ReturnThreadCaches();
+    }).join();
+    EXPECT_EQ(pool.NumBlocks(), 0);
+    pool.Alloc();
+    EXPECT_EQ(pool.NumBlocks(), 1);
+}
+
 namespace {
 using PtList = TZandroList<CZandroPt*>;
 std::vector<int> Xs(const PtList& l)

@@ -1,0 +1,29 @@
+#pragma once
+// Threads for the library's steps whose pieces are independent: the sectors of a merge and the
+// polygons of a sizing. Pieces are always put together in their own order, so a result is the
+// same with any number of threads.
+#include <cstddef>
+#include <functional>
+
+#include "libs/polygon/ZandroApi.h"
+
+// The most threads a step may use; 0 (the default) means one per core, 1 keeps every step on
+// the calling thread.
+ZANDRO_API void ZandroSetThreadLimit(int threads);
+ZANDRO_API int ZandroThreadLimit();
+// The threads a step started now would use: the limit (or the core count), 1 inside a step.
+ZANDRO_API int ZandroThreadCount();
+
+// Runs work(i) for every i below count on up to ZandroThreadCount() threads, the caller's
+// among them, taking the pieces in rising order. When pieces fail, the failure of the lowest
+// one is rethrown once every thread has stopped; pieces after it may not have run.
+ZANDRO_API void ZandroParallelFor(std::size_t count, const std::function<void(std::size_t)>& work);
+
+// What a thread carries through the library that a step's threads must carry the same way:
+// the nesting of sector merges and whether the edge index is off.
+struct ZandroThreadState {
+    int sectorNesting = 0;
+    int mixedNesting = 0;
+    int noEdgeIndex = 0;
+};
+ZandroThreadState& ZandroThisThread();

@@ -1,0 +1,227 @@
+// The step threads: sector merges and sizing give the same polygons, in the same order, on any
+// number of threads as on one; failures come back as one thread would report them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/Exceptions.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroThreads.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Sets the thread limit for a scope and puts the former one back.
+class ThreadLimit {
+public:
+    explicit ThreadLimit(int n) : m_Former(ZandroThreadLimit()) { ZandroSetThreadLimit(n); }
+    ~ThreadLimit() { ZandroSetThreadLimit(m_Former); }
+    ThreadLimit(const ThreadLimit&) = delete;
+    ThreadLimit& operator=(const ThreadLimit&) = delete;
+
+private:
+    int m_Former;
+};
+
+std::string Dump(const CZandroPolyList& list)
+{
+    std::ostringstream out;
+    auto contour = [&](const CZandroPEdgeList* c) {
+        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+            const CZandroPEdge* e = n->Obj();
+            out << e->GetStart().x << ',' << e->GetStart().y;
+            if (e->IsArc())
+                out << (e->IsCW() ? " cw " : " ccw ") << e->GetCenter()->x << ',' << e->GetCenter()->y;
+            out << ' ';
+        }
+        out << '\n';
+    };
+    for (auto* n = list.GetFirst(); n; n = list.GetNext(n)) {
+        const CZandroPoly* p = n->Obj();
+        out << (p->IsNeg() ? "neg " : "pos ");
+        contour(p->GetOutline());
+        for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
+            contour(p->GetVoid(v));
+    }
+    return out.str();
+}
+
+using Layer = std::unique_ptr<CZandroPolyList>;
+
+CZandroPoly* Poly(const std::vector<CZandroPt>& pts, bool clear = false)
+{
+    auto* p = new CZandroPoly(pts.data(), (int)pts.size());
+    p->SetNeg(clear);
+    return p;
+}
+
+std::vector<CZandroPt> Square(int x, int y, int w) { return {{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}}; }
+
+std::vector<CZandroPt> Gon32(int x, int y, int r)
+{
+    std::vector<CZandroPt> p;
+    for (int k = 0; k < 32; ++k)
+        p.emplace_back(x + (int)std::lround(r * std::cos(k * kPi / 16.0)),
+                       y + (int)std::lround(r * std::sin(k * kPi / 16.0)));
+    return p;
+}
+
+// Square pads on a grid, every other row offset so that neighbours overlap.
+Layer Pads(int n)
+{
+    Layer l(new CZandroPolyList);
+    const int cols = (int)std::ceil(std::sqrt((double)n));
+    for (int i = 0; i < n; ++i)
+        l->Add(Poly(Square((i % cols) * 1000 + ((i / cols) % 2) * 400, (i / cols) * 600, 700)));
+    return l;
+}
+
+// A board outline, a clearance about every pad, then the pads.
+Layer Board(int n)
+{
+    Layer l(new CZandroPolyList);
+    const int cols = (int)std::ceil(std::sqrt((double)n));
+    const int rows = (n + cols - 1) / cols;
+    l->Add(Poly({{-2000, -2000},
+                 {cols * 1000 + 2000, -2000},
+                 {cols * 1000 + 2000, rows * 1000 + 2000},
+                 {-2000, rows * 1000 + 2000}}));
+    for (int i = 0; i < n; ++i)
+        l->Add(Poly(Square((i % cols) * 1000 - 100, (i / cols) * 1000 - 100, 800), true));
+    for (int i = 0; i < n; ++i)
+        l->Add(Poly(Square((i % cols) * 1000, (i / cols) * 1000, 600)));
+    return l;
+}
+
+// 32-gon pads, rectangles and round-ended traces in random places, over a board with clearances.
+Layer Mixed(unsigned seed, int shapes)
+{
+    Layer l(new CZandroPolyList);
+    std::mt19937 rng(seed);
+    const int extent = (int)(std::sqrt((double)shapes) * 12000.0);
+    std::uniform_int_distribution<int> pos(0, extent), len(-8000, 8000), size(1000, 6000);
+    l->Add(Poly(Square(-10000, -10000, extent + 20000)));
+    std::vector<CZandroPt> pads;
+    for (int i = 0; i < shapes / 8; ++i)
+        pads.emplace_back(pos(rng), pos(rng));
+    for (const CZandroPt& c : pads)
+        l->Add(Poly(Gon32(c.x, c.y, 4500), true));
+    for (const CZandroPt& c : pads)
+        l->Add(Poly(Gon32(c.x, c.y, 3000)));
+    for (int i = 0; i < shapes; ++i) {
+        const CZandroPt a(pos(rng), pos(rng));
+        if (rng() % 2 == 0) {
+            l->Add(new CZandroPoly(CZandroRect(a.x, a.y, a.x + size(rng), a.y + size(rng))));
+        } else {
+            const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
+            l->Add(new CZandroPoly(a, b, 800));
+        }
+    }
+    return l;
+}
+
+// Many pads crowded into one corner and a few far away: the corner's sector is sectored again.
+Layer Crowded()
+{
+    Layer l(new CZandroPolyList);
+    for (int i = 0; i < 11000; ++i)
+        l->Add(Poly(Square((i % 110) * 100, (i / 110) * 100, 70)));
+    for (int k = 0; k < 4; ++k)
+        l->Add(Poly(Square(1000000 * (k % 2), 1000000 + 1000000 * (k / 2), 70)));
+    return l;
+}
+
+struct Results {
+    std::string flat, grown, shrunk;
+};
+
+Results RunAt(const CZandroPolyList& layer, int threads, bool sized)
+{
+    ThreadLimit limit(threads);
+    Results r;
+    CZandroPolyList flat(layer);
+    flat.FlattenBXData();
+    r.flat = Dump(flat);
+    if (sized) {
+        r.grown = Dump(*Layer(layer.Size(-150, 6)));
+        r.shrunk = Dump(*Layer(layer.Size(100, 6)));
+    }
+    return r;
+}
+
+// Flattened (and sized) on one thread and on four: the same polygons in the same order.
+void ExpectSameOnFourThreads(const CZandroPolyList& layer, bool sized)
+{
+    const Results one = RunAt(layer, 1, sized), four = RunAt(layer, 4, sized);
+    EXPECT_FALSE(one.flat.empty());
+    EXPECT_EQ(one.flat, four.flat);
+    EXPECT_EQ(one.grown, four.grown);
+    EXPECT_EQ(one.shrunk, four.shrunk);
+    if (sized) {
+        EXPECT_FALSE(one.grown.empty());
+        EXPECT_FALSE(one.shrunk.empty());
+    }
+}
+
+TEST(ZandroThreads, PadsMergedBySectorsAsOnOneThread) { ExpectSameOnFourThreads(*Pads(10500), false); }
+
+TEST(ZandroThreads, BoardClearancesMergedBySectorsAsOnOneThread) { ExpectSameOnFourThreads(*Board(10200), false); }
+
+TEST(ZandroThreads, CrowdedSectorSectoredAgainAsOnOneThread) { ExpectSameOnFourThreads(*Crowded(), false); }
+
+TEST(ZandroThreads, LayersSizedAsOnOneThread)
+{
+    {
+        SCOPED_TRACE("pads");
+        ExpectSameOnFourThreads(*Pads(1500), true);
+    }
+    {
+        SCOPED_TRACE("mixed layer");
+        ExpectSameOnFourThreads(*Mixed(7, 1000), true);
+    }
+}
+
+TEST(ZandroThreads, LimitAndStepsInsideSteps)
+{
+    {
+        ThreadLimit limit(1);
+        EXPECT_EQ(ZandroThreadCount(), 1);
+    }
+    ThreadLimit limit(3);
+    EXPECT_EQ(ZandroThreadCount(), 3);
+    std::atomic<int> inner{0};
+    ZandroParallelFor(6, [&](std::size_t) { inner += ZandroThreadCount(); });
+    EXPECT_EQ(inner.load(), 6);  // a step inside a step stays on its thread
+    ZandroSetThreadLimit(-2);
+    EXPECT_EQ(ZandroThreadLimit(), 0);
+}
+
+TEST(ZandroThreads, TheLowestFailingPieceIsReportedAndEveryPieceBeforeItRan)
+{
+    ThreadLimit limit(4);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::atomic<int>> ran(200);
+        try {
+            ZandroParallelFor(ran.size(), [&](std::size_t i) {
+                ++ran[i];
+                if (i == 37 || i == 41 || i == 150)
+                    throw std::runtime_error(std::to_string(i));
+            });
+            ADD_FAILURE() << "no failure came back";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "37");
+        }
+        for (std::size_t i = 0; i <= 37; ++i)
+            EXPECT_EQ(ran[i].load(), 1) << i;
+    }
+}
+
+}  // namespace
