@@ -17,6 +17,7 @@
 #include "core/StringTable.h"
 #include "io/gerber/FileFormat.h"
 #include "layers/LayerTable.h"
+#include "libs/polygon/ZandroThreads.h"
 #include "model/Browse.h"
 #include "platform/Paths.h"
 
@@ -161,6 +162,8 @@ bool InitializeProgram()
     // 15-17.
     WindowSide().CloseSplash();
     v.viewSectors = ProfileGetInt("Display", "ShowViewSectors", 0);
+    // Threads of the polygon library's merges and sizings: 0 for one per core.
+    ZandroSetThreadLimit(ProfileGetInt("Settings", "Polygon Threads", 0));
     v.japaneseKeyboard =
         ProfileGetInt("Settings", "DisableJapaneseKeyboardLayoutCheck", 0) == 0 && UserInput().JapaneseKeyboard();
     v.initialized = true;

@@ -18,6 +18,7 @@
 #include "app/shell/Startup.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
+#include "libs/polygon/ZandroThreads.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -74,6 +75,7 @@ TEST_F(StartupTest, TheProgramStartsWithItsOwnFilesAndSettings)
     AppSettings().PutString("General", "HotKey Emulation", "View Master");
     AppSettings().PutString("Paths", "Startup", m_folder.Path());
     AppSettings().PutInt("Display", "ShowViewSectors", 1);
+    AppSettings().PutInt("Settings", "Polygon Threads", 3);
     StepRecorder recorder;
     AddProgramStartListener(&recorder);
     ASSERT_TRUE(InitializeProgram());
@@ -86,6 +88,8 @@ TEST_F(StartupTest, TheProgramStartsWithItsOwnFilesAndSettings)
     EXPECT_EQ(ProgramHotKeys().Scheme(), kSchemeViewMaster);
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(m_folder.Path()));
     EXPECT_EQ(StartupValues().viewSectors, 1);
+    EXPECT_EQ(ZandroThreadLimit(), 3);
+    ZandroSetThreadLimit(0);
     EXPECT_EQ(StartupValues().gridPresets[2], 254000);
     EXPECT_NEAR(StartupValues().degreesPerRadian, 57.29577951, 1e-8);
     EXPECT_EQ(StartupValues().defaultItemKinds[16], 1);
