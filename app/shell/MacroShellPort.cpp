@@ -143,12 +143,19 @@ int PickInput(const tagVIEWEVENT& e)
     return 0;
 }
 
+}  // namespace
+
+bool CProgramMacroShell::HasInputLoop() { return HasUserInput(); }
+
+void CProgramMacroShell::RunInputLoopOnce() { UserInput().PumpOnce(); }
+
 // A pick by mouse (or typed coordinates) on the drawing, waiting in the program's input loop;
 // nothing when it was cancelled, or when there is no window and loop to wait in.
-std::optional<std::vector<TPt<int>>> PickOnDrawing(const std::string& prompt, size_t wanted, bool& picked)
+std::optional<std::vector<TPt<int>>> CProgramMacroShell::PickOnDrawing(const std::string& prompt, size_t wanted,
+                                                                       bool& picked)
 {
     picked = false;
-    if (g_pick || !HasUserInput() || !WindowSide().DrawingWindowExists() || !GetDesignEnv().DesignLoaded)
+    if (g_pick || !HasInputLoop() || !WindowSide().DrawingWindowExists() || !GetDesignEnv().DesignLoaded)
         return std::nullopt;
     picked = true;
     tagMACROPICK pick;
@@ -165,15 +172,14 @@ std::optional<std::vector<TPt<int>>> PickOnDrawing(const std::string& prompt, si
     GetEnvironment().WaitingForInput = true;
     SetPrompt("Macro", prompt.substr(0, 127).c_str());
     // The loop ends with the pick, a cancel, or another command taking the slot.
-    IUserInput& input = UserInput();
     while (!pick.ended && IsCommandActive() && GetActiveEndCallback() == PickEnded) {
         // Escape, or a window or program that goes away, cancels the pick.
-        if (input.EscapeDown() || IsAppClosing() || !WindowSide().DrawingWindowExists()) {
+        if (UserInput().EscapeDown() || IsAppClosing() || !WindowSide().DrawingWindowExists()) {
             pick.points.clear();
             EndActiveCommand();
             break;
         }
-        input.PumpOnce();
+        RunInputLoopOnce();
     }
     // Another command took the slot without ending the pick: its input handler stays.
     if (!pick.ended)
@@ -182,8 +188,6 @@ std::optional<std::vector<TPt<int>>> PickOnDrawing(const std::string& prompt, si
         return std::nullopt;
     return pick.points;
 }
-
-}  // namespace
 
 std::optional<TPt<int>> CProgramMacroShell::PickPoint(const std::string& prompt)
 {

@@ -26,6 +26,15 @@ public:
     bool DisplayImage(const std::string& path, double seconds) override;
     // Without a window there is no screen to copy: logged, the clipboard is left as it is.
     bool CopyViewToClipboard() override;
+
+protected:
+    // The program's input loop that a pick on the drawing waits in: whether there is one, and
+    // one round of it. Here the input port's; the window's provider runs the toolkit's loop.
+    virtual bool HasInputLoop();
+    virtual void RunInputLoopOnce();
+
+private:
+    std::optional<std::vector<TPt<int>>> PickOnDrawing(const std::string& prompt, size_t wanted, bool& picked);
 };
 
 // Whether the file starts like an image the program can show (PNG, JPEG, GIF, BMP or TIFF).

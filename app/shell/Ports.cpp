@@ -54,6 +54,12 @@
 
 namespace {
 
+CProgramMacroShell& ProgramMacroShell()
+{
+    static CProgramMacroShell shell;
+    return shell;
+}
+
 void InstallAll()
 {
     // Application services: the layer table answers for the design's tables; Ctrl-C is Escape.
@@ -146,8 +152,7 @@ void InstallAll()
     // hot keys; the shell answers its questions about the design and closes the program on EXITAPP.
     static CMacroLibrary macroLibrary;
     SetMacroLibrary(&macroLibrary);
-    static CProgramMacroShell macroShell;
-    SetMacroShell(&macroShell);
+    SetMacroShell(&ProgramMacroShell());
     // Design services (Purge) record their commands through the shell's macro recorder.
     static CProgramMacroCommands macroCommands;
     SetMacroCommands(&macroCommands);
@@ -190,6 +195,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetWindowSide(ports.windowSide);
     SetUiPort(ports.dialogs);
     SetWindowDialogs(ports.commandDialogs);
+    SetMacroShell(ports.macroShell ? ports.macroShell : &ProgramMacroShell());
     if (ports.logView)
         AttachLogView(ports.logView);
     else

@@ -12,9 +12,12 @@ class IStatusBar;
 class IWindowSide;
 class IUiPort;
 class IWindowDialogs;
+class IMacroShell;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
-// dialogs. Null members uninstall (the window is going; without dialogs the headless port answers).
+// dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
+// Null members uninstall (the window is going; without dialogs the headless port answers, without
+// the macro side the shell's own answers).
 struct CWindowPorts {
     IViewHost* viewHost = nullptr;
     ILogListControl* logView = nullptr;
@@ -22,5 +25,6 @@ struct CWindowPorts {
     IWindowSide* windowSide = nullptr;
     IUiPort* dialogs = nullptr;
     IWindowDialogs* commandDialogs = nullptr;  // the commands' own dialogs (File > Export > NC ...)
+    IMacroShell* macroShell = nullptr;
 };
 void InstallWindowPorts(const CWindowPorts& ports);

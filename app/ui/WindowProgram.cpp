@@ -21,6 +21,7 @@
 #include "app/ui/ExportNcWindow.h"
 #include "app/ui/LogView.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/QtMacroShell.h"
 #include "app/ui/QtUiPort.h"
 #include "app/ui/ViewPrint.h"
 #include "macro/Macro.h"
@@ -91,11 +92,13 @@ int RunWindowProgram(int argc, char** argv)
     // answer, so the headless answers stand.
     CQtUiPort dialogs(&frame);
     CQtWindowDialogs commandDialogs(&frame);
+    CQtMacroShell macroShell(&frame, &frame.MainView());
     CWindowPorts ports = frame.Ports();
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
         ports.dialogs = &dialogs;
         ports.commandDialogs = &commandDialogs;
+        ports.macroShell = &macroShell;
     }
     InstallWindowPorts(ports);
     RegisterViewPrintCommands(&frame);
