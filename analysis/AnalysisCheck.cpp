@@ -153,6 +153,12 @@ std::map<int, CheckRunFn>& CheckRuns()
     return *runs;
 }
 
+std::map<int, CheckResultsFn>& CheckResults()
+{
+    static auto* const results = new std::map<int, CheckResultsFn>;
+    return *results;
+}
+
 // --- text helpers
 
 std::string Hex(int v)
@@ -300,6 +306,17 @@ bool IsCheckTypeRetired(int type)
 
 void RegisterCheckRun(int checkType, CheckRunFn run) { CheckRuns()[checkType] = std::move(run); }
 
+bool HasCheckRun(int checkType)
+{
+    auto it = CheckRuns().find(checkType);
+    return it != CheckRuns().end() && it->second;
+}
+
+void RegisterCheckResults(int checkType, CheckResultsFn results)
+{
+    CheckResults()[checkType] = std::move(results);
+}
+
 // ---------------------------------------------------------------------------------------
 // the root
 
@@ -325,6 +342,12 @@ int CAnalysisCheck::Run(CAnalysisPass& pass, int layer)
 // data information
 
 bool CDataCheck::IsDesignWide() const { return true; }
+
+bool CDataCheck::MakeResults(CAnalysisPass& pass)
+{
+    auto it = CheckResults().find(checkType);
+    return it == CheckResults().end() || !it->second || it->second(*this, pass);
+}
 
 bool CMinDataCheck::IsCount() const
 {

@@ -47,8 +47,8 @@ public:
     // Reads the parameter from either form; a text that does not match changes nothing.
     virtual void SetValueText(const char* text, bool fileForm) = 0;
     virtual bool HasValue() const { return true; }
-    // Runs the check for one layer of a pass through the run its family registered (0 while none
-    // is registered).
+    // Runs the check for one layer of a pass (-1: the whole design) through the run its family
+    // registered; 0 (stop) while none is registered.
     virtual int Run(CAnalysisPass& pass, int layer);
     virtual std::string GetRuleText() const = 0;
 
@@ -62,6 +62,11 @@ public:
 // The run of a family's check type, registered by the subsystem that owns it.
 using CheckRunFn = std::function<int(CAnalysisCheck& check, CAnalysisPass& pass, int layer)>;
 void RegisterCheckRun(int checkType, CheckRunFn run);
+// The type's family has registered its run.
+bool HasCheckRun(int checkType);
+// The finish step of a data-information check after all layers of a pass (false: the run failed).
+using CheckResultsFn = std::function<bool(CAnalysisCheck& check, CAnalysisPass& pass)>;
+void RegisterCheckResults(int checkType, CheckResultsFn results);
 
 // --- data information (no parameter unless a sliver check)
 class CDataCheck : public CAnalysisCheck {
@@ -73,6 +78,9 @@ public:
     std::string GetRuleText() const override { return "n/a"; }
     // Runs once for the whole design before the layers are visited.
     virtual bool IsDesignWide() const;
+    // Turns what the check measured on the layers into its result (through the finish step its
+    // family registered; nothing to do without one).
+    virtual bool MakeResults(CAnalysisPass& pass);
 };
 class CMinDataCheck : public CDataCheck {
 public:

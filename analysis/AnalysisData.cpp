@@ -8,6 +8,7 @@
 
 #include "analysis/ErrorTypes.h"
 #include "analysis/ItemText.h"
+#include "core/Exceptions.h"
 #include "app/Units.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
@@ -543,4 +544,39 @@ CAnalysisError* CreateAnalysisData(int type)
     default:
         return nullptr;
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// the workspace of a data-information run
+
+CDataWorkspace::CDataWorkspace(int layerCount)
+{
+    try {
+        m_records.resize(static_cast<size_t>(std::max(0, layerCount)));
+    } catch (const std::bad_alloc&) {
+        throw CMallocException();
+    }
+}
+
+tagDATALAYERRECORD* CDataWorkspace::GetRecord(int layer)
+{
+    return layer >= 0 && layer < GetCount() ? &m_records[static_cast<size_t>(layer)] : nullptr;
+}
+
+tagDATAMEASURE* CDataWorkspace::GetMeasure(int layer, int slot)
+{
+    tagDATALAYERRECORD* r = GetRecord(layer);
+    return r && slot >= 0 && slot < kDataMeasureSlots ? &r->measures[slot] : nullptr;
+}
+
+void CDataWorkspace::Measure(int layer, int slot, int32_t value, const CAnalysisItemRef& item)
+{
+    tagDATAMEASURE* m = GetMeasure(layer, slot);
+    if (!m)
+        return;
+    if (value < m->min) {
+        m->min = value;
+        m->item = item;
+    }
+    m->max = std::max(m->max, value);
 }

@@ -3,10 +3,12 @@
 // highlighted and never fixed. Layers are named by their unique id.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "analysis/AnalysisError.h"
+#include "analysis/AnalysisItemRef.h"
 
 // {layer id, value}: a count, a length in database units (negative when the layer had no data),
 // or, for the smallest PTH pad, the pad's $$UID.
@@ -188,3 +190,46 @@ PX_ANALYSIS_DATA(CDataExposedCopper, 26)
 PX_ANALYSIS_DATA(CDataCopperSlivers, 27)
 PX_ANALYSIS_DATA(CDataMaskSlivers, 28)
 #undef PX_ANALYSIS_DATA
+
+// --- the workspace of a data-information run
+
+// One measurement of a data check on a layer: the smallest and largest value met, and the item
+// where the smallest occurs.
+struct tagDATAMEASURE {
+    int32_t min = INT32_MAX;
+    int32_t max = INT32_MIN;
+    CAnalysisItemRef item;
+};
+
+constexpr int kDataMeasureSlots = 21;
+
+// What the data checks learn of one layer while a pass runs.
+struct tagDATALAYERRECORD {
+    CLayer* layer = nullptr;  // set while the layer is being measured
+    TRct<int> extents{0, 0, 0, 0};
+    int32_t mark = -1;
+    int32_t count = 0;
+    std::vector<tagINDEXVALUEPAIR> pairs;
+    tagDATAMEASURE measures[kDataMeasureSlots];
+};
+
+// One record per layer of a layer table, for the data checks of one pass's run; it lives for that
+// run only.
+class CDataWorkspace {
+public:
+    // Throws CMallocException when the records cannot be had.
+    explicit CDataWorkspace(int layerCount);
+    CDataWorkspace(const CDataWorkspace&) = delete;
+    CDataWorkspace& operator=(const CDataWorkspace&) = delete;
+
+    int GetCount() const { return static_cast<int>(m_records.size()); }
+    // Null outside the table's layers.
+    tagDATALAYERRECORD* GetRecord(int layer);
+    // Null outside 0-20.
+    tagDATAMEASURE* GetMeasure(int layer, int slot);
+    // Keeps the value in the slot's minimum and maximum; a new minimum takes the item.
+    void Measure(int layer, int slot, int32_t value, const CAnalysisItemRef& item);
+
+private:
+    std::vector<tagDATALAYERRECORD> m_records;
+};

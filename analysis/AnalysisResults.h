@@ -1,7 +1,6 @@
 // The design's analysis results: the run records of setup runs, the error lists of the other
 // analyses, and the errors the user chose to ignore, with the numbering of errors, matching new
-// errors against ignored ones, and the counts and labels the navigator shows. Also the least of
-// a pass and a run record that the store needs.
+// errors against ignored ones, and the counts and labels the navigator shows.
 #pragma once
 
 #include <ctime>
@@ -10,88 +9,10 @@
 
 #include "analysis/AnalysisCheck.h"
 #include "analysis/AnalysisError.h"
+#include "analysis/AnalysisSetup.h"
 #include "core/TRct.h"
 
 class ILayerTableListener;
-
-// An analysis pass: its checks (one per creatable registry row, in registry order) and the errors
-// its run found.
-class CAnalysisPass : public CNamed {
-public:
-    CAnalysisPass();
-    // Checks and errors cloned (the errors keep no ids until their run is numbered).
-    CAnalysisPass(const CAnalysisPass& other);
-    // The pass of a run record: as the copy, but only the checks that are selected and active.
-    static CAnalysisPass* CopyForRun(const CAnalysisPass& other);
-    CAnalysisPass& operator=(const CAnalysisPass&) = delete;
-    ~CAnalysisPass();
-
-    const std::vector<CAnalysisCheck*>& Checks() const { return m_checks; }
-    // The first check of that type, or null.
-    CAnalysisCheck* FindCheck(int checkType) const;
-    CAnalysisErrorList& Errors() { return m_errors; }
-    const CAnalysisErrorList& Errors() const { return m_errors; }
-    int GetErrorCount() const { return m_errors.GetCount(); }
-
-    // Checks of the group (check types of its range) that are selected and active.
-    int CountActiveChecks(int group) const;
-
-    int ignoredErrorCount = 0;
-    uint8_t enabled = 1;
-    std::vector<int> layers;  // the layer numbers the pass checks
-    int drillLayer = -1;  // the NC layer of the drill checks
-
-private:
-    struct RunCopy {};
-    CAnalysisPass(const CAnalysisPass& other, RunCopy);
-    std::vector<CAnalysisCheck*> m_checks;  // owned
-    CAnalysisErrorList m_errors;
-};
-
-// The group of a check type (0-5), -1 for types no setup run runs.
-int CheckTypeGroup(int checkType);
-
-// The design's configuration of checks: named passes, the run limits and switches. A run works
-// on it pass by pass; a run record is a snapshot of it.
-class CAnalysisSetup : public CNamed {
-public:
-    CAnalysisSetup() = default;
-    CAnalysisSetup(const CAnalysisSetup&) = delete;
-    CAnalysisSetup& operator=(const CAnalysisSetup&) = delete;
-    ~CAnalysisSetup();
-
-    // A pass with the standard checks (none selected), appended and made current; its index.
-    int AddPass(const char* name);
-    // Takes the pass, appends it and makes it current.
-    void AppendPass(CAnalysisPass* pass);
-    // Deletes the pass; the current index falls back to the last pass when it lies past the end.
-    void RemovePass(int index);
-    // Deletes every pass; the current index is left as it was.
-    void RemoveAllPasses();
-    // Null (reported) for -1 or an index past the end.
-    CAnalysisPass* GetPass(int index) const;
-    CAnalysisPass* GetCurrentPass() const;
-    int GetPassCount() const { return static_cast<int>(m_passes.size()); }
-    const std::vector<CAnalysisPass*>& Passes() const { return m_passes; }
-    // The errors of all passes, kept in errorTotal.
-    int CountErrors();
-    // Deletes the errors of every pass; the total becomes 0.
-    void ClearErrors();
-
-    enum : uint32_t { kWindowMode = 1, kWellBehaved = 2, kIgnoreSelGroup = 4 };
-    uint32_t flags = 0;
-    int highlightLayer = -1;
-    int borderLayer = -1;
-    int maxErrors = 100;
-    int currentPass = -1;
-    std::time_t startTime = 0;
-    std::time_t stopTime = 0;
-    int errorTotal = 0;
-    TRct<int> window{0, 0, 0, 0};
-
-private:
-    std::vector<CAnalysisPass*> m_passes;  // owned
-};
 
 // One run of a setup: its passes with their errors.
 class CAnalysisErrorRun : public CNamed {
@@ -192,8 +113,6 @@ tagERRORCOUNTS CountPassErrors(CAnalysisPass& pass, int group);  // group -1: ev
 tagERRORCOUNTS CountRunErrors(CAnalysisErrorRun& run);
 // "%s (%d/%d/%d/%d)": label, sum, fixed, open, stale.
 std::string CountLabel(const std::string& label, const tagERRORCOUNTS& counts);
-// The group names of the navigator ("Information" ... "Embedded Passive"; empty for the others).
-const char* AnalysisGroupName(int group);
 std::string GroupLabel(CAnalysisPass& pass, int group);
 std::string PassLabel(CAnalysisPass& pass);
 // The run's name, or its start time in the C library's 24-character local-time form.

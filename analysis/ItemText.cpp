@@ -1,5 +1,7 @@
 #include "analysis/ItemText.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -8,6 +10,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "model/DesignExtents.h"
 #include "model/GerberItems.h"
 #include "model/NcItem.h"
 
@@ -130,12 +133,24 @@ void FitRectToWindowAspect(TRct<int>& r, int pixelWidth, int pixelHeight)
         return;
     const double a = static_cast<double>(pixelHeight) / pixelWidth;
     const double b = static_cast<double>(r.Height()) / r.Width();
+    // The side that stays is never smaller than the view may become.
+    const long long limit = ZoomLimitDbUnits();
+    auto grow = [limit](int& lo, int& hi) {
+        const long long size = static_cast<long long>(hi) - lo;
+        if (size >= limit)
+            return;
+        const long long centre = lo + size / 2;
+        lo = static_cast<int>(std::max<long long>(INT_MIN, centre - limit / 2));
+        hi = static_cast<int>(std::min<long long>(INT_MAX, centre - limit / 2 + limit));
+    };
     if (a > b) {
+        grow(r.x1, r.x2);
         const long long centre = r.y1 + r.Height() / 2;
         const long long half = std::llround(r.Width() * a * 0.5);
         r.y1 = static_cast<int>(centre - half);
         r.y2 = static_cast<int>(centre + half);
     } else {
+        grow(r.y1, r.y2);
         const long long centre = r.x1 + r.Width() / 2;
         const long long half = std::llround(r.Height() / a * 0.5);
         r.x1 = static_cast<int>(centre - half);

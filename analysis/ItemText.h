@@ -15,7 +15,8 @@ std::string DescribeItem(int layerNumber, int itemIndex, bool longForm);
 // on every side and fitted to the drawing window's shape (pixels), cover at least the percent of
 // the view's area. The caller's rectangle is not changed.
 bool RectFillsView(const TRct<int>& r, int percent, const TRct<int>& view, int pixelWidth, int pixelHeight);
-// Widens or heightens the rectangle about its centre to the drawing window's aspect ratio.
+// Widens or heightens the rectangle about its centre to the drawing window's aspect ratio; the side
+// that it keeps is first grown about its centre to the zoom limit when it is smaller.
 void FitRectToWindowAspect(TRct<int>& r, int pixelWidth, int pixelHeight);
 
 class CDbItem;

@@ -409,3 +409,26 @@ tagDRILLDATAENTRY* CDrillDataIterator::Next()
 }
 
 tagDRILLDATAENTRY* CDrillDataIterator::Get(int index) { return m_data.GetEntry(index); }
+
+namespace {
+
+class CNcPassDrillDataSource final : public IPassDrillDataSource {
+public:
+    std::unique_ptr<CPassDrillData> BuildDrillData(CLayerTable& table, int drillLayer) override
+    {
+        auto built = std::make_unique<CAnalysisDrillData>(&table);
+        tagNETLIST_SETTINGS settings = GetDesignEnv().Netlists[0];
+        settings.DrillLayer = drillLayer;
+        built->data.keepExtra = true;  // the checks read the hits
+        built->data.Build(&settings);
+        return built;
+    }
+};
+
+}  // namespace
+
+IPassDrillDataSource& NcPassDrillDataSource()
+{
+    static CNcPassDrillDataSource source;
+    return source;
+}

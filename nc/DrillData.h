@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/AnalysisSetup.h"
 #include "core/TPt.h"
 
 class CLayerTable;
@@ -97,3 +98,14 @@ int CompareDrillRecords(const tagDRILLREC& a, const tagDRILLREC& b);
 const tagDRILLREC* FindDrillAt(const TPt<int>& p, const tagDRILLREC* points, int count);
 // Every matching record takes the net in its mark; the number of records that changed.
 int SetDrillNetAt(const TPt<int>& p, tagDRILLREC* points, int count, int net);
+
+// The drill data of an analysis pass: the design's hits read with the pass's drill layer as the
+// through layer.
+class CAnalysisDrillData final : public CPassDrillData {
+public:
+    explicit CAnalysisDrillData(CLayerTable* table) : data(table) {}
+    CDrillData data;
+};
+
+// Builds a pass's drill data for the analysis (installed by the composition root).
+IPassDrillDataSource& NcPassDrillDataSource();

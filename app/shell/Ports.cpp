@@ -41,6 +41,7 @@
 #include "model/MillRout.h"
 #include "model/NcItems.h"
 #include "model/ViewState.h"
+#include "nc/DrillData.h"
 #include "nc/NcItemKinds.h"
 #include "nc/formats/NcFormats.h"
 #include "nc/millpath/MillRouts.h"
@@ -114,6 +115,8 @@ void InstallAll()
     SetAnalysisView(&ProgramAnalysisView());
     AddRedrawOverlay(&ProgramAnalysisView());
     AddLayerTableListener(&AnalysisLayerListener());
+    // An analysis pass's drill data is read from the NC layers.
+    SetPassDrillDataSource(&NcPassDrillDataSource());
 
     // Items draw themselves through the view; item scans narrow the view's draw limits.
     SetItemDrawing(&ViewItemDrawing());

@@ -4,6 +4,7 @@
 
 #include "AnalysisFixture.h"
 #include "analysis/ItemText.h"
+#include "app/Options.h"
 #include "apertures/ApShapes.h"
 #include "app/Units.h"
 
@@ -76,12 +77,32 @@ TEST_F(ItemTextTest, RectFillsViewDecidesBetweenHighlightAndZoom)
 
 TEST_F(ItemTextTest, FittingKeepsTheCentreAndTakesTheWindowShape)
 {
+    Options().general.SetInt("Zoom Limit", 100);  // below the sides that stay
     TRct<int> wide(0, 0, 1000, 100);
     FitRectToWindowAspect(wide, 200, 100);  // the window is taller than the rectangle
     EXPECT_EQ(wide, TRct<int>(0, -200, 1000, 300));
     TRct<int> tall(0, 0, 100, 1000);
     FitRectToWindowAspect(tall, 100, 100);
     EXPECT_EQ(tall, TRct<int>(-450, 0, 550, 1000));
+}
+
+TEST_F(ItemTextTest, FittingNeverGoesBelowTheZoomLimit)
+{
+    Options().general.SetInt("Zoom Limit", 2540);
+    TRct<int> wide(0, 0, 1000, 100);
+    FitRectToWindowAspect(wide, 200, 100);  // the width stays, grown to the limit first
+    EXPECT_EQ(wide, TRct<int>(-770, -585, 1770, 685));
+    TRct<int> tall(0, 0, 100, 1000);
+    FitRectToWindowAspect(tall, 100, 100);  // the height stays
+    EXPECT_EQ(tall, TRct<int>(-1220, -770, 1320, 1770));
+    TRct<int> large(0, 0, 5000, 100);
+    FitRectToWindowAspect(large, 200, 100);
+    EXPECT_EQ(large, TRct<int>(0, -1200, 5000, 1300));
+
+    // A point in a view of two inches still asks to be zoomed to (the default limit).
+    Options().general.SetInt("Zoom Limit", 0);
+    const int inch = 2540000;
+    EXPECT_FALSE(RectFillsView(TRct<int>(inch, inch, inch, inch), 40, TRct<int>(0, 0, 2 * inch, 2 * inch), 800, 800));
 }
 
 }  // namespace
