@@ -3,12 +3,18 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "analysis/AnalysisData.h"
 #include "analysis/AnalysisView.h"
 #include "app/Env.h"
+#include "app/ServicePorts.h"
+#include "app/ShellUtils.h"
 #include "app/Units.h"
+#include "core/Exceptions.h"
 #include "core/Log.h"
+#include "core/Session.h"
+#include "core/Viewport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
@@ -101,6 +107,64 @@ void CRefError::DropHighlight()
     ShowDrcErrorItems(*this, nullptr, nullptr, nullptr);
     m_resolved.clear();
 }
+
+CRefError::~CRefError()
+{
+    // The list goes with the error: the view must not draw it any more.
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
+        view.RemoveHighlightProc(slot);
+}
+
+int CRefError::CreateHighlight()
+{
+    IAnalysisView& view = AnalysisView();
+    m_resolved.clear();
+    for (CAnalysisItemRef* r : ItemRefs())
+        if (CDbItem* item = r->IsEmpty() ? nullptr : ResolveItemReference(*r))
+            m_resolved.push_back(CDbSelectedItem{0, item->GetStoreSlot()});
+    const int slot = GetHighlightSlot();
+    if (slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
+        return slot;
+    if (m_resolved.empty())
+        return -1;
+    SetHighlightSlot(view.AddHighlightProc(&m_resolved, AnalysisHighlightColor()));
+    SetEnvSwitch(EnvSwitch::Highlights, true);
+    return GetHighlightSlot();
+}
+
+TRct<int> CRefError::Highlight()
+{
+    const TRct<int> none(0, 0, 0, 0);
+    IAnalysisView& view = AnalysisView();
+    if (!CanHighlight()) {
+        view.Beep();
+        return none;
+    }
+    SetHighlighted(true);
+    const int slot = CreateHighlight();
+    TRct<int> r = TRct<int>::Empty();
+    for (CAnalysisItemRef* ref : ItemRefs())
+        if (CDbItem* item = ref->IsEmpty() ? nullptr : ResolveItemReference(*ref))
+            r.Union(item->GetExtents());
+    if (slot < 0 || r.IsEmptyValue())
+        return none;
+    if (RectFillsView(r, 40)) {
+        view.CallHighlightProc(slot, -2, 1, RopCopyPen);
+        return r;
+    }
+    r.Inflate(ToDbUnits(0.1, false, 0));
+    view.SetViewWindow(r);
+    return r;
+}
+
+void CRefError::Unhighlight()
+{
+    SetHighlighted(false);
+    ShowDrcErrorItems(*this, nullptr, nullptr, nullptr);
+}
+
+void CRefError::ReleaseItems() { DropHighlight(); }
 
 // ---------------------------------------------------------------------------------------
 // design rules
@@ -518,6 +582,116 @@ CGenericError::CGenericError(const CGenericError& o)
     : CRefError(o, RootCopy::Whole), message(o.message), layer1(o.layer1), layer2(o.layer2), items(o.items),
       description(o.description)
 {}
+
+namespace {
+
+// The scratch layer on which generic errors draw the rectangles of their highlights, in a layer
+// table of its own; made on first use and dropped once it is empty. A session reset drops it
+// with whatever it held (the generation tells the errors that their items went with it).
+struct tagSCRATCH {
+    std::unique_ptr<CLayerTable> table;
+    std::unique_ptr<CLayer> layer;
+    int generation = 1;
+};
+
+tagSCRATCH& Scratch()
+{
+    static tagSCRATCH* const scratch = [] {
+        auto* s = new tagSCRATCH;
+        RegisterSessionReset(SessionTier::Domain, "analysis.scratchLayer", [s] {
+            s->layer.reset();
+            s->table.reset();
+            ++s->generation;
+        });
+        return s;
+    }();
+    return *scratch;
+}
+
+CLayer* ScratchLayer()
+{
+    tagSCRATCH& s = Scratch();
+    if (!s.layer) {
+        s.table = std::make_unique<CLayerTable>();
+        s.layer = std::make_unique<CLayer>(LF_TEMPORARY, s.table.get(), 0);
+        if (!s.layer->Init(false)) {
+            s.layer.reset();
+            s.table.reset();
+            throw CMallocException();
+        }
+    }
+    return s.layer.get();
+}
+
+}  // namespace
+
+CGenericError::~CGenericError() { CGenericError::ReleaseItems(); }
+
+int CGenericError::CreateHighlight()
+{
+    IAnalysisView& view = AnalysisView();
+    const int slot = GetHighlightSlot();
+    if (slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
+        return slot;
+    m_resolved.clear();
+    for (CAnalysisItemRef& r : items)
+        if (CDbItem* item = r.IsEmpty() ? nullptr : ResolveItemReference(r))
+            m_resolved.push_back(CDbSelectedItem{0, item->GetStoreSlot()});
+    TRct<int> box = GetExtents();
+    if (m_resolved.empty() && !box.IsEmptyValue()) {
+        CLayer* scratch = ScratchLayer();
+        if (scratch->AddRectangle(box, -1, 0, 0, 0, false)) {
+            CDbItem* drawn = scratch->GetLastItem();
+            m_scratchItems.push_back(drawn);
+            m_scratchGeneration = Scratch().generation;
+            m_resolved.push_back(CDbSelectedItem{0, drawn->GetStoreSlot()});
+        }
+    }
+    if (m_resolved.empty())
+        return -1;
+    SetHighlightSlot(view.AddHighlightProc(&m_resolved, AnalysisHighlightColor()));
+    SetEnvSwitch(EnvSwitch::Highlights, true);
+    return GetHighlightSlot();
+}
+
+TRct<int> CGenericError::Highlight()
+{
+    SetHighlighted(true);
+    const int slot = CreateHighlight();
+    bool shown = true;
+    if (CLayer* first = layer1.GetLayer(); first && first->Visibility == 0) {
+        first->SetVisible(1, false);
+        ColorBarChanged(false);
+        shown = false;
+    }
+    if (shown && RectFillsView(GetExtents(), 40)) {
+        if (slot >= 0)
+            AnalysisView().CallHighlightProc(slot, -2, 13, RopCopyPen);
+    } else {
+        ZoomTo();
+    }
+    return TRct<int>::Empty();
+}
+
+void CGenericError::ReleaseItems()
+{
+    SetHighlighted(false);
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
+        view.RemoveHighlightProc(slot);
+    SetHighlightSlot(-1);
+    tagSCRATCH& s = Scratch();
+    if (!m_scratchItems.empty() && m_scratchGeneration == s.generation && s.layer) {
+        for (CDbItem* item : m_scratchItems)
+            s.layer->DeleteItem(item, false, false, true);
+        if (s.layer->IsEmpty(true)) {
+            s.layer.reset();
+            s.table.reset();
+        }
+    }
+    m_scratchItems.clear();
+    m_resolved.clear();
+}
 
 bool CGenericError::DropLayer(const CLayer* layer)
 {

@@ -20,6 +20,8 @@ class CDbItem;
 // of references the class exposes.
 class CRefError : public CAnalysisError {
 public:
+    // A highlight still registered for the error's list is taken off the view.
+    ~CRefError() override;
     int GetItemCount() const override;
     int GetItemPosition(int i) override;
     CDbItem* GetItem(int i) override;
@@ -30,6 +32,15 @@ public:
     bool IsValid() override;
     // The base test until the family's owner refines it.
     bool Matches(CAnalysisError& other) override { return IsSameSpot(other); }
+    // Lists the items that still exist and registers their drawing in the highlight colour (the
+    // slot; -1 without items). A slot registered for the list already is kept.
+    int CreateHighlight() override;
+    // Highlights the items: drawn at once when they fill the view, else zoomed to with a margin
+    // of 0.1 inch; the rectangle shown. An error that cannot be shown beeps (all-zero rectangle).
+    TRct<int> Highlight() override;
+    // The items are drawn plainly once more and the highlight is removed.
+    void Unhighlight() override;
+    void ReleaseItems() override;
     // The items resolved for the highlight; copies start with an empty list.
     CDbSelectedList& ResolvedItems() { return m_resolved; }
 
@@ -1243,7 +1254,16 @@ class CGenericError : public CRefError {
 public:
     CGenericError();
     CGenericError(const char* message, int firstLayerIndex, int secondLayerIndex);
+    ~CGenericError() override;
     CAnalysisError* Clone() const override { return new CGenericError(*this); }
+    // Its items, or without them a rectangle of its extents drawn on a scratch layer of its own.
+    int CreateHighlight() override;
+    // Shows its first layer; draws the highlight when the error already fills the view on a layer
+    // that was shown, else zooms to it. The empty rectangle.
+    TRct<int> Highlight() override;
+    void Unhighlight() override { ReleaseItems(); }
+    // Takes the highlight off, deletes the scratch items (and the scratch layer once it is empty).
+    void ReleaseItems() override;
     std::string GetDescription(int) override { return description; }
     bool IsValid() override { return layer1.Refresh() >= 0; }
     bool DropLayer(const CLayer* layer) override;
@@ -1258,6 +1278,11 @@ public:
 protected:
     CGenericError(const CGenericError& o);
     std::vector<CAnalysisItemRef*> ItemRefs() override;
+
+private:
+    // The rectangles drawn for the highlight, on the scratch layer of that generation.
+    std::vector<CDbItem*> m_scratchItems;
+    int m_scratchGeneration = 0;
 };
 
 class CMiscLyrCompare : public CRefError {

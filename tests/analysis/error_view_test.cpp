@@ -265,4 +265,108 @@ TEST(ItemPairs, SameTwoItemsInEitherOrder)
         EXPECT_EQ(SameItemPair(x.a1, x.a2, x.b1, x.b2), x.same);
 }
 
+TEST_F(ErrorViewTest, OtherFamiliesHighlightTheirItemsThroughTheView)
+{
+    const TRct<int> none(0, 0, 0, 0);
+    auto e = std::make_unique<CMaskMissingElecPadError>();
+    SetAnalysisItemRefFromItem(e->pad, Flash(1, kInch / 5, kInch / 5));
+    SetAnalysisItemRefFromItem(e->opening, Flash(3, kInch * 9 / 5, kInch * 9 / 5));
+    TRct<int> both = ResolveItemReference(e->pad)->GetExtents();
+    both.Union(ResolveItemReference(e->opening)->GetExtents());
+
+    // Filling the view: drawn at once in the slot's colour.
+    EXPECT_EQ(e->Highlight(), both);
+    EXPECT_TRUE(e->IsHighlighted());
+    ASSERT_EQ(m_view.slots.size(), 1u);
+    EXPECT_EQ(m_view.slots[0], &e->ResolvedItems());
+    EXPECT_EQ(e->ResolvedItems().size(), 2u);
+    EXPECT_EQ(m_view.calls, (std::vector<FakeView::Call>{{0, -2, 1, RopCopyPen}}));
+    EXPECT_TRUE(m_view.zooms.empty());
+    // Again: the registered slot is kept.
+    e->Highlight();
+    EXPECT_EQ(m_view.slots.size(), 1u);
+
+    // Taking it off draws the items plainly and frees the slot.
+    e->Unhighlight();
+    EXPECT_FALSE(e->IsHighlighted());
+    EXPECT_EQ(m_view.calls.back(), (FakeView::Call{0, -1, 1, RopCopyPen}));
+    EXPECT_EQ(m_view.slots[0], nullptr);
+    EXPECT_EQ(e->GetHighlightSlot(), -1);
+
+    // Small in the view: zoomed to with a margin.
+    m_view = FakeView();
+    m_view.view = TRct<int>(0, 0, 20 * kInch, 20 * kInch);
+    TRct<int> grown = both;
+    grown.Inflate(ToDbUnits(0.1, false, 0));
+    EXPECT_EQ(e->Highlight(), grown);
+    EXPECT_EQ(m_view.zooms, (std::vector<TRct<int>>{grown}));
+
+    // The error goes while highlighted: the view forgets its list.
+    e.reset();
+    EXPECT_EQ(m_view.slots[0], nullptr);
+
+    // A pad that is gone cannot be shown.
+    auto gone = std::make_unique<CMaskMissingElecPadError>();
+    CDbItem* pad = Flash(1, 0, 0);
+    SetAnalysisItemRefFromItem(gone->pad, pad);
+    ASSERT_TRUE(Layer(1)->DeleteItem(pad, false, false, true));
+    m_view = FakeView();
+    EXPECT_EQ(gone->Highlight(), none);
+    EXPECT_EQ(m_view.beeps, 1);
+    EXPECT_TRUE(m_view.slots.empty());
+}
+
+TEST_F(ErrorViewTest, GenericErrorDrawsItsRectangleOnAScratchLayer)
+{
+    CGenericError e("Drill without Pad", 2, -1);
+    e.SetExtents(TRct<int>(kInch / 5, kInch / 5, kInch * 9 / 5, kInch * 9 / 5));
+    Layer(2)->Visibility = 0;
+    // A hidden layer is shown, and the error is zoomed to.
+    EXPECT_TRUE(e.Highlight().IsEmptyValue());
+    EXPECT_TRUE(e.IsHighlighted());
+    EXPECT_NE(Layer(2)->Visibility, 0);
+    ASSERT_EQ(m_view.slots.size(), 1u);
+    ASSERT_EQ(m_view.slots[0]->size(), 1u);
+    const CDbItem* drawn = (*m_view.slots[0])[0].GetItem();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->GetExtents(), e.GetExtents());
+    EXPECT_NE(drawn->GetLayer()->GetOwner(), m_table.get());  // not on the design
+    TRct<int> grown = e.GetExtents();
+    grown.Inflate(ToDbUnits(0.1, false, 0));
+    EXPECT_EQ(m_view.zooms, (std::vector<TRct<int>>{grown}));
+    EXPECT_TRUE(m_view.calls.empty());
+
+    // Shown again on a visible layer that it fills: only drawn, in mode 13.
+    e.ReleaseItems();
+    EXPECT_FALSE(e.IsHighlighted());
+    EXPECT_EQ(m_view.slots[0], nullptr);
+    EXPECT_EQ(e.GetHighlightSlot(), -1);
+    m_view = FakeView();
+    e.Highlight();
+    EXPECT_EQ(m_view.calls, (std::vector<FakeView::Call>{{0, -2, 13, RopCopyPen}}));
+    EXPECT_TRUE(m_view.zooms.empty());
+
+    // Two errors share the scratch layer; a copy draws its own rectangle.
+    std::unique_ptr<CAnalysisError> copy(e.Clone());
+    copy->Highlight();
+    ASSERT_EQ(m_view.slots.size(), 2u);
+    EXPECT_NE((*m_view.slots[1])[0].GetItem(), (*m_view.slots[0])[0].GetItem());
+    EXPECT_EQ((*m_view.slots[1])[0].GetItem()->GetLayer(), (*m_view.slots[0])[0].GetItem()->GetLayer());
+    e.ReleaseItems();
+    copy.reset();
+    EXPECT_EQ(m_view.slots[1], nullptr);
+
+    // With items of its own those are drawn.
+    CGenericError withItems("Redundant Pad", 1, -1);
+    CDbItem* pad = Flash(1, kInch, kInch);
+    withItems.items.resize(1);
+    SetAnalysisItemRefFromItem(withItems.items[0], pad);
+    withItems.SetExtents(TRct<int>(0, 0, 2 * kInch, 2 * kInch));
+    m_view = FakeView();
+    withItems.Highlight();
+    ASSERT_EQ(m_view.slots.size(), 1u);
+    ASSERT_EQ(m_view.slots[0]->size(), 1u);
+    EXPECT_EQ((*m_view.slots[0])[0].GetItem(), pad);
+}
+
 }  // namespace
