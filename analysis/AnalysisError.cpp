@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "analysis/AnalysisResults.h"
 #include "analysis/AnalysisView.h"
 #include "analysis/ErrorTypes.h"
 #include "analysis/ItemText.h"
+#include "app/LogList.h"
 #include "app/Units.h"
 #include "core/Log.h"
+#include "core/Port.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -353,3 +356,43 @@ void CAnalysisErrorList::SetProperty(STRID propName, STRID value)
         m_props = std::make_unique<CPropertyList>();
     m_props->SetString(propName, value);
 }
+
+// ---------------------------------------------------------------------------------------
+// the design file's error line and printing
+
+void CAnalysisError::WriteLine(std::string& out, const std::string& indent) const
+{
+    out += indent;
+    out += "Error \"";
+    out += ErrorTypeName(m_type);
+    out += "\"\t";
+    out += std::to_string(m_id);
+    out += ", ";
+    out += std::to_string(m_fixState);
+    out += ", ";
+    out += FormatData(true);
+    out += "\n";
+}
+
+IAnalysisPrinter::~IAnalysisPrinter() = default;
+
+namespace {
+
+class CNoAnalysisPrinter final : public IAnalysisPrinter {
+public:
+    bool PrintErrors(const std::vector<CAnalysisError*>&) override
+    {
+        AddLogLine("Printing analysis errors is not available in this version.", LOG_WARNING);
+        return false;
+    }
+};
+
+constinit TPort<IAnalysisPrinter, CNoAnalysisPrinter> printerPort;
+
+}  // namespace
+
+void SetAnalysisPrinter(IAnalysisPrinter* printer) { printerPort.Install(printer); }
+
+bool PrintAnalysisErrors(const std::vector<CAnalysisError*>& errors) { return printerPort.Get().PrintErrors(errors); }
+
+void CAnalysisError::Print() { PrintAnalysisErrors({this}); }

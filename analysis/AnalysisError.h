@@ -88,10 +88,15 @@ public:
     // solder-bridge checks by the error's mask layer); "No Rules" without one.
     virtual std::string GetRuleText() const;
     virtual std::string GetDescription(int option);
+    // Appends the error's line of the design file: the indent, then "Error", the type's name in
+    // quotes, a tab, the id, the fix state and the class's data in file form.
+    virtual void WriteLine(std::string& out, const std::string& indent) const;
     // Shows the error; returns the rectangle to show. Changes nothing until the class's owner
     // supplies the drawing.
     virtual TRct<int> Highlight();
     virtual void Unhighlight();
+    // Prints the error as a print job of its own.
+    virtual void Print();
     virtual int CreateHighlight() { return -1; }
     int GetType() const { return m_type; }
     virtual TRct<int> GetExtents();
@@ -159,6 +164,20 @@ protected:
     std::unique_ptr<IAnalysisFixFrame> m_fixFrame;
     std::string m_dataText;  // the data part, kept until the class's owner parses it
 };
+
+// The report printer of the analysis: prints errors one after the other as one print job
+// (installed by the composition root).
+class IAnalysisPrinter {
+public:
+    virtual ~IAnalysisPrinter();
+    // False when the job could not be printed.
+    virtual bool PrintErrors(const std::vector<CAnalysisError*>& errors) = 0;
+};
+// Null uninstalls.
+void SetAnalysisPrinter(IAnalysisPrinter* printer);
+// Prints the errors in list order as one job; without a printer that is reported in the log and
+// the answer is false.
+bool PrintAnalysisErrors(const std::vector<CAnalysisError*>& errors);
 
 // A named list of errors; it owns them.
 class CAnalysisErrorList : public CNamed {

@@ -11,6 +11,7 @@
 #include "app/ServicePorts.h"
 #include "app/ShellUtils.h"
 #include "app/Units.h"
+#include "core/AsciiText.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/Session.h"
@@ -691,6 +692,47 @@ void CGenericError::ReleaseItems()
     }
     m_scratchItems.clear();
     m_resolved.clear();
+}
+
+void CGenericError::ReadData(const char* text)
+{
+    uint32_t v[6] = {};
+    const char* p = text ? text : "";
+    for (int i = 0; i < 6; ++i) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (i > 0) {
+            if (*p != ',')
+                return;
+            ++p;
+            while (*p == ' ' || *p == '\t')
+                ++p;
+        }
+        int digits = 0;
+        for (; digits < 8 && HexDigitValue(*p) >= 0; ++p, ++digits)
+            v[i] = v[i] * 16 + static_cast<uint32_t>(HexDigitValue(*p));
+        if (digits == 0)
+            return;
+    }
+    layer1.SetId(v[0]);
+    layer2.SetId(v[1]);
+    m_extents = TRct<int>(static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4]),
+                          static_cast<int>(v[5]));
+}
+
+std::string CGenericError::FormatData(bool fileForm) const
+{
+    char text[128];
+    const auto u = [](int v) { return static_cast<unsigned>(v); };
+    if (fileForm) {
+        std::snprintf(text, sizeof text, "%x, %x, %x, %x, %x, %x", u(layer1.id), u(layer2.id), u(m_extents.x1),
+                      u(m_extents.y1), u(m_extents.x2), u(m_extents.y2));
+    } else {
+        CAnalysisLayerRef first = layer1, second = layer2;
+        std::snprintf(text, sizeof text, "%d, %d, %x, %x, %x, %x", first.Refresh() + 1, second.Refresh() + 1,
+                      u(m_extents.x1), u(m_extents.y1), u(m_extents.x2), u(m_extents.y2));
+    }
+    return text;
 }
 
 bool CGenericError::DropLayer(const CLayer* layer)

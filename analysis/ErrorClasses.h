@@ -1264,6 +1264,11 @@ public:
     void Unhighlight() override { ReleaseItems(); }
     // Takes the highlight off, deletes the scratch items (and the scratch layer once it is empty).
     void ReleaseItems() override;
+    // "<id 1>, <id 2>, <min x>, <min y>, <max x>, <max y>" in hexadecimal; a layer id that names no
+    // layer leaves that layer unset. A text that does not read changes nothing.
+    void ReadData(const char* text) override;
+    // The file form above; for display the two layer numbers (from 1, 0 for none) in decimal.
+    std::string FormatData(bool fileForm) const override;
     std::string GetDescription(int) override { return description; }
     bool IsValid() override { return layer1.Refresh() >= 0; }
     bool DropLayer(const CLayer* layer) override;

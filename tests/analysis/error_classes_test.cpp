@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "AnalysisFixture.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/ErrorTypes.h"
 #include "app/Env.h"
+#include "app/LogList.h"
 #include "app/Units.h"
 #include "model/PolyItem.h"
 
@@ -589,6 +591,88 @@ TEST_F(ErrorClassTest, MaskAndPasteErrorsGoOnlyWithTheirOwnLayers)
     for (const Case& c : cases)
         EXPECT_EQ(c.e->DropLayer(Layer(c.layer)), c.drops) << c.e->GetType() << " " << c.layer;
     EXPECT_FALSE(mask.DropLayer(nullptr));
+}
+
+TEST_F(ErrorClassTest, GenericErrorWritesItsLayersAndExtents)
+{
+    CGenericError e("Drill without Pad", 2, -1);
+    e.SetExtents(TRct<int>(-16, 32, 4096, 65535));
+    const unsigned id = Layer(2)->ID;
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "%x, 0, fffffff0, 20, 1000, ffff", id);
+    EXPECT_EQ(e.FormatData(true), expected);
+    EXPECT_EQ(e.FormatData(false), "3, 0, fffffff0, 20, 1000, ffff");
+
+    // Read back: a layer id that names no layer leaves that layer unset.
+    CGenericError read;
+    std::snprintf(expected, sizeof expected, "%x, 7777, fffffff0, 20, 1000, ffff", id);
+    read.ReadData(expected);
+    EXPECT_EQ(read.layer1.id, static_cast<int32_t>(id));
+    EXPECT_EQ(read.GetLayerIndex(0), 2);
+    EXPECT_EQ(read.layer2.id, 0);
+    EXPECT_EQ(read.layer2.index, -1);
+    EXPECT_EQ(read.StoredExtents(), TRct<int>(-16, 32, 4096, 65535));
+
+    // A text that does not read changes nothing.
+    for (const char* bad : {"", "1, 2, 3, 4, 5", "1, 2, 3, 4, 5; 6", "x, 2, 3, 4, 5, 6", "1,, 2, 3, 4, 5"}) {
+        CGenericError kept("kept", 2, -1);
+        kept.ReadData(bad);
+        EXPECT_EQ(kept.layer1.id, static_cast<int32_t>(id)) << bad;
+        EXPECT_TRUE(kept.StoredExtents().IsEmptyValue()) << bad;
+    }
+}
+
+TEST_F(ErrorClassTest, ErrorLineOfTheDesignFile)
+{
+    CGenericError e("Teardrop Error", 2, -1);
+    e.SetExtents(TRct<int>(0, 0, 16, 16));
+    e.SetId(12);
+    e.SetFixState(2);
+    std::string out = "x";
+    e.WriteLine(out, "\t\t");
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "x\t\tError \"Generic\"\t12, 2, %x, 0, 0, 0, 10, 10\n", Layer(2)->ID);
+    EXPECT_EQ(out, expected);
+
+    // A class whose owner is not built writes back the data it was read with.
+    ErrorPtr kept(CreateAnalysisError(31));
+    kept->ReadData("1f, 2e, some text");
+    kept->SetId(3);
+    out.clear();
+    kept->WriteLine(out, "\t");
+    EXPECT_EQ(out, "\tError \"Pad to Pad\"\t3, 1, 1f, 2e, some text\n");
+}
+
+class CListPrinter : public IAnalysisPrinter {
+public:
+    bool PrintErrors(const std::vector<CAnalysisError*>& errors) override
+    {
+        jobs.push_back(errors);
+        return true;
+    }
+    std::vector<std::vector<CAnalysisError*>> jobs;
+};
+
+TEST_F(ErrorClassTest, PrintingGoesToTheReportPrinterAsOneJob)
+{
+    ErrorPtr a(CreateAnalysisError(80)), b(CreateAnalysisError(31));
+    // Without a printer nothing is printed, and the log says so.
+    EXPECT_FALSE(PrintAnalysisErrors({a.get()}));
+    a->Print();
+    int notes = 0;
+    for (const tagBXLOG& line : LogEntries())
+        if (line.text == "Printing analysis errors is not available in this version." && line.type == LOG_WARNING)
+            ++notes;
+    EXPECT_EQ(notes, 2);
+
+    CListPrinter printer;
+    SetAnalysisPrinter(&printer);
+    EXPECT_TRUE(PrintAnalysisErrors({a.get(), b.get()}));
+    b->Print();
+    SetAnalysisPrinter(nullptr);
+    ASSERT_EQ(printer.jobs.size(), 2u);
+    EXPECT_EQ(printer.jobs[0], (std::vector<CAnalysisError*>{a.get(), b.get()}));
+    EXPECT_EQ(printer.jobs[1], (std::vector<CAnalysisError*>{b.get()}));
 }
 
 }  // namespace
