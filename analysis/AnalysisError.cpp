@@ -260,6 +260,27 @@ bool CAnalysisError::IsSameSpot(CAnalysisError& other)
 
 void CAnalysisError::SetFixUndoFrame(std::unique_ptr<IAnalysisFixFrame> frame) { m_fixFrame = std::move(frame); }
 
+IAnalysisFixUndo::~IAnalysisFixUndo() = default;
+
+namespace {
+
+class CNoFixUndo final : public IAnalysisFixUndo {
+public:
+    std::unique_ptr<IAnalysisFixFrame> NewFrame() override { return nullptr; }
+};
+
+constinit TPort<IAnalysisFixUndo, CNoFixUndo> fixUndoPort;
+
+}  // namespace
+
+void SetAnalysisFixUndo(IAnalysisFixUndo* undo) { fixUndoPort.Install(undo); }
+
+IAnalysisFixFrame* CAnalysisError::NewUndoFrame()
+{
+    m_fixFrame = fixUndoPort.Get().NewFrame();
+    return m_fixFrame.get();
+}
+
 // ---------------------------------------------------------------------------------------
 // the error list
 

@@ -56,7 +56,20 @@ class IAnalysisFixFrame {
 public:
     virtual ~IAnalysisFixFrame();
     virtual void Undo() = 0;
+    // The edits made between the two calls are recorded in the frame under the caption.
+    virtual void BeginRecording() {}
+    virtual void EndRecording(const std::string& caption) { (void)caption; }
 };
+
+// Makes the undo frames of fixes (the undo subsystem answers; installed by the composition root).
+class IAnalysisFixUndo {
+public:
+    virtual ~IAnalysisFixUndo();
+    // A new frame; null when none can be had.
+    virtual std::unique_ptr<IAnalysisFixFrame> NewFrame() = 0;
+};
+// Null uninstalls: a fix then records nothing and cannot be undone.
+void SetAnalysisFixUndo(IAnalysisFixUndo* undo);
 
 class CAnalysisError {
 public:
@@ -123,6 +136,8 @@ public:
     bool IsInGroup(int group) const { return TypeInGroup(m_type, group); }
     // Gives the error the undo record of its fix (the previous one is released).
     void SetFixUndoFrame(std::unique_ptr<IAnalysisFixFrame> frame);
+    // Gives the error a new frame of its own for the fix about to be made; null when none.
+    IAnalysisFixFrame* NewUndoFrame();
 
     int GetFixState() const { return m_fixState; }
     int GetId() const { return m_id; }

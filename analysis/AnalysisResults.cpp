@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/ServicePorts.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
@@ -476,4 +477,23 @@ int ReportGroupOfType(int type)
         if (TypeInGroup(type, group))
             return group;
     return TypeInGroup(type, AGT_PARTS) ? 6 : 7;
+}
+
+namespace {
+
+class CAnalysisNewDesign final : public INewDesignListener {
+public:
+    void DesignDataReset() override
+    {
+        ResetResults(AnalysisResults());
+        AnalysisSetup().Reset();
+    }
+};
+
+}  // namespace
+
+INewDesignListener& AnalysisNewDesignListener()
+{
+    static CAnalysisNewDesign listener;
+    return listener;
 }

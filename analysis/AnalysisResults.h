@@ -13,6 +13,7 @@
 #include "core/TRct.h"
 
 class ILayerTableListener;
+class INewDesignListener;
 
 // One run of a setup: its passes with their errors.
 class CAnalysisErrorRun : public CNamed {
@@ -89,6 +90,9 @@ void OnLayerDeleted(CAnalysisResults& r, const CLayer* layer);
 // design goes through OnLayerDeleted of the current results; the current design's items going
 // (a reset or the end of its table) release every error's highlight.
 ILayerTableListener& AnalysisLayerListener();
+// A new or replaced design: its results are emptied and numbered from 1 again, and the setup is
+// reset to its "DEFAULT" pass with the user's saved settings.
+INewDesignListener& AnalysisNewDesignListener();
 bool HasErrorsOfGroup(CAnalysisResults& r, int group);
 void ClearHighlights(CAnalysisResults& r);
 

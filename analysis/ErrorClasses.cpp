@@ -268,6 +268,40 @@ CDupItemError::CDupItemError() : CDrcError(172) {}
 
 CDupItemError::CDupItemError(CDbItem* it) : CDrcError(172, it) { m_fixState = 1; }
 
+std::string CDupItemError::GetDescription(int)
+{
+    if (m_fixState == 2)
+        return "Item has been successfully deleted.";
+    if (!ResolveItemReference(item))
+        return "Item has been manually deleted.";
+    return "n/a";
+}
+
+int CDupItemError::Fix()
+{
+    CDbItem* duplicate = ResolveItemReference(item);
+    CLayer* layer = duplicate ? duplicate->GetLayer() : nullptr;
+    if (!layer) {
+        m_fixState = 0;
+        return 0;
+    }
+    // The highlight must not keep drawing the item that goes.
+    ReleaseItems();
+    IAnalysisFixFrame* frame = NewUndoFrame();
+    if (frame)
+        frame->BeginRecording();
+    const bool deleted = layer->DeleteItem(duplicate, true, false, false);
+    if (frame)
+        frame->EndRecording("Fix Duplicate Item");
+    if (!deleted) {
+        SetFixUndoFrame(nullptr);
+        m_fixState = 0;
+        return 0;
+    }
+    m_fixState = 2;
+    return m_fixState;
+}
+
 // ---------------------------------------------------------------------------------------
 // mill paths and fabrication
 

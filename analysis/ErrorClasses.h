@@ -172,6 +172,12 @@ public:
     explicit CDupItemError(CDbItem* item);
     CAnalysisError* Clone() const override { return new CDupItemError(*this); }
     std::string GetRuleText() const override { return ""; }
+    // "Item has been successfully deleted." once fixed, "Item has been manually deleted." when the
+    // item went otherwise, else "n/a".
+    std::string GetDescription(int option) override;
+    // Deletes the duplicate in the error's own undo frame (state 2); with the item gone nothing
+    // can be fixed (state 0).
+    int Fix() override;
 
 protected:
     CDupItemError(const CDupItemError& o) = default;

@@ -22,6 +22,7 @@
 #include "app/shell/ShellCommandsPort.h"
 #include "app/shell/ShellOperations.h"
 #include "app/shell/ViewCommands.h"
+#include "commands/edit/Undo.h"
 #include "commands/edit/UndoDialog.h"
 #include "commands/edit/UndoItems.h"
 #include "fab/PolyItemConvert.h"
@@ -78,6 +79,8 @@ void InstallAll()
     // Item changes record into the undo stack; a new design starts an empty history.
     static CUndoRecorder undoRecorder;
     SetUndoRecorder(&undoRecorder);
+    // An analysis fix records on an undo stack of its own error.
+    SetAnalysisFixUndo(&AnalysisFixUndo());
     AddNewDesignListener(&undoRecorder);
 
     // The aperture list walks the current design's items; custom apertures take their NC tool
@@ -115,6 +118,7 @@ void InstallAll()
     SetAnalysisView(&ProgramAnalysisView());
     AddRedrawOverlay(&ProgramAnalysisView());
     AddLayerTableListener(&AnalysisLayerListener());
+    AddNewDesignListener(&AnalysisNewDesignListener());
     // An analysis pass's drill data is read from the NC layers.
     SetPassDrillDataSource(&NcPassDrillDataSource());
 

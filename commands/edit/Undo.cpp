@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
+#include "analysis/AnalysisError.h"
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
@@ -604,3 +606,54 @@ void SetUndoBlockLimit(int blocks) { BlockLimit() = blocks > 0 ? blocks : 0; }
 CUndoFrameScope::CUndoFrameScope(std::string caption) : m_caption(std::move(caption)) { BeginUndoFrame(); }
 
 CUndoFrameScope::~CUndoFrameScope() { EndUndoFrame(m_caption); }
+
+// ---------------------------------------------------------------------------------------
+// undo frames of analysis fixes
+
+namespace {
+
+class CFixFrame final : public IAnalysisFixFrame {
+public:
+    CFixFrame() : m_stack(1) {}
+    ~CFixFrame() override
+    {
+        SetUndoStack(&m_stack);
+        ClearUndo();
+        SetUndoStack(nullptr);
+    }
+    void BeginRecording() override
+    {
+        m_previous = &CurrentUndoStack();
+        SetUndoStack(&m_stack);
+        BeginUndoFrame();
+    }
+    void EndRecording(const std::string& caption) override
+    {
+        EndUndoFrame(caption);
+        SetUndoStack(m_previous);
+    }
+    void Undo() override
+    {
+        CUndoStack* previous = &CurrentUndoStack();
+        SetUndoStack(&m_stack);
+        UndoLast(true);
+        SetUndoStack(previous);
+    }
+
+private:
+    CUndoStack m_stack;
+    CUndoStack* m_previous = nullptr;
+};
+
+class CFixUndo final : public IAnalysisFixUndo {
+public:
+    std::unique_ptr<IAnalysisFixFrame> NewFrame() override { return std::make_unique<CFixFrame>(); }
+};
+
+}  // namespace
+
+IAnalysisFixUndo& AnalysisFixUndo()
+{
+    static CFixUndo undo;
+    return undo;
+}

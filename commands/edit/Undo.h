@@ -184,3 +184,8 @@ public:
 private:
     std::string m_caption;
 };
+
+// The undo frames of analysis fixes: each fix records on a stack of its own, so that it can be
+// taken back alone; the stack is emptied when the error goes.
+class IAnalysisFixUndo;
+IAnalysisFixUndo& AnalysisFixUndo();

@@ -675,4 +675,57 @@ TEST_F(ErrorClassTest, PrintingGoesToTheReportPrinterAsOneJob)
     EXPECT_EQ(printer.jobs[1], (std::vector<CAnalysisError*>{b.get()}));
 }
 
+// Records what the fixes asked of their frames.
+class CRecordingFixUndo : public IAnalysisFixUndo {
+public:
+    class Frame : public IAnalysisFixFrame {
+    public:
+        explicit Frame(std::vector<std::string>& log) : m_log(log) {}
+        void BeginRecording() override { m_log.push_back("begin"); }
+        void EndRecording(const std::string& caption) override { m_log.push_back("end " + caption); }
+        void Undo() override { m_log.push_back("undo"); }
+
+    private:
+        std::vector<std::string>& m_log;
+    };
+    std::unique_ptr<IAnalysisFixFrame> NewFrame() override { return std::make_unique<Frame>(log); }
+    std::vector<std::string> log;
+};
+
+TEST_F(ErrorClassTest, DuplicateItemFixDeletesTheItemInItsOwnFrame)
+{
+    CRecordingFixUndo undo;
+    SetAnalysisFixUndo(&undo);
+    CDbItem* twin = Flash(1, 500, 500);
+    CDupItemError e(twin);
+    EXPECT_EQ(e.GetFixState(), 1);
+    EXPECT_TRUE(e.CanFix());
+    EXPECT_EQ(e.GetDescription(0), "n/a");
+    EXPECT_EQ(e.Fix(), 2);
+    EXPECT_TRUE(e.IsFixed());
+    EXPECT_TRUE(e.HasFixUndo());
+    EXPECT_EQ(ResolveItemReference(e.item), nullptr);
+    EXPECT_EQ(e.GetDescription(0), "Item has been successfully deleted.");
+    EXPECT_EQ(undo.log, (std::vector<std::string>{"begin", "end Fix Duplicate Item"}));
+    EXPECT_EQ(e.Unfix(), 1);
+    EXPECT_FALSE(e.HasFixUndo());
+    EXPECT_EQ(undo.log.back(), "undo");
+
+    // An item that went otherwise cannot be fixed any more.
+    CDupItemError other(Flash(1, 900, 900));
+    ASSERT_TRUE(Layer(1)->DeleteItem(ResolveItemReference(other.item), false, false, true));
+    EXPECT_EQ(other.GetDescription(0), "Item has been manually deleted.");
+    EXPECT_FALSE(other.CanFix());
+    EXPECT_EQ(other.Fix(), 0);
+    EXPECT_EQ(other.GetFixState(), 0);
+    EXPECT_FALSE(other.HasFixUndo());
+    SetAnalysisFixUndo(nullptr);
+
+    // Without frames the item still goes; there is nothing to take back.
+    CDupItemError plain(Flash(1, 100, 100));
+    EXPECT_EQ(plain.Fix(), 2);
+    EXPECT_FALSE(plain.HasFixUndo());
+    EXPECT_EQ(plain.Unfix(), 2);
+}
+
 }  // namespace

@@ -11,6 +11,8 @@
 #include "analysis/ErrorClasses.h"
 #include "app/Env.h"
 #include "app/LogList.h"
+#include "app/ServicePorts.h"
+#include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "platform/Clock.h"
@@ -519,6 +521,30 @@ TEST_F(SetupTest, DataChecksFinishOnlyWhenEveryLayerWent)
     EXPECT_EQ(m_ran, (std::vector<int>{499, 1301, 1401, 1302, 1402}));
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(setup.GetPass(0)->dataWorkspace, nullptr);
+}
+
+TEST_F(SetupTest, NewDesignStartsWithEmptyResultsAndAResetSetup)
+{
+    Layer(4)->Type = LT_BORDER;
+    auto* list = new CAnalysisErrorList;
+    list->Append(CreateAnalysisError(31));
+    AddAnalysisErrorList(AnalysisResults(), list);
+    AnalysisSetup().AddPass("one");
+    AnalysisSetup().AddPass("two");
+    AnalysisSetup().maxErrors = 3;
+    AnalysisNewDesignListener().DesignDataReset();
+    EXPECT_TRUE(AnalysisResults().lists.empty());
+    EXPECT_EQ(AnalysisResults().total, 0);
+    EXPECT_EQ(NewErrorId(), 1);
+    ASSERT_EQ(AnalysisSetup().GetPassCount(), 1);
+    EXPECT_STREQ(AnalysisSetup().GetCurrentPass()->GetName(), "DEFAULT");
+    EXPECT_EQ(AnalysisSetup().maxErrors, 100);
+    EXPECT_EQ(AnalysisSetup().borderLayer, 4);
+
+    // A session reset leaves the setup empty.
+    ResetSession();
+    EXPECT_EQ(AnalysisSetup().GetPassCount(), 0);
+    EXPECT_EQ(AnalysisSetup().currentPass, -1);
 }
 
 TEST(DataWorkspace, KeepsTheSmallestAndLargestValuePerLayer)

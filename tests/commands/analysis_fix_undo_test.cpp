@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UndoFixture.h"
+#include "analysis/AnalysisItemRef.h"
+#include "analysis/ErrorClasses.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
+
+namespace {
+
+class AnalysisFixUndoTest : public UndoTest {
+protected:
+    void SetUp() override
+    {
+        UndoTest::SetUp();
+        SetAnalysisFixUndo(&AnalysisFixUndo());
+    }
+    void TearDown() override
+    {
+        SetAnalysisFixUndo(nullptr);
+        UndoTest::TearDown();
+    }
+    CDbItem* Flash(int x)
+    {
+        EXPECT_TRUE(Layer(1)->AddFlash(TPt<int>(x, 0), 10, 0, 0, 0, false));
+        return Layer(1)->GetLastItem();
+    }
+};
+
+TEST_F(AnalysisFixUndoTest, AFixIsTakenBackAloneFromItsOwnStack)
+{
+    CItemSlot* kept = Flash(0)->GetStoreSlot();
+    auto e = std::make_unique<CDupItemError>(Flash(1000));
+    const int before = GetUndoCount();
+    ASSERT_EQ(e->Fix(), 2);
+    EXPECT_EQ(ResolveItemReference(e->item), nullptr);
+    EXPECT_EQ(GetUndoCount(), before);  // the main history did not see it
+    EXPECT_EQ(&CurrentUndoStack(), &MainUndoStack());
+
+    // A later change on the main stack stays when the fix is taken back.
+    ASSERT_TRUE(Layer(1)->DeleteItem(kept->item, true, false, false));
+    const int after = GetUndoCount();
+    EXPECT_EQ(e->Unfix(), 1);
+    ASSERT_NE(ResolveItemReference(e->item), nullptr);
+    EXPECT_TRUE(kept->IsDeleted());
+    EXPECT_EQ(GetUndoCount(), after);
+    EXPECT_EQ(&CurrentUndoStack(), &MainUndoStack());
+
+    // Fixed again, then the error goes: its stack goes with it and the main stack stays current.
+    ASSERT_EQ(e->Fix(), 2);
+    e.reset();
+    EXPECT_EQ(&CurrentUndoStack(), &MainUndoStack());
+    EXPECT_EQ(GetUndoCount(), after);
+}
+
+TEST_F(AnalysisFixUndoTest, UnfixWithUndoSwitchedOffUndoesNothing)
+{
+    CDupItemError e(Flash(1000));
+    ASSERT_EQ(e.Fix(), 2);
+    GetDesignEnv().Undo = 0;
+    HeadlessUiPort().Clear();
+    EXPECT_EQ(e.Unfix(), 1);
+    EXPECT_FALSE(e.HasFixUndo());
+    EXPECT_EQ(ResolveItemReference(e.item), nullptr);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Warning: UNDO is currently disabled.\nUse the Options/Configure command to enable."}));
+}
+
+}  // namespace
