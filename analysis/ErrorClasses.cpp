@@ -14,11 +14,11 @@
 #include "core/AsciiText.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
-#include "core/Session.h"
 #include "core/Viewport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "model/TextItem.h"
 
 namespace {
 
@@ -578,6 +578,47 @@ std::string CPICentroid::GetDescription(int)
     return out;
 }
 
+namespace {
+
+std::string ToleranceAndDrillLayer(int tolerance, CAnalysisLayerRef layer)
+{
+    return "Tolerance: " + FormatCoord(tolerance) + ", Drill Layer: " + std::to_string(layer.Refresh() + 1);
+}
+
+}  // namespace
+
+std::string CPICentroid::GetRuleText() const { return ToleranceAndDrillLayer(value, layer); }
+
+std::string CPISSUndefined::GetRuleText() const { return ToleranceAndDrillLayer(value, layer); }
+
+std::string CPISSUndefined::GetDescription(int)
+{
+    CAnalysisItemRef ref = text;
+    const auto* item = dynamic_cast<const CDbText*>(ResolveItemReference(ref));
+    if (!item)
+        return "Invalid Error!";
+    std::string designator;
+    for (const std::string& line : item->GetLines())
+        designator += (designator.empty() ? "" : " ") + line;
+    return "Part for Reference Designator " + designator + " at " + PointText(item->GetLocation()) +
+           " is undefined.\n";
+}
+
+std::string CPISSDuplicate::GetDescription(int)
+{
+    const char* designator = refDes ? StringPtr(refDes) : "";
+    if (!designator || !*designator)
+        return "Invalid Error!";
+    return std::string("Duplicate Reference Designator \"") + designator + "\" at:\n";
+}
+
+std::string CPasteAnalysisError::GetRuleText() const
+{
+    if (m_type == 182 || m_type == 183)
+        return "Required Clearance: " + FormatCoord(required);
+    return CRefError::GetRuleText();
+}
+
 std::string CUniqueRefDesAnalysisError::GetRuleText() const
 {
     return "Number of characters: " + std::to_string(characters);
@@ -621,25 +662,15 @@ CGenericError::CGenericError(const CGenericError& o)
 namespace {
 
 // The scratch layer on which generic errors draw the rectangles of their highlights, in a layer
-// table of its own; made on first use and dropped once it is empty. A session reset drops it
-// with whatever it held (the generation tells the errors that their items went with it).
+// table of its own; made on first use and dropped once the last rectangle on it goes.
 struct tagSCRATCH {
     std::unique_ptr<CLayerTable> table;
     std::unique_ptr<CLayer> layer;
-    int generation = 1;
 };
 
 tagSCRATCH& Scratch()
 {
-    static tagSCRATCH* const scratch = [] {
-        auto* s = new tagSCRATCH;
-        RegisterSessionReset(SessionTier::Domain, "analysis.scratchLayer", [s] {
-            s->layer.reset();
-            s->table.reset();
-            ++s->generation;
-        });
-        return s;
-    }();
+    static tagSCRATCH* const scratch = new tagSCRATCH;
     return *scratch;
 }
 
@@ -678,7 +709,6 @@ int CGenericError::CreateHighlight()
         if (scratch->AddRectangle(box, -1, 0, 0, 0, false)) {
             CDbItem* drawn = scratch->GetLastItem();
             m_scratchItems.push_back(drawn);
-            m_scratchGeneration = Scratch().generation;
             m_resolved.push_back(CDbSelectedItem{0, drawn->GetStoreSlot()});
         }
     }
@@ -716,7 +746,7 @@ void CGenericError::ReleaseItems()
         view.RemoveHighlightProc(slot);
     SetHighlightSlot(-1);
     tagSCRATCH& s = Scratch();
-    if (!m_scratchItems.empty() && m_scratchGeneration == s.generation && s.layer) {
+    if (!m_scratchItems.empty() && s.layer) {
         for (CDbItem* item : m_scratchItems)
             s.layer->DeleteItem(item, false, false, true);
         if (s.layer->IsEmpty(true)) {

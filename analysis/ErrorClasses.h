@@ -709,6 +709,8 @@ public:
     explicit CPasteAnalysisError(int type) : CRefError(type) {}
     CAnalysisError* Clone() const override { return new CPasteAnalysisError(*this); }
     void SetFixState(int) override {}  // never fixable
+    // "Required Clearance: <required>" of the paste-to-mask and paste-on-drill checks.
+    std::string GetRuleText() const override;
     // Only the layers of its two items take the error with them.
     bool DropLayer(const CLayer* layer) override;
     int required = 0, actual = 0;
@@ -958,6 +960,8 @@ public:
     CAnalysisError* Clone() const override { return new CPICentroid(*this); }
     // "Part <ref> at <x, y> is undefined." and the pins it defines.
     std::string GetDescription(int) override;
+    // The tolerance (value) and the drill layer's number (from 1, 0 for none).
+    std::string GetRuleText() const override;
     int value = 0;
     CAnalysisLayerRef layer;
     tagCENTROIDPART part;
@@ -970,6 +974,10 @@ class CPISSUndefined : public CPartsError {
 public:
     CPISSUndefined() : CPartsError(139) {}
     CAnalysisError* Clone() const override { return new CPISSUndefined(*this); }
+    // The reference designator and where its text stands; "Invalid Error!" when the text is gone.
+    std::string GetDescription(int) override;
+    // As the centroid error: the tolerance (value) and the drill layer's number.
+    std::string GetRuleText() const override;
     int value = 0;
     CAnalysisItemRef text;  // the silkscreen text
     CAnalysisLayerRef layer;
@@ -984,6 +992,8 @@ public:
     CPISSDuplicate() : CPartsError(140) {}
     CAnalysisError* Clone() const override { return new CPISSDuplicate(*this); }
     std::string GetRuleText() const override { return "No rule for Duplicate SilkScreen Reference Designators"; }
+    // The heading of the places of the designator; "Invalid Error!" without one.
+    std::string GetDescription(int) override;
     STRID refDes = 0;
     std::vector<CAnalysisItemRef> texts;  // the texts that carry it
     int value = -1;
@@ -1291,9 +1301,8 @@ protected:
     std::vector<CAnalysisItemRef*> ItemRefs() override;
 
 private:
-    // The rectangles drawn for the highlight, on the scratch layer of that generation.
+    // The rectangles drawn for the highlight on the scratch layer.
     std::vector<CDbItem*> m_scratchItems;
-    int m_scratchGeneration = 0;
 };
 
 class CMiscLyrCompare : public CRefError {

@@ -13,6 +13,8 @@
 #include "app/LogList.h"
 #include "app/Units.h"
 #include "model/PolyItem.h"
+#include "model/ItemStore.h"
+#include "model/TextItem.h"
 
 namespace {
 
@@ -726,6 +728,48 @@ TEST_F(ErrorClassTest, DuplicateItemFixDeletesTheItemInItsOwnFrame)
     EXPECT_EQ(plain.Fix(), 2);
     EXPECT_FALSE(plain.HasFixUndo());
     EXPECT_EQ(plain.Unfix(), 2);
+}
+
+TEST_F(ErrorClassTest, SilkscreenAndCentroidErrorsNameTheirDesignatorAndRule)
+{
+    CPICentroid centroid;
+    centroid.value = 2540;
+    EXPECT_EQ(centroid.GetRuleText(), "Tolerance: " + FormatCoord(2540) + ", Drill Layer: 0");
+    centroid.layer.SetIndex(3);
+    EXPECT_EQ(centroid.GetRuleText(), "Tolerance: " + FormatCoord(2540) + ", Drill Layer: 4");
+
+    CPISSUndefined undefined;
+    undefined.value = 1270;
+    undefined.layer.SetIndex(6);
+    EXPECT_EQ(undefined.GetRuleText(), "Tolerance: " + FormatCoord(1270) + ", Drill Layer: 7");
+    EXPECT_EQ(undefined.GetDescription(0), "Invalid Error!");
+    CDbText text(10);
+    text.AddLine("U17");
+    text.SetLocation(TPt<int>(254000, 508000));
+    ASSERT_TRUE(Layer(5)->AddItem(&text, SLOT_INDEXED, false, false));
+    SetAnalysisItemRefFromItem(undefined.text, Layer(5)->GetLastItem());
+    EXPECT_EQ(undefined.GetDescription(0), "Part for Reference Designator U17 at " + FormatCoord(254000) + ", " +
+                                               FormatCoord(508000) + " is undefined.\n");
+    ErrorPtr copy(undefined.Clone());
+    EXPECT_EQ(copy->GetDescription(0), undefined.GetDescription(0));
+
+    CPISSDuplicate duplicate;
+    EXPECT_EQ(duplicate.GetDescription(0), "Invalid Error!");
+    duplicate.refDes = StringId("R5");
+    EXPECT_EQ(duplicate.GetDescription(0), "Duplicate Reference Designator \"R5\" at:\n");
+}
+
+TEST_F(ErrorClassTest, PasteClearanceErrorsGiveTheRequiredClearance)
+{
+    for (int type : {182, 183}) {
+        ErrorPtr e(CreateAnalysisError(type));
+        auto* paste = dynamic_cast<CPasteAnalysisError*>(e.get());
+        ASSERT_NE(paste, nullptr) << type;
+        paste->required = 5080;
+        EXPECT_EQ(e->GetRuleText(), "Required Clearance: " + FormatCoord(5080)) << type;
+    }
+    ErrorPtr spacing(CreateAnalysisError(184));
+    EXPECT_EQ(spacing->GetRuleText(), "No Rules");  // its rule names the spacing kind, kept by its owner
 }
 
 }  // namespace

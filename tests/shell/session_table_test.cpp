@@ -155,6 +155,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "analysis.nextErrorId",
                                   "analysis.resultsChanged",
                                   "analysis.results",
+                                  "analysis.setup",
                                   "shell.highlights",
                                   "view.state"};
 
@@ -360,6 +361,9 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"analysis.resultsChanged", [] { MarkAnalysisResultsChanged(); }, [] { return !AnalysisResultsChanged(); }},
         // The design's analysis results start empty.
         {"analysis.results", [] { AnalysisResults().total = 3; }, [] { return AnalysisResults().total == 0; }},
+        // The setup starts without passes.
+        {"analysis.setup", [] { AnalysisSetup().AddPass("DEFAULT"); },
+         [] { return AnalysisSetup().GetPassCount() == 0 && AnalysisSetup().currentPass == -1; }},
         // The view's highlight table starts without highlights.
         {"shell.highlights", [] { ProgramAnalysisView().AddHighlightProc(&HighlightedItems(), 1); },
          [] { return ProgramAnalysisView().CountHighlights() == 0; }},
