@@ -123,6 +123,18 @@ TEST_F(NcWriterTest, SiebMeyer1000ToolTableHasFifteenEntries)
     for (std::size_t p = 0; (p = table.find("$$$$$$", p)) != std::string::npos; p += 6)
         ++empty;
     EXPECT_GE(empty, 12);
+    // After the leading "$" each entry is its value (none when unused) and six "$": three tools
+    // leave exactly twelve empty entries.
+    int entries = 0, emptyEntries = 0;
+    for (std::size_t at = 1; at < table.size(); ++entries) {
+        const std::size_t value = table.find('$', at);
+        ASSERT_NE(value, std::string::npos) << table;
+        ASSERT_EQ(table.compare(value, 6, "$$$$$$"), 0) << table;
+        emptyEntries += value == at ? 1 : 0;
+        at = value + 6;
+    }
+    EXPECT_EQ(entries, 15) << table;
+    EXPECT_EQ(emptyEntries, 12) << table;
     EXPECT_EQ(table.substr(0, 4), "$80$");
 }
 
