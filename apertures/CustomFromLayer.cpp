@@ -15,8 +15,10 @@
 #include "apertures/Graphic.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
+#include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/TPoly.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/geom/Polygon.h"
 
 namespace {
@@ -116,10 +118,73 @@ public:
         Add(line + ",0.0");
     }
 
+    // A closed run of corners (the first repeated at the end) as one outline line.
+    void Outline(int e, const std::vector<TPt<int>>& pts)
+    {
+        if (pts.size() < 4)
+            return;
+        std::string line = Fmt("%d,%d,%d", 4, e, static_cast<int>(pts.size()) - 1);
+        for (const TPt<int>& p : pts)
+            line += Fmt(",%lf,%lf", X(p.x), Y(p.y));
+        Add(line + ",0.0");
+    }
+
 private:
     tagAPMACRO& m_macro;
     TPt<int> m_origin;
 };
+
+// A flattened contour of the polygon library, run the way the library wants it.
+CZandroPEdgeList* Contour(const CPolygon* poly, bool outline)
+{
+    TPoly<int> pts;
+    if (!poly || !MakeCorePoly(poly, pts, kArcStep) || pts.GetCount() < 3)
+        return nullptr;
+    std::vector<CZandroPt> corners;
+    for (int i = 0; i < pts.GetCount(); ++i)
+        if (corners.empty() || corners.back().x != pts[i].x || corners.back().y != pts[i].y)
+            corners.emplace_back(pts[i].x, pts[i].y);
+    if (corners.size() > 1 && corners.front().x == corners.back().x && corners.front().y == corners.back().y)
+        corners.pop_back();
+    if (corners.size() < 3)
+        return nullptr;
+    auto* contour = new CZandroPEdgeList(corners.data(), static_cast<int>(corners.size()));
+    if (contour->IsCCW() != outline)
+        contour->Reverse();
+    return contour;
+}
+
+// A filled polygon whose voids are opened into void-less pieces, each with the item's exposure.
+// False when the pieces cannot be made (the caller writes the polygon with its voids instead).
+bool WriteExposedVoids(CMacroLines& lines, int e, const tagLAYERSHAPE& s)
+{
+    try {
+        CZandroPEdgeList* outline = Contour(s.outline, true);
+        if (!outline)
+            return false;
+        auto poly = std::make_unique<CZandroPoly>(outline, false);
+        for (const CPolygon* v : s.voids)
+            poly->AddVoid(Contour(v, false));
+        CZandroPolyList pieces;
+        pieces.Add(poly.release());
+        if (!pieces.ExposeVoids())
+            return false;
+        for (auto* n = pieces.GetFirst(); n; n = pieces.GetNext(n)) {
+            const CZandroPEdgeList* edges = n->Obj()->GetOutline();
+            if (!edges)
+                continue;
+            std::vector<TPt<int>> pts;
+            for (auto* k = edges->GetStart(); k; k = edges->GetNext(k))
+                pts.emplace_back(k->Obj()->GetStart().x, k->Obj()->GetStart().y);
+            if (!pts.empty())
+                pts.push_back(pts.front());
+            lines.Outline(e, pts);
+        }
+        return true;
+    } catch (const CZandroException&) {
+        return false;
+    }
+}
 
 // A polyline drawn with its aperture: each edge as the aperture strokes it.
 void Polyline(CMacroLines& lines, int e, CAperture* ap, const CPolygon* outline)
@@ -183,20 +248,25 @@ void NcShape(CMacroLines& lines, int e, const tagLAYERSHAPE& s)
     case tagLAYERSHAPE::MillPath:
     case tagLAYERSHAPE::MillCircle: {
         lines.Comment(Fmt("%d,@mill=%d", 0, t));
-        bool afterArc = false;
+        const tagSHAPESEGMENT* before = nullptr;
         for (const tagSHAPESEGMENT& seg : s.path) {
             if (seg.arc) {
                 lines.Arc(e, size, seg.start, seg.centre, seg.end, seg.cw);
-                afterArc = true;
+                before = &seg;
                 continue;
             }
-            // A straight cut is rounded at its start, where an arc before it leaves no round end.
-            if (s.kind == tagLAYERSHAPE::MillPath && !afterArc)
+            // A straight cut is rounded at its start, except where an arc before it runs on (an
+            // arc ending on an extension vertex leaves a corner to round).
+            const bool mill = s.kind == tagLAYERSHAPE::MillPath;
+            if (mill && !(before && before->arc && !before->endExtension))
                 lines.Circle(e, size, seg.start);
             lines.Stroke(e, size, seg.start, seg.end);
-            afterArc = false;
+            if (mill && seg.endExtension)
+                lines.Circle(e, size, seg.end);
+            before = &seg;
         }
-        if (s.kind == tagLAYERSHAPE::MillPath && !s.path.empty() && !s.path.back().arc)
+        // The cutter stops with its round end where the path ends.
+        if (s.kind == tagLAYERSHAPE::MillPath && !s.path.empty() && !s.path.back().arc && !s.path.back().endExtension)
             lines.Circle(e, size, s.path.back().end);
         lines.Comment(Fmt("%d,@end", 0));
         break;
@@ -208,7 +278,7 @@ void NcShape(CMacroLines& lines, int e, const tagLAYERSHAPE& s)
 
 }  // namespace
 
-tagAPMACRO* LayerToMacro(CApertureList& list, ILayerShapes& layer, TPt<int>& origin, bool centre)
+tagAPMACRO* LayerToMacro(CApertureList& list, ILayerShapes& layer, TPt<int>& origin, bool centre, bool expandVoids)
 {
     auto macro = std::make_unique<tagAPMACRO>();
     const TRct<int> ext = layer.Extents();
@@ -246,6 +316,8 @@ tagAPMACRO* LayerToMacro(CApertureList& list, ILayerShapes& layer, TPt<int>& ori
             lines.Arc(e, ap ? ap->GetWidth() : 0, s.start, s.centre, s.end, s.cw);
             break;
         case tagLAYERSHAPE::Polygon:
+            if (expandVoids && !s.voids.empty() && WriteExposedVoids(lines, e, s))
+                break;
             lines.Polygon(e, s.outline);
             for (const CPolygon* v : s.voids)
                 lines.Polygon(1 - e, v);
@@ -287,10 +359,10 @@ int CreateCustomApFromLayer(ILayerShapes& layer, CApertureList& list, std::strin
 }
 
 int CreateHiddenCustomFromLayer(ILayerShapes& layer, CApertureList& list, std::string_view name, int dcode,
-                                TPt<int>* origin, bool centre)
+                                TPt<int>* origin, bool centre, bool expandVoids)
 {
     TPt<int> at = origin ? *origin : TPt<int>(0, 0);
-    std::unique_ptr<tagAPMACRO> macro(LayerToMacro(list, layer, at, centre));
+    std::unique_ptr<tagAPMACRO> macro(LayerToMacro(list, layer, at, centre, expandVoids));
     if (!macro || macro->prims.empty())
         return -1;
     if (dcode < 0)

@@ -23,6 +23,8 @@ struct tagSHAPESEGMENT {
     TPt<int> centre;  // arcs
     bool arc = false;
     bool cw = false;
+    // The stroke ends on an extension vertex of a compensated path (its end is rounded).
+    bool endExtension = false;
 };
 
 // One item of a layer as the conversion sees it.
@@ -58,13 +60,15 @@ public:
 };
 
 // The layer's items as macro lines about the origin (with centre, the origin becomes the centre
-// of the extents and is written back). Null when the macro cannot be made.
-tagAPMACRO* LayerToMacro(CApertureList& list, ILayerShapes& layer, TPt<int>& origin, bool centre);
+// of the extents and is written back). With expandVoids a filled polygon with voids is written as
+// the void-less pieces its voids open it into. Null when the macro cannot be made.
+tagAPMACRO* LayerToMacro(CApertureList& list, ILayerShapes& layer, TPt<int>& origin, bool centre,
+                         bool expandVoids = false);
 
 // The same at an internal D-code (-1: the first free one; -1 without a message when there is none),
 // the new definition marked hidden.
 int CreateHiddenCustomFromLayer(ILayerShapes& layer, CApertureList& list, std::string_view name, int dcode,
-                                TPt<int>* origin, bool centre);
+                                TPt<int>* origin, bool centre, bool expandVoids = false);
 
 // Defines a custom aperture of the layer's items at the D-code (-1: the first free user D-code)
 // under the name (made unique among the list's custom definitions); the origin, centred on the

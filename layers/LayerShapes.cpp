@@ -60,6 +60,7 @@ std::vector<tagSHAPESEGMENT> CutSegments(const CDbMillPath& path)
         s.arc = m.arc;
         s.centre = m.centre;
         s.cw = m.cw;
+        s.endExtension = next.extension;
         out.push_back(s);
     }
     return out;

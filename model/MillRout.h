@@ -23,6 +23,8 @@ struct tagMILLMOVE {
     bool arc = false;
     TPt<int> centre;
     bool cw = false;
+    // The point is an extension vertex of a compensated path.
+    bool extension = false;
 };
 
 class IMillRout {

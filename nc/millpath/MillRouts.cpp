@@ -79,6 +79,7 @@ std::vector<tagMILLMOVE> CMillRout::Moves() const
         m.arc = v->IsArc();
         m.centre = v->GetCentre();
         m.cw = v->IsClockwise();
+        m.extension = v->GetKind() == MP_EXT;
         moves.push_back(m);
     }
     return moves;

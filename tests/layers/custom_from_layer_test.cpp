@@ -127,6 +127,80 @@ TEST_F(CustomFromLayerTest, FilledPolygonsAndPolylines)
     EXPECT_EQ(0u, lines[0].rfind("20,1,", 0)) << lines[0];
 }
 
+TEST_F(CustomFromLayerTest, ExpandedVoidsGiveVoidlessPieces)
+{
+    Apertures().SetShape(10, ApShapeRound, kInch / 100, kInch / 100, ApTypeThruHole, -1);
+    auto filled = std::make_unique<CDbPoly>(0, 0, kInch, kInch);
+    filled->SetRaster(true);
+    filled->SetDCode(10);
+    CPolygon* hole = filled->AddVoid();
+    for (TPt<int> p : {TPt<int>(kInch / 4, kInch / 4), TPt<int>(3 * kInch / 4, kInch / 4),
+                       TPt<int>(3 * kInch / 4, 3 * kInch / 4), TPt<int>(kInch / 4, 3 * kInch / 4),
+                       TPt<int>(kInch / 4, kInch / 4)})
+        hole->AddCrn(p);
+    ASSERT_TRUE(layer->AddItem(filled.get(), 0, false, false));
+    CLayerShapes shapes(*layer);
+    TPt<int> origin(0, 0);
+    std::unique_ptr<tagAPMACRO> expanded(LayerToMacro(Apertures(), shapes, origin, false, true));
+    ASSERT_TRUE(expanded);
+    const auto lines = Lines(*expanded);
+    ASSERT_GE(lines.size(), 2u);
+    for (const std::string& l : lines)
+        EXPECT_EQ(0u, l.rfind("4,1,", 0)) << l;
+    // The pieces cover the polygon's extents.
+    CGraphic pieces;
+    ASSERT_TRUE(expanded->Evaluate(pieces, nullptr, false));
+    std::unique_ptr<tagAPMACRO> plain(LayerToMacro(Apertures(), shapes, origin, false, false));
+    CGraphic whole;
+    ASSERT_TRUE(plain->Evaluate(whole, nullptr, false));
+    const TRct<int> wholeBox = whole.GetExtents(), piecesBox = pieces.GetExtents();
+    EXPECT_EQ(wholeBox, piecesBox);
+    // The hidden custom passes the choice on.
+    const int hidden = CreateHiddenCustomFromLayer(shapes, Apertures(), "OPEN", -1, nullptr, false, true);
+    ASSERT_GE(hidden, 0);
+}
+
+TEST_F(CustomFromLayerTest, MillCutsAreRoundedAtTheirStartsAndAtExtensionVertices)
+{
+    CListedShapes nc;
+    tagLAYERSHAPE mill;
+    mill.kind = tagLAYERSHAPE::MillPath;
+    mill.tool = 2;
+    mill.toolSize = kInch / 10;
+    tagSHAPESEGMENT a;  // a straight cut to an extension vertex
+    a.start = TPt<int>(0, 0);
+    a.end = TPt<int>(kInch, 0);
+    a.endExtension = true;
+    tagSHAPESEGMENT arc;  // an arc ending on an extension vertex
+    arc.arc = true;
+    arc.start = a.end;
+    arc.centre = TPt<int>(kInch, kInch / 2);
+    arc.end = TPt<int>(kInch, kInch);
+    arc.endExtension = true;
+    tagSHAPESEGMENT b;  // straight on: rounded at its start as the arc's end is an extension
+    b.start = arc.end;
+    b.end = TPt<int>(0, kInch);
+    mill.path = {a, arc, b};
+    nc.shapes.push_back(mill);
+    TPt<int> origin(0, 0);
+    std::unique_ptr<tagAPMACRO> m(LayerToMacro(Apertures(), nc, origin, false));
+    ASSERT_TRUE(m);
+    // @mill, circle, stroke, circle (extension), arc, circle (start), stroke, circle (path end), @end.
+    const std::vector<int> codes = {0, 1, 20, 1, 80, 1, 20, 1, 0};
+    ASSERT_EQ(codes.size(), m->prims.size());
+    for (size_t k = 0; k < codes.size(); ++k)
+        EXPECT_EQ(codes[k], m->prims[k].code) << k;
+
+    // Without extension vertices the arc runs on into the straight cut: no circle between them.
+    nc.shapes[0].path[0].endExtension = false;
+    nc.shapes[0].path[1].endExtension = false;
+    m.reset(LayerToMacro(Apertures(), nc, origin, false));
+    const std::vector<int> plain = {0, 1, 20, 80, 20, 1, 0};
+    ASSERT_EQ(plain.size(), m->prims.size());
+    for (size_t k = 0; k < plain.size(); ++k)
+        EXPECT_EQ(plain[k], m->prims[k].code) << k;
+}
+
 TEST_F(CustomFromLayerTest, NcItemsKeepTheirMeaningInComments)
 {
     CListedShapes nc;
