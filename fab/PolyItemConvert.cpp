@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "apertures/Graphic.h"
 #include "app/LogList.h"
 #include "app/Units.h"
 #include "fab/ItemPolys.h"
@@ -311,6 +312,21 @@ CApCustom* CAperturePolygonOps::PolyListToCustomAp(const CZandroPolyList& polys,
                                                    const std::string& name, TPt<int> centre)
 {
     return ::PolyListToCustomAp(&polys, list, name, centre);
+}
+
+CGraphic* CAperturePolygonOps::PolyListToCustomGraphic(const CZandroPolyList& polys, CApertureList&)
+{
+    return PolyListToGraphic(&polys, TPt<int>()).release();
+}
+
+CGraphic* CAperturePolygonOps::PolyListToMacroGraphic(const CZandroPolyList& polys, CApertureList&)
+{
+    std::unique_ptr<CZandroPolyList> open(polys.Copy(CZandroPt(0, 0)));
+    if (!open)
+        return nullptr;
+    // A void that cannot be opened stays a clear primitive, so the shape keeps its hole.
+    open->ExposeVoids();
+    return PolyListToGraphic(open.get(), TPt<int>()).release();
 }
 
 CAperturePolygonOps& ProgramAperturePolygons()

@@ -52,8 +52,10 @@ CItemPolygonOps& ProgramItemPolygons();
 // What the program installs for IAperturePolygons: custom apertures made of polygons.
 class CAperturePolygonOps : public IAperturePolygons {
 public:
-    CGraphic* PolyListToCustomGraphic(const CZandroPolyList&, CApertureList&) override { return nullptr; }
-    CGraphic* PolyListToMacroGraphic(const CZandroPolyList&, CApertureList&) override { return nullptr; }
+    // Polygon primitives about the origin: outlines dark, voids clear.
+    CGraphic* PolyListToCustomGraphic(const CZandroPolyList& polys, CApertureList& list) override;
+    // Dark polygon primitives only: the voids are first opened to the outside.
+    CGraphic* PolyListToMacroGraphic(const CZandroPolyList& polys, CApertureList& list) override;
     CApCustom* PolyListToCustomAp(const CZandroPolyList& polys, CApertureList* list, const std::string& name,
                                   TPt<int> centre) override;
     // b matched onto a by a rotation within the tolerance.

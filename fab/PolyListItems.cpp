@@ -209,23 +209,32 @@ void AddContourPrimitive(CGraphic& graphic, const CZandroPEdgeList* contour, con
 
 }  // namespace
 
-CApCustom* PolyListToCustomAp(const CZandroPolyList* list, CApertureList* apertures, const std::string& name,
-                              const TPt<int>& origin)
+std::unique_ptr<CGraphic> PolyListToGraphic(const CZandroPolyList* list, const TPt<int>& offset)
 {
     if (!list || list->IsEmpty())
         return nullptr;
-    const TPt<int> offset(-origin.x, -origin.y);
-    CGraphic graphic;
+    auto graphic = std::make_unique<CGraphic>();
     for (auto* n = list->GetFirst(); n; n = list->GetNext(n)) {
         const CZandroPoly* p = n->Obj();
-        AddContourPrimitive(graphic, p->GetOutline(), offset, false);
+        if (!p)
+            continue;
+        AddContourPrimitive(*graphic, p->GetOutline(), offset, false);
         for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
-            AddContourPrimitive(graphic, p->GetVoid(v), offset, true);
+            AddContourPrimitive(*graphic, p->GetVoid(v), offset, true);
     }
-    if (!graphic.Head())
+    if (!graphic->Head())
         return nullptr;
-    graphic.UpdateSize();
-    return new CApCustom(&graphic, name.c_str(), 0, apertures ? apertures : GetDesignApertureList());
+    graphic->UpdateSize();
+    return graphic;
+}
+
+CApCustom* PolyListToCustomAp(const CZandroPolyList* list, CApertureList* apertures, const std::string& name,
+                              const TPt<int>& origin)
+{
+    std::unique_ptr<CGraphic> graphic = PolyListToGraphic(list, TPt<int>(-origin.x, -origin.y));
+    if (!graphic)
+        return nullptr;
+    return new CApCustom(graphic.get(), name.c_str(), 0, apertures ? apertures : GetDesignApertureList());
 }
 
 void ReportExposeVoidsFailure()

@@ -13,6 +13,7 @@ class CApCustom;
 class CApertureList;
 class CDbItem;
 class CDbPoly;
+class CGraphic;
 class CZandroException;
 class CZandroPEdge;
 class CZandroPEdgeList;
@@ -56,6 +57,9 @@ void AddDotFlashesToList(const TPt<int>& start, int endX, int dcode, int yOrigin
 // The contour as points of a polygon primitive: every arc broken into chords within the chord
 // error (any radius), moved by the offset; the first point repeated at the end.
 std::vector<TPt<int>> ContourToChordPoints(const CZandroPEdgeList& contour, const TPt<int>& offset, int chordError);
+// Polygon primitives of the polygons moved by the offset (outlines dark, voids clear), chorded
+// within 200 units; null for an empty list.
+std::unique_ptr<CGraphic> PolyListToGraphic(const CZandroPolyList* list, const TPt<int>& offset);
 // A custom aperture of the polygons (outlines dark, voids clear), chorded within 200 units,
 // with the point as its origin; null for an empty list.
 CApCustom* PolyListToCustomAp(const CZandroPolyList* list, CApertureList* apertures, const std::string& name,

@@ -7,6 +7,8 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
+#include "apertures/ApPorts.h"
+#include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
 #include "core/Exceptions.h"
 #include "fab/ItemPolys.h"
@@ -201,6 +203,37 @@ TEST_F(ItemPolysTest, DrillsHitWithTheirToolsShape)
     const double r = drill.GetWidth() / 2.0;
     EXPECT_NEAR(std::fabs(disc->Area()), M_PI * r * r, M_PI * r * r / 100);
     SetNcItems(nullptr);
+}
+
+TEST_F(ItemPolysTest, CustomDefinitionsFlattenThroughTheProgramsPolygons)
+{
+    SetAperturePolygons(&ProgramAperturePolygons());
+    // A donut as a custom definition: a dark disc with a clear hole.
+    CApDonut donut(100000, 50000, ApShapeRound);
+    CCustomAp custom;
+    custom.SetGraphic(new CGraphic(*donut.GetGraphic()));
+    ASSERT_TRUE(custom.Flatten(Apertures()));
+    ASSERT_NE(custom.graphic, nullptr);
+    for (const tagADPRIM* p = custom.graphic->Head(); p; p = p->next) {
+        EXPECT_EQ(p->type, ADP_POLYGON);
+        EXPECT_EQ(static_cast<const tagADPOLYGON*>(p)->exposure, 1);
+    }
+    std::unique_ptr<CZandroPolyList> back(custom.graphic->MakePolyList(nullptr, true));
+    const double ring = M_PI * (50000.0 * 50000.0 - 25000.0 * 25000.0);
+    EXPECT_NEAR(std::fabs(back->Area()), ring, ring / 100);
+
+    // The custom-graphic route keeps a void as a clear primitive.
+    CZandroPolyList holed;
+    auto* square = new CZandroPoly(CZandroRect(0, 0, 1000, 1000));
+    const CZandroPt hole[4] = {{200, 200}, {200, 400}, {400, 400}, {400, 200}};
+    square->AddVoid(new CZandroPEdgeList(hole, 4));
+    holed.Add(square);
+    std::unique_ptr<CGraphic> g(AperturePolygons().PolyListToCustomGraphic(holed, Apertures()));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->GetCount(), 2);
+    EXPECT_EQ(static_cast<const tagADPOLYGON*>(g->Head())->exposure, 1);
+    EXPECT_EQ(static_cast<const tagADPOLYGON*>(g->Head()->next)->exposure, 0);
+    SetAperturePolygons(nullptr);
 }
 
 TEST_F(ItemPolysTest, StrokedAndFilledPolygonItems)
