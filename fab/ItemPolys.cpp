@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "apertures/Aperture.h"
 #include "apertures/Graphic.h"
 #include "core/Exceptions.h"
+#include "core/Session.h"
 #include "fab/PolyItemConvert.h"
+#include "layers/Layer.h"
 #include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroShapes.h"
@@ -498,6 +502,51 @@ CZandroPoly* MakeQuadPoly(const CZandroPt& a, const CZandroPt& b, const CZandroP
 
 TPt<int> PtFromZandroPt(const CZandroPt& p) { return TPt<int>(p.x, p.y); }
 
+TPt<int> PtFromZandroPtPtr(const CZandroPt* p) { return p ? PtFromZandroPt(*p) : TPt<int>(0, 0); }
+
+CZandroPt ZandroDPtToPt(const CZandroDPt& p) { return CZandroPt(p); }
+
+CZandroDPt ZandroDPtDiff(const CZandroDPt& a, const CZandroDPt& b) { return CZandroDPt(a.x - b.x, a.y - b.y); }
+
+CZandroRect ZandroRectFromRct(const TRct<int>& r) { return CZandroRect(r.x1, r.y1, r.x2, r.y2); }
+
+TRct<int> RctFromZandroRect(const CZandroRect& r)
+{
+    // The library's empty box has its minimum above its maximum on purpose.
+    if (r.minX == INT_MAX && r.minY == INT_MAX && r.maxX == INT_MIN + 1 && r.maxY == INT_MIN + 1)
+        return TRct<int>(r.minX, r.minY, r.maxX, r.maxY);
+    return TRct<int>(std::min(r.minX, r.maxX), std::min(r.minY, r.maxY), std::max(r.minX, r.maxX),
+                     std::max(r.minY, r.maxY));
+}
+
+TRct<int> RctFromZandroRect(const CZandroRect* r) { return r ? RctFromZandroRect(*r) : TRct<int>(0, 0, 0, 0); }
+
+std::unique_ptr<CZandroPolyList> RectToPolyList(const CZandroRect& r)
+{
+    return RctToPolyList(TRct<int>(r.minX, r.minY, r.maxX, r.maxY));
+}
+
+CZandroPoly* MakePointsPoly(const TPt<int>* points, int count)
+{
+    std::unique_ptr<CZandroPolyList> list = PointsToPolyList(points, count);
+    return list->IsEmpty() ? nullptr : list->Pop();
+}
+
+std::unique_ptr<CZandroPolyList> CornerListToPolyList(const std::vector<CPolyCrn>& corners)
+{
+    CPolygon polygon;
+    for (const CPolyCrn& c : corners)
+        polygon.AddCrn(c);
+    return PolygonToResolvedList(polygon);
+}
+
+void AddFormatPolys(CZandroPolyList& list, const CDbPoly& item, bool metric, int decimals)
+{
+    std::unique_ptr<CDbPoly> rounded(item.CopyRoundedToFormat(metric, decimals));
+    if (rounded)
+        AddItemPolys(list, rounded.get(), false);
+}
+
 void AddApertureOutline(const TPt<int>& at, CAperture* aperture, CZandroPolyList& list, bool clear)
 {
     CZandroPolyList* outline = aperture ? aperture->GetOutline() : nullptr;
@@ -648,4 +697,57 @@ std::unique_ptr<CZandroPolyList> PadToPolyList(const TPt<int>& at, int size, con
         AddDisc(*list, at, size / 2, false);
     Flatten(*list);
     return list;
+}
+
+namespace {
+
+// Design, layer number and slot index: what names an item while an analysis runs (nothing is
+// edited then); the design's address is compared, never followed.
+using CacheKey = std::tuple<std::uintptr_t, int, int32_t>;
+
+struct tagPOLYCACHE {
+    bool on = false;
+    std::map<CacheKey, std::unique_ptr<CZandroPolyList>> lists;
+};
+
+tagPOLYCACHE& PolyCache()
+{
+    static CSessionValue<std::shared_ptr<tagPOLYCACHE>> cache(SessionTier::Domain, "fab.analysisPolyCache",
+                                                              nullptr);
+    if (!*cache)
+        *cache = std::make_shared<tagPOLYCACHE>();
+    return **cache;
+}
+
+}  // namespace
+
+void SetAnalysisCache(bool on)
+{
+    tagPOLYCACHE& cache = PolyCache();
+    cache.on = on;
+    if (!on)
+        cache.lists.clear();
+}
+
+bool IsAnalysisCacheOn() { return PolyCache().on; }
+
+size_t CachedPolyListCount() { return PolyCache().lists.size(); }
+
+std::unique_ptr<CZandroPolyList> CopyItemPolyListCached(const CDbItem* item)
+{
+    tagPOLYCACHE& cache = PolyCache();
+    const CLayer* layer = item ? item->GetLayer() : nullptr;
+    if (!cache.on || !layer || layer->IsTemporary() || !item->GetOwner() || !item->IsStored())
+        return MakeItemPolyList(item);
+    const CacheKey key(reinterpret_cast<std::uintptr_t>(item->GetOwner()), item->GetLayerNumber(),
+                       item->GetStoreIndex());
+    auto it = cache.lists.find(key);
+    if (it == cache.lists.end())
+        it = cache.lists.emplace(key, MakeItemPolyList(item)).first;
+    std::unique_ptr<CZandroPolyList> copy(it->second->Copy(CZandroPt(0, 0)));
+    if (!copy)
+        return std::make_unique<CZandroPolyList>();
+    if (it->second->ContainsNeg())
+        copy->SetContainsNeg(true);
+    return copy;
 }

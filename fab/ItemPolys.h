@@ -14,11 +14,14 @@ class CAperture;
 class CDbItem;
 class CDbMillPath;
 class CDbPoly;
+class CPolyCrn;
 class CPolygon;
 class CZandroPEdgeList;
 class CZandroPoly;
 class CZandroPolyList;
+class CZandroDPt;
 class CZandroPt;
+class CZandroRect;
 
 // An item flag: the polygon item is filled whatever its outline says.
 constexpr unsigned kItemFilledFlag = 0x80000;
@@ -69,6 +72,23 @@ void AddRctPoly(const TRct<int>& r, CZandroPolyList& list);
 // The four points joined in order and closed; null when they enclose nothing.
 CZandroPoly* MakeQuadPoly(const CZandroPt& a, const CZandroPt& b, const CZandroPt& c, const CZandroPt& d);
 TPt<int> PtFromZandroPt(const CZandroPt& p);
+// Null gives (0, 0).
+TPt<int> PtFromZandroPtPtr(const CZandroPt* p);
+// Through the library's rounding (half away from zero).
+CZandroPt ZandroDPtToPt(const CZandroDPt& p);
+CZandroDPt ZandroDPtDiff(const CZandroDPt& a, const CZandroDPt& b);
+// Corners as they are.
+CZandroRect ZandroRectFromRct(const TRct<int>& r);
+// Normalised so that min is not above max; the library's empty rectangle stays empty. Null gives
+// the all-zero rectangle.
+TRct<int> RctFromZandroRect(const CZandroRect& r);
+TRct<int> RctFromZandroRect(const CZandroRect* r);
+std::unique_ptr<CZandroPolyList> RectToPolyList(const CZandroRect& r);
+// One polygon of straight edges through the points; null for fewer than 3 or when it encloses
+// nothing.
+CZandroPoly* MakePointsPoly(const TPt<int>* points, int count);
+// The corner list resolved through an edge graph, as PolygonToResolvedList.
+std::unique_ptr<CZandroPolyList> CornerListToPolyList(const std::vector<CPolyCrn>& corners);
 
 // Resolves dark and clear polygons in list order into plain polygons (one dark polygon stays
 // as it is).
@@ -85,5 +105,16 @@ void AddApertureOutline(const TPt<int>& at, CAperture* aperture, CZandroPolyList
 void AddHitCircles(const std::vector<TPt<int>>& points, int diameter, CZandroPolyList& list);
 // The one polygon of a draw, arc, slot or polygon item; null when there is none (or several).
 CZandroPoly* MakeItemZandroPoly(const CDbItem* item);
+// The analysis cache: while analysis runs keep it on, items' flattened lists are made once (per
+// design, layer and slot of the item) and copied from then on; turning it off frees them.
+// Items outside a layer's store are never kept.
+void SetAnalysisCache(bool on);
+bool IsAnalysisCacheOn();
+// A copy of the item's kept list while the cache is on, else MakeItemPolyList (never null).
+std::unique_ptr<CZandroPolyList> CopyItemPolyListCached(const CDbItem* item);
+// How many lists the cache keeps.
+size_t CachedPolyListCount();
+// The polygon item rounded to an output format (decimals, inch or metric), then as AddItemPolys.
+void AddFormatPolys(CZandroPolyList& list, const CDbPoly& item, bool metric, int decimals);
 // Flattened list of a pad: its item's polygons, or a disc of the size at the point.
 std::unique_ptr<CZandroPolyList> PadToPolyList(const TPt<int>& at, int size, const CDbItem* item);

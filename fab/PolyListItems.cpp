@@ -269,8 +269,7 @@ bool ExposePolyVoids(const CDbPoly& item, ItemList& out, bool metric, int decima
         if (decimals < 1) {
             AddItemPolys(list, &item, false);
         } else {
-            std::unique_ptr<CDbPoly> rounded(item.CopyRoundedToFormat(metric, decimals));
-            AddItemPolys(list, rounded.get(), false);
+            AddFormatPolys(list, item, metric, decimals);
         }
         if (!list.ExposeVoids())
             return false;

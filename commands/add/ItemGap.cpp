@@ -9,6 +9,7 @@
 #include "app/Units.h"
 #include "core/Log.h"
 #include "fab/ItemPolys.h"
+#include "fab/LayerPolys.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/ArcItem.h"
@@ -118,7 +119,8 @@ void ShapePolygonGap(CItemGap& gap, const CGapShape& a, const CGapShape& b)
 void MeasurePolygons(CItemGap& gap, const CDbItem* a, const CDbItem* b)
 {
     auto listOf = [&](const CDbItem* item) {
-        std::unique_ptr<CZandroPolyList> l = MakeItemPolyList(item);
+        // Kept lists while an analysis runs.
+        std::unique_ptr<CZandroPolyList> l = CopyItemPolyListCached(item);
         l->SetNeg(false);
         if (gap.invertThermals && item->IsGerber()) {
             CAperture* ap = item->GetAperture(item->GetDCodeValue());
@@ -720,15 +722,22 @@ bool PointInOutline(const TPt<int>& p, const std::vector<TPt<int>>& outline)
 
 std::unique_ptr<CZandroPolyList> MakeCachedPolyList(const std::vector<const CDbItem*>& items)
 {
+    if (!IsAnalysisCacheOn()) {
+        std::vector<CDbItem*> all;
+        for (const CDbItem* item : items)
+            if (item)
+                all.push_back(const_cast<CDbItem*>(item));
+        return ItemListToPolyList(all, false);
+    }
     auto list = std::make_unique<CZandroPolyList>();
     for (const CDbItem* item : items) {
         if (!item)
             continue;
-        std::unique_ptr<CZandroPolyList> l = MakeItemPolyList(item);
+        std::unique_ptr<CZandroPolyList> l = CopyItemPolyListCached(item);
+        if (l->ContainsNeg() || item->IsClear())
+            list->SetContainsNeg(true);
         while (CZandroPoly* p = l->Pop())
             list->Add(p);
-        if (item->IsClear())
-            list->SetContainsNeg(true);
     }
     if (list->NumPolys() > 1)
         list->FlattenBXData();

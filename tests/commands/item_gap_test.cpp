@@ -4,6 +4,7 @@
 
 #include "apertures/ApShapes.h"
 #include "commands/add/ItemGap.h"
+#include "fab/ItemPolys.h"
 #include "layers/LayerFixture.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/GerberItems.h"
@@ -218,4 +219,34 @@ TEST(GapFormulas, PointToPointText)
         EXPECT_NE(text.find("  DY:"), std::string::npos) << text;
         EXPECT_NE(text.find("  Distance:"), std::string::npos) << text;
     }
+}
+
+TEST_F(ItemGapTest, CachedListsWhileAnAnalysisRuns)
+{
+    const int round = Ap(10, new CApRound(1000));
+    CDbItem* a = Flash(TPt<int>(0, 0), round);
+    CDbItem* b = Flash(TPt<int>(600, 0), round);
+    CDbItem* c = Flash(TPt<int>(5000, 0), round);
+    const std::vector<const CDbItem*> items{a, b, c};
+    // The union: two overlapping discs and one apart.
+    const double want = std::fabs(MakeCachedPolyList(items)->Area());
+    EXPECT_EQ(MakeCachedPolyList(items)->NumPolys(), 2);
+    EXPECT_EQ(CachedPolyListCount(), 0u);
+
+    SetAnalysisCache(true);
+    for (int round2 = 0; round2 < 2; ++round2) {
+        std::unique_ptr<CZandroPolyList> cached = MakeCachedPolyList(items);
+        EXPECT_EQ(cached->NumPolys(), 2);
+        EXPECT_NEAR(std::fabs(cached->Area()), want, 1);
+    }
+    EXPECT_EQ(CachedPolyListCount(), 3u);
+    CItemGap gap;
+    EXPECT_EQ(MeasureItemGap(gap, a, c), 4000);
+    EXPECT_EQ(CachedPolyListCount(), 3u);
+    // An item outside a layer is measured but never kept.
+    CDbFlash loose(TPt<int>(0, 3000), round);
+    (void)MakeCachedPolyList({&loose});
+    EXPECT_EQ(CachedPolyListCount(), 3u);
+    SetAnalysisCache(false);
+    EXPECT_EQ(CachedPolyListCount(), 0u);
 }

@@ -1,6 +1,7 @@
 // Items and design polygons into polygon-library lists and back: stroke shapes by aperture, the
 // full-circle arc, polygon items with voids, parallel fill draws, dot grids, custom apertures of
 // polygons, the failure reports and the program's item-polygon answers.
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -21,6 +22,7 @@
 #include "model/GerberItems.h"
 #include "model/NcItems.h"
 #include "model/PolyItem.h"
+#include "model/geom/Polygon.h"
 
 namespace {
 
@@ -548,4 +550,39 @@ TEST_F(ItemPolysTest, ExposeVoidsFailureReports)
             EXPECT_EQ(shown[0].request.text, c.box) << c.name;
         }
     }
+}
+
+TEST(ZandroConversions, PointsAndRectangles)
+{
+    EXPECT_EQ(PtFromZandroPtPtr(nullptr), TPt<int>(0, 0));
+    const CZandroPt p(3, -4);
+    EXPECT_EQ(PtFromZandroPtPtr(&p), TPt<int>(3, -4));
+    const CZandroPt rounded = ZandroDPtToPt(CZandroDPt(2.5, -2.5));
+    EXPECT_EQ(rounded.x, 3);
+    EXPECT_EQ(rounded.y, -3);
+    const CZandroDPt d = ZandroDPtDiff(CZandroDPt(5.0, 7.0), CZandroDPt(1.5, 2.0));
+    EXPECT_DOUBLE_EQ(d.x, 3.5);
+    EXPECT_DOUBLE_EQ(d.y, 5);
+    const CZandroRect z = ZandroRectFromRct(TRct<int>(1, 2, 3, 4));
+    EXPECT_EQ(z.minX, 1);
+    EXPECT_EQ(z.maxY, 4);
+    EXPECT_EQ(RctFromZandroRect(CZandroRect(30, 40, 10, 20)), TRct<int>(10, 20, 30, 40));
+    const CZandroRect empty(INT_MAX, INT_MAX, INT_MIN + 1, INT_MIN + 1);
+    EXPECT_EQ(RctFromZandroRect(empty), TRct<int>(INT_MAX, INT_MAX, INT_MIN + 1, INT_MIN + 1));
+    EXPECT_EQ(RctFromZandroRect(nullptr), TRct<int>(0, 0, 0, 0));
+
+    EXPECT_NEAR(std::fabs(RectToPolyList(CZandroRect(0, 0, 100, 50))->Area()), 5000, 1);
+    const TPt<int> tri[3] = {{0, 0}, {100, 0}, {0, 100}};
+    std::unique_ptr<CZandroPoly> poly(MakePointsPoly(tri, 3));
+    ASSERT_NE(poly, nullptr);
+    EXPECT_EQ(MakePointsPoly(tri, 2), nullptr);
+
+    // A square as bare corners, closed by its first corner again; two corners 1 unit apart
+    // collapse into one node.
+    std::vector<CPolyCrn> corners;
+    for (TPt<int> c : {TPt<int>(0, 0), {1000, 0}, {1001, 0}, {1000, 1000}, {0, 1000}, {0, 0}})
+        corners.emplace_back(c, false, false);
+    std::unique_ptr<CZandroPolyList> square = CornerListToPolyList(corners);
+    ASSERT_EQ(square->NumPolys(), 1);
+    EXPECT_NEAR(std::fabs(square->Area()), 1e6, 1000);
 }
