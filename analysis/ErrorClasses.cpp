@@ -1063,3 +1063,34 @@ std::string CPolyFilletError::GetRuleText() const
 {
     return "Fillet Radius: " + FormatCoord(value) + Printed("; Angles: Min = %0.3lf, Max = %0.3lf", minAngle, maxAngle);
 }
+
+// ---------------------------------------------------------------------------------------
+// validity of the families whose items and layers are tested together
+
+namespace {
+
+bool Resolves(CAnalysisItemRef& ref) { return !ref.IsEmpty() && ResolveItemReference(ref) != nullptr; }
+
+}  // namespace
+
+bool CDrcIsolatedDrillError::IsValid() { return Resolves(item) && drillLayer.Refresh() >= 0; }
+
+bool CDFFSldrBrdgError::IsValid()
+{
+    return layer.Refresh() >= 0 && Resolves(item1) && Resolves(item2) && Resolves(item3);
+}
+
+bool CDFFStrvdThermError::IsValid() { return layer.Refresh() >= 0 || Resolves(thermal); }
+
+bool CDFFIsoThermError::IsValid() { return Resolves(item1) && Resolves(item2); }
+
+bool CDFFSMDError::IsValid() { return Resolves(pad1) && Resolves(pad2); }
+
+bool CDFFLyr2LyrRegError::IsValid() { return layer.Refresh() >= 0 && Resolves(item1) && Resolves(item2); }
+
+bool CPasteAnalysisError::IsValid()
+{
+    if (m_type == 182)
+        return Resolves(item1);
+    return Resolves(item1) && Resolves(item2);
+}

@@ -159,6 +159,8 @@ public:
     CDrcIsolatedDrillError();
     CAnalysisError* Clone() const override { return new CDrcIsolatedDrillError(*this); }
     std::string GetDescription(int) override { return "Isolated(unconnected) drill"; }
+    // The drill resolves and its drill layer still exists.
+    bool IsValid() override;
     CAnalysisLayerRef drillLayer;
 
 protected:
@@ -260,6 +262,8 @@ class CDFFSldrBrdgError : public CRefError {
 public:
     CDFFSldrBrdgError();
     CAnalysisError* Clone() const override { return new CDFFSldrBrdgError(*this); }
+    // The mask layer exists and the three items resolve.
+    bool IsValid() override;
     std::string GetDescription(int) override;
     std::string GetRuleText() const override;
     int maxDistance = 0, tolerance = 0, actual = 0;
@@ -275,6 +279,8 @@ class CDFFStrvdThermError : public CRefError {
 public:
     CDFFStrvdThermError();
     CAnalysisError* Clone() const override { return new CDFFStrvdThermError(*this); }
+    // Its layer exists, or its thermal still resolves.
+    bool IsValid() override;
     std::string GetDescription(int) override;
     // The clearance in percent, and the spokes that must be clear (0: all of them).
     std::string GetRuleText() const override;
@@ -292,6 +298,8 @@ class CDFFIsoThermError : public CRefError {
 public:
     CDFFIsoThermError();
     CAnalysisError* Clone() const override { return new CDFFIsoThermError(*this); }
+    // Both items resolve.
+    bool IsValid() override;
     std::string GetDescription(int) override;
     int size = 0;
     CAnalysisItemRef item1, item2;
@@ -305,6 +313,8 @@ class CDFFSMDError : public CRefError {
 public:
     explicit CDFFSMDError(int type) : CRefError(type) {}
     CAnalysisError* Clone() const override { return new CDFFSMDError(*this); }
+    // Both pads resolve.
+    bool IsValid() override;
     // A length in display units.
     static std::string DistanceText(int value);
     int required = 0, actual = 0;
@@ -335,6 +345,8 @@ class CDFFLyr2LyrRegError : public CRefError {
 public:
     CDFFLyr2LyrRegError();
     CAnalysisError* Clone() const override { return new CDFFLyr2LyrRegError(*this); }
+    // Its layer exists and both items resolve.
+    bool IsValid() override;
     int tolerance = 0, congruence = 0;
     CAnalysisLayerRef layer;
     CAnalysisItemRef item1, item2;
@@ -711,6 +723,8 @@ public:
     void SetFixState(int) override {}  // never fixable
     // "Required Clearance: <required>" of the paste-to-mask and paste-on-drill checks.
     std::string GetRuleText() const override;
+    // Paste to mask: its paste item resolves; the others: both items resolve.
+    bool IsValid() override;
     // Only the layers of its two items take the error with them.
     bool DropLayer(const CLayer* layer) override;
     int required = 0, actual = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -770,6 +771,102 @@ TEST_F(ErrorClassTest, PasteClearanceErrorsGiveTheRequiredClearance)
     }
     ErrorPtr spacing(CreateAnalysisError(184));
     EXPECT_EQ(spacing->GetRuleText(), "No Rules");  // its rule names the spacing kind, kept by its owner
+}
+
+TEST_F(ErrorClassTest, ValidityFollowsWhatEachFamilyNeeds)
+{
+    // Each case: an error whose items stand on layer 1 and whose own layer is layer 2, and whether
+    // it is valid after the first item goes and after the layer goes (the item then back).
+    struct Case {
+        const char* name;
+        std::function<CAnalysisError*(CDbItem*, CDbItem*, int)> make;
+        bool validWithoutFirstItem;
+        bool validWithoutLayer;
+    };
+    const Case cases[] = {
+        {"isolated drill",
+         [](CDbItem* a, CDbItem*, int layer) {
+             auto* e = new CDrcIsolatedDrillError;
+             SetAnalysisItemRefFromItem(e->item, a);
+             e->drillLayer.SetIndex(layer);
+             return e;
+         },
+         false, false},
+        {"starved thermal",
+         [](CDbItem* a, CDbItem*, int layer) {
+             auto* e = new CDFFStrvdThermError;
+             SetAnalysisItemRefFromItem(e->thermal, a);
+             e->layer.SetIndex(layer);
+             return e;
+         },
+         true, true},
+        {"isolated thermal",
+         [](CDbItem* a, CDbItem* b, int) {
+             auto* e = new CDFFIsoThermError;
+             SetAnalysisItemRefFromItem(e->item1, a);
+             SetAnalysisItemRefFromItem(e->item2, b);
+             return e;
+         },
+         false, true},
+        {"SMD spacing",
+         [](CDbItem* a, CDbItem* b, int) {
+             auto* e = new CDFFSMDSpacingError;
+             SetAnalysisItemRefFromItem(e->pad1, a);
+             SetAnalysisItemRefFromItem(e->pad2, b);
+             return e;
+         },
+         false, true},
+        {"registration",
+         [](CDbItem* a, CDbItem* b, int layer) {
+             auto* e = new CDFFLyr2LyrRegError;
+             SetAnalysisItemRefFromItem(e->item1, a);
+             SetAnalysisItemRefFromItem(e->item2, b);
+             e->layer.SetIndex(layer);
+             return e;
+         },
+         false, false},
+        {"solder bridge",
+         [](CDbItem* a, CDbItem* b, int layer) {
+             auto* e = new CDFFSldrBrdgError;
+             SetAnalysisItemRefFromItem(e->item1, a);
+             SetAnalysisItemRefFromItem(e->item2, b);
+             SetAnalysisItemRefFromItem(e->item3, b);
+             e->layer.SetIndex(layer);
+             return e;
+         },
+         false, false},
+        {"paste to mask",
+         [](CDbItem* a, CDbItem* b, int) {
+             auto* e = new CPasteAnalysisError(182);
+             SetAnalysisItemRefFromItem(e->item1, b);  // the paste item stays
+             SetAnalysisItemRefFromItem(e->item2, a);
+             return e;
+         },
+         true, true},
+        {"paste on drill",
+         [](CDbItem* a, CDbItem* b, int) {
+             auto* e = new CPasteAnalysisError(183);
+             SetAnalysisItemRefFromItem(e->item1, a);
+             SetAnalysisItemRefFromItem(e->item2, b);
+             return e;
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        CDbItem* first = Flash(1, 0, 0);
+        std::unique_ptr<CAnalysisError> e(c.make(first, Flash(1, 5000, 0), 2));
+        EXPECT_TRUE(e->IsValid()) << c.name;
+        ASSERT_TRUE(Layer(1)->DeleteItem(first, false, false, true));
+        EXPECT_EQ(e->IsValid(), c.validWithoutFirstItem) << c.name;
+
+        // Other items, the error's own layer gone.
+        std::unique_ptr<CAnalysisError> other(c.make(Flash(1, 0, 9000), Flash(1, 5000, 9000), 2));
+        EXPECT_TRUE(other->IsValid()) << c.name;
+        const uint32_t id = Layer(2)->ID;
+        Layer(2)->ID = 0x7ffffff0;
+        EXPECT_EQ(other->IsValid(), c.validWithoutLayer) << c.name;
+        Layer(2)->ID = id;
+    }
 }
 
 }  // namespace
