@@ -18,6 +18,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "model/PartBlock.h"
 #include "model/TextItem.h"
 
 namespace {
@@ -1093,4 +1094,38 @@ bool CPasteAnalysisError::IsValid()
     if (m_type == 182)
         return Resolves(item1);
     return Resolves(item1) && Resolves(item2);
+}
+
+// ---------------------------------------------------------------------------------------
+// parts compared with a centroid file
+
+namespace {
+
+CPartBlock* PartById(int partId)
+{
+    CLayerTable* table = GetLayerTable();
+    return table ? table->FindPartBlock(partId) : nullptr;
+}
+
+constexpr uint32_t kNoDevice = 0xFFFFFFFFu;
+
+}  // namespace
+
+std::string CNoDataError::GetDescription(int)
+{
+    const CPartBlock* part = PartById(partId);
+    if (!part)
+        return "Missing part.";
+    if (part->DeviceId == kNoDevice)
+        return "Missing device.";
+    return part->RefDes + " not found in file";
+}
+
+std::string CSideError::GetDescription(int)
+{
+    const CPartBlock* part = PartById(partId);
+    if (!part)
+        return "Missing part.";
+    return part->RefDes + (part->Top ? " is on the top,\nthe centroid file specifies it is on the bottom"
+                                     : " is on the bottom,\nthe centroid file specifies it is on the top");
 }

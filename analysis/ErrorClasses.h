@@ -1178,6 +1178,8 @@ class CNoDataError : public CPartError {
 public:
     CNoDataError() : CPartError(153, "No rule for No Data Error") {}
     CAnalysisError* Clone() const override { return new CNoDataError(*this); }
+    // "<ref> not found in file"; "Missing part." or "Missing device." when those are gone.
+    std::string GetDescription(int) override;
 
 protected:
     CNoDataError(const CNoDataError& o) = default;
@@ -1195,6 +1197,8 @@ class CSideError : public CPartError {
 public:
     CSideError() : CPartError(157, "No rule for Side Error") {}
     CAnalysisError* Clone() const override { return new CSideError(*this); }
+    // The part's side against the centroid file's; "Missing part." when the part is gone.
+    std::string GetDescription(int) override;
 
 protected:
     CSideError(const CSideError& o) = default;

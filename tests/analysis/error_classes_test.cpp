@@ -13,6 +13,7 @@
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Units.h"
+#include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "model/ItemStore.h"
 #include "model/TextItem.h"
@@ -867,6 +868,36 @@ TEST_F(ErrorClassTest, ValidityFollowsWhatEachFamilyNeeds)
         EXPECT_EQ(other->IsValid(), c.validWithoutLayer) << c.name;
         Layer(2)->ID = id;
     }
+}
+
+TEST_F(ErrorClassTest, CentroidComparisonsNameThePartBySide)
+{
+    auto* top = new CPartBlock();
+    top->Id = 4;
+    top->RefDes = "U4";
+    top->DeviceId = 2;
+    m_table->RegisterBlock(top);
+    auto* bottom = new CPartBlock();
+    bottom->Id = 5;
+    bottom->RefDes = "C5";
+    bottom->Top = false;
+    m_table->RegisterBlock(bottom);
+
+    CSideError side;
+    EXPECT_EQ(side.GetDescription(0), "Missing part.");
+    side.partId = 4;
+    EXPECT_EQ(side.GetDescription(0), "U4 is on the top,\nthe centroid file specifies it is on the bottom");
+    side.partId = 5;
+    EXPECT_EQ(side.GetDescription(0), "C5 is on the bottom,\nthe centroid file specifies it is on the top");
+
+    CNoDataError noData;
+    EXPECT_EQ(noData.GetDescription(0), "Missing part.");
+    noData.partId = 5;
+    EXPECT_EQ(noData.GetDescription(0), "Missing device.");
+    noData.partId = 4;
+    EXPECT_EQ(noData.GetDescription(0), "U4 not found in file");
+    ErrorPtr copy(noData.Clone());
+    EXPECT_EQ(copy->GetDescription(0), "U4 not found in file");
 }
 
 }  // namespace
