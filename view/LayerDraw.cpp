@@ -19,6 +19,7 @@
 #include "view/FlashDraw.h"
 #include "view/ItemDraw.h"
 #include "view/NcDraw.h"
+#include "view/ViewInput.h"
 #include "view/ViewSession.h"
 
 namespace {
@@ -521,7 +522,7 @@ void RedrawLayer(int layerNumber, CLayerTable* table)
     if (!dc)
         return;
     FocusDrawingWindow();
-    GetDesignEnv().CrossHair.Drawn = false;
+    PictureRepainted(CurrentViewWindow());
     tagDESIGNENV& env = GetDesignEnv();
     CLayer* layer = table->GetLayer(layerNumber);
     const int oldOverlay = env.OverlayMode;

@@ -37,6 +37,11 @@ public:
     virtual void Beep() = 0;
     // Gives a bar (0 horizontal, 1 vertical) its range, page and position.
     virtual void SetScrollBar(ViewWindowId, int, const tagSCROLLBARSTATE&) {}
+    // Where the XOR feedback (cross-hair, rubber bands) is drawn: a layer of its own that the host
+    // shows combined with the picture, so that repainting the picture leaves it in place; without
+    // one, the picture itself.
+    virtual CDrawPort* OverlayPort(ViewWindowId window) { return WindowPort(window); }
+    virtual bool HasOverlay(ViewWindowId) { return false; }
 };
 
 // A host without a window: no surfaces, zero client areas, nothing happens.

@@ -82,10 +82,11 @@ private:
     int m_rop;
 };
 
+// The cross-hair and the rubber bands go onto the overlay where the host has one.
 CDrawPort* CurrentWindowPort()
 {
     const ViewWindowId w = CurrentViewWindow();
-    return w ? ViewHost().WindowPort(w) : nullptr;
+    return w ? ViewHost().OverlayPort(w) : nullptr;
 }
 
 CPoint SnappedPixel(int x, int y)
@@ -246,6 +247,12 @@ void DrawCrossHair(CDrawPort& port)
         DrawBitmapText(port, at.x + 8, at.y - 9, FormatCoord(clampInt(x)), false);
         DrawBitmapText(port, at.x + 8, at.y + 2, FormatCoord(clampInt(y)), false);
     }
+}
+
+void PictureRepainted(ViewWindowId window)
+{
+    if (!window || !ViewHost().HasOverlay(window))
+        GetDesignEnv().CrossHair.Drawn = false;
 }
 
 void EraseCrossHair()

@@ -105,6 +105,9 @@ int DrawingWndProc(const tagVIEWINPUT& input);
 void DrawCrossHair(CDrawPort& port);
 // Erases the cross-hair when it is drawn (XOR on the current window) and marks it not drawn.
 void EraseCrossHair();
+// The window's picture is drawn afresh: a cross-hair drawn into the picture is gone with it, one on
+// the host's overlay stays.
+void PictureRepainted(ViewWindowId window);
 // Characters of the two digit fonts (0-9 . - ( )), 5 (small: 4) pixels a character, each glyph
 // XOR-ed onto the port in its pen colour.
 void DrawBitmapText(CDrawPort& port, int x, int y, std::string_view text, bool small);

@@ -15,6 +15,7 @@
 #include "layers/LayerTable.h"
 #include "model/ViewState.h"
 #include "view/DisplaySettings.h"
+#include "view/ViewInput.h"
 #include "view/ViewSession.h"
 #include "view/ViewTabs.h"
 
@@ -231,6 +232,9 @@ void SetCurrentView(ViewWindowId window, bool invalidate)
         return;
     const ViewWindowId old = v.current;
     if (DesignLoaded() && old) {
+        // A cross-hair on the old window's overlay goes with it; one in its picture is left there.
+        if (ViewHost().HasOverlay(old))
+            EraseCrossHair();
         GetDesignEnv().CrossHair.Drawn = false;
         CaptureViewTab(old);
     }

@@ -151,7 +151,7 @@ void RedrawView(bool takeFocus)
     if (changed)
         ViewCommandHost().ViewChanged();
     // The repaint draws a fresh picture: no cross-hair is left on it.
-    GetDesignEnv().CrossHair.Drawn = false;
+    PictureRepainted(window);
     ViewHost().Repaint(window, nullptr);
     if (takeFocus)
         ViewHost().Focus(window);
@@ -358,7 +358,7 @@ void RedrawRect(const TRct<int>& r)
     const CPoint b = WorldToPixel(static_cast<double>(r.x2), static_cast<double>(r.y2));
     // Both corners' pixels belong to the area.
     const CRect area(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1);
-    GetDesignEnv().CrossHair.Drawn = false;
+    PictureRepainted(window);
     ViewHost().Repaint(window, &area);
 }
 

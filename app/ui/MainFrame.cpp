@@ -26,8 +26,8 @@
 #include "app/shell/CommandState.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/Document.h"
-#include "app/shell/MergeCommand.h"
 #include "app/shell/FrameState.h"
+#include "app/shell/MergeCommand.h"
 #include "app/ui/FrameStatusBar.h"
 #include "app/ui/LogView.h"
 #include "app/ui/MainMenu.h"
@@ -79,6 +79,11 @@ void ConnectInput(CDrawingWidget& view)
             ZoomInAt(at.x, at.y, true, delta == 120 ? 4 : 2);
         else
             ZoomOutAt(at.x, at.y, true, -delta == 120 ? 2 : 1);
+    });
+    // A new size clears the overlay: the cross-hair is drawn afresh at the next move.
+    view.SetOverlayClearedListener([](CDrawingWidget& w) {
+        if (w.Id() == CurrentViewWindow())
+            GetDesignEnv().CrossHair.Drawn = false;
     });
     view.SetScrollHandler([](CDrawingWidget& w, int which, const tagSCROLLBARSTATE& bar, int request, int track) {
         HandleViewScroll(w.Id(), bar, which, request, track);

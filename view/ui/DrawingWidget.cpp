@@ -123,6 +123,37 @@ CQImageDrawPort& CDrawingWidget::Port()
     return *m_port;
 }
 
+CQImageDrawPort& CDrawingWidget::Overlay()
+{
+    const CQImageDrawPort& picture = Port();
+    if (!m_overlay || m_overlay->Width() != picture.Width() || m_overlay->Height() != picture.Height()) {
+        const bool had = m_overlay && m_overlayUsed;
+        m_overlay = std::make_unique<CQImageDrawPort>(picture.Width(), picture.Height(), 0);
+        m_overlayUsed = false;
+        if (had && m_overlayCleared)
+            m_overlayCleared(*this);
+    }
+    m_overlayUsed = true;
+    return *m_overlay;
+}
+
+QImage CDrawingWidget::ShownImage()
+{
+    const QImage& picture = Port().Image();
+    if (!m_overlayUsed || !m_overlay || m_overlay->Width() != Port().Width() || m_overlay->Height() != Port().Height())
+        return picture;
+    QImage shown(picture.size(), QImage::Format_RGB32);
+    const QImage& over = m_overlay->Image();
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        const auto* o = reinterpret_cast<const QRgb*>(over.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(shown.scanLine(y));
+        for (int x = 0; x < shown.width(); ++x)
+            out[x] = p[x] ^ (o[x] & 0x00FFFFFFu);
+    }
+    return shown;
+}
+
 void CDrawingWidget::MakePicture(const CRect* area)
 {
     // A paint handler that asks for a repaint of its own window must not start another one.
@@ -156,7 +187,7 @@ void CDrawingWidget::paintEvent(QPaintEvent*)
     if (m_dirty)
         MakePicture(nullptr);
     QPainter p(this);
-    p.drawImage(0, 0, Port().Image());
+    p.drawImage(0, 0, ShownImage());
     // The square where the two bars meet.
     p.fillRect(QRect(ClientWidth(), ClientHeight(), width() - ClientWidth(), height() - ClientHeight()),
                palette().window());
@@ -171,6 +202,9 @@ void CDrawingWidget::resizeEvent(QResizeEvent*)
 {
     LayOutScrollBars();
     m_dirty = true;
+    // The overlay's feedback belongs to the old size.
+    if (m_overlay && m_overlayUsed)
+        Overlay();
 }
 
 namespace {
@@ -397,6 +431,12 @@ bool CQtViewHost::HasFocus(ViewWindowId window)
 }
 
 void CQtViewHost::Beep() { QApplication::beep(); }
+
+CDrawPort* CQtViewHost::OverlayPort(ViewWindowId window)
+{
+    CDrawingWidget* w = Widget(window);
+    return w ? &w->Overlay() : nullptr;
+}
 
 void CQtViewHost::SetScrollBar(ViewWindowId window, int which, const tagSCROLLBARSTATE& state)
 {

@@ -56,6 +56,16 @@ public:
     void SetId(ViewWindowId id) { m_id = id; }
 
     CQImageDrawPort& Port();
+    // What is drawn over the picture with XOR (the cross-hair, rubber bands): black where nothing
+    // is, shown XOR-ed onto the picture, untouched when the picture is made again. A new size
+    // clears it and tells the listener.
+    CQImageDrawPort& Overlay();
+    void SetOverlayClearedListener(std::function<void(CDrawingWidget&)> listener)
+    {
+        m_overlayCleared = std::move(listener);
+    }
+    // The picture as shown: the picture XOR the overlay.
+    QImage ShownImage();
     // The picture is made again through the paint handler (area null: all of it) and shown at once.
     void RepaintPicture(const CRect* area);
     // The picture is made again at the next paint.
@@ -80,6 +90,9 @@ private:
     void Send(int message, int key, unsigned modifiers, int x, int y);
 
     std::unique_ptr<CQImageDrawPort> m_port;
+    std::unique_ptr<CQImageDrawPort> m_overlay;
+    bool m_overlayUsed = false;
+    std::function<void(CDrawingWidget&)> m_overlayCleared;
     PaintHandler m_paint;
     InputHandler m_input;
     WheelHandler m_wheel;
@@ -114,6 +127,8 @@ public:
     bool HasFocus(ViewWindowId window) override;
     void Beep() override;
     void SetScrollBar(ViewWindowId window, int which, const tagSCROLLBARSTATE& state) override;
+    CDrawPort* OverlayPort(ViewWindowId window) override;
+    bool HasOverlay(ViewWindowId window) override { return Widget(window) != nullptr; }
 
 private:
     std::map<ViewWindowId, CDrawingWidget*> m_widgets;
