@@ -5,9 +5,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include <fstream>
+
+#include "apertures/ApertureList.h"
+#include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
+#include "app/Units.h"
+#include "io/gerber/BlockReader.h"
+#include "io/gerber/DataCode.h"
 #include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberReader.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
 
 namespace {
 
@@ -120,8 +130,43 @@ bool CGerberExportFormatModel::SetAsDefault()
 
 // ---- import ----------------------------------------------------------------------------------
 
-CGerberImportFormatModel::CGerberImportFormatModel(tagFILEFORMAT& f) : m_format(f)
+CGerberImportFormatModel::CGerberImportFormatModel(tagFILEFORMAT& f) : m_format(f) { Load(); }
+
+CGerberImportFormatModel::~CGerberImportFormatModel() = default;
+
+namespace {
+
+int DisplayUnits()
 {
+    const int code = GetDesignEnv().Units;
+    return code >= 0 && code <= 4 ? code : 0;
+}
+
+std::string DisplayLength(int db)
+{
+    const int code = DisplayUnits();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", FromDbUnits(db, IsMetricUnits(code), code));
+    return buf;
+}
+
+// A length typed in the display units; the old value when it cannot be read.
+int ReadDisplayLength(const std::string& text, int old)
+{
+    double v = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%lf %c", &v, &tail) != 1 || !std::isfinite(v))
+        return old;
+    const int code = DisplayUnits();
+    int db = 0;
+    return ToDbUnitsChecked(v, IsMetricUnits(code), code, db) ? db : old;
+}
+
+}  // namespace
+
+void CGerberImportFormatModel::Load()
+{
+    const tagFILEFORMAT& f = m_format;
     dialectIndex = DialectIndex(f.dialect);
     digits = Digits(f.integerDigits, f.decimalDigits);
     terminator = f.Terminator().find('$') != std::string_view::npos ? "$" : "*";
@@ -138,6 +183,163 @@ CGerberImportFormatModel::CGerberImportFormatModel(tagFILEFORMAT& f) : m_format(
     arcsModal = f.arcsNotModal == 0;
     convertSmallArcs = f.convertSmallArcs != 0;
     minArcAngleDegrees = f.minArcAngle / 1000.0;
+    minArcDelta = DisplayLength(f.minArcDelta);
+}
+
+void CGerberImportFormatModel::SetFile(std::string path, std::string folder, bool presetApplyToAll, int fileCount)
+{
+    m_path = std::move(path);
+    m_folder = std::move(folder);
+    m_presetApplyToAll = presetApplyToAll;
+    if (presetApplyToAll)
+        applyToAll = true;
+    m_fileCount = std::max(1, fileCount);
+}
+
+std::string CGerberImportFormatModel::ApplyToText() const { return m_fileCount > 1 ? "All Selected" : m_path; }
+
+bool CGerberImportFormatModel::ReadSample()
+{
+    if (m_path.empty())
+        return false;
+    // Every read starts from the program's aperture list as it was when the dialog opened.
+    if (!m_apertures) {
+        CApertureList* program = GetDesignApertureList();
+        m_apertures = program ? std::make_unique<CApertureList>(*program) : std::make_unique<CApertureList>(true);
+    }
+    m_scratch.reset();
+    m_sampleApertures = std::make_unique<CApertureList>(*m_apertures);
+    m_scratch = std::make_unique<CLayerTable>(m_sampleApertures.get());
+    m_scratch->Reset(0);
+    m_scratch->InitAllLayers(false);
+    CLayer* layer = m_scratch->GetLayer(0);
+    if (!layer)
+        return false;
+    CopyInto(m_format);
+    // The layer reads with the dialog's descriptor, which the dialog owns.
+    layer->importFormat = std::shared_ptr<tagFILEFORMAT>(std::shared_ptr<void>(), &m_format);
+    // Include files are found beside the file read.
+    const std::string& path = m_path;
+    layer->SetFile(path.c_str());
+    std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(m_path);
+    m_extents = TRct<int>(0, 0, 0, 0);
+    if (!source)
+        return false;
+    CGerberReader reader;
+    reader.Read(*source, layer, nullptr, true, 0, path);
+    layer->importFormat.reset();
+    layer->RecalcExtents();
+    m_extents = layer->GetExtents(false);
+    Load();
+    return true;
+}
+
+CLayer* CGerberImportFormatModel::Sample() const { return m_scratch ? m_scratch->GetLayer(0) : nullptr; }
+
+std::string CGerberImportFormatModel::SizeText() const
+{
+    const int code = DisplayUnits();
+    const bool metric = IsMetricUnits(code);
+    const double w = FromDbUnits(static_cast<double>(m_extents.x2) - m_extents.x1, metric, code);
+    const double h = FromDbUnits(static_cast<double>(m_extents.y2) - m_extents.y1, metric, code);
+    const int decimals = code == 0 ? 1 : 0;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "Size: %.*f x %.*f", decimals, w, decimals, h);
+    return buf;
+}
+
+bool CGerberImportFormatModel::SizeOutOfRange() const
+{
+    const double w = static_cast<double>(m_extents.x2) - m_extents.x1;
+    const double h = static_cast<double>(m_extents.y2) - m_extents.y1;
+    const double limit = m_format.maxBoardSize;
+    return w < limit / 10 || h < limit / 10 || w > limit || h > limit;
+}
+
+std::vector<std::string> CGerberImportFormatModel::FileLines() const
+{
+    std::vector<std::string> lines;
+    std::ifstream in(m_path, std::ios::binary);
+    if (!in)
+        return lines;
+    constexpr std::size_t kMaxLine = 1024;
+    std::string current;
+    bool more = false;
+    char buf[4096];
+    const int code = std::clamp(characterSet, 0, 2);
+    while (!more && in.read(buf, sizeof buf), in.gcount() > 0) {
+        const std::ptrdiff_t n = in.gcount();
+        if (code != 0)
+            TranslateDataCode(buf, n, code, 0);
+        for (std::ptrdiff_t i = 0; i < n && !more; ++i) {
+            const char c = buf[i];
+            if (c == '\r' || c == '\n') {
+                // CR LF ends one line.
+                if (c == '\n' && i > 0 && buf[i - 1] == '\r')
+                    continue;
+                if (static_cast<int>(lines.size()) == kMaxListedLines) {
+                    more = true;
+                    break;
+                }
+                lines.push_back(current);
+                current.clear();
+            } else if (c != '\0' && current.size() < kMaxLine) {
+                current += c;
+            }
+        }
+        if (!in)
+            break;
+    }
+    if (!more && !current.empty()) {
+        if (static_cast<int>(lines.size()) == kMaxListedLines)
+            more = true;
+        else
+            lines.push_back(current);
+    }
+    if (more) {
+        char note[64];
+        std::snprintf(note, sizeof note, "... (Truncated at %d lines)", kMaxListedLines);
+        lines.push_back(note);
+    }
+    return lines;
+}
+
+bool CGerberImportFormatModel::ApplyEnabled() const
+{
+    tagFILEFORMAT now = m_format;
+    CopyInto(now);
+    const tagFILEFORMAT& f = m_format;
+    return now.dialect != f.dialect || now.integerDigits != f.integerDigits || now.decimalDigits != f.decimalDigits ||
+        now.Terminator() != f.Terminator() || now.mode != f.mode || now.zeroSuppression != f.zeroSuppression ||
+        now.characterSet != f.characterSet || now.metric != f.metric || now.honorCrLf != f.honorCrLf ||
+        now.formatFlags != f.formatFlags || now.createComposites != f.createComposites ||
+        now.allArcs360 != f.allArcs360 || now.arcsNotModal != f.arcsNotModal ||
+        now.convertSmallArcs != f.convertSmallArcs || now.minArcAngle != f.minArcAngle ||
+        now.minArcDelta != f.minArcDelta;
+}
+
+void CGerberImportFormatModel::Apply()
+{
+    Ok();
+    ReadSample();
+}
+
+void CGerberImportFormatModel::UseDefault()
+{
+    m_format.direction = kFormatImport;
+    LoadFormatSettings(m_format);
+    Load();
+    ReadSample();
+}
+
+bool CGerberImportFormatModel::SetAsDefault()
+{
+    Ok();
+    if (!StoreFormatSettings(m_format)) {
+        AddLogLine("The Gerber import format could not be stored.", LOG_WARNING);
+        return false;
+    }
+    return true;
 }
 
 std::string CGerberImportFormatModel::StepRepeatTitle() const
@@ -181,8 +383,12 @@ void CGerberImportFormatModel::LeaveDigits() { digits = ReadDigitsText(digits); 
 void CGerberImportFormatModel::Ok()
 {
     LeaveDigits();
-    tagFILEFORMAT& f = m_format;
-    f.direction = kFormatImport;
+    CopyInto(m_format);
+    m_format.direction = kFormatImport;
+}
+
+void CGerberImportFormatModel::CopyInto(tagFILEFORMAT& f) const
+{
     f.dialect = 101 + std::clamp(dialectIndex, 0, 2);
     ReadDigitsText(digits, &f.integerDigits, &f.decimalDigits);
     f.SetTerminator(terminator == "$" ? "$" : "*");
@@ -198,8 +404,21 @@ void CGerberImportFormatModel::Ok()
     f.allArcs360 = allArcs360;
     f.arcsNotModal = !arcsModal;
     f.convertSmallArcs = convertSmallArcs;
-    const double degrees = std::fmod(minArcAngleDegrees, 360.0);
+    const double degrees = std::isfinite(minArcAngleDegrees) ? std::fmod(minArcAngleDegrees, 360.0) : 0.0;
     f.minArcAngle = static_cast<int>((degrees < 0 ? degrees + 360.0 : degrees) * 1000.0);
+    f.minArcDelta = ReadDisplayLength(minArcDelta, f.minArcDelta);
+}
+
+bool ShowGerberImportFormat(tagFILEFORMAT& format, const std::string& path, const std::string& folder,
+                            bool presetApplyToAll, const std::function<bool(CGerberImportFormatModel&)>& show)
+{
+    CGerberImportFormatModel dialog(format);
+    dialog.SetFile(path, folder, presetApplyToAll, 1);
+    dialog.ReadSample();
+    if (!show || !show(dialog))
+        return false;
+    dialog.Ok();
+    return true;
 }
 
 // ---- formats differ ----------------------------------------------------------------------------
@@ -231,6 +450,22 @@ std::vector<tagFORMATROW> FormatsDifferRows(const std::vector<std::string>& file
         rows.push_back(r);
     }
     return rows;
+}
+
+bool ShowFormatsDiffer(const std::vector<std::string>& files, const std::vector<const tagFILEFORMAT*>& formats,
+                       int& selected, const std::function<bool(const std::vector<tagFORMATROW>&, int& row)>& show)
+{
+    std::vector<int> rowOf;
+    const std::vector<tagFORMATROW> rows = FormatsDifferRows(files, formats, &rowOf);
+    int row = selected >= 0 && selected < static_cast<int>(rowOf.size()) ? rowOf[static_cast<size_t>(selected)] : -1;
+    if (row < 0 && !rows.empty())
+        row = 0;
+    if (!show || !show(rows, row) || row < 0 || row >= static_cast<int>(rows.size()))
+        return false;
+    for (size_t i = 0; i < rowOf.size(); ++i)
+        if (rowOf[i] == row)
+            selected = static_cast<int>(i);
+    return true;
 }
 
 std::string CheckCustomApertureName(std::string_view name)

@@ -3,10 +3,17 @@
 // Gerber-to-custom dialog. Each holds the controls' values; OK copies them into the descriptor.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/TRct.h"
+
+class CApertureList;
+class CLayer;
+class CLayerTable;
 struct tagFILEFORMAT;
 
 // "m.n" typed into a digits box: each number clamped to 0-6; 2.4 when nothing can be read.
@@ -47,7 +54,19 @@ private:
 
 class CGerberImportFormatModel {
 public:
+    static constexpr const char* kCaption = "Gerber Import Data Format";
+    static constexpr int kMaxListedLines = 200;
+
     explicit CGerberImportFormatModel(tagFILEFORMAT& format);
+    ~CGerberImportFormatModel();
+
+    // The file the dialog is about, the folder that stands in as the design's folder, whether the
+    // caller preset "Apply to All" (then disabled) and how many files were selected.
+    void SetFile(std::string path, std::string folder, bool presetApplyToAll, int fileCount);
+    // "Apply to:": the file's path, or "All Selected" when several files were selected.
+    std::string ApplyToText() const;
+    bool applyToAll = false;
+    bool ApplyToAllEnabled() const { return !m_presetApplyToAll; }
 
     int dialectIndex = 1;
     std::string digits;
@@ -62,6 +81,34 @@ public:
     bool compositePolarity = false;  // "Layer Composites" (else "Individual Items")
     bool allArcs360 = false, arcsModal = true, convertSmallArcs = false;
     double minArcAngleDegrees = 0;
+    // "Min Arc Delta:" in the design's display units.
+    std::string minArcDelta;
+
+    // The sample: the file read with the controls' descriptor into a scratch layer of its own
+    // (with a copy of the program's aperture list, so every read starts from the list as it was),
+    // in preview mode. The controls are loaded again afterwards (the read counts SR statements).
+    bool ReadSample();
+    // The scratch layer (null before a read) and its extents.
+    CLayer* Sample() const;
+    CApertureList* SampleApertures() const { return m_sampleApertures.get(); }
+    TRct<int> SampleExtents() const { return m_extents; }
+    // "Size: %.*f x %.*f" in the display units (one decimal for inches); out of range (shown red)
+    // when a side is below a tenth of the board size limit or above it.
+    std::string SizeText() const;
+    bool SizeOutOfRange() const;
+    // The file's first 200 lines in its character set; "... (Truncated at 200 lines)" when more.
+    std::vector<std::string> FileLines() const;
+
+    // "Apply" is enabled while a control differs from the descriptor.
+    bool ApplyEnabled() const;
+    // "Apply": the controls into the descriptor, the sample read again; the advice to give after.
+    void Apply();
+    // "Use Default": the saved settings into the descriptor and the controls, the sample read again.
+    void UseDefault();
+    // "Set As Default": the controls into the descriptor and the saved settings stored.
+    bool SetAsDefault();
+    // Loads the controls from the descriptor.
+    void Load();
 
     // "Step && Repeat (%d SR Commands Discovered)".
     std::string StepRepeatTitle() const;
@@ -77,8 +124,23 @@ public:
     void Ok();
 
 private:
+    // The controls as a descriptor (for the Apply comparison).
+    void CopyInto(tagFILEFORMAT& f) const;
+
     tagFILEFORMAT& m_format;
+    std::string m_path, m_folder;
+    bool m_presetApplyToAll = false;
+    int m_fileCount = 1;
+    std::unique_ptr<CApertureList> m_apertures;  // the program's list as the dialog found it
+    std::unique_ptr<CApertureList> m_sampleApertures;  // the list of the last read
+    std::unique_ptr<CLayerTable> m_scratch;
+    TRct<int> m_extents{0, 0, 0, 0};
 };
+
+// The import format dialog over a descriptor for one file (show returns false for Cancel); on OK
+// the controls go into the descriptor. True for OK.
+bool ShowGerberImportFormat(tagFILEFORMAT& format, const std::string& path, const std::string& folder,
+                            bool presetApplyToAll, const std::function<bool(CGerberImportFormatModel&)>& show);
 
 // One row of the formats-differ list.
 struct tagFORMATROW {
@@ -89,6 +151,10 @@ struct tagFORMATROW {
 std::vector<tagFORMATROW> FormatsDifferRows(const std::vector<std::string>& files,
                                             const std::vector<const tagFILEFORMAT*>& formats,
                                             std::vector<int>* rowOfFile = nullptr);
+// The formats-differ dialog over the files (show gets the rows and the row to select, and returns
+// false for Cancel or sets the chosen row): true on Continue, with the chosen file in selected.
+bool ShowFormatsDiffer(const std::vector<std::string>& files, const std::vector<const tagFILEFORMAT*>& formats,
+                       int& selected, const std::function<bool(const std::vector<tagFORMATROW>&, int& row)>& show);
 
 // The Gerber-to-custom dialog's name: empty when it may be used, else the note to show (the
 // dialog stays open).

@@ -2,7 +2,9 @@
 // dialog's rule and refused when too long, the import dialog's step-and-repeat choices and
 // advice, the formats-differ rows, and the custom-aperture name check.
 #include "ReaderFixture.h"
+#include "app/Env.h"
 #include "io/gerber/FormatDialogs.h"
+#include "io/gerber/DataCode.h"
 
 namespace {
 
@@ -107,6 +109,97 @@ TEST_F(FormatDialogTest, CustomApertureNames)
     EXPECT_EQ("First character of name must be a letter.", CheckCustomApertureName(""));
     EXPECT_EQ("", CheckCustomApertureName(std::string(72, 'a')));
     EXPECT_NE("", CheckCustomApertureName(std::string(73, 'a')));
+}
+
+TEST_F(FormatDialogTest, ImportDialogReadsItsSampleWithoutTouchingTheProgramsApertures)
+{
+    const std::string path = WriteFile("sample.gbr",
+                                       "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.1*%\nD10*\nX0Y0D03*\nX20000Y10000D03*\nM02*\n");
+    tagFILEFORMAT f = EnvFormats().Input(kFormatKindGerber);
+    f.maxBoardSize = 30 * 2540000;
+    GetDesignEnv().Units = 0;
+    CApertureList* program = GetDesignApertureList();
+    const bool had = program->IsDefined(10);
+    CGerberImportFormatModel model(f);
+    model.SetFile(path, Folder(), false, 1);
+    EXPECT_EQ(path, model.ApplyToText());
+    EXPECT_TRUE(model.ApplyToAllEnabled());
+    ASSERT_TRUE(model.ReadSample());
+    ASSERT_NE(nullptr, model.Sample());
+    // Two flashes 2 inch and 1 inch apart.
+    EXPECT_EQ("Size: 2.0 x 1.0", model.SizeText());
+    EXPECT_TRUE(model.SizeOutOfRange());  // below a tenth of 30 inch
+    f.maxBoardSize = 10 * 2540000;
+    EXPECT_FALSE(model.SizeOutOfRange());
+    EXPECT_EQ(had, program->IsDefined(10));
+    // A second read starts from the same list again.
+    ASSERT_TRUE(model.ReadSample());
+    EXPECT_EQ("Size: 2.0 x 1.0", model.SizeText());
+
+    // "Apply" follows the controls; the read takes the file's own statements (its %FS digits).
+    EXPECT_FALSE(model.ApplyEnabled());
+    model.convertSmallArcs = !model.convertSmallArcs;
+    model.digits = "3.3";
+    EXPECT_TRUE(model.ApplyEnabled());
+    model.Apply();
+    EXPECT_EQ(model.convertSmallArcs, f.convertSmallArcs != 0);
+    EXPECT_EQ(2, f.integerDigits);
+    EXPECT_EQ("2.4", model.digits);
+    EXPECT_FALSE(model.ApplyEnabled());
+    model.minArcDelta = "0.5";
+    EXPECT_TRUE(model.ApplyEnabled());
+    model.Ok();
+    EXPECT_EQ(1270000, f.minArcDelta);
+    model.minArcDelta = "wide";
+    model.Ok();
+    EXPECT_EQ(1270000, f.minArcDelta);
+
+    CGerberImportFormatModel several(f);
+    several.SetFile(path, Folder(), true, 3);
+    EXPECT_EQ("All Selected", several.ApplyToText());
+    EXPECT_FALSE(several.ApplyToAllEnabled());
+    EXPECT_TRUE(several.applyToAll);
+}
+
+TEST_F(FormatDialogTest, ImportDialogListsTheFirstLinesInTheFilesCode)
+{
+    std::string text;
+    for (int i = 0; i < 205; ++i)
+        text += "G04 line " + std::to_string(i) + "*\r\n";
+    tagFILEFORMAT f = EnvFormats().Input(kFormatKindGerber);
+    CGerberImportFormatModel model(f);
+    model.SetFile(WriteFile("long.gbr", text), Folder(), false, 1);
+    auto lines = model.FileLines();
+    ASSERT_EQ(201u, lines.size());
+    EXPECT_EQ("G04 line 0*", lines.front());
+    EXPECT_EQ("G04 line 199*", lines[199]);
+    EXPECT_EQ("... (Truncated at 200 lines)", lines.back());
+
+    // The same lines in EBCDIC read back through the character set.
+    std::string ebcdic = "G04 A*\r\nX1Y2D01*\r\n";
+    TranslateDataCode(ebcdic.data(), static_cast<std::ptrdiff_t>(ebcdic.size()), 0, 1);
+    model.SetFile(WriteFile("ebcdic.gbr", ebcdic), Folder(), false, 1);
+    model.characterSet = 1;
+    lines = model.FileLines();
+    EXPECT_EQ((std::vector<std::string>{"G04 A*", "X1Y2D01*"}), lines);
+}
+
+TEST_F(FormatDialogTest, FormatsDifferReturnsTheChosenFile)
+{
+    tagFILEFORMAT a = EnvFormats().Input(kFormatKindGerber);
+    int selected = 2;
+    int offered = -1;
+    EXPECT_TRUE(ShowFormatsDiffer({"a.gbr", "b.gbr", "c.gbr"}, {&a, nullptr, &a}, selected,
+                                  [&](const std::vector<tagFORMATROW>& rows, int& row) {
+                                      EXPECT_EQ(2u, rows.size());
+                                      offered = row;
+                                      row = 0;
+                                      return true;
+                                  }));
+    EXPECT_EQ(1, offered);
+    EXPECT_EQ(0, selected);
+    EXPECT_FALSE(ShowFormatsDiffer({"a.gbr"}, {&a}, selected,
+                                   [](const std::vector<tagFORMATROW>&, int&) { return false; }));
 }
 
 }  // namespace
