@@ -21,6 +21,8 @@ IWindowDialogs::~IWindowDialogs() = default;
 bool IWindowDialogs::ShowExportGerber(CExportGerberModel&) { return false; }
 bool IWindowDialogs::ShowGerberToCustom(CGerberToCustomModel&) { return false; }
 bool IWindowDialogs::ShowGerberToNC(CGerberToDrillModel&) { return false; }
+bool IWindowDialogs::ShowGerberImportFormat(CGerberImportFormatModel&) { return false; }
+bool IWindowDialogs::ShowFormatsDiffer(const std::vector<tagFORMATROW>&, int&) { return false; }
 
 void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::memory_order_release); }
 

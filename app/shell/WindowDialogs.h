@@ -2,8 +2,13 @@
 // shows. Without a window (or before it exists) every such dialog counts as cancelled.
 #pragma once
 
+#include <vector>
+
+struct tagFORMATROW;
+
 class CExportGerberModel;
 class CExportNCDlg;
+class CGerberImportFormatModel;
 class CGerberToCustomModel;
 class CGerberToDrillModel;
 
@@ -16,6 +21,10 @@ public:
     virtual bool ShowExportGerber(CExportGerberModel& dialog);
     virtual bool ShowGerberToCustom(CGerberToCustomModel& dialog);
     virtual bool ShowGerberToNC(CGerberToDrillModel& dialog);
+    // The Gerber import's data format for a file, and the choice among differing sniffed formats
+    // (row in and out); each true for OK or Continue.
+    virtual bool ShowGerberImportFormat(CGerberImportFormatModel& dialog);
+    virtual bool ShowFormatsDiffer(const std::vector<tagFORMATROW>& rows, int& row);
 };
 
 // Null uninstalls.

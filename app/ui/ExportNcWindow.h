@@ -91,6 +91,8 @@ public:
     bool ShowExportGerber(CExportGerberModel& dialog) override;
     bool ShowGerberToCustom(CGerberToCustomModel& dialog) override;
     bool ShowGerberToNC(CGerberToDrillModel& dialog) override;
+    bool ShowGerberImportFormat(CGerberImportFormatModel& dialog) override;
+    bool ShowFormatsDiffer(const std::vector<tagFORMATROW>& rows, int& row) override;
 
 private:
     QWidget* m_parent;

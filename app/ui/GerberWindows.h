@@ -5,9 +5,12 @@
 #include <QDialog>
 
 #include <functional>
+#include <vector>
 
 class CExportGerberModel;
 class CGerberExportFormatModel;
+class CGerberImportFormatModel;
+struct tagFORMATROW;
 class CGerberToCustomModel;
 class CGerberToDrillModel;
 class QButtonGroup;
@@ -16,6 +19,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QGroupBox;
+class QListWidget;
 class QSpinBox;
 class QTableWidget;
 
@@ -115,4 +120,66 @@ private:
     QSpinBox* m_target = nullptr;
     QComboBox* m_table = nullptr;
     bool m_filling = false;
+};
+
+// "Gerber Import Data Format": the controls over the import descriptor, the sample of the file as
+// read with them, its first lines and its size.
+class CGerberImportFormatWindow final : public QDialog {
+public:
+    CGerberImportFormatWindow(CGerberImportFormatModel& model, QWidget* parent);
+
+    QComboBox& Dialect() { return *m_dialect; }
+    QComboBox& Digits() { return *m_digits; }
+    QButtonGroup& StepRepeat() { return *m_stepRepeat; }
+    QCheckBox& ToCustoms() { return *m_toCustoms; }
+    QButtonGroup& CharacterSet() { return *m_charset; }
+    QListWidget& Lines() { return *m_lines; }
+    QLabel& Size() { return *m_size; }
+    QLabel& Picture() { return *m_picture; }
+    QPushButton& Apply() { return *m_apply; }
+    // The controls into the model's fields.
+    void Take();
+
+private:
+    void Show();
+    void ShowSample();
+    void ShowLines();
+    void Changed();
+
+    CGerberImportFormatModel& m_model;
+    QComboBox* m_dialect = nullptr;
+    QComboBox* m_digits = nullptr;
+    QComboBox* m_terminator = nullptr;
+    QButtonGroup* m_mode = nullptr;
+    QButtonGroup* m_zeros = nullptr;
+    QButtonGroup* m_charset = nullptr;
+    QButtonGroup* m_stepRepeat = nullptr;
+    QButtonGroup* m_polarity = nullptr;
+    QButtonGroup* m_arcs = nullptr;
+    QGroupBox* m_srBox = nullptr;
+    QCheckBox* m_metric = nullptr;
+    QCheckBox* m_merge = nullptr;
+    QCheckBox* m_crlf = nullptr;
+    QCheckBox* m_toCustoms = nullptr;
+    QCheckBox* m_smallArcs = nullptr;
+    QCheckBox* m_applyAll = nullptr;
+    QLineEdit* m_minAngle = nullptr;
+    QLineEdit* m_minDelta = nullptr;
+    QLabel* m_note = nullptr;
+    QLabel* m_picture = nullptr;
+    QLabel* m_size = nullptr;
+    QListWidget* m_lines = nullptr;
+    QPushButton* m_apply = nullptr;
+    bool m_filling = false;
+};
+
+// "Gerber Formats Differ": a row per sniffed file; Continue takes the selected row.
+class CFormatsDifferWindow final : public QDialog {
+public:
+    CFormatsDifferWindow(const std::vector<tagFORMATROW>& rows, int selected, QWidget* parent);
+    QTableWidget& Rows() { return *m_rows; }
+    int Selected() const;
+
+private:
+    QTableWidget* m_rows = nullptr;
 };

@@ -8,6 +8,10 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QRadioButton>
+#include <fstream>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -148,4 +152,54 @@ TEST_F(GerberWindowsTest, GerberToCustomAndGerberToNcWindows)
     EXPECT_EQ(toNc.target, 4);
     ncWindow.Source().setValue(1);
     EXPECT_EQ(toNc.source, 0);
+}
+
+TEST_F(GerberWindowsTest, TheImportFormatWindowShowsTheSampleAndFollowsItsControls)
+{
+    const std::string path = m_folder.Path() + "/sample.gbr";
+    std::ofstream(path) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.1*%\nD10*\nX0Y0D03*\nX20000Y10000D03*\nM02*\n";
+    tagFILEFORMAT format = EnvFormats().Input(kFormatKindGerber);
+    format.srCommandCount = 2;
+    format.SetFlag(kFmtFlattenSR, false);
+    format.SetFlag(kFmtSRToCustoms, false);
+    CGerberImportFormatModel model(format);
+    model.SetFile(path, m_folder.Path(), false, 1);
+    ASSERT_TRUE(model.ReadSample());
+    CGerberImportFormatWindow window(model, nullptr);
+    EXPECT_EQ(window.Size().text().toStdString(), model.SizeText());
+    ASSERT_FALSE(window.Picture().pixmap().isNull());
+    // Something green was drawn.
+    const QImage picture = window.Picture().pixmap().toImage();
+    bool green = false;
+    for (int y = 0; y < picture.height() && !green; ++y)
+        for (int x = 0; x < picture.width() && !green; ++x)
+            green = qGreen(picture.pixel(x, y)) > 200;
+    EXPECT_TRUE(green);
+    ASSERT_EQ(window.Lines().count(), 7);
+    EXPECT_EQ(window.Lines().item(0)->text(), "%FSLAX24Y24*%");
+    EXPECT_FALSE(window.Apply().isEnabled());
+
+    // "Virtual Panels" unticks and disables "To Customs"; "Flatten" enables it again.
+    window.StepRepeat().button(1)->click();
+    EXPECT_TRUE(window.ToCustoms().isEnabled());
+    window.ToCustoms().setChecked(true);
+    EXPECT_TRUE(window.Apply().isEnabled());
+    window.StepRepeat().button(0)->click();
+    EXPECT_FALSE(window.ToCustoms().isEnabled());
+    EXPECT_FALSE(window.ToCustoms().isChecked());
+
+    window.Apply().click();
+    EXPECT_FALSE(window.Apply().isEnabled());
+    EXPECT_FALSE(format.HasFlag(kFmtFlattenSR));
+}
+
+TEST_F(GerberWindowsTest, TheFormatsDifferWindowSelectsTheOfferedRow)
+{
+    tagFILEFORMAT a = EnvFormats().Input(kFormatKindGerber);
+    const auto rows = FormatsDifferRows({"a.gbr", "b.gbr"}, {&a, &a});
+    CFormatsDifferWindow window(rows, 1, nullptr);
+    ASSERT_EQ(window.Rows().rowCount(), 2);
+    EXPECT_EQ(window.Rows().horizontalHeaderItem(6)->text(), "Zero Suppression");
+    EXPECT_EQ(window.Rows().item(1, 0)->text(), "b.gbr");
+    EXPECT_EQ(window.Selected(), 1);
 }
