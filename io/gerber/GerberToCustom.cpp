@@ -15,8 +15,32 @@
 #include "layers/LayerShapes.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "apertures/Graphic.h"
+#include "fab/PolyItemConvert.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
+#include "model/NcItems.h"
 #include "model/UndoRecorder.h"
+
+namespace {
+
+// A drill of a pattern tool stands for its tool's custom shape: the shape is put at the drill's
+// location as polygon items. False when the drill's tool has no pattern.
+bool AddPatternShape(CLayer& scratch, const CDbItem& drill)
+{
+    const CGraphic* pattern = NcItems().ToolPattern(drill);
+    if (!pattern)
+        return false;
+    const TPt<int> at = drill.GetLocation();
+    std::unique_ptr<CZandroPolyList> shape(pattern->MakePolyList(&at, true));
+    std::vector<std::unique_ptr<CDbItem>> items;
+    PolyListToItems(items, shape.get());
+    for (const std::unique_ptr<CDbItem>& item : items)
+        scratch.AddItem(item.get(), 0, false, false);
+    return !items.empty();
+}
+
+}  // namespace
 
 int ConvertPickedToCustom(CLayerTable& design, const std::vector<tagPICKEDITEM>& picked, std::string_view name,
                           bool replace, const PatternToolFinder& patternTool)
@@ -56,6 +80,8 @@ int ConvertPickedToCustom(CLayerTable& design, const std::vector<tagPICKEDITEM>&
     }
     for (const tagPICKEDITEM& p : picked) {
         if (!p.item)
+            continue;
+        if (p.item->GetType() == ITEM_DRILL && AddPatternShape(*scratch, *p.item))
             continue;
         std::unique_ptr<CDbItem> copy(p.item->Clone());
         if (!copy || !scratch->AddItem(copy.get(), 0, false, false))

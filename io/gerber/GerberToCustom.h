@@ -25,7 +25,8 @@ struct tagPICKEDITEM {
 using PatternToolFinder = std::function<int(CLayer& layer, int dcode)>;
 
 // The picked items as a custom aperture under the name (checked by CheckCustomApertureName, made
-// unique among the definitions) at the first free D-code, centred on their extents. With replace,
+// unique among the definitions) at the first free D-code, centred on their extents; a drill of a
+// pattern tool goes in as its tool's custom shape at the drill. With replace,
 // the picked items are deleted and one item is added at the centre, in one undo step "Gerber To
 // Custom": a flash of the new D-code, or on an NC layer a drill of its pattern tool (none to be
 // had: "Unable to create pattern tool, no pattern tool number available.", nothing replaced; a

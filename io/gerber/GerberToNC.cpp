@@ -5,6 +5,7 @@
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
+#include "app/StatusServices.h"
 #include "core/Session.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
@@ -115,6 +116,7 @@ bool ConvertGerberToNC(CLayerTable& design, int source, int target, std::string_
     }
 
     PushPrompt("Gerber To NC");
+    SetBusy(true, false);
     UndoRecorder().BeginUndoFrame();
     int count = 0, failed = 0;
     if (from->HasStorage())
@@ -130,6 +132,7 @@ bool ConvertGerberToNC(CLayerTable& design, int source, int target, std::string_
                 ++failed;
         }
     UndoRecorder().EndUndoFrame("Gerber to NC");
+    SetBusy(false, false);
     // The NC data stays in the same virtual panel.
     if (from->Virtual > 0) {
         to->Virtual = from->Virtual;

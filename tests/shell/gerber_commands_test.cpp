@@ -322,6 +322,27 @@ TEST_F(GerberCommandsTest, DrillsOnAnNcLayerAreReplacedByADrillOfAPatternTool)
     EXPECT_EQ("holes", tool->GetPatternName());
     // The Top layer's flashes were outside the filter.
     EXPECT_EQ(2, LiveFlashes(12));
+
+    // A window over the pattern drill makes a custom of the pattern's shape: as wide as the first.
+    dialogs.name = "again";
+    dialogs.replace = false;
+    clock.AdvanceMs(600);
+    Type(0, 2 * kInch);
+    clock.AdvanceMs(600);
+    Type(3 * kInch, 4 * kInch);
+    ASSERT_EQ(2, dialogs.shown);
+    int holes = -1, again = -1;
+    for (int d = 10; d < 10000; ++d) {
+        const CCustomAp* c = m_apertures->IsDefined(d) ? m_apertures->GetCustomAp(d) : nullptr;
+        if (c && c->name == "holes")
+            holes = d;
+        if (c && c->name == "again")
+            again = d;
+    }
+    ASSERT_GE(holes, 10);
+    ASSERT_GE(again, 10);
+    EXPECT_NEAR(m_apertures->GetWidth(holes), m_apertures->GetWidth(again), kInch / 100);
+    EXPECT_NEAR(m_apertures->GetHeight(holes), m_apertures->GetHeight(again), kInch / 100);
 }
 
 }  // namespace
