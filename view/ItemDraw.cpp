@@ -549,7 +549,7 @@ void DrawItemKind(const CDbItem& item, const tagITEMDRAW& d)
         break;
     }
     case ITEM_MILL_PATH:
-        DrawMillPath(dc, static_cast<const CDbMillPath&>(item), d.offset, d.transform, d.colour);
+        DrawMillPath(dc, static_cast<const CDbMillPath&>(item), d.offset, d.transform, d.colour, true);
         break;
     case ITEM_MILL_CIRCLE:
         DrawMillCircle(dc, static_cast<const CDbMillCirc&>(item), d.offset, d.transform, d.colour);

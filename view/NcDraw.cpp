@@ -10,6 +10,7 @@
 #include "apertures/ApertureList.h"
 #include "app/Color.h"
 #include "app/Env.h"
+#include "app/ViewCoords.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Block.h"
@@ -18,6 +19,7 @@
 #include "model/MillItems.h"
 #include "model/MillRout.h"
 #include "model/NcItem.h"
+#include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCTool.h"
 #include "view/FlashDraw.h"
 #include "view/ItemDraw.h"
@@ -159,7 +161,8 @@ void DrawMoves(CDrawPort& dc, const std::vector<tagMILLMOVE>& moves, int width, 
 
 }  // namespace
 
-void DrawMillPath(CDrawPort& dc, const CDbMillPath& path, const TPt<int>& offset, const CTransform* t, int colour)
+void DrawMillPath(CDrawPort& dc, const CDbMillPath& path, const TPt<int>& offset, const CTransform* t, int colour,
+                  bool decorations)
 {
     const IMillRout* rout = GetEnvironment().NcUpdate ? path.GetOffsetPath() : nullptr;
     if (!rout)
@@ -167,6 +170,33 @@ void DrawMillPath(CDrawPort& dc, const CDbMillPath& path, const TPt<int>& offset
     if (!rout)
         return;
     DrawMoves(dc, rout->Moves(), path.GetToolSize(), offset, t, colour);
+    const auto* mill = dynamic_cast<const CMillRout*>(rout);
+    if (!decorations || !mill || offset.x != 0 || offset.y != 0 || (t && !t->IsIdentity()))
+        return;
+    // Each vertex is marked by whether a segment it bounds shows in the view: the decorations
+    // draw only at marked vertices.
+    const CMillPath& geometry = mill->Path();
+    const tagDRAWLIMITS limits = DrawLimits();
+    const long long half = path.GetToolSize() / 2;
+    int it = 0;
+    CMPVtx *from = nullptr, *to = nullptr;
+    for (bool more = geometry.GetFirstSegment(it, from, to); more; more = geometry.GetNextSegment(it, from, to))
+        from->mark = to->mark = 0;
+    for (bool more = geometry.GetFirstSegment(it, from, to); more; more = geometry.GetNextSegment(it, from, to)) {
+        const TRct<int> e = from->GetSegmentExtents(*to);
+        const bool shown = e.x1 - half <= limits.x2 && e.x2 + half >= limits.x1 && e.y1 - half <= limits.y2 &&
+            e.y2 + half >= limits.y1;
+        if (shown)
+            from->mark = to->mark = 1;
+    }
+    tagMILLDECOR options = ReadMillDecorOptions();
+    options.mirrorX = GetEnvironment().BacksideView;
+    const int override = ViewSession().layerDraw.backgroundOverride;
+    const int background = override >= 0 ? override : GetDesignEnv().BkColor;
+    geometry.DrawDecorations(dc, CurrentViewCoords(), path.GetToolSize(), ColorFromIndex(colour),
+                             ColorFromIndex(background), options);
+    // The decorations chose pens of their own.
+    ResetPenCache();
 }
 
 void DrawMillCircle(CDrawPort& dc, const CDbMillCirc& circle, const TPt<int>& offset, const CTransform* t, int colour)

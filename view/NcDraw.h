@@ -28,7 +28,11 @@ void DrawDrillHits(CDrawPort& dc, CLayer* layer, const TRct<int>& cull, int colo
                    const std::vector<TPt<int>>& hits, bool sketch, const TPt<int>& offset, const CTransform* t,
                    bool diagonal);
 // The path as cut, segment by segment with the tool width.
-void DrawMillPath(CDrawPort& dc, const CDbMillPath& path, const TPt<int>& offset, const CTransform* t, int colour);
+// With decorations, the path's own marks follow where it lies as stored (no offset, no transform):
+// plunge and retract marks, direction arrows, its up path and tab symbols, as the "Mill View"
+// settings say.
+void DrawMillPath(CDrawPort& dc, const CDbMillPath& path, const TPt<int>& offset, const CTransform* t, int colour,
+                  bool decorations = false);
 void DrawMillCircle(CDrawPort& dc, const CDbMillCirc& circle, const TPt<int>& offset, const CTransform* t, int colour);
 // The tool-up path of an NC layer: every item in machining order, lines with arrows between them and
 // a circle where the tool changes.
