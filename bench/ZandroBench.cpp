@@ -1,9 +1,8 @@
 // Union, sizing by +/-d and flattening of mixed polarity on generated layers, each run side by
 // side with Clipper on the same input. Counters: ours_ms, clipper_ms, ratio (ours / Clipper),
 // area_rel_diff (|ours - Clipper| / Clipper), edges, peak_MB (process peak resident size when
-// our run ended: the input and ours; Clipper runs after it), ours_grow_MB and clipper_grow_MB (how
-// far each run takes the resident size above what the process held before it; Clipper's in a
-// child process that holds the same input).
+// our run ended: the input and ours; Clipper runs after it), clipper_peak_MB (the peak of a child
+// process that holds the same input and runs Clipper alone).
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
 #include <sys/resource.h>
@@ -39,34 +38,21 @@ double PeakMB()
     return u.ru_maxrss / 1024.0;
 }
 
-// This process's resident size or its peak (key "VmRSS:" or "VmHWM:") in MB; 0 when unknown.
-double StatusMB(const char* key)
+// This process's peak resident size in MB from /proc/self/status; 0 when unknown.
+double PeakFromStatusMB()
 {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
     return 0.0;
 }
 
-// Starts the peak resident size afresh at the present size.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// How far fn takes the resident size above what the process held before it (MB).
-template <class Fn>
-double GrowthMB(Fn fn)
-{
-    ResetPeak();
-    const double base = StatusMB("VmRSS:");
-    fn();
-    return std::max(0.0, StatusMB("VmHWM:") - base);
-}
-
-// Clipper's growth, measured in a child process that holds what this one holds now; 0 when no
-// child could run.
+// Clipper's peak resident size: Clipper alone in a child process, which holds what this one
+// holds now (the input of both libraries), as our peak holds it too. 0 when no child could run.
 template <class Clip>
-double ClipperGrowthMB(Clip clipper)
+double ClipperPeakMB(Clip clipper)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -80,18 +66,19 @@ double ClipperGrowthMB(Clip clipper)
     }
     if (pid == 0) {
         close(fds[0]);
-        const double grown = GrowthMB([&] { clipper(); });
-        const bool written = write(fds[1], &grown, sizeof grown) == (ssize_t)sizeof grown;
+        clipper();
+        const double peak = PeakFromStatusMB();
+        const bool written = write(fds[1], &peak, sizeof peak) == (ssize_t)sizeof peak;
         _exit(written ? 0 : 1);
     }
     close(fds[1]);
-    double grown = 0.0;
-    if (read(fds[0], &grown, sizeof grown) != (ssize_t)sizeof grown)
-        grown = 0.0;
+    double peak = 0.0;
+    if (read(fds[0], &peak, sizeof peak) != (ssize_t)sizeof peak)
+        peak = 0.0;
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return grown;
+    return peak;
 }
 
 // One generated layer: polygons in drawing order (straight edges only, so both libraries see
@@ -305,7 +292,7 @@ template <class Ours, class Clip>
 void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
 {
     try {
-        double tOurs = 0, tClip = 0, aOurs = 0, aClip = 0, peak = 0, clipGrow = 0, ourGrow = 0;
+        double tOurs = 0, tClip = 0, aOurs = 0, aClip = 0, peak = 0, clipPeak = 0;
         // ZANDRO_NO_EDGE_INDEX=1: the intersection step reads the tree nodes' lists as before
         // the edge index, for before-and-after figures from one build.
         const char* noIndex = std::getenv("ZANDRO_NO_EDGE_INDEX");
@@ -314,9 +301,7 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         const char* threads = std::getenv("THREADS");
         ZandroSetThreadLimit(threads && *threads ? std::atoi(threads) : 1);
         for (auto _ : state) {
-            clipGrow = ClipperGrowthMB(clipper);
-            const double before = StatusMB("VmRSS:");
-            ResetPeak();
+            clipPeak = ClipperPeakMB(clipper);
             auto t0 = Clock::now();
             std::unique_ptr<CZandroPolyList> mine;
             {
@@ -324,7 +309,6 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
                 mine = ours();
             }
             auto t1 = Clock::now();
-            ourGrow = std::max(0.0, StatusMB("VmHWM:") - before);
             peak = PeakMB();
             ClipperLib::Paths theirs = clipper();
             auto t2 = Clock::now();
@@ -343,8 +327,7 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         const double diff = aClip != 0.0 ? std::fabs(aOurs - aClip) / std::fabs(aClip) : std::fabs(aOurs);
         state.counters["area_rel_diff"] = diff;
         state.counters["peak_MB"] = peak;
-        state.counters["ours_grow_MB"] = ourGrow;
-        state.counters["clipper_grow_MB"] = clipGrow;
+        state.counters["clipper_peak_MB"] = clipPeak;
         state.counters["threads"] = ZandroThreadCount();
         if (diff > 2e-3)
             state.SkipWithError("areas differ from Clipper's");

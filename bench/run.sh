@@ -37,7 +37,7 @@ filter="${1:-.}"
 out=build-bench/zandro_bench.json
 echo "[" >"$out"
 first=1
-printf '%-34s %9s %11s %11s %8s %10s %9s %9s %9s %7s\n' benchmark edges ours_ms clipper_ms ratio area_diff peak_MB ours_+MB clip_+MB threads
+printf '%-34s %9s %11s %11s %8s %10s %9s %9s %7s\n' benchmark edges ours_ms clipper_ms ratio area_diff peak_MB clip_MB threads
 for name in $("$bin" --benchmark_list_tests | grep -E "$filter"); do
   # A case that runs past the limit is reported and skipped (CASE_TIMEOUT seconds, default 900).
   if ! json=$(timeout "${CASE_TIMEOUT:-900}" "$bin" --benchmark_filter="^${name}\$" --benchmark_format=json 2>/dev/null); then
@@ -56,7 +56,7 @@ for b in d["benchmarks"]:
         print(f"{name:34s} ERROR {b['error_message']}", file=sys.stderr)
         continue
     print(f"{name:34s} {b['edges']:9.0f} {b['ours_ms']:11.1f} {b['clipper_ms']:11.1f} {b['ratio']:8.1f} "
-          f"{b['area_rel_diff']:10.2e} {b['peak_MB']:9.1f} {b.get('ours_grow_MB', 0):9.1f} {b.get('clipper_grow_MB', 0):9.1f} {b['threads']:7.0f}",
+          f"{b['area_rel_diff']:10.2e} {b['peak_MB']:9.1f} {b.get('clipper_peak_MB', 0):9.1f} {b['threads']:7.0f}",
           file=sys.stderr)
 PY
 done 2>&1 | grep --line-buffered -v '^{'
