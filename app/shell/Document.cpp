@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
+#include "app/ImportSettings.h"
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
@@ -437,4 +438,5 @@ void RegisterDocumentCommands()
         if (CLayerTable* design = GetLayerTable())
             FileOpenCommand(*design);
     });
+    RegisterCommandOperation(2105, [](int) { ImportOtherVersionSettings(); });
 }

@@ -101,5 +101,6 @@ bool AfterDesignLoaded(CLayerTable& design, bool newDesign);
 inline constexpr const char* kLoadedMacroNote =
     "For compatability with future releases of Brindlex\nplease rename your \"loaded\" Macro to \"OnOpen\".";
 
-// The File menu's Save, Save As, Export Brindlex Design, New and Open with the dispatcher.
+// The File menu's Save, Save As, Export Brindlex Design, New and Open, and Options > Import
+// Settings, with the dispatcher.
 void RegisterDocumentCommands();
