@@ -2,6 +2,7 @@
 
 #include "app/Env.h"
 #include "app/PromptLine.h"
+#include "app/ShellUtils.h"
 #include "app/Units.h"
 #include "commands/edit/Undo.h"
 #include "layers/LayerTable.h"
@@ -36,5 +37,6 @@ tagFRAMESTATE CurrentFrameState()
     s.unitsName = GetUnitsName();
     s.currentFolder = CurrentFolder();
     s.message = GetPromptLine();
+    s.clipboardHasDesign = ClipboardHasDesign();
     return s;
 }

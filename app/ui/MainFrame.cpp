@@ -31,6 +31,7 @@
 #include "app/ui/FrameStatusBar.h"
 #include "app/ui/LogView.h"
 #include "app/ui/MainMenu.h"
+#include "app/ui/TipDialog.h"
 #include "app/ui/WindowSide.h"
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
@@ -269,6 +270,9 @@ void CMainFrame::RunMenuCommand(int id)
         return;
     } else if (id == kMenuEditPaste) {
         PasteDesignFromClipboard();
+    } else if (id == kMenuHelpTip) {
+        ShowTipOfTheDay(this);
+        return;
     } else if (const int number = MenuCommandNumber(id); number >= 0) {
         DispatchCommand(number);
     }

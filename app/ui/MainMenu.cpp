@@ -23,7 +23,8 @@ const std::vector<tagMENUITEM> kLeadingItems = {
 
 const std::vector<tagMENUITEM> kTrailingItems = {
     {"File", "-", 0}, {"File", "Print...", kMenuFilePrint}, {"File", "Print Preview", kMenuFilePrintPreview},
-    {"File", "-", 0}, {"File", "Exit", kMenuFileExit},      {"Help", "About Pradelix...", kMenuHelpAbout},
+    {"File", "-", 0}, {"File", "Exit", kMenuFileExit},      {"Help", "Tip of the Day...", kMenuHelpTip},
+    {"Help", "About Pradelix...", kMenuHelpAbout},
 };
 
 // Every other item, by menu, in the order of their identifiers; a path's parts are the submenus.
@@ -392,7 +393,8 @@ int MenuCommandNumber(int id)
 
 bool MenuCommandAvailable(int id)
 {
-    if (id == kMenuFileClose || id == kMenuFileExit || id == kMenuHelpAbout)
+    if (id == kMenuFileClose || id == kMenuFileExit || id == kMenuHelpAbout || id == kMenuEditPaste ||
+        id == kMenuHelpTip)
         return true;
     if (id >= kFirstUserMenuItem && id < kFirstUserMenuItem + kUserMenuItems)
         return true;

@@ -22,6 +22,7 @@ constexpr int kMenuFilePrintPreview = 57609;
 constexpr int kMenuHelpAbout = 57664;
 // Edit > Paste Clipboard: design text on the clipboard is merged into the design.
 constexpr int kMenuEditPaste = 57637;
+constexpr int kMenuHelpTip = 319;
 constexpr int kMenuFileExit = 57665;
 // The User menu's entries: one identifier per entry of the user-menu settings; "empty" without any.
 constexpr int kFirstUserMenuItem = 55000;
