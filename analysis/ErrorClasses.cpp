@@ -18,6 +18,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "model/TextItem.h"
 
@@ -309,9 +310,75 @@ int CDupItemError::Fix()
 CMillSelfIntersectError::CMillSelfIntersectError() : CRefError(59) {}
 CMillIntersectError::CMillIntersectError() : CRefError(60) {}
 
+namespace {
+
+// Items drawn for a highlight on the analysis's scratch layer (below).
+CDbItem* DrawBoxOnScratch(TRct<int> box);
+CDbItem* DrawOnScratch(const CDbItem& item);
+void EraseFromScratch(std::vector<CDbItem*>& items);
+
+}  // namespace
+
 CDFFPolygonError::CDFFPolygonError(int type) : CAnalysisError(type) {}
 
-CDFFPolygonError::~CDFFPolygonError() = default;
+CDFFPolygonError::~CDFFPolygonError() { CDFFPolygonError::ReleaseItems(); }
+
+int CDFFPolygonError::CreateHighlight()
+{
+    IAnalysisView& view = AnalysisView();
+    const int slot = GetHighlightSlot();
+    if (slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
+        return slot;
+    EraseFromScratch(m_scratchItems);
+    m_resolved.clear();
+    if (m_polygon)
+        if (CDbItem* drawn = DrawOnScratch(*m_polygon)) {
+            m_scratchItems.push_back(drawn);
+            m_resolved.push_back(CDbSelectedItem{0, drawn->GetStoreSlot()});
+        }
+    if (m_resolved.empty())
+        return -1;
+    SetHighlightSlot(view.AddHighlightProc(&m_resolved, AnalysisHighlightColor()));
+    SetEnvSwitch(EnvSwitch::Highlights, true);
+    return GetHighlightSlot();
+}
+
+TRct<int> CDFFPolygonError::Highlight()
+{
+    const TRct<int> none(0, 0, 0, 0);
+    IAnalysisView& view = AnalysisView();
+    if (!CanHighlight() || !m_polygon) {
+        view.Beep();
+        return none;
+    }
+    SetHighlighted(true);
+    const int slot = CreateHighlight();
+    TRct<int> r = GetExtents();
+    if (slot < 0)
+        return none;
+    if (RectFillsView(r, 40)) {
+        view.CallHighlightProc(slot, -2, 1, RopCopyPen);
+        return r;
+    }
+    r.Inflate(ToDbUnits(0.1, false, 0));
+    view.SetViewWindow(r);
+    return r;
+}
+
+void CDFFPolygonError::ReleaseItems()
+{
+    const bool shown = IsHighlighted();
+    SetHighlighted(false);
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
+        view.RemoveHighlightProc(slot);
+    SetHighlightSlot(-1);
+    EraseFromScratch(m_scratchItems);
+    m_resolved.clear();
+    // The outline is no item of the design: the view paints its place again.
+    if (shown)
+        Redraw();
+}
 
 CDFFPolygonError::CDFFPolygonError(const CDFFPolygonError& o)
     : CAnalysisError(o, RootCopy::ExtentsAndFix), size(o.size), layer(o.layer), work(0)
@@ -690,6 +757,33 @@ CLayer* ScratchLayer()
     return s.layer.get();
 }
 
+CDbItem* DrawBoxOnScratch(TRct<int> box)
+{
+    CLayer* scratch = ScratchLayer();
+    return scratch->AddRectangle(box, -1, 0, 0, 0, false) ? scratch->GetLastItem() : nullptr;
+}
+
+CDbItem* DrawOnScratch(const CDbItem& item)
+{
+    CLayer* scratch = ScratchLayer();
+    std::unique_ptr<CDbItem> copy(item.Clone());
+    return copy && scratch->AddItem(copy.get(), SLOT_INDEXED, false, false) ? scratch->GetLastItem() : nullptr;
+}
+
+void EraseFromScratch(std::vector<CDbItem*>& items)
+{
+    tagSCRATCH& s = Scratch();
+    if (!items.empty() && s.layer) {
+        for (CDbItem* item : items)
+            s.layer->DeleteItem(item, false, false, true);
+        if (s.layer->IsEmpty(true)) {
+            s.layer.reset();
+            s.table.reset();
+        }
+    }
+    items.clear();
+}
+
 }  // namespace
 
 CGenericError::~CGenericError() { CGenericError::ReleaseItems(); }
@@ -704,15 +798,12 @@ int CGenericError::CreateHighlight()
     for (CAnalysisItemRef& r : items)
         if (CDbItem* item = r.IsEmpty() ? nullptr : ResolveItemReference(r))
             m_resolved.push_back(CDbSelectedItem{0, item->GetStoreSlot()});
-    TRct<int> box = GetExtents();
-    if (m_resolved.empty() && !box.IsEmptyValue()) {
-        CLayer* scratch = ScratchLayer();
-        if (scratch->AddRectangle(box, -1, 0, 0, 0, false)) {
-            CDbItem* drawn = scratch->GetLastItem();
+    const TRct<int> box = GetExtents();
+    if (m_resolved.empty() && !box.IsEmptyValue())
+        if (CDbItem* drawn = DrawBoxOnScratch(box)) {
             m_scratchItems.push_back(drawn);
             m_resolved.push_back(CDbSelectedItem{0, drawn->GetStoreSlot()});
         }
-    }
     if (m_resolved.empty())
         return -1;
     SetHighlightSlot(view.AddHighlightProc(&m_resolved, AnalysisHighlightColor()));
@@ -746,16 +837,7 @@ void CGenericError::ReleaseItems()
     if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
         view.RemoveHighlightProc(slot);
     SetHighlightSlot(-1);
-    tagSCRATCH& s = Scratch();
-    if (!m_scratchItems.empty() && s.layer) {
-        for (CDbItem* item : m_scratchItems)
-            s.layer->DeleteItem(item, false, false, true);
-        if (s.layer->IsEmpty(true)) {
-            s.layer.reset();
-            s.table.reset();
-        }
-    }
-    m_scratchItems.clear();
+    EraseFromScratch(m_scratchItems);
     m_resolved.clear();
 }
 

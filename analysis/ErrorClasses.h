@@ -230,6 +230,14 @@ public:
     int GetLayerIndex(int) override { return layer.Refresh(); }
     CLayer* GetLayer(int) override { return layer.GetLayer(); }
     bool IsValid() override { return layer.Refresh() >= 0; }
+    // A copy of its outline on the analysis's scratch layer, registered in the highlight colour.
+    int CreateHighlight() override;
+    // Draws the outline when it fills the view, else zooms to it with a margin of 0.1 inch; without
+    // an outline or a layer it beeps (all-zero rectangle).
+    TRct<int> Highlight() override;
+    void Unhighlight() override { ReleaseItems(); }
+    // Takes the highlight off and deletes the copy of the outline.
+    void ReleaseItems() override;
     // Takes the outline of the defect.
     void SetPolygon(std::unique_ptr<CDbItem> polygon);
     const CDbItem* GetPolygon() const { return m_polygon.get(); }
@@ -244,6 +252,8 @@ protected:
 
 private:
     std::unique_ptr<CDbItem> m_polygon;
+    CDbSelectedList m_resolved;
+    std::vector<CDbItem*> m_scratchItems;  // the outline drawn for the highlight
 };
 
 class CDFFAcidTrapError : public CDFFPolygonError {

@@ -12,10 +12,12 @@
 #include "app/Units.h"
 #include "core/Viewport.h"
 #include "layers/LayerTableListener.h"
+#include "model/PolyItem.h"
 
 namespace {
 
 constexpr int kInch = 2540000;
+using ErrorPtrView = std::unique_ptr<CAnalysisError>;
 
 // The view as the analysis sees it: a window, a client size, and a record of what was asked.
 class FakeView : public IAnalysisView {
@@ -367,6 +369,45 @@ TEST_F(ErrorViewTest, GenericErrorDrawsItsRectangleOnAScratchLayer)
     ASSERT_EQ(m_view.slots.size(), 1u);
     ASSERT_EQ(m_view.slots[0]->size(), 1u);
     EXPECT_EQ((*m_view.slots[0])[0].GetItem(), pad);
+}
+
+TEST_F(ErrorViewTest, PolygonErrorsDrawTheirOutlineOnTheScratchLayer)
+{
+    ErrorPtrView e(CreateAnalysisError(80));
+    auto* sliver = dynamic_cast<CDFFPolygonError*>(e.get());
+    ASSERT_NE(sliver, nullptr);
+    sliver->layer.SetIndex(1);
+    // Without an outline there is nothing to show.
+    EXPECT_EQ(e->Highlight(), TRct<int>(0, 0, 0, 0));
+    EXPECT_EQ(m_view.beeps, 1);
+
+    sliver->SetPolygon(std::make_unique<CDbPoly>(kInch / 5, kInch / 5, kInch * 9 / 5, kInch * 9 / 5));
+    const TRct<int> outline = e->GetExtents();
+    EXPECT_EQ(e->Highlight(), outline);
+    ASSERT_EQ(m_view.slots.size(), 1u);
+    ASSERT_EQ(m_view.slots[0]->size(), 1u);
+    const CDbItem* drawn = (*m_view.slots[0])[0].GetItem();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->GetExtents(), outline);
+    EXPECT_NE(drawn, sliver->GetPolygon());
+    EXPECT_NE(drawn->GetLayer()->GetOwner(), m_table.get());
+    EXPECT_EQ(m_view.calls, (std::vector<FakeView::Call>{{0, -2, 1, RopCopyPen}}));
+
+    // Taken off: the slot goes and the place is painted again.
+    e->Unhighlight();
+    EXPECT_FALSE(e->IsHighlighted());
+    EXPECT_EQ(m_view.slots[0], nullptr);
+    TRct<int> grown = outline;
+    grown.Inflate(254000);
+    EXPECT_EQ(m_view.repaints, (std::vector<TRct<int>>{grown}));
+
+    // Highlighted when it goes: the view forgets its list.
+    m_view = FakeView();
+    m_view.view = TRct<int>(0, 0, 20 * kInch, 20 * kInch);
+    e->Highlight();
+    EXPECT_EQ(m_view.zooms.size(), 1u);
+    e.reset();
+    EXPECT_EQ(m_view.slots[0], nullptr);
 }
 
 }  // namespace
