@@ -597,6 +597,9 @@ bool RunDataChecks(CAnalysisSetup& setup)
     };
     const bool ok = Guarded(
         [&] {
+            // The checks read the pass's drill data.
+            if (pass->HasDrillLayer())
+                pass->GetDrillData();
             // The whole design first.
             for (CAnalysisCheck* c : pass->Checks()) {
                 auto* data = dynamic_cast<CDataCheck*>(c);

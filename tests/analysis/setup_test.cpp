@@ -510,7 +510,12 @@ TEST_F(SetupTest, DataChecksFinishOnlyWhenEveryLayerWent)
     });
     CAnalysisSetup setup;
     Prepare(setup, {5, 13, 14}, {1, 2});
+    Layer(6)->Type = LT_NC;
+    setup.GetPass(0)->drillLayer = 6;
+    CountingSource source;
+    SetPassDrillDataSource(&source);
     EXPECT_FALSE(RunDataChecks(setup));
+    EXPECT_EQ(source.layers, (std::vector<int>{6}));  // built for the pass's drill layer
     // The failed layer's other checks are skipped, later layers still visited; no finish.
     EXPECT_EQ(m_ran, (std::vector<int>{499, 1301, 1302, 1402}));
     EXPECT_EQ(finished, 0);
