@@ -1211,3 +1211,33 @@ std::string CSideError::GetDescription(int)
     return part->RefDes + (part->Top ? " is on the top,\nthe centroid file specifies it is on the bottom"
                                      : " is on the bottom,\nthe centroid file specifies it is on the top");
 }
+
+namespace {
+
+const char* SideName(const CPartBlock& part) { return part.Top ? "Top" : "Bottom"; }
+
+}  // namespace
+
+std::string CAREMissingPadError::GetDescription(int)
+{
+    const CPartBlock* part = PartById(partId);
+    if (!part)
+        return "Part ???\n";
+    return "Part " + part->RefDes + " missing pads on the " + SideName(*part) + " layer\n";
+}
+
+std::string CAREMissingDrlError::GetDescription(int)
+{
+    const CPartBlock* part = PartById(partId);
+    if (!part)
+        return "Part ???\n";
+    return "Part " + part->RefDes + " missing drills\n";
+}
+
+std::string CStencilGenerationError::GetDescription(int)
+{
+    const CPartBlock* part = PartById(partId);
+    if (!part)
+        return "Part ???\n";
+    return "Part " + part->RefDes + " stencil generation errors on the " + SideName(*part) + " layer:\n\n";
+}

@@ -1070,6 +1070,8 @@ class CAREMissingPadError : public CAREDeviceError {
 public:
     CAREMissingPadError() : CAREDeviceError(143) {}
     CAnalysisError* Clone() const override { return new CAREMissingPadError(*this); }
+    // "Part <ref> missing pads on the <side> layer"; "Part ???" when the part is gone.
+    std::string GetDescription(int) override;
 
 protected:
     CAREMissingPadError(const CAREMissingPadError& o) = default;
@@ -1078,6 +1080,8 @@ class CAREMissingDrlError : public CAREDeviceError {
 public:
     CAREMissingDrlError() : CAREDeviceError(144) {}
     CAnalysisError* Clone() const override { return new CAREMissingDrlError(*this); }
+    // "Part <ref> missing drills"; "Part ???" when the part is gone.
+    std::string GetDescription(int) override;
     CAnalysisLayerRef drillLayer;  // found again by its id in a copy
 
 protected:
@@ -1135,6 +1139,8 @@ public:
     CStencilGenerationError() : CPartsError(148) {}
     CAnalysisError* Clone() const override { return new CStencilGenerationError(*this); }
     std::string GetRuleText() const override { return "No Rules"; }
+    // The heading naming the part and its side; "Part ???" when the part is gone.
+    std::string GetDescription(int) override;
     int partId = -1;
     std::vector<int> padEntries;
     int value = -1;

@@ -898,6 +898,20 @@ TEST_F(ErrorClassTest, CentroidComparisonsNameThePartBySide)
     EXPECT_EQ(noData.GetDescription(0), "U4 not found in file");
     ErrorPtr copy(noData.Clone());
     EXPECT_EQ(copy->GetDescription(0), "U4 not found in file");
+
+    // Assembly and stencil errors name the part and its side.
+    CAREMissingPadError pads;
+    CAREMissingDrlError drills;
+    CStencilGenerationError stencil;
+    EXPECT_EQ(pads.GetDescription(0), "Part ???\n");
+    EXPECT_EQ(drills.GetDescription(0), "Part ???\n");
+    EXPECT_EQ(stencil.GetDescription(0), "Part ???\n");
+    pads.partId = drills.partId = stencil.partId = 5;
+    EXPECT_EQ(pads.GetDescription(0), "Part C5 missing pads on the Bottom layer\n");
+    EXPECT_EQ(drills.GetDescription(0), "Part C5 missing drills\n");
+    EXPECT_EQ(stencil.GetDescription(0), "Part C5 stencil generation errors on the Bottom layer:\n\n");
+    stencil.partId = 4;
+    EXPECT_EQ(stencil.GetDescription(0), "Part U4 stencil generation errors on the Top layer:\n\n");
 }
 
 }  // namespace
