@@ -98,4 +98,6 @@ void ShowCursorCoords(int x, int y)
 
 void ClearCursorCoords() { State().coords.clear(); }
 
+void SetCursorCoordsText(std::string_view text) { State().coords = std::string(text); }
+
 std::string GetCursorCoordsText() { return State().coords; }

@@ -30,5 +30,7 @@ std::string UndoStatusText();
 // " %s : %s" of the coordinate texts of x and y for the coordinate read-out, and its clearing.
 void ShowCursorCoords(int x, int y);
 void ClearCursorCoords();
+// The read-out's text as the drawing window made it (empty clears it).
+void SetCursorCoordsText(std::string_view text);
 // The text the read-out shows now (the unit's short name is appended by the frame).
 std::string GetCursorCoordsText();

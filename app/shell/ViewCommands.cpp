@@ -4,10 +4,14 @@
 
 #include "app/Env.h"
 #include "app/Options.h"
+#include "app/PromptLine.h"
 #include "app/shell/HotKeyActions.h"
 #include "app/shell/ShellOperations.h"
 #include "commands/edit/RubberBands.h"
+#include "core/Session.h"
+#include "view/ViewHost.h"
 #include "view/ViewInput.h"
+#include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
 
 namespace {
@@ -30,6 +34,61 @@ tagVIEWINPUT ToViewInput(const tagVIEWEVENT& e)
 
 int RunningCommandInput(const tagVIEWEVENT& e) { return ViewCommandInput(ToViewInput(e)); }
 
+// The window zoom's rubber box: from its fixed corner to the cursor, XOR-ed in white.
+struct tagCORNERBOX {
+    bool pushed = false;
+    bool shown = false;
+    CPoint corner, last;
+};
+
+tagCORNERBOX& CornerBox()
+{
+    static CSessionValue<tagCORNERBOX> box(SessionTier::Shell, "shell.viewRubberBox");
+    return *box;
+}
+
+void XorBox(CDrawPort& port, CPoint a, CPoint b)
+{
+    const int rop = port.SetRop(RopXorPen);
+    const DrawPen pen = port.GetPen();
+    port.SetPen(DrawPen{0xFFFFFF, 1, false});
+    // Each side once: its last pixel is the next side's first.
+    const CPoint corners[4] = {a, CPoint(b.x, a.y), b, CPoint(a.x, b.y)};
+    if (a.x == b.x || a.y == b.y) {
+        port.Line(a, b);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            port.Line(corners[i], corners[(i + 1) % 4]);
+    }
+    port.SetPen(pen);
+    port.SetRop(rop);
+}
+
+void CornerBoxDrawer(CDrawPort* port, int x, int y, int mode, void* data)
+{
+    auto& box = *static_cast<tagCORNERBOX*>(data);
+    if (mode & kRubberErase) {
+        if (box.shown && port)
+            XorBox(*port, box.corner, box.last);
+        box.shown = false;
+        return;
+    }
+    if (!(mode & kRubberFollow))
+        return;
+    if (box.shown && port)
+        XorBox(*port, box.corner, box.last);
+    box.last = CPoint(x, y);
+    box.shown = port != nullptr;
+    if (port)
+        XorBox(*port, box.corner, box.last);
+}
+
+CDrawPort* CurrentOverlay()
+{
+    const ViewWindowId w = CurrentViewWindow();
+    return w ? ViewHost().OverlayPort(w) : nullptr;
+}
+
 void RunningCommandEnd(std::intptr_t) { ViewCommandEnded(); }
 
 class CProgramViewCommands final : public IViewCommandHost {
@@ -49,12 +108,28 @@ public:
             return "None";
         return Options().mouseButtons[static_cast<size_t>(button)];
     }
-    // The context menu and the XY read-out belong to the window, which does not answer here yet.
+    // The context menu belongs to the window, which does not answer here yet.
     void ShowContextMenu(CPoint) override {}
-    void ShowCursorPosition(std::string_view) override {}
+    void ShowCursorPosition(std::string_view text) override { SetCursorCoordsText(text); }
     void FollowRubberBands(CDrawPort& port, CPoint at) override { DrawRubberBands(&port, at.x, at.y, kRubberFollow); }
-    void BeginRubberBox(CPoint) override {}
-    void EndRubberBox() override {}
+    void BeginRubberBox(CPoint corner) override
+    {
+        EndRubberBox();
+        tagCORNERBOX& box = CornerBox();
+        box.corner = box.last = corner;
+        box.shown = false;
+        box.pushed = true;
+        PushRubberBand(CornerBoxDrawer, &box);
+    }
+    void EndRubberBox() override
+    {
+        tagCORNERBOX& box = CornerBox();
+        if (!box.pushed)
+            return;
+        CornerBoxDrawer(CurrentOverlay(), 0, 0, kRubberErase, &box);
+        PopRubberBand();
+        box.pushed = false;
+    }
     void BeginCommand() override
     {
         SetActiveCommand(RunningCommandEnd, 0, nullptr, 0);

@@ -9,10 +9,12 @@
 #include "app/FakePorts.h"
 #include "app/HotKeys.h"
 #include "app/Options.h"
+#include "app/PromptLine.h"
 #include "app/shell/CommandState.h"
 #include "app/shell/Ports.h"
 #include "app/shell/ShellOperations.h"
 #include "app/shell/ViewCommands.h"
+#include "commands/edit/RubberBands.h"
 #include "core/Session.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -123,6 +125,35 @@ TEST_F(ViewInputPortsTest, DispatcherViewOperationsAreTheViewsZoomAndPan)
     ASSERT_TRUE(RunViewOperation(ViewOp::ZoomIn));
     ASSERT_TRUE(RunViewOperation(ViewOp::Previous));
     EXPECT_EQ(ViewWindow(), m_start);
+}
+
+TEST_F(ViewInputPortsTest, TheWindowZoomShowsItsRubberBoxAndTheReadOutFollows)
+{
+    Options().mouseButtons[0] = "ViewWindow";
+    auto& port = static_cast<CRecordingDrawPort&>(*m_host.WindowPort(m_window));
+    Send(kMsgMouseMove, 0, 10, 10);
+    EXPECT_EQ(GetCursorCoordsText().find(" : ") != std::string::npos, true) << GetCursorCoordsText();
+    EraseCrossHair();
+    const int before = port.CountOtherPixels(0);
+    EXPECT_EQ(before, 0);
+    Send(kMsgLButtonDown, 0, 10, 10);
+    ASSERT_EQ(RubberBandCount(), 1);
+    Send(kMsgMouseMove, 0, 30, 20);
+    EraseCrossHair();
+    // The box from the corner to the cursor, every side once.
+    EXPECT_EQ(port.Pixel(20, 10), 0xFFFFFFu);
+    EXPECT_EQ(port.Pixel(30, 15), 0xFFFFFFu);
+    EXPECT_EQ(port.Pixel(20, 15), 0u);
+    Send(kMsgMouseMove, 0, 40, 40);
+    EraseCrossHair();
+    EXPECT_EQ(port.Pixel(30, 15), 0u) << "the old box is gone";
+    EXPECT_EQ(port.Pixel(40, 25), 0xFFFFFFu);
+    // Escape forgets the corner and takes the box away.
+    Send(kMsgKeyDown, 27);
+    EXPECT_EQ(RubberBandCount(), 0);
+    EXPECT_EQ(port.CountOtherPixels(0), 0);
+    Send(kMsgKeyDown, 27);
+    EXPECT_EQ(IsCommandActive(), 0);
 }
 
 }  // namespace
