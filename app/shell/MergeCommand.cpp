@@ -20,6 +20,8 @@
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "view/ViewHost.h"
+#include "view/ViewInput.h"
 #include "view/ViewWindow.h"
 
 // The cancel test of interactive input (app/AbortCheck.h, whose message names clash with the
@@ -63,6 +65,22 @@ void MergeBand(CDrawPort* port, int x, int y, int mode, void* data)
         BoxToPixels(box);
     else
         DrawRubberBox(port, x, y, box, mode);
+}
+
+// Where the rectangle was XOR-ed: the overlay of the current drawing window, when there is one.
+CDrawPort* FeedbackPort()
+{
+    const ViewWindowId window = CurrentViewWindow();
+    return window ? ViewHost().OverlayPort(window) : nullptr;
+}
+
+// Takes the cross-hair and the rectangle off the window.
+void EraseFeedback(tagRUBBERBOX& box)
+{
+    if (!box.shown)
+        return;
+    EraseCrossHair();
+    DrawRubberBox(FeedbackPort(), 0, 0, box, kRubberErase);
 }
 
 void SetReferencePoint(const TPt<int>& p)
@@ -167,10 +185,7 @@ void EndMergeDesign(std::intptr_t)
 {
     tagMERGEINPUT& in = Input();
     PopRubberBand();
-    if (in.box.shown) {
-        WindowSide().EraseCrossHair();
-        DrawRubberBox(nullptr, 0, 0, in.box, kRubberErase);
-    }
+    EraseFeedback(in.box);
     RestoreDrawingWndProc();
     GetDesignEnv().AbsCoords.Window = nullptr;
     ColorBarChanged(true);
@@ -188,10 +203,7 @@ void ToggleMergeAnchor()
     tagMERGEINPUT& in = Input();
     SetMergeAnchorCenter(!MergeAnchorCenter());
     SetStatusButtonText(GetMergeAnchorText());
-    if (in.box.shown) {
-        WindowSide().EraseCrossHair();
-        DrawRubberBox(nullptr, 0, 0, in.box, kRubberErase);
-    }
+    EraseFeedback(in.box);
     in.box.anchor = in.ctx ? Anchor(*in.ctx) : TPt<int>(0, 0);
     SetReferencePoint(in.box.anchor);
     BoxToPixels(in.box);

@@ -497,6 +497,9 @@ void CDesignMerger::MergeLayerData(const TPt<int>& offset)
     merge.offset = offset;
     merge.dcodes = &m_dcodes;
     merge.mapLayer = [this](int index) { return MapMergeLayer(m_ctx, index, *m_incoming); };
+    // Inside the layer data the bar moves every (file length / 200) lines.
+    merge.progress = [this] { UpdateProgress(); };
+    merge.progressStep = std::max<std::size_t>(1, m_reader.Length() / 200);
     // When an item cannot be added, the lines up to a further "$LayerData" are passed over.
     while (!MergeLayerItems(m_ctx, merge)) {
         UpdateProgress();

@@ -498,7 +498,10 @@ public:
     {
         std::string line;
         bool ok = true;
+        std::size_t lines = 0;
         while (ok && !m_stop && m_reader.ReadLine(line)) {
+            if (m_merge && m_merge->progress && m_merge->progressStep > 0 && ++lines % m_merge->progressStep == 0)
+                m_merge->progress();
             std::string_view t = line;
             while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
                 t.remove_prefix(1);

@@ -62,6 +62,9 @@ struct tagLAYERMERGE {
     TPt<int> offset;
     std::function<int(int index)> mapLayer;
     const std::vector<int>* dcodes = nullptr;  // incoming D-code -> D-code of the design
+    // Called after every progressStep lines (0: never).
+    std::function<void()> progress;
+    std::size_t progressStep = 0;
 };
 
 // Reads the records after a "$LayerData" line into the context's design, merged. False when an

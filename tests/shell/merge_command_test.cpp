@@ -3,6 +3,8 @@
 // undo step per merge, the anchor button, and clipboard text that is or is not a design.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -27,6 +29,7 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "view/RecordingDrawPort.h"
 
 namespace {
 
@@ -216,4 +219,33 @@ TEST_F(MergeCommandTest, ClipboardTextIsPastedOnlyWhenItIsADesign)
     TypePoint(0, 0);
     EXPECT_EQ(Flashes(0).size(), 4u);
     EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Paste Design");
+}
+
+TEST_F(MergeCommandTest, TheIncomingExtentsFollowTheCursorAsAnXorRectangle)
+{
+    const std::string saved = TwoDesigns();
+    HeadlessUiPort().PushFileAnswer(saved);
+    MergeDesignCommand(Design());
+    ASSERT_TRUE(IsCommandActive());
+    CRecordingDrawPort port(400, 300, 0);
+    // The rectangle is drawn with its anchor (the incoming origin) under the cursor.
+    DrawRubberBands(&port, 100, 150, kRubberFollow);
+    ASSERT_EQ(port.Calls().size(), 1u);
+    const DrawCall first = port.Calls()[0];
+    EXPECT_EQ(first.kind, DrawCallKind::Polyline);
+    ASSERT_EQ(first.points.size(), 5u);
+    EXPECT_EQ(first.points.front(), first.points.back());
+    EXPECT_EQ(first.state.rop, RopXorPen);
+    // The incoming origin lies at the extents' lower left corner (a flash's half size away).
+    int nearest = 1 << 30;
+    for (const CPoint& p : first.points)
+        nearest = std::min(nearest, std::abs(p.x - 100) + std::abs(p.y - 150));
+    EXPECT_LE(nearest, 2) << "the anchor lies under the cursor";
+    // The same pixel draws nothing; another erases the old rectangle and draws the new one.
+    DrawRubberBands(&port, 100, 150, kRubberFollow);
+    EXPECT_EQ(port.Calls().size(), 1u);
+    DrawRubberBands(&port, 110, 150, kRubberFollow);
+    ASSERT_EQ(port.Calls().size(), 3u);
+    EXPECT_EQ(port.Calls()[1].points, first.points);
+    EXPECT_EQ(port.Calls()[2].points[0].x, first.points[0].x + 10);
 }
