@@ -29,6 +29,7 @@ tagVIEWINPUT ToViewInput(const tagVIEWEVENT& e)
     in.x = e.x;
     in.y = e.y;
     in.timeMs = ViewClockMs();
+    in.idleMove = e.message == kViewMouseMove && e.key == kViewIdleMove;
     return in;
 }
 
@@ -158,6 +159,23 @@ IViewCommandHost& ProgramViewCommands()
 }
 
 int ProgramDrawingInput(const tagVIEWEVENT& event) { return DrawingWndProc(ToViewInput(event)); }
+
+bool SendCursorMove(int x, int y)
+{
+    const ViewWindowId window = CurrentViewWindow();
+    if (!window || GetDesignEnv().CrossHair.Drawn || !IsCommandActive() || !ViewHost().HasFocus(window))
+        return false;
+    const CRect client = ViewHost().ClientRect(window);
+    if (x < client.left || x >= client.right || y < client.top || y >= client.bottom)
+        return false;
+    tagVIEWEVENT move;
+    move.message = kViewMouseMove;
+    move.key = kViewIdleMove;
+    move.x = x;
+    move.y = y;
+    ForwardViewInput(move);
+    return true;
+}
 
 void RegisterViewZoomOperations()
 {

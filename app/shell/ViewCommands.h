@@ -16,3 +16,9 @@ IViewCommandHost& ProgramViewCommands();
 int ProgramDrawingInput(const tagVIEWEVENT& event);
 // Registers zoom, pan, redraw, view all, film box, previous view and the page moves.
 void RegisterViewZoomOperations();
+
+// The idle pass's move: when the cross-hair is not drawn, an interactive command runs, the current
+// drawing window has the focus and the pointer (client pixels) lies in its client area, the
+// current handler gets a mouse move there marked as the idle's, so the cross-hair and the rubber
+// bands appear without a real move. True when it was sent.
+bool SendCursorMove(int x, int y);

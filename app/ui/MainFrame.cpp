@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -28,6 +29,7 @@
 #include "app/shell/Document.h"
 #include "app/shell/FrameState.h"
 #include "app/shell/MergeCommand.h"
+#include "app/shell/ViewCommands.h"
 #include "app/ui/FrameStatusBar.h"
 #include "app/ui/LogView.h"
 #include "app/ui/MainMenu.h"
@@ -373,6 +375,11 @@ void CMainFrame::UpdateFrame()
             action->setChecked(ui.check == 1);
     }
     m_status->SetPaneTexts(StatusPaneTexts(state));
+    // While a command waits for points the cross-hair and rubber bands appear without a real move.
+    if (CDrawingWidget* view = m_host.Widget(CurrentViewWindow())) {
+        const QPoint at = view->mapFromGlobal(QCursor::pos());
+        SendCursorMove(at.x(), at.y());
+    }
 }
 
 void CMainFrame::ShowWithPlacement()

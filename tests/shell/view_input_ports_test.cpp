@@ -156,4 +156,24 @@ TEST_F(ViewInputPortsTest, TheWindowZoomShowsItsRubberBoxAndTheReadOutFollows)
     EXPECT_EQ(IsCommandActive(), 0);
 }
 
+TEST_F(ViewInputPortsTest, TheIdleMoveShowsTheCrossHairWhileACommandWaits)
+{
+    // No command: nothing is sent.
+    m_host.Focus(m_window);
+    EXPECT_FALSE(SendCursorMove(20, 20));
+    StartZoomInCommand();
+    ASSERT_EQ(IsCommandActive(), 1);
+    EXPECT_FALSE(SendCursorMove(80, 20)) << "outside the client area";
+    m_host.Focus(0);
+    EXPECT_FALSE(SendCursorMove(20, 20)) << "the window has not the focus";
+    m_host.Focus(m_window);
+    ASSERT_TRUE(SendCursorMove(20, 20));
+    EXPECT_TRUE(GetDesignEnv().CrossHair.Drawn);
+    EXPECT_EQ(CursorPosition(), CPoint(20, 20));
+    EXPECT_FALSE(SendCursorMove(20, 20)) << "the cross-hair is drawn already";
+    EXPECT_EQ(ViewWindow(), m_start) << "a move zooms nothing";
+    Send(kMsgKeyDown, 27);
+    EXPECT_EQ(IsCommandActive(), 0);
+}
+
 }  // namespace
