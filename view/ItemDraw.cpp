@@ -489,9 +489,8 @@ void DrawItemKind(const CDbItem& item, const tagITEMDRAW& d)
     }
     case ITEM_FLASH:
     case ITEM_DRILL: {
-        CAperture* ap = item.GetType() == ITEM_FLASH
-            ? static_cast<const CDbFlash&>(item).GetItemAperture()
-            : ToolDrawingAperture(static_cast<const CDbNC&>(item).GetToolSize());
+        CAperture* ap = item.GetType() == ITEM_FLASH ? static_cast<const CDbFlash&>(item).GetItemAperture()
+                                                     : ToolDrawingAperture(static_cast<const CDbNC&>(item), d.layer);
         if (!ap)
             break;
         const TPt<int> at = PlacePoint(item.GetLocation(), d.offset, d.transform);

@@ -8,6 +8,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
 #include "app/Color.h"
 #include "app/Env.h"
 #include "app/ViewCoords.h"
@@ -70,6 +71,21 @@ CAperture* ToolDrawingAperture(int size)
         return nullptr;
     vs.toolApertures[size] = std::shared_ptr<CAperture>(ap);
     return ap;
+}
+
+CAperture* ToolDrawingAperture(const CDbNC& item, CLayer* layer)
+{
+    CNCTool* tool = layer ? layer->GetNCTool(item.GetTool()) : nullptr;
+    if (tool && tool->pattern && tool->pattern->graphic) {
+        tagVIEWSESSION& vs = ViewSession();
+        if (!vs.toolApertureList)
+            vs.toolApertureList = std::make_shared<CApertureList>(false);
+        // Found again by its graphic: the list holds each pattern once.
+        const int d = tool->GetAperture(*vs.toolApertureList);
+        if (CAperture* ap = d > 0 ? vs.toolApertureList->GetAperture(d) : nullptr)
+            return ap;
+    }
+    return ToolDrawingAperture(item.GetToolSize());
 }
 
 int ToolColour(const CDbItem* item, CLayer* layer)

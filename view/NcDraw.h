@@ -11,6 +11,7 @@
 
 class CAperture;
 class CDbItem;
+class CDbNC;
 class CDbMillCirc;
 class CDbMillPath;
 class CLayer;
@@ -58,3 +59,6 @@ TPt<int> OrderLabelPoint(const CDbItem& item);
 // The hidden round aperture of a tool's size that draws an NC item (made once per tool and size in a
 // list of the view's own); null for a size below 1.
 CAperture* ToolDrawingAperture(int size);
+// What an NC item's hits are drawn with: its tool's pattern when the tool has one (a custom
+// aperture of the view's own list, made once per pattern), else the round of its size.
+CAperture* ToolDrawingAperture(const CDbNC& item, CLayer* layer);
