@@ -571,8 +571,10 @@ bool RunGroup(CAnalysisSetup& setup, int group)
         return RunDffChecks(setup);
     case AGT_EP:
         return RunEmbeddedPassiveChecks(setup);
+    case AGT_NLC:
+        return RunNetlistChecks(setup);
     default:
-        // The design-rule, test-point and netlist runners are not part of this version.
+        // The design-rule and test-point runners are not part of this version.
         return ReportUnbuiltGroup(setup, group);
     }
 }
@@ -715,6 +717,16 @@ bool RunEmbeddedPassiveChecks(CAnalysisSetup& setup)
             return true;
         },
         "Error");
+}
+
+bool RunNetlistChecks(CAnalysisSetup& setup)
+{
+    GetEnvironment().NetCompareOk = false;
+    // Without an external netlist there is nothing to compare.
+    if (FirstLayerOfType(GetLayerTable(), LT_EXTERNAL_NET) < 0)
+        return true;
+    // Bringing the design's netlist up to date and matching the external nets is not built yet.
+    return ReportUnbuiltGroup(setup, AGT_NLC);
 }
 
 void RunAnalysis(CAnalysisSetup& setup, const TRct<int>& window)

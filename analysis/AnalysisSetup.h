@@ -198,3 +198,6 @@ void RunAnalysis(CAnalysisSetup& setup, const TRct<int>& window);
 bool RunDataChecks(CAnalysisSetup& setup);
 bool RunDffChecks(CAnalysisSetup& setup);
 bool RunEmbeddedPassiveChecks(CAnalysisSetup& setup);
+// The netlist-compare checks: the design's net-compare flag goes off; a design without an external
+// netlist has nothing to compare (true).
+bool RunNetlistChecks(CAnalysisSetup& setup);

@@ -456,6 +456,23 @@ TEST_F(SetupTest, ACheckWithoutItsAnalysisFailsTheRun)
     EXPECT_TRUE(AnalysisResults().runs.empty());
 }
 
+TEST_F(SetupTest, NetlistChecksWithoutAnExternalNetlistHaveNothingToCompare)
+{
+    CAnalysisSetup setup;
+    Prepare(setup, {104, 105}, {1});
+    GetEnvironment().NetCompareOk = true;
+    EXPECT_TRUE(RunNetlistChecks(setup));
+    EXPECT_FALSE(GetEnvironment().NetCompareOk);
+    RunAnalysis(setup, TRct<int>());
+    EXPECT_TRUE(Logged("Pass P: 0 errors.", LOG_INFORMATION));
+    EXPECT_EQ(AnalysisResults().runs.size(), 1u);
+
+    // With one the comparison is not available yet: reported, and the run fails.
+    Layer(7)->Type = LT_EXTERNAL_NET;
+    EXPECT_FALSE(RunNetlistChecks(setup));
+    EXPECT_TRUE(Logged("Pass P: the NLC checks are not available in this version.", LOG_ERROR));
+}
+
 TEST_F(SetupTest, FabricationChecksTakeTheirLayers)
 {
     Layer(0)->Type = LT_TOP;
