@@ -225,6 +225,21 @@ bool SameDesignPath(const std::string& a, const std::string& b)
 
 bool IsLocked(CLayerTable& design) { return DocumentDesignContext(design).readOnly; }
 
+}  // namespace
+
+std::string DocumentWindowTitle(CLayerTable& design)
+{
+    std::string title = "Untitled";
+    const std::string& path = GetDesignEnv().DesignName;
+    if (GetDesignEnv().DesignLoaded && !path.empty() && !IsUntitledDesign())
+        title = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    if (IsLocked(design))
+        title += " (Read Only)";
+    return title + " - Pradelix";
+}
+
+namespace {
+
 void WarnLocked(const std::string& path)
 {
     Ask(MsgButtons::Ok, MsgIcon::Warning, "Warning", std::string(kLockedFileWarning) + "\"" + path + "\"");

@@ -52,6 +52,10 @@ bool CheckLayerExtents(CLayerTable& design);
 // The design extension: the first entry of the extension list.
 std::string DesignExtension();
 
+// The window's title for the design: its file name ("Untitled" without one), followed by
+// " (Read Only)" while it is open read-only, then " - Pradelix".
+std::string DocumentWindowTitle(CLayerTable& design);
+
 // ---- Saving, closing and new designs ----------------------------------------------------------
 
 enum class DocumentSave {

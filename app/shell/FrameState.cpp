@@ -3,7 +3,10 @@
 #include "app/Env.h"
 #include "app/PromptLine.h"
 #include "app/ShellUtils.h"
+#include "app/StatusServices.h"
 #include "app/Units.h"
+#include "app/shell/CommandState.h"
+#include "app/shell/ShellOperations.h"
 #include "commands/edit/Undo.h"
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
@@ -34,6 +37,21 @@ tagFRAMESTATE CurrentFrameState()
     s.partsTop = env.ViewTopParts != 0;
     s.partsBottom = env.ViewBottomParts != 0;
     s.steppedAreas = env.ViewSteps != 0;
+    s.nestedLoop = GetEnvironment().PumpingMessages || GetEnvironment().WaitingForInput;
+    s.ncLayer = HasNCLayer();
+    s.millTabs = HasMillTabs();
+    s.recording = MacroRecorder().IsRecording();
+    s.clipboardHasDesign = ClipboardHasDesign();
+    for (std::size_t i = 0; i < s.recallSlots.size(); ++i)
+        s.recallSlots[i] = !env.SavedViews[i].IsEmpty();
+    s.loadDefaultViewTabs = GetEnvironment().LoadDefaultViewTabs;
+    s.virtualPanelInUse = env.PanelCount != 0;
+    s.interactiveWithRestart = IsCommandActive() != 0 && ActiveCommandRestarts();
+    s.arcs360 = GetEnvSwitch(EnvSwitch::Arcs360);
+    s.redlineView = GetEnvironment().RedlineMode;
+    s.crossProbe = env.CrossProbe.Enabled;
+    s.drcErrors = GetEnvironment().AnalysisResults.DrcCount;
+    s.progressDepth = ProgressDepth();
     s.unitsName = GetUnitsName();
     s.currentFolder = CurrentFolder();
     s.message = GetPromptLine();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -17,12 +18,18 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "app/Env.h"
+#include "app/LogList.h"
 #include "app/Messages.h"
 #include "app/Options.h"
+#include "app/PromptLine.h"
 #include "app/RecentFiles.h"
+#include "app/StatusServices.h"
+#include "app/ToolbarLayout.h"
 #include "app/WindowPlacement.h"
 #include "app/shell/CommandState.h"
 #include "app/shell/Dispatcher.h"
@@ -37,6 +44,7 @@
 #include "app/ui/WindowSide.h"
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "view/LayerDraw.h"
 #include "view/ViewScroll.h"
 #include "view/ViewWindow.h"
@@ -95,40 +103,6 @@ void ConnectInput(CDrawingWidget& view)
 
 }  // namespace
 
-const std::vector<tagTOOLBAR>& MainToolBars()
-{
-    static const std::vector<tagTOOLBAR> bars = {
-        {"Mainframe Buttons", 59392, {{"New", 57600, 1870}, {"Open", 57601, 1880}, {"Save", 57603, 1940}}},
-        {"Edit Buttons", 59399, {{"Undo", 57643, 1640}, {"Redo", 57644, 1565}}},
-        {"Settings Buttons",
-         59400,
-         {{"Sketch", 32783, 2980},
-          {"Overlay", 32772, 2750},
-          {"Negative", 0, 2696},
-          {"Backside viewing", 0, 2695},
-          {"Virtual panel", 32828, 2990},
-          {"Top parts", 33254, 2745},
-          {"Bottom parts", 33335, 2746},
-          {"Composites", 32776, 2700},
-          {"Highlights", 32829, 505},
-          {"Selections", 32830, 2970},
-          {"Grid display", 32774, 2730},
-          {"Grid snap", 32784, 2080},
-          {"Arcs 360", 32773, 2060},
-          {"Orthogonal snap", 32777, 2100}}},
-        {"View Buttons",
-         59397,
-         {{"View Window", 32821, 3000},
-          {"Zoom In", 32822, 3010},
-          {"Zoom Out", 32823, 3020},
-          {"Pan window", 32824, 2760},
-          {"View All", 32825, 2680},
-          {"View Film Box", 32826, 2720},
-          {"Redraw", 32827, 2870}}},
-    };
-    return bars;
-}
-
 CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
 {
     setWindowTitle(QStringLiteral("Pradelix"));
@@ -148,6 +122,7 @@ CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
     BuildMenus();
     BuildToolBars();
     BuildDocks();
+    ApplyBarLayout();
     BuildStatusBar();
     // The idle pass: commands and panes follow the program's state.
     m_idle = new QTimer(this);
@@ -275,11 +250,44 @@ void CMainFrame::RunMenuCommand(int id)
     } else if (id == kMenuHelpTip) {
         ShowTipOfTheDay(this);
         return;
+    } else if (RunWindowCommand(id)) {
     } else if (const int number = MenuCommandNumber(id); number >= 0) {
         DispatchCommand(number);
     }
     m_mainView->Invalidate();
     UpdateFrame();
+}
+
+bool CMainFrame::RunWindowCommand(int id)
+{
+    switch (id) {
+    case kMenuViewNavigator:
+        if (QDockWidget* pane = Pane(59412))
+            pane->setVisible(pane->isHidden());
+        return true;
+    case kToggleDrillBar:
+        if (QToolBar* bar = ToolBar(kDrillBarId))
+            bar->setVisible(bar->isHidden());
+        return true;
+    case kMenuViewLoadDefaultTabs:
+        // Saved with the program options.
+        GetEnvironment().LoadDefaultViewTabs = !GetEnvironment().LoadDefaultViewTabs;
+        return true;
+    case kMenuViewRestoreToolbars:
+        RestoreFactoryToolbars();
+        // Closing must not write the bars on screen over the restored layout.
+        m_saveBarState = false;
+        return true;
+    case kStatusButton:
+        PressStatusButton();
+        FocusDrawingWindow();
+        return true;
+    case kMenuFileSaveLog:
+        SaveLogFile(nullptr);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CMainFrame::BuildToolBars()
@@ -288,17 +296,66 @@ void CMainFrame::BuildToolBars()
         QToolBar* tb = addToolBar(QString::fromLatin1(bar.title));
         tb->setObjectName(QString::number(bar.id));
         for (const tagTOOLBUTTON& b : bar.buttons) {
-            QAction* a = tb->addAction(QString::fromLatin1(b.tip));
-            a->setToolTip(QString::fromLatin1(b.tip));
-            const int command = b.command;
-            connect(a, &QAction::triggered, this, [this, command] {
-                DispatchCommand(command);
-                UpdateFrame();
-            });
-            m_actions.emplace_back(a, b.menuId);
+            QAction* a = nullptr;
+            switch (b.kind) {
+            case ToolButtonKind::Separator:
+                tb->addSeparator();
+                continue;
+            case ToolButtonKind::Combo: {
+                // Filled by the layer bar's handler, which comes with the layer table's bar.
+                auto* combo = new QComboBox(tb);
+                combo->setObjectName(QString::number(b.menuId));
+                combo->setToolTip(QString::fromLatin1(b.tip));
+                combo->setFixedWidth(b.width);
+                combo->setEnabled(false);
+                a = tb->addWidget(combo);
+                break;
+            }
+            case ToolButtonKind::Text: {
+                m_cursorReadout = new QLabel(tb);
+                m_cursorReadout->setObjectName(QString::number(b.menuId));
+                m_cursorReadout->setToolTip(QString::fromLatin1(b.tip));
+                m_cursorReadout->setFixedSize(b.width, 22);
+                a = tb->addWidget(m_cursorReadout);
+                break;
+            }
+            case ToolButtonKind::Button: {
+                a = tb->addAction(QString::fromLatin1(b.tip));
+                a->setToolTip(QString::fromLatin1(b.tip));
+                const int id = b.menuId;
+                const int command = b.command;
+                connect(a, &QAction::triggered, this, [this, id, command] {
+                    if (id != 0) {
+                        RunMenuCommand(id);
+                        return;
+                    }
+                    DispatchCommand(command);
+                    m_mainView->Invalidate();
+                    UpdateFrame();
+                });
+                m_actions.push_back(ToolAction{a, id, command});
+                break;
+            }
+            }
+            a->setObjectName(QString::number(b.menuId));
         }
     }
 }
+
+QToolBar* CMainFrame::ToolBar(int barId) const { return findChild<QToolBar*>(QString::number(barId)); }
+
+QAction* CMainFrame::ToolButton(int barId, int id) const
+{
+    QToolBar* tb = ToolBar(barId);
+    if (!tb)
+        return nullptr;
+    for (QAction* a : tb->actions())
+        if (a->objectName() == QString::number(id))
+            return a;
+    return nullptr;
+}
+
+QDockWidget* CMainFrame::Pane(int paneId) const { return findChild<QDockWidget*>(QString::number(paneId)); }
 
 void CMainFrame::BuildDocks()
 {
@@ -324,6 +381,72 @@ void CMainFrame::BuildDocks()
         // Hidden until asked for, so the drawing keeps the room.
         dock->hide();
     }
+}
+
+void CMainFrame::ApplyBarLayout()
+{
+    std::vector<tagBARSTATE> layout = LoadBarState(AppSettings());
+    if (layout.empty())
+        layout = DefaultBarLayout();
+    for (const tagBARSTATE& b : layout) {
+        const auto area = static_cast<Qt::ToolBarArea>(b.area);
+        if (QToolBar* tb = ToolBar(b.id)) {
+            if (b.area != 0 && !(tb->allowedAreas() & area))
+                continue;
+            removeToolBar(tb);
+            if (b.lineBreak && b.area != 0)
+                addToolBarBreak(area);
+            addToolBar(b.area != 0 ? area : Qt::TopToolBarArea, tb);
+            // A bar left floating comes back along the top.
+            tb->setVisible(b.visible);
+        } else if (QDockWidget* dock = Pane(b.id)) {
+            const auto dockArea = static_cast<Qt::DockWidgetArea>(b.area);
+            if (b.area != 0 && dock->isAreaAllowed(dockArea))
+                addDockWidget(dockArea, dock);
+            dock->setFloating(b.area == 0);
+            dock->setVisible(b.visible);
+        }
+    }
+}
+
+std::vector<tagBARSTATE> CMainFrame::CurrentBarLayout() const
+{
+    // Bars by area, then line, then place along the line, so that loading them in this order
+    // puts them back.
+    struct Placed {
+        tagBARSTATE state;
+        int line, along;
+    };
+    std::vector<Placed> placed;
+    for (QToolBar* tb : findChildren<QToolBar*>()) {
+        bool ok = false;
+        const int id = tb->objectName().toInt(&ok);
+        if (!ok)
+            continue;
+        const Qt::ToolBarArea area = tb->isFloating() ? Qt::NoToolBarArea : toolBarArea(tb);
+        const bool vertical = area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea;
+        const QPoint at = tb->pos();
+        placed.push_back(Placed{tagBARSTATE{id, !tb->isHidden(), static_cast<int>(area), false},
+                                vertical ? at.x() : at.y(), vertical ? at.y() : at.x()});
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return std::tie(a.state.area, a.line, a.along) < std::tie(b.state.area, b.line, b.along);
+    });
+    std::vector<tagBARSTATE> layout;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        tagBARSTATE s = placed[i].state;
+        s.lineBreak =
+            i > 0 && s.area != 0 && placed[i - 1].state.area == s.area && placed[i - 1].line != placed[i].line;
+        layout.push_back(s);
+    }
+    for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+        bool ok = false;
+        const int id = dock->objectName().toInt(&ok);
+        if (ok)
+            layout.push_back(tagBARSTATE{id, !dock->isHidden(),
+                                         dock->isFloating() ? 0 : static_cast<int>(dockWidgetArea(dock)), false});
+    }
+    return layout;
 }
 
 void CMainFrame::BuildStatusBar()
@@ -358,10 +481,20 @@ std::array<std::string, 10> CMainFrame::PaneTexts() const { return m_status->Pan
 
 void CMainFrame::UpdateFrame()
 {
-    const tagFRAMESTATE state = CurrentFrameState();
-    for (auto& [action, menuId] : m_actions) {
-        const tagCOMMANDUI ui = CommandUpdate(menuId, state);
-        action->setEnabled(ui.enabled);
+    tagFRAMESTATE state = CurrentFrameState();
+    // What the window itself knows.
+    const QToolBar* drill = ToolBar(kDrillBarId);
+    state.drillBarVisible = drill && !drill->isHidden();
+    const QDockWidget* navigator = Pane(59412);
+    state.navigatorVisible = navigator && !navigator->isHidden();
+    const QDockWidget* filter = Pane(59414);
+    state.selectFilterFloating = filter && filter->isFloating();
+    for (const ToolAction& t : m_actions) {
+        QAction* action = t.action;
+        const tagCOMMANDUI ui = CommandUpdate(t.menuId, state);
+        // A button whose command is not in this program yet stays disabled.
+        const bool built = t.menuId != 0 ? MenuCommandAvailable(t.menuId) : CanDispatchCommand(t.command);
+        action->setEnabled(ui.enabled && built);
         action->setCheckable(ui.check >= 0);
         if (ui.check >= 0)
             action->setChecked(ui.check == 1);
@@ -379,6 +512,20 @@ void CMainFrame::UpdateFrame()
     if (CDrawingWidget* view = m_host.Widget(CurrentViewWindow())) {
         const QPoint at = view->mapFromGlobal(QCursor::pos());
         SendCursorMove(at.x(), at.y());
+    }
+    if (CLayerTable* design = GetLayerTable()) {
+        const QString title = QString::fromStdString(DocumentWindowTitle(*design));
+        if (title != windowTitle())
+            setWindowTitle(title);
+    }
+    if (m_cursorReadout) {
+        // The drawing window's cursor position with the design's units.
+        std::string text = GetCursorCoordsText();
+        if (!text.empty())
+            text = SetCoordUnitsLabel(text);
+        const QString shown = QString::fromStdString(text);
+        if (shown != m_cursorReadout->text())
+            m_cursorReadout->setText(shown);
     }
 }
 
@@ -421,6 +568,8 @@ void CMainFrame::dropEvent(QDropEvent* event)
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     m_idle->stop();
+    if (m_saveBarState)
+        SaveBarState(AppSettings(), CurrentBarLayout());
     // The placement for the next start: the normal rectangle, and whether to come back maximised.
     const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
     tagPLACEMENT p;

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "app/shell/Ports.h"
+#include "app/ui/ToolBars.h"
 
 class QAction;
+class QComboBox;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QTabWidget;
@@ -24,21 +27,6 @@ class CFrameStatusBar;
 class CLogView;
 class CWindowSide;
 class CQtViewHost;
-
-// One button of a tool bar: its tool tip, the menu identifier its rule goes by, and the command
-// number the dispatcher runs.
-struct tagTOOLBUTTON {
-    const char* tip;
-    int menuId;
-    int command;
-};
-struct tagTOOLBAR {
-    const char* title;
-    int id;
-    std::vector<tagTOOLBUTTON> buttons;
-};
-// The tool bars the window builds, in order.
-const std::vector<tagTOOLBAR>& MainToolBars();
 
 class CMainFrame : public QMainWindow {
 public:
@@ -67,6 +55,14 @@ public:
     void RunMenuCommand(int id);
     // The menu bar's item of that identifier; null when it has none.
     QAction* MenuAction(int id) const;
+    // The tool bar's button of that identifier; null when it has none.
+    QAction* ToolButton(int barId, int id) const;
+    QToolBar* ToolBar(int barId) const;
+    QDockWidget* Pane(int paneId) const;
+    // Whether closing keeps the tool bars' layout for the next start (Restore Toolbars clears it).
+    bool SavesBarState() const { return m_saveBarState; }
+    // The bars' and panes' layout as it stands, in the order it is saved.
+    std::vector<tagBARSTATE> BarLayout() const { return CurrentBarLayout(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,8 +75,13 @@ private:
     void FillRecentFiles(QMenu& file);
     void OpenRecentFile(const std::string& path);
     void BuildToolBars();
+    // The identifiers the window answers itself; false for any other.
+    bool RunWindowCommand(int id);
     void BuildDocks();
     void BuildStatusBar();
+    // The saved layout of the bars and panes, else the factory one.
+    void ApplyBarLayout();
+    std::vector<tagBARSTATE> CurrentBarLayout() const;
 
     CQtViewHost& m_host;
     QTabWidget* m_tabs = nullptr;
@@ -88,7 +89,14 @@ private:
     CDrawingWidget* m_mainView = nullptr;
     CFrameStatusBar* m_status = nullptr;
     std::unique_ptr<CWindowSide> m_windowSide;
-    std::vector<std::pair<QAction*, int>> m_actions;  // with their menu identifiers
+    struct ToolAction {
+        QAction* action;
+        int menuId;
+        int command;
+    };
+    std::vector<ToolAction> m_actions;
+    QLabel* m_cursorReadout = nullptr;
+    bool m_saveBarState = true;
     std::vector<std::pair<QAction*, int>> m_menuActions;  // the menu bar's items
     std::vector<QAction*> m_recentActions;  // the File menu's recent files
     QAction* m_recentSeparator = nullptr;

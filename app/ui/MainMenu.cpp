@@ -22,8 +22,15 @@ const std::vector<tagMENUITEM> kLeadingItems = {
 };
 
 const std::vector<tagMENUITEM> kTrailingItems = {
-    {"File", "-", 0}, {"File", "Print...", kMenuFilePrint}, {"File", "Print Preview", kMenuFilePrintPreview},
-    {"File", "-", 0}, {"File", "Exit", kMenuFileExit},      {"Help", "Tip of the Day...", kMenuHelpTip},
+    {"File", "-", 0},
+    {"File", "Properties...", kMenuFileProperties},
+    {"File", "Save Log...", kMenuFileSaveLog},
+    {"File", "-", 0},
+    {"File", "Print...", kMenuFilePrint},
+    {"File", "Print Preview", kMenuFilePrintPreview},
+    {"File", "-", 0},
+    {"File", "Exit", kMenuFileExit},
+    {"Help", "Tip of the Day...", kMenuHelpTip},
     {"Help", "About Pradelix...", kMenuHelpAbout},
 };
 
@@ -393,9 +400,22 @@ int MenuCommandNumber(int id)
 
 bool MenuCommandAvailable(int id)
 {
-    if (id == kMenuFileClose || id == kMenuFileExit || id == kMenuHelpAbout || id == kMenuEditPaste ||
-        id == kMenuHelpTip)
+    switch (id) {
+    case kMenuFileClose:
+    case kMenuFileExit:
+    case kMenuHelpAbout:
+    case kMenuEditPaste:
+    case kMenuHelpTip:
+    case kMenuFileSaveLog:
+    case kMenuViewRestoreToolbars:
+    case kMenuViewNavigator:
+    case kMenuViewLoadDefaultTabs:
+    case kToggleDrillBar:
+    case kStatusButton:
         return true;
+    default:
+        break;
+    }
     if (id >= kFirstUserMenuItem && id < kFirstUserMenuItem + kUserMenuItems)
         return true;
     const int number = MenuCommandNumber(id);

@@ -24,6 +24,14 @@ constexpr int kMenuHelpAbout = 57664;
 constexpr int kMenuEditPaste = 57637;
 constexpr int kMenuHelpTip = 319;
 constexpr int kMenuFileExit = 57665;
+// Items the window answers itself.
+constexpr int kMenuFileProperties = 33284;
+constexpr int kMenuFileSaveLog = 33145;
+constexpr int kMenuViewRestoreToolbars = 32958;
+constexpr int kMenuViewNavigator = 33136;
+constexpr int kMenuViewLoadDefaultTabs = 33337;
+constexpr int kToggleDrillBar = 59406;
+constexpr int kStatusButton = 1400;
 // The User menu's entries: one identifier per entry of the user-menu settings; "empty" without any.
 constexpr int kFirstUserMenuItem = 55000;
 constexpr int kUserMenuItems = 64;

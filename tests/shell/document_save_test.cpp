@@ -424,3 +424,16 @@ TEST_F(DocumentSaveTest, ExitAppWithATrueArgumentSavesTheDesignBeforeClosing)
         EXPECT_EQ(FileExists(own), c.saved);
     }
 }
+
+TEST_F(DocumentSaveTest, TheWindowTitleNamesTheDesignAndSaysWhenItIsReadOnly)
+{
+    CLayerTable& design = *GetLayerTable();
+    EXPECT_EQ(DocumentWindowTitle(design), "Untitled - Pradelix");
+    const std::string path = File("board.gtl", kGerber);
+    ASSERT_EQ(OpenDocument(path, design), DocumentOpen::Opened);
+    const std::string name = GetDesignEnv().DesignName.substr(GetDesignEnv().DesignName.find_last_of('/') + 1);
+    EXPECT_EQ(DocumentWindowTitle(design), name + " - Pradelix");
+    DocumentDesignContext(design).readOnly = true;
+    EXPECT_EQ(DocumentWindowTitle(design), name + " (Read Only) - Pradelix");
+    DocumentDesignContext(design).readOnly = false;
+}
