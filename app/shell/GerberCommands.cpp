@@ -9,6 +9,7 @@
 #include "apertures/CustomAp.h"
 #include "app/Env.h"
 #include "app/PromptLine.h"
+#include "app/StandardCatch.h"
 #include "app/shell/AnalysisViewPort.h"
 #include "app/shell/CommandState.h"
 #include "app/shell/Dispatcher.h"
@@ -287,10 +288,14 @@ void ConvertWindow(const TRct<int>& window)
         // The highlight goes before the items it shows can be deleted.
         if (settings.replace)
             RemoveHighlight();
-        const int dcode = ConvertPickedToCustom(*design, items, settings.name, settings.replace,
-                                                [design](CLayer& layer, int d) {
-                                                    return FindOrAddPatternTool(*design, layer, d);
-                                                });
+        int dcode = -1;
+        // The conversion runs from the view's input: its failures end here with their message.
+        RunWithStandardCatch("Convert to Custom", [&] {
+            dcode = ConvertPickedToCustom(*design, items, settings.name, settings.replace,
+                                          [design](CLayer& layer, int d) {
+                                              return FindOrAddPatternTool(*design, layer, d);
+                                          });
+        });
         replaced = dcode >= 0 && settings.replace;
         if (replaced)
             AutoRedraw();
@@ -413,7 +418,8 @@ void RegisterGerberCommands()
             return;
         RecordMacroLine("GERBER2NC");
         const tagGERBERTONC& choice = GerberToNcChoice();
-        ConvertGerberToNC(*design, choice.source, choice.target, choice.table);
+        RunWithStandardCatch("Gerber to NC",
+                             [&] { ConvertGerberToNC(*design, choice.source, choice.target, choice.table); });
         AutoRedraw();
     });
 }

@@ -119,20 +119,32 @@ bool ConvertGerberToNC(CLayerTable& design, int source, int target, std::string_
     SetBusy(true, false);
     UndoRecorder().BeginUndoFrame();
     int count = 0, failed = 0;
-    if (from->HasStorage())
-        for (int64_t k = 0; k < from->GetSlotCount(); ++k) {
-            CDbItem* item = LiveLayerItem(*from, k);
-            if (!item)
-                continue;
-            const int type = item->GetType();
-            if (type != ITEM_FLASH && type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_POLY && type != ITEM_TEXT)
-                continue;
-            ++count;
-            if (!static_cast<CDbGerber*>(item)->ConvertTo(to, TPt<int>(0, 0)))
-                ++failed;
-        }
-    UndoRecorder().EndUndoFrame("Gerber to NC");
-    SetBusy(false, false);
+    // A failure half-way still closes the undo step (what was converted can be undone), the busy
+    // state and the prompt.
+    auto finish = [&] {
+        UndoRecorder().EndUndoFrame("Gerber to NC");
+        SetBusy(false, false);
+    };
+    try {
+        if (from->HasStorage())
+            for (int64_t k = 0; k < from->GetSlotCount(); ++k) {
+                CDbItem* item = LiveLayerItem(*from, k);
+                if (!item)
+                    continue;
+                const int type = item->GetType();
+                if (type != ITEM_FLASH && type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_POLY &&
+                    type != ITEM_TEXT)
+                    continue;
+                ++count;
+                if (!static_cast<CDbGerber*>(item)->ConvertTo(to, TPt<int>(0, 0)))
+                    ++failed;
+            }
+    } catch (...) {
+        finish();
+        PopPrompt();
+        throw;
+    }
+    finish();
     // The NC data stays in the same virtual panel.
     if (from->Virtual > 0) {
         to->Virtual = from->Virtual;
