@@ -20,12 +20,14 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomFromLayer.h"
+#include "app/Messages.h"
 #include "app/ui/ExportNcWindow.h"
 #include "core/TPoly.h"
 #include "io/export/GerberExport.h"
@@ -35,6 +37,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerShapes.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "model/geom/Polygon.h"
 
 #include <cmath>
@@ -481,11 +484,20 @@ CGerberImportFormatWindow::CGerberImportFormatWindow(CGerberImportFormatModel& m
         Show();
         ShowSample();
     });
-    connect(m_apply, &QPushButton::clicked, this, [this] {
+    // The advice comes once the window is idle after opening and after "Apply".
+    auto advise = [this] {
+        QTimer::singleShot(0, this, [this] {
+            const std::string advice = m_model.Advice(kMaxLayerCount);
+            if (!advice.empty())
+                ShowMessage(48, "Warning", advice);
+        });
+    };
+    connect(m_apply, &QPushButton::clicked, this, [this, advise] {
         Take();
         m_model.Apply();
         Show();
         ShowSample();
+        advise();
     });
 
     // Each change goes to the model; "Apply" follows whether the controls differ.
@@ -521,6 +533,7 @@ CGerberImportFormatWindow::CGerberImportFormatWindow(CGerberImportFormatModel& m
     Show();
     ShowSample();
     ShowLines();
+    advise();
 }
 
 void CGerberImportFormatWindow::Show()

@@ -16,7 +16,10 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include <QCoreApplication>
+
 #include "QtWidgetsApp.h"
+#include "platform/UiPort.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "app/Options.h"
@@ -202,4 +205,27 @@ TEST_F(GerberWindowsTest, TheFormatsDifferWindowSelectsTheOfferedRow)
     EXPECT_EQ(window.Rows().horizontalHeaderItem(6)->text(), "Zero Suppression");
     EXPECT_EQ(window.Rows().item(1, 0)->text(), "b.gbr");
     EXPECT_EQ(window.Selected(), 1);
+}
+
+TEST_F(GerberWindowsTest, TheImportFormatWindowAdvisesOnceWhenIdle)
+{
+    const std::string path = m_folder.Path() + "/plain.gbr";
+    std::ofstream(path) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.1*%\nD10*\nX0Y0D03*\nM02*\n";
+    tagFILEFORMAT format = EnvFormats().Input(kFormatKindGerber);
+    format.SetFlag(kFmtFlattenSR, true);
+    format.SetFlag(kFmtSRToCustoms, false);
+    format.srCommandCount = 3;
+    format.srItemCount = 600000;
+    CGerberImportFormatModel model(format);
+    model.SetFile(path, m_folder.Path(), false, 1);
+    CGerberImportFormatWindow window(model, nullptr);
+    // The read of this file found no SR statements: set the counts the advice is about again.
+    format.srCommandCount = 3;
+    format.srItemCount = 600000;
+    const std::size_t before = HeadlessUiPort().Messages().size();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(before + 1, HeadlessUiPort().Messages().size());
+    EXPECT_EQ("3 SR commands will produce 600000 db items.\nConsider enabling \"To Customs\" option.",
+              HeadlessUiPort().Messages().back().request.text);
 }
