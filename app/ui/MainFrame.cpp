@@ -116,6 +116,11 @@ CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
     ConnectInput(*m_mainView);
     m_tabs->addTab(m_log, QString::fromLatin1(kLogTabName));
     m_tabs->addTab(m_mainView, QString::fromLatin1(kMainTabName));
+    // Looking at the log takes note of its alerts, unless a file is being opened or closed.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [](int index) {
+        if (index == 0 && !IsFileOperationActive())
+            ClearLogAlert();
+    });
     m_host.AddWidget(m_mainView);
     setCentralWidget(m_tabs);
     setAcceptDrops(true);
