@@ -26,6 +26,7 @@
 #include "app/ui/ViewPrint.h"
 #include "macro/Macro.h"
 #include "platform/UiPort.h"
+#include "view/ViewScroll.h"
 #include "view/ViewWindow.h"
 #include "view/ui/DrawingWidget.h"
 
@@ -123,6 +124,7 @@ int RunWindowProgram(int argc, char** argv)
     SetCurrentView(frame.MainView().Id(), false);
     CalcLimits();
     NewScale();
+    UpdateViewScrollBars();
     frame.MainView().Invalidate();
 
     if (::pipe2(g_termPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
