@@ -30,6 +30,7 @@
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "view/RecordingDrawPort.h"
+#include "view/ViewWindow.h"
 
 namespace {
 
@@ -248,4 +249,25 @@ TEST_F(MergeCommandTest, TheIncomingExtentsFollowTheCursorAsAnXorRectangle)
     ASSERT_EQ(port.Calls().size(), 3u);
     EXPECT_EQ(port.Calls()[1].points, first.points);
     EXPECT_EQ(port.Calls()[2].points[0].x, first.points[0].x + 10);
+}
+
+TEST_F(MergeCommandTest, AClickMergesOnlyAfterAPress)
+{
+    const std::string saved = TwoDesigns();
+    HeadlessUiPort().PushFileAnswer(saved);
+    MergeDesignCommand(Design());
+    ASSERT_TRUE(IsCommandActive());
+    const auto handler = CurrentViewInputHandler();
+    // A release without its press (the click that chose the menu item) merges nothing.
+    handler(tagVIEWEVENT{kMsgLButtonUp, 0, 0, 40, 40, 1});
+    EXPECT_EQ(Flashes(0).size(), 2u);
+    handler(tagVIEWEVENT{kMsgLButtonDown, 0, 0, 40, 40, 1});
+    handler(tagVIEWEVENT{kMsgLButtonUp, 0, 0, 40, 40, 1});
+    const auto flashes = Flashes(0);
+    ASSERT_EQ(flashes.size(), 4u);
+    // The incoming origin lands on the point under the cursor.
+    const TPt<int> at = PixelToWorld(40, 40, true);
+    EXPECT_EQ(flashes[2], at);
+    EXPECT_EQ(GetDesignEnv().AbsCoords.x, at.x) << "the point is the reference of relative entry";
+    EXPECT_EQ(GetDesignEnv().AbsCoords.y, at.y);
 }
