@@ -432,25 +432,28 @@ void CAnalysisSetup::DiscardSavedPasses()
     m_savedPasses.reset();
 }
 
+void CAnalysisSetup::Clear()
+{
+    DiscardSavedPasses();
+    RemoveAllPasses();
+    name = 0;
+    flags = 0;
+    highlightLayer = -1;
+    borderLayer = -1;
+    maxErrors = 100;
+    currentPass = -1;
+    startTime = stopTime = 0;
+    errorTotal = 0;
+    window = TRct<int>(0, 0, 0, 0);
+    m_highlightRecord = nullptr;
+}
+
 CAnalysisSetup& AnalysisSetup()
 {
     // Never destroyed: its passes' errors may still be released from exit paths of other values.
     static CAnalysisSetup* const setup = [] {
         auto* s = new CAnalysisSetup;
-        RegisterSessionReset(SessionTier::Domain, "analysis.setup", [s] {
-            s->DiscardSavedPasses();
-            s->RemoveAllPasses();
-            s->name = 0;
-            s->flags = 0;
-            s->highlightLayer = -1;
-            s->borderLayer = -1;
-            s->maxErrors = 100;
-            s->currentPass = -1;
-            s->startTime = s->stopTime = 0;
-            s->errorTotal = 0;
-            s->window = TRct<int>(0, 0, 0, 0);
-            s->PrepareHighlightLayer();  // highlight layer -1: no record
-        });
+        RegisterSessionReset(SessionTier::Domain, "analysis.setup", [s] { s->Clear(); });
         return s;
     }();
     return *setup;

@@ -148,6 +148,8 @@ public:
     // One "DEFAULT" pass, the default switches and limits, the Border layer of the current design,
     // then the user's saved settings.
     void Reset();
+    // Back to the state at start-up: no passes, no highlight or border layer, the default limits.
+    void Clear();
     // The switches, limits and the current pass's checks in the settings section "Analysis".
     void LoadSettings();
     void SaveSettings() const;
