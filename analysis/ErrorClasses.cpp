@@ -7,7 +7,9 @@
 
 #include "analysis/AnalysisData.h"
 #include "analysis/AnalysisView.h"
+#include "analysis/ErrorTypes.h"
 #include "app/Env.h"
+#include "app/LogList.h"
 #include "app/ServicePorts.h"
 #include "app/ShellUtils.h"
 #include "app/Units.h"
@@ -363,6 +365,16 @@ TRct<int> CDFFPolygonError::Highlight()
     r.Inflate(ToDbUnits(0.1, false, 0));
     view.SetViewWindow(r);
     return r;
+}
+
+int CDFFPolygonError::Fix()
+{
+    if (layer.Refresh() < 0 || !m_polygon) {
+        m_fixState = 0;
+        return 0;
+    }
+    AddLogLine("Fixing a " + ErrorTypeName(m_type) + " error is not available in this version.", LOG_WARNING);
+    return m_fixState;
 }
 
 void CDFFPolygonError::ReleaseItems()

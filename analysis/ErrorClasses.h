@@ -238,6 +238,9 @@ public:
     void Unhighlight() override { ReleaseItems(); }
     // Takes the highlight off and deletes the copy of the outline.
     void ReleaseItems() override;
+    // With its layer or its outline gone nothing can be fixed (state 0); the repair itself is not
+    // available yet, which the log says (the state stays).
+    int Fix() override;
     // Takes the outline of the defect.
     void SetPolygon(std::unique_ptr<CDbItem> polygon);
     const CDbItem* GetPolygon() const { return m_polygon.get(); }

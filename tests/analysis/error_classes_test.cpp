@@ -914,4 +914,25 @@ TEST_F(ErrorClassTest, CentroidComparisonsNameThePartBySide)
     EXPECT_EQ(stencil.GetDescription(0), "Part U4 stencil generation errors on the Top layer:\n\n");
 }
 
+TEST_F(ErrorClassTest, PolygonErrorFixNeedsItsLayerAndOutline)
+{
+    for (int type : {79, 80, 81, 82, 86}) {
+        ErrorPtr e(CreateAnalysisError(type));
+        auto* polygon = dynamic_cast<CDFFPolygonError*>(e.get());
+        ASSERT_NE(polygon, nullptr) << type;
+        e->SetFixState(1);
+        EXPECT_EQ(e->Fix(), 0) << type;  // no layer
+        EXPECT_EQ(e->GetFixState(), 0) << type;
+
+        e->SetFixState(1);
+        polygon->layer.SetIndex(1);
+        EXPECT_EQ(e->Fix(), 0) << type;  // no outline
+        polygon->SetPolygon(std::make_unique<CDbPoly>(0, 0, 100, 100));
+        e->SetFixState(1);
+        EXPECT_EQ(e->Fix(), 1) << type;  // the repair is not available: nothing changed
+        EXPECT_FALSE(e->HasFixUndo());
+        EXPECT_EQ(LogEntries().back().text, "Fixing a " + ErrorTypeName(type) + " error is not available in this version.");
+    }
+}
+
 }  // namespace
