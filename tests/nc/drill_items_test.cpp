@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
@@ -405,6 +406,22 @@ TEST(DrillMatchTest, FindsWithinTheTolerance)
     tagDRILLREC a, b;
     b.tool = 2;
     EXPECT_EQ(CompareDrillRecords(a, b), -1);
+}
+
+TEST_F(DrillItemTest, AnalysisPassDrillDataReadsTheHitsOfItsDrillLayer)
+{
+    ASSERT_TRUE(m_nc->AddDrill(TPt<int>(500, 0), 1, 0, 0, 0, 0, false));
+    ASSERT_TRUE(m_nc->AddDrill(TPt<int>(0, 0), 3, 1, 0, 0, 0, false));
+    std::unique_ptr<CPassDrillData> built = NcPassDrillDataSource().BuildDrillData(*m_table, 3);
+    auto* drills = dynamic_cast<CAnalysisDrillData*>(built.get());
+    ASSERT_NE(drills, nullptr);
+    ASSERT_EQ(drills->data.GetCount(), 1);
+    EXPECT_EQ(drills->data.GetEntry(0)->through, 1);
+    EXPECT_EQ(drills->data.GetEntry(0)->points.size(), 2u);
+
+    // Without a drill layer there are no through hits.
+    std::unique_ptr<CPassDrillData> none = NcPassDrillDataSource().BuildDrillData(*m_table, -1);
+    EXPECT_EQ(static_cast<CAnalysisDrillData*>(none.get())->data.GetCount(), 0);
 }
 
 TEST_F(DrillItemTest, DrillDataOfADesign)
