@@ -11,6 +11,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/NcTools.h"
+#include "view/ZoomPan.h"
 
 namespace {
 
@@ -243,6 +244,73 @@ void SelectFromLayerBar(std::int64_t value)
     else if (DesignTables().IsDefinedDcode(static_cast<int>(value)))
         environment.SetCurrentDcode(static_cast<int>(value), false);
     LayerBarChanged();
+}
+
+tagLAYERBARLIST LayerBarLayers()
+{
+    tagLAYERBARLIST list;
+    CLayerTable* table = GetLayerTable();
+    if (!table || !Env().DesignLoaded)
+        return list;
+    for (int i = 0; i < table->GetCount(); ++i) {
+        const CLayer* layer = table->GetLayer(i);
+        const char* name = layer ? layer->GetName() : nullptr;
+        list.labels.push_back(std::to_string(i + 1) + ": " + (name ? name : ""));
+        list.values.push_back(i);
+        if (i == Env().ActiveLayer)
+            list.selected = i;
+    }
+    return list;
+}
+
+tagLAYERBARLIST LayerBarItems()
+{
+    tagLAYERBARLIST list;
+    if (!Env().DesignLoaded)
+        return list;
+    auto add = [&list](std::int64_t value, std::string label, bool current) {
+        if (current)
+            list.selected = static_cast<int>(list.values.size());
+        list.values.push_back(value);
+        list.labels.push_back(std::move(label));
+    };
+    if (InStencilStepCommand()) {
+        for (int id : StencilSteps())
+            add(id, "Step " + std::to_string(id), id == Env().CurrentStencilStep);
+    } else if (CurrentCommand() == kCmdAddMillTab) {
+        for (std::int64_t id : MillTabIds())
+            add(id, "Tab " + std::to_string(id), id == Env().CurrentMillTab);
+    } else if (DesignTables().IsNcLayer(Env().ActiveLayer)) {
+        for (int t : DesignTables().LayerTools(Env().ActiveLayer))
+            add(t, "T" + std::to_string(t), t == Env().CurrentTool);
+    } else if (CLayerTable* table = GetLayerTable(); table && table->GetApertureList()) {
+        const CApertureList* apertures = table->GetApertureList();
+        // Ascending D-codes; the walk ends where it wraps round.
+        int previous = 0;
+        for (int d = apertures->GetFirstDCode(); d > previous; d = apertures->GetNextDCode(d)) {
+            if (DesignTables().IsDefinedDcode(d))
+                add(d, "D" + std::to_string(d), d == Env().CurrentDcode);
+            previous = d;
+        }
+    }
+    return list;
+}
+
+void ChooseLayerFromLayerBar(int layer)
+{
+    if (DesignTables().IsValidLayer(layer)) {
+        ShowLayerIfHidden(layer);
+        GetEnvironment().SetActiveLayer(layer, true);
+    }
+    RecordMacroLine("ACTIVELAYER", Env().ActiveLayer + 1);
+}
+
+void ChooseItemFromLayerBar(std::int64_t value)
+{
+    SelectFromLayerBar(value);
+    const bool nc = DesignTables().IsNcLayer(Env().ActiveLayer);
+    RecordMacroLine(nc ? "CURRENTNCTOOL" : "CURRENTDCODE",
+                    static_cast<int>(nc ? Env().CurrentTool : Env().CurrentDcode));
 }
 
 void StartNewDesign()

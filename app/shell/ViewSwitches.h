@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Display and snap switches; each returns the new state. Those that redraw do so unless
@@ -50,6 +51,26 @@ std::int64_t PreviousMillTab(const std::vector<std::int64_t>& tabs, std::int64_t
 // The layer bar's drop list chose a value (stencil step, mill tab, tool or D-code by the command
 // in progress and the active layer).
 void SelectFromLayerBar(std::int64_t value);
+
+// The Layer Bar's two drop lists: the texts shown, the value behind each and the entry chosen
+// now (-1 none).
+struct tagLAYERBARLIST {
+    std::vector<std::string> labels;
+    std::vector<std::int64_t> values;
+    int selected = -1;
+    bool operator==(const tagLAYERBARLIST&) const = default;
+};
+// The design's layers by number and name, the active one chosen.
+tagLAYERBARLIST LayerBarLayers();
+// By the command in progress and the active layer (as the stepping goes): the stencil steps, the
+// mill tabs, the NC layer's tools or the defined D-codes, the current one chosen.
+tagLAYERBARLIST LayerBarItems();
+// A layer chosen in the Layer Bar: a valid layer is shown when it was off (and not empty), made
+// active and recorded as ACTIVELAYER; an invalid one changes nothing.
+void ChooseLayerFromLayerBar(int layer);
+// An entry of LayerBarItems chosen: the value goes to SelectFromLayerBar and is recorded as
+// CURRENTNCTOOL on an NC layer, else CURRENTDCODE.
+void ChooseItemFromLayerBar(std::int64_t value);
 
 // A new design record, the test-point options back to 5, and any interactive command dropped
 // without a call.

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -307,12 +308,26 @@ void CMainFrame::BuildToolBars()
                 tb->addSeparator();
                 continue;
             case ToolButtonKind::Combo: {
-                // Filled by the layer bar's handler, which comes with the layer table's bar.
                 auto* combo = new QComboBox(tb);
                 combo->setObjectName(QString::number(b.menuId));
                 combo->setToolTip(QString::fromLatin1(b.tip));
                 combo->setFixedWidth(b.width);
                 combo->setEnabled(false);
+                const bool layers = b.menuId == kCurrentLayerButton;
+                (layers ? m_layerCombo : m_itemCombo) = combo;
+                connect(combo, &QComboBox::activated, this, [this, layers](int index) {
+                    const tagLAYERBARLIST& list = layers ? m_layerList : m_itemList;
+                    if (index < 0 || index >= static_cast<int>(list.values.size()))
+                        return;
+                    const std::int64_t value = list.values[static_cast<std::size_t>(index)];
+                    if (layers)
+                        ChooseLayerFromLayerBar(static_cast<int>(value));
+                    else
+                        ChooseItemFromLayerBar(value);
+                    FocusDrawingWindow();
+                    m_mainView->Invalidate();
+                    UpdateFrame();
+                });
                 a = tb->addWidget(combo);
                 break;
             }
@@ -361,6 +376,24 @@ QAction* CMainFrame::ToolButton(int barId, int id) const
 }
 
 QDockWidget* CMainFrame::Pane(int paneId) const { return findChild<QDockWidget*>(QString::number(paneId)); }
+
+void CMainFrame::FillLayerBar()
+{
+    auto fill = [](QComboBox* combo, tagLAYERBARLIST& shown, tagLAYERBARLIST now) {
+        if (!combo || (now == shown && combo->isEnabled() == !now.labels.empty()))
+            return;
+        // Refilled only when the lists change, so an open list is not disturbed.
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        for (const std::string& label : now.labels)
+            combo->addItem(QString::fromStdString(label));
+        combo->setCurrentIndex(now.selected);
+        combo->setEnabled(!now.labels.empty());
+        shown = std::move(now);
+    };
+    fill(m_layerCombo, m_layerList, LayerBarLayers());
+    fill(m_itemCombo, m_itemList, LayerBarItems());
+}
 
 void CMainFrame::BuildDocks()
 {
@@ -513,6 +546,7 @@ void CMainFrame::UpdateFrame()
             action->setChecked(ui.check == 1);
     }
     m_status->SetPaneTexts(StatusPaneTexts(state));
+    FillLayerBar();
     // While a command waits for points the cross-hair and rubber bands appear without a real move.
     if (CDrawingWidget* view = m_host.Widget(CurrentViewWindow())) {
         const QPoint at = view->mapFromGlobal(QCursor::pos());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/shell/Ports.h"
+#include "app/shell/ViewSwitches.h"
 #include "app/ui/ToolBars.h"
 
 class QAction;
@@ -58,6 +59,8 @@ public:
     // The tool bar's button of that identifier; null when it has none.
     QAction* ToolButton(int barId, int id) const;
     QToolBar* ToolBar(int barId) const;
+    QComboBox* LayerCombo() const { return m_layerCombo; }
+    QComboBox* ItemCombo() const { return m_itemCombo; }
     QDockWidget* Pane(int paneId) const;
     // Whether closing keeps the tool bars' layout for the next start (Restore Toolbars clears it).
     bool SavesBarState() const { return m_saveBarState; }
@@ -96,6 +99,11 @@ private:
     };
     std::vector<ToolAction> m_actions;
     QLabel* m_cursorReadout = nullptr;
+    // The Layer Bar's drop lists and what they show.
+    QComboBox* m_layerCombo = nullptr;
+    QComboBox* m_itemCombo = nullptr;
+    tagLAYERBARLIST m_layerList, m_itemList;
+    void FillLayerBar();
     bool m_saveBarState = true;
     std::vector<std::pair<QAction*, int>> m_menuActions;  // the menu bar's items
     std::vector<QAction*> m_recentActions;  // the File menu's recent files

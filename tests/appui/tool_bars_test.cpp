@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QToolBar>
 #include <set>
@@ -91,6 +92,12 @@ TEST_F(ToolBarsTest, SeventeenBarsInTheirOrderEachButtonRoutedSomewhere)
     EXPECT_NE(m_frame->ToolButton(kXyBarId, kCursorReadout), nullptr);
     EXPECT_NE(m_frame->ToolButton(kXyBarId, 33126), nullptr);
     EXPECT_NE(m_frame->ToolButton(kXyBarId, 33127), nullptr);
+    // Without a design the drop lists are empty and off.
+    ASSERT_NE(m_frame->LayerCombo(), nullptr);
+    ASSERT_NE(m_frame->ItemCombo(), nullptr);
+    m_frame->UpdateFrame();
+    EXPECT_FALSE(m_frame->LayerCombo()->isEnabled());
+    EXPECT_EQ(m_frame->ItemCombo()->count(), 0);
 }
 
 TEST_F(ToolBarsTest, AButtonIsEnabledOnlyWhenItsRuleHoldsAndItsCommandIsBuilt)

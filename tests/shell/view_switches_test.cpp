@@ -104,6 +104,32 @@ TEST_F(ViewSwitchTest, LayerBarChoiceGoesToTheDcode)
     EXPECT_EQ(GetDesignEnv().CurrentDcode, 11);
 }
 
+TEST_F(ViewSwitchTest, TheLayerBarListsLayersAndDcodesAndTakesAChoice)
+{
+    GetDesignEnv().ActiveLayer = 0;
+    GetDesignEnv().CurrentDcode = 11;
+    const tagLAYERBARLIST layers = LayerBarLayers();
+    ASSERT_EQ(layers.values.size(), static_cast<std::size_t>(m_table->GetCount()));
+    EXPECT_EQ(layers.selected, 0);
+    EXPECT_EQ(layers.labels[0].rfind("1: ", 0), 0u);
+    const tagLAYERBARLIST items = LayerBarItems();
+    EXPECT_EQ(items.values, (std::vector<std::int64_t>{10, 11, 20}));
+    EXPECT_EQ(items.labels, (std::vector<std::string>{"D10", "D11", "D20"}));
+    EXPECT_EQ(items.selected, 1);
+
+    ChooseItemFromLayerBar(20);
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 20);
+    ChooseLayerFromLayerBar(3);
+    EXPECT_EQ(GetDesignEnv().ActiveLayer, 3);
+    EXPECT_EQ(LayerBarLayers().selected, 3);
+    ChooseLayerFromLayerBar(m_table->GetCount() + 50);
+    EXPECT_EQ(GetDesignEnv().ActiveLayer, 3) << "an invalid layer changes nothing";
+
+    GetDesignEnv().DesignLoaded = 0;
+    EXPECT_TRUE(LayerBarLayers().labels.empty());
+    EXPECT_TRUE(LayerBarItems().labels.empty());
+}
+
 TEST_F(ViewSwitchTest, NewDesignDropsTheCommand)
 {
     SetActiveCommand([](std::intptr_t) { FAIL() << "no call back"; }, 0, nullptr, 0);
