@@ -5,7 +5,8 @@
 # usage: bench/run.sh [benchmark filter regex]      results also go to build-bench/zandro_bench.json
 # THREADS sets the polygon library's threads (default 1, 0 for one per core).
 # The filter "gerber" runs the Gerber reader against gerbv instead (bench/gerber.py), "ncdrill"
-# the NC reader and writer (bench/ncdrill.py), "view" the view's rendering (bench/view.py).
+# the NC reader and writer (bench/ncdrill.py), "view" the view's rendering (bench/view.py),
+# "layerpolys" whole-layer polygon conversion against Clipper (bench/LayerPolysBench.cpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Peers the benchmarks compare with: Clipper (polygons) and gerbv (Gerber reading).
@@ -24,6 +25,18 @@ if [ "${1:-}" = view ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target view_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec python3 bench/view.py build-bench/bin/view_bench build-bench/view
+fi
+if [ "${1:-}" = layerpolys ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target layer_polys_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  data="${PRADELIX_SHARED_TESTDATA:-../shared/testdata}/gerber"
+  mkdir -p build-bench/layerpolys
+  build-bench/bin/layer_polys_bench gen build-bench/layerpolys/pads.gbr 100000
+  for f in "$data/allegro-minnowboard-max/MinnowMax_lyr1_GAF.art" "$data/allegro172-adi-08_057494d/l2_gnd.art" \
+      build-bench/layerpolys/pads.gbr; do
+    if [ -f "$f" ]; then build-bench/bin/layer_polys_bench run "$f"; else echo "missing: $f" >&2; fi
+  done
+  exit 0
 fi
 if [ "${1:-}" = gerber ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
