@@ -22,8 +22,12 @@ fs::path Root()
     return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber";
 }
 
-// Until the polygon library is faster, the large pours stay out of the unit tests.
+// Until the polygon library is faster, the large pours stay out of the unit tests; of the larger
+// files only the copper layers with clear-polarity planes come in (each converts in about a second
+// band by band; the text-heavy silk and assembly layers take several).
 constexpr std::uintmax_t kMaxBytes = 64 * 1024;
+const char* const kLargerLayers[] = {"orcad-pcbeditor-g4-arena/LAYER_1.art", "orcad-pcbeditor-g4-arena/TOP.art",
+                                     "orcad-pcbeditor-g4-arena/BOTTOM.art"};
 
 class LayerPolysTestdata : public GerberReaderTest {};
 
@@ -46,6 +50,9 @@ TEST_F(LayerPolysTestdata, BandRouteAndItemByItemAgree)
                 files.push_back(e.path());
         }
     }
+    for (const char* larger : kLargerLayers)
+        if (fs::is_regular_file(root / larger))
+            files.push_back(root / larger);
     std::sort(files.begin(), files.end());
     int compared = 0;
     for (const fs::path& p : files) {
