@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPalette>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -56,6 +57,8 @@ namespace {
 
 const char* const kLogTabName = "Log";
 const char* const kMainTabName = "Main";
+// Longest text of a drop-list entry.
+constexpr std::size_t kMaxComboItemText = 255;
 
 // A drawing view shows the design; without one only the background.
 void PaintDesign(CDrawingWidget&, CDrawPort& port, const CRect* area)
@@ -336,6 +339,13 @@ void CMainFrame::BuildToolBars()
                 m_cursorReadout->setObjectName(QString::number(b.menuId));
                 m_cursorReadout->setToolTip(QString::fromLatin1(b.tip));
                 m_cursorReadout->setFixedSize(b.width, 22);
+                // A white read-out showing " X:Y" until the cursor moves over the drawing.
+                m_cursorReadout->setAutoFillBackground(true);
+                QPalette white = m_cursorReadout->palette();
+                white.setColor(QPalette::Window, Qt::white);
+                white.setColor(QPalette::WindowText, Qt::black);
+                m_cursorReadout->setPalette(white);
+                m_cursorReadout->setText(QStringLiteral(" X:Y"));
                 a = tb->addWidget(m_cursorReadout);
                 break;
             }
@@ -386,7 +396,7 @@ void CMainFrame::FillLayerBar()
         const QSignalBlocker quiet(combo);
         combo->clear();
         for (const std::string& label : now.labels)
-            combo->addItem(QString::fromStdString(label));
+            combo->addItem(QString::fromStdString(label.substr(0, kMaxComboItemText)));
         combo->setCurrentIndex(now.selected);
         combo->setEnabled(!now.labels.empty());
         shown = std::move(now);
@@ -560,8 +570,7 @@ void CMainFrame::UpdateFrame()
     if (m_cursorReadout) {
         // The drawing window's cursor position with the design's units.
         std::string text = GetCursorCoordsText();
-        if (!text.empty())
-            text = SetCoordUnitsLabel(text);
+        text = text.empty() ? std::string(" X:Y") : SetCoordUnitsLabel(text);
         const QString shown = QString::fromStdString(text);
         if (shown != m_cursorReadout->text())
             m_cursorReadout->setText(shown);

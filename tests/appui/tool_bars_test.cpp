@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QToolBar>
 #include <set>
 
@@ -98,6 +99,9 @@ TEST_F(ToolBarsTest, SeventeenBarsInTheirOrderEachButtonRoutedSomewhere)
     m_frame->UpdateFrame();
     EXPECT_FALSE(m_frame->LayerCombo()->isEnabled());
     EXPECT_EQ(m_frame->ItemCombo()->count(), 0);
+    auto* readout = m_frame->findChild<QLabel*>(QString::number(kCursorReadout));
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ(readout->text(), " X:Y");
 }
 
 TEST_F(ToolBarsTest, AButtonIsEnabledOnlyWhenItsRuleHoldsAndItsCommandIsBuilt)
