@@ -15,6 +15,7 @@
 #include "fab/ItemPolys.h"
 #include "fab/PolyItemConvert.h"
 #include "fab/PolyListItems.h"
+#include "fab/ZandroAlloc.h"
 #include "layers/LayerFixture.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/ArcItem.h"
@@ -585,4 +586,27 @@ TEST(ZandroConversions, PointsAndRectangles)
     std::unique_ptr<CZandroPolyList> square = CornerListToPolyList(corners);
     ASSERT_EQ(square->NumPolys(), 1);
     EXPECT_NEAR(std::fabs(square->Area()), 1e6, 1000);
+}
+
+namespace {
+
+// A type whose construction runs out of memory.
+struct CStarved {
+    CStarved() { throw CMallocException(); }
+};
+
+}  // namespace
+
+TEST(ZandroAllocation, NullInsteadOfTheOutOfMemoryException)
+{
+    std::unique_ptr<CZandroPEdge> edge(
+        NewZandroPEdge(CZandroPt(0, 0), CZandroPt(100, 0), false, false, static_cast<const CZandroPt*>(nullptr)));
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->GetEnd().x, 100);
+    const CZandroRect box(0, 0, 1000, 1000);
+    std::unique_ptr<CZandroNodeTree> nodes(NewZandroNodeTree(1, box, nullptr, nullptr));
+    std::unique_ptr<CZandroEdgeTree> edges(NewZandroEdgeTree(1, box, nullptr, nodes.get()));
+    EXPECT_NE(nodes, nullptr);
+    EXPECT_NE(edges, nullptr);
+    EXPECT_EQ(NewZandro<CStarved>(), nullptr);
 }
