@@ -2,6 +2,7 @@
 // against the recording back end, the port's reference), clipping, surfaces and blits.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "QtTestApp.h"
@@ -222,6 +223,64 @@ TEST_F(QImageDrawPortTest, MonochromeSurfacesBlitInTheTargetsColours)
         EXPECT_EQ(target.Pixel(7, 7), c.inner) << int(c.mode);
         EXPECT_EQ(target.Pixel(2, 2), kGreen) << int(c.mode) << ": outside the target rectangle";
     }
+}
+
+TEST_F(QImageDrawPortTest, ColourBlitsGiveTheSamePixelsOnAPlainOrADrawnTarget)
+{
+    // A picture with a bit of everything, on black.
+    auto picture = [] {
+        auto p = std::make_unique<CQImageDrawPort>(24, 16, 0);
+        p->SetPen(Pen(kRed));
+        p->SetBrush(Solid(kGreen));
+        p->Rectangle(CRect(2, 2, 12, 10));
+        p->SetPen(Pen(kBlue, 3));
+        p->Line(CPoint(0, 15), CPoint(23, 0));
+        return p;
+    };
+    const std::unique_ptr<CQImageDrawPort> source = picture();
+    const struct {
+        BlitMode mode;
+        COLORREF ground, key;
+        CRect target;
+        CPoint origin;
+    } cases[] = {
+        {BlitMode::Copy, kWhite, 0, CRect(0, 0, 24, 16), CPoint(0, 0)},
+        {BlitMode::Transparent, 0, 0, CRect(0, 0, 24, 16), CPoint(0, 0)},
+        {BlitMode::Transparent, kWhite, 0, CRect(0, 0, 24, 16), CPoint(0, 0)},
+        {BlitMode::Or, 0, 0, CRect(0, 0, 24, 16), CPoint(0, 0)},
+        {BlitMode::Or, kBlue, 0, CRect(0, 0, 24, 16), CPoint(0, 0)},
+        {BlitMode::Copy, kWhite, 0, CRect(0, 0, 24, 16), CPoint(1, 0)},
+        {BlitMode::Transparent, 0, 0, CRect(3, 2, 24, 16), CPoint(0, 0)},
+    };
+    for (const auto& c : cases) {
+        // One target plain after its fill, one whose pixels are the same but drawn.
+        CQImageDrawPort plain(24, 16, c.ground), drawn(24, 16, 0);
+        drawn.SetPen(Pen(c.ground));
+        drawn.SetBrush(Solid(c.ground));
+        drawn.SetRop(RopXorPen);
+        drawn.SetRop(RopCopyPen);
+        drawn.SetPixel(CPoint(0, 0), kRed);
+        drawn.Polygon(std::vector<CPoint>{{-1, -1}, {30, -1}, {30, 30}, {-1, 30}}.data(), 4);
+        ASSERT_TRUE(plain.Blit(c.target, *source, c.origin, c.mode, c.key));
+        ASSERT_TRUE(drawn.Blit(c.target, *source, c.origin, c.mode, c.key));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x)
+                ASSERT_EQ(plain.Pixel(x, y), drawn.Pixel(x, y)) << int(c.mode) << " at " << x << "," << y;
+        // Drawing on the target afterwards leaves the source alone.
+        plain.SetPixel(CPoint(5, 5), kWhite);
+        EXPECT_NE(source->Pixel(5, 5), kWhite);
+    }
+    // A fill of the colour the picture holds already changes nothing, another one everything.
+    CQImageDrawPort p(8, 8, kGreen);
+    p.SetPen(Pen(kGreen));
+    p.SetBrush(Solid(kGreen));
+    p.Rectangle(CRect(-1, -1, 9, 9));
+    EXPECT_EQ(p.Pixel(3, 3), kGreen);
+    p.SetPen(Pen(kRed));
+    p.SetBrush(Solid(kRed));
+    p.Rectangle(CRect(-1, -1, 9, 9));
+    EXPECT_EQ(p.Pixel(0, 0), kRed);
+    EXPECT_EQ(p.Pixel(7, 7), kRed);
 }
 
 TEST_F(QImageDrawPortTest, SurfacesOfOtherBackEndsAndBadSizesAreRefused)

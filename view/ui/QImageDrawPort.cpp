@@ -223,6 +223,7 @@ void CQImageDrawPort::Apply(const Cover& cover)
 {
     if (cover.Empty())
         return;
+    m_uniform = false;
     const COLORREF pen = Store(m_pen.color), brush = Store(m_brush.color);
     const int w = cover.right - cover.left;
     // Copying needs no target pixel: the colours are made once.
@@ -382,6 +383,11 @@ void CQImageDrawPort::Rectangle(const CRect& r)
     if (m_rop == RopCopyPen && solid) {
         // Copying with a solid brush: the rows are written straight into the image.
         const QRgb pen = ToQRgb(Store(m_pen.color)), brush = ToQRgb(Store(m_brush.color));
+        const bool whole = c.left == 0 && c.top == 0 && c.right == Width() && c.bottom == Height();
+        if (m_uniform && pen == m_uniformColour && brush == m_uniformColour)
+            return;  // the picture holds that colour already
+        m_uniform = whole && pen == brush;
+        m_uniformColour = pen;
         const long long innerLeft = std::clamp<long long>(n.left + w, c.left, c.right);
         const long long innerRight = std::clamp<long long>(n.right - w, innerLeft, c.right);
         for (long long y = c.top; y < c.bottom; ++y) {
@@ -439,6 +445,7 @@ void CQImageDrawPort::SetPixel(CPoint p, COLORREF color)
 {
     if (!InClip(p.x, p.y))
         return;
+    m_uniform = false;
     m_image.setPixel(p.x, p.y, ToQRgb(Store(color)));
 }
 
@@ -447,6 +454,7 @@ void CQImageDrawPort::Text(CPoint at, std::string_view text, unsigned align)
     if (text.empty())
         return;
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min<size_t>(text.size(), 4096)));
+    m_uniform = false;
     QPainter p(&m_image);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     if (m_clipped && !(align & TextNoClip))
@@ -473,7 +481,12 @@ COLORREF CQImageDrawPort::Pixel(int x, int y) const
     return FromQRgb(m_image.pixel(x, y));
 }
 
-void CQImageDrawPort::Fill(COLORREF color) { m_image.fill(ToQRgb(Store(color))); }
+void CQImageDrawPort::Fill(COLORREF color)
+{
+    m_uniformColour = ToQRgb(Store(color));
+    m_image.fill(m_uniformColour);
+    m_uniform = true;
+}
 
 std::unique_ptr<CDrawPort> CQImageDrawPort::CreateSurface(int width, int height, bool monochrome)
 {
@@ -508,6 +521,25 @@ bool CQImageDrawPort::Blit(const CRect& target, CDrawPort& source, CPoint source
     x0 = std::max(x0, -dx);
     x1 = std::min(x1, srcWidth - dx);
     const bool converts = src->m_monochrome != m_monochrome;
+    // A whole picture onto a plain one that it covers: where the mode keeps the target's colour,
+    // that colour is what the source holds there too, so the result is the source itself.
+    const bool wholeSource = src != this && src->Width() == width && src->Height() == height && t.left == 0 &&
+        t.top == 0 && t.right >= width && t.bottom >= height && sourceOrigin.x == 0 && sourceOrigin.y == 0 && x0 == 0 &&
+        y0 == 0 && x1 == width && y1 == height;
+    if (wholeSource && m_uniform && !converts && !m_monochrome) {
+        const QRgb plain = m_uniformColour & kRgbBits;
+        const bool same = mode == BlitMode::Copy ||
+            (mode == BlitMode::Transparent && (ToQRgb(key) & kRgbBits) == plain) ||
+            (mode == BlitMode::Or && plain == 0);
+        if (same) {
+            m_image = src->m_image;
+            m_uniform = src->m_uniform;
+            m_uniformColour = src->m_uniformColour;
+            return true;
+        }
+    }
+    if (x0 < x1 && y0 < y1)
+        m_uniform = false;
     for (long long ty = y0; ty < y1 && x0 < x1; ++ty) {
         const long long sy = sourceOrigin.y + (ty - t.top);
         if (sy < 0 || sy >= srcHeight)

@@ -74,6 +74,10 @@ private:
 
     QImage m_image;
     bool m_monochrome;
+    // Every pixel holds m_uniformColour (after a fill, until something else is drawn): drawing the
+    // same colour over it changes nothing, and a whole picture blitted onto it is taken as it is.
+    bool m_uniform = false;
+    QRgb m_uniformColour = 0;
     DrawPen m_pen;
     DrawBrush m_brush;
     int m_rop = RopCopyPen;
