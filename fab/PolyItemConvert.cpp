@@ -43,8 +43,8 @@ double SweepDegrees(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& 
 
 int Clamp(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN + 1, INT_MAX)); }
 
-// The corners of a design polygon as edges of the working graph, then the graph's loops
-// (outlines, or with asVoids voids) appended to loops.
+}  // namespace
+
 void AddCornerEdges(CZandroPolyList& graph, const CPolygon& polygon, CZandroPolyList::ContourList& loops, bool asVoids)
 {
     const int n = polygon.GetCount();
@@ -116,8 +116,6 @@ void AddCornerEdges(CZandroPolyList& graph, const CPolygon& polygon, CZandroPoly
     }
     graph.BuildPolyLoops(loops, asVoids);
 }
-
-}  // namespace
 
 TRct<int> GetRegionBox(const CDbPoly& poly)
 {

@@ -16,6 +16,14 @@ class CPolygon;
 class CZandroPEdgeList;
 class CZandroPoly;
 class CZandroPolyList;
+template <class T>
+class TZandroList;
+
+// The corners of a design polygon as edges of the working graph of the list (points within the
+// library's tolerance one node, inconsistent arcs repaired or made straight, arcs over 180 degrees
+// split), then the graph's loops (outlines, or with asVoids voids) appended to loops.
+void AddCornerEdges(CZandroPolyList& graph, const CPolygon& polygon, TZandroList<CZandroPEdgeList*>& loops,
+                    bool asVoids);
 
 // The item's extents grown to cover every void.
 TRct<int> GetRegionBox(const CDbPoly& poly);

@@ -610,3 +610,27 @@ TEST(ZandroAllocation, NullInsteadOfTheOutOfMemoryException)
     EXPECT_NE(edges, nullptr);
     EXPECT_EQ(NewZandro<CStarved>(), nullptr);
 }
+
+TEST(CornerGraph, FullCirclesAndCollapsedCorners)
+{
+    // A full circle written as one arc back to its start: radius above 20 keeps it as two half
+    // arcs, 20 or less makes it vanish.
+    for (const auto& [radius, loops] : {std::pair<int, int>{100, 1}, {20, 0}}) {
+        CPolygon circle;
+        circle.AddCrn(TPt<int>(radius, 0));
+        circle.AddCrn(TPt<int>(0, 0), true, false);
+        circle.AddCrn(TPt<int>(radius, 0));
+        CZandroPolyList graph(2, CZandroRect(-200, -200, 200, 200));
+        TZandroList<CZandroPEdgeList*> found;
+        AddCornerEdges(graph, circle, found, false);
+        EXPECT_EQ(found.GetCount(), loops) << radius;
+        if (loops == 1) {
+            int arcs = 0;
+            for (auto* n = found.GetStart()->Obj()->GetStart(); n; n = found.GetStart()->Obj()->GetNext(n))
+                arcs += n->Obj()->IsArc() ? 1 : 0;
+            EXPECT_EQ(arcs, 2);
+        }
+        while (CZandroPEdgeList* c = found.PopObj())
+            delete c;
+    }
+}
