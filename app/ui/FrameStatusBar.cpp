@@ -9,7 +9,15 @@
 #include <QTimer>
 #include <climits>
 
+#include "app/DialogServices.h"
 #include "app/FrameRules.h"
+
+namespace {
+
+// The current folder's pane among the ten.
+constexpr size_t kFolderPane = 3;
+
+}  // namespace
 
 CFrameStatusBar::CFrameStatusBar(QStatusBar& bar) : QObject(&bar), m_bar(bar)
 {
@@ -64,7 +72,10 @@ void CFrameStatusBar::SetPaneTexts(const std::array<std::string, 10>& texts)
         return;
     // The message pane belongs to the prompt and the services; the icon and light panes hold no text.
     for (size_t i = 2; i + 1 < texts.size(); ++i) {
-        const QString t = QString::fromStdString(texts[i]);
+        QString t = QString::fromStdString(texts[i]);
+        // A folder wider than a quarter of the bar is shown shortened.
+        if (i == kFolderPane && m_panes[i]->fontMetrics().horizontalAdvance(t) > m_bar.width() / 4)
+            t = QString::fromStdString(ShortenPath(texts[i]));
         if (m_panes[i]->text() != t)
             m_panes[i]->setText(t);
     }

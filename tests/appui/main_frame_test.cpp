@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "QtWidgetsApp.h"
+#include "app/DialogServices.h"
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/RecentFiles.h"
@@ -236,4 +237,21 @@ TEST_F(MainFrameTest, RecentFilesAreListedMostRecentFirstAndAGoneFileLeavesTheLi
     EXPECT_EQ(RecentFileList(), (std::vector<std::string>{"/jobs/b.gbr"}));
     ASSERT_FALSE(HeadlessUiPort().Messages().empty());
     EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Can't access \"/jobs/a.prdx\".");
+}
+
+TEST_F(MainFrameTest, ALongCurrentFolderIsShownShortenedAShortOneWhole)
+{
+    m_frame->resize(800, 600);
+    m_frame->show();
+    QApplication::processEvents();
+    CFrameStatusBar& bar = m_frame->StatusBar();
+    std::array<std::string, 10> texts = m_frame->PaneTexts();
+    texts[3] = "/tmp";
+    bar.SetPaneTexts(texts);
+    EXPECT_EQ(bar.PaneTexts()[3], "/tmp");
+    const std::string deep = "/home/someone/projects/boards/customer-with-a-long-name/revision-c/gerber/final";
+    texts[3] = deep;
+    bar.SetPaneTexts(texts);
+    EXPECT_EQ(bar.PaneTexts()[3], ShortenPath(deep));
+    EXPECT_NE(bar.PaneTexts()[3], deep);
 }
