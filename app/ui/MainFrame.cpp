@@ -1,6 +1,7 @@
 #include "app/ui/MainFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -38,6 +39,7 @@
 #include "app/shell/Document.h"
 #include "app/shell/FrameState.h"
 #include "app/shell/MergeCommand.h"
+#include "app/shell/ShellOperations.h"
 #include "app/shell/ViewCommands.h"
 #include "app/ui/FrameStatusBar.h"
 #include "app/ui/LogView.h"
@@ -49,6 +51,7 @@
 #include "platform/Settings.h"
 #include "view/LayerDraw.h"
 #include "view/ViewScroll.h"
+#include "view/ViewTabs.h"
 #include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
 #include "view/ui/DrawingWidget.h"
@@ -57,6 +60,11 @@ namespace {
 
 const char* const kLogTabName = "Log";
 const char* const kMainTabName = "Main";
+// The view-tab commands and the whole-design fit.
+constexpr int kCmdViewAddTab = 2675;
+constexpr int kCmdViewDeleteTab = 2705;
+constexpr int kCmdViewAll = 2680;
+constexpr std::size_t kViewTabNameLength = 80;
 // Longest text of a drop-list entry.
 constexpr std::size_t kMaxComboItemText = 255;
 
@@ -140,7 +148,12 @@ CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
     UpdateFrame();
 }
 
-CMainFrame::~CMainFrame() { m_host.RemoveWidget(m_mainView->Id()); }
+CMainFrame::~CMainFrame()
+{
+    if (m_commandsRegistered)
+        RegisterCommands(false);
+    m_host.RemoveWidget(m_mainView->Id());
+}
 
 CWindowPorts CMainFrame::Ports() { return CWindowPorts{&m_host, m_log, m_status, m_windowSide.get()}; }
 
@@ -511,7 +524,7 @@ std::vector<std::string> CMainFrame::TabNames() const
     return names;
 }
 
-int CMainFrame::AddViewTab(const std::string& name)
+int CMainFrame::AddViewTab(const std::string& name, bool activate)
 {
     for (const std::string& n : TabNames())
         if (n == name) {
@@ -522,7 +535,69 @@ int CMainFrame::AddViewTab(const std::string& name)
     view->SetPaintHandler(PaintDesign);
     ConnectInput(*view);
     m_host.AddWidget(view);
-    return m_tabs->addTab(view, QString::fromStdString(name));
+    const int index = m_tabs->addTab(view, QString::fromStdString(name));
+    // The view keeps its own display state under the tab's name.
+    RenameViewTab(CreateViewTab(view->Id()), name);
+    if (activate) {
+        m_tabs->setCurrentIndex(index);
+        SetCurrentView(view->Id(), false);
+        if (GetDesignEnv().DesignLoaded)
+            DispatchCommand(kCmdViewAll);
+    }
+    return index;
+}
+
+void CMainFrame::NewViewTab()
+{
+    const std::string proposed = "View-" + std::to_string(m_tabs->count() + 1);
+    const std::optional<std::string> name =
+        PromptForString("New View Tab Name", "New View Tab Name", proposed, kViewTabNameLength);
+    if (!name)
+        return;
+    if (AddViewTab(*name, true) >= 0)
+        m_viewTabsChanged = true;
+}
+
+void CMainFrame::DeleteViewTab()
+{
+    const int index = m_tabs->currentIndex();
+    // The log and the main drawing stay.
+    if (index < 2) {
+        QApplication::beep();
+        return;
+    }
+    const std::string name = m_tabs->tabText(index).toStdString();
+    if (ShowMessage(36, "Confirm", "Delete the current tab labeled \"" + name + "\"?") != 6)
+        return;
+    RemoveViewTab(index);
+    m_viewTabsChanged = true;
+}
+
+void CMainFrame::RemoveExtraViewTabs()
+{
+    for (int i = m_tabs->count() - 1; i >= 2; --i)
+        RemoveViewTab(i);
+}
+
+void CMainFrame::RemoveViewTab(int index)
+{
+    auto* view = dynamic_cast<CDrawingWidget*>(m_tabs->widget(index));
+    if (!view)
+        return;
+    if (const tagTABVIEWINFO* record = FindViewTabByWindow(view->Id()))
+        DestroyViewTab(record->id);
+    m_tabs->removeTab(index);
+    m_host.RemoveWidget(view->Id());
+    view->hide();
+    view->deleteLater();
+}
+
+void CMainFrame::RegisterCommands(bool on)
+{
+    m_commandsRegistered = on;
+    RegisterCommandOperation(kCmdViewAddTab, on ? CommandOperation([this](int) { NewViewTab(); }) : CommandOperation());
+    RegisterCommandOperation(kCmdViewDeleteTab,
+                             on ? CommandOperation([this](int) { DeleteViewTab(); }) : CommandOperation());
 }
 
 std::array<std::string, 10> CMainFrame::PaneTexts() const { return m_status->PaneTexts(); }

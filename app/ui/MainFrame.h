@@ -42,9 +42,20 @@ public:
     CWindowPorts Ports();
     // The tab names, in order.
     std::vector<std::string> TabNames() const;
-    // Adds a view tab; refused with the warning "\"%s\" already in use." when any tab has exactly
-    // that name. The new tab's index, or -1.
-    int AddViewTab(const std::string& name);
+    // Adds a view tab with its view-tab record; refused with the warning "\"%s\" already in use."
+    // when any tab has exactly that name. Activated, it becomes the current view showing the whole
+    // design. The new tab's index, or -1.
+    int AddViewTab(const std::string& name, bool activate = false);
+    // View Tabs > Add: asks for the name ("View-<n>" proposed).
+    void NewViewTab();
+    // View Tabs > Delete: asks before deleting the current tab; the "Log" and "Main" tabs only beep.
+    void DeleteViewTab();
+    // Every tab after "Main" goes, without a question.
+    void RemoveExtraViewTabs();
+    // Whether a tab was added or deleted by the user since the start.
+    bool ViewTabsChanged() const { return m_viewTabsChanged; }
+    // The view-tab commands reach the window (registered while it runs the program).
+    void RegisterCommands(bool on);
     // The pane texts as shown, in the order of kStatusPaneIds.
     std::array<std::string, 10> PaneTexts() const;
     // Shows the window where the settings placed it last ("Settings", "WindowPos"), else at a
@@ -105,6 +116,9 @@ private:
     tagLAYERBARLIST m_layerList, m_itemList;
     void FillLayerBar();
     bool m_saveBarState = true;
+    bool m_viewTabsChanged = false;
+    bool m_commandsRegistered = false;
+    void RemoveViewTab(int index);
     std::vector<std::pair<QAction*, int>> m_menuActions;  // the menu bar's items
     std::vector<QAction*> m_recentActions;  // the File menu's recent files
     QAction* m_recentSeparator = nullptr;

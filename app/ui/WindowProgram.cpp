@@ -103,6 +103,7 @@ int RunWindowProgram(int argc, char** argv)
     }
     InstallWindowPorts(ports);
     RegisterViewPrintCommands(&frame);
+    frame.RegisterCommands(true);
     frame.MainView().SetFirstPaintListener([](CDrawingWidget& w) {
         AddLogLine("Drawing view painted: " + std::to_string(w.width()) + " x " + std::to_string(w.height()) +
                        " pixels.",
@@ -113,6 +114,7 @@ int RunWindowProgram(int argc, char** argv)
 
     int code = RunCommandLineJob(line, false);
     if (MacroExitRequested()) {
+        frame.RegisterCommands(false);
         RegisterViewPrintCommands(nullptr);
         InstallWindowPorts({});
         return code;
@@ -139,6 +141,7 @@ int RunWindowProgram(int argc, char** argv)
     }
     QApplication::exec();
     std::signal(SIGTERM, SIG_DFL);
+    frame.RegisterCommands(false);
     RegisterViewPrintCommands(nullptr);
     InstallWindowPorts({});
     return code;

@@ -17,6 +17,7 @@
 #include "app/RecentFiles.h"
 #include "app/StatusServices.h"
 #include "app/WindowPlacement.h"
+#include "app/shell/Dispatcher.h"
 #include "app/shell/Ports.h"
 #include "app/ui/FrameStatusBar.h"
 #include "app/ui/LogView.h"
@@ -26,6 +27,7 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "view/ViewTabs.h"
 #include "view/ViewWindow.h"
 #include "view/ui/DrawingWidget.h"
 
@@ -254,4 +256,55 @@ TEST_F(MainFrameTest, ALongCurrentFolderIsShownShortenedAShortOneWhole)
     bar.SetPaneTexts(texts);
     EXPECT_EQ(bar.PaneTexts()[3], ShortenPath(deep));
     EXPECT_NE(bar.PaneTexts()[3], deep);
+}
+
+TEST_F(MainFrameTest, ViewTabsAreAddedByNameAndDeletedAfterAQuestion)
+{
+    m_frame->RegisterCommands(true);
+    ASSERT_TRUE(CanDispatchCommand(2675));
+
+    // Cancelled: nothing.
+    HeadlessUiPort().PushStringAnswer(std::nullopt);
+    DispatchCommand(2675);
+    ASSERT_FALSE(HeadlessUiPort().StringDialogs().empty());
+    EXPECT_EQ(HeadlessUiPort().StringDialogs().back().initial, "View-3");
+    EXPECT_EQ(m_frame->TabNames().size(), 2u);
+    EXPECT_FALSE(m_frame->ViewTabsChanged());
+
+    HeadlessUiPort().PushStringAnswer(std::string("Bottom"));
+    DispatchCommand(2675);
+    EXPECT_EQ(m_frame->TabNames(), (std::vector<std::string>{"Log", "Main", "Bottom"}));
+    EXPECT_EQ(m_frame->Tabs().currentIndex(), 2);
+    EXPECT_TRUE(m_frame->ViewTabsChanged());
+    auto* bottom = static_cast<CDrawingWidget*>(m_frame->Tabs().widget(2));
+    ASSERT_NE(FindViewTabByWindow(bottom->Id()), nullptr);
+    EXPECT_EQ(FindViewTabByWindow(bottom->Id())->name, "Bottom");
+    const ViewWindowId bottomId = bottom->Id();
+
+    HeadlessUiPort().PushStringAnswer(std::string("Bottom"));
+    DispatchCommand(2675);
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "\"Bottom\" already in use.");
+    EXPECT_EQ(m_frame->TabNames().size(), 3u);
+
+    // No keeps the tab; Yes deletes it with its record.
+    HeadlessUiPort().PushAnswer(7);
+    DispatchCommand(2705);
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Delete the current tab labeled \"Bottom\"?");
+    EXPECT_EQ(m_frame->TabNames().size(), 3u);
+    HeadlessUiPort().PushAnswer(6);
+    DispatchCommand(2705);
+    EXPECT_EQ(m_frame->TabNames().size(), 2u);
+    EXPECT_EQ(FindViewTabByWindow(bottomId), nullptr);
+
+    // The log and the main view are never deleted, and nothing is asked.
+    const size_t asked = HeadlessUiPort().Messages().size();
+    m_frame->Tabs().setCurrentIndex(1);
+    DispatchCommand(2705);
+    EXPECT_EQ(m_frame->TabNames().size(), 2u);
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), asked);
+
+    m_frame->AddViewTab("One");
+    m_frame->AddViewTab("Two");
+    m_frame->RemoveExtraViewTabs();
+    EXPECT_EQ(m_frame->TabNames(), (std::vector<std::string>{"Log", "Main"}));
 }
