@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -270,4 +271,19 @@ TEST_F(MergeCommandTest, AClickMergesOnlyAfterAPress)
     EXPECT_EQ(flashes[2], at);
     EXPECT_EQ(GetDesignEnv().AbsCoords.x, at.x) << "the point is the reference of relative entry";
     EXPECT_EQ(GetDesignEnv().AbsCoords.y, at.y);
+}
+
+TEST_F(MergeCommandTest, AMergeThatFailsEndsTheCommand)
+{
+    const std::string saved = TwoDesigns();
+    HeadlessUiPort().PushFileAnswer(saved);
+    MergeDesignCommand(Design());
+    ASSERT_TRUE(IsCommandActive());
+    std::remove(saved.c_str());
+    TypePoint(0, 0);
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_TRUE(Logged("Can't open " + saved, LOG_ERROR));
+    EXPECT_TRUE(Logged("Merge Design failed.", LOG_WARNING));
+    EXPECT_EQ(Flashes(0).size(), 2u);
+    EXPECT_EQ(RubberBandCount(), 0);
 }
