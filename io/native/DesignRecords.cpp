@@ -827,12 +827,18 @@ private:
     {
         auto contour = std::make_unique<CPolygon>();
         const std::string header(t);
-        const bool isVoid = ReadPolygonRecord(*contour, header.c_str(), [this](std::string& l) { return NextLine(l); });
+        bool isVoid = ReadPolygonRecord(*contour, header.c_str(), [this](std::string& l) { return NextLine(l); });
         // Closed unless the header's second word begins with N or 0.
         std::string_view words = t;
         NextWord(words);
         const std::string_view closedWord = NextWord(words);
         const bool raster = closedWord.empty() || (closedWord[0] != 'N' && closedWord[0] != '0');
+        // The record reader takes only "N" and "0" themselves for open ("No", "0x" read as closed):
+        // the contour follows this rule, so that it is written back as it was taken here.
+        if (!raster) {
+            contour->SetFlagBits(POLY_RASTER, false);
+            isVoid = false;
+        }
         int unique = contour->GetCount();
         if (unique > 1 && contour->GetCrn(0).Loc() == contour->GetCrn(unique - 1).Loc())
             --unique;

@@ -379,3 +379,22 @@ TEST_F(DesignRecordsTest, DrawsWithAnApertureThatCannotDrawAreReportedOncePerDCo
     EXPECT_TRUE(LogHas("D5 invalid, out of range (10 - 30000) of valid dcodes.", 1));
     EXPECT_EQ(Items(d.table->GetLayer(0)).size(), 4u);
 }
+
+TEST_F(DesignRecordsTest, AnOpenContourWordReadsBackAsWritten)
+{
+    // "No" and "0x" begin like the open words "N" and "0": the contour is an open one, written
+    // back with "0", never as a filled polygon that the next read would drop or turn into a void.
+    for (const char* word : {"No", "0x"}) {
+        SCOPED_TRACE(word);
+        tagDESIGN& d = NewDesign();
+        Read(d, std::string("L1\nD4\n2 ") + word + " 1\n0 0 N\n64 0 N\n");
+        auto items = Items(d.table->GetLayer(0));
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_FALSE(static_cast<CDbPoly*>(items[0])->IsRaster());
+        const std::string written = Write(*d.table);
+        EXPECT_NE(written.find("2 0 0\n"), std::string::npos) << written;
+        tagDESIGN& back = NewDesign();
+        Read(back, written);
+        EXPECT_EQ(Write(*back.table), written);
+    }
+}
