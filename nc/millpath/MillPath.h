@@ -23,6 +23,8 @@ class CLayer;
 class CLayerTable;
 class CMillTab;
 class CTransform;
+class CZandroPEdgeList;
+class CZandroPoly;
 class CViewport;
 
 enum MPKind : int {
@@ -94,6 +96,9 @@ public:
     const char* GetKindName() const;
     int IntersectCircle(const CMPVtx& next, const TPt<int>& centre, int radius, TPt<int>& p1, TPt<int>& p2) const;
     int IntersectSegment(const CMPVtx& next, const TPt<int>& a, const TPt<int>& b, TPt<int>& p1, TPt<int>& p2) const;
+    // The area a tool of the given width sweeps from here to next: a positive polygon the caller
+    // owns, null when the stroke gives no valid contour.
+    CZandroPoly* MakeSegmentPoly(const CMPVtx& next, int width) const;
 
     // Arc data; (0, 0) and counter-clockwise on other kinds.
     TPt<int> GetCentre() const;
@@ -254,6 +259,10 @@ public:
     bool ReadVertexLine(std::string_view text);
     // Every vertex line, moved by (dx, dy).
     std::string WriteVertexLines(int dx, int dy) const;
+
+    // The path's centre line as an open contour of the polygon library (cleaned, not closed), owned
+    // by the caller; null for a path without segments.
+    CZandroPEdgeList* MakeContour() const;
 
     // --- walking
     bool GetFirstSegment(int& it, CMPVtx*& from, CMPVtx*& to) const;

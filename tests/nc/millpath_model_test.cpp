@@ -7,6 +7,8 @@
 
 #include "app/Env.h"
 #include "core/Session.h"
+#include "libs/polygon/ZandroPEdgeList.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "nc/millpath/MillPath.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -349,4 +351,31 @@ TEST_F(MillPathTest, RoutRecordsOfEarlierFiles)
     EXPECT_EQ(records.GetCount(), 1);
     records.ClearRoutRecords();
     EXPECT_EQ(records.GetCount(), 0);
+}
+
+// The centre line as an open contour and the stroke of each segment, line and arc.
+TEST_F(MillPathTest, ContourAndSegmentStrokes)
+{
+    CMillPath p;
+    const TPt<int> a(0, 0), b(100000, 0), c(200000, 100000), centre(100000, 100000);
+    ASSERT_TRUE(p.AddVertex(MP_SEG_PLG, &a, nullptr, false, 0));
+    ASSERT_TRUE(p.AddVertex(MP_ARC, &b, &centre, false, 0));
+    ASSERT_TRUE(p.AddVertex(MP_EXT, &c, nullptr, false, 0));
+
+    std::unique_ptr<CZandroPEdgeList> contour(p.MakeContour());
+    ASSERT_NE(contour, nullptr);
+    EXPECT_EQ(contour->NumEdges(), 2);
+    EXPECT_FALSE(contour->IsClosed());
+
+    const double pi = 3.141592653589793, w = 10000, r = w / 2;
+    std::unique_ptr<CZandroPoly> line(p.GetVertex(0)->MakeSegmentPoly(*p.GetVertex(1), 10000));
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->IsNeg());
+    EXPECT_NEAR(line->Area(), 100000 * w + pi * r * r, 1e-3 * 100000 * w);
+    std::unique_ptr<CZandroPoly> arc(p.GetVertex(1)->MakeSegmentPoly(*p.GetVertex(2), 10000));
+    ASSERT_NE(arc, nullptr);
+    EXPECT_NEAR(arc->Area(), pi / 2 * 100000 * w + pi * r * r, 1e-3 * 100000 * w);
+
+    CMillPath empty;
+    EXPECT_EQ(empty.MakeContour(), nullptr);
 }
