@@ -690,6 +690,14 @@ void CMainFrame::dropEvent(QDropEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    EndActiveCommand();
+    // Unsaved work is asked about first; Cancel keeps the window open.
+    CLayerTable* design = GetLayerTable();
+    if (m_askToSave && design && GetDesignEnv().DesignLoaded &&
+        SaveModifiedDocument(*design) == DocumentSave::Cancelled) {
+        event->ignore();
+        return;
+    }
     m_idle->stop();
     if (m_saveBarState)
         SaveBarState(AppSettings(), CurrentBarLayout());

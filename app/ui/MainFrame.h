@@ -54,6 +54,8 @@ public:
     void RemoveExtraViewTabs();
     // Whether a tab was added or deleted by the user since the start.
     bool ViewTabsChanged() const { return m_viewTabsChanged; }
+    // Closing asks to save a changed design unless told not to (a termination request).
+    void SetAskToSave(bool on) { m_askToSave = on; }
     // The view-tab commands reach the window (registered while it runs the program).
     void RegisterCommands(bool on);
     // The pane texts as shown, in the order of kStatusPaneIds.
@@ -118,6 +120,7 @@ private:
     bool m_saveBarState = true;
     bool m_viewTabsChanged = false;
     bool m_commandsRegistered = false;
+    bool m_askToSave = true;
     void RemoveViewTab(int index);
     std::vector<std::pair<QAction*, int>> m_menuActions;  // the menu bar's items
     std::vector<QAction*> m_recentActions;  // the File menu's recent files

@@ -135,6 +135,8 @@ int RunWindowProgram(int argc, char** argv)
             char c;
             while (::read(g_termPipe[0], &c, 1) > 0) {}
             AddLogLine("Closing the window (SIGTERM).", LOG_INFORMATION);
+            // Nobody is there to answer a question.
+            frame.SetAskToSave(false);
             frame.close();
         });
         std::signal(SIGTERM, OnTerm);

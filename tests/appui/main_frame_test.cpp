@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <clocale>
 #include <cstdlib>
+#include <fstream>
 
 #include "QtWidgetsApp.h"
 #include "app/DialogServices.h"
@@ -18,7 +19,10 @@
 #include "app/StatusServices.h"
 #include "app/WindowPlacement.h"
 #include "app/shell/Dispatcher.h"
+#include "app/shell/Document.h"
 #include "app/shell/Ports.h"
+#include "app/shell/Startup.h"
+#include "layers/LayerTable.h"
 #include "app/ui/FrameStatusBar.h"
 #include "app/ui/LogView.h"
 #include "app/ui/MainFrame.h"
@@ -307,4 +311,30 @@ TEST_F(MainFrameTest, ViewTabsAreAddedByNameAndDeletedAfterAQuestion)
     m_frame->AddViewTab("Two");
     m_frame->RemoveExtraViewTabs();
     EXPECT_EQ(m_frame->TabNames(), (std::vector<std::string>{"Log", "Main"}));
+}
+
+TEST_F(MainFrameTest, ClosingAsksToSaveAChangedDesignAndCancelKeepsTheWindow)
+{
+    ASSERT_TRUE(InitializeProgram());
+    const std::string path = m_folder / "board.gtl";
+    std::ofstream(path) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nM02*\n";
+    ASSERT_EQ(OpenDocument(path, *GetLayerTable()), DocumentOpen::Opened);
+    GetDesignEnv().Modified = 1;
+    m_frame->show();
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushAnswer(2);  // Cancel
+    EXPECT_FALSE(m_frame->close());
+    EXPECT_TRUE(m_frame->isVisible());
+    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
+    EXPECT_NE(HeadlessUiPort().Messages().back().request.text.find("Save changes"), std::string::npos);
+    HeadlessUiPort().PushAnswer(7);  // No: the changes go
+    EXPECT_TRUE(m_frame->close());
+
+    // A termination request closes without a question.
+    CMainFrame again(m_host);
+    again.show();
+    const size_t asked = HeadlessUiPort().Messages().size();
+    again.SetAskToSave(false);
+    EXPECT_TRUE(again.close());
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), asked);
 }
