@@ -11,6 +11,7 @@
 
 #include "app/DialogServices.h"
 #include "app/FrameRules.h"
+#include "app/ui/Led.h"
 
 namespace {
 
@@ -38,7 +39,9 @@ CFrameStatusBar::CFrameStatusBar(QStatusBar& bar) : QObject(&bar), m_bar(bar)
     }
     m_panes[1]->setFixedWidth(16);
     m_panes[9]->setFixedWidth(20);
-    m_panes[9]->setAlignment(Qt::AlignCenter);
+    m_light = new CLed(m_panes[9]);
+    m_light->setObjectName(QStringLiteral("65535"));
+    m_light->setGeometry(0, 0, 20, 20);
     m_progressLabel = new QLabel(&m_bar);
     m_progressLabel->hide();
     m_progress = new QProgressBar(&m_bar);
@@ -176,7 +179,9 @@ void CFrameStatusBar::ShowAlertIcon(int icon)
 void CFrameStatusBar::SetLight(bool on)
 {
     m_lightOn = on;
-    // Red while lit; the idle look is a dark green.
-    m_panes[9]->setStyleSheet(on ? QStringLiteral("background: #e00000; border-radius: 6px;")
-                                 : QStringLiteral("background: #006000; border-radius: 6px;"));
+    // Red while lit; the idle look is green and off.
+    if (on)
+        m_light->SetLed(CLed::kRed, CLed::kOn, CLed::kRound);
+    else
+        m_light->SetLed(CLed::kGreen, CLed::kOff, CLed::kRound);
 }

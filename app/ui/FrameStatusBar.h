@@ -10,6 +10,7 @@
 
 #include "app/StatusServices.h"
 
+class CLed;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -28,6 +29,7 @@ public:
     std::string CoordinateLabel() const { return m_coordinates; }
     bool ProgressShown() const;
     bool LightOn() const { return m_lightOn; }
+    CLed& Light() { return *m_light; }
     bool Busy() const { return m_busy; }
 
     std::intptr_t ShowProgressBar(std::string_view label) override;
@@ -51,6 +53,7 @@ private:
     QProgressBar* m_progress = nullptr;
     QPushButton* m_button = nullptr;
     QTimer* m_blink = nullptr;
+    CLed* m_light = nullptr;
     std::intptr_t m_nextBar = 2;
     std::intptr_t m_currentBar = 0;
     bool m_busy = false;
