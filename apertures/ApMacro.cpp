@@ -461,8 +461,12 @@ tagAPPRIM* tagAPMACRO::AddPrimitive(std::string_view statement)
     bool ok = true;
     switch (code) {
     case AMP_COMMENT: {
-        // the text after the statement's first character
-        rec.comment = std::string(sv.substr(1, kMacroCommentMax));
+        // the text after the statement's first character; a cut that ends in blanks drops them,
+        // as the statement's own end does, so the comment reads back as it is written
+        std::string_view text = sv.substr(1, kMacroCommentMax);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+            text.remove_suffix(1);
+        rec.comment = std::string(text);
         break;
     }
     case AMP_CIRCLE:

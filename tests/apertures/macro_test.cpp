@@ -110,6 +110,11 @@ TEST_F(MacroTest, StatementTokenRules)
     tagAPPRIM* c = m.AddPrimitive("0 Round-cornered rectangle, with commas");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->comment, " Round-cornered rectangle, with commas");
+    // A comment cut at its longest length loses the blanks the cut leaves at its end.
+    const std::string longComment = "0" + std::string(kMacroCommentMax - 1, 'a') + "  bc";
+    tagAPPRIM* cut = m.AddPrimitive(longComment);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->comment, std::string(kMacroCommentMax - 1, 'a'));
 }
 
 TEST_F(MacroTest, IntrinsicDropsZeroCircles)
