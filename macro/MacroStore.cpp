@@ -40,9 +40,10 @@ std::string_view SkipBlanks(std::string_view s)
 
 // Cuts a comment: a number sign outside double quotes; a backslash keeps the next double quote
 // from opening or closing a quoted part.
-std::string CutComment(std::string_view s)
+// A line continued from the one before starts quoted when that one ended inside a quoted part, so
+// the joined line keeps what it would keep when read whole; quoted is left as the line ends.
+std::string CutComment(std::string_view s, bool& quoted)
 {
-    bool quoted = false;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '"') {
             ++i;
@@ -54,6 +55,12 @@ std::string CutComment(std::string_view s)
             return std::string(s.substr(0, i));
     }
     return std::string(s);
+}
+
+std::string CutComment(std::string_view s)
+{
+    bool quoted = false;
+    return CutComment(s, quoted);
 }
 
 void TrimRight(std::string& s)
@@ -235,13 +242,14 @@ void LoadMacroText(std::string_view text, const std::string& path, std::string_v
             const bool endLine = StartsNoCase(head, "ENDMACRO");
             if (!endLine && StartsNoCase(head, "MACRO"))
                 break;
-            std::string logical = CutComment(head);
+            bool quoted = false;
+            std::string logical = CutComment(head, quoted);
             TrimRight(logical);
             bool tooLong = false;
             while (!logical.empty() && logical.back() == '\\' && j + 1 < n) {
                 logical.pop_back();
                 ++j;
-                std::string next = CutComment(SkipBlanks(lines[j]));
+                std::string next = CutComment(SkipBlanks(lines[j]), quoted);
                 TrimRight(next);
                 logical += next;
                 if (logical.size() > kMaxMacroLineLength) {

@@ -41,6 +41,8 @@ TEST_F(MacroTest, LinesAreReadWithContinuationsCommentsAndNumbers)
                   "  # only a comment\n"
                   "SET $a, \\\n"
                   "  # a continuation that holds only a comment\n"
+                  "STRCPY $t, \"x \\\n"
+                  "  y\" # z\"\n"
                   "ENDMACRO\n"
                   "outside\n",
                   "a.mac");
@@ -48,7 +50,7 @@ TEST_F(MacroTest, LinesAreReadWithContinuationsCommentsAndNumbers)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(LineTexts(*m),
               (std::vector<std::string>{"2:MACRO Main", "4:ADDFLASH 1,2", "6:STRCPY $s, \"a # b\"", "9:SET $a,",
-                                        "10:ENDMACRO"}));
+                                        "11:STRCPY $t, \"x y\"", "12:ENDMACRO"}));
 }
 
 TEST_F(MacroTest, AnIndentedMacroLineEndsTheMacroWithoutStartingOne)
