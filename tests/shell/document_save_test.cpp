@@ -437,3 +437,13 @@ TEST_F(DocumentSaveTest, TheWindowTitleNamesTheDesignAndSaysWhenItIsReadOnly)
     EXPECT_EQ(DocumentWindowTitle(design), name + " (Read Only) - Pradelix");
     DocumentDesignContext(design).readOnly = false;
 }
+
+TEST_F(DocumentSaveTest, TheMacroSaveAsWithoutAPathFailsWhenTheDialogIsCancelled)
+{
+    const std::string own = SavedDesign("asked.prdx");
+    const std::string before = Read(own);
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    EXPECT_FALSE(SaveDesignAs(Design(), ""));
+    EXPECT_EQ(HeadlessUiPort().FileDialogs().size(), 1u);
+    EXPECT_EQ(Read(own), before);
+}
