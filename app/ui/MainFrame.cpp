@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,6 +46,7 @@
 #include "app/ui/LogView.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/TipDialog.h"
+#include "app/ui/VisibleToolbarsWindow.h"
 #include "app/ui/WindowSide.h"
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
@@ -64,6 +66,8 @@ const char* const kMainTabName = "Main";
 constexpr int kCmdViewAddTab = 2675;
 constexpr int kCmdViewDeleteTab = 2705;
 constexpr int kCmdViewAll = 2680;
+constexpr int kCmdViewToolbars = 502;
+constexpr int kStatusBarId = 59393;
 constexpr std::size_t kViewTabNameLength = 80;
 // Longest text of a drop-list entry.
 constexpr std::size_t kMaxComboItemText = 255;
@@ -592,9 +596,49 @@ void CMainFrame::RemoveViewTab(int index)
     view->deleteLater();
 }
 
+bool CMainFrame::BarShown(int barId) const
+{
+    if (barId == kStatusBarId)
+        return !statusBar()->isHidden();
+    if (const QToolBar* bar = ToolBar(barId))
+        return !bar->isHidden();
+    const QDockWidget* pane = Pane(barId);
+    return pane && !pane->isHidden();
+}
+
+void CMainFrame::ShowBar(int barId, bool show)
+{
+    if (barId == kStatusBarId)
+        statusBar()->setVisible(show);
+    else if (QToolBar* bar = ToolBar(barId))
+        bar->setVisible(show);
+    else if (QDockWidget* pane = Pane(barId))
+        pane->setVisible(show);
+}
+
+void CMainFrame::ApplyVisibleToolbars(const CVisibleToolbars& choice)
+{
+    for (const tagVISIBLEBAR& row : choice.Rows())
+        ShowBar(row.barId, row.visible);
+}
+
+void CMainFrame::RunVisibleToolbars()
+{
+    CVisibleToolbars choice([this](int id) { return BarShown(id); });
+    // Without a screen nobody can answer: as Cancel.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    CVisibleToolbarsWindow window(choice, this);
+    if (window.exec() == QDialog::Accepted)
+        ApplyVisibleToolbars(choice);
+}
+
 void CMainFrame::RegisterCommands(bool on)
 {
     m_commandsRegistered = on;
+    RegisterCommandOperation(kCmdViewToolbars,
+                             on ? CommandOperation([this](int) { RunVisibleToolbars(); }) : CommandOperation());
     RegisterCommandOperation(kCmdViewAddTab, on ? CommandOperation([this](int) { NewViewTab(); }) : CommandOperation());
     RegisterCommandOperation(kCmdViewDeleteTab,
                              on ? CommandOperation([this](int) { DeleteViewTab(); }) : CommandOperation());

@@ -24,6 +24,7 @@ class QTimer;
 class QToolBar;
 class QTreeWidget;
 class CDrawingWidget;
+class CVisibleToolbars;
 class CFrameStatusBar;
 class CLogView;
 class CWindowSide;
@@ -56,6 +57,12 @@ public:
     bool ViewTabsChanged() const { return m_viewTabsChanged; }
     // Closing asks to save a changed design unless told not to (a termination request).
     void SetAskToSave(bool on) { m_askToSave = on; }
+    // View > Toolbars: the Visible Toolbars dialog; OK shows and hides the bars as checked.
+    void RunVisibleToolbars();
+    void ApplyVisibleToolbars(const CVisibleToolbars& choice);
+    // Whether a tool bar, pane or the status bar (59393) is shown, and showing or hiding one.
+    bool BarShown(int barId) const;
+    void ShowBar(int barId, bool show);
     // The view-tab commands reach the window (registered while it runs the program).
     void RegisterCommands(bool on);
     // The pane texts as shown, in the order of kStatusPaneIds.
