@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <QPalette>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -139,6 +141,8 @@ CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
     });
     m_host.AddWidget(m_mainView);
     setCentralWidget(m_tabs);
+    m_tabs->tabBar()->setFont(
+        TabFont(QFontDatabase::hasFamily(QStringLiteral("Segoe UI")), logicalDpiX(), logicalDpiY()));
     setAcceptDrops(true);
     BuildMenus();
     BuildToolBars();
@@ -316,6 +320,14 @@ bool CMainFrame::RunWindowCommand(int id)
     }
 }
 
+QFont TabFont(bool hasSegoe, int dpiX, int dpiY)
+{
+    QFont font(hasSegoe ? QStringLiteral("Segoe UI") : QStringLiteral("MS Shell Dlg 2"));
+    font.setWeight(QFont::Normal);
+    font.setPointSize(hasSegoe && dpiX == 96 && dpiY == 96 ? 9 : 8);
+    return font;
+}
+
 void CMainFrame::BuildToolBars()
 {
     for (const tagTOOLBAR& bar : MainToolBars()) {
@@ -333,6 +345,7 @@ void CMainFrame::BuildToolBars()
                 combo->setToolTip(QString::fromLatin1(b.tip));
                 combo->setFixedWidth(b.width);
                 combo->setEnabled(false);
+                combo->setFont(m_tabs->tabBar()->font());
                 const bool layers = b.menuId == kCurrentLayerButton;
                 (layers ? m_layerCombo : m_itemCombo) = combo;
                 connect(combo, &QComboBox::activated, this, [this, layers](int index) {

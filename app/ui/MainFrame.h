@@ -4,6 +4,7 @@
 // frame rules on every idle pass; tool-bar buttons go to the command dispatcher.
 #pragma once
 
+#include <QFont>
 #include <QMainWindow>
 #include <array>
 #include <memory>
@@ -29,6 +30,10 @@ class CFrameStatusBar;
 class CLogView;
 class CWindowSide;
 class CQtViewHost;
+
+// The tabs' font (also the Layer Bar's drop lists'): Segoe UI when the system has it, else MS Shell
+// Dlg 2; 9 points with Segoe UI on a 96-dpi display, else 8.
+QFont TabFont(bool hasSegoe, int dpiX, int dpiY);
 
 class CMainFrame : public QMainWindow {
 public:

@@ -22,12 +22,12 @@
 #include "app/shell/Document.h"
 #include "app/shell/Ports.h"
 #include "app/shell/Startup.h"
-#include "layers/LayerTable.h"
 #include "app/ui/FrameStatusBar.h"
 #include "app/ui/LogView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MainMenu.h"
 #include "core/Session.h"
+#include "layers/LayerTable.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -337,4 +337,23 @@ TEST_F(MainFrameTest, ClosingAsksToSaveAChangedDesignAndCancelKeepsTheWindow)
     again.SetAskToSave(false);
     EXPECT_TRUE(again.close());
     EXPECT_EQ(HeadlessUiPort().Messages().size(), asked);
+}
+
+TEST_F(MainFrameTest, TheTabFontIsNinePointSegoeOnlyAtNinetySixDpi)
+{
+    struct Case {
+        bool segoe;
+        int dpiX, dpiY;
+        const char* family;
+        int points;
+    } cases[] = {{true, 96, 96, "Segoe UI", 9},
+                 {true, 120, 120, "Segoe UI", 8},
+                 {true, 96, 120, "Segoe UI", 8},
+                 {false, 96, 96, "MS Shell Dlg 2", 8}};
+    for (const Case& c : cases) {
+        const QFont f = TabFont(c.segoe, c.dpiX, c.dpiY);
+        EXPECT_EQ(f.family().toStdString(), c.family);
+        EXPECT_EQ(f.pointSize(), c.points);
+        EXPECT_EQ(f.weight(), QFont::Normal);
+    }
 }
