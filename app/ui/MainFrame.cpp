@@ -47,6 +47,7 @@
 #include "app/ui/FrameStatusBar.h"
 #include "app/ui/LogView.h"
 #include "app/ui/MainMenu.h"
+#include "app/ui/Splash.h"
 #include "app/ui/TipDialog.h"
 #include "app/ui/VisibleToolbarsWindow.h"
 #include "app/ui/WindowSide.h"
@@ -146,6 +147,8 @@ CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
     setAcceptDrops(true);
     BuildMenus();
     BuildToolBars();
+    // Shown while the panes and the rest are made; the start-up closes it.
+    ShowSplash(this);
     BuildDocks();
     ApplyBarLayout();
     BuildStatusBar();

@@ -23,6 +23,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/QtMacroShell.h"
 #include "app/ui/QtUiPort.h"
+#include "app/ui/Splash.h"
 #include "app/ui/ViewPrint.h"
 #include "macro/Macro.h"
 #include "platform/UiPort.h"
@@ -110,6 +111,7 @@ int RunWindowProgram(int argc, char** argv)
                    LOG_INFORMATION);
     });
     frame.ShowWithPlacement();
+    CloseSplash();
     QApplication::processEvents();
 
     int code = RunCommandLineJob(line, false);

@@ -6,6 +6,7 @@
 
 #include "app/StatusServices.h"
 #include "app/ui/FrameStatusBar.h"
+#include "app/ui/Splash.h"
 
 void CWindowSide::StopBusyLight() { m_status.ShowBusy(false, false); }
 
@@ -24,3 +25,5 @@ std::string CWindowSide::ClipboardText()
 }
 
 void CWindowSide::ShowLogAlert(LOGENTRYTYPE type) { SetLogAlert(static_cast<int>(type)); }
+
+void CWindowSide::CloseSplash() { ::CloseSplash(); }

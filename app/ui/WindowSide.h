@@ -10,8 +10,7 @@ class CWindowSide final : public IWindowSide {
 public:
     explicit CWindowSide(CFrameStatusBar& status) : m_status(status) {}
 
-    // No splash screen is shown, so there is none to close.
-    void CloseSplash() override {}
+    void CloseSplash() override;
     bool DrawingWindowExists() const override { return true; }
     // The drawing window draws no cross-hair or rubber band of its own yet: nothing to erase.
     void EraseCrossHair() override {}
