@@ -81,6 +81,15 @@ bool ReadOperand(std::string_view text, int& var, double& value, std::string_vie
 
 double MacroRound(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
 
+// A count a statement computes, rounded; values no count can reach (and NaN) become bounds any
+// count check refuses, never an integer overflow.
+long long StatementCount(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<long long>(MacroRound(std::clamp(v, -1e15, 1e15)));
+}
+
 void RotatePoint(double& x, double& y, double degrees)
 {
     double r = std::fmod(degrees, 360.0);
@@ -734,7 +743,7 @@ bool tagAPMACRO::Evaluate(CGraphic& graphic, double* values, bool metric)
             }
             case AMP_OUTLINE: {
                 double nv = E(1);
-                long long n = static_cast<long long>(MacroRound(nv));
+                long long n = StatementCount(nv);
                 size_t stored = OutlinePointCount(rec);
                 if (n < 1)
                     break;
@@ -758,7 +767,7 @@ bool tagAPMACRO::Evaluate(CGraphic& graphic, double* values, bool metric)
                 break;
             }
             case AMP_POLYGON: {
-                long long v = static_cast<long long>(MacroRound(E(1)));
+                long long v = StatementCount(E(1));
                 if (v < 3 || v > 10)
                     break;
                 auto* p = new tagADPOLYGON;
@@ -776,7 +785,7 @@ bool tagAPMACRO::Evaluate(CGraphic& graphic, double* values, bool metric)
             }
             case AMP_MOIRE: {
                 double cx = E(1), cy = E(2), D = E(3), thick = E(4), gap = E(5);
-                long long rings = static_cast<long long>(MacroRound(E(6)));
+                long long rings = StatementCount(E(6));
                 double ct = E(7), cl = E(8), r = E(9);
                 if (D < 0)
                     break;

@@ -129,6 +129,23 @@ TEST_F(MacroTest, IntrinsicDropsZeroCircles)
     EXPECT_EQ(g.GetCount(), 0);
 }
 
+// A polygon vertex count no integer holds is refused like any count out of range; a moire takes
+// the rings its diameter allows.
+TEST_F(MacroTest, HugeCountsAreBounded)
+{
+    const std::string huge = "1" + std::string(46, '0');
+    tagAPMACRO polygon;
+    ASSERT_NE(polygon.AddPrimitive("5,1,$1,0,0,1,0"), nullptr);
+    CGraphic g;
+    polygon.EvaluateWithText(g, huge, false);
+    EXPECT_EQ(g.GetCount(), 0);
+    tagAPMACRO moire;
+    ASSERT_NE(moire.AddPrimitive("6,0,0,1,0.1,0.1,$1,0.01,1.2,0"), nullptr);
+    CGraphic rings;
+    moire.EvaluateWithText(rings, huge, false);
+    EXPECT_GT(rings.GetCount(), 0);
+}
+
 TEST_F(MacroTest, ToolCommentsSetDiameterAndCode)
 {
     tagAPMACRO m;
