@@ -55,6 +55,5 @@ tagFRAMESTATE CurrentFrameState()
     s.unitsName = GetUnitsName();
     s.currentFolder = CurrentFolder();
     s.message = GetPromptLine();
-    s.clipboardHasDesign = ClipboardHasDesign();
     return s;
 }

@@ -18,10 +18,19 @@ int CWindowSide::DesktopWidth() const
     return screen ? screen->geometry().width() : 0;
 }
 
+CWindowSide::CWindowSide(CFrameStatusBar& status) : m_status(status)
+{
+    if (const QClipboard* clipboard = QGuiApplication::clipboard())
+        QObject::connect(clipboard, &QClipboard::dataChanged, &m_status, [this] { m_clipboard.reset(); });
+}
+
 std::string CWindowSide::ClipboardText()
 {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard ? clipboard->text().toStdString() : std::string();
+    if (!m_clipboard) {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        m_clipboard = clipboard ? clipboard->text().toStdString() : std::string();
+    }
+    return *m_clipboard;
 }
 
 void CWindowSide::ShowLogAlert(LOGENTRYTYPE type) { SetLogAlert(static_cast<int>(type)); }

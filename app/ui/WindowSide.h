@@ -2,13 +2,16 @@
 // the busy light around message boxes, the desktop's width, the clipboard's text and the log alert.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "app/ServicePorts.h"
 
 class CFrameStatusBar;
 
 class CWindowSide final : public IWindowSide {
 public:
-    explicit CWindowSide(CFrameStatusBar& status) : m_status(status) {}
+    explicit CWindowSide(CFrameStatusBar& status);
 
     void CloseSplash() override;
     bool DrawingWindowExists() const override { return true; }
@@ -23,4 +26,7 @@ public:
 
 private:
     CFrameStatusBar& m_status;
+    // The clipboard's text, read again only after the clipboard changed: the window asks on every
+    // idle pass, and another program's clipboard may be slow to answer.
+    std::optional<std::string> m_clipboard;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -355,5 +356,21 @@ TEST_F(MainFrameTest, TheTabFontIsNinePointSegoeOnlyAtNinetySixDpi)
         EXPECT_EQ(f.family().toStdString(), c.family);
         EXPECT_EQ(f.pointSize(), c.points);
         EXPECT_EQ(f.weight(), QFont::Normal);
+    }
+}
+
+TEST_F(MainFrameTest, PasteFollowsTheClipboardAsItChanges)
+{
+    GetDesignEnv().DesignLoaded = 1;
+    QAction* paste = m_frame->MenuAction(kMenuEditPaste);
+    ASSERT_NE(paste, nullptr);
+    const struct {
+        const char* text;
+        bool enabled;
+    } cases[] = {{"$Header\r\nVersion 16.9\r\n", true}, {"plain words", false}, {"$Header", true}, {"", false}};
+    for (const auto& c : cases) {
+        QApplication::clipboard()->setText(QString::fromLatin1(c.text));
+        m_frame->UpdateFrame();
+        EXPECT_EQ(paste->isEnabled(), c.enabled) << c.text;
     }
 }
