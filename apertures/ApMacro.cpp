@@ -445,6 +445,9 @@ tagAPPRIM* tagAPMACRO::AddPrimitive(std::string_view statement)
             return nullptr;
         }
         code = (c == 2) ? AMP_LINE : static_cast<int>(std::clamp<long long>(c, -1, 1000));
+        // 127 is only how a "$" statement is kept, never a primitive code of a file
+        if (code == AMP_VARIABLE)
+            code = -1;
     }
     rec.code = code;
     const size_t T = tok.size();

@@ -104,6 +104,7 @@ TEST_F(MacroTest, StatementTokenRules)
     EXPECT_EQ(m.prims.back().code, AMP_LINE);  // code 2 is read as 20
     EXPECT_NE(m.AddPrimitive("1,,1,0.1,,0,0"), nullptr);  // empty fields are skipped
     EXPECT_EQ(m.AddPrimitive("9,1,2,3"), nullptr);  // unknown code
+    EXPECT_EQ(m.AddPrimitive("127 0,1"), nullptr);  // the variable statement's own code is no primitive
     tagAPPRIM* v = m.AddPrimitive("$4=$1X$5*");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->code, AMP_VARIABLE);
