@@ -1,6 +1,7 @@
 #include "apertures/ApMacro.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <new>
 
@@ -339,7 +340,18 @@ std::string ExpressionToText(const tagAPEXPR& e, bool metric)
     auto operand = [&](int var, double c) {
         if (var >= 0)
             return "$" + apnum::Dec(var + 1);
-        return apnum::Trimmed(metric ? c * 25.4 : c);
+        const double v = metric ? c * 25.4 : c;
+        std::string text = apnum::Trimmed(v);
+        if (text.size() > 32) {
+            // far beyond any board: the shortest form that reads back, within a token's length
+            char buf[40];
+            const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+            text.assign(buf, r.ptr);
+            const size_t plus = text.find("e+");
+            if (plus != std::string::npos)
+                text.erase(plus + 1, 1);
+        }
+        return text;
     };
     s += operand(e.leftVar, e.leftConst);
     if (e.rightVar >= 0 || e.rightConst != 0 || e.op != '+') {

@@ -147,6 +147,20 @@ TEST_F(MacroTest, HugeCountsAreBounded)
     EXPECT_GT(rings.GetCount(), 0);
 }
 
+// A value far beyond any board is written in a form short enough to read back as the same value.
+TEST_F(MacroTest, HugeValuesAreWrittenShortEnoughToReadBack)
+{
+    tagAPMACRO m;
+    ASSERT_NE(m.AddPrimitive("1,1,-5E251,0,0"), nullptr);
+    std::string text;
+    m.WriteText([&](const std::string& line) { text += line; }, nullptr, false);
+    EXPECT_EQ(text, "1,1,-5e251,0,0*\n");
+    tagAPMACRO again;
+    ASSERT_NE(again.AddPrimitive(text.substr(0, text.size() - 2)), nullptr);
+    double vars[kMacroVarCount] = {};
+    EXPECT_DOUBLE_EQ(EvaluateExpression(again.prims[0].params[1], vars), -5e251);
+}
+
 TEST_F(MacroTest, ToolCommentsSetDiameterAndCode)
 {
     tagAPMACRO m;
