@@ -39,20 +39,8 @@ constexpr const char* kSupportSite = "https://www.pradelix.example/support";
 // A string table announces at most this many entries; the reader keeps only what it reads.
 constexpr long kMaxStringCount = 100'000'000;
 
-std::string_view TrimView(std::string_view t)
-{
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-        t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
-        t.remove_suffix(1);
-    return t;
-}
-
-bool IsEndLine(std::string_view t)
-{
-    t = TrimView(t);
-    return t.size() >= 4 && SameNoCase(t.substr(0, 4), "$End");
-}
+using designtext::IsEndLine;
+std::string_view TrimView(std::string_view t) { return designtext::Trim(t); }
 
 // Sections whose content holds "$" blocks of its own, each closed by "$End".
 bool IsNestedSection(std::string_view name)

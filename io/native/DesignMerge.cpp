@@ -56,20 +56,8 @@ tagMERGESTATE& MergeState()
     return *state;
 }
 
-std::string_view TrimView(std::string_view t)
-{
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-        t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
-        t.remove_suffix(1);
-    return t;
-}
-
-bool IsEndLine(std::string_view t)
-{
-    t = TrimView(t);
-    return t.size() >= 4 && SameNoCase(t.substr(0, 4), "$End");
-}
+using designtext::IsEndLine;
+std::string_view TrimView(std::string_view t) { return designtext::Trim(t); }
 
 // The first word of a section line ("$LayerData" of "$LayerData 2").
 std::string_view SectionName(std::string_view t)

@@ -13,6 +13,7 @@
 #include "app/LogList.h"
 #include "app/Messages.h"
 #include "app/Units.h"
+#include "core/AsciiText.h"
 #include "core/StringTable.h"
 #include "io/native/DesignContext.h"
 #include "layers/Layer.h"
@@ -39,6 +40,12 @@ std::string_view Trim(std::string_view t)
     while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
         t.remove_suffix(1);
     return t;
+}
+
+bool IsEndLine(std::string_view t)
+{
+    t = Trim(t);
+    return t.size() >= 4 && SameNoCase(t.substr(0, 4), "$End");
 }
 
 std::string_view NextWord(std::string_view& t)

@@ -22,6 +22,8 @@ class CPropertyList;
 // return), the next blank-separated word, and a decimal number.
 namespace designtext {
 std::string_view Trim(std::string_view t);
+// A section's end line: "$End" (any case) at its start, blanks around it allowed.
+bool IsEndLine(std::string_view t);
 std::string_view NextWord(std::string_view& t);
 bool ParseDecimal(std::string_view text, long& value);
 }  // namespace designtext
