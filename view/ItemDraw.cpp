@@ -141,7 +141,9 @@ void StrokeTo(CDrawPort& dc, int x, int y, CAperture* ap)
     const int ex = squared ? hw : 0, ey = squared ? hh : 0;
     const int vh = squared ? hh : hw;  // the stroke's half extent across a horizontal run
     const tagPRINTSTATE& print = PrintState();
-    if (print.printing && !Sketch() && !squared && hw < 50) {
+    // The printer's round pen would cap the ends; a primitive with plain ends (a square flash's
+    // bar) keeps the rectangle it gets on screen.
+    if (print.printing && !Sketch() && !squared && s.roundEnds && hw < 50) {
         DrawPen pen = dc.GetPen();
         const DrawPen old = pen;
         pen.width = 2 * hw + 1;

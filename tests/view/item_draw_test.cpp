@@ -218,3 +218,49 @@ TEST_F(ItemDrawTest, FlashesOfTheCacheMatchDirectFlashes)
         }
     }
 }
+
+// A square flash covers the same square in print as on screen: its bar has plain ends, so the
+// printer's round pen must not cap it half a width further on each side.
+TEST_F(ItemDrawTest, PrintedSquareFlashesKeepTheirScreenShape)
+{
+    struct Box {
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        bool operator==(const Box&) const = default;
+    };
+    auto bounds = [](const CRecordingDrawPort& p) {
+        Box b;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (p.Pixel(x, y) == kGreen) {
+                    b.left = std::min(b.left, x);
+                    b.top = std::min(b.top, y);
+                    b.right = std::max(b.right, x);
+                    b.bottom = std::max(b.bottom, y);
+                }
+        return b;
+    };
+    CLayer* l = Layer(1, kIndexGreen);
+    for (int side : {12000, 20000, 26000}) {
+        Define(13, ApShapeSquare, side);
+        CAperture* ap = m_apertures->GetAperture(13);
+        CRecordingDrawPort screen(64, 64, 0), printed(64, 64, 0);
+        for (CRecordingDrawPort* p : {&screen, &printed}) {
+            const bool print = p == &printed;
+            ResetPenCache();
+            ReleaseFlashBitmaps();
+            SelectPenAndBrush(*p, kPairFlash, kIndexGreen, BrushSolid);
+            p->SetRop(RopCopyPen);
+            PrintState().printing = print;
+            ASSERT_TRUE(OpenFlashCache(*p));
+            FlashAt(*p, CPoint(31, 32), TPt<int>(31000, 31000), ap, l, false, false, kIndexGreen, RopCopyPen, 1,
+                    nullptr, false);
+            CloseFlashCache();
+            PrintState().printing = false;
+        }
+        const Box s = bounds(screen), q = bounds(printed);
+        EXPECT_EQ(s.right - s.left, s.bottom - s.top) << side;
+        EXPECT_EQ(q.right - q.left, q.bottom - q.top) << side;
+        EXPECT_EQ(s, q) << side;
+        EXPECT_EQ(screen.CountPixels(kGreen), printed.CountPixels(kGreen)) << side;
+    }
+}
