@@ -5,12 +5,15 @@
 #include <cmath>
 #include <memory>
 
+#include "app/AbortCheck.h"
 #include "app/Env.h"
+#include "core/Exceptions.h"
 #include "layers/LayerSet.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "nc/DrillData.h"
 #include "nc/DrillHoles.h"
 #include "nc/NcItemKinds.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -140,6 +143,31 @@ TEST_F(DrillHolesTest, HoleWithoutToolAddsADisc)
     EXPECT_EQ(Voids(*list), 0);
     EXPECT_NEAR(list->Area(), 8e6 + kPi * r * r, 0.005 * kPi * r * r);
     EXPECT_EQ(list->BBox(), CZandroRect(-1000, -r, 10000 + r, r));
+}
+
+TEST_F(DrillHolesTest, ConfirmedAbortLeavesNoGraph)
+{
+    tagNETLIST_SETTINGS settings;
+    settings.DrillLayer = 3;
+    CDrillData data(m_table);
+    data.optionB = true;
+    ASSERT_EQ(data.Build(&settings), 2);
+
+    // No polling thread: the test polls once itself.
+    SetAbortThreadStarter([](std::function<void()>) { return true; });
+    BeginAbortCheck(true);
+    PressEscape();
+    AbortPollOnce();
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushAnswer(IdYes);
+    auto list = Pad();
+    EXPECT_THROW(AddDrillHoles(0, data, *list), CCommandAbortException);
+    EndAbortCheck(true);
+    SetAbortThreadStarter(nullptr);
+    EXPECT_EQ(list->GetEdgeTree(), nullptr);
+    EXPECT_EQ(list->GetNodeTree(), nullptr);
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text, "Abort?");
 }
 
 }  // namespace
