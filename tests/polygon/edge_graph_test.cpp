@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/Exceptions.h"
@@ -377,6 +378,37 @@ TEST(ZandroFracture, TJunctionNearAnEndMergesTheShortPiece)
     // The 12-unit piece collapsed: its nodes are one.
     for (CZandroEdge* e : g.All())
         EXPECT_GE(e->DistSt2End(), 20.0);
+}
+
+TEST(ZandroFracture, RoundEdgesRunTheWayAsked)
+{
+    // Each quarter arc from its start axis point to the next one in the circle's direction.
+    struct Case {
+        bool cw;
+        std::pair<double, double> next[4][2];
+    } cases[] = {
+        {false, {{{1000, 0}, {0, 1000}}, {{0, 1000}, {-1000, 0}}, {{-1000, 0}, {0, -1000}}, {{0, -1000}, {1000, 0}}}},
+        {true, {{{1000, 0}, {0, -1000}}, {{0, -1000}, {-1000, 0}}, {{-1000, 0}, {0, 1000}}, {{0, 1000}, {1000, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cw);
+        G g;
+        g.edges->AddRoundEdgesWithIntersect(DP(0.0, 0.0), 1000.0, c.cw);
+        const std::vector<CZandroEdge*> all = g.All();
+        ASSERT_EQ(all.size(), 4u);
+        for (const auto& step : c.next) {
+            CZandroNode* from = g.N(step[0].first, step[0].second);
+            CZandroNode* to = g.N(step[1].first, step[1].second);
+            int found = 0;
+            for (CZandroEdge* e : all)
+                if (e->GetStart() == from) {
+                    ++found;
+                    EXPECT_EQ(e->GetEnd(), to);
+                    EXPECT_EQ(e->IsCW(), c.cw);
+                }
+            EXPECT_EQ(found, 1);
+        }
+    }
 }
 
 TEST(ZandroFracture, RoundEdgesAndOutsideEdges)
