@@ -67,6 +67,10 @@ inline size_t ReadDouble(std::string_view text, double& out)
     const char* p = b;
     if (p < e && *p == '+')
         ++p;  // from_chars refuses a plus sign
+    // digits or a point must follow the sign: "inf" and "nan" are no numbers of any file
+    const char* q = p < e && *p == '-' ? p + 1 : p;
+    if (q >= e || !((*q >= '0' && *q <= '9') || *q == '.'))
+        return 0;
     auto r = std::from_chars(p, e, out, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
         // too large or too small: keep a finite, signed value

@@ -105,6 +105,8 @@ TEST_F(MacroTest, StatementTokenRules)
     EXPECT_NE(m.AddPrimitive("1,,1,0.1,,0,0"), nullptr);  // empty fields are skipped
     EXPECT_EQ(m.AddPrimitive("9,1,2,3"), nullptr);  // unknown code
     EXPECT_EQ(m.AddPrimitive("127 0,1"), nullptr);  // the variable statement's own code is no primitive
+    EXPECT_EQ(m.AddPrimitive("1,1,nan,0,0"), nullptr);  // no number
+    EXPECT_EQ(m.AddPrimitive("$1=$2+inf"), nullptr);
     tagAPPRIM* v = m.AddPrimitive("$4=$1X$5*");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->code, AMP_VARIABLE);
