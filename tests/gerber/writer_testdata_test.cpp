@@ -3,6 +3,7 @@
 // the same order, with the same aperture shapes, within one output unit; virtual panels come back
 // as virtual panels.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -12,9 +13,12 @@
 #include "ReaderFixture.h"
 #include "apertures/Aperture.h"
 #include "app/Env.h"
+#include "fab/LayerPolys.h"
 #include "fab/PolyItemConvert.h"
+#include "fab/PolyMeasures.h"
 #include "io/gerber/GerberOutput.h"
 #include "io/gerber/GerberWriter.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/ArcItem.h"
 #include "model/ItemPolygons.h"
 #include "model/PolyItem.h"
@@ -41,6 +45,8 @@ bool KnownArcRefit(const std::string& relative, size_t item)
 
 // Larger files only take longer: the walk keeps the suite's time sane.
 constexpr std::uintmax_t kMaxBytes = 512 * 1024;
+// Flattening costs more than the item walk.
+constexpr std::uintmax_t kMaxFlatBytes = 16 * 1024;
 
 struct tagSEEN {
     int type = 0;
@@ -133,14 +139,92 @@ bool AtTheEdge(const std::vector<tagSEEN>& items)
     return false;
 }
 
+// Each non-empty layer of the design flattened through the band route, in layer order.
+std::vector<std::unique_ptr<CZandroPolyList>> FlattenLayers(CLayerTable& design)
+{
+    SetItemPolygons(&ProgramItemPolygons());
+    std::vector<std::unique_ptr<CZandroPolyList>> out;
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* l = design.GetLayer(n);
+        if (!l || l->IsEmpty(true))
+            continue;
+        out.push_back(MakePolyList(*l, PolyListMode{}, true, 0));
+    }
+    SetItemPolygons(nullptr);
+    return out;
+}
+
+// Why the two flattened layers differ by more than the output grid; empty when they agree.
+std::string FlatDifference(const CZandroPolyList* a, const CZandroPolyList* b, int unit)
+{
+    const bool emptyA = !a || a->IsEmpty();
+    const bool emptyB = !b || b->IsEmpty();
+    if (emptyA && emptyB)
+        return {};
+    if (emptyA != emptyB)
+        return emptyA ? "nothing became something" : "the layer vanished";
+    std::unique_ptr<CZandroPolyList> x(a->XOR(b, 3));
+    if (!x || x->IsEmpty() || x->Area() == 0)
+        return {};
+    if (IsEquivalentWithin(a, b, unit))
+        return {};
+    const CZandroRect box = x->BBox();
+    return "XOR area " + std::to_string(std::fabs(x->Area())) + " in (" + std::to_string(box.minX) + "," +
+        std::to_string(box.minY) + ")-(" + std::to_string(box.maxX) + "," + std::to_string(box.maxY) + ")";
+}
+
+// The virtual panel of each non-empty layer, in layer order: columns, rows and the steps; zeros
+// for a layer outside any panel.
+std::vector<std::array<int, 4>> LayerPanels(CLayerTable& design)
+{
+    const tagDESIGNENV& env = GetDesignEnv();
+    std::vector<std::array<int, 4>> out;
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* l = design.GetLayer(n);
+        if (!l || l->IsEmpty(true))
+            continue;
+        std::array<int, 4> panel{};
+        if (l->Virtual > 0 && l->Virtual <= env.PanelCount && l->Virtual < static_cast<int>(env.Panels.size())) {
+            const tagPANEL& p = env.Panels[static_cast<size_t>(l->Virtual)];
+            panel = {p.Columns, p.Rows, p.ImageSpacingX, p.ImageSpacingY};
+        }
+        out.push_back(panel);
+    }
+    return out;
+}
+
+// A file with step-and-repeat blocks.
+bool HasStepAndRepeat(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find("%SR") != std::string::npos;
+}
+
+// The writer's format for a file read in the given format: its units and digits (at most 6).
+tagFILEFORMAT OutputFormatFor(const tagFILEFORMAT& read)
+{
+    tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
+    out.dialect = kDialectRS274X;
+    out.metric = read.metric;
+    out.integerDigits = std::clamp(read.integerDigits, 1, 6);
+    out.decimalDigits = std::clamp(read.decimalDigits, 0, 6);
+    out.zeroSuppression = kZeroLeading;
+    out.mode = kModeAbsolute;
+    out.formatFlags = 0;
+    out.comments = 0;
+    out.SetTerminator("*\r\n");
+    return out;
+}
+
 class GerberRoundTripTest : public GerberReaderTest {
 protected:
     // Reads the file onto layer 0 of a fresh design; 1 when read to its end.
-    int ReadFile(const std::string& path)
+    int ReadFile(const std::string& path, bool flattenSR)
     {
         TearDown();
         SetUp();
-        format->SetFlag(kFmtFlattenSR, false);
+        format->SetFlag(kFmtFlattenSR, flattenSR);
         CGerberReader r;
         CLayer* l = Layer();
         l->importFormat = format;
@@ -149,6 +233,101 @@ protected:
         if (!source)
             return 0;
         return r.Read(*source, l, nullptr, false, 0, path);
+    }
+
+    // Each layer the read made goes to a file of its own; the files in layer order.
+    std::vector<std::string> WriteLayers(tagFILEFORMAT out)
+    {
+        std::vector<std::string> written;
+        for (int n = 0; n < Design().GetCount(); ++n) {
+            CLayer* l = Design().GetLayer(n);
+            if (!l || l->IsEmpty(true))
+                continue;
+            const std::string path = Folder() + "/rt" + std::to_string(n) + ".gbr";
+            CGerberWriter writer(out);
+            EXPECT_TRUE(writer.WriteGerberLayer(Design(), n, path)) << path;
+            written.push_back(path);
+        }
+        return written;
+    }
+
+    // Every file of the test data up to the size that reads to its end goes round; the files whose
+    // flattened layers differ beyond the output grid, with why.
+    // Without flattening only files with step-and-repeat go round, and their virtual panels must
+    // come back the same.
+    std::vector<std::string> FlatRoundTrips(bool flattenSR, std::uintmax_t maxBytes, int& compared)
+    {
+        std::vector<std::string> differing;
+        const fs::path root = Root();
+        std::vector<fs::path> files;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file() && e.file_size() <= maxBytes && (flattenSR || HasStepAndRepeat(e.path())))
+                files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& p : files) {
+            SCOPED_TRACE(p.string());
+            if (ReadFile(p.string(), flattenSR) != 1)
+                continue;
+            const tagFILEFORMAT& read = *Layer()->importFormat;
+            if (read.dialect != kDialectRS274X || AtTheEdge(Collect(Design())))
+                continue;
+            const tagFILEFORMAT out = OutputFormatFor(read);
+            const int unit = static_cast<int>(std::ceil(OutputResolution(out.IsMetric(), out.decimalDigits)));
+            const std::vector<std::unique_ptr<CZandroPolyList>> before = FlattenLayers(Design());
+            if (before.empty())
+                continue;
+            const std::vector<std::array<int, 4>> panelsBefore = LayerPanels(Design());
+            const std::vector<std::string> written = WriteLayers(out);
+            if (!ReadBack(written, flattenSR))
+                continue;
+            const std::vector<std::unique_ptr<CZandroPolyList>> after = FlattenLayers(Design());
+            const std::vector<std::array<int, 4>> panelsAfter = LayerPanels(Design());
+            ++compared;
+            const std::string name = p.lexically_relative(root).string();
+            for (size_t k = 0; k < panelsBefore.size() && k < panelsAfter.size(); ++k) {
+                const std::array<int, 4>& x = panelsBefore[k];
+                const std::array<int, 4>& y = panelsAfter[k];
+                if (x[0] != y[0] || x[1] != y[1] || std::abs(x[2] - y[2]) > unit || std::abs(x[3] - y[3]) > unit)
+                    differing.push_back(name + " layer " + std::to_string(k) + ": panel " + std::to_string(x[0]) +
+                                        "x" + std::to_string(x[1]) + " became " + std::to_string(y[0]) + "x" +
+                                        std::to_string(y[1]));
+            }
+            if (before.size() != after.size()) {
+                differing.push_back(name + ": " + std::to_string(before.size()) + " layers became " +
+                                    std::to_string(after.size()));
+                continue;
+            }
+            for (size_t k = 0; k < before.size(); ++k) {
+                const std::string why = FlatDifference(before[k].get(), after[k].get(), unit);
+                if (!why.empty())
+                    differing.push_back(name + " layer " + std::to_string(k) + ": " + why);
+            }
+        }
+        return differing;
+    }
+
+    // The written files, each onto a free layer of a fresh design; false when one fails to read.
+    bool ReadBack(const std::vector<std::string>& written, bool flattenSR)
+    {
+        TearDown();
+        SetUp();
+        format->SetFlag(kFmtFlattenSR, flattenSR);
+        for (const std::string& path : written) {
+            CLayer* l = Design().GetFreeLayer(true);
+            if (!l)
+                return false;
+            if (!l->HasStorage())
+                l->Init(false);
+            l->importFormat = format;
+            l->SetFile(path.c_str());
+            CGerberReader r;
+            std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(path);
+            if (!source || r.Read(*source, l, nullptr, false, 0, path) != 1) {
+                ADD_FAILURE() << path << " does not read back";
+                return false;
+            }
+        }
+        return true;
     }
 };
 
@@ -166,7 +345,7 @@ TEST_F(GerberRoundTripTest, SharedTestDataReadsBackAsWritten)
     std::vector<std::string> differing;
     for (const fs::path& p : files) {
         SCOPED_TRACE(p.string());
-        if (ReadFile(p.string()) != 1)
+        if (ReadFile(p.string(), false) != 1)
             continue;
         const std::vector<tagSEEN> before = Collect(Design());
         if (before.empty() || AtTheEdge(before))
@@ -174,45 +353,12 @@ TEST_F(GerberRoundTripTest, SharedTestDataReadsBackAsWritten)
         const tagFILEFORMAT& read = *Layer()->importFormat;
         if (read.dialect != kDialectRS274X)
             continue;
-        tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
-        out.dialect = kDialectRS274X;
-        out.metric = read.metric;
-        out.integerDigits = std::clamp(read.integerDigits, 1, 6);
-        out.decimalDigits = std::clamp(read.decimalDigits, 0, 6);
-        out.zeroSuppression = kZeroLeading;
-        out.mode = kModeAbsolute;
-        out.formatFlags = 0;
-        out.comments = 0;
-        out.SetTerminator("*\r\n");
+        const tagFILEFORMAT out = OutputFormatFor(read);
         const double unit = OutputResolution(out.IsMetric(), out.decimalDigits);
         const int tolerance = static_cast<int>(std::ceil(unit)) + 1;
 
-        // Each layer the read made goes to a file of its own.
-        std::vector<std::string> written;
-        for (int n = 0; n < Design().GetCount(); ++n) {
-            CLayer* l = Design().GetLayer(n);
-            if (!l || l->IsEmpty(true))
-                continue;
-            const std::string path = Folder() + "/rt" + std::to_string(n) + ".gbr";
-            CGerberWriter writer(out);
-            ASSERT_TRUE(writer.WriteGerberLayer(Design(), n, path));
-            written.push_back(path);
-        }
-        TearDown();
-        SetUp();
-        format->SetFlag(kFmtFlattenSR, false);
-        for (size_t k = 0; k < written.size(); ++k) {
-            CLayer* l = Design().GetFreeLayer(true);
-            ASSERT_NE(nullptr, l);
-            if (!l->HasStorage())
-                l->Init(false);
-            l->importFormat = format;
-            l->SetFile(written[k].c_str());
-            CGerberReader r;
-            std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(written[k]);
-            ASSERT_NE(nullptr, source);
-            ASSERT_EQ(1, r.Read(*source, l, nullptr, false, 0, written[k])) << written[k];
-        }
+        const std::vector<std::string> written = WriteLayers(out);
+        ASSERT_TRUE(ReadBack(written, false));
         const std::vector<tagSEEN> after = Collect(Design());
         ++compared;
         auto within = [](const TPt<int>& x, const TPt<int>& y, int t) {
@@ -256,6 +402,36 @@ TEST_F(GerberRoundTripTest, SharedTestDataReadsBackAsWritten)
     for (const std::string& d : differing)
         list += "\n  " + d;
     EXPECT_TRUE(differing.empty()) << differing.size() << " of " << compared << " files differ:" << list;
+}
+
+// Flattened layers, step-and-repeat read as items: the XOR of each layer before and after the
+// round trip is empty, or empty once shrunk by one output unit where the writer rounds.
+TEST_F(GerberRoundTripTest, SharedTestDataFlattensAlikeAfterRoundTrip)
+{
+    if (!fs::is_directory(Root()))
+        GTEST_SKIP() << "no shared test data at " << Root();
+    int compared = 0;
+    const std::vector<std::string> differing = FlatRoundTrips(true, kMaxFlatBytes, compared);
+    EXPECT_GT(compared, 0);
+    std::string list;
+    for (const std::string& d : differing)
+        list += "\n  " + d;
+    EXPECT_TRUE(differing.empty()) << differing.size() << " layers differ in " << compared << " files:" << list;
+}
+
+// Step-and-repeat read as virtual panels: the same panels come back and each panel's base image
+// flattens alike after the round trip.
+TEST_F(GerberRoundTripTest, SharedTestDataPanelImagesFlattenAlikeAfterRoundTrip)
+{
+    if (!fs::is_directory(Root()))
+        GTEST_SKIP() << "no shared test data at " << Root();
+    int compared = 0;
+    const std::vector<std::string> differing = FlatRoundTrips(false, kMaxBytes, compared);
+    EXPECT_GT(compared, 0);
+    std::string list;
+    for (const std::string& d : differing)
+        list += "\n  " + d;
+    EXPECT_TRUE(differing.empty()) << differing.size() << " layers differ in " << compared << " files:" << list;
 }
 
 }  // namespace
