@@ -95,6 +95,12 @@ TEST_F(DrillHolesTest, HolesSpanningTheLayerCutThePad)
         EXPECT_EQ(list->GetEdgeTree(), nullptr);
         EXPECT_EQ(list->BBox(), CZandroRect(-1000, -1000, 3000, 1000));
     }
+
+    // Tool holes only cut: without copper they leave nothing.
+    CZandroPolyList empty;
+    AddDrillHoles(1, data, empty);
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_EQ(empty.GetEdgeTree(), nullptr);
 }
 
 TEST_F(DrillHolesTest, ListWithoutSpanningHoleIsUnchanged)
