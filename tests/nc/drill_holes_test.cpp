@@ -2,6 +2,7 @@
 // cut the pad, the others leave it alone.
 #include "NcLayerFixture.h"
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -149,6 +150,31 @@ TEST_F(DrillHolesTest, HoleWithoutToolAddsADisc)
     EXPECT_EQ(Voids(*list), 0);
     EXPECT_NEAR(list->Area(), 8e6 + kPi * r * r, 0.005 * kPi * r * r);
     EXPECT_EQ(list->BBox(), CZandroRect(-1000, -r, 10000 + r, r));
+}
+
+TEST_F(DrillHolesTest, HoleOfTheLargestSize)
+{
+    // A hole of the largest size, over the pad or far off, is cut without overflow.
+    tagNETLIST_SETTINGS settings;
+    settings.DrillLayer = 3;
+    CDrillData data(m_table);
+    data.optionB = true;
+    ASSERT_EQ(data.Build(&settings), 2);
+    tagDRILLREC& hole = data.GetEntry(0)->points.at(0);
+    hole.size = INT_MAX;
+    struct Case {
+        TPt<int> at;
+        int polys;
+    } cases[] = {{TPt<int>(0, 0), 0}, {TPt<int>(INT_MAX - 5, INT_MIN + 5), 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.polys);
+        hole.pt = c.at;
+        auto list = Pad();
+        AddDrillHoles(0, data, *list);
+        EXPECT_EQ(list->NumPolys(), c.polys);
+        EXPECT_NEAR(list->Area(), c.polys * 8e6, 1.0);
+        EXPECT_EQ(list->GetEdgeTree(), nullptr);
+    }
 }
 
 TEST_F(DrillHolesTest, ConfirmedAbortLeavesNoGraph)
