@@ -44,6 +44,10 @@ struct tagTABVIEWINFO {
     int crossHairX = 0, crossHairY = 0;
 };
 
+// The frame's two fixed tabs: their records are never written to a view-tab file.
+inline constexpr const char* kLogViewTabName = "Log";
+inline constexpr const char* kMainViewTabName = "Main";
+
 // The main frame's side of the tabs: it makes a view (and its tab) for a loaded record. Without
 // one installed a record without a window is made, so a loaded file still saves whole.
 class IViewTabFrame {

@@ -30,6 +30,7 @@
 #include "io/convert/ApListConverter.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
+#include "io/native/DesignFile.h"
 #include "io/native/NativeFormat.h"
 #include "layers/ApertureItems.h"
 #include "layers/AppDesignTables.h"
@@ -52,9 +53,20 @@
 #include "view/ItemDraw.h"
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
+#include "view/ViewTabs.h"
 #include "view/ViewWindow.h"
 
 namespace {
+
+// A design's view tabs follow its file: loaded after it is read, written after it is saved.
+class CDesignViewTabFiles final : public IDesignViewTabs {
+public:
+    void DesignOpened(std::uint32_t designId) override { AutoLoadViewTabs(designId, GetLayerTable()); }
+    void DesignSaved(std::uint32_t designId) override
+    {
+        SaveViewTabFile(designId, kMainViewTabName, kLogViewTabName, GetLayerTable());
+    }
+};
 
 CProgramMacroShell& ProgramMacroShell()
 {
@@ -125,6 +137,8 @@ void InstallAll()
     // Items draw themselves through the view; item scans narrow the view's draw limits.
     SetItemDrawing(&ViewItemDrawing());
     SetViewState(&ViewDrawLimits());
+    static CDesignViewTabFiles viewTabFiles;
+    SetDesignViewTabs(&viewTabFiles);
     // The drawing window's input: the view's own handler unless a command installed one; its keys
     // go to the hot keys, its zoom and pan are the view operations of the dispatcher.
     SetViewCommandHost(&ProgramViewCommands());

@@ -20,6 +20,7 @@
 #include "app/ServicePorts.h"
 #include "app/StatusServices.h"
 #include "core/AsciiText.h"
+#include "core/Port.h"
 #include "core/StringTable.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignHeader.h"
@@ -33,6 +34,13 @@
 #include "platform/AtomicFile.h"
 
 namespace {
+
+class CNoDesignViewTabs final : public IDesignViewTabs {
+public:
+    void DesignOpened(std::uint32_t) override {}
+    void DesignSaved(std::uint32_t) override {}
+};
+constinit TPort<IDesignViewTabs, CNoDesignViewTabs> viewTabsPort;
 
 constexpr const char* kProgram = "Pradelix";
 constexpr const char* kSupportSite = "https://www.pradelix.example/support";
@@ -193,6 +201,8 @@ public:
         }
         Close();
         table.RefreshAllLayers(true);
+        if (!m_quiet)
+            DesignViewTabs().DesignOpened(GetEnvironment().DesignID);
         if (!m_quiet && !m_ctx.IsImported())
             AddTimedLogLine("Open successful.", LOG_INFORMATION);
         GetEnvironment().Design().Modified = 0;
@@ -747,6 +757,7 @@ bool SaveDesign(CDesignFileContext& ctx, const std::string& path, SaveKind kind)
     if (kind == SaveKind::Design) {
         ctx.path = path;
         GetEnvironment().Design().Modified = 0;
+        DesignViewTabs().DesignSaved(GetEnvironment().DesignID);
     } else {
         GetEnvironment().Design().Modified = wasModified;
     }
@@ -756,6 +767,12 @@ bool SaveDesign(CDesignFileContext& ctx, const std::string& path, SaveKind kind)
     return !conditions;
 }
 }  // namespace
+
+IDesignViewTabs::~IDesignViewTabs() = default;
+
+void SetDesignViewTabs(IDesignViewTabs* tabs) { viewTabsPort.Install(tabs); }
+
+IDesignViewTabs& DesignViewTabs() { return viewTabsPort.Get(); }
 
 bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path)
 {

@@ -4,11 +4,24 @@
 // file in the target's folder and renames it over the target only when it is complete.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 class CDesignFileContext;
 class CLayerTable;
+
+// The view tabs kept beside a design (a file named after its id): the views load them when a
+// design file was read and write them when it was saved. Nothing happens while none is installed.
+class IDesignViewTabs {
+public:
+    virtual ~IDesignViewTabs();
+    virtual void DesignOpened(std::uint32_t designId) = 0;
+    // The current view goes into its tab first.
+    virtual void DesignSaved(std::uint32_t designId) = 0;
+};
+void SetDesignViewTabs(IDesignViewTabs* tabs);
+IDesignViewTabs& DesignViewTabs();
 
 // Reads the file into the context's table: 1 read, 0 not (logged and, where the user should
 // see it, shown). Unless the design is imported, the lock is taken (Opening in read-only mode
@@ -16,13 +29,14 @@ class CLayerTable;
 int ReadDesignFile(CDesignFileContext& ctx, const std::string& path);
 
 // Reads a design from text in memory (the fuzz target and the tests); no lock, no log of the
-// opening.
+// opening, no view tabs.
 int ReadDesignText(CDesignFileContext& ctx, std::string text);
 
 // The whole file as text (the header's Created from the program's clock).
 std::string DesignFileText(CDesignFileContext& ctx);
 
-// Saves the context's design to the path: true only for "Save successful.". A target named
+// Saves the context's design to the path: true only for "Save successful.", after which the
+// design's view tabs are written (not for an export's copy). A target named
 // ".bxd" (any case) asks first whether to save in the sibling product's form.
 bool SaveDesignFile(CDesignFileContext& ctx, const std::string& path);
 

@@ -686,3 +686,30 @@ TEST_F(DesignFileTest, ADesignBeforeVersionElevenIsImportedFromItsOldSections)
     EXPECT_NE(written.find("$Dimensions\ndim one\n$End\n"), std::string::npos);
     EXPECT_NE(written.find("$DrillToolData\nold tools\n$End\n"), std::string::npos);
 }
+
+// The design's view tabs are loaded once its file was read and written once it was saved, both
+// under the design's id; a copy, a failed save and a design read from memory leave them alone.
+TEST_F(DesignFileTest, ViewTabsFollowTheDesignFile)
+{
+    struct Tabs final : IDesignViewTabs {
+        void DesignOpened(std::uint32_t id) override { calls.push_back("open " + std::to_string(id)); }
+        void DesignSaved(std::uint32_t id) override { calls.push_back("save " + std::to_string(id)); }
+        std::vector<std::string> calls;
+    } tabs;
+    SetDesignViewTabs(&tabs);
+    CLayerTable& t = Generated();
+    GetEnvironment().SetDesignId(0x5eed);
+    ASSERT_TRUE(SaveDesignFile(NewContext(t), Path("tabs.prdx")));
+    HeadlessUiPort().PushAnswer(7);  // No to the sibling product's form: nothing saved
+    EXPECT_FALSE(SaveDesignFile(NewContext(t), Path("tabs.bxd")));
+    HeadlessUiPort().PushFileAnswer(Path("copy.bxd"));
+    HeadlessUiPort().PushAnswer(6);
+    EXPECT_TRUE(ExportBrindlexDesign(NewContext(t)));
+    const std::string text = ReadAll(Path("tabs.prdx"));
+    EXPECT_EQ(ReadDesignText(NewContext(NewTable()), text), 1);
+    GetEnvironment().SetDesignId(1);
+    EXPECT_EQ(ReadDesignFile(NewContext(NewTable()), Path("tabs.prdx")), 1);
+    EXPECT_EQ(ReadDesignFile(NewContext(NewTable()), Path("missing.prdx")), 0);
+    SetDesignViewTabs(nullptr);
+    EXPECT_EQ(tabs.calls, (std::vector<std::string>{"save " + std::to_string(0x5eed), "open " + std::to_string(0x5eed)}));
+}

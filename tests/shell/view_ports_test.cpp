@@ -8,17 +8,22 @@
 #include "apertures/ApertureList.h"
 #include "app/Color.h"
 #include "app/Env.h"
+#include "app/Options.h"
 #include "app/shell/Ports.h"
 #include "core/Session.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/ViewState.h"
+#include "platform/Paths.h"
 #include "pxdb/DbPainter.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "view/RecordingDrawPort.h"
 #include "view/ViewHost.h"
+#include "view/ViewTabs.h"
 #include "view/ViewWindow.h"
 
 namespace {
@@ -93,3 +98,36 @@ TEST_F(ViewPortsTest, BoardDatabaseShapesDrawOnTheViewportsPort)
 }
 
 }  // namespace
+
+// A design's view tabs go with its file: a save writes them under the design's id (not the main
+// tab), and opening the file brings a tab closed since then back with its view.
+TEST_F(ViewPortsTest, ViewTabsAreSavedAndLoadedWithTheDesign)
+{
+    Options().folders.appData = m_folder / "appdata";
+    GetEnvironment().SetDesignId(0xbeef);
+    GetDesignEnv().DesignLoaded = 1;
+    m_table->GetLayer(1)->ID = 0xA1;
+    m_table->GetLayer(1)->Visibility = 1;
+    RenameViewTab(CreateViewTab(m_window), kMainViewTabName);
+    const int top = CreateViewTab(0);
+    RenameViewTab(top, "Top");
+    FindViewTab(top)->limits = TRct<int>(0, 0, 254000, 127000);
+    const std::string path = m_folder / "tabs.prdx";
+    {
+        CDesignFileContext ctx(m_table.get());
+        ASSERT_TRUE(SaveDesignFile(ctx, path));
+    }
+    EXPECT_TRUE(FileExists(ViewTabFilePath(0xbeef)));
+    DestroyViewTab(top);
+    {
+        CDesignFileContext ctx(m_table.get());
+        ASSERT_EQ(ReadDesignFile(ctx, path), 1);
+    }
+    EXPECT_EQ(GetEnvironment().DesignID, 0xbeefu);
+    std::vector<std::string> names;
+    for (const tagTABVIEWINFO& t : ViewTabs())
+        names.push_back(t.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Main", "Top"}));
+    EXPECT_EQ(ViewTabs().back().limits, TRct<int>(0, 0, 254000, 127000));
+    EXPECT_EQ(ViewTabs().back().layerIds, std::vector<std::uint32_t>{0xA1});
+}
