@@ -1045,7 +1045,7 @@ int tagAPMACRO::WriteText(const std::function<void(const std::string&)>& line, s
                     qy = std::round(a->cy + r * std::sin(ang));
                 }
                 emit("20," + e + "," + w + "," + unit(px) + "," + unit(py) + "," + unit(qx) + "," + unit(qy) +
-                     ",0.0*\n");
+                     ",0*\n");
                 emit("1," + e + "," + w + "," + unit(px) + "," + unit(py) + "*\n");
                 emit("1," + e + "," + w + "," + unit(qx) + "," + unit(qy) + "*\n");
                 px = qx;

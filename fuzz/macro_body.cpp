@@ -1,6 +1,7 @@
 // Aperture macro bodies: statements separated by "*" (line ends ignored), evaluated with the
 // modifiers of the first line; the body written and read again writes the same text.
 // First byte: bit 0 metric.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tagAPMACRO second;
     second.name = "FUZZ";
     ReadBody(written, second);
-    pxfuzz::Require(second.prims.size() == first.prims.size(), "macro statements lost on a rewrite", written,
-                    Written(second, false));
+    // an arc is written as its chords and round joints: more statements, never fewer
+    const bool arcs = std::any_of(first.prims.begin(), first.prims.end(),
+                                  [](const tagAPPRIM& p) { return p.code == AMP_ARC; });
+    pxfuzz::Require(arcs ? second.prims.size() >= first.prims.size() : second.prims.size() == first.prims.size(),
+                    "macro statements lost on a rewrite", written, Written(second, false));
     const std::string again = Written(second, false);
     pxfuzz::Require(again == written, "macro body differs after a rewrite", written, again);
     return 0;
