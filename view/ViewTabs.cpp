@@ -223,8 +223,7 @@ void CaptureViewTabRecord(tagTABVIEWINFO& r)
     r.crossHairX = d.CrossHair.xSize;
     r.crossHairY = d.CrossHair.ySize;
     r.layerIds.clear();
-    if (DesignLoaded()) {
-        CLayerTable* table = GetLayerTable();
+    if (CLayerTable* table = DesignLoaded() ? GetLayerTable() : nullptr) {
         for (int n = 0; n < table->GetCount(); ++n)
             if (CLayer* l = table->GetLayer(n); l && l != table->GetWorkLayer() && l->Visibility)
                 r.layerIds.push_back(l->ID);
@@ -262,7 +261,10 @@ void RestoreViewTabRecord(const tagTABVIEWINFO& r)
     d.DisplayNC = r.nc;
     d.CrossHair.xSize = r.crossHairX;
     d.CrossHair.ySize = r.crossHairY;
+    // A window may switch views before any design table exists.
     CLayerTable* table = GetLayerTable();
+    if (!table)
+        return;
     for (int n = 0; n < table->GetCount(); ++n)
         if (CLayer* l = table->GetLayer(n))
             l->Visibility = 0;

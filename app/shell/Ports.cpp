@@ -217,6 +217,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetUiPort(ports.dialogs);
     SetWindowDialogs(ports.commandDialogs);
     SetMacroShell(ports.macroShell ? ports.macroShell : &ProgramMacroShell());
+    SetViewTabFrame(ports.viewTabFrame);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

@@ -13,6 +13,7 @@ class IWindowSide;
 class IUiPort;
 class IWindowDialogs;
 class IMacroShell;
+class IViewTabFrame;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
@@ -26,5 +27,6 @@ struct CWindowPorts {
     IUiPort* dialogs = nullptr;
     IWindowDialogs* commandDialogs = nullptr;  // the commands' own dialogs (File > Export > NC ...)
     IMacroShell* macroShell = nullptr;
+    IViewTabFrame* viewTabFrame = nullptr;  // makes the tabs of a loaded view-tab file
 };
 void InstallWindowPorts(const CWindowPorts& ports);

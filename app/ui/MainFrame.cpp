@@ -63,8 +63,8 @@
 
 namespace {
 
-const char* const kLogTabName = "Log";
-const char* const kMainTabName = "Main";
+const char* const kLogTabName = kLogViewTabName;
+const char* const kMainTabName = kMainViewTabName;
 // The view-tab commands and the whole-design fit.
 constexpr int kCmdViewAddTab = 2675;
 constexpr int kCmdViewDeleteTab = 2705;
@@ -135,12 +135,17 @@ CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
     ConnectInput(*m_mainView);
     m_tabs->addTab(m_log, QString::fromLatin1(kLogTabName));
     m_tabs->addTab(m_mainView, QString::fromLatin1(kMainTabName));
-    // Looking at the log takes note of its alerts, unless a file is being opened or closed.
-    connect(m_tabs, &QTabWidget::currentChanged, this, [](int index) {
+    // Looking at the log takes note of its alerts, unless a file is being opened or closed. A
+    // drawing tab becomes the current view: the one left keeps its display state in its record,
+    // the one shown takes its own back.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 0 && !IsFileOperationActive())
             ClearLogAlert();
+        if (auto* view = dynamic_cast<CDrawingWidget*>(m_tabs->widget(index)))
+            SetCurrentView(view->Id(), true);
     });
     m_host.AddWidget(m_mainView);
+    RenameViewTab(CreateViewTab(m_mainView->Id()), kMainTabName);
     setCentralWidget(m_tabs);
     m_tabs->tabBar()->setFont(
         TabFont(QFontDatabase::hasFamily(QStringLiteral("Segoe UI")), logicalDpiX(), logicalDpiY()));
@@ -163,10 +168,17 @@ CMainFrame::~CMainFrame()
 {
     if (m_commandsRegistered)
         RegisterCommands(false);
+    if (const tagTABVIEWINFO* record = FindViewTabByWindow(m_mainView->Id()))
+        DestroyViewTab(record->id);
     m_host.RemoveWidget(m_mainView->Id());
 }
 
-CWindowPorts CMainFrame::Ports() { return CWindowPorts{&m_host, m_log, m_status, m_windowSide.get()}; }
+CWindowPorts CMainFrame::Ports()
+{
+    CWindowPorts ports{&m_host, m_log, m_status, m_windowSide.get()};
+    ports.viewTabFrame = this;
+    return ports;
+}
 
 void CMainFrame::BuildMenus()
 {
@@ -551,13 +563,18 @@ int CMainFrame::AddViewTab(const std::string& name, bool activate)
             ShowMessage(48, "Warning", "\"" + name + "\" already in use.");
             return -1;
         }
+    return AddDrawingTab(name, activate);
+}
+
+int CMainFrame::AddDrawingTab(const std::string& name, bool activate)
+{
     auto* view = new CDrawingWidget(m_tabs);
     view->SetPaintHandler(PaintDesign);
     ConnectInput(*view);
     m_host.AddWidget(view);
-    const int index = m_tabs->addTab(view, QString::fromStdString(name));
     // The view keeps its own display state under the tab's name.
     RenameViewTab(CreateViewTab(view->Id()), name);
+    const int index = m_tabs->addTab(view, QString::fromStdString(name));
     if (activate) {
         m_tabs->setCurrentIndex(index);
         SetCurrentView(view->Id(), false);
@@ -565,6 +582,14 @@ int CMainFrame::AddViewTab(const std::string& name, bool activate)
             DispatchCommand(kCmdViewAll);
     }
     return index;
+}
+
+int CMainFrame::CreateTab(const std::string& name)
+{
+    const int index = AddDrawingTab(name, false);
+    auto* view = dynamic_cast<CDrawingWidget*>(m_tabs->widget(index));
+    const tagTABVIEWINFO* record = view ? FindViewTabByWindow(view->Id()) : nullptr;
+    return record ? record->id : 0;
 }
 
 void CMainFrame::NewViewTab()

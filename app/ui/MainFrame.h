@@ -14,6 +14,7 @@
 #include "app/shell/Ports.h"
 #include "app/shell/ViewSwitches.h"
 #include "app/ui/ToolBars.h"
+#include "view/ViewTabs.h"
 
 class QAction;
 class QComboBox;
@@ -35,7 +36,7 @@ class CQtViewHost;
 // Dlg 2; 9 points with Segoe UI on a 96-dpi display, else 8.
 QFont TabFont(bool hasSegoe, int dpiX, int dpiY);
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public IViewTabFrame {
 public:
     explicit CMainFrame(CQtViewHost& host);
     ~CMainFrame() override;
@@ -52,6 +53,8 @@ public:
     // when any tab has exactly that name. Activated, it becomes the current view showing the whole
     // design. The new tab's index, or -1.
     int AddViewTab(const std::string& name, bool activate = false);
+    // A tab for a loaded view-tab file (not activated); its record id, 0 when none was made.
+    int CreateTab(const std::string& name) override;
     // View Tabs > Add: asks for the name ("View-<n>" proposed).
     void NewViewTab();
     // View Tabs > Delete: asks before deleting the current tab; the "Log" and "Main" tabs only beep.
@@ -134,6 +137,8 @@ private:
     bool m_commandsRegistered = false;
     bool m_askToSave = true;
     void RemoveViewTab(int index);
+    // A drawing view in a new tab with its record under that name; the new tab's index.
+    int AddDrawingTab(const std::string& name, bool activate);
     std::vector<std::pair<QAction*, int>> m_menuActions;  // the menu bar's items
     std::vector<QAction*> m_recentActions;  // the File menu's recent files
     QAction* m_recentSeparator = nullptr;

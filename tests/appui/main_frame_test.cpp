@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "QtWidgetsApp.h"
+#include "apertures/ApertureList.h"
 #include "app/DialogServices.h"
 #include "app/Env.h"
 #include "app/LogList.h"
@@ -373,4 +374,81 @@ TEST_F(MainFrameTest, PasteFollowsTheClipboardAsItChanges)
         m_frame->UpdateFrame();
         EXPECT_EQ(paste->isEnabled(), c.enabled) << c.text;
     }
+}
+
+namespace {
+
+// The centre of the view window: the scale fits the window to the view's client, about its centre.
+TPt<int> ViewCentre()
+{
+    const TRct<int>& w = ViewWindow();
+    return TPt<int>((w.x1 + w.x2) / 2, (w.y1 + w.y2) / 2);
+}
+
+}  // namespace
+
+// Choosing a drawing tab makes its view current: the view left keeps its display state in its
+// record and the one chosen gets its own back. A loaded view-tab file makes its tabs through the
+// window.
+TEST_F(MainFrameTest, SwitchingTabsSwapsEachViewsDisplayState)
+{
+    CApertureList apertures(false);
+    CLayerTable table(&apertures);
+    table.Reset(0);
+    table.InitAllLayers(false);
+    SetCurrentLayerTable(&table);
+    GetDesignEnv().DesignLoaded = 1;
+    table.GetLayer(1)->ID = 0xA1;
+    table.GetLayer(2)->ID = 0xA2;
+    ASSERT_NE(FindViewTabByWindow(m_frame->MainView().Id()), nullptr);
+    EXPECT_EQ(FindViewTabByWindow(m_frame->MainView().Id())->name, "Main");
+
+    m_frame->Tabs().setCurrentIndex(1);
+    EXPECT_EQ(CurrentViewWindow(), m_frame->MainView().Id());
+    GetDesignEnv().OverlayMode = 1;
+    table.GetLayer(1)->Visibility = 1;
+    SetViewWindowRect(TRct<int>(0, 0, 100000, 80000));
+    const int other = m_frame->AddViewTab("Other");
+    ASSERT_EQ(other, 2);
+    EXPECT_EQ(CurrentViewWindow(), m_frame->MainView().Id()) << "added, not activated";
+
+    // The other view gets a state of its own ...
+    m_frame->Tabs().setCurrentIndex(other);
+    const ViewWindowId otherId = static_cast<CDrawingWidget*>(m_frame->Tabs().widget(other))->Id();
+    EXPECT_EQ(CurrentViewWindow(), otherId);
+    GetDesignEnv().OverlayMode = 0;
+    table.GetLayer(1)->Visibility = 0;
+    table.GetLayer(2)->Visibility = 1;
+    SetViewWindowRect(TRct<int>(-5000, -5000, 5000, 5000));
+    // ... and the main view's comes back with its tab, the log tab changing nothing.
+    m_frame->Tabs().setCurrentIndex(0);
+    EXPECT_EQ(CurrentViewWindow(), otherId);
+    m_frame->Tabs().setCurrentIndex(1);
+    EXPECT_EQ(GetDesignEnv().OverlayMode, 1);
+    EXPECT_EQ(ViewCentre(), TPt<int>(50000, 40000));
+    EXPECT_TRUE(table.GetLayer(1)->Visibility);
+    EXPECT_FALSE(table.GetLayer(2)->Visibility);
+    m_frame->Tabs().setCurrentIndex(other);
+    EXPECT_EQ(GetDesignEnv().OverlayMode, 0);
+    EXPECT_EQ(ViewCentre(), TPt<int>(0, 0));
+    EXPECT_FALSE(table.GetLayer(1)->Visibility);
+    EXPECT_TRUE(table.GetLayer(2)->Visibility);
+
+    // A view-tab file's tab is a tab of the window, its record filled from the file.
+    const std::string file = m_folder / "tabs.ini";
+    std::ofstream(file) << "[ViewTab-From file]\nLimits=0 0 10 20\nLayerIds=a2\nOverlay=1\n";
+    EXPECT_EQ(LoadViewTabFile(file, &table), 1);
+    EXPECT_EQ(m_frame->TabNames(), (std::vector<std::string>{"Log", "Main", "Other", "From file"}));
+    const auto* loaded = static_cast<CDrawingWidget*>(m_frame->Tabs().widget(3));
+    const tagTABVIEWINFO* record = FindViewTabByWindow(loaded->Id());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, "From file");
+    EXPECT_EQ(record->overlay, 1);
+    EXPECT_EQ(record->layerIds, std::vector<std::uint32_t>{0xA2});
+    EXPECT_EQ(record->limits, TRct<int>(0, 0, 1000000, 2000000));
+    EXPECT_EQ(CurrentViewWindow(), otherId);
+
+    m_frame->RemoveExtraViewTabs();
+    GetDesignEnv().DesignLoaded = 0;
+    SetCurrentLayerTable(nullptr);
 }

@@ -208,3 +208,18 @@ TEST_F(ViewTabsTest, AutoLoadTakesTheDesignsFileElseTheDefaults)
     EXPECT_EQ(AutoLoadViewTabs(0xabc), 1);
     EXPECT_EQ(ViewTabs().back().name, "Own");
 }
+
+// A window may switch views before there is a design table: nothing to capture or hide.
+TEST_F(ViewTabsTest, SwitchingWithoutADesignTableKeepsTheDisplayState)
+{
+    const int id = CreateViewTab(m_window);
+    SetCurrentLayerTable(nullptr);
+    GetDesignEnv().OverlayMode = 1;
+    CaptureViewTab(m_window);
+    EXPECT_TRUE(FindViewTab(id)->layerIds.empty());
+    EXPECT_EQ(FindViewTab(id)->overlay, 1);
+    GetDesignEnv().OverlayMode = 0;
+    RestoreViewTab(m_window);
+    EXPECT_EQ(GetDesignEnv().OverlayMode, 1);
+    SetCurrentLayerTable(m_table.get());
+}
