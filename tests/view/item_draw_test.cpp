@@ -219,8 +219,8 @@ TEST_F(ItemDrawTest, FlashesOfTheCacheMatchDirectFlashes)
     }
 }
 
-// A square flash covers the same square in print as on screen: its bar has plain ends, so the
-// printer's round pen must not cap it half a width further on each side.
+// A square or rectangle flash covers the same pixels in print as on screen: its bar has plain
+// ends, so the printer's round pen must not cap it half a width further on each side.
 TEST_F(ItemDrawTest, PrintedSquareFlashesKeepTheirScreenShape)
 {
     struct Box {
@@ -240,8 +240,16 @@ TEST_F(ItemDrawTest, PrintedSquareFlashesKeepTheirScreenShape)
         return b;
     };
     CLayer* l = Layer(1, kIndexGreen);
-    for (int side : {12000, 20000, 26000}) {
-        Define(13, ApShapeSquare, side);
+    struct Case {
+        int shape, w, h;
+    } cases[] = {{ApShapeSquare, 12000, 12000},
+                 {ApShapeSquare, 20000, 20000},
+                 {ApShapeSquare, 26000, 26000},
+                 {ApShapeRectangle, 20000, 10000},
+                 {ApShapeRectangle, 8000, 24000}};
+    for (const Case& c : cases) {
+        const int side = c.w;
+        Define(13, c.shape, c.w, c.h);
         CAperture* ap = m_apertures->GetAperture(13);
         CRecordingDrawPort screen(64, 64, 0), printed(64, 64, 0);
         for (CRecordingDrawPort* p : {&screen, &printed}) {
@@ -258,8 +266,8 @@ TEST_F(ItemDrawTest, PrintedSquareFlashesKeepTheirScreenShape)
             PrintState().printing = false;
         }
         const Box s = bounds(screen), q = bounds(printed);
-        EXPECT_EQ(s.right - s.left, s.bottom - s.top) << side;
-        EXPECT_EQ(q.right - q.left, q.bottom - q.top) << side;
+        EXPECT_EQ(s.right - s.left, c.w / 1000) << side;
+        EXPECT_EQ(s.bottom - s.top, c.h / 1000) << side;
         EXPECT_EQ(s, q) << side;
         EXPECT_EQ(screen.CountPixels(kGreen), printed.CountPixels(kGreen)) << side;
     }
