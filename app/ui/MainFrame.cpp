@@ -166,6 +166,8 @@ CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
 
 CMainFrame::~CMainFrame()
 {
+    // Tabs removed while the window's children go must not switch views any more.
+    disconnect(m_tabs, nullptr, this, nullptr);
     if (m_commandsRegistered)
         RegisterCommands(false);
     if (const tagTABVIEWINFO* record = FindViewTabByWindow(m_mainView->Id()))
