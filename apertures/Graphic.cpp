@@ -28,7 +28,7 @@ int RoundInt(double v)
 // Turns (x, y) about (cx, cy) by thousandths of a degree; quarter turns are exact.
 void RotateAbout(int& x, int& y, int cx, int cy, long angle)
 {
-    double dx = x - cx, dy = y - cy, nx, ny;
+    double dx = static_cast<double>(x) - cx, dy = static_cast<double>(y) - cy, nx, ny;
     long a = angle % 360000;
     if (a == 0)
         return;
