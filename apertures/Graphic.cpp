@@ -269,11 +269,11 @@ void tagADPOLYGON::GrowSize(int& w, int& h) const { GrowBy(w, h, GetExtents()); 
 ADBox tagADARC::ArcBox() const
 {
     ADBox b{std::min(sx, ex), std::min(sy, ey), std::max(sx, ex), std::max(sy, ey)};
-    double r = std::hypot(static_cast<double>(sx - cx), static_cast<double>(sy - cy));
+    double r = std::hypot(static_cast<double>(sx) - cx, static_cast<double>(sy) - cy);
     if (r <= 0)
         return b;
-    double a0 = std::atan2(static_cast<double>(sy - cy), static_cast<double>(sx - cx));
-    double a1 = std::atan2(static_cast<double>(ey - cy), static_cast<double>(ex - cx));
+    double a0 = std::atan2(static_cast<double>(sy) - cy, static_cast<double>(sx) - cx);
+    double a1 = std::atan2(static_cast<double>(ey) - cy, static_cast<double>(ex) - cx);
     double sw;
     if (sweep >= 3600 || sweep <= -3600 || (sx == ex && sy == ey && sweep != 0)) {
         sw = sweep >= 0 ? 2 * kPi : -2 * kPi;
