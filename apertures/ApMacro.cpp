@@ -1028,8 +1028,8 @@ int tagAPMACRO::WriteText(const std::function<void(const std::string&)>& line, s
             double sweepT = a->sweep * 100.0;  // thousandths
             int chords = std::max(1, static_cast<int>(std::ceil(std::fabs(sweepT) / seg)));
             chords = std::min(chords, 3600);
-            double r = std::hypot(static_cast<double>(a->sx - a->cx), static_cast<double>(a->sy - a->cy));
-            double a0 = std::atan2(static_cast<double>(a->sy - a->cy), static_cast<double>(a->sx - a->cx));
+            double r = std::hypot(static_cast<double>(a->sx) - a->cx, static_cast<double>(a->sy) - a->cy);
+            double a0 = std::atan2(static_cast<double>(a->sy) - a->cy, static_cast<double>(a->sx) - a->cx);
             double sw = a->sweep / 10.0 * kPi / 180.0;
             std::string e = apnum::Dec(a->exposure ? 1 : 0);
             std::string w = unit(a->width);
