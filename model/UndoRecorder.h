@@ -46,6 +46,8 @@ public:
     virtual void AddUndoRecord(int kind, CLayer* layer, CItemSlot* slot, std::unique_ptr<tagITEMCOPYRECORD> copy) = 0;
     // Drops every frame and starts an empty history.
     virtual void ResetUndo() = 0;
+    // Switches recording on or off (a design read records nothing); answers the previous state.
+    virtual bool SetUndoRecording(bool on) = 0;
 };
 
 class CNullUndoRecorder : public IUndoRecorder {
@@ -54,6 +56,7 @@ public:
     void EndUndoFrame(const char*) override {}
     void AddUndoRecord(int, CLayer*, CItemSlot*, std::unique_ptr<tagITEMCOPYRECORD>) override {}
     void ResetUndo() override {}
+    bool SetUndoRecording(bool) override { return false; }
 };
 
 // The installed recorder (never null).

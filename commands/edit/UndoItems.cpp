@@ -212,6 +212,8 @@ void CUndoRecorder::AddUndoRecord(int kind, CLayer* layer, CItemSlot* slot, std:
 
 void CUndoRecorder::ResetUndo() { ::ResetUndo(); }
 
+bool CUndoRecorder::SetUndoRecording(bool on) { return ::SetUndoRecording(on); }
+
 void CUndoRecorder::DesignDataReset()
 {
     CUndoStack* previous = &CurrentUndoStack();

@@ -17,6 +17,7 @@ public:
     void EndUndoFrame(const char* label) override;
     void AddUndoRecord(int kind, CLayer* layer, CItemSlot* slot, std::unique_ptr<tagITEMCOPYRECORD> copy) override;
     void ResetUndo() override;
+    bool SetUndoRecording(bool on) override;
     // Reference points (the stencil shapes' reference-point dialog) do not exist yet: nothing
     // to move or record.
 

@@ -30,6 +30,7 @@
 #include "io/native/StackupFile.h"
 #include "layers/LayerTable.h"
 #include "layers/StackupSections.h"
+#include "model/UndoRecorder.h"
 #include "netlist/DesignNets.h"
 #include "platform/AtomicFile.h"
 
@@ -164,6 +165,18 @@ private:
     ProgressHandle m_handle = 0;
 };
 
+// Undo recording is off while a design is read, and back as it was on every way out.
+class CUndoRecordingOff {
+public:
+    CUndoRecordingOff() : m_was(UndoRecorder().SetUndoRecording(false)) {}
+    ~CUndoRecordingOff() { UndoRecorder().SetUndoRecording(m_was); }
+    CUndoRecordingOff(const CUndoRecordingOff&) = delete;
+    CUndoRecordingOff& operator=(const CUndoRecordingOff&) = delete;
+
+private:
+    bool m_was;
+};
+
 class CDesignFileReader {
 public:
     CDesignFileReader(CDesignFileContext& ctx, std::string path, bool quiet)
@@ -172,6 +185,7 @@ public:
 
     int Run()
     {
+        const CUndoRecordingOff noUndo;
         CLayerTable& table = m_ctx.Table();
         m_ctx.strings.clear();
         m_ctx.hasStringTable = false;

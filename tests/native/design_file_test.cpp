@@ -42,6 +42,7 @@
 #include "model/MillItems.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
+#include "model/UndoRecorder.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -327,6 +328,58 @@ TEST_F(DesignFileTest, VersionsAndBrokenFiles)
         if (c.log) {
             EXPECT_TRUE(LogHas(c.log, 3)) << c.what;
         }
+    }
+}
+
+// Undo as the read sees it: the recording switch, and every record that reaches it.
+class CSwitchedUndo final : public CNullUndoRecorder {
+public:
+    bool SetUndoRecording(bool on) override
+    {
+        const bool was = recording;
+        recording = on;
+        switches.push_back(on);
+        return was;
+    }
+    void AddUndoRecord(int, CLayer*, CItemSlot*, std::unique_ptr<tagITEMCOPYRECORD>) override
+    {
+        if (recording)
+            ++recorded;
+    }
+
+    bool recording = true;
+    std::vector<bool> switches;
+    int recorded = 0;
+};
+
+TEST_F(DesignFileTest, UndoRecordingIsOffForTheReadAndBackAfter)
+{
+    const std::string good = DesignFileText(NewContext(Generated()));
+    const struct {
+        const char* what;
+        std::string text;
+        int result;
+        bool before;
+    } cases[] = {
+        {"a design, recording on", good, 1, true},
+        {"a design, recording off", good, 1, false},
+        {"no header", "just text\n", 0, true},
+        {"header never ends", "$Header\n$Program\tPradelix\n", 0, true},
+    };
+    for (const auto& c : cases) {
+        CSwitchedUndo undo;
+        undo.recording = c.before;
+        SetUndoRecorder(&undo);
+        WriteAll(Path("u.prdx"), c.text);
+        CLayerTable& t = NewTable();
+        CDesignFileContext& ctx = NewContext(t);
+        EXPECT_EQ(ReadDesignFile(ctx, Path("u.prdx")), c.result) << c.what;
+        ctx.ReleaseLock(true);
+        EXPECT_EQ(undo.recorded, 0) << c.what;
+        EXPECT_EQ(undo.recording, c.before) << c.what;
+        ASSERT_FALSE(undo.switches.empty()) << c.what;
+        EXPECT_FALSE(undo.switches.front()) << c.what;
+        SetUndoRecorder(nullptr);
     }
 }
 

@@ -7,12 +7,15 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "app/Env.h"
+#include "app/ServicePorts.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/Ports.h"
 #include "app/shell/ShellOperations.h"
 #include "commands/edit/Undo.h"
 #include "commands/edit/UndoDialog.h"
 #include "core/Session.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"
 #include "model/ItemStore.h"
 #include "platform/UiPort.h"
@@ -144,3 +147,56 @@ TEST_F(UndoPortsTest, PurgeDropsTheHistoryAndIsRecorded)
 }
 
 }  // namespace
+
+TEST_F(UndoPortsTest, ReadingADesignRecordsNoUndoSteps)
+{
+    GetEnvironment().NewDesign();
+    GetDesignEnv().Undo = 1;
+    GetDesignEnv().DesignLoaded = 1;
+    CLayer* l = m_table->GetLayer(0);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(1000, 2000), 10, 0, 0, 0, false));
+    ASSERT_TRUE(l->AddDraw(TPt<int>(0, 0), TPt<int>(1000, 1000), 10, 0, 0, 0, false));
+    CDesignFileContext source(m_table.get());
+    const std::string text = DesignFileText(source);
+    ASSERT_EQ(GetUndoCount(), 0);
+
+    // A macro the read runs ("OnOpenFail" of a file without a header) that adds an item as
+    // every edit does, in a frame of its own.
+    struct Macros final : IMacroLibrary {
+        void LoadMacroFile(const std::string&) override {}
+        std::vector<std::string> MacroNames(const char*) const override { return {}; }
+        bool RunMacro(const std::string&) override
+        {
+            CUndoFrameScope frame("Add Flash");
+            added = table->GetLayer(0)->AddFlash(TPt<int>(5000, 5000), 10, 0, 0, 0, true);
+            return false;
+        }
+        CLayerTable* table = nullptr;
+        bool added = false;
+    } macros;
+    macros.table = m_table.get();
+    SetMacroLibrary(&macros);
+
+    // Read into the open design inside a frame, as a macro's OPEN does: nothing is recorded, and
+    // recording is back on afterwards, also after a read that failed.
+    for (const std::string& t : {text, std::string("not a design\n")}) {
+        BeginUndoFrame();
+        CDesignFileContext ctx(m_table.get());
+        ReadDesignText(ctx, t);
+        EndUndoFrame("read");
+        EXPECT_EQ(GetUndoCount(), 0);
+        EXPECT_EQ(GetRedoCount(), 0);
+        EXPECT_TRUE(SetUndoRecording(true));
+    }
+    EXPECT_TRUE(macros.added);
+    SetMacroLibrary(nullptr);
+    l = m_table->GetLayer(0);
+    ASSERT_GE(l->GetSlotCount(), 2);
+
+    // The same frame around an item operation does record.
+    {
+        CUndoFrameScope frame("Add Flash");
+        ASSERT_TRUE(l->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, true));
+    }
+    EXPECT_EQ(GetUndoCount(), 1);
+}
