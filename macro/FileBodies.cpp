@@ -9,6 +9,7 @@
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "macro/MacroFormat.h"
+#include "macro/MacroShell.h"
 #include "macro/MacroState.h"
 #include "platform/Paths.h"
 
@@ -265,6 +266,27 @@ bool ExitApp(const tagMACKEYWORD&, std::string_view args)
     throw CCommandAbortException("ExitApp", "Warning", MSGICON_EXCLAMATION, LOG_WARNING);
 }
 
+// SAVEAS ["<file name>"]: without a name the user is asked; a cancel stops the run as the user's
+// stop, and a save that failed (its writer said why) stops it too.
+bool SaveAs(const tagMACKEYWORD&, std::string_view args)
+{
+    std::string path;
+    if (!args.empty()) {
+        tagMACPARAMLIST list = MacroArgs(1, {kText});
+        ParseMacroArguments(list, args);
+        path = list.params[0].value;
+    }
+    const MacroSaveAs result = MacroShell().SaveDesignAs(path);
+    const int dsn = FindMacroVariable("$DSNNAME");
+    if (dsn >= 0)
+        SetStringVariable(dsn, MacroShell().DesignPath());
+    if (result == MacroSaveAs::Cancelled)
+        MacroError(kMacroUserStopped);
+    else if (result == MacroSaveAs::Failed)
+        MacroError(kMacroStopped);
+    return true;
+}
+
 // "Text files|txt,csv" -> description and extensions.
 std::string FilterOf(const tagMACPARAM& p)
 {
@@ -357,4 +379,5 @@ void RegisterFileBodies()
     AddMacroBody("GETSITEAPPDATAFOLDER", FolderQuery);
     AddMacroBody("GETCURRENTFOLDER", FolderQuery);
     AddMacroBody("EXITAPP", ExitApp);
+    AddMacroBody("SAVEAS", SaveAs);
 }

@@ -11,6 +11,9 @@
 #include "core/TPt.h"
 #include "core/TRct.h"
 
+// How a Save As ended.
+enum class MacroSaveAs { Saved, Cancelled, Failed };
+
 class IMacroShell {
 public:
     virtual ~IMacroShell();
@@ -18,6 +21,9 @@ public:
     virtual std::string DesignPath() = 0;
     // Saves the open design under its path; false when it could not be saved.
     virtual bool SaveDesign() = 0;
+    // SAVEAS: saves the open design under the path (an empty one asks for it), which becomes
+    // the design's path. Without a shell there is no design to save.
+    virtual MacroSaveAs SaveDesignAs(const std::string& path);
     // EXITAPP reached the outermost macro: the program closes.
     virtual void CloseApplication() = 0;
     // A run ended: layer table, views, colour bar and navigator catch up.

@@ -330,7 +330,8 @@ DocumentSave DoFileSave(CLayerTable& design)
     const std::string own = GetDesignEnv().DesignName;
     if (!IsLocked(design) && !IsReadOnlyPath(own) && !IsUntitledDesign() && HasDesignExtension(own))
         return WriteDesign(design, own);
-    for (;;) {
+    // Each refusal of the locked design's own path asks again, but not for ever.
+    for (int ask = 0; ask < kMaxSaveAsAsks; ++ask) {
         const std::optional<std::string> path = AskSavePath();
         if (!path)
             return DocumentSave::Cancelled;
@@ -343,20 +344,26 @@ DocumentSave DoFileSave(CLayerTable& design)
             DocumentDesignContext(design).readOnly = false;
         return result;
     }
+    return DocumentSave::Failed;
 }
 
-bool SaveDesignAs(CLayerTable& design, const std::string& path)
+DocumentSave SaveDesignAs(CLayerTable& design, const std::string& path)
 {
-    if (path.empty())
-        return SaveDocumentAs(design) == DocumentSave::Saved;
-    if (IsLocked(design) && SameDesignPath(path, GetDesignEnv().DesignName)) {
+    // The file dialog or a failed save may leave another current folder.
+    const std::string folder = CurrentFolder();
+    DocumentSave result = DocumentSave::Failed;
+    if (path.empty()) {
+        result = SaveDocumentAs(design);
+    } else if (IsLocked(design) && SameDesignPath(path, GetDesignEnv().DesignName)) {
         WarnLocked(path);
-        return false;
+    } else {
+        result = WriteDesign(design, path);
+        if (result == DocumentSave::Saved)
+            DocumentDesignContext(design).readOnly = false;
     }
-    if (WriteDesign(design, path) != DocumentSave::Saved)
-        return false;
-    DocumentDesignContext(design).readOnly = false;
-    return true;
+    if (result != DocumentSave::Saved && !folder.empty())
+        SetCurrentFolder(folder);
+    return result;
 }
 
 bool SaveDesignUnasked(CLayerTable& design)
@@ -364,7 +371,7 @@ bool SaveDesignUnasked(CLayerTable& design)
     const std::string own = GetDesignEnv().DesignName;
     if (own.empty())
         return false;
-    return SaveDesignAs(design, HasDesignExtension(own) ? own : MakeUniqueDesignPath(own));
+    return SaveDesignAs(design, HasDesignExtension(own) ? own : MakeUniqueDesignPath(own)) == DocumentSave::Saved;
 }
 
 void SetSavePrompt(bool on) { SavePromptFlag() = on; }

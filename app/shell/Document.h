@@ -75,10 +75,13 @@ DocumentSave SaveDocument(CLayerTable& design);
 // path moves the lock; the macro "OnSaveAs" runs after a save.
 DocumentSave SaveDocumentAs(CLayerTable& design);
 // The save of a close that asked "save changes?": the design's own file when it may be written,
-// else Save As until a path other than the locked design's own is given.
+// else Save As until a path other than the locked design's own is given, asked at most
+// kMaxSaveAsAsks times (then Failed).
 DocumentSave DoFileSave(CLayerTable& design);
-// The macro language's SAVEAS: an empty path asks; false when cancelled or not saved.
-bool SaveDesignAs(CLayerTable& design, const std::string& path);
+inline constexpr int kMaxSaveAsAsks = 3;
+// The macro language's SAVEAS: an empty path asks (Cancelled when no path is given); on success
+// the path is the design's; on failure the current folder is as it was before.
+DocumentSave SaveDesignAs(CLayerTable& design, const std::string& path);
 // A save nobody can be asked about (EXITAPP's): under the design's path, or, when that names a file
 // of another kind (a Gerber file opened as a design), under MakeUniqueDesignPath of it.
 bool SaveDesignUnasked(CLayerTable& design);

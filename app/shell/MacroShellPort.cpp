@@ -28,6 +28,22 @@ bool CProgramMacroShell::SaveDesign()
     return design && IsDesignOpen() && SaveDesignUnasked(*design);
 }
 
+MacroSaveAs CProgramMacroShell::SaveDesignAs(const std::string& path)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return MacroSaveAs::Failed;
+    switch (::SaveDesignAs(*design, path)) {
+    case DocumentSave::Saved:
+        return MacroSaveAs::Saved;
+    case DocumentSave::Cancelled:
+        return MacroSaveAs::Cancelled;
+    case DocumentSave::Failed:
+        break;
+    }
+    return MacroSaveAs::Failed;
+}
+
 void CProgramMacroShell::CloseApplication() { SetAppClosing(); }
 
 void CProgramMacroShell::RefreshAfterRun() {}

@@ -9,6 +9,7 @@ class CProgramMacroShell : public IMacroShell {
 public:
     std::string DesignPath() override;
     bool SaveDesign() override;
+    MacroSaveAs SaveDesignAs(const std::string& path) override;
     // Marks the program as closing (IsAppClosing); the program's main loop ends on it.
     void CloseApplication() override;
     void RefreshAfterRun() override;

@@ -8,7 +8,14 @@ namespace {
 
 class CFakeShell : public IMacroShell {
 public:
-    std::string DesignPath() override { return {}; }
+    std::string DesignPath() override { return designPath; }
+    MacroSaveAs SaveDesignAs(const std::string& path) override
+    {
+        savedAs.push_back(path);
+        if (saveAs == MacroSaveAs::Saved)
+            designPath = path.empty() ? "asked.prdx" : path;
+        return saveAs;
+    }
     bool SaveDesign() override { return false; }
     void CloseApplication() override {}
     void RefreshAfterRun() override {}
@@ -38,6 +45,9 @@ public:
         return clipboardFree;
     }
 
+    std::string designPath;
+    MacroSaveAs saveAs = MacroSaveAs::Saved;
+    std::vector<std::string> savedAs;
     std::deque<TPt<int>> points;
     std::optional<TRct<int>> window;
     std::optional<std::vector<std::string>> printers = std::vector<std::string>();
@@ -94,6 +104,40 @@ TEST_F(DesktopTest, ACancelledPickStopsTheMacroAsTheUser)
         EXPECT_EQ(LastMacroError(), kMacroUserStopped);
         EXPECT_TRUE(Logged("User stopped at line: 3"));
         EXPECT_EQ(Number("after"), 0);
+    }
+}
+
+TEST_F(DesktopTest, SaveAsSavesUnderTheNameOrAsksAndStopsWhenNotSaved)
+{
+    const struct {
+        const char* line;
+        MacroSaveAs result;
+        const char* asked;  // the path the shell was given
+        int error;
+        const char* log;
+        const char* dsn;
+    } cases[] = {
+        {"SAVEAS \"/d/b.prdx\"\n", MacroSaveAs::Saved, "/d/b.prdx", 0, nullptr, "/d/b.prdx"},
+        {"SAVEAS\n", MacroSaveAs::Saved, "", 0, nullptr, "asked.prdx"},
+        {"SAVEAS\n", MacroSaveAs::Cancelled, "", kMacroUserStopped, "User stopped at line: 3", "/d/a.prdx"},
+        {"SAVEAS \"/ro/b.prdx\"\n", MacroSaveAs::Failed, "/ro/b.prdx", kMacroStopped, "Stopped at line: 3",
+         "/d/a.prdx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " " + std::to_string(static_cast<int>(c.result)));
+        Restart();
+        SetMacroShell(&shell);
+        shell.designPath = "/d/a.prdx";
+        shell.saveAs = c.result;
+        shell.savedAs.clear();
+        Run(Wrap(std::string("SETGLOBAL $after = 0\n") + c.line + "SET $after = 1\n"));
+        EXPECT_EQ(LastMacroError(), c.error) << LastMacroErrorMessage();
+        ASSERT_EQ(shell.savedAs, std::vector<std::string>{c.asked});
+        EXPECT_EQ(Number("after"), c.error == 0 ? 1 : 0);
+        if (c.log) {
+            EXPECT_TRUE(Logged(c.log)) << c.log;
+        }
+        EXPECT_EQ(Text("$DSNNAME"), c.dsn);
     }
 }
 

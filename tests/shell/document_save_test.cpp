@@ -73,7 +73,7 @@ protected:
             EXPECT_EQ(OpenDocument(File(name + ".gbr", kGerber), Design()), DocumentOpen::Opened);
         }
         const std::string path = Path(name);
-        EXPECT_TRUE(SaveDesignAs(Design(), path));
+        EXPECT_EQ(SaveDesignAs(Design(), path), DocumentSave::Saved);
         EXPECT_EQ(OpenDocument(path, Design()), DocumentOpen::Opened);
         ClearDesignChanged();
         HeadlessUiPort().Clear();
@@ -247,6 +247,12 @@ TEST_F(DocumentSaveTest, DoFileSaveAsksAgainAfterTheLockedPathAndReportsACancel)
         {"locked, cancelled", true, {std::nullopt}, DocumentSave::Cancelled, 1, 0},
         {"locked, own path then cancelled", true, {"=", std::nullopt}, DocumentSave::Cancelled, 2, 1},
         {"locked, own path then a new one", true, {"=", "new"}, DocumentSave::Saved, 2, 1},
+        // The asks are bounded: the locked path given again and again ends as a failure.
+        {"locked, own path every time", true, {"=", "=", "=", "="}, DocumentSave::Failed, kMaxSaveAsAsks,
+         kMaxSaveAsAsks},
+        {"locked, own path twice then a new one", true, {"=", "=", "new"}, DocumentSave::Saved, 3, 2},
+        // A headless run without a scripted answer cancels the dialog.
+        {"locked, nothing scripted", true, {}, DocumentSave::Cancelled, 1, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -255,8 +261,10 @@ TEST_F(DocumentSaveTest, DoFileSaveAsksAgainAfterTheLockedPathAndReportsACancel)
         Context().readOnly = c.locked;
         const std::string fresh = Path("fresh" + std::to_string(n) + ".prdx");
         for (const auto& a : c.answers) {
-            if (a && *a == "=")
+            if (a && *a == "=") {
                 HeadlessUiPort().PushAnswer(IdYes);  // replace the existing file
+                HeadlessUiPort().PushAnswer(IdOk);  // the locked-file warning
+            }
             HeadlessUiPort().PushFileAnswer(!a ? std::nullopt : std::optional<std::string>(*a == "=" ? own : fresh));
         }
         GetDesignEnv().Modified = 1;
@@ -443,7 +451,46 @@ TEST_F(DocumentSaveTest, TheMacroSaveAsWithoutAPathFailsWhenTheDialogIsCancelled
     const std::string own = SavedDesign("asked.prdx");
     const std::string before = Read(own);
     HeadlessUiPort().PushFileAnswer(std::nullopt);
-    EXPECT_FALSE(SaveDesignAs(Design(), ""));
+    EXPECT_EQ(SaveDesignAs(Design(), ""), DocumentSave::Cancelled);
     EXPECT_EQ(HeadlessUiPort().FileDialogs().size(), 1u);
     EXPECT_EQ(Read(own), before);
+}
+
+TEST_F(DocumentSaveTest, TheMacroSaveAsSavesUnderTheNameAndStopsTheRunWhenCancelled)
+{
+    const std::string own = SavedDesign("mac.prdx");
+    const std::string before = Read(own);
+    struct Case {
+        const char* what;
+        std::string line;
+        std::optional<std::string> answer;  // the Save As dialog's, when it is asked
+        bool saved;
+        const char* log;
+    } cases[] = {
+        {"named", "SAVEAS \"" + Path("named.prdx") + "\"\n", std::nullopt, true, nullptr},
+        {"asked", "SAVEAS\n", Path("asked.prdx"), true, nullptr},
+        {"cancelled", "SAVEAS\n", std::nullopt, false, "User stopped at line: 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessUiPort().Clear();
+        const std::string name = GetDesignEnv().DesignName;
+        const std::string folder = CurrentFolder();
+        if (c.line == "SAVEAS\n")
+            HeadlessUiPort().PushFileAnswer(c.answer);
+        const std::string macro = Path(std::string(c.what) + ".mac");
+        MacroLibrary().LoadMacroFile(File(std::string(c.what) + ".mac", "MACRO Main\n" + c.line + "ENDMACRO\n"));
+        MacroLibrary().RunMacro("Main");
+        if (c.saved) {
+            const std::string target = c.answer ? *c.answer : Path("named.prdx");
+            EXPECT_TRUE(FileExists(target));
+            EXPECT_EQ(GetDesignEnv().DesignName, target);
+            EXPECT_FALSE(Logged("User stopped"));
+        } else {
+            EXPECT_EQ(GetDesignEnv().DesignName, name);
+            EXPECT_TRUE(Logged(c.log));
+            EXPECT_EQ(CurrentFolder(), folder);
+        }
+        EXPECT_EQ(Read(own), before);
+    }
 }

@@ -173,7 +173,7 @@ TEST_F(DocumentTest, DroppedGerberFilesJoinAChangedDesignWithoutAQuestionButADes
     EXPECT_TRUE(SavePrompt()) << "the question is back for the next close";
 
     // A design file among them: the changed design is offered for saving first (No: its changes go).
-    ASSERT_TRUE(SaveDesignAs(design, Saved()));
+    ASSERT_EQ(SaveDesignAs(design, Saved()), DocumentSave::Saved);
     GetDesignEnv().Modified = 1;
     HeadlessUiPort().PushAnswer(IdNo);
     EXPECT_EQ(OpenDroppedFiles({Saved()}, design), 1);

@@ -116,7 +116,7 @@ protected:
     {
         EXPECT_EQ(OpenDocument(File("a.gbr", Gerber(1)), Design()), DocumentOpen::Opened);
         const std::string saved = m_folder / "a.prdx";
-        EXPECT_TRUE(SaveDesignAs(Design(), saved));
+        EXPECT_EQ(SaveDesignAs(Design(), saved), DocumentSave::Saved);
         EXPECT_TRUE(NewDocument(Design()));
         EXPECT_EQ(OpenDocument(File("b.gbr", Gerber(2)), Design()), DocumentOpen::AddedLayer);
         EXPECT_TRUE(SetUndoEnabled(true));
