@@ -300,8 +300,8 @@ ADBox tagADARC::ArcBox() const
 ADBox tagADARC::GetExtents() const
 {
     ADBox b = ArcBox();
-    int hw = width / 2;
-    return {b.x1 - hw, b.y1 - hw, b.x2 + hw, b.y2 + hw};
+    const long long hw = width / 2;
+    return {Saturate(b.x1 - hw), Saturate(b.y1 - hw), Saturate(b.x2 + hw), Saturate(b.y2 + hw)};
 }
 
 void tagADARC::GrowSize(int& w, int& h) const { GrowBy(w, h, GetExtents()); }
