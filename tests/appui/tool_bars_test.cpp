@@ -114,8 +114,9 @@ TEST_F(ToolBarsTest, AButtonIsEnabledOnlyWhenItsRuleHoldsAndItsCommandIsBuilt)
                 continue;
             QAction* a = m_frame->ToolButton(bar.id, b.menuId);
             ASSERT_NE(a, nullptr) << b.tip;
-            if (b.menuId != 0 && !MenuCommandAvailable(b.menuId))
+            if (b.menuId != 0 && !MenuCommandAvailable(b.menuId)) {
                 EXPECT_FALSE(a->isEnabled()) << bar.title << ": " << b.tip;
+            }
         }
     // A built command under rule A follows the design.
     QAction* zoomIn = m_frame->ToolButton(59397, 32822);
