@@ -238,7 +238,12 @@ void SetCurrentView(ViewWindowId window, bool invalidate)
         GetDesignEnv().CrossHair.Drawn = false;
         CaptureViewTab(old);
     }
-    RestoreViewTab(window);
+    // The first window made current takes over the state on hand (the start-up's fit); later ones
+    // take their own back.
+    if (old)
+        RestoreViewTab(window);
+    else
+        CaptureViewTab(window);
     if (DesignLoaded())
         ColorBarChanged(false);
     v.current = window;

@@ -223,3 +223,18 @@ TEST_F(ViewTabsTest, SwitchingWithoutADesignTableKeepsTheDisplayState)
     EXPECT_EQ(GetDesignEnv().OverlayMode, 1);
     SetCurrentLayerTable(m_table.get());
 }
+
+// With no view current (the start-up), the first view made current takes over the display state on
+// hand, such as the fit made after the file was read, instead of the state its record was made with.
+TEST_F(ViewTabsTest, TheFirstCurrentViewKeepsTheStateOnHand)
+{
+    SetCurrentView(0, false);
+    const ViewWindowId late = m_host.AddWindow(64, 64);
+    SetViewWindowRect(TRct<int>(0, 0, 1000, 1000));
+    const int id = CreateViewTab(late);
+    CaptureViewTab(late);
+    SetViewWindowRect(TRct<int>(0, 0, 64000, 64000));
+    SetCurrentView(late, false);
+    EXPECT_EQ(NormalizedRect(ViewWindow()), TRct<int>(0, 0, 64000, 64000));
+    EXPECT_EQ(FindViewTab(id)->limits, TRct<int>(0, 0, 64000, 64000));
+}
