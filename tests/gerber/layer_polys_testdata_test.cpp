@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "GerberTestdata.h"
 #include "ReaderFixture.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyItemConvert.h"
@@ -16,11 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Root()
-{
-    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
-    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber";
-}
+fs::path Root() { return GerberTestdataRoot(); }
 
 // Until the polygon library is faster, the large pours stay out of the unit tests; of the larger
 // files only the copper layers with clear-polarity planes come in (each converts in about a second
@@ -39,8 +38,14 @@ TEST_F(LayerPolysTestdata, BandRouteAndItemByItemAgree)
     if (!fs::is_directory(root))
         GTEST_SKIP() << "no shared test data at " << root;
     std::vector<fs::path> files;
-    for (const char* set : {"gerbv-examples/Mentor-BoardStation", "allegro172-adi-08_057494d",
-                            "orcad-pcbeditor-g4-arena", "gerber-spec-examples", "gerber-spec-examples-by-section"}) {
+    // Boards with clear-polarity planes, and the format documentation's examples (regions, cut-ins,
+    // holes).
+    std::vector<std::string> sets = {"gerbv-examples/Mentor-BoardStation", "allegro172-adi-08_057494d",
+                                     "orcad-pcbeditor-g4-arena"};
+    for (const auto& e : fs::directory_iterator(root))
+        if (e.is_directory() && IsFormatExampleSet(e.path().filename().string()))
+            sets.push_back(e.path().filename().string());
+    for (const std::string& set : sets) {
         if (!fs::is_directory(root / set))
             continue;
         for (const auto& e : fs::recursive_directory_iterator(root / set)) {

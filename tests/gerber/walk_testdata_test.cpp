@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "GerberTestdata.h"
 #include "ReaderFixture.h"
 #include "fab/PolyItemConvert.h"
 #include "io/FormatRegistry.h"
@@ -16,20 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The build's shared test data, or the folder PRADELIX_SHARED_TESTDATA names.
-fs::path Root()
-{
-    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
-    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber";
-}
+fs::path Root() { return GerberTestdataRoot(); }
 const fs::path kRoot = Root();
 
 // Sets made to try readers on odd input rather than real boards: the edge cases, gerbv's unit inputs
 // and the format documentation's example snippets (the "-examples" sets other than gerbv's).
 bool IsBoardSet(const std::string& set)
 {
-    const bool snippets = set.find("-examples") != std::string::npos && set.rfind("gerbv-", 0) != 0;
-    return set.rfind("misc-edge-cases", 0) != 0 && set != "gerbv-unit-inputs" && !snippets;
+    return set.rfind("misc-edge-cases", 0) != 0 && set != "gerbv-unit-inputs" && !IsFormatExampleSet(set);
 }
 
 bool LooksRs274x(const std::string& head)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "GerberTestdata.h"
 #include "ReaderFixture.h"
 #include "apertures/Aperture.h"
 #include "app/Env.h"
@@ -27,11 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Root()
-{
-    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
-    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber";
-}
+fs::path Root() { return GerberTestdataRoot(); }
 
 // One region of these files (the same footprint on three layers) reads back with two arc centres
 // about five output units away from where they were written: the reader fits them to the ends
