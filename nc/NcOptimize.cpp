@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/AbortCheck.h"
@@ -365,25 +366,32 @@ bool OptimizeNCLayer(CLayer& layer, const tagNC_INFO& settings)
     } scope;
     try {
         COptimizer(layer, *table, settings).Run(settings.InitialSort != 0);
+    } catch (...) {
+        ReportNcOperationException("optimization");
+        return false;
+    }
+    layer.toolTableChanged = 0;
+    return true;
+}
+
+void ReportNcOperationException(const char* during)
+{
+    const std::string name = during ? during : "";
+    try {
+        throw;
     } catch (const CCommandAbortException& e) {
         if (!e.IsUserAbort())
             ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
         if (e.GetReason()[0] != '\0')
             AddLogLine(e.GetReason(), e.GetLogType());
-        return false;
     } catch (const CMallocException&) {
         ReportError("Memory allocation failure.", -2);
         AddLogLine("Memory allocation failure.", LOG_ERROR);
-        return false;
     } catch (const std::bad_alloc&) {
         ReportError("Memory allocation failure.", -2);
         AddLogLine("Memory allocation failure.", LOG_ERROR);
-        return false;
     } catch (const std::exception& e) {
-        AddLogLine(std::string("Unknown exception failure during optimization: ") + e.what(), LOG_ERROR);
-        ShowMessage(16, "Error", "Unknown exception failure during optimization.");
-        return false;
+        AddLogLine("Unknown exception failure during " + name + ": " + e.what(), LOG_ERROR);
+        ShowMessage(16, "Error", "Unknown exception failure during " + name + ".");
     }
-    layer.toolTableChanged = 0;
-    return true;
 }

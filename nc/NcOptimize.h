@@ -17,3 +17,9 @@ enum NcSortType : int { kNcSortX = 0, kNcSortY = 1, kNcSortWander = 2, kNcSortAd
 // one undo frame. False, and the layer's tool-table-changed mark kept, when the layer has no tool
 // table or the run ended in an error (reported) or an abort (thrown on).
 bool OptimizeNCLayer(CLayer& layer, const tagNC_INFO& settings);
+
+// The catch of the NC layer operations, called from inside a catch block: an abort is shown unless
+// the user asked for it and its reason logged; out of memory and any other standard exception are
+// shown and logged, the latter as "Unknown exception failure during <during>.". Other exceptions
+// pass on.
+void ReportNcOperationException(const char* during);

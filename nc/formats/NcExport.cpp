@@ -187,9 +187,8 @@ struct tagEXPORTSCOPE {
 
 bool MacroRunning() { return GetDesignEnv().MacroRunning != 0; }
 
-// Message-box style words: Yes/No with the warning icon, OK with the error icon.
+// Message-box style word: Yes/No with the warning icon.
 constexpr unsigned kStyleYesNoWarning = 4 | 48;
-constexpr unsigned kStyleOkError = 16;
 
 bool ExportableNCLayer(const CLayer* layer)
 {
@@ -214,23 +213,8 @@ bool ExportNCLayer(const tagFILEFORMAT& format, CLayer& layer, const tagNCEXPORT
     try {
         if (!ExportNCLayerText(format, layer, options, text))
             return true;  // a dialect without a writer writes nothing
-    } catch (const CCommandAbortException& e) {
-        if (!e.IsUserAbort())
-            ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
-        if (e.GetReason()[0] != '\0')
-            AddLogLine(e.GetReason(), e.GetLogType());
-        return false;
-    } catch (const CMallocException&) {
-        ReportError("Memory allocation failure.", -2);
-        AddLogLine("Memory allocation failure.", LOG_ERROR);
-        return false;
-    } catch (const std::bad_alloc&) {
-        ReportError("Memory allocation failure.", -2);
-        AddLogLine("Memory allocation failure.", LOG_ERROR);
-        return false;
-    } catch (const std::exception& e) {
-        AddLogLine(std::string("Unknown exception failure during NC export: ") + e.what(), LOG_ERROR);
-        ShowMessage(kStyleOkError, "Error", "Unknown exception failure during NC export.");
+    } catch (...) {
+        ReportNcOperationException("NC export");
         return false;
     }
     // The character code is changed before the file takes its place.
