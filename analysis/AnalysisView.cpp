@@ -26,6 +26,13 @@ IAnalysisView& AnalysisView() { return port.Get(); }
 
 int AnalysisHighlightColor() { return ColorIndexFromName(Options().display.Text("Highlight DRC")); }
 
+int AddErrorHighlight(CAnalysisError& error, const CDbSelectedList* items)
+{
+    error.SetHighlightSlot(AnalysisView().AddHighlightProc(items, AnalysisHighlightColor()));
+    SetEnvSwitch(EnvSwitch::Highlights, true);
+    return error.GetHighlightSlot();
+}
+
 bool RectFillsView(const TRct<int>& r, int percent)
 {
     IAnalysisView& view = AnalysisView();
@@ -73,8 +80,7 @@ TRct<int> ShowDrcErrorItems(CRefError& error, CDbItem* item1, CDbItem* item2, CL
     if (list.empty())
         return none;
     if (error.GetHighlightSlot() == -1) {
-        error.SetHighlightSlot(view.AddHighlightProc(&list, AnalysisHighlightColor()));
-        SetEnvSwitch(EnvSwitch::Highlights, true);
+        AddErrorHighlight(error, &list);
     }
 
     // A hidden layer of the error is shown alone (with the second item's layer), so the error

@@ -133,9 +133,7 @@ int CRefError::CreateHighlight()
         return slot;
     if (m_resolved.empty())
         return -1;
-    SetHighlightSlot(view.AddHighlightProc(&m_resolved, AnalysisHighlightColor()));
-    SetEnvSwitch(EnvSwitch::Highlights, true);
-    return GetHighlightSlot();
+    return AddErrorHighlight(*this, &m_resolved);
 }
 
 TRct<int> CRefError::Highlight()
@@ -340,9 +338,7 @@ int CDFFPolygonError::CreateHighlight()
         }
     if (m_resolved.empty())
         return -1;
-    SetHighlightSlot(view.AddHighlightProc(&m_resolved, AnalysisHighlightColor()));
-    SetEnvSwitch(EnvSwitch::Highlights, true);
-    return GetHighlightSlot();
+    return AddErrorHighlight(*this, &m_resolved);
 }
 
 TRct<int> CDFFPolygonError::Highlight()
@@ -818,9 +814,7 @@ int CGenericError::CreateHighlight()
         }
     if (m_resolved.empty())
         return -1;
-    SetHighlightSlot(view.AddHighlightProc(&m_resolved, AnalysisHighlightColor()));
-    SetEnvSwitch(EnvSwitch::Highlights, true);
-    return GetHighlightSlot();
+    return AddErrorHighlight(*this, &m_resolved);
 }
 
 TRct<int> CGenericError::Highlight()
