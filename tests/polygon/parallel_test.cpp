@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PolyDump.h"
 #include "core/Exceptions.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroThreads.h"
@@ -31,28 +32,7 @@ private:
     int m_Former;
 };
 
-std::string Dump(const CZandroPolyList& list)
-{
-    std::ostringstream out;
-    auto contour = [&](const CZandroPEdgeList* c) {
-        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
-            const CZandroPEdge* e = n->Obj();
-            out << e->GetStart().x << ',' << e->GetStart().y;
-            if (e->IsArc())
-                out << (e->IsCW() ? " cw " : " ccw ") << e->GetCenter()->x << ',' << e->GetCenter()->y;
-            out << ' ';
-        }
-        out << '\n';
-    };
-    for (auto* n = list.GetFirst(); n; n = list.GetNext(n)) {
-        const CZandroPoly* p = n->Obj();
-        out << (p->IsNeg() ? "neg " : "pos ");
-        contour(p->GetOutline());
-        for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
-            contour(p->GetVoid(v));
-    }
-    return out.str();
-}
+std::string Dump(const CZandroPolyList& list) { return DumpPolygons(list); }
 
 using Layer = std::unique_ptr<CZandroPolyList>;
 
