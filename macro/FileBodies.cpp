@@ -277,9 +277,7 @@ bool SaveAs(const tagMACKEYWORD&, std::string_view args)
         path = list.params[0].value;
     }
     const MacroSaveAs result = MacroShell().SaveDesignAs(path);
-    const int dsn = FindMacroVariable("$DSNNAME");
-    if (dsn >= 0)
-        SetStringVariable(dsn, MacroShell().DesignPath());
+    SetDesignNameVariable(MacroShell().DesignPath());
     if (result == MacroSaveAs::Cancelled)
         MacroError(kMacroUserStopped);
     else if (result == MacroSaveAs::Failed)

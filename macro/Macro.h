@@ -86,6 +86,9 @@ double MacroStatus();
 void SetMacroVariableByName(std::string_view name, double value);
 // Defines the system variables (once per session) and raises the global base above them.
 void DefineMacroSystemVariables();
+// Sets $DSNNAME to the design's path, lower-cased when the option word asks for lower-case
+// paths; the variable is text for the macro, the design keeps its path as it is.
+void SetDesignNameVariable(std::string_view path);
 // Makes the variable global: it survives the end of the run.
 void MakeMacroVariableGlobal(int index);
 

@@ -395,9 +395,7 @@ void RunMacro(tagMACRO& macro)
         run.exitSave = false;
         run.stopRequest = false;
         DefineMacroSystemVariables();
-        const int dsn = FindMacroVariable("$DSNNAME");
-        if (dsn >= 0)
-            SetStringVariable(dsn, MacroShell().DesignPath());
+        SetDesignNameVariable(MacroShell().DesignPath());
         BeginAbortCheck(true);
         if (run.trace)
             std::fclose(run.trace);

@@ -1,6 +1,7 @@
 // The variable table, the argument tokenizer and the expression evaluator.
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -653,6 +654,20 @@ void DefineMacroSystemVariables()
         add(n, kVarReal, 0);
     for (const char* n : {"$DSNNAME", "$DATE", "$DATENUMERIC", "$TIME"})
         add(n, kVarString, 0);
+}
+
+void SetDesignNameVariable(std::string_view path)
+{
+    const int dsn = FindMacroVariable("$DSNNAME");
+    if (dsn < 0)
+        return;
+    std::string text(path);
+    while (text.size() > 1 && (text.back() == '/' || text.back() == '\\'))
+        text.pop_back();
+    if (Options().optionWord & kOptionLowerCasePaths)
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    SetStringVariable(dsn, text);
 }
 
 // ---- Arguments -------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include <deque>
 
 #include "MacroFixture.h"
+#include "app/Options.h"
 #include "macro/MacroShell.h"
 
 namespace {
@@ -138,6 +139,33 @@ TEST_F(DesktopTest, SaveAsSavesUnderTheNameOrAsksAndStopsWhenNotSaved)
             EXPECT_TRUE(Logged(c.log)) << c.log;
         }
         EXPECT_EQ(Text("$DSNNAME"), c.dsn);
+    }
+}
+
+TEST_F(DesktopTest, DesignNameFollowsTheLowerCasePathsOption)
+{
+    const struct {
+        unsigned option;
+        const char* line;
+        const char* dsn;
+    } cases[] = {
+        {0, "", "/Jobs/Board A.PRDX"},
+        {kOptionLowerCasePaths, "", "/jobs/board a.prdx"},
+        {0, "SAVEAS \"/Out/New.PRDX\"\n", "/Out/New.PRDX"},
+        {kOptionLowerCasePaths, "SAVEAS \"/Out/New.PRDX\"\n", "/out/new.prdx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + std::to_string(c.option));
+        Restart();
+        SetMacroShell(&shell);
+        Options().optionWord = c.option;
+        shell.designPath = "/Jobs/Board A.PRDX";
+        shell.saveAs = MacroSaveAs::Saved;
+        Run(Wrap(c.line));
+        EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(Text("$DSNNAME"), c.dsn);
+        // The design itself keeps its path as written.
+        EXPECT_EQ(shell.designPath, *c.line ? "/Out/New.PRDX" : "/Jobs/Board A.PRDX");
     }
 }
 
