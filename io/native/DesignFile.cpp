@@ -31,6 +31,8 @@
 #include "layers/LayerTable.h"
 #include "layers/StackupSections.h"
 #include "model/UndoRecorder.h"
+#include "nc/tools/NCToolFiles.h"
+#include "nc/tools/NCToolTable.h"
 #include "netlist/DesignNets.h"
 #include "platform/AtomicFile.h"
 
@@ -214,6 +216,7 @@ public:
             progress.Update();
         }
         Close();
+        TakeToolPatterns();
         table.RefreshAllLayers(true);
         if (!m_quiet)
             DesignViewTabs().DesignOpened(GetEnvironment().DesignID);
@@ -363,6 +366,7 @@ private:
             const std::string name = CanonicalName(t.substr(0, t.find_first_of(" \t")));
             if (name == "$NCToolTables") {
                 m_ctx.Table().ReadNCToolTables(m_reader.LineFunction(), m_reader.PushBackFunction());
+            } else if (ReadToolSection(name)) {
             } else if (name == "$CustomApertureData") {
                 CApTextFile file(CaptureSection(m_reader, line, false));
                 if (CApertureList* list = m_ctx.Apertures())
@@ -405,7 +409,8 @@ private:
             if (t.empty() || t.front() != '$' || IsEndLine(t))
                 continue;
             const std::string name = CanonicalName(t.substr(0, t.find_first_of(" \t")));
-            if (name == "$CustomApertureData") {
+            if (ReadToolSection(name)) {
+            } else if (name == "$CustomApertureData") {
                 CApTextFile file(CaptureSection(m_reader, line, false));
                 if (CApertureList* list = m_ctx.Apertures())
                     ReadCustomApertures(file, *list);
@@ -418,6 +423,44 @@ private:
             }
             progress.Update();
         }
+    }
+
+    // The tool lists of files before the NC tool tables, into the tables of their kinds. A "$"
+    // line other than an end line closes the list without being taken, so the section it opens
+    // is still read.
+    bool ReadToolSection(const std::string& name)
+    {
+        bool (*read)(CLayerTable&, const std::function<bool(std::string&)>&) = nullptr;
+        if (name == "$DrillToolData")
+            read = ReadLegacyDrillTools;
+        else if (name == "$MillToolData")
+            read = ReadLegacyMillTools;
+        else if (name == "$TestPointToolData")
+            read = ReadLegacyTestTools;
+        else
+            return false;
+        read(m_ctx.Table(), [this](std::string& line) {
+            if (!m_reader.ReadLine(line))
+                return false;
+            const std::string_view t = TrimView(line);
+            if (!t.empty() && t.front() == '$' && !IsEndLine(t)) {
+                m_reader.PushBackLine(line);
+                line = "$End";
+            }
+            return true;
+        });
+        return true;
+    }
+
+    // Files before version 14 name a custom aperture's D-code with a tool where later ones carry
+    // the pattern itself.
+    void TakeToolPatterns()
+    {
+        if (m_ctx.GetFileVersionMajor() >= 14)
+            return;
+        for (const auto& entry : m_ctx.Table().ToolTables())
+            if (CNCToolTable* table = entry ? entry->Self() : nullptr)
+                table->TakePatternsFromDCodes(m_ctx.Apertures());
     }
 
     void Keep(const std::string& name, std::string text)

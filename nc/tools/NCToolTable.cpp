@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
 #include "app/Env.h"
@@ -785,6 +786,22 @@ void CNCToolTable::SetPatternLevel(int level)
     for (auto& t : m_tools)
         if (t->isPatternTool)
             t->patternLevel = level;
+}
+
+void CNCToolTable::TakePatternsFromDCodes(const CApertureList* list)
+{
+    for (auto& t : m_tools) {
+        if (list && t->mark > 0 && list->IsDefined(t->mark))
+            if (const CCustomAp* custom = list->GetCustomAp(t->mark)) {
+                t->SetPattern(new CCustomAp(*custom));
+                t->isPatternTool = true;
+                // The definition's size as the design holds it: recomputing it here would undo
+                // a design that keeps the sizes it was given.
+                if (t->pattern->graphic)
+                    t->size = std::max(t->pattern->graphic->width, t->pattern->graphic->height);
+            }
+        t->mark = -1;
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -146,6 +146,10 @@ public:
     void DeleteNewUnusedTools();
     void RemovePatternToolsBelowLevel(int level);
     void SetPatternLevel(int level);
+    // Tools of the older tool lists name a D-code (their mark): one whose aperture in the list is
+    // custom takes a copy of that definition as its pattern; then no tool names a D-code any more
+    // (also without a list).
+    void TakePatternsFromDCodes(const CApertureList* list);
 
     // --- bulk changes
     enum class Field {

@@ -734,10 +734,78 @@ TEST_F(DesignFileTest, ADesignBeforeVersionElevenIsImportedFromItsOldSections)
     EXPECT_EQ(items[5]->GetNCGroup(), 7);
     EXPECT_EQ(items[0]->GetNet(), StringId("GND"));
 
-    // The sections without a reader here are kept and written back.
+    // The sections without a reader here are kept and written back; the tool list, which holds
+    // no tool line, became the (empty) drill table of today's form.
     const std::string written = DesignFileText(ctx);
     EXPECT_NE(written.find("$Dimensions\ndim one\n$End\n"), std::string::npos);
-    EXPECT_NE(written.find("$DrillToolData\nold tools\n$End\n"), std::string::npos);
+    EXPECT_EQ(written.find("$DrillToolData"), std::string::npos);
+    EXPECT_NE(written.find("$NCToolTables"), std::string::npos);
+}
+
+// Tool lists before version 14 name a D-code; a custom one becomes the tool's pattern, and the
+// converted design goes round in today's form without change.
+TEST_F(DesignFileTest, OlderToolListsTakeTheirCustomDCodesAsPatterns)
+{
+    const struct {
+        const char* version;
+        bool patterns;
+    } cases[] = {{"10.2", true}, {"13.0", true}, {"14.0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t") + c.version +
+            "\n$End\n$EndHeader\n"
+            "$DrillToolData\nT1 0.0100 PTH D0 \"RED\"\nT2 0.0500 PTH D12\nT3 0.0300 NPTH D10\n$End\n"
+            // A list cut short: the next section's line is not lost with it.
+            "$MillToolData\nT5 0.0620 PTH D12\n"
+            "$CustomApertureData\nPAD 4e20 4e20 1 0\n1\n14 1 4e20 0 0 0\n$End\n"
+            "$ApertureData\n2\nD10 Round 3e8 3e8 ThruHole 0\nD12 PAD 4e20 4e20 ThruHole 0\n$End\n"
+            "$LayerData\n$End\n";
+        HeadlessUiPort().PushAnswer(6);
+        CLayerTable& t = NewTable();
+        CDesignFileContext& ctx = NewContext(t);
+        ASSERT_EQ(ReadDesignText(ctx, text), 1);
+        ASSERT_NE(t.GetApertureList()->GetCustomAp(12), nullptr);
+        CNCToolTable* drills = t.FindNCToolTable("DrillTools");
+        CNCToolTable* mills = t.FindNCToolTable("MillTools");
+        ASSERT_NE(drills, nullptr);
+        ASSERT_NE(mills, nullptr);
+        const CNCTool* plain = drills->FindTool(1);
+        const CNCTool* custom = drills->FindTool(2);
+        const CNCTool* round = drills->FindTool(3);
+        const CNCTool* mill = mills->FindTool(5);
+        ASSERT_TRUE(plain && custom && round && mill);
+        for (const CNCTool* tool : {plain, custom, round, mill})
+            EXPECT_EQ(tool->mark, c.patterns ? -1 : tool == plain ? -1 : tool == round ? 10 : 12);
+        EXPECT_EQ(plain->pattern, nullptr);
+        EXPECT_EQ(round->pattern, nullptr);
+        EXPECT_EQ(round->size, 76'200);
+        for (const CNCTool* tool : {custom, mill}) {
+            if (!c.patterns) {
+                EXPECT_EQ(tool->pattern, nullptr);
+                continue;
+            }
+            ASSERT_NE(tool->pattern, nullptr);
+            EXPECT_TRUE(tool->isPatternTool);
+            EXPECT_EQ(tool->pattern->name, "PAD");
+            // The size is the pattern's, and the tool holds a copy of its own.
+            EXPECT_EQ(tool->size, 0x4e20);
+            EXPECT_NE(tool->pattern, t.GetApertureList()->GetCustomAp(12));
+        }
+
+        const std::string first = DesignFileText(ctx);
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first.find("$DrillToolData"), std::string::npos);
+        CLayerTable& back = NewTable();
+        ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
+        EXPECT_EQ(DesignFileText(NewContext(back)), first);
+        const CNCTool* again = back.FindNCToolTable("DrillTools")->FindTool(2);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->pattern != nullptr, c.patterns);
+        if (c.patterns) {
+            EXPECT_EQ(again->pattern->name, "PAD");
+            EXPECT_EQ(again->size, 0x4e20);
+        }
+    }
 }
 
 // The design's view tabs are loaded once its file was read and written once it was saved, both
