@@ -28,6 +28,16 @@ namespace {
 class CNullViewTabFrame : public IViewTabFrame {
 public:
     int CreateTab(const std::string&) override { return CreateViewTab(0); }
+    // Only the records it made have no window.
+    void RemoveExtraTabs() override
+    {
+        std::vector<int> ids;
+        for (const tagTABVIEWINFO& t : ViewTabs())
+            if (!t.window)
+                ids.push_back(t.id);
+        for (int id : ids)
+            DestroyViewTab(id);
+    }
 };
 
 constinit TPort<IViewTabFrame, CNullViewTabFrame> framePort;
@@ -624,6 +634,11 @@ int AutoLoadViewTabs(std::uint32_t designId, CLayerTable* table)
         return LoadViewTabFile(own, table);
     if (!GetEnvironment().LoadDefaultViewTabs)
         return 0;
+    return LoadDefaultViewTabs(table);
+}
+
+int LoadDefaultViewTabs(CLayerTable* table)
+{
     if (!Options().folders.site.empty()) {
         const std::string site = JoinPath(JoinPath(Options().folders.site, "view tabs"), "defaults.ini");
         if (FileExists(site))

@@ -48,13 +48,16 @@ struct tagTABVIEWINFO {
 inline constexpr const char* kLogViewTabName = "Log";
 inline constexpr const char* kMainViewTabName = "Main";
 
-// The main frame's side of the tabs: it makes a view (and its tab) for a loaded record. Without
-// one installed a record without a window is made, so a loaded file still saves whole.
+// The main frame's side of the tabs: it makes a view (and its tab) for a loaded record and closes
+// the extra ones when a design closes. Without one installed a record without a window is made, so
+// a loaded file still saves whole, and closing the design drops those records.
 class IViewTabFrame {
 public:
     virtual ~IViewTabFrame();
     // A new view with that tab name; returns its record id (0: none made).
     virtual int CreateTab(const std::string& name) = 0;
+    // Every tab after the log and the main drawing goes, with its view and record.
+    virtual void RemoveExtraTabs() = 0;
 };
 void SetViewTabFrame(IViewTabFrame* frame);
 IViewTabFrame& ViewTabFrame();
@@ -117,9 +120,11 @@ struct tagVIEWTABFILE {
 // Reads the file (nothing when it does not exist or cannot be read) and makes one tab per
 // "ViewTab-" section; returns how many.
 int LoadViewTabFile(const std::string& path, CLayerTable* table = nullptr);
-// The design's file, else (with "Load Default View Tabs") the site's or the application data
-// folder's defaults.ini.
+// The design's file, else (with "Load Default View Tabs") the defaults.
 int AutoLoadViewTabs(std::uint32_t designId, CLayerTable* table = nullptr);
+// "view tabs/defaults.ini" of the site folder when that file exists, else the application data
+// folder's (nothing when neither exists); the setting is the caller's to check.
+int LoadDefaultViewTabs(CLayerTable* table = nullptr);
 std::string ViewTabFilePath(std::uint32_t designId);
 // Writes every named tab but the main drawing tab and the log tab, replacing the whole file
 // through a temporary file; false (the old file kept) when it cannot be written.

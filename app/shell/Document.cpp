@@ -27,6 +27,7 @@
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
+#include "view/ViewTabs.h"
 
 namespace {
 
@@ -275,6 +276,10 @@ bool& SavePromptFlag()
 void ClearDesign(CLayerTable& design)
 {
     EndActiveCommand();
+    // The closing design keeps its tabs in its own file (its layers must still be there to name
+    // them); the next one starts with the main view alone, not with these tabs added to its own.
+    SaveDesignViewTabs(design);
+    ViewTabFrame().RemoveExtraTabs();
     design.Reset(0);
     if (CApertureList* apertures = design.GetApertureList())
         apertures->Clear(false);
@@ -416,6 +421,23 @@ bool NewDocument(CLayerTable& design)
     return AfterDesignLoaded(design, true);
 }
 
+bool FileNewCommand(CLayerTable& design)
+{
+    SetBusy(true, false);
+    const bool made = NewDocument(design);
+    if (made && GetEnvironment().LoadDefaultViewTabs)
+        LoadDefaultViewTabs(&design);
+    SetBusy(false, false);
+    return made;
+}
+
+bool SaveDesignViewTabs(CLayerTable& design)
+{
+    if (!GetDesignEnv().DesignLoaded || GetDesignEnv().DesignName.empty() || IsUntitledDesign())
+        return false;
+    return SaveViewTabFile(GetEnvironment().DesignID, kMainViewTabName, kLogViewTabName, &design);
+}
+
 bool AfterDesignLoaded(CLayerTable& design, bool newDesign)
 {
     tagDESIGNENV& env = GetDesignEnv();
@@ -454,7 +476,7 @@ void RegisterDocumentCommands()
     });
     RegisterCommandOperation(1870, [](int) {
         if (CLayerTable* design = GetLayerTable())
-            NewDocument(*design);
+            FileNewCommand(*design);
     });
     RegisterCommandOperation(1880, [](int) {
         if (CLayerTable* design = GetLayerTable())

@@ -94,12 +94,20 @@ DocumentSave SaveModifiedDocument(CLayerTable& design);
 void SetSavePrompt(bool on);
 bool SavePrompt();
 
-// File Close: after the save question, the design is cleared; false when the question was
+// File Close: after the save question, the design's view tabs are saved (a named design only), its
+// extra tabs closed and the design cleared; false when the question was
 // cancelled (the design stays).
 bool CloseDocument(CLayerTable& design);
 // File New: after the save question, an empty "untitled" design in the current folder; false when
 // the question was cancelled.
 bool NewDocument(CLayerTable& design);
+// The File New command: NewDocument, then, with "Load Default View Tabs" on, the tabs of the
+// defaults.ini of the site folder, else of the application data folder.
+bool FileNewCommand(CLayerTable& design);
+// Writes the design's view-tab file (the current view captured first) when a design with a name of
+// its own is loaded; false when there is none or the file could not be written. Run when a design
+// closes and at the end of the run.
+bool SaveDesignViewTabs(CLayerTable& design);
 
 // The tail of every new or loaded design: the current layer and D-code brought to valid values,
 // the layer extents checked and the macro "OnNew" (new) or "loaded" (with its note) else "OnOpen".

@@ -61,6 +61,7 @@ public:
     void DeleteViewTab();
     // Every tab after "Main" goes, without a question.
     void RemoveExtraViewTabs();
+    void RemoveExtraTabs() override { RemoveExtraViewTabs(); }
     // Whether a tab was added or deleted by the user since the start.
     bool ViewTabsChanged() const { return m_viewTabsChanged; }
     // Closing asks to save a changed design unless told not to (a termination request).

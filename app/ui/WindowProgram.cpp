@@ -15,6 +15,7 @@
 
 #include "app/Env.h"
 #include "app/LogList.h"
+#include "app/shell/Document.h"
 #include "app/shell/Ports.h"
 #include "app/shell/ProgramRun.h"
 #include "app/shell/Startup.h"
@@ -25,6 +26,7 @@
 #include "app/ui/QtUiPort.h"
 #include "app/ui/Splash.h"
 #include "app/ui/ViewPrint.h"
+#include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "platform/UiPort.h"
 #include "view/ViewScroll.h"
@@ -46,6 +48,13 @@ bool Set(const char* name)
 {
     const char* v = std::getenv(name);
     return v && *v;
+}
+
+// The window's end of the run: the named design's tabs go to its file, as when it closes.
+void SaveViewTabsAtEndOfRun()
+{
+    if (CLayerTable* design = GetLayerTable())
+        SaveDesignViewTabs(*design);
 }
 
 }  // namespace
@@ -116,6 +125,7 @@ int RunWindowProgram(int argc, char** argv)
 
     int code = RunCommandLineJob(line, false);
     if (MacroExitRequested()) {
+        SaveViewTabsAtEndOfRun();
         frame.RegisterCommands(false);
         RegisterViewPrintCommands(nullptr);
         InstallWindowPorts({});
@@ -145,6 +155,7 @@ int RunWindowProgram(int argc, char** argv)
     }
     QApplication::exec();
     std::signal(SIGTERM, SIG_DFL);
+    SaveViewTabsAtEndOfRun();
     frame.RegisterCommands(false);
     RegisterViewPrintCommands(nullptr);
     InstallWindowPorts({});

@@ -341,6 +341,22 @@ TEST_F(MainFrameTest, ClosingAsksToSaveAChangedDesignAndCancelKeepsTheWindow)
     EXPECT_EQ(HeadlessUiPort().Messages().size(), asked);
 }
 
+TEST_F(MainFrameTest, ClosingTheDesignClosesItsExtraTabsAndTheMainViewGoesOn)
+{
+    ASSERT_TRUE(InitializeProgram());
+    const std::string path = m_folder / "tabs.gtl";
+    std::ofstream(path) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nM02*\n";
+    ASSERT_EQ(OpenDocument(path, *GetLayerTable()), DocumentOpen::Opened);
+    m_frame->AddViewTab("Top", true);
+    m_frame->AddViewTab("Bottom");
+    ASSERT_EQ(m_frame->TabNames().size(), 4u);
+    HeadlessUiPort().PushAnswer(7);  // No, should the close ask to save
+    ASSERT_TRUE(CloseDocument(*GetLayerTable()));
+    EXPECT_EQ(m_frame->TabNames(), (std::vector<std::string>{"Log", "Main"}));
+    EXPECT_EQ(ViewTabs().size(), 1u);
+    EXPECT_NE(FindViewTabByWindow(CurrentViewWindow()), nullptr) << "the current view is one still there";
+}
+
 TEST_F(MainFrameTest, TheTabFontIsNinePointSegoeOnlyAtNinetySixDpi)
 {
     struct Case {
