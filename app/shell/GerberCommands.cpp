@@ -1,7 +1,6 @@
 #include "app/shell/GerberCommands.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "macro/MacroRecorder.h"
 #include "model/Browse.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
@@ -136,6 +136,8 @@ bool TakeFirstPoint(const tagVIEWEVENT& e)
         return false;
     s.first = p;
     s.firstMs = TickCount();
+    // The caller's recorded command, when one is open, takes the point.
+    RecordMacroPoint(-1, false, p.x, p.y, -1);
     s.points = 1;
     SetPrompt(s.title.c_str(), kSecondPoint);
     ShowBand(true);
@@ -171,6 +173,7 @@ int TwoPointInput(const tagVIEWEVENT& e)
     TPt<int> p;
     if (!MessagePoint(e, false, p) || !SecondPointTaken(p))
         return 0;
+    RecordMacroPoint(-1, false, p.x, p.y, -1);
     ShowBand(false);
     const TRct<int> window(std::min(s.first.x, p.x), std::min(s.first.y, p.y), std::max(s.first.x, p.x),
                            std::max(s.first.y, p.y));
@@ -195,6 +198,7 @@ int OnePointInput(const tagVIEWEVENT& e)
     TPt<int> p;
     if (!MessagePoint(e, true, p))
         return 0;
+    RecordMacroPoint(-1, false, p.x, p.y, -1);
     if (s.pointResult)
         *s.pointResult = p;
     const auto callback = s.onPoint;
@@ -246,13 +250,6 @@ int FindOrAddPatternTool(CLayerTable& design, CLayer& layer, int dcode)
     return tool->number;
 }
 
-std::string InchText(int v)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6f", v / 2540000.0);
-    return buf;
-}
-
 void ConvertWindow(const TRct<int>& window)
 {
     tagWINDOWINPUT& s = Input();
@@ -279,8 +276,11 @@ void ConvertWindow(const TRct<int>& window)
     });
     if (ok) {
         const tagGERBERTOCUSTOM& settings = GerberToCustomSettings();
-        RecordMacroLine("GERBER2CUSTOM", InchText(window.x1) + "," + InchText(window.y1) + "," +
-                                             InchText(window.x2) + "," + InchText(window.y2));
+        // A block of its own per window: the name and replace choice may change between windows.
+        RecordMacroCommand(kKeywordGerber2Custom);
+        RecordMacroPoint(kKeywordGerber2Custom, false, window.x1, window.y1, 4);
+        RecordMacroPoint(kKeywordGerber2Custom, false, window.x2, window.y2, 4);
+        EndMacroRecordCommand();
         std::vector<tagPICKEDITEM> items;
         for (const CDbSelectedItem& picked : s.picked)
             if (CDbItem* item = picked.GetItem())
@@ -416,7 +416,7 @@ void RegisterGerberCommands()
             false);
         if (!ok || capture)
             return;
-        RecordMacroLine("GERBER2NC");
+        RecordMacroCommand(kKeywordGerber2NC);
         const tagGERBERTONC& choice = GerberToNcChoice();
         RunWithStandardCatch("Gerber to NC",
                              [&] { ConvertGerberToNC(*design, choice.source, choice.target, choice.table); });

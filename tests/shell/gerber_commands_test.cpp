@@ -17,6 +17,7 @@
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
 #include "layers/NcTools.h"
+#include "macro/MacroRecorder.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
 #include "nc/tools/NCTool.h"
@@ -118,6 +119,7 @@ protected:
 
 TEST_F(GerberCommandsTest, AWindowBecomesACustomAndTheCommandWaitsForTheNext)
 {
+    SetMacroRecording(true);
     // The dispatcher shows the select filter first; the operation is the window input.
     ASSERT_TRUE(RunCommandOperation(2280, 0));
     ASSERT_TRUE(IsCommandActive());
@@ -147,6 +149,9 @@ TEST_F(GerberCommandsTest, AWindowBecomesACustomAndTheCommandWaitsForTheNext)
             custom = item->GetDCodeValue();
     ASSERT_GE(custom, 10);
     EXPECT_TRUE(m_apertures->GetAt(custom)->IsCustom());
+    // Recorded as a block with the dialog's choices and the window.
+    EXPECT_EQ("GERBER2CUSTOM\n\tApName\t\t\"pads\"\n\tReplace\t\t$$YES\n\tGO\t\t0, 0, 3, 2\nEND\n",
+              MacroRecorderState().text);
     // The command stays for the next window.
     EXPECT_TRUE(IsCommandActive());
     EXPECT_EQ(0, WindowInputPoints());
@@ -263,8 +268,7 @@ TEST_F(GerberCommandsTest, ExportGerberWritesTheLayersAndRecordsTheCommand)
 
 TEST_F(GerberCommandsTest, GerberToNcConvertsIntoTheChosenLayer)
 {
-    Recorder recorder;
-    SetMacroRecorder(&recorder);
+    SetMacroRecording(true);
     GetDesignEnv().ActiveLayer = 0;
     ASSERT_EQ(1, DispatchCommand(2290));
     EXPECT_EQ(1, dialogs.shown);
@@ -275,7 +279,8 @@ TEST_F(GerberCommandsTest, GerberToNcConvertsIntoTheChosenLayer)
         if (CDbItem* item = LiveLayerItem(*nc, k))
             converted += item->IsNC() ? 1 : 0;
     EXPECT_EQ(2, converted);
-    EXPECT_EQ((std::vector<std::string>{"GERBER2NC"}), recorder.lines);
+    EXPECT_EQ("GERBER2NC\n\tFromLayer\t1\n\tToLayer\t\t3\n\tNCTableName\t\"<New Table>\"\n\tGO\nEND\n",
+              MacroRecorderState().text);
     EXPECT_EQ(0, GerberToNcChoice().source);
     EXPECT_EQ(2, GerberToNcChoice().target);
 

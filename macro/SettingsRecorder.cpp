@@ -1,0 +1,150 @@
+// The settings recorder: the sub-keyword lines of a recorded command, each written in the form
+// its keyword body reads back, so that a replayed block sets the same settings again.
+#include <cstdio>
+#include <string>
+
+#include "io/gerber/GerberToCustom.h"
+#include "io/gerber/GerberToNC.h"
+#include "macro/Keywords.h"
+#include "macro/MacroRecorder.h"
+
+namespace {
+
+// Sub-keyword ids with a row of their own.
+constexpr int kSubApName = 0x6260;
+constexpr int kSubReplace = 0x6261;
+constexpr int kSubG2nFromLayer = 0x61A9;
+constexpr int kSubG2nToLayer = 0x61AA;
+constexpr int kSubG2nNcTableName = 0x61AB;
+constexpr int kSubG2nGo = 0x634A;
+// Rows whose values are not recorded: MATCHPRIORITY, LINES, ARCS, TARGETS, CREATETOOLS of the
+// Gerber to NC block.
+constexpr int kSubG2nSilentFirst = 0x61A4;
+constexpr int kSubG2nSilentLast = 0x61A8;
+
+void Type(std::string_view text) { MacroRecorderState().text.append(text); }
+
+void Line(int indent, std::string_view text)
+{
+    MacroRecorderState().text.append(static_cast<size_t>(indent > 0 ? indent : 0), '\t');
+    Type(text);
+    Type("\n");
+}
+
+std::string YesNo(bool on) { return on ? "$$YES" : "$$NO"; }
+
+// A quoted value; inner quotes get the backslash the line reader takes away.
+std::string Quoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// A zero-based layer index as the 1-based number the keywords read.
+std::string LayerNumber(int index) { return std::to_string(static_cast<long long>(index) + 1); }
+
+// The GO line of the blocks that may ask for a window when they run.
+void GoRow(uint16_t flags, int indent)
+{
+    if (flags & kRecordWindow) {
+        Line(indent, "GetWindow\t\"Enter Window Coordinates\", $lx, $ly, $ux, $uy");
+        Line(indent, "GO\t\t$lx, $ly, $ux, $uy");
+    } else {
+        Line(indent, "GO");
+    }
+}
+
+// One pass over the keyword table: the command's sub-keywords, or only its GO lines.
+void RecordSubKeywords(bool& pendingLineEnd, uint16_t& flags, int commandId, int commandNumber, bool goLines,
+                       int indent)
+{
+    bool modeWritten = false;
+    for (int i = 0; i < MacroKeywordCount(); ++i) {
+        if (!KeywordHasContext(i, commandId))
+            continue;
+        const tagMACKEYWORD& k = MacroKeywordAt(i);
+        if ((std::string_view(k.keyword) == "GO") != goLines)
+            continue;
+        if (pendingLineEnd) {
+            pendingLineEnd = false;
+            Type("\n");
+        }
+        // OPERATION and MODE share one id: one line per pass.
+        if (k.id == 0x3651) {
+            if (modeWritten)
+                continue;
+            modeWritten = true;
+        }
+        RecordMacroSettings(flags, i, commandId, commandNumber, indent);
+    }
+}
+
+}  // namespace
+
+void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int commandNumber, int indent)
+{
+    (void)ownerId;
+    (void)commandNumber;
+    if (keywordIndex < 0 || keywordIndex >= MacroKeywordCount())
+        return;
+    const tagMACKEYWORD& k = MacroKeywordAt(keywordIndex);
+    const int id = k.id;
+    if (id >= kSubG2nSilentFirst && id <= kSubG2nSilentLast)
+        return;
+    switch (id) {
+    case kSubApName:
+        Line(indent, "ApName\t\t" + Quoted(GerberToCustomSettings().name));
+        return;
+    case kSubReplace:
+        Line(indent, "Replace\t\t" + YesNo(GerberToCustomSettings().replace));
+        return;
+    case kSubG2nFromLayer:
+        Line(indent, "FromLayer\t" + LayerNumber(GerberToNcChoice().source));
+        return;
+    case kSubG2nToLayer:
+        Line(indent, "ToLayer\t\t" + LayerNumber(GerberToNcChoice().target));
+        return;
+    case kSubG2nNcTableName: {
+        const std::string& table = RememberedGerberToNcTable();
+        Line(indent, "NCTableName\t" + Quoted(table.empty() ? std::string(kNewToolTableChoice) : table));
+        return;
+    }
+    case kSubG2nGo:
+        GoRow(flags, indent);
+        return;
+    default:
+        break;
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "(Unhandled parameter 0x%4.4x, '", static_cast<unsigned>(id) & 0xFFFFu);
+    Type(line);
+    Type(k.keyword);
+    Type("')\n");
+}
+
+bool RecordCommandSettings(int commandId, int commandNumber, bool withGoAndEnd, uint16_t& flags, int indent)
+{
+    bool pending = true;
+    RecordSubKeywords(pending, flags, commandId, commandNumber, false, indent);
+    if (withGoAndEnd) {
+        RecordSubKeywords(pending, flags, commandId, commandNumber, true, indent);
+        if (commandId >= kKeywordMacro)
+            RecordBlockEnd(pending, indent - 1);
+    }
+    return !pending;
+}
+
+void RecordBlockEnd(bool& pendingLineEnd, int indent)
+{
+    if (pendingLineEnd) {
+        pendingLineEnd = false;
+        Type("\n");
+    }
+    MacroRecorderState().text.append(static_cast<size_t>(indent > 0 ? indent : 0), '\t');
+    Type("END\n");
+}

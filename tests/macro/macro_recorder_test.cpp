@@ -1,0 +1,193 @@
+// The macro recorder: command lines with their arguments, picked points with the line limit,
+// closing, and the settings blocks of Convert to Custom and Gerber to NC.
+#include "MacroFixture.h"
+#include "io/gerber/GerberToCustom.h"
+#include "io/gerber/GerberToNC.h"
+#include "macro/Keywords.h"
+#include "macro/MacroRecorder.h"
+
+namespace {
+
+constexpr int kInch = 2540000;
+
+class MacroRecorderTest : public MacroTest {
+protected:
+    void SetUp() override
+    {
+        MacroTest::SetUp();
+        SetMacroRecording(true);
+    }
+    static int Id(const char* keyword)
+    {
+        const int index = FindKeywordIndexByName(keyword, true);
+        EXPECT_GE(index, 0) << keyword;
+        return index >= 0 ? MacroKeywordAt(index).id : -1;
+    }
+    static const std::string& Text() { return MacroRecorderState().text; }
+};
+
+TEST_F(MacroRecorderTest, CommandLinesAndTheirArguments)
+{
+    RecordMacroCommand(Id("VIEWALL"));
+    EndMacroRecordCommand();
+    EXPECT_EQ("VIEWALL\n", Text());
+
+    // Short keywords take one more tab before their first argument.
+    struct Case {
+        std::string expected;
+        void (*record)();
+    };
+    const Case cases[] = {
+        {"VIEWSAVE\t\t3\n", [] { RecordMacroCommandValue(Id("VIEWSAVE"), 3); }},
+        {"GRIDSNAP\t\t$$NO\n", [] { RecordMacroYesNo(Id("GRIDSNAP"), false); }},
+        {"IMPORTNC\t\t\t\"a.drl\", 2\n", [] { RecordMacroCommandNameValue(Id("IMPORTNC"), "a.drl", 2); }},
+        // Twelve letters, one of them an I: still long.
+        {"IMPORTGERBER\t\t\"top.gbr\"\n", [] { RecordMacroCommandName(Id("IMPORTGERBER"), "top.gbr"); }},
+        {"ADDTEXT\t\t\t\"a\\\"b\", 1.5, -0.25\n",
+         [] { RecordMacroCommandTextAt(Id("ADDTEXT"), "a\"b", 3 * kInch / 2, -kInch / 4); }},
+    };
+    for (const Case& c : cases) {
+        MacroRecorderState().text.clear();
+        c.record();
+        EndMacroRecordCommand();
+        EXPECT_EQ(c.expected, Text());
+    }
+
+    // Closing with nothing open types nothing; recording off types nothing at all.
+    MacroRecorderState().text.clear();
+    EndMacroRecordCommand();
+    SetMacroRecording(false);
+    RecordMacroCommand(Id("VIEWALL"));
+    EXPECT_EQ("", Text());
+}
+
+TEST_F(MacroRecorderTest, PointsFillLinesUpToTheLimit)
+{
+    const int addDraw = Id("ADDDRAW");
+    const int millPath = Id("ADDMILLPATH");
+    // Without continuation the third point starts a new line of the same keyword.
+    for (int i = 1; i <= 3; ++i)
+        RecordMacroPoint(addDraw, false, i * kInch, 0, 2);
+    EndMacroRecordCommand();
+    EXPECT_EQ("ADDDRAW\t\t1, 0, 2, 0\nADDDRAW\t\t3, 0\n", Text());
+
+    // With continuation the full line also takes the next point, which starts the next line.
+    MacroRecorderState().text.clear();
+    for (int i = 1; i <= 3; ++i)
+        RecordMacroPoint(millPath, true, i * kInch, kInch, 2);
+    EndMacroRecordCommand();
+    EXPECT_EQ("ADDMILLPATH\t\t1, 1, 2, 1, 3, 1\nADDMILLPATH\t\t3, 1\n", Text());
+
+    // The design offset is added; four significant digits; a number follows like a point.
+    MacroRecorderState().text.clear();
+    GetDesignEnv().DesignOffset[0] = kInch;
+    RecordMacroPoint(addDraw, false, kInch / 3, 0, -1);
+    RecordMacroNumber(7);
+    RecordMacroPoint(-1, false, 0, 0, -1);
+    EndMacroRecordCommand();
+    EXPECT_EQ("ADDDRAW\t\t1.333, 0, 7, 1, 0\n", Text());
+
+    // A point with nothing open is dropped.
+    MacroRecorderState().text.clear();
+    RecordMacroPoint(-1, false, 0, 0, -1);
+    EXPECT_EQ("", Text());
+}
+
+TEST_F(MacroRecorderTest, ConvertToCustomIsABlockWithItsNameAndWindow)
+{
+    GerberToCustomSettings().name = "pad\"s";
+    GerberToCustomSettings().replace = true;
+    RecordMacroCommand(kKeywordGerber2Custom);
+    RecordMacroPoint(kKeywordGerber2Custom, false, kInch, kInch / 2, 4);
+    RecordMacroPoint(kKeywordGerber2Custom, false, 2 * kInch, 3 * kInch, 4);
+    EndMacroRecordCommand();
+    EXPECT_EQ("GERBER2CUSTOM\n"
+              "\tApName\t\t\"pad\\\"s\"\n"
+              "\tReplace\t\t$$YES\n"
+              "\tGO\t\t1, 0.5, 2, 3\n"
+              "END\n",
+              Text());
+
+    // Two windows on one command: the fifth point begins a new GO line inside the block.
+    MacroRecorderState().text.clear();
+    GerberToCustomSettings().replace = false;
+    for (int i = 0; i < 5; ++i)
+        RecordMacroPoint(kKeywordGerber2Custom, false, i * kInch, 0, 4);
+    EndMacroRecordCommand();
+    EXPECT_EQ("GERBER2CUSTOM\n"
+              "\tApName\t\t\"pad\\\"s\"\n"
+              "\tReplace\t\t$$NO\n"
+              "\tGO\t\t0, 0, 1, 0, 2, 0, 3, 0\n"
+              "\tGO\t\t4, 0\n"
+              "END\n",
+              Text());
+}
+
+TEST_F(MacroRecorderTest, GerberToNcWritesItsLayersAndTableAndGoesAtOnce)
+{
+    GerberToNcChoice().source = 0;
+    GerberToNcChoice().target = 4;
+    RememberedGerberToNcTable().clear();
+    RecordMacroCommand(kKeywordGerber2NC);
+    const std::string expected = "GERBER2NC\n"
+                                 "\tFromLayer\t1\n"
+                                 "\tToLayer\t\t5\n"
+                                 "\tNCTableName\t\"<New Table>\"\n"
+                                 "\tGO\n"
+                                 "END\n";
+    EXPECT_EQ(expected, Text());
+    EXPECT_FALSE(MacroRecorderState().lineOpen);
+
+    // The alias keyword shares the id and so the recorded text.
+    EXPECT_EQ("GERBER2NC", KeywordNameById(Id("GERBER2DRILL")));
+    EXPECT_TRUE(IsImmediateGoCommand(Id("GERBER2DRILL"), 0));
+    EXPECT_FALSE(IsImmediateGoCommand(kKeywordGerber2Custom, 0));
+
+    // A dropped keyword writes its whole block with the GO row of its settings.
+    MacroRecorderState().text.clear();
+    RememberedGerberToNcTable() = "Drills";
+    RecordDroppedCommand(kKeywordGerber2NC);
+    EXPECT_EQ("GERBER2NC\n"
+              "\tFromLayer\t1\n"
+              "\tToLayer\t\t5\n"
+              "\tNCTableName\t\"Drills\"\n"
+              "\tGO\n"
+              "END\n",
+              Text());
+}
+
+TEST_F(MacroRecorderTest, KeywordLookupsAndTheBlockEnd)
+{
+    EXPECT_EQ(-1, FindKeywordIndexByName("GO", true));
+    const int go = FindKeywordIndexByName("GO", false);
+    ASSERT_GE(go, 0);
+    EXPECT_STREQ("GO", MacroKeywordAt(go).keyword);
+    EXPECT_EQ("", KeywordNameById(0x7123));
+    EXPECT_EQ(go, FindKeywordIndexById(MacroKeywordAt(go).id));
+    EXPECT_TRUE(KeywordHasContext(FindKeywordIndexByName("APNAME", false), kKeywordGerber2Custom));
+    EXPECT_FALSE(KeywordHasContext(FindKeywordIndexByName("APNAME", false), kKeywordGerber2NC));
+
+    bool pending = true;
+    RecordBlockEnd(pending, 0);
+    EXPECT_FALSE(pending);
+    RecordBlockEnd(pending, -2);
+    EXPECT_EQ("\nEND\nEND\n", Text());
+
+    // A sub-keyword without a row of its own says so in the text.
+    MacroRecorderState().text.clear();
+    uint16_t flags = 0;
+    RecordMacroSettings(flags, FindKeywordIndexByName("USELEGEND", false), 0, -1, 1);
+    EXPECT_EQ("(Unhandled parameter 0x61fa, 'USELEGEND')\n", Text());
+}
+
+TEST_F(MacroRecorderTest, SwitchingRecordingOffClosesTheOpenCommand)
+{
+    RecordMacroCommand(kKeywordGerber2Custom);
+    RecordMacroPoint(-1, false, kInch, kInch, 4);
+    SetMacroRecording(false);
+    EXPECT_FALSE(MacroRecorderState().lineOpen);
+    EXPECT_EQ("END\n", Text().substr(Text().size() - 4));
+    EXPECT_EQ('\n', Text()[Text().size() - 5]);
+}
+
+}  // namespace
