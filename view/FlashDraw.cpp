@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kMaxCacheSide = 4096;
 constexpr double kPi = 3.14159265358979323846;
+// Pixel offsets beyond this are left to the world path, which clips before it rounds.
+constexpr double kMaxDirectPixels = 1 << 20;
 
 tagFLASHCACHE& Cache() { return ViewSession().flashCache; }
 
@@ -65,6 +67,44 @@ TPt<int> WorldOf(const tagPRIMTARGET& pt, double x, double y)
     const TPt<double> v = TurnVector(x, y, pt.t);
     auto c = [](double d) { return static_cast<int>(std::clamp(std::round(d), -2147483648.0, 2147483647.0)); };
     return TPt<int>(c(pt.world.x + v.x), c(pt.world.y + v.y));
+}
+
+// The pixel ends of a plain-ended bar that lies along an axis (a square or rectangle flash). Its
+// length is rounded to pixels as its width is and laid about its rounded centre: rounding each end
+// on its own made an odd-sized square one pixel longer at both ends than it is wide. False for a
+// slanted bar, or one too far off to place in pixels (the clipped world path draws those).
+bool AxisBarPixels(const tagPRIMTARGET& pt, const tagADLINE& l, CPoint& a, CPoint& b)
+{
+    const double s = ViewScale();
+    const TPt<double> v = TurnVector(static_cast<double>(l.x2) - l.x1, static_cast<double>(l.y2) - l.y1, pt.t);
+    const bool alongX = std::abs(v.y * s) < 0.5, alongY = std::abs(v.x * s) < 0.5;
+    if (alongX == alongY)
+        return false;
+    const double mx = (static_cast<double>(l.x1) + l.x2) / 2, my = (static_cast<double>(l.y1) + l.y2) / 2;
+    CPoint c;
+    if (pt.cache) {
+        c = CachePixel(pt, mx, my);
+    } else {
+        const TPt<double> m = TurnVector(mx, my, pt.t);
+        const double wx = pt.world.x + m.x, wy = pt.world.y + m.y;
+        const double cx = (wx - ViewWindow().x1) * s, cy = (wy - ViewWindow().y1) * s;
+        if (std::abs(cx) > kMaxDirectPixels || std::abs(cy) > kMaxDirectPixels)
+            return false;
+        c = WorldToPixel(wx, wy);
+    }
+    const double length = std::hypot(v.x, v.y) * s;
+    if (length > kMaxDirectPixels)
+        return false;
+    const int half = static_cast<int>(std::lround(length)) / 2;
+    a = b = c;
+    if (alongX) {
+        a.x -= half;
+        b.x += half;
+    } else {
+        a.y -= half;
+        b.y += half;
+    }
+    return true;
 }
 
 void PrimColour(const tagPRIMTARGET& pt, bool dark, int penWidth = 1)
@@ -133,8 +173,13 @@ void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash,
             s.capLimit = wpx;
             SetStrokeAperture(wpx / 2, wpx / 2, ApShapeRound);
             PrimColour(pt, dark);
-            if (pt.cache) {
-                const CPoint a = CachePixel(pt, l->x1, l->y1), b = CachePixel(pt, l->x2, l->y2);
+            CPoint a, b;
+            if (!s.roundEnds && AxisBarPixels(pt, *l, a, b)) {
+                SetStrokeStart(a);
+                StrokeTo(dc, b.x, b.y, nullptr);
+            } else if (pt.cache) {
+                a = CachePixel(pt, l->x1, l->y1);
+                b = CachePixel(pt, l->x2, l->y2);
                 SetStrokeStart(a);
                 StrokeTo(dc, b.x, b.y, nullptr);
             } else {

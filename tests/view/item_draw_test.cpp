@@ -6,6 +6,7 @@
 #include "model/ItemDrawing.h"
 #include "view/DisplaySettings.h"
 #include "view/FlashDraw.h"
+#include "apertures/Graphic.h"
 
 using namespace viewtest;
 
@@ -270,5 +271,65 @@ TEST_F(ItemDrawTest, PrintedSquareFlashesKeepTheirScreenShape)
         EXPECT_EQ(s.bottom - s.top, c.h / 1000) << side;
         EXPECT_EQ(s, q) << side;
         EXPECT_EQ(screen.CountPixels(kGreen), printed.CountPixels(kGreen)) << side;
+    }
+}
+
+// A square flash is as wide as it is high at any size, through the cache as drawn directly; a
+// rectangle's extents follow its own sizes the same way (odd sizes came out one pixel longer at
+// both ends than wide).
+TEST_F(ItemDrawTest, SquareFlashesAreSquareAtOddSizesTooAndTheCacheDrawsAsDirect)
+{
+    struct Box {
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        int Width() const { return right - left + 1; }
+        int Height() const { return bottom - top + 1; }
+        bool operator==(const Box&) const = default;
+    };
+    auto bounds = [](const CRecordingDrawPort& p) {
+        Box b;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (p.Pixel(x, y) == kGreen) {
+                    b.left = std::min(b.left, x);
+                    b.top = std::min(b.top, y);
+                    b.right = std::max(b.right, x);
+                    b.bottom = std::max(b.bottom, y);
+                }
+        return b;
+    };
+    struct Case {
+        int shape, w, h, pixelsWide, pixelsHigh;
+    } cases[] = {
+        {ApShapeSquare, 9000, 9000, 9, 9},       {ApShapeSquare, 13000, 13000, 13, 13},
+        {ApShapeSquare, 14000, 14000, 15, 15},   {ApShapeSquare, 17000, 17000, 17, 17},
+        {ApShapeRectangle, 13000, 7000, 13, 7},  {ApShapeRectangle, 7000, 21000, 7, 21},
+        {ApShapeRectangle, 20000, 10000, 21, 11},
+    };
+    CLayer* l = Layer(1, kIndexGreen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        Define(13, c.shape, c.w, c.h);
+        CAperture* ap = m_apertures->GetAperture(13);
+        for (bool backside : {false, true}) {
+            GetEnvironment().BacksideView = backside;
+            CRecordingDrawPort direct(64, 64, 0), cached(64, 64, 0);
+            for (CRecordingDrawPort* p : {&direct, &cached}) {
+                const bool useCache = p == &cached;
+                ResetPenCache();
+                ReleaseFlashBitmaps();
+                SelectPenAndBrush(*p, kPairFlash, kIndexGreen, BrushSolid);
+                p->SetRop(RopCopyPen);
+                ASSERT_TRUE(OpenFlashCache(*p));
+                FlashAt(*p, WorldToPixel(TPt<int>(31000, 31000)), TPt<int>(31000, 31000), ap, l, false, false,
+                        kIndexGreen, RopCopyPen, useCache ? 1 : 2, nullptr, false);
+                CloseFlashCache();
+            }
+            const Box d = bounds(direct), k = bounds(cached);
+            EXPECT_EQ(k.Width(), c.pixelsWide) << backside;
+            EXPECT_EQ(k.Height(), c.pixelsHigh) << backside;
+            EXPECT_EQ(k, d) << backside;
+            EXPECT_EQ(cached.CountPixels(kGreen), c.pixelsWide * c.pixelsHigh) << backside;
+        }
+        GetEnvironment().BacksideView = false;
     }
 }
