@@ -15,6 +15,7 @@
 #include "app/shell/ShellOperations.h"
 #include "app/shell/ViewCommands.h"
 #include "app/shell/WindowDialogs.h"
+#include "commands/add/PointEntry.h"
 #include "core/Session.h"
 #include "io/export/GerberExport.h"
 #include "io/gerber/FileFormat.h"
@@ -99,6 +100,7 @@ void EndWindowInput(std::intptr_t)
     RemoveHighlight();
     s.picked.clear();
     RestoreDrawingWndProc();
+    DisablePointEntry();
     SetPrompt("", "");
     if (s.markerSet && CurrentCommand() == kWindowInputMarker)
         SetCurrentCommand(-1);
@@ -216,6 +218,8 @@ void BeginInput(std::string_view title, ViewInputHandler handler, CommandRestart
     s.bandShown = false;
     SetActiveCommand(EndWindowInput, 0, restart, 0);
     SetDrawingWndProc(handler);
+    // Points may be typed in the coordinate dialogs as well as clicked.
+    EnablePointEntry();
     if (CurrentCommand() < 0) {
         SetCurrentCommand(kWindowInputMarker);
         s.markerSet = true;

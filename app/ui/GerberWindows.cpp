@@ -27,7 +27,10 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomFromLayer.h"
+#include "app/BoardSizeDialog.h"
 #include "app/Messages.h"
+#include "app/ui/BoardSizeWindow.h"
+#include "app/ui/LayerTypeIcons.h"
 #include "app/ui/ExportNcWindow.h"
 #include "core/TPoly.h"
 #include "io/export/GerberExport.h"
@@ -38,6 +41,7 @@
 #include "layers/LayerShapes.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/StackupEditorData.h"
 #include "model/geom/Polygon.h"
 
 #include <cmath>
@@ -169,6 +173,7 @@ void CExportGerberWindow::FillFiles()
         auto* file = new QTableWidgetItem(Q(rows[i].file));
         file->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         file->setCheckState(rows[i].checked ? Qt::Checked : Qt::Unchecked);
+        file->setIcon(LayerTypeIcon(rows[i].icon));
         auto* name = new QTableWidgetItem(Q(rows[i].name));
         name->setFlags(Qt::ItemIsEnabled);
         auto* numbers = new QTableWidgetItem(Q(rows[i].Numbers()));
@@ -347,8 +352,9 @@ CGerberToDrillWindow::CGerberToDrillWindow(CGerberToDrillModel& model, QWidget* 
             menu->clear();
             for (int n : choices()) {
                 const CLayer* l = m_model.Design().GetLayer(n);
-                QAction* a = menu->addAction(QString::number(n + 1) + QStringLiteral(": ") +
-                                             Q(l ? l->LyrName : std::string()));
+                QAction* a = menu->addAction(l ? LayerTypeIcon(LayerTypeIconIndex(l->Type)) : QIcon(),
+                                             QString::number(n + 1) + QStringLiteral(": ") +
+                                                 Q(l ? l->LyrName : std::string()));
                 connect(a, &QAction::triggered, target, [target, n] { target->setValue(n + 1); });
             }
         });
@@ -468,7 +474,19 @@ CGerberImportFormatWindow::CGerberImportFormatWindow(CGerberImportFormatModel& m
     auto* setDefault = buttons->addButton(QStringLiteral("Set As Default"), QDialogButtonBox::ActionRole);
     auto* useDefault = buttons->addButton(QStringLiteral("Use Default"), QDialogButtonBox::ActionRole);
     m_apply = buttons->addButton(QStringLiteral("Apply"), QDialogButtonBox::ApplyRole);
+    m_boardSize = new QPushButton(QStringLiteral("Set Min/Max Board Size..."), this);
+    right->addWidget(m_boardSize);
     right->addWidget(buttons);
+    connect(m_boardSize, &QPushButton::clicked, this, [this] {
+        CBoardSizeModel board(m_model.BoardSize());
+        CBoardSizeWindow window(board, this);
+        if (window.exec() != QDialog::Accepted)
+            return;
+        Take();
+        m_model.SetBoardSize(board.Ok());
+        Show();
+        ShowSample();
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         Take();
         accept();

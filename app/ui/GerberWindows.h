@@ -137,6 +137,7 @@ public:
     QLabel& Size() { return *m_size; }
     QLabel& Picture() { return *m_picture; }
     QPushButton& Apply() { return *m_apply; }
+    QPushButton& BoardSize() { return *m_boardSize; }
     // The controls into the model's fields.
     void Take();
 
@@ -170,6 +171,7 @@ private:
     QLabel* m_size = nullptr;
     QListWidget* m_lines = nullptr;
     QPushButton* m_apply = nullptr;
+    QPushButton* m_boardSize = nullptr;
     bool m_filling = false;
 };
 

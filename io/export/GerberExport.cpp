@@ -22,6 +22,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/StackupEditorData.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
@@ -280,12 +281,14 @@ void CExportGerberModel::FillFileList()
             row.file = FileNameOf(n);
             row.name = l->LyrName;
             row.layers = {n};
+            row.icon = LayerTypeIconIndex(l->Type);
             m_rows.push_back(row);
             continue;
         }
         // A composite: its sublayers follow with the same composite number.
         tagEXPORTROW row;
         row.composite = true;
+        row.icon = kCompositeRowIcon;
         row.name = "<Composite-" + std::to_string(l->Key + 1) + ">";
         const std::string base = FileNameOf(n);
         row.file = base;

@@ -35,6 +35,9 @@ void SetLayerExportFileName(uint32_t layerId, std::string_view name);
 // "RS274X,2.4,Abs,Inch,Leading": dialect, digits, mode, units, zero suppression.
 std::string FormatSummary(const tagFILEFORMAT& format);
 
+// The icon of a composite's row, after the twenty layer-type icons.
+constexpr int kCompositeRowIcon = 20;
+
 // One row of the file list.
 struct tagEXPORTROW {
     std::string file;  // the file column: one name, or (not RS-274-X) a name per sublayer, ", " apart
@@ -42,6 +45,8 @@ struct tagEXPORTROW {
     std::vector<int> layers;  // 0-based layer numbers
     bool composite = false;
     bool checked = true;
+    // The layer type's icon (LayerTypeIconIndex), or the composite icon.
+    int icon = 19;
 
     // "4, 5, 6": the layer numbers, 1-based.
     std::string Numbers() const;

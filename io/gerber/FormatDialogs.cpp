@@ -342,6 +342,16 @@ bool CGerberImportFormatModel::SetAsDefault()
     return true;
 }
 
+void CGerberImportFormatModel::SetBoardSize(int maxBoardSize)
+{
+    if (maxBoardSize <= 0)
+        return;
+    m_format.maxBoardSize = maxBoardSize;
+    Apply();
+}
+
+int CGerberImportFormatModel::BoardSize() const { return m_format.maxBoardSize; }
+
 std::string CGerberImportFormatModel::StepRepeatTitle() const
 {
     return "Step && Repeat (" + std::to_string(m_format.srCommandCount) + " SR Commands Discovered)";

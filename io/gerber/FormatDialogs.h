@@ -107,6 +107,10 @@ public:
     void UseDefault();
     // "Set As Default": the controls into the descriptor and the saved settings stored.
     bool SetAsDefault();
+    // "Set Min/Max Board Size...": the board size dialog's maximum (database units) after its
+    // OK goes into the descriptor and is applied; the size is judged again.
+    void SetBoardSize(int maxBoardSize);
+    int BoardSize() const;
     // Loads the controls from the descriptor.
     void Load();
 

@@ -1,5 +1,7 @@
 // The Gerber commands' windows on the offscreen platform: each shows its model and hands every
 // change back to it.
+#include <QApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <QButtonGroup>
@@ -18,6 +20,8 @@
 
 #include <QCoreApplication>
 
+#include "app/Units.h"
+#include "app/ui/BoardSizeWindow.h"
 #include "QtWidgetsApp.h"
 #include "platform/UiPort.h"
 #include "apertures/Aperture.h"
@@ -77,6 +81,7 @@ TEST_F(GerberWindowsTest, ExportGerberShowsTheRowsAndHandsEveryChangeBack)
     EXPECT_EQ(window.Files().item(0, 0)->text(), "TOP.gbr");
     EXPECT_EQ(window.Files().item(0, 1)->text(), "TOP.GB");
     EXPECT_EQ(window.Files().item(0, 2)->text(), "1");
+    EXPECT_FALSE(window.Files().item(0, 0)->icon().isNull());
     EXPECT_EQ(window.Summary().text().toStdString(), FormatSummary(format));
 
     window.Files().item(0, 0)->setText("top.pho");
@@ -194,6 +199,25 @@ TEST_F(GerberWindowsTest, TheImportFormatWindowShowsTheSampleAndFollowsItsContro
     window.Apply().click();
     EXPECT_FALSE(window.Apply().isEnabled());
     EXPECT_FALSE(format.HasFlag(kFmtFlattenSR));
+
+    // "Set Min/Max Board Size..." opens the board size dialog; its OK sets the largest board.
+    GetDesignEnv().Units = 0;
+    GetDesignEnv().ViewMetric = 0;
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* board = dynamic_cast<CBoardSizeWindow*>(w); board && board->isVisible()) {
+                shown = true;
+                board->Maximum().setText("40");
+                emit board->Maximum().editingFinished();
+                EXPECT_EQ(board->Minimum().text().toStdString(), FormatCoord(4 * 2540000));
+                board->accept();
+            }
+    });
+    window.BoardSize().click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(format.maxBoardSize, 40 * 2540000);
+    EXPECT_EQ(window.Size().text().toStdString(), model.SizeText());
 }
 
 TEST_F(GerberWindowsTest, TheFormatsDifferWindowSelectsTheOfferedRow)

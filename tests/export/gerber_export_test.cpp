@@ -19,6 +19,7 @@
 #include "io/gerber/FormatDialogs.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/StackupEditorData.h"
 #include "layers/LayerTypes.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
@@ -160,6 +161,9 @@ TEST_F(GerberExportTest, CompositeRowsByDialect)
         EXPECT_EQ(c.file, model.Rows()[1].file);
         EXPECT_EQ("4, 5, 6", model.Rows()[1].Numbers());
         EXPECT_EQ("<Composite-4>", model.Rows()[1].name);
+        // Each row shows its layer type's icon; a composite the icon after them.
+        EXPECT_EQ(LayerTypeIconIndex(Layer(0)->Type), model.Rows()[0].icon);
+        EXPECT_EQ(kCompositeRowIcon, model.Rows()[1].icon);
         model.ApplyFileList();
         EXPECT_EQ(1, Layer(0)->exportMark);
         EXPECT_EQ(0, Layer(1)->exportMark);

@@ -131,6 +131,14 @@ TEST_F(FormatDialogTest, ImportDialogReadsItsSampleWithoutTouchingTheProgramsApe
     EXPECT_TRUE(model.SizeOutOfRange());  // below a tenth of 30 inch
     f.maxBoardSize = 10 * 2540000;
     EXPECT_FALSE(model.SizeOutOfRange());
+    // "Set Min/Max Board Size...": the dialog's maximum goes into the descriptor; none below a unit.
+    model.SetBoardSize(40 * 2540000);
+    EXPECT_EQ(40 * 2540000, f.maxBoardSize);
+    EXPECT_TRUE(model.SizeOutOfRange());
+    model.SetBoardSize(0);
+    EXPECT_EQ(40 * 2540000, model.BoardSize());
+    model.SetBoardSize(10 * 2540000);
+    EXPECT_FALSE(model.SizeOutOfRange());
     EXPECT_EQ(had, program->IsDefined(10));
     // A second read starts from the same list again.
     ASSERT_TRUE(model.ReadSample());

@@ -8,7 +8,11 @@
 #include "app/Options.h"
 #include "app/PromptLine.h"
 #include "app/shell/Dispatcher.h"
+#include "app/FakePorts.h"
 #include "app/shell/GerberCommands.h"
+#include "app/shell/HotKeyActions.h"
+#include "app/shell/ShellOperations.h"
+#include "commands/add/PointEntry.h"
 #include "app/shell/WindowDialogs.h"
 #include "io/export/GerberExport.h"
 #include "io/gerber/FileFormat.h"
@@ -204,6 +208,42 @@ TEST_F(GerberCommandsTest, UnderAMacroThereIsNoDelayAndNoDialog)
     for (int i = 0; i < m_apertures->GetCustomApCount(); ++i)
         found = found || m_apertures->GetCustomApAt(i)->name == "frommacro";
     EXPECT_TRUE(found);
+}
+
+TEST_F(GerberCommandsTest, TheCoordinateDialogsTypePointsIntoTheWindowInput)
+{
+    // The absolute-coordinates action stands for its dialog: it types the point and says OK.
+    const HotKeyOperation before = RegisterHotKeyOperation(5, [] {
+        GetDesignEnv().AbsCoords.x = kInch;
+        GetDesignEnv().AbsCoords.y = kInch / 2;
+        return 1;
+    });
+    apptest::FakeWindowSide side;
+    side.drawingWindow = true;
+    EXPECT_FALSE(IsPointEntryEnabled());
+    ASSERT_TRUE(RunCommandOperation(2280, 0));
+    EXPECT_TRUE(IsPointEntryEnabled());
+    RunHotKeyAction(5);
+    EXPECT_EQ(1, WindowInputPoints());
+    Escape();
+    Escape();
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_FALSE(IsPointEntryEnabled());
+
+    // The generic inputs take typed points the same way; recorded into the caller's open line.
+    SetMacroRecording(true);
+    RecordMacroCommandNoSettings(0x1002);
+    TRct<int> window;
+    StartTwoPointInput("Compare", nullptr, &window);
+    EXPECT_TRUE(IsPointEntryEnabled());
+    RunHotKeyAction(5);
+    clock.AdvanceMs(600);
+    Type(0, 0);
+    EXPECT_EQ(TRct<int>(0, 0, kInch, kInch / 2), window);
+    EXPECT_FALSE(IsPointEntryEnabled());
+    EndMacroRecordCommand();
+    EXPECT_EQ("ADDDRAW\t\t1, 0.5, 0, 0\n", MacroRecorderState().text);
+    RegisterHotKeyOperation(5, before);
 }
 
 TEST_F(GerberCommandsTest, TwoPointAndPointInputHandTheirResultAndEnd)
