@@ -14,6 +14,22 @@ namespace {
 // template reads sides within ten units as a square, a macro's rectangle keeps both sides.
 int Family(int shape) { return shape == ApShapeSquare ? ApShapeRectangle : shape; }
 
+// A custom of one circle or one line that lies off the centre or the axis by less than the
+// writer's six decimals of an inch is written as a centred circle or an axis line, which the
+// reader makes the standard shape; the size checks that follow keep it honest.
+bool BecomesStandard(CAperture& first, const CAperture& second)
+{
+    CGraphic* g = first.GetGraphic();
+    if (first.GetShapeType() != ApShapeCustom || !g || g->GetCount() != 1)
+        return false;
+    const int shape = second.GetShapeType();
+    if (g->Head()->type == ADP_CIRCLE)
+        return shape == ApShapeRound;
+    if (g->Head()->type == ADP_LINE)
+        return shape == ApShapeSquare || shape == ApShapeRectangle;
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -43,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         const std::string at = "D" + std::to_string(d);
         pxfuzz::Require(b != nullptr, "a D-code is lost on a rewrite", at, written);
-        pxfuzz::Require(Family(a->GetShapeType()) == Family(b->GetShapeType()), "shape differs after a rewrite", at,
-                        written);
+        pxfuzz::Require(Family(a->GetShapeType()) == Family(b->GetShapeType()) || BecomesStandard(*a, *b),
+                        "shape differs after a rewrite", at, written);
         pxfuzz::Require(near(a->GetWidth(), b->GetWidth()) && near(a->GetHeight(), b->GetHeight()),
                         "size differs after a rewrite",
                         at + ": " + std::to_string(a->GetWidth()) + " x " + std::to_string(a->GetHeight()) + " then " +

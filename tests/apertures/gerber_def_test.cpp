@@ -167,4 +167,66 @@ TEST_F(GerberDefTest, HighDCodesAreRemappedWhileTheSwitchIsOn)
     EXPECT_EQ(e, 10);
 }
 
+// Keeps a written macro as a macro of a second list, as a later read of the file would.
+class MacroKeepingOutput : public CGerberApOutput {
+public:
+    explicit MacroKeepingOutput(CApertureList& list) : m_list(list) {}
+    bool IsMetric() const override { return false; }
+    uint32_t GetFormatFlags() const override { return 0; }
+    bool WriteParameterBlock(const std::string& block) override
+    {
+        parameters = block;
+        return true;
+    }
+    bool WriteMacroDefinition(const tagAPMACRO& macro) override
+    {
+        std::string text;
+        macro.WriteText([&](const std::string& line) { text += line; }, nullptr, false);
+        tagAPMACRO* m = m_list.FindOrAddMacro(macro.name, 1);
+        size_t start = 0;
+        for (size_t star = text.find('*'); star != std::string::npos; star = text.find('*', start)) {
+            std::string st = text.substr(start, star - start);
+            std::erase_if(st, [](char c) { return c == '\n' || c == '\r'; });
+            if (!st.empty())
+                m->AddPrimitive(st);
+            start = star + 1;
+        }
+        return true;
+    }
+    std::string parameters;
+
+private:
+    CApertureList& m_list;
+};
+
+// A macro rectangle turned off the axis is a custom. Turned by less than the writer's six
+// decimals of an inch can show, it is written as an axis line and comes back as a rectangle of
+// the same size; turned further, it stays a custom.
+TEST_F(GerberDefTest, TurnedMacroRectangleComesBackAsFarAsTheWriterCanShow)
+{
+    struct Case {
+        const char* rotation;
+        int shapeAfterRewrite;
+    };
+    for (const Case& c : {Case{"270.00200", ApShapeRectangle}, Case{"270.2", ApShapeCustom}}) {
+        SCOPED_TRACE(c.rotation);
+        CApertureList first(true);
+        tagAPMACRO* m = first.FindOrAddMacro("VB_RECTANGLE", 1);
+        m->AddPrimitive("21,1,$1,$2,0,0,$3");
+        const int d = first.DefineGerberAperture(std::string("ADD71VB_RECTANGLE,0.02756X0.01969X") + c.rotation,
+                                                 true, true);
+        ASSERT_EQ(d, 71);
+        EXPECT_EQ(first.GetShape(71), ApShapeCustom);
+
+        CApertureList second(true);
+        MacroKeepingOutput out(second);
+        ASSERT_TRUE(first.GetAt(71)->WriteGerberDefinition(out, 71, nullptr, nullptr));
+        EXPECT_EQ(out.parameters, "ADD71D71_VB_RECTANGLE");
+        ASSERT_EQ(second.DefineGerberAperture(out.parameters, true, true), 71);
+        EXPECT_EQ(second.GetShape(71), c.shapeAfterRewrite);
+        EXPECT_NEAR(second.GetWidth(71), first.GetWidth(71), 3);
+        EXPECT_NEAR(second.GetHeight(71), first.GetHeight(71), 3);
+    }
+}
+
 }  // namespace
