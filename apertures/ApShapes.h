@@ -333,8 +333,10 @@ public:
 
 class CApMoire : public CAperture {
 public:
-    // Ring counts above this are refused when read and drawn as nothing.
-    static constexpr int kMaxRings = 1000;
+    // Ring counts above this are refused when read and drawn as nothing. A moire has a few
+    // rings; the outline of hundreds crossed by the crosshair takes the polygon merge seconds
+    // (its time grows with the square of the rings).
+    static constexpr int kMaxRings = 100;
     CApMoire(int rings, int ringThickness, int gap, int crosshairThickness, int crosshairLength,
              int type = ApTypeThruHole, int rotation = 0, bool mirror = false);
     // Target form: two rings of 0.004 inch whose outer radius is half the target size.

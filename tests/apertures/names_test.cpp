@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ApTestSupport.h"
+#include "app/LogList.h"
 #include "app/Units.h"
 #include "core/Transform.h"
 
@@ -174,6 +175,16 @@ TEST_F(NamesTest, SetSizeTextRules)
     CApMoire moire(2, 10, 20, 5, 50);
     moire.SetSizeText("Moire,-5 a 14 5 32");
     EXPECT_EQ(moire.GetRings(), 2);
+    moire.SetSizeText("Moire,1000 30 30 64 186a0");
+    EXPECT_EQ(moire.GetRings(), 2);
+    bool logged = false;
+    for (const auto& e : LogEntries())
+        logged = logged || e.text == "Moire ring count 1000 out of range (0 to 100); kept 2.";
+    EXPECT_TRUE(logged);
+    moire.SetSizeText("Moire,100 30 30 64 186a0");
+    EXPECT_EQ(moire.GetRings(), 100);
+    ASSERT_NE(moire.GetGraphic(), nullptr);
+    EXPECT_GE(moire.GetGraphic()->GetCount(), 2 * 100);  // a dark and (but the last) a clear circle per ring, two lines
 
     // A short record keeps the values it does not give.
     CApOblong ob(300, 200);
