@@ -2,6 +2,7 @@
 // in the export format (codes, coordinates, zero suppression, modal output, regions, quadrant
 // modes and the net and user-data comments).
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "model/PolyItem.h"
 #include "model/geom/Intersect.h"
 #include "model/geom/PointOps.h"
+#include "model/geom/Polygon.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ std::string CGerberWriter::Coordinate(long long v) const
     return SuppressZeros(buf, m_format.zeroSuppression);
 }
 
-void CGerberWriter::PlacePoint(const TPt<int>& p, long long& x, long long& y)
+TPt<double> CGerberWriter::PlacedPoint(const TPt<int>& p) const
 {
     TPt<int> q = p;
     if (m_transform) {
@@ -75,10 +77,14 @@ void CGerberWriter::PlacePoint(const TPt<int>& p, long long& x, long long& y)
         q = TPt<int>(q.x + m_offset.x, q.y + m_offset.y);
     }
     const tagDESIGNENV& env = GetDesignEnv();
-    const double dx = static_cast<double>(q.x) + env.DesignOffset[0];
-    const double dy = static_cast<double>(q.y) + env.DesignOffset[1];
-    x = ToOutputUnits(dx, m_format.IsMetric(), m_format.decimalDigits);
-    y = ToOutputUnits(dy, m_format.IsMetric(), m_format.decimalDigits);
+    return TPt<double>(static_cast<double>(q.x) + env.DesignOffset[0], static_cast<double>(q.y) + env.DesignOffset[1]);
+}
+
+void CGerberWriter::PlacePoint(const TPt<int>& p, long long& x, long long& y)
+{
+    const TPt<double> d = PlacedPoint(p);
+    x = ToOutputUnits(d.x, m_format.IsMetric(), m_format.decimalDigits);
+    y = ToOutputUnits(d.y, m_format.IsMetric(), m_format.decimalDigits);
     if (m_format.mode == kModeIncremental) {
         const long long ax = x, ay = y;
         x -= m_prevX;
@@ -191,18 +197,46 @@ bool CGerberWriter::IsArcDrawable(const TPt<int>& start, const TPt<int>& centre,
     return drawable;
 }
 
-TPt<int> CGerberWriter::FitArcCentreToGrid(const TPt<int>& start, const TPt<int>& end, const TPt<int>& centre,
-                                           bool clockwise) const
+TPt<long long> CGerberWriter::RegionArcOffsets(const TPt<int>& start, const TPt<int>& centre,
+                                               const TPt<int>& end) const
 {
-    // The reader takes the centre as start + (I, J) in output units. Fitting a circle through the
-    // snapped ends and the arc's middle moved arcs of real files by several output units when read
-    // back; the given centre on the output grid keeps them within one.
-    (void)start;
-    (void)end;
-    (void)clockwise;
+    // A region's arc is read back with its centre moved onto the bisector of its ends as written:
+    // the centre on the output grid nearest the arc's own can land some units away along that
+    // line. Of the grid centres around it the one whose refit comes back nearest is written.
     const bool metric = m_format.IsMetric();
     const int n = m_format.decimalDigits;
-    return TPt<int>(SnapToOutputGrid(centre.x, metric, n), SnapToOutputGrid(centre.y, metric, n));
+    const TPt<double> s = PlacedPoint(start), c = PlacedPoint(centre), e = PlacedPoint(end);
+    const long long sx = ToOutputUnits(s.x, metric, n), sy = ToOutputUnits(s.y, metric, n);
+    const long long ex = ToOutputUnits(e.x, metric, n), ey = ToOutputUnits(e.y, metric, n);
+    const long long i0 = ToOutputUnits(c.x, metric, n) - sx, j0 = ToOutputUnits(c.y, metric, n) - sy;
+    auto back = [metric, n](long long q) { return OutputUnitsToDb(q, metric, n); };
+    const TPt<int> s2(back(sx), back(sy)), e2(back(ex), back(ey));
+    auto clampInt = [](long long v) {
+        return static_cast<int>(std::clamp(v, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+    };
+    // How far the centre the reader refits lies from the arc's own, for offsets (i, j).
+    auto error = [&](long long i, long long j) {
+        const TPt<int> read(clampInt(static_cast<long long>(s2.x) + back(i)),
+                            clampInt(static_cast<long long>(s2.y) + back(j)));
+        const TPt<int> refit = RecentreArc(s2, read, e2);
+        const double dx = refit.x - c.x, dy = refit.y - c.y;
+        return dx * dx + dy * dy;
+    };
+    // The plain grid centre first: it stays on a tie.
+    TPt<long long> best(i0, j0);
+    double bestError = error(i0, j0);
+    constexpr int kReach = 2;
+    for (int dj = -kReach; dj <= kReach; ++dj)
+        for (int di = -kReach; di <= kReach; ++di) {
+            if (bestError == 0)
+                return best;
+            const double err = error(i0 + di, j0 + dj);
+            if (err < bestError) {
+                bestError = err;
+                best = TPt<long long>(i0 + di, j0 + dj);
+            }
+        }
+    return best;
 }
 
 void CGerberWriter::WriteFlashRecord(const CDbItem& flash)
@@ -317,17 +351,10 @@ void CGerberWriter::WriteGerberPolygon(const CDbPoly& poly)
             const bool cw = crn.IsCW();
             ++k;
             if (IsArcDrawable(prev, crn.Loc(), end, cw)) {
-                const TPt<int> centre = FitArcCentreToGrid(prev, end, crn.Loc(), cw);
                 rec.flags = kRecDraw | regionBit | (cw ? kRecClockwise : 0u);
-                TPt<int> c = centre, s = prev;
-                if (m_transform) {
-                    m_transform->Transform(c);
-                    m_transform->Transform(s);
-                }
-                const bool metric = m_format.IsMetric();
-                const int n = m_format.decimalDigits;
-                rec.i = ToOutputUnits(c.x, metric, n) - ToOutputUnits(s.x, metric, n);
-                rec.j = ToOutputUnits(c.y, metric, n) - ToOutputUnits(s.y, metric, n);
+                const TPt<long long> ij = RegionArcOffsets(prev, crn.Loc(), end);
+                rec.i = ij.x;
+                rec.j = ij.y;
                 if (fireQuiet) {
                     if (!m_fireArcSeen) {
                         Emit("G75" + m_terminator);

@@ -48,6 +48,17 @@ long long ToOutputUnits(double value, bool metric, int decimals)
     return RoundAway(q);
 }
 
+int OutputUnitsToDb(long long value, bool metric, int decimals)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    // The same steps in the same order as the reader, so the same doubles round the same way.
+    double v = static_cast<double>(value) / kPowers[std::clamp(decimals, 0, 6)];
+    if (!metric)
+        v *= 25.4;
+    const double db = std::round(v * 100000.0);
+    return static_cast<int>(std::clamp(db, -2147483648.0, 2147483647.0));
+}
+
 double OutputResolution(bool metric, int decimals)
 {
     const int n = std::clamp(decimals, 0, 6);

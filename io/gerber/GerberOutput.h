@@ -9,6 +9,9 @@
 // inches, rounded halves away from zero. n outside 0-6 is an internal error (LogAssume) and is
 // clamped.
 long long ToOutputUnits(double value, bool metric, int decimals);
+// Output units back to database units as the reader takes a coordinate of a plain read: the
+// number over 10^n, in millimetres, rounded halves away from zero; clamped to the int range.
+int OutputUnitsToDb(long long value, bool metric, int decimals);
 // One output unit in database units (n clamped to 0-6).
 double OutputResolution(bool metric, int decimals);
 // The value on the output grid: rounded (halves away from zero) or truncated.

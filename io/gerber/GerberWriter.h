@@ -116,9 +116,10 @@ public:
     // False when the arc's ends fall on one output point and it is neither a full circle nor
     // within 0.181 degrees of one (such an arc is written as a draw, with a warning once).
     bool IsArcDrawable(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool clockwise);
-    // The centre of a polygon arc as written: on the output grid.
-    TPt<int> FitArcCentreToGrid(const TPt<int>& start, const TPt<int>& end, const TPt<int>& centre,
-                                bool clockwise) const;
+    // I and J (output units) of a region's arc from start to end about centre (design points).
+    TPt<long long> RegionArcOffsets(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end) const;
+    // A design point with the transform, the offsets and the design offset, in database units.
+    TPt<double> PlacedPoint(const TPt<int>& p) const;
     // A design point placed for output: transform and offset, the design offset, output units, and
     // the difference to the previous point in incremental mode.
     void PlacePoint(const TPt<int>& p, long long& x, long long& y);

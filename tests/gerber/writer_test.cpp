@@ -1,5 +1,6 @@
 // The Gerber writer over real layers and apertures: the file's exact lines, the block output's
 // codes and coordinates, custom-aperture macros, nets, polarity, and files read back by the reader.
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -360,6 +361,79 @@ TEST_F(GerberWriterTest, UnwritableFolderKeepsNothingAndSaysWhy)
 }
 
 // What is written reads back as the same items.
+// The reader moves a region arc's centre onto the bisector of its ends as read: the centre is
+// written so that this lands on the arc's own centre again, not only near it on the grid.
+TEST_F(GerberWriterTest, RegionArcCentresReadBackWhereTheyWere)
+{
+    struct Corner {
+        int x, y;
+        bool arc, cw;
+    };
+    struct Case {
+        int integerDigits, decimalDigits;
+        std::vector<Corner> corners;
+    };
+    const Case cases[] = {
+        // A pad outline of rounded lobes (read from a board's 2.5 inch file).
+        {4, 5, {{2336698, 4142511, false, false}, {2311411, 4140187, true, true},  {2320696, 4163822, false, false},
+                {2324436, 4173276, true, false},  {2334514, 4174617, false, false}, {2362200, 4178300, true, true},
+                {2334514, 4181983, false, false}, {2324436, 4183324, true, false},  {2320696, 4192778, false, false},
+                {2311411, 4216413, true, true},   {2336698, 4214089, false, false}, {2346814, 4213144, true, false},
+                {2350922, 4203852, false, false}, {2362200, 4178300, true, true},   {2350922, 4152748, false, false},
+                {2346813, 4143457, true, false},  {2336698, 4142511, false, false}}},
+        // Half circles, whose ends fix the centre least (a 2.6 inch file).
+        {2, 6, {{2217471, 2962097, false, false}, {2349454, 2786951, false, false}, {2237129, 2702115, true, true},
+                {2124537, 2617635, false, false}, {1992564, 2792771, false, false}, {2104809, 2877711, true, true},
+                {2217471, 2962097, false, false}}},
+    };
+    Apertures().SetShape(10, ApShapeRound, kInch / 100, kInch / 100, ApTypeThruHole, -1);
+    int target = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.decimalDigits);
+        out.integerDigits = c.integerDigits;
+        out.decimalDigits = c.decimalDigits;
+        Layer(0)->Clear(false);
+        auto outline = std::make_unique<CPolygon>();
+        for (const Corner& k : c.corners)
+            outline->AddCrn(TPt<int>(k.x, k.y), k.arc, k.cw);
+        outline->Close(false);
+        const CPolygon written = *outline;
+        auto poly = std::make_unique<CDbPoly>(std::move(outline));
+        poly->SetRaster(true);
+        poly->SetDCode(10);
+        ASSERT_TRUE(Layer()->AddItem(poly.get(), 0, false, false));
+        const std::string text = WriteLayer();
+        ASSERT_FALSE(text.empty());
+
+        ++target;
+        format->integerDigits = c.integerDigits;
+        format->decimalDigits = c.decimalDigits;
+        CGerberReader fresh;
+        CLayer* back = Layer(target);
+        back->importFormat = format;
+        back->SetFile((Folder() + "/back.gbr").c_str());
+        CMemoryByteSource source(text);
+        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        auto items = Items(target);
+        ASSERT_EQ(1u, items.size()) << text;
+        const CPolygon* read = static_cast<CDbPoly*>(items[0])->GetOutline();
+        ASSERT_EQ(written.GetCount(), read->GetCount()) << text;
+        const int unit = static_cast<int>(std::ceil(OutputResolution(false, c.decimalDigits)));
+        // The extents take the arcs' bulges: a centre moved along the bisector changes the radius too.
+        const TRct<int> was = written.GetExtents(), is = read->GetExtents();
+        EXPECT_LE(std::abs(was.x1 - is.x1), unit);
+        EXPECT_LE(std::abs(was.y1 - is.y1), unit);
+        EXPECT_LE(std::abs(was.x2 - is.x2), unit);
+        EXPECT_LE(std::abs(was.y2 - is.y2), unit);
+        for (int k = 0; k < written.GetCount(); ++k) {
+            const TPt<int> a = written.GetCrn(k).Loc(), b = read->GetCrn(k).Loc();
+            EXPECT_EQ(written.GetCrn(k).IsArc(), read->GetCrn(k).IsArc()) << k;
+            EXPECT_LE(std::abs(a.x - b.x), unit) << k << " " << b.x << "," << b.y;
+            EXPECT_LE(std::abs(a.y - b.y), unit) << k << " " << b.x << "," << b.y;
+        }
+    }
+}
+
 TEST_F(GerberWriterTest, ItemsReadBackAsWritten)
 {
     int target = 0;

@@ -30,16 +30,6 @@ namespace {
 
 fs::path Root() { return GerberTestdataRoot(); }
 
-// One region of these files (the same footprint on three layers) reads back with two arc centres
-// about five output units away from where they were written: the reader fits them to the ends
-// again. Still open; the rest of each file is compared.
-bool KnownArcRefit(const std::string& relative, size_t item)
-{
-    return (relative == "allegro-minnowboard-max/MinnowMax_lyr2.art" && item == 35) ||
-        (relative == "allegro-minnowboard-max/MinnowMax_lyr6.art" && item == 29) ||
-        (relative == "allegro-minnowboard-max/MinnowMax_lyr9.art" && item == 20);
-}
-
 // Larger files only take longer: the walk keeps the suite's time sane.
 constexpr std::uintmax_t kMaxBytes = 512 * 1024;
 // Flattening costs more than the item walk.
@@ -367,8 +357,6 @@ TEST_F(GerberRoundTripTest, SharedTestDataReadsBackAsWritten)
             why = std::to_string(before.size()) + " items became " + std::to_string(after.size());
         } else {
             for (size_t k = 0; k < before.size() && why.empty(); ++k) {
-                if (KnownArcRefit(p.lexically_relative(root).string(), k))
-                    continue;
                 const tagSEEN& x = before[k];
                 const tagSEEN& y = after[k];
                 const std::string at = "item " + std::to_string(k) + ": ";
