@@ -22,6 +22,38 @@ int Trunc(double v)
 
 CDrawPort::~CDrawPort() = default;
 
+bool CDrawPort::FillWithHoles(const CRect& box, const std::vector<CPoint>& outline,
+                              const std::vector<std::vector<CPoint>>& holes, COLORREF colour, bool orOnto)
+{
+    std::unique_ptr<CDrawPort> mask = CreateSurface(box.Width(), box.Height(), true);
+    if (!mask)
+        return false;
+    auto drawInto = [&](const std::vector<CPoint>& points, COLORREF c) {
+        if (points.empty())
+            return;
+        mask->SetPen(DrawPen{c, 1, false});
+        mask->SetBrush(DrawBrush{c, BrushSolid, HatchCross});
+        mask->Polygon(points.data(), static_cast<int>(points.size()));
+    };
+    mask->SetRop(RopCopyPen);
+    drawInto(outline, 0);
+    for (const std::vector<CPoint>& hole : holes)
+        drawInto(hole, 0xFFFFFF);
+    // Cut the shape out, then paint it: black takes the text colour, white the back colour.
+    const COLORREF oldText = GetTextColor(), oldBack = GetBackColor();
+    if (!orOnto) {
+        SetTextColor(0);
+        SetBackColor(0xFFFFFF);
+        Blit(box, *mask, CPoint(0, 0), BlitMode::And);
+    }
+    SetTextColor(colour);
+    SetBackColor(0);
+    Blit(box, *mask, CPoint(0, 0), BlitMode::Or);
+    SetTextColor(oldText);
+    SetBackColor(oldBack);
+    return true;
+}
+
 COLORREF ApplyRop(int rop, COLORREF pen, COLORREF dest)
 {
     if (rop < RopBlack || rop > RopWhite)

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 // ---- The drawing port: what item, layer and flash drawing ask of a device context ---------------
 
@@ -102,6 +103,7 @@ public:
     virtual int GetRop() const = 0;
     virtual COLORREF GetTextColor() const = 0;
     virtual COLORREF GetBackColor() const = 0;
+    virtual bool GetTransparentText() const = 0;
 
     // Lines and outlines take the pen; closed shapes are filled with the brush.
     virtual void Line(CPoint from, CPoint to) = 0;
@@ -116,6 +118,9 @@ public:
     // Size of the drawing area in pixels.
     virtual int Width() const = 0;
     virtual int Height() const = 0;
+    // True only when no clip is set and every pixel is known to hold the colour (as this port stores
+    // it): drawing here then gives the pixels a fresh surface filled with that colour would get.
+    virtual bool IsPlain(COLORREF) const { return false; }
 
     // A memory surface of the given size that can be drawn into like this port and then copied
     // onto it; monochrome surfaces hold black and white only. Null when it cannot be made.
@@ -125,6 +130,14 @@ public:
     // False when the source is no surface of this back end.
     virtual bool Blit(const CRect& target, CDrawPort& source, CPoint sourceOrigin, BlitMode mode,
                       COLORREF transparent = 0) = 0;
+    // A filled shape with holes, as a monochrome surface of the box's size would give it: the
+    // outline and then each hole drawn onto the surface as Polygon draws them with a solid brush and
+    // a one-pixel pen (outline black, holes white; points relative to the box's top-left corner),
+    // then the black pixels painted onto the box in the colour, replacing what is there or, with
+    // orOnto, OR-ed onto it. Pen, brush, raster operation and text colours are left as they were.
+    // False (nothing drawn) when the surface cannot be made.
+    virtual bool FillWithHoles(const CRect& box, const std::vector<CPoint>& outline,
+                               const std::vector<std::vector<CPoint>>& holes, COLORREF colour, bool orOnto);
 };
 
 class TRELIS_API CViewport : public CoreBase {

@@ -391,44 +391,33 @@ void DrawFilledPolygon(const CDbPoly& item, CDrawPort& dc, int colour, int backg
     const CPoint c1 = WorldToPixel(x1, y2), c2 = WorldToPixel(x2, y1);
     const int left = std::min(c1.x, c2.x), top = std::min(c1.y, c2.y);
     const int w = std::abs(c2.x - c1.x) + 1, h = std::abs(c2.y - c1.y) + 1;
-    std::unique_ptr<CDrawPort> mask = (w <= 16384 && h <= 16384) ? dc.CreateSurface(w, h, true) : nullptr;
-    if (!mask) {
-        dc.SetPen(DrawPen{solid.color, 1, false});
-        dc.SetBrush(solid);
-        DrawWorldPolygon(dc, boundary);
-        ResetPenCache();
-        return;
-    }
-    auto drawInto = [&](const std::vector<TPt<double>>& pts, COLORREF c) {
+    // Each point list is clipped to the view and taken to pixels relative to the box.
+    auto pixels = [&](const std::vector<TPt<double>>& pts) {
         const std::vector<TPt<double>> clipped = ClipPolygonToView(pts);
-        if (clipped.empty())
-            return;
         std::vector<CPoint> px;
         px.reserve(clipped.size());
         for (const TPt<double>& p : clipped) {
             const CPoint q = WorldToPixel(std::round(p.x), std::round(p.y));
             px.emplace_back(q.x - left, q.y - top);
         }
-        mask->SetPen(DrawPen{c, 1, false});
-        mask->SetBrush(DrawBrush{c, BrushSolid, HatchCross});
-        mask->Polygon(px.data(), static_cast<int>(px.size()));
+        return px;
     };
-    mask->SetRop(RopCopyPen);
-    drawInto(boundary, 0);
-    for (const auto& v : voids)
-        drawInto(v, 0xFFFFFF);
-    const CRect target(left, top, left + w, top + h);
-    const COLORREF oldText = dc.GetTextColor(), oldBack = dc.GetBackColor();
-    if (!ViewSession().flashCache.overlay) {
-        dc.SetTextColor(0);
-        dc.SetBackColor(0xFFFFFF);
-        dc.Blit(target, *mask, CPoint(0, 0), BlitMode::And);
+    bool drawn = false;
+    if (w <= 16384 && h <= 16384) {
+        const std::vector<CPoint> outlinePixels = pixels(boundary);
+        std::vector<std::vector<CPoint>> holes;
+        holes.reserve(voids.size());
+        for (const auto& v : voids)
+            holes.push_back(pixels(v));
+        drawn = dc.FillWithHoles(CRect(left, top, left + w, top + h), outlinePixels, holes, solid.color,
+                                 ViewSession().flashCache.overlay);
     }
-    dc.SetTextColor(solid.color);
-    dc.SetBackColor(0);
-    dc.Blit(target, *mask, CPoint(0, 0), BlitMode::Or);
-    dc.SetTextColor(oldText);
-    dc.SetBackColor(oldBack);
+    if (!drawn) {
+        dc.SetPen(DrawPen{solid.color, 1, false});
+        dc.SetBrush(solid);
+        DrawWorldPolygon(dc, boundary);
+        ResetPenCache();
+    }
 }
 
 int ItemColourOnLayer(const CDbItem& item, CLayer* layer, int colourOverride, bool useBitmaps, bool& clear, int& rop,

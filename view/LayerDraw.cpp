@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "app/AbortCheck.h"
@@ -57,6 +58,51 @@ CLayer* ActiveLayer(CLayerTable* table) { return table->GetLayer(GetDesignEnv().
 
 bool ShownAsComposite(const CLayer* l) { return l->Type == LT_COMPOSITE && GetDesignEnv().ViewComposites; }
 
+// A target that holds nothing but the overlay's background would come out of the copy as the
+// surface itself (transparent where the surface holds the background, or OR-ed onto black), so the
+// layer may be drawn onto it straight, without a surface of the client's size and its copy.
+bool DrawsLikeSurface(const CDrawPort& dc, COLORREF back)
+{
+    if (GetDesignEnv().OverlayMode && (back & 0xFFFFFF) != 0)
+        return false;
+    return dc.IsPlain(back);
+}
+
+// While the target stands in for a fresh surface: the state such a surface starts with, and the
+// target's own given back at the end, as if the target had not been drawn through.
+struct tagSURFACESTAND {
+    CDrawPort& dc;
+    DrawPen pen;
+    DrawBrush brush;
+    int rop;
+    COLORREF text, backColour;
+    bool transparentText;
+    tagSURFACESTAND(CDrawPort& target, COLORREF back, int drawRop)
+        : dc(target), pen(target.GetPen()), brush(target.GetBrush()), rop(target.GetRop()), text(target.GetTextColor()),
+          backColour(target.GetBackColor()), transparentText(target.GetTransparentText())
+    {
+        ResetPenCache();
+        dc.SetPen(DrawPen{back, 1, false});
+        dc.SetBrush(DrawBrush{back, BrushSolid, HatchCross});
+        dc.SetRop(drawRop);
+        dc.SetTextColor(0);
+        dc.SetBackColor(0xFFFFFF);
+        dc.SetTransparentText(false);
+    }
+    ~tagSURFACESTAND()
+    {
+        dc.SetPen(pen);
+        dc.SetBrush(brush);
+        dc.SetRop(rop);
+        dc.SetTextColor(text);
+        dc.SetBackColor(backColour);
+        dc.SetTransparentText(transparentText);
+        ResetPenCache();
+    }
+    tagSURFACESTAND(const tagSURFACESTAND&) = delete;
+    tagSURFACESTAND& operator=(const tagSURFACESTAND&) = delete;
+};
+
 // A layer drawn through an overlay surface the size of the client, then copied onto the target.
 bool DrawThroughOverlay(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args, int overlayBackground)
 {
@@ -64,6 +110,10 @@ bool DrawThroughOverlay(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& ar
         return DrawLayer(layer, dc, args);
     const int bg = overlayBackground >= 0 ? overlayBackground : Background();
     const COLORREF back = ColorFromIndex(bg);
+    if (DrawsLikeSurface(dc, back)) {
+        tagSURFACESTAND stand(dc, back, dc.GetRop());
+        return DrawLayer(layer, dc, args);
+    }
     std::unique_ptr<CDrawPort> surface = dc.CreateSurface(dc.Width(), dc.Height(), false);
     if (!surface)
         return DrawLayer(layer, dc, args);
@@ -280,7 +330,10 @@ bool DrawCompositeSet(CLayerTable* table, CDrawPort& dc, int key, bool forceColo
     const bool viaSurface = !PrintState().printing;
     std::unique_ptr<CDrawPort> surface;
     const COLORREF back = ColorFromIndex(overlayBackground >= 0 ? overlayBackground : Background());
-    if (viaSurface) {
+    std::optional<tagSURFACESTAND> stand;
+    if (viaSurface && DrawsLikeSurface(dc, back))
+        stand.emplace(dc, back, RopCopyPen);
+    else if (viaSurface) {
         surface = dc.CreateSurface(dc.Width(), dc.Height(), false);
         if (surface) {
             surface->SetPen(DrawPen{back, 1, false});
@@ -299,6 +352,7 @@ bool DrawCompositeSet(CLayerTable* table, CDrawPort& dc, int key, bool forceColo
             break;
         }
     }
+    stand.reset();
     if (surface) {
         const CRect all(0, 0, dc.Width(), dc.Height());
         if (GetDesignEnv().OverlayMode)

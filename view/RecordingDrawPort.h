@@ -58,6 +58,7 @@ public:
     int GetRop() const override { return m_state.rop; }
     COLORREF GetTextColor() const override { return m_state.textColor; }
     COLORREF GetBackColor() const override { return m_state.backColor; }
+    bool GetTransparentText() const override { return m_state.transparentText; }
 
     void Line(CPoint from, CPoint to) override;
     void Polyline(const CPoint* points, int count) override;

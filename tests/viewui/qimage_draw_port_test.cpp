@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "QtTestApp.h"
@@ -281,6 +283,119 @@ TEST_F(QImageDrawPortTest, ColourBlitsGiveTheSamePixelsOnAPlainOrADrawnTarget)
     p.Rectangle(CRect(-1, -1, 9, 9));
     EXPECT_EQ(p.Pixel(0, 0), kRed);
     EXPECT_EQ(p.Pixel(7, 7), kRed);
+}
+
+namespace {
+
+// A picture with something on it in several colours, so that copies and ORs show.
+void Paint(CQImageDrawPort& port)
+{
+    for (int y = 0; y < port.Height(); ++y)
+        for (int x = 0; x < port.Width(); ++x)
+            if ((x * 7 + y * 3) % 11 < 4)
+                port.SetPixel(CPoint(x, y), MakeRGB((x * 37) & 0xFF, (y * 53) & 0xFF, 0x81));
+}
+
+struct tagHOLESCASE {
+    std::string name;
+    CRect box;
+    std::vector<CPoint> outline;
+    std::vector<std::vector<CPoint>> holes;
+    bool clipped = false;
+};
+
+// The port's own fill against the monochrome surface it stands for, on the same picture.
+void ExpectSameAsTheSurface(const tagHOLESCASE& c)
+{
+    for (bool orOnto : {false, true}) {
+        CQImageDrawPort fast(64, 48, kBlue), masked(64, 48, kBlue);
+        const CRect clip(6, 5, 50, 40);
+        for (CQImageDrawPort* p : {&fast, &masked}) {
+            Paint(*p);
+            if (c.clipped)
+                p->SetClip(&clip);
+            p->SetPen(Pen(kGreen, 3));
+            p->SetBrush(Solid(kWhite));
+            p->SetRop(RopXorPen);
+            p->SetTextColor(kRed);
+            p->SetBackColor(kGreen);
+        }
+        const COLORREF colour = MakeRGB(0xC0, 0x30, 0x0F);
+        EXPECT_TRUE(fast.FillWithHoles(c.box, c.outline, c.holes, colour, orOnto)) << c.name;
+        EXPECT_TRUE(masked.CDrawPort::FillWithHoles(c.box, c.outline, c.holes, colour, orOnto)) << c.name;
+        EXPECT_TRUE(fast.Image() == masked.Image()) << c.name << (orOnto ? ", OR-ed" : ", copied");
+        EXPECT_EQ(fast.GetPen(), Pen(kGreen, 3)) << c.name;
+        EXPECT_EQ(fast.GetBrush(), Solid(kWhite)) << c.name;
+        EXPECT_EQ(fast.GetRop(), RopXorPen) << c.name;
+        EXPECT_EQ(fast.GetTextColor(), kRed) << c.name;
+        EXPECT_EQ(fast.GetBackColor(), kGreen) << c.name;
+    }
+}
+
+}  // namespace
+
+TEST_F(QImageDrawPortTest, AShapeWithHolesHasThePixelsOfItsMaskedCopy)
+{
+    const std::vector<CPoint> square{{2, 2}, {30, 2}, {30, 24}, {2, 24}};
+    const std::vector<CPoint> slanted{{1, 3}, {27, 0}, {33, 19}, {12, 28}, {4, 17}};
+    const std::vector<tagHOLESCASE> cases{
+        {"inside, no hole", CRect(10, 8, 42, 36), square, {}},
+        {"a slanted outline", CRect(10, 8, 46, 38), slanted, {}},
+        {"one hole", CRect(10, 8, 42, 36), square, {{{8, 8}, {20, 8}, {20, 16}, {8, 16}}}},
+        {"holes that overlap and cross the outline",
+         CRect(10, 8, 46, 38),
+         slanted,
+         {{{5, 5}, {15, 5}, {15, 15}}, {{10, 10}, {40, 12}, {20, 30}}, {{0, 0}, {3, 0}, {3, 3}}}},
+        {"a hole of two points and one of one", CRect(10, 8, 42, 36), square, {{{3, 20}, {25, 4}}, {{7, 7}}}},
+        {"an outline of two points", CRect(10, 8, 42, 36), {{0, 0}, {25, 18}}, {}},
+        {"no outline", CRect(10, 8, 42, 36), {}, {{{8, 8}, {20, 8}, {20, 16}}}},
+        {"off the left and top", CRect(-12, -9, 20, 19), square, {{{14, 10}, {20, 10}, {20, 15}}}},
+        {"off the right and bottom", CRect(50, 30, 82, 58), slanted, {{{10, 5}, {20, 10}, {10, 15}}}},
+        {"wholly outside", CRect(70, 8, 102, 36), square, {}},
+        {"points beyond the box",
+         CRect(10, 8, 42, 36),
+         {{-20, -30}, {60, 4}, {31, 70}},
+         {{{-5000, 5}, {9000, 9}, {4, 12}}}},
+        {"points far beyond the surface", CRect(10, 8, 42, 36), {{-9000, 3}, {9000, 30}, {5, 6000}}, {}},
+        {"clipped", CRect(0, 0, 64, 48), {{-3, -3}, {70, 10}, {30, 60}}, {{{20, 15}, {30, 15}, {25, 25}}}, true},
+    };
+    for (const tagHOLESCASE& c : cases)
+        ExpectSameAsTheSurface(c);
+    // Random shapes, holes crossing each other, outlines folding over themselves.
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> coordinate(-8, 44), count(2, 9), holes(0, 3);
+    for (int i = 0; i < 200; ++i) {
+        auto shape = [&]() {
+            std::vector<CPoint> points(static_cast<size_t>(count(random)));
+            for (CPoint& p : points)
+                p = CPoint(coordinate(random), coordinate(random));
+            return points;
+        };
+        tagHOLESCASE c{"random " + std::to_string(i),
+                       CRect(coordinate(random), coordinate(random), 0, 0),
+                       shape(),
+                       {},
+                       i % 5 == 0};
+        c.box.right = c.box.left + 36;
+        c.box.bottom = c.box.top + 30;
+        for (int h = holes(random); h > 0; --h)
+            c.holes.push_back(shape());
+        ExpectSameAsTheSurface(c);
+    }
+}
+
+TEST_F(QImageDrawPortTest, AShapeWithHolesOnAMonochromeSurfaceOrOfNoSizeGoesTheMaskedWay)
+{
+    const std::vector<CPoint> square{{2, 2}, {30, 2}, {30, 24}, {2, 24}};
+    CQImageDrawPort fast(48, 48, kWhite, true), masked(48, 48, kWhite, true);
+    EXPECT_TRUE(fast.FillWithHoles(CRect(4, 4, 40, 40), square, {{{8, 8}, {20, 8}, {20, 16}}}, 0, false));
+    EXPECT_TRUE(masked.CDrawPort::FillWithHoles(CRect(4, 4, 40, 40), square, {{{8, 8}, {20, 8}, {20, 16}}}, 0, false));
+    EXPECT_TRUE(fast.Image() == masked.Image());
+    EXPECT_EQ(fast.Pixel(10, 10), 0u);
+    EXPECT_EQ(fast.Pixel(14, 13), kWhite) << "the hole";
+    CQImageDrawPort colour(16, 16, 0);
+    EXPECT_FALSE(colour.FillWithHoles(CRect(4, 4, 4, 9), square, {}, kRed, false));
+    EXPECT_FALSE(colour.CDrawPort::FillWithHoles(CRect(4, 4, 4, 9), square, {}, kRed, false));
 }
 
 TEST_F(QImageDrawPortTest, SurfacesOfOtherBackEndsAndBadSizesAreRefused)

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include "view/LinePixels.h"
 
 namespace {
@@ -16,6 +20,32 @@ constexpr QRgb kOpaque = 0xFF000000u, kRgbBits = 0x00FFFFFFu;
 enum : std::uint8_t { kNone = 0, kPen = 1, kBrush = 2 };
 
 int Side(int n) { return std::clamp(n, 1, kMaxSide); }
+
+// A large picture is filled as soon as it is made: its memory comes in huge pages where the system
+// gives them, so a picture of tens of megapixels is not tens of thousands of page faults. Small
+// ones, and any failure here, take Qt's own allocation.
+QImage NewImage(int width, int height)
+{
+#ifdef __linux__
+    constexpr size_t kHuge = size_t{2} << 20;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (bytes >= 4 * kHuge) {
+        const size_t rounded = (bytes + kHuge - 1) & ~(kHuge - 1);
+        if (void* data = std::aligned_alloc(kHuge, rounded)) {
+#ifdef MADV_HUGEPAGE
+            madvise(data, rounded, MADV_HUGEPAGE);
+#endif
+            QImage image(
+                static_cast<uchar*>(data), width, height, static_cast<qsizetype>(width) * 4, QImage::Format_RGB32,
+                [](void* p) { std::free(p); }, data);
+            if (!image.isNull())
+                return image;
+            std::free(data);
+        }
+    }
+#endif
+    return QImage(width, height, QImage::Format_RGB32);
+}
 
 CRect Normalised(const CRect& r)
 {
@@ -80,6 +110,93 @@ COLORREF Combine(int rop, COLORREF p, COLORREF d)
     return out & kWhite;
 }
 
+// Odd-even fill by pixel centres: a scan over the rows top..bottom-1 with the edges that cross
+// each row, so that a polygon of a million corners costs its edges once plus its crossings. Each
+// run of covered pixels goes to span(y, from, to), cut to left..right-1.
+template <class Span>
+void PolygonSpans(const CPoint* points, int count, long long top, long long bottom, long long left, long long right,
+                  Span&& span)
+{
+    struct Edge {
+        CPoint p, q;
+        long long first, last;  // rows whose centre the edge crosses
+    };
+    std::vector<Edge> edges;
+    edges.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const CPoint p = points[i], q = points[(i + 1) % count];
+        if (p.y == q.y)
+            continue;
+        const double lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
+        const long long first = std::max<long long>(top, static_cast<long long>(std::ceil(lo - 0.5)));
+        const long long last = std::min<long long>(bottom - 1, static_cast<long long>(std::ceil(hi - 0.5)) - 1);
+        if (first <= last)
+            edges.push_back(Edge{p, q, first, last});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.first < b.first; });
+    std::vector<const Edge*> active;
+    std::vector<double> xs;
+    size_t next = 0;
+    for (long long y = top; y < bottom; ++y) {
+        while (next < edges.size() && edges[next].first <= y)
+            active.push_back(&edges[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->last < y; }),
+                     active.end());
+        if (active.empty()) {
+            if (next >= edges.size())
+                break;
+            continue;
+        }
+        const double cy = static_cast<double>(y) + 0.5;
+        xs.clear();
+        for (const Edge* e : active)
+            xs.push_back(e->p.x +
+                         (cy - e->p.y) * (static_cast<double>(e->q.x) - e->p.x) /
+                             (static_cast<double>(e->q.y) - e->p.y));
+        std::sort(xs.begin(), xs.end());
+        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+            const long long from = std::max<long long>(left, static_cast<long long>(std::ceil(xs[i] - 0.5)));
+            const long long to = std::min<long long>(right, static_cast<long long>(std::ceil(xs[i + 1] - 0.5)));
+            if (from < to)
+                span(y, from, to);
+        }
+    }
+}
+
+// The pixels Polygon sets with a solid brush and a one-pixel pen on an unclipped surface of
+// width x height, cut to the area [left, right) x [top, bottom): the fill's runs go to span(y, from,
+// to), the edges' pixels to pixel(x, y) (some of them inside the runs too).
+template <class Span, class Pixel>
+void PolygonPixels(const std::vector<CPoint>& points, long long width, long long height, long long left, long long top,
+                   long long right, long long bottom, Span&& span, Pixel&& pixel)
+{
+    const int count = static_cast<int>(points.size());
+    if (count < 2)
+        return;
+    long long l = points[0].x, t = points[0].y, r = l, b = t;
+    for (const CPoint& p : points) {
+        l = std::min<long long>(l, p.x);
+        t = std::min<long long>(t, p.y);
+        r = std::max<long long>(r, p.x);
+        b = std::max<long long>(b, p.y);
+    }
+    // The cover of a one-pixel pen around the corners, within the surface and the area.
+    l = std::max({l - 1, 0LL, left});
+    t = std::max({t - 1, 0LL, top});
+    r = std::min({r + 2, width, right});
+    b = std::min({b + 2, height, bottom});
+    if (r <= l || b <= t)
+        return;
+    if (count >= 3)
+        PolygonSpans(points.data(), count, t, b, l, r, span);
+    for (int i = 0; i < count; ++i)
+        ForEachLinePixel(points[static_cast<size_t>(i)], points[static_cast<size_t>((i + 1) % count)], width, height,
+                         4096, [&](long long x, long long y) {
+                             if (x >= l && y >= t && x < r && y < b)
+                                 pixel(x, y);
+                         });
+}
+
 }  // namespace
 
 QRgb ToQRgb(COLORREF c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -98,7 +215,7 @@ void CQImageDrawPort::Cover::Mark(long long x, long long y, std::uint8_t what)
 }
 
 CQImageDrawPort::CQImageDrawPort(int width, int height, COLORREF background, bool monochrome)
-    : m_image(Side(width), Side(height), QImage::Format_RGB32), m_monochrome(monochrome)
+    : m_image(NewImage(Side(width), Side(height))), m_monochrome(monochrome)
 {
     Fill(background);
 }
@@ -287,55 +404,97 @@ void CQImageDrawPort::Polyline(const CPoint* points, int count)
     Apply(c);
 }
 
-// Odd-even fill by pixel centres: a scan over the rows of the cover with the edges that cross each
-// row, so that a polygon of a million corners costs its edges once plus its crossings.
 void CQImageDrawPort::FillPolygon(Cover& cover, const CPoint* points, int count) const
 {
-    struct Edge {
-        CPoint p, q;
-        long long first, last;  // rows whose centre the edge crosses
-    };
-    std::vector<Edge> edges;
-    edges.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const CPoint p = points[i], q = points[(i + 1) % count];
-        if (p.y == q.y)
-            continue;
-        const double lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
-        const long long first = std::max<long long>(cover.top, static_cast<long long>(std::ceil(lo - 0.5)));
-        const long long last = std::min<long long>(cover.bottom - 1, static_cast<long long>(std::ceil(hi - 0.5)) - 1);
-        if (first <= last)
-            edges.push_back(Edge{p, q, first, last});
+    const bool solid = m_brush.style != BrushHatched;
+    const size_t w = static_cast<size_t>(cover.right - cover.left);
+    PolygonSpans(points, count, cover.top, cover.bottom, cover.left, cover.right,
+                 [&](long long y, long long from, long long to) {
+                     std::uint8_t* marks = cover.marks.data() + static_cast<size_t>(y - cover.top) * w;
+                     for (long long x = from; x < to; ++x)
+                         if (marks[x - cover.left] == kNone &&
+                             (solid || BrushCovers(static_cast<int>(x), static_cast<int>(y))))
+                             marks[x - cover.left] = kBrush;
+                 });
+}
+
+bool CQImageDrawPort::FillWithHoles(const CRect& box, const std::vector<CPoint>& outline,
+                                    const std::vector<std::vector<CPoint>>& holes, COLORREF colour, bool orOnto)
+{
+    const long long w = box.Width(), h = box.Height();
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+        return false;
+    if (m_monochrome)
+        return CDrawPort::FillWithHoles(box, outline, holes, colour, orOnto);
+    // The pixels the copy of the surface would reach, in the surface's own coordinates: the
+    // shapes are worked out there, as on the surface, and the results moved onto the picture.
+    long long l = std::max<long long>(box.left, 0), t = std::max<long long>(box.top, 0);
+    long long r = std::min<long long>(box.right, Width()), b = std::min<long long>(box.bottom, Height());
+    if (m_clipped) {
+        l = std::max<long long>(l, m_clip.left);
+        t = std::max<long long>(t, m_clip.top);
+        r = std::min<long long>(r, m_clip.right);
+        b = std::min<long long>(b, m_clip.bottom);
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.first < b.first; });
-    std::vector<const Edge*> active;
-    std::vector<double> xs;
-    size_t next = 0;
-    for (long long y = cover.top; y < cover.bottom; ++y) {
-        while (next < edges.size() && edges[next].first <= y)
-            active.push_back(&edges[next++]);
-        active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->last < y; }),
-                     active.end());
-        if (active.empty()) {
-            if (next >= edges.size())
-                break;
-            continue;
-        }
-        const double cy = static_cast<double>(y) + 0.5;
-        xs.clear();
-        for (const Edge* e : active)
-            xs.push_back(e->p.x +
-                         (cy - e->p.y) * (static_cast<double>(e->q.x) - e->p.x) /
-                             (static_cast<double>(e->q.y) - e->p.y));
-        std::sort(xs.begin(), xs.end());
-        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-            const long long from = std::max<long long>(cover.left, static_cast<long long>(std::ceil(xs[i] - 0.5)));
-            const long long to = std::min<long long>(cover.right, static_cast<long long>(std::ceil(xs[i + 1] - 0.5)));
+    if (r <= l || b <= t)
+        return true;
+    m_uniform = false;
+    l -= box.left;
+    r -= box.left;
+    t -= box.top;
+    b -= box.top;
+    const QRgb paint = ToQRgb(colour & kWhite);
+    auto put = [&](QRgb* row, long long from, long long to) {
+        if (orOnto)
             for (long long x = from; x < to; ++x)
-                if (BrushCovers(static_cast<int>(x), static_cast<int>(y)))
-                    cover.Mark(x, y, kBrush);
+                row[x] |= paint;
+        else
+            std::fill(row + from, row + to, paint);
+    };
+    auto rowAt = [&](long long y) {
+        return reinterpret_cast<QRgb*>(m_image.scanLine(static_cast<int>(y + box.top))) + box.left;
+    };
+    if (holes.empty()) {
+        // Every pixel of the outline takes the colour, so the runs go straight onto the picture.
+        PolygonPixels(
+            outline, w, h, l, t, r, b, [&](long long y, long long from, long long to) { put(rowAt(y), from, to); },
+            [&](long long x, long long y) { put(rowAt(y), x, x + 1); });
+        return true;
+    }
+    // Holes take pixels back: the outline's pixels are marked first, each hole's unmarked.
+    const size_t stride = static_cast<size_t>(r - l);
+    std::vector<std::uint8_t> marks(stride * static_cast<size_t>(b - t), 0);
+    auto marker = [&](std::uint8_t value) {
+        return std::make_pair(
+            [&marks, stride, l, t, value](long long y, long long from, long long to) {
+                std::uint8_t* row = marks.data() + static_cast<size_t>(y - t) * stride;
+                std::fill(row + (from - l), row + (to - l), value);
+            },
+            [&marks, stride, l, t, value](long long x, long long y) {
+                marks[static_cast<size_t>(y - t) * stride + static_cast<size_t>(x - l)] = value;
+            });
+    };
+    auto on = marker(1);
+    PolygonPixels(outline, w, h, l, t, r, b, on.first, on.second);
+    auto off = marker(0);
+    for (const std::vector<CPoint>& hole : holes)
+        PolygonPixels(hole, w, h, l, t, r, b, off.first, off.second);
+    for (long long y = t; y < b; ++y) {
+        const std::uint8_t* m = marks.data() + static_cast<size_t>(y - t) * stride;
+        QRgb* row = rowAt(y);
+        for (long long x = l; x < r;) {
+            if (!m[x - l]) {
+                ++x;
+                continue;
+            }
+            long long end = x + 1;
+            while (end < r && m[end - l])
+                ++end;
+            put(row, x, end);
+            x = end;
         }
     }
+    return true;
 }
 
 void CQImageDrawPort::Polygon(const CPoint* points, int count)
@@ -472,6 +631,12 @@ void CQImageDrawPort::Text(CPoint at, std::string_view text, unsigned align)
     if (!m_transparentText)
         p.fillRect(box, QColor::fromRgb(ToQRgb(Store(m_back))));
     p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s);
+}
+
+bool CQImageDrawPort::IsPlain(COLORREF colour) const
+{
+    return m_uniform && !m_clipped && !m_monochrome &&
+        (m_uniformColour & kRgbBits) == (ToQRgb(Store(colour)) & kRgbBits);
 }
 
 COLORREF CQImageDrawPort::Pixel(int x, int y) const

@@ -31,6 +31,7 @@ public:
     int GetRop() const override { return m_rop; }
     COLORREF GetTextColor() const override { return m_text; }
     COLORREF GetBackColor() const override { return m_back; }
+    bool GetTransparentText() const override { return m_transparentText; }
 
     void Line(CPoint from, CPoint to) override;
     void Polyline(const CPoint* points, int count) override;
@@ -42,10 +43,16 @@ public:
 
     int Width() const override { return m_image.width(); }
     int Height() const override { return m_image.height(); }
+    // A colour picture filled with the colour and not drawn on since (monochrome ones never are:
+    // a colour surface copied onto them would be converted).
+    bool IsPlain(COLORREF colour) const override;
 
     std::unique_ptr<CDrawPort> CreateSurface(int width, int height, bool monochrome) override;
     bool Blit(const CRect& target, CDrawPort& source, CPoint sourceOrigin, BlitMode mode,
               COLORREF transparent = 0) override;
+    // Worked out as on the monochrome surface, without making one.
+    bool FillWithHoles(const CRect& box, const std::vector<CPoint>& outline,
+                       const std::vector<std::vector<CPoint>>& holes, COLORREF colour, bool orOnto) override;
 
     const QImage& Image() const { return m_image; }
     // 0x00BBGGRR of a pixel; 0 outside.
