@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/AbortCheck.h"
+#include "app/ViewCoords.h"
+
 // ---- The active-command slot -------------------------------------------------------------------
 
 // An end callback receives its end argument, or the end reason when that argument is 0
@@ -44,21 +47,19 @@ void StandardEndCallback(std::intptr_t argument);
 
 // ---- View input ------------------------------------------------------------------------------
 
-// Messages of the drawing window.
+// Messages of the drawing window; key down (256), left and right button down (513, 516) and the
+// typed point (1084, a typed coordinate waits in the environment record) come from the abort
+// check and the view coordinates.
 enum ViewMessage : int {
-    kMsgKeyDown = 256,
     kMsgKeyUp = 257,
     kMsgChar = 258,
     kMsgMouseMove = 512,
-    kMsgLButtonDown = 513,
     kMsgLButtonUp = 514,
     kMsgLButtonDblClk = 515,
-    kMsgRButtonDown = 516,
     kMsgRButtonUp = 517,
     kMsgRButtonDblClk = 518,
     kMsgMButtonDown = 519,
     kMsgMButtonUp = 520,
-    kMsgTypedPoint = 1084,  // a typed coordinate waits in the environment record
     kMsgResumeMacro = 1104,  // a macro waiting for the interactive command goes on
 };
 

@@ -17,6 +17,7 @@
 #include "app/shell/CommandState.h"
 #include "app/shell/Ports.h"
 #include "app/shell/ShellOperations.h"
+#include "app/shell/ViewCommands.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -77,6 +78,9 @@ protected:
         for (ViewOp op : {ViewOp::Window, ViewOp::ZoomIn, ViewOp::ZoomOut, ViewOp::Pan, ViewOp::All, ViewOp::FilmBox,
                           ViewOp::Redraw, ViewOp::Previous, ViewOp::CrossProbeSend})
             RegisterViewOperation(op, nullptr);
+        // The program's own view operations come back for the tests that follow: its wiring is
+        // installed once per process.
+        RegisterViewZoomOperations();
         SetCurrentLayerTable(nullptr);
         m_table.reset();
         ResetSession();

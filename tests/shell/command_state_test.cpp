@@ -147,6 +147,8 @@ TEST_F(CommandStateTest, ViewInputNeedsAWindowAndADesign)
 TEST_F(CommandStateTest, DefaultHandlerTakesOverWhenRestored)
 {
     window.drawingWindow = true;
+    // The default in place (the program's, when its wiring is installed) comes back at the end.
+    const ViewInputHandler previous = CurrentViewInputHandler();
     SetDefaultViewInputHandler(Handler);
     SetDrawingWndProc([](const tagVIEWEVENT&) { return 9; });
     EXPECT_EQ(ForwardViewInput(tagVIEWEVENT{kMsgKeyDown, 35, 0, 0, 0, 1}), 9);
@@ -154,6 +156,7 @@ TEST_F(CommandStateTest, DefaultHandlerTakesOverWhenRestored)
     EXPECT_EQ(ForwardViewInput(tagVIEWEVENT{kMsgKeyDown, 35, 0, 0, 0, 1}), 5);
     SetDefaultViewInputHandler(nullptr);
     EXPECT_EQ(ForwardViewInput(tagVIEWEVENT{kMsgKeyDown, 35, 0, 0, 0, 1}), 0);
+    SetDefaultViewInputHandler(previous);
 }
 
 TEST_F(CommandStateTest, DesignChangedByAnyPart)

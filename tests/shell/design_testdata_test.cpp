@@ -106,6 +106,11 @@ class DesignTestdataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Other tests of this program run with its own wiring: it is put back afterwards.
+        m_layers = &DesignLayers();
+        m_routs = &MillRouts();
+        m_items = &NcItems();
+        m_tools = &NcTools();
         if (!fs::is_directory(Root() / "gerber"))
             GTEST_SKIP() << "no shared testdata";
         pxtest::StartCleanSession(m_folder);
@@ -118,12 +123,17 @@ protected:
     void TearDown() override
     {
         ResetSession();
-        SetNcTools(nullptr);
-        SetNcItems(nullptr);
-        SetMillRouts(nullptr);
-        SetDesignLayers(nullptr);
+        SetNcTools(m_tools);
+        SetNcItems(m_items);
+        SetMillRouts(m_routs);
+        SetDesignLayers(m_layers);
         SetClock(nullptr);
     }
+
+    IDesignLayers* m_layers = nullptr;
+    IMillRouts* m_routs = nullptr;
+    INcItems* m_items = nullptr;
+    INcTools* m_tools = nullptr;
 
     pxtest::TempFolder m_folder{"design-testdata"};
     CFixedClock m_clock{CFixedClock::MakeTime(2026, 12, 17, 10, 0, 0)};

@@ -40,9 +40,12 @@
 #include "io/convert/AcrEngine.h"
 #include "io/convert/AcrFrontEnd.h"
 #include "io/convert/AcrXtension.h"
+#include "commands/edit/RubberBands.h"
 #include "io/export/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
+#include "io/gerber/GerberToCustom.h"
+#include "io/gerber/GerberToNC.h"
 #include "layers/LayerTable.h"
 #include "layers/SUEValue.h"
 #include "layers/Stackup.h"
@@ -157,6 +160,13 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "analysis.results",
                                   "analysis.setup",
                                   "shell.highlights",
+                                  "gerber.toNc",
+                                  "native.merge",
+                                  "shell.windowInput",
+                                  "shell.mergeInput",
+                                  "shell.viewRubberBox",
+                                  "edit.rubberBands",
+                                  "gerber.toCustom",
                                   "view.state"};
 
 struct Row {
@@ -367,6 +377,13 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         // The view's highlight table starts without highlights.
         {"shell.highlights", [] { ProgramAnalysisView().AddHighlightProc(&HighlightedItems(), 1); },
          [] { return ProgramAnalysisView().CountHighlights() == 0; }},
+        // Gerber to NC forgets the table chosen last.
+        {"gerber.toNc", [] { RememberedGerberToNcTable() = "drill"; },
+         [] { return RememberedGerberToNcTable().empty(); }},
+        {"gerber.toCustom", [] { GerberToCustomSettings().name = "pads"; },
+         [] { return GerberToCustomSettings().name == "g2c"; }},
+        {"edit.rubberBands", [] { PushRubberBand([](CDrawPort*, int, int, int, void*) {}, nullptr); },
+         [] { return RubberBandCount() == 0; }},
     };
     for (const Row& r : rows) {
         ResetSession();
