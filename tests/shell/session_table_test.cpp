@@ -167,6 +167,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "shell.viewRubberBox",
                                   "edit.rubberBands",
                                   "gerber.toCustom",
+                                  "macro.recorder",
                                   "view.state"};
 
 struct Row {
