@@ -22,6 +22,7 @@
 #include "core/AsciiText.h"
 #include "core/Port.h"
 #include "core/StringTable.h"
+#include "io/native/BraceDesign.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignHeader.h"
 #include "io/native/DesignRecords.h"
@@ -201,7 +202,10 @@ public:
         CReadProgress progress(m_quiet ? nullptr : &m_reader, m_path);
         // The end of the file before the header's end is a failure unless the user's "OnOpenFail"
         // macro takes over (it may read the file its own way).
-        const int header = FindHeader() ? ReadHeader() : (m_earliest ? 0 : -1);
+        const bool found = FindHeader();
+        if (m_earliest)
+            return ReadEarliest();
+        const int header = found ? ReadHeader() : -1;
         const bool takenOver = header == -1 && !m_earliest && MacroLibrary().RunMacro("OnOpenFail");
         if (header <= 0 && !takenOver)
             return header == 0 ? Fail(false) : Fail(true);
@@ -237,10 +241,34 @@ private:
             if (t.rfind("{Program", 0) == 0 || t.rfind("{Environment", 0) == 0) {
                 AddLogLine("Design created with earlier version.", 1);
                 m_earliest = true;
+                m_reader.PushBackLine(line);
                 return false;
             }
         }
         return false;
+    }
+
+    // The brace form of the earliest versions, converted when the user agrees (a macro does).
+    int ReadEarliest()
+    {
+        const std::string text = std::string("Design file created with an earlier version of ") + kProgram +
+            ".\nConvert to " + kProgram + " 16.9 format?";
+        if (!GetEnvironment().Design().MacroRunning && ShowMessage(4 | 48, "Warning", text) != 6) {
+            Close();
+            if (!m_quiet)
+                m_ctx.ReleaseLock(true);
+            AddLogLine("User Abort.", 3);
+            return 0;
+        }
+        if (!ImportBraceDesign(m_ctx, m_path)) {
+            if (!m_quiet)
+                m_ctx.ReleaseLock(true);
+            return 0;
+        }
+        m_ctx.Table().RefreshAllLayers(true);
+        if (!m_quiet)
+            DesignViewTabs().DesignOpened(GetEnvironment().DesignID);
+        return 1;
     }
 
     // 1 read; 0 refused (logged already); -1 not a design file.
@@ -573,11 +601,6 @@ private:
         Close();
         if (!m_quiet)
             m_ctx.ReleaseLock(true);
-        if (m_earliest) {
-            // The brace form of the earliest versions is not read yet.
-            AddLogLine("User Abort.", 3);
-            return 0;
-        }
         if (notDesign) {
             m_ctx.Table().keptText.reset();
             AddLogLine("Not a valid design file, open failed.", 3);

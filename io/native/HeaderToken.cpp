@@ -254,6 +254,21 @@ bool IsKeyAllowed(const CHeaderContext& ctx, const int* parents)
     return false;
 }
 
+bool FindHeaderKey(std::string_view key, int innermost, bool exactCase, tagHEADERKEYFOUND& found)
+{
+    for (const tagHEADERKEY& k : kHeaderKeys) {
+        if (exactCase ? key != k.name : !SameNoCase(key, k.name))
+            continue;
+        for (int i = 0; i < 15 && k.parents[i] != -1; ++i)
+            if (k.parents[i] == innermost) {
+                found.code = k.code;
+                found.valueKind = k.valueKind;
+                return true;
+            }
+    }
+    return false;
+}
+
 int ReadHeaderToken(CHeaderContext& ctx, std::string& value, int awaitDepth)
 {
     std::string joined;

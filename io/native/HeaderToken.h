@@ -63,3 +63,11 @@ bool IsKeyAllowed(const CHeaderContext& ctx, const int* parents);
 // delimiter, less blanks, tabs and braces at its end.
 int GetKeyLength(std::string_view text, std::string_view delimiters);
 std::string_view SkipSpaces(std::string_view text);
+
+// A key of the header keyword table allowed in the block `innermost`: its code and whether it
+// takes a value (0 none, 1 optional, 2 required). Exact case when asked, else without case.
+struct tagHEADERKEYFOUND {
+    int code = 0;
+    int valueKind = 0;
+};
+bool FindHeaderKey(std::string_view key, int innermost, bool exactCase, tagHEADERKEYFOUND& found);

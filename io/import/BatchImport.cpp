@@ -1,0 +1,346 @@
+#include "io/import/BatchImport.h"
+
+#include <algorithm>
+#include <map>
+#include <new>
+
+#include "apertures/ApListFile.h"
+#include "apertures/ApertureList.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "app/Messages.h"
+#include "app/Options.h"
+#include "app/PromptLine.h"
+#include "app/StatusServices.h"
+#include "core/AsciiText.h"
+#include "core/Exceptions.h"
+#include "io/gerber/BlockReader.h"
+#include "io/gerber/GerberReader.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/UndoRecorder.h"
+#include "nc/formats/NcImport.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/Paths.h"
+#include "platform/UiPort.h"
+
+int ImportFileMap::Add(ImportFileRecord record)
+{
+    if (records.size() >= kMaxRecords)
+        return -1;
+    records.push_back(std::move(record));
+    return static_cast<int>(records.size()) - 1;
+}
+
+int FindEmptyLayerRun(const CLayerTable& table, int n)
+{
+    if (n < 1)
+        return -1;
+    int run = 0;
+    for (int i = 0; i < table.GetCount(); ++i) {
+        const CLayer* layer = table.GetLayer(i);
+        run = layer && layer->IsEmpty(true) ? run + 1 : 0;
+        if (run == n)
+            return i - n + 1;
+    }
+    return -1;
+}
+
+namespace {
+
+// Where a layer of the run stands: reserved for a file, then read.
+struct tagPENDING {
+    const ImportFileRecord* record = nullptr;
+    int recordIndex = -1;
+    bool imported = false;
+};
+
+std::string Extension(const std::string& name)
+{
+    const std::size_t dot = name.find_last_of('.');
+    const std::size_t slash = name.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    return name.substr(dot + 1);
+}
+
+std::string WithoutFolderAndExtension(const std::string& name)
+{
+    std::string bare = SafeBareName(name);
+    const std::size_t dot = bare.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        bare.erase(dot);
+    return bare;
+}
+
+void ReportImportStep(const char* kind, const std::string& path)
+{
+    const std::string text = std::string("Importing ") + kind + " file: " + path;
+    SetPromptText(text.c_str());
+    AddLogLine(text, LOG_INFORMATION);
+}
+
+class CBatchImport {
+public:
+    CBatchImport(CLayerTable& table, ImportFileMap& map) : m_table(table), m_map(map) {}
+
+    bool Run()
+    {
+        bool strip = ProfileGetInt("Import Wizard", "Keep Extensions", 0) == 0;
+        const std::string gerberExtension = FirstListItem(GetEnvironment().ExtensionSettings.Lists[kExtGerber]);
+        std::string otherExtension;
+        int files = 0;
+        for (const ImportFileRecord& r : m_map.records) {
+            if (!r.selected || r.loadOrder < 0)
+                continue;
+            if (r.format.kind == kImportGerber) {
+                ++files;
+                const std::string ext = Extension(r.name);
+                if (strip && !SameNoCase(ext, gerberExtension)) {
+                    if (otherExtension.empty())
+                        otherExtension = ext;
+                    else if (!SameNoCase(ext, otherExtension))
+                        strip = false;
+                }
+            } else if (r.format.kind == kImportNc) {
+                ++files;
+            } else if (r.format.kind >= kImportHpgl && r.format.kind <= kImportDxf) {
+                AddLogLine("Import of this file type is not available: \"" + r.name + "\"", LOG_WARNING);
+            }
+        }
+        if (files == 0)
+            return false;
+
+        int first = -1;
+        const int active = GetEnvironment().Design().ActiveLayer;
+        if (files == 1 && active >= 0 && active < m_table.GetCount() && m_table.GetLayer(active)->IsEmpty(true))
+            first = active;
+        else
+            first = FindEmptyLayerRun(m_table, files);
+        if (first < 0) {
+            int blank = 0;
+            for (int i = m_table.GetCount() - 1; i >= 0; --i) {
+                const CLayer* layer = m_table.GetLayer(i);
+                if (!layer || layer->Type != LT_UNDEFINED || layer->LyrName != "<empty>")
+                    break;
+                ++blank;
+            }
+            const int wanted = files + m_table.GetCount() - blank;
+            if (wanted > kMaxLayerCount || !m_table.Grow(wanted)) {
+                ShowMessage(48, "Warning", "Layer Table is full.");
+                return false;
+            }
+            first = FindEmptyLayerRun(m_table, files);
+            if (first < 0) {
+                ShowMessage(48, "Warning", "Not enough room in Layer Table.");
+                return false;
+            }
+        }
+
+        // Each selected record in load order takes the next layer of the run.
+        int next = first;
+        for (int order = 0; order < files; ++order)
+            for (std::size_t i = 0; i < m_map.records.size(); ++i) {
+                const ImportFileRecord& r = m_map.records[i];
+                if (!r.selected || r.loadOrder != order || (r.format.kind != kImportGerber && r.format.kind != kImportNc))
+                    continue;
+                if (next >= m_table.GetCount())
+                    break;
+                Assign(*m_table.GetLayer(next++), r, static_cast<int>(i), strip);
+            }
+
+        AddTimedLogLine("Begin Import File(s)", LOG_INFORMATION);
+        UndoRecorder().BeginUndoFrame();
+        bool stopped = false;
+        for (int n = first; n < m_table.GetCount() && !stopped; ++n) {
+            CLayer* layer = m_table.GetLayer(n);
+            auto it = m_pending.find(layer);
+            if (it == m_pending.end() || it->second.imported)
+                continue;
+            const bool ok =
+                it->second.record->format.kind == kImportGerber ? ImportGerberWithLists(n) : ImportNcWithToolList(n);
+            stopped = !ok;
+        }
+        if (!stopped)
+            AddLogLine("Import Completed Successfully.\n", LOG_INFORMATION);
+        AddTimedLogLine("End Import File(s)", LOG_INFORMATION);
+        UndoRecorder().EndUndoFrame("Import Files");
+
+        CleanUp();
+        SetPrompt(nullptr, nullptr);
+        return true;
+    }
+
+private:
+    void Assign(CLayer& layer, const ImportFileRecord& r, int index, bool strip)
+    {
+        if (!layer.HasStorage())
+            layer.Init(false);
+        std::string name = r.name;
+        if (r.format.kind == kImportGerber && strip) {
+            const std::size_t dot = name.find_last_of('.');
+            if (dot != std::string::npos && dot > 0)
+                name.erase(dot);
+        }
+        layer.File = r.name;
+        layer.LyrName = name;
+        // The layer keeps the descriptor it is read with.
+        layer.importFormat = CloneReaderFormat(r.format);
+        m_pending[&layer] = tagPENDING{&r, index, false};
+    }
+
+    // The path of a record's file: its bare name in the map's folder (a name from a file never
+    // leads elsewhere), found without regard to case when the exact name is missing.
+    std::string PathOf(const std::string& name) const
+    {
+        const std::string bare = SafeBareName(name);
+        if (m_map.folder.empty())
+            return bare;
+        if (std::optional<std::string> found = FindFileNoCase(m_map.folder, bare))
+            return *found;
+        return m_map.folder + "/" + bare;
+    }
+
+    void MarkImported(CLayer& layer, int type)
+    {
+        m_pending[&layer].imported = true;
+        layer.Type = type;
+        layer.modified = 1;
+    }
+
+    int ImportGerberFileIntoLayer(CLayer& layer)
+    {
+        const std::string path = PathOf(layer.File);
+        std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(path);
+        if (!source) {
+            const std::string text = "Can't open " + layer.File + "\n";
+            ShowMessage(48, "Warning", text);
+            AddLogLine(text, LOG_WARNING);
+            return 0;
+        }
+        const std::string prompt = "Importing " + layer.File;
+        SetPromptText(prompt.c_str());
+        const ProgressHandle bar = BeginProgress(prompt.c_str());
+        int result = 0;
+        {
+            CGerberReader reader;
+            result = reader.Read(*source, &layer, [bar](int p) { SetProgressPos(bar, p); }, false, 0, path);
+        }
+        EndProgress(bar);
+        SetPrompt(nullptr, nullptr);
+        layer.modified = 1;
+        if (result == 1 && layer.Type == LT_NC)
+            layer.Type = LT_UNDEFINED;
+        return result;
+    }
+
+    bool ImportGerberWithLists(int n)
+    {
+        CLayer& layer = *m_table.GetLayer(n);
+        const ImportFileRecord& r = *m_pending[&layer].record;
+        if (r.format.dialect == kDialectRS274D) {
+            const int list = r.assignedList;
+            if (list >= 0 && list < static_cast<int>(m_map.records.size())) {
+                const ImportFileRecord& apList = m_map.records[static_cast<std::size_t>(list)];
+                ReportImportStep("Aperture", apList.name);
+                int count = 0;
+                CApertureList* apertures = m_table.GetApertureList();
+                if (!apertures || ReadApertureListInto(*apertures, PathOf(apList.name), apList.format.dialect,
+                                                       kApListPathAsGiven, &count) != 1) {
+                    AddLogLine("Import Failed.\n", LOG_ERROR);
+                    return false;
+                }
+                AddLogLine(std::to_string(count) + " apertures imported.\n", LOG_INFORMATION);
+            }
+            for (int k = n; k < m_table.GetCount(); ++k) {
+                CLayer& other = *m_table.GetLayer(k);
+                auto it = m_pending.find(&other);
+                if (it == m_pending.end() || it->second.imported || it->second.record->format.kind != kImportGerber ||
+                    it->second.record->format.dialect != kDialectRS274D ||
+                    it->second.record->assignedList != r.assignedList)
+                    continue;
+                ReportImportStep("basic Gerber", other.File);
+                if (ImportGerberFileIntoLayer(other) != 1 && !m_map.openingDocument) {
+                    AddLogLine("Import Failed.\n", LOG_ERROR);
+                    return false;
+                }
+                MarkImported(other, other.Type);
+            }
+            MarkImported(layer, layer.Type);
+            return true;
+        }
+        ReportImportStep("extended Gerber", layer.File);
+        if (ImportGerberFileIntoLayer(layer) != 1 && !m_map.openingDocument) {
+            AddLogLine("Import Failed.\n", LOG_ERROR);
+            return false;
+        }
+        MarkImported(layer, layer.Type);
+        return true;
+    }
+
+    bool ImportNcWithToolList(int n)
+    {
+        CLayer& layer = *m_table.GetLayer(n);
+        std::string name = WithoutFolderAndExtension(layer.File);
+        name = m_table.MakeUniqueToolTableName(name.c_str());
+        CNCToolTable* tools = m_table.NewNCToolTable(name.c_str(), 0);
+        ReportImportStep("Drill", layer.File);
+        try {
+            ImportNCFile(PathOf(layer.File), layer, *layer.importFormat, false, tools, true, false);
+        } catch (const CCommandAbortException& e) {
+            // What was read stays on the layer.
+            if (e.GetReason()[0]) {
+                ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
+                AddLogLine(e.GetReason(), e.GetLogType());
+            }
+        }
+        MarkImported(layer, LT_NC);
+        SetPrompt(nullptr, nullptr);
+        return true;
+    }
+
+    // Layers reserved but never read go back to unused; a composite layer left without a
+    // neighbour of its group becomes undefined.
+    void CleanUp()
+    {
+        for (auto& [layer, state] : m_pending)
+            if (!state.imported) {
+                CLayer* l = const_cast<CLayer*>(layer);
+                l->Clear(false);
+                l->File.clear();
+                l->LyrName.clear();
+                l->importFormat.reset();
+            }
+        const int count = m_table.GetCount();
+        for (int i = 0; i < count; ++i) {
+            CLayer* layer = m_table.GetLayer(i);
+            if (!layer || layer->Type != LT_COMPOSITE)
+                continue;
+            auto sameGroup = [&](int k) {
+                const CLayer* other = k >= 0 && k < count ? m_table.GetLayer(k) : nullptr;
+                return other && other->Type == LT_COMPOSITE && other->Key == layer->Key;
+            };
+            const bool paired = sameGroup(i + 1) || sameGroup(i - 1);
+            if (!paired) {
+                layer->Type = LT_UNDEFINED;
+                layer->Key = -1;
+            }
+        }
+        m_table.ConvertCustomsToIntrinsics();
+        m_table.CorrectCustomApertureOrigins(false);
+        m_table.RefreshAllLayers(true);
+    }
+
+    CLayerTable& m_table;
+    ImportFileMap& m_map;
+    std::map<const CLayer*, tagPENDING> m_pending;
+};
+
+}  // namespace
+
+bool RunBatchImport(CLayerTable& table, ImportFileMap& map)
+{
+    CBatchImport run(table, map);
+    return run.Run();
+}

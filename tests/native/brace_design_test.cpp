@@ -1,0 +1,319 @@
+// Designs of the earliest versions: the brace header is read group by group, its layers' Gerber,
+// aperture-list and drill files are imported into the layers, and the redline file comes along.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apertures/ApListFile.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "app/Env.h"
+#include "app/LogList.h"
+#include "core/Session.h"
+#include "core/StringTable.h"
+#include "io/gerber/FileFormat.h"
+#include "io/import/BatchImport.h"
+#include "io/native/BraceDesign.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/DesignLayers.h"
+#include "model/DrillItems.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+void WriteAll(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+bool LogHas(const std::string& text)
+{
+    for (const auto& e : LogEntries())
+        if (e.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool BoxShown(const std::string& text)
+{
+    for (const auto& m : HeadlessUiPort().Messages())
+        if (m.request.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::vector<int> ItemTypes(const CLayer& layer)
+{
+    std::vector<int> types;
+    for (int64_t i = 0; i < layer.GetSlotCount(); ++i)
+        if (CItemSlot* s = layer.GetSlot(i); s && s->HasLiveItem())
+            types.push_back(s->item->GetType());
+    return types;
+}
+
+// Keys and values as the tokeniser hands them out, with -2 for refused tokens (whose line is
+// then dropped, as the import does).
+std::vector<std::pair<int, std::string>> Tokens(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    std::size_t next = 0;
+    CBraceTokens tokens([&](std::string& line) {
+        if (next >= lines.size())
+            return false;
+        line = lines[next++];
+        return true;
+    });
+    std::vector<std::pair<int, std::string>> out;
+    for (int guard = 0; guard < 100; ++guard) {
+        std::string value;
+        const int code = ReadBraceDesignKey(tokens, value);
+        if (code == -1)
+            break;
+        out.emplace_back(code, code > 0 ? value : std::string());
+        if (code == -2)
+            tokens.DropLine();
+    }
+    return out;
+}
+
+class BraceDesignTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        SetDesignLayers(&LayerTableDesignLayers());
+        SetMillRouts(&ProgramMillRouts());
+        SetNcItems(&ProgramNcItemKinds());
+        SetNcTools(&m_library);
+    }
+    void TearDown() override
+    {
+        m_contexts.clear();
+        m_tables.clear();
+        m_lists.clear();
+        ResetSession();
+        SetNcTools(nullptr);
+        SetNcItems(nullptr);
+        SetMillRouts(nullptr);
+        SetDesignLayers(nullptr);
+    }
+
+    CLayerTable& NewTable()
+    {
+        m_lists.push_back(std::make_unique<CApertureList>(false));
+        m_tables.push_back(std::make_unique<CLayerTable>(m_lists.back().get()));
+        CLayerTable& t = *m_tables.back();
+        t.Reset(0);
+        t.InitAllLayers(false);
+        return t;
+    }
+    CDesignFileContext& NewContext(CLayerTable& table)
+    {
+        m_contexts.push_back(std::make_unique<CDesignFileContext>(&table));
+        return *m_contexts.back();
+    }
+    std::string Path(const std::string& name) const { return m_folder.Path() + "/" + name; }
+
+    // An extended Gerber file, a basic one with its aperture list and a drill program.
+    void WriteLayerFiles()
+    {
+        WriteAll(Path("top.gbr"), "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX0Y0D03*\nX10000Y0D02*\n"
+                                  "X20000Y0D01*\nM02*\n");
+        WriteAll(Path("bot.gbr"), "G54D11*\nX0Y0D03*\nX10000Y10000D03*\nM02*\n");
+        CApertureList list(false);
+        list.SetAperture(11, list.CreateAperture(ApShapeSquare, 127000, 127000, 0, -1));
+        WriteAll(Path("apl.map"), ApertureListText(list, false, false));
+        WriteAll(Path("drill.drl"), "M48\nINCH\nT1C0.020\n%\nT1\nX0Y0\nX1000Y1000\nM30\n");
+    }
+
+    pxtest::TempFolder m_folder{"brace-design"};
+    CNcToolLibrary m_library;
+    std::vector<std::unique_ptr<CApertureList>> m_lists;
+    std::vector<std::unique_ptr<CLayerTable>> m_tables;
+    std::vector<std::unique_ptr<CDesignFileContext>> m_contexts;
+};
+
+TEST_F(BraceDesignTest, GroupsOnOneLineYieldTheirKeysInOrder)
+{
+    const auto tokens = Tokens("{Version 2.0}\n}\n{Layer 1 {File top.gbr} {Type Top}}\n{Layer 2}");
+    const std::vector<std::pair<int, std::string>> expected = {
+        {kKeyVersion, "2.0"}, {kKeyLayer, "1"}, {kKeyFile, "top.gbr"}, {kKeyLayerType, "Top"}, {kKeyLayer, "2"}};
+    EXPECT_EQ(tokens, expected);
+}
+
+TEST_F(BraceDesignTest, RefusedTokensCostTheirLineOnly)
+{
+    const struct {
+        const char* text;
+        std::vector<std::pair<int, std::string>> expected;
+    } cases[] = {
+        // The brace form compares keys with case; the rest of the line goes with the key.
+        {"}\n{layer 1 {File a}}\n{Layer 3}", {{-2, ""}, {kKeyLayer, "3"}}},
+        // A "}" with no group open.
+        {"}\n}\n{Layer 4}", {{-2, ""}, {kKeyLayer, "4"}}},
+        // Text outside a group, and a comment.
+        {"}\nstray words {Layer 5}\n{Layer 6} # {Layer 7}", {{-2, ""}, {kKeyLayer, "6"}}},
+        // A key that needs a value and has none.
+        {"}\n{Layer} {Layer 8}\n", {{-2, ""}}},
+        // A key of the wrong group: File stands only in a Layer.
+        {"}\n{File x.gbr}\n{Layer 9}", {{-2, ""}, {kKeyLayer, "9"}}},
+        // Groups read elsewhere keep their nesting: what follows them is read in its place.
+        {"}\n{Plot {HPGL {PenWidth 0.01}} {PostScript}}\n{Layer 2 {File b.gbr}}",
+         {{kBraceIgnoredGroup, ""},
+          {kBraceIgnoredGroup, ""},
+          {kBraceIgnoredGroup, "0.01"},
+          {kBraceIgnoredGroup, ""},
+          {kKeyLayer, "2"},
+          {kKeyFile, "b.gbr"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto tokens = Tokens(c.text);
+        // The "}" that closes the starting Program group at depth 1 yields nothing; a second
+        // one is refused.
+        EXPECT_EQ(tokens, c.expected);
+    }
+}
+
+TEST_F(BraceDesignTest, NestingPastEightGroupsIsRefused)
+{
+    std::string text = "}\n{Plot";
+    for (int i = 0; i < 10; ++i)
+        text += " {A";
+    const auto tokens = Tokens(text);
+    ASSERT_EQ(tokens.size(), 9u);  // Plot and seven groups inside it, then the refusal
+    EXPECT_EQ(tokens[8].first, -2);
+}
+
+TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
+{
+    WriteLayerFiles();
+    WriteAll(Path("board.rev.des"), "{Program Gerbtool\n  {Version 2.0}\n}\n# the layers\n"
+                                    "{Layer 1 {File top.gbr} {Type Top} {LyrName Top copper} {FlashColor RED}}\n"
+                                    "{Plot {HPGL {PenWidth 0.01}}}\n"
+                                    "{Layer 2 {File bot.gbr} {Type Bottom} {ApList APL.map}\n"
+                                    "  {Format Gerber {Dialect RS274D} {m.n 2.4} {ZeroSuppression Leading}}}\n"
+                                    "{Layer 3 {File drill.drl} {Type Drill}}\n");
+    WriteAll(Path("board.red"), "# mark-up\n1 1 10 0 0\n$End\nnot read\n");
+
+    HeadlessUiPort().PushAnswer(6);
+    CLayerTable& t = NewTable();
+    CDesignFileContext& ctx = NewContext(t);
+    ASSERT_EQ(ReadDesignFile(ctx, Path("board.rev.des")), 1);
+    EXPECT_TRUE(BoxShown("Design file created with an earlier version of Pradelix."));
+    EXPECT_TRUE(LogHas("Importing earlier version."));
+    EXPECT_TRUE(LogHas("Importing Aperture file: APL.map"));
+    EXPECT_TRUE(LogHas("1 apertures imported."));
+    EXPECT_TRUE(LogHas("Import Completed Successfully."));
+    EXPECT_TRUE(LogHas("Open succsessful."));
+
+    ASSERT_GE(t.GetCount(), 3);
+    EXPECT_EQ(t.GetLayer(0)->Type, LT_TOP);
+    EXPECT_EQ(ItemTypes(*t.GetLayer(0)), (std::vector<int>{ITEM_FLASH, ITEM_DRAW}));
+    // The basic Gerber layer read its own format and the list its layer named.
+    ASSERT_NE(t.GetLayer(1)->importFormat, nullptr);
+    EXPECT_EQ(t.GetLayer(1)->importFormat->dialect, kDialectRS274D);
+    EXPECT_EQ(ItemTypes(*t.GetLayer(1)), (std::vector<int>{ITEM_FLASH, ITEM_FLASH}));
+    ASSERT_NE(t.GetApertureList()->GetAperture(11), nullptr);
+    EXPECT_EQ(t.GetApertureList()->GetAperture(11)->GetShapeType(), ApShapeSquare);
+    EXPECT_EQ(t.GetLayer(1)->ApList, 0u);
+    EXPECT_EQ(t.GetLayer(2)->Type, LT_NC);
+    EXPECT_EQ(ItemTypes(*t.GetLayer(2)), (std::vector<int>{ITEM_DRILL, ITEM_DRILL}));
+    EXPECT_NE(t.FindNCToolTable("drill"), nullptr);
+
+    // The redline file of board.rev.des is board.red; its lines up to its end are kept.
+    EXPECT_EQ(GetEnvironment().Design().DesignName, Path("board.rev.des"));
+    EXPECT_EQ(GetEnvironment().Design().FilesPath, m_folder.Path());
+    const std::string saved = DesignFileText(ctx);
+    EXPECT_NE(saved.find("$Redlining\n# mark-up\n1 1 10 0 0\n$End\n"), std::string::npos) << saved;
+
+    // The converted design is a design of today's form.
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), saved), 1);
+    EXPECT_EQ(DesignFileText(NewContext(back)), saved);
+}
+
+TEST_F(BraceDesignTest, WithoutLayerFilesTheUserIsAsked)
+{
+    WriteAll(Path("empty.des"), "{Program Gerbtool {Version 1.0}}\n}\n{Layer 1 {Type Top}}\n");
+    for (const int answer : {6, 7}) {  // Yes first: the log is not cleared in between
+        SCOPED_TRACE(answer);
+        HeadlessUiPort().Clear();
+        HeadlessUiPort().PushAnswer(6);  // convert
+        HeadlessUiPort().PushAnswer(answer);
+        CLayerTable& t = NewTable();
+        EXPECT_EQ(ReadDesignFile(NewContext(t), Path("empty.des")), answer == 6 ? 1 : 0);
+        EXPECT_TRUE(BoxShown("No Gerber files to load.\nContinue?"));
+        EXPECT_EQ(LogHas("User Abort."), answer == 7);
+    }
+}
+
+TEST_F(BraceDesignTest, NoToTheConversionReadsNothing)
+{
+    WriteLayerFiles();
+    WriteAll(Path("old.des"), "{Environment\n}\n{Layer 1 {File top.gbr}}\n");
+    HeadlessUiPort().PushAnswer(7);
+    CLayerTable& t = NewTable();
+    EXPECT_EQ(ReadDesignFile(NewContext(t), Path("old.des")), 0);
+    EXPECT_TRUE(LogHas("User Abort."));
+    EXPECT_TRUE(ItemTypes(*t.GetLayer(0)).empty());
+}
+
+TEST_F(BraceDesignTest, AMissingLayerFileIsReportedAndTheRestIsRead)
+{
+    WriteLayerFiles();
+    // A name from the design never leads out of the design's folder.
+    WriteAll(Path("gone.des"), "{Environment\n}\n{Layer 1 {File ../../etc/passwd}}\n{Layer 2 {File TOP.GBR}}\n");
+    HeadlessUiPort().PushAnswer(6);
+    CLayerTable& t = NewTable();
+    ASSERT_EQ(ReadDesignFile(NewContext(t), Path("gone.des")), 1);
+    EXPECT_TRUE(BoxShown("Can't open ../../etc/passwd"));
+    EXPECT_TRUE(ItemTypes(*t.GetLayer(0)).empty());
+    // Found without regard to case, as the earliest designs named their files.
+    EXPECT_EQ(ItemTypes(*t.GetLayer(1)), (std::vector<int>{ITEM_FLASH, ITEM_DRAW}));
+}
+
+TEST_F(BraceDesignTest, BatchImportRefusesWhenNoRoomCanBeMade)
+{
+    CLayerTable& t = NewTable();
+    ASSERT_TRUE(t.Grow(kMaxLayerCount));
+    for (int i = 0; i < t.GetCount(); ++i)
+        t.GetLayer(i)->AddFlash({0, 0}, 10, 0, 0, 0, false);
+    ImportFileMap map;
+    map.folder = m_folder.Path();
+    ImportFileRecord r;
+    r.name = "top.gbr";
+    r.selected = true;
+    r.loadOrder = 0;
+    ASSERT_EQ(map.Add(r), 0);
+    EXPECT_FALSE(RunBatchImport(t, map));
+    EXPECT_TRUE(BoxShown("Layer Table is full."));
+
+    ImportFileMap full;
+    for (std::size_t i = 0; i < ImportFileMap::kMaxRecords; ++i)
+        ASSERT_GE(full.Add(r), 0);
+    EXPECT_EQ(full.Add(r), -1);
+    EXPECT_EQ(full.records.size(), ImportFileMap::kMaxRecords);
+}
+
+}  // namespace
