@@ -14,6 +14,10 @@ tagITEMCOPYRECORD::~tagITEMCOPYRECORD() = default;
 
 IUndoRecorder::~IUndoRecorder() = default;
 
+void IUndoRecorder::AddApertureUndoRecord(int, const CAperture&) {}
+
+void IUndoRecorder::AddCustomUndoRecord(int, const CCustomAp&) {}
+
 IUndoRecorder& UndoRecorder() { return port.Get(); }
 
 void SetUndoRecorder(IUndoRecorder* recorder) { port.Install(recorder); }

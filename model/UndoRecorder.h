@@ -10,15 +10,20 @@
 
 class CLayer;
 class CDbItem;
+class CAperture;
+class CCustomAp;
 struct CItemSlot;
 
-// Record kinds written by the item operations.
+// Record kinds written through the recorder: the item operations, and apertures and custom
+// definitions added to the design's list.
 enum : int {
     UNDO_ITEM_ADDED = 1,
     UNDO_ITEM_MODIFIED = 2,
     UNDO_ITEM_DELETED = 3,
     UNDO_SELECT_SET = 5,
     UNDO_SELECT_CLEARED = 6,
+    UNDO_APERTURE_ADDED = 11,
+    UNDO_CUSTOM_ADDED = 12,
 };
 
 // The old contents of a changed item, kept by a record of kind 2. It names its slot by layer
@@ -44,6 +49,11 @@ public:
     // One change of a slot; the copy (kind 2 only) passes to the recorder. The layer and the
     // slot are only read during the call: the record keeps the layer's identifier and the index.
     virtual void AddUndoRecord(int kind, CLayer* layer, CItemSlot* slot, std::unique_ptr<tagITEMCOPYRECORD> copy) = 0;
+    // An aperture put on a free D-code of the design's list, and a custom definition put in a
+    // free slot (or appended) of it, at that index: undo takes them out again, redo puts copies
+    // back. Only read during the call.
+    virtual void AddApertureUndoRecord(int dcode, const CAperture& added);
+    virtual void AddCustomUndoRecord(int index, const CCustomAp& added);
     // Drops every frame and starts an empty history.
     virtual void ResetUndo() = 0;
     // Switches recording on or off (a design read records nothing); answers the previous state.

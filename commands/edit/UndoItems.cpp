@@ -5,9 +5,11 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
 #include "app/Env.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -181,6 +183,98 @@ void SetSelected(const tagUNDOSLOT& ref, bool on)
 void Select(UndoData& data) { SetSelected(data.slot, true); }
 void Unselect(UndoData& data) { SetSelected(data.slot, false); }
 
+// An aperture added to the design's list: its D-code and a copy of it.
+struct tagAPERTUREADDED {
+    int dcode = 0;
+    std::unique_ptr<CAperture> copy;
+};
+
+CApertureList* DesignApertures()
+{
+    CLayerTable* table = GetLayerTable();
+    return table ? table->GetApertureList() : nullptr;
+}
+
+// Undone: the D-code is free again, as long as it still holds that aperture.
+void RemoveAperture(UndoData& data)
+{
+    auto* r = static_cast<tagAPERTUREADDED*>(data.ptr);
+    CApertureList* list = DesignApertures();
+    if (!r || !r->copy || !list)
+        return;
+    const CAperture* held = list->GetAt(r->dcode);
+    if (!held || !list->IsDefined(r->dcode) || !held->IsEqual(*r->copy))
+        return;
+    list->SetAperture(r->dcode, nullptr);
+    list->SetModified(true);
+}
+
+// Redone: a copy goes back on the D-code while it is free.
+void PutApertureBack(UndoData& data)
+{
+    auto* r = static_cast<tagAPERTUREADDED*>(data.ptr);
+    CApertureList* list = DesignApertures();
+    if (!r || !r->copy || !list || list->IsDefined(r->dcode))
+        return;
+    std::unique_ptr<CAperture> ap(r->copy->Clone());
+    if (ap && list->SetAperture(r->dcode, ap.get()))
+        ap.release();
+    list->SetModified(true);
+}
+
+void FreeAperture(UndoData& data)
+{
+    delete static_cast<tagAPERTUREADDED*>(data.ptr);
+    data.ptr = nullptr;
+}
+
+// A custom definition added to the design's list: its slot and a copy of it.
+struct tagCUSTOMADDED {
+    int index = 0;
+    CCustomAp copy;
+};
+
+// Undone: the slot is free again, as long as it still holds a definition of that name.
+void RemoveCustom(UndoData& data)
+{
+    auto* r = static_cast<tagCUSTOMADDED*>(data.ptr);
+    CApertureList* list = DesignApertures();
+    const CCustomAp* held = r && list ? list->GetCustomApAt(r->index) : nullptr;
+    if (!held || held->IsFree() || held->name != r->copy.name)
+        return;
+    list->DeleteCustomAp(r->index);
+}
+
+// Redone: the copy goes back into its slot while that is free (the list grows to hold it).
+void PutCustomBack(UndoData& data)
+{
+    auto* r = static_cast<tagCUSTOMADDED*>(data.ptr);
+    CApertureList* list = DesignApertures();
+    if (!r || !list || r->index < 0)
+        return;
+    std::vector<CCustomAp*>& defs = list->Definitions();
+    if (r->index < static_cast<int>(defs.size()) && defs[static_cast<std::size_t>(r->index)] &&
+        !defs[static_cast<std::size_t>(r->index)]->IsFree())
+        return;
+    auto copy = std::make_unique<CCustomAp>(r->copy);
+    // Slots the list grows by on the way are free definitions.
+    while (static_cast<int>(defs.size()) < r->index)
+        defs.push_back(new CCustomAp);
+    if (static_cast<int>(defs.size()) == r->index)
+        defs.push_back(copy.release());
+    else if (CCustomAp*& slot = defs[static_cast<std::size_t>(r->index)]; slot)
+        *slot = *copy;
+    else
+        slot = copy.release();
+    list->SetModified(true);
+}
+
+void FreeCustom(UndoData& data)
+{
+    delete static_cast<tagCUSTOMADDED*>(data.ptr);
+    data.ptr = nullptr;
+}
+
 }  // namespace
 
 void AddItemUndoKinds(tagUNDOKIND* kinds)
@@ -190,6 +284,8 @@ void AddItemUndoKinds(tagUNDOKIND* kinds)
     kinds[UNDO_ITEM_DELETED] = tagUNDOKIND{"item deleted", Restore, DeleteAgain, nullptr};
     kinds[UNDO_SELECT_SET] = tagUNDOKIND{"selected", Unselect, Select, nullptr};
     kinds[UNDO_SELECT_CLEARED] = tagUNDOKIND{"unselected", Select, Unselect, nullptr};
+    kinds[UNDO_APERTURE_ADDED] = tagUNDOKIND{"aperture added", RemoveAperture, PutApertureBack, FreeAperture};
+    kinds[UNDO_CUSTOM_ADDED] = tagUNDOKIND{"custom definition added", RemoveCustom, PutCustomBack, FreeCustom};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -208,6 +304,22 @@ void CUndoRecorder::AddUndoRecord(int kind, CLayer* layer, CItemSlot* slot, std:
     }
     if (layer && slot && slot->item)
         AddUndoSlotRecord(kind, layer->ID, slot->item->GetStoreIndex());
+}
+
+void CUndoRecorder::AddApertureUndoRecord(int dcode, const CAperture& added)
+{
+    auto record = std::make_unique<tagAPERTUREADDED>();
+    record->dcode = dcode;
+    record->copy.reset(added.Clone());
+    ::AddUndoRecord(UNDO_APERTURE_ADDED, record.release());
+}
+
+void CUndoRecorder::AddCustomUndoRecord(int index, const CCustomAp& added)
+{
+    auto record = std::make_unique<tagCUSTOMADDED>();
+    record->index = index;
+    record->copy = added;
+    ::AddUndoRecord(UNDO_CUSTOM_ADDED, record.release());
 }
 
 void CUndoRecorder::ResetUndo() { ::ResetUndo(); }

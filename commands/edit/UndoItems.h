@@ -1,5 +1,6 @@
-// The record kinds of item slots (added, modified, deleted, selected, unselected) and the
-// undo subsystem's provider of the model's recorder port.
+// The record kinds of item slots (added, modified, deleted, selected, unselected), of apertures
+// and custom definitions added to the design's list, and the undo subsystem's provider of the
+// model's recorder port.
 #pragma once
 
 #include "app/ServicePorts.h"
@@ -16,6 +17,8 @@ public:
     void BeginUndoFrame() override;
     void EndUndoFrame(const char* label) override;
     void AddUndoRecord(int kind, CLayer* layer, CItemSlot* slot, std::unique_ptr<tagITEMCOPYRECORD> copy) override;
+    void AddApertureUndoRecord(int dcode, const CAperture& added) override;
+    void AddCustomUndoRecord(int index, const CCustomAp& added) override;
     void ResetUndo() override;
     bool SetUndoRecording(bool on) override;
     // Reference points (the stencil shapes' reference-point dialog) do not exist yet: nothing

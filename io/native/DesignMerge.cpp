@@ -395,6 +395,7 @@ void CDesignMerger::MergeCustomDefinitions(const std::string& first)
             }
             if (held)
                 held->renamedTo = copy->name;
+            UndoRecorder().AddCustomUndoRecord(added, *copy);
         }
         list.SetModified(true);
     }
@@ -436,8 +437,10 @@ void CDesignMerger::MergeApertures()
 
         const bool taken = list.IsDefined(d) || list.GetUseCount(d) > 0;
         if (!taken) {
-            if (list.SetAperture(d, ap.get()))
+            if (list.SetAperture(d, ap.get())) {
                 ap.release();
+                UndoRecorder().AddApertureUndoRecord(d, *list.GetAt(d));
+            }
             continue;
         }
         const CAperture* held = list.GetAt(d);
@@ -452,6 +455,7 @@ void CDesignMerger::MergeApertures()
                 continue;
             }
             ap.release();
+            UndoRecorder().AddApertureUndoRecord(target, *list.GetAt(target));
         }
         m_dcodes[static_cast<std::size_t>(d)] = target;
         if (d >= kFirstUserDCode && d <= kLastUserDCode)

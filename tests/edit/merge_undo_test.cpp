@@ -1,0 +1,213 @@
+// Undoing a merge or a paste of a design takes back everything the merge added: the items, and
+// the apertures and custom definitions it put into the design's list; redo adds them again.
+// Runs the real merge against the real undo stack.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
+#include "app/Env.h"
+#include "commands/edit/Undo.h"
+#include "commands/edit/UndoItems.h"
+#include "core/Session.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "io/native/DesignMerge.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DesignLayers.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// A disc with a bar through its centre: a shape no intrinsic aperture stands for.
+CGraphic PadShape(int bar)
+{
+    CGraphic g;
+    auto* disc = new tagADCIRCLE;
+    disc->diameter = 100000;
+    g.Append(disc);
+    auto* line = new tagADLINE;
+    line->width = 20000;
+    line->x1 = -bar / 2;
+    line->x2 = bar / 2;
+    g.Append(line);
+    return g;
+}
+
+// What a design holds, as text: its defined apertures, its custom definitions and its items.
+struct tagSTATE {
+    std::map<int, std::string> apertures;
+    std::vector<std::string> customs;
+    std::vector<std::string> items;
+    bool operator==(const tagSTATE&) const = default;
+};
+
+tagSTATE StateOf(CLayerTable& t)
+{
+    tagSTATE s;
+    CApertureList& list = *t.GetApertureList();
+    for (int d = kFirstUserDCode; d < 1000; ++d)
+        if (list.IsDefined(d)) {
+            const CAperture* ap = list.GetAt(d);
+            const CCustomAp* custom = list.GetCustomAp(d);
+            s.apertures[d] = ap->GetName() + " " + std::to_string(ap->GetWidth()) + (custom ? " " + custom->name : "");
+        }
+    for (const CCustomAp* c : list.Definitions())
+        if (c && !c->IsFree())
+            s.customs.push_back(c->name);
+    for (int n = 0; n < t.GetCount(); ++n) {
+        CLayer* layer = t.GetLayer(n);
+        for (int64_t i = 0; layer && i < layer->GetSlotCount(); ++i)
+            if (CItemSlot* slot = layer->GetSlot(i); slot && slot->HasLiveItem() && !slot->IsDeleted())
+                s.items.push_back(std::to_string(n) + ":D" + std::to_string(slot->item->GetDCodeValue()));
+    }
+    return s;
+}
+
+class MergeUndoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        SetDesignLayers(&LayerTableDesignLayers());
+        SetMillRouts(&ProgramMillRouts());
+        SetNcItems(&ProgramNcItemKinds());
+        SetNcTools(&m_library);
+        SetUndoRecorder(&m_recorder);
+    }
+    void TearDown() override
+    {
+        m_design.reset();
+        m_apertures.reset();
+        ResetSession();
+        SetCurrentLayerTable(nullptr);
+        SetUndoRecorder(nullptr);
+        SetNcTools(nullptr);
+        SetNcItems(nullptr);
+        SetMillRouts(nullptr);
+        SetDesignLayers(nullptr);
+    }
+
+    // The incoming design: a custom pad on D10, a round aperture on D11 and a flash of each.
+    std::string IncomingFile()
+    {
+        CApertureList apertures(false);
+        CLayerTable in(&apertures);
+        in.Reset(0);
+        in.InitAllLayers(false);
+        in.GetLayer(0)->Type = LT_TOP;
+        const int def = apertures.AddCustomAp("PAD", PadShape(200000));
+        EXPECT_TRUE(apertures.SetAperture(10, new CApCustom(def, ApTypeThruHole, &apertures, 0)));
+        EXPECT_TRUE(apertures.SetAperture(11, apertures.CreateAperture(ApShapeRound, 30000, 30000, 0, -1)));
+        EXPECT_TRUE(in.GetLayer(0)->AddFlash({0, 0}, 10, 0, 0, 0, false));
+        EXPECT_TRUE(in.GetLayer(0)->AddFlash({50000, 0}, 11, 0, 0, 0, false));
+        in.RefreshAllLayers(true);
+        CDesignFileContext ctx(&in);
+        const std::string path = m_folder / "incoming.prdx";
+        std::ofstream(path, std::ios::binary) << DesignFileText(ctx);
+        return path;
+    }
+
+    // The open design: a different custom of the same name on D10 and one flash of it.
+    CLayerTable& Design()
+    {
+        // The table goes before the list it holds.
+        SetCurrentLayerTable(nullptr);
+        m_design.reset();
+        m_apertures = std::make_unique<CApertureList>(false);
+        m_design = std::make_unique<CLayerTable>(m_apertures.get());
+        m_design->Reset(0);
+        m_design->InitAllLayers(false);
+        m_design->GetLayer(0)->Type = LT_TOP;
+        const int held = m_apertures->AddCustomAp("PAD", PadShape(300000));
+        EXPECT_TRUE(m_apertures->SetAperture(10, new CApCustom(held, ApTypeThruHole, m_apertures.get(), 0)));
+        EXPECT_TRUE(m_design->GetLayer(0)->AddFlash({0, 0}, 10, 0, 0, 0, false));
+        SetCurrentLayerTable(m_design.get());
+        GetDesignEnv().Undo = 1;
+        GetDesignEnv().DesignLoaded = 1;
+        EXPECT_TRUE(ResetUndo());
+        return *m_design;
+    }
+
+    pxtest::TempFolder m_folder{"merge-undo"};
+    CNcToolLibrary m_library;
+    CUndoRecorder m_recorder;
+    std::unique_ptr<CApertureList> m_apertures;
+    std::unique_ptr<CLayerTable> m_design;
+};
+
+TEST_F(MergeUndoTest, UndoTakesBackTheAddedAperturesAndCustomsAndRedoAddsThemAgain)
+{
+    for (const bool paste : {false, true}) {
+        SCOPED_TRACE(paste ? "paste" : "merge");
+        const std::string path = IncomingFile();
+        CLayerTable& design = Design();
+        const tagSTATE before = StateOf(design);
+
+        CDesignFileContext ctx(&design);
+        TRct<int> extents;
+        ASSERT_TRUE(PrepareMergeDesign(ctx, path, paste, extents));
+        ASSERT_TRUE(MergeDesignFile(ctx, path, {100000, 0}));
+        const tagSTATE merged = StateOf(design);
+        // The clashing custom came in renamed, both apertures on new D-codes, both flashes.
+        EXPECT_EQ(merged.customs, (std::vector<std::string>{"PAD", "PAD-M1"}));
+        EXPECT_EQ(merged.apertures.size(), 3u);
+        EXPECT_EQ(merged.items.size(), 3u);
+        ASSERT_EQ(GetUndoCount(), 1);
+        EXPECT_EQ(GetUndoCaption(0), paste ? "Paste Design" : "Merge Design");
+
+        UndoLast(false);
+        EXPECT_EQ(StateOf(design), before);
+        // The design written after the undo is the design before the merge.
+        EXPECT_EQ(DesignFileText(ctx).find("PAD-M1"), std::string::npos);
+
+        RedoNext(false);
+        EXPECT_EQ(StateOf(design), merged);
+        UndoLast(false);
+        EXPECT_EQ(StateOf(design), before);
+        // A second merge after the undo takes the same D-codes and slot again.
+        ASSERT_TRUE(MergeDesignFile(ctx, path, {100000, 0}));
+        EXPECT_EQ(StateOf(design), merged);
+    }
+}
+
+TEST_F(MergeUndoTest, AnApertureChangedSinceTheMergeIsLeftAlone)
+{
+    const std::string path = IncomingFile();
+    CLayerTable& design = Design();
+    CDesignFileContext ctx(&design);
+    TRct<int> extents;
+    ASSERT_TRUE(PrepareMergeDesign(ctx, path, false, extents));
+    ASSERT_TRUE(MergeDesignFile(ctx, path, {0, 0}));
+    // Another aperture now stands on a D-code the merge filled (outside any undo step).
+    CApertureList& list = *design.GetApertureList();
+    int filled = -1;
+    for (int d = kFirstUserDCode; d < 1000 && filled < 0; ++d)
+        if (d != 10 && list.IsDefined(d))
+            filled = d;
+    ASSERT_GT(filled, 0);
+    ASSERT_TRUE(list.SetAperture(filled, list.CreateAperture(ApShapeSquare, 77000, 77000, 0, -1)));
+    UndoLast(false);
+    ASSERT_TRUE(list.IsDefined(filled));
+    EXPECT_EQ(list.GetAt(filled)->GetWidth(), 77000);
+    RedoNext(false);
+    EXPECT_EQ(list.GetAt(filled)->GetWidth(), 77000);
+}
+
+}  // namespace
