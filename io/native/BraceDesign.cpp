@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -11,6 +14,8 @@
 #include "app/Env.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
+#include "app/Options.h"
+#include "app/Units.h"
 #include "core/AsciiText.h"
 #include "core/StringTable.h"
 #include "io/gerber/FileFormat.h"
@@ -25,15 +30,277 @@
 
 namespace {
 
-// Top-level groups of the header whose settings have no reader here yet (plot and export
-// settings, panels, analysis set-up, command settings). Exact case, as the brace form compares.
-constexpr const char* kIgnoredGroups[] = {
-    "Extensions", "Plot",      "ExportHPGL", "ExportPostScript", "Merge",      "ImportHPGL", "ApReport",
-    "Text",       "Rotate",    "Mirror",     "DcodeScale",       "Panelize",   "Spread",     "Davazi",
-    "Teardrop",   "TestPoints", "Drill",     "FixSS",            "Mill",       "PadRemoval", "Offsets",
-    "Scale",      "ANALYSIS",  "DRC",        "HoleCharts",       "Highlights", "TabViews",   "DrillLayerSets",
-    "SelectCriteria",
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The plot and panel keys the brace form reads besides those of today's header.
+struct tagBRACEKEY {
+    const char* name;
+    int code;
+    int valueKind;  // 0 none, 1 optional, 2 required
+    int parents[3];  // ended by -1
 };
+
+constexpr int kPlotRecords[] = {kBraceHpgl, kBracePostScript, -1};
+
+const tagBRACEKEY kBraceKeys[] = {
+    {"Plot", kBracePlot, 0, {kHeaderTopLevel, -1}},
+    {"ExportHPGL", kBraceHpgl, 0, {kHeaderTopLevel, -1}},
+    {"ExportPostScript", kBracePostScript, 0, {kHeaderTopLevel, -1}},
+    {"HPGL", kBraceHpgl, 0, {kBracePlot, -1}},
+    {"PostScript", kBracePostScript, 0, {kBracePlot, -1}},
+    {"OutFile", kBraceOutFile, 1, {kBraceHpgl, kBracePostScript, -1}},
+    {"MediaSize", kBraceMediaSize, 2, {kBraceHpgl, kBracePostScript, -1}},
+    {"Offset", kBraceOffset, 2, {kBraceHpgl, kBracePostScript, -1}},
+    {"Scale", kBraceScale, 2, {kBraceHpgl, kBracePostScript, -1}},
+    {"PadsOnly", kBracePadsOnly, 2, {kBraceHpgl, kBracePostScript, -1}},
+    {"Mode", kBraceMode, 2, {kBraceHpgl, kBracePostScript, -1}},
+    {"Rotate", kBraceRotate, 2, {kBraceHpgl, kBracePostScript, -1}},
+    {"Border", kBraceBorder, 2, {kBraceHpgl, kBracePostScript, -1}},
+    {"GreyScale", kBraceGreyScale, 2, {kBracePostScript, -1}},
+    {"PenWidth", kBracePenWidth, 2, {kBraceHpgl, -1}},
+    {"PenSpeed", kBracePenSpeed, 2, {kBraceHpgl, -1}},
+    {"FlashPen", kBraceFlashPen, 1, {kBraceHpgl, -1}},
+    {"DrawPen", kBraceDrawPen, 1, {kBraceHpgl, -1}},
+    {"Pens", kBracePens, 0, {kBraceHpgl, -1}},
+    {"Spread", kBraceSpread, 2, {kBraceHpgl, -1}},
+    {"SpreadOffset", kBraceSpreadOffset, 0, {kBraceHpgl, -1}},
+    {"Layer", kBracePlotLayer, 2, {kBracePens, kBraceSpreadOffset, -1}},
+    {"Panelize", kBracePanelize, 0, {kHeaderTopLevel, -1}},
+    {"Virtual", kBraceVirtual, 2, {kBracePanelize, -1}},
+    {"Rows", kBraceRows, 2, {kBracePanelize, -1}},
+    {"Cols", kBraceCols, 2, {kBracePanelize, -1}},
+    {"TabSize", kBraceTabSize, 2, {kBracePanelize, -1}},
+    {"ImageSpacing", kBraceImageSpacing, 2, {kBracePanelize, -1}},
+    {"VentBorder", kBraceVentBorder, 2, {kBracePanelize, -1}},
+    {"VentSpacing", kBraceVentSpacing, 2, {kBracePanelize, -1}},
+    {"VentDCode", kBraceVentDCode, 2, {kBracePanelize, -1}},
+    {"VentLayer", kBraceVentLayer, 2, {kBracePanelize, -1}},
+    {"AutoPanel", kBraceAutoPanel, 2, {kBracePanelize, -1}},
+    {"AutoVent", kBraceAutoVent, 2, {kBracePanelize, -1}},
+};
+
+bool FindBraceKey(std::string_view key, int innermost, tagHEADERKEYFOUND& found)
+{
+    for (const tagBRACEKEY& k : kBraceKeys) {
+        if (key != k.name)
+            continue;
+        for (int i = 0; i < 3 && k.parents[i] != -1; ++i)
+            if (k.parents[i] == innermost) {
+                found.code = k.code;
+                found.valueKind = k.valueKind;
+                return true;
+            }
+    }
+    return false;
+}
+
+// Top-level groups of the header that the brace form passes over (command settings it does not
+// take, the analysis set-up). Exact case, as the brace form compares.
+constexpr const char* kIgnoredGroups[] = {
+    "Extensions", "Merge",      "ImportHPGL", "ApReport", "Text",           "Rotate",    "Mirror",
+    "DcodeScale", "Spread",     "Davazi",     "Teardrop", "TestPoints",     "Drill",     "FixSS",
+    "Mill",       "PadRemoval", "Offsets",    "Scale",    "ANALYSIS",       "DRC",       "HoleCharts",
+    "Highlights", "TabViews",   "DrillLayerSets", "SelectCriteria",
+};
+
+// Decimal numbers separated by commas or blanks, read without regard to the locale; how many.
+int ReadNumbers(std::string_view text, double* out, int wanted)
+{
+    int n = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (n < wanted) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == ','))
+            ++p;
+        if (p >= end)
+            break;
+        if (*p == '+')
+            ++p;
+        double v = 0;
+        const auto [next, ec] = std::from_chars(p, end, v);
+        if (ec != std::errc() || !std::isfinite(v))
+            break;
+        out[n++] = v;
+        p = next;
+    }
+    return n;
+}
+
+int Inches(double v)
+{
+    const double db = v * 2540000.0;
+    if (db > 2147483647.0)
+        return INT_MAX;
+    if (db < -2147483648.0)
+        return INT_MIN;
+    return ToDbUnits(v, false, kUnitInch);
+}
+
+// A decimal integer; 0 when the text holds none.
+int Integer(std::string_view text)
+{
+    double v = 0;
+    return ReadNumbers(text, &v, 1) == 1 && v > -2147483648.0 && v < 2147483647.0 ? static_cast<int>(v) : 0;
+}
+
+void ApplyPlotKey(tagPLOT& plot, bool hpgl, int code, const std::string& value)
+{
+    double v[5] = {};
+    switch (code) {
+    case kBraceOutFile:
+        plot.OutFile = (GetEnvironment().Flags & kFlagLowerCaseFileNames) ? Lower(value) : value;
+        break;
+    case kBraceMediaSize:
+        if (ReadNumbers(value, v, 2) == 2) {
+            plot.MediaWidth = Inches(v[0]);
+            plot.MediaHeight = Inches(v[1]);
+            if (hpgl) {
+                plot.Options &= 0x4;
+                if (plot.MediaWidth > 1'700'000 || plot.MediaHeight > 1'700'000)
+                    plot.Options |= 0x4;
+            }
+        }
+        break;
+    case kBraceOffset:
+        if (ReadNumbers(value, v, 2) == 2) {
+            plot.OffsetX = Inches(v[0]);
+            plot.OffsetY = Inches(v[1]);
+        }
+        break;
+    case kBraceScale:
+        if (ReadNumbers(value, v, 1) == 1)
+            plot.Scale = v[0];
+        break;
+    case kBracePadsOnly:
+        plot.PadsOnly = IsYes(value) ? 1 : 0;
+        break;
+    case kBraceMode: {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+        if (hpgl)
+            plot.Options = (plot.Options & ~3u) | (c == 'S' ? 0u : c == 'O' ? 1u : 2u);
+        else
+            plot.Options = c == 'S' ? (plot.Options & ~1u) : (plot.Options | 1u);
+        break;
+    }
+    case kBraceRotate:
+        plot.Rotate = IsYes(value) ? 1 : 0;
+        break;
+    case kBraceBorder: {
+        plot.Border = IsYes(value) ? 1 : 0;
+        const std::size_t blank = value.find_first_of(" \t");
+        if (hpgl && blank != std::string::npos) {
+            const int n = Integer(std::string_view(value).substr(blank));
+            if (n > -1'000'000 && n < 1'000'000)
+                plot.Border += n * 2;
+        }
+        break;
+    }
+    case kBraceGreyScale:
+        plot.Options = IsYes(value) ? (plot.Options | 0x11u) : (plot.Options & ~0x10u);
+        break;
+    case kBracePenWidth:
+        if (ReadNumbers(value, v, 1) == 1)
+            plot.PenWidth = Inches(v[0]);
+        break;
+    case kBracePenSpeed:
+        plot.PenSpeed = Integer(value);
+        break;
+    case kBraceSpread:
+        plot.Options = IsYes(value) ? (plot.Options | 0x20u) : (plot.Options & ~0x20u);
+        break;
+    default:
+        break;
+    }
+}
+
+// A Layer line of Pens (layer, pen, speed) or of SpreadOffset (layer, x1, y1, x2, y2 in inches).
+void ApplyPlotLayer(CLayerTable& table, tagPLOT& plot, bool spread, const std::string& value)
+{
+    double v[5] = {};
+    const int got = ReadNumbers(value, v, spread ? 5 : 3);
+    if (got < (spread ? 5 : 3) || v[0] < 1 || v[0] > table.GetCount())
+        return;
+    const auto n = static_cast<std::size_t>(v[0]) - 1;
+    if (spread) {
+        if (plot.Spreads.size() <= n)
+            plot.Spreads.resize(n + 1);
+        plot.Spreads[n] = tagPLOTSPREAD{v[1], v[2], v[3], v[4], 1};
+    } else {
+        if (plot.Pens.size() <= n)
+            plot.Pens.resize(n + 1);
+        plot.Pens[n].Pen = static_cast<int>(std::clamp(v[1], -1e9, 1e9));
+        plot.Pens[n].Speed = static_cast<int>(std::clamp(v[2], -1e9, 1e9));
+    }
+}
+
+void ApplyPanelKey(tagDESIGNENV& env, int& current, int code, const std::string& value)
+{
+    if (code == kBracePanelize) {
+        env.PanelCount = 0;
+        current = 0;
+        return;
+    }
+    if (code == kBraceVirtual) {
+        if (IsYes(value)) {
+            current = 1;
+            env.PanelCount = 1;
+        }
+        return;
+    }
+    if (current < 0 || current >= kMaxPanels)
+        return;
+    tagPANEL& p = env.Panels[static_cast<std::size_t>(current)];
+    double v[2] = {};
+    switch (code) {
+    case kBraceRows:
+        p.Rows = Integer(value);
+        break;
+    case kBraceCols:
+        p.Columns = Integer(value);
+        break;
+    case kBraceTabSize:
+        if (ReadNumbers(value, v, 2) == 2) {
+            p.ImageOffsetX = Inches(v[0]);
+            p.ImageOffsetY = Inches(v[1]);
+        }
+        break;
+    case kBraceImageSpacing:
+        if (ReadNumbers(value, v, 2) == 2) {
+            p.ImageSpacingX = Inches(v[0]);
+            p.ImageSpacingY = Inches(v[1]);
+        }
+        break;
+    case kBraceVentBorder:
+        if (ReadNumbers(value, v, 1) == 1)
+            p.VentToImage = Inches(v[0]);
+        break;
+    case kBraceVentSpacing:
+        if (ReadNumbers(value, v, 2) == 2) {
+            p.VentSpacingX = Inches(v[0]);
+            p.VentSpacingY = Inches(v[1]);
+        }
+        break;
+    case kBraceVentDCode:
+        p.VentDcode = Integer(value);
+        break;
+    case kBraceVentLayer:
+        p.VentLayer = Integer(value) - 1;
+        break;
+    case kBraceAutoPanel:
+        p.Options = IsYes(value) ? (p.Options | 0x1u) : (p.Options & ~0x1u);
+        break;
+    case kBraceAutoVent:
+        p.Options = IsYes(value) ? (p.Options | 0x2u) : (p.Options & ~0x2u);
+        break;
+    default:
+        break;
+    }
+}
 
 bool IsIgnoredGroup(std::string_view key, int innermost)
 {
@@ -54,13 +321,6 @@ std::string CutAtHash(std::string line)
     if (hash != std::string::npos)
         line.erase(hash);
     return line;
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 std::string FolderOf(const std::string& path)
@@ -135,11 +395,11 @@ int ReadBraceDesignKey(CBraceTokens& t, std::string& value)
         const std::string_view key = rest.substr(0, length);
         const int innermost = t.depth > 0 ? t.stack[t.depth - 1] : kHeaderTopLevel;
         tagHEADERKEYFOUND found;
-        if (IsIgnoredGroup(key, innermost)) {
+        if (!FindHeaderKey(key, innermost, true, found) && !FindBraceKey(key, innermost, found)) {
+            if (!IsIgnoredGroup(key, innermost))
+                return -2;
             found.code = kBraceIgnoredGroup;
             found.valueKind = 1;
-        } else if (!FindHeaderKey(key, innermost, true, found)) {
-            return -2;
         }
         t.stack[t.depth++] = found.code;
         std::string_view after = rest.substr(length);
@@ -158,10 +418,30 @@ int ReadBraceDesignKey(CBraceTokens& t, std::string& value)
     }
 }
 
-int ApplyOldDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std::string& value, int line,
+int ApplyOldDesignKey(CDesignFileContext& ctx, tagBRACESTATE& brace, int code, std::string& value, int line,
                       const CBraceTokens& groups)
 {
     CLayerTable& table = ctx.Table();
+    tagHEADERSTATE& state = brace.header;
+    tagDESIGNENV& env = GetEnvironment().Design();
+    if (code == kBraceHpgl || code == kBracePostScript) {
+        brace.plot = code == kBraceHpgl ? kPlotHpgl : kPlotPostScript;
+        return 1;
+    }
+    if (code >= kBraceOutFile && code <= kBracePlotLayer) {
+        if (brace.plot < 0)
+            return 1;
+        tagPLOT& plot = env.Plots[static_cast<std::size_t>(brace.plot)];
+        if (code == kBracePlotLayer)
+            ApplyPlotLayer(table, plot, groups.Enclosing() == kBraceSpreadOffset, value);
+        else
+            ApplyPlotKey(plot, brace.plot == kPlotHpgl, code, value);
+        return 1;
+    }
+    if (code == kBracePanelize || (code >= kBraceVirtual && code <= kBraceAutoVent)) {
+        ApplyPanelKey(env, brace.panel, code, value);
+        return 1;
+    }
     CLayer* layer = state.layer >= 0 && state.layer < table.GetCount() ? table.GetLayer(state.layer) : nullptr;
     if (IsPlainLayerKey(code)) {
         ApplyDesignKey(ctx, state, code, value, line);
@@ -243,7 +523,7 @@ bool ImportBraceDesign(CDesignFileContext& ctx, const std::string& path)
     };
 
     CBraceTokens tokens([&reader](std::string& line) { return reader.ReadLine(line); });
-    tagHEADERSTATE state;
+    tagBRACESTATE state;
     std::string value;
     for (;;) {
         value.clear();

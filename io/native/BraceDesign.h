@@ -11,9 +11,53 @@
 
 class CDesignFileContext;
 
-// A key that the brace form accepts but no one reads yet (command settings, analysis set-up):
-// the group opens and closes like any other, its keys are passed over.
+// A key that the brace form accepts but no one reads (the command settings it does not take, the
+// analysis set-up): the group opens and closes like any other, its keys are passed over.
 inline constexpr int kBraceIgnoredGroup = 9000;
+
+// The plot and panel groups of the brace form, read into the environment's plot records and
+// panels.
+enum BraceKey : int {
+    kBracePlot = 9001,
+    kBraceHpgl,
+    kBracePostScript,
+    kBracePanelize,
+    kBraceOutFile = 9010,
+    kBraceMediaSize,
+    kBraceOffset,
+    kBraceScale,
+    kBracePadsOnly,
+    kBraceMode,
+    kBraceRotate,
+    kBraceBorder,
+    kBraceGreyScale,
+    kBracePenWidth,
+    kBracePenSpeed,
+    kBraceFlashPen,
+    kBraceDrawPen,
+    kBracePens,
+    kBraceSpread,
+    kBraceSpreadOffset,
+    kBracePlotLayer,
+    kBraceVirtual = 9030,
+    kBraceRows,
+    kBraceCols,
+    kBraceTabSize,
+    kBraceImageSpacing,
+    kBraceVentBorder,
+    kBraceVentSpacing,
+    kBraceVentDCode,
+    kBraceVentLayer,
+    kBraceAutoPanel,
+    kBraceAutoVent,
+};
+
+// What the brace handler keeps from one key to the next besides the header state.
+struct tagBRACESTATE {
+    tagHEADERSTATE header;
+    int plot = -1;  // the current plot record (PlotKind); -1 none
+    int panel = 0;  // the current panel
+};
 
 // The brace tokeniser over lines: the open groups and the rest of the current line.
 struct CBraceTokens {
@@ -35,7 +79,7 @@ struct CBraceTokens {
 int ReadBraceDesignKey(CBraceTokens& tokens, std::string& value);
 
 // Applies one key to the table and environment of the context: 1 to go on.
-int ApplyOldDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std::string& value, int line,
+int ApplyOldDesignKey(CDesignFileContext& ctx, tagBRACESTATE& state, int code, std::string& value, int line,
                       const CBraceTokens& groups);
 
 // Reads a brace-form design from the context's open reader (positioned at the file's first

@@ -177,14 +177,23 @@ TEST_F(BraceDesignTest, RefusedTokensCostTheirLineOnly)
         {"}\n{Layer} {Layer 8}\n", {{-2, ""}}},
         // A key of the wrong group: File stands only in a Layer.
         {"}\n{File x.gbr}\n{Layer 9}", {{-2, ""}, {kKeyLayer, "9"}}},
-        // Groups read elsewhere keep their nesting: what follows them is read in its place.
-        {"}\n{Plot {HPGL {PenWidth 0.01}} {PostScript}}\n{Layer 2 {File b.gbr}}",
-         {{kBraceIgnoredGroup, ""},
-          {kBraceIgnoredGroup, ""},
-          {kBraceIgnoredGroup, "0.01"},
-          {kBraceIgnoredGroup, ""},
+        // The plot groups hold keys of their own; a Layer inside Pens is a pen line.
+        {"}\n{Plot {HPGL {PenWidth 0.01} {Pens {Layer 1 2 3}}} {PostScript}}\n{Layer 2 {File b.gbr}}",
+         {{kBracePlot, ""},
+          {kBraceHpgl, ""},
+          {kBracePenWidth, "0.01"},
+          {kBracePens, ""},
+          {kBracePlotLayer, "1 2 3"},
+          {kBracePostScript, ""},
           {kKeyLayer, "2"},
           {kKeyFile, "b.gbr"}}},
+        // Groups passed over keep their nesting: what follows them is read in its place.
+        {"}\n{DRC {Pass DEFAULT} {Pad2Pad 0.008}}\n{Layer 3}",
+         {{kBraceIgnoredGroup, ""}, {kBraceIgnoredGroup, "DEFAULT"}, {kBraceIgnoredGroup, "0.008"}, {kKeyLayer, "3"}}},
+        // A plot key outside its record's group: its line goes, closing braces and all, so the
+        // Plot group is still open for the next line.
+        {"}\n{Plot {PenWidth 0.01}}\n{Layer 4}\n}\n{Layer 5}",
+         {{kBracePlot, ""}, {-2, ""}, {-2, ""}, {kKeyLayer, "5"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -197,12 +206,71 @@ TEST_F(BraceDesignTest, RefusedTokensCostTheirLineOnly)
 
 TEST_F(BraceDesignTest, NestingPastEightGroupsIsRefused)
 {
-    std::string text = "}\n{Plot";
+    std::string text = "}\n{DRC";
     for (int i = 0; i < 10; ++i)
         text += " {A";
     const auto tokens = Tokens(text);
-    ASSERT_EQ(tokens.size(), 9u);  // Plot and seven groups inside it, then the refusal
+    ASSERT_EQ(tokens.size(), 9u);  // DRC and seven groups inside it, then the refusal
     EXPECT_EQ(tokens[8].first, -2);
+}
+
+TEST_F(BraceDesignTest, PlotAndPanelGroupsGoIntoTheEnvironment)
+{
+    CLayerTable& t = NewTable();
+    CDesignFileContext& ctx = NewContext(t);
+    std::vector<std::string> lines = {
+        "}",
+        "{Plot {HPGL {OutFile Out.PLT} {MediaSize 36, 24} {Offset 0.5, 0.25} {Scale 2} {Mode Outline}",
+        "   {Border Yes 3} {PenWidth 0.01} {PenSpeed 12} {Spread Yes} {FlashPen 3}",
+        "   {Pens {Layer 1 2 3} {Layer 2000 1 1}}",
+        "   {SpreadOffset {Layer 1 0.1, 0.2, 0.3, 0.4}}}",
+        " {PostScript {Mode Sketch} {GreyScale Yes} {Border No}}}",
+        "{Panelize {Virtual Yes} {Rows 3} {Cols 4} {TabSize 0.1, 0.2} {VentLayer 2} {AutoVent Yes}}",
+    };
+    std::size_t next = 0;
+    CBraceTokens tokens([&](std::string& line) {
+        if (next >= lines.size())
+            return false;
+        line = lines[next++];
+        return true;
+    });
+    tagBRACESTATE state;
+    std::string value;
+    for (int code; (code = ReadBraceDesignKey(tokens, value)) != -1; value.clear()) {
+        ASSERT_GT(code, 0) << tokens.line;
+        ASSERT_EQ(ApplyOldDesignKey(ctx, state, code, value, tokens.line, tokens), 1);
+    }
+    const tagDESIGNENV& env = GetEnvironment().Design();
+    const tagPLOT& hpgl = env.Plots[kPlotHpgl];
+    EXPECT_EQ(hpgl.OutFile, "Out.PLT");
+    EXPECT_EQ(hpgl.MediaWidth, 36 * 2'540'000);
+    EXPECT_EQ(hpgl.MediaHeight, 24 * 2'540'000);
+    EXPECT_EQ(hpgl.OffsetX, 1'270'000);
+    EXPECT_EQ(hpgl.OffsetY, 635'000);
+    EXPECT_DOUBLE_EQ(hpgl.Scale, 2.0);
+    // Large media, outline mode, spread.
+    EXPECT_EQ(hpgl.Options, 0x4u | 0x1u | 0x20u);
+    EXPECT_EQ(hpgl.Border, 1 + 3 * 2);
+    EXPECT_EQ(hpgl.PenWidth, 25'400);
+    EXPECT_EQ(hpgl.PenSpeed, 12);
+    ASSERT_GE(hpgl.Pens.size(), 1u);
+    EXPECT_EQ(hpgl.Pens[0].Pen, 2);
+    EXPECT_EQ(hpgl.Pens[0].Speed, 3);
+    EXPECT_LT(hpgl.Pens.size(), 2000u);
+    ASSERT_GE(hpgl.Spreads.size(), 1u);
+    EXPECT_EQ(hpgl.Spreads[0].Used, 1);
+    EXPECT_DOUBLE_EQ(hpgl.Spreads[0].x2, 0.3);
+    const tagPLOT& ps = env.Plots[kPlotPostScript];
+    EXPECT_EQ(ps.Options & 0x11u, 0x11u);
+    EXPECT_EQ(ps.Border, 0);
+    EXPECT_EQ(env.PanelCount, 1);
+    const tagPANEL& panel = env.Panels[1];
+    EXPECT_EQ(panel.Rows, 3);
+    EXPECT_EQ(panel.Columns, 4);
+    EXPECT_EQ(panel.ImageOffsetX, 254'000);
+    EXPECT_EQ(panel.ImageOffsetY, 508'000);
+    EXPECT_EQ(panel.VentLayer, 1);
+    EXPECT_EQ(panel.Options, 0x2u);
 }
 
 TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
