@@ -10,6 +10,7 @@
 #include "core/AsciiText.h"
 #include "core/Log.h"
 #include "core/Session.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -570,5 +571,94 @@ void CKeyCommandsPage::Accept()
         for (const auto& v : MouseButtonCommands())
             known = known || (v != "None" && SameNoCase(v, name));
         o.mouseButtons[i] = known ? name : "None";
+    }
+}
+
+namespace {
+
+constexpr const char* kContextMenuSection = "Context Menu";
+// Stored values beyond this many are not read: a scheme has far fewer entries.
+constexpr int kMaxContextMenuValues = 1024;
+
+std::string ContextMenuValueName(int n) { return "Item " + std::to_string(n); }
+
+// "<action> <shown>": two integers separated by blanks, nothing else.
+bool ParseContextMenuValue(const std::string& text, int& action, int& shown)
+{
+    std::size_t at = 0;
+    auto number = [&](int& out) {
+        while (at < text.size() && text[at] == ' ')
+            ++at;
+        const std::size_t start = at;
+        if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+            ++at;
+        std::size_t digits = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 9) {
+            ++at;
+            ++digits;
+        }
+        if (digits == 0 || (at < text.size() && text[at] >= '0' && text[at] <= '9'))
+            return false;
+        out = std::stoi(text.substr(start, at - start));
+        return true;
+    };
+    if (!number(action) || !number(shown))
+        return false;
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    return at == text.size();
+}
+
+}  // namespace
+
+void LoadContextMenuSettings(CHotKeys& keys)
+{
+    const CSettingsFile& settings = AppSettings();
+    tagDESIGNENV& env = GetDesignEnv();
+    env.ContextMenuDisabled = settings.GetInt(kContextMenuSection, "Disable", env.ContextMenuDisabled);
+
+    // Only the scheme's own entries are arranged; a running command's stay behind them.
+    auto& table = keys.Current();
+    const std::size_t builtIn = std::min(keys.m_builtIn, table.size());
+    std::vector<CHotKeyMap> ordered;
+    std::vector<bool> taken(builtIn, false);
+    for (int n = 1; n <= kMaxContextMenuValues; ++n) {
+        const std::string text = settings.GetString(kContextMenuSection, ContextMenuValueName(n));
+        if (text.empty())
+            break;
+        int action = 0, shown = 0;
+        if (!ParseContextMenuValue(text, action, shown))
+            continue;
+        for (std::size_t i = 0; i < builtIn; ++i)
+            if (!taken[i] && table[i].action == action) {
+                taken[i] = true;
+                ordered.push_back(table[i]);
+                ordered.back().enabled = shown != 0;
+                break;
+            }
+    }
+    for (std::size_t i = 0; i < builtIn; ++i)
+        if (!taken[i])
+            ordered.push_back(table[i]);
+    std::copy(ordered.begin(), ordered.end(), table.begin());
+}
+
+void SaveContextMenuSettings(const CHotKeys& keys)
+{
+    CSettingsFile& settings = AppSettings();
+    CSettingsBatch batch(settings);
+    settings.PutInt(kContextMenuSection, "Disable", GetDesignEnv().ContextMenuDisabled);
+    int n = 0;
+    for (const CHotKeyMap& entry : keys.Entries()) {
+        if (entry.commandId == -1)
+            continue;
+        settings.PutString(kContextMenuSection, ContextMenuValueName(++n),
+                           std::to_string(entry.action) + " " + (entry.enabled ? "1" : "0"));
+    }
+    // The older list may have been longer.
+    for (int k = n + 1; k <= kMaxContextMenuValues; ++k) {
+        if (settings.GetString(kContextMenuSection, ContextMenuValueName(k)).empty())
+            break;
+        settings.DeleteEntry(kContextMenuSection, ContextMenuValueName(k));
     }
 }

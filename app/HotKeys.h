@@ -35,6 +35,16 @@ struct CHotKeyMap {
     int value2 = 0;  // the caller's value of a temporary entry
 };
 
+class CHotKeys;
+// The context menu's choice kept in section "Context Menu": "Disable" (the design record's
+// ContextMenuDisabled) and "Item 1", "Item 2" ... without gaps, each "<action> <shown>", in menu
+// order. Loading puts the stored entries first, in their order and with their shown marks (a
+// stored action the scheme lacks is passed over), then every other entry in its old order.
+void LoadContextMenuSettings(CHotKeys& keys);
+// Writes the entries that can be offered in the menu (command id not -1) and deletes the older
+// numbered values that follow them.
+void SaveContextMenuSettings(const CHotKeys& keys);
+
 // True for an identifier outside the generated range 40000-40100.
 bool IsFixedCommandId(int id);
 
@@ -70,6 +80,7 @@ private:
                                    std::uint8_t modifiers);
     friend void RemoveTemporaryHotKeys(CHotKeys& keys);
     friend void CompleteHotKeyScheme(CHotKeys& keys);
+    friend void LoadContextMenuSettings(CHotKeys& keys);
 };
 
 // The program's key table (built from "HotKey Emulation" at start-up; a session value).

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/HotKeys.h"
 #include "app/LogList.h"
 #include "app/Messages.h"
 #include "app/Options.h"
 #include "app/ShellUtils.h"
+#include "app/ToolbarLayout.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 
@@ -126,7 +128,8 @@ bool ImportOtherVersionSettings()
     list.status = "Import settings from";
     list.entries = candidates;
     const std::optional<std::vector<int>> chosen = UiPort().ListDialog(list);
-    if (!chosen || chosen->empty())
+    if (!chosen || chosen->empty() || chosen->front() < 0 ||
+        static_cast<std::size_t>(chosen->front()) >= candidates.size())
         return false;
     const std::string profile = candidates[static_cast<std::size_t>(chosen->front())];
     if (ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm",
@@ -143,7 +146,13 @@ bool ImportOtherVersionSettings()
         toolbars = false;
     }
 
+    // With the window up its tool bars are the live state: saved here first, then placed where
+    // the other version had them, and that layout saved here. Without it the other version's
+    // saved layout is copied.
+    const bool live = HasFrameToolbars();
     const std::string ownPath = SettingsPath();
+    if (toolbars && live)
+        FrameToolbars().SaveBarState(AppSettings());
     std::string menuButtons;
     const bool hasMenuBar = toolbars && ReadMenuBarButtons(AppSettings(), kToolbarPrefix, menuButtons);
 
@@ -152,7 +161,9 @@ bool ImportOtherVersionSettings()
     SetSettingsProfile(profile);
     LoadOptions(false);
     SetMaxLayersNextStart(LoadMaxLayers(), false);
-    if (toolbars)
+    if (toolbars && live)
+        FrameToolbars().LoadBarState(AppSettings());
+    else if (toolbars)
         for (const std::string& section : AppSettings().SectionNames()) {
             if (!StartsWithNoCase(section, kToolbarPrefix))
                 continue;
@@ -165,17 +176,25 @@ bool ImportOtherVersionSettings()
     SetSettingsPath(ownPath);
     {
         CSettingsBatch batch(AppSettings());
-        if (toolbars) {
+        if (toolbars && live) {
+            FrameToolbars().SaveBarState(AppSettings());
+        } else if (toolbars) {
             for (const std::string& section : AppSettings().SectionNames())
                 if (StartsWithNoCase(section, kToolbarPrefix))
                     AppSettings().DeleteSection(section);
             for (const auto& [section, entries] : bars)
                 for (const auto& [entry, value] : entries)
                     AppSettings().PutString(section, entry, value);
-            if (hasMenuBar)
-                WriteMenuBarButtons(AppSettings(), kToolbarPrefix, menuButtons);
         }
+        if (hasMenuBar)
+            WriteMenuBarButtons(AppSettings(), kToolbarPrefix, menuButtons);
         SaveConfiguration();
+        SaveContextMenuSettings(ProgramHotKeys());
+    }
+    if (toolbars && live) {
+        FrameToolbars().LoadBarState(AppSettings());
+        FrameToolbars().PurgeStaleToolbarButtons();
+        FrameToolbars().ReloadMenu();
     }
     ShowMessage(MsgOk | MsgIconInformation, "Note",
                          "Some settings may not be available until\nafter an application restart.");

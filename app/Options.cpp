@@ -674,6 +674,7 @@ void LoadOptions(bool fullLoad)
     o.general.Load(kGeneralLoadKeys);
     o.lineSnapRadians = o.general.Int("Line Snap Angle") * M_PI / 180.0;
     SelectHotKeyScheme(ProgramHotKeys(), o.general.Text("HotKey Emulation").c_str());
+    LoadContextMenuSettings(ProgramHotKeys());
     ShellCommands().RefreshNestedCommands();
     if (o.general.Int("UsingLockFiles") == 0)
         AddPendingLogLine("Not using lock files.", LOG_INFORMATION);

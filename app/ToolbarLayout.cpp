@@ -3,11 +3,24 @@
 #include <string_view>
 
 #include "app/Messages.h"
+#include "core/Port.h"
 #include "app/Options.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 
 namespace {
+
+// Without a window there are no bars on a screen to save, place or rebuild.
+class CNoFrameToolbars final : public IFrameToolbars {
+public:
+    void SaveBarState(CSettingsFile&) override {}
+    void LoadBarState(const CSettingsFile&) override {}
+    bool PurgeStaleToolbarButtons() override { return true; }
+    void ReloadMenu() override {}
+};
+
+// Wiring: installed by the composition root while the window exists.
+constinit TPort<IFrameToolbars, CNoFrameToolbars> framePort;
 
 constexpr const char* kSummary = "Toolbar-Summary";
 constexpr const char* kProgram = "Pradelix";
@@ -115,3 +128,7 @@ bool RestoreFactoryToolbars()
         Replace("You must restart %s to complete the restoring\nof your Toolbars to factory defaults.", kProgram));
     return true;
 }
+
+void SetFrameToolbars(IFrameToolbars* frame) { framePort.Install(frame); }
+bool HasFrameToolbars() { return framePort.IsInstalled(); }
+IFrameToolbars& FrameToolbars() { return framePort.Get(); }

@@ -35,3 +35,23 @@ std::string FactoryToolbarsPath(const std::string& applicationFolder);
 // the program's settings and tells the user to restart; a missing or unreadable file is reported.
 // True when the factory layout was copied.
 bool RestoreFactoryToolbars();
+
+// The program window's tool bars as they are on the screen, for Import Settings. The window
+// installs it (through the composition root); without one the saved layout is all there is.
+class IFrameToolbars {
+public:
+    virtual ~IFrameToolbars() = default;
+    // Writes the bars' layout as it stands now over the saved one.
+    virtual void SaveBarState(CSettingsFile& settings) = 0;
+    // Puts the bars at once where a saved layout says; no saved layout changes nothing.
+    virtual void LoadBarState(const CSettingsFile& settings) = 0;
+    // Takes buttons whose command has no button image off the bars; false when the bars'
+    // layout cannot be taken.
+    virtual bool PurgeStaleToolbarButtons() = 0;
+    // Builds the menu bar again.
+    virtual void ReloadMenu() = 0;
+};
+// Null uninstalls.
+void SetFrameToolbars(IFrameToolbars* frame);
+bool HasFrameToolbars();
+IFrameToolbars& FrameToolbars();

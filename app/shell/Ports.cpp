@@ -13,6 +13,7 @@
 #include "app/LogList.h"
 #include "app/ServicePorts.h"
 #include "app/StatusServices.h"
+#include "app/ToolbarLayout.h"
 #include "app/shell/AnalysisViewPort.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/Document.h"
@@ -218,6 +219,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetWindowDialogs(ports.commandDialogs);
     SetMacroShell(ports.macroShell ? ports.macroShell : &ProgramMacroShell());
     SetViewTabFrame(ports.viewTabFrame);
+    SetFrameToolbars(ports.frameToolbars);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

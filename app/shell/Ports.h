@@ -14,6 +14,7 @@ class IUiPort;
 class IWindowDialogs;
 class IMacroShell;
 class IViewTabFrame;
+class IFrameToolbars;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
@@ -28,5 +29,6 @@ struct CWindowPorts {
     IWindowDialogs* commandDialogs = nullptr;  // the commands' own dialogs (File > Export > NC ...)
     IMacroShell* macroShell = nullptr;
     IViewTabFrame* viewTabFrame = nullptr;  // makes the tabs of a loaded view-tab file
+    IFrameToolbars* frameToolbars = nullptr;  // the tool bars Import Settings moves
 };
 void InstallWindowPorts(const CWindowPorts& ports);

@@ -155,7 +155,9 @@ CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
     // Shown while the panes and the rest are made; the start-up closes it.
     ShowSplash(this);
     BuildDocks();
-    ApplyBarLayout();
+    // The saved layout of the bars and panes, else the factory one.
+    std::vector<tagBARSTATE> layout = ::LoadBarState(AppSettings());
+    ApplyBarLayout(layout.empty() ? DefaultBarLayout() : layout);
     BuildStatusBar();
     // The idle pass: commands and panes follow the program's state.
     m_idle = new QTimer(this);
@@ -179,7 +181,38 @@ CWindowPorts CMainFrame::Ports()
 {
     CWindowPorts ports{&m_host, m_log, m_status, m_windowSide.get()};
     ports.viewTabFrame = this;
+    ports.frameToolbars = this;
     return ports;
+}
+
+void CMainFrame::SaveBarState(CSettingsFile& settings) { ::SaveBarState(settings, CurrentBarLayout()); }
+
+void CMainFrame::LoadBarState(const CSettingsFile& settings)
+{
+    const std::vector<tagBARSTATE> layout = ::LoadBarState(settings);
+    if (!layout.empty())
+        ApplyBarLayout(layout);
+}
+
+bool CMainFrame::PurgeStaleToolbarButtons()
+{
+    // The bars hold only the buttons the program defines for them, each with its image; nothing
+    // on them can have gone stale.
+    return true;
+}
+
+void CMainFrame::ReloadMenu()
+{
+    // Later: the command that asked may be one of these menus' items.
+    for (QAction* a : menuBar()->actions())
+        if (QMenu* menu = a->menu())
+            menu->deleteLater();
+    menuBar()->clear();
+    m_menuActions.clear();
+    m_recentActions.clear();
+    m_recentSeparator = nullptr;
+    BuildMenus();
+    UpdateFrame();
 }
 
 void CMainFrame::BuildMenus()
@@ -478,11 +511,8 @@ void CMainFrame::BuildDocks()
     }
 }
 
-void CMainFrame::ApplyBarLayout()
+void CMainFrame::ApplyBarLayout(const std::vector<tagBARSTATE>& layout)
 {
-    std::vector<tagBARSTATE> layout = LoadBarState(AppSettings());
-    if (layout.empty())
-        layout = DefaultBarLayout();
     for (const tagBARSTATE& b : layout) {
         const auto area = static_cast<Qt::ToolBarArea>(b.area);
         if (QToolBar* tb = ToolBar(b.id)) {
@@ -787,7 +817,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     m_idle->stop();
     if (m_saveBarState)
-        SaveBarState(AppSettings(), CurrentBarLayout());
+        ::SaveBarState(AppSettings(), CurrentBarLayout());
     // The placement for the next start: the normal rectangle, and whether to come back maximised.
     const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
     tagPLACEMENT p;

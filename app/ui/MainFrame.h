@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ToolbarLayout.h"
 #include "app/shell/Ports.h"
 #include "app/shell/ViewSwitches.h"
 #include "app/ui/ToolBars.h"
@@ -36,7 +37,7 @@ class CQtViewHost;
 // Dlg 2; 9 points with Segoe UI on a 96-dpi display, else 8.
 QFont TabFont(bool hasSegoe, int dpiX, int dpiY);
 
-class CMainFrame : public QMainWindow, public IViewTabFrame {
+class CMainFrame : public QMainWindow, public IViewTabFrame, public IFrameToolbars {
 public:
     explicit CMainFrame(CQtViewHost& host);
     ~CMainFrame() override;
@@ -95,6 +96,11 @@ public:
     bool SavesBarState() const { return m_saveBarState; }
     // The bars' and panes' layout as it stands, in the order it is saved.
     std::vector<tagBARSTATE> BarLayout() const { return CurrentBarLayout(); }
+    // Import Settings moves the bars and rebuilds the menu bar while the window is up.
+    void SaveBarState(CSettingsFile& settings) override;
+    void LoadBarState(const CSettingsFile& settings) override;
+    bool PurgeStaleToolbarButtons() override;
+    void ReloadMenu() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -111,8 +117,8 @@ private:
     bool RunWindowCommand(int id);
     void BuildDocks();
     void BuildStatusBar();
-    // The saved layout of the bars and panes, else the factory one.
-    void ApplyBarLayout();
+    // Puts the bars and panes where the layout says.
+    void ApplyBarLayout(const std::vector<tagBARSTATE>& layout);
     std::vector<tagBARSTATE> CurrentBarLayout() const;
 
     CQtViewHost& m_host;

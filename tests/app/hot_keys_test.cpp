@@ -6,6 +6,8 @@
 #include "core/Log.h"
 
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -240,6 +242,77 @@ TEST_F(HotKeysTest, TheProgramsTableIsASessionValue)
     ResetSession();
     EXPECT_EQ(ProgramHotKeys().Scheme(), kSchemeOwn);
     EXPECT_EQ(ProgramHotKeys().Entries().size(), ProgramHotKeys().BuiltInCount());
+}
+
+// The action numbers of the offered entries, in order, with their shown marks.
+std::vector<std::pair<int, bool>> Offered(const CHotKeys& keys)
+{
+    std::vector<std::pair<int, bool>> out;
+    for (const CHotKeyMap& e : keys.Entries())
+        if (e.commandId != -1)
+            out.emplace_back(e.action, e.enabled);
+    return out;
+}
+
+TEST_F(HotKeysTest, TheContextMenuIsSavedInOrderAndAShorterListDeletesTheRest)
+{
+    CHotKeys keys;
+    const auto offered = Offered(keys);
+    ASSERT_GE(offered.size(), 3u);
+    AppSettings().PutString("Context Menu", "Item 900", "untouched");  // beyond the first gap
+    for (std::size_t n = 1; n <= offered.size() + 2; ++n)
+        AppSettings().PutString("Context Menu", "Item " + std::to_string(n), "1 1");
+    GetDesignEnv().ContextMenuDisabled = 1;
+    SaveContextMenuSettings(keys);
+
+    EXPECT_EQ(AppSettings().GetInt("Context Menu", "Disable", 0), 1);
+    for (std::size_t n = 1; n <= offered.size(); ++n)
+        EXPECT_EQ(AppSettings().GetString("Context Menu", "Item " + std::to_string(n)),
+                  std::to_string(offered[n - 1].first) + (offered[n - 1].second ? " 1" : " 0"));
+    EXPECT_EQ(AppSettings().GetString("Context Menu", "Item " + std::to_string(offered.size() + 1)), "");
+    EXPECT_EQ(AppSettings().GetString("Context Menu", "Item " + std::to_string(offered.size() + 2)), "");
+    EXPECT_EQ(AppSettings().GetString("Context Menu", "Item 900"), "untouched");
+}
+
+TEST_F(HotKeysTest, LoadingPutsTheStoredEntriesFirstWithTheirMarks)
+{
+    CHotKeys keys;
+    const std::size_t before = keys.Entries().size();
+    AppSettings().PutInt("Context Menu", "Disable", 1);
+    AppSettings().PutString("Context Menu", "Item 1", "46 1");  // View All
+    AppSettings().PutString("Context Menu", "Item 2", "not numbers");  // passed over
+    AppSettings().PutString("Context Menu", "Item 3", "99999 1");  // no such action
+    AppSettings().PutString("Context Menu", "Item 4", "46 0");  // View All is taken already
+    AppSettings().PutString("Context Menu", "Item 5", "1 0");
+    AppSettings().PutString("Context Menu", "Item 7", "2140 1");  // after the gap: not read
+    LoadContextMenuSettings(keys);
+
+    EXPECT_EQ(GetDesignEnv().ContextMenuDisabled, 1);
+    ASSERT_EQ(keys.Entries().size(), before);
+    EXPECT_EQ(keys.Entries()[0].action, 46);
+    EXPECT_TRUE(keys.Entries()[0].enabled);
+    EXPECT_EQ(keys.Entries()[1].action, 1);
+    EXPECT_FALSE(keys.Entries()[1].enabled);
+    // Every entry is still there exactly once.
+    std::multiset<int> was, now;
+    for (const CHotKeyMap& e : CHotKeys().Entries())
+        was.insert(e.action);
+    for (const CHotKeyMap& e : keys.Entries())
+        now.insert(e.action);
+    EXPECT_EQ(was, now);
+
+    // What is saved reads back as the same menu.
+    SaveContextMenuSettings(keys);
+    CHotKeys again;
+    LoadContextMenuSettings(again);
+    EXPECT_EQ(Offered(again), Offered(keys));
+}
+
+TEST_F(HotKeysTest, TheOptionsLoadArrangesTheContextMenu)
+{
+    AppSettings().PutString("Context Menu", "Item 1", "46 1");
+    LoadOptions(false);
+    EXPECT_EQ(ProgramHotKeys().Entries().front().action, 46);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "app/LogList.h"
 #include "app/Options.h"
 #include "app/ShellUtils.h"
+#include "app/ToolbarLayout.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -115,4 +117,80 @@ TEST_F(ImportSettingsTest, ToolBarsBeforeVersionSixteenStay)
     EXPECT_TRUE(Shown(note));
     EXPECT_TRUE(Logged("Toolbar settings prior to version 16 are not compatible and will not be imported"));
     EXPECT_EQ(AppSettings().GetInt("Toolbar-Summary", "Bars", 0), 1);
+}
+
+namespace {
+
+// The window's tool bars: each call with the settings file it was given.
+struct FakeFrameToolbars final : IFrameToolbars {
+    FakeFrameToolbars() { SetFrameToolbars(this); }
+    ~FakeFrameToolbars() override { SetFrameToolbars(nullptr); }
+    std::vector<std::string> calls;
+    std::string layout = "own-live";
+    void SaveBarState(CSettingsFile& settings) override
+    {
+        calls.push_back("save " + settings.Path());
+        settings.PutString("Toolbar-Summary", "Layout", layout);
+    }
+    void LoadBarState(const CSettingsFile& settings) override
+    {
+        calls.push_back("load " + settings.Path());
+        layout = settings.GetString("Toolbar-Summary", "Layout");
+    }
+    bool PurgeStaleToolbarButtons() override
+    {
+        calls.push_back("purge");
+        return true;
+    }
+    void ReloadMenu() override { calls.push_back("menu"); }
+};
+
+}  // namespace
+
+TEST_F(ImportSettingsTest, TheWindowsBarsTakeTheOtherLayoutAtOnce)
+{
+    FakeFrameToolbars frame;
+    const std::string own = SettingsPath();
+    const std::string other = Folder() + "/Pradelix 16.5.ini";
+    Profile("Pradelix 16.5", "[Paths]\nApplication=/opt/x\n[Toolbar-Summary]\nLayout=theirs\n");
+    HeadlessUiPort().PushListAnswer(std::vector<int>{0});
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_TRUE(ImportOtherVersionSettings());
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"save " + own, "load " + other, "save " + own, "load " + own,
+                                                     "purge", "menu"}));
+    EXPECT_EQ(frame.layout, "theirs");
+    EXPECT_EQ(AppSettings().GetString("Toolbar-Summary", "Layout"), "theirs");
+    // The other version's file is read, never written.
+    EXPECT_EQ(CSettingsFile(other).GetString("Toolbar-Summary", "Layout"), "theirs");
+}
+
+TEST_F(ImportSettingsTest, BarsOfAnOlderVersionAreNotTouchedInTheWindow)
+{
+    FakeFrameToolbars frame;
+    Profile("Brindlex 15.2", "[Paths]\nApplication=/opt/x\n");
+    HeadlessUiPort().PushListAnswer(std::vector<int>{0});
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_TRUE(ImportOtherVersionSettings());
+    EXPECT_TRUE(frame.calls.empty());
+}
+
+TEST_F(ImportSettingsTest, TheContextMenuAndHotKeySchemeComeAcross)
+{
+    Profile("Pradelix 16.5", "[Paths]\nApplication=/opt/x\n[General]\nHotKey Emulation=CAM350\n"
+                             "[Context Menu]\nDisable=1\nItem 1=46 1\n");
+    HeadlessUiPort().PushListAnswer(std::vector<int>{0});
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_TRUE(ImportOtherVersionSettings());
+    EXPECT_EQ(AppSettings().GetString("General", "HotKey Emulation"), "CAM350");
+    EXPECT_EQ(AppSettings().GetInt("Context Menu", "Disable", 0), 1);
+    EXPECT_EQ(AppSettings().GetString("Context Menu", "Item 1"), "46 1");
+    EXPECT_FALSE(AppSettings().GetString("Context Menu", "Item 2").empty());
+}
+
+TEST_F(ImportSettingsTest, AnAnswerOutsideTheListImportsNothing)
+{
+    Profile("Pradelix 16.5", "[Paths]\nApplication=/opt/x\n");
+    HeadlessUiPort().PushListAnswer(std::vector<int>{3});
+    EXPECT_FALSE(ImportOtherVersionSettings());
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
 }

@@ -5,11 +5,13 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMenuBar>
 #include <QToolBar>
 #include <set>
 
 #include "QtWidgetsApp.h"
 #include "app/Env.h"
+#include "app/ImportSettings.h"
 #include "app/Options.h"
 #include "app/ToolbarLayout.h"
 #include "app/shell/CommandRouting.h"
@@ -247,4 +249,44 @@ TEST_F(ToolBarsTest, FactoryFilePathJoinsTheFolderOnce)
     EXPECT_EQ(FactoryToolbarsPath("/opt/px"), "/opt/px/system/DefaultToolbars.reg");
     EXPECT_EQ(FactoryToolbarsPath("/opt/px/"), "/opt/px/system/DefaultToolbars.reg");
     EXPECT_EQ(FactoryToolbarsPath(""), "/system/DefaultToolbars.reg");
+}
+
+TEST_F(ToolBarsTest, ImportSettingsMovesTheBarsOnTheScreenAndRebuildsTheMenuBar)
+{
+    m_frame->show();
+    ASSERT_TRUE(HasFrameToolbars());
+    const std::string own = SettingsPath();
+    // Another version's profile with the Drill Buttons hidden and the View Buttons at the bottom.
+    CSettingsFile other(m_folder.Path() + "/Pradelix 16.5.ini");
+    other.PutString("Paths", "Application", "/opt/x");
+    std::vector<tagBARSTATE> theirs = m_frame->BarLayout();
+    for (tagBARSTATE& b : theirs) {
+        if (b.id == kDrillBarId)
+            b.visible = false;
+        if (b.id == 59397)
+            b.area = 8;
+    }
+    SaveBarState(other, theirs);
+    HeadlessUiPort().PushListAnswer(std::vector<int>{0});
+    HeadlessUiPort().PushAnswer(IdYes);
+    ASSERT_TRUE(ImportOtherVersionSettings());
+
+    EXPECT_EQ(SettingsPath(), own);
+    EXPECT_TRUE(m_frame->ToolBar(kDrillBarId)->isHidden());
+    EXPECT_EQ(m_frame->toolBarArea(m_frame->ToolBar(59397)), Qt::BottomToolBarArea);
+    const std::vector<tagBARSTATE> saved = LoadBarState(AppSettings());
+    EXPECT_EQ(saved, m_frame->BarLayout());
+    // The menu bar was built again: the same menus, their items still answer.
+    std::vector<std::string> titles;
+    for (QAction* a : m_frame->menuBar()->actions())
+        titles.push_back(a->text().toStdString());
+    EXPECT_EQ(titles, MainMenuTitles());
+    m_frame->UpdateFrame();
+    QAction* open = m_frame->MenuAction(kMenuFileOpen);
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->isEnabled());
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    open->trigger();
+    ASSERT_FALSE(HeadlessUiPort().FileDialogs().empty());
+    EXPECT_EQ(HeadlessUiPort().FileDialogs().back().title, "Open");
 }
