@@ -52,6 +52,7 @@ struct tagPRINTSTATE {
     bool haveRect = false;
     TRct<int> rect;
     int pages = 0;
+    bool lastJobPrinted = false;  // the last print job printed its pages
 };
 
 tagVIEWSTATE& ViewStateRecord();

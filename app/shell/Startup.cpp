@@ -9,6 +9,7 @@
 #include "app/Env.h"
 #include "app/MachineSettings.h"
 #include "app/Messages.h"
+#include "app/PrintSettings.h"
 #include "app/Options.h"
 #include "app/ServicePorts.h"
 #include "app/StrokeFont.h"
@@ -94,6 +95,7 @@ bool InitializeProgram()
     // and the layer table.
     TellListeners(StartStep::LanguageTables);
     LoadOptions(true);
+    LoadPageSetup(PrintSettingsInForce());
     StartNewDesign();
     try {
         GetDesignApertureList()->Clear(true);

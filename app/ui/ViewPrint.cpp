@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/Env.h"
 #include "app/LogList.h"
@@ -21,6 +22,7 @@
 #include "app/ShellUtils.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/ShellOperations.h"
+#include "macro/MacroShell.h"
 #include "platform/AtomicFile.h"
 #include "view/ViewPrint.h"
 #include "view/ViewWindow.h"
@@ -67,7 +69,7 @@ bool PaperSourceOf(int bin, QPrinter::PaperSource& source)
 
 void ApplyMacroSettings(QPrinter& printer)
 {
-    const tagPRINTSETTINGS& s = MacroPrintSettings();
+    const tagPRINTSETTINGS& s = PrintSettingsInForce();
     if (s.orientation > 0)
         printer.setPageOrientation(s.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (s.paperSize > 0) {
@@ -86,22 +88,25 @@ void ApplyMacroSettings(QPrinter& printer)
     }
 }
 
-// One page as a picture of the view fitted into the printer's paint rectangle.
+// The page image's resolution: the printer's, at most kPageImageDpi.
+int PageImageDpi(const QPrinter& printer) { return std::clamp(printer.resolution(), 1, kPageImageDpi); }
+
+// One page drawn as a picture at the page image's resolution, stretched onto the printer's paint
+// rectangle.
 bool DrawPage(QPainter& painter, QPrinter& printer, int page)
 {
     const QRect target = printer.pageLayout().paintRectPixels(printer.resolution());
-    const int resolution = std::max(1, printer.resolution());
-    const double f = std::min(1.0, static_cast<double>(kPageImageDpi) / resolution);
-    const int w = std::max(1, static_cast<int>(std::lround(target.width() * f)));
-    const int h = std::max(1, static_cast<int>(std::lround(target.height() * f)));
-    CQImageDrawPort port(w, h, 0);
-    if (!PrintViewPage(port, CRect(0, 0, w, h), page))
+    const tagPRINTSTATE& p = PrintState();
+    CQImageDrawPort port(std::max(1, p.resX), std::max(1, p.resY), 0xFFFFFF);
+    port.SetTextPixelSize(PrintTitleHeight());
+    if (!PrintViewPage(port, page))
         return false;
     painter.drawImage(QRect(0, 0, target.width(), target.height()), port.Image());
     return true;
 }
 
 bool RunJob(QWidget* parent, bool preview);
+bool RunPrinter(QWidget* parent, bool preview);
 
 void RunPrintCommand(QWidget* parent, int number)
 {
@@ -136,7 +141,7 @@ bool PrepareViewPrinter(QPrinter& printer, bool& showDialog, std::string& pdfPat
         pdfPath = HeadlessPrintPath();
     } else {
         bool chosen = false;
-        const std::string& name = MacroPrintSettings().printerName;
+        const std::string& name = PrintSettingsInForce().printerName;
         if (!name.empty()) {
             const QString qname = QString::fromStdString(name);
             const QPrinterInfo info = QPrinterInfo::printerInfo(qname);
@@ -166,13 +171,12 @@ bool PrintViewPages(QPrinter& printer, bool preview)
 {
     tagPRINTDEVICE device;
     const QRectF mm = printer.pageLayout().paintRect(QPageLayout::Millimeter);
-    const QRect pixels = printer.pageLayout().paintRectPixels(printer.resolution());
+    const int dpi = PageImageDpi(printer);
     device.widthMm = static_cast<int>(std::lround(mm.width()));
     device.heightMm = static_cast<int>(std::lround(mm.height()));
-    device.ppiX = printer.logicalDpiX();
-    device.ppiY = printer.logicalDpiY();
-    device.resX = pixels.width();
-    device.resY = pixels.height();
+    device.ppiX = device.ppiY = dpi;
+    device.resX = std::max(1, static_cast<int>(std::lround(mm.width() / 25.4 * dpi)));
+    device.resY = std::max(1, static_cast<int>(std::lround(mm.height() / 25.4 * dpi)));
     device.colours = printer.colorMode() == QPrinter::GrayScale ? 2 : 0;
     const int pages = BeginViewPrinting(device, preview, 1);
     const int from = std::max(1, printer.fromPage());
@@ -205,8 +209,41 @@ namespace {
 
 bool RunJob(QWidget* parent, bool preview)
 {
+    PrintState().lastJobPrinted = false;
     if (!GetDesignEnv().DesignLoaded)
         return false;
+    // What to print, unless a window was handed over (a previewed or a given one).
+    bool ownArea = false;
+    if (!PrintState().haveRect) {
+        TRct<int> area = PrintDesignArea();
+        const tagPRINTSETTINGS& s = PrintSettingsInForce();
+        if (s.Has(kPrintWindow)) {
+            if (GetDesignEnv().MacroRunning) {
+                area = NormalizedRect(s.window);
+            } else {
+                const std::optional<TRct<int>> picked = MacroShell().PickWindow("Print");
+                if (!picked) {
+                    RestoreAfterPrinting();
+                    return false;
+                }
+                area = NormalizedRect(*picked);
+            }
+        }
+        SetPrintRect(&area);
+        ownArea = true;
+    }
+    const bool printed = RunPrinter(parent, preview);
+    // A preview keeps its window for its pages and its Print button.
+    if (ownArea && !preview)
+        SetPrintRect(nullptr);
+    if (!printed)
+        RestoreAfterPrinting();
+    PrintState().lastJobPrinted = printed && !preview;
+    return printed;
+}
+
+bool RunPrinter(QWidget* parent, bool preview)
+{
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     bool showDialog = false;
     std::string pdfPath;

@@ -619,7 +619,7 @@ void CQImageDrawPort::Text(CPoint at, std::string_view text, unsigned align)
     if (m_clipped && !(align & TextNoClip))
         p.setClipRect(QRect(m_clip.left, m_clip.top, m_clip.Width(), m_clip.Height()));
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
+    font.setPixelSize(m_textPixels);
     font.setStyleStrategy(QFont::NoAntialias);
     p.setFont(font);
     p.setPen(QColor::fromRgb(ToQRgb(Store(m_text))));

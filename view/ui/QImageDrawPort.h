@@ -55,6 +55,9 @@ public:
                        const std::vector<std::vector<CPoint>>& holes, COLORREF colour, bool orOnto) override;
 
     const QImage& Image() const { return m_image; }
+    // The height of the text's letters in pixels (12 unless set: a printed page sets its title
+    // font's height at the page's resolution).
+    void SetTextPixelSize(int pixels) { m_textPixels = pixels > 0 ? pixels : 12; }
     // 0x00BBGGRR of a pixel; 0 outside.
     COLORREF Pixel(int x, int y) const;
     void Fill(COLORREF color);
@@ -89,6 +92,7 @@ private:
     DrawBrush m_brush;
     int m_rop = RopCopyPen;
     COLORREF m_text = 0, m_back = 0xFFFFFF;
+    int m_textPixels = 12;
     bool m_transparentText = false;
     bool m_clipped = false;
     CRect m_clip;
