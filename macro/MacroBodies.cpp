@@ -2,6 +2,7 @@
 #include "macro/MacroBodies.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -16,6 +17,13 @@
 tagMACCONTEXT* InnermostMacroContextForUpdate();
 
 namespace {
+
+std::map<std::pair<int, std::string_view>, MacroBody>& BlockBodies()
+{
+    // Wiring, as the bodies below.
+    static std::map<std::pair<int, std::string_view>, MacroBody> bodies;
+    return bodies;
+}
 
 std::unordered_map<std::string_view, MacroBody>& Bodies()
 {
@@ -219,6 +227,7 @@ void RegisterAll()
         RegisterTextBodies();
         RegisterFileBodies();
         RegisterDesktopBodies();
+        RegisterPrintBodies();
         return true;
     }();
     (void)done;
@@ -228,14 +237,22 @@ void RegisterAll()
 
 void AddMacroBody(const char* keyword, MacroBody body) { Bodies()[keyword] = body; }
 
+void AddBlockBody(int blockId, const char* keyword, MacroBody body) { BlockBodies()[{blockId, keyword}] = body; }
+
 bool ExecuteMacroKeyword(const tagMACKEYWORD& keyword, std::string_view arguments)
 {
     RegisterAll();
     const bool block = IsBlockKeywordId(keyword.id);
     const bool controls = keyword.id == kKeywordIf || keyword.id == kKeywordRepeat || keyword.id == kKeywordElse ||
         keyword.id == kKeywordEnd;
+    const int enclosing = InnermostMacroContext().id;
     if (block && !controls)
         PushMacroContext(keyword.id);
+    if (!controls) {
+        const auto it = BlockBodies().find({enclosing, std::string_view(keyword.keyword)});
+        if (it != BlockBodies().end())
+            return it->second(keyword, arguments);
+    }
     // Sub-keywords of blocks share texts with top-level keywords; only macro-level objects have
     // bodies here.
     bool topLevel = false;

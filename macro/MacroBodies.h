@@ -14,4 +14,7 @@ void RegisterControlBodies();
 void RegisterTextBodies();
 void RegisterFileBodies();
 void RegisterDesktopBodies();
+void RegisterPrintBodies();
 void AddMacroBody(const char* keyword, MacroBody body);
+// A body for a keyword inside one block (by the block's id): the block's parameter keywords and GO.
+void AddBlockBody(int blockId, const char* keyword, MacroBody body);

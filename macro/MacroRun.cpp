@@ -277,6 +277,7 @@ std::optional<TRct<int>> IMacroShell::PickWindow(const std::string&) { return st
 std::optional<std::vector<std::string>> IMacroShell::PrinterNames() { return std::vector<std::string>(); }
 bool IMacroShell::DisplayImage(const std::string&, double) { return false; }
 bool IMacroShell::CopyViewToClipboard() { return false; }
+bool IMacroShell::PrintDesign() { return false; }
 MacroSaveAs IMacroShell::SaveDesignAs(const std::string&) { return MacroSaveAs::Failed; }
 void SetMacroShell(IMacroShell* shell) { g_shell.Install(shell); }
 IMacroShell& MacroShell() { return g_shell.Get(); }

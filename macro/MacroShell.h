@@ -41,6 +41,9 @@ public:
     // Copies the drawing window as a bitmap to the clipboard; false when the clipboard could not
     // be opened or emptied.
     virtual bool CopyViewToClipboard();
+    // PRINT's GO: prints the design with the print settings in force, without the print dialog;
+    // false when nothing was printed (no printer, nothing to print, no window to print from).
+    virtual bool PrintDesign();
 };
 
 void SetMacroShell(IMacroShell* shell);

@@ -12,6 +12,7 @@
 #include "app/ServicePorts.h"
 #include "app/Units.h"
 #include "app/shell/CommandState.h"
+#include "app/shell/Dispatcher.h"
 #include "app/shell/Document.h"
 #include "app/shell/ViewCommands.h"
 #include "layers/LayerTable.h"
@@ -261,4 +262,16 @@ bool CProgramMacroShell::CopyViewToClipboard()
 {
     AddLogLine("Screen copy: there is no drawing window to copy; the clipboard is unchanged.", LOG_WARNING);
     return true;
+}
+
+bool CProgramMacroShell::PrintDesign()
+{
+    constexpr int kViewPrint = 1911;
+    PrintState().lastJobPrinted = false;
+    if (!CanDispatchCommand(kViewPrint)) {
+        AddLogLine("Nothing printed: printing needs the program's window.", LOG_WARNING);
+        return false;
+    }
+    DispatchCommand(kViewPrint);
+    return PrintState().lastJobPrinted;
 }

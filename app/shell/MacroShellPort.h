@@ -27,6 +27,9 @@ public:
     bool DisplayImage(const std::string& path, double seconds) override;
     // Without a window there is no screen to copy: logged, the clipboard is left as it is.
     bool CopyViewToClipboard() override;
+    // The view's print command (1911) when the window has installed it; without the window nothing
+    // is printed, with a warning in the log.
+    bool PrintDesign() override;
 
 protected:
     // The program's input loop that a pick on the drawing waits in: whether there is one, and

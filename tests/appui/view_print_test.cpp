@@ -20,11 +20,14 @@
 #include "app/LogList.h"
 #include "app/PrintSettings.h"
 #include "app/shell/Dispatcher.h"
+#include "app/shell/MacroShellPort.h"
 #include "app/shell/ShellOperations.h"
 #include "app/ui/ViewPrint.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "macro/Macro.h"
+#include "macro/MacroShell.h"
 #include "model/DesignLayers.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -115,8 +118,8 @@ TEST_F(ViewPrintWindowTest, WithoutADisplayTheMacrosPrintGoesToAPdfWithItsCopies
     EXPECT_EQ(pdf.parent_path(), fs::current_path());
     EXPECT_EQ(pdf.filename(), "Pradelix.pdf") << "no design path: the program's name";
     GetDesignEnv().MacroRunning = 1;
-    MacroPrintSettings().copies = 3;
-    MacroPrintSettings().orientation = 2;
+    PrintSettingsInForce().copies = 3;
+    PrintSettingsInForce().orientation = 2;
     ASSERT_TRUE(RunViewPrint(nullptr));
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_EQ(PdfPages(pdf), 3) << "a PDF file cannot make copies: each is printed";
@@ -131,7 +134,7 @@ TEST_F(ViewPrintWindowTest, WithoutADisplayTheMacrosPrintGoesToAPdfWithItsCopies
 
 TEST_F(ViewPrintWindowTest, TheMacrosSettingsReachThePrinter)
 {
-    tagPRINTSETTINGS& s = MacroPrintSettings();
+    tagPRINTSETTINGS& s = PrintSettingsInForce();
     s.orientation = 2;
     s.paperSize = 9;  // A4
     s.copies = 2;
@@ -205,4 +208,31 @@ TEST_F(ViewPrintWindowTest, ThePreviewOpensAWindowThatDrawsTheView)
     EXPECT_FALSE(fs::exists(HeadlessPrintPath())) << "a preview prints nothing";
     preview->close();
     QApplication::processEvents();
+}
+
+// A macro's PRINT block prints through the window's print command: its settings reach the pages.
+TEST_F(ViewPrintWindowTest, AMacrosPrintBlockPrintsThroughTheWindowsPrintCommand)
+{
+    CProgramMacroShell shell;
+    SetMacroShell(&shell);
+    // A second printable layer: batch mode prints one page for each.
+    CLayer* second = m_table->GetLayer(2);
+    second->Visibility = 1;
+    ASSERT_TRUE(second->AddFlash(TPt<int>(2000000, 1000000), 10, 0, 0, 0, false));
+    second->GetExtents(true);
+    LoadMacroText("MACRO Main\nPRINT\nBATCH 1\nFITTOPAGE 1\nBORDER 1\nCOPIES 2\nGO\nEND\n"
+                  "SETGLOBAL $printed = $$STATUS\nENDMACRO\n",
+                  (m_folder / "print.mac"));
+    ASSERT_EQ(RunMacroByName("Main"), 1);
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    const fs::path pdf = fs::path(HeadlessPrintPath());
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(PdfPages(pdf), 4) << "two layers, two copies";
+    EXPECT_EQ(GetRealVariable(FindMacroVariable("printed")), 1);
+
+    // Without the window's print command nothing is printed, and the log says why.
+    RegisterViewPrintCommands(nullptr);
+    EXPECT_FALSE(shell.PrintDesign());
+    EXPECT_TRUE(LogHas("Nothing printed: printing needs the program's window."));
+    SetMacroShell(nullptr);
 }
