@@ -48,22 +48,54 @@ void CGerberWriter::ResetBlockState()
     m_fireArcSeen = false;
 }
 
-std::string CGerberWriter::Code(int n) const
+void CGerberWriter::AppendCode(std::string& out, int n) const
 {
     // G01 and D01 lose their leading zero with Leading suppression.
-    char buf[8];
+    if (n >= 0 && n < 100) {
+        if (n >= 10 || !Leading(m_format))
+            out += static_cast<char>('0' + n / 10);
+        out += static_cast<char>('0' + n % 10);
+        return;
+    }
+    char buf[16];
     std::snprintf(buf, sizeof buf, Leading(m_format) ? "%d" : "%02d", n);
-    return buf;
+    out += buf;
 }
 
-std::string CGerberWriter::Coordinate(long long v) const
+void CGerberWriter::AppendCoordinate(std::string& out, long long v) const
 {
-    const int digits = m_format.integerDigits + m_format.decimalDigits;
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%0*lld", v < 0 ? digits + 1 : digits, v);
-    if (m_format.zeroSuppression == kZeroNone)
-        return buf;
-    return SuppressZeros(buf, m_format.zeroSuppression);
+    // The digits padded with zeros to the format's width ("%0*lld", the sign counted besides),
+    // then the suppressed zeros taken away; put together here and appended once.
+    const int width = std::clamp(m_format.integerDigits + m_format.decimalDigits, 0, 40);
+    char text[64];
+    char* const end = text + sizeof text;
+    char* p = end;
+    unsigned long long magnitude = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    char* last = end;  // one past the last character written
+    switch (m_format.zeroSuppression) {
+    case kZeroNone:
+        while (end - p < width)
+            *--p = '0';
+        break;
+    case kZeroTrailing:
+        // Trailing zeros go, but the first character stays: zero is "0".
+        if (v == 0)
+            break;
+        while (last[-1] == '0')
+            --last;
+        while (end - p < width)
+            *--p = '0';
+        break;
+    default:
+        break;
+    }
+    if (v < 0)
+        *--p = '-';
+    out.append(p, static_cast<size_t>(last - p));
 }
 
 TPt<double> CGerberWriter::PlacedPoint(const TPt<int>& p) const
@@ -128,13 +160,17 @@ void CGerberWriter::WriteGerberBlock(const tagGERBEROUTREC& rec, bool circular)
         m_regionOpen = true;
     }
 
-    std::string block;
+    std::string& block = m_block;
+    block.clear();
     const int mode = circular ? ((rec.flags & kRecClockwise) ? 2 : 3) : 1;
     if (mode == 1) {
-        if (m_format.gCommands && (!m_format.modal || m_lastMode != 1))
-            block += "G" + Code(1);
+        if (m_format.gCommands && (!m_format.modal || m_lastMode != 1)) {
+            block += 'G';
+            AppendCode(block, 1);
+        }
     } else if (!m_format.modal || m_lastMode != mode) {
-        block += "G" + Code(mode == 2 ? 2 : 3);
+        block += 'G';
+        AppendCode(block, mode == 2 ? 2 : 3);
     }
     m_lastMode = mode;
 
@@ -151,19 +187,29 @@ void CGerberWriter::WriteGerberBlock(const tagGERBEROUTREC& rec, bool circular)
         if (writeY)
             m_lastY = rec.y;
     }
-    if (writeX)
-        block += "X" + Coordinate(rec.x);
-    if (writeY)
-        block += "Y" + Coordinate(rec.y);
+    if (writeX) {
+        block += 'X';
+        AppendCoordinate(block, rec.x);
+    }
+    if (writeY) {
+        block += 'Y';
+        AppendCoordinate(block, rec.y);
+    }
     if (circular) {
-        if (!(modal && rec.i == 0))
-            block += "I" + Coordinate(rec.i);
-        if (!(modal && rec.j == 0))
-            block += "J" + Coordinate(rec.j);
+        if (!(modal && rec.i == 0)) {
+            block += 'I';
+            AppendCoordinate(block, rec.i);
+        }
+        if (!(modal && rec.j == 0)) {
+            block += 'J';
+            AppendCoordinate(block, rec.j);
+        }
     }
     const int dfunc = (rec.flags & kRecFlash) ? 3 : ((rec.flags & kRecDraw) ? 1 : 2);
-    if ((!writeX && !writeY) || !modal || dfunc != m_lastDFunc || m_lastDFunc == 3)
-        block += "D" + Code(dfunc);
+    if ((!writeX && !writeY) || !modal || dfunc != m_lastDFunc || m_lastDFunc == 3) {
+        block += 'D';
+        AppendCode(block, dfunc);
+    }
     m_lastDFunc = dfunc;
     block += m_terminator;
     if (!m_eob.empty() && block[0] == m_eob[0])

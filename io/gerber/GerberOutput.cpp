@@ -35,11 +35,13 @@ int HexValue(char c)
 long long ToOutputUnits(double value, bool metric, int decimals)
 {
     const int n = ClampDecimals(decimals);
+    // Exact powers of ten, as pow gives them, without its cost per coordinate.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
     double q;
     if (metric)
-        q = n <= 5 ? value / std::pow(10.0, 5 - n) : value / 0.1;
+        q = n <= 5 ? value / kPowers[5 - n] : value / 0.1;
     else
-        q = value / 2.54 / std::pow(10.0, 6 - n);
+        q = value / 2.54 / kPowers[6 - n];
     // Values beyond what a coordinate can hold stay at the edge rather than wrapping.
     if (!(q < 9.0e18))
         return static_cast<long long>(9.0e18);

@@ -1,6 +1,7 @@
 // The Gerber writer over real layers and apertures: the file's exact lines, the block output's
 // codes and coordinates, custom-aperture macros, nets, polarity, and files read back by the reader.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -140,6 +141,42 @@ TEST_F(GerberWriterTest, OutputUnitsAndZeroSuppression)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, SuppressZeros(c.digits, c.mode)) << c.digits;
+}
+
+// Coordinates as blocks carry them: padded to the format's digits ("%0*lld") and then suppressed,
+// for every suppression, width and sign, including values wider than the digits.
+TEST_F(GerberWriterTest, BlockCoordinatesAreThePaddedDigitsSuppressed)
+{
+    const long long values[] = {0,      1,      -1,     7,        10,        -10,        100,          1200,
+                                -1200,  120000, 123456, -123456, 1000000,   -1000000,   123456789012, -9000000000000000000LL,
+                                9000000000000000000LL};
+    out.gCommands = 0;
+    // RS-274-D: RS-274-X would take Leading in place of None.
+    out.dialect = kDialectRS274D;
+    for (int mode : {kZeroNone, kZeroLeading, kZeroTrailing})
+        for (auto [integer, decimal] : {std::pair{2, 4}, std::pair{3, 5}, std::pair{2, 6}, std::pair{1, 0}}) {
+            out.zeroSuppression = mode;
+            out.integerDigits = integer;
+            out.decimalDigits = decimal;
+            for (long long v : values) {
+                char padded[48];
+                std::snprintf(padded, sizeof padded, "%0*lld", v < 0 ? integer + decimal + 1 : integer + decimal, v);
+                const std::string expected = mode == kZeroNone ? std::string(padded) : SuppressZeros(padded, mode);
+                const std::string text = Blocks([&](CGerberWriter& w) {
+                    tagGERBEROUTREC rec;
+                    rec.flags = kRecLinear | kRecFlash;
+                    rec.x = v;
+                    rec.y = -v;
+                    w.WriteGerberBlock(rec, false);
+                });
+                char d[8];
+                std::snprintf(d, sizeof d, mode == kZeroLeading ? "%d" : "%02d", 3);
+                std::snprintf(padded, sizeof padded, "%0*lld", -v < 0 ? integer + decimal + 1 : integer + decimal, -v);
+                const std::string expectedY = mode == kZeroNone ? std::string(padded) : SuppressZeros(padded, mode);
+                EXPECT_EQ("X" + expected + "Y" + expectedY + "D" + d + "*\r\n", text)
+                    << mode << " " << integer << "." << decimal << " " << v;
+            }
+        }
 }
 
 TEST_F(GerberWriterTest, EscapedTextsReadBackByTheInverse)
