@@ -115,3 +115,8 @@ void CTipOfTheDay::NextTip()
 void CTipOfTheDay::Close() { AppSettings().PutInt(kSection, "StartUp", m_showAtStartup ? 0 : 1); }
 
 bool ShowTipsAtStartup() { return AppSettings().GetInt(kSection, "StartUp", 0) == 0; }
+
+bool TipAtStartup(bool someoneCanAnswer, bool macroRun)
+{
+    return someoneCanAnswer && !macroRun && ShowTipsAtStartup();
+}

@@ -45,3 +45,6 @@ private:
 
 // Whether tips are shown at start-up ("Tip"/"StartUp" is 0).
 bool ShowTipsAtStartup();
+// Whether the start-up shows the tip: only where someone can answer the box (a window on a
+// display), not in a run that a macro drives, and only while the setting says so.
+bool TipAtStartup(bool someoneCanAnswer, bool macroRun);

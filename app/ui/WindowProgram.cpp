@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTabWidget>
+#include <QTimer>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "app/Env.h"
 #include "app/LogList.h"
+#include "app/TipOfTheDay.h"
 #include "app/shell/Document.h"
 #include "app/shell/Ports.h"
 #include "app/shell/ProgramRun.h"
@@ -25,6 +27,7 @@
 #include "app/ui/QtMacroShell.h"
 #include "app/ui/QtUiPort.h"
 #include "app/ui/Splash.h"
+#include "app/ui/TipDialog.h"
 #include "app/ui/ViewPrint.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
@@ -106,7 +109,8 @@ int RunWindowProgram(int argc, char** argv)
     CQtMacroShell macroShell(&frame, &frame.MainView());
     CWindowPorts ports = frame.Ports();
     const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+    const bool someoneCanAnswer = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    if (someoneCanAnswer) {
         ports.dialogs = &dialogs;
         ports.commandDialogs = &commandDialogs;
         ports.macroShell = &macroShell;
@@ -140,6 +144,9 @@ int RunWindowProgram(int argc, char** argv)
     NewScale();
     UpdateViewScrollBars();
     frame.MainView().Invalidate();
+    // The tip comes once the window is up and painting; a run driven by a macro has no box.
+    if (TipAtStartup(someoneCanAnswer, !line.macroName.empty()))
+        QTimer::singleShot(0, &frame, [&frame] { ShowTipOfTheDay(&frame); });
 
     if (::pipe2(g_termPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         auto* notifier = new QSocketNotifier(g_termPipe[0], QSocketNotifier::Read, &frame);
@@ -147,7 +154,10 @@ int RunWindowProgram(int argc, char** argv)
             char c;
             while (::read(g_termPipe[0], &c, 1) > 0) {}
             AddLogLine("Closing the window (SIGTERM).", LOG_INFORMATION);
-            // Nobody is there to answer a question.
+            // Nobody is there to answer a question: an open box (the tip at start-up, a
+            // question) goes first, so that closing the window ends the run.
+            for (int i = 0; i < 16 && QApplication::activeModalWidget(); ++i)
+                QApplication::activeModalWidget()->close();
             frame.SetAskToSave(false);
             frame.close();
         });

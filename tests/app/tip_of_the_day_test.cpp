@@ -99,3 +99,24 @@ TEST_F(TipOfTheDayTest, APositionThatCannotBeSoughtIsReported)
     CTipOfTheDay tips(path);
     EXPECT_EQ(tips.TipText(), kTipsTrouble);
 }
+
+TEST_F(TipOfTheDayTest, TheStartUpShowsTheTipOnlyWhereSomeoneCanAnswerAndNoMacroRuns)
+{
+    struct Case {
+        bool someoneCanAnswer, macroRun;
+        int startUp;  // the "Tip"/"StartUp" setting; -1 none
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, false, -1, true},  {true, false, 0, true},    {true, false, 1, false},
+        {false, false, 0, false}, {true, true, 0, false}, {false, true, -1, false},
+    };
+    for (const Case& c : cases) {
+        if (c.startUp < 0)
+            AppSettings().DeleteEntry("Tip", "StartUp");
+        else
+            AppSettings().PutInt("Tip", "StartUp", c.startUp);
+        EXPECT_EQ(TipAtStartup(c.someoneCanAnswer, c.macroRun), c.shown)
+            << c.someoneCanAnswer << c.macroRun << c.startUp;
+    }
+}
