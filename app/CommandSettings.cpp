@@ -582,6 +582,8 @@ public:
 
 }  // namespace
 
+bool SavePageSetupSection() { return PageSetupSection(CommandSettingsRecords().PageSetup).Save(); }
+
 // ---- Probe entries ---------------------------------------------------------------------------
 
 bool ReadProbeEntry(std::string_view text, tagPROBEENTRY& entry)

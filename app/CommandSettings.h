@@ -236,6 +236,8 @@ struct tagCOMMANDSETTINGS {
     tagNLCSETTINGS NetlistCompare;
 };
 tagCOMMANDSETTINGS& CommandSettingsRecords();
+// Writes the "Page Setup" section from the record now (Page Setup's Set As Default).
+bool SavePageSetupSection();
 
 // ---- Loading and saving ------------------------------------------------------------------------
 

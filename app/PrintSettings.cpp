@@ -1,23 +1,7 @@
 #include "app/PrintSettings.h"
 
-#include "app/Options.h"
+#include "app/CommandSettings.h"
 #include "core/Session.h"
-
-namespace {
-
-constexpr const char* kSection = "Page Setup";
-
-struct tagFLAGKEY {
-    PrintFlag flag;
-    const char* key;
-};
-constexpr tagFLAGKEY kFlagKeys[] = {
-    {kPrintColor, "Color"},       {kPrintSketch, "Sketch"},   {kPrintOverlay, "Overlay"},
-    {kPrintWindow, "Window"},     {kPrintScreen, "Screen"},   {kPrintFitToPage, "FitToPage"},
-    {kPrintBackground, "BackGround"}, {kPrintBatch, "Batch"}, {kPrintCenter, "Center"},
-};
-
-}  // namespace
 
 tagPRINTSETTINGS& PrintSettingsInForce()
 {
@@ -34,18 +18,20 @@ void ResetPrintSettings(tagPRINTSETTINGS& settings)
 
 void LoadPageSetup(tagPRINTSETTINGS& settings)
 {
-    for (const tagFLAGKEY& f : kFlagKeys)
-        settings.Set(f.flag, IsYes(ProfileGetString(kSection, f.key, YesNoText(settings.Has(f.flag)))));
-    settings.addBorder = IsYes(ProfileGetString(kSection, "Border", YesNoText(settings.addBorder)));
-    settings.borderText = ProfileGetString(kSection, "Border Text", kDefaultBorderText).substr(0, kBorderTextMax);
-    settings.overlap = ProfileGetInt(kSection, "Overlap", settings.overlap);
+    // The section was read with the command settings; its yes texts set their bits.
+    const tagPAGESETUP& r = CommandSettingsRecords().PageSetup;
+    settings.flags |= r.Flags;
+    settings.addBorder = (r.Border & 1) != 0;
+    settings.borderText = r.BorderText.substr(0, kBorderTextMax);
+    settings.overlap = r.Overlap;
 }
 
-void SavePageSetup(const tagPRINTSETTINGS& settings)
+bool SavePageSetup(const tagPRINTSETTINGS& settings)
 {
-    for (const tagFLAGKEY& f : kFlagKeys)
-        ProfilePutString(kSection, f.key, YesNoText(settings.Has(f.flag)));
-    ProfilePutString(kSection, "Border", YesNoText(settings.addBorder));
-    ProfilePutString(kSection, "Border Text", std::string_view(settings.borderText).substr(0, kBorderTextMax));
-    ProfilePutInt(kSection, "Overlap", settings.overlap);
+    tagPAGESETUP& r = CommandSettingsRecords().PageSetup;
+    r.Flags = settings.flags;
+    r.Border = settings.addBorder ? 1 : 0;
+    r.BorderText = settings.borderText.substr(0, kBorderTextMax);
+    r.Overlap = settings.overlap;
+    return SavePageSetupSection();
 }

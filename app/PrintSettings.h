@@ -56,8 +56,9 @@ tagPRINTSETTINGS& PrintSettingsInForce();
 // empty (no border text either).
 void ResetPrintSettings(tagPRINTSETTINGS& settings);
 
-// The stored page setup (section "Page Setup": the flags as "Yes"/"No" under "Color", "Sketch",
-// "Overlay", "Window", "Screen", "FitToPage", "BackGround", "Batch", "Center"; "Border",
-// "Border Text" (at most 131 characters), "Overlap") into the record, and back ("Set As Default").
+// The page setup the command settings keep (section "Page Setup": the flags as "Yes"/"No",
+// "Border", "Border Text", "Overlap") into the record: a flag stored as yes is set, the others are
+// left as they are. Saving ("Set As Default") puts the record's back and writes the section; false
+// when it could not be written.
 void LoadPageSetup(tagPRINTSETTINGS& settings);
-void SavePageSetup(const tagPRINTSETTINGS& settings);
+bool SavePageSetup(const tagPRINTSETTINGS& settings);

@@ -22,6 +22,7 @@
 #include "app/ShellUtils.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/ShellOperations.h"
+#include "app/ui/PageSetupWindow.h"
 #include "macro/MacroShell.h"
 #include "platform/AtomicFile.h"
 #include "view/ViewPrint.h"
@@ -34,6 +35,7 @@ constexpr int kCmdFilePrint = 1910;
 constexpr int kCmdFilePrintPreview = 1920;
 constexpr int kCmdPrint = 1911;
 constexpr int kCmdPrintPreview = 1912;
+constexpr int kCmdPageSetup = 1890;
 // Pages are drawn as pictures at no more than this many pixels per inch.
 constexpr int kPageImageDpi = 300;
 
@@ -321,6 +323,8 @@ void RegisterViewPrintCommands(QWidget* parent)
     // The document's File Print and Print Preview hand over to the view's commands.
     RegisterCommandOperation(kCmdFilePrint,
                              parent ? CommandOperation([](int) { DispatchCommand(kCmdPrint); }) : CommandOperation());
+    RegisterCommandOperation(kCmdPageSetup,
+                             parent ? CommandOperation([parent](int) { RunPageSetup(parent); }) : CommandOperation());
     RegisterCommandOperation(kCmdFilePrintPreview,
                              parent ? CommandOperation([](int) { DispatchCommand(kCmdPrintPreview); })
                                     : CommandOperation());

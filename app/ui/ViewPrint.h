@@ -26,8 +26,9 @@ bool RunPrintPreview(QWidget* parent);
 bool PrintWindowRect(QWidget* parent, const TRct<int>& rect);
 bool PreviewWindowRect(QWidget* parent, const TRct<int>& rect);
 
-// Registers commands 1911 and 1912 with the window as the dialogs' parent, and File Print (1910) and
-// File Print Preview (1920), which run them (null: removes them, the window is going).
+// Registers commands 1911 and 1912 with the window as the dialogs' parent, File Print (1910) and
+// File Print Preview (1920), which run them, and Page Setup (1890) (null: removes them, the window
+// is going).
 void RegisterViewPrintCommands(QWidget* parent);
 
 // The file the PDF printer of a run without a display writes: the design's name with ".pdf" in

@@ -5,8 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/CommandSettings.h"
 #include "app/Options.h"
+#include "app/PageSetup.h"
+#include "app/Units.h"
+#include "platform/UiPort.h"
 #include "app/PrintSettings.h"
+#include "app/Env.h"
 #include "core/Session.h"
 #include "platform/Settings.h"
 #include "support/TempFolder.h"
@@ -57,11 +62,14 @@ TEST_F(PrintSettingsTest, ThePageSetupIsKeptAsYesNoFlagsBorderTextAndOverlap)
     s.addBorder = true;
     s.borderText = "$PROG " + std::string(200, 't');
     s.overlap = 127000;
-    SavePageSetup(s);
+    ASSERT_TRUE(SavePageSetup(s));
     EXPECT_EQ(ProfileGetString("Page Setup", "Color"), "Yes");
     EXPECT_EQ(ProfileGetString("Page Setup", "Batch"), "No");
     EXPECT_EQ(ProfileGetString("Page Setup", "BackGround"), "Yes");
     EXPECT_EQ(ProfileGetString("Page Setup", "Border Text").size(), kBorderTextMax);
+    // Read again as the start-up reads it: the command settings, then the print settings.
+    CommandSettingsRecords().PageSetup = tagPAGESETUP();
+    LoadCommandSettings(GetDesignEnv());
     tagPRINTSETTINGS back;
     LoadPageSetup(back);
     EXPECT_EQ(back.flags, s.flags);
@@ -70,12 +78,76 @@ TEST_F(PrintSettingsTest, ThePageSetupIsKeptAsYesNoFlagsBorderTextAndOverlap)
     EXPECT_EQ(back.overlap, 127000);
 }
 
-TEST_F(PrintSettingsTest, NothingStoredKeepsTheDefaults)
+TEST_F(PrintSettingsTest, NothingStoredKeepsTheDefaultsAndAFlagStoredAsNoLeavesItsBit)
 {
+    LoadCommandSettings(GetDesignEnv());
     tagPRINTSETTINGS s;
+    s.flags = kPrintCenter;
     LoadPageSetup(s);
-    EXPECT_EQ(s.flags, 0u);
+    EXPECT_EQ(s.flags, kPrintCenter);
     EXPECT_FALSE(s.addBorder);
     EXPECT_EQ(s.borderText, kDefaultBorderText);
     EXPECT_EQ(s.overlap, 0);
+}
+
+TEST_F(PrintSettingsTest, PageSetupShowsTheSettingsAndOkPutsTheFieldsInForce)
+{
+    tagPRINTSETTINGS& inForce = PrintSettingsInForce();
+    inForce.flags = kPrintWindow;
+    inForce.scale = 0;
+    inForce.overlap = 254000;  // 0.1 inch
+    CPageSetup page;
+    EXPECT_EQ(page.scaleText, "1.0000") << "a scale of 0 shows as 1";
+    EXPECT_EQ(page.overlapText, FormatCoord(254000));
+    EXPECT_TRUE(page.Checked(kPrintWindow));
+    // Window and Screen exclude each other.
+    page.SetChecked(kPrintScreen, true);
+    EXPECT_FALSE(page.Checked(kPrintWindow));
+    page.SetChecked(kPrintWindow, true);
+    EXPECT_FALSE(page.Checked(kPrintScreen));
+    page.SetChecked(kPrintCenter, true);
+    page.border = true;
+    page.borderText = std::string(200, 'b');
+    page.scaleText = "2.5";
+    page.overlapText = "0.5";
+    ASSERT_TRUE(page.Ok());
+    EXPECT_EQ(inForce.flags, kPrintWindow | kPrintCenter);
+    EXPECT_DOUBLE_EQ(inForce.scale, 2.5);
+    EXPECT_EQ(inForce.overlap, ToDbUnits(0.5, GetDesignEnv().ViewMetric != 0, GetDesignEnv().Units));
+    EXPECT_TRUE(inForce.addBorder);
+    EXPECT_EQ(inForce.borderText.size(), kBorderTextMax);
+    // Nothing is written until Set As Default.
+    EXPECT_EQ(ProfileGetString("Page Setup", "Center"), "");
+}
+
+TEST_F(PrintSettingsTest, PageSetupStoresAScaleOfZeroAsOneAndRefusesWhatIsNoNumber)
+{
+    CPageSetup page;
+    page.scaleText = "0";
+    ASSERT_TRUE(page.Ok());
+    EXPECT_DOUBLE_EQ(PrintSettingsInForce().scale, 1.0);
+    EXPECT_EQ(page.scaleText, "1.0000");
+    const tagPRINTSETTINGS before = PrintSettingsInForce();
+    for (const char* bad : {"abc", "", "1e400"}) {
+        SCOPED_TRACE(bad);
+        CPageSetup refused;
+        refused.scaleText = bad;
+        refused.SetChecked(kPrintBatch, true);
+        EXPECT_FALSE(refused.Ok());
+        EXPECT_EQ(PrintSettingsInForce().flags, before.flags) << "nothing changed";
+    }
+    CPageSetup farOverlap;
+    farOverlap.overlapText = "1e12";
+    EXPECT_FALSE(farOverlap.Ok());
+}
+
+TEST_F(PrintSettingsTest, SetAsDefaultWritesThePageSetup)
+{
+    CPageSetup page;
+    page.SetChecked(kPrintBatch, true);
+    page.border = true;
+    ASSERT_TRUE(page.SetAsDefault());
+    EXPECT_TRUE(PrintSettingsInForce().Has(kPrintBatch));
+    EXPECT_EQ(ProfileGetString("Page Setup", "Batch"), "Yes");
+    EXPECT_EQ(ProfileGetString("Page Setup", "Border"), "Yes");
 }
