@@ -33,6 +33,13 @@ int ImportFileMap::Add(ImportFileRecord record)
     return static_cast<int>(records.size()) - 1;
 }
 
+void ResetApertureBookkeeping(CApertureList& list, bool reloadMacros)
+{
+    if (reloadMacros)
+        list.LoadIntrinsics();
+    list.ClearRenumbering();
+}
+
 int FindEmptyLayerRun(const CLayerTable& table, int n)
 {
     if (n < 1)
@@ -270,6 +277,8 @@ private:
             MarkImported(layer, layer.Type);
             return true;
         }
+        if (CApertureList* apertures = m_table.GetApertureList())
+            ResetApertureBookkeeping(*apertures, true);
         ReportImportStep("extended Gerber", layer.File);
         if (ImportGerberFileIntoLayer(layer) != 1 && !m_map.openingDocument) {
             AddLogLine("Import Failed.\n", LOG_ERROR);

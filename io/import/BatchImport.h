@@ -13,6 +13,7 @@
 
 #include "io/gerber/FileFormat.h"
 
+class CApertureList;
 class CLayerTable;
 
 // Import file type codes (kept as the file type of a format descriptor, its `kind`).
@@ -54,6 +55,10 @@ struct ImportFileMap {
 // Runs the import into the table. False when no file of an importable type was selected or no
 // room could be made for them; true when the import ran (files that failed are logged).
 bool RunBatchImport(CLayerTable& table, ImportFileMap& map);
+
+// Before an extended Gerber file: the intrinsic aperture macros again (when asked), and no
+// aperture names or D-code translations left from the file before.
+void ResetApertureBookkeeping(CApertureList& list, bool reloadMacros);
 
 // The first of n consecutive layers without live items, inside the table's count; -1 when none.
 int FindEmptyLayerRun(const CLayerTable& table, int n);

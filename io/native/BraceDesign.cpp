@@ -5,11 +5,14 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <vector>
 
+#include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisSetup.h"
 #include "apertures/ApListFile.h"
 #include "app/Env.h"
 #include "app/LogList.h"
@@ -17,6 +20,7 @@
 #include "app/Options.h"
 #include "app/Units.h"
 #include "core/AsciiText.h"
+#include "core/Log.h"
 #include "core/StringTable.h"
 #include "io/gerber/FileFormat.h"
 #include "io/import/BatchImport.h"
@@ -82,6 +86,26 @@ const tagBRACEKEY kBraceKeys[] = {
     {"VentLayer", kBraceVentLayer, 2, {kBracePanelize, -1}},
     {"AutoPanel", kBraceAutoPanel, 2, {kBracePanelize, -1}},
     {"AutoVent", kBraceAutoVent, 2, {kBracePanelize, -1}},
+    {"DRC", kBraceDrc, 0, {kHeaderTopLevel, -1}},
+    {"Pass", kBracePass, 2, {kBraceDrc, -1}},
+    {"Pad2Pad", kBraceDrcLimit + 32, 2, {kBraceDrc, -1}},
+    {"Pad/Pad", kBraceDrcLimit + 32, 2, {kBraceDrc, -1}},
+    {"Pad2Trace", kBraceDrcLimit + 33, 2, {kBraceDrc, -1}},
+    {"Pad/Trace", kBraceDrcLimit + 33, 2, {kBraceDrc, -1}},
+    {"Trace2Trace", kBraceDrcLimit + 34, 2, {kBraceDrc, -1}},
+    {"Trace/Trace", kBraceDrcLimit + 34, 2, {kBraceDrc, -1}},
+    {"Border", kBraceDrcLimit + 35, 2, {kBraceDrc, -1}},
+    {"MinFlash", kBraceDrcLimit + 36, 2, {kBraceDrc, -1}},
+    {"MinTrace", kBraceDrcLimit + 37, 2, {kBraceDrc, -1}},
+    {"Stubs", kBraceDrcLimit + 38, 2, {kBraceDrc, -1}},
+    {"Drill/Drill", kBraceDrcLimit + 39, 2, {kBraceDrc, -1}},
+    {"MinRing", kBraceDrcLimit + 40, 2, {kBraceDrc, -1}},
+    {"Pad/Drill", kBraceDrcLimit + 40, 2, {kBraceDrc, -1}},
+    {"MissingDrill", kBraceDrcLimit + 45, 2, {kBraceDrc, -1}},
+    {"Pad/TopMask", kBraceDrcLimit + 49, 2, {kBraceDrc, -1}},
+    {"Pad/BotMask", kBraceDrcLimit + 50, 2, {kBraceDrc, -1}},
+    {"Drill/TopMask", kBraceDrcLimit + 53, 2, {kBraceDrc, -1}},
+    {"Drill/BotMask", kBraceDrcLimit + 54, 2, {kBraceDrc, -1}},
 };
 
 bool FindBraceKey(std::string_view key, int innermost, tagHEADERKEYFOUND& found)
@@ -104,7 +128,7 @@ bool FindBraceKey(std::string_view key, int innermost, tagHEADERKEYFOUND& found)
 constexpr const char* kIgnoredGroups[] = {
     "Extensions", "Merge",      "ImportHPGL", "ApReport", "Text",           "Rotate",    "Mirror",
     "DcodeScale", "Spread",     "Davazi",     "Teardrop", "TestPoints",     "Drill",     "FixSS",
-    "Mill",       "PadRemoval", "Offsets",    "Scale",    "ANALYSIS",       "DRC",       "HoleCharts",
+    "Mill",       "PadRemoval", "Offsets",    "Scale",    "ANALYSIS",       "HoleCharts",
     "Highlights", "TabViews",   "DrillLayerSets", "SelectCriteria",
 };
 
@@ -304,8 +328,10 @@ void ApplyPanelKey(tagDESIGNENV& env, int& current, int code, const std::string&
 
 bool IsIgnoredGroup(std::string_view key, int innermost)
 {
-    if (innermost == kBraceIgnoredGroup)
-        return true;  // everything inside such a group is passed over with it
+    // Everything inside such a group is passed over with it, and so are the DRC keys the
+    // brace form does not read.
+    if (innermost == kBraceIgnoredGroup || innermost == kBraceDrc)
+        return true;
     if (innermost != kHeaderTopLevel)
         return false;
     for (const char* g : kIgnoredGroups)
@@ -440,6 +466,25 @@ int ApplyOldDesignKey(CDesignFileContext& ctx, tagBRACESTATE& brace, int code, s
     }
     if (code == kBracePanelize || (code >= kBraceVirtual && code <= kBraceAutoVent)) {
         ApplyPanelKey(env, brace.panel, code, value);
+        return 1;
+    }
+    if (code == kBracePass) {
+        AnalysisSetup().AddPass(value.c_str());
+        return 1;
+    }
+    if (code > kBraceDrcLimit && code < kBraceDrcLimit + 100) {
+        CAnalysisPass* pass = AnalysisSetup().GetPassCount() > 0 ? AnalysisSetup().GetCurrentPass() : nullptr;
+        CAnalysisCheck* check = pass ? pass->FindCheck(code - kBraceDrcLimit) : nullptr;
+        double v = 0;
+        if (!check) {
+            TRELIS_LOG_ASSUME();
+        } else if (ReadNumbers(value, &v, 1) == 1) {
+            // The first limit in the parameter's file form: database units in hexadecimal.
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(Inches(v)));
+            check->SetValueText(hex, true);
+            check->selected = 1;
+        }
         return 1;
     }
     CLayer* layer = state.layer >= 0 && state.layer < table.GetCount() ? table.GetLayer(state.layer) : nullptr;

@@ -15,13 +15,15 @@ class CDesignFileContext;
 // analysis set-up): the group opens and closes like any other, its keys are passed over.
 inline constexpr int kBraceIgnoredGroup = 9000;
 
-// The plot and panel groups of the brace form, read into the environment's plot records and
-// panels.
+// The plot, panel and DRC groups of the brace form, read into the environment's plot records and
+// panels and into the analysis set-up.
 enum BraceKey : int {
     kBracePlot = 9001,
     kBraceHpgl,
     kBracePostScript,
     kBracePanelize,
+    kBraceDrc,
+    kBracePass,
     kBraceOutFile = 9010,
     kBraceMediaSize,
     kBraceOffset,
@@ -50,6 +52,8 @@ enum BraceKey : int {
     kBraceVentLayer,
     kBraceAutoPanel,
     kBraceAutoVent,
+    // A DRC limit key: this plus the check type it sets.
+    kBraceDrcLimit = 9100,
 };
 
 // What the brace handler keeps from one key to the next besides the header state.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisSetup.h"
 #include "apertures/ApListFile.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -30,6 +32,7 @@
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
+#include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -101,6 +104,7 @@ protected:
     void SetUp() override
     {
         pxtest::StartCleanSession(m_folder);
+        SetClock(&m_clock);
         SetDesignLayers(&LayerTableDesignLayers());
         SetMillRouts(&ProgramMillRouts());
         SetNcItems(&ProgramNcItemKinds());
@@ -108,6 +112,7 @@ protected:
     }
     void TearDown() override
     {
+        SetCurrentLayerTable(nullptr);
         m_contexts.clear();
         m_tables.clear();
         m_lists.clear();
@@ -116,6 +121,7 @@ protected:
         SetNcItems(nullptr);
         SetMillRouts(nullptr);
         SetDesignLayers(nullptr);
+        SetClock(nullptr);
     }
 
     CLayerTable& NewTable()
@@ -147,6 +153,7 @@ protected:
     }
 
     pxtest::TempFolder m_folder{"brace-design"};
+    CFixedClock m_clock{CFixedClock::MakeTime(2026, 12, 17, 10, 0, 0)};
     CNcToolLibrary m_library;
     std::vector<std::unique_ptr<CApertureList>> m_lists;
     std::vector<std::unique_ptr<CLayerTable>> m_tables;
@@ -188,8 +195,15 @@ TEST_F(BraceDesignTest, RefusedTokensCostTheirLineOnly)
           {kKeyLayer, "2"},
           {kKeyFile, "b.gbr"}}},
         // Groups passed over keep their nesting: what follows them is read in its place.
-        {"}\n{DRC {Pass DEFAULT} {Pad2Pad 0.008}}\n{Layer 3}",
-         {{kBraceIgnoredGroup, ""}, {kBraceIgnoredGroup, "DEFAULT"}, {kBraceIgnoredGroup, "0.008"}, {kKeyLayer, "3"}}},
+        {"}\n{DRC {RepFile a.rep} {Pass DEFAULT} {Pad2Pad 0.008}}\n{Layer 3}",
+         {{kBraceDrc, ""},
+          {kBraceIgnoredGroup, "a.rep"},
+          {kBracePass, "DEFAULT"},
+          {kBraceDrcLimit + 32, "0.008"},
+          {kKeyLayer, "3"}}},
+        {"}\n{Merge {ImportHPGL {Pens {1 D10}}}}\n{Layer 3}",
+         {{kBraceIgnoredGroup, ""}, {kBraceIgnoredGroup, ""}, {kBraceIgnoredGroup, ""}, {kBraceIgnoredGroup, "D10"},
+          {kKeyLayer, "3"}}},
         // A plot key outside its record's group: its line goes, closing braces and all, so the
         // Plot group is still open for the next line.
         {"}\n{Plot {PenWidth 0.01}}\n{Layer 4}\n}\n{Layer 5}",
@@ -226,6 +240,7 @@ TEST_F(BraceDesignTest, PlotAndPanelGroupsGoIntoTheEnvironment)
         "   {SpreadOffset {Layer 1 0.1, 0.2, 0.3, 0.4}}}",
         " {PostScript {Mode Sketch} {GreyScale Yes} {Border No}}}",
         "{Panelize {Virtual Yes} {Rows 3} {Cols 4} {TabSize 0.1, 0.2} {VentLayer 2} {AutoVent Yes}}",
+        "{DRC {RepFile drc.rep} {Pass DEFAULT} {Pad2Pad 0.008} {Plane/Drill 0.01} {MinTrace 0.005}}",
     };
     std::size_t next = 0;
     CBraceTokens tokens([&](std::string& line) {
@@ -271,6 +286,17 @@ TEST_F(BraceDesignTest, PlotAndPanelGroupsGoIntoTheEnvironment)
     EXPECT_EQ(panel.ImageOffsetY, 508'000);
     EXPECT_EQ(panel.VentLayer, 1);
     EXPECT_EQ(panel.Options, 0x2u);
+    // The DRC group's pass and limits go into the analysis set-up.
+    ASSERT_EQ(AnalysisSetup().GetPassCount(), 1);
+    const CAnalysisPass* pass = AnalysisSetup().GetCurrentPass();
+    ASSERT_NE(pass, nullptr);
+    EXPECT_STREQ(pass->GetName(), "DEFAULT");
+    const CAnalysisCheck* padPad = pass->FindCheck(32);
+    ASSERT_NE(padPad, nullptr);
+    EXPECT_TRUE(padPad->selected);
+    EXPECT_EQ(padPad->GetValueText(true), "4f60");  // 20,320: 0.008 inch
+    ASSERT_NE(pass->FindCheck(37), nullptr);
+    EXPECT_EQ(pass->FindCheck(37)->GetValueText(true), "319c");  // 12,700: 0.005 inch
 }
 
 TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
@@ -286,6 +312,8 @@ TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
 
     HeadlessUiPort().PushAnswer(6);
     CLayerTable& t = NewTable();
+    // The design being opened is the current design, whose list the readers define apertures in.
+    SetCurrentLayerTable(&t);
     CDesignFileContext& ctx = NewContext(t);
     ASSERT_EQ(ReadDesignFile(ctx, Path("board.rev.des")), 1);
     EXPECT_TRUE(BoxShown("Design file created with an earlier version of Pradelix."));
@@ -298,6 +326,9 @@ TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
     ASSERT_GE(t.GetCount(), 3);
     EXPECT_EQ(t.GetLayer(0)->Type, LT_TOP);
     EXPECT_EQ(ItemTypes(*t.GetLayer(0)), (std::vector<int>{ITEM_FLASH, ITEM_DRAW}));
+    ASSERT_TRUE(t.GetApertureList()->IsDefined(10));
+    EXPECT_EQ(t.GetApertureList()->GetAt(10)->GetShapeType(), ApShapeRound);
+    EXPECT_EQ(t.GetApertureList()->GetAt(10)->GetWidth(), 25'400);
     // The basic Gerber layer read its own format and the list its layer named.
     ASSERT_NE(t.GetLayer(1)->importFormat, nullptr);
     EXPECT_EQ(t.GetLayer(1)->importFormat->dialect, kDialectRS274D);
