@@ -748,12 +748,7 @@ void CMainFrame::UpdateFrame()
             action->setChecked(ui.check == 1);
     }
     m_status->SetPaneTexts(StatusPaneTexts(state));
-    FillLayerBar();
-    // While a command waits for points the cross-hair and rubber bands appear without a real move.
-    if (CDrawingWidget* view = m_host.Widget(CurrentViewWindow())) {
-        const QPoint at = view->mapFromGlobal(QCursor::pos());
-        SendCursorMove(at.x(), at.y());
-    }
+    RunIdlePass(*this);
     if (CLayerTable* design = GetLayerTable()) {
         const QString title = QString::fromStdString(DocumentWindowTitle(*design));
         if (title != windowTitle())
@@ -767,6 +762,27 @@ void CMainFrame::UpdateFrame()
         if (shown != m_cursorReadout->text())
             m_cursorReadout->setText(shown);
     }
+}
+
+void CMainFrame::SendCursorMove()
+{
+    // While a command waits for points the cross-hair and rubber bands appear without a real move.
+    if (CDrawingWidget* view = m_host.Widget(CurrentViewWindow())) {
+        const QPoint at = view->mapFromGlobal(QCursor::pos());
+        ::SendCursorMove(at.x(), at.y());
+    }
+}
+
+bool CMainFrame::SelectFilterFloats() const
+{
+    const QDockWidget* filter = Pane(59414);
+    return filter && filter->isFloating() && !filter->isHidden();
+}
+
+void CMainFrame::HideSelectFilter()
+{
+    if (QDockWidget* filter = Pane(59414))
+        filter->hide();
 }
 
 void CMainFrame::ShowWithPlacement()

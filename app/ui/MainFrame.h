@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ToolbarLayout.h"
+#include "app/shell/Idle.h"
 #include "app/shell/Ports.h"
 #include "app/shell/ViewSwitches.h"
 #include "app/ui/ToolBars.h"
@@ -37,7 +38,7 @@ class CQtViewHost;
 // Dlg 2; 9 points with Segoe UI on a 96-dpi display, else 8.
 QFont TabFont(bool hasSegoe, int dpiX, int dpiY);
 
-class CMainFrame : public QMainWindow, public IViewTabFrame, public IFrameToolbars {
+class CMainFrame : public QMainWindow, public IViewTabFrame, public IFrameToolbars, private IIdleWindow {
 public:
     explicit CMainFrame(CQtViewHost& host);
     ~CMainFrame() override;
@@ -108,6 +109,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The idle pass's window side.
+    void RefreshBars() override { FillLayerBar(); }
+    void SendCursorMove() override;
+    bool SelectFilterFloats() const override;
+    void HideSelectFilter() override;
+
     void BuildMenus();
     void BuildUserMenu(QMenu& menu);
     void FillRecentFiles(QMenu& file);

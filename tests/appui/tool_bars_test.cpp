@@ -290,3 +290,19 @@ TEST_F(ToolBarsTest, ImportSettingsMovesTheBarsOnTheScreenAndRebuildsTheMenuBar)
     ASSERT_FALSE(HeadlessUiPort().FileDialogs().empty());
     EXPECT_EQ(HeadlessUiPort().FileDialogs().back().title, "Open");
 }
+
+TEST_F(ToolBarsTest, TheIdlePassPutsAwayAFloatingSelectFilter)
+{
+    m_frame->show();
+    QDockWidget* filter = m_frame->Pane(59414);
+    ASSERT_NE(filter, nullptr);
+    filter->setFloating(true);
+    filter->show();
+    m_frame->UpdateFrame();
+    EXPECT_TRUE(filter->isHidden());
+    // Docked it stays.
+    filter->setFloating(false);
+    filter->show();
+    m_frame->UpdateFrame();
+    EXPECT_FALSE(filter->isHidden());
+}
