@@ -187,11 +187,28 @@ void DrawMillPath(CDrawPort& dc, const CDbMillPath& path, const TPt<int>& offset
         return;
     DrawMoves(dc, rout->Moves(), path.GetToolSize(), offset, t, colour);
     const auto* mill = dynamic_cast<const CMillRout*>(rout);
-    if (!decorations || !mill || offset.x != 0 || offset.y != 0 || (t && !t->IsIdentity()))
+    if (!mill)
         return;
+    const bool moved = offset.x != 0 || offset.y != 0 || (t && !t->IsIdentity());
+    // The stitched tabs' perforation holes (found at the path's tab ends) go over the path again
+    // where they lie on the layer; a placed copy (a virtual panel's) gets its holes with the
+    // layer's copy.
+    CLayer* layer = path.GetLayer();
+    if (!moved && layer) {
+        CViewport target;
+        target.SetViewportDC(&dc);
+        mill->Path().DrawTabDrills(&target, dc.GetRop(), colour == static_cast<int>(layer->DrawColor) ? -1 : colour,
+                                   *layer);
+    }
+    if (!decorations)
+        return;
+    // A placed copy carries its decorations where it is drawn.
+    std::unique_ptr<CMillPath> placed;
+    if (moved)
+        placed = std::make_unique<CMillPath>(mill->Path(), offset, t);
+    const CMillPath& geometry = placed ? *placed : mill->Path();
     // Each vertex is marked by whether a segment it bounds shows in the view: the decorations
     // draw only at marked vertices.
-    const CMillPath& geometry = mill->Path();
     const tagDRAWLIMITS limits = DrawLimits();
     const long long half = path.GetToolSize() / 2;
     int it = 0;

@@ -7,7 +7,10 @@
 #include "app/Options.h"
 #include "layers/LayerTypes.h"
 #include "model/DrillItems.h"
+#include "model/ItemDrawing.h"
 #include "model/MillItems.h"
+#include "nc/millpath/MillPath.h"
+#include "nc/tools/MillTab.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -112,4 +115,92 @@ TEST_F(MillDecorDrawTest, ADrillOfAPatternToolShowsThePattern)
     // The pattern's aperture is made once.
     const CDbNC& stored = static_cast<const CDbNC&>(*l->GetLastItem());
     EXPECT_EQ(ToolDrawingAperture(stored, l), ToolDrawingAperture(stored, l));
+}
+
+namespace {
+
+class CRecordedDraws : public IItemDrawing {
+public:
+    void DrawItem(const CDbItem& item, CLayer*, int colour, int, CViewport* vp) override
+    {
+        draws.push_back({&item, colour});
+        targets.push_back(vp ? vp->GetViewportDC() : nullptr);
+    }
+    std::vector<std::pair<const CDbItem*, int>> draws;
+    std::vector<CDrawPort*> targets;
+};
+
+}  // namespace
+
+// A placed copy of a path (a virtual panel's) carries its marks where the copy is drawn.
+TEST_F(MillDecorDrawTest, APlacedCopyCarriesItsDecorationsWhereItIsDrawn)
+{
+    Options().display.SetInt("Mill View Plunge Retract", 1);
+    const CDbMillPath& path = static_cast<const CDbMillPath&>(*m_table->GetLayer(1)->GetLastItem());
+    auto bluePixelRows = [this] {
+        std::vector<int> rows;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (Port().Pixel(x, y) == kBlue) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    };
+    Port().Fill(0);
+    DrawMillPath(Port(), path, TPt<int>(0, 0), nullptr, kIndexRed, true);
+    const std::vector<int> own = bluePixelRows();
+    ASSERT_FALSE(own.empty());
+    Port().Fill(0);
+    DrawMillPath(Port(), path, TPt<int>(0, -20000), nullptr, kIndexRed, true);
+    const std::vector<int> placed = bluePixelRows();
+    ASSERT_EQ(placed.size(), own.size());
+    for (size_t i = 0; i < own.size(); ++i)
+        EXPECT_EQ(placed[i], own[i] + 20) << "20 pixels lower, with the path";
+    // Placed by a transform: the same.
+    const CTransform down = CTransform::Translation(0, -20000);
+    Port().Fill(0);
+    DrawMillPath(Port(), path, TPt<int>(0, 0), &down, kIndexRed, true);
+    EXPECT_EQ(bluePixelRows(), placed);
+}
+
+// The perforation holes of a stitched tab are drawn again over the path, in the path's colour (-1:
+// the layer's own), onto the port the path is drawn on; not for a placed copy.
+TEST_F(MillDecorDrawTest, AStitchedTabsHolesAreDrawnAgainOverThePath)
+{
+    CLayer* l = m_table->GetLayer(1);
+    CNCToolTable* tools = l->GetNCToolTable();
+    tools->AddSimpleTool(7, 0, 100, 0, 0);
+    tools->AddSimpleTool(9, NC_TOOL_MILL, 317500, NC_USAGE_BOTH, 0)->pilotTool = 7;
+    auto stitched = std::make_unique<CMillTab>(TAB_STITCHED_BREAK);
+    stitched->Name = StringId("S3");
+    m_table->AddMillTab(std::move(stitched));
+    GetEnvironment().GenAutoDrills = true;
+    GetEnvironment().NcUpdate = true;
+    GetDesignEnv().DisplayNC.Compensation = 0;
+    GetDesignEnv().DisplayNC.Tabs = 1;
+    CDbMillPath made(TPt<int>(0, 0), TPt<int>(4000000, 0), 9);
+    made.SetFlag(IF_NC_MERGE);
+    MillPathOf(&made)->InsertAt(1, new CMPTab(TPt<int>(2000000, 0), StringId("S3")));
+    ASSERT_TRUE(l->AddItem(&made, 0x2, false, false));
+    const auto& path = static_cast<const CDbMillPath&>(*l->GetLastItem());
+    ASSERT_NE(path.GetOffsetPath(), nullptr);
+    CRecordedDraws drawn;
+    SetItemDrawing(&drawn);
+    DrawMillPath(Port(), path, TPt<int>(0, 0), nullptr, kIndexGreen, false);
+    ASSERT_FALSE(drawn.draws.empty());
+    for (size_t i = 0; i < drawn.draws.size(); ++i) {
+        EXPECT_TRUE(drawn.draws[i].first->HasFlag(IF_NC_PERFORATION_HOLE));
+        EXPECT_EQ(drawn.draws[i].second, kIndexGreen);
+        EXPECT_EQ(drawn.targets[i], &Port());
+    }
+    const size_t holes = drawn.draws.size();
+    drawn.draws.clear();
+    DrawMillPath(Port(), path, TPt<int>(0, 0), nullptr, kIndexRed, false);
+    ASSERT_EQ(drawn.draws.size(), holes);
+    EXPECT_EQ(drawn.draws.front().second, -1) << "the layer's own colour";
+    drawn.draws.clear();
+    DrawMillPath(Port(), path, TPt<int>(5000, 0), nullptr, kIndexGreen, false);
+    EXPECT_TRUE(drawn.draws.empty());
+    SetItemDrawing(nullptr);
 }
