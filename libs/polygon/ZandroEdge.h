@@ -224,4 +224,12 @@ protected:
     LN* m_pStartLN = nullptr;
     CZandroEdgeTree* m_pTreeNode = nullptr;
     unsigned m_nIndexId = ~0u;  // entry in the tree's edge index, checked against the entry
+    // The entry of the root's pending list that holds this edge, null while it is not queued,
+    // so a queued edge leaves the queue without a search. A copy is not queued.
+    struct PendingEntry {
+        LN* ln = nullptr;
+        PendingEntry() = default;
+        PendingEntry(const PendingEntry&) {}
+        PendingEntry& operator=(const PendingEntry&) { return *this; }
+    } m_Pending;
 };

@@ -359,7 +359,7 @@ void CZandroEdgeTree::AddEdge(CZandroEdge* e)
     if (!e)
         return;
     CZandroEdgeTree* root = GetRoot();
-    GetEdgeList(true)->Add(e);
+    e->m_Pending.ln = GetEdgeList(true)->Add(e);
     e->SetTreeNode(root);
 }
 
@@ -369,8 +369,10 @@ void CZandroEdgeTree::AddEdge(LN* entry)
         return;
     CZandroEdgeTree* root = GetRoot();
     GetEdgeList(true)->Add(entry);
-    if (entry->Obj())
+    if (entry->Obj()) {
         entry->Obj()->SetTreeNode(root);
+        entry->Obj()->m_Pending.ln = entry;
+    }
 }
 
 void CZandroEdgeTree::AddEdge(CZandroEdge* edges[])
@@ -381,13 +383,24 @@ void CZandroEdgeTree::AddEdge(CZandroEdge* edges[])
     }
 }
 
+CZandroEdge* CZandroEdgeTree::PopPending()
+{
+    EdgeList* pending = GetEdgeList(false);
+    CZandroEdge* e = pending ? pending->PopObj() : nullptr;
+    if (e)
+        e->m_Pending.ln = nullptr;
+    return e;
+}
+
 void CZandroEdgeTree::DeleteEdge(CZandroEdge* e)
 {
     EdgeList* pending = GetEdgeList(false);
-    if (!pending)
+    LN* ln = e ? e->m_Pending.ln : nullptr;
+    if (!pending || !ln)
         return;
-    if (LN* ln = pending->InList(e))
-        pending->DeleteNode(ln);
+    assert(ln->Obj() == e);
+    pending->DeleteNode(ln);
+    e->m_Pending.ln = nullptr;
 }
 
 // ================================================================ removal

@@ -47,7 +47,10 @@ public:
     void AddEdge(CZandroEdge* e);
     void AddEdge(LN* entry);
     void AddEdge(CZandroEdge* edges[]);  // up to 7, stops at the first null; queued slots are nulled
+    // The queue itself, to read; edges join it only through AddEdge and leave it through
+    // PopPending, DeleteEdge or the tree's own steps.
     EdgeList* GetEdgeList(bool create);
+    CZandroEdge* PopPending();
     void DeleteEdge(CZandroEdge* e);
     CZandroEdgeTree* GetRoot();
 

@@ -347,11 +347,10 @@ void CZandroEdgeTree::GenFillLinePtList(CZandroNodeTree& scanNodes, CZandroEdgeT
         CopyCrossingData(y, &scanNodes, &scanTree);
         scanTree.CreateScanList(scan, out);
     }
-    if (EdgeList* pending = scanTree.GetEdgeList(false))
-        while (CZandroEdge* e = pending->PopObj()) {
-            e->RemoveFromNodes();
-            delete e;
-        }
+    while (CZandroEdge* e = scanTree.PopPending()) {
+        e->RemoveFromNodes();
+        delete e;
+    }
     scanTree.DeleteAll();
     scanNodes.DeleteAllNodes();
 }

@@ -447,6 +447,7 @@ void CZandroEdgeTree::Resolve3EdgeFlipFlop()
         if (!d)
             continue;
         pending->DeleteNode(ln);
+        e->m_Pending.ln = nullptr;
         e->SetTreeNode(nullptr);
         DeleteDuplciate(e, *d, reversed);
         Resolve2EdgeFlipFlop();
@@ -474,7 +475,7 @@ bool CZandroEdgeTree::IntersectEdges(bool dropZeroCount)
     while (!pending->IsEmpty()) {
         if (++passes > maxPasses || pending->GetCount() > maxPending)
             ZandroFail();
-        CZandroEdge* e = pending->PopObj();
+        CZandroEdge* e = PopPending();
         e->SetTreeNode(nullptr);
         if (dropZeroCount && e->GetCount() == 0) {
             e->SafeDelete();
