@@ -366,21 +366,33 @@ void CZandroEdgeIndex::Query(const CZandroEdge& e, std::vector<const Entry*>& ou
     if (finest < 0)
         return;
     Pieces(e, finest, 0.0, m_Scratch);
+    Piece all = m_Scratch.front();
+    for (const Piece& p : m_Scratch)
+        all = {std::min(all.x0, p.x0), std::min(all.y0, p.y0), std::max(all.x1, p.x1), std::max(all.y1, p.y1)};
     for (int l = 0; l <= finest; ++l) {
         const std::vector<std::uint32_t>& lv = m_Level[l];
         if (lv.empty() || 4.0 * (2.0 * size / m_dSize[l] + 1.0) >= (double)lv.size())
             continue;
         m_Keys.clear();
-        for (const Piece& p : m_Scratch) {
-            long long x0, y0, x1, y1;
-            CellRange(p, l, x0, y0, x1, y1);
+        // On a level whose cells are large beside the edge, the few cells of all its pieces
+        // together hold every cell of each piece: read them at once, each once.
+        long long x0, y0, x1, y1;
+        CellRange(all, l, x0, y0, x1, y1);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) <= std::max<long long>(4, (long long)m_Scratch.size())) {
             for (long long x = x0; x <= x1; ++x)
                 for (long long y = y0; y <= y1; ++y)
                     m_Keys.push_back(CellKey(l, x, y));
-        }
-        if (m_Scratch.size() > 1) {
-            std::sort(m_Keys.begin(), m_Keys.end());
-            m_Keys.erase(std::unique(m_Keys.begin(), m_Keys.end()), m_Keys.end());
+        } else {
+            for (const Piece& p : m_Scratch) {
+                CellRange(p, l, x0, y0, x1, y1);
+                for (long long x = x0; x <= x1; ++x)
+                    for (long long y = y0; y <= y1; ++y)
+                        m_Keys.push_back(CellKey(l, x, y));
+            }
+            if (m_Scratch.size() > 1) {
+                std::sort(m_Keys.begin(), m_Keys.end());
+                m_Keys.erase(std::unique(m_Keys.begin(), m_Keys.end()), m_Keys.end());
+            }
         }
         for (std::uint64_t key : m_Keys) {
             std::uint32_t* at = FindCell(key);
