@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <vector>
 
 #include "apertures/Aperture.h"
 #include "apertures/Graphic.h"
@@ -11,6 +13,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTextSink.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroThreads.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/TextItem.h"
@@ -360,17 +363,19 @@ void AddItemsBySwaths(CZandroPolyList& output, std::vector<const CDbItem*>& item
         extents.Union(item->GetExtents());
     CSwathGrid grid(extents, angle != 0 && angle != 90);
 
-    const auto convertBand = [&](const CSwath& band) {
-        if (band.items.empty())
+    // The items become polygons here, one band after another; each band then flattens on its
+    // own, on the polygon library's threads, and the bands join the output in their order, so
+    // the output is the same on any number of threads.
+    std::vector<std::unique_ptr<CZandroPolyList>> works;
+    const auto addBand = [&](const std::vector<const CDbItem*>& draws, const std::vector<const CDbItem*>& its) {
+        if (its.empty())
             return;
-        CZandroPolyList work;
-        for (const CDbItem* d : band.draws)
-            AddItemPolys(work, d, false);
-        for (const CDbItem* item : band.items)
-            AddItemPolys(work, item, false);
-        if (!work.IsEmpty())
-            work.FlattenBXData();
-        output.Concatenate(&work);
+        auto work = std::make_unique<CZandroPolyList>();
+        for (const CDbItem* d : draws)
+            AddItemPolys(*work, d, false);
+        for (const CDbItem* item : its)
+            AddItemPolys(*work, item, false);
+        works.push_back(std::move(work));
     };
 
     size_t next = 0;
@@ -378,24 +383,25 @@ void AddItemsBySwaths(CZandroPolyList& output, std::vector<const CDbItem*>& item
         grid.Reset();
         const size_t taken = grid.Distribute(items, next);
         next += taken;
+        works.clear();
         for (int i = 0; i < grid.GetRowCount(); ++i)
-            convertBand(grid.GetRow(i));
+            addBand(grid.GetRow(i).draws, grid.GetRow(i).items);
         for (int i = 0; i < grid.GetColumnCount(); ++i)
-            convertBand(grid.GetColumn(i));
+            addBand(grid.GetColumn(i).draws, grid.GetColumn(i).items);
         const auto& left = grid.GetLeftovers();
-        if (left.empty())
-            continue;
-        if (IsNegativeItem(left.front())) {
+        const bool clearLeft = !left.empty() && IsNegativeItem(left.front());
+        if (!clearLeft)
+            addBand({}, left);
+        ZandroParallelFor(works.size(), [&](std::size_t i) {
+            if (!works[i]->IsEmpty())
+                works[i]->FlattenBXData();
+        });
+        for (auto& work : works)
+            output.Concatenate(work.get());
+        works.clear();
+        if (clearLeft)
             for (const CDbItem* item : left)
                 AddItemPolys(output, item, false);
-        } else {
-            CZandroPolyList work;
-            for (const CDbItem* item : left)
-                AddItemPolys(work, item, false);
-            if (!work.IsEmpty())
-                work.FlattenBXData();
-            output.Concatenate(&work);
-        }
     }
     items.clear();
     if (!output.IsEmpty())

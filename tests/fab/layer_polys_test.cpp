@@ -7,6 +7,8 @@
 #include "fab/LayerPolys.h"
 #include "layers/LayerFixture.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroThreads.h"
+#include "polygon/PolyDump.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/TextFakes.h"
@@ -74,6 +76,32 @@ TEST_F(LayerPolysTest, BandRouteGivesTheSameShapesAsItemByItem)
         EXPECT_NEAR(batch->Area(), single->Area(), 1e-6 * std::fabs(single->Area()));
         EXPECT_LT(XorArea(*batch, *single), 100.0);
     }
+}
+
+TEST_F(LayerPolysTest, BandsFlattenAlikeOnOneThreadAndOnSeveral)
+{
+    // Rows and columns of overlapping pads and draws, a clear knock-out across bands, dark over
+    // it again, and a draw too long for any band.
+    for (int row = 0; row < 6; ++row)
+        for (int i = 0; i < 40; ++i)
+            Flash(m_layer, i * 15000, row * 400000 + (i % 3) * 9000, i % 2 ? m_round : m_square);
+    for (int col = 0; col < 4; ++col)
+        for (int i = 0; i < 30; ++i)
+            Draw(m_layer, TPt<int>(col * 400000 + 700000, i * 60000), TPt<int>(col * 400000 + 703000, i * 60000 + 70000));
+    Flash(m_layer, 150000, 400000, m_square, true);
+    Draw(m_layer, TPt<int>(0, 10000), TPt<int>(600000, 1210000), true);
+    Flash(m_layer, 150000, 400000, m_round);
+    Draw(m_layer, TPt<int>(-20000, -20000), TPt<int>(2200000, 2100000));
+
+    const int former = ZandroThreadLimit();
+    ZandroSetThreadLimit(1);
+    auto one = MakePolyList(*m_layer, PolyListMode{}, true, 0);
+    ZandroSetThreadLimit(4);
+    auto four = MakePolyList(*m_layer, PolyListMode{}, true, 0);
+    ZandroSetThreadLimit(former);
+    ASSERT_TRUE(one && four);
+    ASSERT_FALSE(one->IsEmpty());
+    EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
 }
 
 TEST_F(LayerPolysTest, GridBandsFollowTheBandWidth)
