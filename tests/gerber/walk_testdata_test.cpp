@@ -96,9 +96,10 @@ TEST_F(GerberWalkTest, WalkSharedTestDataThroughThePolygonOperations)
 {
     if (!fs::is_directory(kRoot))
         GTEST_SKIP() << "no shared test data at " << kRoot;
-    // Cleaning every region of the large pours takes minutes: the smaller files only.
-    Walk(true, false, 64 * 1024);
-    Walk(true, true, 64 * 1024);
+    // Every file up to 1 MB. The one larger file (938 regions, 1.6 MB) takes minutes when each
+    // region is merged with all the regions before it.
+    Walk(true, false, 1024 * 1024);
+    Walk(true, true, 1024 * 1024);
 }
 
 TEST_F(GerberReaderTest, RS274DJobReportsEachUndefinedDCodeOnce)

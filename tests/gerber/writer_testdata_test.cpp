@@ -32,8 +32,10 @@ fs::path Root() { return GerberTestdataRoot(); }
 
 // Larger files only take longer: the walk keeps the suite's time sane.
 constexpr std::uintmax_t kMaxBytes = 512 * 1024;
-// Flattening costs more than the item walk.
-constexpr std::uintmax_t kMaxFlatBytes = 16 * 1024;
+// Flattening costs more than the item walk: the flattened walk takes the files up to 32 KB, in
+// two tests that run side by side (the larger files take as long as all the smaller ones).
+constexpr std::uintmax_t kFlatSplitBytes = 16 * 1024;
+constexpr std::uintmax_t kMaxFlatBytes = 32 * 1024;
 
 struct tagSEEN {
     int type = 0;
@@ -242,13 +244,16 @@ protected:
     // flattened layers differ beyond the output grid, with why.
     // Without flattening only files with step-and-repeat go round, and their virtual panels must
     // come back the same.
-    std::vector<std::string> FlatRoundTrips(bool flattenSR, std::uintmax_t maxBytes, int& compared)
+    // Files larger than minBytes and up to maxBytes.
+    std::vector<std::string> FlatRoundTrips(bool flattenSR, std::uintmax_t minBytes, std::uintmax_t maxBytes,
+                                            int& compared)
     {
         std::vector<std::string> differing;
         const fs::path root = Root();
         std::vector<fs::path> files;
         for (const auto& e : fs::recursive_directory_iterator(root))
-            if (e.is_regular_file() && e.file_size() <= maxBytes && (flattenSR || HasStepAndRepeat(e.path())))
+            if (e.is_regular_file() && e.file_size() > minBytes && e.file_size() <= maxBytes &&
+                (flattenSR || HasStepAndRepeat(e.path())))
                 files.push_back(e.path());
         std::sort(files.begin(), files.end());
         for (const fs::path& p : files) {
@@ -396,7 +401,20 @@ TEST_F(GerberRoundTripTest, SharedTestDataFlattensAlikeAfterRoundTrip)
     if (!fs::is_directory(Root()))
         GTEST_SKIP() << "no shared test data at " << Root();
     int compared = 0;
-    const std::vector<std::string> differing = FlatRoundTrips(true, kMaxFlatBytes, compared);
+    const std::vector<std::string> differing = FlatRoundTrips(true, 0, kFlatSplitBytes, compared);
+    EXPECT_GT(compared, 0);
+    std::string list;
+    for (const std::string& d : differing)
+        list += "\n  " + d;
+    EXPECT_TRUE(differing.empty()) << differing.size() << " layers differ in " << compared << " files:" << list;
+}
+
+TEST_F(GerberRoundTripTest, SharedTestDataLargerFilesFlattenAlikeAfterRoundTrip)
+{
+    if (!fs::is_directory(Root()))
+        GTEST_SKIP() << "no shared test data at " << Root();
+    int compared = 0;
+    const std::vector<std::string> differing = FlatRoundTrips(true, kFlatSplitBytes, kMaxFlatBytes, compared);
     EXPECT_GT(compared, 0);
     std::string list;
     for (const std::string& d : differing)
@@ -411,7 +429,7 @@ TEST_F(GerberRoundTripTest, SharedTestDataPanelImagesFlattenAlikeAfterRoundTrip)
     if (!fs::is_directory(Root()))
         GTEST_SKIP() << "no shared test data at " << Root();
     int compared = 0;
-    const std::vector<std::string> differing = FlatRoundTrips(false, kMaxBytes, compared);
+    const std::vector<std::string> differing = FlatRoundTrips(false, 0, kMaxBytes, compared);
     EXPECT_GT(compared, 0);
     std::string list;
     for (const std::string& d : differing)
