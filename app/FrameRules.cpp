@@ -29,7 +29,8 @@ tagCOMMANDUI CommandUpdate(int id, const tagFRAMESTATE& s)
         return Enable(!s.nestedLoop);
     if (In(id, {33266, 33270, 33287, 33268, 33269, 33271, 33273}) || (id >= 40000 && id <= 40100))
         return Enable(true);
-    if (id == 33123)
+    // No rule: the framework enables what has a handler (Customize Toolbar, the help).
+    if (In(id, {33123, 57667, 32957}))
         return Enable(true);
     if (In(id, {32793, 33202, 33288, 33221, 33295, 33203, 33298}))
         return Enable(ruleA && !s.advancedPanel);

@@ -35,6 +35,7 @@
 #include "app/PromptLine.h"
 #include "app/RecentFiles.h"
 #include "app/StatusServices.h"
+#include "app/HelpLinks.h"
 #include "app/ToolbarLayout.h"
 #include "app/WindowPlacement.h"
 #include "app/shell/CommandState.h"
@@ -49,6 +50,7 @@
 #include "app/ui/MainMenu.h"
 #include "app/ui/Splash.h"
 #include "app/ui/TipDialog.h"
+#include "app/ui/UpdateFetch.h"
 #include "app/ui/VisibleToolbarsWindow.h"
 #include "app/ui/WindowSide.h"
 #include "layers/LayerTable.h"
@@ -151,6 +153,12 @@ CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
         TabFont(QFontDatabase::hasFamily(QStringLiteral("Segoe UI")), logicalDpiX(), logicalDpiY()));
     setAcceptDrops(true);
     BuildMenus();
+    // F1 anywhere in the window opens the help.
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    connect(help, &QAction::triggered, this, [this] { RunMenuCommand(kHelpKey); });
+    addAction(help);
     BuildToolBars();
     // Shown while the panes and the rest are made; the start-up closes it.
     ShowSplash(this);
@@ -364,6 +372,23 @@ bool CMainFrame::RunWindowCommand(int id)
         return true;
     case kMenuFileSaveLog:
         SaveLogFile(nullptr);
+        return true;
+    case kHelpTopics:
+    case kHelpKey:
+        OpenHelpDocument(HelpFilePath());
+        return true;
+    case kHelpGettingStarted:
+        OpenHelpDocument(GettingStartedPath());
+        return true;
+    case kHelpFaq:
+    case kHelpMakerPage:
+    case kHelpProductPage:
+    case kHelpSupportPage:
+    case kHelpCommunityPage:
+        OpenWebLink(id);
+        return true;
+    case kHelpCheckUpdates:
+        ReportUpdateCheck(FetchUpdateInformation(WebAddress("Update Info")));
         return true;
     default:
         return false;

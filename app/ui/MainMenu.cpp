@@ -1,5 +1,6 @@
 #include "app/ui/MainMenu.h"
 
+#include "app/HelpLinks.h"
 #include "app/shell/CommandRouting.h"
 #include "app/shell/Dispatcher.h"
 
@@ -30,6 +31,16 @@ const std::vector<tagMENUITEM> kTrailingItems = {
     {"File", "Print Preview", kMenuFilePrintPreview},
     {"File", "-", 0},
     {"File", "Exit", kMenuFileExit},
+    {"Help", "Help Topics", kHelpTopics},
+    {"Help", "Getting Started Guide", kHelpGettingStarted},
+    {"Help", "FAQs and Video Clips", kHelpFaq},
+    {"Help", "-", 0},
+    {"Help", "Maker's Home Page", kHelpMakerPage},
+    {"Help", "Pradelix Home Page", kHelpProductPage},
+    {"Help", "Technical Support", kHelpSupportPage},
+    {"Help", "User Community", kHelpCommunityPage},
+    {"Help", "Check For Updates...", kHelpCheckUpdates},
+    {"Help", "-", 0},
     {"Help", "Tip of the Day...", kMenuHelpTip},
     {"Help", "About Pradelix...", kMenuHelpAbout},
 };
@@ -412,6 +423,15 @@ bool MenuCommandAvailable(int id)
     case kMenuViewLoadDefaultTabs:
     case kToggleDrillBar:
     case kStatusButton:
+    case kHelpTopics:
+    case kHelpKey:
+    case kHelpGettingStarted:
+    case kHelpFaq:
+    case kHelpMakerPage:
+    case kHelpProductPage:
+    case kHelpSupportPage:
+    case kHelpCommunityPage:
+    case kHelpCheckUpdates:
         return true;
     default:
         break;

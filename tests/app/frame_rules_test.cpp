@@ -55,6 +55,8 @@ TEST(FrameRulesTest, EnablingRules)
         {"recall 5 after", 32844, &recall5, true},
         {"save view 5", 32836, &ready, true},
         {"check for updates always", 33287, &nested, true},
+        {"help topics without a design", 57667, &none, true},
+        {"the help key in a nested loop", 32957, &nested, true},
         {"run-time pop-up entries always", 40050, &none, true},
         {"record stays while recording", 25500, &recording, true},
         {"record in a nested loop", 25500, &nested, false},

@@ -16,6 +16,8 @@
 #include "apertures/ApertureList.h"
 #include "app/DialogServices.h"
 #include "app/Env.h"
+#include "app/HelpLinks.h"
+#include "app/Options.h"
 #include "app/LogList.h"
 #include "app/RecentFiles.h"
 #include "app/StatusServices.h"
@@ -28,6 +30,7 @@
 #include "app/ui/LogView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MainMenu.h"
+#include "app/ui/UpdateFetch.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"
@@ -467,4 +470,39 @@ TEST_F(MainFrameTest, SwitchingTabsSwapsEachViewsDisplayState)
     m_frame->RemoveExtraViewTabs();
     GetDesignEnv().DesignLoaded = 0;
     SetCurrentLayerTable(nullptr);
+}
+
+TEST_F(MainFrameTest, TheHelpMenuOpensTheDocumentsAndSaysWhatIsMissing)
+{
+    Options().folders.program = m_folder.Path() + "/Program";
+    m_frame->UpdateFrame();
+    for (int id : {kHelpTopics, kHelpGettingStarted, kHelpFaq, kHelpMakerPage, kHelpProductPage, kHelpSupportPage,
+                   kHelpCommunityPage, kHelpCheckUpdates}) {
+        QAction* item = m_frame->MenuAction(id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_TRUE(item->isEnabled()) << id;
+    }
+    m_frame->MenuAction(kHelpTopics)->trigger();
+    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text,
+              "Can't access \"" + m_folder.Path() + "/Program/Pradelix.chm\".");
+    m_frame->MenuAction(kHelpSupportPage)->trigger();
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text,
+              "No web address is set for \"Support\" (settings section \"Web\").");
+    // Without an update address the check ends without a word.
+    const std::size_t shown = HeadlessUiPort().Messages().size();
+    m_frame->MenuAction(kHelpCheckUpdates)->trigger();
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), shown);
+}
+
+TEST_F(MainFrameTest, TheUpdateInformationIsReadOnlyAsFarAsNeeded)
+{
+    const std::string path = m_folder.Path() + "/version.txt";
+    std::ofstream(path, std::ios::binary) << "16.10.0 new release with more text\n";
+    const auto read = FetchUpdateInformation("file://" + path);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, "16.10.0 ne");
+    EXPECT_FALSE(FetchUpdateInformation("file://" + m_folder.Path() + "/missing.txt").has_value());
+    EXPECT_FALSE(FetchUpdateInformation("not an address").has_value());
+    EXPECT_FALSE(FetchUpdateInformation("").has_value());
 }
