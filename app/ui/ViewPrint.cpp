@@ -233,6 +233,8 @@ bool RunJob(QWidget* parent, bool preview)
         }
         SetPrintRect(&area);
         ownArea = true;
+        // The pages print the area; the screen keeps its own view meanwhile (a preview may wait).
+        RestoreAfterPrinting();
     }
     const bool printed = RunPrinter(parent, preview);
     // A preview keeps its window for its pages and its Print button.

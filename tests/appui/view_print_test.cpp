@@ -197,7 +197,12 @@ TEST_F(ViewPrintWindowTest, APrintThatCannotBeWrittenLeavesNothingAndSaysSo)
 
 TEST_F(ViewPrintWindowTest, ThePreviewOpensAWindowThatDrawsTheView)
 {
+    // The whole design is previewed; the screen keeps showing its own part.
+    SetViewWindowRect(TRct<int>(0, 0, 100000, 100000));
+    NewScale();
+    const TRct<int> shown = ViewWindow();
     DispatchCommand(1920);
+    EXPECT_EQ(ViewWindow(), shown);
     QPrintPreviewDialog* preview = m_widget->findChild<QPrintPreviewDialog*>();
     ASSERT_NE(preview, nullptr);
     QApplication::processEvents();
