@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPalette>
 #include <QSignalBlocker>
@@ -45,6 +44,7 @@
 #include "app/shell/MergeCommand.h"
 #include "app/shell/ShellOperations.h"
 #include "app/shell/ViewCommands.h"
+#include "app/ui/AboutDialog.h"
 #include "app/ui/FrameStatusBar.h"
 #include "app/ui/LogView.h"
 #include "app/ui/MainMenu.h"
@@ -329,9 +329,10 @@ void CMainFrame::RunMenuCommand(int id)
         close();
         return;
     } else if (id == kMenuHelpAbout) {
-        QMessageBox::about(this, QStringLiteral("About Pradelix"),
-                           QString::fromStdString(GetTitleText()) +
-                               QStringLiteral("\nCAM for printed-circuit-board fabrication and assembly data."));
+        CAboutDialog about(windowTitle().toStdString(),
+                           GetTitleText() + "\nCAM for printed-circuit-board fabrication and assembly data.",
+                           WebAddress("Web Site"), this);
+        about.exec();
         return;
     } else if (id == kMenuEditPaste) {
         PasteDesignFromClipboard();
