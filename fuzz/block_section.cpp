@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "apertures/ApertureList.h"
+#include "io/native/DesignReader.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 
@@ -16,8 +17,10 @@ std::string ReadAndWrite(std::string_view text, CApertureList& apertures)
 {
     CLayerTable table(&apertures);
     table.Reset(0);
-    pxfuzz::Lines in(text);
-    table.ReadBlocks([&](std::string& line) { return in.Next(line); });
+    // The lines as the design file's reader gives them.
+    CDesignReader in;
+    in.OpenText(std::string(text));
+    table.ReadBlocks(in.LineFunction());
     std::string out;
     table.WriteBlocks(out);
     return out;

@@ -77,7 +77,9 @@ bool CDesignReader::ReadLine(std::string& line)
             cut = true;
         c = NextByte();
     }
-    if (!line.empty() && line.back() == '\r')
+    // Every CR before the LF goes: the writer ends lines with LF alone, so a line kept with a
+    // CR at its end would lose it at each save.
+    while (!line.empty() && line.back() == '\r')
         line.pop_back();
     ++m_lineNumber;
     if (cut && !m_cutLogged) {

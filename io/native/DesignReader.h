@@ -30,7 +30,7 @@ public:
     void Close();
     bool IsOpen() const { return m_file != nullptr || m_memory; }
 
-    // The next line without its end (a CR before the LF dropped); false at the end of the file.
+    // The next line without its end (the CRs before the LF dropped); false at the end of the file.
     bool ReadLine(std::string& line) override;
     // The next line returns this one.
     void PushBackLine(std::string line);

@@ -299,6 +299,32 @@ TEST_F(DesignFileTest, KeptSectionsAndHeaderBlocksGoRoundVerbatim)
         EXPECT_NE(empty.find(form), std::string::npos) << form;
 }
 
+// The writer ends lines with LF alone, so a line that ended in more than one CR (a CR LF file
+// converted again) is read without any of them: kept sections and part blocks then read back the
+// same after every save.
+TEST_F(DesignFileTest, LinesEndingInSeveralCRsReadBackTheSameAfterASave)
+{
+    CDesignReader reader;
+    reader.OpenText("a\r\r\r\nb\rc\r\n\r\r");
+    std::string line;
+    for (const char* expected : {"a", "b\rc", ""}) {
+        ASSERT_TRUE(reader.ReadLine(line));
+        EXPECT_EQ(line, expected);
+    }
+    EXPECT_FALSE(reader.ReadLine(line));
+
+    const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n$EndHeader\n") +
+        "$PanelData\npanel\r\r\n$End\n$Blocks\n$PartBlock\n\tId\t7\r\r\n\tmore\r\r\r\n$End\n$End\n";
+    CLayerTable& t = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+    const std::string written = DesignFileText(NewContext(t));
+    EXPECT_NE(written.find("$PanelData\npanel\n$End\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("$PartBlock\n\tId\t7\n\tmore\n$End\n"), std::string::npos) << written;
+    CLayerTable& again = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(again), written), 1);
+    EXPECT_EQ(DesignFileText(NewContext(again)), written);
+}
+
 TEST_F(DesignFileTest, VersionsAndBrokenFiles)
 {
     const struct {
