@@ -33,6 +33,7 @@ if [ "${1:-}" = layerpolys ]; then
   mkdir -p build-bench/layerpolys
   build-bench/bin/layer_polys_bench gen build-bench/layerpolys/pads.gbr 100000
   for f in "$data/allegro-minnowboard-max/MinnowMax_lyr1_GAF.art" "$data/allegro172-adi-08_057494d/l2_gnd.art" \
+      "$data/gerbv-examples/amacro-ref/stp0.grb" "$data/fritzing-gerberpanelizer-gyro/combined.gm1" \
       build-bench/layerpolys/pads.gbr; do
     if [ -f "$f" ]; then build-bench/bin/layer_polys_bench run "$f"; else echo "missing: $f" >&2; fi
   done
