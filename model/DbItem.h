@@ -207,9 +207,16 @@ protected:
     uint64_t m_net = 0;
 };
 
+// Alignment of the stored items; the store packs them at multiples of it.
+constexpr size_t kItemAlign = alignof(void*);
+
 // Each kind implements SizeOf/MoveInto with this.
 #define PX_ITEM_STORAGE(Class)                                                                                         \
-    size_t SizeOf() const override { return sizeof(Class); }                                                           \
+    size_t SizeOf() const override                                                                                     \
+    {                                                                                                                  \
+        static_assert(alignof(Class) <= kItemAlign, "the item store packs items at kItemAlign");                       \
+        return sizeof(Class);                                                                                          \
+    }                                                                                                                  \
     CDbItem* MoveInto(void* where) override { return new (where) Class(std::move(*this)); }
 
 // Union of the extents of the items; the zero rectangle for none.

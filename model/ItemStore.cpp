@@ -23,7 +23,9 @@ int& MaxBlocks()
     return *n;
 }
 
-constexpr size_t kAlign = alignof(std::max_align_t);
+// Items lie packed in their arenas, each at a multiple of the item base's alignment (no kind asks
+// for more: PX_ITEM_STORAGE checks it), so an arena is walked from item to item by their sizes.
+constexpr size_t kAlign = kItemAlign;
 
 size_t AlignUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 
@@ -191,18 +193,15 @@ CDbItem* CItemStore::AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint
         arena->used -= static_cast<uint32_t>(AlignUp(n));  // nothing was placed there
         return nullptr;
     }
+    CDbItem* copy = nullptr;
     try {
-        if (arena->items.size() == arena->items.capacity())
-            arena->items.reserve(std::max<size_t>(64, arena->items.size() * 2));
-    } catch (const std::bad_alloc&) {
+        copy = item.MoveInto(mem);
+    } catch (...) {
+        // Nothing was made there: the bytes and the slot go back, so the arena stays packed.
         arena->used -= static_cast<uint32_t>(AlignUp(n));
         --m_used;
-        ReportError(kMemoryFailure, -3);
-        AddLogLine(kMemoryFailure, LOG_ERROR);
-        return nullptr;
+        throw;
     }
-    CDbItem* copy = item.MoveInto(mem);
-    arena->items.push_back(copy);
 
     slot->item = copy;
     slot->state = (slot->state & ~(SLOT_STATE_MASK | SLOT_TYPE_MASK)) | (stateFlags & SLOT_STATE_MASK);
@@ -266,8 +265,11 @@ void CItemStore::FreeArenas()
 {
     // Slots that still point into the arenas would dangle: they go too.
     for (auto& a : m_arenas)
-        for (CDbItem* it : a->items)
-            it->~CDbItem();
+        for (uint32_t at = 0; at < a->used;) {
+            auto* item = reinterpret_cast<CDbItem*>(a->data.get() + at);
+            at += static_cast<uint32_t>(AlignUp(item->SizeOf()));
+            item->~CDbItem();
+        }
     m_arenas.clear();
     for (auto& b : m_blocks)
         for (int i = 0; i < kBlockSlots; ++i)

@@ -87,8 +87,7 @@ private:
     struct Arena {
         std::unique_ptr<std::byte[]> data;
         uint32_t capacity = 0;
-        uint32_t used = 0;
-        std::vector<CDbItem*> items;  // constructed here, ended when the arena goes
+        uint32_t used = 0;  // bytes of the items made here, one after the other
     };
     void* TakeBytes(size_t n, Arena*& where);
     bool NewArena(size_t minBytes);

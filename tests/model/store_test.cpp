@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <stdexcept>
+
 #include "FakeDesign.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
@@ -19,6 +22,36 @@ public:
     int GetType() const override { return ITEM_FLASH; }
     int m_tag;
     std::string m_payload;
+};
+
+// Items of several sizes that count how many of them are alive.
+int g_liveItems = 0;
+
+template <size_t Bytes>
+class CCountedItem : public CDbItem {
+public:
+    explicit CCountedItem(int tag) : m_tag(tag) { ++g_liveItems; }
+    CCountedItem(const CCountedItem& o) : CDbItem(o), m_tag(o.m_tag) { ++g_liveItems; }
+    CCountedItem(CCountedItem&& o) noexcept : CDbItem(std::move(o)), m_tag(o.m_tag) { ++g_liveItems; }
+    ~CCountedItem() override { --g_liveItems; }
+    PX_ITEM_STORAGE(CCountedItem)
+    CDbItem* Clone() const override { return new CCountedItem(*this); }
+    double GetArea() const override { return 0; }
+    int GetType() const override { return ITEM_FLASH; }
+    int m_tag;
+    std::array<char, Bytes> m_bytes{};
+};
+
+// An item whose move fails, as one that allocates while moving could.
+class CFailingMoveItem : public CDbItem {
+public:
+    CFailingMoveItem() = default;
+    CFailingMoveItem(const CFailingMoveItem& o) : CDbItem(o) {}
+    CFailingMoveItem(CFailingMoveItem&&) : CDbItem() { throw std::runtime_error("move failed"); }
+    PX_ITEM_STORAGE(CFailingMoveItem)
+    CDbItem* Clone() const override { return new CFailingMoveItem(*this); }
+    double GetArea() const override { return 0; }
+    int GetType() const override { return ITEM_DRAW; }
 };
 
 class StoreTest : public CFakeDesignTest {};
@@ -107,6 +140,75 @@ TEST_F(StoreTest, ItemThatDoesNotFitGoesToNewArena)
     // Every item is still reachable and intact.
     for (int i = 0; i < added; ++i)
         EXPECT_EQ(static_cast<CPayloadItem*>(store.ItemAt(i))->m_tag, i);
+}
+
+TEST_F(StoreTest, ItemsOfMixedSizesAreKeptIntactAndEachEndsOnce)
+{
+    g_liveItems = 0;
+    {
+        CItemStore store;
+        store.InitArenas();
+        // Enough to fill several arenas, sizes mixed so that they are packed unevenly.
+        for (int i = 0; i < 3000; ++i) {
+            bool ok = false;
+            switch (i % 3) {
+            case 0: {
+                CCountedItem<4> it(i);
+                ok = store.Add(it, nullptr, 0, 0, false);
+                break;
+            }
+            case 1: {
+                CCountedItem<20> it(i);
+                ok = store.Add(it, nullptr, 0, 0, false);
+                break;
+            }
+            default: {
+                CCountedItem<52> it(i);
+                ok = store.Add(it, nullptr, 0, 0, false);
+                break;
+            }
+            }
+            ASSERT_TRUE(ok) << i;
+        }
+        EXPECT_GT(store.GetArenaCount(), 2);
+        EXPECT_EQ(g_liveItems, 3000);
+        for (int i = 0; i < 3000; ++i) {
+            const CDbItem* item = store.ItemAt(i);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(item) % kItemAlign, 0u);
+            const int tag = i % 3 == 0 ? static_cast<const CCountedItem<4>*>(item)->m_tag
+                : i % 3 == 1           ? static_cast<const CCountedItem<20>*>(item)->m_tag
+                                       : static_cast<const CCountedItem<52>*>(item)->m_tag;
+            EXPECT_EQ(tag, i);
+        }
+        store.Reset();
+        EXPECT_EQ(g_liveItems, 0) << "every stored item ended once";
+        CCountedItem<20> again(1);
+        ASSERT_TRUE(store.Add(again, nullptr, 0, 0, false));
+        EXPECT_EQ(g_liveItems, 2);
+    }
+    EXPECT_EQ(g_liveItems, 0);
+}
+
+TEST_F(StoreTest, AnItemWhoseMoveFailsTakesNoSlotAndNoBytes)
+{
+    g_liveItems = 0;
+    CCountedItem<20> first(1);
+    CCountedItem<4> next(2);
+    {
+        CItemStore store;
+        store.InitArenas();
+        ASSERT_TRUE(store.Add(first, nullptr, 0, 0, false));
+        CFailingMoveItem failing;
+        EXPECT_THROW(store.Add(failing, nullptr, 0, 0, false), std::runtime_error);
+        EXPECT_EQ(store.GetCount(), 1);
+        ASSERT_TRUE(store.Add(next, nullptr, 0, 0, false));
+        EXPECT_EQ(store.GetCount(), 2);
+        EXPECT_EQ(static_cast<CCountedItem<4>*>(store.ItemAt(1))->m_tag, 2);
+        EXPECT_EQ(store.ItemAt(1)->GetStoreIndex(), 1);
+        EXPECT_EQ(g_liveItems, 4);
+    }
+    EXPECT_EQ(g_liveItems, 2) << "the two stored items ended with the store, once each";
 }
 
 TEST_F(StoreTest, StoreFullIsRefused)
