@@ -12,6 +12,7 @@
 #include "app/ServicePorts.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/ShellOperations.h"
+#include "macro/MacroRecorder.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -144,9 +145,8 @@ void SetDrawingWndProc(ViewInputHandler handler) { InstalledHandler() = handler;
 
 void RestoreDrawingWndProc()
 {
-    MacroRecorder().EndRecordedCommand();
+    EndMacroRecordCommand();
     InstalledHandler() = nullptr;
-    MacroRecorder().InteractiveCommandEnded();
 }
 
 ViewInputHandler CurrentViewInputHandler()

@@ -8,6 +8,7 @@
 #include "app/shell/CommandState.h"
 #include "app/shell/CommandTable.h"
 #include "app/shell/ShellOperations.h"
+#include "macro/MacroRecorder.h"
 #include "app/shell/ViewSwitches.h"
 #include "commands/edit/Undo.h"
 #include "core/Session.h"
@@ -129,7 +130,7 @@ int SelectGroupCommand(int number)
         SetPrompt(nullptr, nullptr);
         if (number == kCmdSelectOff) {
             RecordMacroLine("SELECTGROUP");
-            MacroRecorder().EndRecordedCommand();
+            EndMacroRecordCommand();
             CurrentNumber() = -1;
             return 1;
         }

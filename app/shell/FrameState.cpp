@@ -40,7 +40,7 @@ tagFRAMESTATE CurrentFrameState()
     s.nestedLoop = GetEnvironment().PumpingMessages || GetEnvironment().WaitingForInput;
     s.ncLayer = HasNCLayer();
     s.millTabs = HasMillTabs();
-    s.recording = MacroRecorder().IsRecording();
+    s.recording = IsMacroRecordingOn();
     s.clipboardHasDesign = ClipboardHasDesign();
     for (std::size_t i = 0; i < s.recallSlots.size(); ++i)
         s.recallSlots[i] = !env.SavedViews[i].IsEmpty();

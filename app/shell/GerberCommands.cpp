@@ -396,10 +396,8 @@ void RegisterGerberCommands()
             false);
         if (!ok || capture)
             return;
-        if (MacroRecorder().IsRecording()) {
-            RecordMacroLine("EXPORTFORMAT", "Gerber");
-            RecordMacroLine("EXPORTGERBER");
-        }
+        RecordMacroLine("EXPORTFORMAT", "\"Gerber\"");
+        RecordMacroLine("EXPORTGERBER");
         ExportGerberLayers(*design, EnvFormats().Output(kFormatKindGerber), ExportGerberFolder());
     });
     RegisterCommandOperation(kCmdGerberToCustom, [](int) {

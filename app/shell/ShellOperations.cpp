@@ -7,7 +7,10 @@
 
 #include "app/Env.h"
 #include "app/LogList.h"
+#include "core/Log.h"
 #include "core/Port.h"
+#include "macro/Keywords.h"
+#include "macro/MacroRecorder.h"
 
 namespace {
 
@@ -30,15 +33,6 @@ std::map<int, HotKeyOperation>& HotKeyOperations()
 }
 
 void LogUnavailable(const std::string& text) { AddLogLine(text, LOG_WARNING); }
-
-class CNoMacroRecorder final : public IMacroRecorder {
-public:
-    bool IsRecording() const override { return false; }
-    void RecordLine(std::string_view, std::string_view) override {}
-    void EndRecordedCommand() override {}
-    void InteractiveCommandEnded() override {}
-};
-constinit TPort<IMacroRecorder, CNoMacroRecorder> macroRecorderPort;
 
 class CNoSelectionCommands final : public ISelectionCommands {
 public:
@@ -247,17 +241,48 @@ const char* HotKeyActionName(int action)
                                                                          : "";
 }
 
-void SetMacroRecorder(IMacroRecorder* recorder) { macroRecorderPort.Install(recorder); }
-IMacroRecorder& MacroRecorder() { return macroRecorderPort.Get(); }
+bool IsMacroRecordingOn() { return MacroRecorderState().recording; }
+
+namespace {
+
+// The keyword's id: a top-level keyword first, else the first block keyword of that text.
+int RecordedKeywordId(std::string_view keyword)
+{
+    int index = FindKeywordIndexByName(keyword, true);
+    if (index < 0)
+        index = FindKeywordIndexByName(keyword, false);
+    if (index < 0) {
+        TRELIS_LOG_ASSUME();
+        return -1;
+    }
+    return MacroKeywordAt(index).id;
+}
+
+}  // namespace
 
 void RecordMacroLine(std::string_view keyword, std::string_view arguments)
 {
-    IMacroRecorder& recorder = MacroRecorder();
-    if (recorder.IsRecording())
-        recorder.RecordLine(keyword, arguments);
+    if (!IsMacroRecordingActive())
+        return;
+    const int id = RecordedKeywordId(keyword);
+    if (id < 0)
+        return;
+    if (arguments.empty()) {
+        RecordMacroCommandNoSettings(id);
+        return;
+    }
+    EndMacroRecordCommand();
+    RecordMacroTextLine(id, arguments);
 }
 
-void RecordMacroLine(std::string_view keyword, int value) { RecordMacroLine(keyword, std::to_string(value)); }
+void RecordMacroLine(std::string_view keyword, int value)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    const int id = RecordedKeywordId(keyword);
+    if (id >= 0)
+        RecordMacroCommandValue(id, value);
+}
 
 void SetSelectionCommands(ISelectionCommands* commands) { selectionCommandsPort.Install(commands); }
 ISelectionCommands& SelectionCommands() { return selectionCommandsPort.Get(); }

@@ -47,23 +47,15 @@ int RunHotKeyOperation(int action);
 // The name of a hot-key action ("Cancel", "Next Dcode" ...); "" for a command number.
 const char* HotKeyActionName(int action);
 
-// ---- The macro recorder -----------------------------------------------------------------------
+// ---- The macro recorder ------------------------------------------------------------------------
 
-class IMacroRecorder {
-public:
-    virtual ~IMacroRecorder() = default;
-    virtual bool IsRecording() const = 0;
-    // Writes a recorded line: the keyword and its arguments ("" none).
-    virtual void RecordLine(std::string_view keyword, std::string_view arguments) = 0;
-    // Closes the recorded line of the command in progress.
-    virtual void EndRecordedCommand() = 0;
-    // The interactive command ended: a macro that waits for it goes on.
-    virtual void InteractiveCommandEnded() = 0;
-};
-// Null uninstalls; without one nothing is recorded.
-void SetMacroRecorder(IMacroRecorder* recorder);
-IMacroRecorder& MacroRecorder();
-// Records a line while the recorder records.
+// The shell's commands write straight to the macro language's recorder (macro/MacroRecorder.h),
+// which lies below the shell. These helpers take the keyword by its text.
+// The Record command has switched recording on.
+bool IsMacroRecordingOn();
+// A recorded line while the recorder records: with arguments (typed as given) the line is
+// written whole; without, the keyword's line stays open for points until the next recorded line
+// or EndMacroRecordCommand. A keyword the macro language does not know records nothing.
 void RecordMacroLine(std::string_view keyword, std::string_view arguments = {});
 void RecordMacroLine(std::string_view keyword, int value);
 

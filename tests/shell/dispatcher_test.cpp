@@ -8,6 +8,9 @@
 #include "app/PromptLine.h"
 #include "app/shell/CommandTable.h"
 #include "app/shell/Dispatcher.h"
+#include "app/shell/FrameState.h"
+#include "app/shell/ShellOperations.h"
+#include "macro/MacroRecorder.h"
 #include "view/ZoomPan.h"
 
 #include <optional>
@@ -444,6 +447,34 @@ TEST_F(DispatcherTest, FlattenPanelShowsItsPromptAndEndsNotBusy)
     EXPECT_NE(std::find(prompts.begin(), prompts.end(), "Flatten Panel: working..."), prompts.end());
     EXPECT_EQ(GetPromptLine(), kIdlePromptText);
     EXPECT_FALSE(HeadlessUiPort().Busy());
+}
+
+}  // namespace
+
+namespace {
+
+// The shell's commands write into the macro language's recorder: what the user runs while
+// recording is on is in the recorded text, and nothing while it is off.
+TEST_F(DispatcherTest, CommandsRunWhileRecordingAreInTheRecordedText)
+{
+    EXPECT_FALSE(CurrentFrameState().recording);
+    DispatchCommand(2870);
+    EXPECT_EQ("", MacroRecorderState().text);
+
+    SetMacroRecording(true);
+    EXPECT_TRUE(CurrentFrameState().recording);
+    DispatchCommand(2870);
+    // A line without arguments stays open for points until the next line closes it.
+    EXPECT_EQ("REDRAW", MacroRecorderState().text);
+    RecordMacroLine("ACTIVELAYER", 3);
+    RecordMacroLine("VIEWPAN", "1, 2");
+    SetMacroRecording(false);
+    EXPECT_EQ("REDRAW\nACTIVELAYER\t\t3\nVIEWPAN\t1, 2\n", MacroRecorderState().text);
+    EXPECT_FALSE(CurrentFrameState().recording);
+
+    // Switched off, nothing more is written.
+    DispatchCommand(2870);
+    EXPECT_EQ("REDRAW\nACTIVELAYER\t\t3\nVIEWPAN\t1, 2\n", MacroRecorderState().text);
 }
 
 }  // namespace

@@ -64,17 +64,6 @@ struct ScriptedDialogs final : IWindowDialogs {
     int source = 0, target = 2;
 };
 
-struct Recorder final : IMacroRecorder {
-    bool IsRecording() const override { return true; }
-    void RecordLine(std::string_view keyword, std::string_view arguments) override
-    {
-        lines.push_back(std::string(keyword) + (arguments.empty() ? "" : " " + std::string(arguments)));
-    }
-    void EndRecordedCommand() override {}
-    void InteractiveCommandEnded() override {}
-    std::vector<std::string> lines;
-};
-
 class GerberCommandsTest : public shelltest::ShellTest {
 protected:
     void SetUp() override
@@ -95,7 +84,7 @@ protected:
         if (IsCommandActive())
             EndActiveCommand();
         SetWindowDialogs(nullptr);
-        SetMacroRecorder(nullptr);
+        SetMacroRecording(false);
         SetClock(nullptr);
         ShellTest::TearDown();
     }
@@ -282,23 +271,23 @@ TEST_F(GerberCommandsTest, ExportGerberWritesTheLayersAndRecordsTheCommand)
 {
     pxtest::TempFolder out{"gerber-commands-export"};
     dialogs.folder = out.Path();
-    Recorder recorder;
-    SetMacroRecorder(&recorder);
+    SetMacroRecording(true);
     top->SetLyrName("TOP.GB");
     ASSERT_EQ(1, DispatchCommand(1710));
     EXPECT_EQ(1, dialogs.shown);
     EXPECT_TRUE(fs::exists(fs::path(out / "TOP.gbr")));
     EXPECT_EQ(out.Path(), ExportGerberFolder());
-    EXPECT_EQ((std::vector<std::string>{"EXPORTFORMAT Gerber", "EXPORTGERBER"}), recorder.lines);
+    EndMacroRecordCommand();
+    EXPECT_EQ("EXPORTFORMAT\t\"Gerber\"\nEXPORTGERBER\n", MacroRecorderState().text);
 
     // Only capturing the settings for the macro editor writes nothing.
     fs::remove(fs::path(out / "TOP.gbr"));
-    recorder.lines.clear();
+    MacroRecorderState().text.clear();
     SetRecordingOnly(true);
     DispatchCommand(1710);
     SetRecordingOnly(false);
     EXPECT_FALSE(fs::exists(fs::path(out / "TOP.gbr")));
-    EXPECT_TRUE(recorder.lines.empty());
+    EXPECT_EQ("", MacroRecorderState().text);
 
     // Cancelled: nothing written.
     dialogs.answer = false;

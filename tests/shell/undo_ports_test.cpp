@@ -17,6 +17,7 @@
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroRecorder.h"
 #include "model/ItemStore.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -110,17 +111,8 @@ TEST_F(UndoPortsTest, MenuCommandsAndHotKeysReachTheStack)
 // recorded as PURGE; No changes nothing and records nothing.
 TEST_F(UndoPortsTest, PurgeDropsTheHistoryAndIsRecorded)
 {
-    struct CRecorder final : IMacroRecorder {
-        bool IsRecording() const override { return true; }
-        void RecordLine(std::string_view keyword, std::string_view arguments) override
-        {
-            lines.push_back(std::string(keyword) + "|" + std::string(arguments));
-        }
-        void EndRecordedCommand() override {}
-        void InteractiveCommandEnded() override {}
-        std::vector<std::string> lines;
-    } recorder;
-    SetMacroRecorder(&recorder);
+    MacroRecorderState() = tagMACRORECORDER{};
+    SetMacroRecording(true);
     GetEnvironment().NewDesign();
     GetDesignEnv().Undo = 1;
     GetDesignEnv().DesignLoaded = 1;
@@ -134,14 +126,14 @@ TEST_F(UndoPortsTest, PurgeDropsTheHistoryAndIsRecorded)
 
     HeadlessUiPort().PushAnswer(IdNo);
     EXPECT_FALSE(PurgeDeletedItems(m_table.get()));
-    EXPECT_TRUE(recorder.lines.empty());
+    EXPECT_EQ("", MacroRecorderState().text);
     EXPECT_EQ(GetUndoCount(), undoCount);
     EXPECT_EQ(l->GetSlotCount(), 2);
 
     HeadlessUiPort().PushAnswer(IdYes);
     EXPECT_TRUE(PurgeDeletedItems(m_table.get()));
-    SetMacroRecorder(nullptr);
-    EXPECT_EQ(recorder.lines, std::vector<std::string>{"PURGE|"});
+    SetMacroRecording(false);
+    EXPECT_EQ("PURGE\n", MacroRecorderState().text);
     EXPECT_EQ(GetUndoCount(), 0);
     EXPECT_EQ(l->GetSlotCount(), 1);
 }
