@@ -295,7 +295,8 @@ TEST_F(HotKeysTest, LoadingPutsTheStoredEntriesFirstWithTheirMarks)
     EXPECT_FALSE(keys.Entries()[1].enabled);
     // Every entry is still there exactly once.
     std::multiset<int> was, now;
-    for (const CHotKeyMap& e : CHotKeys().Entries())
+    const CHotKeys fresh;
+    for (const CHotKeyMap& e : fresh.Entries())
         was.insert(e.action);
     for (const CHotKeyMap& e : keys.Entries())
         now.insert(e.action);
