@@ -571,7 +571,8 @@ int LoadViewTabFile(const std::string& path, CLayerTable* table)
             TRct<int> u = TRct<int>::Empty();
             bool any = false;
             for (int n : numbers)
-                if (CLayer* l = table->GetLayer(n); l && !l->extents.IsEmpty()) {
+                if (CLayer* l = table->IsValidLayer(n, false) ? table->GetLayer(n) : nullptr;
+                    l && !l->extents.IsEmpty()) {
                     if (!any)
                         u = l->extents;
                     else
@@ -620,11 +621,23 @@ int LoadViewTabFile(const std::string& path, CLayerTable* table)
     return made;
 }
 
+namespace {
+
+// Before the options name a folder (a run that never loaded them) the platform's one serves, so a
+// file never lands in whatever folder happens to be current.
+std::string AppDataViewTabFolder()
+{
+    const std::string& appData = Options().folders.appData;
+    return JoinPath(appData.empty() ? ApplicationDataFolder() : appData, "view tabs");
+}
+
+}  // namespace
+
 std::string ViewTabFilePath(std::uint32_t designId)
 {
     char name[32];
     std::snprintf(name, sizeof name, "%x.ini", designId);
-    return JoinPath(JoinPath(Options().folders.appData, "view tabs"), name);
+    return JoinPath(AppDataViewTabFolder(), name);
 }
 
 int AutoLoadViewTabs(std::uint32_t designId, CLayerTable* table)
@@ -644,7 +657,7 @@ int LoadDefaultViewTabs(CLayerTable* table)
         if (FileExists(site))
             return LoadViewTabFile(site, table);
     }
-    return LoadViewTabFile(JoinPath(JoinPath(Options().folders.appData, "view tabs"), "defaults.ini"), table);
+    return LoadViewTabFile(JoinPath(AppDataViewTabFolder(), "defaults.ini"), table);
 }
 
 std::string FormatViewTabFile(const std::string& mainTabName, const std::string& logTabName, CLayerTable* table)

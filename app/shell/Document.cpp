@@ -438,6 +438,14 @@ bool SaveDesignViewTabs(CLayerTable& design)
     return SaveViewTabFile(GetEnvironment().DesignID, kMainViewTabName, kLogViewTabName, &design);
 }
 
+void ShutdownDesign()
+{
+    if (CLayerTable* design = GetLayerTable())
+        SaveDesignViewTabs(*design);
+    DeleteDesignTempFiles();
+    SaveEndOfRunOptions();
+}
+
 bool AfterDesignLoaded(CLayerTable& design, bool newDesign)
 {
     tagDESIGNENV& env = GetDesignEnv();

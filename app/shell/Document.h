@@ -108,6 +108,10 @@ bool FileNewCommand(CLayerTable& design);
 // its own is loaded; false when there is none or the file could not be written. Run when a design
 // closes and at the end of the run.
 bool SaveDesignViewTabs(CLayerTable& design);
+// The end of the run when the window closes: the named design's view tabs, the design's temporary
+// files removed, then the options kept only from run to run (view switches, remembered folders,
+// per-command sections) written.
+void ShutdownDesign();
 
 // The tail of every new or loaded design: the current layer and D-code brought to valid values,
 // the layer extents checked and the macro "OnNew" (new) or "loaded" (with its note) else "OnOpen".

@@ -53,13 +53,6 @@ bool Set(const char* name)
     return v && *v;
 }
 
-// The window's end of the run: the named design's tabs go to its file, as when it closes.
-void SaveViewTabsAtEndOfRun()
-{
-    if (CLayerTable* design = GetLayerTable())
-        SaveDesignViewTabs(*design);
-}
-
 }  // namespace
 
 bool WindowPlatformAvailable(int argc, char** argv)
@@ -129,7 +122,7 @@ int RunWindowProgram(int argc, char** argv)
 
     int code = RunCommandLineJob(line, false);
     if (MacroExitRequested()) {
-        SaveViewTabsAtEndOfRun();
+        ShutdownDesign();
         frame.RegisterCommands(false);
         RegisterViewPrintCommands(nullptr);
         InstallWindowPorts({});
@@ -165,7 +158,7 @@ int RunWindowProgram(int argc, char** argv)
     }
     QApplication::exec();
     std::signal(SIGTERM, SIG_DFL);
-    SaveViewTabsAtEndOfRun();
+    ShutdownDesign();
     frame.RegisterCommands(false);
     RegisterViewPrintCommands(nullptr);
     InstallWindowPorts({});

@@ -20,6 +20,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -160,6 +161,28 @@ TEST_F(DocumentViewTabsTest, TheEndOfTheRunSavesTheCurrentViewOfANamedDesign)
     const std::string text = Read(ViewTabFilePath(GetEnvironment().DesignID));
     EXPECT_NE(text.find("Limits=0 0 1 2"), std::string::npos) << text;
     EXPECT_EQ(TabNames(), (std::vector<std::string>{"Main", "Bottom"})) << "the tabs stay until the design closes";
+}
+
+TEST_F(DocumentViewTabsTest, ShuttingDownWritesTabsRemovesTemporaryFilesAndSavesTheRunsOptions)
+{
+    OpenSavedDesign("last", 0x5f5);
+    AddTab("Left");
+    const std::string temp = Path("_bxtext_.tmp");
+    std::ofstream(temp) << "x";
+    GetDesignEnv().Text.TempFilePath = temp;
+    GetDesignEnv().Grid.GridSnap = 1;
+    ASSERT_FALSE(AppSettings().HasEntry("General", "Grid Snap"));
+    ShutdownDesign();
+    EXPECT_NE(Read(ViewTabFilePath(0x5f5)).find("[ViewTab-Left]"), std::string::npos);
+    EXPECT_FALSE(FileExists(temp));
+    EXPECT_EQ(ProfileGetInt("General", "Grid Snap", 0), 1);
+    EXPECT_FALSE(ProfileGetString("Paths", "Last").empty());
+}
+
+TEST_F(DocumentViewTabsTest, WithoutAnOptionsFolderTabsGoToThePlatformsDataFolder)
+{
+    Options().folders.appData.clear();
+    EXPECT_EQ(ViewTabFilePath(0x6f6), JoinPath(JoinPath(ApplicationDataFolder(), "view tabs"), "6f6.ini"));
 }
 
 TEST_F(DocumentViewTabsTest, FileNewLoadsTheDefaultTabsWhenTheSettingIsOn)
