@@ -18,6 +18,8 @@ void IUndoRecorder::AddApertureUndoRecord(int, const CAperture&) {}
 
 void IUndoRecorder::AddCustomUndoRecord(int, const CCustomAp&) {}
 
+void IUndoRecorder::AddApertureChangeUndoRecord(int, const CAperture&, const CAperture&) {}
+
 IUndoRecorder& UndoRecorder() { return port.Get(); }
 
 void SetUndoRecorder(IUndoRecorder* recorder) { port.Install(recorder); }

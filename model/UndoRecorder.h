@@ -24,6 +24,7 @@ enum : int {
     UNDO_SELECT_CLEARED = 6,
     UNDO_APERTURE_ADDED = 11,
     UNDO_CUSTOM_ADDED = 12,
+    UNDO_APERTURE_REPLACED = 13,
 };
 
 // The old contents of a changed item, kept by a record of kind 2. It names its slot by layer
@@ -54,6 +55,9 @@ public:
     // back. Only read during the call.
     virtual void AddApertureUndoRecord(int dcode, const CAperture& added);
     virtual void AddCustomUndoRecord(int index, const CCustomAp& added);
+    // The aperture on a D-code of the design's list replaced by another: undo puts a copy of the
+    // one before back, redo a copy of the one after.
+    virtual void AddApertureChangeUndoRecord(int dcode, const CAperture& before, const CAperture& after);
     // Drops every frame and starts an empty history.
     virtual void ResetUndo() = 0;
     // Switches recording on or off (a design read records nothing); answers the previous state.

@@ -228,6 +228,44 @@ void FreeAperture(UndoData& data)
     data.ptr = nullptr;
 }
 
+// An aperture of the design's list replaced by another: the D-code and copies of both.
+struct tagAPERTUREREPLACED {
+    int dcode = 0;
+    std::unique_ptr<CAperture> before;
+    std::unique_ptr<CAperture> after;
+};
+
+// The D-code gets a copy of `to` while it holds an aperture equal to `from` (it keeps its use
+// count).
+void ReplaceAperture(int dcode, const CAperture* from, const CAperture* to)
+{
+    CApertureList* list = DesignApertures();
+    if (!from || !to || !list || !list->IsDefined(dcode) || !list->GetAt(dcode)->IsEqual(*from))
+        return;
+    std::unique_ptr<CAperture> ap(to->Clone());
+    if (ap && list->SetAperture(dcode, ap.get()))
+        ap.release();
+    list->SetModified(true);
+}
+
+void ApertureBack(UndoData& data)
+{
+    if (auto* r = static_cast<tagAPERTUREREPLACED*>(data.ptr))
+        ReplaceAperture(r->dcode, r->after.get(), r->before.get());
+}
+
+void ApertureAgain(UndoData& data)
+{
+    if (auto* r = static_cast<tagAPERTUREREPLACED*>(data.ptr))
+        ReplaceAperture(r->dcode, r->before.get(), r->after.get());
+}
+
+void FreeReplaced(UndoData& data)
+{
+    delete static_cast<tagAPERTUREREPLACED*>(data.ptr);
+    data.ptr = nullptr;
+}
+
 // A custom definition added to the design's list: its slot and a copy of it.
 struct tagCUSTOMADDED {
     int index = 0;
@@ -286,6 +324,7 @@ void AddItemUndoKinds(tagUNDOKIND* kinds)
     kinds[UNDO_SELECT_CLEARED] = tagUNDOKIND{"unselected", Select, Unselect, nullptr};
     kinds[UNDO_APERTURE_ADDED] = tagUNDOKIND{"aperture added", RemoveAperture, PutApertureBack, FreeAperture};
     kinds[UNDO_CUSTOM_ADDED] = tagUNDOKIND{"custom definition added", RemoveCustom, PutCustomBack, FreeCustom};
+    kinds[UNDO_APERTURE_REPLACED] = tagUNDOKIND{"aperture replaced", ApertureBack, ApertureAgain, FreeReplaced};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -320,6 +359,15 @@ void CUndoRecorder::AddCustomUndoRecord(int index, const CCustomAp& added)
     record->index = index;
     record->copy = added;
     ::AddUndoRecord(UNDO_CUSTOM_ADDED, record.release());
+}
+
+void CUndoRecorder::AddApertureChangeUndoRecord(int dcode, const CAperture& before, const CAperture& after)
+{
+    auto record = std::make_unique<tagAPERTUREREPLACED>();
+    record->dcode = dcode;
+    record->before.reset(before.Clone());
+    record->after.reset(after.Clone());
+    ::AddUndoRecord(UNDO_APERTURE_REPLACED, record.release());
 }
 
 void CUndoRecorder::ResetUndo() { ::ResetUndo(); }

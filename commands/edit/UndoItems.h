@@ -19,6 +19,7 @@ public:
     void AddUndoRecord(int kind, CLayer* layer, CItemSlot* slot, std::unique_ptr<tagITEMCOPYRECORD> copy) override;
     void AddApertureUndoRecord(int dcode, const CAperture& added) override;
     void AddCustomUndoRecord(int index, const CCustomAp& added) override;
+    void AddApertureChangeUndoRecord(int dcode, const CAperture& before, const CAperture& after) override;
     void ResetUndo() override;
     bool SetUndoRecording(bool on) override;
     // Reference points (the stencil shapes' reference-point dialog) do not exist yet: nothing

@@ -226,6 +226,8 @@ private:
             AddLogLine(text, LOG_WARNING);
             return 0;
         }
+        if (layer.IsEmpty(true))
+            layer.extents = TRct<int>::Empty();
         const std::string prompt = "Importing " + layer.File;
         SetPromptText(prompt.c_str());
         const ProgressHandle bar = BeginProgress(prompt.c_str());
@@ -237,7 +239,9 @@ private:
         EndProgress(bar);
         SetPrompt(nullptr, nullptr);
         layer.modified = 1;
-        if (result == 1 && layer.Type == LT_NC)
+        if (layer.extents.IsEmptyValue())
+            layer.extents = TRct<int>(0, 0, 0, 0);
+        else if (result == 1 && layer.Type == LT_NC)
             layer.Type = LT_UNDEFINED;
         return result;
     }
@@ -336,8 +340,13 @@ private:
                 layer->Key = -1;
             }
         }
+        if (CApertureList* list = m_table.GetApertureList()) {
+            list->UpdateLastDCode();
+            list->CountCustomAps(true);
+        }
         m_table.ConvertCustomsToIntrinsics();
         m_table.CorrectCustomApertureOrigins(false);
+        m_table.RenumberLayers();
         m_table.RefreshAllLayers(true);
     }
 

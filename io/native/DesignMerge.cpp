@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "apertures/Aperture.h"
@@ -95,6 +96,7 @@ private:
     std::string CaptureSection(const std::string& first);
     void MergeCustomDefinitions(const std::string& first);
     void MergeApertures();
+    void ConvertCustomsRecorded(CLayerTable& design);
     void ReadStringTable();
     void MergeLayerData(const TPt<int>& offset);
     void ClearRenameLinks();
@@ -224,7 +226,7 @@ bool CDesignMerger::Run(const TPt<int>& insertion)
         // table and dropped; the rest of the file is not read.
 
         m_incoming.reset();
-        design.ConvertCustomsToIntrinsics();
+        ConvertCustomsRecorded(design);
         design.CorrectCustomApertureOrigins(false);
         if (CLayer* work = design.GetWorkLayer())
             work->RecalcExtents();
@@ -236,6 +238,23 @@ bool CDesignMerger::Run(const TPt<int>& insertion)
     AddLogLine(m_ctx.operation + " Successful.", LOG_INFORMATION);
     LayerBarChanged();
     return true;
+}
+
+// Custom apertures that an intrinsic one stands for become that one; each D-code changed so is
+// recorded, so that undoing the merge gives the design its apertures back.
+void CDesignMerger::ConvertCustomsRecorded(CLayerTable& design)
+{
+    CApertureList* list = design.GetApertureList();
+    std::vector<std::pair<int, std::unique_ptr<CAperture>>> customs;
+    if (list)
+        for (int d = kFirstUserDCode; d <= kLastUserDCode; ++d)
+            if (list->IsDefined(d) && list->GetAt(d)->GetShapeType() == ApShapeCustom)
+                customs.emplace_back(d, std::unique_ptr<CAperture>(list->GetAt(d)->Clone()));
+    if (!design.ConvertCustomsToIntrinsics() || !list)
+        return;
+    for (const auto& [d, before] : customs)
+        if (const CAperture* now = list->IsDefined(d) ? list->GetAt(d) : nullptr; now && !now->IsEqual(*before))
+            UndoRecorder().AddApertureChangeUndoRecord(d, *before, *now);
 }
 
 bool CDesignMerger::ReadHeader()

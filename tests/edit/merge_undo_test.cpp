@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "apertures/ApPorts.h"
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -185,6 +186,67 @@ TEST_F(MergeUndoTest, UndoTakesBackTheAddedAperturesAndCustomsAndRedoAddsThemAga
         ASSERT_TRUE(MergeDesignFile(ctx, path, {100000, 0}));
         EXPECT_EQ(StateOf(design), merged);
     }
+}
+
+// Stands a round aperture for a custom graphic of one circle.
+class CCircleRecogniser : public IShapeRecogniser {
+public:
+    CAperture* RecogniseStandardShape(const CGraphic& graphic) override
+    {
+        const tagADPRIM* p = graphic.Head();
+        if (!p || p->next || p->type != ADP_CIRCLE)
+            return nullptr;
+        const int d = static_cast<const tagADCIRCLE*>(p)->diameter;
+        return m_list.CreateAperture(ApShapeRound, d, d, 0, -1);
+    }
+
+private:
+    CApertureList m_list{false};
+};
+
+TEST_F(MergeUndoTest, AMergedCustomTurnedIntoAnIntrinsicApertureComesBackOnUndo)
+{
+    CCircleRecogniser recogniser;
+    SetShapeRecogniser(&recogniser);
+    std::string path;
+    {
+        CApertureList apertures(false);
+        CLayerTable in(&apertures);
+        in.Reset(0);
+        in.InitAllLayers(false);
+        in.GetLayer(0)->Type = LT_TOP;
+        CGraphic dot;
+        auto* circle = new tagADCIRCLE;
+        circle->diameter = 40000;
+        dot.Append(circle);
+        const int def = apertures.AddCustomAp("DOT", dot);
+        ASSERT_TRUE(apertures.SetAperture(10, new CApCustom(def, ApTypeThruHole, &apertures, 0)));
+        ASSERT_TRUE(in.GetLayer(0)->AddFlash({0, 0}, 10, 0, 0, 0, false));
+        in.RefreshAllLayers(true);
+        CDesignFileContext ctx(&in);
+        path = m_folder / "dot.prdx";
+        std::ofstream(path, std::ios::binary) << DesignFileText(ctx);
+    }
+    CLayerTable& design = Design();
+    const tagSTATE before = StateOf(design);
+    CDesignFileContext ctx(&design);
+    TRct<int> extents;
+    ASSERT_TRUE(PrepareMergeDesign(ctx, path, false, extents));
+    ASSERT_TRUE(MergeDesignFile(ctx, path, {0, 0}));
+    const tagSTATE merged = StateOf(design);
+    SetShapeRecogniser(nullptr);
+    // The incoming custom came in on a free D-code and was turned into a round aperture there.
+    bool round = false;
+    for (const auto& [d, text] : merged.apertures)
+        round = round || text == "Round 40000";
+    EXPECT_TRUE(round) << ::testing::PrintToString(merged.apertures);
+
+    UndoLast(false);
+    EXPECT_EQ(StateOf(design), before);
+    RedoNext(false);
+    EXPECT_EQ(StateOf(design), merged);
+    UndoLast(false);
+    EXPECT_EQ(StateOf(design), before);
 }
 
 TEST_F(MergeUndoTest, AnApertureChangedSinceTheMergeIsLeftAlone)
