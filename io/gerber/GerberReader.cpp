@@ -406,32 +406,8 @@ int CGerberReader::HandleBlock(const char* b)
         }
     }
 
-    // The first D and the last X, Y, I and J of the block, in one pass.
-    const char *dPos = nullptr, *xPos = nullptr, *yPos = nullptr, *iPos = nullptr, *jPos = nullptr;
-    for (const char* p = b; *p; ++p) {
-        switch (*p) {
-        case 'D':
-            if (!dPos)
-                dPos = p;
-            break;
-        case 'X':
-            xPos = p;
-            break;
-        case 'Y':
-            yPos = p;
-            break;
-        case 'I':
-            iPos = p;
-            break;
-        case 'J':
-            jPos = p;
-            break;
-        default:
-            break;
-        }
-    }
-
     // Aperture selection.
+    const char* dPos = std::strchr(b, 'D');
     const long dCode = dPos ? ReadCode(dPos + 1) : -1;
     if (dCode >= 10) {
         if (!SelectAperture(static_cast<int>(std::min<long>(dCode, 999999))))
@@ -440,6 +416,10 @@ int CGerberReader::HandleBlock(const char* b)
     }
 
     // Coordinates.
+    const char* xPos = std::strrchr(b, 'X');
+    const char* yPos = std::strrchr(b, 'Y');
+    const char* iPos = std::strrchr(b, 'I');
+    const char* jPos = std::strrchr(b, 'J');
     if (m_swapXY) {
         std::swap(xPos, yPos);
         std::swap(iPos, jPos);
@@ -963,11 +943,10 @@ void CGerberReader::ApplyCoordinates(const char* const pos[2], const double valu
         const int offsetIO = axis == 0 ? m_imageOffsetA : m_imageOffsetB;
         const int design = GetDesignEnv().DesignOffset[axis];
         const int importOffset = axis == 0 ? m_import.offset.x : m_import.offset.y;
-        m_unrotated[axis] =
-            rdnum::RoundHalfAway(v * 100000.0) + importOffset - static_cast<double>(design) + offsetOF + offsetIO;
+        m_unrotated[axis] = std::round(v * 100000.0) + importOffset - static_cast<double>(design) + offsetOF + offsetIO;
     }
     auto finish = [](double v, double s, bool mirror) {
-        double r = rdnum::RoundHalfAway(v * s);
+        double r = std::round(v * s);
         if (mirror)
             r = -r;
         return rdnum::ClampToInt(static_cast<long long>(std::clamp(r, -2147483648.0, 2147483647.0)));
@@ -1019,7 +998,7 @@ void CGerberReader::ReadOffsets(const char* iPos, const char* jPos, TPt<int>& ij
             v[axis] *= scale[axis];
         if (std::abs(v[axis]) >= kFlatOffsetMm)
             flat = true;
-        v[axis] = rdnum::RoundHalfAway(v[axis] * 100000.0);
+        v[axis] = std::round(v[axis] * 100000.0);
     }
     if (m_rotation != 0) {
         RotateQuarter(v[0], v[1]);
@@ -1028,7 +1007,7 @@ void CGerberReader::ReadOffsets(const char* iPos, const char* jPos, TPt<int>& ij
     const bool mirror[2] = {m_mirrorA, m_mirrorB};
     int out[2] = {0, 0};
     for (int axis = 0; axis < 2; ++axis) {
-        double r = rdnum::RoundHalfAway(v[axis] * sc[axis]);
+        double r = std::round(v[axis] * sc[axis]);
         if (mirror[axis])
             r = -r;
         if (!(r < 2147483647.0 && r > -2147483648.0))

@@ -28,24 +28,12 @@ inline bool ParseDouble(const char* text, double& out, const char** end = nullpt
     return true;
 }
 
-// std::round (halves away from zero, the sign of a zero kept) without the library call a
-// coordinate would otherwise pay several times over.
-inline double RoundHalfAway(double v)
-{
-    if (!(std::fabs(v) < 4503599627370496.0))  // 2^52: already whole, or not a number
-        return v;
-    const auto whole = static_cast<long long>(v);
-    const double fraction = v - static_cast<double>(whole);  // exact below 2^52
-    const long long r = fraction >= 0.5 ? whole + 1 : (fraction <= -0.5 ? whole - 1 : whole);
-    return std::copysign(static_cast<double>(r), v);
-}
-
 inline int ClampToInt(long long v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v)); }
 
 // Millimetres to database units (100,000 per millimetre), halves away from zero, clamped.
 inline int ToDatabaseUnits(double mm)
 {
-    const double v = RoundHalfAway(mm * 100000.0);
+    const double v = std::round(mm * 100000.0);
     if (!(v < 2147483647.0))
         return INT_MAX;
     if (!(v > -2147483648.0))
