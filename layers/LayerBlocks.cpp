@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/Env.h"
+#include "app/LogList.h"
 #include "app/Messages.h"
 #include "core/Log.h"
 #include "core/Port.h"
@@ -121,8 +122,17 @@ void CLayerTable::RegisterBlock(CBlock* block)
         return;
     if (!block->GetOwner())
         block->SetOwner(GetMainLayerTable());
-    if (std::find(m_blocks.begin(), m_blocks.end(), block) == m_blocks.end())
-        m_blocks.push_back(block);
+    if (std::find(m_blocks.begin(), m_blocks.end(), block) != m_blocks.end())
+        return;
+    if (block->GetKind() == BLOCK_PANEL) {
+        // Image numbers stay unique while blocks come and go.
+        int highest = 0;
+        for (CBlock* b : m_blocks)
+            if (b->GetKind() == BLOCK_PANEL)
+                highest = std::max(highest, b->GetImageNumber());
+        static_cast<CPanelBlock*>(block)->SetImageNumber(highest + 1);
+    }
+    m_blocks.push_back(block);
 }
 
 CDbInstance* CLayerTable::AddInstanceItem(CBlock* block, CDbInstance& instance)
@@ -399,7 +409,7 @@ bool InstanceIsOnLayers(const CDbInstance& instance, const std::vector<uint8_t>&
     }
     if (block->GetKind() == BLOCK_PANEL) {
         for (size_t n = 0; n < layerFlags.size(); ++n)
-            if (layerFlags[n] && !block->IsLayerFree(static_cast<int>(n)))
+            if (layerFlags[n] && block->MapsLayer(static_cast<int>(n)))
                 return true;
         return false;
     }
@@ -423,6 +433,7 @@ void CLayerTable::ReadBlocks(const DesignLineReader& nextLine)
             auto* panel = new CPanelBlock(this);
             RegisterBlock(panel);
             if (!panel->Read(nextLine)) {
+                AddLogLine("A panel image block could not be read and was left out.", LOG_ERROR);
                 RemoveBlock(panel);
                 continue;
             }
@@ -546,6 +557,22 @@ bool CLayerTable::AnyPadLinked(int layerKind) const
         if (PartCatalog().AnyPadLinked(*part, layerKind))
             return true;
     return false;
+}
+
+void CLayerTable::RebuildPanelBlocks()
+{
+    for (CBlock* block : m_blocks)
+        if (block->GetKind() == BLOCK_PANEL)
+            static_cast<CPanelBlock*>(block)->Rebuild();
+}
+
+bool CLayerTable::CheckPanelBlocks(CLayerTable* design, bool fix)
+{
+    bool ok = true;
+    for (CBlock* block : m_blocks)
+        if (block->GetKind() == BLOCK_PANEL && !static_cast<CPanelBlock*>(block)->CheckLayers(design, fix))
+            ok = false;
+    return ok;
 }
 
 void CLayerTable::SortParts(std::vector<CPartBlock*>& list, int order) const

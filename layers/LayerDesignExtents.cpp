@@ -6,8 +6,10 @@
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "core/Log.h"
 #include "model/DesignExtents.h"
 #include "model/ItemStore.h"
+#include "model/PanelBlock.h"
 #include "model/PartLinks.h"
 
 namespace {
@@ -50,9 +52,38 @@ TRct<int> GetLayerExtentsWithRepeats(CLayer* layer)
 
 TRct<int> GetBlockInstanceExtents(CLayer* layer)
 {
-    if (!layer)
-        return TRct<int>::Empty();
-    return PartLinks().BlockInstanceExtents(layer);
+    TRct<int> all = TRct<int>::Empty();
+    CLayerTable* design = layer ? layer->GetOwner() : nullptr;
+    if (!design)
+        return all;
+    for (CBlock* block : design->GetBlocks()) {
+        if (!block) {
+            LogAssume("Extents", __LINE__);
+            continue;
+        }
+        if (block->GetKind() != BLOCK_PANEL)
+            continue;
+        const auto* panel = static_cast<const CPanelBlock*>(block);
+        const int image = panel->ImageLayerOf(layer->number);
+        if (image < 0)
+            continue;
+        CLayerTable* source = panel->GetImageDesign();
+        if (!source) {
+            LogAssume("Extents", __LINE__);
+            continue;
+        }
+        if (!source->IsValidLayer(image, false))
+            continue;
+        const TRct<int> r = source->GetLayer(image)->GetExtents(false);
+        if (r.IsEmpty())
+            continue;
+        for (const CDbInstance* instance : panel->GetInstances()) {
+            TRct<int> placed = r;
+            instance->GetTransform().Transform(placed);
+            UnionExtents(all, placed);
+        }
+    }
+    return all;
 }
 
 TRct<int> GetDesignExtents(CLayerTable* table, int selector, bool withRepeats)

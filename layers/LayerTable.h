@@ -279,6 +279,11 @@ public:
     // The parts that are through-hole or lie on the given side.
     void AssociatePartsOnSide(bool top, bool flag);
     bool AnyPadLinked(int layerKind) const;
+    // The last pass: every panel block rebuilds its image data.
+    void RebuildPanelBlocks();
+    // Every panel block checks its mapped layers in the design (with fix, unmapping the ones
+    // gone); false when any block failed.
+    bool CheckPanelBlocks(CLayerTable* design, bool fix);
     // Appends the design's part blocks sorted by order 1 (device name), 2 (footprint name),
     // 3 (device number) or 4 (reference designator).
     void SortParts(std::vector<CPartBlock*>& list, int order) const;

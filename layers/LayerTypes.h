@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // Layer types.
 enum LayerType : int {
@@ -79,6 +80,9 @@ constexpr int kLayerTextLength = 260;  // characters of a layer's file, name and
 
 // "Top" ... "External Net"; "Other" for 19 and any other value.
 const char* LayerTypeName(int type);
+// The type a layer type name stands for: at most 19 characters, case ignored, decided by the
+// first letter and fixed positions; 19 (Other) for anything else.
+int ParseLayerType(std::string_view name);
 // IPC-2581 layer function names, codes 0-45; "UNDEFINED" outside 1-45.
 const char* CLayerFunctionName(int function);
 // Exact comparison; also "EMBEDDED_SPACE_COMPONENT" (16) and "ROUT" (20); 0 for anything else.

@@ -59,6 +59,10 @@ public:
     {
         return layer ? layer->GetExtents(recompute) : TRct<int>::Empty();
     }
+    uint32_t GetLayerId(CLayer* layer) override { return layer ? layer->ID : 0; }
+    int GetLayerType(CLayer* layer) override { return layer ? layer->Type : LT_UNDEFINED; }
+    const char* GetLayerTypeName(int type) override { return LayerTypeName(type); }
+    int ParseLayerTypeName(std::string_view name) override { return ParseLayerType(name); }
     void RefreshGrid(CLayer* layer) override
     {
         if (layer)

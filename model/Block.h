@@ -53,8 +53,12 @@ public:
     virtual void Write(std::string& out) const = 0;
     // Reads the block's section (its first line already consumed); true on success.
     virtual bool Read(const BlockLineReader& nextLine) = 0;
+    // The layer number an instance's content lands on: the number it is given.
+    virtual int TranslateLayer(CLayerTable*, int layer) const { return layer; }
     // True when the block puts nothing on the layer number.
     virtual bool IsLayerFree(int) const { return false; }
+    // The block maps some layer of its own onto the layer number (a panel's layer map).
+    virtual bool MapsLayer(int) const { return false; }
     virtual bool GetExtents(TRct<int>& out) const = 0;
     // The outline (the caller owns it), or null.
     virtual std::unique_ptr<CPolygon> GetOutline() const;
@@ -81,6 +85,9 @@ public:
     virtual bool HasNCItem(int /*layer*/, int /*kind*/, int /*group*/, int /*tool*/) const { return false; }
     // Puts the instance's NC items of the layer number, kind and tool (-1 all) on the target.
     virtual void CopyNCItems(int /*layer*/, CLayer* /*target*/, int /*kind*/, int /*tool*/, const CDbInstance&) const {}
+    // Adds the hits of its NC items on the layer number (mode: drills, mills or all) to the tools
+    // of the design they come from, once per live instance.
+    virtual void CountToolHits(int /*layer*/, int /*mode*/) {}
     // The design the block's items come from when it has one of its own (its mill tabs stand in
     // for the current design's while those items are written).
     virtual CLayerTable* GetImageDesign() const { return nullptr; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "core/TPt.h"
@@ -48,6 +49,12 @@ public:
     virtual CLayer* GetBottomLayer(CLayerTable* owner) = 0;
     virtual int GetLayerColour(CLayer* layer, bool drawColour) = 0;
     virtual TRct<int> GetLayerExtents(CLayer* layer, bool recompute) = 0;
+    // The layer's unique id (0 for none) and type; a layer type's display name and the type a
+    // name stands for (panel images map layers by id and write their types by name).
+    virtual uint32_t GetLayerId(CLayer* layer) = 0;
+    virtual int GetLayerType(CLayer* layer) = 0;
+    virtual const char* GetLayerTypeName(int type) = 0;
+    virtual int ParseLayerTypeName(std::string_view name) = 0;
     // Brings the 8 x 8 cell grid up to date and computes the search masks of an area.
     virtual void RefreshGrid(CLayer* layer) = 0;
     virtual void CellMasksOfRect(CLayer* layer, const TRct<int>& r, uint32_t masks[2]) = 0;
@@ -84,6 +91,10 @@ public:
     CLayer* GetBottomLayer(CLayerTable*) override { return nullptr; }
     int GetLayerColour(CLayer*, bool) override { return 0; }
     TRct<int> GetLayerExtents(CLayer*, bool) override { return TRct<int>::Empty(); }
+    uint32_t GetLayerId(CLayer*) override { return 0; }
+    int GetLayerType(CLayer*) override { return kOtherLayerType; }
+    const char* GetLayerTypeName(int) override { return "Other"; }
+    int ParseLayerTypeName(std::string_view) override { return kOtherLayerType; }
     void RefreshGrid(CLayer*) override {}
     void CellMasksOfRect(CLayer*, const TRct<int>&, uint32_t masks[2]) override { AllCells(masks); }
     void CellMasksOfPoint(CLayer*, const TPt<int>&, uint32_t masks[2]) override { AllCells(masks); }
@@ -95,6 +106,7 @@ public:
     bool UpdateLayerItem(CLayer*, CDbItem*, CDbItem&) override { return false; }
 
 protected:
+    static constexpr int kOtherLayerType = 19;
     static void AllCells(uint32_t masks[2]) { masks[0] = masks[1] = 0xFFFFFFFFu; }
 };
 

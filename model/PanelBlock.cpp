@@ -1,44 +1,603 @@
 #include "model/PanelBlock.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "model/BlockText.h"
+#include "model/DesignLayers.h"
 #include "model/ItemStore.h"
+#include "model/NcItem.h"
+#include "model/geom/Polygon.h"
 
 using namespace blocktext;
 
 namespace {
 
-// A "$" line opens a record that its own "$End" closes; "$Flipped" is a value line.
-bool OpensRecord(std::string_view t)
+const char* const kLayoutWords[] = {"MinimumSpace", "NumCopies", "Offset", "Manual"};
+const char* const kAnchorWords[] = {"Origin", "Center", "LowerLeft", "UpperLeft", "UpperRight", "LowerRight"};
+const char* const kRotationWords[] = {"0", "90", "180", "270"};
+
+bool SameNoCase(std::string_view a, std::string_view b)
 {
-    return !t.empty() && t.front() == '$' && t.substr(0, 4) != "$End" && t.substr(0, 8) != "$Flipped";
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+template <size_t N>
+int FindWord(const char* const (&words)[N], std::string_view word, int fallback)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (SameNoCase(word, words[i]))
+            return static_cast<int>(i);
+    return fallback;
+}
+
+const char* YesNo(bool b) { return b ? "Yes" : "No"; }
+
+// A record line split into its key (up to the first tab or blank after the indentation) and its
+// value (after one separator, leading tabs and blanks removed).
+struct tagKeyLine {
+    std::string_view key;
+    std::string_view value;
+};
+
+tagKeyLine SplitKey(std::string_view line)
+{
+    line = TrimLeading(line);
+    const size_t end = line.find_first_of("\t ");
+    if (end == std::string_view::npos)
+        return {line, {}};
+    return {line.substr(0, end), TrimLeading(line.substr(end + 1))};
+}
+
+std::string_view TrimTrailing(std::string_view s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Quotes and blanks around a value go.
+std::string_view Unquote(std::string_view s)
+{
+    while (!s.empty() && (s.front() == '"' || s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == '"' || s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Scans "%x, %x, ..." (hex) or "%d, %d, ..." into out; the number read.
+int ScanList(std::string_view s, int32_t* out, int max, const bool* hex)
+{
+    int n = 0;
+    for (; n < max; ++n) {
+        if (n > 0 && !ReadComma(s))
+            break;
+        if (hex[n]) {
+            uint32_t v = 0;
+            if (!ReadHex(s, v))
+                break;
+            out[n] = static_cast<int32_t>(v);
+        } else if (!ReadDec(s, out[n])) {
+            break;
+        }
+    }
+    return n;
+}
+
+bool ScanHex(std::string_view s, int32_t* out, int count)
+{
+    const bool hex[4] = {true, true, true, true};
+    return ScanList(s, out, count, hex) == count;
+}
+
+bool ScanDec(std::string_view s, int32_t* out, int count)
+{
+    const bool hex[4] = {};
+    return ScanList(s, out, count, hex) == count;
+}
+
+void AppendRect(std::string& out, const TRct<int>& r)
+{
+    Append(out, "%x, %x, %x, %x", static_cast<unsigned>(r.x1), static_cast<unsigned>(r.y1),
+           static_cast<unsigned>(r.x2), static_cast<unsigned>(r.y2));
+}
+
+bool ReadRect(std::string_view s, TRct<int>& r)
+{
+    int32_t v[4];
+    if (!ScanHex(s, v, 4))
+        return false;
+    r = TRct<int>(v[0], v[1], v[2], v[3]);
+    return true;
+}
+
+// A location list: the count line, that many entries (none of them "$End"), then "$End".
+bool ReadImageLocs(const BlockLineReader& nextLine, std::vector<tagImageLoc>& out)
+{
+    out.clear();
+    std::string raw;
+    int32_t count = 0;
+    if (!nextLine(raw) || !ScanDec(TrimLeading(raw), &count, 1) || count < 0)
+        return false;
+    // Entries come one line at a time, so a huge count ends with the file, not with memory.
+    for (int32_t i = 0; i < count; ++i) {
+        if (!nextLine(raw))
+            return false;
+        const std::string_view t = TrimLeading(raw);
+        if (t.substr(0, 4) == "$End")
+            return false;
+        int32_t v[5] = {0, 0, 0, 0, 0};
+        const bool hex[5] = {true, true, false, false, false};
+        if (ScanList(t, v, 5, hex) < 3)
+            return false;
+        out.push_back({v[0], v[1], v[2], v[3] != 0, v[4] != 0});
+    }
+    return nextLine(raw) && Trim(raw) == "$End";
+}
+
+void WriteImageLocs(std::string& out, const char* name, const std::vector<tagImageLoc>& locs)
+{
+    Append(out, "\t\t\t\t%s\n", name);
+    Append(out, "\t\t\t\t\t%d\n", static_cast<int>(locs.size()));
+    for (const tagImageLoc& l : locs)
+        Append(out, "\t\t\t\t\t%x, %x, %d, %d, %d\n", static_cast<unsigned>(l.x), static_cast<unsigned>(l.y), l.angle,
+               l.mirror ? 1 : 0, l.flipped ? 1 : 0);
+    Append(out, "\t\t\t\t$End\n");
+}
+
+// The text between the first pair of quotes; false without one.
+bool Quoted(std::string_view s, std::string_view& out)
+{
+    const size_t a = s.find('"');
+    if (a == std::string_view::npos)
+        return false;
+    const size_t b = s.find('"', a + 1);
+    if (b == std::string_view::npos)
+        return false;
+    out = s.substr(a + 1, b - a - 1);
+    return true;
+}
+
+CLayer* PanelLayer(CLayerTable* panel, int n)
+{
+    IDesignLayers& layers = DesignLayers();
+    return layers.IsValidLayer(panel, n, false) ? layers.GetLayer(panel, n, false) : nullptr;
+}
+
+// The current number of the panel layer with the id, -1 when it is gone.
+int PanelLayerNumberOfId(CLayerTable* panel, int32_t id)
+{
+    if (id == CImageLyr::kUnmapped)
+        return -1;
+    IDesignLayers& layers = DesignLayers();
+    const int count = layers.GetLayerCount(panel);
+    for (int n = 0; n < count; ++n) {
+        CLayer* l = PanelLayer(panel, n);
+        if (l && static_cast<int32_t>(layers.GetLayerId(l)) == id)
+            return n;
+    }
+    return -1;
 }
 
 }  // namespace
 
-bool CPanelBlock::Read(const BlockLineReader& nextLine)
+// ---------------------------------------------------------------------------------------
+// words
+
+const char* LayoutTypeName(int type) { return type >= 0 && type <= 3 ? kLayoutWords[type] : kLayoutWords[0]; }
+int LayoutTypeFromName(std::string_view word) { return FindWord(kLayoutWords, word, LAYOUT_MINIMUM_SPACE); }
+const char* ImageAnchorName(int anchor)
 {
-    m_head.clear();
-    m_tail.clear();
-    m_read.clear();
-    int depth = 0;
+    return anchor >= 0 && anchor <= 5 && anchor != ANCHOR_LOWER_LEFT ? kAnchorWords[anchor] : "LowerLeft";
+}
+int ImageAnchorFromName(std::string_view word) { return FindWord(kAnchorWords, word, ANCHOR_LOWER_LEFT); }
+const char* RotationName(int code) { return code >= 0 && code <= 3 ? kRotationWords[code] : kRotationWords[0]; }
+int RotationFromName(std::string_view word) { return FindWord(kRotationWords, word, 0); }
+
+// ---------------------------------------------------------------------------------------
+// layout
+
+bool CImageLayout::Read(const BlockLineReader& nextLine)
+{
     std::string raw;
     while (nextLine(raw)) {
-        const std::string_view t = Trim(raw);
-        if (depth == 0) {
-            if (t == "$Instance") {
-                auto instance = std::make_unique<CDbInstance>(this);
-                instance->Read(nextLine);
-                m_read.push_back(std::move(instance));
-                continue;
-            }
-            if (t.substr(0, 4) == "$End")
-                return true;
-        } else if (t.substr(0, 4) == "$End") {
-            --depth;
+        const tagKeyLine l = SplitKey(raw);
+        const std::string_view v = TrimTrailing(l.value);
+        if (l.key == "$End") {
+            if (ManualLocations.empty())
+                ManualCopies = static_cast<int32_t>(Locations.size());
+            return true;
         }
-        if (OpensRecord(t))
-            ++depth;
-        (m_read.empty() ? m_head : m_tail).push_back(raw);
+        int32_t n[4] = {0, 0, 0, 0};
+        if (l.key == "LayoutType") {
+            Type = LayoutTypeFromName(v);
+        } else if (l.key == "MinSpace") {
+            if (!ScanHex(v, n, 2))
+                return false;
+            MinSpaceX = n[0];
+            MinSpaceY = n[1];
+        } else if (l.key == "Offset") {
+            const bool hex[4] = {true, true, false, false};
+            const int got = ScanList(v, n, 4, hex);
+            if (got < 2)
+                return false;
+            OffsetX = n[0];
+            OffsetY = n[1];
+            // Two older forms: no justification (centre), or one value where 0 meant lower left.
+            if (got == 4) {
+                HorzJustify = n[2];
+                VertJustify = n[3];
+            } else if (got == 3 && n[2] == 0) {
+                HorzJustify = 1;
+                VertJustify = 2;
+            } else {
+                HorzJustify = VertJustify = 0;
+            }
+        } else if (l.key == "NumCopies") {
+            if (!ScanDec(v, n, 2))
+                return false;
+            CopiesX = n[0];
+            CopiesY = n[1];
+        } else if (l.key == "Manual") {
+            if (!ScanDec(v, n, 1))
+                return false;
+            ManualCopies = n[0];
+        } else if (l.key == "Rotation") {
+            Rotation = RotationFromName(v);
+        } else if (l.key == "MarginEdge") {
+            MarginEdge = SameNoCase(v, "Yes");
+        } else if (l.key == "MarginMinSpace") {
+            if (!ScanHex(v, n, 1))
+                return false;
+            MarginMinSpace = n[0];
+        } else if (l.key == "MarginEdgeSpace") {
+            if (!ScanHex(v, n, 4))
+                return false;
+            LeftMargin = n[0];
+            BottomMargin = n[1];
+            RightMargin = n[2];
+            TopMargin = n[3];
+        } else if (l.key == "$ImageLocs") {
+            if (!ReadImageLocs(nextLine, Locations))
+                return false;
+        } else if (l.key == "$ManualImageLocs") {
+            if (!ReadImageLocs(nextLine, ManualLocations))
+                return false;
+        }
+    }
+    return false;
+}
+
+void CImageLayout::Write(std::string& out) const
+{
+    Append(out, "\t\t\t$Layout\n");
+    Append(out, "\t\t\t\tLayoutType\t%s\n", LayoutTypeName(Type));
+    Append(out, "\t\t\t\tMinSpace\t%x, %x\n", static_cast<unsigned>(MinSpaceX), static_cast<unsigned>(MinSpaceY));
+    Append(out, "\t\t\t\tOffset\t%x, %x, %d, %d\n", static_cast<unsigned>(OffsetX), static_cast<unsigned>(OffsetY),
+           HorzJustify, VertJustify);
+    Append(out, "\t\t\t\tNumCopies\t%d, %d\n", CopiesX, CopiesY);
+    Append(out, "\t\t\t\tManual\t%d\n", ManualCopies);
+    Append(out, "\t\t\t\tRotation\t%s\n", RotationName(Rotation));
+    Append(out, "\t\t\t\tMarginEdge\t%s\n", YesNo(MarginEdge));
+    Append(out, "\t\t\t\tMarginMinSpace\t%x\n", static_cast<unsigned>(MarginMinSpace));
+    Append(out, "\t\t\t\tMarginEdgeSpace\t%x, %x, %x, %x\n", static_cast<unsigned>(LeftMargin),
+           static_cast<unsigned>(BottomMargin), static_cast<unsigned>(RightMargin), static_cast<unsigned>(TopMargin));
+    WriteImageLocs(out, "$ImageLocs", Locations);
+    WriteImageLocs(out, "$ManualImageLocs", ManualLocations);
+    Append(out, "\t\t\t$End\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// layer map
+
+void CImageLyrMap::CopyFrom(const CImageLyrMap& other)
+{
+    Clear();
+    for (const auto& l : other.m_all)
+        Add(*l);
+    // The mapped list keeps the source's order of mapping.
+    m_mapped.clear();
+    for (const CImageLyr* l : other.m_mapped)
+        if (CImageLyr* mine = FindByNumber(l->number))
+            m_mapped.push_back(mine);
+    m_flipped = other.m_flipped;
+}
+
+void CImageLyrMap::Clear()
+{
+    m_mapped.clear();
+    m_unmapped.clear();
+    m_all.clear();
+}
+
+CImageLyr* CImageLyrMap::Add(const CImageLyr& layer)
+{
+    m_all.push_back(std::make_unique<CImageLyr>(layer));
+    CImageLyr* l = m_all.back().get();
+    (l->panelLayerId == CImageLyr::kUnmapped ? m_unmapped : m_mapped).push_back(l);
+    return l;
+}
+
+CImageLyr* CImageLyrMap::FindByNumber(int number) const
+{
+    for (const auto& l : m_all)
+        if (l->number == number)
+            return l.get();
+    return nullptr;
+}
+
+CImageLyr* CImageLyrMap::FindByPanelLayer(CLayerTable* panel, int panelLayer) const
+{
+    CLayer* layer = PanelLayer(panel, panelLayer);
+    if (!layer)
+        return nullptr;
+    const auto id = static_cast<int32_t>(DesignLayers().GetLayerId(layer));
+    for (CImageLyr* l : m_mapped)
+        if (l->panelLayerId == id)
+            return l;
+    return nullptr;
+}
+
+void CImageLyrMap::MapLayer(CLayerTable* panel, int panelLayer, int imageLayer)
+{
+    CLayer* layer = PanelLayer(panel, panelLayer);
+    CImageLyr* l = FindByNumber(imageLayer);
+    if (!layer || !l)
+        return;
+    l->panelLayerId = static_cast<int32_t>(DesignLayers().GetLayerId(layer));
+    if (std::find(m_mapped.begin(), m_mapped.end(), l) == m_mapped.end())
+        m_mapped.push_back(l);
+    m_unmapped.erase(std::remove(m_unmapped.begin(), m_unmapped.end(), l), m_unmapped.end());
+}
+
+void CImageLyrMap::UnmapLayer(int imageLayer)
+{
+    auto it = std::find_if(m_mapped.begin(), m_mapped.end(), [&](CImageLyr* l) { return l->number == imageLayer; });
+    if (it == m_mapped.end())
+        return;
+    CImageLyr* l = *it;
+    m_mapped.erase(it);
+    l->panelLayerId = CImageLyr::kUnmapped;
+    m_unmapped.push_back(l);
+}
+
+bool CImageLyrMap::CollectUnmapped()
+{
+    for (const auto& l : m_all)
+        if (l->panelLayerId == CImageLyr::kUnmapped &&
+            std::find(m_unmapped.begin(), m_unmapped.end(), l.get()) == m_unmapped.end())
+            m_unmapped.push_back(l.get());
+    return m_unmapped.empty();
+}
+
+namespace {
+
+// The five lines of an image layer after its "$ImageLayer" line.
+bool ReadImageLayer(const BlockLineReader& nextLine, CImageLyr& l)
+{
+    std::string raw;
+    std::string_view t;
+    int32_t n = 0;
+    if (!nextLine(raw) || !StartsWithKey(t = TrimLeading(raw), "Number") || !ReadDec(t, n))
+        return false;
+    l.number = n - 1;
+    std::string_view q;
+    if (!nextLine(raw) || !Quoted(raw, q))
+        return false;
+    l.type = DesignLayers().ParseLayerTypeName(q);
+    if (!nextLine(raw) || !Quoted(raw, q) || q.empty())
+        return false;
+    l.name = std::string(q);
+    if (!nextLine(raw) || !StartsWithKey(t = TrimLeading(raw), "Extents") || !ReadRect(t, l.extents))
+        return false;
+    return nextLine(raw) && Trim(raw) == "$End";
+}
+
+// The rows of "$LayerMapTable" up to its "$End" (or the end of the file).
+bool ReadMapTable(const BlockLineReader& nextLine, CImageLyrMap& map, CLayerTable* panel)
+{
+    std::string raw;
+    while (nextLine(raw)) {
+        std::string_view t = Trim(raw);
+        if (t == "$End")
+            break;
+        int32_t panelLayer = 0, imageLayer = 0;
+        if (!ReadDec(t, panelLayer) || !ReadComma(t) || !ReadDec(t, imageLayer) || !ReadComma(t))
+            return false;
+        SkipBlanks(t);
+        if (t.empty() || !map.FindByNumber(imageLayer - 1) || !PanelLayer(panel, panelLayer - 1))
+            return false;
+        map.MapLayer(panel, panelLayer - 1, imageLayer - 1);
+    }
+    map.CollectUnmapped();
+    return true;
+}
+
+}  // namespace
+
+bool CImageLyrMap::Read(const BlockLineReader& nextLine, CLayerTable* panel)
+{
+    Clear();
+    m_flipped = false;
+    std::string raw;
+    while (nextLine(raw)) {
+        const std::string_view t = TrimLeading(raw);
+        if (TrimTrailing(t) == "$End")
+            return true;
+        if (TrimTrailing(t) == "$ImageLayer") {
+            m_all.push_back(std::make_unique<CImageLyr>());
+            if (!ReadImageLayer(nextLine, *m_all.back()))
+                return false;
+        } else if (TrimTrailing(t) == "$LayerMapTable") {
+            if (!ReadMapTable(nextLine, *this, panel))
+                return false;
+        } else if (t.substr(0, 8) == "$Flipped") {
+            m_flipped = Trim(TrimTrailing(t.substr(8))) == "Yes";
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CImageLyrMap::Write(std::string& out, CLayerTable* panel) const
+{
+    IDesignLayers& layers = DesignLayers();
+    Append(out, "\t\t\t$LayerMap\n");
+    for (const auto& l : m_all) {
+        Append(out, "\t\t\t\t$ImageLayer\n");
+        Append(out, "\t\t\t\t\tNumber\t%d\n", l->number + 1);
+        out += "\t\t\t\t\tType\t\"";
+        out += layers.GetLayerTypeName(l->type);
+        out += "\"\n\t\t\t\t\tName\t\"";
+        out += l->name;
+        out += "\"\n\t\t\t\t\tExtents\t";
+        AppendRect(out, l->extents);
+        out += "\n\t\t\t\t$End\n";
+    }
+    Append(out, "\t\t\t\t$LayerMapTable\n");
+    for (const CImageLyr* l : m_mapped) {
+        const int n = PanelLayerNumberOfId(panel, l->panelLayerId);
+        if (n < 0)
+            continue;
+        Append(out, "\t\t\t\t\t%d, %d, \"", n + 1, l->number + 1);
+        out += layers.GetLayerTypeName(layers.GetLayerType(PanelLayer(panel, n)));
+        out += "\"\n";
+    }
+    Append(out, "\t\t\t\t$End\n");
+    Append(out, "\t\t\t\t$Flipped\t%s\n", YesNo(m_flipped));
+    Append(out, "\t\t\t$End\n");
+}
+
+int GetImageLayerNumber(const CImageLyrMap& map, CLayerTable* panel, int panelLayer)
+{
+    const CImageLyr* l = map.FindByPanelLayer(panel, panelLayer);
+    return l ? l->number : -1;
+}
+
+int GetPanelLayerNumber(const CImageLyrMap& map, CLayerTable* panel, int imageLayer)
+{
+    for (const CImageLyr* l : map.Mapped())
+        if (l->number == imageLayer)
+            return PanelLayerNumberOfId(panel, l->panelLayerId);
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// image record
+
+bool CPanelImage::Read(const BlockLineReader& nextLine, CLayerTable* panel)
+{
+    Created.assign(1, '?');
+    Area = -1.0;
+    std::string raw;
+    while (nextLine(raw)) {
+        const tagKeyLine l = SplitKey(raw);
+        const std::string_view v = TrimTrailing(l.value);
+        int32_t n[4] = {0, 0, 0, 0};
+        if (l.key == "$End") {
+            return true;
+        } else if (l.key == "FileName") {
+            FileName = std::string(Unquote(v));
+        } else if (l.key == "Created") {
+            Created = std::string(Unquote(v));
+        } else if (l.key == "Anchor") {
+            Anchor = ImageAnchorFromName(v);
+        } else if (l.key == "Extents") {
+            if (!ReadRect(v, Extents))
+                return false;
+        } else if (l.key == "Flags") {
+            if (!ScanDec(v, n, 4))
+                return false;
+            BorderAvailable = n[0] != 0;
+            UseBorder = n[1] != 0;
+            BorderEdge = n[2] != 0;
+            Reserved = n[3] != 0;
+            FlipPending = false;
+        } else if (l.key == "$Layout") {
+            if (!Layout.Read(nextLine))
+                return false;
+        } else if (l.key == "$LayerMap") {
+            if (!LayerMap.Read(nextLine, panel))
+                return false;
+        } else if (l.key == "Optimize") {
+            Optimize = SameNoCase(v, "Yes");
+        } else if (l.key == "Ratio") {
+            if (!ScanDec(v, n, 1))
+                return false;
+            Ratio = n[0];
+        }
+    }
+    return false;
+}
+
+void CPanelImage::Write(std::string& out, CLayerTable* panel) const
+{
+    Append(out, "\t\t$Image\n");
+    out += "\t\t\tFileName\t\"" + FileName + "\"\n";
+    out += "\t\t\tCreated\t\"" + (Created.empty() ? std::string("?") : Created) + "\"\n";
+    Append(out, "\t\t\tAnchor\t%s\n", ImageAnchorName(Anchor));
+    out += "\t\t\tExtents\t";
+    AppendRect(out, Extents);
+    out += "\n";
+    Append(out, "\t\t\t\tOptimize\t%s\n", YesNo(Optimize));
+    Append(out, "\t\t\t\tRatio\t%d\n", Ratio);
+    Append(out, "\t\t\tFlags\t%d, %d, %d, %d\n", BorderAvailable ? 1 : 0, UseBorder ? 1 : 0, BorderEdge ? 1 : 0,
+           Reserved ? 1 : 0);
+    Layout.Write(out);
+    LayerMap.Write(out, panel);
+    Append(out, "\t\t$End\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// panel block
+
+CPanelBlock::CPanelBlock(CLayerTable* owner) : CBlock(owner) {}
+
+CPanelBlock::~CPanelBlock() = default;
+
+void CPanelBlock::DropCaches() { m_outline.reset(); }
+
+bool CPanelBlock::Read(const BlockLineReader& nextLine)
+{
+    m_read.clear();
+    m_toolMapLines.clear();
+    std::string raw;
+    if (!nextLine(raw) || Trim(raw) != "$Image" || !m_image.Read(nextLine, m_owner))
+        return false;
+    SetAnchorOffset(m_image.Anchor);
+    int32_t border[2] = {0, 0};
+    std::string_view t;
+    if (!nextLine(raw) || !StartsWithKey(t = Trim(raw), "Border") || !ScanDec(t, border, 2))
+        return false;
+    m_useBorder = border[0] != 0;
+    m_borderOption = border[1] != 0 ? 1 : 0;
+    while (nextLine(raw)) {
+        t = Trim(raw);
+        if (t == "$End") {
+            m_outline.reset();
+            return true;
+        }
+        if (t == "$Instance") {
+            auto instance = std::make_unique<CDbInstance>(this);
+            instance->Read(nextLine);
+            m_read.push_back(std::move(instance));
+        } else if (t == "$NCToolMap") {
+            // Kept whole: the tool maps belong to the image design's layers.
+            m_toolMapLines.push_back(raw);
+            bool closed = false;
+            while (!closed && nextLine(raw)) {
+                m_toolMapLines.push_back(raw);
+                closed = Trim(raw) == "$End";
+            }
+            if (!closed)
+                return false;
+        } else {
+            return false;
+        }
     }
     return false;
 }
@@ -48,22 +607,153 @@ void CPanelBlock::Write(std::string& out) const
     if (!HasLiveInstance())
         return;
     out += "\t$PanelBlock\n";
-    for (const std::string& line : m_head)
-        out += line + "\n";
+    m_image.Write(out, m_owner);
+    Append(out, "\t\tBorder\t%d, %d\n", m_useBorder ? 1 : 0, static_cast<int>(m_borderOption));
     for (CDbInstance* instance : m_instances) {
         const CItemSlot* slot = instance->GetStoreSlot();
         if (slot && slot->item == instance && !slot->IsDeleted())
             instance->Write(out);
     }
-    for (const std::string& line : m_tail)
+    for (const std::string& line : m_toolMapLines)
         out += line + "\n";
     out += "\t$End\n";
+}
+
+std::vector<std::unique_ptr<CDbInstance>> CPanelBlock::TakeReadInstances() { return std::move(m_read); }
+
+int CPanelBlock::ImageLayerOf(int panelLayer) const
+{
+    return GetImageLayerNumber(m_image.LayerMap, m_owner, panelLayer);
+}
+
+void CPanelBlock::SetLayerMapping(int panelLayer, int imageLayer)
+{
+    if (panelLayer == -1)
+        m_image.LayerMap.UnmapLayer(imageLayer);
+    else
+        m_image.LayerMap.MapLayer(m_owner, panelLayer, imageLayer);
+}
+
+bool CPanelBlock::IsLayerFree(int panelLayer) const
+{
+    if (!m_design)
+        return true;
+    const int image = ImageLayerOf(panelLayer);
+    IDesignLayers& layers = DesignLayers();
+    if (image < 0 || !layers.IsValidLayer(m_design, image, false))
+        return true;
+    return layers.IsLayerEmpty(layers.GetLayer(m_design, image, false));
+}
+
+bool CPanelBlock::HasNCItem(int panelLayer, int kind, int group, int tool) const
+{
+    if (!m_design)
+        return false;
+    const int image = ImageLayerOf(panelLayer);
+    IDesignLayers& layers = DesignLayers();
+    if (image < 0 || !layers.IsValidLayer(m_design, image, false))
+        return false;
+    const CItemStore* store = layers.GetStore(layers.GetLayer(m_design, image, false));
+    if (!store)
+        return false;
+    for (int64_t i = 0; i < store->GetCount(); ++i) {
+        const CItemSlot* slot = store->SlotAt(i);
+        if (slot && slot->HasLiveItem() && slot->item->IsNC() &&
+            static_cast<const CDbNC*>(slot->item)->MatchesNCFilter(kind, group, tool))
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<CPolygon> CPanelBlock::BuildRectOutline() const
+{
+    TRct<int> r = TRct<int>::Empty();
+    for (const auto& l : m_image.LayerMap.All())
+        r.Union(l->extents);
+    if (r.IsEmpty())
+        r = m_image.Extents;
+    if (r.IsEmpty())
+        return nullptr;
+    const TPt<int> corners[4] = {{r.x1, r.y1}, {r.x2, r.y1}, {r.x2, r.y2}, {r.x1, r.y2}};
+    return std::make_unique<CPolygon>(corners, 4u);
+}
+
+void CPanelBlock::RebuildOutline()
+{
+    // A border outline is built from the image design's border layer, which panelisation reads.
+    m_outline = m_image.UseBorder ? nullptr : BuildRectOutline();
+}
+
+std::unique_ptr<CPolygon> CPanelBlock::GetOutline() const
+{
+    if (!m_outline)
+        const_cast<CPanelBlock*>(this)->RebuildOutline();
+    return m_outline ? std::make_unique<CPolygon>(*m_outline) : nullptr;
 }
 
 bool CPanelBlock::GetExtents(TRct<int>& out) const
 {
     out = TRct<int>::Empty();
-    return false;
+    if (!m_design)
+        return false;
+    std::unique_ptr<CPolygon> outline = GetOutline();
+    if (!outline)
+        return false;
+    out = outline->GetExtents();
+    out.Offset(m_anchorOffset.x, m_anchorOffset.y);
+    return !out.IsEmpty();
 }
 
-std::vector<std::unique_ptr<CDbInstance>> CPanelBlock::TakeReadInstances() { return std::move(m_read); }
+void CPanelBlock::SetAnchorOffset(int anchor)
+{
+    m_anchorOffset = TPt<int>(0, 0);
+    TRct<int> e;
+    if (GetExtents(e) && anchor != ANCHOR_ORIGIN) {
+        // The extents without the offset (it is 0 here); halves toward zero.
+        const auto half = [](int a, int b) { return static_cast<int>(-((static_cast<int64_t>(a) + b) / 2)); };
+        switch (anchor) {
+        case ANCHOR_CENTER:
+            m_anchorOffset = TPt<int>(half(e.x1, e.x2), half(e.y1, e.y2));
+            break;
+        case ANCHOR_LOWER_LEFT:
+            m_anchorOffset = TPt<int>(-e.x1, -e.y1);
+            break;
+        case ANCHOR_UPPER_LEFT:
+            m_anchorOffset = TPt<int>(-e.x1, -e.y2);
+            break;
+        case ANCHOR_UPPER_RIGHT:
+            m_anchorOffset = TPt<int>(-e.x2, -e.y2);
+            break;
+        case ANCHOR_LOWER_RIGHT:
+            m_anchorOffset = TPt<int>(-e.x2, -e.y1);
+            break;
+        default:
+            break;
+        }
+    }
+    m_outline.reset();
+}
+
+void CPanelBlock::Rebuild()
+{
+    if (m_design) {
+        IDesignLayers& layers = DesignLayers();
+        for (const auto& l : m_image.LayerMap.All())
+            if (layers.IsValidLayer(m_design, l->number, true))
+                l->extents = layers.GetLayerExtents(layers.GetLayer(m_design, l->number, false), false);
+    }
+    RebuildOutline();
+    SetAnchorOffset(m_image.Anchor);
+}
+
+bool CPanelBlock::CheckLayers(CLayerTable* design, bool fix)
+{
+    std::vector<int> gone;
+    for (const CImageLyr* l : m_image.LayerMap.Mapped())
+        if (PanelLayerNumberOfId(design, l->panelLayerId) < 0)
+            gone.push_back(l->number);
+    if (fix)
+        for (int number : gone)
+            m_image.LayerMap.UnmapLayer(number);
+    return gone.empty();
+}

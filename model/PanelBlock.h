@@ -1,29 +1,214 @@
-// The panel block as the block list and the design file know it: a design stepped into a panel as
-// an image, placed by its instances. The image record, border line and tool maps of its section
-// are kept as read and written back around the instances, which are read and written here;
-// loading and drawing the image belong to panelisation.
+// The panel block: a saved design stepped into a panel as an image and placed by its instances.
+// It keeps the image record of its section (file name, anchor, extents, outline choices, layout
+// with its locations, layer map), the outline choice of its Border line and its anchor offset;
+// the image design itself is loaded by panelisation. The NC tool maps of the section belong to
+// the image design's layers and are kept as read until that design is loaded.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/Block.h"
 
+// Image layout types and anchors as the file names them.
+enum ImageLayoutType : int { LAYOUT_MINIMUM_SPACE = 0, LAYOUT_NUM_COPIES = 1, LAYOUT_OFFSET = 2, LAYOUT_MANUAL = 3 };
+enum ImageAnchor : int {
+    ANCHOR_ORIGIN = 0,
+    ANCHOR_CENTER = 1,
+    ANCHOR_LOWER_LEFT = 2,
+    ANCHOR_UPPER_LEFT = 3,
+    ANCHOR_UPPER_RIGHT = 4,
+    ANCHOR_LOWER_RIGHT = 5,
+};
+
+const char* LayoutTypeName(int type);
+int LayoutTypeFromName(std::string_view word);  // unknown: 0
+const char* ImageAnchorName(int anchor);
+int ImageAnchorFromName(std::string_view word);  // unknown: LowerLeft
+const char* RotationName(int code);
+int RotationFromName(std::string_view word);  // unknown: 0
+
+// One placed copy of an image: its anchor point on the panel.
+struct tagImageLoc {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t angle = 0;
+    bool mirror = false;
+    bool flipped = false;
+    bool operator==(const tagImageLoc&) const = default;
+};
+
+class CImageLayout {
+public:
+    int32_t Type = LAYOUT_MANUAL;
+    int32_t MinSpaceX = 1270000, MinSpaceY = 1270000;
+    int32_t OffsetX = 635000, OffsetY = 635000;
+    int32_t CopiesX = 1, CopiesY = 1;
+    int32_t ManualCopies = 1;
+    int32_t Rotation = 0;
+    int32_t HorzJustify = 0, VertJustify = 0;
+    bool MarginEdge = true;
+    int32_t MarginMinSpace = 1905000;
+    int32_t BottomMargin = 1016000, LeftMargin = 1016000, RightMargin = 1016000, TopMargin = 1016000;
+    std::vector<tagImageLoc> Locations;
+    std::vector<tagImageLoc> ManualLocations;
+
+    // The lines after "$Layout" through its "$End"; false for a value that does not scan, a bad
+    // location list or the end of the file.
+    bool Read(const BlockLineReader& nextLine);
+    void Write(std::string& out) const;
+};
+
+// One layer of the image design and the panel layer (by its unique id) it goes to.
+struct CImageLyr {
+    static constexpr int32_t kUnmapped = -1;
+    int32_t panelLayerId = kUnmapped;
+    int32_t number = -1;  // 0-based
+    int32_t type = 19;    // Other
+    std::string name;
+    TRct<int> extents = TRct<int>::Empty();
+};
+
+// Which image layer feeds which panel layer. The list of all owns the image layers, in image
+// layer order; the mapped list keeps the order of mapping.
+class CImageLyrMap {
+public:
+    CImageLyrMap() = default;
+    CImageLyrMap(const CImageLyrMap& other) { CopyFrom(other); }
+    CImageLyrMap& operator=(const CImageLyrMap& other)
+    {
+        if (this != &other)
+            CopyFrom(other);
+        return *this;
+    }
+
+    bool IsFlipped() const { return m_flipped; }
+    void SetFlipped(bool flipped) { m_flipped = flipped; }
+    const std::vector<std::unique_ptr<CImageLyr>>& All() const { return m_all; }
+    const std::vector<CImageLyr*>& Mapped() const { return m_mapped; }
+    const std::vector<CImageLyr*>& Unmapped() const { return m_unmapped; }
+
+    CImageLyr* FindByNumber(int number) const;
+    // The first mapped image layer on the panel layer number of the design; null for a number
+    // outside its layer table.
+    CImageLyr* FindByPanelLayer(CLayerTable* panel, int panelLayer) const;
+    // Appends an image layer (unmapped unless it names a panel layer) and keeps it.
+    CImageLyr* Add(const CImageLyr& layer);
+    // Maps an image layer onto a panel layer of the design; nothing for an unknown image layer
+    // or a panel layer outside the table.
+    void MapLayer(CLayerTable* panel, int panelLayer, int imageLayer);
+    void UnmapLayer(int imageLayer);
+    // Every image layer without a panel layer joins the unmapped list; true when it is empty.
+    bool CollectUnmapped();
+    void Clear();
+
+    // The lines after "$LayerMap" through its "$End"; the rows of its table must name layers of
+    // the panel design. False for a malformed record (what was read so far stays).
+    bool Read(const BlockLineReader& nextLine, CLayerTable* panel);
+    void Write(std::string& out, CLayerTable* panel) const;
+
+private:
+    void CopyFrom(const CImageLyrMap& other);
+
+    std::vector<std::unique_ptr<CImageLyr>> m_all;
+    std::vector<CImageLyr*> m_mapped;
+    std::vector<CImageLyr*> m_unmapped;
+    bool m_flipped = false;
+};
+
+// The image layer number mapped to a panel layer of the design, -1 when none (also for a panel
+// layer outside the design's table); the panel layer an image layer goes to, -1 when none.
+int GetImageLayerNumber(const CImageLyrMap& map, CLayerTable* panel, int panelLayer);
+int GetPanelLayerNumber(const CImageLyrMap& map, CLayerTable* panel, int imageLayer);
+
+// An image's settings as its panel block keeps them.
+class CPanelImage {
+public:
+    std::string FileName;
+    std::string Created = "?";
+    CImageLayout Layout;
+    CImageLyrMap LayerMap;
+    int32_t Anchor = ANCHOR_ORIGIN;
+    TRct<int> Extents = TRct<int>(-2540000, -2540000, 2540000, 2540000);
+    bool BorderAvailable = false;
+    bool UseBorder = false;
+    bool BorderEdge = false;
+    bool Reserved = false;
+    bool FlipPending = false;
+    bool Optimize = false;
+    int32_t Ratio = 1;
+    double Area = -1.0;
+
+    // The lines after "$Image" through its "$End"; false for a value that does not scan, a failed
+    // sub-record or the end of the file.
+    bool Read(const BlockLineReader& nextLine, CLayerTable* panel);
+    void Write(std::string& out, CLayerTable* panel) const;
+};
+
 class CPanelBlock : public CBlock {
 public:
-    explicit CPanelBlock(CLayerTable* owner = nullptr) : CBlock(owner) {}
+    explicit CPanelBlock(CLayerTable* owner = nullptr);
+    ~CPanelBlock() override;
 
     int GetKind() const override { return BLOCK_PANEL; }
-    // Reads the lines after "$PanelBlock" through its "$End"; false when the file ends first.
+    // Reads the lines after "$PanelBlock" through its "$End": the image record, the Border line,
+    // then instances and NC tool maps. False at the first bad line or the end of the file.
     bool Read(const BlockLineReader& nextLine) override;
     // Written only while at least one instance is live.
     void Write(std::string& out) const override;
+    // True without an image design; false when the image layer mapped to the panel layer is a
+    // layer of the image design that holds items.
+    bool IsLayerFree(int panelLayer) const override;
+    bool MapsLayer(int panelLayer) const override { return ImageLayerOf(panelLayer) >= 0; }
+    // Empty without an image design; else the outline's extents, moved by the anchor offset.
     bool GetExtents(TRct<int>& out) const override;
+    std::unique_ptr<CPolygon> GetOutline() const override;
+    void DropCaches() override;
+    TPt<int> GetOutlineOffset() const override { return m_anchorOffset; }
+    // The image's number in its design, from 1 (the design's block list numbers its panels).
+    int GetImageNumber() const override { return m_imageNumber; }
+    void SetImageNumber(int n) { m_imageNumber = n; }
     std::vector<std::unique_ptr<CDbInstance>> TakeReadInstances() override;
+    std::string GetName() const override { return m_image.FileName; }
+    CLayerTable* GetImageDesign() const override { return m_design; }
+    bool HasNCItem(int panelLayer, int kind, int group, int tool) const override;
+
+    const CPanelImage& GetImage() const { return m_image; }
+    CPanelImage& GetImage() { return m_image; }
+    bool GetUseBorder() const { return m_useBorder; }
+    int GetBorderOption() const { return m_borderOption; }
+    // The image design panelisation loaded for this block (not owned here); null when none.
+    void SetImageDesign(CLayerTable* design) { m_design = design; }
+    // The image layer that the layer map puts under a panel layer of the owner, -1 when none.
+    int ImageLayerOf(int panelLayer) const;
+    // With -1 the image layer is unmapped, else mapped onto the panel layer.
+    void SetLayerMapping(int panelLayer, int imageLayer);
+
+    // The image offset for an anchor code, from the outline's extents: the anchor point comes to
+    // the instance's location. The cached outline is dropped.
+    void SetAnchorOffset(int anchor);
+    // The rectangle outline: the union of the image layers' extents, else the image's extents.
+    std::unique_ptr<CPolygon> BuildRectOutline() const;
+    // The outline built again from the image's choices (a border outline needs the image design).
+    void RebuildOutline();
+    // The image data brought up to date after its design changed: the image layers take the
+    // design layers' extents, the outline is rebuilt and the anchor offset set again.
+    void Rebuild();
+    // The mapped panel layers must be layers of the design; with fix set, image layers whose
+    // panel layer is gone are unmapped. False when one was missing.
+    bool CheckLayers(CLayerTable* design, bool fix);
 
 private:
-    std::vector<std::string> m_head;  // lines before the first instance
-    std::vector<std::string> m_tail;  // lines after the instances
+    CPanelImage m_image;
+    bool m_useBorder = false;
+    uint8_t m_borderOption = 0;
+    TPt<int> m_anchorOffset{0, 0};
+    CLayerTable* m_design = nullptr;
+    int m_imageNumber = 0;
+    mutable std::unique_ptr<CPolygon> m_outline;
+    std::vector<std::string> m_toolMapLines;  // the "$NCToolMap" records as read
     std::vector<std::unique_ptr<CDbInstance>> m_read;
 };

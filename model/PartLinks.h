@@ -41,8 +41,6 @@ public:
     virtual void AssociateParts(CLayerTable* owner, const char* operation) = 0;
     // A block of the design places items on the layer number.
     virtual bool BlockUsesLayer(CLayerTable* owner, int layerNumber) = 0;
-    // The union of a layer's contents as every panel-block instance of its design places them.
-    virtual TRct<int> BlockInstanceExtents(CLayer* layer) = 0;
 };
 
 class CNullPartLinks : public IPartLinks {
@@ -59,7 +57,6 @@ public:
     int ReleasePartBlocks(CLayerTable*, const char*) override { return 0; }
     void AssociateParts(CLayerTable*, const char*) override {}
     bool BlockUsesLayer(CLayerTable*, int) override { return false; }
-    TRct<int> BlockInstanceExtents(CLayer*) override { return TRct<int>::Empty(); }
 };
 
 // The installed links (never null).

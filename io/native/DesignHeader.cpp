@@ -160,7 +160,7 @@ int ApplyLayerKey(CLayerTable& table, tagHEADERSTATE& state, int code, std::stri
         layer->DrawColor = static_cast<uint32_t>(ColorIndex(value));
         break;
     case kKeyLayerType: {
-        const int type = LayerTypeFromName(value);
+        const int type = ParseLayerType(value);
         layer->SetType(type, false);
         layer->Type = type;
         if (type == LT_NC) {
@@ -800,44 +800,6 @@ void WriteDesignHeader(CDesignFileContext& ctx, std::string& out)
 
 // ---------------------------------------------------------------------------------------
 // name tables
-
-int LayerTypeFromName(std::string_view name)
-{
-    const std::string s = Upper(name.substr(0, 19));
-    auto at = [&s](std::size_t i) { return i < s.size() ? s[i] : '\0'; };
-    switch (at(0)) {
-    case 'T':
-        return LT_TOP;
-    case 'I':
-        return at(2) == 'S' ? LT_INSULATOR : LT_INNER;
-    case 'B':
-        return at(2) == 'T' ? LT_BOTTOM : LT_BORDER;
-    case 'P':
-        if (at(1) == 'L')
-            return at(6) == 'P' ? LT_PLANE_POS : LT_PLANE_NEG;
-        if (s.rfind("PASSIVE", 0) == 0)
-            return (at(8) == 'S' || at(8) == 'E') ? LT_PASSIVE_SUB : LT_PASSIVE_ADD;
-        return at(6) == 'T' ? LT_PASTE_TOP : LT_PASTE_BOT;
-    case 'S':
-        return at(5) == 'T' ? LT_SILK_TOP : LT_SILK_BOT;
-    case 'M':
-        if (s.size() > 4)
-            return at(5) == 'T' ? LT_MASK_TOP : LT_MASK_BOT;
-        return LT_NC;
-    case 'N':
-        return LT_NC;
-    case 'D':
-        return at(2) == 'A' ? LT_DRAWING : LT_NC;
-    case 'C':
-        return LT_COMPOSITE;
-    case 'V':
-        return LT_VSCORE;
-    case 'E':
-        return LT_EXTERNAL_NET;
-    default:
-        return LT_UNDEFINED;
-    }
-}
 
 int ParseFileKind(std::string_view text)
 {

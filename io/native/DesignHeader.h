@@ -135,7 +135,6 @@ void WriteLayerHeaders(CLayerTable& table, std::string& out, uint32_t mark);
 void WriteDesignHeader(CDesignFileContext& ctx, std::string& out);
 
 // Name tables.
-int LayerTypeFromName(std::string_view name);
 int ParseFileKind(std::string_view text);
 const char* GetFileKindName(int kind);
 int ParseFormatType(std::string_view text);

@@ -74,6 +74,54 @@ const char* const kInstanceText = "\t\t$Instance\n"
                                   "\t\t\tFlags\t-2147483520\n"
                                   "\t\t$End\n";
 
+// A panel image record as the writer gives it: one image layer mapped onto panel layer 1.
+const char* const kImageText = "\t\t$Image\n"
+                               "\t\t\tFileName\t\"C:\\jobs\\board.prdx\"\n"
+                               "\t\t\tCreated\t\"?\"\n"
+                               "\t\t\tAnchor\tCenter\n"
+                               "\t\t\tExtents\tffd93e20, ffd93e20, 26c1e0, 26c1e0\n"
+                               "\t\t\t\tOptimize\tNo\n"
+                               "\t\t\t\tRatio\t1\n"
+                               "\t\t\tFlags\t1, 0, 0, 0\n"
+                               "\t\t\t$Layout\n"
+                               "\t\t\t\tLayoutType\tManual\n"
+                               "\t\t\t\tMinSpace\t136170, 136170\n"
+                               "\t\t\t\tOffset\t9b078, 9b078, 0, 0\n"
+                               "\t\t\t\tNumCopies\t1, 1\n"
+                               "\t\t\t\tManual\t2\n"
+                               "\t\t\t\tRotation\t90\n"
+                               "\t\t\t\tMarginEdge\tYes\n"
+                               "\t\t\t\tMarginMinSpace\t1d1128\n"
+                               "\t\t\t\tMarginEdgeSpace\tf80e0, f80e0, f80e0, f80e0\n"
+                               "\t\t\t\t$ImageLocs\n"
+                               "\t\t\t\t\t2\n"
+                               "\t\t\t\t\t0, 0, 90000, 0, 0\n"
+                               "\t\t\t\t\tffffff9c, 64, 90000, 1, 1\n"
+                               "\t\t\t\t$End\n"
+                               "\t\t\t\t$ManualImageLocs\n"
+                               "\t\t\t\t\t0\n"
+                               "\t\t\t\t$End\n"
+                               "\t\t\t$End\n"
+                               "\t\t\t$LayerMap\n"
+                               "\t\t\t\t$ImageLayer\n"
+                               "\t\t\t\t\tNumber\t1\n"
+                               "\t\t\t\t\tType\t\"Top\"\n"
+                               "\t\t\t\t\tName\t\"top copper\"\n"
+                               "\t\t\t\t\tExtents\t0, 0, 3e8, 1f4\n"
+                               "\t\t\t\t$End\n"
+                               "\t\t\t\t$ImageLayer\n"
+                               "\t\t\t\t\tNumber\t2\n"
+                               "\t\t\t\t\tType\t\"Drawing\"\n"
+                               "\t\t\t\t\tName\t\"notes\"\n"
+                               "\t\t\t\t\tExtents\t7fffffff, 7fffffff, 80000001, 80000001\n"
+                               "\t\t\t\t$End\n"
+                               "\t\t\t\t$LayerMapTable\n"
+                               "\t\t\t\t\t1, 1, \"Top\"\n"
+                               "\t\t\t\t$End\n"
+                               "\t\t\t\t$Flipped\tNo\n"
+                               "\t\t\t$End\n"
+                               "\t\t$End\n";
+
 // Updating the panel images: the items a panel block adds go before the design's older items
 // (those are copied again after them), and the navigator reloads; a failing block stops the
 // update with false and without the reload.
@@ -257,23 +305,15 @@ TEST_F(LayerTest, BlocksSectionRoundTrip)
                                             "\tPopulate\tno\n"
                                             "\tP S \"Value\" \"10k\"\n"
                                             "$End\n"
-                                            "\t$PanelBlock\n"
-                                            "\t\t$Image\n"
-                                            "\t\t\tFileName\t\"board.prdx\"\n"
-                                            "\t\t\t$LayerMap\n"
-                                            "\t\t\t\t$ImageLayer\n"
-                                            "\t\t\t\t\tNumber\t1\n"
-                                            "\t\t\t\t$End\n"
-                                            "\t\t\t\t$Flipped\tNo\n"
-                                            "\t\t\t$End\n"
-                                            "\t\t$End\n"
-                                            "\t\tBorder\t0, 0\n") +
+                                            "\t$PanelBlock\n") +
+        kImageText + "\t\tBorder\t0, 0\n" +
         kInstanceText +
         "\t\t$Instance\n\t\t\tLocation\t0, 0\n\t\t\tTransform\t0, 0, 0, 0, 0\n\t\t\tUniqueId\t78\n"
         "\t\t\tOrderNumber\t999\n\t\t\tFlags\t0\n\t\t$End\n"
-        "\t\t$NCToolMap\n\t\t\t1, 2\n\t\t$End\n"
+        "\t\t$NCToolMap\n\t\t\tImageLayerNumber\t1\n\t\t\tMap\t1\t2\n\t\t$End\n"
         "\t$End\n";
     CLayerTable* table = NewTable();
+    table->GetLayer(0)->Type = LT_TOP;
     LineFeed feed(section + "$End\nAfter\n");
     table->ReadBlocks(feed.Reader());
     EXPECT_EQ(feed.lines, (std::deque<std::string>{"After"}));
@@ -319,7 +359,8 @@ TEST_F(LayerTest, BadBlockSectionsAreDroppedAndReadingGoesOn)
         {"\t$PanelBlock\n\t\t$Image\n\t\t$End\n", 0},
         {"Something\n$PartBlock\n$End\n", 0},
         {"", 0},
-        {"$PartBlock\n\tLocation\t5\n$End\n\t$PanelBlock\n\t$End\n$End\n", 1},
+        // A panel section without its image record is dropped as well.
+        {"$PartBlock\n\tLocation\t5\n$End\n\t$PanelBlock\n\t$End\n$End\n", 0},
     };
     for (const Case& c : cases) {
         CLayerTable* table = NewTable();

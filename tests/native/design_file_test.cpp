@@ -461,8 +461,8 @@ TEST_F(DesignFileTest, NameTables)
     EXPECT_EQ(ParseFileKind("mill"), 1);
     EXPECT_EQ(ParseDataCode("EBCIDIC"), 1);
     for (int type = 0; type <= 20; ++type)
-        EXPECT_EQ(LayerTypeFromName(LayerTypeName(type)), type) << LayerTypeName(type);
-    EXPECT_EQ(LayerTypeFromName("Other"), LT_UNDEFINED);
+        EXPECT_EQ(ParseLayerType(LayerTypeName(type)), type) << LayerTypeName(type);
+    EXPECT_EQ(ParseLayerType("Other"), LT_UNDEFINED);
 }
 
 TEST_F(DesignFileTest, TenThousandNetsAreWrittenByName)
