@@ -23,6 +23,7 @@
 #include "app/shell/ShellCommandsPort.h"
 #include "app/shell/ShellOperations.h"
 #include "app/shell/ViewCommands.h"
+#include "commands/edit/LineList.h"
 #include "commands/edit/Undo.h"
 #include "commands/edit/UndoDialog.h"
 #include "commands/edit/UndoItems.h"
@@ -220,6 +221,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetMacroShell(ports.macroShell ? ports.macroShell : &ProgramMacroShell());
     SetViewTabFrame(ports.viewTabFrame);
     SetFrameToolbars(ports.frameToolbars);
+    SetLineListEditorView(ports.lineListEditor);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

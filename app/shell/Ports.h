@@ -15,11 +15,12 @@ class IWindowDialogs;
 class IMacroShell;
 class IViewTabFrame;
 class IFrameToolbars;
+class ILineListEditorView;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
 // Null members uninstall (the window is going; without dialogs the headless port answers, without
-// the macro side the shell's own answers).
+// the macro side the shell's own answers; without the line-list editor the headless one).
 struct CWindowPorts {
     IViewHost* viewHost = nullptr;
     ILogListControl* logView = nullptr;
@@ -30,5 +31,6 @@ struct CWindowPorts {
     IMacroShell* macroShell = nullptr;
     IViewTabFrame* viewTabFrame = nullptr;  // makes the tabs of a loaded view-tab file
     IFrameToolbars* frameToolbars = nullptr;  // the tool bars Import Settings moves
+    ILineListEditorView* lineListEditor = nullptr;
 };
 void InstallWindowPorts(const CWindowPorts& ports);

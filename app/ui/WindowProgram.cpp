@@ -24,6 +24,7 @@
 #include "app/ui/ExportNcWindow.h"
 #include "app/ui/LogView.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/LineListEditorWindow.h"
 #include "app/ui/QtMacroShell.h"
 #include "app/ui/QtUiPort.h"
 #include "app/ui/Splash.h"
@@ -100,6 +101,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtUiPort dialogs(&frame);
     CQtWindowDialogs commandDialogs(&frame);
     CQtMacroShell macroShell(&frame, &frame.MainView());
+    CQtLineListEditorView lineListEditor(&frame);
     CWindowPorts ports = frame.Ports();
     const QString platform = QGuiApplication::platformName();
     const bool someoneCanAnswer = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
@@ -107,6 +109,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.dialogs = &dialogs;
         ports.commandDialogs = &commandDialogs;
         ports.macroShell = &macroShell;
+        ports.lineListEditor = &lineListEditor;
     }
     InstallWindowPorts(ports);
     RegisterViewPrintCommands(&frame);
