@@ -67,12 +67,10 @@ TRct<int> GetBlockInstanceExtents(CLayer* layer)
         const int image = panel->ImageLayerOf(layer->number);
         if (image < 0)
             continue;
+        // A block read from a file has no image design until panelisation loads it: it places
+        // nothing yet, which is no inconsistency worth an error on every view change.
         CLayerTable* source = panel->GetImageDesign();
-        if (!source) {
-            LogAssume("Extents", __LINE__);
-            continue;
-        }
-        if (!source->IsValidLayer(image, false))
+        if (!source || !source->IsValidLayer(image, false))
             continue;
         const TRct<int> r = source->GetLayer(image)->GetExtents(false);
         if (r.IsEmpty())

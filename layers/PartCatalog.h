@@ -76,5 +76,5 @@ void SetPartCatalog(IPartCatalog* catalog);
 
 // The instance puts something on one of the flagged layers (indexed by layer number): a part on
 // the copper and paste layers of its side (both sides when the catalogue calls it through-hole), a
-// panel on the layers its image uses; any other block everywhere.
+// panel on the layers its layer map maps; any other block everywhere.
 bool InstanceIsOnLayers(const CDbInstance& instance, const std::vector<uint8_t>& layerFlags);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "model/BlockText.h"
 #include "model/DesignLayers.h"
@@ -98,6 +99,9 @@ bool ScanDec(std::string_view s, int32_t* out, int count)
     const bool hex[4] = {};
     return ScanList(s, out, count, hex) == count;
 }
+
+// Offsets and negated corners of far extents stay within 32 bits.
+int Clamped(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 void AppendRect(std::string& out, const TRct<int>& r)
 {
@@ -207,8 +211,7 @@ bool CImageLayout::Read(const BlockLineReader& nextLine)
         const tagKeyLine l = SplitKey(raw);
         const std::string_view v = TrimTrailing(l.value);
         if (l.key == "$End") {
-            if (ManualLocations.empty())
-                ManualCopies = static_cast<int32_t>(Locations.size());
+            FinishRead();
             return true;
         }
         int32_t n[4] = {0, 0, 0, 0};
@@ -269,6 +272,12 @@ bool CImageLayout::Read(const BlockLineReader& nextLine)
         }
     }
     return false;
+}
+
+void CImageLayout::FinishRead()
+{
+    if (ManualLocations.empty())
+        ManualCopies = static_cast<int32_t>(Locations.size());
 }
 
 void CImageLayout::Write(std::string& out) const
@@ -381,7 +390,8 @@ bool ReadImageLayer(const BlockLineReader& nextLine, CImageLyr& l)
     std::string raw;
     std::string_view t;
     int32_t n = 0;
-    if (!nextLine(raw) || !StartsWithKey(t = TrimLeading(raw), "Number") || !ReadDec(t, n))
+    // Numbers in the file count from 1; the lowest 32-bit value has no predecessor.
+    if (!nextLine(raw) || !StartsWithKey(t = TrimLeading(raw), "Number") || !ReadDec(t, n) || n == INT32_MIN)
         return false;
     l.number = n - 1;
     std::string_view q;
@@ -405,7 +415,8 @@ bool ReadMapTable(const BlockLineReader& nextLine, CImageLyrMap& map, CLayerTabl
         if (t == "$End")
             break;
         int32_t panelLayer = 0, imageLayer = 0;
-        if (!ReadDec(t, panelLayer) || !ReadComma(t) || !ReadDec(t, imageLayer) || !ReadComma(t))
+        if (!ReadDec(t, panelLayer) || !ReadComma(t) || !ReadDec(t, imageLayer) || !ReadComma(t) ||
+            panelLayer == INT32_MIN || imageLayer == INT32_MIN)
             return false;
         SkipBlanks(t);
         if (t.empty() || !map.FindByNumber(imageLayer - 1) || !PanelLayer(panel, panelLayer - 1))
@@ -493,12 +504,17 @@ bool CPanelImage::Read(const BlockLineReader& nextLine, CLayerTable* panel)
 {
     Created.assign(1, '?');
     Area = -1.0;
+    bool layoutRead = false;
     std::string raw;
     while (nextLine(raw)) {
         const tagKeyLine l = SplitKey(raw);
         const std::string_view v = TrimTrailing(l.value);
         int32_t n[4] = {0, 0, 0, 0};
         if (l.key == "$End") {
+            // Without a layout record the defaults take the record's end rule too, so the layout
+            // written for them reads back the same.
+            if (!layoutRead)
+                Layout.FinishRead();
             return true;
         } else if (l.key == "FileName") {
             FileName = std::string(Unquote(v));
@@ -520,6 +536,7 @@ bool CPanelImage::Read(const BlockLineReader& nextLine, CLayerTable* panel)
         } else if (l.key == "$Layout") {
             if (!Layout.Read(nextLine))
                 return false;
+            layoutRead = true;
         } else if (l.key == "$LayerMap") {
             if (!LayerMap.Read(nextLine, panel))
                 return false;
@@ -699,9 +716,12 @@ bool CPanelBlock::GetExtents(TRct<int>& out) const
     std::unique_ptr<CPolygon> outline = GetOutline();
     if (!outline)
         return false;
-    out = outline->GetExtents();
-    out.Offset(m_anchorOffset.x, m_anchorOffset.y);
-    return !out.IsEmpty();
+    const TRct<int> e = outline->GetExtents();
+    if (e.IsEmpty())
+        return false;
+    const int64_t dx = m_anchorOffset.x, dy = m_anchorOffset.y;
+    out = TRct<int>(Clamped(e.x1 + dx), Clamped(e.y1 + dy), Clamped(e.x2 + dx), Clamped(e.y2 + dy));
+    return true;
 }
 
 void CPanelBlock::SetAnchorOffset(int anchor)
@@ -710,22 +730,23 @@ void CPanelBlock::SetAnchorOffset(int anchor)
     TRct<int> e;
     if (GetExtents(e) && anchor != ANCHOR_ORIGIN) {
         // The extents without the offset (it is 0 here); halves toward zero.
-        const auto half = [](int a, int b) { return static_cast<int>(-((static_cast<int64_t>(a) + b) / 2)); };
+        const auto half = [](int a, int b) { return Clamped(-((static_cast<int64_t>(a) + b) / 2)); };
+        const auto neg = [](int a) { return Clamped(-static_cast<int64_t>(a)); };
         switch (anchor) {
         case ANCHOR_CENTER:
             m_anchorOffset = TPt<int>(half(e.x1, e.x2), half(e.y1, e.y2));
             break;
         case ANCHOR_LOWER_LEFT:
-            m_anchorOffset = TPt<int>(-e.x1, -e.y1);
+            m_anchorOffset = TPt<int>(neg(e.x1), neg(e.y1));
             break;
         case ANCHOR_UPPER_LEFT:
-            m_anchorOffset = TPt<int>(-e.x1, -e.y2);
+            m_anchorOffset = TPt<int>(neg(e.x1), neg(e.y2));
             break;
         case ANCHOR_UPPER_RIGHT:
-            m_anchorOffset = TPt<int>(-e.x2, -e.y2);
+            m_anchorOffset = TPt<int>(neg(e.x2), neg(e.y2));
             break;
         case ANCHOR_LOWER_RIGHT:
-            m_anchorOffset = TPt<int>(-e.x2, -e.y1);
+            m_anchorOffset = TPt<int>(neg(e.x2), neg(e.y1));
             break;
         default:
             break;

@@ -59,6 +59,8 @@ public:
     // The lines after "$Layout" through its "$End"; false for a value that does not scan, a bad
     // location list or the end of the file.
     bool Read(const BlockLineReader& nextLine);
+    // The end of a read: without manual locations the manual copies are the computed ones.
+    void FinishRead();
     void Write(std::string& out) const;
 };
 

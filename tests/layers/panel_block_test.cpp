@@ -6,6 +6,7 @@
 
 #include "LayerFixture.h"
 #include "app/LogList.h"
+#include "core/Log.h"
 #include "layers/LayerDesignExtents.h"
 #include "layers/PartCatalog.h"
 #include "model/Block.h"
@@ -285,6 +286,9 @@ TEST_F(PanelBlockTest, LayerQueriesGoThroughTheMapIntoTheImageDesign)
     EXPECT_TRUE(panel->IsLayerFree(0));
     EXPECT_FALSE(panel->HasNCItem(0, 0, -1, -1));
     EXPECT_FALSE(table->IsLayerUsedByBlocks(0));
+    const long assumed = GetLogAssumeCount();
+    EXPECT_TRUE(GetBlockInstanceExtents(table->GetLayer(0)).IsEmpty());
+    EXPECT_EQ(GetLogAssumeCount(), assumed);
 
     panel->SetImageDesign(image);
     EXPECT_TRUE(panel->IsLayerFree(0));  // image layer 1 is empty
