@@ -1,7 +1,8 @@
 // The macro language's readers of outside text: macro files (the loader and its block check),
 // expressions and argument lists, and the formats of the formatted reads and writes.
-// Mode (first byte) % 3: 0 a macro file; 1 each line an argument list and an expression;
-// 2 the first line a read and write format, the rest the text read with it.
+// Mode (first byte) % 3: 0 a macro file; 1 each line an argument list, an expression and a GO
+// line's coordinate list (written back and read again); 2 the first line a read and write
+// format, the rest the text read with it.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "FuzzSupport.h"
 #include "app/Env.h"
 #include "core/Exceptions.h"
+#include "macro/CoordinateList.h"
 #include "macro/Macro.h"
 #include "macro/MacroFormat.h"
 
@@ -51,6 +53,12 @@ void Expressions(std::string_view text)
             tagMACPARAMLIST list = MacroArgs(25, {kVarString | kVarReal | kVarInteger | kArgQuoted | kArgExpression});
             const int n = ParseMacroArguments(list, line);
             pxfuzz::Require(n >= 0 && n <= static_cast<int>(kMaxMacroArguments), "argument count");
+        } catch (const CMacroErrorException&) {}
+        try {
+            const std::vector<tagMACROCOORD> entries = ParseMacroCoordinates(line);
+            pxfuzz::Require(entries.size() <= kMaxMacroCoordinates, "coordinate bound");
+            const std::string again = FormatMacroCoordinates(entries);
+            pxfuzz::Require(ParseMacroCoordinates(again) == entries, "coordinates read back", line, again);
         } catch (const CMacroErrorException&) {}
         try {
             const double a = EvaluateMacroExpression(line);

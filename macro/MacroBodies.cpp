@@ -228,6 +228,7 @@ void RegisterAll()
         RegisterFileBodies();
         RegisterDesktopBodies();
         RegisterPrintBodies();
+        RegisterConversionBodies();
         return true;
     }();
     (void)done;

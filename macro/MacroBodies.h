@@ -15,6 +15,7 @@ void RegisterTextBodies();
 void RegisterFileBodies();
 void RegisterDesktopBodies();
 void RegisterPrintBodies();
+void RegisterConversionBodies();
 void AddMacroBody(const char* keyword, MacroBody body);
 // A body for a keyword inside one block (by the block's id): the block's parameter keywords and GO.
 void AddBlockBody(int blockId, const char* keyword, MacroBody body);

@@ -278,6 +278,8 @@ std::optional<std::vector<std::string>> IMacroShell::PrinterNames() { return std
 bool IMacroShell::DisplayImage(const std::string&, double) { return false; }
 bool IMacroShell::CopyViewToClipboard() { return false; }
 bool IMacroShell::PrintDesign() { return false; }
+bool IMacroShell::StartInteractiveCommand(int) { return false; }
+void IMacroShell::FeedInteractiveCommand(const std::vector<tagMACROCOORD>&) {}
 MacroSaveAs IMacroShell::SaveDesignAs(const std::string&) { return MacroSaveAs::Failed; }
 void SetMacroShell(IMacroShell* shell) { g_shell.Install(shell); }
 IMacroShell& MacroShell() { return g_shell.Get(); }

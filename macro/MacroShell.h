@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/TPt.h"
+#include "macro/CoordinateList.h"
 #include "core/TRct.h"
 
 // How a Save As ended.
@@ -44,6 +45,16 @@ public:
     // PRINT's GO: prints the design with the print settings in force, without the print dialog;
     // false when nothing was printed (no printer, nothing to print, no window to print from).
     virtual bool PrintDesign();
+
+    // Starts the interactive command of that number as a macro line starts it: its start
+    // operation alone (no dialog, no select filter). False when nothing was started (no
+    // design, or a number the shell does not start for macros); without a shell, nothing is.
+    virtual bool StartInteractiveCommand(int command);
+    // Hands the entries to the interactive command in progress in order, a point (from the
+    // design's origin) as a click there and a key as its press, until the command ends; with no
+    // entries the user works the command until it ends. Then the End key goes to the command
+    // and the command is ended.
+    virtual void FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries);
 };
 
 void SetMacroShell(IMacroShell* shell);

@@ -1,6 +1,7 @@
 #include "app/shell/MacroShellPort.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "app/shell/CommandState.h"
 #include "app/shell/Dispatcher.h"
 #include "app/shell/Document.h"
+#include "app/shell/ShellOperations.h"
 #include "app/shell/ViewCommands.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"
@@ -163,6 +165,48 @@ int PickInput(const tagVIEWEVENT& e)
 }  // namespace
 
 bool CProgramMacroShell::HasInputLoop() { return HasUserInput(); }
+
+bool CProgramMacroShell::StartInteractiveCommand(int command)
+{
+    if (!GetLayerTable() || !IsDesignOpen() || !HasCommandOperation(command))
+        return false;
+    RunCommandOperation(command, 0);
+    return IsCommandActive() != 0;
+}
+
+void CProgramMacroShell::FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries)
+{
+    constexpr int kKeyEnd = 35;
+    if (entries.empty()) {
+        while (IsCommandActive() && HasInputLoop() && WindowSide().DrawingWindowExists() && !IsAppClosing())
+            RunInputLoopOnce();
+    }
+    tagDESIGNENV& env = GetDesignEnv();
+    for (const tagMACROCOORD& c : entries) {
+        if (!IsCommandActive())
+            return;
+        tagVIEWEVENT e;
+        if (c.key) {
+            e.message = kMsgKeyDown;
+            e.key = c.keyCode >= 0 && c.keyCode < 256 ? std::toupper(c.keyCode) : c.keyCode;
+        } else {
+            // The macro's points are from the design's origin, as the recorder and the view show them.
+            const auto world = [](int v, int offset) {
+                return static_cast<int>(
+                    std::clamp<std::int64_t>(static_cast<std::int64_t>(v) - offset, -INT_MAX, INT_MAX));
+            };
+            env.AbsCoords.x = world(c.point.x, env.DesignOffset[0]);
+            env.AbsCoords.y = world(c.point.y, env.DesignOffset[1]);
+            e.message = kMsgTypedPoint;
+        }
+        CurrentViewInputHandler()(e);
+    }
+    if (!IsCommandActive())
+        return;
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, kKeyEnd, 0, 0, 0, 1});
+    if (IsCommandActive())
+        EndActiveCommand();
+}
 
 void CProgramMacroShell::RunInputLoopOnce() { UserInput().PumpOnce(); }
 

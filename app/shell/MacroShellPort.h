@@ -30,6 +30,13 @@ public:
     // The view's print command (1911) when the window has installed it; without the window nothing
     // is printed, with a warning in the log.
     bool PrintDesign() override;
+    // The command's registered operation, run without the dispatcher's dialogs, with a design open;
+    // true when it left an interactive command running.
+    bool StartInteractiveCommand(int command) override;
+    // Points go to the command as typed points (exact, no grid snap), keys as key presses of their
+    // upper-case character. Without entries the command is left to the user in the program's
+    // input loop; without a window and loop nobody can work it and it ends at once.
+    void FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries) override;
 
 protected:
     // The program's input loop that a pick on the drawing waits in: whether there is one, and

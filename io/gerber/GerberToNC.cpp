@@ -78,11 +78,8 @@ std::string CheckGerberToNcLayers(CLayerTable& design, int source, int target)
 
 bool ConvertGerberToNC(CLayerTable& design, int source, int target, std::string_view tableName)
 {
+    // The layers are checked before they are looked up: a macro may name any number.
     const std::string refused = CheckGerberToNcLayers(design, source, target);
-    CLayer* from = design.GetLayer(source);
-    CLayer* to = design.GetLayer(target);
-    if (!from || !to)
-        return false;
     if (!refused.empty()) {
         ShowMessage(48, "Warning",
                     refused == "Invalid target layer type."
@@ -90,6 +87,8 @@ bool ConvertGerberToNC(CLayerTable& design, int source, int target, std::string_
                         : refused);
         return false;
     }
+    CLayer* from = design.GetLayer(source);
+    CLayer* to = design.GetLayer(target);
     // A layer that was NC keeps its table; a layer made NC here gets the chosen one.
     INcToolTable* table = to->Type == LT_NC ? to->GetToolTableEntry() : nullptr;
     INcToolTable* automatic = nullptr;

@@ -21,6 +21,7 @@
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
 #include "layers/NcTools.h"
+#include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
@@ -380,3 +381,107 @@ TEST_F(GerberCommandsTest, DrillsOnAnNcLayerAreReplacedByADrillOfAPatternTool)
 }
 
 }  // namespace
+
+namespace {
+
+// What a conversion left on a layer: each live item's kind, code and extents, and the custom
+// apertures by name and size.
+struct tagLAYERSHOT {
+    std::vector<std::string> items;
+    std::vector<std::string> customs;
+    std::string table;
+    bool operator==(const tagLAYERSHOT&) const = default;
+};
+
+tagLAYERSHOT Shot(CLayer& layer, CApertureList& apertures)
+{
+    tagLAYERSHOT s;
+    for (int64_t k = 0; k < layer.GetSlotCount(); ++k)
+        if (CDbItem* item = LiveLayerItem(layer, k)) {
+            const TRct<int> r = item->GetExtents();
+            s.items.push_back(std::to_string(item->GetType()) + " " + std::to_string(item->GetDCodeValue()) + " " +
+                              std::to_string(r.x1) + "," + std::to_string(r.y1) + "," + std::to_string(r.x2) + "," +
+                              std::to_string(r.y2));
+        }
+    for (int i = 0; i < apertures.GetCustomApCount(); ++i)
+        s.customs.push_back(apertures.GetCustomApAt(i)->name);
+    if (layer.GetToolTableEntry())
+        s.table = layer.GetToolTableEntry()->GetName();
+    return s;
+}
+
+}  // namespace
+
+// Replaying what the recorder wrote does what the user did: the same custom aperture and the same
+// replacement, from a design as it was before.
+TEST_F(GerberCommandsTest, ARecordedCustomBlockReplaysTheConversion)
+{
+    SetMacroRecording(true);
+    ASSERT_TRUE(RunCommandOperation(2280, 0));
+    Type(0, 0);
+    clock.AdvanceMs(600);
+    Type(3 * kInch, 2 * kInch);
+    EndActiveCommand();
+    SetMacroRecording(false);
+    const std::string recorded = MacroRecorderState().text;
+    const tagLAYERSHOT interactive = Shot(*top, *m_apertures);
+    ASSERT_EQ(1u, interactive.items.size());
+    ASSERT_EQ(std::vector<std::string>{"pads"}, interactive.customs);
+
+    // The same design again, with the remembered choices gone.
+    TearDown();
+    SetUp();
+    dialogs.shown = 0;
+    ASSERT_EQ("g2c", GerberToCustomSettings().name);
+    LoadMacroText("MACRO Main\n" + recorded + "ENDMACRO\n", "replay.mac");
+    ASSERT_EQ(1, RunMacroByName("Main"));
+    EXPECT_EQ(0, LastMacroError()) << LastMacroErrorMessage();
+    EXPECT_EQ(0, dialogs.shown);
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_EQ(interactive, Shot(*top, *m_apertures));
+
+    // Typed from the design's origin: the window lies where the view shows it.
+    TearDown();
+    SetUp();
+    GetDesignEnv().DesignOffset[0] = kInch;
+    LoadMacroText("MACRO Main\nGERBER2CUSTOM\nAPNAME \"moved\"\nREPLACE $$YES\nGO 0.5, 1, 2.5, 2\nEND\nENDMACRO\n",
+                  "replay.mac");
+    ASSERT_EQ(1, RunMacroByName("Main"));
+    EXPECT_EQ(1, LiveFlashes(12)) << "only the flash at 1 inch lies in the window";
+}
+
+TEST_F(GerberCommandsTest, ARecordedGerberToNcBlockReplaysTheConversion)
+{
+    SetMacroRecording(true);
+    GetDesignEnv().ActiveLayer = 0;
+    ASSERT_EQ(1, DispatchCommand(2290));
+    SetMacroRecording(false);
+    const std::string recorded = MacroRecorderState().text;
+    const tagLAYERSHOT interactive = Shot(*m_table->GetLayer(2), *m_apertures);
+    ASSERT_EQ(2u, interactive.items.size());
+
+    TearDown();
+    SetUp();
+    dialogs.shown = 0;
+    LoadMacroText("MACRO Main\n" + recorded + "ENDMACRO\n", "replay.mac");
+    ASSERT_EQ(1, RunMacroByName("Main"));
+    EXPECT_EQ(0, LastMacroError()) << LastMacroErrorMessage();
+    EXPECT_EQ(0, dialogs.shown);
+    EXPECT_EQ(LT_NC, m_table->GetLayer(2)->Type);
+    EXPECT_EQ(interactive, Shot(*m_table->GetLayer(2), *m_apertures));
+
+    // A layer of the wrong kind is the conversion's refusal ($STATUS 0); a layer that does not
+    // exist stops the macro.
+    TearDown();
+    SetUp();
+    LoadMacroText("MACRO Main\nSETGLOBAL $status = -1\nGERBER2NC\nFROMLAYER 2\nTOLAYER 3\nGO\nEND\n"
+                  "SET $status = $$STATUS\nGERBER2NC\nFROMLAYER 1\nTOLAYER 99\nGO\nEND\nENDMACRO\n",
+                  "replay.mac");
+    RunMacroByName("Main");
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ("Invalid source layer type.", Boxes().front().request.text);
+    EXPECT_EQ(0, GetRealVariable(FindMacroVariable("status")));
+    EXPECT_EQ(kMacroSyntax, LastMacroError());
+    EXPECT_NE(LastMacroErrorMessage().find("Invalid target layer number."), std::string::npos);
+    EXPECT_EQ(0, GetLogAssumeCount());
+}

@@ -1,0 +1,138 @@
+// The GERBER2CUSTOM and GERBER2NC blocks (GERBER2DRILL shares the second): their parameter lines
+// fill the settings the interactive commands leave behind, and GO runs the conversion with them,
+// so that a recorded block replays the user's conversion.
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "app/Options.h"
+#include "app/Units.h"
+#include "io/gerber/GerberToCustom.h"
+#include "io/gerber/GerberToNC.h"
+#include "layers/LayerTable.h"
+#include "macro/CoordinateList.h"
+#include "macro/Macro.h"
+#include "macro/MacroBodies.h"
+#include "macro/MacroRecorder.h"
+
+namespace {
+
+// Convert to Custom, the command its GO starts.
+constexpr int kCmdGerberToCustom = 2280;
+constexpr size_t kTextMax = 512;
+constexpr int kAny = kVarString | kVarReal | kVarInteger | kArgQuoted | kArgExpression | kArgMustExist;
+
+// The first argument: its text (a number's is its rounded value), its number (a text's is the
+// text read as an integer) and its truth (a text reading as yes, a number whose length is not 0).
+struct tagARGUMENT {
+    std::string text;
+    double number = 0;
+    bool truth = false;
+};
+
+tagARGUMENT FirstArgument(std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(1, {kAny});
+    ParseMacroArguments(list, args);
+    const tagMACPARAM& p = list.params[0];
+    tagARGUMENT a;
+    if ((p.kind & 7) == kVarString || p.kind == kArgQuoted) {
+        a.text = p.value.substr(0, kTextMax);
+        a.number = static_cast<double>(std::strtol(a.text.c_str(), nullptr, 10));
+        a.truth = IsYes(a.text);
+    } else {
+        a.number = p.number;
+        a.text = std::to_string(RoundMacroValue(p.number));
+        // A length below one database unit counts as no.
+        a.truth = (p.kind & 7) == kVarInteger ? p.number != 0 : ToDbUnits(p.number, false, 0) != 0;
+    }
+    return a;
+}
+
+// A 1-based layer number as the 0-based index the settings keep; a number beyond any layer is
+// kept as an invalid index, which GO refuses.
+int LayerIndex(double number)
+{
+    const std::int64_t n = RoundMacroValue(number);
+    return n < 1 || n > INT_MAX ? -1 : static_cast<int>(n - 1);
+}
+
+bool ApName(const tagMACKEYWORD&, std::string_view args)
+{
+    // The conversion checks the name (a letter first, at most 72 characters) when it runs.
+    GerberToCustomSettings().name = FirstArgument(args).text;
+    return true;
+}
+
+bool Replace(const tagMACKEYWORD&, std::string_view args)
+{
+    GerberToCustomSettings().replace = FirstArgument(args).truth;
+    return true;
+}
+
+bool CustomGo(const tagMACKEYWORD&, std::string_view args)
+{
+    RunInteractiveFromMacro(kCmdGerberToCustom, args, true);
+    return true;
+}
+
+bool FromLayer(const tagMACKEYWORD&, std::string_view args)
+{
+    GerberToNcChoice().source = LayerIndex(FirstArgument(args).number);
+    return true;
+}
+
+bool ToLayer(const tagMACKEYWORD&, std::string_view args)
+{
+    GerberToNcChoice().target = LayerIndex(FirstArgument(args).number);
+    return true;
+}
+
+bool TableName(const tagMACKEYWORD&, std::string_view args)
+{
+    const std::string name = FirstArgument(args).text;
+    // The new-table choice is kept as no name, as the dialog keeps it.
+    RememberedGerberToNcTable() = name == kNewToolTableChoice ? std::string() : name;
+    return true;
+}
+
+// MATCHPRIORITY, LINES, ARCS, TARGETS, CREATETOOLS: the conversion copies every item through the
+// items' own conversion and has no matching to steer; the line is read (a bad value still stops
+// the macro) and changes nothing.
+bool Unused(const tagMACKEYWORD&, std::string_view args)
+{
+    FirstArgument(args);
+    return true;
+}
+
+bool NcGo(const tagMACKEYWORD&, std::string_view)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design) {
+        SetMacroStatus(0);
+        return true;
+    }
+    const tagGERBERTONC& choice = GerberToNcChoice();
+    const std::string refused = CheckGerberToNcLayers(*design, choice.source, choice.target);
+    // A layer that does not exist stops the macro; a layer of the wrong kind is the conversion's
+    // own refusal.
+    if (refused == "Invalid source layer number." || refused == "Invalid target layer number.")
+        MacroError(kMacroSyntax, refused);
+    SetMacroStatus(ConvertGerberToNC(*design, choice.source, choice.target, RememberedGerberToNcTable()) ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+
+void RegisterConversionBodies()
+{
+    AddBlockBody(kKeywordGerber2Custom, "APNAME", ApName);
+    AddBlockBody(kKeywordGerber2Custom, "REPLACE", Replace);
+    AddBlockBody(kKeywordGerber2Custom, "GO", CustomGo);
+    AddBlockBody(kKeywordGerber2NC, "FROMLAYER", FromLayer);
+    AddBlockBody(kKeywordGerber2NC, "TOLAYER", ToLayer);
+    AddBlockBody(kKeywordGerber2NC, "NCTABLENAME", TableName);
+    for (const char* k : {"MATCHPRIORITY", "LINES", "ARCS", "TARGETS", "CREATETOOLS"})
+        AddBlockBody(kKeywordGerber2NC, k, Unused);
+    AddBlockBody(kKeywordGerber2NC, "GO", NcGo);
+}
