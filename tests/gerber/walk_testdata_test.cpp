@@ -96,9 +96,16 @@ TEST_F(GerberWalkTest, WalkSharedTestDataThroughThePolygonOperations)
 {
     if (!fs::is_directory(kRoot))
         GTEST_SKIP() << "no shared test data at " << kRoot;
+    // Every file up to 1 MB, each region cleaned by itself.
+    Walk(true, false, 1024 * 1024);
+}
+
+TEST_F(GerberWalkTest, WalkSharedTestDataMergingEachRegionWithTheOnesBefore)
+{
+    if (!fs::is_directory(kRoot))
+        GTEST_SKIP() << "no shared test data at " << kRoot;
     // Every file up to 1 MB. The one larger file (938 regions, 1.6 MB) takes minutes when each
     // region is merged with all the regions before it.
-    Walk(true, false, 1024 * 1024);
     Walk(true, true, 1024 * 1024);
 }
 
