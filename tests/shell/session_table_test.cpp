@@ -170,6 +170,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "edit.rubberBands",
                                   "gerber.toCustom",
                                   "macro.recorder",
+                                  "app.printSettings",
                                   "view.state"};
 
 struct Row {

@@ -167,6 +167,7 @@ TEST_F(UndoPortsTest, ReadingADesignRecordsNoUndoSteps)
         bool added = false;
     } macros;
     macros.table = m_table.get();
+    IMacroLibrary* const program = &MacroLibrary();  // put back for the tests that follow
     SetMacroLibrary(&macros);
 
     // Read into the open design inside a frame, as a macro's OPEN does: nothing is recorded, and
@@ -181,7 +182,7 @@ TEST_F(UndoPortsTest, ReadingADesignRecordsNoUndoSteps)
         EXPECT_TRUE(SetUndoRecording(true));
     }
     EXPECT_TRUE(macros.added);
-    SetMacroLibrary(nullptr);
+    SetMacroLibrary(program);
     l = m_table->GetLayer(0);
     ASSERT_GE(l->GetSlotCount(), 2);
 
