@@ -398,6 +398,27 @@ TEST_F(QImageDrawPortTest, AShapeWithHolesOnAMonochromeSurfaceOrOfNoSizeGoesTheM
     EXPECT_FALSE(colour.CDrawPort::FillWithHoles(CRect(4, 4, 4, 9), square, {}, kRed, false));
 }
 
+TEST_F(QImageDrawPortTest, ALargePictureOutlivesItsPortInItsCopies)
+{
+    // Large enough for the picture's own allocation (huge pages where the system gives them).
+    QImage copy;
+    {
+        CQImageDrawPort port(2048, 1200, kBlue);
+        port.SetPen(Pen(kRed));
+        port.SetBrush(Solid(kRed));
+        port.Rectangle(CRect(100, 100, 2000, 1100));
+        EXPECT_EQ(port.Pixel(0, 0), kBlue);
+        EXPECT_EQ(port.Pixel(1500, 700), kRed);
+        EXPECT_EQ(port.Pixel(2047, 1199), kBlue);
+        copy = port.Image();
+        port.SetPixel(CPoint(5, 5), kGreen);  // the port writes into a copy of its own now
+        EXPECT_EQ(FromQRgb(copy.pixel(5, 5)), kBlue);
+    }
+    ASSERT_EQ(copy.width(), 2048);
+    EXPECT_EQ(FromQRgb(copy.pixel(1500, 700)), kRed);
+    EXPECT_EQ(FromQRgb(copy.pixel(2047, 1199)), kBlue);
+}
+
 TEST_F(QImageDrawPortTest, SurfacesOfOtherBackEndsAndBadSizesAreRefused)
 {
     CQImageDrawPort port(16, 16, 0);
