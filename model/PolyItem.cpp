@@ -1,6 +1,7 @@
 #include "model/PolyItem.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -175,7 +176,20 @@ TPt<int> CBasePoly::GetLastPoint() const
 
 TPt<int> CBasePoly::GetPolyLocation() const { return GetFirstPoint(); }
 
-void CBasePoly::SetPolyLocation(const TPt<int>& pt) { OffsetPoly(pt - GetPolyLocation()); }
+void CBasePoly::SetPolyLocation(const TPt<int>& pt)
+{
+    // Widened: from one int limit to the other is no int step, so it is taken in two; corners
+    // that would pass a limit stay at it.
+    const TPt<int> from = GetPolyLocation();
+    long long dx = static_cast<long long>(pt.x) - from.x, dy = static_cast<long long>(pt.y) - from.y;
+    while (dx != 0 || dy != 0) {
+        const int sx = static_cast<int>(std::clamp<long long>(dx, INT_MIN, INT_MAX));
+        const int sy = static_cast<int>(std::clamp<long long>(dy, INT_MIN, INT_MAX));
+        OffsetPoly(TPt<int>(sx, sy));
+        dx -= sx;
+        dy -= sy;
+    }
+}
 
 void CBasePoly::OffsetPoly(const TPt<int>& d)
 {
@@ -534,10 +548,12 @@ bool CDbPoly::Normalize(bool keepVoids)
         if (!engine.PolyItemRoundTrip(this, results))
             return false;
     } else {
-        // Small shapes go through the engine a hundred times larger, about their first corner.
+        // Small shapes go through the engine a hundred times larger, about their first corner
+        // (kept off INT_MIN, whose negation no int holds).
         CDbPoly copy(*this);
-        const TPt<int> at = copy.GetLocation();
-        copy.SetLocation(TPt<int>(0, 0));
+        const TPt<int> first = copy.GetLocation();
+        const TPt<int> at(std::max(first.x, -INT_MAX), std::max(first.y, -INT_MAX));
+        copy.Offset(TPt<int>(-at.x, -at.y));
         copy.Scale(100, 100);
         if (!engine.PolyItemRoundTrip(&copy, results))
             return false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "GerberItemFixture.h"
 #include "model/PolyItem.h"
 #include "model/ViewState.h"
@@ -251,6 +253,24 @@ TEST_F(PolygonItemTest, NormalizeSmallPolygonWorksScaledByHundred)
     EXPECT_EQ(polygons.roundTripExtents[0], TRct<int>(0, 0, 5000, 5000));
     EXPECT_EQ(sp->GetExtents(), TRct<int>(1000, 2000, 1050, 2050));
     EXPECT_EQ(design.Store(0).GetCount(), 1);
+}
+
+// A small shape at the int limit goes through the engine all the same and comes back in place;
+// moving a shape from one limit to the other saturates at the far one.
+TEST_F(PolygonItemTest, ShapesAtTheIntLimitNormalizeAndMove)
+{
+    CDbPoly p = Square(INT_MIN, INT_MIN, INT_MIN + 50, INT_MIN + 50, 10);
+    auto* sp = static_cast<CDbPoly*>(design.Add(0, p));
+    ASSERT_TRUE(sp->Normalize(true));
+    ASSERT_EQ(polygons.roundTripExtents.size(), 1u);
+    EXPECT_EQ(polygons.roundTripExtents[0], TRct<int>(-100, -100, 4900, 4900));
+    EXPECT_EQ(sp->GetExtents(), TRct<int>(INT_MIN, INT_MIN, INT_MIN + 50, INT_MIN + 50));
+
+    CDbPoly q = Square(INT_MIN, 0, INT_MIN + 50, 50, 10);
+    q.SetLocation(TPt<int>(INT_MAX - 50, 0));
+    EXPECT_EQ(q.GetExtents(), TRct<int>(INT_MAX - 50, 0, INT_MAX, 50));
+    q.SetLocation(TPt<int>(INT_MIN, INT_MAX));
+    EXPECT_EQ(q.GetExtents(), TRct<int>(INT_MIN, INT_MAX, INT_MIN + 50, INT_MAX));
 }
 
 TEST_F(PolygonItemTest, NormalizeAddsFurtherResultsAndVoidItems)
