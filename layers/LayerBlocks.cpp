@@ -124,13 +124,13 @@ void CLayerTable::RegisterBlock(CBlock* block)
         block->SetOwner(GetMainLayerTable());
     if (std::find(m_blocks.begin(), m_blocks.end(), block) != m_blocks.end())
         return;
-    if (block->GetKind() == BLOCK_PANEL) {
+    if (auto* panel = dynamic_cast<CPanelBlock*>(block)) {
         // Image numbers stay unique while blocks come and go.
         int highest = 0;
         for (CBlock* b : m_blocks)
             if (b->GetKind() == BLOCK_PANEL)
                 highest = std::max(highest, b->GetImageNumber());
-        static_cast<CPanelBlock*>(block)->SetImageNumber(highest + 1);
+        panel->SetImageNumber(highest + 1);
     }
     m_blocks.push_back(block);
 }
@@ -562,15 +562,15 @@ bool CLayerTable::AnyPadLinked(int layerKind) const
 void CLayerTable::RebuildPanelBlocks()
 {
     for (CBlock* block : m_blocks)
-        if (block->GetKind() == BLOCK_PANEL)
-            static_cast<CPanelBlock*>(block)->Rebuild();
+        if (auto* panel = dynamic_cast<CPanelBlock*>(block))
+            panel->Rebuild();
 }
 
 bool CLayerTable::CheckPanelBlocks(CLayerTable* design, bool fix)
 {
     bool ok = true;
     for (CBlock* block : m_blocks)
-        if (block->GetKind() == BLOCK_PANEL && !static_cast<CPanelBlock*>(block)->CheckLayers(design, fix))
+        if (auto* panel = dynamic_cast<CPanelBlock*>(block); panel && !panel->CheckLayers(design, fix))
             ok = false;
     return ok;
 }

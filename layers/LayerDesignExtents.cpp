@@ -61,9 +61,9 @@ TRct<int> GetBlockInstanceExtents(CLayer* layer)
             LogAssume("Extents", __LINE__);
             continue;
         }
-        if (block->GetKind() != BLOCK_PANEL)
+        const auto* panel = dynamic_cast<const CPanelBlock*>(block);
+        if (!panel)
             continue;
-        const auto* panel = static_cast<const CPanelBlock*>(block);
         const int image = panel->ImageLayerOf(layer->number);
         if (image < 0)
             continue;
