@@ -6,6 +6,7 @@
 #include "apertures/ApertureList.h"
 #include "app/LogList.h"
 #include "app/shell/Ports.h"
+#include "core/Log.h"
 #include "core/Session.h"
 #include "io/gerber/GerberToNC.h"
 #include "layers/Layer.h"
@@ -13,6 +14,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
 #include "model/DbItem.h"
+#include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -58,6 +60,31 @@ TEST_F(GerberToNcPortsTest, ItemsBecomeNcItemsOfANewTable)
     EXPECT_TRUE(logged);
     // The source keeps its items.
     EXPECT_EQ(2, top->CountItems(false, ITEM_FLASH));
+}
+
+// A macro may name any layer: a number beyond the table is refused with its warning before any
+// layer is looked up, and nothing changes.
+TEST_F(GerberToNcPortsTest, LayerNumbersBeyondTheTableAreRefusedWithAWarning)
+{
+    SetDefaultLayerCount(kMinDefaultLayers);
+    CApertureList apertures(true);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    design.GetLayer(0)->SetType(LT_TOP, false);
+    const struct {
+        int source, target;
+        const char* warning;
+    } cases[] = {{0, 999, "Invalid target layer number."}, {-1, 1, "Invalid source layer number."},
+                 {999, 1, "Invalid source layer number."}};
+    for (const auto& c : cases) {
+        const size_t before = HeadlessUiPort().Messages().size();
+        EXPECT_FALSE(ConvertGerberToNC(design, c.source, c.target, kNewToolTableChoice));
+        ASSERT_EQ(before + 1, HeadlessUiPort().Messages().size());
+        EXPECT_EQ(c.warning, HeadlessUiPort().Messages().back().request.text);
+    }
+    EXPECT_EQ(0, GetLogAssumeCount());
+    EXPECT_NE(LT_NC, design.GetLayer(1)->Type);
 }
 
 }  // namespace
