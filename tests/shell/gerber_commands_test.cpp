@@ -89,6 +89,15 @@ protected:
         SetClock(nullptr);
         ShellTest::TearDown();
     }
+    // The same design again, as the test began, with the session's remembered choices gone.
+    void StartAgain()
+    {
+        TearDown();
+        // The fixture's macro library goes back first, so that it is installed once again.
+        SetMacroLibrary(macros.previous);
+        SetUp();
+        dialogs.shown = 0;
+    }
     // A typed point, as the coordinate entry sends it.
     void Type(int x, int y)
     {
@@ -429,9 +438,7 @@ TEST_F(GerberCommandsTest, ARecordedCustomBlockReplaysTheConversion)
     ASSERT_EQ(std::vector<std::string>{"pads"}, interactive.customs);
 
     // The same design again, with the remembered choices gone.
-    TearDown();
-    SetUp();
-    dialogs.shown = 0;
+    StartAgain();
     ASSERT_EQ("g2c", GerberToCustomSettings().name);
     LoadMacroText("MACRO Main\n" + recorded + "ENDMACRO\n", "replay.mac");
     ASSERT_EQ(1, RunMacroByName("Main"));
@@ -441,8 +448,7 @@ TEST_F(GerberCommandsTest, ARecordedCustomBlockReplaysTheConversion)
     EXPECT_EQ(interactive, Shot(*top, *m_apertures));
 
     // Typed from the design's origin: the window lies where the view shows it.
-    TearDown();
-    SetUp();
+    StartAgain();
     GetDesignEnv().DesignOffset[0] = kInch;
     LoadMacroText("MACRO Main\nGERBER2CUSTOM\nAPNAME \"moved\"\nREPLACE $$YES\nGO 0.5, 1, 2.5, 2\nEND\nENDMACRO\n",
                   "replay.mac");
@@ -460,9 +466,7 @@ TEST_F(GerberCommandsTest, ARecordedGerberToNcBlockReplaysTheConversion)
     const tagLAYERSHOT interactive = Shot(*m_table->GetLayer(2), *m_apertures);
     ASSERT_EQ(2u, interactive.items.size());
 
-    TearDown();
-    SetUp();
-    dialogs.shown = 0;
+    StartAgain();
     LoadMacroText("MACRO Main\n" + recorded + "ENDMACRO\n", "replay.mac");
     ASSERT_EQ(1, RunMacroByName("Main"));
     EXPECT_EQ(0, LastMacroError()) << LastMacroErrorMessage();
@@ -472,8 +476,7 @@ TEST_F(GerberCommandsTest, ARecordedGerberToNcBlockReplaysTheConversion)
 
     // A layer of the wrong kind is the conversion's refusal ($STATUS 0); a layer that does not
     // exist stops the macro.
-    TearDown();
-    SetUp();
+    StartAgain();
     LoadMacroText("MACRO Main\nSETGLOBAL $status = -1\nGERBER2NC\nFROMLAYER 2\nTOLAYER 3\nGO\nEND\n"
                   "SET $status = $$STATUS\nGERBER2NC\nFROMLAYER 1\nTOLAYER 99\nGO\nEND\nENDMACRO\n",
                   "replay.mac");
