@@ -450,6 +450,10 @@ int ApplyOldDesignKey(CDesignFileContext& ctx, tagBRACESTATE& brace, int code, s
     CLayerTable& table = ctx.Table();
     tagHEADERSTATE& state = brace.header;
     tagDESIGNENV& env = GetEnvironment().Design();
+    if (code == kBraceHpgl || code == kBracePostScript || (code >= kBraceOutFile && code <= kBracePlotLayer) ||
+        code == kBracePanelize || (code >= kBraceVirtual && code <= kBraceAutoVent) || code == kBracePass ||
+        (code > kBraceDrcLimit && code < kBraceDrcLimit + 100))
+        brace.settingsNotSaved = true;
     if (code == kBraceHpgl || code == kBracePostScript) {
         brace.plot = code == kBraceHpgl ? kPlotHpgl : kPlotPostScript;
         return 1;
@@ -663,6 +667,10 @@ bool ImportBraceDesign(CDesignFileContext& ctx, const std::string& path)
 
     close();
     AddTimedLogLine("Open succsessful.", LOG_INFORMATION);
+    if (state.settingsNotSaved)
+        AddLogLine("The plot, panel and DRC settings of this design are used in this session; saving the "
+                   "design does not keep them.",
+                   LOG_WARNING);
     tagDESIGNENV& design = GetEnvironment().Design();
     design.DesignLoaded = 1;
     design.DesignName = path;

@@ -322,6 +322,8 @@ TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
     EXPECT_TRUE(LogHas("1 apertures imported."));
     EXPECT_TRUE(LogHas("Import Completed Successfully."));
     EXPECT_TRUE(LogHas("Open succsessful."));
+    EXPECT_TRUE(LogHas("The plot, panel and DRC settings of this design are used in this session; saving the "
+                       "design does not keep them."));
 
     ASSERT_GE(t.GetCount(), 3);
     EXPECT_EQ(t.GetLayer(0)->Type, LT_TOP);
@@ -390,6 +392,9 @@ TEST_F(BraceDesignTest, AMissingLayerFileIsReportedAndTheRestIsRead)
     EXPECT_TRUE(ItemTypes(*t.GetLayer(0)).empty());
     // Found without regard to case, as the earliest designs named their files.
     EXPECT_EQ(ItemTypes(*t.GetLayer(1)), (std::vector<int>{ITEM_FLASH, ITEM_DRAW}));
+    // Nothing but layers: no settings that a save would drop.
+    EXPECT_FALSE(LogHas("The plot, panel and DRC settings of this design are used in this session; saving the "
+                        "design does not keep them."));
 }
 
 TEST_F(BraceDesignTest, BatchImportRefusesWhenNoRoomCanBeMade)
