@@ -36,6 +36,7 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "DesignTableFixture.h"
 
 namespace {
 
@@ -99,45 +100,9 @@ std::vector<std::pair<int, std::string>> Tokens(const std::string& text)
     return out;
 }
 
-class BraceDesignTest : public ::testing::Test {
+class BraceDesignTest : public DesignTableFixture {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        SetClock(&m_clock);
-        SetDesignLayers(&LayerTableDesignLayers());
-        SetMillRouts(&ProgramMillRouts());
-        SetNcItems(&ProgramNcItemKinds());
-        SetNcTools(&m_library);
-    }
-    void TearDown() override
-    {
-        SetCurrentLayerTable(nullptr);
-        m_contexts.clear();
-        m_tables.clear();
-        m_lists.clear();
-        ResetSession();
-        SetNcTools(nullptr);
-        SetNcItems(nullptr);
-        SetMillRouts(nullptr);
-        SetDesignLayers(nullptr);
-        SetClock(nullptr);
-    }
-
-    CLayerTable& NewTable()
-    {
-        m_lists.push_back(std::make_unique<CApertureList>(false));
-        m_tables.push_back(std::make_unique<CLayerTable>(m_lists.back().get()));
-        CLayerTable& t = *m_tables.back();
-        t.Reset(0);
-        t.InitAllLayers(false);
-        return t;
-    }
-    CDesignFileContext& NewContext(CLayerTable& table)
-    {
-        m_contexts.push_back(std::make_unique<CDesignFileContext>(&table));
-        return *m_contexts.back();
-    }
+    BraceDesignTest() : DesignTableFixture("brace-design") {}
     std::string Path(const std::string& name) const { return m_folder.Path() + "/" + name; }
 
     // An extended Gerber file, a basic one with its aperture list and a drill program.
@@ -152,12 +117,6 @@ protected:
         WriteAll(Path("drill.drl"), "M48\nINCH\nT1C0.020\n%\nT1\nX0Y0\nX1000Y1000\nM30\n");
     }
 
-    pxtest::TempFolder m_folder{"brace-design"};
-    CFixedClock m_clock{CFixedClock::MakeTime(2026, 12, 17, 10, 0, 0)};
-    CNcToolLibrary m_library;
-    std::vector<std::unique_ptr<CApertureList>> m_lists;
-    std::vector<std::unique_ptr<CLayerTable>> m_tables;
-    std::vector<std::unique_ptr<CDesignFileContext>> m_contexts;
 };
 
 TEST_F(BraceDesignTest, GroupsOnOneLineYieldTheirKeysInOrder)

@@ -50,6 +50,7 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "DesignTableFixture.h"
 
 namespace {
 
@@ -91,44 +92,9 @@ bool BoxShown(const std::string& text)
 
 const char* const kMinimalHeader = "$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n$EndHeader\n";
 
-class DesignFileTest : public ::testing::Test {
+class DesignFileTest : public DesignTableFixture {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        SetClock(&m_clock);
-        SetDesignLayers(&LayerTableDesignLayers());
-        SetMillRouts(&ProgramMillRouts());
-        SetNcItems(&ProgramNcItemKinds());
-        SetNcTools(&m_library);
-    }
-    void TearDown() override
-    {
-        m_contexts.clear();
-        m_tables.clear();
-        m_lists.clear();
-        ResetSession();
-        SetNcTools(nullptr);
-        SetNcItems(nullptr);
-        SetMillRouts(nullptr);
-        SetDesignLayers(nullptr);
-        SetClock(nullptr);
-    }
-
-    CLayerTable& NewTable()
-    {
-        m_lists.push_back(std::make_unique<CApertureList>(false));
-        m_tables.push_back(std::make_unique<CLayerTable>(m_lists.back().get()));
-        CLayerTable& t = *m_tables.back();
-        t.Reset(0);
-        t.InitAllLayers(false);
-        return t;
-    }
-    CDesignFileContext& NewContext(CLayerTable& table)
-    {
-        m_contexts.push_back(std::make_unique<CDesignFileContext>(&table));
-        return *m_contexts.back();
-    }
+    DesignFileTest() : DesignTableFixture("design-file") {}
     std::string Path(const char* name) const { return m_folder.Path() + "/" + name; }
 
     // A design with every item kind, nets, properties, customs, tool tables and layer sets.
@@ -193,12 +159,6 @@ protected:
         return t;
     }
 
-    pxtest::TempFolder m_folder{"design-file"};
-    CFixedClock m_clock{CFixedClock::MakeTime(2026, 12, 17, 10, 0, 0)};
-    CNcToolLibrary m_library;
-    std::vector<std::unique_ptr<CApertureList>> m_lists;
-    std::vector<std::unique_ptr<CLayerTable>> m_tables;
-    std::vector<std::unique_ptr<CDesignFileContext>> m_contexts;
 };
 
 TEST_F(DesignFileTest, AGeneratedDesignGoesRoundUnchanged)
