@@ -1,5 +1,6 @@
 #include "app/ToolbarLayout.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "app/Messages.h"
@@ -64,6 +65,8 @@ bool SaveBarState(CSettingsFile& settings, const std::vector<tagBARSTATE>& bars)
         ok = settings.PutInt(section, "Visible", bars[i].visible ? 1 : 0) && ok;
         ok = settings.PutInt(section, "Area", bars[i].area) && ok;
         ok = settings.PutInt(section, "Break", bars[i].lineBreak ? 1 : 0) && ok;
+        if (bars[i].customButtons)
+            ok = settings.PutString(section, "Buttons", FormatBarButtons(bars[i].buttons)) && ok;
     }
     return ok;
 }
@@ -81,9 +84,48 @@ std::vector<tagBARSTATE> LoadBarState(const CSettingsFile& settings)
             continue;
         b.visible = settings.GetInt(section, "Visible", 1) != 0;
         b.lineBreak = settings.GetInt(section, "Break", 0) != 0;
+        // A list that cannot be read leaves the bar with its default buttons.
+        if (settings.HasEntry(section, "Buttons"))
+            b.customButtons = ParseBarButtons(settings.GetString(section, "Buttons"), b.buttons);
         bars.push_back(b);
     }
     return bars;
+}
+
+std::string FormatBarButtons(const std::vector<int>& buttons)
+{
+    std::string text;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += std::to_string(buttons[i]);
+    }
+    return text;
+}
+
+bool ParseBarButtons(std::string_view text, std::vector<int>& buttons)
+{
+    std::vector<int> read;
+    if (text.empty()) {
+        buttons.clear();
+        return true;
+    }
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    while (true) {
+        int id = 0;
+        const auto [next, ec] = std::from_chars(at, end, id);
+        if (ec != std::errc() || id < 0 || id > 65535 || static_cast<int>(read.size()) >= kMaxBarButtons)
+            return false;
+        read.push_back(id);
+        if (next == end)
+            break;
+        if (*next != ',')
+            return false;
+        at = next + 1;
+    }
+    buttons = std::move(read);
+    return true;
 }
 
 std::string FactoryToolbarsPath(const std::string& applicationFolder)
