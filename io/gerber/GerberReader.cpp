@@ -50,6 +50,21 @@ constexpr unsigned kConfirmYesNo = 0x4 | 32;
 constexpr unsigned kNoteOk = 64;
 
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+// std::round without the library call, which two of every coordinate's steps paid for: the same
+// value for every input (halves away from zero, the sign of zero kept).
+double RoundWhole(double x)
+{
+    if (!(std::fabs(x) < 4503599627370496.0))  // 2^52: already whole, or NaN
+        return std::round(x);
+    double t = static_cast<double>(static_cast<int64_t>(x));
+    const double rest = x - t;  // exact
+    if (rest >= 0.5)
+        t += 1.0;
+    else if (rest <= -0.5)
+        t -= 1.0;
+    return std::copysign(t, x);
+}
+
 bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
 // The number after a letter: one or more digits (a sign allowed); -1 when none.
@@ -808,12 +823,24 @@ double DecimalScale(int decimals)
 
 void CGerberReader::ReadCoordinate(const char* field, double& valueMm)
 {
+    // One pass finds the field's end, its point and its digits, and sums the digits as it goes:
+    // this runs for every coordinate of a file.
     size_t len = 0;
     bool point = false;
-    while (field[len] && (IsDigit(field[len]) || field[len] == '.' || field[len] == '-' || field[len] == '+')) {
-        if (field[len] == '.')
+    char digits[32];
+    int count = 0;
+    uint64_t sum = 0;
+    const size_t firstDigit = field[0] == '-' || field[0] == '+' ? 1 : 0;
+    for (len = firstDigit; len < 24; ++len) {
+        const char c = field[len];
+        if (c >= '0' && c <= '9') {
+            digits[count++] = c;
+            sum = sum * 10 + static_cast<unsigned>(c - '0');
+        } else if (c == '.') {
             point = true;
-        ++len;
+        } else if (c != '-' && c != '+') {
+            break;
+        }
     }
     if (len >= 24) {
         char msg[80];
@@ -824,23 +851,20 @@ void CGerberReader::ReadCoordinate(const char* field, double& valueMm)
     if (point) {
         rdnum::ParseDouble(std::string(field, len).c_str(), v);
     } else {
-        size_t k = 0;
-        bool neg = false;
-        if (k < len && (field[k] == '-' || field[k] == '+'))
-            neg = field[k++] == '-';
-        char digits[32];
-        int count = 0;
-        for (; k < len; ++k)
-            if (IsDigit(field[k]))
-                digits[count++] = field[k];
+        const bool neg = field[0] == '-';
         if (m_format->zeroSuppression == kZeroTrailing) {
             const int total = m_format->integerDigits + m_format->decimalDigits;
             if (count < total) {
                 const int pad = std::min(total, static_cast<int>(sizeof digits) - 1);
-                for (; count < pad; ++count)
+                for (; count < pad; ++count) {
                     digits[count] = '0';
+                    sum *= 10;
+                }
             } else if (count > total) {
                 count = std::max(total, 0);
+                sum = 0;
+                for (int i = 0; i < count; ++i)
+                    sum = sum * 10 + static_cast<unsigned>(digits[i] - '0');
                 if (!m_mnLogged) {
                     m_mnLogged = true;
                     ReaderLog("M.N format specified does not match input.\n", 3);
@@ -849,10 +873,7 @@ void CGerberReader::ReadCoordinate(const char* field, double& valueMm)
         }
         // Up to 15 digits the integer is exact in a double, as strtod would give it.
         if (count <= 15) {
-            int64_t n = 0;
-            for (int i = 0; i < count; ++i)
-                n = n * 10 + (digits[i] - '0');
-            v = static_cast<double>(n);
+            v = static_cast<double>(static_cast<int64_t>(sum));
         } else {
             digits[count] = '\0';
             v = std::strtod(digits, nullptr);
@@ -917,6 +938,7 @@ void CGerberReader::ApplyCoordinates(const char* const pos[2], const double valu
 {
     double mm[2] = {values[0], values[1]};
     const double scale[2] = {m_import.scaleX, m_import.scaleY};
+    const tagDESIGNENV* env = &GetDesignEnv();
     for (int axis = 0; axis < 2; ++axis) {
         if (!pos[axis])
             continue;
@@ -934,6 +956,7 @@ void CGerberReader::ApplyCoordinates(const char* const pos[2], const double valu
         if (!m_shifted && m_shift[0] == 0 && m_shift[1] == 0 &&
             (m_min[axis] < -kShiftLimitMm || m_max[axis] > kShiftLimitMm)) {
             ShiftOrigin(axis, v);
+            env = &GetDesignEnv();
             m_max[axis] -= v;
             m_min[axis] -= v;
             m_shift[axis] = -v;
@@ -941,12 +964,12 @@ void CGerberReader::ApplyCoordinates(const char* const pos[2], const double valu
         }
         const int offsetOF = axis == 0 ? m_offsetA : m_offsetB;
         const int offsetIO = axis == 0 ? m_imageOffsetA : m_imageOffsetB;
-        const int design = GetDesignEnv().DesignOffset[axis];
+        const int design = env->DesignOffset[axis];
         const int importOffset = axis == 0 ? m_import.offset.x : m_import.offset.y;
-        m_unrotated[axis] = std::round(v * 100000.0) + importOffset - static_cast<double>(design) + offsetOF + offsetIO;
+        m_unrotated[axis] = RoundWhole(v * 100000.0) + importOffset - static_cast<double>(design) + offsetOF + offsetIO;
     }
     auto finish = [](double v, double s, bool mirror) {
-        double r = std::round(v * s);
+        double r = RoundWhole(v * s);
         if (mirror)
             r = -r;
         return rdnum::ClampToInt(static_cast<long long>(std::clamp(r, -2147483648.0, 2147483647.0)));
