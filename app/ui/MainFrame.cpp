@@ -51,6 +51,7 @@
 #include "app/ui/Splash.h"
 #include "app/ui/TipDialog.h"
 #include "app/ui/UpdateFetch.h"
+#include "app/ui/ToolbarCustomizeWindow.h"
 #include "app/ui/VisibleToolbarsWindow.h"
 #include "app/ui/WindowSide.h"
 #include "layers/LayerTable.h"
@@ -72,6 +73,7 @@ constexpr int kCmdViewAddTab = 2675;
 constexpr int kCmdViewDeleteTab = 2705;
 constexpr int kCmdViewAll = 2680;
 constexpr int kCmdViewToolbars = 502;
+constexpr int kCmdCustomizeToolbars = 503;
 constexpr int kStatusBarId = 59393;
 constexpr std::size_t kViewTabNameLength = 80;
 // Longest text of a drop-list entry.
@@ -204,8 +206,12 @@ void CMainFrame::LoadBarState(const CSettingsFile& settings)
 
 bool CMainFrame::PurgeStaleToolbarButtons()
 {
-    // The bars hold only the buttons the program defines for them, each with its image; nothing
-    // on them can have gone stale.
+    std::vector<tagBARSTATE> layout = CurrentBarLayout();
+    if (PurgeStaleButtons(layout, [this](int id) { return HasBitmapCommandId(id); }) > 0)
+        for (const tagBARSTATE& b : layout)
+            if (b.customButtons)
+                SetBarButtons(b.id, b.buttons);
+    UpdateFrame();
     return true;
 }
 
@@ -455,27 +461,115 @@ void CMainFrame::BuildToolBars()
                 a = tb->addWidget(m_cursorReadout);
                 break;
             }
-            case ToolButtonKind::Button: {
-                a = tb->addAction(QString::fromLatin1(b.tip));
-                a->setToolTip(QString::fromLatin1(b.tip));
-                const int id = b.menuId;
-                const int command = b.command;
-                connect(a, &QAction::triggered, this, [this, id, command] {
-                    if (id != 0) {
-                        RunMenuCommand(id);
-                        return;
-                    }
-                    DispatchCommand(command);
-                    m_mainView->Invalidate();
-                    UpdateFrame();
-                });
-                m_actions.push_back(ToolAction{a, id, command});
+            case ToolButtonKind::Button:
+                a = AddToolButton(*tb, b);
                 break;
-            }
             }
             a->setObjectName(QString::number(b.menuId));
         }
+        if (IsButtonBar(bar.id))
+            m_barButtons[bar.id] = DefaultButtonKeys(bar);
     }
+    CollectBitmapCommandIds();
+}
+
+QAction* CMainFrame::AddToolButton(QToolBar& tb, const tagTOOLBUTTON& b)
+{
+    QAction* a = tb.addAction(QString::fromLatin1(b.tip));
+    a->setToolTip(QString::fromLatin1(b.tip));
+    a->setObjectName(QString::number(b.menuId));
+    const int id = b.menuId;
+    const int command = b.command;
+    connect(a, &QAction::triggered, this, [this, id, command] {
+        if (id != 0) {
+            RunMenuCommand(id);
+            return;
+        }
+        DispatchCommand(command);
+        m_mainView->Invalidate();
+        UpdateFrame();
+    });
+    m_actions.push_back(ToolAction{a, id, command});
+    return a;
+}
+
+void CMainFrame::CollectBitmapCommandIds()
+{
+    m_bitmapCommandIds.clear();
+    for (const tagTOOLBAR& bar : MainToolBars())
+        for (const tagTOOLBUTTON& b : bar.buttons)
+            if (b.kind == ToolButtonKind::Button)
+                m_bitmapCommandIds.push_back(ToolButtonKey(b));
+    std::sort(m_bitmapCommandIds.begin(), m_bitmapCommandIds.end());
+}
+
+bool CMainFrame::HasBitmapCommandId(int id) const
+{
+    return std::binary_search(m_bitmapCommandIds.begin(), m_bitmapCommandIds.end(), id);
+}
+
+std::vector<int> CMainFrame::BarButtons(int barId) const
+{
+    const auto it = m_barButtons.find(barId);
+    return it == m_barButtons.end() ? std::vector<int>{} : it->second;
+}
+
+void CMainFrame::SetBarButtons(int barId, const std::vector<int>& buttons)
+{
+    QToolBar* tb = ToolBar(barId);
+    const auto it = m_barButtons.find(barId);
+    if (!tb || it == m_barButtons.end() || it->second == buttons)
+        return;
+    it->second = buttons;
+    const QList<QAction*> old = tb->actions();
+    std::erase_if(m_actions, [&](const ToolAction& t) { return old.contains(t.action); });
+    tb->clear();
+    for (QAction* a : old)
+        if (a->parent() == tb)
+            a->deleteLater();
+    for (int key : buttons) {
+        if (key == 0)
+            tb->addSeparator();
+        else if (const tagTOOLBUTTON* b = FindToolButton(key))
+            AddToolButton(*tb, *b);
+        // A button of another version without an image here is kept in the list, not shown.
+    }
+}
+
+CToolbarCustomize CMainFrame::CustomizeModel() const
+{
+    std::vector<tagCUSTOMBAR> bars;
+    for (const tagTOOLBAR& bar : MainToolBars())
+        if (IsButtonBar(bar.id))
+            bars.push_back(tagCUSTOMBAR{bar.id, bar.title, BarShown(bar.id), BarButtons(bar.id), DefaultButtonKeys(bar)});
+    return CToolbarCustomize(std::move(bars), CustomizeButtonGroups());
+}
+
+void CMainFrame::ApplyCustomize(const CToolbarCustomize& sheet)
+{
+    for (const tagCUSTOMBAR& bar : sheet.Bars()) {
+        SetBarButtons(bar.id, bar.buttons);
+        ShowBar(bar.id, bar.visible);
+    }
+    UpdateFrame();
+}
+
+void CMainFrame::RunCustomizeToolbars()
+{
+    CToolbarCustomize sheet = CustomizeModel();
+    // Without a screen nobody can answer: as Cancel.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    CToolbarCustomizeWindow window(
+        sheet,
+        [](int id) {
+            const tagTOOLBUTTON* b = FindToolButton(id);
+            return b ? std::string(b->tip) : std::to_string(id);
+        },
+        this);
+    if (window.exec() == QDialog::Accepted)
+        ApplyCustomize(sheet);
 }
 
 QToolBar* CMainFrame::ToolBar(int barId) const { return findChild<QToolBar*>(QString::number(barId)); }
@@ -550,6 +644,10 @@ void CMainFrame::ApplyBarLayout(const std::vector<tagBARSTATE>& layout)
             addToolBar(b.area != 0 ? area : Qt::TopToolBarArea, tb);
             // A bar left floating comes back along the top.
             tb->setVisible(b.visible);
+            if (IsButtonBar(b.id))
+                for (const tagTOOLBAR& bar : MainToolBars())
+                    if (bar.id == b.id)
+                        SetBarButtons(b.id, b.customButtons ? b.buttons : DefaultButtonKeys(bar));
         } else if (QDockWidget* dock = Pane(b.id)) {
             const auto dockArea = static_cast<Qt::DockWidgetArea>(b.area);
             if (b.area != 0 && dock->isAreaAllowed(dockArea))
@@ -577,8 +675,14 @@ std::vector<tagBARSTATE> CMainFrame::CurrentBarLayout() const
         const Qt::ToolBarArea area = tb->isFloating() ? Qt::NoToolBarArea : toolBarArea(tb);
         const bool vertical = area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea;
         const QPoint at = tb->pos();
-        placed.push_back(Placed{tagBARSTATE{id, !tb->isHidden(), static_cast<int>(area), false},
-                                vertical ? at.x() : at.y(), vertical ? at.y() : at.x()});
+        tagBARSTATE state{id, !tb->isHidden(), static_cast<int>(area), false};
+        // Only a bar whose buttons differ from its defaults carries them.
+        for (const tagTOOLBAR& bar : MainToolBars())
+            if (bar.id == id && IsButtonBar(id) && BarButtons(id) != DefaultButtonKeys(bar)) {
+                state.customButtons = true;
+                state.buttons = BarButtons(id);
+            }
+        placed.push_back(Placed{std::move(state), vertical ? at.x() : at.y(), vertical ? at.y() : at.x()});
     }
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return std::tie(a.state.area, a.line, a.along) < std::tie(b.state.area, b.line, b.along);
@@ -738,6 +842,8 @@ void CMainFrame::RegisterCommands(bool on)
     m_commandsRegistered = on;
     RegisterCommandOperation(kCmdViewToolbars,
                              on ? CommandOperation([this](int) { RunVisibleToolbars(); }) : CommandOperation());
+    RegisterCommandOperation(kCmdCustomizeToolbars,
+                             on ? CommandOperation([this](int) { RunCustomizeToolbars(); }) : CommandOperation());
     RegisterCommandOperation(kCmdViewAddTab, on ? CommandOperation([this](int) { NewViewTab(); }) : CommandOperation());
     RegisterCommandOperation(kCmdViewDeleteTab,
                              on ? CommandOperation([this](int) { DeleteViewTab(); }) : CommandOperation());

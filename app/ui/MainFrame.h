@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QMainWindow>
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,16 @@ public:
     // View > Toolbars: the Visible Toolbars dialog; OK shows and hides the bars as checked.
     void RunVisibleToolbars();
     void ApplyVisibleToolbars(const CVisibleToolbars& choice);
+    // Options > Customize Toolbar: the sheet on the bars as they stand; OK applies it.
+    void RunCustomizeToolbars();
+    CToolbarCustomize CustomizeModel() const;
+    void ApplyCustomize(const CToolbarCustomize& sheet);
+    // A tool bar's buttons by key in order, 0 a separator (a button without an image is kept in
+    // the list but not shown, until the purge takes it off).
+    std::vector<int> BarButtons(int barId) const;
+    void SetBarButtons(int barId, const std::vector<int>& buttons);
+    // Whether the bars have a button image for that identifier.
+    bool HasBitmapCommandId(int id) const;
     // Whether a tool bar, pane or the status bar (59393) is shown, and showing or hiding one.
     bool BarShown(int barId) const;
     void ShowBar(int barId, bool show);
@@ -120,6 +131,8 @@ private:
     void FillRecentFiles(QMenu& file);
     void OpenRecentFile(const std::string& path);
     void BuildToolBars();
+    void CollectBitmapCommandIds();
+    QAction* AddToolButton(QToolBar& tb, const tagTOOLBUTTON& b);
     // The identifiers the window answers itself; false for any other.
     bool RunWindowCommand(int id);
     void BuildDocks();
@@ -140,6 +153,8 @@ private:
         int command;
     };
     std::vector<ToolAction> m_actions;
+    std::map<int, std::vector<int>> m_barButtons;
+    std::vector<int> m_bitmapCommandIds;
     QLabel* m_cursorReadout = nullptr;
     // The Layer Bar's drop lists and what they show.
     QComboBox* m_layerCombo = nullptr;

@@ -1,5 +1,8 @@
 #include "app/ui/ToolBars.h"
 
+#include <map>
+#include <string>
+
 namespace {
 
 const tagTOOLBUTTON kSeparator{nullptr, 0, -1, ToolButtonKind::Separator};
@@ -301,4 +304,49 @@ const std::vector<tagBARSTATE>& DefaultBarLayout()
         {59403, false, 2, false}, {59414, false, 2, false},
     };
     return layout;
+}
+
+int ToolButtonKey(const tagTOOLBUTTON& button) { return button.menuId != 0 ? button.menuId : button.command; }
+
+const tagTOOLBUTTON* FindToolButton(int key)
+{
+    if (key <= 0)
+        return nullptr;
+    for (const tagTOOLBAR& bar : MainToolBars())
+        for (const tagTOOLBUTTON& b : bar.buttons)
+            if (b.kind == ToolButtonKind::Button && ToolButtonKey(b) == key)
+                return &b;
+    return nullptr;
+}
+
+std::vector<int> DefaultButtonKeys(const tagTOOLBAR& bar)
+{
+    std::vector<int> keys;
+    for (const tagTOOLBUTTON& b : bar.buttons)
+        keys.push_back(b.kind == ToolButtonKind::Separator ? 0 : ToolButtonKey(b));
+    return keys;
+}
+
+bool IsButtonBar(int barId) { return barId != kLayerBarId && barId != kXyBarId; }
+
+std::vector<tagBUTTONGROUP> CustomizeButtonGroups()
+{
+    static const std::map<std::string, int> subjects = {
+        {"Add", 59407},   {"Analysis", 59409}, {"Conversion", 59415},   {"Drawing", 59408},
+        {"Drilling", 59406}, {"Edit", 59399},  {"Main", 59392},         {"Query", 59398},
+        {"Redline", 59405}, {"Select Group", 59416}, {"Settings", 59400}, {"Stencil", 59417},
+        {"Tools", 59396},  {"View", 59397},   {"Parts", 59418},
+    };
+    std::vector<tagBUTTONGROUP> groups;
+    for (const std::string& name : CustomizeGroupNames()) {
+        tagBUTTONGROUP group{name, {}};
+        const auto subject = subjects.find(name);
+        for (const tagTOOLBAR& bar : MainToolBars())
+            if (subject != subjects.end() && bar.id == subject->second)
+                for (const tagTOOLBUTTON& b : bar.buttons)
+                    if (b.kind == ToolButtonKind::Button)
+                        group.buttons.push_back(ToolButtonKey(b));
+        groups.push_back(std::move(group));
+    }
+    return groups;
 }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/ToolbarCustomize.h"
 #include "app/ToolbarLayout.h"
 
 // Kinds of the special buttons of the Layer Bar and the XY Bar.
@@ -44,3 +45,17 @@ constexpr int kCursorReadout = 33128;
 // The factory layout of the bars and panes: every tool bar shown along the top in five lines, the
 // panes hidden in their dock areas. The shipped "system/DefaultToolbars.reg" holds the same.
 const std::vector<tagBARSTATE>& DefaultBarLayout();
+
+// What names a button on a customised bar: its command identifier, or its command number for the
+// two view switches without one.
+int ToolButtonKey(const tagTOOLBUTTON& button);
+// The plain button of that key among the bars' default buttons; null when no bar has one (no
+// button image for it).
+const tagTOOLBUTTON* FindToolButton(int key);
+// A bar's default buttons by key, 0 for a separator.
+std::vector<int> DefaultButtonKeys(const tagTOOLBAR& bar);
+// The bars whose buttons can be customised: all but the Layer Bar and the XY Bar.
+bool IsButtonBar(int barId);
+// The Customize Toolbar sheet's button groups in its order, each with the default buttons of the
+// bar of its subject ("Menu" has none: menus are not put on tool bars here).
+std::vector<tagBUTTONGROUP> CustomizeButtonGroups();
