@@ -160,7 +160,12 @@ TEST_F(ToolbarCustomizeWindowTest, ThePagesEditTheSheetAndOkPutsTheButtonsOnTheB
 TEST_F(ToolbarCustomizeWindowTest, WithoutAScreenTheCommandIsAsCancel)
 {
     m_frame->RegisterCommands(true);
+    m_frame->UpdateFrame();
+    QAction* item = m_frame->MenuAction(33123);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
     const std::vector<tagBARSTATE> before = m_frame->BarLayout();
+    item->trigger();
     EXPECT_TRUE(DispatchCommand(503));
     EXPECT_EQ(m_frame->BarLayout(), before);
     m_frame->RegisterCommands(false);
