@@ -21,6 +21,7 @@
 #include "io/gerber/GerberWriter.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/ArcItem.h"
+#include "model/DesignLayers.h"
 #include "model/ItemPolygons.h"
 #include "model/PolyItem.h"
 
@@ -32,10 +33,11 @@ fs::path Root() { return GerberTestdataRoot(); }
 
 // Larger files only take longer: the walk keeps the suite's time sane.
 constexpr std::uintmax_t kMaxBytes = 512 * 1024;
-// Flattening costs more than the item walk: the flattened walk takes the files up to 32 KB, in
-// two tests that run side by side (the larger files take as long as all the smaller ones).
+// Flattening costs more than the item walk: the flattened walk takes the files up to 64 KB, in
+// three tests that run side by side (each size range takes about as long as all the smaller ones).
 constexpr std::uintmax_t kFlatSplitBytes = 16 * 1024;
-constexpr std::uintmax_t kMaxFlatBytes = 32 * 1024;
+constexpr std::uintmax_t kFlatSecondSplitBytes = 32 * 1024;
+constexpr std::uintmax_t kMaxFlatBytes = 64 * 1024;
 
 struct tagSEEN {
     int type = 0;
@@ -128,9 +130,12 @@ bool AtTheEdge(const std::vector<tagSEEN>& items)
     return false;
 }
 
-// Each non-empty layer of the design flattened through the band route, in layer order.
+// Each non-empty layer of the design flattened through the band route, in layer order. Items find
+// their own design's apertures, as in the program: without that port a flash or draw takes the
+// session's aperture list and flattens as some other shape (and far more slowly).
 std::vector<std::unique_ptr<CZandroPolyList>> FlattenLayers(CLayerTable& design)
 {
+    SetDesignLayers(&LayerTableDesignLayers());
     SetItemPolygons(&ProgramItemPolygons());
     std::vector<std::unique_ptr<CZandroPolyList>> out;
     for (int n = 0; n < design.GetCount(); ++n) {
@@ -140,6 +145,7 @@ std::vector<std::unique_ptr<CZandroPolyList>> FlattenLayers(CLayerTable& design)
         out.push_back(MakePolyList(*l, PolyListMode{}, true, 0));
     }
     SetItemPolygons(nullptr);
+    SetDesignLayers(nullptr);
     return out;
 }
 
@@ -414,7 +420,21 @@ TEST_F(GerberRoundTripTest, SharedTestDataLargerFilesFlattenAlikeAfterRoundTrip)
     if (!fs::is_directory(Root()))
         GTEST_SKIP() << "no shared test data at " << Root();
     int compared = 0;
-    const std::vector<std::string> differing = FlatRoundTrips(true, kFlatSplitBytes, kMaxFlatBytes, compared);
+    const std::vector<std::string> differing = FlatRoundTrips(true, kFlatSplitBytes, kFlatSecondSplitBytes, compared);
+    EXPECT_GT(compared, 0);
+    std::string list;
+    for (const std::string& d : differing)
+        list += "\n  " + d;
+    EXPECT_TRUE(differing.empty()) << differing.size() << " layers differ in " << compared << " files:" << list;
+}
+
+TEST_F(GerberRoundTripTest, SharedTestDataLargestFilesFlattenAlikeAfterRoundTrip)
+{
+    if (!fs::is_directory(Root()))
+        GTEST_SKIP() << "no shared test data at " << Root();
+    int compared = 0;
+    const std::vector<std::string> differing =
+        FlatRoundTrips(true, kFlatSecondSplitBytes, kMaxFlatBytes, compared);
     EXPECT_GT(compared, 0);
     std::string list;
     for (const std::string& d : differing)
