@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "MainFrameFixture.h"
 #include "QtWidgetsApp.h"
 #include "apertures/ApertureList.h"
 #include "app/DialogServices.h"
@@ -42,26 +43,9 @@
 
 namespace {
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public MainFrameFixture {
 protected:
-    void SetUp() override
-    {
-        pxtest::EnsureQtWidgetsApplication();
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        m_frame = std::make_unique<CMainFrame>(m_host);
-        InstallWindowPorts(m_frame->Ports());
-    }
-    void TearDown() override
-    {
-        InstallWindowPorts({});
-        m_frame.reset();
-        ResetSession();
-    }
-
-    pxtest::TempFolder m_folder{"appui"};
-    CQtViewHost m_host;
-    std::unique_ptr<CMainFrame> m_frame;
+    MainFrameTest() : MainFrameFixture("appui") {}
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <set>
 
+#include "MainFrameFixture.h"
 #include "QtWidgetsApp.h"
 #include "app/Env.h"
 #include "app/ImportSettings.h"
@@ -29,32 +30,15 @@
 
 namespace {
 
-class ToolBarsTest : public ::testing::Test {
+class ToolBarsTest : public MainFrameFixture {
 protected:
-    void SetUp() override
-    {
-        pxtest::EnsureQtWidgetsApplication();
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        m_frame = std::make_unique<CMainFrame>(m_host);
-        InstallWindowPorts(m_frame->Ports());
-    }
-    void TearDown() override
-    {
-        InstallWindowPorts({});
-        m_frame.reset();
-        ResetSession();
-    }
+    ToolBarsTest() : MainFrameFixture("toolbars") {}
 
     std::string LastMessage() const
     {
         const auto messages = HeadlessUiPort().Messages();
         return messages.empty() ? std::string() : messages.back().request.text;
     }
-
-    pxtest::TempFolder m_folder{"toolbars"};
-    CQtViewHost m_host;
-    std::unique_ptr<CMainFrame> m_frame;
 };
 
 }  // namespace

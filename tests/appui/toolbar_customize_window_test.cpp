@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "MainFrameFixture.h"
 #include "QtWidgetsApp.h"
 #include "app/ImportSettings.h"
 #include "app/ToolbarCustomize.h"
@@ -33,22 +34,9 @@ constexpr int kViewBar = 59397;
 constexpr int kMainBar = 59392;
 const std::vector<int> kViewDefaults = {32821, 32822, 32823, 32824, 32825, 32826, 32827};
 
-class ToolbarCustomizeWindowTest : public ::testing::Test {
+class ToolbarCustomizeWindowTest : public MainFrameFixture {
 protected:
-    void SetUp() override
-    {
-        pxtest::EnsureQtWidgetsApplication();
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        m_frame = std::make_unique<CMainFrame>(m_host);
-        InstallWindowPorts(m_frame->Ports());
-    }
-    void TearDown() override
-    {
-        InstallWindowPorts({});
-        m_frame.reset();
-        ResetSession();
-    }
+    ToolbarCustomizeWindowTest() : MainFrameFixture("customize") {}
     static int Row(const QListWidget& list, const char* text)
     {
         const auto found = list.findItems(QString::fromLatin1(text), Qt::MatchExactly);
@@ -73,10 +61,6 @@ protected:
             tips.push_back(a->isSeparator() ? "|" : a->toolTip().toStdString());
         return tips;
     }
-
-    pxtest::TempFolder m_folder{"customize"};
-    CQtViewHost m_host;
-    std::unique_ptr<CMainFrame> m_frame;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "MainFrameFixture.h"
 #include "QtWidgetsApp.h"
 #include "app/VisibleToolbars.h"
 #include "app/shell/Dispatcher.h"
@@ -18,25 +19,9 @@
 
 namespace {
 
-class VisibleToolbarsTest : public ::testing::Test {
+class VisibleToolbarsTest : public MainFrameFixture {
 protected:
-    void SetUp() override
-    {
-        pxtest::EnsureQtWidgetsApplication();
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        m_frame = std::make_unique<CMainFrame>(m_host);
-        InstallWindowPorts(m_frame->Ports());
-    }
-    void TearDown() override
-    {
-        InstallWindowPorts({});
-        m_frame.reset();
-        ResetSession();
-    }
-    pxtest::TempFolder m_folder{"visiblebars"};
-    CQtViewHost m_host;
-    std::unique_ptr<CMainFrame> m_frame;
+    VisibleToolbarsTest() : MainFrameFixture("visiblebars") {}
 };
 
 }  // namespace
