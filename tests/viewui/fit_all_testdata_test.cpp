@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gerber/GerberTestdata.h"
 #include "QtTestApp.h"
 #include "apertures/ApertureList.h"
 #include "app/Color.h"
@@ -38,11 +39,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Root()
-{
-    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
-    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber";
-}
+fs::path Root() { return GerberTestdataRoot(); }
 
 std::vector<fs::path> AllFiles(const fs::path& root)
 {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "QtTestApp.h"
+#include "gerber/GerberTestdata.h"
 #include "apertures/ApertureList.h"
 #include "app/Color.h"
 #include "app/Env.h"
@@ -238,15 +239,19 @@ TEST_F(PlainPictureDrawTest, ALayerDrawnStraightHasThePixelsOfTheSurface)
 
 TEST_F(PlainPictureDrawTest, RealLayersDrawnStraightHaveThePixelsOfTheSurface)
 {
-    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
-    const fs::path root = fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber";
+    const fs::path root = GerberTestdataRoot();
     if (!fs::is_directory(root))
         GTEST_SKIP() << "no shared test data at " << root;
     std::vector<fs::path> files{root / "allegro172-adi-08_057494d" / "l2_gnd.art",
                                 root / "fusion360-pmw3360" / "copper_top.gbr",
                                 root / "gerbv-examples" / "polarity" / "6_vbat.gbr"};
-    for (const auto& e : fs::directory_iterator(root / "gerber-spec-examples"))
-        files.push_back(e.path());
+    // The format documentation's whole example files (not the sets cut by section).
+    for (const auto& set : fs::directory_iterator(root)) {
+        const std::string name = set.path().filename().string();
+        if (set.is_directory() && IsFormatExampleSet(name) && name.ends_with("-examples"))
+            for (const auto& e : fs::directory_iterator(set.path()))
+                files.push_back(e.path());
+    }
     std::sort(files.begin() + 3, files.end());
     for (const fs::path& p : files) {
         std::unique_ptr<CFileByteSource> first = CFileByteSource::Open(p.string()),
