@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "layers/LayerTableListener.h"
 #include "layers/PartCatalog.h"
+#include "BlockLines.h"
 #include "model/Block.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -16,32 +17,6 @@
 #include "model/PartBlock.h"
 
 namespace {
-
-// Hands out the lines of a text one by one, as the design-file reader does.
-struct LineFeed {
-    explicit LineFeed(const std::string& text)
-    {
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    BlockLineReader Reader()
-    {
-        return [this](std::string& line) {
-            if (lines.empty())
-                return false;
-            line = lines.front();
-            lines.pop_front();
-            return true;
-        };
-    }
-    std::deque<std::string> lines;
-};
 
 // A block with a square outline and extents, as panel images have.
 class CSquareBlock : public CBlock {

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "layers/LayerDesignExtents.h"
 #include "layers/PartCatalog.h"
+#include "BlockLines.h"
 #include "model/Block.h"
 #include "model/DrillItems.h"
 #include "model/ItemStore.h"
@@ -16,31 +17,6 @@
 #include "model/geom/Polygon.h"
 
 namespace {
-
-struct Lines {
-    explicit Lines(const std::string& text)
-    {
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    BlockLineReader Reader()
-    {
-        return [this](std::string& line) {
-            if (lines.empty())
-                return false;
-            line = lines.front();
-            lines.pop_front();
-            return true;
-        };
-    }
-    std::deque<std::string> lines;
-};
 
 // A layer map of two image layers: image layer 1 on panel layer `panel`, image layer 2 unmapped.
 std::string LayerMapText(int panel = 1, const char* flipped = "\t\t\t\t$Flipped\tNo\n")
@@ -71,7 +47,7 @@ protected:
     // The design with a panel block read from the text; null when the block was dropped.
     CPanelBlock* ReadPanel(CLayerTable* table, const std::string& body)
     {
-        Lines in("\t$PanelBlock\n" + body + "$End\n");
+        LineFeed in("\t$PanelBlock\n" + body + "$End\n");
         table->ReadBlocks(in.Reader());
         for (CBlock* b : table->GetBlocks())
             if (b->GetKind() == BLOCK_PANEL)
@@ -158,7 +134,7 @@ TEST_F(PanelBlockTest, WrittenRecordReadsBackTheSame)
 
     CLayerTable* again = NewTable();
     again->GetLayer(0)->Type = LT_BOTTOM;
-    Lines all(first + "$End\n");
+    LineFeed all(first + "$End\n");
     again->ReadBlocks(all.Reader());
     std::string second;
     again->WriteBlocks(second);
@@ -325,7 +301,7 @@ TEST_F(PanelBlockTest, ImageNumbersAndPanelPasses)
     CLayerTable* table = NewTable();
     CPanelBlock* first = ReadPanel(table, PanelText());
     ASSERT_NE(first, nullptr);
-    Lines in("\t$PanelBlock\n" + PanelText("Origin", LayerMapText(2)) + "$End\n");
+    LineFeed in("\t$PanelBlock\n" + PanelText("Origin", LayerMapText(2)) + "$End\n");
     table->ReadBlocks(in.Reader());
     ASSERT_EQ(table->GetBlocks().size(), 2u);
     auto* second = static_cast<CPanelBlock*>(table->GetBlocks()[1]);
