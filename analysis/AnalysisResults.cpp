@@ -314,8 +314,9 @@ public:
 
 ILayerTableListener& AnalysisLayerListener()
 {
-    static CAnalysisLayerListener listener;
-    return listener;
+    // Never destroyed, like the results it clears: a layer table going at exit still tells it.
+    static auto* const listener = new CAnalysisLayerListener;
+    return *listener;
 }
 
 bool HasErrorsOfGroup(CAnalysisResults& r, int group)
