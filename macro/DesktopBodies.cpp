@@ -17,10 +17,11 @@ namespace {
 constexpr int kText = kVarString | kArgQuoted | kArgMustExist;
 constexpr int kNumber = kVarReal | kVarInteger | kArgExpression | kArgMustExist;
 
-// A picked coordinate relative to the design origin, in inches.
-double PickedInches(int db, int origin)
+// A picked coordinate relative to the design origin, in inches: as the view shows it, the
+// database coordinate plus the design offset.
+double PickedInches(int db, int offset)
 {
-    return FromDbUnits(static_cast<double>(db) - static_cast<double>(origin), false, 0);
+    return FromDbUnits(static_cast<double>(db) + static_cast<double>(offset), false, 0);
 }
 
 bool PickBody(const tagMACKEYWORD& k, std::string_view args)

@@ -72,7 +72,8 @@ std::optional<std::vector<double>> ParseNumbers(std::string_view text, size_t wa
     return values;
 }
 
-// Typed coordinates as database points: the design's units, from the origin.
+// Typed coordinates as database points: the design's units, from the origin (typed values are
+// what the view shows, so the design offset is taken away).
 std::optional<std::vector<TPt<int>>> TypedPoints(const std::string& prompt, const char* what, size_t points)
 {
     StringDialogRequest request;
@@ -91,7 +92,7 @@ std::optional<std::vector<TPt<int>>> TypedPoints(const std::string& prompt, cons
             int db = 0;
             const double v = (*values)[p * 2 + static_cast<size_t>(a)];
             const std::int64_t sum = ToDbUnitsChecked(v, IsMetricUnits(env.Units), env.Units, db)
-                ? static_cast<std::int64_t>(db) + env.DesignOffset[a]
+                ? static_cast<std::int64_t>(db) - env.DesignOffset[a]
                 : std::int64_t(1) << 40;
             if (sum <= -INT_MAX || sum >= INT_MAX) {
                 AddLogLine(std::string(what) + ": \"" + *answer + "\" lies outside the design space.", LOG_WARNING);

@@ -86,12 +86,13 @@ TEST_F(DesktopTest, PicksComeBackInInchesFromTheDesignOrigin)
     Run(Wrap("SETGLOBAL $x = 0\nSETGLOBAL $y = 0\nSETGLOBAL $a = 0\nSETGLOBAL $b = 0\nSETGLOBAL $c = 0\n"
              "SETGLOBAL $d = 0\nGETPOINT \"Pick the hole\", $x, $y\nGETWINDOW \"Pick the area\", $a, $b, $c, $d\n"));
     EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
-    EXPECT_DOUBLE_EQ(Number("x"), 2.0);
-    EXPECT_DOUBLE_EQ(Number("y"), 1.0);
-    EXPECT_DOUBLE_EQ(Number("a"), 0.0);
-    EXPECT_DOUBLE_EQ(Number("b"), 0.5);
-    EXPECT_DOUBLE_EQ(Number("c"), 1.0);
-    EXPECT_DOUBLE_EQ(Number("d"), 2.5);
+    // As the view shows them: database coordinates plus the design offset.
+    EXPECT_DOUBLE_EQ(Number("x"), 4.0);
+    EXPECT_DOUBLE_EQ(Number("y"), 0.0);
+    EXPECT_DOUBLE_EQ(Number("a"), 2.0);
+    EXPECT_DOUBLE_EQ(Number("b"), -0.5);
+    EXPECT_DOUBLE_EQ(Number("c"), 3.0);
+    EXPECT_DOUBLE_EQ(Number("d"), 1.5);
     EXPECT_EQ(shell.prompts, (std::vector<std::string>{"Pick the hole", "Pick the area"}));
 }
 
