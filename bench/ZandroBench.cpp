@@ -297,6 +297,10 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         // the edge index, for before-and-after figures from one build.
         const char* noIndex = std::getenv("ZANDRO_NO_EDGE_INDEX");
         const bool indexOff = noIndex && *noIndex && *noIndex != '0';
+        // ZANDRO_WHOLE_SECTOR_MERGE=1: sector merges re-merge all sector output in one graph and
+        // clear polygons go through the graphs sector by sector, as before the border merge.
+        const char* whole = std::getenv("ZANDRO_WHOLE_SECTOR_MERGE");
+        const bool wholeOn = whole && *whole && *whole != '0';
         // THREADS: the library's step threads (0: one per core); one when unset.
         const char* threads = std::getenv("THREADS");
         ZandroSetThreadLimit(threads && *threads ? std::atoi(threads) : 1);
@@ -306,6 +310,7 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
             std::unique_ptr<CZandroPolyList> mine;
             {
                 std::unique_ptr<CZandroNoEdgeIndex> off(indexOff ? new CZandroNoEdgeIndex : nullptr);
+                std::unique_ptr<CZandroWholeSectorMerge> slow(wholeOn ? new CZandroWholeSectorMerge : nullptr);
                 mine = ours();
             }
             auto t1 = Clock::now();

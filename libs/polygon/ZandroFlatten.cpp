@@ -1,9 +1,14 @@
 // Flattening of dark and clear polygons in drawing order, and the merge of large sets by
 // sectors. The nesting counters are per thread, so two threads may flatten at once; the sectors
 // of one merge are merged on the library's step threads, each carrying the caller's counters.
+#include <algorithm>
+#include <cmath>
+#include <deque>
 #include <memory>
 #include <vector>
 
+#include "libs/polygon/ZandroBoxTree.h"
+#include "libs/polygon/ZandroContourIndex.h"
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroFail.h"
 #include "libs/polygon/ZandroPoly.h"
@@ -13,6 +18,9 @@ namespace {
 constexpr int kSectorThreshold = 10000;
 constexpr int kPolysPerSector = 2000;
 constexpr int kMaxNesting = 3;
+// Room kept between a polygon and a sector's border, or a lone clear polygon and any other
+// edge, so that no node of a graph could have joined them.
+constexpr int kApart = 200;
 
 // Raises a nesting counter for the life of a call, also when it throws.
 class NestingGuard {
@@ -51,7 +59,108 @@ CZandroPt BoxCentre(const CZandroRect& b)
 {
     return CZandroPt(ZTrunc(((double)b.minX + b.maxX) * 0.5), ZTrunc(((double)b.minY + b.maxY) * 0.5));
 }
+
+std::vector<CZandroPoly*> TakeAll(PolyList& l)
+{
+    std::vector<CZandroPoly*> v;
+    v.reserve((std::size_t)l.GetCount());
+    while (CZandroPoly* p = l.PopObj())
+        v.push_back(p);
+    return v;
+}
+
+// The boxes of every edge of some polygons, grown by the room kept, in the cells of a grid:
+// whether any edge comes near a box is asked of the cells the box covers only.
+class EdgeBoxGrid {
+public:
+    explicit EdgeBoxGrid(const PolyList& polys)
+    {
+        m_All.SetImploded();
+        auto contour = [&](const CZandroPEdgeList* c) {
+            for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+                CZandroRect b = n->Obj()->BBox();
+                b.Expand(kApart);
+                m_Boxes.push_back(b);
+                m_All.Expand(b);
+            }
+        };
+        for (auto* n = polys.GetStart(); n; n = polys.GetNext(n)) {
+            const CZandroPoly* p = n->Obj();
+            if (p->IsDegenerate())
+                continue;
+            contour(p->GetOutline());
+            for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
+                contour(v->Obj());
+        }
+        if (m_Boxes.empty())
+            return;
+        // About one edge a cell; coarser where long edges would sit in too many cells.
+        m_Side = std::clamp((int)std::ceil(std::sqrt((double)m_Boxes.size())), 1, 2048);
+        for (;;) {
+            SetCellSize();
+            std::size_t entries = 0;
+            for (const CZandroRect& b : m_Boxes) {
+                const Span s = Cells(b);
+                entries += (std::size_t)(s.x1 - s.x0 + 1) * (std::size_t)(s.y1 - s.y0 + 1);
+            }
+            if (entries <= 8 * m_Boxes.size() || m_Side == 1)
+                break;
+            m_Side = std::max(1, m_Side / 2);
+        }
+        m_Start.assign((std::size_t)m_Side * m_Side + 1, 0);
+        for (const CZandroRect& b : m_Boxes)
+            Each(Cells(b), [&](std::size_t cell) { ++m_Start[cell + 1]; });
+        for (std::size_t i = 1; i < m_Start.size(); ++i)
+            m_Start[i] += m_Start[i - 1];
+        m_Items.resize(m_Start.back());
+        std::vector<std::uint32_t> at(m_Start.begin(), m_Start.end() - 1);
+        for (std::size_t i = 0; i < m_Boxes.size(); ++i)
+            Each(Cells(m_Boxes[i]), [&](std::size_t cell) { m_Items[at[cell]++] = (std::uint32_t)i; });
+    }
+
+    bool Near(const CZandroRect& q) const
+    {
+        if (m_Boxes.empty() || !m_All.Intersect(q))
+            return false;
+        bool hit = false;
+        Each(Cells(q), [&](std::size_t cell) {
+            for (std::uint32_t k = m_Start[cell]; k < m_Start[cell + 1] && !hit; ++k)
+                hit = m_Boxes[m_Items[k]].Intersect(q);
+        });
+        return hit;
+    }
+
+private:
+    struct Span {
+        int x0, y0, x1, y1;
+    };
+    void SetCellSize()
+    {
+        m_W = ((double)m_All.maxX - m_All.minX + 1.0) / m_Side;
+        m_H = ((double)m_All.maxY - m_All.minY + 1.0) / m_Side;
+    }
+    int Col(double x) const { return (int)std::clamp(std::floor((x - m_All.minX) / m_W), 0.0, (double)(m_Side - 1)); }
+    int Row(double y) const { return (int)std::clamp(std::floor((y - m_All.minY) / m_H), 0.0, (double)(m_Side - 1)); }
+    Span Cells(const CZandroRect& b) const { return {Col(b.minX), Row(b.minY), Col(b.maxX), Row(b.maxY)}; }
+    template <class Fn>
+    void Each(const Span& s, Fn&& fn) const
+    {
+        for (int y = s.y0; y <= s.y1; ++y)
+            for (int x = s.x0; x <= s.x1; ++x)
+                fn((std::size_t)y * m_Side + x);
+    }
+
+    std::vector<CZandroRect> m_Boxes;
+    CZandroRect m_All;
+    int m_Side = 1;
+    double m_W = 1.0, m_H = 1.0;
+    std::vector<std::uint32_t> m_Start, m_Items;
+};
 }  // namespace
+
+CZandroWholeSectorMerge::CZandroWholeSectorMerge() { ++ZandroThisThread().wholeSectorMerge; }
+CZandroWholeSectorMerge::~CZandroWholeSectorMerge() { --ZandroThisThread().wholeSectorMerge; }
+bool CZandroWholeSectorMerge::Active() { return ZandroThisThread().wholeSectorMerge > 0; }
 
 Zandro_ORIENTATION CZandroPolyList::DetermineOrientationAndBBox(PolyList& polys, CZandroRect& box)
 {
@@ -113,7 +222,7 @@ int CZandroPolyList::MakeSectorBBoxes(PolyList& polys, CZandroRect*& rects)
     return k * k;
 }
 
-TZandroList<PolyList*>* CZandroPolyList::MakeSectorLists(PolyList& polys)
+TZandroList<PolyList*>* CZandroPolyList::MakeSectorLists(PolyList& polys, std::vector<CZandroRect>* sectorRects)
 {
     if (polys.GetCount() < kSectorThreshold)
         return nullptr;
@@ -136,6 +245,8 @@ TZandroList<PolyList*>* CZandroPolyList::MakeSectorLists(PolyList& polys)
             }
         byIndex[at]->Add(node);
     }
+    if (sectorRects)
+        sectorRects->assign(rects, rects + n);
     delete[] rects;
     return sectors;
 }
@@ -242,7 +353,8 @@ void CZandroPolyList::FinalMerge(PolyList* polys)
     }
 }
 
-bool CZandroPolyList::MergeSectorsInParallel(TZandroList<PolyList*>& sectors, PolyList& C, int level, int pass)
+bool CZandroPolyList::MergeSectorsInParallel(TZandroList<PolyList*>& sectors, PolyList& C, int level, int pass,
+                                             std::vector<int>* counts)
 {
     std::vector<PolyList*> S;
     bool nested = false;
@@ -285,6 +397,8 @@ bool CZandroPolyList::MergeSectorsInParallel(TZandroList<PolyList*>& sectors, Po
     }
     // In sector order, as one thread would have gathered them.
     for (std::size_t i = 0; i < S.size(); ++i) {
+        if (counts)
+            counts->push_back(merged[i] ? merged[i]->GetCount() : 0);
         if (!merged[i])
             continue;
         // The box grows as by the polygons the merge added to this list.
@@ -304,16 +418,20 @@ bool CZandroPolyList::MergeSectorsInParallel(TZandroList<PolyList*>& sectors, Po
 void CZandroPolyList::SectorMergePolys(PolyList& L, int pass)
 {
     NestingGuard nest(ZandroThisThread().sectorNesting);
+    const bool mixed = m_bContainsNeg;
     PolyList C;
     TZandroList<PolyList*>* sectors = nullptr;
+    std::vector<CZandroRect> rects;
+    std::vector<int> counts;
     try {
-        sectors = MakeSectorLists(L);
+        sectors = MakeSectorLists(L, &rects);
         if (!sectors) {
             C += L;
-        } else if (MergeSectorsInParallel(*sectors, C, nest.Level(), pass)) {
+        } else if (MergeSectorsInParallel(*sectors, C, nest.Level(), pass, &counts)) {
             DeleteSectors(sectors);
         } else {
             while (PolyList* S = sectors->PopObj()) {
+                const int before = C.GetCount();
                 try {
                     if (S->GetCount() <= kSectorThreshold || nest.Level() > kMaxNesting) {
                         if (!S->IsEmpty())
@@ -330,13 +448,16 @@ void CZandroPolyList::SectorMergePolys(PolyList& L, int pass)
                     delete S;
                     throw;
                 }
+                counts.push_back(C.GetCount() - before);
                 DeletePolys(*S);
                 delete S;
             }
             delete sectors;
             sectors = nullptr;
         }
-        if (PolyList* r = MergePolyList(&C)) {
+        if (!mixed && !rects.empty() && counts.size() == rects.size() && !CZandroWholeSectorMerge::Active()) {
+            MergeAcrossSectorBorders(C, rects, counts);
+        } else if (PolyList* r = MergePolyList(&C)) {
             m_Polys += *r;
             delete r;
             m_bContainsNeg = false;
@@ -346,6 +467,72 @@ void CZandroPolyList::SectorMergePolys(PolyList& L, int pass)
         DeletePolys(C);
         throw;
     }
+}
+
+void CZandroPolyList::MergeAcrossSectorBorders(PolyList& C, const std::vector<CZandroRect>& rects,
+                                               const std::vector<int>& counts)
+{
+    std::vector<CZandroPoly*> polys;
+    std::vector<int> sector;
+    for (std::size_t s = 0; s < counts.size(); ++s)
+        for (int k = 0; k < counts[s]; ++k)
+            if (CZandroPoly* p = C.PopObj()) {
+                polys.push_back(p);
+                sector.push_back((int)s);
+            }
+    while (CZandroPoly* p = C.PopObj()) {
+        polys.push_back(p);
+        sector.push_back(-1);
+    }
+    const std::size_t n = polys.size();
+    std::vector<CZandroRect> box(n);
+    std::vector<char> again(n, 0);
+    CZandroRect all;
+    all.SetImploded();
+    for (std::size_t i = 0; i < n; ++i) {
+        box[i] = polys[i]->BBox();
+        if (box[i].IsImploded() || sector[i] < 0) {
+            again[i] = 1;
+            continue;
+        }
+        all.Expand(box[i]);
+        CZandroRect inner = rects[(std::size_t)sector[i]];
+        inner.Expand(-kApart);
+        again[i] = !inner.Contains(box[i]);
+    }
+    // A polygon inside its own sector can meet only polygons of other sectors that reach over
+    // their borders; its own sector's are apart from it already.
+    if (!all.IsImploded()) {
+        all.Expand(kApart);
+        TZandroBoxTree<int> reaching(all);
+        for (std::size_t i = 0; i < n; ++i)
+            if (again[i] && !box[i].IsImploded() && sector[i] >= 0) {
+                CZandroRect b = box[i];
+                b.Expand(kApart);
+                reaching.Insert(b, sector[i]);
+            }
+        for (std::size_t i = 0; i < n; ++i)
+            if (!again[i])
+                reaching.Visit(box[i], [&](const CZandroRect&, const int& s) {
+                    if (s != sector[i])
+                        again[i] = 1;
+                });
+    }
+    PolyList kept, R;
+    for (std::size_t i = 0; i < n; ++i)
+        (again[i] ? R : kept).Add(polys[i]);
+    try {
+        if (PolyList* r = MergePolyList(&R)) {
+            kept += *r;
+            delete r;
+        }
+    } catch (...) {
+        DeletePolys(R);
+        DeletePolys(kept);
+        throw;
+    }
+    m_Polys += kept;
+    m_bContainsNeg = false;
 }
 
 void CZandroPolyList::CreateAffectedList(PolyList& dark, PolyList& clear, PolyList& out)
@@ -456,15 +643,89 @@ void CZandroPolyList::SectorMergeFlattenedMixedPolys(PolyList& D, PolyList& C, i
     DeletePolys(A);
 }
 
-void CZandroPolyList::MergeNegativeData(PolyList& clear, int pass)
+bool CZandroPolyList::MergeNegativeData(PolyList& clear, int pass)
 {
     if (clear.GetCount() < kSectorThreshold)
-        return;
+        return false;
     SetNeg(clear, false);
     m_bContainsNeg = false;
     SectorMergePolys(clear, pass);
     clear += m_Polys;
     SetNeg(clear, true);
+    return true;
+}
+
+void CZandroPolyList::TakeLoneClears(PolyList& dark, PolyList& clear, PolyList& lone)
+{
+    std::vector<CZandroPoly*> cs = TakeAll(clear);
+    std::vector<char> isLone(cs.size(), 0);
+    try {
+        const EdgeBoxGrid edges(dark);
+        constexpr std::size_t kChunk = 4096;
+        ZandroParallelFor((cs.size() + kChunk - 1) / kChunk, [&](std::size_t k) {
+            for (std::size_t i = k * kChunk; i < std::min(cs.size(), (k + 1) * kChunk); ++i) {
+                const CZandroPoly* c = cs[i];
+                isLone[i] = !c->IsDegenerate() && !c->HasVoids() && !edges.Near(c->BBox());
+            }
+        });
+        // A clear polygon left behind changes the dark polygons about it, so none may be lone
+        // near it; one that is not lone then keeps others away in turn.
+        CZandroRect all;
+        all.SetImploded();
+        for (const CZandroPoly* c : cs)
+            if (!c->IsDegenerate())
+                all.Expand(c->BBox());
+        if (!all.IsImploded()) {
+            TZandroBoxTree<std::size_t> lones(all);
+            std::deque<std::size_t> behind;
+            for (std::size_t i = 0; i < cs.size(); ++i) {
+                if (isLone[i])
+                    lones.Insert(cs[i]->BBox(), i);
+                else if (!cs[i]->IsDegenerate())
+                    behind.push_back(i);
+            }
+            while (!behind.empty()) {
+                CZandroRect b = cs[behind.front()]->BBox();
+                behind.pop_front();
+                b.Expand(kApart);
+                lones.Visit(b, [&](const CZandroRect&, const std::size_t& j) {
+                    if (isLone[j]) {
+                        isLone[j] = 0;
+                        behind.push_back(j);
+                    }
+                });
+            }
+        }
+    } catch (...) {
+        for (CZandroPoly* c : cs)
+            clear.Add(c);
+        throw;
+    }
+    for (std::size_t i = 0; i < cs.size(); ++i)
+        (isLone[i] ? lone : clear).Add(cs[i]);
+}
+
+void CZandroPolyList::CutLoneClears(PolyList& dark, PolyList& lone)
+{
+    if (lone.IsEmpty())
+        return;
+    CZandroRect box = ComputeBBox(dark);
+    if (box.IsImploded()) {
+        DeletePolys(lone);
+        return;
+    }
+    box.Expand(kApart);
+    CZandroContourIndex index(box);
+    for (auto* n = dark.GetStart(); n; n = dark.GetNext(n))
+        index.AddPoly(n->Obj());
+    while (CZandroPoly* c = lone.PopObj()) {
+        std::unique_ptr<CZandroPoly> own(c);
+        if (CZandroPoly* holder = index.FindContaining(c->GetOutline())) {
+            CZandroPEdgeList* v = c->ReleaseOutline();
+            v->Reverse();
+            holder->AddVoid(v);
+        }
+    }
 }
 
 void CZandroPolyList::FlattenBXData()
@@ -481,6 +742,8 @@ void CZandroPolyList::FlattenBXData()
         return;
     }
     PolyList W, D, C;
+    // Lone clear polygons are cut out after the rest, each once, without a graph.
+    PolyList lone;
     W += m_Polys;
     try {
         while (CZandroPoly* p = W.PopObj()) {
@@ -493,9 +756,12 @@ void CZandroPolyList::FlattenBXData()
         int pass = 1;
         bool darkState = true;
         auto clearToDark = [&]() {
-            MergeNegativeData(C, pass);
+            const bool apart = MergeNegativeData(C, pass);
             m_bContainsNeg = false;
+            if (apart && !CZandroWholeSectorMerge::Active())
+                TakeLoneClears(D, C, lone);
             SectorMergeFlattenedMixedPolys(D, C, pass + 1);
+            CutLoneClears(m_Polys, lone);
         };
         while (CZandroPoly* p = W.PopObj()) {
             if (p->IsDegenerate()) {
@@ -532,6 +798,7 @@ void CZandroPolyList::FlattenBXData()
         DeletePolys(W);
         DeletePolys(D);
         DeletePolys(C);
+        DeletePolys(lone);
         throw;
     }
     DeletePolys(D);

@@ -6,6 +6,7 @@
 #include "libs/polygon/ZandroPEdgeList.h"
 
 #include <mutex>
+#include <vector>
 
 class CZandroPolyList;
 class CZandroContourIndex;
@@ -376,8 +377,9 @@ public:
     void SectorMergeFlattenedMixedPolys(PolyList& dark, PolyList& clear, int pass);
     PolyList* MergeFlattenedPolyLists(PolyList& dark, PolyList& clear);
     static void CreateAffectedList(PolyList& dark, PolyList& clear, PolyList& out);
-    void MergeNegativeData(PolyList& clear, int pass);
-    static TZandroList<PolyList*>* MakeSectorLists(PolyList& polys);
+    // True when the clear polygons were merged (so they are apart).
+    bool MergeNegativeData(PolyList& clear, int pass);
+    static TZandroList<PolyList*>* MakeSectorLists(PolyList& polys, std::vector<CZandroRect>* rects = nullptr);
     static int MakeSectorBBoxes(PolyList& polys, CZandroRect*& rects);
     static Zandro_ORIENTATION DetermineOrientationAndBBox(PolyList& polys, CZandroRect& box);
     static void SectorMergeAbort(TZandroList<PolyList*>*& sectors, PolyList& polys);
@@ -386,7 +388,18 @@ public:
     PolyList* MergePolyList(PolyList* polys);
     // The sectors merged each in a list of its own on the step threads, their results moved to
     // the end of C in sector order; false (nothing done) when one thread would do it differently.
-    bool MergeSectorsInParallel(TZandroList<PolyList*>& sectors, PolyList& C, int level, int pass);
+    bool MergeSectorsInParallel(TZandroList<PolyList*>& sectors, PolyList& C, int level, int pass,
+                                std::vector<int>* counts = nullptr);
+    // The merged sectors' polygons (counts[i] of them from sector i, in order) put together: only
+    // those near a sector's border, and those their boxes reach from another sector, are merged
+    // again; the rest are already final.
+    void MergeAcrossSectorBorders(PolyList& C, const std::vector<CZandroRect>& rects, const std::vector<int>& counts);
+    // Moves out of clear (merged, so its polygons are apart) those with no void whose box keeps
+    // clear of every edge of dark and of every clear polygon left behind: such a one only makes a
+    // hole in the dark polygon around it.
+    static void TakeLoneClears(PolyList& dark, PolyList& clear, PolyList& lone);
+    // Each lone clear polygon becomes a void of the polygon of dark that holds it.
+    static void CutLoneClears(PolyList& dark, PolyList& lone);
 
     // ---- fills, star-burst rays and minimum circle
     TZandroList<CZandroPEdge*>* FillHoriz(int pitch, int minGap, bool aligned);
@@ -427,4 +440,15 @@ private:
     CZandroEdgeTree* m_pEdgeTree = nullptr;
     CZandroContourIndex* m_pContain = nullptr;  // while loops become polygons
     std::mutex m_Lock;
+};
+
+// While one lives on a thread, its sector merges take every sector's output into one final
+// graph and subtract clear polygons sector by sector only: the slower way, kept to compare with.
+class ZANDRO_API CZandroWholeSectorMerge {
+public:
+    CZandroWholeSectorMerge();
+    ~CZandroWholeSectorMerge();
+    CZandroWholeSectorMerge(const CZandroWholeSectorMerge&) = delete;
+    CZandroWholeSectorMerge& operator=(const CZandroWholeSectorMerge&) = delete;
+    static bool Active();
 };

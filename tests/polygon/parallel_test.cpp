@@ -127,7 +127,13 @@ Results RunAt(const CZandroPolyList& layer, int threads, bool sized)
 {
     ThreadLimit limit(threads);
     Results r;
-    CZandroPolyList flat(layer);
+    // A polygon's copy is dark: keep each one's polarity, so that clearances stay clear.
+    CZandroPolyList flat;
+    for (auto* n = layer.GetFirst(); n; n = layer.GetNext(n)) {
+        auto* p = new CZandroPoly(*n->Obj());
+        p->SetNeg(n->Obj()->IsNeg());
+        flat.Add(p);
+    }
     flat.FlattenBXData();
     r.flat = Dump(flat);
     if (sized) {

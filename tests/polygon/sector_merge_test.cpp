@@ -1,0 +1,248 @@
+// Sector merges that put together only what meets across sector borders, and clear polygons
+// that are cut out on their own, give the polygons of the whole-graph way: the same outlines
+// and voids, the same area, nothing between them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "PolyDump.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroThreads.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+using Layer = std::unique_ptr<CZandroPolyList>;
+
+CZandroPoly* Poly(const std::vector<CZandroPt>& pts, bool clear = false)
+{
+    auto* p = new CZandroPoly(pts.data(), (int)pts.size());
+    p->SetNeg(clear);
+    return p;
+}
+
+std::vector<CZandroPt> Square(int x, int y, int w) { return {{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}}; }
+
+std::vector<CZandroPt> Gon(int x, int y, int r, int sides)
+{
+    std::vector<CZandroPt> p;
+    for (int k = 0; k < sides; ++k)
+        p.emplace_back(x + (int)std::lround(r * std::cos(k * 2.0 * kPi / sides)),
+                       y + (int)std::lround(r * std::sin(k * 2.0 * kPi / sides)));
+    return p;
+}
+
+// A board outline, a square clearance about every pad, then the pads.
+Layer Board(int n)
+{
+    Layer l(new CZandroPolyList);
+    const int cols = (int)std::ceil(std::sqrt((double)n));
+    const int rows = (n + cols - 1) / cols;
+    l->Add(Poly({{-2000, -2000},
+                 {cols * 1000 + 2000, -2000},
+                 {cols * 1000 + 2000, rows * 1000 + 2000},
+                 {-2000, rows * 1000 + 2000}}));
+    for (int i = 0; i < n; ++i)
+        l->Add(Poly(Square((i % cols) * 1000 - 100, (i / cols) * 1000 - 100, 800), true));
+    for (int i = 0; i < n; ++i)
+        l->Add(Poly(Square((i % cols) * 1000, (i / cols) * 1000, 600)));
+    return l;
+}
+
+// Square pads on a grid, every other row offset so that neighbours overlap.
+Layer Pads(int n)
+{
+    Layer l(new CZandroPolyList);
+    const int cols = (int)std::ceil(std::sqrt((double)n));
+    for (int i = 0; i < n; ++i)
+        l->Add(Poly(Square((i % cols) * 1000 + ((i / cols) % 2) * 400, (i / cols) * 600, 700)));
+    return l;
+}
+
+// Pads apart on a grid, every seventh grown to overlap its neighbours: most sectors' polygons
+// stay inside their sector.
+Layer ApartPads(int n)
+{
+    Layer l(new CZandroPolyList);
+    const int cols = (int)std::ceil(std::sqrt((double)n));
+    for (int i = 0; i < n; ++i)
+        l->Add(Poly(Square((i % cols) * 1000, (i / cols) * 1000, i % 7 == 0 ? 1500 : 600)));
+    return l;
+}
+
+// A board with a slot, clearances in random places (many overlap, some cross the board's edge
+// or the slot's), clear rings with a clear dot in each hole, then traces and pads; with
+// endDark false the layer ends with the clear polygons.
+Layer Crowded(unsigned seed, bool endDark)
+{
+    Layer l(new CZandroPolyList);
+    std::mt19937 rng(seed);
+    const int extent = 1200000;
+    std::uniform_int_distribution<int> pos(-3000, extent + 3000), len(-8000, 8000);
+    auto* board = Poly(Square(0, 0, extent));
+    auto* slot = new CZandroPEdgeList(
+        std::vector<CZandroPt>{{400000, 600000}, {400000, 610000}, {800000, 610000}, {800000, 600000}}.data(), 4);
+    board->AddVoid(slot);
+    l->Add(board);
+    for (int i = 0; i < 10400; ++i)
+        l->Add(Poly(Gon(pos(rng), pos(rng), 2500, 8), true));
+    for (int i = 0; i < 40; ++i) {
+        const int x = 20000 + i * 25000, y = 1100000;
+        auto* ring = Poly(Gon(x, y, 6000, 32), true);
+        std::vector<CZandroPt> hole = Gon(x, y, 3000, 32);
+        std::reverse(hole.begin(), hole.end());
+        ring->AddVoid(new CZandroPEdgeList(hole.data(), (int)hole.size()));
+        l->Add(ring);
+        l->Add(Poly(Gon(x, y, 1000, 8), true));
+    }
+    if (!endDark)
+        return l;
+    for (int i = 0; i < 3000; ++i) {
+        const CZandroPt a(pos(rng), pos(rng));
+        if (i % 2 == 0)
+            l->Add(new CZandroPoly(a, CZandroPt(a.x + len(rng), a.y + len(rng)), 800));
+        else
+            l->Add(Poly(Gon(a.x, a.y, 1500, 16)));
+    }
+    return l;
+}
+
+// A copy that keeps each polygon's polarity (a polygon's copy is dark).
+Layer CopyOf(const CZandroPolyList& l)
+{
+    Layer c(new CZandroPolyList);
+    for (auto* n = l.GetFirst(); n; n = l.GetNext(n)) {
+        auto* p = new CZandroPoly(*n->Obj());
+        p->SetNeg(n->Obj()->IsNeg());
+        c->Add(p);
+    }
+    return c;
+}
+
+// A contour's edges as text from its lowest-left vertex on (where a contour starts is the
+// graph's choice).
+std::string ContourText(const CZandroPEdgeList* c)
+{
+    std::vector<std::pair<CZandroPt, std::string>> edges;
+    for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+        const CZandroPEdge* e = n->Obj();
+        std::string t = std::to_string(e->GetStart().x) + ',' + std::to_string(e->GetStart().y);
+        if (e->IsArc())
+            t += (e->IsCW() ? " cw " : " ccw ") + std::to_string(e->GetCenter()->x) + ',' +
+                std::to_string(e->GetCenter()->y);
+        edges.emplace_back(e->GetStart(), t);
+    }
+    auto lowest = std::min_element(edges.begin(), edges.end(), [](const auto& a, const auto& b) {
+        return a.first.x < b.first.x || (a.first.x == b.first.x && a.first.y < b.first.y);
+    });
+    std::rotate(edges.begin(), lowest, edges.end());
+    std::string out;
+    for (const auto& e : edges)
+        out += e.second + ' ';
+    return out;
+}
+
+// Each polygon as text (polarity, outline, voids in sorted order), sorted: equal for the same
+// polygons in any order, whichever vertex each contour starts at.
+std::vector<std::string> SortedPolygons(const CZandroPolyList& l)
+{
+    std::vector<std::string> out;
+    for (auto* n = l.GetFirst(); n; n = l.GetNext(n)) {
+        const CZandroPoly* p = n->Obj();
+        std::vector<std::string> voids;
+        for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
+            voids.push_back(ContourText(v->Obj()));
+        std::sort(voids.begin(), voids.end());
+        std::string t = (p->IsNeg() ? "neg " : "pos ") + ContourText(p->GetOutline());
+        for (const std::string& v : voids)
+            t += '\n' + v;
+        out.push_back(t);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct Counts {
+    int outlines = 0, voids = 0;
+};
+
+Counts CountOf(const CZandroPolyList& l)
+{
+    Counts c;
+    for (auto* n = l.GetFirst(); n; n = l.GetNext(n)) {
+        ++c.outlines;
+        c.voids += n->Obj()->NumVoids();
+    }
+    return c;
+}
+
+enum class Same {
+    kBytes,  // the same polygons in the same order
+    kAnyOrder,  // the same polygons and contours in any order, vertex for vertex from any start
+    kEquivalent,  // the same shapes
+};
+
+// The flattened layer both ways: the same shapes (the same outline and void counts, no area
+// between them, areas within the given share), and as far as `same` asks, the same vertices.
+void ExpectAsWholeGraph(const CZandroPolyList& layer, Same same, double areaShare = 1e-9)
+{
+    const Layer fastOwn = CopyOf(layer), wholeOwn = CopyOf(layer);
+    CZandroPolyList &fast = *fastOwn, &whole = *wholeOwn;
+    fast.FlattenBXData();
+    {
+        CZandroWholeSectorMerge slow;
+        whole.FlattenBXData();
+    }
+    const Counts a = CountOf(fast), b = CountOf(whole);
+    EXPECT_GT(b.outlines, 0);
+    EXPECT_EQ(a.outlines, b.outlines);
+    EXPECT_EQ(a.voids, b.voids);
+    EXPECT_NEAR(fast.Area(), whole.Area(), areaShare * whole.Area());
+    fast.RecomputeBBox();
+    whole.RecomputeBBox();
+    const Layer between(fast.XOR(&whole, 6));
+    EXPECT_EQ(between->Area(), 0.0);
+    if (same == Same::kBytes) {
+        EXPECT_EQ(DumpPolygons(fast), DumpPolygons(whole));
+    }
+    if (same != Same::kEquivalent) {
+        EXPECT_TRUE(SortedPolygons(fast) == SortedPolygons(whole));
+    }
+}
+
+TEST(ZandroSectorMerge, PadsPutTogetherOnlyAcrossBordersAsInOneGraph)
+{
+    ExpectAsWholeGraph(*Pads(10500), Same::kBytes);
+}
+
+TEST(ZandroSectorMerge, PadsApartKeptInTheirSectorsAsInOneGraph)
+{
+    ExpectAsWholeGraph(*ApartPads(12000), Same::kAnyOrder);
+}
+
+TEST(ZandroSectorMerge, BoardClearancesCutOutOnTheirOwnAsInOneGraph)
+{
+    ExpectAsWholeGraph(*Board(10200), Same::kBytes);
+}
+
+TEST(ZandroSectorMerge, CrowdedClearancesAsInOneGraph)
+{
+    {
+        // Where clearances cross the board's edge under traces, the whole way's graphs, sector
+        // after sector, keep other vertices within the graph's tolerance (a few units off).
+        SCOPED_TRACE("dark after the clear polygons");
+        ExpectAsWholeGraph(*Crowded(5, true), Same::kEquivalent, 1e-6);
+    }
+    {
+        SCOPED_TRACE("the clear polygons last");
+        ExpectAsWholeGraph(*Crowded(6, false), Same::kEquivalent);
+    }
+}
+
+}  // namespace
