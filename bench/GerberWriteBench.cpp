@@ -1,9 +1,11 @@
-// The Gerber writer on a layer read from a file: `<in> <out>` reads the file onto a design layer,
-// writes it back as RS-274-X in the file's units and digits, and prints one JSON line with the
-// items, the read's and the write's wall times and the written file's size.
+// The Gerber writer on a layer read from a file: `<in> <out> [threads]` reads the file onto a
+// design layer, writes it back as RS-274-X in the file's units and digits (with the given number
+// of threads, 0 or none for one per core), and prints one JSON line with the items, the read's
+// and the write's wall times and the written file's size.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,7 +22,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <in.gbr> <out.gbr>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <in.gbr> <out.gbr> [threads]\n", argv[0]);
         return 2;
     }
     CApertureList apertures(true);
@@ -45,7 +47,9 @@ int main(int argc, char** argv)
     out.decimalDigits = std::clamp(layer->importFormat->decimalDigits, 0, 6);
     out.zeroSuppression = kZeroLeading;
     out.comments = 0;
-    CGerberWriter writer(out);
+    tagGERBERWRITEOPTIONS options;
+    options.threads = argc > 3 ? static_cast<unsigned>(std::clamp(std::atoi(argv[3]), 0, 1024)) : 0;
+    CGerberWriter writer(out, options);
     const bool written = writer.WriteGerberLayer(design, 0, argv[2]);
     const auto t2 = std::chrono::steady_clock::now();
     std::error_code ec;

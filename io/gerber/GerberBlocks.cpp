@@ -108,8 +108,7 @@ TPt<double> CGerberWriter::PlacedPoint(const TPt<int>& p) const
     } else if (m_hasOffset) {
         q = TPt<int>(q.x + m_offset.x, q.y + m_offset.y);
     }
-    const tagDESIGNENV& env = GetDesignEnv();
-    return TPt<double>(static_cast<double>(q.x) + env.DesignOffset[0], static_cast<double>(q.y) + env.DesignOffset[1]);
+    return TPt<double>(static_cast<double>(q.x) + m_designOffset.x, static_cast<double>(q.y) + m_designOffset.y);
 }
 
 void CGerberWriter::PlacePoint(const TPt<int>& p, long long& x, long long& y)
@@ -235,9 +234,14 @@ bool CGerberWriter::IsArcDrawable(const TPt<int>& start, const TPt<int>& centre,
             drawable = kFullTurn - std::abs(ArcSweepAngle(start, centre, end, clockwise)) < 181;
     }
     if (!drawable && !m_format.degenerateArcWarned) {
-        const char* text = "Degenerate Arc(s) exported as Draw(s). Verify precision of m.n setting is appropriate.";
-        AddLogLine(text, LOG_WARNING);
-        ShowMessage(48, "Warning", text);
+        if (m_walkMode == WalkMode::Helper)
+            throw HelperCannot{};
+        if (m_walkMode == WalkMode::Calling) {
+            const char* text =
+                "Degenerate Arc(s) exported as Draw(s). Verify precision of m.n setting is appropriate.";
+            AddLogLine(text, LOG_WARNING);
+            ShowMessage(48, "Warning", text);
+        }
         m_format.degenerateArcWarned = true;
     }
     return drawable;
@@ -356,6 +360,8 @@ void CGerberWriter::WriteGerberPolygon(const CDbPoly& poly)
     const bool filled = poly.IsRaster();
     if (filled && poly.GetVoidCount() > 0) {
         // A region cannot hold voids: write the pieces without voids that cover the same area.
+        // The polygon operations that cut them run on the calling thread.
+        ThrowUnlessCalling();
         ItemList pieces;
         AddRegionItems(pieces, poly);
         for (auto& piece : pieces)
@@ -390,6 +396,7 @@ void CGerberWriter::WriteGerberPolygon(const CDbPoly& poly)
         if (crn.IsArc()) {
             if (k + 1 >= count) {
                 // An arc corner with no end: nothing to draw to.
+                ThrowUnlessCalling();
                 LogAssume(__FILE__, __LINE__);
                 break;
             }

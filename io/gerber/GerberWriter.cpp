@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <thread>
 
 #include "apertures/ApMacro.h"
 #include "apertures/ApShapes.h"
@@ -96,13 +97,6 @@ std::string CGerberWriter::ExportFileNameOf(const CLayer& layer) const
     return layer.LyrName;
 }
 
-// The item walk's memory of the previous item: whether a draw needs a move to its start.
-struct CGerberWriter::WalkState {
-    int prevKind = ITEM_NONE;
-    TPt<int> prevEnd;
-    long long count = 0;
-};
-
 CGerberWriter::CGerberWriter(tagFILEFORMAT& format, tagGERBERWRITEOPTIONS options)
     : m_format(format), m_options(options)
 {}
@@ -113,6 +107,8 @@ void CGerberWriter::SetTarget(CAtomicFile* file, CApertureList* apertures)
 {
     m_file = file;
     m_apertures = apertures;
+    const tagDESIGNENV& env = GetDesignEnv();
+    m_designOffset = TPt<double>(env.DesignOffset[0], env.DesignOffset[1]);
     SetUpFormat();
     ResetBlockState();
     BuildDCodeMap();
@@ -139,7 +135,8 @@ bool CGerberWriter::WriteGerberBytes(std::string_view text)
     if (m_format.characterSet != kCharsetAscii)
         TranslateDataCode(m_buffer.data() + at, static_cast<std::ptrdiff_t>(text.size()), kCharsetAscii,
                           m_format.characterSet);
-    if (m_buffer.size() >= kFlushSize)
+    // A helper thread keeps its range's text until the calling thread writes it.
+    if (m_buffer.size() >= kFlushSize && m_walkMode == WalkMode::Calling)
         return Flush();
     return true;
 }
@@ -394,6 +391,7 @@ bool CGerberWriter::WriteLayerInto(CLayerTable& table, int index, const CTransfo
     m_transform = transform;
     m_hasOffset = offset != nullptr;
     m_offset = offset ? *offset : TPt<int>();
+    m_designOffset = TPt<double>(GetDesignEnv().DesignOffset[0], GetDesignEnv().DesignOffset[1]);
     if (nested) {
         if (m_format.dialect == kDialectRS274X)
             MarkUsedApertures(table, index);
@@ -669,7 +667,11 @@ void CGerberWriter::ChangePolarity(int value)
         EmitPolarity(value);
         m_polarity = value;
         if (!m_polarityNoted) {
+            if (m_walkMode == WalkMode::Helper)
+                throw HelperCannot{};
             m_polarityNoted = true;
+            if (m_walkMode != WalkMode::Calling)
+                return;
             const std::string text =
                 "Item level polarity has been converted to additional RS274X \ncomposite layers and added to \"" +
                 BaseName(m_path) + "\".";
@@ -691,7 +693,11 @@ void CGerberWriter::ChangePolarity(int value)
     }
     m_polarity = value;
     if (m_format.dialect != kDialectEIE && !m_polarityNoted) {
+        if (m_walkMode == WalkMode::Helper)
+            throw HelperCannot{};
         m_polarityNoted = true;
+        if (m_walkMode != WalkMode::Calling)
+            return;
         const std::string text = std::string("Item level polarity is not supported in ") +
             DialectName(m_format.dialect) + " format files.\nAll items will be output as positive data only.";
         ShowMessage(48, "Warning", text);
@@ -706,12 +712,26 @@ void CGerberWriter::WriteItems(CLayerTable& table, CLayer& source, CLayer& layer
         return;
     WalkState walk;
     const int64_t slots = source.GetSlotCount();
-    for (int64_t k = 0; k < slots; ++k) {
+    const unsigned threads = std::min(
+        kMaxThreads, m_options.threads ? m_options.threads : std::max(1u, std::thread::hardware_concurrency()));
+    if (threads > 1 && slots >= 2 * kMinRangeSlots)
+        WriteItemsSideBySide(table, source, walk, threads);
+    else
+        WriteRange(table, source, 0, slots, walk);
+}
+
+void CGerberWriter::WriteRange(CLayerTable& table, CLayer& source, int64_t begin, int64_t end, WalkState& walk)
+{
+    for (int64_t k = begin; k < end; ++k) {
         CDbItem* item = LiveLayerItem(source, k);
         if (!item)
             continue;
-        if (++walk.count % kAbortCheckEvery == 0)
-            CheckAbort(true);
+        if (++walk.count % kAbortCheckEvery == 0) {
+            if (m_walkMode == WalkMode::Calling)
+                CheckAbort(true);
+            else if (m_cancel && m_cancel->load(std::memory_order_relaxed))
+                throw HelperCannot{};
+        }
         // The item's own flag: a scratching flash is dark, only its expanded clear parts are not.
         const int value = (item->GetFlags() & IF_CLEAR) ? 0 : 1;
         WriteItem(table, *item, value, walk);
@@ -744,6 +764,8 @@ void CGerberWriter::WriteItem(CLayerTable& table, CDbItem& item, int value, Walk
         walk.prevKind = ITEM_POLY;
         break;
     case ITEM_TEXT: {
+        // Stroking reads the shared fonts: the calling thread's work.
+        ThrowUnlessCalling();
         auto& text = static_cast<CDbText&>(item);
         std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCode(), &table);
         if (!strokes) {
@@ -768,6 +790,13 @@ void CGerberWriter::WriteItem(CLayerTable& table, CDbItem& item, int value, Walk
 bool CGerberWriter::ExpandFlash(CLayerTable& table, CDbItem& flash, int value, WalkState& walk)
 {
     (void)table;
+    if (m_walkMode != WalkMode::Calling) {
+        // Expanding builds the aperture's graphic, which later flashes then see.
+        const int d = flash.GetDCodeValue();
+        if (d < 0 || static_cast<size_t>(d) >= m_flashMayExpand.size() || m_flashMayExpand[static_cast<size_t>(d)])
+            throw HelperCannot{};
+        return false;
+    }
     if (!m_apertures)
         return false;
     CAperture* ap = m_apertures->GetAt(flash.GetDCodeValue());

@@ -8,6 +8,7 @@
 // D functions, regions and the net and user-data comments).
 #pragma once
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -59,6 +60,9 @@ struct tagGERBERWRITEOPTIONS {
     // The file name a layer is exported to (FIRE9000 names the next sublayer's file); the layer's
     // name when not given.
     std::function<std::string(const CLayer&)> exportFileName;
+    // Threads that format a layer's item blocks side by side: 0 one per core, 1 the walk alone on
+    // the calling thread. The file's bytes are the same either way.
+    unsigned threads = 0;
 };
 
 // The item of slot k of the layer when it is neither deleted nor unlinked; null otherwise.
@@ -130,7 +134,30 @@ public:
     bool Flush();
 
 private:
-    struct WalkState;
+    // The item walk's memory of the previous item: whether a draw needs a move to its start.
+    struct WalkState {
+        int prevKind = 0;  // ITEM_NONE
+        TPt<int> prevEnd;
+        long long count = 0;
+    };
+    // Below twice this many slots a layer is walked on the calling thread alone.
+    static constexpr int64_t kMinRangeSlots = 256;
+    static constexpr unsigned kMaxThreads = 64;
+    struct BlockState;
+    struct RangeWalk;
+    // How the item walk runs: on the calling thread (asks, warns and logs), on a helper thread
+    // (gives the range back when it would have to), or catching up with the state before a range
+    // (output thrown away, nothing shown).
+    enum class WalkMode { Calling, Helper, CatchUp };
+    // Thrown by a helper's walk at anything only the calling thread may do.
+    struct HelperCannot {};
+    void ThrowUnlessCalling() const;
+    BlockState Capture(const WalkState& walk) const;
+    void Restore(const BlockState& state, WalkState& walk);
+    void CopySetUpOf(const CGerberWriter& other, const std::atomic<bool>* cancel);
+    void WriteRange(CLayerTable& table, CLayer& source, int64_t begin, int64_t end, WalkState& walk);
+    void WriteItemsSideBySide(CLayerTable& table, CLayer& source, WalkState& walk, unsigned threads);
+    void HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& source);
     void SetUpFormat();
     void Emit(std::string_view text);
     [[noreturn]] static void DiskFull();
@@ -177,6 +204,12 @@ private:
     const CTransform* m_transform = nullptr;
     TPt<int> m_offset;
     bool m_hasOffset = false;
+    // The design offset, read once per layer rather than once per point.
+    TPt<double> m_designOffset;
+    WalkMode m_walkMode = WalkMode::Calling;
+    const std::atomic<bool>* m_cancel = nullptr;
+    // Per D-code: a flash of it may be expanded into regions (only the calling thread does that).
+    std::vector<uint8_t> m_flashMayExpand;
 
     // writer state
     std::string m_terminator;

@@ -1,0 +1,316 @@
+// The item walk side by side: the layer's slots are cut into ranges, helper threads format each
+// range into a text of its own and the calling thread writes the texts in order.
+//
+// A range's blocks depend on the state the walk has at its start (D-code, modes, last
+// coordinates, polarity, the previous item). A helper guesses that state: it takes the last state
+// the calling thread knows and walks the slots just before its range without output. Before the
+// calling thread writes a range's text it compares the guess with the real state; the blocks are a
+// function of that state and the items, so equal states give the one-thread walk's bytes. A range
+// guessed wrong, or one holding work only the calling thread may do (a question, a warning, a log
+// line, text strokes, flash expansion, the polygon operations), is walked again there.
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "app/AbortCheck.h"
+#include "core/Exceptions.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberWriter.h"
+#include "io/gerber/LayerPolarity.h"
+#include "layers/Layer.h"
+#include "model/DbItem.h"
+#include "platform/AtomicFile.h"
+
+namespace {
+
+// Ranges per thread: more than one, so that the calling thread writes early ranges while helpers
+// format later ones.
+constexpr unsigned kRangesPerThread = 4;
+// How far a helper may run ahead of the written ranges, in ranges per thread (bounds the texts
+// held in memory).
+constexpr size_t kAheadPerThread = 2;
+// Slots a helper walks without output before its range to find the state at its start.
+constexpr int64_t kCatchUpSlots = 64;
+
+}  // namespace
+
+// Everything the walk changes that later blocks depend on.
+struct CGerberWriter::BlockState {
+    int lastD = -1;
+    uint64_t lastNet = 0;
+    long long lastX = 0;
+    long long lastY = 0;
+    int lastMode = 0;
+    int lastDFunc = 0;
+    bool multiQuadrant = false;
+    bool regionOpen = false;
+    bool fireArcSeen = false;
+    long long prevX = 0;
+    long long prevY = 0;
+    int polarity = 1;
+    bool clearSeen = false;
+    bool polarityNoted = false;
+    bool degenerateArcWarned = false;
+    int prevKind = ITEM_NONE;
+    TPt<int> prevEnd;
+
+    bool operator==(const BlockState& o) const
+    {
+        return lastD == o.lastD && lastNet == o.lastNet && lastX == o.lastX && lastY == o.lastY &&
+            lastMode == o.lastMode && lastDFunc == o.lastDFunc && multiQuadrant == o.multiQuadrant &&
+            regionOpen == o.regionOpen && fireArcSeen == o.fireArcSeen && prevX == o.prevX && prevY == o.prevY &&
+            polarity == o.polarity && clearSeen == o.clearSeen && polarityNoted == o.polarityNoted &&
+            degenerateArcWarned == o.degenerateArcWarned && prevKind == o.prevKind && prevEnd == o.prevEnd;
+    }
+};
+
+struct CGerberWriter::RangeWalk {
+    struct Range {
+        int64_t begin = 0;
+        int64_t end = 0;
+        bool done = false;
+        bool formatted = false;  // false: the helper gave the range back
+        BlockState start;
+        BlockState finish;
+        std::string text;
+    };
+    std::vector<Range> ranges;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::atomic<bool> cancel{false};
+    size_t ahead = 0;
+    // Under the lock: the next range a helper takes, the first range not yet written and the
+    // state at its start.
+    size_t nextToTake = 1;
+    size_t written = 0;
+    BlockState known;
+};
+
+void CGerberWriter::ThrowUnlessCalling() const
+{
+    if (m_walkMode != WalkMode::Calling)
+        throw HelperCannot{};
+}
+
+CGerberWriter::BlockState CGerberWriter::Capture(const WalkState& walk) const
+{
+    BlockState s;
+    s.lastD = m_lastD;
+    s.lastNet = m_lastNet;
+    s.lastX = m_lastX;
+    s.lastY = m_lastY;
+    s.lastMode = m_lastMode;
+    s.lastDFunc = m_lastDFunc;
+    s.multiQuadrant = m_multiQuadrant;
+    s.regionOpen = m_regionOpen;
+    s.fireArcSeen = m_fireArcSeen;
+    s.prevX = m_prevX;
+    s.prevY = m_prevY;
+    s.polarity = m_polarity;
+    s.clearSeen = m_clearSeen;
+    s.polarityNoted = m_polarityNoted;
+    s.degenerateArcWarned = m_format.degenerateArcWarned;
+    s.prevKind = walk.prevKind;
+    s.prevEnd = walk.prevEnd;
+    return s;
+}
+
+void CGerberWriter::Restore(const BlockState& s, WalkState& walk)
+{
+    m_lastD = s.lastD;
+    m_lastNet = s.lastNet;
+    m_lastX = s.lastX;
+    m_lastY = s.lastY;
+    m_lastMode = s.lastMode;
+    m_lastDFunc = s.lastDFunc;
+    m_multiQuadrant = s.multiQuadrant;
+    m_regionOpen = s.regionOpen;
+    m_fireArcSeen = s.fireArcSeen;
+    m_prevX = s.prevX;
+    m_prevY = s.prevY;
+    m_polarity = s.polarity;
+    m_clearSeen = s.clearSeen;
+    m_polarityNoted = s.polarityNoted;
+    m_format.degenerateArcWarned = s.degenerateArcWarned;
+    walk.prevKind = s.prevKind;
+    walk.prevEnd = s.prevEnd;
+}
+
+void CGerberWriter::CopySetUpOf(const CGerberWriter& other, const std::atomic<bool>* cancel)
+{
+    m_apertures = other.m_apertures;
+    m_transform = other.m_transform;
+    m_offset = other.m_offset;
+    m_hasOffset = other.m_hasOffset;
+    m_designOffset = other.m_designOffset;
+    m_terminator = other.m_terminator;
+    m_eob = other.m_eob;
+    m_eol = other.m_eol;
+    m_commentCode = other.m_commentCode;
+    m_dcodeMap = other.m_dcodeMap;
+    m_flashMayExpand = other.m_flashMayExpand;
+    m_path = other.m_path;
+    m_cancel = cancel;
+    m_walkMode = WalkMode::Helper;
+}
+
+void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& source)
+{
+    for (;;) {
+        size_t k = 0;
+        size_t base = 0;
+        BlockState state;
+        {
+            std::unique_lock<std::mutex> g(shared.lock);
+            if (shared.cancel || shared.nextToTake >= shared.ranges.size())
+                return;
+            k = shared.nextToTake++;
+            shared.changed.wait(g, [&] { return shared.cancel || k < shared.written + shared.ahead; });
+            if (shared.cancel)
+                return;
+            base = shared.written;
+            state = shared.known;
+        }
+        RangeWalk::Range& range = shared.ranges[k];
+        WalkState walk;
+        Restore(state, walk);
+        m_buffer.clear();
+        if (base < k) {
+            // Bring the known state forward over the slots just before the range; what cannot be
+            // done here is skipped (the guess is checked before the text is used).
+            m_walkMode = WalkMode::CatchUp;
+            for (int64_t s = std::max(shared.ranges[base].begin, range.begin - kCatchUpSlots); s < range.begin; ++s) {
+                CDbItem* item = LiveLayerItem(source, s);
+                if (!item)
+                    continue;
+                try {
+                    WriteItem(table, *item, (item->GetFlags() & IF_CLEAR) ? 0 : 1, walk);
+                } catch (...) {
+                }
+            }
+            m_buffer.clear();
+        }
+        const BlockState start = Capture(walk);
+        m_walkMode = WalkMode::Helper;
+        bool formatted = false;
+        try {
+            WriteRange(table, source, range.begin, range.end, walk);
+            formatted = true;
+        } catch (...) {
+            // Given back: the calling thread walks the range itself.
+        }
+        {
+            std::lock_guard<std::mutex> g(shared.lock);
+            range.start = start;
+            range.formatted = formatted;
+            if (formatted) {
+                range.finish = Capture(walk);
+                range.text = std::move(m_buffer);
+            }
+            range.done = true;
+        }
+        m_buffer = std::string();
+        shared.changed.notify_all();
+    }
+}
+
+void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, WalkState& walk, unsigned threads)
+{
+    RangeWalk shared;
+    const int64_t slots = source.GetSlotCount();
+    const int64_t parts = static_cast<int64_t>(threads) * kRangesPerThread;
+    const int64_t per = std::max(kMinRangeSlots, (slots + parts - 1) / parts);
+    for (int64_t b = 0; b < slots; b += per) {
+        RangeWalk::Range r;
+        r.begin = b;
+        r.end = std::min(slots, b + per);
+        shared.ranges.push_back(std::move(r));
+    }
+    shared.ahead = kAheadPerThread * threads;
+    shared.known = Capture(walk);
+
+    // Which flashes a helper must give back: those whose aperture is expanded into regions. The
+    // answer of a scratching aperture changes once its graphic is built, which only the calling
+    // thread does; while one is built, the helpers' texts no longer count.
+    const bool flatten = m_format.HasFlag(kFmtFlattenCustoms);
+    m_flashMayExpand.assign(static_cast<size_t>(kDCodeCount) + 1, 0);
+    std::vector<CAperture*> unbuilt;
+    for (int d = 0; d <= kDCodeCount; ++d) {
+        CAperture* ap = m_apertures ? m_apertures->GetAt(d) : nullptr;
+        if (!ap)
+            continue;
+        m_flashMayExpand[static_cast<size_t>(d)] = FlashNeedsExpansion(*ap, flatten, false) != FlashExpansion::None;
+        if (ap->GetNegDrawMode() == AP_DRAW_SCRATCH && !ap->PeekGraphic())
+            unbuilt.push_back(ap);
+    }
+    auto graphicBuilt = [&] {
+        return std::any_of(unbuilt.begin(), unbuilt.end(), [](const CAperture* ap) { return ap->PeekGraphic(); });
+    };
+
+    struct Helper {
+        tagFILEFORMAT format;
+        CGerberWriter writer;
+        Helper(const CGerberWriter& calling, const std::atomic<bool>* cancel)
+            : format(calling.m_format), writer(format, calling.m_options)
+        {
+            writer.CopySetUpOf(calling, cancel);
+        }
+    };
+    const size_t helperCount = std::min<size_t>(std::max(1u, threads - 1), shared.ranges.size() - 1);
+    std::vector<std::unique_ptr<Helper>> helpers;
+    for (size_t n = 0; n < helperCount; ++n)
+        helpers.push_back(std::make_unique<Helper>(*this, &shared.cancel));
+
+    // Stops and joins the helpers however the walk ends (an abort, a full disk).
+    struct Joiner {
+        RangeWalk& shared;
+        std::vector<std::thread> threads;
+        ~Joiner()
+        {
+            {
+                std::lock_guard<std::mutex> g(shared.lock);
+                shared.cancel = true;
+            }
+            shared.changed.notify_all();
+            for (std::thread& t : threads)
+                t.join();
+        }
+    } joiner{shared, {}};
+    for (auto& h : helpers) {
+        CGerberWriter* w = &h->writer;
+        joiner.threads.emplace_back([w, &shared, &table, &source] { w->HelperLoop(shared, table, source); });
+    }
+
+    auto publish = [&](size_t next) {
+        {
+            std::lock_guard<std::mutex> g(shared.lock);
+            shared.written = next;
+            shared.known = Capture(walk);
+        }
+        shared.changed.notify_all();
+    };
+    WriteRange(table, source, shared.ranges[0].begin, shared.ranges[0].end, walk);
+    publish(1);
+    for (size_t k = 1; k < shared.ranges.size(); ++k) {
+        RangeWalk::Range& range = shared.ranges[k];
+        {
+            std::unique_lock<std::mutex> g(shared.lock);
+            shared.changed.wait(g, [&] { return range.done; });
+        }
+        CheckAbort(true);
+        if (range.formatted && range.start == Capture(walk) && !graphicBuilt()) {
+            if (!Flush() || !m_file || (!range.text.empty() && !m_file->Write(range.text))) {
+                m_writeFailed = true;
+                DiskFull();
+            }
+            Restore(range.finish, walk);
+        } else {
+            WriteRange(table, source, range.begin, range.end, walk);
+        }
+        std::string().swap(range.text);
+        publish(k + 1);
+    }
+}
