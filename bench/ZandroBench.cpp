@@ -301,6 +301,9 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         // clear polygons go through the graphs sector by sector, as before the border merge.
         const char* whole = std::getenv("ZANDRO_WHOLE_SECTOR_MERGE");
         const bool wholeOn = whole && *whole && *whole != '0';
+        // ZANDRO_ONE_GRAPH=1: a union is made in one graph, without tiles.
+        const char* oneGraph = std::getenv("ZANDRO_ONE_GRAPH");
+        const bool tilesOff = oneGraph && *oneGraph && *oneGraph != '0';
         // THREADS: the library's step threads (0: one per core); one when unset.
         const char* threads = std::getenv("THREADS");
         ZandroSetThreadLimit(threads && *threads ? std::atoi(threads) : 1);
@@ -311,6 +314,7 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
             {
                 std::unique_ptr<CZandroNoEdgeIndex> off(indexOff ? new CZandroNoEdgeIndex : nullptr);
                 std::unique_ptr<CZandroWholeSectorMerge> slow(wholeOn ? new CZandroWholeSectorMerge : nullptr);
+                std::unique_ptr<CZandroOneGraphUnion> whole(tilesOff ? new CZandroOneGraphUnion : nullptr);
                 mine = ours();
             }
             auto t1 = Clock::now();

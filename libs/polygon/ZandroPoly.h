@@ -5,6 +5,7 @@
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 
+#include <cstddef>
 #include <mutex>
 #include <vector>
 
@@ -301,7 +302,12 @@ public:
     bool Intersection(const CZandroPt& a, const CZandroPt& b, CZandroPt& p, CZandroPt& q) const;
 
     // ---- boolean operations
+    // A large list is merged tile by tile on the step threads and the tiles' borders joined
+    // after; the polygons are those of one graph, in the same order.
     CZandroPolyList* Merge(int depth) const;
+    // The union of the polygons (not taken over) in one graph over the box.
+    static CZandroPolyList* MergeGraph(const CZandroPoly* const* polys, std::size_t count, const CZandroRect& box,
+                                       int depth);
     CZandroPolyList* Merge(const CZandroPolyList* other, int depth) const;
     CZandroPolyList* MergeMixed(int depth) const;
     CZandroPolyList* MergePolys(int depth) const;
@@ -427,6 +433,8 @@ protected:
     void LoopsToPolys(bool split);
     void OrientedLoopsFromTree(ContourList& contours, bool cwOuter, bool unclean);
     CZandroPoly* FindContainingPoly(const CZandroPEdgeList* c) const;
+    // Merge by tiles; null when the list is too small or not of positive polygons only.
+    CZandroPolyList* MergeInTiles() const;
     void AddVoidToPoly(CZandroPEdgeList* c, ContourList* pending);
     void Resolve(Filter filter);
 
@@ -450,5 +458,16 @@ public:
     ~CZandroWholeSectorMerge();
     CZandroWholeSectorMerge(const CZandroWholeSectorMerge&) = delete;
     CZandroWholeSectorMerge& operator=(const CZandroWholeSectorMerge&) = delete;
+    static bool Active();
+};
+
+// While one lives on this thread, the union of a list (and the unions started on its step
+// threads) is made in one graph, as before tiles; the tests compare the two.
+class ZANDRO_API CZandroOneGraphUnion {
+public:
+    CZandroOneGraphUnion();
+    ~CZandroOneGraphUnion();
+    CZandroOneGraphUnion(const CZandroOneGraphUnion&) = delete;
+    CZandroOneGraphUnion& operator=(const CZandroOneGraphUnion&) = delete;
     static bool Active();
 };

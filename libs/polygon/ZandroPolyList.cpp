@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "libs/polygon/ZandroBoxTree.h"
 #include "libs/polygon/ZandroContourIndex.h"
@@ -866,11 +867,25 @@ CZandroPolyList* CZandroPolyList::Merge(int depth) const
 {
     if (m_Box.IsImploded() || IsEmpty())
         return new CZandroPolyList;
-    return Build(new CZandroPolyList(depth, Grown(m_Box, 200)), [&](CZandroPolyList* r) {
-        for (PN* n = GetFirst(); n; n = GetNext(n))
-            n->Obj()->ConvertEdges(r->m_pEdgeTree);
+    if (CZandroPolyList* tiled = MergeInTiles())
+        return tiled;
+    std::vector<const CZandroPoly*> all;
+    all.reserve((std::size_t)NumPolys());
+    for (PN* n = GetFirst(); n; n = GetNext(n))
+        all.push_back(n->Obj());
+    return MergeGraph(all.data(), all.size(), Grown(m_Box, 200), depth);
+}
+
+CZandroPolyList* CZandroPolyList::MergeGraph(const CZandroPoly* const* polys, std::size_t count, const CZandroRect& box,
+                                             int depth)
+{
+    return Build(new CZandroPolyList(depth, box), [&](CZandroPolyList* r) {
+        for (std::size_t i = 0; i < count; ++i)
+            const_cast<CZandroPoly*>(polys[i])->ConvertEdges(r->m_pEdgeTree);
         r->IntersectEdges(true);
         r->Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
+        // What is left of the graph is of no use to the caller.
+        r->DeleteTrees();
     });
 }
 

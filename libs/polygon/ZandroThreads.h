@@ -20,12 +20,13 @@ ZANDRO_API int ZandroThreadCount();
 ZANDRO_API void ZandroParallelFor(std::size_t count, const std::function<void(std::size_t)>& work);
 
 // What a thread carries through the library that a step's threads must carry the same way:
-// the nesting of sector merges, whether the edge index is off and whether sector merges take
-// the slower whole way.
+// the nesting of sector merges, whether the edge index is off, whether sector merges take
+// the slower whole way and whether unions use tiles.
 struct ZandroThreadState {
     int sectorNesting = 0;
     int mixedNesting = 0;
     int noEdgeIndex = 0;
     int wholeSectorMerge = 0;
+    int oneGraph = 0;
 };
 ZandroThreadState& ZandroThisThread();

@@ -1,0 +1,527 @@
+// The union of a large list in pieces. Polygons whose boxes (with some room) do not meet, not
+// even through others, meet nowhere in one graph either: such groups are merged each in a graph
+// of their own on the step threads. A group too large for one graph is cut into tiles: each
+// polygon goes to the tile that holds the middle of its box. Inside a tile, away
+// from its border by more than half the largest polygon, only the tile's own polygons reach, so
+// an outline or a void found there is one of the whole union. What comes near a border (and
+// what meets a polygon too large for the tiles) is merged once more in one graph, without the
+// voids that lie deep in a tile, which then go back into the polygon that holds them. The
+// result is put in the order one graph gives (left-most first), so it does not depend on the
+// threads.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numeric>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "libs/polygon/ZandroContourIndex.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroThreads.h"
+
+namespace {
+// Below this many edges one graph is as fast.
+constexpr long long kTileMinEdges = 20000;
+// Edges a tile is made for.
+constexpr long long kTileEdges = 8000;
+// Room beyond the reach of other tiles' polygons for the graph's snapping of nearby points.
+constexpr long long kTileSlack = 64;
+
+using PolyList = CZandroPolyList::PolyList;
+
+long long EdgesOf(const CZandroPoly* p)
+{
+    long long n = p->GetOutline() ? p->GetOutline()->NumEdges() : 0;
+    for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
+        n += p->GetVoid(v)->NumEdges();
+    return n;
+}
+
+// Where one graph meets a loop: its left-most edge end, lowest first.
+struct LeftKey {
+    int x = 0, y = 0;
+    bool operator<(const LeftKey& o) const { return x != o.x ? x < o.x : y < o.y; }
+};
+
+LeftKey KeyOf(const CZandroPEdgeList* c)
+{
+    LeftKey k{INT_MAX, INT_MAX};
+    for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+        const CZandroRect& b = n->Obj()->BBox();
+        const LeftKey e{b.minX, b.minY};
+        if (e < k)
+            k = e;
+    }
+    return k;
+}
+
+// Tree depth for a graph of this many edges: 6 up to 4 x 10^4, one more for each fourfold.
+int DepthFor(long long edges)
+{
+    int depth = 6;
+    for (long long e = 10000; e * 4 <= edges && depth < 10; e *= 4)
+        ++depth;
+    return depth;
+}
+
+CZandroRect BoxOf(const std::vector<const CZandroPoly*>& polys)
+{
+    CZandroRect box;
+    box.SetImploded();
+    for (const CZandroPoly* p : polys)
+        if (!p->IsDegenerate())
+            box.Expand(p->BBox());
+    return box;
+}
+
+struct Grid {
+    CZandroRect box;
+    int kx = 1, ky = 1;
+    long long reachX = 0, reachY = 0;  // how far a polygon reaches from the middle of its box
+
+    long long X(int i) const { return box.minX + ((long long)box.maxX - box.minX) * i / kx; }
+    long long Y(int j) const { return box.minY + ((long long)box.maxY - box.minY) * j / ky; }
+    int Column(long long x2) const  // x2: twice the x of a box middle
+    {
+        const long long w = (long long)box.maxX - box.minX;
+        const long long i = w > 0 ? (x2 - 2LL * box.minX) * kx / (2 * w) : 0;
+        return (int)std::clamp<long long>(i, 0, kx - 1);
+    }
+    int Row(long long y2) const
+    {
+        const long long h = (long long)box.maxY - box.minY;
+        const long long j = h > 0 ? (y2 - 2LL * box.minY) * ky / (2 * h) : 0;
+        return (int)std::clamp<long long>(j, 0, ky - 1);
+    }
+};
+
+struct Tile {
+    std::vector<const CZandroPoly*> polys;
+    long long edges = 0;
+    CZandroRect deep;  // where only this tile's polygons reach (imploded: nowhere)
+    std::vector<CZandroRect> large;  // boxes of the large polygons that meet the tile
+    // Results: whole polygons of the union; polygons to merge again; voids that lie deep.
+    std::vector<CZandroPoly*> done, border;
+    std::vector<CZandroPEdgeList*> deepVoids;
+    bool malformed = false;
+
+    ~Tile()
+    {
+        for (CZandroPoly* p : done)
+            delete p;
+        for (CZandroPoly* p : border)
+            delete p;
+        for (CZandroPEdgeList* v : deepVoids)
+            delete v;
+    }
+
+    bool Deep(const CZandroRect& b) const
+    {
+        if (deep.IsImploded() || b.minX <= deep.minX || b.maxX >= deep.maxX || b.minY <= deep.minY ||
+            b.maxY >= deep.maxY)
+            return false;
+        for (const CZandroRect& r : large)
+            if ((long long)b.minX <= r.maxX + kTileSlack && (long long)b.maxX >= r.minX - kTileSlack &&
+                (long long)b.minY <= r.maxY + kTileSlack && (long long)b.maxY >= r.minY - kTileSlack)
+                return false;
+        return true;
+    }
+
+    void Merge()
+    {
+        if (polys.empty())
+            return;
+        CZandroRect box = BoxOf(polys);
+        if (box.IsImploded())
+            return;
+        box.Expand(200);
+        std::unique_ptr<CZandroPolyList> r(
+            CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges)));
+        malformed = r->IsMalformed();
+        while (CZandroPoly* p = r->Pop()) {
+            if (p->IsDegenerate() || Deep(p->GetOutline()->BBox())) {
+                done.push_back(p);
+                continue;
+            }
+            border.push_back(p);
+            auto& voids = p->GetVoids();
+            for (auto* v = voids.GetStart(); v;) {
+                auto* next = voids.GetNext(v);
+                if (Deep(v->Obj()->BBox())) {
+                    voids.Remove(v);
+                    deepVoids.push_back(v->Obj());
+                    delete v;
+                }
+                v = next;
+            }
+        }
+    }
+};
+
+void SortVoids(CZandroPoly* p)
+{
+    auto& voids = p->GetVoids();
+    if (voids.GetCount() < 2)
+        return;
+    std::vector<std::pair<LeftKey, CZandroPEdgeList*>> keyed;
+    while (CZandroPEdgeList* v = voids.PopObj())
+        keyed.emplace_back(KeyOf(v), v);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& k : keyed)
+        voids.Add(k.second);
+}
+
+// Polygons of the union with the place one graph would give them.
+struct Keyed {
+    LeftKey key;
+    std::unique_ptr<CZandroPoly> poly;
+};
+using KeyedList = std::vector<Keyed>;
+
+void Take(CZandroPolyList& from, KeyedList& out)
+{
+    while (CZandroPoly* p = from.Pop()) {
+        std::unique_ptr<CZandroPoly> owned(p);
+        const LeftKey k = p->IsDegenerate() ? LeftKey{} : KeyOf(p->GetOutline());
+        out.push_back({k, std::move(owned)});
+    }
+}
+
+bool Overlap(const CZandroRect& a, const CZandroRect& b)
+{
+    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+
+CZandroRect Roomy(const CZandroRect& b)
+{
+    auto clampInt = [](long long v) { return (int)std::clamp<long long>(v, INT_MIN, INT_MAX); };
+    return CZandroRect(clampInt(b.minX - kTileSlack), clampInt(b.minY - kTileSlack), clampInt(b.maxX + kTileSlack),
+                       clampInt(b.maxY + kTileSlack));
+}
+
+// Groups of polygons whose boxes (with room) meet, directly or through others; a group may hold
+// more than that (a crowded cell joins all it holds), never less. Groups in the order of their
+// first polygon.
+std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZandroPoly*>& polys)
+{
+    const std::size_t n = polys.size();
+    std::vector<CZandroRect> box(n);
+    std::vector<long long> dims(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        box[i] = Roomy(polys[i]->BBox());
+        dims[i] = std::max((long long)box[i].maxX - box[i].minX, (long long)box[i].maxY - box[i].minY);
+    }
+    std::vector<std::size_t> parent(n);
+    std::iota(parent.begin(), parent.end(), std::size_t{0});
+    auto find = [&](std::size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    auto unite = [&](std::size_t a, std::size_t b) {
+        a = find(a);
+        b = find(b);
+        if (a != b)
+            parent[std::max(a, b)] = std::min(a, b);
+    };
+    // Cells about as large as most boxes; a box over many cells is compared with every box.
+    std::vector<long long> sorted(dims);
+    std::nth_element(sorted.begin(), sorted.begin() + (std::ptrdiff_t)(n * 9 / 10), sorted.end());
+    const long long cell = std::max(1LL, sorted[n * 9 / 10]);
+    constexpr long long kCellsPerBox = 64;
+    constexpr std::size_t kCrowd = 32;
+    struct Cell {
+        std::vector<std::size_t> members;
+        bool lumped = false;
+    };
+    std::unordered_map<std::uint64_t, Cell> cells;
+    std::vector<std::size_t> wide;
+    const long long ox = box.empty()
+        ? 0
+        : std::min_element(box.begin(), box.end(), [](auto& a, auto& b) { return a.minX < b.minX; })->minX;
+    const long long oy = box.empty()
+        ? 0
+        : std::min_element(box.begin(), box.end(), [](auto& a, auto& b) { return a.minY < b.minY; })->minY;
+    for (std::size_t i = 0; i < n; ++i) {
+        const long long cx0 = (box[i].minX - ox) / cell, cx1 = (box[i].maxX - ox) / cell;
+        const long long cy0 = (box[i].minY - oy) / cell, cy1 = (box[i].maxY - oy) / cell;
+        if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kCellsPerBox) {
+            wide.push_back(i);
+            continue;
+        }
+        for (long long cy = cy0; cy <= cy1; ++cy)
+            for (long long cx = cx0; cx <= cx1; ++cx) {
+                Cell& c = cells[((std::uint64_t)cy << 32) ^ (std::uint64_t)cx];
+                if (c.lumped) {
+                    unite(i, c.members.front());
+                    continue;
+                }
+                for (std::size_t j : c.members)
+                    if (Overlap(box[i], box[j]))
+                        unite(i, j);
+                c.members.push_back(i);
+                if (c.members.size() >= kCrowd) {
+                    for (std::size_t j : c.members)
+                        unite(j, c.members.front());
+                    c.lumped = true;
+                }
+            }
+    }
+    if (wide.size() > 256) {
+        for (std::size_t i = 1; i < n; ++i)
+            unite(i, 0);
+    } else {
+        for (std::size_t w : wide)
+            for (std::size_t i = 0; i < n; ++i)
+                if (i != w && Overlap(box[w], box[i]))
+                    unite(w, i);
+    }
+    std::vector<std::vector<const CZandroPoly*>> groups;
+    std::vector<std::size_t> at(n, SIZE_MAX);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t r = find(i);
+        if (at[r] == SIZE_MAX) {
+            at[r] = groups.size();
+            groups.emplace_back();
+        }
+        groups[at[r]].push_back(polys[i]);
+    }
+    return groups;
+}
+
+// The union of one large group by tiles; false (nothing added) when tiles would not pay.
+bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, KeyedList& out, bool& malformed)
+{
+    const CZandroRect bounds = BoxOf(all);
+    if (bounds.IsImploded())
+        return false;
+    Grid g;
+    g.box = bounds;
+    const double w = std::max(1.0, (double)bounds.maxX - bounds.minX);
+    const double h = std::max(1.0, (double)bounds.maxY - bounds.minY);
+    const double tiles = (double)edges / kTileEdges;
+    g.kx = (int)std::clamp(std::lround(std::sqrt(tiles * w / h)), 1L, 256L);
+    g.ky = (int)std::clamp(std::lround(tiles / g.kx), 1L, 256L);
+    if (g.kx * g.ky < 2)
+        return false;
+    const long long tw = ((long long)bounds.maxX - bounds.minX) / g.kx;
+    const long long th = ((long long)bounds.maxY - bounds.minY) / g.ky;
+
+    // Polygons wider than an eighth of a tile are merged with the borders.
+    std::vector<const CZandroPoly*> large;
+    std::vector<Tile> tile((std::size_t)g.kx * g.ky);
+    for (const CZandroPoly* p : all) {
+        const CZandroRect b = p->BBox();
+        const long long bw = (long long)b.maxX - b.minX, bh = (long long)b.maxY - b.minY;
+        if (bw * 8 > tw || bh * 8 > th) {
+            large.push_back(p);
+            continue;
+        }
+        g.reachX = std::max(g.reachX, (bw + 1) / 2 + 1);
+        g.reachY = std::max(g.reachY, (bh + 1) / 2 + 1);
+        Tile& t = tile[(std::size_t)g.Row((long long)b.minY + b.maxY) * g.kx + g.Column((long long)b.minX + b.maxX)];
+        t.polys.push_back(p);
+        t.edges += EdgesOf(p);
+    }
+    // Large polygons over half the tiles leave little for the tiles to do alone.
+    std::size_t covered = 0;
+    for (int j = 0; j < g.ky; ++j)
+        for (int i = 0; i < g.kx; ++i) {
+            Tile& t = tile[(std::size_t)j * g.kx + i];
+            const long long x0 = g.X(i) + g.reachX + kTileSlack, x1 = g.X(i + 1) - g.reachX - kTileSlack;
+            const long long y0 = g.Y(j) + g.reachY + kTileSlack, y1 = g.Y(j + 1) - g.reachY - kTileSlack;
+            if (x0 < x1 && y0 < y1)
+                t.deep = CZandroRect((int)x0, (int)y0, (int)x1, (int)y1);
+            else
+                t.deep.SetImploded();
+            for (const CZandroPoly* p : large) {
+                const CZandroRect b = p->BBox();
+                if ((long long)b.minX <= x1 && (long long)b.maxX >= x0 && (long long)b.minY <= y1 &&
+                    (long long)b.maxY >= y0)
+                    t.large.push_back(b);
+            }
+            if (!t.large.empty())
+                ++covered;
+        }
+    if (covered * 2 > tile.size())
+        return false;
+
+    ZandroParallelFor(tile.size(), [&](std::size_t i) { tile[i].Merge(); });
+
+    // The borders and the large polygons in one graph.
+    std::vector<const CZandroPoly*> joint(large);
+    long long jointEdges = 0;
+    for (const CZandroPoly* p : large)
+        jointEdges += EdgesOf(p);
+    bool bad = false;
+    for (Tile& t : tile) {
+        bad = bad || t.malformed;
+        for (const CZandroPoly* p : t.border) {
+            joint.push_back(p);
+            jointEdges += EdgesOf(p);
+        }
+    }
+    KeyedList mine;
+    if (!joint.empty()) {
+        CZandroRect box = BoxOf(joint);
+        box.Expand(200);
+        std::unique_ptr<CZandroPolyList> joined(
+            CZandroPolyList::MergeGraph(joint.data(), joint.size(), box, DepthFor(jointEdges)));
+        bad = bad || joined->IsMalformed();
+        // Each deep void back into the joined polygon that holds it.
+        CZandroContourIndex index(joined->BBox());
+        for (auto* n = joined->GetFirst(); n; n = joined->GetNext(n))
+            index.AddPoly(n->Obj());
+        for (Tile& t : tile)
+            for (CZandroPEdgeList*& v : t.deepVoids) {
+                CZandroPoly* holder = index.FindContaining(v);
+                // A void with no polygon about it: one graph decides instead.
+                if (!holder)
+                    return false;
+                holder->AddVoid(v);
+                v = nullptr;
+            }
+        for (auto* n = joined->GetFirst(); n; n = joined->GetNext(n))
+            SortVoids(n->Obj());
+        Take(*joined, mine);
+    } else {
+        for (Tile& t : tile)
+            if (!t.deepVoids.empty())
+                return false;
+    }
+    for (Tile& t : tile)
+        for (CZandroPoly*& p : t.done) {
+            std::unique_ptr<CZandroPoly> owned(p);
+            p = nullptr;
+            const LeftKey k = owned->IsDegenerate() ? LeftKey{} : KeyOf(owned->GetOutline());
+            mine.push_back({k, std::move(owned)});
+        }
+    for (Keyed& k : mine)
+        out.push_back(std::move(k));
+    malformed = malformed || bad;
+    return true;
+}
+
+KeyedList MergeOne(const std::vector<const CZandroPoly*>& polys, long long edges, bool& malformed)
+{
+    KeyedList out;
+    CZandroRect box = BoxOf(polys);
+    if (box.IsImploded())
+        return out;
+    box.Expand(200);
+    std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges)));
+    malformed = malformed || r->IsMalformed();
+    Take(*r, out);
+    return out;
+}
+}  // namespace
+
+CZandroOneGraphUnion::CZandroOneGraphUnion() { ++ZandroThisThread().oneGraph; }
+CZandroOneGraphUnion::~CZandroOneGraphUnion() { --ZandroThisThread().oneGraph; }
+bool CZandroOneGraphUnion::Active() { return ZandroThisThread().oneGraph > 0; }
+
+CZandroPolyList* CZandroPolyList::MergeInTiles() const
+{
+    if (CZandroOneGraphUnion::Active() || m_Box.IsImploded())
+        return nullptr;
+    std::vector<const CZandroPoly*> all;
+    long long edges = 0;
+    for (PN* n = GetFirst(); n; n = GetNext(n)) {
+        if (n->Obj()->IsDegenerate())
+            continue;
+        all.push_back(n->Obj());
+        edges += EdgesOf(n->Obj());
+    }
+    if (edges < kTileMinEdges)
+        return nullptr;
+
+    // Small groups packed into units of about a tile's edges, near ones together; a group of
+    // many tiles' edges is merged by tiles.
+    struct Unit {
+        std::vector<const CZandroPoly*> polys;
+        long long edges = 0;
+        bool tiled = false;
+        KeyedList out;
+        bool malformed = false;
+    };
+    std::vector<Unit> units;
+    {
+        auto groups = Groups(all);
+        if (groups.size() == 1 && edges < 4 * kTileEdges)
+            return nullptr;
+        const double cellW = std::max(1.0, ((double)m_Box.maxX - m_Box.minX) / 16.0);
+        const double cellH = std::max(1.0, ((double)m_Box.maxY - m_Box.minY) / 16.0);
+        struct Placed {
+            long long edges;
+            int row, col;
+            std::size_t at;
+        };
+        std::vector<Placed> order;
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            long long e = 0;
+            for (const CZandroPoly* p : groups[i])
+                e += EdgesOf(p);
+            const CZandroRect b = BoxOf(groups[i]);
+            const int row = (int)std::clamp((((double)b.minY + b.maxY) * 0.5 - m_Box.minY) / cellH, 0.0, 15.0);
+            int col = (int)std::clamp((((double)b.minX + b.maxX) * 0.5 - m_Box.minX) / cellW, 0.0, 15.0);
+            if (row % 2)
+                col = 15 - col;  // a snake through the cells keeps neighbours together
+            order.push_back({e, row, col, i});
+        }
+        std::stable_sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) {
+            return a.row != b.row ? a.row < b.row : a.col < b.col;
+        });
+        Unit packing;
+        for (const Placed& pl : order) {
+            auto& group = groups[pl.at];
+            if (pl.edges >= 4 * kTileEdges) {
+                Unit big;
+                big.polys = std::move(group);
+                big.edges = pl.edges;
+                big.tiled = true;
+                units.push_back(std::move(big));
+                continue;
+            }
+            packing.polys.insert(packing.polys.end(), group.begin(), group.end());
+            packing.edges += pl.edges;
+            if (packing.edges >= kTileEdges) {
+                units.push_back(std::move(packing));
+                packing = Unit();
+            }
+        }
+        if (!packing.polys.empty())
+            units.push_back(std::move(packing));
+    }
+    if (units.size() == 1 && !units.front().tiled)
+        return nullptr;
+
+    ZandroParallelFor(units.size(), [&](std::size_t i) {
+        Unit& u = units[i];
+        if (!u.tiled)
+            u.out = MergeOne(u.polys, u.edges, u.malformed);
+    });
+    // A large group's tiles run on the step threads themselves.
+    for (Unit& u : units)
+        if (u.tiled && !MergeByTiles(u.polys, u.edges, u.out, u.malformed)) {
+            u.out.clear();
+            u.out = MergeOne(u.polys, u.edges, u.malformed);
+        }
+
+    KeyedList all_out;
+    bool malformed = false;
+    for (Unit& u : units) {
+        malformed = malformed || u.malformed;
+        for (Keyed& k : u.out)
+            all_out.push_back(std::move(k));
+    }
+    std::stable_sort(all_out.begin(), all_out.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    auto result = std::make_unique<CZandroPolyList>();
+    for (Keyed& k : all_out)
+        result->Add(k.poly.release());
+    if (malformed)
+        result->SetMalformed();
+    return result.release();
+}

@@ -1,0 +1,185 @@
+// The union of a large list in separate groups and tiles: the polygons one graph gives, and the
+// same text on one thread and on four. One graph is not the same to the last unit under another
+// partition either (its tree depth moves crossing points by a few units and picks other start
+// vertices): the graph snaps points within its tolerance of 10, and the order of the crossings
+// decides which. So the pieces are held to the same outlines, the same area within 1e-5, and
+// nothing between the two results that is wider than that tolerance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "PolyDump.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroThreads.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class ThreadLimit {
+public:
+    explicit ThreadLimit(int n) : m_Former(ZandroThreadLimit()) { ZandroSetThreadLimit(n); }
+    ~ThreadLimit() { ZandroSetThreadLimit(m_Former); }
+    ThreadLimit(const ThreadLimit&) = delete;
+    ThreadLimit& operator=(const ThreadLimit&) = delete;
+
+private:
+    int m_Former;
+};
+
+using Layer = std::unique_ptr<CZandroPolyList>;
+
+CZandroPoly* Poly(const std::vector<CZandroPt>& pts) { return new CZandroPoly(pts.data(), (int)pts.size()); }
+
+std::vector<CZandroPt> Gon32(int x, int y, int r)
+{
+    std::vector<CZandroPt> p;
+    for (int k = 0; k < 32; ++k)
+        p.emplace_back(x + (int)std::lround(r * std::cos(k * kPi / 16.0)),
+                       y + (int)std::lround(r * std::sin(k * kPi / 16.0)));
+    return p;
+}
+
+// A round-ended trace with its ends as chords, as a CAD export writes it.
+CZandroPoly* ChordedTrace(const CZandroPt& a, const CZandroPt& b, int width)
+{
+    CZandroPoly t(a, b, width);
+    CZandroPEdgeList lines(t.GetOutline(), 30.0);
+    std::vector<CZandroPt> pts;
+    for (auto* n = lines.GetStart(); n; n = lines.GetNext(n))
+        pts.push_back(n->Obj()->GetStart());
+    return Poly(pts);
+}
+
+// Random traces over a square: many small groups, some crossing tile lines.
+Layer Traces(int count, bool chorded)
+{
+    Layer l(new CZandroPolyList);
+    std::mt19937 rng(99);
+    const int extent = (int)(std::sqrt((double)count) * 12000.0);
+    std::uniform_int_distribution<int> pos(0, extent), len(-18000, 18000);
+    for (int i = 0; i < count; ++i) {
+        const CZandroPt a(pos(rng), pos(rng));
+        const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
+        l->Add(chorded ? ChordedTrace(a, b, 6000) : new CZandroPoly(a, b, 6000));
+    }
+    return l;
+}
+
+// Square pads whose rows overlap: one polygon with a void between every four pads.
+Layer PadMesh(int count)
+{
+    Layer l(new CZandroPolyList);
+    const int cols = (int)std::ceil(std::sqrt((double)count));
+    for (int i = 0; i < count; ++i) {
+        const int x = (i % cols) * 10000 + ((i / cols) % 2) * 4000, y = (i / cols) * 6000;
+        l->Add(Poly({{x, y}, {x + 7000, y}, {x + 7000, y + 7000}, {x, y + 7000}}));
+    }
+    return l;
+}
+
+// 32-gon pads in zig-zag columns that run through every tile.
+Layer GonColumns(int count)
+{
+    Layer l(new CZandroPolyList);
+    const int cols = (int)std::ceil(std::sqrt((double)count));
+    for (int i = 0; i < count; ++i)
+        l->Add(Poly(Gon32((i % cols) * 10000 + ((i / cols) % 2) * 4000, (i / cols) * 6000, 4000)));
+    return l;
+}
+
+// Ring pads (a void each) on a grid with traces joining some of them and long traces across.
+Layer RingsAndLongTraces(int count)
+{
+    Layer l(new CZandroPolyList);
+    std::mt19937 rng(5);
+    const int cols = (int)std::ceil(std::sqrt((double)count));
+    for (int i = 0; i < count; ++i) {
+        const CZandroPt c((i % cols) * 9000, (i / cols) * 9000);
+        l->Add(new CZandroPoly(c, 3000, 1200));
+        if (rng() % 3 == 0)
+            l->Add(ChordedTrace(c, CZandroPt(c.x + 9000, c.y), 1500));
+    }
+    for (int k = 0; k < 6; ++k)
+        l->Add(
+            ChordedTrace(CZandroPt(0, k * 9000 * cols / 6 + 4500), CZandroPt(cols * 9000, k * 9000 * cols / 6), 800));
+    return l;
+}
+
+// A board outline under everything: no tile stands alone, so one graph does it all.
+Layer OnBoard(int count)
+{
+    Layer l = PadMesh(count);
+    const int side = (int)std::ceil(std::sqrt((double)count)) * 10000;
+    l->Add(Poly({{-5000, -5000}, {side, -5000}, {side, side}, {-5000, side}}));
+    return l;
+}
+
+int CountVoids(const CZandroPolyList& l)
+{
+    int n = 0;
+    for (auto* p = l.GetFirst(); p; p = l.GetNext(p))
+        n += p->Obj()->NumVoids();
+    return n;
+}
+
+Layer Union(const CZandroPolyList& layer, int threads, bool oneGraph)
+{
+    ThreadLimit limit(threads);
+    std::unique_ptr<CZandroOneGraphUnion> whole(oneGraph ? new CZandroOneGraphUnion : nullptr);
+    return Layer(layer.Merge(7));
+}
+
+// The union by pieces is that of one graph; on four threads the same text as on one.
+void ExpectAsOneGraph(const CZandroPolyList& layer)
+{
+    const Layer one = Union(layer, 1, true);
+    const Layer pieces = Union(layer, 1, false);
+    const Layer four = Union(layer, 4, false);
+    ASSERT_FALSE(one->IsEmpty());
+    EXPECT_EQ(DumpPolygons(*pieces), DumpPolygons(*four));
+    EXPECT_EQ(pieces->NumPolys(), one->NumPolys());
+    EXPECT_NEAR(CountVoids(*pieces), CountVoids(*one), 1 + CountVoids(*one) / 200);
+    EXPECT_NEAR(pieces->Area(), one->Area(), 1e-5 * one->Area());
+    const Layer diff(pieces->XOR(one.get(), 7));
+    ASSERT_TRUE(diff);
+    EXPECT_LE(diff->Area(), 1e-5 * one->Area());
+    // Slivers along edges where the two took another crossing point: none is left once shrunk.
+    const Layer wide(diff->Size(12, 7));
+    EXPECT_TRUE(!wide || wide->Area() == 0.0) << wide->Area();
+}
+
+TEST(ZandroTiledUnion, SeparateTracesAsOneGraph)
+{
+    {
+        SCOPED_TRACE("chorded ends");
+        ExpectAsOneGraph(*Traces(1500, true));
+    }
+    {
+        SCOPED_TRACE("arc ends");
+        ExpectAsOneGraph(*Traces(5000, false));
+    }
+}
+
+TEST(ZandroTiledUnion, PadMeshByTilesAsOneGraph) { ExpectAsOneGraph(*PadMesh(8500)); }
+
+TEST(ZandroTiledUnion, ColumnsThroughEveryTileAsOneGraph) { ExpectAsOneGraph(*GonColumns(1100)); }
+
+TEST(ZandroTiledUnion, RingsAndLongTracesAsOneGraph) { ExpectAsOneGraph(*RingsAndLongTraces(3000)); }
+
+TEST(ZandroTiledUnion, UnderABoardOutlineAsOneGraph) { ExpectAsOneGraph(*OnBoard(8500)); }
+
+TEST(ZandroTiledUnion, PadMeshIsOnePolygonWithItsVoids)
+{
+    // 9000 pads in rows of 95: a void between every two neighbours of a row and the row above.
+    const Layer u = Union(*PadMesh(9000), 4, false);
+    ASSERT_EQ(u->NumPolys(), 1);
+    EXPECT_GT(CountVoids(*u), 8000);
+    EXPECT_FALSE(u->IsMalformed());
+}
+
+}  // namespace
