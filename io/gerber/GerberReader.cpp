@@ -28,6 +28,7 @@
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/Fire9000.h"
 #include "io/gerber/ReaderNumbers.h"
+#include "io/gerber/RegionMerge.h"
 #include "io/import/eie/EieStatements.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -304,6 +305,8 @@ int CGerberReader::HandleBlock(const char* b)
         }
     }
     if (param) {
+        if (!FlushRegionMerge())
+            return kBlockStop;
         DispatchParameter(b);
         if (m_stop)
             return kBlockStop;
@@ -374,6 +377,8 @@ int CGerberReader::HandleBlock(const char* b)
             if (*text == '0')
                 ++text;
             // text now at "4..."
+            if (!FlushRegionMerge())
+                return kBlockStop;
             return HandleComment(text + 1) ? kBlockDone : kBlockStop;
         }
         case 6:
@@ -604,6 +609,8 @@ int CGerberReader::HandleBlock(const char* b)
 
     // Knock-outs without border before the first item.
     if (m_firstItem && !m_koImmediate.empty()) {
+        if (!FlushRegionMerge())
+            return kBlockStop;
         for (const tagKNOCKOUT& ko : m_koImmediate)
             if (!AddKnockoutPolygon(ko, CurrentReadLayer(), m_cur.dcode))
                 return kBlockStop;
@@ -891,6 +898,7 @@ void CGerberReader::ShiftOrigin(int axis, double coordinate)
 {
     // The items read so far move with the origin. A coordinate far beyond what the units hold
     // would carry them past the int range: the shift stops where the first of them would leave it.
+    FlushRegionMerge();
     long long shift = rdnum::ToDatabaseUnits(-coordinate);
     const auto forEachItem = [&](const std::function<void(CDbItem*)>& fn) {
         for (int n = m_firstLayerNumber; n <= m_layerNumber; ++n) {
@@ -1045,6 +1053,8 @@ void CGerberReader::ReadOffsets(const char* iPos, const char* jPos, TPt<int>& ij
 
 bool CGerberReader::EndOfFile()
 {
+    if (!FlushRegionMerge())
+        return false;
     CLayer* layer = m_layer;
     bool srOk = true;
     if (!layer->IsEmpty(true) || (m_scratch && !m_scratch->IsEmpty(true))) {
@@ -1087,6 +1097,14 @@ void CGerberReader::CleanUp(int result)
     if (m_apertures)
         m_apertures->SetOptions(m_apertures->GetOptions() & ~APLIST_METRIC);
     m_contour.reset();
+    // A run still open after a failure is built too: its regions are read data.
+    try {
+        FlushRegionMerge();
+    } catch (...) {
+        ReaderLog("The merged regions read last could not be joined.", 3);
+    }
+    if (m_regionRun)
+        m_regionRun->Drop();
     if (m_format && (m_format->formatFlags & kFmtFlattenSR) && m_srFlattened > 0) {
         const bool customs = (m_format->formatFlags & kFmtSRToCustoms) != 0;
         ReaderLog(std::to_string(m_srFlattened) + " SR commands flattened (" + std::to_string(m_srPlaced) +

@@ -21,6 +21,7 @@ class CDbPoly;
 class CLayer;
 class CLayerTable;
 class CPolygon;
+class CRegionMergeRun;
 class CEieDcodeTable;
 class CFire9000Header;
 class CGerberBlockReader;
@@ -160,6 +161,9 @@ private:
     bool AddReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item);
     // The merging form: into the layer's last polygon, as a void of it, or split into pieces.
     bool MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item);
+    // Builds the polygon of a run of merged regions into the layer; called before anything
+    // else adds to, moves or reads the layer's items.
+    bool FlushRegionMerge();
     bool IsValidContour() const;
     void NoteApertureDraw(int dcode);
 
@@ -286,6 +290,8 @@ private:
     int m_contourCorners = 0;
     std::unique_ptr<CPolygon> m_contour;
     TPt<int> m_contourFirst;
+    // Regions merged into the layer's last polygon and not yet built into it.
+    std::unique_ptr<CRegionMergeRun> m_regionRun;
 
     // step-and-repeat and knock-out
     tagSR m_sr;

@@ -6,6 +6,7 @@
 #include "fab/PolyItemConvert.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
+#include "io/gerber/RegionMerge.h"
 #include "layers/Layer.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
@@ -45,6 +46,8 @@ bool CGerberReader::AddReaderItem(tagREADERITEM& rec, bool expose, const tagREAD
     CLayer* layer = CurrentReadLayer();
     bool ok = true;
     if (expose && (rec.state & (RDR_FLASH | RDR_DRAW | RDR_OTHER_EXPOSURE))) {
+        if (!FlushRegionMerge())
+            return false;
         const uint32_t flags = ItemFlagsOf(rec);
         bool stroke = false;
         if (rec.state & RDR_LINEAR) {
@@ -185,27 +188,58 @@ bool CGerberReader::EndPolygonFill()
     return ok;
 }
 
+bool CGerberReader::FlushRegionMerge()
+{
+    if (!m_regionRun || !m_regionRun->Active())
+        return true;
+    return m_regionRun->Flush();
+}
+
 bool CGerberReader::MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item)
 {
+    if (!m_regionRun)
+        m_regionRun = std::make_unique<CRegionMergeRun>();
+    CRegionMergeRun& run = *m_regionRun;
     CDbItem* lastItem = layer->GetLastItem();
+    if (run.Active() && (run.Layer() != layer || run.Item() != lastItem) && !FlushRegionMerge())
+        return false;
     auto* last = lastItem && lastItem->GetType() == ITEM_POLY ? static_cast<CDbPoly*>(lastItem) : nullptr;
     const bool clear = item->IsClear();
-    if (last && last->IsClear() == clear && last->GetExtents().Intersect(item->GetExtents())) {
-        std::unique_ptr<CZandroPolyList> a = MakeRegionPolyList(*last), b = MakeRegionPolyList(*item);
-        std::unique_ptr<CZandroPolyList> merged(a && b ? a->Merge(b.get(), kRegionMergeDepth) : nullptr);
-        std::unique_ptr<CDbPoly> shape =
-            merged && merged->NumPolys() == 1 ? PolyToPolyItem(merged->GetFirstPoly()) : nullptr;
-        if (shape) {
-            CDbPoly joined(*last);
-            joined.DeleteAll();
-            joined.SetOutline(shape->DetachOutline());
-            if (CBasePoly::VoidList* voids = shape->GetVoids())
-                for (auto& v : *voids) {
-                    v->SetFlagBits(POLY_VOID, true);
-                    joined.AddVoid(std::move(v));
-                }
-            return layer->UpdateItem(last, &joined, false, false, true);
+    std::unique_ptr<CZandroPolyList> region;
+    // A run of regions each joining the last polygon is merged once, when the run ends: merging
+    // each into the union of all before grows with the square of the run.
+    if (last && last->IsClear() == clear &&
+        (run.Active() ? run.Extents() : last->GetExtents()).Intersect(item->GetExtents())) {
+        std::unique_ptr<CZandroPolyList> a = run.Active() ? nullptr : MakeRegionPolyList(*last);
+        if (a && a->NumPolys() == 1)
+            run.Start(layer, last, std::move(a));
+        region = MakeRegionPolyList(*item);
+        if (run.Active()) {
+            if (region && run.TryJoin(*region))
+                return true;
+        } else if (a) {
+            // A polygon of several parts joins only through the region that bridges them.
+            std::unique_ptr<CZandroPolyList> merged(region ? a->Merge(region.get(), kRegionMergeDepth) : nullptr);
+            std::unique_ptr<CDbPoly> shape =
+                merged && merged->NumPolys() == 1 ? PolyToPolyItem(merged->GetFirstPoly()) : nullptr;
+            if (shape) {
+                CDbPoly joined(*last);
+                joined.DeleteAll();
+                joined.SetOutline(shape->DetachOutline());
+                if (CBasePoly::VoidList* voids = shape->GetVoids())
+                    for (auto& v : *voids) {
+                        v->SetFlagBits(POLY_VOID, true);
+                        joined.AddVoid(std::move(v));
+                    }
+                return layer->UpdateItem(last, &joined, false, false, true);
+            }
         }
+    }
+    if (run.Active()) {
+        if (!FlushRegionMerge())
+            return false;
+        lastItem = layer->GetLastItem();
+        last = lastItem && lastItem->GetType() == ITEM_POLY ? static_cast<CDbPoly*>(lastItem) : nullptr;
     }
     if (clear && !m_layerNameSeen && !m_itemsAdded && last && !last->IsClear() && item->GetOutline() &&
         item->IsInsidePolygon(*last, false)) {
@@ -217,7 +251,9 @@ bool CGerberReader::MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> i
     }
     // On its own: the region resolved and split into separate polygon items.
     std::vector<std::unique_ptr<CDbItem>> pieces;
-    PolyListToItems(pieces, MakeRegionPolyList(*item).get());
+    if (!region)
+        region = MakeRegionPolyList(*item);
+    PolyListToItems(pieces, region.get());
     for (auto& piece : pieces) {
         auto* poly = static_cast<CDbPoly*>(piece.get());
         poly->SetDCode(item->GetDCode());
@@ -240,6 +276,8 @@ bool CGerberReader::AddReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> ite
     bool ok = true;
     if (m_format->mergePolys && !m_preview) {
         ok = MergeReaderPolygon(layer, std::move(item));
+    } else if (!FlushRegionMerge()) {
+        ok = false;
     } else {
         ok = layer->AddItem(item.get(), 0, false, false);
         if (ok && !m_preview) {

@@ -19,6 +19,7 @@ namespace {
 
 fs::path Root() { return GerberTestdataRoot(); }
 const fs::path kRoot = Root();
+constexpr std::uintmax_t kLargeFile = 1024 * 1024;
 
 // Sets made to try readers on odd input rather than real boards: the edge cases, gerbv's unit inputs
 // and the format documentation's example snippets (the "-examples" sets other than gerbv's).
@@ -46,17 +47,18 @@ std::vector<fs::path> AllFiles()
 // one by one, or merged with the region before them).
 class GerberWalkTest : public GerberReaderTest {
 protected:
-    // Files larger than maxBytes are left out (0: none).
-    void Walk(bool polygons, bool merge, std::uintmax_t maxBytes = 0);
+    // Files of minBytes up to maxBytes (0: no limit).
+    void Walk(bool polygons, bool merge, std::uintmax_t minBytes = 0, std::uintmax_t maxBytes = 0);
 };
 
-void GerberWalkTest::Walk(bool polygons, bool merge, std::uintmax_t maxBytes)
+void GerberWalkTest::Walk(bool polygons, bool merge, std::uintmax_t minBytes, std::uintmax_t maxBytes)
 {
     std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
     std::vector<std::string> unread;
     int files = 0;
     for (const fs::path& p : AllFiles()) {
-        if (maxBytes != 0 && fs::file_size(p) > maxBytes)
+        const std::uintmax_t size = fs::file_size(p);
+        if (size < minBytes || (maxBytes != 0 && size > maxBytes))
             continue;
         SCOPED_TRACE(p.string());
         FileProbe probe;
@@ -96,17 +98,23 @@ TEST_F(GerberWalkTest, WalkSharedTestDataThroughThePolygonOperations)
 {
     if (!fs::is_directory(kRoot))
         GTEST_SKIP() << "no shared test data at " << kRoot;
-    // Every file up to 1 MB, each region cleaned by itself.
-    Walk(true, false, 1024 * 1024);
+    // Each region cleaned by itself.
+    Walk(true, false);
 }
 
 TEST_F(GerberWalkTest, WalkSharedTestDataMergingEachRegionWithTheOnesBefore)
 {
     if (!fs::is_directory(kRoot))
         GTEST_SKIP() << "no shared test data at " << kRoot;
-    // Every file up to 1 MB. The one larger file (938 regions, 1.6 MB) takes minutes when each
-    // region is merged with all the regions before it.
-    Walk(true, true, 1024 * 1024);
+    // Every file up to 1 MB; the larger ones in the next test, so that the two run side by side.
+    Walk(true, true, 0, kLargeFile);
+}
+
+TEST_F(GerberWalkTest, WalkTheLargestFilesOfTheSharedTestDataMergingRegions)
+{
+    if (!fs::is_directory(kRoot))
+        GTEST_SKIP() << "no shared test data at " << kRoot;
+    Walk(true, true, kLargeFile + 1);
 }
 
 TEST_F(GerberReaderTest, RS274DJobReportsEachUndefinedDCodeOnce)
