@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,45 @@
 namespace {
 
 constexpr int kFullTurn = 360000;
+// "00" to "99", for two digits a step.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+// Digits of a coordinate at most (the format's digits are clamped to it), and the longest block
+// before its terminator: a G code, four coordinates with sign and letter, a D code.
+constexpr int kMaxCoordinateWidth = 40;
+constexpr size_t kMaxBlockChars = 256;
+
+// Decimal digits of n (1 for zero): from its bit length (times log10(2) as 1233 / 4096), less one
+// when n lies below the power of ten that estimate reaches.
+int DigitCount(unsigned long long n)
+{
+    static constexpr unsigned long long kTens[] = {1ULL,
+                                                   10ULL,
+                                                   100ULL,
+                                                   1000ULL,
+                                                   10000ULL,
+                                                   100000ULL,
+                                                   1000000ULL,
+                                                   10000000ULL,
+                                                   100000000ULL,
+                                                   1000000000ULL,
+                                                   10000000000ULL,
+                                                   100000000000ULL,
+                                                   1000000000000ULL,
+                                                   10000000000000ULL,
+                                                   100000000000000ULL,
+                                                   1000000000000000ULL,
+                                                   10000000000000000ULL,
+                                                   100000000000000000ULL,
+                                                   1000000000000000000ULL,
+                                                   10000000000000000000ULL};
+    n |= 1;  // the same count (a power of ten above 1 is even), and zero counts as 1
+    const int bits = 64 - __builtin_clzll(n);
+    const int t = (bits * 1233) >> 12;
+    return t + 1 - (n < kTens[t] ? 1 : 0);
+}
+static_assert(12 + 4 * (2 + kMaxCoordinateWidth) + 12 <= kMaxBlockChars, "a block fits its buffer");
 
 bool Leading(const tagFILEFORMAT& f) { return f.zeroSuppression == kZeroLeading; }
 
@@ -48,54 +88,66 @@ void CGerberWriter::ResetBlockState()
     m_fireArcSeen = false;
 }
 
-void CGerberWriter::AppendCode(std::string& out, int n) const
+char* CGerberWriter::PutCode(char* out, int n) const
 {
     // G01 and D01 lose their leading zero with Leading suppression.
     if (n >= 0 && n < 100) {
         if (n >= 10 || !Leading(m_format))
-            out += static_cast<char>('0' + n / 10);
-        out += static_cast<char>('0' + n % 10);
-        return;
+            *out++ = static_cast<char>('0' + n / 10);
+        *out++ = static_cast<char>('0' + n % 10);
+        return out;
     }
     char buf[16];
-    std::snprintf(buf, sizeof buf, Leading(m_format) ? "%d" : "%02d", n);
-    out += buf;
+    const int len = std::snprintf(buf, sizeof buf, Leading(m_format) ? "%d" : "%02d", n);
+    const size_t size = std::min(static_cast<size_t>(std::max(len, 0)), sizeof buf - 1);
+    std::memcpy(out, buf, size);
+    return out + size;
 }
 
-void CGerberWriter::AppendCoordinate(std::string& out, long long v) const
+char* CGerberWriter::PutCoordinate(char* out, long long v) const
 {
     // The digits padded with zeros to the format's width ("%0*lld", the sign counted besides),
-    // then the suppressed zeros taken away; put together here and appended once.
-    const int width = std::clamp(m_format.integerDigits + m_format.decimalDigits, 0, 40);
-    char text[64];
-    char* const end = text + sizeof text;
-    char* p = end;
+    // less the suppressed zeros; written straight to out.
+    const int width = std::clamp(m_format.integerDigits + m_format.decimalDigits, 0, kMaxCoordinateWidth);
     unsigned long long magnitude = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    char* last = end;  // one past the last character written
+    int pad = 0;
     switch (m_format.zeroSuppression) {
     case kZeroNone:
-        while (end - p < width)
-            *--p = '0';
+        pad = width - DigitCount(magnitude);
         break;
     case kZeroTrailing:
-        // Trailing zeros go, but the first character stays: zero is "0".
+        // Trailing zeros go, but the first character stays: zero is "0". The padding counts the
+        // zeros that go.
         if (v == 0)
             break;
-        while (last[-1] == '0')
-            --last;
-        while (end - p < width)
-            *--p = '0';
+        pad = width - DigitCount(magnitude);
+        while (magnitude % 10 == 0)
+            magnitude /= 10;
         break;
     default:
         break;
     }
     if (v < 0)
-        *--p = '-';
-    out.append(p, static_cast<size_t>(last - p));
+        *out++ = '-';
+    for (; pad > 0; --pad)
+        *out++ = '0';
+    char* const end = out + DigitCount(magnitude);
+    char* p = end;
+    // Two digits a step, from the right.
+    while (magnitude >= 100) {
+        const size_t pair = static_cast<size_t>(magnitude % 100) * 2;
+        magnitude /= 100;
+        p -= 2;
+        p[0] = kDigitPairs[pair];
+        p[1] = kDigitPairs[pair + 1];
+    }
+    if (magnitude >= 10) {
+        p[-2] = kDigitPairs[magnitude * 2];
+        p[-1] = kDigitPairs[magnitude * 2 + 1];
+    } else {
+        p[-1] = static_cast<char>('0' + magnitude);
+    }
+    return end;
 }
 
 TPt<double> CGerberWriter::PlacedPoint(const TPt<int>& p) const
@@ -159,17 +211,18 @@ void CGerberWriter::WriteGerberBlock(const tagGERBEROUTREC& rec, bool circular)
         m_regionOpen = true;
     }
 
-    std::string& block = m_block;
-    block.clear();
+    // Codes and coordinates are bounded (kMaxCoordinateWidth digits), so the block fits.
+    char block[kMaxBlockChars];
+    char* p = block;
     const int mode = circular ? ((rec.flags & kRecClockwise) ? 2 : 3) : 1;
     if (mode == 1) {
         if (m_format.gCommands && (!m_format.modal || m_lastMode != 1)) {
-            block += 'G';
-            AppendCode(block, 1);
+            *p++ = 'G';
+            p = PutCode(p, 1);
         }
     } else if (!m_format.modal || m_lastMode != mode) {
-        block += 'G';
-        AppendCode(block, mode == 2 ? 2 : 3);
+        *p++ = 'G';
+        p = PutCode(p, mode == 2 ? 2 : 3);
     }
     m_lastMode = mode;
 
@@ -187,33 +240,41 @@ void CGerberWriter::WriteGerberBlock(const tagGERBEROUTREC& rec, bool circular)
             m_lastY = rec.y;
     }
     if (writeX) {
-        block += 'X';
-        AppendCoordinate(block, rec.x);
+        *p++ = 'X';
+        p = PutCoordinate(p, rec.x);
     }
     if (writeY) {
-        block += 'Y';
-        AppendCoordinate(block, rec.y);
+        *p++ = 'Y';
+        p = PutCoordinate(p, rec.y);
     }
     if (circular) {
         if (!(modal && rec.i == 0)) {
-            block += 'I';
-            AppendCoordinate(block, rec.i);
+            *p++ = 'I';
+            p = PutCoordinate(p, rec.i);
         }
         if (!(modal && rec.j == 0)) {
-            block += 'J';
-            AppendCoordinate(block, rec.j);
+            *p++ = 'J';
+            p = PutCoordinate(p, rec.j);
         }
     }
     const int dfunc = (rec.flags & kRecFlash) ? 3 : ((rec.flags & kRecDraw) ? 1 : 2);
     if ((!writeX && !writeY) || !modal || dfunc != m_lastDFunc || m_lastDFunc == 3) {
-        block += 'D';
-        AppendCode(block, dfunc);
+        *p++ = 'D';
+        p = PutCode(p, dfunc);
     }
     m_lastDFunc = dfunc;
-    block += m_terminator;
-    if (!m_eob.empty() && block[0] == m_eob[0])
+    // A block of nothing but its terminator is not written.
+    const char first = p > block ? block[0] : m_terminator.c_str()[0];
+    if (!m_eob.empty() && first == m_eob[0])
         return;
-    Emit(block);
+    if (m_terminator.size() <= static_cast<size_t>(block + sizeof block - p)) {
+        for (const char c : m_terminator)
+            *p++ = c;
+        Emit(std::string_view(block, static_cast<size_t>(p - block)));
+    } else {
+        Emit(std::string_view(block, static_cast<size_t>(p - block)));
+        Emit(m_terminator);
+    }
 }
 
 bool CGerberWriter::IsArcDrawable(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool clockwise)

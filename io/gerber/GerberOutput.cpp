@@ -47,7 +47,9 @@ long long ToOutputUnits(double value, bool metric, int decimals)
         return static_cast<long long>(9.0e18);
     if (!(q > -9.0e18))
         return static_cast<long long>(-9.0e18);
-    return RoundAway(q);
+    // Within that range truncating q + 0.5 (q - 0.5 below zero) is the floor (ceiling) that
+    // RoundAway takes, without the library calls.
+    return static_cast<long long>(q < 0 ? q - 0.5 : q + 0.5);
 }
 
 int OutputUnitsToDb(long long value, bool metric, int decimals)

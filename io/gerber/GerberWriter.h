@@ -186,18 +186,17 @@ private:
     bool SeparatePolygonApertures(CLayer& layer, std::vector<int>& exposed, std::vector<int>& inverse);
     std::string ExportFileNameOf(const CLayer& layer) const;
     void ReportFailure(const std::string& what, unsigned icon, int logType);
-    // A coordinate in the export format's digits and zero suppression, appended to out.
-    void AppendCoordinate(std::string& out, long long v) const;
-    // A G or D code's number: "01" unless leading zeros are suppressed.
-    void AppendCode(std::string& out, int n) const;
+    // A coordinate in the export format's digits and zero suppression, written at out (at most
+    // 41 characters); the end of what was written.
+    char* PutCoordinate(char* out, long long v) const;
+    // A G or D code's number: "01" unless leading zeros are suppressed (at most 11 characters).
+    char* PutCode(char* out, int n) const;
 
     tagFILEFORMAT& m_format;
     tagGERBERWRITEOPTIONS m_options;
     CAtomicFile* m_file = nullptr;
     std::unique_ptr<CAtomicFile> m_ownFile;
     std::string m_buffer;
-    // The block being put together (kept to reuse its memory).
-    std::string m_block;
     bool m_writeFailed = false;
     std::string m_path;
     CApertureList* m_apertures = nullptr;

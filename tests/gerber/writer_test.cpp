@@ -149,7 +149,8 @@ TEST_F(GerberWriterTest, BlockCoordinatesAreThePaddedDigitsSuppressed)
 {
     const long long values[] = {0,      1,      -1,     7,        10,        -10,        100,          1200,
                                 -1200,  120000, 123456, -123456, 1000000,   -1000000,   123456789012, -9000000000000000000LL,
-                                9000000000000000000LL};
+                                9000000000000000000LL, 99, -99, 999999, 10000000, 1000000000000000000LL,
+                                999999999999999999LL};
     out.gCommands = 0;
     // RS-274-D: RS-274-X would take Leading in place of None.
     out.dialect = kDialectRS274D;
