@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "libs/polygon/ZandroBoxTree.h"
@@ -75,17 +76,45 @@ class EdgeBoxGrid {
 public:
     explicit EdgeBoxGrid(const PolyList& polys)
     {
+        std::vector<const CZandroPoly*> v;
+        for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
+            v.push_back(n->Obj());
+        Build(v);
+    }
+    explicit EdgeBoxGrid(const std::vector<CZandroPoly*>& polys) { Build({polys.begin(), polys.end()}); }
+
+    bool Near(const CZandroRect& q) const
+    {
+        bool hit = false;
+        Visit(q, [&](std::uint32_t) {
+            hit = true;
+            return false;
+        });
+        return hit;
+    }
+    // fn(k) for the polygon (its place in the list given) of each edge near q, until fn says no.
+    template <class Fn>
+    void VisitNear(const CZandroRect& q, Fn&& fn) const
+    {
+        Visit(q, [&](std::uint32_t i) { return fn((std::size_t)m_Owner[i]); });
+    }
+
+private:
+    void Build(const std::vector<const CZandroPoly*>& polys)
+    {
         m_All.SetImploded();
+        std::uint32_t owner = 0;
         auto contour = [&](const CZandroPEdgeList* c) {
             for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
                 CZandroRect b = n->Obj()->BBox();
                 b.Expand(kApart);
                 m_Boxes.push_back(b);
+                m_Owner.push_back(owner);
                 m_All.Expand(b);
             }
         };
-        for (auto* n = polys.GetStart(); n; n = polys.GetNext(n)) {
-            const CZandroPoly* p = n->Obj();
+        for (; owner < polys.size(); ++owner) {
+            const CZandroPoly* p = polys[owner];
             if (p->IsDegenerate())
                 continue;
             contour(p->GetOutline());
@@ -118,19 +147,20 @@ public:
             Each(Cells(m_Boxes[i]), [&](std::size_t cell) { m_Items[at[cell]++] = (std::uint32_t)i; });
     }
 
-    bool Near(const CZandroRect& q) const
+    // fn(edge) for the edges whose boxes meet q (an edge once a cell it sits in), until fn says no.
+    template <class Fn>
+    void Visit(const CZandroRect& q, Fn&& fn) const
     {
         if (m_Boxes.empty() || !m_All.Intersect(q))
-            return false;
-        bool hit = false;
+            return;
+        bool more = true;
         Each(Cells(q), [&](std::size_t cell) {
-            for (std::uint32_t k = m_Start[cell]; k < m_Start[cell + 1] && !hit; ++k)
-                hit = m_Boxes[m_Items[k]].Intersect(q);
+            for (std::uint32_t k = m_Start[cell]; k < m_Start[cell + 1] && more; ++k)
+                if (m_Boxes[m_Items[k]].Intersect(q))
+                    more = fn(m_Items[k]);
         });
-        return hit;
     }
 
-private:
     struct Span {
         int x0, y0, x1, y1;
     };
@@ -151,6 +181,7 @@ private:
     }
 
     std::vector<CZandroRect> m_Boxes;
+    std::vector<std::uint32_t> m_Owner;
     CZandroRect m_All;
     int m_Side = 1;
     double m_W = 1.0, m_H = 1.0;
@@ -705,6 +736,120 @@ void CZandroPolyList::TakeLoneClears(PolyList& dark, PolyList& clear, PolyList& 
         (isLone[i] ? lone : clear).Add(cs[i]);
 }
 
+void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
+{
+    m_bContainsNeg = false;
+    if (merged.IsEmpty()) {
+        SectorMergePolys(run, pass);
+        return;
+    }
+    if (run.IsEmpty()) {
+        m_Polys += merged;
+        return;
+    }
+    std::vector<CZandroPoly*> ds = TakeAll(merged), rs = TakeAll(run);
+    // For each run polygon: lone (no merged edge near it), and the merged polygon holding it.
+    std::vector<char> isLone(rs.size(), 0), touched(ds.size(), 0);
+    std::vector<std::ptrdiff_t> holder(rs.size(), -1);
+    try {
+        const EdgeBoxGrid edges(ds);
+        constexpr std::size_t kChunk = 4096;
+        ZandroParallelFor((rs.size() + kChunk - 1) / kChunk, [&](std::size_t k) {
+            for (std::size_t i = k * kChunk; i < std::min(rs.size(), (k + 1) * kChunk); ++i)
+                isLone[i] = !rs[i]->IsDegenerate() && !edges.Near(rs[i]->BBox());
+        });
+        // A run polygon that is not lone keeps lone ones near it out of their own merge.
+        CZandroRect all;
+        all.SetImploded();
+        for (const CZandroPoly* r : rs)
+            if (!r->IsDegenerate())
+                all.Expand(r->BBox());
+        if (!all.IsImploded()) {
+            TZandroBoxTree<std::size_t> lones(all);
+            std::deque<std::size_t> near;
+            for (std::size_t i = 0; i < rs.size(); ++i) {
+                if (isLone[i])
+                    lones.Insert(rs[i]->BBox(), i);
+                else if (!rs[i]->IsDegenerate())
+                    near.push_back(i);
+            }
+            while (!near.empty()) {
+                CZandroRect b = rs[near.front()]->BBox();
+                near.pop_front();
+                b.Expand(kApart);
+                lones.Visit(b, [&](const CZandroRect&, const std::size_t& j) {
+                    if (isLone[j]) {
+                        isLone[j] = 0;
+                        near.push_back(j);
+                    }
+                });
+            }
+        }
+        // The merged polygons a run polygon comes near or lies in go into the graph with it.
+        CZandroRect box;
+        box.SetImploded();
+        for (const CZandroPoly* d : ds)
+            if (!d->IsDegenerate())
+                box.Expand(d->BBox());
+        box.Expand(kApart);
+        CZandroContourIndex index(box);
+        std::unordered_map<const CZandroPoly*, std::size_t> place;
+        for (std::size_t k = 0; k < ds.size(); ++k) {
+            index.AddPoly(ds[k]);
+            place[ds[k]] = k;
+        }
+        for (std::size_t i = 0; i < rs.size(); ++i) {
+            if (rs[i]->IsDegenerate())
+                continue;
+            if (!isLone[i])
+                edges.VisitNear(rs[i]->BBox(), [&](std::size_t k) {
+                    touched[k] = 1;
+                    return true;
+                });
+            if (const CZandroPoly* d = index.FindContaining(rs[i]->GetOutline())) {
+                holder[i] = (std::ptrdiff_t)place[d];
+                if (!isLone[i])
+                    touched[(std::size_t)holder[i]] = 1;
+            }
+        }
+    } catch (...) {
+        for (CZandroPoly* d : ds)
+            merged.Add(d);
+        for (CZandroPoly* r : rs)
+            run.Add(r);
+        throw;
+    }
+    PolyList kept, graph, lone;
+    for (std::size_t k = 0; k < ds.size(); ++k)
+        (touched[k] ? graph : kept).Add(ds[k]);
+    for (std::size_t i = 0; i < rs.size(); ++i) {
+        if (rs[i]->IsDegenerate() || (isLone[i] && holder[i] >= 0))
+            delete rs[i];  // nothing, or wholly inside a merged polygon
+        else
+            (isLone[i] ? lone : graph).Add(rs[i]);
+    }
+    // Each merge below builds its polygons in the list's own, which must be empty then.
+    PolyList out;
+    try {
+        if (PolyList* r = MergePolyList(&graph)) {
+            kept += *r;
+            delete r;
+        }
+        m_bContainsNeg = false;
+        SectorMergePolys(lone, pass);
+        out += m_Polys;
+    } catch (...) {
+        DeletePolys(kept);
+        DeletePolys(graph);
+        DeletePolys(lone);
+        DeletePolys(out);
+        throw;
+    }
+    m_Polys += kept;
+    m_Polys += out;
+    m_bContainsNeg = false;
+}
+
 void CZandroPolyList::CutLoneClears(PolyList& dark, PolyList& lone)
 {
     if (lone.IsEmpty())
@@ -755,6 +900,29 @@ void CZandroPolyList::FlattenBXData()
         }
         int pass = 1;
         bool darkState = true;
+        // D holds the merged polygons first, then the dark run drawn since.
+        int mergedCount = 0;
+        auto mergeDark = [&](bool sectored) {
+            m_bContainsNeg = false;
+            if (CZandroWholeSectorMerge::Active()) {
+                if (sectored) {
+                    SectorMergePolys(D, pass);
+                } else if (PolyList* r = MergePolyList(&D)) {
+                    m_Polys += *r;
+                    delete r;
+                }
+                return;
+            }
+            PolyList M;
+            for (int k = 0; k < mergedCount; ++k)
+                M.Add(D.PopObj());
+            try {
+                MergeDarkRun(M, D, pass);
+            } catch (...) {
+                D += M;
+                throw;
+            }
+        };
         auto clearToDark = [&]() {
             const bool apart = MergeNegativeData(C, pass);
             m_bContainsNeg = false;
@@ -769,14 +937,13 @@ void CZandroPolyList::FlattenBXData()
                 continue;
             }
             if (p->IsNeg() == darkState) {
-                if (darkState) {
-                    m_bContainsNeg = false;
-                    SectorMergePolys(D, pass);
-                } else {
+                if (darkState)
+                    mergeDark(true);
+                else
                     clearToDark();
-                }
                 ++pass;
                 D += m_Polys;
+                mergedCount = D.GetCount();
                 darkState = !darkState;
             }
             if (darkState)
@@ -787,12 +954,9 @@ void CZandroPolyList::FlattenBXData()
         if (!darkState) {
             clearToDark();
             D += m_Polys;
+            mergedCount = D.GetCount();
         }
-        m_bContainsNeg = false;
-        if (PolyList* r = MergePolyList(&D)) {
-            m_Polys += *r;
-            delete r;
-        }
+        mergeDark(false);
         m_bContainsNeg = false;
     } catch (...) {
         DeletePolys(W);

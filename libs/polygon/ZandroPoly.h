@@ -406,6 +406,10 @@ public:
     static void TakeLoneClears(PolyList& dark, PolyList& clear, PolyList& lone);
     // Each lone clear polygon becomes a void of the polygon of dark that holds it.
     static void CutLoneClears(PolyList& dark, PolyList& lone);
+    // The union of merged dark polygons (apart) and a run of dark polygons drawn over them, added
+    // to the list: only the merged polygons the run comes near, and the run's polygons near them,
+    // share a graph; a run polygon inside a merged one is dropped, the rest are merged by sectors.
+    void MergeDarkRun(PolyList& merged, PolyList& run, int pass);
 
     // ---- fills, star-burst rays and minimum circle
     TZandroList<CZandroPEdge*>* FillHoriz(int pitch, int minGap, bool aligned);

@@ -231,17 +231,47 @@ TEST(ZandroSectorMerge, BoardClearancesCutOutOnTheirOwnAsInOneGraph)
     ExpectAsWholeGraph(*Board(10200), Same::kBytes);
 }
 
+// A dark run over a board with clearances: a pad wholly in the copper, a pad alone in a
+// clearance, a trace over the board's edge, a row of pads from a clearance's edge into the
+// copper (each near the next), a pad outside the board, then clearances and a second run.
+TEST(ZandroSectorMerge, DarkRunsOverMergedPolygonsAsInOneGraph)
+{
+    Layer l(new CZandroPolyList);
+    l->Add(Poly(Square(0, 0, 100000)));
+    l->Add(Poly(Square(20000, 20000, 10000), true));
+    l->Add(Poly(Square(60000, 60000, 10000), true));
+    l->Add(Poly(Square(45000, 45000, 2000)));
+    l->Add(Poly(Square(24000, 24000, 2000)));
+    l->Add(new CZandroPoly(CZandroPt(90000, 50000), CZandroPt(120000, 50000), 1000));
+    for (int k = 0; k < 6; ++k)
+        l->Add(Poly(Square(58000 + k * 2100, 64000, 2000)));
+    l->Add(Poly(Square(150000, 150000, 2000)));
+    l->Add(Poly(Square(80000, 20000, 5000), true));
+    l->Add(Poly(Square(81000, 21000, 1000)));
+    l->Add(Poly(Square(5000, 5000, 1000)));
+    const Layer fast = CopyOf(*l), whole = CopyOf(*l);
+    fast->FlattenBXData();
+    {
+        CZandroWholeSectorMerge slow;
+        whole->FlattenBXData();
+    }
+    // The board, the pad alone in its clearance, four of the row apart inside the other, the
+    // pad outside, the pad in the last clearance.
+    EXPECT_EQ(fast->NumPolys(), 8);
+    EXPECT_TRUE(SortedPolygons(*fast) == SortedPolygons(*whole));
+}
+
 TEST(ZandroSectorMerge, CrowdedClearancesAsInOneGraph)
 {
+    // The whole way merges every polygon once more at the end, and that graph moves vertices
+    // of contours closer than its tolerance (a few units); the areas differ by about 1e-8.
     {
-        // Where clearances cross the board's edge under traces, the whole way's graphs, sector
-        // after sector, keep other vertices within the graph's tolerance (a few units off).
         SCOPED_TRACE("dark after the clear polygons");
         ExpectAsWholeGraph(*Crowded(5, true), Same::kEquivalent, 1e-6);
     }
     {
         SCOPED_TRACE("the clear polygons last");
-        ExpectAsWholeGraph(*Crowded(6, false), Same::kEquivalent);
+        ExpectAsWholeGraph(*Crowded(6, false), Same::kEquivalent, 1e-6);
     }
 }
 
