@@ -110,6 +110,14 @@ void CGerberBlockReader::SetTerminatorsPresent(bool on) { m_state->terminatorsPr
 bool CGerberBlockReader::TerminatorsPresent() const { return m_state->terminatorsPresent; }
 int CGerberBlockReader::ControlCount() const { return m_state->controlCount; }
 
+void CGerberBlockReader::Log(std::string text, int type)
+{
+    if (m_logSink)
+        m_logSink->emplace_back(std::move(text), type);
+    else
+        AddLogLine(text, type);
+}
+
 bool CGerberBlockReader::Fill()
 {
     State& s = *m_state;
@@ -218,8 +226,7 @@ std::size_t CGerberBlockReader::ReadGerberBlock(std::string& block)
     block.clear();
     for (;;) {
         if (block.size() > kMaxGerberBlock) {
-            AddLogLine("Gerber block longer than " + std::to_string(kMaxGerberBlock) + " bytes: reading stops.\n",
-                       LOG_ERROR);
+            Log("Gerber block longer than " + std::to_string(kMaxGerberBlock) + " bytes: reading stops.\n", LOG_ERROR);
             EndAll();
             block.clear();
             return 0;
@@ -311,9 +318,8 @@ std::size_t CGerberBlockReader::ReadGerberBlock(std::string& block)
                 return block.size();
             if (block.size() > 1 && IsLetter(block[0]) && IsLetter(block[1])) {
                 if (m_messages)
-                    AddLogLine("Missing '*' line terminator inside '%' delimited RS-274X parameter block: \"" + block +
-                                   "\"",
-                               LOG_WARNING);
+                    Log("Missing '*' line terminator inside '%' delimited RS-274X parameter block: \"" + block + "\"",
+                        LOG_WARNING);
                 return block.size();
             }
             m_parameterMode = 0;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct tagFILEFORMAT;
@@ -65,6 +66,9 @@ public:
     void SetFormat(const tagFILEFORMAT* format) { m_format = format; }
     // Log "Missing '*' line terminator ..." when a parameter lacks its '*'.
     void SetMessages(bool on) { m_messages = on; }
+    // The reader's log lines (text, log type) go here instead of the log while it is set: a
+    // reader on another thread hands them to the thread that logs.
+    void SetLogSink(std::vector<std::pair<std::string, int>>* sink) { m_logSink = sink; }
 
     // Back to the reset values: no bytes buffered, no control characters counted, ASCII, the
     // three switches off. The parameter mode and the line counter are the caller's.
@@ -118,6 +122,7 @@ public:
 
 private:
     bool Fill();
+    void Log(std::string text, int type);
     void CloseInclude();
     void EndAll();
 
@@ -126,6 +131,7 @@ private:
     std::unique_ptr<State> m_state;
     const tagFILEFORMAT* m_format = nullptr;
     bool m_messages = true;
+    std::vector<std::pair<std::string, int>>* m_logSink = nullptr;
     int m_parameterMode = 0;
     int m_line = 0;
     // The file that included the open include file.

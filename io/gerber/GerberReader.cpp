@@ -24,6 +24,7 @@
 #include "app/ViewCoords.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
+#include "io/gerber/BlockLexer.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/Fire9000.h"
@@ -52,18 +53,16 @@ constexpr unsigned kNoteOk = 64;
 
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 // std::round without the library call, which two of every coordinate's steps paid for: the same
-// value for every input (halves away from zero, the sign of zero kept).
+// value for every input (halves away from zero, the sign of zero kept). No branch on the fraction:
+// a coordinate's fraction is random, and a mispredicted branch per coordinate cost more than the rest.
 double RoundWhole(double x)
 {
     if (!(std::fabs(x) < 4503599627370496.0))  // 2^52: already whole, or NaN
         return std::round(x);
-    double t = static_cast<double>(static_cast<int64_t>(x));
-    const double rest = x - t;  // exact
-    if (rest >= 0.5)
-        t += 1.0;
-    else if (rest <= -0.5)
-        t -= 1.0;
-    return std::copysign(t, x);
+    int64_t t = static_cast<int64_t>(x);
+    const double rest = x - static_cast<double>(t);  // exact
+    t += static_cast<int64_t>(rest >= 0.5) - static_cast<int64_t>(rest <= -0.5);
+    return std::copysign(static_cast<double>(t), x);
 }
 
 bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
@@ -264,20 +263,18 @@ void CGerberReader::SetUp(IByteSource& source, CLayer* target, bool preview, con
 
 bool CGerberReader::Loop(const std::function<void(int)>& progress)
 {
+    if (m_format->dialect == kDialectRS274X && m_format->characterSet == 0)
+        return LexedLoop(progress);
     std::string block;
+    tagLEXEDBLOCK rec;
     while (!m_stop) {
         const size_t n = m_blocks->ReadGerberBlock(block);
         if (n == 0)
             return true;
-        if (++m_blockCount % 200 == 0) {
-            if (m_abortCheck && CheckAbort(false)) {
-                ReaderLog("User abort.\n", 0);
-                return false;
-            }
-            if (progress && m_fileLength > 0 && m_progressSource)
-                progress(static_cast<int>(std::min<long long>(100, m_progressSource->Count() * 100 / m_fileLength)));
-        }
-        const int r = HandleBlock(block.c_str() + SkipSequenceNumber(block));
+        rec.line = m_blocks->Line();
+        rec.parameterMode = static_cast<uint8_t>(m_blocks->ParameterMode());
+        rec.bytesRead = m_progressSource ? m_progressSource->Count() : 0;
+        const int r = StepBlock(block.c_str() + SkipSequenceNumber(block), rec, progress);
         if (r == kBlockStop)
             return false;
         if (r == kBlockEndData)
@@ -286,12 +283,71 @@ bool CGerberReader::Loop(const std::function<void(int)>& progress)
     return false;
 }
 
-int CGerberReader::HandleBlock(const char* b)
+bool CGerberReader::LexedLoop(const std::function<void(int)>& progress)
+{
+    // The lexer reads through its own copy of the descriptor: the reader may write to its own
+    // (the dialect stays RS-274-X, all the block reader asks of it).
+    tagFILEFORMAT lexFormat(*m_format);
+    struct FormatBack {
+        CGerberBlockReader& blocks;
+        const tagFILEFORMAT* format;
+        ~FormatBack() { blocks.SetFormat(format); }
+    } back{*m_blocks, m_format};
+    m_blocks->SetFormat(&lexFormat);
+    CCountingSource* counted = m_progressSource;
+    CBlockLexer lexer(*m_blocks, [counted] { return counted ? counted->Count() : 0; }, CoordKeyOf(*m_format));
+    lexer.Start();
+    for (;;) {
+        tagLEXBATCH* batch = lexer.Next();
+        if (!batch)
+            return false;
+        size_t log = 0;
+        const auto logBefore = [&](size_t index) {
+            for (; log < batch->logs.size() && batch->logs[log].before <= index; ++log)
+                AddLogLine(batch->logs[log].text, batch->logs[log].type);
+        };
+        for (size_t i = 0; i < batch->blocks.size(); ++i) {
+            if (m_stop)
+                return false;
+            logBefore(i);
+            const tagLEXEDBLOCK& rec = batch->blocks[i];
+            const int r = StepBlock(batch->text.c_str() + rec.offset, rec, progress);
+            if (r == kBlockStop)
+                return false;
+            if (r == kBlockEndData)
+                return true;
+        }
+        if (m_stop)
+            return false;
+        logBefore(batch->blocks.size());
+        if (batch->error)
+            std::rethrow_exception(batch->error);
+        if (batch->end)
+            return true;
+        lexer.Done(batch, m_paramClass, CoordKeyOf(*m_format));
+    }
+}
+
+int CGerberReader::StepBlock(const char* block, const tagLEXEDBLOCK& rec, const std::function<void(int)>& progress)
+{
+    if (++m_blockCount % 200 == 0) {
+        if (m_abortCheck && CheckAbort(false)) {
+            ReaderLog("User abort.\n", 0);
+            return kBlockStop;
+        }
+        if (progress && m_fileLength > 0 && m_progressSource)
+            progress(static_cast<int>(std::min<long long>(100, rec.bytesRead * 100 / m_fileLength)));
+    }
+    m_blockLine = rec.line;
+    return HandleBlock(block, rec);
+}
+
+int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
 {
     if (!*b)
         return kBlockDone;
     // Parameters: inside a '%' pair, or a two-letter block that looks like one.
-    bool param = m_blocks->ParameterMode() == 1;
+    bool param = rec.parameterMode == 1;
     if (!param && IsAlpha(b[0]) && IsAlpha(b[1]) &&
         (!(b[0] == 'X' || b[0] == 'Y') || !(b[1] == 'D' || b[1] == 'G' || b[1] == 'Y'))) {
         m_blocks->SetParameterMode(1);
@@ -427,8 +483,13 @@ int CGerberReader::HandleBlock(const char* b)
     }
 
     // Aperture selection.
-    const char* dPos = std::strchr(b, 'D');
-    const long dCode = dPos ? ReadCode(dPos + 1) : -1;
+    tagBLOCKSCAN own;
+    const tagBLOCKSCAN* scan = &rec.scan;
+    if (!rec.scanned) {
+        ScanBlock(b, CoordKeyOf(*m_format), own);
+        scan = &own;
+    }
+    const long dCode = scan->dCode;
     if (dCode >= 10) {
         if (!SelectAperture(static_cast<int>(std::min<long>(dCode, 999999))))
             return kBlockStop;
@@ -436,32 +497,31 @@ int CGerberReader::HandleBlock(const char* b)
     }
 
     // Coordinates.
-    const char* xPos = std::strrchr(b, 'X');
-    const char* yPos = std::strrchr(b, 'Y');
-    const char* iPos = std::strrchr(b, 'I');
-    const char* jPos = std::strrchr(b, 'J');
+    int xy[2] = {kScanX, kScanY};
+    int ijAt[2] = {kScanI, kScanJ};
     if (m_swapXY) {
-        std::swap(xPos, yPos);
-        std::swap(iPos, jPos);
+        std::swap(xy[0], xy[1]);
+        std::swap(ijAt[0], ijAt[1]);
     }
     int coordCount = 0;
     const bool incremental = m_format->mode == kModeIncremental;
     double values[2] = {0, 0};
-    const char* pos[2] = {xPos, yPos};
+    const bool present[2] = {scan->at[xy[0]] >= 0, scan->at[xy[1]] >= 0};
     for (int axis = 0; axis < 2; ++axis) {
-        if (!pos[axis])
+        if (!present[axis])
             continue;
-        ReadCoordinate(pos[axis] + 1, values[axis]);
+        const int a = xy[axis];
+        ReadCoordinate(b, *scan, a, values[axis]);
         ++coordCount;
     }
     if (coordCount)
-        ApplyCoordinates(pos, values, incremental);
+        ApplyCoordinates(present, values, incremental);
 
     // Arc offsets.
     tagREADERARC arc;
     bool haveArc = false;
     bool lineThisBlock = false;
-    const bool hasIJ = iPos || jPos;
+    const bool hasIJ = scan->at[kScanI] >= 0 || scan->at[kScanJ] >= 0;
     if (hasIJ) {
         if (m_cur.state & RDR_LINEAR) {
             if (m_messages && !m_arcIJWarned && GetDesignEnv().ImportWarnings == 0) {
@@ -479,11 +539,11 @@ int CGerberReader::HandleBlock(const char* b)
         TPt<int> ij(0, 0);
         bool flat = false;
         if (hasIJ)
-            ReadOffsets(iPos, jPos, ij, flat);
+            ReadOffsets(b, *scan, ijAt, ij, flat);
         if (ij.x == 0 && ij.y == 0) {
             lineThisBlock = true;
             if (flat)
-                ReaderLog("Arc at line " + std::to_string(m_blocks->Line()) + " in \"" + m_fileName +
+                ReaderLog("Arc at line " + std::to_string(m_blockLine) + " in \"" + m_fileName +
                               "\" is extremely flat and will be converted to a line.",
                           1);
             if (!hasIJ && !hasG && m_format->arcsNotModal) {
@@ -543,13 +603,13 @@ int CGerberReader::HandleBlock(const char* b)
             break;
         default: {
             char line[200];
-            std::snprintf(line, sizeof line, "Invalid D-Code: %ld - Line No: %d - \"%.20s\"\n", code, m_blocks->Line(),
+            std::snprintf(line, sizeof line, "Invalid D-Code: %ld - Line No: %d - \"%.20s\"\n", code, m_blockLine,
                           b);
             ReaderLog(line, 1);
             if (QuestionsAllowed()) {
                 char q[300];
                 std::snprintf(q, sizeof q, "Invalid D-Code: %ld\nLine No: %d - \"%.20s\"\n\nContinue loading %s?", code,
-                              m_blocks->Line(), b, m_fileName.substr(0, 200).c_str());
+                              m_blockLine, b, m_fileName.substr(0, 200).c_str());
                 if (!Ask("Warning", q)) {
                     ReaderLog("User abort.\n", 0);
                     return kBlockStop;
@@ -691,7 +751,7 @@ bool CGerberReader::SmallArcAsLine(const tagREADERARC& arc)
         std::snprintf(q, sizeof q,
                       "Arc angle of %.1lf degrees at line %d in \"%s\" is too small.\nArc angles this small may result "
                       "in erratic display and/or corrupt plots.\n\nReplace small arcs with linear line segments?",
-                      std::abs(arc.sweep) / 1000.0, m_blocks->Line(), m_fileName.substr(0, 300).c_str());
+                      std::abs(arc.sweep) / 1000.0, m_blockLine, m_fileName.substr(0, 300).c_str());
         replace = Ask("Warning", q);
     }
     if (replace) {
@@ -813,82 +873,26 @@ bool CGerberReader::SelectAperture(int d)
     return ok;
 }
 
-// The text of one coordinate to millimetres (before the incremental and shift steps).
-namespace {
 
-// 10 to the power of the format's decimal digits; exact for the digits a format can hold.
-double DecimalScale(int decimals)
+void CGerberReader::ReadCoordinate(const char* block, const tagBLOCKSCAN& scan, int letter, double& valueMm)
 {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (decimals >= 0 && decimals < static_cast<int>(std::size(kPowers)))
-        return kPowers[decimals];
-    return std::pow(10.0, decimals);
-}
-
-}  // namespace
-
-void CGerberReader::ReadCoordinate(const char* field, double& valueMm)
-{
-    // One pass finds the field's end, its point and its digits, and sums the digits as it goes:
-    // this runs for every coordinate of a file.
-    size_t len = 0;
-    bool point = false;
-    char digits[32];
-    int count = 0;
-    uint64_t sum = 0;
-    const size_t firstDigit = field[0] == '-' || field[0] == '+' ? 1 : 0;
-    for (len = firstDigit; len < 24; ++len) {
-        const char c = field[len];
-        if (c >= '0' && c <= '9') {
-            digits[count++] = c;
-            sum = sum * 10 + static_cast<unsigned>(c - '0');
-        } else if (c == '.') {
-            point = true;
-        } else if (c != '-' && c != '+') {
-            break;
-        }
-    }
-    if (len >= 24) {
+    // The field was read with the format the scan knew; read again when the format has changed.
+    const char* field = block + scan.at[letter] + 1;
+    tagCOORDREAD r;
+    r.value = scan.value[letter];
+    r.status = scan.status[letter];
+    if (!(scan.key == CoordKeyOf(*m_format)))
+        r = ReadCoordinateText(field, CoordKeyOf(*m_format));
+    if (r.status & kCoordTooLong) {
         char msg[80];
         std::snprintf(msg, sizeof msg, "Improperly formatted coordinate data: %.24s...", field);
         throw CCommandAbortException(msg, "Error", MSGICON_STOP, LOG_ERROR);
     }
-    double v = 0;
-    if (point) {
-        rdnum::ParseDouble(std::string(field, len).c_str(), v);
-    } else {
-        const bool neg = field[0] == '-';
-        if (m_format->zeroSuppression == kZeroTrailing) {
-            const int total = m_format->integerDigits + m_format->decimalDigits;
-            if (count < total) {
-                const int pad = std::min(total, static_cast<int>(sizeof digits) - 1);
-                for (; count < pad; ++count) {
-                    digits[count] = '0';
-                    sum *= 10;
-                }
-            } else if (count > total) {
-                count = std::max(total, 0);
-                sum = 0;
-                for (int i = 0; i < count; ++i)
-                    sum = sum * 10 + static_cast<unsigned>(digits[i] - '0');
-                if (!m_mnLogged) {
-                    m_mnLogged = true;
-                    ReaderLog("M.N format specified does not match input.\n", 3);
-                }
-            }
-        }
-        // Up to 15 digits the integer is exact in a double, as strtod would give it.
-        if (count <= 15) {
-            v = static_cast<double>(static_cast<int64_t>(sum));
-        } else {
-            digits[count] = '\0';
-            v = std::strtod(digits, nullptr);
-        }
-        v /= DecimalScale(m_format->decimalDigits);
-        if (neg)
-            v = -v;
+    if ((r.status & kCoordCut) && !m_mnLogged) {
+        m_mnLogged = true;
+        ReaderLog("M.N format specified does not match input.\n", 3);
     }
+    double v = r.value;
     if (!m_format->metric)
         v *= 25.4;
     valueMm = v;
@@ -942,7 +946,7 @@ void CGerberReader::ShiftOrigin(int axis, double coordinate)
     m_shifted = true;
 }
 
-void CGerberReader::ApplyCoordinates(const char* const pos[2], const double values[2], bool incremental)
+void CGerberReader::ApplyCoordinates(const bool pos[2], const double values[2], bool incremental)
 {
     double mm[2] = {values[0], values[1]};
     const double scale[2] = {m_import.scaleX, m_import.scaleY};
@@ -1016,15 +1020,15 @@ void CGerberReader::RotateQuarter(double& x, double& y) const
     }
 }
 
-void CGerberReader::ReadOffsets(const char* iPos, const char* jPos, TPt<int>& ij, bool& flat)
+void CGerberReader::ReadOffsets(const char* block, const tagBLOCKSCAN& scan, const int at[2], TPt<int>& ij, bool& flat)
 {
     double v[2] = {0, 0};
-    const char* pos[2] = {iPos, jPos};
     const double scale[2] = {m_import.scaleX, m_import.scaleY};
     for (int axis = 0; axis < 2; ++axis) {
-        if (!pos[axis])
+        const int a = at[axis];
+        if (scan.at[a] < 0)
             continue;
-        ReadCoordinate(pos[axis] + 1, v[axis]);
+        ReadCoordinate(block, scan, a, v[axis]);
         if (m_importScale)
             v[axis] *= scale[axis];
         if (std::abs(v[axis]) >= kFlatOffsetMm)

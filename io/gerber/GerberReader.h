@@ -29,7 +29,9 @@ class IByteSource;
 class IFormatReader;
 class IFormatWriter;
 struct tagAPMACRO;
+struct tagBLOCKSCAN;
 struct tagFILEFORMAT;
+struct tagLEXEDBLOCK;
 
 // State flags of the reader's item record.
 enum : uint32_t {
@@ -135,15 +137,18 @@ private:
     // set-up, loop, end
     void SetUp(IByteSource& source, CLayer* target, bool preview, const std::string& path);
     bool Loop(const std::function<void(int)>& progress);
+    // The loop with the blocks cut and scanned on a lexer thread (plain ASCII RS-274-X).
+    bool LexedLoop(const std::function<void(int)>& progress);
+    int StepBlock(const char* block, const tagLEXEDBLOCK& rec, const std::function<void(int)>& progress);
     bool EndOfFile();
     void CleanUp(int result);
-    int HandleBlock(const char* block);
+    int HandleBlock(const char* block, const tagLEXEDBLOCK& rec);
     bool HandleComment(const char* text);
     bool SelectAperture(int d);
-    void ReadCoordinate(const char* field, double& valueMm);
-    void ApplyCoordinates(const char* const pos[2], const double values[2], bool incremental);
+    void ReadCoordinate(const char* block, const tagBLOCKSCAN& scan, int letter, double& valueMm);
+    void ApplyCoordinates(const bool present[2], const double values[2], bool incremental);
     void RotateQuarter(double& x, double& y) const;
-    void ReadOffsets(const char* iPos, const char* jPos, TPt<int>& ij, bool& flat);
+    void ReadOffsets(const char* block, const tagBLOCKSCAN& scan, const int at[2], TPt<int>& ij, bool& flat);
     bool Ask(std::string_view caption, std::string_view text);
     bool QuestionsAllowed() const;
     void ShiftOrigin(int axis, double coordinate);
@@ -205,6 +210,7 @@ private:
     std::string m_fileName;
     long long m_fileLength = 0;
     long long m_blockCount = 0;
+    int m_blockLine = 0;  // the block reader's line count after the current block
     bool m_abortCheck = false;
     bool m_dcodeRangeLogged = false;
     uint32_t m_fillMode = 0;

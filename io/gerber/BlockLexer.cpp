@@ -1,0 +1,369 @@
+#include "io/gerber/BlockLexer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "io/gerber/BlockReader.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/ReaderNumbers.h"
+
+namespace {
+
+// Batches in flight bound the lexer's lead and its memory.
+constexpr size_t kBatches = 4;
+constexpr size_t kBatchBlocks = 4096;
+constexpr size_t kBatchText = 256 * 1024;
+
+// Parameter classes whose continuation blocks change the block reader (include file, LM).
+constexpr int kClassInclude = 15;
+constexpr int kClassLM = 110;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+long ReadCode(const char* p)
+{
+    if (!IsDigit(*p))
+        return -1;
+    long v = 0;
+    while (IsDigit(*p)) {
+        if (v < 100000000)
+            v = v * 10 + (*p - '0');
+        ++p;
+    }
+    return v;
+}
+
+// 10 to the power of the format's decimal digits; exact for the digits a format can hold.
+double DecimalScale(int decimals)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (decimals >= 0 && decimals < static_cast<int>(std::size(kPowers)))
+        return kPowers[decimals];
+    return std::pow(10.0, decimals);
+}
+
+uint64_t PackKey(const tagCOORDKEY& k)
+{
+    return (static_cast<uint64_t>(static_cast<uint16_t>(k.zeroSuppression)) << 32) |
+        (static_cast<uint64_t>(static_cast<uint16_t>(k.integerDigits)) << 16) |
+        static_cast<uint64_t>(static_cast<uint16_t>(k.decimalDigits));
+}
+
+tagCOORDKEY UnpackKey(uint64_t v)
+{
+    tagCOORDKEY k;
+    k.zeroSuppression = static_cast<int16_t>(v >> 32);
+    k.integerDigits = static_cast<int16_t>(v >> 16);
+    k.decimalDigits = static_cast<int16_t>(v);
+    return k;
+}
+
+}  // namespace
+
+tagCOORDKEY CoordKeyOf(const tagFILEFORMAT& format)
+{
+    tagCOORDKEY k;
+    k.zeroSuppression = format.zeroSuppression;
+    k.integerDigits = format.integerDigits;
+    k.decimalDigits = format.decimalDigits;
+    return k;
+}
+
+tagCOORDREAD ReadCoordinateText(const char* field, const tagCOORDKEY& key)
+{
+    // One pass finds the field's end, its point and its digits, and sums the digits as it goes:
+    // this runs for every coordinate of a file.
+    tagCOORDREAD out;
+    size_t len = 0;
+    bool point = false;
+    char digits[32];
+    int count = 0;
+    uint64_t sum = 0;
+    const size_t firstDigit = field[0] == '-' || field[0] == '+' ? 1 : 0;
+    for (len = firstDigit; len < 24; ++len) {
+        const char c = field[len];
+        if (c >= '0' && c <= '9') {
+            digits[count++] = c;
+            sum = sum * 10 + static_cast<unsigned>(c - '0');
+        } else if (c == '.') {
+            point = true;
+        } else if (c != '-' && c != '+') {
+            break;
+        }
+    }
+    if (len >= 24) {
+        out.status = kCoordTooLong;
+        return out;
+    }
+    double v = 0;
+    if (point) {
+        rdnum::ParseDouble(std::string(field, len).c_str(), v);
+    } else {
+        const bool neg = field[0] == '-';
+        if (key.zeroSuppression == kZeroTrailing) {
+            const int total = key.integerDigits + key.decimalDigits;
+            if (count < total) {
+                const int pad = std::min(total, static_cast<int>(sizeof digits) - 1);
+                for (; count < pad; ++count) {
+                    digits[count] = '0';
+                    sum *= 10;
+                }
+            } else if (count > total) {
+                count = std::max(total, 0);
+                sum = 0;
+                for (int i = 0; i < count; ++i)
+                    sum = sum * 10 + static_cast<unsigned>(digits[i] - '0');
+                out.status |= kCoordCut;
+            }
+        }
+        // Up to 15 digits the integer is exact in a double, as strtod would give it.
+        if (count <= 15) {
+            v = static_cast<double>(static_cast<int64_t>(sum));
+        } else {
+            digits[count] = '\0';
+            v = std::strtod(digits, nullptr);
+        }
+        v /= DecimalScale(key.decimalDigits);
+        if (neg)
+            v = -v;
+    }
+    out.value = v;
+    return out;
+}
+
+void ScanBlock(const char* block, const tagCOORDKEY& key, tagBLOCKSCAN& scan)
+{
+    scan.key = key;
+    const char* d = std::strchr(block, 'D');
+    scan.dCode = d ? static_cast<int32_t>(ReadCode(d + 1)) : -1;
+    static constexpr char kLetters[kScanAxes] = {'X', 'Y', 'I', 'J'};
+    for (int a = 0; a < kScanAxes; ++a) {
+        const char* p = std::strrchr(block, kLetters[a]);
+        if (!p) {
+            scan.at[a] = -1;
+            continue;
+        }
+        scan.at[a] = static_cast<int32_t>(p - block);
+        const tagCOORDREAD r = ReadCoordinateText(p + 1, key);
+        scan.value[a] = r.value;
+        scan.status[a] = r.status;
+    }
+}
+
+// ---- The lexer thread --------------------------------------------------------------------------
+
+CBlockLexer::CBlockLexer(CGerberBlockReader& blocks, std::function<long long()> bytesRead, const tagCOORDKEY& key)
+    : m_blocks(blocks), m_bytesRead(std::move(bytesRead)), m_key(PackKey(key))
+{
+}
+
+CBlockLexer::~CBlockLexer()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    if (m_cutter.joinable())
+        m_cutter.join();
+    if (m_scanner.joinable())
+        m_scanner.join();
+}
+
+void CBlockLexer::Start()
+{
+    m_all.reserve(kBatches);
+    m_free.reserve(kBatches);
+    for (size_t i = 0; i < kBatches; ++i) {
+        m_all.push_back(std::make_unique<tagLEXBATCH>());
+        m_free.push_back(m_all.back().get());
+    }
+    m_cutter = std::thread([this] { Cut(); });
+    try {
+        m_scanner = std::thread([this] { Scan(); });
+    } catch (...) {
+        // The cutter runs: stop it before the failure leaves.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_cutter.join();
+        throw;
+    }
+}
+
+void CBlockLexer::Cut()
+{
+    try {
+        CutBlocks();
+    } catch (...) {
+        // Only the queue itself can fail here (the reads report through their batch): the data
+        // ends with the failure and the reader rethrows it.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_failure = std::current_exception();
+    }
+    m_blocks.SetLogSink(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cutDone = true;
+    }
+    m_changed.notify_all();
+}
+
+void CBlockLexer::Scan()
+{
+    for (;;) {
+        tagLEXBATCH* batch = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stop || !m_toScan.empty() || m_cutDone; });
+            if (m_stop || m_toScan.empty())
+                break;
+            batch = m_toScan.front();
+            m_toScan.pop_front();
+        }
+        const tagCOORDKEY key = UnpackKey(m_key.load(std::memory_order_relaxed));
+        for (tagLEXEDBLOCK& rec : batch->blocks) {
+            const char* b = batch->text.c_str() + rec.offset;
+            if (!*b)
+                continue;
+            // What the reader's coordinate step may read: blocks outside parameters, and blocks
+            // it may take out of the parameter mode.
+            if (rec.parameterMode == 0 || (IsAlpha(b[0]) && !IsAlpha(b[1]))) {
+                ScanBlock(b, key, rec.scan);
+                rec.scanned = true;
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ready.push_back(batch);
+        }
+        m_changed.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+    }
+    m_changed.notify_all();
+}
+
+tagLEXBATCH* CBlockLexer::TakeFree()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_stop || !m_free.empty(); });
+    if (m_stop)
+        return nullptr;
+    tagLEXBATCH* b = m_free.back();
+    m_free.pop_back();
+    return b;
+}
+
+tagLEXBATCH* CBlockLexer::Next()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_ready.empty() || m_finished; });
+    if (m_ready.empty()) {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return nullptr;
+    }
+    tagLEXBATCH* b = m_ready.front();
+    m_ready.pop_front();
+    return b;
+}
+
+void CBlockLexer::Done(tagLEXBATCH* batch, int paramClass, const tagCOORDKEY& key)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_key.store(PackKey(key), std::memory_order_relaxed);
+        if (batch == m_waitingOn) {
+            m_paramClass = paramClass;
+            m_waitingOn = nullptr;
+        }
+        m_free.push_back(batch);
+    }
+    m_changed.notify_all();
+}
+
+void CBlockLexer::CutBlocks()
+{
+    std::string block;
+    std::vector<std::pair<std::string, int>> lines;
+    m_blocks.SetLogSink(&lines);
+    // The reader's parameter class is an include or LM: a continuation block repeats it.
+    bool repeats = m_paramClass == kClassInclude || m_paramClass == kClassLM;
+    for (;;) {
+        tagLEXBATCH* batch = TakeFree();
+        if (!batch)
+            return;
+        batch->text.clear();
+        batch->blocks.clear();
+        batch->logs.clear();
+        batch->end = false;
+        batch->waits = false;
+        batch->error = nullptr;
+        bool wait = false;
+        try {
+            while (batch->blocks.size() < kBatchBlocks && batch->text.size() < kBatchText) {
+                const size_t n = m_blocks.ReadGerberBlock(block);
+                for (auto& l : lines)
+                    batch->logs.push_back({batch->blocks.size(), std::move(l.first), l.second});
+                lines.clear();
+                if (n == 0) {
+                    batch->end = true;
+                    break;
+                }
+                const size_t skip = SkipSequenceNumber(block);
+                tagLEXEDBLOCK& rec = batch->blocks.emplace_back();
+                rec.offset = static_cast<uint32_t>(batch->text.size());
+                rec.line = m_blocks.Line();
+                rec.parameterMode = static_cast<uint8_t>(m_blocks.ParameterMode());
+                rec.bytesRead = m_bytesRead();
+                const char* b = block.c_str() + skip;
+                batch->text.append(b, block.size() - skip + 1);
+                if (!*b)
+                    continue;
+                const bool a0 = IsAlpha(b[0]), a1 = a0 && IsAlpha(b[1]);
+                // Blocks the reader may answer by changing the block reader: the cutter waits for it.
+                if (rec.parameterMode == 1) {
+                    if (a1)
+                        repeats = (b[0] == 'I' && b[1] == 'F') || (b[0] == 'L' && b[1] == 'M');
+                    wait = (a0 && !a1) || repeats;
+                } else {
+                    wait = a1;
+                }
+                if (wait)
+                    break;
+            }
+        } catch (...) {
+            for (auto& l : lines)
+                batch->logs.push_back({batch->blocks.size(), std::move(l.first), l.second});
+            lines.clear();
+            batch->error = std::current_exception();
+            batch->end = true;
+        }
+        batch->waits = wait && !batch->end;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (batch->waits)
+                m_waitingOn = batch;
+            m_toScan.push_back(batch);
+            m_changed.notify_all();
+            if (batch->end)
+                return;
+            if (batch->waits) {
+                m_changed.wait(lock, [this] { return m_stop || m_waitingOn == nullptr; });
+                if (m_stop)
+                    return;
+                repeats = m_paramClass == kClassInclude || m_paramClass == kClassLM;
+            }
+        }
+    }
+}

@@ -1,0 +1,128 @@
+// What the Gerber reader needs to know of a block before its state comes in: where its D code and
+// coordinate letters are and what their numbers read as. Found by pure functions, so the lexer can
+// find them ahead of the reader: one thread cuts the data into blocks, a second scans them, in
+// batches, while the reader's thread applies them in file order. The lexer never logs: the block
+// reader's lines travel with the batch and are logged by the reader before the block they came with.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class CGerberBlockReader;
+struct tagFILEFORMAT;
+
+// The format settings a coordinate's value depends on (units apart: the reader applies them).
+struct tagCOORDKEY {
+    int zeroSuppression = 0;
+    int integerDigits = 0;
+    int decimalDigits = 0;
+    bool operator==(const tagCOORDKEY&) const = default;
+};
+tagCOORDKEY CoordKeyOf(const tagFILEFORMAT& format);
+
+enum : uint8_t {
+    kCoordTooLong = 0x1,  // 24 characters or more: the read stops
+    kCoordCut = 0x2,      // trailing zeros cut to the format's digits
+};
+
+// One coordinate field read with a key: its value before units.
+struct tagCOORDREAD {
+    double value = 0;
+    uint8_t status = 0;
+};
+// The field after its letter.
+tagCOORDREAD ReadCoordinateText(const char* field, const tagCOORDKEY& key);
+
+// Letters a block's coordinates use, in the order of tagBLOCKSCAN::at.
+enum { kScanX, kScanY, kScanI, kScanJ, kScanAxes };
+
+struct tagBLOCKSCAN {
+    // The last X, Y, I and J of the block (offsets from its start, -1 when absent), each field read
+    // with `key`: its value before units and its kCoord status.
+    int32_t at[kScanAxes] = {-1, -1, -1, -1};
+    double value[kScanAxes] = {};
+    uint8_t status[kScanAxes] = {};
+    // The number after the block's first D, -1 when there is none.
+    int32_t dCode = -1;
+    tagCOORDKEY key;
+};
+// Scans the block (without its sequence number) with the given key.
+void ScanBlock(const char* block, const tagCOORDKEY& key, tagBLOCKSCAN& scan);
+
+// One block as the lexer hands it on.
+struct tagLEXEDBLOCK {
+    long long bytesRead = 0;
+    uint32_t offset = 0;  // of the block's text (sequence number skipped) in the batch
+    int line = 0;          // the block reader's line count after the block
+    uint8_t parameterMode = 0;  // the block reader's parameter mode after the block
+    bool scanned = false;
+    tagBLOCKSCAN scan;
+};
+
+struct tagLEXBATCH {
+    std::string text;  // the blocks' texts, each zero-terminated
+    std::vector<tagLEXEDBLOCK> blocks;
+    // Log lines of the block reader, each before the block of its index (blocks.size(): after all).
+    struct Line {
+        size_t before;
+        std::string text;
+        int type;
+    };
+    std::vector<Line> logs;
+    bool end = false;            // the data ended after these blocks
+    bool waits = false;          // the lexer waits until the reader has done the last block
+    std::exception_ptr error;    // the block reader failed after these blocks
+};
+
+// The lexer thread and the bounded queue of batches between it and the reader.
+class CBlockLexer {
+public:
+    // The block reader stays the lexer's while it runs, except while the reader handles a block
+    // the lexer waits on (one that may change the block reader's mode, or open an include).
+    // bytesRead tells how far the source has been read.
+    CBlockLexer(CGerberBlockReader& blocks, std::function<long long()> bytesRead, const tagCOORDKEY& key);
+    ~CBlockLexer();  // stops the thread and waits for it
+    CBlockLexer(const CBlockLexer&) = delete;
+    CBlockLexer& operator=(const CBlockLexer&) = delete;
+
+    void Start();
+    // The next batch in file order (waits for it); rethrows what stopped the lexer.
+    tagLEXBATCH* Next();
+    // The reader is done with the batch. paramClass is the reader's parameter class after it and
+    // key its coordinate format, for what the lexer reads next.
+    void Done(tagLEXBATCH* batch, int paramClass, const tagCOORDKEY& key);
+
+private:
+    void Cut();
+    void CutBlocks();
+    void Scan();
+    tagLEXBATCH* TakeFree();
+
+    CGerberBlockReader& m_blocks;
+    std::function<long long()> m_bytesRead;
+    std::atomic<uint64_t> m_key{0};
+    std::thread m_cutter;   // cuts the data into blocks
+    std::thread m_scanner;  // scans the cut blocks
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<tagLEXBATCH*> m_toScan;
+    std::deque<tagLEXBATCH*> m_ready;
+    std::vector<tagLEXBATCH*> m_free;
+    std::vector<std::unique_ptr<tagLEXBATCH>> m_all;
+    tagLEXBATCH* m_waitingOn = nullptr;  // a batch whose last block the lexer waits on
+    int m_paramClass = -1;
+    bool m_stop = false;
+    bool m_cutDone = false;
+    bool m_finished = false;
+    std::exception_ptr m_failure;
+};
