@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -31,28 +32,56 @@ size_t AlignUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 
 const char kMemoryFailure[] = "Memory allocation failure.";
 
-// A large arena is filled soon: its pages are asked for in one go, in huge pages where the
-// system gives them, instead of one fault per 4 KB page as items land (a large read spent more
-// time in page faults than in reading). Only advice: nothing changes when it is refused.
-void PrepareLargeArena(std::byte* data, size_t bytes)
+constexpr size_t kLargeArena = size_t{1} << 20;
+
+// The whole pages of an arena.
+bool ArenaPages(std::byte* data, size_t bytes, void*& at, size_t& length)
 {
-#ifdef __linux__
-    constexpr size_t kLarge = size_t{1} << 20;
-    if (bytes < kLarge)
-        return;
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
     if (end <= begin)
-        return;
-    void* at = reinterpret_cast<void*>(begin);
-    const size_t length = end - begin;
+        return false;
+    at = reinterpret_cast<void*>(begin);
+    length = end - begin;
+    return true;
+}
+
+// A large arena is filled soon: its pages are asked for in one go, in huge pages where the
+// system gives them, instead of one fault per 4 KB page as items land (a large read spent more
+// time in page faults than in reading). Only advice: nothing changes when it is refused. True
+// when the pages are still to be made (PopulateArena).
+bool AdviseLargeArena(std::byte* data, size_t bytes)
+{
+#ifdef __linux__
+    void* at = nullptr;
+    size_t length = 0;
+    if (bytes < kLargeArena || !ArenaPages(data, bytes, at, length))
+        return false;
 #ifdef MADV_HUGEPAGE
     madvise(at, length, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-    madvise(at, length, MADV_POPULATE_WRITE);
+    return true;
+#else
+    return false;
 #endif
+#else
+    (void)data;
+    (void)bytes;
+    return false;
+#endif
+}
+
+// Faults the arena's pages in without writing to them, so it may run beside the items being
+// placed there (the kernel zeroing fresh pages was a tenth of a large read).
+void PopulateArena(std::byte* data, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    void* at = nullptr;
+    size_t length = 0;
+    if (ArenaPages(data, bytes, at, length))
+        madvise(at, length, MADV_POPULATE_WRITE);
 #else
     (void)data;
     (void)bytes;
@@ -60,6 +89,18 @@ void PrepareLargeArena(std::byte* data, size_t bytes)
 }
 
 }  // namespace
+
+// One thread at a time makes the newest large arena's pages; it ends before its arena can go.
+struct CItemStore::PageFiller {
+    std::thread thread;
+    ~PageFiller()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+void CItemStore::StopPageFiller() { m_pageFiller.reset(); }
 
 void CItemStore::SetMaxBlockCount(int n) { MaxBlocks() = n < 1 ? 1 : (n > kMaxStoreBlocks ? kMaxStoreBlocks : n); }
 int CItemStore::GetMaxBlockCount() { return MaxBlocks(); }
@@ -104,12 +145,23 @@ bool CItemStore::NewArena(size_t minBytes)
     arena->data.reset(new (std::nothrow) std::byte[cap]);
     if (!arena->data)
         return false;
-    PrepareLargeArena(arena->data.get(), cap);
     arena->capacity = static_cast<uint32_t>(cap);
     try {
         m_arenas.push_back(std::move(arena));
     } catch (const std::bad_alloc&) {
         return false;
+    }
+    std::byte* data = m_arenas.back()->data.get();
+    if (AdviseLargeArena(data, cap)) {
+        // The pages are made on another thread, ahead of the items (the last filler is long done).
+        StopPageFiller();
+        try {
+            auto filler = std::make_unique<PageFiller>();
+            filler->thread = std::thread([data, cap] { PopulateArena(data, cap); });
+            m_pageFiller = std::move(filler);
+        } catch (...) {
+            PopulateArena(data, cap);
+        }
     }
     return true;
 }
@@ -263,6 +315,7 @@ void CItemStore::FreeBlocks()
 
 void CItemStore::FreeArenas()
 {
+    StopPageFiller();
     // Slots that still point into the arenas would dangle: they go too.
     for (auto& a : m_arenas)
         for (uint32_t at = 0; at < a->used;) {

@@ -89,11 +89,15 @@ private:
         uint32_t capacity = 0;
         uint32_t used = 0;  // bytes of the items made here, one after the other
     };
+    struct PageFiller;
     void* TakeBytes(size_t n, Arena*& where);
     bool NewArena(size_t minBytes);
     bool NewBlock();
+    void StopPageFiller();
 
     std::vector<std::unique_ptr<CItemSlot[]>> m_blocks;
     int m_used = 0;
     std::vector<std::unique_ptr<Arena>> m_arenas;
+    // Makes the newest large arena's pages ready ahead of the items landing in it.
+    std::unique_ptr<PageFiller> m_pageFiller;
 };
