@@ -1,10 +1,12 @@
 // The Gerber reader on a generated RS-274-X layer: `gen <file> <scale>` writes the layer
 // (scale 1: about a million flashes, a million draws, arcs, regions and one aperture macro);
 // `read <file>` reads it onto a design layer and prints one JSON line with the primitives read,
-// the read's wall time and the process's peak memory before and after the read.
+// the read's wall time, the CPU time of the reading thread and the process's peak memory before
+// and after the read.
 #include <sys/resource.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +28,14 @@ long PeakKb()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+// CPU time of the calling thread: the reader's own thread, whatever runs beside it.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 int Generate(const char* path, double scale)
@@ -82,12 +92,15 @@ int ReadLayer(const char* path)
         return 1;
     CGerberReader reader;
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = ThreadCpuMs();
     const int result = reader.Read(*source, layer, nullptr, false, 0, path);
+    const double cpu1 = ThreadCpuMs();
     const auto t1 = std::chrono::steady_clock::now();
     const long after = PeakKb();
-    std::printf("{\"result\": %d, \"items\": %lld, \"ms\": %.1f, \"peak_kb_before\": %ld, \"peak_kb\": %ld}\n", result,
-                static_cast<long long>(layer->GetSlotCount()),
-                std::chrono::duration<double, std::milli>(t1 - t0).count(), before, after);
+    std::printf("{\"result\": %d, \"items\": %lld, \"ms\": %.1f, \"reader_cpu_ms\": %.1f, \"peak_kb_before\": %ld, "
+                "\"peak_kb\": %ld}\n",
+                result, static_cast<long long>(layer->GetSlotCount()),
+                std::chrono::duration<double, std::milli>(t1 - t0).count(), cpu1 - cpu0, before, after);
     return result == 1 ? 0 : 1;
 }
 
