@@ -1,0 +1,293 @@
+// The reader's block scan and its lexer threads: what a block's scan finds, and a plain ASCII
+// RS-274-X file (cut and scanned ahead on other threads) read to the same items and the same log,
+// in the same order, as the same file in EBCDIC (read on the reader's thread alone).
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ReaderFixture.h"
+#include "io/gerber/BlockLexer.h"
+#include "io/gerber/DataCode.h"
+
+namespace {
+
+tagCOORDKEY Key(int zeros, int integer, int decimals)
+{
+    tagCOORDKEY k;
+    k.zeroSuppression = zeros;
+    k.integerDigits = integer;
+    k.decimalDigits = decimals;
+    return k;
+}
+
+}  // namespace
+
+TEST(GerberBlockScan, FindsTheDCodeAndTheLastOfEachLetter)
+{
+    struct Case {
+        const char* block;
+        int dCode;
+        int at[kScanAxes];
+    };
+    static const Case kCases[] = {
+        {"X100Y-200D03", 3, {0, 4, -1, -1}},
+        {"G03X5Y6I-7J8D01", 1, {3, 5, 7, 10}},
+        {"D11", 11, {-1, -1, -1, -1}},
+        {"G04 X1 text", -1, {4, -1, -1, -1}},
+        {"X1X2D0D7", 0, {2, -1, -1, -1}},
+        {"Y5", -1, {-1, 0, -1, -1}},
+        {"", -1, {-1, -1, -1, -1}},
+    };
+    for (const Case& c : kCases) {
+        tagBLOCKSCAN s;
+        ScanBlock(c.block, Key(kZeroLeading, 2, 4), s);
+        EXPECT_EQ(c.dCode, s.dCode) << c.block;
+        for (int a = 0; a < kScanAxes; ++a)
+            EXPECT_EQ(c.at[a], s.at[a]) << c.block << " letter " << a;
+    }
+}
+
+TEST(GerberBlockScan, CoordinateFieldsReadByTheKey)
+{
+    struct Case {
+        const char* field;
+        tagCOORDKEY key;
+        double value;
+        uint8_t status;
+    };
+    const Case kCases[] = {
+        {"10000Y", Key(kZeroLeading, 2, 4), 1.0, 0},
+        {"-5000*", Key(kZeroLeading, 2, 4), -0.5, 0},
+        {"+25", Key(kZeroLeading, 2, 5), 0.00025, 0},
+        {"1.5Y", Key(kZeroLeading, 2, 4), 1.5, 0},
+        {"12", Key(kZeroTrailing, 2, 4), 12.0, 0},
+        {"1234567", Key(kZeroTrailing, 2, 4), 12.3456, kCoordCut},
+        {"123456789012345678901234", Key(kZeroLeading, 2, 4), 0, kCoordTooLong},
+        {"", Key(kZeroLeading, 2, 4), 0, 0},
+    };
+    for (const Case& c : kCases) {
+        const tagCOORDREAD r = ReadCoordinateText(c.field, c.key);
+        EXPECT_EQ(c.status, r.status) << c.field;
+        if (!(c.status & kCoordTooLong))
+            EXPECT_DOUBLE_EQ(c.value, r.value) << c.field;
+    }
+}
+
+namespace {
+
+// A layer long enough for many of the lexer's batches, with everything that makes the reader
+// touch the block reader or log between its items: format and unit changes, a parameter without
+// its '*', parameters outside '%', an include file, undefined and invalid D-codes (their log lines
+// give line numbers), trailing-zero fields cut to the format, zero-length draws, sequence numbers.
+std::string LongLayer()
+{
+    std::string t = "G04 GENERATED FOR THE LEXER*\n%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\n%ADD11R,0.060X0.040*%\n"
+                    "%AMTHERM*7,0,0,$1,$2,$3,45*%\n%ADD13THERM,0.1X0.08X0.015*%\nD11*\n";
+    char line[160];
+    for (int i = 0; i < 24000; ++i) {
+        const int x = static_cast<int>((i * 7919LL) % 200000), y = static_cast<int>((i * 104729LL) % 150000);
+        switch (i % 6) {
+        case 0:
+            std::snprintf(line, sizeof line, "X%dY%dD03*\n", x, y);
+            break;
+        case 1:
+            std::snprintf(line, sizeof line, "N%dX%dY%dD02*\nX%dY%dD01*\n", i, x, y, x + 3000, y + (i % 5) * 700);
+            break;
+        case 2:
+            std::snprintf(line, sizeof line, "G75*\nX%dY%dD02*\nG03X%dY%dI-2500J0D01*\nG01*\n", x, y, x - 5000, y);
+            break;
+        case 3:
+            std::snprintf(line, sizeof line, "G36*\nX%dY%dD02*\nX%dY%dD01*\nX%dY%dD01*\nX%dY%dD01*\nG37*\n", x, y,
+                          x + 900, y, x + 900, y + 600, x, y);
+            break;
+        case 4:
+            std::snprintf(line, sizeof line, "G04 BLOCK %d*\nX%dY%d*\n", i, x, y);
+            break;
+        default:
+            std::snprintf(line, sizeof line, "X%dY%dD01*\nD10*\n", x + 10, y);
+            break;
+        }
+        t += line;
+        switch (i) {
+        case 2000:
+            t += "%FSLAX25Y25*%\n";
+            break;
+        case 3000:
+            t += "%MOMM*%\n";
+            break;
+        case 3500:
+            t += "%MOIN*%\n%FSLAX24Y24*%\n";
+            break;
+        case 5000:
+            t += "%LPD%\n";
+            break;
+        case 7000:
+            t += "ADD14C,0.02*\nX100Y100D03*\n";
+            break;
+        case 9000:
+            t += "%IFINC.GBR*%\nX200Y200D03*\n";
+            break;
+        case 11000:
+            t += "D55*\nX300Y300D03*\nD10*\n";
+            break;
+        case 13000:
+            t += "X400Y400D07*\n";
+            break;
+        case 15000:
+            t += "%FSTAX24Y24*%\nX1234567Y1D03*\n%FSLAX24Y24*%\n";
+            break;
+        case 17000:
+            t += "X500Y500D02*\nX500Y500D01*\n";
+            break;
+        default:
+            break;
+        }
+    }
+    return t + "M02*\n";
+}
+
+constexpr const char* kInclude = "%ADD20C,0.03*%\nD20*\nX7000Y7000D03*\nX8000Y7000D01*\n";
+
+std::string Ebcdic(std::string text)
+{
+    TranslateDataCode(text.data(), static_cast<std::ptrdiff_t>(text.size()), 0, kCharsetEbcdic);
+    return text;
+}
+
+}  // namespace
+
+class GerberLexerTest : public GerberReaderTest {
+protected:
+    struct Outcome {
+        int result = -1;
+        std::vector<std::string> items;
+        std::vector<std::string> log;
+        std::vector<int> progress;
+    };
+
+    // Reads the file at path with the character set onto a fresh design (answer: the first
+    // question's); its items and the log lines the read added.
+    Outcome ReadFile(const std::string& path, int charset, int answer = 0)
+    {
+        TearDown();
+        SetUp();
+        if (answer)
+            HeadlessUiPort().PushAnswer(answer);
+        format->characterSet = charset;
+        Outcome out;
+        const size_t before = LogEntries().size();
+        CLayer* l = Layer(0);
+        l->importFormat = format;
+        l->SetFile(path.c_str());
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        CMemoryByteSource source(bytes);
+        CGerberReader r;
+        out.result = r.Read(source, l, [&](int p) { out.progress.push_back(p); }, false,
+                           static_cast<long long>(bytes.size()), path);
+        const std::vector<tagBXLOG> log = LogEntries();
+        for (size_t i = before; i < log.size(); ++i)
+            out.log.push_back(std::to_string(log[i].type) + " " + log[i].text);
+        for (int n = 0; n < Design().GetCount(); ++n) {
+            CLayer* layer = Layer(n);
+            if (!layer || !layer->HasStorage())
+                continue;
+            for (int64_t k = 0; k < layer->GetSlotCount(); ++k)
+                if (CDbItem* it = layer->GetItem(static_cast<int>(k))) {
+                    const TRct<int> e = it->GetExtents();
+                    char s[160];
+                    std::snprintf(s, sizeof s, "%d: type %d d%d flags %x (%d %d %d %d)", n, it->GetType(),
+                                  it->GetDCodeValue(), static_cast<unsigned>(it->GetFlags()), e.x1, e.y1, e.x2, e.y2);
+                    out.items.emplace_back(s);
+                }
+        }
+        return out;
+    }
+};
+
+TEST_F(GerberLexerTest, PlainFileReadsAsTheSameFileInEbcdic)
+{
+    const std::string text = LongLayer();
+    std::string back = Ebcdic(text);
+    TranslateDataCode(back.data(), static_cast<std::ptrdiff_t>(back.size()), kCharsetEbcdic, 0);
+    const auto differs = std::mismatch(text.begin(), text.end(), back.begin(), back.end());
+    ASSERT_TRUE(differs.first == text.end()) << "the test's text must survive EBCDIC: " << text.substr(differs.first - text.begin(), 20);
+
+    const std::string path = WriteFile("long.gbr", text);
+    WriteFile("INC.GBR", kInclude);
+    // Yes to the question of the invalid D-code: go on loading.
+    const Outcome lexed = ReadFile(path, 0, IdYes);
+    WriteFile("long.gbr", Ebcdic(text));
+    WriteFile("INC.GBR", Ebcdic(kInclude));
+    const Outcome alone = ReadFile(path, kCharsetEbcdic, IdYes);
+
+    EXPECT_EQ(1, lexed.result);
+    EXPECT_EQ(alone.result, lexed.result);
+    EXPECT_GT(lexed.items.size(), 20000u);
+    EXPECT_EQ(alone.items, lexed.items);
+    EXPECT_EQ(alone.log, lexed.log);
+    EXPECT_EQ(alone.progress, lexed.progress);
+    // What the file asks the log for, each once and in file order.
+    const char* const kExpected[] = {
+        "Missing '*' line terminator inside '%' delimited RS-274X parameter block: \"LPD\"",
+        "RS-274X parameter found outside of a '%' delimited block: \"ADD14C,0.02\"",
+        "Including file \"IFINC.GBR\".",
+        "D55 is undefined.",
+        "Invalid D-Code: 7 - Line No: ",
+        "M.N format specified does not match input.",
+    };
+    size_t at = 0;
+    for (const char* e : kExpected) {
+        int seen = 0;
+        for (size_t i = 0; i < lexed.log.size(); ++i)
+            if (lexed.log[i].find(e) != std::string::npos) {
+                ++seen;
+                EXPECT_GE(i, at) << e << " out of order";
+                at = i;
+            }
+        EXPECT_EQ(1, seen) << e;
+    }
+    ASSERT_FALSE(lexed.progress.empty());
+    for (size_t i = 1; i < lexed.progress.size(); ++i)
+        EXPECT_LE(lexed.progress[i - 1], lexed.progress[i]);
+}
+
+TEST_F(GerberLexerTest, FailureFarIntoTheFileStopsWithTheItemsBeforeIt)
+{
+    // An over-long coordinate thousands of blocks in: the read stops there, on the reader's thread,
+    // with what came before stored, as it does without the lexer.
+    std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "X" + std::to_string(i) + "Y0D03*\n";
+    text += "X123456789012345678901234567Y0D03*\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "X" + std::to_string(i) + "Y5D03*\n";
+    text += "M02*\n";
+    const std::string path = WriteFile("stops.gbr", text);
+    const Outcome lexed = ReadFile(path, 0);
+    WriteFile("stops.gbr", Ebcdic(text));
+    const Outcome alone = ReadFile(path, kCharsetEbcdic);
+    EXPECT_EQ(0, lexed.result);
+    EXPECT_EQ(20000u, lexed.items.size());
+    EXPECT_EQ(alone.items, lexed.items);
+    EXPECT_EQ(alone.log, lexed.log);
+}
+
+TEST_F(GerberLexerTest, DataAfterM02EndsTheReadWhenRefused)
+{
+    // The reader ends on a block far ahead of where the lexer stopped: the lexer's threads are
+    // stopped and nothing after the end is read into the layer.
+    std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "X" + std::to_string(i) + "Y0D03*\n";
+    text += "M02*\n";
+    for (int i = 0; i < 30000; ++i)
+        text += "X" + std::to_string(i) + "Y9D03*\n";
+    const std::string path = WriteFile("m02.gbr", text);
+    const Outcome lexed = ReadFile(path, 0, IdNo);
+    EXPECT_EQ(1, lexed.result);
+    EXPECT_EQ(5000u, lexed.items.size());
+    EXPECT_EQ(1, LogCount("Data encountered past M02 end of file command: truncated."));
+}
