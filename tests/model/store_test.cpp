@@ -273,6 +273,31 @@ TEST_F(StoreTest, TypeCodeIsSignedEightBits)
     EXPECT_EQ(s.GetType(), -1);
 }
 
+TEST_F(StoreTest, LargeArenasKeepEveryItemWhileTheirPagesAreMade)
+{
+    // Far enough for arenas of a megabyte, whose pages are made on another thread as items land.
+    g_liveItems = 0;
+    {
+        CItemStore store;
+        store.InitArenas();
+        int n = 0;
+        for (; store.GetArenaCount() < 60; ++n) {
+            CCountedItem<200> it(n);
+            ASSERT_TRUE(store.Add(it, nullptr, 0, 0, false)) << n;
+        }
+        EXPECT_EQ(g_liveItems, n);
+        for (int i = 0; i < n; ++i) {
+            const auto* item = static_cast<const CCountedItem<200>*>(store.ItemAt(i));
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->m_tag, i);
+        }
+        // Freed while the newest arena may still be having its pages made.
+        store.Reset();
+        EXPECT_EQ(g_liveItems, 0);
+    }
+    EXPECT_EQ(g_liveItems, 0);
+}
+
 TEST_F(StoreTest, ResetStartsOver)
 {
     CItemStore store;
