@@ -2,7 +2,8 @@
 """The Gerber reader against gerbv on one generated RS-274-X layer, at full and quarter size.
 
 usage: bench/gerber.py <gerber_bench binary> <work folder>
-Each read runs in its own process. Ours reports its own read time and peak memory; gerbv
+Each read runs in its own process. Ours reports its own read time, the CPU time of the reading
+thread (the lexer threads beside it cut and scan the blocks) and peak memory; gerbv
 (gerbv -x rs274x -o out.gbr in.gbr, an argument vector) is timed from start to exit, its output
 checked for blocks, and its exit status reported (it may crash on exit after writing).
 """
@@ -50,8 +51,8 @@ def main():
     print(json.dumps(results, indent=1))
     g = full["gerbv"]
     print(f"file {full['size_MB']} MB, {ours['items']} primitives")
-    print(f"ours {ours['ms']:.0f} ms, gerbv {g['ms']:.0f} ms (exit status {g['status']}, {g['output_blocks']} blocks written)"
-          f", ratio {ours['ms'] / g['ms']:.3f}")
+    print(f"ours {ours['ms']:.0f} ms (reading thread's CPU {ours['reader_cpu_ms']:.0f} ms), gerbv {g['ms']:.0f} ms"
+          f" (exit status {g['status']}, {g['output_blocks']} blocks written), ratio {ours['ms'] / g['ms']:.3f}")
     print(f"our peak memory per primitive {per_item:.0f} bytes; gerbv peak {g['peak_kb'] / 1024:.0f} MB"
           f" ({g['peak_kb'] * 1024 / max(ours['items'], 1):.0f} bytes per primitive)")
     print(f"ours at a quarter size {quarter['ours']['ms']:.0f} ms ({quarter['ours']['items']} primitives;"
