@@ -1,15 +1,177 @@
 // Contour offset through the edge graph, and the edge and contour distance searches.
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroFail.h"
 #include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroThreads.h"
 
 namespace {
 constexpr double kNoDist = DBL_MAX;
+
+// Pieces shorter than this (twice the graph's node tolerance) are left to the graph, which
+// would snap their ends together.
+constexpr double kShortestPiece = 20.0;
+// A shrunk contour with an edge shorter than this is left to the graph, which drops slivers.
+constexpr double kThinnest = 100.0;
+// A corner nearer than this to another node of the graph would be snapped to it there.
+constexpr double kSnapClear = 12.0;
+// Coordinates beyond this, grown by the offset, are left to the graph and its saturating steps.
+constexpr long long kDirectLimit = 1LL << 29;
+
+// The vertices of a contour of straight edges that turns strictly one way round once (a convex
+// polygon), without repeated vertices; false for anything else.
+bool ConvexVertices(const CZandroPEdgeList& c, bool cw, std::vector<CZandroPt>& pts)
+{
+    pts.clear();
+    for (auto* n = c.GetStart(); n; n = c.GetNext(n)) {
+        const CZandroPEdge* e = n->Obj();
+        const auto* next = c.GetNext(n);
+        const CZandroPt& joins = next ? next->Obj()->GetStart() : c.GetFirstEdge()->GetStart();
+        if (e->IsArc() || !(e->GetEnd() == joins))
+            return false;
+        if (pts.empty() || !(pts.back() == e->GetStart()))
+            pts.push_back(e->GetStart());
+    }
+    while (pts.size() > 1 && pts.back() == pts.front())
+        pts.pop_back();
+    const std::size_t k = pts.size();
+    if (k < 3)
+        return false;
+    double turned = 0.0;
+    for (std::size_t i = 0; i < k; ++i) {
+        const CZandroPt& a = pts[i];
+        const CZandroPt& b = pts[(i + 1) % k];
+        const CZandroPt& q = pts[(i + 2) % k];
+        const long long ux = (long long)b.x - a.x, uy = (long long)b.y - a.y;
+        const long long vx = (long long)q.x - b.x, vy = (long long)q.y - b.y;
+        const __int128 cross = (__int128)ux * vy - (__int128)uy * vx;
+        if (cross == 0 || (cross < 0) != cw)
+            return false;
+        turned += std::atan2((double)cross, (double)ux * vx + (double)uy * vy);
+    }
+    // Once round, not twice: a star of left turns also turns one way.
+    return std::fabs(std::fabs(turned) - 2.0 * M_PI) < 1e-6;
 }
+
+// The offset of a convex contour built directly: the offset edges joined by arcs about the
+// vertices when it grows, the offset edges cut where they meet when it shrinks. The same
+// polygon the graph gives for such a contour, without the graph. False (out untouched) where
+// the contour is not convex or a piece would be too short to build plainly; the graph then
+// takes it.
+bool OffsetConvex(const CZandroPEdgeList& c, int d, bool cw, bool shrinks, TZandroList<CZandroPEdgeList*>& out)
+{
+    std::vector<CZandroPt> v;
+    if (!ConvexVertices(c, cw, v))
+        return false;
+    const CZandroRect& b = c.BBox();
+    const long long reach = std::llabs((long long)d) + kDirectLimit / 8;
+    if (std::max({std::llabs((long long)b.minX), std::llabs((long long)b.minY), std::llabs((long long)b.maxX),
+                  std::llabs((long long)b.maxY)}) +
+            reach >
+        kDirectLimit)
+        return false;
+    const std::size_t k = v.size();
+    const double ad = std::fabs((double)d);
+    // An edge shorter than the offset lets the sweeps about its two ends cross near its offset
+    // or its corners; the graph's snapping decides those.
+    for (std::size_t i = 0; i < k; ++i)
+        if (v[i].DDist(v[(i + 1) % k]) < ad)
+            return false;
+    // The offset of edge i: v[i] -> v[i+1] moved by d to its left, as the edge's own offset.
+    std::vector<CZandroPt> os(k), oe(k);
+    for (std::size_t i = 0; i < k; ++i)
+        v[i].Offset(v[(i + 1) % k], os[i], oe[i], d);
+    if (!shrinks) {
+        // Each join is the arc about the vertex from one offset edge's end to the next one's
+        // start. Only where every rounded shift is square to its edge and as long as the others
+        // is each offset edge a tangent of the joins' circles; otherwise it cuts into them and
+        // the graph finds the arcs again away from the joins. Those contours are left to it, as
+        // are joins where the edges turn so far that the sweeps' ends fall inside them.
+        const long long r2 = (long long)(oe[0].x - v[1].x) * (oe[0].x - v[1].x) +
+                             (long long)(oe[0].y - v[1].y) * (oe[0].y - v[1].y);
+        for (std::size_t i = 0; i < k; ++i) {
+            const std::size_t j = (i + 1) % k;
+            const long long sx = (long long)os[i].x - v[i].x, sy = (long long)os[i].y - v[i].y;
+            const long long ux = (long long)v[j].x - v[i].x, uy = (long long)v[j].y - v[i].y;
+            if ((__int128)sx * ux + (__int128)sy * uy != 0 || sx * sx + sy * sy != r2)
+                return false;
+            if (os[i].DDist(oe[i]) < kShortestPiece || oe[i].DDist(os[j]) < kShortestPiece)
+                return false;
+            const double r = std::sqrt((double)r2);
+            const long long ax = (long long)oe[i].x - v[j].x, ay = (long long)oe[i].y - v[j].y;
+            const long long bx = (long long)os[j].x - v[j].x, by = (long long)os[j].y - v[j].y;
+            // More than a quarter turn (or nearly one): the sweeps' ends fall inside the join.
+            // At exactly a quarter turn they are the join's own ends.
+            const double dot = (double)ax * bx + (double)ay * by;
+            if (dot < 0.0 || (dot != 0.0 && dot <= 0.02 * r * r))
+                return false;
+            // A join so flat that the graph might take it, or a piece of it, for a line.
+            const double half = 0.5 * oe[i].DDist(os[j]);
+            if (r - std::sqrt(std::max(0.0, r * r - half * half)) < 2.0 * kSnapClear)
+                return false;
+        }
+        auto* result = new CZandroPEdgeList;
+        for (std::size_t i = 0; i < k; ++i) {
+            const std::size_t j = (i + 1) % k;
+            result->AppendEdge(new CZandroPEdge(os[i], oe[i], false, false, nullptr));
+            result->AppendEdge(new CZandroPEdge(oe[i], os[j], true, cw, &v[j]));
+        }
+        out.Add(result);
+        return true;
+    }
+    // Where the offset line of edge i meets that of edge i+1: its place along each.
+    std::vector<CZandroDPt> at(k);
+    std::vector<double> tIn(k), tOut(k);
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::size_t j = (i + 1) % k;
+        const double ux = (double)oe[i].x - os[i].x, uy = (double)oe[i].y - os[i].y;
+        const double vx = (double)oe[j].x - os[j].x, vy = (double)oe[j].y - os[j].y;
+        const double den = ux * vy - uy * vx;
+        const double qx = (double)os[j].x - os[i].x, qy = (double)os[j].y - os[i].y;
+        const double t = (qx * vy - qy * vx) / den;
+        const double s = (qx * uy - qy * ux) / den;
+        const double lu = std::sqrt(ux * ux + uy * uy), lv = std::sqrt(vx * vx + vy * vy);
+        tOut[i] = t * lu;
+        tIn[j] = s * lv;
+        at[j] = CZandroDPt((double)os[i].x + t * ux, (double)os[i].y + t * uy);
+    }
+    std::vector<CZandroPt> w(k);
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::size_t h = (i + k - 1) % k;
+        // Every offset edge keeps a piece, and not so short a one that the graph could take the
+        // result for a sliver or that the sweeps of the regions about it crowd its corners
+        // (where the graph snaps them its own way).
+        if (!std::isfinite(tOut[i] - tIn[i]) || tOut[i] - tIn[i] < std::max(kThinnest, ad))
+            return false;
+        w[i] = CZandroPt(at[i]);
+        // Where the corner meets the ends of the two offset edges or the sweeps about the vertex,
+        // the graph would snap it to them.
+        const CZandroDPt x = at[i];
+        auto near = [&](const CZandroPt& p) {
+            return std::fabs(x.x - p.x) <= kSnapClear && std::fabs(x.y - p.y) <= kSnapClear;
+        };
+        if (near(oe[h]) || near(os[i]) || x.DDist(CZandroDPt(v[i])) - ad <= kSnapClear)
+            return false;
+        // Nor may the sweeps about the vertices either side come near the corner.
+        const double clear = ad + kSnapClear;
+        if (x.DDist(CZandroDPt(v[h])) <= clear || x.DDist(CZandroDPt(v[(i + 1) % k])) <= clear)
+            return false;
+    }
+    auto* result = new CZandroPEdgeList;
+    for (std::size_t i = 0; i < k; ++i)
+        result->AppendEdge(new CZandroPEdge(w[i], w[(i + 1) % k], false, false, nullptr));
+    out.Add(result);
+    return true;
+}
+}  // namespace
+
+CZandroGraphOffset::CZandroGraphOffset() { ++ZandroThisThread().graphOffset; }
+CZandroGraphOffset::~CZandroGraphOffset() { --ZandroThisThread().graphOffset; }
+bool CZandroGraphOffset::Active() { return ZandroThisThread().graphOffset > 0; }
 
 // ---------------------------------------------------------------- offset
 
@@ -51,6 +213,10 @@ void CZandroPEdgeList::Offset(int d, bool reversed, TZandroList<CZandroPEdgeList
         out.Add(c);
         return;
     }
+    // Each offset contour goes to the caller's own merge, so the orientation it comes back in is
+    // the contour's own, as the graph gives it below.
+    if ((cw == reversed) && !CZandroGraphOffset::Active() && OffsetConvex(*this, d, cw, shrinks, out))
+        return;
     CZandroRect box = m_Box;
     box.Expand((int)std::min<long long>(ad + 100, INT_MAX / 4));
     CZandroPolyList work(2, box);

@@ -142,6 +142,9 @@ public:
                                 bool reversed);
 
     // ---- offset
+    // The contour moved by d to the left of its edges (positive d shrinks a counter-clockwise
+    // contour); reversed offsets a void (clockwise) as its area would be. Convex contours of
+    // straight edges are built directly, the rest through an edge graph.
     void Offset(int d, bool reversed, TZandroList<CZandroPEdgeList*>& out) const;
     static void GetDisplacedRegion(const CZandroPEdge* e, int d, CZandroPEdgeList& region);
 
@@ -166,4 +169,16 @@ private:
     CZandroRect m_Box;
     TZandroList<CZandroPEdge*> m_Edges;
     bool m_bSelected = false;
+};
+
+// While one lives on this thread, contour offsets made on it (and on the threads of the steps it
+// starts) all go through the edge graph, region by region, convex contours too. The polygons are
+// the same either way; the tests compare the two.
+class ZANDRO_API CZandroGraphOffset {
+public:
+    CZandroGraphOffset();
+    ~CZandroGraphOffset();
+    CZandroGraphOffset(const CZandroGraphOffset&) = delete;
+    CZandroGraphOffset& operator=(const CZandroGraphOffset&) = delete;
+    static bool Active();
 };

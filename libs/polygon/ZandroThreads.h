@@ -21,12 +21,14 @@ ZANDRO_API void ZandroParallelFor(std::size_t count, const std::function<void(st
 
 // What a thread carries through the library that a step's threads must carry the same way:
 // the nesting of sector merges, whether the edge index is off, whether sector merges take
-// the slower whole way and whether unions use tiles.
+// the slower whole way, whether unions use tiles and whether offsets take the graph for every
+// contour.
 struct ZandroThreadState {
     int sectorNesting = 0;
     int mixedNesting = 0;
     int noEdgeIndex = 0;
     int wholeSectorMerge = 0;
     int oneGraph = 0;
+    int graphOffset = 0;
 };
 ZandroThreadState& ZandroThisThread();
