@@ -87,6 +87,9 @@ struct CGerberWriter::RangeWalk {
     size_t nextToTake = 1;
     size_t written = 0;
     BlockState known;
+    // Texts already written, kept for their memory: a fresh text per range costs page faults and,
+    // when freed, address-space changes every thread of the process waits for.
+    std::vector<std::string> spare;
 };
 
 void CGerberWriter::ThrowUnlessCalling() const
@@ -173,6 +176,10 @@ void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& so
                 return;
             base = shared.written;
             state = shared.known;
+            if (!shared.spare.empty()) {
+                m_buffer = std::move(shared.spare.back());
+                shared.spare.pop_back();
+            }
         }
         RangeWalk::Range& range = shared.ranges[k];
         WalkState walk;
@@ -310,7 +317,11 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
         } else {
             WriteRange(table, source, range.begin, range.end, walk);
         }
-        std::string().swap(range.text);
+        range.text.clear();
+        {
+            std::lock_guard<std::mutex> g(shared.lock);
+            shared.spare.push_back(std::move(range.text));
+        }
         publish(k + 1);
     }
 }
