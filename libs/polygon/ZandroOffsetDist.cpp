@@ -1,6 +1,7 @@
 // Contour offset through the edge graph, and the edge and contour distance searches.
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "libs/polygon/ZandroEdgeTree.h"
@@ -114,13 +115,14 @@ bool OffsetConvex(const CZandroPEdgeList& c, int d, bool cw, bool shrinks, TZand
             if (r - std::sqrt(std::max(0.0, r * r - half * half)) < 2.0 * kSnapClear)
                 return false;
         }
-        auto* result = new CZandroPEdgeList;
+        auto result = std::make_unique<CZandroPEdgeList>();
         for (std::size_t i = 0; i < k; ++i) {
             const std::size_t j = (i + 1) % k;
             result->AppendEdge(new CZandroPEdge(os[i], oe[i], false, false, nullptr));
             result->AppendEdge(new CZandroPEdge(oe[i], os[j], true, cw, &v[j]));
         }
-        out.Add(result);
+        out.Add(result.get());
+        result.release();
         return true;
     }
     // Where the offset line of edge i meets that of edge i+1: its place along each.
@@ -161,10 +163,11 @@ bool OffsetConvex(const CZandroPEdgeList& c, int d, bool cw, bool shrinks, TZand
         if (x.DDist(CZandroDPt(v[h])) <= clear || x.DDist(CZandroDPt(v[(i + 1) % k])) <= clear)
             return false;
     }
-    auto* result = new CZandroPEdgeList;
+    auto result = std::make_unique<CZandroPEdgeList>();
     for (std::size_t i = 0; i < k; ++i)
         result->AppendEdge(new CZandroPEdge(w[i], w[(i + 1) % k], false, false, nullptr));
-    out.Add(result);
+    out.Add(result.get());
+    result.release();
     return true;
 }
 }  // namespace
