@@ -5,7 +5,9 @@
 // from its border by more than half the largest polygon, only the tile's own polygons reach, so
 // an outline or a void found there is one of the whole union. What comes near a border (and
 // what meets a polygon too large for the tiles) is merged once more in one graph, without the
-// voids that lie deep in a tile, which then go back into the polygon that holds them. The
+// voids that lie deep in a tile, which then go back into the polygon that holds them. Where the
+// middle tile shows shapes joining into long bands across one kind of border, the group is cut
+// into strips along the bands instead. The
 // result is put in the order one graph gives (left-most first), so it does not depend on the
 // threads.
 #include <algorithm>
@@ -138,8 +140,8 @@ struct Tile {
         if (box.IsImploded())
             return;
         box.Expand(200);
-        std::unique_ptr<CZandroPolyList> r(
-            CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges)));
+        const int depth = DepthFor(edges);
+        std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, depth));
         malformed = r->IsMalformed();
         while (CZandroPoly* p = r->Pop()) {
             if (p->IsDegenerate() || Deep(p->GetOutline()->BBox())) {
@@ -298,56 +300,102 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
     const CZandroRect bounds = BoxOf(all);
     if (bounds.IsImploded())
         return false;
-    Grid g;
-    g.box = bounds;
     const double w = std::max(1.0, (double)bounds.maxX - bounds.minX);
     const double h = std::max(1.0, (double)bounds.maxY - bounds.minY);
     const double tiles = (double)edges / kTileEdges;
-    g.kx = (int)std::clamp(std::lround(std::sqrt(tiles * w / h)), 1L, 256L);
-    g.ky = (int)std::clamp(std::lround(tiles / g.kx), 1L, 256L);
-    if (g.kx * g.ky < 2)
+    const int kx = (int)std::clamp(std::lround(std::sqrt(tiles * w / h)), 1L, 256L);
+    const int ky = (int)std::clamp(std::lround(tiles / kx), 1L, 256L);
+    if (kx * ky < 2)
         return false;
-    const long long tw = ((long long)bounds.maxX - bounds.minX) / g.kx;
-    const long long th = ((long long)bounds.maxY - bounds.minY) / g.ky;
 
-    // Polygons wider than an eighth of a tile are merged with the borders.
+    Grid g;
     std::vector<const CZandroPoly*> large;
-    std::vector<Tile> tile((std::size_t)g.kx * g.ky);
-    for (const CZandroPoly* p : all) {
-        const CZandroRect b = p->BBox();
-        const long long bw = (long long)b.maxX - b.minX, bh = (long long)b.maxY - b.minY;
-        if (bw * 8 > tw || bh * 8 > th) {
-            large.push_back(p);
-            continue;
-        }
-        g.reachX = std::max(g.reachX, (bw + 1) / 2 + 1);
-        g.reachY = std::max(g.reachY, (bh + 1) / 2 + 1);
-        Tile& t = tile[(std::size_t)g.Row((long long)b.minY + b.maxY) * g.kx + g.Column((long long)b.minX + b.maxX)];
-        t.polys.push_back(p);
-        t.edges += EdgesOf(p);
-    }
-    // Large polygons over half the tiles leave little for the tiles to do alone.
-    std::size_t covered = 0;
-    for (int j = 0; j < g.ky; ++j)
-        for (int i = 0; i < g.kx; ++i) {
-            Tile& t = tile[(std::size_t)j * g.kx + i];
-            const long long x0 = g.X(i) + g.reachX + kTileSlack, x1 = g.X(i + 1) - g.reachX - kTileSlack;
-            const long long y0 = g.Y(j) + g.reachY + kTileSlack, y1 = g.Y(j + 1) - g.reachY - kTileSlack;
-            if (x0 < x1 && y0 < y1)
-                t.deep = CZandroRect((int)x0, (int)y0, (int)x1, (int)y1);
-            else
-                t.deep.SetImploded();
-            for (const CZandroPoly* p : large) {
-                const CZandroRect b = p->BBox();
-                if ((long long)b.minX <= x1 && (long long)b.maxX >= x0 && (long long)b.minY <= y1 &&
-                    (long long)b.maxY >= y0)
-                    t.large.push_back(b);
+    std::vector<Tile> tile;
+    // Tiles of kx by ky; false when large polygons cover over half of them, which leaves little
+    // for the tiles to do alone. Without a second row (column) a tile has no border there.
+    auto plan = [&](int nx, int ny) {
+        g = Grid();
+        g.box = bounds;
+        g.kx = nx;
+        g.ky = ny;
+        large.clear();
+        tile.clear();
+        tile.resize((std::size_t)nx * ny);
+        const long long tw = ((long long)bounds.maxX - bounds.minX) / nx;
+        const long long th = ((long long)bounds.maxY - bounds.minY) / ny;
+        // Polygons wider than an eighth of a tile are merged with the borders.
+        for (const CZandroPoly* p : all) {
+            const CZandroRect b = p->BBox();
+            const long long bw = (long long)b.maxX - b.minX, bh = (long long)b.maxY - b.minY;
+            if ((nx > 1 && bw * 8 > tw) || (ny > 1 && bh * 8 > th)) {
+                large.push_back(p);
+                continue;
             }
-            if (!t.large.empty())
-                ++covered;
+            if (nx > 1)
+                g.reachX = std::max(g.reachX, (bw + 1) / 2 + 1);
+            if (ny > 1)
+                g.reachY = std::max(g.reachY, (bh + 1) / 2 + 1);
+            Tile& t = tile[(std::size_t)g.Row((long long)b.minY + b.maxY) * nx + g.Column((long long)b.minX + b.maxX)];
+            t.polys.push_back(p);
+            t.edges += EdgesOf(p);
         }
-    if (covered * 2 > tile.size())
+        std::size_t covered = 0;
+        const long long outside = 2 * kTileSlack + 2;
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                Tile& t = tile[(std::size_t)j * nx + i];
+                const long long x0 = nx > 1 ? g.X(i) + g.reachX + kTileSlack : (long long)bounds.minX - outside;
+                const long long x1 = nx > 1 ? g.X(i + 1) - g.reachX - kTileSlack : (long long)bounds.maxX + outside;
+                const long long y0 = ny > 1 ? g.Y(j) + g.reachY + kTileSlack : (long long)bounds.minY - outside;
+                const long long y1 = ny > 1 ? g.Y(j + 1) - g.reachY - kTileSlack : (long long)bounds.maxY + outside;
+                if (x0 < x1 && y0 < y1 && x0 > INT_MIN && y0 > INT_MIN && x1 < INT_MAX && y1 < INT_MAX)
+                    t.deep = CZandroRect((int)x0, (int)y0, (int)x1, (int)y1);
+                else
+                    t.deep.SetImploded();
+                for (const CZandroPoly* p : large) {
+                    const CZandroRect b = p->BBox();
+                    if ((long long)b.minX <= x1 && (long long)b.maxX >= x0 && (long long)b.minY <= y1 &&
+                        (long long)b.maxY >= y0)
+                        t.large.push_back(b);
+                }
+                if (!t.large.empty())
+                    ++covered;
+            }
+        return covered * 2 <= tile.size();
+    };
+    if (!plan(kx, ky))
         return false;
+
+    // Shapes that join into long bands (rows of pads that touch) would cross every border
+    // across them: the middle tile tells, and strips along the bands keep them whole.
+    if (kx > 1 && ky > 1) {
+        Tile& probe = tile[(std::size_t)(ky / 2) * kx + kx / 2];
+        long long across = 0, upDown = 0, sideways = 0;
+        if (!probe.polys.empty()) {
+            Tile trial;
+            trial.polys = probe.polys;
+            trial.edges = probe.edges;
+            trial.deep = probe.deep;
+            trial.Merge();
+            for (CZandroPoly* p : trial.border) {
+                const CZandroRect b = p->BBox();
+                const bool x = b.minX <= probe.deep.minX || b.maxX >= probe.deep.maxX;
+                const bool y = b.minY <= probe.deep.minY || b.maxY >= probe.deep.maxY;
+                (x && y ? across : x ? sideways : upDown) += EdgesOf(p);
+            }
+        }
+        const long long crossing = across + upDown + sideways;
+        // Strips some sixteen shapes wide, so that most bands keep clear of their borders.
+        auto strips = [&](double length, long long reach) {
+            return (int)std::clamp<double>(length / (16.0 * (double)std::max(1LL, reach)), 2.0, (double)kx * ky);
+        };
+        if (crossing * 4 > probe.edges) {
+            if (upDown > 2 * (across + sideways) && !plan(strips(w, g.reachX), 1))
+                return false;
+            else if (sideways > 2 * (across + upDown) && !plan(1, strips(h, g.reachY)))
+                return false;
+        }
+    }
 
     ZandroParallelFor(tile.size(), [&](std::size_t i) { tile[i].Merge(); });
 

@@ -82,11 +82,10 @@ Layer PadMesh(int count)
     return l;
 }
 
-// 32-gon pads in zig-zag columns that run through every tile.
-Layer GonColumns(int count)
+// 32-gon pads in zig-zag columns that run through every tile (or, on a tall layer, strips).
+Layer GonColumns(int count, int cols)
 {
     Layer l(new CZandroPolyList);
-    const int cols = (int)std::ceil(std::sqrt((double)count));
     for (int i = 0; i < count; ++i)
         l->Add(Poly(Gon32((i % cols) * 10000 + ((i / cols) % 2) * 4000, (i / cols) * 6000, 4000)));
     return l;
@@ -167,7 +166,17 @@ TEST(ZandroTiledUnion, SeparateTracesAsOneGraph)
 
 TEST(ZandroTiledUnion, PadMeshByTilesAsOneGraph) { ExpectAsOneGraph(*PadMesh(8500)); }
 
-TEST(ZandroTiledUnion, ColumnsThroughEveryTileAsOneGraph) { ExpectAsOneGraph(*GonColumns(1100)); }
+TEST(ZandroTiledUnion, ColumnsThroughEveryTileAsOneGraph)
+{
+    {
+        SCOPED_TRACE("wide layer: tiles side by side");
+        ExpectAsOneGraph(*GonColumns(1100, 34));
+    }
+    {
+        SCOPED_TRACE("tall layer: strips along the columns");
+        ExpectAsOneGraph(*GonColumns(1100, 20));
+    }
+}
 
 TEST(ZandroTiledUnion, RingsAndLongTracesAsOneGraph) { ExpectAsOneGraph(*RingsAndLongTraces(3000)); }
 
