@@ -297,8 +297,8 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         // the edge index, for before-and-after figures from one build.
         const char* noIndex = std::getenv("ZANDRO_NO_EDGE_INDEX");
         const bool indexOff = noIndex && *noIndex && *noIndex != '0';
-        // ZANDRO_WHOLE_SECTOR_MERGE=1: sector merges re-merge all sector output in one graph and
-        // clear polygons go through the graphs sector by sector, as before the border merge.
+        // ZANDRO_WHOLE_SECTOR_MERGE=1: flattening merges by sectors and all their output again in
+        // one graph, and clear polygons go through the graphs sector by sector, as before.
         const char* whole = std::getenv("ZANDRO_WHOLE_SECTOR_MERGE");
         const bool wholeOn = whole && *whole && *whole != '0';
         // ZANDRO_ONE_GRAPH=1: a union is made in one graph, without tiles.

@@ -253,7 +253,7 @@ int CZandroPolyList::MakeSectorBBoxes(PolyList& polys, CZandroRect*& rects)
     return k * k;
 }
 
-TZandroList<PolyList*>* CZandroPolyList::MakeSectorLists(PolyList& polys, std::vector<CZandroRect>* sectorRects)
+TZandroList<PolyList*>* CZandroPolyList::MakeSectorLists(PolyList& polys)
 {
     if (polys.GetCount() < kSectorThreshold)
         return nullptr;
@@ -276,8 +276,6 @@ TZandroList<PolyList*>* CZandroPolyList::MakeSectorLists(PolyList& polys, std::v
             }
         byIndex[at]->Add(node);
     }
-    if (sectorRects)
-        sectorRects->assign(rects, rects + n);
     delete[] rects;
     return sectors;
 }
@@ -384,8 +382,7 @@ void CZandroPolyList::FinalMerge(PolyList* polys)
     }
 }
 
-bool CZandroPolyList::MergeSectorsInParallel(TZandroList<PolyList*>& sectors, PolyList& C, int level, int pass,
-                                             std::vector<int>* counts)
+bool CZandroPolyList::MergeSectorsInParallel(TZandroList<PolyList*>& sectors, PolyList& C, int level, int pass)
 {
     std::vector<PolyList*> S;
     bool nested = false;
@@ -428,8 +425,6 @@ bool CZandroPolyList::MergeSectorsInParallel(TZandroList<PolyList*>& sectors, Po
     }
     // In sector order, as one thread would have gathered them.
     for (std::size_t i = 0; i < S.size(); ++i) {
-        if (counts)
-            counts->push_back(merged[i] ? merged[i]->GetCount() : 0);
         if (!merged[i])
             continue;
         // The box grows as by the polygons the merge added to this list.
@@ -448,21 +443,34 @@ bool CZandroPolyList::MergeSectorsInParallel(TZandroList<PolyList*>& sectors, Po
 
 void CZandroPolyList::SectorMergePolys(PolyList& L, int pass)
 {
+    // A large list of dark polygons is one union, made by groups and tiles on the step threads.
+    if (!m_bContainsNeg && L.GetCount() >= kSectorThreshold && !CZandroWholeSectorMerge::Active()) {
+        CZandroPolyList in;
+        in.m_Polys += L;
+        in.RecomputeBBox();
+        std::unique_ptr<CZandroPolyList> out;
+        try {
+            out.reset(in.Merge(6));
+        } catch (...) {
+            L += in.m_Polys;
+            throw;
+        }
+        if (out->m_bMalformed)
+            m_bMalformed = true;
+        m_Polys += out->m_Polys;
+        return;
+    }
     NestingGuard nest(ZandroThisThread().sectorNesting);
-    const bool mixed = m_bContainsNeg;
     PolyList C;
     TZandroList<PolyList*>* sectors = nullptr;
-    std::vector<CZandroRect> rects;
-    std::vector<int> counts;
     try {
-        sectors = MakeSectorLists(L, &rects);
+        sectors = MakeSectorLists(L);
         if (!sectors) {
             C += L;
-        } else if (MergeSectorsInParallel(*sectors, C, nest.Level(), pass, &counts)) {
+        } else if (MergeSectorsInParallel(*sectors, C, nest.Level(), pass)) {
             DeleteSectors(sectors);
         } else {
             while (PolyList* S = sectors->PopObj()) {
-                const int before = C.GetCount();
                 try {
                     if (S->GetCount() <= kSectorThreshold || nest.Level() > kMaxNesting) {
                         if (!S->IsEmpty())
@@ -479,16 +487,13 @@ void CZandroPolyList::SectorMergePolys(PolyList& L, int pass)
                     delete S;
                     throw;
                 }
-                counts.push_back(C.GetCount() - before);
                 DeletePolys(*S);
                 delete S;
             }
             delete sectors;
             sectors = nullptr;
         }
-        if (!mixed && !rects.empty() && counts.size() == rects.size() && !CZandroWholeSectorMerge::Active()) {
-            MergeAcrossSectorBorders(C, rects, counts);
-        } else if (PolyList* r = MergePolyList(&C)) {
+        if (PolyList* r = MergePolyList(&C)) {
             m_Polys += *r;
             delete r;
             m_bContainsNeg = false;
@@ -498,72 +503,6 @@ void CZandroPolyList::SectorMergePolys(PolyList& L, int pass)
         DeletePolys(C);
         throw;
     }
-}
-
-void CZandroPolyList::MergeAcrossSectorBorders(PolyList& C, const std::vector<CZandroRect>& rects,
-                                               const std::vector<int>& counts)
-{
-    std::vector<CZandroPoly*> polys;
-    std::vector<int> sector;
-    for (std::size_t s = 0; s < counts.size(); ++s)
-        for (int k = 0; k < counts[s]; ++k)
-            if (CZandroPoly* p = C.PopObj()) {
-                polys.push_back(p);
-                sector.push_back((int)s);
-            }
-    while (CZandroPoly* p = C.PopObj()) {
-        polys.push_back(p);
-        sector.push_back(-1);
-    }
-    const std::size_t n = polys.size();
-    std::vector<CZandroRect> box(n);
-    std::vector<char> again(n, 0);
-    CZandroRect all;
-    all.SetImploded();
-    for (std::size_t i = 0; i < n; ++i) {
-        box[i] = polys[i]->BBox();
-        if (box[i].IsImploded() || sector[i] < 0) {
-            again[i] = 1;
-            continue;
-        }
-        all.Expand(box[i]);
-        CZandroRect inner = rects[(std::size_t)sector[i]];
-        inner.Expand(-kApart);
-        again[i] = !inner.Contains(box[i]);
-    }
-    // A polygon inside its own sector can meet only polygons of other sectors that reach over
-    // their borders; its own sector's are apart from it already.
-    if (!all.IsImploded()) {
-        all.Expand(kApart);
-        TZandroBoxTree<int> reaching(all);
-        for (std::size_t i = 0; i < n; ++i)
-            if (again[i] && !box[i].IsImploded() && sector[i] >= 0) {
-                CZandroRect b = box[i];
-                b.Expand(kApart);
-                reaching.Insert(b, sector[i]);
-            }
-        for (std::size_t i = 0; i < n; ++i)
-            if (!again[i])
-                reaching.Visit(box[i], [&](const CZandroRect&, const int& s) {
-                    if (s != sector[i])
-                        again[i] = 1;
-                });
-    }
-    PolyList kept, R;
-    for (std::size_t i = 0; i < n; ++i)
-        (again[i] ? R : kept).Add(polys[i]);
-    try {
-        if (PolyList* r = MergePolyList(&R)) {
-            kept += *r;
-            delete r;
-        }
-    } catch (...) {
-        DeletePolys(R);
-        DeletePolys(kept);
-        throw;
-    }
-    m_Polys += kept;
-    m_bContainsNeg = false;
 }
 
 void CZandroPolyList::CreateAffectedList(PolyList& dark, PolyList& clear, PolyList& out)

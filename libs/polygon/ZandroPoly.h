@@ -385,7 +385,7 @@ public:
     static void CreateAffectedList(PolyList& dark, PolyList& clear, PolyList& out);
     // True when the clear polygons were merged (so they are apart).
     bool MergeNegativeData(PolyList& clear, int pass);
-    static TZandroList<PolyList*>* MakeSectorLists(PolyList& polys, std::vector<CZandroRect>* rects = nullptr);
+    static TZandroList<PolyList*>* MakeSectorLists(PolyList& polys);
     static int MakeSectorBBoxes(PolyList& polys, CZandroRect*& rects);
     static Zandro_ORIENTATION DetermineOrientationAndBBox(PolyList& polys, CZandroRect& box);
     static void SectorMergeAbort(TZandroList<PolyList*>*& sectors, PolyList& polys);
@@ -394,12 +394,7 @@ public:
     PolyList* MergePolyList(PolyList* polys);
     // The sectors merged each in a list of its own on the step threads, their results moved to
     // the end of C in sector order; false (nothing done) when one thread would do it differently.
-    bool MergeSectorsInParallel(TZandroList<PolyList*>& sectors, PolyList& C, int level, int pass,
-                                std::vector<int>* counts = nullptr);
-    // The merged sectors' polygons (counts[i] of them from sector i, in order) put together: only
-    // those near a sector's border, and those their boxes reach from another sector, are merged
-    // again; the rest are already final.
-    void MergeAcrossSectorBorders(PolyList& C, const std::vector<CZandroRect>& rects, const std::vector<int>& counts);
+    bool MergeSectorsInParallel(TZandroList<PolyList*>& sectors, PolyList& C, int level, int pass);
     // Moves out of clear (merged, so its polygons are apart) those with no void whose box keeps
     // clear of every edge of dark and of every clear polygon left behind: such a one only makes a
     // hole in the dark polygon around it.
@@ -454,8 +449,9 @@ private:
     std::mutex m_Lock;
 };
 
-// While one lives on a thread, its sector merges take every sector's output into one final
-// graph and subtract clear polygons sector by sector only: the slower way, kept to compare with.
+// While one lives on a thread, flattening merges dark polygons sector by sector and all the
+// sectors' output again in one graph, and subtracts every clear polygon through the graphs of
+// its sector: the slower way, kept to compare with.
 class ZANDRO_API CZandroWholeSectorMerge {
 public:
     CZandroWholeSectorMerge();

@@ -1,6 +1,6 @@
-// Sector merges that put together only what meets across sector borders, and clear polygons
-// that are cut out on their own, give the polygons of the whole-graph way: the same outlines
-// and voids, the same area, nothing between them.
+// Flattening with dark runs merged as one union (by groups and tiles), lone clear polygons cut
+// out on their own and dark runs added only where they come near the merged polygons gives the
+// polygons of the whole-graph way: the same outlines and voids, the same area, nothing between.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,8 +65,7 @@ Layer Pads(int n)
     return l;
 }
 
-// Pads apart on a grid, every seventh grown to overlap its neighbours: most sectors' polygons
-// stay inside their sector.
+// Pads apart on a grid, every seventh grown to overlap its neighbours: many small groups.
 Layer ApartPads(int n)
 {
     Layer l(new CZandroPolyList);
@@ -216,15 +215,9 @@ void ExpectAsWholeGraph(const CZandroPolyList& layer, Same same, double areaShar
     }
 }
 
-TEST(ZandroSectorMerge, PadsPutTogetherOnlyAcrossBordersAsInOneGraph)
-{
-    ExpectAsWholeGraph(*Pads(10500), Same::kBytes);
-}
+TEST(ZandroSectorMerge, OverlappingPadsAsInOneGraph) { ExpectAsWholeGraph(*Pads(10500), Same::kBytes); }
 
-TEST(ZandroSectorMerge, PadsApartKeptInTheirSectorsAsInOneGraph)
-{
-    ExpectAsWholeGraph(*ApartPads(12000), Same::kAnyOrder);
-}
+TEST(ZandroSectorMerge, PadsApartAsInOneGraph) { ExpectAsWholeGraph(*ApartPads(12000), Same::kAnyOrder); }
 
 TEST(ZandroSectorMerge, BoardClearancesCutOutOnTheirOwnAsInOneGraph)
 {
