@@ -175,27 +175,33 @@ CBlockLexer::~CBlockLexer()
         m_scanner.join();
 }
 
-void CBlockLexer::Start()
+bool CBlockLexer::Start()
 {
-    m_all.reserve(kBatches);
-    m_free.reserve(kBatches);
-    for (size_t i = 0; i < kBatches; ++i) {
-        m_all.push_back(std::make_unique<tagLEXBATCH>());
-        m_free.push_back(m_all.back().get());
-    }
-    m_cutter = std::thread([this] { Cut(); });
     try {
+        m_all.reserve(kBatches);
+        m_free.reserve(kBatches);
+        for (size_t i = 0; i < kBatches; ++i) {
+            m_all.push_back(std::make_unique<tagLEXBATCH>());
+            m_free.push_back(m_all.back().get());
+        }
+        // The scanner first: it only waits for batches, so when the cutter cannot start nothing
+        // has been read yet.
         m_scanner = std::thread([this] { Scan(); });
-    } catch (...) {
-        // The cutter runs: stop it before the failure leaves.
+    } catch (const std::exception&) {
+        return false;
+    }
+    try {
+        m_cutter = std::thread([this] { Cut(); });
+    } catch (const std::exception&) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
         m_changed.notify_all();
-        m_cutter.join();
-        throw;
+        m_scanner.join();
+        return false;
     }
+    return true;
 }
 
 void CBlockLexer::Cut()

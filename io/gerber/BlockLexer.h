@@ -95,7 +95,9 @@ public:
     CBlockLexer(const CBlockLexer&) = delete;
     CBlockLexer& operator=(const CBlockLexer&) = delete;
 
-    void Start();
+    // Starts the threads; false (nothing read, no thread left running) when they cannot be had,
+    // and the caller reads on its own.
+    bool Start();
     // The next batch in file order (waits for it); rethrows what stopped the lexer.
     tagLEXBATCH* Next();
     // The reader is done with the batch. paramClass is the reader's parameter class after it and

@@ -263,8 +263,12 @@ void CGerberReader::SetUp(IByteSource& source, CLayer* target, bool preview, con
 
 bool CGerberReader::Loop(const std::function<void(int)>& progress)
 {
-    if (m_format->dialect == kDialectRS274X && m_format->characterSet == 0)
-        return LexedLoop(progress);
+    if (m_format->dialect == kDialectRS274X && m_format->characterSet == 0) {
+        const int r = LexedLoop(progress);
+        if (r >= 0)
+            return r == 1;
+        // No threads to be had: the read goes on here, from the start.
+    }
     std::string block;
     tagLEXEDBLOCK rec;
     while (!m_stop) {
@@ -283,7 +287,7 @@ bool CGerberReader::Loop(const std::function<void(int)>& progress)
     return false;
 }
 
-bool CGerberReader::LexedLoop(const std::function<void(int)>& progress)
+int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
 {
     // The lexer reads through its own copy of the descriptor: the reader may write to its own
     // (the dialect stays RS-274-X, all the block reader asks of it).
@@ -296,11 +300,12 @@ bool CGerberReader::LexedLoop(const std::function<void(int)>& progress)
     m_blocks->SetFormat(&lexFormat);
     CCountingSource* counted = m_progressSource;
     CBlockLexer lexer(*m_blocks, [counted] { return counted ? counted->Count() : 0; }, CoordKeyOf(*m_format));
-    lexer.Start();
+    if (!lexer.Start())
+        return -1;
     for (;;) {
         tagLEXBATCH* batch = lexer.Next();
         if (!batch)
-            return false;
+            return 0;
         size_t log = 0;
         const auto logBefore = [&](size_t index) {
             for (; log < batch->logs.size() && batch->logs[log].before <= index; ++log)
@@ -308,22 +313,22 @@ bool CGerberReader::LexedLoop(const std::function<void(int)>& progress)
         };
         for (size_t i = 0; i < batch->blocks.size(); ++i) {
             if (m_stop)
-                return false;
+                return 0;
             logBefore(i);
             const tagLEXEDBLOCK& rec = batch->blocks[i];
             const int r = StepBlock(batch->text.c_str() + rec.offset, rec, progress);
             if (r == kBlockStop)
-                return false;
+                return 0;
             if (r == kBlockEndData)
-                return true;
+                return 1;
         }
         if (m_stop)
-            return false;
+            return 0;
         logBefore(batch->blocks.size());
         if (batch->error)
             std::rethrow_exception(batch->error);
         if (batch->end)
-            return true;
+            return 1;
         lexer.Done(batch, m_paramClass, CoordKeyOf(*m_format));
     }
 }

@@ -137,8 +137,9 @@ private:
     // set-up, loop, end
     void SetUp(IByteSource& source, CLayer* target, bool preview, const std::string& path);
     bool Loop(const std::function<void(int)>& progress);
-    // The loop with the blocks cut and scanned on a lexer thread (plain ASCII RS-274-X).
-    bool LexedLoop(const std::function<void(int)>& progress);
+    // The loop with the blocks cut and scanned on lexer threads (plain ASCII RS-274-X): 1 or 0 as
+    // Loop, -1 when the threads could not be started (nothing read).
+    int LexedLoop(const std::function<void(int)>& progress);
     int StepBlock(const char* block, const tagLEXEDBLOCK& rec, const std::function<void(int)>& progress);
     bool EndOfFile();
     void CleanUp(int result);
