@@ -1,12 +1,13 @@
 // A Gerber file as the open chain reads it: sniffed, then read onto a design's layer (also as a
 // preview, and with the saved input format instead of the sniffed one); and the block reader alone
-// in each character set. First byte: the mode.
+// in each character set. First byte: the mode (the high bit of mode 1 merges regions into polygons).
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "FuzzSupport.h"
 #include "apertures/ApertureList.h"
+#include "fab/PolyItemConvert.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
@@ -14,10 +15,11 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/ItemPolygons.h"
 
 namespace {
 
-void ReadOntoLayer(std::string_view text, bool sniff, bool preview)
+void ReadOntoLayer(std::string_view text, bool sniff, bool preview, bool mergeRegions = false)
 {
     std::shared_ptr<tagFILEFORMAT> format;
     if (sniff) {
@@ -30,6 +32,7 @@ void ReadOntoLayer(std::string_view text, bool sniff, bool preview)
         format = std::make_shared<tagFILEFORMAT>(EnvFormats().Input(kFormatKindGerber));
     }
     format->formatFlags |= kFmtOwnCopy;
+    format->mergePolys = mergeRegions;
 
     CApertureList apertures(true);
     SetDefaultLayerCount(kMinDefaultLayers);
@@ -40,8 +43,13 @@ void ReadOntoLayer(std::string_view text, bool sniff, bool preview)
     layer->importFormat = format;
     layer->SetFile((pxfuzz::WorkFolder() + "/tmp/fuzz.gbr").c_str());
     CMemoryByteSource source(text);
+    // Merging regions needs the item polygon operations, as the program installs them.
+    if (mergeRegions)
+        SetItemPolygons(&ProgramItemPolygons());
     CGerberReader reader;
     reader.Read(source, layer, nullptr, preview, static_cast<long long>(text.size()), layer->File);
+    if (mergeRegions)
+        SetItemPolygons(nullptr);
 }
 
 void Blocks(std::string_view text, int characterSet, bool rs274x)
@@ -79,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReadOntoLayer(text, true, false);
         break;
     case 1:
-        ReadOntoLayer(text, false, false);
+        ReadOntoLayer(text, false, false, (mode & 0x80) != 0);
         break;
     case 2:
         ReadOntoLayer(text, true, true);
