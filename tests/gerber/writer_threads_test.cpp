@@ -2,6 +2,11 @@
 // one thread: on generated layers that mix every kind of item and keep state long (a clear item
 // early, arcs before plain regions, flashes only the calling thread may expand), in several
 // formats, and on every file of the shared test data that reads to its end.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -264,6 +269,41 @@ TEST_F(GerberWriterThreadsTest, GeneratedLayersWriteTheSameBytesOnAnyNumberOfThr
             EXPECT_TRUE(one.ok);
             EXPECT_GT(one.text.size(), 50000u);
         }
+    }
+}
+
+TEST_F(GerberWriterThreadsTest, AWriteFailingPartWayKeepsTheOldFileAndSaysWhy)
+{
+    Build(Recipe::Mixed, 3000);
+    const tagFILEFORMAT format = BaseFormat();
+    const size_t full = Write(format, 1).text.size();
+    ASSERT_GT(full, 100000u);
+    const std::string target = Folder() + "/layer.gbr";
+    // A file size limit fails a write part-way: in the calling thread's first range, in a helper's
+    // text, at the very end.
+    for (const size_t limit : {full / 20, full / 2, full - 10}) {
+        SCOPED_TRACE(limit);
+        {
+            std::ofstream old(target, std::ios::binary | std::ios::trunc);
+            old << "the old file\n";
+        }
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit rl{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            ::setrlimit(RLIMIT_FSIZE, &rl);
+            const Written w = Write(format, 4);
+            const bool said = std::find(w.log.begin(), w.log.end(), "Disk Full!") != w.log.end();
+            ::_exit(w.ok ? 1 : said ? 0 : 2);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ("the old file\n", Slurp(target));
+        // No temporary file is left beside it.
+        for (const auto& e : fs::directory_iterator(Folder()))
+            EXPECT_NE(0u, e.path().filename().string().rfind(".layer.gbr", 0)) << e.path();
     }
 }
 
