@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "apertures/Aperture.h"
@@ -288,7 +289,15 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
     } joiner{shared, {}};
     for (auto& h : helpers) {
         CGerberWriter* w = &h->writer;
-        joiner.threads.emplace_back([w, &shared, &table, &source] { w->HelperLoop(shared, table, source); });
+        try {
+            joiner.threads.emplace_back([w, &shared, &table, &source] { w->HelperLoop(shared, table, source); });
+        } catch (const std::system_error&) {
+            break;  // the system gives no more threads: those started share the ranges
+        }
+    }
+    if (joiner.threads.empty()) {
+        WriteRange(table, source, 0, source.GetSlotCount(), walk);
+        return;
     }
 
     auto publish = [&](size_t next) {
