@@ -16,6 +16,7 @@
 #include "GerberTestdata.h"
 #include "ReaderFixture.h"
 #include "apertures/ApShapes.h"
+#include "app/AbortCheck.h"
 #include "app/Env.h"
 #include "io/gerber/GerberWriter.h"
 #include "model/PolyItem.h"
@@ -305,6 +306,24 @@ TEST_F(GerberWriterThreadsTest, AWriteFailingPartWayKeepsTheOldFileAndSaysWhy)
         for (const auto& e : fs::directory_iterator(Folder()))
             EXPECT_NE(0u, e.path().filename().string().rfind(".layer.gbr", 0)) << e.path();
     }
+}
+
+TEST_F(GerberWriterThreadsTest, AnAbortDuringTheWalkStopsTheHelpersAndKeepsTheOldFile)
+{
+    Build(Recipe::Mixed, 3000);
+    const std::string target = Folder() + "/layer.gbr";
+    {
+        std::ofstream old(target, std::ios::binary | std::ios::trunc);
+        old << "the old file\n";
+    }
+    BeginAbortCheck(true);
+    MarkAborted(true);
+    const Written w = Write(BaseFormat(), 4);
+    EndAbortCheck(true);
+    EXPECT_FALSE(w.ok);
+    EXPECT_EQ("the old file\n", Slurp(target));
+    for (const auto& e : fs::directory_iterator(Folder()))
+        EXPECT_NE(0u, e.path().filename().string().rfind(".layer.gbr", 0)) << e.path();
 }
 
 TEST_F(GerberWriterThreadsTest, EveryTestDataFileWritesTheSameBytesOnAnyNumberOfThreads)
