@@ -219,6 +219,15 @@ TEST(ZandroConvexOffset, RandomConvexContoursAsThroughTheGraph)
         const int w = 500 + (int)(rng() % 50000), h = 500 + (int)(rng() % 50000);
         const std::vector<CZandroPt> rect = {{cx, cy}, {cx + w, cy}, {cx + w, cy + h}, {cx, cy + h}};
         const int any = (int)(rng() % 20000) - 10000;
+        // A round-ended trace as chords, of any width, length and direction.
+        const int half = 2000 + (int)(rng() % 30000);
+        const double dir = turn(rng);
+        const int len = (int)(rng() % 100000);
+        const std::vector<CZandroPt> trace = ChordedTrace(
+            {cx, cy}, {cx + (int)std::lround(len * std::cos(dir)), cy + (int)std::lround(len * std::sin(dir))}, 2 * half);
+        const int part = 1 + (int)(rng() % (unsigned)(half - 1));
+        for (int d : {part, -part})
+            compare(trace, d, "trace " + std::to_string(round));
         for (int d : {-5000, -100, 100, 1000, 5000, any}) {
             compare(scattered, d, "scattered " + std::to_string(round));
             compare(regular, d, "regular " + std::to_string(round));
