@@ -83,7 +83,7 @@ CZandroMemBlcks::Cache* CZandroMemBlcks::ThreadCache()
     Cache& c = t_Caches[m_Index];
     const uint64_t gen = m_Gen.load(std::memory_order_acquire);
     if (c.gen != gen)
-        c = Cache{nullptr, nullptr, 0, gen};
+        c = Cache{nullptr, nullptr, nullptr, 0, gen};
     return &c;
 }
 
@@ -96,6 +96,7 @@ void CZandroMemBlcks::TakeFresh(Cache& c)
         for (size_t k = 1; k < kFreshRun && GetLink(last); ++k)
             last = GetLink(last);
         c.free = m_pFree;
+        c.last = last;
         m_pFree = GetLink(last);
         SetLink(last, nullptr);
         return;
@@ -136,6 +137,8 @@ void CZandroMemBlcks::Free(void* elem)
         LockedFree(elem);
         return;
     }
+    if (!c->free)
+        c->last = elem;
     SetLink(elem, c->free);
     c->free = elem;
 }
@@ -174,10 +177,7 @@ void CZandroMemBlcks::TakeBack(Cache& c)
         m_pFree = c.fresh;
     }
     if (c.free) {
-        void* last = c.free;
-        while (GetLink(last))
-            last = GetLink(last);
-        SetLink(last, m_pFree);
+        SetLink(c.last, m_pFree);
         m_pFree = c.free;
     }
 }

@@ -38,6 +38,7 @@ public:
     // elements needs no lock; only a run of fresh elements is taken under the lock.
     struct Cache {
         void* free = nullptr;  // first free element; its first 8 bytes link the next
+        void* last = nullptr;  // the free list's last element, so that it goes back in one step
         char* fresh = nullptr;  // the next fresh element of the thread's run (downwards)
         size_t nFresh = 0;
         uint64_t gen = 0;  // the pool generation the cache belongs to
