@@ -155,6 +155,32 @@ void ScanBlock(const char* block, const tagCOORDKEY& key, tagBLOCKSCAN& scan)
     }
 }
 
+void PlaceBlock(const tagCOORDXFORM& xform, tagBLOCKSCAN& scan)
+{
+    scan.xform = nullptr;
+    if (!xform.usual)
+        return;
+    const int letter[2] = {xform.swapXY ? kScanY : kScanX, xform.swapXY ? kScanX : kScanY};
+    for (int axis = 0; axis < 2; ++axis) {
+        const int a = letter[axis];
+        if (scan.at[a] < 0)
+            continue;
+        if (scan.status[a] != 0)
+            return;
+        // The reader's steps, in its order: units, origin shift (none), database units, offsets,
+        // image scale and mirror.
+        double v = scan.value[a];
+        if (!xform.metric)
+            v *= 25.4;
+        scan.mm[axis] = v;
+        v += 0.0;
+        scan.unrotated[axis] = rdnum::RoundWhole(v * 100000.0) + xform.importOffset[axis] -
+            static_cast<double>(xform.design[axis]) + xform.offset[axis] + xform.imageOffset[axis];
+        scan.pt[axis] = rdnum::ScaleUnits(scan.unrotated[axis], xform.scale[axis], xform.mirror[axis]);
+    }
+    scan.xform = &xform;
+}
+
 // ---- The lexer thread --------------------------------------------------------------------------
 
 CBlockLexer::CBlockLexer(CGerberBlockReader& blocks, std::function<long long()> bytesRead, const tagCOORDKEY& key)
@@ -233,6 +259,7 @@ void CBlockLexer::Scan()
                 break;
             batch = m_toScan.front();
             m_toScan.pop_front();
+            batch->xform = m_xform;
         }
         const tagCOORDKEY key = UnpackKey(m_key.load(std::memory_order_relaxed));
         for (tagLEXEDBLOCK& rec : batch->blocks) {
@@ -243,6 +270,7 @@ void CBlockLexer::Scan()
             // it may take out of the parameter mode.
             if (rec.parameterMode == 0 || (IsAlpha(b[0]) && !IsAlpha(b[1]))) {
                 ScanBlock(b, key, rec.scan);
+                PlaceBlock(batch->xform, rec.scan);
                 rec.scanned = true;
             }
         }
@@ -284,11 +312,12 @@ tagLEXBATCH* CBlockLexer::Next()
     return b;
 }
 
-void CBlockLexer::Done(tagLEXBATCH* batch, int paramClass, const tagCOORDKEY& key)
+void CBlockLexer::Done(tagLEXBATCH* batch, int paramClass, const tagCOORDKEY& key, const tagCOORDXFORM& xform)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_key.store(PackKey(key), std::memory_order_relaxed);
+        m_xform = xform;
         if (batch == m_waitingOn) {
             m_paramClass = paramClass;
             m_waitingOn = nullptr;

@@ -43,6 +43,22 @@ struct tagCOORDREAD {
 // The field after its letter.
 tagCOORDREAD ReadCoordinateText(const char* field, const tagCOORDKEY& key);
 
+// The rest of what turns a coordinate into database units when the reader stands as it usually
+// does (absolute coordinates, no import scale, origin not shifted, no rotation): the scan applies
+// it ahead, and the reader takes the result while its own state is still this one.
+struct tagCOORDXFORM {
+    bool usual = false;
+    bool swapXY = false;
+    int metric = 0;
+    int importOffset[2] = {0, 0};
+    int design[2] = {0, 0};
+    int offset[2] = {0, 0};       // OF
+    int imageOffset[2] = {0, 0};  // IO
+    double scale[2] = {1.0, 1.0};
+    bool mirror[2] = {false, false};
+    bool operator==(const tagCOORDXFORM&) const = default;
+};
+
 // Letters a block's coordinates use, in the order of tagBLOCKSCAN::at.
 enum { kScanX, kScanY, kScanI, kScanJ, kScanAxes };
 
@@ -55,9 +71,17 @@ struct tagBLOCKSCAN {
     // The number after the block's first D, -1 when there is none.
     int32_t dCode = -1;
     tagCOORDKEY key;
+    // Placed with `xform` (usual, every field read without a status): per axis (after the swap)
+    // the coordinate in millimetres, before the image scale, and in database units.
+    const tagCOORDXFORM* xform = nullptr;
+    double mm[2] = {0, 0};
+    double unrotated[2] = {0, 0};
+    int32_t pt[2] = {0, 0};
 };
 // Scans the block (without its sequence number) with the given key.
 void ScanBlock(const char* block, const tagCOORDKEY& key, tagBLOCKSCAN& scan);
+// Places the scanned block's X and Y with the usual state `xform` (which must outlive the scan).
+void PlaceBlock(const tagCOORDXFORM& xform, tagBLOCKSCAN& scan);
 
 // One block as the lexer hands it on.
 struct tagLEXEDBLOCK {
@@ -79,6 +103,7 @@ struct tagLEXBATCH {
         int type;
     };
     std::vector<Line> logs;
+    tagCOORDXFORM xform;         // what the scan placed the blocks with
     bool end = false;            // the data ended after these blocks
     bool waits = false;          // the lexer waits until the reader has done the last block
     std::exception_ptr error;    // the block reader failed after these blocks
@@ -100,9 +125,9 @@ public:
     bool Start();
     // The next batch in file order (waits for it); rethrows what stopped the lexer.
     tagLEXBATCH* Next();
-    // The reader is done with the batch. paramClass is the reader's parameter class after it and
-    // key its coordinate format, for what the lexer reads next.
-    void Done(tagLEXBATCH* batch, int paramClass, const tagCOORDKEY& key);
+    // The reader is done with the batch. paramClass is the reader's parameter class after it, key
+    // its coordinate format and xform its state, for what the lexer reads next.
+    void Done(tagLEXBATCH* batch, int paramClass, const tagCOORDKEY& key, const tagCOORDXFORM& xform);
 
 private:
     void Cut();
@@ -113,6 +138,7 @@ private:
     CGerberBlockReader& m_blocks;
     std::function<long long()> m_bytesRead;
     std::atomic<uint64_t> m_key{0};
+    tagCOORDXFORM m_xform;  // under m_mutex
     std::thread m_cutter;   // cuts the data into blocks
     std::thread m_scanner;  // scans the cut blocks
     std::mutex m_mutex;

@@ -52,18 +52,7 @@ constexpr unsigned kConfirmYesNo = 0x4 | 32;
 constexpr unsigned kNoteOk = 64;
 
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-// std::round without the library call, which two of every coordinate's steps paid for: the same
-// value for every input (halves away from zero, the sign of zero kept). No branch on the fraction:
-// a coordinate's fraction is random, and a mispredicted branch per coordinate cost more than the rest.
-double RoundWhole(double x)
-{
-    if (!(std::fabs(x) < 4503599627370496.0))  // 2^52: already whole, or NaN
-        return std::round(x);
-    int64_t t = static_cast<int64_t>(x);
-    const double rest = x - static_cast<double>(t);  // exact
-    t += static_cast<int64_t>(rest >= 0.5) - static_cast<int64_t>(rest <= -0.5);
-    return std::copysign(static_cast<double>(t), x);
-}
+using rdnum::RoundWhole;
 
 bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
@@ -304,6 +293,7 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
         return -1;
     for (;;) {
         tagLEXBATCH* batch = lexer.Next();
+        m_placedWith = nullptr;
         if (!batch)
             return 0;
         size_t log = 0;
@@ -329,7 +319,7 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
             std::rethrow_exception(batch->error);
         if (batch->end)
             return 1;
-        lexer.Done(batch, m_paramClass, CoordKeyOf(*m_format));
+        lexer.Done(batch, m_paramClass, CoordKeyOf(*m_format), CurrentCoordXform(GetDesignEnv()));
     }
 }
 
@@ -366,6 +356,7 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
         }
     }
     if (param) {
+        m_placedWith = nullptr;  // a parameter may change what coordinates become
         if (!FlushRegionMerge())
             return kBlockStop;
         DispatchParameter(b);
@@ -404,6 +395,7 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
                 g = g * 10 + (b[2] - '0');
         }
         hasG = true;
+        m_placedWith = nullptr;  // G70, G71, G90 and G91 change what coordinates become
         if (g >= 40 && g <= 49)
             g = 4;
         switch (g) {
@@ -508,19 +500,40 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
         std::swap(xy[0], xy[1]);
         std::swap(ijAt[0], ijAt[1]);
     }
-    int coordCount = 0;
     const bool incremental = m_format->mode == kModeIncremental;
     double values[2] = {0, 0};
     const bool present[2] = {scan->at[xy[0]] >= 0, scan->at[xy[1]] >= 0};
-    for (int axis = 0; axis < 2; ++axis) {
-        if (!present[axis])
-            continue;
-        const int a = xy[axis];
-        ReadCoordinate(b, *scan, a, values[axis]);
-        ++coordCount;
+    const int coordCount = int(present[0]) + int(present[1]);
+    if (coordCount) {
+        const tagDESIGNENV& env = GetDesignEnv();
+        // Placed ahead with the state the reader still has: the same numbers as the steps below.
+        // The state is compared once per batch and again after anything that may change it.
+        const tagBLOCKSCAN* placed = nullptr;
+        if (scan->xform) {
+            const tagCOORDKEY& k = scan->key;
+            if (scan->xform != m_placedWith || k.zeroSuppression != m_placedKey[0] ||
+                k.integerDigits != m_placedKey[1] || k.decimalDigits != m_placedKey[2]) {
+                m_placedWith = nullptr;
+                if (k == CoordKeyOf(*m_format) && *scan->xform == CurrentCoordXform(env)) {
+                    m_placedWith = scan->xform;
+                    m_placedKey[0] = k.zeroSuppression;
+                    m_placedKey[1] = k.integerDigits;
+                    m_placedKey[2] = k.decimalDigits;
+                }
+            }
+            if (scan->xform == m_placedWith)
+                placed = scan;
+        }
+        for (int axis = 0; axis < 2; ++axis) {
+            if (!present[axis])
+                continue;
+            if (placed)
+                values[axis] = placed->mm[axis];
+            else
+                ReadCoordinate(b, *scan, xy[axis], values[axis]);
+        }
+        ApplyCoordinates(present, values, incremental, env, placed);
     }
-    if (coordCount)
-        ApplyCoordinates(present, values, incremental);
 
     // Arc offsets.
     tagREADERARC arc;
@@ -949,13 +962,38 @@ void CGerberReader::ShiftOrigin(int axis, double coordinate)
     if (m_scratch && m_scratch->HasStorage())
         m_scratch->OffsetItems(by);
     m_shifted = true;
+    m_placedWith = nullptr;
 }
 
-void CGerberReader::ApplyCoordinates(const bool pos[2], const double values[2], bool incremental)
+tagCOORDXFORM CGerberReader::CurrentCoordXform(const tagDESIGNENV& env) const
+{
+    tagCOORDXFORM x;
+    x.usual = m_format->mode != kModeIncremental && !m_importScale && !m_shifted && m_rotation == 0;
+    if (!x.usual)
+        return x;
+    x.swapXY = m_swapXY;
+    x.metric = m_format->metric;
+    x.importOffset[0] = m_import.offset.x;
+    x.importOffset[1] = m_import.offset.y;
+    x.design[0] = env.DesignOffset[0];
+    x.design[1] = env.DesignOffset[1];
+    x.offset[0] = m_offsetA;
+    x.offset[1] = m_offsetB;
+    x.imageOffset[0] = m_imageOffsetA;
+    x.imageOffset[1] = m_imageOffsetB;
+    x.scale[0] = m_scaleA;
+    x.scale[1] = m_scaleB;
+    x.mirror[0] = m_mirrorA;
+    x.mirror[1] = m_mirrorB;
+    return x;
+}
+
+void CGerberReader::ApplyCoordinates(const bool pos[2], const double values[2], bool incremental,
+                                     const tagDESIGNENV& designEnv, const tagBLOCKSCAN* placed)
 {
     double mm[2] = {values[0], values[1]};
     const double scale[2] = {m_import.scaleX, m_import.scaleY};
-    const tagDESIGNENV* env = &GetDesignEnv();
+    const tagDESIGNENV* env = &designEnv;
     for (int axis = 0; axis < 2; ++axis) {
         if (!pos[axis])
             continue;
@@ -974,6 +1012,7 @@ void CGerberReader::ApplyCoordinates(const bool pos[2], const double values[2], 
             (m_min[axis] < -kShiftLimitMm || m_max[axis] > kShiftLimitMm)) {
             ShiftOrigin(axis, v);
             env = &GetDesignEnv();
+            placed = nullptr;
             m_max[axis] -= v;
             m_min[axis] -= v;
             m_shift[axis] = -v;
@@ -983,19 +1022,18 @@ void CGerberReader::ApplyCoordinates(const bool pos[2], const double values[2], 
         const int offsetIO = axis == 0 ? m_imageOffsetA : m_imageOffsetB;
         const int design = env->DesignOffset[axis];
         const int importOffset = axis == 0 ? m_import.offset.x : m_import.offset.y;
-        m_unrotated[axis] = RoundWhole(v * 100000.0) + importOffset - static_cast<double>(design) + offsetOF + offsetIO;
+        if (placed)
+            m_unrotated[axis] = placed->unrotated[axis];
+        else
+            m_unrotated[axis] =
+                RoundWhole(v * 100000.0) + importOffset - static_cast<double>(design) + offsetOF + offsetIO;
     }
-    auto finish = [](double v, double s, bool mirror) {
-        double r = RoundWhole(v * s);
-        if (mirror)
-            r = -r;
-        return rdnum::ClampToInt(static_cast<long long>(std::clamp(r, -2147483648.0, 2147483647.0)));
-    };
+    auto finish = [](double v, double s, bool mirror) { return rdnum::ScaleUnits(v, s, mirror); };
     if (m_rotation == 0) {
         if (pos[0])
-            m_cur.pt.x = finish(m_unrotated[0], m_scaleA, m_mirrorA);
+            m_cur.pt.x = placed ? placed->pt[0] : finish(m_unrotated[0], m_scaleA, m_mirrorA);
         if (pos[1])
-            m_cur.pt.y = finish(m_unrotated[1], m_scaleB, m_mirrorB);
+            m_cur.pt.y = placed ? placed->pt[1] : finish(m_unrotated[1], m_scaleB, m_mirrorB);
     } else {
         double x = m_unrotated[0], y = m_unrotated[1];
         RotateQuarter(x, y);

@@ -30,6 +30,8 @@ class IFormatReader;
 class IFormatWriter;
 struct tagAPMACRO;
 struct tagBLOCKSCAN;
+struct tagCOORDXFORM;
+struct tagDESIGNENV;
 struct tagFILEFORMAT;
 struct tagLEXEDBLOCK;
 
@@ -147,7 +149,10 @@ private:
     bool HandleComment(const char* text);
     bool SelectAperture(int d);
     void ReadCoordinate(const char* block, const tagBLOCKSCAN& scan, int letter, double& valueMm);
-    void ApplyCoordinates(const bool present[2], const double values[2], bool incremental);
+    // placed: the block's coordinates placed ahead with the reader's current state (or null).
+    void ApplyCoordinates(const bool present[2], const double values[2], bool incremental,
+                          const tagDESIGNENV& designEnv, const tagBLOCKSCAN* placed);
+    tagCOORDXFORM CurrentCoordXform(const tagDESIGNENV& designEnv) const;
     void RotateQuarter(double& x, double& y) const;
     void ReadOffsets(const char* block, const tagBLOCKSCAN& scan, const int at[2], TPt<int>& ij, bool& flat);
     bool Ask(std::string_view caption, std::string_view text);
@@ -211,6 +216,10 @@ private:
     std::string m_fileName;
     long long m_fileLength = 0;
     long long m_blockCount = 0;
+    // The lexer's batch state last found equal to the reader's own, with its coordinate format;
+    // forgotten at a new batch and whenever a block may change the state.
+    const tagCOORDXFORM* m_placedWith = nullptr;
+    int m_placedKey[3] = {0, 0, 0};  // zero suppression, integer and decimal digits
     int m_blockLine = 0;  // the block reader's line count after the current block
     bool m_abortCheck = false;
     bool m_dcodeRangeLogged = false;

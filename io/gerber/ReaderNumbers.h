@@ -2,10 +2,12 @@
 // database units, and the clamp of wide results into a coordinate.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -39,6 +41,28 @@ inline int ToDatabaseUnits(double mm)
     if (!(v > -2147483648.0))
         return INT_MIN;
     return static_cast<int>(v);
+}
+
+// std::round without the library call, which two of every coordinate's steps paid for: the same
+// value for every input (halves away from zero, the sign of zero kept). No branch on the fraction:
+// a coordinate's fraction is random, and a mispredicted branch per coordinate cost more than the rest.
+inline double RoundWhole(double x)
+{
+    if (!(std::fabs(x) < 4503599627370496.0))  // 2^52: already whole, or NaN
+        return std::round(x);
+    int64_t t = static_cast<int64_t>(x);
+    const double rest = x - static_cast<double>(t);  // exact
+    t += static_cast<int64_t>(rest >= 0.5) - static_cast<int64_t>(rest <= -0.5);
+    return std::copysign(static_cast<double>(t), x);
+}
+
+// A coordinate's database units before the image scale and mirror, to its database units.
+inline int ScaleUnits(double v, double scale, bool mirror)
+{
+    double r = RoundWhole(v * scale);
+    if (mirror)
+        r = -r;
+    return ClampToInt(static_cast<long long>(std::clamp(r, -2147483648.0, 2147483647.0)));
 }
 
 // The writer's escaped text back (io/gerber/GerberOutput.h).

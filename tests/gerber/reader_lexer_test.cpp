@@ -80,7 +80,9 @@ namespace {
 // A layer long enough for many of the lexer's batches, with everything that makes the reader
 // touch the block reader or log between its items: format and unit changes, a parameter without
 // its '*', parameters outside '%', an include file, undefined and invalid D-codes (their log lines
-// give line numbers), trailing-zero fields cut to the format, zero-length draws, sequence numbers.
+// give line numbers), trailing-zero fields cut to the format, zero-length draws, sequence numbers;
+// and everything that changes what a coordinate becomes after the scan placed it: image offset,
+// scale, mirror, axis swap and rotation, units, incremental coordinates, an origin shift.
 std::string LongLayer()
 {
     std::string t = "G04 GENERATED FOR THE LEXER*\n%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\n%ADD11R,0.060X0.040*%\n"
@@ -140,6 +142,36 @@ std::string LongLayer()
             break;
         case 17000:
             t += "X500Y500D02*\nX500Y500D01*\n";
+            break;
+        case 18000:
+            t += "%OFA0.01B-0.02*%\n";
+            break;
+        case 18500:
+            t += "%SFA1.5B0.5*%\n";
+            break;
+        case 19000:
+            t += "%MIA1B0*%\n";
+            break;
+        case 19500:
+            t += "%ASAYBX*%\n";
+            break;
+        case 20000:
+            t += "%IR90*%\n";
+            break;
+        case 20500:
+            t += "%IR0*%\n%ASAXBY*%\n%MIA0B0*%\n%SFA1B1*%\n%OFA0B0*%\n";
+            break;
+        case 21000:
+            t += "G71*\n";
+            break;
+        case 21500:
+            t += "G70*\nG91*\n";
+            break;
+        case 22000:
+            t += "G90*\n";
+            break;
+        case 23000:
+            t += "X9999999Y9999999D03*\n";
             break;
         default:
             break;
