@@ -675,6 +675,66 @@ void CZandroPolyList::TakeLoneClears(PolyList& dark, PolyList& clear, PolyList& 
         (isLone[i] ? lone : clear).Add(cs[i]);
 }
 
+void CZandroPolyList::SetAsideFarVoids(PolyList& polys, std::vector<CZandroPEdgeList*>& aside)
+{
+    CZandroRect all;
+    all.SetImploded();
+    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
+        if (!n->Obj()->IsDegenerate())
+            all.Expand(n->Obj()->BBox());
+    if (all.IsImploded())
+        return;
+    all.Expand(kApart);
+    TZandroBoxTree<const CZandroPoly*> boxes(all);
+    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
+        if (!n->Obj()->IsDegenerate()) {
+            CZandroRect b = n->Obj()->BBox();
+            b.Expand(kApart);
+            boxes.Insert(b, n->Obj());
+        }
+    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n)) {
+        CZandroPoly* p = n->Obj();
+        auto& voids = p->GetVoids();
+        for (auto* v = voids.GetStart(); v;) {
+            auto* next = voids.GetNext(v);
+            bool alone = !v->Obj()->IsEmpty();
+            if (alone)
+                boxes.Visit(v->Obj()->BBox(), [&](const CZandroRect&, const CZandroPoly* const& q) {
+                    if (q != p)
+                        alone = false;
+                });
+            if (alone) {
+                voids.Remove(v);
+                aside.push_back(v->Obj());
+                delete v;
+            }
+            v = next;
+        }
+    }
+}
+
+void CZandroPolyList::PutBackVoids(PolyList& polys, std::vector<CZandroPEdgeList*>& aside)
+{
+    if (aside.empty())
+        return;
+    CZandroRect box = ComputeBBox(polys);
+    if (box.IsImploded())
+        box = CZandroRect(0, 0, 1, 1);
+    box.Expand(kApart);
+    CZandroContourIndex index(box);
+    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
+        index.AddPoly(n->Obj());
+    for (std::size_t i = 0; i < aside.size(); ++i) {
+        CZandroPoly* holder = index.FindContaining(aside[i]);
+        // Each lies deep in the copper of its polygon, which the merge only grows.
+        if (!holder)
+            ZandroFail();
+        holder->AddVoid(aside[i]);
+        aside[i] = nullptr;
+    }
+    aside.clear();
+}
+
 void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
 {
     m_bContainsNeg = false;
@@ -769,8 +829,11 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
     }
     // Each merge below builds its polygons in the list's own, which must be empty then.
     PolyList out;
+    std::vector<CZandroPEdgeList*> aside;
     try {
+        SetAsideFarVoids(graph, aside);
         if (PolyList* r = MergePolyList(&graph)) {
+            PutBackVoids(*r, aside);
             kept += *r;
             delete r;
         }
@@ -782,6 +845,8 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
         DeletePolys(graph);
         DeletePolys(lone);
         DeletePolys(out);
+        for (CZandroPEdgeList* v : aside)
+            delete v;  // null once put back
         throw;
     }
     m_Polys += kept;
