@@ -12,8 +12,9 @@
 
 namespace {
 
-// Batches in flight bound the lexer's lead and its memory.
-constexpr size_t kBatches = 4;
+// Batches in flight bound the lexer's lead and its memory (about 10 MB); enough of them that a
+// busy machine pausing the cutter or the scanner seldom leaves the reader waiting.
+constexpr size_t kBatches = 12;
 constexpr size_t kBatchBlocks = 4096;
 constexpr size_t kBatchText = 256 * 1024;
 
