@@ -79,9 +79,14 @@ public:
         std::vector<const CZandroPoly*> v;
         for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
             v.push_back(n->Obj());
-        Build(v);
+        Build(v, false);
     }
-    explicit EdgeBoxGrid(const std::vector<CZandroPoly*>& polys) { Build({polys.begin(), polys.end()}); }
+    explicit EdgeBoxGrid(const std::vector<CZandroPoly*>& polys) { Build({polys.begin(), polys.end()}, false); }
+    // Owners are contours instead: each polygon's outline, then its voids, counted on from 0.
+    EdgeBoxGrid(const std::vector<CZandroPoly*>& polys, bool byContour)
+    {
+        Build({polys.begin(), polys.end()}, byContour);
+    }
 
     bool Near(const CZandroRect& q) const
     {
@@ -100,16 +105,18 @@ public:
     }
 
 private:
-    void Build(const std::vector<const CZandroPoly*>& polys)
+    void Build(const std::vector<const CZandroPoly*>& polys, bool byContour)
     {
         m_All.SetImploded();
-        std::uint32_t owner = 0;
+        std::uint32_t owner = 0, contours = 0;
         auto contour = [&](const CZandroPEdgeList* c) {
+            const std::uint32_t who = byContour ? contours : owner;
+            ++contours;
             for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
                 CZandroRect b = n->Obj()->BBox();
                 b.Expand(kApart);
                 m_Boxes.push_back(b);
-                m_Owner.push_back(owner);
+                m_Owner.push_back(who);
                 m_All.Expand(b);
             }
         };
@@ -692,16 +699,30 @@ void CZandroPolyList::SetAsideFarVoids(PolyList& polys, std::vector<CZandroPEdge
             b.Expand(kApart);
             boxes.Insert(b, n->Obj());
         }
-    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n)) {
-        CZandroPoly* p = n->Obj();
+    // A void set aside keeps 200 units of copper about it too, so that no clean-up of the merge
+    // can take the copper that holds it.
+    std::vector<CZandroPoly*> members;
+    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
+        members.push_back(n->Obj());
+    const EdgeBoxGrid edges(members, true);
+    std::size_t contour = 0;
+    for (CZandroPoly* p : members) {
+        if (p->IsDegenerate())
+            continue;
+        ++contour;  // the outline
         auto& voids = p->GetVoids();
-        for (auto* v = voids.GetStart(); v;) {
+        for (auto* v = voids.GetStart(); v; ++contour) {
             auto* next = voids.GetNext(v);
             bool alone = !v->Obj()->IsEmpty();
             if (alone)
                 boxes.Visit(v->Obj()->BBox(), [&](const CZandroRect&, const CZandroPoly* const& q) {
                     if (q != p)
                         alone = false;
+                });
+            if (alone)
+                edges.VisitNear(v->Obj()->BBox(), [&](std::size_t c) {
+                    alone = c == contour;
+                    return alone;
                 });
             if (alone) {
                 voids.Remove(v);
