@@ -70,8 +70,9 @@ TEST(GerberBlockScan, CoordinateFieldsReadByTheKey)
     for (const Case& c : kCases) {
         const tagCOORDREAD r = ReadCoordinateText(c.field, c.key);
         EXPECT_EQ(c.status, r.status) << c.field;
-        if (!(c.status & kCoordTooLong))
+        if (!(c.status & kCoordTooLong)) {
             EXPECT_DOUBLE_EQ(c.value, r.value) << c.field;
+        }
     }
 }
 
