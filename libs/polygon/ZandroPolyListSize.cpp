@@ -115,6 +115,63 @@ CZandroPolyList* UniteContours(TZandroList<CZandroPEdgeList*>& contours, const C
     return result;
 }
 
+// From this many edges on, offset contours that are all outlines are united as a list of
+// polygons (by groups and tiles on the step threads) rather than one contour at a time in one
+// graph.
+constexpr long long kListUnionEdges = 20000;
+
+// Upright lines meet at whole units, so no crossing is rounded and the order in which the
+// pieces meet their edges cannot move a point. Slanted lines can: one graph and the pieces then
+// differ by the graph's snapping (1e-7 of the area on traces), so those stay in one graph.
+bool UprightOrArcs(const CZandroPEdgeList& c)
+{
+    for (auto* n = c.GetStart(); n; n = c.GetNext(n)) {
+        const CZandroPEdge* e = n->Obj();
+        if (!e->IsArc() && e->GetStart().x != e->GetEnd().x && e->GetStart().y != e->GetEnd().y)
+            return false;
+    }
+    return true;
+}
+
+// The union of offset contours (consumed) as a list of polygons, or null (contours untouched)
+// when the list is small, one graph is asked for, a contour has a slanted line, or a contour
+// winds the other way (a void, which must cut what it lies in rather than add to it).
+CZandroPolyList* UniteOutlines(TZandroList<CZandroPEdgeList*>& contours, int depth)
+{
+    if (CZandroOneGraphUnion::Active())
+        return nullptr;
+    long long edges = 0;
+    for (auto* n = contours.GetStart(); n; n = contours.GetNext(n)) {
+        if (!(n->Obj()->Area() > 0.0) || !UprightOrArcs(*n->Obj()))
+            return nullptr;
+        edges += n->Obj()->NumEdges();
+    }
+    if (edges < kListUnionEdges)
+        return nullptr;
+    CZandroPolyList outlines;
+    try {
+        while (CZandroPEdgeList* c = contours.PopObj()) {
+            CZandroPoly* p = nullptr;
+            try {
+                p = new CZandroPoly(c, false);
+            } catch (...) {
+                delete c;
+                throw;
+            }
+            try {
+                outlines.Add(p);
+            } catch (...) {
+                delete p;
+                throw;
+            }
+        }
+    } catch (...) {
+        contours.DeleteAll();
+        throw;
+    }
+    return outlines.Merge(depth);
+}
+
 template <class Fn>
 CZandroPolyList* SizeWith(const CZandroPolyList& list, Fn offset, const CZandroRect* area, int depth)
 {
@@ -129,6 +186,8 @@ CZandroPolyList* SizeWith(const CZandroPolyList& list, Fn offset, const CZandroR
     }
     if (contours.IsEmpty())
         return nullptr;
+    if (CZandroPolyList* united = UniteOutlines(contours, depth))
+        return united;
     CZandroRect box = area ? *area : CZandroPoly::GetBBox(contours);
     if (!area)
         box.Expand(200);

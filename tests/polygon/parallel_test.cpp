@@ -175,6 +175,19 @@ TEST(ZandroThreads, LayersSizedAsOnOneThread)
     }
 }
 
+// Large enough that the offset contours are united by groups and tiles on the step threads.
+TEST(ZandroThreads, LargeLayersSizedAsOnOneThread)
+{
+    {
+        SCOPED_TRACE("pads");
+        ExpectSameOnFourThreads(*Pads(6000), true);
+    }
+    {
+        SCOPED_TRACE("mixed layer");
+        ExpectSameOnFourThreads(*Mixed(11, 3000), true);
+    }
+}
+
 TEST(ZandroThreads, LimitAndStepsInsideSteps)
 {
     {

@@ -1,0 +1,146 @@
+// A large sizing whose offset contours are all outlines of upright lines and arcs unites them as
+// a list of polygons (by groups and tiles) instead of one contour at a time in one graph: the
+// same polygons as one graph on layers like the benchmark's, grown and shrunk. Traces and 32-gon
+// pads keep the one graph; they are compared too, so that a change of that choice is held to
+// the same test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "libs/polygon/ZandroPoly.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+using Layer = std::unique_ptr<CZandroPolyList>;
+
+CZandroPoly* Poly(const std::vector<CZandroPt>& pts) { return new CZandroPoly(pts.data(), (int)pts.size()); }
+
+long long Edges(const CZandroPolyList& l)
+{
+    long long n = 0;
+    for (auto* p = l.GetFirst(); p; p = l.GetNext(p))
+        n += p->Obj()->GetOutline()->NumEdges();
+    return n;
+}
+
+int CountVoids(const CZandroPolyList& l)
+{
+    int n = 0;
+    for (auto* p = l.GetFirst(); p; p = l.GetNext(p))
+        n += p->Obj()->NumVoids();
+    return n;
+}
+
+// Random round-ended traces as their chords, as a CAD export writes them.
+Layer Traces(long long edges)
+{
+    Layer l(new CZandroPolyList);
+    std::mt19937 rng(1234);
+    const int extent = (int)(std::sqrt((double)edges) * 40000.0);
+    std::uniform_int_distribution<int> pos(0, extent), len(-60000, 60000);
+    while (Edges(*l) < edges) {
+        const CZandroPt a(pos(rng), pos(rng));
+        const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
+        CZandroPoly t(a, b, 20000);
+        CZandroPEdgeList lines(t.GetOutline(), 30.0);
+        std::vector<CZandroPt> pts;
+        for (auto* n = lines.GetStart(); n; n = lines.GetNext(n))
+            pts.push_back(n->Obj()->GetStart());
+        l->Add(Poly(pts));
+    }
+    return l;
+}
+
+// A grid of pads, every other row moved so that neighbours overlap (squares) or touch in
+// zig-zag columns (32-gons).
+Layer Pads(long long edges, bool gons)
+{
+    Layer l(new CZandroPolyList);
+    const int n = (int)(edges / (gons ? 32 : 4));
+    const int cols = (int)std::ceil(std::sqrt((double)n));
+    for (int i = 0; i < n; ++i) {
+        const int x = (i % cols) * 100000 + ((i / cols) % 2) * 40000, y = (i / cols) * 60000;
+        if (gons) {
+            std::vector<CZandroPt> p;
+            for (int k = 0; k < 32; ++k)
+                p.emplace_back(x + (int)std::lround(40000 * std::cos(k * kPi / 16.0)),
+                               y + (int)std::lround(40000 * std::sin(k * kPi / 16.0)));
+            l->Add(Poly(p));
+        } else {
+            l->Add(Poly({{x, y}, {x + 70000, y}, {x + 70000, y + 70000}, {x, y + 70000}}));
+        }
+    }
+    return l;
+}
+
+// The same polygons: as many outlines and voids, the same area, and nothing between them but
+// rounding (their difference vanishes when shrunk by one unit).
+void ExpectSamePolygons(const CZandroPolyList* listed, const CZandroPolyList* graph)
+{
+    const bool listedEmpty = !listed || listed->IsEmpty(), graphEmpty = !graph || graph->IsEmpty();
+    ASSERT_EQ(listedEmpty, graphEmpty);
+    if (listedEmpty)
+        return;
+    EXPECT_EQ(listed->NumPolys(), graph->NumPolys());
+    EXPECT_EQ(CountVoids(*listed), CountVoids(*graph));
+    EXPECT_NEAR(listed->Area(), graph->Area(), 1e-9 * std::fabs(graph->Area()));
+    Layer x(listed->XOR(graph, 8));
+    if (x && !x->IsEmpty()) {
+        Layer rest(x->Size(1, 8));
+        EXPECT_TRUE(!rest || rest->IsEmpty()) << "they differ by more than rounding";
+    }
+}
+
+}  // namespace
+
+TEST(ZandroSizedUnion, LayersAsInOneGraph)
+{
+    struct Named {
+        const char* name;
+        Layer layer;
+    };
+    Named layers[] = {
+        {"traces", Traces(24000)}, {"pads", Pads(40000, false)}, {"32-gon pads", Pads(24000, true)}};
+    for (const Named& l : layers)
+        for (int d : {-5000, 5000}) {
+            SCOPED_TRACE(std::string(l.name) + " by " + std::to_string(d));
+            Layer listed(l.layer->Size(d, 8));
+            Layer graph;
+            {
+                CZandroOneGraphUnion oneGraph;
+                graph.reset(l.layer->Size(d, 8));
+            }
+            ASSERT_TRUE(listed && graph);
+            EXPECT_FALSE(graph->IsEmpty());
+            ExpectSamePolygons(listed.get(), graph.get());
+        }
+}
+
+// A polygon whose void survives the sizing keeps the one-graph union: the void's contour must
+// cut the outline's, which a union of polygons would not do. The pads' mesh has voids of its own.
+TEST(ZandroSizedUnion, VoidsStayInTheOneGraphUnion)
+{
+    Layer layer(Pads(24000, false));
+    auto* framed = new CZandroPoly(CZandroRect(-2000000, -2000000, -1000000, -1000000));
+    const CZandroPt hole[4] = {{-1200000, -1800000}, {-1800000, -1800000}, {-1800000, -1200000}, {-1200000, -1200000}};
+    framed->AddVoid(new CZandroPEdgeList(hole, 4));
+    layer->Add(framed);
+    for (int d : {-5000, 5000}) {
+        SCOPED_TRACE(d);
+        Layer listed(layer->Size(d, 8));
+        Layer graph;
+        {
+            CZandroOneGraphUnion oneGraph;
+            graph.reset(layer->Size(d, 8));
+        }
+        ASSERT_TRUE(listed && graph);
+        EXPECT_GE(CountVoids(*graph), 1);
+        ExpectSamePolygons(listed.get(), graph.get());
+    }
+}
