@@ -12,6 +12,8 @@
 
 namespace {
 
+using rdnum::ReadCode;
+
 // Batches in flight bound the lexer's lead and its memory (about 10 MB); enough of them that a
 // busy machine pausing the cutter or the scanner seldom leaves the reader waiting.
 constexpr size_t kBatches = 12;
@@ -25,18 +27,6 @@ constexpr int kClassLM = 110;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-long ReadCode(const char* p)
-{
-    if (!IsDigit(*p))
-        return -1;
-    long v = 0;
-    while (IsDigit(*p)) {
-        if (v < 100000000)
-            v = v * 10 + (*p - '0');
-        ++p;
-    }
-    return v;
-}
 
 // 10 to the power of the format's decimal digits; exact for the digits a format can hold.
 double DecimalScale(int decimals)

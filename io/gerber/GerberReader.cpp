@@ -52,23 +52,11 @@ constexpr unsigned kConfirmYesNo = 0x4 | 32;
 constexpr unsigned kNoteOk = 64;
 
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+using rdnum::ReadCode;
 using rdnum::RoundWhole;
 
 bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
-// The number after a letter: one or more digits (a sign allowed); -1 when none.
-long ReadCode(const char* p)
-{
-    if (!IsDigit(*p))
-        return -1;
-    long v = 0;
-    while (IsDigit(*p)) {
-        if (v < 100000000)
-            v = v * 10 + (*p - '0');
-        ++p;
-    }
-    return v;
-}
 
 }  // namespace
 

@@ -30,6 +30,19 @@ inline bool ParseDouble(const char* text, double& out, const char** end = nullpt
     return true;
 }
 
+// The number after a letter: its digits, -1 when none; grows no further once past any code.
+inline long ReadCode(const char* p)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!digit(*p))
+        return -1;
+    long v = 0;
+    for (; digit(*p); ++p)
+        if (v < 100000000)
+            v = v * 10 + (*p - '0');
+    return v;
+}
+
 inline int ClampToInt(long long v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v)); }
 
 // Millimetres to database units (100,000 per millimetre), halves away from zero, clamped.
