@@ -9,61 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "LayerShapes.h"
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-using Layer = std::unique_ptr<CZandroPolyList>;
-
-std::vector<CZandroPt> Gon(int n, int x, int y, int r, double turn = 0.0)
-{
-    std::vector<CZandroPt> p;
-    for (int k = 0; k < n; ++k)
-        p.emplace_back(x + (int)std::lround(r * std::cos(turn + k * 2.0 * kPi / n)),
-                       y + (int)std::lround(r * std::sin(turn + k * 2.0 * kPi / n)));
-    return p;
-}
-
-// A round-ended trace as its chords, as a CAD export writes it.
-std::vector<CZandroPt> ChordedTrace(const CZandroPt& a, const CZandroPt& b, int width)
-{
-    CZandroPoly t(a, b, width);
-    CZandroPEdgeList lines(t.GetOutline(), 30.0);
-    std::vector<CZandroPt> pts;
-    for (auto* n = lines.GetStart(); n; n = lines.GetNext(n))
-        pts.push_back(n->Obj()->GetStart());
-    return pts;
-}
-
-CZandroPoly* Poly(const std::vector<CZandroPt>& pts) { return new CZandroPoly(pts.data(), (int)pts.size()); }
-
-int CountVoids(const CZandroPolyList& l)
-{
-    int n = 0;
-    for (auto* p = l.GetFirst(); p; p = l.GetNext(p))
-        n += p->Obj()->NumVoids();
-    return n;
-}
-
-// The same polygons: as many outlines and voids, the same area, and nothing between them but
-// rounding (their difference vanishes when shrunk by one unit).
-void ExpectSamePolygons(const CZandroPolyList* direct, const CZandroPolyList* graph)
-{
-    const bool directEmpty = !direct || direct->IsEmpty(), graphEmpty = !graph || graph->IsEmpty();
-    ASSERT_EQ(directEmpty, graphEmpty);
-    if (directEmpty)
-        return;
-    EXPECT_EQ(direct->NumPolys(), graph->NumPolys());
-    EXPECT_EQ(CountVoids(*direct), CountVoids(*graph));
-    EXPECT_NEAR(direct->Area(), graph->Area(), 1e-9 * std::fabs(graph->Area()));
-    Layer x(direct->XOR(graph, 6));
-    if (x && !x->IsEmpty()) {
-        Layer rest(x->Size(1, 6));
-        EXPECT_TRUE(!rest || rest->IsEmpty()) << "they differ by more than rounding";
-    }
-}
+using namespace polylayers;
 
 Layer SizedThroughGraph(const CZandroPolyList& l, int d)
 {
@@ -132,7 +83,7 @@ TEST(ZandroConvexOffset, ContoursAsThroughTheGraph)
                 CZandroGraphOffset through;
                 graph.reset(outline.Size(d));
             }
-            ExpectSamePolygons(direct.get(), graph.get());
+            ExpectSamePolygons(direct.get(), graph.get(), 6);
             // The same contour as a void: the polygon around it shrinks as the void grows.
             CZandroPolyList holed;
             auto* p = new CZandroPoly(CZandroRect(-100000, -100000, 100000, 100000));
@@ -140,7 +91,7 @@ TEST(ZandroConvexOffset, ContoursAsThroughTheGraph)
             p->AddVoid(new CZandroPEdgeList(rev.data(), (int)rev.size()));
             holed.Add(p);
             Layer voidDirect(holed.Size(d, 6));
-            ExpectSamePolygons(voidDirect.get(), SizedThroughGraph(holed, d).get());
+            ExpectSamePolygons(voidDirect.get(), SizedThroughGraph(holed, d).get(), 6);
         }
 }
 
@@ -184,7 +135,7 @@ TEST(ZandroConvexOffset, LayersSizedAsThroughTheGraph)
             SCOPED_TRACE(std::string(l.name) + " by " + std::to_string(d));
             Layer direct(l.layer->Size(d, 6));
             Layer graph(SizedThroughGraph(*l.layer, d));
-            ExpectSamePolygons(direct.get(), graph.get());
+            ExpectSamePolygons(direct.get(), graph.get(), 6);
         }
 }
 
@@ -201,7 +152,7 @@ TEST(ZandroConvexOffset, RandomConvexContoursAsThroughTheGraph)
             CZandroGraphOffset through;
             graph.reset(outline.Size(d));
         }
-        ExpectSamePolygons(direct.get(), graph.get());
+        ExpectSamePolygons(direct.get(), graph.get(), 6);
     };
     for (int round = 0; round < 120; ++round) {
         const int cx = (int)(rng() % 1000000) - 500000, cy = (int)(rng() % 1000000) - 500000;
@@ -224,7 +175,8 @@ TEST(ZandroConvexOffset, RandomConvexContoursAsThroughTheGraph)
         const double dir = turn(rng);
         const int len = (int)(rng() % 100000);
         const std::vector<CZandroPt> trace = ChordedTrace(
-            {cx, cy}, {cx + (int)std::lround(len * std::cos(dir)), cy + (int)std::lround(len * std::sin(dir))}, 2 * half);
+            {cx, cy}, {cx + (int)std::lround(len * std::cos(dir)), cy + (int)std::lround(len * std::sin(dir))},
+            2 * half);
         const int part = 1 + (int)(rng() % (unsigned)(half - 1));
         for (int d : {part, -part})
             compare(trace, d, "trace " + std::to_string(round));

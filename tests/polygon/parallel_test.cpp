@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "LayerShapes.h"
 #include "PolyDump.h"
 #include "core/Exceptions.h"
 #include "libs/polygon/ZandroPoly.h"
@@ -18,41 +19,9 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-// Sets the thread limit for a scope and puts the former one back.
-class ThreadLimit {
-public:
-    explicit ThreadLimit(int n) : m_Former(ZandroThreadLimit()) { ZandroSetThreadLimit(n); }
-    ~ThreadLimit() { ZandroSetThreadLimit(m_Former); }
-    ThreadLimit(const ThreadLimit&) = delete;
-    ThreadLimit& operator=(const ThreadLimit&) = delete;
-
-private:
-    int m_Former;
-};
+using namespace polylayers;
 
 std::string Dump(const CZandroPolyList& list) { return DumpPolygons(list); }
-
-using Layer = std::unique_ptr<CZandroPolyList>;
-
-CZandroPoly* Poly(const std::vector<CZandroPt>& pts, bool clear = false)
-{
-    auto* p = new CZandroPoly(pts.data(), (int)pts.size());
-    p->SetNeg(clear);
-    return p;
-}
-
-std::vector<CZandroPt> Square(int x, int y, int w) { return {{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}}; }
-
-std::vector<CZandroPt> Gon32(int x, int y, int r)
-{
-    std::vector<CZandroPt> p;
-    for (int k = 0; k < 32; ++k)
-        p.emplace_back(x + (int)std::lround(r * std::cos(k * kPi / 16.0)),
-                       y + (int)std::lround(r * std::sin(k * kPi / 16.0)));
-    return p;
-}
 
 // Square pads on a grid, every other row offset so that neighbours overlap.
 Layer Pads(int n)
@@ -61,23 +30,6 @@ Layer Pads(int n)
     const int cols = (int)std::ceil(std::sqrt((double)n));
     for (int i = 0; i < n; ++i)
         l->Add(Poly(Square((i % cols) * 1000 + ((i / cols) % 2) * 400, (i / cols) * 600, 700)));
-    return l;
-}
-
-// A board outline, a clearance about every pad, then the pads.
-Layer Board(int n)
-{
-    Layer l(new CZandroPolyList);
-    const int cols = (int)std::ceil(std::sqrt((double)n));
-    const int rows = (n + cols - 1) / cols;
-    l->Add(Poly({{-2000, -2000},
-                 {cols * 1000 + 2000, -2000},
-                 {cols * 1000 + 2000, rows * 1000 + 2000},
-                 {-2000, rows * 1000 + 2000}}));
-    for (int i = 0; i < n; ++i)
-        l->Add(Poly(Square((i % cols) * 1000 - 100, (i / cols) * 1000 - 100, 800), true));
-    for (int i = 0; i < n; ++i)
-        l->Add(Poly(Square((i % cols) * 1000, (i / cols) * 1000, 600)));
     return l;
 }
 

@@ -10,50 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "LayerShapes.h"
 #include "PolyDump.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroThreads.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-using Layer = std::unique_ptr<CZandroPolyList>;
-
-CZandroPoly* Poly(const std::vector<CZandroPt>& pts, bool clear = false)
-{
-    auto* p = new CZandroPoly(pts.data(), (int)pts.size());
-    p->SetNeg(clear);
-    return p;
-}
-
-std::vector<CZandroPt> Square(int x, int y, int w) { return {{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}}; }
-
-std::vector<CZandroPt> Gon(int x, int y, int r, int sides)
-{
-    std::vector<CZandroPt> p;
-    for (int k = 0; k < sides; ++k)
-        p.emplace_back(x + (int)std::lround(r * std::cos(k * 2.0 * kPi / sides)),
-                       y + (int)std::lround(r * std::sin(k * 2.0 * kPi / sides)));
-    return p;
-}
-
-// A board outline, a square clearance about every pad, then the pads.
-Layer Board(int n)
-{
-    Layer l(new CZandroPolyList);
-    const int cols = (int)std::ceil(std::sqrt((double)n));
-    const int rows = (n + cols - 1) / cols;
-    l->Add(Poly({{-2000, -2000},
-                 {cols * 1000 + 2000, -2000},
-                 {cols * 1000 + 2000, rows * 1000 + 2000},
-                 {-2000, rows * 1000 + 2000}}));
-    for (int i = 0; i < n; ++i)
-        l->Add(Poly(Square((i % cols) * 1000 - 100, (i / cols) * 1000 - 100, 800), true));
-    for (int i = 0; i < n; ++i)
-        l->Add(Poly(Square((i % cols) * 1000, (i / cols) * 1000, 600)));
-    return l;
-}
+using namespace polylayers;
 
 // Square pads on a grid, every other row offset so that neighbours overlap.
 Layer Pads(int n)
@@ -90,15 +54,15 @@ Layer Crowded(unsigned seed, bool endDark)
     board->AddVoid(slot);
     l->Add(board);
     for (int i = 0; i < 10400; ++i)
-        l->Add(Poly(Gon(pos(rng), pos(rng), 2500, 8), true));
+        l->Add(Poly(Gon(8, pos(rng), pos(rng), 2500), true));
     for (int i = 0; i < 40; ++i) {
         const int x = 20000 + i * 25000, y = 1100000;
-        auto* ring = Poly(Gon(x, y, 6000, 32), true);
-        std::vector<CZandroPt> hole = Gon(x, y, 3000, 32);
+        auto* ring = Poly(Gon(32, x, y, 6000), true);
+        std::vector<CZandroPt> hole = Gon(32, x, y, 3000);
         std::reverse(hole.begin(), hole.end());
         ring->AddVoid(new CZandroPEdgeList(hole.data(), (int)hole.size()));
         l->Add(ring);
-        l->Add(Poly(Gon(x, y, 1000, 8), true));
+        l->Add(Poly(Gon(8, x, y, 1000), true));
     }
     if (!endDark)
         return l;
@@ -107,7 +71,7 @@ Layer Crowded(unsigned seed, bool endDark)
         if (i % 2 == 0)
             l->Add(new CZandroPoly(a, CZandroPt(a.x + len(rng), a.y + len(rng)), 800));
         else
-            l->Add(Poly(Gon(a.x, a.y, 1500, 16)));
+            l->Add(Poly(Gon(16, a.x, a.y, 1500)));
     }
     return l;
 }

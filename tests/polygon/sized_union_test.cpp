@@ -11,29 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "LayerShapes.h"
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-using Layer = std::unique_ptr<CZandroPolyList>;
-
-CZandroPoly* Poly(const std::vector<CZandroPt>& pts) { return new CZandroPoly(pts.data(), (int)pts.size()); }
+using namespace polylayers;
 
 long long Edges(const CZandroPolyList& l)
 {
     long long n = 0;
     for (auto* p = l.GetFirst(); p; p = l.GetNext(p))
         n += p->Obj()->GetOutline()->NumEdges();
-    return n;
-}
-
-int CountVoids(const CZandroPolyList& l)
-{
-    int n = 0;
-    for (auto* p = l.GetFirst(); p; p = l.GetNext(p))
-        n += p->Obj()->NumVoids();
     return n;
 }
 
@@ -47,12 +36,7 @@ Layer Traces(long long edges)
     while (Edges(*l) < edges) {
         const CZandroPt a(pos(rng), pos(rng));
         const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
-        CZandroPoly t(a, b, 20000);
-        CZandroPEdgeList lines(t.GetOutline(), 30.0);
-        std::vector<CZandroPt> pts;
-        for (auto* n = lines.GetStart(); n; n = lines.GetNext(n))
-            pts.push_back(n->Obj()->GetStart());
-        l->Add(Poly(pts));
+        l->Add(Poly(ChordedTrace(a, b, 20000)));
     }
     return l;
 }
@@ -67,34 +51,12 @@ Layer Pads(long long edges, bool gons)
     for (int i = 0; i < n; ++i) {
         const int x = (i % cols) * 100000 + ((i / cols) % 2) * 40000, y = (i / cols) * 60000;
         if (gons) {
-            std::vector<CZandroPt> p;
-            for (int k = 0; k < 32; ++k)
-                p.emplace_back(x + (int)std::lround(40000 * std::cos(k * kPi / 16.0)),
-                               y + (int)std::lround(40000 * std::sin(k * kPi / 16.0)));
-            l->Add(Poly(p));
+            l->Add(Poly(Gon32(x, y, 40000)));
         } else {
             l->Add(Poly({{x, y}, {x + 70000, y}, {x + 70000, y + 70000}, {x, y + 70000}}));
         }
     }
     return l;
-}
-
-// The same polygons: as many outlines and voids, the same area, and nothing between them but
-// rounding (their difference vanishes when shrunk by one unit).
-void ExpectSamePolygons(const CZandroPolyList* listed, const CZandroPolyList* graph)
-{
-    const bool listedEmpty = !listed || listed->IsEmpty(), graphEmpty = !graph || graph->IsEmpty();
-    ASSERT_EQ(listedEmpty, graphEmpty);
-    if (listedEmpty)
-        return;
-    EXPECT_EQ(listed->NumPolys(), graph->NumPolys());
-    EXPECT_EQ(CountVoids(*listed), CountVoids(*graph));
-    EXPECT_NEAR(listed->Area(), graph->Area(), 1e-9 * std::fabs(graph->Area()));
-    Layer x(listed->XOR(graph, 8));
-    if (x && !x->IsEmpty()) {
-        Layer rest(x->Size(1, 8));
-        EXPECT_TRUE(!rest || rest->IsEmpty()) << "they differ by more than rounding";
-    }
 }
 
 }  // namespace
@@ -105,8 +67,7 @@ TEST(ZandroSizedUnion, LayersAsInOneGraph)
         const char* name;
         Layer layer;
     };
-    Named layers[] = {
-        {"traces", Traces(24000)}, {"pads", Pads(40000, false)}, {"32-gon pads", Pads(24000, true)}};
+    Named layers[] = {{"traces", Traces(24000)}, {"pads", Pads(40000, false)}, {"32-gon pads", Pads(24000, true)}};
     for (const Named& l : layers)
         for (int d : {-5000, 5000}) {
             SCOPED_TRACE(std::string(l.name) + " by " + std::to_string(d));
@@ -118,7 +79,7 @@ TEST(ZandroSizedUnion, LayersAsInOneGraph)
             }
             ASSERT_TRUE(listed && graph);
             EXPECT_FALSE(graph->IsEmpty());
-            ExpectSamePolygons(listed.get(), graph.get());
+            ExpectSamePolygons(listed.get(), graph.get(), 8);
         }
 }
 
@@ -141,6 +102,6 @@ TEST(ZandroSizedUnion, VoidsStayInTheOneGraphUnion)
         }
         ASSERT_TRUE(listed && graph);
         EXPECT_GE(CountVoids(*graph), 1);
-        ExpectSamePolygons(listed.get(), graph.get());
+        ExpectSamePolygons(listed.get(), graph.get(), 8);
     }
 }

@@ -12,48 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "LayerShapes.h"
 #include "PolyDump.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroThreads.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-class ThreadLimit {
-public:
-    explicit ThreadLimit(int n) : m_Former(ZandroThreadLimit()) { ZandroSetThreadLimit(n); }
-    ~ThreadLimit() { ZandroSetThreadLimit(m_Former); }
-    ThreadLimit(const ThreadLimit&) = delete;
-    ThreadLimit& operator=(const ThreadLimit&) = delete;
-
-private:
-    int m_Former;
-};
-
-using Layer = std::unique_ptr<CZandroPolyList>;
-
-CZandroPoly* Poly(const std::vector<CZandroPt>& pts) { return new CZandroPoly(pts.data(), (int)pts.size()); }
-
-std::vector<CZandroPt> Gon32(int x, int y, int r)
-{
-    std::vector<CZandroPt> p;
-    for (int k = 0; k < 32; ++k)
-        p.emplace_back(x + (int)std::lround(r * std::cos(k * kPi / 16.0)),
-                       y + (int)std::lround(r * std::sin(k * kPi / 16.0)));
-    return p;
-}
-
-// A round-ended trace with its ends as chords, as a CAD export writes it.
-CZandroPoly* ChordedTrace(const CZandroPt& a, const CZandroPt& b, int width)
-{
-    CZandroPoly t(a, b, width);
-    CZandroPEdgeList lines(t.GetOutline(), 30.0);
-    std::vector<CZandroPt> pts;
-    for (auto* n = lines.GetStart(); n; n = lines.GetNext(n))
-        pts.push_back(n->Obj()->GetStart());
-    return Poly(pts);
-}
+using namespace polylayers;
 
 // Random traces over a square: many small groups, some crossing tile lines.
 Layer Traces(int count, bool chorded)
@@ -65,7 +31,7 @@ Layer Traces(int count, bool chorded)
     for (int i = 0; i < count; ++i) {
         const CZandroPt a(pos(rng), pos(rng));
         const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
-        l->Add(chorded ? ChordedTrace(a, b, 6000) : new CZandroPoly(a, b, 6000));
+        l->Add(chorded ? Poly(ChordedTrace(a, b, 6000)) : new CZandroPoly(a, b, 6000));
     }
     return l;
 }
@@ -101,11 +67,11 @@ Layer RingsAndLongTraces(int count)
         const CZandroPt c((i % cols) * 9000, (i / cols) * 9000);
         l->Add(new CZandroPoly(c, 3000, 1200));
         if (rng() % 3 == 0)
-            l->Add(ChordedTrace(c, CZandroPt(c.x + 9000, c.y), 1500));
+            l->Add(Poly(ChordedTrace(c, CZandroPt(c.x + 9000, c.y), 1500)));
     }
     for (int k = 0; k < 6; ++k)
-        l->Add(
-            ChordedTrace(CZandroPt(0, k * 9000 * cols / 6 + 4500), CZandroPt(cols * 9000, k * 9000 * cols / 6), 800));
+        l->Add(Poly(
+            ChordedTrace(CZandroPt(0, k * 9000 * cols / 6 + 4500), CZandroPt(cols * 9000, k * 9000 * cols / 6), 800)));
     return l;
 }
 
@@ -116,14 +82,6 @@ Layer OnBoard(int count)
     const int side = (int)std::ceil(std::sqrt((double)count)) * 10000;
     l->Add(Poly({{-5000, -5000}, {side, -5000}, {side, side}, {-5000, side}}));
     return l;
-}
-
-int CountVoids(const CZandroPolyList& l)
-{
-    int n = 0;
-    for (auto* p = l.GetFirst(); p; p = l.GetNext(p))
-        n += p->Obj()->NumVoids();
-    return n;
 }
 
 Layer Union(const CZandroPolyList& layer, int threads, bool oneGraph)
