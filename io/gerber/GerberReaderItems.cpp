@@ -223,15 +223,7 @@ bool CGerberReader::MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> i
             std::unique_ptr<CDbPoly> shape =
                 merged && merged->NumPolys() == 1 ? PolyToPolyItem(merged->GetFirstPoly()) : nullptr;
             if (shape) {
-                CDbPoly joined(*last);
-                joined.DeleteAll();
-                joined.SetOutline(shape->DetachOutline());
-                if (CBasePoly::VoidList* voids = shape->GetVoids())
-                    for (auto& v : *voids) {
-                        v->SetFlagBits(POLY_VOID, true);
-                        joined.AddVoid(std::move(v));
-                    }
-                return layer->UpdateItem(last, &joined, false, false, true);
+                return ReplacePolygonShape(layer, last, *shape);
             }
         }
     }

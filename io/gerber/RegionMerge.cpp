@@ -72,6 +72,19 @@ CZandroRect Widened(const CZandroRect& r)
 
 }  // namespace
 
+bool ReplacePolygonShape(CLayer* layer, CDbPoly* item, CDbPoly& shape)
+{
+    CDbPoly joined(*item);
+    joined.DeleteAll();
+    joined.SetOutline(shape.DetachOutline());
+    if (CBasePoly::VoidList* voids = shape.GetVoids())
+        for (auto& v : *voids) {
+            v->SetFlagBits(POLY_VOID, true);
+            joined.AddVoid(std::move(v));
+        }
+    return layer->UpdateItem(item, &joined, false, false, true);
+}
+
 CRegionMergeRun::CRegionMergeRun() = default;
 
 CRegionMergeRun::~CRegionMergeRun() { Drop(); }
@@ -183,15 +196,7 @@ bool CRegionMergeRun::Flush()
             continue;
         if (first) {
             first = false;
-            CDbPoly joined(*last);
-            joined.DeleteAll();
-            joined.SetOutline(shape->DetachOutline());
-            if (CBasePoly::VoidList* voids = shape->GetVoids())
-                for (auto& v : *voids) {
-                    v->SetFlagBits(POLY_VOID, true);
-                    joined.AddVoid(std::move(v));
-                }
-            ok = layer->UpdateItem(last, &joined, false, false, true);
+            ok = ReplacePolygonShape(layer, last, *shape);
         } else {
             // The pieces were joined one by one, so this is not expected; kept rather than lost.
             ok = addAlone(n->Obj());

@@ -14,6 +14,10 @@ class CLayer;
 class CZandroPoly;
 class CZandroPolyList;
 
+// The layer's polygon item takes the shape's outline and voids (taken from the shape), keeping
+// its own properties; false when the layer refused the change.
+bool ReplacePolygonShape(CLayer* layer, CDbPoly* item, CDbPoly& shape);
+
 class CRegionMergeRun {
 public:
     CRegionMergeRun();
