@@ -68,6 +68,27 @@ protected:
                 out.push_back(it);
         return out;
     }
+    // The writer's plain RS-274-X: 2.4 inch, absolute, leading zeros dropped, G codes, not modal,
+    // no comments, nets or user data, each block ending "*" CR LF.
+    static tagFILEFORMAT PlainOutputFormat()
+    {
+        tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
+        out.dialect = kDialectRS274X;
+        out.integerDigits = 2;
+        out.decimalDigits = 4;
+        out.metric = 0;
+        out.mode = kModeAbsolute;
+        out.zeroSuppression = kZeroLeading;
+        out.comments = 0;
+        out.gCommands = 1;
+        out.modal = 0;
+        out.nets = 0;
+        out.userData = 0;
+        out.SetTerminator("*\r\n");
+        out.formatFlags = 0;
+        return out;
+    }
+
     // How many log entries hold the text.
     static int LogCount(std::string_view text)
     {

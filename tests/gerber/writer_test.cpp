@@ -51,20 +51,7 @@ protected:
     void SetUp() override
     {
         GerberReaderTest::SetUp();
-        out = EnvFormats().Output(kFormatKindGerber);
-        out.dialect = kDialectRS274X;
-        out.integerDigits = 2;
-        out.decimalDigits = 4;
-        out.metric = 0;
-        out.mode = kModeAbsolute;
-        out.zeroSuppression = kZeroLeading;
-        out.comments = 0;
-        out.gCommands = 1;
-        out.modal = 0;
-        out.nets = 0;
-        out.userData = 0;
-        out.SetTerminator("*\r\n");
-        out.formatFlags = 0;
+        out = PlainOutputFormat();
         Layer(0)->LyrName.clear();
     }
 

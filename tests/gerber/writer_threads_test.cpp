@@ -204,25 +204,6 @@ protected:
             ASSERT_TRUE(l->DeleteItem(item, false, false, true));
     }
 
-    static tagFILEFORMAT BaseFormat()
-    {
-        tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
-        out.dialect = kDialectRS274X;
-        out.integerDigits = 2;
-        out.decimalDigits = 4;
-        out.metric = 0;
-        out.mode = kModeAbsolute;
-        out.zeroSuppression = kZeroLeading;
-        out.comments = 0;
-        out.gCommands = 1;
-        out.modal = 0;
-        out.nets = 0;
-        out.userData = 0;
-        out.SetTerminator("*\r\n");
-        out.formatFlags = 0;
-        return out;
-    }
-
 };
 
 TEST_F(GerberWriterThreadsTest, GeneratedLayersWriteTheSameBytesOnAnyNumberOfThreads)
@@ -264,7 +245,7 @@ TEST_F(GerberWriterThreadsTest, GeneratedLayersWriteTheSameBytesOnAnyNumberOfThr
         ASSERT_GT(Layer()->GetSlotCount(), 2000);
         for (const Format& f : formats) {
             SCOPED_TRACE(f.name);
-            tagFILEFORMAT format = BaseFormat();
+            tagFILEFORMAT format = PlainOutputFormat();
             f.change(format);
             const Written one = ExpectSameOnThreads(format);
             EXPECT_TRUE(one.ok);
@@ -276,7 +257,7 @@ TEST_F(GerberWriterThreadsTest, GeneratedLayersWriteTheSameBytesOnAnyNumberOfThr
 TEST_F(GerberWriterThreadsTest, AWriteFailingPartWayKeepsTheOldFileAndSaysWhy)
 {
     Build(Recipe::Mixed, 3000);
-    const tagFILEFORMAT format = BaseFormat();
+    const tagFILEFORMAT format = PlainOutputFormat();
     const size_t full = Write(format, 1).text.size();
     ASSERT_GT(full, 100000u);
     const std::string target = Folder() + "/layer.gbr";
@@ -318,7 +299,7 @@ TEST_F(GerberWriterThreadsTest, AnAbortDuringTheWalkStopsTheHelpersAndKeepsTheOl
     }
     BeginAbortCheck(true);
     MarkAborted(true);
-    const Written w = Write(BaseFormat(), 4);
+    const Written w = Write(PlainOutputFormat(), 4);
     EndAbortCheck(true);
     EXPECT_FALSE(w.ok);
     EXPECT_EQ("the old file\n", Slurp(target));
@@ -349,7 +330,7 @@ TEST_F(GerberWriterThreadsTest, EveryTestDataFileWritesTheSameBytesOnAnyNumberOf
         if (!source || r.Read(*source, l, nullptr, false, 0, p.string()) != 1)
             continue;
         const tagFILEFORMAT& read = *Layer()->importFormat;
-        tagFILEFORMAT out = BaseFormat();
+        tagFILEFORMAT out = PlainOutputFormat();
         out.metric = read.metric;
         out.integerDigits = std::clamp(read.integerDigits, 1, 6);
         out.decimalDigits = std::clamp(read.decimalDigits, 0, 6);
