@@ -570,6 +570,26 @@ void CZandroPolyList::AddEdgesFracturedDeletePolys()
 
 // ---------------------------------------------------------------- linking and regions
 
+namespace {
+// Split at p, an arc would leave a piece the graph holds as its chord, and that chord would let
+// the contour clean-up draw the line beside it past the arc's true end: the end node instead.
+CZandroNode* FlatArcEnd(const CZandroEdge& arc, const CZandroDPt& p)
+{
+    if (!arc.IsArc())
+        return nullptr;
+    CZandroNode* const s = arc.GetStart();
+    CZandroNode* const e = arc.GetEnd();
+    const CZandroDPt& c = arc.GetCenterPt();
+    auto flat = [&](const CZandroDPt& a, const CZandroDPt& b) {
+        return a.DDist(b) < 30.0 || IsFlat(a, c, b, arc.IsCW(), 10);
+    };
+    const bool sFlat = flat(s->GetPt(), p), eFlat = flat(p, e->GetPt());
+    if (sFlat && eFlat)
+        return s->DDist(p) <= e->DDist(p) ? s : e;
+    return sFlat ? s : eFlat ? e : nullptr;
+}
+}  // namespace
+
 void CZandroPolyList::AddLinkEdges()
 {
     if (!m_pEdgeTree || !m_pNodeTree)
@@ -620,6 +640,8 @@ void CZandroPolyList::AddLinkEdges()
                 target = s;
             else if (tNear)
                 target = t;
+            else if (CZandroNode* end = FlatArcEnd(*left, probe))
+                target = end;
             else
                 target = m_pNodeTree->FindOrCreateTol(probe);
             if (target && target != n)

@@ -2,6 +2,9 @@
 // drop non-boundary edges, extract boundaries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/Exceptions.h"
@@ -113,6 +116,45 @@ TEST(ZandroPipeline, CirclesMergeThroughArcs)
     EXPECT_NEAR(box.maxX, 2500, 3);
     EXPECT_NEAR(box.maxY, 1000, 3);
     delete merged;
+}
+
+// A polygon off to the right is linked to the trace's end arc near the arc's end; the trace
+// keeps the corner where its side line meets that arc, as it has when merged alone.
+TEST(ZandroPipeline, LinkNearAnArcEndKeepsTheTraceCorners)
+{
+    const CZandroPt a(182820, 647892), b(179392, 651356);
+    auto vertices = [](const CZandroPoly& p) {
+        std::vector<std::pair<int, int>> v;
+        const CZandroPEdgeList* c = p.GetOutline();
+        for (auto* n = c->GetStart(); n; n = c->GetNext(n))
+            v.emplace_back(n->Obj()->GetStart().x, n->Obj()->GetStart().y);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    CZandroPolyList alone;
+    alone.Add(new CZandroPoly(a, b, 6000));
+    std::unique_ptr<CZandroPolyList> own(alone.Merge(7));
+    ASSERT_EQ(own->NumPolys(), 1);
+    const auto expected = vertices(*own->GetFirstPoly());
+    ASSERT_NE(std::find(expected.begin(), expected.end(), std::make_pair(181524, 653466)), expected.end());
+    // The probe from the square's left corner meets an arc of the trace 60 to 140 units from
+    // its end, or in the middle.
+    for (int y : {653604, 653520, 649900, 651356}) {
+        SCOPED_TRACE(y);
+        CZandroPolyList list;
+        list.Add(new CZandroPoly(a, b, 6000));
+        list.Add(new CZandroPoly(
+            new CZandroPEdgeList(
+                std::vector<CZandroPt>{{230000, y}, {232000, y - 2000}, {234000, y}, {232000, y + 2000}}.data(), 4),
+            false));
+        std::unique_ptr<CZandroPolyList> merged(list.Merge(7));
+        ASSERT_EQ(merged->NumPolys(), 2);
+        const CZandroPoly* trace = merged->GetFirstPoly();
+        if (trace->BBox().minX > 200000)
+            trace = merged->GetNext(merged->GetFirst())->Obj();
+        EXPECT_EQ(vertices(*trace), expected);
+        EXPECT_NEAR(merged->Area(), alone.Area() + 8000000.0, 1e-6 * merged->Area());
+    }
 }
 
 TEST(ZandroPipeline, DegenerateInputNeverHangs)

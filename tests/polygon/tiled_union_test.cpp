@@ -122,6 +122,16 @@ TEST(ZandroTiledUnion, SeparateTracesAsOneGraph)
     }
 }
 
+// One graph links every trace to the one on its left; a link that met a trace's end arc just
+// past its end used to cut the corner there by 200 units.
+TEST(ZandroTiledUnion, ArcEndedTraceKeepsItsCornerAsOneGraph)
+{
+    const Layer one = Union(*Traces(6000, false), 1, true);
+    const std::string text = DumpPolygons(*one);
+    EXPECT_NE(text.find(" 181524,653466 ccw 179392,651356 "), std::string::npos);
+    EXPECT_EQ(text.find("181378,653604"), std::string::npos);
+}
+
 TEST(ZandroTiledUnion, PadMeshByTilesAsOneGraph) { ExpectAsOneGraph(*PadMesh(8500)); }
 
 TEST(ZandroTiledUnion, ColumnsThroughEveryTileAsOneGraph)
