@@ -198,6 +198,7 @@ void CGerberReader::SetUp(IByteSource& source, CLayer* target, bool preview, con
     m_layerNumber = preview ? 0 : target->GetNumber();
     m_firstLayerNumber = m_layerNumber;
     m_polarityLayers = 0;
+    m_pastM02 = m_pastM02Accepted = false;
     m_cur = tagREADERITEM();
     m_cur.pt = m_import.offset;
     m_prev = m_cur;

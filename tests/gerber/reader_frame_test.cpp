@@ -73,6 +73,16 @@ TEST_F(GerberReaderTest, UndefinedDCodeReportedOnce)
     EXPECT_EQ(1, reader.UndefinedCount());
 }
 
+TEST_F(GerberReaderTest, AReaderReadsAgainFromAFreshStartAfterM02)
+{
+    const std::string text = std::string(kHeader) + "D10*X0Y0D03*X10000Y0D03*M02*";
+    ASSERT_EQ(1, Read(text, 0));
+    ASSERT_EQ(1, Read(text, 1));
+    EXPECT_EQ(2u, Items(0).size());
+    EXPECT_EQ(2u, Items(1).size());
+    EXPECT_EQ(0, LogCount("Data encountered past M02"));
+}
+
 TEST_F(GerberReaderTest, ZeroLengthDrawBecomesFlash)
 {
     ASSERT_EQ(1, Read(std::string(kHeader) + "D10*X100Y100D02*X100Y100D01*X100Y100D01*M02*"));
