@@ -428,7 +428,9 @@ bool WriteLayerItems(CDesignFileContext& ctx, std::string& out, uint32_t mark)
                 lastA = item.GetDCodeValue();
                 out += "A" + std::to_string(lastA) + "\n";
             }
-            if (item.IsNC() && item.GetTool() != lastT) {
+            // The first NC item always names its tool: the reader starts at tool 0, so a first
+            // tool of -1 (a merged tool no table maps) would otherwise come back as 0.
+            if (item.IsNC() && (firstNc || item.GetTool() != lastT)) {
                 lastT = item.GetTool();
                 out += "T" + std::to_string(lastT) + "\n";
             }
