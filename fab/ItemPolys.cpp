@@ -26,10 +26,6 @@
 
 namespace {
 
-// Graphs of one polygon are small: depth 2, and this margin round the corners.
-constexpr int kGraphMargin = 30;
-constexpr int kGraphDepth = 2;
-
 CZandroPt Z(const TPt<int>& p) { return CZandroPt(p.x, p.y); }
 
 int Sat(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN + 1, INT_MAX)); }
