@@ -194,6 +194,39 @@ private:
     double m_W = 1.0, m_H = 1.0;
     std::vector<std::uint32_t> m_Start, m_Items;
 };
+
+// A polygon that is not lone takes the lone mark from every lone one within kApart of it, and
+// each polygon so unmarked does the same in turn.
+void UnmarkLonesNearOthers(const std::vector<CZandroPoly*>& ps, std::vector<char>& isLone)
+{
+    CZandroRect all;
+    all.SetImploded();
+    for (const CZandroPoly* p : ps)
+        if (!p->IsDegenerate())
+            all.Expand(p->BBox());
+    if (all.IsImploded())
+        return;
+    TZandroBoxTree<std::size_t> lones(all);
+    std::deque<std::size_t> near;
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+        if (isLone[i])
+            lones.Insert(ps[i]->BBox(), i);
+        else if (!ps[i]->IsDegenerate())
+            near.push_back(i);
+    }
+    while (!near.empty()) {
+        CZandroRect b = ps[near.front()]->BBox();
+        near.pop_front();
+        b.Expand(kApart);
+        lones.Visit(b, [&](const CZandroRect&, const std::size_t& j) {
+            if (isLone[j]) {
+                isLone[j] = 0;
+                near.push_back(j);
+            }
+        });
+    }
+}
+
 }  // namespace
 
 CZandroWholeSectorMerge::CZandroWholeSectorMerge() { ++ZandroThisThread().wholeSectorMerge; }
@@ -647,32 +680,7 @@ void CZandroPolyList::TakeLoneClears(PolyList& dark, PolyList& clear, PolyList& 
         });
         // A clear polygon left behind changes the dark polygons about it, so none may be lone
         // near it; one that is not lone then keeps others away in turn.
-        CZandroRect all;
-        all.SetImploded();
-        for (const CZandroPoly* c : cs)
-            if (!c->IsDegenerate())
-                all.Expand(c->BBox());
-        if (!all.IsImploded()) {
-            TZandroBoxTree<std::size_t> lones(all);
-            std::deque<std::size_t> behind;
-            for (std::size_t i = 0; i < cs.size(); ++i) {
-                if (isLone[i])
-                    lones.Insert(cs[i]->BBox(), i);
-                else if (!cs[i]->IsDegenerate())
-                    behind.push_back(i);
-            }
-            while (!behind.empty()) {
-                CZandroRect b = cs[behind.front()]->BBox();
-                behind.pop_front();
-                b.Expand(kApart);
-                lones.Visit(b, [&](const CZandroRect&, const std::size_t& j) {
-                    if (isLone[j]) {
-                        isLone[j] = 0;
-                        behind.push_back(j);
-                    }
-                });
-            }
-        }
+        UnmarkLonesNearOthers(cs, isLone);
     } catch (...) {
         for (CZandroPoly* c : cs)
             clear.Add(c);
@@ -779,32 +787,7 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
                 isLone[i] = !rs[i]->IsDegenerate() && !edges.Near(rs[i]->BBox());
         });
         // A run polygon that is not lone keeps lone ones near it out of their own merge.
-        CZandroRect all;
-        all.SetImploded();
-        for (const CZandroPoly* r : rs)
-            if (!r->IsDegenerate())
-                all.Expand(r->BBox());
-        if (!all.IsImploded()) {
-            TZandroBoxTree<std::size_t> lones(all);
-            std::deque<std::size_t> near;
-            for (std::size_t i = 0; i < rs.size(); ++i) {
-                if (isLone[i])
-                    lones.Insert(rs[i]->BBox(), i);
-                else if (!rs[i]->IsDegenerate())
-                    near.push_back(i);
-            }
-            while (!near.empty()) {
-                CZandroRect b = rs[near.front()]->BBox();
-                near.pop_front();
-                b.Expand(kApart);
-                lones.Visit(b, [&](const CZandroRect&, const std::size_t& j) {
-                    if (isLone[j]) {
-                        isLone[j] = 0;
-                        near.push_back(j);
-                    }
-                });
-            }
-        }
+        UnmarkLonesNearOthers(rs, isLone);
         // The merged polygons a run polygon comes near or lies in go into the graph with it.
         CZandroRect box;
         box.SetImploded();
