@@ -1,6 +1,8 @@
 #include "QtWidgetsApp.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <clocale>
 #include <cstdlib>
 
@@ -17,6 +19,20 @@ void EnsureQtWidgetsApplication()
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);  // deliberately never destroyed
     std::setlocale(LC_NUMERIC, "C");
+}
+
+
+void WhenModal(std::function<void(QWidget*)> answer)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(w);
+        }
+    });
+    timer->start(10);
 }
 
 }  // namespace pxtest

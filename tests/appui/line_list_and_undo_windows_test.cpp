@@ -35,18 +35,7 @@
 
 namespace {
 
-void WhenModal(std::function<void(QWidget*)> answer)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(w);
-        }
-    });
-    timer->start(10);
-}
+using pxtest::WhenModal;
 
 class LineListWindowTest : public ::testing::Test {
 protected:

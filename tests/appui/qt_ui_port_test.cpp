@@ -24,19 +24,7 @@
 
 namespace {
 
-// Runs the answer on the dialog once it is up (polling, so a slow start does not miss it).
-void WhenModal(std::function<void(QWidget*)> answer)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(w);
-        }
-    });
-    timer->start(10);
-}
+using pxtest::WhenModal;
 
 QPushButton* ButtonWithText(QWidget* w, const QString& text)
 {
