@@ -203,7 +203,6 @@ protected:
         for (CDbItem* item : toDelete)
             ASSERT_TRUE(l->DeleteItem(item, false, false, true));
     }
-
 };
 
 TEST_F(GerberWriterThreadsTest, GeneratedLayersWriteTheSameBytesOnAnyNumberOfThreads)
