@@ -216,6 +216,33 @@ Layer Mixed(long long edges)
     return l;
 }
 
+// Concentric rings (nested 64-gon disks) crossed by four long bars through their centre, as a
+// moire target draws them: every long bar edge crosses every ring.
+Layer RingsAndBars(long long edges)
+{
+    Layer l;
+    const int rings = (int)std::max<long long>(1, (edges - 16) / 64);
+    const int pitch = 2000, first = 10000;
+    for (int i = 0; i < rings; ++i) {
+        const int r = first + pitch * i;
+        std::vector<CZandroPt> p;
+        for (int k = 0; k < 64; ++k) {
+            const double a = (k + 0.5) * 2.0 * M_PI / 64.0;
+            p.emplace_back((int)std::lround(r * std::cos(a)), (int)std::lround(r * std::sin(a)));
+        }
+        l.Add(std::move(p));
+    }
+    const double reach = first + pitch * (double)rings + 50000.0, half = 2000.0;
+    for (int k = 0; k < 4; ++k) {
+        const double a = k * M_PI / 4.0 + 0.01, c = std::cos(a), s = std::sin(a);
+        auto at = [&](double along, double across) {
+            return CZandroPt((int)std::lround(along * c - across * s), (int)std::lround(along * s + across * c));
+        };
+        l.Add({at(-reach, -half), at(reach, -half), at(reach, half), at(-reach, half)});
+    }
+    return l;
+}
+
 CZandroPolyList* ToZandro(const Layer& l)
 {
     auto* list = new CZandroPolyList;
@@ -273,6 +300,8 @@ Layer MakeLayer(int kind, long long edges)
         return Board(edges);
     case 3:
         return GonPads(edges);
+    case 5:
+        return RingsAndBars(edges);
     default:
         return Mixed(edges);
     }
@@ -415,7 +444,8 @@ void BM_Flatten(benchmark::State& state)
         });
 }
 
-// kind: 0 traces, 1 pads, 2 board with pads, 3 pads as 32-gons, 4 mixed PCB-like layer; edges 10^3 .. 10^6. Large runs
+// kind: 0 traces, 1 pads, 2 board with pads, 3 pads as 32-gons, 4 mixed PCB-like layer, 5 rings
+// crossed by bars; edges 10^3 .. 10^6. Large runs
 // do one iteration.
 void Sizes(benchmark::internal::Benchmark* b, std::vector<int> kinds, std::vector<int64_t> extra,
            long long top = 1000000)
@@ -432,7 +462,7 @@ void Sizes(benchmark::internal::Benchmark* b, std::vector<int> kinds, std::vecto
 }  // namespace
 
 BENCHMARK(BM_Union)->Apply([](auto* b) {
-                       Sizes(b, {0, 1, 3}, {});
+                       Sizes(b, {0, 1, 3, 5}, {});
                    }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Size)
     ->Apply([](auto* b) {
