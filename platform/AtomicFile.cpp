@@ -1,14 +1,25 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// Every this many bytes written the disk is asked to start writing them back, so that the flush
+// before the rename has little left to wait for.
+constexpr uint64_t kWritebackChunk = uint64_t{8} << 20;
+// A replaced file at least this large is let go on a thread of its own: freeing its blocks and
+// pages takes tens of milliseconds the caller need not wait for.
+constexpr off_t kLargeOldFile = off_t{8} << 20;
 
 std::string FolderOf(const std::string& path)
 {
@@ -33,7 +44,89 @@ mode_t CurrentUmask()
     return m;
 }
 
+// Closes the last handle of a replaced file, on a thread of its own when it is large.
+void ReleaseReplaced(int fd)
+{
+    struct stat st {};
+    if (fd < 0)
+        return;
+    if (::fstat(fd, &st) == 0 && st.st_nlink == 0 && st.st_size >= kLargeOldFile) {
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+            return;
+        } catch (const std::system_error&) {
+        }
+    }
+    ::close(fd);
+}
+
 }  // namespace
+
+// Asks the kernel to start writing back what was handed off, away from the writing thread
+// (starting the write-back may wait for the device's queue).
+struct CAtomicFile::Writeback {
+    int fd = -1;
+    std::mutex lock;
+    std::condition_variable wake;
+    uint64_t requested = 0;
+    bool stop = false;
+    std::thread thread;
+
+    void Run()
+    {
+        uint64_t started = 0;
+        for (;;) {
+            uint64_t upto = 0;
+            {
+                std::unique_lock<std::mutex> g(lock);
+                wake.wait(g, [&] { return stop || requested > started; });
+                if (stop)
+                    return;
+                upto = requested;
+            }
+            // Only a hint: a failed write-back comes back from the flush in Commit.
+            (void)::sync_file_range(fd, static_cast<off64_t>(started), static_cast<off64_t>(upto - started),
+                                    SYNC_FILE_RANGE_WRITE);
+            started = upto;
+        }
+    }
+};
+
+void CAtomicFile::HandToWriteback()
+{
+    if (!m_writeback) {
+        auto wb = std::make_unique<Writeback>();
+        wb->fd = m_fd;
+        try {
+            wb->thread = std::thread([w = wb.get()] { w->Run(); });
+        } catch (const std::system_error&) {
+            m_handedOff = UINT64_MAX;  // no thread to be had: the flush does it all
+            return;
+        }
+        m_writeback = std::move(wb);
+    }
+    {
+        std::lock_guard<std::mutex> g(m_writeback->lock);
+        m_writeback->requested = m_size;
+    }
+    m_handedOff = m_size;
+    m_writeback->wake.notify_one();
+}
+
+void CAtomicFile::StopWriteback()
+{
+    if (!m_writeback)
+        return;
+    {
+        std::lock_guard<std::mutex> g(m_writeback->lock);
+        m_writeback->stop = true;
+    }
+    m_writeback->wake.notify_one();
+    m_writeback->thread.join();
+    m_writeback.reset();
+}
+
+CAtomicFile::CAtomicFile() = default;
 
 CAtomicFile::CAtomicFile(std::string targetPath) { Open(std::move(targetPath)); }
 
@@ -54,6 +147,8 @@ bool CAtomicFile::Open(std::string targetPath)
     m_target = std::move(targetPath);
     m_error.clear();
     m_failed = false;
+    m_size = 0;
+    m_handedOff = 0;
     if (m_target.empty() || m_target.back() == '/')
         return Fail("Can't write", EINVAL);
 
@@ -102,7 +197,10 @@ bool CAtomicFile::Write(const void* data, size_t size)
             return Fail("Can't write", EIO);
         p += n;
         size -= static_cast<size_t>(n);
+        m_size += static_cast<uint64_t>(n);
     }
+    if (m_handedOff != UINT64_MAX && m_size - m_handedOff >= kWritebackChunk)
+        HandToWriteback();
     return true;
 }
 
@@ -117,6 +215,7 @@ bool CAtomicFile::Commit()
         Discard();
         return false;
     }
+    StopWriteback();
     if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) {
         int e = errno;
         Discard();
@@ -130,18 +229,24 @@ bool CAtomicFile::Commit()
         m_temp.clear();
         return Fail("Can't write", e);
     }
+    // A handle on the file being replaced, so that the rename does not wait while it is freed.
+    const int old = ::open(m_target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         int e = errno;
+        if (old >= 0)
+            ::close(old);
         ::unlink(m_temp.c_str());
         m_temp.clear();
         return Fail("Can't replace", e);
     }
+    ReleaseReplaced(old);
     m_temp.clear();
     return true;
 }
 
 void CAtomicFile::Discard()
 {
+    StopWriteback();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

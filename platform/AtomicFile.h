@@ -6,12 +6,14 @@
 
 #include "core/TrelisApi.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class TRELIS_API CAtomicFile {
 public:
-    CAtomicFile() = default;
+    CAtomicFile();
     explicit CAtomicFile(std::string targetPath);
     ~CAtomicFile();  // discards an uncommitted file
     CAtomicFile(const CAtomicFile&) = delete;
@@ -35,13 +37,20 @@ public:
     const std::string& TempPath() const { return m_temp; }
 
 private:
+    struct Writeback;
     bool Fail(const std::string& what, int err);
+    void HandToWriteback();
+    void StopWriteback();
 
     std::string m_target;
     std::string m_temp;
     std::string m_error;
     int m_fd = -1;
     bool m_failed = false;
+    // Bytes written, and how many of them the disk has been asked to start on.
+    uint64_t m_size = 0;
+    uint64_t m_handedOff = 0;
+    std::unique_ptr<Writeback> m_writeback;
 };
 
 // Writes the whole content atomically; false with a reason in *error on failure.

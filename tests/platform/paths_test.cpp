@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/TempFolder.h"
@@ -175,6 +178,75 @@ TEST_F(TempDirTest, AtomicWriterKeepsTheTargetsMode)
     struct stat st {};
     stat(p.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0750u);
+}
+
+// Large enough that the disk is asked to start on it while it is written, and that the file it
+// replaces is let go apart from the commit.
+std::string LargeContent(char seed)
+{
+    std::string s(20u << 20, '\0');
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<char>(seed + static_cast<char>(i * 7 + (i >> 13)));
+    return s;
+}
+
+bool WriteInPieces(CAtomicFile& f, const std::string& content)
+{
+    for (size_t at = 0; at < content.size(); at += 1u << 20)
+        if (!f.Write(std::string_view(content).substr(at, 1u << 20)))
+            return false;
+    return true;
+}
+
+TEST_F(TempDirTest, AtomicWriterReplacesALargeFileWithALargeOne)
+{
+    const std::string p = dir + "/large.bin";
+    const std::string first = LargeContent('a'), second = LargeContent('q');
+    for (const std::string* content : {&first, &second}) {
+        CAtomicFile f(p);
+        ASSERT_TRUE(WriteInPieces(f, *content));
+        ASSERT_TRUE(f.Commit()) << f.Error();
+        EXPECT_TRUE(ReadAll(p) == *content);
+        EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"large.bin"});
+    }
+    {
+        CAtomicFile f(p);
+        ASSERT_TRUE(WriteInPieces(f, first));
+        f.Discard();
+        EXPECT_FALSE(f.Commit());
+    }
+    {
+        CAtomicFile f(p);
+        ASSERT_TRUE(WriteInPieces(f, first));
+        // Dropped without commit.
+    }
+    EXPECT_TRUE(ReadAll(p) == second);
+    EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"large.bin"});
+}
+
+TEST_F(TempDirTest, AtomicWriterFailingPartWayThroughALargeFileKeepsTheOldOne)
+{
+    const std::string p = dir + "/large.bin";
+    ASSERT_TRUE(WriteFileAtomically(p, "the old file\n"));
+    const std::string content = LargeContent('z');
+    // A file size limit fails a write after the disk was asked to start on the first pieces.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit rl{rlim_t{12} << 20, rlim_t{12} << 20};
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+        CAtomicFile f(p);
+        const bool wrote = WriteInPieces(f, content);
+        const bool committed = f.Commit();
+        const bool said = f.Error().find("large.bin") != std::string::npos;
+        ::_exit(wrote || committed ? 1 : said ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadAll(p), "the old file\n");
+    EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"large.bin"});
 }
 
 TEST(Folders, DataAndApplicationFolders)
