@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "libs/polygon/ZandroArcFit.h"
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroFail.h"
 #include "libs/polygon/ZandroGeom.h"
@@ -20,6 +21,8 @@ constexpr double kShortestPiece = 20.0;
 constexpr double kThinnest = 100.0;
 // A corner nearer than this to another node of the graph would be snapped to it there.
 constexpr double kSnapClear = 12.0;
+// The tolerance the union's clean-up fits arcs to runs of short lines with.
+constexpr int kFitTol = 10;
 // Coordinates beyond this, grown by the offset, are left to the graph and its saturating steps.
 constexpr long long kDirectLimit = 1LL << 29;
 
@@ -58,23 +61,11 @@ bool ConvexVertices(const CZandroPEdgeList& c, bool cw, std::vector<CZandroPt>& 
     return std::fabs(std::fabs(turned) - 2.0 * M_PI) < 1e-6;
 }
 
-// The offset of a convex contour built directly: the offset edges joined by arcs about the
-// vertices when it grows, the offset edges cut where they meet when it shrinks. The same
-// polygon the graph gives for such a contour, without the graph. False (out untouched) where
-// the contour is not convex or a piece would be too short to build plainly; the graph then
-// takes it.
-bool OffsetConvex(const CZandroPEdgeList& c, int d, bool cw, bool shrinks, TZandroList<CZandroPEdgeList*>& out)
+// The offset of a convex contour exactly as the graph gives it, vertex for vertex: only where
+// its node tolerance plays no part.
+bool StrictOffset(const std::vector<CZandroPt>& v, const std::vector<CZandroPt>& os, const std::vector<CZandroPt>& oe, int d,
+                  bool cw, bool shrinks, TZandroList<CZandroPEdgeList*>& out)
 {
-    std::vector<CZandroPt> v;
-    if (!ConvexVertices(c, cw, v))
-        return false;
-    const CZandroRect& b = c.BBox();
-    const long long reach = std::llabs((long long)d) + kDirectLimit / 8;
-    if (std::max({std::llabs((long long)b.minX), std::llabs((long long)b.minY), std::llabs((long long)b.maxX),
-                  std::llabs((long long)b.maxY)}) +
-            reach >
-        kDirectLimit)
-        return false;
     const std::size_t k = v.size();
     const double ad = std::fabs((double)d);
     // An edge shorter than the offset lets the sweeps about its two ends cross near its offset
@@ -82,10 +73,6 @@ bool OffsetConvex(const CZandroPEdgeList& c, int d, bool cw, bool shrinks, TZand
     for (std::size_t i = 0; i < k; ++i)
         if (v[i].DDist(v[(i + 1) % k]) < ad)
             return false;
-    // The offset of edge i: v[i] -> v[i+1] moved by d to its left, as the edge's own offset.
-    std::vector<CZandroPt> os(k), oe(k);
-    for (std::size_t i = 0; i < k; ++i)
-        v[i].Offset(v[(i + 1) % k], os[i], oe[i], d);
     if (!shrinks) {
         // Each join is the arc about the vertex from one offset edge's end to the next one's
         // start. Only where every rounded shift is square to its edge and as long as the others
@@ -169,6 +156,96 @@ bool OffsetConvex(const CZandroPEdgeList& c, int d, bool cw, bool shrinks, TZand
     out.Add(result.get());
     result.release();
     return true;
+}
+
+// Where the strict shrink declines for pieces shorter than the offset (the chords of a trace's
+// ends): what lies inside every offset edge's line, the contour cut by each line in turn. It
+// differs from the graph only in which neighbouring whole unit a corner rounds to. Left to the
+// graph: an offset edge the others cut away, pieces it would snap or take for a sliver, corners
+// near its other nodes, and edges short enough for the union's clean-up to fit arcs to.
+bool LooseShrink(const std::vector<CZandroPt>& v, const std::vector<CZandroPt>& os, const std::vector<CZandroPt>& oe,
+                 int d, bool cw, TZandroList<CZandroPEdgeList*>& out)
+{
+    const std::size_t k = v.size();
+    const double ad = std::fabs((double)d);
+    const double side = cw ? -1.0 : 1.0;
+    std::vector<CZandroDPt> poly, next;
+    poly.reserve(k + 1);
+    for (const CZandroPt& p : v)
+        poly.emplace_back((double)p.x, (double)p.y);
+    for (std::size_t i = 0; i < k && poly.size() >= 3; ++i) {
+        const double ux = (double)oe[i].x - os[i].x, uy = (double)oe[i].y - os[i].y;
+        const double ox = os[i].x, oy = os[i].y;
+        auto inside = [&](const CZandroDPt& p) { return side * (ux * (p.y - oy) - uy * (p.x - ox)); };
+        next.clear();
+        const std::size_t n = poly.size();
+        for (std::size_t a = 0; a < n; ++a) {
+            const CZandroDPt& p = poly[a];
+            const CZandroDPt& q = poly[(a + 1) % n];
+            const double fp = inside(p), fq = inside(q);
+            if (fp >= 0.0)
+                next.push_back(p);
+            if ((fp >= 0.0) != (fq >= 0.0)) {
+                const double t = fp / (fp - fq);
+                next.emplace_back(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y));
+            }
+        }
+        poly.swap(next);
+    }
+    // Nothing left, or an offset edge cut away by the others: the graph decides those (it snaps
+    // the short pieces about such a corner its own way).
+    if (poly.size() != k)
+        return false;
+    // Edges short enough for the union's clean-up to fit arcs to would be fitted from other
+    // points than the graph's, so such contours are left to it.
+    const double shortest = std::max(kThinnest, ZandroLongestFacet(kFitTol));
+    const std::size_t m = poly.size();
+    for (std::size_t a = 0; a < m; ++a) {
+        const CZandroDPt& x = poly[a];
+        if (x.DDist(poly[(a + 1) % m]) < shortest)
+            return false;
+        // A corner near the ends of the offset edges or the sweeps about the vertices would be
+        // snapped to them in the graph.
+        for (std::size_t i = 0; i < k; ++i) {
+            auto near = [&](const CZandroPt& p) {
+                return std::fabs(x.x - p.x) <= kSnapClear && std::fabs(x.y - p.y) <= kSnapClear;
+            };
+            if (near(os[i]) || near(oe[i]) || x.DDist(CZandroDPt(v[i])) - ad <= kSnapClear)
+                return false;
+        }
+    }
+    auto result = std::make_unique<CZandroPEdgeList>();
+    for (std::size_t a = 0; a < m; ++a)
+        result->AppendEdge(new CZandroPEdge(CZandroPt(poly[a]), CZandroPt(poly[(a + 1) % m]), false, false, nullptr));
+    out.Add(result.get());
+    result.release();
+    return true;
+}
+
+// The offset of a convex contour built directly: the offset edges joined by arcs about the
+// vertices when it grows, the offset edges cut where they meet when it shrinks. False (out
+// untouched) where the contour is not convex or the graph's snapping could decide the result;
+// the graph then takes it.
+bool OffsetConvex(const CZandroPEdgeList& c, int d, bool cw, bool shrinks, TZandroList<CZandroPEdgeList*>& out)
+{
+    std::vector<CZandroPt> v;
+    if (!ConvexVertices(c, cw, v))
+        return false;
+    const CZandroRect& b = c.BBox();
+    const long long reach = std::llabs((long long)d) + kDirectLimit / 8;
+    if (std::max({std::llabs((long long)b.minX), std::llabs((long long)b.minY), std::llabs((long long)b.maxX),
+                  std::llabs((long long)b.maxY)}) +
+            reach >
+        kDirectLimit)
+        return false;
+    const std::size_t k = v.size();
+    // The offset of edge i: v[i] -> v[i+1] moved by d to its left, as the edge's own offset.
+    std::vector<CZandroPt> os(k), oe(k);
+    for (std::size_t i = 0; i < k; ++i)
+        v[i].Offset(v[(i + 1) % k], os[i], oe[i], d);
+    if (StrictOffset(v, os, oe, d, cw, shrinks, out))
+        return true;
+    return shrinks && LooseShrink(v, os, oe, d, cw, out);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -111,6 +112,62 @@ inline void ExpectSamePolygons(const CZandroPolyList* got, const CZandroPolyList
         Layer rest(x->Size(1, depth));
         EXPECT_TRUE(!rest || rest->IsEmpty()) << "they differ by more than rounding";
     }
+}
+
+// The farthest any vertex of one list lies from the other list's boundary.
+inline double FarthestVertex(const CZandroPolyList& from, const CZandroPolyList& to)
+{
+    std::vector<const CZandroPEdgeList*> contours;
+    for (auto* p = to.GetFirst(); p; p = to.GetNext(p)) {
+        contours.push_back(p->Obj()->GetOutline());
+        for (auto* v = p->Obj()->GetVoids().GetStart(); v; v = p->Obj()->GetVoids().GetNext(v))
+            contours.push_back(v->Obj());
+    }
+    double worst = 0.0;
+    auto farthestOf = [&](const CZandroPEdgeList* c) {
+        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+            const CZandroPt& at = n->Obj()->GetStart();
+            double best = 1e300;
+            for (const CZandroPEdgeList* t : contours) {
+                CZandroRect b = t->BBox();
+                b.Expand(2);
+                if (!b.In(at))
+                    continue;
+                for (auto* e = t->GetStart(); e; e = t->GetNext(e)) {
+                    CZandroPt q;
+                    best = std::min(best, e->Obj()->DDist(at, q));
+                }
+            }
+            worst = std::max(worst, best);
+        }
+    };
+    for (auto* p = from.GetFirst(); p; p = from.GetNext(p)) {
+        farthestOf(p->Obj()->GetOutline());
+        for (auto* v = p->Obj()->GetVoids().GetStart(); v; v = p->Obj()->GetVoids().GetNext(v))
+            farthestOf(v->Obj());
+    }
+    return worst;
+}
+
+// The same polygons but for which neighbouring whole unit a computed point rounds to: as many
+// outlines and voids, areas within 1e-6, nothing between them after a one-unit shrink, and every
+// vertex of each within 1.5 units of the other's boundary.
+inline void ExpectSamePolygonsButRounding(const CZandroPolyList* got, const CZandroPolyList* want, int depth)
+{
+    const bool gotEmpty = !got || got->IsEmpty(), wantEmpty = !want || want->IsEmpty();
+    ASSERT_EQ(gotEmpty, wantEmpty);
+    if (gotEmpty)
+        return;
+    EXPECT_EQ(got->NumPolys(), want->NumPolys());
+    EXPECT_EQ(CountVoids(*got), CountVoids(*want));
+    EXPECT_NEAR(got->Area(), want->Area(), 1e-6 * std::fabs(want->Area()));
+    Layer x(got->XOR(want, depth));
+    if (x && !x->IsEmpty()) {
+        Layer rest(x->Size(1, depth));
+        EXPECT_TRUE(!rest || rest->IsEmpty()) << "they differ by more than rounding";
+    }
+    EXPECT_LE(FarthestVertex(*got, *want), 1.5);
+    EXPECT_LE(FarthestVertex(*want, *got), 1.5);
 }
 
 }  // namespace polylayers

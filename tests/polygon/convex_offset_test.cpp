@@ -1,5 +1,6 @@
 // Convex contours are offset directly, the rest through the edge graph: both ways give the same
-// polygons, contour by contour and for whole layers sized out and in.
+// polygons but for the whole unit a computed corner rounds to, contour by contour and for whole
+// layers sized out and in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,7 +84,7 @@ TEST(ZandroConvexOffset, ContoursAsThroughTheGraph)
                 CZandroGraphOffset through;
                 graph.reset(outline.Size(d));
             }
-            ExpectSamePolygons(direct.get(), graph.get(), 6);
+            ExpectSamePolygonsButRounding(direct.get(), graph.get(), 6);
             // The same contour as a void: the polygon around it shrinks as the void grows.
             CZandroPolyList holed;
             auto* p = new CZandroPoly(CZandroRect(-100000, -100000, 100000, 100000));
@@ -91,7 +92,7 @@ TEST(ZandroConvexOffset, ContoursAsThroughTheGraph)
             p->AddVoid(new CZandroPEdgeList(rev.data(), (int)rev.size()));
             holed.Add(p);
             Layer voidDirect(holed.Size(d, 6));
-            ExpectSamePolygons(voidDirect.get(), SizedThroughGraph(holed, d).get(), 6);
+            ExpectSamePolygonsButRounding(voidDirect.get(), SizedThroughGraph(holed, d).get(), 6);
         }
 }
 
@@ -123,6 +124,31 @@ TEST(ZandroConvexOffset, DirectContourHasTheOffsetEdgesAndArcs)
     out.DeleteAll();
 }
 
+TEST(ZandroConvexOffset, TraceShrunkPastItsChordsIsCutDirectly)
+{
+    // Its end chords are shorter than the offset and their offsets shorter still.
+    const std::vector<CZandroPt> pts = ChordedTrace({0, 0}, {50000, 20000}, 20000);
+    CZandroPEdgeList trace(pts.data(), (int)pts.size());
+    CZandroPolyList::ContourList out;
+    trace.Offset(trace.IsCW() ? -5000 : 5000, false, out);
+    ASSERT_EQ(out.GetCount(), 1);
+    const CZandroPEdgeList* shrunk = out.GetStart()->Obj();
+    EXPECT_EQ(shrunk->NumEdges(), (int)pts.size());
+    for (auto* n = shrunk->GetStart(); n; n = shrunk->GetNext(n)) {
+        const CZandroPEdge* e = n->Obj();
+        ASSERT_FALSE(e->IsArc());
+        // Each edge lies on its own edge's offset line, but for rounding.
+        const CZandroPt mid((e->GetStart().x + e->GetEnd().x) / 2, (e->GetStart().y + e->GetEnd().y) / 2);
+        double nearest = 1e300;
+        for (auto* m = trace.GetStart(); m; m = trace.GetNext(m)) {
+            CZandroPt q;
+            nearest = std::min(nearest, m->Obj()->DDist(mid, q));
+        }
+        EXPECT_NEAR(nearest, 5000.0, 1.5);
+    }
+    out.DeleteAll();
+}
+
 TEST(ZandroConvexOffset, LayersSizedAsThroughTheGraph)
 {
     struct Named {
@@ -135,7 +161,7 @@ TEST(ZandroConvexOffset, LayersSizedAsThroughTheGraph)
             SCOPED_TRACE(std::string(l.name) + " by " + std::to_string(d));
             Layer direct(l.layer->Size(d, 6));
             Layer graph(SizedThroughGraph(*l.layer, d));
-            ExpectSamePolygons(direct.get(), graph.get(), 6);
+            ExpectSamePolygonsButRounding(direct.get(), graph.get(), 6);
         }
 }
 
@@ -152,7 +178,7 @@ TEST(ZandroConvexOffset, RandomConvexContoursAsThroughTheGraph)
             CZandroGraphOffset through;
             graph.reset(outline.Size(d));
         }
-        ExpectSamePolygons(direct.get(), graph.get(), 6);
+        ExpectSamePolygonsButRounding(direct.get(), graph.get(), 6);
     };
     for (int round = 0; round < 120; ++round) {
         const int cx = (int)(rng() % 1000000) - 500000, cy = (int)(rng() % 1000000) - 500000;
