@@ -56,6 +56,17 @@ struct tagTOOLMAP {
     int Map(int tool) const;
 };
 
+// One flash (at end), draw or arc of a run of items stored in one step.
+struct tagRUNITEM {
+    int type = 0;  // ITEM_FLASH, ITEM_DRAW or ITEM_ARC
+    TPt<int> start, centre, end;
+    bool cw = false;
+    int dcode = 0;
+    uint32_t itemFlags = 0;
+    uint64_t net = 0;
+    STRID userData = 0;
+};
+
 class CLayer {
 public:
     CLayer(uint32_t flags, CLayerTable* owner, int number);
@@ -133,6 +144,10 @@ public:
     bool AddDraw(const TPt<int>& start, const TPt<int>& end, int dcode, uint32_t itemFlags, uint64_t net,
                  STRID userData, bool undo);
     bool AddFlash(const TPt<int>& loc, int dcode, uint32_t itemFlags, uint64_t net, STRID userData, bool undo);
+    // Stores the flashes, draws and arcs in order as AddFlash, AddDraw and AddArc do without
+    // undo, under one lock with one extents update. False at the first one that cannot be
+    // stored; those before it stay.
+    bool AddRun(const tagRUNITEM* items, size_t count);
     // Drill kinds: tool 0 or less takes the environment's current tool; plating 1 plated,
     // 0 non-plated, -1 from the tool.
     bool AddDrill(const TPt<int>& loc, int tool, int plating, uint32_t itemFlags, uint64_t net, STRID userData,

@@ -2,6 +2,7 @@
 // aperture use counts, selected-item count, marks, extents and undo records.
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <memory>
 
 #include "apertures/Aperture.h"
@@ -16,6 +17,7 @@
 #include "model/ArcItem.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/DesignExtents.h"
 #include "model/Dimensions.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -230,6 +232,146 @@ bool CLayer::AddArc(const TPt<int>& start, const TPt<int>& centre, const TPt<int
     bool ok = AddItem(&arc, SLOT_INDEXED, true, false);
     if (frame)
         EndFrame("Add Arc");
+    return ok;
+}
+
+bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
+{
+    if (count == 0)
+        return true;
+    if (!m_items)
+        Init(false);
+    const bool undoable = IsUndoable();
+    const bool redline = IsRedline();
+    const bool vscore = Type == LT_VSCORE;
+    const bool counts = CountsUses();
+    const bool open = DesignOpen();
+    bool ok = true;
+    bool haveExtents = false;
+    TRct<int> runExtents;
+    // A stretch of one D-code takes its uses in one step.
+    CAperture* usedAp = nullptr;
+    int usedD = -1;
+    int uses = 0;
+    const auto addUses = [&] {
+        if (uses == 0 || !m_apertures)
+            return;
+        if (usedAp)
+            usedAp->SetUseCount(usedAp->GetUseCount() + uses);
+        m_apertures->SetUseCountsChanged(true);
+        uses = 0;
+    };
+    size_t stored = 0;
+    CDbItem* copies[64];
+    bool selected[64];
+    while (stored < count && ok) {
+        // Stored under one lock in slices; the counts and marks follow outside it as AddItem does.
+        const size_t slice = std::min<size_t>(count - stored, std::size(copies));
+        size_t made = 0;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_owner->StorageLock());
+            for (; made < slice; ++made) {
+                const tagRUNITEM& r = items[stored + made];
+                CDbItem* copy = nullptr;
+                const auto store = [&](CDbItem& item) {
+                    const uint32_t slotFlags = SLOT_INDEXED | (item.GetFlags() & SLOT_STATE_MASK);
+                    selected[made] = (slotFlags & SLOT_SELECTED) != 0;
+                    copy = m_items->AddItem(item, this, number, slotFlags, false);
+                    if (copy && undoable && !(slotFlags & SLOT_DIMENSION))
+                        Record(UNDO_ITEM_ADDED, this, m_items->SlotAt(m_items->GetCount() - 1));
+                };
+                if (r.type == ITEM_FLASH) {
+                    CDbFlash flash(r.end, r.dcode);
+                    if (r.itemFlags == 0xAAAAAAAAu)
+                        flash.SetFlags(flash.GetFlags() | static_cast<uint32_t>(GetEnvironment().NewItemFlags));
+                    else
+                        flash.SetFlags(r.itemFlags);
+                    flash.SetNet(r.net);
+                    if (r.userData)
+                        flash.SetUserData(r.userData);
+                    store(flash);
+                } else if (r.type == ITEM_DRAW) {
+                    CDbDraw draw(r.start, r.end, r.dcode);
+                    draw.SetFlags(r.itemFlags);
+                    draw.SetNet(r.net);
+                    if (r.userData)
+                        draw.SetUserData(r.userData);
+                    store(draw);
+                } else {
+                    CDbArc arc(r.start, r.centre, r.end, r.cw, r.dcode);
+                    arc.SetFlags(r.itemFlags);
+                    arc.SetNet(r.net);
+                    if (r.userData)
+                        arc.SetUserData(r.userData);
+                    store(arc);
+                }
+                if (!copy) {
+                    ok = false;
+                    break;
+                }
+                copy->SetOwner(m_owner);
+                if (redline)
+                    copy->SetFlag(IF_SHADOW);
+                if (copy->GetType() == ITEM_DRAW)
+                    copy->SetFlag(IF_VSCORE, vscore);
+                copies[made] = copy;
+            }
+        }
+        for (size_t i = 0; i < made; ++i) {
+            CDbItem* copy = copies[i];
+            if (counts) {
+                if (CountsDCode(copy) && m_apertures) {
+                    const int d = copy->GetDCodeValue();
+                    if (d >= 0 && d < kDCodeCount) {
+                        if (d != usedD || !m_apertures->GetAt(d)) {
+                            addUses();
+                            usedD = -1;
+                            if (!m_apertures->GetAt(d)) {
+                                CAperture* ap = m_apertures->CreateAperture(ApShapeUndef, kUndefinedApertureSize,
+                                                                            kUndefinedApertureSize, 0, -1);
+                                if (!ap || !m_apertures->SetAperture(d, ap)) {
+                                    delete ap;
+                                    LogAssume("Layers", __LINE__);
+                                }
+                            }
+                            usedAp = m_apertures->GetAt(d);
+                            if (usedAp) {
+                                usedD = d;
+                                if (d >= kFirstHiddenDCode)
+                                    usedAp->SetFlag(kApHiddenFlag);
+                            }
+                        }
+                        if (usedD == d) {
+                            ++uses;
+                            if (open && (d < kFirstHiddenDCode || d > kLastHiddenDCode))
+                                m_apertures->SetModified(true);
+                        }
+                    }
+                }
+                if (open) {
+                    modified |= 1;
+                    MarkNetsDirty();
+                } else if (selected[i] && !(flags & (LF_REDLINE | LF_COUNT_ALWAYS))) {
+                    RaiseSelected();
+                    copy->ClearFlag(0x4);
+                }
+            }
+            copy->OnStored();
+            const TRct<int> e = copy->GetExtents();
+            if (!e.IsEmpty()) {
+                if (haveExtents) {
+                    UnionExtents(runExtents, e);
+                } else {
+                    runExtents = e;
+                    haveExtents = true;
+                }
+            }
+        }
+        stored += made;
+    }
+    addUses();
+    if (haveExtents)
+        ExtendExtents(runExtents);
     return ok;
 }
 

@@ -57,6 +57,22 @@ using rdnum::RoundWhole;
 
 bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
+// A block of coordinates and D01-D09 (after G01-G03 at most): all it may do to the layer is add a
+// flash, draw or arc; anything else first stores the items held.
+bool PlainItemBlock(const char* b)
+{
+    if (b[0] == 'G') {
+        int i = 1;
+        if (b[i] == '0')
+            ++i;
+        if (b[i] < '1' || b[i] > '3')
+            return false;
+        b += i + 1;
+    }
+    const char c = b[0];
+    return (c == 'X' || c == 'Y' || c == 'D' || c == 'I' || c == 'J') && c != 0 && !IsAlpha(b[1]);
+}
+
 
 }  // namespace
 
@@ -113,6 +129,8 @@ void CGerberReader::CloneReaderFormat()
 
 bool CGerberReader::Ask(std::string_view caption, std::string_view text)
 {
+    if (!FlushItemRun())
+        m_stop = true;
     return ShowMessage(kWarningYesNo, caption, text) == kYes;
 }
 
@@ -242,7 +260,23 @@ void CGerberReader::SetUp(IByteSource& source, CLayer* target, bool preview, con
 bool CGerberReader::Loop(const std::function<void(int)>& progress)
 {
     if (m_format->dialect == kDialectRS274X && m_format->characterSet == 0) {
-        const int r = LexedLoop(progress);
+        m_runs = true;
+        int r = -1;
+        try {
+            r = LexedLoop(progress);
+        } catch (...) {
+            // What was read before the failure is kept, as on the reader's thread alone.
+            m_runs = false;
+            try {
+                FlushItemRun();
+            } catch (...) {
+            }
+            m_run.clear();
+            throw;
+        }
+        m_runs = false;
+        if (!FlushItemRun())
+            return false;
         if (r >= 0)
             return r == 1;
         // No threads to be had: the read goes on here, from the start.
@@ -315,6 +349,8 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
 int CGerberReader::StepBlock(const char* block, const tagLEXEDBLOCK& rec, const std::function<void(int)>& progress)
 {
     if (++m_blockCount % 200 == 0) {
+        if (!FlushItemRun())
+            return kBlockStop;
         if (m_abortCheck && CheckAbort(false)) {
             ReaderLog("User abort.\n", 0);
             return kBlockStop;
@@ -330,6 +366,8 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
 {
     if (!*b)
         return kBlockDone;
+    if ((rec.parameterMode == 1 || !PlainItemBlock(b)) && !FlushItemRun())
+        return kBlockStop;
     // Parameters: inside a '%' pair, or a two-letter block that looks like one.
     bool param = rec.parameterMode == 1;
     if (!param && IsAlpha(b[0]) && IsAlpha(b[1]) &&
@@ -364,6 +402,8 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
     const bool comment = IsCommentBlock(b);
     if (m_pastM02 && !comment && !m_pastM02Accepted) {
         static constexpr const char* kPast = "Data encountered past M02 end of file command";
+        if (!FlushItemRun())
+            return kBlockStop;
         if (m_messages) {
             if (ShowMessage(kConfirmYesNo, "Confirm", std::string(kPast) + ".\n\nImport the data?") != kYes) {
                 ReaderLog(std::string(kPast) + ": truncated.", 1);
@@ -477,6 +517,8 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
     }
     const long dCode = scan->dCode;
     if (dCode >= 10) {
+        if (!FlushItemRun())
+            return kBlockStop;
         if (!SelectAperture(static_cast<int>(std::min<long>(dCode, 999999))))
             return kBlockStop;
         return kBlockDone;
@@ -533,6 +575,8 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
         if (m_cur.state & RDR_LINEAR) {
             if (m_messages && !m_arcIJWarned && GetDesignEnv().ImportWarnings == 0) {
                 m_arcIJWarned = true;
+                if (!FlushItemRun())
+                    return kBlockStop;
                 ShowMessage(48, "Warning",
                             "Required circular interpolation commands G02/G03 indicating\narc direction are missing "
                             "from \"" +
@@ -676,7 +720,7 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
 
     // Knock-outs without border before the first item.
     if (m_firstItem && !m_koImmediate.empty()) {
-        if (!FlushRegionMerge())
+        if (!FlushItemRun() || !FlushRegionMerge())
             return kBlockStop;
         for (const tagKNOCKOUT& ko : m_koImmediate)
             if (!AddKnockoutPolygon(ko, CurrentReadLayer(), m_cur.dcode))
@@ -909,6 +953,8 @@ void CGerberReader::ShiftOrigin(int axis, double coordinate)
 {
     // The items read so far move with the origin. A coordinate far beyond what the units hold
     // would carry them past the int range: the shift stops where the first of them would leave it.
+    if (!FlushItemRun())
+        m_stop = true;
     FlushRegionMerge();
     long long shift = rdnum::ToDatabaseUnits(-coordinate);
     const auto forEachItem = [&](const std::function<void(CDbItem*)>& fn) {

@@ -14,6 +14,7 @@
 #include "core/StringTable.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
+#include "layers/Layer.h"
 
 class CApertureList;
 class CDbItem;
@@ -177,6 +178,11 @@ private:
     bool FlushRegionMerge();
     bool IsValidContour() const;
     void NoteApertureDraw(int dcode);
+    // A flash, draw or arc: held in the run while runs are on, else stored at once.
+    bool StoreReaderItem(CLayer* layer, const tagRUNITEM& item);
+    // Stores the held run; called before anything else adds to, moves or reads the layer's
+    // items, asks a question or reports progress.
+    bool FlushItemRun();
 
     // parameters and polarity layers
     int ClassifyParameter(const char* block) const;
@@ -308,6 +314,11 @@ private:
     TPt<int> m_contourFirst;
     // Regions merged into the layer's last polygon and not yet built into it.
     std::unique_ptr<CRegionMergeRun> m_regionRun;
+    // Items read and not yet stored (the lexed read only): stored together, one lock and one
+    // extents update for the run.
+    bool m_runs = false;
+    CLayer* m_runLayer = nullptr;
+    std::vector<tagRUNITEM> m_run;
 
     // step-and-repeat and knock-out
     tagSR m_sr;

@@ -41,6 +41,38 @@ void CGerberReader::NoteApertureDraw(int dcode)
     ReaderLog("D" + std::to_string(dcode) + " not valid for draws. Should use only Round/Sq/Rect.", 1);
 }
 
+bool CGerberReader::StoreReaderItem(CLayer* layer, const tagRUNITEM& item)
+{
+    // A run holds items of one layer whose aperture exists: storing them later changes nothing
+    // (a missing aperture is made by the store, and the draw warning looks for it).
+    const bool held = m_runs && m_apertures && m_apertures->GetAt(item.dcode);
+    if (!held || layer != m_runLayer) {
+        if (!FlushItemRun())
+            return false;
+    }
+    if (held) {
+        m_runLayer = layer;
+        m_run.push_back(item);
+        return true;
+    }
+    if (item.type == ITEM_FLASH)
+        return layer->AddFlash(item.end, item.dcode, item.itemFlags, item.net, item.userData, false);
+    if (item.type == ITEM_DRAW)
+        return layer->AddDraw(item.start, item.end, item.dcode, item.itemFlags, item.net, item.userData, false);
+    return layer->AddArc(item.start, item.centre, item.end, item.cw, item.dcode, item.itemFlags, item.net,
+                         item.userData, false);
+}
+
+bool CGerberReader::FlushItemRun()
+{
+    if (m_run.empty())
+        return true;
+    CLayer* layer = m_runLayer;
+    const bool ok = layer->AddRun(m_run.data(), m_run.size());
+    m_run.clear();
+    return ok;
+}
+
 bool CGerberReader::AddReaderItem(tagREADERITEM& rec, bool expose, const tagREADERARC* arc)
 {
     CLayer* layer = CurrentReadLayer();
@@ -48,35 +80,44 @@ bool CGerberReader::AddReaderItem(tagREADERITEM& rec, bool expose, const tagREAD
     if (expose && (rec.state & (RDR_FLASH | RDR_DRAW | RDR_OTHER_EXPOSURE))) {
         if (!FlushRegionMerge())
             return false;
-        const uint32_t flags = ItemFlagsOf(rec);
+        tagRUNITEM item;
+        item.dcode = rec.dcode;
+        item.itemFlags = ItemFlagsOf(rec);
+        item.net = rec.net;
+        item.userData = rec.userData;
+        item.start = m_lastPoint;
+        item.end = rec.pt;
         bool stroke = false;
         if (rec.state & RDR_LINEAR) {
             if (rec.state & RDR_DRAW) {
                 if (m_lastPoint != rec.pt) {
-                    ok = layer->AddDraw(m_lastPoint, rec.pt, rec.dcode, flags, rec.net, rec.userData, false);
+                    item.type = ITEM_DRAW;
                     stroke = true;
                 } else if (m_convertZeroDraws) {
                     if (!m_zeroDrawLogged) {
                         m_zeroDrawLogged = true;
                         ReaderLog("One or more zero length draws converted to flashes.", 1);
                     }
-                    ok = layer->AddFlash(rec.pt, rec.dcode, flags, rec.net, rec.userData, false);
+                    item.type = ITEM_FLASH;
                 } else {
                     if (!m_zeroDrawLogged) {
                         m_zeroDrawLogged = true;
                         ReaderLog("One or more zero length draws encountered.", 1);
                     }
-                    ok = layer->AddDraw(m_lastPoint, rec.pt, rec.dcode, flags, rec.net, rec.userData, false);
+                    item.type = ITEM_DRAW;
                     stroke = true;
                 }
             } else if (rec.state & RDR_FLASH) {
-                ok = layer->AddFlash(rec.pt, rec.dcode, flags, rec.net, rec.userData, false);
+                item.type = ITEM_FLASH;
             }
         } else if (arc) {
-            ok = layer->AddArc(m_lastPoint, arc->centre, rec.pt, arc->cw, rec.dcode, flags, rec.net, rec.userData,
-                               false);
+            item.type = ITEM_ARC;
+            item.centre = arc->centre;
+            item.cw = arc->cw;
             stroke = true;
         }
+        if (item.type != 0)
+            ok = StoreReaderItem(layer, item);
         if (stroke)
             NoteApertureDraw(rec.dcode);
         m_itemsAdded = true;
@@ -192,6 +233,8 @@ bool CGerberReader::FlushRegionMerge()
 {
     if (!m_regionRun || !m_regionRun->Active())
         return true;
+    if (!FlushItemRun())
+        return false;
     return m_regionRun->Flush();
 }
 
@@ -259,6 +302,8 @@ bool CGerberReader::MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> i
 
 bool CGerberReader::AddReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item)
 {
+    if (!FlushItemRun())
+        return false;
     CAperture* ap = m_apertures ? m_apertures->GetAt(item->GetDCode()) : nullptr;
     if (!ap || !ap->CanDraw()) {
         if (m_apertures)

@@ -201,14 +201,16 @@ protected:
     };
 
     // Reads the file at path with the character set onto a fresh design (answer: the first
-    // question's); its items and the log lines the read added.
-    Outcome ReadFile(const std::string& path, int charset, int answer = 0)
+    // question's; regions merged as read when asked); its items and the log lines the read added.
+    Outcome ReadFile(const std::string& path, int charset, int answer = 0, bool mergeRegions = false)
     {
         TearDown();
         SetUp();
         if (answer)
             HeadlessUiPort().PushAnswer(answer);
         format->characterSet = charset;
+        if (mergeRegions)
+            format->mergePolys = true;
         Outcome out;
         const size_t before = LogEntries().size();
         CLayer* l = Layer(0);
@@ -323,4 +325,59 @@ TEST_F(GerberLexerTest, DataAfterM02EndsTheReadWhenRefused)
     EXPECT_EQ(1, lexed.result);
     EXPECT_EQ(5000u, lexed.items.size());
     EXPECT_EQ(1, LogCount("Data encountered past M02 end of file command: truncated."));
+}
+
+TEST_F(GerberLexerTest, ItemsHeldBetweenBlocksAreStoredBeforeEachEventThatSeesTheLayer)
+{
+    // Stretches of flashes, draws and arcs, each ended by something that reads, moves or adds to
+    // the layer's items, asks a question or changes the layer: the lexed read holds the items of
+    // a stretch together, the read on the reader's thread alone stores each at once.
+    const auto stretch = [](int at) {
+        std::string s;
+        char line[120];
+        for (int i = 0; i < 150; ++i) {
+            const int x = at + i * 300, y = (i * 7) % 900;
+            std::snprintf(line, sizeof line, "X%dY%dD03*\nX%dY%dD02*\nX%dY%dD01*\nG03X%dY%dI-200J0D01*\nG01*\n", x, y,
+                          x, y + 50, x + 200, y + 50, x, y + 50);
+            s += line;
+        }
+        return s;
+    };
+    const char* const kEvents[] = {
+        "D11*\n",                                                    // aperture selection
+        "G04 a comment*\n",                                          // comment
+        "%LPC*%\n",                                                  // polarity change
+        "%LPD*%\n",                                                  // and back
+        "%KOCX0.5Y0.5I0.1J0.1*%\n",                                  // knock-out
+        "%SRX2Y2I1.0J1.0*%\n",                                       // step-and-repeat on
+        "%SR*%\n",                                                   // and off
+        "%IFINC.GBR*%\n",                                            // include file
+        "G36*\nX0Y0D02*\nX900Y0D01*\nX900Y900D01*\nX0Y900D01*\nX0Y0D01*\nG37*\n",  // region (merged)
+        "G36*\nX100Y100D02*\nX950Y100D01*\nX950Y950D01*\nX100Y950D01*\nX100Y100D01*\nG37*\n",
+        "X400Y400D07*\n",                                            // invalid D-code: a question
+        "D10*\n",
+        "X99999999Y99999999D03*\n",                                  // origin shift
+    };
+    std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\n%ADD11R,0.060X0.040*%\nD10*\n";
+    int at = 0;
+    for (const char* e : kEvents) {
+        text += stretch(at);
+        text += e;
+        at += 50000;
+    }
+    text += stretch(at) + "M02*\n";
+
+    const std::string path = WriteFile("held.gbr", text);
+    WriteFile("INC.GBR", kInclude);
+    const Outcome lexed = ReadFile(path, 0, IdYes, true);
+    WriteFile("held.gbr", Ebcdic(text));
+    WriteFile("INC.GBR", Ebcdic(kInclude));
+    const Outcome alone = ReadFile(path, kCharsetEbcdic, IdYes, true);
+
+    EXPECT_EQ(1, lexed.result);
+    EXPECT_EQ(alone.result, lexed.result);
+    EXPECT_GT(lexed.items.size(), 5000u);
+    EXPECT_EQ(alone.items, lexed.items);
+    EXPECT_EQ(alone.log, lexed.log);
+    EXPECT_EQ(alone.progress, lexed.progress);
 }
