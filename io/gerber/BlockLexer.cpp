@@ -253,7 +253,8 @@ void CBlockLexer::Scan()
             batch->xform = m_xform;
         }
         const tagCOORDKEY key = UnpackKey(m_key.load(std::memory_order_relaxed));
-        for (tagLEXEDBLOCK& rec : batch->blocks) {
+        for (size_t i = 0; i < batch->count; ++i) {
+            tagLEXEDBLOCK& rec = batch->blocks[i];
             const char* b = batch->text.c_str() + rec.offset;
             if (!*b)
                 continue;
@@ -330,24 +331,27 @@ void CBlockLexer::CutBlocks()
         if (!batch)
             return;
         batch->text.clear();
-        batch->blocks.clear();
+        batch->count = 0;
         batch->logs.clear();
         batch->end = false;
         batch->waits = false;
         batch->error = nullptr;
         bool wait = false;
         try {
-            while (batch->blocks.size() < kBatchBlocks && batch->text.size() < kBatchText) {
+            while (batch->count < kBatchBlocks && batch->text.size() < kBatchText) {
                 const size_t n = m_blocks.ReadGerberBlock(block);
                 for (auto& l : lines)
-                    batch->logs.push_back({batch->blocks.size(), std::move(l.first), l.second});
+                    batch->logs.push_back({batch->count, std::move(l.first), l.second});
                 lines.clear();
                 if (n == 0) {
                     batch->end = true;
                     break;
                 }
                 const size_t skip = SkipSequenceNumber(block);
-                tagLEXEDBLOCK& rec = batch->blocks.emplace_back();
+                if (batch->count == batch->blocks.size())
+                    batch->blocks.emplace_back();
+                tagLEXEDBLOCK& rec = batch->blocks[batch->count++];
+                rec.scanned = false;
                 rec.offset = static_cast<uint32_t>(batch->text.size());
                 rec.line = m_blocks.Line();
                 rec.parameterMode = static_cast<uint8_t>(m_blocks.ParameterMode());
@@ -370,7 +374,7 @@ void CBlockLexer::CutBlocks()
             }
         } catch (...) {
             for (auto& l : lines)
-                batch->logs.push_back({batch->blocks.size(), std::move(l.first), l.second});
+                batch->logs.push_back({batch->count, std::move(l.first), l.second});
             lines.clear();
             batch->error = std::current_exception();
             batch->end = true;

@@ -95,8 +95,11 @@ struct tagLEXEDBLOCK {
 
 struct tagLEXBATCH {
     std::string text;  // the blocks' texts, each zero-terminated
+    // The first `count` records are this batch's blocks. The records are kept from batch to batch:
+    // a block's scan is written by the scanner before it is read, so it is not cleared each time.
     std::vector<tagLEXEDBLOCK> blocks;
-    // Log lines of the block reader, each before the block of its index (blocks.size(): after all).
+    size_t count = 0;
+    // Log lines of the block reader, each before the block of its index (count: after all).
     struct Line {
         size_t before;
         std::string text;

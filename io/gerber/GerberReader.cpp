@@ -324,7 +324,7 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
             for (; log < batch->logs.size() && batch->logs[log].before <= index; ++log)
                 AddLogLine(batch->logs[log].text, batch->logs[log].type);
         };
-        for (size_t i = 0; i < batch->blocks.size(); ++i) {
+        for (size_t i = 0; i < batch->count; ++i) {
             if (m_stop)
                 return 0;
             logBefore(i);
@@ -337,7 +337,7 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
         }
         if (m_stop)
             return 0;
-        logBefore(batch->blocks.size());
+        logBefore(batch->count);
         if (batch->error)
             std::rethrow_exception(batch->error);
         if (batch->end)
