@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "apertures/ApMacro.h"
@@ -399,8 +400,7 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
         m_blocks->SetParameterMode(0);
     }
 
-    const bool comment = IsCommentBlock(b);
-    if (m_pastM02 && !comment && !m_pastM02Accepted) {
+    if (m_pastM02 && !m_pastM02Accepted && !IsCommentBlock(b)) {
         static constexpr const char* kPast = "Data encountered past M02 end of file command";
         if (!FlushItemRun())
             return kBlockStop;
@@ -509,11 +509,12 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
     }
 
     // Aperture selection.
-    tagBLOCKSCAN own;
+    // Made only for a block the lexer did not scan (most are).
+    std::optional<tagBLOCKSCAN> own;
     const tagBLOCKSCAN* scan = &rec.scan;
     if (!rec.scanned) {
-        ScanBlock(b, CoordKeyOf(*m_format), own);
-        scan = &own;
+        ScanBlock(b, CoordKeyOf(*m_format), own.emplace());
+        scan = &*own;
     }
     const long dCode = scan->dCode;
     if (dCode >= 10) {
@@ -751,9 +752,13 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
         return kBlockStop;
     if (lineThisBlock)
         m_cur.state = savedState;
-    m_cur.itemFlags &= ~kReaderContourStart;
-    m_cur.userData = 0;
+    // Copied whole before the two fields change in both (a copy just after a narrow write to
+    // m_cur waits for that write).
     m_prev = m_cur;
+    m_cur.itemFlags &= ~kReaderContourStart;
+    m_prev.itemFlags = m_cur.itemFlags;
+    m_cur.userData = 0;
+    m_prev.userData = 0;
     return m_stop ? kBlockStop : kBlockDone;
 }
 
