@@ -132,18 +132,24 @@ struct Tile {
         return true;
     }
 
-    void Merge()
+    // The tile's polygons in one graph; null when there is nothing to merge.
+    std::unique_ptr<CZandroPolyList> Graph() const
     {
         if (polys.empty())
-            return;
+            return nullptr;
         CZandroRect box = BoxOf(polys);
         if (box.IsImploded())
-            return;
+            return nullptr;
         box.Expand(200);
         const int depth = DepthFor(edges);
-        std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, depth));
-        malformed = r->IsMalformed();
-        while (CZandroPoly* p = r->Pop()) {
+        return std::unique_ptr<CZandroPolyList>(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, depth));
+    }
+
+    // Sorts the merged polygons into whole ones, ones near the border and voids that lie deep.
+    void Take(CZandroPolyList& r)
+    {
+        malformed = r.IsMalformed();
+        while (CZandroPoly* p = r.Pop()) {
             if (p->IsDegenerate() || Deep(p->GetOutline()->BBox())) {
                 done.push_back(p);
                 continue;
@@ -160,6 +166,12 @@ struct Tile {
                 v = next;
             }
         }
+    }
+
+    void Merge()
+    {
+        if (std::unique_ptr<CZandroPolyList> r = Graph())
+            Take(*r);
     }
 };
 
@@ -368,20 +380,32 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
 
     // Shapes that join into long bands (rows of pads that touch) would cross every border
     // across them: the middle tile tells, and strips along the bands keep them whole.
+    // The middle tile's graph, kept for that tile while the plan stands.
+    std::unique_ptr<CZandroPolyList> probed;
+    std::size_t probedAt = SIZE_MAX;
     if (kx > 1 && ky > 1) {
-        Tile& probe = tile[(std::size_t)(ky / 2) * kx + kx / 2];
+        probedAt = (std::size_t)(ky / 2) * kx + kx / 2;
+        const Tile& probe = tile[probedAt];
         long long across = 0, upDown = 0, sideways = 0;
-        if (!probe.polys.empty()) {
-            Tile trial;
-            trial.polys = probe.polys;
-            trial.edges = probe.edges;
-            trial.deep = probe.deep;
-            trial.Merge();
-            for (CZandroPoly* p : trial.border) {
+        probed = probe.Graph();
+        if (probed) {
+            // What crosses the deep part of the tile (large polygons aside) and which way.
+            auto inside = [&](const CZandroRect& b) {
+                const CZandroRect& d = probe.deep;
+                return !d.IsImploded() && b.minX > d.minX && b.maxX < d.maxX && b.minY > d.minY && b.maxY < d.maxY;
+            };
+            for (auto* n = probed->GetFirst(); n; n = probed->GetNext(n)) {
+                const CZandroPoly* p = n->Obj();
+                if (p->IsDegenerate() || inside(p->GetOutline()->BBox()))
+                    continue;
+                long long e = p->GetOutline()->NumEdges();
+                for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
+                    if (!inside(p->GetVoid(v)->BBox()))
+                        e += p->GetVoid(v)->NumEdges();
                 const CZandroRect b = p->BBox();
                 const bool x = b.minX <= probe.deep.minX || b.maxX >= probe.deep.maxX;
                 const bool y = b.minY <= probe.deep.minY || b.maxY >= probe.deep.maxY;
-                (x && y ? across : x ? sideways : upDown) += EdgesOf(p);
+                (x && y ? across : x ? sideways : upDown) += e;
             }
         }
         const long long crossing = across + upDown + sideways;
@@ -390,14 +414,23 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             return (int)std::clamp<double>(length / (16.0 * (double)std::max(1LL, reach)), 2.0, (double)kx * ky);
         };
         if (crossing * 4 > probe.edges) {
-            if (upDown > 2 * (across + sideways) && !plan(strips(w, g.reachX), 1))
-                return false;
-            else if (sideways > 2 * (across + upDown) && !plan(1, strips(h, g.reachY)))
-                return false;
+            const bool byColumns = upDown > 2 * (across + sideways);
+            const bool byRows = !byColumns && sideways > 2 * (across + upDown);
+            if (byColumns || byRows) {
+                probed.reset();
+                if (byColumns ? !plan(strips(w, g.reachX), 1) : !plan(1, strips(h, g.reachY)))
+                    return false;
+            }
         }
     }
 
-    ZandroParallelFor(tile.size(), [&](std::size_t i) { tile[i].Merge(); });
+    ZandroParallelFor(tile.size(), [&](std::size_t i) {
+        if (i == probedAt && probed)
+            tile[i].Take(*probed);
+        else
+            tile[i].Merge();
+    });
+    probed.reset();
 
     // The borders and the large polygons in one graph.
     std::vector<const CZandroPoly*> joint(large);
