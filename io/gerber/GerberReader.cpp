@@ -70,8 +70,9 @@ bool PlainItemBlock(const char* b)
             return false;
         b += i + 1;
     }
-    const char c = b[0];
-    return (c == 'X' || c == 'Y' || c == 'D' || c == 'I' || c == 'J') && c != 0 && !IsAlpha(b[1]);
+    const char c = b[0], n = b[1];
+    return (c == 'X' || c == 'Y' || c == 'D' || c == 'I' || c == 'J') &&
+        ((n >= '0' && n <= '9') || n == '+' || n == '-' || n == '.');
 }
 
 
@@ -367,11 +368,13 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
 {
     if (!*b)
         return kBlockDone;
-    if ((rec.parameterMode == 1 || !PlainItemBlock(b)) && !FlushItemRun())
+    const bool plain = rec.parameterMode != 1 && PlainItemBlock(b);
+    if (!plain && !FlushItemRun())
         return kBlockStop;
-    // Parameters: inside a '%' pair, or a two-letter block that looks like one.
+    // Parameters: inside a '%' pair, or a two-letter block that looks like one (a plain block's
+    // second character is no letter).
     bool param = rec.parameterMode == 1;
-    if (!param && IsAlpha(b[0]) && IsAlpha(b[1]) &&
+    if (!param && !plain && IsAlpha(b[0]) && IsAlpha(b[1]) &&
         (!(b[0] == 'X' || b[0] == 'Y') || !(b[1] == 'D' || b[1] == 'G' || b[1] == 'Y'))) {
         m_blocks->SetParameterMode(1);
         param = true;
