@@ -23,6 +23,7 @@
 #include "io/gerber/DataCode.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberOutput.h"
+#include "io/gerber/GerberWriterSlots.h"
 #include "io/gerber/LayerPolarity.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -343,28 +344,19 @@ void CGerberWriter::MarkUsedApertures(CLayerTable& table, int index)
         if (def)
             def->exportBits = 0;
     const bool flatten = m_format.HasFlag(kFmtFlattenCustoms);
+    // One pass over the items notes the D-codes in use; their apertures are marked after it.
+    std::vector<uint8_t> used(static_cast<size_t>(kDCodeCount), 0);
     auto mark = [&](CLayer& layer) {
         if (!layer.HasStorage())
             return;
-        for (int64_t k = 0; k < layer.GetSlotCount(); ++k) {
-            CDbItem* item = LiveLayerItem(layer, k);
-            if (!item)
-                continue;
-            const int type = item->GetType();
+        ForEachLiveItem(layer, 0, layer.GetSlotCount(), [&](CDbItem& item) {
+            const int type = item.GetType();
             if (type != ITEM_FLASH && type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_POLY && type != ITEM_TEXT)
-                continue;
-            CAperture* ap = list->GetAt(item->GetDCodeValue());
-            if (!ap)
-                continue;
-            if (ap->IsCustom()) {
-                if (flatten)
-                    continue;
-                if (ap->GetRotation() == 0 && !ap->IsMirrored())
-                    if (CCustomAp* def = static_cast<CApCustom*>(ap)->GetCustomAp())
-                        def->exportBits = static_cast<uint8_t>(def->exportBits | 2);
-            }
-            ap->SetExportUsed(true);
-        }
+                return;
+            const int d = item.GetDCodeValue();
+            if (d >= 0 && d < kDCodeCount)
+                used[static_cast<size_t>(d)] = 1;
+        });
     };
     CLayer* first = table.GetLayer(index);
     if (!first)
@@ -376,6 +368,21 @@ void CGerberWriter::MarkUsedApertures(CLayerTable& table, int index)
             break;
         if (!next->IsEmpty(true))
             mark(*next);
+    }
+    for (size_t d = 0; d < used.size(); ++d) {
+        if (!used[d])
+            continue;
+        CAperture* ap = list->GetAt(static_cast<int>(d));
+        if (!ap)
+            continue;
+        if (ap->IsCustom()) {
+            if (flatten)
+                continue;
+            if (ap->GetRotation() == 0 && !ap->IsMirrored())
+                if (CCustomAp* def = static_cast<CApCustom*>(ap)->GetCustomAp())
+                    def->exportBits = static_cast<uint8_t>(def->exportBits | 2);
+        }
+        ap->SetExportUsed(true);
     }
 }
 
@@ -722,10 +729,7 @@ void CGerberWriter::WriteItems(CLayerTable& table, CLayer& source, CLayer& layer
 
 void CGerberWriter::WriteRange(CLayerTable& table, CLayer& source, int64_t begin, int64_t end, WalkState& walk)
 {
-    for (int64_t k = begin; k < end; ++k) {
-        CDbItem* item = LiveLayerItem(source, k);
-        if (!item)
-            continue;
+    ForEachLiveItem(source, begin, end, [&](CDbItem& item) {
         if (++walk.count % kAbortCheckEvery == 0) {
             if (m_walkMode == WalkMode::Calling)
                 CheckAbort(true);
@@ -733,9 +737,9 @@ void CGerberWriter::WriteRange(CLayerTable& table, CLayer& source, int64_t begin
                 throw HelperCannot{};
         }
         // The item's own flag: a scratching flash is dark, only its expanded clear parts are not.
-        const int value = (item->GetFlags() & IF_CLEAR) ? 0 : 1;
-        WriteItem(table, *item, value, walk);
-    }
+        const int value = (item.GetFlags() & IF_CLEAR) ? 0 : 1;
+        WriteItem(table, item, value, walk);
+    });
 }
 
 void CGerberWriter::WriteItem(CLayerTable& table, CDbItem& item, int value, WalkState& walk)
