@@ -2,6 +2,7 @@
 // in the export format (codes, coordinates, zero suppression, modal output, regions, quadrant
 // modes and the net and user-data comments).
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -73,6 +74,21 @@ static_assert(12 + 4 * (2 + kMaxCoordinateWidth) + 12 <= kMaxBlockChars, "a bloc
 
 bool Leading(const tagFILEFORMAT& f) { return f.zeroSuppression == kZeroLeading; }
 
+// The eight decimal digits of v (below 10^8, leading zeros included) as characters, the first in
+// the lowest byte: v split into halves of four digits, each half into pairs, each pair into
+// digits, side by side in one word (division by 100 as * 10486 >> 20 below 43,699, by 10 as
+// * 103 >> 10 below 179).
+uint64_t EightDigits(uint32_t v)
+{
+    uint64_t x = (v / 10000) | (static_cast<uint64_t>(v % 10000) << 32);
+    uint64_t q = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
+    x = q | ((x - q * 100) << 16);
+    q = ((x * 103) >> 10) & 0x000F000F000F000FULL;
+    x = q | ((x - q * 10) << 8);
+    return x | 0x3030303030303030ULL;
+}
+static_assert(std::endian::native == std::endian::little, "digits stored lowest byte first");
+
 }  // namespace
 
 void CGerberWriter::ResetBlockState()
@@ -129,6 +145,14 @@ char* CGerberWriter::PutCoordinate(char* out, long long v) const
     }
     if (v < 0)
         *out++ = '-';
+    if (pad <= 0 && magnitude < 100000000) {
+        // Up to eight digits in one store; what lies past them is written over by what follows
+        // or not used (the sign and the digits stay within the 41 characters).
+        const int n = DigitCount(magnitude);
+        const uint64_t digits = EightDigits(static_cast<uint32_t>(magnitude)) >> (8 * (8 - n));
+        std::memcpy(out, &digits, sizeof digits);
+        return out + n;
+    }
     for (; pad > 0; --pad)
         *out++ = '0';
     char* const end = out + DigitCount(magnitude);

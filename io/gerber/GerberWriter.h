@@ -187,7 +187,7 @@ private:
     std::string ExportFileNameOf(const CLayer& layer) const;
     void ReportFailure(const std::string& what, unsigned icon, int logType);
     // A coordinate in the export format's digits and zero suppression, written at out (at most
-    // 41 characters); the end of what was written.
+    // 41 characters; bytes of those 41 past the coordinate may change); the end of what was written.
     char* PutCoordinate(char* out, long long v) const;
     // A G or D code's number: "01" unless leading zeros are suppressed (at most 11 characters).
     char* PutCode(char* out, int n) const;
