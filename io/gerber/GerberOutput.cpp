@@ -32,24 +32,9 @@ int HexValue(char c)
 
 }  // namespace
 
-long long ToOutputUnits(double value, bool metric, int decimals)
+long long ToOutputUnitsClamping(double value, bool metric, int decimals)
 {
-    const int n = ClampDecimals(decimals);
-    // Exact powers of ten, as pow gives them, without its cost per coordinate.
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-    double q;
-    if (metric)
-        q = n <= 5 ? value / kPowers[5 - n] : value / 0.1;
-    else
-        q = value / 2.54 / kPowers[6 - n];
-    // Values beyond what a coordinate can hold stay at the edge rather than wrapping.
-    if (!(q < 9.0e18))
-        return static_cast<long long>(9.0e18);
-    if (!(q > -9.0e18))
-        return static_cast<long long>(-9.0e18);
-    // Within that range truncating q + 0.5 (q - 0.5 below zero) is the floor (ceiling) that
-    // RoundAway takes, without the library calls.
-    return static_cast<long long>(q < 0 ? q - 0.5 : q + 0.5);
+    return ToOutputUnits(value, metric, ClampDecimals(decimals));
 }
 
 int OutputUnitsToDb(long long value, bool metric, int decimals)

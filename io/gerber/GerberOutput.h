@@ -7,8 +7,28 @@
 
 // Database units (2,540,000 an inch) to output units of n decimal digits (0-6) in millimetres or
 // inches, rounded halves away from zero. n outside 0-6 is an internal error (LogAssume) and is
-// clamped.
-long long ToOutputUnits(double value, bool metric, int decimals);
+// clamped. Inline: the writer takes it for every coordinate.
+long long ToOutputUnitsClamping(double value, bool metric, int decimals);
+inline long long ToOutputUnits(double value, bool metric, int decimals)
+{
+    if (decimals < 0 || decimals > 6)
+        return ToOutputUnitsClamping(value, metric, decimals);
+    // Exact powers of ten, as pow gives them, without its cost per coordinate.
+    constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    double q;
+    if (metric)
+        q = decimals <= 5 ? value / kPowers[5 - decimals] : value / 0.1;
+    else
+        q = value / 2.54 / kPowers[6 - decimals];
+    // Values beyond what a coordinate can hold stay at the edge rather than wrapping.
+    if (!(q < 9.0e18))
+        return static_cast<long long>(9.0e18);
+    if (!(q > -9.0e18))
+        return static_cast<long long>(-9.0e18);
+    // Within that range truncating q + 0.5 (q - 0.5 below zero) is the floor (ceiling) that
+    // rounding halves away from zero takes, without the library calls.
+    return static_cast<long long>(q < 0 ? q - 0.5 : q + 0.5);
+}
 // Output units back to database units as the reader takes a coordinate of a plain read: the
 // number over 10^n, in millimetres, rounded halves away from zero; clamped to the int range.
 int OutputUnitsToDb(long long value, bool metric, int decimals);

@@ -10,6 +10,7 @@
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
 #include "app/Env.h"
+#include "core/Log.h"
 #include "io/gerber/Fire9000Writer.h"
 #include "io/gerber/GerberOutput.h"
 #include "io/gerber/GerberWriter.h"
@@ -118,6 +119,11 @@ TEST_F(GerberWriterTest, OutputUnitsAndZeroSuppression)
     EXPECT_EQ(125000, ToOutputUnits(125000, true, 5));
     EXPECT_EQ(-3, ToOutputUnits(-2500, true, 2));  // -2.5 rounds away from zero
     EXPECT_EQ(1000000, ToOutputUnits(100000, true, 6));
+    // Digits outside 0-6 are an internal error, clamped.
+    const long assumed = GetLogAssumeCount();
+    EXPECT_EQ(ToOutputUnits(2540000, false, 6), ToOutputUnits(2540000, false, 9));
+    EXPECT_EQ(ToOutputUnits(-2540000, true, 0), ToOutputUnits(-2540000, true, -2));
+    EXPECT_EQ(assumed + 2, GetLogAssumeCount());
     struct Case {
         const char* digits;
         int mode;
