@@ -1034,6 +1034,35 @@ tagCOORDXFORM CGerberReader::CurrentCoordXform(const tagDESIGNENV& env) const
 void CGerberReader::ApplyCoordinates(const bool pos[2], const double values[2], bool incremental,
                                      const tagDESIGNENV& designEnv, const tagBLOCKSCAN* placed)
 {
+    if (placed && !incremental && !m_importScale && m_rotation == 0) {
+        // Placed by the lexer with this very state: what is left is the bounds, unless they call
+        // for an origin shift (then the steps below, from the start).
+        double top[2] = {m_max[0], m_max[1]}, bottom[2] = {m_min[0], m_min[1]};
+        bool shift = false;
+        for (int axis = 0; axis < 2; ++axis) {
+            if (!pos[axis])
+                continue;
+            const double v = values[axis] + m_shift[axis];
+            top[axis] = std::max(top[axis], v);
+            bottom[axis] = std::min(bottom[axis], v);
+            shift = shift || (!m_shifted && m_shift[0] == 0 && m_shift[1] == 0 &&
+                              (bottom[axis] < -kShiftLimitMm || top[axis] > kShiftLimitMm));
+        }
+        if (!shift) {
+            for (int axis = 0; axis < 2; ++axis) {
+                if (!pos[axis])
+                    continue;
+                m_max[axis] = top[axis];
+                m_min[axis] = bottom[axis];
+                m_unrotated[axis] = placed->unrotated[axis];
+            }
+            if (pos[0])
+                m_cur.pt.x = placed->pt[0];
+            if (pos[1])
+                m_cur.pt.y = placed->pt[1];
+            return;
+        }
+    }
     double mm[2] = {values[0], values[1]};
     const double scale[2] = {m_import.scaleX, m_import.scaleY};
     const tagDESIGNENV* env = &designEnv;
