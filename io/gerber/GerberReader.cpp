@@ -540,7 +540,6 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
     const bool present[2] = {scan->at[xy[0]] >= 0, scan->at[xy[1]] >= 0};
     const int coordCount = int(present[0]) + int(present[1]);
     if (coordCount) {
-        const tagDESIGNENV& env = GetDesignEnv();
         // Placed ahead with the state the reader still has: the same numbers as the steps below.
         // The state is compared once per batch and again after anything that may change it.
         const tagBLOCKSCAN* placed = nullptr;
@@ -549,7 +548,7 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
             if (scan->xform != m_placedWith || k.zeroSuppression != m_placedKey[0] ||
                 k.integerDigits != m_placedKey[1] || k.decimalDigits != m_placedKey[2]) {
                 m_placedWith = nullptr;
-                if (k == CoordKeyOf(*m_format) && *scan->xform == CurrentCoordXform(env)) {
+                if (k == CoordKeyOf(*m_format) && *scan->xform == CurrentCoordXform(GetDesignEnv())) {
                     m_placedWith = scan->xform;
                     m_placedKey[0] = k.zeroSuppression;
                     m_placedKey[1] = k.integerDigits;
@@ -567,7 +566,7 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
             else
                 ReadCoordinate(b, *scan, xy[axis], values[axis]);
         }
-        ApplyCoordinates(present, values, incremental, env, placed);
+        ApplyCoordinates(present, values, incremental, placed);
     }
 
     // Arc offsets.
@@ -1032,7 +1031,7 @@ tagCOORDXFORM CGerberReader::CurrentCoordXform(const tagDESIGNENV& env) const
 }
 
 void CGerberReader::ApplyCoordinates(const bool pos[2], const double values[2], bool incremental,
-                                     const tagDESIGNENV& designEnv, const tagBLOCKSCAN* placed)
+                                     const tagBLOCKSCAN* placed)
 {
     if (placed && !incremental && !m_importScale && m_rotation == 0) {
         // Placed by the lexer with this very state: what is left is the bounds, unless they call
@@ -1065,7 +1064,7 @@ void CGerberReader::ApplyCoordinates(const bool pos[2], const double values[2], 
     }
     double mm[2] = {values[0], values[1]};
     const double scale[2] = {m_import.scaleX, m_import.scaleY};
-    const tagDESIGNENV* env = &designEnv;
+    const tagDESIGNENV* env = &GetDesignEnv();
     for (int axis = 0; axis < 2; ++axis) {
         if (!pos[axis])
             continue;

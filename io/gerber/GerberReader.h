@@ -152,7 +152,7 @@ private:
     void ReadCoordinate(const char* block, const tagBLOCKSCAN& scan, int letter, double& valueMm);
     // placed: the block's coordinates placed ahead with the reader's current state (or null).
     void ApplyCoordinates(const bool present[2], const double values[2], bool incremental,
-                          const tagDESIGNENV& designEnv, const tagBLOCKSCAN* placed);
+                          const tagBLOCKSCAN* placed);
     tagCOORDXFORM CurrentCoordXform(const tagDESIGNENV& designEnv) const;
     void RotateQuarter(double& x, double& y) const;
     void ReadOffsets(const char* block, const tagBLOCKSCAN& scan, const int at[2], TPt<int>& ij, bool& flat);
