@@ -1037,6 +1037,7 @@ void CGerberReader::ApplyCoordinates(const bool pos[2], const double values[2], 
         // Placed by the lexer with this very state: what is left is the bounds, unless they call
         // for an origin shift (then the steps below, from the start).
         double top[2] = {m_max[0], m_max[1]}, bottom[2] = {m_min[0], m_min[1]};
+        const bool mayShift = !m_shifted && m_shift[0] == 0 && m_shift[1] == 0;
         bool shift = false;
         for (int axis = 0; axis < 2; ++axis) {
             if (!pos[axis])
@@ -1044,8 +1045,8 @@ void CGerberReader::ApplyCoordinates(const bool pos[2], const double values[2], 
             const double v = values[axis] + m_shift[axis];
             top[axis] = std::max(top[axis], v);
             bottom[axis] = std::min(bottom[axis], v);
-            shift = shift || (!m_shifted && m_shift[0] == 0 && m_shift[1] == 0 &&
-                              (bottom[axis] < -kShiftLimitMm || top[axis] > kShiftLimitMm));
+            if (mayShift && (bottom[axis] < -kShiftLimitMm || top[axis] > kShiftLimitMm))
+                shift = true;
         }
         if (!shift) {
             for (int axis = 0; axis < 2; ++axis) {
@@ -1062,6 +1063,12 @@ void CGerberReader::ApplyCoordinates(const bool pos[2], const double values[2], 
             return;
         }
     }
+    ApplyCoordinateSteps(pos, values, incremental, placed);
+}
+
+void CGerberReader::ApplyCoordinateSteps(const bool pos[2], const double values[2], bool incremental,
+                                         const tagBLOCKSCAN* placed)
+{
     double mm[2] = {values[0], values[1]};
     const double scale[2] = {m_import.scaleX, m_import.scaleY};
     const tagDESIGNENV* env = &GetDesignEnv();

@@ -153,6 +153,10 @@ private:
     // placed: the block's coordinates placed ahead with the reader's current state (or null).
     void ApplyCoordinates(const bool present[2], const double values[2], bool incremental,
                           const tagBLOCKSCAN* placed);
+    // Every step of a coordinate (units, scale, origin shift, offsets, rotation), kept out of line
+    // so the placed coordinates' short way stays short.
+    [[gnu::noinline]] void ApplyCoordinateSteps(const bool present[2], const double values[2], bool incremental,
+                                                const tagBLOCKSCAN* placed);
     tagCOORDXFORM CurrentCoordXform(const tagDESIGNENV& designEnv) const;
     void RotateQuarter(double& x, double& y) const;
     void ReadOffsets(const char* block, const tagBLOCKSCAN& scan, const int at[2], TPt<int>& ij, bool& flat);
