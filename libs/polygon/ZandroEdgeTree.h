@@ -108,6 +108,9 @@ public:
     // IntersectEdges finds the ones near each pending edge instead of reading them all, with the
     // same results. Edges that cross quarter lines pile up in a few such nodes.
     static constexpr std::size_t kIndexedFrom = 512;
+    // An edge cut while more than this many edges near it are still to be tried is cut by all
+    // of them at once (see CutThroughRest); one with fewer is queued again at its first cut.
+    static constexpr std::size_t kCutThroughFrom = 256;
     void MergeNodes();
     bool AddRoundEdgesWithIntersect(const CZandroDPt& centre, double radius, bool clockwise);
 
@@ -162,8 +165,10 @@ protected:
     LN* GetNextUncleanEdge(CZandroEdge* c, CZandroEdge*& next, bool& reversed);
     // f (the edge of ln, in this node) against e, as the search meets it: both are cut where they
     // meet, the pieces queued. slot is ln's place in m_Slots (npos: look it up when needed).
-    enum { kFracCut = 1, kFracLeft = 2 };
-    int FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot);
+    // With keep, e's pieces (e first, then along e) are also listed there (kFracPieces) unless
+    // a small triangle was merged (kFracMerged).
+    enum { kFracCut = 1, kFracLeft = 2, kFracPieces = 4, kFracMerged = 8 };
+    int FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot, CZandroEdge** keep = nullptr);
     // AddEdgeWithIntersect at a root with an index: the same edges in the same order.
     bool AddEdgeWithIntersectIndexed(CZandroEdge*& e);
     struct NearEdge {
@@ -173,6 +178,10 @@ protected:
         CZandroEdgeTree* node;
         LN* ln;
     };
+    // Cuts the (queued) pieces of an edge, listed in keep by FractureWith, by the candidates
+    // after the one that cut it. Each piece is still tried once more from the queue, but then
+    // against the few edges near it, so an edge crossing k others costs about k, not k^2.
+    void CutThroughRest(const CZandroEdge* const keep[], std::vector<NearEdge>& cands, std::size_t next);
     // The edges of the nodes outside the index that the search for e would try.
     void GatherNear(const CZandroEdge& e, const CZandroRect& eBox, const CZandroRect& eFuzzy,
                     std::vector<NearEdge>& out);
@@ -224,6 +233,19 @@ protected:
         LN* ln;
     };
     std::vector<Slot> m_Slots;
+};
+
+// While one lives on this thread, the intersection step (on this thread and the threads of the
+// steps it starts) queues the pieces of a cut edge at once and tries them again against every
+// edge near them, one cut at a time, as it did before it cut an edge through all its crossings.
+// The polygons agree; the tests compare the two.
+class ZANDRO_API CZandroRequeueCutPieces {
+public:
+    CZandroRequeueCutPieces();
+    ~CZandroRequeueCutPieces();
+    CZandroRequeueCutPieces(const CZandroRequeueCutPieces&) = delete;
+    CZandroRequeueCutPieces& operator=(const CZandroRequeueCutPieces&) = delete;
+    static bool Active();
 };
 
 // Hands out a tree's edges that are still to be visited in the order repeated tree searches

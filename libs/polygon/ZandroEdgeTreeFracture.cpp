@@ -4,12 +4,16 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <list>
+#include <map>
 #include <vector>
 
 #include "libs/polygon/ZandroEdgeIndex.h"
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroFail.h"
 #include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroThreads.h"
 
 namespace {
 constexpr double kEps = kZandroEps;
@@ -86,7 +90,7 @@ void CZandroEdgeTree::MergeTriangle(CZandroNode* nodes[3])
         nodes[0]->MergeNode(nodes[1], tree);
 }
 
-int CZandroEdgeTree::FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot)
+int CZandroEdgeTree::FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot, CZandroEdge** keep)
 {
     CZandroEdgeTree* root = GetRoot();
     CZandroNodeTree* tree = root->m_pNodeTree;
@@ -124,18 +128,119 @@ int CZandroEdgeTree::FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot)
         root->AddEdge(fPieces);
         result |= kFracLeft;
     }
+    // A queued e (a piece being cut further) stays where it is in the queue.
+    const bool queued = e->m_Pending.ln != nullptr;
     if (eCut) {
-        root->AddEdge(ePieces);
+        if (keep && !collapse) {
+            for (int i = 0; i < 8; ++i)
+                keep[i] = ePieces[i];
+            result |= kFracPieces;
+        }
+        root->AddEdge(queued ? ePieces + 1 : ePieces);
         e = nullptr;
     }
     if (collapse) {
-        if (e) {
+        if (e && !queued)
             root->AddEdge(e);
-            e = nullptr;
-        }
+        e = nullptr;
         MergeTriangle(tri);
+        result |= kFracMerged;
     }
     return result;
+}
+
+CZandroRequeueCutPieces::CZandroRequeueCutPieces() { ++ZandroThisThread().requeueCut; }
+CZandroRequeueCutPieces::~CZandroRequeueCutPieces() { --ZandroThisThread().requeueCut; }
+bool CZandroRequeueCutPieces::Active() { return ZandroThisThread().requeueCut > 0; }
+
+void CZandroEdgeTree::CutThroughRest(const CZandroEdge* const keep[], std::vector<NearEdge>& cands, std::size_t next)
+{
+    // The pieces in order along the cut edge. A straight edge's pieces are also found by where
+    // their starts fall along it, while those positions keep rising.
+    std::list<CZandroEdge*> pieces;
+    for (int i = 0; i < 8 && keep[i]; ++i)
+        pieces.push_back(const_cast<CZandroEdge*>(keep[i]));
+    const CZandroEdge* first = pieces.front();
+    bool ordered = !first->IsArc();
+    const CZandroDPt s = first->GetStart()->GetPt();
+    CZandroDPt dir = pieces.back()->GetEnd()->GetPt() - s;
+    const double len = std::sqrt(dir.x * dir.x + dir.y * dir.y);
+    if (!(len > 1.0))
+        ordered = false;
+    else
+        dir = CZandroDPt(dir.x / len, dir.y / len);
+    auto along = [&](const CZandroDPt& p) { return (p.x - s.x) * dir.x + (p.y - s.y) * dir.y; };
+    std::map<double, std::list<CZandroEdge*>::iterator> at;
+    // Lists the pieces from it up to (not including) end, which lie between the listed pieces
+    // before and after them; false when their starts do not rise.
+    auto place = [&](std::list<CZandroEdge*>::iterator it, std::list<CZandroEdge*>::iterator end) {
+        double last = -HUGE_VAL;
+        if (it != pieces.begin())
+            last = along((*std::prev(it))->GetStart()->GetPt());
+        const double limit = end == pieces.end() ? HUGE_VAL : along((*end)->GetStart()->GetPt());
+        for (; it != end; ++it) {
+            const double t = along((*it)->GetStart()->GetPt());
+            if (!(t > last && t < limit))
+                return false;
+            at.emplace(t, it);
+            last = t;
+        }
+        return true;
+    };
+    if (ordered)
+        ordered = place(pieces.begin(), pieces.end());
+    std::vector<std::list<CZandroEdge*>::iterator> near;
+    for (std::size_t i = next; i < cands.size(); ++i) {
+        NearEdge& c = cands[i];
+        if (!c.ln)
+            continue;
+        CZandroEdge* f = c.ln->Obj();
+        const CZandroRect& fFuzzy = f->FuzzyBBox();
+        near.clear();
+        if (ordered) {
+            double lo = 0.0, hi = 0.0;
+            const CZandroDPt corners[4] = {CZandroDPt(fFuzzy.minX, fFuzzy.minY), CZandroDPt(fFuzzy.maxX, fFuzzy.minY),
+                                           CZandroDPt(fFuzzy.minX, fFuzzy.maxY), CZandroDPt(fFuzzy.maxX, fFuzzy.maxY)};
+            for (int k = 0; k < 4; ++k) {
+                const double t = along(corners[k]);
+                lo = k == 0 ? t : std::min(lo, t);
+                hi = k == 0 ? t : std::max(hi, t);
+            }
+            auto it = at.upper_bound(lo - 1.0);
+            if (it != at.begin())
+                --it;
+            for (; it != at.end() && it->first <= hi + 1.0; ++it)
+                near.push_back(it->second);
+        } else {
+            for (auto it = pieces.begin(); it != pieces.end(); ++it)
+                near.push_back(it);
+        }
+        for (std::list<CZandroEdge*>::iterator it : near) {
+            CZandroEdge* p = *it;
+            const CZandroRect pBox = p->BBox(), pFuzzy = p->FuzzyBBox();
+            CZandroEdgeTree* x = c.node;
+            if (!fFuzzy.Intersect(pBox) || !x->m_Box.Intersect(pFuzzy) || !pBox.IsCloserThan(x->m_Box, 10) ||
+                f->FarFrom(*p))
+                continue;
+            CZandroEdge* cut[8] = {};
+            const int k = x->FractureWith(p, c.ln, (std::size_t)-1, cut);
+            if (k & kFracMerged)
+                return;  // nodes merged: the candidates may have changed; the queue has the pieces
+            if (k & kFracPieces) {
+                auto after = std::next(it);
+                for (int j = 1; j < 8 && cut[j]; ++j)
+                    pieces.insert(after, cut[j]);
+                if (ordered)
+                    ordered = place(std::next(it), after);
+                if (!ordered)
+                    at.clear();
+            }
+            if (k & kFracLeft) {
+                c.ln = nullptr;  // f left the tree for the queue
+                break;
+            }
+        }
+    }
 }
 
 bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
@@ -164,7 +269,7 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
 
 bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
 {
-    if (m_pOwnIndex && IsRoot())
+    if (IsRoot() && (m_pOwnIndex || !CZandroRequeueCutPieces::Active()))
         return AddEdgeWithIntersectIndexed(e);
     if (!e || !e->BBox().IsCloserThan(m_Box, 10))
         return false;
@@ -216,7 +321,8 @@ bool CZandroEdgeTree::AddEdgeWithIntersectIndexed(CZandroEdge*& e)
     std::vector<NearEdge> cands;
     GatherNear(*e, eBox, eFuzzy, cands);
     std::vector<const CZandroEdgeIndex::Entry*> near;
-    m_pOwnIndex->Query(*e, near);
+    if (m_pOwnIndex)
+        m_pOwnIndex->Query(*e, near);
     for (const CZandroEdgeIndex::Entry* en : near) {
         CZandroEdgeTree* x = en->node;
         if (!en->fuzzy.Intersect(eBox) || !x->m_Box.Intersect(eFuzzy) || !eBox.IsCloserThan(x->m_Box, 10) ||
@@ -235,10 +341,15 @@ bool CZandroEdgeTree::AddEdgeWithIntersectIndexed(CZandroEdge*& e)
         return a.order < b.order;
     });
     bool r = false;
-    for (const NearEdge& c : cands) {
-        const int k = c.node->FractureWith(e, c.ln, (std::size_t)-1);
+    const bool requeue = CZandroRequeueCutPieces::Active();
+    for (std::size_t i = 0; i < cands.size(); ++i) {
+        CZandroEdge* keep[8] = {};
+        const bool many = !requeue && cands.size() - i > kCutThroughFrom;
+        const int k = cands[i].node->FractureWith(e, cands[i].ln, (std::size_t)-1, many ? keep : nullptr);
         if (k & kFracCut)
             r = true;
+        if (k & kFracPieces)
+            CutThroughRest(keep, cands, i + 1);
         if (!e)
             return true;
     }

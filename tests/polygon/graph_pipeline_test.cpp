@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
+#include "LayerShapes.h"
 #include "core/Exceptions.h"
+#include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {
@@ -186,4 +191,191 @@ TEST(ZandroPipeline, HugeCoordinatesFailCleanly)
     } catch (const CZandroException& e) {
         EXPECT_STREQ(e.GetTitle(), "Zandro");
     }
+}
+
+// ---------------------------------------------------------------- cutting an edge through all its crossings
+
+namespace cutthrough {
+using namespace polylayers;
+
+Layer RandomTraces(unsigned seed, int n, int extent, int reach)
+{
+    Layer l(new CZandroPolyList);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> pos(0, extent), len(-reach, reach);
+    for (int i = 0; i < n; ++i) {
+        const CZandroPt a(pos(rng), pos(rng));
+        const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
+        l->Add(Poly(ChordedTrace(a, b, 2000 + (int)(rng() % 3000))));
+    }
+    return l;
+}
+
+Layer OverlappingPads(bool gons, int n)
+{
+    Layer l(new CZandroPolyList);
+    const int cols = (int)std::ceil(std::sqrt((double)n));
+    for (int i = 0; i < n; ++i) {
+        const int x = (i % cols) * 10000 + ((i / cols) % 2) * 4000, y = (i / cols) * 6000;
+        l->Add(Poly(gons ? Gon32(x, y, 4000) : Square(x, y, 7000)));
+    }
+    return l;
+}
+
+// Nested many-sided disks crossed by long bars through their centre, each bar edge crossing
+// every ring.
+Layer RingsAndBars(int rings)
+{
+    Layer l(new CZandroPolyList);
+    for (int i = 0; i < rings; ++i)
+        l->Add(Poly(Gon(64, 0, 0, 5000 + 700 * i, kPi / 64.0)));
+    const double reach = 5000 + 700.0 * rings + 3000.0;
+    for (int k = 0; k < 4; ++k) {
+        const double a = k * kPi / 4.0 + 0.01, c = std::cos(a), s = std::sin(a);
+        auto at = [&](double along, double across) {
+            return CZandroPt((int)std::lround(along * c - across * s), (int)std::lround(along * s + across * c));
+        };
+        l->Add(Poly({at(-reach, -300), at(reach, -300), at(reach, 300), at(-reach, 300)}));
+    }
+    return l;
+}
+
+// Concentric rings with true arcs and a cross over them, as a moire target draws them.
+Layer Moire(int rings)
+{
+    Layer l(new CZandroPolyList);
+    for (int i = 0; i < rings; ++i) {
+        const int outer = 300 + 150 * i;
+        l->Add(new CZandroPoly(CZandroPt(0, 0), outer, outer - 70));
+    }
+    const int reach = 300 + 150 * rings;
+    l->Add(new CZandroPoly(CZandroRect(-reach, -45, reach, 45)));
+    l->Add(new CZandroPoly(CZandroRect(-45, -reach, 45, reach)));
+    return l;
+}
+
+struct LayerCase {
+    const char* name;
+    Layer (*make)();
+    int grow;
+};
+
+std::vector<const CZandroPEdgeList*> Contours(const CZandroPolyList& l)
+{
+    std::vector<const CZandroPEdgeList*> out;
+    for (auto* n = l.GetFirst(); n; n = l.GetNext(n)) {
+        out.push_back(n->Obj()->GetOutline());
+        for (auto* v = n->Obj()->GetFirstVoid(); v; v = n->Obj()->GetNextVoid(v))
+            out.push_back(n->Obj()->GetVoid(v));
+    }
+    return out;
+}
+
+// The farthest any vertex of a lies from the boundary of b.
+double FarthestVertex(const CZandroPolyList& a, const CZandroPolyList& b)
+{
+    const std::vector<const CZandroPEdgeList*> bs = Contours(b);
+    double worst = 0.0;
+    for (const CZandroPEdgeList* c : Contours(a))
+        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+            const CZandroPt p = n->Obj()->GetStart();
+            double best = HUGE_VAL;
+            for (const CZandroPEdgeList* d : bs) {
+                if (!d->BBox().IsCloserThan(CZandroRect(p.x, p.y, p.x, p.y), (int)std::min(best + 1.0, 1e9)))
+                    continue;
+                for (auto* m = d->GetStart(); m; m = d->GetNext(m)) {
+                    CZandroPt on;
+                    best = std::min(best, m->Obj()->DDist(p, on));
+                }
+            }
+            worst = std::max(worst, best);
+        }
+    return worst;
+}
+
+// The same polygons as ExpectSamePolygons says, or, where the two differ only in which integer
+// point a computed vertex rounds to: the same counts, nothing between them but rounding, areas
+// within 1e-6 and every vertex of each within 1.5 units of the other's boundary.
+void ExpectSameButRounding(const CZandroPolyList* got, const CZandroPolyList* want, int depth)
+{
+    ASSERT_TRUE(got && want);
+    const double rel = std::fabs(got->Area() - want->Area()) / std::fabs(want->Area());
+    if (rel <= 1e-9) {
+        ExpectSamePolygons(got, want, depth);
+        return;
+    }
+    EXPECT_EQ(got->NumPolys(), want->NumPolys());
+    EXPECT_EQ(CountVoids(*got), CountVoids(*want));
+    EXPECT_LE(rel, 1e-6);
+    const double far = std::max(FarthestVertex(*got, *want), FarthestVertex(*want, *got));
+    EXPECT_LE(far, 1.5);
+    Layer x(got->XOR(want, depth));
+    if (x && !x->IsEmpty()) {
+        Layer rest(x->Size(1, depth));
+        EXPECT_TRUE(!rest || rest->IsEmpty()) << "they differ by more than rounding";
+    }
+    std::printf("rounding: areas differ by %.2e, vertices by up to %.2f units\n", rel, far);
+}
+
+}  // namespace cutthrough
+
+// An edge that crosses many others is cut through all of them at once; cutting it at one
+// crossing at a time (and trying every piece against everything near it again) gives the same
+// polygons, on layers like the bench's and on the moire target.
+TEST(ZandroFracture, CuttingThroughAllCrossingsGivesThePolygonsOfOneCutAtATime)
+{
+    using namespace cutthrough;
+    const LayerCase cases[] = {
+        {"traces", [] { return RandomTraces(7, 300, 200000, 40000); }, 1500},
+        {"square pads", [] { return OverlappingPads(false, 400); }, 1500},
+        {"32-gon pads", [] { return OverlappingPads(true, 300); }, 1500},
+        {"board", [] { return Board(150); }, 60},
+        {"rings and bars", [] { return RingsAndBars(80); }, 200},
+        {"moire", [] { return Moire(40); }, 30},
+    };
+    const int depth = 7;
+    for (const LayerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&](bool oneCut) {
+            std::unique_ptr<CZandroRequeueCutPieces> old(oneCut ? new CZandroRequeueCutPieces : nullptr);
+            std::vector<Layer> out;
+            const Layer in = c.make();
+            {
+                CZandroOneGraphUnion whole;
+                out.emplace_back(in->Merge(depth));
+            }
+            out.emplace_back(in->Merge(depth));
+            out.emplace_back(in->Size(-c.grow, depth));
+            out.emplace_back(in->Size(c.grow, depth));
+            Layer flat = c.make();
+            flat->FlattenBXData();
+            out.push_back(std::move(flat));
+            return out;
+        };
+        const std::vector<Layer> now = run(false), before = run(true);
+        ASSERT_EQ(now.size(), before.size());
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(now[i] && !now[i]->IsEmpty());
+            ExpectSameButRounding(now[i].get(), before[i].get(), depth);
+        }
+    }
+}
+
+// The rings' edges meet every bar edge where they cross, one node each, whichever way the
+// bars were cut.
+TEST(ZandroFracture, EveryRingMeetsTheBarsWhereTheyCross)
+{
+    using namespace cutthrough;
+    const Layer in = RingsAndBars(30);
+    const Layer merged(in->Merge(7));
+    ASSERT_TRUE(merged);
+    // One outline: the largest ring with the bars' ends beyond it, no voids.
+    EXPECT_EQ(merged->NumPolys(), 1);
+    EXPECT_EQ(CountVoids(*merged), 0);
+    const CZandroPEdgeList* outline = merged->GetFirst()->Obj()->GetOutline();
+    ASSERT_TRUE(outline);
+    // 64 ring corners, less those the bars cover, and four corners for each of the 8 bar ends.
+    EXPECT_GT(outline->NumEdges(), 64);
+    EXPECT_LT(outline->NumEdges(), 64 + 8 * 4 + 1);
 }
