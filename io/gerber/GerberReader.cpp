@@ -11,8 +11,9 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
-#include <optional>
+#include <new>
 #include <string>
+#include <type_traits>
 
 #include "apertures/ApMacro.h"
 #include "apertures/Aperture.h"
@@ -512,12 +513,16 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
     }
 
     // Aperture selection.
-    // Made only for a block the lexer did not scan (most are).
-    std::optional<tagBLOCKSCAN> own;
+    // Made only for a block the lexer did not scan (most are); not even cleared otherwise.
+    union OwnScan {
+        OwnScan() {}
+        tagBLOCKSCAN scan;
+    } own;
+    static_assert(std::is_trivially_destructible_v<tagBLOCKSCAN>);
     const tagBLOCKSCAN* scan = &rec.scan;
     if (!rec.scanned) {
-        ScanBlock(b, CoordKeyOf(*m_format), own.emplace());
-        scan = &*own;
+        ScanBlock(b, CoordKeyOf(*m_format), *new (&own.scan) tagBLOCKSCAN());
+        scan = &own.scan;
     }
     const long dCode = scan->dCode;
     if (dCode >= 10) {
