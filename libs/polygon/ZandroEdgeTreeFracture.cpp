@@ -269,7 +269,7 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
 
 bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
 {
-    if (IsRoot() && (m_pOwnIndex || !CZandroRequeueCutPieces::Active()))
+    if (m_pOwnIndex && IsRoot())
         return AddEdgeWithIntersectIndexed(e);
     if (!e || !e->BBox().IsCloserThan(m_Box, 10))
         return false;
@@ -321,8 +321,7 @@ bool CZandroEdgeTree::AddEdgeWithIntersectIndexed(CZandroEdge*& e)
     std::vector<NearEdge> cands;
     GatherNear(*e, eBox, eFuzzy, cands);
     std::vector<const CZandroEdgeIndex::Entry*> near;
-    if (m_pOwnIndex)
-        m_pOwnIndex->Query(*e, near);
+    m_pOwnIndex->Query(*e, near);
     for (const CZandroEdgeIndex::Entry* en : near) {
         CZandroEdgeTree* x = en->node;
         if (!en->fuzzy.Intersect(eBox) || !x->m_Box.Intersect(eFuzzy) || !eBox.IsCloserThan(x->m_Box, 10) ||

@@ -330,8 +330,8 @@ TEST(ZandroFracture, CuttingThroughAllCrossingsGivesThePolygonsOfOneCutAtATime)
         {"square pads", [] { return OverlappingPads(false, 400); }, 1500},
         {"32-gon pads", [] { return OverlappingPads(true, 300); }, 1500},
         {"board", [] { return Board(150); }, 60},
-        {"rings and bars", [] { return RingsAndBars(80); }, 200},
-        {"moire", [] { return Moire(40); }, 30},
+        {"rings and bars", [] { return RingsAndBars(160); }, 200},
+        {"moire", [] { return Moire(200); }, 30},
     };
     const int depth = 7;
     for (const LayerCase& c : cases) {
