@@ -306,6 +306,44 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
     return groups;
 }
 
+// Polygons in runs whose spans across the strips (x when the strips stand upright), with room,
+// overlap one another: polygons of two runs never meet. Runs in the order of their first
+// polygon, each in list order.
+std::vector<std::vector<const CZandroPoly*>> Bands(const std::vector<const CZandroPoly*>& polys, bool alongX)
+{
+    const std::size_t n = polys.size();
+    std::vector<std::pair<long long, long long>> span(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const CZandroRect b = Roomy(polys[i]->BBox());
+        span[i] = alongX ? std::make_pair((long long)b.minX, (long long)b.maxX)
+                         : std::make_pair((long long)b.minY, (long long)b.maxY);
+    }
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return span[a].first < span[b].first; });
+    std::vector<std::size_t> run(n, 0);
+    std::size_t runs = 0;
+    long long reach = LLONG_MIN;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = order[k];
+        if (k > 0 && span[i].first > reach)
+            ++runs;
+        run[i] = runs;
+        reach = std::max(reach, span[i].second);
+    }
+    std::vector<std::vector<const CZandroPoly*>> groups;
+    std::vector<std::size_t> at(runs + 1, SIZE_MAX);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (at[run[i]] == SIZE_MAX) {
+            at[run[i]] = groups.size();
+            groups.emplace_back();
+        }
+        groups[at[run[i]]].push_back(polys[i]);
+    }
+    return groups;
+}
+
 // The union of one large group by tiles; false (nothing added) when tiles would not pay.
 bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, KeyedList& out, bool& malformed)
 {
@@ -432,26 +470,35 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
     });
     probed.reset();
 
-    // The borders and the large polygons in one graph.
+    // The borders and the large polygons merged again.
     std::vector<const CZandroPoly*> joint(large);
-    long long jointEdges = 0;
-    for (const CZandroPoly* p : large)
-        jointEdges += EdgesOf(p);
     bool bad = false;
     for (Tile& t : tile) {
         bad = bad || t.malformed;
-        for (const CZandroPoly* p : t.border) {
-            joint.push_back(p);
-            jointEdges += EdgesOf(p);
-        }
+        joint.insert(joint.end(), t.border.begin(), t.border.end());
     }
     KeyedList mine;
     if (!joint.empty()) {
-        CZandroRect box = BoxOf(joint);
-        box.Expand(200);
-        std::unique_ptr<CZandroPolyList> joined(
-            CZandroPolyList::MergeGraph(joint.data(), joint.size(), box, DepthFor(jointEdges)));
+        // Borders that never meet (those of strips lie far apart) are merged each in a graph of
+        // their own, on the step threads.
+        const std::vector<std::vector<const CZandroPoly*>> groups =
+            g.kx > 1 && g.ky > 1 ? Groups(joint) : Bands(joint, g.ky == 1);
+        std::vector<std::unique_ptr<CZandroPolyList>> parts(groups.size());
+        ZandroParallelFor(groups.size(), [&](std::size_t i) {
+            const std::vector<const CZandroPoly*>& group = groups[i];
+            long long groupEdges = 0;
+            for (const CZandroPoly* p : group)
+                groupEdges += EdgesOf(p);
+            CZandroRect box = BoxOf(group);
+            box.Expand(200);
+            parts[i].reset(CZandroPolyList::MergeGraph(group.data(), group.size(), box, DepthFor(groupEdges)));
+        });
+        std::unique_ptr<CZandroPolyList> joined = std::move(parts.front());
         bad = bad || joined->IsMalformed();
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            bad = bad || parts[i]->IsMalformed();
+            joined->Concatenate(parts[i].get());
+        }
         // Each deep void back into the joined polygon that holds it.
         CZandroContourIndex index(joined->BBox());
         for (auto* n = joined->GetFirst(); n; n = joined->GetNext(n))
