@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <random>
 #include <utility>
@@ -224,18 +223,18 @@ Layer OverlappingPads(bool gons, int n)
 
 // Nested many-sided disks crossed by long bars through their centre, each bar edge crossing
 // every ring.
-Layer RingsAndBars(int rings)
+Layer RingsAndBars(int rings, int first, int pitch, int half, int beyond)
 {
     Layer l(new CZandroPolyList);
     for (int i = 0; i < rings; ++i)
-        l->Add(Poly(Gon(64, 0, 0, 5000 + 700 * i, kPi / 64.0)));
-    const double reach = 5000 + 700.0 * rings + 3000.0;
+        l->Add(Poly(Gon(64, 0, 0, first + pitch * i, kPi / 64.0)));
+    const double reach = first + (double)pitch * rings + beyond;
     for (int k = 0; k < 4; ++k) {
         const double a = k * kPi / 4.0 + 0.01, c = std::cos(a), s = std::sin(a);
         auto at = [&](double along, double across) {
             return CZandroPt((int)std::lround(along * c - across * s), (int)std::lround(along * s + across * c));
         };
-        l->Add(Poly({at(-reach, -300), at(reach, -300), at(reach, 300), at(-reach, 300)}));
+        l->Add(Poly({at(-reach, -half), at(reach, -half), at(reach, half), at(-reach, half)}));
     }
     return l;
 }
@@ -260,61 +259,15 @@ struct LayerCase {
     int grow;
 };
 
-std::vector<const CZandroPEdgeList*> Contours(const CZandroPolyList& l)
-{
-    std::vector<const CZandroPEdgeList*> out;
-    for (auto* n = l.GetFirst(); n; n = l.GetNext(n)) {
-        out.push_back(n->Obj()->GetOutline());
-        for (auto* v = n->Obj()->GetFirstVoid(); v; v = n->Obj()->GetNextVoid(v))
-            out.push_back(n->Obj()->GetVoid(v));
-    }
-    return out;
-}
-
-// The farthest any vertex of a lies from the boundary of b.
-double FarthestVertex(const CZandroPolyList& a, const CZandroPolyList& b)
-{
-    const std::vector<const CZandroPEdgeList*> bs = Contours(b);
-    double worst = 0.0;
-    for (const CZandroPEdgeList* c : Contours(a))
-        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
-            const CZandroPt p = n->Obj()->GetStart();
-            double best = HUGE_VAL;
-            for (const CZandroPEdgeList* d : bs) {
-                if (!d->BBox().IsCloserThan(CZandroRect(p.x, p.y, p.x, p.y), (int)std::min(best + 1.0, 1e9)))
-                    continue;
-                for (auto* m = d->GetStart(); m; m = d->GetNext(m)) {
-                    CZandroPt on;
-                    best = std::min(best, m->Obj()->DDist(p, on));
-                }
-            }
-            worst = std::max(worst, best);
-        }
-    return worst;
-}
-
-// The same polygons as ExpectSamePolygons says, or, where the two differ only in which integer
-// point a computed vertex rounds to: the same counts, nothing between them but rounding, areas
-// within 1e-6 and every vertex of each within 1.5 units of the other's boundary.
+// The same polygons, or the same but for rounding where the areas differ at all.
 void ExpectSameButRounding(const CZandroPolyList* got, const CZandroPolyList* want, int depth)
 {
     ASSERT_TRUE(got && want);
     const double rel = std::fabs(got->Area() - want->Area()) / std::fabs(want->Area());
-    if (rel <= 1e-9) {
+    if (rel <= 1e-9)
         ExpectSamePolygons(got, want, depth);
-        return;
-    }
-    EXPECT_EQ(got->NumPolys(), want->NumPolys());
-    EXPECT_EQ(CountVoids(*got), CountVoids(*want));
-    EXPECT_LE(rel, 1e-6);
-    const double far = std::max(FarthestVertex(*got, *want), FarthestVertex(*want, *got));
-    EXPECT_LE(far, 1.5);
-    Layer x(got->XOR(want, depth));
-    if (x && !x->IsEmpty()) {
-        Layer rest(x->Size(1, depth));
-        EXPECT_TRUE(!rest || rest->IsEmpty()) << "they differ by more than rounding";
-    }
-    std::printf("rounding: areas differ by %.2e, vertices by up to %.2f units\n", rel, far);
+    else
+        ExpectSamePolygonsButRounding(got, want, depth);
 }
 
 }  // namespace cutthrough
@@ -330,7 +283,10 @@ TEST(ZandroFracture, CuttingThroughAllCrossingsGivesThePolygonsOfOneCutAtATime)
         {"square pads", [] { return OverlappingPads(false, 400); }, 1500},
         {"32-gon pads", [] { return OverlappingPads(true, 300); }, 1500},
         {"board", [] { return Board(150); }, 60},
-        {"rings and bars", [] { return RingsAndBars(160); }, 200},
+        {"rings and bars", [] { return RingsAndBars(160, 5000, 700, 300, 3000); }, 200},
+        // The bench's layer of 10^4 edges, where crossing points may round to the other
+        // neighbouring unit.
+        {"bench rings", [] { return RingsAndBars(156, 10000, 2000, 2000, 50000); }, 200},
         {"moire", [] { return Moire(200); }, 30},
     };
     const int depth = 7;
@@ -367,7 +323,7 @@ TEST(ZandroFracture, CuttingThroughAllCrossingsGivesThePolygonsOfOneCutAtATime)
 TEST(ZandroFracture, EveryRingMeetsTheBarsWhereTheyCross)
 {
     using namespace cutthrough;
-    const Layer in = RingsAndBars(30);
+    const Layer in = RingsAndBars(30, 5000, 700, 300, 3000);
     const Layer merged(in->Merge(7));
     ASSERT_TRUE(merged);
     // One outline: the largest ring with the bars' ends beyond it, no voids.
