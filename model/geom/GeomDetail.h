@@ -23,4 +23,17 @@ inline double Len(const V& v) { return std::hypot(v.x, v.y); }
 inline double Dist(const V& a, const V& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 inline bool Same(const V& a, const V& b) { return a.x == b.x && a.y == b.y; }
 
+// Angle of a vector in thousandths of a degree, 0 <= a < 360000 (PointOps.cpp).
+int AngleOfVector(const V& v);
+
+// An arc's span as the angles of its ends, counter-clockwise from `from` to `to`; found once
+// when several points of one arc are tested.
+struct ArcSpan {
+    int from = 0;
+    int to = 0;
+};
+ArcSpan ArcSpanOf(const V& start, const V& centre, const V& end, bool cw);
+// Whether p lies in the span (its ends, its centre and a closed arc's every point do).
+bool InArcSpanFrom(const V& start, const V& centre, const V& end, const ArcSpan& span, const V& p);
+
 }  // namespace geomdetail

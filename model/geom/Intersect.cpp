@@ -638,11 +638,15 @@ TRct<int> ArcExtents(const TPt<int>& start, const TPt<int>& centre, const TPt<in
 {
     int x1 = std::min(start.x, end.x), y1 = std::min(start.y, end.y);
     int x2 = std::max(start.x, end.x), y2 = std::max(start.y, end.y);
-    const double r = radius;
-    const V offs[4] = {V{r, 0.0}, V{-r, 0.0}, V{0.0, r}, V{0.0, -r}};
-    for (const V& o : offs) {
-        const TPt<int> p = RoundV(Add(Vd(centre), o));
-        if (!IsInArcSpan(start, centre, end, cw, p))
+    // The extreme points in whole units, saturating at the 32-bit range as rounding would.
+    const auto sat = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+    const long long r = radius;
+    const TPt<int> extremes[4] = {TPt<int>(sat(centre.x + r), centre.y), TPt<int>(sat(centre.x - r), centre.y),
+                                  TPt<int>(centre.x, sat(centre.y + r)), TPt<int>(centre.x, sat(centre.y - r))};
+    const V s = Vd(start), c = Vd(centre), e = Vd(end);
+    const ArcSpan span = ArcSpanOf(s, c, e, cw);
+    for (const TPt<int>& p : extremes) {
+        if (!InArcSpanFrom(s, c, e, span, Vd(p)))
             continue;
         x1 = std::min(x1, p.x);
         y1 = std::min(y1, p.y);

@@ -13,9 +13,19 @@ namespace {
 
 constexpr double kRadToThousandths = 180000.0 / kGeomPi;
 
+// atan2(|y|, 0) is pi/2 for every y, so a vector on the y axis truncates to this.
+constexpr int kQuarterThousandths = static_cast<int>((kGeomPi / 2) * kRadToThousandths);
+
+}  // namespace
+
 // Rule 1 on a difference vector.
-int AngleOfVector(const V& v)
+int geomdetail::AngleOfVector(const V& v)
 {
+    // Vectors on an axis need no atan2 (the ends of arcs, and an arc's extreme points, often are).
+    if (v.y == 0 && v.x == v.x)
+        return v.x < 0 ? 180000 : 0;
+    if (v.x == 0 && v.y == v.y)
+        return v.y < 0 ? 360000 - kQuarterThousandths : kQuarterThousandths;
     const double c = std::trunc(std::atan2(std::fabs(v.y), std::fabs(v.x)) * kRadToThousandths);
     const int ci = static_cast<int>(c);
     int a;
@@ -26,6 +36,8 @@ int AngleOfVector(const V& v)
     // A point a hair below +x truncates to a full turn; it belongs at 0.
     return a >= 360000 ? a - 360000 : a;
 }
+
+namespace {
 
 // Rotation as TPt::Rotate does it, on doubles so that no coordinate overflows.
 V RotateV(const V& v, long long angle)
@@ -162,16 +174,7 @@ bool OnSegment(const V& a, const V& b, const V& p)
 
 bool InArcSpan(const V& start, const V& centre, const V& end, bool cw, const V& p)
 {
-    if (Same(p, start) || Same(p, centre) || Same(p, end))
-        return true;
-    const int g = AngleOfVector(Sub(p, centre));
-    const int f = AngleOfVector(Sub(cw ? end : start, centre));
-    const int t = AngleOfVector(Sub(cw ? start : end, centre));
-    if (f == t)
-        return true;
-    if (t < f)
-        return g >= f || g <= t;
-    return f <= g && g <= t;
+    return InArcSpanFrom(start, centre, end, ArcSpanOf(start, centre, end, cw), p);
 }
 
 int SideOfArcV(const V& start, const V& centre, const V& end, bool cw, const V& p)
@@ -918,4 +921,22 @@ TPt<int> RotatePointAbout(const TPt<int>& p, const TPt<int>& centre, int angle)
     const double c = std::cos(t), s = std::sin(t);
     return TPt<int>(inRange(std::trunc(centre.x + (dx * c - dy * s))),
                     inRange(std::trunc(centre.y + (dy * c + dx * s))));
+}
+
+geomdetail::ArcSpan geomdetail::ArcSpanOf(const V& start, const V& centre, const V& end, bool cw)
+{
+    return ArcSpan{AngleOfVector(Sub(cw ? end : start, centre)), AngleOfVector(Sub(cw ? start : end, centre))};
+}
+
+bool geomdetail::InArcSpanFrom(const V& start, const V& centre, const V& end, const ArcSpan& span, const V& p)
+{
+    if (Same(p, start) || Same(p, centre) || Same(p, end))
+        return true;
+    const int f = span.from, t = span.to;
+    if (f == t)
+        return true;
+    const int g = AngleOfVector(Sub(p, centre));
+    if (t < f)
+        return g >= f || g <= t;
+    return f <= g && g <= t;
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "model/geom/Intersect.h"
@@ -321,6 +324,97 @@ TEST(Intersect, ArcExtents)
     }
     // The caller's radius is used as given.
     EXPECT_EQ(ArcExtents(P(r, 0), P(0, 0), P(-r, 0), 1200, false), TRct<int>(-1200, 0, 1200, 1200));
+}
+
+// The box as the four extreme points tested one by one with the angles found by atan2
+// every time: the plain way the quick one must agree with exactly.
+int RefAngle(double x, double y)
+{
+    const int ci = static_cast<int>(std::trunc(std::atan2(std::fabs(y), std::fabs(x)) * (180000.0 / kGeomPi)));
+    int a;
+    if (x < 0)
+        a = y < 0 ? 180000 + ci : 180000 - ci;
+    else
+        a = y < 0 ? 360000 - ci : ci;
+    return a >= 360000 ? a - 360000 : a;
+}
+
+TRct<int> RefArcExtents(const P& s, const P& c, const P& e, int radius, bool cw)
+{
+    int x1 = std::min(s.x, e.x), y1 = std::min(s.y, e.y);
+    int x2 = std::max(s.x, e.x), y2 = std::max(s.y, e.y);
+    const double r = radius;
+    const double offs[4][2] = {{r, 0.0}, {-r, 0.0}, {0.0, r}, {0.0, -r}};
+    for (const auto& o : offs) {
+        const P p(RoundHalfAway(c.x + o[0]), RoundHalfAway(c.y + o[1]));
+        bool in = p == s || p == c || p == e;
+        if (!in) {
+            const P& from = cw ? e : s;
+            const P& to = cw ? s : e;
+            const int g = RefAngle(double(p.x) - c.x, double(p.y) - c.y);
+            const int f = RefAngle(double(from.x) - c.x, double(from.y) - c.y);
+            const int t = RefAngle(double(to.x) - c.x, double(to.y) - c.y);
+            in = f == t || (t < f ? g >= f || g <= t : f <= g && g <= t);
+        }
+        if (in) {
+            x1 = std::min(x1, p.x);
+            y1 = std::min(y1, p.y);
+            x2 = std::max(x2, p.x);
+            y2 = std::max(y2, p.y);
+        }
+    }
+    return TRct<int>(x1, y1, x2, y2);
+}
+
+TEST(Intersect, ArcExtentsAgreeWithTheAnglesOfEveryExtremePoint)
+{
+    // A vector on the y axis: the quarter turn the angle maths gives.
+    EXPECT_EQ(AngleFrom(P(0, 7), P(0, 0)), RefAngle(0.0, 1.0));
+    EXPECT_EQ(AngleFrom(P(0, -7), P(0, 0)), RefAngle(0.0, -1.0));
+    EXPECT_EQ(AngleFrom(PD(-0.0, 3.0), PD(0.0, 0.0)), RefAngle(-0.0, 3.0));
+    EXPECT_EQ(AngleFrom(PD(-2.0, -0.0), PD(0.0, 0.0)), RefAngle(-2.0, -0.0));
+
+    std::mt19937 rng(20261218);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const auto check = [](const P& s, const P& c, const P& e, int r, bool cw) {
+        const TRct<int> want = RefArcExtents(s, c, e, r, cw);
+        const TRct<int> got = ArcExtents(s, c, e, r, cw);
+        ASSERT_EQ(got, want) << s.x << "," << s.y << " " << c.x << "," << c.y << " " << e.x << "," << e.y << " r " << r
+                             << (cw ? " cw" : " ccw");
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const P c(pick(-1000000, 1000000), pick(-1000000, 1000000));
+        const int r = pick(0, 3) == 0 ? pick(0, 3) : pick(1, 500000);
+        const auto onCircle = [&](int kind) {
+            switch (kind) {
+            case 0:  // an axis crossing exactly
+                return std::array<P, 4>{P(c.x + r, c.y), P(c.x - r, c.y), P(c.x, c.y + r), P(c.x, c.y - r)}[pick(0, 3)];
+            case 1: {  // a hair beside an axis
+                const int d = pick(-2, 2);
+                return std::array<P, 4>{P(c.x + r, c.y + d), P(c.x - r, c.y + d), P(c.x + d, c.y + r),
+                                        P(c.x + d, c.y - r)}[pick(0, 3)];
+            }
+            default: {
+                const double a = std::uniform_real_distribution<double>(0, 2 * kGeomPi)(rng);
+                return P(RoundHalfAway(c.x + r * std::cos(a)), RoundHalfAway(c.y + r * std::sin(a)));
+            }
+            }
+        };
+        const P s = onCircle(pick(0, 2));
+        // Full circles, zero sweep and a hair of sweep come up as the end equal to or beside the start.
+        const int endKind = pick(0, 5);
+        const P e = endKind == 4 ? s : endKind == 5 ? P(s.x + pick(-1, 1), s.y + pick(-1, 1)) : onCircle(pick(0, 2));
+        const bool cw = pick(0, 1) == 1;
+        check(s, c, e, r, cw);
+        // The caller's radius as given, whatever the ends say.
+        check(s, c, e, r + pick(-3, 3), cw);
+        if (HasFatalFailure())
+            return;
+    }
+    // Extreme points beyond the 32-bit range saturate alike.
+    check(P(INT_MAX, 0), P(INT_MAX - 10, 0), P(INT_MAX - 20, 0), 100, false);
+    check(P(INT_MIN, 5), P(INT_MIN + 10, 5), P(INT_MIN + 10, 15), 100, true);
+    check(P(0, 0), P(0, 0), P(0, 0), 0, false);
 }
 
 TEST(Intersect, ArcRectDistance)
