@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "libs/polygon/ZandroArcFit.h"
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroFail.h"
 #include "libs/polygon/ZandroGeom.h"
@@ -92,9 +93,110 @@ void CZandroPolyList::OffsetBoundaryVoid(int outlineD, int voidD, ContourList& o
 }
 
 namespace {
+// Lone outlines are set aside only from lists this long; a short list's graph is cheap.
+constexpr std::size_t kLoneFrom = 64;
+// Room kept about a lone outline's box: past the graph's node tolerance and its link edges'
+// snapping.
+constexpr int kLoneRoom = 200;
+
+// An outline of straight edges, convex and wound once, none so short that a loop's clean-up
+// could fit an arc to it: the graph gives such a contour, alone, as itself after that clean-up.
+bool PlainConvexOutline(const CZandroPEdgeList& c)
+{
+    if (c.NumEdges() < 3 || !(c.Area() > 0.0))
+        return false;
+    const double shortest = ZandroLongestFacet(10);
+    double turned = 0.0;
+    for (auto* n = c.GetStart(); n; n = c.GetNext(n)) {
+        const CZandroPEdge* e = n->Obj();
+        const auto* next = c.GetNext(n) ? c.GetNext(n) : c.GetStart();
+        const CZandroPEdge* f = next->Obj();
+        if (e->IsArc() || !(e->GetEnd() == f->GetStart()) || e->GetLength(false) < shortest)
+            return false;
+        const long long ux = (long long)e->GetEnd().x - e->GetStart().x, uy = (long long)e->GetEnd().y - e->GetStart().y;
+        const long long vx = (long long)f->GetEnd().x - f->GetStart().x, vy = (long long)f->GetEnd().y - f->GetStart().y;
+        const __int128 cross = (__int128)ux * vy - (__int128)uy * vx;
+        if (cross <= 0)
+            return false;
+        turned += std::atan2((double)cross, (double)ux * vx + (double)uy * vy);
+    }
+    return std::fabs(turned - 2.0 * M_PI) < 1e-6;
+}
+
+// Takes out of contours the plain convex outlines whose boxes (with room) meet no other
+// contour's and returns them as polygons, each cleaned up as the graph cleans up the loops it
+// extracts. Nothing of the graph's would touch them but its link edges, whose cuts that clean-up
+// takes out again.
+std::vector<CZandroPoly*> TakeLoneOutlines(TZandroList<CZandroPEdgeList*>& contours)
+{
+    std::vector<CZandroPoly*> lone;
+    if (CZandroOneGraphUnion::Active() || (std::size_t)contours.GetCount() < kLoneFrom)
+        return lone;
+    std::vector<CZandroPEdgeList*> all;
+    while (CZandroPEdgeList* c = contours.PopObj())
+        all.push_back(c);
+    const std::size_t n = all.size();
+    std::vector<CZandroRect> box(n);
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        box[i] = all[i]->BBox();
+        box[i].Expand(kLoneRoom);
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return box[a].minX != box[b].minX ? box[a].minX < box[b].minX : a < b;
+    });
+    // A sweep in x: each box is compared with the boxes still open when it starts.
+    std::vector<char> meets(n, 0);
+    std::vector<std::size_t> open;
+    for (std::size_t at : order) {
+        std::size_t kept = 0;
+        for (std::size_t o : open) {
+            if (box[o].maxX < box[at].minX)
+                continue;
+            open[kept++] = o;
+            if (box[o].minY <= box[at].maxY && box[at].minY <= box[o].maxY)
+                meets[o] = meets[at] = 1;
+        }
+        open.resize(kept);
+        open.push_back(at);
+    }
+    try {
+        for (std::size_t i = 0; i < n; ++i) {
+            CZandroPEdgeList* c = all[i];
+            all[i] = nullptr;
+            if (meets[i] || !PlainConvexOutline(*c)) {
+                contours.Add(c);
+                continue;
+            }
+            c->Unsegment(5, 10);
+            if (c->IsBad()) {
+                delete c;
+                continue;
+            }
+            auto* p = new CZandroPoly(c, false);
+            lone.push_back(p);
+        }
+    } catch (...) {
+        for (CZandroPEdgeList* c : all)
+            delete c;
+        for (CZandroPoly* p : lone)
+            delete p;
+        throw;
+    }
+    return lone;
+}
+
 // Unites offset contours (consumed) into a new list over the given area.
 CZandroPolyList* UniteContours(TZandroList<CZandroPEdgeList*>& contours, const CZandroRect& area, int depth)
 {
+    std::vector<CZandroPoly*> lone;
+    try {
+        lone = TakeLoneOutlines(contours);
+    } catch (...) {
+        contours.DeleteAll();
+        throw;
+    }
     CZandroPolyList* result = new CZandroPolyList(depth, area);
     try {
         while (CZandroPEdgeList* c = contours.PopObj()) {
@@ -107,8 +209,14 @@ CZandroPolyList* UniteContours(TZandroList<CZandroPEdgeList*>& contours, const C
             delete c;
         }
         result->PolysFromTree(&CZandroPolyList::DeleteNonBoundaryEdges, false);
+        for (std::size_t i = 0; i < lone.size(); ++i) {
+            result->Add(lone[i]);
+            lone[i] = nullptr;
+        }
     } catch (...) {
         contours.DeleteAll();
+        for (CZandroPoly* p : lone)
+            delete p;
         delete result;
         throw;
     }

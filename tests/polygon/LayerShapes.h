@@ -1,6 +1,6 @@
 // Shapes and checks the polygon tests build their layers from: polygons from points, regular
 // n-gons, chorded round-ended traces, the board with clearances, a scoped thread limit, and the
-// test that two lists hold the same polygons but for rounding.
+// tests that two lists hold the same polygons but for rounding or for the graph's node tolerance.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -114,8 +114,9 @@ inline void ExpectSamePolygons(const CZandroPolyList* got, const CZandroPolyList
     }
 }
 
-// The farthest any vertex of one list lies from the other list's boundary.
-inline double FarthestVertex(const CZandroPolyList& from, const CZandroPolyList& to)
+// The farthest any vertex of one list lies from the other list's boundary; contours whose box,
+// grown by room, leaves the vertex out are not asked.
+inline double FarthestVertex(const CZandroPolyList& from, const CZandroPolyList& to, int room = 2)
 {
     std::vector<const CZandroPEdgeList*> contours;
     for (auto* p = to.GetFirst(); p; p = to.GetNext(p)) {
@@ -130,7 +131,7 @@ inline double FarthestVertex(const CZandroPolyList& from, const CZandroPolyList&
             double best = 1e300;
             for (const CZandroPEdgeList* t : contours) {
                 CZandroRect b = t->BBox();
-                b.Expand(2);
+                b.Expand(room);
                 if (!b.In(at))
                     continue;
                 for (auto* e = t->GetStart(); e; e = t->GetNext(e)) {
@@ -168,6 +169,33 @@ inline void ExpectSamePolygonsButRounding(const CZandroPolyList* got, const CZan
     }
     EXPECT_LE(FarthestVertex(*got, *want), 1.5);
     EXPECT_LE(FarthestVertex(*want, *got), 1.5);
+}
+
+// The same polygons but for where the graph's node tolerance put their points, which moves with
+// what else shares the graph: as many outlines and voids, every vertex of each within 10 units of
+// the other's boundary, nothing between them after a 10-unit shrink, and an area within 1e-6 of
+// the wanted one or no further from the reference (an exact or Clipper's area) than it.
+inline void ExpectSamePolygonsButNodeTolerance(const CZandroPolyList* got, const CZandroPolyList* want, int depth,
+                                               double reference)
+{
+    constexpr int kNodeTolerance = 10;
+    const bool gotEmpty = !got || got->IsEmpty(), wantEmpty = !want || want->IsEmpty();
+    ASSERT_EQ(gotEmpty, wantEmpty);
+    if (gotEmpty)
+        return;
+    EXPECT_EQ(got->NumPolys(), want->NumPolys());
+    EXPECT_EQ(CountVoids(*got), CountVoids(*want));
+    const double gotArea = got->Area(), wantArea = want->Area();
+    if (std::fabs(gotArea - wantArea) > 1e-6 * std::fabs(wantArea))
+        EXPECT_LE(std::fabs(gotArea - reference), std::fabs(wantArea - reference))
+            << "got " << gotArea << ", wanted " << wantArea << ", reference " << reference;
+    Layer x(got->XOR(want, depth));
+    if (x && !x->IsEmpty()) {
+        Layer rest(x->Size(kNodeTolerance, depth));
+        EXPECT_TRUE(!rest || rest->IsEmpty()) << "they differ by more than the node tolerance";
+    }
+    EXPECT_LE(FarthestVertex(*got, *want, kNodeTolerance + 2), kNodeTolerance);
+    EXPECT_LE(FarthestVertex(*want, *got, kNodeTolerance + 2), kNodeTolerance);
 }
 
 }  // namespace polylayers

@@ -2,8 +2,12 @@
 // a list of polygons (by groups and tiles) instead of one contour at a time in one graph: the
 // same polygons as one graph on layers like the benchmark's, grown and shrunk. Traces and 32-gon
 // pads keep the one graph; they are compared too, so that a change of that choice is held to
-// the same test.
+// the same test. Lone convex outlines skip the graph; where that moves the graph's own output by
+// its node tolerance (shrunk traces), the test holds it to that tolerance and to the area of a
+// union of the same offset contours by Clipper.
 #include <gtest/gtest.h>
+
+#include <polyclipping/clipper.hpp>
 
 #include <cmath>
 #include <memory>
@@ -59,6 +63,30 @@ Layer Pads(long long edges, bool gons)
     return l;
 }
 
+// The area of the union, by Clipper, of the layer's contours offset by d (arcs as fine chords).
+double ClipperAreaOfOffset(const CZandroPolyList& l, int d)
+{
+    TZandroList<CZandroPEdgeList*> contours;
+    l.Offset(d, contours);
+    ClipperLib::Paths paths;
+    while (CZandroPEdgeList* c = contours.PopObj()) {
+        const CZandroPEdgeList lines(c, 0.25);
+        delete c;
+        ClipperLib::Path path;
+        for (auto* n = lines.GetStart(); n; n = lines.GetNext(n))
+            path.emplace_back(n->Obj()->GetStart().x, n->Obj()->GetStart().y);
+        paths.push_back(std::move(path));
+    }
+    ClipperLib::Clipper c;
+    c.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::Paths out;
+    c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    double a = 0.0;
+    for (const auto& p : out)
+        a += ClipperLib::Area(p);
+    return std::fabs(a);
+}
+
 }  // namespace
 
 TEST(ZandroSizedUnion, LayersAsInOneGraph)
@@ -66,8 +94,11 @@ TEST(ZandroSizedUnion, LayersAsInOneGraph)
     struct Named {
         const char* name;
         Layer layer;
+        bool byNodeTolerance;
     };
-    Named layers[] = {{"traces", Traces(24000)}, {"pads", Pads(40000, false)}, {"32-gon pads", Pads(24000, true)}};
+    Named layers[] = {{"traces", Traces(24000), true},
+                      {"pads", Pads(40000, false), false},
+                      {"32-gon pads", Pads(24000, true), false}};
     for (const Named& l : layers)
         for (int d : {-5000, 5000}) {
             SCOPED_TRACE(std::string(l.name) + " by " + std::to_string(d));
@@ -79,7 +110,10 @@ TEST(ZandroSizedUnion, LayersAsInOneGraph)
             }
             ASSERT_TRUE(listed && graph);
             EXPECT_FALSE(graph->IsEmpty());
-            ExpectSamePolygons(listed.get(), graph.get(), 8);
+            if (l.byNodeTolerance)
+                ExpectSamePolygonsButNodeTolerance(listed.get(), graph.get(), 8, ClipperAreaOfOffset(*l.layer, d));
+            else
+                ExpectSamePolygons(listed.get(), graph.get(), 8);
         }
 }
 
