@@ -485,8 +485,18 @@ bool CZandroEdge::OrderAndSplit(int n, CZandroNode* const nodes[], CZandroEdge* 
 {
     CZandroNode* sorted[8] = {};
     n = std::clamp(n, 0, 8);
+    int given = 0;
     for (int i = 0; i < n; ++i)
-        sorted[i] = nodes[i];
+        if ((sorted[i] = nodes[i]) != nullptr)
+            ++given;
+    if (given == 0)
+        return false;
+    // One node needs no order (most cuts): sorting it among the empty slots cost as much as the cut.
+    if (given == 1) {
+        for (int i = 0; i < n; ++i)
+            if (sorted[i])
+                return Split(1, &sorted[i], pieces);
+    }
     OrderNodes(n, sorted);
     return Split(n, sorted, pieces);
 }
