@@ -23,6 +23,8 @@ constexpr double kThinnest = 100.0;
 constexpr double kSnapClear = 12.0;
 // The tolerance the union's clean-up fits arcs to runs of short lines with.
 constexpr int kFitTol = 10;
+// The cosine of the widest join a growth off the square is built with directly (15 degrees).
+constexpr double kWidestLooseJoin = 0.965;
 // Coordinates beyond this, grown by the offset, are left to the graph and its saturating steps.
 constexpr long long kDirectLimit = 1LL << 29;
 
@@ -222,6 +224,43 @@ bool LooseShrink(const std::vector<CZandroPt>& v, const std::vector<CZandroPt>& 
     return true;
 }
 
+// Where the strict growth declines only because slanted edges' shifts round off square (a
+// 32-gon): the offset edges joined by arcs about the vertices all the same. The graph passes each
+// join through its nodes and moves it by up to its node tolerance; this is the join itself. Left
+// to the graph: edges shorter than the offset, pieces it could snap, joins flat enough to be taken
+// for lines, and joins of more than a twenty-fourth of a turn (a trace's end chords turn by a
+// twelfth, and there the graph's result lies up to 15 units from the joins).
+bool LooseGrow(const std::vector<CZandroPt>& v, const std::vector<CZandroPt>& os, const std::vector<CZandroPt>& oe,
+               int d, bool cw, TZandroList<CZandroPEdgeList*>& out)
+{
+    const std::size_t k = v.size();
+    const double r = std::fabs((double)d);
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::size_t j = (i + 1) % k;
+        if (v[i].DDist(v[j]) < r)
+            return false;
+        if (os[i].DDist(oe[i]) < kShortestPiece || oe[i].DDist(os[j]) < kShortestPiece)
+            return false;
+        const long long ax = (long long)oe[i].x - v[j].x, ay = (long long)oe[i].y - v[j].y;
+        const long long bx = (long long)os[j].x - v[j].x, by = (long long)os[j].y - v[j].y;
+        const double dot = (double)ax * bx + (double)ay * by;
+        if (dot < kWidestLooseJoin * r * r)
+            return false;
+        const double half = 0.5 * oe[i].DDist(os[j]);
+        if (r - std::sqrt(std::max(0.0, r * r - half * half)) < 2.0 * kSnapClear)
+            return false;
+    }
+    auto result = std::make_unique<CZandroPEdgeList>();
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::size_t j = (i + 1) % k;
+        result->AppendEdge(new CZandroPEdge(os[i], oe[i], false, false, nullptr));
+        result->AppendEdge(new CZandroPEdge(oe[i], os[j], true, cw, &v[j]));
+    }
+    out.Add(result.get());
+    result.release();
+    return true;
+}
+
 // The offset of a convex contour built directly: the offset edges joined by arcs about the
 // vertices when it grows, the offset edges cut where they meet when it shrinks. False (out
 // untouched) where the contour is not convex or the graph's snapping could decide the result;
@@ -245,7 +284,7 @@ bool OffsetConvex(const CZandroPEdgeList& c, int d, bool cw, bool shrinks, TZand
         v[i].Offset(v[(i + 1) % k], os[i], oe[i], d);
     if (StrictOffset(v, os, oe, d, cw, shrinks, out))
         return true;
-    return shrinks && LooseShrink(v, os, oe, d, cw, out);
+    return shrinks ? LooseShrink(v, os, oe, d, cw, out) : LooseGrow(v, os, oe, d, cw, out);
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Convex contours are offset directly, the rest through the edge graph: both ways give the same
 // polygons but for the whole unit a computed corner rounds to, contour by contour and for whole
-// layers sized out and in.
+// layers sized out and in. Grown contours of slanted edges may differ by the graph's node
+// tolerance, with the direct area no further from the exact one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +50,20 @@ Layer Pads(int n, bool gons)
             l->Add(Poly({{x, y}, {x + 70000, y}, {x + 70000, y + 70000}, {x, y + 70000}}));
     }
     return l;
+}
+
+// The exact area of a convex polygon grown by r with round joins: its own, a strip along every
+// edge and a circle's worth of joins.
+double GrownArea(const std::vector<CZandroPt>& pts, int r)
+{
+    double twice = 0.0, perimeter = 0.0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const CZandroPt& a = pts[i];
+        const CZandroPt& b = pts[(i + 1) % pts.size()];
+        twice += (double)a.x * b.y - (double)b.x * a.y;
+        perimeter += std::hypot((double)b.x - a.x, (double)b.y - a.y);
+    }
+    return std::fabs(twice) / 2.0 + perimeter * r + kPi * (double)r * r;
 }
 
 }  // namespace
@@ -178,7 +193,10 @@ TEST(ZandroConvexOffset, RandomConvexContoursAsThroughTheGraph)
             CZandroGraphOffset through;
             graph.reset(outline.Size(d));
         }
-        ExpectSamePolygonsButRounding(direct.get(), graph.get(), 6);
+        if (d < 0)
+            ExpectSamePolygonsButNodeTolerance(direct.get(), graph.get(), 6, GrownArea(pts, -d));
+        else
+            ExpectSamePolygonsButRounding(direct.get(), graph.get(), 6);
     };
     for (int round = 0; round < 120; ++round) {
         const int cx = (int)(rng() % 1000000) - 500000, cy = (int)(rng() % 1000000) - 500000;
