@@ -4,6 +4,7 @@
 #include <climits>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -273,37 +274,58 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
             for (; made < slice; ++made) {
                 const tagRUNITEM& r = items[stored + made];
                 CDbItem* copy = nullptr;
-                const auto store = [&](CDbItem& item) {
-                    const uint32_t slotFlags = SLOT_INDEXED | (item.GetFlags() & SLOT_STATE_MASK);
+                // Made in place in the store, its fields set before its slot takes its flags.
+                const auto store = [&]<class T>(std::type_identity<T>, auto&& make, auto&& finish) {
+                    void* mem = m_items->BeginAdd(sizeof(T));
+                    if (!mem)
+                        return;
+                    T* item = nullptr;
+                    try {
+                        item = make(mem);
+                        finish(*item);
+                    } catch (...) {
+                        if (item)
+                            item->~T();
+                        m_items->CancelAdd(sizeof(T));
+                        throw;
+                    }
+                    const uint32_t slotFlags = SLOT_INDEXED | (item->GetFlags() & SLOT_STATE_MASK);
                     selected[made] = (slotFlags & SLOT_SELECTED) != 0;
-                    copy = m_items->AddItem(item, this, number, slotFlags, false);
-                    if (copy && undoable && !(slotFlags & SLOT_DIMENSION))
+                    copy = m_items->EndAdd(item, this, number, slotFlags, false);
+                    if (undoable && !(slotFlags & SLOT_DIMENSION))
                         Record(UNDO_ITEM_ADDED, this, m_items->SlotAt(m_items->GetCount() - 1));
                 };
+                const auto common = [&r](CDbItem& item) {
+                    item.SetNet(r.net);
+                    if (r.userData)
+                        item.SetUserData(r.userData);
+                };
                 if (r.type == ITEM_FLASH) {
-                    CDbFlash flash(r.end, r.dcode);
-                    if (r.itemFlags == 0xAAAAAAAAu)
-                        flash.SetFlags(flash.GetFlags() | static_cast<uint32_t>(GetEnvironment().NewItemFlags));
-                    else
-                        flash.SetFlags(r.itemFlags);
-                    flash.SetNet(r.net);
-                    if (r.userData)
-                        flash.SetUserData(r.userData);
-                    store(flash);
+                    store(
+                        std::type_identity<CDbFlash>(), [&](void* m) { return new (m) CDbFlash(r.end, r.dcode); },
+                        [&](CDbFlash& flash) {
+                            if (r.itemFlags == 0xAAAAAAAAu)
+                                flash.SetFlags(flash.GetFlags() | static_cast<uint32_t>(GetEnvironment().NewItemFlags));
+                            else
+                                flash.SetFlags(r.itemFlags);
+                            common(flash);
+                        });
                 } else if (r.type == ITEM_DRAW) {
-                    CDbDraw draw(r.start, r.end, r.dcode);
-                    draw.SetFlags(r.itemFlags);
-                    draw.SetNet(r.net);
-                    if (r.userData)
-                        draw.SetUserData(r.userData);
-                    store(draw);
+                    store(
+                        std::type_identity<CDbDraw>(),
+                        [&](void* m) { return new (m) CDbDraw(r.start, r.end, r.dcode); },
+                        [&](CDbDraw& draw) {
+                            draw.SetFlags(r.itemFlags);
+                            common(draw);
+                        });
                 } else {
-                    CDbArc arc(r.start, r.centre, r.end, r.cw, r.dcode);
-                    arc.SetFlags(r.itemFlags);
-                    arc.SetNet(r.net);
-                    if (r.userData)
-                        arc.SetUserData(r.userData);
-                    store(arc);
+                    store(
+                        std::type_identity<CDbArc>(),
+                        [&](void* m) { return new (m) CDbArc(r.start, r.centre, r.end, r.cw, r.dcode); },
+                        [&](CDbArc& arc) {
+                            arc.SetFlags(r.itemFlags);
+                            common(arc);
+                        });
                 }
                 if (!copy) {
                     ok = false;

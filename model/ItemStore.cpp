@@ -224,45 +224,63 @@ CItemSlot* CItemStore::ReserveSlot()
     return &m_blocks.back()[m_used++];
 }
 
-CDbItem* CItemStore::AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint32_t stateFlags, bool recordUndo)
+void* CItemStore::BeginAdd(size_t bytes)
 {
-    // A full store is found before anything is taken from the temporary.
+    // A full store is found before anything is taken.
     if (m_used > kBlockSlots - 1 && static_cast<int>(m_blocks.size()) >= MaxBlocks()) {
         AddLogLine("Configured max database size exceeded. Contact technical support for assistance.", LOG_ERROR);
         ReportError("Configured max database size exceeded.\nContact technical support for assistance.", -2);
         return nullptr;
     }
-    const size_t n = item.SizeOf();
     Arena* arena = nullptr;
-    void* mem = TakeBytes(n, arena);
+    void* mem = TakeBytes(bytes, arena);
     if (!mem) {
         ReportError(kMemoryFailure, -3);
         AddLogLine(kMemoryFailure, LOG_ERROR);
         return nullptr;
     }
-    CItemSlot* slot = ReserveSlot();
-    if (!slot) {
-        arena->used -= static_cast<uint32_t>(AlignUp(n));  // nothing was placed there
+    if (!ReserveSlot()) {
+        arena->used -= static_cast<uint32_t>(AlignUp(bytes));  // nothing was placed there
         return nullptr;
     }
+    m_addArena = arena;
+    return mem;
+}
+
+void CItemStore::CancelAdd(size_t bytes)
+{
+    // Nothing was made there: the bytes and the slot go back, so the arena stays packed.
+    m_addArena->used -= static_cast<uint32_t>(AlignUp(bytes));
+    --m_used;
+}
+
+CDbItem* CItemStore::EndAdd(CDbItem* made, CLayer* layer, int layerNumber, uint32_t stateFlags, bool recordUndo)
+{
+    CItemSlot* slot = &m_blocks.back()[m_used - 1];
+    slot->item = made;
+    slot->state = (slot->state & ~(SLOT_STATE_MASK | SLOT_TYPE_MASK)) | (stateFlags & SLOT_STATE_MASK);
+    slot->SetType(made->GetType());
+    made->SetStoreIndex(static_cast<int32_t>(GetCount() - 1));
+    made->SetLayerNumber(layerNumber);
+    if (recordUndo)
+        UndoRecorder().AddUndoRecord(UNDO_ITEM_ADDED, layer, slot, nullptr);
+    return made;
+}
+
+CDbItem* CItemStore::AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint32_t stateFlags, bool recordUndo)
+{
+    const size_t n = item.SizeOf();
+    void* mem = BeginAdd(n);
+    if (!mem)
+        return nullptr;
     CDbItem* copy = nullptr;
     try {
         copy = item.MoveInto(mem);
     } catch (...) {
-        // Nothing was made there: the bytes and the slot go back, so the arena stays packed.
-        arena->used -= static_cast<uint32_t>(AlignUp(n));
-        --m_used;
+        CancelAdd(n);
         throw;
     }
-
-    slot->item = copy;
-    slot->state = (slot->state & ~(SLOT_STATE_MASK | SLOT_TYPE_MASK)) | (stateFlags & SLOT_STATE_MASK);
-    slot->SetType(copy->GetType());
-    copy->SetStoreIndex(static_cast<int32_t>(GetCount() - 1));
-    copy->SetLayerNumber(layerNumber);
-    if (recordUndo)
-        UndoRecorder().AddUndoRecord(UNDO_ITEM_ADDED, layer, slot, nullptr);
-    return copy;
+    return EndAdd(copy, layer, layerNumber, stateFlags, recordUndo);
 }
 
 bool CItemStore::Add(CDbItem& item, CLayer* layer, int layerNumber, uint32_t stateFlags, bool recordUndo)

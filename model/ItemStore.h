@@ -62,6 +62,13 @@ public:
     // The same, answering the stored item (null on failure).
     CDbItem* AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint32_t stateFlags, bool recordUndo);
 
+    // An item made in place, without a temporary: BeginAdd takes the bytes and a slot (null,
+    // reported as Add does, when the store is full or memory runs out), the caller makes the
+    // item there and hands it to EndAdd, or calls CancelAdd when making it failed.
+    void* BeginAdd(size_t bytes);
+    CDbItem* EndAdd(CDbItem* made, CLayer* layer, int layerNumber, uint32_t stateFlags, bool recordUndo);
+    void CancelAdd(size_t bytes);
+
     CItemSlot* ReserveSlot();
     int64_t GetCount() const;
     CItemSlot* SlotAt(int64_t index) const;
@@ -94,6 +101,8 @@ private:
     bool NewArena(size_t minBytes);
     bool NewBlock();
     void StopPageFiller();
+
+    Arena* m_addArena = nullptr;  // where BeginAdd took its bytes
 
     std::vector<std::unique_ptr<CItemSlot[]>> m_blocks;
     int m_used = 0;

@@ -69,6 +69,84 @@ TEST_F(LayerTest, TemporaryLayerCountsNothingAndRecordsNoUndo)
     EXPECT_EQ(undo.frames, (std::vector<std::string>{"Add Flash"}));
 }
 
+TEST_F(LayerTest, ARunStoresWhatTheSingleAddsStore)
+{
+    CLayerTable* t = NewTable();
+    ASSERT_TRUE(Apertures().SetShape(10, ApShapeRound, 1000, 1000, 0, -1));
+    ASSERT_TRUE(Apertures().SetShape(11, ApShapeSquare, 400, 400, 0, -1));
+    const STRID tag = StringId("run item");
+    std::vector<tagRUNITEM> run(5);
+    run[0].type = ITEM_FLASH, run[0].end = TPt<int>(100, 200), run[0].dcode = 10, run[0].itemFlags = 0xAAAAAAAAu;
+    run[1].type = ITEM_DRAW, run[1].start = TPt<int>(-50, 0), run[1].end = TPt<int>(900, 40), run[1].dcode = 11;
+    run[1].itemFlags = IF_CLEAR | SLOT_SELECTED, run[1].net = 42, run[1].userData = tag;
+    run[2].type = ITEM_ARC, run[2].start = TPt<int>(5000, 0), run[2].centre = TPt<int>(0, 0);
+    run[2].end = TPt<int>(0, 5000), run[2].cw = false, run[2].dcode = 10;
+    run[3] = run[2], run[3].cw = true, run[3].net = 7;
+    run[4] = run[0], run[4].itemFlags = 0, run[4].dcode = 11;
+
+    CLayer* single = t->GetLayer(0);
+    for (const tagRUNITEM& r : run) {
+        if (r.type == ITEM_FLASH)
+            ASSERT_TRUE(single->AddFlash(r.end, r.dcode, r.itemFlags, r.net, r.userData, false));
+        else if (r.type == ITEM_DRAW)
+            ASSERT_TRUE(single->AddDraw(r.start, r.end, r.dcode, r.itemFlags, r.net, r.userData, false));
+        else
+            ASSERT_TRUE(single->AddArc(r.start, r.centre, r.end, r.cw, r.dcode, r.itemFlags, r.net, r.userData, false));
+    }
+    const int uses10 = Apertures().GetUseCount(10), uses11 = Apertures().GetUseCount(11);
+    CLayer* runLayer = t->GetLayer(1);
+    ASSERT_TRUE(runLayer->AddRun(run.data(), run.size()));
+    EXPECT_EQ(Apertures().GetUseCount(10), 2 * uses10);
+    EXPECT_EQ(Apertures().GetUseCount(11), 2 * uses11);
+    EXPECT_EQ(runLayer->GetExtents(false), single->GetExtents(false));
+    ASSERT_EQ(runLayer->GetSlotCount(), single->GetSlotCount());
+    for (int64_t i = 0; i < single->GetSlotCount(); ++i) {
+        const CItemSlot* a = single->GetSlot(i);
+        const CItemSlot* b = runLayer->GetSlot(i);
+        ASSERT_NE(b->item, nullptr);
+        EXPECT_EQ(b->state, a->state) << i;
+        EXPECT_EQ(b->item->GetType(), a->item->GetType()) << i;
+        EXPECT_EQ(b->item->GetFlags(), a->item->GetFlags()) << i;
+        EXPECT_EQ(b->item->GetNet(), a->item->GetNet()) << i;
+        EXPECT_EQ(b->item->GetUserData(), a->item->GetUserData()) << i;
+        EXPECT_EQ(b->item->GetDCodeValue(), a->item->GetDCodeValue()) << i;
+        EXPECT_EQ(b->item->GetExtents(), a->item->GetExtents()) << i;
+        EXPECT_EQ(b->item->GetStoreIndex(), i);
+        EXPECT_EQ(b->item->GetLayerNumber(), 1);
+        EXPECT_EQ(b->item->GetOwner(), t);
+    }
+    EXPECT_EQ(StringPtr(runLayer->GetItem(1)->GetUserData()), std::string("run item"));
+}
+
+TEST_F(LayerTest, ARunThatFillsTheStoreKeepsWhatItStoredAndFails)
+{
+    CLayerTable* t = NewTable();
+    ASSERT_TRUE(Apertures().SetShape(10, ApShapeRound, 1000, 1000, 0, -1));
+    CLayer* l = t->GetLayer(0);
+    for (int i = 0; i < CItemStore::kBlockSlots - 3; ++i)
+        ASSERT_TRUE(l->AddFlash(TPt<int>(i, 0), 10, 0, 0, 0, false));
+    std::vector<tagRUNITEM> run(10);
+    for (int i = 0; i < 10; ++i) {
+        run[i].type = i % 2 ? ITEM_DRAW : ITEM_FLASH;
+        run[i].start = TPt<int>(0, i);
+        run[i].end = TPt<int>(100, i);
+        run[i].dcode = 10;
+    }
+    const int saved = CItemStore::GetMaxBlockCount();
+    CItemStore::SetMaxBlockCount(1);
+    const bool ok = l->AddRun(run.data(), run.size());
+    CItemStore::SetMaxBlockCount(saved);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(l->GetSlotCount(), CItemStore::kBlockSlots);
+    EXPECT_EQ(Apertures().GetUseCount(10), CItemStore::kBlockSlots);
+    EXPECT_EQ(l->GetItem(CItemStore::kBlockSlots - 1)->GetType(), ITEM_FLASH);
+    EXPECT_EQ(l->GetExtents(false).y2, 2) << "the stored part of the run is in the extents";
+    bool logged = false;
+    for (const tagBXLOG& entry : LogEntries())
+        logged = logged || entry.text.find("Configured max database size exceeded.") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
 TEST_F(LayerTest, UpdateMovesTheUseBetweenDCodes)
 {
     CLayerTable* t = NewTable();

@@ -211,6 +211,49 @@ TEST_F(StoreTest, AnItemWhoseMoveFailsTakesNoSlotAndNoBytes)
     EXPECT_EQ(g_liveItems, 2) << "the two stored items ended with the store, once each";
 }
 
+TEST_F(StoreTest, AnItemMadeInPlaceIsStoredAsAnAddedOneAndACancelGivesBackItsRoom)
+{
+    g_liveItems = 0;
+    {
+        CItemStore store;
+        store.InitArenas();
+        CCountedItem<20> first(1);
+        ASSERT_TRUE(store.Add(first, nullptr, 7, SLOT_SELECTED, false));
+        // Room taken and given back: the next item lands where the cancelled one would have.
+        ASSERT_NE(store.BeginAdd(sizeof(CCountedItem<4>)), nullptr);
+        store.CancelAdd(sizeof(CCountedItem<4>));
+        EXPECT_EQ(store.GetCount(), 1);
+        void* mem = store.BeginAdd(sizeof(CCountedItem<4>));
+        ASSERT_NE(mem, nullptr);
+        auto* made = new (mem) CCountedItem<4>(2);
+        EXPECT_EQ(store.EndAdd(made, nullptr, 7, SLOT_SELECTED | 0x10000, false), made);
+        EXPECT_EQ(store.GetCount(), 2);
+        EXPECT_EQ(store.ItemAt(1), made);
+        EXPECT_EQ(made->GetStoreIndex(), 1);
+        EXPECT_EQ(made->GetLayerNumber(), 7);
+        EXPECT_EQ(store.SlotAt(1)->state & SLOT_STATE_MASK, SLOT_SELECTED);
+        EXPECT_EQ(store.SlotAt(1)->GetType(), ITEM_FLASH);
+        // Packed as Add packs: the second item follows the first in its arena.
+        EXPECT_EQ(reinterpret_cast<char*>(made) - reinterpret_cast<char*>(store.ItemAt(0)),
+                  static_cast<ptrdiff_t>((sizeof(CCountedItem<20>) + kItemAlign - 1) & ~(kItemAlign - 1)));
+        EXPECT_EQ(g_liveItems, 3);
+    }
+    EXPECT_EQ(g_liveItems, 0) << "the stored items ended with the store, once each";
+}
+
+TEST_F(StoreTest, AFullStoreGivesNoRoomToMakeAnItemIn)
+{
+    CItemStore::SetMaxBlockCount(1);
+    CItemStore store;
+    store.InitArenas();
+    for (int i = 0; i < 4096; ++i) {
+        CPayloadItem it(i);
+        ASSERT_TRUE(store.Add(it, nullptr, 0, 0, false));
+    }
+    EXPECT_EQ(store.BeginAdd(sizeof(CPayloadItem)), nullptr);
+    EXPECT_EQ(store.GetCount(), 4096);
+}
+
 TEST_F(StoreTest, StoreFullIsRefused)
 {
     CItemStore::SetMaxBlockCount(1);
