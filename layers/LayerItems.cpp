@@ -291,9 +291,7 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
                     }
                     const uint32_t slotFlags = SLOT_INDEXED | (item->GetFlags() & SLOT_STATE_MASK);
                     selected[made] = (slotFlags & SLOT_SELECTED) != 0;
-                    copy = m_items->EndAdd(item, this, number, slotFlags, false);
-                    if (undoable && !(slotFlags & SLOT_DIMENSION))
-                        Record(UNDO_ITEM_ADDED, this, m_items->SlotAt(m_items->GetCount() - 1));
+                    copy = m_items->EndAdd(item, this, number, slotFlags, undoable && !(slotFlags & SLOT_DIMENSION));
                 };
                 const auto common = [&r](CDbItem& item) {
                     item.SetNet(r.net);

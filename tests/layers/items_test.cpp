@@ -95,7 +95,17 @@ TEST_F(LayerTest, ARunStoresWhatTheSingleAddsStore)
     }
     const int uses10 = Apertures().GetUseCount(10), uses11 = Apertures().GetUseCount(11);
     CLayer* runLayer = t->GetLayer(1);
+    SetUndoRecorder(&undo);
+    std::vector<CItemSlot*> recorded;
+    undo.onRecord = [&](int, CLayer* layer, CItemSlot* slot) {
+        EXPECT_EQ(layer, runLayer);
+        recorded.push_back(slot);
+    };
     ASSERT_TRUE(runLayer->AddRun(run.data(), run.size()));
+    EXPECT_EQ(undo.kinds, std::vector<int>(run.size(), UNDO_ITEM_ADDED));
+    ASSERT_EQ(recorded.size(), run.size());
+    for (size_t i = 0; i < run.size(); ++i)
+        EXPECT_EQ(recorded[i], runLayer->GetSlot(static_cast<int64_t>(i))) << "each item's own slot, in order";
     EXPECT_EQ(Apertures().GetUseCount(10), 2 * uses10);
     EXPECT_EQ(Apertures().GetUseCount(11), 2 * uses11);
     EXPECT_EQ(runLayer->GetExtents(false), single->GetExtents(false));
