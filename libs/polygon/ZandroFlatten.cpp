@@ -483,22 +483,27 @@ bool CZandroPolyList::MergeSectorsInParallel(TZandroList<PolyList*>& sectors, Po
 
 void CZandroPolyList::SectorMergePolys(PolyList& L, int pass)
 {
-    // A large list of dark polygons is one union, made by groups and tiles on the step threads.
-    if (!m_bContainsNeg && L.GetCount() >= kSectorThreshold && !CZandroWholeSectorMerge::Active()) {
+    // A large list of dark polygons is one union, made by groups and tiles on the step threads;
+    // so is a shorter list of many edges, when the tiles take it (one graph of those is slow).
+    if (!m_bContainsNeg && !L.IsEmpty() && !CZandroWholeSectorMerge::Active()) {
+        const bool many = L.GetCount() >= kSectorThreshold;
         CZandroPolyList in;
         in.m_Polys += L;
         in.RecomputeBBox();
         std::unique_ptr<CZandroPolyList> out;
         try {
-            out.reset(in.Merge(6));
+            out.reset(many ? in.Merge(6) : in.MergeInTiles());
         } catch (...) {
             L += in.m_Polys;
             throw;
         }
-        if (out->m_bMalformed)
-            m_bMalformed = true;
-        m_Polys += out->m_Polys;
-        return;
+        if (out) {
+            if (out->m_bMalformed)
+                m_bMalformed = true;
+            m_Polys += out->m_Polys;
+            return;
+        }
+        L += in.m_Polys;
     }
     NestingGuard nest(ZandroThisThread().sectorNesting);
     PolyList C;

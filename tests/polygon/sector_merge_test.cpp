@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "LayerShapes.h"
@@ -74,6 +76,79 @@ Layer Crowded(unsigned seed, bool endDark)
             l->Add(Poly(Gon(16, a.x, a.y, 1500)));
     }
     return l;
+}
+
+// Random round-ended traces with chorded ends, as the bench draws them: fewer polygons than a
+// sector holds, but many edges.
+Layer ChordedTraces(int edges)
+{
+    Layer l(new CZandroPolyList);
+    std::mt19937 rng(1234);
+    const int extent = (int)(std::sqrt((double)edges) * 40000.0);
+    std::uniform_int_distribution<int> pos(0, extent), len(-60000, 60000);
+    for (int n = 0; n < edges;) {
+        const CZandroPt a(pos(rng), pos(rng));
+        const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
+        CZandroPoly* t = Poly(ChordedTrace(a, b, 20000));
+        n += t->GetOutline()->NumEdges();
+        l->Add(t);
+    }
+    return l;
+}
+
+// 32-gon pads whose rows overlap: one polygon with many voids of many edges.
+Layer GonPads(int edges)
+{
+    Layer l(new CZandroPolyList);
+    const int n = edges / 32;
+    const int cols = (int)std::ceil(std::sqrt((double)n));
+    for (int i = 0; i < n; ++i)
+        l->Add(Poly(Gon32((i % cols) * 100000 + ((i / cols) % 2) * 40000, (i / cols) * 60000, 40000)));
+    return l;
+}
+
+// How far the graph may move a vertex when it snaps it to a node.
+constexpr double kNodeReach = 10.0;
+
+// The largest distance from a vertex of a to the nearest edge of b, by cells so that large
+// layers stay quick; anything over `reach` counts as reach + 1.
+double FarthestVertexWithin(const CZandroPolyList& a, const CZandroPolyList& b, double reach)
+{
+    constexpr long long kCell = 16384;
+    auto key = [](long long cx, long long cy) { return ((std::uint64_t)(std::uint32_t)cy << 32) | (std::uint32_t)cx; };
+    auto cellOf = [](long long v) { return v >= 0 ? v / kCell : (v - kCell + 1) / kCell; };
+    auto contours = [](const CZandroPolyList& l, auto&& fn) {
+        for (auto* n = l.GetFirst(); n; n = l.GetNext(n)) {
+            fn(n->Obj()->GetOutline());
+            for (auto* v = n->Obj()->GetFirstVoid(); v; v = n->Obj()->GetNextVoid(v))
+                fn(n->Obj()->GetVoid(v));
+        }
+    };
+    std::unordered_map<std::uint64_t, std::vector<const CZandroPEdge*>> cells;
+    const long long r = (long long)std::ceil(reach) + 1;
+    contours(b, [&](const CZandroPEdgeList* c) {
+        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+            const CZandroRect& box = n->Obj()->BBox();
+            for (long long cy = cellOf(box.minY - r); cy <= cellOf(box.maxY + r); ++cy)
+                for (long long cx = cellOf(box.minX - r); cx <= cellOf(box.maxX + r); ++cx)
+                    cells[key(cx, cy)].push_back(n->Obj());
+        }
+    });
+    double worst = 0.0;
+    contours(a, [&](const CZandroPEdgeList* c) {
+        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+            const CZandroPt p = n->Obj()->GetStart();
+            double best = reach + 1.0;
+            auto at = cells.find(key(cellOf(p.x), cellOf(p.y)));
+            if (at != cells.end())
+                for (const CZandroPEdge* e : at->second) {
+                    CZandroPt on;
+                    best = std::min(best, e->DDist(p, on));
+                }
+            worst = std::max(worst, best);
+        }
+    });
+    return worst;
 }
 
 // A copy that keeps each polygon's polarity (a polygon's copy is dark).
@@ -149,6 +224,7 @@ enum class Same {
     kBytes,  // the same polygons in the same order
     kAnyOrder,  // the same polygons and contours in any order, vertex for vertex from any start
     kEquivalent,  // the same shapes
+    kNearby,  // the same shapes, vertices apart by no more than the graph's node tolerance
 };
 
 // The flattened layer both ways: the same shapes (the same outline and void counts, no area
@@ -174,7 +250,12 @@ void ExpectAsWholeGraph(const CZandroPolyList& layer, Same same, double areaShar
     if (same == Same::kBytes) {
         EXPECT_EQ(DumpPolygons(fast), DumpPolygons(whole));
     }
-    if (same != Same::kEquivalent) {
+    if (same == Same::kNearby) {
+        // A graph moves a vertex by up to its node tolerance, depending on what else it holds.
+        EXPECT_LE(FarthestVertexWithin(fast, whole, kNodeReach), kNodeReach);
+        EXPECT_LE(FarthestVertexWithin(whole, fast, kNodeReach), kNodeReach);
+    }
+    if (same == Same::kBytes || same == Same::kAnyOrder) {
         EXPECT_TRUE(SortedPolygons(fast) == SortedPolygons(whole));
     }
 }
@@ -229,6 +310,33 @@ TEST(ZandroSectorMerge, CrowdedClearancesAsInOneGraph)
     {
         SCOPED_TRACE("the clear polygons last");
         ExpectAsWholeGraph(*Crowded(6, false), Same::kEquivalent, 1e-6);
+    }
+}
+
+// A dark list of fewer polygons than a sector holds but many edges is merged by tiles too.
+// The tiles' graphs snap some crossings of slanted edges to other nodes than the one graph.
+TEST(ZandroSectorMerge, ManyEdgedTracesAsInOneGraph)
+{
+    ExpectAsWholeGraph(*ChordedTraces(100000), Same::kNearby, 1e-6);
+}
+
+TEST(ZandroSectorMerge, ManyEdgedGonPadsAsInOneGraph) { ExpectAsWholeGraph(*GonPads(100000), Same::kEquivalent); }
+
+// The tiles of a many-edged list give the same polygons in the same order on one thread and on four.
+TEST(ZandroSectorMerge, ManyEdgedListsAsOnOneThread)
+{
+    for (const Layer& layer : {ChordedTraces(100000), GonPads(100000)}) {
+        const Layer one = CopyOf(*layer), four = CopyOf(*layer);
+        {
+            ThreadLimit limit(1);
+            one->FlattenBXData();
+        }
+        {
+            ThreadLimit limit(4);
+            four->FlattenBXData();
+        }
+        EXPECT_FALSE(one->IsEmpty());
+        EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
     }
 }
 
