@@ -35,6 +35,19 @@ bool DesignOpen() { return GetDesignEnv().DesignLoaded != 0; }
 // A D-code item whose D-code counts in the aperture list: Gerber items other than filled polygons.
 bool CountsDCode(const CDbItem* item) { return item && item->IsGerber() && !item->IsRasterPoly(); }
 
+// Items never name an aperture that does not exist: an undefined one of 2.54 mm stands in.
+CAperture* ApertureOrStandIn(CApertureList& apertures, int d)
+{
+    if (!apertures.GetAt(d)) {
+        CAperture* ap = apertures.CreateAperture(ApShapeUndef, kUndefinedApertureSize, kUndefinedApertureSize, 0, -1);
+        if (!ap || !apertures.SetAperture(d, ap)) {
+            delete ap;
+            LogAssume("Layers", __LINE__);
+        }
+    }
+    return apertures.GetAt(d);
+}
+
 void BeginFrame() { UndoRecorder().BeginUndoFrame(); }
 
 void EndFrame(const char* label) { UndoRecorder().EndUndoFrame(label); }
@@ -148,16 +161,7 @@ bool CLayer::AddItem(CDbItem* item, uint32_t slotFlags, bool undo, bool keepNets
         if (CountsDCode(copy) && m_apertures) {
             const int d = copy->GetDCodeValue();
             if (d >= 0 && d < kDCodeCount) {
-                if (!m_apertures->GetAt(d)) {
-                    // Items never name an aperture that does not exist: an undefined one of 2.54 mm stands in.
-                    CAperture* ap = m_apertures->CreateAperture(ApShapeUndef, kUndefinedApertureSize,
-                                                                kUndefinedApertureSize, 0, -1);
-                    if (!ap || !m_apertures->SetAperture(d, ap)) {
-                        delete ap;
-                        LogAssume("Layers", __LINE__);
-                    }
-                }
-                if (CAperture* ap = m_apertures->GetAt(d)) {
+                if (CAperture* ap = ApertureOrStandIn(*m_apertures, d)) {
                     if (d >= kFirstHiddenDCode)
                         ap->SetFlag(kApHiddenFlag);
                     AddUse(m_apertures, d);
@@ -346,15 +350,7 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
                         if (d != usedD || !m_apertures->GetAt(d)) {
                             addUses();
                             usedD = -1;
-                            if (!m_apertures->GetAt(d)) {
-                                CAperture* ap = m_apertures->CreateAperture(ApShapeUndef, kUndefinedApertureSize,
-                                                                            kUndefinedApertureSize, 0, -1);
-                                if (!ap || !m_apertures->SetAperture(d, ap)) {
-                                    delete ap;
-                                    LogAssume("Layers", __LINE__);
-                                }
-                            }
-                            usedAp = m_apertures->GetAt(d);
+                            usedAp = ApertureOrStandIn(*m_apertures, d);
                             if (usedAp) {
                                 usedD = d;
                                 if (d >= kFirstHiddenDCode)
