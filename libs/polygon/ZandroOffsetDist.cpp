@@ -28,6 +28,41 @@ constexpr double kWidestLooseJoin = 0.965;
 // Coordinates beyond this, grown by the offset, are left to the graph and its saturating steps.
 constexpr long long kDirectLimit = 1LL << 29;
 
+// The offset edges of a grown convex contour joined by arcs about its vertices, added to out.
+void AddGrownContour(const std::vector<CZandroPt>& v, const std::vector<CZandroPt>& os,
+                     const std::vector<CZandroPt>& oe, bool cw, TZandroList<CZandroPEdgeList*>& out)
+{
+    const std::size_t k = v.size();
+    auto result = std::make_unique<CZandroPEdgeList>();
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::size_t j = (i + 1) % k;
+        result->AppendEdge(new CZandroPEdge(os[i], oe[i], false, false, nullptr));
+        result->AppendEdge(new CZandroPEdge(oe[i], os[j], true, cw, &v[j]));
+    }
+    out.Add(result.get());
+    result.release();
+}
+
+// A closed contour of lines through the points (whole units or rounded to them), added to out.
+template <class P>
+void AddLineContour(const std::vector<P>& w, TZandroList<CZandroPEdgeList*>& out)
+{
+    const std::size_t k = w.size();
+    auto result = std::make_unique<CZandroPEdgeList>();
+    for (std::size_t i = 0; i < k; ++i)
+        result->AppendEdge(new CZandroPEdge(CZandroPt(w[i]), CZandroPt(w[(i + 1) % k]), false, false, nullptr));
+    out.Add(result.get());
+    result.release();
+}
+
+// A join from a to b about a vertex at radius r so flat that the graph might take it, or a piece
+// of it, for a line.
+bool JoinTooFlat(const CZandroPt& a, const CZandroPt& b, double r)
+{
+    const double half = 0.5 * a.DDist(b);
+    return r - std::sqrt(std::max(0.0, r * r - half * half)) < 2.0 * kSnapClear;
+}
+
 // The vertices of a contour of straight edges that turns strictly one way round once (a convex
 // polygon), without repeated vertices; false for anything else.
 bool ConvexVertices(const CZandroPEdgeList& c, bool cw, std::vector<CZandroPt>& pts)
@@ -100,18 +135,10 @@ bool StrictOffset(const std::vector<CZandroPt>& v, const std::vector<CZandroPt>&
             if (dot < 0.0 || (dot != 0.0 && dot <= 0.02 * r * r))
                 return false;
             // A join so flat that the graph might take it, or a piece of it, for a line.
-            const double half = 0.5 * oe[i].DDist(os[j]);
-            if (r - std::sqrt(std::max(0.0, r * r - half * half)) < 2.0 * kSnapClear)
+            if (JoinTooFlat(oe[i], os[j], r))
                 return false;
         }
-        auto result = std::make_unique<CZandroPEdgeList>();
-        for (std::size_t i = 0; i < k; ++i) {
-            const std::size_t j = (i + 1) % k;
-            result->AppendEdge(new CZandroPEdge(os[i], oe[i], false, false, nullptr));
-            result->AppendEdge(new CZandroPEdge(oe[i], os[j], true, cw, &v[j]));
-        }
-        out.Add(result.get());
-        result.release();
+        AddGrownContour(v, os, oe, cw, out);
         return true;
     }
     // Where the offset line of edge i meets that of edge i+1: its place along each.
@@ -152,11 +179,7 @@ bool StrictOffset(const std::vector<CZandroPt>& v, const std::vector<CZandroPt>&
         if (x.DDist(CZandroDPt(v[h])) <= clear || x.DDist(CZandroDPt(v[(i + 1) % k])) <= clear)
             return false;
     }
-    auto result = std::make_unique<CZandroPEdgeList>();
-    for (std::size_t i = 0; i < k; ++i)
-        result->AppendEdge(new CZandroPEdge(w[i], w[(i + 1) % k], false, false, nullptr));
-    out.Add(result.get());
-    result.release();
+    AddLineContour(w, out);
     return true;
 }
 
@@ -216,11 +239,7 @@ bool LooseShrink(const std::vector<CZandroPt>& v, const std::vector<CZandroPt>& 
                 return false;
         }
     }
-    auto result = std::make_unique<CZandroPEdgeList>();
-    for (std::size_t a = 0; a < m; ++a)
-        result->AppendEdge(new CZandroPEdge(CZandroPt(poly[a]), CZandroPt(poly[(a + 1) % m]), false, false, nullptr));
-    out.Add(result.get());
-    result.release();
+    AddLineContour(poly, out);
     return true;
 }
 
@@ -246,18 +265,10 @@ bool LooseGrow(const std::vector<CZandroPt>& v, const std::vector<CZandroPt>& os
         const double dot = (double)ax * bx + (double)ay * by;
         if (dot < kWidestLooseJoin * r * r)
             return false;
-        const double half = 0.5 * oe[i].DDist(os[j]);
-        if (r - std::sqrt(std::max(0.0, r * r - half * half)) < 2.0 * kSnapClear)
+        if (JoinTooFlat(oe[i], os[j], r))
             return false;
     }
-    auto result = std::make_unique<CZandroPEdgeList>();
-    for (std::size_t i = 0; i < k; ++i) {
-        const std::size_t j = (i + 1) % k;
-        result->AppendEdge(new CZandroPEdge(os[i], oe[i], false, false, nullptr));
-        result->AppendEdge(new CZandroPEdge(oe[i], os[j], true, cw, &v[j]));
-    }
-    out.Add(result.get());
-    result.release();
+    AddGrownContour(v, os, oe, cw, out);
     return true;
 }
 
