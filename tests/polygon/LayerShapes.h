@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "libs/polygon/ZandroPoly.h"
@@ -96,57 +98,71 @@ private:
     int m_Former;
 };
 
+// Both empty, or as many outlines and voids with nothing between them once their difference is
+// shrunk by `shrink` units; false when there is nothing more to compare.
+inline bool ExpectSameCountsAndCover(const CZandroPolyList* got, const CZandroPolyList* want, int depth, int shrink,
+                                     const char* beyond)
+{
+    const bool gotEmpty = !got || got->IsEmpty(), wantEmpty = !want || want->IsEmpty();
+    EXPECT_EQ(gotEmpty, wantEmpty);
+    if (gotEmpty || wantEmpty)
+        return false;
+    EXPECT_EQ(got->NumPolys(), want->NumPolys());
+    EXPECT_EQ(CountVoids(*got), CountVoids(*want));
+    Layer x(got->XOR(want, depth));
+    if (x && !x->IsEmpty()) {
+        Layer rest(x->Size(shrink, depth));
+        EXPECT_TRUE(!rest || rest->IsEmpty()) << beyond;
+    }
+    return true;
+}
+
 // The same polygons: as many outlines and voids, the same area, and nothing between them but
 // rounding (their difference vanishes when shrunk by one unit). depth: the graphs' tree depth.
 inline void ExpectSamePolygons(const CZandroPolyList* got, const CZandroPolyList* want, int depth)
 {
-    const bool gotEmpty = !got || got->IsEmpty(), wantEmpty = !want || want->IsEmpty();
-    ASSERT_EQ(gotEmpty, wantEmpty);
-    if (gotEmpty)
-        return;
-    EXPECT_EQ(got->NumPolys(), want->NumPolys());
-    EXPECT_EQ(CountVoids(*got), CountVoids(*want));
-    EXPECT_NEAR(got->Area(), want->Area(), 1e-9 * std::fabs(want->Area()));
-    Layer x(got->XOR(want, depth));
-    if (x && !x->IsEmpty()) {
-        Layer rest(x->Size(1, depth));
-        EXPECT_TRUE(!rest || rest->IsEmpty()) << "they differ by more than rounding";
-    }
+    if (ExpectSameCountsAndCover(got, want, depth, 1, "they differ by more than rounding"))
+        EXPECT_NEAR(got->Area(), want->Area(), 1e-9 * std::fabs(want->Area()));
 }
 
-// The farthest any vertex of one list lies from the other list's boundary; contours whose box,
-// grown by room, leaves the vertex out are not asked.
-inline double FarthestVertex(const CZandroPolyList& from, const CZandroPolyList& to, int room = 2)
+// The largest distance from a vertex of `from` to the nearest edge of `to`, found by cells so that
+// large layers stay quick; anything beyond `reach` counts as reach + 1.
+inline double FarthestVertex(const CZandroPolyList& from, const CZandroPolyList& to, double reach)
 {
-    std::vector<const CZandroPEdgeList*> contours;
-    for (auto* p = to.GetFirst(); p; p = to.GetNext(p)) {
-        contours.push_back(p->Obj()->GetOutline());
-        for (auto* v = p->Obj()->GetVoids().GetStart(); v; v = p->Obj()->GetVoids().GetNext(v))
-            contours.push_back(v->Obj());
-    }
-    double worst = 0.0;
-    auto farthestOf = [&](const CZandroPEdgeList* c) {
-        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
-            const CZandroPt& at = n->Obj()->GetStart();
-            double best = 1e300;
-            for (const CZandroPEdgeList* t : contours) {
-                CZandroRect b = t->BBox();
-                b.Expand(room);
-                if (!b.In(at))
-                    continue;
-                for (auto* e = t->GetStart(); e; e = t->GetNext(e)) {
-                    CZandroPt q;
-                    best = std::min(best, e->Obj()->DDist(at, q));
-                }
-            }
-            worst = std::max(worst, best);
+    constexpr long long kCell = 16384;
+    auto key = [](long long cx, long long cy) { return ((std::uint64_t)(std::uint32_t)cy << 32) | (std::uint32_t)cx; };
+    auto cellOf = [](long long v) { return v >= 0 ? v / kCell : (v - kCell + 1) / kCell; };
+    auto contours = [](const CZandroPolyList& l, auto&& fn) {
+        for (auto* n = l.GetFirst(); n; n = l.GetNext(n)) {
+            fn(n->Obj()->GetOutline());
+            for (auto* v = n->Obj()->GetFirstVoid(); v; v = n->Obj()->GetNextVoid(v))
+                fn(n->Obj()->GetVoid(v));
         }
     };
-    for (auto* p = from.GetFirst(); p; p = from.GetNext(p)) {
-        farthestOf(p->Obj()->GetOutline());
-        for (auto* v = p->Obj()->GetVoids().GetStart(); v; v = p->Obj()->GetVoids().GetNext(v))
-            farthestOf(v->Obj());
-    }
+    std::unordered_map<std::uint64_t, std::vector<const CZandroPEdge*>> cells;
+    const long long r = (long long)std::ceil(reach) + 1;
+    contours(to, [&](const CZandroPEdgeList* c) {
+        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+            const CZandroRect& box = n->Obj()->BBox();
+            for (long long cy = cellOf(box.minY - r); cy <= cellOf(box.maxY + r); ++cy)
+                for (long long cx = cellOf(box.minX - r); cx <= cellOf(box.maxX + r); ++cx)
+                    cells[key(cx, cy)].push_back(n->Obj());
+        }
+    });
+    double worst = 0.0;
+    contours(from, [&](const CZandroPEdgeList* c) {
+        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+            const CZandroPt p = n->Obj()->GetStart();
+            double best = reach + 1.0;
+            auto at = cells.find(key(cellOf(p.x), cellOf(p.y)));
+            if (at != cells.end())
+                for (const CZandroPEdge* e : at->second) {
+                    CZandroPt on;
+                    best = std::min(best, e->DDist(p, on));
+                }
+            worst = std::max(worst, best);
+        }
+    });
     return worst;
 }
 
@@ -155,20 +171,11 @@ inline double FarthestVertex(const CZandroPolyList& from, const CZandroPolyList&
 // vertex of each within 1.5 units of the other's boundary.
 inline void ExpectSamePolygonsButRounding(const CZandroPolyList* got, const CZandroPolyList* want, int depth)
 {
-    const bool gotEmpty = !got || got->IsEmpty(), wantEmpty = !want || want->IsEmpty();
-    ASSERT_EQ(gotEmpty, wantEmpty);
-    if (gotEmpty)
+    if (!ExpectSameCountsAndCover(got, want, depth, 1, "they differ by more than rounding"))
         return;
-    EXPECT_EQ(got->NumPolys(), want->NumPolys());
-    EXPECT_EQ(CountVoids(*got), CountVoids(*want));
     EXPECT_NEAR(got->Area(), want->Area(), 1e-6 * std::fabs(want->Area()));
-    Layer x(got->XOR(want, depth));
-    if (x && !x->IsEmpty()) {
-        Layer rest(x->Size(1, depth));
-        EXPECT_TRUE(!rest || rest->IsEmpty()) << "they differ by more than rounding";
-    }
-    EXPECT_LE(FarthestVertex(*got, *want), 1.5);
-    EXPECT_LE(FarthestVertex(*want, *got), 1.5);
+    EXPECT_LE(FarthestVertex(*got, *want, 1.5), 1.5);
+    EXPECT_LE(FarthestVertex(*want, *got, 1.5), 1.5);
 }
 
 // The same polygons but for where the graph's node tolerance put their points, which moves with
@@ -179,23 +186,14 @@ inline void ExpectSamePolygonsButNodeTolerance(const CZandroPolyList* got, const
                                                double reference)
 {
     constexpr int kNodeTolerance = 10;
-    const bool gotEmpty = !got || got->IsEmpty(), wantEmpty = !want || want->IsEmpty();
-    ASSERT_EQ(gotEmpty, wantEmpty);
-    if (gotEmpty)
+    if (!ExpectSameCountsAndCover(got, want, depth, kNodeTolerance, "they differ by more than the node tolerance"))
         return;
-    EXPECT_EQ(got->NumPolys(), want->NumPolys());
-    EXPECT_EQ(CountVoids(*got), CountVoids(*want));
     const double gotArea = got->Area(), wantArea = want->Area();
     if (std::fabs(gotArea - wantArea) > 1e-6 * std::fabs(wantArea))
         EXPECT_LE(std::fabs(gotArea - reference), std::fabs(wantArea - reference))
             << "got " << gotArea << ", wanted " << wantArea << ", reference " << reference;
-    Layer x(got->XOR(want, depth));
-    if (x && !x->IsEmpty()) {
-        Layer rest(x->Size(kNodeTolerance, depth));
-        EXPECT_TRUE(!rest || rest->IsEmpty()) << "they differ by more than the node tolerance";
-    }
-    EXPECT_LE(FarthestVertex(*got, *want, kNodeTolerance + 2), kNodeTolerance);
-    EXPECT_LE(FarthestVertex(*want, *got, kNodeTolerance + 2), kNodeTolerance);
+    EXPECT_LE(FarthestVertex(*got, *want, kNodeTolerance), kNodeTolerance);
+    EXPECT_LE(FarthestVertex(*want, *got, kNodeTolerance), kNodeTolerance);
 }
 
 }  // namespace polylayers

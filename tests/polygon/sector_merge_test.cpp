@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "LayerShapes.h"
@@ -109,47 +107,6 @@ Layer GonPads(int edges)
 
 // How far the graph may move a vertex when it snaps it to a node.
 constexpr double kNodeReach = 10.0;
-
-// The largest distance from a vertex of a to the nearest edge of b, by cells so that large
-// layers stay quick; anything over `reach` counts as reach + 1.
-double FarthestVertexWithin(const CZandroPolyList& a, const CZandroPolyList& b, double reach)
-{
-    constexpr long long kCell = 16384;
-    auto key = [](long long cx, long long cy) { return ((std::uint64_t)(std::uint32_t)cy << 32) | (std::uint32_t)cx; };
-    auto cellOf = [](long long v) { return v >= 0 ? v / kCell : (v - kCell + 1) / kCell; };
-    auto contours = [](const CZandroPolyList& l, auto&& fn) {
-        for (auto* n = l.GetFirst(); n; n = l.GetNext(n)) {
-            fn(n->Obj()->GetOutline());
-            for (auto* v = n->Obj()->GetFirstVoid(); v; v = n->Obj()->GetNextVoid(v))
-                fn(n->Obj()->GetVoid(v));
-        }
-    };
-    std::unordered_map<std::uint64_t, std::vector<const CZandroPEdge*>> cells;
-    const long long r = (long long)std::ceil(reach) + 1;
-    contours(b, [&](const CZandroPEdgeList* c) {
-        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
-            const CZandroRect& box = n->Obj()->BBox();
-            for (long long cy = cellOf(box.minY - r); cy <= cellOf(box.maxY + r); ++cy)
-                for (long long cx = cellOf(box.minX - r); cx <= cellOf(box.maxX + r); ++cx)
-                    cells[key(cx, cy)].push_back(n->Obj());
-        }
-    });
-    double worst = 0.0;
-    contours(a, [&](const CZandroPEdgeList* c) {
-        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
-            const CZandroPt p = n->Obj()->GetStart();
-            double best = reach + 1.0;
-            auto at = cells.find(key(cellOf(p.x), cellOf(p.y)));
-            if (at != cells.end())
-                for (const CZandroPEdge* e : at->second) {
-                    CZandroPt on;
-                    best = std::min(best, e->DDist(p, on));
-                }
-            worst = std::max(worst, best);
-        }
-    });
-    return worst;
-}
 
 // A copy that keeps each polygon's polarity (a polygon's copy is dark).
 Layer CopyOf(const CZandroPolyList& l)
@@ -252,8 +209,8 @@ void ExpectAsWholeGraph(const CZandroPolyList& layer, Same same, double areaShar
     }
     if (same == Same::kNearby) {
         // A graph moves a vertex by up to its node tolerance, depending on what else it holds.
-        EXPECT_LE(FarthestVertexWithin(fast, whole, kNodeReach), kNodeReach);
-        EXPECT_LE(FarthestVertexWithin(whole, fast, kNodeReach), kNodeReach);
+        EXPECT_LE(FarthestVertex(fast, whole, kNodeReach), kNodeReach);
+        EXPECT_LE(FarthestVertex(whole, fast, kNodeReach), kNodeReach);
     }
     if (same == Same::kBytes || same == Same::kAnyOrder) {
         EXPECT_TRUE(SortedPolygons(fast) == SortedPolygons(whole));
