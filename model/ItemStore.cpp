@@ -304,6 +304,18 @@ CItemSlot* CItemStore::SlotAt(int64_t index) const
     return &m_blocks[static_cast<size_t>(index >> 12)][index & 0xFFF];
 }
 
+const CItemSlot* CItemStore::SlotRun(int64_t index, int64_t& count) const
+{
+    const CItemSlot* first = SlotAt(index);
+    if (!first) {
+        count = 0;
+        return nullptr;
+    }
+    const int64_t blockEnd = (index | (kBlockSlots - 1)) + 1;
+    count = std::min(blockEnd, GetCount()) - index;
+    return first;
+}
+
 CDbItem* CItemStore::ItemAt(int64_t index) const
 {
     CItemSlot* s = SlotAt(index);

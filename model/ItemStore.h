@@ -72,6 +72,9 @@ public:
     CItemSlot* ReserveSlot();
     int64_t GetCount() const;
     CItemSlot* SlotAt(int64_t index) const;
+    // The slot at index and how many slots from it lie side by side (to the end of its block or of
+    // the store), for walks that take a block at a time; null and 0 past the end.
+    const CItemSlot* SlotRun(int64_t index, int64_t& count) const;
     CDbItem* ItemAt(int64_t index) const;
     // The last slot; with skip, the last whose item has neither flag 0x100000 nor 0x200000.
     CItemSlot* LastSlot(bool skip) const;

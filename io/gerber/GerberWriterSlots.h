@@ -1,5 +1,5 @@
-// The writer's walks over a layer's slots: a block of slots at a time rather than a store call per
-// slot (the slots of one block of the store lie side by side).
+// The writer's walks over a layer's slots: a run of side-by-side slots at a time rather than a
+// store call per slot.
 #pragma once
 
 #include <algorithm>
@@ -16,13 +16,15 @@ void ForEachLiveItem(const CLayer& layer, int64_t begin, int64_t end, F&& f)
     if (!store)
         return;
     end = std::min(end, store->GetCount());
-    constexpr int64_t kBlock = CItemStore::kBlockSlots;
-    static_assert((kBlock & (kBlock - 1)) == 0, "blocks of a power of two slots");
     for (int64_t k = std::max<int64_t>(begin, 0); k < end;) {
-        const CItemSlot* slot = store->SlotAt(k);
-        const int64_t blockEnd = std::min(end, (k | (kBlock - 1)) + 1);
-        for (; k < blockEnd; ++k, ++slot)
+        int64_t n = 0;
+        const CItemSlot* slot = store->SlotRun(k, n);
+        if (!slot)
+            break;
+        n = std::min(n, end - k);
+        for (const CItemSlot* last = slot + n; slot < last; ++slot)
             if (slot->item && slot->IsLive())
                 f(*slot->item);
+        k += n;
     }
 }

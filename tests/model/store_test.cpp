@@ -56,6 +56,15 @@ public:
 
 class StoreTest : public CFakeDesignTest {};
 
+// Adds n payload items tagged 0 .. n-1.
+void AddPayloads(CItemStore& store, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        CPayloadItem it(i);
+        ASSERT_TRUE(store.Add(it, nullptr, 0, 0, false));
+    }
+}
+
 TEST_F(StoreTest, NewStoreIsEmpty)
 {
     CItemStore store;
@@ -92,10 +101,7 @@ TEST_F(StoreTest, Index4096OpensSecondBlock)
 {
     CItemStore store;
     store.InitArenas();
-    for (int i = 0; i < 4097; ++i) {
-        CPayloadItem it(i);
-        ASSERT_TRUE(store.Add(it, nullptr, 0, 0, false));
-    }
+    ASSERT_NO_FATAL_FAILURE(AddPayloads(store, 4097));
     EXPECT_EQ(store.GetCount(), 4097);
     EXPECT_EQ(store.GetBlockCount(), 2);
     EXPECT_EQ(store.GetUsedInLastBlock(), 1);
@@ -106,6 +112,25 @@ TEST_F(StoreTest, Index4096OpensSecondBlock)
     EXPECT_EQ(static_cast<CPayloadItem*>(b->item)->m_tag, 4096);
     EXPECT_EQ(b->item->GetStoreIndex(), 4096);
     EXPECT_EQ(store.SlotAt(4097), nullptr);
+}
+
+TEST_F(StoreTest, ASlotRunEndsWithItsBlockOrTheStore)
+{
+    CItemStore store;
+    store.InitArenas();
+    ASSERT_NO_FATAL_FAILURE(AddPayloads(store, 4101));
+    const struct {
+        int64_t index, count;
+    } cases[] = {{0, 4096}, {4090, 6}, {4095, 1}, {4096, 5}, {4100, 1}, {4101, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        int64_t n = -7;
+        const CItemSlot* run = store.SlotRun(c.index, n);
+        EXPECT_EQ(n, c.count) << c.index;
+        EXPECT_EQ(run, c.count ? store.SlotAt(c.index) : nullptr) << c.index;
+        if (c.count) {
+            EXPECT_EQ(run + (c.count - 1), store.SlotAt(c.index + c.count - 1)) << c.index;
+        }
+    }
 }
 
 TEST_F(StoreTest, SlotsNeverMove)
@@ -246,10 +271,7 @@ TEST_F(StoreTest, AFullStoreGivesNoRoomToMakeAnItemIn)
     CItemStore::SetMaxBlockCount(1);
     CItemStore store;
     store.InitArenas();
-    for (int i = 0; i < 4096; ++i) {
-        CPayloadItem it(i);
-        ASSERT_TRUE(store.Add(it, nullptr, 0, 0, false));
-    }
+    ASSERT_NO_FATAL_FAILURE(AddPayloads(store, 4096));
     EXPECT_EQ(store.BeginAdd(sizeof(CPayloadItem)), nullptr);
     EXPECT_EQ(store.GetCount(), 4096);
 }
@@ -259,10 +281,7 @@ TEST_F(StoreTest, StoreFullIsRefused)
     CItemStore::SetMaxBlockCount(1);
     CItemStore store;
     store.InitArenas();
-    for (int i = 0; i < 4096; ++i) {
-        CPayloadItem it(i);
-        ASSERT_TRUE(store.Add(it, nullptr, 0, 0, false));
-    }
+    ASSERT_NO_FATAL_FAILURE(AddPayloads(store, 4096));
     CPayloadItem extra(1, 10);
     extra.SetUserData(StringId("kept"));
     EXPECT_FALSE(store.Add(extra, nullptr, 0, 0, false));
