@@ -121,8 +121,9 @@ inline bool ExpectSameCountsAndCover(const CZandroPolyList* got, const CZandroPo
 // rounding (their difference vanishes when shrunk by one unit). depth: the graphs' tree depth.
 inline void ExpectSamePolygons(const CZandroPolyList* got, const CZandroPolyList* want, int depth)
 {
-    if (ExpectSameCountsAndCover(got, want, depth, 1, "they differ by more than rounding"))
+    if (ExpectSameCountsAndCover(got, want, depth, 1, "they differ by more than rounding")) {
         EXPECT_NEAR(got->Area(), want->Area(), 1e-9 * std::fabs(want->Area()));
+    }
 }
 
 // The largest distance from a vertex of `from` to the nearest edge of `to`, found by cells so that
@@ -189,9 +190,10 @@ inline void ExpectSamePolygonsButNodeTolerance(const CZandroPolyList* got, const
     if (!ExpectSameCountsAndCover(got, want, depth, kNodeTolerance, "they differ by more than the node tolerance"))
         return;
     const double gotArea = got->Area(), wantArea = want->Area();
-    if (std::fabs(gotArea - wantArea) > 1e-6 * std::fabs(wantArea))
+    if (std::fabs(gotArea - wantArea) > 1e-6 * std::fabs(wantArea)) {
         EXPECT_LE(std::fabs(gotArea - reference), std::fabs(wantArea - reference))
             << "got " << gotArea << ", wanted " << wantArea << ", reference " << reference;
+    }
     EXPECT_LE(FarthestVertex(*got, *want, kNodeTolerance), kNodeTolerance);
     EXPECT_LE(FarthestVertex(*want, *got, kNodeTolerance), kNodeTolerance);
 }

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "ClipperArea.h"
 #include "core/Exceptions.h"
 #include "libs/polygon/ZandroPoly.h"
 
@@ -52,14 +53,7 @@ double ClipperUnionArea(const std::vector<Shape>& shapes)
             p.emplace_back(q.x, q.y);
         paths.push_back(p);
     }
-    ClipperLib::Clipper c;
-    c.AddPaths(paths, ClipperLib::ptSubject, true);
-    ClipperLib::Paths out;
-    c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    double a = 0.0;
-    for (const auto& p : out)
-        a += ClipperLib::Area(p);
-    return a;
+    return polylayers::ClipperUnionArea(paths);
 }
 }  // namespace
 

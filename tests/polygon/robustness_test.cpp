@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "ClipperArea.h"
 #include "core/Exceptions.h"
 #include "libs/polygon/ZandroPoly.h"
 
@@ -29,14 +30,7 @@ std::unique_ptr<CZandroPolyList> TryMerge(const CZandroPolyList& list)
 // either orientation and any shape covers.
 double ClipperPositiveArea(const ClipperLib::Paths& paths)
 {
-    ClipperLib::Clipper c;
-    c.AddPaths(paths, ClipperLib::ptSubject, true);
-    ClipperLib::Paths out;
-    c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftPositive, ClipperLib::pftPositive);
-    double a = 0.0;
-    for (const auto& p : out)
-        a += ClipperLib::Area(p);
-    return a;
+    return polylayers::ClipperUnionArea(paths, ClipperLib::pftPositive);
 }
 
 // Every polygon of a merge is a dark one with a simple outline that encloses some area.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ClipperArea.h"
 #include "LayerShapes.h"
 #include "libs/polygon/ZandroPoly.h"
 
@@ -77,14 +78,7 @@ double ClipperAreaOfOffset(const CZandroPolyList& l, int d)
             path.emplace_back(n->Obj()->GetStart().x, n->Obj()->GetStart().y);
         paths.push_back(std::move(path));
     }
-    ClipperLib::Clipper c;
-    c.AddPaths(paths, ClipperLib::ptSubject, true);
-    ClipperLib::Paths out;
-    c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    double a = 0.0;
-    for (const auto& p : out)
-        a += ClipperLib::Area(p);
-    return std::fabs(a);
+    return std::fabs(ClipperUnionArea(paths));
 }
 
 }  // namespace
