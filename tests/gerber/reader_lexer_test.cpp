@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ReaderFixture.h"
@@ -240,6 +241,32 @@ protected:
         }
         return out;
     }
+
+    // The file (and the include) read as plain text through the lexer's threads, then as the same
+    // text in EBCDIC on the reading thread alone: the lexed outcome first. Yes to the question of
+    // an invalid D-code: go on loading.
+    std::pair<Outcome, Outcome> ReadPlainThenEbcdic(const std::string& name, const std::string& text,
+                                                    bool mergeRegions = false)
+    {
+        const std::string path = WriteFile(name, text);
+        WriteFile("INC.GBR", kInclude);
+        Outcome lexed = ReadFile(path, 0, IdYes, mergeRegions);
+        WriteFile(name, Ebcdic(text));
+        WriteFile("INC.GBR", Ebcdic(kInclude));
+        Outcome alone = ReadFile(path, kCharsetEbcdic, IdYes, mergeRegions);
+        return {std::move(lexed), std::move(alone)};
+    }
+
+    // Both reads ended well with the same items, log lines and progress; at least `items` items.
+    static void ExpectSameRead(const Outcome& lexed, const Outcome& alone, size_t items)
+    {
+        EXPECT_EQ(1, lexed.result);
+        EXPECT_EQ(alone.result, lexed.result);
+        EXPECT_GT(lexed.items.size(), items);
+        EXPECT_EQ(alone.items, lexed.items);
+        EXPECT_EQ(alone.log, lexed.log);
+        EXPECT_EQ(alone.progress, lexed.progress);
+    }
 };
 
 TEST_F(GerberLexerTest, PlainFileReadsAsTheSameFileInEbcdic)
@@ -250,20 +277,8 @@ TEST_F(GerberLexerTest, PlainFileReadsAsTheSameFileInEbcdic)
     const auto differs = std::mismatch(text.begin(), text.end(), back.begin(), back.end());
     ASSERT_TRUE(differs.first == text.end()) << "the test's text must survive EBCDIC: " << text.substr(differs.first - text.begin(), 20);
 
-    const std::string path = WriteFile("long.gbr", text);
-    WriteFile("INC.GBR", kInclude);
-    // Yes to the question of the invalid D-code: go on loading.
-    const Outcome lexed = ReadFile(path, 0, IdYes);
-    WriteFile("long.gbr", Ebcdic(text));
-    WriteFile("INC.GBR", Ebcdic(kInclude));
-    const Outcome alone = ReadFile(path, kCharsetEbcdic, IdYes);
-
-    EXPECT_EQ(1, lexed.result);
-    EXPECT_EQ(alone.result, lexed.result);
-    EXPECT_GT(lexed.items.size(), 20000u);
-    EXPECT_EQ(alone.items, lexed.items);
-    EXPECT_EQ(alone.log, lexed.log);
-    EXPECT_EQ(alone.progress, lexed.progress);
+    const auto [lexed, alone] = ReadPlainThenEbcdic("long.gbr", text);
+    ExpectSameRead(lexed, alone, 20000u);
     // What the file asks the log for, each once and in file order.
     const char* const kExpected[] = {
         "Missing '*' line terminator inside '%' delimited RS-274X parameter block: \"LPD\"",
@@ -367,17 +382,6 @@ TEST_F(GerberLexerTest, ItemsHeldBetweenBlocksAreStoredBeforeEachEventThatSeesTh
     }
     text += stretch(at) + "M02*\n";
 
-    const std::string path = WriteFile("held.gbr", text);
-    WriteFile("INC.GBR", kInclude);
-    const Outcome lexed = ReadFile(path, 0, IdYes, true);
-    WriteFile("held.gbr", Ebcdic(text));
-    WriteFile("INC.GBR", Ebcdic(kInclude));
-    const Outcome alone = ReadFile(path, kCharsetEbcdic, IdYes, true);
-
-    EXPECT_EQ(1, lexed.result);
-    EXPECT_EQ(alone.result, lexed.result);
-    EXPECT_GT(lexed.items.size(), 5000u);
-    EXPECT_EQ(alone.items, lexed.items);
-    EXPECT_EQ(alone.log, lexed.log);
-    EXPECT_EQ(alone.progress, lexed.progress);
+    const auto [lexed, alone] = ReadPlainThenEbcdic("held.gbr", text, true);
+    ExpectSameRead(lexed, alone, 5000u);
 }
