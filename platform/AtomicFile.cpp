@@ -14,8 +14,9 @@
 
 namespace {
 
-// Every this many bytes written the disk is asked to start writing them back, so that the flush
-// before the rename has little left to wait for.
+// Every this many bytes written they are pushed to the disk from a thread of its own, so that
+// the flush before the rename has only the last of them left to wait for (a flush costs about as
+// much as the data written since the one before).
 constexpr uint64_t kWritebackChunk = uint64_t{8} << 20;
 // A replaced file at least this large is let go on a thread of its own: freeing its blocks and
 // pages takes tens of milliseconds the caller need not wait for.
@@ -62,32 +63,34 @@ void ReleaseReplaced(int fd)
 
 }  // namespace
 
-// Asks the kernel to start writing back what was handed off, away from the writing thread
-// (starting the write-back may wait for the device's queue).
+// Flushes what was handed off to the disk, away from the writing thread, while later bytes are
+// still being written. The first failure is kept for Commit: a failure one flush reports is not
+// reported again by the next.
 struct CAtomicFile::Writeback {
     int fd = -1;
     std::mutex lock;
     std::condition_variable wake;
     uint64_t requested = 0;
     bool stop = false;
+    int error = 0;
     std::thread thread;
 
     void Run()
     {
-        uint64_t started = 0;
+        uint64_t flushed = 0;
         for (;;) {
-            uint64_t upto = 0;
             {
                 std::unique_lock<std::mutex> g(lock);
-                wake.wait(g, [&] { return stop || requested > started; });
-                if (stop)
+                wake.wait(g, [&] { return stop || requested > flushed; });
+                if (stop || error)
                     return;
-                upto = requested;
+                flushed = requested;
             }
-            // Only a hint: a failed write-back comes back from the flush in Commit.
-            (void)::sync_file_range(fd, static_cast<off64_t>(started), static_cast<off64_t>(upto - started),
-                                    SYNC_FILE_RANGE_WRITE);
-            started = upto;
+            if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+                const int e = errno;
+                std::lock_guard<std::mutex> g(lock);
+                error = e;
+            }
         }
     }
 };
@@ -113,17 +116,19 @@ void CAtomicFile::HandToWriteback()
     m_writeback->wake.notify_one();
 }
 
-void CAtomicFile::StopWriteback()
+int CAtomicFile::StopWriteback()
 {
     if (!m_writeback)
-        return;
+        return 0;
     {
         std::lock_guard<std::mutex> g(m_writeback->lock);
         m_writeback->stop = true;
     }
     m_writeback->wake.notify_one();
     m_writeback->thread.join();
+    const int error = m_writeback->error;
     m_writeback.reset();
+    return error;
 }
 
 CAtomicFile::CAtomicFile() = default;
@@ -215,7 +220,10 @@ bool CAtomicFile::Commit()
         Discard();
         return false;
     }
-    StopWriteback();
+    if (const int e = StopWriteback()) {
+        Discard();
+        return Fail("Can't write", e);
+    }
     if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) {
         int e = errno;
         Discard();

@@ -40,14 +40,15 @@ private:
     struct Writeback;
     bool Fail(const std::string& what, int err);
     void HandToWriteback();
-    void StopWriteback();
+    // Ends the early flushes; the error of a failed one, else 0.
+    int StopWriteback();
 
     std::string m_target;
     std::string m_temp;
     std::string m_error;
     int m_fd = -1;
     bool m_failed = false;
-    // Bytes written, and how many of them the disk has been asked to start on.
+    // Bytes written, and how many of them were handed to the early flushes.
     uint64_t m_size = 0;
     uint64_t m_handedOff = 0;
     std::unique_ptr<Writeback> m_writeback;

@@ -180,7 +180,7 @@ TEST_F(TempDirTest, AtomicWriterKeepsTheTargetsMode)
     EXPECT_EQ(st.st_mode & 0777, 0750u);
 }
 
-// Large enough that the disk is asked to start on it while it is written, and that the file it
+// Large enough that parts of it are flushed to the disk while it is written, and that the file it
 // replaces is let go apart from the commit.
 std::string LargeContent(char seed)
 {
