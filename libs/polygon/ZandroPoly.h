@@ -476,3 +476,19 @@ public:
     CZandroOneGraphUnion& operator=(const CZandroOneGraphUnion&) = delete;
     static bool Active();
 };
+
+// While one lives on this thread, a union by pieces puts a lone plain outline through a graph
+// too, instead of taking it as it is; the tests compare the two.
+class ZANDRO_API CZandroGraphLoneOutlines {
+public:
+    CZandroGraphLoneOutlines();
+    ~CZandroGraphLoneOutlines();
+    CZandroGraphLoneOutlines(const CZandroGraphLoneOutlines&) = delete;
+    CZandroGraphLoneOutlines& operator=(const CZandroGraphLoneOutlines&) = delete;
+    static bool Active();
+};
+
+// An outline of straight edges, convex and wound once counter-clockwise, none so short that a
+// loop's clean-up could fit an arc to it: a graph gives such a contour, alone, as itself after
+// that clean-up.
+ZANDRO_API bool ZandroPlainConvexOutline(const CZandroPEdgeList& c);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "libs/polygon/ZandroArcFit.h"
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroFail.h"
 #include "libs/polygon/ZandroGeom.h"
@@ -99,30 +98,6 @@ constexpr std::size_t kLoneFrom = 64;
 // snapping.
 constexpr int kLoneRoom = 200;
 
-// An outline of straight edges, convex and wound once, none so short that a loop's clean-up
-// could fit an arc to it: the graph gives such a contour, alone, as itself after that clean-up.
-bool PlainConvexOutline(const CZandroPEdgeList& c)
-{
-    if (c.NumEdges() < 3 || !(c.Area() > 0.0))
-        return false;
-    const double shortest = ZandroLongestFacet(10);
-    double turned = 0.0;
-    for (auto* n = c.GetStart(); n; n = c.GetNext(n)) {
-        const CZandroPEdge* e = n->Obj();
-        const auto* next = c.GetNext(n) ? c.GetNext(n) : c.GetStart();
-        const CZandroPEdge* f = next->Obj();
-        if (e->IsArc() || !(e->GetEnd() == f->GetStart()) || e->GetLength(false) < shortest)
-            return false;
-        const long long ux = (long long)e->GetEnd().x - e->GetStart().x, uy = (long long)e->GetEnd().y - e->GetStart().y;
-        const long long vx = (long long)f->GetEnd().x - f->GetStart().x, vy = (long long)f->GetEnd().y - f->GetStart().y;
-        const __int128 cross = (__int128)ux * vy - (__int128)uy * vx;
-        if (cross <= 0)
-            return false;
-        turned += std::atan2((double)cross, (double)ux * vx + (double)uy * vy);
-    }
-    return std::fabs(turned - 2.0 * M_PI) < 1e-6;
-}
-
 // Takes out of contours the plain convex outlines whose boxes (with room) meet no other
 // contour's and returns them as polygons, each cleaned up as the graph cleans up the loops it
 // extracts. Nothing of the graph's would touch them but its link edges, whose cuts that clean-up
@@ -165,7 +140,7 @@ std::vector<CZandroPoly*> TakeLoneOutlines(TZandroList<CZandroPEdgeList*>& conto
         for (std::size_t i = 0; i < n; ++i) {
             CZandroPEdgeList* c = all[i];
             all[i] = nullptr;
-            if (meets[i] || !PlainConvexOutline(*c)) {
+            if (meets[i] || !ZandroPlainConvexOutline(*c)) {
                 contours.Add(c);
                 continue;
             }

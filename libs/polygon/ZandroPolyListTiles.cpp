@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "libs/polygon/ZandroArcFit.h"
 #include "libs/polygon/ZandroContourIndex.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroThreads.h"
@@ -545,7 +546,52 @@ KeyedList MergeOne(const std::vector<const CZandroPoly*>& polys, long long edges
     Take(*r, out);
     return out;
 }
+
+// A group of one polygon with no voids and a plain convex outline: one graph gives it as itself
+// after a loop's clean-up (other loops' links cut its edges only where that clean-up joins them
+// again), started where the graph starts the loop. Null when it is not such a polygon.
+std::unique_ptr<CZandroPoly> AsLone(const CZandroPoly* p)
+{
+    const CZandroPEdgeList* c = p->GetOutline();
+    if (p->NumVoids() != 0 || p->IsNeg() || !c || !ZandroPlainConvexOutline(*c))
+        return nullptr;
+    std::vector<CZandroPt> pts;
+    pts.reserve((std::size_t)c->NumEdges());
+    for (auto* n = c->GetStart(); n; n = c->GetNext(n))
+        pts.push_back(n->Obj()->GetStart());
+    auto outline = std::make_unique<CZandroPEdgeList>(pts.data(), (int)pts.size());
+    outline->Unsegment(5, 10);
+    if (outline->IsBad())
+        return nullptr;
+    return std::make_unique<CZandroPoly>(outline.release(), false);
+}
 }  // namespace
+
+CZandroGraphLoneOutlines::CZandroGraphLoneOutlines() { ++ZandroThisThread().graphLone; }
+CZandroGraphLoneOutlines::~CZandroGraphLoneOutlines() { --ZandroThisThread().graphLone; }
+bool CZandroGraphLoneOutlines::Active() { return ZandroThisThread().graphLone > 0; }
+
+bool ZandroPlainConvexOutline(const CZandroPEdgeList& c)
+{
+    if (c.NumEdges() < 3 || !(c.Area() > 0.0))
+        return false;
+    const double shortest = ZandroLongestFacet(10);
+    double turned = 0.0;
+    for (auto* n = c.GetStart(); n; n = c.GetNext(n)) {
+        const CZandroPEdge* e = n->Obj();
+        const auto* next = c.GetNext(n) ? c.GetNext(n) : c.GetStart();
+        const CZandroPEdge* f = next->Obj();
+        if (e->IsArc() || !(e->GetEnd() == f->GetStart()) || e->GetLength(false) < shortest)
+            return false;
+        const long long ux = (long long)e->GetEnd().x - e->GetStart().x, uy = (long long)e->GetEnd().y - e->GetStart().y;
+        const long long vx = (long long)f->GetEnd().x - f->GetStart().x, vy = (long long)f->GetEnd().y - f->GetStart().y;
+        const __int128 cross = (__int128)ux * vy - (__int128)uy * vx;
+        if (cross <= 0)
+            return false;
+        turned += std::atan2((double)cross, (double)ux * vx + (double)uy * vy);
+    }
+    return std::fabs(turned - 2.0 * M_PI) < 1e-6;
+}
 
 CZandroOneGraphUnion::CZandroOneGraphUnion() { ++ZandroThisThread().oneGraph; }
 CZandroOneGraphUnion::~CZandroOneGraphUnion() { --ZandroThisThread().oneGraph; }
@@ -576,10 +622,28 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
         bool malformed = false;
     };
     std::vector<Unit> units;
+    KeyedList all_out;
     {
         auto groups = Groups(all);
         if (groups.size() == 1 && edges < 4 * kTileEdges)
             return nullptr;
+        // A lone plain outline needs no graph; the rest keep their groups.
+        if (!CZandroGraphLoneOutlines::Active()) {
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < groups.size(); ++i) {
+                std::unique_ptr<CZandroPoly> lone;
+                if (groups[i].size() == 1)
+                    lone = AsLone(groups[i].front());
+                if (lone) {
+                    edges -= EdgesOf(groups[i].front());
+                    const LeftKey k = KeyOf(lone->GetOutline());
+                    all_out.push_back({k, std::move(lone)});
+                } else if (kept++ != i) {
+                    groups[kept - 1] = std::move(groups[i]);
+                }
+            }
+            groups.resize(kept);
+        }
         const double cellW = std::max(1.0, ((double)m_Box.maxX - m_Box.minX) / 16.0);
         const double cellH = std::max(1.0, ((double)m_Box.maxY - m_Box.minY) / 16.0);
         struct Placed {
@@ -623,7 +687,7 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
         if (!packing.polys.empty())
             units.push_back(std::move(packing));
     }
-    if (units.size() == 1 && !units.front().tiled)
+    if (units.size() == 1 && !units.front().tiled && all_out.empty())
         return nullptr;
 
     ZandroParallelFor(units.size(), [&](std::size_t i) {
@@ -638,7 +702,6 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
             u.out = MergeOne(u.polys, u.edges, u.malformed);
         }
 
-    KeyedList all_out;
     bool malformed = false;
     for (Unit& u : units) {
         malformed = malformed || u.malformed;

@@ -61,20 +61,22 @@ inline std::vector<CZandroPt> ChordedTrace(const CZandroPt& a, const CZandroPt& 
     return pts;
 }
 
-// A board outline, a square clearance about every pad, then the pads.
-inline Layer Board(int n)
+// A board outline, a square clearance about every pad, then the pads; `scale` multiplies every
+// length (at 2 and more the pads' sides are too long for the clean-up's arc fit).
+inline Layer Board(int n, int scale = 1)
 {
     Layer l(new CZandroPolyList);
     const int cols = (int)std::ceil(std::sqrt((double)n));
     const int rows = (n + cols - 1) / cols;
-    l->Add(Poly({{-2000, -2000},
-                 {cols * 1000 + 2000, -2000},
-                 {cols * 1000 + 2000, rows * 1000 + 2000},
-                 {-2000, rows * 1000 + 2000}}));
+    const int s = scale;
+    l->Add(Poly({{-2000 * s, -2000 * s},
+                 {(cols * 1000 + 2000) * s, -2000 * s},
+                 {(cols * 1000 + 2000) * s, (rows * 1000 + 2000) * s},
+                 {-2000 * s, (rows * 1000 + 2000) * s}}));
     for (int i = 0; i < n; ++i)
-        l->Add(Poly(Square((i % cols) * 1000 - 100, (i / cols) * 1000 - 100, 800), true));
+        l->Add(Poly(Square(((i % cols) * 1000 - 100) * s, ((i / cols) * 1000 - 100) * s, 800 * s), true));
     for (int i = 0; i < n; ++i)
-        l->Add(Poly(Square((i % cols) * 1000, (i / cols) * 1000, 600)));
+        l->Add(Poly(Square((i % cols) * 1000 * s, (i / cols) * 1000 * s, 600 * s)));
     return l;
 }
 

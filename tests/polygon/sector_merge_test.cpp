@@ -226,6 +226,21 @@ TEST(ZandroSectorMerge, BoardClearancesCutOutOnTheirOwnAsInOneGraph)
     ExpectAsWholeGraph(*Board(10200), Same::kBytes);
 }
 
+// Pads with sides too long for an arc fit, each alone in its clearance, are taken as they are
+// (the clearances, merged first as one run, too): as through graphs but for where contours start.
+TEST(ZandroSectorMerge, LonePadsInClearancesAsInOneGraph)
+{
+    const Layer layer = Board(10200, 4);
+    ExpectAsWholeGraph(*layer, Same::kAnyOrder);
+    const Layer taken = CopyOf(*layer), graphed = CopyOf(*layer);
+    taken->FlattenBXData();
+    {
+        CZandroGraphLoneOutlines graph;
+        graphed->FlattenBXData();
+    }
+    EXPECT_EQ(DumpFromLeftMost(*taken), DumpFromLeftMost(*graphed));
+}
+
 // A dark run over a board with clearances: a pad wholly in the copper, a pad alone in a
 // clearance, a trace over the board's edge, a row of pads from a clearance's edge into the
 // copper (each near the next), a pad outside the board, then clearances and a second run.

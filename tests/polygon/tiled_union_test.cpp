@@ -6,6 +6,7 @@
 // nothing between the two results that is wider than that tolerance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -149,6 +150,60 @@ TEST(ZandroTiledUnion, ColumnsThroughEveryTileAsOneGraph)
 TEST(ZandroTiledUnion, RingsAndLongTracesAsOneGraph) { ExpectAsOneGraph(*RingsAndLongTraces(3000)); }
 
 TEST(ZandroTiledUnion, UnderABoardOutlineAsOneGraph) { ExpectAsOneGraph(*OnBoard(8500)); }
+
+// Pads apart from everything (squares, rectangles, 32-gons, chorded traces, some drawn clockwise
+// or from another corner) among pads that overlap in pairs.
+Layer LoneAmongPairs(int count)
+{
+    Layer l(new CZandroPolyList);
+    std::mt19937 rng(17);
+    const int cols = (int)std::ceil(std::sqrt((double)count));
+    for (int i = 0; i < count; ++i) {
+        const int x = (i % cols) * 10000, y = (i / cols) * 10000;
+        std::vector<CZandroPt> pts;
+        switch (rng() % 5) {
+        case 0:
+            pts = Square(x, y, 6000);
+            break;
+        case 1:
+            pts = {{x, y}, {x + 7000, y + 1000}, {x + 6000, y + 5000}, {x + 500, y + 6500}};
+            break;
+        case 2:
+            pts = Gon32(x + 4000, y + 4000, 3500);
+            break;
+        case 3:
+            pts = ChordedTrace(CZandroPt(x + 1500, y + 1500), CZandroPt(x + 6500, y + 5000), 2000);
+            break;
+        default:  // a pair that overlaps: one polygon of the union
+            pts = Square(x, y, 5000);
+            l->Add(Poly(Square(x + 3000, y + 3000, 4000)));
+            break;
+        }
+        std::rotate(pts.begin(), pts.begin() + (std::ptrdiff_t)(rng() % pts.size()), pts.end());
+        if (rng() % 4 == 0)
+            std::reverse(pts.begin(), pts.end());
+        l->Add(Poly(pts));
+    }
+    return l;
+}
+
+// A lone plain outline taken as it is: the same polygons in the same order as through a graph,
+// each contour the same vertices from another start at most; on four threads the same text as on
+// one.
+TEST(ZandroTiledUnion, LoneOutlinesAsThroughAGraph)
+{
+    const Layer layer = LoneAmongPairs(3000);
+    Layer graphed;
+    {
+        CZandroGraphLoneOutlines graph;
+        graphed = Union(*layer, 1, false);
+    }
+    const Layer lone = Union(*layer, 1, false);
+    EXPECT_EQ(DumpFromLeftMost(*lone), DumpFromLeftMost(*graphed));
+    ExpectSamePolygons(lone.get(), graphed.get(), 7);
+    EXPECT_EQ(DumpPolygons(*Union(*layer, 4, false)), DumpPolygons(*lone));
+    ExpectAsOneGraph(*layer);
+}
 
 TEST(ZandroTiledUnion, PadMeshIsOnePolygonWithItsVoids)
 {
