@@ -22,6 +22,9 @@ constexpr int kMaxNesting = 3;
 // Room kept between a polygon and a sector's border, or a lone clear polygon and any other
 // edge, so that no node of a graph could have joined them.
 constexpr int kApart = 200;
+// From this many edges on, clear polygons are united before they are subtracted, as a union by
+// pieces takes them.
+constexpr long long kClearUnionEdges = 20000;
 
 // Raises a nesting counter for the life of a call, also when it throws.
 class NestingGuard {
@@ -660,8 +663,15 @@ void CZandroPolyList::SectorMergeFlattenedMixedPolys(PolyList& D, PolyList& C, i
 
 bool CZandroPolyList::MergeNegativeData(PolyList& clear, int pass)
 {
-    if (clear.GetCount() < kSectorThreshold)
-        return false;
+    if (clear.GetCount() < kSectorThreshold) {
+        // Fewer but many-edged ones are united by pieces, which is quick when most lie apart.
+        long long edges = 0;
+        for (auto* n = clear.GetStart(); n && edges < kClearUnionEdges; n = clear.GetNext(n))
+            if (const CZandroPEdgeList* o = n->Obj()->GetOutline())
+                edges += o->NumEdges();
+        if (edges < kClearUnionEdges || CZandroWholeSectorMerge::Active() || CZandroGraphLoneOutlines::Active())
+            return false;
+    }
     SetNeg(clear, false);
     m_bContainsNeg = false;
     SectorMergePolys(clear, pass);

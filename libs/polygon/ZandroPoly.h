@@ -478,7 +478,8 @@ public:
 };
 
 // While one lives on this thread, a union by pieces puts a lone plain outline through a graph
-// too, instead of taking it as it is; the tests compare the two.
+// too, instead of taking it as it is, and flattening unites clear polygons before subtracting
+// them only when there are as many as a sector holds; the tests compare the two.
 class ZANDRO_API CZandroGraphLoneOutlines {
 public:
     CZandroGraphLoneOutlines();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +78,35 @@ inline Layer Board(int n, int scale = 1)
         l->Add(Poly(Square(((i % cols) * 1000 - 100) * s, ((i / cols) * 1000 - 100) * s, 800 * s), true));
     for (int i = 0; i < n; ++i)
         l->Add(Poly(Square((i % cols) * 1000 * s, (i / cols) * 1000 * s, 600 * s)));
+    return l;
+}
+
+// 32-gon pads, rectangles and round-ended traces in random places, over a board with clearances;
+// `scale` multiplies every length (at 10 as on the bench's mixed layer, whose pads' sides are
+// too long for the clean-up's arc fit).
+inline Layer MixedLayer(unsigned seed, int shapes, int scale = 1)
+{
+    Layer l(new CZandroPolyList);
+    std::mt19937 rng(seed);
+    const int extent = (int)(std::sqrt((double)shapes) * 12000.0 * scale);
+    std::uniform_int_distribution<int> pos(0, extent), len(-8000 * scale, 8000 * scale), size(1000 * scale, 6000 * scale);
+    l->Add(Poly(Square(-10000 * scale, -10000 * scale, extent + 20000 * scale)));
+    std::vector<CZandroPt> pads;
+    for (int i = 0; i < shapes / 8; ++i)
+        pads.emplace_back(pos(rng), pos(rng));
+    for (const CZandroPt& c : pads)
+        l->Add(Poly(Gon32(c.x, c.y, 4500 * scale), true));
+    for (const CZandroPt& c : pads)
+        l->Add(Poly(Gon32(c.x, c.y, 3000 * scale)));
+    for (int i = 0; i < shapes; ++i) {
+        const CZandroPt a(pos(rng), pos(rng));
+        if (rng() % 2 == 0) {
+            l->Add(new CZandroPoly(CZandroRect(a.x, a.y, a.x + size(rng), a.y + size(rng))));
+        } else {
+            const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
+            l->Add(new CZandroPoly(a, b, 800 * scale));
+        }
+    }
     return l;
 }
 

@@ -33,33 +33,6 @@ Layer Pads(int n)
     return l;
 }
 
-// 32-gon pads, rectangles and round-ended traces in random places, over a board with clearances.
-Layer Mixed(unsigned seed, int shapes)
-{
-    Layer l(new CZandroPolyList);
-    std::mt19937 rng(seed);
-    const int extent = (int)(std::sqrt((double)shapes) * 12000.0);
-    std::uniform_int_distribution<int> pos(0, extent), len(-8000, 8000), size(1000, 6000);
-    l->Add(Poly(Square(-10000, -10000, extent + 20000)));
-    std::vector<CZandroPt> pads;
-    for (int i = 0; i < shapes / 8; ++i)
-        pads.emplace_back(pos(rng), pos(rng));
-    for (const CZandroPt& c : pads)
-        l->Add(Poly(Gon32(c.x, c.y, 4500), true));
-    for (const CZandroPt& c : pads)
-        l->Add(Poly(Gon32(c.x, c.y, 3000)));
-    for (int i = 0; i < shapes; ++i) {
-        const CZandroPt a(pos(rng), pos(rng));
-        if (rng() % 2 == 0) {
-            l->Add(new CZandroPoly(CZandroRect(a.x, a.y, a.x + size(rng), a.y + size(rng))));
-        } else {
-            const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
-            l->Add(new CZandroPoly(a, b, 800));
-        }
-    }
-    return l;
-}
-
 // Many pads crowded into one corner and a few far away: the corner's sector is sectored again.
 Layer Crowded()
 {
@@ -113,6 +86,9 @@ TEST(ZandroThreads, PadsMergedBySectorsAsOnOneThread) { ExpectSameOnFourThreads(
 
 TEST(ZandroThreads, BoardClearancesMergedBySectorsAsOnOneThread) { ExpectSameOnFourThreads(*Board(10200), false); }
 
+// Its clearances many-edged enough to be united first, by pieces on the step threads.
+TEST(ZandroThreads, MixedLayerFlattenedAsOnOneThread) { ExpectSameOnFourThreads(*MixedLayer(3, 6000, 10), false); }
+
 TEST(ZandroThreads, CrowdedSectorSectoredAgainAsOnOneThread) { ExpectSameOnFourThreads(*Crowded(), false); }
 
 TEST(ZandroThreads, LayersSizedAsOnOneThread)
@@ -123,7 +99,7 @@ TEST(ZandroThreads, LayersSizedAsOnOneThread)
     }
     {
         SCOPED_TRACE("mixed layer");
-        ExpectSameOnFourThreads(*Mixed(7, 1000), true);
+        ExpectSameOnFourThreads(*MixedLayer(7, 1000), true);
     }
 }
 
@@ -136,7 +112,7 @@ TEST(ZandroThreads, LargeLayersSizedAsOnOneThread)
     }
     {
         SCOPED_TRACE("mixed layer");
-        ExpectSameOnFourThreads(*Mixed(11, 3000), true);
+        ExpectSameOnFourThreads(*MixedLayer(11, 3000), true);
     }
 }
 

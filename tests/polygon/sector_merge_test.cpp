@@ -241,6 +241,25 @@ TEST(ZandroSectorMerge, LonePadsInClearancesAsInOneGraph)
     EXPECT_EQ(DumpFromLeftMost(*taken), DumpFromLeftMost(*graphed));
 }
 
+// Clear polygons fewer than a sector holds but of many edges are united first, so that the lone
+// ones are cut out on their own: the same polygons as subtracting them all through graphs.
+TEST(ZandroSectorMerge, ManyEdgedClearancesUnitedFirstAsThroughGraphs)
+{
+    for (unsigned seed : {3u, 8u}) {
+        SCOPED_TRACE(seed);
+        const Layer layer = MixedLayer(seed, 6000, 10);
+        const Layer united = CopyOf(*layer), graphed = CopyOf(*layer);
+        united->FlattenBXData();
+        {
+            CZandroGraphLoneOutlines graph;
+            graphed->FlattenBXData();
+        }
+        united->RecomputeBBox();
+        graphed->RecomputeBBox();
+        ExpectSamePolygons(united.get(), graphed.get(), 7);
+    }
+}
+
 // A dark run over a board with clearances: a pad wholly in the copper, a pad alone in a
 // clearance, a trace over the board's edge, a row of pads from a clearance's edge into the
 // copper (each near the next), a pad outside the board, then clearances and a second run.
