@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <typeinfo>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -83,6 +84,9 @@ CBaseArc* GetBaseArc(CDbItem* item)
 {
     if (!item || item->GetType() != ITEM_ARC)
         return nullptr;
+    // Arc items are CDbArc: taken without searching the class tree (the writers ask per arc).
+    if (typeid(*item) == typeid(CDbArc))
+        return static_cast<CDbArc*>(item);
     return dynamic_cast<CBaseArc*>(item);
 }
 
