@@ -2,6 +2,7 @@
 // in the export format (codes, coordinates, zero suppression, modal output, regions, quadrant
 // modes and the net and user-data comments).
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "core/Transform.h"
 #include "fab/PolyListItems.h"
 #include "io/gerber/FileFormat.h"
+#include "io/gerber/DataCode.h"
 #include "io/gerber/GerberOutput.h"
 #include "io/gerber/GerberWriter.h"
 #include "model/ArcItem.h"
@@ -74,18 +76,20 @@ static_assert(12 + 4 * (2 + kMaxCoordinateWidth) + 12 <= kMaxBlockChars, "a bloc
 
 bool Leading(const tagFILEFORMAT& f) { return f.zeroSuppression == kZeroLeading; }
 
+// "0000" to "9999" as four characters in one word, the first in the lowest byte.
+constexpr std::array<uint32_t, 10000> kFourDigits = [] {
+    std::array<uint32_t, 10000> t{};
+    for (uint32_t v = 0; v < 10000; ++v)
+        t[v] = (0x30u + v / 1000) | (0x30u + v / 100 % 10) << 8 | (0x30u + v / 10 % 10) << 16 | (0x30u + v % 10) << 24;
+    return t;
+}();
+
 // The eight decimal digits of v (below 10^8, leading zeros included) as characters, the first in
-// the lowest byte: v split into halves of four digits, each half into pairs, each pair into
-// digits, side by side in one word (division by 100 as * 10486 >> 20 below 43,699, by 10 as
-// * 103 >> 10 below 179).
-uint64_t EightDigits(uint32_t v)
+// the lowest byte: its two halves of four digits from the table.
+inline uint64_t EightDigits(uint32_t v)
 {
-    uint64_t x = (v / 10000) | (static_cast<uint64_t>(v % 10000) << 32);
-    uint64_t q = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
-    x = q | ((x - q * 100) << 16);
-    q = ((x * 103) >> 10) & 0x000F000F000F000FULL;
-    x = q | ((x - q * 10) << 8);
-    return x | 0x3030303030303030ULL;
+    const uint32_t high = v / 10000;
+    return kFourDigits[high] | static_cast<uint64_t>(kFourDigits[v - high * 10000]) << 32;
 }
 static_assert(std::endian::native == std::endian::little, "digits stored lowest byte first");
 
@@ -120,11 +124,35 @@ char* CGerberWriter::PutCode(char* out, int n) const
     return out + size;
 }
 
-char* CGerberWriter::PutCoordinate(char* out, long long v) const
+void CGerberWriter::SetUpBlockFormat()
+{
+    BlockFormat& b = m_blockFormat;
+    const int n = m_format.decimalDigits;
+    constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    b.inch = !m_format.IsMetric();
+    b.plain = n >= 0 && n <= 6;
+    if (b.plain)
+        b.divisor = b.inch ? kPowers[6 - n] : (n <= 5 ? kPowers[5 - n] : 0.1);
+    b.width = std::clamp(m_format.integerDigits + m_format.decimalDigits, 0, kMaxCoordinateWidth);
+    static_assert(kTerminatorMax <= sizeof b.terminator, "a terminator fits");
+    b.terminatorSize = std::min(m_terminator.size(), sizeof b.terminator);
+    std::memcpy(b.terminator, m_terminator.data(), b.terminatorSize);
+}
+
+[[gnu::always_inline]] inline long long CGerberWriter::OutputUnits(double value) const
+{
+    const BlockFormat& b = m_blockFormat;
+    if (!b.plain)
+        return ToOutputUnits(value, m_format.IsMetric(), m_format.decimalDigits);
+    // The same divisions as ToOutputUnits, in the same order, so the same roundings.
+    return RoundOutputUnits(b.inch ? value / 2.54 / b.divisor : value / b.divisor);
+}
+
+[[gnu::always_inline]] inline char* CGerberWriter::PutCoordinate(char* out, long long v) const
 {
     // The digits padded with zeros to the format's width ("%0*lld", the sign counted besides),
     // less the suppressed zeros; written straight to out.
-    const int width = std::clamp(m_format.integerDigits + m_format.decimalDigits, 0, kMaxCoordinateWidth);
+    const int width = m_blockFormat.width;
     unsigned long long magnitude = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
     int pad = 0;
     switch (m_format.zeroSuppression) {
@@ -148,10 +176,13 @@ char* CGerberWriter::PutCoordinate(char* out, long long v) const
     if (pad <= 0 && magnitude < 100000000) {
         // Up to eight digits in one store; what lies past them is written over by what follows
         // or not used (the sign and the digits stay within the 41 characters).
-        const int n = DigitCount(magnitude);
-        const uint64_t digits = EightDigits(static_cast<uint32_t>(magnitude)) >> (8 * (8 - n));
-        std::memcpy(out, &digits, sizeof digits);
-        return out + n;
+        // The leading '0' characters are the low bytes that are 0x30; the last digit always stays
+        // (bit 56 set): skip = 8 * (8 - digits).
+        const uint64_t digits = EightDigits(static_cast<uint32_t>(magnitude));
+        const int skip = __builtin_ctzll((digits ^ 0x3030303030303030ULL) | (1ULL << 56)) & ~7;
+        const uint64_t shown = digits >> skip;
+        std::memcpy(out, &shown, sizeof shown);
+        return out + (8 - skip / 8);
     }
     for (; pad > 0; --pad)
         *out++ = '0';
@@ -187,11 +218,16 @@ TPt<double> CGerberWriter::PlacedPoint(const TPt<int>& p) const
     return TPt<double>(static_cast<double>(q.x) + m_designOffset.x, static_cast<double>(q.y) + m_designOffset.y);
 }
 
-void CGerberWriter::PlacePoint(const TPt<int>& p, long long& x, long long& y)
+[[gnu::always_inline]] inline void CGerberWriter::PlaceBlockPoint(const TPt<int>& p, long long& x, long long& y)
 {
-    const TPt<double> d = PlacedPoint(p);
-    x = ToOutputUnits(d.x, m_format.IsMetric(), m_format.decimalDigits);
-    y = ToOutputUnits(d.y, m_format.IsMetric(), m_format.decimalDigits);
+    if (m_transform || m_hasOffset) {
+        const TPt<double> d = PlacedPoint(p);
+        x = OutputUnits(d.x);
+        y = OutputUnits(d.y);
+    } else {
+        x = OutputUnits(static_cast<double>(p.x) + m_designOffset.x);
+        y = OutputUnits(static_cast<double>(p.y) + m_designOffset.y);
+    }
     if (m_format.mode == kModeIncremental) {
         const long long ax = x, ay = y;
         x -= m_prevX;
@@ -200,6 +236,8 @@ void CGerberWriter::PlacePoint(const TPt<int>& p, long long& x, long long& y)
         m_prevY = ay;
     }
 }
+
+void CGerberWriter::PlacePoint(const TPt<int>& p, long long& x, long long& y) { PlaceBlockPoint(p, x, y); }
 
 void CGerberWriter::WriteGerberBlock(const tagGERBEROUTREC& rec, bool circular)
 {
@@ -235,8 +273,9 @@ void CGerberWriter::WriteGerberBlock(const tagGERBEROUTREC& rec, bool circular)
         m_regionOpen = true;
     }
 
-    // Codes and coordinates are bounded (kMaxCoordinateWidth digits), so the block fits.
-    char block[kMaxBlockChars];
+    // Codes and coordinates are bounded (kMaxCoordinateWidth digits), so the block and its
+    // terminator fit the room taken; the block is formatted where it stays.
+    char* const block = m_buffer.Reserve(kMaxBlockChars + sizeof m_blockFormat.terminator);
     char* p = block;
     const int mode = circular ? ((rec.flags & kRecClockwise) ? 2 : 3) : 1;
     if (mode == 1) {
@@ -291,14 +330,20 @@ void CGerberWriter::WriteGerberBlock(const tagGERBEROUTREC& rec, bool circular)
     const char first = p > block ? block[0] : m_terminator.c_str()[0];
     if (!m_eob.empty() && first == m_eob[0])
         return;
-    if (m_terminator.size() <= static_cast<size_t>(block + sizeof block - p)) {
-        for (const char c : m_terminator)
-            *p++ = c;
-        Emit(std::string_view(block, static_cast<size_t>(p - block)));
-    } else {
-        Emit(std::string_view(block, static_cast<size_t>(p - block)));
-        Emit(m_terminator);
-    }
+    if (m_writeFailed)
+        DiskFull();
+    const BlockFormat& bf = m_blockFormat;
+    if (bf.terminatorSize <= 8)
+        std::memcpy(p, bf.terminator, 8);
+    else
+        std::memcpy(p, bf.terminator, bf.terminatorSize);
+    p += bf.terminatorSize;
+    if (m_format.characterSet != kCharsetAscii)
+        TranslateDataCode(block, p - block, kCharsetAscii, m_format.characterSet);
+    m_buffer.SetEnd(p);
+    // A helper thread keeps its range's text until the calling thread writes it.
+    if (m_buffer.Size() >= kFlushSize && m_walkMode == WalkMode::Calling && !Flush())
+        DiskFull();
 }
 
 bool CGerberWriter::IsArcDrawable(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool clockwise)
@@ -386,7 +431,7 @@ void CGerberWriter::WriteFlashRecord(const CDbItem& flash)
     rec.dcode = flash.GetDCodeValue();
     rec.net = flash.GetNet();
     rec.userData = flash.GetUserData();
-    PlacePoint(flash.GetLocation(), rec.x, rec.y);
+    PlaceBlockPoint(flash.GetLocation(), rec.x, rec.y);
     WriteGerberBlock(rec, false);
 }
 
@@ -410,7 +455,7 @@ void CGerberWriter::WriteDrawOrArcRecord(const CDbItem& item, int prevKind, cons
         m_multiQuadrant = false;
     }
     if (needMove) {
-        PlacePoint(start, move.x, move.y);
+        PlaceBlockPoint(start, move.x, move.y);
         WriteGerberBlock(move, false);
     }
     tagGERBEROUTREC rec = move;
@@ -436,7 +481,7 @@ void CGerberWriter::WriteDrawOrArcRecord(const CDbItem& item, int prevKind, cons
             m_multiQuadrant = true;
         }
     }
-    PlacePoint(end, rec.x, rec.y);
+    PlaceBlockPoint(end, rec.x, rec.y);
     WriteGerberBlock(rec, arc);
 }
 
@@ -473,7 +518,7 @@ void CGerberWriter::WriteGerberPolygon(const CDbPoly& poly)
         tagGERBEROUTREC rec = base;
         if (k == 0) {
             rec.flags = kRecLinear | regionBit;
-            PlacePoint(crn.Loc(), rec.x, rec.y);
+            PlaceBlockPoint(crn.Loc(), rec.x, rec.y);
             WriteGerberBlock(rec, false);
             prev = crn.Loc();
             continue;
@@ -503,18 +548,18 @@ void CGerberWriter::WriteGerberPolygon(const CDbPoly& poly)
                     Emit("G75" + m_terminator);
                     m_multiQuadrant = true;
                 }
-                PlacePoint(end, rec.x, rec.y);
+                PlaceBlockPoint(end, rec.x, rec.y);
                 WriteGerberBlock(rec, true);
             } else {
                 rec.flags = kRecDraw | kRecLinear | regionBit;
-                PlacePoint(end, rec.x, rec.y);
+                PlaceBlockPoint(end, rec.x, rec.y);
                 WriteGerberBlock(rec, false);
             }
             prev = end;
             continue;
         }
         rec.flags = kRecDraw | kRecLinear | regionBit;
-        PlacePoint(crn.Loc(), rec.x, rec.y);
+        PlaceBlockPoint(crn.Loc(), rec.x, rec.y);
         WriteGerberBlock(rec, false);
         prev = crn.Loc();
     }

@@ -9,6 +9,18 @@
 // inches, rounded halves away from zero. n outside 0-6 is an internal error (LogAssume) and is
 // clamped. Inline: the writer takes it for every coordinate.
 long long ToOutputUnitsClamping(double value, bool metric, int decimals);
+// The rounding of ToOutputUnits: q output units to the nearest whole one, halves away from zero.
+inline long long RoundOutputUnits(double q)
+{
+    // Values beyond what a coordinate can hold stay at the edge rather than wrapping.
+    if (!(q < 9.0e18))
+        return static_cast<long long>(9.0e18);
+    if (!(q > -9.0e18))
+        return static_cast<long long>(-9.0e18);
+    // Within that range truncating q + 0.5 (q - 0.5 below zero) is the floor (ceiling) that
+    // rounding halves away from zero takes, without the library calls.
+    return static_cast<long long>(q < 0 ? q - 0.5 : q + 0.5);
+}
 inline long long ToOutputUnits(double value, bool metric, int decimals)
 {
     if (decimals < 0 || decimals > 6)
@@ -20,14 +32,7 @@ inline long long ToOutputUnits(double value, bool metric, int decimals)
         q = decimals <= 5 ? value / kPowers[5 - decimals] : value / 0.1;
     else
         q = value / 2.54 / kPowers[6 - decimals];
-    // Values beyond what a coordinate can hold stay at the edge rather than wrapping.
-    if (!(q < 9.0e18))
-        return static_cast<long long>(9.0e18);
-    if (!(q > -9.0e18))
-        return static_cast<long long>(-9.0e18);
-    // Within that range truncating q + 0.5 (q - 0.5 below zero) is the floor (ceiling) that
-    // rounding halves away from zero takes, without the library calls.
-    return static_cast<long long>(q < 0 ? q - 0.5 : q + 0.5);
+    return RoundOutputUnits(q);
 }
 // Output units back to database units as the reader takes a coordinate of a plain read: the
 // number over 10^n, in millimetres, rounded halves away from zero; clamped to the int range.

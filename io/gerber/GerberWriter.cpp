@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -42,7 +44,6 @@
 
 namespace {
 
-constexpr size_t kFlushSize = 1 << 16;
 constexpr int kAbortCheckEvery = 200;
 constexpr const char* kPolaritySection = "Gerber Export Format";
 constexpr const char* kPolarityEntry = "Polarity Warning Shift Only";
@@ -78,6 +79,26 @@ std::string Degrees(int thousandths)
 }
 
 }  // namespace
+
+char* CGerberOutText::Append(std::string_view text)
+{
+    char* at = Reserve(text.size());
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
+    m_size += text.size();
+    return at;
+}
+
+void CGerberOutText::Grow(size_t n)
+{
+    // Doubling: the text of a range grows to megabytes a few bytes at a time.
+    const size_t capacity = std::max({m_capacity * 2, m_size + n, size_t{1} << 12});
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_size)
+        std::memcpy(data.get(), m_data.get(), m_size);
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
 
 CDbItem* LiveLayerItem(const CLayer& layer, int64_t k)
 {
@@ -119,11 +140,11 @@ void CGerberWriter::SetTarget(CAtomicFile* file, CApertureList* apertures)
 
 bool CGerberWriter::Flush()
 {
-    if (m_buffer.empty())
+    if (m_buffer.Empty())
         return !m_writeFailed;
-    if (!m_file || !m_file->Write(m_buffer))
+    if (!m_file || !m_file->Write(m_buffer.Data(), m_buffer.Size()))
         m_writeFailed = true;
-    m_buffer.clear();
+    m_buffer.Clear();
     return !m_writeFailed;
 }
 
@@ -131,13 +152,11 @@ bool CGerberWriter::WriteGerberBytes(std::string_view text)
 {
     if (m_writeFailed)
         return false;
-    const size_t at = m_buffer.size();
-    m_buffer.append(text);
+    char* at = m_buffer.Append(text);
     if (m_format.characterSet != kCharsetAscii)
-        TranslateDataCode(m_buffer.data() + at, static_cast<std::ptrdiff_t>(text.size()), kCharsetAscii,
-                          m_format.characterSet);
+        TranslateDataCode(at, static_cast<std::ptrdiff_t>(text.size()), kCharsetAscii, m_format.characterSet);
     // A helper thread keeps its range's text until the calling thread writes it.
-    if (m_buffer.size() >= kFlushSize && m_walkMode == WalkMode::Calling)
+    if (m_buffer.Size() >= kFlushSize && m_walkMode == WalkMode::Calling)
         return Flush();
     return true;
 }
@@ -206,6 +225,7 @@ void CGerberWriter::SetUpFormat()
     m_eol = m_terminator.substr(1);
     m_format.endOfBlockFirst = m_eob;
     m_format.endOfBlockRest = m_eol;
+    SetUpBlockFormat();
 }
 
 void CGerberWriter::BuildDCodeMap()
@@ -258,7 +278,7 @@ bool CGerberWriter::WriteGerberLayer(CLayerTable& table, int layer, const std::s
     m_file = m_ownFile.get();
     m_path = path;
     m_writeFailed = false;
-    m_buffer.clear();
+    m_buffer.Clear();
     bool ok = false;
     try {
         m_shortNameCounter = 1;
@@ -289,7 +309,7 @@ bool CGerberWriter::WriteGerberLayer(CLayerTable& table, int layer, const std::s
     }
     if (!ok)
         m_file->Discard();
-    m_buffer.clear();
+    m_buffer.Clear();
     m_file = nullptr;
     m_ownFile.reset();
     return ok;
@@ -312,7 +332,7 @@ bool CGerberWriter::WriteGerberLayer(CAtomicFile& file, CLayerTable& table, int 
     } catch (const std::bad_alloc&) {
         ReportFailure("Memory allocation failure.", MSGICON_STOP, LOG_ERROR);
     }
-    m_buffer.clear();
+    m_buffer.Clear();
     m_file = nullptr;
     return ok;
 }
@@ -718,6 +738,7 @@ void CGerberWriter::WriteItems(CLayerTable& table, CLayer& source, CLayer& layer
     if (!source.HasStorage())
         return;
     WalkState walk;
+    NoteFlashExpansion();
     const int64_t slots = source.GetSlotCount();
     const unsigned threads = std::min(
         kMaxThreads, m_options.threads ? m_options.threads : std::max(1u, std::thread::hardware_concurrency()));
@@ -791,16 +812,41 @@ void CGerberWriter::WriteItem(CLayerTable& table, CDbItem& item, int value, Walk
     }
 }
 
+void CGerberWriter::NoteFlashExpansion()
+{
+    // A D-code without an aperture is asked again: an aperture may be made for it on the way.
+    m_flashMayExpand.assign(static_cast<size_t>(kDCodeCount) + 1, kFlashAsk);
+    if (!m_apertures)
+        return;
+    const bool flatten = m_format.HasFlag(kFmtFlattenCustoms);
+    for (int d = 0; d <= kDCodeCount; ++d) {
+        CAperture* ap = m_apertures->GetAt(d);
+        if (!ap)
+            continue;
+        uint8_t& how = m_flashMayExpand[static_cast<size_t>(d)];
+        if (FlashNeedsExpansion(*ap, flatten, false) != FlashExpansion::None)
+            how = kFlashExpands;
+        else if (ap->GetNegDrawMode() == AP_DRAW_SCRATCH && !ap->PeekGraphic())
+            how = kFlashAsk;
+        else
+            how = kFlashNever;
+    }
+}
+
 bool CGerberWriter::ExpandFlash(CLayerTable& table, CDbItem& flash, int value, WalkState& walk)
 {
     (void)table;
+    const int d = flash.GetDCodeValue();
+    const bool known = d >= 0 && static_cast<size_t>(d) < m_flashMayExpand.size();
+    const uint8_t may = known ? m_flashMayExpand[static_cast<size_t>(d)] : uint8_t{kFlashAsk};
     if (m_walkMode != WalkMode::Calling) {
         // Expanding builds the aperture's graphic, which later flashes then see.
-        const int d = flash.GetDCodeValue();
-        if (d < 0 || static_cast<size_t>(d) >= m_flashMayExpand.size() || m_flashMayExpand[static_cast<size_t>(d)])
+        if (!known || may == kFlashExpands)
             throw HelperCannot{};
         return false;
     }
+    if (may == kFlashNever)
+        return false;
     if (!m_apertures)
         return false;
     CAperture* ap = m_apertures->GetAt(flash.GetDCodeValue());

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "apertures/Aperture.h"
@@ -63,6 +64,45 @@ struct tagGERBERWRITEOPTIONS {
     // Threads that format a layer's item blocks side by side: 0 one per core, 1 the walk alone on
     // the calling thread. The file's bytes are the same either way.
     unsigned threads = 0;
+};
+
+// The writer's output text. A block is formatted straight into it: room is reserved past its end,
+// written, and the end moved over what was written.
+class CGerberOutText {
+public:
+    CGerberOutText() = default;
+    CGerberOutText(CGerberOutText&& other) noexcept { *this = std::move(other); }
+    CGerberOutText& operator=(CGerberOutText&& other) noexcept
+    {
+        m_data = std::move(other.m_data);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        return *this;
+    }
+
+    // Where the next bytes go, with room for at least n of them.
+    char* Reserve(size_t n)
+    {
+        if (m_capacity - m_size < n)
+            Grow(n);
+        return m_data.get() + m_size;
+    }
+    // The text ends at end, within the room reserved last.
+    void SetEnd(const char* end) { m_size = static_cast<size_t>(end - m_data.get()); }
+    // Where the appended bytes went.
+    char* Append(std::string_view text);
+    void Clear() { m_size = 0; }
+
+    const char* Data() const { return m_data.get(); }
+    size_t Size() const { return m_size; }
+    bool Empty() const { return m_size == 0; }
+
+private:
+    void Grow(size_t n);
+
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
 };
 
 // The item of slot k of the layer when it is neither deleted nor unlinked; null otherwise.
@@ -140,6 +180,8 @@ private:
         TPt<int> prevEnd;
         long long count = 0;
     };
+    // The calling thread writes its text to the file each time it grows past this.
+    static constexpr size_t kFlushSize = size_t{1} << 16;
     // Below twice this many slots a layer is walked on the calling thread alone.
     static constexpr int64_t kMinRangeSlots = 256;
     static constexpr unsigned kMaxThreads = 64;
@@ -186,9 +228,24 @@ private:
     bool SeparatePolygonApertures(CLayer& layer, std::vector<int>& exposed, std::vector<int>& inverse);
     std::string ExportFileNameOf(const CLayer& layer) const;
     void ReportFailure(const std::string& what, unsigned icon, int logType);
+    // What every block needs of the format, taken when the format is set up.
+    struct BlockFormat {
+        // Output units are value / 2.54 / divisor in inches, value / divisor in millimetres, as
+        // ToOutputUnits reckons them; not plain: digits outside 0-6, which ToOutputUnits clamps.
+        bool inch = true;
+        bool plain = false;
+        double divisor = 1.0;
+        int width = 0;  // the digits of a coordinate before suppression
+        size_t terminatorSize = 0;
+        char terminator[48] = {};
+    };
+    void SetUpBlockFormat();
+    // ToOutputUnits and PlacePoint for the item blocks (defined and used in the block output only).
+    inline long long OutputUnits(double value) const;
+    inline void PlaceBlockPoint(const TPt<int>& p, long long& x, long long& y);
     // A coordinate in the export format's digits and zero suppression, written at out (at most
     // 41 characters; bytes of those 41 past the coordinate may change); the end of what was written.
-    char* PutCoordinate(char* out, long long v) const;
+    inline char* PutCoordinate(char* out, long long v) const;
     // A G or D code's number: "01" unless leading zeros are suppressed (at most 11 characters).
     char* PutCode(char* out, int n) const;
 
@@ -196,7 +253,8 @@ private:
     tagGERBERWRITEOPTIONS m_options;
     CAtomicFile* m_file = nullptr;
     std::unique_ptr<CAtomicFile> m_ownFile;
-    std::string m_buffer;
+    CGerberOutText m_buffer;
+    BlockFormat m_blockFormat;
     bool m_writeFailed = false;
     std::string m_path;
     CApertureList* m_apertures = nullptr;
@@ -207,8 +265,15 @@ private:
     TPt<double> m_designOffset;
     WalkMode m_walkMode = WalkMode::Calling;
     const std::atomic<bool>* m_cancel = nullptr;
-    // Per D-code: a flash of it may be expanded into regions (only the calling thread does that).
+    // Per D-code, taken at the start of a layer's walk: whether a flash of it is expanded into
+    // regions (only the calling thread does that).
+    enum FlashExpands : uint8_t {
+        kFlashNever,  // not during this walk
+        kFlashAsk,  // not now; a scratching aperture's answer changes once its graphic is built
+        kFlashExpands,
+    };
     std::vector<uint8_t> m_flashMayExpand;
+    void NoteFlashExpansion();
 
     // writer state
     std::string m_terminator;

@@ -76,7 +76,7 @@ struct CGerberWriter::RangeWalk {
         bool formatted = false;  // false: the helper gave the range back
         BlockState start;
         BlockState finish;
-        std::string text;
+        CGerberOutText text;
     };
     std::vector<Range> ranges;
     std::mutex lock;
@@ -90,7 +90,7 @@ struct CGerberWriter::RangeWalk {
     BlockState known;
     // Texts already written, kept for their memory: a fresh text per range costs page faults and,
     // when freed, address-space changes every thread of the process waits for.
-    std::vector<std::string> spare;
+    std::vector<CGerberOutText> spare;
 };
 
 void CGerberWriter::ThrowUnlessCalling() const
@@ -153,6 +153,7 @@ void CGerberWriter::CopySetUpOf(const CGerberWriter& other, const std::atomic<bo
     m_terminator = other.m_terminator;
     m_eob = other.m_eob;
     m_eol = other.m_eol;
+    m_blockFormat = other.m_blockFormat;
     m_commentCode = other.m_commentCode;
     m_dcodeMap = other.m_dcodeMap;
     m_flashMayExpand = other.m_flashMayExpand;
@@ -185,7 +186,7 @@ void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& so
         RangeWalk::Range& range = shared.ranges[k];
         WalkState walk;
         Restore(state, walk);
-        m_buffer.clear();
+        m_buffer.Clear();
         if (base < k) {
             // Bring the known state forward over the slots just before the range; what cannot be
             // done here is skipped (the guess is checked before the text is used).
@@ -199,7 +200,7 @@ void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& so
                 } catch (...) {
                 }
             }
-            m_buffer.clear();
+            m_buffer.Clear();
         }
         const BlockState start = Capture(walk);
         m_walkMode = WalkMode::Helper;
@@ -220,7 +221,7 @@ void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& so
             }
             range.done = true;
         }
-        m_buffer = std::string();
+        m_buffer = CGerberOutText();
         shared.changed.notify_all();
     }
 }
@@ -240,18 +241,13 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
     shared.ahead = kAheadPerThread * threads;
     shared.known = Capture(walk);
 
-    // Which flashes a helper must give back: those whose aperture is expanded into regions. The
-    // answer of a scratching aperture changes once its graphic is built, which only the calling
-    // thread does; while one is built, the helpers' texts no longer count.
-    const bool flatten = m_format.HasFlag(kFmtFlattenCustoms);
-    m_flashMayExpand.assign(static_cast<size_t>(kDCodeCount) + 1, 0);
+    // A helper gives back the flashes that are expanded into regions. The answer of a scratching
+    // aperture changes once its graphic is built, which only the calling thread does; while one is
+    // built, the helpers' texts no longer count.
     std::vector<CAperture*> unbuilt;
     for (int d = 0; d <= kDCodeCount; ++d) {
         CAperture* ap = m_apertures ? m_apertures->GetAt(d) : nullptr;
-        if (!ap)
-            continue;
-        m_flashMayExpand[static_cast<size_t>(d)] = FlashNeedsExpansion(*ap, flatten, false) != FlashExpansion::None;
-        if (ap->GetNegDrawMode() == AP_DRAW_SCRATCH && !ap->PeekGraphic())
+        if (ap && ap->GetNegDrawMode() == AP_DRAW_SCRATCH && !ap->PeekGraphic())
             unbuilt.push_back(ap);
     }
     auto graphicBuilt = [&] {
@@ -318,7 +314,7 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
         }
         CheckAbort(true);
         if (range.formatted && range.start == Capture(walk) && !graphicBuilt()) {
-            if (!Flush() || !m_file || (!range.text.empty() && !m_file->Write(range.text))) {
+            if (!Flush() || !m_file || (!range.text.Empty() && !m_file->Write(range.text.Data(), range.text.Size()))) {
                 m_writeFailed = true;
                 DiskFull();
             }
@@ -326,7 +322,7 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
         } else {
             WriteRange(table, source, range.begin, range.end, walk);
         }
-        range.text.clear();
+        range.text.Clear();
         {
             std::lock_guard<std::mutex> g(shared.lock);
             shared.spare.push_back(std::move(range.text));

@@ -219,6 +219,28 @@ TEST_F(GerberWriterTest, BlockCodesAndCoordinates)
     }
 }
 
+TEST_F(GerberWriterTest, BlocksEndWithTheWholeTerminatorOfAnyLength)
+{
+    for (const std::string& terminator : {std::string("*"), std::string("*\r\n"), std::string("*\r\n\r\n\r\n\r\n"),
+                                         "*" + std::string(kTerminatorMax - 1, '\n')}) {
+        SCOPED_TRACE(terminator.size());
+        out.dialect = kDialectRS274D;
+        out.zeroSuppression = kZeroLeading;
+        out.gCommands = 0;
+        ASSERT_TRUE(out.SetTerminator(terminator));
+        const std::string text = Blocks([&](CGerberWriter& w) {
+            for (long long x : {1250, 98765432}) {
+                tagGERBEROUTREC rec;
+                rec.flags = kRecLinear | kRecFlash;
+                rec.x = x;
+                rec.y = -40;
+                w.WriteGerberBlock(rec, false);
+            }
+        });
+        EXPECT_EQ("X1250Y-40D3" + terminator + "X98765432Y-40D3" + terminator, text);
+    }
+}
+
 TEST_F(GerberWriterTest, ModalOutputLeavesOutWhatStays)
 {
     out.dialect = kDialectRS274D;
