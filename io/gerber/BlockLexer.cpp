@@ -38,6 +38,20 @@ double DecimalScale(int decimals)
     return std::pow(10.0, decimals);
 }
 
+// The D code of a block that only places its X and Y and moves, draws or flashes (see
+// tagLEXEDBLOCK::quick), 0 for any other.
+uint8_t QuickCode(const char* b, const tagLEXEDBLOCK& rec)
+{
+    const tagBLOCKSCAN& s = rec.scan;
+    if (rec.parameterMode != 0 || !s.xform || s.dCode < 1 || s.dCode > 3 || s.at[kScanI] >= 0 || s.at[kScanJ] >= 0 ||
+        (s.at[kScanX] < 0 && s.at[kScanY] < 0))
+        return 0;
+    const char c = b[0], n = b[1];
+    if ((c != 'X' && c != 'Y' && c != 'D') || !(IsDigit(n) || n == '+' || n == '-' || n == '.'))
+        return 0;
+    return static_cast<uint8_t>(s.dCode);
+}
+
 uint64_t PackKey(const tagCOORDKEY& k)
 {
     return (static_cast<uint64_t>(static_cast<uint16_t>(k.zeroSuppression)) << 32) |
@@ -174,8 +188,9 @@ void PlaceBlock(const tagCOORDXFORM& xform, tagBLOCKSCAN& scan)
 
 // ---- The lexer thread --------------------------------------------------------------------------
 
-CBlockLexer::CBlockLexer(CGerberBlockReader& blocks, std::function<long long()> bytesRead, const tagCOORDKEY& key)
-    : m_blocks(blocks), m_bytesRead(std::move(bytesRead)), m_key(PackKey(key))
+CBlockLexer::CBlockLexer(CGerberBlockReader& blocks, std::function<long long()> bytesRead, const tagCOORDKEY& key,
+                         const tagCOORDXFORM& xform)
+    : m_blocks(blocks), m_bytesRead(std::move(bytesRead)), m_key(PackKey(key)), m_xform(xform)
 {
 }
 
@@ -264,6 +279,7 @@ void CBlockLexer::Scan()
                 ScanBlock(b, key, rec.scan);
                 PlaceBlock(batch->xform, rec.scan);
                 rec.scanned = true;
+                rec.quick = QuickCode(b, rec);
             }
         }
         {
@@ -352,6 +368,7 @@ void CBlockLexer::CutBlocks()
                     batch->blocks.emplace_back();
                 tagLEXEDBLOCK& rec = batch->blocks[batch->count++];
                 rec.scanned = false;
+                rec.quick = 0;
                 rec.offset = static_cast<uint32_t>(batch->text.size());
                 rec.line = m_blocks.Line();
                 rec.parameterMode = static_cast<uint8_t>(m_blocks.ParameterMode());

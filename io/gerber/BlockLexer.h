@@ -90,6 +90,9 @@ struct tagLEXEDBLOCK {
     int line = 0;          // the block reader's line count after the block
     uint8_t parameterMode = 0;  // the block reader's parameter mode after the block
     bool scanned = false;
+    // Its D code (1-3) when the block is only placed X and Y with D01, D02 or D03 (no G code, no
+    // I or J): in the usual modal state the reader takes such blocks in a short way. 0 otherwise.
+    uint8_t quick = 0;
     tagBLOCKSCAN scan;
 };
 
@@ -117,8 +120,10 @@ class CBlockLexer {
 public:
     // The block reader stays the lexer's while it runs, except while the reader handles a block
     // the lexer waits on (one that may change the block reader's mode, or open an include).
-    // bytesRead tells how far the source has been read.
-    CBlockLexer(CGerberBlockReader& blocks, std::function<long long()> bytesRead, const tagCOORDKEY& key);
+    // bytesRead tells how far the source has been read; key and xform are the reader's coordinate
+    // format and state at the start.
+    CBlockLexer(CGerberBlockReader& blocks, std::function<long long()> bytesRead, const tagCOORDKEY& key,
+                const tagCOORDXFORM& xform);
     ~CBlockLexer();  // stops the thread and waits for it
     CBlockLexer(const CBlockLexer&) = delete;
     CBlockLexer& operator=(const CBlockLexer&) = delete;

@@ -314,7 +314,8 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
     } back{*m_blocks, m_format};
     m_blocks->SetFormat(&lexFormat);
     CCountingSource* counted = m_progressSource;
-    CBlockLexer lexer(*m_blocks, [counted] { return counted ? counted->Count() : 0; }, CoordKeyOf(*m_format));
+    CBlockLexer lexer(*m_blocks, [counted] { return counted ? counted->Count() : 0; }, CoordKeyOf(*m_format),
+                      CurrentCoordXform(GetDesignEnv()));
     if (!lexer.Start())
         return -1;
     for (;;) {
@@ -332,6 +333,15 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
                 return 0;
             logBefore(i);
             const tagLEXEDBLOCK& rec = batch->blocks[i];
+            if (rec.quick) {
+                // A stretch ends before the next block with log lines before it.
+                const size_t limit = log < batch->logs.size() ? std::min(batch->count, batch->logs[log].before)
+                                                               : batch->count;
+                if (const size_t taken = QuickBlocks(*batch, i, limit)) {
+                    i += taken - 1;
+                    continue;
+                }
+            }
             const int r = StepBlock(batch->text.c_str() + rec.offset, rec, progress);
             if (r == kBlockStop)
                 return 0;
@@ -347,6 +357,146 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
             return 1;
         lexer.Done(batch, m_paramClass, CoordKeyOf(*m_format), CurrentCoordXform(GetDesignEnv()));
     }
+}
+
+bool CGerberReader::PlacedNow(const tagBLOCKSCAN& scan)
+{
+    if (!scan.xform)
+        return false;
+    const tagCOORDKEY& k = scan.key;
+    if (scan.xform != m_placedWith || k.zeroSuppression != m_placedKey[0] || k.integerDigits != m_placedKey[1] ||
+        k.decimalDigits != m_placedKey[2]) {
+        m_placedWith = nullptr;
+        if (k == CoordKeyOf(*m_format) && *scan.xform == CurrentCoordXform(GetDesignEnv())) {
+            m_placedWith = scan.xform;
+            m_placedKey[0] = k.zeroSuppression;
+            m_placedKey[1] = k.integerDigits;
+            m_placedKey[2] = k.decimalDigits;
+        }
+    }
+    return scan.xform == m_placedWith;
+}
+
+size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t limit)
+{
+    // What HandleBlock does with such a block in this state, less every branch the state rules
+    // out: no fill, no arcs, no M02 passed, the first item read, no region merge pending, nothing
+    // held for another layer, the aperture existing (so its items may be held).
+    if (!m_runs || m_firstItem || m_pastM02 || m_fillMode || m_contourCorners || m_contour ||
+        (m_cur.state & (RDR_LINEAR | RDR_FILL | RDR_OTHER_EXPOSURE)) != RDR_LINEAR || m_lastPoint != m_cur.pt ||
+        m_prev.pt != m_cur.pt || (m_regionRun && m_regionRun->Active()))
+        return 0;
+    CLayer* layer = CurrentReadLayer();
+    if (!m_run.empty() && layer != m_runLayer)
+        return 0;
+    const int dcode = m_cur.dcode;
+    CAperture* ap = m_apertures ? m_apertures->GetAt(dcode) : nullptr;
+    if (!ap)
+        return 0;
+    // A draw with an aperture that cannot draw is warned of once: such draws go the long way.
+    const bool drawWarns = dcode >= 0 && dcode < static_cast<int>(m_drawWarned.size()) &&
+        !m_drawWarned[static_cast<size_t>(dcode)] && !ap->CanDraw();
+    const uint32_t clear = !m_format->createComposites && m_layer && m_layer->Polarity == 0 ? static_cast<uint32_t>(RDR_CLEAR) : 0u;
+    const bool mayShift = !m_shifted && m_shift[0] == 0 && m_shift[1] == 0;
+    const int xy[2] = {m_swapXY ? kScanY : kScanX, m_swapXY ? kScanX : kScanY};
+    tagRUNITEM item;
+    item.dcode = dcode;
+    item.net = m_cur.net;
+    item.itemFlags = m_cur.itemFlags & ~kReaderContourStart;
+    if (clear)
+        item.itemFlags |= IF_CLEAR;
+    else
+        item.itemFlags &= ~static_cast<uint32_t>(IF_CLEAR);
+    // Every 200th block stores, checks the abort and reports progress: the long way.
+    limit = std::min(limit, from + static_cast<size_t>(199 - m_blockCount % 200));
+    if (from >= limit || !PlacedNow(batch.blocks[from].scan))
+        return 0;
+    // The scanner places a batch's blocks with one state and format, so the check above holds for
+    // every block of the batch placed with the same state. The state is kept in locals and written
+    // back once.
+    const tagCOORDXFORM* placedWith = m_placedWith;
+    const uint32_t kept = m_cur.state & ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL);
+    uint32_t state = m_cur.state;
+    double top[2] = {m_max[0], m_max[1]}, bottom[2] = {m_min[0], m_min[1]};
+    double unrotated[2] = {m_unrotated[0], m_unrotated[1]};
+    TPt<int> last = m_lastPoint;
+    STRID userData = m_cur.userData;
+    bool added = false;
+    m_run.reserve(m_run.size() + (limit - from));
+    size_t i = from;
+    for (; i < limit; ++i) {
+        const tagLEXEDBLOCK& rec = batch.blocks[i];
+        const tagBLOCKSCAN& scan = rec.scan;
+        if (!rec.quick || scan.xform != placedWith || !(scan.key == batch.blocks[from].scan.key))
+            break;
+        double t[2] = {top[0], top[1]}, lo[2] = {bottom[0], bottom[1]};
+        bool shift = false;
+        TPt<int> pt = last;
+        for (int axis = 0; axis < 2; ++axis) {
+            if (scan.at[xy[axis]] < 0)
+                continue;
+            const double v = scan.mm[axis] + m_shift[axis];
+            t[axis] = std::max(t[axis], v);
+            lo[axis] = std::min(lo[axis], v);
+            shift |= lo[axis] < -kShiftLimitMm || t[axis] > kShiftLimitMm;
+            (axis == 0 ? pt.x : pt.y) = scan.pt[axis];
+        }
+        if (shift && mayShift)
+            break;
+        const int d = rec.quick;
+        int type = d == 3 ? ITEM_FLASH : (d == 1 ? ITEM_DRAW : 0);
+        if (d == 1 && pt == last) {
+            // A zero-length draw is logged the first time: the long way.
+            if (!m_zeroDrawLogged)
+                break;
+            if (m_convertZeroDraws)
+                type = ITEM_FLASH;
+        }
+        if (type == ITEM_DRAW && drawWarns)
+            break;
+        for (int axis = 0; axis < 2; ++axis) {
+            if (scan.at[xy[axis]] < 0)
+                continue;
+            top[axis] = t[axis];
+            bottom[axis] = lo[axis];
+            unrotated[axis] = scan.unrotated[axis];
+        }
+        state = kept | clear | (d == 1 ? static_cast<uint32_t>(RDR_DRAW) : (d == 3 ? static_cast<uint32_t>(RDR_FLASH) : 0u));
+        if (type) {
+            item.type = type;
+            item.start = last;
+            item.end = pt;
+            item.userData = userData;
+            m_run.push_back(item);
+            added = true;
+        }
+        last = pt;
+        userData = 0;
+    }
+    const size_t taken = i - from;
+    if (taken == 0)
+        return 0;
+    m_blockCount += static_cast<long long>(taken);
+    m_blockLine = batch.blocks[i - 1].line;
+    for (int axis = 0; axis < 2; ++axis) {
+        m_max[axis] = top[axis];
+        m_min[axis] = bottom[axis];
+        m_unrotated[axis] = unrotated[axis];
+    }
+    m_cur.pt = last;
+    m_cur.state = state;
+    if (clear)
+        GetDesignEnv().ViewComposites = 1;
+    if (added) {
+        m_runLayer = layer;
+        m_itemsAdded = true;
+    }
+    m_lastPoint = last;
+    m_commentSinceItem = false;
+    m_cur.itemFlags &= ~kReaderContourStart;
+    m_cur.userData = 0;
+    m_prev = m_cur;
+    return taken;
 }
 
 int CGerberReader::StepBlock(const char* block, const tagLEXEDBLOCK& rec, const std::function<void(int)>& progress)
@@ -547,22 +697,7 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
     if (coordCount) {
         // Placed ahead with the state the reader still has: the same numbers as the steps below.
         // The state is compared once per batch and again after anything that may change it.
-        const tagBLOCKSCAN* placed = nullptr;
-        if (scan->xform) {
-            const tagCOORDKEY& k = scan->key;
-            if (scan->xform != m_placedWith || k.zeroSuppression != m_placedKey[0] ||
-                k.integerDigits != m_placedKey[1] || k.decimalDigits != m_placedKey[2]) {
-                m_placedWith = nullptr;
-                if (k == CoordKeyOf(*m_format) && *scan->xform == CurrentCoordXform(GetDesignEnv())) {
-                    m_placedWith = scan->xform;
-                    m_placedKey[0] = k.zeroSuppression;
-                    m_placedKey[1] = k.integerDigits;
-                    m_placedKey[2] = k.decimalDigits;
-                }
-            }
-            if (scan->xform == m_placedWith)
-                placed = scan;
-        }
+        const tagBLOCKSCAN* placed = PlacedNow(*scan) ? scan : nullptr;
         for (int axis = 0; axis < 2; ++axis) {
             if (!present[axis])
                 continue;

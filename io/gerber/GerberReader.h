@@ -34,6 +34,7 @@ struct tagBLOCKSCAN;
 struct tagCOORDXFORM;
 struct tagDESIGNENV;
 struct tagFILEFORMAT;
+struct tagLEXBATCH;
 struct tagLEXEDBLOCK;
 
 // State flags of the reader's item record.
@@ -144,6 +145,11 @@ private:
     // Loop, -1 when the threads could not be started (nothing read).
     int LexedLoop(const std::function<void(int)>& progress);
     int StepBlock(const char* block, const tagLEXEDBLOCK& rec, const std::function<void(int)>& progress);
+    // The batch's quick blocks from `from` (before `limit`) taken in the short way while the
+    // reader's state allows it: the number taken (0 when the state does not allow it at all).
+    size_t QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t limit);
+    // The scan's placed coordinates hold for the reader's present state and format.
+    bool PlacedNow(const tagBLOCKSCAN& scan);
     bool EndOfFile();
     void CleanUp(int result);
     int HandleBlock(const char* block, const tagLEXEDBLOCK& rec);

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ReaderFixture.h"
+#include "core/StringTable.h"
 #include "io/gerber/BlockLexer.h"
 #include "io/gerber/DataCode.h"
 
@@ -194,6 +196,8 @@ std::string Ebcdic(std::string text)
 
 class GerberLexerTest : public GerberReaderTest {
 protected:
+    std::function<void(tagFILEFORMAT&)> formatSetUp_;  // applied to the format of each read
+
     struct Outcome {
         int result = -1;
         std::vector<std::string> items;
@@ -212,6 +216,8 @@ protected:
         format->characterSet = charset;
         if (mergeRegions)
             format->mergePolys = true;
+        if (formatSetUp_)
+            formatSetUp_(*format);
         Outcome out;
         const size_t before = LogEntries().size();
         CLayer* l = Layer(0);
@@ -233,9 +239,15 @@ protected:
             for (int64_t k = 0; k < layer->GetSlotCount(); ++k)
                 if (CDbItem* it = layer->GetItem(static_cast<int>(k))) {
                     const TRct<int> e = it->GetExtents();
-                    char s[160];
-                    std::snprintf(s, sizeof s, "%d: type %d d%d flags %x (%d %d %d %d)", n, it->GetType(),
-                                  it->GetDCodeValue(), static_cast<unsigned>(it->GetFlags()), e.x1, e.y1, e.x2, e.y2);
+                    char s[200];
+                    // Nets and user data by their texts: their ids depend on what was named first.
+                    const auto text = [](uint64_t id) {
+                        const char* t = id ? StringPtr(static_cast<STRID>(id)) : nullptr;
+                        return t ? t : "-";
+                    };
+                    std::snprintf(s, sizeof s, "%d: type %d d%d flags %x net %.40s user %.40s (%d %d %d %d)", n,
+                                  it->GetType(), it->GetDCodeValue(), static_cast<unsigned>(it->GetFlags()),
+                                  text(it->GetNet()), text(it->GetUserData()), e.x1, e.y1, e.x2, e.y2);
                     out.items.emplace_back(s);
                 }
         }
@@ -384,4 +396,86 @@ TEST_F(GerberLexerTest, ItemsHeldBetweenBlocksAreStoredBeforeEachEventThatSeesTh
 
     const auto [lexed, alone] = ReadPlainThenEbcdic("held.gbr", text, true);
     ExpectSameRead(lexed, alone, 5000u);
+}
+
+TEST_F(GerberLexerTest, CoordinateBlocksTakenTogetherMeetEachStateChangeAsTheReaderAloneDoes)
+{
+    // Long stretches of moves, draws and flashes (read together while the state allows it), each
+    // with something inside that the short way must leave to the long one: coordinates of one
+    // axis, zero-length draws (the first is logged), draws with an aperture that cannot draw,
+    // comments giving the next item a net, flags or user data, clear polarity, an origin shift,
+    // a format or unit change in the middle of a batch, modal blocks without a D code, a region.
+    const auto stretch = [](int at, int n) {
+        std::string s;
+        char line[120];
+        for (int i = 0; i < n; ++i) {
+            const int x = at + i * 40, y = (i * 13) % 5000;
+            switch (i % 5) {
+            case 0:
+                std::snprintf(line, sizeof line, "X%dY%dD03*\n", x, y);
+                break;
+            case 1:
+                std::snprintf(line, sizeof line, "X%dY%dD02*\nX%dD01*\nY%dD01*\n", x, y, x + 30, y + 20);
+                break;
+            case 2:
+                std::snprintf(line, sizeof line, "Y%dX%dD01*\nX%dY%d*\nD03*\n", y, x, x + 7, y + 3);  // modal draw
+                break;
+            case 3:
+                std::snprintf(line, sizeof line, "X%dY%dD01*\nX%dY%dD01*\n", x, y, x, y);  // zero length
+                break;
+            default:
+                std::snprintf(line, sizeof line, "X%dY%dD02*\nX%dY%d*\nX%dY%dD01*\n", x, y, x + 5, y, x + 9, y);
+                break;
+            }
+            s += line;
+        }
+        return s;
+    };
+    const char* const kEvents[] = {
+        // Oblong: draws are warned of once, before the next line of the log.
+        "D12*\nX100Y100D02*\nX200Y200D01*\nX300Y300D01*\nD55*\nD10*\n",
+        "G04_NETID=1*\nG04_NGND*\n",                  // a net for the items that follow
+        "G04_F16*\n",                                 // item flags
+        "G04_UFIRST*\n",                              // user data of the next item only
+        "%LPC*%\n",                                   // clear
+        "%LPD*%\n",
+        "%IR90*%\nY3000D03*\nX5000D03*\n%IR0*%\n",  // one axis rotated: the other as last placed
+        "%FSLAX25Y25*%\n",                            // the batch's blocks after it were scanned with 2.4
+        "%FSLAX24Y24*%\n%MOMM*%\n",
+        "%MOIN*%\n",
+        "G36*\nX0Y0D02*\nX900Y0D01*\nX900Y900D01*\nX0Y0D01*\nG37*\n",
+        "X99999999Y99999999D03*\n",                   // origin shift
+        "G04_N-*\n",
+    };
+    std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\n%ADD12O,0.080X0.040*%\nD10*\n";
+    int at = 0;
+    for (const char* e : kEvents) {
+        text += stretch(at, 700);
+        text += e;
+        at += 40000;
+    }
+    text += stretch(at, 700) + "M02*\n";
+
+    for (const bool composites : {false, true}) {
+        SCOPED_TRACE(composites ? "composite layers" : "clear items");
+        // The file's own format from the start: the lexer places the coordinates of its first
+        // batches with it too, so the stretches are taken together whatever the threads' timing
+        // (until the format changes in the middle).
+        formatSetUp_ = [composites](tagFILEFORMAT& f) {
+            f.createComposites = composites ? 1 : 0;
+            f.integerDigits = 2;
+            f.decimalDigits = 4;
+            f.zeroSuppression = kZeroLeading;
+            f.mode = kModeAbsolute;
+            f.metric = 0;
+        };
+        const auto [lexed, alone] = ReadPlainThenEbcdic("quick.gbr", text);
+        ExpectSameRead(lexed, alone, 15000u);
+        EXPECT_EQ(1, std::count_if(lexed.log.begin(), lexed.log.end(), [](const std::string& l) {
+                      return l.find("zero length draws") != std::string::npos;
+                  }));
+        EXPECT_EQ(1, std::count_if(lexed.log.begin(), lexed.log.end(), [](const std::string& l) {
+                      return l.find("D12 not valid for draws") != std::string::npos;
+                  }));
+    }
 }
