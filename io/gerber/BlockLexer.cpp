@@ -81,19 +81,25 @@ tagCOORDKEY CoordKeyOf(const tagFILEFORMAT& format)
 
 tagCOORDREAD ReadCoordinateText(const char* field, const tagCOORDKEY& key)
 {
-    // One pass finds the field's end, its point and its digits, and sums the digits as it goes:
-    // this runs for every coordinate of a file.
+    // Runs for every coordinate of a file: the usual field, digits only, is summed in one tight
+    // loop; points, inner signs and the digits after them in a second one; the digits as text are
+    // gathered again only where a rare case needs them.
     tagCOORDREAD out;
-    size_t len = 0;
-    bool point = false;
-    char digits[32];
-    int count = 0;
-    uint64_t sum = 0;
     const size_t firstDigit = field[0] == '-' || field[0] == '+' ? 1 : 0;
-    for (len = firstDigit; len < 24; ++len) {
+    size_t len = firstDigit;
+    uint64_t sum = 0;
+    for (; len < 24; ++len) {
+        const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(field[len])) - '0';
+        if (d > 9)
+            break;
+        sum = sum * 10 + d;
+    }
+    int count = static_cast<int>(len - firstDigit);
+    bool point = false;
+    for (; len < 24; ++len) {
         const char c = field[len];
         if (c >= '0' && c <= '9') {
-            digits[count++] = c;
+            ++count;
             sum = sum * 10 + static_cast<unsigned>(c - '0');
         } else if (c == '.') {
             point = true;
@@ -110,16 +116,26 @@ tagCOORDREAD ReadCoordinateText(const char* field, const tagCOORDKEY& key)
         rdnum::ParseDouble(std::string(field, len).c_str(), v);
     } else {
         const bool neg = field[0] == '-';
+        char digits[32];
+        // The field's digits in order, then zeros up to `count`, as one string.
+        const auto digitText = [&] {
+            int n = 0;
+            for (size_t i = firstDigit; i < len && n < count; ++i)
+                if (field[i] >= '0' && field[i] <= '9')
+                    digits[n++] = field[i];
+            for (; n < count; ++n)
+                digits[n] = '0';
+            digits[count] = '\0';
+        };
         if (key.zeroSuppression == kZeroTrailing) {
             const int total = key.integerDigits + key.decimalDigits;
             if (count < total) {
                 const int pad = std::min(total, static_cast<int>(sizeof digits) - 1);
-                for (; count < pad; ++count) {
-                    digits[count] = '0';
+                for (; count < pad; ++count)
                     sum *= 10;
-                }
             } else if (count > total) {
                 count = std::max(total, 0);
+                digitText();
                 sum = 0;
                 for (int i = 0; i < count; ++i)
                     sum = sum * 10 + static_cast<unsigned>(digits[i] - '0');
@@ -130,7 +146,7 @@ tagCOORDREAD ReadCoordinateText(const char* field, const tagCOORDKEY& key)
         if (count <= 15) {
             v = static_cast<double>(static_cast<int64_t>(sum));
         } else {
-            digits[count] = '\0';
+            digitText();
             v = std::strtod(digits, nullptr);
         }
         v /= DecimalScale(key.decimalDigits);

@@ -67,6 +67,10 @@ TEST(GerberBlockScan, CoordinateFieldsReadByTheKey)
         {"1.5Y", Key(kZeroLeading, 2, 4), 1.5, 0},
         {"12", Key(kZeroTrailing, 2, 4), 12.0, 0},
         {"1234567", Key(kZeroTrailing, 2, 4), 12.3456, kCoordCut},
+        {"1-234567", Key(kZeroTrailing, 2, 4), 12.3456, kCoordCut},
+        {"12-34*", Key(kZeroLeading, 2, 4), 0.1234, 0},
+        {"12345678901234567X", Key(kZeroLeading, 2, 4), 1234567890123.4567, 0},
+        {"12", Key(kZeroTrailing, 10, 10), 1200000000.0, 0},
         {"123456789012345678901234", Key(kZeroLeading, 2, 4), 0, kCoordTooLong},
         {"", Key(kZeroLeading, 2, 4), 0, 0},
     };
