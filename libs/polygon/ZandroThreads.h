@@ -22,8 +22,9 @@ ZANDRO_API void ZandroParallelFor(std::size_t count, const std::function<void(st
 // What a thread carries through the library that a step's threads must carry the same way:
 // the nesting of sector merges, whether the edge index is off, whether sector merges take
 // the slower whole way, whether unions use tiles, whether offsets take the graph for every
-// contour, whether the intersection step queues a cut edge's pieces at once and whether a union
-// by pieces takes lone plain outlines through a graph.
+// contour, whether the intersection step queues a cut edge's pieces at once, whether a union
+// by pieces takes lone plain outlines through a graph and whether unions send rectangles
+// through the graph.
 struct ZandroThreadState {
     int sectorNesting = 0;
     int mixedNesting = 0;
@@ -33,5 +34,6 @@ struct ZandroThreadState {
     int graphOffset = 0;
     int requeueCut = 0;
     int graphLone = 0;
+    int rectsThroughGraph = 0;
 };
 ZandroThreadState& ZandroThisThread();

@@ -13,6 +13,7 @@
 #include "core/Exceptions.h"
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroRectUnion.h"
 
 namespace {
 
@@ -278,6 +279,8 @@ void ExpectSameButRounding(const CZandroPolyList* got, const CZandroPolyList* wa
 TEST(ZandroFracture, CuttingThroughAllCrossingsGivesThePolygonsOfOneCutAtATime)
 {
     using namespace cutthrough;
+    // The square pads are about the graph's cuts, not the rectangles' sweep.
+    CZandroRectsThroughGraph graph;
     const LayerCase cases[] = {
         {"traces", [] { return RandomTraces(7, 300, 200000, 40000); }, 1500},
         {"square pads", [] { return OverlappingPads(false, 400); }, 1500},

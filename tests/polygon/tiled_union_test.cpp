@@ -16,6 +16,7 @@
 #include "LayerShapes.h"
 #include "PolyDump.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroRectUnion.h"
 #include "libs/polygon/ZandroThreads.h"
 
 namespace {
@@ -88,6 +89,8 @@ Layer OnBoard(int count)
 Layer Union(const CZandroPolyList& layer, int threads, bool oneGraph)
 {
     ThreadLimit limit(threads);
+    // The pad meshes are about the tiles, not the rectangles' sweep.
+    CZandroRectsThroughGraph graph;
     std::unique_ptr<CZandroOneGraphUnion> whole(oneGraph ? new CZandroOneGraphUnion : nullptr);
     return Layer(layer.Merge(7));
 }
