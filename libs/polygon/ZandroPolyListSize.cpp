@@ -203,36 +203,27 @@ CZandroPolyList* UniteContours(TZandroList<CZandroPEdgeList*>& contours, const C
 // graph.
 constexpr long long kListUnionEdges = 20000;
 
-// Upright lines meet at whole units, so no crossing is rounded and the order in which the
-// pieces meet their edges cannot move a point. Slanted lines can: one graph and the pieces then
-// differ by the graph's snapping (1e-7 of the area on traces), so those stay in one graph.
-bool UprightOrArcs(const CZandroPEdgeList& c)
-{
-    for (auto* n = c.GetStart(); n; n = c.GetNext(n)) {
-        const CZandroPEdge* e = n->Obj();
-        if (!e->IsArc() && e->GetStart().x != e->GetEnd().x && e->GetStart().y != e->GetEnd().y)
-            return false;
-    }
-    return true;
-}
-
 // The union of offset contours (consumed) as a list of polygons, or null (contours untouched)
-// when the list is small, one graph is asked for, a contour has a slanted line, or a contour
-// winds the other way (a void, which must cut what it lies in rather than add to it).
+// when the list is small, one graph is asked for, or a contour winds the other way (a void, which
+// must cut what it lies in rather than add to it). Lone outlines are set aside first, as in one
+// graph. The pieces differ from one graph only by where the graph's node tolerance snaps a
+// crossing of slanted lines, which depends on what else shares the graph either way.
 CZandroPolyList* UniteOutlines(TZandroList<CZandroPEdgeList*>& contours, int depth)
 {
     if (CZandroOneGraphUnion::Active())
         return nullptr;
     long long edges = 0;
     for (auto* n = contours.GetStart(); n; n = contours.GetNext(n)) {
-        if (!(n->Obj()->Area() > 0.0) || !UprightOrArcs(*n->Obj()))
+        if (!(n->Obj()->Area() > 0.0))
             return nullptr;
         edges += n->Obj()->NumEdges();
     }
     if (edges < kListUnionEdges)
         return nullptr;
+    std::vector<CZandroPoly*> lone;
     CZandroPolyList outlines;
     try {
+        lone = TakeLoneOutlines(contours);
         while (CZandroPEdgeList* c = contours.PopObj()) {
             CZandroPoly* p = nullptr;
             try {
@@ -250,9 +241,24 @@ CZandroPolyList* UniteOutlines(TZandroList<CZandroPEdgeList*>& contours, int dep
         }
     } catch (...) {
         contours.DeleteAll();
+        for (CZandroPoly* p : lone)
+            delete p;
         throw;
     }
-    return outlines.Merge(depth);
+    CZandroPolyList* result = nullptr;
+    try {
+        result = outlines.Merge(depth);
+        for (std::size_t i = 0; i < lone.size(); ++i) {
+            result->Add(lone[i]);
+            lone[i] = nullptr;
+        }
+    } catch (...) {
+        for (CZandroPoly* p : lone)
+            delete p;
+        delete result;
+        throw;
+    }
+    return result;
 }
 
 template <class Fn>

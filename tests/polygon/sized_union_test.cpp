@@ -1,10 +1,9 @@
-// A large sizing whose offset contours are all outlines of upright lines and arcs unites them as
-// a list of polygons (by groups and tiles) instead of one contour at a time in one graph: the
-// same polygons as one graph on layers like the benchmark's, grown and shrunk. Traces and 32-gon
-// pads keep the one graph; they are compared too, so that a change of that choice is held to
-// the same test. Lone convex outlines skip the graph; where that moves the graph's own output by
-// its node tolerance (shrunk traces), the test holds it to that tolerance and to the area of a
-// union of the same offset contours by Clipper.
+// A large sizing whose offset contours are all outlines unites them as a list of polygons (by
+// groups and tiles) instead of one contour at a time in one graph: the same polygons as one graph
+// on layers like the benchmark's, grown and shrunk. Lone convex outlines skip the graph. Where
+// crossings of slanted lines are snapped by the node tolerance (traces), what else shares the
+// graph moves them, so the test holds those to that tolerance and to the area of a union of the
+// same offset contours by Clipper.
 #include <gtest/gtest.h>
 
 #include <polyclipping/clipper.hpp>
