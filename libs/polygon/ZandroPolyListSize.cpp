@@ -98,10 +98,34 @@ constexpr std::size_t kLoneFrom = 64;
 // snapping.
 constexpr int kLoneRoom = 200;
 
-// Takes out of contours the plain convex outlines whose boxes (with room) meet no other
-// contour's and returns them as polygons, each cleaned up as the graph cleans up the loops it
-// extracts. Nothing of the graph's would touch them but its link edges, whose cuts that clean-up
-// takes out again.
+// True when a line through one edge of convex outline a (wound left) has every point of b beyond
+// it by more than gap: then no point of b comes that near a.
+bool ConvexApart(const CZandroPEdgeList& a, const CZandroPEdgeList& b, double gap)
+{
+    for (auto* n = a.GetStart(); n; n = a.GetNext(n)) {
+        const CZandroPt& s = n->Obj()->GetStart();
+        const CZandroPt& e = n->Obj()->GetEnd();
+        const double ux = (double)e.x - s.x, uy = (double)e.y - s.y;
+        const double len = std::sqrt(ux * ux + uy * uy);
+        if (!(len > 0.0))
+            continue;
+        const double reach = gap * len;
+        bool beyond = true;
+        for (auto* m = b.GetStart(); m && beyond; m = b.GetNext(m)) {
+            const CZandroPt& p = m->Obj()->GetStart();
+            beyond = uy * ((double)p.x - s.x) - ux * ((double)p.y - s.y) > reach;
+        }
+        if (beyond)
+            return true;
+    }
+    return false;
+}
+
+// Takes out of contours the plain convex outlines that keep twice the room away from every other
+// contour (their boxes with room do not meet, or, both plain convex outlines, a line through an
+// edge of one has the other that far beyond it) and returns them as polygons, each cleaned up as
+// the graph cleans up the loops it extracts. Nothing of the graph's would touch them but its link
+// edges, whose cuts that clean-up takes out again.
 std::vector<CZandroPoly*> TakeLoneOutlines(TZandroList<CZandroPEdgeList*>& contours)
 {
     std::vector<CZandroPoly*> lone;
@@ -121,6 +145,13 @@ std::vector<CZandroPoly*> TakeLoneOutlines(TZandroList<CZandroPEdgeList*>& conto
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return box[a].minX != box[b].minX ? box[a].minX < box[b].minX : a < b;
     });
+    std::vector<char> plain(n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        plain[i] = ZandroPlainConvexOutline(*all[i]) ? 1 : 0;
+    auto apart = [&](std::size_t a, std::size_t b) {
+        return plain[a] && plain[b] &&
+               (ConvexApart(*all[a], *all[b], 2.0 * kLoneRoom) || ConvexApart(*all[b], *all[a], 2.0 * kLoneRoom));
+    };
     // A sweep in x: each box is compared with the boxes still open when it starts.
     std::vector<char> meets(n, 0);
     std::vector<std::size_t> open;
@@ -130,7 +161,8 @@ std::vector<CZandroPoly*> TakeLoneOutlines(TZandroList<CZandroPEdgeList*>& conto
             if (box[o].maxX < box[at].minX)
                 continue;
             open[kept++] = o;
-            if (box[o].minY <= box[at].maxY && box[at].minY <= box[o].maxY)
+            if (box[o].minY <= box[at].maxY && box[at].minY <= box[o].maxY && (!meets[o] || !meets[at]) &&
+                !apart(o, at))
                 meets[o] = meets[at] = 1;
         }
         open.resize(kept);
@@ -140,7 +172,7 @@ std::vector<CZandroPoly*> TakeLoneOutlines(TZandroList<CZandroPEdgeList*>& conto
         for (std::size_t i = 0; i < n; ++i) {
             CZandroPEdgeList* c = all[i];
             all[i] = nullptr;
-            if (meets[i] || !ZandroPlainConvexOutline(*c)) {
+            if (meets[i] || !plain[i]) {
                 contours.Add(c);
                 continue;
             }

@@ -1,6 +1,7 @@
 // A large sizing whose offset contours are all outlines unites them as a list of polygons (by
 // groups and tiles) instead of one contour at a time in one graph: the same polygons as one graph
-// on layers like the benchmark's, grown and shrunk. Lone convex outlines skip the graph. Where
+// on layers like the benchmark's, grown and shrunk. Lone convex outlines (far enough from every
+// other contour, even where their boxes meet) skip the graph. Where
 // crossings of slanted lines are snapped by the node tolerance (traces), what else shares the
 // graph moves them, so the test holds those to that tolerance and to the area of a union of the
 // same offset contours by Clipper.
@@ -88,12 +89,14 @@ TEST(ZandroSizedUnion, LayersAsInOneGraph)
         const char* name;
         Layer layer;
         bool byNodeTolerance;
+        std::vector<int> sizes;
     };
-    Named layers[] = {{"traces", Traces(24000), true},
-                      {"pads", Pads(40000, false), false},
-                      {"32-gon pads", Pads(24000, true), false}};
+    // The 32-gons shrunk by 4000 keep about 150 units apart: near enough to share the graph.
+    Named layers[] = {{"traces", Traces(24000), true, {-5000, 5000}},
+                      {"pads", Pads(40000, false), false, {-5000, 5000}},
+                      {"32-gon pads", Pads(24000, true), false, {-5000, 4000, 5000}}};
     for (const Named& l : layers)
-        for (int d : {-5000, 5000}) {
+        for (int d : l.sizes) {
             SCOPED_TRACE(std::string(l.name) + " by " + std::to_string(d));
             Layer listed(l.layer->Size(d, 8));
             Layer graph;
