@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "apertures/ApMacro.h"
@@ -352,6 +353,30 @@ void CGerberWriter::WriteFileHeader(CLayerTable& table, int layer)
     m_aperturesWritten = false;
 }
 
+namespace {
+
+// Notes in used the D-codes of the items of slots [begin, end) of the layer that expose their
+// aperture.
+void NoteDCodesInUse(const CLayer& layer, int64_t begin, int64_t end, std::vector<uint8_t>& used)
+{
+    ForEachLiveItem(layer, begin, end, [&](CDbItem& item) {
+        const int type = item.GetType();
+        if (type != ITEM_FLASH && type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_POLY && type != ITEM_TEXT)
+            return;
+        const int d = item.GetDCodeValue();
+        if (d >= 0 && d < kDCodeCount)
+            used[static_cast<size_t>(d)] = 1;
+    });
+}
+
+}  // namespace
+
+unsigned CGerberWriter::WalkThreads() const
+{
+    return std::min(kMaxThreads,
+                    m_options.threads ? m_options.threads : std::max(1u, std::thread::hardware_concurrency()));
+}
+
 void CGerberWriter::MarkUsedApertures(CLayerTable& table, int index)
 {
     CApertureList* list = table.GetApertureList();
@@ -364,19 +389,39 @@ void CGerberWriter::MarkUsedApertures(CLayerTable& table, int index)
         if (def)
             def->exportBits = 0;
     const bool flatten = m_format.HasFlag(kFmtFlattenCustoms);
-    // One pass over the items notes the D-codes in use; their apertures are marked after it.
+    // One pass over the items notes the D-codes in use; their apertures are marked after it. A
+    // large layer is cut into parts noted side by side, each into a list of its own.
     std::vector<uint8_t> used(static_cast<size_t>(kDCodeCount), 0);
+    const unsigned threads = WalkThreads();
     auto mark = [&](CLayer& layer) {
         if (!layer.HasStorage())
             return;
-        ForEachLiveItem(layer, 0, layer.GetSlotCount(), [&](CDbItem& item) {
-            const int type = item.GetType();
-            if (type != ITEM_FLASH && type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_POLY && type != ITEM_TEXT)
-                return;
-            const int d = item.GetDCodeValue();
-            if (d >= 0 && d < kDCodeCount)
-                used[static_cast<size_t>(d)] = 1;
-        });
+        const int64_t slots = layer.GetSlotCount();
+        const int64_t parts = std::min<int64_t>(threads, slots / kMinMarkSlots);
+        if (parts <= 1) {
+            NoteDCodesInUse(layer, 0, slots, used);
+            return;
+        }
+        const int64_t per = (slots + parts - 1) / parts;
+        std::vector<std::vector<uint8_t>> partUsed(static_cast<size_t>(parts - 1),
+                                                   std::vector<uint8_t>(static_cast<size_t>(kDCodeCount), 0));
+        std::vector<std::thread> running;
+        running.reserve(partUsed.size());
+        for (int64_t p = 1; p < parts; ++p) {
+            const int64_t begin = p * per, end = std::min(slots, begin + per);
+            std::vector<uint8_t>& own = partUsed[static_cast<size_t>(p - 1)];
+            try {
+                running.emplace_back([&layer, begin, end, &own] { NoteDCodesInUse(layer, begin, end, own); });
+            } catch (const std::system_error&) {
+                NoteDCodesInUse(layer, begin, end, own);  // no thread to be had
+            }
+        }
+        NoteDCodesInUse(layer, 0, per, used);
+        for (std::thread& t : running)
+            t.join();
+        for (const std::vector<uint8_t>& own : partUsed)
+            for (size_t d = 0; d < used.size(); ++d)
+                used[d] |= own[d];
     };
     CLayer* first = table.GetLayer(index);
     if (!first)
@@ -740,8 +785,7 @@ void CGerberWriter::WriteItems(CLayerTable& table, CLayer& source, CLayer& layer
     WalkState walk;
     NoteFlashExpansion();
     const int64_t slots = source.GetSlotCount();
-    const unsigned threads = std::min(
-        kMaxThreads, m_options.threads ? m_options.threads : std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned threads = WalkThreads();
     if (threads > 1 && slots >= 2 * kMinRangeSlots)
         WriteItemsSideBySide(table, source, walk, threads);
     else

@@ -185,6 +185,10 @@ private:
     // Below twice this many slots a layer is walked on the calling thread alone.
     static constexpr int64_t kMinRangeSlots = 256;
     static constexpr unsigned kMaxThreads = 64;
+    // Slots each thread notes at least when the D-codes in use are noted side by side.
+    static constexpr int64_t kMinMarkSlots = int64_t{1} << 16;
+    // The threads of a layer's walks (the options' count, 0 one per core), at most kMaxThreads.
+    unsigned WalkThreads() const;
     struct BlockState;
     struct RangeWalk;
     // How the item walk runs: on the calling thread (asks, warns and logs), on a helper thread

@@ -253,6 +253,27 @@ TEST_F(GerberWriterThreadsTest, GeneratedLayersWriteTheSameBytesOnAnyNumberOfThr
     }
 }
 
+TEST_F(GerberWriterThreadsTest, TheAperturesInUseAreFoundInEveryPartOfALargeLayer)
+{
+    // Enough slots for the D-codes in use to be noted in parts side by side; D11 is used only by
+    // the last item, D13 only in the middle, D14 by no item.
+    SetUpApertures();
+    Apertures().SetShape(13, ApShapeRound, kInch / 50, kInch / 50, ApTypeThruHole, -1);
+    Apertures().SetShape(14, ApShapeRound, kInch / 40, kInch / 40, ApTypeThruHole, -1);
+    const int count = 3 * (1 << 16);
+    for (int k = 0; k < count; ++k) {
+        const int d = k == count / 2 ? 13 : 10;
+        ASSERT_TRUE(Layer()->AddFlash(TPt<int>(k % 5000 * 100, k / 5000 * 100), d, 0, 0, 0, false));
+    }
+    ASSERT_TRUE(Layer()->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 11, 0, 0, 0, false));
+    const Written one = ExpectSameOnThreads(PlainOutputFormat());
+    ASSERT_TRUE(one.ok);
+    for (const char* defined : {"%ADD10C,", "%ADD11R,", "%ADD13C,"})
+        EXPECT_NE(std::string::npos, one.text.find(defined)) << defined;
+    EXPECT_EQ(std::string::npos, one.text.find("%ADD14"));
+    EXPECT_EQ(std::string::npos, one.text.find("%ADD12"));
+}
+
 TEST_F(GerberWriterThreadsTest, AWriteFailingPartWayKeepsTheOldFileAndSaysWhy)
 {
     Build(Recipe::Mixed, 3000);
