@@ -28,6 +28,8 @@
 namespace {
 // Below this many edges one graph is as fast.
 constexpr long long kTileMinEdges = 20000;
+// Lone outlines are looked for in a list shorter than kTileMinEdges from this many polygons on.
+constexpr std::size_t kLoneFrom = 64;
 // Edges a tile is made for.
 constexpr long long kTileEdges = 8000;
 // Room beyond the reach of other tiles' polygons for the graph's snapping of nearby points.
@@ -609,7 +611,9 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
         all.push_back(n->Obj());
         edges += EdgesOf(n->Obj());
     }
-    if (edges < kTileMinEdges)
+    // A short list is one graph, but for its lone plain outlines when it has enough polygons.
+    const bool oneGraph = edges < kTileMinEdges;
+    if (oneGraph && (all.size() < kLoneFrom || CZandroGraphLoneOutlines::Active()))
         return nullptr;
 
     // Small groups packed into units of about a tile's edges, near ones together; a group of
@@ -643,6 +647,26 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
                 }
             }
             groups.resize(kept);
+        }
+        if (oneGraph) {
+            if (all_out.empty())
+                return nullptr;
+            // The rest in list order, as the one graph would take them.
+            std::vector<char> taken(all.size(), 1);
+            std::unordered_map<const CZandroPoly*, std::size_t> at;
+            for (std::size_t i = 0; i < all.size(); ++i)
+                at.emplace(all[i], i);
+            for (const auto& group : groups)
+                for (const CZandroPoly* p : group)
+                    taken[at[p]] = 0;
+            Unit rest;
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (!taken[i])
+                    rest.polys.push_back(all[i]);
+            rest.edges = edges;
+            if (!rest.polys.empty())
+                units.push_back(std::move(rest));
+            groups.clear();
         }
         const double cellW = std::max(1.0, ((double)m_Box.maxX - m_Box.minX) / 16.0);
         const double cellH = std::max(1.0, ((double)m_Box.maxY - m_Box.minY) / 16.0);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LayerShapes.h"
@@ -245,9 +246,11 @@ TEST(ZandroSectorMerge, LonePadsInClearancesAsInOneGraph)
 // ones are cut out on their own: the same polygons as subtracting them all through graphs.
 TEST(ZandroSectorMerge, ManyEdgedClearancesUnitedFirstAsThroughGraphs)
 {
-    for (unsigned seed : {3u, 8u}) {
+    // The second: its lone pads in clearances are too few edges for tiles, so one graph but for
+    // the lone outlines.
+    for (auto [seed, shapes] : {std::pair{3u, 6000}, std::pair{8u, 6000}, std::pair{5u, 1500}}) {
         SCOPED_TRACE(seed);
-        const Layer layer = MixedLayer(seed, 6000, 10);
+        const Layer layer = MixedLayer(seed, shapes, 10);
         const Layer united = CopyOf(*layer), graphed = CopyOf(*layer);
         united->FlattenBXData();
         {

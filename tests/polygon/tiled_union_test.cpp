@@ -195,17 +195,21 @@ Layer LoneAmongPairs(int count)
 // one.
 TEST(ZandroTiledUnion, LoneOutlinesAsThroughAGraph)
 {
-    const Layer layer = LoneAmongPairs(3000);
-    Layer graphed;
-    {
-        CZandroGraphLoneOutlines graph;
-        graphed = Union(*layer, 1, false);
+    // Tiles for the rest, or (a short list) one graph.
+    for (int count : {3000, 400}) {
+        SCOPED_TRACE(count);
+        const Layer layer = LoneAmongPairs(count);
+        Layer graphed;
+        {
+            CZandroGraphLoneOutlines graph;
+            graphed = Union(*layer, 1, false);
+        }
+        const Layer lone = Union(*layer, 1, false);
+        EXPECT_EQ(DumpFromLeftMost(*lone), DumpFromLeftMost(*graphed));
+        ExpectSamePolygons(lone.get(), graphed.get(), 7);
+        EXPECT_EQ(DumpPolygons(*Union(*layer, 4, false)), DumpPolygons(*lone));
+        ExpectAsOneGraph(*layer);
     }
-    const Layer lone = Union(*layer, 1, false);
-    EXPECT_EQ(DumpFromLeftMost(*lone), DumpFromLeftMost(*graphed));
-    ExpectSamePolygons(lone.get(), graphed.get(), 7);
-    EXPECT_EQ(DumpPolygons(*Union(*layer, 4, false)), DumpPolygons(*lone));
-    ExpectAsOneGraph(*layer);
 }
 
 TEST(ZandroTiledUnion, PadMeshIsOnePolygonWithItsVoids)
