@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -222,6 +221,93 @@ void Sweep(const std::vector<Rect>& rects, bool across, std::vector<Piece>& endi
 
 std::uint64_t Key(int x, int y) { return ((std::uint64_t)(std::uint32_t)x << 32) | (std::uint32_t)y; }
 
+// Which rectangles meet (or touch) no other: their boxes sorted into a grid of cells about the
+// size of a middling rectangle, each cell's rectangles compared with one another. A rectangle
+// over many cells, or in a crowded cell, counts as meeting others (the sweep takes it anyway).
+std::vector<char> Lone(const std::vector<Rect>& rects)
+{
+    const std::size_t n = rects.size();
+    std::vector<char> lone(n, 1);
+    std::vector<long long> sizes(n);
+    long long minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Rect& r = rects[i];
+        sizes[i] = std::max((long long)r.x1 - r.x0, (long long)r.y1 - r.y0);
+        minX = std::min(minX, (long long)r.x0), minY = std::min(minY, (long long)r.y0);
+        maxX = std::max(maxX, (long long)r.x1), maxY = std::max(maxY, (long long)r.y1);
+    }
+    std::nth_element(sizes.begin(), sizes.begin() + (std::ptrdiff_t)(n / 2), sizes.end());
+    long long cell = std::max(1LL, sizes[n / 2]);
+    // No more cells than about four a rectangle.
+    while ((double)((maxX - minX) / cell + 1) * (double)((maxY - minY) / cell + 1) > 4.0 * (double)n + 64.0)
+        cell *= 2;
+    const long long cols = (maxX - minX) / cell + 1, rows = (maxY - minY) / cell + 1;
+    constexpr long long kMostCells = 16;
+    constexpr std::size_t kCrowded = 32;
+    auto span = [&](const Rect& r, long long& c0, long long& c1, long long& r0, long long& r1) {
+        c0 = (r.x0 - minX) / cell, c1 = (r.x1 - minX) / cell;
+        r0 = (r.y0 - minY) / cell, r1 = (r.y1 - minY) / cell;
+        return (c1 - c0 + 1) * (r1 - r0 + 1) <= kMostCells;
+    };
+    std::vector<std::uint32_t> start((std::size_t)(cols * rows) + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        long long c0, c1, r0, r1;
+        if (!span(rects[i], c0, c1, r0, r1)) {
+            lone[i] = 0;
+            continue;
+        }
+        for (long long y = r0; y <= r1; ++y)
+            for (long long x = c0; x <= c1; ++x)
+                ++start[(std::size_t)(y * cols + x) + 1];
+    }
+    for (std::size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<std::uint32_t> at(start.begin(), start.end() - 1), in(start.back());
+    for (std::size_t i = 0; i < n; ++i) {
+        long long c0, c1, r0, r1;
+        if (!span(rects[i], c0, c1, r0, r1))
+            continue;
+        for (long long y = r0; y <= r1; ++y)
+            for (long long x = c0; x <= c1; ++x)
+                in[at[(std::size_t)(y * cols + x)]++] = (std::uint32_t)i;
+    }
+    // A rectangle over many cells meets those in them.
+    std::vector<char> wide(n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        wide[i] = !lone[i];
+    for (std::size_t k = 0; k + 1 < start.size(); ++k) {
+        const std::uint32_t b = start[k], e = start[k + 1];
+        if (e - b > kCrowded) {
+            for (std::uint32_t j = b; j < e; ++j)
+                lone[in[j]] = 0;
+            continue;
+        }
+        for (std::uint32_t j = b; j < e; ++j)
+            for (std::uint32_t m = j + 1; m < e; ++m) {
+                const Rect &p = rects[in[j]], &q = rects[in[m]];
+                if (p.x0 <= q.x1 && q.x0 <= p.x1 && p.y0 <= q.y1 && q.y0 <= p.y1)
+                    lone[in[j]] = lone[in[m]] = 0;
+            }
+    }
+    // Those not in the grid were compared with nothing: whatever lies under them is not lone.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!wide[i])
+            continue;
+        const Rect& w = rects[i];
+        const long long c0 = std::max(0LL, (w.x0 - minX) / cell), c1 = std::min(cols - 1, (w.x1 - minX) / cell);
+        const long long r0 = std::max(0LL, (w.y0 - minY) / cell), r1 = std::min(rows - 1, (w.y1 - minY) / cell);
+        for (long long y = r0; y <= r1; ++y)
+            for (long long x = c0; x <= c1; ++x)
+                for (std::uint32_t j = start[(std::size_t)(y * cols + x)]; j < start[(std::size_t)(y * cols + x) + 1];
+                     ++j) {
+                    const Rect& q = rects[in[j]];
+                    if (w.x0 <= q.x1 && q.x0 <= w.x1 && w.y0 <= q.y1 && q.y0 <= w.y1)
+                        lone[in[j]] = 0;
+                }
+    }
+    return lone;
+}
+
 struct Loop {
     CZandroPt first;  // the left-most lowest corner (the loops' order)
     std::vector<CZandroPt> pts;
@@ -260,8 +346,20 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
     // pieces go up; starting ones go down. Level pieces: ending ones (cover below) go left,
     // starting ones right. Every loop then has its cover on its left.
     std::vector<Piece> upEnd, upStart, levelEnd, levelStart;
-    Sweep(rects, true, upEnd, upStart);
-    Sweep(rects, false, levelEnd, levelStart);
+    // A rectangle that meets no other is a loop of its own; the sweeps take the rest.
+    const std::vector<char> lone = Lone(rects);
+    std::vector<Loop> loops;
+    std::vector<Rect> joined;
+    joined.reserve(rects.size());
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const Rect& r = rects[i];
+        if (lone[i])
+            loops.push_back({CZandroPt(r.x0, r.y0), {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}}, false});
+        else
+            joined.push_back(r);
+    }
+    Sweep(joined, true, upEnd, upStart);
+    Sweep(joined, false, levelEnd, levelStart);
     struct Edge {
         CZandroPt s, t;
     };
@@ -276,15 +374,28 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
     for (const Piece& p : levelStart)
         edges.push_back({CZandroPt(p.from, p.at), CZandroPt(p.to, p.at)});
 
-    // Each corner starts one edge; a corner two loops share (rectangles meeting corner to
-    // corner) is left to the graph.
-    std::unordered_map<std::uint64_t, std::uint32_t> startingAt;
-    startingAt.reserve(edges.size() * 2);
-    for (std::size_t i = 0; i < edges.size(); ++i)
-        if (!startingAt.emplace(Key(edges[i].s.x, edges[i].s.y), (std::uint32_t)i).second)
+    // Each corner starts one edge and ends another: with the starts and the ends sorted alike,
+    // the i-th end leads to the i-th start. A corner two loops share (rectangles meeting corner
+    // to corner) starts two edges and is left to the graph.
+    struct End {
+        std::uint64_t key;
+        std::uint32_t edge;
+        bool operator<(const End& o) const { return key < o.key; }
+    };
+    std::vector<End> starts(edges.size()), ends(edges.size());
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        starts[i] = {Key(edges[i].s.x, edges[i].s.y), (std::uint32_t)i};
+        ends[i] = {Key(edges[i].t.x, edges[i].t.y), (std::uint32_t)i};
+    }
+    std::sort(starts.begin(), starts.end());
+    std::sort(ends.begin(), ends.end());
+    std::vector<std::uint32_t> after(edges.size());
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        if (starts[i].key != ends[i].key || (i > 0 && starts[i].key == starts[i - 1].key))
             return nullptr;
+        after[ends[i].edge] = starts[i].edge;
+    }
     std::vector<char> used(edges.size(), 0);
-    std::vector<Loop> loops;
     for (std::size_t i = 0; i < edges.size(); ++i) {
         if (used[i])
             continue;
@@ -296,14 +407,11 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
             const Edge& ed = edges[k];
             loop.pts.push_back(ed.s);
             twiceArea += (__int128)ed.s.x * ed.t.y - (__int128)ed.t.x * ed.s.y;
-            auto it = startingAt.find(Key(ed.t.x, ed.t.y));
-            if (it == startingAt.end())
-                return nullptr;
             // Upright and level edges take turns; two in line would be one edge of the graph's.
-            const Edge& next = edges[it->second];
+            const Edge& next = edges[after[k]];
             if ((ed.s.x == ed.t.x) == (next.s.x == next.t.x))
                 return nullptr;
-            k = it->second;
+            k = after[k];
         }
         if (k != i || loop.pts.size() < 4 || twiceArea == 0)
             return nullptr;
@@ -330,6 +438,8 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
     CZandroRect box = list.BBox();
     box.Expand(200);
     auto result = std::make_unique<CZandroPolyList>();
+    // Voids find their polygon through the index; without voids it is not needed.
+    const bool voids = std::any_of(loops.begin(), loops.end(), [](const Loop& l) { return l.isVoid; });
     CZandroContourIndex index(box);
     for (const Loop& loop : loops) {
         auto c = std::make_unique<CZandroPEdgeList>(loop.pts.data(), (int)loop.pts.size());
@@ -339,7 +449,8 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
         if (!loop.isVoid) {
             auto* p = new CZandroPoly(c.release(), false);
             result->Add(p);
-            index.AddPoly(p);
+            if (voids)
+                index.AddPoly(p);
             continue;
         }
         CZandroPoly* holder = index.FindContaining(c.get());

@@ -66,6 +66,18 @@ Layer Bricks(unsigned seed, int rows, int cols)
     return l;
 }
 
+// The pad grid with pads apart beside it (each a loop of its own) and a wide rectangle under
+// part of it.
+Layer PadsApartAndUnder(int count)
+{
+    Layer l = PadGrid(count, 100000);
+    for (int i = 0; i < 100; ++i)
+        l->Add(Poly(Rect(-3000000 + (i % 10) * 200000, (i / 10) * 200000, -2930000 + (i % 10) * 200000,
+                         70000 + (i / 10) * 200000)));
+    l->Add(Poly(Rect(-500000, 350000, 1000000, 1250000)));
+    return l;
+}
+
 // A frame of four bars around a hole, with a pad inside the hole: outline, void, island.
 Layer FramesWithIslands(int count)
 {
@@ -137,6 +149,7 @@ TEST(ZandroRectUnion, GivesTheGraphsPolygonsOnPadGridsAndRandomRectangles)
         // Large enough for the graph to go by tiles.
         {"tiled pad grid", PadGrid(6000, 100000), 7, true},
         {"frames with islands", FramesWithIslands(30), 6, true},
+        {"pads apart and under a wide rectangle", PadsApartAndUnder(400), 6, true},
         {"bricks", Bricks(4, 20, 15), 6, true},
         {"random rectangles 1", RandomRects(1, 300, true), 6, true},
         {"random rectangles 2", RandomRects(2, 500, true), 6, true},
