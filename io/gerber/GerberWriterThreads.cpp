@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -33,6 +34,10 @@ constexpr unsigned kRangesPerThread = 4;
 // How far a helper may run ahead of the written ranges, in ranges per thread (bounds the texts
 // held in memory).
 constexpr size_t kAheadPerThread = 2;
+// Bytes of text a slot usually gives at most (a flash or draw block with its move), and the most
+// room a range's text takes before it is written.
+constexpr size_t kTextBytesPerSlot = 64;
+constexpr size_t kMaxTextRoom = size_t{64} << 20;
 // Slots a helper walks without output before its range to find the state at its start.
 constexpr int64_t kCatchUpSlots = 64;
 
@@ -187,6 +192,13 @@ void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& so
         WalkState walk;
         Restore(state, walk);
         m_buffer.Clear();
+        // Room for the whole text at once: a text grown by doubling frees each smaller one, and
+        // freeing large blocks makes every thread of the process wait. Room not written costs no
+        // memory; without it the text grows as it needs.
+        try {
+            m_buffer.Reserve(std::min(static_cast<size_t>(range.end - range.begin) * kTextBytesPerSlot, kMaxTextRoom));
+        } catch (const std::bad_alloc&) {
+        }
         if (base < k) {
             // Bring the known state forward over the slots just before the range; what cannot be
             // done here is skipped (the guess is checked before the text is used).
