@@ -13,7 +13,6 @@
 #include "libs/polygon/ZandroNode.h"
 #include "libs/polygon/ZandroNodeTree.h"
 #include "libs/polygon/ZandroPoly.h"
-#include "libs/polygon/ZandroRectUnion.h"
 
 namespace {
 CZandroRect Grown(CZandroRect r, int d)
@@ -890,8 +889,6 @@ CZandroPolyList* CZandroPolyList::Merge(int depth) const
 {
     if (m_Box.IsImploded() || IsEmpty())
         return new CZandroPolyList;
-    if (CZandroPolyList* rects = ZandroMergeRects(*this))
-        return rects;
     if (CZandroPolyList* tiled = MergeInTiles())
         return tiled;
     std::vector<const CZandroPoly*> all;

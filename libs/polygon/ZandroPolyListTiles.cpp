@@ -23,6 +23,7 @@
 #include "libs/polygon/ZandroArcFit.h"
 #include "libs/polygon/ZandroContourIndex.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroRectUnion.h"
 #include "libs/polygon/ZandroThreads.h"
 
 namespace {
@@ -601,6 +602,9 @@ bool CZandroOneGraphUnion::Active() { return ZandroThisThread().oneGraph > 0; }
 
 CZandroPolyList* CZandroPolyList::MergeInTiles() const
 {
+    // Rectangles need neither tiles nor a graph where the sweep gives the graph's polygons.
+    if (CZandroPolyList* rects = ZandroMergeRects(*this))
+        return rects;
     if (CZandroOneGraphUnion::Active() || m_Box.IsImploded())
         return nullptr;
     std::vector<const CZandroPoly*> all;
