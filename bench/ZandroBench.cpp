@@ -333,6 +333,10 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         // ZANDRO_ONE_GRAPH=1: a union is made in one graph, without tiles.
         const char* oneGraph = std::getenv("ZANDRO_ONE_GRAPH");
         const bool tilesOff = oneGraph && *oneGraph && *oneGraph != '0';
+        // ZANDRO_GRAPH_LONE=1: lone plain outlines go through graphs too, and clear polygons
+        // fewer than a sector holds are subtracted without being united first, as before.
+        const char* graphLone = std::getenv("ZANDRO_GRAPH_LONE");
+        const bool loneOff = graphLone && *graphLone && *graphLone != '0';
         // THREADS: the library's step threads (0: one per core); one when unset.
         const char* threads = std::getenv("THREADS");
         ZandroSetThreadLimit(threads && *threads ? std::atoi(threads) : 1);
@@ -344,6 +348,7 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
                 std::unique_ptr<CZandroNoEdgeIndex> off(indexOff ? new CZandroNoEdgeIndex : nullptr);
                 std::unique_ptr<CZandroWholeSectorMerge> slow(wholeOn ? new CZandroWholeSectorMerge : nullptr);
                 std::unique_ptr<CZandroOneGraphUnion> whole(tilesOff ? new CZandroOneGraphUnion : nullptr);
+                std::unique_ptr<CZandroGraphLoneOutlines> lone(loneOff ? new CZandroGraphLoneOutlines : nullptr);
                 mine = ours();
             }
             auto t1 = Clock::now();
