@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ClipperArea.h"
 #include "LayerShapes.h"
 #include "PolyDump.h"
 #include "libs/polygon/ZandroPoly.h"
@@ -210,6 +211,48 @@ TEST(ZandroTiledUnion, LoneOutlinesAsThroughAGraph)
         EXPECT_EQ(DumpPolygons(*Union(*layer, 4, false)), DumpPolygons(*lone));
         ExpectAsOneGraph(*layer);
     }
+}
+
+// Round-ended traces with their ends as 30-degree chords, apart or crossing, as on the bench.
+Layer WideChordedTraces(long long edges)
+{
+    Layer l(new CZandroPolyList);
+    std::mt19937 rng(1234);
+    const int extent = (int)(std::sqrt((double)edges) * 40000.0);
+    std::uniform_int_distribution<int> pos(0, extent), len(-60000, 60000);
+    for (long long e = 0; e < edges;) {
+        const CZandroPt a(pos(rng), pos(rng));
+        const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
+        const std::vector<CZandroPt> pts = ChordedTrace(a, b, 20000);
+        e += (long long)pts.size();
+        l->Add(Poly(pts));
+    }
+    return l;
+}
+
+// A graph moves a lone trace's vertex by up to its node tolerance where another loop's link
+// meets the trace's edge near it; taken as it is, the trace keeps its vertices, so the union is
+// nearer Clipper's area.
+TEST(ZandroTiledUnion, LoneTracesKeepTheVerticesAGraphMoves)
+{
+    const Layer layer = WideChordedTraces(40000);
+    Layer graphed;
+    {
+        CZandroGraphLoneOutlines graph;
+        graphed = Union(*layer, 1, false);
+    }
+    const Layer lone = Union(*layer, 1, false);
+    ClipperLib::Paths paths;
+    for (auto* n = layer->GetFirst(); n; n = layer->GetNext(n)) {
+        ClipperLib::Path path;
+        for (auto* e = n->Obj()->GetOutline()->GetStart(); e; e = n->Obj()->GetOutline()->GetNext(e))
+            path.emplace_back(e->Obj()->GetStart().x, e->Obj()->GetStart().y);
+        paths.push_back(path);
+    }
+    const double clipper = ClipperUnionArea(paths);
+    ExpectSamePolygonsButNodeTolerance(lone.get(), graphed.get(), 7, clipper);
+    EXPECT_LE(std::fabs(lone->Area() - clipper), std::fabs(graphed->Area() - clipper));
+    EXPECT_EQ(DumpPolygons(*Union(*layer, 4, false)), DumpPolygons(*lone));
 }
 
 TEST(ZandroTiledUnion, PadMeshIsOnePolygonWithItsVoids)
