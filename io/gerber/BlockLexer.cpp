@@ -197,7 +197,14 @@ void PlaceBlock(const tagCOORDXFORM& xform, tagBLOCKSCAN& scan)
         v += 0.0;
         scan.unrotated[axis] = rdnum::RoundWhole(v * 100000.0) + xform.importOffset[axis] -
             static_cast<double>(xform.design[axis]) + xform.offset[axis] + xform.imageOffset[axis];
-        scan.pt[axis] = rdnum::ScaleUnits(scan.unrotated[axis], xform.scale[axis], xform.mirror[axis]);
+        // Whole units already: without an image scale the rounding would give them back as they are
+        // (a long chain of conversions per coordinate, most of the scanner's time).
+        if (xform.scale[axis] == 1.0) {
+            const double u = xform.mirror[axis] ? -scan.unrotated[axis] : scan.unrotated[axis];
+            scan.pt[axis] = rdnum::ClampToInt(static_cast<long long>(std::clamp(u, -2147483648.0, 2147483647.0)));
+        } else {
+            scan.pt[axis] = rdnum::ScaleUnits(scan.unrotated[axis], xform.scale[axis], xform.mirror[axis]);
+        }
     }
     scan.xform = &xform;
 }
