@@ -1,7 +1,9 @@
 #include "model/ItemStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -90,10 +92,21 @@ void PopulateArena(std::byte* data, size_t bytes)
 
 }  // namespace
 
-// One thread at a time makes the newest large arena's pages; it ends before its arena can go.
+// One thread at a time makes pages ahead of the items: those of the newest large arena, or, once a
+// sixteenth of a large arena is used, those of the next arena and the next slot blocks (left to the
+// adding thread, the kernel clearing their fresh pages was a tenth of a large read). It ends before
+// anything it works on can go.
 struct CItemStore::PageFiller {
     std::thread thread;
-    ~PageFiller()
+    // The next large arena (its pages being made) and slot blocks made ahead, until taken; the
+    // blocks are handed over one by one as they are made.
+    std::unique_ptr<Arena> spareArena;
+    std::mutex blocksMutex;
+    std::vector<std::unique_ptr<CItemSlot[]>> spareBlocks;  // under blocksMutex
+    std::atomic<bool> running{false};
+    Arena* aheadOf = nullptr;  // the arena for which the spare was asked
+    ~PageFiller() { Join(); }
+    void Join()
     {
         if (thread.joinable())
             thread.join();
@@ -101,6 +114,17 @@ struct CItemStore::PageFiller {
 };
 
 void CItemStore::StopPageFiller() { m_pageFiller.reset(); }
+
+namespace {
+
+// Slot blocks kept ahead: about as many as two large arenas' items need (items take 48 bytes or
+// more), and never more than the store has already.
+size_t BlocksAhead(size_t arenaBytes, size_t blocks)
+{
+    return std::min({2 * arenaBytes / 48 / CItemStore::kBlockSlots + 1, blocks, size_t{48}});
+}
+
+}  // namespace
 
 void CItemStore::SetMaxBlockCount(int n) { MaxBlocks() = n < 1 ? 1 : (n > kMaxStoreBlocks ? kMaxStoreBlocks : n); }
 int CItemStore::GetMaxBlockCount() { return MaxBlocks(); }
@@ -119,6 +143,26 @@ CItemStore::~CItemStore()
 
 bool CItemStore::NewBlock()
 {
+    if (m_pageFiller) {
+        std::unique_ptr<CItemSlot[]> spare;
+        {
+            std::lock_guard<std::mutex> lock(m_pageFiller->blocksMutex);
+            auto& spares = m_pageFiller->spareBlocks;
+            if (!spares.empty()) {
+                spare = std::move(spares.back());
+                spares.pop_back();
+            }
+        }
+        if (spare) {
+            try {
+                m_blocks.push_back(std::move(spare));
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            m_used = 0;
+            return true;
+        }
+    }
     CItemSlot* block = new (std::nothrow) CItemSlot[kBlockSlots];
     if (!block)
         return false;
@@ -138,6 +182,16 @@ bool CItemStore::NewArena(size_t minBytes)
     // first), so a big read is not a malloc every few hundred items.
     const size_t grown = static_cast<size_t>(kArenaBytes) << std::min<size_t>(m_arenas.size() / 8, 8);
     size_t cap = minBytes > grown ? AlignUp(minBytes) : grown;
+    if (m_pageFiller && m_pageFiller->spareArena && m_pageFiller->spareArena->capacity == cap) {
+        // Made ahead: its pages are made, or still being made beside the items.
+        try {
+            m_arenas.push_back(std::move(m_pageFiller->spareArena));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        m_pageFiller->aheadOf = nullptr;
+        return true;
+    }
     auto arena = std::unique_ptr<Arena>(new (std::nothrow) Arena);
     if (!arena)
         return false;
@@ -154,16 +208,84 @@ bool CItemStore::NewArena(size_t minBytes)
     std::byte* data = m_arenas.back()->data.get();
     if (AdviseLargeArena(data, cap)) {
         // The pages are made on another thread, ahead of the items (the last filler is long done).
-        StopPageFiller();
         try {
-            auto filler = std::make_unique<PageFiller>();
-            filler->thread = std::thread([data, cap] { PopulateArena(data, cap); });
-            m_pageFiller = std::move(filler);
+            if (!m_pageFiller)
+                m_pageFiller = std::make_unique<PageFiller>();
+            PageFiller& f = *m_pageFiller;
+            f.Join();
+            f.running.store(true, std::memory_order_relaxed);
+            f.thread = std::thread([&f, data, cap] {
+                PopulateArena(data, cap);
+                f.running.store(false, std::memory_order_release);
+            });
         } catch (...) {
+            if (m_pageFiller)
+                m_pageFiller->running.store(false, std::memory_order_relaxed);
             PopulateArena(data, cap);
         }
     }
     return true;
+}
+
+void CItemStore::MakeAhead(Arena* current)
+{
+    PageFiller& f = *m_pageFiller;
+    if (f.aheadOf == current || f.running.load(std::memory_order_acquire))
+        return;
+    f.aheadOf = current;
+    f.Join();
+    // The size NewArena will ask for next (no arena comes between).
+    const size_t cap = static_cast<size_t>(kArenaBytes) << std::min<size_t>(m_arenas.size() / 8, 8);
+    std::byte* data = nullptr;
+    if (!f.spareArena || f.spareArena->capacity != cap) {
+        f.spareArena.reset();
+        auto arena = std::unique_ptr<Arena>(new (std::nothrow) Arena);
+        if (arena) {
+            arena->data.reset(new (std::nothrow) std::byte[cap]);
+            if (arena->data) {
+                arena->capacity = static_cast<uint32_t>(cap);
+                if (AdviseLargeArena(arena->data.get(), cap))
+                    data = arena->data.get();
+                f.spareArena = std::move(arena);
+            }
+        }
+    }
+    size_t have = 0;
+    {
+        std::lock_guard<std::mutex> lock(f.blocksMutex);
+        have = f.spareBlocks.size();
+    }
+    const size_t want = BlocksAhead(cap, m_blocks.size());
+    if (!data && have >= want)
+        return;
+    f.running.store(true, std::memory_order_relaxed);
+    try {
+        f.thread = std::thread([&f, data, cap, want] {
+            // The blocks first: the current arena's items need them sooner.
+            for (;;) {
+                {
+                    std::lock_guard<std::mutex> lock(f.blocksMutex);
+                    if (f.spareBlocks.size() >= want)
+                        break;
+                }
+                std::unique_ptr<CItemSlot[]> block(new (std::nothrow) CItemSlot[kBlockSlots]);
+                if (!block)
+                    break;
+                try {
+                    std::lock_guard<std::mutex> lock(f.blocksMutex);
+                    f.spareBlocks.push_back(std::move(block));
+                } catch (const std::bad_alloc&) {
+                    break;
+                }
+            }
+            if (data)
+                PopulateArena(data, cap);
+            f.running.store(false, std::memory_order_release);
+        });
+    } catch (...) {
+        // No thread: nothing more is made ahead.
+        f.running.store(false, std::memory_order_release);
+    }
 }
 
 void CItemStore::InitArenas()
@@ -185,6 +307,9 @@ void* CItemStore::TakeBytes(size_t n, Arena*& where)
             void* p = last->data.get() + last->used;
             last->used += static_cast<uint32_t>(n);
             where = last;
+            if (m_pageFiller && last->used > last->capacity / 16 && m_pageFiller->aheadOf != last &&
+                last->capacity >= kLargeArena)
+                MakeAhead(last);
             return p;
         }
     }

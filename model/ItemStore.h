@@ -104,6 +104,8 @@ private:
     bool NewArena(size_t minBytes);
     bool NewBlock();
     void StopPageFiller();
+    // Starts making the next large arena's pages and slot blocks, once, while `current` fills.
+    void MakeAhead(Arena* current);
 
     Arena* m_addArena = nullptr;  // where BeginAdd took its bytes
 

@@ -337,7 +337,8 @@ TEST_F(StoreTest, TypeCodeIsSignedEightBits)
 
 TEST_F(StoreTest, LargeArenasKeepEveryItemWhileTheirPagesAreMade)
 {
-    // Far enough for arenas of a megabyte, whose pages are made on another thread as items land.
+    // Far enough for arenas of a megabyte, whose pages are made on another thread as items land,
+    // with the next arena and slot blocks made ahead on it.
     g_liveItems = 0;
     {
         CItemStore store;
@@ -345,14 +346,20 @@ TEST_F(StoreTest, LargeArenasKeepEveryItemWhileTheirPagesAreMade)
         int n = 0;
         for (; store.GetArenaCount() < 60; ++n) {
             CCountedItem<200> it(n);
-            ASSERT_TRUE(store.Add(it, nullptr, 0, 0, false)) << n;
+            ASSERT_TRUE(store.Add(it, nullptr, 0, SLOT_MARK, false)) << n;
         }
         EXPECT_EQ(g_liveItems, n);
+        EXPECT_EQ(store.GetBlockCount(), (n + CItemStore::kBlockSlots - 1) / CItemStore::kBlockSlots);
         for (int i = 0; i < n; ++i) {
             const auto* item = static_cast<const CCountedItem<200>*>(store.ItemAt(i));
             ASSERT_NE(item, nullptr);
             EXPECT_EQ(item->m_tag, i);
+            // Every slot, made ahead or not, starts clean.
+            const CItemSlot* slot = store.SlotAt(i);
+            EXPECT_EQ(slot->state & SLOT_STATE_MASK, static_cast<uint32_t>(SLOT_MARK)) << i;
+            EXPECT_EQ(slot->cells[0] | slot->cells[1], 0u) << i;
         }
+        EXPECT_EQ(store.SlotAt(n), nullptr);
         // Freed while the newest arena may still be having its pages made.
         store.Reset();
         EXPECT_EQ(g_liveItems, 0);
