@@ -246,7 +246,8 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
         return true;
     if (!m_items)
         Init(false);
-    const bool undoable = IsUndoable();
+    // The undo recorder fetched once for the run, not per item.
+    IUndoRecorder* const undo = IsUndoable() ? &UndoRecorder() : nullptr;
     const bool redline = IsRedline();
     const bool vscore = Type == LT_VSCORE;
     const bool counts = CountsUses();
@@ -295,7 +296,7 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
                     }
                     const uint32_t slotFlags = SLOT_INDEXED | (item->GetFlags() & SLOT_STATE_MASK);
                     selected[made] = (slotFlags & SLOT_SELECTED) != 0;
-                    copy = m_items->EndAdd(item, this, number, slotFlags, undoable && !(slotFlags & SLOT_DIMENSION));
+                    copy = m_items->EndAdd(item, this, number, slotFlags, slotFlags & SLOT_DIMENSION ? nullptr : undo);
                 };
                 const auto common = [&r](CDbItem& item) {
                     item.SetNet(r.net);

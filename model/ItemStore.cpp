@@ -379,7 +379,7 @@ void CItemStore::CancelAdd(size_t bytes)
     --m_used;
 }
 
-CDbItem* CItemStore::EndAdd(CDbItem* made, CLayer* layer, int layerNumber, uint32_t stateFlags, bool recordUndo)
+CDbItem* CItemStore::EndAdd(CDbItem* made, CLayer* layer, int layerNumber, uint32_t stateFlags, IUndoRecorder* undo)
 {
     CItemSlot* slot = &m_blocks.back()[m_used - 1];
     slot->item = made;
@@ -387,8 +387,8 @@ CDbItem* CItemStore::EndAdd(CDbItem* made, CLayer* layer, int layerNumber, uint3
     slot->SetType(made->GetType());
     made->SetStoreIndex(static_cast<int32_t>(GetCount() - 1));
     made->SetLayerNumber(layerNumber);
-    if (recordUndo)
-        UndoRecorder().AddUndoRecord(UNDO_ITEM_ADDED, layer, slot, nullptr);
+    if (undo)
+        undo->AddUndoRecord(UNDO_ITEM_ADDED, layer, slot, nullptr);
     return made;
 }
 
@@ -405,7 +405,7 @@ CDbItem* CItemStore::AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint
         CancelAdd(n);
         throw;
     }
-    return EndAdd(copy, layer, layerNumber, stateFlags, recordUndo);
+    return EndAdd(copy, layer, layerNumber, stateFlags, recordUndo ? &UndoRecorder() : nullptr);
 }
 
 bool CItemStore::Add(CDbItem& item, CLayer* layer, int layerNumber, uint32_t stateFlags, bool recordUndo)

@@ -9,6 +9,7 @@
 
 class CDbItem;
 class CLayer;
+class IUndoRecorder;
 
 // Slot state bits (bits 0-11 share their positions with the item's low flag bits).
 enum : uint32_t {
@@ -64,9 +65,10 @@ public:
 
     // An item made in place, without a temporary: BeginAdd takes the bytes and a slot (null,
     // reported as Add does, when the store is full or memory runs out), the caller makes the
-    // item there and hands it to EndAdd, or calls CancelAdd when making it failed.
+    // item there and hands it to EndAdd, or calls CancelAdd when making it failed. EndAdd records
+    // the addition with `undo` when given (a run of items fetches the recorder once).
     void* BeginAdd(size_t bytes);
-    CDbItem* EndAdd(CDbItem* made, CLayer* layer, int layerNumber, uint32_t stateFlags, bool recordUndo);
+    CDbItem* EndAdd(CDbItem* made, CLayer* layer, int layerNumber, uint32_t stateFlags, IUndoRecorder* undo);
     void CancelAdd(size_t bytes);
 
     CItemSlot* ReserveSlot();

@@ -251,7 +251,7 @@ TEST_F(StoreTest, AnItemMadeInPlaceIsStoredAsAnAddedOneAndACancelGivesBackItsRoo
         void* mem = store.BeginAdd(sizeof(CCountedItem<4>));
         ASSERT_NE(mem, nullptr);
         auto* made = new (mem) CCountedItem<4>(2);
-        EXPECT_EQ(store.EndAdd(made, nullptr, 7, SLOT_SELECTED | 0x10000, false), made);
+        EXPECT_EQ(store.EndAdd(made, nullptr, 7, SLOT_SELECTED | 0x10000, nullptr), made);
         EXPECT_EQ(store.GetCount(), 2);
         EXPECT_EQ(store.ItemAt(1), made);
         EXPECT_EQ(made->GetStoreIndex(), 1);
