@@ -574,6 +574,9 @@ bool CZandroEdgeTree::IntersectEdges(bool dropZeroCount)
     if (!pending)
         return false;
     int minimum = INT_MAX, stall = 0, state = 0, m1 = 0;
+    // A search for a three-edge flip-flop that found none is not made again for a while: on a
+    // large queue each search walks all of it.
+    int nextSearch = 0;
     CZandroPt A[9], B[9];
     bool result = false;
     // Beyond the stall counter, a hard bound on the work keeps degenerate input from
@@ -597,9 +600,10 @@ bool CZandroEdgeTree::IntersectEdges(bool dropZeroCount)
         if (n < minimum) {
             minimum = n;
             stall = 0;
+            nextSearch = 0;
         } else if (n == minimum) {
             if (n == 0)
-                stall = 0;
+                stall = nextSearch = 0;
             else if (++stall > 10000)
                 ZandroFail();
         }
@@ -633,8 +637,12 @@ bool CZandroEdgeTree::IntersectEdges(bool dropZeroCount)
         if (stall > 100) {
             if (pending->GetCount() == minimum + 2)
                 Resolve2EdgeFlipFlop();
-            else if (pending->GetCount() == minimum + 3)
+            else if (pending->GetCount() == minimum + 3 && stall >= nextSearch) {
+                const int before = pending->GetCount();
                 Resolve3EdgeFlipFlop();
+                if (pending->GetCount() == before)
+                    nextSearch = stall + 64;
+            }
         }
     }
     return result;
