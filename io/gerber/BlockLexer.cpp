@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
@@ -360,7 +361,6 @@ void CBlockLexer::Done(tagLEXBATCH* batch, int paramClass, const tagCOORDKEY& ke
 
 void CBlockLexer::CutBlocks()
 {
-    std::string block;
     std::vector<std::pair<std::string, int>> lines;
     m_blocks.SetLogSink(&lines);
     // The reader's parameter class is an include or LM: a continuation block repeats it.
@@ -370,15 +370,18 @@ void CBlockLexer::CutBlocks()
         if (!batch)
             return;
         batch->text.clear();
+        batch->text.reserve(kBatchText + 1024);
         batch->count = 0;
         batch->logs.clear();
         batch->end = false;
         batch->waits = false;
         batch->error = nullptr;
         bool wait = false;
+        size_t start = 0;
         try {
             while (batch->count < kBatchBlocks && batch->text.size() < kBatchText) {
-                const size_t n = m_blocks.ReadGerberBlock(block);
+                start = batch->text.size();
+                const size_t n = m_blocks.AppendGerberBlock(batch->text);
                 for (auto& l : lines)
                     batch->logs.push_back({batch->count, std::move(l.first), l.second});
                 lines.clear();
@@ -386,18 +389,19 @@ void CBlockLexer::CutBlocks()
                     batch->end = true;
                     break;
                 }
-                const size_t skip = SkipSequenceNumber(block);
+                // The sequence number stays in the text, before the block's offset.
+                const size_t skip = SkipSequenceNumber(std::string_view(batch->text.data() + start, n));
+                batch->text.push_back('\0');
                 if (batch->count == batch->blocks.size())
                     batch->blocks.emplace_back();
                 tagLEXEDBLOCK& rec = batch->blocks[batch->count++];
                 rec.scanned = false;
                 rec.quick = 0;
-                rec.offset = static_cast<uint32_t>(batch->text.size());
+                rec.offset = static_cast<uint32_t>(start + skip);
                 rec.line = m_blocks.Line();
                 rec.parameterMode = static_cast<uint8_t>(m_blocks.ParameterMode());
                 rec.bytesRead = m_bytesRead();
-                const char* b = block.c_str() + skip;
-                batch->text.append(b, block.size() - skip + 1);
+                const char* b = batch->text.c_str() + rec.offset;
                 if (!*b)
                     continue;
                 const bool a0 = IsAlpha(b[0]), a1 = a0 && IsAlpha(b[1]);
@@ -413,6 +417,9 @@ void CBlockLexer::CutBlocks()
                     break;
             }
         } catch (...) {
+            // No part of a block the failure cut short stays in the text.
+            if (batch->count == 0 || batch->blocks[batch->count - 1].offset < start)
+                batch->text.resize(std::min(start, batch->text.size()));
             for (auto& l : lines)
                 batch->logs.push_back({batch->count, std::move(l.first), l.second});
             lines.clear();

@@ -224,11 +224,22 @@ void CGerberBlockReader::RestoreBlockReaderState(std::unique_ptr<State> saved)
 std::size_t CGerberBlockReader::ReadGerberBlock(std::string& block)
 {
     block.clear();
+    return AppendGerberBlock(block);
+}
+
+std::size_t CGerberBlockReader::AppendGerberBlock(std::string& text)
+{
+    // The block is built in place at the end of the caller's text: the lexer gathers a batch's
+    // blocks in one string without copying each of them again.
+    const std::size_t base = text.size();
+    const auto block = [&] { return std::string_view(text.data() + base, text.size() - base); };
+    const auto size = [&] { return text.size() - base; };
+    const auto empty = [&] { return text.size() == base; };
     for (;;) {
-        if (block.size() > kMaxGerberBlock) {
+        if (size() > kMaxGerberBlock) {
             Log("Gerber block longer than " + std::to_string(kMaxGerberBlock) + " bytes: reading stops.\n", LOG_ERROR);
             EndAll();
-            block.clear();
+            text.resize(base);
             return 0;
         }
         State& s = *m_state;
@@ -236,13 +247,13 @@ std::size_t CGerberBlockReader::ReadGerberBlock(std::string& block)
             if (m_include) {
                 // A pending block is handed out while the include's parameter mode stands; the
                 // outer file comes back on the next call.
-                if (!block.empty())
-                    return block.size();
+                if (!empty())
+                    return size();
                 CloseInclude();
                 continue;
             }
             ResetBlockReader();
-            return block.size();
+            return size();
         }
         const char* buf = m_state->buffer.data();
         std::size_t pos = m_state->pos;
@@ -252,7 +263,7 @@ std::size_t CGerberBlockReader::ReadGerberBlock(std::string& block)
         while (run < len && kClasses.c[static_cast<unsigned char>(buf[run])] == kPlain)
             ++run;
         if (run > pos) {
-            block.append(buf + pos, run - pos);
+            text.append(buf + pos, run - pos);
             m_state->pos = run;
             continue;
         }
@@ -265,16 +276,16 @@ std::size_t CGerberBlockReader::ReadGerberBlock(std::string& block)
             if (st.terminatorsPresent) {
                 if (c == '\n')
                     ++m_line;
-            } else if (!block.empty()) {
-                return block.size();
+            } else if (!empty()) {
+                return size();
             }
             break;
         case kCtrlZ:
             // The rest of this file is never read.
             m_sourceDone = true;
             st.pos = st.len;
-            if (!block.empty())
-                return block.size();
+            if (!empty())
+                return size();
             if (m_include) {
                 CloseInclude();  // ends the include only
                 break;
@@ -283,44 +294,44 @@ std::size_t CGerberBlockReader::ReadGerberBlock(std::string& block)
             return 0;
         case ' ':
             if (!st.dropSpaces ||
-                (!block.empty() && st.rs274xAware &&
-                 ((m_parameterMode == 1 && block[0] == '0') || IsCommentBlock(block))))
-                block += c;
+                (!empty() && st.rs274xAware &&
+                 ((m_parameterMode == 1 && text[base] == '0') || IsCommentBlock(block()))))
+                text += c;
             break;
         case '$':
             if (st.rs274xAware && m_format && m_format->dialect != kDialectRS274X && m_format->terminator[0] == '$') {
-                if (!block.empty())
-                    return block.size();
+                if (!empty())
+                    return size();
             } else {
-                block += c;
+                text += c;
             }
             break;
         case '*':
-            if (!block.empty())
-                return block.size();
+            if (!empty())
+                return size();
             break;
         case '\0':
             break;
         case '%':
             if (!st.rs274xAware) {
-                block += c;
+                text += c;
                 break;
             }
-            if (CommentNumber(block) == 4) {
-                block += c;
+            if (CommentNumber(block()) == 4) {
+                text += c;
                 break;
             }
             if (m_parameterMode == 0) {
                 m_parameterMode = 1;
                 break;
             }
-            if (m_format && m_format->dialect == kDialectEIE && block.size() > 6 && block.starts_with("FORMAT"))
-                return block.size();
-            if (block.size() > 1 && IsLetter(block[0]) && IsLetter(block[1])) {
+            if (m_format && m_format->dialect == kDialectEIE && size() > 6 && block().starts_with("FORMAT"))
+                return size();
+            if (size() > 1 && IsLetter(text[base]) && IsLetter(text[base + 1])) {
                 if (m_messages)
-                    Log("Missing '*' line terminator inside '%' delimited RS-274X parameter block: \"" + block + "\"",
+                    Log("Missing '*' line terminator inside '%' delimited RS-274X parameter block: \"" + std::string(block()) + "\"",
                         LOG_WARNING);
-                return block.size();
+                return size();
             }
             m_parameterMode = 0;
             break;

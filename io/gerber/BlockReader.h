@@ -87,6 +87,8 @@ public:
     // The next block, without its terminator, in `block` (always zero-terminated); its length, or
     // 0 when the data has ended.
     std::size_t ReadGerberBlock(std::string& block);
+    // The same, appending the block to `text` (what is there is kept); 0 adds nothing.
+    std::size_t AppendGerberBlock(std::string& text);
 
     // RS-274-X parameter mode: 0 outside, 1 inside a '%' pair.
     int ParameterMode() const { return m_parameterMode; }

@@ -336,6 +336,43 @@ TEST_F(BlockReaderTest, SavedStateComesBack)
     EXPECT_EQ(block, "Y2");
 }
 
+TEST_F(BlockReaderTest, AppendedBlocksMatchReadBlocksAndKeepTheTextBefore)
+{
+    // Each case's decisions look back at the block being built (its first characters, comment
+    // numbers, the FORMAT statement, the missing '*' message): built at the end of other text
+    // they must come out the same.
+    const char* cases[] = {
+        "G04 A%B*X1*",
+        "%AMBOX*0 a comment*1,1,0.5,0,0*%X100 Y200*",
+        "%FSLAX24Y24%X1Y1D03*%MOIN%",
+        "G41 A%B*G4 x%y*0 1*",
+        "N12X1Y2D01*N*X3\x1aX4*",
+        "X1Y1D02\r\n\r\nX2Y2D01\nX3\r",
+    };
+    for (const char* text : cases) {
+        ResetLogList();
+        const V want = Blocks(text);
+        const V wantLogs = LogTexts();
+        ResetLogList();
+        CMemoryByteSource src(text);
+        CGerberBlockReader r(src);
+        Prepare(r);
+        std::string all = "before";
+        V got;
+        std::size_t n = 0;
+        while ((n = r.AppendGerberBlock(all)) > 0) {
+            got.push_back(all.substr(all.size() - n));
+            all += '|';
+        }
+        EXPECT_EQ(got, want) << text;
+        EXPECT_EQ(LogTexts(), wantLogs) << text;
+        std::string joined = "before";
+        for (const auto& b : want)
+            joined += b + '|';
+        EXPECT_EQ(all, joined) << text;
+    }
+}
+
 TEST(BlockTextTest, CommentBlocksAndSequenceNumbers)
 {
     struct Case {
