@@ -227,8 +227,9 @@ CBlockLexer::~CBlockLexer()
     m_changed.notify_all();
     if (m_cutter.joinable())
         m_cutter.join();
-    if (m_scanner.joinable())
-        m_scanner.join();
+    for (std::thread& t : m_scanners)
+        if (t.joinable())
+            t.join();
 }
 
 bool CBlockLexer::Start()
@@ -240,13 +241,21 @@ bool CBlockLexer::Start()
             m_all.push_back(std::make_unique<tagLEXBATCH>());
             m_free.push_back(m_all.back().get());
         }
-        // The scanner first: it only waits for batches, so when the cutter cannot start nothing
+        // The scanners first: they only wait for batches, so when a thread cannot start nothing
         // has been read yet.
-        m_scanner = std::thread([this] { Scan(); });
-    } catch (const std::exception&) {
-        return false;
-    }
-    try {
+        for (std::thread& t : m_scanners) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_scanning;
+            }
+            try {
+                t = std::thread([this] { Scan(); });
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                --m_scanning;
+                throw;
+            }
+        }
         m_cutter = std::thread([this] { Cut(); });
     } catch (const std::exception&) {
         {
@@ -254,7 +263,9 @@ bool CBlockLexer::Start()
             m_stop = true;
         }
         m_changed.notify_all();
-        m_scanner.join();
+        for (std::thread& t : m_scanners)
+            if (t.joinable())
+                t.join();
         return false;
     }
     return true;
@@ -308,13 +319,13 @@ void CBlockLexer::Scan()
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_ready.push_back(batch);
+            batch->ready = true;
         }
         m_changed.notify_all();
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_finished = true;
+        m_finished = --m_scanning == 0;
     }
     m_changed.notify_all();
 }
@@ -333,14 +344,15 @@ tagLEXBATCH* CBlockLexer::TakeFree()
 tagLEXBATCH* CBlockLexer::Next()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_ready.empty() || m_finished; });
-    if (m_ready.empty()) {
+    // The scanners may finish batches out of turn: the reader takes them in the order cut.
+    m_changed.wait(lock, [this] { return (!m_inOrder.empty() && m_inOrder.front()->ready) || m_finished; });
+    if (m_inOrder.empty() || !m_inOrder.front()->ready) {
         if (m_failure)
             std::rethrow_exception(m_failure);
         return nullptr;
     }
-    tagLEXBATCH* b = m_ready.front();
-    m_ready.pop_front();
+    tagLEXBATCH* b = m_inOrder.front();
+    m_inOrder.pop_front();
     return b;
 }
 
@@ -375,6 +387,7 @@ void CBlockLexer::CutBlocks()
         batch->logs.clear();
         batch->end = false;
         batch->waits = false;
+        batch->ready = false;
         batch->error = nullptr;
         bool wait = false;
         size_t start = 0;
@@ -432,6 +445,7 @@ void CBlockLexer::CutBlocks()
             if (batch->waits)
                 m_waitingOn = batch;
             m_toScan.push_back(batch);
+            m_inOrder.push_back(batch);
             m_changed.notify_all();
             if (batch->end)
                 return;

@@ -1,7 +1,7 @@
 // What the Gerber reader needs to know of a block before its state comes in: where its D code and
 // coordinate letters are and what their numbers read as. Found by pure functions, so the lexer can
-// find them ahead of the reader: one thread cuts the data into blocks, a second scans them, in
-// batches, while the reader's thread applies them in file order. The lexer never logs: the block
+// find them ahead of the reader: one thread cuts the data into blocks, two more scan them, in
+// batches taken in turn, while the reader's thread applies them in file order. The lexer never logs: the block
 // reader's lines travel with the batch and are logged by the reader before the block they came with.
 #pragma once
 
@@ -112,10 +112,11 @@ struct tagLEXBATCH {
     tagCOORDXFORM xform;         // what the scan placed the blocks with
     bool end = false;            // the data ended after these blocks
     bool waits = false;          // the lexer waits until the reader has done the last block
+    bool ready = false;          // scanned (under the lexer's mutex)
     std::exception_ptr error;    // the block reader failed after these blocks
 };
 
-// The lexer thread and the bounded queue of batches between it and the reader.
+// The lexer's threads and the bounded queue of batches between them and the reader.
 class CBlockLexer {
 public:
     // The block reader stays the lexer's while it runs, except while the reader handles a block
@@ -148,11 +149,14 @@ private:
     std::atomic<uint64_t> m_key{0};
     tagCOORDXFORM m_xform;  // under m_mutex
     std::thread m_cutter;   // cuts the data into blocks
-    std::thread m_scanner;  // scans the cut blocks
+    // Scan the cut blocks, a batch each in turn: scanning takes longer than cutting.
+    static constexpr int kScanners = 2;
+    std::thread m_scanners[kScanners];
+    int m_scanning = 0;  // scanners still running
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<tagLEXBATCH*> m_toScan;
-    std::deque<tagLEXBATCH*> m_ready;
+    std::deque<tagLEXBATCH*> m_inOrder;  // cut, in file order, until the reader takes them
     std::vector<tagLEXBATCH*> m_free;
     std::vector<std::unique_ptr<tagLEXBATCH>> m_all;
     tagLEXBATCH* m_waitingOn = nullptr;  // a batch whose last block the lexer waits on

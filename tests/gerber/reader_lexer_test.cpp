@@ -83,6 +83,71 @@ TEST(GerberBlockScan, CoordinateFieldsReadByTheKey)
     }
 }
 
+TEST(GerberBlockScan, BatchesScannedByTurnsComeInFileOrderAsCut)
+{
+    // Many batches, so both scanners take some and may finish them out of turn; sequence numbers
+    // stay out of the blocks' texts.
+    std::string text;
+    for (int i = 0; i < 60000; ++i) {
+        if (i % 7 == 0)
+            text += "N" + std::to_string(i);
+        text += "X" + std::to_string(i) + "Y" + std::to_string(3 * i) + "D0" + std::to_string(1 + i % 3) + "*\n";
+        if (i % 1000 == 0)
+            text += "G04 note " + std::to_string(i) + "*\n";
+    }
+    tagFILEFORMAT format;
+    const auto prepare = [&](CGerberBlockReader& r) {
+        r.SetFormat(&format);
+        r.ResetBlockReader();
+        r.SetRs274xAware(true);
+        r.SetDropSpaces(true);
+        r.DetectBlockTerminators(format);
+    };
+    std::vector<std::string> want;
+    {
+        CMemoryByteSource src(text);
+        CGerberBlockReader r(src);
+        prepare(r);
+        std::string block;
+        while (r.ReadGerberBlock(block) > 0)
+            want.push_back(block.substr(SkipSequenceNumber(block)));
+    }
+    ASSERT_EQ(want.size(), 60060u);
+
+    CMemoryByteSource src(text);
+    CGerberBlockReader r(src);
+    prepare(r);
+    const tagCOORDKEY key = Key(kZeroLeading, 2, 5);
+    const tagCOORDXFORM xform;
+    CBlockLexer lexer(r, [] { return 0LL; }, key, xform);
+    ASSERT_TRUE(lexer.Start());
+    size_t seen = 0, batches = 0;
+    while (tagLEXBATCH* batch = lexer.Next()) {
+        ++batches;
+        EXPECT_TRUE(batch->logs.empty());
+        for (size_t i = 0; i < batch->count && seen < want.size(); ++i, ++seen) {
+            const tagLEXEDBLOCK& rec = batch->blocks[i];
+            const char* b = batch->text.c_str() + rec.offset;
+            ASSERT_EQ(want[seen], b) << "block " << seen;
+            ASSERT_TRUE(rec.scanned) << "block " << seen;
+            tagBLOCKSCAN s;
+            ScanBlock(b, key, s);
+            EXPECT_EQ(s.dCode, rec.scan.dCode) << "block " << seen;
+            for (int a = 0; a < kScanAxes; ++a) {
+                EXPECT_EQ(s.at[a], rec.scan.at[a]) << "block " << seen;
+                if (s.at[a] >= 0)
+                    EXPECT_EQ(s.value[a], rec.scan.value[a]) << "block " << seen;
+            }
+        }
+        const bool end = batch->end;
+        lexer.Done(batch, -1, key, xform);
+        if (end)
+            break;
+    }
+    EXPECT_EQ(seen, want.size());
+    EXPECT_GT(batches, 4u);
+}
+
 namespace {
 
 // A layer long enough for many of the lexer's batches, with everything that makes the reader
