@@ -220,18 +220,65 @@ CZandroRect Roomy(const CZandroRect& b)
                        clampInt(b.maxY + kTileSlack));
 }
 
-// Groups of polygons whose boxes (with room) meet, directly or through others; a group may hold
-// more than that (a crowded cell joins all it holds), never less. Groups in the order of their
-// first polygon.
-std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZandroPoly*>& polys)
+// A circle about the middle of a polygon's box that holds the polygon: pads in staggered rows
+// have boxes that meet where the pads themselves keep apart.
+struct Circle {
+    double x = 0.0, y = 0.0, r = 0.0;
+};
+
+Circle CircleOf(const CZandroPoly* p)
+{
+    const CZandroRect b = p->BBox();
+    Circle c{((double)b.minX + b.maxX) * 0.5, ((double)b.minY + b.maxY) * 0.5, 0.0};
+    auto reach = [&](double x, double y) { c.r = std::max(c.r, std::hypot(x - c.x, y - c.y)); };
+    const CZandroPEdgeList* outline = p->GetOutline();
+    if (!outline) {
+        reach(b.minX, b.minY);
+        reach(b.maxX, b.maxY);
+    } else {
+        for (auto* n = outline->GetStart(); n; n = outline->GetNext(n)) {
+            const CZandroPEdge* e = n->Obj();
+            if (e->IsArc()) {
+                const CZandroRect& a = e->BBox();
+                reach(a.minX, a.minY);
+                reach(a.minX, a.maxY);
+                reach(a.maxX, a.minY);
+                reach(a.maxX, a.maxY);
+            } else {
+                reach(e->GetStart().x, e->GetStart().y);
+                reach(e->GetEnd().x, e->GetEnd().y);
+            }
+        }
+    }
+    c.r += 2.0;  // past the rounding of the distances above
+    return c;
+}
+
+// Whether two polygons' circles come within the room of two boxes of each other.
+bool Near(const Circle& a, const Circle& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y, reach = a.r + b.r + 2.0 * kTileSlack;
+    return dx * dx + dy * dy <= reach * reach;
+}
+
+// Groups of polygons whose boxes (with room) meet, directly or through others; with byCircles,
+// not where their circles keep that room apart. A group may hold more than that (a crowded cell
+// joins all it holds), never less. Groups in the order of their first polygon.
+std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZandroPoly*>& polys, bool byCircles = false)
 {
     const std::size_t n = polys.size();
     std::vector<CZandroRect> box(n);
     std::vector<long long> dims(n);
+    std::vector<Circle> circle(byCircles ? n : 0);
     for (std::size_t i = 0; i < n; ++i) {
         box[i] = Roomy(polys[i]->BBox());
         dims[i] = std::max((long long)box[i].maxX - box[i].minX, (long long)box[i].maxY - box[i].minY);
+        if (byCircles)
+            circle[i] = CircleOf(polys[i]);
     }
+    auto meet = [&](std::size_t i, std::size_t j) {
+        return Overlap(box[i], box[j]) && (!byCircles || Near(circle[i], circle[j]));
+    };
     std::vector<std::size_t> parent(n);
     std::iota(parent.begin(), parent.end(), std::size_t{0});
     auto find = [&](std::size_t i) {
@@ -278,7 +325,7 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
                     continue;
                 }
                 for (std::size_t j : c.members)
-                    if (Overlap(box[i], box[j]))
+                    if (meet(i, j))
                         unite(i, j);
                 c.members.push_back(i);
                 if (c.members.size() >= kCrowd) {
@@ -294,7 +341,7 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
     } else {
         for (std::size_t w : wide)
             for (std::size_t i = 0; i < n; ++i)
-                if (i != w && Overlap(box[w], box[i]))
+                if (i != w && meet(w, i))
                     unite(w, i);
     }
     std::vector<std::vector<const CZandroPoly*>> groups;
@@ -652,6 +699,23 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
             }
             groups.resize(kept);
         }
+        // A group large enough for tiles is split where its polygons' circles keep apart (pads in
+        // staggered rows whose boxes meet): the pieces need no tiles and no merge at the borders.
+        if (!oneGraph) {
+            std::vector<std::vector<const CZandroPoly*>> split;
+            for (auto& group : groups) {
+                long long e = 0;
+                for (const CZandroPoly* p : group)
+                    e += EdgesOf(p);
+                if (e < 4 * kTileEdges) {
+                    split.push_back(std::move(group));
+                    continue;
+                }
+                for (auto& piece : Groups(group, true))
+                    split.push_back(std::move(piece));
+            }
+            groups = std::move(split);
+        }
         if (oneGraph) {
             if (all_out.empty())
                 return nullptr;
@@ -744,3 +808,4 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
         result->SetMalformed();
     return result.release();
 }
+

@@ -51,12 +51,30 @@ Layer PadMesh(int count)
     return l;
 }
 
-// 32-gon pads in zig-zag columns that run through every tile (or, on a tall layer, strips).
+// 32-gon pads in zig-zag columns; their boxes meet across the columns, the pads do not.
 Layer GonColumns(int count, int cols)
 {
     Layer l(new CZandroPolyList);
     for (int i = 0; i < count; ++i)
         l->Add(Poly(Gon32((i % cols) * 10000 + ((i / cols) % 2) * 4000, (i / cols) * 6000, 4000)));
+    return l;
+}
+
+// Zig-zag columns of slanted bars that run through every tile (or, on a tall layer, strips):
+// boxes and circles about the bars meet across the columns, the bars keep 3,900 apart.
+Layer BarColumns(int count, int cols)
+{
+    Layer l(new CZandroPolyList);
+    for (int i = 0; i < count; ++i) {
+        const int x = (i % cols) * 8000, row = i / cols, y = row * 6000;
+        // From (x, y) to (x + 8000, y + 6000) or back on odd rows, 1000 wide, 600 past its ends.
+        const int dx = row % 2 ? -8000 : 8000, x0 = row % 2 ? x + 8000 : x;
+        const double ux = dx / 10000.0, uy = 0.6, nx = -uy * 500, ny = ux * 500;
+        auto at = [&](double along, double side) {
+            return CZandroPt((int)std::lround(x0 + ux * along + nx * side), (int)std::lround(y + uy * along + ny * side));
+        };
+        l->Add(Poly({at(-600, -1), at(10600, -1), at(10600, 1), at(-600, 1)}));
+    }
     return l;
 }
 
@@ -143,11 +161,27 @@ TEST(ZandroTiledUnion, ColumnsThroughEveryTileAsOneGraph)
 {
     {
         SCOPED_TRACE("wide layer: tiles side by side");
-        ExpectAsOneGraph(*GonColumns(1100, 34));
+        ExpectAsOneGraph(*BarColumns(8400, 120));
     }
     {
         SCOPED_TRACE("tall layer: strips along the columns");
-        ExpectAsOneGraph(*GonColumns(1100, 20));
+        ExpectAsOneGraph(*BarColumns(8400, 60));
+    }
+}
+
+// Columns of pads whose boxes meet but whose circles keep apart are merged column by column,
+// without tiles: the polygons of one graph, to the last vertex.
+TEST(ZandroTiledUnion, PadColumnsApartAsOneGraph)
+{
+    for (int cols : {34, 20}) {
+        SCOPED_TRACE(cols);
+        const Layer layer = GonColumns(1100, cols);
+        const Layer one = Union(*layer, 1, true);
+        const Layer pieces = Union(*layer, 1, false);
+        const Layer four = Union(*layer, 4, false);
+        EXPECT_EQ(pieces->NumPolys(), cols);
+        EXPECT_EQ(DumpPolygons(*pieces), DumpPolygons(*one));
+        EXPECT_EQ(DumpPolygons(*four), DumpPolygons(*one));
     }
 }
 
