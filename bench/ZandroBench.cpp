@@ -337,6 +337,10 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         // fewer than a sector holds are subtracted without being united first, as before.
         const char* graphLone = std::getenv("ZANDRO_GRAPH_LONE");
         const bool loneOff = graphLone && *graphLone && *graphLone != '0';
+        // ZANDRO_GRAPH_OFFSET=1: every contour of a sizing is offset through a graph, none
+        // directly.
+        const char* graphOffset = std::getenv("ZANDRO_GRAPH_OFFSET");
+        const bool directOff = graphOffset && *graphOffset && *graphOffset != '0';
         // THREADS: the library's step threads (0: one per core); one when unset.
         const char* threads = std::getenv("THREADS");
         ZandroSetThreadLimit(threads && *threads ? std::atoi(threads) : 1);
@@ -349,6 +353,7 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
                 std::unique_ptr<CZandroWholeSectorMerge> slow(wholeOn ? new CZandroWholeSectorMerge : nullptr);
                 std::unique_ptr<CZandroOneGraphUnion> whole(tilesOff ? new CZandroOneGraphUnion : nullptr);
                 std::unique_ptr<CZandroGraphLoneOutlines> lone(loneOff ? new CZandroGraphLoneOutlines : nullptr);
+                std::unique_ptr<CZandroGraphOffset> graph(directOff ? new CZandroGraphOffset : nullptr);
                 mine = ours();
             }
             auto t1 = Clock::now();

@@ -25,6 +25,9 @@ constexpr double kSnapClear = 12.0;
 constexpr int kFitTol = 10;
 // The cosine of the widest join a growth off the square is built with directly (15 degrees).
 constexpr double kWidestLooseJoin = 0.965;
+// The cosine of the widest join of a chorded arc's vertex (30 degrees and its rounding) built
+// directly where no quarter point of its circle comes near either of its ends.
+constexpr double kWidestChordJoin = 0.86;
 // Coordinates beyond this, grown by the offset, are left to the graph and its saturating steps.
 constexpr long long kDirectLimit = 1LL << 29;
 
@@ -243,17 +246,42 @@ bool LooseShrink(const std::vector<CZandroPt>& v, const std::vector<CZandroPt>& 
     return true;
 }
 
+// True when a quarter point of the circle about v (straight right, up, left or down of it) lies
+// on the join from a to b so near either end that the piece of the join between them bulges less
+// than kSnapClear: the graph cuts its arcs at those points and may take such a piece for a line.
+bool QuarterNearJoinEnd(const CZandroPt& v, const CZandroPt& a, const CZandroPt& b, bool cw, double r)
+{
+    double from = std::atan2((double)a.y - v.y, (double)a.x - v.x);
+    double to = std::atan2((double)b.y - v.y, (double)b.x - v.x);
+    // Counter-clockwise from `from` to `to`, whichever way the join turns.
+    if (cw)
+        std::swap(from, to);
+    if (to < from)
+        to += 2.0 * M_PI;
+    // The angle of a piece of the circle whose bulge is kSnapClear.
+    const double clear = 2.0 * std::acos(std::max(-1.0, 1.0 - kSnapClear / r));
+    for (int q = -4; q <= 8; ++q) {
+        const double at = q * (M_PI / 2.0);
+        if (at > from && at < to && (at - from < clear || to - at < clear))
+            return true;
+    }
+    return false;
+}
+
 // Where the strict growth declines only because slanted edges' shifts round off square (a
-// 32-gon): the offset edges joined by arcs about the vertices all the same. The graph passes each
-// join through its nodes and moves it by up to its node tolerance; this is the join itself. Left
-// to the graph: edges shorter than the offset, pieces it could snap, joins flat enough to be taken
-// for lines, and joins of more than a twenty-fourth of a turn (a trace's end chords turn by a
-// twelfth, and there the graph's result lies up to 15 units from the joins).
+// 32-gon, a chorded trace): the offset edges joined by arcs about the vertices all the same. The
+// graph passes each join through its nodes and moves it by up to its node tolerance; this is the
+// join itself. Left to the graph: edges shorter than the offset, pieces it could snap, joins flat
+// enough to be taken for lines, joins of more than a twelfth of a turn, and contours with joins of
+// more than a twenty-fourth (a trace's end chords turn by a twelfth) where a quarter point of a
+// join's circle lies near the join's end: the graph cuts the join there and may keep the piece
+// as a line, up to its node tolerance from the join, or fold it into the offset edge.
 bool LooseGrow(const std::vector<CZandroPt>& v, const std::vector<CZandroPt>& os, const std::vector<CZandroPt>& oe,
                int d, bool cw, TZandroList<CZandroPEdgeList*>& out)
 {
     const std::size_t k = v.size();
     const double r = std::fabs((double)d);
+    bool wide = false;
     for (std::size_t i = 0; i < k; ++i) {
         const std::size_t j = (i + 1) % k;
         if (v[i].DDist(v[j]) < r)
@@ -263,11 +291,17 @@ bool LooseGrow(const std::vector<CZandroPt>& v, const std::vector<CZandroPt>& os
         const long long ax = (long long)oe[i].x - v[j].x, ay = (long long)oe[i].y - v[j].y;
         const long long bx = (long long)os[j].x - v[j].x, by = (long long)os[j].y - v[j].y;
         const double dot = (double)ax * bx + (double)ay * by;
-        if (dot < kWidestLooseJoin * r * r)
+        if (dot < kWidestChordJoin * r * r)
             return false;
+        wide = wide || dot < kWidestLooseJoin * r * r;
         if (JoinTooFlat(oe[i], os[j], r))
             return false;
     }
+    // A contour with wider joins (a chorded trace) keeps every join's ends clear of its circle's
+    // quarter points, its narrower joins (between a trace's sides and ends) too.
+    for (std::size_t i = 0; i < k && wide; ++i)
+        if (QuarterNearJoinEnd(v[(i + 1) % k], oe[i], os[(i + 1) % k], cw, r))
+            return false;
     AddGrownContour(v, os, oe, cw, out);
     return true;
 }

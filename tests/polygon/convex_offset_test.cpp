@@ -164,6 +164,59 @@ TEST(ZandroConvexOffset, TraceShrunkPastItsChordsIsCutDirectly)
     out.DeleteAll();
 }
 
+TEST(ZandroConvexOffset, GrownTraceIsDirectUnlessAQuarterPointIsNearAJoinEnd)
+{
+    struct Case {
+        const char* name;
+        CZandroPt to;
+        bool direct;
+    };
+    // From (0, 0), 40000 wide, grown by 5000. Upright and at 45 degrees, the circles' quarter
+    // points fall on the joins' ends or middles; at 93.8 degrees 3.8 degrees into a join, whose
+    // piece up to it bulges by less than the graph's node tolerance.
+    const Case cases[] = {
+        {"across", {50000, 0}, true},
+        {"upright", {0, 50000}, true},
+        {"at 45 degrees", {40000, 40000}, true},
+        {"at 93.8 degrees", {-2731, 41177}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CZandroPt> pts = ChordedTrace({0, 0}, c.to, 40000);
+        CZandroPEdgeList trace(pts.data(), (int)pts.size());
+        const int d = trace.IsCW() ? 5000 : -5000;
+        CZandroPolyList::ContourList direct, graph;
+        trace.Offset(d, false, direct);
+        {
+            CZandroGraphOffset through;
+            trace.Offset(d, false, graph);
+        }
+        ASSERT_EQ(direct.GetCount(), 1);
+        ASSERT_EQ(graph.GetCount(), 1);
+        const CZandroPEdgeList* got = direct.GetStart()->Obj();
+        const CZandroPEdgeList* want = graph.GetStart()->Obj();
+        if (c.direct) {
+            // Each offset edge and the arc about each vertex from its end to the next one's start.
+            ASSERT_EQ(got->NumEdges(), 2 * (int)pts.size());
+            for (auto* n = got->GetStart(); n; n = got->GetNext(n)) {
+                const CZandroPEdge* e = n->Obj();
+                if (!e->IsArc())
+                    continue;
+                EXPECT_NE(std::find(pts.begin(), pts.end(), *e->GetCenter()), pts.end());
+                EXPECT_NEAR(e->GetRadius(), 5000.0, 1.0);
+            }
+        } else {
+            ASSERT_EQ(got->NumEdges(), want->NumEdges());
+            for (auto *n = got->GetStart(), *m = want->GetStart(); n && m; n = got->GetNext(n), m = want->GetNext(m)) {
+                EXPECT_TRUE(n->Obj()->GetStart() == m->Obj()->GetStart());
+                EXPECT_EQ(n->Obj()->IsArc(), m->Obj()->IsArc());
+            }
+        }
+        direct.DeleteAll();
+        graph.DeleteAll();
+    }
+}
+
 TEST(ZandroConvexOffset, LayersSizedAsThroughTheGraph)
 {
     struct Named {
@@ -198,6 +251,27 @@ TEST(ZandroConvexOffset, RandomConvexContoursAsThroughTheGraph)
         else
             ExpectSamePolygonsButRounding(direct.get(), graph.get(), 6);
     };
+    // A grown trace's offset edges end where their rounded shifts put them; the graph ends them
+    // at its rounded crossings with the joins, which tilts a long edge by part of a unit and
+    // moves one trace's area by up to a few 1e-6 either way. So each trace is held to the
+    // graph's vertices but for rounding, and the traces' areas all together to 1e-6.
+    double directArea = 0.0, graphArea = 0.0;
+    auto growTrace = [&](const std::vector<CZandroPt>& pts, int by, const std::string& what) {
+        SCOPED_TRACE(what + " grown by " + std::to_string(by));
+        CZandroPoly outline(pts.data(), (int)pts.size());
+        Layer direct(outline.Size(-by));
+        Layer graph;
+        {
+            CZandroGraphOffset through;
+            graph.reset(outline.Size(-by));
+        }
+        if (!ExpectSameCountsAndCover(direct.get(), graph.get(), 6, 1, "they differ by more than rounding"))
+            return;
+        EXPECT_LE(FarthestVertex(*direct, *graph, 1.5), 1.5);
+        EXPECT_LE(FarthestVertex(*graph, *direct, 1.5), 1.5);
+        directArea += direct->Area();
+        graphArea += graph->Area();
+    };
     for (int round = 0; round < 120; ++round) {
         const int cx = (int)(rng() % 1000000) - 500000, cy = (int)(rng() % 1000000) - 500000;
         const int r = 2000 + (int)(rng() % 60000);
@@ -222,12 +296,13 @@ TEST(ZandroConvexOffset, RandomConvexContoursAsThroughTheGraph)
             {cx, cy}, {cx + (int)std::lround(len * std::cos(dir)), cy + (int)std::lround(len * std::sin(dir))},
             2 * half);
         const int part = 1 + (int)(rng() % (unsigned)(half - 1));
-        for (int d : {part, -part})
-            compare(trace, d, "trace " + std::to_string(round));
+        compare(trace, part, "trace " + std::to_string(round));
+        growTrace(trace, part, "trace " + std::to_string(round));
         for (int d : {-5000, -100, 100, 1000, 5000, any}) {
             compare(scattered, d, "scattered " + std::to_string(round));
             compare(regular, d, "regular " + std::to_string(round));
             compare(rect, d, "rectangle " + std::to_string(round));
         }
     }
+    EXPECT_NEAR(directArea, graphArea, 1e-6 * graphArea);
 }

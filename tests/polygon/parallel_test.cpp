@@ -116,6 +116,30 @@ TEST(ZandroThreads, LargeLayersSizedAsOnOneThread)
     }
 }
 
+// Round-ended traces as chords, grown far enough that most are offset directly: each contour
+// on its thread gives the same polygons as on one.
+TEST(ZandroThreads, ChordedTracesGrownAsOnOneThread)
+{
+    Layer l(new CZandroPolyList);
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> pos(0, 3000000), len(-60000, 60000);
+    for (int i = 0; i < 400; ++i) {
+        const CZandroPt a(pos(rng), pos(rng));
+        l->Add(Poly(ChordedTrace(a, {a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng))}, 40000)));
+    }
+    std::string one, four;
+    {
+        ThreadLimit limit(1);
+        one = Dump(*Layer(l->Size(-5000, 6)));
+    }
+    {
+        ThreadLimit limit(4);
+        four = Dump(*Layer(l->Size(-5000, 6)));
+    }
+    EXPECT_FALSE(one.empty());
+    EXPECT_EQ(one, four);
+}
+
 TEST(ZandroThreads, LimitAndStepsInsideSteps)
 {
     {
