@@ -341,6 +341,10 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         // directly.
         const char* graphOffset = std::getenv("ZANDRO_GRAPH_OFFSET");
         const bool directOff = graphOffset && *graphOffset && *graphOffset != '0';
+        // ZANDRO_ONE_BORDER_GRAPH=1: a union by tiles merges its tiles' borders in one graph, also
+        // where they span many tiles, instead of by blocks.
+        const char* borderGraph = std::getenv("ZANDRO_ONE_BORDER_GRAPH");
+        const bool blocksOff = borderGraph && *borderGraph && *borderGraph != '0';
         // THREADS: the library's step threads (0: one per core); one when unset.
         const char* threads = std::getenv("THREADS");
         ZandroSetThreadLimit(threads && *threads ? std::atoi(threads) : 1);
@@ -354,6 +358,7 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
                 std::unique_ptr<CZandroOneGraphUnion> whole(tilesOff ? new CZandroOneGraphUnion : nullptr);
                 std::unique_ptr<CZandroGraphLoneOutlines> lone(loneOff ? new CZandroGraphLoneOutlines : nullptr);
                 std::unique_ptr<CZandroGraphOffset> graph(directOff ? new CZandroGraphOffset : nullptr);
+                std::unique_ptr<CZandroOneBorderGraph> border(blocksOff ? new CZandroOneBorderGraph : nullptr);
                 mine = ours();
             }
             auto t1 = Clock::now();

@@ -489,6 +489,17 @@ public:
     static bool Active();
 };
 
+// While one lives on this thread, a union by tiles merges the tiles' border polygons in one graph
+// again, also where they span many tiles, instead of by blocks; for before-and-after comparisons.
+class ZANDRO_API CZandroOneBorderGraph {
+public:
+    CZandroOneBorderGraph();
+    ~CZandroOneBorderGraph();
+    CZandroOneBorderGraph(const CZandroOneBorderGraph&) = delete;
+    CZandroOneBorderGraph& operator=(const CZandroOneBorderGraph&) = delete;
+    static bool Active();
+};
+
 // An outline of straight edges, convex and wound once counter-clockwise, none so short that a
 // loop's clean-up could fit an arc to it: a graph gives such a contour, alone, as itself after
 // that clean-up.

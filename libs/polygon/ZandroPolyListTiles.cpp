@@ -395,6 +395,121 @@ std::vector<std::vector<const CZandroPoly*>> Bands(const std::vector<const CZand
     return groups;
 }
 
+// A group of border polygons spanning this many tiles or more is merged by blocks.
+constexpr std::size_t kBlocksFrom = 8;
+
+// Whether box b lies inside deep, off its edges (an imploded deep holds nothing).
+bool InsideDeep(const CZandroRect& deep, const CZandroRect& b)
+{
+    return !deep.IsImploded() && b.minX > deep.minX && b.maxX < deep.maxX && b.minY > deep.minY && b.maxY < deep.maxY;
+}
+
+// The border polygons of one group that spans many tiles (owned, by tile), merged by blocks: two
+// by two tiles first, then two by two of those blocks, and so on up to the whole grid, each
+// level's blocks on the step threads. A block's graph holds only what was not final below it, so
+// each seam's polygons meet in a small graph instead of all the tiles' outlines in one. What lies
+// deep in a block (beyond the reach of every polygon of the tiles outside it, as for a tile) is
+// final there, and so is every void deep in a block, which is set aside into voids; a block with
+// polygons of one of its parts only needs no graph. The final polygons, left-most first.
+std::unique_ptr<CZandroPolyList> MergeByBlocks(const Grid& g, std::vector<std::vector<std::unique_ptr<CZandroPoly>>> cells,
+                                               std::vector<std::unique_ptr<CZandroPEdgeList>>& voids, bool& bad)
+{
+    KeyedList finals;
+    int cx = g.kx, cy = g.ky, span = 1;  // cells across and down, tiles a cell spans
+    for (;;) {
+        const int nx = (cx + 1) / 2, ny = (cy + 1) / 2;
+        span *= 2;
+        const bool top = nx == 1 && ny == 1;
+        struct Block {
+            std::vector<std::unique_ptr<CZandroPoly>> open, done;
+            std::vector<std::unique_ptr<CZandroPEdgeList>> voids;
+            bool bad = false;
+        };
+        std::vector<Block> blocks((std::size_t)nx * ny);
+        ZandroParallelFor(blocks.size(), [&](std::size_t b) {
+            Block& to = blocks[b];
+            const int bi = (int)(b % (std::size_t)nx), bj = (int)(b / (std::size_t)nx);
+            std::vector<std::unique_ptr<CZandroPoly>> in;
+            int parts = 0;
+            for (int j = 2 * bj; j < std::min(cy, 2 * bj + 2); ++j)
+                for (int i = 2 * bi; i < std::min(cx, 2 * bi + 2); ++i) {
+                    auto& cell = cells[(std::size_t)j * cx + i];
+                    parts += cell.empty() ? 0 : 1;
+                    for (auto& p : cell)
+                        in.push_back(std::move(p));
+                }
+            if (in.empty())
+                return;
+            const long long x0 = g.X(bi * span) + g.reachX + kTileSlack;
+            const long long x1 = g.X(std::min(g.kx, (bi + 1) * span)) - g.reachX - kTileSlack;
+            const long long y0 = g.Y(bj * span) + g.reachY + kTileSlack;
+            const long long y1 = g.Y(std::min(g.ky, (bj + 1) * span)) - g.reachY - kTileSlack;
+            CZandroRect deep;
+            if (x0 < x1 && y0 < y1 && x0 > INT_MIN && y0 > INT_MIN && x1 < INT_MAX && y1 < INT_MAX)
+                deep = CZandroRect((int)x0, (int)y0, (int)x1, (int)y1);
+            else
+                deep.SetImploded();
+            auto sort = [&](std::unique_ptr<CZandroPoly> p) {
+                if (top || p->IsDegenerate() || InsideDeep(deep, p->GetOutline()->BBox())) {
+                    to.done.push_back(std::move(p));
+                    return;
+                }
+                auto& pv = p->GetVoids();
+                for (auto* v = pv.GetStart(); v;) {
+                    auto* next = pv.GetNext(v);
+                    if (InsideDeep(deep, v->Obj()->BBox())) {
+                        pv.Remove(v);
+                        to.voids.emplace_back(v->Obj());
+                        delete v;
+                    }
+                    v = next;
+                }
+                to.open.push_back(std::move(p));
+            };
+            if (parts < 2) {
+                for (auto& p : in)
+                    sort(std::move(p));
+                return;
+            }
+            std::vector<const CZandroPoly*> polys;
+            long long edges = 0;
+            for (const auto& p : in) {
+                polys.push_back(p.get());
+                edges += EdgesOf(p.get());
+            }
+            CZandroRect box = BoxOf(polys);
+            box.Expand(200);
+            std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges)));
+            to.bad = r->IsMalformed();
+            in.clear();
+            while (CZandroPoly* p = r->Pop())
+                sort(std::unique_ptr<CZandroPoly>(p));
+        });
+        std::vector<std::vector<std::unique_ptr<CZandroPoly>>> next(blocks.size());
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            Block& k = blocks[b];
+            bad = bad || k.bad;
+            next[b] = std::move(k.open);
+            for (auto& p : k.done) {
+                const LeftKey key = p->IsDegenerate() ? LeftKey{} : KeyOf(p->GetOutline());
+                finals.push_back({key, std::move(p)});
+            }
+            for (auto& v : k.voids)
+                voids.push_back(std::move(v));
+        }
+        cells = std::move(next);
+        cx = nx;
+        cy = ny;
+        if (top)
+            break;
+    }
+    std::stable_sort(finals.begin(), finals.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    auto result = std::make_unique<CZandroPolyList>();
+    for (Keyed& k : finals)
+        result->Add(k.poly.release());
+    return result;
+}
+
 // The union of one large group by tiles; false (nothing added) when tiles would not pay.
 bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, KeyedList& out, bool& malformed)
 {
@@ -523,19 +638,42 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
 
     // The borders and the large polygons merged again.
     std::vector<const CZandroPoly*> joint(large);
+    // Each border polygon's tile and place in it.
+    std::unordered_map<const CZandroPoly*, std::pair<std::size_t, std::size_t>> tileOf;
     bool bad = false;
-    for (Tile& t : tile) {
-        bad = bad || t.malformed;
-        joint.insert(joint.end(), t.border.begin(), t.border.end());
+    for (std::size_t i = 0; i < tile.size(); ++i) {
+        bad = bad || tile[i].malformed;
+        joint.insert(joint.end(), tile[i].border.begin(), tile[i].border.end());
+        for (std::size_t k = 0; k < tile[i].border.size(); ++k)
+            tileOf.emplace(tile[i].border[k], std::make_pair(i, k));
     }
     KeyedList mine;
     if (!joint.empty()) {
         // Borders that never meet (those of strips lie far apart) are merged each in a graph of
-        // their own, on the step threads.
+        // their own, on the step threads; a group over many tiles (and no large polygon) by blocks.
         const std::vector<std::vector<const CZandroPoly*>> groups =
             g.kx > 1 && g.ky > 1 ? Groups(joint) : Bands(joint, g.ky == 1);
+        std::vector<char> byBlocks(groups.size(), 0);
+        if (g.kx > 1 && g.ky > 1 && !CZandroOneBorderGraph::Active())
+            for (std::size_t i = 0; i < groups.size(); ++i) {
+                std::vector<char> seen(tile.size(), 0);
+                std::size_t tiles = 0;
+                bool ofTiles = true;
+                for (const CZandroPoly* p : groups[i]) {
+                    auto at = tileOf.find(p);
+                    if (at == tileOf.end()) {
+                        ofTiles = false;
+                        break;
+                    }
+                    tiles += seen[at->second.first] ? 0 : 1;
+                    seen[at->second.first] = 1;
+                }
+                byBlocks[i] = ofTiles && tiles >= kBlocksFrom;
+            }
         std::vector<std::unique_ptr<CZandroPolyList>> parts(groups.size());
         ZandroParallelFor(groups.size(), [&](std::size_t i) {
+            if (byBlocks[i])
+                return;
             const std::vector<const CZandroPoly*>& group = groups[i];
             long long groupEdges = 0;
             for (const CZandroPoly* p : group)
@@ -544,25 +682,52 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             box.Expand(200);
             parts[i].reset(CZandroPolyList::MergeGraph(group.data(), group.size(), box, DepthFor(groupEdges)));
         });
+        // Voids set aside deep in blocks, put back with the tiles' deep voids.
+        std::vector<std::unique_ptr<CZandroPEdgeList>> blockVoids;
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            if (!byBlocks[i])
+                continue;
+            std::vector<std::vector<std::unique_ptr<CZandroPoly>>> cells(tile.size());
+            for (const CZandroPoly* p : groups[i]) {
+                const auto [t, k] = tileOf.at(p);
+                cells[t].emplace_back(tile[t].border[k]);
+                tile[t].border[k] = nullptr;
+            }
+            parts[i] = MergeByBlocks(g, std::move(cells), blockVoids, bad);
+        }
         std::unique_ptr<CZandroPolyList> joined = std::move(parts.front());
         bad = bad || joined->IsMalformed();
         for (std::size_t i = 1; i < parts.size(); ++i) {
             bad = bad || parts[i]->IsMalformed();
             joined->Concatenate(parts[i].get());
         }
-        // Each deep void back into the joined polygon that holds it.
+        // Each deep void back into the joined polygon that holds it. A void set aside in a
+        // block may hold an island whose own void was set aside below it (in a tile): the larger
+        // goes back first, and the index learns each, so the smaller finds the island.
         CZandroContourIndex index(joined->BBox());
         for (auto* n = joined->GetFirst(); n; n = joined->GetNext(n))
             index.AddPoly(n->Obj());
+        std::vector<std::unique_ptr<CZandroPEdgeList>> aside;
         for (Tile& t : tile)
             for (CZandroPEdgeList*& v : t.deepVoids) {
-                CZandroPoly* holder = index.FindContaining(v);
-                // A void with no polygon about it: one graph decides instead.
-                if (!holder)
-                    return false;
-                holder->AddVoid(v);
+                aside.emplace_back(v);
                 v = nullptr;
             }
+        for (auto& v : blockVoids)
+            aside.push_back(std::move(v));
+        if (!blockVoids.empty()) {
+            auto area = [](const CZandroRect& b) { return ((double)b.maxX - b.minX) * ((double)b.maxY - b.minY); };
+            std::stable_sort(aside.begin(), aside.end(),
+                             [&](const auto& a, const auto& b) { return area(a->BBox()) > area(b->BBox()); });
+        }
+        for (auto& v : aside) {
+            CZandroPoly* holder = index.FindContaining(v.get());
+            // A void with no polygon about it: one graph decides instead.
+            if (!holder)
+                return false;
+            holder->AddVoid(v.get());
+            index.AddVoid(holder, v.release());
+        }
         for (auto* n = joined->GetFirst(); n; n = joined->GetNext(n))
             SortVoids(n->Obj());
         Take(*joined, mine);
@@ -642,6 +807,10 @@ bool ZandroPlainConvexOutline(const CZandroPEdgeList& c)
     }
     return std::fabs(turned - 2.0 * M_PI) < 1e-6;
 }
+
+CZandroOneBorderGraph::CZandroOneBorderGraph() { ++ZandroThisThread().oneBorderGraph; }
+CZandroOneBorderGraph::~CZandroOneBorderGraph() { --ZandroThisThread().oneBorderGraph; }
+bool CZandroOneBorderGraph::Active() { return ZandroThisThread().oneBorderGraph > 0; }
 
 CZandroOneGraphUnion::CZandroOneGraphUnion() { ++ZandroThisThread().oneGraph; }
 CZandroOneGraphUnion::~CZandroOneGraphUnion() { --ZandroThisThread().oneGraph; }

@@ -23,8 +23,8 @@ ZANDRO_API void ZandroParallelFor(std::size_t count, const std::function<void(st
 // the nesting of sector merges, whether the edge index is off, whether sector merges take
 // the slower whole way, whether unions use tiles, whether offsets take the graph for every
 // contour, whether the intersection step queues a cut edge's pieces at once, whether a union
-// by pieces takes lone plain outlines through a graph and whether unions send rectangles
-// through the graph.
+// by pieces takes lone plain outlines through a graph, whether unions send rectangles
+// through the graph and whether tiles' borders are merged in one graph.
 struct ZandroThreadState {
     int sectorNesting = 0;
     int mixedNesting = 0;
@@ -35,5 +35,6 @@ struct ZandroThreadState {
     int requeueCut = 0;
     int graphLone = 0;
     int rectsThroughGraph = 0;
+    int oneBorderGraph = 0;
 };
 ZandroThreadState& ZandroThisThread();

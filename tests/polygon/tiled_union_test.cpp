@@ -298,4 +298,69 @@ TEST(ZandroTiledUnion, PadMeshIsOnePolygonWithItsVoids)
     EXPECT_FALSE(u->IsMalformed());
 }
 
+// The pads of PadMesh, or 32-gons as the benchmark's at ten times the size: grown, they join
+// into one mesh over many tiles, whose borders go up by blocks (two by two tiles, then two by two
+// blocks) instead of into one graph.
+Layer MeshPads(int count, bool gons)
+{
+    Layer l(new CZandroPolyList);
+    const int cols = (int)std::ceil(std::sqrt((double)count));
+    for (int i = 0; i < count; ++i) {
+        const int x = (i % cols) * 10000 + ((i / cols) % 2) * 4000, y = (i / cols) * 6000;
+        l->Add(Poly(gons ? Gon32(x * 10, y * 10, 40000) : Square(x, y, 7000)));
+    }
+    return l;
+}
+
+// 32-gons on a square grid of 48 by 48, overlapping into a mesh, with a moat (pads 6 and 7 rings
+// about pad 16,16 left out) around an island that crosses a tile line, and a hole in the island
+// (pad 13,13 left out) deep in one tile. The moat is final only in the block of two by two tiles
+// around it, while the island's hole was set aside in its tile: it must go back into the island,
+// not into the mesh whose moat holds the island.
+Layer MoatAndIsland()
+{
+    Layer l(new CZandroPolyList);
+    for (int j = 0; j < 48; ++j)
+        for (int i = 0; i < 48; ++i) {
+            const int ring = std::max(std::abs(i - 16), std::abs(j - 16));
+            if (ring == 6 || ring == 7 || (i == 13 && j == 13))
+                continue;
+            l->Add(Poly(Gon32(i * 7000, j * 7000, 4000)));
+        }
+    // A bar across the moat, 100 units short of either side, makes the island one group with
+    // the mesh.
+    l->Add(Poly({{151100, 111500}, {163900, 111500}, {163900, 112500}, {151100, 112500}}));
+    return l;
+}
+
+TEST(ZandroTiledUnion, MeshOverManyTilesByBlocksAsInOneBorderGraph)
+{
+    struct Case {
+        const char* name;
+        Layer layer;
+        int grow;  // 0: the union; else the layer grown by this much
+        bool sameStarts;  // false: a void may start at another vertex (the graph's links)
+    };
+    Case cases[] = {{"32-gon pads grown", MeshPads(1100, true), 5000, true},
+                    {"square pads grown", MeshPads(10000, false), 500, false},
+                    {"32-gons with a moat about an island with a hole", MoatAndIsland(), 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto make = [&](int threads, bool oneBorderGraph) {
+            ThreadLimit limit(threads);
+            std::unique_ptr<CZandroOneBorderGraph> one(oneBorderGraph ? new CZandroOneBorderGraph : nullptr);
+            return Layer(c.grow ? c.layer->Size(-c.grow, 7) : c.layer->Merge(7));
+        };
+        const Layer blocks = make(1, false), one = make(1, true), four = make(4, false);
+        ASSERT_TRUE(blocks && one && four);
+        ASSERT_FALSE(one->IsEmpty());
+        EXPECT_GT(CountVoids(*one), 500);
+        EXPECT_EQ(DumpPolygons(*blocks), DumpPolygons(*four));
+        if (c.sameStarts)
+            EXPECT_EQ(DumpPolygons(*blocks), DumpPolygons(*one));
+        else
+            EXPECT_EQ(DumpFromLeftMost(*blocks), DumpFromLeftMost(*one));
+    }
+}
+
 }  // namespace
