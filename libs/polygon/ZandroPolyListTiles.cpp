@@ -11,6 +11,7 @@
 // result is put in the order one graph gives (left-most first), so it does not depend on the
 // threads.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -583,19 +584,20 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
         return false;
 
     // Shapes that join into long bands (rows of pads that touch) would cross every border
-    // across them: the middle tile tells, and strips along the bands keep them whole.
-    // The middle tile's graph, kept for that tile while the plan stands.
-    std::unique_ptr<CZandroPolyList> probed;
-    std::size_t probedAt = SIZE_MAX;
-    if (kx > 1 && ky > 1) {
-        probedAt = (std::size_t)(ky / 2) * kx + kx / 2;
-        const Tile& probe = tile[probedAt];
+    // across them: the middle tile tells, and strips along the bands keep them whole. The middle
+    // tile's graph goes first and serves that tile while the plan stands; the other tiles are
+    // merged meanwhile, and those not begun when it asks for strips are left.
+    int wantX = 0, wantY = 0;  // the strips across and down the middle tile asks for
+    std::atomic<bool> toStrips{false};
+    const std::size_t probedAt = kx > 1 && ky > 1 ? (std::size_t)(ky / 2) * kx + kx / 2 : SIZE_MAX;
+    auto probe = [&] {
+        const Tile& middle = tile[probedAt];
         long long across = 0, upDown = 0, sideways = 0;
-        probed = probe.Graph();
+        std::unique_ptr<CZandroPolyList> probed = middle.Graph();
         if (probed) {
             // What crosses the deep part of the tile (large polygons aside) and which way.
             auto inside = [&](const CZandroRect& b) {
-                const CZandroRect& d = probe.deep;
+                const CZandroRect& d = middle.deep;
                 return !d.IsImploded() && b.minX > d.minX && b.maxX < d.maxX && b.minY > d.minY && b.maxY < d.maxY;
             };
             for (auto* n = probed->GetFirst(); n; n = probed->GetNext(n)) {
@@ -607,8 +609,8 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
                     if (!inside(p->GetVoid(v)->BBox()))
                         e += p->GetVoid(v)->NumEdges();
                 const CZandroRect b = p->BBox();
-                const bool x = b.minX <= probe.deep.minX || b.maxX >= probe.deep.maxX;
-                const bool y = b.minY <= probe.deep.minY || b.maxY >= probe.deep.maxY;
+                const bool x = b.minX <= middle.deep.minX || b.maxX >= middle.deep.maxX;
+                const bool y = b.minY <= middle.deep.minY || b.maxY >= middle.deep.maxY;
                 (x && y ? across : x ? sideways : upDown) += e;
             }
         }
@@ -617,24 +619,37 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
         auto strips = [&](double length, long long reach) {
             return (int)std::clamp<double>(length / (16.0 * (double)std::max(1LL, reach)), 2.0, (double)kx * ky);
         };
-        if (crossing * 4 > probe.edges) {
+        if (crossing * 4 > middle.edges) {
             const bool byColumns = upDown > 2 * (across + sideways);
             const bool byRows = !byColumns && sideways > 2 * (across + upDown);
             if (byColumns || byRows) {
-                probed.reset();
-                if (byColumns ? !plan(strips(w, g.reachX), 1) : !plan(1, strips(h, g.reachY)))
-                    return false;
+                wantX = byColumns ? strips(w, g.reachX) : 1;
+                wantY = byColumns ? 1 : strips(h, g.reachY);
+                toStrips.store(true);
+                return;
             }
         }
+        if (probed)
+            tile[probedAt].Take(*probed);
+    };
+    if (probedAt == SIZE_MAX) {
+        ZandroParallelFor(tile.size(), [&](std::size_t i) { tile[i].Merge(); });
+    } else {
+        ZandroParallelFor(tile.size(), [&](std::size_t k) {
+            if (k == 0) {
+                probe();
+                return;
+            }
+            if (toStrips.load())
+                return;
+            tile[k <= probedAt ? k - 1 : k].Merge();
+        });
+        if (toStrips.load()) {
+            if (!plan(wantX, wantY))
+                return false;
+            ZandroParallelFor(tile.size(), [&](std::size_t i) { tile[i].Merge(); });
+        }
     }
-
-    ZandroParallelFor(tile.size(), [&](std::size_t i) {
-        if (i == probedAt && probed)
-            tile[i].Take(*probed);
-        else
-            tile[i].Merge();
-    });
-    probed.reset();
 
     // The borders and the large polygons merged again.
     std::vector<const CZandroPoly*> joint(large);
