@@ -345,6 +345,10 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         // where they span many tiles, instead of by blocks.
         const char* borderGraph = std::getenv("ZANDRO_ONE_BORDER_GRAPH");
         const bool blocksOff = borderGraph && *borderGraph && *borderGraph != '0';
+        // ZANDRO_HOLES_ONE_GRAPH=1: a dark run is merged with the board whose holes it comes near
+        // in one graph, as before.
+        const char* holes = std::getenv("ZANDRO_HOLES_ONE_GRAPH");
+        const bool holesOne = holes && *holes && *holes != '0';
         // THREADS: the library's step threads (0: one per core); one when unset.
         const char* threads = std::getenv("THREADS");
         ZandroSetThreadLimit(threads && *threads ? std::atoi(threads) : 1);
@@ -359,6 +363,7 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
                 std::unique_ptr<CZandroGraphLoneOutlines> lone(loneOff ? new CZandroGraphLoneOutlines : nullptr);
                 std::unique_ptr<CZandroGraphOffset> graph(directOff ? new CZandroGraphOffset : nullptr);
                 std::unique_ptr<CZandroOneBorderGraph> border(blocksOff ? new CZandroOneBorderGraph : nullptr);
+                std::unique_ptr<CZandroHolesInOneGraph> oneHoles(holesOne ? new CZandroHolesInOneGraph : nullptr);
                 mine = ours();
             }
             auto t1 = Clock::now();

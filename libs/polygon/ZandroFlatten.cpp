@@ -2,10 +2,13 @@
 // sectors. The nesting counters are per thread, so two threads may flatten at once; the sectors
 // of one merge are merged on the library's step threads, each carrying the caller's counters.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "libs/polygon/ZandroBoxTree.h"
@@ -230,11 +233,336 @@ void UnmarkLonesNearOthers(const std::vector<CZandroPoly*>& ps, std::vector<char
     }
 }
 
+// Where one graph meets a loop: its left-most edge end, lowest first.
+std::pair<int, int> LeftKey(const CZandroPEdgeList* c)
+{
+    std::pair<int, int> k{INT_MAX, INT_MAX};
+    for (auto* n = c->GetStart(); n; n = c->GetNext(n))
+        k = std::min(k, std::make_pair(n->Obj()->BBox().minX, n->Obj()->BBox().minY));
+    return k;
+}
+
+// A graph links each loop from its left-most point to the first edge on its left, and where the
+// link lands near a vertex or a crossing it may move that by up to its node tolerance. So each
+// void and run polygon (its left-most edge's height, with room) joins the owners of the edges its
+// link could reach first (those in that band left of it, as far as the first edge across the
+// whole band) unless that is one straight edge across the band and nothing else near it. False
+// where the edges crowd a few heights so that the search would take too long.
+template <class Unite, class Same>
+bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPEdgeList*>& voids,
+                     const std::vector<CZandroPoly*>& runs, Unite&& unite, Same&& same)
+{
+    constexpr double kRoom = 24.0;
+    struct Seg {
+        const CZandroPEdge* e;
+        std::size_t who;  // SIZE_MAX for the outline
+    };
+    std::vector<Seg> segs;
+    auto add = [&](const CZandroPEdgeList* c, std::size_t who) {
+        for (auto* n = c->GetStart(); n; n = c->GetNext(n))
+            segs.push_back({n->Obj(), who});
+    };
+    add(board.GetOutline(), SIZE_MAX);
+    for (std::size_t k = 0; k < voids.size(); ++k)
+        add(voids[k], k);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        add(runs[i]->GetOutline(), voids.size() + i);
+        for (auto* v = runs[i]->GetFirstVoid(); v; v = runs[i]->GetNextVoid(v))
+            add(runs[i]->GetVoid(v), voids.size() + i);
+    }
+    const CZandroRect all = board.BBox();
+    const double y0 = all.minY, h = std::max(1.0, (double)all.maxY - all.minY);
+    const std::size_t strips = std::clamp<std::size_t>((std::size_t)std::sqrt((double)segs.size()), 1, 4096);
+    auto strip = [&](double y) {
+        return (std::size_t)std::clamp((y - y0) * (double)strips / h, 0.0, (double)strips - 1.0);
+    };
+    // A bound on the work: the strips' entries and the edges the searches visit.
+    const std::size_t budget = 256 * segs.size() + (1u << 20);
+    std::size_t work = 0;
+    for (const Seg& g : segs)
+        work += strip(g.e->BBox().maxY + kRoom) - strip(g.e->BBox().minY - kRoom) + 1;
+    if (work > 16 * segs.size() + strips)
+        return false;
+    std::vector<std::vector<std::uint32_t>> rows(strips);
+    for (std::size_t i = 0; i < segs.size(); ++i) {
+        const CZandroRect& b = segs[i].e->BBox();
+        for (std::size_t r = strip(b.minY - kRoom), last = strip(b.maxY + kRoom); r <= last; ++r)
+            rows[r].push_back((std::uint32_t)i);
+    }
+    work = 0;
+    // x of a line edge over the band's heights lo..hi: its least and greatest; false when it
+    // misses the band. An arc: its box, and it never spans the band.
+    auto within = [](const CZandroPEdge* e, double lo, double hi, double& xmin, double& xmax, bool& spans) {
+        const CZandroRect& b = e->BBox();
+        if (b.maxY < lo || b.minY > hi)
+            return false;
+        spans = false;
+        if (e->IsArc()) {
+            xmin = b.minX;
+            xmax = b.maxX;
+            return true;
+        }
+        const double ax = e->GetStart().x, ay = e->GetStart().y, bx = e->GetEnd().x, by = e->GetEnd().y;
+        if (ay == by) {
+            xmin = std::min(ax, bx);
+            xmax = std::max(ax, bx);
+            return true;
+        }
+        const double t0 = std::clamp((lo - ay) / (by - ay), 0.0, 1.0), t1 = std::clamp((hi - ay) / (by - ay), 0.0, 1.0);
+        const double xa = ax + (bx - ax) * t0, xb = ax + (bx - ax) * t1;
+        xmin = std::min(xa, xb);
+        xmax = std::max(xa, xb);
+        spans = std::min(ay, by) <= lo && std::max(ay, by) >= hi;
+        return true;
+    };
+    auto cast = [&](const CZandroPEdgeList* c, std::size_t who) -> bool {
+        // Where the link starts: the left-most vertices (an arc's, its box's left side).
+        double x = HUGE_VAL, lo = HUGE_VAL, hi = -HUGE_VAL;
+        auto at = [&](double px, double ylo, double yhi) {
+            if (px < x) {
+                x = px;
+                lo = ylo;
+                hi = yhi;
+            } else if (px == x) {
+                lo = std::min(lo, ylo);
+                hi = std::max(hi, yhi);
+            }
+        };
+        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+            const CZandroPEdge* e = n->Obj();
+            if (e->IsArc())
+                at(e->BBox().minX, e->BBox().minY, e->BBox().maxY);
+            else
+                at(e->GetStart().x, e->GetStart().y, e->GetStart().y);
+        }
+        if (x == HUGE_VAL)
+            return true;
+        lo -= kRoom;
+        hi += kRoom;
+        for (std::size_t r = strip(lo), last = strip(hi); r <= last; ++r)
+            work += 2 * rows[r].size();
+        if (work > budget)
+            return false;
+        // The first edge across the whole band left of x stops every link from going further.
+        double stop = -HUGE_VAL, stopEnd = -HUGE_VAL;
+        std::size_t stopWho = SIZE_MAX;
+        bool stopLine = false;
+        for (std::size_t r = strip(lo), last = strip(hi); r <= last; ++r)
+            for (std::uint32_t i : rows[r]) {
+                double a, b;
+                bool spans;
+                if (within(segs[i].e, lo, hi, a, b, spans) && spans && b < x && a > stop) {
+                    stop = a;
+                    stopEnd = b;
+                    stopWho = segs[i].who;
+                    stopLine = !segs[i].e->IsArc();
+                }
+            }
+        // Where the link may land: that edge, or one that ends in the band before it. A landing
+        // on that edge alone, a straight one, with nothing else near, is cut away again with
+        // nothing moved; else the owners of what lies there join the loop's.
+        bool alone = stopLine, beyond = false;
+        for (std::size_t r = strip(lo), last = strip(hi); r <= last; ++r)
+            for (std::uint32_t i : rows[r]) {
+                double a, b;
+                bool spans;
+                if (segs[i].who == who || !within(segs[i].e, lo, hi, a, b, spans) || a >= x || b < stop - kRoom)
+                    continue;
+                const bool isStop = a == stop && b == stopEnd && segs[i].who == stopWho;
+                if (isStop)
+                    continue;
+                if (a <= stopEnd + kRoom)
+                    alone = false;
+                if (!same(who, segs[i].who)) {
+                    beyond = true;
+                    unite(who, segs[i].who);
+                }
+            }
+        if (stopWho != SIZE_MAX && (!alone || beyond))
+            unite(who, stopWho);
+        return true;
+    };
+    for (std::size_t k = 0; k < voids.size(); ++k)
+        if (!cast(voids[k], k))
+            return false;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (!cast(runs[i]->GetOutline(), voids.size() + i))
+            return false;
+        for (auto* v = runs[i]->GetFirstVoid(); v; v = runs[i]->GetNextVoid(v))
+            if (!cast(runs[i]->GetVoid(v), voids.size() + i))
+                return false;
+    }
+    return true;
+}
+
+// A dark run drawn over one merged polygon with holes (a board with its clearances), where no
+// run polygon comes near the polygon's outline: each bunch of holes with the run polygons near
+// them or over them is merged in a graph of its own, inside a frame of copper 400 units about the
+// bunch, on the step threads. The frames' voids become the polygon's voids and anything else they
+// give (islands in the holes) polygons of their own, in the order one graph gives them. graph
+// holds the merged polygon first, then the run polygons. False, with nothing changed, where that
+// does not hold.
+bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bool& malformed)
+{
+    std::vector<CZandroPoly*> runs;
+    for (auto* n = graph.GetStart(); n; n = graph.GetNext(n))
+        runs.push_back(n->Obj());
+    if (mergedCount != 1 || runs.size() < 2 || runs.front()->IsDegenerate() || !runs.front()->HasVoids())
+        return false;
+    CZandroPoly* board = runs.front();
+    runs.erase(runs.begin());
+    std::vector<const CZandroPEdgeList*> voids;
+    for (auto* v = board->GetFirstVoid(); v; v = board->GetNextVoid(v))
+        voids.push_back(board->GetVoid(v));
+    // Voids first, then run polygons, joined into bunches.
+    const std::size_t nv = voids.size(), n = nv + runs.size();
+    std::vector<std::size_t> parent(n);
+    for (std::size_t i = 0; i < n; ++i)
+        parent[i] = i;
+    auto find = [&](std::size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    auto unite = [&](std::size_t a, std::size_t b) {
+        a = find(a);
+        b = find(b);
+        if (a != b)
+            parent[std::max(a, b)] = std::min(a, b);
+    };
+    // Contour 0 is the outline, contour k the void k - 1.
+    const EdgeBoxGrid edges(std::vector<CZandroPoly*>{board}, true);
+    bool nearOutline = false;
+    auto nearContours = [&](const CZandroRect& b, std::size_t who) {
+        edges.VisitNear(b, [&](std::size_t c) {
+            if (c == 0)
+                nearOutline = true;
+            else
+                unite(who, c - 1);
+            return !nearOutline;
+        });
+    };
+    CZandroRect all = board->BBox();
+    TZandroBoxTree<std::size_t> voidBoxes(all), runBoxes(all);
+    for (std::size_t k = 0; k < nv && !nearOutline; ++k) {
+        nearContours(voids[k]->BBox(), k);
+        voidBoxes.Insert(voids[k]->BBox(), k);
+    }
+    for (std::size_t i = 0; i < runs.size() && !nearOutline; ++i) {
+        if (runs[i]->IsDegenerate())
+            return false;
+        nearContours(runs[i]->BBox(), nv + i);
+        // A run polygon over a void, if far from its edges, still belongs with it.
+        voidBoxes.Visit(runs[i]->BBox(), [&](const CZandroRect&, const std::size_t& k) { unite(nv + i, k); });
+        runBoxes.Insert(runs[i]->BBox(), i);
+    }
+    if (nearOutline)
+        return false;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        CZandroRect b = runs[i]->BBox();
+        b.Expand(kApart);
+        runBoxes.Visit(b, [&](const CZandroRect&, const std::size_t& j) { unite(nv + i, nv + j); });
+    }
+    if (!UniteAlongLinks(*board, voids, runs, unite, [&](std::size_t a, std::size_t b) { return find(a) == find(b); }))
+        return false;
+    struct Bunch {
+        std::vector<std::size_t> voids, runs;
+        CZandroRect frame;
+        std::unique_ptr<CZandroPolyList> out;
+    };
+    std::vector<Bunch> bunches;
+    std::vector<std::size_t> at(n, SIZE_MAX);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t r = find(i);
+        if (at[r] == SIZE_MAX) {
+            // Every bunch holds a void: a void comes before the run polygons in the order.
+            if (r >= nv)
+                return false;
+            at[r] = bunches.size();
+            bunches.emplace_back();
+            bunches.back().frame.SetImploded();
+        }
+        Bunch& b = bunches[at[r]];
+        (i < nv ? b.voids : b.runs).push_back(i < nv ? i : i - nv);
+        b.frame.Expand(i < nv ? voids[i]->BBox() : runs[i - nv]->BBox());
+    }
+    for (Bunch& b : bunches) {
+        b.frame.Expand(2 * kApart);
+        edges.VisitNear(b.frame, [&](std::size_t c) {
+            nearOutline = nearOutline || c == 0;
+            return !nearOutline;
+        });
+        if (nearOutline)
+            return false;
+    }
+    // Each graph over the tree of the one graph of them all, so that its cells, and with them
+    // the order in which crossings are met and snapped, are those of that graph.
+    CZandroRect tree = CZandroPolyList::ComputeBBox(graph);
+    tree.Expand(800);
+    ZandroParallelFor(bunches.size(), [&](std::size_t i) {
+        Bunch& b = bunches[i];
+        const CZandroRect& f = b.frame;
+        const CZandroPt corners[4] = {{f.minX, f.minY}, {f.maxX, f.minY}, {f.maxX, f.maxY}, {f.minX, f.maxY}};
+        CZandroPoly frame(corners, 4);
+        for (std::size_t k : b.voids)
+            frame.AddVoid(voids[k]->Copy(CZandroPt(0, 0)));
+        std::vector<const CZandroPoly*> polys{&frame};
+        for (std::size_t k : b.runs)
+            polys.push_back(runs[k]);
+        b.out.reset(CZandroPolyList::MergeGraph(polys.data(), polys.size(), tree, 6));
+    });
+    // The frame comes back as it went in, holding the bunch's voids.
+    std::vector<CZandroPoly*> frames(bunches.size(), nullptr);
+    for (std::size_t i = 0; i < bunches.size(); ++i) {
+        for (auto* p = bunches[i].out->GetFirst(); p; p = bunches[i].out->GetNext(p)) {
+            const CZandroPoly* q = p->Obj();
+            if (!q->IsDegenerate() && q->GetOutline()->NumEdges() == 4 && q->GetOutline()->BBox() == bunches[i].frame) {
+                if (frames[i])
+                    return false;
+                frames[i] = p->Obj();
+            }
+        }
+        if (!frames[i])
+            return false;
+    }
+    std::vector<std::pair<std::pair<int, int>, CZandroPEdgeList*>> newVoids;
+    std::vector<std::pair<std::pair<int, int>, CZandroPoly*>> polys;
+    board->DeleteVoids();
+    for (std::size_t i = 0; i < bunches.size(); ++i) {
+        malformed = malformed || bunches[i].out->IsMalformed();
+        while (CZandroPoly* p = bunches[i].out->Pop()) {
+            if (p != frames[i]) {
+                polys.emplace_back(p->IsDegenerate() ? std::make_pair(INT_MIN, INT_MIN) : LeftKey(p->GetOutline()), p);
+                continue;
+            }
+            while (CZandroPEdgeList* v = p->GetVoids().PopObj())
+                newVoids.emplace_back(LeftKey(v), v);
+            delete p;
+        }
+    }
+    auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(newVoids.begin(), newVoids.end(), byKey);
+    for (auto& v : newVoids)
+        board->AddVoid(v.second);
+    while (CZandroPoly* p = graph.PopObj())
+        if (p != board)
+            delete p;
+    polys.emplace_back(LeftKey(board->GetOutline()), board);
+    std::stable_sort(polys.begin(), polys.end(), byKey);
+    for (auto& p : polys)
+        result.Add(p.second);
+    return true;
+}
+
 }  // namespace
 
 CZandroWholeSectorMerge::CZandroWholeSectorMerge() { ++ZandroThisThread().wholeSectorMerge; }
 CZandroWholeSectorMerge::~CZandroWholeSectorMerge() { --ZandroThisThread().wholeSectorMerge; }
 bool CZandroWholeSectorMerge::Active() { return ZandroThisThread().wholeSectorMerge > 0; }
+
+CZandroHolesInOneGraph::CZandroHolesInOneGraph() { ++ZandroThisThread().holesInOneGraph; }
+CZandroHolesInOneGraph::~CZandroHolesInOneGraph() { --ZandroThisThread().holesInOneGraph; }
+bool CZandroHolesInOneGraph::Active() { return ZandroThisThread().holesInOneGraph > 0; }
 
 Zandro_ORIENTATION CZandroPolyList::DetermineOrientationAndBBox(PolyList& polys, CZandroRect& box)
 {
@@ -838,8 +1166,11 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
         throw;
     }
     PolyList kept, graph, lone;
-    for (std::size_t k = 0; k < ds.size(); ++k)
+    std::size_t touchedCount = 0;
+    for (std::size_t k = 0; k < ds.size(); ++k) {
         (touched[k] ? graph : kept).Add(ds[k]);
+        touchedCount += touched[k] ? 1 : 0;
+    }
     for (std::size_t i = 0; i < rs.size(); ++i) {
         if (rs[i]->IsDegenerate() || (isLone[i] && holder[i] >= 0))
             delete rs[i];  // nothing, or wholly inside a merged polygon
@@ -851,7 +1182,13 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
     std::vector<CZandroPEdgeList*> aside;
     try {
         SetAsideFarVoids(graph, aside);
-        if (PolyList* r = MergePolyList(&graph)) {
+        PolyList byHoles;
+        bool bad = false;
+        if (!CZandroHolesInOneGraph::Active() && MergeByHoles(graph, touchedCount, byHoles, bad)) {
+            m_bMalformed = m_bMalformed || bad;
+            PutBackVoids(byHoles, aside);
+            kept += byHoles;
+        } else if (PolyList* r = MergePolyList(&graph)) {
             PutBackVoids(*r, aside);
             kept += *r;
             delete r;

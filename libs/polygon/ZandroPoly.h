@@ -500,6 +500,18 @@ public:
     static bool Active();
 };
 
+// While one lives on this thread, flattening merges a dark run with the polygon whose holes it
+// comes near in one graph, instead of each bunch of holes with its run polygons in a graph of
+// its own; the tests compare the two.
+class ZANDRO_API CZandroHolesInOneGraph {
+public:
+    CZandroHolesInOneGraph();
+    ~CZandroHolesInOneGraph();
+    CZandroHolesInOneGraph(const CZandroHolesInOneGraph&) = delete;
+    CZandroHolesInOneGraph& operator=(const CZandroHolesInOneGraph&) = delete;
+    static bool Active();
+};
+
 // An outline of straight edges, convex and wound once counter-clockwise, none so short that a
 // loop's clean-up could fit an arc to it: a graph gives such a contour, alone, as itself after
 // that clean-up.

@@ -24,7 +24,8 @@ ZANDRO_API void ZandroParallelFor(std::size_t count, const std::function<void(st
 // the slower whole way, whether unions use tiles, whether offsets take the graph for every
 // contour, whether the intersection step queues a cut edge's pieces at once, whether a union
 // by pieces takes lone plain outlines through a graph, whether unions send rectangles
-// through the graph and whether tiles' borders are merged in one graph.
+// through the graph, whether tiles' borders are merged in one graph and whether flattening
+// merges a board's holes in one graph.
 struct ZandroThreadState {
     int sectorNesting = 0;
     int mixedNesting = 0;
@@ -36,5 +37,6 @@ struct ZandroThreadState {
     int graphLone = 0;
     int rectsThroughGraph = 0;
     int oneBorderGraph = 0;
+    int holesInOneGraph = 0;
 };
 ZandroThreadState& ZandroThisThread();

@@ -263,6 +263,30 @@ TEST(ZandroSectorMerge, ManyEdgedClearancesUnitedFirstAsThroughGraphs)
     }
 }
 
+// A dark run over a board with clearances, away from its outline, is merged with the holes it
+// comes near bunch by bunch, each in a graph of its own (a bunch also holds what the links of its
+// loops could land near): the polygons of the one graph of them all, each contour with the same
+// vertices, but for where the board's outline starts; one thread and four alike.
+TEST(ZandroSectorMerge, HolesMergedInBunchesAsInOneGraph)
+{
+    for (auto [seed, shapes] : {std::pair{3u, 6000}, std::pair{8u, 6000}, std::pair{5u, 20000}}) {
+        SCOPED_TRACE(seed);
+        const Layer layer = MixedLayer(seed, shapes, 10);
+        const Layer bunches = CopyOf(*layer), one = CopyOf(*layer), four = CopyOf(*layer);
+        bunches->FlattenBXData();
+        {
+            CZandroHolesInOneGraph whole;
+            one->FlattenBXData();
+        }
+        {
+            ThreadLimit limit(4);
+            four->FlattenBXData();
+        }
+        EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*four));
+        EXPECT_EQ(DumpFromLeftMost(*bunches), DumpFromLeftMost(*one));
+    }
+}
+
 // A dark run over a board with clearances: a pad wholly in the copper, a pad alone in a
 // clearance, a trace over the board's edge, a row of pads from a clearance's edge into the
 // copper (each near the next), a pad outside the board, then clearances and a second run.
