@@ -229,7 +229,8 @@ TEST_F(TempDirTest, AtomicWriterFailingPartWayThroughALargeFileKeepsTheOldOne)
     const std::string p = dir + "/large.bin";
     ASSERT_TRUE(WriteFileAtomically(p, "the old file\n"));
     const std::string content = LargeContent('z');
-    // A file size limit fails a write after the disk was asked to start on the first pieces.
+    // A file size limit fails a write after the first pieces went to the disk. The write that
+    // failed may be told by a later write or only by the commit; the commit fails either way.
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -237,16 +238,49 @@ TEST_F(TempDirTest, AtomicWriterFailingPartWayThroughALargeFileKeepsTheOldOne)
         rlimit rl{rlim_t{12} << 20, rlim_t{12} << 20};
         ::setrlimit(RLIMIT_FSIZE, &rl);
         CAtomicFile f(p);
-        const bool wrote = WriteInPieces(f, content);
+        WriteInPieces(f, content);
         const bool committed = f.Commit();
         const bool said = f.Error().find("large.bin") != std::string::npos;
-        ::_exit(wrote || committed ? 1 : said ? 0 : 2);
+        ::_exit(committed ? 1 : said ? 0 : 2);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(ReadAll(p), "the old file\n");
     EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"large.bin"});
+}
+
+TEST_F(TempDirTest, AtomicWriterKeepsEveryByteAcrossItsBlocks)
+{
+    // Sizes about the 1 MB blocks staged for the disk and the 4 KB of a direct transfer, written in
+    // pieces that fall across them.
+    struct Case {
+        size_t size;
+        size_t piece;
+    };
+    const Case cases[] = {
+        {0, 1},
+        {1, 1},
+        {4095, 1000},
+        {4097, 4096},
+        {(1u << 20) - 1, 65536},
+        {1u << 20, 1u << 20},
+        {(1u << 20) + 1, 7777},
+        {(3u << 20) + 4097, 3u << 20},
+        {(9u << 20) + 12345, 333333},
+    };
+    const std::string p = dir + "/blocks.bin";
+    for (const Case& c : cases) {
+        std::string content(c.size, '\0');
+        for (size_t i = 0; i < content.size(); ++i)
+            content[i] = static_cast<char>(i * 131 + (i >> 12) + c.size);
+        CAtomicFile f(p);
+        for (size_t at = 0; at < content.size(); at += c.piece)
+            ASSERT_TRUE(f.Write(std::string_view(content).substr(at, c.piece))) << c.size;
+        ASSERT_TRUE(f.Commit()) << f.Error();
+        EXPECT_TRUE(ReadAll(p) == content) << c.size << " in pieces of " << c.piece;
+        EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"blocks.bin"});
+    }
 }
 
 TEST(Folders, DataAndApplicationFolders)
