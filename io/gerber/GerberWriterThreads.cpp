@@ -10,6 +10,7 @@
 // line, text strokes, flash expansion, the polygon operations), is walked again there.
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -28,12 +29,15 @@
 
 namespace {
 
-// Ranges per thread: more than one, so that the calling thread writes early ranges while helpers
-// format later ones.
+// Ranges per thread at least, so that the calling thread writes early ranges while helpers format
+// later ones; and slots a range holds at most. Small ranges keep the texts waiting to be written
+// small: their memory is fresh from the system when first used, which on a virtual machine costs
+// more than the formatting, and a helper that loses its core holds back less.
 constexpr unsigned kRangesPerThread = 4;
-// How far a helper may run ahead of the written ranges, in ranges per thread (bounds the texts
+constexpr int64_t kMostRangeSlots = 8192;
+// How far the helpers may run ahead of the written ranges, in ranges per thread (bounds the texts
 // held in memory).
-constexpr size_t kAheadPerThread = 2;
+constexpr size_t kAheadPerThread = 4;
 // Bytes of text a slot usually gives at most (a flash or draw block with its move), and the most
 // room a range's text takes before it is written.
 constexpr size_t kTextBytesPerSlot = 64;
@@ -85,11 +89,16 @@ struct CGerberWriter::RangeWalk {
     };
     std::vector<Range> ranges;
     std::mutex lock;
-    std::condition_variable changed;
+    // Helpers wait for room ahead of the written ranges, the calling thread for the range it
+    // writes next; each side wakes the other only when it waits.
+    std::condition_variable room;
+    std::condition_variable ready;
+    size_t helpersWaiting = 0;
+    size_t awaited = SIZE_MAX;
     std::atomic<bool> cancel{false};
     size_t ahead = 0;
-    // Under the lock: the next range a helper takes, the first range not yet written and the
-    // state at its start.
+    // Under the lock: the next range not yet taken (by a helper, or by the calling thread when it
+    // gets there first), the first range not yet written and the state at its start.
     size_t nextToTake = 1;
     size_t written = 0;
     BlockState known;
@@ -175,12 +184,17 @@ void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& so
         BlockState state;
         {
             std::unique_lock<std::mutex> g(shared.lock);
+            // A range is taken only when it may be formatted: one waiting for room is left to the
+            // calling thread should it get there first.
+            ++shared.helpersWaiting;
+            shared.room.wait(g, [&] {
+                return shared.cancel || shared.nextToTake >= shared.ranges.size() ||
+                    shared.nextToTake < shared.written + shared.ahead;
+            });
+            --shared.helpersWaiting;
             if (shared.cancel || shared.nextToTake >= shared.ranges.size())
                 return;
             k = shared.nextToTake++;
-            shared.changed.wait(g, [&] { return shared.cancel || k < shared.written + shared.ahead; });
-            if (shared.cancel)
-                return;
             base = shared.written;
             state = shared.known;
             if (!shared.spare.empty()) {
@@ -223,6 +237,7 @@ void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& so
         } catch (...) {
             // Given back: the calling thread walks the range itself.
         }
+        bool awaited = false;
         {
             std::lock_guard<std::mutex> g(shared.lock);
             range.start = start;
@@ -232,9 +247,11 @@ void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& so
                 range.text = std::move(m_buffer);
             }
             range.done = true;
+            awaited = shared.awaited == k;
         }
         m_buffer = CGerberOutText();
-        shared.changed.notify_all();
+        if (awaited)
+            shared.ready.notify_one();
     }
 }
 
@@ -243,7 +260,7 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
     RangeWalk shared;
     const int64_t slots = source.GetSlotCount();
     const int64_t parts = static_cast<int64_t>(threads) * kRangesPerThread;
-    const int64_t per = std::max(kMinRangeSlots, (slots + parts - 1) / parts);
+    const int64_t per = std::clamp((slots + parts - 1) / parts, kMinRangeSlots, std::max(kMinRangeSlots, kMostRangeSlots));
     for (int64_t b = 0; b < slots; b += per) {
         RangeWalk::Range r;
         r.begin = b;
@@ -290,7 +307,7 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
                 std::lock_guard<std::mutex> g(shared.lock);
                 shared.cancel = true;
             }
-            shared.changed.notify_all();
+            shared.room.notify_all();
             for (std::thread& t : threads)
                 t.join();
         }
@@ -308,24 +325,42 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
         return;
     }
 
+    // Waiting helpers are woken once half the room ahead is free rather than at each range: on a
+    // busy machine a thread woken often takes the waker's core, and the writing thread then waits
+    // for it back.
     auto publish = [&](size_t next) {
+        bool wake = false;
         {
             std::lock_guard<std::mutex> g(shared.lock);
             shared.written = next;
             shared.known = Capture(walk);
+            wake = shared.helpersWaiting > 0 &&
+                (shared.nextToTake + shared.ahead / 2 <= next + shared.ahead || next + 1 >= shared.ranges.size());
         }
-        shared.changed.notify_all();
+        if (wake)
+            shared.room.notify_all();
     };
     WriteRange(table, source, shared.ranges[0].begin, shared.ranges[0].end, walk);
     publish(1);
     for (size_t k = 1; k < shared.ranges.size(); ++k) {
         RangeWalk::Range& range = shared.ranges[k];
+        bool own = false;
         {
             std::unique_lock<std::mutex> g(shared.lock);
-            shared.changed.wait(g, [&] { return range.done; });
+            if (shared.nextToTake <= k) {
+                // No helper has taken it yet: walked here, from the real state.
+                shared.nextToTake = k + 1;
+                own = true;
+            } else {
+                shared.awaited = k;
+                shared.ready.wait(g, [&] { return range.done; });
+                shared.awaited = SIZE_MAX;
+            }
         }
         CheckAbort(true);
-        if (range.formatted && range.start == Capture(walk) && !graphicBuilt()) {
+        if (own) {
+            WriteRange(table, source, range.begin, range.end, walk);
+        } else if (range.formatted && range.start == Capture(walk) && !graphicBuilt()) {
             if (!Flush() || !m_file || (!range.text.Empty() && !m_file->Write(range.text.Data(), range.text.Size()))) {
                 m_writeFailed = true;
                 DiskFull();
@@ -337,7 +372,8 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
         range.text.Clear();
         {
             std::lock_guard<std::mutex> g(shared.lock);
-            shared.spare.push_back(std::move(range.text));
+            if (!own)
+                shared.spare.push_back(std::move(range.text));
         }
         publish(k + 1);
     }
