@@ -121,6 +121,20 @@ bool ConvexApart(const CZandroPEdgeList& a, const CZandroPEdgeList& b, double ga
     return false;
 }
 
+// flag[i] = test(*contours[i]) for every contour, in runs on the step threads.
+template <class Test>
+std::vector<char> FlagEach(const std::vector<const CZandroPEdgeList*>& contours, Test test)
+{
+    std::vector<char> flag(contours.size(), 0);
+    constexpr std::size_t kRun = 64;
+    ZandroParallelFor((contours.size() + kRun - 1) / kRun, [&](std::size_t r) {
+        const std::size_t end = std::min(contours.size(), (r + 1) * kRun);
+        for (std::size_t i = r * kRun; i < end; ++i)
+            flag[i] = test(*contours[i]) ? 1 : 0;
+    });
+    return flag;
+}
+
 // Takes out of contours the plain convex outlines that keep twice the room away from every other
 // contour (their boxes with room do not meet, or, both plain convex outlines, a line through an
 // edge of one has the other that far beyond it) and returns them as polygons, each cleaned up as
@@ -145,9 +159,8 @@ std::vector<CZandroPoly*> TakeLoneOutlines(TZandroList<CZandroPEdgeList*>& conto
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return box[a].minX != box[b].minX ? box[a].minX < box[b].minX : a < b;
     });
-    std::vector<char> plain(n, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        plain[i] = ZandroPlainConvexOutline(*all[i]) ? 1 : 0;
+    const std::vector<char> plain = FlagEach(std::vector<const CZandroPEdgeList*>(all.begin(), all.end()),
+                                             [](const CZandroPEdgeList& c) { return ZandroPlainConvexOutline(c); });
     auto apart = [&](std::size_t a, std::size_t b) {
         return plain[a] && plain[b] &&
                (ConvexApart(*all[a], *all[b], 2.0 * kLoneRoom) || ConvexApart(*all[b], *all[a], 2.0 * kLoneRoom));
@@ -245,12 +258,15 @@ CZandroPolyList* UniteOutlines(TZandroList<CZandroPEdgeList*>& contours, int dep
     if (CZandroOneGraphUnion::Active())
         return nullptr;
     long long edges = 0;
+    std::vector<const CZandroPEdgeList*> all;
     for (auto* n = contours.GetStart(); n; n = contours.GetNext(n)) {
-        if (!(n->Obj()->Area() > 0.0))
-            return nullptr;
+        all.push_back(n->Obj());
         edges += n->Obj()->NumEdges();
     }
     if (edges < kListUnionEdges)
+        return nullptr;
+    const std::vector<char> outward = FlagEach(all, [](const CZandroPEdgeList& c) { return c.Area() > 0.0; });
+    if (std::find(outward.begin(), outward.end(), 0) != outward.end())
         return nullptr;
     std::vector<CZandroPoly*> lone;
     CZandroPolyList outlines;

@@ -803,7 +803,8 @@ bool CZandroGraphLoneOutlines::Active() { return ZandroThisThread().graphLone > 
 
 bool ZandroPlainConvexOutline(const CZandroPEdgeList& c)
 {
-    if (c.NumEdges() < 3 || !(c.Area() > 0.0))
+    // The area last: an arc or a short edge answers sooner.
+    if (c.NumEdges() < 3)
         return false;
     const double shortest = ZandroLongestFacet(10);
     double turned = 0.0;
@@ -820,7 +821,7 @@ bool ZandroPlainConvexOutline(const CZandroPEdgeList& c)
             return false;
         turned += std::atan2((double)cross, (double)ux * vx + (double)uy * vy);
     }
-    return std::fabs(turned - 2.0 * M_PI) < 1e-6;
+    return std::fabs(turned - 2.0 * M_PI) < 1e-6 && c.Area() > 0.0;
 }
 
 CZandroOneBorderGraph::CZandroOneBorderGraph() { ++ZandroThisThread().oneBorderGraph; }
