@@ -78,7 +78,7 @@ TEST_F(LayerTest, ARunStoresWhatTheSingleAddsStore)
     std::vector<tagRUNITEM> run(5);
     run[0].type = ITEM_FLASH, run[0].end = TPt<int>(100, 200), run[0].dcode = 10, run[0].itemFlags = 0xAAAAAAAAu;
     run[1].type = ITEM_DRAW, run[1].start = TPt<int>(-50, 0), run[1].end = TPt<int>(900, 40), run[1].dcode = 11;
-    run[1].itemFlags = IF_CLEAR | SLOT_SELECTED, run[1].net = 42, run[1].userData = tag;
+    run[1].itemFlags = static_cast<uint32_t>(IF_CLEAR) | SLOT_SELECTED, run[1].net = 42, run[1].userData = tag;
     run[2].type = ITEM_ARC, run[2].start = TPt<int>(5000, 0), run[2].centre = TPt<int>(0, 0);
     run[2].end = TPt<int>(0, 5000), run[2].cw = false, run[2].dcode = 10;
     run[3] = run[2], run[3].cw = true, run[3].net = 7;
