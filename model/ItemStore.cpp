@@ -90,12 +90,32 @@ void PopulateArena(std::byte* data, size_t bytes)
 #endif
 }
 
+// Makes the arena's pages from its start, 2 MB at a time, until `stop`: the kernel makes them, then
+// a byte of each is written from this thread. On some virtual machines a page the kernel has made
+// is still slow at its first touch from user space (about 10 us: the host maps it then), so a
+// large read spent most of its time on that first touch as the items landed.
+void MakeArenaPages(std::byte* data, size_t bytes, const std::atomic<bool>& stop)
+{
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    constexpr size_t kChunk = size_t{2} << 20;
+    for (size_t from = 0; from < bytes && !stop.load(std::memory_order_relaxed); from += kChunk) {
+        const size_t to = std::min(bytes, from + kChunk);
+        PopulateArena(data + from, to - from);
+        const size_t first = (from + page - 1) / page * page;
+        for (size_t at = first; at < to; at += page) {
+            if (stop.load(std::memory_order_relaxed))
+                return;
+            static_cast<volatile std::byte*>(data)[at] = std::byte{0};
+        }
+    }
+}
+
 }  // namespace
 
-// One thread at a time makes pages ahead of the items: those of the newest large arena, or, once a
-// sixteenth of a large arena is used, those of the next arena and the next slot blocks (left to the
-// adding thread, the kernel clearing their fresh pages was a tenth of a large read). It ends before
-// anything it works on can go.
+// One thread at a time makes pages ahead of the items: those of the newest large arena, or, from a
+// large arena's first item on, those of the next arena and the next slot blocks (left to the adding
+// thread, making their fresh pages was most of a large read). It ends before anything it works on
+// can go; the adding thread never waits for it.
 struct CItemStore::PageFiller {
     std::thread thread;
     // The next large arena (its pages being made) and slot blocks made ahead, until taken; the
@@ -104,8 +124,14 @@ struct CItemStore::PageFiller {
     std::mutex blocksMutex;
     std::vector<std::unique_ptr<CItemSlot[]>> spareBlocks;  // under blocksMutex
     std::atomic<bool> running{false};
+    // Set when the store goes: the thread ends without making the rest.
+    std::atomic<bool> stop{false};
     Arena* aheadOf = nullptr;  // the arena for which the spare was asked
-    ~PageFiller() { Join(); }
+    ~PageFiller()
+    {
+        stop.store(true, std::memory_order_relaxed);
+        Join();
+    }
     void Join()
     {
         if (thread.joinable())
@@ -182,14 +208,18 @@ bool CItemStore::NewArena(size_t minBytes)
     // first), so a big read is not a malloc every few hundred items.
     const size_t grown = static_cast<size_t>(kArenaBytes) << std::min<size_t>(m_arenas.size() / 8, 8);
     size_t cap = minBytes > grown ? AlignUp(minBytes) : grown;
-    if (m_pageFiller && m_pageFiller->spareArena && m_pageFiller->spareArena->capacity == cap) {
-        // Made ahead: its pages are made, or still being made beside the items.
+    // Made ahead: taken once its thread is done with it. A thread still at work (a busy machine) is
+    // not waited for: the items make a fresh arena's pages themselves, and the spare serves the next.
+    const bool fillerBusy = m_pageFiller && m_pageFiller->running.load(std::memory_order_acquire);
+    if (m_pageFiller && !fillerBusy && m_pageFiller->spareArena && m_pageFiller->spareArena->capacity == cap) {
+        PageFiller& f = *m_pageFiller;
+        f.Join();
         try {
-            m_arenas.push_back(std::move(m_pageFiller->spareArena));
+            m_arenas.push_back(std::move(f.spareArena));
         } catch (const std::bad_alloc&) {
             return false;
         }
-        m_pageFiller->aheadOf = nullptr;
+        f.aheadOf = nullptr;
         return true;
     }
     auto arena = std::unique_ptr<Arena>(new (std::nothrow) Arena);
@@ -206,7 +236,7 @@ bool CItemStore::NewArena(size_t minBytes)
         return false;
     }
     std::byte* data = m_arenas.back()->data.get();
-    if (AdviseLargeArena(data, cap)) {
+    if (AdviseLargeArena(data, cap) && !fillerBusy) {
         // The pages are made on another thread, ahead of the items (the last filler is long done).
         try {
             if (!m_pageFiller)
@@ -263,6 +293,8 @@ void CItemStore::MakeAhead(Arena* current)
         f.thread = std::thread([&f, data, cap, want] {
             // The blocks first: the current arena's items need them sooner.
             for (;;) {
+                if (f.stop.load(std::memory_order_relaxed))
+                    break;
                 {
                     std::lock_guard<std::mutex> lock(f.blocksMutex);
                     if (f.spareBlocks.size() >= want)
@@ -279,7 +311,7 @@ void CItemStore::MakeAhead(Arena* current)
                 }
             }
             if (data)
-                PopulateArena(data, cap);
+                MakeArenaPages(data, cap, f.stop);
             f.running.store(false, std::memory_order_release);
         });
     } catch (...) {
@@ -307,7 +339,7 @@ void* CItemStore::TakeBytes(size_t n, Arena*& where)
             void* p = last->data.get() + last->used;
             last->used += static_cast<uint32_t>(n);
             where = last;
-            if (m_pageFiller && last->used > last->capacity / 16 && m_pageFiller->aheadOf != last &&
+            if (m_pageFiller && m_pageFiller->aheadOf != last &&
                 last->capacity >= kLargeArena)
                 MakeAhead(last);
             return p;
