@@ -135,8 +135,9 @@ TEST(GerberBlockScan, BatchesScannedByTurnsComeInFileOrderAsCut)
             EXPECT_EQ(s.dCode, rec.scan.dCode) << "block " << seen;
             for (int a = 0; a < kScanAxes; ++a) {
                 EXPECT_EQ(s.at[a], rec.scan.at[a]) << "block " << seen;
-                if (s.at[a] >= 0)
+                if (s.at[a] >= 0) {
                     EXPECT_EQ(s.value[a], rec.scan.value[a]) << "block " << seen;
+                }
             }
         }
         const bool end = batch->end;
