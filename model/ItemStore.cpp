@@ -91,23 +91,28 @@ void PopulateArena(std::byte* data, size_t bytes)
 }
 
 // Makes the arena's pages from its start, 2 MB at a time, until `stop`: the kernel makes them, then
-// a byte of each is written from this thread. On some virtual machines a page the kernel has made
+// a byte of each is written from this thread, and `made` tells how far (the adding thread may use
+// the arena up to there while this goes on). On some virtual machines a page the kernel has made
 // is still slow at its first touch from user space (about 10 us: the host maps it then), so a
 // large read spent most of its time on that first touch as the items landed.
-void MakeArenaPages(std::byte* data, size_t bytes, const std::atomic<bool>& stop)
+void MakeArenaPages(std::byte* data, size_t bytes, const std::atomic<bool>& stop, std::atomic<size_t>& made)
 {
     const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     constexpr size_t kChunk = size_t{2} << 20;
+    constexpr size_t kStep = 16;  // pages touched between two reports
     for (size_t from = 0; from < bytes && !stop.load(std::memory_order_relaxed); from += kChunk) {
         const size_t to = std::min(bytes, from + kChunk);
         PopulateArena(data + from, to - from);
-        const size_t first = (from + page - 1) / page * page;
-        for (size_t at = first; at < to; at += page) {
+        for (size_t at = from; at < to;) {
             if (stop.load(std::memory_order_relaxed))
                 return;
-            static_cast<volatile std::byte*>(data)[at] = std::byte{0};
+            const size_t end = std::min(to, at + kStep * page);
+            for (; at < end; at += page)
+                static_cast<volatile std::byte*>(data)[at] = std::byte{0};
+            made.store(end, std::memory_order_release);
         }
     }
+    made.store(bytes, std::memory_order_release);
 }
 
 }  // namespace
@@ -124,8 +129,14 @@ struct CItemStore::PageFiller {
     std::mutex blocksMutex;
     std::vector<std::unique_ptr<CItemSlot[]>> spareBlocks;  // under blocksMutex
     std::atomic<bool> running{false};
-    // Set when the store goes: the thread ends without making the rest.
+    // Set when the store goes, or when the items need more of the arena than is made: the thread
+    // ends without making the rest.
     std::atomic<bool> stop{false};
+    // How much of the spare arena is made (written by the thread); once the spare is taken, the
+    // adding thread uses the arena up to there (`limit`, its last look) until the thread is done.
+    std::atomic<size_t> made{0};
+    Arena* limited = nullptr;
+    size_t limit = 0;
     Arena* aheadOf = nullptr;  // the arena for which the spare was asked
     ~PageFiller()
     {
@@ -136,6 +147,18 @@ struct CItemStore::PageFiller {
     {
         if (thread.joinable())
             thread.join();
+        limited = nullptr;  // whatever it made is the adding thread's now
+    }
+    // The limited arena is to be used up to `end`: past what is made, the thread stops (within a
+    // few pages) and the items make the rest themselves.
+    void UseUpTo(size_t end)
+    {
+        limit = made.load(std::memory_order_acquire);
+        if (end <= limit)
+            return;
+        stop.store(true, std::memory_order_relaxed);
+        Join();
+        stop.store(false, std::memory_order_relaxed);
     }
 };
 
@@ -208,12 +231,17 @@ bool CItemStore::NewArena(size_t minBytes)
     // first), so a big read is not a malloc every few hundred items.
     const size_t grown = static_cast<size_t>(kArenaBytes) << std::min<size_t>(m_arenas.size() / 8, 8);
     size_t cap = minBytes > grown ? AlignUp(minBytes) : grown;
-    // Made ahead: taken once its thread is done with it. A thread still at work (a busy machine) is
-    // not waited for: the items make a fresh arena's pages themselves, and the spare serves the next.
+    // Made ahead: while its thread still makes its pages (a busy machine), the items take what is
+    // made and may stop the thread for the rest (TakeBytes).
     const bool fillerBusy = m_pageFiller && m_pageFiller->running.load(std::memory_order_acquire);
-    if (m_pageFiller && !fillerBusy && m_pageFiller->spareArena && m_pageFiller->spareArena->capacity == cap) {
+    if (m_pageFiller && m_pageFiller->spareArena && m_pageFiller->spareArena->capacity == cap) {
         PageFiller& f = *m_pageFiller;
-        f.Join();
+        if (fillerBusy) {
+            f.limited = f.spareArena.get();
+            f.limit = f.made.load(std::memory_order_acquire);
+        } else {
+            f.Join();
+        }
         try {
             m_arenas.push_back(std::move(f.spareArena));
         } catch (const std::bad_alloc&) {
@@ -289,6 +317,8 @@ void CItemStore::MakeAhead(Arena* current)
     if (!data && have >= want)
         return;
     f.running.store(true, std::memory_order_relaxed);
+    if (data)
+        f.made.store(0, std::memory_order_relaxed);
     try {
         f.thread = std::thread([&f, data, cap, want] {
             // The blocks first: the current arena's items need them sooner.
@@ -311,7 +341,7 @@ void CItemStore::MakeAhead(Arena* current)
                 }
             }
             if (data)
-                MakeArenaPages(data, cap, f.stop);
+                MakeArenaPages(data, cap, f.stop, f.made);
             f.running.store(false, std::memory_order_release);
         });
     } catch (...) {
@@ -336,11 +366,12 @@ void* CItemStore::TakeBytes(size_t n, Arena*& where)
     if (!m_arenas.empty()) {
         Arena* last = m_arenas.back().get();
         if (static_cast<size_t>(last->capacity) >= last->used + n) {
+            if (m_pageFiller && m_pageFiller->limited == last && last->used + n > m_pageFiller->limit)
+                m_pageFiller->UseUpTo(last->used + n);
             void* p = last->data.get() + last->used;
             last->used += static_cast<uint32_t>(n);
             where = last;
-            if (m_pageFiller && m_pageFiller->aheadOf != last &&
-                last->capacity >= kLargeArena)
+            if (m_pageFiller && m_pageFiller->aheadOf != last && last->capacity >= kLargeArena)
                 MakeAhead(last);
             return p;
         }
@@ -349,6 +380,8 @@ void* CItemStore::TakeBytes(size_t n, Arena*& where)
     if (!NewArena(n))
         return nullptr;
     Arena* last = m_arenas.back().get();
+    if (m_pageFiller && m_pageFiller->limited == last && n > m_pageFiller->limit)
+        m_pageFiller->UseUpTo(n);
     void* p = last->data.get();
     last->used = static_cast<uint32_t>(n);
     where = last;
