@@ -108,7 +108,11 @@ TEST_F(StoreTest, Index4096OpensSecondBlock)
     CItemSlot* a = store.SlotAt(4095);
     CItemSlot* b = store.SlotAt(4096);
     ASSERT_TRUE(a && b);
-    EXPECT_NE(a + 1, b);  // different blocks
+    // Different blocks: the slot run of 4095 ends with it. (Where the two blocks lie says nothing:
+    // an allocator may put the second right after the first.)
+    int64_t n = 0;
+    EXPECT_EQ(store.SlotRun(4095, n), a);
+    EXPECT_EQ(n, 1);
     EXPECT_EQ(static_cast<CPayloadItem*>(b->item)->m_tag, 4096);
     EXPECT_EQ(b->item->GetStoreIndex(), 4096);
     EXPECT_EQ(store.SlotAt(4097), nullptr);
