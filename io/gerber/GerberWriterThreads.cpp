@@ -34,10 +34,10 @@ namespace {
 // small: their memory is fresh from the system when first used, which on a virtual machine costs
 // more than the formatting, and a helper that loses its core holds back less.
 constexpr unsigned kRangesPerThread = 4;
-constexpr int64_t kMostRangeSlots = 8192;
+constexpr int64_t kMostRangeSlots = 4096;
 // How far the helpers may run ahead of the written ranges, in ranges per thread (bounds the texts
 // held in memory).
-constexpr size_t kAheadPerThread = 4;
+constexpr size_t kAheadPerThread = 2;
 // Bytes of text a slot usually gives at most (a flash or draw block with its move), and the most
 // room a range's text takes before it is written.
 constexpr size_t kTextBytesPerSlot = 64;
