@@ -371,6 +371,8 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
                 const bool isStop = a == stop && b == stopEnd && segs[i].who == stopWho;
                 if (isStop)
                     continue;
+                if (segs[i].who == SIZE_MAX)
+                    return false;  // the link may reach the polygon's outline, which no bunch holds
                 if (a <= stopEnd + kRoom)
                     alone = false;
                 if (!same(who, segs[i].who)) {
@@ -378,8 +380,12 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
                     unite(who, segs[i].who);
                 }
             }
-        if (stopWho != SIZE_MAX && (!alone || beyond))
-            unite(who, stopWho);
+        if (!alone || beyond) {
+            if (stopWho != SIZE_MAX)
+                unite(who, stopWho);
+            else if (stop != -HUGE_VAL)
+                return false;  // it may land on the outline and move it
+        }
         return true;
     };
     for (std::size_t k = 0; k < voids.size(); ++k)

@@ -287,6 +287,26 @@ TEST(ZandroSectorMerge, HolesMergedInBunchesAsInOneGraph)
     }
 }
 
+// A board notched on its left: the links cast left from the clearance and the pad over its edge
+// meet pieces of the board's outline that cross only part of their band, which no bunch holds, so
+// the run goes through the one graph.
+TEST(ZandroSectorMerge, LinksReachingTheBoardsOutlineTakeTheOneGraph)
+{
+    Layer l(new CZandroPolyList);
+    l->Add(Poly({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}, {0, 60000}, {30000, 60000}, {30000, 40000},
+                 {0, 40000}}));
+    l->Add(Poly(Square(55000, 35000, 10000), true));
+    l->Add(Poly(Square(54000, 38000, 2000)));
+    const Layer bunches = CopyOf(*l), one = CopyOf(*l);
+    bunches->FlattenBXData();
+    {
+        CZandroHolesInOneGraph whole;
+        one->FlattenBXData();
+    }
+    EXPECT_EQ(bunches->NumPolys(), 1);
+    EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*one));
+}
+
 // A dark run over a board with clearances: a pad wholly in the copper, a pad alone in a
 // clearance, a trace over the board's edge, a row of pads from a clearance's edge into the
 // copper (each near the next), a pad outside the board, then clearances and a second run.
