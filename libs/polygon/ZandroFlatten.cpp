@@ -13,6 +13,7 @@
 
 #include "libs/polygon/ZandroBoxTree.h"
 #include "libs/polygon/ZandroContourIndex.h"
+#include "libs/polygon/ZandroDisjointSets.h"
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroFail.h"
 #include "libs/polygon/ZandroPoly.h"
@@ -422,20 +423,8 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
         voids.push_back(board->GetVoid(v));
     // Voids first, then run polygons, joined into bunches.
     const std::size_t nv = voids.size(), n = nv + runs.size();
-    std::vector<std::size_t> parent(n);
-    for (std::size_t i = 0; i < n; ++i)
-        parent[i] = i;
-    auto find = [&](std::size_t i) {
-        while (parent[i] != i)
-            i = parent[i] = parent[parent[i]];
-        return i;
-    };
-    auto unite = [&](std::size_t a, std::size_t b) {
-        a = find(a);
-        b = find(b);
-        if (a != b)
-            parent[std::max(a, b)] = std::min(a, b);
-    };
+    CZandroDisjointSets sets(n);
+    auto unite = [&](std::size_t a, std::size_t b) { sets.Unite(a, b); };
     // Contour 0 is the outline, contour k the void k - 1.
     const EdgeBoxGrid edges(std::vector<CZandroPoly*>{board}, true);
     bool nearOutline = false;
@@ -469,7 +458,7 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
         b.Expand(kApart);
         runBoxes.Visit(b, [&](const CZandroRect&, const std::size_t& j) { unite(nv + i, nv + j); });
     }
-    if (!UniteAlongLinks(*board, voids, runs, unite, [&](std::size_t a, std::size_t b) { return find(a) == find(b); }))
+    if (!UniteAlongLinks(*board, voids, runs, unite, [&](std::size_t a, std::size_t b) { return sets.Same(a, b); }))
         return false;
     struct Bunch {
         std::vector<std::size_t> voids, runs;
@@ -479,7 +468,7 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
     std::vector<Bunch> bunches;
     std::vector<std::size_t> at(n, SIZE_MAX);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t r = find(i);
+        const std::size_t r = sets.Find(i);
         if (at[r] == SIZE_MAX) {
             // Every bunch holds a void: a void comes before the run polygons in the order.
             if (r >= nv)

@@ -23,6 +23,7 @@
 
 #include "libs/polygon/ZandroArcFit.h"
 #include "libs/polygon/ZandroContourIndex.h"
+#include "libs/polygon/ZandroDisjointSets.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroRectUnion.h"
 #include "libs/polygon/ZandroThreads.h"
@@ -280,19 +281,7 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
     auto meet = [&](std::size_t i, std::size_t j) {
         return Overlap(box[i], box[j]) && (!byCircles || Near(circle[i], circle[j]));
     };
-    std::vector<std::size_t> parent(n);
-    std::iota(parent.begin(), parent.end(), std::size_t{0});
-    auto find = [&](std::size_t i) {
-        while (parent[i] != i)
-            i = parent[i] = parent[parent[i]];
-        return i;
-    };
-    auto unite = [&](std::size_t a, std::size_t b) {
-        a = find(a);
-        b = find(b);
-        if (a != b)
-            parent[std::max(a, b)] = std::min(a, b);
-    };
+    CZandroDisjointSets sets(n);
     // Cells about as large as most boxes; a box over many cells is compared with every box.
     std::vector<long long> sorted(dims);
     std::nth_element(sorted.begin(), sorted.begin() + (std::ptrdiff_t)(n * 9 / 10), sorted.end());
@@ -322,33 +311,33 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
             for (long long cx = cx0; cx <= cx1; ++cx) {
                 Cell& c = cells[((std::uint64_t)cy << 32) ^ (std::uint64_t)cx];
                 if (c.lumped) {
-                    unite(i, c.members.front());
+                    sets.Unite(i, c.members.front());
                     continue;
                 }
                 for (std::size_t j : c.members)
                     if (meet(i, j))
-                        unite(i, j);
+                        sets.Unite(i, j);
                 c.members.push_back(i);
                 if (c.members.size() >= kCrowd) {
                     for (std::size_t j : c.members)
-                        unite(j, c.members.front());
+                        sets.Unite(j, c.members.front());
                     c.lumped = true;
                 }
             }
     }
     if (wide.size() > 256) {
         for (std::size_t i = 1; i < n; ++i)
-            unite(i, 0);
+            sets.Unite(i, 0);
     } else {
         for (std::size_t w : wide)
             for (std::size_t i = 0; i < n; ++i)
                 if (i != w && meet(w, i))
-                    unite(w, i);
+                    sets.Unite(w, i);
     }
     std::vector<std::vector<const CZandroPoly*>> groups;
     std::vector<std::size_t> at(n, SIZE_MAX);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t r = find(i);
+        const std::size_t r = sets.Find(i);
         if (at[r] == SIZE_MAX) {
             at[r] = groups.size();
             groups.emplace_back();
