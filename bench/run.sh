@@ -4,7 +4,8 @@
 # same input. Each benchmark runs in its own process so that peak_MB is that run's own peak.
 # usage: bench/run.sh [benchmark filter regex]      results also go to build-bench/zandro_bench.json
 # THREADS sets the polygon library's threads (default 1, 0 for one per core).
-# The filter "gerber" runs the Gerber reader against gerbv instead (bench/gerber.py), "ncdrill"
+# The filter "gerber" runs the Gerber reader against gerbv instead (bench/gerber.py), "gerber-write"
+# our read and write against gerbv's read and export (bench/gerber_write.py), "ncdrill"
 # the NC reader and writer (bench/ncdrill.py), "view" the view's rendering (bench/view.py),
 # "layerpolys" whole-layer polygon conversion against Clipper (bench/LayerPolysBench.cpp).
 set -euo pipefail
@@ -43,6 +44,11 @@ if [ "${1:-}" = gerber ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target gerber_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec python3 bench/gerber.py build-bench/bin/gerber_bench build-bench/gerber
+fi
+if [ "${1:-}" = gerber-write ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target gerber_bench gerber_write_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  exec python3 bench/gerber_write.py build-bench/bin/gerber_bench build-bench/bin/gerber_write_bench build-bench/gerber_write
 fi
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
 cmake --build build-bench -j "${JOBS:-4}" --target zandro_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
