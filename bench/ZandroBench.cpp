@@ -315,6 +315,13 @@ ClipperLib::Paths ToPaths(const Layer& l)
     return paths;
 }
 
+// A before-and-after switch of the environment: set, and neither empty nor "0".
+bool EnvSwitch(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v && *v != '0';
+}
+
 // Times our operation, then Clipper's, on the same layer, and reports both with the areas of
 // their results. ours() gives our result (null when empty), clipper() Clipper's paths.
 template <class Ours, class Clip>
@@ -324,31 +331,24 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         double tOurs = 0, tClip = 0, aOurs = 0, aClip = 0, peak = 0, clipPeak = 0;
         // ZANDRO_NO_EDGE_INDEX=1: the intersection step reads the tree nodes' lists as before
         // the edge index, for before-and-after figures from one build.
-        const char* noIndex = std::getenv("ZANDRO_NO_EDGE_INDEX");
-        const bool indexOff = noIndex && *noIndex && *noIndex != '0';
+        const bool indexOff = EnvSwitch("ZANDRO_NO_EDGE_INDEX");
         // ZANDRO_WHOLE_SECTOR_MERGE=1: flattening merges by sectors and all their output again in
         // one graph, and clear polygons go through the graphs sector by sector, as before.
-        const char* whole = std::getenv("ZANDRO_WHOLE_SECTOR_MERGE");
-        const bool wholeOn = whole && *whole && *whole != '0';
+        const bool wholeOn = EnvSwitch("ZANDRO_WHOLE_SECTOR_MERGE");
         // ZANDRO_ONE_GRAPH=1: a union is made in one graph, without tiles.
-        const char* oneGraph = std::getenv("ZANDRO_ONE_GRAPH");
-        const bool tilesOff = oneGraph && *oneGraph && *oneGraph != '0';
+        const bool tilesOff = EnvSwitch("ZANDRO_ONE_GRAPH");
         // ZANDRO_GRAPH_LONE=1: lone plain outlines go through graphs too, and clear polygons
         // fewer than a sector holds are subtracted without being united first, as before.
-        const char* graphLone = std::getenv("ZANDRO_GRAPH_LONE");
-        const bool loneOff = graphLone && *graphLone && *graphLone != '0';
+        const bool loneOff = EnvSwitch("ZANDRO_GRAPH_LONE");
         // ZANDRO_GRAPH_OFFSET=1: every contour of a sizing is offset through a graph, none
         // directly.
-        const char* graphOffset = std::getenv("ZANDRO_GRAPH_OFFSET");
-        const bool directOff = graphOffset && *graphOffset && *graphOffset != '0';
+        const bool directOff = EnvSwitch("ZANDRO_GRAPH_OFFSET");
         // ZANDRO_ONE_BORDER_GRAPH=1: a union by tiles merges its tiles' borders in one graph, also
         // where they span many tiles, instead of by blocks.
-        const char* borderGraph = std::getenv("ZANDRO_ONE_BORDER_GRAPH");
-        const bool blocksOff = borderGraph && *borderGraph && *borderGraph != '0';
+        const bool blocksOff = EnvSwitch("ZANDRO_ONE_BORDER_GRAPH");
         // ZANDRO_HOLES_ONE_GRAPH=1: a dark run is merged with the board whose holes it comes near
         // in one graph, as before.
-        const char* holes = std::getenv("ZANDRO_HOLES_ONE_GRAPH");
-        const bool holesOne = holes && *holes && *holes != '0';
+        const bool holesOne = EnvSwitch("ZANDRO_HOLES_ONE_GRAPH");
         // THREADS: the library's step threads (0: one per core); one when unset.
         const char* threads = std::getenv("THREADS");
         ZandroSetThreadLimit(threads && *threads ? std::atoi(threads) : 1);
