@@ -412,13 +412,15 @@ CZandroNode* CZandroNodeTree::Find(const CZandroDPt& p)
     return c ? c->Find(p) : nullptr;
 }
 
-CZandroNode* CZandroNodeTree::FindTol(const CZandroDPt& p)
+CZandroNode* CZandroNodeTree::FindTol(const CZandroDPt& p) { return FindTolAt(p, CZandroPt(p)); }
+
+CZandroNode* CZandroNodeTree::FindTolAt(const CZandroDPt& p, const CZandroPt& at)
 {
     if (!HasChildren())
         return nullptr;
     for (CZandroNodeBase* c : {m_pNE, m_pNW, m_pSE, m_pSW})
-        if (c->ContainsTol(p))
-            if (CZandroNode* n = c->FindTol(p))
+        if (c->BBox().InTol(at, 10))
+            if (CZandroNode* n = c->IsLeaf() ? c->FindTol(p) : static_cast<CZandroNodeTree*>(c)->FindTolAt(p, at))
                 return n;
     return nullptr;
 }

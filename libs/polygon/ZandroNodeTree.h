@@ -181,6 +181,8 @@ private:
     // Shared descent of the nearest searches: the child holding p first, the others while
     // nothing sits exactly at p.
     void DescendNearest(const CZandroDPt& p, CZandroNode*& best, double& bestDist, NearestFn fn);
+    // FindTol below the root with p rounded once (at), as ContainsTol rounds it at every level.
+    CZandroNode* FindTolAt(const CZandroDPt& p, const CZandroPt& at);
     // Walk guard: collapses requested during a walk run when the outermost walk ends.
     struct Walk {
         explicit Walk(CZandroNodeTree* t);
