@@ -22,8 +22,12 @@ namespace {
 // Thread caches per pool: the class pools and a few more get one, later pools share the lock.
 constexpr uint32_t kCaches = 64;
 constexpr uint32_t kNoCache = UINT32_MAX;
-// Fresh elements a thread takes at a time (fewer when the block has fewer left).
+// Elements a thread takes under the lock at a time (fewer when the block has fewer left): the
+// first run, then twice the last up to the most or a quarter block, so that a thread that keeps
+// allocating on a step's threads seldom waits for the lock and a thread that takes a few keeps
+// few.
 constexpr size_t kFreshRun = 16;
+constexpr size_t kMostRun = 256;
 std::atomic<uint32_t> g_NextIndex{0};
 // Generations count up from one across all pools, so a zeroed cache never matches.
 std::atomic<uint64_t> g_NextGen{1};
@@ -91,11 +95,13 @@ CZandroMemBlcks::Cache* CZandroMemBlcks::ThreadCache()
 
 void CZandroMemBlcks::TakeFresh(Cache& c)
 {
+    const size_t run = c.run == 0 ? kFreshRun : c.run;
+    c.run = std::max(kFreshRun, std::min({run * 2, kMostRun, size_t(m_NumPerBlock) / 4}));
     std::lock_guard<std::mutex> guard(m_Lock);
     if (m_pFree) {
         // Elements other threads handed back come first, a run at a time.
         void* last = m_pFree;
-        for (size_t k = 1; k < kFreshRun && GetLink(last); ++k)
+        for (size_t k = 1; k < run && GetLink(last); ++k)
             last = GetLink(last);
         c.free = m_pFree;
         c.last = last;
@@ -105,7 +111,7 @@ void CZandroMemBlcks::TakeFresh(Cache& c)
     }
     if (m_nFresh == 0)
         GetNewBlock();
-    const size_t n = m_nFresh < kFreshRun ? m_nFresh : kFreshRun;
+    const size_t n = m_nFresh < run ? m_nFresh : run;
     c.fresh = m_pFresh;
     c.nFresh = n;
     m_pFresh -= n * m_ElemSize;

@@ -42,6 +42,7 @@ public:
         char* fresh = nullptr;  // the next fresh element of the thread's run (downwards)
         size_t nFresh = 0;
         uint64_t gen = 0;  // the pool generation the cache belongs to
+        size_t run = 0;  // elements the next take under the lock brings (0: the first run)
     };
 
 protected:
