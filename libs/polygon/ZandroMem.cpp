@@ -128,6 +128,10 @@ void* CZandroMemBlcks::Alloc()
     if (c->free) {
         void* elem = c->free;
         c->free = GetLink(elem);
+        // A free list's elements lie wherever they were freed: the next one's link is fetched
+        // now, so that the next Alloc need not wait for it.
+        if (c->free)
+            __builtin_prefetch(c->free, 1);
         return elem;
     }
     void* elem = c->fresh;
