@@ -250,12 +250,15 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
     assert(SlotsMatch());
     bool result = false;
     const CZandroRect eBox = e->BBox();
-    for (std::size_t i = 0; i < m_Slots.size();) {
-        // The same test CZandroEdge::Intersect starts with, on the kept copy of f's box.
-        if (!m_Slots[i].fuzzy.Intersect(eBox)) {
+    for (std::size_t i = 0;;) {
+        // The same test CZandroEdge::Intersect starts with, on the kept copy of f's box; the
+        // slots change only in FractureWith, so the scan to the next candidate runs on its own.
+        const Slot* slots = m_Slots.data();
+        const std::size_t n = m_Slots.size();
+        while (i < n && !slots[i].fuzzy.Intersect(eBox))
             ++i;
-            continue;
-        }
+        if (i >= n)
+            break;
         const int k = FractureWith(e, m_Slots[i].ln, i);
         if (k & kFracCut)
             result = true;
@@ -278,7 +281,8 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
         return r;
     for (int i = 0; i < 4; ++i) {
         CZandroEdgeTree* c = Child(i);
-        if (!c)
+        // The child's own first test, without the call.
+        if (!c || !e->BBox().IsCloserThan(c->m_Box, 10))
             continue;
         if (c->AddEdgeWithIntersect(e))
             r = true;
