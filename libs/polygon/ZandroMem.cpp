@@ -31,9 +31,7 @@ constexpr size_t kMostRun = 256;
 std::atomic<uint32_t> g_NextIndex{0};
 // Generations count up from one across all pools, so a zeroed cache never matches.
 std::atomic<uint64_t> g_NextGen{1};
-// Initial-exec: the library is always loaded with the program, and every Alloc and Free looks
-// its cache up here; the default model for a shared library calls __tls_get_addr each time.
-__attribute__((tls_model("initial-exec"))) thread_local CZandroMemBlcks::Cache t_Caches[kCaches];
+ZANDRO_THREAD_LOCAL CZandroMemBlcks::Cache t_Caches[kCaches];
 // The pool of each cache slot, for a thread that hands its caches back.
 std::atomic<CZandroMemBlcks*> g_Pools[kCaches];
 

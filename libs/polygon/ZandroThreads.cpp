@@ -13,8 +13,8 @@
 
 namespace {
 std::atomic<int> g_Limit{0};
-thread_local bool t_InStep = false;
-thread_local ZandroThreadState t_State;
+ZANDRO_THREAD_LOCAL bool t_InStep = false;
+ZANDRO_THREAD_LOCAL ZandroThreadState t_State;
 
 int Cores()
 {
