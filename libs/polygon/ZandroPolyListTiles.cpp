@@ -796,7 +796,11 @@ bool ZandroPlainConvexOutline(const CZandroPEdgeList& c)
     if (c.NumEdges() < 3)
         return false;
     const double shortest = ZandroLongestFacet(10);
-    double turned = 0.0;
+    // Every turn is to the left and under a half turn, so the direction's angle only grows and
+    // the turns add up to a whole number of full turns: the times the angle passes zero, counted
+    // exactly on the integer directions. One full turn is a convex outline.
+    auto lowerHalf = [](long long x, long long y) { return y < 0 || (y == 0 && x < 0); };
+    int wraps = 0;
     for (auto* n = c.GetStart(); n; n = c.GetNext(n)) {
         const CZandroPEdge* e = n->Obj();
         const auto* next = c.GetNext(n) ? c.GetNext(n) : c.GetStart();
@@ -808,9 +812,12 @@ bool ZandroPlainConvexOutline(const CZandroPEdgeList& c)
         const __int128 cross = (__int128)ux * vy - (__int128)uy * vx;
         if (cross <= 0)
             return false;
-        turned += std::atan2((double)cross, (double)ux * vx + (double)uy * vy);
+        // A left turn under a half turn passes angle zero exactly when it leaves the lower half
+        // plane of directions for the upper one.
+        if (lowerHalf(ux, uy) && !lowerHalf(vx, vy))
+            ++wraps;
     }
-    return std::fabs(turned - 2.0 * M_PI) < 1e-6 && c.Area() > 0.0;
+    return wraps == 1 && c.Area() > 0.0;
 }
 
 CZandroOneBorderGraph::CZandroOneBorderGraph() { ++ZandroThisThread().oneBorderGraph; }

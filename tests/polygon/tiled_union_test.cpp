@@ -247,6 +247,40 @@ TEST(ZandroTiledUnion, LoneOutlinesAsThroughAGraph)
     }
 }
 
+// A plain convex outline turns left at every vertex and once round in all: a star whose every
+// turn is to the left goes round twice and is not one.
+TEST(ZandroTiledUnion, PlainConvexOutlineTurnsOnceRound)
+{
+    auto ring = [](int n, int step, bool ccw) {
+        std::vector<CZandroPt> pts;
+        for (int k = 0; k < n; ++k) {
+            const double a = 2.0 * M_PI * k * step / n * (ccw ? 1.0 : -1.0);
+            pts.emplace_back((int)std::lround(100000.0 * std::cos(a)), (int)std::lround(100000.0 * std::sin(a)));
+        }
+        return pts;
+    };
+    const struct {
+        const char* name;
+        std::vector<CZandroPt> pts;
+        bool plain;
+    } cases[] = {
+        {"square", {{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}}, true},
+        {"square clockwise", {{0, 0}, {0, 100000}, {100000, 100000}, {100000, 0}}, false},
+        {"32-gon", ring(32, 1, true), true},
+        {"32-gon clockwise", ring(32, 1, false), false},
+        {"pentagram", ring(5, 2, true), false},
+        {"seven-pointed star", ring(7, 3, true), false},
+        {"vertex on a side", {{0, 0}, {50000, 0}, {100000, 0}, {100000, 100000}, {0, 100000}}, false},
+        {"short chamfer", {{0, 0}, {100000, 0}, {100000, 99700}, {99700, 100000}, {0, 100000}}, false},
+        {"dent", {{0, 0}, {100000, 0}, {50000, 20000}, {100000, 100000}, {0, 100000}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CZandroPEdgeList outline(c.pts.data(), (int)c.pts.size());
+        EXPECT_EQ(ZandroPlainConvexOutline(outline), c.plain);
+    }
+}
+
 // Round-ended traces with their ends as 30-degree chords, apart or crossing, as on the bench.
 Layer WideChordedTraces(long long edges)
 {
