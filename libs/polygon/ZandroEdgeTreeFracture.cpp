@@ -276,7 +276,8 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
         return AddEdgeWithIntersectIndexed(e);
     if (!e || !e->BBox().IsCloserThan(m_Box, 10))
         return false;
-    bool r = IntersectToSelf(e);
+    // Most nodes on an edge's way down hold no edges: test that before the call.
+    bool r = !m_Edges.IsEmpty() && IntersectToSelf(e);
     if (!e)
         return r;
     for (int i = 0; i < 4; ++i) {
