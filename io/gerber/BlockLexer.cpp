@@ -20,6 +20,7 @@ using rdnum::ReadCode;
 constexpr size_t kBatches = 12;
 constexpr size_t kBatchBlocks = 4096;
 constexpr size_t kBatchText = 256 * 1024;
+constexpr size_t kPlainCut = 256;  // plain blocks cut in one go
 
 // Parameter classes whose continuation blocks change the block reader (include file, LM).
 constexpr int kClassInclude = 15;
@@ -305,6 +306,13 @@ void CBlockLexer::Scan()
         const tagCOORDKEY key = UnpackKey(m_key.load(std::memory_order_relaxed));
         for (size_t i = 0; i < batch->count; ++i) {
             tagLEXEDBLOCK& rec = batch->blocks[i];
+            const tagLEXBATCH::Cut& cut = batch->cuts[i];
+            rec.bytesRead = cut.bytesRead;
+            rec.offset = cut.offset;
+            rec.line = cut.line;
+            rec.parameterMode = cut.parameterMode;
+            rec.scanned = false;
+            rec.quick = 0;
             const char* b = batch->text.c_str() + rec.offset;
             if (!*b)
                 continue;
@@ -375,6 +383,8 @@ void CBlockLexer::CutBlocks()
 {
     std::vector<std::pair<std::string, int>> lines;
     m_blocks.SetLogSink(&lines);
+    size_t plainStarts[kPlainCut];
+    int plainLines[kPlainCut];
     // The reader's parameter class is an include or LM: a continuation block repeats it.
     bool repeats = m_paramClass == kClassInclude || m_paramClass == kClassLM;
     for (;;) {
@@ -394,6 +404,21 @@ void CBlockLexer::CutBlocks()
         try {
             while (batch->count < kBatchBlocks && batch->text.size() < kBatchText) {
                 start = batch->text.size();
+                // The usual blocks, many at a time: none of them makes the cutter wait.
+                const size_t plain = m_blocks.CutPlainBlocks(batch->text, std::min(kPlainCut, kBatchBlocks - batch->count),
+                                                             kBatchText - start, plainStarts, plainLines);
+                if (plain) {
+                    const long long bytesRead = m_bytesRead();
+                    if (batch->cuts.size() < batch->count + plain) {
+                        batch->blocks.resize(batch->count + plain);
+                        batch->cuts.resize(batch->count + plain);
+                    }
+                    tagLEXBATCH::Cut* cut = batch->cuts.data() + batch->count;
+                    for (size_t i = 0; i < plain; ++i)
+                        cut[i] = {bytesRead, static_cast<uint32_t>(plainStarts[i]), plainLines[i], 0};
+                    batch->count += plain;
+                    continue;
+                }
                 const size_t n = m_blocks.AppendGerberBlock(batch->text);
                 for (auto& l : lines)
                     batch->logs.push_back({batch->count, std::move(l.first), l.second});
@@ -405,11 +430,11 @@ void CBlockLexer::CutBlocks()
                 // The sequence number stays in the text, before the block's offset.
                 const size_t skip = SkipSequenceNumber(std::string_view(batch->text.data() + start, n));
                 batch->text.push_back('\0');
-                if (batch->count == batch->blocks.size())
+                if (batch->count == batch->cuts.size()) {
                     batch->blocks.emplace_back();
-                tagLEXEDBLOCK& rec = batch->blocks[batch->count++];
-                rec.scanned = false;
-                rec.quick = 0;
+                    batch->cuts.emplace_back();
+                }
+                tagLEXBATCH::Cut& rec = batch->cuts[batch->count++];
                 rec.offset = static_cast<uint32_t>(start + skip);
                 rec.line = m_blocks.Line();
                 rec.parameterMode = static_cast<uint8_t>(m_blocks.ParameterMode());
@@ -431,7 +456,7 @@ void CBlockLexer::CutBlocks()
             }
         } catch (...) {
             // No part of a block the failure cut short stays in the text.
-            if (batch->count == 0 || batch->blocks[batch->count - 1].offset < start)
+            if (batch->count == 0 || batch->cuts[batch->count - 1].offset < start)
                 batch->text.resize(std::min(start, batch->text.size()));
             for (auto& l : lines)
                 batch->logs.push_back({batch->count, std::move(l.first), l.second});

@@ -102,6 +102,15 @@ struct tagLEXBATCH {
     // a block's scan is written by the scanner before it is read, so it is not cleared each time.
     std::vector<tagLEXEDBLOCK> blocks;
     size_t count = 0;
+    // What the cutter found of each block, kept small (the scanner copies it into the block's
+    // record): writing the large records from the cutter's thread made it the slowest of all.
+    struct Cut {
+        long long bytesRead;
+        uint32_t offset;
+        int line;
+        uint8_t parameterMode;
+    };
+    std::vector<Cut> cuts;
     // Log lines of the block reader, each before the block of its index (count: after all).
     struct Line {
         size_t before;

@@ -1,5 +1,6 @@
 #include "io/gerber/BlockReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/LogList.h"
@@ -42,6 +43,7 @@ namespace {
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kDetectBytes = 2048;
 constexpr char kCtrlZ = 26;
+constexpr std::size_t kMostPlainBlocks = 256;  // cut in one go
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -227,11 +229,83 @@ std::size_t CGerberBlockReader::ReadGerberBlock(std::string& block)
     return AppendGerberBlock(block);
 }
 
+std::size_t CGerberBlockReader::CutPlainBlocks(std::string& text, std::size_t maxBlocks, std::size_t maxBytes,
+                                              std::size_t* starts, int* lines)
+{
+    State& s = *m_state;
+    if (!s.terminatorsPresent || m_parameterMode != 0)
+        return 0;
+    const char* buf = s.buffer.data();
+    const std::size_t len = s.len;
+    std::size_t from = 0;
+    std::size_t end = s.pos;  // after the last block's '*'
+    int endLine = m_line;
+    std::size_t count = 0;
+    std::size_t stars[kMostPlainBlocks];
+    maxBlocks = std::min(maxBlocks, kMostPlainBlocks);
+    while (count < maxBlocks) {
+        std::size_t p = end;
+        int line = endLine;
+        for (; p < len && (buf[p] == '\n' || buf[p] == '\r'); ++p)
+            line += buf[p] == '\n';
+        std::size_t run = p;
+        while (run < len && kClasses.c[static_cast<unsigned char>(buf[run])] == kPlain)
+            ++run;
+        if (run == p || run >= len || buf[run] != '*' || buf[p] == 'N' ||
+            (run - p >= 2 && IsLetter(buf[p]) && IsLetter(buf[p + 1])))
+            break;
+        if (count == 0)
+            from = p;
+        else if (run + 1 - from > maxBytes)
+            break;
+        starts[count] = p - from;
+        stars[count] = run - from;
+        lines[count] = line;
+        ++count;
+        end = run + 1;
+        endLine = line;
+    }
+    if (count == 0)
+        return 0;
+    const std::size_t base = text.size();
+    text.append(buf + from, end - from);
+    char* const out = text.data() + base;
+    for (std::size_t i = 0; i < count; ++i) {
+        out[stars[i]] = '\0';
+        starts[i] += base;
+    }
+    s.pos = end;
+    m_line = endLine;
+    return count;
+}
+
 std::size_t CGerberBlockReader::AppendGerberBlock(std::string& text)
 {
     // The block is built in place at the end of the caller's text: the lexer gathers a batch's
     // blocks in one string without copying each of them again.
     const std::size_t base = text.size();
+    {
+        // Most blocks are line ends, then plain characters up to a '*', all in the bytes buffered:
+        // taken in one go, as the loop below would take them.
+        State& s = *m_state;
+        if (s.terminatorsPresent) {
+            const char* buf = s.buffer.data();
+            const std::size_t len = s.len;
+            std::size_t pos = s.pos;
+            int lines = 0;
+            for (; pos < len && (buf[pos] == '\n' || buf[pos] == '\r'); ++pos)
+                lines += buf[pos] == '\n';
+            std::size_t run = pos;
+            while (run < len && kClasses.c[static_cast<unsigned char>(buf[run])] == kPlain)
+                ++run;
+            if (run > pos && run < len && buf[run] == '*') {
+                text.append(buf + pos, run - pos);
+                s.pos = run + 1;
+                m_line += lines;
+                return run - pos;
+            }
+        }
+    }
     const auto block = [&] { return std::string_view(text.data() + base, text.size() - base); };
     const auto size = [&] { return text.size() - base; };
     const auto empty = [&] { return text.size() == base; };

@@ -90,6 +90,15 @@ public:
     // The same, appending the block to `text` (what is there is kept); 0 adds nothing.
     std::size_t AppendGerberBlock(std::string& text);
 
+    // Outside parameters, with terminators present: cuts from the bytes buffered now the blocks that
+    // are plain characters up to a '*' after line ends, as many as follow one another (at most
+    // `maxBlocks` and 256, and past the first no further than `maxBytes` of text). Their text, from the
+    // first block's start to the last one's end, goes at the end of `text` with each '*' made a
+    // zero (the line ends between them stay); per block, its start in `text` and the line count
+    // after it. Stops before a block that begins with N or with two letters. 0: nothing taken.
+    std::size_t CutPlainBlocks(std::string& text, std::size_t maxBlocks, std::size_t maxBytes, std::size_t* starts,
+                               int* lines);
+
     // RS-274-X parameter mode: 0 outside, 1 inside a '%' pair.
     int ParameterMode() const { return m_parameterMode; }
     void SetParameterMode(int mode) { m_parameterMode = mode; }

@@ -373,6 +373,65 @@ TEST_F(BlockReaderTest, AppendedBlocksMatchReadBlocksAndKeepTheTextBefore)
     }
 }
 
+TEST_F(BlockReaderTest, PlainBlocksCutTogetherAsOneAtATime)
+{
+    // Read a byte at a time, every block is built character by character: cut in runs from the
+    // whole text, the blocks, the line count after each and the parameter mode must be the same.
+    const char* cases[] = {
+        "X1Y1D02*\nX2Y2D01*\nX3Y3D03*\n",
+        "G04 head*\n%FSLAX24Y24*%\r\nX1Y2D03*\r\n\r\nX3Y4D01*\nM02*\n",
+        "X1D01**\n*X2D02*\nIPPOS*\nX3D03*N10X4D01*NX5*\n",
+        "X1 Y2D03*\nX3Y4D03*\n%LPC*%\nX5Y6D03*\nX7\x01Y8D03*X9$Y1D03*\n",
+        "D10*\nX1Y1D03*\nX2Y2",
+        "X1D03*\nX2D03*\x1aX3D03*",
+        "%ADD10C,0.01*ADD11R,1X2*%\nX1D03*\n\n\n\nX2D03*\r",
+    };
+    for (const char* text : cases) {
+        struct Cut {
+            std::string block;
+            int line;
+            int mode;
+            bool operator==(const Cut&) const = default;
+        };
+        std::vector<Cut> want;
+        {
+            TrickleSource src(text, 1);
+            CGerberBlockReader r(src);
+            Prepare(r);
+            std::string block;
+            while (r.ReadGerberBlock(block) > 0)
+                want.push_back({block, r.Line(), r.ParameterMode()});
+        }
+        std::vector<Cut> got;
+        CMemoryByteSource src(text);
+        CGerberBlockReader r(src);
+        Prepare(r);
+        std::string all = "before";
+        std::size_t starts[4];
+        int lines[4];
+        for (;;) {
+            if (const std::size_t n = r.CutPlainBlocks(all, 4, 1000, starts, lines)) {
+                for (std::size_t i = 0; i < n; ++i)
+                    got.push_back({all.c_str() + starts[i], lines[i], r.ParameterMode()});
+                EXPECT_EQ(all.back(), '\0') << text;
+                continue;
+            }
+            const std::size_t n = r.AppendGerberBlock(all);
+            if (n == 0)
+                break;
+            got.push_back({all.substr(all.size() - n), r.Line(), r.ParameterMode()});
+            all += '|';
+        }
+        ASSERT_EQ(got.size(), want.size()) << text;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].block, want[i].block) << text << " block " << i;
+            EXPECT_EQ(got[i].line, want[i].line) << text << " block " << i;
+            EXPECT_EQ(got[i].mode, want[i].mode) << text << " block " << i;
+        }
+        EXPECT_EQ(all.compare(0, 6, "before"), 0) << text;
+    }
+}
+
 TEST(BlockTextTest, CommentBlocksAndSequenceNumbers)
 {
     struct Case {
