@@ -1,6 +1,6 @@
 // What the Gerber reader needs to know of a block before its state comes in: where its D code and
 // coordinate letters are and what their numbers read as. Found by pure functions, so the lexer can
-// find them ahead of the reader: one thread cuts the data into blocks, two more scan them, in
+// find them ahead of the reader: one thread cuts the data into blocks, three more scan them, in
 // batches taken in turn, while the reader's thread applies them in file order. The lexer never logs: the block
 // reader's lines travel with the batch and are logged by the reader before the block they came with.
 #pragma once
@@ -158,8 +158,9 @@ private:
     std::atomic<uint64_t> m_key{0};
     tagCOORDXFORM m_xform;  // under m_mutex
     std::thread m_cutter;   // cuts the data into blocks
-    // Scan the cut blocks, a batch each in turn: scanning takes longer than cutting.
-    static constexpr int kScanners = 2;
+    // Scan the cut blocks, a batch each in turn: scanning a batch takes about three times as long
+    // as cutting it.
+    static constexpr int kScanners = 3;
     std::thread m_scanners[kScanners];
     int m_scanning = 0;  // scanners still running
     std::mutex m_mutex;

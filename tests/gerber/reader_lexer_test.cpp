@@ -85,7 +85,7 @@ TEST(GerberBlockScan, CoordinateFieldsReadByTheKey)
 
 TEST(GerberBlockScan, BatchesScannedByTurnsComeInFileOrderAsCut)
 {
-    // Many batches, so both scanners take some and may finish them out of turn; sequence numbers
+    // Many batches, so every scanner takes some and may finish them out of turn; sequence numbers
     // stay out of the blocks' texts.
     std::string text;
     for (int i = 0; i < 60000; ++i) {
