@@ -225,7 +225,7 @@ CBlockLexer::~CBlockLexer()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
     }
-    m_changed.notify_all();
+    NotifyAll();
     if (m_cutter.joinable())
         m_cutter.join();
     for (std::thread& t : m_scanners)
@@ -263,7 +263,7 @@ bool CBlockLexer::Start()
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
-        m_changed.notify_all();
+        NotifyAll();
         for (std::thread& t : m_scanners)
             if (t.joinable())
                 t.join();
@@ -287,7 +287,7 @@ void CBlockLexer::Cut()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_cutDone = true;
     }
-    m_changed.notify_all();
+    m_scanWork.notify_all();
 }
 
 void CBlockLexer::Scan()
@@ -296,7 +296,7 @@ void CBlockLexer::Scan()
         tagLEXBATCH* batch = nullptr;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_stop || !m_toScan.empty() || m_cutDone; });
+            m_scanWork.wait(lock, [this] { return m_stop || !m_toScan.empty() || m_cutDone; });
             if (m_stop || m_toScan.empty())
                 break;
             batch = m_toScan.front();
@@ -329,19 +329,26 @@ void CBlockLexer::Scan()
             std::lock_guard<std::mutex> lock(m_mutex);
             batch->ready = true;
         }
-        m_changed.notify_all();
+        m_batchReady.notify_one();
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_finished = --m_scanning == 0;
     }
-    m_changed.notify_all();
+    m_batchReady.notify_all();
+}
+
+void CBlockLexer::NotifyAll()
+{
+    m_scanWork.notify_all();
+    m_batchReady.notify_all();
+    m_cutterGoes.notify_all();
 }
 
 tagLEXBATCH* CBlockLexer::TakeFree()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_stop || !m_free.empty(); });
+    m_cutterGoes.wait(lock, [this] { return m_stop || !m_free.empty(); });
     if (m_stop)
         return nullptr;
     tagLEXBATCH* b = m_free.back();
@@ -353,7 +360,7 @@ tagLEXBATCH* CBlockLexer::Next()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     // The scanners may finish batches out of turn: the reader takes them in the order cut.
-    m_changed.wait(lock, [this] { return (!m_inOrder.empty() && m_inOrder.front()->ready) || m_finished; });
+    m_batchReady.wait(lock, [this] { return (!m_inOrder.empty() && m_inOrder.front()->ready) || m_finished; });
     if (m_inOrder.empty() || !m_inOrder.front()->ready) {
         if (m_failure)
             std::rethrow_exception(m_failure);
@@ -376,7 +383,7 @@ void CBlockLexer::Done(tagLEXBATCH* batch, int paramClass, const tagCOORDKEY& ke
         }
         m_free.push_back(batch);
     }
-    m_changed.notify_all();
+    m_cutterGoes.notify_one();
 }
 
 void CBlockLexer::CutBlocks()
@@ -471,11 +478,11 @@ void CBlockLexer::CutBlocks()
                 m_waitingOn = batch;
             m_toScan.push_back(batch);
             m_inOrder.push_back(batch);
-            m_changed.notify_all();
+            m_scanWork.notify_one();
             if (batch->end)
                 return;
             if (batch->waits) {
-                m_changed.wait(lock, [this] { return m_stop || m_waitingOn == nullptr; });
+                m_cutterGoes.wait(lock, [this] { return m_stop || m_waitingOn == nullptr; });
                 if (m_stop)
                     return;
                 repeats = m_paramClass == kClassInclude || m_paramClass == kClassLM;

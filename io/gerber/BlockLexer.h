@@ -152,6 +152,7 @@ private:
     void CutBlocks();
     void Scan();
     tagLEXBATCH* TakeFree();
+    void NotifyAll();
 
     CGerberBlockReader& m_blocks;
     std::function<long long()> m_bytesRead;
@@ -164,7 +165,11 @@ private:
     std::thread m_scanners[kScanners];
     int m_scanning = 0;  // scanners still running
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // One condition per kind of waiter, so that a change wakes only the threads it concerns
+    // (waking every idle scanner at each batch the reader was done with cost the reader dearly).
+    std::condition_variable m_scanWork;    // scanners: a batch to scan, the cut done, stop
+    std::condition_variable m_batchReady;  // the reader: a batch scanned, the scanners done
+    std::condition_variable m_cutterGoes;  // the cutter: a free batch, the awaited block done, stop
     std::deque<tagLEXBATCH*> m_toScan;
     std::deque<tagLEXBATCH*> m_inOrder;  // cut, in file order, until the reader takes them
     std::vector<tagLEXBATCH*> m_free;
