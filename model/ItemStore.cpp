@@ -29,6 +29,7 @@ int& MaxBlocks()
 // Items lie packed in their arenas, each at a multiple of the item base's alignment (no kind asks
 // for more: PX_ITEM_STORAGE checks it), so an arena is walked from item to item by their sizes.
 constexpr size_t kAlign = kItemAlign;
+static_assert(kAlign == alignof(void*), "BeginAdd's inline step packs items at the same alignment");
 
 size_t AlignUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 
@@ -227,6 +228,7 @@ bool CItemStore::NewBlock()
 
 bool CItemStore::NewArena(size_t minBytes)
 {
+    m_fastArena = nullptr;
     // A small layer keeps small arenas; a large one takes fewer, larger ones (up to 64 times the
     // first), so a big read is not a malloc every few hundred items.
     const size_t grown = static_cast<size_t>(kArenaBytes) << std::min<size_t>(m_arenas.size() / 8, 8);
@@ -414,7 +416,7 @@ CItemSlot* CItemStore::ReserveSlot()
     return &m_blocks.back()[m_used++];
 }
 
-void* CItemStore::BeginAdd(size_t bytes)
+void* CItemStore::BeginAddSlow(size_t bytes)
 {
     // A full store is found before anything is taken.
     if (m_used > kBlockSlots - 1 && static_cast<int>(m_blocks.size()) >= MaxBlocks()) {
@@ -434,6 +436,18 @@ void* CItemStore::BeginAdd(size_t bytes)
         return nullptr;
     }
     m_addArena = arena;
+    // The next adds may go the short way while nothing here would do more than take the bytes:
+    // the page thread has made ahead for this arena (or it is small), and below its limit.
+    m_fastArena = nullptr;
+    if (arena == m_arenas.back().get()) {
+        const bool ahead = m_pageFiller && m_pageFiller->aheadOf != arena && arena->capacity >= kLargeArena;
+        if (!ahead) {
+            m_fastEnd = arena->capacity;
+            if (m_pageFiller && m_pageFiller->limited == arena)
+                m_fastEnd = std::min<size_t>(m_fastEnd, m_pageFiller->limit);
+            m_fastArena = arena;
+        }
+    }
     return mem;
 }
 
@@ -529,12 +543,14 @@ CItemSlot* CItemStore::LastSlot(bool skip) const
 
 void CItemStore::FreeBlocks()
 {
+    m_fastArena = nullptr;
     m_blocks.clear();
     m_used = 0;
 }
 
 void CItemStore::FreeArenas()
 {
+    m_fastArena = nullptr;
     StopPageFiller();
     // Slots that still point into the arenas would dangle: they go too.
     for (auto& a : m_arenas)

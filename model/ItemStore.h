@@ -67,7 +67,20 @@ public:
     // reported as Add does, when the store is full or memory runs out), the caller makes the
     // item there and hands it to EndAdd, or calls CancelAdd when making it failed. EndAdd records
     // the addition with `undo` when given (a run of items fetches the recorder once).
-    void* BeginAdd(size_t bytes);
+    void* BeginAdd(size_t bytes)
+    {
+        // The usual case, inline: room in the last arena short of where the page thread has a say
+        // (see BeginAddSlow), and a free slot in the last block.
+        const size_t n = (bytes + kAddAlign - 1) & ~(kAddAlign - 1);
+        if (Arena* a = m_fastArena; a && m_used < kBlockSlots && a->used + n <= m_fastEnd) {
+            void* p = a->data.get() + a->used;
+            a->used += static_cast<uint32_t>(n);
+            ++m_used;
+            m_addArena = a;
+            return p;
+        }
+        return BeginAddSlow(bytes);
+    }
     CDbItem* EndAdd(CDbItem* made, CLayer* layer, int layerNumber, uint32_t stateFlags, IUndoRecorder* undo);
     void CancelAdd(size_t bytes);
 
@@ -102,6 +115,9 @@ private:
         uint32_t used = 0;  // bytes of the items made here, one after the other
     };
     struct PageFiller;
+    // Items lie packed at this alignment (the item base's, checked where items are defined).
+    static constexpr size_t kAddAlign = alignof(void*);
+    void* BeginAddSlow(size_t bytes);
     void* TakeBytes(size_t n, Arena*& where);
     bool NewArena(size_t minBytes);
     bool NewBlock();
@@ -110,6 +126,10 @@ private:
     void MakeAhead(Arena* current);
 
     Arena* m_addArena = nullptr;  // where BeginAdd took its bytes
+    // The arena BeginAdd may take bytes from without a look at the page thread, up to m_fastEnd;
+    // null when every add goes the long way (no block or arena yet, or a new arena to look at).
+    Arena* m_fastArena = nullptr;
+    size_t m_fastEnd = 0;
 
     std::vector<std::unique_ptr<CItemSlot[]>> m_blocks;
     int m_used = 0;
