@@ -296,7 +296,8 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
                     }
                     const uint32_t slotFlags = SLOT_INDEXED | (item->GetFlags() & SLOT_STATE_MASK);
                     selected[made] = (slotFlags & SLOT_SELECTED) != 0;
-                    copy = m_items->EndAdd(item, this, number, slotFlags, slotFlags & SLOT_DIMENSION ? nullptr : undo);
+                    copy = m_items->EndAddTyped(item, item->T::GetType(), this, number, slotFlags,
+                                                slotFlags & SLOT_DIMENSION ? nullptr : undo);
                 };
                 const auto common = [&r](CDbItem& item) {
                     item.SetNet(r.net);
@@ -337,7 +338,7 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
                 copy->SetOwner(m_owner);
                 if (redline)
                     copy->SetFlag(IF_SHADOW);
-                if (copy->GetType() == ITEM_DRAW)
+                if (r.type == ITEM_DRAW)
                     copy->SetFlag(IF_VSCORE, vscore);
                 copies[made] = copy;
             }

@@ -460,15 +460,12 @@ void CItemStore::CancelAdd(size_t bytes)
 
 CDbItem* CItemStore::EndAdd(CDbItem* made, CLayer* layer, int layerNumber, uint32_t stateFlags, IUndoRecorder* undo)
 {
-    CItemSlot* slot = &m_blocks.back()[m_used - 1];
-    slot->item = made;
-    slot->state = (slot->state & ~(SLOT_STATE_MASK | SLOT_TYPE_MASK)) | (stateFlags & SLOT_STATE_MASK);
-    slot->SetType(made->GetType());
-    made->SetStoreIndex(static_cast<int32_t>(GetCount() - 1));
-    made->SetLayerNumber(layerNumber);
-    if (undo)
-        undo->AddUndoRecord(UNDO_ITEM_ADDED, layer, slot, nullptr);
-    return made;
+    return EndAddTyped(made, made->GetType(), layer, layerNumber, stateFlags, undo);
+}
+
+void CItemStore::RecordAdded(IUndoRecorder* undo, CLayer* layer, CItemSlot* slot)
+{
+    undo->AddUndoRecord(UNDO_ITEM_ADDED, layer, slot, nullptr);
 }
 
 CDbItem* CItemStore::AddItem(CDbItem& item, CLayer* layer, int layerNumber, uint32_t stateFlags, bool recordUndo)

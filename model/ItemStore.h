@@ -82,6 +82,20 @@ public:
         return BeginAddSlow(bytes);
     }
     CDbItem* EndAdd(CDbItem* made, CLayer* layer, int layerNumber, uint32_t stateFlags, IUndoRecorder* undo);
+    // The same for a caller that made the item and knows its type code, inline (a run of items).
+    template <class Item>
+    Item* EndAddTyped(Item* made, int type, CLayer* layer, int layerNumber, uint32_t stateFlags, IUndoRecorder* undo)
+    {
+        CItemSlot* slot = &m_blocks.back()[m_used - 1];
+        slot->item = made;
+        slot->state = (slot->state & ~(SLOT_STATE_MASK | SLOT_TYPE_MASK)) | (stateFlags & SLOT_STATE_MASK);
+        slot->SetType(type);
+        made->SetStoreIndex(static_cast<int32_t>(static_cast<int64_t>(m_blocks.size() - 1) * kBlockSlots + m_used - 1));
+        made->SetLayerNumber(layerNumber);
+        if (undo)
+            RecordAdded(undo, layer, slot);
+        return made;
+    }
     void CancelAdd(size_t bytes);
 
     CItemSlot* ReserveSlot();
@@ -118,6 +132,7 @@ private:
     // Items lie packed at this alignment (the item base's, checked where items are defined).
     static constexpr size_t kAddAlign = alignof(void*);
     void* BeginAddSlow(size_t bytes);
+    static void RecordAdded(IUndoRecorder* undo, CLayer* layer, CItemSlot* slot);
     void* TakeBytes(size_t n, Arena*& where);
     bool NewArena(size_t minBytes);
     bool NewBlock();
