@@ -21,6 +21,7 @@ constexpr size_t kBatches = 12;
 constexpr size_t kBatchBlocks = 4096;
 constexpr size_t kBatchText = 256 * 1024;
 constexpr size_t kPlainCut = 256;  // plain blocks cut in one go
+constexpr size_t kWakeCutter = kBatches / 2;  // free batches that wake a cutter waiting for one
 
 // Parameter classes whose continuation blocks change the block reader (include file, LM).
 constexpr int kClassInclude = 15;
@@ -373,6 +374,7 @@ tagLEXBATCH* CBlockLexer::Next()
 
 void CBlockLexer::Done(tagLEXBATCH* batch, int paramClass, const tagCOORDKEY& key, const tagCOORDXFORM& xform)
 {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_key.store(PackKey(key), std::memory_order_relaxed);
@@ -380,10 +382,15 @@ void CBlockLexer::Done(tagLEXBATCH* batch, int paramClass, const tagCOORDKEY& ke
         if (batch == m_waitingOn) {
             m_paramClass = paramClass;
             m_waitingOn = nullptr;
+            wake = true;
         }
         m_free.push_back(batch);
+        // A cutter waiting for room is woken once half the batches are free, not at every one:
+        // waking a thread costs the reader's thread more than a batch's worth of its own work.
+        wake |= m_free.size() >= kWakeCutter;
     }
-    m_cutterGoes.notify_one();
+    if (wake)
+        m_cutterGoes.notify_one();
 }
 
 void CBlockLexer::CutBlocks()
