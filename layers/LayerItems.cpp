@@ -345,9 +345,11 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
         }
         for (size_t i = 0; i < made; ++i) {
             CDbItem* copy = copies[i];
+            const int kind = items[stored + i].type;
             if (counts) {
-                if (CountsDCode(copy) && m_apertures) {
-                    const int d = copy->GetDCodeValue();
+                // Every kind a run makes is a Gerber item, none a polygon: its D-code counts.
+                if (m_apertures) {
+                    const int d = static_cast<const CDbGerber*>(copy)->CDbGerber::GetDCodeValue();
                     if (d >= 0 && d < kDCodeCount) {
                         if (d != usedD || !m_apertures->GetAt(d)) {
                             addUses();
@@ -374,8 +376,18 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
                     copy->ClearFlag(0x4);
                 }
             }
-            copy->OnStored();
-            const TRct<int> e = copy->GetExtents();
+            // The kind made above is the item's own: called directly, without virtual dispatch.
+            TRct<int> e;
+            if (kind == ITEM_FLASH) {
+                static_cast<CDbFlash*>(copy)->CDbFlash::OnStored();
+                e = static_cast<const CDbFlash*>(copy)->CDbFlash::GetExtents();
+            } else if (kind == ITEM_DRAW) {
+                static_cast<CDbDraw*>(copy)->CDbDraw::OnStored();
+                e = static_cast<const CDbDraw*>(copy)->CDbDraw::GetExtents();
+            } else {
+                static_cast<CDbArc*>(copy)->CDbArc::OnStored();
+                e = static_cast<const CDbArc*>(copy)->CDbArc::GetExtents();
+            }
             if (!e.IsEmpty()) {
                 if (haveExtents) {
                     UnionExtents(runExtents, e);
