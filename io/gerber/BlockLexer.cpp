@@ -110,6 +110,7 @@ tagCOORDREAD ReadCoordinateText(const char* field, const tagCOORDKEY& key)
             break;
         }
     }
+    out.length = static_cast<uint8_t>(len);
     if (len >= 24) {
         out.status = kCoordTooLong;
         return out;
@@ -163,20 +164,31 @@ tagCOORDREAD ReadCoordinateText(const char* field, const tagCOORDKEY& key)
 void ScanBlock(const char* block, const tagCOORDKEY& key, tagBLOCKSCAN& scan)
 {
     scan.key = key;
-    const char* d = std::strchr(block, 'D');
-    scan.dCode = d ? static_cast<int32_t>(ReadCode(d + 1)) : -1;
-    static constexpr char kLetters[kScanAxes] = {'X', 'Y', 'I', 'J'};
-    for (int a = 0; a < kScanAxes; ++a) {
-        const char* p = std::strrchr(block, kLetters[a]);
-        if (!p) {
-            scan.at[a] = -1;
+    for (int a = 0; a < kScanAxes; ++a)
+        scan.at[a] = -1;
+    // One pass: each coordinate letter's field is read where it stands and stepped over (a field
+    // holds no letter), so the last of each letter's reading is what stays; the first D is kept.
+    int32_t firstD = -1;
+    for (int32_t i = 0; block[i];) {
+        int a;
+        switch (block[i]) {
+        case 'X': a = kScanX; break;
+        case 'Y': a = kScanY; break;
+        case 'I': a = kScanI; break;
+        case 'J': a = kScanJ; break;
+        default:
+            if (block[i] == 'D' && firstD < 0)
+                firstD = i;
+            ++i;
             continue;
         }
-        scan.at[a] = static_cast<int32_t>(p - block);
-        const tagCOORDREAD r = ReadCoordinateText(p + 1, key);
+        const tagCOORDREAD r = ReadCoordinateText(block + i + 1, key);
+        scan.at[a] = i;
         scan.value[a] = r.value;
         scan.status[a] = r.status;
+        i += 1 + r.length;
     }
+    scan.dCode = firstD >= 0 ? static_cast<int32_t>(ReadCode(block + firstD + 1)) : -1;
 }
 
 void PlaceBlock(const tagCOORDXFORM& xform, tagBLOCKSCAN& scan)

@@ -39,6 +39,7 @@ enum : uint8_t {
 struct tagCOORDREAD {
     double value = 0;
     uint8_t status = 0;
+    uint8_t length = 0;  // characters of the field read: digits, points and signs (24: too long)
 };
 // The field after its letter.
 tagCOORDREAD ReadCoordinateText(const char* field, const tagCOORDKEY& key);
