@@ -430,15 +430,16 @@ void CBlockLexer::CutBlocks()
         try {
             while (batch->count < kBatchBlocks && batch->text.size() < kBatchText) {
                 start = batch->text.size();
-                // The usual blocks, many at a time: none of them makes the cutter wait.
-                const size_t plain = m_blocks.CutPlainBlocks(batch->text, std::min(kPlainCut, kBatchBlocks - batch->count),
-                                                             kBatchText - start, plainStarts, plainLines);
+                // The usual blocks, many at a time: none of them makes the cutter wait. Their
+                // records are there before they are cut (a failure to make them cuts nothing).
+                const size_t most = std::min(kPlainCut, kBatchBlocks - batch->count);
+                if (batch->cuts.size() < batch->count + most) {
+                    batch->blocks.resize(batch->count + most);
+                    batch->cuts.resize(batch->count + most);
+                }
+                const size_t plain = m_blocks.CutPlainBlocks(batch->text, most, kBatchText - start, plainStarts, plainLines);
                 if (plain) {
                     const long long bytesRead = m_bytesRead();
-                    if (batch->cuts.size() < batch->count + plain) {
-                        batch->blocks.resize(batch->count + plain);
-                        batch->cuts.resize(batch->count + plain);
-                    }
                     tagLEXBATCH::Cut* cut = batch->cuts.data() + batch->count;
                     for (size_t i = 0; i < plain; ++i)
                         cut[i] = {bytesRead, static_cast<uint32_t>(plainStarts[i]), plainLines[i], 0};
