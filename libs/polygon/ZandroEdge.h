@@ -93,6 +93,8 @@ public:
     CZandroPt GetCenterPEPt() const { return CZandroPt(m_Centre); }
     CZandroPt GetStartPEPt() const;
     CZandroPt GetEndPEPt() const;
+    unsigned GetQueueAt() const { return m_nQueueAt; }
+    void SetQueueAt(unsigned at) { m_nQueueAt = at; }
     CZandroEdgeTree* GetTreeNode() const { return m_pTreeNode; }
     void SetTreeNode(CZandroEdgeTree* t) { m_pTreeNode = t; }
     LN* GetStartEdgeLN() const { return m_pStartLN; }
@@ -224,6 +226,7 @@ protected:
     LN* m_pStartLN = nullptr;
     CZandroEdgeTree* m_pTreeNode = nullptr;
     unsigned m_nIndexId = ~0u;  // entry in the tree's edge index, checked against the entry
+    unsigned m_nQueueAt = ~0u;  // place in the innermost left-edge queue, checked against it
     // The entry of the root's pending list that holds this edge, null while it is not queued,
     // so a queued edge leaves the queue without a search. A copy is not queued.
     struct PendingEntry {

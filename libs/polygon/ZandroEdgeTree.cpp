@@ -822,9 +822,16 @@ CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(CZandroEdgeTree& tree, Skip skip)
     : m_Order(ZandroLeftEdgeOrder(tree)), m_Skip(skip)
 {}
 
+CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(const CZandroLeftEdgeQueue& queue, Skip skip)
+    : m_Order(queue.m_Order.begin() + (std::ptrdiff_t)queue.m_Pos, queue.m_Order.end()), m_Skip(skip)
+{}
+
 CZandroEdge* CZandroLeftEdgeCursor::Next()
 {
-    auto done = [this](const CZandroEdge* e) { return m_Skip == Skip::Marked ? e->GetMark() : e->HasRRegionSet(); };
+    // Null: an edge the queue has seen go.
+    auto done = [this](const CZandroEdge* e) {
+        return !e || (m_Skip == Skip::Marked ? e->GetMark() : e->HasRRegionSet());
+    };
     while (m_Pos < m_Order.size() && done(m_Order[m_Pos]))
         ++m_Pos;
     return m_Pos < m_Order.size() ? m_Order[m_Pos] : nullptr;
@@ -833,17 +840,36 @@ CZandroEdge* CZandroLeftEdgeCursor::Next()
 CZandroLeftEdgeQueue::CZandroLeftEdgeQueue(CZandroEdgeTree& tree)
     : m_Root(*tree.GetRoot()), m_pOuter(m_Root.m_pQueue), m_Order(ZandroLeftEdgeOrder(m_Root))
 {
-    m_At.reserve(m_Order.size());
+    if (m_pOuter)
+        m_pOuter->KeepOwnPlaces();
     for (std::size_t i = 0; i < m_Order.size(); ++i)
-        m_At.emplace_back(m_Order[i], i);
-    std::sort(m_At.begin(), m_At.end(), ByEdge);
+        m_Order[i]->SetQueueAt((unsigned)i);
     m_Root.m_pQueue = this;
 }
 
 CZandroLeftEdgeQueue::~CZandroLeftEdgeQueue() { m_Root.m_pQueue = m_pOuter; }
 
+void CZandroLeftEdgeQueue::KeepOwnPlaces()
+{
+    if (m_bOwnPlaces)
+        return;
+    m_bOwnPlaces = true;
+    m_At.reserve(m_Order.size());
+    for (std::size_t i = 0; i < m_Order.size(); ++i)
+        if (m_Order[i])
+            m_At.emplace_back(m_Order[i], i);
+    std::sort(m_At.begin(), m_At.end(), ByEdge);
+}
+
 void CZandroLeftEdgeQueue::Removed(const CZandroEdge* e)
 {
+    if (!m_bOwnPlaces) {
+        // A place from another queue, or of an edge added since, does not hold the edge.
+        const std::size_t at = e->GetQueueAt();
+        if (at < m_Order.size() && m_Order[at] == e)
+            m_Order[at] = nullptr;
+        return;
+    }
     auto it = std::lower_bound(m_At.begin(), m_At.end(), std::make_pair(e, std::size_t{0}), ByEdge);
     if (it != m_At.end() && it->first == e)
         m_Order[it->second] = nullptr;

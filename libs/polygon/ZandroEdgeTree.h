@@ -258,6 +258,8 @@ class ZANDRO_API CZandroLeftEdgeCursor {
 public:
     enum class Skip { Marked, RegionSet };
     explicit CZandroLeftEdgeCursor(CZandroEdgeTree& tree, Skip skip = Skip::Marked);
+    // The queue's order as it stands, for a walk before the queue's own.
+    CZandroLeftEdgeCursor(const CZandroLeftEdgeQueue& queue, Skip skip);
     CZandroEdge* Next();
 
 private:
@@ -277,16 +279,23 @@ public:
     CZandroLeftEdgeQueue(const CZandroLeftEdgeQueue&) = delete;
     CZandroLeftEdgeQueue& operator=(const CZandroLeftEdgeQueue&) = delete;
     CZandroEdge* Next();
+    // An edge was added since the order was sorted: Next asks the tree.
+    bool IsStale() const { return m_bStale; }
 
 private:
     friend class CZandroEdgeTree;
+    friend class CZandroLeftEdgeCursor;
     void Removed(const CZandroEdge* e);
     void Added() { m_bStale = true; }
+    // An inner queue takes over the edges' places: this one finds its edges by search.
+    void KeepOwnPlaces();
 
     CZandroEdgeTree& m_Root;
     CZandroLeftEdgeQueue* m_pOuter;  // a walk inside a walk on the same tree
     std::vector<CZandroEdge*> m_Order;
-    std::vector<std::pair<const CZandroEdge*, std::size_t>> m_At;  // sorted by edge
+    // Sorted by edge, only once an inner queue holds the edges' places.
+    std::vector<std::pair<const CZandroEdge*, std::size_t>> m_At;
     std::size_t m_Pos = 0;
     bool m_bStale = false;
+    bool m_bOwnPlaces = false;
 };

@@ -428,13 +428,16 @@ protected:
     bool AddMixedEdges(PolyList* polys);
     void AddLinkEdges();
     void AddSplitEdge(int y);
-    void CalcRegions();
+    // With order, the walk takes the queue's order instead of sorting its own; false when
+    // the tree changed under it so that the order no longer holds.
+    bool CalcRegions(const CZandroLeftEdgeQueue* order = nullptr);
     void CalcRegionFixAttempt(CZandroEdge* e, CZandroEdge* prev, int& same, int& total);
     bool FixRegionCntConflict(CZandroEdge* e);
     void TreePolysToPEPolys();
     void SplitTreePolysToPEPolys();
     void LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool split);
-    void LoopsToPolys(bool split);
+    // queue: an order sorted before, still holding, or null to sort one.
+    void LoopsToPolys(bool split, CZandroLeftEdgeQueue* queue = nullptr);
     void OrientedLoopsFromTree(ContourList& contours, bool cwOuter, bool unclean);
     CZandroPoly* FindContainingPoly(const CZandroPEdgeList* c) const;
     // Merge by tiles; null when the list is too small or not of positive polygons only.

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "libs/polygon/ZandroBoxTree.h"
@@ -653,18 +654,19 @@ void CZandroPolyList::AddLinkEdges()
     m_pEdgeTree->IntersectEdges(false);
 }
 
-void CZandroPolyList::CalcRegions()
+bool CZandroPolyList::CalcRegions(const CZandroLeftEdgeQueue* order)
 {
     if (!m_pEdgeTree || !m_pNodeTree)
-        return;
+        return false;
     ResetRegionInfo(nullptr);
     int same = 0, total = 0;
     long long guard = 4LL * m_pEdgeTree->NumEdges() + 64;
     // Picks come from one sorted order while the walk only sets regions; a conflict fix
     // rebuilds it, and after an arc split at its left-most point the tree search takes over.
     const auto skip = CZandroLeftEdgeCursor::Skip::RegionSet;
-    CZandroLeftEdgeCursor cursor(*m_pEdgeTree, skip);
-    bool treeSearch = false;
+    CZandroLeftEdgeCursor cursor =
+        order ? CZandroLeftEdgeCursor(*order, skip) : CZandroLeftEdgeCursor(*m_pEdgeTree, skip);
+    bool treeSearch = false, fixed = false;
     for (;;) {
         CZandroEdge* e = treeSearch ? m_pEdgeTree->LeftMostNoRegionCnt() : cursor.Next();
         if (!e)
@@ -708,11 +710,13 @@ void CZandroPolyList::CalcRegions()
             if (!bad)
                 ZandroFailError();
             CalcRegionFixAttempt(bad, nullptr, same, total);
+            fixed = true;  // merged nodes move edges' boxes unannounced
             guard = 4LL * m_pEdgeTree->NumEdges() + 64;
             if (!treeSearch)
                 cursor = CZandroLeftEdgeCursor(*m_pEdgeTree, skip);
         }
     }
+    return !treeSearch && !fixed;
 }
 
 void CZandroPolyList::CalcRegionFixAttempt(CZandroEdge* e, CZandroEdge* prev, int& same, int& total)
@@ -815,7 +819,7 @@ void CZandroPolyList::LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool
     }
 }
 
-void CZandroPolyList::LoopsToPolys(bool split)
+void CZandroPolyList::LoopsToPolys(bool split, CZandroLeftEdgeQueue* shared)
 {
     if (!m_pEdgeTree)
         return;
@@ -829,7 +833,10 @@ void CZandroPolyList::LoopsToPolys(bool split)
     m_pContain = &index;
     ContourList pending;
     try {
-        CZandroLeftEdgeQueue queue(*m_pEdgeTree);
+        std::optional<CZandroLeftEdgeQueue> own;
+        if (!shared)
+            own.emplace(*m_pEdgeTree);
+        CZandroLeftEdgeQueue& queue = own ? *own : *shared;
         long long guard = 2LL * m_pEdgeTree->NumEdges() + 16;  // each loop takes out at least its first edge
         while (CZandroEdge* e = queue.Next()) {
             if (--guard < 0)
@@ -857,9 +864,22 @@ void CZandroPolyList::Resolve(Filter filter)
     Delete0CntEdges();
     AddLinkEdges();
     CleanUpTrees();
-    CalcRegions();
+    if (!m_pEdgeTree || !m_pNodeTree) {
+        CalcRegions();
+        (this->*filter)();
+        TreePolysToPEPolys();
+        return;
+    }
+    // One sort serves the region walk and the loop walk: the filter only deletes edges (or
+    // turns them round, which keeps their boxes), and the queue hears of every deletion.
+    std::optional<CZandroLeftEdgeQueue> order;
+    order.emplace(*m_pEdgeTree);
+    if (!CalcRegions(&*order))
+        order.reset();
     (this->*filter)();
-    TreePolysToPEPolys();
+    if (order && order->IsStale())
+        order.reset();
+    LoopsToPolys(false, order ? &*order : nullptr);
 }
 
 void CZandroPolyList::PolysFromTree(Filter filter, bool)

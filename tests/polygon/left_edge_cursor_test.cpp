@@ -152,3 +152,45 @@ TEST(ZandroLeftEdgeQueue, PicksLikeTheTreeSearchWhileEdgesGo)
         EXPECT_TRUE(left.empty());
     }
 }
+
+// A walk inside a walk on the same tree: the inner queue deletes its picks, and the outer
+// one, resumed, must still answer like LeftMost() for the edges both saw go.
+TEST(ZandroLeftEdgeQueue, OuterWalkSurvivesAnInnerOne)
+{
+    struct Case {
+        unsigned seed;
+        int depth, edges, grid, innerAt, innerPicks;
+    };
+    const Case cases[] = {
+        {21, 3, 400, 6, 0, 30},  // inner walk before the outer's first pick
+        {22, 4, 800, 50, 25, 60},
+        {23, 0, 60, 4, 10, 1000},  // the inner walk empties the tree
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "seed " << c.seed);
+        const CZandroRect box(-20000, -20000, 20000, 20000);
+        CZandroNodeTree nodes(c.depth, box, nullptr, nullptr);
+        CZandroEdgeTree edges(c.depth, box, nullptr, &nodes);
+        nodes.AddEdgeTreePtr(&edges);
+        std::mt19937 rng(c.seed);
+        AddRandomEdges(nodes, edges, rng, c.edges, c.grid);
+        CZandroLeftEdgeQueue outer(edges);
+        for (int picks = 0;; ++picks) {
+            if (picks == c.innerAt) {
+                CZandroLeftEdgeQueue inner(edges);
+                for (int k = 0; k < c.innerPicks; ++k) {
+                    CZandroEdge* ref = edges.LeftMost();
+                    ASSERT_EQ(inner.Next(), ref) << "inner pick " << k;
+                    if (!ref)
+                        break;
+                    ref->SafeDelete();
+                }
+            }
+            CZandroEdge* ref = edges.LeftMost();
+            ASSERT_EQ(outer.Next(), ref) << "pick " << picks;
+            if (!ref)
+                break;
+            ref->SafeDelete();
+        }
+    }
+}
