@@ -31,17 +31,28 @@ void AddRandomEdges(CZandroNodeTree& nodes, CZandroEdgeTree& edges, std::mt19937
     }
 }
 
+// A node tree and an edge tree over one box, filled with random edges from a seed.
+struct RandomGraph {
+    RandomGraph(unsigned seed, int depth, int edgeCount, int grid)
+        : nodes(depth, box, nullptr, nullptr), edges(depth, box, nullptr, &nodes), rng(seed)
+    {
+        nodes.AddEdgeTreePtr(&edges);
+        AddRandomEdges(nodes, edges, rng, edgeCount, grid);
+    }
+    const CZandroRect box{-20000, -20000, 20000, 20000};
+    CZandroNodeTree nodes;
+    CZandroEdgeTree edges;
+    std::mt19937 rng;
+};
+
 // Walks a random graph marking the pick and a few random others (or setting their regions),
 // comparing each pick.
 void CompareWalk(unsigned seed, int depth, int edgeCount, int grid, int extraMarks, bool regions)
 {
     SCOPED_TRACE(::testing::Message() << seed << (regions ? " regions" : " marks"));
-    const CZandroRect box(-20000, -20000, 20000, 20000);
-    CZandroNodeTree nodes(depth, box, nullptr, nullptr);
-    CZandroEdgeTree edges(depth, box, nullptr, &nodes);
-    nodes.AddEdgeTreePtr(&edges);
-    std::mt19937 rng(seed);
-    AddRandomEdges(nodes, edges, rng, edgeCount, grid);
+    RandomGraph graph(seed, depth, edgeCount, grid);
+    CZandroEdgeTree& edges = graph.edges;
+    std::mt19937& rng = graph.rng;
     std::vector<CZandroEdge*> all;
     Collect(&edges, all);
     ASSERT_FALSE(all.empty());
@@ -120,12 +131,8 @@ TEST(ZandroLeftEdgeQueue, PicksLikeTheTreeSearchWhileEdgesGo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "seed " << c.seed);
-        const CZandroRect box(-20000, -20000, 20000, 20000);
-        CZandroNodeTree nodes(c.depth, box, nullptr, nullptr);
-        CZandroEdgeTree edges(c.depth, box, nullptr, &nodes);
-        nodes.AddEdgeTreePtr(&edges);
-        std::mt19937 rng(c.seed);
-        AddRandomEdges(nodes, edges, rng, c.edges, c.grid);
+        RandomGraph graph(c.seed, c.depth, c.edges, c.grid);
+        CZandroEdgeTree& edges = graph.edges;
         CZandroLeftEdgeQueue queue(edges);
         int picks = 0;
         for (;;) {
@@ -136,14 +143,14 @@ TEST(ZandroLeftEdgeQueue, PicksLikeTheTreeSearchWhileEdgesGo)
                 break;
             ++picks;
             if (picks == c.addAt)
-                AddRandomEdges(nodes, edges, rng, 30, c.grid);
+                AddRandomEdges(graph.nodes, edges, graph.rng, 30, c.grid);
             ref->SafeDelete();
             for (int k = 0; k < c.extraDeletes; ++k) {
                 std::vector<CZandroEdge*> left;
                 Collect(&edges, left);
                 if (left.empty())
                     break;
-                left[std::uniform_int_distribution<size_t>(0, left.size() - 1)(rng)]->SafeDelete();
+                left[std::uniform_int_distribution<size_t>(0, left.size() - 1)(graph.rng)]->SafeDelete();
             }
         }
         EXPECT_GT(picks, 0);
@@ -168,12 +175,8 @@ TEST(ZandroLeftEdgeQueue, OuterWalkSurvivesAnInnerOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "seed " << c.seed);
-        const CZandroRect box(-20000, -20000, 20000, 20000);
-        CZandroNodeTree nodes(c.depth, box, nullptr, nullptr);
-        CZandroEdgeTree edges(c.depth, box, nullptr, &nodes);
-        nodes.AddEdgeTreePtr(&edges);
-        std::mt19937 rng(c.seed);
-        AddRandomEdges(nodes, edges, rng, c.edges, c.grid);
+        RandomGraph graph(c.seed, c.depth, c.edges, c.grid);
+        CZandroEdgeTree& edges = graph.edges;
         CZandroLeftEdgeQueue outer(edges);
         for (int picks = 0;; ++picks) {
             if (picks == c.innerAt) {
