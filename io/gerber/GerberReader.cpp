@@ -421,8 +421,8 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
     double unrotated[2] = {m_unrotated[0], m_unrotated[1]};
     TPt<int> last = m_lastPoint;
     STRID userData = m_cur.userData;
-    bool added = false;
-    m_run.reserve(m_run.size() + (limit - from));
+    tagRUNITEM* const runStart = m_run.Room(limit - from);
+    tagRUNITEM* out = runStart;
     size_t i = from;
     for (; i < limit; ++i) {
         const tagLEXEDBLOCK& rec = batch.blocks[i];
@@ -467,12 +467,13 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
             item.start = last;
             item.end = pt;
             item.userData = userData;
-            m_run.push_back(item);
-            added = true;
+            *out++ = item;
         }
         last = pt;
         userData = 0;
     }
+    const bool added = out != runStart;
+    m_run.Commit(out);
     const size_t taken = i - from;
     if (taken == 0)
         return 0;

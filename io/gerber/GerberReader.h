@@ -3,6 +3,7 @@
 // inserts after it. One pass over the blocks, nothing searched among earlier items.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -100,6 +101,39 @@ struct tagREADERARC {
 
 // What a read was told from outside: the import offset and scale (process-wide, kept by the
 // design file and the Scale settings).
+// Items held for one store call. Its room is made before a stretch is written, so an item
+// is added without a capacity check; the room is kept from run to run.
+class CRunBuffer {
+public:
+    bool empty() const { return m_count == 0; }
+    size_t size() const { return m_count; }
+    const tagRUNITEM* data() const { return m_items.get(); }
+    void clear() { m_count = 0; }
+    void push_back(const tagRUNITEM& item)
+    {
+        *Room(1) = item;
+        ++m_count;
+    }
+    // Where the next n items go; Commit(end) then takes those written up to end.
+    tagRUNITEM* Room(size_t n)
+    {
+        if (m_capacity - m_count < n) {
+            const size_t capacity = std::max(m_count + n, 2 * m_capacity);
+            std::unique_ptr<tagRUNITEM[]> items(new tagRUNITEM[capacity]);
+            std::copy(m_items.get(), m_items.get() + m_count, items.get());
+            m_items = std::move(items);
+            m_capacity = capacity;
+        }
+        return m_items.get() + m_count;
+    }
+    void Commit(const tagRUNITEM* end) { m_count = static_cast<size_t>(end - m_items.get()); }
+
+private:
+    std::unique_ptr<tagRUNITEM[]> m_items;
+    size_t m_count = 0;
+    size_t m_capacity = 0;
+};
+
 struct tagGERBERIMPORTXFORM {
     TPt<int> offset;
     double scaleX = 1.0;
@@ -328,7 +362,7 @@ private:
     // extents update for the run.
     bool m_runs = false;
     CLayer* m_runLayer = nullptr;
-    std::vector<tagRUNITEM> m_run;
+    CRunBuffer m_run;
 
     // step-and-repeat and knock-out
     tagSR m_sr;
