@@ -304,24 +304,22 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
                     if (r.userData)
                         item.SetUserData(r.userData);
                 };
-                if (r.type == ITEM_FLASH) {
+                // Made with the run's flags, but for the marker that asks for the new-item flags.
+                if (r.type == ITEM_FLASH && r.itemFlags == 0xAAAAAAAAu) {
                     store(
                         std::type_identity<CDbFlash>(), [&](void* m) { return new (m) CDbFlash(r.end, r.dcode); },
                         [&](CDbFlash& flash) {
-                            if (r.itemFlags == 0xAAAAAAAAu)
-                                flash.SetFlags(flash.GetFlags() | static_cast<uint32_t>(GetEnvironment().NewItemFlags));
-                            else
-                                flash.SetFlags(r.itemFlags);
+                            flash.SetFlags(flash.GetFlags() | static_cast<uint32_t>(GetEnvironment().NewItemFlags));
                             common(flash);
                         });
+                } else if (r.type == ITEM_FLASH) {
+                    store(
+                        std::type_identity<CDbFlash>(),
+                        [&](void* m) { return new (m) CDbFlash(r.end, r.dcode, r.itemFlags); }, common);
                 } else if (r.type == ITEM_DRAW) {
                     store(
                         std::type_identity<CDbDraw>(),
-                        [&](void* m) { return new (m) CDbDraw(r.start, r.end, r.dcode); },
-                        [&](CDbDraw& draw) {
-                            draw.SetFlags(r.itemFlags);
-                            common(draw);
-                        });
+                        [&](void* m) { return new (m) CDbDraw(r.start, r.end, r.dcode, r.itemFlags); }, common);
                 } else {
                     store(
                         std::type_identity<CDbArc>(),

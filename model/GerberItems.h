@@ -16,6 +16,8 @@ public:
     // A D-code of -1 takes the environment's current D-code.
     explicit CDbGerber(int dcode = -1);
     CDbGerber(const tagITEMBASEREC& rec, int dcode);
+    // With the item's flags given: the environment's new-item flags are not read.
+    CDbGerber(int dcode, uint32_t flags);
     CDbGerber(const CDbGerber&) = default;
     CDbGerber(CDbGerber&&) noexcept = default;
 
@@ -84,6 +86,7 @@ class CDbFlash : public CDbGerber, public CBasePoint {
 public:
     explicit CDbFlash(int dcode = -1);
     CDbFlash(const TPt<int>& loc, int dcode);
+    CDbFlash(const TPt<int>& loc, int dcode, uint32_t flags);
     CDbFlash(const tagITEMBASEREC& rec, int dcode, const TPt<int>& loc);
     CDbFlash(const CDbFlash&) = default;
     CDbFlash(CDbFlash&&) noexcept = default;
@@ -149,6 +152,7 @@ protected:
 class CDbDraw : public CDbGerber, public CBaseLine {
 public:
     CDbDraw(const TPt<int>& start, const TPt<int>& end, int dcode);
+    CDbDraw(const TPt<int>& start, const TPt<int>& end, int dcode, uint32_t flags);
     CDbDraw(const tagITEMBASEREC& rec, int dcode, const TPt<int>& end);
     CDbDraw(const tagITEMBASEREC& rec, int dcode, const TPt<int>& start, const TPt<int>& end);
     CDbDraw(const CDbDraw&) = default;
