@@ -375,17 +375,16 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
                 }
             }
             // The kind made above is the item's own: called directly, without virtual dispatch.
-            TRct<int> e;
-            if (kind == ITEM_FLASH) {
+            if (kind == ITEM_FLASH)
                 static_cast<CDbFlash*>(copy)->CDbFlash::OnStored();
-                e = static_cast<const CDbFlash*>(copy)->CDbFlash::GetExtents();
-            } else if (kind == ITEM_DRAW) {
+            else if (kind == ITEM_DRAW)
                 static_cast<CDbDraw*>(copy)->CDbDraw::OnStored();
-                e = static_cast<const CDbDraw*>(copy)->CDbDraw::GetExtents();
-            } else {
+            else
                 static_cast<CDbArc*>(copy)->CDbArc::OnStored();
-                e = static_cast<const CDbArc*>(copy)->CDbArc::GetExtents();
-            }
+            // Made in place from the call: no second rectangle to end per item.
+            const TRct<int> e = kind == ITEM_FLASH ? static_cast<const CDbFlash*>(copy)->CDbFlash::GetExtents()
+                : kind == ITEM_DRAW                ? static_cast<const CDbDraw*>(copy)->CDbDraw::GetExtents()
+                                                   : static_cast<const CDbArc*>(copy)->CDbArc::GetExtents();
             if (!e.IsEmpty()) {
                 if (haveExtents) {
                     UnionExtents(runExtents, e);
