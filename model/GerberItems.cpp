@@ -328,24 +328,23 @@ bool CDbDraw::IsEqual(const CDbItem& other) const
     return o && IsSameSegment(*o);
 }
 
-TRct<int> CDbGerber::GrowByAperture(TRct<int> r) const
+void CDbGerber::GrowByAperture(TRct<int>& r) const
 {
     CAperture* ap = GetItemAperture();
     if (!ap)
-        return r;
+        return;
     r.x1 -= ap->GetWidth() / 2;
     r.x2 += ap->GetWidth() / 2;
     r.y1 -= ap->GetHeight() / 2;
     r.y2 += ap->GetHeight() / 2;
-    return r;
 }
 
 TRct<int> CDbDraw::GetExtents() const
 {
     TRct<int> r = GetLineExtents();
-    if (!TrueSizeExtents() || r.IsEmptyValue())
-        return r;
-    return GrowByAperture(r);
+    if (TrueSizeExtents() && !r.IsEmptyValue())
+        GrowByAperture(r);
+    return r;
 }
 
 CDbItem* CDbDraw::Clone() const { return new (std::nothrow) CDbDraw(*this); }

@@ -39,8 +39,9 @@ public:
     bool IsDCodeDefined() const;
 
 protected:
-    // The rectangle grown by half the aperture's width and height (as is without an aperture).
-    TRct<int> GrowByAperture(TRct<int> r) const;
+    // Grows the rectangle by half the aperture's width and height (as is without an aperture), in
+    // place: the caller's rectangle is the one returned.
+    void GrowByAperture(TRct<int>& r) const;
 
     int32_t m_dcode = 0;
 };

@@ -365,9 +365,9 @@ bool CDbPoly::IsEqual(const CDbItem& other) const
 TRct<int> CDbPoly::GetExtents() const
 {
     TRct<int> r = GetPolyExtents();
-    if (!GetTrueSizeExtents() || IsRaster() || !IsDCodeDefined())
-        return r;
-    return GrowByAperture(r);
+    if (GetTrueSizeExtents() && !IsRaster() && IsDCodeDefined())
+        GrowByAperture(r);
+    return r;
 }
 
 namespace {
