@@ -99,8 +99,6 @@ struct tagREADERARC {
     bool cw = false;
 };
 
-// What a read was told from outside: the import offset and scale (process-wide, kept by the
-// design file and the Scale settings).
 // Items held for one store call. Its room is made before a stretch is written, so an item
 // is added without a capacity check; the room is kept from run to run.
 class CRunBuffer {
@@ -134,6 +132,8 @@ private:
     size_t m_capacity = 0;
 };
 
+// What a read was told from outside: the import offset and scale (process-wide, kept by the
+// design file and the Scale settings).
 struct tagGERBERIMPORTXFORM {
     TPt<int> offset;
     double scaleX = 1.0;
