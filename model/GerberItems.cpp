@@ -42,11 +42,7 @@ int TruncDistance(const TPt<int>& a, const TPt<int>& b)
 
 // ---------------------------------------------------------------------------
 
-CDbGerber::CDbGerber(int dcode)
-{
-    m_flags = static_cast<uint32_t>(GetEnvironment().NewItemFlags);
-    m_dcode = dcode == -1 ? GetDesignEnv().CurrentDcode : dcode;
-}
+CDbGerber::CDbGerber(int dcode) : CDbGerber(dcode, static_cast<uint32_t>(GetEnvironment().NewItemFlags)) {}
 
 CDbGerber::CDbGerber(const tagITEMBASEREC& rec, int dcode) : CDbItem(rec), m_dcode(dcode) {}
 

@@ -489,14 +489,6 @@ bool CItemStore::Add(CDbItem& item, CLayer* layer, int layerNumber, uint32_t sta
     return AddItem(item, layer, layerNumber, stateFlags, recordUndo) != nullptr;
 }
 
-int64_t CItemStore::GetCount() const
-{
-    if (m_blocks.empty())
-        return 0;
-    return static_cast<int64_t>(m_used) +
-        static_cast<int64_t>(kBlockSlots) * (static_cast<int64_t>(m_blocks.size()) - 1);
-}
-
 CItemSlot* CItemStore::SlotAt(int64_t index) const
 {
     const int64_t count = GetCount();

@@ -90,7 +90,7 @@ public:
         slot->item = made;
         slot->state = (slot->state & ~(SLOT_STATE_MASK | SLOT_TYPE_MASK)) | (stateFlags & SLOT_STATE_MASK);
         slot->SetType(type);
-        made->SetStoreIndex(static_cast<int32_t>(static_cast<int64_t>(m_blocks.size() - 1) * kBlockSlots + m_used - 1));
+        made->SetStoreIndex(static_cast<int32_t>(GetCount() - 1));
         made->SetLayerNumber(layerNumber);
         if (undo)
             RecordAdded(undo, layer, slot);
@@ -99,7 +99,12 @@ public:
     void CancelAdd(size_t bytes);
 
     CItemSlot* ReserveSlot();
-    int64_t GetCount() const;
+    int64_t GetCount() const
+    {
+        return m_blocks.empty() ? 0
+                                : static_cast<int64_t>(m_used) +
+                static_cast<int64_t>(kBlockSlots) * (static_cast<int64_t>(m_blocks.size()) - 1);
+    }
     CItemSlot* SlotAt(int64_t index) const;
     // The slot at index and how many slots from it lie side by side (to the end of its block or of
     // the store), for walks that take a block at a time; null and 0 past the end.
