@@ -864,17 +864,12 @@ void CZandroPolyList::Resolve(Filter filter)
     Delete0CntEdges();
     AddLinkEdges();
     CleanUpTrees();
-    if (!m_pEdgeTree || !m_pNodeTree) {
-        CalcRegions();
-        (this->*filter)();
-        TreePolysToPEPolys();
-        return;
-    }
     // One sort serves the region walk and the loop walk: the filter only deletes edges (or
     // turns them round, which keeps their boxes), and the queue hears of every deletion.
     std::optional<CZandroLeftEdgeQueue> order;
-    order.emplace(*m_pEdgeTree);
-    if (!CalcRegions(&*order))
+    if (m_pEdgeTree && m_pNodeTree)
+        order.emplace(*m_pEdgeTree);
+    if (!CalcRegions(order ? &*order : nullptr))
         order.reset();
     (this->*filter)();
     if (order && order->IsStale())
