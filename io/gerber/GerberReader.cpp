@@ -417,51 +417,64 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
     const tagCOORDXFORM* placedWith = m_placedWith;
     const uint32_t kept = m_cur.state & ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL);
     uint32_t state = m_cur.state;
-    double top[2] = {m_max[0], m_max[1]}, bottom[2] = {m_min[0], m_min[1]};
-    double unrotated[2] = {m_unrotated[0], m_unrotated[1]};
+    // Each bound its own local: the run's writes could alias the members, and arrays of two are
+    // packed and unpacked in registers every block.
+    double topX = m_max[0], topY = m_max[1], bottomX = m_min[0], bottomY = m_min[1];
+    double unrotatedX = m_unrotated[0], unrotatedY = m_unrotated[1];
     TPt<int> last = m_lastPoint;
     STRID userData = m_cur.userData;
     tagRUNITEM* const runStart = m_run.Room(limit - from);
     tagRUNITEM* out = runStart;
+    const tagCOORDKEY key = batch.blocks[from].scan.key;
+    const int xAt = xy[0], yAt = xy[1];
+    const double shiftX = m_shift[0], shiftY = m_shift[1];
+    const bool zeroDrawLogged = m_zeroDrawLogged, zeroDrawFlash = m_convertZeroDraws;
+    int lastD = 0;
     size_t i = from;
     for (; i < limit; ++i) {
         const tagLEXEDBLOCK& rec = batch.blocks[i];
         const tagBLOCKSCAN& scan = rec.scan;
-        if (!rec.quick || scan.xform != placedWith || !(scan.key == batch.blocks[from].scan.key))
-            break;
-        double t[2] = {top[0], top[1]}, lo[2] = {bottom[0], bottom[1]};
-        bool shift = false;
-        TPt<int> pt = last;
-        for (int axis = 0; axis < 2; ++axis) {
-            if (scan.at[xy[axis]] < 0)
-                continue;
-            const double v = scan.mm[axis] + m_shift[axis];
-            t[axis] = std::max(t[axis], v);
-            lo[axis] = std::min(lo[axis], v);
-            shift |= lo[axis] < -kShiftLimitMm || t[axis] > kShiftLimitMm;
-            (axis == 0 ? pt.x : pt.y) = scan.pt[axis];
-        }
-        if (shift && mayShift)
-            break;
         const int d = rec.quick;
+        if (!d || scan.xform != placedWith || !(scan.key == key))
+            break;
+        const bool hasX = scan.at[xAt] >= 0, hasY = scan.at[yAt] >= 0;
+        double tx = topX, ty = topY, lx = bottomX, ly = bottomY;
+        TPt<int> pt = last;
+        if (hasX) {
+            const double v = scan.mm[0] + shiftX;
+            tx = std::max(tx, v);
+            lx = std::min(lx, v);
+            pt.x = scan.pt[0];
+        }
+        if (hasY) {
+            const double v = scan.mm[1] + shiftY;
+            ty = std::max(ty, v);
+            ly = std::min(ly, v);
+            pt.y = scan.pt[1];
+        }
+        // Only an axis the block gives can ask for the shift.
+        if (mayShift && ((hasX && (lx < -kShiftLimitMm || tx > kShiftLimitMm)) ||
+                         (hasY && (ly < -kShiftLimitMm || ty > kShiftLimitMm))))
+            break;
         int type = d == 3 ? ITEM_FLASH : (d == 1 ? ITEM_DRAW : 0);
         if (d == 1 && pt == last) {
             // A zero-length draw is logged the first time: the long way.
-            if (!m_zeroDrawLogged)
+            if (!zeroDrawLogged)
                 break;
-            if (m_convertZeroDraws)
+            if (zeroDrawFlash)
                 type = ITEM_FLASH;
         }
         if (type == ITEM_DRAW && drawWarns)
             break;
-        for (int axis = 0; axis < 2; ++axis) {
-            if (scan.at[xy[axis]] < 0)
-                continue;
-            top[axis] = t[axis];
-            bottom[axis] = lo[axis];
-            unrotated[axis] = scan.unrotated[axis];
-        }
-        state = kept | clear | (d == 1 ? static_cast<uint32_t>(RDR_DRAW) : (d == 3 ? static_cast<uint32_t>(RDR_FLASH) : 0u));
+        topX = tx;
+        topY = ty;
+        bottomX = lx;
+        bottomY = ly;
+        if (hasX)
+            unrotatedX = scan.unrotated[0];
+        if (hasY)
+            unrotatedY = scan.unrotated[1];
+        lastD = d;
         if (type) {
             item.type = type;
             item.start = last;
@@ -472,6 +485,8 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
         last = pt;
         userData = 0;
     }
+    if (lastD)
+        state = kept | clear | (lastD == 1 ? static_cast<uint32_t>(RDR_DRAW) : (lastD == 3 ? static_cast<uint32_t>(RDR_FLASH) : 0u));
     const bool added = out != runStart;
     m_run.Commit(out);
     const size_t taken = i - from;
@@ -479,11 +494,12 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
         return 0;
     m_blockCount += static_cast<long long>(taken);
     m_blockLine = batch.blocks[i - 1].line;
-    for (int axis = 0; axis < 2; ++axis) {
-        m_max[axis] = top[axis];
-        m_min[axis] = bottom[axis];
-        m_unrotated[axis] = unrotated[axis];
-    }
+    m_max[0] = topX;
+    m_max[1] = topY;
+    m_min[0] = bottomX;
+    m_min[1] = bottomY;
+    m_unrotated[0] = unrotatedX;
+    m_unrotated[1] = unrotatedY;
     m_cur.pt = last;
     m_cur.state = state;
     if (clear)
