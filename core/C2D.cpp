@@ -1,7 +1,5 @@
 #include "core/C2D.h"
 
-C2D::~C2D() = default;
-
 const char* C2D::GetClassName() const { return "C2D"; }
 
 std::size_t C2D::SizeOf() const { return sizeof(C2D); }

@@ -9,7 +9,7 @@ enum C2DShape : int {
 
 class TRELIS_API C2D : public CoreBase {
 public:
-    ~C2D() override;
+    ~C2D() override = default;
     const char* GetClassName() const override;
     std::size_t SizeOf() const override;
     // 3 rectangle, 4 polygon.

@@ -10,7 +10,8 @@ public:
     CoreBase() = default;
     CoreBase(const CoreBase&) = default;
     CoreBase& operator=(const CoreBase&) = default;
-    virtual ~CoreBase();
+    // Inline: a temporary rectangle or point list is destroyed without a call into the library.
+    virtual ~CoreBase() = default;
 
     // The class's own name without namespace ("CViewport", "CPt3D", ...).
     virtual const char* GetClassName() const;
