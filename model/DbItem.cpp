@@ -62,8 +62,6 @@ STRID UserDataPropName()
 
 // ---------------------------------------------------------------------------
 
-CDbItem::CDbItem() = default;
-
 CDbItem::CDbItem(const CDbItem& other)
     : CFlags(), CPropertyManager(), m_owner(other.m_owner), m_storeIndex(other.m_storeIndex),
       m_layerNumber(other.m_layerNumber), m_net(other.m_net)

@@ -90,7 +90,7 @@ struct tagITEMBASEREC {
 
 class CDbItem : public CFlags, public CPropertyManager {
 public:
-    CDbItem();
+    CDbItem() = default;
     CDbItem(const CDbItem& other);
     CDbItem(CDbItem&& other) noexcept;
     explicit CDbItem(const tagITEMBASEREC& rec);

@@ -46,11 +46,7 @@ CDbGerber::CDbGerber(int dcode) : CDbGerber(dcode, static_cast<uint32_t>(GetEnvi
 
 CDbGerber::CDbGerber(const tagITEMBASEREC& rec, int dcode) : CDbItem(rec), m_dcode(dcode) {}
 
-CDbGerber::CDbGerber(int dcode, uint32_t flags)
-{
-    m_flags = flags;
-    m_dcode = dcode == -1 ? GetDesignEnv().CurrentDcode : dcode;
-}
+int CDbGerber::DesignDcode() { return GetDesignEnv().CurrentDcode; }
 
 bool CDbGerber::Touches(const CDbItem*) const { return false; }
 
@@ -140,8 +136,6 @@ const CBaseLine* GetBaseLine(const CDbItem* item) { return GetBaseLine(const_cas
 CDbFlash::CDbFlash(int dcode) : CDbGerber(dcode) {}
 
 CDbFlash::CDbFlash(const TPt<int>& loc, int dcode) : CDbGerber(dcode), CBasePoint(loc) {}
-
-CDbFlash::CDbFlash(const TPt<int>& loc, int dcode, uint32_t flags) : CDbGerber(dcode, flags), CBasePoint(loc) {}
 
 CDbFlash::CDbFlash(const tagITEMBASEREC& rec, int dcode, const TPt<int>& loc) : CDbGerber(rec, dcode), CBasePoint(loc)
 {}
@@ -303,10 +297,6 @@ TPt<int> CDbFlash::GetApertureInsidePoint(CApertureList* table, int dcode) const
 // ---------------------------------------------------------------------------
 
 CDbDraw::CDbDraw(const TPt<int>& start, const TPt<int>& end, int dcode) : CDbGerber(dcode), CBaseLine(start, end, 0) {}
-
-CDbDraw::CDbDraw(const TPt<int>& start, const TPt<int>& end, int dcode, uint32_t flags)
-    : CDbGerber(dcode, flags), CBaseLine(start, end, 0)
-{}
 
 CDbDraw::CDbDraw(const tagITEMBASEREC& rec, int dcode, const TPt<int>& end)
     : CDbGerber(rec, dcode), CBaseLine(TPt<int>(0, 0), end, 0)

@@ -16,8 +16,9 @@ public:
     // A D-code of -1 takes the environment's current D-code.
     explicit CDbGerber(int dcode = -1);
     CDbGerber(const tagITEMBASEREC& rec, int dcode);
-    // With the item's flags given: the environment's new-item flags are not read.
-    CDbGerber(int dcode, uint32_t flags);
+    // With the item's flags given: the environment's new-item flags are not read. Inline, as are the
+    // flash's and the draw's that take it, for a reader making items by the million.
+    CDbGerber(int dcode, uint32_t flags) : m_dcode(dcode == -1 ? DesignDcode() : dcode) { m_flags = flags; }
     CDbGerber(const CDbGerber&) = default;
     CDbGerber(CDbGerber&&) noexcept = default;
 
@@ -42,6 +43,8 @@ protected:
     // Grows the rectangle by half the aperture's width and height (as is without an aperture), in
     // place: the caller's rectangle is the one returned.
     void GrowByAperture(TRct<int>& r) const;
+    // The design's current D-code, which a D-code of -1 stands for.
+    static int DesignDcode();
 
     int32_t m_dcode = 0;
 };
@@ -87,7 +90,7 @@ class CDbFlash : public CDbGerber, public CBasePoint {
 public:
     explicit CDbFlash(int dcode = -1);
     CDbFlash(const TPt<int>& loc, int dcode);
-    CDbFlash(const TPt<int>& loc, int dcode, uint32_t flags);
+    CDbFlash(const TPt<int>& loc, int dcode, uint32_t flags) : CDbGerber(dcode, flags), CBasePoint(loc) {}
     CDbFlash(const tagITEMBASEREC& rec, int dcode, const TPt<int>& loc);
     CDbFlash(const CDbFlash&) = default;
     CDbFlash(CDbFlash&&) noexcept = default;
@@ -153,7 +156,9 @@ protected:
 class CDbDraw : public CDbGerber, public CBaseLine {
 public:
     CDbDraw(const TPt<int>& start, const TPt<int>& end, int dcode);
-    CDbDraw(const TPt<int>& start, const TPt<int>& end, int dcode, uint32_t flags);
+    CDbDraw(const TPt<int>& start, const TPt<int>& end, int dcode, uint32_t flags)
+        : CDbGerber(dcode, flags), CBaseLine(start, end, 0)
+    {}
     CDbDraw(const tagITEMBASEREC& rec, int dcode, const TPt<int>& end);
     CDbDraw(const tagITEMBASEREC& rec, int dcode, const TPt<int>& start, const TPt<int>& end);
     CDbDraw(const CDbDraw&) = default;
