@@ -87,13 +87,6 @@ bool CBaseLine::IsSameSegment(const CBaseLine& o) const
     return (m_seg.p1 == o.m_seg.p1 && m_seg.p2 == o.m_seg.p2) || (m_seg.p1 == o.m_seg.p2 && m_seg.p2 == o.m_seg.p1);
 }
 
-TRct<int> CBaseLine::GetLineExtents() const
-{
-    if (m_seg.p1.x == INT_MAX && m_seg.p1.y == INT_MAX && m_seg.p2.x == -INT_MAX && m_seg.p2.y == -INT_MAX)
-        return TRct<int>::Empty();
-    return m_seg.GetExtents();
-}
-
 TPt<int> CBaseLine::SnapLinePoint(const TPt<int>& p) const
 {
     const TPt<int>& s = m_seg.p1;
@@ -148,10 +141,10 @@ bool CDbFlash::IsEqual(const CDbItem& other) const
     return o && o->m_loc == m_loc;
 }
 
-TRct<int> CDbFlash::GetExtents() const
+TRct<int> CDbFlash::SizedExtents() const
 {
     TRct<int> r(m_loc.x, m_loc.y, m_loc.x, m_loc.y);
-    if (!TrueSizeExtents() || !IsDCodeDefined())
+    if (!IsDCodeDefined())
         return r;
     CAperture* ap = GetItemAperture();
     if (!ap || !ap->GetGraphic(true)) {
@@ -323,14 +316,6 @@ void CDbGerber::GrowByAperture(TRct<int>& r) const
     r.x2 += ap->GetWidth() / 2;
     r.y1 -= ap->GetHeight() / 2;
     r.y2 += ap->GetHeight() / 2;
-}
-
-TRct<int> CDbDraw::GetExtents() const
-{
-    TRct<int> r = GetLineExtents();
-    if (TrueSizeExtents() && !r.IsEmptyValue())
-        GrowByAperture(r);
-    return r;
 }
 
 CDbItem* CDbDraw::Clone() const { return new (std::nothrow) CDbDraw(*this); }

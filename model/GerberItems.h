@@ -60,7 +60,13 @@ public:
     virtual int Length() const;
     TLine<int> GetSegmentLine() const { return m_seg; }
     bool IsSameSegment(const CBaseLine& other) const;
-    TRct<int> GetLineExtents() const;
+    // The segment's box; the empty value for the empty segment.
+    TRct<int> GetLineExtents() const
+    {
+        if (m_seg.p1.x == INT_MAX && m_seg.p1.y == INT_MAX && m_seg.p2.x == -INT_MAX && m_seg.p2.y == -INT_MAX)
+            return TRct<int>::Empty();
+        return m_seg.GetExtents();
+    }
     TPt<int> SnapLinePoint(const TPt<int>& p) const;
     void ScaleLine(double sx, double sy);
     void RotateLine(const TPt<int>& centre, int angle);
@@ -97,7 +103,13 @@ public:
     PX_ITEM_STORAGE(CDbFlash)
 
     bool IsEqual(const CDbItem& other) const override;
-    TRct<int> GetExtents() const override;
+    // Inline for the usual case of the location alone: a reader asks it of every item it adds.
+    TRct<int> GetExtents() const override
+    {
+        if (!GetTrueSizeExtents())
+            return TRct<int>(m_loc.x, m_loc.y, m_loc.x, m_loc.y);
+        return SizedExtents();
+    }
     CDbItem* Clone() const override;
     void Unlink() override;
     void SetLocation(const TPt<int>& p) override { m_loc = p; }
@@ -147,6 +159,9 @@ public:
     void SetExtra(uint64_t v) { m_extra = v; }
 
 protected:
+    // The location grown by the aperture's graphic, for true-size extents.
+    TRct<int> SizedExtents() const;
+
     int32_t m_partId = -1;
     uint32_t m_attributes = 0;
     int32_t m_stepIndex = -1;
@@ -166,7 +181,13 @@ public:
     PX_ITEM_STORAGE(CDbDraw)
 
     bool IsEqual(const CDbItem& other) const override;
-    TRct<int> GetExtents() const override;
+    TRct<int> GetExtents() const override
+    {
+        TRct<int> r = GetLineExtents();
+        if (GetTrueSizeExtents() && !r.IsEmptyValue())
+            GrowByAperture(r);
+        return r;
+    }
     CDbItem* Clone() const override;
     TPt<int> GetLocation() const override { return m_seg.p1; }
     TLine<int> GetSegment() const override { return m_seg; }
