@@ -254,7 +254,7 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
     const bool open = DesignOpen();
     bool ok = true;
     bool haveExtents = false;
-    TRct<int> runExtents;
+    int runX1 = 0, runY1 = 0, runX2 = 0, runY2 = 0;
     // A stretch of one D-code takes its uses in one step.
     CAperture* usedAp = nullptr;
     int usedD = -1;
@@ -385,11 +385,18 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
             const TRct<int> e = kind == ITEM_FLASH ? static_cast<const CDbFlash*>(copy)->CDbFlash::GetExtents()
                 : kind == ITEM_DRAW                ? static_cast<const CDbDraw*>(copy)->CDbDraw::GetExtents()
                                                    : static_cast<const CDbArc*>(copy)->CDbArc::GetExtents();
+            // The run's box in four integers: a rectangle object is packed and unpacked every item.
             if (!e.IsEmpty()) {
                 if (haveExtents) {
-                    UnionExtents(runExtents, e);
+                    runX1 = std::min(runX1, e.x1);
+                    runY1 = std::min(runY1, e.y1);
+                    runX2 = std::max(runX2, e.x2);
+                    runY2 = std::max(runY2, e.y2);
                 } else {
-                    runExtents = e;
+                    runX1 = e.x1;
+                    runY1 = e.y1;
+                    runX2 = e.x2;
+                    runY2 = e.y2;
                     haveExtents = true;
                 }
             }
@@ -398,7 +405,7 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
     }
     addUses();
     if (haveExtents)
-        ExtendExtents(runExtents);
+        ExtendExtents(TRct<int>(runX1, runY1, runX2, runY2));
     return ok;
 }
 
