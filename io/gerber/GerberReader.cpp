@@ -595,7 +595,12 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
                 g = g * 10 + (b[2] - '0');
         }
         hasG = true;
-        m_placedWith = nullptr;  // G70, G71, G90 and G91 change what coordinates become
+        // G70, G71, G90 and G91 change what coordinates become; the interpolation codes, the
+        // common ones, leave the placing as it is.
+        const bool interpolation = g == 0 || g == 1 || g == 10 || g == 11 || g == 12 || g == 60 || g == 2 ||
+            g == 20 || g == 21 || g == 22 || g == 3 || g == 30 || g == 31 || g == 32;
+        if (!interpolation)
+            m_placedWith = nullptr;
         if (g >= 40 && g <= 49)
             g = 4;
         switch (g) {
