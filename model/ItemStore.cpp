@@ -38,6 +38,9 @@ size_t AlignUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 const char kMemoryFailure[] = "Memory allocation failure.";
 
 constexpr size_t kLargeArena = size_t{1} << 20;
+// Arenas from this size on come from the page thread: a layer this large is likely to go on (the
+// items' own page faults in the smaller arenas before were a tenth of a large read's).
+constexpr size_t kMadeAheadArena = size_t{64} << 10;
 
 // The whole pages of an arena.
 bool ArenaPages(std::byte* data, size_t bytes, void*& at, size_t& length)
@@ -52,29 +55,18 @@ bool ArenaPages(std::byte* data, size_t bytes, void*& at, size_t& length)
     return true;
 }
 
-// A large arena is filled soon: its pages are asked for in one go, in huge pages where the
-// system gives them, instead of one fault per 4 KB page as items land (a large read spent more
-// time in page faults than in reading). Only advice: nothing changes when it is refused. True
-// when the pages are still to be made (PopulateArena).
-bool AdviseLargeArena(std::byte* data, size_t bytes)
+// A large arena is filled soon: its pages are asked for in huge pages where the system gives them.
+// Only advice: nothing changes when it is refused.
+void AdviseLargeArena(std::byte* data, size_t bytes)
 {
-#ifdef __linux__
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
     void* at = nullptr;
     size_t length = 0;
-    if (bytes < kLargeArena || !ArenaPages(data, bytes, at, length))
-        return false;
-#ifdef MADV_HUGEPAGE
-    madvise(at, length, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-    return true;
-#else
-    return false;
-#endif
+    if (bytes >= kLargeArena && ArenaPages(data, bytes, at, length))
+        madvise(at, length, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)bytes;
-    return false;
 #endif
 }
 
@@ -128,13 +120,13 @@ size_t BlocksAhead(size_t arenaBytes, size_t blocks)
     return std::min({2 * arenaBytes / 48 / CItemStore::kBlockSlots + 1, blocks, size_t{48}});
 }
 
-// Large arenas kept ready ahead of the items: one to take while the next is being made.
+// Arenas kept ready ahead of the items: one to take while the next is being made.
 constexpr size_t kArenasAhead = 2;
 
 }  // namespace
 
-// One lasting thread makes pages ahead of the items once a layer is large: the next large arenas,
-// wholly made, and slot blocks (left to the adding thread, making their fresh pages was most of a
+// One lasting thread makes pages ahead of the items once a layer is large: the next arenas, wholly
+// made, and slot blocks (left to the adding thread, making their fresh pages was most of a
 // large read). The adding thread takes only what is done and never waits for the thread: when
 // nothing is ready it makes its own, as without the thread.
 struct CItemStore::PageFiller {
@@ -194,8 +186,11 @@ struct CItemStore::PageFiller {
                 arena->data.reset(new (std::nothrow) std::byte[cap]);
                 arena->capacity = static_cast<uint32_t>(cap);
             }
-            const bool made = arena && arena->data &&
-                (!AdviseLargeArena(arena->data.get(), cap) || MakeArenaPages(arena->data.get(), cap, stop));
+            bool made = false;
+            if (arena && arena->data) {
+                AdviseLargeArena(arena->data.get(), cap);
+                made = MakeArenaPages(arena->data.get(), cap, stop);
+            }
             lock.lock();
             if (!arena || !arena->data) {
                 failed = true;
@@ -267,7 +262,7 @@ bool CItemStore::NewBlock()
 
 std::unique_ptr<CItemStore::Arena> CItemStore::TakeMadeArena(size_t cap)
 {
-    if (cap < kLargeArena)
+    if (cap < kMadeAheadArena)
         return nullptr;
     if (!m_pageFiller) {
         // The layer is large now: from here on the thread works ahead of it.

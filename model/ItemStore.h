@@ -142,7 +142,7 @@ private:
     bool NewBlock();
     void StopPageFiller();
     // An arena of `cap` bytes with its pages made ahead, when one is ready (null otherwise); tells
-    // the page thread what comes next, and starts it once the layer takes large arenas.
+    // the page thread what comes next, and starts it once the layer's arenas are large.
     std::unique_ptr<Arena> TakeMadeArena(size_t cap);
 
     Arena* m_addArena = nullptr;  // where BeginAdd took its bytes
@@ -153,6 +153,6 @@ private:
     std::vector<std::unique_ptr<CItemSlot[]>> m_blocks;
     int m_used = 0;
     std::vector<std::unique_ptr<Arena>> m_arenas;
-    // Makes large arenas' pages and slot blocks ready ahead of the items.
+    // Makes arenas' pages and slot blocks ready ahead of the items.
     std::unique_ptr<PageFiller> m_pageFiller;
 };
