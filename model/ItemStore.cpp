@@ -70,25 +70,10 @@ void AdviseLargeArena(std::byte* data, size_t bytes)
 #endif
 }
 
-// Faults the arena's pages in, in one call (the kernel zeroing fresh pages was a tenth of a large
-// read).
-void PopulateArena(std::byte* data, size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    void* at = nullptr;
-    size_t length = 0;
-    if (ArenaPages(data, bytes, at, length))
-        madvise(at, length, MADV_POPULATE_WRITE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
-// Makes the arena's pages from its start, a chunk at a time, until `stop` (false then): the kernel
-// makes them, then a byte of each is written from this thread. On some virtual machines a page the
-// kernel has made is still slow at its first touch from user space (about 10 us: the host maps it
-// then), so a large read spent most of its time on that first touch as the items landed.
+// Makes the arena's pages from its start, a chunk at a time, until `stop` (false then), by writing
+// a byte of each from this thread. Not with MADV_POPULATE_WRITE: it holds the process's memory map
+// lock while it works, and the adding thread's own mmap or madvise calls waited on it (up to 3 ms
+// each); a page fault takes only its own mapping's lock.
 bool MakeArenaPages(std::byte* data, size_t bytes, const std::atomic<bool>& stop)
 {
     const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -98,7 +83,6 @@ bool MakeArenaPages(std::byte* data, size_t bytes, const std::atomic<bool>& stop
         if (stop.load(std::memory_order_relaxed))
             return false;
         const size_t to = std::min(bytes, from + kChunk);
-        PopulateArena(data + from, to - from);
         for (size_t at = from; at < to; at += page)
             static_cast<volatile std::byte*>(data)[at] = std::byte{0};
     }
