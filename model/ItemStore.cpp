@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <cstring>
@@ -106,6 +107,8 @@ size_t BlocksAhead(size_t arenaBytes, size_t blocks)
 
 // Arenas kept ready ahead of the items: one to take while the next is being made.
 constexpr size_t kArenasAhead = 2;
+// Milliseconds without work after which the page thread waits to be woken.
+constexpr int kIdleLooks = 100;
 
 }  // namespace
 
@@ -123,6 +126,8 @@ struct CItemStore::PageFiller {
     size_t arenaBytes = 0;  // capacity of the arenas to make
     size_t blocksWanted = 0;
     bool failed = false;  // out of memory: nothing more is made
+    // The thread waits without a timeout, to be woken (once the layer has stopped growing).
+    bool sleeping = false;
     // Set, also under mutex, when the store goes: the thread ends within a chunk of pages.
     std::atomic<bool> stop{false};
 
@@ -144,7 +149,16 @@ struct CItemStore::PageFiller {
     {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            wake.wait(lock, [this] { return stop.load(std::memory_order_relaxed) || HasWork(); });
+            // While the layer grows the thread looks for work by itself every millisecond: a
+            // thread woken by the adding thread often took that thread's core for a while.
+            const auto done = [this] { return stop.load(std::memory_order_relaxed) || HasWork(); };
+            for (int idle = 0; !done() && idle < kIdleLooks; ++idle)
+                wake.wait_for(lock, std::chrono::milliseconds(1));
+            if (!done()) {
+                sleeping = true;
+                wake.wait(lock, done);
+                sleeping = false;
+            }
             if (stop.load(std::memory_order_relaxed))
                 return;
             // The blocks first: the current arena's items need them sooner.
@@ -260,6 +274,7 @@ std::unique_ptr<CItemStore::Arena> CItemStore::TakeMadeArena(size_t cap)
     }
     PageFiller& f = *m_pageFiller;
     std::unique_ptr<Arena> made;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(f.mutex);
         if (!f.arenas.empty() && f.arenas.front()->capacity == cap) {
@@ -273,8 +288,10 @@ std::unique_ptr<CItemStore::Arena> CItemStore::TakeMadeArena(size_t cap)
             f.arenaBytes = next;
         }
         f.blocksWanted = BlocksAhead(next, m_blocks.size());
+        wake = f.sleeping;
     }
-    f.wake.notify_one();
+    if (wake)
+        f.wake.notify_one();
     return made;
 }
 
