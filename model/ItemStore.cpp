@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -36,6 +39,9 @@ size_t AlignUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 const char kMemoryFailure[] = "Memory allocation failure.";
 
 constexpr size_t kLargeArena = size_t{1} << 20;
+// Arenas from this size on come from the page thread: a layer this large is likely to go on (the
+// items' own page faults in the smaller arenas before were a tenth of a large read's).
+constexpr size_t kMadeAheadArena = size_t{64} << 10;
 
 // The whole pages of an arena.
 bool ArenaPages(std::byte* data, size_t bytes, void*& at, size_t& length)
@@ -50,122 +56,47 @@ bool ArenaPages(std::byte* data, size_t bytes, void*& at, size_t& length)
     return true;
 }
 
-// A large arena is filled soon: its pages are asked for in one go, in huge pages where the
-// system gives them, instead of one fault per 4 KB page as items land (a large read spent more
-// time in page faults than in reading). Only advice: nothing changes when it is refused. True
-// when the pages are still to be made (PopulateArena).
-bool AdviseLargeArena(std::byte* data, size_t bytes)
+// A large arena is filled soon: its pages are asked for in huge pages where the system gives them.
+// Only advice: nothing changes when it is refused.
+void AdviseLargeArena(std::byte* data, size_t bytes)
 {
-#ifdef __linux__
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
     void* at = nullptr;
     size_t length = 0;
-    if (bytes < kLargeArena || !ArenaPages(data, bytes, at, length))
-        return false;
-#ifdef MADV_HUGEPAGE
-    madvise(at, length, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-    return true;
-#else
-    return false;
-#endif
-#else
-    (void)data;
-    (void)bytes;
-    return false;
-#endif
-}
-
-// Faults the arena's pages in without writing to them, so it may run beside the items being
-// placed there (the kernel zeroing fresh pages was a tenth of a large read).
-void PopulateArena(std::byte* data, size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    void* at = nullptr;
-    size_t length = 0;
-    if (ArenaPages(data, bytes, at, length))
-        madvise(at, length, MADV_POPULATE_WRITE);
+    if (bytes >= kLargeArena && ArenaPages(data, bytes, at, length))
+        madvise(at, length, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)bytes;
 #endif
 }
 
-// Makes the arena's pages from its start, 2 MB at a time, until `stop`: the kernel makes them, then
-// a byte of each is written from this thread, and `made` tells how far (the adding thread may use
-// the arena up to there while this goes on). On some virtual machines a page the kernel has made
-// is still slow at its first touch from user space (about 10 us: the host maps it then), so a
-// large read spent most of its time on that first touch as the items landed.
-void MakeArenaPages(std::byte* data, size_t bytes, const std::atomic<bool>& stop, std::atomic<size_t>& made)
+// Makes the arena's pages from its start, a chunk at a time, until `stop` (false then), by writing
+// a byte of each from this thread. Not with MADV_POPULATE_WRITE: it holds the process's memory map
+// lock while it works, and the adding thread's own mmap or madvise calls waited on it (up to 3 ms
+// each); a page fault takes only its own mapping's lock.
+bool MakeArenaPages(std::byte* data, size_t bytes, const std::atomic<bool>& stop)
 {
     const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    constexpr size_t kChunk = size_t{2} << 20;
-    constexpr size_t kStep = 16;  // pages touched between two reports
-    for (size_t from = 0; from < bytes && !stop.load(std::memory_order_relaxed); from += kChunk) {
+    // Small enough that a store going away waits little for the chunk under way.
+    constexpr size_t kChunk = size_t{512} << 10;
+    for (size_t from = 0; from < bytes; from += kChunk) {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
         const size_t to = std::min(bytes, from + kChunk);
-        PopulateArena(data + from, to - from);
-        for (size_t at = from; at < to;) {
-            if (stop.load(std::memory_order_relaxed))
-                return;
-            const size_t end = std::min(to, at + kStep * page);
-            for (; at < end; at += page)
-                static_cast<volatile std::byte*>(data)[at] = std::byte{0};
-            made.store(end, std::memory_order_release);
-        }
+        for (size_t at = from; at < to; at += page)
+            static_cast<volatile std::byte*>(data)[at] = std::byte{0};
     }
-    made.store(bytes, std::memory_order_release);
+    return true;
 }
 
-}  // namespace
-
-// One thread at a time makes pages ahead of the items: those of the newest large arena, or, from a
-// large arena's first item on, those of the next arena and the next slot blocks (left to the adding
-// thread, making their fresh pages was most of a large read). It ends before anything it works on
-// can go; the adding thread never waits for it.
-struct CItemStore::PageFiller {
-    std::thread thread;
-    // The next large arena (its pages being made) and slot blocks made ahead, until taken; the
-    // blocks are handed over one by one as they are made.
-    std::unique_ptr<Arena> spareArena;
-    std::mutex blocksMutex;
-    std::vector<std::unique_ptr<CItemSlot[]>> spareBlocks;  // under blocksMutex
-    std::atomic<bool> running{false};
-    // Set when the store goes, or when the items need more of the arena than is made: the thread
-    // ends without making the rest.
-    std::atomic<bool> stop{false};
-    // How much of the spare arena is made (written by the thread); once the spare is taken, the
-    // adding thread uses the arena up to there (`limit`, its last look) until the thread is done.
-    std::atomic<size_t> made{0};
-    Arena* limited = nullptr;
-    size_t limit = 0;
-    Arena* aheadOf = nullptr;  // the arena for which the spare was asked
-    ~PageFiller()
-    {
-        stop.store(true, std::memory_order_relaxed);
-        Join();
-    }
-    void Join()
-    {
-        if (thread.joinable())
-            thread.join();
-        limited = nullptr;  // whatever it made is the adding thread's now
-    }
-    // The limited arena is to be used up to `end`: past what is made, the thread stops (within a
-    // few pages) and the items make the rest themselves.
-    void UseUpTo(size_t end)
-    {
-        limit = made.load(std::memory_order_acquire);
-        if (end <= limit)
-            return;
-        stop.store(true, std::memory_order_relaxed);
-        Join();
-        stop.store(false, std::memory_order_relaxed);
-    }
-};
-
-void CItemStore::StopPageFiller() { m_pageFiller.reset(); }
-
-namespace {
+// The capacity of the arena that comes after `arenas` of them: a small layer keeps small arenas; a
+// large one takes fewer, larger ones (up to 256 times the first), so a big read is not a malloc
+// every few hundred items.
+size_t ArenaBytesAfter(size_t arenas)
+{
+    return static_cast<size_t>(CItemStore::kArenaBytes) << std::min<size_t>(arenas / 8, 8);
+}
 
 // Slot blocks kept ahead: about as many as two large arenas' items need (items take 48 bytes or
 // more), and never more than the store has already.
@@ -174,7 +105,108 @@ size_t BlocksAhead(size_t arenaBytes, size_t blocks)
     return std::min({2 * arenaBytes / 48 / CItemStore::kBlockSlots + 1, blocks, size_t{48}});
 }
 
+// Arenas kept ready ahead of the items: one to take while the next is being made.
+constexpr size_t kArenasAhead = 2;
+// Milliseconds without work after which the page thread waits to be woken.
+constexpr int kIdleLooks = 100;
+
 }  // namespace
+
+// One lasting thread makes pages ahead of the items once a layer is large: the next arenas, wholly
+// made, and slot blocks (left to the adding thread, making their fresh pages was most of a
+// large read). The adding thread takes only what is done and never waits for the thread: when
+// nothing is ready it makes its own, as without the thread.
+struct CItemStore::PageFiller {
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake;
+    // Under mutex: what is ready, in the order it is to be used, and what is wanted.
+    std::deque<std::unique_ptr<Arena>> arenas;
+    std::vector<std::unique_ptr<CItemSlot[]>> blocks;
+    size_t arenaBytes = 0;  // capacity of the arenas to make
+    size_t blocksWanted = 0;
+    bool failed = false;  // out of memory: nothing more is made
+    // The thread waits without a timeout, to be woken (once the layer has stopped growing).
+    bool sleeping = false;
+    // Set, also under mutex, when the store goes: the thread ends within a chunk of pages.
+    std::atomic<bool> stop{false};
+
+    ~PageFiller()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop.store(true, std::memory_order_relaxed);
+        }
+        wake.notify_one();
+        if (thread.joinable())
+            thread.join();
+    }
+    bool HasWork() const
+    {
+        return !failed && (blocks.size() < blocksWanted || (arenaBytes != 0 && arenas.size() < kArenasAhead));
+    }
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            // While the layer grows the thread looks for work by itself every millisecond: a
+            // thread woken by the adding thread often took that thread's core for a while.
+            const auto done = [this] { return stop.load(std::memory_order_relaxed) || HasWork(); };
+            for (int idle = 0; !done() && idle < kIdleLooks; ++idle)
+                wake.wait_for(lock, std::chrono::milliseconds(1));
+            if (!done()) {
+                sleeping = true;
+                wake.wait(lock, done);
+                sleeping = false;
+            }
+            if (stop.load(std::memory_order_relaxed))
+                return;
+            // The blocks first: the current arena's items need them sooner.
+            if (blocks.size() < blocksWanted) {
+                lock.unlock();
+                std::unique_ptr<CItemSlot[]> block(new (std::nothrow) CItemSlot[kBlockSlots]);
+                lock.lock();
+                if (!block) {
+                    failed = true;
+                    continue;
+                }
+                try {
+                    blocks.push_back(std::move(block));
+                } catch (const std::bad_alloc&) {
+                    failed = true;
+                }
+                continue;
+            }
+            const size_t cap = arenaBytes;
+            lock.unlock();
+            std::unique_ptr<Arena> arena(new (std::nothrow) Arena);
+            if (arena) {
+                arena->data.reset(new (std::nothrow) std::byte[cap]);
+                arena->capacity = static_cast<uint32_t>(cap);
+            }
+            bool made = false;
+            if (arena && arena->data) {
+                AdviseLargeArena(arena->data.get(), cap);
+                made = MakeArenaPages(arena->data.get(), cap, stop);
+            }
+            lock.lock();
+            if (!arena || !arena->data) {
+                failed = true;
+                continue;
+            }
+            // Made for a size no longer wanted (the layer grew past it): dropped.
+            if (!made || cap != arenaBytes)
+                continue;
+            try {
+                arenas.push_back(std::move(arena));
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        }
+    }
+};
+
+void CItemStore::StopPageFiller() { m_pageFiller.reset(); }
 
 void CItemStore::SetMaxBlockCount(int n) { MaxBlocks() = n < 1 ? 1 : (n > kMaxStoreBlocks ? kMaxStoreBlocks : n); }
 int CItemStore::GetMaxBlockCount() { return MaxBlocks(); }
@@ -196,8 +228,8 @@ bool CItemStore::NewBlock()
     if (m_pageFiller) {
         std::unique_ptr<CItemSlot[]> spare;
         {
-            std::lock_guard<std::mutex> lock(m_pageFiller->blocksMutex);
-            auto& spares = m_pageFiller->spareBlocks;
+            std::lock_guard<std::mutex> lock(m_pageFiller->mutex);
+            auto& spares = m_pageFiller->blocks;
             if (!spares.empty()) {
                 spare = std::move(spares.back());
                 spares.pop_back();
@@ -226,130 +258,66 @@ bool CItemStore::NewBlock()
     return true;
 }
 
+std::unique_ptr<CItemStore::Arena> CItemStore::TakeMadeArena(size_t cap)
+{
+    if (cap < kMadeAheadArena)
+        return nullptr;
+    if (!m_pageFiller) {
+        // The layer is large now: from here on the thread works ahead of it.
+        try {
+            auto f = std::make_unique<PageFiller>();
+            f->thread = std::thread([p = f.get()] { p->Run(); });
+            m_pageFiller = std::move(f);
+        } catch (...) {
+            return nullptr;  // no thread: the items make their own pages
+        }
+    }
+    PageFiller& f = *m_pageFiller;
+    std::unique_ptr<Arena> made;
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(f.mutex);
+        if (!f.arenas.empty() && f.arenas.front()->capacity == cap) {
+            made = std::move(f.arenas.front());
+            f.arenas.pop_front();
+        }
+        // What the arenas after this one take (no arena comes between).
+        const size_t next = ArenaBytesAfter(m_arenas.size() + 1);
+        if (next != f.arenaBytes) {
+            f.arenas.clear();
+            f.arenaBytes = next;
+        }
+        f.blocksWanted = BlocksAhead(next, m_blocks.size());
+        wake = f.sleeping;
+    }
+    if (wake)
+        f.wake.notify_one();
+    return made;
+}
+
 bool CItemStore::NewArena(size_t minBytes)
 {
     m_fastArena = nullptr;
-    // A small layer keeps small arenas; a large one takes fewer, larger ones (up to 64 times the
-    // first), so a big read is not a malloc every few hundred items.
-    const size_t grown = static_cast<size_t>(kArenaBytes) << std::min<size_t>(m_arenas.size() / 8, 8);
-    size_t cap = minBytes > grown ? AlignUp(minBytes) : grown;
-    // Made ahead: while its thread still makes its pages (a busy machine), the items take what is
-    // made and may stop the thread for the rest (TakeBytes).
-    const bool fillerBusy = m_pageFiller && m_pageFiller->running.load(std::memory_order_acquire);
-    if (m_pageFiller && m_pageFiller->spareArena && m_pageFiller->spareArena->capacity == cap) {
-        PageFiller& f = *m_pageFiller;
-        if (fillerBusy) {
-            f.limited = f.spareArena.get();
-            f.limit = f.made.load(std::memory_order_acquire);
-        } else {
-            f.Join();
-        }
-        try {
-            m_arenas.push_back(std::move(f.spareArena));
-        } catch (const std::bad_alloc&) {
+    const size_t grown = ArenaBytesAfter(m_arenas.size());
+    const size_t cap = minBytes > grown ? AlignUp(minBytes) : grown;
+    std::unique_ptr<Arena> arena = TakeMadeArena(cap);
+    if (!arena) {
+        arena.reset(new (std::nothrow) Arena);
+        if (!arena)
             return false;
-        }
-        f.aheadOf = nullptr;
-        return true;
+        // Not cleared: every item is constructed in place before anything reads it.
+        arena->data.reset(new (std::nothrow) std::byte[cap]);
+        if (!arena->data)
+            return false;
+        arena->capacity = static_cast<uint32_t>(cap);
+        AdviseLargeArena(arena->data.get(), cap);
     }
-    auto arena = std::unique_ptr<Arena>(new (std::nothrow) Arena);
-    if (!arena)
-        return false;
-    // Not cleared: every item is constructed in place before anything reads it.
-    arena->data.reset(new (std::nothrow) std::byte[cap]);
-    if (!arena->data)
-        return false;
-    arena->capacity = static_cast<uint32_t>(cap);
     try {
         m_arenas.push_back(std::move(arena));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    std::byte* data = m_arenas.back()->data.get();
-    if (AdviseLargeArena(data, cap) && !fillerBusy) {
-        // The pages are made on another thread, ahead of the items (the last filler is long done).
-        try {
-            if (!m_pageFiller)
-                m_pageFiller = std::make_unique<PageFiller>();
-            PageFiller& f = *m_pageFiller;
-            f.Join();
-            f.running.store(true, std::memory_order_relaxed);
-            f.thread = std::thread([&f, data, cap] {
-                PopulateArena(data, cap);
-                f.running.store(false, std::memory_order_release);
-            });
-        } catch (...) {
-            if (m_pageFiller)
-                m_pageFiller->running.store(false, std::memory_order_relaxed);
-            PopulateArena(data, cap);
-        }
-    }
     return true;
-}
-
-void CItemStore::MakeAhead(Arena* current)
-{
-    PageFiller& f = *m_pageFiller;
-    if (f.aheadOf == current || f.running.load(std::memory_order_acquire))
-        return;
-    f.aheadOf = current;
-    f.Join();
-    // The size NewArena will ask for next (no arena comes between).
-    const size_t cap = static_cast<size_t>(kArenaBytes) << std::min<size_t>(m_arenas.size() / 8, 8);
-    std::byte* data = nullptr;
-    if (!f.spareArena || f.spareArena->capacity != cap) {
-        f.spareArena.reset();
-        auto arena = std::unique_ptr<Arena>(new (std::nothrow) Arena);
-        if (arena) {
-            arena->data.reset(new (std::nothrow) std::byte[cap]);
-            if (arena->data) {
-                arena->capacity = static_cast<uint32_t>(cap);
-                if (AdviseLargeArena(arena->data.get(), cap))
-                    data = arena->data.get();
-                f.spareArena = std::move(arena);
-            }
-        }
-    }
-    size_t have = 0;
-    {
-        std::lock_guard<std::mutex> lock(f.blocksMutex);
-        have = f.spareBlocks.size();
-    }
-    const size_t want = BlocksAhead(cap, m_blocks.size());
-    if (!data && have >= want)
-        return;
-    f.running.store(true, std::memory_order_relaxed);
-    if (data)
-        f.made.store(0, std::memory_order_relaxed);
-    try {
-        f.thread = std::thread([&f, data, cap, want] {
-            // The blocks first: the current arena's items need them sooner.
-            for (;;) {
-                if (f.stop.load(std::memory_order_relaxed))
-                    break;
-                {
-                    std::lock_guard<std::mutex> lock(f.blocksMutex);
-                    if (f.spareBlocks.size() >= want)
-                        break;
-                }
-                std::unique_ptr<CItemSlot[]> block(new (std::nothrow) CItemSlot[kBlockSlots]);
-                if (!block)
-                    break;
-                try {
-                    std::lock_guard<std::mutex> lock(f.blocksMutex);
-                    f.spareBlocks.push_back(std::move(block));
-                } catch (const std::bad_alloc&) {
-                    break;
-                }
-            }
-            if (data)
-                MakeArenaPages(data, cap, f.stop, f.made);
-            f.running.store(false, std::memory_order_release);
-        });
-    } catch (...) {
-        // No thread: nothing more is made ahead.
-        f.running.store(false, std::memory_order_release);
-    }
 }
 
 void CItemStore::InitArenas()
@@ -368,13 +336,9 @@ void* CItemStore::TakeBytes(size_t n, Arena*& where)
     if (!m_arenas.empty()) {
         Arena* last = m_arenas.back().get();
         if (static_cast<size_t>(last->capacity) >= last->used + n) {
-            if (m_pageFiller && m_pageFiller->limited == last && last->used + n > m_pageFiller->limit)
-                m_pageFiller->UseUpTo(last->used + n);
             void* p = last->data.get() + last->used;
             last->used += static_cast<uint32_t>(n);
             where = last;
-            if (m_pageFiller && m_pageFiller->aheadOf != last && last->capacity >= kLargeArena)
-                MakeAhead(last);
             return p;
         }
     }
@@ -382,8 +346,6 @@ void* CItemStore::TakeBytes(size_t n, Arena*& where)
     if (!NewArena(n))
         return nullptr;
     Arena* last = m_arenas.back().get();
-    if (m_pageFiller && m_pageFiller->limited == last && n > m_pageFiller->limit)
-        m_pageFiller->UseUpTo(n);
     void* p = last->data.get();
     last->used = static_cast<uint32_t>(n);
     where = last;
@@ -436,18 +398,8 @@ void* CItemStore::BeginAddSlow(size_t bytes)
         return nullptr;
     }
     m_addArena = arena;
-    // The next adds may go the short way while nothing here would do more than take the bytes:
-    // the page thread has made ahead for this arena (or it is small), and below its limit.
-    m_fastArena = nullptr;
-    if (arena == m_arenas.back().get()) {
-        const bool ahead = m_pageFiller && m_pageFiller->aheadOf != arena && arena->capacity >= kLargeArena;
-        if (!ahead) {
-            m_fastEnd = arena->capacity;
-            if (m_pageFiller && m_pageFiller->limited == arena)
-                m_fastEnd = std::min<size_t>(m_fastEnd, m_pageFiller->limit);
-            m_fastArena = arena;
-        }
-    }
+    // The next adds go the short way while there is room in this arena.
+    m_fastArena = arena == m_arenas.back().get() ? arena : nullptr;
     return mem;
 }
 

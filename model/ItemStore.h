@@ -69,10 +69,9 @@ public:
     // the addition with `undo` when given (a run of items fetches the recorder once).
     void* BeginAdd(size_t bytes)
     {
-        // The usual case, inline: room in the last arena short of where the page thread has a say
-        // (see BeginAddSlow), and a free slot in the last block.
+        // The usual case, inline: room in the last arena and a free slot in the last block.
         const size_t n = (bytes + kAddAlign - 1) & ~(kAddAlign - 1);
-        if (Arena* a = m_fastArena; a && m_used < kBlockSlots && a->used + n <= m_fastEnd) {
+        if (Arena* a = m_fastArena; a && m_used < kBlockSlots && a->used + n <= a->capacity) {
             void* p = a->data.get() + a->used;
             a->used += static_cast<uint32_t>(n);
             ++m_used;
@@ -142,18 +141,18 @@ private:
     bool NewArena(size_t minBytes);
     bool NewBlock();
     void StopPageFiller();
-    // Starts making the next large arena's pages and slot blocks, once, while `current` fills.
-    void MakeAhead(Arena* current);
+    // An arena of `cap` bytes with its pages made ahead, when one is ready (null otherwise); tells
+    // the page thread what comes next, and starts it once the layer's arenas are large.
+    std::unique_ptr<Arena> TakeMadeArena(size_t cap);
 
     Arena* m_addArena = nullptr;  // where BeginAdd took its bytes
-    // The arena BeginAdd may take bytes from without a look at the page thread, up to m_fastEnd;
-    // null when every add goes the long way (no block or arena yet, or a new arena to look at).
+    // The arena BeginAdd may take bytes from the short way; null when every add goes the long way
+    // (no block or arena yet, or a new arena to look at).
     Arena* m_fastArena = nullptr;
-    size_t m_fastEnd = 0;
 
     std::vector<std::unique_ptr<CItemSlot[]>> m_blocks;
     int m_used = 0;
     std::vector<std::unique_ptr<Arena>> m_arenas;
-    // Makes the newest large arena's pages ready ahead of the items landing in it.
+    // Makes arenas' pages and slot blocks ready ahead of the items.
     std::unique_ptr<PageFiller> m_pageFiller;
 };

@@ -19,6 +19,8 @@ using rdnum::ReadCode;
 // busy machine pausing the cutter or the scanner seldom leaves the reader waiting.
 constexpr size_t kBatches = 12;
 constexpr size_t kBatchBlocks = 4096;
+// The first batch is small: the reader waits for it to be cut and scanned before it can start.
+constexpr size_t kFirstBatchBlocks = 256;
 constexpr size_t kBatchText = 256 * 1024;
 constexpr size_t kPlainCut = 256;  // plain blocks cut in one go
 constexpr size_t kWakeCutter = kBatches / 2;  // free batches that wake a cutter waiting for one
@@ -413,7 +415,7 @@ void CBlockLexer::CutBlocks()
     int plainLines[kPlainCut];
     // The reader's parameter class is an include or LM: a continuation block repeats it.
     bool repeats = m_paramClass == kClassInclude || m_paramClass == kClassLM;
-    for (;;) {
+    for (size_t blocks = kFirstBatchBlocks;; blocks = kBatchBlocks) {
         tagLEXBATCH* batch = TakeFree();
         if (!batch)
             return;
@@ -428,11 +430,11 @@ void CBlockLexer::CutBlocks()
         bool wait = false;
         size_t start = 0;
         try {
-            while (batch->count < kBatchBlocks && batch->text.size() < kBatchText) {
+            while (batch->count < blocks && batch->text.size() < kBatchText) {
                 start = batch->text.size();
                 // The usual blocks, many at a time: none of them makes the cutter wait. Their
                 // records are there before they are cut (a failure to make them cuts nothing).
-                const size_t most = std::min(kPlainCut, kBatchBlocks - batch->count);
+                const size_t most = std::min(kPlainCut, blocks - batch->count);
                 if (batch->cuts.size() < batch->count + most) {
                     batch->blocks.resize(batch->count + most);
                     batch->cuts.resize(batch->count + most);
