@@ -379,4 +379,15 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
         }
         publish(k + 1);
     }
+    // The texts go on a thread of their own: freeing tens of megabytes takes milliseconds that
+    // the file's commit need not wait for. No range is left for a helper to take one.
+    std::vector<CGerberOutText> texts;
+    {
+        std::lock_guard<std::mutex> g(shared.lock);
+        texts.swap(shared.spare);
+    }
+    try {
+        std::thread([texts = std::move(texts)] {}).detach();
+    } catch (const std::system_error&) {
+    }
 }
