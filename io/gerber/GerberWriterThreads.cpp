@@ -171,8 +171,7 @@ void CGerberWriter::CopySetUpOf(const CGerberWriter& other, const std::atomic<bo
     m_eol = other.m_eol;
     m_blockFormat = other.m_blockFormat;
     m_commentCode = other.m_commentCode;
-    m_dcodeMap = other.m_dcodeMap;
-    m_flashMayExpand = other.m_flashMayExpand;
+    m_tables = other.m_tables;
     m_path = other.m_path;
     m_cancel = cancel;
     m_walkMode = WalkMode::Helper;
