@@ -16,24 +16,31 @@
 
 namespace {
 
-// Every this many bytes written they are pushed to the disk from a thread of its own, so that
-// the flush before the rename has only the last of them left to wait for (a flush costs about as
-// much as the data written since the one before).
+// Every this many bytes written their write-back to the disk is started, so that the flush before
+// the rename has only the last of them left to wait for (a flush costs about as much as the data
+// written since the one before).
 constexpr uint64_t kWritebackChunk = uint64_t{8} << 20;
 // A replaced file at least this large is let go on a thread of its own: freeing its blocks and
 // pages takes tens of milliseconds the caller need not wait for.
 constexpr off_t kLargeOldFile = off_t{8} << 20;
-// Bytes are staged in blocks of this size that a thread of its own writes to the file with
-// O_DIRECT: the data must reach the disk before the rename anyway, and handed over directly it is
-// not first copied into fresh page-cache pages (on a virtual machine each such page costs more
-// than the copy). The first block's worth of a file is written the usual way: a small file whole,
-// each failed write told at once.
-constexpr size_t kDirectBlock = size_t{1} << 20;
+// Bytes are staged in blocks of this size that a thread of its own writes to the file, so that
+// the copy into the page cache runs beside the caller's work and each write call is large. The
+// first block's worth of a file is written at once: a small file whole, each failed write told at
+// once. (Past the page cache with O_DIRECT, one block at a time, the disk set the pace: a 76 MB
+// file took a quarter longer unless the machine was saturated.)
+constexpr size_t kStageBlock = size_t{1} << 20;
 // Blocks at most: one being filled, the others queued or being written.
-constexpr size_t kDirectBlocks = 4;
-// The alignment of direct transfers' memory, offsets and lengths; a file system that asks for
-// more refuses them (EINVAL) and the rest is written the usual way.
-constexpr size_t kDirectAlign = 4096;
+constexpr size_t kStageBlocks = 4;
+
+// Starts the write-back of bytes [from, to) of the file without waiting for it; the error of a
+// failed start, else 0. Whatever the write-back meets later, the flush before the rename tells.
+int StartWriteback(int fd, uint64_t from, uint64_t to)
+{
+    if (::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(to - from), SYNC_FILE_RANGE_WRITE) == 0)
+        return 0;
+    // A file system or file that has no such thing is flushed whole at the commit.
+    return errno == EINVAL || errno == ESPIPE || errno == ENOSYS || errno == EROFS ? 0 : errno;
+}
 
 std::string FolderOf(const std::string& path)
 {
@@ -76,51 +83,16 @@ void ReleaseReplaced(int fd)
 
 }  // namespace
 
-// Flushes what was handed off to the disk, away from the writing thread, while later bytes are
-// still being written. The first failure is kept for Commit: a failure one flush reports is not
-// reported again by the next.
-struct CAtomicFile::Writeback {
-    int fd = -1;
-    std::mutex lock;
-    std::condition_variable wake;
-    uint64_t requested = 0;
-    bool stop = false;
-    int error = 0;
-    std::thread thread;
-
-    void Run()
-    {
-        uint64_t flushed = 0;
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> g(lock);
-                wake.wait(g, [&] { return stop || requested > flushed; });
-                if (stop || error)
-                    return;
-                flushed = requested;
-            }
-            if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-                const int e = errno;
-                std::lock_guard<std::mutex> g(lock);
-                error = e;
-            }
-        }
-    }
-};
-
-// Writes the staged blocks in file order, away from the thread that fills them, and asks the
-// early flushes to follow. A block is given back once written (or once a write failed: later
-// blocks are dropped, the first error is kept).
-struct CAtomicFile::Direct {
+// Writes the staged blocks in file order, away from the thread that fills them, and starts their
+// write-back as it goes. A block is given back once written (or once a write failed: later blocks
+// are dropped, the first error is kept).
+struct CAtomicFile::Blocks {
     struct Block {
         char* data = nullptr;
         uint64_t offset = 0;
         size_t size = 0;
     };
-    int plainFd = -1;
-    // O_DIRECT handle on the temporary file; -1 when refused, and then the plain one is used.
-    int directFd = -1;
-    Writeback* writeback = nullptr;
+    int fd = -1;
     std::vector<std::unique_ptr<char, decltype(&std::free)>> owned;
     std::mutex lock;
     std::condition_variable changed;
@@ -133,16 +105,11 @@ struct CAtomicFile::Direct {
     bool fillerWaits = false;
     bool stop = false;
     int error = 0;
+    // Bytes whose write-back was started.
     uint64_t flushAsked = 0;
     std::thread thread;
 
-    ~Direct()
-    {
-        if (directFd >= 0)
-            ::close(directFd);
-    }
-
-    // A block to fill: a spare one, a new one while fewer than kDirectBlocks exist, else the next
+    // A block to fill: a spare one, a new one while fewer than kStageBlocks exist, else the next
     // one written. Null after a failed write or when no memory is to be had for the first.
     char* Take()
     {
@@ -155,8 +122,8 @@ struct CAtomicFile::Direct {
                 spare.pop_back();
                 return b;
             }
-            if (owned.size() < kDirectBlocks) {
-                char* b = static_cast<char*>(std::aligned_alloc(kDirectAlign, kDirectBlock));
+            if (owned.size() < kStageBlocks) {
+                char* b = static_cast<char*>(std::malloc(kStageBlock));
                 if (b) {
                     owned.emplace_back(b, &std::free);
                     return b;
@@ -170,26 +137,17 @@ struct CAtomicFile::Direct {
         }
     }
 
-    // Writes the block at its offset; the error of a failed write, else 0. The direct handle is
-    // given up when the file system refuses a direct transfer.
+    // Writes the block at its offset; the error of a failed write, else 0.
     int WriteOut(const Block& b)
     {
         const char* p = b.data;
         uint64_t at = b.offset;
         size_t left = b.size;
         while (left > 0) {
-            // The aligned head goes past the page cache, the ragged end of the last block through it.
-            const bool direct = directFd >= 0 && at % kDirectAlign == 0 && left >= kDirectAlign;
-            const size_t n = direct ? left - left % kDirectAlign : left;
-            const ssize_t done = ::pwrite(direct ? directFd : plainFd, p, n, static_cast<off_t>(at));
+            const ssize_t done = ::pwrite(fd, p, left, static_cast<off_t>(at));
             if (done < 0) {
                 if (errno == EINTR)
                     continue;
-                if (direct && errno == EINVAL) {
-                    ::close(directFd);
-                    directFd = -1;
-                    continue;
-                }
                 return errno;
             }
             if (done == 0)
@@ -204,22 +162,7 @@ struct CAtomicFile::Direct {
     void Run();
 };
 
-bool CAtomicFile::StartWriteback()
-{
-    if (m_writeback)
-        return true;
-    auto wb = std::make_unique<Writeback>();
-    wb->fd = m_fd;
-    try {
-        wb->thread = std::thread([w = wb.get()] { w->Run(); });
-    } catch (const std::system_error&) {
-        return false;
-    }
-    m_writeback = std::move(wb);
-    return true;
-}
-
-void CAtomicFile::Direct::Run()
+void CAtomicFile::Blocks::Run()
 {
     for (;;) {
         Block b;
@@ -233,8 +176,12 @@ void CAtomicFile::Direct::Run()
             b = queue.front();
             queue.pop_front();
         }
-        const int failed = WriteOut(b);
-        uint64_t flushTo = 0;
+        int failed = WriteOut(b);
+        const uint64_t end = b.offset + b.size;
+        if (!failed && end - flushAsked >= kWritebackChunk) {
+            failed = StartWriteback(fd, flushAsked, end);
+            flushAsked = end;
+        }
         bool wake = false;
         {
             std::lock_guard<std::mutex> g(lock);
@@ -245,35 +192,23 @@ void CAtomicFile::Direct::Run()
                 for (const Block& q : queue)
                     spare.push_back(q.data);
                 queue.clear();
-            } else if (writeback && b.offset + b.size - flushAsked >= kWritebackChunk) {
-                flushAsked = flushTo = b.offset + b.size;
             }
         }
         if (wake)
             changed.notify_all();
-        if (flushTo) {
-            {
-                std::lock_guard<std::mutex> g(writeback->lock);
-                writeback->requested = flushTo;
-            }
-            writeback->wake.notify_one();
-        }
     }
 }
 
 bool CAtomicFile::HandOffBlock()
 {
-    Direct& d = *m_direct;
-    const Direct::Block b{m_stage, m_size - m_staged, m_staged};
+    Blocks& d = *m_blocks;
+    const Blocks::Block b{m_stage, m_size - m_staged, m_staged};
     m_stage = nullptr;
     m_staged = 0;
     if (!d.started) {
-        // The first full block: the writing thread and the early flushes start.
+        // The first full block: the writing thread starts.
         d.started = true;
-        d.plainFd = m_fd;
-        d.directFd = ::open(m_temp.c_str(), O_WRONLY | O_DIRECT | O_CLOEXEC);
-        if (StartWriteback())
-            d.writeback = m_writeback.get();
+        d.fd = m_fd;
         try {
             d.thread = std::thread([&d] { d.Run(); });
         } catch (const std::system_error&) {
@@ -301,17 +236,17 @@ bool CAtomicFile::HandOffBlock()
     return error ? Fail("Can't write", error) : true;
 }
 
-int CAtomicFile::FinishDirect()
+int CAtomicFile::FinishBlocks()
 {
-    if (!m_direct)
+    if (!m_blocks)
         return 0;
-    Direct& d = *m_direct;
+    Blocks& d = *m_blocks;
     int error = 0;
     if (d.thread.joinable()) {
         if (m_staged > 0 && !m_failed) {
             std::lock_guard<std::mutex> g(d.lock);
             if (!d.error)
-                d.queue.push_back(Direct::Block{m_stage, m_size - m_staged, m_staged});
+                d.queue.push_back(Blocks::Block{m_stage, m_size - m_staged, m_staged});
         }
         {
             std::lock_guard<std::mutex> g(d.lock);
@@ -321,46 +256,13 @@ int CAtomicFile::FinishDirect()
         d.thread.join();
         error = d.error;
     } else if (m_staged > 0 && !m_failed) {
-        // A small file, or no thread: written here, the usual way.
-        d.plainFd = m_fd;
-        if (d.directFd >= 0) {
-            ::close(d.directFd);
-            d.directFd = -1;
-        }
-        error = d.WriteOut(Direct::Block{m_stage, m_size - m_staged, m_staged});
+        // No thread: written here.
+        d.fd = m_fd;
+        error = d.WriteOut(Blocks::Block{m_stage, m_size - m_staged, m_staged});
     }
     m_stage = nullptr;
     m_staged = 0;
-    m_direct.reset();
-    return error;
-}
-
-void CAtomicFile::HandToWriteback()
-{
-    if (!StartWriteback()) {
-        m_handedOff = UINT64_MAX;  // no thread to be had: the flush does it all
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> g(m_writeback->lock);
-        m_writeback->requested = m_size;
-    }
-    m_handedOff = m_size;
-    m_writeback->wake.notify_one();
-}
-
-int CAtomicFile::StopWriteback()
-{
-    if (!m_writeback)
-        return 0;
-    {
-        std::lock_guard<std::mutex> g(m_writeback->lock);
-        m_writeback->stop = true;
-    }
-    m_writeback->wake.notify_one();
-    m_writeback->thread.join();
-    const int error = m_writeback->error;
-    m_writeback.reset();
+    m_blocks.reset();
     return error;
 }
 
@@ -427,8 +329,8 @@ bool CAtomicFile::Write(const void* data, size_t size)
     const char* p = static_cast<const char*>(data);
     if (m_plain)
         return WritePlain(p, size);
-    if (m_size < kDirectBlock) {
-        const size_t n = std::min<uint64_t>(size, kDirectBlock - m_size);
+    if (m_size < kStageBlock) {
+        const size_t n = std::min<uint64_t>(size, kStageBlock - m_size);
         if (!WritePlain(p, n))
             return false;
         p += n;
@@ -436,25 +338,25 @@ bool CAtomicFile::Write(const void* data, size_t size)
     }
     while (size > 0) {
         if (!m_stage) {
-            if (!m_direct)
-                m_direct = std::make_unique<Direct>();
-            m_stage = m_direct->Take();
+            if (!m_blocks)
+                m_blocks = std::make_unique<Blocks>();
+            m_stage = m_blocks->Take();
             if (!m_stage) {
-                if (m_direct->error)
-                    return Fail("Can't write", m_direct->error);
+                if (m_blocks->error)
+                    return Fail("Can't write", m_blocks->error);
                 // No memory for a block: straight to the file.
-                m_direct.reset();
+                m_blocks.reset();
                 m_plain = true;
                 return WritePlain(p, size);
             }
         }
-        const size_t n = std::min(size, kDirectBlock - m_staged);
+        const size_t n = std::min(size, kStageBlock - m_staged);
         std::memcpy(m_stage + m_staged, p, n);
         m_staged += n;
         m_size += n;
         p += n;
         size -= n;
-        if (m_staged == kDirectBlock && !HandOffBlock())
+        if (m_staged == kStageBlock && !HandOffBlock())
             return false;
     }
     return true;
@@ -475,8 +377,11 @@ bool CAtomicFile::WritePlain(const char* p, size_t size)
         size -= static_cast<size_t>(n);
         m_size += static_cast<uint64_t>(n);
     }
-    if (m_handedOff != UINT64_MAX && m_size - m_handedOff >= kWritebackChunk)
-        HandToWriteback();
+    if (m_size - m_handedOff >= kWritebackChunk) {
+        if (const int e = StartWriteback(m_fd, m_handedOff, m_size))
+            return Fail("Can't write", e);
+        m_handedOff = m_size;
+    }
     return true;
 }
 
@@ -491,11 +396,7 @@ bool CAtomicFile::Commit()
         Discard();
         return false;
     }
-    if (const int e = FinishDirect()) {
-        Discard();
-        return Fail("Can't write", e);
-    }
-    if (const int e = StopWriteback()) {
+    if (const int e = FinishBlocks()) {
         Discard();
         return Fail("Can't write", e);
     }
@@ -529,22 +430,21 @@ bool CAtomicFile::Commit()
 
 void CAtomicFile::Discard()
 {
-    if (m_direct) {
+    if (m_blocks) {
         {
-            std::lock_guard<std::mutex> g(m_direct->lock);
-            for (const Direct::Block& b : m_direct->queue)
-                m_direct->spare.push_back(b.data);
-            m_direct->queue.clear();
-            m_direct->stop = true;
+            std::lock_guard<std::mutex> g(m_blocks->lock);
+            for (const Blocks::Block& b : m_blocks->queue)
+                m_blocks->spare.push_back(b.data);
+            m_blocks->queue.clear();
+            m_blocks->stop = true;
         }
-        m_direct->changed.notify_all();
-        if (m_direct->thread.joinable())
-            m_direct->thread.join();
-        m_direct.reset();
+        m_blocks->changed.notify_all();
+        if (m_blocks->thread.joinable())
+            m_blocks->thread.join();
+        m_blocks.reset();
         m_stage = nullptr;
         m_staged = 0;
     }
-    StopWriteback();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

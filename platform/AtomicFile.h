@@ -23,7 +23,7 @@ public:
     bool Open(std::string targetPath);
     bool IsOpen() const { return m_fd >= 0; }
 
-    // Appends bytes. A large file's bytes reach the disk from a thread of its own, so a failure
+    // Appends bytes. A large file's bytes reach the file from a thread of its own, so a failure
     // may be told by a later write or only by the commit; after one every later write and the
     // commit fail.
     bool Write(std::string_view data);
@@ -39,30 +39,24 @@ public:
     const std::string& TempPath() const { return m_temp; }
 
 private:
-    struct Writeback;
-    struct Direct;
+    struct Blocks;
     bool Fail(const std::string& what, int err);
     bool WritePlain(const char* data, size_t size);
-    bool StartWriteback();
-    void HandToWriteback();
-    // Ends the early flushes; the error of a failed one, else 0.
-    int StopWriteback();
     // Passes the filled block to the writing thread; false when a write failed.
     bool HandOffBlock();
     // Writes what is still staged and ends the writing thread; the error of a failed write, else 0.
-    int FinishDirect();
+    int FinishBlocks();
 
     std::string m_target;
     std::string m_temp;
     std::string m_error;
     int m_fd = -1;
     bool m_failed = false;
-    // Bytes written, and how many of them were handed to the early flushes.
+    // Bytes written, and how many of them had their write-back started (written the plain way).
     uint64_t m_size = 0;
     uint64_t m_handedOff = 0;
-    std::unique_ptr<Writeback> m_writeback;
-    // Bytes are staged in aligned blocks that a thread of its own writes past the page cache.
-    std::unique_ptr<Direct> m_direct;
+    // Bytes are staged in blocks that a thread of its own writes to the file.
+    std::unique_ptr<Blocks> m_blocks;
     char* m_stage = nullptr;
     size_t m_staged = 0;
     // The bytes go straight to the file through write (no block could be had).

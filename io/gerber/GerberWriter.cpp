@@ -252,9 +252,10 @@ void CGerberWriter::BuildDCodeMap()
 
 int CGerberWriter::MapDCode(int d) const
 {
-    if (d < 0 || static_cast<size_t>(d) >= m_dcodeMap.size())
+    const std::vector<int>& map = m_tables->m_dcodeMap;
+    if (d < 0 || static_cast<size_t>(d) >= map.size())
         return d;
-    return m_dcodeMap[static_cast<size_t>(d)];
+    return map[static_cast<size_t>(d)];
 }
 
 void CGerberWriter::ReportFailure(const std::string& what, unsigned icon, int logType)
@@ -881,8 +882,9 @@ bool CGerberWriter::ExpandFlash(CLayerTable& table, CDbItem& flash, int value, W
 {
     (void)table;
     const int d = flash.GetDCodeValue();
-    const bool known = d >= 0 && static_cast<size_t>(d) < m_flashMayExpand.size();
-    const uint8_t may = known ? m_flashMayExpand[static_cast<size_t>(d)] : uint8_t{kFlashAsk};
+    const std::vector<uint8_t>& mayExpand = m_tables->m_flashMayExpand;
+    const bool known = d >= 0 && static_cast<size_t>(d) < mayExpand.size();
+    const uint8_t may = known ? mayExpand[static_cast<size_t>(d)] : uint8_t{kFlashAsk};
     if (m_walkMode != WalkMode::Calling) {
         // Expanding builds the aperture's graphic, which later flashes then see.
         if (!known || may == kFlashExpands)

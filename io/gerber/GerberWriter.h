@@ -289,6 +289,9 @@ private:
     bool m_polarityNoted = false;
     int m_shortNameCounter = 1;
     std::vector<int> m_dcodeMap;
+    // Whose D-code map and flash table are read: a helper reads its calling writer's, which stay
+    // as they are during the walk.
+    const CGerberWriter* m_tables = this;
     std::vector<std::string> m_writtenMacros;
     std::vector<std::string> m_outputNames;
     bool m_aperturesWritten = false;

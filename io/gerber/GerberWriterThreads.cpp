@@ -35,9 +35,10 @@ namespace {
 // more than the formatting, and a helper that loses its core holds back less.
 constexpr unsigned kRangesPerThread = 4;
 constexpr int64_t kMostRangeSlots = 4096;
-// How far the helpers may run ahead of the written ranges, in ranges per thread (bounds the texts
-// held in memory).
-constexpr size_t kAheadPerThread = 2;
+// How much formatted text the helpers may hold before it is written: they outrun the file and
+// wait for room, and each time the calling thread wakes them it may lose its core to them, so the
+// room is wide and they are woken once half of it is free.
+constexpr size_t kAheadTextBytes = size_t{32} << 20;
 // Bytes of text a slot usually gives at most (a flash or draw block with its move), and the most
 // room a range's text takes before it is written.
 constexpr size_t kTextBytesPerSlot = 64;
@@ -89,14 +90,15 @@ struct CGerberWriter::RangeWalk {
     };
     std::vector<Range> ranges;
     std::mutex lock;
-    // Helpers wait for room ahead of the written ranges, the calling thread for the range it
-    // writes next; each side wakes the other only when it waits.
+    // Helpers wait for room for more text, the calling thread for the range it writes next; each
+    // side wakes the other only when it waits.
     std::condition_variable room;
     std::condition_variable ready;
     size_t helpersWaiting = 0;
     size_t awaited = SIZE_MAX;
     std::atomic<bool> cancel{false};
-    size_t ahead = 0;
+    // Bytes of the texts formatted and not yet written.
+    size_t held = 0;
     // Under the lock: the next range not yet taken (by a helper, or by the calling thread when it
     // gets there first), the first range not yet written and the state at its start.
     size_t nextToTake = 1;
@@ -169,8 +171,7 @@ void CGerberWriter::CopySetUpOf(const CGerberWriter& other, const std::atomic<bo
     m_eol = other.m_eol;
     m_blockFormat = other.m_blockFormat;
     m_commentCode = other.m_commentCode;
-    m_dcodeMap = other.m_dcodeMap;
-    m_flashMayExpand = other.m_flashMayExpand;
+    m_tables = other.m_tables;
     m_path = other.m_path;
     m_cancel = cancel;
     m_walkMode = WalkMode::Helper;
@@ -188,8 +189,7 @@ void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& so
             // calling thread should it get there first.
             ++shared.helpersWaiting;
             shared.room.wait(g, [&] {
-                return shared.cancel || shared.nextToTake >= shared.ranges.size() ||
-                    shared.nextToTake < shared.written + shared.ahead;
+                return shared.cancel || shared.nextToTake >= shared.ranges.size() || shared.held < kAheadTextBytes;
             });
             --shared.helpersWaiting;
             if (shared.cancel || shared.nextToTake >= shared.ranges.size())
@@ -245,6 +245,7 @@ void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& so
             if (formatted) {
                 range.finish = Capture(walk);
                 range.text = std::move(m_buffer);
+                shared.held += range.text.Size();
             }
             range.done = true;
             awaited = shared.awaited == k;
@@ -267,7 +268,6 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
         r.end = std::min(slots, b + per);
         shared.ranges.push_back(std::move(r));
     }
-    shared.ahead = kAheadPerThread * threads;
     shared.known = Capture(walk);
 
     // A helper gives back the flashes that are expanded into regions. The answer of a scratching
@@ -325,17 +325,17 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
         return;
     }
 
-    // Waiting helpers are woken once half the room ahead is free rather than at each range: on a
-    // busy machine a thread woken often takes the waker's core, and the writing thread then waits
-    // for it back.
+    // Waiting helpers are woken once half the room is free rather than at each range: on a busy
+    // machine a thread woken often takes the waker's core, and the writing thread then waits for
+    // it back.
     auto publish = [&](size_t next) {
         bool wake = false;
         {
             std::lock_guard<std::mutex> g(shared.lock);
             shared.written = next;
             shared.known = Capture(walk);
-            wake = shared.helpersWaiting > 0 &&
-                (shared.nextToTake + shared.ahead / 2 <= next + shared.ahead || next + 1 >= shared.ranges.size());
+            wake =
+                shared.helpersWaiting > 0 && (shared.held <= kAheadTextBytes / 2 || next + 1 >= shared.ranges.size());
         }
         if (wake)
             shared.room.notify_all();
@@ -369,12 +369,24 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
         } else {
             WriteRange(table, source, range.begin, range.end, walk);
         }
-        range.text.Clear();
         {
             std::lock_guard<std::mutex> g(shared.lock);
+            shared.held -= range.text.Size();
+            range.text.Clear();
             if (!own)
                 shared.spare.push_back(std::move(range.text));
         }
         publish(k + 1);
+    }
+    // The texts go on a thread of their own: freeing tens of megabytes takes milliseconds that
+    // the file's commit need not wait for. No range is left for a helper to take one.
+    std::vector<CGerberOutText> texts;
+    {
+        std::lock_guard<std::mutex> g(shared.lock);
+        texts.swap(shared.spare);
+    }
+    try {
+        std::thread([texts = std::move(texts)] {}).detach();
+    } catch (const std::system_error&) {
     }
 }

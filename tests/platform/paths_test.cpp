@@ -252,8 +252,8 @@ TEST_F(TempDirTest, AtomicWriterFailingPartWayThroughALargeFileKeepsTheOldOne)
 
 TEST_F(TempDirTest, AtomicWriterKeepsEveryByteAcrossItsBlocks)
 {
-    // Sizes about the 1 MB blocks staged for the disk and the 4 KB of a direct transfer, written in
-    // pieces that fall across them.
+    // Sizes about the 1 MB blocks staged for the file and about pages, written in pieces that fall
+    // across them.
     struct Case {
         size_t size;
         size_t piece;
