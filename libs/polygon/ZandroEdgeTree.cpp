@@ -469,6 +469,7 @@ void CZandroEdgeTree::SlotRefreshAt(std::size_t i, const CZandroEdge* e)
     if (m_nStripWords) {
         StripsClearBit(i);
         StripsSet(i);
+        assert(StripsMatchAt(i));
     }
 }
 
@@ -484,6 +485,7 @@ void CZandroEdgeTree::SlotAppend(LN* ln)
             StripsBuild();
         else
             StripsSet(m_Slots.size() - 1);
+        assert(StripsMatchAt(m_Slots.size() - 1));
     } else if (m_Slots.size() >= kStripsFrom) {
         StripsBuild();
     }
@@ -543,6 +545,7 @@ void CZandroEdgeTree::SlotEraseAt(std::size_t i)
             row[r] = (v & keep) | ((v >> 1) & ~keep) | (next ? next[r] << 63 : 0);
         }
     }
+    assert(StripsMatchAt(i) && StripsMatchAt(m_Slots.size()) && (m_Slots.empty() || StripsMatchAt(m_Slots.size() - 1)));
 }
 
 void CZandroEdgeTree::SlotsClear()
@@ -626,28 +629,20 @@ std::size_t CZandroEdgeTree::StripsNext(std::size_t i, int x0, int x1, int y0, i
     return n;
 }
 
-bool CZandroEdgeTree::StripsMatch() const
+bool CZandroEdgeTree::StripsMatchAt(std::size_t i) const
 {
-    if (!m_nStripWords)
+    if (!m_nStripWords || i >= 64 * m_nStripWords)
         return true;
-    const std::size_t n = m_Slots.size(), rows = 2 * kStrips;
-    if (m_Strips.size() != m_nStripWords * rows || n > 64 * m_nStripWords)
-        return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        int x0, x1, y0, y1;
+    // A slot's bits are those of its fuzzy box; past the last slot there are none.
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    if (i < m_Slots.size())
         StripRange(m_Slots[i].fuzzy, x0, x1, y0, y1);
-        const std::uint64_t* row = &m_Strips[(i / 64) * rows];
-        for (int r = 0; r < 2 * kStrips; ++r) {
-            const bool want = r < kStrips ? r >= x0 && r <= x1 : r - kStrips >= y0 && r - kStrips <= y1;
-            if (((row[r] >> (i % 64)) & 1) != (want ? 1u : 0u))
-                return false;
-        }
+    const std::uint64_t* row = &m_Strips[(i / 64) * 2 * kStrips];
+    for (int r = 0; r < 2 * kStrips; ++r) {
+        const bool want = r < kStrips ? r >= x0 && r <= x1 : r - kStrips >= y0 && r - kStrips <= y1;
+        if (((row[r] >> (i % 64)) & 1) != (want ? 1u : 0u))
+            return false;
     }
-    // No bits past the last slot.
-    for (std::size_t w = n / 64; w < m_nStripWords; ++w)
-        for (std::size_t r = 0; r < rows; ++r)
-            if (m_Strips[w * rows + r] >> (w == n / 64 ? n % 64 : 0))
-                return false;
     return true;
 }
 
@@ -671,7 +666,7 @@ bool CZandroEdgeTree::SlotsMatch() const
         if (!same(m_Slots[i].box, ln->Obj()->BBox()) || !same(m_Slots[i].fuzzy, ln->Obj()->FuzzyBBox()))
             return false;
     }
-    return i == m_Slots.size() && StripsMatch();
+    return i == m_Slots.size();
 }
 
 LN* CZandroEdgeTree::FindAndRemove(CZandroEdge* e)

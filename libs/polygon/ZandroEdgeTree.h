@@ -207,7 +207,7 @@ protected:
     void StripsClearBit(std::size_t i);
     // The first slot at or after i whose fuzzy box reaches the given strips (m_Slots.size() when none).
     std::size_t StripsNext(std::size_t i, int x0, int x1, int y0, int y1) const;
-    bool StripsMatch() const;
+    bool StripsMatchAt(std::size_t i) const;
     // Tell the root's queue (if a walk holds one) that an edge left or joined the tree.
     void NoteRemoved(const CZandroEdge* e);
     void NoteAdded();
