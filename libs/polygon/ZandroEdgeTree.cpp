@@ -124,7 +124,7 @@ CZandroEdgeTree::~CZandroEdgeTree()
         delete m_pPending;
         m_pPending = nullptr;
     }
-    m_Slots.clear();
+    SlotsClear();
     while (CZandroEdge* e = m_Edges.PopObj())
         FreeEdge(e);
     DestroyChildren();
@@ -141,7 +141,7 @@ void CZandroEdgeTree::DestroyChildren()
 
 void CZandroEdgeTree::DeleteAll()
 {
-    m_Slots.clear();
+    SlotsClear();
     while (CZandroEdge* e = m_Edges.PopObj()) {
         if (m_pIndex)
             m_pIndex->Erase(e);
@@ -450,26 +450,46 @@ void CZandroEdgeTree::RefreshBox(const CZandroEdge* e)
         // An edge this node does not hold (one still queued) is not listed: nothing to do.
         const std::size_t i = IndexedSlot(e);
         if (i < m_Slots.size()) {
-            m_Slots[i].box = e->BBox();
-            m_Slots[i].fuzzy = e->FuzzyBBox();
+            SlotRefreshAt(i, e);
             m_pIndex->Refresh(const_cast<CZandroEdge*>(e));
         }
         return;
     }
-    for (Slot& s : m_Slots)
-        if (s.ln->Obj() == e) {
-            s.box = e->BBox();
-            s.fuzzy = e->FuzzyBBox();
+    for (std::size_t i = 0; i < m_Slots.size(); ++i)
+        if (m_Slots[i].ln->Obj() == e) {
+            SlotRefreshAt(i, e);
             return;
         }
+}
+
+void CZandroEdgeTree::SlotRefreshAt(std::size_t i, const CZandroEdge* e)
+{
+    m_Slots[i].box = e->BBox();
+    m_Slots[i].fuzzy = e->FuzzyBBox();
+    if (m_nStripWords) {
+        StripsClearBit(i);
+        StripsSet(i);
+        assert(StripsMatchAt(i));
+    }
 }
 
 void CZandroEdgeTree::SlotAppend(LN* ln)
 {
     m_Slots.push_back({ln->Obj()->BBox(), ln->Obj()->FuzzyBBox(), ln});
-    if (m_pIndex)
+    if (m_pIndex) {
         m_pIndex->Insert(ln->Obj(), this, ln);
-    else if (m_Slots.size() >= kIndexedFrom)
+        return;
+    }
+    if (m_nStripWords) {
+        if (m_Slots.size() > 64 * m_nStripWords)
+            StripsBuild();
+        else
+            StripsSet(m_Slots.size() - 1);
+        assert(StripsMatchAt(m_Slots.size() - 1));
+    } else if (m_Slots.size() >= kStripsFrom) {
+        StripsBuild();
+    }
+    if (m_Slots.size() >= kIndexedFrom)
         ListInIndex();
 }
 
@@ -481,6 +501,9 @@ void CZandroEdgeTree::ListInIndex()
     if (!root->m_pOwnIndex)
         root->m_pOwnIndex = new CZandroEdgeIndex(root->m_Box);
     m_pIndex = root->m_pOwnIndex;
+    // The intersection step searches through the index from now on.
+    m_Strips.clear();
+    m_nStripWords = 0;
     for (const Slot& sl : m_Slots)
         m_pIndex->Insert(sl.ln->Obj(), this, sl.ln);
 }
@@ -490,7 +513,7 @@ void CZandroEdgeTree::SlotErase(const LN* ln)
     if (m_pIndex) {
         const std::size_t i = IndexedSlot(ln->Obj());
         if (i < m_Slots.size() && m_Slots[i].ln == ln) {
-            m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)i);
+            SlotEraseAt(i);
             m_pIndex->Erase(ln->Obj());
             return;
         }
@@ -498,16 +521,134 @@ void CZandroEdgeTree::SlotErase(const LN* ln)
     // Most removals are of recent entries.
     for (std::size_t i = m_Slots.size(); i-- > 0;)
         if (m_Slots[i].ln == ln) {
-            m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)i);
+            SlotEraseAt(i);
             if (m_pIndex)
                 m_pIndex->Erase(ln->Obj());
             return;
         }
 }
 
-void CZandroEdgeTree::SlotsRebuild()
+void CZandroEdgeTree::SlotEraseAt(std::size_t i)
+{
+    m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)i);
+    if (!m_nStripWords)
+        return;
+    // Every row's bits above i move down one place.
+    const std::size_t rows = 2 * kStrips, W = m_nStripWords, w0 = i / 64;
+    const std::uint64_t low = (std::uint64_t(1) << (i % 64)) - 1;
+    for (std::size_t w = w0; w < W; ++w) {
+        std::uint64_t* row = &m_Strips[w * rows];
+        const std::uint64_t* next = w + 1 < W ? row + rows : nullptr;
+        const std::uint64_t keep = w == w0 ? low : 0;
+        for (std::size_t r = 0; r < rows; ++r) {
+            const std::uint64_t v = row[r];
+            row[r] = (v & keep) | ((v >> 1) & ~keep) | (next ? next[r] << 63 : 0);
+        }
+    }
+    assert(StripsMatchAt(i) && StripsMatchAt(m_Slots.size()) && (m_Slots.empty() || StripsMatchAt(m_Slots.size() - 1)));
+}
+
+void CZandroEdgeTree::SlotsClear()
 {
     m_Slots.clear();
+    m_Strips.clear();
+    m_nStripWords = 0;
+}
+
+void CZandroEdgeTree::StripRange(const CZandroRect& r, int& x0, int& x1, int& y0, int& y1) const
+{
+    // Monotone in the coordinate, so boxes that meet share a column and a row.
+    auto strip = [](int v, int lo, long long size, std::uint64_t scale) {
+        const long long d = (long long)v - lo;
+        if (d <= 0)
+            return 0;
+        if (d >= size)
+            return kStrips - 1;
+        const std::uint64_t t = ((std::uint64_t)d * scale) >> 32;  // below 2^37 before the shift
+        return t >= kStrips - 1 ? kStrips - 1 : (int)t;
+    };
+    const long long w = (long long)m_Box.maxX - m_Box.minX + 1, h = (long long)m_Box.maxY - m_Box.minY + 1;
+    x0 = strip(std::min(r.minX, r.maxX), m_Box.minX, w, m_nStripX);
+    x1 = strip(std::max(r.minX, r.maxX), m_Box.minX, w, m_nStripX);
+    y0 = strip(std::min(r.minY, r.maxY), m_Box.minY, h, m_nStripY);
+    y1 = strip(std::max(r.minY, r.maxY), m_Box.minY, h, m_nStripY);
+}
+
+void CZandroEdgeTree::StripsBuild()
+{
+    // Strips per unit in 32.32 fixed point.
+    const long long w = std::max(1LL, (long long)m_Box.maxX - m_Box.minX + 1);
+    const long long h = std::max(1LL, (long long)m_Box.maxY - m_Box.minY + 1);
+    m_nStripX = ((std::uint64_t)kStrips << 32) / (std::uint64_t)w;
+    m_nStripY = ((std::uint64_t)kStrips << 32) / (std::uint64_t)h;
+    // Room for as many slots again before the rows grow.
+    m_nStripWords = m_Slots.size() / 32 + 1;
+    m_Strips.assign(m_nStripWords * 2 * kStrips, 0);
+    for (std::size_t i = 0; i < m_Slots.size(); ++i)
+        StripsSet(i);
+}
+
+void CZandroEdgeTree::StripsSet(std::size_t i)
+{
+    int x0, x1, y0, y1;
+    StripRange(m_Slots[i].fuzzy, x0, x1, y0, y1);
+    std::uint64_t* row = &m_Strips[(i / 64) * 2 * kStrips];
+    const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+    for (int r = x0; r <= x1; ++r)
+        row[r] |= bit;
+    for (int r = y0; r <= y1; ++r)
+        row[kStrips + r] |= bit;
+}
+
+void CZandroEdgeTree::StripsClearBit(std::size_t i)
+{
+    std::uint64_t* row = &m_Strips[(i / 64) * 2 * kStrips];
+    const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+    for (int r = 0; r < 2 * kStrips; ++r)
+        row[r] &= ~bit;
+}
+
+std::size_t CZandroEdgeTree::StripsNext(std::size_t i, int x0, int x1, int y0, int y1) const
+{
+    const std::size_t n = m_Slots.size();
+    for (std::size_t w = i / 64; w < m_nStripWords && w * 64 < n; ++w) {
+        const std::uint64_t* row = &m_Strips[w * 2 * kStrips];
+        std::uint64_t mx = 0;
+        for (int r = x0; r <= x1; ++r)
+            mx |= row[r];
+        if (w == i / 64)
+            mx &= ~std::uint64_t(0) << (i % 64);
+        if (!mx)
+            continue;
+        std::uint64_t my = 0;
+        for (int r = y0; r <= y1; ++r)
+            my |= row[kStrips + r];
+        if (const std::uint64_t m = mx & my)
+            return std::min(n, w * 64 + (std::size_t)__builtin_ctzll(m));
+    }
+    return n;
+}
+
+bool CZandroEdgeTree::StripsMatchAt(std::size_t i) const
+{
+    if (!m_nStripWords || i >= 64 * m_nStripWords)
+        return true;
+    // A slot's bits are those of its fuzzy box; past the last slot there are none.
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    if (i < m_Slots.size())
+        StripRange(m_Slots[i].fuzzy, x0, x1, y0, y1);
+    const std::uint64_t* row = &m_Strips[(i / 64) * 2 * kStrips];
+    for (int r = 0; r < 2 * kStrips; ++r) {
+        const bool want = r < kStrips ? r >= x0 && r <= x1 : r - kStrips >= y0 && r - kStrips <= y1;
+        if (((row[r] >> (i % 64)) & 1) != (want ? 1u : 0u))
+            return false;
+    }
+    return true;
+}
+
+void CZandroEdgeTree::SlotsRebuild()
+{
+    SlotsClear();
     m_Slots.reserve((std::size_t)m_Edges.GetCount());
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
         SlotAppend(ln);

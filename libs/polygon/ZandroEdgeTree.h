@@ -195,8 +195,19 @@ protected:
     // m_Slots follows m_Edges entry for entry.
     void SlotAppend(LN* ln);
     void SlotErase(const LN* ln);
+    void SlotEraseAt(std::size_t i);
+    void SlotRefreshAt(std::size_t i, const CZandroEdge* e);
+    void SlotsClear();
     void SlotsRebuild();
     bool SlotsMatch() const;
+    // The strips of the node's box that r's x and y ranges reach.
+    void StripRange(const CZandroRect& r, int& x0, int& x1, int& y0, int& y1) const;
+    void StripsBuild();
+    void StripsSet(std::size_t i);
+    void StripsClearBit(std::size_t i);
+    // The first slot at or after i whose fuzzy box reaches the given strips (m_Slots.size() when none).
+    std::size_t StripsNext(std::size_t i, int x0, int x1, int y0, int y1) const;
+    bool StripsMatchAt(std::size_t i) const;
     // Tell the root's queue (if a walk holds one) that an edge left or joined the tree.
     void NoteRemoved(const CZandroEdge* e);
     void NoteAdded();
@@ -233,6 +244,16 @@ protected:
         LN* ln;
     };
     std::vector<Slot> m_Slots;
+    // A node with many slots also keeps, for each of kStrips columns and rows of its box, one
+    // bit a slot: whether the slot's fuzzy box reaches that column (row). Edges across a quarter
+    // line pile up in a few nodes; a crossing scan there reads only the slots set in the columns
+    // and rows the edge's box covers, still in slot order. Word w of row r is at w * 2 * kStrips
+    // + r (rows kStrips.. are the y strips); no strips while m_nStripWords is 0.
+    static constexpr int kStrips = 32;
+    static constexpr std::size_t kStripsFrom = 64;
+    std::vector<std::uint64_t> m_Strips;
+    std::size_t m_nStripWords = 0;
+    std::uint64_t m_nStripX = 0, m_nStripY = 0;  // strips per unit, 32.32 fixed point
 };
 
 // While one lives on this thread, the intersection step (on this thread and the threads of the

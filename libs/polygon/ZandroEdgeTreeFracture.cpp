@@ -116,7 +116,7 @@ int CZandroEdgeTree::FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot, CZa
     if (fCut) {
         // f leaves this node; the entry after it moves up to its place.
         if (slot < m_Slots.size() && m_Slots[slot].ln == ln) {
-            m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)slot);
+            SlotEraseAt(slot);
             if (m_pIndex)
                 m_pIndex->Erase(f);
         } else {
@@ -250,6 +250,29 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
     assert(SlotsMatch());
     bool result = false;
     const CZandroRect eBox = e->BBox();
+    if (m_nStripWords) {
+        // The same candidates in the same order as the plain scan below; the strips follow
+        // every change FractureWith makes to the slots.
+        int x0, x1, y0, y1;
+        StripRange(eBox, x0, x1, y0, y1);
+        for (std::size_t i = 0;;) {
+            i = StripsNext(i, x0, x1, y0, y1);
+            if (i >= m_Slots.size())
+                break;
+            if (!m_Slots[i].fuzzy.Intersect(eBox)) {
+                ++i;
+                continue;
+            }
+            const int k = FractureWith(e, m_Slots[i].ln, i);
+            if (k & kFracCut)
+                result = true;
+            if (!(k & kFracLeft))
+                ++i;
+            if (!e)
+                return true;
+        }
+        return result;
+    }
     for (std::size_t i = 0;;) {
         // The same test CZandroEdge::Intersect starts with, on the kept copy of f's box; the
         // slots change only in FractureWith, so the scan to the next candidate runs on its own.

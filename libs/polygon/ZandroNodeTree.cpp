@@ -436,6 +436,27 @@ CZandroNode* CZandroNodeTree::FindOrCreateTol(const CZandroDPt& p)
     return Create(p);
 }
 
+CZandroNode* CZandroNodeTree::FindOrCreateTolNear(const CZandroDPt& p, const CZandroNode* near)
+{
+    if (m_pParent || !near || !near->GetTreeNode() || !std::isfinite(p.x) || !std::isfinite(p.y))
+        return FindOrCreateTol(p);
+    // A box's children tile it, so a leaf outside a box whose border lies more than 10 from at
+    // on every side is farther than 10 from at: the root's search would pass it by.
+    const CZandroPt at(p);
+    auto deepIn = [&at](const CZandroRect& b) {
+        return at.x > (long long)b.minX + 10 && at.x < (long long)b.maxX - 10 && at.y > (long long)b.minY + 10 &&
+            at.y < (long long)b.maxY - 10;
+    };
+    CZandroNodeBase* from = near->GetTreeNode();
+    while (from->GetParent() && !deepIn(from->BBox()))
+        from = from->GetParent();
+    if (!from->GetParent())
+        return FindOrCreateTol(p);
+    CZandroNode* n = from->IsLeaf() ? from->FindTol(p) : static_cast<CZandroNodeTree*>(from)->FindTolAt(p, at);
+    // p lies inside from, where the root's Create would route it.
+    return n ? n : from->Create(p);
+}
+
 CZandroNode* CZandroNodeTree::GetNodeNearTo(const CZandroDPt& p)
 {
     if (!HasChildren())

@@ -138,6 +138,11 @@ public:
     CZandroNode* Create(const CZandroDPt& p) override;
     CZandroNode* FindOrCreate(const CZandroDPt& p, bool* created = nullptr) override;
     CZandroNode* FindOrCreateTol(const CZandroDPt& p) override;
+    // FindOrCreateTol on the root, searched from the lowest node above near's leaf whose box
+    // holds p more than the tolerance inside (no leaf outside it can hold a match, and Create
+    // would go down through it): the same node for points near the last one found. near is
+    // a node of this tree or null.
+    CZandroNode* FindOrCreateTolNear(const CZandroDPt& p, const CZandroNode* near);
     CZandroNode* Find(const CZandroDPt& p) override;
     CZandroNode* FindTol(const CZandroDPt& p) override;
     CZandroNode* GetNodeNearTo(const CZandroDPt& p) override;

@@ -588,11 +588,13 @@ bool CZandroPEdgeList::IsMinSliver() const
 // ---------------------------------------------------------------- feeding the graph
 
 namespace {
-CZandroNode* NodeAt(CZandroNodeTree* nodes, const CZandroDPt& p)
+// near: the node found last, from which the search starts (consecutive vertices lie close).
+CZandroNode* NodeAt(CZandroNodeTree* nodes, const CZandroDPt& p, CZandroNode*& near)
 {
-    CZandroNode* n = nodes->FindOrCreateTol(p);
+    CZandroNode* n = nodes->FindOrCreateTolNear(p, near);
     if (!n)
         ZandroFail();
+    near = n;
     return n;
 }
 
@@ -606,14 +608,17 @@ void CZandroPEdgeList::ConvertEdges(CZandroEdgeTree* tree, bool reversed)
     CZandroNodeTree* nodes = tree->GetRoot()->GetNodeTree();
     if (!nodes)
         ZandroFail();
-    CZandroNode* first = NodeAt(nodes, CZandroDPt(GetStartPt()));
+    // Only nodes are added to the node tree on the way, none removed, so the last one found
+    // stays in the tree.
+    CZandroNode* near = nullptr;
+    CZandroNode* first = NodeAt(nodes, CZandroDPt(GetStartPt()), near);
     CZandroNode* prevEnd = first;
     const CZandroPEdge* prev = nullptr;
     for (LN* n = GetStart(); n; n = GetNext(n)) {
         const CZandroPEdge* e = n->Obj();
-        CZandroNode* s =
-            (!prev || Within2(e->GetStart(), prev->GetEnd())) ? prevEnd : NodeAt(nodes, CZandroDPt(e->GetStart()));
-        CZandroNode* t = Within2(e->GetEnd(), GetStartPt()) ? first : NodeAt(nodes, CZandroDPt(e->GetEnd()));
+        CZandroNode* s = (!prev || Within2(e->GetStart(), prev->GetEnd())) ? prevEnd
+                                                                          : NodeAt(nodes, CZandroDPt(e->GetStart()), near);
+        CZandroNode* t = Within2(e->GetEnd(), GetStartPt()) ? first : NodeAt(nodes, CZandroDPt(e->GetEnd()), near);
         prev = e;
         prevEnd = t;
         if (s == t)
@@ -639,12 +644,13 @@ CZandroNode* CZandroPEdgeList::ConvertArcEdge(const CZandroPEdge* arc, CZandroNo
             tree->AddEdge(new CZandroEdge(from, to, c, true, cw));
     };
     CZandroNode* cur = s;
+    CZandroNode* near = s;
     auto cut = [&](int angle) {
         const CZandroDPt p = angle == 0 ? CZandroDPt(c.x + r, c.y)
             : angle == 90               ? CZandroDPt(c.x, c.y + r)
             : angle == 180              ? CZandroDPt(c.x - r, c.y)
                                         : CZandroDPt(c.x, c.y - r);
-        CZandroNode* n = NodeAt(nodes, p);
+        CZandroNode* n = NodeAt(nodes, p, near);
         if (n == cur || n == e)
             return;
         piece(cur, n);

@@ -321,6 +321,33 @@ TEST(ZandroFracture, CrossingLinesMeetAtOneNode)
     EXPECT_EQ(c->NumEdges(), 4);
 }
 
+// Stubs across the root's middle lines all stay in the root (a crowded node); lines through
+// them, added later, meet every one.
+TEST(ZandroFracture, CrowdedNodeMeetsEveryCrossing)
+{
+    G g(4);
+    for (int i = 0; i < 70; ++i)
+        g.Line(-9000 + 250 * i, -100, -9000 + 250 * i, 100);
+    for (int j = 0; j < 30; ++j)
+        g.Line(-100, -8900 + 250 * j, 100, -8900 + 250 * j);
+    g.edges->IntersectEdges(false);
+    ASSERT_EQ(g.edges->GetList().GetCount(), 100);
+    g.Line(-2100, 50, 2100, 50);   // crosses the 17 upright stubs at -2000 .. 2000
+    g.Line(60, -8000, 60, -3000);  // crosses the 20 flat stubs at -7900 .. -3150
+    EXPECT_TRUE(g.edges->IntersectEdges(false));
+    EXPECT_EQ(g.edges->NumEdges(), 100 + 17 + 18 + 20 + 21);
+    for (int k = 0; k < 17; ++k) {
+        CZandroNode* n = g.nodes->FindTol(DP(-2000 + 250 * k, 50));
+        ASSERT_NE(n, nullptr) << k;
+        EXPECT_EQ(n->NumEdges(), 4) << k;
+    }
+    for (int k = 0; k < 20; ++k) {
+        CZandroNode* n = g.nodes->FindTol(DP(60, -7900 + 250 * k));
+        ASSERT_NE(n, nullptr) << k;
+        EXPECT_EQ(n->NumEdges(), 4) << k;
+    }
+}
+
 TEST(ZandroFracture, CloseParallelLinesJoinAtTheirClosestPoints)
 {
     G g;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "libs/polygon/ZandroNodeTree.h"
 
 namespace {
@@ -108,4 +111,35 @@ TEST(ZandroNodeTree, NearestSearches)
         e->RemoveFromNodes();
         delete e;
     }
+}
+
+// Searching from near the node found last finds or makes the same nodes as searching from the
+// root: a walk of short and long steps over two trees built alike, many points within the
+// tolerance of earlier ones and near the cells' borders.
+TEST(ZandroNodeTree, SearchNearTheLastNodeAsFromTheRoot)
+{
+    const CZandroRect box(-5000, -5000, 5000, 5000);
+    CZandroNodeTree fromRoot(3, box, nullptr, nullptr), fromNear(3, box, nullptr, nullptr);
+    std::mt19937 rng(7);
+    auto step = [&rng](int most) { return (int)(rng() % (2 * most + 1)) - most; };
+    double x = 0.0, y = 0.0;
+    CZandroNode* near = nullptr;
+    int found = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const int most = i % 50 == 0 ? 4000 : i % 7 == 0 ? 300 : 25;
+        x = std::clamp(x + step(most) + (rng() % 4) * 0.25, -4990.0, 4990.0);
+        y = std::clamp(y + step(most) + (rng() % 4) * 0.25, -4990.0, 4990.0);
+        const int before = fromRoot.NumNodes();
+        CZandroNode* a = fromRoot.FindOrCreateTol(DP(x, y));
+        CZandroNode* b = fromNear.FindOrCreateTolNear(DP(x, y), near);
+        ASSERT_TRUE(a && b) << i;
+        ASSERT_EQ(a->GetPt().x, b->GetPt().x) << i;
+        ASSERT_EQ(a->GetPt().y, b->GetPt().y) << i;
+        ASSERT_EQ(fromRoot.NumNodes(), fromNear.NumNodes()) << i;
+        const CZandroRect la = a->GetTreeNode()->BBox(), lb = b->GetTreeNode()->BBox();
+        ASSERT_TRUE(la.minX == lb.minX && la.minY == lb.minY && la.maxX == lb.maxX && la.maxY == lb.maxY) << i;
+        found += fromRoot.NumNodes() == before ? 1 : 0;
+        near = b;
+    }
+    EXPECT_GT(found, 2000);  // the walk comes back within the tolerance often enough
 }
