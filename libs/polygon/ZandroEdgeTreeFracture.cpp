@@ -250,6 +250,16 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
     assert(SlotsMatch());
     bool result = false;
     const CZandroRect eBox = e->BBox();
+    // Tries the candidate at i and steps past it unless it is still to be tried; false once e is
+    // used up.
+    const auto TryAt = [&](std::size_t& i) {
+        const int k = FractureWith(e, m_Slots[i].ln, i);
+        if (k & kFracCut)
+            result = true;
+        if (!(k & kFracLeft))
+            ++i;
+        return e != nullptr;
+    };
     if (m_nStripWords) {
         // The same candidates in the same order as the plain scan below; the strips follow
         // every change FractureWith makes to the slots.
@@ -263,12 +273,7 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
                 ++i;
                 continue;
             }
-            const int k = FractureWith(e, m_Slots[i].ln, i);
-            if (k & kFracCut)
-                result = true;
-            if (!(k & kFracLeft))
-                ++i;
-            if (!e)
+            if (!TryAt(i))
                 return true;
         }
         return result;
@@ -282,12 +287,7 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
             ++i;
         if (i >= n)
             break;
-        const int k = FractureWith(e, m_Slots[i].ln, i);
-        if (k & kFracCut)
-            result = true;
-        if (!(k & kFracLeft))
-            ++i;
-        if (!e)
+        if (!TryAt(i))
             return true;
     }
     return result;
