@@ -323,11 +323,8 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
                 } else {
                     store(
                         std::type_identity<CDbArc>(),
-                        [&](void* m) { return new (m) CDbArc(r.start, r.centre, r.end, r.cw, r.dcode); },
-                        [&](CDbArc& arc) {
-                            arc.SetFlags(r.itemFlags);
-                            common(arc);
-                        });
+                        [&](void* m) { return new (m) CDbArc(r.start, r.centre, r.end, r.cw, r.dcode, r.itemFlags); },
+                        common);
                 }
                 if (!copy) {
                     ok = false;
