@@ -246,8 +246,11 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
         return true;
     if (!m_items)
         Init(false);
-    // The undo recorder fetched once for the run, not per item.
-    IUndoRecorder* const undo = IsUndoable() ? &UndoRecorder() : nullptr;
+    // The undo recorder fetched once for the run, not per item, and left out when it would drop
+    // the run's records.
+    IUndoRecorder* undo = IsUndoable() ? &UndoRecorder() : nullptr;
+    if (undo && !undo->RecordsAddedItems())
+        undo = nullptr;
     const bool redline = IsRedline();
     const bool vscore = Type == LT_VSCORE;
     const bool counts = CountsUses();
@@ -323,11 +326,8 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
                 } else {
                     store(
                         std::type_identity<CDbArc>(),
-                        [&](void* m) { return new (m) CDbArc(r.start, r.centre, r.end, r.cw, r.dcode); },
-                        [&](CDbArc& arc) {
-                            arc.SetFlags(r.itemFlags);
-                            common(arc);
-                        });
+                        [&](void* m) { return new (m) CDbArc(r.start, r.centre, r.end, r.cw, r.dcode, r.itemFlags); },
+                        common);
                 }
                 if (!copy) {
                     ok = false;

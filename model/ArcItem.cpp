@@ -101,6 +101,12 @@ CDbArc::CDbArc(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& en
     FixRadius();
 }
 
+void CDbArc::SetLeadAndRadius()
+{
+    m_seg.lead = ApertureXSize(*this, m_dcode);
+    FixRadius();
+}
+
 CDbArc::CDbArc(const tagITEMBASEREC& rec, int dcode, const TPt<int>& point)
     : CDbGerber(rec, dcode), CBaseArc(TPt<int>(0, 0), TPt<int>(point.x / 2, point.y / 2), point, false, 0)
 {

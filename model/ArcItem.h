@@ -26,6 +26,13 @@ public:
     void ComputeRadius();
 
 protected:
+    // Without a radius: for a caller that fixes it at once.
+    struct NoRadius {};
+    CBaseArc(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int lead, NoRadius)
+        : CBaseLine(start, end, lead), m_cw(cw), m_centre(centre)
+    {
+    }
+
     bool m_cw = false;
     TPt<int> m_centre;
     mutable int32_t m_radius = 0;
@@ -35,6 +42,13 @@ class CDbArc : public CDbGerber, public CBaseArc {
 public:
     // The leading field takes the X size of the D-code's aperture (-1: the current D-code).
     CDbArc(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int dcode);
+    // With the item's flags given: the environment's new-item flags are not read. Inline down to
+    // the item base, as the flash's and the draw's are, for a reader making items by the million.
+    CDbArc(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int dcode, uint32_t flags)
+        : CDbGerber(dcode, flags), CBaseArc(start, centre, end, cw, 0, NoRadius{})
+    {
+        SetLeadAndRadius();
+    }
     // From a native-file item header: the reader sets the geometry afterwards.
     CDbArc(const tagITEMBASEREC& rec, int dcode, const TPt<int>& point);
     // From an item header, a start point and the arc's centre and direction.
@@ -64,6 +78,10 @@ public:
     double GetArea() const override;
     void Reverse() override;
     bool ConvertTo(CLayer* layer, const TPt<int>& offset) override;
+
+private:
+    // The aperture's X size in the leading field, and the radius fixed.
+    void SetLeadAndRadius();
 };
 
 CBaseArc* GetBaseArc(CDbItem* item);

@@ -5,7 +5,13 @@
 
 namespace {
 
-constinit TPort<IUndoRecorder, CNullUndoRecorder> port;
+// What answers while nothing is installed: it drops every record, so a run's may be left out.
+class CNoUndoRecorder final : public CNullUndoRecorder {
+public:
+    bool RecordsAddedItems() const override { return false; }
+};
+
+constinit TPort<IUndoRecorder, CNoUndoRecorder> port;
 
 }  // namespace
 

@@ -62,6 +62,9 @@ public:
     virtual void ResetUndo() = 0;
     // Switches recording on or off (a design read records nothing); answers the previous state.
     virtual bool SetUndoRecording(bool on) = 0;
+    // False when a record of an added item made now would be dropped: a caller adding many items
+    // asks once and leaves their records out. Asked again for each such call.
+    virtual bool RecordsAddedItems() const { return true; }
 };
 
 class CNullUndoRecorder : public IUndoRecorder {

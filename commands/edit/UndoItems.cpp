@@ -374,6 +374,9 @@ void CUndoRecorder::ResetUndo() { ::ResetUndo(); }
 
 bool CUndoRecorder::SetUndoRecording(bool on) { return ::SetUndoRecording(on); }
 
+// An unknown kind is reported by every record, recording or not.
+bool CUndoRecorder::RecordsAddedItems() const { return !FindUndoKind(UNDO_ITEM_ADDED) || ::IsUndoRecording(); }
+
 void CUndoRecorder::DesignDataReset()
 {
     CUndoStack* previous = &CurrentUndoStack();

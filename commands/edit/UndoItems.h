@@ -22,6 +22,7 @@ public:
     void AddApertureChangeUndoRecord(int dcode, const CAperture& before, const CAperture& after) override;
     void ResetUndo() override;
     bool SetUndoRecording(bool on) override;
+    bool RecordsAddedItems() const override;
     // Reference points (the stencil shapes' reference-point dialog) do not exist yet: nothing
     // to move or record.
 

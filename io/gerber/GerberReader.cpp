@@ -333,7 +333,10 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
                 return 0;
             logBefore(i);
             const tagLEXEDBLOCK& rec = batch->blocks[i];
-            if (rec.quick) {
+            if (rec.quick == 2 && !(m_cur.state & RDR_LINEAR)) {
+                if (QuickArcModeMove(rec))
+                    continue;
+            } else if (rec.quick) {
                 // A stretch ends before the next block with log lines before it.
                 const size_t limit = log < batch->logs.size() ? std::min(batch->count, batch->logs[log].before)
                                                                : batch->count;
@@ -514,6 +517,63 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
     m_cur.userData = 0;
     m_prev = m_cur;
     return taken;
+}
+
+bool CGerberReader::QuickArcModeMove(const tagLEXEDBLOCK& rec)
+{
+    // What HandleBlock does with a move without I and J in arc mode: a line that exposes nothing,
+    // the arc mode kept. Left to it: arcs not modal (the move may end the arc mode or ask), fill
+    // and other exposures, the first item (knock-outs), data past M02, every 200th block (it
+    // stores, checks the abort and reports progress) and an origin shift.
+    const uint32_t state = m_cur.state;
+    if (m_firstItem || m_pastM02 || m_fillMode || m_contourCorners || m_contour || m_format->arcsNotModal ||
+        (state & (RDR_LINEAR | RDR_FILL | RDR_OTHER_EXPOSURE)) || (m_blockCount + 1) % 200 == 0)
+        return false;
+    const tagBLOCKSCAN& scan = rec.scan;
+    if (!PlacedNow(scan))
+        return false;
+    const bool hasX = scan.at[m_swapXY ? kScanY : kScanX] >= 0, hasY = scan.at[m_swapXY ? kScanX : kScanY] >= 0;
+    double topX = m_max[0], topY = m_max[1], bottomX = m_min[0], bottomY = m_min[1];
+    if (hasX) {
+        const double v = scan.mm[0] + m_shift[0];
+        topX = std::max(topX, v);
+        bottomX = std::min(bottomX, v);
+    }
+    if (hasY) {
+        const double v = scan.mm[1] + m_shift[1];
+        topY = std::max(topY, v);
+        bottomY = std::min(bottomY, v);
+    }
+    if (!m_shifted && m_shift[0] == 0 && m_shift[1] == 0 &&
+        ((hasX && (bottomX < -kShiftLimitMm || topX > kShiftLimitMm)) ||
+         (hasY && (bottomY < -kShiftLimitMm || topY > kShiftLimitMm))))
+        return false;
+    ++m_blockCount;
+    m_blockLine = rec.line;
+    if (hasX) {
+        m_max[0] = topX;
+        m_min[0] = bottomX;
+        m_unrotated[0] = scan.unrotated[0];
+        m_cur.pt.x = scan.pt[0];
+    }
+    if (hasY) {
+        m_max[1] = topY;
+        m_min[1] = bottomY;
+        m_unrotated[1] = scan.unrotated[1];
+        m_cur.pt.y = scan.pt[1];
+    }
+    uint32_t next = state & ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL);
+    if (!m_format->createComposites && m_layer && m_layer->Polarity == 0) {
+        next |= RDR_CLEAR;
+        GetDesignEnv().ViewComposites = 1;
+    }
+    m_cur.state = next;
+    m_lastPoint = m_cur.pt;
+    m_commentSinceItem = false;
+    m_cur.itemFlags &= ~kReaderContourStart;
+    m_cur.userData = 0;
+    m_prev = m_cur;
+    return true;
 }
 
 int CGerberReader::StepBlock(const char* block, const tagLEXEDBLOCK& rec, const std::function<void(int)>& progress)

@@ -182,6 +182,9 @@ private:
     // The batch's quick blocks from `from` (before `limit`) taken in the short way while the
     // reader's state allows it: the number taken (0 when the state does not allow it at all).
     size_t QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t limit);
+    // A quick D02 block in arc mode taken in the short way when the state allows it (false: not
+    // taken, nothing changed).
+    bool QuickArcModeMove(const tagLEXEDBLOCK& rec);
     // The scan's placed coordinates hold for the reader's present state and format.
     bool PlacedNow(const tagBLOCKSCAN& scan);
     bool EndOfFile();

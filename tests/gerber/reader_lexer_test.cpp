@@ -552,3 +552,59 @@ TEST_F(GerberLexerTest, CoordinateBlocksTakenTogetherMeetEachStateChangeAsTheRea
                   }));
     }
 }
+
+TEST_F(GerberLexerTest, MovesInArcModeTakenTogetherKeepTheArcModeAsTheReaderAloneDoes)
+{
+    // Arcs of each direction, single and multi quadrant, each followed by moves in arc mode (read
+    // together) and then what ends such a stretch: a modal arc, a line without I and J, a flash
+    // in arc mode (logged once), clear polarity, an arc of zero sweep, a return to linear mode.
+    const auto stretch = [](int at, int n) {
+        std::string s;
+        char line[160];
+        for (int i = 0; i < n; ++i) {
+            const int x = at + i * 60, y = (i * 17) % 5000;
+            const char* g = (i % 4 == 0) ? "G02" : (i % 4 == 1 ? "G03" : (i % 4 == 2 ? "G75*\nG02" : "G74*\nG03"));
+            std::snprintf(line, sizeof line, "%sX%dY%dI-20J0D01*\nX%dY%dD02*\nX%dD02*\nY%dD02*\n", g, x, y, x + 5,
+                          y + 5, x + 9, y + 9);
+            s += line;
+            switch (i % 6) {
+            case 0:
+                std::snprintf(line, sizeof line, "X%dY%dI10J0D01*\n", x + 30, y + 9);  // modal arc
+                break;
+            case 1:
+                std::snprintf(line, sizeof line, "X%dY%dD01*\n", x + 30, y + 9);  // a line in arc mode
+                break;
+            case 2:
+                std::snprintf(line, sizeof line, "X%dY%dD03*\n", x + 30, y + 9);
+                break;
+            case 3:
+                std::snprintf(line, sizeof line, "%%LPC*%%\nX%dY%dD02*\n%%LPD*%%\nX%dD02*\n", x + 30, y, x + 31);
+                break;
+            case 4:
+                std::snprintf(line, sizeof line, "X%dY%dI0J0D01*\nX%dD02*\n", x + 30, y + 9, x + 40);
+                break;
+            default:
+                std::snprintf(line, sizeof line, "G01*\nX%dY%dD01*\n", x + 30, y + 9);
+                break;
+            }
+            s += line;
+        }
+        return s;
+    };
+    std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX0Y0D03*\n";
+    text += stretch(0, 600) + "D10*\n" + stretch(40000, 600) + "M02*\n";
+
+    for (const bool notModal : {false, true}) {
+        SCOPED_TRACE(notModal ? "arcs not modal" : "arcs modal");
+        formatSetUp_ = [notModal](tagFILEFORMAT& f) {
+            f.arcsNotModal = notModal ? 1 : 0;
+            f.integerDigits = 2;
+            f.decimalDigits = 4;
+            f.zeroSuppression = kZeroLeading;
+            f.mode = kModeAbsolute;
+            f.metric = 0;
+        };
+        const auto [lexed, alone] = ReadPlainThenEbcdic("arcmoves.gbr", text);
+        ExpectSameRead(lexed, alone, 2000u);
+    }
+}
