@@ -1,6 +1,7 @@
 #include "layers/ApertureItems.h"
 
 #include <string>
+#include <vector>
 
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -59,14 +60,22 @@ void CDesignApertureItems::VisitApertureItems(const std::function<void(const std
 
 void CDesignApertureItems::OffsetApertureItems(const std::function<bool(int, int&, int&)>& offsetOf)
 {
+    // A layer whose items moved has extents of its own again (they are written with the design).
+    std::vector<CLayer*> moved;
+    CLayer* current = nullptr;
     Walk(
-        m_table, [](CLayer*) {},
+        m_table, [&](CLayer* layer) { current = layer; },
         [&](CDbItem* item) {
             if (item->IsRasterPoly())
                 return;
             int d = item->GetDCodeValue();
             int dx = 0, dy = 0;
-            if (d >= 0 && offsetOf(d, dx, dy))
-                item->Offset(TPt<int>(dx, dy));
+            if (d < 0 || !offsetOf(d, dx, dy))
+                return;
+            item->Offset(TPt<int>(dx, dy));
+            if (moved.empty() || moved.back() != current)
+                moved.push_back(current);
         });
+    for (CLayer* layer : moved)
+        layer->RecalcExtents();
 }
