@@ -47,6 +47,33 @@
 namespace {
 
 constexpr double kShiftLimitMm = 10160.0;
+
+// The reader's coordinate bounds (mm, shift added) as a block taken the short way grows them.
+struct tagQUICKBOUNDS {
+    double topX, topY, bottomX, bottomY;
+    // Grown by the axes the block gives.
+    tagQUICKBOUNDS Grown(const tagBLOCKSCAN& scan, bool hasX, bool hasY, double shiftX, double shiftY) const
+    {
+        tagQUICKBOUNDS b = *this;
+        if (hasX) {
+            const double v = scan.mm[0] + shiftX;
+            b.topX = std::max(b.topX, v);
+            b.bottomX = std::min(b.bottomX, v);
+        }
+        if (hasY) {
+            const double v = scan.mm[1] + shiftY;
+            b.topY = std::max(b.topY, v);
+            b.bottomY = std::min(b.bottomY, v);
+        }
+        return b;
+    }
+    // One of the given axes passes the shift limit: the origin shift is asked for.
+    bool AsksShift(bool hasX, bool hasY) const
+    {
+        return (hasX && (bottomX < -kShiftLimitMm || topX > kShiftLimitMm)) ||
+            (hasY && (bottomY < -kShiftLimitMm || topY > kShiftLimitMm));
+    }
+};
 constexpr double kFlatOffsetMm = 21474.0;
 constexpr int kYes = 6;
 constexpr unsigned kWarningYesNo = 0x4 | 48;
@@ -422,7 +449,7 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
     uint32_t state = m_cur.state;
     // Each bound its own local: the run's writes could alias the members, and arrays of two are
     // packed and unpacked in registers every block.
-    double topX = m_max[0], topY = m_max[1], bottomX = m_min[0], bottomY = m_min[1];
+    tagQUICKBOUNDS bounds{m_max[0], m_max[1], m_min[0], m_min[1]};
     double unrotatedX = m_unrotated[0], unrotatedY = m_unrotated[1];
     TPt<int> last = m_lastPoint;
     STRID userData = m_cur.userData;
@@ -441,24 +468,14 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
         if (!d || scan.xform != placedWith || !(scan.key == key))
             break;
         const bool hasX = scan.at[xAt] >= 0, hasY = scan.at[yAt] >= 0;
-        double tx = topX, ty = topY, lx = bottomX, ly = bottomY;
-        TPt<int> pt = last;
-        if (hasX) {
-            const double v = scan.mm[0] + shiftX;
-            tx = std::max(tx, v);
-            lx = std::min(lx, v);
-            pt.x = scan.pt[0];
-        }
-        if (hasY) {
-            const double v = scan.mm[1] + shiftY;
-            ty = std::max(ty, v);
-            ly = std::min(ly, v);
-            pt.y = scan.pt[1];
-        }
-        // Only an axis the block gives can ask for the shift.
-        if (mayShift && ((hasX && (lx < -kShiftLimitMm || tx > kShiftLimitMm)) ||
-                         (hasY && (ly < -kShiftLimitMm || ty > kShiftLimitMm))))
+        const tagQUICKBOUNDS grown = bounds.Grown(scan, hasX, hasY, shiftX, shiftY);
+        if (mayShift && grown.AsksShift(hasX, hasY))
             break;
+        TPt<int> pt = last;
+        if (hasX)
+            pt.x = scan.pt[0];
+        if (hasY)
+            pt.y = scan.pt[1];
         int type = d == 3 ? ITEM_FLASH : (d == 1 ? ITEM_DRAW : 0);
         if (d == 1 && pt == last) {
             // A zero-length draw is logged the first time: the long way.
@@ -469,10 +486,7 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
         }
         if (type == ITEM_DRAW && drawWarns)
             break;
-        topX = tx;
-        topY = ty;
-        bottomX = lx;
-        bottomY = ly;
+        bounds = grown;
         if (hasX)
             unrotatedX = scan.unrotated[0];
         if (hasY)
@@ -497,10 +511,10 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
         return 0;
     m_blockCount += static_cast<long long>(taken);
     m_blockLine = batch.blocks[i - 1].line;
-    m_max[0] = topX;
-    m_max[1] = topY;
-    m_min[0] = bottomX;
-    m_min[1] = bottomY;
+    m_max[0] = bounds.topX;
+    m_max[1] = bounds.topY;
+    m_min[0] = bounds.bottomX;
+    m_min[1] = bounds.bottomY;
     m_unrotated[0] = unrotatedX;
     m_unrotated[1] = unrotatedY;
     m_cur.pt = last;
@@ -533,32 +547,21 @@ bool CGerberReader::QuickArcModeMove(const tagLEXEDBLOCK& rec)
     if (!PlacedNow(scan))
         return false;
     const bool hasX = scan.at[m_swapXY ? kScanY : kScanX] >= 0, hasY = scan.at[m_swapXY ? kScanX : kScanY] >= 0;
-    double topX = m_max[0], topY = m_max[1], bottomX = m_min[0], bottomY = m_min[1];
-    if (hasX) {
-        const double v = scan.mm[0] + m_shift[0];
-        topX = std::max(topX, v);
-        bottomX = std::min(bottomX, v);
-    }
-    if (hasY) {
-        const double v = scan.mm[1] + m_shift[1];
-        topY = std::max(topY, v);
-        bottomY = std::min(bottomY, v);
-    }
-    if (!m_shifted && m_shift[0] == 0 && m_shift[1] == 0 &&
-        ((hasX && (bottomX < -kShiftLimitMm || topX > kShiftLimitMm)) ||
-         (hasY && (bottomY < -kShiftLimitMm || topY > kShiftLimitMm))))
+    const tagQUICKBOUNDS grown =
+        tagQUICKBOUNDS{m_max[0], m_max[1], m_min[0], m_min[1]}.Grown(scan, hasX, hasY, m_shift[0], m_shift[1]);
+    if (!m_shifted && m_shift[0] == 0 && m_shift[1] == 0 && grown.AsksShift(hasX, hasY))
         return false;
     ++m_blockCount;
     m_blockLine = rec.line;
+    m_max[0] = grown.topX;
+    m_max[1] = grown.topY;
+    m_min[0] = grown.bottomX;
+    m_min[1] = grown.bottomY;
     if (hasX) {
-        m_max[0] = topX;
-        m_min[0] = bottomX;
         m_unrotated[0] = scan.unrotated[0];
         m_cur.pt.x = scan.pt[0];
     }
     if (hasY) {
-        m_max[1] = topY;
-        m_min[1] = bottomY;
         m_unrotated[1] = scan.unrotated[1];
         m_cur.pt.y = scan.pt[1];
     }
