@@ -259,6 +259,16 @@ std::string LongLayer()
 
 constexpr const char* kInclude = "%ADD20C,0.03*%\nD20*\nX7000Y7000D03*\nX8000Y7000D01*\n";
 
+// The format the quick-way fixtures are written in: 2.4, leading zeros suppressed, absolute, inch.
+void Format24Inch(tagFILEFORMAT& f)
+{
+    f.integerDigits = 2;
+    f.decimalDigits = 4;
+    f.zeroSuppression = kZeroLeading;
+    f.mode = kModeAbsolute;
+    f.metric = 0;
+}
+
 std::string Ebcdic(std::string text)
 {
     TranslateDataCode(text.data(), static_cast<std::ptrdiff_t>(text.size()), 0, kCharsetEbcdic);
@@ -536,11 +546,7 @@ TEST_F(GerberLexerTest, CoordinateBlocksTakenTogetherMeetEachStateChangeAsTheRea
         // (until the format changes in the middle).
         formatSetUp_ = [composites](tagFILEFORMAT& f) {
             f.createComposites = composites ? 1 : 0;
-            f.integerDigits = 2;
-            f.decimalDigits = 4;
-            f.zeroSuppression = kZeroLeading;
-            f.mode = kModeAbsolute;
-            f.metric = 0;
+            Format24Inch(f);
         };
         const auto [lexed, alone] = ReadPlainThenEbcdic("quick.gbr", text);
         ExpectSameRead(lexed, alone, 15000u);
@@ -598,11 +604,7 @@ TEST_F(GerberLexerTest, MovesInArcModeTakenTogetherKeepTheArcModeAsTheReaderAlon
         SCOPED_TRACE(notModal ? "arcs not modal" : "arcs modal");
         formatSetUp_ = [notModal](tagFILEFORMAT& f) {
             f.arcsNotModal = notModal ? 1 : 0;
-            f.integerDigits = 2;
-            f.decimalDigits = 4;
-            f.zeroSuppression = kZeroLeading;
-            f.mode = kModeAbsolute;
-            f.metric = 0;
+            Format24Inch(f);
         };
         const auto [lexed, alone] = ReadPlainThenEbcdic("arcmoves.gbr", text);
         ExpectSameRead(lexed, alone, 2000u);
