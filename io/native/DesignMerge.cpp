@@ -228,6 +228,9 @@ bool CDesignMerger::Run(const TPt<int>& insertion)
         m_incoming.reset();
         ConvertCustomsRecorded(design);
         design.CorrectCustomApertureOrigins(false);
+        // A layer taken over starts from the extents the file's header claims; its items are what
+        // count, as when the file is opened.
+        design.RecalcAllExtents();
         if (CLayer* work = design.GetWorkLayer())
             work->RecalcExtents();
         design.PurgeMillTabs();

@@ -322,6 +322,31 @@ TEST_F(DesignMergeTest, LayersAreMatchedByTheirTypes)
     }
 }
 
+TEST_F(DesignMergeTest, ATakenOverLayersExtentsComeFromItsItemsNotTheHeader)
+{
+    tagDESIGN& in = NewDesign();
+    in.apertures->SetAperture(10, in.apertures->CreateAperture(ApShapeRound, 1000, 1000, 0, -1));
+    in.table->GetLayer(0)->Type = LT_TOP;
+    ASSERT_TRUE(in.table->GetLayer(0)->AddFlash({100, 200}, 10, 0, 0, 0, false));
+    std::string text;
+    {
+        std::ifstream f(Save(in, "incoming.prdx"), std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    // The header claims a box larger than the layer's one flash.
+    const std::size_t at = text.find("\tExtents\t", text.find("$Layer\t1"));
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find('\n', at) - at, "\tExtents\t-0.002, -0.002, 0.002, 0.002");
+    const std::string path = File("claimed.prdx", text);
+
+    tagDESIGN& cur = NewDesign();
+    CDesignFileContext& ctx = Context(cur);
+    TRct<int> extents;
+    ASSERT_TRUE(PrepareMergeDesign(ctx, path, false, extents));
+    ASSERT_TRUE(MergeDesignFile(ctx, path, {0, 0}));
+    EXPECT_EQ(cur.table->GetLayer(0)->extents, TRct<int>(100, 200, 100, 200));
+}
+
 TEST_F(DesignMergeTest, AnIncomingLayerBeyondTheTableGrowsIt)
 {
     tagDESIGN& cur = NewDesign();
