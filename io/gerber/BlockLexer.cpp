@@ -43,17 +43,35 @@ double DecimalScale(int decimals)
     return std::pow(10.0, decimals);
 }
 
-// The D code of a block that only places its X and Y and moves, draws or flashes (see
-// tagLEXEDBLOCK::quick), 0 for any other.
-uint8_t QuickCode(const char* b, const tagLEXEDBLOCK& rec)
+// The D code of a block that only places its X and Y and moves, draws or flashes, kQuickArc for
+// an arc's block (see tagLEXEDBLOCK::quick), 0 for any other; the arc's G code in arcG.
+uint8_t QuickCode(const char* b, tagLEXEDBLOCK& rec)
 {
     const tagBLOCKSCAN& s = rec.scan;
-    if (rec.parameterMode != 0 || !s.xform || s.dCode < 1 || s.dCode > 3 || s.at[kScanI] >= 0 || s.at[kScanJ] >= 0 ||
-        (s.at[kScanX] < 0 && s.at[kScanY] < 0))
+    rec.arcG = 0;
+    if (rec.parameterMode != 0 || !s.xform || s.dCode < 1 || s.dCode > 3 || (s.at[kScanX] < 0 && s.at[kScanY] < 0))
         return 0;
+    const bool arc = s.at[kScanI] >= 0 || s.at[kScanJ] >= 0;
+    uint8_t g = 0;
+    if (arc) {
+        if (s.dCode != 1)
+            return 0;
+        // G02 or G03 (G2, G3) as the reader reads the code: the two digits at most after the G.
+        if (b[0] == 'G') {
+            const int at = b[1] == '0' ? 2 : 1;
+            if (b[at] != '2' && b[at] != '3')
+                return 0;
+            g = static_cast<uint8_t>(b[at] - '0');
+            b += at + 1;
+        }
+    }
     const char c = b[0], n = b[1];
     if ((c != 'X' && c != 'Y' && c != 'D') || !(IsDigit(n) || n == '+' || n == '-' || n == '.'))
         return 0;
+    if (arc) {
+        rec.arcG = g;
+        return kQuickArc;
+    }
     return static_cast<uint8_t>(s.dCode);
 }
 

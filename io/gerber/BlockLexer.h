@@ -84,6 +84,8 @@ void ScanBlock(const char* block, const tagCOORDKEY& key, tagBLOCKSCAN& scan);
 // Places the scanned block's X and Y with the usual state `xform` (which must outlive the scan).
 void PlaceBlock(const tagCOORDXFORM& xform, tagBLOCKSCAN& scan);
 
+constexpr uint8_t kQuickArc = 4;
+
 // One block as the lexer hands it on.
 struct tagLEXEDBLOCK {
     long long bytesRead = 0;
@@ -92,8 +94,11 @@ struct tagLEXEDBLOCK {
     uint8_t parameterMode = 0;  // the block reader's parameter mode after the block
     bool scanned = false;
     // Its D code (1-3) when the block is only placed X and Y with D01, D02 or D03 (no G code, no
-    // I or J): in the usual modal state the reader takes such blocks in a short way. 0 otherwise.
+    // I or J): in the usual modal state the reader takes such blocks in a short way. kQuickArc for
+    // an arc's block (placed X and Y, I and J, D01, after G02 or G03 at most, arcG telling which
+    // or 0). 0 otherwise.
     uint8_t quick = 0;
+    uint8_t arcG = 0;
     tagBLOCKSCAN scan;
 };
 
