@@ -329,6 +329,16 @@ bool CGerberReader::Loop(const std::function<void(int)>& progress)
     return false;
 }
 
+inline bool CGerberReader::PlacedNow(const tagBLOCKSCAN& scan)
+{
+    // Mostly what the last look found: the same state and format.
+    const tagCOORDKEY& k = scan.key;
+    if (scan.xform && scan.xform == m_placedWith && k.zeroSuppression == m_placedKey[0] &&
+        k.integerDigits == m_placedKey[1] && k.decimalDigits == m_placedKey[2])
+        return true;
+    return PlacedAgain(scan);
+}
+
 int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
 {
     // The lexer reads through its own copy of the descriptor: the reader may write to its own
@@ -392,7 +402,7 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
     }
 }
 
-bool CGerberReader::PlacedNow(const tagBLOCKSCAN& scan)
+bool CGerberReader::PlacedAgain(const tagBLOCKSCAN& scan)
 {
     if (!scan.xform)
         return false;

@@ -189,7 +189,9 @@ private:
     // nothing changed).
     bool QuickArc(const tagLEXEDBLOCK& rec);
     // The scan's placed coordinates hold for the reader's present state and format.
+    // (Inline in GerberReader.cpp, where it is used.)
     bool PlacedNow(const tagBLOCKSCAN& scan);
+    bool PlacedAgain(const tagBLOCKSCAN& scan);  // the whole look: the state and format compared
     bool EndOfFile();
     void CleanUp(int result);
     int HandleBlock(const char* block, const tagLEXEDBLOCK& rec);
