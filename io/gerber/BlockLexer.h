@@ -78,6 +78,11 @@ struct tagBLOCKSCAN {
     double mm[2] = {0, 0};
     double unrotated[2] = {0, 0};
     int32_t pt[2] = {0, 0};
+    // An arc's quick block (tagLEXEDBLOCK::quick) has its I and J placed too, ijPlaced when each
+    // was read without a status and the arc is not flat: the offsets in database units, per axis
+    // after the swap. Not set for other blocks.
+    bool ijPlaced = false;
+    int32_t ij[2] = {0, 0};
 };
 // Scans the block (without its sequence number) with the given key.
 void ScanBlock(const char* block, const tagCOORDKEY& key, tagBLOCKSCAN& scan);

@@ -74,7 +74,6 @@ struct tagQUICKBOUNDS {
             (hasY && (bottomY < -kShiftLimitMm || topY > kShiftLimitMm));
     }
 };
-constexpr double kFlatOffsetMm = 21474.0;
 constexpr int kYes = 6;
 constexpr unsigned kWarningYesNo = 0x4 | 48;
 constexpr unsigned kConfirmYesNo = 0x4 | 32;
@@ -653,20 +652,9 @@ bool CGerberReader::QuickArc(const tagLEXEDBLOCK& rec)
         end.y = scan.pt[1];
     if (end == start)
         return false;
-    // The offsets as ReadOffsets reads them when the scan's fields need no second look.
-    const int ijAt[2] = {m_swapXY ? kScanJ : kScanI, m_swapXY ? kScanI : kScanJ};
-    const bool present[2] = {scan.at[ijAt[0]] >= 0, scan.at[ijAt[1]] >= 0};
-    double v[2] = {0, 0};
-    for (int axis = 0; axis < 2; ++axis) {
-        if (!present[axis])
-            continue;
-        if (scan.status[ijAt[axis]] != 0)
-            return false;
-        v[axis] = m_format->metric ? scan.value[ijAt[axis]] : scan.value[ijAt[axis]] * 25.4;
-    }
-    bool flat = false;
-    const TPt<int> ij = OffsetUnits(v, present, flat);
-    if (flat || (ij.x == 0 && ij.y == 0))
+    // The offsets as ReadOffsets reads them, placed by the scan (not when ReadOffsets would log).
+    const TPt<int> ij(scan.ij[0], scan.ij[1]);
+    if (!scan.ijPlaced || (ij.x == 0 && ij.y == 0))
         return false;
     // The sweep only tells whether the arc becomes a line (none) or is small (IsSmallArc's rule):
     // in multi quadrant mode the centre is the start moved by the offsets, and the sweep is not
@@ -1543,28 +1531,14 @@ TPt<int> CGerberReader::OffsetUnits(double v[2], const bool present[2], bool& fl
             continue;
         if (m_importScale)
             v[axis] *= scale[axis];
-        if (std::abs(v[axis]) >= kFlatOffsetMm)
-            flat = true;
-        v[axis] = std::round(v[axis] * 100000.0);
+        v[axis] = rdnum::OffsetUnitsBefore(v[axis], flat);
     }
     if (m_rotation != 0) {
         RotateQuarter(v[0], v[1]);
     }
-    const double sc[2] = {m_scaleA, m_scaleB};
-    const bool mirror[2] = {m_mirrorA, m_mirrorB};
-    int out[2] = {0, 0};
-    for (int axis = 0; axis < 2; ++axis) {
-        double r = std::round(v[axis] * sc[axis]);
-        if (mirror[axis])
-            r = -r;
-        if (!(r < 2147483647.0 && r > -2147483648.0))
-            flat = true;
-        else
-            out[axis] = static_cast<int>(r);
-    }
-    if (flat)
-        out[0] = out[1] = 0;
-    return TPt<int>(out[0], out[1]);
+    const int out[2] = {rdnum::OffsetUnitsAfter(v[0], m_scaleA, m_mirrorA, flat),
+                        rdnum::OffsetUnitsAfter(v[1], m_scaleB, m_mirrorB, flat)};
+    return flat ? TPt<int>(0, 0) : TPt<int>(out[0], out[1]);
 }
 
 bool CGerberReader::EndOfFile()

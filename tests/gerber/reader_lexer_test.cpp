@@ -623,7 +623,7 @@ TEST_F(GerberLexerTest, ArcsTakenOneByOneAreTheArcsOfTheReaderAlone)
     // quarter circles, one offset only, full circles, sweeps too narrow to be anything but a line,
     // small arcs (the question, then replaced); between them what the short way leaves to the
     // long one: a flash just before, clear polarity, mirrored and swapped axes, user data, an
-    // origin shift, a return to linear mode.
+    // image scale, metric units, an origin shift, a return to linear mode.
     const auto stretch = [](int at, int n) {
         std::string s;
         char line[200];
@@ -662,7 +662,8 @@ TEST_F(GerberLexerTest, ArcsTakenOneByOneAreTheArcsOfTheReaderAlone)
     };
     const char* const kEvents[] = {
         "%LPC*%\n", "%LPD*%\n", "%MIA1*%\n", "%MIA0B1*%\n", "%MIB0*%\n", "%ASAYBX*%\n", "%ASAXBY*%\n",
-        "G04_UFIRST*\n", "G03X99999999Y99999999I-10J0D01*\n", "G01*\nX5Y5D01*\n",
+        "G04_UFIRST*\n", "%SFA2B0.5*%\n", "%MOMM*%\n", "%SFA1B1*%\n%MOIN*%\n",
+        "G03X99999999Y99999999I-10J0D01*\n", "G01*\nX5Y5D01*\n",
     };
     std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX0Y0D03*\nG75*\n";
     int at = 0;
