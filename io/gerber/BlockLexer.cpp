@@ -43,17 +43,56 @@ double DecimalScale(int decimals)
     return std::pow(10.0, decimals);
 }
 
-// The D code of a block that only places its X and Y and moves, draws or flashes (see
-// tagLEXEDBLOCK::quick), 0 for any other.
-uint8_t QuickCode(const char* b, const tagLEXEDBLOCK& rec)
+// The arc offsets of a placed block by the reader's steps: units, database units, image scale
+// and mirror.
+void PlaceOffsets(const tagCOORDXFORM& xform, tagBLOCKSCAN& scan)
 {
-    const tagBLOCKSCAN& s = rec.scan;
-    if (rec.parameterMode != 0 || !s.xform || s.dCode < 1 || s.dCode > 3 || s.at[kScanI] >= 0 || s.at[kScanJ] >= 0 ||
-        (s.at[kScanX] < 0 && s.at[kScanY] < 0))
+    const int offset[2] = {xform.swapXY ? kScanJ : kScanI, xform.swapXY ? kScanI : kScanJ};
+    bool flat = false;
+    double v[2] = {0, 0};
+    for (int axis = 0; axis < 2; ++axis) {
+        const int a = offset[axis];
+        if (scan.at[a] < 0)
+            continue;
+        if (scan.status[a] != 0)
+            flat = true;
+        v[axis] = rdnum::OffsetUnitsBefore(xform.metric ? scan.value[a] : scan.value[a] * 25.4, flat);
+    }
+    for (int axis = 0; axis < 2; ++axis)
+        scan.ij[axis] = rdnum::OffsetUnitsAfter(v[axis], xform.scale[axis], xform.mirror[axis], flat);
+    scan.ijPlaced = !flat;
+}
+
+// The D code of a block that only places its X and Y and moves, draws or flashes, kQuickArc for
+// an arc's block (see tagLEXEDBLOCK::quick), its G code in arcG and its offsets placed; 0 for any
+// other.
+uint8_t QuickCode(const char* b, tagLEXEDBLOCK& rec, const tagCOORDXFORM& xform)
+{
+    tagBLOCKSCAN& s = rec.scan;
+    if (rec.parameterMode != 0 || !s.xform || s.dCode < 1 || s.dCode > 3 || (s.at[kScanX] < 0 && s.at[kScanY] < 0))
         return 0;
+    const bool arc = s.at[kScanI] >= 0 || s.at[kScanJ] >= 0;
+    uint8_t g = 0;
+    if (arc) {
+        if (s.dCode != 1)
+            return 0;
+        // G02 or G03 (G2, G3) as the reader reads the code: the two digits at most after the G.
+        if (b[0] == 'G') {
+            const int at = b[1] == '0' ? 2 : 1;
+            if (b[at] != '2' && b[at] != '3')
+                return 0;
+            g = static_cast<uint8_t>(b[at] - '0');
+            b += at + 1;
+        }
+    }
     const char c = b[0], n = b[1];
     if ((c != 'X' && c != 'Y' && c != 'D') || !(IsDigit(n) || n == '+' || n == '-' || n == '.'))
         return 0;
+    if (arc) {
+        rec.arcG = g;
+        PlaceOffsets(xform, s);
+        return kQuickArc;
+    }
     return static_cast<uint8_t>(s.dCode);
 }
 
@@ -337,7 +376,7 @@ void CBlockLexer::Scan()
                 ScanBlock(b, key, rec.scan);
                 PlaceBlock(batch->xform, rec.scan);
                 rec.scanned = true;
-                rec.quick = QuickCode(b, rec);
+                rec.quick = QuickCode(b, rec, batch->xform);
             }
         }
         {

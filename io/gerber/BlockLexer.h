@@ -78,11 +78,18 @@ struct tagBLOCKSCAN {
     double mm[2] = {0, 0};
     double unrotated[2] = {0, 0};
     int32_t pt[2] = {0, 0};
+    // An arc's quick block (tagLEXEDBLOCK::quick) has its I and J placed too, ijPlaced when each
+    // was read without a status and the arc is not flat: the offsets in database units, per axis
+    // after the swap. Not set for other blocks.
+    bool ijPlaced = false;
+    int32_t ij[2] = {0, 0};
 };
 // Scans the block (without its sequence number) with the given key.
 void ScanBlock(const char* block, const tagCOORDKEY& key, tagBLOCKSCAN& scan);
 // Places the scanned block's X and Y with the usual state `xform` (which must outlive the scan).
 void PlaceBlock(const tagCOORDXFORM& xform, tagBLOCKSCAN& scan);
+
+constexpr uint8_t kQuickArc = 4;
 
 // One block as the lexer hands it on.
 struct tagLEXEDBLOCK {
@@ -92,8 +99,11 @@ struct tagLEXEDBLOCK {
     uint8_t parameterMode = 0;  // the block reader's parameter mode after the block
     bool scanned = false;
     // Its D code (1-3) when the block is only placed X and Y with D01, D02 or D03 (no G code, no
-    // I or J): in the usual modal state the reader takes such blocks in a short way. 0 otherwise.
+    // I or J): in the usual modal state the reader takes such blocks in a short way. kQuickArc for
+    // an arc's block (placed X and Y, I and J, D01, after G02 or G03 at most, arcG telling which
+    // or 0). 0 otherwise.
     uint8_t quick = 0;
+    uint8_t arcG = 0;
     tagBLOCKSCAN scan;
 };
 

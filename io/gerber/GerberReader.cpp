@@ -74,7 +74,6 @@ struct tagQUICKBOUNDS {
             (hasY && (bottomY < -kShiftLimitMm || topY > kShiftLimitMm));
     }
 };
-constexpr double kFlatOffsetMm = 21474.0;
 constexpr int kYes = 6;
 constexpr unsigned kWarningYesNo = 0x4 | 48;
 constexpr unsigned kConfirmYesNo = 0x4 | 32;
@@ -329,6 +328,16 @@ bool CGerberReader::Loop(const std::function<void(int)>& progress)
     return false;
 }
 
+inline bool CGerberReader::PlacedNow(const tagBLOCKSCAN& scan)
+{
+    // Mostly what the last look found: the same state and format.
+    const tagCOORDKEY& k = scan.key;
+    if (scan.xform && scan.xform == m_placedWith && k.zeroSuppression == m_placedKey[0] &&
+        k.integerDigits == m_placedKey[1] && k.decimalDigits == m_placedKey[2])
+        return true;
+    return PlacedAgain(scan);
+}
+
 int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
 {
     // The lexer reads through its own copy of the descriptor: the reader may write to its own
@@ -360,7 +369,10 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
                 return 0;
             logBefore(i);
             const tagLEXEDBLOCK& rec = batch->blocks[i];
-            if (rec.quick == 2 && !(m_cur.state & RDR_LINEAR)) {
+            if (rec.quick == kQuickArc) {
+                if (QuickArc(rec))
+                    continue;
+            } else if (rec.quick == 2 && !(m_cur.state & RDR_LINEAR)) {
                 if (QuickArcModeMove(rec))
                     continue;
             } else if (rec.quick) {
@@ -389,7 +401,7 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
     }
 }
 
-bool CGerberReader::PlacedNow(const tagBLOCKSCAN& scan)
+bool CGerberReader::PlacedAgain(const tagBLOCKSCAN& scan)
 {
     if (!scan.xform)
         return false;
@@ -465,7 +477,7 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
         const tagLEXEDBLOCK& rec = batch.blocks[i];
         const tagBLOCKSCAN& scan = rec.scan;
         const int d = rec.quick;
-        if (!d || scan.xform != placedWith || !(scan.key == key))
+        if (!d || d == kQuickArc || scan.xform != placedWith || !(scan.key == key))
             break;
         const bool hasX = scan.at[xAt] >= 0, hasY = scan.at[yAt] >= 0;
         const tagQUICKBOUNDS grown = bounds.Grown(scan, hasX, hasY, shiftX, shiftY);
@@ -576,6 +588,140 @@ bool CGerberReader::QuickArcModeMove(const tagLEXEDBLOCK& rec)
     m_cur.itemFlags &= ~kReaderContourStart;
     m_cur.userData = 0;
     m_prev = m_cur;
+    return true;
+}
+
+namespace {
+
+// The polar angles of start and end around the centre (PolarAngle's, in thousandths of a degree)
+// surely differ: the two lie more than a twentieth of a degree apart, far beyond the rounding.
+bool SurelyApart(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end)
+{
+    const double ax = static_cast<double>(start.x) - centre.x, ay = static_cast<double>(start.y) - centre.y;
+    const double bx = static_cast<double>(end.x) - centre.x, by = static_cast<double>(end.y) - centre.y;
+    const double aa = ax * ax + ay * ay, bb = bx * bx + by * by;
+    if (aa == 0 || bb == 0)
+        return false;
+    const double cross = ax * by - ay * bx;
+    return ax * bx + ay * by < 0 || cross * cross > 1e-6 * aa * bb;
+}
+
+}  // namespace
+
+bool CGerberReader::QuickArc(const tagLEXEDBLOCK& rec)
+{
+    // What HandleBlock does with an arc's block in the usual state: an arc item held in the run.
+    // Left to it: data past M02, the first item, fill and other exposures, a draw after a flash,
+    // a region merge pending, items held for another layer, a missing aperture, every 200th
+    // block, an arc in linear mode (warned), an origin shift, offsets it logs of or that make no
+    // arc, and every arc whose sweep it must know: single quadrant, a full circle, one that may
+    // turn into a line or be small.
+    if (!m_runs || m_firstItem || m_pastM02 || m_fillMode || m_contourCorners || m_contour ||
+        (m_cur.state & (RDR_FILL | RDR_OTHER_EXPOSURE)) || (m_prev.state & RDR_FLASH) ||
+        (m_blockCount + 1) % 200 == 0 || (m_regionRun && m_regionRun->Active()))
+        return false;
+    CLayer* layer = CurrentReadLayer();
+    if (!m_run.empty() && layer != m_runLayer)
+        return false;
+    const int dcode = m_cur.dcode;
+    if (!m_apertures || !m_apertures->GetAt(dcode))
+        return false;
+    uint32_t state = m_cur.state;
+    if (rec.arcG) {
+        state = rec.arcG == 2 ? (state & ~static_cast<uint32_t>(RDR_LINEAR)) | RDR_CW
+                              : state & ~static_cast<uint32_t>(RDR_LINEAR | RDR_CW);
+        state |= QuadrantBits();
+        if (m_mirrorA != m_mirrorB)
+            state ^= RDR_CW;
+    }
+    if (state & RDR_LINEAR)
+        return false;
+    const tagBLOCKSCAN& scan = rec.scan;
+    if (!PlacedNow(scan))
+        return false;
+    const bool hasX = scan.at[m_swapXY ? kScanY : kScanX] >= 0, hasY = scan.at[m_swapXY ? kScanX : kScanY] >= 0;
+    const tagQUICKBOUNDS grown =
+        tagQUICKBOUNDS{m_max[0], m_max[1], m_min[0], m_min[1]}.Grown(scan, hasX, hasY, m_shift[0], m_shift[1]);
+    if (!m_shifted && m_shift[0] == 0 && m_shift[1] == 0 && grown.AsksShift(hasX, hasY))
+        return false;
+    const TPt<int> start = m_lastPoint;
+    TPt<int> end = m_cur.pt;
+    if (hasX)
+        end.x = scan.pt[0];
+    if (hasY)
+        end.y = scan.pt[1];
+    if (end == start)
+        return false;
+    // The offsets as ReadOffsets reads them, placed by the scan (not when ReadOffsets would log).
+    const TPt<int> ij(scan.ij[0], scan.ij[1]);
+    if (!scan.ijPlaced || (ij.x == 0 && ij.y == 0))
+        return false;
+    // The sweep only tells whether the arc becomes a line (none) or is small (IsSmallArc's rule):
+    // in multi quadrant mode the centre is the start moved by the offsets, and the sweep is not
+    // needed for an arc as wide as a small one may not be whose angles surely differ.
+    const long long dx = std::llabs(static_cast<long long>(end.x) - start.x);
+    const long long dy = std::llabs(static_cast<long long>(end.y) - start.y);
+    const bool wide = dx >= m_format->minArcDelta || dy >= m_format->minArcDelta;
+    TPt<int> centre(rdnum::ClampToInt(static_cast<long long>(start.x) + ij.x),
+                    rdnum::ClampToInt(static_cast<long long>(start.y) + ij.y));
+    if (!(state & RDR_360) || !wide || !SurelyApart(start, centre, end)) {
+        tagARCSTATE st;
+        st.endX = end.x;
+        st.endY = end.y;
+        st.mode = state & (RDR_CW | RDR_360);
+        tagARCRESOLVE res;
+        res.i = ij.x;
+        res.j = ij.y;
+        ResolveArcCentre(start.x, start.y, st, res);
+        if (res.sweep == 0 || (std::abs(res.sweep) < m_format->minArcAngle && !wide))
+            return false;
+        centre = TPt<int>(res.centreX, res.centreY);
+    }
+
+    ++m_blockCount;
+    m_blockLine = rec.line;
+    m_max[0] = grown.topX;
+    m_max[1] = grown.topY;
+    m_min[0] = grown.bottomX;
+    m_min[1] = grown.bottomY;
+    if (hasX)
+        m_unrotated[0] = scan.unrotated[0];
+    if (hasY)
+        m_unrotated[1] = scan.unrotated[1];
+    m_cur.pt = end;
+    state &= ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL);
+    if (!m_format->createComposites && m_layer && m_layer->Polarity == 0) {
+        state |= RDR_CLEAR;
+        GetDesignEnv().ViewComposites = 1;
+    }
+    state |= RDR_DRAW;
+    m_cur.state = state;
+    tagRUNITEM item;
+    item.type = ITEM_ARC;
+    item.dcode = dcode;
+    item.itemFlags = m_cur.itemFlags & ~kReaderContourStart;
+    if (state & RDR_CLEAR)
+        item.itemFlags |= IF_CLEAR;
+    else
+        item.itemFlags &= ~static_cast<uint32_t>(IF_CLEAR);
+    item.net = m_cur.net;
+    item.userData = m_cur.userData;
+    item.start = start;
+    item.end = end;
+    item.centre = centre;
+    item.cw = (state & RDR_CW) != 0;
+    m_runLayer = layer;
+    m_run.push_back(item);
+    NoteApertureDraw(dcode);
+    m_itemsAdded = true;
+    m_lastPoint = end;
+    m_firstItem = false;
+    m_commentSinceItem = false;
+    m_prev = m_cur;
+    m_cur.itemFlags &= ~kReaderContourStart;
+    m_prev.itemFlags = m_cur.itemFlags;
+    m_cur.userData = 0;
+    m_prev.userData = 0;
     return true;
 }
 
@@ -989,11 +1135,12 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
     return m_stop ? kBlockStop : kBlockDone;
 }
 
-void CGerberReader::QuadrantRule()
+uint32_t CGerberReader::QuadrantBits() const
 {
-    if (m_format->allArcs360 || (m_quadrantMode == 16 && !(m_config & kCfgModalFlashes)))
-        m_cur.state |= RDR_360;
+    return m_format->allArcs360 || (m_quadrantMode == 16 && !(m_config & kCfgModalFlashes)) ? RDR_360 : 0u;
 }
+
+void CGerberReader::QuadrantRule() { m_cur.state |= QuadrantBits(); }
 
 void CGerberReader::ArcsNotModal()
 {
@@ -1369,36 +1516,29 @@ void CGerberReader::RotateQuarter(double& x, double& y) const
 void CGerberReader::ReadOffsets(const char* block, const tagBLOCKSCAN& scan, const int at[2], TPt<int>& ij, bool& flat)
 {
     double v[2] = {0, 0};
+    const bool present[2] = {scan.at[at[0]] >= 0, scan.at[at[1]] >= 0};
+    for (int axis = 0; axis < 2; ++axis)
+        if (present[axis])
+            ReadCoordinate(block, scan, at[axis], v[axis]);
+    ij = OffsetUnits(v, present, flat);
+}
+
+TPt<int> CGerberReader::OffsetUnits(double v[2], const bool present[2], bool& flat) const
+{
     const double scale[2] = {m_import.scaleX, m_import.scaleY};
     for (int axis = 0; axis < 2; ++axis) {
-        const int a = at[axis];
-        if (scan.at[a] < 0)
+        if (!present[axis])
             continue;
-        ReadCoordinate(block, scan, a, v[axis]);
         if (m_importScale)
             v[axis] *= scale[axis];
-        if (std::abs(v[axis]) >= kFlatOffsetMm)
-            flat = true;
-        v[axis] = std::round(v[axis] * 100000.0);
+        v[axis] = rdnum::OffsetUnitsBefore(v[axis], flat);
     }
     if (m_rotation != 0) {
         RotateQuarter(v[0], v[1]);
     }
-    const double sc[2] = {m_scaleA, m_scaleB};
-    const bool mirror[2] = {m_mirrorA, m_mirrorB};
-    int out[2] = {0, 0};
-    for (int axis = 0; axis < 2; ++axis) {
-        double r = std::round(v[axis] * sc[axis]);
-        if (mirror[axis])
-            r = -r;
-        if (!(r < 2147483647.0 && r > -2147483648.0))
-            flat = true;
-        else
-            out[axis] = static_cast<int>(r);
-    }
-    if (flat)
-        out[0] = out[1] = 0;
-    ij = TPt<int>(out[0], out[1]);
+    const int out[2] = {rdnum::OffsetUnitsAfter(v[0], m_scaleA, m_mirrorA, flat),
+                        rdnum::OffsetUnitsAfter(v[1], m_scaleB, m_mirrorB, flat)};
+    return flat ? TPt<int>(0, 0) : TPt<int>(out[0], out[1]);
 }
 
 bool CGerberReader::EndOfFile()

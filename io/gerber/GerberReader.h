@@ -185,8 +185,13 @@ private:
     // A quick D02 block in arc mode taken in the short way when the state allows it (false: not
     // taken, nothing changed).
     bool QuickArcModeMove(const tagLEXEDBLOCK& rec);
+    // A quick arc's block taken in the short way when the state allows it (false: not taken,
+    // nothing changed).
+    bool QuickArc(const tagLEXEDBLOCK& rec);
     // The scan's placed coordinates hold for the reader's present state and format.
+    // (Inline in GerberReader.cpp, where it is used.)
     bool PlacedNow(const tagBLOCKSCAN& scan);
+    bool PlacedAgain(const tagBLOCKSCAN& scan);  // the whole look: the state and format compared
     bool EndOfFile();
     void CleanUp(int result);
     int HandleBlock(const char* block, const tagLEXEDBLOCK& rec);
@@ -203,10 +208,13 @@ private:
     tagCOORDXFORM CurrentCoordXform(const tagDESIGNENV& designEnv) const;
     void RotateQuarter(double& x, double& y) const;
     void ReadOffsets(const char* block, const tagBLOCKSCAN& scan, const int at[2], TPt<int>& ij, bool& flat);
+    // The offsets read (millimetres, per axis after the swap) in database units.
+    TPt<int> OffsetUnits(double v[2], const bool present[2], bool& flat) const;
     bool Ask(std::string_view caption, std::string_view text);
     bool QuestionsAllowed() const;
     void ShiftOrigin(int axis, double coordinate);
     void QuadrantRule();
+    uint32_t QuadrantBits() const;  // what QuadrantRule adds to the state
     void ArcsNotModal();
     bool IsSmallArc(const tagREADERARC& arc) const;
     bool SmallArcAsLine(const tagREADERARC& arc);

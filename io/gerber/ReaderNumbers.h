@@ -78,6 +78,29 @@ inline int ScaleUnits(double v, double scale, bool mirror)
     return ClampToInt(static_cast<long long>(std::clamp(r, -2147483648.0, 2147483647.0)));
 }
 
+// An arc's offsets, one axis each: past this many millimetres the arc is taken as flat.
+constexpr double kFlatOffsetMm = 21474.0;
+// The offset's millimetres (import scale applied) in database units before a rotation; flat when
+// too long.
+inline double OffsetUnitsBefore(double mm, bool& flat)
+{
+    if (std::abs(mm) >= kFlatOffsetMm)
+        flat = true;
+    return std::round(mm * 100000.0);
+}
+// After the rotation: the image scale and mirror applied; flat (and 0) past the 32-bit range.
+inline int OffsetUnitsAfter(double v, double scale, bool mirror, bool& flat)
+{
+    double r = std::round(v * scale);
+    if (mirror)
+        r = -r;
+    if (!(r < 2147483647.0 && r > -2147483648.0)) {
+        flat = true;
+        return 0;
+    }
+    return static_cast<int>(r);
+}
+
 // The writer's escaped text back (io/gerber/GerberOutput.h).
 inline std::string UnescapeGerberText(const char* text) { return ::UnescapeGerberText(text); }
 

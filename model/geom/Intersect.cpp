@@ -634,6 +634,26 @@ bool SegmentTouchesRect(const TPt<int>& a, const TPt<int>& b, const TRct<int>& r
     return false;
 }
 
+namespace {
+
+// Where a vector's angle (AngleOfVector's, in thousandths of a degree) lies among the quarter
+// angles: 2q on the axis q quarters round from +x, 2q + 1 inside quadrant q with the vector far
+// enough from both axes that its angle lies inside the quadrant too; -1 for the zero vector and
+// for one a hair beside an axis.
+int QuarterPlace(const V& v)
+{
+    if (v.y == 0)
+        return v.x > 0 ? 0 : (v.x < 0 ? 4 : -1);
+    if (v.x == 0)
+        return v.y > 0 ? 2 : (v.y < 0 ? 6 : -1);
+    const double ax = std::fabs(v.x), ay = std::fabs(v.y);
+    if (!(std::min(ax, ay) > 1e-3 * std::max(ax, ay)))
+        return -1;
+    return v.x > 0 ? (v.y > 0 ? 1 : 7) : (v.y > 0 ? 3 : 5);
+}
+
+}  // namespace
+
 TRct<int> ArcExtents(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, int radius, bool cw)
 {
     int x1 = std::min(start.x, end.x), y1 = std::min(start.y, end.y);
@@ -644,9 +664,35 @@ TRct<int> ArcExtents(const TPt<int>& start, const TPt<int>& centre, const TPt<in
     const TPt<int> extremes[4] = {TPt<int>(sat(centre.x + r), centre.y), TPt<int>(sat(centre.x - r), centre.y),
                                   TPt<int>(centre.x, sat(centre.y + r)), TPt<int>(centre.x, sat(centre.y - r))};
     const V s = Vd(start), c = Vd(centre), e = Vd(end);
-    const ArcSpan span = ArcSpanOf(s, c, e, cw);
-    for (const TPt<int>& p : extremes) {
-        if (!InArcSpanFrom(s, c, e, span, Vd(p)))
+    // The extremes lie on the axes through the centre (none on the centre itself, unless the
+    // radius is 0 or they saturate). Where the span's ends lie among the quarter angles, and
+    // their order when they share a quadrant, tell which extremes the span holds as their
+    // angles would, without working the angles out.
+    const V from = Sub(cw ? e : s, c), to = Sub(cw ? s : e, c);
+    const int pf = QuarterPlace(from), pt = QuarterPlace(to);
+    int order = 0;  // 2 every extreme, 1 counter-clockwise from `from` to `to`, -1 past +x; 0 unknown
+    if (r > 0 && pf >= 0 && pt >= 0 && centre.x + r <= INT_MAX && centre.x - r >= INT_MIN &&
+        centre.y + r <= INT_MAX && centre.y - r >= INT_MIN) {
+        if (pf != pt) {
+            order = pt < pf ? -1 : 1;
+        } else if (pf % 2 == 0) {
+            order = 2;  // both on one axis: the angles are equal
+        } else {
+            const double cross = from.x * to.y - from.y * to.x;
+            if (cross * cross > 1e-8 * (from.x * from.x + from.y * from.y) * (to.x * to.x + to.y * to.y))
+                order = cross > 0 ? 1 : -1;
+        }
+    }
+    const ArcSpan span = order ? ArcSpan{} : ArcSpanOf(s, c, e, cw);
+    static constexpr int kPlace[4] = {0, 4, 2, 6};  // of the extremes
+    for (int k = 0; k < 4; ++k) {
+        const TPt<int>& p = extremes[k];
+        const int g = kPlace[k];
+        const bool in = order == 2 ? true
+            : order == 1           ? pf <= g && g <= pt
+            : order == -1          ? pf <= g || g <= pt
+                                   : InArcSpanFrom(s, c, e, span, Vd(p));
+        if (!in)
             continue;
         x1 = std::min(x1, p.x);
         y1 = std::min(y1, p.y);

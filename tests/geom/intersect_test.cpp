@@ -401,9 +401,13 @@ TEST(Intersect, ArcExtentsAgreeWithTheAnglesOfEveryExtremePoint)
             }
         };
         const P s = onCircle(pick(0, 2));
-        // Full circles, zero sweep and a hair of sweep come up as the end equal to or beside the start.
-        const int endKind = pick(0, 5);
-        const P e = endKind == 4 ? s : endKind == 5 ? P(s.x + pick(-1, 1), s.y + pick(-1, 1)) : onCircle(pick(0, 2));
+        // Full circles, zero sweep and a hair of sweep come up as the end equal to or beside the start;
+        // ends a little further apart are told apart by their order alone, or not.
+        const int endKind = pick(0, 6);
+        const P e = endKind == 4 ? s
+            : endKind == 5       ? P(s.x + pick(-1, 1), s.y + pick(-1, 1))
+            : endKind == 6       ? P(s.x + pick(-300, 300), s.y + pick(-300, 300))
+                                 : onCircle(pick(0, 2));
         const bool cw = pick(0, 1) == 1;
         check(s, c, e, r, cw);
         // The caller's radius as given, whatever the ends say.

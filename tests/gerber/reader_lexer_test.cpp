@@ -13,6 +13,7 @@
 #include "core/StringTable.h"
 #include "io/gerber/BlockLexer.h"
 #include "io/gerber/DataCode.h"
+#include "model/ArcItem.h"
 
 namespace {
 
@@ -332,6 +333,11 @@ protected:
                                   it->GetType(), it->GetDCodeValue(), static_cast<unsigned>(it->GetFlags()),
                                   text(it->GetNet()), text(it->GetUserData()), e.x1, e.y1, e.x2, e.y2);
                     out.items.emplace_back(s);
+                    if (const CBaseArc* arc = GetBaseArc(it)) {
+                        std::snprintf(s, sizeof s, " centre %d %d cw %d", arc->GetCentre().x, arc->GetCentre().y,
+                                      arc->IsClockwise() ? 1 : 0);
+                        out.items.back() += s;
+                    }
                 }
         }
         return out;
@@ -608,5 +614,77 @@ TEST_F(GerberLexerTest, MovesInArcModeTakenTogetherKeepTheArcModeAsTheReaderAlon
         };
         const auto [lexed, alone] = ReadPlainThenEbcdic("arcmoves.gbr", text);
         ExpectSameRead(lexed, alone, 2000u);
+    }
+}
+
+TEST_F(GerberLexerTest, ArcsTakenOneByOneAreTheArcsOfTheReaderAlone)
+{
+    // Arcs after G02, G03, G2, G3 or none, single and multi quadrant, of each shape: half and
+    // quarter circles, one offset only, full circles, sweeps too narrow to be anything but a line,
+    // small arcs (the question, then replaced); between them what the short way leaves to the
+    // long one: a flash just before, clear polarity, mirrored and swapped axes, user data, an
+    // image scale, metric units, an origin shift, a return to linear mode.
+    const auto stretch = [](int at, int n) {
+        std::string s;
+        char line[200];
+        static const char* const kG[] = {"G02", "G03", "G2", "G3", "", "G75*\nG03", "G74*\nG02"};
+        for (int i = 0; i < n; ++i) {
+            const int x = at + i * 60, y = (i * 17) % 5000;
+            int ex = x - 40, ey = y, ci = -20, cj = 0;
+            switch (i % 6) {
+            case 1:
+                ex = x - 20, ey = y + 20;
+                break;
+            case 2:
+                ex = x, ey = y + 40, ci = 0, cj = 20;
+                break;
+            case 3:
+                ex = x, ey = y;
+                break;
+            case 4:
+                ex = x, ey = y + 1, ci = -900000;
+                break;
+            case 5:
+                ex = x + 3, ey = y + 1, ci = 0, cj = -90000;
+                break;
+            default:
+                break;
+            }
+            if (i % 11 == 0)
+                std::snprintf(line, sizeof line, "G01*\nX%dY%dD03*\n", x, y);
+            else
+                std::snprintf(line, sizeof line, "X%dY%dD02*\n", x, y);
+            s += line;
+            std::snprintf(line, sizeof line, "%sX%dY%dI%dJ%dD01*\n", kG[i % 7], ex, ey, ci, cj);
+            s += line;
+        }
+        return s;
+    };
+    const char* const kEvents[] = {
+        "%LPC*%\n", "%LPD*%\n", "%MIA1*%\n", "%MIA0B1*%\n", "%MIB0*%\n", "%ASAYBX*%\n", "%ASAXBY*%\n",
+        "G04_UFIRST*\n", "%SFA2B0.5*%\n", "%MOMM*%\n", "%SFA1B1*%\n%MOIN*%\n",
+        "G03X99999999Y99999999I-10J0D01*\n", "G01*\nX5Y5D01*\n",
+    };
+    std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX0Y0D03*\nG75*\n";
+    int at = 0;
+    for (const char* e : kEvents) {
+        text += stretch(at, 500);
+        text += e;
+        at += 40000;
+    }
+    text += stretch(at, 500) + "M02*\n";
+
+    for (const bool notModal : {false, true}) {
+        SCOPED_TRACE(notModal ? "arcs not modal" : "arcs modal");
+        formatSetUp_ = [notModal](tagFILEFORMAT& f) {
+            f.arcsNotModal = notModal ? 1 : 0;
+            Format24Inch(f);
+        };
+        const auto [lexed, alone] = ReadPlainThenEbcdic("arcs.gbr", text);
+        ExpectSameRead(lexed, alone, 4000u);
+        if (!notModal)
+            EXPECT_EQ(1, std::count_if(lexed.log.begin(), lexed.log.end(), [](const std::string& l) {
+                          return l.find("Small arcs replaced") != std::string::npos;
+                      }));
     }
 }
