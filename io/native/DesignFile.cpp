@@ -709,6 +709,7 @@ std::string DesignFileText(CDesignFileContext& ctx)
     out += "$EndHeader\n";
     bool ok = true;
     Section(out, kept, "$DrillToolData", false);
+    MakeWrittenLayersToolTables(table);
     out += MemoryFile([&table](std::FILE* f) { return table.WriteNCToolTables(f); }, ok);
     for (const char* name : {"$StencilStepData", "$StepExport", "$MillToolData", "$TestPointToolData"})
         Section(out, kept, name, false);

@@ -375,6 +375,13 @@ std::string_view ReadNcAttributes(CLayer* layer, CDbNC& item, std::string_view t
     return Trim(text);
 }
 
+void MakeWrittenLayersToolTables(CLayerTable& table)
+{
+    for (int n = 0; n < table.GetCount(); ++n)
+        if (CLayer* layer = table.GetLayer(n); layer && layer->Type == LT_NC && LayerWritten(table, *layer, n))
+            layer->GetToolTableEntry();
+}
+
 bool WriteLayerItems(CDesignFileContext& ctx, std::string& out, uint32_t mark)
 {
     CLayerTable& table = ctx.Table();

@@ -47,6 +47,11 @@ std::string FormatNcAttributes(const CDbNC& item);
 // table when it says plated or non-plated); returns what follows the group on the line.
 std::string_view ReadNcAttributes(CLayer* layer, CDbNC& item, std::string_view text);
 
+// An NC layer's tool table is made when first asked for: asked here for every layer whose
+// records are written, before the tables are, so that the table a layer's records name is among
+// them.
+void MakeWrittenLayersToolTables(CLayerTable& table);
+
 // Writes the "$LayerData" records of every layer (without the section lines). With a mark, only
 // items whose slot carries it (the clipboard's select group). False when the user aborted.
 bool WriteLayerItems(CDesignFileContext& ctx, std::string& out, uint32_t mark);

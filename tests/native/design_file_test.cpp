@@ -177,6 +177,25 @@ TEST_F(DesignFileTest, AGeneratedDesignGoesRoundUnchanged)
     ASSERT_NE(back.GetLayerSets()->FindByName("Outer"), nullptr);
 }
 
+TEST_F(DesignFileTest, AnNcLayerWithoutATableYetIsWrittenWithTheTableItsRecordsName)
+{
+    // The layer's table is made when first asked for, which may be while its records are written.
+    CLayerTable& t = NewTable();
+    CApertureList& list = *t.GetApertureList();
+    list.SetAperture(10, list.CreateAperture(ApShapeRound, 1000, 1000, 0, -1));
+    CLayer* nc = t.GetLayer(1);
+    nc->Type = LT_NC;
+    ASSERT_TRUE(nc->AddFlash({1000, 2000}, 10, 0, 0, 0, false));
+    const std::string first = DesignFileText(NewContext(t));
+    const std::size_t z = first.find("\nZ\"");
+    ASSERT_NE(z, std::string::npos) << first;
+    const std::string name = first.substr(z + 2, first.find('\n', z + 1) - z - 2);
+    EXPECT_LT(first.find("\t" + name + " "), first.find("$LayerData")) << first;
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
+    EXPECT_EQ(DesignFileText(NewContext(back)), first);
+}
+
 TEST_F(DesignFileTest, SaveOpenSaveIsByteIdenticalButForCreated)
 {
     CLayerTable& design = Generated();
