@@ -660,7 +660,42 @@ double RawAngle(const CZandroNode* n, const CZandroNode* far)
         a += 360.0;
     return a >= 360.0 ? 0.0 : a;
 }
+
+// Compares two directions from a node as their rounded angles do in IsBefore, where that is
+// certain without computing the angles: both well clear of +x (so neither thousandth is 0 or
+// 360000) and over 0.0023 degrees apart (so the thousandths differ, whatever atan2 rounds).
+// less: the first comes first counter-clockwise from +x; close: under 0.1 degrees apart.
+bool QuickOrder(double dx1, double dy1, double dx2, double dy2, bool& less, bool& close)
+{
+    auto clear = [](double dx, double dy) {
+        return dx < 0.0 || (std::fabs(dy) > 2.0 && std::fabs(dy) >= dx * 1e-3);
+    };
+    if (!clear(dx1, dy1) || !clear(dx2, dy2))
+        return false;
+    const double cross = dx1 * dy2 - dy1 * dx2, dot = dx1 * dx2 + dy1 * dy2, c = std::fabs(cross);
+    close = false;
+    if (dot > 0.0) {
+        // Tangents of 0.0023, 0.0999 and 0.1001 degrees.
+        if (c <= 4e-5 * dot)
+            return false;
+        close = c < 1.7435e-3 * dot;
+        if (!close && c <= 1.7472e-3 * dot)
+            return false;
+    }
+    // The lower half-plane holds [180, 360); within one half the cross product decides.
+    const bool low1 = dy1 < 0.0 || (dy1 == 0.0 && dx1 < 0.0), low2 = dy2 < 0.0 || (dy2 == 0.0 && dx2 < 0.0);
+    less = low1 != low2 ? low2 : cross > 0.0;
+    return true;
+}
 }  // namespace
+
+bool CZandroEdge::OnOneRay(const CZandroDPt& n, const CZandroDPt& far1, const CZandroDPt& far2)
+{
+    const bool f2Farther = n.DDist(far2) > n.DDist(far1);
+    const CZandroPt nearP(f2Farther ? far1 : far2), otherP(f2Farther ? far2 : far1), nP(n);
+    CZandroPt cl;
+    return PtDDSeg(nearP, nP, otherP, cl) <= 2.0;
+}
 
 bool CZandroEdge::OrderByDirection(CZandroEdge* other, double a1, double a2, const CZandroDPt& n,
                                    const CZandroDPt& far1, const CZandroDPt& far2, bool& collinear)
@@ -672,10 +707,7 @@ bool CZandroEdge::OrderByDirection(CZandroEdge* other, double a1, double a2, con
         return true;
     }
     collinear = true;
-    const bool f2Farther = n.DDist(far2) > n.DDist(far1);
-    const CZandroPt nearP(f2Farther ? far1 : far2), otherP(f2Farther ? far2 : far1), nP(n);
-    CZandroPt cl;
-    return PtDDSeg(nearP, nP, otherP, cl) <= 2.0;
+    return OnOneRay(n, far1, far2);
 }
 
 bool CZandroEdge::IsBefore(CZandroEdge* other, CZandroNode* n)
@@ -699,6 +731,19 @@ bool CZandroEdge::IsBefore(CZandroEdge* other, CZandroNode* n)
         // Arcs of a lens: the one leaving clockwise starts counter-clockwise of the chord,
         // except across the +x axis, where the counter-clockwise one wraps to the end.
         return IsAtZero(n, F1) ? acw : !acw;
+    }
+    bool less = false, close = false;
+    if (QuickOrder(F1->x - n->x, F1->y - n->y, F2->x - n->x, F2->y - n->y, less, close)) {
+        // What the angles below decide, for thousandths apart and neither at zero.
+        if (!A->m_bArc || !B->m_bArc)
+            return less;
+        if (close)
+            return acw != bcw ? !acw : less;
+        if (!OnOneRay(n->GetPt(), F1->GetPt(), F2->GetPt()))
+            return less;
+        if (!(n->DDist(F1->GetPt()) > n->DDist(F2->GetPt())))
+            return bcw;
+        return !acw;
     }
     const double a1 = RawAngle(n, F1), a2 = RawAngle(n, F2);
     auto key = [&](CZandroEdge* e, CZandroNode* f, double a, bool cw) {

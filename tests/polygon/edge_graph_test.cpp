@@ -266,6 +266,70 @@ TEST(ZandroEdgeOrder, ArcsAroundANode)
         e->RemoveFromNodes();
 }
 
+TEST(ZandroEdgeOrder, LinesAlmostTogetherGoByTheirAngles)
+{
+    G g(2, CZandroRect(-200000, -200000, 200000, 200000));
+    CZandroNode* n = g.N(0, 0);
+    // Thousandths of a degree apart, within one, across 180 and near the axis.
+    const double degs[] = {0.05,   10.0,    10.0005,  10.002, 10.003,   90.0,  90.0004, 179.9999, 180.0,
+                           180.0001, 180.002, 269.9995, 270.0,  300.0, 359.9, 359.97,  45.0,     225.0};
+    std::vector<CZandroEdge*> es;
+    std::vector<double> angle;
+    for (double d : degs) {
+        const double r = d * kZandroPi / 180.0;
+        CZandroNode* f = g.nodes->Create(DP(100000.0 * std::cos(r), 100000.0 * std::sin(r)));
+        es.push_back(new CZandroEdge(n, f, false));
+        double a = std::atan2(f->y, f->x) * 180.0 / kZandroPi;
+        angle.push_back(a < 0.0 ? a + 360.0 : a);
+    }
+    for (size_t i = 0; i < es.size(); ++i)
+        for (size_t j = 0; j < es.size(); ++j)
+            if (i != j)
+                EXPECT_EQ(es[i]->IsBefore(es[j], n), angle[i] < angle[j]) << degs[i] << " " << degs[j];
+    for (CZandroEdge* e : es) {
+        e->RemoveFromNodes();
+        delete e;
+    }
+}
+
+TEST(ZandroEdgeOrder, ArcsLeavingAlmostTogether)
+{
+    G g(2, CZandroRect(-200000, -200000, 200000, 200000));
+    CZandroNode* n = g.N(0, 0);
+    // Half circles from n whose chords leave at deg.
+    auto arc = [&](double deg, double len, bool cw) {
+        const double r = deg * kZandroPi / 180.0;
+        const DP far(len * std::cos(r), len * std::sin(r));
+        return new CZandroEdge(n, g.nodes->Create(far), DP(far.x / 2.0, far.y / 2.0), true, cw);
+    };
+    struct Case {
+        double deg1, len1;
+        bool cw1;
+        double deg2, len2;
+        bool cw2, before;
+    };
+    const Case cases[] = {
+        {30.0, 10000, false, 30.05, 20000, false, true},   // under 0.1 apart, one turn: by angle
+        {30.05, 10000, false, 30.0, 20000, true, true},    // under 0.1 apart, turns differ: anticlockwise first
+        {30.0, 10000, false, 30.5, 20000, false, true},    // apart, far ends off one ray: by angle
+        {30.0, 300, false, 30.2, 600, true, true},         // on one ray: the nearer end by the far one's turn
+        {30.0, 300, true, 30.2, 600, false, false},
+        {200.0, 10000, true, 200.05, 20000, true, true},   // the same below the axis
+        {200.05, 10000, true, 200.0, 20000, false, false},
+    };
+    for (const Case& c : cases) {
+        CZandroEdge* a = arc(c.deg1, c.len1, c.cw1);
+        CZandroEdge* b = arc(c.deg2, c.len2, c.cw2);
+        ASSERT_TRUE(a->IsArc() && b->IsArc());
+        EXPECT_EQ(a->IsBefore(b, n), c.before) << c.deg1 << " " << c.deg2;
+        EXPECT_EQ(b->IsBefore(a, n), !c.before) << c.deg2 << " " << c.deg1;
+        for (CZandroEdge* e : {a, b}) {
+            e->RemoveFromNodes();
+            delete e;
+        }
+    }
+}
+
 TEST(ZandroEdgeOrder, ContainedLineGoesNextToItsArc)
 {
     G g;
