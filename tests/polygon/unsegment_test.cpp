@@ -279,3 +279,32 @@ TEST(ZandroUnsegment, MergeSegsRemovesShortLinksBetweenEdges)
     MergeProbe d(same, 5);
     d.MergeSegs(10);
 }
+
+TEST(ZandroUnsegment, ArcsOverHalfATurnAreSplit)
+{
+    // centre (0,0); start, end, turn, pieces after splitting at 180.5 degrees.
+    struct Case {
+        CZandroPt s, e;
+        bool cw;
+        int pieces;
+    };
+    const Case cases[] = {
+        {{1000000, 0}, {1000000, 1}, false, 1},  // a hair of a turn
+        {{1000000, 0}, {1000000, 1}, true, 2},   // the same ends the long way round
+        {{1000, 0}, {707, 707}, false, 1},
+        {{1000, 0}, {707, 707}, true, 2},
+        {{1000, 0}, {1, 1000}, false, 1},        // just under a quarter
+        {{1000, 0}, {-1, 1000}, false, 1},       // just over
+        {{1000, 0}, {-1000, -20}, false, 2},     // just over half and a bit
+        {{1000, 0}, {-1000, -5}, false, 1},      // over half, within the half degree
+        {{0, -1000}, {-707, 707}, true, 1},
+        {{0, -1000}, {-707, 707}, false, 2},
+    };
+    for (const Case& c : cases) {
+        const CZandroPt centre(0, 0);
+        CZandroPEdgeList l;
+        l.Add1stEdge(c.s, c.e, true, c.cw, &centre);
+        l.TestAndSplitArc(l.GetFirst(), 180.5);
+        EXPECT_EQ(l.NumEdges(), c.pieces) << c.s.x << "," << c.s.y << " " << c.e.x << "," << c.e.y << " " << c.cw;
+    }
+}
