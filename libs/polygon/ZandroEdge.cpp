@@ -16,6 +16,42 @@ namespace {
 constexpr double kEps = kZandroEps;
 inline bool AboutLE(double a, double b) { return a <= b + kEps; }
 
+// Whether the arc from s about c to e is flat as IsFlat(s, c, e, cw, tol) tells, from its radius
+// less its chord midpoint's distance, where that is sure: for an arc under half a turn the
+// midpoint IsFlat takes lies from the chord midpoint within the ends' radii difference of it.
+// Otherwise, and for arcs over half a turn, IsFlat itself.
+bool FlatArc(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, bool cw, int tol)
+{
+    const CZandroDPt& P = cw ? e : s;
+    const CZandroDPt& Q = cw ? s : e;
+    const double px = P.x - c.x, py = P.y - c.y, qx = Q.x - c.x, qy = Q.y - c.y;
+    const double pp = px * px + py * py, qq = qx * qx + qy * qy;
+    // Anticlockwise from P to Q under half a turn, by a margin no rounding of the angles crosses.
+    if (px * qy - py * qx > 1e-9 * (pp + qq)) {
+        const double rP = std::sqrt(pp), rQ = std::sqrt(qq), half = std::fabs(rP - rQ) / 2.0;
+        const double mx = (s.x + e.x) / 2.0 - c.x, my = (s.y + e.y) / 2.0 - c.y;
+        const double est = rP - std::sqrt(mx * mx + my * my);
+        const double slack = 1e-3 + 1e-9 * (rP + std::fabs(c.x) + std::fabs(c.y));
+        if (est > tol + slack)
+            return false;
+        if (std::max(std::fabs(est), std::fabs(est + half)) + half < tol - slack)
+            return true;
+    }
+    return IsFlat(s, c, e, cw, tol);
+}
+
+// An arc inside one open quadrant about its centre, turning the short way: none of the axis
+// points CZandroRect::SetBBox looks for lies on it, so its box is its ends'.
+bool InOneQuadrant(const CZandroDPt& vs, const CZandroDPt& ve, bool cw)
+{
+    auto clear = [](const CZandroDPt& v) { return std::fabs(v.x) > 1.0 && std::fabs(v.y) > 1.0; };
+    if (!clear(vs) || !clear(ve) || (vs.x > 0.0) != (ve.x > 0.0) || (vs.y > 0.0) != (ve.y > 0.0))
+        return false;
+    const CZandroDPt& a = cw ? ve : vs;
+    const CZandroDPt& b = cw ? vs : ve;
+    return a.x * b.y - a.y * b.x > 1.0 + 1e-9 * (a.x * a.x + a.y * a.y + b.x * b.x + b.y * b.y);
+}
+
 // Removes a node from the graph: through its leaf, or freed when it is in none.
 void DestroyNode(CZandroNode* n)
 {
@@ -135,7 +171,7 @@ void CZandroEdge::ReCalcBBox()
         const double r = m_bArc ? m_dRadius : 0.0;
         const CZandroDPt c = m_bArc ? m_Centre : s;
         m_Box = CZandroRect(ZTrunc(c.x - r - 0.5), ZTrunc(c.y - r - 0.5), ZTrunc(c.x + r + 0.5), ZTrunc(c.y + r + 0.5));
-    } else if (m_bArc) {
+    } else if (m_bArc && !InOneQuadrant(s - m_Centre, e - m_Centre, m_bCW)) {
         m_Box.SetBBox(s, m_Centre, e, m_dRadius, m_bCW);
     } else {
         m_Box.SetBBox(s, e);
@@ -168,7 +204,7 @@ void CZandroEdge::ValidateEdge(double radius)
         MakeLine();
         return;
     }
-    if (IsFlat(s, m_Centre, e, m_bCW, 10)) {
+    if (FlatArc(s, m_Centre, e, m_bCW, 10)) {
         MakeLine();
         return;
     }

@@ -100,6 +100,51 @@ TEST(ZandroEdge, SmallOrFlatArcsBecomeLines)
         e->RemoveFromNodes();
 }
 
+TEST(ZandroEdge, ArcsNearTheFlatnessBoundAndTheirBoxes)
+{
+    G g(2, CZandroRect(-40000, -40000, 40000, 40000));
+    // Arcs of radius 10000 about (5000, -3000) whose midpoints lie `sag` from their chords, at
+    // `mid` degrees, both ways round; flat ones (within 10) become lines.
+    const DP c(5000.0, -3000.0);
+    const double R = 10000.0;
+    for (double mid : {20.0, 100.0, 225.0, 300.0, 0.0, 90.0})
+        for (double sag : {9.5, 10.5, 400.0})
+            for (bool cw : {false, true}) {
+                const double half = std::acos((R - sag) / R) * 180.0 / kZandroPi;
+                auto at = [&](double deg) {
+                    const double r = deg * kZandroPi / 180.0;
+                    return g.nodes->Create(DP(c.x + R * std::cos(r), c.y + R * std::sin(r)));
+                };
+                CZandroNode* a = at(mid - half);
+                CZandroNode* b = at(mid + half);
+                CZandroEdge e(cw ? b : a, cw ? a : b, c, true, cw);
+                EXPECT_EQ(e.IsArc(), sag > 10.0) << mid << " " << sag << " " << cw;
+                // The box holds the ends, and the circle's extreme point where the arc passes it.
+                double lo = std::min(a->y, b->y), hi = std::max(a->y, b->y);
+                double left = std::min(a->x, b->x), right = std::max(a->x, b->x);
+                if (e.IsArc()) {
+                    for (double axis : {0.0, 90.0, 180.0, 270.0}) {
+                        const double d = std::fabs(std::remainder(axis - mid, 360.0));
+                        if (d >= half)
+                            continue;
+                        if (axis == 0.0)
+                            right = c.x + R;
+                        else if (axis == 90.0)
+                            hi = c.y + R;
+                        else if (axis == 180.0)
+                            left = c.x - R;
+                        else
+                            lo = c.y - R;
+                    }
+                }
+                EXPECT_NEAR(e.BBox().minX, left, 2.0) << mid << " " << sag << " " << cw;
+                EXPECT_NEAR(e.BBox().maxX, right, 2.0) << mid << " " << sag << " " << cw;
+                EXPECT_NEAR(e.BBox().minY, lo, 2.0) << mid << " " << sag << " " << cw;
+                EXPECT_NEAR(e.BBox().maxY, hi, 2.0) << mid << " " << sag << " " << cw;
+                e.RemoveFromNodes();
+            }
+}
+
 TEST(ZandroEdge, PredicatesAndSplit)
 {
     G g;
