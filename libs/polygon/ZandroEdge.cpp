@@ -16,6 +16,42 @@ namespace {
 constexpr double kEps = kZandroEps;
 inline bool AboutLE(double a, double b) { return a <= b + kEps; }
 
+// Whether the arc from s about c to e is flat as IsFlat(s, c, e, cw, tol) tells, from its radius
+// less its chord midpoint's distance, where that is sure: for an arc under half a turn the
+// midpoint IsFlat takes lies from the chord midpoint within the ends' radii difference of it.
+// Otherwise, and for arcs over half a turn, IsFlat itself.
+bool FlatArc(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, bool cw, int tol)
+{
+    const CZandroDPt& P = cw ? e : s;
+    const CZandroDPt& Q = cw ? s : e;
+    const double px = P.x - c.x, py = P.y - c.y, qx = Q.x - c.x, qy = Q.y - c.y;
+    const double pp = px * px + py * py, qq = qx * qx + qy * qy;
+    // Anticlockwise from P to Q under half a turn, by a margin no rounding of the angles crosses.
+    if (px * qy - py * qx > 1e-9 * (pp + qq)) {
+        const double rP = std::sqrt(pp), rQ = std::sqrt(qq), half = std::fabs(rP - rQ) / 2.0;
+        const double mx = (s.x + e.x) / 2.0 - c.x, my = (s.y + e.y) / 2.0 - c.y;
+        const double est = rP - std::sqrt(mx * mx + my * my);
+        const double slack = 1e-3 + 1e-9 * (rP + std::fabs(c.x) + std::fabs(c.y));
+        if (est > tol + slack)
+            return false;
+        if (std::max(std::fabs(est), std::fabs(est + half)) + half < tol - slack)
+            return true;
+    }
+    return IsFlat(s, c, e, cw, tol);
+}
+
+// An arc inside one open quadrant about its centre, turning the short way: none of the axis
+// points CZandroRect::SetBBox looks for lies on it, so its box is its ends'.
+bool InOneQuadrant(const CZandroDPt& vs, const CZandroDPt& ve, bool cw)
+{
+    auto clear = [](const CZandroDPt& v) { return std::fabs(v.x) > 1.0 && std::fabs(v.y) > 1.0; };
+    if (!clear(vs) || !clear(ve) || (vs.x > 0.0) != (ve.x > 0.0) || (vs.y > 0.0) != (ve.y > 0.0))
+        return false;
+    const CZandroDPt& a = cw ? ve : vs;
+    const CZandroDPt& b = cw ? vs : ve;
+    return a.x * b.y - a.y * b.x > 1.0 + 1e-9 * (a.x * a.x + a.y * a.y + b.x * b.x + b.y * b.y);
+}
+
 // Removes a node from the graph: through its leaf, or freed when it is in none.
 void DestroyNode(CZandroNode* n)
 {
@@ -135,7 +171,7 @@ void CZandroEdge::ReCalcBBox()
         const double r = m_bArc ? m_dRadius : 0.0;
         const CZandroDPt c = m_bArc ? m_Centre : s;
         m_Box = CZandroRect(ZTrunc(c.x - r - 0.5), ZTrunc(c.y - r - 0.5), ZTrunc(c.x + r + 0.5), ZTrunc(c.y + r + 0.5));
-    } else if (m_bArc) {
+    } else if (m_bArc && !InOneQuadrant(s - m_Centre, e - m_Centre, m_bCW)) {
         m_Box.SetBBox(s, m_Centre, e, m_dRadius, m_bCW);
     } else {
         m_Box.SetBBox(s, e);
@@ -168,7 +204,7 @@ void CZandroEdge::ValidateEdge(double radius)
         MakeLine();
         return;
     }
-    if (IsFlat(s, m_Centre, e, m_bCW, 10)) {
+    if (FlatArc(s, m_Centre, e, m_bCW, 10)) {
         MakeLine();
         return;
     }
@@ -660,7 +696,42 @@ double RawAngle(const CZandroNode* n, const CZandroNode* far)
         a += 360.0;
     return a >= 360.0 ? 0.0 : a;
 }
+
+// Compares two directions from a node as their rounded angles do in IsBefore, where that is
+// certain without computing the angles: both well clear of +x (so neither thousandth is 0 or
+// 360000) and over 0.0023 degrees apart (so the thousandths differ, whatever atan2 rounds).
+// less: the first comes first counter-clockwise from +x; close: under 0.1 degrees apart.
+bool QuickOrder(double dx1, double dy1, double dx2, double dy2, bool& less, bool& close)
+{
+    auto clear = [](double dx, double dy) {
+        return dx < 0.0 || (std::fabs(dy) > 2.0 && std::fabs(dy) >= dx * 1e-3);
+    };
+    if (!clear(dx1, dy1) || !clear(dx2, dy2))
+        return false;
+    const double cross = dx1 * dy2 - dy1 * dx2, dot = dx1 * dx2 + dy1 * dy2, c = std::fabs(cross);
+    close = false;
+    if (dot > 0.0) {
+        // Tangents of 0.0023, 0.0999 and 0.1001 degrees.
+        if (c <= 4e-5 * dot)
+            return false;
+        close = c < 1.7435e-3 * dot;
+        if (!close && c <= 1.7472e-3 * dot)
+            return false;
+    }
+    // The lower half-plane holds [180, 360); within one half the cross product decides.
+    const bool low1 = dy1 < 0.0 || (dy1 == 0.0 && dx1 < 0.0), low2 = dy2 < 0.0 || (dy2 == 0.0 && dx2 < 0.0);
+    less = low1 != low2 ? low2 : cross > 0.0;
+    return true;
+}
 }  // namespace
+
+bool CZandroEdge::OnOneRay(const CZandroDPt& n, const CZandroDPt& far1, const CZandroDPt& far2)
+{
+    const bool f2Farther = n.DDist(far2) > n.DDist(far1);
+    const CZandroPt nearP(f2Farther ? far1 : far2), otherP(f2Farther ? far2 : far1), nP(n);
+    CZandroPt cl;
+    return PtDDSeg(nearP, nP, otherP, cl) <= 2.0;
+}
 
 bool CZandroEdge::OrderByDirection(CZandroEdge* other, double a1, double a2, const CZandroDPt& n,
                                    const CZandroDPt& far1, const CZandroDPt& far2, bool& collinear)
@@ -672,10 +743,7 @@ bool CZandroEdge::OrderByDirection(CZandroEdge* other, double a1, double a2, con
         return true;
     }
     collinear = true;
-    const bool f2Farther = n.DDist(far2) > n.DDist(far1);
-    const CZandroPt nearP(f2Farther ? far1 : far2), otherP(f2Farther ? far2 : far1), nP(n);
-    CZandroPt cl;
-    return PtDDSeg(nearP, nP, otherP, cl) <= 2.0;
+    return OnOneRay(n, far1, far2);
 }
 
 bool CZandroEdge::IsBefore(CZandroEdge* other, CZandroNode* n)
@@ -699,6 +767,19 @@ bool CZandroEdge::IsBefore(CZandroEdge* other, CZandroNode* n)
         // Arcs of a lens: the one leaving clockwise starts counter-clockwise of the chord,
         // except across the +x axis, where the counter-clockwise one wraps to the end.
         return IsAtZero(n, F1) ? acw : !acw;
+    }
+    bool less = false, close = false;
+    if (QuickOrder(F1->x - n->x, F1->y - n->y, F2->x - n->x, F2->y - n->y, less, close)) {
+        // What the angles below decide, for thousandths apart and neither at zero.
+        if (!A->m_bArc || !B->m_bArc)
+            return less;
+        if (close)
+            return acw != bcw ? !acw : less;
+        if (!OnOneRay(n->GetPt(), F1->GetPt(), F2->GetPt()))
+            return less;
+        if (!(n->DDist(F1->GetPt()) > n->DDist(F2->GetPt())))
+            return bcw;
+        return !acw;
     }
     const double a1 = RawAngle(n, F1), a2 = RawAngle(n, F2);
     auto key = [&](CZandroEdge* e, CZandroNode* f, double a, bool cw) {

@@ -197,6 +197,8 @@ protected:
     bool OrderByDirection(CZandroEdge* other, double a1, double a2, const CZandroDPt& n, const CZandroDPt& far1,
                           const CZandroDPt& far2, bool& collinear);
     static bool IsAtZero(const CZandroNode* n, const CZandroNode* far);
+    // far1 and far2 lie within 2 of one ray from n.
+    static bool OnOneRay(const CZandroDPt& n, const CZandroDPt& far1, const CZandroDPt& far2);
     bool ContainsEndOnChord(CZandroEdge* other, CZandroNode* n, CZandroNode* far1, CZandroNode* far2);
     void ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* found[6]);
     void ChkEndPtsIntersect(int& count, CZandroEdge& other, CZandroNode* found[6]);

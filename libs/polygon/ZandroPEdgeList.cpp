@@ -1,5 +1,6 @@
 #include "libs/polygon/ZandroPEdgeList.h"
 
+#include <algorithm>
 #include <cmath>
 
 ZANDRO_POOL_DEFINE(CZandroPEdgeList, 10000)
@@ -90,6 +91,41 @@ void CZandroPEdgeList::Reverse()
     m_Edges.Reverse();
     for (LN* n = m_Edges.GetStart(); n; n = m_Edges.GetNext(n))
         n->Obj()->Reverse();
+}
+
+// Anticlockwise arcs only add to Area() and clockwise ones only take from it, each at most pi r^2.
+// Where the straight part's sum outweighs the arcs of the other way and every rounding in both
+// sums (bounded by the products' sizes), the arcs' own terms (two atan2 and a sine each) cannot
+// change the sign.
+int CZandroPEdgeList::AreaSign() const
+{
+    double s = 0.0, mag = 0.0, up = 0.0, down = 0.0;
+    long long terms = 0;
+    for (LN* n = m_Edges.GetStart(); n; n = m_Edges.GetNext(n)) {
+        const CZandroPEdge* e = n->Obj();
+        const double p = (double)e->GetStart().x * e->GetEnd().y, q = (double)e->GetEnd().x * e->GetStart().y;
+        s += (p - q) / 2.0;
+        mag += (std::fabs(p) + std::fabs(q)) / 2.0;
+        terms += 2;
+        if (!e->IsArc())
+            continue;
+        const CZandroPt c = *e->GetCenter();
+        const double sx = (double)e->GetStart().x - c.x, sy = (double)e->GetStart().y - c.y;
+        const double ex = (double)e->GetEnd().x - c.x, ey = (double)e->GetEnd().y - c.y;
+        (e->IsCW() ? down : up) += 3.2 * std::max(sx * sx + sy * sy, ex * ex + ey * ey);
+    }
+    const double margin = 1e-15 * (double)(terms + 2) * (mag + up + down);
+    if (s - down > margin)
+        return 1;
+    if (s + up < -margin)
+        return -1;
+    return 0;
+}
+
+bool CZandroPEdgeList::HasPositiveArea() const
+{
+    const int sign = AreaSign();
+    return sign ? sign > 0 : Area() > 0.0;
 }
 
 double CZandroPEdgeList::Area() const

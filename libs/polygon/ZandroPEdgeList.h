@@ -54,6 +54,9 @@ public:
     void SetSelected(bool s) { m_bSelected = s; }
     // Signed area (positive for a counter-clockwise contour), arcs included.
     double Area() const;
+    // The sign of Area() (+1, -1), or 0 when it is not sure without the arcs' chord areas.
+    int AreaSign() const;
+    bool HasPositiveArea() const;
     bool IsCCW() const { return Area() > 0.0; }
 
     // ---- construction (upper half)

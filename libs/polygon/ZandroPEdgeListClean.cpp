@@ -26,6 +26,17 @@ int SegDist(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b)
     CZandroPt c;
     return ZRound(PtDDSeg(p, a, b, c));
 }
+
+// The arc turns less than a quarter for certain, so its Sweep() is under 90: the ends lie within
+// a quarter of each other on the turning side, by a margin no rounding of the angles can cross.
+bool UnderQuarter(const CZandroPEdge& a)
+{
+    const CZandroPt vs = a.GetStart() - *a.GetCenter(), ve = a.GetEnd() - *a.GetCenter();
+    const double sx = vs.x, sy = vs.y, ex = ve.x, ey = ve.y;
+    const double cross = sx * ey - sy * ex, dot = sx * ex + sy * ey;
+    const double margin = 1e-9 * (sx * sx + sy * sy + ex * ex + ey * ey);
+    return dot > 0.0 && (a.IsCW() ? -cross : cross) > margin;
+}
 }  // namespace
 
 void CZandroPEdgeList::Clean()
@@ -89,7 +100,7 @@ void CZandroPEdgeList::Clean()
 
 CZandroPEdgeList::LN* CZandroPEdgeList::TestAndSplitArc(LN* n, double maxSweep)
 {
-    if (!n || !n->Obj()->IsArc() || n->Obj()->Sweep() <= maxSweep)
+    if (!n || !n->Obj()->IsArc() || (maxSweep >= 90.0 && UnderQuarter(*n->Obj())) || n->Obj()->Sweep() <= maxSweep)
         return n;
     CZandroPEdge* a = n->Obj();
     const CZandroPt mid = a->MidPoint(), end = a->GetEnd(), c = *a->GetCenter();
@@ -129,7 +140,7 @@ bool CZandroPEdgeList::MergeSegArc(const CZandroPEdge* s, const CZandroPEdge* a)
 bool CZandroPEdgeList::IsCircle(int t)
 {
     bool cw = false, haveArc = false;
-    double sweep = 0.0, sx = 0.0, sy = 0.0, sr = 0.0;
+    double sx = 0.0, sy = 0.0, sr = 0.0;
     int arcs = 0;
     for (LN* n = GetFirst(); n; n = GetNext(n)) {
         const CZandroPEdge* e = n->Obj();
@@ -141,26 +152,39 @@ bool CZandroPEdgeList::IsCircle(int t)
         } else if (e->IsCW() != cw) {
             return false;
         }
-        sweep += e->Sweep();
         sx += e->GetCenter()->x;
         sy += e->GetCenter()->y;
-        sr += e->GetCenter()->DDist(e->GetStart()) + e->GetCenter()->DDist(e->GetEnd());
         ++arcs;
     }
-    if (!arcs || sweep < 358.0)
+    if (!arcs)
         return false;
+    // The tests go cheapest first: arcs about other centres (a rounded polygon's corners) fail
+    // the first, and the sweeps' angles are summed only for what passes the rest.
     const CZandroPt C(ZRound(sx / arcs), ZRound(sy / arcs));
+    for (LN* n = GetFirst(); n; n = GetNext(n))
+        if (n->Obj()->IsArc() && n->Obj()->GetCenter()->Dist(C) > t)
+            return false;
+    for (LN* n = GetFirst(); n; n = GetNext(n)) {
+        const CZandroPEdge* e = n->Obj();
+        if (e->IsArc())
+            sr += e->GetCenter()->DDist(e->GetStart()) + e->GetCenter()->DDist(e->GetEnd());
+    }
     const int R = ZRound(sr / (2.0 * arcs));
     for (LN* n = GetFirst(); n; n = GetNext(n)) {
         const CZandroPEdge* e = n->Obj();
         if (e->IsArc()) {
-            if (e->GetCenter()->Dist(C) > t || std::abs(e->GetCenter()->Dist(e->GetStart()) - R) > t ||
-                std::abs(e->GetCenter()->Dist(e->GetEnd()) - R) > t)
+            if (std::abs(e->GetCenter()->Dist(e->GetStart()) - R) > t || std::abs(e->GetCenter()->Dist(e->GetEnd()) - R) > t)
                 return false;
         } else if (std::abs(C.Dist(e->MidPoint()) - R) > t) {
             return false;
         }
     }
+    double sweep = 0.0;
+    for (LN* n = GetFirst(); n; n = GetNext(n))
+        if (n->Obj()->IsArc())
+            sweep += n->Obj()->Sweep();
+    if (sweep < 358.0)
+        return false;
     DeleteAllEdges();
     const CZandroPt a(C.x + R, C.y), b(C.x - R, C.y);
     Add1stEdge(a, b, true, cw, &C);

@@ -242,7 +242,8 @@ bool CZandroPEdgeList::IsCW() const
             return false;
         return a->BBox().Contains(b->BBox()) ? a->IsCW() : b->IsCW();
     }
-    return Area() < 0.0;
+    const int sign = AreaSign();
+    return sign ? sign < 0 : Area() < 0.0;
 }
 
 namespace {

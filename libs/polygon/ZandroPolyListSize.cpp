@@ -265,7 +265,7 @@ CZandroPolyList* UniteOutlines(TZandroList<CZandroPEdgeList*>& contours, int dep
     }
     if (edges < kListUnionEdges)
         return nullptr;
-    const std::vector<char> outward = FlagEach(all, [](const CZandroPEdgeList& c) { return c.Area() > 0.0; });
+    const std::vector<char> outward = FlagEach(all, [](const CZandroPEdgeList& c) { return c.HasPositiveArea(); });
     if (std::find(outward.begin(), outward.end(), 0) != outward.end())
         return nullptr;
     std::vector<CZandroPoly*> lone;

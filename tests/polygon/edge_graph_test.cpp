@@ -100,6 +100,51 @@ TEST(ZandroEdge, SmallOrFlatArcsBecomeLines)
         e->RemoveFromNodes();
 }
 
+TEST(ZandroEdge, ArcsNearTheFlatnessBoundAndTheirBoxes)
+{
+    G g(2, CZandroRect(-40000, -40000, 40000, 40000));
+    // Arcs of radius 10000 about (5000, -3000) whose midpoints lie `sag` from their chords, at
+    // `mid` degrees, both ways round; flat ones (within 10) become lines.
+    const DP c(5000.0, -3000.0);
+    const double R = 10000.0;
+    for (double mid : {20.0, 100.0, 225.0, 300.0, 0.0, 90.0})
+        for (double sag : {9.5, 10.5, 400.0})
+            for (bool cw : {false, true}) {
+                const double half = std::acos((R - sag) / R) * 180.0 / kZandroPi;
+                auto at = [&](double deg) {
+                    const double r = deg * kZandroPi / 180.0;
+                    return g.nodes->Create(DP(c.x + R * std::cos(r), c.y + R * std::sin(r)));
+                };
+                CZandroNode* a = at(mid - half);
+                CZandroNode* b = at(mid + half);
+                CZandroEdge e(cw ? b : a, cw ? a : b, c, true, cw);
+                EXPECT_EQ(e.IsArc(), sag > 10.0) << mid << " " << sag << " " << cw;
+                // The box holds the ends, and the circle's extreme point where the arc passes it.
+                double lo = std::min(a->y, b->y), hi = std::max(a->y, b->y);
+                double left = std::min(a->x, b->x), right = std::max(a->x, b->x);
+                if (e.IsArc()) {
+                    for (double axis : {0.0, 90.0, 180.0, 270.0}) {
+                        const double d = std::fabs(std::remainder(axis - mid, 360.0));
+                        if (d >= half)
+                            continue;
+                        if (axis == 0.0)
+                            right = c.x + R;
+                        else if (axis == 90.0)
+                            hi = c.y + R;
+                        else if (axis == 180.0)
+                            left = c.x - R;
+                        else
+                            lo = c.y - R;
+                    }
+                }
+                EXPECT_NEAR(e.BBox().minX, left, 2.0) << mid << " " << sag << " " << cw;
+                EXPECT_NEAR(e.BBox().maxX, right, 2.0) << mid << " " << sag << " " << cw;
+                EXPECT_NEAR(e.BBox().minY, lo, 2.0) << mid << " " << sag << " " << cw;
+                EXPECT_NEAR(e.BBox().maxY, hi, 2.0) << mid << " " << sag << " " << cw;
+                e.RemoveFromNodes();
+            }
+}
+
 TEST(ZandroEdge, PredicatesAndSplit)
 {
     G g;
@@ -264,6 +309,70 @@ TEST(ZandroEdgeOrder, ArcsAroundANode)
     EXPECT_FALSE(lensCw.IsBefore(&lensCcw, n));
     for (CZandroEdge* e : {&small, &large, &cwArc, &ccwArc, &line45, &lensCcw, &lensCw})
         e->RemoveFromNodes();
+}
+
+TEST(ZandroEdgeOrder, LinesAlmostTogetherGoByTheirAngles)
+{
+    G g(2, CZandroRect(-200000, -200000, 200000, 200000));
+    CZandroNode* n = g.N(0, 0);
+    // Thousandths of a degree apart, within one, across 180 and near the axis.
+    const double degs[] = {0.05,   10.0,    10.0005,  10.002, 10.003,   90.0,  90.0004, 179.9999, 180.0,
+                           180.0001, 180.002, 269.9995, 270.0,  300.0, 359.9, 359.97,  45.0,     225.0};
+    std::vector<CZandroEdge*> es;
+    std::vector<double> angle;
+    for (double d : degs) {
+        const double r = d * kZandroPi / 180.0;
+        CZandroNode* f = g.nodes->Create(DP(100000.0 * std::cos(r), 100000.0 * std::sin(r)));
+        es.push_back(new CZandroEdge(n, f, false));
+        double a = std::atan2(f->y, f->x) * 180.0 / kZandroPi;
+        angle.push_back(a < 0.0 ? a + 360.0 : a);
+    }
+    for (size_t i = 0; i < es.size(); ++i)
+        for (size_t j = 0; j < es.size(); ++j)
+            if (i != j)
+                EXPECT_EQ(es[i]->IsBefore(es[j], n), angle[i] < angle[j]) << degs[i] << " " << degs[j];
+    for (CZandroEdge* e : es) {
+        e->RemoveFromNodes();
+        delete e;
+    }
+}
+
+TEST(ZandroEdgeOrder, ArcsLeavingAlmostTogether)
+{
+    G g(2, CZandroRect(-200000, -200000, 200000, 200000));
+    CZandroNode* n = g.N(0, 0);
+    // Half circles from n whose chords leave at deg.
+    auto arc = [&](double deg, double len, bool cw) {
+        const double r = deg * kZandroPi / 180.0;
+        const DP far(len * std::cos(r), len * std::sin(r));
+        return new CZandroEdge(n, g.nodes->Create(far), DP(far.x / 2.0, far.y / 2.0), true, cw);
+    };
+    struct Case {
+        double deg1, len1;
+        bool cw1;
+        double deg2, len2;
+        bool cw2, before;
+    };
+    const Case cases[] = {
+        {30.0, 10000, false, 30.05, 20000, false, true},   // under 0.1 apart, one turn: by angle
+        {30.05, 10000, false, 30.0, 20000, true, true},    // under 0.1 apart, turns differ: anticlockwise first
+        {30.0, 10000, false, 30.5, 20000, false, true},    // apart, far ends off one ray: by angle
+        {30.0, 300, false, 30.2, 600, true, true},         // on one ray: the nearer end by the far one's turn
+        {30.0, 300, true, 30.2, 600, false, false},
+        {200.0, 10000, true, 200.05, 20000, true, true},   // the same below the axis
+        {200.05, 10000, true, 200.0, 20000, false, false},
+    };
+    for (const Case& c : cases) {
+        CZandroEdge* a = arc(c.deg1, c.len1, c.cw1);
+        CZandroEdge* b = arc(c.deg2, c.len2, c.cw2);
+        ASSERT_TRUE(a->IsArc() && b->IsArc());
+        EXPECT_EQ(a->IsBefore(b, n), c.before) << c.deg1 << " " << c.deg2;
+        EXPECT_EQ(b->IsBefore(a, n), !c.before) << c.deg2 << " " << c.deg1;
+        for (CZandroEdge* e : {a, b}) {
+            e->RemoveFromNodes();
+            delete e;
+        }
+    }
 }
 
 TEST(ZandroEdgeOrder, ContainedLineGoesNextToItsArc)

@@ -279,3 +279,96 @@ TEST(ZandroUnsegment, MergeSegsRemovesShortLinksBetweenEdges)
     MergeProbe d(same, 5);
     d.MergeSegs(10);
 }
+
+TEST(ZandroUnsegment, ArcsOverHalfATurnAreSplit)
+{
+    // centre (0,0); start, end, turn, pieces after splitting at 180.5 degrees.
+    struct Case {
+        CZandroPt s, e;
+        bool cw;
+        int pieces;
+    };
+    const Case cases[] = {
+        {{1000000, 0}, {1000000, 1}, false, 1},  // a hair of a turn
+        {{1000000, 0}, {1000000, 1}, true, 2},   // the same ends the long way round
+        {{1000, 0}, {707, 707}, false, 1},
+        {{1000, 0}, {707, 707}, true, 2},
+        {{1000, 0}, {1, 1000}, false, 1},        // just under a quarter
+        {{1000, 0}, {-1, 1000}, false, 1},       // just over
+        {{1000, 0}, {-1000, -20}, false, 2},     // just over half and a bit
+        {{1000, 0}, {-1000, -5}, false, 1},      // over half, within the half degree
+        {{0, -1000}, {-707, 707}, true, 1},
+        {{0, -1000}, {-707, 707}, false, 2},
+    };
+    for (const Case& c : cases) {
+        const CZandroPt centre(0, 0);
+        CZandroPEdgeList l;
+        l.Add1stEdge(c.s, c.e, true, c.cw, &centre);
+        l.TestAndSplitArc(l.GetFirst(), 180.5);
+        EXPECT_EQ(l.NumEdges(), c.pieces) << c.s.x << "," << c.s.y << " " << c.e.x << "," << c.e.y << " " << c.cw;
+    }
+}
+
+TEST(ZandroUnsegment, AreaSignAgreesWithTheArea)
+{
+    // Rounded square of side 2h about (ox, oy), corners of radius r, turning anticlockwise.
+    auto rounded = [](int ox, int oy, int h, int r) {
+        auto l = std::make_unique<CZandroPEdgeList>();
+        const int k = h - r;
+        const CZandroPt c[4] = {{ox + k, oy - k}, {ox + k, oy + k}, {ox - k, oy + k}, {ox - k, oy - k}};
+        const CZandroPt a[4] = {{ox + h, oy - k}, {ox - k, oy + h}, {ox - h, oy + k}, {ox + k, oy - h}};
+        const CZandroPt b[4] = {{ox + h, oy + k}, {ox - k, oy + h}, {ox - h, oy - k}, {ox + k, oy - h}};
+        l->Add1stEdge(a[0], b[0], false, false, nullptr);
+        l->AddEdge(CZandroPt(ox + k, oy + h), true, false, &c[1]);
+        l->AddEdge(CZandroPt(ox - k, oy + h), false, false, nullptr);
+        l->AddEdge(CZandroPt(ox - h, oy + k), true, false, &c[2]);
+        l->AddEdge(CZandroPt(ox - h, oy - k), false, false, nullptr);
+        l->AddEdge(CZandroPt(ox - k, oy - h), true, false, &c[3]);
+        l->AddEdge(CZandroPt(ox + k, oy - h), false, false, nullptr);
+        l->AddLastEdge(true, false, &c[0]);
+        return l;
+    };
+    std::vector<std::unique_ptr<CZandroPEdgeList>> ls;
+    ls.push_back(Through({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}));
+    ls.push_back(Through({{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}));
+    ls.push_back(rounded(0, 0, 5000, 1000));
+    ls.push_back(rounded(100000000, -100000000, 5000, 4900));
+    ls.push_back(rounded(-2000000000 + 6000, 2000000000 - 6000, 5000, 10));
+    ls.push_back(std::make_unique<CZandroPEdgeList>(100000, CZandroPt(5000, 5000)));  // two half circles
+    {
+        auto l = rounded(300, 700, 8000, 2000);
+        l->Reverse();
+        ls.push_back(std::move(l));
+    }
+    {
+        // A half disc: its straight part has no area at all.
+        auto l = std::make_unique<CZandroPEdgeList>();
+        const CZandroPt c(0, 0);
+        l->Add1stEdge(CZandroPt(-1000, 0), CZandroPt(1000, 0), false, false, nullptr);
+        l->AddLastEdge(true, false, &c);
+        ls.push_back(std::move(l));
+    }
+    {
+        // A square closed by a clockwise arc, shallow and nearly as deep as the square.
+        for (int depth : {100, 4990}) {
+            auto l = std::make_unique<CZandroPEdgeList>();
+            const CZandroPt c(5000, depth - 5000);
+            l->Add1stEdge(CZandroPt(0, 0), CZandroPt(0, 10000), false, false, nullptr);
+            l->AddEdge(CZandroPt(10000, 10000), false, false, nullptr);
+            l->AddEdge(CZandroPt(10000, 0), false, false, nullptr);
+            l->AddLastEdge(true, true, &c);
+            ls.push_back(std::move(l));
+        }
+    }
+    int sure = 0;
+    for (const auto& l : ls) {
+        const double a = l->Area();
+        const int s = l->AreaSign();
+        if (s)
+            ++sure;
+        EXPECT_TRUE(s == 0 || (s > 0) == (a > 0.0)) << a;
+        EXPECT_EQ(l->HasPositiveArea(), a > 0.0) << a;
+        EXPECT_EQ(l->IsCW(), a < 0.0) << a;
+    }
+    EXPECT_GE(sure, 5);  // the plain cases need no chord areas
+}
