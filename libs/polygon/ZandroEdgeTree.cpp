@@ -475,6 +475,9 @@ void CZandroEdgeTree::SlotRefreshAt(std::size_t i, const CZandroEdge* e)
 
 void CZandroEdgeTree::SlotAppend(LN* ln)
 {
+    // Most nodes hold a few edges: room for them at once instead of growing by doubling from one.
+    if (m_Slots.capacity() == 0)
+        m_Slots.reserve(kFirstSlots);
     m_Slots.push_back({ln->Obj()->BBox(), ln->Obj()->FuzzyBBox(), ln});
     if (m_pIndex) {
         m_pIndex->Insert(ln->Obj(), this, ln);

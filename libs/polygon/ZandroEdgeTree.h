@@ -244,6 +244,7 @@ protected:
         LN* ln;
     };
     std::vector<Slot> m_Slots;
+    static constexpr std::size_t kFirstSlots = 8;
     // A node with many slots also keeps, for each of kStrips columns and rows of its box, one
     // bit a slot: whether the slot's fuzzy box reaches that column (row). Edges across a quarter
     // line pile up in a few nodes; a crossing scan there reads only the slots set in the columns
