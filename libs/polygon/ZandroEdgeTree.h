@@ -169,6 +169,12 @@ protected:
     // a small triangle was merged (kFracMerged).
     enum { kFracCut = 1, kFracLeft = 2, kFracPieces = 4, kFracMerged = 8 };
     int FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot, CZandroEdge** keep = nullptr);
+    // IntersectToSelf from slot first on (the first candidate, or 0 with strips), eBox e's box.
+    bool CrossSlots(CZandroEdge*& e, const CZandroRect& eBox, std::size_t first);
+    std::size_t NextNearSlot(const CZandroRect& box, std::size_t i) const;
+    // The first child from quarter from on whose box meets grown (a box grown by 10).
+    CZandroEdgeTree* NearChild(const CZandroRect& grown, int from) const;
+    int ChildIndex(const CZandroEdgeTree* c) const;
     // AddEdgeWithIntersect at a root with an index: the same edges in the same order.
     bool AddEdgeWithIntersectIndexed(CZandroEdge*& e);
     struct NearEdge {
