@@ -748,18 +748,24 @@ LN* CZandroEdgeTree::GetDupLNIndexed(const CZandroEdge* e, bool reversed) const
     return best;
 }
 
+// A duplicate shares e's ends (the other way round for a reversed one): they are compared
+// before the full test.
 LN* CZandroEdgeTree::GetDupLNScan(const CZandroEdge* e) const
 {
+    const CZandroNode* s = e->GetStart();
+    const CZandroNode* t = e->GetEnd();
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
-        if (e->IsDup(ln->Obj()))
+        if (const CZandroEdge* o = ln->Obj(); o && o->GetStart() == s && o->GetEnd() == t && e->IsDup(o))
             return ln;
     return nullptr;
 }
 
 LN* CZandroEdgeTree::GetRevDupLNScan(const CZandroEdge* e) const
 {
+    const CZandroNode* s = e->GetStart();
+    const CZandroNode* t = e->GetEnd();
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
-        if (e->IsRevDup(ln->Obj()))
+        if (const CZandroEdge* o = ln->Obj(); o && o->GetStart() == t && o->GetEnd() == s && e->IsRevDup(o))
             return ln;
     return nullptr;
 }
