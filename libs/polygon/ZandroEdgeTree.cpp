@@ -34,12 +34,12 @@ void FreeEdge(CZandroEdge* e)
 CZandroEdgeTree::CZandroEdgeTree() { m_Box.SetImploded(); }
 
 CZandroEdgeTree::CZandroEdgeTree(const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
-    : m_pNodeTree(nodes), m_pParent(parent), m_Box(box)
+    : m_pNodeTree(nodes), m_pParent(parent), m_pRoot(parent ? parent->m_pRoot : this), m_Box(box)
 {}
 
 CZandroEdgeTree::CZandroEdgeTree(int depth, const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
-    : m_pNodeTree(nodes), m_pParent(parent), m_Box(box), m_nDepth(depth >= 1 ? depth : 0),
-      m_nChildDepth(depth >= 1 ? depth - 1 : 0)
+    : m_pNodeTree(nodes), m_pParent(parent), m_pRoot(parent ? parent->m_pRoot : this), m_Box(box),
+      m_nDepth(depth >= 1 ? depth : 0), m_nChildDepth(depth >= 1 ? depth - 1 : 0)
 {}
 
 void CZandroEdgeTree::MakeNamedChildren()
@@ -79,9 +79,10 @@ int CZandroEdgeTree::QuadHolding(const CZandroRect& r) const
 }
 
 CZandroEdgeTree::CZandroEdgeTree(const CZandroEdgeTree& o)
-    : m_pNodeTree(o.m_pNodeTree), m_pParent(o.m_pParent), m_pNE(o.m_pNE), m_pNW(o.m_pNW), m_pSE(o.m_pSE),
-      m_pSW(o.m_pSW), m_Box(o.m_Box), m_Edges(o.m_Edges), m_pPending(nullptr), m_bSearched(o.m_bSearched),
-      m_nDepth(o.m_nDepth), m_nChildDepth(o.m_nChildDepth), m_bNamedSearched(o.m_bNamedSearched)
+    : m_pNodeTree(o.m_pNodeTree), m_pParent(o.m_pParent), m_pRoot(o.m_pParent ? o.m_pParent->m_pRoot : this),
+      m_pNE(o.m_pNE), m_pNW(o.m_pNW), m_pSE(o.m_pSE), m_pSW(o.m_pSW), m_Box(o.m_Box), m_Edges(o.m_Edges),
+      m_pPending(nullptr), m_bSearched(o.m_bSearched), m_nDepth(o.m_nDepth), m_nChildDepth(o.m_nChildDepth),
+      m_bNamedSearched(o.m_bNamedSearched)
 {
     SlotsRebuild();
 }
@@ -92,6 +93,7 @@ CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
         return *this;
     m_pNodeTree = o.m_pNodeTree;
     m_pParent = o.m_pParent;
+    m_pRoot = m_pParent ? m_pParent->m_pRoot : this;
     m_pNE = o.m_pNE;
     m_pNW = o.m_pNW;
     m_pSE = o.m_pSE;
@@ -337,14 +339,6 @@ void CZandroEdgeTree::AddEdgeNoFracture(const CZandroPEdge* source)
 }
 
 // ================================================================ pending list
-
-CZandroEdgeTree* CZandroEdgeTree::GetRoot()
-{
-    CZandroEdgeTree* t = this;
-    while (t->m_pParent)
-        t = t->m_pParent;
-    return t;
-}
 
 CZandroEdgeTree::EdgeList* CZandroEdgeTree::GetEdgeList(bool create)
 {

@@ -52,7 +52,7 @@ public:
     EdgeList* GetEdgeList(bool create);
     CZandroEdge* PopPending();
     void DeleteEdge(CZandroEdge* e);
-    CZandroEdgeTree* GetRoot();
+    CZandroEdgeTree* GetRoot() { return m_pRoot; }
 
     // ---- removal
     LN* Remove(CZandroEdge* e);
@@ -221,6 +221,7 @@ protected:
 
     CZandroNodeTree* m_pNodeTree = nullptr;
     CZandroEdgeTree* m_pParent = nullptr;
+    CZandroEdgeTree* m_pRoot = this;  // the parents' last, kept: many steps ask for it
     CZandroEdgeTree* m_pNE = nullptr;
     CZandroEdgeTree* m_pNW = nullptr;
     CZandroEdgeTree* m_pSE = nullptr;
