@@ -34,12 +34,12 @@ void FreeEdge(CZandroEdge* e)
 CZandroEdgeTree::CZandroEdgeTree() { m_Box.SetImploded(); }
 
 CZandroEdgeTree::CZandroEdgeTree(const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
-    : m_pNodeTree(nodes), m_pParent(parent), m_Box(box)
+    : m_pNodeTree(nodes), m_pParent(parent), m_pRoot(parent ? parent->m_pRoot : this), m_Box(box)
 {}
 
 CZandroEdgeTree::CZandroEdgeTree(int depth, const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
-    : m_pNodeTree(nodes), m_pParent(parent), m_Box(box), m_nDepth(depth >= 1 ? depth : 0),
-      m_nChildDepth(depth >= 1 ? depth - 1 : 0)
+    : m_pNodeTree(nodes), m_pParent(parent), m_pRoot(parent ? parent->m_pRoot : this), m_Box(box),
+      m_nDepth(depth >= 1 ? depth : 0), m_nChildDepth(depth >= 1 ? depth - 1 : 0)
 {}
 
 void CZandroEdgeTree::MakeNamedChildren()
@@ -79,9 +79,10 @@ int CZandroEdgeTree::QuadHolding(const CZandroRect& r) const
 }
 
 CZandroEdgeTree::CZandroEdgeTree(const CZandroEdgeTree& o)
-    : m_pNodeTree(o.m_pNodeTree), m_pParent(o.m_pParent), m_pNE(o.m_pNE), m_pNW(o.m_pNW), m_pSE(o.m_pSE),
-      m_pSW(o.m_pSW), m_Box(o.m_Box), m_Edges(o.m_Edges), m_pPending(nullptr), m_bSearched(o.m_bSearched),
-      m_nDepth(o.m_nDepth), m_nChildDepth(o.m_nChildDepth), m_bNamedSearched(o.m_bNamedSearched)
+    : m_pNodeTree(o.m_pNodeTree), m_pParent(o.m_pParent), m_pRoot(o.m_pParent ? o.m_pParent->m_pRoot : this),
+      m_pNE(o.m_pNE), m_pNW(o.m_pNW), m_pSE(o.m_pSE), m_pSW(o.m_pSW), m_Box(o.m_Box), m_Edges(o.m_Edges),
+      m_pPending(nullptr), m_bSearched(o.m_bSearched), m_nDepth(o.m_nDepth), m_nChildDepth(o.m_nChildDepth),
+      m_bNamedSearched(o.m_bNamedSearched)
 {
     SlotsRebuild();
 }
@@ -92,6 +93,7 @@ CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
         return *this;
     m_pNodeTree = o.m_pNodeTree;
     m_pParent = o.m_pParent;
+    m_pRoot = m_pParent ? m_pParent->m_pRoot : this;
     m_pNE = o.m_pNE;
     m_pNW = o.m_pNW;
     m_pSE = o.m_pSE;
@@ -338,14 +340,6 @@ void CZandroEdgeTree::AddEdgeNoFracture(const CZandroPEdge* source)
 
 // ================================================================ pending list
 
-CZandroEdgeTree* CZandroEdgeTree::GetRoot()
-{
-    CZandroEdgeTree* t = this;
-    while (t->m_pParent)
-        t = t->m_pParent;
-    return t;
-}
-
 CZandroEdgeTree::EdgeList* CZandroEdgeTree::GetEdgeList(bool create)
 {
     CZandroEdgeTree* root = GetRoot();
@@ -475,6 +469,9 @@ void CZandroEdgeTree::SlotRefreshAt(std::size_t i, const CZandroEdge* e)
 
 void CZandroEdgeTree::SlotAppend(LN* ln)
 {
+    // Most nodes hold a few edges: room for them at once instead of growing by doubling from one.
+    if (m_Slots.capacity() == 0)
+        m_Slots.reserve(kFirstSlots);
     m_Slots.push_back({ln->Obj()->BBox(), ln->Obj()->FuzzyBBox(), ln});
     if (m_pIndex) {
         m_pIndex->Insert(ln->Obj(), this, ln);
@@ -745,18 +742,24 @@ LN* CZandroEdgeTree::GetDupLNIndexed(const CZandroEdge* e, bool reversed) const
     return best;
 }
 
+// A duplicate shares e's ends (the other way round for a reversed one): they are compared
+// before the full test.
 LN* CZandroEdgeTree::GetDupLNScan(const CZandroEdge* e) const
 {
+    const CZandroNode* s = e->GetStart();
+    const CZandroNode* t = e->GetEnd();
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
-        if (e->IsDup(ln->Obj()))
+        if (const CZandroEdge* o = ln->Obj(); o && o->GetStart() == s && o->GetEnd() == t && e->IsDup(o))
             return ln;
     return nullptr;
 }
 
 LN* CZandroEdgeTree::GetRevDupLNScan(const CZandroEdge* e) const
 {
+    const CZandroNode* s = e->GetStart();
+    const CZandroNode* t = e->GetEnd();
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
-        if (e->IsRevDup(ln->Obj()))
+        if (const CZandroEdge* o = ln->Obj(); o && o->GetStart() == t && o->GetEnd() == s && e->IsRevDup(o))
             return ln;
     return nullptr;
 }

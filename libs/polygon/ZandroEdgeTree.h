@@ -52,7 +52,7 @@ public:
     EdgeList* GetEdgeList(bool create);
     CZandroEdge* PopPending();
     void DeleteEdge(CZandroEdge* e);
-    CZandroEdgeTree* GetRoot();
+    CZandroEdgeTree* GetRoot() { return m_pRoot; }
 
     // ---- removal
     LN* Remove(CZandroEdge* e);
@@ -169,6 +169,12 @@ protected:
     // a small triangle was merged (kFracMerged).
     enum { kFracCut = 1, kFracLeft = 2, kFracPieces = 4, kFracMerged = 8 };
     int FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot, CZandroEdge** keep = nullptr);
+    // IntersectToSelf from slot first on (the first candidate, or 0 with strips), eBox e's box.
+    bool CrossSlots(CZandroEdge*& e, const CZandroRect& eBox, std::size_t first);
+    std::size_t NextNearSlot(const CZandroRect& box, std::size_t i) const;
+    // The first child from quarter from on whose box meets grown (a box grown by 10).
+    CZandroEdgeTree* NearChild(const CZandroRect& grown, int from) const;
+    int ChildIndex(const CZandroEdgeTree* c) const;
     // AddEdgeWithIntersect at a root with an index: the same edges in the same order.
     bool AddEdgeWithIntersectIndexed(CZandroEdge*& e);
     struct NearEdge {
@@ -215,6 +221,7 @@ protected:
 
     CZandroNodeTree* m_pNodeTree = nullptr;
     CZandroEdgeTree* m_pParent = nullptr;
+    CZandroEdgeTree* m_pRoot = this;  // the parents' last, kept: many steps ask for it
     CZandroEdgeTree* m_pNE = nullptr;
     CZandroEdgeTree* m_pNW = nullptr;
     CZandroEdgeTree* m_pSE = nullptr;
@@ -244,6 +251,7 @@ protected:
         LN* ln;
     };
     std::vector<Slot> m_Slots;
+    static constexpr std::size_t kFirstSlots = 8;
     // A node with many slots also keeps, for each of kStrips columns and rows of its box, one
     // bit a slot: whether the slot's fuzzy box reaches that column (row). Edges across a quarter
     // line pile up in a few nodes; a crossing scan there reads only the slots set in the columns

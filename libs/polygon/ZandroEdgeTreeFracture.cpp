@@ -243,13 +243,30 @@ void CZandroEdgeTree::CutThroughRest(const CZandroEdge* const keep[], std::vecto
     }
 }
 
+// The first slot at or after i whose fuzzy box meets box (m_Slots.size() when none): the same
+// test CZandroEdge::Intersect starts with, on the kept copy of f's box.
+inline std::size_t CZandroEdgeTree::NextNearSlot(const CZandroRect& box, std::size_t i) const
+{
+    const Slot* const slots = m_Slots.data();
+    const Slot* const end = slots + m_Slots.size();
+    const Slot* s = slots + i;
+    while (s < end && !s->fuzzy.Intersect(box))
+        ++s;
+    return (std::size_t)(s - slots);
+}
+
 bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
 {
     if (m_Edges.IsEmpty() || !e || !e->FuzzyBBox().Intersect(m_Box))
         return false;
+    const CZandroRect eBox = e->BBox();
+    return CrossSlots(e, eBox, m_nStripWords ? 0 : NextNearSlot(eBox, 0));
+}
+
+bool CZandroEdgeTree::CrossSlots(CZandroEdge*& e, const CZandroRect& eBox, std::size_t first)
+{
     assert(SlotsMatch());
     bool result = false;
-    const CZandroRect eBox = e->BBox();
     // Tries the candidate at i and steps past it unless it is still to be tried; false once e is
     // used up.
     const auto TryAt = [&](std::size_t& i) {
@@ -265,7 +282,7 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
         // every change FractureWith makes to the slots.
         int x0, x1, y0, y1;
         StripRange(eBox, x0, x1, y0, y1);
-        for (std::size_t i = 0;;) {
+        for (std::size_t i = first;;) {
             i = StripsNext(i, x0, x1, y0, y1);
             if (i >= m_Slots.size())
                 break;
@@ -278,19 +295,40 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
         }
         return result;
     }
-    for (std::size_t i = 0;;) {
-        // The same test CZandroEdge::Intersect starts with, on the kept copy of f's box; the
-        // slots change only in FractureWith, so the scan to the next candidate runs on its own.
-        const Slot* slots = m_Slots.data();
-        const std::size_t n = m_Slots.size();
-        while (i < n && !slots[i].fuzzy.Intersect(eBox))
-            ++i;
-        if (i >= n)
-            break;
+    // The slots change only in FractureWith, so the scan to the next candidate runs on its own.
+    for (std::size_t i = first; i < m_Slots.size(); i = NextNearSlot(eBox, i))
         if (!TryAt(i))
             return true;
-    }
     return result;
+}
+
+inline int CZandroEdgeTree::ChildIndex(const CZandroEdgeTree* c) const
+{
+    return c == m_pNE ? 0 : c == m_pNW ? 1 : c == m_pSE ? 2 : 3;
+}
+
+inline CZandroEdgeTree* CZandroEdgeTree::NearChild(const CZandroRect& grown, int from) const
+{
+    switch (from) {
+    case 0:
+        if (m_pNE && grown.Intersect(m_pNE->m_Box))
+            return m_pNE;
+        [[fallthrough]];
+    case 1:
+        if (m_pNW && grown.Intersect(m_pNW->m_Box))
+            return m_pNW;
+        [[fallthrough]];
+    case 2:
+        if (m_pSE && grown.Intersect(m_pSE->m_Box))
+            return m_pSE;
+        [[fallthrough]];
+    case 3:
+        if (m_pSW && grown.Intersect(m_pSW->m_Box))
+            return m_pSW;
+        [[fallthrough]];
+    default:
+        return nullptr;
+    }
 }
 
 bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
@@ -299,28 +337,48 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
         return AddEdgeWithIntersectIndexed(e);
     if (!e || !e->BBox().IsCloserThan(m_Box, 10))
         return false;
-    // Most nodes on an edge's way down hold no edges: test that before the call.
-    bool r = !m_Edges.IsEmpty() && IntersectToSelf(e);
-    if (!e)
-        return r;
-    for (int i = 0; i < 4; ++i) {
-        CZandroEdgeTree* c = Child(i);
-        // The child's own first test, without the call.
-        if (!c || !e->BBox().IsCloserThan(c->m_Box, 10))
+    // Every node whose box is closer than 10 to e's box, each before its children and the
+    // children in quarter order, walked along the parent links: the node's own edges are tried
+    // when e's fuzzy box meets the node. On the way back up e is placed in the first node that
+    // holds its fuzzy box. A cut or a merge uses e up (its pieces are queued) and ends the walk.
+    // Placed below this node, or in an empty level below it, counts as a change.
+    // e's box keeps its place while e lives; grown by 10 (saturated, which keeps every
+    // comparison) it meets the boxes e is closer than 10 to.
+    const CZandroRect eBox = e->BBox(), eFuzzy = e->FuzzyBBox();
+    const auto sat = [](long long v) { return CZandroPt::SatInt(v); };
+    const CZandroRect near(sat((long long)eBox.minX - 10), sat((long long)eBox.minY - 10),
+                           sat((long long)eBox.maxX + 10), sat((long long)eBox.maxY + 10));
+    bool r = false;
+    CZandroEdgeTree* t = this;
+    for (;;) {
+        if (!t->m_Edges.IsEmpty() && eFuzzy.Intersect(t->m_Box)) {
+            const std::size_t i = t->m_nStripWords ? 0 : t->NextNearSlot(eBox, 0);
+            if (i < t->m_Slots.size() && t->CrossSlots(e, eBox, i))
+                r = true;
+            if (!e)
+                return true;
+        }
+        if (CZandroEdgeTree* c = t->NearChild(near, 0)) {
+            t = c;
             continue;
-        if (c->AddEdgeWithIntersect(e))
-            r = true;
-        if (!e)
-            return true;
+        }
+        for (;;) {
+            if (t->m_Box.Contains(eFuzzy)) {
+                const bool below = t != this || (t->HasNamedChildren() && t->QuadHolding(eFuzzy) >= 0);
+                t->Add(e);
+                e = nullptr;
+                return r || below;
+            }
+            if (t == this)
+                return r;
+            CZandroEdgeTree* p = t->m_pParent;
+            if (CZandroEdgeTree* c = p->NearChild(near, p->ChildIndex(t) + 1)) {
+                t = c;
+                break;
+            }
+            t = p;
+        }
     }
-    if (e && m_Box.Contains(e->FuzzyBBox())) {
-        // Placed in an empty level below counts as placed by a child.
-        if (HasNamedChildren() && QuadHolding(e->FuzzyBBox()) >= 0)
-            r = true;
-        Add(e);
-        e = nullptr;
-    }
-    return r;
 }
 
 void CZandroEdgeTree::GatherNear(const CZandroEdge& e, const CZandroRect& eBox, const CZandroRect& eFuzzy,

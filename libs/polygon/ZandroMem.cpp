@@ -118,6 +118,32 @@ void CZandroMemBlcks::TakeFresh(Cache& c)
 
 void* CZandroMemBlcks::Alloc()
 {
+    // The usual case, a current cache with elements to hand out, without saving registers for
+    // the rest.
+    if (m_Index != kNoCache) {
+        Cache& c = t_Caches[m_Index];
+        if (c.gen == m_Gen.load(std::memory_order_acquire)) {
+            if (void* elem = c.free) {
+                c.free = GetLink(elem);
+                // A free list's elements lie wherever they were freed: the next one's link is
+                // fetched now, so that the next Alloc need not wait for it.
+                if (c.free)
+                    __builtin_prefetch(c.free, 1);
+                return elem;
+            }
+            if (c.nFresh > 0) {
+                void* elem = c.fresh;
+                c.fresh -= m_ElemSize;
+                --c.nFresh;
+                return elem;
+            }
+        }
+    }
+    return AllocSlow();
+}
+
+void* CZandroMemBlcks::AllocSlow()
+{
     Cache* c = ThreadCache();
     if (!c)
         return LockedAlloc();
@@ -126,8 +152,6 @@ void* CZandroMemBlcks::Alloc()
     if (c->free) {
         void* elem = c->free;
         c->free = GetLink(elem);
-        // A free list's elements lie wherever they were freed: the next one's link is fetched
-        // now, so that the next Alloc need not wait for it.
         if (c->free)
             __builtin_prefetch(c->free, 1);
         return elem;
@@ -142,6 +166,19 @@ void CZandroMemBlcks::Free(void* elem)
 {
     if (!elem)
         return;
+    if (m_Index != kNoCache) {
+        Cache& c = t_Caches[m_Index];
+        if (c.free && c.gen == m_Gen.load(std::memory_order_acquire)) {
+            SetLink(elem, c.free);
+            c.free = elem;
+            return;
+        }
+    }
+    FreeSlow(elem);
+}
+
+void CZandroMemBlcks::FreeSlow(void* elem)
+{
     Cache* c = ThreadCache();
     if (!c) {
         LockedFree(elem);

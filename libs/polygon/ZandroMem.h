@@ -51,6 +51,9 @@ protected:
 
 private:
     Cache* ThreadCache();
+    // Alloc and Free when the thread's cache is stale, empty or missing.
+    __attribute__((noinline)) void* AllocSlow();
+    __attribute__((noinline)) void FreeSlow(void* elem);
     void* LockedAlloc();
     void LockedFree(void* elem);
     void TakeBack(Cache& c);

@@ -457,6 +457,26 @@ TEST(ZandroFracture, CrowdedNodeMeetsEveryCrossing)
     }
 }
 
+TEST(ZandroFracture, EdgeBesideAQuarterLineMeetsEdgesAcrossIt)
+{
+    // Stubs left of the root's upright quarter line fill deep nodes there; an upright edge inside
+    // the right quarter passes 8 from their ends and is split at each of them, as the search
+    // finds the stubs in the other quarter's subtree.
+    G g(6);
+    for (int k = 0; k < 40; ++k)
+        g.Line(-300, 100 + 40 * k, -3, 100 + 40 * k);
+    g.edges->IntersectEdges(false);
+    ASSERT_EQ(g.edges->NumEdges(), 40);
+    g.Line(5, 60, 5, 1700);
+    EXPECT_TRUE(g.edges->IntersectEdges(false));
+    EXPECT_EQ(g.edges->NumEdges(), 40 + 41);
+    for (int k = 0; k < 40; ++k) {
+        CZandroNode* end = g.nodes->FindTol(DP(-3, 100 + 40 * k));
+        ASSERT_NE(end, nullptr) << k;
+        EXPECT_EQ(end->NumEdges(), 3) << k;
+    }
+}
+
 TEST(ZandroFracture, CloseParallelLinesJoinAtTheirClosestPoints)
 {
     G g;

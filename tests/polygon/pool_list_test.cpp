@@ -53,6 +53,22 @@ TEST(ZandroPool, BlockGrowthAndReuseOrder)
     EXPECT_EQ(mixed.NumBlocks(), 2);
 }
 
+TEST(ZandroPool, ACacheLeftOverByFreeBlocksIsNotUsedAgain)
+{
+    // The thread's free list still holds a when a's block goes back to the heap: neither a Free
+    // nor an Alloc after that may link to a or hand it out.
+    CZandroMemBlcks pool(16, 4);
+    void* a = pool.Alloc();
+    pool.Alloc();
+    pool.Free(a);
+    pool.FreeBlocks();
+    alignas(8) char spare[16];
+    pool.Free(spare);
+    EXPECT_EQ(pool.Alloc(), spare);
+    pool.Alloc();  // from a new block
+    EXPECT_EQ(pool.NumBlocks(), 1);
+}
+
 TEST(ZandroPool, ClassPoolGrowsAndReuses)
 {
     std::vector<CZandroPt*> pts;
