@@ -16,6 +16,11 @@ function(px_library name type)
     add_library(${name} ${type} ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${PX_DEPS})
+    if(type STREQUAL "SHARED")
+      # Nothing interposes the libraries' own functions: calls inside a library go direct,
+      # not through its PLT.
+      target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+    endif()
   else()
     # Nothing written here yet: an interface target keeps the dependants linking.
     add_library(${name} INTERFACE)
