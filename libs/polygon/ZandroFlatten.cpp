@@ -599,6 +599,13 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
             b.side = outlineEdge[i];
         }
     }
+    // On a large layer one bunch of nearly all is the one graph again, with the frames' trees on
+    // top, and the threads gain nothing.
+    std::size_t biggest = 0;
+    for (const Bunch& b : bunches)
+        biggest = std::max(biggest, b.voids.size() + b.runs.size());
+    if (n >= 1000 && 4 * biggest > 3 * n)
+        return false;
     CZandroPEdgeList* outline = board->GetOutline();
     // The links cut the outline's upright edge, and the one graph then starts the outline's loop
     // at that edge's lower end. Taken only where that end is the outline's lowest left-most
