@@ -258,6 +258,10 @@ std::pair<int, int> LeftKey(const CZandroPEdgeList* c)
 // own bunch's edges or land among the links on the outline on the way, it joins that owner too.
 // False where the edges crowd a few heights so that the search would take too long, or a link
 // may land on the outline where no frame can stand in for it.
+// On a large layer one bunch of nearly all is the one graph again, with the frames' trees on top,
+// and the threads gain nothing.
+bool NearlyAllInOne(std::size_t biggest, std::size_t items) { return items >= 1000 && 4 * biggest > 3 * items; }
+
 template <class ItemBox>
 bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPEdgeList*>& voids,
                      const std::vector<CZandroPoly*>& runs, CZandroDisjointSets& sets, ItemBox&& itemBox,
@@ -466,14 +470,20 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
             return false;
         std::vector<CZandroRect> box(items);
         std::vector<double> left(items, HUGE_VAL);
+        std::vector<std::size_t> members(items, 0);
+        std::size_t biggest = 0;
         for (std::size_t i = 0; i < items; ++i)
             box[i].SetImploded();
         for (std::size_t i = 0; i < items; ++i) {
             const std::size_t r = sets.Find(i);
             box[r].Expand(itemBox(i));
+            biggest = std::max(biggest, ++members[r]);
             if (outlineEdge[i])
                 left[r] = outlineEdge[i]->GetStart().x;
         }
+        // Bunches only grow: once one holds nearly all, the caller would take the one graph.
+        if (NearlyAllInOne(biggest, items))
+            return false;
         bool joined = false;
         for (const Cast& c : casts) {
             if (c.stopSeg == SIZE_MAX || segs[c.stopSeg].who == SIZE_MAX || sets.Same(c.who, segs[c.stopSeg].who))
@@ -599,12 +609,10 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
             b.side = outlineEdge[i];
         }
     }
-    // On a large layer one bunch of nearly all is the one graph again, with the frames' trees on
-    // top, and the threads gain nothing.
     std::size_t biggest = 0;
     for (const Bunch& b : bunches)
         biggest = std::max(biggest, b.voids.size() + b.runs.size());
-    if (n >= 1000 && 4 * biggest > 3 * n)
+    if (NearlyAllInOne(biggest, n))
         return false;
     CZandroPEdgeList* outline = board->GetOutline();
     // The links cut the outline's upright edge, and the one graph then starts the outline's loop
