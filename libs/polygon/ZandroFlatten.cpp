@@ -341,6 +341,9 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
     };
     std::vector<Cast> casts;
     auto cast = [&](const CZandroPEdgeList* c, std::size_t who) -> bool {
+        // Bunches only grow: once one holds nearly all, the caller takes the one graph anyway.
+        if (NearlyAllInOne(sets.Largest(), items))
+            return false;
         // Where the link starts: the left-most vertices (an arc's, its box's left side).
         double x = HUGE_VAL, lo = HUGE_VAL, hi = -HUGE_VAL;
         auto at = [&](double px, double ylo, double yhi) {
@@ -466,24 +469,18 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
         longest = std::max(longest, top - bottom);
     // Until nothing more joins: each frame reaches from its own left side, or the outline's edge.
     for (int round = 0;; ++round) {
-        if (round == 8)
+        if (round == 8 || NearlyAllInOne(sets.Largest(), items))
             return false;
         std::vector<CZandroRect> box(items);
         std::vector<double> left(items, HUGE_VAL);
-        std::vector<std::size_t> members(items, 0);
-        std::size_t biggest = 0;
         for (std::size_t i = 0; i < items; ++i)
             box[i].SetImploded();
         for (std::size_t i = 0; i < items; ++i) {
             const std::size_t r = sets.Find(i);
             box[r].Expand(itemBox(i));
-            biggest = std::max(biggest, ++members[r]);
             if (outlineEdge[i])
                 left[r] = outlineEdge[i]->GetStart().x;
         }
-        // Bunches only grow: once one holds nearly all, the caller would take the one graph.
-        if (NearlyAllInOne(biggest, items))
-            return false;
         bool joined = false;
         for (const Cast& c : casts) {
             if (c.stopSeg == SIZE_MAX || segs[c.stopSeg].who == SIZE_MAX || sets.Same(c.who, segs[c.stopSeg].who))
