@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -247,11 +248,24 @@ std::pair<int, int> LeftKey(const CZandroPEdgeList* c)
 // link lands near a vertex or a crossing it may move that by up to its node tolerance. So each
 // void and run polygon (its left-most edge's height, with room) joins the owners of the edges its
 // link could reach first (those in that band left of it, as far as the first edge across the
-// whole band) unless that is one straight edge across the band and nothing else near it. False
-// where the edges crowd a few heights so that the search would take too long.
-template <class Unite, class Same>
+// whole band) unless that is one straight edge across the band and nothing else near it. Links
+// landing on one edge in bands that overlap may land on one node, and the second then runs
+// aslant: where any of them must join the edge's owner, or crosses a band with edges in it, all
+// of them do. An upright straight edge of the board's outline is such an owner too: the items
+// whose links must land on it are marked with it (outlineEdge), their bunch's frame reaching out
+// to that edge so that its graph lands them where the one graph does. In a frame's graph a link
+// whose first edge is in another bunch runs on to the frame's left side; where it would meet its
+// own bunch's edges or land among the links on the outline on the way, it joins that owner too.
+// False where the edges crowd a few heights so that the search would take too long, or a link
+// may land on the outline where no frame can stand in for it.
+// On a large layer one bunch of nearly all is the one graph again, with the frames' trees on top,
+// and the threads gain nothing.
+bool NearlyAllInOne(std::size_t biggest, std::size_t items) { return items >= 1000 && 4 * biggest > 3 * items; }
+
+template <class ItemBox>
 bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPEdgeList*>& voids,
-                     const std::vector<CZandroPoly*>& runs, Unite&& unite, Same&& same)
+                     const std::vector<CZandroPoly*>& runs, CZandroDisjointSets& sets, ItemBox&& itemBox,
+                     std::vector<const CZandroPEdge*>& outlineEdge)
 {
     constexpr double kRoom = 24.0;
     struct Seg {
@@ -271,6 +285,8 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
         for (auto* v = runs[i]->GetFirstVoid(); v; v = runs[i]->GetNextVoid(v))
             add(runs[i]->GetVoid(v), voids.size() + i);
     }
+    const std::size_t items = voids.size() + runs.size();
+    outlineEdge.assign(items, nullptr);
     const CZandroRect all = board.BBox();
     const double y0 = all.minY, h = std::max(1.0, (double)all.maxY - all.minY);
     const std::size_t strips = std::clamp<std::size_t>((std::size_t)std::sqrt((double)segs.size()), 1, 4096);
@@ -316,7 +332,18 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
         spans = std::min(ay, by) <= lo && std::max(ay, by) >= hi;
         return true;
     };
+    struct Cast {
+        std::size_t who;
+        double x, lo, hi, stop, stopEnd;
+        std::size_t stopSeg;  // SIZE_MAX when nothing stops it
+        bool needed;          // it must join the first edge's owner
+        bool crowded;         // other edges lie in its band before that edge
+    };
+    std::vector<Cast> casts;
     auto cast = [&](const CZandroPEdgeList* c, std::size_t who) -> bool {
+        // Bunches only grow: once one holds nearly all, the caller takes the one graph anyway.
+        if (NearlyAllInOne(sets.Largest(), items))
+            return false;
         // Where the link starts: the left-most vertices (an arc's, its box's left side).
         double x = HUGE_VAL, lo = HUGE_VAL, hi = -HUGE_VAL;
         auto at = [&](double px, double ylo, double yhi) {
@@ -346,8 +373,7 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
             return false;
         // The first edge across the whole band left of x stops every link from going further.
         double stop = -HUGE_VAL, stopEnd = -HUGE_VAL;
-        std::size_t stopWho = SIZE_MAX;
-        bool stopLine = false;
+        std::size_t stopSeg = SIZE_MAX;
         for (std::size_t r = strip(lo), last = strip(hi); r <= last; ++r)
             for (std::uint32_t i : rows[r]) {
                 double a, b;
@@ -355,14 +381,14 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
                 if (within(segs[i].e, lo, hi, a, b, spans) && spans && b < x && a > stop) {
                     stop = a;
                     stopEnd = b;
-                    stopWho = segs[i].who;
-                    stopLine = !segs[i].e->IsArc();
+                    stopSeg = i;
                 }
             }
+        const std::size_t stopWho = stopSeg == SIZE_MAX ? SIZE_MAX : segs[stopSeg].who;
         // Where the link may land: that edge, or one that ends in the band before it. A landing
         // on that edge alone, a straight one, with nothing else near, is cut away again with
         // nothing moved; else the owners of what lies there join the loop's.
-        bool alone = stopLine, beyond = false;
+        bool alone = stopSeg != SIZE_MAX && !segs[stopSeg].e->IsArc(), beyond = false, crowded = false;
         for (std::size_t r = strip(lo), last = strip(hi); r <= last; ++r)
             for (std::uint32_t i : rows[r]) {
                 double a, b;
@@ -374,19 +400,15 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
                     continue;
                 if (segs[i].who == SIZE_MAX)
                     return false;  // the link may reach the polygon's outline, which no bunch holds
+                crowded = true;
                 if (a <= stopEnd + kRoom)
                     alone = false;
-                if (!same(who, segs[i].who)) {
+                if (!sets.Same(who, segs[i].who)) {
                     beyond = true;
-                    unite(who, segs[i].who);
+                    sets.Unite(who, segs[i].who);
                 }
             }
-        if (!alone || beyond) {
-            if (stopWho != SIZE_MAX)
-                unite(who, stopWho);
-            else if (stop != -HUGE_VAL)
-                return false;  // it may land on the outline and move it
-        }
+        casts.push_back({who, x, lo, hi, stop, stopEnd, stopSeg, !alone || beyond, crowded});
         return true;
     };
     for (std::size_t k = 0; k < voids.size(); ++k)
@@ -399,7 +421,102 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
             if (!cast(runs[i]->GetVoid(v), voids.size() + i))
                 return false;
     }
-    return true;
+    // Links on one edge, by the bottom of their bands: those whose bands overlap go together.
+    std::vector<std::size_t> byStop;
+    for (std::size_t k = 0; k < casts.size(); ++k)
+        if (casts[k].stopSeg != SIZE_MAX)
+            byStop.push_back(k);
+    std::sort(byStop.begin(), byStop.end(), [&](std::size_t a, std::size_t b) {
+        return casts[a].stopSeg != casts[b].stopSeg ? casts[a].stopSeg < casts[b].stopSeg : casts[a].lo < casts[b].lo;
+    });
+    // Bands of the links that land on the outline (bottom, top, owner), for the check below.
+    std::vector<std::tuple<double, double, std::size_t>> outlineBands;
+    for (std::size_t first = 0; first < byStop.size();) {
+        const Cast& f = casts[byStop[first]];
+        std::size_t last = first + 1;
+        double top = f.hi;
+        bool needed = f.needed, crowded = f.crowded;
+        for (; last < byStop.size() && casts[byStop[last]].stopSeg == f.stopSeg && casts[byStop[last]].lo <= top;
+             ++last) {
+            top = std::max(top, casts[byStop[last]].hi);
+            needed = needed || casts[byStop[last]].needed;
+            crowded = crowded || casts[byStop[last]].crowded;
+        }
+        if (needed || (crowded && last - first > 1)) {
+            const Seg& s = segs[f.stopSeg];
+            if (s.who == SIZE_MAX) {
+                // Only an upright line lands them at the same points on a frame's side.
+                if (s.e->IsArc() || s.e->GetStart().x != s.e->GetEnd().x)
+                    return false;
+                for (std::size_t k = first; k < last; ++k)
+                    outlineBands.emplace_back(casts[byStop[k]].lo, casts[byStop[k]].hi, casts[byStop[k]].who);
+            }
+            for (std::size_t k = first; k < last; ++k) {
+                const Cast& c = casts[byStop[k]];
+                if (s.who == SIZE_MAX) {
+                    outlineEdge[c.who] = s.e;
+                    sets.Unite(c.who, f.who);
+                } else {
+                    sets.Unite(c.who, s.who);
+                }
+            }
+        }
+        first = last;
+    }
+    std::sort(outlineBands.begin(), outlineBands.end());
+    double longest = 0.0;
+    for (const auto& [bottom, top, who] : outlineBands)
+        longest = std::max(longest, top - bottom);
+    // Until nothing more joins: each frame reaches from its own left side, or the outline's edge.
+    for (int round = 0;; ++round) {
+        if (round == 8 || NearlyAllInOne(sets.Largest(), items))
+            return false;
+        std::vector<CZandroRect> box(items);
+        std::vector<double> left(items, HUGE_VAL);
+        for (std::size_t i = 0; i < items; ++i)
+            box[i].SetImploded();
+        for (std::size_t i = 0; i < items; ++i) {
+            const std::size_t r = sets.Find(i);
+            box[r].Expand(itemBox(i));
+            if (outlineEdge[i])
+                left[r] = outlineEdge[i]->GetStart().x;
+        }
+        bool joined = false;
+        for (const Cast& c : casts) {
+            if (c.stopSeg == SIZE_MAX || segs[c.stopSeg].who == SIZE_MAX || sets.Same(c.who, segs[c.stopSeg].who))
+                continue;
+            const std::size_t r = sets.Find(c.who);
+            const bool toOutline = left[r] != HUGE_VAL;
+            const double frameLeft = toOutline ? left[r] : (double)box[r].minX - 2 * kApart;
+            bool meets = false;
+            if (toOutline) {
+                auto b = std::lower_bound(outlineBands.begin(), outlineBands.end(),
+                                          std::make_tuple(c.lo - longest, -HUGE_VAL, std::size_t{0}));
+                for (; b != outlineBands.end() && std::get<0>(*b) <= c.hi && !meets; ++b)
+                    meets = std::get<1>(*b) >= c.lo && sets.Same(std::get<2>(*b), c.who);
+            }
+            for (std::size_t row = strip(c.lo), last = strip(c.hi); row <= last && !meets; ++row) {
+                work += rows[row].size();
+                for (std::uint32_t i : rows[row]) {
+                    double a, b;
+                    bool spans;
+                    if (segs[i].who != SIZE_MAX && within(segs[i].e, c.lo, c.hi, a, b, spans) && a < c.x &&
+                        b < c.stop - kRoom && b >= frameLeft && sets.Same(segs[i].who, c.who)) {
+                        meets = true;
+                        break;
+                    }
+                }
+            }
+            if (work > 2 * budget)
+                return false;
+            if (meets) {
+                sets.Unite(c.who, segs[c.stopSeg].who);
+                joined = true;
+            }
+        }
+        if (!joined)
+            return true;
+    }
 }
 
 // A dark run drawn over one merged polygon with holes (a board with its clearances), where no
@@ -458,11 +575,14 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
         b.Expand(kApart);
         runBoxes.Visit(b, [&](const CZandroRect&, const std::size_t& j) { unite(nv + i, nv + j); });
     }
-    if (!UniteAlongLinks(*board, voids, runs, unite, [&](std::size_t a, std::size_t b) { return sets.Same(a, b); }))
+    auto itemBox = [&](std::size_t i) { return i < nv ? voids[i]->BBox() : runs[i - nv]->BBox(); };
+    std::vector<const CZandroPEdge*> outlineEdge;
+    if (!UniteAlongLinks(*board, voids, runs, sets, itemBox, outlineEdge))
         return false;
     struct Bunch {
         std::vector<std::size_t> voids, runs;
         CZandroRect frame;
+        const CZandroPEdge* side = nullptr;  // the outline's edge its frame reaches to
         std::unique_ptr<CZandroPolyList> out;
     };
     std::vector<Bunch> bunches;
@@ -479,10 +599,66 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
         }
         Bunch& b = bunches[at[r]];
         (i < nv ? b.voids : b.runs).push_back(i < nv ? i : i - nv);
-        b.frame.Expand(i < nv ? voids[i]->BBox() : runs[i - nv]->BBox());
+        b.frame.Expand(itemBox(i));
+        if (outlineEdge[i]) {
+            if (b.side && b.side != outlineEdge[i])
+                return false;
+            b.side = outlineEdge[i];
+        }
     }
+    std::size_t biggest = 0;
+    for (const Bunch& b : bunches)
+        biggest = std::max(biggest, b.voids.size() + b.runs.size());
+    if (NearlyAllInOne(biggest, n))
+        return false;
+    CZandroPEdgeList* outline = board->GetOutline();
+    // The links cut the outline's upright edge, and the one graph then starts the outline's loop
+    // at that edge's lower end. Taken only where that end is the outline's lowest left-most
+    // vertex, the edge runs down to it, and it and the edge after it are long, with the links far
+    // above that end: there the loop's first long edge leaves that vertex.
+    const CZandroPEdge* side = nullptr;
+    CZandroPEdgeList::LN* startAt = nullptr;
+    for (const Bunch& b : bunches) {
+        if (b.side && side && b.side != side)
+            return false;
+        side = b.side ? b.side : side;
+    }
+    constexpr double kLong = 10000.0;
+    if (side) {
+        CZandroPt lowest = outline->GetFirstEdge()->GetStart();
+        for (auto* e = outline->GetStart(); e; e = outline->GetNext(e)) {
+            const CZandroPt& q = e->Obj()->GetStart();
+            if (q.x < lowest.x || (q.x == lowest.x && q.y < lowest.y))
+                lowest = q;
+            if (e->Obj() == side)
+                startAt = outline->GetNext(e) ? outline->GetNext(e) : outline->GetStart();
+        }
+        if (!startAt || !(side->GetEnd() == lowest) || side->GetStart().y <= side->GetEnd().y ||
+            side->GetLength(false) <= kLong || startAt->Obj()->GetLength(false) <= kLong)
+            return false;
+    }
+    std::size_t sideChecks = 0;
     for (Bunch& b : bunches) {
         b.frame.Expand(2 * kApart);
+        if (b.side) {
+            // Its left side on the outline's upright edge, which runs on past both its corners;
+            // no other edge of the outline comes near it.
+            const CZandroRect& s = b.side->BBox();
+            b.frame.minX = s.minX;
+            if (s.minY > b.frame.minY - kApart || s.maxY < b.frame.maxY + kApart ||
+                (double)b.frame.minY - s.minY <= kLong)
+                return false;
+            sideChecks += (std::size_t)outline->NumEdges();
+            if (sideChecks > (1u << 22))
+                return false;
+            for (auto* e = outline->GetStart(); e; e = outline->GetNext(e)) {
+                CZandroRect q = e->Obj()->BBox();
+                q.Expand(kApart);
+                if (e->Obj() != b.side && q.Intersect(b.frame))
+                    return false;
+            }
+            continue;
+        }
         edges.VisitNear(b.frame, [&](std::size_t c) {
             nearOutline = nearOutline || c == 0;
             return !nearOutline;
@@ -523,6 +699,8 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
     std::vector<std::pair<std::pair<int, int>, CZandroPEdgeList*>> newVoids;
     std::vector<std::pair<std::pair<int, int>, CZandroPoly*>> polys;
     board->DeleteVoids();
+    if (startAt)
+        outline->GetList().SetHead(startAt);
     for (std::size_t i = 0; i < bunches.size(); ++i) {
         malformed = malformed || bunches[i].out->IsMalformed();
         while (CZandroPoly* p = bunches[i].out->Pop()) {

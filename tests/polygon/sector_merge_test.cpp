@@ -266,7 +266,8 @@ TEST(ZandroSectorMerge, ManyEdgedClearancesUnitedFirstAsThroughGraphs)
 // A dark run over a board with clearances, away from its outline, is merged with the holes it
 // comes near bunch by bunch, each in a graph of its own (a bunch also holds what the links of its
 // loops could land near): the polygons of the one graph of them all, each contour with the same
-// vertices, but for where the board's outline starts; one thread and four alike.
+// vertices, but for where the board's outline starts when no bunch reaches its left side; one
+// thread and four alike. On these layers bunches reach it, and the bytes are the same.
 TEST(ZandroSectorMerge, HolesMergedInBunchesAsInOneGraph)
 {
     for (auto [seed, shapes] : {std::pair{3u, 6000}, std::pair{8u, 6000}, std::pair{5u, 20000}}) {
@@ -284,6 +285,7 @@ TEST(ZandroSectorMerge, HolesMergedInBunchesAsInOneGraph)
         }
         EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*four));
         EXPECT_EQ(DumpFromLeftMost(*bunches), DumpFromLeftMost(*one));
+        EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*one));
     }
 }
 
@@ -305,6 +307,35 @@ TEST(ZandroSectorMerge, LinksReachingTheBoardsOutlineTakeTheOneGraph)
     }
     EXPECT_EQ(bunches->NumPolys(), 1);
     EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*one));
+}
+
+// Links cast left from the bunches reach the board's left side, past edges that cross part of
+// their bands (a bar over a clearance's edge, left of another clearance): each bunch in a frame
+// that reaches out to that side, and the board's outline starts where the one graph starts it.
+// The same bytes as the one graph of them all, on one thread and on four.
+TEST(ZandroSectorMerge, LinksLandingOnTheBoardsLeftSideAsInOneGraph)
+{
+    Layer l(new CZandroPolyList);
+    l->Add(Poly({{100000, 100000}, {0, 100000}, {0, 0}, {100000, 0}}));
+    l->Add(Poly(Square(40000, 20000, 6000), true));
+    l->Add(Poly(Square(18000, 12000, 6000), true));
+    l->Add(Poly(Square(70000, 70000, 6000), true));
+    l->Add(Poly(Square(41000, 21000, 2000)));
+    l->Add(Poly({{17000, 17000}, {23000, 17000}, {23000, 21000}, {17000, 21000}}));
+    l->Add(Poly(Square(71000, 69000, 3000)));
+    const Layer bunches = CopyOf(*l), one = CopyOf(*l), four = CopyOf(*l);
+    bunches->FlattenBXData();
+    {
+        CZandroHolesInOneGraph whole;
+        one->FlattenBXData();
+    }
+    {
+        ThreadLimit limit(4);
+        four->FlattenBXData();
+    }
+    EXPECT_EQ(CountVoids(*bunches), 3);
+    EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*one));
+    EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*four));
 }
 
 // A dark run over a board with clearances: a pad wholly in the copper, a pad alone in a
