@@ -188,6 +188,9 @@ private:
     // A quick arc's block taken in the short way when the state allows it (false: not taken,
     // nothing changed).
     bool QuickArc(const tagLEXEDBLOCK& rec);
+    // A quick D01 or D02 block in fill mode taken in the short way when the state allows it (false:
+    // not taken, nothing changed).
+    bool QuickCorner(const tagLEXEDBLOCK& rec);
     // The scan's placed coordinates hold for the reader's present state and format.
     // (Inline in GerberReader.cpp, where it is used.)
     bool PlacedNow(const tagBLOCKSCAN& scan);
