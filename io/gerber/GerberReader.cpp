@@ -620,7 +620,7 @@ bool CGerberReader::QuickCorner(const tagLEXEDBLOCK& rec)
     if (hasY)
         pt.y = scan.pt[1];
     if (d == 1 && (m_config & kCfgAutoCloseContour) && m_contourCorners != 0 &&
-        (!m_contour || (m_contour->GetCount() > 1 && pt == m_contourFirst)))
+        (!m_contour || (m_contourCrns.size() > 1 && pt == m_contourFirst)))
         return false;
 
     ++m_blockCount;
