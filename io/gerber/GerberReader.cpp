@@ -369,7 +369,10 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
                 return 0;
             logBefore(i);
             const tagLEXEDBLOCK& rec = batch->blocks[i];
-            if (rec.quick == kQuickArc) {
+            if (m_fillMode && (rec.quick == 1 || rec.quick == 2)) {
+                if (QuickCorner(rec))
+                    continue;
+            } else if (rec.quick == kQuickArc) {
                 if (QuickArc(rec))
                     continue;
             } else if (rec.quick == 2 && !(m_cur.state & RDR_LINEAR)) {
@@ -588,6 +591,70 @@ bool CGerberReader::QuickArcModeMove(const tagLEXEDBLOCK& rec)
     m_cur.itemFlags &= ~kReaderContourStart;
     m_cur.userData = 0;
     m_prev = m_cur;
+    return true;
+}
+
+bool CGerberReader::QuickCorner(const tagLEXEDBLOCK& rec)
+{
+    // What HandleBlock does with a move or draw of a region: a corner on the open contour (a move
+    // first ending a contour of no corners). Left to it: data past M02, the first item (knock-outs
+    // and its start point), a draw after a flash, a move in arc mode where arcs are not modal,
+    // every 200th block, an origin shift, a move that ends a contour with corners and a corner
+    // that closes its contour by itself.
+    const int d = rec.quick;
+    if (m_pastM02 || m_firstItem || (m_blockCount + 1) % 200 == 0 ||
+        (!(m_cur.state & RDR_LINEAR) && m_format->arcsNotModal) ||
+        (d == 1 ? (m_prev.state & RDR_FLASH) != 0 : (m_contourCorners != 0 && m_contour != nullptr)))
+        return false;
+    const tagBLOCKSCAN& scan = rec.scan;
+    if (!PlacedNow(scan))
+        return false;
+    const bool hasX = scan.at[m_swapXY ? kScanY : kScanX] >= 0, hasY = scan.at[m_swapXY ? kScanX : kScanY] >= 0;
+    const tagQUICKBOUNDS grown =
+        tagQUICKBOUNDS{m_max[0], m_max[1], m_min[0], m_min[1]}.Grown(scan, hasX, hasY, m_shift[0], m_shift[1]);
+    if (!m_shifted && m_shift[0] == 0 && m_shift[1] == 0 && grown.AsksShift(hasX, hasY))
+        return false;
+    TPt<int> pt = m_cur.pt;
+    if (hasX)
+        pt.x = scan.pt[0];
+    if (hasY)
+        pt.y = scan.pt[1];
+    if (d == 1 && (m_config & kCfgAutoCloseContour) && m_contourCorners != 0 &&
+        (!m_contour || (m_contourCrns.size() > 1 && pt == m_contourFirst)))
+        return false;
+
+    ++m_blockCount;
+    m_blockLine = rec.line;
+    m_max[0] = grown.topX;
+    m_max[1] = grown.topY;
+    m_min[0] = grown.bottomX;
+    m_min[1] = grown.bottomY;
+    if (hasX)
+        m_unrotated[0] = scan.unrotated[0];
+    if (hasY)
+        m_unrotated[1] = scan.unrotated[1];
+    m_cur.pt = pt;
+    // In arc mode such a block is a line: the corner is the same, and the state is kept.
+    uint32_t state = m_cur.state & ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL);
+    if (!m_format->createComposites && m_layer && m_layer->Polarity == 0) {
+        state |= RDR_CLEAR;
+        GetDesignEnv().ViewComposites = 1;
+    }
+    state |= m_fillMode;
+    if (d == 1) {
+        state |= RDR_DRAW;
+    } else {
+        m_contourCorners = 0;
+        m_contour.reset();
+    }
+    m_cur.state = state;
+    AddPolygonCorner(nullptr, false);  // it closes nothing here, so it cannot fail
+    m_commentSinceItem = false;
+    m_prev = m_cur;
+    m_cur.itemFlags &= ~kReaderContourStart;
+    m_prev.itemFlags = m_cur.itemFlags;
+    m_cur.userData = 0;
+    m_prev.userData = 0;
     return true;
 }
 

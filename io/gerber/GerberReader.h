@@ -22,6 +22,7 @@ class CDbItem;
 class CDbPoly;
 class CLayer;
 class CLayerTable;
+class CPolyCrn;
 class CPolygon;
 class CRegionMergeRun;
 class CEieDcodeTable;
@@ -188,6 +189,9 @@ private:
     // A quick arc's block taken in the short way when the state allows it (false: not taken,
     // nothing changed).
     bool QuickArc(const tagLEXEDBLOCK& rec);
+    // A quick D01 or D02 block in fill mode taken in the short way when the state allows it (false:
+    // not taken, nothing changed).
+    bool QuickCorner(const tagLEXEDBLOCK& rec);
     // The scan's placed coordinates hold for the reader's present state and format.
     // (Inline in GerberReader.cpp, where it is used.)
     bool PlacedNow(const tagBLOCKSCAN& scan);
@@ -225,6 +229,8 @@ private:
     bool AddPolygonCorner(const tagREADERARC* arc, bool arcBlock);
     bool EndPolygonFill();
     bool ClosePolygon();
+    // The open contour's corners moved onto m_contour, closed.
+    void CloseContour();
     bool AddReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item);
     // The merging form: into the layer's last polygon, as a void of it, or split into pieces.
     bool MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item);
@@ -366,6 +372,9 @@ private:
     // polygon fill
     int m_contourCorners = 0;
     std::unique_ptr<CPolygon> m_contour;
+    // The open contour's corners, gathered here (the room kept from contour to contour) and moved
+    // onto m_contour when it is built into an item.
+    std::vector<CPolyCrn> m_contourCrns;
     TPt<int> m_contourFirst;
     // Regions merged into the layer's last polygon and not yet built into it.
     std::unique_ptr<CRegionMergeRun> m_regionRun;

@@ -130,12 +130,25 @@ bool CGerberReader::IsValidContour() const
 {
     if (!m_contour)
         return false;
-    const int n = m_contour->GetCount();
-    if (n < 3)
+    const std::vector<CPolyCrn>& c = m_contourCrns;
+    if (c.size() < 3)
         return false;
-    if (n == 3)
-        return m_contour->GetCrn(1).IsArc() || m_contour->GetCrn(2).Loc() != m_contour->GetCrn(0).Loc();
+    if (c.size() == 3)
+        return c[1].IsArc() || c[2].Loc() != c[0].Loc();
     return true;
+}
+
+void CGerberReader::CloseContour()
+{
+    // As the polygon's own closing would, before the corners are moved: they are then stored in
+    // one allocation of their number.
+    std::vector<CPolyCrn>& c = m_contourCrns;
+    if (c.size() > 2 && c.back() != c.front()) {
+        const TPt<int> first = c.front().Loc();
+        c.emplace_back(first, false, false);
+    }
+    m_contour->SpliceCrns(c, false);
+    m_contour->Close(true);
 }
 
 // One coordinate block of fill mode: a corner (and an arc centre before it) on the open contour.
@@ -143,29 +156,30 @@ bool CGerberReader::AddPolygonCorner(const tagREADERARC* arc, bool arcBlock)
 {
     if (m_contourCorners == 0) {
         m_contour = std::make_unique<CPolygon>();
+        m_contourCrns.clear();
         if (!(m_cur.state & RDR_DRAW) || ((m_prev.state & RDR_FILL) && !(m_prev.state & RDR_DRAW))) {
             m_cur.itemFlags |= kReaderContourStart;
             m_contourFirst = m_cur.pt;
         } else {
             m_prev.state = (m_cur.state & (RDR_FILL | RDR_CLEAR)) | 0x44;
             m_prev.itemFlags |= kReaderContourStart;
-            m_contour->AddCrn(m_prev.pt);
+            m_contourCrns.emplace_back(m_prev.pt, false, false);
             m_contourFirst = m_prev.pt;
         }
     }
     ++m_contourCorners;
     bool closeNow = false;
-    if ((m_config & kCfgAutoCloseContour) && m_contour->GetCount() > 1 && m_cur.pt == m_contourFirst) {
+    if ((m_config & kCfgAutoCloseContour) && m_contourCrns.size() > 1 && m_cur.pt == m_contourFirst) {
         // The contour is valid once this corner is on it.
-        closeNow = m_contour->GetCount() + 1 >= 3;
+        closeNow = m_contourCrns.size() + 1 >= 3;
     }
     const bool start = (m_cur.itemFlags & kReaderContourStart) != 0;
     if (start || arcBlock || m_cur.pt != m_prev.pt || closeNow) {
         if (arcBlock && arc && (m_cur.state & RDR_DRAW)) {
-            m_contour->AddCrn(CPolyCrn(arc->centre, true, arc->cw));
+            m_contourCrns.emplace_back(arc->centre, true, arc->cw);
             ++m_contourCorners;
         }
-        m_contour->AddCrn(m_cur.pt);
+        m_contourCrns.emplace_back(m_cur.pt, false, false);
     }
     if (closeNow && IsValidContour())
         return ClosePolygon();
@@ -175,7 +189,7 @@ bool CGerberReader::AddPolygonCorner(const tagREADERARC* arc, bool arcBlock)
 
 bool CGerberReader::ClosePolygon()
 {
-    m_contour->Close(true);
+    CloseContour();
     auto item = std::make_unique<CDbPoly>(std::move(m_contour));
     item->SetDCode(m_cur.dcode);
     item->SetFlags(ItemFlagsOf(m_cur));
@@ -196,18 +210,17 @@ bool CGerberReader::EndPolygonFill()
         return true;
     }
     bool ok = true;
-    if (m_contour->GetCount() >= 1) {
+    std::vector<CPolyCrn>& c = m_contourCrns;
+    if (!c.empty()) {
         if (IsValidContour()) {
             // Zero-length arcs (an arc corner whose end lies on the corner before it) go.
-            for (int i = 1; m_contour->GetCount() > 3 && i + 1 < m_contour->GetCount();) {
-                if (m_contour->GetCrn(i).IsArc() && m_contour->GetCrn(i + 1).Loc() == m_contour->GetCrn(i - 1).Loc()) {
-                    m_contour->RemoveCrn(i + 1);
-                    m_contour->RemoveCrn(i);
-                } else {
+            for (size_t i = 1; c.size() > 3 && i + 1 < c.size();) {
+                if (c[i].IsArc() && c[i + 1].Loc() == c[i - 1].Loc())
+                    c.erase(c.begin() + static_cast<std::ptrdiff_t>(i), c.begin() + static_cast<std::ptrdiff_t>(i + 2));
+                else
                     ++i;
-                }
             }
-            m_contour->Close(true);
+            CloseContour();
             auto item = std::make_unique<CDbPoly>(std::move(m_contour));
             item->SetDCode(m_cur.dcode);
             item->SetFlags(ItemFlagsOf(m_cur));

@@ -195,6 +195,41 @@ TEST_F(GerberReaderTest, RegionBecomesAFilledPolygon)
     EXPECT_EQ(TRct<int>(0, 0, 2540000, 2540000), p->GetOutline()->GetExtents());
 }
 
+TEST_F(GerberReaderTest, RegionContoursAreClosedAndLoseTheirZeroLengthArcs)
+{
+    // Each region gives one closed polygon: corners with the closing one, none an arc centre.
+    const struct {
+        const char* region;
+        int corners;
+    } kCases[] = {
+        {"G36*X0Y0D02*X10000Y0D01*X10000Y10000D01*G37*", 4},                          // left open
+        {"G36*X0Y0D02*X10000Y0D01*X10000Y10000D01*X0Y0D01*G37*", 4},                  // closed on its start
+        {"G36*X0Y0D02*X10000Y0D01*X10000Y0D01*X10000Y10000D01*X0Y10000D01*G37*", 5},  // a corner repeated
+        {"G75*G36*X0Y0D02*X10000Y0D01*G03X10000Y0I0J5000D01*G01*X10000Y10000D01*X0Y0D01*G37*", 4},
+        {"G75*G36*X0Y0D02*X10000Y0D01*G03X10000Y0I0J5000D01*G03X10000Y0I0J5000D01*G01*X10000Y10000D01*"
+         "X0Y10000D01*G37*",
+         5},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.region);
+        TearDown();  // a fresh design for each
+        SetUp();
+        ASSERT_EQ(1, Read(std::string(kHeader) + "D10*" + c.region + "M02*"));
+        auto items = Items();
+        ASSERT_EQ(1u, items.size());
+        auto* p = dynamic_cast<CDbPoly*>(items[0]);
+        ASSERT_NE(nullptr, p);
+        const CPolygon* outline = p->GetOutline();
+        ASSERT_NE(nullptr, outline);
+        EXPECT_EQ(c.corners, outline->GetCount());
+        EXPECT_TRUE(outline->IsClosed());
+        EXPECT_EQ(outline->GetCrns().front().Loc(), outline->GetCrns().back().Loc());
+        for (const CPolyCrn& crn : outline->GetCrns())
+            EXPECT_FALSE(crn.IsArc());
+        EXPECT_EQ(TRct<int>(0, 0, 2540000, 2540000), outline->GetExtents());
+    }
+}
+
 TEST_F(GerberReaderTest, TwoPointRegionIsDiscardedWithAWarning)
 {
     ASSERT_EQ(1, Read(std::string(kHeader) + "D10*G36*X0Y0D02*X10000Y0D01*G37*M02*"));

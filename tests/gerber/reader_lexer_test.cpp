@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ReaderFixture.h"
+#include "app/Env.h"
 #include "core/StringTable.h"
 #include "io/gerber/BlockLexer.h"
 #include "io/gerber/DataCode.h"
@@ -687,4 +688,85 @@ TEST_F(GerberLexerTest, ArcsTakenOneByOneAreTheArcsOfTheReaderAlone)
                           return l.find("Small arcs replaced") != std::string::npos;
                       }));
     }
+}
+
+TEST_F(GerberLexerTest, RegionCornersTakenOneByOneAreTheContoursOfTheReaderAlone)
+{
+    // Regions of each shape: closed back on their start or not, two contours in one region, a
+    // corner of one axis, a corner repeated, too few corners (warned once), a contour begun by a
+    // draw just after a flash, arcs and lines in arc mode, a comment inside; between them what the
+    // short way leaves to the long one: clear polarity, nets and user data, a format and unit
+    // change, an origin shift inside a region. The first region is the read's first item.
+    const auto stretch = [](int at, int n) {
+        std::string s;
+        char line[300];
+        for (int i = 0; i < n; ++i) {
+            const int x = at + i * 60, y = (i * 17) % 5000;
+            switch (i % 6) {
+            case 0:
+                std::snprintf(line, sizeof line, "G36*\nX%dY%dD02*\nX%dY%dD01*\nX%dY%dD01*\nX%dY%dD01*\nX%dY%dD01*\nG37*\n",
+                              x, y, x + 40, y, x + 40, y + 30, x, y + 30, x, y);
+                break;
+            case 1:
+                std::snprintf(line, sizeof line,
+                              "G36*\nX%dY%dD02*\nX%dY%dD01*\nX%dY%dD01*\nX%dY%dD01*\nX%dY%dD02*\nX%dY%dD01*\nX%dY%dD01*\n"
+                              "G37*\n",
+                              x, y, x + 20, y, x + 20, y + 20, x, y, x + 30, y, x + 50, y, x + 50, y + 20);
+                break;
+            case 2:
+                std::snprintf(line, sizeof line, "G36*\nX%dY%dD02*\nX%dD01*\nX%dD01*\nY%dD01*\nG04 corner*\nX%dD01*\nG37*\n",
+                              x, y, x + 30, x + 30, y + 25, x);
+                break;
+            case 3:
+                std::snprintf(line, sizeof line, "X%dY%dD03*\nG36*\nX%dY%dD01*\nX%dY%dD01*\nX%dY%dD01*\nG37*\n", x, y,
+                              x + 30, y, x + 30, y + 30, x, y);
+                break;
+            case 4:
+                std::snprintf(line, sizeof line, "G36*\nX%dY%dD02*\nX%dY%dD01*\nX%dY%dD01*\nG37*\n", x, y, x + 30, y, x,
+                              y);
+                break;
+            default:
+                std::snprintf(line, sizeof line,
+                              "G75*\nG36*\nX%dY%dD02*\nG03X%dY%dI-20J0D01*\nX%dY%dD01*\nX%dY%dD02*\nX%dY%dD01*\n"
+                              "X%dY%dD01*\nG37*\n%s",
+                              x, y, x - 40, y, x - 40, y - 30, x, y, x + 10, y, x + 10, y + 10,
+                              i % 12 == 5 ? "G01*\n" : "");
+                break;
+            }
+            s += line;
+        }
+        return s;
+    };
+    const char* const kEvents[] = {
+        "%LPC*%\n", "%LPD*%\n", "G04_NETID=1*\nG04_NGND*\n", "G04_UFIRST*\n", "G04_N-*\n", "%FSLAX25Y25*%\n",
+        "%FSLAX24Y24*%\n%MOMM*%\n", "%MOIN*%\nG01*\n", "G36*\nX0Y0D02*\nX99999999Y0D01*\nX0Y99999999D01*\nG37*\n",
+    };
+    std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\n";
+    int at = 0;
+    for (const char* e : kEvents) {
+        text += stretch(at, 300);
+        text += e;
+        at += 40000;
+    }
+    text += stretch(at, 300) + "M02*\n";
+
+    for (const int config : {0, 1, 2, 3}) {
+        const bool autoClose = (config & 1) != 0, notModal = (config & 2) != 0;
+        SCOPED_TRACE(std::string(autoClose ? "contours closed on their start" : "contours closed at G37") +
+                     (notModal ? ", arcs not modal" : ""));
+        formatSetUp_ = [autoClose, notModal](tagFILEFORMAT& f) {
+            if (autoClose)
+                GetEnvironment().Flags |= kCfgAutoCloseContour;
+            else
+                GetEnvironment().Flags &= ~static_cast<uint32_t>(kCfgAutoCloseContour);
+            f.arcsNotModal = notModal ? 1 : 0;
+            Format24Inch(f);
+        };
+        const auto [lexed, alone] = ReadPlainThenEbcdic("regions.gbr", text, config == 1);
+        ExpectSameRead(lexed, alone, 2500u);
+        EXPECT_EQ(1, std::count_if(lexed.log.begin(), lexed.log.end(), [](const std::string& l) {
+                      return l.find("less than the minimum of 3 unique points") != std::string::npos;
+                  }));
+    }
+    GetEnvironment().Flags &= ~static_cast<uint32_t>(kCfgAutoCloseContour);
 }
