@@ -683,10 +683,11 @@ TEST_F(GerberLexerTest, ArcsTakenOneByOneAreTheArcsOfTheReaderAlone)
         };
         const auto [lexed, alone] = ReadPlainThenEbcdic("arcs.gbr", text);
         ExpectSameRead(lexed, alone, 4000u);
-        if (!notModal)
+        if (!notModal) {
             EXPECT_EQ(1, std::count_if(lexed.log.begin(), lexed.log.end(), [](const std::string& l) {
                           return l.find("Small arcs replaced") != std::string::npos;
                       }));
+        }
     }
 }
 
