@@ -548,6 +548,55 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
     return taken;
 }
 
+struct tagQUICKPLACE {
+    bool hasX = false, hasY = false;
+    tagQUICKBOUNDS grown{};
+    TPt<int> pt;
+};
+
+inline bool CGerberReader::PlaceQuick(const tagBLOCKSCAN& scan, tagQUICKPLACE& at)
+{
+    if (!PlacedNow(scan))
+        return false;
+    at.hasX = scan.at[m_swapXY ? kScanY : kScanX] >= 0;
+    at.hasY = scan.at[m_swapXY ? kScanX : kScanY] >= 0;
+    at.grown = tagQUICKBOUNDS{m_max[0], m_max[1], m_min[0], m_min[1]}.Grown(scan, at.hasX, at.hasY, m_shift[0],
+                                                                           m_shift[1]);
+    if (!m_shifted && m_shift[0] == 0 && m_shift[1] == 0 && at.grown.AsksShift(at.hasX, at.hasY))
+        return false;
+    at.pt = m_cur.pt;
+    if (at.hasX)
+        at.pt.x = scan.pt[0];
+    if (at.hasY)
+        at.pt.y = scan.pt[1];
+    return true;
+}
+
+inline void CGerberReader::TakeQuick(const tagLEXEDBLOCK& rec, const tagQUICKPLACE& at)
+{
+    ++m_blockCount;
+    m_blockLine = rec.line;
+    m_max[0] = at.grown.topX;
+    m_max[1] = at.grown.topY;
+    m_min[0] = at.grown.bottomX;
+    m_min[1] = at.grown.bottomY;
+    if (at.hasX)
+        m_unrotated[0] = rec.scan.unrotated[0];
+    if (at.hasY)
+        m_unrotated[1] = rec.scan.unrotated[1];
+    m_cur.pt = at.pt;
+}
+
+inline uint32_t CGerberReader::QuickExposure(uint32_t state)
+{
+    state &= ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL);
+    if (!m_format->createComposites && m_layer && m_layer->Polarity == 0) {
+        state |= RDR_CLEAR;
+        GetDesignEnv().ViewComposites = 1;
+    }
+    return state;
+}
+
 bool CGerberReader::QuickArcModeMove(const tagLEXEDBLOCK& rec)
 {
     // What HandleBlock does with a move without I and J in arc mode: a line that exposes nothing,
@@ -558,34 +607,11 @@ bool CGerberReader::QuickArcModeMove(const tagLEXEDBLOCK& rec)
     if (m_firstItem || m_pastM02 || m_fillMode || m_contourCorners || m_contour || m_format->arcsNotModal ||
         (state & (RDR_LINEAR | RDR_FILL | RDR_OTHER_EXPOSURE)) || (m_blockCount + 1) % 200 == 0)
         return false;
-    const tagBLOCKSCAN& scan = rec.scan;
-    if (!PlacedNow(scan))
+    tagQUICKPLACE at;
+    if (!PlaceQuick(rec.scan, at))
         return false;
-    const bool hasX = scan.at[m_swapXY ? kScanY : kScanX] >= 0, hasY = scan.at[m_swapXY ? kScanX : kScanY] >= 0;
-    const tagQUICKBOUNDS grown =
-        tagQUICKBOUNDS{m_max[0], m_max[1], m_min[0], m_min[1]}.Grown(scan, hasX, hasY, m_shift[0], m_shift[1]);
-    if (!m_shifted && m_shift[0] == 0 && m_shift[1] == 0 && grown.AsksShift(hasX, hasY))
-        return false;
-    ++m_blockCount;
-    m_blockLine = rec.line;
-    m_max[0] = grown.topX;
-    m_max[1] = grown.topY;
-    m_min[0] = grown.bottomX;
-    m_min[1] = grown.bottomY;
-    if (hasX) {
-        m_unrotated[0] = scan.unrotated[0];
-        m_cur.pt.x = scan.pt[0];
-    }
-    if (hasY) {
-        m_unrotated[1] = scan.unrotated[1];
-        m_cur.pt.y = scan.pt[1];
-    }
-    uint32_t next = state & ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL);
-    if (!m_format->createComposites && m_layer && m_layer->Polarity == 0) {
-        next |= RDR_CLEAR;
-        GetDesignEnv().ViewComposites = 1;
-    }
-    m_cur.state = next;
+    TakeQuick(rec, at);
+    m_cur.state = QuickExposure(state);
     m_lastPoint = m_cur.pt;
     m_commentSinceItem = false;
     m_cur.itemFlags &= ~kReaderContourStart;
@@ -606,41 +632,16 @@ bool CGerberReader::QuickCorner(const tagLEXEDBLOCK& rec)
         (!(m_cur.state & RDR_LINEAR) && m_format->arcsNotModal) ||
         (d == 1 ? (m_prev.state & RDR_FLASH) != 0 : (m_contourCorners != 0 && m_contour != nullptr)))
         return false;
-    const tagBLOCKSCAN& scan = rec.scan;
-    if (!PlacedNow(scan))
+    tagQUICKPLACE at;
+    if (!PlaceQuick(rec.scan, at))
         return false;
-    const bool hasX = scan.at[m_swapXY ? kScanY : kScanX] >= 0, hasY = scan.at[m_swapXY ? kScanX : kScanY] >= 0;
-    const tagQUICKBOUNDS grown =
-        tagQUICKBOUNDS{m_max[0], m_max[1], m_min[0], m_min[1]}.Grown(scan, hasX, hasY, m_shift[0], m_shift[1]);
-    if (!m_shifted && m_shift[0] == 0 && m_shift[1] == 0 && grown.AsksShift(hasX, hasY))
-        return false;
-    TPt<int> pt = m_cur.pt;
-    if (hasX)
-        pt.x = scan.pt[0];
-    if (hasY)
-        pt.y = scan.pt[1];
     if (d == 1 && (m_config & kCfgAutoCloseContour) && m_contourCorners != 0 &&
-        (!m_contour || (m_contourCrns.size() > 1 && pt == m_contourFirst)))
+        (!m_contour || (m_contourCrns.size() > 1 && at.pt == m_contourFirst)))
         return false;
 
-    ++m_blockCount;
-    m_blockLine = rec.line;
-    m_max[0] = grown.topX;
-    m_max[1] = grown.topY;
-    m_min[0] = grown.bottomX;
-    m_min[1] = grown.bottomY;
-    if (hasX)
-        m_unrotated[0] = scan.unrotated[0];
-    if (hasY)
-        m_unrotated[1] = scan.unrotated[1];
-    m_cur.pt = pt;
+    TakeQuick(rec, at);
     // In arc mode such a block is a line: the corner is the same, and the state is kept.
-    uint32_t state = m_cur.state & ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL);
-    if (!m_format->createComposites && m_layer && m_layer->Polarity == 0) {
-        state |= RDR_CLEAR;
-        GetDesignEnv().ViewComposites = 1;
-    }
-    state |= m_fillMode;
+    uint32_t state = QuickExposure(m_cur.state) | m_fillMode;
     if (d == 1) {
         state |= RDR_DRAW;
     } else {
@@ -704,19 +705,10 @@ bool CGerberReader::QuickArc(const tagLEXEDBLOCK& rec)
     if (state & RDR_LINEAR)
         return false;
     const tagBLOCKSCAN& scan = rec.scan;
-    if (!PlacedNow(scan))
+    tagQUICKPLACE at;
+    if (!PlaceQuick(scan, at))
         return false;
-    const bool hasX = scan.at[m_swapXY ? kScanY : kScanX] >= 0, hasY = scan.at[m_swapXY ? kScanX : kScanY] >= 0;
-    const tagQUICKBOUNDS grown =
-        tagQUICKBOUNDS{m_max[0], m_max[1], m_min[0], m_min[1]}.Grown(scan, hasX, hasY, m_shift[0], m_shift[1]);
-    if (!m_shifted && m_shift[0] == 0 && m_shift[1] == 0 && grown.AsksShift(hasX, hasY))
-        return false;
-    const TPt<int> start = m_lastPoint;
-    TPt<int> end = m_cur.pt;
-    if (hasX)
-        end.x = scan.pt[0];
-    if (hasY)
-        end.y = scan.pt[1];
+    const TPt<int> start = m_lastPoint, end = at.pt;
     if (end == start)
         return false;
     // The offsets as ReadOffsets reads them, placed by the scan (not when ReadOffsets would log).
@@ -745,23 +737,8 @@ bool CGerberReader::QuickArc(const tagLEXEDBLOCK& rec)
         centre = TPt<int>(res.centreX, res.centreY);
     }
 
-    ++m_blockCount;
-    m_blockLine = rec.line;
-    m_max[0] = grown.topX;
-    m_max[1] = grown.topY;
-    m_min[0] = grown.bottomX;
-    m_min[1] = grown.bottomY;
-    if (hasX)
-        m_unrotated[0] = scan.unrotated[0];
-    if (hasY)
-        m_unrotated[1] = scan.unrotated[1];
-    m_cur.pt = end;
-    state &= ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL);
-    if (!m_format->createComposites && m_layer && m_layer->Polarity == 0) {
-        state |= RDR_CLEAR;
-        GetDesignEnv().ViewComposites = 1;
-    }
-    state |= RDR_DRAW;
+    TakeQuick(rec, at);
+    state = QuickExposure(state) | RDR_DRAW;
     m_cur.state = state;
     tagRUNITEM item;
     item.type = ITEM_ARC;

@@ -38,6 +38,7 @@ struct tagDESIGNENV;
 struct tagFILEFORMAT;
 struct tagLEXBATCH;
 struct tagLEXEDBLOCK;
+struct tagQUICKPLACE;
 
 // State flags of the reader's item record.
 enum : uint32_t {
@@ -192,6 +193,13 @@ private:
     // A quick D01 or D02 block in fill mode taken in the short way when the state allows it (false:
     // not taken, nothing changed).
     bool QuickCorner(const tagLEXEDBLOCK& rec);
+    // What the short ways of single blocks share: the block's placed coordinates (false where the
+    // state's placing does not hold or they ask for the origin shift, nothing changed); the block
+    // counted and its coordinates taken (bounds, unrotated values, current point); the state with
+    // its exposure cleared and clear polarity set as a D code sets them.
+    bool PlaceQuick(const tagBLOCKSCAN& scan, tagQUICKPLACE& at);
+    void TakeQuick(const tagLEXEDBLOCK& rec, const tagQUICKPLACE& at);
+    uint32_t QuickExposure(uint32_t state);
     // The scan's placed coordinates hold for the reader's present state and format.
     // (Inline in GerberReader.cpp, where it is used.)
     bool PlacedNow(const tagBLOCKSCAN& scan);
