@@ -597,6 +597,14 @@ inline uint32_t CGerberReader::QuickExposure(uint32_t state)
     return state;
 }
 
+inline void CGerberReader::EndQuick()
+{
+    m_commentSinceItem = false;
+    m_cur.itemFlags &= ~kReaderContourStart;
+    m_cur.userData = 0;
+    m_prev = m_cur;
+}
+
 bool CGerberReader::QuickArcModeMove(const tagLEXEDBLOCK& rec)
 {
     // What HandleBlock does with a move without I and J in arc mode: a line that exposes nothing,
@@ -613,10 +621,7 @@ bool CGerberReader::QuickArcModeMove(const tagLEXEDBLOCK& rec)
     TakeQuick(rec, at);
     m_cur.state = QuickExposure(state);
     m_lastPoint = m_cur.pt;
-    m_commentSinceItem = false;
-    m_cur.itemFlags &= ~kReaderContourStart;
-    m_cur.userData = 0;
-    m_prev = m_cur;
+    EndQuick();
     return true;
 }
 
@@ -650,12 +655,7 @@ bool CGerberReader::QuickCorner(const tagLEXEDBLOCK& rec)
     }
     m_cur.state = state;
     AddPolygonCorner(nullptr, false);  // it closes nothing here, so it cannot fail
-    m_commentSinceItem = false;
-    m_prev = m_cur;
-    m_cur.itemFlags &= ~kReaderContourStart;
-    m_prev.itemFlags = m_cur.itemFlags;
-    m_cur.userData = 0;
-    m_prev.userData = 0;
+    EndQuick();
     return true;
 }
 
@@ -760,12 +760,7 @@ bool CGerberReader::QuickArc(const tagLEXEDBLOCK& rec)
     m_itemsAdded = true;
     m_lastPoint = end;
     m_firstItem = false;
-    m_commentSinceItem = false;
-    m_prev = m_cur;
-    m_cur.itemFlags &= ~kReaderContourStart;
-    m_prev.itemFlags = m_cur.itemFlags;
-    m_cur.userData = 0;
-    m_prev.userData = 0;
+    EndQuick();
     return true;
 }
 

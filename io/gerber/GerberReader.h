@@ -200,6 +200,7 @@ private:
     bool PlaceQuick(const tagBLOCKSCAN& scan, tagQUICKPLACE& at);
     void TakeQuick(const tagLEXEDBLOCK& rec, const tagQUICKPLACE& at);
     uint32_t QuickExposure(uint32_t state);
+    void EndQuick();  // what every block taken so leaves: the state kept as the last block's
     // The scan's placed coordinates hold for the reader's present state and format.
     // (Inline in GerberReader.cpp, where it is used.)
     bool PlacedNow(const tagBLOCKSCAN& scan);
