@@ -398,10 +398,25 @@ void CZandroRect::SetBBox(const CZandroDPt& a, const CZandroDPt& b)
     maxY = ZTrunc(std::max(a.y, b.y) + 1.0);
 }
 
+namespace {
+// Both ends off the axes in one quadrant about the centre, the second to the left of the first:
+// InSweep then finds every axis point on the same side of both ends and so outside the sweep.
+bool InOneQuadrant(const CZandroPt& vs, const CZandroPt& ve, bool cw)
+{
+    const CZandroPt& a = cw ? ve : vs;
+    const CZandroPt& b = cw ? vs : ve;
+    if (a.x == 0 || a.y == 0 || b.x == 0 || b.y == 0 || (a.x > 0) != (b.x > 0) || (a.y > 0) != (b.y > 0))
+        return false;
+    return (double)a.x * b.y - (double)a.y * b.x > 0.0;
+}
+}  // namespace
+
 void CZandroRect::SetBBox(const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, int r, bool cw)
 {
     SetBBox(s, e);
     const CZandroPt vs = s - c, ve = e - c;
+    if (r != 0 && InOneQuadrant(vs, ve, cw))
+        return;
     const long long cx = c.x, cy = c.y;
     const int right = (int)Sat(cx + r), left = (int)Sat(cx - r), top = (int)Sat(cy + r), bottom = (int)Sat(cy - r);
     if (right > maxX && CZandroPt(r, 0).InSweep(vs, ve, cw, true))

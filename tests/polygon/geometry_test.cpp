@@ -144,6 +144,35 @@ TEST(ZandroRect, SegmentsAndArcs)
     EXPECT_EQ(r.XDist(P(-5, 0)), -5);
 }
 
+// Integer arc boxes near the quadrant bounds: an arc within one quadrant has its ends' box,
+// one that turns the long way or reaches an axis point has that point in its box.
+TEST(ZandroRect, IntArcBoxes)
+{
+    struct Case {
+        P s, c, e;
+        int r;
+        bool cw;
+        CZandroRect box;
+    };
+    const Case cases[] = {
+        {P(80, 60), P(0, 0), P(60, 80), 100, false, CZandroRect(60, 60, 80, 80)},
+        {P(80, 60), P(0, 0), P(60, 80), 100, true, CZandroRect(-100, -100, 100, 100)},
+        {P(60, 80), P(0, 0), P(80, 60), 100, true, CZandroRect(60, 60, 80, 80)},
+        {P(100, 0), P(0, 0), P(60, 80), 100, false, CZandroRect(60, 0, 100, 80)},
+        {P(80, 60), P(0, 0), P(0, 100), 100, false, CZandroRect(0, 60, 80, 100)},
+        {P(80, 60), P(0, 0), P(-60, 80), 100, false, CZandroRect(-60, 60, 80, 100)},
+        {P(80, 60), P(0, 0), P(60, 80), 0, false, CZandroRect(0, 0, 80, 80)},  // no radius: the centre counts
+        {P(920, -560), P(1000, -500), P(940, -580), 100, false, CZandroRect(920, -580, 940, -560)},
+        {P(920, -560), P(1000, -500), P(940, -580), 100, true, CZandroRect(900, -600, 1100, -400)},
+        {P(80, 60), P(0, 0), P(80, 60), 100, false, CZandroRect(-100, -100, 100, 100)},  // whole circle
+    };
+    for (const Case& k : cases) {
+        CZandroRect box;
+        box.SetBBox(k.s, k.c, k.e, k.r, k.cw);
+        EXPECT_EQ(box, k.box) << k.s.x << "," << k.s.y << " -> " << k.e.x << "," << k.e.y << " cw " << k.cw;
+    }
+}
+
 TEST(ZandroAngles, Normalize)
 {
     EXPECT_EQ(NormalizeAngle(-90.0), 270.0);
