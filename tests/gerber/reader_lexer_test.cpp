@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <string_view>
 #include <vector>
 
 #include "ReaderFixture.h"
@@ -153,6 +154,17 @@ TEST(GerberBlockScan, BatchesScannedByTurnsComeInFileOrderAsCut)
     EXPECT_EQ(seen, want.size());
     EXPECT_GT(batches, 4u);
 }
+
+namespace {
+
+// The number of log lines that hold the text.
+long LinesWith(const std::vector<std::string>& log, std::string_view text)
+{
+    return std::count_if(log.begin(), log.end(),
+                         [text](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+}  // namespace
 
 namespace {
 
@@ -557,12 +569,8 @@ TEST_F(GerberLexerTest, CoordinateBlocksTakenTogetherMeetEachStateChangeAsTheRea
         };
         const auto [lexed, alone] = ReadPlainThenEbcdic("quick.gbr", text);
         ExpectSameRead(lexed, alone, 15000u);
-        EXPECT_EQ(1, std::count_if(lexed.log.begin(), lexed.log.end(), [](const std::string& l) {
-                      return l.find("zero length draws") != std::string::npos;
-                  }));
-        EXPECT_EQ(1, std::count_if(lexed.log.begin(), lexed.log.end(), [](const std::string& l) {
-                      return l.find("D12 not valid for draws") != std::string::npos;
-                  }));
+        EXPECT_EQ(1, LinesWith(lexed.log, "zero length draws"));
+        EXPECT_EQ(1, LinesWith(lexed.log, "D12 not valid for draws"));
     }
 }
 
@@ -684,9 +692,7 @@ TEST_F(GerberLexerTest, ArcsTakenOneByOneAreTheArcsOfTheReaderAlone)
         const auto [lexed, alone] = ReadPlainThenEbcdic("arcs.gbr", text);
         ExpectSameRead(lexed, alone, 4000u);
         if (!notModal) {
-            EXPECT_EQ(1, std::count_if(lexed.log.begin(), lexed.log.end(), [](const std::string& l) {
-                          return l.find("Small arcs replaced") != std::string::npos;
-                      }));
+            EXPECT_EQ(1, LinesWith(lexed.log, "Small arcs replaced"));
         }
     }
 }
@@ -765,9 +771,7 @@ TEST_F(GerberLexerTest, RegionCornersTakenOneByOneAreTheContoursOfTheReaderAlone
         };
         const auto [lexed, alone] = ReadPlainThenEbcdic("regions.gbr", text, config == 1);
         ExpectSameRead(lexed, alone, 2500u);
-        EXPECT_EQ(1, std::count_if(lexed.log.begin(), lexed.log.end(), [](const std::string& l) {
-                      return l.find("less than the minimum of 3 unique points") != std::string::npos;
-                  }));
+        EXPECT_EQ(1, LinesWith(lexed.log, "less than the minimum of 3 unique points"));
     }
     GetEnvironment().Flags &= ~static_cast<uint32_t>(kCfgAutoCloseContour);
 }
