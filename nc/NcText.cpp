@@ -133,8 +133,15 @@ std::string NcHex(int value)
 
 std::string NcReal(double value)
 {
-    // "%f" without the locale's decimal mark.
+    // "%f" without the locale's decimal mark; a value that six decimals would change gets the
+    // fewest decimals that read back as the same value, so a table written and read keeps it.
     char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    if (r.ec != std::errc())
+        return "0.000000";
+    double back = 0;
+    std::from_chars(buf, r.ptr, back);
+    if (back != value)
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0.000000");
 }

@@ -455,6 +455,27 @@ TEST_F(NcToolTest, CompensationLinesOnlyWhenInUse)
     EXPECT_GT(LogEntryCount(), errors);
 }
 
+TEST_F(NcToolTest, RatesKeepTheirValueThroughTheText)
+{
+    CNCToolTable table("Rates", NC_TOOL_DRILL);
+    table.defaultPlunge = 0.5;
+    table.defaultRetract = 0.0111111111111111;  // more than six decimals
+    table.defaultFeed = 1e-9;                    // under the sixth decimal
+    CNCTool* tool = table.AddSimpleTool(3, NC_TOOL_DRILL, 500, NC_USAGE_PLATED, 0);
+    tool->feedRate = 123.4567891;
+    bool ok = false;
+    std::vector<std::string> lines = Lines(Written([&](std::FILE* f) { return table.Write(f); }, ok));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(lines[1], "\t\t\"Rates\" Drill 0.500000 0.0111111111111111 0.000000001 0 0 0 N");
+    size_t at = 1;
+    CNCToolTable back;
+    ASSERT_TRUE(back.Read(Feed(lines, at), nullptr));
+    EXPECT_TRUE(back.IsEqual(table));
+    EXPECT_EQ(back.defaultRetract, table.defaultRetract);
+    ASSERT_NE(back.FindTool(3), nullptr);
+    EXPECT_EQ(back.FindTool(3)->feedRate, 123.4567891);
+}
+
 TEST_F(NcToolTest, HeaderLinesOldAndNew)
 {
     struct Case {
