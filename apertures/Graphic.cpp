@@ -308,8 +308,12 @@ void tagADARC::GrowSize(int& w, int& h) const { GrowBy(w, h, GetExtents()); }
 
 void tagADARC::Rotate(double degrees)
 {
-    if (degrees == 0)
+    if (degrees == 0 || !std::isfinite(degrees))
         return;
+    // A turn of a million degrees and more is the same turn as its rest of a full circle, and
+    // its thousandths would not fit.
+    if (std::abs(degrees) >= 1e6)
+        degrees = std::fmod(degrees, 360.0);
     long a = static_cast<long>(degrees * 1000);
     RotateAbout(sx, sy, cx, cy, a);
     RotateAbout(ex, ey, cx, cy, a);

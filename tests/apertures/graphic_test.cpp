@@ -181,6 +181,25 @@ TEST_F(GraphicTest, LineOutlineAndArcSize)
     b = a.ArcBox();
     EXPECT_EQ(b.y1, -1000);
     EXPECT_EQ(b.y2, 0);
+
+    // A macro's rotation can be any number: a huge one is the turn it leaves of a full circle.
+    struct Turn {
+        double degrees;
+        int sx, sy, startAngle;
+    } const turns[] = {
+        {90, 0, 1000, 900},
+        {1e6 + 170, 0, 1000, 900},  // a million degrees is 280 past whole turns
+        {6e33, -105, 995, 960},     // that double is 96 past whole turns
+        {std::nan(""), 1000, 0, 0},
+        {HUGE_VAL, 1000, 0, 0},
+    };
+    for (const Turn& t : turns) {
+        tagADARC r = a;
+        r.Rotate(t.degrees);
+        EXPECT_EQ(r.sx, t.sx) << t.degrees;
+        EXPECT_EQ(r.sy, t.sy) << t.degrees;
+        EXPECT_EQ(r.startAngle, t.startAngle) << t.degrees;
+    }
 }
 
 }  // namespace
