@@ -45,6 +45,10 @@ bool StartsWith(std::string_view t, std::string_view p) { return t.substr(0, p.s
 // A text read from a file ends at a NUL in it, as every later use of it sees it.
 STRID TextId(std::string_view text) { return StringId(text.data(), text.size()); }
 
+// An unquoted text: up to a NUL and without the blanks around what is left, as the line it is
+// written on reads back.
+STRID BareTextId(std::string_view text) { return TextId(Trim(text.substr(0, text.find('\0')))); }
+
 // The lines of a file without their line ends; false when it cannot be read.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines)
 {
@@ -410,7 +414,7 @@ bool ReadImpedanceDefFile(const std::string& path, std::vector<CSUEImpDef*>& def
                     return true;
                 def.transmission = static_cast<int>(t);
                 def.structure = static_cast<int>(s);
-                def.name = TextId(Trim(rest.substr(c2 + 1)));
+                def.name = BareTextId(rest.substr(c2 + 1));
                 continue;
             }
             struct Field {
@@ -517,9 +521,9 @@ bool ReadNotesFile(const std::string& path, std::vector<std::unique_ptr<CSUENote
             else if (StartsWith(line, "Unit"))
                 p.unit = ParseUnit(rest("Unit"));
             else if (StartsWith(line, "LayerOrGroupRef"))
-                p.layerOrGroupRef = TextId(rest("LayerOrGroupRef"));
+                p.layerOrGroupRef = BareTextId(rest("LayerOrGroupRef"));
             else if (StartsWith(line, "Comment"))
-                p.comment = TextId(rest("Comment"));
+                p.comment = BareTextId(rest("Comment"));
         }
         if (!ended)
             break;

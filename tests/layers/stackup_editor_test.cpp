@@ -361,6 +361,10 @@ TEST_F(StackupEditorTest, NotesFiles)
          "\tName\t\"a\"\n"},
         {"a comment that starts with a NUL is none",
          std::string("Note: 1, 3, 6\n$Property\n\tComment\t\0b\n$End\n", 41), "$Property\n$End\n"},
+        {"blanks before a NUL in a comment go as at the line's end",
+         std::string("Note: 1, 3, 6\n$Property\n\tComment\tab \t\0c\n$End\n", 45), "\tComment\tab\n"},
+        {"and in a layer reference",
+         std::string("Note: 1, 3, 6\n$Property\n\tLayerOrGroupRef\tL1 \0\n$End\n", 51), "\tLayerOrGroupRef\tL1\n"},
     };
     for (const Case& c : cases) {
         WriteFile(path, c.text);
