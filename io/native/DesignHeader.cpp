@@ -574,14 +574,18 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
 
 namespace {
 
+// A name from outside (a file's, a layer's) as a line's value: one ending in a backslash gets a
+// blank after it, which the reader drops, so that the line does not join the next one.
+std::string OutsideName(const std::string& name) { return !name.empty() && name.back() == '\\' ? name + " " : name; }
+
 // File to Type of a Layer block.
 void WriteLayerFiles(const CLayer& layer, std::string& out)
 {
     if (!layer.File.empty())
-        out += "\tFile\t\t" + layer.File + "\n";
+        out += "\tFile\t\t" + OutsideName(layer.File) + "\n";
     if (!layer.AOTFile.empty())
-        out += "\tAOTFile\t\t" + layer.AOTFile + "\n";
-    out += "\tLyrName\t" + (layer.LyrName.empty() ? std::string("-") : layer.LyrName) + "\n";
+        out += "\tAOTFile\t\t" + OutsideName(layer.AOTFile) + "\n";
+    out += "\tLyrName\t" + (layer.LyrName.empty() ? std::string("-") : OutsideName(layer.LyrName)) + "\n";
     out += std::string("\tVisibility\t") + GetVisibilityName(layer.Visibility) + "\n";
     out += "\tFlashColor\t" + ColorText(static_cast<int>(layer.FlashColor)) + "\n";
     out += "\tDrawColor\t" + ColorText(static_cast<int>(layer.DrawColor)) + "\n";

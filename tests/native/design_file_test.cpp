@@ -196,6 +196,25 @@ TEST_F(DesignFileTest, AnNcLayerWithoutATableYetIsWrittenWithTheTableItsRecordsN
     EXPECT_EQ(DesignFileText(NewContext(back)), first);
 }
 
+TEST_F(DesignFileTest, NamesEndingInABackslashDoNotJoinTheNextLine)
+{
+    // A layer named after a file "\\.gbr" is called "\\"; a line's last backslash continues it.
+    CLayerTable& t = NewTable();
+    CLayer* top = t.GetLayer(0);
+    top->Type = LT_TOP;
+    top->LyrName = "\\";
+    top->File = "gerber\\";
+    top->AOTFile = "a b\\";
+    const std::string first = DesignFileText(NewContext(t));
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
+    EXPECT_EQ(back.GetLayer(0)->LyrName, "\\");
+    EXPECT_EQ(back.GetLayer(0)->File, "gerber\\");
+    EXPECT_EQ(back.GetLayer(0)->AOTFile, "a b\\");
+    EXPECT_EQ(back.GetLayer(0)->Visibility, top->Visibility);
+    EXPECT_EQ(DesignFileText(NewContext(back)), first);
+}
+
 TEST_F(DesignFileTest, SaveOpenSaveIsByteIdenticalButForCreated)
 {
     CLayerTable& design = Generated();
