@@ -378,6 +378,15 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
             } else if (rec.quick == 2 && !(m_cur.state & RDR_LINEAR)) {
                 if (QuickArcModeMove(rec))
                     continue;
+            } else if (!rec.quick && rec.parameterMode == 0) {
+                if (const char* b = batch->text.c_str() + rec.offset;
+                    b[0] == 'G' && b[1] == '3' && (b[2] == '6' || b[2] == '7') && !b[3]) {
+                    const int r = QuickFill(rec, b[2] == '6');
+                    if (r == kBlockStop)
+                        return 0;
+                    if (r == kBlockDone)
+                        continue;
+                }
             } else if (rec.quick) {
                 // A stretch ends before the next block with log lines before it.
                 const size_t limit = log < batch->logs.size() ? std::min(batch->count, batch->logs[log].before)
@@ -659,6 +668,28 @@ bool CGerberReader::QuickCorner(const tagLEXEDBLOCK& rec)
     return true;
 }
 
+int CGerberReader::QuickFill(const tagLEXEDBLOCK& rec, bool begin)
+{
+    // What HandleBlock does with such a block: the items held stored, then fill mode begun, or the
+    // open contour ended and fill mode left. Left to it: data past M02 and every 200th block.
+    if (m_pastM02 || (m_blockCount + 1) % 200 == 0)
+        return -1;
+    ++m_blockCount;
+    m_blockLine = rec.line;
+    if (!FlushItemRun())
+        return kBlockStop;
+    if (begin) {
+        m_fillMode = RDR_FILL;
+        m_cur.state |= RDR_FILL;
+    } else {
+        if (!EndPolygonFill())
+            return kBlockStop;
+        m_fillMode = 0;
+        m_cur.state &= ~RDR_FILL;
+    }
+    return kBlockDone;
+}
+
 namespace {
 
 // The polar angles of start and end around the centre (PolarAngle's, in thousandths of a degree)
@@ -843,11 +874,11 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
                 g = g * 10 + (b[2] - '0');
         }
         hasG = true;
-        // G70, G71, G90 and G91 change what coordinates become; the interpolation codes, the
-        // common ones, leave the placing as it is.
-        const bool interpolation = g == 0 || g == 1 || g == 10 || g == 11 || g == 12 || g == 60 || g == 2 ||
-            g == 20 || g == 21 || g == 22 || g == 3 || g == 30 || g == 31 || g == 32;
-        if (!interpolation)
+        // G70, G71, G90 and G91 change what coordinates become; the interpolation and region
+        // codes, the common ones, leave the placing as it is.
+        const bool keepsPlacing = g == 0 || g == 1 || g == 10 || g == 11 || g == 12 || g == 60 || g == 2 ||
+            g == 20 || g == 21 || g == 22 || g == 3 || g == 30 || g == 31 || g == 32 || g == 36 || g == 37;
+        if (!keepsPlacing)
             m_placedWith = nullptr;
         if (g >= 40 && g <= 49)
             g = 4;

@@ -193,6 +193,9 @@ private:
     // A quick D01 or D02 block in fill mode taken in the short way when the state allows it (false:
     // not taken, nothing changed).
     bool QuickCorner(const tagLEXEDBLOCK& rec);
+    // A block of only G36 (begin) or G37 taken in the short way when the state allows it: a
+    // HandleBlock result, or -1 when not taken (nothing changed).
+    int QuickFill(const tagLEXEDBLOCK& rec, bool begin);
     // What the short ways of single blocks share: the block's placed coordinates (false where the
     // state's placing does not hold or they ask for the origin shift, nothing changed); the block
     // counted and its coordinates taken (bounds, unrotated values, current point); the state with

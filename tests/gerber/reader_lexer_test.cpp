@@ -16,6 +16,8 @@
 #include "io/gerber/BlockLexer.h"
 #include "io/gerber/DataCode.h"
 #include "model/ArcItem.h"
+#include "model/PolyItem.h"
+#include "model/geom/Polygon.h"
 
 namespace {
 
@@ -351,6 +353,13 @@ protected:
                                       arc->IsClockwise() ? 1 : 0);
                         out.items.back() += s;
                     }
+                    // A polygon's outline corner by corner: the extents alone miss a corner repeated.
+                    if (const auto* poly = dynamic_cast<const CDbPoly*>(it); poly && poly->GetOutline())
+                        for (const CPolyCrn& c : poly->GetOutline()->GetCrns()) {
+                            std::snprintf(s, sizeof s, " %d,%d%s", c.Loc().x, c.Loc().y,
+                                          c.IsArc() ? (c.IsCW() ? "cw" : "ccw") : "");
+                            out.items.back() += s;
+                        }
                 }
         }
         return out;
@@ -703,7 +712,8 @@ TEST_F(GerberLexerTest, RegionCornersTakenOneByOneAreTheContoursOfTheReaderAlone
     // corner of one axis, a corner repeated, too few corners (warned once), a contour begun by a
     // draw just after a flash, arcs and lines in arc mode, a comment inside; between them what the
     // short way leaves to the long one: clear polarity, nets and user data, a format and unit
-    // change, an origin shift inside a region. The first region is the read's first item.
+    // change, an origin shift inside a region, a region begun twice or ended without one, a
+    // flash inside a region, numbered region codes. The first region is the read's first item.
     const auto stretch = [](int at, int n) {
         std::string s;
         char line[300];
@@ -747,6 +757,8 @@ TEST_F(GerberLexerTest, RegionCornersTakenOneByOneAreTheContoursOfTheReaderAlone
     const char* const kEvents[] = {
         "%LPC*%\n", "%LPD*%\n", "G04_NETID=1*\nG04_NGND*\n", "G04_UFIRST*\n", "G04_N-*\n", "%FSLAX25Y25*%\n",
         "%FSLAX24Y24*%\n%MOMM*%\n", "%MOIN*%\nG01*\n", "G36*\nX0Y0D02*\nX99999999Y0D01*\nX0Y99999999D01*\nG37*\n",
+        "G37*\n", "G36*\n", "G36*\nX100Y100D02*\nX300Y100D01*\nX200Y200D03*\nX300Y300D01*\nG37*\n",
+        "N7G37*\nN8G36*\nX100Y100D02*\nX300Y100D01*\nX300Y300D01*\nN9G37*\n",
     };
     std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\n";
     int at = 0;
