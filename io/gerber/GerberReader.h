@@ -190,6 +190,14 @@ private:
     // A quick arc's block taken in the short way when the state allows it (false: not taken,
     // nothing changed).
     bool QuickArc(const tagLEXEDBLOCK& rec);
+    // The batch's arcs and moves in arc mode from `from` (before `limit`) taken in the short way
+    // while the reader's state allows it: the number taken (0: none, nothing changed).
+    size_t QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size_t limit);
+    // The centre of a quick arc's block from start to end in the given state, as HandleBlock finds
+    // it; false where the long way must decide (offsets it logs of or that make no arc, a sweep
+    // that makes a line or a small arc).
+    bool QuickArcCentre(const tagBLOCKSCAN& scan, const TPt<int>& start, const TPt<int>& end, uint32_t state,
+                        TPt<int>& centre) const;
     // A quick D01 or D02 block in fill mode taken in the short way when the state allows it (false:
     // not taken, nothing changed).
     bool QuickCorner(const tagLEXEDBLOCK& rec);

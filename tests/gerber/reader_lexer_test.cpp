@@ -586,8 +586,9 @@ TEST_F(GerberLexerTest, CoordinateBlocksTakenTogetherMeetEachStateChangeAsTheRea
 TEST_F(GerberLexerTest, MovesInArcModeTakenTogetherKeepTheArcModeAsTheReaderAloneDoes)
 {
     // Arcs of each direction, single and multi quadrant, each followed by moves in arc mode (read
-    // together) and then what ends such a stretch: a modal arc, a line without I and J, a flash
-    // in arc mode (logged once), clear polarity, an arc of zero sweep, a return to linear mode.
+    // together) and then what ends such a stretch: a modal arc (with user data), a line without I
+    // and J, a flash in arc mode (logged once), clear polarity, an arc of zero sweep, a return to
+    // linear mode; then the same with an aperture that cannot draw (warned once).
     const auto stretch = [](int at, int n) {
         std::string s;
         char line[160];
@@ -599,7 +600,7 @@ TEST_F(GerberLexerTest, MovesInArcModeTakenTogetherKeepTheArcModeAsTheReaderAlon
             s += line;
             switch (i % 6) {
             case 0:
-                std::snprintf(line, sizeof line, "X%dY%dI10J0D01*\n", x + 30, y + 9);  // modal arc
+                std::snprintf(line, sizeof line, "G04_UARC*\nX%dY%dI10J0D01*\n", x + 30, y + 9);  // modal arc
                 break;
             case 1:
                 std::snprintf(line, sizeof line, "X%dY%dD01*\n", x + 30, y + 9);  // a line in arc mode
@@ -621,8 +622,9 @@ TEST_F(GerberLexerTest, MovesInArcModeTakenTogetherKeepTheArcModeAsTheReaderAlon
         }
         return s;
     };
-    std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX0Y0D03*\n";
-    text += stretch(0, 600) + "D10*\n" + stretch(40000, 600) + "M02*\n";
+    std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\n%ADD11O,0.020X0.010*%\nD10*\nX0Y0D03*\n";
+    text += stretch(0, 600) + "D10*\n" + stretch(40000, 600) + "D11*\n" + stretch(80000, 300) + "D10*\n" +
+        stretch(120000, 100) + "M02*\n";
 
     for (const bool notModal : {false, true}) {
         SCOPED_TRACE(notModal ? "arcs not modal" : "arcs modal");
@@ -632,6 +634,7 @@ TEST_F(GerberLexerTest, MovesInArcModeTakenTogetherKeepTheArcModeAsTheReaderAlon
         };
         const auto [lexed, alone] = ReadPlainThenEbcdic("arcmoves.gbr", text);
         ExpectSameRead(lexed, alone, 2000u);
+        EXPECT_EQ(1, LinesWith(lexed.log, "D11 not valid for draws"));
     }
 }
 
@@ -680,7 +683,7 @@ TEST_F(GerberLexerTest, ArcsTakenOneByOneAreTheArcsOfTheReaderAlone)
     };
     const char* const kEvents[] = {
         "%LPC*%\n", "%LPD*%\n", "%MIA1*%\n", "%MIA0B1*%\n", "%MIB0*%\n", "%ASAYBX*%\n", "%ASAXBY*%\n",
-        "G04_UFIRST*\n", "%SFA2B0.5*%\n", "%MOMM*%\n", "%SFA1B1*%\n%MOIN*%\n",
+        "G04_UFIRST*\n", "G04_UARC*\nG03X30000Y30000I-20J0D01*\n", "%SFA2B0.5*%\n", "%MOMM*%\n", "%SFA1B1*%\n%MOIN*%\n",
         "G03X99999999Y99999999I-10J0D01*\n", "G01*\nX5Y5D01*\n",
     };
     std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX0Y0D03*\nG75*\n";
