@@ -372,6 +372,14 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
             logBefore(i);
             const tagLEXEDBLOCK& rec = batch->blocks[i];
             if (m_fillMode && (rec.quick == 1 || rec.quick == 2)) {
+                if (rec.quick == 1 && m_contourCorners != 0) {
+                    const size_t limit = log < batch->logs.size() ? std::min(batch->count, batch->logs[log].before)
+                                                                   : batch->count;
+                    if (const size_t taken = QuickCorners(*batch, i, limit)) {
+                        i += taken - 1;
+                        continue;
+                    }
+                }
                 if (QuickCorner(rec))
                     continue;
             } else if (rec.quick == kQuickArc || (rec.quick == 2 && !(m_cur.state & RDR_LINEAR))) {
@@ -671,6 +679,79 @@ bool CGerberReader::QuickCorner(const tagLEXEDBLOCK& rec)
     AddPolygonCorner(nullptr, false);  // it closes nothing here, so it cannot fail
     EndQuick();
     return true;
+}
+
+size_t CGerberReader::QuickCorners(const tagLEXBATCH& batch, size_t from, size_t limit)
+{
+    // QuickCorner block by block for draws on a contour that has corners, with what it checks of
+    // the state checked once. Left to it: a move, a contour's start, a corner that closes the
+    // contour by itself.
+    if (m_pastM02 || m_firstItem || !m_fillMode || m_contourCorners == 0 || !m_contour ||
+        (!(m_cur.state & RDR_LINEAR) && m_format->arcsNotModal) || (m_prev.state & RDR_FLASH) ||
+        (m_cur.itemFlags & kReaderContourStart))
+        return 0;
+    limit = std::min(limit, from + static_cast<size_t>(199 - m_blockCount % 200));
+    if (from >= limit || !PlacedNow(batch.blocks[from].scan))
+        return 0;
+    const tagCOORDXFORM* placedWith = m_placedWith;
+    const tagCOORDKEY key = batch.blocks[from].scan.key;
+    const bool mayShift = !m_shifted && m_shift[0] == 0 && m_shift[1] == 0;
+    const bool autoClose = (m_config & kCfgAutoCloseContour) != 0;
+    const int xAt = m_swapXY ? kScanY : kScanX, yAt = m_swapXY ? kScanX : kScanY;
+    const double shiftX = m_shift[0], shiftY = m_shift[1];
+    // A draw keeps the interpolation and quadrant bits, as QuickCorner's state does.
+    const bool clear = !m_format->createComposites && m_layer && m_layer->Polarity == 0;
+    const uint32_t state = (m_cur.state & ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL)) |
+        (clear ? static_cast<uint32_t>(RDR_CLEAR) : 0u) | m_fillMode | RDR_DRAW;
+    tagQUICKBOUNDS bounds{m_max[0], m_max[1], m_min[0], m_min[1]};
+    double unrotatedX = m_unrotated[0], unrotatedY = m_unrotated[1];
+    TPt<int> cur = m_cur.pt, prev = m_prev.pt;
+    std::vector<CPolyCrn>& crns = m_contourCrns;
+    size_t i = from;
+    for (; i < limit; ++i) {
+        const tagLEXEDBLOCK& rec = batch.blocks[i];
+        const tagBLOCKSCAN& scan = rec.scan;
+        if (rec.quick != 1 || scan.xform != placedWith || !(scan.key == key))
+            break;
+        const bool hasX = scan.at[xAt] >= 0, hasY = scan.at[yAt] >= 0;
+        const tagQUICKBOUNDS grown = bounds.Grown(scan, hasX, hasY, shiftX, shiftY);
+        if (mayShift && grown.AsksShift(hasX, hasY))
+            break;
+        TPt<int> pt = cur;
+        if (hasX)
+            pt.x = scan.pt[0];
+        if (hasY)
+            pt.y = scan.pt[1];
+        if (autoClose && crns.size() > 1 && pt == m_contourFirst)
+            break;
+        bounds = grown;
+        if (hasX)
+            unrotatedX = scan.unrotated[0];
+        if (hasY)
+            unrotatedY = scan.unrotated[1];
+        if (pt != prev)
+            crns.emplace_back(pt, false, false);
+        cur = prev = pt;
+    }
+    const size_t taken = i - from;
+    if (taken == 0)
+        return 0;
+    m_contourCorners += static_cast<int>(taken);
+    m_blockCount += static_cast<long long>(taken);
+    m_blockLine = batch.blocks[i - 1].line;
+    m_max[0] = bounds.topX;
+    m_max[1] = bounds.topY;
+    m_min[0] = bounds.bottomX;
+    m_min[1] = bounds.bottomY;
+    m_unrotated[0] = unrotatedX;
+    m_unrotated[1] = unrotatedY;
+    m_cur.pt = cur;
+    m_cur.state = state;
+    if (clear)
+        GetDesignEnv().ViewComposites = 1;
+    m_lastPoint = cur;
+    EndQuick();
+    return taken;
 }
 
 int CGerberReader::QuickFill(const tagLEXEDBLOCK& rec, bool begin)

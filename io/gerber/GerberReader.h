@@ -201,6 +201,9 @@ private:
     // A quick D01 or D02 block in fill mode taken in the short way when the state allows it (false:
     // not taken, nothing changed).
     bool QuickCorner(const tagLEXEDBLOCK& rec);
+    // The batch's D01 blocks from `from` (before `limit`) on an open contour with corners taken in
+    // the short way while the state allows it: the number taken (0: none, nothing changed).
+    size_t QuickCorners(const tagLEXBATCH& batch, size_t from, size_t limit);
     // A block of only G36 (begin) or G37 taken in the short way when the state allows it: a
     // HandleBlock result, or -1 when not taken (nothing changed).
     int QuickFill(const tagLEXEDBLOCK& rec, bool begin);

@@ -770,7 +770,18 @@ TEST_F(GerberLexerTest, RegionCornersTakenOneByOneAreTheContoursOfTheReaderAlone
         text += e;
         at += 40000;
     }
-    text += stretch(at, 300) + "M02*\n";
+    // A long contour: its draws pass the reader's every 200th block, repeat a corner, come back to
+    // the start (closing the contour when contours close on their start) and go on.
+    std::string contour = "G36*\nX200000Y200000D02*\n";
+    char corner[80];
+    for (int k = 1; k <= 450; ++k) {
+        std::snprintf(corner, sizeof corner, "X%dY%dD01*\n", 200000 + k * 10, 200000 + (k % 2) * 30);
+        contour += corner;
+        if (k % 97 == 0)
+            contour += corner;
+    }
+    contour += "X204500Y200300D01*\nX200000Y200000D01*\nX200050Y200400D01*\nY200500D01*\nX200000D01*\nG37*\n";
+    text += stretch(at, 300) + contour + stretch(at + 40000, 50) + "M02*\n";
 
     for (const int config : {0, 1, 2, 3}) {
         const bool autoClose = (config & 1) != 0, notModal = (config & 2) != 0;
