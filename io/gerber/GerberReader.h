@@ -254,9 +254,9 @@ private:
     bool ClosePolygon();
     // The open contour's corners moved onto m_contour, closed.
     void CloseContour();
-    bool AddReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item);
+    bool AddReaderPolygon(CLayer* layer, CDbPoly& item);
     // The merging form: into the layer's last polygon, as a void of it, or split into pieces.
-    bool MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item);
+    bool MergeReaderPolygon(CLayer* layer, CDbPoly& item);
     // Builds the polygon of a run of merged regions into the layer; called before anything
     // else adds to, moves or reads the layer's items.
     bool FlushRegionMerge();
