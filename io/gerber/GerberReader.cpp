@@ -51,8 +51,10 @@ constexpr double kShiftLimitMm = 10160.0;
 // The reader's coordinate bounds (mm, shift added) as a block taken the short way grows them.
 struct tagQUICKBOUNDS {
     double topX, topY, bottomX, bottomY;
-    // Grown by the axes the block gives.
-    tagQUICKBOUNDS Grown(const tagBLOCKSCAN& scan, bool hasX, bool hasY, double shiftX, double shiftY) const
+    // Grown by the axes the block gives. Always inline: the short ways' loops call it per block,
+    // and a call there costs as much as the rest of the block.
+    [[gnu::always_inline]] tagQUICKBOUNDS Grown(const tagBLOCKSCAN& scan, bool hasX, bool hasY, double shiftX,
+                                                double shiftY) const
     {
         tagQUICKBOUNDS b = *this;
         if (hasX) {
@@ -68,7 +70,7 @@ struct tagQUICKBOUNDS {
         return b;
     }
     // One of the given axes passes the shift limit: the origin shift is asked for.
-    bool AsksShift(bool hasX, bool hasY) const
+    [[gnu::always_inline]] bool AsksShift(bool hasX, bool hasY) const
     {
         return (hasX && (bottomX < -kShiftLimitMm || topX > kShiftLimitMm)) ||
             (hasY && (bottomY < -kShiftLimitMm || topY > kShiftLimitMm));
@@ -370,14 +372,34 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
             logBefore(i);
             const tagLEXEDBLOCK& rec = batch->blocks[i];
             if (m_fillMode && (rec.quick == 1 || rec.quick == 2)) {
+                if (rec.quick == 1 && m_contourCorners != 0) {
+                    const size_t limit = log < batch->logs.size() ? std::min(batch->count, batch->logs[log].before)
+                                                                   : batch->count;
+                    if (const size_t taken = QuickCorners(*batch, i, limit)) {
+                        i += taken - 1;
+                        continue;
+                    }
+                }
                 if (QuickCorner(rec))
                     continue;
-            } else if (rec.quick == kQuickArc) {
-                if (QuickArc(rec))
+            } else if (rec.quick == kQuickArc || (rec.quick == 2 && !(m_cur.state & RDR_LINEAR))) {
+                const size_t limit = log < batch->logs.size() ? std::min(batch->count, batch->logs[log].before)
+                                                               : batch->count;
+                if (const size_t taken = QuickArcBlocks(*batch, i, limit)) {
+                    i += taken - 1;
                     continue;
-            } else if (rec.quick == 2 && !(m_cur.state & RDR_LINEAR)) {
-                if (QuickArcModeMove(rec))
+                }
+                if (rec.quick == kQuickArc ? QuickArc(rec) : QuickArcModeMove(rec))
                     continue;
+            } else if (!rec.quick && rec.parameterMode == 0) {
+                if (const char* b = batch->text.c_str() + rec.offset;
+                    b[0] == 'G' && b[1] == '3' && (b[2] == '6' || b[2] == '7') && !b[3]) {
+                    const int r = QuickFill(rec, b[2] == '6');
+                    if (r == kBlockStop)
+                        return 0;
+                    if (r == kBlockDone)
+                        continue;
+                }
             } else if (rec.quick) {
                 // A stretch ends before the next block with log lines before it.
                 const size_t limit = log < batch->logs.size() ? std::min(batch->count, batch->logs[log].before)
@@ -659,6 +681,101 @@ bool CGerberReader::QuickCorner(const tagLEXEDBLOCK& rec)
     return true;
 }
 
+size_t CGerberReader::QuickCorners(const tagLEXBATCH& batch, size_t from, size_t limit)
+{
+    // QuickCorner block by block for draws on a contour that has corners, with what it checks of
+    // the state checked once. Left to it: a move, a contour's start, a corner that closes the
+    // contour by itself.
+    if (m_pastM02 || m_firstItem || !m_fillMode || m_contourCorners == 0 || !m_contour ||
+        (!(m_cur.state & RDR_LINEAR) && m_format->arcsNotModal) || (m_prev.state & RDR_FLASH) ||
+        (m_cur.itemFlags & kReaderContourStart))
+        return 0;
+    limit = std::min(limit, from + static_cast<size_t>(199 - m_blockCount % 200));
+    if (from >= limit || !PlacedNow(batch.blocks[from].scan))
+        return 0;
+    const tagCOORDXFORM* placedWith = m_placedWith;
+    const tagCOORDKEY key = batch.blocks[from].scan.key;
+    const bool mayShift = !m_shifted && m_shift[0] == 0 && m_shift[1] == 0;
+    const bool autoClose = (m_config & kCfgAutoCloseContour) != 0;
+    const int xAt = m_swapXY ? kScanY : kScanX, yAt = m_swapXY ? kScanX : kScanY;
+    const double shiftX = m_shift[0], shiftY = m_shift[1];
+    // A draw keeps the interpolation and quadrant bits, as QuickCorner's state does.
+    const bool clear = !m_format->createComposites && m_layer && m_layer->Polarity == 0;
+    const uint32_t state = (m_cur.state & ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL)) |
+        (clear ? static_cast<uint32_t>(RDR_CLEAR) : 0u) | m_fillMode | RDR_DRAW;
+    tagQUICKBOUNDS bounds{m_max[0], m_max[1], m_min[0], m_min[1]};
+    double unrotatedX = m_unrotated[0], unrotatedY = m_unrotated[1];
+    TPt<int> cur = m_cur.pt, prev = m_prev.pt;
+    std::vector<CPolyCrn>& crns = m_contourCrns;
+    size_t i = from;
+    for (; i < limit; ++i) {
+        const tagLEXEDBLOCK& rec = batch.blocks[i];
+        const tagBLOCKSCAN& scan = rec.scan;
+        if (rec.quick != 1 || scan.xform != placedWith || !(scan.key == key))
+            break;
+        const bool hasX = scan.at[xAt] >= 0, hasY = scan.at[yAt] >= 0;
+        const tagQUICKBOUNDS grown = bounds.Grown(scan, hasX, hasY, shiftX, shiftY);
+        if (mayShift && grown.AsksShift(hasX, hasY))
+            break;
+        TPt<int> pt = cur;
+        if (hasX)
+            pt.x = scan.pt[0];
+        if (hasY)
+            pt.y = scan.pt[1];
+        if (autoClose && crns.size() > 1 && pt == m_contourFirst)
+            break;
+        bounds = grown;
+        if (hasX)
+            unrotatedX = scan.unrotated[0];
+        if (hasY)
+            unrotatedY = scan.unrotated[1];
+        if (pt != prev)
+            crns.emplace_back(pt, false, false);
+        cur = prev = pt;
+    }
+    const size_t taken = i - from;
+    if (taken == 0)
+        return 0;
+    m_contourCorners += static_cast<int>(taken);
+    m_blockCount += static_cast<long long>(taken);
+    m_blockLine = batch.blocks[i - 1].line;
+    m_max[0] = bounds.topX;
+    m_max[1] = bounds.topY;
+    m_min[0] = bounds.bottomX;
+    m_min[1] = bounds.bottomY;
+    m_unrotated[0] = unrotatedX;
+    m_unrotated[1] = unrotatedY;
+    m_cur.pt = cur;
+    m_cur.state = state;
+    if (clear)
+        GetDesignEnv().ViewComposites = 1;
+    m_lastPoint = cur;
+    EndQuick();
+    return taken;
+}
+
+int CGerberReader::QuickFill(const tagLEXEDBLOCK& rec, bool begin)
+{
+    // What HandleBlock does with such a block: the items held stored, then fill mode begun, or the
+    // open contour ended and fill mode left. Left to it: data past M02 and every 200th block.
+    if (m_pastM02 || (m_blockCount + 1) % 200 == 0)
+        return -1;
+    ++m_blockCount;
+    m_blockLine = rec.line;
+    if (!FlushItemRun())
+        return kBlockStop;
+    if (begin) {
+        m_fillMode = RDR_FILL;
+        m_cur.state |= RDR_FILL;
+    } else {
+        if (!EndPolygonFill())
+            return kBlockStop;
+        m_fillMode = 0;
+        m_cur.state &= ~RDR_FILL;
+    }
+    return kBlockDone;
+}
+
 namespace {
 
 // The polar angles of start and end around the centre (PolarAngle's, in thousandths of a degree)
@@ -675,6 +792,39 @@ bool SurelyApart(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& 
 }
 
 }  // namespace
+
+bool CGerberReader::QuickArcCentre(const tagBLOCKSCAN& scan, const TPt<int>& start, const TPt<int>& end,
+                                   uint32_t state, TPt<int>& centre) const
+{
+    if (end == start)
+        return false;
+    // The offsets as ReadOffsets reads them, placed by the scan (not when ReadOffsets would log).
+    const TPt<int> ij(scan.ij[0], scan.ij[1]);
+    if (!scan.ijPlaced || (ij.x == 0 && ij.y == 0))
+        return false;
+    // The sweep only tells whether the arc becomes a line (none) or is small (IsSmallArc's rule):
+    // in multi quadrant mode the centre is the start moved by the offsets, and the sweep is not
+    // needed for an arc as wide as a small one may not be whose angles surely differ.
+    const long long dx = std::llabs(static_cast<long long>(end.x) - start.x);
+    const long long dy = std::llabs(static_cast<long long>(end.y) - start.y);
+    const bool wide = dx >= m_format->minArcDelta || dy >= m_format->minArcDelta;
+    centre = TPt<int>(rdnum::ClampToInt(static_cast<long long>(start.x) + ij.x),
+                      rdnum::ClampToInt(static_cast<long long>(start.y) + ij.y));
+    if (!(state & RDR_360) || !wide || !SurelyApart(start, centre, end)) {
+        tagARCSTATE st;
+        st.endX = end.x;
+        st.endY = end.y;
+        st.mode = state & (RDR_CW | RDR_360);
+        tagARCRESOLVE res;
+        res.i = ij.x;
+        res.j = ij.y;
+        ResolveArcCentre(start.x, start.y, st, res);
+        if (res.sweep == 0 || (std::abs(res.sweep) < m_format->minArcAngle && !wide))
+            return false;
+        centre = TPt<int>(res.centreX, res.centreY);
+    }
+    return true;
+}
 
 bool CGerberReader::QuickArc(const tagLEXEDBLOCK& rec)
 {
@@ -709,33 +859,9 @@ bool CGerberReader::QuickArc(const tagLEXEDBLOCK& rec)
     if (!PlaceQuick(scan, at))
         return false;
     const TPt<int> start = m_lastPoint, end = at.pt;
-    if (end == start)
+    TPt<int> centre;
+    if (!QuickArcCentre(scan, start, end, state, centre))
         return false;
-    // The offsets as ReadOffsets reads them, placed by the scan (not when ReadOffsets would log).
-    const TPt<int> ij(scan.ij[0], scan.ij[1]);
-    if (!scan.ijPlaced || (ij.x == 0 && ij.y == 0))
-        return false;
-    // The sweep only tells whether the arc becomes a line (none) or is small (IsSmallArc's rule):
-    // in multi quadrant mode the centre is the start moved by the offsets, and the sweep is not
-    // needed for an arc as wide as a small one may not be whose angles surely differ.
-    const long long dx = std::llabs(static_cast<long long>(end.x) - start.x);
-    const long long dy = std::llabs(static_cast<long long>(end.y) - start.y);
-    const bool wide = dx >= m_format->minArcDelta || dy >= m_format->minArcDelta;
-    TPt<int> centre(rdnum::ClampToInt(static_cast<long long>(start.x) + ij.x),
-                    rdnum::ClampToInt(static_cast<long long>(start.y) + ij.y));
-    if (!(state & RDR_360) || !wide || !SurelyApart(start, centre, end)) {
-        tagARCSTATE st;
-        st.endX = end.x;
-        st.endY = end.y;
-        st.mode = state & (RDR_CW | RDR_360);
-        tagARCRESOLVE res;
-        res.i = ij.x;
-        res.j = ij.y;
-        ResolveArcCentre(start.x, start.y, st, res);
-        if (res.sweep == 0 || (std::abs(res.sweep) < m_format->minArcAngle && !wide))
-            return false;
-        centre = TPt<int>(res.centreX, res.centreY);
-    }
 
     TakeQuick(rec, at);
     state = QuickExposure(state) | RDR_DRAW;
@@ -762,6 +888,128 @@ bool CGerberReader::QuickArc(const tagLEXEDBLOCK& rec)
     m_firstItem = false;
     EndQuick();
     return true;
+}
+
+size_t CGerberReader::QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size_t limit)
+{
+    // QuickArc and QuickArcModeMove block by block, with what they check of the state checked
+    // once: the state the stretch leaves is one they accept again (arc mode, no fill or flash).
+    // Left to them (and so to HandleBlock): arcs not modal, a draw warning, a flash just before.
+    if (!m_runs || m_firstItem || m_pastM02 || m_fillMode || m_contourCorners || m_contour || m_format->arcsNotModal ||
+        (m_cur.state & (RDR_FILL | RDR_OTHER_EXPOSURE)) || (m_prev.state & RDR_FLASH) ||
+        (m_regionRun && m_regionRun->Active()))
+        return 0;
+    CLayer* layer = CurrentReadLayer();
+    if (!m_run.empty() && layer != m_runLayer)
+        return 0;
+    const int dcode = m_cur.dcode;
+    CAperture* ap = m_apertures ? m_apertures->GetAt(dcode) : nullptr;
+    if (!ap || (dcode >= 0 && dcode < static_cast<int>(m_drawWarned.size()) &&
+                !m_drawWarned[static_cast<size_t>(dcode)] && !ap->CanDraw()))
+        return 0;
+    // Every 200th block stores, checks the abort and reports progress: the long way.
+    limit = std::min(limit, from + static_cast<size_t>(199 - m_blockCount % 200));
+    if (from >= limit || !PlacedNow(batch.blocks[from].scan))
+        return 0;
+    const tagCOORDXFORM* placedWith = m_placedWith;
+    const tagCOORDKEY key = batch.blocks[from].scan.key;
+    const bool clear = !m_format->createComposites && m_layer && m_layer->Polarity == 0;
+    const uint32_t quadrant = QuadrantBits();
+    const bool mirrored = m_mirrorA != m_mirrorB;
+    const bool mayShift = !m_shifted && m_shift[0] == 0 && m_shift[1] == 0;
+    const int xAt = m_swapXY ? kScanY : kScanX, yAt = m_swapXY ? kScanX : kScanY;
+    const double shiftX = m_shift[0], shiftY = m_shift[1];
+    tagRUNITEM item;
+    item.type = ITEM_ARC;
+    item.dcode = dcode;
+    item.net = m_cur.net;
+    item.itemFlags = m_cur.itemFlags & ~kReaderContourStart;
+    if (clear)
+        item.itemFlags |= IF_CLEAR;
+    else
+        item.itemFlags &= ~static_cast<uint32_t>(IF_CLEAR);
+
+    uint32_t state = m_cur.state;
+    tagQUICKBOUNDS bounds{m_max[0], m_max[1], m_min[0], m_min[1]};
+    double unrotatedX = m_unrotated[0], unrotatedY = m_unrotated[1];
+    TPt<int> cur = m_cur.pt, last = m_lastPoint;
+    STRID userData = m_cur.userData;
+    tagRUNITEM* const runStart = m_run.Room(limit - from);
+    tagRUNITEM* out = runStart;
+    size_t i = from;
+    for (; i < limit; ++i) {
+        const tagLEXEDBLOCK& rec = batch.blocks[i];
+        const tagBLOCKSCAN& scan = rec.scan;
+        const bool arc = rec.quick == kQuickArc;
+        if ((!arc && rec.quick != 2) || scan.xform != placedWith || !(scan.key == key))
+            break;
+        uint32_t next = state;
+        if (arc && rec.arcG) {
+            next = rec.arcG == 2 ? (next & ~static_cast<uint32_t>(RDR_LINEAR)) | RDR_CW
+                                 : next & ~static_cast<uint32_t>(RDR_LINEAR | RDR_CW);
+            next |= quadrant;
+            if (mirrored)
+                next ^= RDR_CW;
+        }
+        if (next & RDR_LINEAR)
+            break;
+        const bool hasX = scan.at[xAt] >= 0, hasY = scan.at[yAt] >= 0;
+        const tagQUICKBOUNDS grown = bounds.Grown(scan, hasX, hasY, shiftX, shiftY);
+        if (mayShift && grown.AsksShift(hasX, hasY))
+            break;
+        TPt<int> pt = cur;
+        if (hasX)
+            pt.x = scan.pt[0];
+        if (hasY)
+            pt.y = scan.pt[1];
+        next &= ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL);
+        if (clear)
+            next |= RDR_CLEAR;
+        if (arc) {
+            TPt<int> centre;
+            if (!QuickArcCentre(scan, last, pt, next, centre))
+                break;
+            next |= RDR_DRAW;
+            item.start = last;
+            item.end = pt;
+            item.centre = centre;
+            item.cw = (next & RDR_CW) != 0;
+            item.userData = userData;
+            *out++ = item;
+        }
+        state = next;
+        bounds = grown;
+        if (hasX)
+            unrotatedX = scan.unrotated[0];
+        if (hasY)
+            unrotatedY = scan.unrotated[1];
+        cur = last = pt;
+        userData = 0;
+    }
+    const bool added = out != runStart;
+    m_run.Commit(out);
+    const size_t taken = i - from;
+    if (taken == 0)
+        return 0;
+    m_blockCount += static_cast<long long>(taken);
+    m_blockLine = batch.blocks[i - 1].line;
+    m_max[0] = bounds.topX;
+    m_max[1] = bounds.topY;
+    m_min[0] = bounds.bottomX;
+    m_min[1] = bounds.bottomY;
+    m_unrotated[0] = unrotatedX;
+    m_unrotated[1] = unrotatedY;
+    m_cur.pt = last;
+    m_cur.state = state;
+    if (clear)
+        GetDesignEnv().ViewComposites = 1;
+    if (added) {
+        m_runLayer = layer;
+        m_itemsAdded = true;
+    }
+    m_lastPoint = last;
+    EndQuick();
+    return taken;
 }
 
 int CGerberReader::StepBlock(const char* block, const tagLEXEDBLOCK& rec, const std::function<void(int)>& progress)
@@ -843,11 +1091,11 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
                 g = g * 10 + (b[2] - '0');
         }
         hasG = true;
-        // G70, G71, G90 and G91 change what coordinates become; the interpolation codes, the
-        // common ones, leave the placing as it is.
-        const bool interpolation = g == 0 || g == 1 || g == 10 || g == 11 || g == 12 || g == 60 || g == 2 ||
-            g == 20 || g == 21 || g == 22 || g == 3 || g == 30 || g == 31 || g == 32;
-        if (!interpolation)
+        // G70, G71, G90 and G91 change what coordinates become; the interpolation and region
+        // codes, the common ones, leave the placing as it is.
+        const bool keepsPlacing = g == 0 || g == 1 || g == 10 || g == 11 || g == 12 || g == 60 || g == 2 ||
+            g == 20 || g == 21 || g == 22 || g == 3 || g == 30 || g == 31 || g == 32 || g == 36 || g == 37;
+        if (!keepsPlacing)
             m_placedWith = nullptr;
         if (g >= 40 && g <= 49)
             g = 4;

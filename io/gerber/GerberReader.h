@@ -190,9 +190,23 @@ private:
     // A quick arc's block taken in the short way when the state allows it (false: not taken,
     // nothing changed).
     bool QuickArc(const tagLEXEDBLOCK& rec);
+    // The batch's arcs and moves in arc mode from `from` (before `limit`) taken in the short way
+    // while the reader's state allows it: the number taken (0: none, nothing changed).
+    size_t QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size_t limit);
+    // The centre of a quick arc's block from start to end in the given state, as HandleBlock finds
+    // it; false where the long way must decide (offsets it logs of or that make no arc, a sweep
+    // that makes a line or a small arc).
+    bool QuickArcCentre(const tagBLOCKSCAN& scan, const TPt<int>& start, const TPt<int>& end, uint32_t state,
+                        TPt<int>& centre) const;
     // A quick D01 or D02 block in fill mode taken in the short way when the state allows it (false:
     // not taken, nothing changed).
     bool QuickCorner(const tagLEXEDBLOCK& rec);
+    // The batch's D01 blocks from `from` (before `limit`) on an open contour with corners taken in
+    // the short way while the state allows it: the number taken (0: none, nothing changed).
+    size_t QuickCorners(const tagLEXBATCH& batch, size_t from, size_t limit);
+    // A block of only G36 (begin) or G37 taken in the short way when the state allows it: a
+    // HandleBlock result, or -1 when not taken (nothing changed).
+    int QuickFill(const tagLEXEDBLOCK& rec, bool begin);
     // What the short ways of single blocks share: the block's placed coordinates (false where the
     // state's placing does not hold or they ask for the origin shift, nothing changed); the block
     // counted and its coordinates taken (bounds, unrotated values, current point); the state with
@@ -240,9 +254,9 @@ private:
     bool ClosePolygon();
     // The open contour's corners moved onto m_contour, closed.
     void CloseContour();
-    bool AddReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item);
+    bool AddReaderPolygon(CLayer* layer, CDbPoly& item);
     // The merging form: into the layer's last polygon, as a void of it, or split into pieces.
-    bool MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item);
+    bool MergeReaderPolygon(CLayer* layer, CDbPoly& item);
     // Builds the polygon of a run of merged regions into the layer; called before anything
     // else adds to, moves or reads the layer's items.
     bool FlushRegionMerge();

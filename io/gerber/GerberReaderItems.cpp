@@ -1,5 +1,6 @@
 // The reader's item step, the polygon fill of G36/G37 contours and the polygon step.
 #include <memory>
+#include <typeinfo>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -190,16 +191,16 @@ bool CGerberReader::AddPolygonCorner(const tagREADERARC* arc, bool arcBlock)
 bool CGerberReader::ClosePolygon()
 {
     CloseContour();
-    auto item = std::make_unique<CDbPoly>(std::move(m_contour));
-    item->SetDCode(m_cur.dcode);
-    item->SetFlags(ItemFlagsOf(m_cur));
-    item->SetNet(m_cur.net);
+    CDbPoly item(std::move(m_contour));
+    item.SetDCode(m_cur.dcode);
+    item.SetFlags(ItemFlagsOf(m_cur));
+    item.SetNet(m_cur.net);
     if (m_cur.userData)
-        item->SetUserData(m_cur.userData);
-    item->SetRaster(true);
+        item.SetUserData(m_cur.userData);
+    item.SetRaster(true);
     m_contourCorners = 0;
     m_lastPoint = m_cur.pt;
-    return AddReaderPolygon(CurrentReadLayer(), std::move(item));
+    return AddReaderPolygon(CurrentReadLayer(), item);
 }
 
 bool CGerberReader::EndPolygonFill()
@@ -221,14 +222,14 @@ bool CGerberReader::EndPolygonFill()
                     ++i;
             }
             CloseContour();
-            auto item = std::make_unique<CDbPoly>(std::move(m_contour));
-            item->SetDCode(m_cur.dcode);
-            item->SetFlags(ItemFlagsOf(m_cur));
-            item->SetNet(m_cur.net);
+            CDbPoly item(std::move(m_contour));
+            item.SetDCode(m_cur.dcode);
+            item.SetFlags(ItemFlagsOf(m_cur));
+            item.SetNet(m_cur.net);
             if (m_cur.userData)
-                item->SetUserData(m_cur.userData);
-            item->SetRaster(true);
-            ok = AddReaderPolygon(CurrentReadLayer(), std::move(item));
+                item.SetUserData(m_cur.userData);
+            item.SetRaster(true);
+            ok = AddReaderPolygon(CurrentReadLayer(), item);
         } else if (!m_fewPointsWarned) {
             m_fewPointsWarned = true;
             ReaderLog("Raster filled polygons with less than the minimum of 3 unique points detected. Results will be "
@@ -251,7 +252,7 @@ bool CGerberReader::FlushRegionMerge()
     return m_regionRun->Flush();
 }
 
-bool CGerberReader::MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item)
+bool CGerberReader::MergeReaderPolygon(CLayer* layer, CDbPoly& item)
 {
     if (!m_regionRun)
         m_regionRun = std::make_unique<CRegionMergeRun>();
@@ -260,16 +261,16 @@ bool CGerberReader::MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> i
     if (run.Active() && (run.Layer() != layer || run.Item() != lastItem) && !FlushRegionMerge())
         return false;
     auto* last = lastItem && lastItem->GetType() == ITEM_POLY ? static_cast<CDbPoly*>(lastItem) : nullptr;
-    const bool clear = item->IsClear();
+    const bool clear = item.IsClear();
     std::unique_ptr<CZandroPolyList> region;
     // A run of regions each joining the last polygon is merged once, when the run ends: merging
     // each into the union of all before grows with the square of the run.
     if (last && last->IsClear() == clear &&
-        (run.Active() ? run.Extents() : last->GetExtents()).Intersect(item->GetExtents())) {
+        (run.Active() ? run.Extents() : last->GetExtents()).Intersect(item.GetExtents())) {
         std::unique_ptr<CZandroPolyList> a = run.Active() ? nullptr : MakeRegionPolyList(*last);
         if (a && a->NumPolys() == 1)
             run.Start(layer, last, std::move(a));
-        region = MakeRegionPolyList(*item);
+        region = MakeRegionPolyList(item);
         if (run.Active()) {
             if (region && run.TryJoin(*region))
                 return true;
@@ -289,10 +290,10 @@ bool CGerberReader::MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> i
         lastItem = layer->GetLastItem();
         last = lastItem && lastItem->GetType() == ITEM_POLY ? static_cast<CDbPoly*>(lastItem) : nullptr;
     }
-    if (clear && !m_layerNameSeen && !m_itemsAdded && last && !last->IsClear() && item->GetOutline() &&
-        item->IsInsidePolygon(*last, false)) {
+    if (clear && !m_layerNameSeen && !m_itemsAdded && last && !last->IsClear() && item.GetOutline() &&
+        item.IsInsidePolygon(*last, false)) {
         CDbPoly holed(*last);
-        auto hole = std::make_unique<CPolygon>(*item->GetOutline());
+        auto hole = std::make_unique<CPolygon>(*item.GetOutline());
         hole->SetFlagBits(POLY_VOID, true);
         holed.AddVoid(std::move(hole));
         return layer->UpdateItem(last, &holed, false, false, true);
@@ -300,12 +301,12 @@ bool CGerberReader::MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> i
     // On its own: the region resolved and split into separate polygon items.
     std::vector<std::unique_ptr<CDbItem>> pieces;
     if (!region)
-        region = MakeRegionPolyList(*item);
+        region = MakeRegionPolyList(item);
     PolyListToItems(pieces, region.get());
     for (auto& piece : pieces) {
         auto* poly = static_cast<CDbPoly*>(piece.get());
-        poly->SetDCode(item->GetDCode());
-        poly->SetOwner(item->GetOwner());
+        poly->SetDCode(item.GetDCode());
+        poly->SetOwner(item.GetOwner());
         poly->SetPolarityFrom(clear ? static_cast<uint32_t>(IF_CLEAR) : 0u);
         if (!layer->AddItem(poly, 0, false, false))
             return false;
@@ -313,25 +314,29 @@ bool CGerberReader::MergeReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> i
     return true;
 }
 
-bool CGerberReader::AddReaderPolygon(CLayer* layer, std::unique_ptr<CDbPoly> item)
+bool CGerberReader::AddReaderPolygon(CLayer* layer, CDbPoly& item)
 {
     if (!FlushItemRun())
         return false;
-    CAperture* ap = m_apertures ? m_apertures->GetAt(item->GetDCode()) : nullptr;
+    CAperture* ap = m_apertures ? m_apertures->GetAt(item.GetDCode()) : nullptr;
     if (!ap || !ap->CanDraw()) {
         if (m_apertures)
             m_apertures->InitDCodeZero();
-        item->SetDCode(0);
+        item.SetDCode(0);
     }
     bool ok = true;
     if (m_format->mergePolys && !m_preview) {
-        ok = MergeReaderPolygon(layer, std::move(item));
+        ok = MergeReaderPolygon(layer, item);
     } else if (!FlushRegionMerge()) {
         ok = false;
     } else {
-        ok = layer->AddItem(item.get(), 0, false, false);
+        ok = layer->AddItem(&item, 0, false, false);
         if (ok && !m_preview) {
-            if (auto* added = dynamic_cast<CDbPoly*>(layer->GetLastItem()))
+            // The layer's last item is the polygon just moved in: its class is known, mostly.
+            CDbItem* last = layer->GetLastItem();
+            auto* added = last && typeid(*last) == typeid(CDbPoly) ? static_cast<CDbPoly*>(last)
+                                                                   : dynamic_cast<CDbPoly*>(last);
+            if (added)
                 added->Normalize(true);
         }
     }

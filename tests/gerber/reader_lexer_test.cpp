@@ -16,6 +16,8 @@
 #include "io/gerber/BlockLexer.h"
 #include "io/gerber/DataCode.h"
 #include "model/ArcItem.h"
+#include "model/PolyItem.h"
+#include "model/geom/Polygon.h"
 
 namespace {
 
@@ -351,6 +353,13 @@ protected:
                                       arc->IsClockwise() ? 1 : 0);
                         out.items.back() += s;
                     }
+                    // A polygon's outline corner by corner: the extents alone miss a corner repeated.
+                    if (const auto* poly = dynamic_cast<const CDbPoly*>(it); poly && poly->GetOutline())
+                        for (const CPolyCrn& c : poly->GetOutline()->GetCrns()) {
+                            std::snprintf(s, sizeof s, " %d,%d%s", c.Loc().x, c.Loc().y,
+                                          c.IsArc() ? (c.IsCW() ? "cw" : "ccw") : "");
+                            out.items.back() += s;
+                        }
                 }
         }
         return out;
@@ -577,8 +586,9 @@ TEST_F(GerberLexerTest, CoordinateBlocksTakenTogetherMeetEachStateChangeAsTheRea
 TEST_F(GerberLexerTest, MovesInArcModeTakenTogetherKeepTheArcModeAsTheReaderAloneDoes)
 {
     // Arcs of each direction, single and multi quadrant, each followed by moves in arc mode (read
-    // together) and then what ends such a stretch: a modal arc, a line without I and J, a flash
-    // in arc mode (logged once), clear polarity, an arc of zero sweep, a return to linear mode.
+    // together) and then what ends such a stretch: a modal arc (with user data), a line without I
+    // and J, a flash in arc mode (logged once), clear polarity, an arc of zero sweep, a return to
+    // linear mode; then the same with an aperture that cannot draw (warned once).
     const auto stretch = [](int at, int n) {
         std::string s;
         char line[160];
@@ -590,7 +600,7 @@ TEST_F(GerberLexerTest, MovesInArcModeTakenTogetherKeepTheArcModeAsTheReaderAlon
             s += line;
             switch (i % 6) {
             case 0:
-                std::snprintf(line, sizeof line, "X%dY%dI10J0D01*\n", x + 30, y + 9);  // modal arc
+                std::snprintf(line, sizeof line, "G04_UARC*\nX%dY%dI10J0D01*\n", x + 30, y + 9);  // modal arc
                 break;
             case 1:
                 std::snprintf(line, sizeof line, "X%dY%dD01*\n", x + 30, y + 9);  // a line in arc mode
@@ -612,8 +622,9 @@ TEST_F(GerberLexerTest, MovesInArcModeTakenTogetherKeepTheArcModeAsTheReaderAlon
         }
         return s;
     };
-    std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX0Y0D03*\n";
-    text += stretch(0, 600) + "D10*\n" + stretch(40000, 600) + "M02*\n";
+    std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\n%ADD11O,0.020X0.010*%\nD10*\nX0Y0D03*\n";
+    text += stretch(0, 600) + "D10*\n" + stretch(40000, 600) + "D11*\n" + stretch(80000, 300) + "D10*\n" +
+        stretch(120000, 100) + "M02*\n";
 
     for (const bool notModal : {false, true}) {
         SCOPED_TRACE(notModal ? "arcs not modal" : "arcs modal");
@@ -623,6 +634,7 @@ TEST_F(GerberLexerTest, MovesInArcModeTakenTogetherKeepTheArcModeAsTheReaderAlon
         };
         const auto [lexed, alone] = ReadPlainThenEbcdic("arcmoves.gbr", text);
         ExpectSameRead(lexed, alone, 2000u);
+        EXPECT_EQ(1, LinesWith(lexed.log, "D11 not valid for draws"));
     }
 }
 
@@ -671,7 +683,7 @@ TEST_F(GerberLexerTest, ArcsTakenOneByOneAreTheArcsOfTheReaderAlone)
     };
     const char* const kEvents[] = {
         "%LPC*%\n", "%LPD*%\n", "%MIA1*%\n", "%MIA0B1*%\n", "%MIB0*%\n", "%ASAYBX*%\n", "%ASAXBY*%\n",
-        "G04_UFIRST*\n", "%SFA2B0.5*%\n", "%MOMM*%\n", "%SFA1B1*%\n%MOIN*%\n",
+        "G04_UFIRST*\n", "G04_UARC*\nG03X30000Y30000I-20J0D01*\n", "%SFA2B0.5*%\n", "%MOMM*%\n", "%SFA1B1*%\n%MOIN*%\n",
         "G03X99999999Y99999999I-10J0D01*\n", "G01*\nX5Y5D01*\n",
     };
     std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX0Y0D03*\nG75*\n";
@@ -703,7 +715,8 @@ TEST_F(GerberLexerTest, RegionCornersTakenOneByOneAreTheContoursOfTheReaderAlone
     // corner of one axis, a corner repeated, too few corners (warned once), a contour begun by a
     // draw just after a flash, arcs and lines in arc mode, a comment inside; between them what the
     // short way leaves to the long one: clear polarity, nets and user data, a format and unit
-    // change, an origin shift inside a region. The first region is the read's first item.
+    // change, an origin shift inside a region, a region begun twice or ended without one, a
+    // flash inside a region, numbered region codes. The first region is the read's first item.
     const auto stretch = [](int at, int n) {
         std::string s;
         char line[300];
@@ -747,6 +760,8 @@ TEST_F(GerberLexerTest, RegionCornersTakenOneByOneAreTheContoursOfTheReaderAlone
     const char* const kEvents[] = {
         "%LPC*%\n", "%LPD*%\n", "G04_NETID=1*\nG04_NGND*\n", "G04_UFIRST*\n", "G04_N-*\n", "%FSLAX25Y25*%\n",
         "%FSLAX24Y24*%\n%MOMM*%\n", "%MOIN*%\nG01*\n", "G36*\nX0Y0D02*\nX99999999Y0D01*\nX0Y99999999D01*\nG37*\n",
+        "G37*\n", "G36*\n", "G36*\nX100Y100D02*\nX300Y100D01*\nX200Y200D03*\nX300Y300D01*\nG37*\n",
+        "N7G37*\nN8G36*\nX100Y100D02*\nX300Y100D01*\nX300Y300D01*\nN9G37*\n",
     };
     std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\n";
     int at = 0;
@@ -755,7 +770,18 @@ TEST_F(GerberLexerTest, RegionCornersTakenOneByOneAreTheContoursOfTheReaderAlone
         text += e;
         at += 40000;
     }
-    text += stretch(at, 300) + "M02*\n";
+    // A long contour: its draws pass the reader's every 200th block, repeat a corner, come back to
+    // the start (closing the contour when contours close on their start) and go on.
+    std::string contour = "G36*\nX200000Y200000D02*\n";
+    char corner[80];
+    for (int k = 1; k <= 450; ++k) {
+        std::snprintf(corner, sizeof corner, "X%dY%dD01*\n", 200000 + k * 10, 200000 + (k % 2) * 30);
+        contour += corner;
+        if (k % 97 == 0)
+            contour += corner;
+    }
+    contour += "X204500Y200300D01*\nX200000Y200000D01*\nX200050Y200400D01*\nY200500D01*\nX200000D01*\nG37*\n";
+    text += stretch(at, 300) + contour + stretch(at + 40000, 50) + "M02*\n";
 
     for (const int config : {0, 1, 2, 3}) {
         const bool autoClose = (config & 1) != 0, notModal = (config & 2) != 0;
