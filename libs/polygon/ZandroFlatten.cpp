@@ -306,6 +306,37 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
         for (std::size_t r = strip(b.minY - kRoom), last = strip(b.maxY + kRoom); r <= last; ++r)
             rows[r].push_back((std::uint32_t)i);
     }
+    // Each row by its edges' left ends, with the greatest right end so far, so that a search for
+    // the edges left of some x that reach some way right stops where none of the rest does.
+    std::vector<std::vector<int>> rowLeft(strips), rowReach(strips);
+    for (std::size_t r = 0; r < strips; ++r) {
+        std::vector<std::uint32_t>& row = rows[r];
+        std::sort(row.begin(), row.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const int la = segs[a].e->BBox().minX, lb = segs[b].e->BBox().minX;
+            return la != lb ? la < lb : a < b;
+        });
+        rowLeft[r].resize(row.size());
+        rowReach[r].resize(row.size());
+        int reach = INT_MIN;
+        for (std::size_t k = 0; k < row.size(); ++k) {
+            rowLeft[r][k] = segs[row[k]].e->BBox().minX;
+            reach = std::max(reach, segs[row[k]].e->BBox().maxX);
+            rowReach[r][k] = reach;
+        }
+    }
+    // fn(edge) for the edges of row r whose boxes start left of x, right to left, until fn says
+    // no or no edge left reaches as far right as from (which fn may raise as it goes).
+    auto leftOf = [&](std::size_t r, double x, const double& from, auto&& fn) {
+        const std::vector<int>& lefts = rowLeft[r];
+        const std::vector<int>& reach = rowReach[r];
+        for (std::size_t k = (std::size_t)(std::lower_bound(lefts.begin(), lefts.end(), x) - lefts.begin()); k > 0;) {
+            --k;
+            if (reach[k] < from)
+                return;
+            if (!fn(rows[r][k]))
+                return;
+        }
+    };
     work = 0;
     // x of a line edge over the band's heights lo..hi: its least and greatest; false when it
     // misses the band. An arc: its box, and it never spans the band.
@@ -372,34 +403,39 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
         if (work > budget)
             return false;
         // The first edge across the whole band left of x stops every link from going further.
+        // Each edge across it is in its first row; of those as far right, the first in the list.
         double stop = -HUGE_VAL, stopEnd = -HUGE_VAL;
         std::size_t stopSeg = SIZE_MAX;
-        for (std::size_t r = strip(lo), last = strip(hi); r <= last; ++r)
-            for (std::uint32_t i : rows[r]) {
-                double a, b;
-                bool spans;
-                if (within(segs[i].e, lo, hi, a, b, spans) && spans && b < x && a > stop) {
-                    stop = a;
-                    stopEnd = b;
-                    stopSeg = i;
-                }
+        leftOf(strip(lo), x, stop, [&](std::uint32_t i) {
+            double a, b;
+            bool spans;
+            if (within(segs[i].e, lo, hi, a, b, spans) && spans && b < x && (a > stop || (a == stop && i < stopSeg))) {
+                stop = a;
+                stopEnd = b;
+                stopSeg = i;
             }
+            return true;
+        });
         const std::size_t stopWho = stopSeg == SIZE_MAX ? SIZE_MAX : segs[stopSeg].who;
         // Where the link may land: that edge, or one that ends in the band before it. A landing
         // on that edge alone, a straight one, with nothing else near, is cut away again with
         // nothing moved; else the owners of what lies there join the loop's.
         bool alone = stopSeg != SIZE_MAX && !segs[stopSeg].e->IsArc(), beyond = false, crowded = false;
-        for (std::size_t r = strip(lo), last = strip(hi); r <= last; ++r)
-            for (std::uint32_t i : rows[r]) {
+        bool outline = false;
+        const double nearStop = stop - kRoom;
+        for (std::size_t r = strip(lo), last = strip(hi); r <= last && !outline; ++r)
+            leftOf(r, x, nearStop, [&](std::uint32_t i) {
                 double a, b;
                 bool spans;
-                if (segs[i].who == who || !within(segs[i].e, lo, hi, a, b, spans) || a >= x || b < stop - kRoom)
-                    continue;
+                if (segs[i].who == who || !within(segs[i].e, lo, hi, a, b, spans) || a >= x || b < nearStop)
+                    return true;
                 const bool isStop = a == stop && b == stopEnd && segs[i].who == stopWho;
                 if (isStop)
-                    continue;
-                if (segs[i].who == SIZE_MAX)
-                    return false;  // the link may reach the polygon's outline, which no bunch holds
+                    return true;
+                // The link may reach the polygon's outline, which no bunch holds.
+                outline = segs[i].who == SIZE_MAX;
+                if (outline)
+                    return false;
                 crowded = true;
                 if (a <= stopEnd + kRoom)
                     alone = false;
@@ -407,7 +443,10 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
                     beyond = true;
                     sets.Unite(who, segs[i].who);
                 }
-            }
+                return true;
+            });
+        if (outline)
+            return false;
         casts.push_back({who, x, lo, hi, stop, stopEnd, stopSeg, !alone || beyond, crowded});
         return true;
     };
@@ -497,15 +536,13 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
             }
             for (std::size_t row = strip(c.lo), last = strip(c.hi); row <= last && !meets; ++row) {
                 work += rows[row].size();
-                for (std::uint32_t i : rows[row]) {
+                leftOf(row, c.x, frameLeft, [&](std::uint32_t i) {
                     double a, b;
                     bool spans;
-                    if (segs[i].who != SIZE_MAX && within(segs[i].e, c.lo, c.hi, a, b, spans) && a < c.x &&
-                        b < c.stop - kRoom && b >= frameLeft && sets.Same(segs[i].who, c.who)) {
-                        meets = true;
-                        break;
-                    }
-                }
+                    meets = segs[i].who != SIZE_MAX && within(segs[i].e, c.lo, c.hi, a, b, spans) && a < c.x &&
+                        b < c.stop - kRoom && b >= frameLeft && sets.Same(segs[i].who, c.who);
+                    return !meets;
+                });
             }
             if (work > 2 * budget)
                 return false;

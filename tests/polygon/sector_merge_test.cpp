@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -334,6 +335,51 @@ TEST(ZandroSectorMerge, LinksLandingOnTheBoardsLeftSideAsInOneGraph)
         four->FlattenBXData();
     }
     EXPECT_EQ(CountVoids(*bunches), 3);
+    EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*one));
+    EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*four));
+}
+
+// Tall bars over clearances, their left sides passing clearances at mid-height, with clearances
+// left of them whose corners lie just above, at or just below the bars' left-most corners (each
+// with a pad over its far edge): a bar's link leaves from one of its left-most corners, so what
+// lies near those heights may meet it and what lies beside the middle of its left side cannot.
+// The same bytes as the one graph of them all, on one thread and on four.
+TEST(ZandroSectorMerge, LinksFromTheLeftMostCornersOnlyAsInOneGraph)
+{
+    Layer l(new CZandroPolyList);
+    l->Add(Poly(Square(0, 0, 1000000)));
+    auto rect = [](int x0, int y0, int x1, int y1) {
+        return std::vector<CZandroPt>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    };
+    const int offsets[] = {-30, -24, -16, -11, -10, -6, 0, 6, 10, 11, 16, 24, 30};
+    std::vector<CZandroPoly*> dark;
+    for (int k = 0; k < (int)std::size(offsets); ++k) {
+        const int dy = offsets[k], y = 40000 + k * 70000;
+        // One column with the corner probes below the bars' lower corners, one above the upper.
+        for (const int x : {300000, 600000}) {
+            const bool below = x == 300000;
+            const int probe = below ? y + dy - 20000 : y + 40000 + dy;
+            l->Add(Poly(rect(x - 5000, y + 10000, x + 10000, y + 30000), true));
+            l->Add(Poly(rect(x - 20000, y + 15000, x - 10000, y + 25000), true));
+            l->Add(Poly(rect(x - 30000, probe, x - 10000, probe + 20000), true));
+            dark.push_back(Poly(rect(x, y, x + 3000, y + 40000)));
+            dark.push_back(Poly(Square(x - 22000, y + 18000, 4000)));
+            dark.push_back(Poly(Square(x - 32000, probe + 8000, 4000)));
+        }
+    }
+    for (CZandroPoly* p : dark)
+        l->Add(p);
+    const Layer bunches = CopyOf(*l), one = CopyOf(*l), four = CopyOf(*l);
+    bunches->FlattenBXData();
+    {
+        CZandroHolesInOneGraph whole;
+        one->FlattenBXData();
+    }
+    {
+        ThreadLimit limit(4);
+        four->FlattenBXData();
+    }
+    EXPECT_GT(CountVoids(*bunches), 0);
     EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*one));
     EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*four));
 }
