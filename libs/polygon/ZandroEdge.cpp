@@ -933,10 +933,18 @@ void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* foun
 
 void CZandroEdge::ChkEndPtsIntersect(int& count, CZandroEdge& other, CZandroNode* found[6])
 {
-    ChkNodeIntersect(count, other.m_pStart, found);
-    ChkNodeIntersect(count, other.m_pEnd, found);
-    other.ChkNodeIntersect(count, m_pStart, found);
-    other.ChkNodeIntersect(count, m_pEnd, found);
+    // ChkNodeIntersect's first tests here, where they are cheap: most ends fail them.
+    const auto mayTouch = [](const CZandroEdge& e, const CZandroNode* n) {
+        return n && n != e.m_pStart && n != e.m_pEnd && e.m_Fuzzy.In(n->GetPEPt());
+    };
+    if (mayTouch(*this, other.m_pStart))
+        ChkNodeIntersect(count, other.m_pStart, found);
+    if (mayTouch(*this, other.m_pEnd))
+        ChkNodeIntersect(count, other.m_pEnd, found);
+    if (mayTouch(other, m_pStart))
+        other.ChkNodeIntersect(count, m_pStart, found);
+    if (mayTouch(other, m_pEnd))
+        other.ChkNodeIntersect(count, m_pEnd, found);
 }
 
 namespace {
@@ -963,6 +971,11 @@ void RadialRange(const CZandroEdge& e, const CZandroDPt& c, double& lo, double& 
 // the tolerance. Well beyond the tolerance of 10, so that rounding never decides.
 bool RadiallyApart(const CZandroEdge& a, const CZandroEdge& b)
 {
+    // Edges with a node in common both reach that node's distance from the centre, so their
+    // ranges meet (a line's nearest point lies no farther than its end).
+    const CZandroNode *as = a.GetStart(), *ae = a.GetEnd();
+    if (as == b.GetStart() || as == b.GetEnd() || ae == b.GetStart() || ae == b.GetEnd())
+        return false;
     const CZandroEdge& arc = b.IsArc() ? b : a;
     const CZandroEdge& other = b.IsArc() ? a : b;
     if (!arc.IsArc())
