@@ -987,8 +987,80 @@ bool RadiallyApart(const CZandroEdge& a, const CZandroEdge& b)
     constexpr double kApart = 32.0;
     return lo2 - hi1 > kApart || lo1 - hi2 > kApart;
 }
+// Whatever Intersect finds for a line and another edge (a crossing, an end within 10, a gap under
+// 10, judged on boxes widened by up to 2.5 and points up to 1 off a circle), the two come within
+// 15 of each other; a line parted from the other edge by over three times that leaves it nothing.
+constexpr double kSurelyApart = 48.0;
+
+// The most w.(p - c) reaches over the ring sector that holds an arc's points: radii lo to hi
+// about the centre c, directions in its sweep, vs and ve (lengths ds, de) towards its ends.
+double SectorReach(const CZandroDPt& w, double wl, const CZandroDPt& vs, double ds, const CZandroDPt& ve, double de,
+                   double lo, double hi, bool cw)
+{
+    if (w.InSweep(vs, ve, cw, false))
+        return hi * wl;
+    const double m = std::max((w.x * vs.x + w.y * vs.y) / ds, (w.x * ve.x + w.y * ve.y) / de);
+    return m > 0.0 ? m * hi : m * lo;
+}
+
+// The segment a-b (vector d = b - a, length l, a given from the centre) against the sector of
+// an arc: apart beyond kSurelyApart across the segment's line or along it.
+bool SegFarFromArc(const CZandroDPt& a, const CZandroDPt& d, double l, const CZandroEdge& arc)
+{
+    const CZandroDPt& c = arc.GetCenterPt();
+    const CZandroDPt vs = arc.GetStart()->GetPt() - c, ve = arc.GetEnd()->GetPt() - c;
+    const double ds = vs.DDist(), de = ve.DDist(), r = arc.GetRadius();
+    if (!(ds > 1.0 && de > 1.0 && l > 1.0))
+        return false;
+    const double lo = std::min({r, ds, de}), hi = std::max({r, ds, de}), gap = kSurelyApart * l;
+    const bool cw = arc.IsCW();
+    const CZandroDPt n(-d.y, d.x), mn(d.y, -d.x), md(-d.x, -d.y);
+    const double h = n.x * a.x + n.y * a.y;
+    if (h - SectorReach(n, l, vs, ds, ve, de, lo, hi, cw) > gap ||
+        -SectorReach(mn, l, vs, ds, ve, de, lo, hi, cw) - h > gap)
+        return true;
+    const double t0 = d.x * a.x + d.y * a.y, t1 = t0 + l * l;
+    return t0 - SectorReach(d, l, vs, ds, ve, de, lo, hi, cw) > gap ||
+        -SectorReach(md, l, vs, ds, ve, de, lo, hi, cw) - t1 > gap;
+}
+
+// Segment p-q (from an origin) against segment a-b: both ends of one beyond kSurelyApart on one
+// side of the other's line, or of a line across its ends.
+bool SegFarFromSeg(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& p, const CZandroDPt& q)
+{
+    const CZandroDPt d = b - a;
+    const double l = d.DDist();
+    if (!(l > 1.0))
+        return false;
+    const double gap = kSurelyApart * l;
+    const double hp = d.x * (p.y - a.y) - d.y * (p.x - a.x), hq = d.x * (q.y - a.y) - d.y * (q.x - a.x);
+    if ((hp > gap && hq > gap) || (hp < -gap && hq < -gap))
+        return true;
+    const double tp = d.x * (p.x - a.x) + d.y * (p.y - a.y), tq = d.x * (q.x - a.x) + d.y * (q.y - a.y);
+    const double ll = l * l;
+    return (tp < -gap && tq < -gap) || (tp - ll > gap && tq - ll > gap);
+}
+
+// Two edges without a common node that lie surely too far apart for Intersect to find anything:
+// lines by their lines and ends, a line and an arc by the line and the arc's ring sector.
+bool SurelyApart(const CZandroEdge& a, const CZandroEdge& b)
+{
+    const CZandroNode *as = a.GetStart(), *ae = a.GetEnd(), *bs = b.GetStart(), *be = b.GetEnd();
+    if (as == bs || as == be || ae == bs || ae == be || (a.IsArc() && b.IsArc()))
+        return false;
+    if (!a.IsArc() && !b.IsArc()) {
+        const CZandroDPt o = as->GetPt(), p1 = ae->GetPt() - o, q0 = bs->GetPt() - o, q1 = be->GetPt() - o;
+        return SegFarFromSeg(CZandroDPt(0.0, 0.0), p1, q0, q1) || SegFarFromSeg(q0, q1, CZandroDPt(0.0, 0.0), p1);
+    }
+    const CZandroEdge& arc = a.IsArc() ? a : b;
+    const CZandroEdge& seg = a.IsArc() ? b : a;
+    const CZandroDPt s = seg.GetStart()->GetPt(), d = seg.GetEnd()->GetPt() - s;
+    return SegFarFromArc(s - arc.GetCenterPt(), d, d.DDist(), arc);
+}
 }  // namespace
 
+// Not SurelyApart: the candidates' count steers how the tree cuts an edge, so this keeps to the
+// tests it always had.
 bool CZandroEdge::FarFrom(const CZandroEdge& F) const
 {
     return !m_Fuzzy.Intersect(F.m_Box) || ((m_bArc || F.m_bArc) && RadiallyApart(*this, F));
@@ -998,7 +1070,7 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
 {
     if (!m_Fuzzy.Intersect(F.m_Box))
         return 0;
-    if ((m_bArc || F.m_bArc) && RadiallyApart(*this, F)) {
+    if (((m_bArc || F.m_bArc) && RadiallyApart(*this, F)) || SurelyApart(*this, F)) {
         for (int i = 0; i < 6; ++i)
             found[i] = nullptr;
         return 0;
