@@ -331,7 +331,6 @@ double CZandroDPt::RadianSweep(const CZandroDPt& c, const CZandroDPt& e, bool cw
     return (*this - c).RadianSweep(e - c, cw);
 }
 
-
 void CZandroDPt::Offset(const CZandroDPt& q, CZandroDPt& out1, CZandroDPt& out2, double dist) const
 {
     const CZandroDPt d = q - *this;
@@ -355,7 +354,6 @@ void CZandroRect::SetBBox(const CZandroPt& a, const CZandroPt& b)
     minY = std::min(a.y, b.y);
     maxY = std::max(a.y, b.y);
 }
-
 
 namespace {
 // Both ends off the axes in one quadrant about the centre, the second to the left of the first:
@@ -392,13 +390,29 @@ void CZandroRect::SetBBox(const CZandroDPt& s, const CZandroDPt& c, const CZandr
 {
     SetBBox(s, e);
     const CZandroDPt vs = s - c, ve = e - c;
-    if (c.x + r > maxX && CZandroDPt(r, 0.0).InSweep(vs, ve, cw, true))
+    // CZandroDPt::InSweep(vs, ve, cw, true) for each axis point, with what the four share (the
+    // ends' coincidence and their order) worked out once.
+    const bool whole = vs == ve;
+    const CZandroDPt& a = cw ? ve : vs;
+    const CZandroDPt& b = cw ? vs : ve;
+    const Zandro_SIDE ab = whole ? Zandro_ON : Side(a, b);
+    const auto inSweep = [&](const CZandroDPt& p) {
+        if (whole)
+            return true;
+        if (p == vs || p == ve)
+            return false;
+        const Zandro_SIDE s1 = Side(a, p), s2 = Side(b, p);
+        if (ab == Zandro_RIGHT)
+            return !(s1 == Zandro_RIGHT && s2 == Zandro_LEFT);
+        return s1 != Zandro_RIGHT && s2 != Zandro_LEFT;
+    };
+    if (c.x + r > maxX && inSweep(CZandroDPt(r, 0.0)))
         maxX = ZTrunc(c.x + r + 1.0);
-    if (c.x - r < minX && CZandroDPt(-r, 0.0).InSweep(vs, ve, cw, true))
+    if (c.x - r < minX && inSweep(CZandroDPt(-r, 0.0)))
         minX = ZTrunc(c.x - r - 1.0);
-    if (c.y + r > maxY && CZandroDPt(0.0, r).InSweep(vs, ve, cw, true))
+    if (c.y + r > maxY && inSweep(CZandroDPt(0.0, r)))
         maxY = ZTrunc(c.y + r + 1.0);
-    if (c.y - r < minY && CZandroDPt(0.0, -r).InSweep(vs, ve, cw, true))
+    if (c.y - r < minY && inSweep(CZandroDPt(0.0, -r)))
         minY = ZTrunc(c.y - r - 1.0);
 }
 
