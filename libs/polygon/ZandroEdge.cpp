@@ -1057,6 +1057,33 @@ bool SurelyApart(const CZandroEdge& a, const CZandroEdge& b)
     const CZandroDPt s = seg.GetStart()->GetPt(), d = seg.GetEnd()->GetPt() - s;
     return SegFarFromArc(s - arc.GetCenterPt(), d, d.DDist(), arc);
 }
+
+// The node two lines have in common when that is all they have and they leave it at clearly
+// different angles (the sine over 1e-4, both longer than 2): SegXSeg then finds their crossing
+// within far less than half a unit of that node, inside both boxes, and GetNode gives the node.
+CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b)
+{
+    if (a.IsArc() || b.IsArc())
+        return nullptr;
+    CZandroNode *as = a.GetStart(), *ae = a.GetEnd(), *bs = b.GetStart(), *be = b.GetEnd();
+    CZandroNode *s, *af, *bf;
+    if (as == bs && ae != be) {
+        s = as, af = ae, bf = be;
+    } else if (as == be && ae != bs) {
+        s = as, af = ae, bf = bs;
+    } else if (ae == bs && as != be) {
+        s = ae, af = as, bf = be;
+    } else if (ae == be && as != bs) {
+        s = ae, af = as, bf = bs;
+    } else {
+        return nullptr;
+    }
+    if (af == s || bf == s)
+        return nullptr;
+    const CZandroDPt o = s->GetPt(), u = af->GetPt() - o, v = bf->GetPt() - o;
+    const double uu = u.DDistSq(), vv = v.DDistSq(), cr = u.x * v.y - u.y * v.x;
+    return uu > 4.0 && vv > 4.0 && cr * cr > 1e-8 * uu * vv ? s : nullptr;
+}
 }  // namespace
 
 // Not SurelyApart: the candidates' count steers how the tree cuts an edge, so this keeps to the
@@ -1075,12 +1102,16 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
             found[i] = nullptr;
         return 0;
     }
+    CZandroNode* const corner = LinesCorner(*this, F);
     CZandroDPt p1, p2;
-    const int n = CrossPoints(F, p1, p2);
+    const int n = corner ? 0 : CrossPoints(F, p1, p2);
     for (int i = 0; i < 6; ++i)
         found[i] = nullptr;
     int count = 0;
-    if (n == 1) {
+    if (corner) {
+        found[0] = corner;
+        count = 1;
+    } else if (n == 1) {
         found[0] = GetNode(p1, m_pStart, m_pEnd, F.m_pStart, F.m_pEnd, nodes);
         count = found[0] ? 1 : 0;
     } else if (n == 2 || n == 3) {
