@@ -987,6 +987,7 @@ bool RadiallyApart(const CZandroEdge& a, const CZandroEdge& b)
     constexpr double kApart = 32.0;
     return lo2 - hi1 > kApart || lo1 - hi2 > kApart;
 }
+
 // Whatever Intersect finds for a line and another edge (a crossing, an end within 10, a gap under
 // 10, judged on boxes widened by up to 2.5 and points up to 1 off a circle), the two come within
 // 15 of each other; a line parted from the other edge by over three times that leaves it nothing.
