@@ -933,10 +933,18 @@ void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* foun
 
 void CZandroEdge::ChkEndPtsIntersect(int& count, CZandroEdge& other, CZandroNode* found[6])
 {
-    ChkNodeIntersect(count, other.m_pStart, found);
-    ChkNodeIntersect(count, other.m_pEnd, found);
-    other.ChkNodeIntersect(count, m_pStart, found);
-    other.ChkNodeIntersect(count, m_pEnd, found);
+    // ChkNodeIntersect's first tests here, where they are cheap: most ends fail them.
+    const auto mayTouch = [](const CZandroEdge& e, const CZandroNode* n) {
+        return n && n != e.m_pStart && n != e.m_pEnd && e.m_Fuzzy.In(n->GetPEPt());
+    };
+    if (mayTouch(*this, other.m_pStart))
+        ChkNodeIntersect(count, other.m_pStart, found);
+    if (mayTouch(*this, other.m_pEnd))
+        ChkNodeIntersect(count, other.m_pEnd, found);
+    if (mayTouch(other, m_pStart))
+        other.ChkNodeIntersect(count, m_pStart, found);
+    if (mayTouch(other, m_pEnd))
+        other.ChkNodeIntersect(count, m_pEnd, found);
 }
 
 namespace {
@@ -963,6 +971,11 @@ void RadialRange(const CZandroEdge& e, const CZandroDPt& c, double& lo, double& 
 // the tolerance. Well beyond the tolerance of 10, so that rounding never decides.
 bool RadiallyApart(const CZandroEdge& a, const CZandroEdge& b)
 {
+    // Edges with a node in common both reach that node's distance from the centre, so their
+    // ranges meet (a line's nearest point lies no farther than its end).
+    const CZandroNode *as = a.GetStart(), *ae = a.GetEnd();
+    if (as == b.GetStart() || as == b.GetEnd() || ae == b.GetStart() || ae == b.GetEnd())
+        return false;
     const CZandroEdge& arc = b.IsArc() ? b : a;
     const CZandroEdge& other = b.IsArc() ? a : b;
     if (!arc.IsArc())
@@ -974,8 +987,108 @@ bool RadiallyApart(const CZandroEdge& a, const CZandroEdge& b)
     constexpr double kApart = 32.0;
     return lo2 - hi1 > kApart || lo1 - hi2 > kApart;
 }
+
+// Whatever Intersect finds for a line and another edge (a crossing, an end within 10, a gap under
+// 10, judged on boxes widened by up to 2.5 and points up to 1 off a circle), the two come within
+// 15 of each other; a line parted from the other edge by over three times that leaves it nothing.
+constexpr double kSurelyApart = 48.0;
+
+// The most w.(p - c) reaches over the ring sector that holds an arc's points: radii lo to hi
+// about the centre c, directions in its sweep, vs and ve (lengths ds, de) towards its ends.
+double SectorReach(const CZandroDPt& w, double wl, const CZandroDPt& vs, double ds, const CZandroDPt& ve, double de,
+                   double lo, double hi, bool cw)
+{
+    if (w.InSweep(vs, ve, cw, false))
+        return hi * wl;
+    const double m = std::max((w.x * vs.x + w.y * vs.y) / ds, (w.x * ve.x + w.y * ve.y) / de);
+    return m > 0.0 ? m * hi : m * lo;
+}
+
+// The segment a-b (vector d = b - a, length l, a given from the centre) against the sector of
+// an arc: apart beyond kSurelyApart across the segment's line or along it.
+bool SegFarFromArc(const CZandroDPt& a, const CZandroDPt& d, double l, const CZandroEdge& arc)
+{
+    const CZandroDPt& c = arc.GetCenterPt();
+    const CZandroDPt vs = arc.GetStart()->GetPt() - c, ve = arc.GetEnd()->GetPt() - c;
+    const double ds = vs.DDist(), de = ve.DDist(), r = arc.GetRadius();
+    if (!(ds > 1.0 && de > 1.0 && l > 1.0))
+        return false;
+    const double lo = std::min({r, ds, de}), hi = std::max({r, ds, de}), gap = kSurelyApart * l;
+    const bool cw = arc.IsCW();
+    const CZandroDPt n(-d.y, d.x), mn(d.y, -d.x), md(-d.x, -d.y);
+    const double h = n.x * a.x + n.y * a.y;
+    if (h - SectorReach(n, l, vs, ds, ve, de, lo, hi, cw) > gap ||
+        -SectorReach(mn, l, vs, ds, ve, de, lo, hi, cw) - h > gap)
+        return true;
+    const double t0 = d.x * a.x + d.y * a.y, t1 = t0 + l * l;
+    return t0 - SectorReach(d, l, vs, ds, ve, de, lo, hi, cw) > gap ||
+        -SectorReach(md, l, vs, ds, ve, de, lo, hi, cw) - t1 > gap;
+}
+
+// Segment p-q (from an origin) against segment a-b: both ends of one beyond kSurelyApart on one
+// side of the other's line, or of a line across its ends.
+bool SegFarFromSeg(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& p, const CZandroDPt& q)
+{
+    const CZandroDPt d = b - a;
+    const double l = d.DDist();
+    if (!(l > 1.0))
+        return false;
+    const double gap = kSurelyApart * l;
+    const double hp = d.x * (p.y - a.y) - d.y * (p.x - a.x), hq = d.x * (q.y - a.y) - d.y * (q.x - a.x);
+    if ((hp > gap && hq > gap) || (hp < -gap && hq < -gap))
+        return true;
+    const double tp = d.x * (p.x - a.x) + d.y * (p.y - a.y), tq = d.x * (q.x - a.x) + d.y * (q.y - a.y);
+    const double ll = l * l;
+    return (tp < -gap && tq < -gap) || (tp - ll > gap && tq - ll > gap);
+}
+
+// Two edges without a common node that lie surely too far apart for Intersect to find anything:
+// lines by their lines and ends, a line and an arc by the line and the arc's ring sector.
+bool SurelyApart(const CZandroEdge& a, const CZandroEdge& b)
+{
+    const CZandroNode *as = a.GetStart(), *ae = a.GetEnd(), *bs = b.GetStart(), *be = b.GetEnd();
+    if (as == bs || as == be || ae == bs || ae == be || (a.IsArc() && b.IsArc()))
+        return false;
+    if (!a.IsArc() && !b.IsArc()) {
+        const CZandroDPt o = as->GetPt(), p1 = ae->GetPt() - o, q0 = bs->GetPt() - o, q1 = be->GetPt() - o;
+        return SegFarFromSeg(CZandroDPt(0.0, 0.0), p1, q0, q1) || SegFarFromSeg(q0, q1, CZandroDPt(0.0, 0.0), p1);
+    }
+    const CZandroEdge& arc = a.IsArc() ? a : b;
+    const CZandroEdge& seg = a.IsArc() ? b : a;
+    const CZandroDPt s = seg.GetStart()->GetPt(), d = seg.GetEnd()->GetPt() - s;
+    return SegFarFromArc(s - arc.GetCenterPt(), d, d.DDist(), arc);
+}
+
+// The node two lines have in common when that is all they have and they leave it at clearly
+// different angles (the sine over 1e-4, both longer than 2): SegXSeg then finds their crossing
+// within far less than half a unit of that node, inside both boxes, and GetNode gives the node.
+CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b)
+{
+    if (a.IsArc() || b.IsArc())
+        return nullptr;
+    CZandroNode *as = a.GetStart(), *ae = a.GetEnd(), *bs = b.GetStart(), *be = b.GetEnd();
+    CZandroNode *s, *af, *bf;
+    if (as == bs && ae != be) {
+        s = as, af = ae, bf = be;
+    } else if (as == be && ae != bs) {
+        s = as, af = ae, bf = bs;
+    } else if (ae == bs && as != be) {
+        s = ae, af = as, bf = be;
+    } else if (ae == be && as != bs) {
+        s = ae, af = as, bf = bs;
+    } else {
+        return nullptr;
+    }
+    if (af == s || bf == s)
+        return nullptr;
+    const CZandroDPt o = s->GetPt(), u = af->GetPt() - o, v = bf->GetPt() - o;
+    const double uu = u.DDistSq(), vv = v.DDistSq(), cr = u.x * v.y - u.y * v.x;
+    return uu > 4.0 && vv > 4.0 && cr * cr > 1e-8 * uu * vv ? s : nullptr;
+}
 }  // namespace
 
+// Not SurelyApart: the candidates' count steers how the tree cuts an edge, so this keeps to the
+// tests it always had.
 bool CZandroEdge::FarFrom(const CZandroEdge& F) const
 {
     return !m_Fuzzy.Intersect(F.m_Box) || ((m_bArc || F.m_bArc) && RadiallyApart(*this, F));
@@ -985,17 +1098,21 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
 {
     if (!m_Fuzzy.Intersect(F.m_Box))
         return 0;
-    if ((m_bArc || F.m_bArc) && RadiallyApart(*this, F)) {
+    if (((m_bArc || F.m_bArc) && RadiallyApart(*this, F)) || SurelyApart(*this, F)) {
         for (int i = 0; i < 6; ++i)
             found[i] = nullptr;
         return 0;
     }
+    CZandroNode* const corner = LinesCorner(*this, F);
     CZandroDPt p1, p2;
-    const int n = CrossPoints(F, p1, p2);
+    const int n = corner ? 0 : CrossPoints(F, p1, p2);
     for (int i = 0; i < 6; ++i)
         found[i] = nullptr;
     int count = 0;
-    if (n == 1) {
+    if (corner) {
+        found[0] = corner;
+        count = 1;
+    } else if (n == 1) {
         found[0] = GetNode(p1, m_pStart, m_pEnd, F.m_pStart, F.m_pEnd, nodes);
         count = found[0] ? 1 : 0;
     } else if (n == 2 || n == 3) {

@@ -722,28 +722,6 @@ void ExtremePtsT(const P& a, const P& b, const P& c, P& first, P& second)
 
 // ================================================================ double forms
 
-Zandro_SIDE Side(const CZandroDPt& a, const CZandroDPt& b)
-{
-    if (std::fabs(a.x) <= kEps) {
-        if (std::fabs(b.x) <= kEps)
-            return Zandro_ON;
-        if (a.y >= 0.0)
-            return b.x > 0.0 ? Zandro_RIGHT : Zandro_LEFT;
-        return b.x > 0.0 ? Zandro_LEFT : Zandro_RIGHT;
-    }
-    if (std::fabs(a.y) <= kEps) {
-        if (std::fabs(b.y) <= kEps)
-            return Zandro_ON;
-        if (a.x > 0.0)
-            return b.y > 0.0 ? Zandro_LEFT : Zandro_RIGHT;
-        return b.y > 0.0 ? Zandro_RIGHT : Zandro_LEFT;
-    }
-    const double c = Cross(a, b);
-    if (std::fabs(c) <= kEps)
-        return Zandro_ON;
-    return c > 0.0 ? Zandro_LEFT : Zandro_RIGHT;
-}
-
 CZandroDPt SegMidPt(const CZandroDPt& a, const CZandroDPt& b)
 {
     return CZandroDPt((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);

@@ -9,7 +9,7 @@
 #include "libs/polygon/ZandroPt.h"
 
 // ---- double precision ----
-ZANDRO_API Zandro_SIDE Side(const CZandroDPt& a, const CZandroDPt& b);
+// Side(const CZandroDPt&, const CZandroDPt&) is inline in ZandroPt.h.
 ZANDRO_API CZandroDPt SegMidPt(const CZandroDPt& a, const CZandroDPt& b);
 ZANDRO_API CZandroDPt ProjEndPt(const CZandroDPt& a, const CZandroDPt& b, double dist);
 ZANDRO_API CZandroDPt ArcMidPt(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, bool cw);

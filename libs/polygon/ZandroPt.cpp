@@ -14,17 +14,6 @@ constexpr double kDeg = 57.29577951308232;
 long long Sat(long long v) { return std::clamp<long long>(v, INT_MIN, INT_MAX); }
 }  // namespace
 
-int ZTrunc(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT_MAX;
-    if (v <= -2147483648.0)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
 // Angle loops bring one turn at a time; far-out values are folded first so they end.
 double NormalizeAngle(double a)
 {
@@ -263,10 +252,6 @@ void CZandroPt::Offset(const CZandroPt& e, CZandroPt& outStart, CZandroPt& outEn
 
 // ---------------------------------------------------------------- CZandroDPt
 
-bool CZandroDPt::operator==(const CZandroDPt& q) const
-{
-    return std::fabs(x - q.x) <= kZandroEps && std::fabs(y - q.y) <= kZandroEps;
-}
 bool CZandroDPt::InTol(const CZandroDPt& q) const { return std::fabs(x - q.x) <= 10.0 && std::fabs(y - q.y) <= 10.0; }
 bool CZandroDPt::InRect(double x1, double y1, double x2, double y2) const
 {
@@ -279,8 +264,6 @@ bool CZandroDPt::LeftOf(const CZandroDPt& q) const
         return q.x > x;
     return std::fabs(y - q.y) <= kZandroEps || q.y > y;
 }
-double CZandroDPt::DDist(const CZandroDPt& q) const { return std::sqrt(DDistSq(q)); }
-double CZandroDPt::DDist() const { return std::sqrt(DDistSq()); }
 
 double CZandroDPt::Angle() const
 {
@@ -348,24 +331,6 @@ double CZandroDPt::RadianSweep(const CZandroDPt& c, const CZandroDPt& e, bool cw
     return (*this - c).RadianSweep(e - c, cw);
 }
 
-bool CZandroDPt::InSweep(const CZandroDPt& s, const CZandroDPt& e, bool cw, bool exclusive) const
-{
-    if (s == e)
-        return true;
-    if (*this == s || *this == e)
-        return !exclusive;
-    const CZandroDPt& a = cw ? e : s;
-    const CZandroDPt& b = cw ? s : e;
-    const Zandro_SIDE s1 = Side(a, *this), s2 = Side(b, *this), s3 = Side(a, b);
-    if (s3 == Zandro_RIGHT)
-        return !(s1 == Zandro_RIGHT && s2 == Zandro_LEFT);
-    return s1 != Zandro_RIGHT && s2 != Zandro_LEFT;
-}
-bool CZandroDPt::InSweep(const CZandroDPt& c, const CZandroDPt& s, const CZandroDPt& e, bool cw, bool exclusive) const
-{
-    return (*this - c).InSweep(s - c, e - c, cw, exclusive);
-}
-
 void CZandroDPt::Offset(const CZandroDPt& q, CZandroDPt& out1, CZandroDPt& out2, double dist) const
 {
     const CZandroDPt d = q - *this;
@@ -388,14 +353,6 @@ void CZandroRect::SetBBox(const CZandroPt& a, const CZandroPt& b)
     maxX = std::max(a.x, b.x);
     minY = std::min(a.y, b.y);
     maxY = std::max(a.y, b.y);
-}
-
-void CZandroRect::SetBBox(const CZandroDPt& a, const CZandroDPt& b)
-{
-    minX = ZTrunc(std::min(a.x, b.x) - 1.0);
-    minY = ZTrunc(std::min(a.y, b.y) - 1.0);
-    maxX = ZTrunc(std::max(a.x, b.x) + 1.0);
-    maxY = ZTrunc(std::max(a.y, b.y) + 1.0);
 }
 
 namespace {
@@ -433,13 +390,29 @@ void CZandroRect::SetBBox(const CZandroDPt& s, const CZandroDPt& c, const CZandr
 {
     SetBBox(s, e);
     const CZandroDPt vs = s - c, ve = e - c;
-    if (c.x + r > maxX && CZandroDPt(r, 0.0).InSweep(vs, ve, cw, true))
+    // CZandroDPt::InSweep(vs, ve, cw, true) for each axis point, with what the four share (the
+    // ends' coincidence and their order) worked out once.
+    const bool whole = vs == ve;
+    const CZandroDPt& a = cw ? ve : vs;
+    const CZandroDPt& b = cw ? vs : ve;
+    const Zandro_SIDE ab = whole ? Zandro_ON : Side(a, b);
+    const auto inSweep = [&](const CZandroDPt& p) {
+        if (whole)
+            return true;
+        if (p == vs || p == ve)
+            return false;
+        const Zandro_SIDE s1 = Side(a, p), s2 = Side(b, p);
+        if (ab == Zandro_RIGHT)
+            return !(s1 == Zandro_RIGHT && s2 == Zandro_LEFT);
+        return s1 != Zandro_RIGHT && s2 != Zandro_LEFT;
+    };
+    if (c.x + r > maxX && inSweep(CZandroDPt(r, 0.0)))
         maxX = ZTrunc(c.x + r + 1.0);
-    if (c.x - r < minX && CZandroDPt(-r, 0.0).InSweep(vs, ve, cw, true))
+    if (c.x - r < minX && inSweep(CZandroDPt(-r, 0.0)))
         minX = ZTrunc(c.x - r - 1.0);
-    if (c.y + r > maxY && CZandroDPt(0.0, r).InSweep(vs, ve, cw, true))
+    if (c.y + r > maxY && inSweep(CZandroDPt(0.0, r)))
         maxY = ZTrunc(c.y + r + 1.0);
-    if (c.y - r < minY && CZandroDPt(0.0, -r).InSweep(vs, ve, cw, true))
+    if (c.y - r < minY && inSweep(CZandroDPt(0.0, -r)))
         minY = ZTrunc(c.y - r - 1.0);
 }
 

@@ -32,7 +32,16 @@ inline int ZRound(double v)
     return static_cast<int>(r);
 }
 // Toward zero, saturated to the int range.
-ZANDRO_API int ZTrunc(double v);
+inline int ZTrunc(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT_MAX;
+    if (v <= -2147483648.0)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
 
 inline constexpr double kZandroEps = 1e-12;
 inline constexpr double kZandroPi = 3.14159265358979323846;
@@ -211,6 +220,56 @@ public:
 
 inline CZandroPt::CZandroPt(const CZandroDPt& p) : x(ZRound(p.x)), y(ZRound(p.y)) {}
 
+// The geometry's innermost tests, inline: they run for every crossing and distance.
+inline bool CZandroDPt::operator==(const CZandroDPt& q) const
+{
+    return std::fabs(x - q.x) <= kZandroEps && std::fabs(y - q.y) <= kZandroEps;
+}
+inline double CZandroDPt::DDist(const CZandroDPt& q) const { return std::sqrt(DDistSq(q)); }
+inline double CZandroDPt::DDist() const { return std::sqrt(DDistSq()); }
+
+// Which side of a the vector b lies on; within 1e-12 of a's line (or a zero a) it is on it.
+inline Zandro_SIDE Side(const CZandroDPt& a, const CZandroDPt& b)
+{
+    if (std::fabs(a.x) <= kZandroEps) {
+        if (std::fabs(b.x) <= kZandroEps)
+            return Zandro_ON;
+        if (a.y >= 0.0)
+            return b.x > 0.0 ? Zandro_RIGHT : Zandro_LEFT;
+        return b.x > 0.0 ? Zandro_LEFT : Zandro_RIGHT;
+    }
+    if (std::fabs(a.y) <= kZandroEps) {
+        if (std::fabs(b.y) <= kZandroEps)
+            return Zandro_ON;
+        if (a.x > 0.0)
+            return b.y > 0.0 ? Zandro_LEFT : Zandro_RIGHT;
+        return b.y > 0.0 ? Zandro_RIGHT : Zandro_LEFT;
+    }
+    const double c = a.x * b.y - a.y * b.x;
+    if (std::fabs(c) <= kZandroEps)
+        return Zandro_ON;
+    return c > 0.0 ? Zandro_LEFT : Zandro_RIGHT;
+}
+
+inline bool CZandroDPt::InSweep(const CZandroDPt& s, const CZandroDPt& e, bool cw, bool exclusive) const
+{
+    if (s == e)
+        return true;
+    if (*this == s || *this == e)
+        return !exclusive;
+    const CZandroDPt& a = cw ? e : s;
+    const CZandroDPt& b = cw ? s : e;
+    const Zandro_SIDE s1 = Side(a, *this), s2 = Side(b, *this), s3 = Side(a, b);
+    if (s3 == Zandro_RIGHT)
+        return !(s1 == Zandro_RIGHT && s2 == Zandro_LEFT);
+    return s1 != Zandro_RIGHT && s2 != Zandro_LEFT;
+}
+inline bool CZandroDPt::InSweep(const CZandroDPt& c, const CZandroDPt& s, const CZandroDPt& e, bool cw,
+                                bool exclusive) const
+{
+    return (*this - c).InSweep(s - c, e - c, cw, exclusive);
+}
+
 class ZANDRO_API CZandroRect {
 public:
     CZandroRect() = default;
@@ -236,7 +295,13 @@ public:
     }
     bool IsImploded() const { return minX == INT_MAX && minY == INT_MAX && maxX == INT_MIN && maxY == INT_MIN; }
     void SetBBox(const CZandroPt& a, const CZandroPt& b);
-    void SetBBox(const CZandroDPt& a, const CZandroDPt& b);
+    void SetBBox(const CZandroDPt& a, const CZandroDPt& b)
+    {
+        minX = ZTrunc(std::min(a.x, b.x) - 1.0);
+        minY = ZTrunc(std::min(a.y, b.y) - 1.0);
+        maxX = ZTrunc(std::max(a.x, b.x) + 1.0);
+        maxY = ZTrunc(std::max(a.y, b.y) + 1.0);
+    }
     void SetBBox(const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, int r, bool cw);
     void SetBBox(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r, bool cw);
     // left, top (max y), right, bottom (min y).

@@ -1,0 +1,119 @@
+// Pairs of graph edges that meet or stay apart, near and far: the quick answers for edges far
+// apart must never hide a crossing, an end within the tolerance or a gap under it.
+#include <gtest/gtest.h>
+
+#include "libs/polygon/ZandroEdgeTree.h"
+
+namespace {
+using DP = CZandroDPt;
+
+struct Shape {
+    bool arc;
+    double x0, y0, x1, y1;  // ends; an arc runs anticlockwise about the origin
+};
+
+struct Pair {
+    const char* what;
+    Shape a, b;
+    bool meets;
+};
+
+CZandroEdge* Make(CZandroNodeTree* nodes, const Shape& s)
+{
+    // Nodes of their own: one edge's ends may lie within 10 of the other's.
+    CZandroNode* p = nodes->Create(DP(s.x0, s.y0));
+    CZandroNode* q = nodes->Create(DP(s.x1, s.y1));
+    return s.arc ? new CZandroEdge(p, q, DP(0.0, 0.0), true, false) : new CZandroEdge(p, q, false);
+}
+}  // namespace
+
+TEST(ZandroEdge, EdgesFarApartMeetNothingAndNearOnesStillMeet)
+{
+    const Shape quarter{true, 5000, 0, 0, 5000};
+    const Pair cases[] = {
+        {"parallel lines 5 apart", {false, 0, 0, 1000, 0}, {false, 200, 5, 900, 5}, true},
+        {"parallel lines 30 apart", {false, 0, 0, 1000, 0}, {false, 200, 30, 900, 30}, false},
+        {"parallel lines 100 apart", {false, 0, 0, 1000, 0}, {false, 200, 100, 900, 100}, false},
+        {"slanted lines 100 apart", {false, 0, 0, 1000, 1000}, {false, 0, 141, 900, 1041}, false},
+        {"slanted lines 6 apart", {false, 0, 0, 1000, 1000}, {false, 0, 8, 900, 908}, true},
+        {"lines in a row, 5 between", {false, 0, 0, 1000, 0}, {false, 1005, 0, 2000, 0}, true},
+        {"lines in a row, 100 between", {false, 0, 0, 1000, 0}, {false, 1100, 0, 2000, 0}, false},
+        {"end 5 from a line's middle", {false, 0, 0, 1000, 0}, {false, 500, 5, 500, 800}, true},
+        {"end 5 from a slanted line's middle", {false, 0, 0, 1000, 1000}, {false, 496.5, 503.5, -200, 1200}, true},
+        {"end 200 from a slanted line's middle", {false, 0, 0, 1000, 1000}, {false, 358.6, 641.4, -200, 1200}, false},
+        {"crossing lines", {false, 0, 0, 1000, 1000}, {false, 0, 1000, 1000, 0}, true},
+        {"line crossing the arc", quarter, {false, 3000, 3000, 4000, 4000}, true},
+        {"line 5 above the arc's top", quarter, {false, -1000, 5005, 1000, 5005}, true},
+        {"line 5 past the arc's end", quarter, {false, -5, 4000, -5, 6000}, true},
+        {"line 100 past the arc's end", quarter, {false, -100, 4000, -100, 6000}, false},
+        {"line 100 below the arc's start", quarter, {false, 4000, -100, 6000, -100}, false},
+        {"line 8 below the arc's start", quarter, {false, 4000, -8, 6000, -8}, true},
+        {"line 60 outside the arc's middle",
+         quarter,
+         {false, 3578.2 - 1000, 3578.2 + 1000, 3578.2 + 1000, 3578.2 - 1000},
+         false},
+        {"line 7 outside the arc's middle",
+         quarter,
+         {false, 3540.5 - 1000, 3540.5 + 1000, 3540.5 + 1000, 3540.5 - 1000},
+         true},
+        {"line beside the arc's chord", quarter, {false, 4700, 100, 100, 4700}, false},
+        {"line crossing the arc near both ends", quarter, {false, 5000, 30, 30, 5000}, true},
+        {"line beyond the arc's start, in a row", quarter, {false, 5000, -100, 5000, -2000}, false},
+    };
+    for (const Pair& c : cases) {
+        for (bool swapped : {false, true}) {
+            CZandroRect box(-100000, -100000, 100000, 100000);
+            CZandroNodeTree* nodes = new CZandroNodeTree(2, box, nullptr, nullptr);
+            CZandroEdge* a = Make(nodes, swapped ? c.b : c.a);
+            CZandroEdge* b = Make(nodes, swapped ? c.a : c.b);
+            const bool far = a->FarFrom(*b);
+            CZandroNode* found[6] = {};
+            const int n = a->Intersect(*b, nodes, found);
+            EXPECT_EQ(n > 0, c.meets) << c.what << (swapped ? ", swapped" : "");
+            EXPECT_FALSE(far && n > 0) << c.what << (swapped ? ", swapped" : "");
+            for (CZandroEdge* x : {a, b}) {
+                x->RemoveFromNodes();
+                delete x;
+            }
+            delete nodes;
+        }
+    }
+}
+
+// Two lines from one node: they meet there, and also at a far end that comes within 10 of the
+// other line, whatever the angle between them.
+TEST(ZandroEdge, LinesFromOneNodeMeetThereAndAtEndsNearby)
+{
+    struct Case {
+        const char* what;
+        double ax, ay, bx, by;  // far ends; both lines start at the origin
+        int meets;  // nodes found, the shared one first
+    };
+    const Case cases[] = {
+        {"right angle", 1000, 0, 0, 1000, 1},
+        {"wide angle", 1000, 0, -1000, 10, 1},
+        {"narrow angle, far ends 8 apart", 1000, 0, 1000, 8, 3},
+        {"narrow angle, far ends 30 apart", 1000, 0, 1000, 30, 1},
+        {"short line, its end 6 from the long one", 1000, 0, 20, 6, 2},
+        {"opposite ways", 1000, 0, -1000, 0, 1},
+        {"one way, one longer", 1000, 0, 500, 0, 2},
+    };
+    for (const Case& c : cases) {
+        for (bool reversed : {false, true}) {
+            CZandroRect box(-100000, -100000, 100000, 100000);
+            CZandroNodeTree* nodes = new CZandroNodeTree(2, box, nullptr, nullptr);
+            CZandroNode* o = nodes->Create(DP(0.0, 0.0));
+            CZandroEdge* a = new CZandroEdge(o, nodes->Create(DP(c.ax, c.ay)), reversed);
+            CZandroEdge* b = new CZandroEdge(o, nodes->Create(DP(c.bx, c.by)), false);
+            CZandroNode* found[6] = {};
+            const int n = a->Intersect(*b, nodes, found);
+            EXPECT_EQ(n, c.meets) << c.what << (reversed ? ", reversed" : "");
+            EXPECT_EQ(found[0], o) << c.what << (reversed ? ", reversed" : "");
+            for (CZandroEdge* x : {a, b}) {
+                x->RemoveFromNodes();
+                delete x;
+            }
+            delete nodes;
+        }
+    }
+}
