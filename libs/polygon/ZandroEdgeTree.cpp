@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "libs/polygon/ZandroEdgeIndex.h"
@@ -927,33 +929,114 @@ void CollectSearchOrder(CZandroEdgeTree* t, std::vector<CZandroEdge*>& out)
             CollectSearchOrder(c, out);
 }
 
+struct LeftKeyed {
+    std::uint64_t key;
+    CZandroEdge* e;
+};
+
+// A stable LSD radix sort of a by key, over the low Passes digits of 11 bits; b is as long as
+// a. Returns where the sorted entries are (a or b).
+template <int Passes>
+LeftKeyed* RadixByKey(LeftKeyed* a, LeftKeyed* b, std::size_t n)
+{
+    constexpr int kBits = 11;
+    constexpr std::uint64_t kMask = (std::uint64_t{1} << kBits) - 1;
+    std::vector<std::uint32_t> count((std::size_t)Passes << kBits, 0);
+    std::uint32_t* c = count.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t k = a[i].key;
+        for (int p = 0; p < Passes; ++p)
+            ++c[((std::size_t)p << kBits) + ((k >> (p * kBits)) & kMask)];
+    }
+    LeftKeyed* from = a;
+    LeftKeyed* to = b;
+    for (int p = 0; p < Passes; ++p) {
+        std::uint32_t* cp = c + ((std::size_t)p << kBits);
+        // A digit all keys share moves nothing.
+        if (cp[(from[0].key >> (p * kBits)) & kMask] == n)
+            continue;
+        std::uint32_t at = 0;
+        for (std::size_t d = 0; d <= kMask; ++d) {
+            const std::uint32_t m = cp[d];
+            cp[d] = at;
+            at += m;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            to[cp[(from[i].key >> (p * kBits)) & kMask]++] = from[i];
+        std::swap(from, to);
+    }
+    return from;
+}
+
+// Sorts edges by left end (x, then y), of equal ends the one met last first. A stable radix
+// sort of the met order read backwards gives that order; it costs a few passes over the edges
+// where a comparison sort costs about log n compares an edge.
+void SortByLeftEnd(std::vector<CZandroEdge*>& met)
+{
+    const std::size_t n = met.size();
+    if (n < 2)
+        return;
+    // Each edge's box read once: its left end goes in the key field until the ranges are known.
+    std::unique_ptr<LeftKeyed[]> a(new LeftKeyed[n]);
+    int x0 = met[0]->BBox().minX, y0 = met[0]->BBox().minY, y1 = y0;
+    for (std::size_t i = 0; i < n; ++i) {
+        CZandroEdge* e = met[n - 1 - i];
+        const CZandroRect& b = e->BBox();
+        x0 = std::min(x0, b.minX);
+        y0 = std::min(y0, b.minY);
+        y1 = std::max(y1, b.minY);
+        a[i] = {(std::uint64_t)(std::uint32_t)b.minX << 32 | (std::uint32_t)b.minY, e};
+    }
+    // x - x0 and y - y0 each below 2^32, and rows of (y1 - y0 + 1) <= 2^32: the key fits 64 bits.
+    const std::uint64_t rowLen = (std::uint64_t)((std::int64_t)y1 - y0) + 1;
+    std::uint64_t any = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t x = (std::int32_t)(std::uint32_t)(a[i].key >> 32), y = (std::int32_t)(std::uint32_t)a[i].key;
+        a[i].key = (std::uint64_t)(x - x0) * rowLen + (std::uint64_t)(y - y0);
+        any |= a[i].key;
+    }
+    if (n < 1024) {
+        // Too few for the radix passes' fixed cost.
+        std::stable_sort(a.get(), a.get() + n, [](const LeftKeyed& l, const LeftKeyed& r) { return l.key < r.key; });
+    } else if (any != 0) {
+        std::unique_ptr<LeftKeyed[]> b(new LeftKeyed[n]);
+        const LeftKeyed* sorted = nullptr;
+        switch ((64 - __builtin_clzll(any) + 10) / 11) {
+        case 1:
+            sorted = RadixByKey<1>(a.get(), b.get(), n);
+            break;
+        case 2:
+            sorted = RadixByKey<2>(a.get(), b.get(), n);
+            break;
+        case 3:
+            sorted = RadixByKey<3>(a.get(), b.get(), n);
+            break;
+        case 4:
+            sorted = RadixByKey<4>(a.get(), b.get(), n);
+            break;
+        case 5:
+            sorted = RadixByKey<5>(a.get(), b.get(), n);
+            break;
+        default:
+            sorted = RadixByKey<6>(a.get(), b.get(), n);
+            break;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            met[i] = sorted[i].e;
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        met[i] = a[i].e;
+}
+
 // The tree's edges in the order a repeated tree search for the left-most edge picks them
 // (left end by x then y; of equal ends the one met last comes first).
 std::vector<CZandroEdge*> ZandroLeftEdgeOrder(CZandroEdgeTree& tree)
 {
     std::vector<CZandroEdge*> met;
     CollectSearchOrder(&tree, met);
-    struct Key {
-        int x, y;
-        std::size_t at;
-    };
-    std::vector<Key> keys;
-    keys.reserve(met.size());
-    for (std::size_t i = 0; i < met.size(); ++i)
-        keys.push_back({met[i]->BBox().minX, met[i]->BBox().minY, i});
-    // CZandroEdge::Left keeps the later edge of two equal left ends.
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.x != b.x)
-            return a.x < b.x;
-        if (a.y != b.y)
-            return a.y < b.y;
-        return a.at > b.at;
-    });
-    std::vector<CZandroEdge*> order;
-    order.reserve(keys.size());
-    for (const Key& k : keys)
-        order.push_back(met[k.at]);
-    return order;
+    SortByLeftEnd(met);
+    return met;
 }
 
 bool ByEdge(const std::pair<const CZandroEdge*, std::size_t>& a, const std::pair<const CZandroEdge*, std::size_t>& b)

@@ -652,6 +652,35 @@ void CZandroNodeTree::ProcessData(const std::function<void(CZandroNode*)>& fn)
             c->ProcessData(fn);
 }
 
+namespace {
+// ProcessDataBackwards below a node whose walk guard is already held: a guard on every branch
+// and leaf as well would only climb to the root and count up and down again.
+void BackwardsBelow(CZandroNodeBase* b, const std::function<void(CZandroNode*)>& fn)
+{
+    if (b->IsLeaf()) {
+        const auto* leaf = static_cast<const CZandroNodeLeaf*>(b);
+        for (int i = leaf->GetArrayMax() - 1; i >= 0; --i) {
+            if (i >= leaf->GetArrayMax())
+                continue;  // the callback removed nodes above this cell
+            fn(leaf->GetArray(i));
+        }
+        return;
+    }
+    const auto* t = static_cast<const CZandroNodeTree*>(b);
+    if (!t->GetNE())
+        return;
+    // NE, NW, SW, SE, each child read when its turn comes.
+    if (CZandroNodeBase* c = t->GetNE())
+        BackwardsBelow(c, fn);
+    if (CZandroNodeBase* c = t->GetNW())
+        BackwardsBelow(c, fn);
+    if (CZandroNodeBase* c = t->GetSW())
+        BackwardsBelow(c, fn);
+    if (CZandroNodeBase* c = t->GetSE())
+        BackwardsBelow(c, fn);
+}
+}  // namespace
+
 void CZandroNodeTree::ProcessDataBackwards(const std::function<void(CZandroNode*)>& fn)
 {
     if (!HasChildren())
@@ -659,7 +688,7 @@ void CZandroNodeTree::ProcessDataBackwards(const std::function<void(CZandroNode*
     Walk walk(this);
     for (int i : {0, 1, 3, 2})
         if (CZandroNodeBase* c = Child(i))
-            c->ProcessDataBackwards(fn);
+            BackwardsBelow(c, fn);
 }
 
 void CZandroNodeTree::ResetCalc()

@@ -18,28 +18,39 @@ void Collect(CZandroEdgeTree* t, std::vector<CZandroEdge*>& v)
 }
 
 // Random edges on a coarse grid: many share a left end, so ties are common.
-void AddRandomEdges(CZandroNodeTree& nodes, CZandroEdgeTree& edges, std::mt19937& rng, int edgeCount, int grid)
+// With columns, x takes only 2 * columns + 1 values 11 apart (just clear of the tolerance).
+void AddRandomEdges(CZandroNodeTree& nodes, CZandroEdgeTree& edges, std::mt19937& rng, int edgeCount, int grid,
+                    int half = 20000, int columns = 0)
 {
-    std::uniform_int_distribution<int> cell(-grid, grid);
-    const double step = 18000.0 / grid;
+    std::uniform_int_distribution<int> cell(-grid, grid), column(-columns, columns);
+    const double step = 0.9 * half / grid;
     for (int i = 0; i < edgeCount; ++i) {
-        CZandroNode* a = nodes.FindOrCreateTol(CZandroDPt(cell(rng) * step, cell(rng) * step));
-        CZandroNode* b = nodes.FindOrCreateTol(CZandroDPt(cell(rng) * step, cell(rng) * step));
+        CZandroNode *a, *b;
+        if (columns) {
+            const double ax = column(rng) * 11.0, ay = cell(rng) * step, bx = column(rng) * 11.0, by = cell(rng) * step;
+            a = nodes.FindOrCreateTol(CZandroDPt(ax, ay));
+            b = nodes.FindOrCreateTol(CZandroDPt(bx, by));
+        } else {
+            a = nodes.FindOrCreateTol(CZandroDPt(cell(rng) * step, cell(rng) * step));
+            b = nodes.FindOrCreateTol(CZandroDPt(cell(rng) * step, cell(rng) * step));
+        }
         if (a == b)
             continue;
         edges.Add(new CZandroEdge(a, b, false));  // a duplicate merges into the edge it repeats
     }
 }
 
-// A node tree and an edge tree over one box, filled with random edges from a seed.
+// A node tree and an edge tree over one box (half its width either side of 0), filled with
+// random edges from a seed.
 struct RandomGraph {
-    RandomGraph(unsigned seed, int depth, int edgeCount, int grid)
-        : nodes(depth, box, nullptr, nullptr), edges(depth, box, nullptr, &nodes), rng(seed)
+    RandomGraph(unsigned seed, int depth, int edgeCount, int grid, int half = 20000, int columns = 0)
+        : box(-half, -half, half, half), nodes(depth, box, nullptr, nullptr), edges(depth, box, nullptr, &nodes),
+          rng(seed)
     {
         nodes.AddEdgeTreePtr(&edges);
-        AddRandomEdges(nodes, edges, rng, edgeCount, grid);
+        AddRandomEdges(nodes, edges, rng, edgeCount, grid, half, columns);
     }
-    const CZandroRect box{-20000, -20000, 20000, 20000};
+    const CZandroRect box;
     CZandroNodeTree nodes;
     CZandroEdgeTree edges;
     std::mt19937 rng;
@@ -47,10 +58,11 @@ struct RandomGraph {
 
 // Walks a random graph marking the pick and a few random others (or setting their regions),
 // comparing each pick.
-void CompareWalk(unsigned seed, int depth, int edgeCount, int grid, int extraMarks, bool regions)
+void CompareWalk(unsigned seed, int depth, int edgeCount, int grid, int extraMarks, bool regions, int half = 20000,
+                 int columns = 0)
 {
-    SCOPED_TRACE(::testing::Message() << seed << (regions ? " regions" : " marks"));
-    RandomGraph graph(seed, depth, edgeCount, grid);
+    SCOPED_TRACE(::testing::Message() << seed << (regions ? " regions" : " marks") << " half " << half);
+    RandomGraph graph(seed, depth, edgeCount, grid, half, columns);
     CZandroEdgeTree& edges = graph.edges;
     std::mt19937& rng = graph.rng;
     std::vector<CZandroEdge*> all;
@@ -103,6 +115,27 @@ TEST(ZandroLeftEdgeCursor, PicksLikeTheTreeSearch)
     for (bool regions : {false, true})
         for (const Case& c : cases)
             CompareWalk(c.seed, c.depth, c.edges, c.grid, c.extraMarks, regions);
+}
+
+// Left ends spread over small and very wide boxes, with many ties and with nearly none.
+TEST(ZandroLeftEdgeCursor, PicksLikeTheTreeSearchOverAnyRangeOfEnds)
+{
+    struct Case {
+        unsigned seed;
+        int depth, edges, grid, half, columns;
+    };
+    const Case cases[] = {
+        {31, 3, 700, 2, 20000, 0},  // a handful of distinct ends
+        {32, 2, 25, 1000, 20000, 0},  // a few edges only
+        {33, 4, 900, 5, 1000000000, 0},  // ends far apart, heavy ties
+        {34, 5, 2000, 100000, 1000000000, 0},  // ends far apart, nearly all distinct
+        {35, 3, 1200, 300, 1000, 0},  // a narrow box
+        {36, 4, 1500, 4000, 3000000, 0},
+        {37, 4, 1500, 1000000, 1000000000, 3},  // a few columns close together, ends far apart in y
+    };
+    for (bool regions : {false, true})
+        for (const Case& c : cases)
+            CompareWalk(c.seed, c.depth, c.edges, c.grid, 1, regions, c.half, c.columns);
 }
 
 TEST(ZandroLeftEdgeCursor, EmptyTreeGivesNothing)

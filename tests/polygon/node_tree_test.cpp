@@ -143,3 +143,46 @@ TEST(ZandroNodeTree, SearchNearTheLastNodeAsFromTheRoot)
     }
     EXPECT_GT(found, 2000);  // the walk comes back within the tolerance often enough
 }
+
+// The backwards walk visits each node once: children NE, NW, SW, SE, a leaf's cells last
+// first; nodes deleted on the way leave their branches standing until the walk ends.
+TEST(ZandroNodeTree, BackwardsWalkOrderAndDeletionsOnTheWay)
+{
+    CZandroNodeTree root(2, CZandroRect(0, 0, 1000, 1000), nullptr, nullptr);
+    std::vector<CZandroNode*> made;
+    for (int i = 0; i < 12; ++i)  // twelve in one quarter leaf: it splits
+        made.push_back(root.Create(DP(760.0 + (i % 4) * 40.0, 760.0 + (i / 4) * 60.0)));
+    for (const DP& p : {DP(100.0, 900.0), DP(120.0, 880.0), DP(100.0, 100.0), DP(900.0, 100.0), DP(300.0, 700.0)})
+        made.push_back(root.Create(p));
+    for (CZandroNode* n : made)
+        ASSERT_NE(n, nullptr);
+    std::vector<CZandroNode*> expect;
+    auto visit = [&expect](auto&& self, CZandroNodeBase* b) -> void {
+        if (b->IsLeaf()) {
+            const auto* leaf = static_cast<const CZandroNodeLeaf*>(b);
+            for (int i = leaf->GetArrayMax() - 1; i >= 0; --i)
+                expect.push_back(leaf->GetArray(i));
+            return;
+        }
+        const auto* t = static_cast<const CZandroNodeTree*>(b);
+        for (CZandroNodeBase* c : {t->GetNE(), t->GetNW(), t->GetSW(), t->GetSE()})
+            if (c)
+                self(self, c);
+    };
+    visit(visit, &root);
+    ASSERT_EQ(expect.size(), made.size());
+
+    std::vector<CZandroNode*> seen;
+    root.ProcessDataBackwards([&seen](CZandroNode* n) { seen.push_back(n); });
+    EXPECT_EQ(seen, expect);
+
+    seen.clear();
+    root.ProcessDataBackwards([&](CZandroNode* n) {
+        seen.push_back(n);
+        root.DeleteNode(n);
+    });
+    EXPECT_EQ(seen, expect);
+    EXPECT_EQ(root.NumNodes(), 0);
+    EXPECT_TRUE(root.AreChildrenEmpty());
+    EXPECT_EQ(root.EmptyCells(), 5);  // collapsed once the walk ended
+}
