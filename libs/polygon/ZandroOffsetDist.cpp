@@ -101,7 +101,7 @@ bool ConvexVertices(const CZandroPEdgeList& c, bool cw, std::vector<CZandroPt>& 
         // Less than half a turn passes +x only from below the x axis to above it (turning left) or
         // from above to below (turning right).
         const bool uUp = upper(ux, uy), vUp = upper(vx, vy);
-        if (uUp != vUp ? uUp == cw : false)
+        if (uUp != vUp && uUp == cw)
             ++rounds;
     }
     return rounds == 1;
