@@ -275,7 +275,7 @@ Zandro_CalcRegions CZandroNode::CalcRegionCounts(LN* known, CZandroEdge** out)
     return Zandro_REGIONS_OK;
 }
 
-Zandro_CalcRegions CZandroNode::CalcNodeRegions(NodeList* list, CZandroEdge** out)
+Zandro_CalcRegions CZandroNode::CalcNodeRegions(std::vector<CZandroNode*>* list, CZandroEdge** out)
 {
     OrderEdges();
     const Zandro_CalcRegions r = CalcRegionCounts(GetKnownEdgeLN(), out);
@@ -286,7 +286,7 @@ Zandro_CalcRegions CZandroNode::CalcNodeRegions(NodeList* list, CZandroEdge** ou
         if (far && !far->m_bCalc) {
             far->m_bCalc = true;
             if (list)
-                list->Add(far);
+                list->push_back(far);
         }
     }
     return Zandro_REGIONS_OK;
@@ -295,15 +295,17 @@ Zandro_CalcRegions CZandroNode::CalcNodeRegions(NodeList* list, CZandroEdge** ou
 Zandro_CalcRegions CZandroNode::CalcRegions(CZandroEdge** out)
 {
     m_bCalc = true;
-    NodeList work;
+    // The nodes reached, visited in the order they were reached.
+    std::vector<CZandroNode*> work;
     CZandroNode* cur = this;
-    while (cur) {
+    for (std::size_t next = 0;; ++next) {
         const Zandro_CalcRegions r = cur->CalcNodeRegions(&work, out);
         if (r != Zandro_REGIONS_OK)
             return r;
-        cur = work.PopObj();
+        if (next == work.size())
+            return Zandro_REGIONS_OK;
+        cur = work[next];
     }
-    return Zandro_REGIONS_OK;
 }
 
 void CZandroNode::ResetRegionInfo(NodeList* list)
@@ -342,7 +344,7 @@ void CZandroNode::AddEdges2Process(CZandroEdgeTree* tree, NodeList* list)
     }
 }
 
-void CZandroNode::MarkConnectedEdges(NodeList* list)
+void CZandroNode::MarkConnectedEdges(std::vector<CZandroNode*>* list)
 {
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
         CZandroEdge* e = ln->Obj();
@@ -351,7 +353,7 @@ void CZandroNode::MarkConnectedEdges(NodeList* list)
         if (far && !far->m_bCalc) {
             far->m_bCalc = true;
             if (list)
-                list->Add(far);
+                list->push_back(far);
         }
     }
 }
@@ -359,11 +361,14 @@ void CZandroNode::MarkConnectedEdges(NodeList* list)
 void CZandroNode::MarkConnectedEdges()
 {
     m_bCalc = true;
-    NodeList work;
+    // The nodes reached, visited in the order they were reached.
+    std::vector<CZandroNode*> work;
     CZandroNode* cur = this;
-    while (cur) {
+    for (std::size_t next = 0;; ++next) {
         cur->MarkConnectedEdges(&work);
-        cur = work.PopObj();
+        if (next == work.size())
+            return;
+        cur = work[next];
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // CZandroNode: a vertex of the planar graph with its edge ring, kept in angular order
 // (counter-clockwise from +x). Nodes are created, found and owned by the node quad-tree.
+#include <vector>
+
 #include "libs/polygon/ZandroEdge.h"
 
 class CZandroNodeLeaf;
@@ -90,12 +92,13 @@ public:
 
     // ---- regions and balance
     Zandro_CalcRegions CalcRegions(CZandroEdge** out);
-    Zandro_CalcRegions CalcNodeRegions(NodeList* list, CZandroEdge** out);
+    // Appends the nodes across this node's edges not reached before (marking them reached).
+    Zandro_CalcRegions CalcNodeRegions(std::vector<CZandroNode*>* list, CZandroEdge** out);
     Zandro_CalcRegions CalcRegionCounts(LN* known, CZandroEdge** out);
     void ResetRegionInfo(NodeList* list);
     void AddEdges2Process(CZandroEdgeTree* tree, NodeList* list);
     void MarkConnectedEdges();
-    void MarkConnectedEdges(NodeList* list);
+    void MarkConnectedEdges(std::vector<CZandroNode*>* list);
     int IsBalanced() const;  // 0 balanced, 1 more flows in, 2 more flows out
     void ChkAndFixUnbalanced();
     void FixUnbalanced(int state);

@@ -85,7 +85,10 @@ bool ConvexVertices(const CZandroPEdgeList& c, bool cw, std::vector<CZandroPt>& 
     const std::size_t k = pts.size();
     if (k < 3)
         return false;
-    double turned = 0.0;
+    // Turning one way, the edges' direction goes round a whole number of times, once for each time
+    // it passes +x. Once round, not twice: a star of left turns also turns one way.
+    auto upper = [](long long x, long long y) { return y > 0 || (y == 0 && x > 0); };
+    int rounds = 0;
     for (std::size_t i = 0; i < k; ++i) {
         const CZandroPt& a = pts[i];
         const CZandroPt& b = pts[(i + 1) % k];
@@ -95,10 +98,13 @@ bool ConvexVertices(const CZandroPEdgeList& c, bool cw, std::vector<CZandroPt>& 
         const __int128 cross = (__int128)ux * vy - (__int128)uy * vx;
         if (cross == 0 || (cross < 0) != cw)
             return false;
-        turned += std::atan2((double)cross, (double)ux * vx + (double)uy * vy);
+        // Less than half a turn passes +x only from below the x axis to above it (turning left) or
+        // from above to below (turning right).
+        const bool uUp = upper(ux, uy), vUp = upper(vx, vy);
+        if (uUp != vUp && uUp == cw)
+            ++rounds;
     }
-    // Once round, not twice: a star of left turns also turns one way.
-    return std::fabs(std::fabs(turned) - 2.0 * M_PI) < 1e-6;
+    return rounds == 1;
 }
 
 // The offset of a convex contour exactly as the graph gives it, vertex for vertex: only where

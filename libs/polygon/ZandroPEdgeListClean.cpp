@@ -289,47 +289,69 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
         return e->GetStart().Dist(e->GetEnd()) <= 5 * t &&
             PtDDSeg(e->MidPoint(), e->GetStart(), e->GetEnd(), q) <= t / 10;
     };
-    // Every replacement removes at least one edge, so the scans end.
-    for (bool found = true; found && NumEdges() > 3;) {
-        found = false;
-        for (LN* n = GetFirst(); n && !found;) {
-            if (!candidate(n->Obj())) {
-                n = GetNext(n);
-                continue;
-            }
-            std::vector<LN*> run;
-            for (LN* m = n; m && candidate(m->Obj()); m = GetNext(m))
-                run.push_back(m);
-            LN* after = run.empty() ? nullptr : GetNext(run.back());
-            // Vertex k is the start of run[k]; the last vertex is the end of the last edge.
-            auto vtx = [&](size_t k) {
-                return k < run.size() ? run[k]->Obj()->GetStart() : run.back()->Obj()->GetEnd();
-            };
-            const size_t nv = run.size() + 1;
-            for (size_t i = 0; i + 2 < nv && !found; ++i) {
-                if (SegDist(vtx(i + 1), vtx(i), vtx(i + 2)) > t)
-                    continue;
-                size_t j = i + 2;
-                while (j + 1 < nv) {
-                    bool ok = true;
-                    for (size_t k = i + 1; k <= j && ok; ++k)
-                        ok = SegDist(vtx(k), vtx(i), vtx(j + 1)) <= t;
-                    if (!ok)
-                        break;
-                    ++j;
-                }
-                if (NumEdges() - (int)(j - i) + 1 < 3)
-                    break;
-                CZandroPEdge* keep = run[i]->Obj();
-                const CZandroPt end = vtx(j);
-                *keep = CZandroPEdge(keep->GetStart(), end, false, false, nullptr);
-                keep->SetMark();
-                for (size_t k = i + 1; k < j; ++k)
-                    DeleteEdge(run[k]);
-                found = any = true;
-            }
-            n = found ? nullptr : after;
+    // A replacement marks the edge it keeps and changes nothing before it, and what found nothing
+    // there finds nothing with fewer edges either, so the scan goes on after the kept edge as a
+    // scan from the start would. Every replacement removes at least one edge. A run's edges and
+    // vertices are held on the stack while they fit: step k is edge k and its start, and one more
+    // step holds the end of the last edge.
+    struct Step {
+        LN* ln;
+        int x, y;
+    };
+    constexpr size_t kInline = 48;
+    Step inlineRun[kInline + 1];
+    std::vector<Step> longRun;
+    for (LN* n = NumEdges() > 3 ? GetFirst() : nullptr; n;) {
+        if (!candidate(n->Obj())) {
+            n = GetNext(n);
+            continue;
         }
+        size_t len = 0;
+        LN* last = n;
+        for (LN* m = n; m && candidate(m->Obj()); m = GetNext(m)) {
+            if (len < kInline) {
+                inlineRun[len] = {m, m->Obj()->GetStart().x, m->Obj()->GetStart().y};
+            } else {
+                if (len == kInline)
+                    longRun.assign(inlineRun, inlineRun + kInline);
+                longRun.push_back({m, m->Obj()->GetStart().x, m->Obj()->GetStart().y});
+            }
+            last = m;
+            ++len;
+        }
+        if (len > kInline)
+            longRun.push_back({nullptr, last->Obj()->GetEnd().x, last->Obj()->GetEnd().y});
+        else
+            inlineRun[len] = {nullptr, last->Obj()->GetEnd().x, last->Obj()->GetEnd().y};
+        const Step* run = len <= kInline ? inlineRun : longRun.data();
+        LN* after = GetNext(last);
+        auto vtx = [&](size_t k) { return CZandroPt(run[k].x, run[k].y); };
+        const size_t nv = len + 1;
+        LN* kept = nullptr;
+        for (size_t i = 0; i + 2 < nv && !kept; ++i) {
+            if (SegDist(vtx(i + 1), vtx(i), vtx(i + 2)) > t)
+                continue;
+            size_t j = i + 2;
+            while (j + 1 < nv) {
+                bool ok = true;
+                for (size_t k = i + 1; k <= j && ok; ++k)
+                    ok = SegDist(vtx(k), vtx(i), vtx(j + 1)) <= t;
+                if (!ok)
+                    break;
+                ++j;
+            }
+            if (NumEdges() - (int)(j - i) + 1 < 3)
+                break;
+            CZandroPEdge* keep = run[i].ln->Obj();
+            const CZandroPt end = vtx(j);
+            *keep = CZandroPEdge(keep->GetStart(), end, false, false, nullptr);
+            keep->SetMark();
+            for (size_t k = i + 1; k < j; ++k)
+                DeleteEdge(run[k].ln);
+            kept = run[i].ln;
+            any = true;
+        }
+        n = !kept ? after : NumEdges() > 3 ? GetNext(kept) : nullptr;
     }
     if (any)
         SetBBox();

@@ -600,6 +600,37 @@ CZandroNode* NodeAt(CZandroNodeTree* nodes, const CZandroDPt& p, CZandroNode*& n
 }
 
 int QuadrantOf(double a) { return a < 90.0 ? 1 : a < 180.0 ? 2 : a < 270.0 ? 3 : 4; }
+
+// The quadrants q0, q1 that QuadrantOf gives the angles of s and e about c, and the sign of e's
+// angle less s's. A point off both axes lies inside its quadrant by far more than the angles'
+// rounding, and two in one quadrant are ordered by their cross product where it clears that
+// rounding; the rest take their angles.
+void EndQuadrants(const CZandroPt& s, const CZandroPt& e, const CZandroPt& c, int& q0, int& q1, int& order)
+{
+    const long long sx = (long long)s.x - c.x, sy = (long long)s.y - c.y;
+    const long long ex = (long long)e.x - c.x, ey = (long long)e.y - c.y;
+    if (sx != 0 && sy != 0 && ex != 0 && ey != 0) {
+        auto quadrant = [](long long x, long long y) { return x > 0 ? (y > 0 ? 1 : 4) : (y > 0 ? 2 : 3); };
+        q0 = quadrant(sx, sy);
+        q1 = quadrant(ex, ey);
+        if (q0 != q1) {
+            order = q1 > q0 ? 1 : -1;
+            return;
+        }
+        const __int128 cross = (__int128)sx * ey - (__int128)sy * ex;
+        const double ls = std::sqrt((double)sx * sx + (double)sy * sy), le = std::sqrt((double)ex * ex + (double)ey * ey);
+        if (std::fabs((double)cross) > 1e-9 * ls * le) {
+            order = cross > 0 ? 1 : -1;
+            return;
+        }
+    }
+    const CZandroDPt centre(c);
+    const double a0 = NormalizeAngle(CZandroDPt(s).Angle(centre));
+    const double a1 = NormalizeAngle(CZandroDPt(e).Angle(centre));
+    q0 = QuadrantOf(a0);
+    q1 = QuadrantOf(a1);
+    order = a1 > a0 ? 1 : a1 < a0 ? -1 : 0;
+}
 }  // namespace
 
 void CZandroPEdgeList::ConvertEdges(CZandroEdgeTree* tree, bool reversed)
@@ -657,11 +688,10 @@ CZandroNode* CZandroPEdgeList::ConvertArcEdge(const CZandroPEdge* arc, CZandroNo
         piece(cur, n);
         cur = n;
     };
-    const double a0 = NormalizeAngle(CZandroDPt(arc->GetStart()).Angle(c));
-    const double a1 = NormalizeAngle(CZandroDPt(arc->GetEnd()).Angle(c));
-    const int q0 = QuadrantOf(a0), q1 = QuadrantOf(a1);
+    int q0 = 0, q1 = 0, order = 0;
+    EndQuadrants(arc->GetStart(), arc->GetEnd(), *arc->GetCenter(), q0, q1, order);
     if (!cw) {
-        if (a0 > a1) {
+        if (order < 0) {
             for (int q = q0; q <= 4; ++q)
                 cut(q == 4 ? 0 : q * 90);
             for (int q = 1; q < q1; ++q)
@@ -671,7 +701,7 @@ CZandroNode* CZandroPEdgeList::ConvertArcEdge(const CZandroPEdge* arc, CZandroNo
                 cut(q * 90);
         }
     } else {
-        if (a1 > a0) {
+        if (order > 0) {
             for (int q = q0; q >= 1; --q)
                 cut((q - 1) * 90);
             for (int q = 4; q > q1; --q)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LayerShapes.h"
@@ -137,6 +138,57 @@ TEST(ZandroConvexOffset, DirectContourHasTheOffsetEdgesAndArcs)
     EXPECT_EQ(shrunk->NumEdges(), 4);
     EXPECT_TRUE(shrunk->BBox() == CZandroRect(100, 100, 900, 900));
     out.DeleteAll();
+}
+
+namespace {
+// Contours as text, one a line, each edge by its start (and centre for an arc).
+std::string ContourText(const CZandroPolyList::ContourList& list)
+{
+    std::string t;
+    for (auto* c = list.GetStart(); c; c = list.GetNext(c)) {
+        for (auto* n = c->Obj()->GetStart(); n; n = c->Obj()->GetNext(n)) {
+            const CZandroPEdge* e = n->Obj();
+            t += std::to_string(e->GetStart().x) + "," + std::to_string(e->GetStart().y);
+            if (e->IsArc())
+                t += (e->IsCW() ? " cw " : " ccw ") + std::to_string(e->GetCenter()->x) + "," +
+                    std::to_string(e->GetCenter()->y);
+            t += ' ';
+        }
+        t += '\n';
+    }
+    return t;
+}
+}  // namespace
+
+TEST(ZandroConvexOffset, StarsTurningOneWayMoreThanOnceGoThroughTheGraph)
+{
+    // {5/2}, {7/2} and {7/3}: every corner turns the same way, and the edges go round two or three
+    // times, so none of them is offset directly.
+    for (const auto& [corners, step] : std::vector<std::pair<int, int>>{{5, 2}, {7, 2}, {7, 3}}) {
+        std::vector<CZandroPt> pts;
+        for (int i = 0; i < corners; ++i) {
+            const double a = 0.3 + 2.0 * kPi * i * step / corners;
+            pts.emplace_back((int)std::lround(200000.0 * std::cos(a)), (int)std::lround(200000.0 * std::sin(a)));
+        }
+        for (const bool reversed : {false, true}) {
+            std::vector<CZandroPt> run = pts;
+            if (reversed)
+                std::reverse(run.begin(), run.end());
+            const CZandroPEdgeList star(run.data(), (int)run.size());
+            for (const int d : {-3000, 3000}) {
+                CZandroPolyList::ContourList direct, graph;
+                star.Offset(d, reversed, direct);
+                {
+                    CZandroGraphOffset through;
+                    star.Offset(d, reversed, graph);
+                }
+                EXPECT_EQ(ContourText(direct), ContourText(graph))
+                    << corners << "/" << step << " d " << d << (reversed ? " reversed" : "");
+                direct.DeleteAll();
+                graph.DeleteAll();
+            }
+        }
+    }
 }
 
 TEST(ZandroConvexOffset, TraceShrunkPastItsChordsIsCutDirectly)
