@@ -48,6 +48,8 @@ namespace {
 
 constexpr double kShiftLimitMm = 10160.0;
 
+}  // namespace
+
 // The reader's coordinate bounds (mm, shift added) as a block taken the short way grows them.
 struct tagQUICKBOUNDS {
     double topX, topY, bottomX, bottomY;
@@ -76,6 +78,9 @@ struct tagQUICKBOUNDS {
             (hasY && (bottomY < -kShiftLimitMm || topY > kShiftLimitMm));
     }
 };
+
+namespace {
+
 constexpr int kYes = 6;
 constexpr unsigned kWarningYesNo = 0x4 | 48;
 constexpr unsigned kConfirmYesNo = 0x4 | 32;
@@ -546,27 +551,11 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
     const size_t taken = i - from;
     if (taken == 0)
         return 0;
-    m_blockCount += static_cast<long long>(taken);
-    m_blockLine = batch.blocks[i - 1].line;
-    m_max[0] = bounds.topX;
-    m_max[1] = bounds.topY;
-    m_min[0] = bounds.bottomX;
-    m_min[1] = bounds.bottomY;
-    m_unrotated[0] = unrotatedX;
-    m_unrotated[1] = unrotatedY;
-    m_cur.pt = last;
-    m_cur.state = state;
-    if (clear)
-        GetDesignEnv().ViewComposites = 1;
     if (added) {
         m_runLayer = layer;
         m_itemsAdded = true;
     }
-    m_lastPoint = last;
-    m_commentSinceItem = false;
-    m_cur.itemFlags &= ~kReaderContourStart;
-    m_cur.userData = 0;
-    m_prev = m_cur;
+    EndStretch(batch.blocks[i - 1], taken, bounds, unrotatedX, unrotatedY, last, state, clear);
     return taken;
 }
 
@@ -625,6 +614,26 @@ inline void CGerberReader::EndQuick()
     m_cur.itemFlags &= ~kReaderContourStart;
     m_cur.userData = 0;
     m_prev = m_cur;
+}
+
+void CGerberReader::EndStretch(const tagLEXEDBLOCK& lastBlock, size_t taken, const tagQUICKBOUNDS& bounds,
+                                      double unrotatedX, double unrotatedY, const TPt<int>& last, uint32_t state,
+                                      bool clear)
+{
+    m_blockCount += static_cast<long long>(taken);
+    m_blockLine = lastBlock.line;
+    m_max[0] = bounds.topX;
+    m_max[1] = bounds.topY;
+    m_min[0] = bounds.bottomX;
+    m_min[1] = bounds.bottomY;
+    m_unrotated[0] = unrotatedX;
+    m_unrotated[1] = unrotatedY;
+    m_cur.pt = last;
+    m_cur.state = state;
+    if (clear)
+        GetDesignEnv().ViewComposites = 1;
+    m_lastPoint = last;
+    EndQuick();
 }
 
 bool CGerberReader::QuickArcModeMove(const tagLEXEDBLOCK& rec)
@@ -737,20 +746,7 @@ size_t CGerberReader::QuickCorners(const tagLEXBATCH& batch, size_t from, size_t
     if (taken == 0)
         return 0;
     m_contourCorners += static_cast<int>(taken);
-    m_blockCount += static_cast<long long>(taken);
-    m_blockLine = batch.blocks[i - 1].line;
-    m_max[0] = bounds.topX;
-    m_max[1] = bounds.topY;
-    m_min[0] = bounds.bottomX;
-    m_min[1] = bounds.bottomY;
-    m_unrotated[0] = unrotatedX;
-    m_unrotated[1] = unrotatedY;
-    m_cur.pt = cur;
-    m_cur.state = state;
-    if (clear)
-        GetDesignEnv().ViewComposites = 1;
-    m_lastPoint = cur;
-    EndQuick();
+    EndStretch(batch.blocks[i - 1], taken, bounds, unrotatedX, unrotatedY, cur, state, clear);
     return taken;
 }
 
@@ -991,24 +987,11 @@ size_t CGerberReader::QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size
     const size_t taken = i - from;
     if (taken == 0)
         return 0;
-    m_blockCount += static_cast<long long>(taken);
-    m_blockLine = batch.blocks[i - 1].line;
-    m_max[0] = bounds.topX;
-    m_max[1] = bounds.topY;
-    m_min[0] = bounds.bottomX;
-    m_min[1] = bounds.bottomY;
-    m_unrotated[0] = unrotatedX;
-    m_unrotated[1] = unrotatedY;
-    m_cur.pt = last;
-    m_cur.state = state;
-    if (clear)
-        GetDesignEnv().ViewComposites = 1;
     if (added) {
         m_runLayer = layer;
         m_itemsAdded = true;
     }
-    m_lastPoint = last;
-    EndQuick();
+    EndStretch(batch.blocks[i - 1], taken, bounds, unrotatedX, unrotatedY, last, state, clear);
     return taken;
 }
 

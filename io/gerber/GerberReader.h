@@ -38,6 +38,7 @@ struct tagDESIGNENV;
 struct tagFILEFORMAT;
 struct tagLEXBATCH;
 struct tagLEXEDBLOCK;
+struct tagQUICKBOUNDS;
 struct tagQUICKPLACE;
 
 // State flags of the reader's item record.
@@ -215,6 +216,10 @@ private:
     void TakeQuick(const tagLEXEDBLOCK& rec, const tagQUICKPLACE& at);
     uint32_t QuickExposure(uint32_t state);
     void EndQuick();  // what every block taken so leaves: the state kept as the last block's
+    // What a stretch of blocks taken in a short way leaves, its last block given: the blocks
+    // counted, the bounds, unrotated values and point reached, the state the last block left.
+    void EndStretch(const tagLEXEDBLOCK& lastBlock, size_t taken, const tagQUICKBOUNDS& bounds, double unrotatedX,
+                    double unrotatedY, const TPt<int>& last, uint32_t state, bool clear);
     // The scan's placed coordinates hold for the reader's present state and format.
     // (Inline in GerberReader.cpp, where it is used.)
     bool PlacedNow(const tagBLOCKSCAN& scan);
