@@ -707,6 +707,19 @@ void CZandroNode::FindContainedEdges(EList& list, EList& contained)
 
 void CZandroNode::SortEdgesByAngle(EList& list)
 {
+    // Selection sort: each pass takes the first edge of the rest that no later one comes before.
+    LN* first = list.GetStart();
+    if (!first)
+        return;
+    LN* second = list.GetNext(first);
+    if (!second)
+        return;
+    if (!list.GetNext(second)) {
+        // A ring of two keeps its links; only its head can move.
+        if (second->Obj()->IsBefore(first->Obj(), this))
+            list.SetHead(second);
+        return;
+    }
     EList sorted;
     while (LN* cand = list.GetStart()) {
         for (LN* f = list.GetNext(cand); f; f = list.GetNext(f))
