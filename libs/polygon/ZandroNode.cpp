@@ -683,9 +683,23 @@ void CZandroNode::FindContainedEdges(CZandroEdge* arc, EList& list, EList& conta
 
 void CZandroNode::FindContainedEdges(EList& list, EList& contained)
 {
-    for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln))
+    int arcs = 0;
+    CZandroEdge* lastArc = nullptr;
+    for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln)) {
         ln->Obj()->ClearOrderFlag();
-    for (;;) {
+        if (ln->Obj()->IsArc()) {
+            ++arcs;
+            lastArc = ln->Obj();
+        }
+    }
+    if (arcs == 1) {
+        // The one arc is the pick whatever its chord.
+        lastArc->SetOrderFlag();
+        FindContainedEdges(lastArc, list, contained);
+        return;
+    }
+    // The list only loses edges, so once every arc has been picked no pick is left.
+    for (int picked = 0; picked < arcs; ++picked) {
         CZandroEdge* pick = nullptr;
         double best = 0.0;
         for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln)) {
