@@ -683,9 +683,23 @@ void CZandroNode::FindContainedEdges(CZandroEdge* arc, EList& list, EList& conta
 
 void CZandroNode::FindContainedEdges(EList& list, EList& contained)
 {
-    for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln))
+    int arcs = 0;
+    CZandroEdge* lastArc = nullptr;
+    for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln)) {
         ln->Obj()->ClearOrderFlag();
-    for (;;) {
+        if (ln->Obj()->IsArc()) {
+            ++arcs;
+            lastArc = ln->Obj();
+        }
+    }
+    if (arcs == 1) {
+        // The one arc is the pick whatever its chord.
+        lastArc->SetOrderFlag();
+        FindContainedEdges(lastArc, list, contained);
+        return;
+    }
+    // The list only loses edges, so once every arc has been picked no pick is left.
+    for (int picked = 0; picked < arcs; ++picked) {
         CZandroEdge* pick = nullptr;
         double best = 0.0;
         for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln)) {
@@ -707,6 +721,19 @@ void CZandroNode::FindContainedEdges(EList& list, EList& contained)
 
 void CZandroNode::SortEdgesByAngle(EList& list)
 {
+    // Selection sort: each pass takes the first edge of the rest that no later one comes before.
+    LN* first = list.GetStart();
+    if (!first)
+        return;
+    LN* second = list.GetNext(first);
+    if (!second)
+        return;
+    if (!list.GetNext(second)) {
+        // A ring of two keeps its links; only its head can move.
+        if (second->Obj()->IsBefore(first->Obj(), this))
+            list.SetHead(second);
+        return;
+    }
     EList sorted;
     while (LN* cand = list.GetStart()) {
         for (LN* f = list.GetNext(cand); f; f = list.GetNext(f))

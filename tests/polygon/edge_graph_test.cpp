@@ -265,6 +265,29 @@ TEST(ZandroEdgeOrder, LinesSortCounterClockwise)
     }
 }
 
+TEST(ZandroEdgeOrder, RingsOfManySizesSortCounterClockwise)
+{
+    // Steps of 15 degrees from 5, added in a scrambled order (two reversed, three in order).
+    for (int count : {2, 3, 5, 24}) {
+        G g;
+        CZandroNode* n = g.N(0, 0);
+        std::vector<CZandroEdge*> es;
+        std::vector<double> want;
+        for (int i = 0; i < count; ++i) {
+            const int k = (i * 7 + 3) % count;
+            const double r = (5 + 15 * k) * kZandroPi / 180.0;
+            es.push_back(new CZandroEdge(n, g.N(std::round(1000 * std::cos(r)), std::round(1000 * std::sin(r))), false));
+            want.push_back(5 + 15 * i);
+        }
+        n->OrderEdges();
+        EXPECT_EQ(RingAngles(n), want) << count << " edges";
+        for (CZandroEdge* e : es) {
+            e->RemoveFromNodes();
+            delete e;
+        }
+    }
+}
+
 TEST(ZandroEdgeOrder, AxisRules)
 {
     G g;
