@@ -200,15 +200,20 @@ void CZandroEdge::ValidateEdge(double radius)
         MakeLine();
         return;
     }
-    if (std::fabs(r1 - r2) > 1.0 && !ReCalcCtr(r1, r2, radius)) {
-        MakeLine();
-        return;
+    // The ends' radii change only when the centre is found again.
+    double d1 = r1, d2 = r2;
+    if (std::fabs(r1 - r2) > 1.0) {
+        if (!ReCalcCtr(r1, r2, radius)) {
+            MakeLine();
+            return;
+        }
+        d1 = m_Centre.DDist(s);
+        d2 = m_Centre.DDist(e);
     }
     if (FlatArc(s, m_Centre, e, m_bCW, 10)) {
         MakeLine();
         return;
     }
-    const double d1 = m_Centre.DDist(s), d2 = m_Centre.DDist(e);
     m_dRadius = std::max(d1, d2);
     m_dInnerRadius = std::min(d1, d2);
 }

@@ -424,12 +424,6 @@ void CZandroRect::Set(double left, double top, double right, double bottom)
     minY = ZTrunc(bottom - 0.5);
 }
 
-void CZandroRect::SetExpanded(const CZandroRect& r, int d)
-{
-    *this = r;
-    Expand(d);
-}
-
 void CZandroRect::RndBBox(int x, int y, int r)
 {
     minX = (int)Sat((long long)x - r);
@@ -462,13 +456,6 @@ void CZandroRect::Expand(const CZandroPt& p)
     minY = std::min(minY, p.y);
     maxX = std::max(maxX, p.x);
     maxY = std::max(maxY, p.y);
-}
-void CZandroRect::Expand(int d)
-{
-    minX = (int)Sat((long long)minX - d);
-    minY = (int)Sat((long long)minY - d);
-    maxX = (int)Sat((long long)maxX + d);
-    maxY = (int)Sat((long long)maxY + d);
 }
 void CZandroRect::OffSet(const CZandroPt& p)
 {

@@ -313,7 +313,11 @@ public:
         minY = bottom;
     }
     void Set(double left, double top, double right, double bottom);
-    void SetExpanded(const CZandroRect& r, int d);
+    void SetExpanded(const CZandroRect& r, int d)
+    {
+        *this = r;
+        Expand(d);
+    }
     void RndBBox(int x, int y, int r);
 
     int Width() const;
@@ -322,7 +326,13 @@ public:
     double Area() const;
     void Expand(const CZandroRect& r);
     void Expand(const CZandroPt& p);
-    void Expand(int d);
+    void Expand(int d)
+    {
+        minX = SatInt((long long)minX - d);
+        minY = SatInt((long long)minY - d);
+        maxX = SatInt((long long)maxX + d);
+        maxY = SatInt((long long)maxY + d);
+    }
     void OffSet(const CZandroPt& p);
     void Center(CZandroPt& p) const;
     CZandroPt Center() const
@@ -396,6 +406,9 @@ public:
     int minY = 0;
     int maxX = 0;
     int maxY = 0;
+
+private:
+    static int SatInt(long long v) { return (int)std::clamp<long long>(v, INT_MIN, INT_MAX); }
 };
 
 // Angle helpers (degrees).

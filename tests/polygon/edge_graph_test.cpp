@@ -100,6 +100,31 @@ TEST(ZandroEdge, SmallOrFlatArcsBecomeLines)
         e->RemoveFromNodes();
 }
 
+TEST(ZandroEdge, ArcRadiiAreItsEndsDistancesFromItsFinalCentre)
+{
+    G g;
+    struct Case {
+        DP s, e, c;
+        bool cw, refit;
+    };
+    const Case cases[] = {
+        {DP(6000.0, 5000.0), DP(5000.0, 6000.0), DP(5000.0, 5000.0), false, false},
+        {DP(6000.0, 5000.0), DP(5000.0, 6000.75), DP(5000.0, 5000.0), false, false},
+        {DP(5000.0, 6000.5), DP(6000.0, 5000.0), DP(5000.0, 5000.0), true, false},
+        {DP(6000.0, 5000.0), DP(5000.0, 6001.5), DP(5000.0, 5000.0), false, true},
+        {DP(-3000.0, 0.0), DP(3004.0, 0.0), DP(0.0, 0.0), true, true},
+    };
+    for (const Case& k : cases) {
+        CZandroEdge a(g.nodes->Create(k.s), g.nodes->Create(k.e), k.c, true, k.cw);
+        ASSERT_TRUE(a.IsArc());
+        EXPECT_EQ(!(a.GetCenterPt() == k.c), k.refit);
+        const DP s = a.GetStart()->GetPt(), e = a.GetEnd()->GetPt(), c = a.GetCenterPt();
+        EXPECT_EQ(a.GetRadius(), std::max(c.DDist(s), c.DDist(e)));
+        EXPECT_EQ(a.GetMinRadius(), std::min(c.DDist(s), c.DDist(e)));
+        a.RemoveFromNodes();
+    }
+}
+
 TEST(ZandroEdge, ArcsNearTheFlatnessBoundAndTheirBoxes)
 {
     G g(2, CZandroRect(-40000, -40000, 40000, 40000));
