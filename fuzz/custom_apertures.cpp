@@ -1,5 +1,7 @@
 // The "$CustomApertureData" section: definitions read, centred on their D-codes' items, written and
 // read again write the same text. First byte: bit 0 centre the definitions, bit 1 their polygons.
+// A definition the polygon library cannot take (a size past its range) fails as in a command: the
+// library's exception, which the command's catch reports; the definitions stay as read.
 #include <string>
 
 #include "FuzzSupport.h"
@@ -8,6 +10,7 @@
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "core/Exceptions.h"
 
 namespace {
 
@@ -65,8 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         def->GetWidth();
         def->GetHeight();
         if (mode & 2) {
-            def->GetPolygons();
-            def->GetPerimeter();
+            try {
+                def->GetPolygons();
+                def->GetPerimeter();
+            } catch (const CZandroException&) {
+                pxfuzz::Require(def->polygons == nullptr, "a failed polygon conversion kept polygons");
+            }
         }
     }
     if (mode & 1) {
