@@ -122,6 +122,26 @@ Layer CopyOf(const CZandroPolyList& l)
     return c;
 }
 
+// A layer flattened three ways: by bunches on one thread, in the one graph, by bunches on four.
+struct Flattened {
+    Layer bunches, one, four;
+};
+
+Flattened FlattenThreeWays(const CZandroPolyList& l)
+{
+    Flattened f{CopyOf(l), CopyOf(l), CopyOf(l)};
+    f.bunches->FlattenBXData();
+    {
+        CZandroHolesInOneGraph whole;
+        f.one->FlattenBXData();
+    }
+    {
+        ThreadLimit limit(4);
+        f.four->FlattenBXData();
+    }
+    return f;
+}
+
 // A contour's edges as text from its lowest-left vertex on (where a contour starts is the
 // graph's choice).
 std::string ContourText(const CZandroPEdgeList* c)
@@ -274,16 +294,7 @@ TEST(ZandroSectorMerge, HolesMergedInBunchesAsInOneGraph)
     for (auto [seed, shapes] : {std::pair{3u, 6000}, std::pair{8u, 6000}, std::pair{5u, 20000}}) {
         SCOPED_TRACE(seed);
         const Layer layer = MixedLayer(seed, shapes, 10);
-        const Layer bunches = CopyOf(*layer), one = CopyOf(*layer), four = CopyOf(*layer);
-        bunches->FlattenBXData();
-        {
-            CZandroHolesInOneGraph whole;
-            one->FlattenBXData();
-        }
-        {
-            ThreadLimit limit(4);
-            four->FlattenBXData();
-        }
+        const auto [bunches, one, four] = FlattenThreeWays(*layer);
         EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*four));
         EXPECT_EQ(DumpFromLeftMost(*bunches), DumpFromLeftMost(*one));
         EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*one));
@@ -324,16 +335,7 @@ TEST(ZandroSectorMerge, LinksLandingOnTheBoardsLeftSideAsInOneGraph)
     l->Add(Poly(Square(41000, 21000, 2000)));
     l->Add(Poly({{17000, 17000}, {23000, 17000}, {23000, 21000}, {17000, 21000}}));
     l->Add(Poly(Square(71000, 69000, 3000)));
-    const Layer bunches = CopyOf(*l), one = CopyOf(*l), four = CopyOf(*l);
-    bunches->FlattenBXData();
-    {
-        CZandroHolesInOneGraph whole;
-        one->FlattenBXData();
-    }
-    {
-        ThreadLimit limit(4);
-        four->FlattenBXData();
-    }
+    const auto [bunches, one, four] = FlattenThreeWays(*l);
     EXPECT_EQ(CountVoids(*bunches), 3);
     EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*one));
     EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*four));
@@ -369,16 +371,7 @@ TEST(ZandroSectorMerge, LinksFromTheLeftMostCornersOnlyAsInOneGraph)
     }
     for (CZandroPoly* p : dark)
         l->Add(p);
-    const Layer bunches = CopyOf(*l), one = CopyOf(*l), four = CopyOf(*l);
-    bunches->FlattenBXData();
-    {
-        CZandroHolesInOneGraph whole;
-        one->FlattenBXData();
-    }
-    {
-        ThreadLimit limit(4);
-        four->FlattenBXData();
-    }
+    const auto [bunches, one, four] = FlattenThreeWays(*l);
     EXPECT_GT(CountVoids(*bunches), 0);
     EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*one));
     EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*four));
