@@ -17,8 +17,9 @@ CZandroPEdgeList::CZandroPEdgeList(int radius, const CZandroPt& c)
         return;
     }
     const int d = ZRound(r / std::sqrt(2.0));
-    const CZandroPt pts[8] = {{c.x - r, c.y}, {c.x - d, c.y - d}, {c.x, c.y - r}, {c.x + d, c.y - d},
-                              {c.x + r, c.y}, {c.x + d, c.y + d}, {c.x, c.y + r}, {c.x - d, c.y + d}};
+    // Saturating sums: a centre at the end of the range must not wrap round.
+    const CZandroPt pts[8] = {c + CZandroPt(-r, 0), c + CZandroPt(-d, -d), c + CZandroPt(0, -r), c + CZandroPt(d, -d),
+                              c + CZandroPt(r, 0),  c + CZandroPt(d, d),   c + CZandroPt(0, r),  c + CZandroPt(-d, d)};
     Add1stEdge(pts[0], pts[1], false, false, nullptr);
     for (int i = 2; i < 8; ++i)
         AddEdge(pts[i], false, false, nullptr);

@@ -124,6 +124,33 @@ TEST(ZandroShapes, FourSidedBand)
     EXPECT_EQ(Make4SidedPolyEdges(P(0, 0), P(10, 0), 100), nullptr);
 }
 
+TEST(ZandroShapes, SmallCirclesAreOctagonsThatStayInRange)
+{
+    // Under a radius of 100 a circle is an octagon; at the end of the range its corners stop there.
+    struct Case {
+        P centre;
+        std::vector<P> want;
+    } cases[] = {
+        {P(0, 0), {{-62, 0}, {-44, -44}, {0, -62}, {44, -44}, {62, 0}, {44, 44}, {0, 62}, {-44, 44}}},
+        {P(INT_MAX, INT_MIN),
+         {{INT_MAX - 62, INT_MIN},
+          {INT_MAX - 44, INT_MIN},
+          {INT_MAX, INT_MIN},
+          {INT_MAX, INT_MIN},
+          {INT_MAX, INT_MIN},
+          {INT_MAX, INT_MIN + 44},
+          {INT_MAX, INT_MIN + 62},
+          {INT_MAX - 44, INT_MIN + 44}}},
+    };
+    for (const Case& k : cases) {
+        CZandroPEdgeList c(-62, k.centre);
+        const std::vector<P> got = Corners(&c);
+        ASSERT_EQ(got.size(), k.want.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(got[i].IsAt(k.want[i])) << i << ": " << got[i].x << "," << got[i].y;
+    }
+}
+
 TEST(ZandroShapes, RoundEndedLines)
 {
     CZandroPEdgeList* dot = MakeLineEdges(P(0, 0), P(1, 1), 500);
