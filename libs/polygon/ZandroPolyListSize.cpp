@@ -2,7 +2,9 @@
 // resolution, and the list-level distances.
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "libs/polygon/ZandroEdgeTree.h"
@@ -135,6 +137,95 @@ std::vector<char> FlagEach(const std::vector<const CZandroPEdgeList*>& contours,
     return flag;
 }
 
+// Calls meet(a, b) once for every pair of boxes a sweep in x by the boxes' left sides would
+// compare (the boxes meet, edges included), in no particular order. The boxes go into a grid of
+// cells about as large as a box; a pair is taken in the cell holding the greater of its left sides
+// and of its bottoms, which lies in both. Inverted boxes (of empty contours) are compared with
+// every other box by the sweep's own test.
+template <class Meet>
+void ForEachMeetingPair(const std::vector<CZandroRect>& box, Meet meet)
+{
+    const std::size_t n = box.size();
+    // The sweep's test for a pair, o being the one it meets first.
+    auto sweepMeets = [&](std::size_t a, std::size_t b) {
+        const bool aFirst = box[a].minX != box[b].minX ? box[a].minX < box[b].minX : a < b;
+        const CZandroRect& o = box[aFirst ? a : b];
+        const CZandroRect& at = box[aFirst ? b : a];
+        return o.maxX >= at.minX && o.minY <= at.maxY && at.minY <= o.maxY;
+    };
+    auto inverted = [&](std::size_t i) { return box[i].minX > box[i].maxX || box[i].minY > box[i].maxY; };
+    std::vector<std::size_t> grid, odd;
+    long long x0 = LLONG_MAX, y0 = LLONG_MAX, x1 = LLONG_MIN, y1 = LLONG_MIN;
+    double sumW = 0.0, sumH = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const CZandroRect& b = box[i];
+        if (inverted(i)) {
+            odd.push_back(i);
+            continue;
+        }
+        grid.push_back(i);
+        x0 = std::min<long long>(x0, b.minX), y0 = std::min<long long>(y0, b.minY);
+        x1 = std::max<long long>(x1, b.maxX), y1 = std::max<long long>(y1, b.maxY);
+        sumW += (double)b.maxX - b.minX;
+        sumH += (double)b.maxY - b.minY;
+    }
+    for (std::size_t k = 0; k < odd.size(); ++k)
+        for (std::size_t i = 0; i < n; ++i)
+            if (i != odd[k] && (!inverted(i) || i > odd[k]) && sweepMeets(odd[k], i))
+                meet(odd[k], i);
+    const std::size_t m = grid.size();
+    if (m < 2)
+        return;
+    // Cells of the boxes' mean size, fewer than about two a box, larger while the boxes would
+    // fill more than eight cells each on the whole.
+    double cw = std::max(1.0, std::ceil(sumW / (double)m)), ch = std::max(1.0, std::ceil(sumH / (double)m));
+    long long cols = 0, rows = 0;
+    std::vector<std::uint32_t> c0(m), c1(m), r0(m), r1(m);
+    for (;;) {
+        cols = (long long)(((double)x1 - x0) / cw) + 1;
+        rows = (long long)(((double)y1 - y0) / ch) + 1;
+        if ((double)cols * (double)rows > 2.0 * (double)m + 16.0) {
+            cw *= 2.0, ch *= 2.0;
+            continue;
+        }
+        double spans = 0.0;
+        for (std::size_t k = 0; k < m; ++k) {
+            const CZandroRect& b = box[grid[k]];
+            c0[k] = (std::uint32_t)(((double)b.minX - x0) / cw), c1[k] = (std::uint32_t)(((double)b.maxX - x0) / cw);
+            r0[k] = (std::uint32_t)(((double)b.minY - y0) / ch), r1[k] = (std::uint32_t)(((double)b.maxY - y0) / ch);
+            spans += (double)(c1[k] - c0[k] + 1) * (double)(r1[k] - r0[k] + 1);
+        }
+        if (spans <= 8.0 * (double)m + 64.0 || (cols == 1 && rows == 1))
+            break;
+        cw *= 2.0, ch *= 2.0;
+    }
+    // Each cell's boxes, by a count of them first.
+    std::vector<std::uint32_t> start((std::size_t)(cols * rows) + 1, 0);
+    for (std::size_t k = 0; k < m; ++k)
+        for (std::uint32_t r = r0[k]; r <= r1[k]; ++r)
+            for (std::uint32_t c = c0[k]; c <= c1[k]; ++c)
+                ++start[(std::size_t)r * cols + c + 1];
+    for (std::size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1), in(start.back());
+    for (std::size_t k = 0; k < m; ++k)
+        for (std::uint32_t r = r0[k]; r <= r1[k]; ++r)
+            for (std::uint32_t c = c0[k]; c <= c1[k]; ++c)
+                in[fill[(std::size_t)r * cols + c]++] = (std::uint32_t)k;
+    for (std::size_t cell = 0; cell + 1 < start.size(); ++cell)
+        for (std::uint32_t u = start[cell]; u < start[cell + 1]; ++u)
+            for (std::uint32_t v = u + 1; v < start[cell + 1]; ++v) {
+                const std::uint32_t p = in[u], q = in[v];
+                const CZandroRect& a = box[grid[p]];
+                const CZandroRect& b = box[grid[q]];
+                if (a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY)
+                    continue;
+                if ((std::size_t)std::max(r0[p], r0[q]) * cols + std::max(c0[p], c0[q]) != cell)
+                    continue;
+                meet(grid[p], grid[q]);
+            }
+}
+
 // Takes out of contours the plain convex outlines that keep twice the room away from every other
 // contour (their boxes with room do not meet, or, both plain convex outlines, a line through an
 // edge of one has the other that far beyond it) and returns them as polygons, each cleaned up as
@@ -150,37 +241,19 @@ std::vector<CZandroPoly*> TakeLoneOutlines(TZandroList<CZandroPEdgeList*>& conto
         all.push_back(c);
     const std::size_t n = all.size();
     std::vector<CZandroRect> box(n);
-    std::vector<std::size_t> order(n);
     for (std::size_t i = 0; i < n; ++i) {
         box[i] = all[i]->BBox();
         box[i].Expand(kLoneRoom);
-        order[i] = i;
     }
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return box[a].minX != box[b].minX ? box[a].minX < box[b].minX : a < b;
-    });
     const std::vector<char> plain = FlagEach(std::vector<const CZandroPEdgeList*>(all.begin(), all.end()),
                                              [](const CZandroPEdgeList& c) { return ZandroPlainConvexOutline(c); });
-    auto apart = [&](std::size_t a, std::size_t b) {
-        return plain[a] && plain[b] &&
-               (ConvexApart(*all[a], *all[b], 2.0 * kLoneRoom) || ConvexApart(*all[b], *all[a], 2.0 * kLoneRoom));
-    };
-    // A sweep in x: each box is compared with the boxes still open when it starts.
     std::vector<char> meets(n, 0);
-    std::vector<std::size_t> open;
-    for (std::size_t at : order) {
-        std::size_t kept = 0;
-        for (std::size_t o : open) {
-            if (box[o].maxX < box[at].minX)
-                continue;
-            open[kept++] = o;
-            if (box[o].minY <= box[at].maxY && box[at].minY <= box[o].maxY && (!meets[o] || !meets[at]) &&
-                !apart(o, at))
-                meets[o] = meets[at] = 1;
-        }
-        open.resize(kept);
-        open.push_back(at);
-    }
+    ForEachMeetingPair(box, [&](std::size_t a, std::size_t b) {
+        if ((!meets[a] || !meets[b]) &&
+            !(plain[a] && plain[b] &&
+              (ConvexApart(*all[a], *all[b], 2.0 * kLoneRoom) || ConvexApart(*all[b], *all[a], 2.0 * kLoneRoom))))
+            meets[a] = meets[b] = 1;
+    });
     try {
         for (std::size_t i = 0; i < n; ++i) {
             CZandroPEdgeList* c = all[i];

@@ -135,3 +135,34 @@ TEST(ZandroSizedUnion, VoidsStayInTheOneGraphUnion)
         ExpectSamePolygons(listed.get(), graph.get(), 8);
     }
 }
+
+// Lone outlines are told from the boxes that meet theirs: squares and 32-gons of sizes from tiny
+// to a hundred times larger, some overlapping, some with boxes that only touch, plus long bars
+// across many of them, give the same polygons as one graph, where nothing is set aside.
+TEST(ZandroSizedUnion, LoneOutlinesAmongShapesOfManySizesAsInOneGraph)
+{
+    Layer layer(new CZandroPolyList);
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> pos(0, 4000000), size(3000, 300000), kind(0, 5);
+    for (int i = 0; i < 300; ++i) {
+        const int x = pos(rng), y = pos(rng), s = size(rng) / (kind(rng) == 0 ? 1 : 10);
+        layer->Add(Poly(kind(rng) < 3 ? Square(x, y, s) : Gon32(x, y, s)));
+    }
+    // Two squares whose boxes with room meet edge to edge, and bars across the layer.
+    layer->Add(Poly(Square(5000000, 0, 100000)));
+    layer->Add(Poly(Square(5100400, 0, 100000)));
+    layer->Add(Poly({{0, 1000000}, {4000000, 1000000}, {4000000, 1030000}, {0, 1030000}}));
+    layer->Add(Poly({{2500000, 0}, {2530000, 0}, {2530000, 4000000}, {2500000, 4000000}}));
+    for (int d : {-3000, 3000}) {
+        SCOPED_TRACE(d);
+        Layer listed(layer->Size(d, 8));
+        Layer graph;
+        {
+            CZandroOneGraphUnion oneGraph;
+            graph.reset(layer->Size(d, 8));
+        }
+        ASSERT_TRUE(listed && graph);
+        EXPECT_EQ(listed->NumPolys(), graph->NumPolys());
+        ExpectSamePolygons(listed.get(), graph.get(), 8);
+    }
+}
