@@ -255,6 +255,21 @@ std::vector<CZandroPoly*> TakeLoneOutlines(TZandroList<CZandroPEdgeList*>& conto
             meets[a] = meets[b] = 1;
     });
     try {
+        // Each lone outline cleaned up by itself, in runs on the step threads.
+        std::vector<std::size_t> alone;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!meets[i] && plain[i])
+                alone.push_back(i);
+        std::vector<char> bad(n, 0);
+        constexpr std::size_t kRun = 64;
+        ZandroParallelFor((alone.size() + kRun - 1) / kRun, [&](std::size_t r) {
+            const std::size_t end = std::min(alone.size(), (r + 1) * kRun);
+            for (std::size_t k = r * kRun; k < end; ++k) {
+                CZandroPEdgeList* c = all[alone[k]];
+                c->Unsegment(5, 10);
+                bad[alone[k]] = c->IsBad() ? 1 : 0;
+            }
+        });
         for (std::size_t i = 0; i < n; ++i) {
             CZandroPEdgeList* c = all[i];
             all[i] = nullptr;
@@ -262,8 +277,7 @@ std::vector<CZandroPoly*> TakeLoneOutlines(TZandroList<CZandroPEdgeList*>& conto
                 contours.Add(c);
                 continue;
             }
-            c->Unsegment(5, 10);
-            if (c->IsBad()) {
+            if (bad[i]) {
                 delete c;
                 continue;
             }

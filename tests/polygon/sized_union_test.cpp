@@ -17,6 +17,7 @@
 
 #include "ClipperArea.h"
 #include "LayerShapes.h"
+#include "PolyDump.h"
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {
@@ -165,4 +166,26 @@ TEST(ZandroSizedUnion, LoneOutlinesAmongShapesOfManySizesAsInOneGraph)
         EXPECT_EQ(listed->NumPolys(), graph->NumPolys());
         ExpectSamePolygons(listed.get(), graph.get(), 8);
     }
+}
+
+// Shrunk 32-gons apart from each other are all lone outlines, cleaned up each by itself: on four
+// threads the same polygons in the same order as on one.
+TEST(ZandroSizedUnion, LoneOutlinesCleanedUpOnFourThreadsAsOnOne)
+{
+    Layer layer(new CZandroPolyList);
+    for (int i = 0; i < 300; ++i)
+        layer->Add(Poly(Gon32((i % 20) * 200000, (i / 20) * 200000, 30000 + (i % 7) * 9000)));
+    std::string one, four;
+    {
+        ThreadLimit limit(1);
+        Layer sized(layer->Size(3000, 8));
+        ASSERT_TRUE(sized);
+        EXPECT_EQ(sized->NumPolys(), 300);
+        one = DumpPolygons(*sized);
+    }
+    {
+        ThreadLimit limit(4);
+        four = DumpPolygons(*Layer(layer->Size(3000, 8)));
+    }
+    EXPECT_EQ(one, four);
 }
