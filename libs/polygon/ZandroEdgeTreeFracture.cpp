@@ -99,13 +99,19 @@ int CZandroEdgeTree::FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot, CZa
     const int n = f->Intersect(*e, tree, found);
     if (n == 0)
         return 0;
+    // A node at an edge's own end cannot cut it (most finds: the corner of two neighbours), so
+    // only an edge with a node off its ends is split.
+    bool eInner = false, fInner = false;
     for (int k = 0; k < 6; ++k)
-        if (found[k])
-            found[k]->ClearCalc();
+        if (CZandroNode* x = found[k]) {
+            x->ClearCalc();
+            eInner = eInner || (x != e->GetStart() && x != e->GetEnd());
+            fInner = fInner || (x != f->GetStart() && x != f->GetEnd());
+        }
     CZandroEdge* ePieces[8] = {e};
     CZandroEdge* fPieces[8] = {f};
-    const bool eCut = e->OrderAndSplit(6, found, ePieces + 1);
-    const bool fCut = f->OrderAndSplit(6, found, fPieces + 1);
+    const bool eCut = eInner && e->OrderAndSplit(6, found, ePieces + 1);
+    const bool fCut = fInner && f->OrderAndSplit(6, found, fPieces + 1);
     if (!eCut && !fCut)
         return 0;
     int result = kFracCut;
