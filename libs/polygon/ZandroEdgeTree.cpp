@@ -458,10 +458,21 @@ void CZandroEdgeTree::RefreshBox(const CZandroEdge* e)
         }
 }
 
+void CZandroEdgeTree::SlotHullAdd(const CZandroRect& f)
+{
+    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) / 2.0);
+    CZandroRect& h = m_SlotHull[f.minX <= mx && f.maxX > mx ? 0 : 1];
+    h.minX = std::min(h.minX, f.minX);
+    h.minY = std::min(h.minY, f.minY);
+    h.maxX = std::max(h.maxX, f.maxX);
+    h.maxY = std::max(h.maxY, f.maxY);
+}
+
 void CZandroEdgeTree::SlotRefreshAt(std::size_t i, const CZandroEdge* e)
 {
     m_Slots[i].box = e->BBox();
     m_Slots[i].fuzzy = e->FuzzyBBox();
+    SlotHullAdd(m_Slots[i].fuzzy);
     if (m_nStripWords) {
         StripsClearBit(i);
         StripsSet(i);
@@ -475,6 +486,7 @@ void CZandroEdgeTree::SlotAppend(LN* ln)
     if (m_Slots.capacity() == 0)
         m_Slots.reserve(kFirstSlots);
     m_Slots.push_back({ln->Obj()->BBox(), ln->Obj()->FuzzyBBox(), ln});
+    SlotHullAdd(m_Slots.back().fuzzy);
     if (m_pIndex) {
         m_pIndex->Insert(ln->Obj(), this, ln);
         return;
@@ -550,6 +562,8 @@ void CZandroEdgeTree::SlotEraseAt(std::size_t i)
 void CZandroEdgeTree::SlotsClear()
 {
     m_Slots.clear();
+    m_SlotHull[0].SetImploded();
+    m_SlotHull[1].SetImploded();
     m_Strips.clear();
     m_nStripWords = 0;
 }

@@ -8,6 +8,7 @@
 //   queue edges (AddEdge), IntersectEdges, OrderNodeEdges on the node tree, seed and
 //   compute regions, delete the unwanted edges (DeleteNonBoundaryEdges, ...), then take
 //   LeftMost edges and ExtractBoundary until the tree is empty.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -252,6 +253,17 @@ protected:
     };
     std::vector<Slot> m_Slots;
     static constexpr std::size_t kFirstSlots = 8;
+    // Boxes holding every slot's fuzzy box: [0] those across the node's upright middle line,
+    // [1] the rest. They grow with the slots and shrink only when the slots are cleared, so a
+    // box that meets neither meets no slot. Edges kept above the leaves lie across a middle
+    // line, and an edge far from both lines is spared the scan of the node's slots.
+    CZandroRect m_SlotHull[2] = {CZandroRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN),
+                                 CZandroRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN)};
+    void SlotHullAdd(const CZandroRect& fuzzy);
+    bool SlotsMayMeet(const CZandroRect& box) const
+    {
+        return m_SlotHull[0].Intersect(box) || m_SlotHull[1].Intersect(box);
+    }
     // A node with many slots also keeps, for each of kStrips columns and rows of its box, one
     // bit a slot: whether the slot's fuzzy box reaches that column (row). Edges across a quarter
     // line pile up in a few nodes; a crossing scan there reads only the slots set in the columns

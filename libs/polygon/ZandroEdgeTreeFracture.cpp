@@ -357,7 +357,7 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
     bool r = false;
     CZandroEdgeTree* t = this;
     for (;;) {
-        if (!t->m_Edges.IsEmpty() && eFuzzy.Intersect(t->m_Box)) {
+        if (!t->m_Edges.IsEmpty() && eFuzzy.Intersect(t->m_Box) && t->SlotsMayMeet(eBox)) {
             const std::size_t i = t->m_nStripWords ? 0 : t->NextNearSlot(eBox, 0);
             if (i < t->m_Slots.size() && t->CrossSlots(e, eBox, i))
                 r = true;
@@ -390,7 +390,7 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
 void CZandroEdgeTree::GatherNear(const CZandroEdge& e, const CZandroRect& eBox, const CZandroRect& eFuzzy,
                                  std::vector<NearEdge>& out)
 {
-    if (!m_pIndex && !m_Slots.empty() && eFuzzy.Intersect(m_Box))
+    if (!m_pIndex && !m_Slots.empty() && eFuzzy.Intersect(m_Box) && SlotsMayMeet(eBox))
         for (std::size_t i = 0; i < m_Slots.size(); ++i)
             if (m_Slots[i].fuzzy.Intersect(eBox) && !m_Slots[i].ln->Obj()->FarFrom(e))
                 out.push_back({m_Path[0], m_Path[1], m_nLevel, i, this, m_Slots[i].ln});

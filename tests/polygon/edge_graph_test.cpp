@@ -525,6 +525,38 @@ TEST(ZandroFracture, EdgeBesideAQuarterLineMeetsEdgesAcrossIt)
     }
 }
 
+// Edges kept in a node, far from where a new edge passes, spare it their scan; one whose end
+// moves away after it was placed is met where it reaches now, as are edges placed again after
+// the node split.
+TEST(ZandroFracture, EdgesThatGrewOrMovedInANodeAreStillMet)
+{
+    G g(4);
+    CZandroEdge* across = g.Line(-100, 5000, 100, 5000);  // across the root's upright middle line
+    CZandroEdge* level = g.Line(5000, -100, 5000, 100);   // across its level one
+    g.edges->IntersectEdges(false);
+    ASSERT_EQ(g.edges->GetList().GetCount(), 2);
+    across->ResetEnd(g.N(3000, 5000), 0.0);
+    level->ResetEnd(g.N(5000, 3000), 0.0);
+    g.Line(2000, 4000, 2000, 6000);  // crosses only the part across has grown by
+    g.Line(4000, 2000, 6000, 2000);
+    EXPECT_TRUE(g.edges->IntersectEdges(false));
+    EXPECT_EQ(g.edges->NumEdges(), 8);
+    for (DP p : {DP(2000, 5000), DP(5000, 2000)}) {
+        CZandroNode* n = g.nodes->FindTol(p);
+        ASSERT_NE(n, nullptr) << p.x << " " << p.y;
+        EXPECT_EQ(n->NumEdges(), 4) << p.x << " " << p.y;
+    }
+    // A tree without levels of its own splits a node past ten edges and places them again.
+    G flat(0);
+    for (int k = 0; k < 12; ++k)
+        flat.Line(-6000 + 300 * k, -6000, -6000 + 300 * k, -5800);
+    flat.edges->IntersectEdges(false);
+    ASSERT_EQ(flat.edges->GetList().GetCount(), 0);
+    flat.Line(-6100, -5900, -2000, -5900);
+    EXPECT_TRUE(flat.edges->IntersectEdges(false));
+    EXPECT_EQ(flat.edges->NumEdges(), 24 + 13);
+}
+
 TEST(ZandroFracture, CloseParallelLinesJoinAtTheirClosestPoints)
 {
     G g;
