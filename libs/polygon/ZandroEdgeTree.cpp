@@ -29,6 +29,23 @@ void FreeEdge(CZandroEdge* e)
     delete e;
 }
 
+// Whether another edge on the ring of e's start node joins e's two ends, either way round: every
+// duplicate the tree could hold for e is one of these.
+bool RingJoinsEnds(const CZandroEdge* e)
+{
+    const CZandroNode* s = e->GetStart();
+    const CZandroNode* t = e->GetEnd();
+    if (!s)
+        return true;
+    const auto& ring = s->GetEdgeList();
+    for (const CZandroEdge::LN* r = ring.GetStart(); r; r = ring.GetNext(r)) {
+        const CZandroEdge* g = r->Obj();
+        if (g && g != e && ((g->GetStart() == s && g->GetEnd() == t) || (g->GetStart() == t && g->GetEnd() == s)))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ================================================================ construction
@@ -270,7 +287,10 @@ bool CZandroEdgeTree::AddNode(LN*& entry)
         T = T->Child(quad);
     }
     CZandroNodeTree* nodes = GetRoot()->m_pNodeTree;
-    if (LN* dup = T->GetDupLN(e)) {
+    // A node's list is read for duplicates only when the start node's ring holds a candidate;
+    // in a crowded node the list is long and the ring short.
+    const bool twin = RingJoinsEnds(e);
+    if (LN* dup = twin ? T->GetDupLN(e) : nullptr) {
         CZandroEdge* d = dup->Obj();
         d->AddCount(e->GetCount());
         d->TransferSettings(e);
@@ -280,7 +300,7 @@ bool CZandroEdgeTree::AddNode(LN*& entry)
         entry = nullptr;
         return true;
     }
-    if (LN* rln = T->GetRevDupLN(e)) {
+    if (LN* rln = twin ? T->GetRevDupLN(e) : nullptr) {
         CZandroEdge* r = rln->Obj();
         if (r->GetCount() < e->GetCount()) {
             e->SetCount(e->GetCount() - r->GetCount());

@@ -605,6 +605,31 @@ TEST(ZandroFracture, DuplicatesAddTheirCounts)
     EXPECT_EQ(r.All()[0]->GetCount(), 0);
 }
 
+// Placed straight into a node crowded with other edges, a duplicate either way round joins the
+// edge it repeats, and an edge sharing one end or both ends with others but not repeating any
+// is kept.
+TEST(ZandroFracture, DuplicatesPlacedInACrowdedNodeAddTheirCounts)
+{
+    G g(4);
+    for (int i = 0; i < 70; ++i)
+        g.Line(-9000 + 250 * i, -100, -9000 + 250 * i, 100);
+    g.edges->IntersectEdges(false);
+    const int kept = g.edges->NumEdges();
+    auto countOf = [&](double x0, double y0, double x1, double y1) {
+        for (CZandroEdge* e : g.All())
+            if (e->GetStart() == g.nodes->FindTol(DP(x0, y0)) && e->GetEnd() == g.nodes->FindTol(DP(x1, y1)))
+                return e->GetCount();
+        return -1;
+    };
+    g.edges->Add(new CZandroEdge(g.N(-8000, -100), g.N(-8000, 100), false));
+    g.edges->Add(new CZandroEdge(g.N(-7000, 100), g.N(-7000, -100), false));
+    g.edges->Add(new CZandroEdge(g.N(-6000, -100), g.N(-5750, 100), false));
+    EXPECT_EQ(g.edges->NumEdges(), kept + 1);
+    EXPECT_EQ(countOf(-8000, -100, -8000, 100), 2);
+    EXPECT_EQ(countOf(-7000, -100, -7000, 100), 0);
+    EXPECT_EQ(countOf(-6000, -100, -5750, 100), 1);
+}
+
 TEST(ZandroFracture, TJunctionNearAnEndMergesTheShortPiece)
 {
     G g;
