@@ -607,6 +607,15 @@ void CZandroEdgeTree::StripRange(const CZandroRect& r, int& x0, int& x1, int& y0
     y1 = strip(std::max(r.minY, r.maxY), m_Box.minY, h, m_nStripY);
 }
 
+void CZandroEdgeTree::DropStrips()
+{
+    std::vector<std::uint64_t>().swap(m_Strips);
+    m_nStripWords = 0;
+    for (int i = 0; i < 4; ++i)
+        if (CZandroEdgeTree* c = Child(i))
+            c->DropStrips();
+}
+
 void CZandroEdgeTree::StripsBuild()
 {
     // Strips per unit in 32.32 fixed point.

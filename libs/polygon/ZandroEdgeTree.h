@@ -113,6 +113,10 @@ public:
     // of them at once (see CutThroughRest); one with fewer is queued again at its first cut.
     static constexpr std::size_t kCutThroughFrom = 256;
     void MergeNodes();
+    // Lets the crowded nodes drop their strips (see m_Strips), which only the crossing scans
+    // read and every removal of an edge must shift: for when the edges are about to be taken
+    // out. A node that fills up again makes them anew.
+    void DropStrips();
     bool AddRoundEdgesWithIntersect(const CZandroDPt& centre, double radius, bool clockwise);
 
     // Seeds and computes the regions of every connected piece of a fractured, ordered graph:

@@ -505,6 +505,27 @@ TEST(ZandroFracture, CrowdedNodeMeetsEveryCrossing)
     }
 }
 
+// A crowded node that dropped its strips still meets every crossing, and makes them anew once
+// it fills up again.
+TEST(ZandroFracture, CrowdedNodeWithoutStripsMeetsEveryCrossing)
+{
+    G g(4);
+    for (int i = 0; i < 70; ++i)
+        g.Line(-9000 + 250 * i, -100, -9000 + 250 * i, 100);
+    g.edges->IntersectEdges(false);
+    g.edges->DropStrips();
+    g.Line(-2100, 50, 2100, 50);  // crosses the 17 stubs at -2000 .. 2000
+    EXPECT_TRUE(g.edges->IntersectEdges(false));
+    EXPECT_EQ(g.edges->NumEdges(), 70 + 17 + 18);
+    for (int i = 0; i < 70; ++i)  // 16 of them cross the line above
+        g.Line(-8875 + 250 * i, -100, -8875 + 250 * i, 100);
+    g.edges->IntersectEdges(false);
+    EXPECT_EQ(g.edges->NumEdges(), 70 + 17 + 18 + 70 + 16 + 16);
+    g.Line(-2100, -50, 2100, -50);  // 17 stubs of the first set and 16 of the second
+    EXPECT_TRUE(g.edges->IntersectEdges(false));
+    EXPECT_EQ(g.edges->NumEdges(), 70 + 17 + 18 + 70 + 16 + 16 + 33 + 34);
+}
+
 TEST(ZandroFracture, EdgeBesideAQuarterLineMeetsEdgesAcrossIt)
 {
     // Stubs left of the root's upright quarter line fill deep nodes there; an upright edge inside
