@@ -734,10 +734,16 @@ LN* CZandroEdgeTree::FindAndRemove(CZandroEdge* e)
     return T->Remove(e);
 }
 
-void CZandroEdgeTree::DeleteEdgeAndNodes(LN* entry)
+void CZandroEdgeTree::DeleteEdgeAndNodes(LN* entry, std::size_t slot)
 {
     CZandroEdge* e = entry->Obj();
-    SlotErase(entry);
+    if (slot < m_Slots.size() && m_Slots[slot].ln == entry) {
+        SlotEraseAt(slot);
+        if (m_pIndex)
+            m_pIndex->Erase(e);
+    } else {
+        SlotErase(entry);
+    }
     m_Edges.DeleteNode(entry);
     NoteRemoved(e);
     if (e) {
@@ -1188,11 +1194,15 @@ CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeft(CZandroDPt& probe, const CZandro
 template <class Keep>
 void CZandroEdgeTree::DeleteEdgesWhere(Keep keep)
 {
+    // The slots follow the list, so the kept entries so far give the next one's slot.
     LN* ln = m_Edges.GetStart();
+    std::size_t slot = 0;
     while (ln) {
         LN* next = m_Edges.GetNext(ln);
         if (!keep(ln->Obj()))
-            DeleteEdgeAndNodes(ln);
+            DeleteEdgeAndNodes(ln, slot);
+        else
+            ++slot;
         ln = next;
     }
     for (int i = 0; i < 4; ++i)
