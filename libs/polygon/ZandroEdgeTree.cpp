@@ -424,17 +424,31 @@ void CZandroEdgeTree::DeleteEdge(CZandroEdge* e)
 LN* CZandroEdgeTree::Remove(CZandroEdge* e)
 {
     LN* ln = nullptr;
+    std::size_t slot = m_Slots.size();
     if (m_pIndex) {
         const CZandroEdgeIndex::Entry* en = m_pIndex->Find(e);
         ln = en && en->node == this ? en->ln : nullptr;
         assert(ln == m_Edges.InList(e));
     } else {
-        ln = m_Edges.InList(e);
+        // The slots follow the list, so e's first slot holds its entry: read from one array
+        // instead of along the list, with the place the erase needs.
+        for (std::size_t i = 0; i < m_Slots.size(); ++i)
+            if (m_Slots[i].ln->Obj() == e) {
+                ln = m_Slots[i].ln;
+                slot = i;
+                break;
+            }
+        if (!ln)
+            ln = m_Edges.InList(e);
+        assert(ln == m_Edges.InList(e));
     }
     if (!ln)
         return nullptr;
     m_Edges.Remove(ln);
-    SlotErase(ln);
+    if (slot < m_Slots.size() && m_Slots[slot].ln == ln)
+        SlotEraseAt(slot);
+    else
+        SlotErase(ln);
     e->SetTreeNode(nullptr);
     NoteRemoved(e);
     return ln;

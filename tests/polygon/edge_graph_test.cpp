@@ -526,6 +526,30 @@ TEST(ZandroFracture, CrowdedNodeWithoutStripsMeetsEveryCrossing)
     EXPECT_EQ(g.edges->NumEdges(), 70 + 17 + 18 + 70 + 16 + 16 + 33 + 34);
 }
 
+// Edges taken out of a crowded node one by one, in no order of the node's own, leave the rest
+// to be met by a later crossing.
+TEST(ZandroFracture, CrowdedNodeMeetsWhatIsLeftAfterRemovals)
+{
+    G g(4);
+    std::vector<CZandroEdge*> stubs;
+    for (int i = 0; i < 70; ++i)
+        stubs.push_back(g.Line(-9000 + 250 * i, -100, -9000 + 250 * i, 100));
+    g.edges->IntersectEdges(false);
+    std::vector<bool> gone(70, false);
+    for (int j = 0; j < 24; ++j) {
+        const int i = (j * 29) % 70;
+        gone[(std::size_t)i] = true;
+        stubs[(std::size_t)i]->SafeDelete();
+    }
+    ASSERT_EQ(g.edges->NumEdges(), 70 - 24);
+    int left = 0;  // of the stubs 28 .. 44, at x = -2000 .. 2000
+    for (int i = 28; i <= 44; ++i)
+        left += gone[(std::size_t)i] ? 0 : 1;
+    g.Line(-2100, 50, 2100, 50);
+    EXPECT_TRUE(g.edges->IntersectEdges(false));
+    EXPECT_EQ(g.edges->NumEdges(), 70 - 24 + left + left + 1);
+}
+
 TEST(ZandroFracture, EdgeBesideAQuarterLineMeetsEdgesAcrossIt)
 {
     // Stubs left of the root's upright quarter line fill deep nodes there; an upright edge inside
