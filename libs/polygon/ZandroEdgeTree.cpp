@@ -29,6 +29,23 @@ void FreeEdge(CZandroEdge* e)
     delete e;
 }
 
+// Whether another edge on the ring of e's start node joins e's two ends, either way round: every
+// duplicate the tree could hold for e is one of these.
+bool RingJoinsEnds(const CZandroEdge* e)
+{
+    const CZandroNode* s = e->GetStart();
+    const CZandroNode* t = e->GetEnd();
+    if (!s)
+        return true;
+    const auto& ring = s->GetEdgeList();
+    for (const CZandroEdge::LN* r = ring.GetStart(); r; r = ring.GetNext(r)) {
+        const CZandroEdge* g = r->Obj();
+        if (g && g != e && ((g->GetStart() == s && g->GetEnd() == t) || (g->GetStart() == t && g->GetEnd() == s)))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ================================================================ construction
@@ -270,7 +287,10 @@ bool CZandroEdgeTree::AddNode(LN*& entry)
         T = T->Child(quad);
     }
     CZandroNodeTree* nodes = GetRoot()->m_pNodeTree;
-    if (LN* dup = T->GetDupLN(e)) {
+    // A node's list is read for duplicates only when the start node's ring holds a candidate;
+    // in a crowded node the list is long and the ring short.
+    const bool twin = RingJoinsEnds(e);
+    if (LN* dup = twin ? T->GetDupLN(e) : nullptr) {
         CZandroEdge* d = dup->Obj();
         d->AddCount(e->GetCount());
         d->TransferSettings(e);
@@ -280,7 +300,7 @@ bool CZandroEdgeTree::AddNode(LN*& entry)
         entry = nullptr;
         return true;
     }
-    if (LN* rln = T->GetRevDupLN(e)) {
+    if (LN* rln = twin ? T->GetRevDupLN(e) : nullptr) {
         CZandroEdge* r = rln->Obj();
         if (r->GetCount() < e->GetCount()) {
             e->SetCount(e->GetCount() - r->GetCount());
@@ -404,17 +424,31 @@ void CZandroEdgeTree::DeleteEdge(CZandroEdge* e)
 LN* CZandroEdgeTree::Remove(CZandroEdge* e)
 {
     LN* ln = nullptr;
+    std::size_t slot = m_Slots.size();
     if (m_pIndex) {
         const CZandroEdgeIndex::Entry* en = m_pIndex->Find(e);
         ln = en && en->node == this ? en->ln : nullptr;
         assert(ln == m_Edges.InList(e));
     } else {
-        ln = m_Edges.InList(e);
+        // The slots follow the list, so e's first slot holds its entry: read from one array
+        // instead of along the list, with the place the erase needs.
+        for (std::size_t i = 0; i < m_Slots.size(); ++i)
+            if (m_Slots[i].ln->Obj() == e) {
+                ln = m_Slots[i].ln;
+                slot = i;
+                break;
+            }
+        if (!ln)
+            ln = m_Edges.InList(e);
+        assert(ln == m_Edges.InList(e));
     }
     if (!ln)
         return nullptr;
     m_Edges.Remove(ln);
-    SlotErase(ln);
+    if (slot < m_Slots.size() && m_Slots[slot].ln == ln)
+        SlotEraseAt(slot);
+    else
+        SlotErase(ln);
     e->SetTreeNode(nullptr);
     NoteRemoved(e);
     return ln;
@@ -458,10 +492,21 @@ void CZandroEdgeTree::RefreshBox(const CZandroEdge* e)
         }
 }
 
+void CZandroEdgeTree::SlotHullAdd(const CZandroRect& f)
+{
+    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) / 2.0);
+    CZandroRect& h = m_SlotHull[f.minX <= mx && f.maxX > mx ? 0 : 1];
+    h.minX = std::min(h.minX, f.minX);
+    h.minY = std::min(h.minY, f.minY);
+    h.maxX = std::max(h.maxX, f.maxX);
+    h.maxY = std::max(h.maxY, f.maxY);
+}
+
 void CZandroEdgeTree::SlotRefreshAt(std::size_t i, const CZandroEdge* e)
 {
     m_Slots[i].box = e->BBox();
     m_Slots[i].fuzzy = e->FuzzyBBox();
+    SlotHullAdd(m_Slots[i].fuzzy);
     if (m_nStripWords) {
         StripsClearBit(i);
         StripsSet(i);
@@ -475,6 +520,7 @@ void CZandroEdgeTree::SlotAppend(LN* ln)
     if (m_Slots.capacity() == 0)
         m_Slots.reserve(kFirstSlots);
     m_Slots.push_back({ln->Obj()->BBox(), ln->Obj()->FuzzyBBox(), ln});
+    SlotHullAdd(m_Slots.back().fuzzy);
     if (m_pIndex) {
         m_pIndex->Insert(ln->Obj(), this, ln);
         return;
@@ -550,6 +596,8 @@ void CZandroEdgeTree::SlotEraseAt(std::size_t i)
 void CZandroEdgeTree::SlotsClear()
 {
     m_Slots.clear();
+    m_SlotHull[0].SetImploded();
+    m_SlotHull[1].SetImploded();
     m_Strips.clear();
     m_nStripWords = 0;
 }
@@ -571,6 +619,15 @@ void CZandroEdgeTree::StripRange(const CZandroRect& r, int& x0, int& x1, int& y0
     x1 = strip(std::max(r.minX, r.maxX), m_Box.minX, w, m_nStripX);
     y0 = strip(std::min(r.minY, r.maxY), m_Box.minY, h, m_nStripY);
     y1 = strip(std::max(r.minY, r.maxY), m_Box.minY, h, m_nStripY);
+}
+
+void CZandroEdgeTree::DropStrips()
+{
+    std::vector<std::uint64_t>().swap(m_Strips);
+    m_nStripWords = 0;
+    for (int i = 0; i < 4; ++i)
+        if (CZandroEdgeTree* c = Child(i))
+            c->DropStrips();
 }
 
 void CZandroEdgeTree::StripsBuild()
@@ -691,10 +748,16 @@ LN* CZandroEdgeTree::FindAndRemove(CZandroEdge* e)
     return T->Remove(e);
 }
 
-void CZandroEdgeTree::DeleteEdgeAndNodes(LN* entry)
+void CZandroEdgeTree::DeleteEdgeAndNodes(LN* entry, std::size_t slot)
 {
     CZandroEdge* e = entry->Obj();
-    SlotErase(entry);
+    if (slot < m_Slots.size() && m_Slots[slot].ln == entry) {
+        SlotEraseAt(slot);
+        if (m_pIndex)
+            m_pIndex->Erase(e);
+    } else {
+        SlotErase(entry);
+    }
     m_Edges.DeleteNode(entry);
     NoteRemoved(e);
     if (e) {
@@ -1145,11 +1208,15 @@ CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeft(CZandroDPt& probe, const CZandro
 template <class Keep>
 void CZandroEdgeTree::DeleteEdgesWhere(Keep keep)
 {
+    // The slots follow the list, so the kept entries so far give the next one's slot.
     LN* ln = m_Edges.GetStart();
+    std::size_t slot = 0;
     while (ln) {
         LN* next = m_Edges.GetNext(ln);
         if (!keep(ln->Obj()))
-            DeleteEdgeAndNodes(ln);
+            DeleteEdgeAndNodes(ln, slot);
+        else
+            ++slot;
         ln = next;
     }
     for (int i = 0; i < 4; ++i)

@@ -8,6 +8,7 @@
 //   queue edges (AddEdge), IntersectEdges, OrderNodeEdges on the node tree, seed and
 //   compute regions, delete the unwanted edges (DeleteNonBoundaryEdges, ...), then take
 //   LeftMost edges and ExtractBoundary until the tree is empty.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -112,6 +113,10 @@ public:
     // of them at once (see CutThroughRest); one with fewer is queued again at its first cut.
     static constexpr std::size_t kCutThroughFrom = 256;
     void MergeNodes();
+    // Lets the crowded nodes drop their strips (see m_Strips), which only the crossing scans
+    // read and every removal of an edge must shift: for when the edges are about to be taken
+    // out. A node that fills up again makes them anew.
+    void DropStrips();
     bool AddRoundEdgesWithIntersect(const CZandroDPt& centre, double radius, bool clockwise);
 
     // Seeds and computes the regions of every connected piece of a fractured, ordered graph:
@@ -147,7 +152,8 @@ protected:
     int QuadHolding(const CZandroRect& r) const;
     CZandroEdgeTree* Child(int i) const { return i == 0 ? m_pNE : i == 1 ? m_pNW : i == 2 ? m_pSE : m_pSW; }
     void DestroyChildren();
-    void DeleteEdgeAndNodes(LN* entry);
+    // slot: entry's place in m_Slots when known (checked before it is used).
+    void DeleteEdgeAndNodes(LN* entry, std::size_t slot = (std::size_t)-1);
     void DeleteDuplciate(CZandroEdge* e, CZandroEdge& keep, bool reversed);
     bool DeleteIfDuplciate(CZandroEdge* e);
     template <class Keep>
@@ -252,6 +258,17 @@ protected:
     };
     std::vector<Slot> m_Slots;
     static constexpr std::size_t kFirstSlots = 8;
+    // Boxes holding every slot's fuzzy box: [0] those across the node's upright middle line,
+    // [1] the rest. They grow with the slots and shrink only when the slots are cleared, so a
+    // box that meets neither meets no slot. Edges kept above the leaves lie across a middle
+    // line, and an edge far from both lines is spared the scan of the node's slots.
+    CZandroRect m_SlotHull[2] = {CZandroRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN),
+                                 CZandroRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN)};
+    void SlotHullAdd(const CZandroRect& fuzzy);
+    bool SlotsMayMeet(const CZandroRect& box) const
+    {
+        return m_SlotHull[0].Intersect(box) || m_SlotHull[1].Intersect(box);
+    }
     // A node with many slots also keeps, for each of kStrips columns and rows of its box, one
     // bit a slot: whether the slot's fuzzy box reaches that column (row). Edges across a quarter
     // line pile up in a few nodes; a crossing scan there reads only the slots set in the columns

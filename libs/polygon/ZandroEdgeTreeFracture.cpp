@@ -99,13 +99,19 @@ int CZandroEdgeTree::FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot, CZa
     const int n = f->Intersect(*e, tree, found);
     if (n == 0)
         return 0;
+    // A node at an edge's own end cannot cut it (most finds: the corner of two neighbours), so
+    // only an edge with a node off its ends is split.
+    bool eInner = false, fInner = false;
     for (int k = 0; k < 6; ++k)
-        if (found[k])
-            found[k]->ClearCalc();
+        if (CZandroNode* x = found[k]) {
+            x->ClearCalc();
+            eInner = eInner || (x != e->GetStart() && x != e->GetEnd());
+            fInner = fInner || (x != f->GetStart() && x != f->GetEnd());
+        }
     CZandroEdge* ePieces[8] = {e};
     CZandroEdge* fPieces[8] = {f};
-    const bool eCut = e->OrderAndSplit(6, found, ePieces + 1);
-    const bool fCut = f->OrderAndSplit(6, found, fPieces + 1);
+    const bool eCut = eInner && e->OrderAndSplit(6, found, ePieces + 1);
+    const bool fCut = fInner && f->OrderAndSplit(6, found, fPieces + 1);
     if (!eCut && !fCut)
         return 0;
     int result = kFracCut;
@@ -351,7 +357,7 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
     bool r = false;
     CZandroEdgeTree* t = this;
     for (;;) {
-        if (!t->m_Edges.IsEmpty() && eFuzzy.Intersect(t->m_Box)) {
+        if (!t->m_Edges.IsEmpty() && eFuzzy.Intersect(t->m_Box) && t->SlotsMayMeet(eBox)) {
             const std::size_t i = t->m_nStripWords ? 0 : t->NextNearSlot(eBox, 0);
             if (i < t->m_Slots.size() && t->CrossSlots(e, eBox, i))
                 r = true;
@@ -384,7 +390,7 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
 void CZandroEdgeTree::GatherNear(const CZandroEdge& e, const CZandroRect& eBox, const CZandroRect& eFuzzy,
                                  std::vector<NearEdge>& out)
 {
-    if (!m_pIndex && !m_Slots.empty() && eFuzzy.Intersect(m_Box))
+    if (!m_pIndex && !m_Slots.empty() && eFuzzy.Intersect(m_Box) && SlotsMayMeet(eBox))
         for (std::size_t i = 0; i < m_Slots.size(); ++i)
             if (m_Slots[i].fuzzy.Intersect(eBox) && !m_Slots[i].ln->Obj()->FarFrom(e))
                 out.push_back({m_Path[0], m_Path[1], m_nLevel, i, this, m_Slots[i].ln});

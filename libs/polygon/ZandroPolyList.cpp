@@ -864,6 +864,9 @@ void CZandroPolyList::Resolve(Filter filter)
     Delete0CntEdges();
     AddLinkEdges();
     CleanUpTrees();
+    // The crossings are all made; what follows takes edges out.
+    if (m_pEdgeTree)
+        m_pEdgeTree->DropStrips();
     // One sort serves the region walk and the loop walk: the filter only deletes edges (or
     // turns them round, which keeps their boxes), and the queue hears of every deletion.
     std::optional<CZandroLeftEdgeQueue> order;

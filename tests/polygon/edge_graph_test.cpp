@@ -505,6 +505,51 @@ TEST(ZandroFracture, CrowdedNodeMeetsEveryCrossing)
     }
 }
 
+// A crowded node that dropped its strips still meets every crossing, and makes them anew once
+// it fills up again.
+TEST(ZandroFracture, CrowdedNodeWithoutStripsMeetsEveryCrossing)
+{
+    G g(4);
+    for (int i = 0; i < 70; ++i)
+        g.Line(-9000 + 250 * i, -100, -9000 + 250 * i, 100);
+    g.edges->IntersectEdges(false);
+    g.edges->DropStrips();
+    g.Line(-2100, 50, 2100, 50);  // crosses the 17 stubs at -2000 .. 2000
+    EXPECT_TRUE(g.edges->IntersectEdges(false));
+    EXPECT_EQ(g.edges->NumEdges(), 70 + 17 + 18);
+    for (int i = 0; i < 70; ++i)  // 16 of them cross the line above
+        g.Line(-8875 + 250 * i, -100, -8875 + 250 * i, 100);
+    g.edges->IntersectEdges(false);
+    EXPECT_EQ(g.edges->NumEdges(), 70 + 17 + 18 + 70 + 16 + 16);
+    g.Line(-2100, -50, 2100, -50);  // 17 stubs of the first set and 16 of the second
+    EXPECT_TRUE(g.edges->IntersectEdges(false));
+    EXPECT_EQ(g.edges->NumEdges(), 70 + 17 + 18 + 70 + 16 + 16 + 33 + 34);
+}
+
+// Edges taken out of a crowded node one by one, in no order of the node's own, leave the rest
+// to be met by a later crossing.
+TEST(ZandroFracture, CrowdedNodeMeetsWhatIsLeftAfterRemovals)
+{
+    G g(4);
+    std::vector<CZandroEdge*> stubs;
+    for (int i = 0; i < 70; ++i)
+        stubs.push_back(g.Line(-9000 + 250 * i, -100, -9000 + 250 * i, 100));
+    g.edges->IntersectEdges(false);
+    std::vector<bool> gone(70, false);
+    for (int j = 0; j < 24; ++j) {
+        const int i = (j * 29) % 70;
+        gone[(std::size_t)i] = true;
+        stubs[(std::size_t)i]->SafeDelete();
+    }
+    ASSERT_EQ(g.edges->NumEdges(), 70 - 24);
+    int left = 0;  // of the stubs 28 .. 44, at x = -2000 .. 2000
+    for (int i = 28; i <= 44; ++i)
+        left += gone[(std::size_t)i] ? 0 : 1;
+    g.Line(-2100, 50, 2100, 50);
+    EXPECT_TRUE(g.edges->IntersectEdges(false));
+    EXPECT_EQ(g.edges->NumEdges(), 70 - 24 + left + left + 1);
+}
+
 TEST(ZandroFracture, EdgeBesideAQuarterLineMeetsEdgesAcrossIt)
 {
     // Stubs left of the root's upright quarter line fill deep nodes there; an upright edge inside
@@ -523,6 +568,38 @@ TEST(ZandroFracture, EdgeBesideAQuarterLineMeetsEdgesAcrossIt)
         ASSERT_NE(end, nullptr) << k;
         EXPECT_EQ(end->NumEdges(), 3) << k;
     }
+}
+
+// Edges kept in a node, far from where a new edge passes, spare it their scan; one whose end
+// moves away after it was placed is met where it reaches now, as are edges placed again after
+// the node split.
+TEST(ZandroFracture, EdgesThatGrewOrMovedInANodeAreStillMet)
+{
+    G g(4);
+    CZandroEdge* across = g.Line(-100, 5000, 100, 5000);  // across the root's upright middle line
+    CZandroEdge* level = g.Line(5000, -100, 5000, 100);   // across its level one
+    g.edges->IntersectEdges(false);
+    ASSERT_EQ(g.edges->GetList().GetCount(), 2);
+    across->ResetEnd(g.N(3000, 5000), 0.0);
+    level->ResetEnd(g.N(5000, 3000), 0.0);
+    g.Line(2000, 4000, 2000, 6000);  // crosses only the part across has grown by
+    g.Line(4000, 2000, 6000, 2000);
+    EXPECT_TRUE(g.edges->IntersectEdges(false));
+    EXPECT_EQ(g.edges->NumEdges(), 8);
+    for (DP p : {DP(2000, 5000), DP(5000, 2000)}) {
+        CZandroNode* n = g.nodes->FindTol(p);
+        ASSERT_NE(n, nullptr) << p.x << " " << p.y;
+        EXPECT_EQ(n->NumEdges(), 4) << p.x << " " << p.y;
+    }
+    // A tree without levels of its own splits a node past ten edges and places them again.
+    G flat(0);
+    for (int k = 0; k < 12; ++k)
+        flat.Line(-6000 + 300 * k, -6000, -6000 + 300 * k, -5800);
+    flat.edges->IntersectEdges(false);
+    ASSERT_EQ(flat.edges->GetList().GetCount(), 0);
+    flat.Line(-6100, -5900, -2000, -5900);
+    EXPECT_TRUE(flat.edges->IntersectEdges(false));
+    EXPECT_EQ(flat.edges->NumEdges(), 24 + 13);
 }
 
 TEST(ZandroFracture, CloseParallelLinesJoinAtTheirClosestPoints)
@@ -571,6 +648,31 @@ TEST(ZandroFracture, DuplicatesAddTheirCounts)
     r.edges->IntersectEdges(false);
     ASSERT_EQ(r.edges->NumEdges(), 1);
     EXPECT_EQ(r.All()[0]->GetCount(), 0);
+}
+
+// Placed straight into a node crowded with other edges, a duplicate either way round joins the
+// edge it repeats, and an edge sharing one end or both ends with others but not repeating any
+// is kept.
+TEST(ZandroFracture, DuplicatesPlacedInACrowdedNodeAddTheirCounts)
+{
+    G g(4);
+    for (int i = 0; i < 70; ++i)
+        g.Line(-9000 + 250 * i, -100, -9000 + 250 * i, 100);
+    g.edges->IntersectEdges(false);
+    const int kept = g.edges->NumEdges();
+    auto countOf = [&](double x0, double y0, double x1, double y1) {
+        for (CZandroEdge* e : g.All())
+            if (e->GetStart() == g.nodes->FindTol(DP(x0, y0)) && e->GetEnd() == g.nodes->FindTol(DP(x1, y1)))
+                return e->GetCount();
+        return -1;
+    };
+    g.edges->Add(new CZandroEdge(g.N(-8000, -100), g.N(-8000, 100), false));
+    g.edges->Add(new CZandroEdge(g.N(-7000, 100), g.N(-7000, -100), false));
+    g.edges->Add(new CZandroEdge(g.N(-6000, -100), g.N(-5750, 100), false));
+    EXPECT_EQ(g.edges->NumEdges(), kept + 1);
+    EXPECT_EQ(countOf(-8000, -100, -8000, 100), 2);
+    EXPECT_EQ(countOf(-7000, -100, -7000, 100), 0);
+    EXPECT_EQ(countOf(-6000, -100, -5750, 100), 1);
 }
 
 TEST(ZandroFracture, TJunctionNearAnEndMergesTheShortPiece)
