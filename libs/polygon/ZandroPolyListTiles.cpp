@@ -37,6 +37,8 @@ constexpr std::size_t kLoneFrom = 64;
 constexpr long long kTileEdges = 8000;
 // Room beyond the reach of other tiles' polygons for the graph's snapping of nearby points.
 constexpr long long kTileSlack = 64;
+// Lone outlines looked for on one thread at a time.
+constexpr std::size_t kLoneChunk = 256;
 
 using PolyList = CZandroPolyList::PolyList;
 
@@ -865,15 +867,18 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
             return nullptr;
         // A lone plain outline needs no graph; the rest keep their groups.
         if (!CZandroGraphLoneOutlines::Active()) {
+            std::vector<Keyed> lones(groups.size());
+            ZandroParallelFor((groups.size() + kLoneChunk - 1) / kLoneChunk, [&](std::size_t c) {
+                for (std::size_t i = c * kLoneChunk; i < std::min(groups.size(), (c + 1) * kLoneChunk); ++i)
+                    if (groups[i].size() == 1)
+                        if ((lones[i].poly = AsLone(groups[i].front())))
+                            lones[i].key = KeyOf(lones[i].poly->GetOutline());
+            });
             std::size_t kept = 0;
             for (std::size_t i = 0; i < groups.size(); ++i) {
-                std::unique_ptr<CZandroPoly> lone;
-                if (groups[i].size() == 1)
-                    lone = AsLone(groups[i].front());
-                if (lone) {
+                if (lones[i].poly) {
                     edges -= EdgesOf(groups[i].front());
-                    const LeftKey k = KeyOf(lone->GetOutline());
-                    all_out.push_back({k, std::move(lone)});
+                    all_out.push_back(std::move(lones[i]));
                 } else if (kept++ != i) {
                     groups[kept - 1] = std::move(groups[i]);
                 }
