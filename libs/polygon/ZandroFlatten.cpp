@@ -707,7 +707,24 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
     // the order in which crossings are met and snapped, are those of that graph.
     CZandroRect tree = CZandroPolyList::ComputeBBox(graph);
     tree.Expand(800);
-    ZandroParallelFor(bunches.size(), [&](std::size_t i) {
+    // The bunches of most edges first, so that no large one is left to the end.
+    std::vector<std::pair<long long, std::size_t>> largestFirst(bunches.size());
+    for (std::size_t i = 0; i < bunches.size(); ++i) {
+        long long e = 0;
+        for (std::size_t k : bunches[i].voids)
+            e += voids[k]->NumEdges();
+        for (std::size_t k : bunches[i].runs) {
+            const CZandroPoly* r = runs[k];
+            e += r->GetOutline() ? r->GetOutline()->NumEdges() : 0;
+            for (auto* v = r->GetFirstVoid(); v; v = r->GetNextVoid(v))
+                e += r->GetVoid(v)->NumEdges();
+        }
+        largestFirst[i] = {-e, i};
+    }
+    std::stable_sort(largestFirst.begin(), largestFirst.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ZandroParallelFor(bunches.size(), [&](std::size_t k) {
+        const std::size_t i = largestFirst[k].second;
         Bunch& b = bunches[i];
         const CZandroRect& f = b.frame;
         const CZandroPt corners[4] = {{f.minX, f.minY}, {f.maxX, f.minY}, {f.maxX, f.maxY}, {f.minX, f.maxY}};

@@ -968,8 +968,13 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
     if (units.size() == 1 && !units.front().tiled && all_out.empty())
         return nullptr;
 
-    ZandroParallelFor(units.size(), [&](std::size_t i) {
-        Unit& u = units[i];
+    // The units of most edges first, so that no large one is left to the end.
+    std::vector<std::size_t> largestFirst(units.size());
+    std::iota(largestFirst.begin(), largestFirst.end(), std::size_t{0});
+    std::stable_sort(largestFirst.begin(), largestFirst.end(),
+                     [&](std::size_t a, std::size_t b) { return units[a].edges > units[b].edges; });
+    ZandroParallelFor(units.size(), [&](std::size_t k) {
+        Unit& u = units[largestFirst[k]];
         if (!u.tiled)
             u.out = MergeOne(u.polys, u.edges, u.malformed);
     });
