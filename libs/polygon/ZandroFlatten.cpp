@@ -138,28 +138,39 @@ private:
         }
         if (m_Boxes.empty())
             return;
-        // About one edge a cell; coarser where long edges would sit in too many cells.
+        // About one edge a cell; coarser where long edges would sit in too many cells. The
+        // boxes' cells are found on the step threads, and kept for the grid's side chosen.
         m_Side = std::clamp((int)std::ceil(std::sqrt((double)m_Boxes.size())), 1, 2048);
+        constexpr std::size_t kChunk = 8192;
+        const std::size_t chunks = (m_Boxes.size() + kChunk - 1) / kChunk;
+        std::vector<Span> spans(m_Boxes.size());
+        std::vector<std::size_t> counted(chunks);
         for (;;) {
             SetCellSize();
+            ZandroParallelFor(chunks, [&](std::size_t c) {
+                std::size_t entries = 0;
+                for (std::size_t i = c * kChunk; i < std::min(m_Boxes.size(), (c + 1) * kChunk); ++i) {
+                    const Span s = spans[i] = Cells(m_Boxes[i]);
+                    entries += (std::size_t)(s.x1 - s.x0 + 1) * (std::size_t)(s.y1 - s.y0 + 1);
+                }
+                counted[c] = entries;
+            });
             std::size_t entries = 0;
-            for (const CZandroRect& b : m_Boxes) {
-                const Span s = Cells(b);
-                entries += (std::size_t)(s.x1 - s.x0 + 1) * (std::size_t)(s.y1 - s.y0 + 1);
-            }
+            for (std::size_t e : counted)
+                entries += e;
             if (entries <= 8 * m_Boxes.size() || m_Side == 1)
                 break;
             m_Side = std::max(1, m_Side / 2);
         }
         m_Start.assign((std::size_t)m_Side * m_Side + 1, 0);
-        for (const CZandroRect& b : m_Boxes)
-            Each(Cells(b), [&](std::size_t cell) { ++m_Start[cell + 1]; });
+        for (const Span& s : spans)
+            Each(s, [&](std::size_t cell) { ++m_Start[cell + 1]; });
         for (std::size_t i = 1; i < m_Start.size(); ++i)
             m_Start[i] += m_Start[i - 1];
         m_Items.resize(m_Start.back());
         std::vector<std::uint32_t> at(m_Start.begin(), m_Start.end() - 1);
         for (std::size_t i = 0; i < m_Boxes.size(); ++i)
-            Each(Cells(m_Boxes[i]), [&](std::size_t cell) { m_Items[at[cell]++] = (std::uint32_t)i; });
+            Each(spans[i], [&](std::size_t cell) { m_Items[at[cell]++] = (std::uint32_t)i; });
     }
 
     // fn(edge) for the edges whose boxes meet q (an edge once a cell it sits in), until fn says no.
