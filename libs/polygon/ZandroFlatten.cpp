@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <unordered_map>
@@ -573,8 +574,10 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
 // bunch, on the step threads. The frames' voids become the polygon's voids and anything else they
 // give (islands in the holes) polygons of their own, in the order one graph gives them. graph
 // holds the merged polygon first, then the run polygons. False, with nothing changed, where that
-// does not hold.
-bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bool& malformed)
+// does not hold. alongside, when given, runs on the step threads with the bunches (before them
+// on one thread); it is not run where the bunches are not merged.
+bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bool& malformed,
+                  const std::function<void()>& alongside)
 {
     std::vector<CZandroPoly*> runs;
     for (auto* n = graph.GetStart(); n; n = graph.GetNext(n))
@@ -734,8 +737,13 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
     }
     std::stable_sort(largestFirst.begin(), largestFirst.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    ZandroParallelFor(bunches.size(), [&](std::size_t k) {
-        const std::size_t i = largestFirst[k].second;
+    const std::size_t first = alongside ? 1 : 0;
+    ZandroParallelFor(first + bunches.size(), [&](std::size_t k) {
+        if (k < first) {
+            alongside();
+            return;
+        }
+        const std::size_t i = largestFirst[k - first].second;
         Bunch& b = bunches[i];
         const CZandroRect& f = b.frame;
         const CZandroPt corners[4] = {{f.minX, f.minY}, {f.maxX, f.minY}, {f.maxX, f.maxY}, {f.minX, f.maxY}};
@@ -1415,14 +1423,21 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
         else
             (isLone[i] ? lone : graph).Add(rs[i]);
     }
-    // Each merge below builds its polygons in the list's own, which must be empty then.
+    // Each merge below builds its polygons in the list's own, which must be empty then; the lone
+    // polygons' merge, which may run beside the bunches of holes, in a list of its own.
     PolyList out;
     std::vector<CZandroPEdgeList*> aside;
+    CZandroPolyList loneWork;
+    bool loneDone = false;
+    const std::function<void()> mergeLone = [&] {
+        loneWork.SectorMergePolys(lone, pass);
+        loneDone = true;
+    };
     try {
         SetAsideFarVoids(graph, aside);
         PolyList byHoles;
         bool bad = false;
-        if (!CZandroHolesInOneGraph::Active() && MergeByHoles(graph, touchedCount, byHoles, bad)) {
+        if (!CZandroHolesInOneGraph::Active() && MergeByHoles(graph, touchedCount, byHoles, bad, mergeLone)) {
             m_bMalformed = m_bMalformed || bad;
             PutBackVoids(byHoles, aside);
             kept += byHoles;
@@ -1431,9 +1446,17 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
             kept += *r;
             delete r;
         }
+        if (!loneDone)
+            mergeLone();
+        // The box and the malformed mark as the merge in this list would leave them.
+        if (!loneWork.m_Box.IsImploded() && m_Box.IsImploded())
+            m_Box = loneWork.m_Box;
+        else if (!loneWork.m_Box.IsImploded())
+            m_Box.Expand(loneWork.m_Box);
+        if (loneWork.m_bMalformed)
+            m_bMalformed = true;
+        out += loneWork.m_Polys;
         m_bContainsNeg = false;
-        SectorMergePolys(lone, pass);
-        out += m_Polys;
     } catch (...) {
         DeletePolys(kept);
         DeletePolys(graph);
