@@ -274,12 +274,16 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
     std::vector<CZandroRect> box(n);
     std::vector<long long> dims(n);
     std::vector<Circle> circle(byCircles ? n : 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        box[i] = Roomy(polys[i]->BBox());
-        dims[i] = std::max((long long)box[i].maxX - box[i].minX, (long long)box[i].maxY - box[i].minY);
-        if (byCircles)
-            circle[i] = CircleOf(polys[i]);
-    }
+    // Each polygon's box and circle on its own, in chunks on the step threads.
+    constexpr std::size_t kChunk = 1024;
+    ZandroParallelFor((n + kChunk - 1) / kChunk, [&](std::size_t c) {
+        for (std::size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) {
+            box[i] = Roomy(polys[i]->BBox());
+            dims[i] = std::max((long long)box[i].maxX - box[i].minX, (long long)box[i].maxY - box[i].minY);
+            if (byCircles)
+                circle[i] = CircleOf(polys[i]);
+        }
+    });
     auto meet = [&](std::size_t i, std::size_t j) {
         return Overlap(box[i], box[j]) && (!byCircles || Near(circle[i], circle[j]));
     };
