@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <unordered_map>
@@ -138,28 +139,39 @@ private:
         }
         if (m_Boxes.empty())
             return;
-        // About one edge a cell; coarser where long edges would sit in too many cells.
+        // About one edge a cell; coarser where long edges would sit in too many cells. The
+        // boxes' cells are found on the step threads, and kept for the grid's side chosen.
         m_Side = std::clamp((int)std::ceil(std::sqrt((double)m_Boxes.size())), 1, 2048);
+        constexpr std::size_t kChunk = 8192;
+        const std::size_t chunks = (m_Boxes.size() + kChunk - 1) / kChunk;
+        std::vector<Span> spans(m_Boxes.size());
+        std::vector<std::size_t> counted(chunks);
         for (;;) {
             SetCellSize();
+            ZandroParallelFor(chunks, [&](std::size_t c) {
+                std::size_t entries = 0;
+                for (std::size_t i = c * kChunk; i < std::min(m_Boxes.size(), (c + 1) * kChunk); ++i) {
+                    const Span s = spans[i] = Cells(m_Boxes[i]);
+                    entries += (std::size_t)(s.x1 - s.x0 + 1) * (std::size_t)(s.y1 - s.y0 + 1);
+                }
+                counted[c] = entries;
+            });
             std::size_t entries = 0;
-            for (const CZandroRect& b : m_Boxes) {
-                const Span s = Cells(b);
-                entries += (std::size_t)(s.x1 - s.x0 + 1) * (std::size_t)(s.y1 - s.y0 + 1);
-            }
+            for (std::size_t e : counted)
+                entries += e;
             if (entries <= 8 * m_Boxes.size() || m_Side == 1)
                 break;
             m_Side = std::max(1, m_Side / 2);
         }
         m_Start.assign((std::size_t)m_Side * m_Side + 1, 0);
-        for (const CZandroRect& b : m_Boxes)
-            Each(Cells(b), [&](std::size_t cell) { ++m_Start[cell + 1]; });
+        for (const Span& s : spans)
+            Each(s, [&](std::size_t cell) { ++m_Start[cell + 1]; });
         for (std::size_t i = 1; i < m_Start.size(); ++i)
             m_Start[i] += m_Start[i - 1];
         m_Items.resize(m_Start.back());
         std::vector<std::uint32_t> at(m_Start.begin(), m_Start.end() - 1);
         for (std::size_t i = 0; i < m_Boxes.size(); ++i)
-            Each(Cells(m_Boxes[i]), [&](std::size_t cell) { m_Items[at[cell]++] = (std::uint32_t)i; });
+            Each(spans[i], [&](std::size_t cell) { m_Items[at[cell]++] = (std::uint32_t)i; });
     }
 
     // fn(edge) for the edges whose boxes meet q (an edge once a cell it sits in), until fn says no.
@@ -562,8 +574,10 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
 // bunch, on the step threads. The frames' voids become the polygon's voids and anything else they
 // give (islands in the holes) polygons of their own, in the order one graph gives them. graph
 // holds the merged polygon first, then the run polygons. False, with nothing changed, where that
-// does not hold.
-bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bool& malformed)
+// does not hold. alongside, when given, runs on the step threads with the bunches (before them
+// on one thread); it is not run where the bunches are not merged.
+bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bool& malformed,
+                  const std::function<void()>& alongside)
 {
     std::vector<CZandroPoly*> runs;
     for (auto* n = graph.GetStart(); n; n = graph.GetNext(n))
@@ -707,7 +721,29 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
     // the order in which crossings are met and snapped, are those of that graph.
     CZandroRect tree = CZandroPolyList::ComputeBBox(graph);
     tree.Expand(800);
-    ZandroParallelFor(bunches.size(), [&](std::size_t i) {
+    // The bunches of most edges first, so that no large one is left to the end.
+    std::vector<std::pair<long long, std::size_t>> largestFirst(bunches.size());
+    for (std::size_t i = 0; i < bunches.size(); ++i) {
+        long long e = 0;
+        for (std::size_t k : bunches[i].voids)
+            e += voids[k]->NumEdges();
+        for (std::size_t k : bunches[i].runs) {
+            const CZandroPoly* r = runs[k];
+            e += r->GetOutline() ? r->GetOutline()->NumEdges() : 0;
+            for (auto* v = r->GetFirstVoid(); v; v = r->GetNextVoid(v))
+                e += r->GetVoid(v)->NumEdges();
+        }
+        largestFirst[i] = {-e, i};
+    }
+    std::stable_sort(largestFirst.begin(), largestFirst.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::size_t first = alongside ? 1 : 0;
+    ZandroParallelFor(first + bunches.size(), [&](std::size_t k) {
+        if (k < first) {
+            alongside();
+            return;
+        }
+        const std::size_t i = largestFirst[k - first].second;
         Bunch& b = bunches[i];
         const CZandroRect& f = b.frame;
         const CZandroPt corners[4] = {{f.minX, f.minY}, {f.maxX, f.minY}, {f.maxX, f.maxY}, {f.minX, f.maxY}};
@@ -1387,14 +1423,21 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
         else
             (isLone[i] ? lone : graph).Add(rs[i]);
     }
-    // Each merge below builds its polygons in the list's own, which must be empty then.
+    // Each merge below builds its polygons in the list's own, which must be empty then; the lone
+    // polygons' merge, which may run beside the bunches of holes, in a list of its own.
     PolyList out;
     std::vector<CZandroPEdgeList*> aside;
+    CZandroPolyList loneWork;
+    bool loneDone = false;
+    const std::function<void()> mergeLone = [&] {
+        loneWork.SectorMergePolys(lone, pass);
+        loneDone = true;
+    };
     try {
         SetAsideFarVoids(graph, aside);
         PolyList byHoles;
         bool bad = false;
-        if (!CZandroHolesInOneGraph::Active() && MergeByHoles(graph, touchedCount, byHoles, bad)) {
+        if (!CZandroHolesInOneGraph::Active() && MergeByHoles(graph, touchedCount, byHoles, bad, mergeLone)) {
             m_bMalformed = m_bMalformed || bad;
             PutBackVoids(byHoles, aside);
             kept += byHoles;
@@ -1403,9 +1446,17 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
             kept += *r;
             delete r;
         }
+        if (!loneDone)
+            mergeLone();
+        // The box and the malformed mark as the merge in this list would leave them.
+        if (!loneWork.m_Box.IsImploded() && m_Box.IsImploded())
+            m_Box = loneWork.m_Box;
+        else if (!loneWork.m_Box.IsImploded())
+            m_Box.Expand(loneWork.m_Box);
+        if (loneWork.m_bMalformed)
+            m_bMalformed = true;
+        out += loneWork.m_Polys;
         m_bContainsNeg = false;
-        SectorMergePolys(lone, pass);
-        out += m_Polys;
     } catch (...) {
         DeletePolys(kept);
         DeletePolys(graph);

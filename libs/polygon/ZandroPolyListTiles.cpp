@@ -37,6 +37,8 @@ constexpr std::size_t kLoneFrom = 64;
 constexpr long long kTileEdges = 8000;
 // Room beyond the reach of other tiles' polygons for the graph's snapping of nearby points.
 constexpr long long kTileSlack = 64;
+// Lone outlines looked for on one thread at a time.
+constexpr std::size_t kLoneChunk = 256;
 
 using PolyList = CZandroPolyList::PolyList;
 
@@ -272,12 +274,16 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
     std::vector<CZandroRect> box(n);
     std::vector<long long> dims(n);
     std::vector<Circle> circle(byCircles ? n : 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        box[i] = Roomy(polys[i]->BBox());
-        dims[i] = std::max((long long)box[i].maxX - box[i].minX, (long long)box[i].maxY - box[i].minY);
-        if (byCircles)
-            circle[i] = CircleOf(polys[i]);
-    }
+    // Each polygon's box and circle on its own, in chunks on the step threads.
+    constexpr std::size_t kChunk = 1024;
+    ZandroParallelFor((n + kChunk - 1) / kChunk, [&](std::size_t c) {
+        for (std::size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) {
+            box[i] = Roomy(polys[i]->BBox());
+            dims[i] = std::max((long long)box[i].maxX - box[i].minX, (long long)box[i].maxY - box[i].minY);
+            if (byCircles)
+                circle[i] = CircleOf(polys[i]);
+        }
+    });
     auto meet = [&](std::size_t i, std::size_t j) {
         return Overlap(box[i], box[j]) && (!byCircles || Near(circle[i], circle[j]));
     };
@@ -865,15 +871,18 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
             return nullptr;
         // A lone plain outline needs no graph; the rest keep their groups.
         if (!CZandroGraphLoneOutlines::Active()) {
+            std::vector<Keyed> lones(groups.size());
+            ZandroParallelFor((groups.size() + kLoneChunk - 1) / kLoneChunk, [&](std::size_t c) {
+                for (std::size_t i = c * kLoneChunk; i < std::min(groups.size(), (c + 1) * kLoneChunk); ++i)
+                    if (groups[i].size() == 1)
+                        if ((lones[i].poly = AsLone(groups[i].front())))
+                            lones[i].key = KeyOf(lones[i].poly->GetOutline());
+            });
             std::size_t kept = 0;
             for (std::size_t i = 0; i < groups.size(); ++i) {
-                std::unique_ptr<CZandroPoly> lone;
-                if (groups[i].size() == 1)
-                    lone = AsLone(groups[i].front());
-                if (lone) {
+                if (lones[i].poly) {
                     edges -= EdgesOf(groups[i].front());
-                    const LeftKey k = KeyOf(lone->GetOutline());
-                    all_out.push_back({k, std::move(lone)});
+                    all_out.push_back(std::move(lones[i]));
                 } else if (kept++ != i) {
                     groups[kept - 1] = std::move(groups[i]);
                 }
@@ -963,8 +972,13 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
     if (units.size() == 1 && !units.front().tiled && all_out.empty())
         return nullptr;
 
-    ZandroParallelFor(units.size(), [&](std::size_t i) {
-        Unit& u = units[i];
+    // The units of most edges first, so that no large one is left to the end.
+    std::vector<std::size_t> largestFirst(units.size());
+    std::iota(largestFirst.begin(), largestFirst.end(), std::size_t{0});
+    std::stable_sort(largestFirst.begin(), largestFirst.end(),
+                     [&](std::size_t a, std::size_t b) { return units[a].edges > units[b].edges; });
+    ZandroParallelFor(units.size(), [&](std::size_t k) {
+        Unit& u = units[largestFirst[k]];
         if (!u.tiled)
             u.out = MergeOne(u.polys, u.edges, u.malformed);
     });

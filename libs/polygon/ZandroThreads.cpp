@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "libs/polygon/ZandroMem.h"
 
@@ -21,6 +24,87 @@ int Cores()
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : (int)n;
 }
+
+// Threads kept waiting between steps, so that a step does not start and end threads of its
+// own. One step at a time uses them; a step started meanwhile on another thread starts its own.
+// Never destroyed: the threads wait on it until the process ends.
+class StepThreads {
+public:
+    static StepThreads& Get()
+    {
+        static StepThreads* pool = new StepThreads;
+        return *pool;
+    }
+
+    // Takes the threads for one step, or false when another step has them or this is a child
+    // process, which has none of them.
+    bool TryTake() { return m_Pid == ::getpid() && m_Use.try_lock(); }
+    void Give() { m_Use.unlock(); }
+
+    // Runs job on up to helpers of the threads besides the caller's, which runs it too; returns
+    // once every thread that took part has left it.
+    void Run(std::size_t helpers, const std::function<void()>& job, const ZandroThreadState& state)
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        while (m_Threads < helpers) {
+            try {
+                // It takes part from this step on.
+                std::thread([this, born = m_Generation] { Wait(born); }).detach();
+            } catch (const std::system_error&) {
+                break;  // fewer threads: the pieces still all run
+            }
+            ++m_Threads;
+        }
+        m_Job = &job;
+        m_State = state;
+        m_Seats = std::min(helpers, m_Threads);
+        ++m_Generation;
+        lock.unlock();
+        m_Wake.notify_all();
+        t_InStep = true;
+        job();
+        t_InStep = false;
+        lock.lock();
+        m_Seats = 0;  // seats not taken by now are not needed
+        m_Done.wait(lock, [this] { return m_Running == 0; });
+        m_Job = nullptr;
+    }
+
+private:
+    void Wait(std::uint64_t seen)
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        for (;;) {
+            m_Wake.wait(lock, [&] { return m_Generation != seen; });
+            seen = m_Generation;
+            if (m_Seats == 0)
+                continue;
+            --m_Seats;
+            ++m_Running;
+            const std::function<void()>* job = m_Job;
+            t_State = m_State;
+            lock.unlock();
+            t_InStep = true;
+            (*job)();
+            // What this thread freed goes back to the pools, as when a thread ends.
+            CZandroMemBlcks::ReturnThreadCaches();
+            lock.lock();
+            if (--m_Running == 0)
+                m_Done.notify_all();
+        }
+    }
+
+    const pid_t m_Pid = ::getpid();
+    std::mutex m_Use;
+    std::mutex m_Lock;
+    std::condition_variable m_Wake, m_Done;
+    std::size_t m_Threads = 0;
+    std::size_t m_Seats = 0;
+    std::size_t m_Running = 0;
+    std::uint64_t m_Generation = 0;
+    const std::function<void()>* m_Job = nullptr;
+    ZandroThreadState m_State;
+};
 }  // namespace
 
 ZandroThreadState& ZandroThisThread() { return t_State; }
@@ -68,6 +152,20 @@ void ZandroParallelFor(std::size_t count, const std::function<void(std::size_t)>
         }
     };
     const ZandroThreadState state = t_State;
+    StepThreads& pool = StepThreads::Get();
+    const std::function<void()> job = run;
+    if (pool.TryTake()) {
+        try {
+            pool.Run(threads - 1, job, state);
+        } catch (...) {
+            pool.Give();
+            throw;
+        }
+        pool.Give();
+        if (failure)
+            std::rethrow_exception(failure);
+        return;
+    }
     std::vector<std::thread> helpers;
     helpers.reserve(threads - 1);
     for (std::size_t t = 1; t < threads; ++t) {

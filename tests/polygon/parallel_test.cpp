@@ -2,18 +2,23 @@
 // number of threads as on one; failures come back as one thread would report them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LayerShapes.h"
 #include "PolyDump.h"
 #include "core/Exceptions.h"
+#include "libs/polygon/ZandroEdgeIndex.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroThreads.h"
 
@@ -173,6 +178,52 @@ TEST(ZandroThreads, TheLowestFailingPieceIsReportedAndEveryPieceBeforeItRan)
         for (std::size_t i = 0; i <= 37; ++i)
             EXPECT_EQ(ran[i].load(), 1) << i;
     }
+}
+
+TEST(ZandroThreads, StepsOneAfterAnotherKeepToTheLimitAndCarryTheCallersState)
+{
+    // Steps of growing and shrinking limits, each piece run once, on no more threads than the
+    // limit, each seeing the caller's state of that step (a switch on in every other step).
+    for (int threads : {2, 6, 3, 8, 1, 4, 5}) {
+        ThreadLimit limit(threads);
+        const bool on = threads % 2 == 1;
+        std::unique_ptr<CZandroNoEdgeIndex> off(on ? new CZandroNoEdgeIndex : nullptr);
+        std::vector<std::atomic<int>> ran(64);
+        std::mutex lock;
+        std::set<std::thread::id> ids;
+        std::atomic<int> wrongState{0};
+        ZandroParallelFor(ran.size(), [&](std::size_t i) {
+            ++ran[i];
+            if (CZandroNoEdgeIndex::Active() != on)
+                ++wrongState;
+            std::lock_guard<std::mutex> guard(lock);
+            ids.insert(std::this_thread::get_id());
+        });
+        EXPECT_LE(ids.size(), (std::size_t)threads);
+        EXPECT_EQ(wrongState.load(), 0) << threads;
+        for (std::size_t i = 0; i < ran.size(); ++i)
+            EXPECT_EQ(ran[i].load(), 1) << threads << " " << i;
+    }
+}
+
+TEST(ZandroThreads, StepsStartedOnTwoThreadsAtOnceEachRunEveryPiece)
+{
+    ThreadLimit limit(4);
+    std::atomic<int> wrong{0};
+    auto steps = [&](int seed) {
+        for (int round = 0; round < 50; ++round) {
+            const std::size_t count = 1 + (std::size_t)((seed * 31 + round * 7) % 40);
+            std::vector<std::atomic<int>> ran(count);
+            ZandroParallelFor(count, [&](std::size_t i) { ++ran[i]; });
+            for (auto& r : ran)
+                if (r.load() != 1)
+                    ++wrong;
+        }
+    };
+    std::thread other(steps, 2);
+    steps(1);
+    other.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
