@@ -20,6 +20,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "platform/Heap.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ int ReadLayer(const char* path)
 
 int main(int argc, char** argv)
 {
+    KeepHeapsGrown();  // as the program does
     if (argc >= 4 && std::string(argv[1]) == "gen")
         return Generate(argv[2], std::atof(argv[3]));
     if (argc >= 3 && std::string(argv[1]) == "read")

@@ -18,9 +18,11 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "platform/Heap.h"
 
 int main(int argc, char** argv)
 {
+    KeepHeapsGrown();  // as the program does
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s <in.gbr> <out.gbr> [threads]\n", argv[0]);
         return 2;

@@ -31,6 +31,7 @@
 #include "model/DesignLayers.h"
 #include "model/ItemPolygons.h"
 #include "model/ItemStore.h"
+#include "platform/Heap.h"
 
 namespace {
 
@@ -174,6 +175,7 @@ int Run(const char* path)
 
 int main(int argc, char** argv)
 {
+    KeepHeapsGrown();  // as the program does
     if (argc >= 4 && std::string(argv[1]) == "gen")
         return Generate(argv[2], std::atol(argv[3]));
     if (argc >= 3 && std::string(argv[1]) == "run")

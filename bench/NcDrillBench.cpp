@@ -21,6 +21,7 @@
 #include "nc/formats/NcImport.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
+#include "platform/Heap.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ int Run(const char* path, const char* out)
 
 int main(int argc, char** argv)
 {
+    KeepHeapsGrown();  // as the program does
     if (argc >= 4 && std::string(argv[1]) == "gen")
         return Generate(argv[2], std::atof(argv[3]));
     if (argc >= 4 && std::string(argv[1]) == "run")

@@ -29,6 +29,7 @@
 #include "view/ViewHost.h"
 #include "view/ViewWindow.h"
 #include "view/ui/QImageDrawPort.h"
+#include "platform/Heap.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ int FullView(long flashes, long draws)
 
 int main(int argc, char** argv)
 {
+    KeepHeapsGrown();  // as the program does
     // Painting needs the toolkit's application; no window is ever shown.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int qtArgc = 1;

@@ -25,6 +25,7 @@
 #include "libs/polygon/ZandroEdgeIndex.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroThreads.h"
+#include "platform/Heap.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -495,4 +496,14 @@ BENCHMARK(BM_Flatten)
         b->Args({4, 1400000});  // about 10^5 shapes
     }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// Heaps as the program keeps them.
+int main(int argc, char** argv)
+{
+    KeepHeapsGrown();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,6 +6,7 @@
 
 #include "app/shell/ProgramRun.h"
 #include "app/ui/WindowProgram.h"
+#include "platform/Heap.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ const char* const kUsage =
 
 int main(int argc, char** argv)
 {
+    KeepHeapsGrown();
     bool batch = false;
     for (int i = 1; i < argc; ++i)
         batch = batch || std::strcmp(argv[i], "--batch") == 0;
