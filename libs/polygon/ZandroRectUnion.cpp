@@ -308,6 +308,27 @@ std::vector<char> Lone(const std::vector<Rect>& rects)
     return lone;
 }
 
+// Where the graph's clean-up of its loops (Unsegment(5, 10)) starts a loop of these corners:
+// at its first edge over 10000 long, or else at its first longest. On such a loop it changes
+// nothing else: every edge is at least the longest arc facet long (and over 200), upright and
+// level edges take turns, so no corner lies near its neighbours' chord, no run of short lines
+// or facets forms and the neighbours of an edge are parallel.
+std::size_t CleanUpStart(const std::vector<CZandroPt>& pts)
+{
+    std::size_t at = 0;
+    double best = -1.0;
+    for (std::size_t k = 0; k < pts.size(); ++k) {
+        const double l = pts[k].DDist(pts[k + 1 < pts.size() ? k + 1 : 0]);
+        if (l > best) {
+            best = l;
+            at = k;
+        }
+        if (l > 10000.0)
+            break;
+    }
+    return at;
+}
+
 struct Loop {
     CZandroPt first;  // the left-most lowest corner (the loops' order)
     std::vector<CZandroPt> pts;
@@ -341,6 +362,8 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
     const long long gap = std::max(30LL, (long long)std::ceil(ZandroLongestFacet(10)));
     if (!WellApart(xs, gap) || !WellApart(ys, gap))
         return nullptr;
+    // Edges that long leave nothing for the clean-up to do but pick the loop's start.
+    const bool plainLoops = gap > 200;
 
     // Upright pieces: rectangles ending on the line have the cover on their left, so their
     // pieces go up; starting ones go down. Level pieces: ending ones (cover below) go left,
@@ -441,9 +464,12 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
     // Voids find their polygon through the index; without voids it is not needed.
     const bool voids = std::any_of(loops.begin(), loops.end(), [](const Loop& l) { return l.isVoid; });
     CZandroContourIndex index(box);
-    for (const Loop& loop : loops) {
+    for (Loop& loop : loops) {
+        if (plainLoops)
+            std::rotate(loop.pts.begin(), loop.pts.begin() + (std::ptrdiff_t)CleanUpStart(loop.pts), loop.pts.end());
         auto c = std::make_unique<CZandroPEdgeList>(loop.pts.data(), (int)loop.pts.size());
-        c->Unsegment(5, 10);
+        if (!plainLoops)
+            c->Unsegment(5, 10);
         if (c->IsBad() || c->IsCW() != loop.isVoid)
             return nullptr;
         if (!loop.isVoid) {

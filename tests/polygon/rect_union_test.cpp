@@ -180,6 +180,47 @@ TEST(ZandroRectUnion, GivesTheGraphsPolygonsOnPadGridsAndRandomRectangles)
     EXPECT_GE(touching, 1);
 }
 
+// Each loop starts where the graph's clean-up starts it when the loop comes to it from its
+// left-most lowest corner (an outline leaving that corner, a void coming into it).
+TEST(ZandroRectUnion, StartsEachLoopWhereTheCleanUpStartsIt)
+{
+    const std::pair<const char*, Layer> cases[] = {
+        {"pad grid", PadGrid(400, 100000)},
+        {"small pad grid", PadGrid(300, 10000)},
+        {"pads apart and under a wide rectangle", PadsApartAndUnder(400)},
+        {"frames with islands", FramesWithIslands(30)},
+        {"bricks", Bricks(4, 20, 15)},
+        {"random rectangles", RandomRects(2, 500, true)},
+    };
+    auto expectStart = [](const CZandroPEdgeList* got) {
+        std::vector<CZandroPt> pts = Corners(got);
+        std::size_t first = 0;
+        for (std::size_t j = 1; j < pts.size(); ++j)
+            if (pts[j].x < pts[first].x || (pts[j].x == pts[first].x && pts[j].y < pts[first].y))
+                first = j;
+        if (got->IsCW())
+            first = (first + pts.size() - 1) % pts.size();
+        std::rotate(pts.begin(), pts.begin() + (std::ptrdiff_t)first, pts.end());
+        CZandroPEdgeList want(pts.data(), (int)pts.size());
+        want.Unsegment(5, 10);
+        const std::vector<CZandroPt> g = Corners(got), w = Corners(&want);
+        ASSERT_EQ(g.size(), w.size());
+        for (std::size_t i = 0; i < g.size(); ++i)
+            EXPECT_TRUE(g[i] == w[i]) << "corner " << i;
+    };
+    for (const auto& [name, layer] : cases) {
+        SCOPED_TRACE(name);
+        const Layer swept(ZandroMergeRects(*layer));
+        ASSERT_TRUE(swept);
+        for (auto* n = swept->GetFirst(); n; n = swept->GetNext(n)) {
+            const CZandroPoly* p = n->Obj();
+            expectStart(p->GetOutline());
+            for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
+                expectStart(p->GetVoid(v));
+        }
+    }
+}
+
 TEST(ZandroRectUnion, FramesGiveOutlinesVoidsAndIslands)
 {
     const Layer swept(ZandroMergeRects(*FramesWithIslands(30)));
