@@ -155,49 +155,88 @@ void Minus(const std::vector<std::pair<int, int>>& a, const std::vector<std::pai
     }
 }
 
-// Sweeps the lines x = const of the rectangles (read with x and y swapped when across is
-// false) and gives the pieces of them with cover on one side only: `ending` where the cover
-// lies before the line (rectangles that end on it), `starting` where it lies after.
-void Sweep(const std::vector<Rect>& rects, bool across, std::vector<Piece>& ending, std::vector<Piece>& starting)
+// The rectangles' sides ordered for a sweep across x (x and y swapped when across is false):
+// the distinct y, the rectangles by their first x and by their last, and each one's y as slots.
+struct SweepOrder {
+    bool across = true;
+    std::vector<int> ys;
+    std::vector<std::uint32_t> byStart, byEnd;
+    std::vector<std::pair<int, int>> range;
+    int Lo(const Rect& r) const { return across ? r.x0 : r.y0; }
+    int Hi(const Rect& r) const { return across ? r.x1 : r.y1; }
+};
+
+// distinct, when given, holds the distinct y of the rectangles in rising order.
+SweepOrder Order(const std::vector<Rect>& rects, bool across, const std::vector<int>* distinct)
 {
-    auto lo = [across](const Rect& r) { return across ? r.x0 : r.y0; };
-    auto hi = [across](const Rect& r) { return across ? r.x1 : r.y1; };
+    SweepOrder o;
+    o.across = across;
     auto from = [across](const Rect& r) { return across ? r.y0 : r.x0; };
     auto to = [across](const Rect& r) { return across ? r.y1 : r.x1; };
-    std::vector<int> ys;
-    ys.reserve(rects.size() * 2);
-    for (const Rect& r : rects) {
-        ys.push_back(from(r));
-        ys.push_back(to(r));
+    std::vector<int>& ys = o.ys;
+    if (distinct) {
+        ys = *distinct;
+    } else {
+        ys.reserve(rects.size() * 2);
+        for (const Rect& r : rects) {
+            ys.push_back(from(r));
+            ys.push_back(to(r));
+        }
+        std::sort(ys.begin(), ys.end());
+        ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     }
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     auto slot = [&ys](int y) { return (int)(std::lower_bound(ys.begin(), ys.end(), y) - ys.begin()); };
     const std::size_t n = rects.size();
-    std::vector<std::uint32_t> byStart(n), byEnd(n);
+    o.byStart.resize(n);
+    o.byEnd.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        byStart[i] = byEnd[i] = (std::uint32_t)i;
-    std::sort(byStart.begin(), byStart.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return lo(rects[a]) < lo(rects[b]); });
-    std::sort(byEnd.begin(), byEnd.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return hi(rects[a]) < hi(rects[b]); });
-    std::vector<std::pair<int, int>> range(n);
+        o.byStart[i] = o.byEnd[i] = (std::uint32_t)i;
+    std::sort(o.byStart.begin(), o.byStart.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return o.Lo(rects[a]) < o.Lo(rects[b]); });
+    std::sort(o.byEnd.begin(), o.byEnd.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return o.Hi(rects[a]) < o.Hi(rects[b]); });
+    o.range.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        range[i] = {slot(from(rects[i])), slot(to(rects[i]))};
+        o.range[i] = {slot(from(rects[i])), slot(to(rects[i]))};
+    return o;
+}
+
+// Sweeps the lines x = const of the rectangles in [x0, x1) (read with x and y swapped when the
+// order is not across) and gives the pieces of them with cover on one side only: `ending`
+// where the cover lies before the line (rectangles that end on it), `starting` where it lies
+// after. The pieces of consecutive ranges, one after the other, are those of the whole range.
+void Sweep(const std::vector<Rect>& rects, const SweepOrder& o, int x0, int x1, std::vector<Piece>& ending,
+           std::vector<Piece>& starting)
+{
+    const std::vector<int>& ys = o.ys;
+    const std::vector<std::uint32_t>&byStart = o.byStart, &byEnd = o.byEnd;
+    const std::vector<std::pair<int, int>>& range = o.range;
+    const bool across = o.across;
+    auto lo = [&rects, across](std::uint32_t i) { return across ? rects[i].x0 : rects[i].y0; };
+    auto hi = [&rects, across](std::uint32_t i) { return across ? rects[i].x1 : rects[i].y1; };
+    auto firstFrom = [&](const std::vector<std::uint32_t>& by, bool atEnd, int x) {
+        return (std::size_t)(std::partition_point(by.begin(), by.end(),
+                                                  [&](std::uint32_t i) { return (atEnd ? hi(i) : lo(i)) < x; }) -
+                             by.begin());
+    };
+    std::size_t s = firstFrom(byStart, false, x0), e = firstFrom(byEnd, true, x0);
+    const std::size_t sn = firstFrom(byStart, false, x1), en = firstFrom(byEnd, true, x1);
     CoverTree cover((int)ys.size() - 1);
+    // What covers the range's first line when the sweep comes to it.
+    for (std::size_t k = 0; k < s; ++k)
+        if (hi(byStart[k]) >= x0)
+            cover.Add(range[byStart[k]].first, range[byStart[k]].second, +1);
     std::vector<std::pair<int, int>> ends, starts, only, zeros;
-    std::size_t s = 0, e = 0;
-    while (s < n || e < n) {
-        const int at = e < n && (s >= n || hi(rects[byEnd[e]]) <= lo(rects[byStart[s]])) ? hi(rects[byEnd[e]])
-                                                                                         : lo(rects[byStart[s]]);
+    while (s < sn || e < en) {
+        const int at = e < en && (s >= sn || hi(byEnd[e]) <= lo(byStart[s])) ? hi(byEnd[e]) : lo(byStart[s]);
         ends.clear();
         starts.clear();
-        for (; e < n && hi(rects[byEnd[e]]) == at; ++e) {
+        for (; e < en && hi(byEnd[e]) == at; ++e) {
             const auto& rg = range[byEnd[e]];
             cover.Add(rg.first, rg.second, -1);
             ends.push_back(rg);
         }
-        for (std::size_t k = s; k < n && lo(rects[byStart[k]]) == at; ++k)
+        for (std::size_t k = s; k < sn && lo(byStart[k]) == at; ++k)
             starts.push_back(range[byStart[k]]);
         Join(ends);
         Join(starts);
@@ -212,10 +251,59 @@ void Sweep(const std::vector<Rect>& rects, bool across, std::vector<Piece>& endi
                     out.push_back({at, ys[(std::size_t)z.first], ys[(std::size_t)z.second]});
             }
         }
-        for (; s < n && lo(rects[byStart[s]]) == at; ++s) {
+        for (; s < sn && lo(byStart[s]) == at; ++s) {
             const auto& rg = range[byStart[s]];
             cover.Add(rg.first, rg.second, +1);
         }
+    }
+}
+
+// Both sweeps, each cut into ranges of about as many rectangles for the step threads when
+// there are enough of them; the ranges' pieces are put together in the ranges' order. xs and
+// ys, when given, are the rectangles' distinct x and y in rising order.
+void SweepBoth(const std::vector<Rect>& rects, const std::vector<int>* xs, const std::vector<int>* ys,
+               std::vector<Piece>& upEnd, std::vector<Piece>& upStart, std::vector<Piece>& levelEnd,
+               std::vector<Piece>& levelStart)
+{
+    constexpr std::size_t kRectsPerRange = 1024;
+    const std::size_t threads = (std::size_t)ZandroThreadCount();
+    const std::size_t cuts = threads <= 1 ? 1 : std::clamp<std::size_t>(rects.size() / kRectsPerRange, 1, threads);
+    if (cuts == 1) {
+        const SweepOrder across = Order(rects, true, ys);
+        Sweep(rects, across, INT_MIN, INT_MAX, upEnd, upStart);
+        const SweepOrder along = Order(rects, false, xs);
+        Sweep(rects, along, INT_MIN, INT_MAX, levelEnd, levelStart);
+        return;
+    }
+    SweepOrder orders[2];
+    ZandroParallelFor(2, [&](std::size_t d) { orders[d] = Order(rects, d == 0, d == 0 ? ys : xs); });
+    // Range k of a sweep starts at the first line of its k-th share of the rectangles.
+    struct Range {
+        const SweepOrder* order;
+        int x0, x1;
+        std::vector<Piece> ending, starting;
+    };
+    std::vector<Range> ranges;
+    for (const SweepOrder& o : orders) {
+        std::vector<int> at{INT_MIN};
+        for (std::size_t k = 1; k < cuts; ++k) {
+            const int x = o.Lo(rects[o.byStart[k * rects.size() / cuts]]);
+            if (x > at.back())
+                at.push_back(x);
+        }
+        at.push_back(INT_MAX);
+        for (std::size_t k = 0; k + 1 < at.size(); ++k)
+            ranges.push_back({&o, at[k], at[k + 1], {}, {}});
+    }
+    ZandroParallelFor(ranges.size(), [&](std::size_t k) {
+        Range& r = ranges[k];
+        Sweep(rects, *r.order, r.x0, r.x1, r.ending, r.starting);
+    });
+    for (const Range& r : ranges) {
+        std::vector<Piece>& ending = r.order == &orders[0] ? upEnd : levelEnd;
+        std::vector<Piece>& starting = r.order == &orders[0] ? upStart : levelStart;
+        ending.insert(ending.end(), r.ending.begin(), r.ending.end());
+        starting.insert(starting.end(), r.starting.begin(), r.starting.end());
     }
 }
 
@@ -381,8 +469,9 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
         else
             joined.push_back(r);
     }
-    Sweep(joined, true, upEnd, upStart);
-    Sweep(joined, false, levelEnd, levelStart);
+    // With no rectangle alone, the sweeps' coordinates are those just checked.
+    const bool all = joined.size() == rects.size();
+    SweepBoth(joined, all ? &xs : nullptr, all ? &ys : nullptr, upEnd, upStart, levelEnd, levelStart);
     struct Edge {
         CZandroPt s, t;
     };
