@@ -71,15 +71,22 @@ public:
         : m_N(std::max(1, n)), m_Min(4 * (std::size_t)m_N, 0), m_Max(4 * (std::size_t)m_N, 0),
           m_Add(4 * (std::size_t)m_N, 0)
     {}
-    void Add(int l, int r, int v) { Add(1, 0, m_N, l, r, v); }
+    void Add(int l, int r, int v)
+    {
+        if (std::max(l, 0) < std::min(r, m_N))
+            Add(1, 0, m_N, l, r, v);
+    }
     // Appends the runs [a, b) of zero cover within [l, r) to out, joining touching runs.
-    void Zeros(int l, int r, std::vector<std::pair<int, int>>& out) const { Zeros(1, 0, m_N, l, r, 0, out); }
+    void Zeros(int l, int r, std::vector<std::pair<int, int>>& out) const
+    {
+        if (std::max(l, 0) < std::min(r, m_N))
+            Zeros(1, 0, m_N, l, r, 0, out);
+    }
 
 private:
+    // The node's range [nl, nr) meets [l, r); children are visited only where they meet it too.
     void Add(std::size_t node, int nl, int nr, int l, int r, int v)
     {
-        if (r <= nl || nr <= l)
-            return;
         if (l <= nl && nr <= r) {
             m_Min[node] += v;
             m_Max[node] += v;
@@ -87,14 +94,16 @@ private:
             return;
         }
         const int mid = nl + (nr - nl) / 2;
-        Add(2 * node, nl, mid, l, r, v);
-        Add(2 * node + 1, mid, nr, l, r, v);
+        if (l < mid)
+            Add(2 * node, nl, mid, l, r, v);
+        if (mid < r)
+            Add(2 * node + 1, mid, nr, l, r, v);
         m_Min[node] = std::min(m_Min[2 * node], m_Min[2 * node + 1]) + m_Add[node];
         m_Max[node] = std::max(m_Max[2 * node], m_Max[2 * node + 1]) + m_Add[node];
     }
     void Zeros(std::size_t node, int nl, int nr, int l, int r, int above, std::vector<std::pair<int, int>>& out) const
     {
-        if (r <= nl || nr <= l || m_Min[node] + above > 0)
+        if (m_Min[node] + above > 0)
             return;
         if (l <= nl && nr <= r && m_Max[node] + above == 0) {
             if (!out.empty() && out.back().second == nl)
@@ -104,8 +113,10 @@ private:
             return;
         }
         const int mid = nl + (nr - nl) / 2;
-        Zeros(2 * node, nl, mid, l, r, above + m_Add[node], out);
-        Zeros(2 * node + 1, mid, nr, l, r, above + m_Add[node], out);
+        if (l < mid)
+            Zeros(2 * node, nl, mid, l, r, above + m_Add[node], out);
+        if (mid < r)
+            Zeros(2 * node + 1, mid, nr, l, r, above + m_Add[node], out);
     }
 
     int m_N;
