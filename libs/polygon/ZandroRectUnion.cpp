@@ -510,8 +510,10 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
         starts[i] = {Key(edges[i].s.x, edges[i].s.y), (std::uint32_t)i};
         ends[i] = {Key(edges[i].t.x, edges[i].t.y), (std::uint32_t)i};
     }
-    std::sort(starts.begin(), starts.end());
-    std::sort(ends.begin(), ends.end());
+    ZandroParallelFor(2, [&](std::size_t k) {
+        std::vector<End>& v = k == 0 ? starts : ends;
+        std::sort(v.begin(), v.end());
+    });
     std::vector<std::uint32_t> after(edges.size());
     for (std::size_t i = 0; i < edges.size(); ++i) {
         if (starts[i].key != ends[i].key || (i > 0 && starts[i].key == starts[i - 1].key))
@@ -563,15 +565,29 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
     auto result = std::make_unique<CZandroPolyList>();
     // Voids find their polygon through the index; without voids it is not needed.
     const bool voids = std::any_of(loops.begin(), loops.end(), [](const Loop& l) { return l.isVoid; });
+    // The loops' contours are made by bunches on the step threads, then put in place in order.
+    constexpr std::size_t kLoopsPerBunch = 512;
+    std::vector<std::unique_ptr<CZandroPEdgeList>> contours(loops.size());
+    std::vector<char> good(loops.size(), 0);
+    ZandroParallelFor((loops.size() + kLoopsPerBunch - 1) / kLoopsPerBunch, [&](std::size_t b) {
+        for (std::size_t i = b * kLoopsPerBunch; i < std::min(loops.size(), (b + 1) * kLoopsPerBunch); ++i) {
+            Loop& loop = loops[i];
+            if (plainLoops)
+                std::rotate(loop.pts.begin(), loop.pts.begin() + (std::ptrdiff_t)CleanUpStart(loop.pts),
+                            loop.pts.end());
+            auto c = std::make_unique<CZandroPEdgeList>(loop.pts.data(), (int)loop.pts.size());
+            if (!plainLoops)
+                c->Unsegment(5, 10);
+            good[i] = !c->IsBad() && c->IsCW() == loop.isVoid;
+            contours[i] = std::move(c);
+        }
+    });
     CZandroContourIndex index(box);
-    for (Loop& loop : loops) {
-        if (plainLoops)
-            std::rotate(loop.pts.begin(), loop.pts.begin() + (std::ptrdiff_t)CleanUpStart(loop.pts), loop.pts.end());
-        auto c = std::make_unique<CZandroPEdgeList>(loop.pts.data(), (int)loop.pts.size());
-        if (!plainLoops)
-            c->Unsegment(5, 10);
-        if (c->IsBad() || c->IsCW() != loop.isVoid)
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        const Loop& loop = loops[i];
+        if (!good[i])
             return nullptr;
+        std::unique_ptr<CZandroPEdgeList> c = std::move(contours[i]);
         if (!loop.isVoid) {
             auto* p = new CZandroPoly(c.release(), false);
             result->Add(p);
