@@ -554,9 +554,24 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
         std::rotate(loop.pts.begin(), loop.pts.begin() + (std::ptrdiff_t)first, loop.pts.end());
         loops.push_back(std::move(loop));
     }
-    std::sort(loops.begin(), loops.end(), [](const Loop& a, const Loop& b) {
-        return a.first.x != b.first.x ? a.first.x < b.first.x : a.first.y < b.first.y;
-    });
+    // By their first corners (no two loops share a corner): keys sorted, then the loops moved
+    // into that order once.
+    {
+        struct First {
+            std::uint64_t key;
+            std::uint32_t loop;
+            bool operator<(const First& o) const { return key < o.key; }
+        };
+        std::vector<First> firsts(loops.size());
+        for (std::size_t i = 0; i < loops.size(); ++i)
+            firsts[i] = {Key(loops[i].first.x ^ INT_MIN, loops[i].first.y ^ INT_MIN), (std::uint32_t)i};
+        std::sort(firsts.begin(), firsts.end());
+        std::vector<Loop> sorted;
+        sorted.reserve(loops.size());
+        for (const First& f : firsts)
+            sorted.push_back(std::move(loops[f.loop]));
+        loops.swap(sorted);
+    }
 
     // As the graph's loops: left-most first, so that the polygon holding a void is there
     // before it, each cleaned up as the graph cleans up the loops it extracts.
