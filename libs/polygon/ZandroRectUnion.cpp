@@ -71,15 +71,22 @@ public:
         : m_N(std::max(1, n)), m_Min(4 * (std::size_t)m_N, 0), m_Max(4 * (std::size_t)m_N, 0),
           m_Add(4 * (std::size_t)m_N, 0)
     {}
-    void Add(int l, int r, int v) { Add(1, 0, m_N, l, r, v); }
+    void Add(int l, int r, int v)
+    {
+        if (std::max(l, 0) < std::min(r, m_N))
+            Add(1, 0, m_N, l, r, v);
+    }
     // Appends the runs [a, b) of zero cover within [l, r) to out, joining touching runs.
-    void Zeros(int l, int r, std::vector<std::pair<int, int>>& out) const { Zeros(1, 0, m_N, l, r, 0, out); }
+    void Zeros(int l, int r, std::vector<std::pair<int, int>>& out) const
+    {
+        if (std::max(l, 0) < std::min(r, m_N))
+            Zeros(1, 0, m_N, l, r, 0, out);
+    }
 
 private:
+    // The node's range [nl, nr) meets [l, r); children are visited only where they meet it too.
     void Add(std::size_t node, int nl, int nr, int l, int r, int v)
     {
-        if (r <= nl || nr <= l)
-            return;
         if (l <= nl && nr <= r) {
             m_Min[node] += v;
             m_Max[node] += v;
@@ -87,14 +94,16 @@ private:
             return;
         }
         const int mid = nl + (nr - nl) / 2;
-        Add(2 * node, nl, mid, l, r, v);
-        Add(2 * node + 1, mid, nr, l, r, v);
+        if (l < mid)
+            Add(2 * node, nl, mid, l, r, v);
+        if (mid < r)
+            Add(2 * node + 1, mid, nr, l, r, v);
         m_Min[node] = std::min(m_Min[2 * node], m_Min[2 * node + 1]) + m_Add[node];
         m_Max[node] = std::max(m_Max[2 * node], m_Max[2 * node + 1]) + m_Add[node];
     }
     void Zeros(std::size_t node, int nl, int nr, int l, int r, int above, std::vector<std::pair<int, int>>& out) const
     {
-        if (r <= nl || nr <= l || m_Min[node] + above > 0)
+        if (m_Min[node] + above > 0)
             return;
         if (l <= nl && nr <= r && m_Max[node] + above == 0) {
             if (!out.empty() && out.back().second == nl)
@@ -104,8 +113,10 @@ private:
             return;
         }
         const int mid = nl + (nr - nl) / 2;
-        Zeros(2 * node, nl, mid, l, r, above + m_Add[node], out);
-        Zeros(2 * node + 1, mid, nr, l, r, above + m_Add[node], out);
+        if (l < mid)
+            Zeros(2 * node, nl, mid, l, r, above + m_Add[node], out);
+        if (mid < r)
+            Zeros(2 * node + 1, mid, nr, l, r, above + m_Add[node], out);
     }
 
     int m_N;
@@ -155,49 +166,88 @@ void Minus(const std::vector<std::pair<int, int>>& a, const std::vector<std::pai
     }
 }
 
-// Sweeps the lines x = const of the rectangles (read with x and y swapped when across is
-// false) and gives the pieces of them with cover on one side only: `ending` where the cover
-// lies before the line (rectangles that end on it), `starting` where it lies after.
-void Sweep(const std::vector<Rect>& rects, bool across, std::vector<Piece>& ending, std::vector<Piece>& starting)
+// The rectangles' sides ordered for a sweep across x (x and y swapped when across is false):
+// the distinct y, the rectangles by their first x and by their last, and each one's y as slots.
+struct SweepOrder {
+    bool across = true;
+    std::vector<int> ys;
+    std::vector<std::uint32_t> byStart, byEnd;
+    std::vector<std::pair<int, int>> range;
+    int Lo(const Rect& r) const { return across ? r.x0 : r.y0; }
+    int Hi(const Rect& r) const { return across ? r.x1 : r.y1; }
+};
+
+// distinct, when given, holds the distinct y of the rectangles in rising order.
+SweepOrder Order(const std::vector<Rect>& rects, bool across, const std::vector<int>* distinct)
 {
-    auto lo = [across](const Rect& r) { return across ? r.x0 : r.y0; };
-    auto hi = [across](const Rect& r) { return across ? r.x1 : r.y1; };
+    SweepOrder o;
+    o.across = across;
     auto from = [across](const Rect& r) { return across ? r.y0 : r.x0; };
     auto to = [across](const Rect& r) { return across ? r.y1 : r.x1; };
-    std::vector<int> ys;
-    ys.reserve(rects.size() * 2);
-    for (const Rect& r : rects) {
-        ys.push_back(from(r));
-        ys.push_back(to(r));
+    std::vector<int>& ys = o.ys;
+    if (distinct) {
+        ys = *distinct;
+    } else {
+        ys.reserve(rects.size() * 2);
+        for (const Rect& r : rects) {
+            ys.push_back(from(r));
+            ys.push_back(to(r));
+        }
+        std::sort(ys.begin(), ys.end());
+        ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     }
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     auto slot = [&ys](int y) { return (int)(std::lower_bound(ys.begin(), ys.end(), y) - ys.begin()); };
     const std::size_t n = rects.size();
-    std::vector<std::uint32_t> byStart(n), byEnd(n);
+    o.byStart.resize(n);
+    o.byEnd.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        byStart[i] = byEnd[i] = (std::uint32_t)i;
-    std::sort(byStart.begin(), byStart.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return lo(rects[a]) < lo(rects[b]); });
-    std::sort(byEnd.begin(), byEnd.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return hi(rects[a]) < hi(rects[b]); });
-    std::vector<std::pair<int, int>> range(n);
+        o.byStart[i] = o.byEnd[i] = (std::uint32_t)i;
+    std::sort(o.byStart.begin(), o.byStart.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return o.Lo(rects[a]) < o.Lo(rects[b]); });
+    std::sort(o.byEnd.begin(), o.byEnd.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return o.Hi(rects[a]) < o.Hi(rects[b]); });
+    o.range.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        range[i] = {slot(from(rects[i])), slot(to(rects[i]))};
+        o.range[i] = {slot(from(rects[i])), slot(to(rects[i]))};
+    return o;
+}
+
+// Sweeps the lines x = const of the rectangles in [x0, x1) (read with x and y swapped when the
+// order is not across) and gives the pieces of them with cover on one side only: `ending`
+// where the cover lies before the line (rectangles that end on it), `starting` where it lies
+// after. The pieces of consecutive ranges, one after the other, are those of the whole range.
+void Sweep(const std::vector<Rect>& rects, const SweepOrder& o, int x0, int x1, std::vector<Piece>& ending,
+           std::vector<Piece>& starting)
+{
+    const std::vector<int>& ys = o.ys;
+    const std::vector<std::uint32_t>&byStart = o.byStart, &byEnd = o.byEnd;
+    const std::vector<std::pair<int, int>>& range = o.range;
+    const bool across = o.across;
+    auto lo = [&rects, across](std::uint32_t i) { return across ? rects[i].x0 : rects[i].y0; };
+    auto hi = [&rects, across](std::uint32_t i) { return across ? rects[i].x1 : rects[i].y1; };
+    auto firstFrom = [&](const std::vector<std::uint32_t>& by, bool atEnd, int x) {
+        return (std::size_t)(std::partition_point(by.begin(), by.end(),
+                                                  [&](std::uint32_t i) { return (atEnd ? hi(i) : lo(i)) < x; }) -
+                             by.begin());
+    };
+    std::size_t s = firstFrom(byStart, false, x0), e = firstFrom(byEnd, true, x0);
+    const std::size_t sn = firstFrom(byStart, false, x1), en = firstFrom(byEnd, true, x1);
     CoverTree cover((int)ys.size() - 1);
+    // What covers the range's first line when the sweep comes to it.
+    for (std::size_t k = 0; k < s; ++k)
+        if (hi(byStart[k]) >= x0)
+            cover.Add(range[byStart[k]].first, range[byStart[k]].second, +1);
     std::vector<std::pair<int, int>> ends, starts, only, zeros;
-    std::size_t s = 0, e = 0;
-    while (s < n || e < n) {
-        const int at = e < n && (s >= n || hi(rects[byEnd[e]]) <= lo(rects[byStart[s]])) ? hi(rects[byEnd[e]])
-                                                                                         : lo(rects[byStart[s]]);
+    while (s < sn || e < en) {
+        const int at = e < en && (s >= sn || hi(byEnd[e]) <= lo(byStart[s])) ? hi(byEnd[e]) : lo(byStart[s]);
         ends.clear();
         starts.clear();
-        for (; e < n && hi(rects[byEnd[e]]) == at; ++e) {
+        for (; e < en && hi(byEnd[e]) == at; ++e) {
             const auto& rg = range[byEnd[e]];
             cover.Add(rg.first, rg.second, -1);
             ends.push_back(rg);
         }
-        for (std::size_t k = s; k < n && lo(rects[byStart[k]]) == at; ++k)
+        for (std::size_t k = s; k < sn && lo(byStart[k]) == at; ++k)
             starts.push_back(range[byStart[k]]);
         Join(ends);
         Join(starts);
@@ -212,10 +262,59 @@ void Sweep(const std::vector<Rect>& rects, bool across, std::vector<Piece>& endi
                     out.push_back({at, ys[(std::size_t)z.first], ys[(std::size_t)z.second]});
             }
         }
-        for (; s < n && lo(rects[byStart[s]]) == at; ++s) {
+        for (; s < sn && lo(byStart[s]) == at; ++s) {
             const auto& rg = range[byStart[s]];
             cover.Add(rg.first, rg.second, +1);
         }
+    }
+}
+
+// Both sweeps, each cut into ranges of about as many rectangles for the step threads when
+// there are enough of them; the ranges' pieces are put together in the ranges' order. xs and
+// ys, when given, are the rectangles' distinct x and y in rising order.
+void SweepBoth(const std::vector<Rect>& rects, const std::vector<int>* xs, const std::vector<int>* ys,
+               std::vector<Piece>& upEnd, std::vector<Piece>& upStart, std::vector<Piece>& levelEnd,
+               std::vector<Piece>& levelStart)
+{
+    constexpr std::size_t kRectsPerRange = 1024;
+    const std::size_t threads = (std::size_t)ZandroThreadCount();
+    const std::size_t cuts = threads <= 1 ? 1 : std::clamp<std::size_t>(rects.size() / kRectsPerRange, 1, threads);
+    if (cuts == 1) {
+        const SweepOrder across = Order(rects, true, ys);
+        Sweep(rects, across, INT_MIN, INT_MAX, upEnd, upStart);
+        const SweepOrder along = Order(rects, false, xs);
+        Sweep(rects, along, INT_MIN, INT_MAX, levelEnd, levelStart);
+        return;
+    }
+    SweepOrder orders[2];
+    ZandroParallelFor(2, [&](std::size_t d) { orders[d] = Order(rects, d == 0, d == 0 ? ys : xs); });
+    // Range k of a sweep starts at the first line of its k-th share of the rectangles.
+    struct Range {
+        const SweepOrder* order;
+        int x0, x1;
+        std::vector<Piece> ending, starting;
+    };
+    std::vector<Range> ranges;
+    for (const SweepOrder& o : orders) {
+        std::vector<int> at{INT_MIN};
+        for (std::size_t k = 1; k < cuts; ++k) {
+            const int x = o.Lo(rects[o.byStart[k * rects.size() / cuts]]);
+            if (x > at.back())
+                at.push_back(x);
+        }
+        at.push_back(INT_MAX);
+        for (std::size_t k = 0; k + 1 < at.size(); ++k)
+            ranges.push_back({&o, at[k], at[k + 1], {}, {}});
+    }
+    ZandroParallelFor(ranges.size(), [&](std::size_t k) {
+        Range& r = ranges[k];
+        Sweep(rects, *r.order, r.x0, r.x1, r.ending, r.starting);
+    });
+    for (const Range& r : ranges) {
+        std::vector<Piece>& ending = r.order == &orders[0] ? upEnd : levelEnd;
+        std::vector<Piece>& starting = r.order == &orders[0] ? upStart : levelStart;
+        ending.insert(ending.end(), r.ending.begin(), r.ending.end());
+        starting.insert(starting.end(), r.starting.begin(), r.starting.end());
     }
 }
 
@@ -308,6 +407,27 @@ std::vector<char> Lone(const std::vector<Rect>& rects)
     return lone;
 }
 
+// Where the graph's clean-up of its loops (Unsegment(5, 10)) starts a loop of these corners:
+// at its first edge over 10000 long, or else at its first longest. On such a loop it changes
+// nothing else: every edge is at least the longest arc facet long (and over 200), upright and
+// level edges take turns, so no corner lies near its neighbours' chord, no run of short lines
+// or facets forms and the neighbours of an edge are parallel.
+std::size_t CleanUpStart(const std::vector<CZandroPt>& pts)
+{
+    std::size_t at = 0;
+    double best = -1.0;
+    for (std::size_t k = 0; k < pts.size(); ++k) {
+        const double l = pts[k].DDist(pts[k + 1 < pts.size() ? k + 1 : 0]);
+        if (l > best) {
+            best = l;
+            at = k;
+        }
+        if (l > 10000.0)
+            break;
+    }
+    return at;
+}
+
 struct Loop {
     CZandroPt first;  // the left-most lowest corner (the loops' order)
     std::vector<CZandroPt> pts;
@@ -341,6 +461,8 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
     const long long gap = std::max(30LL, (long long)std::ceil(ZandroLongestFacet(10)));
     if (!WellApart(xs, gap) || !WellApart(ys, gap))
         return nullptr;
+    // Edges that long leave nothing for the clean-up to do but pick the loop's start.
+    const bool plainLoops = gap > 200;
 
     // Upright pieces: rectangles ending on the line have the cover on their left, so their
     // pieces go up; starting ones go down. Level pieces: ending ones (cover below) go left,
@@ -358,8 +480,9 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
         else
             joined.push_back(r);
     }
-    Sweep(joined, true, upEnd, upStart);
-    Sweep(joined, false, levelEnd, levelStart);
+    // With no rectangle alone, the sweeps' coordinates are those just checked.
+    const bool all = joined.size() == rects.size();
+    SweepBoth(joined, all ? &xs : nullptr, all ? &ys : nullptr, upEnd, upStart, levelEnd, levelStart);
     struct Edge {
         CZandroPt s, t;
     };
@@ -387,8 +510,10 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
         starts[i] = {Key(edges[i].s.x, edges[i].s.y), (std::uint32_t)i};
         ends[i] = {Key(edges[i].t.x, edges[i].t.y), (std::uint32_t)i};
     }
-    std::sort(starts.begin(), starts.end());
-    std::sort(ends.begin(), ends.end());
+    ZandroParallelFor(2, [&](std::size_t k) {
+        std::vector<End>& v = k == 0 ? starts : ends;
+        std::sort(v.begin(), v.end());
+    });
     std::vector<std::uint32_t> after(edges.size());
     for (std::size_t i = 0; i < edges.size(); ++i) {
         if (starts[i].key != ends[i].key || (i > 0 && starts[i].key == starts[i - 1].key))
@@ -429,9 +554,24 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
         std::rotate(loop.pts.begin(), loop.pts.begin() + (std::ptrdiff_t)first, loop.pts.end());
         loops.push_back(std::move(loop));
     }
-    std::sort(loops.begin(), loops.end(), [](const Loop& a, const Loop& b) {
-        return a.first.x != b.first.x ? a.first.x < b.first.x : a.first.y < b.first.y;
-    });
+    // By their first corners (no two loops share a corner): keys sorted, then the loops moved
+    // into that order once.
+    {
+        struct First {
+            std::uint64_t key;
+            std::uint32_t loop;
+            bool operator<(const First& o) const { return key < o.key; }
+        };
+        std::vector<First> firsts(loops.size());
+        for (std::size_t i = 0; i < loops.size(); ++i)
+            firsts[i] = {Key(loops[i].first.x ^ INT_MIN, loops[i].first.y ^ INT_MIN), (std::uint32_t)i};
+        std::sort(firsts.begin(), firsts.end());
+        std::vector<Loop> sorted;
+        sorted.reserve(loops.size());
+        for (const First& f : firsts)
+            sorted.push_back(std::move(loops[f.loop]));
+        loops.swap(sorted);
+    }
 
     // As the graph's loops: left-most first, so that the polygon holding a void is there
     // before it, each cleaned up as the graph cleans up the loops it extracts.
@@ -440,12 +580,29 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
     auto result = std::make_unique<CZandroPolyList>();
     // Voids find their polygon through the index; without voids it is not needed.
     const bool voids = std::any_of(loops.begin(), loops.end(), [](const Loop& l) { return l.isVoid; });
+    // The loops' contours are made by bunches on the step threads, then put in place in order.
+    constexpr std::size_t kLoopsPerBunch = 512;
+    std::vector<std::unique_ptr<CZandroPEdgeList>> contours(loops.size());
+    std::vector<char> good(loops.size(), 0);
+    ZandroParallelFor((loops.size() + kLoopsPerBunch - 1) / kLoopsPerBunch, [&](std::size_t b) {
+        for (std::size_t i = b * kLoopsPerBunch; i < std::min(loops.size(), (b + 1) * kLoopsPerBunch); ++i) {
+            Loop& loop = loops[i];
+            if (plainLoops)
+                std::rotate(loop.pts.begin(), loop.pts.begin() + (std::ptrdiff_t)CleanUpStart(loop.pts),
+                            loop.pts.end());
+            auto c = std::make_unique<CZandroPEdgeList>(loop.pts.data(), (int)loop.pts.size());
+            if (!plainLoops)
+                c->Unsegment(5, 10);
+            good[i] = !c->IsBad() && c->IsCW() == loop.isVoid;
+            contours[i] = std::move(c);
+        }
+    });
     CZandroContourIndex index(box);
-    for (const Loop& loop : loops) {
-        auto c = std::make_unique<CZandroPEdgeList>(loop.pts.data(), (int)loop.pts.size());
-        c->Unsegment(5, 10);
-        if (c->IsBad() || c->IsCW() != loop.isVoid)
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        const Loop& loop = loops[i];
+        if (!good[i])
             return nullptr;
+        std::unique_ptr<CZandroPEdgeList> c = std::move(contours[i]);
         if (!loop.isVoid) {
             auto* p = new CZandroPoly(c.release(), false);
             result->Add(p);

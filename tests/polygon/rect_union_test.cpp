@@ -180,6 +180,98 @@ TEST(ZandroRectUnion, GivesTheGraphsPolygonsOnPadGridsAndRandomRectangles)
     EXPECT_GE(touching, 1);
 }
 
+// Each loop starts where the graph's clean-up starts it when the loop comes to it from its
+// left-most lowest corner (an outline leaving that corner, a void coming into it).
+TEST(ZandroRectUnion, StartsEachLoopWhereTheCleanUpStartsIt)
+{
+    const std::pair<const char*, Layer> cases[] = {
+        {"pad grid", PadGrid(400, 100000)},
+        {"small pad grid", PadGrid(300, 10000)},
+        {"pads apart and under a wide rectangle", PadsApartAndUnder(400)},
+        {"frames with islands", FramesWithIslands(30)},
+        {"bricks", Bricks(4, 20, 15)},
+        {"random rectangles", RandomRects(2, 500, true)},
+    };
+    auto expectStart = [](const CZandroPEdgeList* got) {
+        std::vector<CZandroPt> pts = Corners(got);
+        std::size_t first = 0;
+        for (std::size_t j = 1; j < pts.size(); ++j)
+            if (pts[j].x < pts[first].x || (pts[j].x == pts[first].x && pts[j].y < pts[first].y))
+                first = j;
+        if (got->IsCW())
+            first = (first + pts.size() - 1) % pts.size();
+        std::rotate(pts.begin(), pts.begin() + (std::ptrdiff_t)first, pts.end());
+        CZandroPEdgeList want(pts.data(), (int)pts.size());
+        want.Unsegment(5, 10);
+        const std::vector<CZandroPt> g = Corners(got), w = Corners(&want);
+        ASSERT_EQ(g.size(), w.size());
+        for (std::size_t i = 0; i < g.size(); ++i)
+            EXPECT_TRUE(g[i] == w[i]) << "corner " << i;
+    };
+    for (const auto& [name, layer] : cases) {
+        SCOPED_TRACE(name);
+        const Layer swept(ZandroMergeRects(*layer));
+        ASSERT_TRUE(swept);
+        for (auto* n = swept->GetFirst(); n; n = swept->GetNext(n)) {
+            const CZandroPoly* p = n->Obj();
+            expectStart(p->GetOutline());
+            for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
+                expectStart(p->GetVoid(v));
+        }
+    }
+}
+
+// Every polygon, outline and void the same corners from the same start.
+void ExpectIdentical(const CZandroPolyList& got, const CZandroPolyList& want)
+{
+    ASSERT_EQ(got.NumPolys(), want.NumPolys());
+    auto same = [](const CZandroPEdgeList* a, const CZandroPEdgeList* b) {
+        const std::vector<CZandroPt> g = Corners(a), w = Corners(b);
+        ASSERT_EQ(g.size(), w.size());
+        for (std::size_t i = 0; i < g.size(); ++i)
+            EXPECT_TRUE(g[i] == w[i]) << "corner " << i;
+    };
+    for (auto *a = got.GetFirst(), *b = want.GetFirst(); a && b; a = got.GetNext(a), b = want.GetNext(b)) {
+        const CZandroPoly* p = a->Obj();
+        const CZandroPoly* q = b->Obj();
+        EXPECT_EQ(p->IsNeg(), q->IsNeg());
+        same(p->GetOutline(), q->GetOutline());
+        ASSERT_EQ(p->NumVoids(), q->NumVoids());
+        for (auto *v = p->GetFirstVoid(), *u = q->GetFirstVoid(); v && u; v = p->GetNextVoid(v), u = q->GetNextVoid(u))
+            same(p->GetVoid(v), q->GetVoid(u));
+    }
+}
+
+// The sweeps cut into ranges for several threads give what one thread gives: on lists large
+// enough to be cut (outlines with many voids, many islands, lone rectangles) and on short ones.
+TEST(ZandroRectUnion, ThreadsGiveTheOneThreadPolygons)
+{
+    const std::pair<const char*, Layer> cases[] = {
+        {"pad grid", PadGrid(6000, 100000)},
+        {"pads apart and under a wide rectangle", PadsApartAndUnder(5000)},
+        {"frames with islands", FramesWithIslands(800)},
+        {"bricks", Bricks(7, 60, 70)},
+        {"random rectangles", RandomRects(5, 3000, true)},
+        {"short pad grid", PadGrid(300, 100000)},
+    };
+    for (const auto& [name, layer] : cases) {
+        SCOPED_TRACE(name);
+        Layer one;
+        {
+            ThreadLimit limit(1);
+            one = Layer(ZandroMergeRects(*layer));
+        }
+        ASSERT_TRUE(one);
+        for (int threads : {2, 3, 7}) {
+            SCOPED_TRACE(threads);
+            ThreadLimit limit(threads);
+            const Layer many(ZandroMergeRects(*layer));
+            ASSERT_TRUE(many);
+            ExpectIdentical(*many, *one);
+        }
+    }
+}
+
 TEST(ZandroRectUnion, FramesGiveOutlinesVoidsAndIslands)
 {
     const Layer swept(ZandroMergeRects(*FramesWithIslands(30)));
