@@ -82,6 +82,13 @@ double ClipperAreaOfOffset(const CZandroPolyList& l, int d)
     return std::fabs(ClipperUnionArea(paths));
 }
 
+// The layer sized by d as one graph gives it, nothing set aside or split.
+Layer SizedInOneGraph(const CZandroPolyList& l, int d)
+{
+    CZandroOneGraphUnion oneGraph;
+    return Layer(l.Size(d, 8));
+}
+
 }  // namespace
 
 TEST(ZandroSizedUnion, LayersAsInOneGraph)
@@ -100,11 +107,7 @@ TEST(ZandroSizedUnion, LayersAsInOneGraph)
         for (int d : l.sizes) {
             SCOPED_TRACE(std::string(l.name) + " by " + std::to_string(d));
             Layer listed(l.layer->Size(d, 8));
-            Layer graph;
-            {
-                CZandroOneGraphUnion oneGraph;
-                graph.reset(l.layer->Size(d, 8));
-            }
+            Layer graph = SizedInOneGraph(*l.layer, d);
             ASSERT_TRUE(listed && graph);
             EXPECT_FALSE(graph->IsEmpty());
             if (l.byNodeTolerance)
@@ -126,11 +129,7 @@ TEST(ZandroSizedUnion, VoidsStayInTheOneGraphUnion)
     for (int d : {-5000, 5000}) {
         SCOPED_TRACE(d);
         Layer listed(layer->Size(d, 8));
-        Layer graph;
-        {
-            CZandroOneGraphUnion oneGraph;
-            graph.reset(layer->Size(d, 8));
-        }
+        Layer graph = SizedInOneGraph(*layer, d);
         ASSERT_TRUE(listed && graph);
         EXPECT_GE(CountVoids(*graph), 1);
         ExpectSamePolygons(listed.get(), graph.get(), 8);
@@ -157,11 +156,7 @@ TEST(ZandroSizedUnion, LoneOutlinesAmongShapesOfManySizesAsInOneGraph)
     for (int d : {-3000, 3000}) {
         SCOPED_TRACE(d);
         Layer listed(layer->Size(d, 8));
-        Layer graph;
-        {
-            CZandroOneGraphUnion oneGraph;
-            graph.reset(layer->Size(d, 8));
-        }
+        Layer graph = SizedInOneGraph(*layer, d);
         ASSERT_TRUE(listed && graph);
         EXPECT_EQ(listed->NumPolys(), graph->NumPolys());
         ExpectSamePolygons(listed.get(), graph.get(), 8);
