@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "libs/polygon/ZandroArcFit.h"
-#include "libs/polygon/ZandroContourIndex.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroThreads.h"
 
@@ -433,6 +432,53 @@ struct Loop {
     std::vector<CZandroPt> pts;
     bool isVoid;
 };
+
+// The upright piece nearest to the left of a point among pieces marked in rising x: each marks
+// the slots of ys it spans with its number, and a slot keeps the greatest (the latest) mark.
+class LeftOf {
+public:
+    explicit LeftOf(const std::vector<int>& ys) : m_Ys(ys)
+    {
+        while (m_N < ys.size())
+            m_N *= 2;
+        m_Mark.assign(2 * m_N, -1);
+    }
+    // False when an end is not one of ys.
+    bool Mark(const Piece& p, int id)
+    {
+        std::size_t l = 0, r = 0;
+        if (!Slot(p.from, l) || !Slot(p.to, r))
+            return false;
+        for (l += m_N, r += m_N; l < r; l /= 2, r /= 2) {
+            if (l & 1)
+                m_Mark[l++] = id;
+            if (r & 1)
+                m_Mark[--r] = id;
+        }
+        return true;
+    }
+    // The latest piece spanning y and a little above it; -1 when none does.
+    int At(int y) const
+    {
+        std::size_t i = 0;
+        if (!Slot(y, i))
+            return -1;
+        int best = -1;
+        for (i += m_N; i > 0; i /= 2)
+            best = std::max(best, m_Mark[i]);
+        return best;
+    }
+
+private:
+    bool Slot(int y, std::size_t& at) const
+    {
+        at = (std::size_t)(std::lower_bound(m_Ys.begin(), m_Ys.end(), y) - m_Ys.begin());
+        return at < m_Ys.size() && m_Ys[at] == y;
+    }
+    const std::vector<int>& m_Ys;
+    std::size_t m_N = 1;
+    std::vector<int> m_Mark;
+};
 }  // namespace
 
 CZandroRectsThroughGraph::CZandroRectsThroughGraph() { ++ZandroThisThread().rectsThroughGraph; }
@@ -521,6 +567,7 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
         after[ends[i].edge] = starts[i].edge;
     }
     std::vector<char> used(edges.size(), 0);
+    std::vector<std::uint32_t> loopOf(edges.size());
     for (std::size_t i = 0; i < edges.size(); ++i) {
         if (used[i])
             continue;
@@ -529,6 +576,7 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
         std::size_t k = i;
         while (!used[k]) {
             used[k] = 1;
+            loopOf[k] = (std::uint32_t)loops.size();
             const Edge& ed = edges[k];
             loop.pts.push_back(ed.s);
             twiceArea += (__int128)ed.s.x * ed.t.y - (__int128)ed.t.x * ed.s.y;
@@ -568,18 +616,42 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
         std::sort(firsts.begin(), firsts.end());
         std::vector<Loop> sorted;
         sorted.reserve(loops.size());
-        for (const First& f : firsts)
+        std::vector<std::uint32_t> place(loops.size());
+        for (const First& f : firsts) {
+            place[f.loop] = (std::uint32_t)sorted.size();
             sorted.push_back(std::move(loops[f.loop]));
+        }
         loops.swap(sorted);
+        for (std::uint32_t& l : loopOf)
+            l = place[l];
+    }
+
+    // The polygon holding a void is the one whose cover lies just left of the void's lowest
+    // left-most corner. Going left from there, the first edge met has that cover on its right:
+    // a starting upright piece, of the polygon's outline or of another of its voids (which lies
+    // further left, so comes earlier). Lone rectangles touch nothing and are never met.
+    std::vector<std::uint32_t> metLoop(loops.size(), UINT32_MAX);
+    {
+        LeftOf left(ys);
+        std::size_t next = 0;
+        const std::uint32_t firstStarting = (std::uint32_t)upEnd.size();
+        for (std::size_t i = 0; i < loops.size(); ++i) {
+            if (!loops[i].isVoid)
+                continue;
+            const CZandroPt& at = loops[i].first;
+            for (; next < upStart.size() && upStart[next].at < at.x; ++next)
+                if (!left.Mark(upStart[next], (int)next))
+                    return nullptr;
+            const int met = left.At(at.y);
+            if (met < 0)
+                return nullptr;
+            metLoop[i] = loopOf[firstStarting + (std::uint32_t)met];
+        }
     }
 
     // As the graph's loops: left-most first, so that the polygon holding a void is there
     // before it, each cleaned up as the graph cleans up the loops it extracts.
-    CZandroRect box = list.BBox();
-    box.Expand(200);
     auto result = std::make_unique<CZandroPolyList>();
-    // Voids find their polygon through the index; without voids it is not needed.
-    const bool voids = std::any_of(loops.begin(), loops.end(), [](const Loop& l) { return l.isVoid; });
     // The loops' contours are made by bunches on the step threads, then put in place in order.
     constexpr std::size_t kLoopsPerBunch = 512;
     std::vector<std::unique_ptr<CZandroPEdgeList>> contours(loops.size());
@@ -597,7 +669,8 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
             contours[i] = std::move(c);
         }
     });
-    CZandroContourIndex index(box);
+    // An outline's polygon, or the polygon holding a void.
+    std::vector<CZandroPoly*> polyOf(loops.size(), nullptr);
     for (std::size_t i = 0; i < loops.size(); ++i) {
         const Loop& loop = loops[i];
         if (!good[i])
@@ -606,15 +679,14 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
         if (!loop.isVoid) {
             auto* p = new CZandroPoly(c.release(), false);
             result->Add(p);
-            if (voids)
-                index.AddPoly(p);
+            polyOf[i] = p;
             continue;
         }
-        CZandroPoly* holder = index.FindContaining(c.get());
+        CZandroPoly* holder = metLoop[i] < i ? polyOf[metLoop[i]] : nullptr;
         if (!holder)
             return nullptr;
-        holder->AddVoid(c.get());
-        index.AddVoid(holder, c.release());
+        holder->AddVoid(c.release());
+        polyOf[i] = holder;
     }
     return result.release();
 }

@@ -93,6 +93,35 @@ Layer FramesWithIslands(int count)
     return l;
 }
 
+// Square frames in the holes of frames, four deep with a pad in the middle, and ladders of
+// holes side by side, all inside the hole of one large frame: polygons in holes of polygons in
+// holes, and voids whose nearest neighbour to the left is another void of the same polygon.
+Layer NestedFramesAndLadders()
+{
+    Layer l(new CZandroPolyList);
+    auto frame = [&l](int x0, int y0, int x1, int y1, int w) {
+        l->Add(Poly(Rect(x0, y0, x1, y0 + w)));
+        l->Add(Poly(Rect(x0, y1 - w, x1, y1)));
+        l->Add(Poly(Rect(x0, y0, x0 + w, y1)));
+        l->Add(Poly(Rect(x1 - w, y0, x1, y1)));
+    };
+    frame(-25000, -25000, 425000, 425000, 5000);
+    for (int i = 0; i < 12; ++i) {
+        const int x = (i % 4) * 100000, y = (i / 4) * 100000;
+        for (int j = 0; j < 4; ++j)
+            frame(x + 6000 * j, y + 6000 * j, x + 60000 - 6000 * j, y + 60000 - 6000 * j, 3000);
+        l->Add(Poly(Rect(x + 27000, y + 27000, x + 33000, y + 33000)));
+    }
+    for (int i = 0; i < 8; ++i) {
+        const int x = (i % 4) * 100000, y = 320000 + (i / 4) * 40000;
+        l->Add(Poly(Rect(x, y, x + 57000, y + 3000)));
+        l->Add(Poly(Rect(x, y + 9000, x + 57000, y + 12000)));
+        for (int k = 0; k < 10; ++k)
+            l->Add(Poly(Rect(x + 6000 * k, y, x + 6000 * k + 3000, y + 12000)));
+    }
+    return l;
+}
+
 std::vector<CZandroPt> Corners(const CZandroPEdgeList* c)
 {
     std::vector<CZandroPt> pts;
@@ -149,6 +178,7 @@ TEST(ZandroRectUnion, GivesTheGraphsPolygonsOnPadGridsAndRandomRectangles)
         // Large enough for the graph to go by tiles.
         {"tiled pad grid", PadGrid(6000, 100000), 7, true},
         {"frames with islands", FramesWithIslands(30), 6, true},
+        {"nested frames and ladders", NestedFramesAndLadders(), 6, true},
         {"pads apart and under a wide rectangle", PadsApartAndUnder(400), 6, true},
         {"bricks", Bricks(4, 20, 15), 6, true},
         {"random rectangles 1", RandomRects(1, 300, true), 6, true},
