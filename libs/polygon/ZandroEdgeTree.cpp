@@ -50,16 +50,32 @@ bool RingJoinsEnds(const CZandroEdge* e)
 
 // ================================================================ construction
 
-CZandroEdgeTree::CZandroEdgeTree() { m_Box.SetImploded(); }
+CZandroEdgeTree::CZandroEdgeTree()
+{
+    m_Box.SetImploded();
+    SetSplit();
+}
 
 CZandroEdgeTree::CZandroEdgeTree(const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
     : m_pNodeTree(nodes), m_pParent(parent), m_pRoot(parent ? parent->m_pRoot : this), m_Box(box)
-{}
+{
+    SetSplit();
+}
 
 CZandroEdgeTree::CZandroEdgeTree(int depth, const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
     : m_pNodeTree(nodes), m_pParent(parent), m_pRoot(parent ? parent->m_pRoot : this), m_Box(box),
       m_nDepth(depth >= 1 ? depth : 0), m_nChildDepth(depth >= 1 ? depth - 1 : 0)
-{}
+{
+    SetSplit();
+}
+
+void CZandroEdgeTree::SetSplit()
+{
+    m_SplitX[0] = ZTrunc(((double)m_Box.minX + m_Box.maxX) / 2.0);
+    m_SplitY[0] = ZTrunc(((double)m_Box.minY + m_Box.maxY) / 2.0);
+    m_SplitX[1] = CZandroPt::SatInt((long long)m_SplitX[0] + 1);
+    m_SplitY[1] = CZandroPt::SatInt((long long)m_SplitY[0] + 1);
+}
 
 void CZandroEdgeTree::MakeNamedChildren()
 {
@@ -103,6 +119,7 @@ CZandroEdgeTree::CZandroEdgeTree(const CZandroEdgeTree& o)
       m_pPending(nullptr), m_bSearched(o.m_bSearched), m_nDepth(o.m_nDepth), m_nChildDepth(o.m_nChildDepth),
       m_bNamedSearched(o.m_bNamedSearched)
 {
+    SetSplit();
     SlotsRebuild();
 }
 
@@ -118,6 +135,7 @@ CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
     m_pSE = o.m_pSE;
     m_pSW = o.m_pSW;
     m_Box = o.m_Box;
+    SetSplit();
     // Shares the other list's edges; the entries of this list are released, not the edges.
     while (LN* ln = m_Edges.Pop()) {
         if (m_pIndex)
@@ -186,9 +204,7 @@ CZandroRect CZandroEdgeTree::QuadBox(int i) const
 {
     if (CZandroEdgeTree* c = Child(i))
         return c->m_Box;
-    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) / 2.0);
-    const int my = ZTrunc(((double)m_Box.minY + m_Box.maxY) / 2.0);
-    const int mx1 = CZandroPt::SatInt((long long)mx + 1), my1 = CZandroPt::SatInt((long long)my + 1);
+    const int mx = m_SplitX[0], my = m_SplitY[0], mx1 = m_SplitX[1], my1 = m_SplitY[1];
     switch (i) {
     case 0:
         return CZandroRect(mx1, my1, m_Box.maxX, m_Box.maxY);
@@ -494,7 +510,7 @@ void CZandroEdgeTree::RefreshBox(const CZandroEdge* e)
 
 void CZandroEdgeTree::SlotHullAdd(const CZandroRect& f)
 {
-    const int mx = ZTrunc(((double)m_Box.minX + m_Box.maxX) / 2.0);
+    const int mx = m_SplitX[0];
     CZandroRect& h = m_SlotHull[f.minX <= mx && f.maxX > mx ? 0 : 1];
     h.minX = std::min(h.minX, f.minX);
     h.minY = std::min(h.minY, f.minY);

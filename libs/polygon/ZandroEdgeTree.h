@@ -181,6 +181,7 @@ protected:
     // The first child from quarter from on whose box meets grown (a box grown by 10).
     CZandroEdgeTree* NearChild(const CZandroRect& grown, int from) const;
     int ChildIndex(const CZandroEdgeTree* c) const;
+    void SetSplit();  // m_SplitX/Y from m_Box
     // AddEdgeWithIntersect at a root with an index: the same edges in the same order.
     bool AddEdgeWithIntersectIndexed(CZandroEdge*& e);
     struct NearEdge {
@@ -248,6 +249,10 @@ protected:
     CZandroEdgeIndex* m_pIndex = nullptr;
     std::uint64_t m_Path[2] = {0, 0};
     int m_nLevel = 0;
+    // Where QuadBox splits m_Box, kept from when the box was set: x at or under m_SplitX[0] is
+    // west, at or over m_SplitX[1] east (placing an edge asks for the quarters often).
+    int m_SplitX[2] = {0, 0};
+    int m_SplitY[2] = {0, 0};
     // The node's edges again, in list order, each with its box and fuzzy box: the scans for
     // crossings and for the nearest edge to the left read these one after another instead
     // of visiting every edge.

@@ -769,6 +769,37 @@ TEST(ZandroEdgeTree, LeavesSplitPastTenEdges)
     EXPECT_EQ(lm->BBox().minX, 3999);
 }
 
+// A split cell's quarters meet at the middle truncated towards zero, the west and south halves
+// keeping the middle line.
+TEST(ZandroEdgeTree, QuartersSplitAtTheTruncatedMiddle)
+{
+    struct Case {
+        CZandroRect box;
+        int x, y;  // where the eleven edges that split the cell go
+        CZandroRect ne, nw, se, sw;
+    };
+    const Case cases[] = {
+        {CZandroRect(0, 0, 10000, 10000), 6000, 6000, CZandroRect(5001, 5001, 10000, 10000),
+         CZandroRect(0, 5001, 5000, 10000), CZandroRect(5001, 0, 10000, 5000), CZandroRect(0, 0, 5000, 5000)},
+        {CZandroRect(-10001, -3001, 4, 2000), -9000, -2000, CZandroRect(-4997, -499, 4, 2000),
+         CZandroRect(-10001, -499, -4998, 2000), CZandroRect(-4997, -3001, 4, -500),
+         CZandroRect(-10001, -3001, -4998, -500)},
+    };
+    auto same = [](const CZandroRect& a, const CZandroRect& b) {
+        return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
+    };
+    for (const Case& c : cases) {
+        G g(0, c.box);
+        for (int i = 0; i < 12; ++i)
+            g.edges->Add(new CZandroEdge(g.N(c.x + i * 100, c.y), g.N(c.x + i * 100, c.y + 50), false));
+        ASSERT_TRUE(g.edges->AnyChildren()) << c.box.minX;
+        EXPECT_TRUE(same(g.edges->GetNE()->GetBox(), c.ne)) << c.box.minX;
+        EXPECT_TRUE(same(g.edges->GetNW()->GetBox(), c.nw)) << c.box.minX;
+        EXPECT_TRUE(same(g.edges->GetSE()->GetBox(), c.se)) << c.box.minX;
+        EXPECT_TRUE(same(g.edges->GetSW()->GetBox(), c.sw)) << c.box.minX;
+    }
+}
+
 // A tree made to depth 6 holds only the cells edges went down to, yet places every edge in the
 // smallest cell of the six levels that holds it, as if the empty levels were there.
 TEST(ZandroEdgeTree, LevelsAreMadeWhereEdgesGo)
