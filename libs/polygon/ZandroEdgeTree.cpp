@@ -764,9 +764,8 @@ LN* CZandroEdgeTree::FindAndRemove(CZandroEdge* e)
     return T->Remove(e);
 }
 
-void CZandroEdgeTree::DeleteEdgeAndNodes(LN* entry, std::size_t slot)
+void CZandroEdgeTree::TakeOutEntry(LN* entry, std::size_t slot, const CZandroEdge* e)
 {
-    CZandroEdge* e = entry->Obj();
     if (slot < m_Slots.size() && m_Slots[slot].ln == entry) {
         SlotEraseAt(slot);
         if (m_pIndex)
@@ -776,6 +775,12 @@ void CZandroEdgeTree::DeleteEdgeAndNodes(LN* entry, std::size_t slot)
     }
     m_Edges.DeleteNode(entry);
     NoteRemoved(e);
+}
+
+void CZandroEdgeTree::DeleteEdgeAndNodes(LN* entry, std::size_t slot)
+{
+    CZandroEdge* e = entry->Obj();
+    TakeOutEntry(entry, slot, e);
     if (e) {
         e->SetTreeNode(nullptr);
         e->DeletingEdge(GetRoot()->m_pNodeTree);

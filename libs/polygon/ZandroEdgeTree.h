@@ -209,6 +209,8 @@ protected:
     void SlotAppend(LN* ln);
     void SlotErase(const LN* ln);
     void SlotEraseAt(std::size_t i);
+    // Takes entry (holding e) out of the slots, at slot when it sits there, and out of the list.
+    void TakeOutEntry(LN* entry, std::size_t slot, const CZandroEdge* e);
     void SlotRefreshAt(std::size_t i, const CZandroEdge* e);
     void SlotsClear();
     void SlotsRebuild();

@@ -121,15 +121,7 @@ int CZandroEdgeTree::FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot, CZa
         collapse = IsSmallTriangle(ePieces, fPieces, tri);
     if (fCut) {
         // f leaves this node; the entry after it moves up to its place.
-        if (slot < m_Slots.size() && m_Slots[slot].ln == ln) {
-            SlotEraseAt(slot);
-            if (m_pIndex)
-                m_pIndex->Erase(f);
-        } else {
-            SlotErase(ln);
-        }
-        m_Edges.DeleteNode(ln);
-        NoteRemoved(f);
+        TakeOutEntry(ln, slot, f);
         f->SetTreeNode(nullptr);
         root->AddEdge(fPieces);
         result |= kFracLeft;
