@@ -240,18 +240,43 @@ Circle CircleOf(const CZandroPoly* p)
         reach(b.minX, b.minY);
         reach(b.maxX, b.maxY);
     } else {
-        for (auto* n = outline->GetStart(); n; n = outline->GetNext(n)) {
-            const CZandroPEdge* e = n->Obj();
-            if (e->IsArc()) {
-                const CZandroRect& a = e->BBox();
-                reach(a.minX, a.minY);
-                reach(a.minX, a.maxY);
-                reach(a.maxX, a.minY);
-                reach(a.maxX, a.maxY);
-            } else {
-                reach(e->GetStart().x, e->GetStart().y);
-                reach(e->GetEnd().x, e->GetEnd().y);
+        // A line's end once, where the next edge is a line that starts there.
+        auto each = [&](auto&& f) {
+            for (auto* n = outline->GetStart(); n; n = outline->GetNext(n)) {
+                const CZandroPEdge* e = n->Obj();
+                if (e->IsArc()) {
+                    const CZandroRect& a = e->BBox();
+                    f(a.minX, a.minY);
+                    f(a.minX, a.maxY);
+                    f(a.maxX, a.minY);
+                    f(a.maxX, a.maxY);
+                } else {
+                    f(e->GetStart().x, e->GetStart().y);
+                    const auto* next = outline->GetNext(n) ? outline->GetNext(n) : outline->GetStart();
+                    const CZandroPEdge* g = next->Obj();
+                    if (g->IsArc() || !(g->GetStart() == e->GetEnd()))
+                        f(e->GetEnd().x, e->GetEnd().y);
+                }
             }
+        };
+        // Past a few corners the squares of the distances (exact differences, rounded once or
+        // twice) find the far points; hypot (off by under an ulp) goes only to those within a
+        // billionth of the farthest, since no other can reach its hypot. The greatest hypot
+        // stays the same.
+        if (outline->NumEdges() < 8) {
+            each(reach);
+        } else {
+            double far2 = 0.0;
+            each([&](double x, double y) {
+                const double dx = x - c.x, dy = y - c.y;
+                far2 = std::max(far2, dx * dx + dy * dy);
+            });
+            const double near2 = far2 * (1.0 - 1e-9);
+            each([&](double x, double y) {
+                const double dx = x - c.x, dy = y - c.y;
+                if (dx * dx + dy * dy >= near2)
+                    reach(x, y);
+            });
         }
     }
     c.r += 2.0;  // past the rounding of the distances above
