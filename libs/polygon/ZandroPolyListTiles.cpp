@@ -240,18 +240,43 @@ Circle CircleOf(const CZandroPoly* p)
         reach(b.minX, b.minY);
         reach(b.maxX, b.maxY);
     } else {
-        for (auto* n = outline->GetStart(); n; n = outline->GetNext(n)) {
-            const CZandroPEdge* e = n->Obj();
-            if (e->IsArc()) {
-                const CZandroRect& a = e->BBox();
-                reach(a.minX, a.minY);
-                reach(a.minX, a.maxY);
-                reach(a.maxX, a.minY);
-                reach(a.maxX, a.maxY);
-            } else {
-                reach(e->GetStart().x, e->GetStart().y);
-                reach(e->GetEnd().x, e->GetEnd().y);
+        // A line's end once, where the next edge is a line that starts there.
+        auto each = [&](auto&& f) {
+            for (auto* n = outline->GetStart(); n; n = outline->GetNext(n)) {
+                const CZandroPEdge* e = n->Obj();
+                if (e->IsArc()) {
+                    const CZandroRect& a = e->BBox();
+                    f(a.minX, a.minY);
+                    f(a.minX, a.maxY);
+                    f(a.maxX, a.minY);
+                    f(a.maxX, a.maxY);
+                } else {
+                    f(e->GetStart().x, e->GetStart().y);
+                    const auto* next = outline->GetNext(n) ? outline->GetNext(n) : outline->GetStart();
+                    const CZandroPEdge* g = next->Obj();
+                    if (g->IsArc() || !(g->GetStart() == e->GetEnd()))
+                        f(e->GetEnd().x, e->GetEnd().y);
+                }
             }
+        };
+        // Past a few corners the squares of the distances (exact differences, rounded once or
+        // twice) find the far points; hypot (off by under an ulp) goes only to those within a
+        // billionth of the farthest, since no other can reach its hypot. The greatest hypot
+        // stays the same.
+        if (outline->NumEdges() < 8) {
+            each(reach);
+        } else {
+            double far2 = 0.0;
+            each([&](double x, double y) {
+                const double dx = x - c.x, dy = y - c.y;
+                far2 = std::max(far2, dx * dx + dy * dy);
+            });
+            const double near2 = far2 * (1.0 - 1e-9);
+            each([&](double x, double y) {
+                const double dx = x - c.x, dy = y - c.y;
+                if (dx * dx + dy * dy >= near2)
+                    reach(x, y);
+            });
         }
     }
     c.r += 2.0;  // past the rounding of the distances above
@@ -581,64 +606,120 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
     // Shapes that join into long bands (rows of pads that touch) would cross every border
     // across them: the middle tile tells, and strips along the bands keep them whole. The middle
     // tile's graph goes first and serves that tile while the plan stands; the other tiles are
-    // merged meanwhile, and those not begun when it asks for strips are left.
+    // merged meanwhile (or after it, where its boxes make strips likely), and those not begun
+    // when it asks for strips are left.
     int wantX = 0, wantY = 0;  // the strips across and down the middle tile asks for
     std::atomic<bool> toStrips{false};
     const std::size_t probedAt = kx > 1 && ky > 1 ? (std::size_t)(ky / 2) * kx + kx / 2 : SIZE_MAX;
+    // Edges of what crosses the deep part of the middle tile, by the way it crosses.
+    struct Crossing {
+        long long across = 0, upDown = 0, sideways = 0;
+    };
+    auto tally = [&](Crossing& c, const CZandroRect& b, long long e) {
+        const CZandroRect& d = tile[probedAt].deep;
+        const bool x = b.minX <= d.minX || b.maxX >= d.maxX;
+        const bool y = b.minY <= d.minY || b.maxY >= d.maxY;
+        (x && y ? c.across : x ? c.sideways : c.upDown) += e;
+    };
+    // Whether such crossings ask for strips, and upright ones (columns) or level ones (rows).
+    auto asksStrips = [&](const Crossing& c, bool& byColumns) {
+        byColumns = false;
+        if ((c.across + c.upDown + c.sideways) * 4 <= tile[probedAt].edges)
+            return false;
+        byColumns = c.upDown > 2 * (c.across + c.sideways);
+        return byColumns || c.sideways > 2 * (c.across + c.upDown);
+    };
     auto probe = [&] {
         const Tile& middle = tile[probedAt];
-        long long across = 0, upDown = 0, sideways = 0;
+        Crossing c;
         std::unique_ptr<CZandroPolyList> probed = middle.Graph();
         if (probed) {
-            // What crosses the deep part of the tile (large polygons aside) and which way.
-            auto inside = [&](const CZandroRect& b) {
-                const CZandroRect& d = middle.deep;
-                return !d.IsImploded() && b.minX > d.minX && b.maxX < d.maxX && b.minY > d.minY && b.maxY < d.maxY;
-            };
+            // Large polygons aside.
             for (auto* n = probed->GetFirst(); n; n = probed->GetNext(n)) {
                 const CZandroPoly* p = n->Obj();
-                if (p->IsDegenerate() || inside(p->GetOutline()->BBox()))
+                if (p->IsDegenerate() || InsideDeep(middle.deep, p->GetOutline()->BBox()))
                     continue;
                 long long e = p->GetOutline()->NumEdges();
                 for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
-                    if (!inside(p->GetVoid(v)->BBox()))
+                    if (!InsideDeep(middle.deep, p->GetVoid(v)->BBox()))
                         e += p->GetVoid(v)->NumEdges();
-                const CZandroRect b = p->BBox();
-                const bool x = b.minX <= middle.deep.minX || b.maxX >= middle.deep.maxX;
-                const bool y = b.minY <= middle.deep.minY || b.maxY >= middle.deep.maxY;
-                (x && y ? across : x ? sideways : upDown) += e;
+                tally(c, p->BBox(), e);
             }
         }
-        const long long crossing = across + upDown + sideways;
         // Strips some sixteen shapes wide, so that most bands keep clear of their borders.
         auto strips = [&](double length, long long reach) {
             return (int)std::clamp<double>(length / (16.0 * (double)std::max(1LL, reach)), 2.0, (double)kx * ky);
         };
-        if (crossing * 4 > middle.edges) {
-            const bool byColumns = upDown > 2 * (across + sideways);
-            const bool byRows = !byColumns && sideways > 2 * (across + upDown);
-            if (byColumns || byRows) {
-                wantX = byColumns ? strips(w, g.reachX) : 1;
-                wantY = byColumns ? 1 : strips(h, g.reachY);
-                toStrips.store(true);
-                return;
-            }
+        bool byColumns = false;
+        if (asksStrips(c, byColumns)) {
+            wantX = byColumns ? strips(w, g.reachX) : 1;
+            wantY = byColumns ? 1 : strips(h, g.reachY);
+            toStrips.store(true);
+            return;
         }
         if (probed)
             tile[probedAt].Take(*probed);
     };
+    // The probe's answer guessed from the middle tile's boxes joined where they share more than
+    // a corner (shapes meeting along a side, as rows of pads that touch). Where strips are likely
+    // the other tiles wait for the probe instead of being merged for nothing beside it. The
+    // guess orders the work, nothing else.
+    auto stripsLikely = [&] {
+        const std::vector<const CZandroPoly*>& polys = tile[probedAt].polys;
+        const std::size_t n = polys.size();
+        std::vector<CZandroRect> box(n);
+        for (std::size_t i = 0; i < n; ++i)
+            box[i] = polys[i]->BBox();
+        std::vector<std::size_t> byLeft(n);
+        std::iota(byLeft.begin(), byLeft.end(), std::size_t{0});
+        std::sort(byLeft.begin(), byLeft.end(), [&](std::size_t a, std::size_t b) { return box[a].minX < box[b].minX; });
+        CZandroDisjointSets sets(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const CZandroRect& a = box[byLeft[k]];
+            for (std::size_t m = k + 1; m < n && box[byLeft[m]].minX <= a.maxX; ++m) {
+                const CZandroRect& b = box[byLeft[m]];
+                const bool xMeet = b.minX <= a.maxX && a.minX <= b.maxX, yMeet = b.minY <= a.maxY && a.minY <= b.maxY;
+                const bool xOver = b.minX < a.maxX && a.minX < b.maxX, yOver = b.minY < a.maxY && a.minY < b.maxY;
+                if ((xOver && yMeet) || (xMeet && yOver))
+                    sets.Unite(byLeft[k], byLeft[m]);
+            }
+        }
+        std::vector<CZandroRect> joined(n);
+        std::vector<long long> edgesOf(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t r = sets.Find(i);
+            if (edgesOf[r] == 0)
+                joined[r] = box[i];
+            else
+                joined[r].Expand(box[i]);
+            edgesOf[r] += std::max(1LL, EdgesOf(polys[i]));
+        }
+        Crossing c;
+        for (std::size_t r = 0; r < n; ++r)
+            if (edgesOf[r] > 0 && !InsideDeep(tile[probedAt].deep, joined[r]))
+                tally(c, joined[r], edgesOf[r]);
+        bool byColumns = false;
+        return asksStrips(c, byColumns);
+    };
     if (probedAt == SIZE_MAX) {
         ZandroParallelFor(tile.size(), [&](std::size_t i) { tile[i].Merge(); });
     } else {
-        ZandroParallelFor(tile.size(), [&](std::size_t k) {
-            if (k == 0) {
-                probe();
-                return;
-            }
-            if (toStrips.load())
-                return;
-            tile[k <= probedAt ? k - 1 : k].Merge();
-        });
+        // On one thread the tiles wait for the probe anyway.
+        if (ZandroThreadCount() > 1 && stripsLikely()) {
+            probe();
+            if (!toStrips.load())
+                ZandroParallelFor(tile.size() - 1, [&](std::size_t k) { tile[k < probedAt ? k : k + 1].Merge(); });
+        } else {
+            ZandroParallelFor(tile.size(), [&](std::size_t k) {
+                if (k == 0) {
+                    probe();
+                    return;
+                }
+                if (toStrips.load())
+                    return;
+                tile[k <= probedAt ? k - 1 : k].Merge();
+            });
+        }
         if (toStrips.load()) {
             if (!plan(wantX, wantY))
                 return false;

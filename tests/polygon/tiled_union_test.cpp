@@ -189,6 +189,22 @@ TEST(ZandroTiledUnion, RingsAndLongTracesAsOneGraph) { ExpectAsOneGraph(*RingsAn
 
 TEST(ZandroTiledUnion, UnderABoardOutlineAsOneGraph) { ExpectAsOneGraph(*OnBoard(8500)); }
 
+// 32-gon pads in zig-zag columns whose boxes overlap down each column while the pads keep some
+// 50 apart, the columns 200 apart, all on a bar along their feet: one group. The middle tile's
+// boxes make columns across it, its graph only single pads, so the tiles stay.
+Layer PadColumnsOnABar(int cols, int rows)
+{
+    Layer l(new CZandroPolyList);
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i)
+            l->Add(Poly(Gon32(i * 8800 + (j % 2) * 600, j * 7990, 4000)));
+    const int right = (cols - 1) * 8800 + 4600;
+    l->Add(Poly({{-4000, -5000}, {right, -5000}, {right, -3900}, {-4000, -3900}}));
+    return l;
+}
+
+TEST(ZandroTiledUnion, ColumnsOfBoxesButNotOfPadsAsOneGraph) { ExpectAsOneGraph(*PadColumnsOnABar(40, 30)); }
+
 // Pads apart from everything (squares, rectangles, 32-gons, chorded traces, some drawn clockwise
 // or from another corner) among pads that overlap in pairs.
 Layer LoneAmongPairs(int count)
