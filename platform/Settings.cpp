@@ -564,6 +564,9 @@ struct CSettingsFile::Impl {
                 out += "\r\n";
             }
         }
+        // A kept line that starts with the UTF-8 mark would lose it to the reader's own test.
+        if (out.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            out.insert(0, "\xEF\xBB\xBF");
         return out;
     }
 

@@ -203,6 +203,24 @@ TEST_F(SettingsTest, BrokenHeadersKeepTheirLinesAndEntriesStayOut)
     }
 }
 
+TEST_F(SettingsTest, AKeptFirstLineStartingWithTheUtf8MarkKeepsIt)
+{
+    // The file's own mark is dropped on read; a second one starts a kept line.
+    Write("\xEF\xBB\xBF\xEF\xBB\xBFjunk\r\n\xFF\xFF\r\n[A]\r\nx=1\r\n");
+    {
+        CSettingsFile f(path);
+        EXPECT_EQ(f.SkippedLines(), 2);
+        ASSERT_TRUE(f.Flush());
+    }
+    CSettingsFile g(path);
+    EXPECT_EQ(g.SkippedLines(), 2);
+    EXPECT_EQ(g.GetInt("A", "x", 0), 1);
+    const std::string once = Read();
+    ASSERT_TRUE(g.Flush());
+    EXPECT_EQ(Read(), once);
+    EXPECT_EQ(once.rfind("\xEF\xBB\xBF\xEF\xBB\xBFjunk\r\n", 0), 0u);
+}
+
 TEST_F(SettingsTest, WhatIsWrittenAlwaysReadsBack)
 {
     // Escaping makes a control character four bytes: a value that fits before escaping may not after.
