@@ -176,12 +176,7 @@ bool CZandroPt::InSweep(const CZandroPt& s, const CZandroPt& e, bool cw, bool ex
         return true;
     if (*this == s || *this == e)
         return !exclusive;
-    const CZandroPt& a = cw ? e : s;
-    const CZandroPt& b = cw ? s : e;
-    const Zandro_SIDE s1 = Side(a, *this), s2 = Side(b, *this), s3 = Side(a, b);
-    if (s3 == Zandro_RIGHT)
-        return !(s1 == Zandro_RIGHT && s2 == Zandro_LEFT);
-    return s1 != Zandro_RIGHT && s2 != Zandro_LEFT;
+    return InSweepBySides(*this, s, e, cw);
 }
 bool CZandroPt::InSweep(const CZandroPt& c, const CZandroPt& s, const CZandroPt& e, bool cw, bool exclusive) const
 {

@@ -251,18 +251,26 @@ inline Zandro_SIDE Side(const CZandroDPt& a, const CZandroDPt& b)
     return c > 0.0 ? Zandro_LEFT : Zandro_RIGHT;
 }
 
+// Whether p lies in the sweep from s to e (p off both ends, s apart from e), told by the sides
+// of the sweep's ends; the integer and the double points share it.
+template <class P>
+inline bool InSweepBySides(const P& p, const P& s, const P& e, bool cw)
+{
+    const P& a = cw ? e : s;
+    const P& b = cw ? s : e;
+    const Zandro_SIDE s1 = Side(a, p), s2 = Side(b, p), s3 = Side(a, b);
+    if (s3 == Zandro_RIGHT)
+        return !(s1 == Zandro_RIGHT && s2 == Zandro_LEFT);
+    return s1 != Zandro_RIGHT && s2 != Zandro_LEFT;
+}
+
 inline bool CZandroDPt::InSweep(const CZandroDPt& s, const CZandroDPt& e, bool cw, bool exclusive) const
 {
     if (s == e)
         return true;
     if (*this == s || *this == e)
         return !exclusive;
-    const CZandroDPt& a = cw ? e : s;
-    const CZandroDPt& b = cw ? s : e;
-    const Zandro_SIDE s1 = Side(a, *this), s2 = Side(b, *this), s3 = Side(a, b);
-    if (s3 == Zandro_RIGHT)
-        return !(s1 == Zandro_RIGHT && s2 == Zandro_LEFT);
-    return s1 != Zandro_RIGHT && s2 != Zandro_LEFT;
+    return InSweepBySides(*this, s, e, cw);
 }
 inline bool CZandroDPt::InSweep(const CZandroDPt& c, const CZandroDPt& s, const CZandroDPt& e, bool cw,
                                 bool exclusive) const
