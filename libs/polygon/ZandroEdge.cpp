@@ -938,9 +938,17 @@ void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* foun
 
 void CZandroEdge::ChkEndPtsIntersect(int& count, CZandroEdge& other, CZandroNode* found[6])
 {
-    // ChkNodeIntersect's first tests here, where they are cheap: most ends fail them.
+    // ChkNodeIntersect's first tests here, where they are cheap: most ends fail them. The node
+    // is tested unrounded against the fuzzy box widened by 1 (rounding moves it by half a unit at
+    // most, and a side at the end of the int range holds every rounded value past it), which lets
+    // through every node the rounded test passes; ChkNodeIntersect makes that test itself.
     const auto mayTouch = [](const CZandroEdge& e, const CZandroNode* n) {
-        return n && n != e.m_pStart && n != e.m_pEnd && e.m_Fuzzy.In(n->GetPEPt());
+        if (!n || n == e.m_pStart || n == e.m_pEnd)
+            return false;
+        const CZandroRect& f = e.m_Fuzzy;
+        const double x = n->GetPt().x, y = n->GetPt().y;
+        return !((x < f.minX - 1.0 && f.minX != INT_MIN) || (x > f.maxX + 1.0 && f.maxX != INT_MAX) ||
+                 (y < f.minY - 1.0 && f.minY != INT_MIN) || (y > f.maxY + 1.0 && f.maxY != INT_MAX));
     };
     if (mayTouch(*this, other.m_pStart))
         ChkNodeIntersect(count, other.m_pStart, found);
