@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroFail.h"
@@ -423,14 +424,28 @@ CZandroNode* CZandroEdge::GetLeftNode(CZandroEdgeTree* tree)
 
 // ================================================================ duplicates
 
+namespace {
+// Whether the midpoints of a and b, two edges between the same nodes (reversed: b runs the other
+// way), lie within 10. Arcs about bit-equal centres turning the same way round work their
+// midpoints out of the same numbers, so one midpoint tells: distance 0 when it is finite.
+bool MidPtsWithin10(const CZandroEdge& a, const CZandroEdge& b, bool reversed)
+{
+    const CZandroDPt ma = a.MidPt();
+    if (a.IsArc() && b.IsArc() && a.IsCW() == (b.IsCW() != reversed) && std::isfinite(ma.x) && std::isfinite(ma.y) &&
+        std::memcmp(&a.GetCenterPt(), &b.GetCenterPt(), sizeof(CZandroDPt)) == 0)
+        return true;
+    return AboutLE(ma.DDist(b.MidPt()), 10.0);
+}
+}  // namespace
+
 bool CZandroEdge::IsDup(const CZandroEdge* e) const
 {
-    return e && e != this && e->m_pStart == m_pStart && e->m_pEnd == m_pEnd && AboutLE(MidPt().DDist(e->MidPt()), 10.0);
+    return e && e != this && e->m_pStart == m_pStart && e->m_pEnd == m_pEnd && MidPtsWithin10(*this, *e, false);
 }
 
 bool CZandroEdge::IsRevDup(const CZandroEdge* e) const
 {
-    return e && e != this && e->m_pStart == m_pEnd && e->m_pEnd == m_pStart && AboutLE(MidPt().DDist(e->MidPt()), 10.0);
+    return e && e != this && e->m_pStart == m_pEnd && e->m_pEnd == m_pStart && MidPtsWithin10(*this, *e, true);
 }
 
 CZandroEdge* CZandroEdge::FindDup(bool& reversed) const
