@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroFail.h"
@@ -423,14 +424,28 @@ CZandroNode* CZandroEdge::GetLeftNode(CZandroEdgeTree* tree)
 
 // ================================================================ duplicates
 
+namespace {
+// Whether the midpoints of a and b, two edges between the same nodes (reversed: b runs the other
+// way), lie within 10. Arcs about bit-equal centres turning the same way round work their
+// midpoints out of the same numbers, so one midpoint tells: distance 0 when it is finite.
+bool MidPtsWithin10(const CZandroEdge& a, const CZandroEdge& b, bool reversed)
+{
+    const CZandroDPt ma = a.MidPt();
+    if (a.IsArc() && b.IsArc() && a.IsCW() == (b.IsCW() != reversed) && std::isfinite(ma.x) && std::isfinite(ma.y) &&
+        std::memcmp(&a.GetCenterPt(), &b.GetCenterPt(), sizeof(CZandroDPt)) == 0)
+        return true;
+    return AboutLE(ma.DDist(b.MidPt()), 10.0);
+}
+}  // namespace
+
 bool CZandroEdge::IsDup(const CZandroEdge* e) const
 {
-    return e && e != this && e->m_pStart == m_pStart && e->m_pEnd == m_pEnd && AboutLE(MidPt().DDist(e->MidPt()), 10.0);
+    return e && e != this && e->m_pStart == m_pStart && e->m_pEnd == m_pEnd && MidPtsWithin10(*this, *e, false);
 }
 
 bool CZandroEdge::IsRevDup(const CZandroEdge* e) const
 {
-    return e && e != this && e->m_pStart == m_pEnd && e->m_pEnd == m_pStart && AboutLE(MidPt().DDist(e->MidPt()), 10.0);
+    return e && e != this && e->m_pStart == m_pEnd && e->m_pEnd == m_pStart && MidPtsWithin10(*this, *e, true);
 }
 
 CZandroEdge* CZandroEdge::FindDup(bool& reversed) const
@@ -938,9 +953,17 @@ void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* foun
 
 void CZandroEdge::ChkEndPtsIntersect(int& count, CZandroEdge& other, CZandroNode* found[6])
 {
-    // ChkNodeIntersect's first tests here, where they are cheap: most ends fail them.
+    // ChkNodeIntersect's first tests here, where they are cheap: most ends fail them. The node
+    // is tested unrounded against the fuzzy box widened by 1 (rounding moves it by half a unit at
+    // most, and a side at the end of the int range holds every rounded value past it), which lets
+    // through every node the rounded test passes; ChkNodeIntersect makes that test itself.
     const auto mayTouch = [](const CZandroEdge& e, const CZandroNode* n) {
-        return n && n != e.m_pStart && n != e.m_pEnd && e.m_Fuzzy.In(n->GetPEPt());
+        if (!n || n == e.m_pStart || n == e.m_pEnd)
+            return false;
+        const CZandroRect& f = e.m_Fuzzy;
+        const double x = n->GetPt().x, y = n->GetPt().y;
+        return !((x < f.minX - 1.0 && f.minX != INT_MIN) || (x > f.maxX + 1.0 && f.maxX != INT_MAX) ||
+                 (y < f.minY - 1.0 && f.minY != INT_MIN) || (y > f.maxY + 1.0 && f.maxY != INT_MAX));
     };
     if (mayTouch(*this, other.m_pStart))
         ChkNodeIntersect(count, other.m_pStart, found);

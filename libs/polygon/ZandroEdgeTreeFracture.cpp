@@ -108,6 +108,8 @@ int CZandroEdgeTree::FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot, CZa
             eInner = eInner || (x != e->GetStart() && x != e->GetEnd());
             fInner = fInner || (x != f->GetStart() && x != f->GetEnd());
         }
+    if (!eInner && !fInner)
+        return 0;
     CZandroEdge* ePieces[8] = {e};
     CZandroEdge* fPieces[8] = {f};
     const bool eCut = eInner && e->OrderAndSplit(6, found, ePieces + 1);

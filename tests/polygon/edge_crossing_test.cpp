@@ -2,6 +2,9 @@
 // apart must never hide a crossing, an end within the tolerance or a gap under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "libs/polygon/ZandroEdgeTree.h"
 
 namespace {
@@ -115,5 +118,41 @@ TEST(ZandroEdge, LinesFromOneNodeMeetThereAndAtEndsNearby)
             }
             delete nodes;
         }
+    }
+}
+
+// An end past the int range rounds to the range's end, where the fuzzy box of an edge near it
+// stops too: such an end within 10 of the edge is found like any other.
+TEST(ZandroEdge, EndsPastTheIntRangeMeetEdgesAtItsEnd)
+{
+    struct Case {
+        const char* what;
+        double ax0, ay0, ax1, ay1, bx0, by0, bx1, by1;
+        bool meets;
+    };
+    const double hi = INT_MAX, lo = INT_MIN;
+    const Case cases[] = {
+        {"8 past the right end", hi - 1000, 0, hi - 5, 0, hi + 3, 0, hi + 3, 500, true},
+        {"35 past the right end", hi - 1000, 0, hi - 30, 0, hi + 5, 0, hi + 5, 500, false},
+        {"8 past the left end", lo + 1000, 0, lo + 5, 0, lo - 3, 0, lo - 3, 500, true},
+        {"8 past the top", 0, hi - 1000, 0, hi - 5, 0, hi + 3, 500, hi + 3, true},
+        {"8 past the bottom", 0, lo + 1000, 0, lo + 5, 0, lo - 3, 500, lo - 3, true},
+    };
+    for (const Case& c : cases) {
+        CZandroNode* ends[4] = {new CZandroNode(c.ax0, c.ay0), new CZandroNode(c.ax1, c.ay1),
+                                new CZandroNode(c.bx0, c.by0), new CZandroNode(c.bx1, c.by1)};
+        CZandroEdge* a = new CZandroEdge(ends[0], ends[1], false);
+        CZandroEdge* b = new CZandroEdge(ends[2], ends[3], false);
+        CZandroNode* found[6] = {};
+        const int n = a->Intersect(*b, nullptr, found);
+        EXPECT_EQ(n > 0, c.meets) << c.what;
+        if (c.meets)
+            EXPECT_NE(std::find(found, found + 6, ends[2]), found + 6) << c.what;
+        for (CZandroEdge* x : {a, b}) {
+            x->RemoveFromNodes();
+            delete x;
+        }
+        for (CZandroNode* x : ends)
+            delete x;
     }
 }

@@ -227,6 +227,36 @@ TEST(ZandroEdge, DuplicatesWithinTenOfTheMidpoints)
     }
 }
 
+// Arcs between the same two nodes: about one centre they are duplicates when they turn the same
+// way round (either edge reversed), not when one goes round the other side; about centres a
+// little apart, by how far their midpoints lie.
+TEST(ZandroEdge, ArcDuplicatesAboutOneCentreAndAboutCentresApart)
+{
+    G g;
+    CZandroNode* a = g.N(5000, 0);
+    CZandroNode* b = g.N(0, 5000);
+    const DP o(0.0, 0.0);
+    CZandroEdge* quarter = new CZandroEdge(a, b, o, true, false);
+    CZandroEdge* same = new CZandroEdge(a, b, o, true, false);
+    CZandroEdge* back = new CZandroEdge(b, a, o, true, true);
+    CZandroEdge* longWay = new CZandroEdge(a, b, o, true, true);
+    CZandroEdge* longWayBack = new CZandroEdge(b, a, o, true, false);
+    CZandroEdge* near = new CZandroEdge(a, b, DP(20.0, 20.0), true, false);  // midpoints 8.3 apart
+    CZandroEdge* far = new CZandroEdge(a, b, DP(30.0, 30.0), true, false);  // 12.5 apart
+    EXPECT_TRUE(quarter->IsDup(same));
+    EXPECT_TRUE(quarter->IsRevDup(back));
+    EXPECT_TRUE(back->IsRevDup(quarter));
+    EXPECT_FALSE(quarter->IsDup(longWay));
+    EXPECT_FALSE(quarter->IsRevDup(longWayBack));
+    EXPECT_TRUE(longWay->IsRevDup(longWayBack));
+    EXPECT_TRUE(quarter->IsDup(near));
+    EXPECT_FALSE(quarter->IsDup(far));
+    for (CZandroEdge* x : {quarter, same, back, longWay, longWayBack, near, far}) {
+        x->RemoveFromNodes();
+        delete x;
+    }
+}
+
 // A quarter circle of radius 5000 about the origin against arcs about the same centre and
 // against lines: they meet when they cross or pass within 10, whatever their boxes say.
 TEST(ZandroEdge, ArcsMeetOnlyWhatComesWithinTheTolerance)
