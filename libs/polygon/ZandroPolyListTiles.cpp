@@ -320,11 +320,6 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
     const long long cell = std::max(1LL, sorted[n * 9 / 10]);
     constexpr long long kCellsPerBox = 64;
     constexpr std::size_t kCrowd = 32;
-    struct Cell {
-        std::vector<std::size_t> members;
-        bool lumped = false;
-    };
-    std::unordered_map<std::uint64_t, Cell> cells;
     std::vector<std::size_t> wide;
     const long long ox = box.empty()
         ? 0
@@ -332,31 +327,77 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
     const long long oy = box.empty()
         ? 0
         : std::min_element(box.begin(), box.end(), [](auto& a, auto& b) { return a.minY < b.minY; })->minY;
-    for (std::size_t i = 0; i < n; ++i) {
-        const long long cx0 = (box[i].minX - ox) / cell, cx1 = (box[i].maxX - ox) / cell;
-        const long long cy0 = (box[i].minY - oy) / cell, cy1 = (box[i].maxY - oy) / cell;
-        if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kCellsPerBox) {
-            wide.push_back(i);
-            continue;
+    // Each box's place in every cell it covers, by cell and then by box, made on the step
+    // threads: a cell's boxes in the order they come in the list.
+    struct Span {
+        long long cx0, cy0, cx1, cy1;
+    };
+    struct Entry {
+        std::uint64_t cell;
+        std::size_t i;
+        bool operator<(const Entry& o) const { return cell != o.cell ? cell < o.cell : i < o.i; }
+    };
+    std::vector<Span> span(n);
+    std::vector<std::size_t> from(n + 1, 0);
+    std::vector<char> isWide(n, 0);
+    const std::size_t chunks = (n + kChunk - 1) / kChunk;
+    ZandroParallelFor(chunks, [&](std::size_t c) {
+        for (std::size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) {
+            Span& s = span[i];
+            s = {(box[i].minX - ox) / cell, (box[i].minY - oy) / cell, (box[i].maxX - ox) / cell,
+                 (box[i].maxY - oy) / cell};
+            const long long covered = (s.cx1 - s.cx0 + 1) * (s.cy1 - s.cy0 + 1);
+            isWide[i] = covered > kCellsPerBox;
+            // An inverted box is in no cell.
+            from[i + 1] = isWide[i] || s.cx1 < s.cx0 || s.cy1 < s.cy0 ? 0 : (std::size_t)covered;
         }
-        for (long long cy = cy0; cy <= cy1; ++cy)
-            for (long long cx = cx0; cx <= cx1; ++cx) {
-                Cell& c = cells[((std::uint64_t)cy << 32) ^ (std::uint64_t)cx];
-                if (c.lumped) {
-                    sets.Unite(i, c.members.front());
-                    continue;
-                }
-                for (std::size_t j : c.members)
-                    if (meet(i, j))
-                        sets.Unite(i, j);
-                c.members.push_back(i);
-                if (c.members.size() >= kCrowd) {
-                    for (std::size_t j : c.members)
-                        sets.Unite(j, c.members.front());
-                    c.lumped = true;
-                }
-            }
+    });
+    for (std::size_t i = 0; i < n; ++i) {
+        if (isWide[i])
+            wide.push_back(i);
+        from[i + 1] += from[i];
     }
+    std::vector<Entry> entries(from[n]);
+    ZandroParallelFor(chunks, [&](std::size_t c) {
+        for (std::size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) {
+            std::size_t k = from[i];
+            if (k == from[i + 1])
+                continue;
+            const Span& s = span[i];
+            for (long long cy = s.cy0; cy <= s.cy1; ++cy)
+                for (long long cx = s.cx0; cx <= s.cx1; ++cx)
+                    entries[k++] = {((std::uint64_t)cy << 32) ^ (std::uint64_t)cx, i};
+        }
+    });
+    std::sort(entries.begin(), entries.end());
+    // A cell's boxes meet pair by pair; a crowded cell joins all it holds. The pairs found in
+    // runs of cells on the step threads, joined after (the groups do not depend on the order).
+    std::vector<std::size_t> runAt;  // where each run of cells starts
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (k == 0 || (entries[k].cell != entries[k - 1].cell && k - runAt.back() >= kChunk))
+            runAt.push_back(k);
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> pairs(runAt.size());
+    ZandroParallelFor(runAt.size(), [&](std::size_t r) {
+        const std::size_t end = r + 1 < runAt.size() ? runAt[r + 1] : entries.size();
+        for (std::size_t k = runAt[r]; k < end;) {
+            std::size_t last = k + 1;
+            while (last < end && entries[last].cell == entries[k].cell)
+                ++last;
+            if (last - k >= kCrowd) {
+                for (std::size_t m = k + 1; m < last; ++m)
+                    pairs[r].emplace_back(entries[m].i, entries[k].i);
+            } else {
+                for (std::size_t m = k + 1; m < last; ++m)
+                    for (std::size_t q = k; q < m; ++q)
+                        if (meet(entries[m].i, entries[q].i))
+                            pairs[r].emplace_back(entries[m].i, entries[q].i);
+            }
+            k = last;
+        }
+    });
+    for (const auto& run : pairs)
+        for (const auto& [a, b] : run)
+            sets.Unite(a, b);
     if (wide.size() > 256) {
         for (std::size_t i = 1; i < n; ++i)
             sets.Unite(i, 0);
