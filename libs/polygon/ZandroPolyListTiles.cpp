@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <numeric>
 #include <unordered_map>
@@ -319,11 +320,6 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
     const long long cell = std::max(1LL, sorted[n * 9 / 10]);
     constexpr long long kCellsPerBox = 64;
     constexpr std::size_t kCrowd = 32;
-    struct Cell {
-        std::vector<std::size_t> members;
-        bool lumped = false;
-    };
-    std::unordered_map<std::uint64_t, Cell> cells;
     std::vector<std::size_t> wide;
     const long long ox = box.empty()
         ? 0
@@ -331,31 +327,77 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
     const long long oy = box.empty()
         ? 0
         : std::min_element(box.begin(), box.end(), [](auto& a, auto& b) { return a.minY < b.minY; })->minY;
-    for (std::size_t i = 0; i < n; ++i) {
-        const long long cx0 = (box[i].minX - ox) / cell, cx1 = (box[i].maxX - ox) / cell;
-        const long long cy0 = (box[i].minY - oy) / cell, cy1 = (box[i].maxY - oy) / cell;
-        if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kCellsPerBox) {
-            wide.push_back(i);
-            continue;
+    // Each box's place in every cell it covers, by cell and then by box, made on the step
+    // threads: a cell's boxes in the order they come in the list.
+    struct Span {
+        long long cx0, cy0, cx1, cy1;
+    };
+    struct Entry {
+        std::uint64_t cell;
+        std::size_t i;
+        bool operator<(const Entry& o) const { return cell != o.cell ? cell < o.cell : i < o.i; }
+    };
+    std::vector<Span> span(n);
+    std::vector<std::size_t> from(n + 1, 0);
+    std::vector<char> isWide(n, 0);
+    const std::size_t chunks = (n + kChunk - 1) / kChunk;
+    ZandroParallelFor(chunks, [&](std::size_t c) {
+        for (std::size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) {
+            Span& s = span[i];
+            s = {(box[i].minX - ox) / cell, (box[i].minY - oy) / cell, (box[i].maxX - ox) / cell,
+                 (box[i].maxY - oy) / cell};
+            const long long covered = (s.cx1 - s.cx0 + 1) * (s.cy1 - s.cy0 + 1);
+            isWide[i] = covered > kCellsPerBox;
+            // An inverted box is in no cell.
+            from[i + 1] = isWide[i] || s.cx1 < s.cx0 || s.cy1 < s.cy0 ? 0 : (std::size_t)covered;
         }
-        for (long long cy = cy0; cy <= cy1; ++cy)
-            for (long long cx = cx0; cx <= cx1; ++cx) {
-                Cell& c = cells[((std::uint64_t)cy << 32) ^ (std::uint64_t)cx];
-                if (c.lumped) {
-                    sets.Unite(i, c.members.front());
-                    continue;
-                }
-                for (std::size_t j : c.members)
-                    if (meet(i, j))
-                        sets.Unite(i, j);
-                c.members.push_back(i);
-                if (c.members.size() >= kCrowd) {
-                    for (std::size_t j : c.members)
-                        sets.Unite(j, c.members.front());
-                    c.lumped = true;
-                }
-            }
+    });
+    for (std::size_t i = 0; i < n; ++i) {
+        if (isWide[i])
+            wide.push_back(i);
+        from[i + 1] += from[i];
     }
+    std::vector<Entry> entries(from[n]);
+    ZandroParallelFor(chunks, [&](std::size_t c) {
+        for (std::size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) {
+            std::size_t k = from[i];
+            if (k == from[i + 1])
+                continue;
+            const Span& s = span[i];
+            for (long long cy = s.cy0; cy <= s.cy1; ++cy)
+                for (long long cx = s.cx0; cx <= s.cx1; ++cx)
+                    entries[k++] = {((std::uint64_t)cy << 32) ^ (std::uint64_t)cx, i};
+        }
+    });
+    std::sort(entries.begin(), entries.end());
+    // A cell's boxes meet pair by pair; a crowded cell joins all it holds. The pairs found in
+    // runs of cells on the step threads, joined after (the groups do not depend on the order).
+    std::vector<std::size_t> runAt;  // where each run of cells starts
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (k == 0 || (entries[k].cell != entries[k - 1].cell && k - runAt.back() >= kChunk))
+            runAt.push_back(k);
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> pairs(runAt.size());
+    ZandroParallelFor(runAt.size(), [&](std::size_t r) {
+        const std::size_t end = r + 1 < runAt.size() ? runAt[r + 1] : entries.size();
+        for (std::size_t k = runAt[r]; k < end;) {
+            std::size_t last = k + 1;
+            while (last < end && entries[last].cell == entries[k].cell)
+                ++last;
+            if (last - k >= kCrowd) {
+                for (std::size_t m = k + 1; m < last; ++m)
+                    pairs[r].emplace_back(entries[m].i, entries[k].i);
+            } else {
+                for (std::size_t m = k + 1; m < last; ++m)
+                    for (std::size_t q = k; q < m; ++q)
+                        if (meet(entries[m].i, entries[q].i))
+                            pairs[r].emplace_back(entries[m].i, entries[q].i);
+            }
+            k = last;
+        }
+    });
+    for (const auto& run : pairs)
+        for (const auto& [a, b] : run)
+            sets.Unite(a, b);
     if (wide.size() > 256) {
         for (std::size_t i = 1; i < n; ++i)
             sets.Unite(i, 0);
@@ -426,91 +468,148 @@ bool InsideDeep(const CZandroRect& deep, const CZandroRect& b)
 }
 
 // The border polygons of one group that spans many tiles (owned, by tile), merged by blocks: two
-// by two tiles first, then two by two of those blocks, and so on up to the whole grid, each
-// level's blocks on the step threads. A block's graph holds only what was not final below it, so
-// each seam's polygons meet in a small graph instead of all the tiles' outlines in one. What lies
-// deep in a block (beyond the reach of every polygon of the tiles outside it, as for a tile) is
-// final there, and so is every void deep in a block, which is set aside into voids; a block with
-// polygons of one of its parts only needs no graph. The final polygons, left-most first.
+// by two tiles first, then two by two of those blocks, and so on up to the whole grid, on the
+// step threads, each block as soon as the blocks below it are done. A block's graph holds only
+// what was not final below it, so each seam's polygons meet in a small graph instead of all the
+// tiles' outlines in one. What lies deep in a block (beyond the reach of every polygon of the
+// tiles outside it, as for a tile) is final there, and so is every void deep in a block, which
+// is set aside into voids; a block with polygons of one of its parts only needs no graph. The
+// final polygons, left-most first; voids and failures as when each level waits for the last.
 std::unique_ptr<CZandroPolyList> MergeByBlocks(const Grid& g, std::vector<std::vector<std::unique_ptr<CZandroPoly>>> cells,
                                                std::vector<std::unique_ptr<CZandroPEdgeList>>& voids, bool& bad)
 {
-    KeyedList finals;
-    int cx = g.kx, cy = g.ky, span = 1;  // cells across and down, tiles a cell spans
-    for (;;) {
-        const int nx = (cx + 1) / 2, ny = (cy + 1) / 2;
-        span *= 2;
-        const bool top = nx == 1 && ny == 1;
-        struct Block {
-            std::vector<std::unique_ptr<CZandroPoly>> open, done;
-            std::vector<std::unique_ptr<CZandroPEdgeList>> voids;
-            bool bad = false;
+    struct Block {
+        std::vector<std::unique_ptr<CZandroPoly>> open, done;
+        std::vector<std::unique_ptr<CZandroPEdgeList>> voids;
+        bool bad = false;
+        std::exception_ptr failure;
+    };
+    struct Level {
+        int cx = 0, cy = 0;  // cells below across and down
+        int nx = 0, ny = 0, span = 0;  // blocks across and down, tiles a block spans
+        std::vector<Block> blocks;
+        std::unique_ptr<std::atomic<int>[]> waiting;  // blocks below each block not done yet
+    };
+    std::vector<Level> levels;
+    for (int cx = g.kx, cy = g.ky, span = 2;; span *= 2) {
+        Level l;
+        l.cx = cx, l.cy = cy, l.nx = (cx + 1) / 2, l.ny = (cy + 1) / 2, l.span = span;
+        const std::size_t n = (std::size_t)l.nx * l.ny;
+        l.blocks.resize(n);
+        l.waiting = std::make_unique<std::atomic<int>[]>(n);
+        for (std::size_t b = 0; b < n; ++b) {
+            const int bi = (int)(b % (std::size_t)l.nx), bj = (int)(b / (std::size_t)l.nx);
+            l.waiting[b].store((std::min(cx, 2 * bi + 2) - 2 * bi) * (std::min(cy, 2 * bj + 2) - 2 * bj));
+        }
+        levels.push_back(std::move(l));
+        if (levels.back().nx == 1 && levels.back().ny == 1)
+            break;
+        cx = levels.back().nx, cy = levels.back().ny;
+    }
+    // One block's merge of the open polygons below it.
+    auto merge = [&](std::size_t at, std::size_t b) {
+        Level& l = levels[at];
+        Block& to = l.blocks[b];
+        const bool top = at + 1 == levels.size();
+        const int bi = (int)(b % (std::size_t)l.nx), bj = (int)(b / (std::size_t)l.nx);
+        const int span = l.span;
+        std::vector<std::unique_ptr<CZandroPoly>> in;
+        int parts = 0;
+        for (int j = 2 * bj; j < std::min(l.cy, 2 * bj + 2); ++j)
+            for (int i = 2 * bi; i < std::min(l.cx, 2 * bi + 2); ++i) {
+                const std::size_t c = (std::size_t)j * l.cx + i;
+                auto& cell = at == 0 ? cells[c] : levels[at - 1].blocks[c].open;
+                parts += cell.empty() ? 0 : 1;
+                for (auto& p : cell)
+                    in.push_back(std::move(p));
+                cell.clear();
+            }
+        if (in.empty())
+            return;
+        const long long x0 = g.X(bi * span) + g.reachX + kTileSlack;
+        const long long x1 = g.X(std::min(g.kx, (bi + 1) * span)) - g.reachX - kTileSlack;
+        const long long y0 = g.Y(bj * span) + g.reachY + kTileSlack;
+        const long long y1 = g.Y(std::min(g.ky, (bj + 1) * span)) - g.reachY - kTileSlack;
+        CZandroRect deep;
+        if (x0 < x1 && y0 < y1 && x0 > INT_MIN && y0 > INT_MIN && x1 < INT_MAX && y1 < INT_MAX)
+            deep = CZandroRect((int)x0, (int)y0, (int)x1, (int)y1);
+        else
+            deep.SetImploded();
+        auto sort = [&](std::unique_ptr<CZandroPoly> p) {
+            if (top || p->IsDegenerate() || InsideDeep(deep, p->GetOutline()->BBox())) {
+                to.done.push_back(std::move(p));
+                return;
+            }
+            auto& pv = p->GetVoids();
+            for (auto* v = pv.GetStart(); v;) {
+                auto* next = pv.GetNext(v);
+                if (InsideDeep(deep, v->Obj()->BBox())) {
+                    pv.Remove(v);
+                    to.voids.emplace_back(v->Obj());
+                    delete v;
+                }
+                v = next;
+            }
+            to.open.push_back(std::move(p));
         };
-        std::vector<Block> blocks((std::size_t)nx * ny);
-        ZandroParallelFor(blocks.size(), [&](std::size_t b) {
-            Block& to = blocks[b];
-            const int bi = (int)(b % (std::size_t)nx), bj = (int)(b / (std::size_t)nx);
-            std::vector<std::unique_ptr<CZandroPoly>> in;
-            int parts = 0;
-            for (int j = 2 * bj; j < std::min(cy, 2 * bj + 2); ++j)
-                for (int i = 2 * bi; i < std::min(cx, 2 * bi + 2); ++i) {
-                    auto& cell = cells[(std::size_t)j * cx + i];
-                    parts += cell.empty() ? 0 : 1;
-                    for (auto& p : cell)
-                        in.push_back(std::move(p));
-                }
-            if (in.empty())
-                return;
-            const long long x0 = g.X(bi * span) + g.reachX + kTileSlack;
-            const long long x1 = g.X(std::min(g.kx, (bi + 1) * span)) - g.reachX - kTileSlack;
-            const long long y0 = g.Y(bj * span) + g.reachY + kTileSlack;
-            const long long y1 = g.Y(std::min(g.ky, (bj + 1) * span)) - g.reachY - kTileSlack;
-            CZandroRect deep;
-            if (x0 < x1 && y0 < y1 && x0 > INT_MIN && y0 > INT_MIN && x1 < INT_MAX && y1 < INT_MAX)
-                deep = CZandroRect((int)x0, (int)y0, (int)x1, (int)y1);
-            else
-                deep.SetImploded();
-            auto sort = [&](std::unique_ptr<CZandroPoly> p) {
-                if (top || p->IsDegenerate() || InsideDeep(deep, p->GetOutline()->BBox())) {
-                    to.done.push_back(std::move(p));
-                    return;
-                }
-                auto& pv = p->GetVoids();
-                for (auto* v = pv.GetStart(); v;) {
-                    auto* next = pv.GetNext(v);
-                    if (InsideDeep(deep, v->Obj()->BBox())) {
-                        pv.Remove(v);
-                        to.voids.emplace_back(v->Obj());
-                        delete v;
-                    }
-                    v = next;
-                }
-                to.open.push_back(std::move(p));
-            };
-            if (parts < 2) {
-                for (auto& p : in)
-                    sort(std::move(p));
-                return;
+        if (parts < 2) {
+            for (auto& p : in)
+                sort(std::move(p));
+            return;
+        }
+        std::vector<const CZandroPoly*> polys;
+        long long edges = 0;
+        for (const auto& p : in) {
+            polys.push_back(p.get());
+            edges += EdgesOf(p.get());
+        }
+        CZandroRect box = BoxOf(polys);
+        box.Expand(200);
+        std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges)));
+        to.bad = r->IsMalformed();
+        in.clear();
+        while (CZandroPoly* p = r->Pop())
+            sort(std::unique_ptr<CZandroPoly>(p));
+    };
+    // The first level's blocks by the blocks above them, so that the four below a block come
+    // one after another; each block is merged by the thread that finished the last below it.
+    const Level& first = levels.front();
+    std::vector<std::pair<std::vector<std::size_t>, std::size_t>> order;
+    for (std::size_t b = 0; b < first.blocks.size(); ++b) {
+        std::vector<std::size_t> path(levels.size());
+        int bi = (int)(b % (std::size_t)first.nx), bj = (int)(b / (std::size_t)first.nx);
+        for (std::size_t at = 0; at < levels.size(); ++at, bi /= 2, bj /= 2)
+            path[levels.size() - 1 - at] = (std::size_t)bj * levels[at].nx + bi;
+        order.emplace_back(std::move(path), b);
+    }
+    std::sort(order.begin(), order.end());
+    ZandroParallelFor(order.size(), [&](std::size_t k) {
+        std::size_t b = order[k].second;
+        for (std::size_t at = 0;; ++at) {
+            Block& to = levels[at].blocks[b];
+            try {
+                merge(at, b);
+            } catch (...) {
+                to.failure = std::current_exception();
+                return;  // nothing above it is merged
             }
-            std::vector<const CZandroPoly*> polys;
-            long long edges = 0;
-            for (const auto& p : in) {
-                polys.push_back(p.get());
-                edges += EdgesOf(p.get());
-            }
-            CZandroRect box = BoxOf(polys);
-            box.Expand(200);
-            std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges)));
-            to.bad = r->IsMalformed();
-            in.clear();
-            while (CZandroPoly* p = r->Pop())
-                sort(std::unique_ptr<CZandroPoly>(p));
-        });
-        std::vector<std::vector<std::unique_ptr<CZandroPoly>>> next(blocks.size());
-        for (std::size_t b = 0; b < blocks.size(); ++b) {
-            Block& k = blocks[b];
+            if (at + 1 == levels.size())
+                return;
+            const int bi = (int)(b % (std::size_t)levels[at].nx), bj = (int)(b / (std::size_t)levels[at].nx);
+            b = (std::size_t)(bj / 2) * levels[at + 1].nx + bi / 2;
+            if (levels[at + 1].waiting[b].fetch_sub(1, std::memory_order_acq_rel) != 1)
+                return;
+        }
+    });
+    // A failure of the lowest level that has one, its first block's, as level by level.
+    for (const Level& l : levels)
+        for (const Block& k : l.blocks)
+            if (k.failure)
+                std::rethrow_exception(k.failure);
+    KeyedList finals;
+    for (Level& l : levels)
+        for (Block& k : l.blocks) {
             bad = bad || k.bad;
-            next[b] = std::move(k.open);
             for (auto& p : k.done) {
                 const LeftKey key = p->IsDegenerate() ? LeftKey{} : KeyOf(p->GetOutline());
                 finals.push_back({key, std::move(p)});
@@ -518,12 +617,6 @@ std::unique_ptr<CZandroPolyList> MergeByBlocks(const Grid& g, std::vector<std::v
             for (auto& v : k.voids)
                 voids.push_back(std::move(v));
         }
-        cells = std::move(next);
-        cx = nx;
-        cy = ny;
-        if (top)
-            break;
-    }
     std::stable_sort(finals.begin(), finals.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     auto result = std::make_unique<CZandroPolyList>();
     for (Keyed& k : finals)

@@ -413,4 +413,25 @@ TEST(ZandroTiledUnion, MeshOverManyTilesByBlocksAsInOneBorderGraph)
     }
 }
 
+TEST(ZandroTiledUnion, BlocksOfUnevenSizesOnThreadsAsOnOne)
+{
+    // Grown, 3000 of the 32-gons are a mesh over six by four tiles: blocks of three by two, then
+    // two by one (the second over one column of blocks only), then the whole. Each block starts
+    // when the blocks below it are done, in whatever order the threads finish them.
+    const Layer pads = MeshPads(3000, true);
+    auto grown = [&](int threads) {
+        ThreadLimit limit(threads);
+        return Layer(pads->Size(-5000, 7));
+    };
+    const Layer one = grown(1);
+    ASSERT_TRUE(one);
+    EXPECT_GT(CountVoids(*one), 2000);
+    for (int threads : {3, 4, 9}) {
+        SCOPED_TRACE(threads);
+        const Layer more = grown(threads);
+        ASSERT_TRUE(more);
+        EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*more));
+    }
+}
+
 }  // namespace
