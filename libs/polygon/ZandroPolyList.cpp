@@ -589,6 +589,30 @@ CZandroNode* FlatArcEnd(const CZandroEdge& arc, const CZandroDPt& p)
         return s->DDist(p) <= e->DDist(p) ? s : e;
     return sFlat ? s : eFlat ? e : nullptr;
 }
+
+// A link walk over a graph of fewer edges takes its first picks by a pass over the tree each
+// before it sorts all edges once: a graph in one connected piece needs two (its first edge, and
+// none left), and on a small graph a pass costs a small part of the sort.
+constexpr long long kPassPicksBelow = 1024;
+constexpr int kPassPicks = 2;
+
+// The edge a CZandroLeftEdgeCursor over t would hand out first: the unmarked edge of least left
+// end (x, then y), of equal ends the one met last in the order a node's own list, then NW, SW,
+// NE, SE.
+void FirstUnmarkedLeft(CZandroEdgeTree* t, CZandroEdge*& best)
+{
+    for (CZandroEdgeTree::LN* ln = t->GetList().GetStart(); ln; ln = t->GetList().GetNext(ln)) {
+        CZandroEdge* e = ln->Obj();
+        if (e->GetMark())
+            continue;
+        const CZandroRect& b = e->BBox();
+        if (!best || b.minX < best->BBox().minX || (b.minX == best->BBox().minX && b.minY <= best->BBox().minY))
+            best = e;
+    }
+    for (CZandroEdgeTree* c : {t->GetNW(), t->GetSW(), t->GetNE(), t->GetSE()})
+        if (c)
+            FirstUnmarkedLeft(c, best);
+}
 }  // namespace
 
 void CZandroPolyList::AddLinkEdges()
@@ -599,13 +623,27 @@ void CZandroPolyList::AddLinkEdges()
     m_pNodeTree->ResetCalc();
     const CZandroRect box = m_pEdgeTree->GetBox();
     // Every round marks at least the chosen edge, so the loop ends.
-    long long guard = (long long)m_pEdgeTree->NumEdges() + 16;
-    // The walk only marks edges, so the picks come from one sorted order. Only an arc split
-    // at its left-most point changes the tree; from then on the tree search takes over.
-    CZandroLeftEdgeCursor cursor(*m_pEdgeTree);
+    const long long edges = m_pEdgeTree->NumEdges();
+    long long guard = edges + 16;
+    // The walk only marks edges, so the picks come from one sorted order (the first ones of a
+    // small graph from passes, the same edges the order gives). Only an arc split at its
+    // left-most point changes the tree; from then on the tree search takes over.
+    std::optional<CZandroLeftEdgeCursor> cursor;
+    int passes = edges < kPassPicksBelow ? 0 : kPassPicks;
+    auto nextInOrder = [&]() {
+        CZandroEdge* first = nullptr;
+        if (!cursor && passes < kPassPicks) {
+            ++passes;
+            FirstUnmarkedLeft(m_pEdgeTree, first);
+            return first;
+        }
+        if (!cursor)
+            cursor.emplace(*m_pEdgeTree);
+        return cursor->Next();
+    };
     bool treeSearch = false;
     for (;;) {
-        CZandroEdge* e = treeSearch ? m_pEdgeTree->FindUnmarkedLeftEdge() : cursor.Next();
+        CZandroEdge* e = treeSearch ? m_pEdgeTree->FindUnmarkedLeftEdge() : nextInOrder();
         if (!e)
             break;
         if (--guard < 0)
