@@ -345,27 +345,34 @@ bool CZandroGraphOffset::Active() { return ZandroThisThread().graphOffset > 0; }
 
 // ---------------------------------------------------------------- offset
 
-void CZandroPEdgeList::GetDisplacedRegion(const CZandroPEdge* e, int d, CZandroPEdgeList& region)
+int CZandroPEdgeList::GetDisplacedRegion(const CZandroPEdge* e, int d, CZandroPEdge (&out)[6])
 {
     if (!e)
-        return;
+        return 0;
     const CZandroPt S = e->GetStart(), E = e->GetEnd();
-    CZandroPEdge* o = e->OffSet(d);
+    const std::unique_ptr<CZandroPEdge> o(e->OffSet(d));
     const CZandroPt oStart = o ? o->GetStart() : *e->GetCenter();
     const CZandroPt oEnd = o ? o->GetEnd() : *e->GetCenter();
     const bool pos = d > 0;
     const CZandroPt P1 = oEnd.Rotate(E, 90.0, pos);
     const CZandroPt P2 = oStart.Rotate(S, 90.0, !pos);
-    auto append = [&](CZandroPEdge* x) {
-        if (x)
-            region.AppendEdge(x);
-    };
-    append(o);
-    append(new CZandroPEdge(oEnd, P1, true, pos, &E));
-    append(new CZandroPEdge(P1, E, false, false, nullptr));
-    append(e->ReverseCopy());
-    append(new CZandroPEdge(S, P2, false, false, nullptr));
-    append(new CZandroPEdge(P2, oStart, true, pos, &S));
+    int k = 0;
+    if (o)
+        out[k++] = *o;
+    out[k++] = CZandroPEdge(oEnd, P1, true, pos, &E);
+    out[k++] = CZandroPEdge(P1, E, false, false, nullptr);
+    out[k++] = *std::unique_ptr<CZandroPEdge>(e->ReverseCopy());
+    out[k++] = CZandroPEdge(S, P2, false, false, nullptr);
+    out[k++] = CZandroPEdge(P2, oStart, true, pos, &S);
+    return k;
+}
+
+void CZandroPEdgeList::GetDisplacedRegion(const CZandroPEdge* e, int d, CZandroPEdgeList& region)
+{
+    CZandroPEdge pieces[6];
+    const int k = GetDisplacedRegion(e, d, pieces);
+    for (int i = 0; i < k; ++i)
+        region.AppendEdge(new CZandroPEdge(pieces[i]));
 }
 
 void CZandroPEdgeList::Offset(int d, bool reversed, TZandroList<CZandroPEdgeList*>& out) const
@@ -395,15 +402,17 @@ void CZandroPEdgeList::Offset(int d, bool reversed, TZandroList<CZandroPEdgeList
     self->ConvertEdges(tree, reversed);
     tree->IntersectEdges(true);
     work.CleanUpTrees();
-    CZandroPEdgeList region;
+    // Each edge's region, held here while it is fed to the graph.
+    CZandroPEdge region[6];
+    const CZandroPEdge* ring[6];
+    for (int i = 0; i < 6; ++i)
+        ring[i] = &region[i];
     for (LN* n = GetStart(); n && tree->HasEdges(); n = GetNext(n)) {
         // A zero-length edge sweeps nothing; its sideways normal is undefined.
         if (n->Obj()->GetStart() == n->Obj()->GetEnd() && !n->Obj()->IsArc())
             continue;
-        GetDisplacedRegion(n->Obj(), d, region);
-        region.ConvertEdges(tree, reversed);
+        ConvertEdges(ring, GetDisplacedRegion(n->Obj(), d, region), tree, reversed);
         tree->IntersectEdges(true);
-        region.DeleteAllEdges();
     }
     if (!tree->HasEdges())
         return;

@@ -140,9 +140,11 @@ public:
     bool MarkCommon(const CZandroPEdgeList& o, int tol);
     void ClearMarks();
     void ConvertEdges(CZandroEdgeTree* tree, bool reversed);
+    // The closed run of count edges fed to the graph as a contour of them would be.
+    static void ConvertEdges(const CZandroPEdge* const* edges, int count, CZandroEdgeTree* tree, bool reversed);
     void AddFracturedEdges(CZandroEdgeTree* tree, bool reversed);
-    CZandroNode* ConvertArcEdge(const CZandroPEdge* arc, CZandroNode* s, CZandroNode* e, CZandroEdgeTree* tree,
-                                bool reversed);
+    static CZandroNode* ConvertArcEdge(const CZandroPEdge* arc, CZandroNode* s, CZandroNode* e, CZandroEdgeTree* tree,
+                                       bool reversed);
 
     // ---- offset
     // The contour moved by d to the left of its edges (positive d shrinks a counter-clockwise
@@ -150,6 +152,8 @@ public:
     // straight edges are built directly, the rest through an edge graph.
     void Offset(int d, bool reversed, TZandroList<CZandroPEdgeList*>& out) const;
     static void GetDisplacedRegion(const CZandroPEdge* e, int d, CZandroPEdgeList& region);
+    // The edges GetDisplacedRegion appends, in its order, written to out; returns their number.
+    static int GetDisplacedRegion(const CZandroPEdge* e, int d, CZandroPEdge (&out)[6]);
 
     // ---- distances
     double ClosestEdge(const CZandroPt& p, CZandroPEdge*& edge) const;

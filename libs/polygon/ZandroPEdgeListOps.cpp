@@ -633,33 +633,67 @@ void EndQuadrants(const CZandroPt& s, const CZandroPt& e, const CZandroPt& c, in
 }
 }  // namespace
 
-void CZandroPEdgeList::ConvertEdges(CZandroEdgeTree* tree, bool reversed)
+namespace {
+// Feeds a closed run of edges to the graph; edges.Next() gives them in turn, then null.
+template <class Edges>
+void ConvertRun(Edges edges, CZandroEdgeTree* tree, bool reversed)
 {
-    if (!tree || IsEmpty())
-        return;
     CZandroNodeTree* nodes = tree->GetRoot()->GetNodeTree();
     if (!nodes)
         ZandroFail();
+    const CZandroPEdge* e = edges.Next();
+    if (!e)
+        return;
+    const CZandroPt startPt = e->GetStart();
     // Only nodes are added to the node tree on the way, none removed, so the last one found
     // stays in the tree.
     CZandroNode* near = nullptr;
-    CZandroNode* first = NodeAt(nodes, CZandroDPt(GetStartPt()), near);
+    CZandroNode* first = NodeAt(nodes, CZandroDPt(startPt), near);
     CZandroNode* prevEnd = first;
     const CZandroPEdge* prev = nullptr;
-    for (LN* n = GetStart(); n; n = GetNext(n)) {
-        const CZandroPEdge* e = n->Obj();
+    for (; e; e = edges.Next()) {
         CZandroNode* s = (!prev || Within2(e->GetStart(), prev->GetEnd())) ? prevEnd
                                                                           : NodeAt(nodes, CZandroDPt(e->GetStart()), near);
-        CZandroNode* t = Within2(e->GetEnd(), GetStartPt()) ? first : NodeAt(nodes, CZandroDPt(e->GetEnd()), near);
+        CZandroNode* t = Within2(e->GetEnd(), startPt) ? first : NodeAt(nodes, CZandroDPt(e->GetEnd()), near);
         prev = e;
         prevEnd = t;
         if (s == t)
             continue;
         if (e->IsArc())
-            ConvertArcEdge(e, s, t, tree, reversed);
+            CZandroPEdgeList::ConvertArcEdge(e, s, t, tree, reversed);
         else
             tree->AddEdge(new CZandroEdge(e, s, t, reversed));
     }
+}
+}  // namespace
+
+void CZandroPEdgeList::ConvertEdges(CZandroEdgeTree* tree, bool reversed)
+{
+    if (!tree || IsEmpty())
+        return;
+    struct Listed {
+        const CZandroPEdgeList& c;
+        LN* n;
+        const CZandroPEdge* Next()
+        {
+            const CZandroPEdge* e = n ? n->Obj() : nullptr;
+            n = n ? c.GetNext(n) : nullptr;
+            return e;
+        }
+    };
+    ConvertRun(Listed{*this, GetStart()}, tree, reversed);
+}
+
+void CZandroPEdgeList::ConvertEdges(const CZandroPEdge* const* edges, int count, CZandroEdgeTree* tree, bool reversed)
+{
+    if (!tree || count <= 0)
+        return;
+    struct Held {
+        const CZandroPEdge* const* at;
+        const CZandroPEdge* const* end;
+        const CZandroPEdge* Next() { return at < end ? *at++ : nullptr; }
+    };
+    ConvertRun(Held{edges, edges + count}, tree, reversed);
 }
 
 CZandroNode* CZandroPEdgeList::ConvertArcEdge(const CZandroPEdge* arc, CZandroNode* s, CZandroNode* e,

@@ -589,6 +589,76 @@ CZandroNode* FlatArcEnd(const CZandroEdge& arc, const CZandroDPt& p)
         return s->DDist(p) <= e->DDist(p) ? s : e;
     return sFlat ? s : eFlat ? e : nullptr;
 }
+
+// A walk over a graph of fewer edges (the link walk, the region walk) takes its first picks by
+// a pass over the tree each before it sorts all edges once: a graph in one connected piece
+// needs two (its first edge, and none left), and on a small graph a pass costs a small part of
+// the sort.
+constexpr long long kPassPicksBelow = 1024;
+constexpr int kPassPicks = 2;
+
+// The edge a CZandroLeftEdgeCursor over t would hand out first: of the edges not yet done, the
+// one of least left end (x, then y), of equal ends the one met last in the order a node's own
+// list, then NW, SW, NE, SE.
+template <class Done>
+void FirstLeftNotDone(CZandroEdgeTree* t, Done done, CZandroEdge*& best)
+{
+    for (CZandroEdgeTree::LN* ln = t->GetList().GetStart(); ln; ln = t->GetList().GetNext(ln)) {
+        CZandroEdge* e = ln->Obj();
+        if (done(e))
+            continue;
+        const CZandroRect& b = e->BBox();
+        if (!best || b.minX < best->BBox().minX || (b.minX == best->BBox().minX && b.minY <= best->BBox().minY))
+            best = e;
+    }
+    for (CZandroEdgeTree* c : {t->GetNW(), t->GetSW(), t->GetNE(), t->GetSE()})
+        if (c)
+            FirstLeftNotDone(c, done, best);
+}
+
+// Counts t's edges down from left, stopping at none left: false once the tree holds as many.
+bool FewerEdgesThan(CZandroEdgeTree* t, long long& left)
+{
+    left -= t->GetList().GetCount();
+    if (left <= 0)
+        return false;
+    for (CZandroEdgeTree* c : {t->GetNW(), t->GetSW(), t->GetNE(), t->GetSE()})
+        if (c && !FewerEdgesThan(c, left))
+            return false;
+    return true;
+}
+
+// A walk's picks in a CZandroLeftEdgeCursor's order over the tree: by passes first on a small
+// graph, then from the cursor, sorted when it is first needed.
+class CLeftPicks {
+public:
+    CLeftPicks(CZandroEdgeTree& tree, CZandroLeftEdgeCursor::Skip skip, long long edges)
+        : m_Tree(tree), m_Skip(skip), m_Passes(edges < kPassPicksBelow ? 0 : kPassPicks)
+    {}
+    CZandroEdge* Next()
+    {
+        if (!m_Cursor && m_Passes < kPassPicks) {
+            ++m_Passes;
+            CZandroEdge* first = nullptr;
+            if (m_Skip == CZandroLeftEdgeCursor::Skip::Marked)
+                FirstLeftNotDone(&m_Tree, [](const CZandroEdge* e) { return e->GetMark(); }, first);
+            else
+                FirstLeftNotDone(&m_Tree, [](const CZandroEdge* e) { return e->HasRRegionSet(); }, first);
+            return first;
+        }
+        if (!m_Cursor)
+            m_Cursor.emplace(m_Tree, m_Skip);
+        return m_Cursor->Next();
+    }
+    // The tree changed: later picks come from its order as it then stands.
+    void Restart() { m_Cursor.reset(); }
+
+private:
+    CZandroEdgeTree& m_Tree;
+    CZandroLeftEdgeCursor::Skip m_Skip;
+    int m_Passes;
+    std::optional<CZandroLeftEdgeCursor> m_Cursor;
+};
 }  // namespace
 
 void CZandroPolyList::AddLinkEdges()
@@ -599,13 +669,15 @@ void CZandroPolyList::AddLinkEdges()
     m_pNodeTree->ResetCalc();
     const CZandroRect box = m_pEdgeTree->GetBox();
     // Every round marks at least the chosen edge, so the loop ends.
-    long long guard = (long long)m_pEdgeTree->NumEdges() + 16;
-    // The walk only marks edges, so the picks come from one sorted order. Only an arc split
-    // at its left-most point changes the tree; from then on the tree search takes over.
-    CZandroLeftEdgeCursor cursor(*m_pEdgeTree);
+    const long long edges = m_pEdgeTree->NumEdges();
+    long long guard = edges + 16;
+    // The walk only marks edges, so the picks come from one sorted order (the first ones of a
+    // small graph from passes, the same edges the order gives). Only an arc split at its
+    // left-most point changes the tree; from then on the tree search takes over.
+    CLeftPicks picks(*m_pEdgeTree, CZandroLeftEdgeCursor::Skip::Marked, edges);
     bool treeSearch = false;
     for (;;) {
-        CZandroEdge* e = treeSearch ? m_pEdgeTree->FindUnmarkedLeftEdge() : cursor.Next();
+        CZandroEdge* e = treeSearch ? m_pEdgeTree->FindUnmarkedLeftEdge() : picks.Next();
         if (!e)
             break;
         if (--guard < 0)
@@ -660,15 +732,19 @@ bool CZandroPolyList::CalcRegions(const CZandroLeftEdgeQueue* order)
         return false;
     ResetRegionInfo(nullptr);
     int same = 0, total = 0;
-    long long guard = 4LL * m_pEdgeTree->NumEdges() + 64;
-    // Picks come from one sorted order while the walk only sets regions; a conflict fix
-    // rebuilds it, and after an arc split at its left-most point the tree search takes over.
+    const long long edges = m_pEdgeTree->NumEdges();
+    long long guard = 4LL * edges + 64;
+    // Picks come from one sorted order while the walk only sets regions (the shared one, or
+    // the tree's, the first ones of a small graph from passes); a conflict fix takes the tree's
+    // anew, and after an arc split at its left-most point the tree search takes over.
     const auto skip = CZandroLeftEdgeCursor::Skip::RegionSet;
-    CZandroLeftEdgeCursor cursor =
-        order ? CZandroLeftEdgeCursor(*order, skip) : CZandroLeftEdgeCursor(*m_pEdgeTree, skip);
+    std::optional<CZandroLeftEdgeCursor> shared;
+    if (order)
+        shared.emplace(*order, skip);
+    CLeftPicks picks(*m_pEdgeTree, skip, edges);
     bool treeSearch = false, fixed = false;
     for (;;) {
-        CZandroEdge* e = treeSearch ? m_pEdgeTree->LeftMostNoRegionCnt() : cursor.Next();
+        CZandroEdge* e = treeSearch ? m_pEdgeTree->LeftMostNoRegionCnt() : shared ? shared->Next() : picks.Next();
         if (!e)
             break;
         if (--guard < 0)
@@ -712,8 +788,10 @@ bool CZandroPolyList::CalcRegions(const CZandroLeftEdgeQueue* order)
             CalcRegionFixAttempt(bad, nullptr, same, total);
             fixed = true;  // merged nodes move edges' boxes unannounced
             guard = 4LL * m_pEdgeTree->NumEdges() + 64;
-            if (!treeSearch)
-                cursor = CZandroLeftEdgeCursor(*m_pEdgeTree, skip);
+            if (!treeSearch) {
+                shared.reset();
+                picks.Restart();
+            }
         }
     }
     return !treeSearch && !fixed;
@@ -869,8 +947,11 @@ void CZandroPolyList::Resolve(Filter filter)
         m_pEdgeTree->DropStrips();
     // One sort serves the region walk and the loop walk: the filter only deletes edges (or
     // turns them round, which keeps their boxes), and the queue hears of every deletion.
+    // A small graph's region walk takes its own picks, and its loop walk sorts only the edges
+    // the filter leaves.
     std::optional<CZandroLeftEdgeQueue> order;
-    if (m_pEdgeTree && m_pNodeTree)
+    long long left = kPassPicksBelow;
+    if (m_pEdgeTree && m_pNodeTree && !FewerEdgesThan(m_pEdgeTree, left))
         order.emplace(*m_pEdgeTree);
     if (!CalcRegions(order ? &*order : nullptr))
         order.reset();

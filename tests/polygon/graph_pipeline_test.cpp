@@ -109,6 +109,37 @@ TEST(ZandroPipeline, MergeBuildsPolygonsWithVoids)
     delete merged;
 }
 
+TEST(ZandroPipeline, MergeLinksEachOfManySeparateRings)
+{
+    // More separate pieces than a link walk picks by scanning: the later picks come from the
+    // sorted order, and every void still needs its link to be placed in its ring.
+    CZandroOneGraphUnion oneGraph;
+    CZandroPolyList list;
+    constexpr int kRings = 9;
+    for (int i = 0; i < kRings; ++i) {
+        const int x = i * 5000, y = (i % 3) * 700;
+        CZandroPoly* ring = new CZandroPoly(Square(x, y, x + 3000, y + 3000), false);
+        ring->AddVoid(Square(x + 1000, y + 1000, x + 2000, y + 2000, false));
+        list.Add(ring);
+    }
+    std::unique_ptr<CZandroPolyList> merged(list.Merge(4));
+    ASSERT_TRUE(merged);
+    ASSERT_EQ(merged->NumPolys(), kRings);
+    std::vector<int> lefts;
+    for (auto* n = merged->GetList().GetStart(); n; n = merged->GetList().GetNext(n)) {
+        const CZandroPoly* p = n->Obj();
+        ASSERT_EQ(p->NumVoids(), 1);
+        const CZandroRect outline = p->GetOutline()->BBox();
+        const CZandroRect hole = p->GetFirstVoid()->Obj()->BBox();
+        EXPECT_EQ(hole, CZandroRect(outline.minX + 1000, outline.minY + 1000, outline.minX + 2000, outline.minY + 2000));
+        EXPECT_EQ(outline.maxX - outline.minX, 3000);
+        lefts.push_back(outline.minX);
+    }
+    std::sort(lefts.begin(), lefts.end());
+    for (int i = 0; i < kRings; ++i)
+        EXPECT_EQ(lefts[i], i * 5000);
+}
+
 TEST(ZandroPipeline, CirclesMergeThroughArcs)
 {
     CZandroPolyList list;
