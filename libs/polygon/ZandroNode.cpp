@@ -861,8 +861,75 @@ void CZandroNode::OrderEdges4thQuad1st(EList& list)
     delete tmp;
 }
 
+bool CZandroNode::OrderSmallRing(EList& list)
+{
+    // Most nodes hold two to four edges and no arc of theirs holds another: then the order is
+    // the selection sort of SortEdgesByAngle alone, run here on arrays with each pair compared
+    // once. Both predicates only read the edges, so an answer asked twice is the same.
+    constexpr int kMax = 8;
+    const int k = list.GetCount();
+    if (k > kMax)
+        return false;
+    LN* lns[kMax];
+    CZandroEdge* es[kMax];
+    int c = 0;
+    for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln)) {
+        lns[c] = ln;
+        es[c++] = ln->Obj();
+    }
+    for (int i = 0; i < k; ++i) {
+        if (!es[i]->IsArc())
+            continue;
+        for (int j = 0; j < k; ++j)
+            if (es[j] != es[i] && es[i]->Contains(es[j], this))
+                return false;
+    }
+    // FindContainedEdges picks every arc once when none holds another edge.
+    for (int i = 0; i < k; ++i)
+        es[i]->SetOrderFlag(es[i]->IsArc());
+    if (k < 2)
+        return true;
+    if (k == 2) {
+        if (es[1]->IsBefore(es[0], this))
+            list.SetHead(lns[1]);
+        return true;
+    }
+    signed char memo[kMax][kMax];
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j)
+            memo[i][j] = -1;
+    const auto before = [&](int f, int g) {
+        if (memo[f][g] < 0)
+            memo[f][g] = es[f]->IsBefore(es[g], this) ? 1 : 0;
+        return memo[f][g] != 0;
+    };
+    int rest[kMax], order[kMax];
+    for (int i = 0; i < k; ++i)
+        rest[i] = i;
+    bool moved = false;
+    for (int o = 0, m = k; o < k; ++o, --m) {
+        int at = 0;
+        for (int t = 1; t < m; ++t)
+            if (before(rest[t], rest[at]))
+                at = t;
+        order[o] = rest[at];
+        moved = moved || order[o] != o;
+        for (int t = at + 1; t < m; ++t)
+            rest[t - 1] = rest[t];
+    }
+    if (moved) {
+        for (int i = 0; i < k; ++i)
+            list.Remove(lns[i]);
+        for (int o = 0; o < k; ++o)
+            list.Add(lns[order[o]]);
+    }
+    return true;
+}
+
 void CZandroNode::OrderEdges(EList& list)
 {
+    if (OrderSmallRing(list))
+        return;
     EList contained;
     FindContainedEdges(list, contained);
     SortEdgesByAngle(list);

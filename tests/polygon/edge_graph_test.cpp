@@ -313,6 +313,48 @@ TEST(ZandroEdgeOrder, RingsOfManySizesSortCounterClockwise)
     }
 }
 
+TEST(ZandroEdgeOrder, MixedRingsComeOutTheSameFromEveryStartingOrder)
+{
+    // Lines and small half circles 36 degrees apart (no arc holds another edge), up to and past
+    // the ring size sorted on arrays, added starting at every edge, forwards and backwards.
+    for (int count = 2; count <= 10; ++count) {
+        for (int start = 0; start < count; ++start) {
+            for (bool backwards : {false, true}) {
+                G g;
+                CZandroNode* n = g.N(0, 0);
+                std::vector<CZandroEdge*> es;
+                std::vector<int> want;
+                for (int i = 0; i < count; ++i)
+                    want.push_back(7 + 36 * i);
+                for (int i = 0; i < count; ++i) {
+                    const int k = backwards ? (start + count - i) % count : (start + i) % count;
+                    const double r = (7 + 36 * k) * kZandroPi / 180.0;
+                    if (k % 3 == 1) {
+                        const DP far(std::round(200 * std::cos(r)), std::round(200 * std::sin(r)));
+                        es.push_back(new CZandroEdge(n, g.N(far.x, far.y), DP(far.x / 2, far.y / 2), true, k % 2 == 0));
+                        ASSERT_TRUE(es.back()->IsArc());
+                    } else {
+                        es.push_back(new CZandroEdge(g.N(std::round(1000 * std::cos(r)), std::round(1000 * std::sin(r))), n,
+                                                     false));
+                    }
+                }
+                n->OrderEdges();
+                std::vector<int> got;
+                for (auto* ln = n->GetFirstEdgeLN(); ln; ln = n->GetNextEdgeLN(ln)) {
+                    const CZandroNode* f = ln->Obj()->GetOppositeNode(n);
+                    double a = std::atan2(f->y, f->x) * 180.0 / kZandroPi;
+                    got.push_back((int)std::lround(a < 0.0 ? a + 360.0 : a));
+                }
+                EXPECT_EQ(got, want) << count << " edges from " << start << (backwards ? " backwards" : "");
+                for (CZandroEdge* e : es) {
+                    e->RemoveFromNodes();
+                    delete e;
+                }
+            }
+        }
+    }
+}
+
 TEST(ZandroEdgeOrder, AxisRules)
 {
     G g;
