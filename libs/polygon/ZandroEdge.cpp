@@ -728,6 +728,22 @@ bool QuickOrder(double dx1, double dy1, double dx2, double dy2, bool& less, bool
     less = low1 != low2 ? low2 : cross > 0.0;
     return true;
 }
+
+// True when p lies more than 5 from the segment from n to q (n itself when p is over 90
+// degrees from q), all three within the int range: PtDDSeg on the rounded points, which
+// rounds its closest point too, is then at most 2.13 off and so over 2. p and q are taken
+// relative to n.
+bool FarFromSegment(const CZandroNode* n, double px, double py, double qx, double qy)
+{
+    constexpr double kIn = 2.0e9;
+    if (!(std::fabs(n->x) < kIn && std::fabs(n->y) < kIn && std::fabs(n->x + px) < kIn &&
+          std::fabs(n->y + py) < kIn && std::fabs(n->x + qx) < kIn && std::fabs(n->y + qy) < kIn))
+        return false;
+    if (px * qx + py * qy <= 0.0)
+        return px * px + py * py > 25.0;
+    const double cross = px * qy - py * qx;
+    return cross * cross > 25.0 * (qx * qx + qy * qy);
+}
 }  // namespace
 
 bool CZandroEdge::OnOneRay(const CZandroDPt& n, const CZandroDPt& far1, const CZandroDPt& far2)
@@ -780,7 +796,10 @@ bool CZandroEdge::IsBefore(CZandroEdge* other, CZandroNode* n)
             return less;
         if (close)
             return acw != bcw ? !acw : less;
-        if (!OnOneRay(n->GetPt(), F1->GetPt(), F2->GetPt()))
+        // Each far end far from the other's ray: OnOneRay is false whichever is nearer.
+        const double dx1 = F1->x - n->x, dy1 = F1->y - n->y, dx2 = F2->x - n->x, dy2 = F2->y - n->y;
+        if ((FarFromSegment(n, dx1, dy1, dx2, dy2) && FarFromSegment(n, dx2, dy2, dx1, dy1)) ||
+            !OnOneRay(n->GetPt(), F1->GetPt(), F2->GetPt()))
             return less;
         if (!(n->DDist(F1->GetPt()) > n->DDist(F2->GetPt())))
             return bcw;
@@ -854,7 +873,8 @@ bool CZandroEdge::Contains(CZandroEdge* other, CZandroNode* n)
             return false;
     }
     CZandroPt cl;
-    if (PtDDSeg(F2->GetPEPt(), n->GetPEPt(), F1->GetPEPt(), cl) > 2.0) {
+    if (FarFromSegment(n, F2->x - n->x, F2->y - n->y, F1->x - n->x, F1->y - n->y) ||
+        PtDDSeg(F2->GetPEPt(), n->GetPEPt(), F1->GetPEPt(), cl) > 2.0) {
         const Zandro_SIDE s = ::Side(F1->GetPt() - n->GetPt(), F2->GetPt() - n->GetPt());
         if (s == Zandro_LEFT)
             return A->IsCW(n);

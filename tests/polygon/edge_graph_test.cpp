@@ -465,6 +465,48 @@ TEST(ZandroEdgeOrder, ArcsLeavingAlmostTogether)
     }
 }
 
+TEST(ZandroEdgeOrder, ArcsWhoseEndsLieNearOneRay)
+{
+    // The nearer arc ends at (0, 300); the other, clockwise, at (k, 600), k/2 from the first
+    // one's ray. Within 2 of one ray the nearer comes first (the far one turns clockwise),
+    // otherwise the angle decides and the far one, just right of 90 degrees, comes first.
+    const struct {
+        int k;
+        bool onRay;
+    } cases[] = {{2, true}, {4, true}, {6, false}, {8, false}, {10, false}, {14, false}, {40, false}};
+    for (const auto& c : cases) {
+        G g;
+        CZandroNode* n = g.N(0, 0);
+        CZandroEdge* nearArc = new CZandroEdge(n, g.N(0, 300), DP(0.0, 150.0), true, false);
+        CZandroEdge* farArc = new CZandroEdge(n, g.N(c.k, 600), DP(c.k / 2.0, 300.0), true, true);
+        ASSERT_TRUE(nearArc->IsArc() && farArc->IsArc());
+        EXPECT_EQ(nearArc->IsBefore(farArc, n), c.onRay) << c.k;
+        EXPECT_EQ(farArc->IsBefore(nearArc, n), !c.onRay) << c.k;
+        for (CZandroEdge* e : {nearArc, farArc}) {
+            e->RemoveFromNodes();
+            delete e;
+        }
+    }
+}
+
+TEST(ZandroEdgeOrder, ArcHoldsALineOnItsChordOrOnItsSide)
+{
+    // A clockwise half circle from n to (0, 1000) bulging to +x; a line from n to (k, 500).
+    // Within 2 of the chord the line is held; farther off, only on the arc's side.
+    for (int k : {-40, -6, -3, -2, -1, 0, 1, 2, 3, 4, 6, 12, 40}) {
+        G g;
+        CZandroNode* n = g.N(0, 0);
+        CZandroEdge* arc = new CZandroEdge(n, g.N(0, 1000), DP(0.0, 500.0), true, true);
+        CZandroEdge* line = new CZandroEdge(n, g.N(k, 500), false);
+        ASSERT_TRUE(arc->IsArc());
+        EXPECT_EQ(arc->Contains(line, n), k <= 2) << k;
+        for (CZandroEdge* e : {arc, line}) {
+            e->RemoveFromNodes();
+            delete e;
+        }
+    }
+}
+
 TEST(ZandroEdgeOrder, ContainedLineGoesNextToItsArc)
 {
     G g;
