@@ -1,5 +1,6 @@
 #include "libs/polygon/ZandroNode.h"
 
+#include <bit>
 #include <cmath>
 
 #include "libs/polygon/ZandroEdgeTree.h"
@@ -894,28 +895,31 @@ bool CZandroNode::OrderSmallRing(EList& list)
             list.SetHead(lns[1]);
         return true;
     }
-    signed char memo[kMax][kMax];
-    for (int i = 0; i < k; ++i)
-        for (int j = 0; j < k; ++j)
-            memo[i][j] = -1;
+    // Bit g of asked[f] and of answer[f]: whether f before g was asked, and the answer. The
+    // edges left keep their ring order, which is their index order: a mask of them will do.
+    unsigned asked[kMax] = {}, answer[kMax] = {};
     const auto before = [&](int f, int g) {
-        if (memo[f][g] < 0)
-            memo[f][g] = es[f]->IsBefore(es[g], this) ? 1 : 0;
-        return memo[f][g] != 0;
+        const unsigned bit = 1u << g;
+        if (!(asked[f] & bit)) {
+            asked[f] |= bit;
+            if (es[f]->IsBefore(es[g], this))
+                answer[f] |= bit;
+        }
+        return (answer[f] & bit) != 0;
     };
-    int rest[kMax], order[kMax];
-    for (int i = 0; i < k; ++i)
-        rest[i] = i;
+    int order[kMax];
+    unsigned left = (1u << k) - 1;
     bool moved = false;
-    for (int o = 0, m = k; o < k; ++o, --m) {
-        int at = 0;
-        for (int t = 1; t < m; ++t)
-            if (before(rest[t], rest[at]))
+    for (int o = 0; o < k; ++o) {
+        int at = std::countr_zero(left);
+        for (unsigned rest = left & (left - 1); rest; rest &= rest - 1) {
+            const int t = std::countr_zero(rest);
+            if (before(t, at))
                 at = t;
-        order[o] = rest[at];
-        moved = moved || order[o] != o;
-        for (int t = at + 1; t < m; ++t)
-            rest[t - 1] = rest[t];
+        }
+        order[o] = at;
+        moved = moved || at != o;
+        left &= ~(1u << at);
     }
     if (moved) {
         for (int i = 0; i < k; ++i)
