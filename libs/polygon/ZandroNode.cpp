@@ -871,6 +871,20 @@ bool CZandroNode::OrderSmallRing(EList& list)
     const int k = list.GetCount();
     if (k > kMax)
         return false;
+    if (k == 2) {
+        // The common node: a ring of two keeps its links, only its head can move.
+        LN* l0 = list.GetStart();
+        LN* l1 = list.GetNext(l0);
+        CZandroEdge* e0 = l0->Obj();
+        CZandroEdge* e1 = l1->Obj();
+        if (e0 != e1 && ((e0->IsArc() && e0->Contains(e1, this)) || (e1->IsArc() && e1->Contains(e0, this))))
+            return false;
+        e0->SetOrderFlag(e0->IsArc());
+        e1->SetOrderFlag(e1->IsArc());
+        if (e1->IsBefore(e0, this))
+            list.SetHead(l1);
+        return true;
+    }
     LN* lns[kMax];
     CZandroEdge* es[kMax];
     int c = 0;
@@ -890,11 +904,6 @@ bool CZandroNode::OrderSmallRing(EList& list)
         es[i]->SetOrderFlag(es[i]->IsArc());
     if (k < 2)
         return true;
-    if (k == 2) {
-        if (es[1]->IsBefore(es[0], this))
-            list.SetHead(lns[1]);
-        return true;
-    }
     // Bit g of asked[f] and of answer[f]: whether f before g was asked, and the answer. The
     // edges left keep their ring order, which is their index order: a mask of them will do.
     unsigned asked[kMax] = {}, answer[kMax] = {};
