@@ -696,7 +696,11 @@ bool CZandroEdge::IsAtZero(const CZandroNode* n, const CZandroNode* far)
 namespace {
 double RawAngle(const CZandroNode* n, const CZandroNode* far)
 {
-    double a = std::atan2(far->y - n->y, far->x - n->x) * 180.0 / kZandroPi;
+    const double dy = far->y - n->y, dx = far->x - n->x;
+    // Along +x atan2 gives a zero of dy's sign, which the scaling below keeps.
+    if (dy == 0.0 && dx > 0.0)
+        return dy;
+    double a = std::atan2(dy, dx) * 180.0 / kZandroPi;
     if (a < 0.0)
         a += 360.0;
     return a >= 360.0 ? 0.0 : a;

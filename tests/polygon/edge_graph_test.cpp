@@ -405,9 +405,9 @@ TEST(ZandroEdgeOrder, LinesAlmostTogetherGoByTheirAngles)
 {
     G g(2, CZandroRect(-200000, -200000, 200000, 200000));
     CZandroNode* n = g.N(0, 0);
-    // Thousandths of a degree apart, within one, across 180 and near the axis.
+    // Thousandths of a degree apart, within one, across 180, near the axis and on it.
     const double degs[] = {0.05,   10.0,    10.0005,  10.002, 10.003,   90.0,  90.0004, 179.9999, 180.0,
-                           180.0001, 180.002, 269.9995, 270.0,  300.0, 359.9, 359.97,  45.0,     225.0};
+                           180.0001, 180.002, 269.9995, 270.0,  300.0, 359.9, 359.97,  45.0,     225.0, 0.0};
     std::vector<CZandroEdge*> es;
     std::vector<double> angle;
     for (double d : degs) {
