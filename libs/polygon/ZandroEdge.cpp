@@ -711,7 +711,11 @@ bool CZandroEdge::IsAtZero(const CZandroNode* n, const CZandroNode* far)
 namespace {
 double RawAngle(const CZandroNode* n, const CZandroNode* far)
 {
-    double a = std::atan2(far->y - n->y, far->x - n->x) * 180.0 / kZandroPi;
+    const double dy = far->y - n->y, dx = far->x - n->x;
+    // Along +x atan2 gives a zero of dy's sign, which the scaling below keeps.
+    if (dy == 0.0 && dx > 0.0)
+        return dy;
+    double a = std::atan2(dy, dx) * 180.0 / kZandroPi;
     if (a < 0.0)
         a += 360.0;
     return a >= 360.0 ? 0.0 : a;
@@ -742,6 +746,22 @@ bool QuickOrder(double dx1, double dy1, double dx2, double dy2, bool& less, bool
     const bool low1 = dy1 < 0.0 || (dy1 == 0.0 && dx1 < 0.0), low2 = dy2 < 0.0 || (dy2 == 0.0 && dx2 < 0.0);
     less = low1 != low2 ? low2 : cross > 0.0;
     return true;
+}
+
+// True when p lies more than 5 from the segment from n to q (n itself when p is over 90
+// degrees from q), all three within the int range: PtDDSeg on the rounded points, which
+// rounds its closest point too, is then at most 2.13 off and so over 2. p and q are taken
+// relative to n.
+bool FarFromSegment(const CZandroNode* n, double px, double py, double qx, double qy)
+{
+    constexpr double kIn = 2.0e9;
+    if (!(std::fabs(n->x) < kIn && std::fabs(n->y) < kIn && std::fabs(n->x + px) < kIn &&
+          std::fabs(n->y + py) < kIn && std::fabs(n->x + qx) < kIn && std::fabs(n->y + qy) < kIn))
+        return false;
+    if (px * qx + py * qy <= 0.0)
+        return px * px + py * py > 25.0;
+    const double cross = px * qy - py * qx;
+    return cross * cross > 25.0 * (qx * qx + qy * qy);
 }
 }  // namespace
 
@@ -795,7 +815,10 @@ bool CZandroEdge::IsBefore(CZandroEdge* other, CZandroNode* n)
             return less;
         if (close)
             return acw != bcw ? !acw : less;
-        if (!OnOneRay(n->GetPt(), F1->GetPt(), F2->GetPt()))
+        // Each far end far from the other's ray: OnOneRay is false whichever is nearer.
+        const double dx1 = F1->x - n->x, dy1 = F1->y - n->y, dx2 = F2->x - n->x, dy2 = F2->y - n->y;
+        if ((FarFromSegment(n, dx1, dy1, dx2, dy2) && FarFromSegment(n, dx2, dy2, dx1, dy1)) ||
+            !OnOneRay(n->GetPt(), F1->GetPt(), F2->GetPt()))
             return less;
         if (!(n->DDist(F1->GetPt()) > n->DDist(F2->GetPt())))
             return bcw;
@@ -869,7 +892,8 @@ bool CZandroEdge::Contains(CZandroEdge* other, CZandroNode* n)
             return false;
     }
     CZandroPt cl;
-    if (PtDDSeg(F2->GetPEPt(), n->GetPEPt(), F1->GetPEPt(), cl) > 2.0) {
+    if (FarFromSegment(n, F2->x - n->x, F2->y - n->y, F1->x - n->x, F1->y - n->y) ||
+        PtDDSeg(F2->GetPEPt(), n->GetPEPt(), F1->GetPEPt(), cl) > 2.0) {
         const Zandro_SIDE s = ::Side(F1->GetPt() - n->GetPt(), F2->GetPt() - n->GetPt());
         if (s == Zandro_LEFT)
             return A->IsCW(n);

@@ -1,5 +1,6 @@
 #include "libs/polygon/ZandroNode.h"
 
+#include <bit>
 #include <cmath>
 
 #include "libs/polygon/ZandroEdgeTree.h"
@@ -861,8 +862,87 @@ void CZandroNode::OrderEdges4thQuad1st(EList& list)
     delete tmp;
 }
 
+bool CZandroNode::OrderSmallRing(EList& list)
+{
+    // Most nodes hold two to four edges and no arc of theirs holds another: then the order is
+    // the selection sort of SortEdgesByAngle alone, run here on arrays with each pair compared
+    // once. Both predicates only read the edges, so an answer asked twice is the same.
+    constexpr int kMax = 8;
+    const int k = list.GetCount();
+    if (k > kMax)
+        return false;
+    if (k == 2) {
+        // The common node: a ring of two keeps its links, only its head can move.
+        LN* l0 = list.GetStart();
+        LN* l1 = list.GetNext(l0);
+        CZandroEdge* e0 = l0->Obj();
+        CZandroEdge* e1 = l1->Obj();
+        if (e0 != e1 && ((e0->IsArc() && e0->Contains(e1, this)) || (e1->IsArc() && e1->Contains(e0, this))))
+            return false;
+        e0->SetOrderFlag(e0->IsArc());
+        e1->SetOrderFlag(e1->IsArc());
+        if (e1->IsBefore(e0, this))
+            list.SetHead(l1);
+        return true;
+    }
+    LN* lns[kMax];
+    CZandroEdge* es[kMax];
+    int c = 0;
+    for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln)) {
+        lns[c] = ln;
+        es[c++] = ln->Obj();
+    }
+    for (int i = 0; i < k; ++i) {
+        if (!es[i]->IsArc())
+            continue;
+        for (int j = 0; j < k; ++j)
+            if (es[j] != es[i] && es[i]->Contains(es[j], this))
+                return false;
+    }
+    // FindContainedEdges picks every arc once when none holds another edge.
+    for (int i = 0; i < k; ++i)
+        es[i]->SetOrderFlag(es[i]->IsArc());
+    if (k < 2)
+        return true;
+    // Bit g of asked[f] and of answer[f]: whether f before g was asked, and the answer. The
+    // edges left keep their ring order, which is their index order: a mask of them will do.
+    unsigned asked[kMax] = {}, answer[kMax] = {};
+    const auto before = [&](int f, int g) {
+        const unsigned bit = 1u << g;
+        if (!(asked[f] & bit)) {
+            asked[f] |= bit;
+            if (es[f]->IsBefore(es[g], this))
+                answer[f] |= bit;
+        }
+        return (answer[f] & bit) != 0;
+    };
+    int order[kMax];
+    unsigned left = (1u << k) - 1;
+    bool moved = false;
+    for (int o = 0; o < k; ++o) {
+        int at = std::countr_zero(left);
+        for (unsigned rest = left & (left - 1); rest; rest &= rest - 1) {
+            const int t = std::countr_zero(rest);
+            if (before(t, at))
+                at = t;
+        }
+        order[o] = at;
+        moved = moved || at != o;
+        left &= ~(1u << at);
+    }
+    if (moved) {
+        for (int i = 0; i < k; ++i)
+            list.Remove(lns[i]);
+        for (int o = 0; o < k; ++o)
+            list.Add(lns[order[o]]);
+    }
+    return true;
+}
+
 void CZandroNode::OrderEdges(EList& list)
 {
+    if (OrderSmallRing(list))
+        return;
     EList contained;
     FindContainedEdges(list, contained);
     SortEdgesByAngle(list);

@@ -129,6 +129,9 @@ protected:
     // Ordering helpers.
     using EList = TZandroList<CZandroEdge*>;
     void OrderEdges(EList& list);
+    // OrderEdges for a small ring none of whose arcs holds another edge; false otherwise
+    // (the ring untouched).
+    bool OrderSmallRing(EList& list);
     void OrderEdges4thQuad1st(EList& list);
     void SortEdgesByAngle(EList& list);
     void FindContainedEdges(EList& list, EList& contained);

@@ -343,6 +343,48 @@ TEST(ZandroEdgeOrder, RingsOfManySizesSortCounterClockwise)
     }
 }
 
+TEST(ZandroEdgeOrder, MixedRingsComeOutTheSameFromEveryStartingOrder)
+{
+    // Lines and small half circles 36 degrees apart (no arc holds another edge), up to and past
+    // the ring size sorted on arrays, added starting at every edge, forwards and backwards.
+    for (int count = 2; count <= 10; ++count) {
+        for (int start = 0; start < count; ++start) {
+            for (bool backwards : {false, true}) {
+                G g;
+                CZandroNode* n = g.N(0, 0);
+                std::vector<CZandroEdge*> es;
+                std::vector<int> want;
+                for (int i = 0; i < count; ++i)
+                    want.push_back(7 + 36 * i);
+                for (int i = 0; i < count; ++i) {
+                    const int k = backwards ? (start + count - i) % count : (start + i) % count;
+                    const double r = (7 + 36 * k) * kZandroPi / 180.0;
+                    if (k % 3 == 1) {
+                        const DP far(std::round(200 * std::cos(r)), std::round(200 * std::sin(r)));
+                        es.push_back(new CZandroEdge(n, g.N(far.x, far.y), DP(far.x / 2, far.y / 2), true, k % 2 == 0));
+                        ASSERT_TRUE(es.back()->IsArc());
+                    } else {
+                        es.push_back(new CZandroEdge(g.N(std::round(1000 * std::cos(r)), std::round(1000 * std::sin(r))), n,
+                                                     false));
+                    }
+                }
+                n->OrderEdges();
+                std::vector<int> got;
+                for (auto* ln = n->GetFirstEdgeLN(); ln; ln = n->GetNextEdgeLN(ln)) {
+                    const CZandroNode* f = ln->Obj()->GetOppositeNode(n);
+                    double a = std::atan2(f->y, f->x) * 180.0 / kZandroPi;
+                    got.push_back((int)std::lround(a < 0.0 ? a + 360.0 : a));
+                }
+                EXPECT_EQ(got, want) << count << " edges from " << start << (backwards ? " backwards" : "");
+                for (CZandroEdge* e : es) {
+                    e->RemoveFromNodes();
+                    delete e;
+                }
+            }
+        }
+    }
+}
+
 TEST(ZandroEdgeOrder, AxisRules)
 {
     G g;
@@ -393,9 +435,9 @@ TEST(ZandroEdgeOrder, LinesAlmostTogetherGoByTheirAngles)
 {
     G g(2, CZandroRect(-200000, -200000, 200000, 200000));
     CZandroNode* n = g.N(0, 0);
-    // Thousandths of a degree apart, within one, across 180 and near the axis.
+    // Thousandths of a degree apart, within one, across 180, near the axis and on it.
     const double degs[] = {0.05,   10.0,    10.0005,  10.002, 10.003,   90.0,  90.0004, 179.9999, 180.0,
-                           180.0001, 180.002, 269.9995, 270.0,  300.0, 359.9, 359.97,  45.0,     225.0};
+                           180.0001, 180.002, 269.9995, 270.0,  300.0, 359.9, 359.97,  45.0,     225.0, 0.0};
     std::vector<CZandroEdge*> es;
     std::vector<double> angle;
     for (double d : degs) {
@@ -447,6 +489,48 @@ TEST(ZandroEdgeOrder, ArcsLeavingAlmostTogether)
         EXPECT_EQ(a->IsBefore(b, n), c.before) << c.deg1 << " " << c.deg2;
         EXPECT_EQ(b->IsBefore(a, n), !c.before) << c.deg2 << " " << c.deg1;
         for (CZandroEdge* e : {a, b}) {
+            e->RemoveFromNodes();
+            delete e;
+        }
+    }
+}
+
+TEST(ZandroEdgeOrder, ArcsWhoseEndsLieNearOneRay)
+{
+    // The nearer arc ends at (0, 300); the other, clockwise, at (k, 600), k/2 from the first
+    // one's ray. Within 2 of one ray the nearer comes first (the far one turns clockwise),
+    // otherwise the angle decides and the far one, just right of 90 degrees, comes first.
+    const struct {
+        int k;
+        bool onRay;
+    } cases[] = {{2, true}, {4, true}, {6, false}, {8, false}, {10, false}, {14, false}, {40, false}};
+    for (const auto& c : cases) {
+        G g;
+        CZandroNode* n = g.N(0, 0);
+        CZandroEdge* nearArc = new CZandroEdge(n, g.N(0, 300), DP(0.0, 150.0), true, false);
+        CZandroEdge* farArc = new CZandroEdge(n, g.N(c.k, 600), DP(c.k / 2.0, 300.0), true, true);
+        ASSERT_TRUE(nearArc->IsArc() && farArc->IsArc());
+        EXPECT_EQ(nearArc->IsBefore(farArc, n), c.onRay) << c.k;
+        EXPECT_EQ(farArc->IsBefore(nearArc, n), !c.onRay) << c.k;
+        for (CZandroEdge* e : {nearArc, farArc}) {
+            e->RemoveFromNodes();
+            delete e;
+        }
+    }
+}
+
+TEST(ZandroEdgeOrder, ArcHoldsALineOnItsChordOrOnItsSide)
+{
+    // A clockwise half circle from n to (0, 1000) bulging to +x; a line from n to (k, 500).
+    // Within 2 of the chord the line is held; farther off, only on the arc's side.
+    for (int k : {-40, -6, -3, -2, -1, 0, 1, 2, 3, 4, 6, 12, 40}) {
+        G g;
+        CZandroNode* n = g.N(0, 0);
+        CZandroEdge* arc = new CZandroEdge(n, g.N(0, 1000), DP(0.0, 500.0), true, true);
+        CZandroEdge* line = new CZandroEdge(n, g.N(k, 500), false);
+        ASSERT_TRUE(arc->IsArc());
+        EXPECT_EQ(arc->Contains(line, n), k <= 2) << k;
+        for (CZandroEdge* e : {arc, line}) {
             e->RemoveFromNodes();
             delete e;
         }
