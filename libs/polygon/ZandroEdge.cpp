@@ -1113,6 +1113,46 @@ CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b)
     const double uu = u.DDistSq(), vv = v.DDistSq(), cr = u.x * v.y - u.y * v.x;
     return uu > 4.0 && vv > 4.0 && cr * cr > 1e-8 * uu * vv ? s : nullptr;
 }
+
+// The node a line and an arc have in common when that is all they have and the line leaves it
+// across the circle. On the line (s + t u from the node s, length l), the circle's crossings are
+// the roots of t^2 + 2 rho k t + (rho^2 - r^2) = 0 (rho the node's distance from the centre, k the
+// cosine of the line against that radius); the tests put the nearer root within 2 of s and the
+// other root and the centre's foot over 8 past an end of the line, so out of its box. So every
+// crossing SegXArc keeps goes to s in GetNode, and when it keeps none, the distance's closest
+// pair is s and its nearest point on the other edge (the ends being farther, as the caller
+// checks): s either way. Radii are bounded so that rounding stays far under those margins.
+CZandroNode* LineArcCorner(const CZandroEdge& a, const CZandroEdge& b)
+{
+    if (a.IsArc() == b.IsArc())
+        return nullptr;
+    const CZandroEdge& seg = a.IsArc() ? b : a;
+    const CZandroEdge& arc = a.IsArc() ? a : b;
+    CZandroNode *ss = seg.GetStart(), *se = seg.GetEnd(), *as = arc.GetStart(), *ae = arc.GetEnd();
+    CZandroNode *s, *sf, *af;
+    if (ss == as && se != ae) {
+        s = ss, sf = se, af = ae;
+    } else if (ss == ae && se != as) {
+        s = ss, sf = se, af = as;
+    } else if (se == as && ss != ae) {
+        s = se, sf = ss, af = ae;
+    } else if (se == ae && ss != as) {
+        s = se, sf = ss, af = as;
+    } else {
+        return nullptr;
+    }
+    if (sf == s || af == s)
+        return nullptr;
+    const CZandroDPt o = s->GetPt(), c = arc.GetCenterPt();
+    const CZandroDPt d = sf->GetPt() - o, v = o - c;
+    const double r = arc.GetRadius(), l = d.DDist(), rho = v.DDist(), off = std::fabs(rho - r);
+    if (!(l >= 16.0 && (af->GetPt() - o).DDistSq() >= 256.0 && rho <= 1e7 && off <= 1.0))
+        return nullptr;
+    const double rk = (d.x * v.x + d.y * v.y) / l;  // rho k
+    if (!(off * (rho + r) <= 2.0 * std::fabs(rk)))
+        return nullptr;
+    return rk >= 8.0 || -rk >= l + 8.0 ? s : nullptr;
+}
 }  // namespace
 
 // Not SurelyApart: the candidates' count steers how the tree cuts an edge, so this keeps to the
@@ -1132,6 +1172,17 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
         return 0;
     }
     CZandroNode* const corner = LinesCorner(*this, F);
+    if (!corner) {
+        if (CZandroNode* const s = LineArcCorner(*this, F)) {
+            for (int i = 0; i < 6; ++i)
+                found[i] = nullptr;
+            found[0] = s;
+            int count = 1;
+            ChkEndPtsIntersect(count, F, found);
+            if (count == 1)
+                return 1;
+        }
+    }
     CZandroDPt p1, p2;
     const int n = corner ? 0 : CrossPoints(F, p1, p2);
     for (int i = 0; i < 6; ++i)
