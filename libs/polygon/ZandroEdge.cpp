@@ -1118,10 +1118,11 @@ CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b)
 // across the circle. On the line (s + t u from the node s, length l), the circle's crossings are
 // the roots of t^2 + 2 rho k t + (rho^2 - r^2) = 0 (rho the node's distance from the centre, k the
 // cosine of the line against that radius); the tests put the nearer root within 2 of s and the
-// other root and the centre's foot over 8 past an end of the line, so out of its box. So every
-// crossing SegXArc keeps goes to s in GetNode, and when it keeps none, the distance's closest
-// pair is s and its nearest point on the other edge (the ends being farther, as the caller
-// checks): s either way. Radii are bounded so that rounding stays far under those margins.
+// other root over 8 past an end of the line, so out of its box, and the centre's foot out of the
+// box too or the line over 11 inside the circle there. So every crossing SegXArc keeps goes to s
+// in GetNode, and when it keeps none, the distance's closest pair is s and its nearest point on
+// the other edge (the ends being farther, as the caller checks): s either way. Radii are bounded
+// so that rounding stays far under those margins.
 CZandroNode* LineArcCorner(const CZandroEdge& a, const CZandroEdge& b)
 {
     if (a.IsArc() == b.IsArc())
@@ -1151,7 +1152,14 @@ CZandroNode* LineArcCorner(const CZandroEdge& a, const CZandroEdge& b)
     const double rk = (d.x * v.x + d.y * v.y) / l;  // rho k
     if (!(off * (rho + r) <= 2.0 * std::fabs(rk)))
         return nullptr;
-    return rk >= 8.0 || -rk >= l + 8.0 ? s : nullptr;
+    if (rk >= 8.0)
+        return s;
+    if (!(rk <= -8.0 && -2.0 * rk >= l + 10.0))
+        return nullptr;
+    if (-rk >= l + 8.0)
+        return s;
+    // The foot on the line: the distance then takes it only as a point near the circle.
+    return r - std::fabs(d.x * v.y - d.y * v.x) / l > 11.0 ? s : nullptr;
 }
 }  // namespace
 

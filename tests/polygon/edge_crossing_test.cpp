@@ -138,6 +138,7 @@ TEST(ZandroEdge, LineFromAnArcsEndMeetsItThereAndWhereItCrossesTheArc)
         {"along the tangent, away from the arc", 5000, -2000, 1},
         {"along the tangent, beside the arc", 5000, 2000, 1},
         {"in along the radius, ending inside", 4000, 0, 1},
+        {"in, past the centre's foot, ending inside", 1000, -2500, 1},
         {"in, crossing the circle off the arc", 3000, -6000, 1},
         {"in, crossing the arc at (3000, 4000)", 2000, 6000, 2},
         {"in, ending 3 short of the arc", 3001.8, 3997.6, 2},
