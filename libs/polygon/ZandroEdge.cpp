@@ -1123,10 +1123,18 @@ CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b)
 // in GetNode, and when it keeps none, the distance's closest pair is s and its nearest point on
 // the other edge (the ends being farther, as the caller checks): s either way. Radii are bounded
 // so that rounding stays far under those margins.
-CZandroNode* LineArcCorner(const CZandroEdge& a, const CZandroEdge& b)
+// A line and an arc with one node in common and nothing else: that node s, the line's other
+// end as s + d (length l), the arc's other end w from s, the arc's centre c and s - c as v.
+struct LineArcFromNode {
+    CZandroNode* s = nullptr;
+    CZandroDPt d, w, v;
+    double l = 0.0, r = 0.0, rho = 0.0;
+};
+
+bool OneNodeOfLineAndArc(const CZandroEdge& a, const CZandroEdge& b, LineArcFromNode& f)
 {
     if (a.IsArc() == b.IsArc())
-        return nullptr;
+        return false;
     const CZandroEdge& seg = a.IsArc() ? b : a;
     const CZandroEdge& arc = a.IsArc() ? a : b;
     CZandroNode *ss = seg.GetStart(), *se = seg.GetEnd(), *as = arc.GetStart(), *ae = arc.GetEnd();
@@ -1140,26 +1148,57 @@ CZandroNode* LineArcCorner(const CZandroEdge& a, const CZandroEdge& b)
     } else if (se == ae && ss != as) {
         s = se, sf = ss, af = as;
     } else {
-        return nullptr;
+        return false;
     }
     if (sf == s || af == s)
+        return false;
+    const CZandroDPt o = s->GetPt();
+    f.s = s;
+    f.d = sf->GetPt() - o;
+    f.w = af->GetPt() - o;
+    f.v = o - arc.GetCenterPt();
+    f.l = f.d.DDist();
+    f.r = arc.GetRadius();
+    f.rho = f.v.DDist();
+    return true;
+}
+
+CZandroNode* LineArcCorner(const CZandroEdge& a, const CZandroEdge& b)
+{
+    LineArcFromNode f;
+    if (!OneNodeOfLineAndArc(a, b, f))
         return nullptr;
-    const CZandroDPt o = s->GetPt(), c = arc.GetCenterPt();
-    const CZandroDPt d = sf->GetPt() - o, v = o - c;
-    const double r = arc.GetRadius(), l = d.DDist(), rho = v.DDist(), off = std::fabs(rho - r);
-    if (!(l >= 16.0 && (af->GetPt() - o).DDistSq() >= 256.0 && rho <= 1e7 && off <= 1.0))
+    const CZandroDPt &d = f.d, &v = f.v;
+    const double r = f.r, l = f.l, rho = f.rho, off = std::fabs(rho - r);
+    if (!(l >= 16.0 && f.w.DDistSq() >= 256.0 && rho <= 1e7 && off <= 1.0))
         return nullptr;
     const double rk = (d.x * v.x + d.y * v.y) / l;  // rho k
     if (!(off * (rho + r) <= 2.0 * std::fabs(rk)))
         return nullptr;
     if (rk >= 8.0)
-        return s;
+        return f.s;
     if (!(rk <= -8.0 && -2.0 * rk >= l + 10.0))
         return nullptr;
     if (-rk >= l + 8.0)
-        return s;
+        return f.s;
     // The foot on the line: the distance then takes it only as a point near the circle.
-    return r - std::fabs(d.x * v.y - d.y * v.x) / l > 11.0 ? s : nullptr;
+    return r - std::fabs(d.x * v.y - d.y * v.x) / l > 11.0 ? f.s : nullptr;
+}
+
+// The node a line and an arc have in common when that is all they have, the line touches the
+// circle there (the centre's foot on it within 4 of s), s lies within 1 of the circle and the far
+// ends over 16 from s. SegDDArc's closest pair then lies within 4.5 of s whichever way it goes:
+// the foot itself, the foot and the circle point out from it (within 1), or s and its nearest
+// point on the other edge when the far ends lie farther (as the caller has checked: none came
+// within 10). GetNode gives s for each.
+CZandroNode* LineArcTouch(const CZandroEdge& a, const CZandroEdge& b)
+{
+    LineArcFromNode f;
+    if (!OneNodeOfLineAndArc(a, b, f))
+        return nullptr;
+    if (!(f.l >= 16.0 && f.w.DDistSq() >= 256.0 && std::fabs(f.rho - f.r) <= 1.0))
+        return nullptr;
+    return std::fabs(f.d.x * f.v.x + f.d.y * f.v.y) <= 4.0 * f.l ? f.s : nullptr;
 }
 }  // namespace
 
@@ -1216,6 +1255,10 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
     ChkEndPtsIntersect(count, F, found);
     if (count > 0)
         return count;
+    if (CZandroNode* const s = LineArcTouch(*this, F)) {
+        found[0] = s;
+        return 1;
+    }
     CZandroDPt q1, q2;
     const double d = DDist(F, q1, q2);
     if (d >= 10.0 - kEps)
