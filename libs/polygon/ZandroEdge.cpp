@@ -1137,6 +1137,93 @@ CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b)
     const double uu = u.DDistSq(), vv = v.DDistSq(), cr = u.x * v.y - u.y * v.x;
     return uu > 4.0 && vv > 4.0 && cr * cr > 1e-8 * uu * vv ? s : nullptr;
 }
+
+// The node a line and an arc have in common when that is all they have and the line leaves it
+// across the circle. On the line (s + t u from the node s, length l), the circle's crossings are
+// the roots of t^2 + 2 rho k t + (rho^2 - r^2) = 0 (rho the node's distance from the centre, k the
+// cosine of the line against that radius); the tests put the nearer root within 2 of s and the
+// other root over 8 past an end of the line, so out of its box, and the centre's foot out of the
+// box too or the line over 11 inside the circle there. So every crossing SegXArc keeps goes to s
+// in GetNode, and when it keeps none, the distance's closest pair is s and its nearest point on
+// the other edge (the ends being farther, as the caller checks): s either way. Radii are bounded
+// so that rounding stays far under those margins.
+// A line and an arc with one node in common and nothing else: that node s, the line's other
+// end as s + d (length l), the arc's other end w from s, the arc's centre c and s - c as v.
+struct LineArcFromNode {
+    CZandroNode* s = nullptr;
+    CZandroDPt d, w, v;
+    double l = 0.0, r = 0.0, rho = 0.0;
+};
+
+bool OneNodeOfLineAndArc(const CZandroEdge& a, const CZandroEdge& b, LineArcFromNode& f)
+{
+    if (a.IsArc() == b.IsArc())
+        return false;
+    const CZandroEdge& seg = a.IsArc() ? b : a;
+    const CZandroEdge& arc = a.IsArc() ? a : b;
+    CZandroNode *ss = seg.GetStart(), *se = seg.GetEnd(), *as = arc.GetStart(), *ae = arc.GetEnd();
+    CZandroNode *s, *sf, *af;
+    if (ss == as && se != ae) {
+        s = ss, sf = se, af = ae;
+    } else if (ss == ae && se != as) {
+        s = ss, sf = se, af = as;
+    } else if (se == as && ss != ae) {
+        s = se, sf = ss, af = ae;
+    } else if (se == ae && ss != as) {
+        s = se, sf = ss, af = as;
+    } else {
+        return false;
+    }
+    if (sf == s || af == s)
+        return false;
+    const CZandroDPt o = s->GetPt();
+    f.s = s;
+    f.d = sf->GetPt() - o;
+    f.w = af->GetPt() - o;
+    f.v = o - arc.GetCenterPt();
+    f.l = f.d.DDist();
+    f.r = arc.GetRadius();
+    f.rho = f.v.DDist();
+    return true;
+}
+
+CZandroNode* LineArcCorner(const CZandroEdge& a, const CZandroEdge& b)
+{
+    LineArcFromNode f;
+    if (!OneNodeOfLineAndArc(a, b, f))
+        return nullptr;
+    const CZandroDPt &d = f.d, &v = f.v;
+    const double r = f.r, l = f.l, rho = f.rho, off = std::fabs(rho - r);
+    if (!(l >= 16.0 && f.w.DDistSq() >= 256.0 && rho <= 1e7 && off <= 1.0))
+        return nullptr;
+    const double rk = (d.x * v.x + d.y * v.y) / l;  // rho k
+    if (!(off * (rho + r) <= 2.0 * std::fabs(rk)))
+        return nullptr;
+    if (rk >= 8.0)
+        return f.s;
+    if (!(rk <= -8.0 && -2.0 * rk >= l + 10.0))
+        return nullptr;
+    if (-rk >= l + 8.0)
+        return f.s;
+    // The foot on the line: the distance then takes it only as a point near the circle.
+    return r - std::fabs(d.x * v.y - d.y * v.x) / l > 11.0 ? f.s : nullptr;
+}
+
+// The node a line and an arc have in common when that is all they have, the line touches the
+// circle there (the centre's foot on it within 4 of s), s lies within 1 of the circle and the far
+// ends over 16 from s. SegDDArc's closest pair then lies within 4.5 of s whichever way it goes:
+// the foot itself, the foot and the circle point out from it (within 1), or s and its nearest
+// point on the other edge when the far ends lie farther (as the caller has checked: none came
+// within 10). GetNode gives s for each.
+CZandroNode* LineArcTouch(const CZandroEdge& a, const CZandroEdge& b)
+{
+    LineArcFromNode f;
+    if (!OneNodeOfLineAndArc(a, b, f))
+        return nullptr;
+    if (!(f.l >= 16.0 && f.w.DDistSq() >= 256.0 && std::fabs(f.rho - f.r) <= 1.0))
+        return nullptr;
+    return std::fabs(f.d.x * f.v.x + f.d.y * f.v.y) <= 4.0 * f.l ? f.s : nullptr;
+}
 }  // namespace
 
 // Not SurelyApart: the candidates' count steers how the tree cuts an edge, so this keeps to the
@@ -1156,6 +1243,17 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
         return 0;
     }
     CZandroNode* const corner = LinesCorner(*this, F);
+    if (!corner) {
+        if (CZandroNode* const s = LineArcCorner(*this, F)) {
+            for (int i = 0; i < 6; ++i)
+                found[i] = nullptr;
+            found[0] = s;
+            int count = 1;
+            ChkEndPtsIntersect(count, F, found);
+            if (count == 1)
+                return 1;
+        }
+    }
     CZandroDPt p1, p2;
     const int n = corner ? 0 : CrossPoints(F, p1, p2);
     for (int i = 0; i < 6; ++i)
@@ -1181,6 +1279,10 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
     ChkEndPtsIntersect(count, F, found);
     if (count > 0)
         return count;
+    if (CZandroNode* const s = LineArcTouch(*this, F)) {
+        found[0] = s;
+        return 1;
+    }
     CZandroDPt q1, q2;
     const double d = DDist(F, q1, q2);
     if (d >= 10.0 - kEps)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 #include "libs/polygon/ZandroEdgeTree.h"
 
@@ -113,6 +114,53 @@ TEST(ZandroEdge, LinesFromOneNodeMeetThereAndAtEndsNearby)
             EXPECT_EQ(n, c.meets) << c.what << (reversed ? ", reversed" : "");
             EXPECT_EQ(found[0], o) << c.what << (reversed ? ", reversed" : "");
             for (CZandroEdge* x : {a, b}) {
+                x->RemoveFromNodes();
+                delete x;
+            }
+            delete nodes;
+        }
+    }
+}
+
+// A line from one end of a quarter circle (radius 5000 about the origin, from (5000, 0) round to
+// (0, 5000)): they meet at that node, and again only where the line crosses the arc itself.
+TEST(ZandroEdge, LineFromAnArcsEndMeetsItThereAndWhereItCrossesTheArc)
+{
+    struct Case {
+        const char* what;
+        double x, y;  // the line's far end
+        int meets;  // nodes found, the shared one among them
+    };
+    const Case cases[] = {
+        {"out along the radius", 7000, 0, 1},
+        {"out at 45 degrees", 6000, 1000, 1},
+        {"out, nearly along the tangent", 5100, 1000, 1},
+        {"along the tangent, away from the arc", 5000, -2000, 1},
+        {"along the tangent, beside the arc", 5000, 2000, 1},
+        {"nearly along the tangent, out, away from the arc", 5001, -2000, 1},
+        {"nearly along the tangent, in, away from the arc", 4999, -2000, 1},
+        {"nearly along the tangent, in, beside the arc", 4999, 2000, 1},
+        {"in along the radius, ending inside", 4000, 0, 1},
+        {"in, past the centre's foot, ending inside", 1000, -2500, 1},
+        {"in, crossing the circle off the arc", 3000, -6000, 1},
+        {"in, crossing the arc at (3000, 4000)", 2000, 6000, 2},
+        {"in, ending 3 short of the arc", 3001.8, 3997.6, 2},
+    };
+    for (const Case& c : cases) {
+        for (int order = 0; order < 4; ++order) {
+            const bool swapped = order & 1, reversed = order & 2;
+            CZandroRect box(-100000, -100000, 100000, 100000);
+            CZandroNodeTree* nodes = new CZandroNodeTree(2, box, nullptr, nullptr);
+            CZandroNode* o = nodes->Create(DP(5000.0, 0.0));
+            CZandroNode* far = nodes->Create(DP(c.x, c.y));
+            CZandroEdge* arc = new CZandroEdge(o, nodes->Create(DP(0.0, 5000.0)), DP(0.0, 0.0), true, false);
+            CZandroEdge* line = reversed ? new CZandroEdge(far, o, false) : new CZandroEdge(o, far, false);
+            CZandroNode* found[6] = {};
+            const int n = swapped ? line->Intersect(*arc, nodes, found) : arc->Intersect(*line, nodes, found);
+            const std::string what = std::string(c.what) + (swapped ? ", swapped" : "") + (reversed ? ", reversed" : "");
+            EXPECT_EQ(n, c.meets) << what;
+            EXPECT_NE(std::find(found, found + 6, o), found + 6) << what;
+            for (CZandroEdge* x : {arc, line}) {
                 x->RemoveFromNodes();
                 delete x;
             }
