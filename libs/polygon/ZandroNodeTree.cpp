@@ -380,8 +380,21 @@ void CZandroNodeTree::Populate(CZandroNodeLeaf* leaf)
     m_pNW = new CZandroNodeLeaf(GetNWBox(), this, m_pEdgeTree);
     m_pSW = new CZandroNodeLeaf(GetSWBox(), this, m_pEdgeTree);
     m_pSE = new CZandroNodeLeaf(GetSEBox(), this, m_pEdgeTree);
-    for (int i = 0; i < count; ++i)
-        Add(saved[i]);
+    // At most kCells nodes over four new leaves: none can split, so each goes straight into
+    // the leaf Add's routing picks.
+    for (int i = 0; i < count; ++i) {
+        CZandroNode* n = saved[i];
+        if (!n)
+            continue;
+        const CZandroDPt pt = n->GetPt();
+        for (CZandroNodeBase* c : {m_pNE, m_pNW, m_pSW, m_pSE})
+            if (c->Contains(pt)) {
+                auto* to = static_cast<CZandroNodeLeaf*>(c);
+                to->m_Cells[to->m_nCount++] = n;
+                n->SetTreeNode(to);
+                break;
+            }
+    }
 }
 
 CZandroNodeBase* CZandroNodeTree::RouteByPoint(const CZandroDPt& p) const
