@@ -161,15 +161,25 @@ CZandroNode* CZandroNodeLeaf::FindOrCreate(const CZandroDPt& p, bool* created)
 
 CZandroNode* CZandroNodeLeaf::FindTol(const CZandroDPt& p)
 {
+    // The point's InTol and the node's IsAt in line: one pair of differences serves both, and
+    // the best distance is kept instead of summed again at every cell.
     CZandroNode* best = nullptr;
+    double bestD = 0.0;
     for (int i = 0; i < m_nCount; ++i) {
         CZandroNode* n = m_Cells[i];
-        if (!n || !n->GetPt().InTol(p))
+        if (!n)
             continue;
-        if (n->IsAt(p))
+        const CZandroDPt q = n->GetPt();
+        const double dx = std::fabs(q.x - p.x), dy = std::fabs(q.y - p.y);
+        if (!(dx <= 10.0 && dy <= 10.0))
+            continue;
+        if (dx <= kZandroEps && dy <= kZandroEps)
             return n;
-        if (!best || n->GetPt().DDistSq(p) < best->GetPt().DDistSq(p))
+        const double d = q.DDistSq(p);
+        if (!best || d < bestD) {
             best = n;
+            bestD = d;
+        }
     }
     return best;
 }
@@ -370,8 +380,21 @@ void CZandroNodeTree::Populate(CZandroNodeLeaf* leaf)
     m_pNW = new CZandroNodeLeaf(GetNWBox(), this, m_pEdgeTree);
     m_pSW = new CZandroNodeLeaf(GetSWBox(), this, m_pEdgeTree);
     m_pSE = new CZandroNodeLeaf(GetSEBox(), this, m_pEdgeTree);
-    for (int i = 0; i < count; ++i)
-        Add(saved[i]);
+    // At most kCells nodes over four new leaves: none can split, so each goes straight into
+    // the leaf Add's routing picks.
+    for (int i = 0; i < count; ++i) {
+        CZandroNode* n = saved[i];
+        if (!n)
+            continue;
+        const CZandroDPt pt = n->GetPt();
+        for (CZandroNodeBase* c : {m_pNE, m_pNW, m_pSW, m_pSE})
+            if (c->Contains(pt)) {
+                auto* to = static_cast<CZandroNodeLeaf*>(c);
+                to->m_Cells[to->m_nCount++] = n;
+                n->SetTreeNode(to);
+                break;
+            }
+    }
 }
 
 CZandroNodeBase* CZandroNodeTree::RouteByPoint(const CZandroDPt& p) const
@@ -420,7 +443,8 @@ CZandroNode* CZandroNodeTree::FindTolAt(const CZandroDPt& p, const CZandroPt& at
         return nullptr;
     for (CZandroNodeBase* c : {m_pNE, m_pNW, m_pSE, m_pSW})
         if (c->BBox().InTol(at, 10))
-            if (CZandroNode* n = c->IsLeaf() ? c->FindTol(p) : static_cast<CZandroNodeTree*>(c)->FindTolAt(p, at))
+            if (CZandroNode* n = c->IsLeaf() ? static_cast<CZandroNodeLeaf*>(c)->CZandroNodeLeaf::FindTol(p)
+                                             : static_cast<CZandroNodeTree*>(c)->FindTolAt(p, at))
                 return n;
     return nullptr;
 }
@@ -452,7 +476,8 @@ CZandroNode* CZandroNodeTree::FindOrCreateTolNear(const CZandroDPt& p, const CZa
         from = from->GetParent();
     if (!from->GetParent())
         return FindOrCreateTol(p);
-    CZandroNode* n = from->IsLeaf() ? from->FindTol(p) : static_cast<CZandroNodeTree*>(from)->FindTolAt(p, at);
+    CZandroNode* n = from->IsLeaf() ? static_cast<CZandroNodeLeaf*>(from)->CZandroNodeLeaf::FindTol(p)
+                                    : static_cast<CZandroNodeTree*>(from)->FindTolAt(p, at);
     // p lies inside from, where the root's Create would route it.
     return n ? n : from->Create(p);
 }

@@ -19,7 +19,8 @@ public:
     CZandroNodeBase& operator=(const CZandroNodeBase&) = default;
     virtual ~CZandroNodeBase() = default;
 
-    virtual bool IsLeaf() const = 0;
+    // Read on every level of every search: a flag, not a virtual call.
+    bool IsLeaf() const { return m_bLeaf; }
     virtual CZandroNode* Create(const CZandroDPt& p) = 0;
     virtual CZandroNode* FindOrCreate(const CZandroDPt& p, bool* created = nullptr) = 0;
     virtual CZandroNode* FindOrCreateTol(const CZandroDPt& p) = 0;
@@ -70,21 +71,23 @@ protected:
     CZandroEdgeTree* m_pEdgeTree = nullptr;
     CZandroNodeBase* m_pParent = nullptr;
     CZandroRect m_Box;
+    bool m_bLeaf = false;
 };
 
 class ZANDRO_API CZandroNodeLeaf : public CZandroNodeBase {
     ZANDRO_POOLED(CZandroNodeLeaf)
 public:
     static constexpr int kCells = 8;
-    CZandroNodeLeaf() = default;
+    CZandroNodeLeaf() { m_bLeaf = true; }
     CZandroNodeLeaf(const CZandroRect& box, CZandroNodeBase* parent, CZandroEdgeTree* edges)
         : CZandroNodeBase(box, parent, edges)
-    {}
+    {
+        m_bLeaf = true;
+    }
     CZandroNodeLeaf(const CZandroNodeLeaf&) = default;
     CZandroNodeLeaf& operator=(const CZandroNodeLeaf&) = default;
     ~CZandroNodeLeaf() override;
 
-    bool IsLeaf() const override { return true; }
     CZandroNode* Create(const CZandroDPt& p) override;
     CZandroNode* FindOrCreate(const CZandroDPt& p, bool* created = nullptr) override;
     CZandroNode* FindOrCreateTol(const CZandroDPt& p) override { return FindTol(p); }
@@ -134,7 +137,6 @@ public:
     CZandroNodeTree& operator=(const CZandroNodeTree&) = default;
     ~CZandroNodeTree() override;
 
-    bool IsLeaf() const override { return false; }
     CZandroNode* Create(const CZandroDPt& p) override;
     CZandroNode* FindOrCreate(const CZandroDPt& p, bool* created = nullptr) override;
     CZandroNode* FindOrCreateTol(const CZandroDPt& p) override;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 #include "libs/polygon/ZandroNodeTree.h"
@@ -55,6 +56,34 @@ TEST(ZandroNodeTree, FindAndCreateWithTolerance)
     CZandroNode* exact = root.FindOrCreateTol(DP(400.0, 400.0));
     root.Create(DP(396.0, 400.0));
     EXPECT_EQ(root.FindTol(DP(400.0, 400.0)), exact);
+}
+
+TEST(ZandroNodeTree, ToleranceSearchInOneLeaf)
+{
+    // All in the south-west leaf, in creation order.
+    CZandroNodeTree root(1, CZandroRect(0, 0, 1000, 1000), nullptr, nullptr);
+    CZandroNode* a = root.Create(DP(100.0, 100.0));
+    CZandroNode* b = root.Create(DP(108.0, 100.0));
+    root.Create(DP(92.0, 100.0));
+    CZandroNode* d = root.Create(DP(110.0, 100.0));
+    CZandroNode* e = root.Create(DP(300.0, 300.0));
+    root.Create(DP(300.0 + 1e-13, 300.0));
+    ASSERT_EQ(a->GetTreeNode(), root.GetSW());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        DP p;
+        CZandroNode* want;
+    } cases[] = {
+        {DP(104.0, 100.0), a},  // a tie keeps the earlier node
+        {DP(105.0, 100.0), b},  // the nearest
+        {DP(120.0, 100.0), d},  // 10 away on one axis still matches
+        {DP(120.5, 100.0), nullptr},
+        {DP(110.0, 110.5), nullptr},
+        {DP(300.0 + 1e-13, 300.0), e},  // the first coincident node, not the exact one
+        {DP(nan, 100.0), nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(root.FindTol(c.p), c.want) << c.p.x << "," << c.p.y;
 }
 
 TEST(ZandroNodeTree, RemovalCollapsesBranchesButNotTheRoot)
