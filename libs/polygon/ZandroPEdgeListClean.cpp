@@ -1,6 +1,8 @@
 // Contour clean-up: degenerate pieces, colinear runs, circles, arcs to chords, arc removal,
 // rectangle recognition and self-intersecting loops.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "libs/polygon/ZandroGeom.h"
@@ -285,6 +287,11 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
             return false;
         if (!e->IsArc())
             return true;
+        // A chord with a side of 5t + 1 or more rounds to over 5t: no square root for those.
+        const long long dx = std::llabs((long long)e->GetEnd().x - e->GetStart().x);
+        const long long dy = std::llabs((long long)e->GetEnd().y - e->GetStart().y);
+        if (std::max(dx, dy) >= 5LL * t + 1)
+            return false;
         CZandroPt q;
         return e->GetStart().Dist(e->GetEnd()) <= 5 * t &&
             PtDDSeg(e->MidPoint(), e->GetStart(), e->GetEnd(), q) <= t / 10;
