@@ -29,6 +29,21 @@ int SegDist(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b)
     return ZRound(PtDDSeg(p, a, b, c));
 }
 
+// SegDist(p, a, b) > t for certain: p lies t + 2 or more off the line through a and b, which no
+// rounding of the nearest point (at most 0.71) brings under t + 0.5. The cross product's
+// rounding is bounded and taken off first, so only a plain double test and no square root.
+bool FarFromLine(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b, int t)
+{
+    const double dx = (double)b.x - a.x, dy = (double)b.y - a.y;
+    const double px = (double)p.x - a.x, py = (double)p.y - a.y;
+    const double u = dx * py, v = dy * px;
+    const double h = std::fabs(u - v) - 1e-15 * (std::fabs(u) + std::fabs(v));
+    if (h <= 0.0 || t < 0)
+        return false;
+    const double k = t + 2.0;
+    return h * h > k * k * (dx * dx + dy * dy) * (1.0 + 1e-12);
+}
+
 // The arc turns less than a quarter for certain, so its Sweep() is under 90: the ends lie within
 // a quarter of each other on the turning side, by a margin no rounding of the angles can cross.
 bool UnderQuarter(const CZandroPEdge& a)
@@ -336,13 +351,13 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
         const size_t nv = len + 1;
         LN* kept = nullptr;
         for (size_t i = 0; i + 2 < nv && !kept; ++i) {
-            if (SegDist(vtx(i + 1), vtx(i), vtx(i + 2)) > t)
+            if (FarFromLine(vtx(i + 1), vtx(i), vtx(i + 2), t) || SegDist(vtx(i + 1), vtx(i), vtx(i + 2)) > t)
                 continue;
             size_t j = i + 2;
             while (j + 1 < nv) {
                 bool ok = true;
                 for (size_t k = i + 1; k <= j && ok; ++k)
-                    ok = SegDist(vtx(k), vtx(i), vtx(j + 1)) <= t;
+                    ok = !FarFromLine(vtx(k), vtx(i), vtx(j + 1), t) && SegDist(vtx(k), vtx(i), vtx(j + 1)) <= t;
                 if (!ok)
                     break;
                 ++j;
