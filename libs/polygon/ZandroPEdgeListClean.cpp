@@ -1,6 +1,8 @@
 // Contour clean-up: degenerate pieces, colinear runs, circles, arcs to chords, arc removal,
 // rectangle recognition and self-intersecting loops.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "libs/polygon/ZandroGeom.h"
@@ -25,6 +27,21 @@ int SegDist(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b)
 {
     CZandroPt c;
     return ZRound(PtDDSeg(p, a, b, c));
+}
+
+// SegDist(p, a, b) > t for certain: p lies t + 2 or more off the line through a and b, which no
+// rounding of the nearest point (at most 0.71) brings under t + 0.5. The cross product's
+// rounding is bounded and taken off first, so only a plain double test and no square root.
+bool FarFromLine(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b, int t)
+{
+    const double dx = (double)b.x - a.x, dy = (double)b.y - a.y;
+    const double px = (double)p.x - a.x, py = (double)p.y - a.y;
+    const double u = dx * py, v = dy * px;
+    const double h = std::fabs(u - v) - 1e-15 * (std::fabs(u) + std::fabs(v));
+    if (h <= 0.0 || t < 0)
+        return false;
+    const double k = t + 2.0;
+    return h * h > k * k * (dx * dx + dy * dy) * (1.0 + 1e-12);
 }
 
 // The arc turns less than a quarter for certain, so its Sweep() is under 90: the ends lie within
@@ -285,6 +302,11 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
             return false;
         if (!e->IsArc())
             return true;
+        // A chord with a side of 5t + 1 or more rounds to over 5t: no square root for those.
+        const long long dx = std::llabs((long long)e->GetEnd().x - e->GetStart().x);
+        const long long dy = std::llabs((long long)e->GetEnd().y - e->GetStart().y);
+        if (std::max(dx, dy) >= 5LL * t + 1)
+            return false;
         CZandroPt q;
         return e->GetStart().Dist(e->GetEnd()) <= 5 * t &&
             PtDDSeg(e->MidPoint(), e->GetStart(), e->GetEnd(), q) <= t / 10;
@@ -329,13 +351,13 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
         const size_t nv = len + 1;
         LN* kept = nullptr;
         for (size_t i = 0; i + 2 < nv && !kept; ++i) {
-            if (SegDist(vtx(i + 1), vtx(i), vtx(i + 2)) > t)
+            if (FarFromLine(vtx(i + 1), vtx(i), vtx(i + 2), t) || SegDist(vtx(i + 1), vtx(i), vtx(i + 2)) > t)
                 continue;
             size_t j = i + 2;
             while (j + 1 < nv) {
                 bool ok = true;
                 for (size_t k = i + 1; k <= j && ok; ++k)
-                    ok = SegDist(vtx(k), vtx(i), vtx(j + 1)) <= t;
+                    ok = !FarFromLine(vtx(k), vtx(i), vtx(j + 1), t) && SegDist(vtx(k), vtx(i), vtx(j + 1)) <= t;
                 if (!ok)
                     break;
                 ++j;

@@ -392,7 +392,12 @@ bool CZandroPEdgeList::MergeSegs(int t)
     auto meets = [&](const CZandroPEdge* p, const CZandroPEdge* e, const CZandroPEdge* n, const CZandroPt& x) {
         CZandroPt q;
         // The corner must lie on the removed line within t, for lines as for arcs; otherwise any
-        // chamfer would be extended to a sharp corner however long it is.
+        // chamfer would be extended to a sharp corner however long it is. The line's nearest
+        // point is a grid point in its box, so a corner more than t outside the box is too far.
+        const long long lox = std::min(e->GetStart().x, e->GetEnd().x), hix = std::max(e->GetStart().x, e->GetEnd().x);
+        const long long loy = std::min(e->GetStart().y, e->GetEnd().y), hiy = std::max(e->GetStart().y, e->GetEnd().y);
+        if (x.x < lox - t || x.x > hix + t || x.y < loy - t || x.y > hiy + t)
+            return false;
         if (e->DDist(x, q) > t)
             return false;
         if (!p->IsArc()) {
@@ -430,9 +435,11 @@ bool CZandroPEdgeList::MergeSegs(int t)
             cnt = LineXCirc(n->GetStart(), n->GetEnd(), *p->GetCenter(), p->GetRadius(), x1, x2);
         else
             cnt = CircXCirc(*p->GetCenter(), p->GetRadius(), *n->GetCenter(), n->GetRadius(), x1, x2);
-        const CZandroPt em = e->MidPoint();
-        if (cnt == 2 && x2.DDistSq(em) < x1.DDistSq(em))
-            x1 = x2;
+        if (cnt == 2) {
+            const CZandroPt em = e->MidPoint();
+            if (x2.DDistSq(em) < x1.DDistSq(em))
+                x1 = x2;
+        }
         // Only the true meeting point is taken: meeting at e's midpoint instead tilts both
         // neighbours by up to t, and as this runs after every boolean the outline drifts.
         const CZandroPt to = x1;

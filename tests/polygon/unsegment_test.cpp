@@ -372,3 +372,25 @@ TEST(ZandroUnsegment, AreaSignAgreesWithTheArea)
     }
     EXPECT_GE(sure, 5);  // the plain cases need no chord areas
 }
+
+TEST(ZandroUnsegment, VertexOffAStraightRunGoesOnlyWithinTheTolerance)
+{
+    // One side of a large square bent by d at its middle, once along an axis and once slanted:
+    // the bend goes while d rounds to 10 or less and stays beyond.
+    for (const bool slanted : {false, true}) {
+        for (int d = 0; d <= 16; ++d) {
+            std::vector<CZandroPt> pts;
+            if (!slanted)
+                pts = {{0, 0}, {50000, -d}, {100000, 0}, {100000, 100000}, {0, 100000}};
+            else
+                pts = {{0, 0},
+                       {30000 + (int)std::lround(0.8 * d), 40000 - (int)std::lround(0.6 * d)},
+                       {60000, 80000},
+                       {-80000, 80000}};
+            auto c = Through(pts);
+            c->Unsegment(5, 10);
+            SCOPED_TRACE(testing::Message() << "slanted " << slanted << " d " << d);
+            EXPECT_EQ(c->NumEdges(), (slanted ? 3 : 4) + (d > 10 ? 1 : 0));
+        }
+    }
+}
