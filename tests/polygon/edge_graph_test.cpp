@@ -449,8 +449,9 @@ TEST(ZandroEdgeOrder, LinesAlmostTogetherGoByTheirAngles)
     }
     for (size_t i = 0; i < es.size(); ++i)
         for (size_t j = 0; j < es.size(); ++j)
-            if (i != j)
+            if (i != j) {
                 EXPECT_EQ(es[i]->IsBefore(es[j], n), angle[i] < angle[j]) << degs[i] << " " << degs[j];
+            }
     for (CZandroEdge* e : es) {
         e->RemoveFromNodes();
         delete e;
