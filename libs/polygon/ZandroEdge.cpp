@@ -1111,15 +1111,11 @@ bool SurelyApart(const CZandroEdge& a, const CZandroEdge& b)
     return SegFarFromArc(s - arc.GetCenterPt(), d, d.DDist(), arc);
 }
 
-// The node two lines have in common when that is all they have and they leave it at clearly
-// different angles (the sine over 1e-4, both longer than 2): SegXSeg then finds their crossing
-// within far less than half a unit of that node, inside both boxes, and GetNode gives the node.
-CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b)
+// Whether a and b have one node in common and nothing else: that node s, and each edge's other
+// end (a's af, b's bf), both apart from s.
+bool OneNodeInCommon(const CZandroEdge& a, const CZandroEdge& b, CZandroNode*& s, CZandroNode*& af, CZandroNode*& bf)
 {
-    if (a.IsArc() || b.IsArc())
-        return nullptr;
     CZandroNode *as = a.GetStart(), *ae = a.GetEnd(), *bs = b.GetStart(), *be = b.GetEnd();
-    CZandroNode *s, *af, *bf;
     if (as == bs && ae != be) {
         s = as, af = ae, bf = be;
     } else if (as == be && ae != bs) {
@@ -1129,24 +1125,24 @@ CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b)
     } else if (ae == be && as != bs) {
         s = ae, af = as, bf = bs;
     } else {
-        return nullptr;
+        return false;
     }
-    if (af == s || bf == s)
+    return af != s && bf != s;
+}
+
+// The node two lines have in common when that is all they have and they leave it at clearly
+// different angles (the sine over 1e-4, both longer than 2): SegXSeg then finds their crossing
+// within far less than half a unit of that node, inside both boxes, and GetNode gives the node.
+CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b)
+{
+    CZandroNode *s, *af, *bf;
+    if (a.IsArc() || b.IsArc() || !OneNodeInCommon(a, b, s, af, bf))
         return nullptr;
     const CZandroDPt o = s->GetPt(), u = af->GetPt() - o, v = bf->GetPt() - o;
     const double uu = u.DDistSq(), vv = v.DDistSq(), cr = u.x * v.y - u.y * v.x;
     return uu > 4.0 && vv > 4.0 && cr * cr > 1e-8 * uu * vv ? s : nullptr;
 }
 
-// The node a line and an arc have in common when that is all they have and the line leaves it
-// across the circle. On the line (s + t u from the node s, length l), the circle's crossings are
-// the roots of t^2 + 2 rho k t + (rho^2 - r^2) = 0 (rho the node's distance from the centre, k the
-// cosine of the line against that radius); the tests put the nearer root within 2 of s and the
-// other root over 8 past an end of the line, so out of its box, and the centre's foot out of the
-// box too or the line over 11 inside the circle there. So every crossing SegXArc keeps goes to s
-// in GetNode, and when it keeps none, the distance's closest pair is s and its nearest point on
-// the other edge (the ends being farther, as the caller checks): s either way. Radii are bounded
-// so that rounding stays far under those margins.
 // A line and an arc with one node in common and nothing else: that node s, the line's other
 // end as s + d (length l), the arc's other end w from s, the arc's centre c and s - c as v.
 struct LineArcFromNode {
@@ -1161,20 +1157,8 @@ bool OneNodeOfLineAndArc(const CZandroEdge& a, const CZandroEdge& b, LineArcFrom
         return false;
     const CZandroEdge& seg = a.IsArc() ? b : a;
     const CZandroEdge& arc = a.IsArc() ? a : b;
-    CZandroNode *ss = seg.GetStart(), *se = seg.GetEnd(), *as = arc.GetStart(), *ae = arc.GetEnd();
     CZandroNode *s, *sf, *af;
-    if (ss == as && se != ae) {
-        s = ss, sf = se, af = ae;
-    } else if (ss == ae && se != as) {
-        s = ss, sf = se, af = as;
-    } else if (se == as && ss != ae) {
-        s = se, sf = ss, af = ae;
-    } else if (se == ae && ss != as) {
-        s = se, sf = ss, af = as;
-    } else {
-        return false;
-    }
-    if (sf == s || af == s)
+    if (!OneNodeInCommon(seg, arc, s, sf, af))
         return false;
     const CZandroDPt o = s->GetPt();
     f.s = s;
@@ -1187,6 +1171,15 @@ bool OneNodeOfLineAndArc(const CZandroEdge& a, const CZandroEdge& b, LineArcFrom
     return true;
 }
 
+// The node a line and an arc have in common when that is all they have and the line leaves it
+// across the circle. On the line (s + t u from the node s, length l), the circle's crossings are
+// the roots of t^2 + 2 rho k t + (rho^2 - r^2) = 0 (rho the node's distance from the centre, k the
+// cosine of the line against that radius); the tests put the nearer root within 2 of s and the
+// other root over 8 past an end of the line, so out of its box, and the centre's foot out of the
+// box too or the line over 11 inside the circle there. So every crossing SegXArc keeps goes to s
+// in GetNode, and when it keeps none, the distance's closest pair is s and its nearest point on
+// the other edge (the ends being farther, as the caller checks): s either way. Radii are bounded
+// so that rounding stays far under those margins.
 CZandroNode* LineArcCorner(const CZandroEdge& a, const CZandroEdge& b)
 {
     LineArcFromNode f;
