@@ -141,6 +141,9 @@ void CRectCorners::SetRoundedCornersWhere(bool shapeTakesThem, uint32_t mask, in
     else
         SetCorners(AP_CORNER_PLAIN, 0, 0);
     ClampCornerSize(w, h);
+    // A size the shape clamps to nothing leaves no corners: plain, as the record then reads back.
+    if (m_cornerSize == 0)
+        SetCorners(AP_CORNER_PLAIN, 0, 0);
 }
 
 void CAperture::SetRotationWithin(int angle, int period)
