@@ -144,7 +144,7 @@ int CApertureList::DefineGerberAperture(std::string_view statement, bool simplif
             break;
         case 'R':
             if (n <= 2 || m[2] == 0) {
-                if (std::abs(m0 - m1) <= kSameSizeUnits) {
+                if (std::llabs((long long)m0 - m1) <= kSameSizeUnits) {
                     shape = ApShapeSquare;
                     w = h = m0;
                 } else {
@@ -155,7 +155,7 @@ int CApertureList::DefineGerberAperture(std::string_view statement, bool simplif
             }
             break;
         case 'O':
-            if (std::abs(m0 - m1) > kSameSizeUnits) {
+            if (std::llabs((long long)m0 - m1) > kSameSizeUnits) {
                 if (!(n == 3 && m[2] > 0)) {
                     shape = ApShapeOblong;
                     w = m0;

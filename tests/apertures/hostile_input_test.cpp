@@ -89,6 +89,30 @@ TEST_F(HostileInputTest, RingWiderThanTheShapeInRecordTexts)
     EXPECT_LE(std::abs(db.y2), 0x135f00 / 2);
 }
 
+TEST_F(HostileInputTest, ThermalCornersClampedToNothingAreWrittenAsNone)
+{
+    // A height past the int range leaves no room for corners: the record written then keeps no
+    // corner mask either, and reads back as it was written.
+    CApThermal first(100, 60, false, ApShapeRound, ApTypeThermal, 0);
+    first.SetSizeText("Thermal,187a0 c3c350bb 2710 Parallel Square Square 4 f 40c8 f 20");
+    EXPECT_EQ(first.GetCornerSize(), 0);
+    EXPECT_EQ(first.GetCornerMask(), 0u);
+    const std::string written = first.GetSizeText(false, true);
+    CApThermal second(300, 200, false, ApShapeRound, ApTypeThermal, 0);
+    second.SetSizeText(written);
+    EXPECT_EQ(second.GetSizeText(false, true), written);
+}
+
+TEST_F(HostileInputTest, StandardTemplatesWithSizesFarApartAtTheIntLimit)
+{
+    // The first size saturates, the second is negative: their difference is past the int range.
+    CApertureList list(true);
+    EXPECT_EQ(list.DefineGerberAperture("ADD20O,99999999X-1.1", true, true), 20);
+    EXPECT_EQ(list.GetShape(20), ApShapeOblong);
+    EXPECT_EQ(list.DefineGerberAperture("ADD21R,99999999X-1.1", true, true), 21);
+    EXPECT_EQ(list.GetShape(21), ApShapeRectangle);
+}
+
 TEST_F(HostileInputTest, DonutRingsAtTheIntLimits)
 {
     // Each case: outer shape, width, height, ring; the hole is never negative, the ring area
