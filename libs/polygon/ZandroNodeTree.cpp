@@ -382,19 +382,10 @@ void CZandroNodeTree::Populate(CZandroNodeLeaf* leaf)
     m_pSE = new CZandroNodeLeaf(GetSEBox(), this, m_pEdgeTree);
     // At most kCells nodes over four new leaves: none can split, so each goes straight into
     // the leaf Add's routing picks.
-    for (int i = 0; i < count; ++i) {
-        CZandroNode* n = saved[i];
-        if (!n)
-            continue;
-        const CZandroDPt pt = n->GetPt();
-        for (CZandroNodeBase* c : {m_pNE, m_pNW, m_pSW, m_pSE})
-            if (c->Contains(pt)) {
-                auto* to = static_cast<CZandroNodeLeaf*>(c);
-                to->m_Cells[to->m_nCount++] = n;
-                n->SetTreeNode(to);
-                break;
-            }
-    }
+    for (int i = 0; i < count; ++i)
+        if (CZandroNode* n = saved[i])
+            if (CZandroNodeBase* c = RouteByNode(n->GetPt()))
+                static_cast<CZandroNodeLeaf*>(c)->CZandroNodeLeaf::Add(n);
 }
 
 CZandroNodeBase* CZandroNodeTree::RouteByPoint(const CZandroDPt& p) const
