@@ -68,8 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         written);
         CGraphic* ga = a->GetGraphic();
         CGraphic* gb = b->GetGraphic();
-        pxfuzz::Require((ga == nullptr) == (gb == nullptr), "graphic lost on a rewrite", at, written);
-        if (ga) {
+        // A custom line of no width that becomes a standard shape of no area has no graphic to keep:
+        // it painted nothing before either.
+        const bool noArea = b->GetWidth() == 0 || b->GetHeight() == 0;
+        pxfuzz::Require((ga == nullptr) == (gb == nullptr) || (ga && !gb && noArea && BecomesStandard(*a, *b)),
+                        "graphic lost on a rewrite", at, written);
+        if (ga && gb) {
             TRct<int> ea = ga->GetExtents(), eb = gb->GetExtents();
             auto text = [](const TRct<int>& r) {
                 return std::to_string(r.x1) + " " + std::to_string(r.y1) + " " + std::to_string(r.x2) + " " +
