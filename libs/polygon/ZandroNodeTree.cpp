@@ -428,27 +428,43 @@ CZandroNode* CZandroNodeTree::Find(const CZandroDPt& p)
 
 CZandroNode* CZandroNodeTree::FindTol(const CZandroDPt& p) { return FindTolAt(p, CZandroPt(p)); }
 
-CZandroNode* CZandroNodeTree::FindTolAt(const CZandroDPt& p, const CZandroPt& at)
+CZandroNode* CZandroNodeTree::FindTolAt(const CZandroDPt& p, const CZandroPt& at, CZandroNodeLeaf** home)
 {
     if (!HasChildren())
         return nullptr;
-    for (CZandroNodeBase* c : {m_pNE, m_pNW, m_pSE, m_pSW})
-        if (c->BBox().InTol(at, 10))
-            if (CZandroNode* n = c->IsLeaf() ? static_cast<CZandroNodeLeaf*>(c)->CZandroNodeLeaf::FindTol(p)
-                                             : static_cast<CZandroNodeTree*>(c)->FindTolAt(p, at))
+    for (CZandroNodeBase* c : {m_pNE, m_pNW, m_pSE, m_pSW}) {
+        if (!c->BBox().InTol(at, 10))
+            continue;
+        if (!c->IsLeaf()) {
+            if (CZandroNode* n = static_cast<CZandroNodeTree*>(c)->FindTolAt(p, at, home))
                 return n;
+            continue;
+        }
+        auto* leaf = static_cast<CZandroNodeLeaf*>(c);
+        if (CZandroNode* n = leaf->CZandroNodeLeaf::FindTol(p))
+            return n;
+        // The children tile their parent's box, so one leaf at most holds p.
+        if (home && !*home && leaf->Contains(p))
+            *home = leaf;
+    }
     return nullptr;
+}
+
+CZandroNode* CZandroNodeTree::FindOrCreateTolBelow(const CZandroDPt& p, const CZandroPt& at)
+{
+    CZandroNodeLeaf* home = nullptr;
+    if (CZandroNode* n = FindTolAt(p, at, &home))
+        return n;
+    return home ? home->Create(p) : Create(p);
 }
 
 CZandroNode* CZandroNodeTree::FindOrCreateTol(const CZandroDPt& p)
 {
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return nullptr;
-    if (CZandroNode* n = FindTol(p))
-        return n;
     if (m_pParent)
-        return nullptr;
-    return Create(p);
+        return FindTol(p);
+    return FindOrCreateTolBelow(p, CZandroPt(p));
 }
 
 CZandroNode* CZandroNodeTree::FindOrCreateTolNear(const CZandroDPt& p, const CZandroNode* near)
@@ -467,10 +483,12 @@ CZandroNode* CZandroNodeTree::FindOrCreateTolNear(const CZandroDPt& p, const CZa
         from = from->GetParent();
     if (!from->GetParent())
         return FindOrCreateTol(p);
-    CZandroNode* n = from->IsLeaf() ? static_cast<CZandroNodeLeaf*>(from)->CZandroNodeLeaf::FindTol(p)
-                                    : static_cast<CZandroNodeTree*>(from)->FindTolAt(p, at);
     // p lies inside from, where the root's Create would route it.
-    return n ? n : from->Create(p);
+    if (!from->IsLeaf())
+        return static_cast<CZandroNodeTree*>(from)->FindOrCreateTolBelow(p, at);
+    auto* leaf = static_cast<CZandroNodeLeaf*>(from);
+    CZandroNode* n = leaf->CZandroNodeLeaf::FindTol(p);
+    return n ? n : leaf->Create(p);
 }
 
 CZandroNode* CZandroNodeTree::GetNodeNearTo(const CZandroDPt& p)

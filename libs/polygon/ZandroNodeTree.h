@@ -189,7 +189,12 @@ private:
     // nothing sits exactly at p.
     void DescendNearest(const CZandroDPt& p, CZandroNode*& best, double& bestDist, NearestFn fn);
     // FindTol below the root with p rounded once (at), as ContainsTol rounds it at every level.
-    CZandroNode* FindTolAt(const CZandroDPt& p, const CZandroPt& at);
+    // When nothing is found and home is given, *home is the leaf whose box holds p, where
+    // Create would route it (the search passes every leaf within the tolerance, that one too),
+    // or stays null when no leaf below holds p.
+    CZandroNode* FindTolAt(const CZandroDPt& p, const CZandroPt& at, CZandroNodeLeaf** home = nullptr);
+    // FindOrCreateTol below a tree node that holds p: one walk finds or gives the leaf to create in.
+    CZandroNode* FindOrCreateTolBelow(const CZandroDPt& p, const CZandroPt& at);
     // Walk guard: collapses requested during a walk run when the outermost walk ends.
     struct Walk {
         explicit Walk(CZandroNodeTree* t);

@@ -173,6 +173,41 @@ TEST(ZandroNodeTree, SearchNearTheLastNodeAsFromTheRoot)
     EXPECT_GT(found, 2000);  // the walk comes back within the tolerance often enough
 }
 
+// A miss makes its node in the leaf the point's own routing picks, the search and the making
+// done in one walk: the same nodes in the same leaves as a search followed by Create, for
+// points on the cells' half-open borders, just outside the root, and in leaves that split.
+TEST(ZandroNodeTree, MakesMissesWhereCreateRoutesThem)
+{
+    const CZandroRect box(-4096, -4096, 4096, 4096);
+    CZandroNodeTree oneWalk(3, box, nullptr, nullptr), twoWalks(3, box, nullptr, nullptr);
+    std::mt19937 rng(11);
+    for (int i = 0; i < 6000; ++i) {
+        // Cell borders lie on multiples of 1024 down to 16 here; most points fall on or by one.
+        const double grid = i % 3 == 0 ? 1024.0 : i % 3 == 1 ? 64.0 : 16.0;
+        auto coord = [&]() {
+            const double base = grid * ((int)(rng() % (int)(8192 / grid + 1)) - (int)(4096 / grid));
+            static const double offs[] = {0.0, -0.25, 0.25, -0.5, 0.5, -11.0, 11.0, -9.75, 9.75};
+            return base + offs[rng() % 9];
+        };
+        const DP p(coord(), coord());
+        CZandroNode* a = oneWalk.FindOrCreateTol(p);
+        CZandroNode* b = twoWalks.FindTol(p);
+        if (!b)
+            b = twoWalks.Create(p);
+        ASSERT_EQ(a == nullptr, b == nullptr) << i;
+        ASSERT_EQ(oneWalk.NumNodes(), twoWalks.NumNodes()) << i;
+        if (!a)
+            continue;
+        ASSERT_EQ(a->GetPt().x, b->GetPt().x) << i;
+        ASSERT_EQ(a->GetPt().y, b->GetPt().y) << i;
+        const CZandroRect la = a->GetTreeNode()->BBox(), lb = b->GetTreeNode()->BBox();
+        ASSERT_TRUE(la.minX == lb.minX && la.minY == lb.minY && la.maxX == lb.maxX && la.maxY == lb.maxY) << i;
+    }
+    CZandroNodeTree empty(3, box, nullptr, nullptr);
+    EXPECT_EQ(empty.FindOrCreateTol(DP(4096.0, 0.0)), nullptr);  // on the root's max border
+    EXPECT_EQ(empty.NumNodes(), 0);
+}
+
 // The backwards walk visits each node once: children NE, NW, SW, SE, a leaf's cells last
 // first; nodes deleted on the way leave their branches standing until the walk ends.
 TEST(ZandroNodeTree, BackwardsWalkOrderAndDeletionsOnTheWay)
