@@ -721,33 +721,6 @@ double RawAngle(const CZandroNode* n, const CZandroNode* far)
     return a >= 360.0 ? 0.0 : a;
 }
 
-// Compares two directions from a node as their rounded angles do in IsBefore, where that is
-// certain without computing the angles: both well clear of +x (so neither thousandth is 0 or
-// 360000) and over 0.0023 degrees apart (so the thousandths differ, whatever atan2 rounds).
-// less: the first comes first counter-clockwise from +x; close: under 0.1 degrees apart.
-bool QuickOrder(double dx1, double dy1, double dx2, double dy2, bool& less, bool& close)
-{
-    auto clear = [](double dx, double dy) {
-        return dx < 0.0 || (std::fabs(dy) > 2.0 && std::fabs(dy) >= dx * 1e-3);
-    };
-    if (!clear(dx1, dy1) || !clear(dx2, dy2))
-        return false;
-    const double cross = dx1 * dy2 - dy1 * dx2, dot = dx1 * dx2 + dy1 * dy2, c = std::fabs(cross);
-    close = false;
-    if (dot > 0.0) {
-        // Tangents of 0.0023, 0.0999 and 0.1001 degrees.
-        if (c <= 4e-5 * dot)
-            return false;
-        close = c < 1.7435e-3 * dot;
-        if (!close && c <= 1.7472e-3 * dot)
-            return false;
-    }
-    // The lower half-plane holds [180, 360); within one half the cross product decides.
-    const bool low1 = dy1 < 0.0 || (dy1 == 0.0 && dx1 < 0.0), low2 = dy2 < 0.0 || (dy2 == 0.0 && dx2 < 0.0);
-    less = low1 != low2 ? low2 : cross > 0.0;
-    return true;
-}
-
 // True when p lies more than 5 from the segment from n to q (n itself when p is over 90
 // degrees from q), all three within the int range: PtDDSeg on the rounded points, which
 // rounds its closest point too, is then at most 2.13 off and so over 2. p and q are taken
@@ -786,7 +759,7 @@ bool CZandroEdge::OrderByDirection(CZandroEdge* other, double a1, double a2, con
     return OnOneRay(n, far1, far2);
 }
 
-bool CZandroEdge::IsBefore(CZandroEdge* other, CZandroNode* n)
+bool CZandroEdge::IsBeforeFull(CZandroEdge* other, CZandroNode* n)
 {
     CZandroEdge* A = this;
     CZandroEdge* B = other;
@@ -865,7 +838,7 @@ bool CZandroEdge::IsBefore(CZandroEdge* other, CZandroNode* n)
     return !acw;
 }
 
-bool CZandroEdge::Contains(CZandroEdge* other, CZandroNode* n)
+bool CZandroEdge::ContainsFull(CZandroEdge* other, CZandroNode* n)
 {
     CZandroEdge* A = this;
     CZandroEdge* B = other;

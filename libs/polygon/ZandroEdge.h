@@ -168,8 +168,10 @@ public:
     bool SplitSafeDelete();
 
     // ---- order and containment around a node
-    bool IsBefore(CZandroEdge* other, CZandroNode* n);
-    bool Contains(CZandroEdge* other, CZandroNode* n);
+    // Both answer their commonest pairs in line (defined in ZandroNode.h) and call the whole
+    // rule, IsBeforeFull or ContainsFull, for the rest.
+    inline bool IsBefore(CZandroEdge* other, CZandroNode* n);
+    inline bool Contains(CZandroEdge* other, CZandroNode* n);
 
     // ---- intersection (graph fracture)
     int Intersect(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6]);
@@ -181,6 +183,12 @@ public:
     void IfVDupMark(CZandroNode* n);
 
 protected:
+    bool IsBeforeFull(CZandroEdge* other, CZandroNode* n);
+    bool ContainsFull(CZandroEdge* other, CZandroNode* n);
+    // Compares two directions from a node, far ends relative to it, as their rounded angles do
+    // in IsBefore, where that is certain without computing the angles; false where it is not.
+    // less: the first comes first counter-clockwise from +x; close: under 0.1 degrees apart.
+    static bool QuickOrder(double dx1, double dy1, double dx2, double dy2, bool& less, bool& close);
     void Init();
     void Attach();
     void ReCalcBBox();
@@ -238,3 +246,28 @@ protected:
         PendingEntry& operator=(const PendingEntry&) { return *this; }
     } m_Pending;
 };
+
+// Certain where both directions are well clear of +x (so neither thousandth is 0 or 360000) and
+// over 0.0023 degrees apart (so the thousandths differ, whatever atan2 rounds).
+inline bool CZandroEdge::QuickOrder(double dx1, double dy1, double dx2, double dy2, bool& less, bool& close)
+{
+    auto clear = [](double dx, double dy) {
+        return dx < 0.0 || (std::fabs(dy) > 2.0 && std::fabs(dy) >= dx * 1e-3);
+    };
+    if (!clear(dx1, dy1) || !clear(dx2, dy2))
+        return false;
+    const double cross = dx1 * dy2 - dy1 * dx2, dot = dx1 * dx2 + dy1 * dy2, c = std::fabs(cross);
+    close = false;
+    if (dot > 0.0) {
+        // Tangents of 0.0023, 0.0999 and 0.1001 degrees.
+        if (c <= 4e-5 * dot)
+            return false;
+        close = c < 1.7435e-3 * dot;
+        if (!close && c <= 1.7472e-3 * dot)
+            return false;
+    }
+    // The lower half-plane holds [180, 360); within one half the cross product decides.
+    const bool low1 = dy1 < 0.0 || (dy1 == 0.0 && dx1 < 0.0), low2 = dy2 < 0.0 || (dy2 == 0.0 && dx2 < 0.0);
+    less = low1 != low2 ? low2 : cross > 0.0;
+    return true;
+}

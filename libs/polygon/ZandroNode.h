@@ -160,3 +160,28 @@ protected:
     LN* m_pWalked = nullptr;
     CZandroNodeLeaf* m_pTreeNode = nullptr;
 };
+
+// The commonest pairs at a node, told without a call: a line and another edge whose far ends
+// lie apart, clear of +x and of each other's direction, go by direction alone.
+inline bool CZandroEdge::IsBefore(CZandroEdge* other, CZandroNode* n)
+{
+    if (!m_bArc || !other->m_bArc) {
+        const CZandroNode* f1 = GetOppositeNode(n);
+        const CZandroNode* f2 = other->GetOppositeNode(n);
+        bool less = false, close = false;
+        if (f1 != f2 && QuickOrder(f1->x - n->x, f1->y - n->y, f2->x - n->x, f2->y - n->y, less, close))
+            return less;
+    }
+    return IsBeforeFull(other, n);
+}
+
+// An arc holds no edge whose far end, not the arc's own, lies on or off its circle.
+inline bool CZandroEdge::Contains(CZandroEdge* other, CZandroNode* n)
+{
+    if (!m_bArc || !other)
+        return false;
+    const CZandroNode* f2 = other->GetOppositeNode(n);
+    if (f2 != GetOppositeNode(n) && !(f2->GetPt().DDist(m_Centre) < m_dRadius))
+        return false;
+    return ContainsFull(other, n);
+}
