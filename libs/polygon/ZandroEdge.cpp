@@ -917,7 +917,13 @@ CZandroNode* CZandroEdge::GetNode(const CZandroDPt& p, CZandroNode* a, CZandroNo
     }
     if (best && best->GetPt().InTol(p))
         return best;
-    return nodes ? nodes->FindOrCreateTol(p) : nullptr;
+    if (!nodes)
+        return nullptr;
+    // The nearest end lies close to p: a search from its leaf finds what the root's would, and
+    // makes a missing node where the root's would, without the walk down from the root.
+    if (best && best->GetTreeNode() && best->GetTreeNode()->GetRootTree() == nodes)
+        return nodes->FindOrCreateTolNear(p, best);
+    return nodes->FindOrCreateTol(p);
 }
 
 void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* found[6])
