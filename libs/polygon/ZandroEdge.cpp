@@ -1217,6 +1217,33 @@ CZandroNode* LineArcTouch(const CZandroEdge& a, const CZandroEdge& b)
         return nullptr;
     return std::fabs(f.d.x * f.v.x + f.d.y * f.v.y) <= 4.0 * f.l ? f.s : nullptr;
 }
+
+// The node two arcs about one centre (within 1e-12, as ArcDDArc tells it) have in common when
+// that is all they have and each far end lies off the other arc's sweep. ArcXArc's sweep tests on
+// the node pass by equality and those on the far ends (the same calls as here) fail, so it keeps
+// no crossing; the distance makes the same tests in the same order and takes the node s against
+// b's circle: within 2 of it, the closest pair's midpoint lies within 1 of s and over 15 from the
+// far ends (16 from s), so GetNode gives s.
+CZandroNode* ArcsOnOneCircle(const CZandroEdge& a, const CZandroEdge& b)
+{
+    if (!a.IsArc() || !b.IsArc())
+        return nullptr;
+    CZandroNode *s, *af, *bf;
+    if (!OneNodeInCommon(a, b, s, af, bf))
+        return nullptr;
+    const CZandroDPt &ca = a.GetCenterPt(), &cb = b.GetCenterPt();
+    if (!(std::fabs(ca.x - cb.x) <= kEps && std::fabs(ca.y - cb.y) <= kEps))
+        return nullptr;
+    const CZandroDPt o = s->GetPt(), pa = af->GetPt(), pb = bf->GetPt();
+    const double r = b.GetRadius();
+    if (!(a.GetRadius() > 16.0 && r > 16.0 && o.DDistSq(pa) >= 256.0 && o.DDistSq(pb) >= 256.0 &&
+          std::fabs(o.DDist(cb) - r) <= 2.0))
+        return nullptr;
+    if (pb.InSweep(ca, a.GetStart()->GetPt(), a.GetEnd()->GetPt(), a.IsCW(), false) ||
+        pa.InSweep(cb, b.GetStart()->GetPt(), b.GetEnd()->GetPt(), b.IsCW(), false))
+        return nullptr;
+    return s;
+}
 }  // namespace
 
 // Not SurelyApart: the candidates' count steers how the tree cuts an edge, so this keeps to the
@@ -1237,7 +1264,8 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
     }
     CZandroNode* const corner = LinesCorner(*this, F);
     if (!corner) {
-        if (CZandroNode* const s = LineArcCorner(*this, F)) {
+        CZandroNode* const s = m_bArc && F.m_bArc ? ArcsOnOneCircle(*this, F) : LineArcCorner(*this, F);
+        if (s) {
             for (int i = 0; i < 6; ++i)
                 found[i] = nullptr;
             found[0] = s;
