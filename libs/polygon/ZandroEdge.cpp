@@ -1143,6 +1143,32 @@ CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b)
     return uu > 4.0 && vv > 4.0 && cr * cr > 1e-8 * uu * vv ? s : nullptr;
 }
 
+// The node two lines have in common when that is all they have and they leave it to opposite
+// sides (u.v < 0, the far ends 16 or more from it), running the same way in a coordinate for no
+// more than 2 in all. A crossing SegXSeg keeps lies in both boxes, each the line's own widened by
+// 2.5 at most with the rounding: within 2.5 of s in each coordinate, plus the stretch where both
+// run the same way, so within 4.5 in each and 5.2 in all, over 10.8 from the far ends, and
+// GetNode gives s. Parallel, it keeps none: each far end lies its own length or more from the
+// other line, not on it. Keeping none, the distance's closest pair is s and a point within 1e-6
+// of it, the far ends' distances being over 15. Coordinates are bounded so that the boxes do not
+// saturate.
+CZandroNode* LinesInLine(const CZandroEdge& a, const CZandroEdge& b)
+{
+    CZandroNode *s, *af, *bf;
+    if (a.IsArc() || b.IsArc() || !OneNodeInCommon(a, b, s, af, bf))
+        return nullptr;
+    const CZandroDPt o = s->GetPt(), p = af->GetPt(), q = bf->GetPt();
+    constexpr double kMax = 1e9;
+    for (const CZandroDPt& x : {o, p, q})
+        if (!(std::fabs(x.x) <= kMax && std::fabs(x.y) <= kMax))
+            return nullptr;
+    const CZandroDPt u = p - o, v = q - o;
+    const auto sameWay = [](double a, double b) { return a * b > 0.0 ? std::min(std::fabs(a), std::fabs(b)) : 0.0; };
+    if (!(u.DDistSq() >= 256.0 && v.DDistSq() >= 256.0 && u.x * v.x + u.y * v.y < 0.0))
+        return nullptr;
+    return sameWay(u.x, v.x) + sameWay(u.y, v.y) <= 2.0 ? s : nullptr;
+}
+
 // A line and an arc with one node in common and nothing else: that node s, the line's other
 // end as s + d (length l), the arc's other end w from s, the arc's centre c and s - c as v.
 struct LineArcFromNode {
@@ -1264,7 +1290,9 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
     }
     CZandroNode* const corner = LinesCorner(*this, F);
     if (!corner) {
-        CZandroNode* const s = m_bArc && F.m_bArc ? ArcsOnOneCircle(*this, F) : LineArcCorner(*this, F);
+        CZandroNode* const s = m_bArc && F.m_bArc ? ArcsOnOneCircle(*this, F)
+            : m_bArc || F.m_bArc                ? LineArcCorner(*this, F)
+                                                : LinesInLine(*this, F);
         if (s) {
             for (int i = 0; i < 6; ++i)
                 found[i] = nullptr;

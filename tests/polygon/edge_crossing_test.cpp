@@ -101,6 +101,11 @@ TEST(ZandroEdge, LinesFromOneNodeMeetThereAndAtEndsNearby)
         {"narrow angle, far ends 30 apart", 1000, 0, 1000, 30, 1},
         {"short line, its end 6 from the long one", 1000, 0, 20, 6, 2},
         {"opposite ways", 1000, 0, -1000, 0, 1},
+        {"opposite ways, nearly in line", 1000, 0, -1000, 0.05, 1},
+        {"opposite ways, slanted, nearly in line", 1000, 1000, -1000, -999.99, 1},
+        {"opposite ways, both short", 16, 0, -16, 0.01, 1},
+        {"opposite ways, both rising a little", 1000, 1.5, -1000, 1, 1},
+        {"opposite ways, both rising", 1000, 30, -1000, 30, 1},
         {"one way, one longer", 1000, 0, 500, 0, 2},
     };
     for (const Case& c : cases) {
