@@ -1206,11 +1206,8 @@ bool OneNodeOfLineAndArc(const CZandroEdge& a, const CZandroEdge& b, LineArcFrom
 // in GetNode, and when it keeps none, the distance's closest pair is s and its nearest point on
 // the other edge (the ends being farther, as the caller checks): s either way. Radii are bounded
 // so that rounding stays far under those margins.
-CZandroNode* LineArcCorner(const CZandroEdge& a, const CZandroEdge& b)
+CZandroNode* LineArcCorner(const LineArcFromNode& f)
 {
-    LineArcFromNode f;
-    if (!OneNodeOfLineAndArc(a, b, f))
-        return nullptr;
     const CZandroDPt &d = f.d, &v = f.v;
     const double r = f.r, l = f.l, rho = f.rho, off = std::fabs(rho - r);
     if (!(l >= 16.0 && f.w.DDistSq() >= 256.0 && rho <= 1e7 && off <= 1.0))
@@ -1234,14 +1231,37 @@ CZandroNode* LineArcCorner(const CZandroEdge& a, const CZandroEdge& b)
 // the foot itself, the foot and the circle point out from it (within 1), or s and its nearest
 // point on the other edge when the far ends lie farther (as the caller has checked: none came
 // within 10). GetNode gives s for each.
+bool TouchesAtNode(const LineArcFromNode& f)
+{
+    if (!(f.l >= 16.0 && f.w.DDistSq() >= 256.0 && std::fabs(f.rho - f.r) <= 1.0))
+        return false;
+    return std::fabs(f.d.x * f.v.x + f.d.y * f.v.y) <= 4.0 * f.l;
+}
+
 CZandroNode* LineArcTouch(const CZandroEdge& a, const CZandroEdge& b)
+{
+    LineArcFromNode f;
+    return OneNodeOfLineAndArc(a, b, f) && TouchesAtNode(f) ? f.s : nullptr;
+}
+
+// The node of a line and an arc as LineArcCorner gives it, or for a line touching the circle
+// there (as LineArcTouch tells) whose crossings with the circle all lie within 4 of s: the roots
+// above lie within |rho k| + sqrt((rho k)^2 + r^2 - rho^2) of it, and with the sizes bounded
+// SegXArc's rounding moves them, or the foot it gives for a line that only touches, by under 0.1.
+// Every crossing it keeps then goes to s in GetNode, the far ends lying over 16 from s, and when
+// it keeps none LineArcTouch gives s.
+CZandroNode* LineArcAtNode(const CZandroEdge& a, const CZandroEdge& b)
 {
     LineArcFromNode f;
     if (!OneNodeOfLineAndArc(a, b, f))
         return nullptr;
-    if (!(f.l >= 16.0 && f.w.DDistSq() >= 256.0 && std::fabs(f.rho - f.r) <= 1.0))
+    if (CZandroNode* const s = LineArcCorner(f))
+        return s;
+    if (!(TouchesAtNode(f) && f.l <= 1e6 && f.rho <= 1e6))
         return nullptr;
-    return std::fabs(f.d.x * f.v.x + f.d.y * f.v.y) <= 4.0 * f.l ? f.s : nullptr;
+    const double rk = (f.d.x * f.v.x + f.d.y * f.v.y) / f.l;
+    const double spread = rk * rk + (f.r - f.rho) * (f.r + f.rho);
+    return std::fabs(rk) + std::sqrt(std::max(0.0, spread)) <= 4.0 ? f.s : nullptr;
 }
 
 // The node two arcs about one centre (within 1e-12, as ArcDDArc tells it) have in common when
@@ -1291,7 +1311,7 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
     CZandroNode* const corner = LinesCorner(*this, F);
     if (!corner) {
         CZandroNode* const s = m_bArc && F.m_bArc ? ArcsOnOneCircle(*this, F)
-            : m_bArc || F.m_bArc                ? LineArcCorner(*this, F)
+            : m_bArc || F.m_bArc                ? LineArcAtNode(*this, F)
                                                 : LinesInLine(*this, F);
         if (s) {
             for (int i = 0; i < 6; ++i)
