@@ -203,8 +203,9 @@ TEST(ZandroEdge, EndsPastTheIntRangeMeetEdgesAtItsEnd)
         CZandroNode* found[6] = {};
         const int n = a->Intersect(*b, nullptr, found);
         EXPECT_EQ(n > 0, c.meets) << c.what;
-        if (c.meets)
+        if (c.meets) {
             EXPECT_NE(std::find(found, found + 6, ends[2]), found + 6) << c.what;
+        }
         for (CZandroEdge* x : {a, b}) {
             x->RemoveFromNodes();
             delete x;
