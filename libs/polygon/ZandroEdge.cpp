@@ -1122,6 +1122,32 @@ CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b)
     return uu > 4.0 && vv > 4.0 && cr * cr > 1e-8 * uu * vv ? s : nullptr;
 }
 
+// The node two lines have in common when that is all they have and they leave it to opposite
+// sides (u.v < 0, the far ends 16 or more from it), running the same way in a coordinate for no
+// more than 2 in all. A crossing SegXSeg keeps lies in both boxes, each the line's own widened by
+// 2.5 at most with the rounding: within 2.5 of s in each coordinate, plus the stretch where both
+// run the same way, so within 4.5 in each and 5.2 in all, over 10.8 from the far ends, and
+// GetNode gives s. Parallel, it keeps none: each far end lies its own length or more from the
+// other line, not on it. Keeping none, the distance's closest pair is s and a point within 1e-6
+// of it, the far ends' distances being over 15. Coordinates are bounded so that the boxes do not
+// saturate.
+CZandroNode* LinesInLine(const CZandroEdge& a, const CZandroEdge& b)
+{
+    CZandroNode *s, *af, *bf;
+    if (a.IsArc() || b.IsArc() || !OneNodeInCommon(a, b, s, af, bf))
+        return nullptr;
+    const CZandroDPt o = s->GetPt(), p = af->GetPt(), q = bf->GetPt();
+    constexpr double kMax = 1e9;
+    for (const CZandroDPt& x : {o, p, q})
+        if (!(std::fabs(x.x) <= kMax && std::fabs(x.y) <= kMax))
+            return nullptr;
+    const CZandroDPt u = p - o, v = q - o;
+    const auto sameWay = [](double a, double b) { return a * b > 0.0 ? std::min(std::fabs(a), std::fabs(b)) : 0.0; };
+    if (!(u.DDistSq() >= 256.0 && v.DDistSq() >= 256.0 && u.x * v.x + u.y * v.y < 0.0))
+        return nullptr;
+    return sameWay(u.x, v.x) + sameWay(u.y, v.y) <= 2.0 ? s : nullptr;
+}
+
 // A line and an arc with one node in common and nothing else: that node s, the line's other
 // end as s + d (length l), the arc's other end w from s, the arc's centre c and s - c as v.
 struct LineArcFromNode {
@@ -1159,11 +1185,8 @@ bool OneNodeOfLineAndArc(const CZandroEdge& a, const CZandroEdge& b, LineArcFrom
 // in GetNode, and when it keeps none, the distance's closest pair is s and its nearest point on
 // the other edge (the ends being farther, as the caller checks): s either way. Radii are bounded
 // so that rounding stays far under those margins.
-CZandroNode* LineArcCorner(const CZandroEdge& a, const CZandroEdge& b)
+CZandroNode* LineArcCorner(const LineArcFromNode& f)
 {
-    LineArcFromNode f;
-    if (!OneNodeOfLineAndArc(a, b, f))
-        return nullptr;
     const CZandroDPt &d = f.d, &v = f.v;
     const double r = f.r, l = f.l, rho = f.rho, off = std::fabs(rho - r);
     if (!(l >= 16.0 && f.w.DDistSq() >= 256.0 && rho <= 1e7 && off <= 1.0))
@@ -1187,14 +1210,64 @@ CZandroNode* LineArcCorner(const CZandroEdge& a, const CZandroEdge& b)
 // the foot itself, the foot and the circle point out from it (within 1), or s and its nearest
 // point on the other edge when the far ends lie farther (as the caller has checked: none came
 // within 10). GetNode gives s for each.
+bool TouchesAtNode(const LineArcFromNode& f)
+{
+    if (!(f.l >= 16.0 && f.w.DDistSq() >= 256.0 && std::fabs(f.rho - f.r) <= 1.0))
+        return false;
+    return std::fabs(f.d.x * f.v.x + f.d.y * f.v.y) <= 4.0 * f.l;
+}
+
 CZandroNode* LineArcTouch(const CZandroEdge& a, const CZandroEdge& b)
+{
+    LineArcFromNode f;
+    return OneNodeOfLineAndArc(a, b, f) && TouchesAtNode(f) ? f.s : nullptr;
+}
+
+// The node of a line and an arc as LineArcCorner gives it, or for a line touching the circle
+// there (as LineArcTouch tells) whose crossings with the circle all lie within 4 of s: the roots
+// above lie within |rho k| + sqrt((rho k)^2 + r^2 - rho^2) of it, and with the sizes bounded
+// SegXArc's rounding moves them, or the foot it gives for a line that only touches, by under 0.1.
+// Every crossing it keeps then goes to s in GetNode, the far ends lying over 16 from s, and when
+// it keeps none LineArcTouch gives s.
+CZandroNode* LineArcAtNode(const CZandroEdge& a, const CZandroEdge& b)
 {
     LineArcFromNode f;
     if (!OneNodeOfLineAndArc(a, b, f))
         return nullptr;
-    if (!(f.l >= 16.0 && f.w.DDistSq() >= 256.0 && std::fabs(f.rho - f.r) <= 1.0))
+    if (CZandroNode* const s = LineArcCorner(f))
+        return s;
+    if (!(TouchesAtNode(f) && f.l <= 1e6 && f.rho <= 1e6))
         return nullptr;
-    return std::fabs(f.d.x * f.v.x + f.d.y * f.v.y) <= 4.0 * f.l ? f.s : nullptr;
+    const double rk = (f.d.x * f.v.x + f.d.y * f.v.y) / f.l;
+    const double spread = rk * rk + (f.r - f.rho) * (f.r + f.rho);
+    return std::fabs(rk) + std::sqrt(std::max(0.0, spread)) <= 4.0 ? f.s : nullptr;
+}
+
+// The node two arcs about one centre (within 1e-12, as ArcDDArc tells it) have in common when
+// that is all they have and each far end lies off the other arc's sweep. ArcXArc's sweep tests on
+// the node pass by equality and those on the far ends (the same calls as here) fail, so it keeps
+// no crossing; the distance makes the same tests in the same order and takes the node s against
+// b's circle: within 2 of it, the closest pair's midpoint lies within 1 of s and over 15 from the
+// far ends (16 from s), so GetNode gives s.
+CZandroNode* ArcsOnOneCircle(const CZandroEdge& a, const CZandroEdge& b)
+{
+    if (!a.IsArc() || !b.IsArc())
+        return nullptr;
+    CZandroNode *s, *af, *bf;
+    if (!OneNodeInCommon(a, b, s, af, bf))
+        return nullptr;
+    const CZandroDPt &ca = a.GetCenterPt(), &cb = b.GetCenterPt();
+    if (!(std::fabs(ca.x - cb.x) <= kEps && std::fabs(ca.y - cb.y) <= kEps))
+        return nullptr;
+    const CZandroDPt o = s->GetPt(), pa = af->GetPt(), pb = bf->GetPt();
+    const double r = b.GetRadius();
+    if (!(a.GetRadius() > 16.0 && r > 16.0 && o.DDistSq(pa) >= 256.0 && o.DDistSq(pb) >= 256.0 &&
+          std::fabs(o.DDist(cb) - r) <= 2.0))
+        return nullptr;
+    if (pb.InSweep(ca, a.GetStart()->GetPt(), a.GetEnd()->GetPt(), a.IsCW(), false) ||
+        pa.InSweep(cb, b.GetStart()->GetPt(), b.GetEnd()->GetPt(), b.IsCW(), false))
+        return nullptr;
+    return s;
 }
 }  // namespace
 
@@ -1216,7 +1289,10 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
     }
     CZandroNode* const corner = LinesCorner(*this, F);
     if (!corner) {
-        if (CZandroNode* const s = LineArcCorner(*this, F)) {
+        CZandroNode* const s = m_bArc && F.m_bArc ? ArcsOnOneCircle(*this, F)
+            : m_bArc || F.m_bArc                ? LineArcAtNode(*this, F)
+                                                : LinesInLine(*this, F);
+        if (s) {
             for (int i = 0; i < 6; ++i)
                 found[i] = nullptr;
             found[0] = s;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 
 #include "libs/polygon/ZandroEdgeTree.h"
@@ -100,6 +101,11 @@ TEST(ZandroEdge, LinesFromOneNodeMeetThereAndAtEndsNearby)
         {"narrow angle, far ends 30 apart", 1000, 0, 1000, 30, 1},
         {"short line, its end 6 from the long one", 1000, 0, 20, 6, 2},
         {"opposite ways", 1000, 0, -1000, 0, 1},
+        {"opposite ways, nearly in line", 1000, 0, -1000, 0.05, 1},
+        {"opposite ways, slanted, nearly in line", 1000, 1000, -1000, -999.99, 1},
+        {"opposite ways, both short", 16, 0, -16, 0.01, 1},
+        {"opposite ways, both rising a little", 1000, 1.5, -1000, 1, 1},
+        {"opposite ways, both rising", 1000, 30, -1000, 30, 1},
         {"one way, one longer", 1000, 0, 500, 0, 2},
     };
     for (const Case& c : cases) {
@@ -140,6 +146,9 @@ TEST(ZandroEdge, LineFromAnArcsEndMeetsItThereAndWhereItCrossesTheArc)
         {"nearly along the tangent, out, away from the arc", 5001, -2000, 1},
         {"nearly along the tangent, in, away from the arc", 4999, -2000, 1},
         {"nearly along the tangent, in, beside the arc", 4999, 2000, 1},
+        {"1 in 4000 off the tangent, out, beside the arc", 5000.5, 2000, 1},
+        {"1 in 4000 off the tangent, in, beside the arc", 4999.5, 2000, 1},
+        {"3 in 1000 off the tangent, in, crossing the arc 30 on", 4994, 2000, 2},
         {"in along the radius, ending inside", 4000, 0, 1},
         {"in, past the centre's foot, ending inside", 1000, -2500, 1},
         {"in, crossing the circle off the arc", 3000, -6000, 1},
@@ -203,5 +212,55 @@ TEST(ZandroEdge, EndsPastTheIntRangeMeetEdgesAtItsEnd)
         }
         for (CZandroNode* x : ends)
             delete x;
+    }
+}
+
+// Two arcs of one circle (radius 5000 about the origin, or about a centre a little off it) from
+// one node: they meet there, and also where one runs back over the other; far ends within 10 of
+// the other arc are what they meet at instead.
+TEST(ZandroEdge, ArcsOfOneCircleFromOneNodeMeetThereAndWhereTheyOverlap)
+{
+    struct Case {
+        const char* what;
+        double cx, cy;  // b's centre; a runs anticlockwise about the origin from 0 to 90 degrees
+        double to;  // b runs from 90 degrees to here, anticlockwise when over 90
+        int meets;  // nodes found
+        bool shared;  // the shared node among them
+    };
+    const double deg = 180.0 / 3.14159265358979323846;
+    const Case cases[] = {
+        {"the next quarter", 0, 0, 180, 1, true},
+        {"on round, its end 30 short of a's start", 0, 0, 360 - 30 / 5000.0 * deg, 1, true},
+        {"on round, its end 8 short of a's start", 0, 0, 360 - 8 / 5000.0 * deg, 2, false},
+        {"back over half of a", 0, 0, 45, 2, true},
+        {"back over all of a and on", 0, 0, -30, 2, true},
+        {"the next quarter about a centre 0.5 off", 0.5, 0, 180, 1, true},
+        {"back over half of a about a centre 0.5 off", 0.5, 0, 45, 2, true},
+    };
+    for (const Case& c : cases) {
+        for (int order = 0; order < 4; ++order) {
+            const bool swapped = order & 1, reversed = order & 2;
+            CZandroRect box(-100000, -100000, 100000, 100000);
+            CZandroNodeTree* nodes = new CZandroNodeTree(2, box, nullptr, nullptr);
+            const DP bc(c.cx, c.cy), top(0.0, 5000.0);
+            const double r = top.DDist(bc), t = c.to / deg;
+            CZandroNode* o = nodes->Create(top);
+            CZandroNode* start = nodes->Create(DP(5000.0, 0.0));
+            CZandroNode* far = nodes->Create(DP(bc.x + r * std::cos(t), bc.y + r * std::sin(t)));
+            CZandroEdge* a = reversed ? new CZandroEdge(o, start, DP(0.0, 0.0), true, true)
+                                      : new CZandroEdge(start, o, DP(0.0, 0.0), true, false);
+            CZandroEdge* b = new CZandroEdge(o, far, bc, true, c.to < 90);
+            CZandroNode* found[6] = {};
+            const int n = swapped ? b->Intersect(*a, nodes, found) : a->Intersect(*b, nodes, found);
+            const std::string what =
+                std::string(c.what) + (swapped ? ", swapped" : "") + (reversed ? ", reversed" : "");
+            EXPECT_EQ(n, c.meets) << what;
+            EXPECT_EQ(std::find(found, found + 6, o) != found + 6, c.shared) << what;
+            for (CZandroEdge* x : {a, b}) {
+                x->RemoveFromNodes();
+                delete x;
+            }
+            delete nodes;
+        }
     }
 }
