@@ -21,6 +21,8 @@ const CZandroContourIndex::Rows* CZandroContourIndex::RowsOf(const CZandroPEdgeL
 {
     if (outline->NumEdges() < kRowsFrom)
         return nullptr;
+    // Made once under the lock; the rows are not changed after.
+    std::lock_guard<std::mutex> guard(m_RowsLock);
     auto it = m_Rows.find(outline);
     if (it != m_Rows.end())
         return it->second.get();

@@ -5,6 +5,7 @@
 // testing every polygon of the list (and every void of the one that holds it).
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -22,7 +23,8 @@ public:
     void AddPoly(CZandroPoly* p);
     void AddVoid(CZandroPoly* p, const CZandroPEdgeList* v);
     // The first polygon, in the order added, whose outline box holds c's box (10 of slack on
-    // each side) and which holds the middle of c's first edge outside its voids.
+    // each side) and which holds the middle of c's first edge outside its voids. Several threads
+    // may look at once while nothing is added.
     CZandroPoly* FindContaining(const CZandroPEdgeList* c) const;
 
 private:
@@ -43,6 +45,7 @@ private:
     const Rows* RowsOf(const CZandroPEdgeList* outline) const;
 
     TZandroBoxTree<Entry> m_Tree;
+    mutable std::mutex m_RowsLock;  // for m_Rows
     mutable std::unordered_map<const CZandroPEdgeList*, std::unique_ptr<Rows>> m_Rows;
     std::uint32_t m_nNext = 0;
     std::unordered_map<const CZandroPoly*, std::uint32_t> m_Seq;

@@ -2,6 +2,7 @@
 // sectors. The nesting counters are per thread, so two threads may flatten at once; the sectors
 // of one merge are merged on the library's step threads, each carrying the caller's counters.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -1366,7 +1367,8 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
     }
     std::vector<CZandroPoly*> ds = TakeAll(merged), rs = TakeAll(run);
     // For each run polygon: lone (no merged edge near it), and the merged polygon holding it.
-    std::vector<char> isLone(rs.size(), 0), touched(ds.size(), 0);
+    std::vector<char> isLone(rs.size(), 0);
+    std::vector<std::atomic<char>> touched(ds.size());
     std::vector<std::ptrdiff_t> holder(rs.size(), -1);
     try {
         const EdgeBoxGrid edges(ds);
@@ -1390,20 +1392,24 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
             index.AddPoly(ds[k]);
             place[ds[k]] = k;
         }
-        for (std::size_t i = 0; i < rs.size(); ++i) {
-            if (rs[i]->IsDegenerate())
-                continue;
-            if (!isLone[i])
-                edges.VisitNear(rs[i]->BBox(), [&](std::size_t k) {
-                    touched[k] = 1;
-                    return true;
-                });
-            if (const CZandroPoly* d = index.FindContaining(rs[i]->GetOutline())) {
-                holder[i] = (std::ptrdiff_t)place[d];
+        // Each run polygon on its own, in smaller chunks on the step threads.
+        constexpr std::size_t kFindChunk = 256;
+        ZandroParallelFor((rs.size() + kFindChunk - 1) / kFindChunk, [&](std::size_t k) {
+            for (std::size_t i = k * kFindChunk; i < std::min(rs.size(), (k + 1) * kFindChunk); ++i) {
+                if (rs[i]->IsDegenerate())
+                    continue;
                 if (!isLone[i])
-                    touched[(std::size_t)holder[i]] = 1;
+                    edges.VisitNear(rs[i]->BBox(), [&](std::size_t m) {
+                        touched[m].store(1, std::memory_order_relaxed);
+                        return true;
+                    });
+                if (const CZandroPoly* d = index.FindContaining(rs[i]->GetOutline())) {
+                    holder[i] = (std::ptrdiff_t)place.find(d)->second;
+                    if (!isLone[i])
+                        touched[(std::size_t)holder[i]].store(1, std::memory_order_relaxed);
+                }
             }
-        }
+        });
     } catch (...) {
         for (CZandroPoly* d : ds)
             merged.Add(d);

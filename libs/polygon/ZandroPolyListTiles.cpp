@@ -643,7 +643,7 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
     std::vector<Tile> tile;
     // Tiles of kx by ky; false when large polygons cover over half of them, which leaves little
     // for the tiles to do alone. Without a second row (column) a tile has no border there.
-    auto plan = [&](int nx, int ny) {
+    auto planInto = [&](int nx, int ny, Grid& g, std::vector<const CZandroPoly*>& large, std::vector<Tile>& tile) {
         g = Grid();
         g.box = bounds;
         g.kx = nx;
@@ -693,16 +693,18 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             }
         return covered * 2 <= tile.size();
     };
+    auto plan = [&](int nx, int ny) { return planInto(nx, ny, g, large, tile); };
     if (!plan(kx, ky))
         return false;
 
     // Shapes that join into long bands (rows of pads that touch) would cross every border
     // across them: the middle tile tells, and strips along the bands keep them whole. The middle
     // tile's graph goes first and serves that tile while the plan stands; the other tiles are
-    // merged meanwhile (or after it, where its boxes make strips likely), and those not begun
-    // when it asks for strips are left.
+    // merged meanwhile (or after it, where its boxes make strips likely: the strips they suggest
+    // are merged meanwhile then), and those not begun when it asks for strips are left.
     int wantX = 0, wantY = 0;  // the strips across and down the middle tile asks for
     std::atomic<bool> toStrips{false};
+    bool stripsDone = false;  // merged beside the probe
     const std::size_t probedAt = kx > 1 && ky > 1 ? (std::size_t)(ky / 2) * kx + kx / 2 : SIZE_MAX;
     // Edges of what crosses the deep part of the middle tile, by the way it crosses.
     struct Crossing {
@@ -722,6 +724,10 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
         byColumns = c.upDown > 2 * (c.across + c.sideways);
         return byColumns || c.sideways > 2 * (c.across + c.upDown);
     };
+    // Strips some sixteen shapes wide, so that most bands keep clear of their borders.
+    auto strips = [&](double length, long long reach) {
+        return (int)std::clamp<double>(length / (16.0 * (double)std::max(1LL, reach)), 2.0, (double)kx * ky);
+    };
     auto probe = [&] {
         const Tile& middle = tile[probedAt];
         Crossing c;
@@ -739,10 +745,6 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
                 tally(c, p->BBox(), e);
             }
         }
-        // Strips some sixteen shapes wide, so that most bands keep clear of their borders.
-        auto strips = [&](double length, long long reach) {
-            return (int)std::clamp<double>(length / (16.0 * (double)std::max(1LL, reach)), 2.0, (double)kx * ky);
-        };
         bool byColumns = false;
         if (asksStrips(c, byColumns)) {
             wantX = byColumns ? strips(w, g.reachX) : 1;
@@ -755,9 +757,9 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
     };
     // The probe's answer guessed from the middle tile's boxes joined where they share more than
     // a corner (shapes meeting along a side, as rows of pads that touch). Where strips are likely
-    // the other tiles wait for the probe instead of being merged for nothing beside it. The
-    // guess orders the work, nothing else.
-    auto stripsLikely = [&] {
+    // the strips it guesses are merged beside the probe instead, kept where the probe asks for the
+    // same strips. The guess orders the work, nothing else.
+    auto stripsLikely = [&](bool& byColumns) {
         const std::vector<const CZandroPoly*>& polys = tile[probedAt].polys;
         const std::size_t n = polys.size();
         std::vector<CZandroRect> box(n);
@@ -791,17 +793,46 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
         for (std::size_t r = 0; r < n; ++r)
             if (edgesOf[r] > 0 && !InsideDeep(tile[probedAt].deep, joined[r]))
                 tally(c, joined[r], edgesOf[r]);
-        bool byColumns = false;
         return asksStrips(c, byColumns);
     };
     if (probedAt == SIZE_MAX) {
         ZandroParallelFor(tile.size(), [&](std::size_t i) { tile[i].Merge(); });
     } else {
         // On one thread the tiles wait for the probe anyway.
-        if (ZandroThreadCount() > 1 && stripsLikely()) {
-            probe();
-            if (!toStrips.load())
+        bool guessColumns = false;
+        if (ZandroThreadCount() > 1 && stripsLikely(guessColumns)) {
+            const int guessX = guessColumns ? strips(w, g.reachX) : 1;
+            const int guessY = guessColumns ? 1 : strips(h, g.reachY);
+            Grid sg;
+            std::vector<const CZandroPoly*> slarge;
+            std::vector<Tile> stile;
+            const bool sok = planInto(guessX, guessY, sg, slarge, stile);
+            // A strip's failure counts only where its strips are taken.
+            std::vector<std::exception_ptr> failed(sok ? stile.size() : 0);
+            ZandroParallelFor(1 + failed.size(), [&](std::size_t k) {
+                if (k == 0) {
+                    probe();
+                    return;
+                }
+                try {
+                    stile[k - 1].Merge();
+                } catch (...) {
+                    failed[k - 1] = std::current_exception();
+                }
+            });
+            if (!toStrips.load()) {
                 ZandroParallelFor(tile.size() - 1, [&](std::size_t k) { tile[k < probedAt ? k : k + 1].Merge(); });
+            } else if (wantX == guessX && wantY == guessY) {
+                if (!sok)
+                    return false;
+                for (const std::exception_ptr& f : failed)
+                    if (f)
+                        std::rethrow_exception(f);
+                g = sg;
+                large = std::move(slarge);
+                tile = std::move(stile);
+                stripsDone = true;
+            }
         } else {
             ZandroParallelFor(tile.size(), [&](std::size_t k) {
                 if (k == 0) {
@@ -813,7 +844,7 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
                 tile[k <= probedAt ? k - 1 : k].Merge();
             });
         }
-        if (toStrips.load()) {
+        if (toStrips.load() && !stripsDone) {
             if (!plan(wantX, wantY))
                 return false;
             ZandroParallelFor(tile.size(), [&](std::size_t i) { tile[i].Merge(); });

@@ -319,11 +319,44 @@ void SweepBoth(const std::vector<Rect>& rects, const std::vector<int>* xs, const
 
 std::uint64_t Key(int x, int y) { return ((std::uint64_t)(std::uint32_t)x << 32) | (std::uint32_t)y; }
 
+// The corner where p and q meet only corner to corner, and whether they lie below left and above
+// right of it (rising) or above left and below right.
+bool CornerToCorner(const Rect& p, const Rect& q, CZandroPt& at, bool& rising)
+{
+    const Rect& l = p.x1 == q.x0 ? p : q;  // the one on the left
+    const Rect& r = p.x1 == q.x0 ? q : p;
+    if (l.x1 != r.x0)
+        return false;
+    if (l.y1 == r.y0) {
+        at = CZandroPt(l.x1, l.y1);
+        rising = true;
+        return true;
+    }
+    if (l.y0 == r.y1) {
+        at = CZandroPt(l.x1, l.y0);
+        rising = false;
+        return true;
+    }
+    return false;
+}
+
+// Whether r covers the quarter beside corner c that lies left (right when !left) and below
+// (above when !below) of it.
+bool CoversQuarter(const Rect& r, const CZandroPt& c, bool left, bool below)
+{
+    const bool x = left ? r.x0 < c.x && c.x <= r.x1 : r.x0 <= c.x && c.x < r.x1;
+    const bool y = below ? r.y0 < c.y && c.y <= r.y1 : r.y0 <= c.y && c.y < r.y1;
+    return x && y;
+}
+
 // Which rectangles meet (or touch) no other: their boxes sorted into a grid of cells about the
 // size of a middling rectangle, each cell's rectangles compared with one another. A rectangle
 // over many cells, or in a crowded cell, counts as meeting others (the sweep takes it anyway).
-std::vector<char> Lone(const std::vector<Rect>& rects)
+// sharedCorner is set (and nothing returned) where two rectangles meet corner to corner and
+// nothing covers the two quarters beside that corner: two loops of the union share it.
+std::vector<char> Lone(const std::vector<Rect>& rects, bool& sharedCorner)
 {
+    sharedCorner = false;
     const std::size_t n = rects.size();
     std::vector<char> lone(n, 1);
     std::vector<long long> sizes(n);
@@ -371,8 +404,27 @@ std::vector<char> Lone(const std::vector<Rect>& rects)
     }
     // A rectangle over many cells meets those in them.
     std::vector<char> wide(n, 0);
-    for (std::size_t i = 0; i < n; ++i)
+    std::vector<std::uint32_t> wideOnes;
+    for (std::size_t i = 0; i < n; ++i) {
         wide[i] = !lone[i];
+        if (wide[i])
+            wideOnes.push_back((std::uint32_t)i);
+    }
+    // Every rectangle beside a corner holds it, so it lies in the corner's cell or is wide.
+    auto shared = [&](std::size_t k, std::uint32_t b, std::uint32_t e, const CZandroPt& c, bool rising) {
+        if ((std::size_t)(((c.y - minY) / cell) * cols + (c.x - minX) / cell) != k)
+            return false;  // another cell has the same pair and decides
+        auto beside = [&](const Rect& r) {
+            return CoversQuarter(r, c, true, !rising) || CoversQuarter(r, c, false, rising);
+        };
+        for (std::uint32_t j = b; j < e; ++j)
+            if (beside(rects[in[j]]))
+                return false;
+        for (std::uint32_t w : wideOnes)
+            if (beside(rects[w]))
+                return false;
+        return true;
+    };
     for (std::size_t k = 0; k + 1 < start.size(); ++k) {
         const std::uint32_t b = start[k], e = start[k + 1];
         if (e - b > kCrowded) {
@@ -383,8 +435,15 @@ std::vector<char> Lone(const std::vector<Rect>& rects)
         for (std::uint32_t j = b; j < e; ++j)
             for (std::uint32_t m = j + 1; m < e; ++m) {
                 const Rect &p = rects[in[j]], &q = rects[in[m]];
-                if (p.x0 <= q.x1 && q.x0 <= p.x1 && p.y0 <= q.y1 && q.y0 <= p.y1)
+                if (p.x0 <= q.x1 && q.x0 <= p.x1 && p.y0 <= q.y1 && q.y0 <= p.y1) {
                     lone[in[j]] = lone[in[m]] = 0;
+                    CZandroPt c;
+                    bool rising = false;
+                    if (CornerToCorner(p, q, c, rising) && shared(k, b, e, c, rising)) {
+                        sharedCorner = true;
+                        return {};
+                    }
+                }
             }
     }
     // Those not in the grid were compared with nothing: whatever lies under them is not lone.
@@ -515,7 +574,10 @@ CZandroPolyList* ZandroMergeRects(const CZandroPolyList& list)
     // starting ones right. Every loop then has its cover on its left.
     std::vector<Piece> upEnd, upStart, levelEnd, levelStart;
     // A rectangle that meets no other is a loop of its own; the sweeps take the rest.
-    const std::vector<char> lone = Lone(rects);
+    bool sharedCorner = false;
+    const std::vector<char> lone = Lone(rects, sharedCorner);
+    if (sharedCorner)
+        return nullptr;  // as the loops' corners below would find, before the sweeps
     std::vector<Loop> loops;
     std::vector<Rect> joined;
     joined.reserve(rects.size());

@@ -96,6 +96,28 @@ TEST(ZandroThreads, MixedLayerFlattenedAsOnOneThread) { ExpectSameOnFourThreads(
 
 TEST(ZandroThreads, CrowdedSectorSectoredAgainAsOnOneThread) { ExpectSameOnFourThreads(*Crowded(), false); }
 
+// Pads drawn over toothed boards (outlines of many long edges) with clearances: in them, beside
+// them, across their edges and in the clearances; the boards that hold pads are looked for on
+// several threads at once.
+TEST(ZandroThreads, PadsOverToothedBoardsFlattenedAsOnOneThread)
+{
+    Layer l(new CZandroPolyList);
+    for (int b = 0; b < 4; ++b) {
+        std::vector<CZandroPt> teeth;
+        for (int k = 0; k < 128; ++k) {
+            const double a = k * 2.0 * M_PI / 128, r = k % 2 ? 75000.0 : 90000.0;
+            teeth.emplace_back(200000 * b + (int)std::lround(r * std::cos(a)), (int)std::lround(r * std::sin(a)));
+        }
+        l->Add(Poly(teeth));
+    }
+    for (int b = 0; b < 4; ++b)
+        for (int k = 0; k < 9; ++k)
+            l->Add(Poly(Square(200000 * b - 45000 + (k % 3) * 30000, -45000 + (k / 3) * 30000, 8000), true));
+    for (int i = 0; i < 1200; ++i)
+        l->Add(Poly(Square(-95000 + (i % 60) * 13000, -95000 + (i / 60) * 9500, 1500)));
+    ExpectSameOnFourThreads(*l, false);
+}
+
 TEST(ZandroThreads, LayersSizedAsOnOneThread)
 {
     {

@@ -346,6 +346,7 @@ TEST(ZandroRectUnion, LeavesToTheGraphWhatTheSweepCannotGiveAsTheGraphDoes)
         {"two x closer than the longest facet", 64, [] { return Poly(Rect(5000500, 0, 5010000, 10000)); }},
         {"two y closer than the node tolerance", 64, [] { return Poly(Rect(4000000, 10005, 4010000, 20000)); }},
         {"corners that meet", 64, [] { return Poly(Rect(10000, 10000, 20000, 20000)); }},
+        {"corners that meet the other way", 64, [] { return Poly(Rect(10000, -10000, 20000, 0)); }},
         {"coordinates far out", 64, [] { return Poly(Rect(1500000000, 0, 1500010000, 10000)); }},
     };
     for (const Case& c : cases) {
@@ -365,6 +366,43 @@ TEST(ZandroRectUnion, LeavesToTheGraphWhatTheSweepCannotGiveAsTheGraphDoes)
         const Layer graph = ThroughGraph(*l, 6);
         ASSERT_TRUE(merged && graph);
         ExpectSamePolygons(merged.get(), graph.get(), 6);
+    }
+}
+
+// Two rectangles meeting corner to corner share no corner of the union when a third covers a
+// quarter beside that corner (one loop turns there): the sweep still gives the graph's loops.
+TEST(ZandroRectUnion, CornersThatMeetBesideAThirdRectangleTakeTheSweep)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<CZandroPt>> rects;  // added to 64 rectangles apart
+    };
+    const Case cases[] = {
+        {"above left of the corner",
+         {Rect(0, 0, 10000, 10000), Rect(10000, 10000, 20000, 20000), Rect(5000, 10000, 10000, 15000)}},
+        {"below right of the corner",
+         {Rect(0, 0, 10000, 10000), Rect(10000, 10000, 20000, 20000), Rect(10000, 3000, 15000, 10000)}},
+        {"below left, the other way",
+         {Rect(0, 0, 10000, 10000), Rect(10000, -10000, 20000, 0), Rect(5000, -5000, 10000, 0)}},
+        {"above right, the other way",
+         {Rect(0, 0, 10000, 10000), Rect(10000, -10000, 20000, 0), Rect(10000, 0, 15000, 5000)}},
+        {"under a wide rectangle",
+         {Rect(0, 0, 10000, 10000), Rect(10000, 10000, 20000, 20000), Rect(-2000000, 3000, 10000, 12000)}},
+        {"the corner inside a third",
+         {Rect(0, 0, 10000, 10000), Rect(10000, 10000, 20000, 20000), Rect(7000, 7000, 13000, 13000)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer l(new CZandroPolyList);
+        for (int i = 0; i < 64; ++i)
+            l->Add(Poly(Rect(i * 50000 + 5000000, 100000, i * 50000 + 5010000, 110000)));
+        for (const auto& r : c.rects)
+            l->Add(Poly(r));
+        const Layer swept(ZandroMergeRects(*l));
+        ASSERT_TRUE(swept);
+        const Layer graph = ThroughGraph(*l, 6);
+        ExpectSameLoops(*swept, *graph);
+        EXPECT_EQ(swept->Area(), graph->Area());
     }
 }
 
