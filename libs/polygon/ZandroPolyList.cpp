@@ -1004,8 +1004,9 @@ CZandroPolyList* CZandroPolyList::MergeGraph(const CZandroPoly* const* polys, st
         for (std::size_t i = 0; i < count; ++i)
             const_cast<CZandroPoly*>(polys[i])->ConvertEdges(r->m_pEdgeTree);
         r->IntersectEdges(true);
-        r->Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
         // What is left of the graph is of no use to the caller.
+        r->m_pEdgeTree->LeaveEmptiedNodes();
+        r->Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
         r->DeleteTrees();
     });
 }
