@@ -1230,14 +1230,22 @@ template <class Keep>
 void CZandroEdgeTree::DeleteEdgesWhere(Keep keep)
 {
     // The slots follow the list, so the kept entries so far give the next one's slot.
+    const bool leave = GetRoot()->m_nLeaveNodes == 2;
     LN* ln = m_Edges.GetStart();
     std::size_t slot = 0;
     while (ln) {
         LN* next = m_Edges.GetNext(ln);
-        if (!keep(ln->Obj()))
-            DeleteEdgeAndNodes(ln, slot);
-        else
+        CZandroEdge* e = ln->Obj();
+        if (keep(e)) {
             ++slot;
+        } else if (leave) {
+            TakeOutEntry(ln, slot, e);
+            e->SetTreeNode(nullptr);
+            e->RemoveFromNodes();
+            delete e;
+        } else {
+            DeleteEdgeAndNodes(ln, slot);
+        }
         ln = next;
     }
     for (int i = 0; i < 4; ++i)

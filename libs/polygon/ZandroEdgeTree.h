@@ -126,10 +126,16 @@ public:
     void SeedAndCalcRegions();
 
     // ---- boundary extraction, scan lists and fill lines
-    // For a graph deleted whole once its loops are taken: ExtractBoundary leaves the nodes it
-    // empties in the node tree, which frees them with itself, instead of taking each out of its
-    // leaf. Nothing may search the node tree once the extraction starts (set on the root).
-    void LeaveEmptiedNodes() { m_bLeaveEmptiedNodes = true; }
+    // For a graph deleted whole once its loops are taken (set on the root): from LeaveEmptiedNodes
+    // on, the bulk deletions (DeleteNonBoundaryEdges and the like) and ExtractBoundary leave the
+    // nodes they empty in the node tree, which frees them with itself, instead of taking each
+    // out of its leaf. The walk that takes the loops calls it once nothing searches the node tree.
+    void GoesAfterItsLoops() { m_nLeaveNodes = 1; }
+    void LeaveEmptiedNodes()
+    {
+        if (m_nLeaveNodes)
+            m_nLeaveNodes = 2;
+    }
     CZandroPEdgeList* ExtractBoundary(CZandroEdge* e, bool skipIncoming, bool& complex);
     CZandroPEdgeList* ExtractSplitBoundary(CZandroEdge* e, bool& complex);
     CZandroPEdgeList* ExtractUncleanBoundary(CZandroEdge* e, bool& reversed);
@@ -249,7 +255,7 @@ protected:
     int m_nChildDepth = 0;
     bool m_bNamedSearched = false;
     CZandroLeftEdgeQueue* m_pQueue = nullptr;  // the root's only
-    bool m_bLeaveEmptiedNodes = false;  // the root's only
+    int m_nLeaveNodes = 0;  // the root's only: 1 asked, 2 from now on
     // The root's edge index (the root owns it; a node whose edges are listed there points to
     // it), and this node's place in the search order: two bits a level from the root, then the level.
     CZandroEdgeIndex* m_pOwnIndex = nullptr;

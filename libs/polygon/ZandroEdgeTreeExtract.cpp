@@ -74,7 +74,7 @@ CZandroPEdgeList* CZandroEdgeTree::ExtractBoundary(CZandroEdge* e, bool skipInco
     complex = false;
     if (!e)
         return nullptr;
-    const bool leave = GetRoot()->m_bLeaveEmptiedNodes;
+    const bool leave = GetRoot()->m_nLeaveNodes == 2;
     auto drop = [leave](CZandroNode* n) {
         if (!leave)
             DropIfEmpty(n);

@@ -417,7 +417,7 @@ void CZandroPEdgeList::Offset(int d, bool reversed, TZandroList<CZandroPEdgeList
     if (!tree->HasEdges())
         return;
     // The graph goes with work.
-    tree->LeaveEmptiedNodes();
+    tree->GoesAfterItsLoops();
     work.PolysFromTree(&CZandroPolyList::DeleteNonBoundaryEdges, false);
     while (CZandroPoly* p = work.Pop()) {
         p->MoveOutlinesToList(out, reversed);

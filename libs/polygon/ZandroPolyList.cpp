@@ -955,6 +955,9 @@ void CZandroPolyList::Resolve(Filter filter)
         order.emplace(*m_pEdgeTree);
     if (!CalcRegions(order ? &*order : nullptr))
         order.reset();
+    // What follows searches no node.
+    if (m_pEdgeTree)
+        m_pEdgeTree->LeaveEmptiedNodes();
     (this->*filter)();
     if (order && order->IsStale())
         order.reset();
@@ -1005,7 +1008,7 @@ CZandroPolyList* CZandroPolyList::MergeGraph(const CZandroPoly* const* polys, st
             const_cast<CZandroPoly*>(polys[i])->ConvertEdges(r->m_pEdgeTree);
         r->IntersectEdges(true);
         // What is left of the graph is of no use to the caller.
-        r->m_pEdgeTree->LeaveEmptiedNodes();
+        r->m_pEdgeTree->GoesAfterItsLoops();
         r->Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
         r->DeleteTrees();
     });

@@ -46,9 +46,11 @@ struct Graph {
         edges->IntersectEdges(true);
         nodes->OrderNodeEdges();
         edges->SeedAndCalcRegions();
-        edges->DeleteNonBoundaryEdges();
-        if (leaveEmptiedNodes)
+        if (leaveEmptiedNodes) {
+            edges->GoesAfterItsLoops();
             edges->LeaveEmptiedNodes();
+        }
+        edges->DeleteNonBoundaryEdges();
         std::vector<CZandroPEdgeList*> out;
         while (CZandroEdge* e = edges->LeftMost()) {
             bool complex = false;
@@ -94,8 +96,8 @@ TEST(ZandroPipeline, SquareWithHoleGivesOutlineAndVoid)
         delete c;
 }
 
-// A graph deleted whole after its loops leaves the nodes it empties to the node tree: the
-// same contours in the same order, and the tree frees them.
+// A graph deleted whole after its loops leaves the nodes its filter and its boundary walk empty
+// to the node tree: the same contours in the same order, and the tree frees them.
 TEST(ZandroPipeline, ExtractionLeavingEmptiedNodesGivesTheSameContours)
 {
     std::vector<std::unique_ptr<CZandroPoly>> shapes;
