@@ -1133,6 +1133,25 @@ CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(CZandroEdgeTree& tree, Skip skip)
     : m_Order(ZandroLeftEdgeOrder(tree)), m_Skip(skip)
 {}
 
+CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(std::vector<CZandroEdge*> met, Skip skip)
+    : m_Order(std::move(met)), m_Skip(skip)
+{
+    SortByLeftEnd(m_Order);
+}
+
+void CZandroEdgeTree::ClearMarksInSearchOrder(std::vector<CZandroEdge*>& out)
+{
+    m_bSearched = false;
+    m_bNamedSearched = false;
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
+        ln->Obj()->SetMark(false);
+        out.push_back(ln->Obj());
+    }
+    for (CZandroEdgeTree* c : {m_pNW, m_pSW, m_pNE, m_pSE})
+        if (c)
+            c->ClearMarksInSearchOrder(out);
+}
+
 CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(const CZandroLeftEdgeQueue& queue, Skip skip)
     : m_Order(queue.m_Order.begin() + (std::ptrdiff_t)queue.m_Pos, queue.m_Order.end()), m_Skip(skip)
 {}

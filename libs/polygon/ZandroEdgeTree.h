@@ -97,6 +97,9 @@ public:
     void ResetRegions();
     void ResetToBoundaryEdgeCount();
     void SetMarks(bool v);
+    // SetMarks(false), listing the edges in the order the searches for the left-most edge meet
+    // them (what a CZandroLeftEdgeCursor sorts): one walk where a walk's start needs both.
+    void ClearMarksInSearchOrder(std::vector<CZandroEdge*>& out);
     void ClearMarks() { SetMarks(false); }
     void SetMarks() { SetMarks(true); }
     void ClearMark();
@@ -322,6 +325,8 @@ class ZANDRO_API CZandroLeftEdgeCursor {
 public:
     enum class Skip { Marked, RegionSet };
     explicit CZandroLeftEdgeCursor(CZandroEdgeTree& tree, Skip skip = Skip::Marked);
+    // The edges of a tree as ClearMarksInSearchOrder lists them, the tree unchanged since.
+    CZandroLeftEdgeCursor(std::vector<CZandroEdge*> met, Skip skip);
     // The queue's order as it stands, for a walk before the queue's own.
     CZandroLeftEdgeCursor(const CZandroLeftEdgeQueue& queue, Skip skip);
     CZandroEdge* Next();

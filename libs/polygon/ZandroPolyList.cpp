@@ -635,6 +635,14 @@ public:
     CLeftPicks(CZandroEdgeTree& tree, CZandroLeftEdgeCursor::Skip skip, long long edges)
         : m_Tree(tree), m_Skip(skip), m_Passes(edges < kPassPicksBelow ? 0 : kPassPicks)
     {}
+    // met: the tree's edges as ClearMarksInSearchOrder lists them, for a cursor sorted before
+    // the tree changes (a graph too large for passes).
+    CLeftPicks(CZandroEdgeTree& tree, CZandroLeftEdgeCursor::Skip skip, std::vector<CZandroEdge*>&& met)
+        : CLeftPicks(tree, skip, (long long)met.size())
+    {
+        if (m_Passes == kPassPicks)
+            m_Cursor.emplace(std::move(met), skip);
+    }
     CZandroEdge* Next()
     {
         if (!m_Cursor && m_Passes < kPassPicks) {
@@ -665,16 +673,17 @@ void CZandroPolyList::AddLinkEdges()
 {
     if (!m_pEdgeTree || !m_pNodeTree)
         return;
-    m_pEdgeTree->SetMarks(false);
+    std::vector<CZandroEdge*> met;
+    m_pEdgeTree->ClearMarksInSearchOrder(met);
     m_pNodeTree->ResetCalc();
     const CZandroRect box = m_pEdgeTree->GetBox();
     // Every round marks at least the chosen edge, so the loop ends.
-    const long long edges = m_pEdgeTree->NumEdges();
+    const long long edges = (long long)met.size();
     long long guard = edges + 16;
     // The walk only marks edges, so the picks come from one sorted order (the first ones of a
     // small graph from passes, the same edges the order gives). Only an arc split at its
     // left-most point changes the tree; from then on the tree search takes over.
-    CLeftPicks picks(*m_pEdgeTree, CZandroLeftEdgeCursor::Skip::Marked, edges);
+    CLeftPicks picks(*m_pEdgeTree, CZandroLeftEdgeCursor::Skip::Marked, std::move(met));
     bool treeSearch = false;
     for (;;) {
         CZandroEdge* e = treeSearch ? m_pEdgeTree->FindUnmarkedLeftEdge() : picks.Next();
