@@ -1304,13 +1304,15 @@ void CZandroEdgeTree::DeleteNonXORBoundaryEdges()
     });
 }
 
-void CZandroEdgeTree::ResetRegions()
+int CZandroEdgeTree::ResetRegions()
 {
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
         ln->Obj()->ResetRegion();
+    int n = m_Edges.GetCount();
     for (int i = 0; i < 4; ++i)
         if (Child(i))
-            Child(i)->ResetRegions();
+            n += Child(i)->ResetRegions();
+    return n;
 }
 
 void CZandroEdgeTree::ResetToBoundaryEdgeCount()

@@ -94,7 +94,8 @@ public:
     void DeleteNonLoopEdges();
     void DeleteNonSplitEdges();
     void DeleteNonXORBoundaryEdges();
-    void ResetRegions();
+    // Returns how many edges it reset (NumEdges).
+    int ResetRegions();
     void ResetToBoundaryEdgeCount();
     void SetMarks(bool v);
     // SetMarks(false), listing the edges in the order the searches for the left-most edge meet

@@ -739,9 +739,10 @@ bool CZandroPolyList::CalcRegions(const CZandroLeftEdgeQueue* order)
 {
     if (!m_pEdgeTree || !m_pNodeTree)
         return false;
-    ResetRegionInfo(nullptr);
+    // The regions reset as ResetRegionInfo resets them, counting the edges on the way.
+    const long long edges = m_pEdgeTree->ResetRegions();
+    m_pNodeTree->ResetCalc();
     int same = 0, total = 0;
-    const long long edges = m_pEdgeTree->NumEdges();
     long long guard = 4LL * edges + 64;
     // Picks come from one sorted order while the walk only sets regions (the shared one, or
     // the tree's, the first ones of a small graph from passes); a conflict fix takes the tree's
