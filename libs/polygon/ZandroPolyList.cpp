@@ -673,17 +673,25 @@ void CZandroPolyList::AddLinkEdges()
 {
     if (!m_pEdgeTree || !m_pNodeTree)
         return;
+    // A small graph's walk takes its first picks by passes (and often no more): its edges are
+    // listed for the sort only when it is large.
+    long long left = kPassPicksBelow;
+    const bool small = FewerEdgesThan(m_pEdgeTree, left);
     std::vector<CZandroEdge*> met;
-    m_pEdgeTree->ClearMarksInSearchOrder(met);
+    if (small)
+        m_pEdgeTree->SetMarks(false);
+    else
+        m_pEdgeTree->ClearMarksInSearchOrder(met);
     m_pNodeTree->ResetCalc();
     const CZandroRect box = m_pEdgeTree->GetBox();
     // Every round marks at least the chosen edge, so the loop ends.
-    const long long edges = (long long)met.size();
+    const long long edges = small ? kPassPicksBelow - left : (long long)met.size();
     long long guard = edges + 16;
     // The walk only marks edges, so the picks come from one sorted order (the first ones of a
     // small graph from passes, the same edges the order gives). Only an arc split at its
     // left-most point changes the tree; from then on the tree search takes over.
-    CLeftPicks picks(*m_pEdgeTree, CZandroLeftEdgeCursor::Skip::Marked, std::move(met));
+    CLeftPicks picks = small ? CLeftPicks(*m_pEdgeTree, CZandroLeftEdgeCursor::Skip::Marked, edges)
+                             : CLeftPicks(*m_pEdgeTree, CZandroLeftEdgeCursor::Skip::Marked, std::move(met));
     bool treeSearch = false;
     for (;;) {
         CZandroEdge* e = treeSearch ? m_pEdgeTree->FindUnmarkedLeftEdge() : picks.Next();
