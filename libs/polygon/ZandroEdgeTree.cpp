@@ -1133,6 +1133,25 @@ CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(CZandroEdgeTree& tree, Skip skip)
     : m_Order(ZandroLeftEdgeOrder(tree)), m_Skip(skip)
 {}
 
+CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(std::vector<CZandroEdge*> met, Skip skip)
+    : m_Order(std::move(met)), m_Skip(skip)
+{
+    SortByLeftEnd(m_Order);
+}
+
+void CZandroEdgeTree::ClearMarksInSearchOrder(std::vector<CZandroEdge*>& out)
+{
+    m_bSearched = false;
+    m_bNamedSearched = false;
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
+        ln->Obj()->SetMark(false);
+        out.push_back(ln->Obj());
+    }
+    for (CZandroEdgeTree* c : {m_pNW, m_pSW, m_pNE, m_pSE})
+        if (c)
+            c->ClearMarksInSearchOrder(out);
+}
+
 CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(const CZandroLeftEdgeQueue& queue, Skip skip)
     : m_Order(queue.m_Order.begin() + (std::ptrdiff_t)queue.m_Pos, queue.m_Order.end()), m_Skip(skip)
 {}
@@ -1230,14 +1249,22 @@ template <class Keep>
 void CZandroEdgeTree::DeleteEdgesWhere(Keep keep)
 {
     // The slots follow the list, so the kept entries so far give the next one's slot.
+    const bool leave = GetRoot()->m_nLeaveNodes == 2;
     LN* ln = m_Edges.GetStart();
     std::size_t slot = 0;
     while (ln) {
         LN* next = m_Edges.GetNext(ln);
-        if (!keep(ln->Obj()))
-            DeleteEdgeAndNodes(ln, slot);
-        else
+        CZandroEdge* e = ln->Obj();
+        if (keep(e)) {
             ++slot;
+        } else if (leave) {
+            TakeOutEntry(ln, slot, e);
+            e->SetTreeNode(nullptr);
+            e->RemoveFromNodes();
+            delete e;
+        } else {
+            DeleteEdgeAndNodes(ln, slot);
+        }
         ln = next;
     }
     for (int i = 0; i < 4; ++i)
@@ -1277,13 +1304,15 @@ void CZandroEdgeTree::DeleteNonXORBoundaryEdges()
     });
 }
 
-void CZandroEdgeTree::ResetRegions()
+int CZandroEdgeTree::ResetRegions()
 {
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
         ln->Obj()->ResetRegion();
+    int n = m_Edges.GetCount();
     for (int i = 0; i < 4; ++i)
         if (Child(i))
-            Child(i)->ResetRegions();
+            n += Child(i)->ResetRegions();
+    return n;
 }
 
 void CZandroEdgeTree::ResetToBoundaryEdgeCount()

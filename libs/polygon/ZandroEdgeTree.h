@@ -94,9 +94,13 @@ public:
     void DeleteNonLoopEdges();
     void DeleteNonSplitEdges();
     void DeleteNonXORBoundaryEdges();
-    void ResetRegions();
+    // Returns how many edges it reset (NumEdges).
+    int ResetRegions();
     void ResetToBoundaryEdgeCount();
     void SetMarks(bool v);
+    // SetMarks(false), listing the edges in the order the searches for the left-most edge meet
+    // them (what a CZandroLeftEdgeCursor sorts): one walk where a walk's start needs both.
+    void ClearMarksInSearchOrder(std::vector<CZandroEdge*>& out);
     void ClearMarks() { SetMarks(false); }
     void SetMarks() { SetMarks(true); }
     void ClearMark();
@@ -126,6 +130,16 @@ public:
     void SeedAndCalcRegions();
 
     // ---- boundary extraction, scan lists and fill lines
+    // For a graph deleted whole once its loops are taken (set on the root): from LeaveEmptiedNodes
+    // on, the bulk deletions (DeleteNonBoundaryEdges and the like) and ExtractBoundary leave the
+    // nodes they empty in the node tree, which frees them with itself, instead of taking each
+    // out of its leaf. The walk that takes the loops calls it once nothing searches the node tree.
+    void GoesAfterItsLoops() { m_nLeaveNodes = 1; }
+    void LeaveEmptiedNodes()
+    {
+        if (m_nLeaveNodes)
+            m_nLeaveNodes = 2;
+    }
     CZandroPEdgeList* ExtractBoundary(CZandroEdge* e, bool skipIncoming, bool& complex);
     CZandroPEdgeList* ExtractSplitBoundary(CZandroEdge* e, bool& complex);
     CZandroPEdgeList* ExtractUncleanBoundary(CZandroEdge* e, bool& reversed);
@@ -245,6 +259,7 @@ protected:
     int m_nChildDepth = 0;
     bool m_bNamedSearched = false;
     CZandroLeftEdgeQueue* m_pQueue = nullptr;  // the root's only
+    int m_nLeaveNodes = 0;  // the root's only: 1 asked, 2 from now on
     // The root's edge index (the root owns it; a node whose edges are listed there points to
     // it), and this node's place in the search order: two bits a level from the root, then the level.
     CZandroEdgeIndex* m_pOwnIndex = nullptr;
@@ -311,6 +326,8 @@ class ZANDRO_API CZandroLeftEdgeCursor {
 public:
     enum class Skip { Marked, RegionSet };
     explicit CZandroLeftEdgeCursor(CZandroEdgeTree& tree, Skip skip = Skip::Marked);
+    // The edges of a tree as ClearMarksInSearchOrder lists them, the tree unchanged since.
+    CZandroLeftEdgeCursor(std::vector<CZandroEdge*> met, Skip skip);
     // The queue's order as it stands, for a walk before the queue's own.
     CZandroLeftEdgeCursor(const CZandroLeftEdgeQueue& queue, Skip skip);
     CZandroEdge* Next();

@@ -74,11 +74,16 @@ CZandroPEdgeList* CZandroEdgeTree::ExtractBoundary(CZandroEdge* e, bool skipInco
     complex = false;
     if (!e)
         return nullptr;
+    const bool leave = GetRoot()->m_nLeaveNodes == 2;
+    auto drop = [leave](CZandroNode* n) {
+        if (!leave)
+            DropIfEmpty(n);
+    };
     CZandroEdge* cand = NextBoundaryEdge(e, skipIncoming);
     CZandroNode* S = e->GetStart();
     if (!cand) {
         e->SafeDelete();
-        DropIfEmpty(S);
+        drop(S);
         return nullptr;
     }
     CZandroPEdgeList* contour = new CZandroPEdgeList;
@@ -97,8 +102,8 @@ CZandroPEdgeList* CZandroEdgeTree::ExtractBoundary(CZandroEdge* e, bool skipInco
             CloseWith(contour, c);
             c->SafeDelete();
             if (from != S)
-                DropIfEmpty(from);
-            DropIfEmpty(S);
+                drop(from);
+            drop(S);
             return contour;
         }
         AddTo(contour, F, c);
@@ -107,9 +112,9 @@ CZandroPEdgeList* CZandroEdgeTree::ExtractBoundary(CZandroEdge* e, bool skipInco
             contour->AddLastEdge(false, false, nullptr);
         c->SafeDelete();
         if (from != S)
-            DropIfEmpty(from);
+            drop(from);
         if (!next) {
-            DropIfEmpty(S);
+            drop(S);
             return contour;
         }
         cand = next;

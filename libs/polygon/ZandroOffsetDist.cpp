@@ -416,6 +416,8 @@ void CZandroPEdgeList::Offset(int d, bool reversed, TZandroList<CZandroPEdgeList
     }
     if (!tree->HasEdges())
         return;
+    // The graph goes with work.
+    tree->GoesAfterItsLoops();
     work.PolysFromTree(&CZandroPolyList::DeleteNonBoundaryEdges, false);
     while (CZandroPoly* p = work.Pop()) {
         p->MoveOutlinesToList(out, reversed);

@@ -635,6 +635,14 @@ public:
     CLeftPicks(CZandroEdgeTree& tree, CZandroLeftEdgeCursor::Skip skip, long long edges)
         : m_Tree(tree), m_Skip(skip), m_Passes(edges < kPassPicksBelow ? 0 : kPassPicks)
     {}
+    // met: the tree's edges as ClearMarksInSearchOrder lists them, for a cursor sorted before
+    // the tree changes (a graph too large for passes).
+    CLeftPicks(CZandroEdgeTree& tree, CZandroLeftEdgeCursor::Skip skip, std::vector<CZandroEdge*>&& met)
+        : CLeftPicks(tree, skip, (long long)met.size())
+    {
+        if (m_Passes == kPassPicks)
+            m_Cursor.emplace(std::move(met), skip);
+    }
     CZandroEdge* Next()
     {
         if (!m_Cursor && m_Passes < kPassPicks) {
@@ -665,16 +673,25 @@ void CZandroPolyList::AddLinkEdges()
 {
     if (!m_pEdgeTree || !m_pNodeTree)
         return;
-    m_pEdgeTree->SetMarks(false);
+    // A small graph's walk takes its first picks by passes (and often no more): its edges are
+    // listed for the sort only when it is large.
+    long long left = kPassPicksBelow;
+    const bool small = FewerEdgesThan(m_pEdgeTree, left);
+    std::vector<CZandroEdge*> met;
+    if (small)
+        m_pEdgeTree->SetMarks(false);
+    else
+        m_pEdgeTree->ClearMarksInSearchOrder(met);
     m_pNodeTree->ResetCalc();
     const CZandroRect box = m_pEdgeTree->GetBox();
     // Every round marks at least the chosen edge, so the loop ends.
-    const long long edges = m_pEdgeTree->NumEdges();
+    const long long edges = small ? kPassPicksBelow - left : (long long)met.size();
     long long guard = edges + 16;
     // The walk only marks edges, so the picks come from one sorted order (the first ones of a
     // small graph from passes, the same edges the order gives). Only an arc split at its
     // left-most point changes the tree; from then on the tree search takes over.
-    CLeftPicks picks(*m_pEdgeTree, CZandroLeftEdgeCursor::Skip::Marked, edges);
+    CLeftPicks picks = small ? CLeftPicks(*m_pEdgeTree, CZandroLeftEdgeCursor::Skip::Marked, edges)
+                             : CLeftPicks(*m_pEdgeTree, CZandroLeftEdgeCursor::Skip::Marked, std::move(met));
     bool treeSearch = false;
     for (;;) {
         CZandroEdge* e = treeSearch ? m_pEdgeTree->FindUnmarkedLeftEdge() : picks.Next();
@@ -730,9 +747,10 @@ bool CZandroPolyList::CalcRegions(const CZandroLeftEdgeQueue* order)
 {
     if (!m_pEdgeTree || !m_pNodeTree)
         return false;
-    ResetRegionInfo(nullptr);
+    // The regions reset as ResetRegionInfo resets them, counting the edges on the way.
+    const long long edges = m_pEdgeTree->ResetRegions();
+    m_pNodeTree->ResetCalc();
     int same = 0, total = 0;
-    const long long edges = m_pEdgeTree->NumEdges();
     long long guard = 4LL * edges + 64;
     // Picks come from one sorted order while the walk only sets regions (the shared one, or
     // the tree's, the first ones of a small graph from passes); a conflict fix takes the tree's
@@ -955,6 +973,9 @@ void CZandroPolyList::Resolve(Filter filter)
         order.emplace(*m_pEdgeTree);
     if (!CalcRegions(order ? &*order : nullptr))
         order.reset();
+    // What follows searches no node.
+    if (m_pEdgeTree)
+        m_pEdgeTree->LeaveEmptiedNodes();
     (this->*filter)();
     if (order && order->IsStale())
         order.reset();
@@ -1004,8 +1025,9 @@ CZandroPolyList* CZandroPolyList::MergeGraph(const CZandroPoly* const* polys, st
         for (std::size_t i = 0; i < count; ++i)
             const_cast<CZandroPoly*>(polys[i])->ConvertEdges(r->m_pEdgeTree);
         r->IntersectEdges(true);
-        r->Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
         // What is left of the graph is of no use to the caller.
+        r->m_pEdgeTree->GoesAfterItsLoops();
+        r->Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
         r->DeleteTrees();
     });
 }

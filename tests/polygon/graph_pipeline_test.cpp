@@ -39,13 +39,17 @@ struct Graph {
         delete edges;
     }
     // The whole pipeline; the contours come back in extraction order.
-    std::vector<CZandroPEdgeList*> Run(const std::vector<CZandroPoly*>& polys)
+    std::vector<CZandroPEdgeList*> Run(const std::vector<CZandroPoly*>& polys, bool leaveEmptiedNodes = false)
     {
         for (CZandroPoly* p : polys)
             p->AddToGraph(edges);
         edges->IntersectEdges(true);
         nodes->OrderNodeEdges();
         edges->SeedAndCalcRegions();
+        if (leaveEmptiedNodes) {
+            edges->GoesAfterItsLoops();
+            edges->LeaveEmptiedNodes();
+        }
         edges->DeleteNonBoundaryEdges();
         std::vector<CZandroPEdgeList*> out;
         while (CZandroEdge* e = edges->LeftMost()) {
@@ -90,6 +94,44 @@ TEST(ZandroPipeline, SquareWithHoleGivesOutlineAndVoid)
     EXPECT_EQ(out[1]->BBox(), CZandroRect(1000, 1000, 2000, 2000));
     for (auto* c : out)
         delete c;
+}
+
+// A graph deleted whole after its loops leaves the nodes its filter and its boundary walk empty
+// to the node tree: the same contours in the same order, and the tree frees them.
+TEST(ZandroPipeline, ExtractionLeavingEmptiedNodesGivesTheSameContours)
+{
+    std::vector<std::unique_ptr<CZandroPoly>> shapes;
+    CZandroPoly* ring = new CZandroPoly(Square(0, 0, 30000, 30000), false);
+    ring->AddVoid(Square(10000, 10000, 20000, 20000, false));
+    shapes.emplace_back(ring);
+    shapes.emplace_back(polylayers::Poly(polylayers::Gon32(15000, 15000, 6000)));
+    shapes.emplace_back(polylayers::Poly(polylayers::Gon32(26000, 3000, 5000)));
+    shapes.emplace_back(new CZandroPoly(CZandroPt(31000, 16000), 4000, 0));
+    shapes.emplace_back(new CZandroPoly(CZandroRect(-5000, 28000, 40000, 29000)));
+    shapes.emplace_back(new CZandroPoly(CZandroPt(50000, 0), CZandroPt(60000, 9000), 1500));
+    std::vector<CZandroPoly*> polys;
+    for (auto& p : shapes)
+        polys.push_back(p.get());
+    auto contours = [&](bool leave) {
+        Graph g(CZandroRect(-20000, -20000, 80000, 80000), 4);
+        std::vector<std::vector<int>> out;
+        for (CZandroPEdgeList* c : g.Run(polys, leave)) {
+            std::vector<int> v;
+            for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+                const CZandroPEdge* e = n->Obj();
+                v.insert(v.end(), {e->GetStart().x, e->GetStart().y, e->IsArc(), e->IsCW()});
+                if (e->IsArc())
+                    v.insert(v.end(), {e->GetCenter()->x, e->GetCenter()->y});
+            }
+            out.push_back(v);
+            delete c;
+        }
+        EXPECT_FALSE(g.edges->HasEdges());
+        return out;
+    };
+    const std::vector<std::vector<int>> want = contours(false);
+    EXPECT_EQ(want.size(), 6u);  // the outline, the four corners of the void the 32-gon leaves, the trace
+    EXPECT_EQ(contours(true), want);
 }
 
 TEST(ZandroPipeline, MergeBuildsPolygonsWithVoids)

@@ -57,11 +57,13 @@ struct RandomGraph {
 };
 
 // Walks a random graph marking the pick and a few random others (or setting their regions),
-// comparing each pick.
+// comparing each pick. listed: the cursor sorts the edges as ClearMarksInSearchOrder lists them
+// (from a tree whose every mark and search flag was set).
 void CompareWalk(unsigned seed, int depth, int edgeCount, int grid, int extraMarks, bool regions, int half = 20000,
-                 int columns = 0)
+                 int columns = 0, bool listed = false)
 {
-    SCOPED_TRACE(::testing::Message() << seed << (regions ? " regions" : " marks") << " half " << half);
+    SCOPED_TRACE(::testing::Message() << seed << (regions ? " regions" : " marks") << " half " << half
+                                      << (listed ? " listed" : ""));
     RandomGraph graph(seed, depth, edgeCount, grid, half, columns);
     CZandroEdgeTree& edges = graph.edges;
     std::mt19937& rng = graph.rng;
@@ -69,10 +71,17 @@ void CompareWalk(unsigned seed, int depth, int edgeCount, int grid, int extraMar
     Collect(&edges, all);
     ASSERT_FALSE(all.empty());
 
-    edges.SetMarks(false);
+    std::vector<CZandroEdge*> met;
+    if (listed) {
+        edges.SetMarks(true);
+        edges.ClearMarksInSearchOrder(met);
+        EXPECT_EQ(met.size(), all.size());
+    } else {
+        edges.SetMarks(false);
+    }
     edges.ResetRegions();
-    CZandroLeftEdgeCursor cursor(
-        edges, regions ? CZandroLeftEdgeCursor::Skip::RegionSet : CZandroLeftEdgeCursor::Skip::Marked);
+    const auto skip = regions ? CZandroLeftEdgeCursor::Skip::RegionSet : CZandroLeftEdgeCursor::Skip::Marked;
+    CZandroLeftEdgeCursor cursor = listed ? CZandroLeftEdgeCursor(std::move(met), skip) : CZandroLeftEdgeCursor(edges, skip);
     auto done = [regions](CZandroEdge* e) {
         if (regions)
             e->SetRegion(1);
@@ -112,9 +121,10 @@ TEST(ZandroLeftEdgeCursor, PicksLikeTheTreeSearch)
         {3, 4, 600, 40, 1}, {4, 5, 1500, 200, 2},  // mostly distinct ends, marks running ahead of the walk
         {5, 2, 800, 3, 3},
     };
-    for (bool regions : {false, true})
-        for (const Case& c : cases)
-            CompareWalk(c.seed, c.depth, c.edges, c.grid, c.extraMarks, regions);
+    for (bool listed : {false, true})
+        for (bool regions : {false, true})
+            for (const Case& c : cases)
+                CompareWalk(c.seed, c.depth, c.edges, c.grid, c.extraMarks, regions, 20000, 0, listed);
 }
 
 // Left ends spread over small and very wide boxes, with many ties and with nearly none.
