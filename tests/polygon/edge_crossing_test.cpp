@@ -264,3 +264,62 @@ TEST(ZandroEdge, ArcsOfOneCircleFromOneNodeMeetThereAndWhereTheyOverlap)
         }
     }
 }
+
+// A line from an arc's end just inside the circle (the node 5000 from the centre, the radius
+// 5001) along the tangent there crosses the circle about 100 ahead and 100 behind: it meets the
+// arc at that node, unless a crossing lies on both the line and the arc or an end lies within 10
+// of the other edge, which it then meets instead.
+TEST(ZandroEdge, LineAlongTheTangentFromANodeInsideTheCircle)
+{
+    struct Case {
+        const char* what;
+        double ax, ay;  // the arc's far end
+        bool cw;
+        double x, y;  // the line's far end
+        int meets;  // nodes found
+        bool shared;  // the node in common among them; if not, the node met lies within 10 of m
+        double mx = 0, my = 0;
+    };
+    const Case cases[] = {
+        {"a quarter, the line away from it", 0, 5001, false, 5000, -2000, 1, true},
+        {"a quarter, the line beside it", 0, 5001, false, 5000, 2000, 1, false, 5000, 100},
+        {"a quarter, the line away, ending short of the circle", 0, 5001, false, 5000, -60, 1, true},
+        {"a quarter, the line beside, ending within 10 of the arc", 0, 5001, false, 5000, 60, 1, false, 5000, 60},
+        {"a quarter, the line away, tilted in", 0, 5001, false, 4999, -2000, 1, true},
+        {"a quarter, the line beside, tilted in", 0, 5001, false, 4999, 2000, 1, false, 5000, 102},
+        {"a quarter clockwise, the line away", 0, -5001, true, 5000, 2000, 1, true},
+        {"a quarter clockwise, the line beside", 0, -5001, true, 5000, -2000, 1, false, 5000, -100},
+        {"a half, the line away", -5001, 0, false, 5000, -2000, 1, true},
+        {"three quarters, the line away", 0, -5001, false, 5000, -2000, 1, true},
+        {"three quarters, the line beside", 0, -5001, false, 5000, 2000, 1, false, 5000, 100},
+        {"nearly a whole turn, ending on the line", 5000, -100, false, 5000, -2000, 1, false, 5000, -100},
+        {"nearly a whole turn, the line crossing past its end", 5000, -100, false, 4999, -2000, 1, false, 5000, -100},
+    };
+    for (const Case& c : cases) {
+        for (int order = 0; order < 4; ++order) {
+            const bool swapped = order & 1, reversed = order & 2;
+            CZandroRect box(-100000, -100000, 100000, 100000);
+            CZandroNodeTree* nodes = new CZandroNodeTree(2, box, nullptr, nullptr);
+            CZandroNode* o = nodes->Create(DP(5000.0, 0.0));
+            CZandroNode* end = nodes->Create(DP(c.ax, c.ay));
+            CZandroNode* far = nodes->Create(DP(c.x, c.y));
+            CZandroEdge* arc = reversed ? new CZandroEdge(end, o, DP(0.0, 0.0), true, !c.cw)
+                                        : new CZandroEdge(o, end, DP(0.0, 0.0), true, c.cw);
+            CZandroEdge* line = reversed ? new CZandroEdge(far, o, false) : new CZandroEdge(o, far, false);
+            CZandroNode* found[6] = {};
+            const int n = swapped ? line->Intersect(*arc, nodes, found) : arc->Intersect(*line, nodes, found);
+            const std::string what =
+                std::string(c.what) + (swapped ? ", swapped" : "") + (reversed ? ", reversed" : "");
+            EXPECT_EQ(n, c.meets) << what;
+            EXPECT_EQ(std::find(found, found + 6, o) != found + 6, c.shared) << what;
+            if (!c.shared && found[0]) {
+                EXPECT_LE(found[0]->GetPt().DDist(DP(c.mx, c.my)), 10.0) << what;
+            }
+            for (CZandroEdge* x : {arc, line}) {
+                x->RemoveFromNodes();
+                delete x;
+            }
+            delete nodes;
+        }
+    }
+}
