@@ -1223,12 +1223,43 @@ CZandroNode* LineArcTouch(const CZandroEdge& a, const CZandroEdge& b)
     return OneNodeOfLineAndArc(a, b, f) && TouchesAtNode(f) ? f.s : nullptr;
 }
 
+// For a line touching the circle at s whose two crossings with the circle lie at s + t u (u the
+// line's direction, t = -rho k -+ sq, sq at least 1, so that SegXArc finds both): each either
+// lies within 3.9 of s, so that GetNode gives s, or over 1 off the line's box, or over 1 off the
+// lines from the centre through both arc ends and outside the sweep. SegXArc's own roots lie far
+// under 0.1 from these with the sizes bounded, so its box and sweep tests reject those. The node
+// lies well inside the int range, so that no rounded crossing saturates onto the box's side.
+bool CrossingsKeptOnlyAtNode(const CZandroEdge& seg, const CZandroEdge& arc, const LineArcFromNode& f, double rk,
+                             double sq)
+{
+    const CZandroDPt o = f.s->GetPt();
+    if (!(std::fabs(o.x) <= 1e9 && std::fabs(o.y) <= 1e9))
+        return false;
+    const CZandroRect box(seg.GetStart()->GetPt(), seg.GetEnd()->GetPt());
+    const CZandroDPt& c = arc.GetCenterPt();
+    const CZandroDPt vs = arc.GetStart()->GetPt() - c, ve = arc.GetEnd()->GetPt() - c;
+    const CZandroDPt u(f.d.x / f.l, f.d.y / f.l);
+    for (const double t : {-rk - sq, -rk + sq}) {
+        if (std::fabs(t) <= 3.9)
+            continue;
+        const CZandroDPt q(o.x + t * u.x, o.y + t * u.y);
+        if (q.x < box.MinX() - 1.0 || q.x > box.MaxX() + 1.0 || q.y < box.MinY() - 1.0 || q.y > box.MaxY() + 1.0)
+            continue;
+        const CZandroDPt p = q - c;
+        const double cs = vs.x * p.y - vs.y * p.x, ce = ve.x * p.y - ve.y * p.x;
+        if (!(cs * cs >= vs.DDistSq() && ce * ce >= ve.DDistSq()) || p.InSweep(vs, ve, arc.IsCW(), false))
+            return false;
+    }
+    return true;
+}
+
 // The node of a line and an arc as LineArcCorner gives it, or for a line touching the circle
 // there (as LineArcTouch tells) whose crossings with the circle all lie within 4 of s: the roots
 // above lie within |rho k| + sqrt((rho k)^2 + r^2 - rho^2) of it, and with the sizes bounded
 // SegXArc's rounding moves them, or the foot it gives for a line that only touches, by under 0.1.
 // Every crossing it keeps then goes to s in GetNode, the far ends lying over 16 from s, and when
-// it keeps none LineArcTouch gives s.
+// it keeps none LineArcTouch gives s. The same when the crossings lie farther out but SegXArc
+// keeps none of those (the line crossing the circle from a node just inside it).
 CZandroNode* LineArcAtNode(const CZandroEdge& a, const CZandroEdge& b)
 {
     LineArcFromNode f;
@@ -1240,7 +1271,10 @@ CZandroNode* LineArcAtNode(const CZandroEdge& a, const CZandroEdge& b)
         return nullptr;
     const double rk = (f.d.x * f.v.x + f.d.y * f.v.y) / f.l;
     const double spread = rk * rk + (f.r - f.rho) * (f.r + f.rho);
-    return std::fabs(rk) + std::sqrt(std::max(0.0, spread)) <= 4.0 ? f.s : nullptr;
+    const double sq = std::sqrt(std::max(0.0, spread));
+    if (std::fabs(rk) + sq <= 4.0)
+        return f.s;
+    return sq >= 1.0 && CrossingsKeptOnlyAtNode(a.IsArc() ? b : a, a.IsArc() ? a : b, f, rk, sq) ? f.s : nullptr;
 }
 
 // The node two arcs about one centre (within 1e-12, as ArcDDArc tells it) have in common when

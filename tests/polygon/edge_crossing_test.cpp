@@ -30,6 +30,43 @@ CZandroEdge* Make(CZandroNodeTree* nodes, const Shape& s)
     CZandroNode* q = nodes->Create(DP(s.x1, s.y1));
     return s.arc ? new CZandroEdge(p, q, DP(0.0, 0.0), true, false) : new CZandroEdge(p, q, false);
 }
+
+// A line and an arc from the node (5000, 0): the arc about the origin to arcEnd (anticlockwise
+// unless cw), the line to lineEnd. Bit 0 of order calls the line's Intersect rather than the
+// arc's; bit 1 runs the line, and with reverseArc the arc, towards the node.
+struct Meeting {
+    int n;  // nodes found
+    bool shared;  // the node among them
+    DP first;  // the first one's point
+};
+Meeting MeetFromNode(const DP& arcEnd, bool cw, const DP& lineEnd, int order, bool reverseArc)
+{
+    const bool swapped = order & 1, reversed = order & 2;
+    CZandroRect box(-100000, -100000, 100000, 100000);
+    CZandroNodeTree* nodes = new CZandroNodeTree(2, box, nullptr, nullptr);
+    CZandroNode* o = nodes->Create(DP(5000.0, 0.0));
+    CZandroNode* far = nodes->Create(lineEnd);
+    CZandroNode* end = nodes->Create(arcEnd);
+    CZandroEdge* arc = reversed && reverseArc ? new CZandroEdge(end, o, DP(0.0, 0.0), true, !cw)
+                                              : new CZandroEdge(o, end, DP(0.0, 0.0), true, cw);
+    CZandroEdge* line = reversed ? new CZandroEdge(far, o, false) : new CZandroEdge(o, far, false);
+    CZandroNode* found[6] = {};
+    Meeting m;
+    m.n = swapped ? line->Intersect(*arc, nodes, found) : arc->Intersect(*line, nodes, found);
+    m.shared = std::find(found, found + 6, o) != found + 6;
+    m.first = found[0] ? found[0]->GetPt() : DP(0.0, 0.0);
+    for (CZandroEdge* x : {arc, line}) {
+        x->RemoveFromNodes();
+        delete x;
+    }
+    delete nodes;
+    return m;
+}
+
+std::string Named(const char* what, int order)
+{
+    return std::string(what) + (order & 1 ? ", swapped" : "") + (order & 2 ? ", reversed" : "");
+}
 }  // namespace
 
 TEST(ZandroEdge, EdgesFarApartMeetNothingAndNearOnesStillMeet)
@@ -157,23 +194,9 @@ TEST(ZandroEdge, LineFromAnArcsEndMeetsItThereAndWhereItCrossesTheArc)
     };
     for (const Case& c : cases) {
         for (int order = 0; order < 4; ++order) {
-            const bool swapped = order & 1, reversed = order & 2;
-            CZandroRect box(-100000, -100000, 100000, 100000);
-            CZandroNodeTree* nodes = new CZandroNodeTree(2, box, nullptr, nullptr);
-            CZandroNode* o = nodes->Create(DP(5000.0, 0.0));
-            CZandroNode* far = nodes->Create(DP(c.x, c.y));
-            CZandroEdge* arc = new CZandroEdge(o, nodes->Create(DP(0.0, 5000.0)), DP(0.0, 0.0), true, false);
-            CZandroEdge* line = reversed ? new CZandroEdge(far, o, false) : new CZandroEdge(o, far, false);
-            CZandroNode* found[6] = {};
-            const int n = swapped ? line->Intersect(*arc, nodes, found) : arc->Intersect(*line, nodes, found);
-            const std::string what = std::string(c.what) + (swapped ? ", swapped" : "") + (reversed ? ", reversed" : "");
-            EXPECT_EQ(n, c.meets) << what;
-            EXPECT_NE(std::find(found, found + 6, o), found + 6) << what;
-            for (CZandroEdge* x : {arc, line}) {
-                x->RemoveFromNodes();
-                delete x;
-            }
-            delete nodes;
+            const Meeting m = MeetFromNode(DP(0.0, 5000.0), false, DP(c.x, c.y), order, false);
+            EXPECT_EQ(m.n, c.meets) << Named(c.what, order);
+            EXPECT_TRUE(m.shared) << Named(c.what, order);
         }
     }
 }
@@ -261,6 +284,48 @@ TEST(ZandroEdge, ArcsOfOneCircleFromOneNodeMeetThereAndWhereTheyOverlap)
                 delete x;
             }
             delete nodes;
+        }
+    }
+}
+
+// A line from an arc's end just inside the circle (the node 5000 from the centre, the radius
+// 5001) along the tangent there crosses the circle about 100 ahead and 100 behind: it meets the
+// arc at that node, unless a crossing lies on both the line and the arc or an end lies within 10
+// of the other edge, which it then meets instead.
+TEST(ZandroEdge, LineAlongTheTangentFromANodeInsideTheCircle)
+{
+    struct Case {
+        const char* what;
+        double ax, ay;  // the arc's far end
+        bool cw;
+        double x, y;  // the line's far end
+        int meets;  // nodes found
+        bool shared;  // the node in common among them; if not, the node met lies within 10 of m
+        double mx = 0, my = 0;
+    };
+    const Case cases[] = {
+        {"a quarter, the line away from it", 0, 5001, false, 5000, -2000, 1, true},
+        {"a quarter, the line beside it", 0, 5001, false, 5000, 2000, 1, false, 5000, 100},
+        {"a quarter, the line away, ending short of the circle", 0, 5001, false, 5000, -60, 1, true},
+        {"a quarter, the line beside, ending within 10 of the arc", 0, 5001, false, 5000, 60, 1, false, 5000, 60},
+        {"a quarter, the line away, tilted in", 0, 5001, false, 4999, -2000, 1, true},
+        {"a quarter, the line beside, tilted in", 0, 5001, false, 4999, 2000, 1, false, 5000, 102},
+        {"a quarter clockwise, the line away", 0, -5001, true, 5000, 2000, 1, true},
+        {"a quarter clockwise, the line beside", 0, -5001, true, 5000, -2000, 1, false, 5000, -100},
+        {"a half, the line away", -5001, 0, false, 5000, -2000, 1, true},
+        {"three quarters, the line away", 0, -5001, false, 5000, -2000, 1, true},
+        {"three quarters, the line beside", 0, -5001, false, 5000, 2000, 1, false, 5000, 100},
+        {"nearly a whole turn, ending on the line", 5000, -100, false, 5000, -2000, 1, false, 5000, -100},
+        {"nearly a whole turn, the line crossing past its end", 5000, -100, false, 4999, -2000, 1, false, 5000, -100},
+    };
+    for (const Case& c : cases) {
+        for (int order = 0; order < 4; ++order) {
+            const Meeting m = MeetFromNode(DP(c.ax, c.ay), c.cw, DP(c.x, c.y), order, true);
+            EXPECT_EQ(m.n, c.meets) << Named(c.what, order);
+            EXPECT_EQ(m.shared, c.shared) << Named(c.what, order);
+            if (!c.shared) {
+                EXPECT_LE(m.first.DDist(DP(c.mx, c.my)), 10.0) << Named(c.what, order);
+            }
         }
     }
 }
