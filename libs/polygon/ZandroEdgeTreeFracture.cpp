@@ -263,7 +263,9 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
     return CrossSlots(e, eBox, m_nStripWords ? 0 : NextNearSlot(eBox, 0));
 }
 
-bool CZandroEdgeTree::CrossSlots(CZandroEdge*& e, const CZandroRect& eBox, std::size_t first)
+// In line: the crossing walk calls it for every node holding a candidate, most often for one try.
+[[gnu::always_inline]] inline bool CZandroEdgeTree::CrossSlots(CZandroEdge*& e, const CZandroRect& eBox,
+                                                               std::size_t first)
 {
     assert(SlotsMatch());
     bool result = false;
