@@ -71,8 +71,9 @@ CZandroEdgeTree::CZandroEdgeTree(int depth, const CZandroRect& box, CZandroEdgeT
 
 void CZandroEdgeTree::SetSplit()
 {
-    m_SplitX[0] = ZTrunc(((double)m_Box.minX + m_Box.maxX) / 2.0);
-    m_SplitY[0] = ZTrunc(((double)m_Box.minY + m_Box.maxY) / 2.0);
+    // The midpoint truncated toward zero, as the halved sum in doubles is.
+    m_SplitX[0] = (int)(((long long)m_Box.minX + m_Box.maxX) / 2);
+    m_SplitY[0] = (int)(((long long)m_Box.minY + m_Box.maxY) / 2);
     m_SplitX[1] = CZandroPt::SatInt((long long)m_SplitX[0] + 1);
     m_SplitY[1] = CZandroPt::SatInt((long long)m_SplitY[0] + 1);
 }

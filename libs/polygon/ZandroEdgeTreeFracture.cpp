@@ -263,7 +263,9 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
     return CrossSlots(e, eBox, m_nStripWords ? 0 : NextNearSlot(eBox, 0));
 }
 
-bool CZandroEdgeTree::CrossSlots(CZandroEdge*& e, const CZandroRect& eBox, std::size_t first)
+// In line: the crossing walk calls it for every node holding a candidate, most often for one try.
+[[gnu::always_inline]] inline bool CZandroEdgeTree::CrossSlots(CZandroEdge*& e, const CZandroRect& eBox,
+                                                               std::size_t first)
 {
     assert(SlotsMatch());
     bool result = false;
@@ -348,10 +350,13 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
     const auto sat = [](long long v) { return CZandroPt::SatInt(v); };
     const CZandroRect near(sat((long long)eBox.minX - 10), sat((long long)eBox.minY - 10),
                            sat((long long)eBox.maxX + 10), sat((long long)eBox.maxY + 10));
+    // Every node the walk reaches meets near, so when the fuzzy box is near (as ReCalcBBox makes
+    // it) the node's own test of it is known to pass.
+    const bool fuzzyIsNear = eFuzzy == near;
     bool r = false;
     CZandroEdgeTree* t = this;
     for (;;) {
-        if (!t->m_Edges.IsEmpty() && eFuzzy.Intersect(t->m_Box) && t->SlotsMayMeet(eBox)) {
+        if (!t->m_Edges.IsEmpty() && (fuzzyIsNear || eFuzzy.Intersect(t->m_Box)) && t->SlotsMayMeet(eBox)) {
             const std::size_t i = t->m_nStripWords ? 0 : t->NextNearSlot(eBox, 0);
             if (i < t->m_Slots.size() && t->CrossSlots(e, eBox, i))
                 r = true;

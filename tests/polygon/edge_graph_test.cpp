@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -899,6 +900,12 @@ TEST(ZandroEdgeTree, QuartersSplitAtTheTruncatedMiddle)
         {CZandroRect(-10001, -3001, 4, 2000), -9000, -2000, CZandroRect(-4997, -499, 4, 2000),
          CZandroRect(-10001, -499, -4998, 2000), CZandroRect(-4997, -3001, 4, -500),
          CZandroRect(-10001, -3001, -4998, -500)},
+        // The whole int range (a sum of -1, halved toward zero), and sums past the int range.
+        {CZandroRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 6000, 6000, CZandroRect(1, 1, INT_MAX, INT_MAX),
+         CZandroRect(INT_MIN, 1, 0, INT_MAX), CZandroRect(1, INT_MIN, INT_MAX, 0), CZandroRect(INT_MIN, INT_MIN, 0, 0)},
+        {CZandroRect(2, 2, INT_MAX, INT_MAX), 6000, 6000, CZandroRect(1073741825, 1073741825, INT_MAX, INT_MAX),
+         CZandroRect(2, 1073741825, 1073741824, INT_MAX), CZandroRect(1073741825, 2, INT_MAX, 1073741824),
+         CZandroRect(2, 2, 1073741824, 1073741824)},
     };
     auto same = [](const CZandroRect& a, const CZandroRect& b) {
         return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
