@@ -75,10 +75,12 @@ TEST_F(ToolbarCustomizeWindowTest, TheSheetOffersTheButtonBarsAndTheGroupsOfThei
     EXPECT_EQ(sheet.Bars()[static_cast<std::size_t>(BarIndex(sheet, kViewBar))].buttons, kViewDefaults);
     ASSERT_EQ(sheet.Groups().size(), CustomizeGroupNames().size());
     for (const tagBUTTONGROUP& g : sheet.Groups()) {
-        if (g.name == "View")
+        if (g.name == "View") {
             EXPECT_EQ(g.buttons, kViewDefaults);
-        if (g.name == "Menu")
+        }
+        if (g.name == "Menu") {
             EXPECT_TRUE(g.buttons.empty());
+        }
         else
             EXPECT_FALSE(g.buttons.empty()) << g.name;
         for (int id : g.buttons)
@@ -165,9 +167,11 @@ TEST_F(ToolbarCustomizeWindowTest, CustomisedButtonsAreKeptAtCloseAndComeBack)
     ASSERT_NE(view, saved.end());
     EXPECT_TRUE(view->customButtons);
     // A bar left as it was carries no list.
-    for (const tagBARSTATE& b : saved)
-        if (b.id != kViewBar)
+    for (const tagBARSTATE& b : saved) {
+        if (b.id != kViewBar) {
             EXPECT_FALSE(b.customButtons) << b.id;
+        }
+    }
 
     CMainFrame again(m_host);
     EXPECT_EQ(again.BarButtons(kViewBar), (std::vector<int>{32827, 0, 32821}));

@@ -74,8 +74,9 @@ protected:
     // is set, as two designs made within one tick of the clock would share one.
     std::string OpenSavedDesign(const std::string& name, std::uint32_t id)
     {
-        if (IsDesignOpen())
+        if (IsDesignOpen()) {
             EXPECT_TRUE(CloseDocument(Design()));
+        }
         const std::string gerber = Path(name + ".gbr");
         std::ofstream(gerber) << kGerber;
         EXPECT_EQ(OpenDocumentFile(gerber, Design()), DocumentOpen::Opened);
