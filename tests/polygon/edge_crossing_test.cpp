@@ -31,6 +31,16 @@ CZandroEdge* Make(CZandroNodeTree* nodes, const Shape& s)
     return s.arc ? new CZandroEdge(p, q, DP(0.0, 0.0), true, false) : new CZandroEdge(p, q, false);
 }
 
+// Takes two test edges off their nodes and deletes them, then the node tree holding the nodes.
+void FreeEdges(CZandroEdge* a, CZandroEdge* b, CZandroNodeTree* nodes)
+{
+    for (CZandroEdge* x : {a, b}) {
+        x->RemoveFromNodes();
+        delete x;
+    }
+    delete nodes;
+}
+
 // A line and an arc from the node (5000, 0): the arc about the origin to arcEnd (anticlockwise
 // unless cw), the line to lineEnd. Bit 0 of order calls the line's Intersect rather than the
 // arc's; bit 1 runs the line, and with reverseArc the arc, towards the node.
@@ -55,11 +65,7 @@ Meeting MeetFromNode(const DP& arcEnd, bool cw, const DP& lineEnd, int order, bo
     m.n = swapped ? line->Intersect(*arc, nodes, found) : arc->Intersect(*line, nodes, found);
     m.shared = std::find(found, found + 6, o) != found + 6;
     m.first = found[0] ? found[0]->GetPt() : DP(0.0, 0.0);
-    for (CZandroEdge* x : {arc, line}) {
-        x->RemoveFromNodes();
-        delete x;
-    }
-    delete nodes;
+    FreeEdges(arc, line, nodes);
     return m;
 }
 
@@ -113,11 +119,7 @@ TEST(ZandroEdge, EdgesFarApartMeetNothingAndNearOnesStillMeet)
             const int n = a->Intersect(*b, nodes, found);
             EXPECT_EQ(n > 0, c.meets) << c.what << (swapped ? ", swapped" : "");
             EXPECT_FALSE(far && n > 0) << c.what << (swapped ? ", swapped" : "");
-            for (CZandroEdge* x : {a, b}) {
-                x->RemoveFromNodes();
-                delete x;
-            }
-            delete nodes;
+            FreeEdges(a, b, nodes);
         }
     }
 }
@@ -156,11 +158,7 @@ TEST(ZandroEdge, LinesFromOneNodeMeetThereAndAtEndsNearby)
             const int n = a->Intersect(*b, nodes, found);
             EXPECT_EQ(n, c.meets) << c.what << (reversed ? ", reversed" : "");
             EXPECT_EQ(found[0], o) << c.what << (reversed ? ", reversed" : "");
-            for (CZandroEdge* x : {a, b}) {
-                x->RemoveFromNodes();
-                delete x;
-            }
-            delete nodes;
+            FreeEdges(a, b, nodes);
         }
     }
 }
@@ -229,10 +227,7 @@ TEST(ZandroEdge, EndsPastTheIntRangeMeetEdgesAtItsEnd)
         if (c.meets) {
             EXPECT_NE(std::find(found, found + 6, ends[2]), found + 6) << c.what;
         }
-        for (CZandroEdge* x : {a, b}) {
-            x->RemoveFromNodes();
-            delete x;
-        }
+        FreeEdges(a, b, nullptr);
         for (CZandroNode* x : ends)
             delete x;
     }
@@ -279,11 +274,7 @@ TEST(ZandroEdge, ArcsOfOneCircleFromOneNodeMeetThereAndWhereTheyOverlap)
                 std::string(c.what) + (swapped ? ", swapped" : "") + (reversed ? ", reversed" : "");
             EXPECT_EQ(n, c.meets) << what;
             EXPECT_EQ(std::find(found, found + 6, o) != found + 6, c.shared) << what;
-            for (CZandroEdge* x : {a, b}) {
-                x->RemoveFromNodes();
-                delete x;
-            }
-            delete nodes;
+            FreeEdges(a, b, nodes);
         }
     }
 }
