@@ -1223,6 +1223,30 @@ CZandroNode* LineArcTouch(const CZandroEdge& a, const CZandroEdge& b)
     return OneNodeOfLineAndArc(a, b, f) && TouchesAtNode(f) ? f.s : nullptr;
 }
 
+// Whether q lies over 1 off the lines from the arc's centre through both its ends and outside
+// its sweep, so that a point within 0.1 of it fails the sweep test (InSweep about the centre) as
+// q does. Over 1 off those lines the signs of the cross products are those Side gives, and no
+// point equals an end, so the sweep's sides are told here as InSweepBySides tells them.
+bool OffTheSweep(const CZandroEdge& arc, const CZandroDPt& q)
+{
+    const CZandroDPt& c = arc.GetCenterPt();
+    const CZandroDPt vs = arc.GetStart()->GetPt() - c, ve = arc.GetEnd()->GetPt() - c, p = q - c;
+    const double cs = vs.x * p.y - vs.y * p.x, ce = ve.x * p.y - ve.y * p.x;
+    if (!(cs * cs >= vs.DDistSq() && ce * ce >= ve.DDistSq()) || vs == ve)
+        return false;
+    const bool cw = arc.IsCW();
+    const bool rightOfA = (cw ? ce : cs) < 0.0, leftOfB = (cw ? cs : ce) > 0.0;
+    if (::Side(cw ? ve : vs, cw ? vs : ve) == Zandro_RIGHT)
+        return rightOfA && leftOfB;
+    return rightOfA || leftOfB;
+}
+
+// Whether q lies over 1 off a line's box, where SegXArc's box test drops a root within 0.1 of it.
+bool OffTheBox(const CZandroRect& box, const CZandroDPt& q)
+{
+    return q.x < box.MinX() - 1.0 || q.x > box.MaxX() + 1.0 || q.y < box.MinY() - 1.0 || q.y > box.MaxY() + 1.0;
+}
+
 // For a line touching the circle at s whose two crossings with the circle lie at s + t u (u the
 // line's direction, t = -rho k -+ sq, sq at least 1, so that SegXArc finds both): each either
 // lies within 3.9 of s, so that GetNode gives s, or over 1 off the line's box, or over 1 off the
@@ -1251,6 +1275,48 @@ bool CrossingsKeptOnlyAtNode(const CZandroEdge& seg, const CZandroEdge& arc, con
             return false;
     }
     return true;
+}
+
+// A line from s that crosses the circle near s, not touching it there (rho k beyond 4), with
+// the crossings at s + t u as above: each lies within 7.5 of s, so that GetNode gives s (the far
+// ends lying 16 or more from s), or off the line's box or the arc's sweep as above. Where
+// SegXArc keeps neither (the one at s may fall either side of the arc's end), the distance must
+// give s too: SegDDArc's centre's foot on the line, within 10 of the circle, in the line's box
+// and on the arc's sweep, is the one pair it takes over the ends', so the foot must lie 8 or
+// more past an end of the line, or over 11 inside the circle, or off the sweep (and so the circle
+// point out from it); the ends then give s and a point within 1 of it, the far ends lying over
+// 10 from the other edge (as the caller checks). Out of line, as few pairs get here: Intersect's
+// own code stays as it was for the rest.
+[[gnu::noinline]] CZandroNode* CrossesNearNode(const CZandroEdge& a, const CZandroEdge& b)
+{
+    LineArcFromNode f;
+    if (!OneNodeOfLineAndArc(a, b, f) || TouchesAtNode(f))
+        return nullptr;
+    const CZandroEdge& seg = a.IsArc() ? b : a;
+    const CZandroEdge& arc = a.IsArc() ? a : b;
+    const CZandroDPt o = f.s->GetPt(), &d = f.d, &v = f.v;
+    const double l = f.l, r = f.r, rho = f.rho;
+    if (!(l >= 16.0 && f.w.DDistSq() >= 256.0 && std::fabs(rho - r) <= 1.0 && l <= 1e6 && rho <= 1e6 &&
+          std::fabs(o.x) <= 1e9 && std::fabs(o.y) <= 1e9))
+        return nullptr;
+    const double rk = (d.x * v.x + d.y * v.y) / l;
+    const double spread = rk * rk + (r - rho) * (r + rho);
+    // Crossings under 2 apart may come out of LineXCirc as the foot alone.
+    if (!(spread >= 1.0))
+        return nullptr;
+    const double sq = std::sqrt(spread);
+    const CZandroRect box(seg.GetStart()->GetPt(), seg.GetEnd()->GetPt());
+    const CZandroDPt u(d.x / l, d.y / l);
+    for (const double t : {-rk - sq, -rk + sq}) {
+        if (std::fabs(t) <= 7.5)
+            continue;
+        const CZandroDPt q(o.x + t * u.x, o.y + t * u.y);
+        if (!OffTheBox(box, q) && !OffTheSweep(arc, q))
+            return nullptr;
+    }
+    if (rk >= 8.0 || -rk >= l + 8.0 || r - std::fabs(d.x * v.y - d.y * v.x) / l > 11.0)
+        return f.s;
+    return OffTheSweep(arc, CZandroDPt(o.x - rk * u.x, o.y - rk * u.y)) ? f.s : nullptr;
 }
 
 // The node of a line and an arc as LineArcCorner gives it, or for a line touching the circle
@@ -1303,6 +1369,14 @@ CZandroNode* ArcsOnOneCircle(const CZandroEdge& a, const CZandroEdge& b)
         return nullptr;
     return s;
 }
+
+// The node a line and an arc meet at alone, when LineArcAtNode or CrossesNearNode tells it.
+CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b)
+{
+    if (CZandroNode* const s = LineArcAtNode(a, b))
+        return s;
+    return CrossesNearNode(a, b);
+}
 }  // namespace
 
 // Not SurelyApart: the candidates' count steers how the tree cuts an edge, so this keeps to the
@@ -1324,8 +1398,8 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
     CZandroNode* const corner = LinesCorner(*this, F);
     if (!corner) {
         CZandroNode* const s = m_bArc && F.m_bArc ? ArcsOnOneCircle(*this, F)
-            : m_bArc || F.m_bArc                ? LineArcAtNode(*this, F)
-                                                : LinesInLine(*this, F);
+            : m_bArc || F.m_bArc                  ? LineArcNearNode(*this, F)
+                                                  : LinesInLine(*this, F);
         if (s) {
             for (int i = 0; i < 6; ++i)
                 found[i] = nullptr;

@@ -320,3 +320,43 @@ TEST(ZandroEdge, LineAlongTheTangentFromANodeInsideTheCircle)
         }
     }
 }
+
+// A line from an arc's end (the node (5000, 0) on the circle of radius 5000) into the circle on
+// the side away from the arc, as a chord to the circle point at `to` degrees, scaled by `reach`
+// (under 1 it ends inside the circle, over 1 outside): both crossings of the circle, the one at
+// the node and the one at the chord's end, lie off the arc, and the chord is too shallow for its
+// middle to leave the tolerance of the circle there, which lies off the arc too. It meets the arc
+// at the node alone.
+TEST(ZandroEdge, ShallowChordFromAnArcsEndAwayFromItMeetsItThere)
+{
+    struct Case {
+        const char* what;
+        double to, reach;
+    };
+    const Case cases[] = {
+        {"224 long, ending 5 outside the circle", -2.567, 229.0 / 224.0},
+        {"224 long, ending 5 short of the circle", -2.567, 219.0 / 224.0},
+        {"224 long, ending halfway", -2.567, 0.5},
+        {"60 long, ending 1 past the circle", -0.6875, 61.0 / 60.0},
+        {"600 long, ending 2 past the circle", -6.88, 602.0 / 600.0},
+    };
+    const double rad = 3.14159265358979323846 / 180.0;
+    for (const Case& c : cases) {
+        const DP chordEnd(5000.0 * std::cos(c.to * rad), 5000.0 * std::sin(c.to * rad));
+        const DP lineEnd(5000.0 + (chordEnd.x - 5000.0) * c.reach, chordEnd.y * c.reach);
+        for (const bool cw : {false, true}) {
+            // Clockwise the arc runs below the node, so the chord rises above it.
+            const DP end = cw ? DP(lineEnd.x, -lineEnd.y) : lineEnd;
+            for (const DP& arcEnd : {DP(0.0, 5000.0), DP(-5000.0, 0.0), DP(0.0, -5000.0)}) {
+                const DP arcTo = cw ? DP(arcEnd.x, -arcEnd.y) : arcEnd;
+                for (int order = 0; order < 4; ++order) {
+                    const Meeting m = MeetFromNode(arcTo, cw, end, order, true);
+                    const std::string what = Named(c.what, order) + (cw ? ", clockwise" : "") + " to (" +
+                        std::to_string(arcTo.x) + ", " + std::to_string(arcTo.y) + ")";
+                    EXPECT_EQ(m.n, 1) << what;
+                    EXPECT_TRUE(m.shared) << what;
+                }
+            }
+        }
+    }
+}
