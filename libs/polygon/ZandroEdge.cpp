@@ -1349,16 +1349,10 @@ CZandroNode* LineArcAtNode(const CZandroEdge& a, const CZandroEdge& b)
 // no crossing; the distance makes the same tests in the same order and takes the node s against
 // b's circle: within 2 of it, the closest pair's midpoint lies within 1 of s and over 15 from the
 // far ends (16 from s), so GetNode gives s.
-CZandroNode* ArcsOnOneCircle(const CZandroEdge& a, const CZandroEdge& b)
+CZandroNode* ArcsOnOneCircle(const CZandroEdge& a, const CZandroEdge& b, CZandroNode* s, CZandroNode* af,
+                             CZandroNode* bf)
 {
-    if (!a.IsArc() || !b.IsArc())
-        return nullptr;
-    CZandroNode *s, *af, *bf;
-    if (!OneNodeInCommon(a, b, s, af, bf))
-        return nullptr;
     const CZandroDPt &ca = a.GetCenterPt(), &cb = b.GetCenterPt();
-    if (!(std::fabs(ca.x - cb.x) <= kEps && std::fabs(ca.y - cb.y) <= kEps))
-        return nullptr;
     const CZandroDPt o = s->GetPt(), pa = af->GetPt(), pb = bf->GetPt();
     const double r = b.GetRadius();
     if (!(a.GetRadius() > 16.0 && r > 16.0 && o.DDistSq(pa) >= 256.0 && o.DDistSq(pb) >= 256.0 &&
@@ -1368,6 +1362,64 @@ CZandroNode* ArcsOnOneCircle(const CZandroEdge& a, const CZandroEdge& b)
         pa.InSweep(cb, b.GetStart()->GetPt(), b.GetEnd()->GetPt(), b.IsCW(), false))
         return nullptr;
     return s;
+}
+
+// The node two arcs about centres c1 (a's) and c2 (b's) apart have in common when that is all
+// they have, s lies within 1 of both circles and the far ends 16 or more from it. ArcXArc keeps
+// those of CircXCirc's points (worked out here by the same call) that pass both sweep tests: each
+// lies within 7.5 of s, so that GetNode gives s, or fails a sweep test (the same calls). Where it
+// keeps none (the one at s may fall either side of an arc's end), the distance must give s too:
+// ArcDDArc takes where the segment c1-c2 crosses both arcs when it does, at c1 + r1 u on a's
+// circle and c2 - r2 u on b's (u along it), so one of those lies over 1 off the segment's box or
+// off its arc's sweep (as OffTheSweep tells); of the ends' pairs, s and a point within 1 of it on
+// the other circle then come first, the far ends lying over 10 from the other arc (as the caller
+// checks) and so over 9 from each other. Centres within 10 of each other in both coordinates are
+// left to the old path (CircXCirc takes such circles for one), and sizes are bounded so that the
+// points worked out along c1-c2 lie far under 0.1 from LineXCirc's. Out of line, as
+// CrossesNearNode.
+[[gnu::noinline]] CZandroNode* ArcsCrossingAtNode(const CZandroEdge& a, const CZandroEdge& b, CZandroNode* s,
+                                                  CZandroNode* af, CZandroNode* bf)
+{
+    const CZandroDPt &c1 = a.GetCenterPt(), &c2 = b.GetCenterPt();
+    if (std::fabs(c1.x - c2.x) <= 10.0 && std::fabs(c1.y - c2.y) <= 10.0)
+        return nullptr;
+    const CZandroDPt o = s->GetPt();
+    const double r1 = a.GetRadius(), r2 = b.GetRadius();
+    constexpr double kMax = 1e9;
+    if (!(r1 > 16.0 && r2 > 16.0 && r1 <= 1e7 && r2 <= 1e7 && std::fabs(o.x) <= kMax && std::fabs(o.y) <= kMax &&
+          std::fabs(c1.x) <= kMax && std::fabs(c1.y) <= kMax && std::fabs(c2.x) <= kMax && std::fabs(c2.y) <= kMax))
+        return nullptr;
+    if (!(o.DDistSq(af->GetPt()) >= 256.0 && o.DDistSq(bf->GetPt()) >= 256.0 && std::fabs(o.DDist(c1) - r1) <= 1.0 &&
+          std::fabs(o.DDist(c2) - r2) <= 1.0))
+        return nullptr;
+    CZandroDPt q[2];
+    const int n = CircXCirc(c1, r1, c2, r2, q[0], q[1]);
+    if (n == 3)
+        return nullptr;
+    const CZandroDPt s1 = a.GetStart()->GetPt(), e1 = a.GetEnd()->GetPt();
+    const CZandroDPt s2 = b.GetStart()->GetPt(), e2 = b.GetEnd()->GetPt();
+    for (int i = 0; i < n; ++i)
+        if (q[i].DDistSq(o) > 7.5 * 7.5 && q[i].InSweep(c1, s1, e1, a.IsCW(), false) &&
+            q[i].InSweep(c2, s2, e2, b.IsCW(), false))
+            return nullptr;
+    const double len = c1.DDist(c2);
+    const CZandroDPt u((c2.x - c1.x) / len, (c2.y - c1.y) / len);
+    const CZandroRect box(c1, c2);
+    const CZandroDPt x1(c1.x + r1 * u.x, c1.y + r1 * u.y), x2(c2.x - r2 * u.x, c2.y - r2 * u.y);
+    return OffTheBox(box, x1) || OffTheSweep(a, x1) || OffTheBox(box, x2) || OffTheSweep(b, x2) ? s : nullptr;
+}
+
+// The node two arcs with one node in common meet at alone, when ArcsOnOneCircle (centres within
+// 1e-12) or ArcsCrossingAtNode tells it.
+CZandroNode* ArcsAtNode(const CZandroEdge& a, const CZandroEdge& b)
+{
+    CZandroNode *s, *af, *bf;
+    if (!OneNodeInCommon(a, b, s, af, bf))
+        return nullptr;
+    const CZandroDPt &ca = a.GetCenterPt(), &cb = b.GetCenterPt();
+    if (std::fabs(ca.x - cb.x) <= kEps && std::fabs(ca.y - cb.y) <= kEps)
+        return ArcsOnOneCircle(a, b, s, af, bf);
+    return ArcsCrossingAtNode(a, b, s, af, bf);
 }
 
 // The node a line and an arc meet at alone, when LineArcAtNode or CrossesNearNode tells it.
@@ -1397,7 +1449,7 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
     }
     CZandroNode* const corner = LinesCorner(*this, F);
     if (!corner) {
-        CZandroNode* const s = m_bArc && F.m_bArc ? ArcsOnOneCircle(*this, F)
+        CZandroNode* const s = m_bArc && F.m_bArc ? ArcsAtNode(*this, F)
             : m_bArc || F.m_bArc                  ? LineArcNearNode(*this, F)
                                                   : LinesInLine(*this, F);
         if (s) {

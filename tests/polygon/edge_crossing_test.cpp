@@ -360,3 +360,54 @@ TEST(ZandroEdge, ShallowChordFromAnArcsEndAwayFromItMeetsItThere)
         }
     }
 }
+
+// Two arcs of radius 5000 from the node (5000, 0), a about the origin, b about (8000, 4000): the
+// circles cross again at (3000, 4000), 53.13 degrees round a's circle and 180 round b's. They meet
+// at the node alone unless both arcs run over that second crossing, where they meet too.
+TEST(ZandroEdge, ArcsAboutCentresApartFromOneNodeMeetThereAndWhereTheyCrossAgain)
+{
+    struct Case {
+        const char* what;
+        double ax, ay;  // a's far end
+        bool acw;
+        double bDeg;  // b's far end, in degrees round b's centre (the node lies at 233.13)
+        bool bcw;
+        bool again;  // they meet at (3000, 4000) too
+    };
+    const Case cases[] = {
+        {"a up, b on anticlockwise", 0, 5000, false, 300, false, false},
+        {"a up, b back clockwise over the crossing", 0, 5000, false, 120, true, true},
+        {"a up, b back clockwise short of the crossing", 0, 5000, false, 200, true, false},
+        {"a down, b back clockwise over the crossing", 0, -5000, true, 120, true, false},
+        {"a down, b on anticlockwise", 0, -5000, true, 300, false, false},
+        {"a up a little, b back clockwise over the crossing", 4000, 3000, false, 120, true, false},
+    };
+    const double rad = 3.14159265358979323846 / 180.0;
+    const DP bc(8000.0, 4000.0), again(3000.0, 4000.0);
+    for (const Case& c : cases) {
+        for (int order = 0; order < 4; ++order) {
+            const bool swapped = order & 1, reversed = order & 2;
+            CZandroRect box(-100000, -100000, 100000, 100000);
+            CZandroNodeTree* nodes = new CZandroNodeTree(2, box, nullptr, nullptr);
+            CZandroNode* o = nodes->Create(DP(5000.0, 0.0));
+            CZandroNode* af = nodes->Create(DP(c.ax, c.ay));
+            CZandroNode* bf =
+                nodes->Create(DP(bc.x + 5000.0 * std::cos(c.bDeg * rad), bc.y + 5000.0 * std::sin(c.bDeg * rad)));
+            CZandroEdge* a = reversed ? new CZandroEdge(af, o, DP(0.0, 0.0), true, !c.acw)
+                                      : new CZandroEdge(o, af, DP(0.0, 0.0), true, c.acw);
+            CZandroEdge* b =
+                reversed ? new CZandroEdge(bf, o, bc, true, !c.bcw) : new CZandroEdge(o, bf, bc, true, c.bcw);
+            CZandroNode* found[6] = {};
+            const int n = swapped ? b->Intersect(*a, nodes, found) : a->Intersect(*b, nodes, found);
+            const bool atAgain =
+                std::any_of(found, found + 6, [&](CZandroNode* x) { return x && x->GetPt().DDist(again) <= 10.0; });
+            const std::string what = Named(c.what, order);
+            EXPECT_EQ(atAgain, c.again) << what;
+            if (!c.again) {
+                EXPECT_EQ(n, 1) << what;
+                EXPECT_EQ(found[0], o) << what;
+            }
+            FreeEdges(a, b, nodes);
+        }
+    }
+}
