@@ -1208,8 +1208,12 @@ void CZandroLeftEdgeQueue::Removed(const CZandroEdge* e)
 
 CZandroEdge* CZandroLeftEdgeQueue::Next()
 {
-    if (m_bStale)
+    if (m_bStale) {
+        // The cells still hold edges the walk took.
+        if (m_Root.m_bTakenInCells)
+            ZandroFailError();
         return m_Root.LeftMost();
+    }
     while (m_Pos < m_Order.size() && !m_Order[m_Pos])
         ++m_Pos;
     return m_Pos < m_Order.size() ? m_Order[m_Pos] : nullptr;

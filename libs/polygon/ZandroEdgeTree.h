@@ -134,6 +134,10 @@ public:
     // on, the bulk deletions (DeleteNonBoundaryEdges and the like) and ExtractBoundary leave the
     // nodes they empty in the node tree, which frees them with itself, instead of taking each
     // out of its leaf. The walk that takes the loops calls it once nothing searches the node tree.
+    // While the root's queue hands out the loops' first edges and no edge has joined since it
+    // sorted them, ExtractBoundary also leaves the edges it takes in their cells, off their nodes,
+    // for the tree's deletion to free: the queue hears of each as of a removal, and nothing but
+    // the queue reads the cells before the tree goes (a queue that must search fails instead).
     void GoesAfterItsLoops() { m_nLeaveNodes = 1; }
     void LeaveEmptiedNodes()
     {
@@ -141,6 +145,8 @@ public:
             m_nLeaveNodes = 2;
     }
     CZandroPEdgeList* ExtractBoundary(CZandroEdge* e, bool skipIncoming, bool& complex);
+    // ExtractBoundary's removal of a taken edge (see GoesAfterItsLoops).
+    void TakeOut(CZandroEdge* e, bool inCells);
     CZandroPEdgeList* ExtractSplitBoundary(CZandroEdge* e, bool& complex);
     CZandroPEdgeList* ExtractUncleanBoundary(CZandroEdge* e, bool& reversed);
     void CreateScanList(CZandroEdge* scan, TZandroList<CZandroPt*>* out);
@@ -260,6 +266,7 @@ protected:
     bool m_bNamedSearched = false;
     CZandroLeftEdgeQueue* m_pQueue = nullptr;  // the root's only
     int m_nLeaveNodes = 0;  // the root's only: 1 asked, 2 from now on
+    bool m_bTakenInCells = false;  // the root's only: ExtractBoundary left an edge in its cell
     // The root's edge index (the root owns it; a node whose edges are listed there points to
     // it), and this node's place in the search order: two bits a level from the root, then the level.
     CZandroEdgeIndex* m_pOwnIndex = nullptr;

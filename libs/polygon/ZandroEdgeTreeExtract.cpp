@@ -69,20 +69,34 @@ CZandroEdge* NextBoundaryEdge(CZandroEdge* c, bool skipIncoming)
 }
 }  // namespace
 
+void CZandroEdgeTree::TakeOut(CZandroEdge* e, bool inCells)
+{
+    if (!inCells || !e->GetTreeNode()) {
+        e->SafeDelete();
+        return;
+    }
+    m_bTakenInCells = true;
+    NoteRemoved(e);
+    e->RemoveFromNodes();
+}
+
 CZandroPEdgeList* CZandroEdgeTree::ExtractBoundary(CZandroEdge* e, bool skipIncoming, bool& complex)
 {
     complex = false;
     if (!e)
         return nullptr;
-    const bool leave = GetRoot()->m_nLeaveNodes == 2;
+    CZandroEdgeTree* root = GetRoot();
+    const bool leave = root->m_nLeaveNodes == 2;
+    const bool inCells = leave && root->m_pQueue && !root->m_pQueue->IsStale();
     auto drop = [leave](CZandroNode* n) {
         if (!leave)
             DropIfEmpty(n);
     };
+    auto take = [root, inCells](CZandroEdge* x) { root->TakeOut(x, inCells); };
     CZandroEdge* cand = NextBoundaryEdge(e, skipIncoming);
     CZandroNode* S = e->GetStart();
     if (!cand) {
-        e->SafeDelete();
+        take(e);
         drop(S);
         return nullptr;
     }
@@ -90,7 +104,7 @@ CZandroPEdgeList* CZandroEdgeTree::ExtractBoundary(CZandroEdge* e, bool skipInco
     complex = S->NumEdges() >= 4;
     const CZandroPt centre = e->GetCenterPEPt();
     contour->Add1stEdge(S->GetPEPt(), e->GetEnd()->GetPEPt(), e->IsArc(), e->IsCW(), e->IsArc() ? &centre : nullptr);
-    e->SafeDelete();
+    take(e);
     // Every step consumes one edge, so the walk ends.
     for (;;) {
         CZandroEdge* c = cand;
@@ -100,7 +114,7 @@ CZandroPEdgeList* CZandroEdgeTree::ExtractBoundary(CZandroEdge* e, bool skipInco
         CZandroNode* from = c->GetStart();
         if (F == S) {
             CloseWith(contour, c);
-            c->SafeDelete();
+            take(c);
             if (from != S)
                 drop(from);
             drop(S);
@@ -110,7 +124,7 @@ CZandroPEdgeList* CZandroEdgeTree::ExtractBoundary(CZandroEdge* e, bool skipInco
         CZandroEdge* next = NextBoundaryEdge(c, skipIncoming);
         if (!next)
             contour->AddLastEdge(false, false, nullptr);
-        c->SafeDelete();
+        take(c);
         if (from != S)
             drop(from);
         if (!next) {

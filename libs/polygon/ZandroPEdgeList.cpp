@@ -94,10 +94,57 @@ void CZandroPEdgeList::Reverse()
         n->Obj()->Reverse();
 }
 
-// Anticlockwise arcs only add to Area() and clockwise ones only take from it, each at most pi r^2.
-// Where the straight part's sum outweighs the arcs of the other way and every rounding in both
-// sums (bounded by the products' sizes), the arcs' own terms (two atan2 and a sine each) cannot
-// change the sign.
+namespace {
+// An arc's ends from its centre.
+struct ArcEnds {
+    double sx, sy, ex, ey;
+    explicit ArcEnds(const CZandroPEdge& e)
+        : sx((double)e.GetStart().x - e.GetCenter()->x), sy((double)e.GetStart().y - e.GetCenter()->y),
+          ex((double)e.GetEnd().x - e.GetCenter()->x), ey((double)e.GetEnd().y - e.GetCenter()->y)
+    {}
+    double Loose() const { return 3.2 * std::max(sx * sx + sy * sy, ex * ex + ey * ey); }
+};
+
+// What one arc's ChordArea() may add, its sign aside: at most pi r^2 (r the longer end's
+// distance from the centre, Loose). Less for an arc plainly turning under a quarter (its ends
+// within a quarter on its turning side by a margin no rounding of the products crosses):
+// r^2 (t - sin t) / 2 <= r^2 t^3 / 12 with t <= tan t = cross / dot, padded for the roundings of
+// the angles, of the sine (t - sin t loses digits for small t) and of the radius.
+double TightArcAreaBound(const CZandroPEdge& e)
+{
+    const ArcEnds a(e);
+    const double su = a.sx * a.sx + a.sy * a.sy, se = a.ex * a.ex + a.ey * a.ey, m = std::max(su, se);
+    const double loose = 3.2 * m;
+    // Beyond this the saturating point sums ChordArea starts from may differ from these.
+    constexpr double kFar = 1073741824.0;
+    if (std::fabs(a.sx) > kFar || std::fabs(a.sy) > kFar || std::fabs(a.ex) > kFar || std::fabs(a.ey) > kFar)
+        return loose;
+    const double s = su + se;
+    const double cross = a.sx * a.ey - a.sy * a.ex, dot = a.sx * a.ex + a.sy * a.ey;
+    const double turn = e.IsCW() ? -cross : cross;
+    if (!(dot > 1e-9 * s) || !(turn > 1e-9 * s))
+        return loose;
+    const double t = (turn + 1e-12 * s) / (dot - 1e-12 * s) + 1e-14;
+    return std::min(loose, 1.001 * m * (t * t * t / 12.0 + 1e-15 * t));
+}
+
+// The sign the sums give when the arcs may add up and take down, or 0 when they leave it open.
+int SignWithin(double s, double mag, double up, double down, long long terms)
+{
+    const double margin = 1e-15 * (double)(terms + 2) * (mag + up + down);
+    if (s - down > margin)
+        return 1;
+    if (s + up < -margin)
+        return -1;
+    return 0;
+}
+}  // namespace
+
+// Anticlockwise arcs only add to Area() and clockwise ones only take from it, each at most
+// TightArcAreaBound. Where the straight part's sum outweighs the arcs of the other way and
+// every rounding in both sums (bounded by the products' sizes), the arcs' own terms (two atan2
+// and a sine each) cannot change the sign. The loose bound answers most contours; the tight one,
+// which answers whatever the loose one does, is worked out only where it does not.
 int CZandroPEdgeList::AreaSign() const
 {
     double s = 0.0, mag = 0.0, up = 0.0, down = 0.0;
@@ -108,19 +155,18 @@ int CZandroPEdgeList::AreaSign() const
         s += (p - q) / 2.0;
         mag += (std::fabs(p) + std::fabs(q)) / 2.0;
         terms += 2;
-        if (!e->IsArc())
-            continue;
-        const CZandroPt c = *e->GetCenter();
-        const double sx = (double)e->GetStart().x - c.x, sy = (double)e->GetStart().y - c.y;
-        const double ex = (double)e->GetEnd().x - c.x, ey = (double)e->GetEnd().y - c.y;
-        (e->IsCW() ? down : up) += 3.2 * std::max(sx * sx + sy * sy, ex * ex + ey * ey);
+        if (e->IsArc())
+            (e->IsCW() ? down : up) += ArcEnds(*e).Loose();
     }
-    const double margin = 1e-15 * (double)(terms + 2) * (mag + up + down);
-    if (s - down > margin)
-        return 1;
-    if (s + up < -margin)
-        return -1;
-    return 0;
+    if (const int sign = SignWithin(s, mag, up, down, terms))
+        return sign;
+    if (up == 0.0 && down == 0.0)
+        return 0;
+    up = down = 0.0;
+    for (LN* n = m_Edges.GetStart(); n; n = m_Edges.GetNext(n))
+        if (n->Obj()->IsArc())
+            (n->Obj()->IsCW() ? down : up) += TightArcAreaBound(*n->Obj());
+    return SignWithin(s, mag, up, down, terms);
 }
 
 bool CZandroPEdgeList::HasPositiveArea() const

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -38,8 +39,10 @@ struct Graph {
         delete nodes;
         delete edges;
     }
-    // The whole pipeline; the contours come back in extraction order.
-    std::vector<CZandroPEdgeList*> Run(const std::vector<CZandroPoly*>& polys, bool leaveEmptiedNodes = false)
+    // The whole pipeline; the contours come back in extraction order. With queue the loops'
+    // first edges come from a left-edge queue, as the polygon list takes them.
+    std::vector<CZandroPEdgeList*> Run(const std::vector<CZandroPoly*>& polys, bool leaveEmptiedNodes = false,
+                                       bool queue = false)
     {
         for (CZandroPoly* p : polys)
             p->AddToGraph(edges);
@@ -52,7 +55,10 @@ struct Graph {
         }
         edges->DeleteNonBoundaryEdges();
         std::vector<CZandroPEdgeList*> out;
-        while (CZandroEdge* e = edges->LeftMost()) {
+        std::optional<CZandroLeftEdgeQueue> q;
+        if (queue)
+            q.emplace(*edges);
+        while (CZandroEdge* e = q ? q->Next() : edges->LeftMost()) {
             bool complex = false;
             if (CZandroPEdgeList* c = edges->ExtractBoundary(e, true, complex))
                 out.push_back(c);
@@ -96,9 +102,8 @@ TEST(ZandroPipeline, SquareWithHoleGivesOutlineAndVoid)
         delete c;
 }
 
-// A graph deleted whole after its loops leaves the nodes its filter and its boundary walk empty
-// to the node tree: the same contours in the same order, and the tree frees them.
-TEST(ZandroPipeline, ExtractionLeavingEmptiedNodesGivesTheSameContours)
+namespace {
+std::vector<std::unique_ptr<CZandroPoly>> MixedShapes()
 {
     std::vector<std::unique_ptr<CZandroPoly>> shapes;
     CZandroPoly* ring = new CZandroPoly(Square(0, 0, 30000, 30000), false);
@@ -109,29 +114,73 @@ TEST(ZandroPipeline, ExtractionLeavingEmptiedNodesGivesTheSameContours)
     shapes.emplace_back(new CZandroPoly(CZandroPt(31000, 16000), 4000, 0));
     shapes.emplace_back(new CZandroPoly(CZandroRect(-5000, 28000, 40000, 29000)));
     shapes.emplace_back(new CZandroPoly(CZandroPt(50000, 0), CZandroPt(60000, 9000), 1500));
+    return shapes;
+}
+
+// Each contour Graph::Run gives, as its edges' numbers; the graph is then empty unless it left
+// the taken edges in their cells.
+std::vector<std::vector<int>> Contours(const std::vector<std::unique_ptr<CZandroPoly>>& shapes, bool leave, bool queue)
+{
     std::vector<CZandroPoly*> polys;
     for (auto& p : shapes)
         polys.push_back(p.get());
-    auto contours = [&](bool leave) {
-        Graph g(CZandroRect(-20000, -20000, 80000, 80000), 4);
-        std::vector<std::vector<int>> out;
-        for (CZandroPEdgeList* c : g.Run(polys, leave)) {
-            std::vector<int> v;
-            for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
-                const CZandroPEdge* e = n->Obj();
-                v.insert(v.end(), {e->GetStart().x, e->GetStart().y, e->IsArc(), e->IsCW()});
-                if (e->IsArc())
-                    v.insert(v.end(), {e->GetCenter()->x, e->GetCenter()->y});
-            }
-            out.push_back(v);
-            delete c;
+    Graph g(CZandroRect(-20000, -20000, 80000, 80000), 4);
+    std::vector<std::vector<int>> out;
+    for (CZandroPEdgeList* c : g.Run(polys, leave, queue)) {
+        std::vector<int> v;
+        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+            const CZandroPEdge* e = n->Obj();
+            v.insert(v.end(), {e->GetStart().x, e->GetStart().y, e->IsArc(), e->IsCW()});
+            if (e->IsArc())
+                v.insert(v.end(), {e->GetCenter()->x, e->GetCenter()->y});
         }
-        EXPECT_FALSE(g.edges->HasEdges());
-        return out;
-    };
-    const std::vector<std::vector<int>> want = contours(false);
+        out.push_back(v);
+        delete c;
+    }
+    EXPECT_EQ(g.edges->HasEdges(), leave && queue);
+    return out;
+}
+}  // namespace
+
+// A graph deleted whole after its loops leaves the nodes its filter and its boundary walk empty
+// to the node tree: the same contours in the same order, and the tree frees them.
+TEST(ZandroPipeline, ExtractionLeavingEmptiedNodesGivesTheSameContours)
+{
+    const auto shapes = MixedShapes();
+    const std::vector<std::vector<int>> want = Contours(shapes, false, false);
     EXPECT_EQ(want.size(), 6u);  // the outline, the four corners of the void the 32-gon leaves, the trace
-    EXPECT_EQ(contours(true), want);
+    EXPECT_EQ(Contours(shapes, true, false), want);
+}
+
+// Taken from a queue, the loops of a graph deleted whole leave their edges in the tree's cells
+// for its deletion: the same contours in the same order. An edge added meanwhile would leave
+// the queue to a tree search, which must not meet the taken edges: the walk fails instead.
+TEST(ZandroPipeline, ExtractionLeavingTakenEdgesInTheirCellsGivesTheSameContours)
+{
+    const auto shapes = MixedShapes();
+    const std::vector<std::vector<int>> want = Contours(shapes, false, false);
+    EXPECT_EQ(Contours(shapes, false, true), want);
+    EXPECT_EQ(Contours(shapes, true, true), want);
+
+    Graph g(CZandroRect(-20000, -20000, 80000, 80000), 4);
+    for (auto& p : shapes)
+        p->AddToGraph(g.edges);
+    g.edges->IntersectEdges(true);
+    g.nodes->OrderNodeEdges();
+    g.edges->SeedAndCalcRegions();
+    g.edges->GoesAfterItsLoops();
+    g.edges->LeaveEmptiedNodes();
+    g.edges->DeleteNonBoundaryEdges();
+    CZandroLeftEdgeQueue q(*g.edges);
+    CZandroEdge* e = q.Next();
+    ASSERT_NE(e, nullptr);
+    bool complex = false;
+    delete g.edges->ExtractBoundary(e, true, complex);
+    ASSERT_NE(q.Next(), nullptr);
+    CZandroNode* a = g.nodes->FindOrCreate(CZandroPt(70000, 70000));
+    CZandroNode* b = g.nodes->FindOrCreate(CZandroPt(71000, 70000));
+    g.edges->Add(new CZandroEdge(a, b));
+    EXPECT_THROW(q.Next(), CZandroException);
 }
 
 TEST(ZandroPipeline, MergeBuildsPolygonsWithVoids)

@@ -373,6 +373,68 @@ TEST(ZandroUnsegment, AreaSignAgreesWithTheArea)
     EXPECT_GE(sure, 5);  // the plain cases need no chord areas
 }
 
+TEST(ZandroUnsegment, AreaSignOfArcsTurningUnderAQuarter)
+{
+    // A 32-gon whose sides bow inwards, arcs of radius 50000 (a void between round pads has
+    // such sides): their half discs alone would outweigh its area. Its sign needs no chord area,
+    // either way round.
+    {
+        constexpr int kSides = 32;
+        constexpr double kPi = 3.14159265358979323846;
+        const double R = 50000;
+        CZandroPt v[kSides];
+        for (int i = 0; i < kSides; ++i)
+            v[i] = CZandroPt((int)std::lround(20000 * std::cos(2 * kPi * i / kSides)),
+                             (int)std::lround(20000 * std::sin(2 * kPi * i / kSides)));
+        CZandroPEdgeList l;
+        for (int i = 0; i < kSides; ++i) {
+            const CZandroPt a = v[i], b = v[(i + 1) % kSides];
+            const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+            const double off = std::sqrt(R * R - len * len / 4.0);
+            const CZandroPt c((int)std::lround((a.x + b.x) / 2.0 + off * dy / len),
+                              (int)std::lround((a.y + b.y) / 2.0 - off * dx / len));
+            if (i == 0)
+                l.Add1stEdge(a, b, true, true, &c);
+            else if (i + 1 < kSides)
+                l.AddEdge(b, true, true, &c);
+            else
+                l.AddLastEdge(true, true, &c);
+        }
+        ASSERT_GT(l.Area(), 0.0);
+        EXPECT_EQ(l.AreaSign(), 1);
+        EXPECT_FALSE(l.IsCW());
+        l.Reverse();
+        EXPECT_EQ(l.AreaSign(), -1);
+        EXPECT_TRUE(l.IsCW());
+    }
+    // A triangle over a clockwise arc's chord, the arc bulging towards the apex: the apex's
+    // depth takes the straight area from under to over the arc's segment. The sign is never
+    // wrong, and it is sure once the straight part plainly outweighs the segment.
+    for (const int sweep : {1, 10, 30}) {
+        const double R = 1e7, half = sweep * 3.14159265358979323846 / 360.0;
+        const CZandroPt A((int)std::lround(R * std::sin(half)), (int)std::lround(R * std::cos(half)));
+        const CZandroPt B(-A.x, A.y), C2(0, 2 * A.y);
+        const double chord = 2.0 * A.x, segment = R * R * (2 * half - std::sin(2 * half)) / 2.0;
+        for (int k = -10; k <= 10; ++k) {
+            const double h = 2.0 * segment / chord * (1.0 + k / 100.0);
+            const CZandroPt P(0, (int)std::lround(A.y - h));
+            CZandroPEdgeList l;
+            l.Add1stEdge(P, A, false, false, nullptr);
+            l.AddEdge(B, true, true, &C2);
+            l.AddLastEdge(false, false, nullptr);
+            for (int way = 0; way < 2; ++way) {
+                const double a = l.Area();
+                const int s = l.AreaSign();
+                EXPECT_TRUE(s == 0 || (s > 0) == (a > 0.0)) << sweep << " " << k << " " << a;
+                if (sweep <= 10 && k >= 8) {
+                    EXPECT_EQ(s, way == 0 ? 1 : -1) << sweep << " " << k << " " << a;
+                }
+                l.Reverse();
+            }
+        }
+    }
+}
+
 TEST(ZandroUnsegment, VertexOffAStraightRunGoesOnlyWithinTheTolerance)
 {
     // One side of a large square bent by d at its middle, once along an axis and once slanted:
