@@ -71,6 +71,18 @@ CZandroPt BoxCentre(const CZandroRect& b)
     return CZandroPt(ZTrunc(((double)b.minX + b.maxX) * 0.5), ZTrunc(((double)b.minY + b.maxY) * 0.5));
 }
 
+long long EdgeCount(const PolyList& l)
+{
+    long long e = 0;
+    for (auto* n = l.GetStart(); n; n = l.GetNext(n)) {
+        const CZandroPoly* p = n->Obj();
+        e += p->GetOutline() ? p->GetOutline()->NumEdges() : 0;
+        for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
+            e += p->GetVoid(v)->NumEdges();
+    }
+    return e;
+}
+
 std::vector<CZandroPoly*> TakeAll(PolyList& l)
 {
     std::vector<CZandroPoly*> v;
@@ -1447,10 +1459,27 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
             m_bMalformed = m_bMalformed || bad;
             PutBackVoids(byHoles, aside);
             kept += byHoles;
-        } else if (PolyList* r = MergePolyList(&graph)) {
-            PutBackVoids(*r, aside);
-            kept += *r;
-            delete r;
+        } else {
+            // The one graph takes no step threads: a lone merge no larger than it runs beside
+            // it on a thread of its own rather than on all threads after it.
+            const bool beside = !lone.IsEmpty() && EdgeCount(lone) <= EdgeCount(graph);
+            std::unique_ptr<PolyList> r;
+            try {
+                ZandroParallelFor(beside ? 2 : 1, [&](std::size_t k) {
+                    if (k == 0)
+                        r.reset(MergePolyList(&graph));
+                    else
+                        mergeLone();
+                });
+            } catch (...) {
+                if (r)
+                    DeletePolys(*r);
+                throw;
+            }
+            if (r) {
+                PutBackVoids(*r, aside);
+                kept += *r;
+            }
         }
         if (!loneDone)
             mergeLone();
