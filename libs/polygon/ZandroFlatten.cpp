@@ -333,22 +333,26 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
     }
     // Each row by its edges' left ends, with the greatest right end so far, so that a search for
     // the edges left of some x that reach some way right stops where none of the rest does.
+    // The rows are sorted on the step threads.
     std::vector<std::vector<int>> rowLeft(strips), rowReach(strips);
-    for (std::size_t r = 0; r < strips; ++r) {
-        std::vector<std::uint32_t>& row = rows[r];
-        std::sort(row.begin(), row.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const int la = segs[a].e->BBox().minX, lb = segs[b].e->BBox().minX;
-            return la != lb ? la < lb : a < b;
-        });
-        rowLeft[r].resize(row.size());
-        rowReach[r].resize(row.size());
-        int reach = INT_MIN;
-        for (std::size_t k = 0; k < row.size(); ++k) {
-            rowLeft[r][k] = segs[row[k]].e->BBox().minX;
-            reach = std::max(reach, segs[row[k]].e->BBox().maxX);
-            rowReach[r][k] = reach;
+    constexpr std::size_t kRowChunk = 64;
+    ZandroParallelFor((strips + kRowChunk - 1) / kRowChunk, [&](std::size_t c) {
+        for (std::size_t r = c * kRowChunk; r < std::min(strips, (c + 1) * kRowChunk); ++r) {
+            std::vector<std::uint32_t>& row = rows[r];
+            std::sort(row.begin(), row.end(), [&](std::uint32_t a, std::uint32_t b) {
+                const int la = segs[a].e->BBox().minX, lb = segs[b].e->BBox().minX;
+                return la != lb ? la < lb : a < b;
+            });
+            rowLeft[r].resize(row.size());
+            rowReach[r].resize(row.size());
+            int reach = INT_MIN;
+            for (std::size_t k = 0; k < row.size(); ++k) {
+                rowLeft[r][k] = segs[row[k]].e->BBox().minX;
+                reach = std::max(reach, segs[row[k]].e->BBox().maxX);
+                rowReach[r][k] = reach;
+            }
         }
-    }
+    });
     // fn(edge) for the edges of row r whose boxes start left of x, right to left, until fn says
     // no or no edge left reaches as far right as from (which fn may raise as it goes).
     auto leftOf = [&](std::size_t r, double x, const double& from, auto&& fn) {
@@ -395,38 +399,72 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
         bool needed;          // it must join the first edge's owner
         bool crowded;         // other edges lie in its band before that edge
     };
-    std::vector<Cast> casts;
-    auto cast = [&](const CZandroPEdgeList* c, std::size_t who) -> bool {
-        // Bunches only grow: once one holds nearly all, the caller takes the one graph anyway.
-        if (NearlyAllInOne(sets.Largest(), items))
-            return false;
-        // Where the link starts: the left-most vertices (an arc's, its box's left side).
-        double x = HUGE_VAL, lo = HUGE_VAL, hi = -HUGE_VAL;
-        auto at = [&](double px, double ylo, double yhi) {
-            if (px < x) {
-                x = px;
-                lo = ylo;
-                hi = yhi;
-            } else if (px == x) {
-                lo = std::min(lo, ylo);
-                hi = std::max(hi, yhi);
+    // Each loop's link: where it starts and what lies in its band depend on the edges alone and
+    // are found on the step threads, a block of loops at a time; the owners it meets are joined
+    // after, in the loops' order, as one cast after another would join them.
+    struct Loop {
+        const CZandroPEdgeList* c;
+        std::size_t who;
+    };
+    std::vector<Loop> loops;
+    for (std::size_t k = 0; k < voids.size(); ++k)
+        loops.push_back({voids[k], k});
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        loops.push_back({runs[i]->GetOutline(), voids.size() + i});
+        for (auto* v = runs[i]->GetFirstVoid(); v; v = runs[i]->GetNextVoid(v))
+            loops.push_back({runs[i]->GetVoid(v), voids.size() + i});
+    }
+    struct Probe {
+        double x, lo, hi, stop, stopEnd;
+        std::size_t stopSeg;  // SIZE_MAX when nothing stops it
+        std::size_t work;  // twice the entries of the rows in its band
+        bool alone, crowded;
+        bool outline;  // it may reach the polygon's outline, which no bunch holds
+        std::vector<std::size_t> owners;  // of the edges where it may land
+    };
+    constexpr std::size_t kLoopChunk = 256;
+    const std::size_t loopChunks = (loops.size() + kLoopChunk - 1) / kLoopChunk;
+    std::vector<Probe> probes(loops.size());
+    // Where the link starts: the left-most vertices (an arc's, its box's left side).
+    ZandroParallelFor(loopChunks, [&](std::size_t ch) {
+        for (std::size_t k = ch * kLoopChunk; k < std::min(loops.size(), (ch + 1) * kLoopChunk); ++k) {
+            Probe& p = probes[k];
+            double x = HUGE_VAL, lo = HUGE_VAL, hi = -HUGE_VAL;
+            auto at = [&](double px, double ylo, double yhi) {
+                if (px < x) {
+                    x = px;
+                    lo = ylo;
+                    hi = yhi;
+                } else if (px == x) {
+                    lo = std::min(lo, ylo);
+                    hi = std::max(hi, yhi);
+                }
+            };
+            const CZandroPEdgeList* c = loops[k].c;
+            for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+                const CZandroPEdge* e = n->Obj();
+                if (e->IsArc())
+                    at(e->BBox().minX, e->BBox().minY, e->BBox().maxY);
+                else
+                    at(e->GetStart().x, e->GetStart().y, e->GetStart().y);
             }
-        };
-        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
-            const CZandroPEdge* e = n->Obj();
-            if (e->IsArc())
-                at(e->BBox().minX, e->BBox().minY, e->BBox().maxY);
-            else
-                at(e->GetStart().x, e->GetStart().y, e->GetStart().y);
+            p.x = x;
+            p.work = 0;
+            if (x == HUGE_VAL)
+                continue;
+            p.lo = lo - kRoom;
+            p.hi = hi + kRoom;
+            for (std::size_t r = strip(p.lo), last = strip(p.hi); r <= last; ++r)
+                p.work += 2 * rows[r].size();
         }
-        if (x == HUGE_VAL)
-            return true;
-        lo -= kRoom;
-        hi += kRoom;
-        for (std::size_t r = strip(lo), last = strip(hi); r <= last; ++r)
-            work += 2 * rows[r].size();
-        if (work > budget)
-            return false;
+    });
+    // The searches below stay within the bound on the work.
+    for (const Probe& p : probes)
+        work += p.work;
+    if (work > budget)
+        return false;
+    auto search = [&](Probe& p, std::size_t who) {
+        const double x = p.x, lo = p.lo, hi = p.hi;
         // The first edge across the whole band left of x stops every link from going further.
         // Each edge across it is in its first row; of those as far right, the first in the list.
         double stop = -HUGE_VAL, stopEnd = -HUGE_VAL;
@@ -445,8 +483,9 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
         // Where the link may land: that edge, or one that ends in the band before it. A landing
         // on that edge alone, a straight one, with nothing else near, is cut away again with
         // nothing moved; else the owners of what lies there join the loop's.
-        bool alone = stopSeg != SIZE_MAX && !segs[stopSeg].e->IsArc(), beyond = false, crowded = false;
+        bool alone = stopSeg != SIZE_MAX && !segs[stopSeg].e->IsArc(), crowded = false;
         bool outline = false;
+        p.owners.clear();
         const double nearStop = stop - kRoom;
         for (std::size_t r = strip(lo), last = strip(hi); r <= last && !outline; ++r)
             leftOf(r, x, nearStop, [&](std::uint32_t i) {
@@ -457,33 +496,54 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
                 const bool isStop = a == stop && b == stopEnd && segs[i].who == stopWho;
                 if (isStop)
                     return true;
-                // The link may reach the polygon's outline, which no bunch holds.
                 outline = segs[i].who == SIZE_MAX;
                 if (outline)
                     return false;
                 crowded = true;
                 if (a <= stopEnd + kRoom)
                     alone = false;
-                if (!sets.Same(who, segs[i].who)) {
-                    beyond = true;
-                    sets.Unite(who, segs[i].who);
-                }
+                if (p.owners.empty() || p.owners.back() != segs[i].who)
+                    p.owners.push_back(segs[i].who);
                 return true;
             });
-        if (outline)
-            return false;
-        casts.push_back({who, x, lo, hi, stop, stopEnd, stopSeg, !alone || beyond, crowded});
-        return true;
+        // Once joined, an owner met again joins nothing: each once, in any order.
+        std::sort(p.owners.begin(), p.owners.end());
+        p.owners.erase(std::unique(p.owners.begin(), p.owners.end()), p.owners.end());
+        p.stop = stop;
+        p.stopEnd = stopEnd;
+        p.stopSeg = stopSeg;
+        p.alone = alone;
+        p.crowded = crowded;
+        p.outline = outline;
     };
-    for (std::size_t k = 0; k < voids.size(); ++k)
-        if (!cast(voids[k], k))
-            return false;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (!cast(runs[i]->GetOutline(), voids.size() + i))
-            return false;
-        for (auto* v = runs[i]->GetFirstVoid(); v; v = runs[i]->GetNextVoid(v))
-            if (!cast(runs[i]->GetVoid(v), voids.size() + i))
+    std::vector<Cast> casts;
+    constexpr std::size_t kLoopBlock = 16 * kLoopChunk;
+    for (std::size_t from = 0; from < loops.size(); from += kLoopBlock) {
+        const std::size_t to = std::min(loops.size(), from + kLoopBlock);
+        ZandroParallelFor((to - from + kLoopChunk - 1) / kLoopChunk, [&](std::size_t ch) {
+            for (std::size_t k = from + ch * kLoopChunk; k < std::min(to, from + (ch + 1) * kLoopChunk); ++k)
+                if (probes[k].x != HUGE_VAL)
+                    search(probes[k], loops[k].who);
+        });
+        for (std::size_t k = from; k < to; ++k) {
+            // Bunches only grow: once one holds nearly all, the caller takes the one graph anyway.
+            if (NearlyAllInOne(sets.Largest(), items))
                 return false;
+            Probe& p = probes[k];
+            if (p.x == HUGE_VAL)
+                continue;
+            if (p.outline)
+                return false;
+            const std::size_t who = loops[k].who;
+            bool beyond = false;
+            for (std::size_t o : p.owners)
+                if (!sets.Same(who, o)) {
+                    beyond = true;
+                    sets.Unite(who, o);
+                }
+            casts.push_back({who, p.x, p.lo, p.hi, p.stop, p.stopEnd, p.stopSeg, !p.alone || beyond, p.crowded});
+            std::vector<std::size_t>().swap(p.owners);
+        }
     }
     // Links on one edge, by the bottom of their bands: those whose bands overlap go together.
     std::vector<std::size_t> byStop;
