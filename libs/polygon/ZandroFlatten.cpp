@@ -1464,7 +1464,12 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
             index.AddPoly(ds[k]);
             place[ds[k]] = k;
         }
-        // Each run polygon on its own, in smaller chunks on the step threads.
+        // Each run polygon on its own, in smaller chunks on the step threads. A mark is written
+        // only where it is not set yet, so that threads marking one polygon do not fight for it.
+        auto touch = [&](std::size_t m) {
+            if (!touched[m].load(std::memory_order_relaxed))
+                touched[m].store(1, std::memory_order_relaxed);
+        };
         constexpr std::size_t kFindChunk = 256;
         ZandroParallelFor((rs.size() + kFindChunk - 1) / kFindChunk, [&](std::size_t k) {
             for (std::size_t i = k * kFindChunk; i < std::min(rs.size(), (k + 1) * kFindChunk); ++i) {
@@ -1472,13 +1477,13 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
                     continue;
                 if (!isLone[i])
                     edges.VisitNear(rs[i]->BBox(), [&](std::size_t m) {
-                        touched[m].store(1, std::memory_order_relaxed);
+                        touch(m);
                         return true;
                     });
                 if (const CZandroPoly* d = index.FindContaining(rs[i]->GetOutline())) {
                     holder[i] = (std::ptrdiff_t)place.find(d)->second;
                     if (!isLone[i])
-                        touched[(std::size_t)holder[i]].store(1, std::memory_order_relaxed);
+                        touch((std::size_t)holder[i]);
                 }
             }
         });
