@@ -666,39 +666,53 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
     const std::size_t nv = voids.size(), n = nv + runs.size();
     CZandroDisjointSets sets(n);
     auto unite = [&](std::size_t a, std::size_t b) { sets.Unite(a, b); };
+    for (const CZandroPoly* r : runs)
+        if (r->IsDegenerate())
+            return false;
     // Contour 0 is the outline, contour k the void k - 1.
     const EdgeBoxGrid edges(std::vector<CZandroPoly*>{board}, true);
-    bool nearOutline = false;
-    auto nearContours = [&](const CZandroRect& b, std::size_t who) {
-        edges.VisitNear(b, [&](std::size_t c) {
-            if (c == 0)
-                nearOutline = true;
-            else
-                unite(who, c - 1);
-            return !nearOutline;
-        });
-    };
     CZandroRect all = board->BBox();
     TZandroBoxTree<std::size_t> voidBoxes(all), runBoxes(all);
-    for (std::size_t k = 0; k < nv && !nearOutline; ++k) {
-        nearContours(voids[k]->BBox(), k);
+    for (std::size_t k = 0; k < nv; ++k)
         voidBoxes.Insert(voids[k]->BBox(), k);
-    }
-    for (std::size_t i = 0; i < runs.size() && !nearOutline; ++i) {
-        if (runs[i]->IsDegenerate())
-            return false;
-        nearContours(runs[i]->BBox(), nv + i);
-        // A run polygon over a void, if far from its edges, still belongs with it.
-        voidBoxes.Visit(runs[i]->BBox(), [&](const CZandroRect&, const std::size_t& k) { unite(nv + i, k); });
+    for (std::size_t i = 0; i < runs.size(); ++i)
         runBoxes.Insert(runs[i]->BBox(), i);
+    // What each void and run polygon comes near, found on the step threads; the bunches these
+    // make do not depend on the order they are joined in.
+    std::vector<std::vector<std::size_t>> near(n);
+    std::vector<char> seesOutline(n, 0);
+    constexpr std::size_t kNearChunk = 256;
+    ZandroParallelFor((n + kNearChunk - 1) / kNearChunk, [&](std::size_t ch) {
+        for (std::size_t who = ch * kNearChunk; who < std::min(n, (ch + 1) * kNearChunk); ++who) {
+            std::vector<std::size_t>& to = near[who];
+            auto add = [&](std::size_t j) {
+                if (to.empty() || to.back() != j)
+                    to.push_back(j);
+            };
+            const CZandroRect b = who < nv ? voids[who]->BBox() : runs[who - nv]->BBox();
+            edges.VisitNear(b, [&](std::size_t c) {
+                if (c == 0)
+                    seesOutline[who] = 1;
+                else
+                    add(c - 1);
+                return !seesOutline[who];
+            });
+            if (seesOutline[who] || who < nv)
+                continue;
+            // A run polygon over a void, if far from its edges, still belongs with it.
+            voidBoxes.Visit(b, [&](const CZandroRect&, const std::size_t& k) { add(k); });
+            CZandroRect grown = b;
+            grown.Expand(kApart);
+            runBoxes.Visit(grown, [&](const CZandroRect&, const std::size_t& j) { add(nv + j); });
+        }
+    });
+    for (std::size_t who = 0; who < n; ++who) {
+        if (seesOutline[who])
+            return false;
+        for (std::size_t j : near[who])
+            unite(who, j);
     }
-    if (nearOutline)
-        return false;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        CZandroRect b = runs[i]->BBox();
-        b.Expand(kApart);
-        runBoxes.Visit(b, [&](const CZandroRect&, const std::size_t& j) { unite(nv + i, nv + j); });
-    }
+    std::vector<std::vector<std::size_t>>().swap(near);
     auto itemBox = [&](std::size_t i) { return i < nv ? voids[i]->BBox() : runs[i - nv]->BBox(); };
     std::vector<const CZandroPEdge*> outlineEdge;
     if (!UniteAlongLinks(*board, voids, runs, sets, itemBox, outlineEdge))
@@ -762,6 +776,7 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
             return false;
     }
     std::size_t sideChecks = 0;
+    bool nearOutline = false;
     for (Bunch& b : bunches) {
         b.frame.Expand(2 * kApart);
         if (b.side) {
