@@ -240,13 +240,31 @@ void UnmarkLonesNearOthers(const std::vector<CZandroPoly*>& ps, std::vector<char
     if (all.IsImploded())
         return;
     TZandroBoxTree<std::size_t> lones(all);
-    std::deque<std::size_t> near;
+    std::vector<std::size_t> others;
     for (std::size_t i = 0; i < ps.size(); ++i) {
         if (isLone[i])
             lones.Insert(ps[i]->BBox(), i);
         else if (!ps[i]->IsDegenerate())
-            near.push_back(i);
+            others.push_back(i);
     }
+    // The lone ones near the others are found on the step threads; which ones are unmarked in
+    // the end does not depend on the order.
+    constexpr std::size_t kChunk = 1024;
+    std::vector<std::vector<std::size_t>> hits((others.size() + kChunk - 1) / kChunk);
+    ZandroParallelFor(hits.size(), [&](std::size_t c) {
+        for (std::size_t k = c * kChunk; k < std::min(others.size(), (c + 1) * kChunk); ++k) {
+            CZandroRect b = ps[others[k]]->BBox();
+            b.Expand(kApart);
+            lones.Visit(b, [&](const CZandroRect&, const std::size_t& j) { hits[c].push_back(j); });
+        }
+    });
+    std::deque<std::size_t> near;
+    for (const std::vector<std::size_t>& h : hits)
+        for (std::size_t j : h)
+            if (isLone[j]) {
+                isLone[j] = 0;
+                near.push_back(j);
+            }
     while (!near.empty()) {
         CZandroRect b = ps[near.front()]->BBox();
         near.pop_front();
