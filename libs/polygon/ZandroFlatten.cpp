@@ -1617,12 +1617,26 @@ void CZandroPolyList::CutLoneClears(PolyList& dark, PolyList& lone)
     CZandroContourIndex index(box);
     for (auto* n = dark.GetStart(); n; n = dark.GetNext(n))
         index.AddPoly(n->Obj());
-    while (CZandroPoly* c = lone.PopObj()) {
-        std::unique_ptr<CZandroPoly> own(c);
-        if (CZandroPoly* holder = index.FindContaining(c->GetOutline())) {
-            CZandroPEdgeList* v = c->ReleaseOutline();
+    // The holders are looked for on the step threads: the index does not see the voids added.
+    std::vector<CZandroPoly*> cs = TakeAll(lone);
+    std::vector<CZandroPoly*> holders(cs.size(), nullptr);
+    try {
+        constexpr std::size_t kChunk = 256;
+        ZandroParallelFor((cs.size() + kChunk - 1) / kChunk, [&](std::size_t k) {
+            for (std::size_t i = k * kChunk; i < std::min(cs.size(), (k + 1) * kChunk); ++i)
+                holders[i] = index.FindContaining(cs[i]->GetOutline());
+        });
+    } catch (...) {
+        for (CZandroPoly* c : cs)
+            lone.Add(c);
+        throw;
+    }
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+        std::unique_ptr<CZandroPoly> own(cs[i]);
+        if (holders[i]) {
+            CZandroPEdgeList* v = cs[i]->ReleaseOutline();
             v->Reverse();
-            holder->AddVoid(v);
+            holders[i]->AddVoid(v);
         }
     }
 }
