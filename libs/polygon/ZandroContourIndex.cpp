@@ -15,17 +15,20 @@ constexpr int kSlack = 10;
 constexpr int kRowsFrom = 64;
 // Row entries per edge at most (long edges sit in many rows); past it the outline is ray-cast.
 constexpr size_t kEntriesPerEdge = 8;
+constexpr std::uint32_t kNoRows = UINT32_MAX;
 }  // namespace
 
-const CZandroContourIndex::Rows* CZandroContourIndex::RowsOf(const CZandroPEdgeList* outline) const
+const CZandroContourIndex::Rows* CZandroContourIndex::RowsOf(const Entry& e) const
 {
-    if (outline->NumEdges() < kRowsFrom)
+    if (e.rows == kNoRows)
         return nullptr;
-    // Made once under the lock; the rows are not changed after.
-    std::lock_guard<std::mutex> guard(m_RowsLock);
-    auto it = m_Rows.find(outline);
-    if (it != m_Rows.end())
-        return it->second.get();
+    RowsSlot& slot = m_Rows[e.rows];
+    std::call_once(slot.made, [&] { slot.rows = MakeRows(e.contour); });
+    return slot.rows.get();
+}
+
+std::unique_ptr<CZandroContourIndex::Rows> CZandroContourIndex::MakeRows(const CZandroPEdgeList* outline)
+{
     auto rows = std::make_unique<Rows>();
     const CZandroRect& box = outline->BBox();
     const size_t edges = (size_t)outline->NumEdges();
@@ -57,7 +60,7 @@ const CZandroContourIndex::Rows* CZandroContourIndex::RowsOf(const CZandroPEdgeL
         for (size_t r = a; r <= b; ++r)
             rows->rows[r].push_back(e);
     }
-    return (m_Rows[outline] = std::move(rows)).get();
+    return rows;
 }
 
 void CZandroContourIndex::AddPoly(CZandroPoly* p)
@@ -69,7 +72,12 @@ void CZandroContourIndex::AddPoly(CZandroPoly* p)
     // A polygon without an outline holds nothing; its voids cannot matter either.
     if (p->IsDegenerate())
         return;
-    m_Tree.Insert(p->GetOutline()->BBox(), {p, p->GetOutline(), seq, false});
+    std::uint32_t rows = kNoRows;
+    if (p->GetOutline()->NumEdges() >= kRowsFrom) {
+        rows = (std::uint32_t)m_Rows.size();
+        m_Rows.emplace_back();
+    }
+    m_Tree.Insert(p->GetOutline()->BBox(), {p, p->GetOutline(), seq, rows, false});
     for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
         AddVoid(p, v->Obj());
 }
@@ -79,7 +87,7 @@ void CZandroContourIndex::AddVoid(CZandroPoly* p, const CZandroPEdgeList* v)
     auto it = m_Seq.find(p);
     if (!v || v->IsEmpty() || it == m_Seq.end() || p->IsDegenerate())
         return;
-    m_Tree.Insert(v->BBox(), {p, v, it->second, true});
+    m_Tree.Insert(v->BBox(), {p, v, it->second, kNoRows, true});
 }
 
 CZandroPoly* CZandroContourIndex::FindContaining(const CZandroPEdgeList* c) const
@@ -108,7 +116,7 @@ CZandroPoly* CZandroContourIndex::FindContaining(const CZandroPEdgeList* c) cons
     std::sort(outlines.begin(), outlines.end(), [](const Entry* a, const Entry* b) { return a->seq < b->seq; });
     for (const Entry* o : outlines) {
         Zandro_SIDE side;
-        if (const Rows* rows = RowsOf(o->contour)) {
+        if (const Rows* rows = RowsOf(*o)) {
             const double r = std::floor(((double)p.y - rows->minY) / rows->height);
             const auto& row = rows->rows[(size_t)std::clamp(r, 0.0, (double)(rows->rows.size() - 1))];
             side = ZandroPointInAmong(*o->contour, p, row.data(), row.size());

@@ -4,6 +4,7 @@
 // the index finds it among the boxes of the outlines and voids found so far instead of
 // testing every polygon of the list (and every void of the one that holds it).
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -32,6 +33,7 @@ private:
         CZandroPoly* poly;
         const CZandroPEdgeList* contour;
         std::uint32_t seq;  // the polygon's place in the order added
+        std::uint32_t rows;  // its slot in m_Rows, for an outline of many edges
         bool isVoid;
     };
 
@@ -42,11 +44,16 @@ private:
         double height = 1.0;
         std::vector<std::vector<const CZandroPEdge*>> rows;
     };
-    const Rows* RowsOf(const CZandroPEdgeList* outline) const;
+    // Made once, by the first thread that asks; read without a lock after.
+    struct RowsSlot {
+        std::once_flag made;
+        std::unique_ptr<Rows> rows;
+    };
+    const Rows* RowsOf(const Entry& outline) const;
+    static std::unique_ptr<Rows> MakeRows(const CZandroPEdgeList* outline);
 
     TZandroBoxTree<Entry> m_Tree;
-    mutable std::mutex m_RowsLock;  // for m_Rows
-    mutable std::unordered_map<const CZandroPEdgeList*, std::unique_ptr<Rows>> m_Rows;
+    mutable std::deque<RowsSlot> m_Rows;
     std::uint32_t m_nNext = 0;
     std::unordered_map<const CZandroPoly*, std::uint32_t> m_Seq;
 };

@@ -71,6 +71,18 @@ CZandroPt BoxCentre(const CZandroRect& b)
     return CZandroPt(ZTrunc(((double)b.minX + b.maxX) * 0.5), ZTrunc(((double)b.minY + b.maxY) * 0.5));
 }
 
+long long EdgeCount(const PolyList& l)
+{
+    long long e = 0;
+    for (auto* n = l.GetStart(); n; n = l.GetNext(n)) {
+        const CZandroPoly* p = n->Obj();
+        e += p->GetOutline() ? p->GetOutline()->NumEdges() : 0;
+        for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
+            e += p->GetVoid(v)->NumEdges();
+    }
+    return e;
+}
+
 std::vector<CZandroPoly*> TakeAll(PolyList& l)
 {
     std::vector<CZandroPoly*> v;
@@ -228,13 +240,31 @@ void UnmarkLonesNearOthers(const std::vector<CZandroPoly*>& ps, std::vector<char
     if (all.IsImploded())
         return;
     TZandroBoxTree<std::size_t> lones(all);
-    std::deque<std::size_t> near;
+    std::vector<std::size_t> others;
     for (std::size_t i = 0; i < ps.size(); ++i) {
         if (isLone[i])
             lones.Insert(ps[i]->BBox(), i);
         else if (!ps[i]->IsDegenerate())
-            near.push_back(i);
+            others.push_back(i);
     }
+    // The lone ones near the others are found on the step threads; which ones are unmarked in
+    // the end does not depend on the order.
+    constexpr std::size_t kChunk = 1024;
+    std::vector<std::vector<std::size_t>> hits((others.size() + kChunk - 1) / kChunk);
+    ZandroParallelFor(hits.size(), [&](std::size_t c) {
+        for (std::size_t k = c * kChunk; k < std::min(others.size(), (c + 1) * kChunk); ++k) {
+            CZandroRect b = ps[others[k]]->BBox();
+            b.Expand(kApart);
+            lones.Visit(b, [&](const CZandroRect&, const std::size_t& j) { hits[c].push_back(j); });
+        }
+    });
+    std::deque<std::size_t> near;
+    for (const std::vector<std::size_t>& h : hits)
+        for (std::size_t j : h)
+            if (isLone[j]) {
+                isLone[j] = 0;
+                near.push_back(j);
+            }
     while (!near.empty()) {
         CZandroRect b = ps[near.front()]->BBox();
         near.pop_front();
@@ -321,22 +351,26 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
     }
     // Each row by its edges' left ends, with the greatest right end so far, so that a search for
     // the edges left of some x that reach some way right stops where none of the rest does.
+    // The rows are sorted on the step threads.
     std::vector<std::vector<int>> rowLeft(strips), rowReach(strips);
-    for (std::size_t r = 0; r < strips; ++r) {
-        std::vector<std::uint32_t>& row = rows[r];
-        std::sort(row.begin(), row.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const int la = segs[a].e->BBox().minX, lb = segs[b].e->BBox().minX;
-            return la != lb ? la < lb : a < b;
-        });
-        rowLeft[r].resize(row.size());
-        rowReach[r].resize(row.size());
-        int reach = INT_MIN;
-        for (std::size_t k = 0; k < row.size(); ++k) {
-            rowLeft[r][k] = segs[row[k]].e->BBox().minX;
-            reach = std::max(reach, segs[row[k]].e->BBox().maxX);
-            rowReach[r][k] = reach;
+    constexpr std::size_t kRowChunk = 64;
+    ZandroParallelFor((strips + kRowChunk - 1) / kRowChunk, [&](std::size_t c) {
+        for (std::size_t r = c * kRowChunk; r < std::min(strips, (c + 1) * kRowChunk); ++r) {
+            std::vector<std::uint32_t>& row = rows[r];
+            std::sort(row.begin(), row.end(), [&](std::uint32_t a, std::uint32_t b) {
+                const int la = segs[a].e->BBox().minX, lb = segs[b].e->BBox().minX;
+                return la != lb ? la < lb : a < b;
+            });
+            rowLeft[r].resize(row.size());
+            rowReach[r].resize(row.size());
+            int reach = INT_MIN;
+            for (std::size_t k = 0; k < row.size(); ++k) {
+                rowLeft[r][k] = segs[row[k]].e->BBox().minX;
+                reach = std::max(reach, segs[row[k]].e->BBox().maxX);
+                rowReach[r][k] = reach;
+            }
         }
-    }
+    });
     // fn(edge) for the edges of row r whose boxes start left of x, right to left, until fn says
     // no or no edge left reaches as far right as from (which fn may raise as it goes).
     auto leftOf = [&](std::size_t r, double x, const double& from, auto&& fn) {
@@ -383,38 +417,72 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
         bool needed;          // it must join the first edge's owner
         bool crowded;         // other edges lie in its band before that edge
     };
-    std::vector<Cast> casts;
-    auto cast = [&](const CZandroPEdgeList* c, std::size_t who) -> bool {
-        // Bunches only grow: once one holds nearly all, the caller takes the one graph anyway.
-        if (NearlyAllInOne(sets.Largest(), items))
-            return false;
-        // Where the link starts: the left-most vertices (an arc's, its box's left side).
-        double x = HUGE_VAL, lo = HUGE_VAL, hi = -HUGE_VAL;
-        auto at = [&](double px, double ylo, double yhi) {
-            if (px < x) {
-                x = px;
-                lo = ylo;
-                hi = yhi;
-            } else if (px == x) {
-                lo = std::min(lo, ylo);
-                hi = std::max(hi, yhi);
+    // Each loop's link: where it starts and what lies in its band depend on the edges alone and
+    // are found on the step threads, a block of loops at a time; the owners it meets are joined
+    // after, in the loops' order, as one cast after another would join them.
+    struct Loop {
+        const CZandroPEdgeList* c;
+        std::size_t who;
+    };
+    std::vector<Loop> loops;
+    for (std::size_t k = 0; k < voids.size(); ++k)
+        loops.push_back({voids[k], k});
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        loops.push_back({runs[i]->GetOutline(), voids.size() + i});
+        for (auto* v = runs[i]->GetFirstVoid(); v; v = runs[i]->GetNextVoid(v))
+            loops.push_back({runs[i]->GetVoid(v), voids.size() + i});
+    }
+    struct Probe {
+        double x, lo, hi, stop, stopEnd;
+        std::size_t stopSeg;  // SIZE_MAX when nothing stops it
+        std::size_t work;  // twice the entries of the rows in its band
+        bool alone, crowded;
+        bool outline;  // it may reach the polygon's outline, which no bunch holds
+        std::vector<std::size_t> owners;  // of the edges where it may land
+    };
+    constexpr std::size_t kLoopChunk = 256;
+    const std::size_t loopChunks = (loops.size() + kLoopChunk - 1) / kLoopChunk;
+    std::vector<Probe> probes(loops.size());
+    // Where the link starts: the left-most vertices (an arc's, its box's left side).
+    ZandroParallelFor(loopChunks, [&](std::size_t ch) {
+        for (std::size_t k = ch * kLoopChunk; k < std::min(loops.size(), (ch + 1) * kLoopChunk); ++k) {
+            Probe& p = probes[k];
+            double x = HUGE_VAL, lo = HUGE_VAL, hi = -HUGE_VAL;
+            auto at = [&](double px, double ylo, double yhi) {
+                if (px < x) {
+                    x = px;
+                    lo = ylo;
+                    hi = yhi;
+                } else if (px == x) {
+                    lo = std::min(lo, ylo);
+                    hi = std::max(hi, yhi);
+                }
+            };
+            const CZandroPEdgeList* c = loops[k].c;
+            for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+                const CZandroPEdge* e = n->Obj();
+                if (e->IsArc())
+                    at(e->BBox().minX, e->BBox().minY, e->BBox().maxY);
+                else
+                    at(e->GetStart().x, e->GetStart().y, e->GetStart().y);
             }
-        };
-        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
-            const CZandroPEdge* e = n->Obj();
-            if (e->IsArc())
-                at(e->BBox().minX, e->BBox().minY, e->BBox().maxY);
-            else
-                at(e->GetStart().x, e->GetStart().y, e->GetStart().y);
+            p.x = x;
+            p.work = 0;
+            if (x == HUGE_VAL)
+                continue;
+            p.lo = lo - kRoom;
+            p.hi = hi + kRoom;
+            for (std::size_t r = strip(p.lo), last = strip(p.hi); r <= last; ++r)
+                p.work += 2 * rows[r].size();
         }
-        if (x == HUGE_VAL)
-            return true;
-        lo -= kRoom;
-        hi += kRoom;
-        for (std::size_t r = strip(lo), last = strip(hi); r <= last; ++r)
-            work += 2 * rows[r].size();
-        if (work > budget)
-            return false;
+    });
+    // The searches below stay within the bound on the work.
+    for (const Probe& p : probes)
+        work += p.work;
+    if (work > budget)
+        return false;
+    auto search = [&](Probe& p, std::size_t who) {
+        const double x = p.x, lo = p.lo, hi = p.hi;
         // The first edge across the whole band left of x stops every link from going further.
         // Each edge across it is in its first row; of those as far right, the first in the list.
         double stop = -HUGE_VAL, stopEnd = -HUGE_VAL;
@@ -433,8 +501,9 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
         // Where the link may land: that edge, or one that ends in the band before it. A landing
         // on that edge alone, a straight one, with nothing else near, is cut away again with
         // nothing moved; else the owners of what lies there join the loop's.
-        bool alone = stopSeg != SIZE_MAX && !segs[stopSeg].e->IsArc(), beyond = false, crowded = false;
+        bool alone = stopSeg != SIZE_MAX && !segs[stopSeg].e->IsArc(), crowded = false;
         bool outline = false;
+        p.owners.clear();
         const double nearStop = stop - kRoom;
         for (std::size_t r = strip(lo), last = strip(hi); r <= last && !outline; ++r)
             leftOf(r, x, nearStop, [&](std::uint32_t i) {
@@ -445,33 +514,54 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
                 const bool isStop = a == stop && b == stopEnd && segs[i].who == stopWho;
                 if (isStop)
                     return true;
-                // The link may reach the polygon's outline, which no bunch holds.
                 outline = segs[i].who == SIZE_MAX;
                 if (outline)
                     return false;
                 crowded = true;
                 if (a <= stopEnd + kRoom)
                     alone = false;
-                if (!sets.Same(who, segs[i].who)) {
-                    beyond = true;
-                    sets.Unite(who, segs[i].who);
-                }
+                if (p.owners.empty() || p.owners.back() != segs[i].who)
+                    p.owners.push_back(segs[i].who);
                 return true;
             });
-        if (outline)
-            return false;
-        casts.push_back({who, x, lo, hi, stop, stopEnd, stopSeg, !alone || beyond, crowded});
-        return true;
+        // Once joined, an owner met again joins nothing: each once, in any order.
+        std::sort(p.owners.begin(), p.owners.end());
+        p.owners.erase(std::unique(p.owners.begin(), p.owners.end()), p.owners.end());
+        p.stop = stop;
+        p.stopEnd = stopEnd;
+        p.stopSeg = stopSeg;
+        p.alone = alone;
+        p.crowded = crowded;
+        p.outline = outline;
     };
-    for (std::size_t k = 0; k < voids.size(); ++k)
-        if (!cast(voids[k], k))
-            return false;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (!cast(runs[i]->GetOutline(), voids.size() + i))
-            return false;
-        for (auto* v = runs[i]->GetFirstVoid(); v; v = runs[i]->GetNextVoid(v))
-            if (!cast(runs[i]->GetVoid(v), voids.size() + i))
+    std::vector<Cast> casts;
+    constexpr std::size_t kLoopBlock = 16 * kLoopChunk;
+    for (std::size_t from = 0; from < loops.size(); from += kLoopBlock) {
+        const std::size_t to = std::min(loops.size(), from + kLoopBlock);
+        ZandroParallelFor((to - from + kLoopChunk - 1) / kLoopChunk, [&](std::size_t ch) {
+            for (std::size_t k = from + ch * kLoopChunk; k < std::min(to, from + (ch + 1) * kLoopChunk); ++k)
+                if (probes[k].x != HUGE_VAL)
+                    search(probes[k], loops[k].who);
+        });
+        for (std::size_t k = from; k < to; ++k) {
+            // Bunches only grow: once one holds nearly all, the caller takes the one graph anyway.
+            if (NearlyAllInOne(sets.Largest(), items))
                 return false;
+            Probe& p = probes[k];
+            if (p.x == HUGE_VAL)
+                continue;
+            if (p.outline)
+                return false;
+            const std::size_t who = loops[k].who;
+            bool beyond = false;
+            for (std::size_t o : p.owners)
+                if (!sets.Same(who, o)) {
+                    beyond = true;
+                    sets.Unite(who, o);
+                }
+            casts.push_back({who, p.x, p.lo, p.hi, p.stop, p.stopEnd, p.stopSeg, !p.alone || beyond, p.crowded});
+            std::vector<std::size_t>().swap(p.owners);
+        }
     }
     // Links on one edge, by the bottom of their bands: those whose bands overlap go together.
     std::vector<std::size_t> byStop;
@@ -594,39 +684,53 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
     const std::size_t nv = voids.size(), n = nv + runs.size();
     CZandroDisjointSets sets(n);
     auto unite = [&](std::size_t a, std::size_t b) { sets.Unite(a, b); };
+    for (const CZandroPoly* r : runs)
+        if (r->IsDegenerate())
+            return false;
     // Contour 0 is the outline, contour k the void k - 1.
     const EdgeBoxGrid edges(std::vector<CZandroPoly*>{board}, true);
-    bool nearOutline = false;
-    auto nearContours = [&](const CZandroRect& b, std::size_t who) {
-        edges.VisitNear(b, [&](std::size_t c) {
-            if (c == 0)
-                nearOutline = true;
-            else
-                unite(who, c - 1);
-            return !nearOutline;
-        });
-    };
     CZandroRect all = board->BBox();
     TZandroBoxTree<std::size_t> voidBoxes(all), runBoxes(all);
-    for (std::size_t k = 0; k < nv && !nearOutline; ++k) {
-        nearContours(voids[k]->BBox(), k);
+    for (std::size_t k = 0; k < nv; ++k)
         voidBoxes.Insert(voids[k]->BBox(), k);
-    }
-    for (std::size_t i = 0; i < runs.size() && !nearOutline; ++i) {
-        if (runs[i]->IsDegenerate())
-            return false;
-        nearContours(runs[i]->BBox(), nv + i);
-        // A run polygon over a void, if far from its edges, still belongs with it.
-        voidBoxes.Visit(runs[i]->BBox(), [&](const CZandroRect&, const std::size_t& k) { unite(nv + i, k); });
+    for (std::size_t i = 0; i < runs.size(); ++i)
         runBoxes.Insert(runs[i]->BBox(), i);
+    // What each void and run polygon comes near, found on the step threads; the bunches these
+    // make do not depend on the order they are joined in.
+    std::vector<std::vector<std::size_t>> near(n);
+    std::vector<char> seesOutline(n, 0);
+    constexpr std::size_t kNearChunk = 256;
+    ZandroParallelFor((n + kNearChunk - 1) / kNearChunk, [&](std::size_t ch) {
+        for (std::size_t who = ch * kNearChunk; who < std::min(n, (ch + 1) * kNearChunk); ++who) {
+            std::vector<std::size_t>& to = near[who];
+            auto add = [&](std::size_t j) {
+                if (to.empty() || to.back() != j)
+                    to.push_back(j);
+            };
+            const CZandroRect b = who < nv ? voids[who]->BBox() : runs[who - nv]->BBox();
+            edges.VisitNear(b, [&](std::size_t c) {
+                if (c == 0)
+                    seesOutline[who] = 1;
+                else
+                    add(c - 1);
+                return !seesOutline[who];
+            });
+            if (seesOutline[who] || who < nv)
+                continue;
+            // A run polygon over a void, if far from its edges, still belongs with it.
+            voidBoxes.Visit(b, [&](const CZandroRect&, const std::size_t& k) { add(k); });
+            CZandroRect grown = b;
+            grown.Expand(kApart);
+            runBoxes.Visit(grown, [&](const CZandroRect&, const std::size_t& j) { add(nv + j); });
+        }
+    });
+    for (std::size_t who = 0; who < n; ++who) {
+        if (seesOutline[who])
+            return false;
+        for (std::size_t j : near[who])
+            unite(who, j);
     }
-    if (nearOutline)
-        return false;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        CZandroRect b = runs[i]->BBox();
-        b.Expand(kApart);
-        runBoxes.Visit(b, [&](const CZandroRect&, const std::size_t& j) { unite(nv + i, nv + j); });
-    }
+    std::vector<std::vector<std::size_t>>().swap(near);
     auto itemBox = [&](std::size_t i) { return i < nv ? voids[i]->BBox() : runs[i - nv]->BBox(); };
     std::vector<const CZandroPEdge*> outlineEdge;
     if (!UniteAlongLinks(*board, voids, runs, sets, itemBox, outlineEdge))
@@ -690,6 +794,7 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
             return false;
     }
     std::size_t sideChecks = 0;
+    bool nearOutline = false;
     for (Bunch& b : bunches) {
         b.frame.Expand(2 * kApart);
         if (b.side) {
@@ -1392,7 +1497,12 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
             index.AddPoly(ds[k]);
             place[ds[k]] = k;
         }
-        // Each run polygon on its own, in smaller chunks on the step threads.
+        // Each run polygon on its own, in smaller chunks on the step threads. A mark is written
+        // only where it is not set yet, so that threads marking one polygon do not fight for it.
+        auto touch = [&](std::size_t m) {
+            if (!touched[m].load(std::memory_order_relaxed))
+                touched[m].store(1, std::memory_order_relaxed);
+        };
         constexpr std::size_t kFindChunk = 256;
         ZandroParallelFor((rs.size() + kFindChunk - 1) / kFindChunk, [&](std::size_t k) {
             for (std::size_t i = k * kFindChunk; i < std::min(rs.size(), (k + 1) * kFindChunk); ++i) {
@@ -1400,13 +1510,13 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
                     continue;
                 if (!isLone[i])
                     edges.VisitNear(rs[i]->BBox(), [&](std::size_t m) {
-                        touched[m].store(1, std::memory_order_relaxed);
+                        touch(m);
                         return true;
                     });
                 if (const CZandroPoly* d = index.FindContaining(rs[i]->GetOutline())) {
                     holder[i] = (std::ptrdiff_t)place.find(d)->second;
                     if (!isLone[i])
-                        touched[(std::size_t)holder[i]].store(1, std::memory_order_relaxed);
+                        touch((std::size_t)holder[i]);
                 }
             }
         });
@@ -1447,10 +1557,27 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
             m_bMalformed = m_bMalformed || bad;
             PutBackVoids(byHoles, aside);
             kept += byHoles;
-        } else if (PolyList* r = MergePolyList(&graph)) {
-            PutBackVoids(*r, aside);
-            kept += *r;
-            delete r;
+        } else {
+            // The one graph takes no step threads: a lone merge no larger than it runs beside
+            // it on a thread of its own rather than on all threads after it.
+            const bool beside = !lone.IsEmpty() && EdgeCount(lone) <= EdgeCount(graph);
+            std::unique_ptr<PolyList> r;
+            try {
+                ZandroParallelFor(beside ? 2 : 1, [&](std::size_t k) {
+                    if (k == 0)
+                        r.reset(MergePolyList(&graph));
+                    else
+                        mergeLone();
+                });
+            } catch (...) {
+                if (r)
+                    DeletePolys(*r);
+                throw;
+            }
+            if (r) {
+                PutBackVoids(*r, aside);
+                kept += *r;
+            }
         }
         if (!loneDone)
             mergeLone();
@@ -1490,12 +1617,26 @@ void CZandroPolyList::CutLoneClears(PolyList& dark, PolyList& lone)
     CZandroContourIndex index(box);
     for (auto* n = dark.GetStart(); n; n = dark.GetNext(n))
         index.AddPoly(n->Obj());
-    while (CZandroPoly* c = lone.PopObj()) {
-        std::unique_ptr<CZandroPoly> own(c);
-        if (CZandroPoly* holder = index.FindContaining(c->GetOutline())) {
-            CZandroPEdgeList* v = c->ReleaseOutline();
+    // The holders are looked for on the step threads: the index does not see the voids added.
+    std::vector<CZandroPoly*> cs = TakeAll(lone);
+    std::vector<CZandroPoly*> holders(cs.size(), nullptr);
+    try {
+        constexpr std::size_t kChunk = 256;
+        ZandroParallelFor((cs.size() + kChunk - 1) / kChunk, [&](std::size_t k) {
+            for (std::size_t i = k * kChunk; i < std::min(cs.size(), (k + 1) * kChunk); ++i)
+                holders[i] = index.FindContaining(cs[i]->GetOutline());
+        });
+    } catch (...) {
+        for (CZandroPoly* c : cs)
+            lone.Add(c);
+        throw;
+    }
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+        std::unique_ptr<CZandroPoly> own(cs[i]);
+        if (holders[i]) {
+            CZandroPEdgeList* v = cs[i]->ReleaseOutline();
             v->Reverse();
-            holder->AddVoid(v);
+            holders[i]->AddVoid(v);
         }
     }
 }

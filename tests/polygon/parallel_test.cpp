@@ -94,6 +94,14 @@ TEST(ZandroThreads, BoardClearancesMergedBySectorsAsOnOneThread) { ExpectSameOnF
 // Its clearances many-edged enough to be united first, by pieces on the step threads.
 TEST(ZandroThreads, MixedLayerFlattenedAsOnOneThread) { ExpectSameOnFourThreads(*MixedLayer(3, 6000, 10), false); }
 
+// The board and what comes near its clearances in one graph, the lone pads in the clearances
+// merged beside it on a thread of their own.
+TEST(ZandroThreads, MixedLayerInOneGraphFlattenedAsOnOneThread)
+{
+    CZandroHolesInOneGraph oneGraph;
+    ExpectSameOnFourThreads(*MixedLayer(3, 6000, 10), false);
+}
+
 TEST(ZandroThreads, CrowdedSectorSectoredAgainAsOnOneThread) { ExpectSameOnFourThreads(*Crowded(), false); }
 
 // Pads drawn over toothed boards (outlines of many long edges) with clearances: in them, beside
