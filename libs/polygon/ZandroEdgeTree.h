@@ -192,7 +192,8 @@ protected:
     // IntersectToSelf from slot first on (the first candidate, or 0 with strips), eBox e's box.
     bool CrossSlots(CZandroEdge*& e, const CZandroRect& eBox, std::size_t first);
     std::size_t NextNearSlot(const CZandroRect& box, std::size_t i) const;
-    // The first child from quarter from on whose box meets grown (a box grown by 10).
+    // The first child from quarter from on whose box meets grown (a box grown by 10 that meets
+    // this node's box).
     CZandroEdgeTree* NearChild(const CZandroRect& grown, int from) const;
     int ChildIndex(const CZandroEdgeTree* c) const;
     void SetSplit();  // m_SplitX/Y from m_Box
