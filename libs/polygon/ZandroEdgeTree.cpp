@@ -531,6 +531,25 @@ void CZandroEdgeTree::SlotRefreshAt(std::size_t i, const CZandroEdge* e)
     }
 }
 
+namespace {
+CZandroMemBlcks& FirstSlotsPool(std::size_t bytes)
+{
+    // Never freed, as the list pools are not: a tree may outlive the other static objects.
+    static CZandroMemBlcks* pool = new CZandroMemBlcks(bytes, 512);
+    return *pool;
+}
+}  // namespace
+
+void* CZandroEdgeTree::FirstSlotsAlloc()
+{
+    // Pool elements lie a whole number of arrays from the heap block's start, so they keep the
+    // slots' alignment.
+    static_assert(kFirstSlots * sizeof(Slot) % alignof(std::max_align_t) == 0);
+    return FirstSlotsPool(kFirstSlots * sizeof(Slot)).Alloc();
+}
+
+void CZandroEdgeTree::FirstSlotsFree(void* p) { FirstSlotsPool(kFirstSlots * sizeof(Slot)).Free(p); }
+
 void CZandroEdgeTree::SlotAppend(LN* ln)
 {
     // Most nodes hold a few edges: room for them at once instead of growing by doubling from one.

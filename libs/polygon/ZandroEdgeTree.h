@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -198,7 +200,8 @@ protected:
     // IntersectToSelf from slot first on (the first candidate, or 0 with strips), eBox e's box.
     bool CrossSlots(CZandroEdge*& e, const CZandroRect& eBox, std::size_t first);
     std::size_t NextNearSlot(const CZandroRect& box, std::size_t i) const;
-    // The first child from quarter from on whose box meets grown (a box grown by 10).
+    // The first child from quarter from on whose box meets grown (a box grown by 10 that meets
+    // this node's box).
     CZandroEdgeTree* NearChild(const CZandroRect& grown, int from) const;
     int ChildIndex(const CZandroEdgeTree* c) const;
     void SetSplit();  // m_SplitX/Y from m_Box
@@ -285,8 +288,40 @@ protected:
         CZandroRect fuzzy;
         LN* ln;
     };
-    std::vector<Slot> m_Slots;
     static constexpr std::size_t kFirstSlots = 8;
+    // A node's first kFirstSlots slots come from one pool of such arrays, longer arrays from the
+    // heap: most nodes hold a few edges, and a graph makes and drops many nodes.
+    static void* FirstSlotsAlloc();
+    static void FirstSlotsFree(void* p);
+    template <class T>
+    struct SlotAlloc {
+        using value_type = T;
+        SlotAlloc() noexcept = default;
+        template <class U>
+        SlotAlloc(const SlotAlloc<U>&) noexcept
+        {
+        }
+        T* allocate(std::size_t n)
+        {
+            if constexpr (std::is_same_v<T, Slot>)
+                if (n == kFirstSlots)
+                    return static_cast<T*>(FirstSlotsAlloc());
+            return std::allocator<T>().allocate(n);
+        }
+        void deallocate(T* p, std::size_t n)
+        {
+            if constexpr (std::is_same_v<T, Slot>)
+                if (n == kFirstSlots)
+                    return FirstSlotsFree(p);
+            std::allocator<T>().deallocate(p, n);
+        }
+        template <class U>
+        bool operator==(const SlotAlloc<U>&) const noexcept
+        {
+            return true;
+        }
+    };
+    std::vector<Slot, SlotAlloc<Slot>> m_Slots;
     // Boxes holding every slot's fuzzy box: [0] those across the node's upright middle line,
     // [1] the rest. They grow with the slots and shrink only when the slots are cleared, so a
     // box that meets neither meets no slot. Edges kept above the leaves lie across a middle

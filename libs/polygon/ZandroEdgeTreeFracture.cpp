@@ -311,21 +311,29 @@ inline int CZandroEdgeTree::ChildIndex(const CZandroEdgeTree* c) const
 
 inline CZandroEdgeTree* CZandroEdgeTree::NearChild(const CZandroRect& grown, int from) const
 {
+    // The children come four or none. A box that meets this node's box meets a quarter when it
+    // reaches past the quarter's inner sides: the split lines tell, without the children's boxes.
+    if (!m_pNE)
+        return nullptr;
+    const bool east = grown.maxX >= m_SplitX[1], west = grown.minX <= m_SplitX[0];
+    const bool north = grown.maxY >= m_SplitY[1], south = grown.minY <= m_SplitY[0];
+    assert((east && north) == grown.Intersect(m_pNE->m_Box) && (west && north) == grown.Intersect(m_pNW->m_Box));
+    assert((east && south) == grown.Intersect(m_pSE->m_Box) && (west && south) == grown.Intersect(m_pSW->m_Box));
     switch (from) {
     case 0:
-        if (m_pNE && grown.Intersect(m_pNE->m_Box))
+        if (east && north)
             return m_pNE;
         [[fallthrough]];
     case 1:
-        if (m_pNW && grown.Intersect(m_pNW->m_Box))
+        if (west && north)
             return m_pNW;
         [[fallthrough]];
     case 2:
-        if (m_pSE && grown.Intersect(m_pSE->m_Box))
+        if (east && south)
             return m_pSE;
         [[fallthrough]];
     case 3:
-        if (m_pSW && grown.Intersect(m_pSW->m_Box))
+        if (west && south)
             return m_pSW;
         [[fallthrough]];
     default:
@@ -350,8 +358,8 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
     const auto sat = [](long long v) { return CZandroPt::SatInt(v); };
     const CZandroRect near(sat((long long)eBox.minX - 10), sat((long long)eBox.minY - 10),
                            sat((long long)eBox.maxX + 10), sat((long long)eBox.maxY + 10));
-    // Every node the walk reaches meets near, so when the fuzzy box is near (as ReCalcBBox makes
-    // it) the node's own test of it is known to pass.
+    // Every node the walk reaches meets near (NearChild relies on it), so when the fuzzy box is
+    // near (as ReCalcBBox makes it) the node's own test of it is known to pass.
     const bool fuzzyIsNear = eFuzzy == near;
     bool r = false;
     CZandroEdgeTree* t = this;

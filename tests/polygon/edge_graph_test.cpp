@@ -686,6 +686,40 @@ TEST(ZandroFracture, EdgeBesideAQuarterLineMeetsEdgesAcrossIt)
     }
 }
 
+// Stubs in one quarter of the root end 8 from one of its middle lines; an edge along the line
+// in the next quarter, and so beside the stubs' quarter, is split at each of their ends.
+TEST(ZandroFracture, EdgeBesideEitherMiddleLineMeetsStubsInEachQuarter)
+{
+    struct Case {
+        int from, to, end;  // the stubs' run across the line (end: the one near it)
+        int at;  // the edge's place on the other side
+        bool upright;  // the line is the level one: x and y swapped
+    };
+    // The root's quarters split at 0: west and south hold 0, east and north start at 1; an
+    // edge's box reaches 1 past its ends.
+    const Case cases[] = {
+        {6, 300, 6, -2, false}, {-300, -5, -5, 3, false}, {6, 300, 6, -2, true}, {-300, -5, -5, 3, true}};
+    for (const Case& c : cases) {
+        G g(6);
+        auto line = [&](int a0, int b0, int a1, int b1) {
+            return c.upright ? g.Line(b0, a0, b1, a1) : g.Line(a0, b0, a1, b1);
+        };
+        for (int k = 0; k < 40; ++k)
+            line(c.from, 100 + 40 * k, c.to, 100 + 40 * k);
+        g.edges->IntersectEdges(false);
+        ASSERT_EQ(g.edges->NumEdges(), 40) << c.end << c.upright;
+        line(c.at, 60, c.at, 1700);
+        EXPECT_TRUE(g.edges->IntersectEdges(false)) << c.end << c.upright;
+        EXPECT_EQ(g.edges->NumEdges(), 40 + 41) << c.end << c.upright;
+        for (int k = 0; k < 40; ++k) {
+            const DP p = c.upright ? DP(100 + 40 * k, c.end) : DP(c.end, 100 + 40 * k);
+            CZandroNode* n = g.nodes->FindTol(p);
+            ASSERT_NE(n, nullptr) << c.end << c.upright << k;
+            EXPECT_EQ(n->NumEdges(), 3) << c.end << c.upright << k;
+        }
+    }
+}
+
 // Edges kept in a node, far from where a new edge passes, spare it their scan; one whose end
 // moves away after it was placed is met where it reaches now, as are edges placed again after
 // the node split.
