@@ -190,8 +190,18 @@ void SortVoids(CZandroPoly* p)
     if (voids.GetCount() < 2)
         return;
     std::vector<std::pair<LeftKey, CZandroPEdgeList*>> keyed;
-    while (CZandroPEdgeList* v = voids.PopObj())
-        keyed.emplace_back(KeyOf(v), v);
+    keyed.reserve((std::size_t)voids.GetCount());
+    for (auto* v = voids.GetStart(); v; v = voids.GetNext(v))
+        keyed.emplace_back(LeftKey{}, v->Obj());
+    // Each void's key by itself, in runs on the step threads (a polygon of a whole layer may
+    // hold tens of thousands of voids).
+    constexpr std::size_t kRun = 256;
+    ZandroParallelFor((keyed.size() + kRun - 1) / kRun, [&](std::size_t r) {
+        for (std::size_t i = r * kRun; i < std::min(keyed.size(), (r + 1) * kRun); ++i)
+            keyed[i].first = KeyOf(keyed[i].second);
+    });
+    for (std::size_t k = 0; k < keyed.size(); ++k)
+        voids.PopObj();
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& k : keyed)
         voids.Add(k.second);
