@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "libs/polygon/ZandroArcFit.h"
+#include "libs/polygon/ZandroBoxTree.h"
 #include "libs/polygon/ZandroContourIndex.h"
 #include "libs/polygon/ZandroDisjointSets.h"
 #include "libs/polygon/ZandroPoly.h"
@@ -1087,13 +1088,41 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             std::stable_sort(aside.begin(), aside.end(),
                              [&](const auto& a, const auto& b) { return area(a->BBox()) > area(b->BBox()); });
         }
-        for (auto& v : aside) {
-            CZandroPoly* holder = index.FindContaining(v.get());
+        // Each void's holder looked for on the step threads among the joined polygons as they
+        // are. A void put back changes what the index finds only for a point in its box, so a
+        // void whose first edge's middle lies in the box of one put back before it is looked for
+        // again in turn, when those before it are in.
+        const std::size_t n = aside.size();
+        std::vector<CZandroPoly*> found(n, nullptr);
+        std::vector<char> again(n, 0);
+        CZandroRect all = joined->BBox();
+        for (const auto& v : aside)
+            all.Expand(v->BBox());
+        TZandroBoxTree<std::size_t> boxes(all);
+        for (std::size_t k = 0; k < n; ++k)
+            boxes.Insert(aside[k]->BBox(), k);
+        constexpr std::size_t kRun = 256;
+        ZandroParallelFor((n + kRun - 1) / kRun, [&](std::size_t r) {
+            for (std::size_t k = r * kRun; k < std::min(n, (r + 1) * kRun); ++k) {
+                const CZandroPEdgeList* v = aside[k].get();
+                if (v->IsEmpty())
+                    continue;  // nothing holds it
+                const CZandroPt mid = v->GetFirstEdge()->MidPoint();
+                boxes.Visit(CZandroRect(mid.x, mid.y, mid.x, mid.y), [&](const CZandroRect& box, std::size_t j) {
+                    if (j < k && box.In(mid))
+                        again[k] = 1;
+                });
+                if (!again[k])
+                    found[k] = index.FindContaining(v);
+            }
+        });
+        for (std::size_t k = 0; k < n; ++k) {
+            CZandroPoly* holder = again[k] ? index.FindContaining(aside[k].get()) : found[k];
             // A void with no polygon about it: one graph decides instead.
             if (!holder)
                 return false;
-            holder->AddVoid(v.get());
-            index.AddVoid(holder, v.release());
+            holder->AddVoid(aside[k].get());
+            index.AddVoid(holder, aside[k].release());
         }
         for (auto* n = joined->GetFirst(); n; n = joined->GetNext(n))
             SortVoids(n->Obj());
