@@ -1091,18 +1091,19 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
         // Each void's holder looked for on the step threads among the joined polygons as they
         // are. A void put back changes what the index finds only for a point in its box, so a
         // void whose first edge's middle lies in the box of one put back before it is looked for
-        // again in turn, when those before it are in.
+        // again in turn, when those before it are in. On one thread each is looked for in turn.
         const std::size_t n = aside.size();
+        const bool ahead = ZandroThreadCount() > 1;
         std::vector<CZandroPoly*> found(n, nullptr);
-        std::vector<char> again(n, 0);
+        std::vector<char> again(n, ahead ? 0 : 1);
         CZandroRect all = joined->BBox();
         for (const auto& v : aside)
             all.Expand(v->BBox());
         TZandroBoxTree<std::size_t> boxes(all);
-        for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t k = 0; ahead && k < n; ++k)
             boxes.Insert(aside[k]->BBox(), k);
         constexpr std::size_t kRun = 256;
-        ZandroParallelFor((n + kRun - 1) / kRun, [&](std::size_t r) {
+        ZandroParallelFor(ahead ? (n + kRun - 1) / kRun : 0, [&](std::size_t r) {
             for (std::size_t k = r * kRun; k < std::min(n, (r + 1) * kRun); ++k) {
                 const CZandroPEdgeList* v = aside[k].get();
                 if (v->IsEmpty())
