@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "libs/polygon/ZandroArcFit.h"
+#include "libs/polygon/ZandroBoxTree.h"
 #include "libs/polygon/ZandroContourIndex.h"
 #include "libs/polygon/ZandroDisjointSets.h"
 #include "libs/polygon/ZandroPoly.h"
@@ -190,8 +191,18 @@ void SortVoids(CZandroPoly* p)
     if (voids.GetCount() < 2)
         return;
     std::vector<std::pair<LeftKey, CZandroPEdgeList*>> keyed;
-    while (CZandroPEdgeList* v = voids.PopObj())
-        keyed.emplace_back(KeyOf(v), v);
+    keyed.reserve((std::size_t)voids.GetCount());
+    for (auto* v = voids.GetStart(); v; v = voids.GetNext(v))
+        keyed.emplace_back(LeftKey{}, v->Obj());
+    // Each void's key by itself, in runs on the step threads (a polygon of a whole layer may
+    // hold tens of thousands of voids).
+    constexpr std::size_t kRun = 256;
+    ZandroParallelFor((keyed.size() + kRun - 1) / kRun, [&](std::size_t r) {
+        for (std::size_t i = r * kRun; i < std::min(keyed.size(), (r + 1) * kRun); ++i)
+            keyed[i].first = KeyOf(keyed[i].second);
+    });
+    for (std::size_t k = 0; k < keyed.size(); ++k)
+        voids.PopObj();
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& k : keyed)
         voids.Add(k.second);
@@ -467,17 +478,130 @@ bool InsideDeep(const CZandroRect& deep, const CZandroRect& b)
     return !deep.IsImploded() && b.minX > deep.minX && b.maxX < deep.maxX && b.minY > deep.minY && b.maxY < deep.maxY;
 }
 
-// The border polygons of one group that spans many tiles (owned, by tile), merged by blocks: two
-// by two tiles first, then two by two of those blocks, and so on up to the whole grid, on the
-// step threads, each block as soon as the blocks below it are done. A block's graph holds only
-// what was not final below it, so each seam's polygons meet in a small graph instead of all the
-// tiles' outlines in one. What lies deep in a block (beyond the reach of every polygon of the
-// tiles outside it, as for a tile) is final there, and so is every void deep in a block, which
-// is set aside into voids; a block with polygons of one of its parts only needs no graph. The
-// final polygons, left-most first; voids and failures as when each level waits for the last.
-std::unique_ptr<CZandroPolyList> MergeByBlocks(const Grid& g, std::vector<std::vector<std::unique_ptr<CZandroPoly>>> cells,
-                                               std::vector<std::unique_ptr<CZandroPEdgeList>>& voids, bool& bad)
-{
+// The border polygons of one group that spans many tiles, merged by blocks: two by two tiles
+// first, then two by two of those blocks, and so on up to the whole grid, on the step threads,
+// each block as soon as the blocks below it are done. A block's graph holds only what was not
+// final below it, so each seam's polygons meet in a small graph instead of all the tiles'
+// outlines in one. What lies deep in a block (beyond the reach of every polygon of the tiles
+// outside it, as for a tile) is final there, and so is every void deep in a block, which is set
+// aside into voids; a block with polygons of one of its parts only needs no graph. The final
+// polygons, left-most first; voids and failures as when each level waits for the last.
+//
+// While the tiles are still being merged, a first-level block whose tiles are all done may be
+// merged from their border polygons, lent (read, neither taken nor changed), on the guess that
+// every border polygon of the tiles falls into this one group; blocks of one part wait, since
+// they would take their polygons. Where the guess holds, the blocks merged so are kept, and the
+// rest are merged from the tiles' polygons, taken as cells, as though no block had gone early.
+class BlockMerge {
+public:
+    explicit BlockMerge(const Grid& g) : m_Grid(g)
+    {
+        for (int cx = g.kx, cy = g.ky, span = 2;; span *= 2) {
+            Level l;
+            l.cx = cx, l.cy = cy, l.nx = (cx + 1) / 2, l.ny = (cy + 1) / 2, l.span = span;
+            const std::size_t n = (std::size_t)l.nx * l.ny;
+            l.blocks.resize(n);
+            l.waiting = std::make_unique<std::atomic<int>[]>(n);
+            for (std::size_t b = 0; b < n; ++b) {
+                const int bi = (int)(b % (std::size_t)l.nx), bj = (int)(b / (std::size_t)l.nx);
+                l.waiting[b].store((std::min(cx, 2 * bi + 2) - 2 * bi) * (std::min(cy, 2 * bj + 2) - 2 * bj));
+            }
+            m_Levels.push_back(std::move(l));
+            if (m_Levels.back().nx == 1 && m_Levels.back().ny == 1)
+                break;
+            cx = m_Levels.back().nx, cy = m_Levels.back().ny;
+        }
+        // The first level's blocks by the blocks above them, so that the four below a block come
+        // one after another.
+        const Level& first = m_Levels.front();
+        std::vector<std::pair<std::vector<std::size_t>, std::size_t>> order;
+        for (std::size_t b = 0; b < first.blocks.size(); ++b) {
+            std::vector<std::size_t> path(m_Levels.size());
+            int bi = (int)(b % (std::size_t)first.nx), bj = (int)(b / (std::size_t)first.nx);
+            for (std::size_t at = 0; at < m_Levels.size(); ++at, bi /= 2, bj /= 2)
+                path[m_Levels.size() - 1 - at] = (std::size_t)bj * m_Levels[at].nx + bi;
+            order.emplace_back(std::move(path), b);
+        }
+        std::sort(order.begin(), order.end());
+        for (const auto& o : order)
+            m_Order.push_back(o.second);
+        m_Merged = std::make_unique<std::atomic<bool>[]>(first.blocks.size());
+        m_TilesLeft = std::make_unique<std::atomic<int>[]>(first.blocks.size());
+        for (std::size_t b = 0; b < first.blocks.size(); ++b)
+            m_TilesLeft[b].store(first.waiting[b].load());
+    }
+
+    // The tiles, first-level block by block in the order the blocks are merged.
+    std::vector<std::size_t> TileOrder() const
+    {
+        const Level& first = m_Levels.front();
+        std::vector<std::size_t> tiles;
+        for (std::size_t b : m_Order) {
+            const int bi = (int)(b % (std::size_t)first.nx), bj = (int)(b / (std::size_t)first.nx);
+            for (int j = 2 * bj; j < std::min(first.cy, 2 * bj + 2); ++j)
+                for (int i = 2 * bi; i < std::min(first.cx, 2 * bi + 2); ++i)
+                    tiles.push_back((std::size_t)j * first.cx + i);
+        }
+        return tiles;
+    }
+
+    // Tile t's merge is done (lent: the tiles, whose border polygons a block may read): the
+    // thread that finishes the last tile of a first-level block merges it, unless stop is set.
+    void TileDone(std::size_t t, const std::vector<Tile>& lent, const std::atomic<bool>& stop)
+    {
+        const Level& first = m_Levels.front();
+        const int i = (int)(t % (std::size_t)first.cx), j = (int)(t / (std::size_t)first.cx);
+        const std::size_t b = (std::size_t)(j / 2) * first.nx + i / 2;
+        if (m_TilesLeft[b].fetch_sub(1, std::memory_order_acq_rel) == 1 && !stop.load())
+            Climb(b, &lent);
+    }
+
+    // Merges every first-level block not merged yet from cells (the group's border polygons,
+    // owned, by tile), and what lies above.
+    void Run(std::vector<std::vector<std::unique_ptr<CZandroPoly>>> cells)
+    {
+        m_Cells = std::move(cells);
+        ZandroParallelFor(m_Order.size(), [&](std::size_t k) {
+            if (!m_Merged[m_Order[k]].load(std::memory_order_relaxed))
+                Climb(m_Order[k], nullptr);
+        });
+    }
+
+    // Whether the first-level block over tile t was merged from lent polygons.
+    bool MergedOver(std::size_t t) const
+    {
+        const Level& first = m_Levels.front();
+        const int i = (int)(t % (std::size_t)first.cx), j = (int)(t / (std::size_t)first.cx);
+        return m_Merged[(std::size_t)(j / 2) * first.nx + i / 2].load(std::memory_order_relaxed);
+    }
+
+    // The final polygons, the voids set aside and whether a graph was malformed; rethrows the
+    // failure of the lowest level that has one, its first block's, as level by level.
+    std::unique_ptr<CZandroPolyList> Finish(std::vector<std::unique_ptr<CZandroPEdgeList>>& voids, bool& bad)
+    {
+        for (const Level& l : m_Levels)
+            for (const Block& k : l.blocks)
+                if (k.failure)
+                    std::rethrow_exception(k.failure);
+        KeyedList finals;
+        for (Level& l : m_Levels)
+            for (Block& k : l.blocks) {
+                bad = bad || k.bad;
+                for (auto& p : k.done) {
+                    const LeftKey key = p->IsDegenerate() ? LeftKey{} : KeyOf(p->GetOutline());
+                    finals.push_back({key, std::move(p)});
+                }
+                for (auto& v : k.voids)
+                    voids.push_back(std::move(v));
+            }
+        std::stable_sort(finals.begin(), finals.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+        auto result = std::make_unique<CZandroPolyList>();
+        for (Keyed& k : finals)
+            result->Add(k.poly.release());
+        return result;
+    }
+
+private:
     struct Block {
         std::vector<std::unique_ptr<CZandroPoly>> open, done;
         std::vector<std::unique_ptr<CZandroPEdgeList>> voids;
@@ -490,42 +614,66 @@ std::unique_ptr<CZandroPolyList> MergeByBlocks(const Grid& g, std::vector<std::v
         std::vector<Block> blocks;
         std::unique_ptr<std::atomic<int>[]> waiting;  // blocks below each block not done yet
     };
-    std::vector<Level> levels;
-    for (int cx = g.kx, cy = g.ky, span = 2;; span *= 2) {
-        Level l;
-        l.cx = cx, l.cy = cy, l.nx = (cx + 1) / 2, l.ny = (cy + 1) / 2, l.span = span;
-        const std::size_t n = (std::size_t)l.nx * l.ny;
-        l.blocks.resize(n);
-        l.waiting = std::make_unique<std::atomic<int>[]>(n);
-        for (std::size_t b = 0; b < n; ++b) {
-            const int bi = (int)(b % (std::size_t)l.nx), bj = (int)(b / (std::size_t)l.nx);
-            l.waiting[b].store((std::min(cx, 2 * bi + 2) - 2 * bi) * (std::min(cy, 2 * bj + 2) - 2 * bj));
+
+    // First-level block b and each block above it whose last block below it this is.
+    void Climb(std::size_t b, const std::vector<Tile>* lent)
+    {
+        for (std::size_t at = 0;; ++at) {
+            Block& to = m_Levels[at].blocks[b];
+            try {
+                if (!Merge(at, b, at == 0 ? lent : nullptr))
+                    return;  // waits for its cells
+            } catch (...) {
+                to.failure = std::current_exception();
+                if (at == 0)
+                    m_Merged[b].store(true, std::memory_order_relaxed);
+                return;  // nothing above it is merged
+            }
+            if (at == 0)
+                m_Merged[b].store(true, std::memory_order_relaxed);
+            if (at + 1 == m_Levels.size())
+                return;
+            const int bi = (int)(b % (std::size_t)m_Levels[at].nx), bj = (int)(b / (std::size_t)m_Levels[at].nx);
+            b = (std::size_t)(bj / 2) * m_Levels[at + 1].nx + bi / 2;
+            if (m_Levels[at + 1].waiting[b].fetch_sub(1, std::memory_order_acq_rel) != 1)
+                return;
         }
-        levels.push_back(std::move(l));
-        if (levels.back().nx == 1 && levels.back().ny == 1)
-            break;
-        cx = levels.back().nx, cy = levels.back().ny;
     }
-    // One block's merge of the open polygons below it.
-    auto merge = [&](std::size_t at, std::size_t b) {
-        Level& l = levels[at];
+
+    // One block's merge of the open polygons below it (at the first level, of the cells, or of
+    // the lent tiles' borders); false, with nothing done, for lent polygons of one part.
+    bool Merge(std::size_t at, std::size_t b, const std::vector<Tile>* lent)
+    {
+        const Grid& g = m_Grid;
+        Level& l = m_Levels[at];
         Block& to = l.blocks[b];
-        const bool top = at + 1 == levels.size();
+        const bool top = at + 1 == m_Levels.size();
         const int bi = (int)(b % (std::size_t)l.nx), bj = (int)(b / (std::size_t)l.nx);
         const int span = l.span;
         std::vector<std::unique_ptr<CZandroPoly>> in;
+        std::vector<const CZandroPoly*> polys;
         int parts = 0;
         for (int j = 2 * bj; j < std::min(l.cy, 2 * bj + 2); ++j)
             for (int i = 2 * bi; i < std::min(l.cx, 2 * bi + 2); ++i) {
                 const std::size_t c = (std::size_t)j * l.cx + i;
-                auto& cell = at == 0 ? cells[c] : levels[at - 1].blocks[c].open;
+                if (lent) {
+                    const std::vector<CZandroPoly*>& cell = (*lent)[c].border;
+                    parts += cell.empty() ? 0 : 1;
+                    polys.insert(polys.end(), cell.begin(), cell.end());
+                    continue;
+                }
+                auto& cell = at == 0 ? m_Cells[c] : m_Levels[at - 1].blocks[c].open;
                 parts += cell.empty() ? 0 : 1;
-                for (auto& p : cell)
+                for (auto& p : cell) {
+                    polys.push_back(p.get());
                     in.push_back(std::move(p));
+                }
                 cell.clear();
             }
-        if (in.empty())
-            return;
+        if (polys.empty())
+            return true;
+        if (lent && parts < 2)
+            return false;
         const long long x0 = g.X(bi * span) + g.reachX + kTileSlack;
         const long long x1 = g.X(std::min(g.kx, (bi + 1) * span)) - g.reachX - kTileSlack;
         const long long y0 = g.Y(bj * span) + g.reachY + kTileSlack;
@@ -555,14 +703,11 @@ std::unique_ptr<CZandroPolyList> MergeByBlocks(const Grid& g, std::vector<std::v
         if (parts < 2) {
             for (auto& p : in)
                 sort(std::move(p));
-            return;
+            return true;
         }
-        std::vector<const CZandroPoly*> polys;
         long long edges = 0;
-        for (const auto& p : in) {
-            polys.push_back(p.get());
-            edges += EdgesOf(p.get());
-        }
+        for (const CZandroPoly* p : polys)
+            edges += EdgesOf(p);
         CZandroRect box = BoxOf(polys);
         box.Expand(200);
         std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges)));
@@ -570,58 +715,23 @@ std::unique_ptr<CZandroPolyList> MergeByBlocks(const Grid& g, std::vector<std::v
         in.clear();
         while (CZandroPoly* p = r->Pop())
             sort(std::unique_ptr<CZandroPoly>(p));
-    };
-    // The first level's blocks by the blocks above them, so that the four below a block come
-    // one after another; each block is merged by the thread that finished the last below it.
-    const Level& first = levels.front();
-    std::vector<std::pair<std::vector<std::size_t>, std::size_t>> order;
-    for (std::size_t b = 0; b < first.blocks.size(); ++b) {
-        std::vector<std::size_t> path(levels.size());
-        int bi = (int)(b % (std::size_t)first.nx), bj = (int)(b / (std::size_t)first.nx);
-        for (std::size_t at = 0; at < levels.size(); ++at, bi /= 2, bj /= 2)
-            path[levels.size() - 1 - at] = (std::size_t)bj * levels[at].nx + bi;
-        order.emplace_back(std::move(path), b);
+        return true;
     }
-    std::sort(order.begin(), order.end());
-    ZandroParallelFor(order.size(), [&](std::size_t k) {
-        std::size_t b = order[k].second;
-        for (std::size_t at = 0;; ++at) {
-            Block& to = levels[at].blocks[b];
-            try {
-                merge(at, b);
-            } catch (...) {
-                to.failure = std::current_exception();
-                return;  // nothing above it is merged
-            }
-            if (at + 1 == levels.size())
-                return;
-            const int bi = (int)(b % (std::size_t)levels[at].nx), bj = (int)(b / (std::size_t)levels[at].nx);
-            b = (std::size_t)(bj / 2) * levels[at + 1].nx + bi / 2;
-            if (levels[at + 1].waiting[b].fetch_sub(1, std::memory_order_acq_rel) != 1)
-                return;
-        }
-    });
-    // A failure of the lowest level that has one, its first block's, as level by level.
-    for (const Level& l : levels)
-        for (const Block& k : l.blocks)
-            if (k.failure)
-                std::rethrow_exception(k.failure);
-    KeyedList finals;
-    for (Level& l : levels)
-        for (Block& k : l.blocks) {
-            bad = bad || k.bad;
-            for (auto& p : k.done) {
-                const LeftKey key = p->IsDegenerate() ? LeftKey{} : KeyOf(p->GetOutline());
-                finals.push_back({key, std::move(p)});
-            }
-            for (auto& v : k.voids)
-                voids.push_back(std::move(v));
-        }
-    std::stable_sort(finals.begin(), finals.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    auto result = std::make_unique<CZandroPolyList>();
-    for (Keyed& k : finals)
-        result->Add(k.poly.release());
-    return result;
+
+    const Grid m_Grid;
+    std::vector<Level> m_Levels;
+    std::vector<std::size_t> m_Order;  // first-level blocks in the order they are merged
+    std::unique_ptr<std::atomic<bool>[]> m_Merged;  // first-level blocks merged (or failed)
+    std::unique_ptr<std::atomic<int>[]> m_TilesLeft;  // tiles of each first-level block not done
+    std::vector<std::vector<std::unique_ptr<CZandroPoly>>> m_Cells;
+};
+
+std::unique_ptr<CZandroPolyList> MergeByBlocks(const Grid& g, std::vector<std::vector<std::unique_ptr<CZandroPoly>>> cells,
+                                               std::vector<std::unique_ptr<CZandroPEdgeList>>& voids, bool& bad)
+{
+    BlockMerge blocks(g);
+    blocks.Run(std::move(cells));
+    return blocks.Finish(voids, bad);
 }
 
 // The union of one large group by tiles; false (nothing added) when tiles would not pay.
@@ -795,6 +905,16 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
                 tally(c, joined[r], edgesOf[r]);
         return asksStrips(c, byColumns);
     };
+    // On the step threads, the first blocks of the border merge may go while tiles are still
+    // being merged, on the guess that the border polygons make one group (kept where they do).
+    std::unique_ptr<BlockMerge> early;
+    std::vector<std::size_t> rest;  // the tiles but the middle one, block by block
+    if (probedAt != SIZE_MAX && ZandroThreadCount() > 1 && !CZandroOneBorderGraph::Active()) {
+        early = std::make_unique<BlockMerge>(g);
+        for (std::size_t t : early->TileOrder())
+            if (t != probedAt)
+                rest.push_back(t);
+    }
     if (probedAt == SIZE_MAX) {
         ZandroParallelFor(tile.size(), [&](std::size_t i) { tile[i].Merge(); });
     } else {
@@ -821,7 +941,15 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
                 }
             });
             if (!toStrips.load()) {
-                ZandroParallelFor(tile.size() - 1, [&](std::size_t k) { tile[k < probedAt ? k : k + 1].Merge(); });
+                if (early) {
+                    early->TileDone(probedAt, tile, toStrips);
+                    ZandroParallelFor(rest.size(), [&](std::size_t k) {
+                        tile[rest[k]].Merge();
+                        early->TileDone(rest[k], tile, toStrips);
+                    });
+                } else {
+                    ZandroParallelFor(tile.size() - 1, [&](std::size_t k) { tile[k < probedAt ? k : k + 1].Merge(); });
+                }
             } else if (wantX == guessX && wantY == guessY) {
                 if (!sok)
                     return false;
@@ -837,13 +965,21 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             ZandroParallelFor(tile.size(), [&](std::size_t k) {
                 if (k == 0) {
                     probe();
+                    if (early && !toStrips.load())
+                        early->TileDone(probedAt, tile, toStrips);
                     return;
                 }
                 if (toStrips.load())
                     return;
-                tile[k <= probedAt ? k - 1 : k].Merge();
+                const std::size_t t = early ? rest[k - 1] : k <= probedAt ? k - 1 : k;
+                tile[t].Merge();
+                if (early)
+                    early->TileDone(t, tile, toStrips);
             });
         }
+        // Blocks merged early belong to tiles no longer kept.
+        if (toStrips.load())
+            early.reset();
         if (toStrips.load() && !stripsDone) {
             if (!plan(wantX, wantY))
                 return false;
@@ -856,8 +992,10 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
     // Each border polygon's tile and place in it.
     std::unordered_map<const CZandroPoly*, std::pair<std::size_t, std::size_t>> tileOf;
     bool bad = false;
+    std::size_t borders = 0;
     for (std::size_t i = 0; i < tile.size(); ++i) {
         bad = bad || tile[i].malformed;
+        borders += tile[i].border.size();
         joint.insert(joint.end(), tile[i].border.begin(), tile[i].border.end());
         for (std::size_t k = 0; k < tile[i].border.size(); ++k)
             tileOf.emplace(tile[i].border[k], std::make_pair(i, k));
@@ -903,6 +1041,21 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             if (!byBlocks[i])
                 continue;
             std::vector<std::vector<std::unique_ptr<CZandroPoly>>> cells(tile.size());
+            if (early && groups[i].size() == borders) {
+                // The group is every tile's border: the blocks merged early stand, and their
+                // tiles' polygons are done with.
+                for (std::size_t t = 0; t < tile.size(); ++t)
+                    for (CZandroPoly*& p : tile[t].border) {
+                        if (early->MergedOver(t))
+                            delete p;
+                        else
+                            cells[t].emplace_back(p);
+                        p = nullptr;
+                    }
+                early->Run(std::move(cells));
+                parts[i] = early->Finish(blockVoids, bad);
+                continue;
+            }
             for (const CZandroPoly* p : groups[i]) {
                 const auto [t, k] = tileOf.at(p);
                 cells[t].emplace_back(tile[t].border[k]);
@@ -935,13 +1088,42 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             std::stable_sort(aside.begin(), aside.end(),
                              [&](const auto& a, const auto& b) { return area(a->BBox()) > area(b->BBox()); });
         }
-        for (auto& v : aside) {
-            CZandroPoly* holder = index.FindContaining(v.get());
+        // Each void's holder looked for on the step threads among the joined polygons as they
+        // are. A void put back changes what the index finds only for a point in its box, so a
+        // void whose first edge's middle lies in the box of one put back before it is looked for
+        // again in turn, when those before it are in. On one thread each is looked for in turn.
+        const std::size_t n = aside.size();
+        const bool ahead = ZandroThreadCount() > 1;
+        std::vector<CZandroPoly*> found(n, nullptr);
+        std::vector<char> again(n, ahead ? 0 : 1);
+        CZandroRect all = joined->BBox();
+        for (const auto& v : aside)
+            all.Expand(v->BBox());
+        TZandroBoxTree<std::size_t> boxes(all);
+        for (std::size_t k = 0; ahead && k < n; ++k)
+            boxes.Insert(aside[k]->BBox(), k);
+        constexpr std::size_t kRun = 256;
+        ZandroParallelFor(ahead ? (n + kRun - 1) / kRun : 0, [&](std::size_t r) {
+            for (std::size_t k = r * kRun; k < std::min(n, (r + 1) * kRun); ++k) {
+                const CZandroPEdgeList* v = aside[k].get();
+                if (v->IsEmpty())
+                    continue;  // nothing holds it
+                const CZandroPt mid = v->GetFirstEdge()->MidPoint();
+                boxes.Visit(CZandroRect(mid.x, mid.y, mid.x, mid.y), [&](const CZandroRect& box, std::size_t j) {
+                    if (j < k && box.In(mid))
+                        again[k] = 1;
+                });
+                if (!again[k])
+                    found[k] = index.FindContaining(v);
+            }
+        });
+        for (std::size_t k = 0; k < n; ++k) {
+            CZandroPoly* holder = again[k] ? index.FindContaining(aside[k].get()) : found[k];
             // A void with no polygon about it: one graph decides instead.
             if (!holder)
                 return false;
-            holder->AddVoid(v.get());
-            index.AddVoid(holder, v.release());
+            holder->AddVoid(aside[k].get());
+            index.AddVoid(holder, aside[k].release());
         }
         for (auto* n = joined->GetFirst(); n; n = joined->GetNext(n))
             SortVoids(n->Obj());

@@ -434,4 +434,36 @@ TEST(ZandroTiledUnion, BlocksOfUnevenSizesOnThreadsAsOnOne)
     }
 }
 
+
+// On more than one thread the first blocks of the border merge go while tiles are still being
+// merged, on the guess that the tiles' border polygons make one group; where they do not (a
+// large polygon among them, too few tiles for blocks), those blocks are dropped, and a block
+// over one tile's polygons waits for the group. The same polygons as on one thread either way.
+TEST(ZandroTiledUnion, BorderBlocksMergedBeforeTheGroupsAreKnownAsOnOneThread)
+{
+    auto withBar = [] {
+        Layer l = MeshPads(3000, true);
+        l->Add(Poly({{1000000, 1620000}, {3000000, 1620000}, {3000000, 1640000}, {1000000, 1640000}}));
+        return l;
+    };
+    struct Case {
+        const char* name;
+        Layer layer;
+    };
+    Case cases[] = {{"a bar wider than a tile's eighth among the pads", withBar()},
+                    {"pads over three by two tiles, too few for blocks", MeshPads(750, true)},
+                    {"pads over five by three tiles, a corner block over one tile", MeshPads(1875, true)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto grown = [&](int threads) {
+            ThreadLimit limit(threads);
+            return Layer(c.layer->Size(-5000, 7));
+        };
+        const Layer one = grown(1), four = grown(4);
+        ASSERT_TRUE(one && four);
+        ASSERT_FALSE(one->IsEmpty());
+        EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
+    }
+}
+
 }  // namespace
