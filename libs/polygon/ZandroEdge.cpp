@@ -123,8 +123,8 @@ CZandroEdge::CZandroEdge(const CZandroPEdge* src, CZandroNode* a, CZandroNode* b
     if (m_bArc) {
         m_Centre = CZandroDPt(*src->GetCenter());
         m_bCW = reverse ? !src->IsCW() : src->IsCW();
+        ValidateEdge(src->GetRadius());
     }
-    ValidateEdge(src->GetRadius());
     Attach();
 }
 
