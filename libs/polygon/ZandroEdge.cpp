@@ -123,8 +123,8 @@ CZandroEdge::CZandroEdge(const CZandroPEdge* src, CZandroNode* a, CZandroNode* b
     if (m_bArc) {
         m_Centre = CZandroDPt(*src->GetCenter());
         m_bCW = reverse ? !src->IsCW() : src->IsCW();
+        ValidateEdge(src->GetRadius());
     }
-    ValidateEdge(src->GetRadius());
     Attach();
 }
 
@@ -168,16 +168,24 @@ bool CZandroEdge::IsSplitResult() const
 void CZandroEdge::ReCalcBBox()
 {
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
+    bool fuzzy = false;
     if (m_pStart == m_pEnd) {
         const double r = m_bArc ? m_dRadius : 0.0;
         const CZandroDPt c = m_bArc ? m_Centre : s;
         m_Box = CZandroRect(ZTrunc(c.x - r - 0.5), ZTrunc(c.y - r - 0.5), ZTrunc(c.x + r + 0.5), ZTrunc(c.y + r + 0.5));
     } else if (m_bArc && !InOneQuadrant(s - m_Centre, e - m_Centre, m_bCW)) {
         m_Box.SetBBox(s, m_Centre, e, m_dRadius, m_bCW);
+    } else if (std::fabs(s.x) < 1e9 && std::fabs(s.y) < 1e9 && std::fabs(e.x) < 1e9 && std::fabs(e.y) < 1e9) {
+        // The ends' boxes as SetBBox and SetExpanded make them, where nothing can saturate.
+        m_Box = CZandroRect((int)(std::min(s.x, e.x) - 1.0), (int)(std::min(s.y, e.y) - 1.0),
+                            (int)(std::max(s.x, e.x) + 1.0), (int)(std::max(s.y, e.y) + 1.0));
+        m_Fuzzy = CZandroRect(m_Box.minX - 10, m_Box.minY - 10, m_Box.maxX + 10, m_Box.maxY + 10);
+        fuzzy = true;
     } else {
         m_Box.SetBBox(s, e);
     }
-    m_Fuzzy.SetExpanded(m_Box, 10);
+    if (!fuzzy)
+        m_Fuzzy.SetExpanded(m_Box, 10);
     if (m_pTreeNode)
         m_pTreeNode->RefreshBox(this);
 }

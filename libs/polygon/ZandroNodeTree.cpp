@@ -458,37 +458,58 @@ CZandroNode* CZandroNodeTree::FindOrCreateTolBelow(const CZandroDPt& p, const CZ
     return home ? home->Create(p) : Create(p);
 }
 
+namespace {
+// at lies more than the tolerance inside b on every side.
+bool DeepIn(const CZandroPt& at, const CZandroRect& b)
+{
+    return at.x > (long long)b.minX + 10 && at.x < (long long)b.maxX - 10 && at.y > (long long)b.minY + 10 &&
+        at.y < (long long)b.maxY - 10;
+}
+}  // namespace
+
+CZandroNode* CZandroNodeTree::FindOrCreateTolDown(CZandroNodeBase* from, const CZandroDPt& p, const CZandroPt& at)
+{
+    // While at lies deep inside one child, no sibling is within the tolerance (the children tile
+    // their parent): the search below would pass them by and go down that child alone, and Create
+    // would route p there, so go down it straight away. NE's corner is the guess of the midlines;
+    // DeepIn decides.
+    while (!from->IsLeaf()) {
+        auto* t = static_cast<CZandroNodeTree*>(from);
+        if (!t->HasChildren())
+            return t->FindOrCreateTolBelow(p, at);
+        const CZandroRect& ne = t->m_pNE->BBox();
+        CZandroNodeBase* c = at.x >= ne.minX ? (at.y >= ne.minY ? t->m_pNE : t->m_pSE)
+                                             : (at.y >= ne.minY ? t->m_pNW : t->m_pSW);
+        if (!DeepIn(at, c->BBox()))
+            return t->FindOrCreateTolBelow(p, at);
+        from = c;
+    }
+    auto* leaf = static_cast<CZandroNodeLeaf*>(from);
+    CZandroNode* n = leaf->CZandroNodeLeaf::FindTol(p);
+    return n ? n : leaf->Create(p);
+}
+
 CZandroNode* CZandroNodeTree::FindOrCreateTol(const CZandroDPt& p)
 {
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return nullptr;
     if (m_pParent)
         return FindTol(p);
-    return FindOrCreateTolBelow(p, CZandroPt(p));
+    return FindOrCreateTolDown(this, p, CZandroPt(p));
 }
 
 CZandroNode* CZandroNodeTree::FindOrCreateTolNear(const CZandroDPt& p, const CZandroNode* near)
 {
     if (m_pParent || !near || !near->GetTreeNode() || !std::isfinite(p.x) || !std::isfinite(p.y))
         return FindOrCreateTol(p);
-    // A box's children tile it, so a leaf outside a box whose border lies more than 10 from at
-    // on every side is farther than 10 from at: the root's search would pass it by.
+    // A leaf outside a box whose border lies more than 10 from at on every side is farther than
+    // 10 from at: the root's search would pass it by.
     const CZandroPt at(p);
-    auto deepIn = [&at](const CZandroRect& b) {
-        return at.x > (long long)b.minX + 10 && at.x < (long long)b.maxX - 10 && at.y > (long long)b.minY + 10 &&
-            at.y < (long long)b.maxY - 10;
-    };
     CZandroNodeBase* from = near->GetTreeNode();
-    while (from->GetParent() && !deepIn(from->BBox()))
+    while (from->GetParent() && !DeepIn(at, from->BBox()))
         from = from->GetParent();
-    if (!from->GetParent())
-        return FindOrCreateTol(p);
-    // p lies inside from, where the root's Create would route it.
-    if (!from->IsLeaf())
-        return static_cast<CZandroNodeTree*>(from)->FindOrCreateTolBelow(p, at);
-    auto* leaf = static_cast<CZandroNodeLeaf*>(from);
-    CZandroNode* n = leaf->CZandroNodeLeaf::FindTol(p);
-    return n ? n : leaf->Create(p);
+    // p lies inside from (or from is the root), where the root's Create would route it.
+    return FindOrCreateTolDown(from, p, at);
 }
 
 CZandroNode* CZandroNodeTree::GetNodeNearTo(const CZandroDPt& p)

@@ -195,6 +195,9 @@ private:
     CZandroNode* FindTolAt(const CZandroDPt& p, const CZandroPt& at, CZandroNodeLeaf** home = nullptr);
     // FindOrCreateTol below a tree node that holds p: one walk finds or gives the leaf to create in.
     CZandroNode* FindOrCreateTolBelow(const CZandroDPt& p, const CZandroPt& at);
+    // FindOrCreateTol on the root from from, the root or a node whose box holds at more than the
+    // tolerance inside.
+    static CZandroNode* FindOrCreateTolDown(CZandroNodeBase* from, const CZandroDPt& p, const CZandroPt& at);
     // Walk guard: collapses requested during a walk run when the outermost walk ends.
     struct Walk {
         explicit Walk(CZandroNodeTree* t);

@@ -701,7 +701,9 @@ CZandroNode* CZandroPEdgeList::ConvertArcEdge(const CZandroPEdge* arc, CZandroNo
 {
     CZandroNodeTree* nodes = tree->GetRoot()->GetNodeTree();
     const CZandroDPt c(*arc->GetCenter());
-    const double r = arc->GetRadius();
+    // The radius places the cuts only; most arcs are not cut.
+    double r = 0.0;
+    bool haveR = false;
     const bool cw = arc->IsCW();
     auto piece = [&](CZandroNode* from, CZandroNode* to) {
         if (reversed)
@@ -712,6 +714,10 @@ CZandroNode* CZandroPEdgeList::ConvertArcEdge(const CZandroPEdge* arc, CZandroNo
     CZandroNode* cur = s;
     CZandroNode* near = s;
     auto cut = [&](int angle) {
+        if (!haveR) {
+            r = arc->GetRadius();
+            haveR = true;
+        }
         const CZandroDPt p = angle == 0 ? CZandroDPt(c.x + r, c.y)
             : angle == 90               ? CZandroDPt(c.x, c.y + r)
             : angle == 180              ? CZandroDPt(c.x - r, c.y)

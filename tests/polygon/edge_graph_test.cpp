@@ -171,6 +171,40 @@ TEST(ZandroEdge, ArcsNearTheFlatnessBoundAndTheirBoxes)
             }
 }
 
+// A line's box is its ends' box truncated outwards by 1, its fuzzy box that grown by 10, as the
+// rectangle's own routines make them: fractions either side of 0, ends near 1e9 and past the
+// int range (saturated).
+TEST(ZandroEdge, LineBoxesAsTheRectangleMakesThem)
+{
+    struct Case {
+        DP a, b;
+    };
+    const Case cases[] = {
+        {DP(-0.5, 3.7), DP(10.2, -2.5)},
+        {DP(0.0, 0.0), DP(-0.25, 0.75)},
+        {DP(-7.0, -7.0), DP(-7.0, 12.0)},
+        {DP(999999998.5, -999999999.5), DP(-5.0, 4.0)},
+        {DP(1e9, 3.0), DP(2e9, -4.0)},
+        {DP(-2147483640.0, 2147483640.5), DP(0.0, 0.0)},
+        {DP(3e9, -3e9), DP(-3e9, 3e9)},
+    };
+    for (const Case& k : cases) {
+        CZandroNode a(k.a.x, k.a.y), b(k.b.x, k.b.y);
+        CZandroEdge e(&a, &b, false);
+        CZandroRect box, fuzzy;
+        box.SetBBox(k.a, k.b);
+        fuzzy.SetExpanded(box, 10);
+        EXPECT_EQ(e.BBox(), box) << k.a.x << " " << k.b.x;
+        EXPECT_EQ(e.FuzzyBBox(), fuzzy) << k.a.x << " " << k.b.x;
+        e.RemoveFromNodes();
+    }
+    CZandroNode a(-0.5, 3.7), b(10.2, -2.5);
+    CZandroEdge e(&a, &b, false);
+    EXPECT_EQ(e.BBox(), CZandroRect(-1, -3, 11, 4));
+    EXPECT_EQ(e.FuzzyBBox(), CZandroRect(-11, -13, 21, 14));
+    e.RemoveFromNodes();
+}
+
 TEST(ZandroEdge, PredicatesAndSplit)
 {
     G g;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -171,6 +172,45 @@ TEST(ZandroNodeTree, SearchNearTheLastNodeAsFromTheRoot)
         near = b;
     }
     EXPECT_GT(found, 2000);  // the walk comes back within the tolerance often enough
+}
+
+// The same over a deeper tree against a search and a Create, each walking from the root, with
+// jumps of every size so the search from the last node climbs to branches at every level and
+// comes down through several, and points on or within the tolerance of the borders of cells of
+// every size, where the way down must stop and search.
+TEST(ZandroNodeTree, SearchNearTheLastNodeComesDownAsFromTheRoot)
+{
+    const CZandroRect box(-65536, -65536, 65536, 65536);
+    CZandroNodeTree twoWalks(5, box, nullptr, nullptr), fromNear(5, box, nullptr, nullptr);
+    std::mt19937 rng(23);
+    const int jumps[] = {12, 150, 2000, 20000, 60000};
+    const double offs[] = {0.0, 0.4, -0.6, 9.5, -10.0, 10.5, -11.0, 3.25};
+    double x = 0.0, y = 0.0;
+    CZandroNode* near = nullptr;
+    for (int i = 0; i < 30000; ++i) {
+        const int most = jumps[rng() % 5];
+        auto coord = [&](double v) {
+            v += (int)(rng() % (2 * most + 1)) - most;
+            if (rng() % 3 == 0) {  // onto a border of a cell 2^k wide, k from 4 to 16, or by it
+                const double grid = std::ldexp(1.0, 4 + (int)(rng() % 13));
+                v = grid * std::round(v / grid) + offs[rng() % 8];
+            }
+            return std::clamp(v, -65000.0, 65000.0);
+        };
+        x = coord(x);
+        y = coord(y);
+        CZandroNode* a = twoWalks.FindTol(DP(x, y));
+        if (!a)
+            a = twoWalks.Create(DP(x, y));
+        CZandroNode* b = fromNear.FindOrCreateTolNear(DP(x, y), near);
+        ASSERT_TRUE(a && b) << i;
+        ASSERT_EQ(a->GetPt().x, b->GetPt().x) << i;
+        ASSERT_EQ(a->GetPt().y, b->GetPt().y) << i;
+        ASSERT_EQ(twoWalks.NumNodes(), fromNear.NumNodes()) << i;
+        const CZandroRect la = a->GetTreeNode()->BBox(), lb = b->GetTreeNode()->BBox();
+        ASSERT_TRUE(la.minX == lb.minX && la.minY == lb.minY && la.maxX == lb.maxX && la.maxY == lb.maxY) << i;
+        near = b;
+    }
 }
 
 // A miss makes its node in the leaf the point's own routing picks, the search and the making
