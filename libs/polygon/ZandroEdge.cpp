@@ -954,28 +954,42 @@ void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* foun
     count = filled;
 }
 
+// ChkNodeIntersect's first tests, where they are cheap: most ends fail them. The node is tested
+// unrounded against the fuzzy box widened by 1 (rounding moves it by half a unit at most, and a
+// side at the end of the int range holds every rounded value past it), which lets through every
+// node the rounded test passes; ChkNodeIntersect makes that test itself.
+inline bool CZandroEdge::MayTouch(const CZandroEdge& e, const CZandroNode* n)
+{
+    if (!n || n == e.m_pStart || n == e.m_pEnd)
+        return false;
+    const CZandroRect& f = e.m_Fuzzy;
+    const double x = n->GetPt().x, y = n->GetPt().y;
+    return !((x < f.minX - 1.0 && f.minX != INT_MIN) || (x > f.maxX + 1.0 && f.maxX != INT_MAX) ||
+             (y < f.minY - 1.0 && f.minY != INT_MIN) || (y > f.maxY + 1.0 && f.maxY != INT_MAX));
+}
+
 void CZandroEdge::ChkEndPtsIntersect(int& count, CZandroEdge& other, CZandroNode* found[6])
 {
-    // ChkNodeIntersect's first tests here, where they are cheap: most ends fail them. The node
-    // is tested unrounded against the fuzzy box widened by 1 (rounding moves it by half a unit at
-    // most, and a side at the end of the int range holds every rounded value past it), which lets
-    // through every node the rounded test passes; ChkNodeIntersect makes that test itself.
-    const auto mayTouch = [](const CZandroEdge& e, const CZandroNode* n) {
-        if (!n || n == e.m_pStart || n == e.m_pEnd)
-            return false;
-        const CZandroRect& f = e.m_Fuzzy;
-        const double x = n->GetPt().x, y = n->GetPt().y;
-        return !((x < f.minX - 1.0 && f.minX != INT_MIN) || (x > f.maxX + 1.0 && f.maxX != INT_MAX) ||
-                 (y < f.minY - 1.0 && f.minY != INT_MIN) || (y > f.maxY + 1.0 && f.maxY != INT_MAX));
-    };
-    if (mayTouch(*this, other.m_pStart))
+    if (MayTouch(*this, other.m_pStart))
         ChkNodeIntersect(count, other.m_pStart, found);
-    if (mayTouch(*this, other.m_pEnd))
+    if (MayTouch(*this, other.m_pEnd))
         ChkNodeIntersect(count, other.m_pEnd, found);
-    if (mayTouch(other, m_pStart))
+    if (MayTouch(other, m_pStart))
         other.ChkNodeIntersect(count, m_pStart, found);
-    if (mayTouch(other, m_pEnd))
+    if (MayTouch(other, m_pEnd))
         other.ChkNodeIntersect(count, m_pEnd, found);
+}
+
+// The common node is an end of both and so is no candidate: only the far ends are tested, in
+// ChkEndPtsIntersect's order.
+void CZandroEdge::ChkFarEndsIntersect(int& count, CZandroEdge& other, const CZandroNode* s, CZandroNode* found[6])
+{
+    CZandroNode* const af = m_pStart == s ? m_pEnd : m_pStart;
+    CZandroNode* const bf = other.m_pStart == s ? other.m_pEnd : other.m_pStart;
+    if (MayTouch(*this, bf))
+        ChkNodeIntersect(count, bf, found);
+    if (MayTouch(other, af))
+        other.ChkNodeIntersect(count, af, found);
 }
 
 namespace {
@@ -1457,7 +1471,7 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
                 found[i] = nullptr;
             found[0] = s;
             int count = 1;
-            ChkEndPtsIntersect(count, F, found);
+            ChkFarEndsIntersect(count, F, s, found);
             if (count == 1)
                 return 1;
         }
@@ -1484,7 +1498,10 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
             found[1] = nullptr;
         }
     }
-    ChkEndPtsIntersect(count, F, found);
+    if (corner)
+        ChkFarEndsIntersect(count, F, corner, found);
+    else
+        ChkEndPtsIntersect(count, F, found);
     if (count > 0)
         return count;
     if (CZandroNode* const s = LineArcTouch(*this, F)) {
