@@ -1470,6 +1470,10 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
             for (int i = 0; i < 6; ++i)
                 found[i] = nullptr;
             found[0] = s;
+            // LinesInLine's far ends lie 16 or more from s and behind it along the other line,
+            // so, its coordinates bounded, over 10 from the other edge: neither can join s.
+            if (!m_bArc && !F.m_bArc)
+                return 1;
             int count = 1;
             ChkFarEndsIntersect(count, F, s, found);
             if (count == 1)
