@@ -1126,14 +1126,21 @@ bool OneNodeInCommon(const CZandroEdge& a, const CZandroEdge& b, CZandroNode*& s
 // The node two lines have in common when that is all they have and they leave it at clearly
 // different angles (the sine over 1e-4, both longer than 2): SegXSeg then finds their crossing
 // within far less than half a unit of that node, inside both boxes, and GetNode gives the node.
-CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b)
+// alone tells that each far end lies 12 or more off the other's line (|u x v| over 12 times
+// both lengths), so over 10 from the other edge whatever the rounding, the coordinates bounded:
+// no end check can add one.
+CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b, bool& alone)
 {
     CZandroNode *s, *af, *bf;
     if (a.IsArc() || b.IsArc() || !OneNodeInCommon(a, b, s, af, bf))
         return nullptr;
     const CZandroDPt o = s->GetPt(), u = af->GetPt() - o, v = bf->GetPt() - o;
     const double uu = u.DDistSq(), vv = v.DDistSq(), cr = u.x * v.y - u.y * v.x;
-    return uu > 4.0 && vv > 4.0 && cr * cr > 1e-8 * uu * vv ? s : nullptr;
+    if (!(uu > 4.0 && vv > 4.0 && cr * cr > 1e-8 * uu * vv))
+        return nullptr;
+    alone = cr * cr >= 144.0 * std::max(uu, vv) && uu <= 1e18 && vv <= 1e18 && std::fabs(o.x) <= 1e9 &&
+        std::fabs(o.y) <= 1e9;
+    return s;
 }
 
 // The node two lines have in common when that is all they have and they leave it to opposite
@@ -1461,7 +1468,14 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
             found[i] = nullptr;
         return 0;
     }
-    CZandroNode* const corner = LinesCorner(*this, F);
+    bool cornerAlone = false;
+    CZandroNode* const corner = LinesCorner(*this, F, cornerAlone);
+    if (cornerAlone) {
+        for (int i = 0; i < 6; ++i)
+            found[i] = nullptr;
+        found[0] = corner;
+        return 1;
+    }
     if (!corner) {
         CZandroNode* const s = m_bArc && F.m_bArc ? ArcsAtNode(*this, F)
             : m_bArc || F.m_bArc                  ? LineArcNearNode(*this, F)

@@ -176,6 +176,7 @@ TEST(ZandroEdge, LinesFromOneNodeListTheFarEndsNearTheOtherInOrder)
         {"narrow angle, far ends 8 apart", 1000, 0, 1000, 8, true, true},
         {"b short, its end 6 from a", 1000, 0, 20, 6, false, true},
         {"a short, its end 6 from b", 20, 6, 1000, 0, true, false},
+        {"b past a's end, a's end 9 from b", 1000, 0, 1015, 9, true, false},
         {"opposite ways", 1000, 0, -1000, 0, false, false},
         {"right angle, both short", 12, 0, 0, 12, false, false},
     };
