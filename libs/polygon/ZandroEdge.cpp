@@ -962,28 +962,42 @@ void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* foun
     count = filled;
 }
 
+// ChkNodeIntersect's first tests, where they are cheap: most ends fail them. The node is tested
+// unrounded against the fuzzy box widened by 1 (rounding moves it by half a unit at most, and a
+// side at the end of the int range holds every rounded value past it), which lets through every
+// node the rounded test passes; ChkNodeIntersect makes that test itself.
+inline bool CZandroEdge::MayTouch(const CZandroEdge& e, const CZandroNode* n)
+{
+    if (!n || n == e.m_pStart || n == e.m_pEnd)
+        return false;
+    const CZandroRect& f = e.m_Fuzzy;
+    const double x = n->GetPt().x, y = n->GetPt().y;
+    return !((x < f.minX - 1.0 && f.minX != INT_MIN) || (x > f.maxX + 1.0 && f.maxX != INT_MAX) ||
+             (y < f.minY - 1.0 && f.minY != INT_MIN) || (y > f.maxY + 1.0 && f.maxY != INT_MAX));
+}
+
 void CZandroEdge::ChkEndPtsIntersect(int& count, CZandroEdge& other, CZandroNode* found[6])
 {
-    // ChkNodeIntersect's first tests here, where they are cheap: most ends fail them. The node
-    // is tested unrounded against the fuzzy box widened by 1 (rounding moves it by half a unit at
-    // most, and a side at the end of the int range holds every rounded value past it), which lets
-    // through every node the rounded test passes; ChkNodeIntersect makes that test itself.
-    const auto mayTouch = [](const CZandroEdge& e, const CZandroNode* n) {
-        if (!n || n == e.m_pStart || n == e.m_pEnd)
-            return false;
-        const CZandroRect& f = e.m_Fuzzy;
-        const double x = n->GetPt().x, y = n->GetPt().y;
-        return !((x < f.minX - 1.0 && f.minX != INT_MIN) || (x > f.maxX + 1.0 && f.maxX != INT_MAX) ||
-                 (y < f.minY - 1.0 && f.minY != INT_MIN) || (y > f.maxY + 1.0 && f.maxY != INT_MAX));
-    };
-    if (mayTouch(*this, other.m_pStart))
+    if (MayTouch(*this, other.m_pStart))
         ChkNodeIntersect(count, other.m_pStart, found);
-    if (mayTouch(*this, other.m_pEnd))
+    if (MayTouch(*this, other.m_pEnd))
         ChkNodeIntersect(count, other.m_pEnd, found);
-    if (mayTouch(other, m_pStart))
+    if (MayTouch(other, m_pStart))
         other.ChkNodeIntersect(count, m_pStart, found);
-    if (mayTouch(other, m_pEnd))
+    if (MayTouch(other, m_pEnd))
         other.ChkNodeIntersect(count, m_pEnd, found);
+}
+
+// The common node is an end of both and so is no candidate: only the far ends are tested, in
+// ChkEndPtsIntersect's order.
+void CZandroEdge::ChkFarEndsIntersect(int& count, CZandroEdge& other, const CZandroNode* s, CZandroNode* found[6])
+{
+    CZandroNode* const af = m_pStart == s ? m_pEnd : m_pStart;
+    CZandroNode* const bf = other.m_pStart == s ? other.m_pEnd : other.m_pStart;
+    if (MayTouch(*this, bf))
+        ChkNodeIntersect(count, bf, found);
+    if (MayTouch(other, af))
+        other.ChkNodeIntersect(count, af, found);
 }
 
 namespace {
@@ -1120,14 +1134,21 @@ bool OneNodeInCommon(const CZandroEdge& a, const CZandroEdge& b, CZandroNode*& s
 // The node two lines have in common when that is all they have and they leave it at clearly
 // different angles (the sine over 1e-4, both longer than 2): SegXSeg then finds their crossing
 // within far less than half a unit of that node, inside both boxes, and GetNode gives the node.
-CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b)
+// alone tells that each far end lies 12 or more off the other's line (|u x v| over 12 times
+// both lengths), so over 10 from the other edge whatever the rounding, the coordinates bounded:
+// no end check can add one.
+CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b, bool& alone)
 {
     CZandroNode *s, *af, *bf;
     if (a.IsArc() || b.IsArc() || !OneNodeInCommon(a, b, s, af, bf))
         return nullptr;
     const CZandroDPt o = s->GetPt(), u = af->GetPt() - o, v = bf->GetPt() - o;
     const double uu = u.DDistSq(), vv = v.DDistSq(), cr = u.x * v.y - u.y * v.x;
-    return uu > 4.0 && vv > 4.0 && cr * cr > 1e-8 * uu * vv ? s : nullptr;
+    if (!(uu > 4.0 && vv > 4.0 && cr * cr > 1e-8 * uu * vv))
+        return nullptr;
+    alone = cr * cr >= 144.0 * std::max(uu, vv) && uu <= 1e18 && vv <= 1e18 && std::fabs(o.x) <= 1e9 &&
+        std::fabs(o.y) <= 1e9;
+    return s;
 }
 
 // The node two lines have in common when that is all they have and they leave it to opposite
@@ -1455,7 +1476,14 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
             found[i] = nullptr;
         return 0;
     }
-    CZandroNode* const corner = LinesCorner(*this, F);
+    bool cornerAlone = false;
+    CZandroNode* const corner = LinesCorner(*this, F, cornerAlone);
+    if (cornerAlone) {
+        for (int i = 0; i < 6; ++i)
+            found[i] = nullptr;
+        found[0] = corner;
+        return 1;
+    }
     if (!corner) {
         CZandroNode* const s = m_bArc && F.m_bArc ? ArcsAtNode(*this, F)
             : m_bArc || F.m_bArc                  ? LineArcNearNode(*this, F)
@@ -1464,8 +1492,12 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
             for (int i = 0; i < 6; ++i)
                 found[i] = nullptr;
             found[0] = s;
+            // LinesInLine's far ends lie 16 or more from s and behind it along the other line,
+            // so, its coordinates bounded, over 10 from the other edge: neither can join s.
+            if (!m_bArc && !F.m_bArc)
+                return 1;
             int count = 1;
-            ChkEndPtsIntersect(count, F, found);
+            ChkFarEndsIntersect(count, F, s, found);
             if (count == 1)
                 return 1;
         }
@@ -1492,7 +1524,10 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
             found[1] = nullptr;
         }
     }
-    ChkEndPtsIntersect(count, F, found);
+    if (corner)
+        ChkFarEndsIntersect(count, F, corner, found);
+    else
+        ChkEndPtsIntersect(count, F, found);
     if (count > 0)
         return count;
     if (CZandroNode* const s = LineArcTouch(*this, F)) {

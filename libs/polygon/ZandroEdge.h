@@ -209,7 +209,10 @@ protected:
     static bool OnOneRay(const CZandroDPt& n, const CZandroDPt& far1, const CZandroDPt& far2);
     bool ContainsEndOnChord(CZandroEdge* other, CZandroNode* n, CZandroNode* far1, CZandroNode* far2);
     void ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* found[6]);
+    static bool MayTouch(const CZandroEdge& e, const CZandroNode* n);
     void ChkEndPtsIntersect(int& count, CZandroEdge& other, CZandroNode* found[6]);
+    // ChkEndPtsIntersect for edges whose one node in common is s.
+    void ChkFarEndsIntersect(int& count, CZandroEdge& other, const CZandroNode* s, CZandroNode* found[6]);
     static CZandroNode* GetNode(const CZandroDPt& p, CZandroNode* a, CZandroNode* b, CZandroNode* c, CZandroNode* d,
                                 CZandroNodeTree* nodes);
     int CrossPoints(const CZandroEdge& other, CZandroDPt& p1, CZandroDPt& p2) const;

@@ -163,6 +163,51 @@ TEST(ZandroEdge, LinesFromOneNodeMeetThereAndAtEndsNearby)
     }
 }
 
+// Lines from one node whose far ends lie near the other line: after the node come the other
+// edge's far end, then the caller's own, as the end checks have always listed them.
+TEST(ZandroEdge, LinesFromOneNodeListTheFarEndsNearTheOtherInOrder)
+{
+    struct Case {
+        const char* what;
+        double ax, ay, bx, by;  // far ends; both lines start at the origin
+        bool aNear, bNear;  // a's far end lies within 10 of b, b's of a
+    };
+    const Case cases[] = {
+        {"narrow angle, far ends 8 apart", 1000, 0, 1000, 8, true, true},
+        {"b short, its end 6 from a", 1000, 0, 20, 6, false, true},
+        {"a short, its end 6 from b", 20, 6, 1000, 0, true, false},
+        {"b past a's end, a's end 9 from b", 1000, 0, 1015, 9, true, false},
+        {"opposite ways", 1000, 0, -1000, 0, false, false},
+        {"right angle, both short", 12, 0, 0, 12, false, false},
+    };
+    for (const Case& c : cases) {
+        for (int order = 0; order < 4; ++order) {
+            const bool swapped = order & 1, reversed = order & 2;
+            CZandroRect box(-100000, -100000, 100000, 100000);
+            CZandroNodeTree* nodes = new CZandroNodeTree(2, box, nullptr, nullptr);
+            CZandroNode* o = nodes->Create(DP(0.0, 0.0));
+            CZandroNode* af = nodes->Create(DP(c.ax, c.ay));
+            CZandroNode* bf = nodes->Create(DP(c.bx, c.by));
+            CZandroEdge* a = reversed ? new CZandroEdge(af, o, false) : new CZandroEdge(o, af, false);
+            CZandroEdge* b = new CZandroEdge(o, bf, false);
+            CZandroNode* found[6] = {};
+            const int n = swapped ? b->Intersect(*a, nodes, found) : a->Intersect(*b, nodes, found);
+            // The caller's far end is tested against the other edge last.
+            CZandroNode* want[6] = {o};
+            int k = 1;
+            if (swapped ? c.aNear : c.bNear)
+                want[k++] = swapped ? af : bf;
+            if (swapped ? c.bNear : c.aNear)
+                want[k++] = swapped ? bf : af;
+            const std::string what = Named(c.what, order);
+            EXPECT_EQ(n, k) << what;
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(found[i], want[i]) << what << ", slot " << i;
+            FreeEdges(a, b, nodes);
+        }
+    }
+}
+
 // A line from one end of a quarter circle (radius 5000 about the origin, from (5000, 0) round to
 // (0, 5000)): they meet at that node, and again only where the line crosses the arc itself.
 TEST(ZandroEdge, LineFromAnArcsEndMeetsItThereAndWhereItCrossesTheArc)
