@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -110,6 +111,9 @@ public:
         Build({polys.begin(), polys.end()}, byContour);
     }
 
+    // The contours numbered, those of degenerate polygons left out.
+    std::size_t Contours() const { return m_Contours; }
+
     bool Near(const CZandroRect& q) const
     {
         bool hit = false;
@@ -150,6 +154,7 @@ private:
             for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
                 contour(v->Obj());
         }
+        m_Contours = contours;
         if (m_Boxes.empty())
             return;
         // About one edge a cell; coarser where long edges would sit in too many cells. The
@@ -226,6 +231,7 @@ private:
     int m_Side = 1;
     double m_W = 1.0, m_H = 1.0;
     std::vector<std::uint32_t> m_Start, m_Items;
+    std::size_t m_Contours = 0;
 };
 
 // A polygon that is not lone takes the lone mark from every lone one within kApart of it, and
@@ -659,6 +665,61 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
     }
 }
 
+// Takes out of their polygons the voids no other polygon of the list comes near (they come out
+// of a merge of the list as they went in), for PutBackVoids to put back. edges holds the list's
+// polygons by contour; setAside marks the contours taken out.
+void SetAsideFarVoids(PolyList& polys, const EdgeBoxGrid& edges, std::vector<CZandroPEdgeList*>& aside,
+                      std::vector<char>& setAside)
+{
+    setAside.assign(edges.Contours(), 0);
+    CZandroRect all;
+    all.SetImploded();
+    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
+        if (!n->Obj()->IsDegenerate())
+            all.Expand(n->Obj()->BBox());
+    if (all.IsImploded())
+        return;
+    all.Expand(kApart);
+    TZandroBoxTree<const CZandroPoly*> boxes(all);
+    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
+        if (!n->Obj()->IsDegenerate()) {
+            CZandroRect b = n->Obj()->BBox();
+            b.Expand(kApart);
+            boxes.Insert(b, n->Obj());
+        }
+    // A void set aside keeps 200 units of copper about it too, so that no clean-up of the merge
+    // can take the copper that holds it.
+    std::size_t contour = 0;
+    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n)) {
+        CZandroPoly* p = n->Obj();
+        if (p->IsDegenerate())
+            continue;
+        ++contour;  // the outline
+        auto& voids = p->GetVoids();
+        for (auto* v = voids.GetStart(); v; ++contour) {
+            auto* next = voids.GetNext(v);
+            bool alone = !v->Obj()->IsEmpty();
+            if (alone)
+                boxes.Visit(v->Obj()->BBox(), [&](const CZandroRect&, const CZandroPoly* const& q) {
+                    if (q != p)
+                        alone = false;
+                });
+            if (alone)
+                edges.VisitNear(v->Obj()->BBox(), [&](std::size_t c) {
+                    alone = c == contour;
+                    return alone;
+                });
+            if (alone) {
+                setAside[contour] = 1;
+                voids.Remove(v);
+                aside.push_back(v->Obj());
+                delete v;
+            }
+            v = next;
+        }
+    }
+}
+
 // A dark run drawn over one merged polygon with holes (a board with its clearances), where no
 // run polygon comes near the polygon's outline: each bunch of holes with the run polygons near
 // them or over them is merged in a graph of its own, inside a frame of copper 400 units about the
@@ -666,9 +727,11 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
 // give (islands in the holes) polygons of their own, in the order one graph gives them. graph
 // holds the merged polygon first, then the run polygons. False, with nothing changed, where that
 // does not hold. alongside, when given, runs on the step threads with the bunches (before them
-// on one thread); it is not run where the bunches are not merged.
+// on one thread); it is not run where the bunches are not merged. edges holds graph's polygons
+// by contour as they were before SetAsideFarVoids, which marked those it took in setAside.
 bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bool& malformed,
-                  const std::function<void()>& alongside)
+                  const std::function<void()>& alongside, const EdgeBoxGrid& edges,
+                  const std::vector<char>& setAside)
 {
     std::vector<CZandroPoly*> runs;
     for (auto* n = graph.GetStart(); n; n = graph.GetNext(n))
@@ -687,8 +750,14 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
     for (const CZandroPoly* r : runs)
         if (r->IsDegenerate())
             return false;
-    // Contour 0 is the outline, contour k the void k - 1.
-    const EdgeBoxGrid edges(std::vector<CZandroPoly*>{board}, true);
+    // The merged polygon's contours come first in edges: 0 its outline, then its voids, of
+    // which those left are numbered here from 1 on; the rest, and the run polygons', are passed.
+    std::vector<std::size_t> boardContour(edges.Contours(), SIZE_MAX);
+    for (std::size_t c = 1, k = 0; c < boardContour.size() && k < nv; ++c)
+        if (!setAside[c])
+            boardContour[c] = ++k;
+    if (!boardContour.empty())
+        boardContour[0] = 0;
     CZandroRect all = board->BBox();
     TZandroBoxTree<std::size_t> voidBoxes(all), runBoxes(all);
     for (std::size_t k = 0; k < nv; ++k)
@@ -708,10 +777,11 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
                     to.push_back(j);
             };
             const CZandroRect b = who < nv ? voids[who]->BBox() : runs[who - nv]->BBox();
-            edges.VisitNear(b, [&](std::size_t c) {
+            edges.VisitNear(b, [&](std::size_t s) {
+                const std::size_t c = boardContour[s];
                 if (c == 0)
                     seesOutline[who] = 1;
-                else
+                else if (c != SIZE_MAX)
                     add(c - 1);
                 return !seesOutline[who];
             });
@@ -1385,58 +1455,6 @@ void CZandroPolyList::TakeLoneClears(PolyList& dark, PolyList& clear, PolyList& 
         (isLone[i] ? lone : clear).Add(cs[i]);
 }
 
-void CZandroPolyList::SetAsideFarVoids(PolyList& polys, std::vector<CZandroPEdgeList*>& aside)
-{
-    CZandroRect all;
-    all.SetImploded();
-    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
-        if (!n->Obj()->IsDegenerate())
-            all.Expand(n->Obj()->BBox());
-    if (all.IsImploded())
-        return;
-    all.Expand(kApart);
-    TZandroBoxTree<const CZandroPoly*> boxes(all);
-    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
-        if (!n->Obj()->IsDegenerate()) {
-            CZandroRect b = n->Obj()->BBox();
-            b.Expand(kApart);
-            boxes.Insert(b, n->Obj());
-        }
-    // A void set aside keeps 200 units of copper about it too, so that no clean-up of the merge
-    // can take the copper that holds it.
-    std::vector<CZandroPoly*> members;
-    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
-        members.push_back(n->Obj());
-    const EdgeBoxGrid edges(members, true);
-    std::size_t contour = 0;
-    for (CZandroPoly* p : members) {
-        if (p->IsDegenerate())
-            continue;
-        ++contour;  // the outline
-        auto& voids = p->GetVoids();
-        for (auto* v = voids.GetStart(); v; ++contour) {
-            auto* next = voids.GetNext(v);
-            bool alone = !v->Obj()->IsEmpty();
-            if (alone)
-                boxes.Visit(v->Obj()->BBox(), [&](const CZandroRect&, const CZandroPoly* const& q) {
-                    if (q != p)
-                        alone = false;
-                });
-            if (alone)
-                edges.VisitNear(v->Obj()->BBox(), [&](std::size_t c) {
-                    alone = c == contour;
-                    return alone;
-                });
-            if (alone) {
-                voids.Remove(v);
-                aside.push_back(v->Obj());
-                delete v;
-            }
-            v = next;
-        }
-    }
-}
-
 void CZandroPolyList::PutBackVoids(PolyList& polys, std::vector<CZandroPEdgeList*>& aside)
 {
     if (aside.empty())
@@ -1550,10 +1568,20 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
         loneDone = true;
     };
     try {
-        SetAsideFarVoids(graph, aside);
+        // The graph's polygons by contour, for both the voids set aside and the bunches of holes.
+        std::vector<CZandroPoly*> members;
+        for (auto* n = graph.GetStart(); n; n = graph.GetNext(n))
+            members.push_back(n->Obj());
+        std::optional<EdgeBoxGrid> edges;
+        edges.emplace(members, true);
+        std::vector<char> setAside;
+        SetAsideFarVoids(graph, *edges, aside, setAside);
         PolyList byHoles;
         bool bad = false;
-        if (!CZandroHolesInOneGraph::Active() && MergeByHoles(graph, touchedCount, byHoles, bad, mergeLone)) {
+        const bool bunched = !CZandroHolesInOneGraph::Active() &&
+            MergeByHoles(graph, touchedCount, byHoles, bad, mergeLone, *edges, setAside);
+        edges.reset();
+        if (bunched) {
             m_bMalformed = m_bMalformed || bad;
             PutBackVoids(byHoles, aside);
             kept += byHoles;

@@ -405,10 +405,8 @@ public:
     // to the list: only the merged polygons the run comes near, and the run's polygons near them,
     // share a graph; a run polygon inside a merged one is dropped, the rest are merged by sectors.
     void MergeDarkRun(PolyList& merged, PolyList& run, int pass);
-    // Takes out of their polygons the voids no other polygon of the list comes near (they come
-    // out of a merge of the list as they went in), and puts each back into the polygon of a
-    // merge's output that holds it.
-    static void SetAsideFarVoids(PolyList& polys, std::vector<CZandroPEdgeList*>& aside);
+    // Puts each void set aside before a merge (they come out of a merge of the list as they
+    // went in) back into the polygon of the merge's output that holds it.
     static void PutBackVoids(PolyList& polys, std::vector<CZandroPEdgeList*>& aside);
 
     // ---- fills, star-burst rays and minimum circle
