@@ -215,6 +215,16 @@ struct Keyed {
 };
 using KeyedList = std::vector<Keyed>;
 
+// The polygons in the order one graph would give them (by key, ties as listed).
+std::unique_ptr<CZandroPolyList> InKeyOrder(KeyedList& keyed)
+{
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    auto result = std::make_unique<CZandroPolyList>();
+    for (Keyed& k : keyed)
+        result->Add(k.poly.release());
+    return result;
+}
+
 void Take(CZandroPolyList& from, KeyedList& out)
 {
     while (CZandroPoly* p = from.Pop()) {
@@ -594,11 +604,7 @@ public:
                 for (auto& v : k.voids)
                     voids.push_back(std::move(v));
             }
-        std::stable_sort(finals.begin(), finals.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-        auto result = std::make_unique<CZandroPolyList>();
-        for (Keyed& k : finals)
-            result->Add(k.poly.release());
-        return result;
+        return InKeyOrder(finals);
     }
 
 private:
@@ -1382,10 +1388,7 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
         for (Keyed& k : u.out)
             all_out.push_back(std::move(k));
     }
-    std::stable_sort(all_out.begin(), all_out.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    auto result = std::make_unique<CZandroPolyList>();
-    for (Keyed& k : all_out)
-        result->Add(k.poly.release());
+    std::unique_ptr<CZandroPolyList> result = InKeyOrder(all_out);
     if (malformed)
         result->SetMalformed();
     return result.release();
