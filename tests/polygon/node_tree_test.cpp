@@ -9,6 +9,23 @@
 
 namespace {
 using DP = CZandroDPt;
+
+// Two searches of two trees built alike gave the same node: same point, in a leaf of the same box,
+// and the trees hold as many nodes.
+::testing::AssertionResult SameNodeAlike(const CZandroNode* a, const CZandroNode* b, const CZandroNodeTree& ta,
+                                         const CZandroNodeTree& tb)
+{
+    if (!a || !b)
+        return ::testing::AssertionFailure() << "no node";
+    if (a->GetPt().x != b->GetPt().x || a->GetPt().y != b->GetPt().y)
+        return ::testing::AssertionFailure() << "different points";
+    if (ta.NumNodes() != tb.NumNodes())
+        return ::testing::AssertionFailure() << ta.NumNodes() << " nodes against " << tb.NumNodes();
+    const CZandroRect la = a->GetTreeNode()->BBox(), lb = b->GetTreeNode()->BBox();
+    if (!(la.minX == lb.minX && la.minY == lb.minY && la.maxX == lb.maxX && la.maxY == lb.maxY))
+        return ::testing::AssertionFailure() << "leaves of different boxes";
+    return ::testing::AssertionSuccess();
+}
 }
 
 TEST(ZandroNodeTree, RoutesByHalfOpenBoxes)
@@ -162,12 +179,7 @@ TEST(ZandroNodeTree, SearchNearTheLastNodeAsFromTheRoot)
         const int before = fromRoot.NumNodes();
         CZandroNode* a = fromRoot.FindOrCreateTol(DP(x, y));
         CZandroNode* b = fromNear.FindOrCreateTolNear(DP(x, y), near);
-        ASSERT_TRUE(a && b) << i;
-        ASSERT_EQ(a->GetPt().x, b->GetPt().x) << i;
-        ASSERT_EQ(a->GetPt().y, b->GetPt().y) << i;
-        ASSERT_EQ(fromRoot.NumNodes(), fromNear.NumNodes()) << i;
-        const CZandroRect la = a->GetTreeNode()->BBox(), lb = b->GetTreeNode()->BBox();
-        ASSERT_TRUE(la.minX == lb.minX && la.minY == lb.minY && la.maxX == lb.maxX && la.maxY == lb.maxY) << i;
+        ASSERT_TRUE(SameNodeAlike(a, b, fromRoot, fromNear)) << i;
         found += fromRoot.NumNodes() == before ? 1 : 0;
         near = b;
     }
@@ -203,12 +215,7 @@ TEST(ZandroNodeTree, SearchNearTheLastNodeComesDownAsFromTheRoot)
         if (!a)
             a = twoWalks.Create(DP(x, y));
         CZandroNode* b = fromNear.FindOrCreateTolNear(DP(x, y), near);
-        ASSERT_TRUE(a && b) << i;
-        ASSERT_EQ(a->GetPt().x, b->GetPt().x) << i;
-        ASSERT_EQ(a->GetPt().y, b->GetPt().y) << i;
-        ASSERT_EQ(twoWalks.NumNodes(), fromNear.NumNodes()) << i;
-        const CZandroRect la = a->GetTreeNode()->BBox(), lb = b->GetTreeNode()->BBox();
-        ASSERT_TRUE(la.minX == lb.minX && la.minY == lb.minY && la.maxX == lb.maxX && la.maxY == lb.maxY) << i;
+        ASSERT_TRUE(SameNodeAlike(a, b, twoWalks, fromNear)) << i;
         near = b;
     }
 }
@@ -238,10 +245,7 @@ TEST(ZandroNodeTree, MakesMissesWhereCreateRoutesThem)
         ASSERT_EQ(oneWalk.NumNodes(), twoWalks.NumNodes()) << i;
         if (!a)
             continue;
-        ASSERT_EQ(a->GetPt().x, b->GetPt().x) << i;
-        ASSERT_EQ(a->GetPt().y, b->GetPt().y) << i;
-        const CZandroRect la = a->GetTreeNode()->BBox(), lb = b->GetTreeNode()->BBox();
-        ASSERT_TRUE(la.minX == lb.minX && la.minY == lb.minY && la.maxX == lb.maxX && la.maxY == lb.maxY) << i;
+        ASSERT_TRUE(SameNodeAlike(a, b, oneWalk, twoWalks)) << i;
     }
     CZandroNodeTree empty(3, box, nullptr, nullptr);
     EXPECT_EQ(empty.FindOrCreateTol(DP(4096.0, 0.0)), nullptr);  // on the root's max border
