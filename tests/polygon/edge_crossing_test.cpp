@@ -31,6 +31,12 @@ CZandroEdge* Make(CZandroNodeTree* nodes, const Shape& s)
     return s.arc ? new CZandroEdge(p, q, DP(0.0, 0.0), true, false) : new CZandroEdge(p, q, false);
 }
 
+// The node tree the pair tests make their nodes in (FreeEdges deletes it).
+CZandroNodeTree* NewTestNodes()
+{
+    return new CZandroNodeTree(2, CZandroRect(-100000, -100000, 100000, 100000), nullptr, nullptr);
+}
+
 // Takes two test edges off their nodes and deletes them, then the node tree holding the nodes.
 void FreeEdges(CZandroEdge* a, CZandroEdge* b, CZandroNodeTree* nodes)
 {
@@ -52,8 +58,7 @@ struct Meeting {
 Meeting MeetFromNode(const DP& arcEnd, bool cw, const DP& lineEnd, int order, bool reverseArc)
 {
     const bool swapped = order & 1, reversed = order & 2;
-    CZandroRect box(-100000, -100000, 100000, 100000);
-    CZandroNodeTree* nodes = new CZandroNodeTree(2, box, nullptr, nullptr);
+    CZandroNodeTree* nodes = NewTestNodes();
     CZandroNode* o = nodes->Create(DP(5000.0, 0.0));
     CZandroNode* far = nodes->Create(lineEnd);
     CZandroNode* end = nodes->Create(arcEnd);
@@ -110,8 +115,7 @@ TEST(ZandroEdge, EdgesFarApartMeetNothingAndNearOnesStillMeet)
     };
     for (const Pair& c : cases) {
         for (bool swapped : {false, true}) {
-            CZandroRect box(-100000, -100000, 100000, 100000);
-            CZandroNodeTree* nodes = new CZandroNodeTree(2, box, nullptr, nullptr);
+            CZandroNodeTree* nodes = NewTestNodes();
             CZandroEdge* a = Make(nodes, swapped ? c.b : c.a);
             CZandroEdge* b = Make(nodes, swapped ? c.a : c.b);
             const bool far = a->FarFrom(*b);
@@ -149,8 +153,7 @@ TEST(ZandroEdge, LinesFromOneNodeMeetThereAndAtEndsNearby)
     };
     for (const Case& c : cases) {
         for (bool reversed : {false, true}) {
-            CZandroRect box(-100000, -100000, 100000, 100000);
-            CZandroNodeTree* nodes = new CZandroNodeTree(2, box, nullptr, nullptr);
+            CZandroNodeTree* nodes = NewTestNodes();
             CZandroNode* o = nodes->Create(DP(0.0, 0.0));
             CZandroEdge* a = new CZandroEdge(o, nodes->Create(DP(c.ax, c.ay)), reversed);
             CZandroEdge* b = new CZandroEdge(o, nodes->Create(DP(c.bx, c.by)), false);
@@ -183,8 +186,7 @@ TEST(ZandroEdge, LinesFromOneNodeListTheFarEndsNearTheOtherInOrder)
     for (const Case& c : cases) {
         for (int order = 0; order < 4; ++order) {
             const bool swapped = order & 1, reversed = order & 2;
-            CZandroRect box(-100000, -100000, 100000, 100000);
-            CZandroNodeTree* nodes = new CZandroNodeTree(2, box, nullptr, nullptr);
+            CZandroNodeTree* nodes = NewTestNodes();
             CZandroNode* o = nodes->Create(DP(0.0, 0.0));
             CZandroNode* af = nodes->Create(DP(c.ax, c.ay));
             CZandroNode* bf = nodes->Create(DP(c.bx, c.by));
@@ -303,8 +305,7 @@ TEST(ZandroEdge, ArcsOfOneCircleFromOneNodeMeetThereAndWhereTheyOverlap)
     for (const Case& c : cases) {
         for (int order = 0; order < 4; ++order) {
             const bool swapped = order & 1, reversed = order & 2;
-            CZandroRect box(-100000, -100000, 100000, 100000);
-            CZandroNodeTree* nodes = new CZandroNodeTree(2, box, nullptr, nullptr);
+            CZandroNodeTree* nodes = NewTestNodes();
             const DP bc(c.cx, c.cy), top(0.0, 5000.0);
             const double r = top.DDist(bc), t = c.to / deg;
             CZandroNode* o = nodes->Create(top);
@@ -432,8 +433,7 @@ TEST(ZandroEdge, ArcsAboutCentresApartFromOneNodeMeetThereAndWhereTheyCrossAgain
     for (const Case& c : cases) {
         for (int order = 0; order < 4; ++order) {
             const bool swapped = order & 1, reversed = order & 2;
-            CZandroRect box(-100000, -100000, 100000, 100000);
-            CZandroNodeTree* nodes = new CZandroNodeTree(2, box, nullptr, nullptr);
+            CZandroNodeTree* nodes = NewTestNodes();
             CZandroNode* o = nodes->Create(DP(5000.0, 0.0));
             CZandroNode* af = nodes->Create(DP(c.ax, c.ay));
             CZandroNode* bf =
