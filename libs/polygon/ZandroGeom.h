@@ -123,6 +123,21 @@ ZANDRO_API void DeleteSmallOffPairs(TZandroList<CZandroPt*>* list, int minGap);
 // Next point along an arc at a chord error of sagitta; false when the end is nearer.
 ZANDRO_API bool SectorPt(const CZandroPt& start, const CZandroPt& c, const CZandroPt& e, double r, bool cw,
                          double sagitta, CZandroPt& out);
+// PtDDSeg(p, a, b) > t for certain (library internal): p lies t + 2 or more off the line
+// through a and b, and no rounding of the nearest point (at most 0.71) brings it back to
+// t + 1. The cross product's rounding is bounded and taken off first, so only a plain double
+// test and no square root.
+inline bool PtFarFromLine(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b, int t)
+{
+    const double dx = (double)b.x - a.x, dy = (double)b.y - a.y;
+    const double px = (double)p.x - a.x, py = (double)p.y - a.y;
+    const double u = dx * py, v = dy * px;
+    const double h = std::fabs(u - v) - 1e-15 * (std::fabs(u) + std::fabs(v));
+    if (h <= 0.0 || t < 0)
+        return false;
+    const double k = t + 2.0;
+    return h * h > k * k * (dx * dx + dy * dy) * (1.0 + 1e-12);
+}
 // Area between an arc and its chord (library internal).
 double ArcSegmentArea(const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, bool cw);
 int AngleQuadrant(double a);

@@ -29,19 +29,27 @@ int SegDist(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b)
     return ZRound(PtDDSeg(p, a, b, c));
 }
 
-// SegDist(p, a, b) > t for certain: p lies t + 2 or more off the line through a and b, which no
-// rounding of the nearest point (at most 0.71) brings under t + 0.5. The cross product's
-// rounding is bounded and taken off first, so only a plain double test and no square root.
-bool FarFromLine(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b, int t)
+// The same values as CZandroPt::DDist and CZandroPEdge::GetRadius, without the calls.
+double Span(const CZandroPt& a, const CZandroPt& b)
 {
-    const double dx = (double)b.x - a.x, dy = (double)b.y - a.y;
-    const double px = (double)p.x - a.x, py = (double)p.y - a.y;
-    const double u = dx * py, v = dy * px;
-    const double h = std::fabs(u - v) - 1e-15 * (std::fabs(u) + std::fabs(v));
-    if (h <= 0.0 || t < 0)
-        return false;
-    const double k = t + 2.0;
-    return h * h > k * k * (dx * dx + dy * dy) * (1.0 + 1e-12);
+    const double dx = (double)a.x - b.x, dy = (double)a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+double ArcRadius(const CZandroPEdge& a)
+{
+    const CZandroPt& c = *a.GetCenter();
+    return std::max(Span(c, a.GetStart()), Span(c, a.GetEnd()));
+}
+
+// CZandroPEdge::IsShortSeg.
+bool ShortLine(const CZandroPEdge& e) { return !e.IsArc() && Span(e.GetStart(), e.GetEnd()) <= 200.0; }
+
+// The end of an arc-line join lies off the arc's circle by more than 10 (rounded), so neither
+// merge of the two takes them: the first test both merges make, in one place.
+bool OffCircle(const CZandroPEdge& a, const CZandroPt& p)
+{
+    return std::abs(ZRound(Span(*a.GetCenter(), p)) - ZRound(ArcRadius(a))) > 10;
 }
 
 // The arc turns less than a quarter for certain, so its Sweep() is under 90: the ends lie within
@@ -133,8 +141,10 @@ bool CZandroPEdgeList::MergeArcSeg(const CZandroPEdge* a, const CZandroPEdge* s)
     if (!a || !s || !a->IsArc() || s->IsArc())
         return false;
     const CZandroPt& c = *a->GetCenter();
-    const int R = ZRound(a->GetRadius());
-    if (std::abs(c.Dist(s->GetEnd()) - R) > 10 || std::abs(c.Dist(s->MidPoint()) - R) > 12)
+    if (OffCircle(*a, s->GetEnd()))
+        return false;
+    const int R = ZRound(ArcRadius(*a));
+    if (std::abs(ZRound(Span(c, s->MidPoint())) - R) > 12)
         return false;
     const double sweep = a->Sweep();
     const double ext = a->GetStart().Sweep(c, s->GetEnd(), a->IsCW());
@@ -146,8 +156,10 @@ bool CZandroPEdgeList::MergeSegArc(const CZandroPEdge* s, const CZandroPEdge* a)
     if (!a || !s || !a->IsArc() || s->IsArc())
         return false;
     const CZandroPt& c = *a->GetCenter();
-    const int R = ZRound(a->GetRadius());
-    if (std::abs(c.Dist(s->GetStart()) - R) > 10 || std::abs(c.Dist(s->MidPoint()) - R) > 12)
+    if (OffCircle(*a, s->GetStart()))
+        return false;
+    const int R = ZRound(ArcRadius(*a));
+    if (std::abs(ZRound(Span(c, s->MidPoint())) - R) > 12)
         return false;
     const double sweep = a->Sweep();
     const double ext = s->GetStart().Sweep(c, a->GetEnd(), a->IsCW());
@@ -229,14 +241,24 @@ bool CZandroPEdgeList::MergeColinearEdges(int t)
             LN* q = GetNext(p);
             if (!q)
                 break;
-            if (p->Obj()->Colinear(*q->Obj(), 350.0, t) || MergeArcSeg(p->Obj(), q->Obj())) {
+            const CZandroPEdge* a = p->Obj();
+            const CZandroPEdge* b = q->Obj();
+            // Each merge takes one pair of kinds and refuses the others at once. Two lines whose
+            // join lies plainly off the chord are not colinear.
+            bool intoFirst = false;
+            if (a->IsArc() == b->IsArc())
+                intoFirst = (a->IsArc() || !PtFarFromLine(a->GetEnd(), a->GetStart(), b->GetEnd(), t)) &&
+                    a->Colinear(*b, 350.0, t);
+            else if (a->IsArc())
+                intoFirst = MergeArcSeg(a, b);
+            if (intoFirst) {
                 const CZandroPt end = q->Obj()->GetEnd();
                 p->Obj()->ResetEnd(end);
                 DeleteEdge(q);
                 changed = true;
                 continue;
             }
-            if (MergeSegArc(p->Obj(), q->Obj())) {
+            if (!a->IsArc() && b->IsArc() && MergeSegArc(a, b)) {
                 q->Obj()->ResetStart(p->Obj()->GetStart());
                 const bool wasFirst = p == GetFirst();
                 DeleteEdge(p);
@@ -246,7 +268,8 @@ bool CZandroPEdgeList::MergeColinearEdges(int t)
                 changed = true;
                 continue;
             }
-            TestAndSplitArc(p, 180.5);
+            if (a->IsArc())
+                TestAndSplitArc(p, 180.5);
             p = GetNext(p);
         }
     }
@@ -254,12 +277,12 @@ bool CZandroPEdgeList::MergeColinearEdges(int t)
     changed = changed || circle;
     if (!circle && NumEdges() >= 3) {
         for (LN* first = GetFirst(); first;) {
-            if (!first->Obj()->IsShortSeg()) {
+            if (!ShortLine(*first->Obj())) {
                 first = GetNext(first);
                 continue;
             }
             LN* stop = GetNext(first);
-            while (stop && stop->Obj()->IsShortSeg())
+            while (stop && ShortLine(*stop->Obj()))
                 stop = GetNext(stop);
             if (!stop)
                 break;
@@ -351,13 +374,13 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
         const size_t nv = len + 1;
         LN* kept = nullptr;
         for (size_t i = 0; i + 2 < nv && !kept; ++i) {
-            if (FarFromLine(vtx(i + 1), vtx(i), vtx(i + 2), t) || SegDist(vtx(i + 1), vtx(i), vtx(i + 2)) > t)
+            if (PtFarFromLine(vtx(i + 1), vtx(i), vtx(i + 2), t) || SegDist(vtx(i + 1), vtx(i), vtx(i + 2)) > t)
                 continue;
             size_t j = i + 2;
             while (j + 1 < nv) {
                 bool ok = true;
                 for (size_t k = i + 1; k <= j && ok; ++k)
-                    ok = !FarFromLine(vtx(k), vtx(i), vtx(j + 1), t) && SegDist(vtx(k), vtx(i), vtx(j + 1)) <= t;
+                    ok = !PtFarFromLine(vtx(k), vtx(i), vtx(j + 1), t) && SegDist(vtx(k), vtx(i), vtx(j + 1)) <= t;
                 if (!ok)
                     break;
                 ++j;

@@ -389,14 +389,18 @@ bool CZandroPEdgeList::MergeSegs(int t)
     const bool closed = Near(GetLastPt(), GetStartPt(), 2);
     auto nextOf = [&](LN* n) { return GetNext(n) ? GetNext(n) : (closed ? GetFirst() : nullptr); };
     auto prevOf = [&](LN* n) { return GetPrev(n) ? GetPrev(n) : (closed ? GetLast() : nullptr); };
+    // The line's nearest point is a grid point in its box, so a corner more than t outside the
+    // box is too far from it.
+    auto offBox = [&](const CZandroPEdge* e, const CZandroPt& x) {
+        const long long lox = std::min(e->GetStart().x, e->GetEnd().x), hix = std::max(e->GetStart().x, e->GetEnd().x);
+        const long long loy = std::min(e->GetStart().y, e->GetEnd().y), hiy = std::max(e->GetStart().y, e->GetEnd().y);
+        return x.x < lox - t || x.x > hix + t || x.y < loy - t || x.y > hiy + t;
+    };
     auto meets = [&](const CZandroPEdge* p, const CZandroPEdge* e, const CZandroPEdge* n, const CZandroPt& x) {
         CZandroPt q;
         // The corner must lie on the removed line within t, for lines as for arcs; otherwise any
-        // chamfer would be extended to a sharp corner however long it is. The line's nearest
-        // point is a grid point in its box, so a corner more than t outside the box is too far.
-        const long long lox = std::min(e->GetStart().x, e->GetEnd().x), hix = std::max(e->GetStart().x, e->GetEnd().x);
-        const long long loy = std::min(e->GetStart().y, e->GetEnd().y), hiy = std::max(e->GetStart().y, e->GetEnd().y);
-        if (x.x < lox - t || x.x > hix + t || x.y < loy - t || x.y > hiy + t)
+        // chamfer would be extended to a sharp corner however long it is.
+        if (offBox(e, x) || PtFarFromLine(x, e->GetStart(), e->GetEnd(), t))
             return false;
         if (e->DDist(x, q) > t)
             return false;
@@ -435,6 +439,11 @@ bool CZandroPEdgeList::MergeSegs(int t)
             cnt = LineXCirc(n->GetStart(), n->GetEnd(), *p->GetCenter(), p->GetRadius(), x1, x2);
         else
             cnt = CircXCirc(*p->GetCenter(), p->GetRadius(), *n->GetCenter(), n->GetRadius(), x1, x2);
+        // Whichever of two meetings is taken, the corner test refuses it when both lie off e's box.
+        if (cnt == 2 && offBox(e, x1) && offBox(e, x2)) {
+            cur = GetNext(cur);
+            continue;
+        }
         if (cnt == 2) {
             const CZandroPt em = e->MidPoint();
             if (x2.DDistSq(em) < x1.DDistSq(em))

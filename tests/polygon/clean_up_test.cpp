@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,56 @@ TEST(ZandroCleanUp, MergeColinearAndUnsegment)
     EXPECT_TRUE(sq->Unsegment(5, 10));
     EXPECT_EQ(sq->NumEdges(), 4);
     EXPECT_NEAR(sq->Area(), 1e8, 1.0);
+}
+
+TEST(ZandroCleanUp, NeighboursMergeOnlyWithinTheTolerance)
+{
+    // Two lines bent by d at their join, along an axis and slanted: one line while d <= 10.
+    for (const bool slanted : {false, true}) {
+        for (int d = 0; d <= 16; ++d) {
+            std::vector<CZandroPt> pts;
+            if (!slanted)
+                pts = {{0, 0}, {50000, -d}, {100000, 0}, {100000, 100000}, {0, 100000}};
+            else
+                pts = {{0, 0},
+                       {30000 + (int)std::lround(0.8 * d), 40000 - (int)std::lround(0.6 * d)},
+                       {60000, 80000},
+                       {-80000, 80000}};
+            auto c = Through(pts);
+            SCOPED_TRACE(testing::Message() << "slanted " << slanted << " d " << d);
+            EXPECT_EQ(c->MergeColinearEdges(10), d <= 10);
+            EXPECT_EQ(c->NumEdges(), (int)pts.size() - (d <= 10 ? 1 : 0));
+        }
+    }
+    // A half circle of radius R and a short line going on from its end (or leading into its
+    // start) to a point at R + d from the centre: the arc takes the line while |d| <= 10.
+    const int R = 100000, x = 873;
+    const CZandroPt o(0, 0), lo(0, -R), hi(0, R);
+    for (const bool lineFirst : {false, true}) {
+        for (int d = -16; d <= 16; ++d) {
+            const double r = R + d;
+            const CZandroPt f(-x, (int)std::lround(std::sqrt(r * r - (double)x * x)));
+            CZandroPEdgeList c;
+            if (!lineFirst) {
+                c.Add1stEdge(lo, hi, true, false, &o);
+                c.AddEdge(f, false, false, nullptr);
+            } else {
+                c.Add1stEdge(f, hi, false, false, nullptr);
+                c.AddEdge(lo, true, true, &o);
+            }
+            c.AddLastEdge(false, false, nullptr);
+            SCOPED_TRACE(testing::Message() << "line first " << lineFirst << " d " << d);
+            const bool joined = std::abs(d) <= 10;
+            EXPECT_EQ(c.MergeColinearEdges(10), joined);
+            ASSERT_EQ(c.NumEdges(), joined ? 2 : 3);
+            const CZandroPEdge* arc = nullptr;
+            for (auto* n = c.GetFirst(); n; n = c.GetNext(n))
+                if (n->Obj()->IsArc())
+                    arc = n->Obj();
+            ASSERT_NE(arc, nullptr);
+            EXPECT_EQ(lineFirst ? arc->GetStart() : arc->GetEnd(), joined ? f : hi);
+        }
+    }
 }
 
 TEST(ZandroCleanUp, CircleOfArcsBecomesTwoHalves)
