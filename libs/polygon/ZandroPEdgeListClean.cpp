@@ -334,11 +334,16 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
         return e->GetStart().Dist(e->GetEnd()) <= 5 * t &&
             PtDDSeg(e->MidPoint(), e->GetStart(), e->GetEnd(), q) <= t / 10;
     };
+    // A run is a stretch of candidate edges; vertex k is the start of its edge k and the last
+    // vertex the end of its last edge. The scan tries each vertex against the chord of its two
+    // neighbours and stops at the first that lies within t of it. Most vertices lie plainly off,
+    // so the run is walked edge by edge and held in an array only from such a vertex on, where
+    // the chord is stretched over as many vertices as stay within t of it.
     // A replacement marks the edge it keeps and changes nothing before it, and what found nothing
     // there finds nothing with fewer edges either, so the scan goes on after the kept edge as a
-    // scan from the start would. Every replacement removes at least one edge. A run's edges and
-    // vertices are held on the stack while they fit: step k is edge k and its start, and one more
-    // step holds the end of the last edge.
+    // scan from the start would. Every replacement removes at least one edge. The held part's
+    // edges and vertices are on the stack while they fit: step k is edge k and its start, and one
+    // more step holds the end of the last edge.
     struct Step {
         LN* ln;
         int x, y;
@@ -351,9 +356,29 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
             n = GetNext(n);
             continue;
         }
+        LN* e0 = n;
+        LN* e1 = GetNext(e0);
+        bool in1 = e1 && candidate(e1->Obj());
+        while (in1) {
+            LN* e2 = GetNext(e1);
+            const bool in2 = e2 && candidate(e2->Obj());
+            const CZandroPt& v0 = e0->Obj()->GetStart();
+            const CZandroPt& v1 = e1->Obj()->GetStart();
+            const CZandroPt& v2 = in2 ? e2->Obj()->GetStart() : e1->Obj()->GetEnd();
+            if (!PtFarFromLine(v1, v0, v2, t) && SegDist(v1, v0, v2) <= t)
+                break;
+            e0 = e1;
+            e1 = e2;
+            in1 = in2;
+        }
+        if (!in1) {
+            // No vertex of the run lies near its neighbours' chord.
+            n = e1;
+            continue;
+        }
         size_t len = 0;
-        LN* last = n;
-        for (LN* m = n; m && candidate(m->Obj()); m = GetNext(m)) {
+        LN* last = e0;
+        for (LN* m = e0; m && candidate(m->Obj()); m = GetNext(m)) {
             if (len < kInline) {
                 inlineRun[len] = {m, m->Obj()->GetStart().x, m->Obj()->GetStart().y};
             } else {
@@ -372,31 +397,27 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
         LN* after = GetNext(last);
         auto vtx = [&](size_t k) { return CZandroPt(run[k].x, run[k].y); };
         const size_t nv = len + 1;
-        LN* kept = nullptr;
-        for (size_t i = 0; i + 2 < nv && !kept; ++i) {
-            if (PtFarFromLine(vtx(i + 1), vtx(i), vtx(i + 2), t) || SegDist(vtx(i + 1), vtx(i), vtx(i + 2)) > t)
-                continue;
-            size_t j = i + 2;
-            while (j + 1 < nv) {
-                bool ok = true;
-                for (size_t k = i + 1; k <= j && ok; ++k)
-                    ok = !PtFarFromLine(vtx(k), vtx(i), vtx(j + 1), t) && SegDist(vtx(k), vtx(i), vtx(j + 1)) <= t;
-                if (!ok)
-                    break;
-                ++j;
-            }
-            if (NumEdges() - (int)(j - i) + 1 < 3)
+        size_t j = 2;
+        while (j + 1 < nv) {
+            bool ok = true;
+            for (size_t k = 1; k <= j && ok; ++k)
+                ok = !PtFarFromLine(vtx(k), vtx(0), vtx(j + 1), t) && SegDist(vtx(k), vtx(0), vtx(j + 1)) <= t;
+            if (!ok)
                 break;
-            CZandroPEdge* keep = run[i].ln->Obj();
-            const CZandroPt end = vtx(j);
-            *keep = CZandroPEdge(keep->GetStart(), end, false, false, nullptr);
-            keep->SetMark();
-            for (size_t k = i + 1; k < j; ++k)
-                DeleteEdge(run[k].ln);
-            kept = run[i].ln;
-            any = true;
+            ++j;
         }
-        n = !kept ? after : NumEdges() > 3 ? GetNext(kept) : nullptr;
+        if (NumEdges() - (int)j + 1 < 3) {
+            n = after;
+            continue;
+        }
+        CZandroPEdge* keep = run[0].ln->Obj();
+        const CZandroPt end = vtx(j);
+        *keep = CZandroPEdge(keep->GetStart(), end, false, false, nullptr);
+        keep->SetMark();
+        for (size_t k = 1; k < j; ++k)
+            DeleteEdge(run[k].ln);
+        any = true;
+        n = NumEdges() > 3 ? GetNext(run[0].ln) : nullptr;
     }
     if (any)
         SetBBox();
