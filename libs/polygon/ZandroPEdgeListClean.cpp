@@ -29,27 +29,16 @@ int SegDist(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b)
     return ZRound(PtDDSeg(p, a, b, c));
 }
 
-// The same values as CZandroPt::DDist and CZandroPEdge::GetRadius, without the calls.
-double Span(const CZandroPt& a, const CZandroPt& b)
-{
-    const double dx = (double)a.x - b.x, dy = (double)a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
-double ArcRadius(const CZandroPEdge& a)
-{
-    const CZandroPt& c = *a.GetCenter();
-    return std::max(Span(c, a.GetStart()), Span(c, a.GetEnd()));
-}
+double ArcRadius(const CZandroPEdge& a) { return ArcSpan(*a.GetCenter(), a.GetStart(), a.GetEnd()); }
 
 // CZandroPEdge::IsShortSeg.
-bool ShortLine(const CZandroPEdge& e) { return !e.IsArc() && Span(e.GetStart(), e.GetEnd()) <= 200.0; }
+bool ShortLine(const CZandroPEdge& e) { return !e.IsArc() && PtSpan(e.GetStart(), e.GetEnd()) <= 200.0; }
 
 // The end of an arc-line join lies off the arc's circle by more than 10 (rounded), so neither
 // merge of the two takes them: the first test both merges make, in one place.
 bool OffCircle(const CZandroPEdge& a, const CZandroPt& p)
 {
-    return std::abs(ZRound(Span(*a.GetCenter(), p)) - ZRound(ArcRadius(a))) > 10;
+    return std::abs(ZRound(PtSpan(*a.GetCenter(), p)) - ZRound(ArcRadius(a))) > 10;
 }
 
 // The arc turns less than a quarter for certain, so its Sweep() is under 90: the ends lie within
@@ -144,7 +133,7 @@ bool CZandroPEdgeList::MergeArcSeg(const CZandroPEdge* a, const CZandroPEdge* s)
     if (OffCircle(*a, s->GetEnd()))
         return false;
     const int R = ZRound(ArcRadius(*a));
-    if (std::abs(ZRound(Span(c, s->MidPoint())) - R) > 12)
+    if (std::abs(ZRound(PtSpan(c, s->MidPoint())) - R) > 12)
         return false;
     const double sweep = a->Sweep();
     const double ext = a->GetStart().Sweep(c, s->GetEnd(), a->IsCW());
@@ -159,7 +148,7 @@ bool CZandroPEdgeList::MergeSegArc(const CZandroPEdge* s, const CZandroPEdge* a)
     if (OffCircle(*a, s->GetStart()))
         return false;
     const int R = ZRound(ArcRadius(*a));
-    if (std::abs(ZRound(Span(c, s->MidPoint())) - R) > 12)
+    if (std::abs(ZRound(PtSpan(c, s->MidPoint())) - R) > 12)
         return false;
     const double sweep = a->Sweep();
     const double ext = s->GetStart().Sweep(c, a->GetEnd(), a->IsCW());
@@ -431,7 +420,7 @@ bool CZandroPEdgeList::Unsegment(int m, int t)
     LN* longest = nullptr;
     double best = -1.0;
     for (LN* n = GetFirst(); n; n = GetNext(n)) {
-        const double l = n->Obj()->GetLength(false);
+        const double l = PtSpan(n->Obj()->GetStart(), n->Obj()->GetEnd());
         if (l > best) {
             best = l;
             longest = n;

@@ -266,21 +266,27 @@ bool CZandroPEdgeList::UnsegmentArcs(int m, int t)
     if (L <= 0.0 || m < 0)
         return false;
     bool any = false;
+    // The run's edges, vertices and edge midpoints, reused from run to run.
+    std::vector<LN*> run;
+    std::vector<CZandroPt> v, mid;
     // Every replacement removes at least one edge, so the scans end.
     for (bool found = true; found && NumEdges() > 2;) {
         found = false;
         for (LN* n = GetFirst(); n && !found;) {
-            auto usable = [&](LN* e) { return !e->Obj()->IsArc() && e->Obj()->GetLength(false) < L; };
+            auto usable = [&](LN* e) {
+                return !e->Obj()->IsArc() && PtSpan(e->Obj()->GetStart(), e->Obj()->GetEnd()) < L;
+            };
             if (!usable(n)) {
                 n = GetNext(n);
                 continue;
             }
-            std::vector<LN*> run;
+            run.clear();
             for (LN* e = n; e && usable(e); e = GetNext(e))
                 run.push_back(e);
             LN* after = GetNext(run.back());
             const int nv = (int)run.size() + 1;
-            std::vector<CZandroPt> v(nv), mid(nv);
+            v.assign(nv, CZandroPt());
+            mid.assign(nv, CZandroPt());
             for (int k = 0; k < nv - 1; ++k) {
                 v[k] = run[k]->Obj()->GetStart();
                 mid[k + 1] = run[k]->Obj()->MidPoint();
@@ -431,14 +437,15 @@ bool CZandroPEdgeList::MergeSegs(int t)
         CZandroPEdge* n = nn->Obj();
         CZandroPt x1, x2;
         int cnt = 0;
+        auto radius = [](const CZandroPEdge* a) { return ArcSpan(*a->GetCenter(), a->GetStart(), a->GetEnd()); };
         if (!p->IsArc() && !n->IsArc())
             cnt = LineXLine(p->GetStart(), p->GetEnd(), n->GetStart(), n->GetEnd(), x1, x2) == 1 ? 1 : 0;
         else if (!p->IsArc())
-            cnt = LineXCirc(p->GetStart(), p->GetEnd(), *n->GetCenter(), n->GetRadius(), x1, x2);
+            cnt = LineXCirc(p->GetStart(), p->GetEnd(), *n->GetCenter(), radius(n), x1, x2);
         else if (!n->IsArc())
-            cnt = LineXCirc(n->GetStart(), n->GetEnd(), *p->GetCenter(), p->GetRadius(), x1, x2);
+            cnt = LineXCirc(n->GetStart(), n->GetEnd(), *p->GetCenter(), radius(p), x1, x2);
         else
-            cnt = CircXCirc(*p->GetCenter(), p->GetRadius(), *n->GetCenter(), n->GetRadius(), x1, x2);
+            cnt = CircXCirc(*p->GetCenter(), radius(p), *n->GetCenter(), radius(n), x1, x2);
         // Whichever of two meetings is taken, the corner test refuses it when both lie off e's box.
         if (cnt == 2 && offBox(e, x1) && offBox(e, x2)) {
             cur = GetNext(cur);
