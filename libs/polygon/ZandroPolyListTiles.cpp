@@ -1049,8 +1049,9 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             std::vector<std::vector<std::unique_ptr<CZandroPoly>>> cells(tile.size());
             if (early && groups[i].size() == borders) {
                 // The group is every tile's border: the blocks merged early stand, and their
-                // tiles' polygons are done with.
-                for (std::size_t t = 0; t < tile.size(); ++t)
+                // tiles' polygons are done with (freed tile by tile on the step threads).
+                ZandroParallelFor(tile.size(), [&](std::size_t t) {
+                    cells[t].reserve(early->MergedOver(t) ? 0 : tile[t].border.size());
                     for (CZandroPoly*& p : tile[t].border) {
                         if (early->MergedOver(t))
                             delete p;
@@ -1058,6 +1059,7 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
                             cells[t].emplace_back(p);
                         p = nullptr;
                     }
+                });
                 early->Run(std::move(cells));
                 parts[i] = early->Finish(blockVoids, bad);
                 continue;
@@ -1139,13 +1141,20 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             if (!t.deepVoids.empty())
                 return false;
     }
-    for (Tile& t : tile)
-        for (CZandroPoly*& p : t.done) {
+    // The tiles' whole polygons with their keys, found tile by tile on the step threads.
+    std::vector<KeyedList> doneOf(tile.size());
+    ZandroParallelFor(tile.size(), [&](std::size_t i) {
+        doneOf[i].reserve(tile[i].done.size());
+        for (CZandroPoly*& p : tile[i].done) {
             std::unique_ptr<CZandroPoly> owned(p);
             p = nullptr;
             const LeftKey k = owned->IsDegenerate() ? LeftKey{} : KeyOf(owned->GetOutline());
-            mine.push_back({k, std::move(owned)});
+            doneOf[i].push_back({k, std::move(owned)});
         }
+    });
+    for (KeyedList& d : doneOf)
+        for (Keyed& k : d)
+            mine.push_back(std::move(k));
     for (Keyed& k : mine)
         out.push_back(std::move(k));
     malformed = malformed || bad;
