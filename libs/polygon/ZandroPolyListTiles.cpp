@@ -323,6 +323,37 @@ bool Near(const Circle& a, const Circle& b)
     return dx * dx + dy * dy <= reach * reach;
 }
 
+// Sorts v, whose elements are all distinct (so that every sort puts them in one order), in runs
+// on the step threads merged pairwise.
+template <class T>
+void SortDistinct(std::vector<T>& v)
+{
+    constexpr std::size_t kLeast = 8192;  // elements a run is worth
+    const std::size_t threads = (std::size_t)ZandroThreadCount();
+    std::size_t runs = 1;
+    while (runs < threads && v.size() / (runs * 2) >= kLeast)
+        runs *= 2;
+    if (runs == 1) {
+        std::sort(v.begin(), v.end());
+        return;
+    }
+    std::vector<std::size_t> at(runs + 1);
+    for (std::size_t r = 0; r <= runs; ++r)
+        at[r] = v.size() * r / runs;
+    ZandroParallelFor(runs, [&](std::size_t r) {
+        std::sort(v.begin() + (std::ptrdiff_t)at[r], v.begin() + (std::ptrdiff_t)at[r + 1]);
+    });
+    std::vector<T> merged(v.size());
+    for (std::size_t width = 1; width < runs; width *= 2) {
+        ZandroParallelFor(runs / (2 * width), [&](std::size_t k) {
+            const auto from = [&](std::size_t r) { return v.begin() + (std::ptrdiff_t)at[r]; };
+            const std::size_t a = 2 * k * width, b = a + width, e = b + width;
+            std::merge(from(a), from(b), from(b), from(e), merged.begin() + (std::ptrdiff_t)at[a]);
+        });
+        v.swap(merged);
+    }
+}
+
 // Groups of polygons whose boxes (with room) meet, directly or through others; with byCircles,
 // not where their circles keep that room apart. A group may hold more than that (a crowded cell
 // joins all it holds), never less. Groups in the order of their first polygon.
@@ -401,7 +432,7 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
                     entries[k++] = {((std::uint64_t)cy << 32) ^ (std::uint64_t)cx, i};
         }
     });
-    std::sort(entries.begin(), entries.end());
+    SortDistinct(entries);
     // A cell's boxes meet pair by pair; a crowded cell joins all it holds. The pairs found in
     // runs of cells on the step threads, joined after (the groups do not depend on the order).
     std::vector<std::size_t> runAt;  // where each run of cells starts
