@@ -330,6 +330,21 @@ CZandroPolyList* UniteContours(TZandroList<CZandroPEdgeList*>& contours, const C
     return result;
 }
 
+// Deletes the list's polygons in runs on the step threads: a grown layer has tens of thousands
+// of outlines, and freeing them one after another holds up the result.
+void DeletePolysOnStepThreads(CZandroPolyList& list)
+{
+    std::vector<CZandroPoly*> polys;
+    polys.reserve((std::size_t)list.NumPolys());
+    while (CZandroPoly* p = list.Pop())
+        polys.push_back(p);
+    constexpr std::size_t kRun = 256;
+    ZandroParallelFor((polys.size() + kRun - 1) / kRun, [&](std::size_t r) {
+        for (std::size_t i = r * kRun; i < std::min(polys.size(), (r + 1) * kRun); ++i)
+            delete polys[i];
+    });
+}
+
 // From this many edges on, offset contours that are all outlines are united as a list of
 // polygons (by groups and tiles on the step threads) rather than one contour at a time in one
 // graph.
@@ -387,6 +402,7 @@ CZandroPolyList* UniteOutlines(TZandroList<CZandroPEdgeList*>& contours, int dep
             result->Add(lone[i]);
             lone[i] = nullptr;
         }
+        DeletePolysOnStepThreads(outlines);
     } catch (...) {
         for (CZandroPoly* p : lone)
             delete p;

@@ -142,8 +142,9 @@ struct Tile {
         return true;
     }
 
-    // The tile's polygons in one graph; null when there is nothing to merge.
-    std::unique_ptr<CZandroPolyList> Graph() const
+    // The tile's polygons in one graph (with keepTrees, the graph's trees left in it); null when
+    // there is nothing to merge.
+    std::unique_ptr<CZandroPolyList> Graph(bool keepTrees = false) const
     {
         if (polys.empty())
             return nullptr;
@@ -152,7 +153,8 @@ struct Tile {
             return nullptr;
         box.Expand(200);
         const int depth = DepthFor(edges);
-        return std::unique_ptr<CZandroPolyList>(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, depth));
+        return std::unique_ptr<CZandroPolyList>(
+            CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, depth, keepTrees));
     }
 
     // Sorts the merged polygons into whole ones, ones near the border and voids that lie deep.
@@ -182,6 +184,15 @@ struct Tile {
     {
         if (std::unique_ptr<CZandroPolyList> r = Graph())
             Take(*r);
+    }
+
+    // Merge, the graph (emptied, with its trees) returned for the caller to free.
+    std::unique_ptr<CZandroPolyList> MergeKeepingGraph()
+    {
+        std::unique_ptr<CZandroPolyList> r = Graph(true);
+        if (r)
+            Take(*r);
+        return r;
     }
 };
 
@@ -312,6 +323,37 @@ bool Near(const Circle& a, const Circle& b)
     return dx * dx + dy * dy <= reach * reach;
 }
 
+// Sorts v, whose elements are all distinct (so that every sort puts them in one order), in runs
+// on the step threads merged pairwise.
+template <class T>
+void SortDistinct(std::vector<T>& v)
+{
+    constexpr std::size_t kLeast = 8192;  // elements a run is worth
+    const std::size_t threads = (std::size_t)ZandroThreadCount();
+    std::size_t runs = 1;
+    while (runs < threads && v.size() / (runs * 2) >= kLeast)
+        runs *= 2;
+    if (runs == 1) {
+        std::sort(v.begin(), v.end());
+        return;
+    }
+    std::vector<std::size_t> at(runs + 1);
+    for (std::size_t r = 0; r <= runs; ++r)
+        at[r] = v.size() * r / runs;
+    ZandroParallelFor(runs, [&](std::size_t r) {
+        std::sort(v.begin() + (std::ptrdiff_t)at[r], v.begin() + (std::ptrdiff_t)at[r + 1]);
+    });
+    std::vector<T> merged(v.size());
+    for (std::size_t width = 1; width < runs; width *= 2) {
+        ZandroParallelFor(runs / (2 * width), [&](std::size_t k) {
+            const auto from = [&](std::size_t r) { return v.begin() + (std::ptrdiff_t)at[r]; };
+            const std::size_t a = 2 * k * width, b = a + width, e = b + width;
+            std::merge(from(a), from(b), from(b), from(e), merged.begin() + (std::ptrdiff_t)at[a]);
+        });
+        v.swap(merged);
+    }
+}
+
 // Groups of polygons whose boxes (with room) meet, directly or through others; with byCircles,
 // not where their circles keep that room apart. A group may hold more than that (a crowded cell
 // joins all it holds), never less. Groups in the order of their first polygon.
@@ -390,7 +432,7 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
                     entries[k++] = {((std::uint64_t)cy << 32) ^ (std::uint64_t)cx, i};
         }
     });
-    std::sort(entries.begin(), entries.end());
+    SortDistinct(entries);
     // A cell's boxes meet pair by pair; a crowded cell joins all it holds. The pairs found in
     // runs of cells on the step threads, joined after (the groups do not depend on the order).
     std::vector<std::size_t> runAt;  // where each run of cells starts
@@ -504,7 +546,8 @@ bool InsideDeep(const CZandroRect& deep, const CZandroRect& b)
 // rest are merged from the tiles' polygons, taken as cells, as though no block had gone early.
 class BlockMerge {
 public:
-    explicit BlockMerge(const Grid& g) : m_Grid(g)
+    // aside frees each block's graph and the polygons it took.
+    BlockMerge(const Grid& g, ZandroAside& aside) : m_Grid(g), m_Aside(aside)
     {
         for (int cx = g.kx, cy = g.ky, span = 2;; span *= 2) {
             Level l;
@@ -556,14 +599,19 @@ public:
     }
 
     // Tile t's merge is done (lent: the tiles, whose border polygons a block may read): the
-    // thread that finishes the last tile of a first-level block merges it, unless stop is set.
-    void TileDone(std::size_t t, const std::vector<Tile>& lent, const std::atomic<bool>& stop)
+    // thread that finishes the last tile of a first-level block merges it, unless stop is set,
+    // and then frees the tile's graph aside.
+    void TileDone(std::size_t t, const std::vector<Tile>& lent, const std::atomic<bool>& stop,
+                  std::unique_ptr<CZandroPolyList> graph)
     {
         const Level& first = m_Levels.front();
         const int i = (int)(t % (std::size_t)first.cx), j = (int)(t / (std::size_t)first.cx);
         const std::size_t b = (std::size_t)(j / 2) * first.nx + i / 2;
-        if (m_TilesLeft[b].fetch_sub(1, std::memory_order_acq_rel) == 1 && !stop.load())
+        if (m_TilesLeft[b].fetch_sub(1, std::memory_order_acq_rel) == 1 && !stop.load()) {
+            if (graph)
+                m_Aside.Delete(std::move(graph));
             Climb(b, &lent);
+        }
     }
 
     // Merges every first-level block not merged yet from cells (the group's border polygons,
@@ -716,15 +764,19 @@ private:
             edges += EdgesOf(p);
         CZandroRect box = BoxOf(polys);
         box.Expand(200);
-        std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges)));
+        std::unique_ptr<CZandroPolyList> r(
+            CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges), true));
         to.bad = r->IsMalformed();
-        in.clear();
+        if (!in.empty())
+            m_Aside.Delete(std::make_unique<std::vector<std::unique_ptr<CZandroPoly>>>(std::move(in)));
         while (CZandroPoly* p = r->Pop())
             sort(std::unique_ptr<CZandroPoly>(p));
+        m_Aside.Delete(std::move(r));
         return true;
     }
 
     const Grid m_Grid;
+    ZandroAside& m_Aside;
     std::vector<Level> m_Levels;
     std::vector<std::size_t> m_Order;  // first-level blocks in the order they are merged
     std::unique_ptr<std::atomic<bool>[]> m_Merged;  // first-level blocks merged (or failed)
@@ -733,9 +785,10 @@ private:
 };
 
 std::unique_ptr<CZandroPolyList> MergeByBlocks(const Grid& g, std::vector<std::vector<std::unique_ptr<CZandroPoly>>> cells,
-                                               std::vector<std::unique_ptr<CZandroPEdgeList>>& voids, bool& bad)
+                                               std::vector<std::unique_ptr<CZandroPEdgeList>>& voids, bool& bad,
+                                               ZandroAside& aside)
 {
-    BlockMerge blocks(g);
+    BlockMerge blocks(g, aside);
     blocks.Run(std::move(cells));
     return blocks.Finish(voids, bad);
 }
@@ -754,6 +807,8 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
     if (kx * ky < 2)
         return false;
 
+    // The block merges' graphs freed beside the merges, done with before this returns.
+    ZandroAside aside;
     Grid g;
     std::vector<const CZandroPoly*> large;
     std::vector<Tile> tile;
@@ -916,7 +971,7 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
     std::unique_ptr<BlockMerge> early;
     std::vector<std::size_t> rest;  // the tiles but the middle one, block by block
     if (probedAt != SIZE_MAX && ZandroThreadCount() > 1 && !CZandroOneBorderGraph::Active()) {
-        early = std::make_unique<BlockMerge>(g);
+        early = std::make_unique<BlockMerge>(g, aside);
         for (std::size_t t : early->TileOrder())
             if (t != probedAt)
                 rest.push_back(t);
@@ -948,10 +1003,9 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             });
             if (!toStrips.load()) {
                 if (early) {
-                    early->TileDone(probedAt, tile, toStrips);
+                    early->TileDone(probedAt, tile, toStrips, nullptr);
                     ZandroParallelFor(rest.size(), [&](std::size_t k) {
-                        tile[rest[k]].Merge();
-                        early->TileDone(rest[k], tile, toStrips);
+                        early->TileDone(rest[k], tile, toStrips, tile[rest[k]].MergeKeepingGraph());
                     });
                 } else {
                     ZandroParallelFor(tile.size() - 1, [&](std::size_t k) { tile[k < probedAt ? k : k + 1].Merge(); });
@@ -972,15 +1026,16 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
                 if (k == 0) {
                     probe();
                     if (early && !toStrips.load())
-                        early->TileDone(probedAt, tile, toStrips);
+                        early->TileDone(probedAt, tile, toStrips, nullptr);
                     return;
                 }
                 if (toStrips.load())
                     return;
                 const std::size_t t = early ? rest[k - 1] : k <= probedAt ? k - 1 : k;
-                tile[t].Merge();
                 if (early)
-                    early->TileDone(t, tile, toStrips);
+                    early->TileDone(t, tile, toStrips, tile[t].MergeKeepingGraph());
+                else
+                    tile[t].Merge();
             });
         }
         // Blocks merged early belong to tiles no longer kept.
@@ -1049,8 +1104,9 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             std::vector<std::vector<std::unique_ptr<CZandroPoly>>> cells(tile.size());
             if (early && groups[i].size() == borders) {
                 // The group is every tile's border: the blocks merged early stand, and their
-                // tiles' polygons are done with.
-                for (std::size_t t = 0; t < tile.size(); ++t)
+                // tiles' polygons are done with (freed tile by tile on the step threads).
+                ZandroParallelFor(tile.size(), [&](std::size_t t) {
+                    cells[t].reserve(early->MergedOver(t) ? 0 : tile[t].border.size());
                     for (CZandroPoly*& p : tile[t].border) {
                         if (early->MergedOver(t))
                             delete p;
@@ -1058,6 +1114,7 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
                             cells[t].emplace_back(p);
                         p = nullptr;
                     }
+                });
                 early->Run(std::move(cells));
                 parts[i] = early->Finish(blockVoids, bad);
                 continue;
@@ -1067,7 +1124,7 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
                 cells[t].emplace_back(tile[t].border[k]);
                 tile[t].border[k] = nullptr;
             }
-            parts[i] = MergeByBlocks(g, std::move(cells), blockVoids, bad);
+            parts[i] = MergeByBlocks(g, std::move(cells), blockVoids, bad, aside);
         }
         std::unique_ptr<CZandroPolyList> joined = std::move(parts.front());
         bad = bad || joined->IsMalformed();
@@ -1139,13 +1196,20 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             if (!t.deepVoids.empty())
                 return false;
     }
-    for (Tile& t : tile)
-        for (CZandroPoly*& p : t.done) {
+    // The tiles' whole polygons with their keys, found tile by tile on the step threads.
+    std::vector<KeyedList> doneOf(tile.size());
+    ZandroParallelFor(tile.size(), [&](std::size_t i) {
+        doneOf[i].reserve(tile[i].done.size());
+        for (CZandroPoly*& p : tile[i].done) {
             std::unique_ptr<CZandroPoly> owned(p);
             p = nullptr;
             const LeftKey k = owned->IsDegenerate() ? LeftKey{} : KeyOf(owned->GetOutline());
-            mine.push_back({k, std::move(owned)});
+            doneOf[i].push_back({k, std::move(owned)});
         }
+    });
+    for (KeyedList& d : doneOf)
+        for (Keyed& k : d)
+            mine.push_back(std::move(k));
     for (Keyed& k : mine)
         out.push_back(std::move(k));
     malformed = malformed || bad;

@@ -256,4 +256,63 @@ TEST(ZandroThreads, StepsStartedOnTwoThreadsAtOnceEachRunEveryPiece)
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// Records, under a lock, the order objects are freed in and the thread that frees them.
+struct FreeLog {
+    std::mutex lock;
+    std::vector<int> order;
+    std::set<std::thread::id> threads;
+};
+
+struct Logged {
+    Logged(FreeLog& l, int i) : log(l), id(i) {}
+    Logged(const Logged&) = delete;
+    Logged& operator=(const Logged&) = delete;
+    FreeLog& log;
+    int id;
+    ~Logged()
+    {
+        std::lock_guard<std::mutex> guard(log.lock);
+        log.order.push_back(id);
+        log.threads.insert(std::this_thread::get_id());
+    }
+};
+
+TEST(ZandroThreads, AsideFreesInTheOrderGivenAndAllBeforeItGoes)
+{
+    for (int threads : {1, 4}) {
+        FreeLog log;
+        {
+            ThreadLimit limit(threads);
+            ZandroAside aside;
+            for (int i = 0; i < 100; ++i) {
+                aside.Delete(std::make_unique<Logged>(log, i));
+                if (threads == 1) {
+                    std::lock_guard<std::mutex> guard(log.lock);
+                    EXPECT_EQ(log.order.size(), (std::size_t)i + 1);  // at once on one thread
+                }
+            }
+        }
+        ASSERT_EQ(log.order.size(), 100u) << threads;
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(log.order[(std::size_t)i], i) << threads;
+        EXPECT_EQ(log.threads.size(), 1u);
+        EXPECT_EQ(log.threads.count(std::this_thread::get_id()), threads == 1 ? 1u : 0u);
+    }
+}
+
+TEST(ZandroThreads, AsideMadeInsideAStepFreesAtOnce)
+{
+    ThreadLimit limit(4);
+    std::atomic<int> late{0};
+    ZandroParallelFor(8, [&](std::size_t i) {
+        FreeLog log;
+        ZandroAside aside;
+        aside.Delete(std::make_unique<Logged>(log, (int)i));
+        std::lock_guard<std::mutex> guard(log.lock);
+        if (log.order.size() != 1 || log.threads.count(std::this_thread::get_id()) != 1)
+            ++late;
+    });
+    EXPECT_EQ(late.load(), 0);
+}
+
 }  // namespace
