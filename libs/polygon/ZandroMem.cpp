@@ -8,19 +8,7 @@
 #include "core/Exceptions.h"
 
 namespace {
-// Elements are only 4-byte aligned: links are copied, not dereferenced.
-void* GetLink(const void* at)
-{
-    void* v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-}
-void SetLink(void* at, void* v) { std::memcpy(at, &v, sizeof v); }
-}  // namespace
-
-namespace {
-// Thread caches per pool: the class pools and a few more get one, later pools share the lock.
-constexpr uint32_t kCaches = 64;
+constexpr uint32_t kCaches = CZandroMemBlcks::kCaches;
 constexpr uint32_t kNoCache = UINT32_MAX;
 // Elements a thread takes under the lock at a time (fewer when the block has fewer left): the
 // first run, then twice the last up to the most or a quarter block, so that a thread that keeps
@@ -31,7 +19,6 @@ constexpr size_t kMostRun = 256;
 std::atomic<uint32_t> g_NextIndex{0};
 // Generations count up from one across all pools, so a zeroed cache never matches.
 std::atomic<uint64_t> g_NextGen{1};
-ZANDRO_THREAD_LOCAL CZandroMemBlcks::Cache t_Caches[kCaches];
 // The pool of each cache slot, for a thread that hands its caches back.
 std::atomic<CZandroMemBlcks*> g_Pools[kCaches];
 
@@ -42,11 +29,15 @@ uint32_t TakeIndex()
 }
 }  // namespace
 
-CZandroMemBlcks::CZandroMemBlcks() : m_Index(kNoCache), m_Gen(g_NextGen.fetch_add(1)) {}
+constinit ZANDRO_THREAD_LOCAL CZandroMemBlcks::Cache CZandroMemBlcks::s_Caches[kCaches + 1];
+
+CZandroMemBlcks::CZandroMemBlcks()
+    : m_Index(kNoCache), m_CacheOff(kCaches * sizeof(Cache)), m_Gen(g_NextGen.fetch_add(1))
+{}
 
 CZandroMemBlcks::CZandroMemBlcks(size_t elemSize, int elemsPerBlock)
     : m_ElemSize((elemSize + 3) & ~size_t(3)), m_NumPerBlock(elemsPerBlock), m_Index(TakeIndex()),
-      m_Gen(g_NextGen.fetch_add(1))
+      m_CacheOff((m_Index == kNoCache ? kCaches : m_Index) * sizeof(Cache)), m_Gen(g_NextGen.fetch_add(1))
 {
     // A free element holds the free-list link in its first bytes.
     if (m_ElemSize < sizeof(void*))
@@ -84,7 +75,7 @@ CZandroMemBlcks::Cache* CZandroMemBlcks::ThreadCache()
 {
     if (m_Index == kNoCache)
         return nullptr;
-    Cache& c = t_Caches[m_Index];
+    Cache& c = s_Caches[m_Index];
     const uint64_t gen = m_Gen.load(std::memory_order_acquire);
     if (c.gen != gen)
         c = Cache{nullptr, nullptr, nullptr, 0, gen};
@@ -116,32 +107,6 @@ void CZandroMemBlcks::TakeFresh(Cache& c)
     m_nFresh -= n;
 }
 
-void* CZandroMemBlcks::Alloc()
-{
-    // The usual case, a current cache with elements to hand out, without saving registers for
-    // the rest.
-    if (m_Index != kNoCache) {
-        Cache& c = t_Caches[m_Index];
-        if (c.gen == m_Gen.load(std::memory_order_acquire)) {
-            if (void* elem = c.free) {
-                c.free = GetLink(elem);
-                // A free list's elements lie wherever they were freed: the next one's link is
-                // fetched now, so that the next Alloc need not wait for it.
-                if (c.free)
-                    __builtin_prefetch(c.free, 1);
-                return elem;
-            }
-            if (c.nFresh > 0) {
-                void* elem = c.fresh;
-                c.fresh -= m_ElemSize;
-                --c.nFresh;
-                return elem;
-            }
-        }
-    }
-    return AllocSlow();
-}
-
 void* CZandroMemBlcks::AllocSlow()
 {
     Cache* c = ThreadCache();
@@ -162,23 +127,10 @@ void* CZandroMemBlcks::AllocSlow()
     return elem;
 }
 
-void CZandroMemBlcks::Free(void* elem)
+void CZandroMemBlcks::FreeSlow(void* elem)
 {
     if (!elem)
         return;
-    if (m_Index != kNoCache) {
-        Cache& c = t_Caches[m_Index];
-        if (c.free && c.gen == m_Gen.load(std::memory_order_acquire)) {
-            SetLink(elem, c.free);
-            c.free = elem;
-            return;
-        }
-    }
-    FreeSlow(elem);
-}
-
-void CZandroMemBlcks::FreeSlow(void* elem)
-{
     Cache* c = ThreadCache();
     if (!c) {
         LockedFree(elem);
@@ -233,7 +185,7 @@ void CZandroMemBlcks::ReturnThreadCaches()
 {
     const uint32_t n = std::min(g_NextIndex.load(std::memory_order_relaxed), kCaches);
     for (uint32_t i = 0; i < n; ++i) {
-        Cache& c = t_Caches[i];
+        Cache& c = s_Caches[i];
         if (c.gen != 0 && (c.free || c.nFresh > 0))
             if (CZandroMemBlcks* pool = g_Pools[i].load(std::memory_order_acquire))
                 pool->TakeBack(c);
