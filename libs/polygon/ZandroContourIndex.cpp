@@ -35,13 +35,20 @@ std::unique_ptr<CZandroContourIndex::Rows> CZandroContourIndex::MakeRows(const C
     const size_t n = std::min<size_t>(edges / 4 + 1, 1 << 16);
     rows->minY = box.minY;
     rows->height = std::max(1.0, ((double)box.maxY - box.minY + 1.0) / (double)n);
-    rows->rows.resize(n);
     auto rowOf = [&](double y) {
         const double r = std::floor((y - rows->minY) / rows->height);
         return (size_t)std::clamp(r, 0.0, (double)(n - 1));
     };
+    struct Span {
+        const CZandroPEdge* e;
+        std::uint32_t a, b;
+    };
+    std::vector<Span> spans;
+    spans.reserve(edges);
+    std::vector<size_t>& start = rows->start;
+    start.assign(n + 1, 0);
     size_t entries = 0;
-    for (auto* ln = outline->GetFirst(); ln && rows; ln = outline->GetNext(ln)) {
+    for (auto* ln = outline->GetFirst(); ln; ln = outline->GetNext(ln)) {
         const CZandroPEdge* e = ln->Obj();
         // Every row the edge's box grown by the tolerance reaches, and for an arc every row
         // its circle reaches (the winding adds an arc's segment where the point is inside it).
@@ -53,13 +60,20 @@ std::unique_ptr<CZandroContourIndex::Rows> CZandroContourIndex::MakeRows(const C
         }
         const size_t a = rowOf(lo), b = rowOf(hi);
         entries += b - a + 1;
-        if (entries > kEntriesPerEdge * edges) {
-            rows.reset();
-            break;
-        }
+        if (entries > kEntriesPerEdge * edges)
+            return nullptr;
+        spans.push_back({e, (std::uint32_t)a, (std::uint32_t)b});
         for (size_t r = a; r <= b; ++r)
-            rows->rows[r].push_back(e);
+            ++start[r];
     }
+    // start[r] becomes the end of row r, then the edges are placed from the last one back, so
+    // that each row keeps the outline's order and start[r] ends at the row's beginning.
+    for (size_t r = 1; r <= n; ++r)
+        start[r] += start[r - 1];
+    rows->edges.resize(entries);
+    for (auto s = spans.rbegin(); s != spans.rend(); ++s)
+        for (size_t r = s->a; r <= s->b; ++r)
+            rows->edges[--start[r]] = s->e;
     return rows;
 }
 
@@ -118,8 +132,9 @@ CZandroPoly* CZandroContourIndex::FindContaining(const CZandroPEdgeList* c) cons
         Zandro_SIDE side;
         if (const Rows* rows = RowsOf(*o)) {
             const double r = std::floor(((double)p.y - rows->minY) / rows->height);
-            const auto& row = rows->rows[(size_t)std::clamp(r, 0.0, (double)(rows->rows.size() - 1))];
-            side = ZandroPointInAmong(*o->contour, p, row.data(), row.size());
+            const size_t row = (size_t)std::clamp(r, 0.0, (double)(rows->start.size() - 2));
+            const size_t from = rows->start[row];
+            side = ZandroPointInAmong(*o->contour, p, rows->edges.data() + from, rows->start[row + 1] - from);
         } else {
             side = o->contour->PointIn(p, false);
         }

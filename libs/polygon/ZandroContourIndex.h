@@ -42,7 +42,10 @@ private:
     struct Rows {
         int minY = 0;
         double height = 1.0;
-        std::vector<std::vector<const CZandroPEdge*>> rows;
+        // Row r holds edges[start[r]] up to edges[start[r + 1]], in the outline's order: two
+        // arrays, not a heap block a row.
+        std::vector<size_t> start;
+        std::vector<const CZandroPEdge*> edges;
     };
     // Made once, by the first thread that asks; read without a lock after.
     struct RowsSlot {

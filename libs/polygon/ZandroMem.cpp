@@ -4,23 +4,12 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/Exceptions.h"
 
 namespace {
-// Elements are only 4-byte aligned: links are copied, not dereferenced.
-void* GetLink(const void* at)
-{
-    void* v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-}
-void SetLink(void* at, void* v) { std::memcpy(at, &v, sizeof v); }
-}  // namespace
-
-namespace {
-// Thread caches per pool: the class pools and a few more get one, later pools share the lock.
-constexpr uint32_t kCaches = 64;
+constexpr uint32_t kCaches = CZandroMemBlcks::kCaches;
 constexpr uint32_t kNoCache = UINT32_MAX;
 // Elements a thread takes under the lock at a time (fewer when the block has fewer left): the
 // first run, then twice the last up to the most or a quarter block, so that a thread that keeps
@@ -29,11 +18,29 @@ constexpr uint32_t kNoCache = UINT32_MAX;
 constexpr size_t kFreshRun = 16;
 constexpr size_t kMostRun = 256;
 std::atomic<uint32_t> g_NextIndex{0};
-// Generations count up from one across all pools, so a zeroed cache never matches.
-std::atomic<uint64_t> g_NextGen{1};
-ZANDRO_THREAD_LOCAL CZandroMemBlcks::Cache t_Caches[kCaches];
 // The pool of each cache slot, for a thread that hands its caches back.
 std::atomic<CZandroMemBlcks*> g_Pools[kCaches];
+
+// The caches of every thread that has taken elements, for FreeBlocks to empty. Never destroyed:
+// pools and threads may outlive the static objects.
+struct Threads {
+    std::mutex lock;
+    std::vector<CZandroMemBlcks::Cache*> caches;
+};
+Threads& AllThreads()
+{
+    static Threads* threads = new Threads;
+    return *threads;
+}
+
+// A thread is listed before its caches first hold anything; when it ends it hands them back
+// and leaves the list, and what it still takes or frees then goes through the pools' locks.
+struct ThreadListing {
+    CZandroMemBlcks::Cache* caches = nullptr;  // the thread's, once listed
+    ~ThreadListing();
+};
+ZANDRO_THREAD_LOCAL ThreadListing t_Listing;
+ZANDRO_THREAD_LOCAL bool t_Ended = false;
 
 uint32_t TakeIndex()
 {
@@ -42,11 +49,24 @@ uint32_t TakeIndex()
 }
 }  // namespace
 
-CZandroMemBlcks::CZandroMemBlcks() : m_Index(kNoCache), m_Gen(g_NextGen.fetch_add(1)) {}
+constinit ZANDRO_THREAD_LOCAL CZandroMemBlcks::Cache CZandroMemBlcks::s_Caches[kCaches + 1];
+
+ThreadListing::~ThreadListing()
+{
+    if (!caches)
+        return;
+    CZandroMemBlcks::ReturnThreadCaches();
+    t_Ended = true;
+    Threads& all = AllThreads();
+    std::lock_guard<std::mutex> guard(all.lock);
+    std::erase(all.caches, caches);
+}
+
+CZandroMemBlcks::CZandroMemBlcks() : m_Index(kNoCache), m_CacheOff(kCaches * sizeof(Cache)) {}
 
 CZandroMemBlcks::CZandroMemBlcks(size_t elemSize, int elemsPerBlock)
     : m_ElemSize((elemSize + 3) & ~size_t(3)), m_NumPerBlock(elemsPerBlock), m_Index(TakeIndex()),
-      m_Gen(g_NextGen.fetch_add(1))
+      m_CacheOff((m_Index == kNoCache ? kCaches : m_Index) * sizeof(Cache))
 {
     // A free element holds the free-list link in its first bytes.
     if (m_ElemSize < sizeof(void*))
@@ -82,13 +102,19 @@ void CZandroMemBlcks::GetNewBlock()
 
 CZandroMemBlcks::Cache* CZandroMemBlcks::ThreadCache()
 {
-    if (m_Index == kNoCache)
+    if (m_Index == kNoCache || t_Ended)
         return nullptr;
-    Cache& c = t_Caches[m_Index];
-    const uint64_t gen = m_Gen.load(std::memory_order_acquire);
-    if (c.gen != gen)
-        c = Cache{nullptr, nullptr, nullptr, 0, gen};
-    return &c;
+    if (!t_Listing.caches) {
+        Threads& all = AllThreads();
+        std::lock_guard<std::mutex> guard(all.lock);
+        try {
+            all.caches.push_back(s_Caches);
+        } catch (const std::bad_alloc&) {
+            return nullptr;  // the shared lists serve until the thread can be listed
+        }
+        t_Listing.caches = s_Caches;
+    }
+    return &s_Caches[m_Index];
 }
 
 void CZandroMemBlcks::TakeFresh(Cache& c)
@@ -116,32 +142,6 @@ void CZandroMemBlcks::TakeFresh(Cache& c)
     m_nFresh -= n;
 }
 
-void* CZandroMemBlcks::Alloc()
-{
-    // The usual case, a current cache with elements to hand out, without saving registers for
-    // the rest.
-    if (m_Index != kNoCache) {
-        Cache& c = t_Caches[m_Index];
-        if (c.gen == m_Gen.load(std::memory_order_acquire)) {
-            if (void* elem = c.free) {
-                c.free = GetLink(elem);
-                // A free list's elements lie wherever they were freed: the next one's link is
-                // fetched now, so that the next Alloc need not wait for it.
-                if (c.free)
-                    __builtin_prefetch(c.free, 1);
-                return elem;
-            }
-            if (c.nFresh > 0) {
-                void* elem = c.fresh;
-                c.fresh -= m_ElemSize;
-                --c.nFresh;
-                return elem;
-            }
-        }
-    }
-    return AllocSlow();
-}
-
 void* CZandroMemBlcks::AllocSlow()
 {
     Cache* c = ThreadCache();
@@ -152,8 +152,7 @@ void* CZandroMemBlcks::AllocSlow()
     if (c->free) {
         void* elem = c->free;
         c->free = GetLink(elem);
-        if (c->free)
-            __builtin_prefetch(c->free, 1);
+        __builtin_prefetch(c->free, 1);
         return elem;
     }
     void* elem = c->fresh;
@@ -162,23 +161,10 @@ void* CZandroMemBlcks::AllocSlow()
     return elem;
 }
 
-void CZandroMemBlcks::Free(void* elem)
+void CZandroMemBlcks::FreeSlow(void* elem)
 {
     if (!elem)
         return;
-    if (m_Index != kNoCache) {
-        Cache& c = t_Caches[m_Index];
-        if (c.free && c.gen == m_Gen.load(std::memory_order_acquire)) {
-            SetLink(elem, c.free);
-            c.free = elem;
-            return;
-        }
-    }
-    FreeSlow(elem);
-}
-
-void CZandroMemBlcks::FreeSlow(void* elem)
-{
     Cache* c = ThreadCache();
     if (!c) {
         LockedFree(elem);
@@ -216,9 +202,6 @@ void CZandroMemBlcks::LockedFree(void* elem)
 void CZandroMemBlcks::TakeBack(Cache& c)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    // A cache of blocks already returned to the heap holds nothing to give back.
-    if (c.gen != m_Gen.load(std::memory_order_relaxed))
-        return;
     for (; c.nFresh > 0; --c.nFresh, c.fresh -= m_ElemSize) {
         SetLink(c.fresh, m_pFree);
         m_pFree = c.fresh;
@@ -227,17 +210,22 @@ void CZandroMemBlcks::TakeBack(Cache& c)
         SetLink(c.last, m_pFree);
         m_pFree = c.free;
     }
+    c = Cache{};
 }
 
 void CZandroMemBlcks::ReturnThreadCaches()
 {
     const uint32_t n = std::min(g_NextIndex.load(std::memory_order_relaxed), kCaches);
     for (uint32_t i = 0; i < n; ++i) {
-        Cache& c = t_Caches[i];
-        if (c.gen != 0 && (c.free || c.nFresh > 0))
-            if (CZandroMemBlcks* pool = g_Pools[i].load(std::memory_order_acquire))
-                pool->TakeBack(c);
-        c = Cache{};
+        Cache& c = s_Caches[i];
+        if (!c.free && c.nFresh == 0) {
+            c.run = 0;  // the thread's next take starts small again
+            continue;
+        }
+        if (CZandroMemBlcks* pool = g_Pools[i].load(std::memory_order_acquire))
+            pool->TakeBack(c);
+        else
+            c = Cache{};
     }
 }
 
@@ -253,7 +241,12 @@ void CZandroMemBlcks::FreeBlocks()
     m_pFresh = nullptr;
     m_nFresh = 0;
     // Every thread's cache points into the blocks just returned.
-    m_Gen.store(g_NextGen.fetch_add(1), std::memory_order_release);
+    if (m_Index != kNoCache) {
+        Threads& all = AllThreads();
+        std::lock_guard<std::mutex> listed(all.lock);
+        for (Cache* caches : all.caches)
+            caches[m_Index] = Cache{};
+    }
 }
 
 int CZandroMemBlcks::NumBlocks() const

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #include "libs/polygon/ZandroApi.h"
@@ -20,46 +21,65 @@ public:
 
     // One element; its contents are whatever was left in it. Throws CMallocException when
     // the heap cannot supply a block (the pool is then unchanged).
-    void* Alloc();
+    inline void* Alloc();
     // Pushes the element onto the front of the calling thread's free list (last in, first out).
-    void Free(void* elem);
+    inline void Free(void* elem);
     // Returns every block to the heap; every element still in use becomes invalid. No other
-    // thread may use the pool meanwhile.
+    // thread may use the pool meanwhile (its thread caches are emptied here).
     void FreeBlocks();
 
     size_t GetElemSize() const { return m_ElemSize; }
     int GetElemsPerBlock() const { return m_NumPerBlock; }
     int NumBlocks() const;  // blocks currently held (diagnostics and tests)
     // Hands the calling thread's free elements of every pool back to the pools, for other
-    // threads to take; a thread that ends calls it, or what it freed would stay out of use.
+    // threads to take; a thread that ends does so by itself.
     static void ReturnThreadCaches();
 
     // Each thread keeps its own free list and a run of fresh elements, so taking and returning
-    // elements needs no lock; only a run of fresh elements is taken under the lock.
-    struct Cache {
+    // elements needs no lock; only a run of fresh elements is taken under the lock. A thread's
+    // caches are known to FreeBlocks from its first take on, so none can outlive the blocks.
+    struct alignas(64) Cache {
         void* free = nullptr;  // first free element; its first 8 bytes link the next
         void* last = nullptr;  // the free list's last element, so that it goes back in one step
         char* fresh = nullptr;  // the next fresh element of the thread's run (downwards)
         size_t nFresh = 0;
-        uint64_t gen = 0;  // the pool generation the cache belongs to
         size_t run = 0;  // elements the next take under the lock brings (0: the first run)
     };
+    static constexpr uint32_t kCaches = 64;  // pools with a thread cache; later ones share the lock
 
 protected:
     void GetNewBlock();  // caller holds the lock
     void TakeFresh(Cache& c);  // takes the lock
 
 private:
+    // Elements are only 4-byte aligned: links are copied, not dereferenced.
+    static void* GetLink(const void* at)
+    {
+        void* v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    }
+    static void SetLink(void* at, void* v) { std::memcpy(at, &v, sizeof v); }
+    Cache& OwnCache() const { return *reinterpret_cast<Cache*>(reinterpret_cast<char*>(s_Caches) + m_CacheOff); }
+
     Cache* ThreadCache();
-    // Alloc and Free when the thread's cache is stale, empty or missing.
+    // Alloc and Free when the thread's cache is empty or missing.
     __attribute__((noinline)) void* AllocSlow();
     __attribute__((noinline)) void FreeSlow(void* elem);
     void* LockedAlloc();
     void LockedFree(void* elem);
     void TakeBack(Cache& c);
 
+    // Read by every Alloc and Free: kept off the cache line that the lock and the shared lists
+    // below dirty, so that threads taking runs do not slow the others' short paths.
     size_t m_ElemSize = 0;
     int m_NumPerBlock = 0;
+    uint32_t m_Index = 0;  // slot of the thread caches; kNoCache when there is none left
+    // Byte offset of the slot in each thread's caches; a pool without a slot gets the spare one
+    // past the end, which stays empty, so the short paths below need no other test.
+    size_t m_CacheOff = 0;
+
+    alignas(64) mutable std::mutex m_Lock;
     void* m_pBlocks = nullptr;  // newest block; slot 0 of each links the older one
     void* m_pFree = nullptr;  // shared free list of pools without thread caches
     // The newest block's elements not handed out yet, from the highest address down: they
@@ -67,10 +87,42 @@ private:
     // their memory is not touched until they are used.
     char* m_pFresh = nullptr;  // the next of them
     size_t m_nFresh = 0;
-    uint32_t m_Index = 0;  // slot of the thread caches; kNoCache when there is none left
-    std::atomic<uint64_t> m_Gen;  // raised by FreeBlocks: every thread cache is stale then
-    mutable std::mutex m_Lock;
+    // Every thread's caches, one slot a pool and the spare one; constinit so that other
+    // binaries reach them without a call.
+    static constinit ZANDRO_THREAD_LOCAL Cache s_Caches[kCaches + 1];
 };
+
+// The usual cases are inline, so that a pooled new or delete costs a few instructions in its
+// caller: a current cache with an element to hand out, or a free list to push onto.
+inline void* CZandroMemBlcks::Alloc()
+{
+    Cache& c = OwnCache();
+    if (void* elem = c.free) {
+        c.free = GetLink(elem);
+        // A free list's elements lie wherever they were freed: the next one's link is fetched
+        // now, so that the next Alloc need not wait for it (a null is ignored).
+        __builtin_prefetch(c.free, 1);
+        return elem;
+    }
+    if (c.nFresh > 0) {
+        void* elem = c.fresh;
+        c.fresh -= m_ElemSize;
+        --c.nFresh;
+        return elem;
+    }
+    return AllocSlow();
+}
+
+inline void CZandroMemBlcks::Free(void* elem)
+{
+    Cache& c = OwnCache();
+    if (elem && c.free) {
+        SetLink(elem, c.free);
+        c.free = elem;
+        return;
+    }
+    FreeSlow(elem);
+}
 
 // Declares the pooled operator new/delete, the class pool and FreeBlkMemory.
 // The pool is defined once in the class's source with ZANDRO_POOL_DEFINE.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <set>
 #include <thread>
 #include <vector>
@@ -175,6 +176,52 @@ TEST(ZandroPool, AnEndedThreadsElementsAreTakenAgain)
     EXPECT_EQ(pool.NumBlocks(), 0);
     pool.Alloc();
     EXPECT_EQ(pool.NumBlocks(), 1);
+}
+
+// A thread that ends without handing its caches back still leaves its freed elements to the
+// others.
+TEST(ZandroPool, ElementsFreedByAThreadThatEndsAreTakenAgain)
+{
+    constexpr int kPerBlock = 64, kCount = 300;
+    CZandroMemBlcks pool(16, kPerBlock);
+    std::set<void*> freedThere;
+    std::thread([&] {
+        std::vector<void*> got;
+        for (int i = 0; i < kCount; ++i)
+            got.push_back(pool.Alloc());
+        for (void* e : got)
+            pool.Free(e);
+        freedThere.insert(got.begin(), got.end());
+    }).join();
+    const int blocks = pool.NumBlocks();
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_EQ(freedThere.count(pool.Alloc()), 1u);
+    EXPECT_EQ(pool.NumBlocks(), blocks);
+}
+
+// FreeBlocks on one thread empties the caches of another thread that lives on: that thread's
+// next element comes from a new block, not from its old free list or run.
+TEST(ZandroPool, FreeBlocksEmptiesTheCachesOfOtherThreads)
+{
+    CZandroMemBlcks pool(16, 8);
+    std::promise<void> filled, freed;
+    std::thread other([&] {
+        void* a = pool.Alloc();
+        pool.Alloc();
+        pool.Free(a);
+        filled.set_value();
+        freed.get_future().wait();
+        pool.Alloc();
+        EXPECT_EQ(pool.NumBlocks(), 1);
+        alignas(8) char spare[16];
+        pool.Free(spare);
+        EXPECT_EQ(pool.Alloc(), spare);
+    });
+    filled.get_future().wait();
+    pool.FreeBlocks();
+    EXPECT_EQ(pool.NumBlocks(), 0);
+    freed.set_value();
+    other.join();
 }
 
 namespace {
