@@ -134,33 +134,60 @@ private:
     void Build(const std::vector<const CZandroPoly*>& polys, bool byContour)
     {
         m_All.SetImploded();
-        std::uint32_t owner = 0, contours = 0;
-        auto contour = [&](const CZandroPEdgeList* c) {
-            const std::uint32_t who = byContour ? contours : owner;
-            ++contours;
-            for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
-                CZandroRect b = n->Obj()->BBox();
-                b.Expand(kApart);
-                m_Boxes.push_back(b);
-                m_Owner.push_back(who);
-                m_All.Expand(b);
-            }
+        // Each contour's place among the boxes first, so that the boxes are gathered on the
+        // step threads, some contours of about kChunk edges together.
+        struct Contour {
+            const CZandroPEdgeList* c;
+            std::uint32_t who;
+            std::size_t at;
         };
-        for (; owner < polys.size(); ++owner) {
+        constexpr std::size_t kChunk = 8192;
+        std::vector<Contour> cs;
+        std::vector<std::size_t> chunkFrom{0};
+        std::size_t total = 0, chunkEdges = 0;
+        auto contour = [&](const CZandroPEdgeList* c, std::uint32_t owner) {
+            if (chunkEdges >= kChunk) {
+                chunkFrom.push_back(cs.size());
+                chunkEdges = 0;
+            }
+            cs.push_back({c, byContour ? (std::uint32_t)cs.size() : owner, total});
+            total += (std::size_t)c->NumEdges();
+            chunkEdges += (std::size_t)c->NumEdges();
+        };
+        for (std::uint32_t owner = 0; owner < polys.size(); ++owner) {
             const CZandroPoly* p = polys[owner];
             if (p->IsDegenerate())
                 continue;
-            contour(p->GetOutline());
+            contour(p->GetOutline(), owner);
             for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
-                contour(v->Obj());
+                contour(v->Obj(), owner);
         }
-        m_Contours = contours;
-        if (m_Boxes.empty())
+        chunkFrom.push_back(cs.size());
+        m_Contours = cs.size();
+        if (total == 0)
             return;
+        m_Boxes.resize(total);
+        m_Owner.resize(total);
+        std::vector<CZandroRect> chunkAll(chunkFrom.size() - 1);
+        ZandroParallelFor(chunkAll.size(), [&](std::size_t k) {
+            CZandroRect& all = chunkAll[k];
+            all.SetImploded();
+            for (std::size_t i = chunkFrom[k]; i < chunkFrom[k + 1]; ++i) {
+                std::size_t at = cs[i].at;
+                for (auto* n = cs[i].c->GetStart(); n; n = cs[i].c->GetNext(n), ++at) {
+                    CZandroRect b = n->Obj()->BBox();
+                    b.Expand(kApart);
+                    m_Boxes[at] = b;
+                    m_Owner[at] = cs[i].who;
+                    all.Expand(b);
+                }
+            }
+        });
+        for (const CZandroRect& all : chunkAll)
+            m_All.Expand(all);
         // About one edge a cell; coarser where long edges would sit in too many cells. The
         // boxes' cells are found on the step threads, and kept for the grid's side chosen.
         m_Side = std::clamp((int)std::ceil(std::sqrt((double)m_Boxes.size())), 1, 2048);
-        constexpr std::size_t kChunk = 8192;
         const std::size_t chunks = (m_Boxes.size() + kChunk - 1) / kChunk;
         std::vector<Span> spans(m_Boxes.size());
         std::vector<std::size_t> counted(chunks);
@@ -1551,12 +1578,19 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
         (touched[k] ? graph : kept).Add(ds[k]);
         touchedCount += touched[k] ? 1 : 0;
     }
+    std::vector<CZandroPoly*> gone;
     for (std::size_t i = 0; i < rs.size(); ++i) {
         if (rs[i]->IsDegenerate() || (isLone[i] && holder[i] >= 0))
-            delete rs[i];  // nothing, or wholly inside a merged polygon
+            gone.push_back(rs[i]);  // nothing, or wholly inside a merged polygon
         else
             (isLone[i] ? lone : graph).Add(rs[i]);
     }
+    // Often most of the run: deleted on the step threads.
+    constexpr std::size_t kGoneChunk = 1024;
+    ZandroParallelFor((gone.size() + kGoneChunk - 1) / kGoneChunk, [&](std::size_t k) {
+        for (std::size_t i = k * kGoneChunk; i < std::min(gone.size(), (k + 1) * kGoneChunk); ++i)
+            delete gone[i];
+    });
     // Each merge below builds its polygons in the list's own, which must be empty then; the lone
     // polygons' merge, which may run beside the bunches of holes, in a list of its own.
     PolyList out;
