@@ -348,10 +348,16 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
         const CZandroPEdge* e;
         std::size_t who;  // SIZE_MAX for the outline
     };
-    std::vector<Seg> segs;
+    // Each contour's place among the edges first; the edges are gathered on the step threads.
+    struct Part {
+        const CZandroPEdgeList* c;
+        std::size_t who, at;
+    };
+    std::vector<Part> parts;
+    std::size_t total = 0;
     auto add = [&](const CZandroPEdgeList* c, std::size_t who) {
-        for (auto* n = c->GetStart(); n; n = c->GetNext(n))
-            segs.push_back({n->Obj(), who});
+        parts.push_back({c, who, total});
+        total += (std::size_t)c->NumEdges();
     };
     add(board.GetOutline(), SIZE_MAX);
     for (std::size_t k = 0; k < voids.size(); ++k)
@@ -361,6 +367,15 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
         for (auto* v = runs[i]->GetFirstVoid(); v; v = runs[i]->GetNextVoid(v))
             add(runs[i]->GetVoid(v), voids.size() + i);
     }
+    std::vector<Seg> segs(total);
+    constexpr std::size_t kPartChunk = 512;
+    ZandroParallelFor((parts.size() + kPartChunk - 1) / kPartChunk, [&](std::size_t ch) {
+        for (std::size_t k = ch * kPartChunk; k < std::min(parts.size(), (ch + 1) * kPartChunk); ++k) {
+            std::size_t at = parts[k].at;
+            for (auto* n = parts[k].c->GetStart(); n; n = parts[k].c->GetNext(n))
+                segs[at++] = {n->Obj(), parts[k].who};
+        }
+    });
     const std::size_t items = voids.size() + runs.size();
     outlineEdge.assign(items, nullptr);
     const CZandroRect all = board.BBox();
@@ -371,49 +386,76 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
     };
     // A bound on the work: the strips' entries and the edges the searches visit.
     const std::size_t budget = 256 * segs.size() + (1u << 20);
+    // The rows' entries are counted, placed and sorted on the step threads, a chunk of edges at
+    // a time (at most 256 chunks): each chunk's entries of a row after those of the chunks before.
+    const std::size_t segChunk = std::max<std::size_t>(8192, (segs.size() + 255) / 256);
+    const std::size_t segChunks = (segs.size() + segChunk - 1) / segChunk;
+    std::vector<std::uint32_t> counts(segChunks * strips, 0);
+    ZandroParallelFor(segChunks, [&](std::size_t ch) {
+        std::uint32_t* count = counts.data() + ch * strips;
+        for (std::size_t i = ch * segChunk; i < std::min(segs.size(), (ch + 1) * segChunk); ++i) {
+            const CZandroRect& b = segs[i].e->BBox();
+            for (std::size_t r = strip(b.minY - kRoom), last = strip(b.maxY + kRoom); r <= last; ++r)
+                ++count[r];
+        }
+    });
     std::size_t work = 0;
-    for (const Seg& g : segs)
-        work += strip(g.e->BBox().maxY + kRoom) - strip(g.e->BBox().minY - kRoom) + 1;
+    for (std::uint32_t c : counts)
+        work += c;
     if (work > 16 * segs.size() + strips)
         return false;
-    std::vector<std::vector<std::uint32_t>> rows(strips);
-    for (std::size_t i = 0; i < segs.size(); ++i) {
-        const CZandroRect& b = segs[i].e->BBox();
-        for (std::size_t r = strip(b.minY - kRoom), last = strip(b.maxY + kRoom); r <= last; ++r)
-            rows[r].push_back((std::uint32_t)i);
+    // Row r's entries are rowItems[rowStart[r] .. rowStart[r + 1]).
+    std::vector<std::size_t> rowStart(strips + 1, 0), place(segChunks * strips);
+    for (std::size_t r = 0; r < strips; ++r) {
+        std::size_t at = rowStart[r];
+        for (std::size_t ch = 0; ch < segChunks; ++ch) {
+            place[ch * strips + r] = at;
+            at += counts[ch * strips + r];
+        }
+        rowStart[r + 1] = at;
     }
+    std::vector<std::uint32_t>().swap(counts);
+    std::vector<std::uint32_t> rowItems(work);
+    ZandroParallelFor(segChunks, [&](std::size_t ch) {
+        std::size_t* at = place.data() + ch * strips;
+        for (std::size_t i = ch * segChunk; i < std::min(segs.size(), (ch + 1) * segChunk); ++i) {
+            const CZandroRect& b = segs[i].e->BBox();
+            for (std::size_t r = strip(b.minY - kRoom), last = strip(b.maxY + kRoom); r <= last; ++r)
+                rowItems[at[r]++] = (std::uint32_t)i;
+        }
+    });
+    std::vector<std::size_t>().swap(place);
     // Each row by its edges' left ends, with the greatest right end so far, so that a search for
     // the edges left of some x that reach some way right stops where none of the rest does.
-    // The rows are sorted on the step threads.
-    std::vector<std::vector<int>> rowLeft(strips), rowReach(strips);
+    std::vector<int> rowLeft(work), rowReach(work);
     constexpr std::size_t kRowChunk = 64;
     ZandroParallelFor((strips + kRowChunk - 1) / kRowChunk, [&](std::size_t c) {
         for (std::size_t r = c * kRowChunk; r < std::min(strips, (c + 1) * kRowChunk); ++r) {
-            std::vector<std::uint32_t>& row = rows[r];
-            std::sort(row.begin(), row.end(), [&](std::uint32_t a, std::uint32_t b) {
-                const int la = segs[a].e->BBox().minX, lb = segs[b].e->BBox().minX;
-                return la != lb ? la < lb : a < b;
-            });
-            rowLeft[r].resize(row.size());
-            rowReach[r].resize(row.size());
+            const std::size_t from = rowStart[r], to = rowStart[r + 1];
+            std::sort(rowItems.begin() + (std::ptrdiff_t)from, rowItems.begin() + (std::ptrdiff_t)to,
+                      [&](std::uint32_t a, std::uint32_t b) {
+                          const int la = segs[a].e->BBox().minX, lb = segs[b].e->BBox().minX;
+                          return la != lb ? la < lb : a < b;
+                      });
             int reach = INT_MIN;
-            for (std::size_t k = 0; k < row.size(); ++k) {
-                rowLeft[r][k] = segs[row[k]].e->BBox().minX;
-                reach = std::max(reach, segs[row[k]].e->BBox().maxX);
-                rowReach[r][k] = reach;
+            for (std::size_t k = from; k < to; ++k) {
+                rowLeft[k] = segs[rowItems[k]].e->BBox().minX;
+                reach = std::max(reach, segs[rowItems[k]].e->BBox().maxX);
+                rowReach[k] = reach;
             }
         }
     });
+    auto rowSize = [&](std::size_t r) { return rowStart[r + 1] - rowStart[r]; };
     // fn(edge) for the edges of row r whose boxes start left of x, right to left, until fn says
     // no or no edge left reaches as far right as from (which fn may raise as it goes).
     auto leftOf = [&](std::size_t r, double x, const double& from, auto&& fn) {
-        const std::vector<int>& lefts = rowLeft[r];
-        const std::vector<int>& reach = rowReach[r];
-        for (std::size_t k = (std::size_t)(std::lower_bound(lefts.begin(), lefts.end(), x) - lefts.begin()); k > 0;) {
+        const auto lefts = rowLeft.begin() + (std::ptrdiff_t)rowStart[r];
+        const std::size_t n = rowSize(r);
+        for (std::size_t k = (std::size_t)(std::lower_bound(lefts, lefts + (std::ptrdiff_t)n, x) - lefts); k > 0;) {
             --k;
-            if (reach[k] < from)
+            if (rowReach[rowStart[r] + k] < from)
                 return;
-            if (!fn(rows[r][k]))
+            if (!fn(rowItems[rowStart[r] + k]))
                 return;
         }
     };
@@ -506,7 +548,7 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
             p.lo = lo - kRoom;
             p.hi = hi + kRoom;
             for (std::size_t r = strip(p.lo), last = strip(p.hi); r <= last; ++r)
-                p.work += 2 * rows[r].size();
+                p.work += 2 * rowSize(r);
         }
     });
     // The searches below stay within the bound on the work.
@@ -671,7 +713,7 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
                     meets = std::get<1>(*b) >= c.lo && sets.Same(std::get<2>(*b), c.who);
             }
             for (std::size_t row = strip(c.lo), last = strip(c.hi); row <= last && !meets; ++row) {
-                work += rows[row].size();
+                work += rowSize(row);
                 leftOf(row, c.x, frameLeft, [&](std::uint32_t i) {
                     double a, b;
                     bool spans;
