@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -110,6 +109,16 @@ public:
     {
         Build({polys.begin(), polys.end()}, byContour);
     }
+    // Any boxes, as given, each with its owner.
+    EdgeBoxGrid(std::vector<CZandroRect> boxes, std::vector<std::uint32_t> owners)
+        : m_Boxes(std::move(boxes)), m_Owner(std::move(owners))
+    {
+        m_All.SetImploded();
+        for (const CZandroRect& b : m_Boxes)
+            m_All.Expand(b);
+        if (!m_Boxes.empty())
+            Place();
+    }
 
     // The contours numbered, those of degenerate polygons left out.
     std::size_t Contours() const { return m_Contours; }
@@ -185,9 +194,15 @@ private:
         });
         for (const CZandroRect& all : chunkAll)
             m_All.Expand(all);
+        Place();
+    }
+
+    void Place()
+    {
         // About one edge a cell; coarser where long edges would sit in too many cells. The
         // boxes' cells are found on the step threads, and kept for the grid's side chosen.
         m_Side = std::clamp((int)std::ceil(std::sqrt((double)m_Boxes.size())), 1, 2048);
+        constexpr std::size_t kChunk = 8192;
         const std::size_t chunks = (m_Boxes.size() + kChunk - 1) / kChunk;
         std::vector<Span> spans(m_Boxes.size());
         std::vector<std::size_t> counted(chunks);
@@ -265,49 +280,43 @@ private:
 // each polygon so unmarked does the same in turn.
 void UnmarkLonesNearOthers(const std::vector<CZandroPoly*>& ps, std::vector<char>& isLone)
 {
-    CZandroRect all;
-    all.SetImploded();
-    for (const CZandroPoly* p : ps)
-        if (!p->IsDegenerate())
-            all.Expand(p->BBox());
-    if (all.IsImploded())
-        return;
-    TZandroBoxTree<std::size_t> lones(all);
-    std::vector<std::size_t> others;
+    std::vector<CZandroRect> boxes;
+    std::vector<std::uint32_t> owners;
+    std::vector<std::size_t> frontier;
     for (std::size_t i = 0; i < ps.size(); ++i) {
-        if (isLone[i])
-            lones.Insert(ps[i]->BBox(), i);
-        else if (!ps[i]->IsDegenerate())
-            others.push_back(i);
-    }
-    // The lone ones near the others are found on the step threads; which ones are unmarked in
-    // the end does not depend on the order.
-    constexpr std::size_t kChunk = 1024;
-    std::vector<std::vector<std::size_t>> hits((others.size() + kChunk - 1) / kChunk);
-    ZandroParallelFor(hits.size(), [&](std::size_t c) {
-        for (std::size_t k = c * kChunk; k < std::min(others.size(), (c + 1) * kChunk); ++k) {
-            CZandroRect b = ps[others[k]]->BBox();
-            b.Expand(kApart);
-            lones.Visit(b, [&](const CZandroRect&, const std::size_t& j) { hits[c].push_back(j); });
+        if (isLone[i]) {
+            boxes.push_back(ps[i]->BBox());
+            owners.push_back((std::uint32_t)i);
+        } else if (!ps[i]->IsDegenerate()) {
+            frontier.push_back(i);
         }
-    });
-    std::deque<std::size_t> near;
-    for (const std::vector<std::size_t>& h : hits)
-        for (std::size_t j : h)
-            if (isLone[j]) {
-                isLone[j] = 0;
-                near.push_back(j);
-            }
-    while (!near.empty()) {
-        CZandroRect b = ps[near.front()]->BBox();
-        near.pop_front();
-        b.Expand(kApart);
-        lones.Visit(b, [&](const CZandroRect&, const std::size_t& j) {
-            if (isLone[j]) {
-                isLone[j] = 0;
-                near.push_back(j);
+    }
+    if (boxes.empty())
+        return;
+    const EdgeBoxGrid lones(std::move(boxes), std::move(owners));
+    // Round by round: the lone ones near the last round's polygons are found on the step
+    // threads, then unmarked; which ones are unmarked in the end does not depend on the order.
+    constexpr std::size_t kChunk = 1024;
+    while (!frontier.empty()) {
+        std::vector<std::vector<std::size_t>> hits((frontier.size() + kChunk - 1) / kChunk);
+        ZandroParallelFor(hits.size(), [&](std::size_t c) {
+            for (std::size_t k = c * kChunk; k < std::min(frontier.size(), (c + 1) * kChunk); ++k) {
+                CZandroRect b = ps[frontier[k]]->BBox();
+                b.Expand(kApart);
+                lones.VisitNear(b, [&](std::size_t j) {
+                    if (isLone[j])
+                        hits[c].push_back(j);
+                    return true;
+                });
             }
         });
+        frontier.clear();
+        for (const std::vector<std::size_t>& h : hits)
+            for (std::size_t j : h)
+                if (isLone[j]) {
+                    isLone[j] = 0;
+                    frontier.push_back(j);
+                }
     }
 }
 
