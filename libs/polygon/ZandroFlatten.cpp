@@ -1025,7 +1025,6 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
     }
     std::vector<std::pair<std::pair<int, int>, CZandroPEdgeList*>> newVoids;
     std::vector<std::pair<std::pair<int, int>, CZandroPoly*>> polys;
-    board->DeleteVoids();
     if (startAt)
         outline->GetList().SetHead(startAt);
     for (std::size_t i = 0; i < bunches.size(); ++i) {
@@ -1042,11 +1041,30 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
     }
     auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
     std::stable_sort(newVoids.begin(), newVoids.end(), byKey);
-    for (auto& v : newVoids)
-        board->AddVoid(v.second);
+    // The old voids and the run polygons are deleted on the step threads.
+    std::vector<CZandroPoly*> gone;
+    std::vector<CZandroPEdgeList*> oldVoids;
+    gone.reserve((std::size_t)graph.GetCount());
+    oldVoids.reserve((std::size_t)board->NumVoids());
     while (CZandroPoly* p = graph.PopObj())
         if (p != board)
-            delete p;
+            gone.push_back(p);
+    while (CZandroPEdgeList* v = board->GetVoids().PopObj())
+        oldVoids.push_back(v);
+    constexpr std::size_t kGoneChunk = 256;
+    const std::size_t voidChunks = (oldVoids.size() + kGoneChunk - 1) / kGoneChunk;
+    ZandroParallelFor(voidChunks + (gone.size() + kGoneChunk - 1) / kGoneChunk, [&](std::size_t k) {
+        if (k < voidChunks) {
+            for (std::size_t i = k * kGoneChunk; i < std::min(oldVoids.size(), (k + 1) * kGoneChunk); ++i)
+                delete oldVoids[i];
+            return;
+        }
+        k -= voidChunks;
+        for (std::size_t i = k * kGoneChunk; i < std::min(gone.size(), (k + 1) * kGoneChunk); ++i)
+            delete gone[i];
+    });
+    for (auto& v : newVoids)
+        board->AddVoid(v.second);
     polys.emplace_back(LeftKey(board->GetOutline()), board);
     std::stable_sort(polys.begin(), polys.end(), byKey);
     for (auto& p : polys)
@@ -1744,14 +1762,22 @@ void CZandroPolyList::CutLoneClears(PolyList& dark, PolyList& lone)
             lone.Add(c);
         throw;
     }
-    for (std::size_t i = 0; i < cs.size(); ++i) {
-        std::unique_ptr<CZandroPoly> own(cs[i]);
-        if (holders[i]) {
-            CZandroPEdgeList* v = cs[i]->ReleaseOutline();
-            v->Reverse();
-            holders[i]->AddVoid(v);
+    // Each outline turned into a void and each polygon deleted on the step threads; the voids
+    // are added in the polygons' order.
+    std::vector<CZandroPEdgeList*> voids(cs.size(), nullptr);
+    constexpr std::size_t kTurnChunk = 256;
+    ZandroParallelFor((cs.size() + kTurnChunk - 1) / kTurnChunk, [&](std::size_t k) {
+        for (std::size_t i = k * kTurnChunk; i < std::min(cs.size(), (k + 1) * kTurnChunk); ++i) {
+            std::unique_ptr<CZandroPoly> own(cs[i]);
+            if (holders[i]) {
+                voids[i] = cs[i]->ReleaseOutline();
+                voids[i]->Reverse();
+            }
         }
-    }
+    });
+    for (std::size_t i = 0; i < cs.size(); ++i)
+        if (holders[i])
+            holders[i]->AddVoid(voids[i]);
 }
 
 void CZandroPolyList::FlattenBXData()
