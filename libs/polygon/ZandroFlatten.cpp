@@ -223,15 +223,29 @@ private:
                 break;
             m_Side = std::max(1, m_Side / 2);
         }
+        // The cells' entries counted and placed by bands of rows on the step threads, each band
+        // going through all boxes in order, so that a cell lists its edges in order.
+        const int bands = std::min(m_Side, 2 * ZandroThreadCount());
+        const int bandRows = (m_Side + bands - 1) / bands;
+        auto inBand = [&](int band, const Span& s, auto&& fn) {
+            const int y0 = std::max(s.y0, band * bandRows), y1 = std::min(s.y1, (band + 1) * bandRows - 1);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = s.x0; x <= s.x1; ++x)
+                    fn((std::size_t)y * m_Side + x);
+        };
         m_Start.assign((std::size_t)m_Side * m_Side + 1, 0);
-        for (const Span& s : spans)
-            Each(s, [&](std::size_t cell) { ++m_Start[cell + 1]; });
+        ZandroParallelFor((std::size_t)bands, [&](std::size_t band) {
+            for (const Span& s : spans)
+                inBand((int)band, s, [&](std::size_t cell) { ++m_Start[cell + 1]; });
+        });
         for (std::size_t i = 1; i < m_Start.size(); ++i)
             m_Start[i] += m_Start[i - 1];
         m_Items.resize(m_Start.back());
         std::vector<std::uint32_t> at(m_Start.begin(), m_Start.end() - 1);
-        for (std::size_t i = 0; i < m_Boxes.size(); ++i)
-            Each(spans[i], [&](std::size_t cell) { m_Items[at[cell]++] = (std::uint32_t)i; });
+        ZandroParallelFor((std::size_t)bands, [&](std::size_t band) {
+            for (std::size_t i = 0; i < m_Boxes.size(); ++i)
+                inBand((int)band, spans[i], [&](std::size_t cell) { m_Items[at[cell]++] = (std::uint32_t)i; });
+        });
     }
 
     // fn(edge) for the edges whose boxes meet q (an edge once a cell it sits in), until fn says no.
