@@ -225,7 +225,8 @@ private:
         }
         // The cells' entries counted and placed by bands of rows on the step threads, each band
         // going through all boxes in order, so that a cell lists its edges in order.
-        const int bands = std::min(m_Side, 2 * ZandroThreadCount());
+        const int threads = ZandroThreadCount();
+        const int bands = std::min(m_Side, threads > 1 ? 2 * threads : 1);
         const int bandRows = (m_Side + bands - 1) / bands;
         auto inBand = [&](int band, const Span& s, auto&& fn) {
             const int y0 = std::max(s.y0, band * bandRows), y1 = std::min(s.y1, (band + 1) * bandRows - 1);
