@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -110,6 +109,16 @@ public:
     {
         Build({polys.begin(), polys.end()}, byContour);
     }
+    // Any boxes, as given, each with its owner.
+    EdgeBoxGrid(std::vector<CZandroRect> boxes, std::vector<std::uint32_t> owners)
+        : m_Boxes(std::move(boxes)), m_Owner(std::move(owners))
+    {
+        m_All.SetImploded();
+        for (const CZandroRect& b : m_Boxes)
+            m_All.Expand(b);
+        if (!m_Boxes.empty())
+            Place();
+    }
 
     // The contours numbered, those of degenerate polygons left out.
     std::size_t Contours() const { return m_Contours; }
@@ -134,29 +143,62 @@ private:
     void Build(const std::vector<const CZandroPoly*>& polys, bool byContour)
     {
         m_All.SetImploded();
-        std::uint32_t owner = 0, contours = 0;
-        auto contour = [&](const CZandroPEdgeList* c) {
-            const std::uint32_t who = byContour ? contours : owner;
-            ++contours;
-            for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
-                CZandroRect b = n->Obj()->BBox();
-                b.Expand(kApart);
-                m_Boxes.push_back(b);
-                m_Owner.push_back(who);
-                m_All.Expand(b);
-            }
+        // Each contour's place among the boxes first, so that the boxes are gathered on the
+        // step threads, some contours of about kChunk edges together.
+        struct Contour {
+            const CZandroPEdgeList* c;
+            std::uint32_t who;
+            std::size_t at;
         };
-        for (; owner < polys.size(); ++owner) {
+        constexpr std::size_t kChunk = 8192;
+        std::vector<Contour> cs;
+        std::vector<std::size_t> chunkFrom{0};
+        std::size_t total = 0, chunkEdges = 0;
+        auto contour = [&](const CZandroPEdgeList* c, std::uint32_t owner) {
+            if (chunkEdges >= kChunk) {
+                chunkFrom.push_back(cs.size());
+                chunkEdges = 0;
+            }
+            cs.push_back({c, byContour ? (std::uint32_t)cs.size() : owner, total});
+            total += (std::size_t)c->NumEdges();
+            chunkEdges += (std::size_t)c->NumEdges();
+        };
+        for (std::uint32_t owner = 0; owner < polys.size(); ++owner) {
             const CZandroPoly* p = polys[owner];
             if (p->IsDegenerate())
                 continue;
-            contour(p->GetOutline());
+            contour(p->GetOutline(), owner);
             for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
-                contour(v->Obj());
+                contour(v->Obj(), owner);
         }
-        m_Contours = contours;
-        if (m_Boxes.empty())
+        chunkFrom.push_back(cs.size());
+        m_Contours = cs.size();
+        if (total == 0)
             return;
+        m_Boxes.resize(total);
+        m_Owner.resize(total);
+        std::vector<CZandroRect> chunkAll(chunkFrom.size() - 1);
+        ZandroParallelFor(chunkAll.size(), [&](std::size_t k) {
+            CZandroRect& all = chunkAll[k];
+            all.SetImploded();
+            for (std::size_t i = chunkFrom[k]; i < chunkFrom[k + 1]; ++i) {
+                std::size_t at = cs[i].at;
+                for (auto* n = cs[i].c->GetStart(); n; n = cs[i].c->GetNext(n), ++at) {
+                    CZandroRect b = n->Obj()->BBox();
+                    b.Expand(kApart);
+                    m_Boxes[at] = b;
+                    m_Owner[at] = cs[i].who;
+                    all.Expand(b);
+                }
+            }
+        });
+        for (const CZandroRect& all : chunkAll)
+            m_All.Expand(all);
+        Place();
+    }
+
+    void Place()
+    {
         // About one edge a cell; coarser where long edges would sit in too many cells. The
         // boxes' cells are found on the step threads, and kept for the grid's side chosen.
         m_Side = std::clamp((int)std::ceil(std::sqrt((double)m_Boxes.size())), 1, 2048);
@@ -181,15 +223,30 @@ private:
                 break;
             m_Side = std::max(1, m_Side / 2);
         }
+        // The cells' entries counted and placed by bands of rows on the step threads, each band
+        // going through all boxes in order, so that a cell lists its edges in order.
+        const int threads = ZandroThreadCount();
+        const int bands = std::min(m_Side, threads > 1 ? 2 * threads : 1);
+        const int bandRows = (m_Side + bands - 1) / bands;
+        auto inBand = [&](int band, const Span& s, auto&& fn) {
+            const int y0 = std::max(s.y0, band * bandRows), y1 = std::min(s.y1, (band + 1) * bandRows - 1);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = s.x0; x <= s.x1; ++x)
+                    fn((std::size_t)y * m_Side + x);
+        };
         m_Start.assign((std::size_t)m_Side * m_Side + 1, 0);
-        for (const Span& s : spans)
-            Each(s, [&](std::size_t cell) { ++m_Start[cell + 1]; });
+        ZandroParallelFor((std::size_t)bands, [&](std::size_t band) {
+            for (const Span& s : spans)
+                inBand((int)band, s, [&](std::size_t cell) { ++m_Start[cell + 1]; });
+        });
         for (std::size_t i = 1; i < m_Start.size(); ++i)
             m_Start[i] += m_Start[i - 1];
         m_Items.resize(m_Start.back());
         std::vector<std::uint32_t> at(m_Start.begin(), m_Start.end() - 1);
-        for (std::size_t i = 0; i < m_Boxes.size(); ++i)
-            Each(spans[i], [&](std::size_t cell) { m_Items[at[cell]++] = (std::uint32_t)i; });
+        ZandroParallelFor((std::size_t)bands, [&](std::size_t band) {
+            for (std::size_t i = 0; i < m_Boxes.size(); ++i)
+                inBand((int)band, spans[i], [&](std::size_t cell) { m_Items[at[cell]++] = (std::uint32_t)i; });
+        });
     }
 
     // fn(edge) for the edges whose boxes meet q (an edge once a cell it sits in), until fn says no.
@@ -238,49 +295,43 @@ private:
 // each polygon so unmarked does the same in turn.
 void UnmarkLonesNearOthers(const std::vector<CZandroPoly*>& ps, std::vector<char>& isLone)
 {
-    CZandroRect all;
-    all.SetImploded();
-    for (const CZandroPoly* p : ps)
-        if (!p->IsDegenerate())
-            all.Expand(p->BBox());
-    if (all.IsImploded())
-        return;
-    TZandroBoxTree<std::size_t> lones(all);
-    std::vector<std::size_t> others;
+    std::vector<CZandroRect> boxes;
+    std::vector<std::uint32_t> owners;
+    std::vector<std::size_t> frontier;
     for (std::size_t i = 0; i < ps.size(); ++i) {
-        if (isLone[i])
-            lones.Insert(ps[i]->BBox(), i);
-        else if (!ps[i]->IsDegenerate())
-            others.push_back(i);
-    }
-    // The lone ones near the others are found on the step threads; which ones are unmarked in
-    // the end does not depend on the order.
-    constexpr std::size_t kChunk = 1024;
-    std::vector<std::vector<std::size_t>> hits((others.size() + kChunk - 1) / kChunk);
-    ZandroParallelFor(hits.size(), [&](std::size_t c) {
-        for (std::size_t k = c * kChunk; k < std::min(others.size(), (c + 1) * kChunk); ++k) {
-            CZandroRect b = ps[others[k]]->BBox();
-            b.Expand(kApart);
-            lones.Visit(b, [&](const CZandroRect&, const std::size_t& j) { hits[c].push_back(j); });
+        if (isLone[i]) {
+            boxes.push_back(ps[i]->BBox());
+            owners.push_back((std::uint32_t)i);
+        } else if (!ps[i]->IsDegenerate()) {
+            frontier.push_back(i);
         }
-    });
-    std::deque<std::size_t> near;
-    for (const std::vector<std::size_t>& h : hits)
-        for (std::size_t j : h)
-            if (isLone[j]) {
-                isLone[j] = 0;
-                near.push_back(j);
-            }
-    while (!near.empty()) {
-        CZandroRect b = ps[near.front()]->BBox();
-        near.pop_front();
-        b.Expand(kApart);
-        lones.Visit(b, [&](const CZandroRect&, const std::size_t& j) {
-            if (isLone[j]) {
-                isLone[j] = 0;
-                near.push_back(j);
+    }
+    if (boxes.empty())
+        return;
+    const EdgeBoxGrid lones(std::move(boxes), std::move(owners));
+    // Round by round: the lone ones near the last round's polygons are found on the step
+    // threads, then unmarked; which ones are unmarked in the end does not depend on the order.
+    constexpr std::size_t kChunk = 1024;
+    while (!frontier.empty()) {
+        std::vector<std::vector<std::size_t>> hits((frontier.size() + kChunk - 1) / kChunk);
+        ZandroParallelFor(hits.size(), [&](std::size_t c) {
+            for (std::size_t k = c * kChunk; k < std::min(frontier.size(), (c + 1) * kChunk); ++k) {
+                CZandroRect b = ps[frontier[k]]->BBox();
+                b.Expand(kApart);
+                lones.VisitNear(b, [&](std::size_t j) {
+                    if (isLone[j])
+                        hits[c].push_back(j);
+                    return true;
+                });
             }
         });
+        frontier.clear();
+        for (const std::vector<std::size_t>& h : hits)
+            for (std::size_t j : h)
+                if (isLone[j]) {
+                    isLone[j] = 0;
+                    frontier.push_back(j);
+                }
     }
 }
 
@@ -321,10 +372,16 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
         const CZandroPEdge* e;
         std::size_t who;  // SIZE_MAX for the outline
     };
-    std::vector<Seg> segs;
+    // Each contour's place among the edges first; the edges are gathered on the step threads.
+    struct Part {
+        const CZandroPEdgeList* c;
+        std::size_t who, at;
+    };
+    std::vector<Part> parts;
+    std::size_t total = 0;
     auto add = [&](const CZandroPEdgeList* c, std::size_t who) {
-        for (auto* n = c->GetStart(); n; n = c->GetNext(n))
-            segs.push_back({n->Obj(), who});
+        parts.push_back({c, who, total});
+        total += (std::size_t)c->NumEdges();
     };
     add(board.GetOutline(), SIZE_MAX);
     for (std::size_t k = 0; k < voids.size(); ++k)
@@ -334,6 +391,15 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
         for (auto* v = runs[i]->GetFirstVoid(); v; v = runs[i]->GetNextVoid(v))
             add(runs[i]->GetVoid(v), voids.size() + i);
     }
+    std::vector<Seg> segs(total);
+    constexpr std::size_t kPartChunk = 512;
+    ZandroParallelFor((parts.size() + kPartChunk - 1) / kPartChunk, [&](std::size_t ch) {
+        for (std::size_t k = ch * kPartChunk; k < std::min(parts.size(), (ch + 1) * kPartChunk); ++k) {
+            std::size_t at = parts[k].at;
+            for (auto* n = parts[k].c->GetStart(); n; n = parts[k].c->GetNext(n))
+                segs[at++] = {n->Obj(), parts[k].who};
+        }
+    });
     const std::size_t items = voids.size() + runs.size();
     outlineEdge.assign(items, nullptr);
     const CZandroRect all = board.BBox();
@@ -344,49 +410,76 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
     };
     // A bound on the work: the strips' entries and the edges the searches visit.
     const std::size_t budget = 256 * segs.size() + (1u << 20);
+    // The rows' entries are counted, placed and sorted on the step threads, a chunk of edges at
+    // a time (at most 256 chunks): each chunk's entries of a row after those of the chunks before.
+    const std::size_t segChunk = std::max<std::size_t>(8192, (segs.size() + 255) / 256);
+    const std::size_t segChunks = (segs.size() + segChunk - 1) / segChunk;
+    std::vector<std::uint32_t> counts(segChunks * strips, 0);
+    ZandroParallelFor(segChunks, [&](std::size_t ch) {
+        std::uint32_t* count = counts.data() + ch * strips;
+        for (std::size_t i = ch * segChunk; i < std::min(segs.size(), (ch + 1) * segChunk); ++i) {
+            const CZandroRect& b = segs[i].e->BBox();
+            for (std::size_t r = strip(b.minY - kRoom), last = strip(b.maxY + kRoom); r <= last; ++r)
+                ++count[r];
+        }
+    });
     std::size_t work = 0;
-    for (const Seg& g : segs)
-        work += strip(g.e->BBox().maxY + kRoom) - strip(g.e->BBox().minY - kRoom) + 1;
+    for (std::uint32_t c : counts)
+        work += c;
     if (work > 16 * segs.size() + strips)
         return false;
-    std::vector<std::vector<std::uint32_t>> rows(strips);
-    for (std::size_t i = 0; i < segs.size(); ++i) {
-        const CZandroRect& b = segs[i].e->BBox();
-        for (std::size_t r = strip(b.minY - kRoom), last = strip(b.maxY + kRoom); r <= last; ++r)
-            rows[r].push_back((std::uint32_t)i);
+    // Row r's entries are rowItems[rowStart[r] .. rowStart[r + 1]).
+    std::vector<std::size_t> rowStart(strips + 1, 0), place(segChunks * strips);
+    for (std::size_t r = 0; r < strips; ++r) {
+        std::size_t at = rowStart[r];
+        for (std::size_t ch = 0; ch < segChunks; ++ch) {
+            place[ch * strips + r] = at;
+            at += counts[ch * strips + r];
+        }
+        rowStart[r + 1] = at;
     }
+    std::vector<std::uint32_t>().swap(counts);
+    std::vector<std::uint32_t> rowItems(work);
+    ZandroParallelFor(segChunks, [&](std::size_t ch) {
+        std::size_t* at = place.data() + ch * strips;
+        for (std::size_t i = ch * segChunk; i < std::min(segs.size(), (ch + 1) * segChunk); ++i) {
+            const CZandroRect& b = segs[i].e->BBox();
+            for (std::size_t r = strip(b.minY - kRoom), last = strip(b.maxY + kRoom); r <= last; ++r)
+                rowItems[at[r]++] = (std::uint32_t)i;
+        }
+    });
+    std::vector<std::size_t>().swap(place);
     // Each row by its edges' left ends, with the greatest right end so far, so that a search for
     // the edges left of some x that reach some way right stops where none of the rest does.
-    // The rows are sorted on the step threads.
-    std::vector<std::vector<int>> rowLeft(strips), rowReach(strips);
+    std::vector<int> rowLeft(work), rowReach(work);
     constexpr std::size_t kRowChunk = 64;
     ZandroParallelFor((strips + kRowChunk - 1) / kRowChunk, [&](std::size_t c) {
         for (std::size_t r = c * kRowChunk; r < std::min(strips, (c + 1) * kRowChunk); ++r) {
-            std::vector<std::uint32_t>& row = rows[r];
-            std::sort(row.begin(), row.end(), [&](std::uint32_t a, std::uint32_t b) {
-                const int la = segs[a].e->BBox().minX, lb = segs[b].e->BBox().minX;
-                return la != lb ? la < lb : a < b;
-            });
-            rowLeft[r].resize(row.size());
-            rowReach[r].resize(row.size());
+            const std::size_t from = rowStart[r], to = rowStart[r + 1];
+            std::sort(rowItems.begin() + (std::ptrdiff_t)from, rowItems.begin() + (std::ptrdiff_t)to,
+                      [&](std::uint32_t a, std::uint32_t b) {
+                          const int la = segs[a].e->BBox().minX, lb = segs[b].e->BBox().minX;
+                          return la != lb ? la < lb : a < b;
+                      });
             int reach = INT_MIN;
-            for (std::size_t k = 0; k < row.size(); ++k) {
-                rowLeft[r][k] = segs[row[k]].e->BBox().minX;
-                reach = std::max(reach, segs[row[k]].e->BBox().maxX);
-                rowReach[r][k] = reach;
+            for (std::size_t k = from; k < to; ++k) {
+                rowLeft[k] = segs[rowItems[k]].e->BBox().minX;
+                reach = std::max(reach, segs[rowItems[k]].e->BBox().maxX);
+                rowReach[k] = reach;
             }
         }
     });
+    auto rowSize = [&](std::size_t r) { return rowStart[r + 1] - rowStart[r]; };
     // fn(edge) for the edges of row r whose boxes start left of x, right to left, until fn says
     // no or no edge left reaches as far right as from (which fn may raise as it goes).
     auto leftOf = [&](std::size_t r, double x, const double& from, auto&& fn) {
-        const std::vector<int>& lefts = rowLeft[r];
-        const std::vector<int>& reach = rowReach[r];
-        for (std::size_t k = (std::size_t)(std::lower_bound(lefts.begin(), lefts.end(), x) - lefts.begin()); k > 0;) {
+        const auto lefts = rowLeft.begin() + (std::ptrdiff_t)rowStart[r];
+        const std::size_t n = rowSize(r);
+        for (std::size_t k = (std::size_t)(std::lower_bound(lefts, lefts + (std::ptrdiff_t)n, x) - lefts); k > 0;) {
             --k;
-            if (reach[k] < from)
+            if (rowReach[rowStart[r] + k] < from)
                 return;
-            if (!fn(rows[r][k]))
+            if (!fn(rowItems[rowStart[r] + k]))
                 return;
         }
     };
@@ -479,7 +572,7 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
             p.lo = lo - kRoom;
             p.hi = hi + kRoom;
             for (std::size_t r = strip(p.lo), last = strip(p.hi); r <= last; ++r)
-                p.work += 2 * rows[r].size();
+                p.work += 2 * rowSize(r);
         }
     });
     // The searches below stay within the bound on the work.
@@ -644,7 +737,7 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
                     meets = std::get<1>(*b) >= c.lo && sets.Same(std::get<2>(*b), c.who);
             }
             for (std::size_t row = strip(c.lo), last = strip(c.hi); row <= last && !meets; ++row) {
-                work += rows[row].size();
+                work += rowSize(row);
                 leftOf(row, c.x, frameLeft, [&](std::uint32_t i) {
                     double a, b;
                     bool spans;
@@ -947,7 +1040,6 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
     }
     std::vector<std::pair<std::pair<int, int>, CZandroPEdgeList*>> newVoids;
     std::vector<std::pair<std::pair<int, int>, CZandroPoly*>> polys;
-    board->DeleteVoids();
     if (startAt)
         outline->GetList().SetHead(startAt);
     for (std::size_t i = 0; i < bunches.size(); ++i) {
@@ -964,11 +1056,30 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
     }
     auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
     std::stable_sort(newVoids.begin(), newVoids.end(), byKey);
-    for (auto& v : newVoids)
-        board->AddVoid(v.second);
+    // The old voids and the run polygons are deleted on the step threads.
+    std::vector<CZandroPoly*> gone;
+    std::vector<CZandroPEdgeList*> oldVoids;
+    gone.reserve((std::size_t)graph.GetCount());
+    oldVoids.reserve((std::size_t)board->NumVoids());
     while (CZandroPoly* p = graph.PopObj())
         if (p != board)
-            delete p;
+            gone.push_back(p);
+    while (CZandroPEdgeList* v = board->GetVoids().PopObj())
+        oldVoids.push_back(v);
+    constexpr std::size_t kGoneChunk = 256;
+    const std::size_t voidChunks = (oldVoids.size() + kGoneChunk - 1) / kGoneChunk;
+    ZandroParallelFor(voidChunks + (gone.size() + kGoneChunk - 1) / kGoneChunk, [&](std::size_t k) {
+        if (k < voidChunks) {
+            for (std::size_t i = k * kGoneChunk; i < std::min(oldVoids.size(), (k + 1) * kGoneChunk); ++i)
+                delete oldVoids[i];
+            return;
+        }
+        k -= voidChunks;
+        for (std::size_t i = k * kGoneChunk; i < std::min(gone.size(), (k + 1) * kGoneChunk); ++i)
+            delete gone[i];
+    });
+    for (auto& v : newVoids)
+        board->AddVoid(v.second);
     polys.emplace_back(LeftKey(board->GetOutline()), board);
     std::stable_sort(polys.begin(), polys.end(), byKey);
     for (auto& p : polys)
@@ -1551,12 +1662,19 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
         (touched[k] ? graph : kept).Add(ds[k]);
         touchedCount += touched[k] ? 1 : 0;
     }
+    std::vector<CZandroPoly*> gone;
     for (std::size_t i = 0; i < rs.size(); ++i) {
         if (rs[i]->IsDegenerate() || (isLone[i] && holder[i] >= 0))
-            delete rs[i];  // nothing, or wholly inside a merged polygon
+            gone.push_back(rs[i]);  // nothing, or wholly inside a merged polygon
         else
             (isLone[i] ? lone : graph).Add(rs[i]);
     }
+    // Often most of the run: deleted on the step threads.
+    constexpr std::size_t kGoneChunk = 1024;
+    ZandroParallelFor((gone.size() + kGoneChunk - 1) / kGoneChunk, [&](std::size_t k) {
+        for (std::size_t i = k * kGoneChunk; i < std::min(gone.size(), (k + 1) * kGoneChunk); ++i)
+            delete gone[i];
+    });
     // Each merge below builds its polygons in the list's own, which must be empty then; the lone
     // polygons' merge, which may run beside the bunches of holes, in a list of its own.
     PolyList out;
@@ -1659,14 +1777,22 @@ void CZandroPolyList::CutLoneClears(PolyList& dark, PolyList& lone)
             lone.Add(c);
         throw;
     }
-    for (std::size_t i = 0; i < cs.size(); ++i) {
-        std::unique_ptr<CZandroPoly> own(cs[i]);
-        if (holders[i]) {
-            CZandroPEdgeList* v = cs[i]->ReleaseOutline();
-            v->Reverse();
-            holders[i]->AddVoid(v);
+    // Each outline turned into a void and each polygon deleted on the step threads; the voids
+    // are added in the polygons' order.
+    std::vector<CZandroPEdgeList*> voids(cs.size(), nullptr);
+    constexpr std::size_t kTurnChunk = 256;
+    ZandroParallelFor((cs.size() + kTurnChunk - 1) / kTurnChunk, [&](std::size_t k) {
+        for (std::size_t i = k * kTurnChunk; i < std::min(cs.size(), (k + 1) * kTurnChunk); ++i) {
+            std::unique_ptr<CZandroPoly> own(cs[i]);
+            if (holders[i]) {
+                voids[i] = cs[i]->ReleaseOutline();
+                voids[i]->Reverse();
+            }
         }
-    }
+    });
+    for (std::size_t i = 0; i < cs.size(); ++i)
+        if (holders[i])
+            holders[i]->AddVoid(voids[i]);
 }
 
 void CZandroPolyList::FlattenBXData()

@@ -102,6 +102,25 @@ TEST(ZandroThreads, MixedLayerInOneGraphFlattenedAsOnOneThread)
     ExpectSameOnFourThreads(*MixedLayer(3, 6000, 10), false);
 }
 
+// Rows of pads leading out of the clearances, each pad 100 from the next, so that the pads near
+// the board's edges are found row by row over several rounds; pads alone in the clearances and
+// in the copper, and the clearances cut out on their own.
+TEST(ZandroThreads, RowsOfPadsOutOfTheClearancesFlattenedAsOnOneThread)
+{
+    Layer l(new CZandroPolyList);
+    l->Add(Poly(Square(0, 0, 2100000)));
+    for (int k = 0; k < 1200; ++k)
+        l->Add(Poly(Square(20000 + (k % 40) * 50000, 20000 + (k / 40) * 60000, 20000), true));
+    for (int k = 0; k < 1200; ++k) {
+        const int x = 20000 + (k % 40) * 50000, y = 20000 + (k / 40) * 60000;
+        for (int j = 0; j < 8; ++j)
+            l->Add(Poly(Square(x + 19000 + j * 2100, y + 5000, 2000)));
+        l->Add(Poly(Square(x + 4000, y + 14000, 2000)));
+        l->Add(Poly(Square(x + 10000, y + 40000, 2000)));
+    }
+    ExpectSameOnFourThreads(*l, false);
+}
+
 TEST(ZandroThreads, CrowdedSectorSectoredAgainAsOnOneThread) { ExpectSameOnFourThreads(*Crowded(), false); }
 
 // Pads drawn over toothed boards (outlines of many long edges) with clearances: in them, beside
