@@ -98,15 +98,6 @@ CZandroPt CZandroPt::MidPt(const CZandroPt& q) const
     return CZandroPt(ZTrunc(((double)x + q.x) / 2.0), ZTrunc(((double)y + q.y) / 2.0));
 }
 
-double CZandroPt::DDistSq(const CZandroPt& q) const
-{
-    const double dx = (double)x - q.x, dy = (double)y - q.y;
-    return dx * dx + dy * dy;
-}
-double CZandroPt::DDistSq() const { return (double)x * x + (double)y * y; }
-double CZandroPt::DDist(const CZandroPt& q) const { return std::sqrt(DDistSq(q)); }
-double CZandroPt::DDist() const { return std::sqrt(DDistSq()); }
-
 double CZandroPt::Angle() const
 {
     double a = std::atan2((double)y, (double)x) * kDeg;
@@ -342,14 +333,6 @@ void CZandroDPt::Offset(const CZandroDPt& q, CZandroDPt& out1, CZandroDPt& out2,
 
 // ---------------------------------------------------------------- CZandroRect
 
-void CZandroRect::SetBBox(const CZandroPt& a, const CZandroPt& b)
-{
-    minX = std::min(a.x, b.x);
-    maxX = std::max(a.x, b.x);
-    minY = std::min(a.y, b.y);
-    maxY = std::max(a.y, b.y);
-}
-
 namespace {
 // Both ends off the axes in one quadrant about the centre, the second to the left of the first:
 // InSweep then finds every axis point on the same side of both ends and so outside the sweep.
@@ -501,20 +484,6 @@ double CZandroRect::Area() const
     return w * h;
 }
 
-void CZandroRect::Expand(const CZandroRect& r)
-{
-    minX = std::min(minX, r.minX);
-    minY = std::min(minY, r.minY);
-    maxX = std::max(maxX, r.maxX);
-    maxY = std::max(maxY, r.maxY);
-}
-void CZandroRect::Expand(const CZandroPt& p)
-{
-    minX = std::min(minX, p.x);
-    minY = std::min(minY, p.y);
-    maxX = std::max(maxX, p.x);
-    maxY = std::max(maxY, p.y);
-}
 void CZandroRect::OffSet(const CZandroPt& p)
 {
     minX = (int)Sat((long long)minX - p.x);
