@@ -350,17 +350,26 @@ bool InOneQuadrant(const CZandroPt& vs, const CZandroPt& ve, bool cw)
 // that axis.
 Zandro_SIDE SideOfPlusX(const CZandroPt& v)
 {
-    return v.x == 0 ? (v.y >= 0 ? Zandro_RIGHT : Zandro_LEFT) : v.y == 0 ? Zandro_ON : v.y < 0 ? Zandro_LEFT : Zandro_RIGHT;
+    return v.x == 0 ? (v.y >= 0 ? Zandro_RIGHT : Zandro_LEFT)
+        : v.y == 0  ? Zandro_ON
+        : v.y < 0   ? Zandro_LEFT
+                    : Zandro_RIGHT;
 }
 Zandro_SIDE SideOfMinusX(const CZandroPt& v)
 {
-    return v.x == 0 ? (v.y >= 0 ? Zandro_LEFT : Zandro_RIGHT) : v.y == 0 ? Zandro_ON : v.y > 0 ? Zandro_LEFT : Zandro_RIGHT;
+    return v.x == 0 ? (v.y >= 0 ? Zandro_LEFT : Zandro_RIGHT)
+        : v.y == 0  ? Zandro_ON
+        : v.y > 0   ? Zandro_LEFT
+                    : Zandro_RIGHT;
 }
 Zandro_SIDE SideOfPlusY(const CZandroPt& v) { return v.x == 0 ? Zandro_ON : v.x > 0 ? Zandro_LEFT : Zandro_RIGHT; }
 Zandro_SIDE SideOfMinusY(const CZandroPt& v) { return v.x == 0 ? Zandro_ON : v.x > 0 ? Zandro_RIGHT : Zandro_LEFT; }
 
 // Within the 2 units of CZandroPt's coincidence.
-bool Near2(long long px, long long py, const CZandroPt& v) { return std::llabs(px - v.x) <= 2 && std::llabs(py - v.y) <= 2; }
+bool Near2(long long px, long long py, const CZandroPt& v)
+{
+    return std::llabs(px - v.x) <= 2 && std::llabs(py - v.y) <= 2;
+}
 }  // namespace
 
 void CZandroRect::SetBBox(const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, int r, bool cw)
@@ -414,14 +423,23 @@ namespace {
 inline bool Tiny(double v) { return std::fabs(v) <= kZandroEps; }
 Zandro_SIDE DSideOfPlusX(const CZandroDPt& v)
 {
-    return Tiny(v.x) ? (v.y >= 0.0 ? Zandro_RIGHT : Zandro_LEFT) : Tiny(v.y) ? Zandro_ON : v.y < 0.0 ? Zandro_LEFT : Zandro_RIGHT;
+    return Tiny(v.x) ? (v.y >= 0.0 ? Zandro_RIGHT : Zandro_LEFT)
+        : Tiny(v.y)  ? Zandro_ON
+        : v.y < 0.0  ? Zandro_LEFT
+                     : Zandro_RIGHT;
 }
 Zandro_SIDE DSideOfMinusX(const CZandroDPt& v)
 {
-    return Tiny(v.x) ? (v.y >= 0.0 ? Zandro_LEFT : Zandro_RIGHT) : Tiny(v.y) ? Zandro_ON : v.y > 0.0 ? Zandro_LEFT : Zandro_RIGHT;
+    return Tiny(v.x) ? (v.y >= 0.0 ? Zandro_LEFT : Zandro_RIGHT)
+        : Tiny(v.y)  ? Zandro_ON
+        : v.y > 0.0  ? Zandro_LEFT
+                     : Zandro_RIGHT;
 }
 Zandro_SIDE DSideOfPlusY(const CZandroDPt& v) { return Tiny(v.x) ? Zandro_ON : v.x > 0.0 ? Zandro_LEFT : Zandro_RIGHT; }
-Zandro_SIDE DSideOfMinusY(const CZandroDPt& v) { return Tiny(v.x) ? Zandro_ON : v.x > 0.0 ? Zandro_RIGHT : Zandro_LEFT; }
+Zandro_SIDE DSideOfMinusY(const CZandroDPt& v)
+{
+    return Tiny(v.x) ? Zandro_ON : v.x > 0.0 ? Zandro_RIGHT : Zandro_LEFT;
+}
 }  // namespace
 
 void CZandroRect::SetBBox(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r, bool cw)
