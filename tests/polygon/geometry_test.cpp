@@ -185,8 +185,8 @@ TEST(ZandroRect, IntArcBoxes)
 }
 
 // Double arc boxes: the ends' box truncated outwards by 1, widened to each axis point the arc
-// passes (ends within 1e-12 of an axis point leave it out); ends on the axes, an end a little
-// either side of one, a whole circle, and a radius under 1.
+// passes; ends on the axes, an end a little either side of one, a whole circle, and a radius
+// under 1.
 TEST(ZandroRect, DoubleArcBoxesWithEndsOnTheAxes)
 {
     struct Case {
