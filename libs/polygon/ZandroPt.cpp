@@ -98,15 +98,6 @@ CZandroPt CZandroPt::MidPt(const CZandroPt& q) const
     return CZandroPt(ZTrunc(((double)x + q.x) / 2.0), ZTrunc(((double)y + q.y) / 2.0));
 }
 
-double CZandroPt::DDistSq(const CZandroPt& q) const
-{
-    const double dx = (double)x - q.x, dy = (double)y - q.y;
-    return dx * dx + dy * dy;
-}
-double CZandroPt::DDistSq() const { return (double)x * x + (double)y * y; }
-double CZandroPt::DDist(const CZandroPt& q) const { return std::sqrt(DDistSq(q)); }
-double CZandroPt::DDist() const { return std::sqrt(DDistSq()); }
-
 double CZandroPt::Angle() const
 {
     double a = std::atan2((double)y, (double)x) * kDeg;
@@ -342,14 +333,6 @@ void CZandroDPt::Offset(const CZandroDPt& q, CZandroDPt& out1, CZandroDPt& out2,
 
 // ---------------------------------------------------------------- CZandroRect
 
-void CZandroRect::SetBBox(const CZandroPt& a, const CZandroPt& b)
-{
-    minX = std::min(a.x, b.x);
-    maxX = std::max(a.x, b.x);
-    minY = std::min(a.y, b.y);
-    maxY = std::max(a.y, b.y);
-}
-
 namespace {
 // Both ends off the axes in one quadrant about the centre, the second to the left of the first:
 // InSweep then finds every axis point on the same side of both ends and so outside the sweep.
@@ -361,6 +344,32 @@ bool InOneQuadrant(const CZandroPt& vs, const CZandroPt& ve, bool cw)
         return false;
     return (double)a.x * b.y - (double)a.y * b.x > 0.0;
 }
+
+// Side(v, p) for the axis points p at r > 0 on +x, -x, +y and -y, from v's signs alone: the
+// cross product with an axis point has the sign of one coordinate of v, and is zero only on
+// that axis.
+Zandro_SIDE SideOfPlusX(const CZandroPt& v)
+{
+    return v.x == 0 ? (v.y >= 0 ? Zandro_RIGHT : Zandro_LEFT)
+        : v.y == 0  ? Zandro_ON
+        : v.y < 0   ? Zandro_LEFT
+                    : Zandro_RIGHT;
+}
+Zandro_SIDE SideOfMinusX(const CZandroPt& v)
+{
+    return v.x == 0 ? (v.y >= 0 ? Zandro_LEFT : Zandro_RIGHT)
+        : v.y == 0  ? Zandro_ON
+        : v.y > 0   ? Zandro_LEFT
+                    : Zandro_RIGHT;
+}
+Zandro_SIDE SideOfPlusY(const CZandroPt& v) { return v.x == 0 ? Zandro_ON : v.x > 0 ? Zandro_LEFT : Zandro_RIGHT; }
+Zandro_SIDE SideOfMinusY(const CZandroPt& v) { return v.x == 0 ? Zandro_ON : v.x > 0 ? Zandro_RIGHT : Zandro_LEFT; }
+
+// Within the 2 units of CZandroPt's coincidence.
+bool Near2(long long px, long long py, const CZandroPt& v)
+{
+    return std::llabs(px - v.x) <= 2 && std::llabs(py - v.y) <= 2;
+}
 }  // namespace
 
 void CZandroRect::SetBBox(const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, int r, bool cw)
@@ -371,15 +380,67 @@ void CZandroRect::SetBBox(const CZandroPt& s, const CZandroPt& c, const CZandroP
         return;
     const long long cx = c.x, cy = c.y;
     const int right = (int)Sat(cx + r), left = (int)Sat(cx - r), top = (int)Sat(cy + r), bottom = (int)Sat(cy - r);
-    if (right > maxX && CZandroPt(r, 0).InSweep(vs, ve, cw, true))
+    if (r <= 0) {
+        if (right > maxX && CZandroPt(r, 0).InSweep(vs, ve, cw, true))
+            maxX = right;
+        if (left < minX && CZandroPt(-r, 0).InSweep(vs, ve, cw, true))
+            minX = left;
+        if (top > maxY && CZandroPt(0, r).InSweep(vs, ve, cw, true))
+            maxY = top;
+        if (bottom < minY && CZandroPt(0, -r).InSweep(vs, ve, cw, true))
+            minY = bottom;
+        return;
+    }
+    // CZandroPt::InSweep(vs, ve, cw, true) for each axis point, the ends' order found once.
+    const bool whole = vs.IsAt(ve);
+    const CZandroPt& a = cw ? ve : vs;
+    const CZandroPt& b = cw ? vs : ve;
+    const Zandro_SIDE ab = whole ? Zandro_ON : Side(a, b);
+    const auto inSweep = [&](long long px, long long py, Zandro_SIDE (*side)(const CZandroPt&)) {
+        if (whole)
+            return true;
+        if (Near2(px, py, vs) || Near2(px, py, ve))
+            return false;
+        const Zandro_SIDE s1 = side(a), s2 = side(b);
+        if (ab == Zandro_RIGHT)
+            return !(s1 == Zandro_RIGHT && s2 == Zandro_LEFT);
+        return s1 != Zandro_RIGHT && s2 != Zandro_LEFT;
+    };
+    if (right > maxX && inSweep(r, 0, SideOfPlusX))
         maxX = right;
-    if (left < minX && CZandroPt(-r, 0).InSweep(vs, ve, cw, true))
+    if (left < minX && inSweep(-(long long)r, 0, SideOfMinusX))
         minX = left;
-    if (top > maxY && CZandroPt(0, r).InSweep(vs, ve, cw, true))
+    if (top > maxY && inSweep(0, r, SideOfPlusY))
         maxY = top;
-    if (bottom < minY && CZandroPt(0, -r).InSweep(vs, ve, cw, true))
+    if (bottom < minY && inSweep(0, -(long long)r, SideOfMinusY))
         minY = bottom;
 }
+
+namespace {
+// Side(v, p) as CZandroDPt's for the axis points p at r >= 1 on +x, -x, +y and -y, v finite:
+// the cross product with an axis point is r times one coordinate of v, so past 1e-12 exactly
+// when that coordinate is.
+inline bool Tiny(double v) { return std::fabs(v) <= kZandroEps; }
+Zandro_SIDE DSideOfPlusX(const CZandroDPt& v)
+{
+    return Tiny(v.x) ? (v.y >= 0.0 ? Zandro_RIGHT : Zandro_LEFT)
+        : Tiny(v.y)  ? Zandro_ON
+        : v.y < 0.0  ? Zandro_LEFT
+                     : Zandro_RIGHT;
+}
+Zandro_SIDE DSideOfMinusX(const CZandroDPt& v)
+{
+    return Tiny(v.x) ? (v.y >= 0.0 ? Zandro_LEFT : Zandro_RIGHT)
+        : Tiny(v.y)  ? Zandro_ON
+        : v.y > 0.0  ? Zandro_LEFT
+                     : Zandro_RIGHT;
+}
+Zandro_SIDE DSideOfPlusY(const CZandroDPt& v) { return Tiny(v.x) ? Zandro_ON : v.x > 0.0 ? Zandro_LEFT : Zandro_RIGHT; }
+Zandro_SIDE DSideOfMinusY(const CZandroDPt& v)
+{
+    return Tiny(v.x) ? Zandro_ON : v.x > 0.0 ? Zandro_RIGHT : Zandro_LEFT;
+}
+}  // namespace
 
 void CZandroRect::SetBBox(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r, bool cw)
 {
@@ -391,23 +452,26 @@ void CZandroRect::SetBBox(const CZandroDPt& s, const CZandroDPt& c, const CZandr
     const CZandroDPt& a = cw ? ve : vs;
     const CZandroDPt& b = cw ? vs : ve;
     const Zandro_SIDE ab = whole ? Zandro_ON : Side(a, b);
-    const auto inSweep = [&](const CZandroDPt& p) {
+    // The sum is finite only when every term is.
+    const bool bySigns =
+        r >= 1.0 && std::fabs(vs.x) + std::fabs(vs.y) + std::fabs(ve.x) + std::fabs(ve.y) + r < HUGE_VAL;
+    const auto inSweep = [&](const CZandroDPt& p, Zandro_SIDE (*side)(const CZandroDPt&)) {
         if (whole)
             return true;
         if (p == vs || p == ve)
             return false;
-        const Zandro_SIDE s1 = Side(a, p), s2 = Side(b, p);
+        const Zandro_SIDE s1 = bySigns ? side(a) : Side(a, p), s2 = bySigns ? side(b) : Side(b, p);
         if (ab == Zandro_RIGHT)
             return !(s1 == Zandro_RIGHT && s2 == Zandro_LEFT);
         return s1 != Zandro_RIGHT && s2 != Zandro_LEFT;
     };
-    if (c.x + r > maxX && inSweep(CZandroDPt(r, 0.0)))
+    if (c.x + r > maxX && inSweep(CZandroDPt(r, 0.0), DSideOfPlusX))
         maxX = ZTrunc(c.x + r + 1.0);
-    if (c.x - r < minX && inSweep(CZandroDPt(-r, 0.0)))
+    if (c.x - r < minX && inSweep(CZandroDPt(-r, 0.0), DSideOfMinusX))
         minX = ZTrunc(c.x - r - 1.0);
-    if (c.y + r > maxY && inSweep(CZandroDPt(0.0, r)))
+    if (c.y + r > maxY && inSweep(CZandroDPt(0.0, r), DSideOfPlusY))
         maxY = ZTrunc(c.y + r + 1.0);
-    if (c.y - r < minY && inSweep(CZandroDPt(0.0, -r)))
+    if (c.y - r < minY && inSweep(CZandroDPt(0.0, -r), DSideOfMinusY))
         minY = ZTrunc(c.y - r - 1.0);
 }
 
@@ -438,20 +502,6 @@ double CZandroRect::Area() const
     return w * h;
 }
 
-void CZandroRect::Expand(const CZandroRect& r)
-{
-    minX = std::min(minX, r.minX);
-    minY = std::min(minY, r.minY);
-    maxX = std::max(maxX, r.maxX);
-    maxY = std::max(maxY, r.maxY);
-}
-void CZandroRect::Expand(const CZandroPt& p)
-{
-    minX = std::min(minX, p.x);
-    minY = std::min(minY, p.y);
-    maxX = std::max(maxX, p.x);
-    maxY = std::max(maxY, p.y);
-}
 void CZandroRect::OffSet(const CZandroPt& p)
 {
     minX = (int)Sat((long long)minX - p.x);

@@ -93,10 +93,14 @@ public:
     CZandroPt MidPt(const CZandroPt& q) const;
 
     int Dist(const CZandroPt& q) const { return ZRound(DDist(q)); }
-    double DDist(const CZandroPt& q) const;
-    double DDist() const;
-    double DDistSq(const CZandroPt& q) const;
-    double DDistSq() const;
+    double DDist(const CZandroPt& q) const { return std::sqrt(DDistSq(q)); }
+    double DDist() const { return std::sqrt(DDistSq()); }
+    double DDistSq(const CZandroPt& q) const
+    {
+        const double dx = (double)x - q.x, dy = (double)y - q.y;
+        return dx * dx + dy * dy;
+    }
+    double DDistSq() const { return (double)x * x + (double)y * y; }
 
     double Angle() const;  // direction of (x, y), [0, 360)
     double Angle(const CZandroPt& from) const;  // direction from `from` to this point
@@ -302,7 +306,13 @@ public:
         maxX = maxY = INT_MIN;
     }
     bool IsImploded() const { return minX == INT_MAX && minY == INT_MAX && maxX == INT_MIN && maxY == INT_MIN; }
-    void SetBBox(const CZandroPt& a, const CZandroPt& b);
+    void SetBBox(const CZandroPt& a, const CZandroPt& b)
+    {
+        minX = std::min(a.x, b.x);
+        maxX = std::max(a.x, b.x);
+        minY = std::min(a.y, b.y);
+        maxY = std::max(a.y, b.y);
+    }
     void SetBBox(const CZandroDPt& a, const CZandroDPt& b)
     {
         minX = ZTrunc(std::min(a.x, b.x) - 1.0);
@@ -332,8 +342,20 @@ public:
     int Height() const;
     int MinBreadth() const;
     double Area() const;
-    void Expand(const CZandroRect& r);
-    void Expand(const CZandroPt& p);
+    void Expand(const CZandroRect& r)
+    {
+        minX = std::min(minX, r.minX);
+        minY = std::min(minY, r.minY);
+        maxX = std::max(maxX, r.maxX);
+        maxY = std::max(maxY, r.maxY);
+    }
+    void Expand(const CZandroPt& p)
+    {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
     void Expand(int d)
     {
         minX = SatInt((long long)minX - d);

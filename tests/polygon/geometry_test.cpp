@@ -165,6 +165,46 @@ TEST(ZandroRect, IntArcBoxes)
         {P(920, -560), P(1000, -500), P(940, -580), 100, false, CZandroRect(920, -580, 940, -560)},
         {P(920, -560), P(1000, -500), P(940, -580), 100, true, CZandroRect(900, -600, 1100, -400)},
         {P(80, 60), P(0, 0), P(80, 60), 100, false, CZandroRect(-100, -100, 100, 100)},  // whole circle
+        // ends on the axes: a quarter the short and the long way, a half, a quarter about a far centre
+        {P(100, 0), P(0, 0), P(0, 100), 100, false, CZandroRect(0, 0, 100, 100)},
+        {P(100, 0), P(0, 0), P(0, 100), 100, true, CZandroRect(-100, -100, 100, 100)},
+        {P(-100, 0), P(0, 0), P(0, -100), 100, false, CZandroRect(-100, -100, 0, 0)},
+        {P(0, 100), P(0, 0), P(0, -100), 100, true, CZandroRect(0, -100, 100, 100)},
+        {P(1000, -400), P(1000, -500), P(900, -500), 100, false, CZandroRect(900, -500, 1000, -400)},
+        {P(100, 0), P(0, 0), P(100, 0), 100, true, CZandroRect(-100, -100, 100, 100)},
+        // an end just past the axis takes the axis point, one within 2 of it does not
+        {P(99, -3), P(0, 0), P(0, 100), 100, false, CZandroRect(0, -3, 100, 100)},
+        {P(99, -2), P(0, 0), P(0, 100), 100, false, CZandroRect(0, -2, 99, 100)},
+        {P(3, 99), P(0, 0), P(-99, 0), 100, false, CZandroRect(-99, 0, 3, 100)},
+    };
+    for (const Case& k : cases) {
+        CZandroRect box;
+        box.SetBBox(k.s, k.c, k.e, k.r, k.cw);
+        EXPECT_EQ(box, k.box) << k.s.x << "," << k.s.y << " -> " << k.e.x << "," << k.e.y << " cw " << k.cw;
+    }
+}
+
+// Double arc boxes: the ends' box truncated outwards by 1, widened to each axis point the arc
+// passes; ends on the axes, an end a little either side of one, a whole circle, and a radius
+// under 1.
+TEST(ZandroRect, DoubleArcBoxesWithEndsOnTheAxes)
+{
+    struct Case {
+        DP s, c, e;
+        double r;
+        bool cw;
+        CZandroRect box;
+    };
+    const Case cases[] = {
+        {DP(100.0, 0.0), DP(0.0, 0.0), DP(0.0, 100.0), 100.0, false, CZandroRect(-1, -1, 101, 101)},
+        {DP(100.0, 0.0), DP(0.0, 0.0), DP(0.0, 100.0), 100.0, true, CZandroRect(-101, -101, 101, 101)},
+        {DP(98.7, -0.25), DP(0.0, 0.0), DP(0.0, 100.0), 100.0, false, CZandroRect(-1, -1, 101, 101)},
+        {DP(98.7, 0.25), DP(0.0, 0.0), DP(0.0, 100.0), 100.0, false, CZandroRect(-1, 0, 99, 101)},
+        {DP(100.0, 0.0), DP(0.0, 0.0), DP(100.0, 0.0), 100.0, false, CZandroRect(-101, -101, 101, 101)},
+        {DP(0.25, 98.7), DP(0.0, 0.0), DP(-100.0, 0.0), 100.0, false, CZandroRect(-101, -1, 1, 101)},
+        {DP(-0.25, 98.7), DP(0.0, 0.0), DP(-100.0, 0.0), 100.0, false, CZandroRect(-101, -1, 0, 99)},
+        {DP(1000.0, -401.5), DP(1000.0, -500.0), DP(901.5, -500.0), 100.0, false, CZandroRect(900, -501, 1001, -400)},
+        {DP(0.5, 0.0), DP(0.0, 0.0), DP(0.0, 0.5), 0.5, true, CZandroRect(-1, -1, 1, 1)},
     };
     for (const Case& k : cases) {
         CZandroRect box;
