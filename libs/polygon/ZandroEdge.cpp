@@ -1019,16 +1019,11 @@ void RadialRange(const CZandroEdge& e, const CZandroDPt& c, double& lo, double& 
     hi = std::max(hi, std::max({r, ds, de}) + d);
 }
 
-// Two edges of which one is an arc lie in rings about the arc's centre that are far apart (as
-// concentric circles do, whose boxes always overlap), so no test below can find them within
-// the tolerance. Well beyond the tolerance of 10, so that rounding never decides.
-bool RadiallyApart(const CZandroEdge& a, const CZandroEdge& b)
+// Two edges without a common node of which one is an arc lie in rings about the arc's centre
+// that are far apart (as concentric circles do, whose boxes always overlap), so no test below can
+// find them within the tolerance. Well beyond the tolerance of 10, so that rounding never decides.
+bool RingsApart(const CZandroEdge& a, const CZandroEdge& b)
 {
-    // Edges with a node in common both reach that node's distance from the centre, so their
-    // ranges meet (a line's nearest point lies no farther than its end).
-    const CZandroNode *as = a.GetStart(), *ae = a.GetEnd();
-    if (as == b.GetStart() || as == b.GetEnd() || ae == b.GetStart() || ae == b.GetEnd())
-        return false;
     const CZandroEdge& arc = b.IsArc() ? b : a;
     const CZandroEdge& other = b.IsArc() ? a : b;
     if (!arc.IsArc())
@@ -1040,6 +1035,16 @@ bool RadiallyApart(const CZandroEdge& a, const CZandroEdge& b)
     constexpr double kApart = 32.0;
     return lo2 - hi1 > kApart || lo1 - hi2 > kApart;
 }
+
+bool HaveCommonNode(const CZandroEdge& a, const CZandroEdge& b)
+{
+    const CZandroNode *as = a.GetStart(), *ae = a.GetEnd();
+    return as == b.GetStart() || as == b.GetEnd() || ae == b.GetStart() || ae == b.GetEnd();
+}
+
+// Edges with a node in common both reach that node's distance from the centre, so their ranges
+// meet (a line's nearest point lies no farther than its end).
+bool RadiallyApart(const CZandroEdge& a, const CZandroEdge& b) { return !HaveCommonNode(a, b) && RingsApart(a, b); }
 
 // Whatever Intersect finds for a line and another edge (a crossing, an end within 10, a gap under
 // 10, judged on boxes widened by up to 2.5 and points up to 1 off a circle), the two come within
@@ -1100,7 +1105,7 @@ bool SegFarFromSeg(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& p
 bool SurelyApart(const CZandroEdge& a, const CZandroEdge& b)
 {
     const CZandroNode *as = a.GetStart(), *ae = a.GetEnd(), *bs = b.GetStart(), *be = b.GetEnd();
-    if (as == bs || as == be || ae == bs || ae == be || (a.IsArc() && b.IsArc()))
+    if (a.IsArc() && b.IsArc())
         return false;
     if (!a.IsArc() && !b.IsArc()) {
         const CZandroDPt o = as->GetPt(), p1 = ae->GetPt() - o, q0 = bs->GetPt() - o, q1 = be->GetPt() - o;
@@ -1501,20 +1506,22 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
 {
     if (!m_Fuzzy.Intersect(F.m_Box))
         return 0;
-    if (((m_bArc || F.m_bArc) && RadiallyApart(*this, F)) || SurelyApart(*this, F)) {
+    // Edges with a node in common never lie apart, and only they meet as the shortcuts tell.
+    const bool common = HaveCommonNode(*this, F);
+    if (!common && (((m_bArc || F.m_bArc) && RingsApart(*this, F)) || SurelyApart(*this, F))) {
         for (int i = 0; i < 6; ++i)
             found[i] = nullptr;
         return 0;
     }
     bool cornerAlone = false;
-    CZandroNode* const corner = LinesCorner(*this, F, cornerAlone);
+    CZandroNode* const corner = common ? LinesCorner(*this, F, cornerAlone) : nullptr;
     if (cornerAlone) {
         for (int i = 0; i < 6; ++i)
             found[i] = nullptr;
         found[0] = corner;
         return 1;
     }
-    if (!corner) {
+    if (common && !corner) {
         bool clear = false;
         CZandroNode* const s = m_bArc && F.m_bArc ? ArcsAtNode(*this, F, clear)
             : m_bArc || F.m_bArc                  ? LineArcNearNode(*this, F, clear)
@@ -1561,7 +1568,7 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
         ChkEndPtsIntersect(count, F, found);
     if (count > 0)
         return count;
-    if (CZandroNode* const s = LineArcTouch(*this, F)) {
+    if (CZandroNode* const s = common ? LineArcTouch(*this, F) : nullptr) {
         found[0] = s;
         return 1;
     }
