@@ -1019,16 +1019,11 @@ void RadialRange(const CZandroEdge& e, const CZandroDPt& c, double& lo, double& 
     hi = std::max(hi, std::max({r, ds, de}) + d);
 }
 
-// Two edges of which one is an arc lie in rings about the arc's centre that are far apart (as
-// concentric circles do, whose boxes always overlap), so no test below can find them within
-// the tolerance. Well beyond the tolerance of 10, so that rounding never decides.
-bool RadiallyApart(const CZandroEdge& a, const CZandroEdge& b)
+// Two edges without a common node of which one is an arc lie in rings about the arc's centre
+// that are far apart (as concentric circles do, whose boxes always overlap), so no test below can
+// find them within the tolerance. Well beyond the tolerance of 10, so that rounding never decides.
+bool RingsApart(const CZandroEdge& a, const CZandroEdge& b)
 {
-    // Edges with a node in common both reach that node's distance from the centre, so their
-    // ranges meet (a line's nearest point lies no farther than its end).
-    const CZandroNode *as = a.GetStart(), *ae = a.GetEnd();
-    if (as == b.GetStart() || as == b.GetEnd() || ae == b.GetStart() || ae == b.GetEnd())
-        return false;
     const CZandroEdge& arc = b.IsArc() ? b : a;
     const CZandroEdge& other = b.IsArc() ? a : b;
     if (!arc.IsArc())
@@ -1040,6 +1035,16 @@ bool RadiallyApart(const CZandroEdge& a, const CZandroEdge& b)
     constexpr double kApart = 32.0;
     return lo2 - hi1 > kApart || lo1 - hi2 > kApart;
 }
+
+bool HaveCommonNode(const CZandroEdge& a, const CZandroEdge& b)
+{
+    const CZandroNode *as = a.GetStart(), *ae = a.GetEnd();
+    return as == b.GetStart() || as == b.GetEnd() || ae == b.GetStart() || ae == b.GetEnd();
+}
+
+// Edges with a node in common both reach that node's distance from the centre, so their ranges
+// meet (a line's nearest point lies no farther than its end).
+bool RadiallyApart(const CZandroEdge& a, const CZandroEdge& b) { return !HaveCommonNode(a, b) && RingsApart(a, b); }
 
 // Whatever Intersect finds for a line and another edge (a crossing, an end within 10, a gap under
 // 10, judged on boxes widened by up to 2.5 and points up to 1 off a circle), the two come within
@@ -1100,7 +1105,7 @@ bool SegFarFromSeg(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& p
 bool SurelyApart(const CZandroEdge& a, const CZandroEdge& b)
 {
     const CZandroNode *as = a.GetStart(), *ae = a.GetEnd(), *bs = b.GetStart(), *be = b.GetEnd();
-    if (as == bs || as == be || ae == bs || ae == be || (a.IsArc() && b.IsArc()))
+    if (a.IsArc() && b.IsArc())
         return false;
     if (!a.IsArc() && !b.IsArc()) {
         const CZandroDPt o = as->GetPt(), p1 = ae->GetPt() - o, q0 = bs->GetPt() - o, q1 = be->GetPt() - o;
@@ -1316,10 +1321,9 @@ bool CrossingsKeptOnlyAtNode(const CZandroEdge& seg, const CZandroEdge& arc, con
 // point out from it); the ends then give s and a point within 1 of it, the far ends lying over
 // 10 from the other edge (as the caller checks). Out of line, as few pairs get here: Intersect's
 // own code stays as it was for the rest.
-[[gnu::noinline]] CZandroNode* CrossesNearNode(const CZandroEdge& a, const CZandroEdge& b)
+[[gnu::noinline]] CZandroNode* CrossesNearNode(const CZandroEdge& a, const CZandroEdge& b, const LineArcFromNode& f)
 {
-    LineArcFromNode f;
-    if (!OneNodeOfLineAndArc(a, b, f) || TouchesAtNode(f))
+    if (TouchesAtNode(f))
         return nullptr;
     const CZandroEdge& seg = a.IsArc() ? b : a;
     const CZandroEdge& arc = a.IsArc() ? a : b;
@@ -1355,11 +1359,8 @@ bool CrossingsKeptOnlyAtNode(const CZandroEdge& seg, const CZandroEdge& arc, con
 // Every crossing it keeps then goes to s in GetNode, the far ends lying over 16 from s, and when
 // it keeps none LineArcTouch gives s. The same when the crossings lie farther out but SegXArc
 // keeps none of those (the line crossing the circle from a node just inside it).
-CZandroNode* LineArcAtNode(const CZandroEdge& a, const CZandroEdge& b)
+CZandroNode* LineArcAtNode(const CZandroEdge& a, const CZandroEdge& b, const LineArcFromNode& f)
 {
-    LineArcFromNode f;
-    if (!OneNodeOfLineAndArc(a, b, f))
-        return nullptr;
     if (CZandroNode* const s = LineArcCorner(f))
         return s;
     if (!(TouchesAtNode(f) && f.l <= 1e6 && f.rho <= 1e6))
@@ -1438,25 +1439,59 @@ CZandroNode* ArcsOnOneCircle(const CZandroEdge& a, const CZandroEdge& b, CZandro
     return OffTheBox(box, x1) || OffTheSweep(a, x1) || OffTheBox(box, x2) || OffTheSweep(b, x2) ? s : nullptr;
 }
 
+// Whether p lies 12 or more off the circle about c of radius r (and r is over 12).
+bool OffTheCircle(const CZandroDPt& p, const CZandroDPt& c, double r)
+{
+    const double q = p.DDistSq(c), hi = r + 12.0, lo = r - 12.0;
+    return q >= hi * hi || (lo > 0.0 && q <= lo * lo);
+}
+
 // The node two arcs with one node in common meet at alone, when ArcsOnOneCircle (centres within
-// 1e-12) or ArcsCrossingAtNode tells it.
-CZandroNode* ArcsAtNode(const CZandroEdge& a, const CZandroEdge& b)
+// 1e-12) or ArcsCrossingAtNode tells it. clear tells that neither far end can join it: a point's
+// distance from an arc is the radius at the centre, its distance from the circle on the sweep,
+// else that from the nearer end. The radii are over 16 and the far ends lie 16 or more from s,
+// so 12 or more between them leaves the circles: off the sweep for arcs on one circle (the
+// sweep tests are the distance's own), else each far end 12 or more off the other's circle.
+// Those distances come from differences, and the radii and centres are bounded where the
+// circles count, so the rounding keeps each over 10.
+CZandroNode* ArcsAtNode(const CZandroEdge& a, const CZandroEdge& b, bool& clear)
 {
     CZandroNode *s, *af, *bf;
     if (!OneNodeInCommon(a, b, s, af, bf))
         return nullptr;
     const CZandroDPt &ca = a.GetCenterPt(), &cb = b.GetCenterPt();
-    if (std::fabs(ca.x - cb.x) <= kEps && std::fabs(ca.y - cb.y) <= kEps)
-        return ArcsOnOneCircle(a, b, s, af, bf);
-    return ArcsCrossingAtNode(a, b, s, af, bf);
+    const bool oneCircle = std::fabs(ca.x - cb.x) <= kEps && std::fabs(ca.y - cb.y) <= kEps;
+    CZandroNode* const n = oneCircle ? ArcsOnOneCircle(a, b, s, af, bf) : ArcsCrossingAtNode(a, b, s, af, bf);
+    if (!n)
+        return nullptr;
+    const CZandroDPt pa = af->GetPt(), pb = bf->GetPt();
+    clear = pa.DDistSq(pb) >= 144.0 &&
+        (oneCircle || (OffTheCircle(pb, ca, a.GetRadius()) && OffTheCircle(pa, cb, b.GetRadius())));
+    return n;
 }
 
 // The node a line and an arc meet at alone, when LineArcAtNode or CrossesNearNode tells it.
-CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b)
+// clear tells that neither far end can join it: the arc's 12 or more off the line's carrier, so
+// as far from the line and from its far end; the line's 12 or more off the circle and 16 or more
+// from s, so as far from the arc (as ArcsAtNode tells). Over 10 then whatever the rounding: the
+// node, the line and the radius (within 1 of the node's distance from the centre) are bounded,
+// and an arc's end far off puts the cross product's rounding under its distance from the line.
+CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b, bool& clear)
 {
-    if (CZandroNode* const s = LineArcAtNode(a, b))
-        return s;
-    return CrossesNearNode(a, b);
+    LineArcFromNode f;
+    if (!OneNodeOfLineAndArc(a, b, f))
+        return nullptr;
+    CZandroNode* s = LineArcAtNode(a, b, f);
+    if (!s)
+        s = CrossesNearNode(a, b, f);
+    if (!s)
+        return nullptr;
+    const CZandroEdge& arc = a.IsArc() ? a : b;
+    const double cr = f.d.x * f.w.y - f.d.y * f.w.x;
+    const CZandroDPt o = s->GetPt();
+    clear = f.l <= 1e9 && f.rho <= 1e9 && std::fabs(o.x) <= 1e9 && std::fabs(o.y) <= 1e9 &&
+        cr * cr >= 144.0 * f.l * f.l && OffTheCircle(o + f.d, arc.GetCenterPt(), f.r);
+    return s;
 }
 }  // namespace
 
@@ -1471,22 +1506,25 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
 {
     if (!m_Fuzzy.Intersect(F.m_Box))
         return 0;
-    if (((m_bArc || F.m_bArc) && RadiallyApart(*this, F)) || SurelyApart(*this, F)) {
+    // Edges with a node in common never lie apart, and only they meet as the shortcuts tell.
+    const bool common = HaveCommonNode(*this, F);
+    if (!common && (((m_bArc || F.m_bArc) && RingsApart(*this, F)) || SurelyApart(*this, F))) {
         for (int i = 0; i < 6; ++i)
             found[i] = nullptr;
         return 0;
     }
     bool cornerAlone = false;
-    CZandroNode* const corner = LinesCorner(*this, F, cornerAlone);
+    CZandroNode* const corner = common ? LinesCorner(*this, F, cornerAlone) : nullptr;
     if (cornerAlone) {
         for (int i = 0; i < 6; ++i)
             found[i] = nullptr;
         found[0] = corner;
         return 1;
     }
-    if (!corner) {
-        CZandroNode* const s = m_bArc && F.m_bArc ? ArcsAtNode(*this, F)
-            : m_bArc || F.m_bArc                  ? LineArcNearNode(*this, F)
+    if (common && !corner) {
+        bool clear = false;
+        CZandroNode* const s = m_bArc && F.m_bArc ? ArcsAtNode(*this, F, clear)
+            : m_bArc || F.m_bArc                  ? LineArcNearNode(*this, F, clear)
                                                   : LinesInLine(*this, F);
         if (s) {
             for (int i = 0; i < 6; ++i)
@@ -1494,7 +1532,7 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
             found[0] = s;
             // LinesInLine's far ends lie 16 or more from s and behind it along the other line,
             // so, its coordinates bounded, over 10 from the other edge: neither can join s.
-            if (!m_bArc && !F.m_bArc)
+            if ((!m_bArc && !F.m_bArc) || clear)
                 return 1;
             int count = 1;
             ChkFarEndsIntersect(count, F, s, found);
@@ -1530,7 +1568,7 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
         ChkEndPtsIntersect(count, F, found);
     if (count > 0)
         return count;
-    if (CZandroNode* const s = LineArcTouch(*this, F)) {
+    if (CZandroNode* const s = common ? LineArcTouch(*this, F) : nullptr) {
         found[0] = s;
         return 1;
     }

@@ -456,3 +456,71 @@ TEST(ZandroEdge, ArcsAboutCentresApartFromOneNodeMeetThereAndWhereTheyCrossAgain
         }
     }
 }
+
+// From the node (5000, 0), a quarter arc (or a short one) about the origin against a line or a
+// second arc: a far end within 10 of the other edge is found too, one 11 or more off is not. (Two
+// arcs crossing at the node at a narrow angle, one's end near the other, meet at that end alone.)
+TEST(ZandroEdge, LineOrArcFromAnArcsEndListsAFarEndNearTheOther)
+{
+    struct Case {
+        const char* what;
+        double aTo;  // a's far end, in degrees round the origin
+        bool bArc;
+        double cx, cy;  // b's centre, for an arc (anticlockwise)
+        double bx, by;  // b's far end; for an arc, in degrees round its centre in bx
+        bool atNode, aNear, bNear;  // the node found; a's far end lies within 10 of b, b's of a
+    };
+    const double rad = 3.14159265358979323846 / 180.0;
+    const double in9x = 4991 * std::cos(0.6), in9y = 4991 * std::sin(0.6);
+    const double in11x = 4989 * std::cos(0.6), in11y = 4989 * std::sin(0.6);
+    // A line from the node past the arc's end (0, 5000), k inside it, on out of the circle.
+    const auto passing = [](double k) {
+        const DP p(-k / std::sqrt(2.0), 5000.0 - k / std::sqrt(2.0));
+        return DP(5000.0 + 1.5 * (p.x - 5000.0), 1.5 * p.y);
+    };
+    const DP by9 = passing(9.0), by11 = passing(11.0);
+    // b's circle crosses a's at the node at 0.57 degrees.
+    const double cx = 0.24999791667323734, cy = -49.999166670833326;
+    const Case cases[] = {
+        {"line in, its end 9 inside the arc", 90, false, 0, 0, in9x, in9y, true, false, true},
+        {"line in, its end 11 inside the arc", 90, false, 0, 0, in11x, in11y, true, false, false},
+        {"line out along the radius", 90, false, 0, 0, 7000, 0, true, false, false},
+        {"line past the arc's end 9 off it", 90, false, 0, 0, by9.x, by9.y, true, true, false},
+        {"line past the arc's end 11 off it", 90, false, 0, 0, by11.x, by11.y, true, false, false},
+        {"arc, its end 9 inside a", 90, true, cx, cy, 10.938208963127744, 0, false, false, true},
+        {"arc, its end 11 inside a", 90, true, cx, cy, 13.275179619080374, 0, true, false, false},
+        {"arc, its end 13 inside a", 90, true, cx, cy, 15.633411697905023, 0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        for (int order = 0; order < 4; ++order) {
+            const bool swapped = order & 1, reversed = order & 2;
+            CZandroNodeTree* nodes = NewTestNodes();
+            const DP bc(c.cx, c.cy);
+            CZandroNode* o = nodes->Create(DP(5000.0, 0.0));
+            CZandroNode* af = nodes->Create(DP(5000.0 * std::cos(c.aTo * rad), 5000.0 * std::sin(c.aTo * rad)));
+            CZandroNode* bf =
+                nodes->Create(c.bArc ? DP(bc.x + 5000.0 * std::cos(c.bx * rad), bc.y + 5000.0 * std::sin(c.bx * rad))
+                                     : DP(c.bx, c.by));
+            CZandroEdge* a = reversed ? new CZandroEdge(af, o, DP(0.0, 0.0), true, true)
+                                      : new CZandroEdge(o, af, DP(0.0, 0.0), true, false);
+            CZandroEdge* b = !c.bArc ? new CZandroEdge(o, bf, false)
+                : reversed           ? new CZandroEdge(bf, o, bc, true, true)
+                                     : new CZandroEdge(o, bf, bc, true, false);
+            CZandroNode* found[6] = {};
+            const int n = swapped ? b->Intersect(*a, nodes, found) : a->Intersect(*b, nodes, found);
+            CZandroNode* want[6] = {};
+            int k = 0;
+            if (c.atNode)
+                want[k++] = o;
+            if (c.aNear)
+                want[k++] = af;
+            if (c.bNear)
+                want[k++] = bf;
+            const std::string what = Named(c.what, order);
+            EXPECT_EQ(n, k) << what;
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(found[i], want[i]) << what << ", slot " << i;
+            FreeEdges(a, b, nodes);
+        }
+    }
+}
