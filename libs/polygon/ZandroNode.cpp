@@ -223,11 +223,13 @@ void CZandroNode::ReplaceVirDup(CZandroEdge* e)
 
 // ================================================================ regions
 
-void CZandroNode::FlowSums(long long& out, long long& in) const
+void CZandroNode::FlowSums(long long& out, long long& in, LN** known) const
 {
     out = in = 0;
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
         const CZandroEdge* e = ln->Obj();
+        if (known && !*known && e->HasRRegionSet())
+            *known = ln;
         if (e->m_pStart == this && e->m_pStartLN == ln)
             out += e->GetCount();
         else
@@ -237,13 +239,18 @@ void CZandroNode::FlowSums(long long& out, long long& in) const
 
 Zandro_CalcRegions CZandroNode::CalcRegionCounts(LN* known, CZandroEdge** out)
 {
+    long long flowOut, flowIn;
+    FlowSums(flowOut, flowIn);
+    return SpreadRegions(known, flowOut == flowIn, out);
+}
+
+Zandro_CalcRegions CZandroNode::SpreadRegions(LN* known, bool balanced, CZandroEdge** out)
+{
     if (out)
         *out = nullptr;
     if (!known)
         return Zandro_REGIONS_FAIL;
-    long long flowOut, flowIn;
-    FlowSums(flowOut, flowIn);
-    if (flowOut != flowIn) {
+    if (!balanced) {
         if (out)
             *out = known->Obj();
         return Zandro_REGIONS_FAIL;
@@ -279,7 +286,10 @@ Zandro_CalcRegions CZandroNode::CalcRegionCounts(LN* known, CZandroEdge** out)
 Zandro_CalcRegions CZandroNode::CalcNodeRegions(std::vector<CZandroNode*>* list, CZandroEdge** out)
 {
     OrderEdges();
-    const Zandro_CalcRegions r = CalcRegionCounts(GetKnownEdgeLN(), out);
+    LN* known = nullptr;
+    long long flowOut, flowIn;
+    FlowSums(flowOut, flowIn, &known);
+    const Zandro_CalcRegions r = SpreadRegions(known, flowOut == flowIn, out);
     if (r != Zandro_REGIONS_OK)
         return r;
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
@@ -939,10 +949,8 @@ bool CZandroNode::OrderSmallRing(EList& list)
     return true;
 }
 
-void CZandroNode::OrderEdges(EList& list)
+void CZandroNode::OrderRing(EList& list)
 {
-    if (OrderSmallRing(list))
-        return;
     EList contained;
     FindContainedEdges(list, contained);
     SortEdgesByAngle(list);
@@ -988,14 +996,6 @@ void CZandroNode::OrderEdges(EList& list)
         list += contained;
         ZandroFailError();
     }
-}
-
-void CZandroNode::OrderEdges()
-{
-    if (m_bOrdered)
-        return;
-    m_bOrdered = true;
-    OrderEdges(m_Edges);
 }
 
 LN* CZandroNode::Get180Edge() const
