@@ -30,6 +30,22 @@ LN* NextInRing(const EList& ring, LN* ln)
     LN* nx = ring.GetNext(ln);
     return nx ? nx : ring.GetStart();
 }
+
+// Whether each of two chords from a node, far ends p and q relative to it, ends more than 5 off
+// the other (as a segment from the node), the coordinates in range: the test IsBeforeFull makes
+// of two arcs' chords before it looks for them on one ray.
+bool ChordsApart(const CZandroNode* n, double px, double py, double qx, double qy)
+{
+    constexpr double kIn = 2.0e9;
+    if (!(std::fabs(n->x) < kIn && std::fabs(n->y) < kIn && std::fabs(n->x + px) < kIn && std::fabs(n->y + py) < kIn &&
+          std::fabs(n->x + qx) < kIn && std::fabs(n->y + qy) < kIn))
+        return false;
+    if (px * qx + py * qy <= 0.0)
+        return px * px + py * py > 25.0 && qx * qx + qy * qy > 25.0;
+    // The cross product of q and p is this one negated, so its square is the same.
+    const double cross = px * qy - py * qx, c2 = cross * cross;
+    return c2 > 25.0 * (qx * qx + qy * qy) && c2 > 25.0 * (px * px + py * py);
+}
 }  // namespace
 
 // ================================================================ construction and ring
@@ -870,6 +886,25 @@ void CZandroNode::OrderEdges4thQuad1st(EList& list)
     probe->RemoveFromNodes();
     delete probe;
     delete tmp;
+}
+
+bool CZandroNode::ArcIsBefore(CZandroEdge* a, CZandroEdge* b, CZandroNode* n)
+{
+    // Two arcs whose chords lie apart, clear of +x and of each other's direction, go by direction
+    // as lines do; two whose chords are close, by the way they turn.
+    const CZandroNode* f1 = a->GetOppositeNode(n);
+    const CZandroNode* f2 = b->GetOppositeNode(n);
+    if (f1 != f2) {
+        const double dx1 = f1->x - n->x, dy1 = f1->y - n->y, dx2 = f2->x - n->x, dy2 = f2->y - n->y;
+        bool less = false, close = false;
+        if (CZandroEdge::QuickOrder(dx1, dy1, dx2, dy2, less, close)) {
+            if (close)
+                return a->IsCW(n) != b->IsCW(n) ? !a->IsCW(n) : less;
+            if (ChordsApart(n, dx1, dy1, dx2, dy2))
+                return less;
+        }
+    }
+    return a->IsBeforeFull(b, n);
 }
 
 bool CZandroNode::OrderSmallRing(EList& list)

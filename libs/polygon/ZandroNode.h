@@ -147,6 +147,8 @@ protected:
     // OrderEdges for a small ring none of whose arcs holds another edge; false otherwise
     // (the ring untouched).
     bool OrderSmallRing(EList& list);
+    // a->IsBefore(b, n) for two arcs.
+    static bool ArcIsBefore(CZandroEdge* a, CZandroEdge* b, CZandroNode* n);
     // OrderEdges for the rings OrderSmallRing leaves.
     void OrderRing(EList& list);
     void OrderEdges4thQuad1st(EList& list);
@@ -188,8 +190,9 @@ inline bool CZandroEdge::IsBefore(CZandroEdge* other, CZandroNode* n)
         bool less = false, close = false;
         if (f1 != f2 && QuickOrder(f1->x - n->x, f1->y - n->y, f2->x - n->x, f2->y - n->y, less, close))
             return less;
+        return IsBeforeFull(other, n);
     }
-    return IsBeforeFull(other, n);
+    return CZandroNode::ArcIsBefore(this, other, n);
 }
 
 // An arc holds no edge whose far end, not the arc's own, lies on or off its circle.
