@@ -30,6 +30,22 @@ LN* NextInRing(const EList& ring, LN* ln)
     LN* nx = ring.GetNext(ln);
     return nx ? nx : ring.GetStart();
 }
+
+// Whether each of two chords from a node, far ends p and q relative to it, ends more than 5 off
+// the other (as a segment from the node), the coordinates in range: the test IsBeforeFull makes
+// of two arcs' chords before it looks for them on one ray.
+bool ChordsApart(const CZandroNode* n, double px, double py, double qx, double qy)
+{
+    constexpr double kIn = 2.0e9;
+    if (!(std::fabs(n->x) < kIn && std::fabs(n->y) < kIn && std::fabs(n->x + px) < kIn && std::fabs(n->y + py) < kIn &&
+          std::fabs(n->x + qx) < kIn && std::fabs(n->y + qy) < kIn))
+        return false;
+    if (px * qx + py * qy <= 0.0)
+        return px * px + py * py > 25.0 && qx * qx + qy * qy > 25.0;
+    // The cross product of q and p is this one negated, so its square is the same.
+    const double cross = px * qy - py * qx, c2 = cross * cross;
+    return c2 > 25.0 * (qx * qx + qy * qy) && c2 > 25.0 * (px * px + py * py);
+}
 }  // namespace
 
 // ================================================================ construction and ring
@@ -223,11 +239,13 @@ void CZandroNode::ReplaceVirDup(CZandroEdge* e)
 
 // ================================================================ regions
 
-void CZandroNode::FlowSums(long long& out, long long& in) const
+void CZandroNode::FlowSums(long long& out, long long& in, LN** known) const
 {
     out = in = 0;
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
         const CZandroEdge* e = ln->Obj();
+        if (known && !*known && e->HasRRegionSet())
+            *known = ln;
         if (e->m_pStart == this && e->m_pStartLN == ln)
             out += e->GetCount();
         else
@@ -237,13 +255,18 @@ void CZandroNode::FlowSums(long long& out, long long& in) const
 
 Zandro_CalcRegions CZandroNode::CalcRegionCounts(LN* known, CZandroEdge** out)
 {
+    long long flowOut, flowIn;
+    FlowSums(flowOut, flowIn);
+    return SpreadRegions(known, flowOut == flowIn, out);
+}
+
+Zandro_CalcRegions CZandroNode::SpreadRegions(LN* known, bool balanced, CZandroEdge** out)
+{
     if (out)
         *out = nullptr;
     if (!known)
         return Zandro_REGIONS_FAIL;
-    long long flowOut, flowIn;
-    FlowSums(flowOut, flowIn);
-    if (flowOut != flowIn) {
+    if (!balanced) {
         if (out)
             *out = known->Obj();
         return Zandro_REGIONS_FAIL;
@@ -279,7 +302,10 @@ Zandro_CalcRegions CZandroNode::CalcRegionCounts(LN* known, CZandroEdge** out)
 Zandro_CalcRegions CZandroNode::CalcNodeRegions(std::vector<CZandroNode*>* list, CZandroEdge** out)
 {
     OrderEdges();
-    const Zandro_CalcRegions r = CalcRegionCounts(GetKnownEdgeLN(), out);
+    LN* known = nullptr;
+    long long flowOut, flowIn;
+    FlowSums(flowOut, flowIn, &known);
+    const Zandro_CalcRegions r = SpreadRegions(known, flowOut == flowIn, out);
     if (r != Zandro_REGIONS_OK)
         return r;
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
@@ -862,6 +888,25 @@ void CZandroNode::OrderEdges4thQuad1st(EList& list)
     delete tmp;
 }
 
+bool CZandroNode::ArcIsBefore(CZandroEdge* a, CZandroEdge* b, CZandroNode* n)
+{
+    // Two arcs whose chords lie apart, clear of +x and of each other's direction, go by direction
+    // as lines do; two whose chords are close, by the way they turn.
+    const CZandroNode* f1 = a->GetOppositeNode(n);
+    const CZandroNode* f2 = b->GetOppositeNode(n);
+    if (f1 != f2) {
+        const double dx1 = f1->x - n->x, dy1 = f1->y - n->y, dx2 = f2->x - n->x, dy2 = f2->y - n->y;
+        bool less = false, close = false;
+        if (CZandroEdge::QuickOrder(dx1, dy1, dx2, dy2, less, close)) {
+            if (close)
+                return a->IsCW(n) != b->IsCW(n) ? !a->IsCW(n) : less;
+            if (ChordsApart(n, dx1, dy1, dx2, dy2))
+                return less;
+        }
+    }
+    return a->IsBeforeFull(b, n);
+}
+
 bool CZandroNode::OrderSmallRing(EList& list)
 {
     // Most nodes hold two to four edges and no arc of theirs holds another: then the order is
@@ -939,10 +984,8 @@ bool CZandroNode::OrderSmallRing(EList& list)
     return true;
 }
 
-void CZandroNode::OrderEdges(EList& list)
+void CZandroNode::OrderRing(EList& list)
 {
-    if (OrderSmallRing(list))
-        return;
     EList contained;
     FindContainedEdges(list, contained);
     SortEdgesByAngle(list);
@@ -988,14 +1031,6 @@ void CZandroNode::OrderEdges(EList& list)
         list += contained;
         ZandroFailError();
     }
-}
-
-void CZandroNode::OrderEdges()
-{
-    if (m_bOrdered)
-        return;
-    m_bOrdered = true;
-    OrderEdges(m_Edges);
 }
 
 LN* CZandroNode::Get180Edge() const

@@ -86,7 +86,14 @@ public:
     void ReplaceVirDup(CZandroEdge* e);
 
     // ---- angular order
-    void OrderEdges();
+    void OrderEdges()
+    {
+        if (m_bOrdered)
+            return;
+        m_bOrdered = true;
+        if (!OrderSmallRing(m_Edges))
+            OrderRing(m_Edges);
+    }
     bool IsLeftMostCW(CZandroEdge*& out);
     bool IsLoopCW(CZandroEdge* e1, CZandroEdge* e2);
 
@@ -124,14 +131,26 @@ protected:
     void FixMoreOut();
     void ResetNode(CZandroNode* a, CZandroNode* b, CZandroNode* n);
     int NodeMatch(const CZandroNode* a, const CZandroNode* b, const CZandroNode* c, const CZandroEdge* e) const;
-    void FlowSums(long long& out, long long& in) const;
+    // known, if given (null on the way in): set to the first entry whose region is known, as
+    // GetKnownEdgeLN finds it, in the same walk of the ring.
+    void FlowSums(long long& out, long long& in, LN** known = nullptr) const;
+    // CalcRegionCounts once the flows through the node are summed.
+    Zandro_CalcRegions SpreadRegions(LN* known, bool balanced, CZandroEdge** out);
 
     // Ordering helpers.
     using EList = TZandroList<CZandroEdge*>;
-    void OrderEdges(EList& list);
+    void OrderEdges(EList& list)
+    {
+        if (!OrderSmallRing(list))
+            OrderRing(list);
+    }
     // OrderEdges for a small ring none of whose arcs holds another edge; false otherwise
     // (the ring untouched).
     bool OrderSmallRing(EList& list);
+    // a->IsBefore(b, n) for two arcs.
+    static bool ArcIsBefore(CZandroEdge* a, CZandroEdge* b, CZandroNode* n);
+    // OrderEdges for the rings OrderSmallRing leaves.
+    void OrderRing(EList& list);
     void OrderEdges4thQuad1st(EList& list);
     void SortEdgesByAngle(EList& list);
     void FindContainedEdges(EList& list, EList& contained);
@@ -171,8 +190,9 @@ inline bool CZandroEdge::IsBefore(CZandroEdge* other, CZandroNode* n)
         bool less = false, close = false;
         if (f1 != f2 && QuickOrder(f1->x - n->x, f1->y - n->y, f2->x - n->x, f2->y - n->y, less, close))
             return less;
+        return IsBeforeFull(other, n);
     }
-    return IsBeforeFull(other, n);
+    return CZandroNode::ArcIsBefore(this, other, n);
 }
 
 // An arc holds no edge whose far end, not the arc's own, lies on or off its circle.

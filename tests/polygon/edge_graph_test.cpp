@@ -531,6 +531,49 @@ TEST(ZandroEdgeOrder, ArcsLeavingAlmostTogether)
     }
 }
 
+TEST(ZandroEdgeOrder, ArcsWhoseChordsLieApartGoByTheirChords)
+{
+    // Quarter arcs of one circle meeting at each point where it crosses an axis (chords a right
+    // angle apart), and two arcs of other circles whose chords are 150 degrees apart.
+    G g(2, CZandroRect(-200000, -200000, 200000, 200000));
+    const double r = 10000.0;
+    const DP at[4] = {DP(r, 0.0), DP(0.0, r), DP(-r, 0.0), DP(0.0, -r)};
+    struct Pair {
+        DP node, far1, centre1, far2, centre2;
+        bool cw1, cw2;
+    };
+    std::vector<Pair> pairs;
+    for (int i = 0; i < 4; ++i) {
+        const DP& next = at[(i + 1) % 4];
+        const DP& prev = at[(i + 3) % 4];
+        pairs.push_back({at[i], next, DP(0.0, 0.0), prev, DP(0.0, 0.0), false, true});
+    }
+    pairs.push_back({DP(5000.0, 5000.0), DP(5000.0 + 8000.0 * std::cos(0.5), 5000.0 + 8000.0 * std::sin(0.5)),
+                     DP(5000.0 + 4000.0 * std::cos(0.5), 5000.0 + 4000.0 * std::sin(0.5)),
+                     DP(5000.0 + 6000.0 * std::cos(0.5 + 5.0 * kZandroPi / 6.0),
+                        5000.0 + 6000.0 * std::sin(0.5 + 5.0 * kZandroPi / 6.0)),
+                     DP(5000.0 + 3000.0 * std::cos(0.5 + 5.0 * kZandroPi / 6.0),
+                        5000.0 + 3000.0 * std::sin(0.5 + 5.0 * kZandroPi / 6.0)),
+                     true, false});
+    auto chordAngle = [](const DP& n, const DP& f) {
+        const double a = std::atan2(f.y - n.y, f.x - n.x) * 180.0 / kZandroPi;
+        return a < 0.0 ? a + 360.0 : a;
+    };
+    for (const Pair& p : pairs) {
+        CZandroNode* n = g.N(p.node.x, p.node.y);
+        CZandroEdge* a = new CZandroEdge(n, g.N(p.far1.x, p.far1.y), p.centre1, true, p.cw1);
+        CZandroEdge* b = new CZandroEdge(n, g.N(p.far2.x, p.far2.y), p.centre2, true, p.cw2);
+        ASSERT_TRUE(a->IsArc() && b->IsArc());
+        const bool before = chordAngle(p.node, p.far1) < chordAngle(p.node, p.far2);
+        EXPECT_EQ(a->IsBefore(b, n), before) << p.node.x << " " << p.node.y;
+        EXPECT_EQ(b->IsBefore(a, n), !before) << p.node.x << " " << p.node.y;
+        for (CZandroEdge* e : {a, b}) {
+            e->RemoveFromNodes();
+            delete e;
+        }
+    }
+}
+
 TEST(ZandroEdgeOrder, ArcsWhoseEndsLieNearOneRay)
 {
     // The nearer arc ends at (0, 300); the other, clockwise, at (k, 600), k/2 from the first
