@@ -22,6 +22,18 @@ constexpr double kPi = 3.14159265358979323846;
 
 using Layer = std::unique_ptr<CZandroPolyList>;
 
+// A closed outline whose first side is bent by d at its middle, the bend d off the chord of
+// its neighbours: along an axis (a square, five points) or slanted (four points).
+inline std::vector<CZandroPt> BentSide(bool slanted, int d)
+{
+    if (!slanted)
+        return {{0, 0}, {50000, -d}, {100000, 0}, {100000, 100000}, {0, 100000}};
+    return {{0, 0},
+            {30000 + (int)std::lround(0.8 * d), 40000 - (int)std::lround(0.6 * d)},
+            {60000, 80000},
+            {-80000, 80000}};
+}
+
 inline CZandroPoly* Poly(const std::vector<CZandroPt>& pts, bool clear = false)
 {
     auto* p = new CZandroPoly(pts.data(), (int)pts.size());

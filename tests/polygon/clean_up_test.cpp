@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "LayerShapes.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 
 namespace {
@@ -58,14 +59,7 @@ TEST(ZandroCleanUp, NeighboursMergeOnlyWithinTheTolerance)
     // Two lines bent by d at their join, along an axis and slanted: one line while d <= 10.
     for (const bool slanted : {false, true}) {
         for (int d = 0; d <= 16; ++d) {
-            std::vector<CZandroPt> pts;
-            if (!slanted)
-                pts = {{0, 0}, {50000, -d}, {100000, 0}, {100000, 100000}, {0, 100000}};
-            else
-                pts = {{0, 0},
-                       {30000 + (int)std::lround(0.8 * d), 40000 - (int)std::lround(0.6 * d)},
-                       {60000, 80000},
-                       {-80000, 80000}};
+            const std::vector<CZandroPt> pts = polylayers::BentSide(slanted, d);
             auto c = Through(pts);
             SCOPED_TRACE(testing::Message() << "slanted " << slanted << " d " << d);
             EXPECT_EQ(c->MergeColinearEdges(10), d <= 10);

@@ -142,22 +142,33 @@ TEST(ZandroPool, ThreadsShareAPool)
     EXPECT_LE(pool.NumBlocks(), (kThreads * kHeld + kPerBlock - 1) / kPerBlock);
 }
 
+namespace {
+// Takes count elements on a thread of its own and frees them there, the thread handing its
+// caches back first when asked; returns the elements.
+std::set<void*> TakenAndFreedOnAThread(CZandroMemBlcks& pool, int count, bool handBack)
+{
+    std::set<void*> freed;
+    std::thread([&] {
+        std::vector<void*> got;
+        for (int i = 0; i < count; ++i)
+            got.push_back(pool.Alloc());
+        for (void* e : got)
+            pool.Free(e);
+        freed.insert(got.begin(), got.end());
+        if (handBack)
+            CZandroMemBlcks::ReturnThreadCaches();
+    }).join();
+    return freed;
+}
+}  // namespace
+
 // A thread that ends hands what it freed back: another thread takes those elements before the
 // pool grows, and none of them twice.
 TEST(ZandroPool, AnEndedThreadsElementsAreTakenAgain)
 {
     constexpr int kPerBlock = 64, kCount = 1000;
     CZandroMemBlcks pool(16, kPerBlock);
-    std::set<void*> freedThere;
-    std::thread([&] {
-        std::vector<void*> got;
-        for (int i = 0; i < kCount; ++i)
-            got.push_back(pool.Alloc());
-        for (void* e : got)
-            pool.Free(e);
-        freedThere.insert(got.begin(), got.end());
-        CZandroMemBlcks::ReturnThreadCaches();
-    }).join();
+    const std::set<void*> freedThere = TakenAndFreedOnAThread(pool, kCount, true);
     const int blocks = pool.NumBlocks();
     std::set<void*> takenHere;
     for (int i = 0; i < kCount; ++i)
@@ -184,15 +195,7 @@ TEST(ZandroPool, ElementsFreedByAThreadThatEndsAreTakenAgain)
 {
     constexpr int kPerBlock = 64, kCount = 300;
     CZandroMemBlcks pool(16, kPerBlock);
-    std::set<void*> freedThere;
-    std::thread([&] {
-        std::vector<void*> got;
-        for (int i = 0; i < kCount; ++i)
-            got.push_back(pool.Alloc());
-        for (void* e : got)
-            pool.Free(e);
-        freedThere.insert(got.begin(), got.end());
-    }).join();
+    const std::set<void*> freedThere = TakenAndFreedOnAThread(pool, kCount, false);
     const int blocks = pool.NumBlocks();
     for (int i = 0; i < kCount; ++i)
         EXPECT_EQ(freedThere.count(pool.Alloc()), 1u);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "LayerShapes.h"
 #include "libs/polygon/ZandroArcFit.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
@@ -441,14 +442,7 @@ TEST(ZandroUnsegment, VertexOffAStraightRunGoesOnlyWithinTheTolerance)
     // the bend goes while d rounds to 10 or less and stays beyond.
     for (const bool slanted : {false, true}) {
         for (int d = 0; d <= 16; ++d) {
-            std::vector<CZandroPt> pts;
-            if (!slanted)
-                pts = {{0, 0}, {50000, -d}, {100000, 0}, {100000, 100000}, {0, 100000}};
-            else
-                pts = {{0, 0},
-                       {30000 + (int)std::lround(0.8 * d), 40000 - (int)std::lround(0.6 * d)},
-                       {60000, 80000},
-                       {-80000, 80000}};
+            const std::vector<CZandroPt> pts = polylayers::BentSide(slanted, d);
             auto c = Through(pts);
             c->Unsegment(5, 10);
             SCOPED_TRACE(testing::Message() << "slanted " << slanted << " d " << d);
