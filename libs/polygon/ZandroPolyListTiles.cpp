@@ -142,9 +142,8 @@ struct Tile {
         return true;
     }
 
-    // The tile's polygons in one graph (with keepTrees, the graph's trees left in it); null when
-    // there is nothing to merge.
-    std::unique_ptr<CZandroPolyList> Graph(bool keepTrees = false) const
+    // The tile's polygons in one graph; null when there is nothing to merge.
+    std::unique_ptr<CZandroPolyList> Graph() const
     {
         if (polys.empty())
             return nullptr;
@@ -153,8 +152,7 @@ struct Tile {
             return nullptr;
         box.Expand(200);
         const int depth = DepthFor(edges);
-        return std::unique_ptr<CZandroPolyList>(
-            CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, depth, keepTrees));
+        return std::unique_ptr<CZandroPolyList>(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, depth));
     }
 
     // Sorts the merged polygons into whole ones, ones near the border and voids that lie deep.
@@ -184,15 +182,6 @@ struct Tile {
     {
         if (std::unique_ptr<CZandroPolyList> r = Graph())
             Take(*r);
-    }
-
-    // Merge, the graph (emptied, with its trees) returned for the caller to free.
-    std::unique_ptr<CZandroPolyList> MergeKeepingGraph()
-    {
-        std::unique_ptr<CZandroPolyList> r = Graph(true);
-        if (r)
-            Take(*r);
-        return r;
     }
 };
 
@@ -599,19 +588,14 @@ public:
     }
 
     // Tile t's merge is done (lent: the tiles, whose border polygons a block may read): the
-    // thread that finishes the last tile of a first-level block merges it, unless stop is set,
-    // and then frees the tile's graph aside.
-    void TileDone(std::size_t t, const std::vector<Tile>& lent, const std::atomic<bool>& stop,
-                  std::unique_ptr<CZandroPolyList> graph)
+    // thread that finishes the last tile of a first-level block merges it, unless stop is set.
+    void TileDone(std::size_t t, const std::vector<Tile>& lent, const std::atomic<bool>& stop)
     {
         const Level& first = m_Levels.front();
         const int i = (int)(t % (std::size_t)first.cx), j = (int)(t / (std::size_t)first.cx);
         const std::size_t b = (std::size_t)(j / 2) * first.nx + i / 2;
-        if (m_TilesLeft[b].fetch_sub(1, std::memory_order_acq_rel) == 1 && !stop.load()) {
-            if (graph)
-                m_Aside.Delete(std::move(graph));
+        if (m_TilesLeft[b].fetch_sub(1, std::memory_order_acq_rel) == 1 && !stop.load())
             Climb(b, &lent);
-        }
     }
 
     // Merges every first-level block not merged yet from cells (the group's border polygons,
@@ -1003,9 +987,10 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             });
             if (!toStrips.load()) {
                 if (early) {
-                    early->TileDone(probedAt, tile, toStrips, nullptr);
+                    early->TileDone(probedAt, tile, toStrips);
                     ZandroParallelFor(rest.size(), [&](std::size_t k) {
-                        early->TileDone(rest[k], tile, toStrips, tile[rest[k]].MergeKeepingGraph());
+                        tile[rest[k]].Merge();
+                        early->TileDone(rest[k], tile, toStrips);
                     });
                 } else {
                     ZandroParallelFor(tile.size() - 1, [&](std::size_t k) { tile[k < probedAt ? k : k + 1].Merge(); });
@@ -1026,16 +1011,15 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
                 if (k == 0) {
                     probe();
                     if (early && !toStrips.load())
-                        early->TileDone(probedAt, tile, toStrips, nullptr);
+                        early->TileDone(probedAt, tile, toStrips);
                     return;
                 }
                 if (toStrips.load())
                     return;
                 const std::size_t t = early ? rest[k - 1] : k <= probedAt ? k - 1 : k;
+                tile[t].Merge();
                 if (early)
-                    early->TileDone(t, tile, toStrips, tile[t].MergeKeepingGraph());
-                else
-                    tile[t].Merge();
+                    early->TileDone(t, tile, toStrips);
             });
         }
         // Blocks merged early belong to tiles no longer kept.
