@@ -305,10 +305,9 @@ public:
     // A large list is merged tile by tile on the step threads and the tiles' borders joined
     // after; the polygons are those of one graph, in the same order.
     CZandroPolyList* Merge(int depth) const;
-    // The union of the polygons (not taken over) in one graph over the box; with keepTrees the
-    // graph's trees stay in the result, for the caller to delete when it suits.
+    // The union of the polygons (not taken over) in one graph over the box.
     static CZandroPolyList* MergeGraph(const CZandroPoly* const* polys, std::size_t count, const CZandroRect& box,
-                                       int depth, bool keepTrees = false);
+                                       int depth);
     CZandroPolyList* Merge(const CZandroPolyList* other, int depth) const;
     CZandroPolyList* MergeMixed(int depth) const;
     CZandroPolyList* MergePolys(int depth) const;

@@ -1019,7 +1019,7 @@ CZandroPolyList* CZandroPolyList::Merge(int depth) const
 }
 
 CZandroPolyList* CZandroPolyList::MergeGraph(const CZandroPoly* const* polys, std::size_t count, const CZandroRect& box,
-                                             int depth, bool keepTrees)
+                                             int depth)
 {
     return Build(new CZandroPolyList(depth, box), [&](CZandroPolyList* r) {
         for (std::size_t i = 0; i < count; ++i)
@@ -1028,8 +1028,7 @@ CZandroPolyList* CZandroPolyList::MergeGraph(const CZandroPoly* const* polys, st
         // What is left of the graph is of no use to the caller.
         r->m_pEdgeTree->GoesAfterItsLoops();
         r->Resolve(&CZandroPolyList::DeleteNonBoundaryEdges);
-        if (!keepTrees)
-            r->DeleteTrees();
+        r->DeleteTrees();
     });
 }
 

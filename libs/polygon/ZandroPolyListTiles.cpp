@@ -535,8 +535,7 @@ bool InsideDeep(const CZandroRect& deep, const CZandroRect& b)
 // rest are merged from the tiles' polygons, taken as cells, as though no block had gone early.
 class BlockMerge {
 public:
-    // aside frees each block's graph and the polygons it took.
-    BlockMerge(const Grid& g, ZandroAside& aside) : m_Grid(g), m_Aside(aside)
+    explicit BlockMerge(const Grid& g) : m_Grid(g)
     {
         for (int cx = g.kx, cy = g.ky, span = 2;; span *= 2) {
             Level l;
@@ -748,19 +747,15 @@ private:
             edges += EdgesOf(p);
         CZandroRect box = BoxOf(polys);
         box.Expand(200);
-        std::unique_ptr<CZandroPolyList> r(
-            CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges), true));
+        std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges)));
         to.bad = r->IsMalformed();
-        if (!in.empty())
-            m_Aside.Delete(std::make_unique<std::vector<std::unique_ptr<CZandroPoly>>>(std::move(in)));
+        in.clear();
         while (CZandroPoly* p = r->Pop())
             sort(std::unique_ptr<CZandroPoly>(p));
-        m_Aside.Delete(std::move(r));
         return true;
     }
 
     const Grid m_Grid;
-    ZandroAside& m_Aside;
     std::vector<Level> m_Levels;
     std::vector<std::size_t> m_Order;  // first-level blocks in the order they are merged
     std::unique_ptr<std::atomic<bool>[]> m_Merged;  // first-level blocks merged (or failed)
@@ -769,10 +764,9 @@ private:
 };
 
 std::unique_ptr<CZandroPolyList> MergeByBlocks(const Grid& g, std::vector<std::vector<std::unique_ptr<CZandroPoly>>> cells,
-                                               std::vector<std::unique_ptr<CZandroPEdgeList>>& voids, bool& bad,
-                                               ZandroAside& aside)
+                                               std::vector<std::unique_ptr<CZandroPEdgeList>>& voids, bool& bad)
 {
-    BlockMerge blocks(g, aside);
+    BlockMerge blocks(g);
     blocks.Run(std::move(cells));
     return blocks.Finish(voids, bad);
 }
@@ -791,8 +785,6 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
     if (kx * ky < 2)
         return false;
 
-    // The block merges' graphs freed beside the merges, done with before this returns.
-    ZandroAside aside;
     Grid g;
     std::vector<const CZandroPoly*> large;
     std::vector<Tile> tile;
@@ -955,7 +947,7 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
     std::unique_ptr<BlockMerge> early;
     std::vector<std::size_t> rest;  // the tiles but the middle one, block by block
     if (probedAt != SIZE_MAX && ZandroThreadCount() > 1 && !CZandroOneBorderGraph::Active()) {
-        early = std::make_unique<BlockMerge>(g, aside);
+        early = std::make_unique<BlockMerge>(g);
         for (std::size_t t : early->TileOrder())
             if (t != probedAt)
                 rest.push_back(t);
@@ -1108,7 +1100,7 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
                 cells[t].emplace_back(tile[t].border[k]);
                 tile[t].border[k] = nullptr;
             }
-            parts[i] = MergeByBlocks(g, std::move(cells), blockVoids, bad, aside);
+            parts[i] = MergeByBlocks(g, std::move(cells), blockVoids, bad);
         }
         std::unique_ptr<CZandroPolyList> joined = std::move(parts.front());
         bad = bad || joined->IsMalformed();
