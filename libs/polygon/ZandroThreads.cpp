@@ -4,10 +4,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -190,72 +188,4 @@ void ZandroParallelFor(std::size_t count, const std::function<void(std::size_t)>
         h.join();
     if (failure)
         std::rethrow_exception(failure);
-}
-
-struct ZandroAside::Queue {
-    std::mutex lock;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> jobs;
-    bool closed = false;
-    std::thread thread;
-
-    void Work()
-    {
-        std::unique_lock<std::mutex> hold(lock);
-        for (;;) {
-            wake.wait(hold, [this] { return closed || !jobs.empty(); });
-            if (jobs.empty())
-                break;
-            std::function<void()> job = std::move(jobs.front());
-            jobs.pop_front();
-            hold.unlock();
-            job();
-            job = nullptr;
-            // Freed elements go back to the pools now, for the step's threads to take.
-            CZandroMemBlcks::ReturnThreadCaches();
-            hold.lock();
-        }
-    }
-};
-
-ZandroAside::ZandroAside()
-{
-    if (ZandroThreadCount() <= 1)
-        return;
-    auto q = std::make_unique<Queue>();
-    try {
-        q->thread = std::thread([p = q.get()] { p->Work(); });
-    } catch (const std::system_error&) {
-        return;  // no thread: at once
-    }
-    m_Queue = std::move(q);
-}
-
-ZandroAside::~ZandroAside()
-{
-    if (!m_Queue)
-        return;
-    {
-        std::lock_guard<std::mutex> hold(m_Queue->lock);
-        m_Queue->closed = true;
-    }
-    m_Queue->wake.notify_one();
-    m_Queue->thread.join();
-}
-
-void ZandroAside::Run(std::function<void()> job)
-{
-    if (m_Queue) {
-        try {
-            {
-                std::lock_guard<std::mutex> hold(m_Queue->lock);
-                m_Queue->jobs.push_back(std::move(job));
-            }
-            m_Queue->wake.notify_one();
-            return;
-        } catch (const std::bad_alloc&) {
-            // not queued: at once
-        }
-    }
-    job();
 }

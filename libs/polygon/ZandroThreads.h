@@ -4,7 +4,6 @@
 // same with any number of threads.
 #include <cstddef>
 #include <functional>
-#include <memory>
 
 #include "libs/polygon/ZandroApi.h"
 
@@ -19,30 +18,6 @@ ZANDRO_API int ZandroThreadCount();
 // among them, taking the pieces in rising order. When pieces fail, the failure of the lowest
 // one is rethrown once every thread has stopped; pieces after it may not have run.
 ZANDRO_API void ZandroParallelFor(std::size_t count, const std::function<void(std::size_t)>& work);
-
-// Frees what a step no longer needs on a thread of its own, in the order given, so that a
-// large graph's tear-down leaves the step's own path; the destructor waits until all is freed.
-// Made where a step would run on one thread, it frees at once, on the caller's thread.
-class ZANDRO_API ZandroAside {
-public:
-    ZandroAside();
-    ~ZandroAside();
-    ZandroAside(const ZandroAside&) = delete;
-    ZandroAside& operator=(const ZandroAside&) = delete;
-
-    template <class T>
-    void Delete(std::unique_ptr<T> p)
-    {
-        T* raw = p.release();
-        Run([raw] { delete raw; });
-    }
-
-private:
-    // job must not throw; it runs at once when it cannot be queued.
-    void Run(std::function<void()> job);
-    struct Queue;
-    std::unique_ptr<Queue> m_Queue;  // null: at once
-};
 
 // What a thread carries through the library that a step's threads must carry the same way:
 // the nesting of sector merges, whether the edge index is off, whether sector merges take
