@@ -1670,11 +1670,7 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
             (isLone[i] ? lone : graph).Add(rs[i]);
     }
     // Often most of the run: deleted on the step threads.
-    constexpr std::size_t kGoneChunk = 1024;
-    ZandroParallelFor((gone.size() + kGoneChunk - 1) / kGoneChunk, [&](std::size_t k) {
-        for (std::size_t i = k * kGoneChunk; i < std::min(gone.size(), (k + 1) * kGoneChunk); ++i)
-            delete gone[i];
-    });
+    ZandroDeleteOnStepThreads(gone, 1024);
     // Each merge below builds its polygons in the list's own, which must be empty then; the lone
     // polygons' merge, which may run beside the bunches of holes, in a list of its own.
     PolyList out;

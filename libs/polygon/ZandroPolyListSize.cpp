@@ -338,11 +338,7 @@ void DeletePolysOnStepThreads(CZandroPolyList& list)
     polys.reserve((std::size_t)list.NumPolys());
     while (CZandroPoly* p = list.Pop())
         polys.push_back(p);
-    constexpr std::size_t kRun = 256;
-    ZandroParallelFor((polys.size() + kRun - 1) / kRun, [&](std::size_t r) {
-        for (std::size_t i = r * kRun; i < std::min(polys.size(), (r + 1) * kRun); ++i)
-            delete polys[i];
-    });
+    ZandroDeleteOnStepThreads(polys, 256);
 }
 
 // From this many edges on, offset contours that are all outlines are united as a list of

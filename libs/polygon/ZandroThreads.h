@@ -2,8 +2,10 @@
 // Threads for the library's steps whose pieces are independent: the sectors of a merge and the
 // polygons of a sizing. Pieces are always put together in their own order, so a result is the
 // same with any number of threads.
+#include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "libs/polygon/ZandroApi.h"
 
@@ -18,6 +20,17 @@ ZANDRO_API int ZandroThreadCount();
 // among them, taking the pieces in rising order. When pieces fail, the failure of the lowest
 // one is rethrown once every thread has stopped; pieces after it may not have run.
 ZANDRO_API void ZandroParallelFor(std::size_t count, const std::function<void(std::size_t)>& work);
+
+// Deletes the objects on the step threads, run indices a step; the vector keeps the dangling
+// pointers, for the caller to clear or drop.
+template <class T>
+void ZandroDeleteOnStepThreads(const std::vector<T*>& objs, std::size_t run)
+{
+    ZandroParallelFor((objs.size() + run - 1) / run, [&](std::size_t r) {
+        for (std::size_t i = r * run; i < std::min(objs.size(), (r + 1) * run); ++i)
+            delete objs[i];
+    });
+}
 
 // What a thread carries through the library that a step's threads must carry the same way:
 // the nesting of sector merges, whether the edge index is off, whether sector merges take
