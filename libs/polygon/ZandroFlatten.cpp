@@ -1577,12 +1577,20 @@ void CZandroPolyList::PutBackVoids(PolyList& polys, std::vector<CZandroPEdgeList
     CZandroContourIndex index(box);
     for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
         index.AddPoly(n->Obj());
-    for (std::size_t i = 0; i < aside.size(); ++i) {
-        CZandroPoly* holder = index.FindContaining(aside[i]);
-        // Each lies deep in the copper of its polygon, which the merge only grows.
+    // The holders are looked for on the step threads (the index does not see the voids added),
+    // then the voids added in their order.
+    std::vector<CZandroPoly*> holders(aside.size(), nullptr);
+    constexpr std::size_t kChunk = 256;
+    ZandroParallelFor((aside.size() + kChunk - 1) / kChunk, [&](std::size_t k) {
+        for (std::size_t i = k * kChunk; i < std::min(aside.size(), (k + 1) * kChunk); ++i)
+            holders[i] = index.FindContaining(aside[i]);
+    });
+    // Each lies deep in the copper of its polygon, which the merge only grows.
+    for (CZandroPoly* holder : holders)
         if (!holder)
             ZandroFail();
-        holder->AddVoid(aside[i]);
+    for (std::size_t i = 0; i < aside.size(); ++i) {
+        holders[i]->AddVoid(aside[i]);
         aside[i] = nullptr;
     }
     aside.clear();
