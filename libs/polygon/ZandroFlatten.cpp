@@ -765,51 +765,63 @@ void SetAsideFarVoids(PolyList& polys, const EdgeBoxGrid& edges, std::vector<CZa
                       std::vector<char>& setAside)
 {
     setAside.assign(edges.Contours(), 0);
-    CZandroRect all;
-    all.SetImploded();
-    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
-        if (!n->Obj()->IsDegenerate())
-            all.Expand(n->Obj()->BBox());
-    if (all.IsImploded())
-        return;
-    all.Expand(kApart);
-    TZandroBoxTree<const CZandroPoly*> boxes(all);
-    for (auto* n = polys.GetStart(); n; n = polys.GetNext(n))
-        if (!n->Obj()->IsDegenerate()) {
-            CZandroRect b = n->Obj()->BBox();
-            b.Expand(kApart);
-            boxes.Insert(b, n->Obj());
-        }
-    // A void set aside keeps 200 units of copper about it too, so that no clean-up of the merge
-    // can take the copper that holds it.
+    // The polygons' boxes with the room kept, and every void with its contour's number.
+    struct Void {
+        CZandroPoly* poly;
+        std::uint32_t who;  // the polygon's place among the boxes' owners
+        CZandroPoly::VN* node;
+        std::size_t contour;
+    };
+    std::vector<CZandroRect> boxes;
+    std::vector<std::uint32_t> owners;
+    std::vector<Void> voids;
     std::size_t contour = 0;
     for (auto* n = polys.GetStart(); n; n = polys.GetNext(n)) {
         CZandroPoly* p = n->Obj();
         if (p->IsDegenerate())
             continue;
+        const std::uint32_t who = (std::uint32_t)boxes.size();
+        CZandroRect b = p->BBox();
+        b.Expand(kApart);
+        boxes.push_back(b);
+        owners.push_back(who);
         ++contour;  // the outline
-        auto& voids = p->GetVoids();
-        for (auto* v = voids.GetStart(); v; ++contour) {
-            auto* next = voids.GetNext(v);
-            bool alone = !v->Obj()->IsEmpty();
-            if (alone)
-                boxes.Visit(v->Obj()->BBox(), [&](const CZandroRect&, const CZandroPoly* const& q) {
-                    if (q != p)
-                        alone = false;
+        for (auto* v = p->GetVoids().GetStart(); v; v = p->GetVoids().GetNext(v))
+            voids.push_back({p, who, v, contour++});
+    }
+    if (voids.empty())
+        return;
+    const EdgeBoxGrid near(std::move(boxes), std::move(owners));
+    // A void set aside keeps 200 units of copper about it too, so that no clean-up of the merge
+    // can take the copper that holds it. Whether each is so is found on the step threads; they
+    // are taken out after, in their order.
+    std::vector<char> alone(voids.size(), 0);
+    constexpr std::size_t kChunk = 256;
+    ZandroParallelFor((voids.size() + kChunk - 1) / kChunk, [&](std::size_t k) {
+        for (std::size_t i = k * kChunk; i < std::min(voids.size(), (k + 1) * kChunk); ++i) {
+            const Void& v = voids[i];
+            const CZandroPEdgeList* c = v.node->Obj();
+            bool far = !c->IsEmpty();
+            if (far)
+                near.VisitNear(c->BBox(), [&](std::size_t j) {
+                    far = j == v.who;
+                    return far;
                 });
-            if (alone)
-                edges.VisitNear(v->Obj()->BBox(), [&](std::size_t c) {
-                    alone = c == contour;
-                    return alone;
+            if (far)
+                edges.VisitNear(c->BBox(), [&](std::size_t j) {
+                    far = j == v.contour;
+                    return far;
                 });
-            if (alone) {
-                setAside[contour] = 1;
-                voids.Remove(v);
-                aside.push_back(v->Obj());
-                delete v;
-            }
-            v = next;
+            alone[i] = far ? 1 : 0;
         }
+    });
+    for (std::size_t i = 0; i < voids.size(); ++i) {
+        if (!alone[i])
+            continue;
+        setAside[voids[i].contour] = 1;
+        voids[i].poly->GetVoids().Remove(voids[i].node);
+        aside.push_back(voids[i].node->Obj());
+        delete voids[i].node;
     }
 }
 

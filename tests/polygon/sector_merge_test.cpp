@@ -407,6 +407,47 @@ TEST(ZandroSectorMerge, DarkRunsOverMergedPolygonsAsInOneGraph)
     EXPECT_TRUE(SortedPolygons(*fast) == SortedPolygons(*whole));
 }
 
+// A board with a grid of clearances and a dark run over some of them: pads that cover a
+// clearance with their edges well off its edges, pads alone in one, pads over one's edge, and
+// clearances nothing comes near, which are put back as they were. Many clearances, so that the
+// threads share the tests; the same polygons as the whole way, and the same bytes on one thread
+// and on four.
+TEST(ZandroSectorMerge, ClearancesFarFromTheRunComeBackAsInOneGraph)
+{
+    Layer l(new CZandroPolyList);
+    l->Add(Poly(Square(0, 0, 2000000)));
+    constexpr int kSide = 40, kPitch = 40000, kHole = 10000;
+    auto corner = [&](int k) { return CZandroPt(100000 + (k % kSide) * kPitch, 100000 + (k / kSide) * kPitch); };
+    for (int k = 0; k < kSide * kSide; ++k)
+        l->Add(Poly(Square(corner(k).x, corner(k).y, kHole), true));
+    int covered = 0, islands = 0;
+    for (int k = 0; k < kSide * kSide; ++k) {
+        const CZandroPt c = corner(k);
+        if (k % 5 == 0) {
+            l->Add(Poly(Square(c.x - 3000, c.y - 3000, kHole + 6000)));
+            ++covered;
+        } else if (k % 5 == 1) {
+            l->Add(Poly(Square(c.x + 3000, c.y + 3000, 4000)));
+            ++islands;
+        } else if (k % 5 == 2) {
+            l->Add(Poly(Square(c.x + kHole - 2000, c.y + 3000, 4000)));
+        }
+    }
+    ExpectAsWholeGraph(*l, Same::kAnyOrder);
+    const Layer one = CopyOf(*l), four = CopyOf(*l);
+    {
+        ThreadLimit limit(1);
+        one->FlattenBXData();
+    }
+    {
+        ThreadLimit limit(4);
+        four->FlattenBXData();
+    }
+    EXPECT_EQ(one->NumPolys(), 1 + islands);
+    EXPECT_EQ(CountVoids(*one), kSide * kSide - covered);
+    EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
+}
+
 TEST(ZandroSectorMerge, CrowdedClearancesAsInOneGraph)
 {
     // The whole way merges every polygon once more at the end, and that graph moves vertices
