@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "libs/polygon/ZandroBoxTree.h"
 #include "libs/polygon/ZandroContourIndex.h"
 #include "libs/polygon/ZandroDisjointSets.h"
 #include "libs/polygon/ZandroEdgeTree.h"
@@ -863,12 +862,18 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
             boardContour[c] = ++k;
     if (!boardContour.empty())
         boardContour[0] = 0;
-    CZandroRect all = board->BBox();
-    TZandroBoxTree<std::size_t> voidBoxes(all), runBoxes(all);
-    for (std::size_t k = 0; k < nv; ++k)
-        voidBoxes.Insert(voids[k]->BBox(), k);
-    for (std::size_t i = 0; i < runs.size(); ++i)
-        runBoxes.Insert(runs[i]->BBox(), i);
+    // The voids' and the run polygons' boxes, each in a grid made on the step threads.
+    auto gridOf = [](std::size_t count, auto&& boxOf) {
+        std::vector<CZandroRect> boxes(count);
+        std::vector<std::uint32_t> owners(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            boxes[i] = boxOf(i);
+            owners[i] = (std::uint32_t)i;
+        }
+        return EdgeBoxGrid(std::move(boxes), std::move(owners));
+    };
+    const EdgeBoxGrid voidBoxes = gridOf(nv, [&](std::size_t k) { return voids[k]->BBox(); });
+    const EdgeBoxGrid runBoxes = gridOf(runs.size(), [&](std::size_t i) { return runs[i]->BBox(); });
     // What each void and run polygon comes near, found on the step threads; the bunches these
     // make do not depend on the order they are joined in.
     std::vector<std::vector<std::size_t>> near(n);
@@ -893,10 +898,16 @@ bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bo
             if (seesOutline[who] || who < nv)
                 continue;
             // A run polygon over a void, if far from its edges, still belongs with it.
-            voidBoxes.Visit(b, [&](const CZandroRect&, const std::size_t& k) { add(k); });
+            voidBoxes.VisitNear(b, [&](std::size_t k) {
+                add(k);
+                return true;
+            });
             CZandroRect grown = b;
             grown.Expand(kApart);
-            runBoxes.Visit(grown, [&](const CZandroRect&, const std::size_t& j) { add(nv + j); });
+            runBoxes.VisitNear(grown, [&](std::size_t j) {
+                add(nv + j);
+                return true;
+            });
         }
     });
     for (std::size_t who = 0; who < n; ++who) {
