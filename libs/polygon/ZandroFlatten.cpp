@@ -200,51 +200,113 @@ private:
     {
         // About one edge a cell; coarser where long edges would sit in too many cells. The
         // boxes' cells are found on the step threads, and kept for the grid's side chosen.
-        m_Side = std::clamp((int)std::ceil(std::sqrt((double)m_Boxes.size())), 1, 2048);
+        // The cells' entries are then counted and placed by bands of rows on the step threads
+        // (a small grid in one band), each band going through the boxes that reach it in their
+        // order, so that a cell lists its edges in order.
+        const std::size_t n = m_Boxes.size();
         constexpr std::size_t kChunk = 8192;
-        const std::size_t chunks = (m_Boxes.size() + kChunk - 1) / kChunk;
-        std::vector<Span> spans(m_Boxes.size());
+        const std::size_t chunks = (n + kChunk - 1) / kChunk;
+        const int threads = n >= 2 * kChunk ? ZandroThreadCount() : 1;
+        m_Side = std::clamp((int)std::ceil(std::sqrt((double)n)), 1, 2048);
+        std::unique_ptr<Span[]> spans(new Span[n]);
         std::vector<std::size_t> counted(chunks);
+        int bands = 1, bandRows = m_Side;
+        auto bandsOf = [&](const Span& s) { return std::make_pair(s.y0 / bandRows, s.y1 / bandRows); };
+        // Chunk c's boxes that reach band b: reach[c * bands + b].
+        std::vector<std::size_t> reach;
         for (;;) {
             SetCellSize();
+            bands = std::min(m_Side, threads > 1 ? 2 * threads : 1);
+            bandRows = (m_Side + bands - 1) / bands;
+            reach.assign(bands > 1 ? chunks * (std::size_t)bands : 0, 0);
             ZandroParallelFor(chunks, [&](std::size_t c) {
                 std::size_t entries = 0;
-                for (std::size_t i = c * kChunk; i < std::min(m_Boxes.size(), (c + 1) * kChunk); ++i) {
+                std::size_t* r = bands > 1 ? reach.data() + c * (std::size_t)bands : nullptr;
+                for (std::size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) {
                     const Span s = spans[i] = Cells(m_Boxes[i]);
                     entries += (std::size_t)(s.x1 - s.x0 + 1) * (std::size_t)(s.y1 - s.y0 + 1);
+                    if (r)
+                        for (auto [b0, b1] = bandsOf(s); b0 <= b1; ++b0)
+                            ++r[b0];
                 }
                 counted[c] = entries;
             });
             std::size_t entries = 0;
             for (std::size_t e : counted)
                 entries += e;
-            if (entries <= 8 * m_Boxes.size() || m_Side == 1)
+            if (entries <= 8 * n || m_Side == 1)
                 break;
             m_Side = std::max(1, m_Side / 2);
         }
-        // The cells' entries counted and placed by bands of rows on the step threads, each band
-        // going through all boxes in order, so that a cell lists its edges in order.
-        const int threads = ZandroThreadCount();
-        const int bands = std::min(m_Side, threads > 1 ? 2 * threads : 1);
-        const int bandRows = (m_Side + bands - 1) / bands;
+        // Each band's boxes in their order: band b's are bandList[bandFrom[b] .. bandFrom[b + 1]).
+        std::vector<std::uint32_t> bandList;
+        std::vector<std::size_t> bandFrom((std::size_t)bands + 1, 0);
+        if (bands > 1) {
+            std::size_t at = 0;
+            for (int b = 0; b < bands; ++b) {
+                bandFrom[b] = at;
+                for (std::size_t c = 0; c < chunks; ++c)
+                    at += std::exchange(reach[c * bands + b], at);
+            }
+            bandFrom[bands] = at;
+            bandList.resize(at);
+            ZandroParallelFor(chunks, [&](std::size_t c) {
+                std::size_t* r = reach.data() + c * (std::size_t)bands;
+                for (std::size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i)
+                    for (auto [b0, b1] = bandsOf(spans[i]); b0 <= b1; ++b0)
+                        bandList[r[b0]++] = (std::uint32_t)i;
+            });
+        }
+        // fn(box) for band's boxes, last first when backwards.
+        auto eachOfBand = [&](int band, bool backwards, auto&& fn) {
+            const std::size_t from = bands > 1 ? bandFrom[band] : 0, to = bands > 1 ? bandFrom[band + 1] : n;
+            for (std::size_t k = 0; k < to - from; ++k) {
+                const std::size_t at = backwards ? to - 1 - k : from + k;
+                fn(bands > 1 ? (std::size_t)bandList[at] : at);
+            }
+        };
         auto inBand = [&](int band, const Span& s, auto&& fn) {
             const int y0 = std::max(s.y0, band * bandRows), y1 = std::min(s.y1, (band + 1) * bandRows - 1);
             for (int y = y0; y <= y1; ++y)
                 for (int x = s.x0; x <= s.x1; ++x)
                     fn((std::size_t)y * m_Side + x);
         };
-        m_Start.assign((std::size_t)m_Side * m_Side + 1, 0);
+        // A band's rows are one run of cells.
+        const std::size_t cells = (std::size_t)m_Side * m_Side;
+        auto cellsOf = [&](int band) {
+            const std::size_t rowCells = (std::size_t)m_Side;
+            return std::make_pair(std::min(cells, (std::size_t)band * bandRows * rowCells),
+                                  std::min(cells, (std::size_t)(band + 1) * bandRows * rowCells));
+        };
+        // m_Start[cell] counts the cell's entries, then sums them up to its own within the band.
+        m_Start.assign(cells + 1, 0);
+        std::vector<std::size_t> bandEntries((std::size_t)bands, 0);
         ZandroParallelFor((std::size_t)bands, [&](std::size_t band) {
-            for (const Span& s : spans)
-                inBand((int)band, s, [&](std::size_t cell) { ++m_Start[cell + 1]; });
+            eachOfBand((int)band, false,
+                       [&](std::size_t i) { inBand((int)band, spans[i], [&](std::size_t cell) { ++m_Start[cell]; }); });
+            const auto [lo, hi] = cellsOf((int)band);
+            std::uint32_t sum = 0;
+            for (std::size_t c = lo; c < hi; ++c)
+                m_Start[c] = sum += m_Start[c];
+            bandEntries[band] = sum;
         });
-        for (std::size_t i = 1; i < m_Start.size(); ++i)
-            m_Start[i] += m_Start[i - 1];
-        m_Items.resize(m_Start.back());
-        std::vector<std::uint32_t> at(m_Start.begin(), m_Start.end() - 1);
+        std::vector<std::uint32_t> bandBase((std::size_t)bands, 0);
+        std::size_t total = 0;
+        for (int b = 0; b < bands; ++b) {
+            bandBase[b] = (std::uint32_t)total;
+            total += bandEntries[b];
+        }
+        m_Items.resize(total);
+        m_Start[cells] = (std::uint32_t)total;
+        // Each cell's end, then its entries placed from the band's last box back, so that the
+        // cell keeps the boxes' order and m_Start[cell] ends at the cell's first entry.
         ZandroParallelFor((std::size_t)bands, [&](std::size_t band) {
-            for (std::size_t i = 0; i < m_Boxes.size(); ++i)
-                inBand((int)band, spans[i], [&](std::size_t cell) { m_Items[at[cell]++] = (std::uint32_t)i; });
+            const auto [lo, hi] = cellsOf((int)band);
+            for (std::size_t c = lo; c < hi; ++c)
+                m_Start[c] += bandBase[band];
+            eachOfBand((int)band, true, [&](std::size_t i) {
+                inBand((int)band, spans[i], [&](std::size_t cell) { m_Items[--m_Start[cell]] = (std::uint32_t)i; });
+            });
         });
     }
 
