@@ -332,8 +332,9 @@ private:
         m_W = ((double)m_All.maxX - m_All.minX + 1.0) / m_Side;
         m_H = ((double)m_All.maxY - m_All.minY + 1.0) / m_Side;
     }
-    int Col(double x) const { return (int)std::clamp(std::floor((x - m_All.minX) / m_W), 0.0, (double)(m_Side - 1)); }
-    int Row(double y) const { return (int)std::clamp(std::floor((y - m_All.minY) / m_H), 0.0, (double)(m_Side - 1)); }
+    // Clamped first, so that truncating is flooring: at or above 0, below the side.
+    int Col(double x) const { return (int)std::clamp((x - m_All.minX) / m_W, 0.0, (double)(m_Side - 1)); }
+    int Row(double y) const { return (int)std::clamp((y - m_All.minY) / m_H, 0.0, (double)(m_Side - 1)); }
     Span Cells(const CZandroRect& b) const { return {Col(b.minX), Row(b.minY), Col(b.maxX), Row(b.maxY)}; }
     template <class Fn>
     void Each(const Span& s, Fn&& fn) const
