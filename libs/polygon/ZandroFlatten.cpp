@@ -91,6 +91,18 @@ std::vector<CZandroPoly*> TakeAll(PolyList& l)
     return v;
 }
 
+// work(i) for every i below count, on the step threads from least pieces on; fewer stay on the
+// calling thread, where waking the threads would cost more than they save.
+void StepsFrom(std::size_t least, std::size_t count, const std::function<void(std::size_t)>& work)
+{
+    if (count >= least) {
+        ZandroParallelFor(count, work);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        work(i);
+}
+
 // The boxes of every edge of some polygons, grown by the room kept, in the cells of a grid:
 // whether any edge comes near a box is asked of the cells the box covers only.
 class EdgeBoxGrid {
@@ -219,7 +231,7 @@ private:
             bands = std::min(m_Side, threads > 1 ? 2 * threads : 1);
             bandRows = (m_Side + bands - 1) / bands;
             reach.assign(bands > 1 ? chunks * (std::size_t)bands : 0, 0);
-            ZandroParallelFor(chunks, [&](std::size_t c) {
+            StepsFrom(threads > 1 ? 2 : SIZE_MAX, chunks, [&](std::size_t c) {
                 std::size_t entries = 0;
                 std::size_t* r = bands > 1 ? reach.data() + c * (std::size_t)bands : nullptr;
                 for (std::size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) {
@@ -859,7 +871,7 @@ void SetAsideFarVoids(PolyList& polys, const EdgeBoxGrid& edges, std::vector<CZa
     // are taken out after, in their order.
     std::vector<char> alone(voids.size(), 0);
     constexpr std::size_t kChunk = 256;
-    ZandroParallelFor((voids.size() + kChunk - 1) / kChunk, [&](std::size_t k) {
+    StepsFrom(8, (voids.size() + kChunk - 1) / kChunk, [&](std::size_t k) {
         for (std::size_t i = k * kChunk; i < std::min(voids.size(), (k + 1) * kChunk); ++i) {
             const Void& v = voids[i];
             const CZandroPEdgeList* c = v.node->Obj();
@@ -1667,7 +1679,7 @@ void CZandroPolyList::PutBackVoids(PolyList& polys, std::vector<CZandroPEdgeList
     // then the voids added in their order.
     std::vector<CZandroPoly*> holders(aside.size(), nullptr);
     constexpr std::size_t kChunk = 256;
-    ZandroParallelFor((aside.size() + kChunk - 1) / kChunk, [&](std::size_t k) {
+    StepsFrom(8, (aside.size() + kChunk - 1) / kChunk, [&](std::size_t k) {
         for (std::size_t i = k * kChunk; i < std::min(aside.size(), (k + 1) * kChunk); ++i)
             holders[i] = index.FindContaining(aside[i]);
     });
