@@ -365,6 +365,38 @@ private:
     std::size_t m_Contours = 0;
 };
 
+// A graph's polygons by contour, numbered as EdgeBoxGrid(members, true) numbers them, where the
+// graph holds some merged polygons (in their order) and then run polygons: the merged polygons'
+// grid by contour, made for all of them, stands in for their part, so that their edges are not
+// gathered and placed again. mergedTo gives each of its contours' place in the graph (SIZE_MAX
+// for a polygon not in it). Edges near a box are visited in another order than one grid's.
+class GraphEdges {
+public:
+    GraphEdges(const EdgeBoxGrid& merged, std::vector<std::size_t> mergedTo, const std::vector<CZandroPoly*>& runs)
+        : m_Merged(merged), m_To(std::move(mergedTo)), m_Runs(runs, true)
+    {
+        for (std::size_t to : m_To)
+            m_Offset += to != SIZE_MAX ? 1 : 0;
+    }
+
+    std::size_t Contours() const { return m_Offset + m_Runs.Contours(); }
+    // fn(c) for the contour of each edge near q, until fn says no.
+    template <class Fn>
+    void VisitNear(const CZandroRect& q, Fn&& fn) const
+    {
+        bool more = true;
+        m_Merged.VisitNear(q, [&](std::size_t c) { return m_To[c] == SIZE_MAX || (more = fn(m_To[c])); });
+        if (more)
+            m_Runs.VisitNear(q, [&](std::size_t c) { return fn(m_Offset + c); });
+    }
+
+private:
+    const EdgeBoxGrid& m_Merged;
+    std::vector<std::size_t> m_To;
+    EdgeBoxGrid m_Runs;
+    std::size_t m_Offset = 0;
+};
+
 // A polygon that is not lone takes the lone mark from every lone one within kApart of it, and
 // each polygon so unmarked does the same in turn.
 void UnmarkLonesNearOthers(const std::vector<CZandroPoly*>& ps, std::vector<char>& isLone)
@@ -835,7 +867,7 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
 // Takes out of their polygons the voids no other polygon of the list comes near (they come out
 // of a merge of the list as they went in), for PutBackVoids to put back. edges holds the list's
 // polygons by contour; setAside marks the contours taken out.
-void SetAsideFarVoids(PolyList& polys, const EdgeBoxGrid& edges, std::vector<CZandroPEdgeList*>& aside,
+void SetAsideFarVoids(PolyList& polys, const GraphEdges& edges, std::vector<CZandroPEdgeList*>& aside,
                       std::vector<char>& setAside)
 {
     setAside.assign(edges.Contours(), 0);
@@ -909,7 +941,7 @@ void SetAsideFarVoids(PolyList& polys, const EdgeBoxGrid& edges, std::vector<CZa
 // on one thread); it is not run where the bunches are not merged. edges holds graph's polygons
 // by contour as they were before SetAsideFarVoids, which marked those it took in setAside.
 bool MergeByHoles(PolyList& graph, std::size_t mergedCount, PolyList& result, bool& malformed,
-                  const std::function<void()>& alongside, const EdgeBoxGrid& edges,
+                  const std::function<void()>& alongside, const GraphEdges& edges,
                   const std::vector<char>& setAside)
 {
     std::vector<CZandroPoly*> runs;
@@ -1710,8 +1742,17 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
     std::vector<char> isLone(rs.size(), 0);
     std::vector<std::atomic<char>> touched(ds.size());
     std::vector<std::ptrdiff_t> holder(rs.size(), -1);
+    // The merged polygons by contour, for the graph's contours below too; each contour's polygon.
+    std::optional<EdgeBoxGrid> mergedEdges;
+    std::vector<std::size_t> contourPoly;
+    for (std::size_t k = 0; k < ds.size(); ++k)
+        if (!ds[k]->IsDegenerate()) {
+            contourPoly.push_back(k);
+            for (auto* v = ds[k]->GetFirstVoid(); v; v = ds[k]->GetNextVoid(v))
+                contourPoly.push_back(k);
+        }
     try {
-        const EdgeBoxGrid edges(ds);
+        const EdgeBoxGrid& edges = mergedEdges.emplace(ds, true);
         constexpr std::size_t kChunk = 4096;
         ZandroParallelFor((rs.size() + kChunk - 1) / kChunk, [&](std::size_t k) {
             for (std::size_t i = k * kChunk; i < std::min(rs.size(), (k + 1) * kChunk); ++i)
@@ -1744,8 +1785,8 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
                 if (rs[i]->IsDegenerate())
                     continue;
                 if (!isLone[i])
-                    edges.VisitNear(rs[i]->BBox(), [&](std::size_t m) {
-                        touch(m);
+                    edges.VisitNear(rs[i]->BBox(), [&](std::size_t c) {
+                        touch(contourPoly[c]);
                         return true;
                     });
                 if (const CZandroPoly* d = index.FindContaining(rs[i]->GetOutline())) {
@@ -1768,12 +1809,16 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
         (touched[k] ? graph : kept).Add(ds[k]);
         touchedCount += touched[k] ? 1 : 0;
     }
-    std::vector<CZandroPoly*> gone;
+    std::vector<CZandroPoly*> gone, graphRuns;
     for (std::size_t i = 0; i < rs.size(); ++i) {
-        if (rs[i]->IsDegenerate() || (isLone[i] && holder[i] >= 0))
+        if (rs[i]->IsDegenerate() || (isLone[i] && holder[i] >= 0)) {
             gone.push_back(rs[i]);  // nothing, or wholly inside a merged polygon
-        else
-            (isLone[i] ? lone : graph).Add(rs[i]);
+        } else if (isLone[i]) {
+            lone.Add(rs[i]);
+        } else {
+            graph.Add(rs[i]);
+            graphRuns.push_back(rs[i]);
+        }
     }
     // Often most of the run: deleted on the step threads.
     ZandroDeleteOnStepThreads(gone, 1024);
@@ -1789,11 +1834,12 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
     };
     try {
         // The graph's polygons by contour, for both the voids set aside and the bunches of holes.
-        std::vector<CZandroPoly*> members;
-        for (auto* n = graph.GetStart(); n; n = graph.GetNext(n))
-            members.push_back(n->Obj());
-        std::optional<EdgeBoxGrid> edges;
-        edges.emplace(members, true);
+        std::vector<std::size_t> mergedTo(contourPoly.size(), SIZE_MAX);
+        for (std::size_t c = 0, next = 0; c < contourPoly.size(); ++c)
+            if (touched[contourPoly[c]])
+                mergedTo[c] = next++;
+        std::optional<GraphEdges> edges;
+        edges.emplace(*mergedEdges, std::move(mergedTo), graphRuns);
         std::vector<char> setAside;
         SetAsideFarVoids(graph, *edges, aside, setAside);
         PolyList byHoles;
@@ -1801,6 +1847,7 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
         const bool bunched = !CZandroHolesInOneGraph::Active() &&
             MergeByHoles(graph, touchedCount, byHoles, bad, mergeLone, *edges, setAside);
         edges.reset();
+        mergedEdges.reset();
         if (bunched) {
             m_bMalformed = m_bMalformed || bad;
             PutBackVoids(byHoles, aside);
