@@ -8,6 +8,7 @@
 
 #include "LayerShapes.h"
 #include "libs/polygon/ZandroArcFit.h"
+#include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
 
@@ -448,5 +449,50 @@ TEST(ZandroUnsegment, VertexOffAStraightRunGoesOnlyWithinTheTolerance)
             SCOPED_TRACE(testing::Message() << "slanted " << slanted << " d " << d);
             EXPECT_EQ(c->NumEdges(), (slanted ? 3 : 4) + (d > 10 ? 1 : 0));
         }
+    }
+}
+
+namespace {
+struct SegsProbe : CZandroPEdgeList {
+    using CZandroPEdgeList::MergeSegs;
+};
+}  // namespace
+
+TEST(ZandroUnsegment, MergeSegsRefitsArcsThroughTheirOldMiddles)
+{
+    // Two arcs of radius 10000 whose circles cross just above a short line between them: the line
+    // goes, and each arc takes the circle through its old start (or end), its old middle and the
+    // crossing.
+    const CZandroPt c1(0, 0), c2(40, 0);
+    const CZandroPt s1(10000, 0), e2(-9960, 0);
+    for (const int gap : {4, 6, 8}) {
+        // The line's ends lie on the circles gap on either side of the crossing at x = 20.
+        const int y = (int)std::lround(std::sqrt(1e8 - (20.0 + gap) * (20.0 + gap)));
+        const CZandroPt e1(20 + gap, y), s2(20 - gap, y);
+        SegsProbe c;
+        c.Add1stEdge(s1, e1, true, false, &c1);
+        c.AddEdge(s2, false, false, nullptr);
+        c.AddEdge(e2, true, false, &c2);
+        c.AddLastEdge(false, false, nullptr);
+        const CZandroPEdge p0 = *c.GetFirstEdge();
+        const CZandroPEdge n0 = *c.GetNext(c.GetNext(c.GetFirst()))->Obj();
+        SCOPED_TRACE(testing::Message() << "gap " << gap);
+        ASSERT_TRUE(c.MergeSegs(10));
+        ASSERT_EQ(c.NumEdges(), 3);
+        const CZandroPEdge* p = c.GetFirstEdge();
+        const CZandroPEdge* n = c.GetNext(c.GetFirst())->Obj();
+        ASSERT_TRUE(p->IsArc() && n->IsArc());
+        const CZandroPt x = p->GetEnd();
+        EXPECT_EQ(n->GetStart(), x);
+        EXPECT_NEAR(x.x, 20, 2);
+        CZandroPt pc, nc;
+        int pr = 0, nr = 0;
+        bool pcw = false, ncw = false;
+        ASSERT_TRUE(Arc3Pt(p0.GetStart(), p0.MidPoint(), x, pc, pr, pcw));
+        ASSERT_TRUE(Arc3Pt(x, n0.MidPoint(), n0.GetEnd(), nc, nr, ncw));
+        EXPECT_EQ(*p->GetCenter(), pc);
+        EXPECT_EQ(p->IsCW(), pcw);
+        EXPECT_EQ(*n->GetCenter(), nc);
+        EXPECT_EQ(n->IsCW(), ncw);
     }
 }
