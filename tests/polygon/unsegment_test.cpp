@@ -455,8 +455,50 @@ TEST(ZandroUnsegment, VertexOffAStraightRunGoesOnlyWithinTheTolerance)
 namespace {
 struct SegsProbe : CZandroPEdgeList {
     using CZandroPEdgeList::MergeSegs;
+    using CZandroPEdgeList::UnsegmentSegs;
 };
+
+bool HasStart(const CZandroPEdgeList& c, const CZandroPt& p)
+{
+    for (auto* n = c.GetFirst(); n; n = c.GetNext(n))
+        if (n->Obj()->GetStart() == p)
+            return true;
+    return false;
+}
 }  // namespace
+
+TEST(ZandroUnsegment, VertexNearAChordGoesByItsRoundedDistance)
+{
+    // A vertex V set off a slanted chord A-B by h (in twentieths around the tolerance), its foot
+    // next to the chord's ends and at many places between, so that the foot's grid point falls
+    // on all sides of it; V goes while its rounded distance from the chord, with the nearest
+    // point on the grid, is within the tolerance.
+    const CZandroPt A(0, 0), B(123457, 67891), far(-50000, 90000);
+    const double len = std::sqrt((double)B.x * B.x + (double)B.y * B.y);
+    const double ux = B.x / len, uy = B.y / len;
+    std::vector<double> places = {0.0004, 0.9996};
+    for (int i = 1; i < 60; ++i)
+        places.push_back(i / 60.0 + 0.0013 * i);
+    for (const int t : {1, 10}) {
+        for (const double along : places) {
+            for (int k = -20; k <= 30; ++k) {
+                const double h = t + k / 20.0;
+                const CZandroPt V((int)std::lround(along * B.x - h * uy), (int)std::lround(along * B.y + h * ux));
+                CZandroPt q;
+                const bool goes = std::lround(PtDDSeg(V, A, B, q)) <= t;
+                SegsProbe c;
+                c.Add1stEdge(A, V, false, false, nullptr);
+                c.AddEdge(B, false, false, nullptr);
+                c.AddEdge(far, false, false, nullptr);
+                c.AddLastEdge(false, false, nullptr);
+                SCOPED_TRACE(testing::Message() << "t " << t << " along " << along << " h " << h);
+                EXPECT_EQ(c.UnsegmentSegs(t), goes);
+                EXPECT_EQ(c.NumEdges(), goes ? 3 : 4);
+                EXPECT_EQ(HasStart(c, V), !goes);
+            }
+        }
+    }
+}
 
 TEST(ZandroUnsegment, MergeSegsRefitsArcsThroughTheirOldMiddles)
 {
