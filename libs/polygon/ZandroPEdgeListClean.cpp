@@ -29,27 +29,92 @@ int SegDist(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b)
     return ZRound(PtDDSeg(p, a, b, c));
 }
 
+// SegDist(p, a, b) <= t for a vertex not plainly off the chord's line (PtFarFromLine, which the
+// callers test first). The nearest point (rounded, at most 0.71 from the foot) of a vertex whose
+// foot lies inside the chord and whose line distance is under t - 1/4 is less than t + 1/2 from
+// it, which is yes without the distance.
+bool NearChord(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b, int t)
+{
+    if (t >= 1) {
+        const double dx = (double)b.x - a.x, dy = (double)b.y - a.y;
+        const double px = (double)p.x - a.x, py = (double)p.y - a.y;
+        const double len2 = dx * dx + dy * dy, dot = px * dx + py * dy;
+        // The cross product with its rounding added, as PtFarFromLine takes it off.
+        const double u = dx * py, v = dy * px;
+        const double cross = std::fabs(u - v) + 1e-15 * (std::fabs(u) + std::fabs(v));
+        const double k = t - 0.25;
+        if (len2 < 0x1p60 && dot > 1e-6 * len2 && dot < (1.0 - 1e-6) * len2 &&
+            cross * cross < k * k * len2 * (1.0 - 1e-12))
+            return true;
+    }
+    return SegDist(p, a, b) <= t;
+}
+
 double ArcRadius(const CZandroPEdge& a) { return ArcSpan(*a.GetCenter(), a.GetStart(), a.GetEnd()); }
 
 // CZandroPEdge::IsShortSeg.
 bool ShortLine(const CZandroPEdge& e) { return !e.IsArc() && PtSpan(e.GetStart(), e.GetEnd()) <= 200.0; }
 
-// The end of an arc-line join lies off the arc's circle by more than 10 (rounded), so neither
-// merge of the two takes them: the first test both merges make, in one place.
-bool OffCircle(const CZandroPEdge& a, const CZandroPt& p)
+double SpanSq(const CZandroPt& a, const CZandroPt& b)
+{
+    const double dx = (double)a.x - b.x, dy = (double)a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+// OffCircle by the rounded distances themselves.
+[[gnu::noinline]] bool OffCircleByRoots(const CZandroPEdge& a, const CZandroPt& p)
 {
     return std::abs(ZRound(PtSpan(*a.GetCenter(), p)) - ZRound(ArcRadius(a))) > 10;
 }
 
+// The end of an arc-line join lies off the arc's circle by more than 10 (rounded), so neither
+// merge of the two takes them: the first test both merges make, in one place.
+// With D the point's distance from the centre and R the radius (the roots of d2 and r2),
+// |D - R| = |d2 - r2| / (D + R) and sqrt(d2 + r2) <= D + R <= sqrt(2 (d2 + r2)). Rounding moves
+// D and R by a half each, so |D - R| > 12 answers yes and |D - R| < 9 no, both without a root
+// (below 2^30, where the rounding does not saturate).
+[[gnu::always_inline]] inline bool OffCircle(const CZandroPEdge& a, const CZandroPt& p)
+{
+    const CZandroPt& c = *a.GetCenter();
+    const double d2 = SpanSq(c, p), r2 = std::max(SpanSq(c, a.GetStart()), SpanSq(c, a.GetEnd()));
+    const double diff = d2 - r2, dd = diff * diff, sum = d2 + r2;
+    if (sum < 0x1p60) {
+        if (dd > 288.0 * sum * (1.0 + 1e-9))
+            return true;
+        if (dd < 81.0 * sum * (1.0 - 1e-9))
+            return false;
+    }
+    return OffCircleByRoots(a, p);
+}
+
 // The arc turns less than a quarter for certain, so its Sweep() is under 90: the ends lie within
 // a quarter of each other on the turning side, by a margin no rounding of the angles can cross.
-bool UnderQuarter(const CZandroPEdge& a)
+// The ends are taken from the centre as Sweep() takes them, saturated to the int range.
+[[gnu::always_inline]] inline bool UnderQuarter(const CZandroPEdge& a)
 {
-    const CZandroPt vs = a.GetStart() - *a.GetCenter(), ve = a.GetEnd() - *a.GetCenter();
-    const double sx = vs.x, sy = vs.y, ex = ve.x, ey = ve.y;
+    const CZandroPt& c = *a.GetCenter();
+    double sx = (double)a.GetStart().x - c.x, sy = (double)a.GetStart().y - c.y;
+    double ex = (double)a.GetEnd().x - c.x, ey = (double)a.GetEnd().y - c.y;
+    constexpr double kInt = 2147483647.0;
+    if (!(std::fabs(sx) <= kInt && std::fabs(sy) <= kInt && std::fabs(ex) <= kInt && std::fabs(ey) <= kInt)) {
+        const CZandroPt vs = a.GetStart() - c, ve = a.GetEnd() - c;
+        sx = vs.x;
+        sy = vs.y;
+        ex = ve.x;
+        ey = ve.y;
+    }
     const double cross = sx * ey - sy * ex, dot = sx * ex + sy * ey;
     const double margin = 1e-9 * (sx * sx + sy * sy + ex * ex + ey * ey);
     return dot > 0.0 && (a.IsCW() ? -cross : cross) > margin;
+}
+
+// a.Colinear(b, 350, t) for two arcs. Two arcs surely under a quarter each sweep less than 350
+// together, so only the turn and the centres are compared for them.
+bool ArcsColinear(const CZandroPEdge& a, const CZandroPEdge& b, int t)
+{
+    if (a.IsCW() != b.IsCW() || !Within(*a.GetCenter(), *b.GetCenter(), t))
+        return false;
+    return (UnderQuarter(a) && UnderQuarter(b)) || a.Colinear(b, 350.0, t);
 }
 }  // namespace
 
@@ -160,6 +225,10 @@ bool CZandroPEdgeList::IsCircle(int t)
     bool cw = false, haveArc = false;
     double sx = 0.0, sy = 0.0, sr = 0.0;
     int arcs = 0;
+    // A circle has every centre less than t + 1/2 from the mean, so less than 2t + 1 from the
+    // first arc's: a centre farther from that one on an axis answers no at once.
+    const CZandroPt* c0 = nullptr;
+    const long long apart = 2LL * t + 1;
     for (LN* n = GetFirst(); n; n = GetNext(n)) {
         const CZandroPEdge* e = n->Obj();
         if (!e->IsArc())
@@ -167,7 +236,9 @@ bool CZandroPEdgeList::IsCircle(int t)
         if (!haveArc) {
             cw = e->IsCW();
             haveArc = true;
-        } else if (e->IsCW() != cw) {
+            c0 = e->GetCenter();
+        } else if (e->IsCW() != cw || std::llabs((long long)e->GetCenter()->x - c0->x) > apart ||
+                   std::llabs((long long)e->GetCenter()->y - c0->y) > apart) {
             return false;
         }
         sx += e->GetCenter()->x;
@@ -221,13 +292,17 @@ bool CZandroPEdgeList::ReplaceShortSegs(LN* first, LN* stop) const
     return true;
 }
 
-bool CZandroPEdgeList::MergeColinearEdges(int t)
+namespace {
+using LN = CZandroPEdgeList::LN;
+
+// MergeColinearEdges but for the box, which the callers set.
+bool MergeNeighbours(CZandroPEdgeList& l, int t)
 {
     bool changed = false;
-    if (NumEdges() >= 3) {
-        LN* p = GetFirst();
-        while (p && NumEdges() >= 3) {
-            LN* q = GetNext(p);
+    if (l.NumEdges() >= 3) {
+        LN* p = l.GetFirst();
+        while (p && l.NumEdges() >= 3) {
+            LN* q = l.GetNext(p);
             if (!q)
                 break;
             const CZandroPEdge* a = p->Obj();
@@ -236,59 +311,63 @@ bool CZandroPEdgeList::MergeColinearEdges(int t)
             // join lies plainly off the chord are not colinear.
             bool intoFirst = false;
             if (a->IsArc() == b->IsArc())
-                intoFirst = (a->IsArc() || !PtFarFromLine(a->GetEnd(), a->GetStart(), b->GetEnd(), t)) &&
-                    a->Colinear(*b, 350.0, t);
+                intoFirst = a->IsArc()
+                    ? ArcsColinear(*a, *b, t)
+                    : !PtFarFromLine(a->GetEnd(), a->GetStart(), b->GetEnd(), t) && a->Colinear(*b, 350.0, t);
             else if (a->IsArc())
-                intoFirst = MergeArcSeg(a, b);
+                intoFirst = !OffCircle(*a, b->GetEnd()) && l.MergeArcSeg(a, b);
             if (intoFirst) {
                 const CZandroPt end = q->Obj()->GetEnd();
                 p->Obj()->ResetEnd(end);
-                DeleteEdge(q);
+                l.DeleteEdge(q);
                 changed = true;
                 continue;
             }
-            if (!a->IsArc() && b->IsArc() && MergeSegArc(a, b)) {
+            // Both merges refuse a join off the arc's circle first; that test is made here
+            // in line, as most joins fail it.
+            if (!a->IsArc() && b->IsArc() && !OffCircle(*b, a->GetStart()) && l.MergeSegArc(a, b)) {
                 q->Obj()->ResetStart(p->Obj()->GetStart());
-                const bool wasFirst = p == GetFirst();
-                DeleteEdge(p);
+                const bool wasFirst = p == l.GetFirst();
+                l.DeleteEdge(p);
                 if (wasFirst)
-                    m_Edges.SetHead(q);
+                    l.GetEdges().SetHead(q);
                 p = q;
                 changed = true;
                 continue;
             }
-            if (a->IsArc())
-                TestAndSplitArc(p, 180.5);
-            p = GetNext(p);
+            // An arc surely under a quarter is left as TestAndSplitArc would leave it, without the call.
+            if (a->IsArc() && !UnderQuarter(*a))
+                l.TestAndSplitArc(p, 180.5);
+            p = l.GetNext(p);
         }
     }
-    bool circle = IsCircle(t);
+    bool circle = l.IsCircle(t);
     changed = changed || circle;
-    if (!circle && NumEdges() >= 3) {
-        for (LN* first = GetFirst(); first;) {
+    if (!circle && l.NumEdges() >= 3) {
+        for (LN* first = l.GetFirst(); first;) {
             if (!ShortLine(*first->Obj())) {
-                first = GetNext(first);
+                first = l.GetNext(first);
                 continue;
             }
-            LN* stop = GetNext(first);
+            LN* stop = l.GetNext(first);
             while (stop && ShortLine(*stop->Obj()))
-                stop = GetNext(stop);
+                stop = l.GetNext(stop);
             if (!stop)
                 break;
-            if (ReplaceShortSegs(first, stop)) {
+            if (l.ReplaceShortSegs(first, stop)) {
                 first->Obj()->ResetEnd(stop->Obj()->GetStart());
-                while (GetNext(first) != stop)
-                    DeleteEdge(GetNext(first));
+                while (l.GetNext(first) != stop)
+                    l.DeleteEdge(l.GetNext(first));
                 changed = true;
             }
             first = stop;
         }
     }
-    if (NumEdges() == 1) {
-        TestAndSplitArc(GetFirst(), 180.5);
-    } else if (NumEdges() == 2) {
-        CZandroPEdge* a = GetFirstEdge();
-        CZandroPEdge* b = GetLastEdge();
+    if (l.NumEdges() == 1) {
+        l.TestAndSplitArc(l.GetFirst(), 180.5);
+    } else if (l.NumEdges() == 2) {
+        CZandroPEdge* a = l.GetFirstEdge();
+        CZandroPEdge* b = l.GetLastEdge();
         if (a->IsArc() && b->IsArc() && a->IsCW() == b->IsCW() && Within(*a->GetCenter(), *b->GetCenter(), 2)) {
             const CZandroPt c = *a->GetCenter();
             const int R = ZRound(a->GetRadius());
@@ -299,11 +378,19 @@ bool CZandroPEdgeList::MergeColinearEdges(int t)
             b->SetEnd(&lo);
         }
     }
+    return changed;
+}
+}  // namespace
+
+bool CZandroPEdgeList::MergeColinearEdges(int t)
+{
+    const bool changed = MergeNeighbours(*this, t);
     if (changed)
         SetBBox();
     return changed;
 }
 
+// A step of Unsegment, which sets the box after its steps.
 bool CZandroPEdgeList::UnsegmentSegs(int t)
 {
     bool any = false;
@@ -354,15 +441,15 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
             const CZandroPt& v0 = e0->Obj()->GetStart();
             const CZandroPt& v1 = e1->Obj()->GetStart();
             const CZandroPt& v2 = in2 ? e2->Obj()->GetStart() : e1->Obj()->GetEnd();
-            if (!PtFarFromLine(v1, v0, v2, t) && SegDist(v1, v0, v2) <= t)
+            if (!PtFarFromLine(v1, v0, v2, t) && NearChord(v1, v0, v2, t))
                 break;
             e0 = e1;
             e1 = e2;
             in1 = in2;
         }
         if (!in1) {
-            // No vertex of the run lies near its neighbours' chord.
-            n = e1;
+            // No vertex of the run lies near its neighbours' chord; e1 is no candidate.
+            n = e1 ? GetNext(e1) : nullptr;
             continue;
         }
         size_t len = 0;
@@ -390,7 +477,7 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
         while (j + 1 < nv) {
             bool ok = true;
             for (size_t k = 1; k <= j && ok; ++k)
-                ok = !PtFarFromLine(vtx(k), vtx(0), vtx(j + 1), t) && SegDist(vtx(k), vtx(0), vtx(j + 1)) <= t;
+                ok = !PtFarFromLine(vtx(k), vtx(0), vtx(j + 1), t) && NearChord(vtx(k), vtx(0), vtx(j + 1), t);
             if (!ok)
                 break;
             ++j;
@@ -408,8 +495,6 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
         any = true;
         n = NumEdges() > 3 ? GetNext(run[0].ln) : nullptr;
     }
-    if (any)
-        SetBBox();
     return any;
 }
 
@@ -430,10 +515,11 @@ bool CZandroPEdgeList::Unsegment(int m, int t)
     }
     if (longest)
         m_Edges.SetHead(longest);
+    // The steps leave the box to the end: none of them reads it.
     bool changed = UnsegmentSegs(t / 10);
     changed = UnsegmentArcs(m, t) || changed;
     changed = UnsegmentSegs(t) || changed;
-    changed = MergeColinearEdges(t) || changed;
+    changed = MergeNeighbours(*this, t) || changed;
     changed = MergeSegs(t) || changed;
     if (changed)
         SetBBox();

@@ -260,6 +260,7 @@ double ZandroLongestFacet(int t)
     return 2.0 * t / std::tan(1.25 * kZandroPi / 180.0);
 }
 
+// A step of Unsegment, which sets the box after its steps.
 bool CZandroPEdgeList::UnsegmentArcs(int m, int t)
 {
     const double L = ZandroLongestFacet(t);
@@ -280,11 +281,20 @@ bool CZandroPEdgeList::UnsegmentArcs(int m, int t)
                 n = GetNext(n);
                 continue;
             }
+            // The run is measured first: every fit spans more than m edges, so a run of m or fewer
+            // is passed over without its points, as the search would find nothing in it.
+            int len = 1;
+            LN* after = GetNext(n);
+            for (; after && usable(after); after = GetNext(after))
+                ++len;
+            const int nv = len + 1;
+            if (nv <= m + 1) {
+                n = after;
+                continue;
+            }
             run.clear();
-            for (LN* e = n; e && usable(e); e = GetNext(e))
+            for (LN* e = n; e != after; e = GetNext(e))
                 run.push_back(e);
-            LN* after = GetNext(run.back());
-            const int nv = (int)run.size() + 1;
             v.assign(nv, CZandroPt());
             mid.assign(nv, CZandroPt());
             for (int k = 0; k < nv - 1; ++k) {
@@ -354,17 +364,22 @@ bool CZandroPEdgeList::UnsegmentArcs(int m, int t)
             found = true;
         }
     }
-    if (any)
-        SetBBox();
     return any;
 }
 
 // ---------------------------------------------------------------- short lines between edges
 
 namespace {
-// The arc through a, b, c passes the meeting check against the removed line e.
+// An arc's circle as the meeting test fitted it.
+struct ArcFit {
+    CZandroPt c;
+    bool cw = false;
+};
+
+// The arc through a, b, c passes the meeting check against the removed line e, whose corner x
+// the caller has found within t of e already; fit takes the arc's circle.
 bool ArcMeets(const CZandroPt& a, const CZandroPt& b, const CZandroPt& c, const CZandroPt& x, const CZandroPt& oldV,
-              bool xIsEnd, const CZandroPEdge* e, int t)
+              bool xIsEnd, const CZandroPEdge* e, int t, ArcFit& fit)
 {
     CZandroPt ctr;
     int r = 0;
@@ -372,8 +387,6 @@ bool ArcMeets(const CZandroPt& a, const CZandroPt& b, const CZandroPt& c, const 
     if (!Arc3Pt(a, b, c, ctr, r, cw) || r <= 0)
         return false;
     CZandroPt q;
-    if (e->DDist(x, q) > t)
-        return false;
     const CZandroPt& s = a;
     const CZandroPt& en = c;
     const double R = ctr.DDist(s);
@@ -384,10 +397,19 @@ bool ArcMeets(const CZandroPt& a, const CZandroPt& b, const CZandroPt& c, const 
         return false;
     const CZandroPt P(CZandroDPt(ctr.x + (oldV.x - (double)ctr.x) / d * R, ctr.y + (oldV.y - (double)ctr.y) / d * R));
     const CZandroPt m = xIsEnd ? ArcMidPt(P, ctr, x, cw) : ArcMidPt(x, ctr, P, cw);
+    fit.c = ctr;
+    fit.cw = cw;
     return e->DDist(m, q) <= t;
+}
+
+// SegMidPt(a, b), in place.
+CZandroPt LineMid(const CZandroPt& a, const CZandroPt& b)
+{
+    return CZandroPt(ZRound(((double)a.x + b.x) / 2.0), ZRound(((double)a.y + b.y) / 2.0));
 }
 }  // namespace
 
+// A step of Unsegment, which sets the box after its steps.
 bool CZandroPEdgeList::MergeSegs(int t)
 {
     if (NumEdges() < 3)
@@ -402,6 +424,19 @@ bool CZandroPEdgeList::MergeSegs(int t)
         const long long loy = std::min(e->GetStart().y, e->GetEnd().y), hiy = std::max(e->GetStart().y, e->GetEnd().y);
         return x.x < lox - t || x.x > hix + t || x.y < loy - t || x.y > hiy + t;
     };
+    // An arc between two lines is the neighbour of both: its radius is kept from the one to the
+    // other, until a merge changes the arcs.
+    const CZandroPEdge* rArc = nullptr;
+    double rVal = 0.0;
+    auto radius = [&](const CZandroPEdge* a) {
+        if (a != rArc) {
+            rArc = a;
+            rVal = ArcSpan(*a->GetCenter(), a->GetStart(), a->GetEnd());
+        }
+        return rVal;
+    };
+    // The circles an arc neighbour is refitted to are the ones its meeting test found.
+    ArcFit fp, fn;
     auto meets = [&](const CZandroPEdge* p, const CZandroPEdge* e, const CZandroPEdge* n, const CZandroPt& x) {
         CZandroPt q;
         // The corner must lie on the removed line within t, for lines as for arcs; otherwise any
@@ -413,12 +448,12 @@ bool CZandroPEdgeList::MergeSegs(int t)
         if (!p->IsArc()) {
             if (PtDDSeg(p->GetEnd(), p->GetStart(), x, q) > t)
                 return false;
-        } else if (!ArcMeets(p->GetStart(), p->MidPoint(), x, x, p->GetEnd(), true, e, t)) {
+        } else if (!ArcMeets(p->GetStart(), p->MidPoint(), x, x, p->GetEnd(), true, e, t, fp)) {
             return false;
         }
         if (!n->IsArc())
             return PtDDSeg(n->GetStart(), x, n->GetEnd(), q) <= t;
-        return ArcMeets(x, n->MidPoint(), n->GetEnd(), x, n->GetStart(), false, e, t);
+        return ArcMeets(x, n->MidPoint(), n->GetEnd(), x, n->GetStart(), false, e, t, fn);
     };
     bool any = false;
     LN* cur = closed ? GetFirst() : GetNext(GetFirst());
@@ -437,22 +472,23 @@ bool CZandroPEdgeList::MergeSegs(int t)
         CZandroPEdge* n = nn->Obj();
         CZandroPt x1, x2;
         int cnt = 0;
-        auto radius = [](const CZandroPEdge* a) { return ArcSpan(*a->GetCenter(), a->GetStart(), a->GetEnd()); };
-        if (!p->IsArc() && !n->IsArc())
+        if (!p->IsArc() && !n->IsArc()) {
             cnt = LineXLine(p->GetStart(), p->GetEnd(), n->GetStart(), n->GetEnd(), x1, x2) == 1 ? 1 : 0;
-        else if (!p->IsArc())
+        } else if (!p->IsArc()) {
             cnt = LineXCirc(p->GetStart(), p->GetEnd(), *n->GetCenter(), radius(n), x1, x2);
-        else if (!n->IsArc())
+        } else if (!n->IsArc()) {
             cnt = LineXCirc(n->GetStart(), n->GetEnd(), *p->GetCenter(), radius(p), x1, x2);
-        else
-            cnt = CircXCirc(*p->GetCenter(), radius(p), *n->GetCenter(), radius(n), x1, x2);
+        } else {
+            const double rp = radius(p), rn = radius(n);
+            cnt = CircXCirc(*p->GetCenter(), rp, *n->GetCenter(), rn, x1, x2);
+        }
         // Whichever of two meetings is taken, the corner test refuses it when both lie off e's box.
         if (cnt == 2 && offBox(e, x1) && offBox(e, x2)) {
             cur = GetNext(cur);
             continue;
         }
         if (cnt == 2) {
-            const CZandroPt em = e->MidPoint();
+            const CZandroPt em = LineMid(e->GetStart(), e->GetEnd());
             if (x2.DDistSq(em) < x1.DDistSq(em))
                 x1 = x2;
         }
@@ -464,28 +500,18 @@ bool CZandroPEdgeList::MergeSegs(int t)
             continue;
         }
         // Arcs take the circle the meeting test accepted: through the old start, old midpoint and new end.
-        auto refit = [&](CZandroPEdge* a, const CZandroPt& s, const CZandroPt& m, const CZandroPt& en) {
-            CZandroPt c;
-            int r = 0;
-            bool cw = false;
-            if (Arc3Pt(s, m, en, c, r, cw) && r > 0)
-                *a = CZandroPEdge(s, en, true, cw, &c);
-            else
-                *a = CZandroPEdge(s, en, false, false, nullptr);
-        };
         if (p->IsArc())
-            refit(p, p->GetStart(), p->MidPoint(), to);
+            *p = CZandroPEdge(p->GetStart(), to, true, fp.cw, &fp.c);
         else
             p->ResetEnd(to);
         if (n->IsArc())
-            refit(n, to, n->MidPoint(), n->GetEnd());
+            *n = CZandroPEdge(to, n->GetEnd(), true, fn.cw, &fn.c);
         else
             n->ResetStart(to);
         DeleteEdge(cur);
         any = true;
+        rArc = nullptr;
         cur = nn == GetFirst() && closed ? nullptr : nn;
     }
-    if (any)
-        SetBBox();
     return any;
 }

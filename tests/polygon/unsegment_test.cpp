@@ -8,6 +8,7 @@
 
 #include "LayerShapes.h"
 #include "libs/polygon/ZandroArcFit.h"
+#include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
 
@@ -448,5 +449,92 @@ TEST(ZandroUnsegment, VertexOffAStraightRunGoesOnlyWithinTheTolerance)
             SCOPED_TRACE(testing::Message() << "slanted " << slanted << " d " << d);
             EXPECT_EQ(c->NumEdges(), (slanted ? 3 : 4) + (d > 10 ? 1 : 0));
         }
+    }
+}
+
+namespace {
+struct SegsProbe : CZandroPEdgeList {
+    using CZandroPEdgeList::MergeSegs;
+    using CZandroPEdgeList::UnsegmentSegs;
+};
+
+bool HasStart(const CZandroPEdgeList& c, const CZandroPt& p)
+{
+    for (auto* n = c.GetFirst(); n; n = c.GetNext(n))
+        if (n->Obj()->GetStart() == p)
+            return true;
+    return false;
+}
+}  // namespace
+
+TEST(ZandroUnsegment, VertexNearAChordGoesByItsRoundedDistance)
+{
+    // A vertex V set off a slanted chord A-B by h (in twentieths around the tolerance), its foot
+    // next to the chord's ends and at many places between, so that the foot's grid point falls
+    // on all sides of it; V goes while its rounded distance from the chord, with the nearest
+    // point on the grid, is within the tolerance.
+    const CZandroPt A(0, 0), B(123457, 67891), far(-50000, 90000);
+    const double len = std::sqrt((double)B.x * B.x + (double)B.y * B.y);
+    const double ux = B.x / len, uy = B.y / len;
+    std::vector<double> places = {0.0004, 0.9996};
+    for (int i = 1; i < 60; ++i)
+        places.push_back(i / 60.0 + 0.0013 * i);
+    for (const int t : {1, 10}) {
+        for (const double along : places) {
+            for (int k = -20; k <= 30; ++k) {
+                const double h = t + k / 20.0;
+                const CZandroPt V((int)std::lround(along * B.x - h * uy), (int)std::lround(along * B.y + h * ux));
+                CZandroPt q;
+                const bool goes = std::lround(PtDDSeg(V, A, B, q)) <= t;
+                SegsProbe c;
+                c.Add1stEdge(A, V, false, false, nullptr);
+                c.AddEdge(B, false, false, nullptr);
+                c.AddEdge(far, false, false, nullptr);
+                c.AddLastEdge(false, false, nullptr);
+                SCOPED_TRACE(testing::Message() << "t " << t << " along " << along << " h " << h);
+                EXPECT_EQ(c.UnsegmentSegs(t), goes);
+                EXPECT_EQ(c.NumEdges(), goes ? 3 : 4);
+                EXPECT_EQ(HasStart(c, V), !goes);
+            }
+        }
+    }
+}
+
+TEST(ZandroUnsegment, MergeSegsRefitsArcsThroughTheirOldMiddles)
+{
+    // Two arcs of radius 10000 whose circles cross just above a short line between them: the line
+    // goes, and each arc takes the circle through its old start (or end), its old middle and the
+    // crossing.
+    const CZandroPt c1(0, 0), c2(40, 0);
+    const CZandroPt s1(10000, 0), e2(-9960, 0);
+    for (const int gap : {4, 6, 8}) {
+        // The line's ends lie on the circles gap on either side of the crossing at x = 20.
+        const int y = (int)std::lround(std::sqrt(1e8 - (20.0 + gap) * (20.0 + gap)));
+        const CZandroPt e1(20 + gap, y), s2(20 - gap, y);
+        SegsProbe c;
+        c.Add1stEdge(s1, e1, true, false, &c1);
+        c.AddEdge(s2, false, false, nullptr);
+        c.AddEdge(e2, true, false, &c2);
+        c.AddLastEdge(false, false, nullptr);
+        const CZandroPEdge p0 = *c.GetFirstEdge();
+        const CZandroPEdge n0 = *c.GetNext(c.GetNext(c.GetFirst()))->Obj();
+        SCOPED_TRACE(testing::Message() << "gap " << gap);
+        ASSERT_TRUE(c.MergeSegs(10));
+        ASSERT_EQ(c.NumEdges(), 3);
+        const CZandroPEdge* p = c.GetFirstEdge();
+        const CZandroPEdge* n = c.GetNext(c.GetFirst())->Obj();
+        ASSERT_TRUE(p->IsArc() && n->IsArc());
+        const CZandroPt x = p->GetEnd();
+        EXPECT_EQ(n->GetStart(), x);
+        EXPECT_NEAR(x.x, 20, 2);
+        CZandroPt pc, nc;
+        int pr = 0, nr = 0;
+        bool pcw = false, ncw = false;
+        ASSERT_TRUE(Arc3Pt(p0.GetStart(), p0.MidPoint(), x, pc, pr, pcw));
+        ASSERT_TRUE(Arc3Pt(x, n0.MidPoint(), n0.GetEnd(), nc, nr, ncw));
+        EXPECT_EQ(*p->GetCenter(), pc);
+        EXPECT_EQ(p->IsCW(), pcw);
+        EXPECT_EQ(*n->GetCenter(), nc);
+        EXPECT_EQ(n->IsCW(), ncw);
     }
 }
