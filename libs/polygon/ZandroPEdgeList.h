@@ -164,6 +164,7 @@ public:
     int Dist(const CZandroPEdgeList* o, CZandroPt& onThis, CZandroPt& onOther) const;
 
 protected:
+    // Steps of Unsegment: they leave the contour's box stale, for Unsegment to set once at the end.
     bool UnsegmentSegs(int tol);
     bool UnsegmentArcs(int runLength, int tol);
     bool MergeSegs(int tol);
