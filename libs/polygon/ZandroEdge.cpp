@@ -846,7 +846,38 @@ bool CZandroEdge::IsBeforeFull(CZandroEdge* other, CZandroNode* n)
     return !acw;
 }
 
+// The plain pairs first, as the whole rule answers them, with its own tests: far ends apart and
+// b's far end inside the circle, either within 2 of it and refused by the chord test, or over 5
+// off the segment from n to a's far end, that end off the axes through n (Side's special cases):
+// the side of a's chord b's far end lies on tells.
 bool CZandroEdge::ContainsFull(CZandroEdge* other, CZandroNode* n)
+{
+    if (!m_bArc || !other)
+        return false;
+    const CZandroNode* F1 = GetOppositeNode(n);
+    const CZandroNode* F2 = other->GetOppositeNode(n);
+    if (F1 != F2) {
+        const CZandroDPt f2 = F2->GetPt();
+        const double d = f2.DDist(m_Centre);
+        if (!(d < m_dRadius))
+            return false;
+        if (std::fabs(d - m_dRadius) <= 2.0) {
+            const double c = m_pStart->GetPt().DDist(m_pEnd->GetPt());
+            if (c <= f2.DDist(n->GetPt()) || c <= f2.DDist(F1->GetPt()))
+                return false;
+        } else {
+            const double px = F2->x - n->x, py = F2->y - n->y, qx = F1->x - n->x, qy = F1->y - n->y;
+            if (std::fabs(qx) > kEps && std::fabs(qy) > kEps && FarFromSegment(n, px, py, qx, qy)) {
+                const double c = qx * py - qy * px;
+                if (std::fabs(c) > kEps)
+                    return (c > 0.0) == IsCW(n);
+            }
+        }
+    }
+    return ContainsRule(other, n);
+}
+
+bool CZandroEdge::ContainsRule(CZandroEdge* other, CZandroNode* n)
 {
     CZandroEdge* A = this;
     CZandroEdge* B = other;
