@@ -966,27 +966,13 @@ CZandroNode* CZandroEdge::GetNode(const CZandroDPt& p, CZandroNode* a, CZandroNo
 }
 
 namespace {
-// Whether DDist(p) of edge e is over 10 + kEps for certain, without the sweep test or the foot.
-// An arc's PtDDArc gives the radius (p at the centre), p's ring distance (in the sweep) or the
-// nearer end's distance: each worked out here as it works it out. A line's PtDDSeg gives the
-// distance to a point of the segment, at most 1e-6 off it for coordinates within 1e9: p over
-// 11 off the carrier, by a cross product whose rounding is taken off first, is over that.
-bool PlainlyOff(const CZandroEdge& e, const CZandroDPt& p)
+// Whether an arc's DDist(p) is over 10 + kEps for certain, without the sweep test: PtDDArc gives
+// the radius (p at the centre), p's ring distance (in the sweep) or the nearer end's distance,
+// each worked out here as it works it out.
+bool PlainlyOffArc(const CZandroDPt& p, const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r)
 {
     constexpr double kOver = 10.0 + kEps;
-    const CZandroDPt s = e.GetStart()->GetPt(), en = e.GetEnd()->GetPt();
-    if (e.IsArc()) {
-        const double r = e.GetRadius();
-        return r > kOver && std::fabs(p.DDist(e.GetCenterPt()) - r) > kOver && p.DDist(s) > kOver &&
-            p.DDist(en) > kOver;
-    }
-    constexpr double kIn = 1e9;
-    if (!(std::fabs(s.x) <= kIn && std::fabs(s.y) <= kIn && std::fabs(en.x) <= kIn && std::fabs(en.y) <= kIn &&
-          std::fabs(p.x) <= kIn && std::fabs(p.y) <= kIn))
-        return false;
-    const double dx = en.x - s.x, dy = en.y - s.y, u = dx * (p.y - s.y), v = dy * (p.x - s.x);
-    const double h = std::fabs(u - v) - 1e-15 * (std::fabs(u) + std::fabs(v)), ll = dx * dx + dy * dy;
-    return ll >= 1.0 && h > 0.0 && h * h > 121.0 * ll * (1.0 + 1e-12);
+    return r > kOver && std::fabs(p.DDist(c) - r) > kOver && p.DDist(s) > kOver && p.DDist(e) > kOver;
 }
 }  // namespace
 
@@ -996,10 +982,12 @@ void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* foun
         return;
     if (!m_Fuzzy.In(n->GetPEPt()))
         return;
-    if (PlainlyOff(*this, n->GetPt()))
-        return;
+    // DDist, its two cases in line.
+    const CZandroDPt p = n->GetPt(), s = m_pStart->GetPt(), e = m_pEnd->GetPt();
     CZandroDPt c;
-    if (DDist(n->GetPt(), c) > 10.0 + kEps)
+    if (m_bArc ? PlainlyOffArc(p, s, m_Centre, e, m_dRadius) ||
+                     PtDDArc(p, s, m_Centre, e, m_dRadius, m_bCW, c) > 10.0 + kEps
+               : PtDDSeg(p, s, e, c) > 10.0 + kEps)
         return;
     int filled = 0;
     bool there = false;

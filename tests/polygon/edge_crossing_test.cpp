@@ -553,7 +553,8 @@ TEST(ZandroEdge, AnEndNearAnotherEdgeIsListedWithin10AndNotBeyond)
     }
     for (double d : {6.0, 10.0, 10.5, 11.5}) {
         // In a row with a line, and off its end across: the end's distance, not the carrier's.
-        cases.push_back({"in a row past a line's end", flat, DP(1000.0 + d, 0.0), DP(1800.0 + d, 0.0), d <= 10.0, true});
+        cases.push_back(
+            {"in a row past a line's end", flat, DP(1000.0 + d, 0.0), DP(1800.0 + d, 0.0), d <= 10.0, true});
         cases.push_back({"off a line's end across", flat, DP(1000.0 + d * 0.6, d * 0.8), DP(1000.0 + d * 0.6, 800.0),
                          d <= 10.0, true});
     }
