@@ -954,7 +954,7 @@ CZandroNode* CZandroEdge::GetNode(const CZandroDPt& p, CZandroNode* a, CZandroNo
             bestD = dd;
         }
     }
-    if (best && best->GetPt().InTol(p))
+    if (best && std::fabs(best->x - p.x) <= 10.0 && std::fabs(best->y - p.y) <= 10.0)  // InTol, in line
         return best;
     if (!nodes)
         return nullptr;
@@ -980,13 +980,20 @@ void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* foun
 {
     if (!n || n == m_pStart || n == m_pEnd)
         return;
-    if (!m_Fuzzy.In(n->GetPEPt()))
+    // The node rounded as GetPEPt rounds it: within the int range without ZRound's saturation.
+    const double x = n->x, y = n->y;
+    if (std::fabs(x) < 2.0e9 && std::fabs(y) < 2.0e9) {
+        if (!m_Fuzzy.In(CZandroPt(static_cast<int>(x >= 0.0 ? x + 0.5 : x - 0.5),
+                                  static_cast<int>(y >= 0.0 ? y + 0.5 : y - 0.5))))
+            return;
+    } else if (!m_Fuzzy.In(n->GetPEPt())) {
         return;
+    }
     // DDist, its two cases in line.
     const CZandroDPt p = n->GetPt(), s = m_pStart->GetPt(), e = m_pEnd->GetPt();
     CZandroDPt c;
     if (m_bArc ? PlainlyOffArc(p, s, m_Centre, e, m_dRadius) ||
-                     PtDDArc(p, s, m_Centre, e, m_dRadius, m_bCW, c) > 10.0 + kEps
+                PtDDArc(p, s, m_Centre, e, m_dRadius, m_bCW, c) > 10.0 + kEps
                : PtDDSeg(p, s, e, c) > 10.0 + kEps)
         return;
     int filled = 0;
