@@ -846,7 +846,38 @@ bool CZandroEdge::IsBeforeFull(CZandroEdge* other, CZandroNode* n)
     return !acw;
 }
 
+// The plain pairs first, as the whole rule answers them, with its own tests: far ends apart and
+// b's far end inside the circle, either within 2 of it and refused by the chord test, or over 5
+// off the segment from n to a's far end, that end off the axes through n (Side's special cases):
+// the side of a's chord b's far end lies on tells.
 bool CZandroEdge::ContainsFull(CZandroEdge* other, CZandroNode* n)
+{
+    if (!m_bArc || !other)
+        return false;
+    const CZandroNode* F1 = GetOppositeNode(n);
+    const CZandroNode* F2 = other->GetOppositeNode(n);
+    if (F1 != F2) {
+        const CZandroDPt f2 = F2->GetPt();
+        const double d = f2.DDist(m_Centre);
+        if (!(d < m_dRadius))
+            return false;
+        if (std::fabs(d - m_dRadius) <= 2.0) {
+            const double c = m_pStart->GetPt().DDist(m_pEnd->GetPt());
+            if (c <= f2.DDist(n->GetPt()) || c <= f2.DDist(F1->GetPt()))
+                return false;
+        } else {
+            const double px = F2->x - n->x, py = F2->y - n->y, qx = F1->x - n->x, qy = F1->y - n->y;
+            if (std::fabs(qx) > kEps && std::fabs(qy) > kEps && FarFromSegment(n, px, py, qx, qy)) {
+                const double c = qx * py - qy * px;
+                if (std::fabs(c) > kEps)
+                    return (c > 0.0) == IsCW(n);
+            }
+        }
+    }
+    return ContainsRule(other, n);
+}
+
+bool CZandroEdge::ContainsRule(CZandroEdge* other, CZandroNode* n)
 {
     CZandroEdge* A = this;
     CZandroEdge* B = other;
@@ -923,7 +954,7 @@ CZandroNode* CZandroEdge::GetNode(const CZandroDPt& p, CZandroNode* a, CZandroNo
             bestD = dd;
         }
     }
-    if (best && best->GetPt().InTol(p))
+    if (best && std::fabs(best->x - p.x) <= 10.0 && std::fabs(best->y - p.y) <= 10.0)  // InTol, in line
         return best;
     if (!nodes)
         return nullptr;
@@ -934,14 +965,36 @@ CZandroNode* CZandroEdge::GetNode(const CZandroDPt& p, CZandroNode* a, CZandroNo
     return nodes->FindOrCreateTol(p);
 }
 
+namespace {
+// Whether an arc's DDist(p) is over 10 + kEps for certain, without the sweep test: PtDDArc gives
+// the radius (p at the centre), p's ring distance (in the sweep) or the nearer end's distance,
+// each worked out here as it works it out.
+bool PlainlyOffArc(const CZandroDPt& p, const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r)
+{
+    constexpr double kOver = 10.0 + kEps;
+    return r > kOver && std::fabs(p.DDist(c) - r) > kOver && p.DDist(s) > kOver && p.DDist(e) > kOver;
+}
+}  // namespace
+
 void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* found[6])
 {
     if (!n || n == m_pStart || n == m_pEnd)
         return;
-    if (!m_Fuzzy.In(n->GetPEPt()))
+    // The node rounded as GetPEPt rounds it: within the int range without ZRound's saturation.
+    const double x = n->x, y = n->y;
+    if (std::fabs(x) < 2.0e9 && std::fabs(y) < 2.0e9) {
+        if (!m_Fuzzy.In(CZandroPt(static_cast<int>(x >= 0.0 ? x + 0.5 : x - 0.5),
+                                  static_cast<int>(y >= 0.0 ? y + 0.5 : y - 0.5))))
+            return;
+    } else if (!m_Fuzzy.In(n->GetPEPt())) {
         return;
+    }
+    // DDist, its two cases in line.
+    const CZandroDPt p = n->GetPt(), s = m_pStart->GetPt(), e = m_pEnd->GetPt();
     CZandroDPt c;
-    if (DDist(n->GetPt(), c) > 10.0 + kEps)
+    if (m_bArc ? PlainlyOffArc(p, s, m_Centre, e, m_dRadius) ||
+                PtDDArc(p, s, m_Centre, e, m_dRadius, m_bCW, c) > 10.0 + kEps
+               : PtDDSeg(p, s, e, c) > 10.0 + kEps)
         return;
     int filled = 0;
     bool there = false;

@@ -185,6 +185,8 @@ public:
 protected:
     bool IsBeforeFull(CZandroEdge* other, CZandroNode* n);
     bool ContainsFull(CZandroEdge* other, CZandroNode* n);
+    // ContainsFull's whole rule, for the pairs it does not answer plainly.
+    [[gnu::noinline]] bool ContainsRule(CZandroEdge* other, CZandroNode* n);
     // Compares two directions from a node, far ends relative to it, as their rounded angles do
     // in IsBefore, where that is certain without computing the angles; false where it is not.
     // less: the first comes first counter-clockwise from +x; close: under 0.1 degrees apart.

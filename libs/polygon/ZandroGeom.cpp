@@ -27,10 +27,20 @@ inline bool Coin(const CZandroDPt& a, const CZandroDPt& b)
     return std::fabs(a.x - b.x) <= kEps && std::fabs(a.y - b.y) <= kEps;
 }
 inline bool Coin(const CZandroPt& a, const CZandroPt& b) { return a == b; }
-// Whether a (double) crossing lies on the segment a-b by its box.
+// Whether a (double) crossing lies on the segment a-b by its box: the segment's box widened by 1
+// and truncated, against the point rounded. Values well inside the int range (not NaN) need
+// neither the saturation of ZTrunc and ZRound nor their NaN tests: plain conversions then.
 inline bool InSegBox(const CZandroDPt& p, const CZandroDPt& a, const CZandroDPt& b)
 {
-    return CZandroRect(a, b).In(CZandroPt(p));
+    constexpr double kIn = 2.0e9;
+    const double lx = std::min(a.x, b.x) - 1.0, hx = std::max(a.x, b.x) + 1.0;
+    const double ly = std::min(a.y, b.y) - 1.0, hy = std::max(a.y, b.y) + 1.0;
+    if (!(lx > -kIn && hx < kIn && ly > -kIn && hy < kIn && std::fabs(p.x) < kIn && std::fabs(p.y) < kIn))
+        return CZandroRect(a, b).In(CZandroPt(p));
+    const int x = static_cast<int>(p.x >= 0.0 ? p.x + 0.5 : p.x - 0.5);
+    const int y = static_cast<int>(p.y >= 0.0 ? p.y + 0.5 : p.y - 0.5);
+    return x >= static_cast<int>(lx) && x <= static_cast<int>(hx) && y >= static_cast<int>(ly) &&
+        y <= static_cast<int>(hy);
 }
 inline bool InSegBox(const CZandroDPt& p, const CZandroPt& a, const CZandroPt& b)
 {

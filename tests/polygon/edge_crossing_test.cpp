@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "libs/polygon/ZandroEdgeTree.h"
 
@@ -520,6 +521,60 @@ TEST(ZandroEdge, LineOrArcFromAnArcsEndListsAFarEndNearTheOther)
             EXPECT_EQ(n, k) << what;
             for (int i = 0; i < 6; ++i)
                 EXPECT_EQ(found[i], want[i]) << what << ", slot " << i;
+            FreeEdges(a, b, nodes);
+        }
+    }
+}
+
+// An end of one edge lies near another edge it does not reach: listed when it comes within 10
+// of the edge, not when it lies farther, just past 10 or past 11, off a line's middle, beyond its
+// end, in an arc's sweep on either side of the circle or beyond the arc's end (where the other
+// edge's end comes as near and is listed with it).
+TEST(ZandroEdge, AnEndNearAnotherEdgeIsListedWithin10AndNotBeyond)
+{
+    struct Case {
+        const char* what;
+        Shape a;
+        DP end, away;  // b runs from end (the end tested) to away
+        bool near;
+        bool atEnd = false;  // end lies near a's end, which then lies as near b and is listed too
+    };
+    const Shape flat{false, 0, 0, 1000, 0}, slant{false, 0, 0, 1000, 700}, quarter{true, 5000, 0, 0, 5000};
+    // The slanted line's unit normal, and points along the radius to (3000, 4000) on the arc.
+    const double nl = std::sqrt(1000.0 * 1000.0 + 700.0 * 700.0), nx = -700.0 / nl, ny = 1000.0 / nl;
+    const auto off = [&](double d) { return DP(500.0 + d * nx, 350.0 + d * ny); };
+    const auto radial = [](double r) { return DP(0.6 * r, 0.8 * r); };
+    std::vector<Case> cases;
+    for (double d : {9.0, 10.0, 10.01, 10.5, 11.0, 11.01, 12.0, 40.0}) {
+        cases.push_back({"off a line's middle", flat, DP(500.0, d), DP(500.0, d + 800.0), d <= 10.0});
+        cases.push_back({"off a slanted line's middle", slant, off(d), off(d + 800), d <= 10.0});
+        cases.push_back({"inside the arc", quarter, radial(5000.0 - d), radial(4000.0 - d), d <= 10.0});
+        cases.push_back({"outside the arc", quarter, radial(5000.0 + d), radial(6000.0 + d), d <= 10.0});
+    }
+    for (double d : {6.0, 10.0, 10.5, 11.5}) {
+        // In a row with a line, and off its end across: the end's distance, not the carrier's.
+        cases.push_back(
+            {"in a row past a line's end", flat, DP(1000.0 + d, 0.0), DP(1800.0 + d, 0.0), d <= 10.0, true});
+        cases.push_back({"off a line's end across", flat, DP(1000.0 + d * 0.6, d * 0.8), DP(1000.0 + d * 0.6, 800.0),
+                         d <= 10.0, true});
+    }
+    // Beyond the arc's start, near its circle: the distance to that end decides.
+    cases.push_back({"beyond the arc's start, 7.6 from it", quarter, DP(5003.0, -7.0), DP(5003.0, -800.0), true, true});
+    cases.push_back({"beyond the arc's start, 12.8 from it", quarter, DP(4990.0, -8.0), DP(4990.0, -800.0), false});
+    cases.push_back({"beyond the arc's start, 15.8 from it", quarter, DP(4985.0, -5.0), DP(4985.0, -800.0), false});
+    cases.push_back({"at the arc's centre", quarter, DP(0.0, 0.0), DP(-800.0, -800.0), false});
+    for (const Case& c : cases) {
+        for (bool swapped : {false, true}) {
+            CZandroNodeTree* nodes = NewTestNodes();
+            CZandroEdge* a = Make(nodes, c.a);
+            CZandroNode* end = nodes->Create(c.end);
+            CZandroEdge* b = new CZandroEdge(end, nodes->Create(c.away), false);
+            CZandroNode* found[6] = {};
+            const int n = swapped ? b->Intersect(*a, nodes, found) : a->Intersect(*b, nodes, found);
+            const std::string what = std::string(c.what) + ", end " + std::to_string(c.end.x) + " " +
+                std::to_string(c.end.y) + (swapped ? ", swapped" : "");
+            EXPECT_EQ(n, !c.near ? 0 : c.atEnd ? 2 : 1) << what;
+            EXPECT_EQ(std::find(found, found + 6, end) != found + 6, c.near) << what;
             FreeEdges(a, b, nodes);
         }
     }

@@ -616,6 +616,59 @@ TEST(ZandroEdgeOrder, ArcHoldsALineOnItsChordOrOnItsSide)
     }
 }
 
+// A slanted chord: the arc anticlockwise about the origin from n (1000, 0) to (600, 800), a
+// line from n to p. Held on the arc's side of the chord or within 2 of it; a p within 2 of the
+// circle only where the chord is longer than p's distances from both ends.
+TEST(ZandroEdgeOrder, ArcHoldsALineBySlantedChordAndNearItsCircle)
+{
+    const double mx = 800.0, my = 400.0, ox = 2.0 / std::sqrt(5.0), oy = 1.0 / std::sqrt(5.0);
+    const auto across = [&](double s) { return DP(mx + s * ox, my + s * oy); };  // s outwards
+    const auto round = [](double r, double deg) {
+        const double a = deg * 3.14159265358979323846 / 180.0;
+        return DP(r * std::cos(a), r * std::sin(a));
+    };
+    const struct {
+        const char* what;
+        DP p;
+        bool held;
+    } cases[] = {
+        {"100 out of the chord", across(100.0), true},
+        {"100 in from the chord", across(-100.0), false},
+        {"6 out", across(6.0), true},
+        {"6 in", across(-6.0), false},
+        {"4 out", across(4.0), true},
+        {"4 in", across(-4.0), false},
+        {"1 out", across(1.0), true},
+        {"1 in", across(-1.0), true},
+        {"near the circle mid-arc", round(999.0, 26.57), true},
+        {"3 in from the circle mid-arc", round(997.0, 26.57), true},
+        {"near the circle opposite", round(999.0, 180.0), false},
+        {"3 in from the circle opposite", round(997.0, 180.0), false},
+        {"near the circle past n, far from the other end", round(999.0, -30.0), false},
+        {"near the circle past the other end, far from n", round(999.0, 83.13), false},
+        {"near the circle just past n", round(999.0, -5.0), false},
+        {"3 in from the circle past n", round(997.0, -5.0), false},
+        {"within 2 of the circle and of n, behind n", DP(998.947, -0.894), false},
+        {"outside the circle", round(1001.0, 26.57), false},
+    };
+    for (const auto& c : cases) {
+        for (bool reversed : {false, true}) {
+            G g;
+            CZandroNode* n = g.N(1000, 0);
+            CZandroNode* f = g.N(600, 800);
+            CZandroEdge* arc = reversed ? new CZandroEdge(f, n, DP(0.0, 0.0), true, true)
+                                        : new CZandroEdge(n, f, DP(0.0, 0.0), true, false);
+            CZandroEdge* line = new CZandroEdge(n, g.nodes->Create(c.p), false);
+            ASSERT_TRUE(arc->IsArc());
+            EXPECT_EQ(arc->Contains(line, n), c.held) << c.what << (reversed ? ", reversed" : "");
+            for (CZandroEdge* e : {arc, line}) {
+                e->RemoveFromNodes();
+                delete e;
+            }
+        }
+    }
+}
+
 TEST(ZandroEdgeOrder, ContainedLineGoesNextToItsArc)
 {
     G g;

@@ -284,6 +284,31 @@ TEST(ZandroGeom, LineLineCases)
     EXPECT_TRUE(i2.IsAt(10, 0));
 }
 
+// A crossing counts on a (double) segment when, rounded, it lies in the segment's box widened by
+// 1 and truncated: on either side of each box edge, for ends positive and negative, and for boxes
+// past the int range, whose sides saturate.
+TEST(ZandroGeom, SegmentCrossingsKeptByTheWidenedBox)
+{
+    const struct {
+        double x0, x1;  // the horizontal segment along y = 0; the other crosses it upright at x
+        double x;
+        bool kept;
+    } cases[] = {
+        {0.0, 100.0, 101.25, true},        {0.0, 100.0, 101.75, false},      {0.0, 100.0, -1.25, true},
+        {0.0, 100.0, -1.75, false},        {-100.25, -0.75, 0.25, true},     {-100.25, -0.75, 0.75, false},
+        {-100.25, -0.75, -101.25, true},   {-100.25, -0.75, -101.75, false}, {100.0, 0.0, 101.25, true},
+        {1.9999e9, 2.0001e9, 2.0e9, true}, {2.5e9, 2.6e9, 2.55e9, true},     {-2.6e9, -2.5e9, -2.55e9, true},
+        {2.5e9, 2.6e9, 2.4e9, true},       {-2.6e9, -2.5e9, -2.4e9, true},   {1.0e9, 2.6e9, 0.9e9, false},
+    };
+    for (const auto& c : cases) {
+        DP p1, p2;
+        const int n = SegXSeg(DP(c.x0, 0.0), DP(c.x1, 0.0), DP(c.x, -50.0), DP(c.x, 50.0), p1, p2);
+        EXPECT_EQ(n, c.kept ? 1 : 0) << c.x0 << " " << c.x1 << " at " << c.x;
+        const int m = SegXSeg(DP(0.0, c.x0), DP(0.0, c.x1), DP(-50.0, c.x), DP(50.0, c.x), p1, p2);
+        EXPECT_EQ(m, c.kept ? 1 : 0) << c.x0 << " " << c.x1 << " at " << c.x << ", upright";
+    }
+}
+
 TEST(ZandroGeom, ThreePointCircles)
 {
     DP c;
