@@ -1553,6 +1553,19 @@ CZandroNode* ArcsOnOneCircle(const CZandroEdge& a, const CZandroEdge& b, CZandro
     return OffTheBox(box, x1) || OffTheSweep(a, x1) || OffTheBox(box, x2) || OffTheSweep(b, x2) ? s : nullptr;
 }
 
+// Whether q (given from s) lies off the sweep of an arc with the end s, behind the radius through
+// s: v = s - c from the arc's centre, w the arc's other end from s, first when the sweep starts at
+// s turning anticlockwise. The other end and q lie over 1 off the radius's line on opposite
+// sides, with the arc under half a turn: the sweep test then fails for q by the side of that one
+// end, the signs being those Side gives whatever the rounding.
+bool BehindEnd(const CZandroDPt& v, const CZandroDPt& w, const CZandroDPt& q, bool first)
+{
+    const double cw = v.x * w.y - v.y * w.x, cq = v.x * q.y - v.y * q.x, vv = v.DDistSq();
+    if (!(cw * cw >= vv && cq * cq >= vv))
+        return false;
+    return first ? cw > 0.0 && cq < 0.0 : cw < 0.0 && cq > 0.0;
+}
+
 // Whether p lies 12 or more off the circle about c of radius r (and r is over 12).
 bool OffTheCircle(const CZandroDPt& p, const CZandroDPt& c, double r)
 {
@@ -1565,9 +1578,9 @@ bool OffTheCircle(const CZandroDPt& p, const CZandroDPt& c, double r)
 // distance from an arc is the radius at the centre, its distance from the circle on the sweep,
 // else that from the nearer end. The radii are over 16 and the far ends lie 16 or more from s,
 // so 12 or more between them leaves the circles: off the sweep for arcs on one circle (the
-// sweep tests are the distance's own), else each far end 12 or more off the other's circle.
-// Those distances come from differences, and the radii and centres are bounded where the
-// circles count, so the rounding keeps each over 10.
+// sweep tests are the distance's own), else each far end 12 or more off the other's circle or
+// off its sweep (as BehindEnd tells). Those distances come from differences, and the radii and
+// centres are bounded where the circles count, so the rounding keeps each over 10.
 CZandroNode* ArcsAtNode(const CZandroEdge& a, const CZandroEdge& b, bool& clear)
 {
     CZandroNode *s, *af, *bf;
@@ -1578,18 +1591,24 @@ CZandroNode* ArcsAtNode(const CZandroEdge& a, const CZandroEdge& b, bool& clear)
     CZandroNode* const n = oneCircle ? ArcsOnOneCircle(a, b, s, af, bf) : ArcsCrossingAtNode(a, b, s, af, bf);
     if (!n)
         return nullptr;
-    const CZandroDPt pa = af->GetPt(), pb = bf->GetPt();
-    clear = pa.DDistSq(pb) >= 144.0 &&
-        (oneCircle || (OffTheCircle(pb, ca, a.GetRadius()) && OffTheCircle(pa, cb, b.GetRadius())));
+    const CZandroDPt o = s->GetPt(), pa = af->GetPt(), pb = bf->GetPt();
+    // Whether q, the other arc's far end, lies clear of the arc e from s to p.
+    const auto clearOf = [&](const CZandroEdge& e, const CZandroDPt& p, const CZandroDPt& q) {
+        const CZandroDPt& c = e.GetCenterPt();
+        return OffTheCircle(q, c, e.GetRadius()) || BehindEnd(o - c, p - o, q - o, (e.GetStart() == s) != e.IsCW());
+    };
+    clear = pa.DDistSq(pb) >= 144.0 && (oneCircle || (clearOf(a, pa, pb) && clearOf(b, pb, pa)));
     return n;
 }
 
 // The node a line and an arc meet at alone, when LineArcAtNode or CrossesNearNode tells it.
 // clear tells that neither far end can join it: the arc's 12 or more off the line's carrier, so
-// as far from the line and from its far end; the line's 12 or more off the circle and 16 or more
-// from s, so as far from the arc (as ArcsAtNode tells). Over 10 then whatever the rounding: the
-// node, the line and the radius (within 1 of the node's distance from the centre) are bounded,
-// and an arc's end far off puts the cross product's rounding under its distance from the line.
+// as far from the line and from its far end, or behind s along the line (16 or more from s), or
+// past the far end and 12 or more from it; the line's 12 or more off the circle, or off the
+// arc's sweep (as BehindEnd tells) and 12 or more from the arc's far end, and 16 or more from
+// s, so as far from the arc (as ArcsAtNode tells). Over 10 then whatever the rounding: the node,
+// the line and the radius (within 1 of the node's distance from the centre) are bounded, and an
+// arc's end far off puts the cross product's rounding under its distance from the line.
 CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b, bool& clear)
 {
     LineArcFromNode f;
@@ -1601,10 +1620,12 @@ CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b, bool& c
     if (!s)
         return nullptr;
     const CZandroEdge& arc = a.IsArc() ? a : b;
-    const double cr = f.d.x * f.w.y - f.d.y * f.w.x;
-    const CZandroDPt o = s->GetPt();
+    const double cr = f.d.x * f.w.y - f.d.y * f.w.x, t = f.d.x * f.w.x + f.d.y * f.w.y, ll = f.l * f.l;
+    const CZandroDPt o = s->GetPt(), sf = o + f.d;
     clear = f.l <= 1e9 && f.rho <= 1e9 && std::fabs(o.x) <= 1e9 && std::fabs(o.y) <= 1e9 &&
-        cr * cr >= 144.0 * f.l * f.l && OffTheCircle(o + f.d, arc.GetCenterPt(), f.r);
+        (cr * cr >= 144.0 * ll || t <= 0.0 || (t >= ll && f.w.DDistSq(f.d) >= 144.0)) &&
+        (OffTheCircle(sf, arc.GetCenterPt(), f.r) ||
+         (f.w.DDistSq(f.d) >= 144.0 && BehindEnd(f.v, f.w, f.d, (arc.GetStart() == s) != arc.IsCW())));
     return s;
 }
 }  // namespace
