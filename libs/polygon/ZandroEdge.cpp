@@ -1029,6 +1029,11 @@ bool RingsApart(const CZandroEdge& a, const CZandroEdge& b)
     if (!arc.IsArc())
         return false;
     const CZandroDPt& c = arc.GetCenterPt();
+    // The other's start within 31 of the circle: the arc's range holds its radius and the
+    // other's that start's distance, so neither lies kApart beyond the other.
+    const double q = other.GetStart()->GetPt().DDistSq(c), r = arc.GetRadius();
+    if (q <= (r + 31.0) * (r + 31.0) && (r <= 31.0 || q >= (r - 31.0) * (r - 31.0)))
+        return false;
     double lo1 = 0.0, hi1 = 0.0, lo2 = 0.0, hi2 = 0.0;
     RadialRange(arc, c, lo1, hi1);
     RadialRange(other, c, lo2, hi2);
@@ -1050,73 +1055,6 @@ bool RadiallyApart(const CZandroEdge& a, const CZandroEdge& b) { return !HaveCom
 // 10, judged on boxes widened by up to 2.5 and points up to 1 off a circle), the two come within
 // 15 of each other; a line parted from the other edge by over three times that leaves it nothing.
 constexpr double kSurelyApart = 48.0;
-
-// The most w.(p - c) reaches over the ring sector that holds an arc's points: radii lo to hi
-// about the centre c, directions in its sweep, vs and ve (lengths ds, de) towards its ends.
-double SectorReach(const CZandroDPt& w, double wl, const CZandroDPt& vs, double ds, const CZandroDPt& ve, double de,
-                   double lo, double hi, bool cw)
-{
-    if (w.InSweep(vs, ve, cw, false))
-        return hi * wl;
-    const double m = std::max((w.x * vs.x + w.y * vs.y) / ds, (w.x * ve.x + w.y * ve.y) / de);
-    return m > 0.0 ? m * hi : m * lo;
-}
-
-// The segment a-b (vector d = b - a, length l, a given from the centre) against the sector of
-// an arc: apart beyond kSurelyApart across the segment's line or along it.
-bool SegFarFromArc(const CZandroDPt& a, const CZandroDPt& d, double l, const CZandroEdge& arc)
-{
-    const CZandroDPt& c = arc.GetCenterPt();
-    const CZandroDPt vs = arc.GetStart()->GetPt() - c, ve = arc.GetEnd()->GetPt() - c;
-    const double ds = vs.DDist(), de = ve.DDist(), r = arc.GetRadius();
-    if (!(ds > 1.0 && de > 1.0 && l > 1.0))
-        return false;
-    const double lo = std::min({r, ds, de}), hi = std::max({r, ds, de}), gap = kSurelyApart * l;
-    const bool cw = arc.IsCW();
-    const CZandroDPt n(-d.y, d.x), mn(d.y, -d.x), md(-d.x, -d.y);
-    const double h = n.x * a.x + n.y * a.y;
-    if (h - SectorReach(n, l, vs, ds, ve, de, lo, hi, cw) > gap ||
-        -SectorReach(mn, l, vs, ds, ve, de, lo, hi, cw) - h > gap)
-        return true;
-    const double t0 = d.x * a.x + d.y * a.y, t1 = t0 + l * l;
-    return t0 - SectorReach(d, l, vs, ds, ve, de, lo, hi, cw) > gap ||
-        -SectorReach(md, l, vs, ds, ve, de, lo, hi, cw) - t1 > gap;
-}
-
-// Segment p-q (from an origin) against segment a-b: both ends of one beyond kSurelyApart on one
-// side of the other's line, or of a line across its ends.
-bool SegFarFromSeg(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& p, const CZandroDPt& q)
-{
-    const CZandroDPt d = b - a;
-    const double l = d.DDist();
-    if (!(l > 1.0))
-        return false;
-    const double gap = kSurelyApart * l;
-    const double hp = d.x * (p.y - a.y) - d.y * (p.x - a.x), hq = d.x * (q.y - a.y) - d.y * (q.x - a.x);
-    if ((hp > gap && hq > gap) || (hp < -gap && hq < -gap))
-        return true;
-    const double tp = d.x * (p.x - a.x) + d.y * (p.y - a.y), tq = d.x * (q.x - a.x) + d.y * (q.y - a.y);
-    const double ll = l * l;
-    return (tp < -gap && tq < -gap) || (tp - ll > gap && tq - ll > gap);
-}
-
-// Whether q lies over 1 off the lines from the arc's centre through both its ends and outside
-// its sweep, so that a point within 0.1 of it fails the sweep test (InSweep about the centre) as
-// q does. Over 1 off those lines the signs of the cross products are those Side gives, and no
-// point equals an end, so the sweep's sides are told here as InSweepBySides tells them.
-bool OffTheSweep(const CZandroEdge& arc, const CZandroDPt& q)
-{
-    const CZandroDPt& c = arc.GetCenterPt();
-    const CZandroDPt vs = arc.GetStart()->GetPt() - c, ve = arc.GetEnd()->GetPt() - c, p = q - c;
-    const double cs = vs.x * p.y - vs.y * p.x, ce = ve.x * p.y - ve.y * p.x;
-    if (!(cs * cs >= vs.DDistSq() && ce * ce >= ve.DDistSq()) || vs == ve)
-        return false;
-    const bool cw = arc.IsCW();
-    const bool rightOfA = (cw ? ce : cs) < 0.0, leftOfB = (cw ? cs : ce) > 0.0;
-    if (::Side(cw ? ve : vs, cw ? vs : ve) == Zandro_RIGHT)
-        return rightOfA && leftOfB;
-    return rightOfA || leftOfB;
-}
 
 // A ring sector that holds an arc's points: radii lo to hi about its centre c, directions
 // anticlockwise from the unit vector a to the unit vector b (over half a turn when wide), or all
@@ -1178,6 +1116,57 @@ void SectorSpan(const ArcSector& k, const CZandroDPt& q, double& lo, double& hi)
     lo = std::sqrt(std::max(0.0, dd - most * most + near * near));
     const double far = std::max(std::fabs(k.lo - least), std::fabs(k.hi - least));
     hi = std::sqrt(std::max(0.0, dd - least * least + far * far));
+}
+
+// The segment a-b (vector d = b - a, length l, a given from the centre) against the sector of
+// an arc: apart beyond kSurelyApart across the segment's line or along it.
+bool SegFarFromArc(const CZandroDPt& a, const CZandroDPt& d, double l, const CZandroEdge& arc)
+{
+    ArcSector k;
+    if (!(l > 1.0 && SectorOf(arc, k)))
+        return false;
+    const double gap = kSurelyApart * l;
+    const CZandroDPt n(-d.y, d.x), mn(d.y, -d.x), md(-d.x, -d.y);
+    const double h = n.x * a.x + n.y * a.y;
+    if (h - Reach(k, n, l) > gap || -Reach(k, mn, l) - h > gap)
+        return true;
+    const double t0 = d.x * a.x + d.y * a.y, t1 = t0 + l * l;
+    return t0 - Reach(k, d, l) > gap || -Reach(k, md, l) - t1 > gap;
+}
+
+// Segment p-q (from an origin) against segment a-b: both ends of one beyond kSurelyApart on one
+// side of the other's line, or of a line across its ends.
+bool SegFarFromSeg(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& p, const CZandroDPt& q)
+{
+    const CZandroDPt d = b - a;
+    const double l = d.DDist();
+    if (!(l > 1.0))
+        return false;
+    const double gap = kSurelyApart * l;
+    const double hp = d.x * (p.y - a.y) - d.y * (p.x - a.x), hq = d.x * (q.y - a.y) - d.y * (q.x - a.x);
+    if ((hp > gap && hq > gap) || (hp < -gap && hq < -gap))
+        return true;
+    const double tp = d.x * (p.x - a.x) + d.y * (p.y - a.y), tq = d.x * (q.x - a.x) + d.y * (q.y - a.y);
+    const double ll = l * l;
+    return (tp < -gap && tq < -gap) || (tp - ll > gap && tq - ll > gap);
+}
+
+// Whether q lies over 1 off the lines from the arc's centre through both its ends and outside
+// its sweep, so that a point within 0.1 of it fails the sweep test (InSweep about the centre) as
+// q does. Over 1 off those lines the signs of the cross products are those Side gives, and no
+// point equals an end, so the sweep's sides are told here as InSweepBySides tells them.
+bool OffTheSweep(const CZandroEdge& arc, const CZandroDPt& q)
+{
+    const CZandroDPt& c = arc.GetCenterPt();
+    const CZandroDPt vs = arc.GetStart()->GetPt() - c, ve = arc.GetEnd()->GetPt() - c, p = q - c;
+    const double cs = vs.x * p.y - vs.y * p.x, ce = ve.x * p.y - ve.y * p.x;
+    if (!(cs * cs >= vs.DDistSq() && ce * ce >= ve.DDistSq()) || vs == ve)
+        return false;
+    const bool cw = arc.IsCW();
+    const bool rightOfA = (cw ? ce : cs) < 0.0, leftOfB = (cw ? cs : ce) > 0.0;
+    if (::Side(cw ? ve : vs, cw ? vs : ve) == Zandro_RIGHT)
+        return rightOfA && leftOfB;
+    return rightOfA || leftOfB;
 }
 
 // Whether the sectors of two arcs lie over kSurelyApart apart: along the line from one centre to
