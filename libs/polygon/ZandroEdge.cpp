@@ -1311,7 +1311,8 @@ struct LineArcFromNode {
     double l = 0.0, r = 0.0, rho = 0.0;
 };
 
-bool OneNodeOfLineAndArc(const CZandroEdge& a, const CZandroEdge& b, LineArcFromNode& f)
+// Inline in the shortcuts that take it: a call of its own cost more than its work.
+[[gnu::always_inline]] inline bool OneNodeOfLineAndArc(const CZandroEdge& a, const CZandroEdge& b, LineArcFromNode& f)
 {
     if (a.IsArc() == b.IsArc())
         return false;
