@@ -1082,6 +1082,11 @@ bool RingsApart(const CZandroEdge& a, const CZandroEdge& b)
     if (!arc.IsArc())
         return false;
     const CZandroDPt& c = arc.GetCenterPt();
+    // The other's start within 31 of the circle: the arc's range holds its radius and the
+    // other's that start's distance, so neither lies kApart beyond the other.
+    const double q = other.GetStart()->GetPt().DDistSq(c), r = arc.GetRadius();
+    if (q <= (r + 31.0) * (r + 31.0) && (r <= 31.0 || q >= (r - 31.0) * (r - 31.0)))
+        return false;
     double lo1 = 0.0, hi1 = 0.0, lo2 = 0.0, hi2 = 0.0;
     RadialRange(arc, c, lo1, hi1);
     RadialRange(other, c, lo2, hi2);
@@ -1104,36 +1109,82 @@ bool RadiallyApart(const CZandroEdge& a, const CZandroEdge& b) { return !HaveCom
 // 15 of each other; a line parted from the other edge by over three times that leaves it nothing.
 constexpr double kSurelyApart = 48.0;
 
-// The most w.(p - c) reaches over the ring sector that holds an arc's points: radii lo to hi
-// about the centre c, directions in its sweep, vs and ve (lengths ds, de) towards its ends.
-double SectorReach(const CZandroDPt& w, double wl, const CZandroDPt& vs, double ds, const CZandroDPt& ve, double de,
-                   double lo, double hi, bool cw)
+// A ring sector that holds an arc's points: radii lo to hi about its centre c, directions
+// anticlockwise from the unit vector a to the unit vector b (over half a turn when wide), or all
+// directions when full. Bounds taken on it hold for the arc whatever the rounding of its sweep
+// tests, which put no point more than a hair off it.
+struct ArcSector {
+    CZandroDPt c, a, b;
+    double lo = 0.0, hi = 0.0;
+    bool wide = false, full = false;
+};
+
+// The arc's sector, its radius and its ends' distances from the centre giving the radii. Ends
+// within 1 of each other take the whole ring, which holds the sector whichever way the sweep runs.
+bool SectorOf(const CZandroEdge& arc, ArcSector& k)
 {
-    if (w.InSweep(vs, ve, cw, false))
-        return hi * wl;
-    const double m = std::max((w.x * vs.x + w.y * vs.y) / ds, (w.x * ve.x + w.y * ve.y) / de);
-    return m > 0.0 ? m * hi : m * lo;
+    k.c = arc.GetCenterPt();
+    const CZandroDPt vs = arc.GetStart()->GetPt() - k.c, ve = arc.GetEnd()->GetPt() - k.c;
+    const double ds = vs.DDist(), de = ve.DDist(), r = arc.GetRadius();
+    if (!(ds > 1.0 && de > 1.0))
+        return false;
+    k.lo = std::min({r, ds, de});
+    k.hi = std::max({r, ds, de});
+    const CZandroDPt& p = arc.IsCW() ? ve : vs;
+    const CZandroDPt& q = arc.IsCW() ? vs : ve;
+    const double dp = arc.IsCW() ? de : ds, dq = arc.IsCW() ? ds : de;
+    k.a = CZandroDPt(p.x / dp, p.y / dp);
+    k.b = CZandroDPt(q.x / dq, q.y / dq);
+    k.full = vs.DDistSq(ve) < 1.0;
+    k.wide = k.a.x * k.b.y - k.a.y * k.b.x < 0.0;
+    return true;
+}
+
+// The most w.u reaches over the directions u of the sector (wl the length of w): w's own
+// direction when it lies in the sweep, else the nearer end's.
+double MostAlong(const ArcSector& k, const CZandroDPt& w, double wl)
+{
+    const double ca = k.a.x * w.y - k.a.y * w.x, cb = w.x * k.b.y - w.y * k.b.x;
+    if (k.full || (k.wide ? (ca >= 0.0 || cb >= 0.0) : (ca >= 0.0 && cb >= 0.0)))
+        return wl;
+    return std::max(k.a.x * w.x + k.a.y * w.y, k.b.x * w.x + k.b.y * w.y);
+}
+
+// The most w.(p - c) reaches over the sector's points p.
+double Reach(const ArcSector& k, const CZandroDPt& w, double wl)
+{
+    const double m = MostAlong(k, w, wl);
+    return m > 0.0 ? m * k.hi : m * k.lo;
+}
+
+// The least and the most distance from q to the sector's points: with w = q - c and u a
+// direction of the sweep, |p - q|^2 = (rho - w.u)^2 + |w|^2 - (w.u)^2 for p at radius rho along u,
+// least where w.u is most and rho nearest it, most where w.u is least and rho farthest from it.
+void SectorSpan(const ArcSector& k, const CZandroDPt& q, double& lo, double& hi)
+{
+    const CZandroDPt w = q - k.c, mw(-w.x, -w.y);
+    const double dd = w.DDistSq(), d = std::sqrt(dd);
+    const double most = MostAlong(k, w, d), least = -MostAlong(k, mw, d);
+    const double near = std::clamp(most, k.lo, k.hi) - most;
+    lo = std::sqrt(std::max(0.0, dd - most * most + near * near));
+    const double far = std::max(std::fabs(k.lo - least), std::fabs(k.hi - least));
+    hi = std::sqrt(std::max(0.0, dd - least * least + far * far));
 }
 
 // The segment a-b (vector d = b - a, length l, a given from the centre) against the sector of
 // an arc: apart beyond kSurelyApart across the segment's line or along it.
 bool SegFarFromArc(const CZandroDPt& a, const CZandroDPt& d, double l, const CZandroEdge& arc)
 {
-    const CZandroDPt& c = arc.GetCenterPt();
-    const CZandroDPt vs = arc.GetStart()->GetPt() - c, ve = arc.GetEnd()->GetPt() - c;
-    const double ds = vs.DDist(), de = ve.DDist(), r = arc.GetRadius();
-    if (!(ds > 1.0 && de > 1.0 && l > 1.0))
+    ArcSector k;
+    if (!(l > 1.0 && SectorOf(arc, k)))
         return false;
-    const double lo = std::min({r, ds, de}), hi = std::max({r, ds, de}), gap = kSurelyApart * l;
-    const bool cw = arc.IsCW();
+    const double gap = kSurelyApart * l;
     const CZandroDPt n(-d.y, d.x), mn(d.y, -d.x), md(-d.x, -d.y);
     const double h = n.x * a.x + n.y * a.y;
-    if (h - SectorReach(n, l, vs, ds, ve, de, lo, hi, cw) > gap ||
-        -SectorReach(mn, l, vs, ds, ve, de, lo, hi, cw) - h > gap)
+    if (h - Reach(k, n, l) > gap || -Reach(k, mn, l) - h > gap)
         return true;
     const double t0 = d.x * a.x + d.y * a.y, t1 = t0 + l * l;
-    return t0 - SectorReach(d, l, vs, ds, ve, de, lo, hi, cw) > gap ||
-        -SectorReach(md, l, vs, ds, ve, de, lo, hi, cw) - t1 > gap;
+    return t0 - Reach(k, d, l) > gap || -Reach(k, md, l) - t1 > gap;
 }
 
 // Segment p-q (from an origin) against segment a-b: both ends of one beyond kSurelyApart on one
@@ -1153,13 +1204,83 @@ bool SegFarFromSeg(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& p
     return (tp < -gap && tq < -gap) || (tp - ll > gap && tq - ll > gap);
 }
 
+// Whether q lies over 1 off the lines from the arc's centre through both its ends and outside
+// its sweep, so that a point within 0.1 of it fails the sweep test (InSweep about the centre) as
+// q does. Over 1 off those lines the signs of the cross products are those Side gives, and no
+// point equals an end, so the sweep's sides are told here as InSweepBySides tells them.
+bool OffTheSweep(const CZandroEdge& arc, const CZandroDPt& q)
+{
+    const CZandroDPt& c = arc.GetCenterPt();
+    const CZandroDPt vs = arc.GetStart()->GetPt() - c, ve = arc.GetEnd()->GetPt() - c, p = q - c;
+    const double cs = vs.x * p.y - vs.y * p.x, ce = ve.x * p.y - ve.y * p.x;
+    if (!(cs * cs >= vs.DDistSq() && ce * ce >= ve.DDistSq()) || vs == ve)
+        return false;
+    const bool cw = arc.IsCW();
+    const bool rightOfA = (cw ? ce : cs) < 0.0, leftOfB = (cw ? cs : ce) > 0.0;
+    if (::Side(cw ? ve : vs, cw ? vs : ve) == Zandro_RIGHT)
+        return rightOfA && leftOfB;
+    return rightOfA || leftOfB;
+}
+
+// Whether the sectors of two arcs lie over kSurelyApart apart: along the line from one centre to
+// the other, or in the radii about either centre. Every point Intersect takes for two arcs lies
+// in a sector or within 25 of one: a crossing CircXCirc gives lies within 5 of both circles and
+// passes both sweep tests; for centres within 10 of each other, which it takes for one circle
+// when the radii differ by 10 at most, an end it hands over passes the other's sweep test and
+// lies within 24.2 plus the ring's width (16 at most here) of the other's circle; the ends, the
+// distance's pairs (points on a circle along a direction its sweep test passes) and the centre
+// (as far from the arc as its radius) lie in or on a sector. So then it finds nothing.
+bool SectorsApart(const ArcSector& a, const ArcSector& b)
+{
+    if (!(a.hi - a.lo <= 16.0 && b.hi - b.lo <= 16.0))
+        return false;
+    const CZandroDPt w = b.c - a.c, mw(-w.x, -w.y);
+    const double d = w.DDist();
+    if (d > 1.0 && d * d - Reach(a, w, d) - Reach(b, mw, d) > kSurelyApart * d)
+        return true;
+    double lo = 0.0, hi = 0.0;
+    SectorSpan(b, a.c, lo, hi);
+    if (lo - a.hi > kSurelyApart || a.lo - hi > kSurelyApart)
+        return true;
+    SectorSpan(a, b.c, lo, hi);
+    return lo - b.hi > kSurelyApart || b.lo - hi > kSurelyApart;
+}
+
+// Two arcs about one centre (within 1e-12, as ArcXArc's and ArcDDArc's tests tell it) whose ends
+// each lie off the other's sweep (as OffTheSweep tells, so that the sweep tests agree) and 12 or
+// more from the other's ends: ArcXArc keeps none of the ends it tries, each end lies as far from
+// the other arc as from its nearer end, and the distance takes the ends' pairs alone.
+bool OnOneCircleApart(const CZandroEdge& a, const CZandroEdge& b)
+{
+    const CZandroDPt s1 = a.GetStart()->GetPt(), e1 = a.GetEnd()->GetPt();
+    const CZandroDPt s2 = b.GetStart()->GetPt(), e2 = b.GetEnd()->GetPt();
+    return s1.DDistSq(s2) >= 144.0 && s1.DDistSq(e2) >= 144.0 && e1.DDistSq(s2) >= 144.0 && e1.DDistSq(e2) >= 144.0 &&
+        OffTheSweep(a, s2) && OffTheSweep(a, e2) && OffTheSweep(b, s1) && OffTheSweep(b, e1);
+}
+
+// Two arcs without a common node that lie surely apart, as OnOneCircleApart or SectorsApart tell,
+// with sizes bounded so that rounding stays far under the margins.
+bool ArcsApart(const CZandroEdge& a, const CZandroEdge& b)
+{
+    const CZandroDPt &ca = a.GetCenterPt(), &cb = b.GetCenterPt();
+    constexpr double kMax = 1e9;
+    if (!(std::fabs(ca.x) <= kMax && std::fabs(ca.y) <= kMax && std::fabs(cb.x) <= kMax && std::fabs(cb.y) <= kMax &&
+          a.GetRadius() <= 1e7 && b.GetRadius() <= 1e7))
+        return false;
+    if (std::fabs(ca.x - cb.x) <= kEps && std::fabs(ca.y - cb.y) <= kEps && OnOneCircleApart(a, b))
+        return true;
+    ArcSector ka, kb;
+    return SectorOf(a, ka) && SectorOf(b, kb) && SectorsApart(ka, kb);
+}
+
 // Two edges without a common node that lie surely too far apart for Intersect to find anything:
-// lines by their lines and ends, a line and an arc by the line and the arc's ring sector.
+// lines by their lines and ends, a line and an arc by the line and the arc's ring sector, two
+// arcs as ArcsApart tells.
 bool SurelyApart(const CZandroEdge& a, const CZandroEdge& b)
 {
     const CZandroNode *as = a.GetStart(), *ae = a.GetEnd(), *bs = b.GetStart(), *be = b.GetEnd();
     if (a.IsArc() && b.IsArc())
-        return false;
+        return ArcsApart(a, b);
     if (!a.IsArc() && !b.IsArc()) {
         const CZandroDPt o = as->GetPt(), p1 = ae->GetPt() - o, q0 = bs->GetPt() - o, q1 = be->GetPt() - o;
         return SegFarFromSeg(CZandroDPt(0.0, 0.0), p1, q0, q1) || SegFarFromSeg(q0, q1, CZandroDPt(0.0, 0.0), p1);
@@ -1243,7 +1364,8 @@ struct LineArcFromNode {
     double l = 0.0, r = 0.0, rho = 0.0;
 };
 
-bool OneNodeOfLineAndArc(const CZandroEdge& a, const CZandroEdge& b, LineArcFromNode& f)
+// Inline in the shortcuts that take it: a call of its own cost more than its work.
+[[gnu::always_inline]] inline bool OneNodeOfLineAndArc(const CZandroEdge& a, const CZandroEdge& b, LineArcFromNode& f)
 {
     if (a.IsArc() == b.IsArc())
         return false;
@@ -1308,24 +1430,6 @@ CZandroNode* LineArcTouch(const CZandroEdge& a, const CZandroEdge& b)
 {
     LineArcFromNode f;
     return OneNodeOfLineAndArc(a, b, f) && TouchesAtNode(f) ? f.s : nullptr;
-}
-
-// Whether q lies over 1 off the lines from the arc's centre through both its ends and outside
-// its sweep, so that a point within 0.1 of it fails the sweep test (InSweep about the centre) as
-// q does. Over 1 off those lines the signs of the cross products are those Side gives, and no
-// point equals an end, so the sweep's sides are told here as InSweepBySides tells them.
-bool OffTheSweep(const CZandroEdge& arc, const CZandroDPt& q)
-{
-    const CZandroDPt& c = arc.GetCenterPt();
-    const CZandroDPt vs = arc.GetStart()->GetPt() - c, ve = arc.GetEnd()->GetPt() - c, p = q - c;
-    const double cs = vs.x * p.y - vs.y * p.x, ce = ve.x * p.y - ve.y * p.x;
-    if (!(cs * cs >= vs.DDistSq() && ce * ce >= ve.DDistSq()) || vs == ve)
-        return false;
-    const bool cw = arc.IsCW();
-    const bool rightOfA = (cw ? ce : cs) < 0.0, leftOfB = (cw ? cs : ce) > 0.0;
-    if (::Side(cw ? ve : vs, cw ? vs : ve) == Zandro_RIGHT)
-        return rightOfA && leftOfB;
-    return rightOfA || leftOfB;
 }
 
 // Whether q lies over 1 off a line's box, where SegXArc's box test drops a root within 0.1 of it.
@@ -1492,6 +1596,19 @@ CZandroNode* ArcsOnOneCircle(const CZandroEdge& a, const CZandroEdge& b, CZandro
     return OffTheBox(box, x1) || OffTheSweep(a, x1) || OffTheBox(box, x2) || OffTheSweep(b, x2) ? s : nullptr;
 }
 
+// Whether q (given from s) lies off the sweep of an arc with the end s, behind the radius through
+// s: v = s - c from the arc's centre, w the arc's other end from s, first when the sweep starts at
+// s turning anticlockwise. The other end and q lie over 1 off the radius's line on opposite
+// sides, with the arc under half a turn: the sweep test then fails for q by the side of that one
+// end, the signs being those Side gives whatever the rounding.
+bool BehindEnd(const CZandroDPt& v, const CZandroDPt& w, const CZandroDPt& q, bool first)
+{
+    const double cw = v.x * w.y - v.y * w.x, cq = v.x * q.y - v.y * q.x, vv = v.DDistSq();
+    if (!(cw * cw >= vv && cq * cq >= vv))
+        return false;
+    return first ? cw > 0.0 && cq < 0.0 : cw < 0.0 && cq > 0.0;
+}
+
 // Whether p lies 12 or more off the circle about c of radius r (and r is over 12).
 bool OffTheCircle(const CZandroDPt& p, const CZandroDPt& c, double r)
 {
@@ -1504,9 +1621,9 @@ bool OffTheCircle(const CZandroDPt& p, const CZandroDPt& c, double r)
 // distance from an arc is the radius at the centre, its distance from the circle on the sweep,
 // else that from the nearer end. The radii are over 16 and the far ends lie 16 or more from s,
 // so 12 or more between them leaves the circles: off the sweep for arcs on one circle (the
-// sweep tests are the distance's own), else each far end 12 or more off the other's circle.
-// Those distances come from differences, and the radii and centres are bounded where the
-// circles count, so the rounding keeps each over 10.
+// sweep tests are the distance's own), else each far end 12 or more off the other's circle or
+// off its sweep (as BehindEnd tells). Those distances come from differences, and the radii and
+// centres are bounded where the circles count, so the rounding keeps each over 10.
 CZandroNode* ArcsAtNode(const CZandroEdge& a, const CZandroEdge& b, bool& clear)
 {
     CZandroNode *s, *af, *bf;
@@ -1517,18 +1634,24 @@ CZandroNode* ArcsAtNode(const CZandroEdge& a, const CZandroEdge& b, bool& clear)
     CZandroNode* const n = oneCircle ? ArcsOnOneCircle(a, b, s, af, bf) : ArcsCrossingAtNode(a, b, s, af, bf);
     if (!n)
         return nullptr;
-    const CZandroDPt pa = af->GetPt(), pb = bf->GetPt();
-    clear = pa.DDistSq(pb) >= 144.0 &&
-        (oneCircle || (OffTheCircle(pb, ca, a.GetRadius()) && OffTheCircle(pa, cb, b.GetRadius())));
+    const CZandroDPt o = s->GetPt(), pa = af->GetPt(), pb = bf->GetPt();
+    // Whether q, the other arc's far end, lies clear of the arc e from s to p.
+    const auto clearOf = [&](const CZandroEdge& e, const CZandroDPt& p, const CZandroDPt& q) {
+        const CZandroDPt& c = e.GetCenterPt();
+        return OffTheCircle(q, c, e.GetRadius()) || BehindEnd(o - c, p - o, q - o, (e.GetStart() == s) != e.IsCW());
+    };
+    clear = pa.DDistSq(pb) >= 144.0 && (oneCircle || (clearOf(a, pa, pb) && clearOf(b, pb, pa)));
     return n;
 }
 
 // The node a line and an arc meet at alone, when LineArcAtNode or CrossesNearNode tells it.
 // clear tells that neither far end can join it: the arc's 12 or more off the line's carrier, so
-// as far from the line and from its far end; the line's 12 or more off the circle and 16 or more
-// from s, so as far from the arc (as ArcsAtNode tells). Over 10 then whatever the rounding: the
-// node, the line and the radius (within 1 of the node's distance from the centre) are bounded,
-// and an arc's end far off puts the cross product's rounding under its distance from the line.
+// as far from the line and from its far end, or behind s along the line (16 or more from s), or
+// past the far end and 12 or more from it; the line's 12 or more off the circle, or off the
+// arc's sweep (as BehindEnd tells) and 12 or more from the arc's far end, and 16 or more from
+// s, so as far from the arc (as ArcsAtNode tells). Over 10 then whatever the rounding: the node,
+// the line and the radius (within 1 of the node's distance from the centre) are bounded, and an
+// arc's end far off puts the cross product's rounding under its distance from the line.
 CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b, bool& clear)
 {
     LineArcFromNode f;
@@ -1540,10 +1663,12 @@ CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b, bool& c
     if (!s)
         return nullptr;
     const CZandroEdge& arc = a.IsArc() ? a : b;
-    const double cr = f.d.x * f.w.y - f.d.y * f.w.x;
-    const CZandroDPt o = s->GetPt();
+    const double cr = f.d.x * f.w.y - f.d.y * f.w.x, t = f.d.x * f.w.x + f.d.y * f.w.y, ll = f.l * f.l;
+    const CZandroDPt o = s->GetPt(), sf = o + f.d;
     clear = f.l <= 1e9 && f.rho <= 1e9 && std::fabs(o.x) <= 1e9 && std::fabs(o.y) <= 1e9 &&
-        cr * cr >= 144.0 * f.l * f.l && OffTheCircle(o + f.d, arc.GetCenterPt(), f.r);
+        (cr * cr >= 144.0 * ll || t <= 0.0 || (t >= ll && f.w.DDistSq(f.d) >= 144.0)) &&
+        (OffTheCircle(sf, arc.GetCenterPt(), f.r) ||
+         (f.w.DDistSq(f.d) >= 144.0 && BehindEnd(f.v, f.w, f.d, (arc.GetStart() == s) != arc.IsCW())));
     return s;
 }
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "libs/polygon/ZandroEdgeTree.h"
+#include "libs/polygon/ZandroGeom.h"
 
 namespace {
 using DP = CZandroDPt;
@@ -55,6 +56,7 @@ struct Meeting {
     int n;  // nodes found
     bool shared;  // the node among them
     DP first;  // the first one's point
+    bool lineFar;  // the line's far end among them
 };
 Meeting MeetFromNode(const DP& arcEnd, bool cw, const DP& lineEnd, int order, bool reverseArc)
 {
@@ -71,6 +73,7 @@ Meeting MeetFromNode(const DP& arcEnd, bool cw, const DP& lineEnd, int order, bo
     m.n = swapped ? line->Intersect(*arc, nodes, found) : arc->Intersect(*line, nodes, found);
     m.shared = std::find(found, found + 6, o) != found + 6;
     m.first = found[0] ? found[0]->GetPt() : DP(0.0, 0.0);
+    m.lineFar = std::find(found, found + 6, far) != found + 6;
     FreeEdges(arc, line, nodes);
     return m;
 }
@@ -522,6 +525,150 @@ TEST(ZandroEdge, LineOrArcFromAnArcsEndListsAFarEndNearTheOther)
             for (int i = 0; i < 6; ++i)
                 EXPECT_EQ(found[i], want[i]) << what << ", slot " << i;
             FreeEdges(a, b, nodes);
+        }
+    }
+}
+
+namespace {
+// An arc about (cx, cy) of radius r, anticlockwise from degrees a0 to a1.
+struct ArcShape {
+    double cx, cy, r, a0, a1;
+};
+
+constexpr double kRad = 3.14159265358979323846 / 180.0;
+
+DP OnArc(const ArcShape& s, double deg) { return DP(s.cx + s.r * std::cos(deg * kRad), s.cy + s.r * std::sin(deg * kRad)); }
+
+// The arc on nodes of its own, run clockwise from its far end when reversed.
+CZandroEdge* MakeArc(CZandroNodeTree* nodes, const ArcShape& s, bool reversed)
+{
+    CZandroNode* p = nodes->Create(OnArc(s, s.a0));
+    CZandroNode* q = nodes->Create(OnArc(s, s.a1));
+    const DP c(s.cx, s.cy);
+    return reversed ? new CZandroEdge(q, p, c, true, true) : new CZandroEdge(p, q, c, true, false);
+}
+
+// What the exact routines tell of two arcs without a node in common: they cross, an end lies
+// within 10 of the other arc, or they come within 10 of each other.
+bool MeetByTheExactRoutines(const CZandroEdge& a, const CZandroEdge& b)
+{
+    const DP as = a.GetStart()->GetPt(), ae = a.GetEnd()->GetPt(), bs = b.GetStart()->GetPt(), be = b.GetEnd()->GetPt();
+    DP p1, p2;
+    if (ArcXArc(as, a.GetCenterPt(), ae, a.GetRadius(), a.IsCW(), bs, b.GetCenterPt(), be, b.GetRadius(), b.IsCW(), p1,
+                p2) > 0)
+        return true;
+    DP cl;
+    for (const DP& p : {bs, be})
+        if (a.DDist(p, cl) <= 10.0)
+            return true;
+    for (const DP& p : {as, ae})
+        if (b.DDist(p, cl) <= 10.0)
+            return true;
+    return a.DDist(b, p1, p2) < 10.0;
+}
+}  // namespace
+
+// Two arcs without a common node whose boxes overlap, g apart across a gap that the sectors'
+// bounds tell (along the centres' line, in the radii about a centre, round one circle): near
+// ones meet, far ones do not, and each answer is the exact routines' whichever edge asks and
+// whichever way the second arc runs.
+TEST(ZandroEdge, ArcsApartByTheirSectorsMeetNothingAndNearOnesStillMeet)
+{
+    struct Case {
+        const char* what;
+        ArcShape a, b;
+        bool meets;
+    };
+    const double s2 = std::sqrt(2.0);
+    // Arcs facing each other along the diagonal, their tips g apart.
+    const auto facing = [&](double g) { return ArcShape{(10000 + g) / s2, (10000 + g) / s2, 5000, 145, 305}; };
+    const ArcShape tipUp{0, 0, 5000, -35, 125};
+    // Most of a circle about the origin, open at the top, and an arc of a circle about
+    // (0, -20000) through the origin whose ends lie g inside it.
+    const ArcShape open{0, 0, 5000, 100, 440};
+    const auto inside = [](double g) {
+        const double half = 2.0 * std::asin((5000.0 - g) / 40000.0) / kRad;
+        return ArcShape{0, -20000, 20000, 90 - half, 90 + half};
+    };
+    // An arc after a 100 degree one on the same circle, its start g round from the other's end.
+    const ArcShape first{0, 0, 5000, 0, 100};
+    const auto after = [](double g) {
+        const double gap = 2.0 * std::asin(g / 10000.0) / kRad;
+        return ArcShape{0, 0, 5000, 100 + gap, 200};
+    };
+    const Case cases[] = {
+        {"facing tips 5 apart", tipUp, facing(5), true},
+        {"facing tips 9 apart", tipUp, facing(9), true},
+        {"facing tips 11 apart", tipUp, facing(11), false},
+        {"facing tips 30 apart", tipUp, facing(30), false},
+        {"facing tips 47 apart", tipUp, facing(47), false},
+        {"facing tips 50 apart", tipUp, facing(50), false},
+        {"facing tips 200 apart", tipUp, facing(200), false},
+        {"facing arcs crossing", tipUp, facing(-40), true},
+        {"ends 5 inside the ring", open, inside(5), true},
+        {"ends 9 inside the ring", open, inside(9), true},
+        {"ends 11 inside the ring", open, inside(11), false},
+        {"ends 47 inside the ring", open, inside(47), false},
+        {"ends 50 inside the ring", open, inside(50), false},
+        {"ends 500 inside the ring", open, inside(500), false},
+        {"ends across the ring", open, inside(-30), true},
+        {"one circle, overlapping", first, after(-400), true},
+        {"one circle, 5 round", first, after(5), true},
+        {"one circle, 9 round", first, after(9), true},
+        {"one circle, 11 round", first, after(11), false},
+        {"one circle, 13 round", first, after(13), false},
+        {"one circle, 50 round", first, after(50), false},
+        {"centres 7 apart, sweeps apart", {0, 0, 5000, 0, 90}, {5, 5, 5003, 180, 270}, false},
+        {"centres 7 apart, sweeps overlapping", {0, 0, 5000, 0, 90}, {5, 5, 5003, 45, 135}, true},
+    };
+    for (const Case& c : cases) {
+        for (int order = 0; order < 4; ++order) {
+            const bool swapped = order & 1, reversed = order & 2;
+            CZandroNodeTree* nodes = NewTestNodes();
+            CZandroEdge* a = MakeArc(nodes, c.a, false);
+            CZandroEdge* b = MakeArc(nodes, c.b, reversed);
+            const bool exact = MeetByTheExactRoutines(*a, *b);
+            CZandroNode* found[6] = {};
+            const int n = swapped ? b->Intersect(*a, nodes, found) : a->Intersect(*b, nodes, found);
+            const std::string what = Named(c.what, order);
+            EXPECT_EQ(exact, c.meets) << what;
+            EXPECT_EQ(n > 0, exact) << what;
+            FreeEdges(a, b, nodes);
+        }
+    }
+}
+
+// A line from an arc's end whose far end lies within 12 of the circle: behind the radius through
+// the node it is as far from the arc as from the node, so only the node is found; just past that
+// radius, on the sweep, within 10 of the arc, it is found. The same for the arc's far end behind
+// the node along the line.
+TEST(ZandroEdge, FarEndsBehindTheNodeStayClearAndOnesJustPastItAreFound)
+{
+    struct Case {
+        const char* what;
+        DP arcEnd;
+        double deg, rad;  // the line's far end, round the origin
+        bool behind;  // only the node is found, else the line's far end is among those found
+    };
+    const Case cases[] = {
+        {"5 inside the circle, on the sweep", DP(0, 5000), 0.5, 4995, false},
+        {"5 inside the circle, behind the node", DP(0, 5000), -0.5, 4995, true},
+        {"5 outside the circle, on the sweep", DP(0, 5000), 0.5, 5005, false},
+        {"5 outside the circle, behind the node", DP(0, 5000), -0.5, 5005, true},
+        {"9 inside the circle, behind the node, half a turn", DP(-5000, 0), -0.3, 4991, true},
+        {"9 inside the circle, on the sweep, half a turn", DP(-5000, 0), 0.3, 4991, false},
+        {"the arc's end on the line behind the node", DP(-5000, 0), 0.0, 8000, true},
+    };
+    for (const Case& c : cases) {
+        for (int order = 0; order < 4; ++order) {
+            const DP lineEnd(c.rad * std::cos(c.deg * kRad), c.rad * std::sin(c.deg * kRad));
+            const Meeting m = MeetFromNode(c.arcEnd, false, lineEnd, order, true);
+            const std::string what = Named(c.what, order);
+            EXPECT_EQ(m.lineFar, !c.behind) << what;
+            if (c.behind) {
+                EXPECT_EQ(m.n, 1) << what;
+                EXPECT_TRUE(m.shared) << what;
+            }
         }
     }
 }
