@@ -797,17 +797,6 @@ void CZandroEdgeTree::TakeOutEntry(LN* entry, std::size_t slot, const CZandroEdg
     NoteRemoved(e);
 }
 
-void CZandroEdgeTree::DeleteEdgeAndNodes(LN* entry, std::size_t slot)
-{
-    CZandroEdge* e = entry->Obj();
-    TakeOutEntry(entry, slot, e);
-    if (e) {
-        e->SetTreeNode(nullptr);
-        e->DeletingEdge(GetRoot()->m_pNodeTree);
-        delete e;
-    }
-}
-
 LN* CZandroEdgeTree::GetDupLN(const CZandroEdge* e) const
 {
     if (m_pIndex && e->GetStart()) {
@@ -1272,24 +1261,38 @@ CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeft(CZandroDPt& probe, const CZandro
 template <class Keep>
 void CZandroEdgeTree::DeleteEdgesWhere(Keep keep)
 {
-    // The slots follow the list, so the kept entries so far give the next one's slot.
-    const bool leave = GetRoot()->m_nLeaveNodes == 2;
-    LN* ln = m_Edges.GetStart();
-    std::size_t slot = 0;
-    while (ln) {
-        LN* next = m_Edges.GetNext(ln);
+    CZandroEdgeTree* root = GetRoot();
+    const bool leave = root->m_nLeaveNodes == 2;
+    CZandroNodeTree* nodes = root->m_pNodeTree;
+    // The slots follow the list, so reading them in order visits the list's entries in turn:
+    // the kept slots move down over the dropped ones in one pass instead of an erase each.
+    assert(SlotsMatch());
+    const std::size_t n = m_Slots.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        LN* ln = m_Slots[i].ln;
         CZandroEdge* e = ln->Obj();
         if (keep(e)) {
-            ++slot;
-        } else if (leave) {
-            TakeOutEntry(ln, slot, e);
-            e->SetTreeNode(nullptr);
-            e->RemoveFromNodes();
-            delete e;
-        } else {
-            DeleteEdgeAndNodes(ln, slot);
+            if (kept != i)
+                m_Slots[kept] = m_Slots[i];
+            ++kept;
+            continue;
         }
-        ln = next;
+        if (m_pIndex)
+            m_pIndex->Erase(e);
+        m_Edges.DeleteNode(ln);
+        NoteRemoved(e);
+        e->SetTreeNode(nullptr);
+        if (leave)
+            e->RemoveFromNodes();
+        else
+            e->DeletingEdge(nodes);
+        delete e;
+    }
+    if (kept != n) {
+        m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)kept, m_Slots.end());
+        if (m_nStripWords)
+            StripsBuild();
     }
     for (int i = 0; i < 4; ++i)
         if (CZandroEdgeTree* c = Child(i))
