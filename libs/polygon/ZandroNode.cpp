@@ -127,15 +127,6 @@ void CZandroNode::AddEdgeToStart(LN* entry)
 }
 void CZandroNode::AddEdgeToStart(CZandroEdge* e) { AddEdgeToStart(new LN(e)); }
 
-void CZandroNode::RemoveEdgeLN(LN* entry)
-{
-    if (!entry)
-        return;
-    if (m_pWalked == entry)
-        m_pWalked = nullptr;
-    m_Edges.Remove(entry);
-}
-
 void CZandroNode::DeleteEdges()
 {
     while (LN* ln = m_Edges.GetStart()) {
