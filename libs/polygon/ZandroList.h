@@ -238,6 +238,25 @@ public:
         }
         m_nCount = 0;
     }
+    // Empties the list, then frees its nodes front to back, each before its value goes to f:
+    // what popping them one by one does, without relinking the ring at every step.
+    template <class F>
+    void FreeNodesEach(F f)
+    {
+        Node* n = m_pHead;
+        if (!n)
+            return;
+        n->m_pPrev->m_pNext = nullptr;  // cut the ring after the last node
+        m_pHead = nullptr;
+        m_nCount = 0;
+        while (n) {
+            Node* next = n->m_pNext;
+            T obj = n->m_Obj;
+            delete n;
+            f(obj);
+            n = next;
+        }
+    }
     Node* InList(T obj) const
     {
         for (Node* n = GetStart(); n; n = GetNext(n))
