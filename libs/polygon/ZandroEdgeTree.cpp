@@ -25,7 +25,9 @@ void FreeEdge(CZandroEdge* e)
 {
     if (!e)
         return;
-    e->RemoveFromNodes();
+    // A graph's node tree goes first and unhooks the edges it held: nothing to take out then.
+    if (e->GetStartEdgeLN() || e->GetEndEdgeLN())
+        e->RemoveFromNodes();
     delete e;
 }
 
@@ -164,14 +166,16 @@ CZandroEdgeTree::~CZandroEdgeTree()
         delete m_pPending;
         m_pPending = nullptr;
     }
-    SlotsClear();
-    while (CZandroEdge* e = m_Edges.PopObj())
-        FreeEdge(e);
+    // The slots and strips go with the node.
+    m_Edges.FreeNodesEach(FreeEdge);
     DestroyChildren();
 }
 
 void CZandroEdgeTree::DestroyChildren()
 {
+    // NE is made first: a node without it has none.
+    if (!m_pNE)
+        return;
     delete m_pNE;
     delete m_pNW;
     delete m_pSE;
@@ -1015,11 +1019,16 @@ namespace {
 // Its west-first pruning loses nothing, as a west box ends left of where the east box starts.
 void CollectSearchOrder(CZandroEdgeTree* t, std::vector<CZandroEdge*>& out)
 {
-    for (LN* ln = t->GetList().GetStart(); ln; ln = t->GetList().GetNext(ln))
+    const CZandroEdgeTree::EdgeList& list = t->GetList();
+    for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln))
         out.push_back(ln->Obj());
-    for (CZandroEdgeTree* c : {t->GetNW(), t->GetSW(), t->GetNE(), t->GetSE()})
-        if (c)
-            CollectSearchOrder(c, out);
+    // A node has all four children or none.
+    if (t->AnyChildren()) {
+        CollectSearchOrder(t->GetNW(), out);
+        CollectSearchOrder(t->GetSW(), out);
+        CollectSearchOrder(t->GetNE(), out);
+        CollectSearchOrder(t->GetSE(), out);
+    }
 }
 
 struct LeftKeyed {
@@ -1156,9 +1165,12 @@ void CZandroEdgeTree::ClearMarksInSearchOrder(std::vector<CZandroEdge*>& out)
         ln->Obj()->SetMark(false);
         out.push_back(ln->Obj());
     }
-    for (CZandroEdgeTree* c : {m_pNW, m_pSW, m_pNE, m_pSE})
-        if (c)
-            c->ClearMarksInSearchOrder(out);
+    if (AnyChildren()) {
+        m_pNW->ClearMarksInSearchOrder(out);
+        m_pSW->ClearMarksInSearchOrder(out);
+        m_pNE->ClearMarksInSearchOrder(out);
+        m_pSE->ClearMarksInSearchOrder(out);
+    }
 }
 
 CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(const CZandroLeftEdgeQueue& queue, Skip skip)
