@@ -306,6 +306,32 @@ TEST(ZandroList, RemoveAndDeleteNode)
     delete l;
 }
 
+// Each value comes out front to back, the list already empty when it does, and the freed nodes
+// are what a later Add takes again, the last freed first.
+TEST(ZandroList, FreeNodesEachHandsOnValuesInOrder)
+{
+    PtList* l = MakeList({5, 6, 7, 8});
+    std::vector<const void*> nodes;
+    for (auto* n = l->GetStart(); n; n = l->GetNext(n))
+        nodes.push_back(n);
+    std::vector<int> seen;
+    l->FreeNodesEach([&](CZandroPt* p) {
+        EXPECT_TRUE(l->IsEmpty());
+        EXPECT_EQ(l->GetCount(), 0);
+        seen.push_back(p->x);
+        delete p;
+    });
+    EXPECT_EQ(seen, (std::vector<int>{5, 6, 7, 8}));
+    EXPECT_EQ(l->GetStart(), nullptr);
+    auto* again = l->Add(static_cast<CZandroPt*>(nullptr));
+    EXPECT_EQ((const void*)again, nodes.back());
+    l->FreeNodesEach([](CZandroPt* p) { EXPECT_EQ(p, nullptr); });
+    int calls = 0;
+    l->FreeNodesEach([&](CZandroPt*) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    delete l;
+}
+
 TEST(ZandroList, Reverse)
 {
     struct Case {
