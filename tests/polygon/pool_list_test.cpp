@@ -143,6 +143,51 @@ TEST(ZandroPool, ThreadsShareAPool)
 }
 
 namespace {
+constinit CZandroLastingPool g_Lasting(10, 64);
+}  // namespace
+
+// A pool made at compile time takes its cache slot when threads first use it, several at once:
+// none hands out an element another holds, what the ended threads handed back is taken again
+// before the pool grows, and its blocks go back as any pool's do.
+TEST(ZandroPool, ALastingPoolTakesItsSlotOnFirstUse)
+{
+    constexpr int kThreads = 4, kHeld = 200;
+    CZandroMemBlcks& pool = g_Lasting.Get();
+    EXPECT_EQ(pool.GetElemSize(), 12u);
+    EXPECT_EQ(pool.NumBlocks(), 0);
+    std::vector<std::vector<void*>> got(kThreads);
+    std::atomic<int> started{0}, holding{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&, t] {
+            ++started;
+            while (started.load() < kThreads) {
+            }
+            for (int i = 0; i < kHeld; ++i)
+                got[(std::size_t)t].push_back(pool.Alloc());
+            ++holding;
+            while (holding.load() < kThreads) {
+            }
+            for (void* e : got[(std::size_t)t])
+                pool.Free(e);
+        });
+    for (auto& w : workers)
+        w.join();
+    std::set<void*> all;
+    for (const auto& v : got)
+        all.insert(v.begin(), v.end());
+    EXPECT_EQ(all.size(), std::size_t(kThreads * kHeld));
+    const int blocks = pool.NumBlocks();
+    std::thread([&] {
+        for (int i = 0; i < kThreads * kHeld; ++i)
+            pool.Alloc();
+    }).join();
+    EXPECT_EQ(pool.NumBlocks(), blocks);
+    pool.FreeBlocks();
+    EXPECT_EQ(pool.NumBlocks(), 0);
+}
+
+namespace {
 // Takes count elements on a thread of its own and frees them there, the thread handing its
 // caches back first when asked; returns the elements.
 std::set<void*> TakenAndFreedOnAThread(CZandroMemBlcks& pool, int count, bool handBack)
