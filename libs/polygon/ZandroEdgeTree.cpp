@@ -25,7 +25,9 @@ void FreeEdge(CZandroEdge* e)
 {
     if (!e)
         return;
-    e->RemoveFromNodes();
+    // A graph's node tree goes first and unhooks the edges it held: nothing to take out then.
+    if (e->GetStartEdgeLN() || e->GetEndEdgeLN())
+        e->RemoveFromNodes();
     delete e;
 }
 
@@ -164,14 +166,16 @@ CZandroEdgeTree::~CZandroEdgeTree()
         delete m_pPending;
         m_pPending = nullptr;
     }
-    SlotsClear();
-    while (CZandroEdge* e = m_Edges.PopObj())
-        FreeEdge(e);
+    // The slots and strips go with the node.
+    m_Edges.FreeNodesEach(FreeEdge);
     DestroyChildren();
 }
 
 void CZandroEdgeTree::DestroyChildren()
 {
+    // NE is made first: a node without it has none.
+    if (!m_pNE)
+        return;
     delete m_pNE;
     delete m_pNW;
     delete m_pSE;
@@ -797,17 +801,6 @@ void CZandroEdgeTree::TakeOutEntry(LN* entry, std::size_t slot, const CZandroEdg
     NoteRemoved(e);
 }
 
-void CZandroEdgeTree::DeleteEdgeAndNodes(LN* entry, std::size_t slot)
-{
-    CZandroEdge* e = entry->Obj();
-    TakeOutEntry(entry, slot, e);
-    if (e) {
-        e->SetTreeNode(nullptr);
-        e->DeletingEdge(GetRoot()->m_pNodeTree);
-        delete e;
-    }
-}
-
 LN* CZandroEdgeTree::GetDupLN(const CZandroEdge* e) const
 {
     if (m_pIndex && e->GetStart()) {
@@ -1026,11 +1019,16 @@ namespace {
 // Its west-first pruning loses nothing, as a west box ends left of where the east box starts.
 void CollectSearchOrder(CZandroEdgeTree* t, std::vector<CZandroEdge*>& out)
 {
-    for (LN* ln = t->GetList().GetStart(); ln; ln = t->GetList().GetNext(ln))
+    const CZandroEdgeTree::EdgeList& list = t->GetList();
+    for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln))
         out.push_back(ln->Obj());
-    for (CZandroEdgeTree* c : {t->GetNW(), t->GetSW(), t->GetNE(), t->GetSE()})
-        if (c)
-            CollectSearchOrder(c, out);
+    // A node has all four children or none.
+    if (t->AnyChildren()) {
+        CollectSearchOrder(t->GetNW(), out);
+        CollectSearchOrder(t->GetSW(), out);
+        CollectSearchOrder(t->GetNE(), out);
+        CollectSearchOrder(t->GetSE(), out);
+    }
 }
 
 struct LeftKeyed {
@@ -1167,9 +1165,12 @@ void CZandroEdgeTree::ClearMarksInSearchOrder(std::vector<CZandroEdge*>& out)
         ln->Obj()->SetMark(false);
         out.push_back(ln->Obj());
     }
-    for (CZandroEdgeTree* c : {m_pNW, m_pSW, m_pNE, m_pSE})
-        if (c)
-            c->ClearMarksInSearchOrder(out);
+    if (AnyChildren()) {
+        m_pNW->ClearMarksInSearchOrder(out);
+        m_pSW->ClearMarksInSearchOrder(out);
+        m_pNE->ClearMarksInSearchOrder(out);
+        m_pSE->ClearMarksInSearchOrder(out);
+    }
 }
 
 CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(const CZandroLeftEdgeQueue& queue, Skip skip)
@@ -1272,24 +1273,38 @@ CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeft(CZandroDPt& probe, const CZandro
 template <class Keep>
 void CZandroEdgeTree::DeleteEdgesWhere(Keep keep)
 {
-    // The slots follow the list, so the kept entries so far give the next one's slot.
-    const bool leave = GetRoot()->m_nLeaveNodes == 2;
-    LN* ln = m_Edges.GetStart();
-    std::size_t slot = 0;
-    while (ln) {
-        LN* next = m_Edges.GetNext(ln);
+    CZandroEdgeTree* root = GetRoot();
+    const bool leave = root->m_nLeaveNodes == 2;
+    CZandroNodeTree* nodes = root->m_pNodeTree;
+    // The slots follow the list, so reading them in order visits the list's entries in turn:
+    // the kept slots move down over the dropped ones in one pass instead of an erase each.
+    assert(SlotsMatch());
+    const std::size_t n = m_Slots.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        LN* ln = m_Slots[i].ln;
         CZandroEdge* e = ln->Obj();
         if (keep(e)) {
-            ++slot;
-        } else if (leave) {
-            TakeOutEntry(ln, slot, e);
-            e->SetTreeNode(nullptr);
-            e->RemoveFromNodes();
-            delete e;
-        } else {
-            DeleteEdgeAndNodes(ln, slot);
+            if (kept != i)
+                m_Slots[kept] = m_Slots[i];
+            ++kept;
+            continue;
         }
-        ln = next;
+        if (m_pIndex)
+            m_pIndex->Erase(e);
+        m_Edges.DeleteNode(ln);
+        NoteRemoved(e);
+        e->SetTreeNode(nullptr);
+        if (leave)
+            e->RemoveFromNodes();
+        else
+            e->DeletingEdge(nodes);
+        delete e;
+    }
+    if (kept != n) {
+        m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)kept, m_Slots.end());
+        if (m_nStripWords)
+            StripsBuild();
     }
     for (int i = 0; i < 4; ++i)
         if (CZandroEdgeTree* c = Child(i))

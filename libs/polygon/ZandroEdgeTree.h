@@ -174,8 +174,6 @@ protected:
     int QuadHolding(const CZandroRect& r) const;
     CZandroEdgeTree* Child(int i) const { return i == 0 ? m_pNE : i == 1 ? m_pNW : i == 2 ? m_pSE : m_pSW; }
     void DestroyChildren();
-    // slot: entry's place in m_Slots when known (checked before it is used).
-    void DeleteEdgeAndNodes(LN* entry, std::size_t slot = (std::size_t)-1);
     void DeleteDuplciate(CZandroEdge* e, CZandroEdge& keep, bool reversed);
     bool DeleteIfDuplciate(CZandroEdge* e);
     template <class Keep>

@@ -25,13 +25,9 @@ public:
             m_Obj->SetMark(mark);
     }
 
-    // Each binary that instantiates a node type gets its own pool (1000 nodes a block).
-    static CZandroMemBlcks& Pool()
-    {
-        static CZandroMemBlcks* pool = new CZandroMemBlcks(sizeof(TZandroNode), 1000);
-        return *pool;
-    }
-    static inline CZandroMemBlcks* const m_Memory = &Pool();
+    // One pool a node type (1000 nodes a block), made at compile time: every new and delete
+    // reaches it directly.
+    static CZandroMemBlcks& Pool() { return s_Pool.Get(); }
     static void* operator new(size_t) { return Pool().Alloc(); }
     static void operator delete(void* p)
     {
@@ -42,7 +38,13 @@ public:
     TZandroNode* m_pNext = nullptr;
     TZandroNode* m_pPrev = nullptr;
     T m_Obj = nullptr;
+
+private:
+    static CZandroLastingPool s_Pool;
 };
+
+template <class T>
+constinit CZandroLastingPool TZandroNode<T>::s_Pool{sizeof(TZandroNode<T>), 1000};
 
 template <class T>
 class TZandroList {
@@ -237,6 +239,25 @@ public:
             delete n;
         }
         m_nCount = 0;
+    }
+    // Empties the list, then frees its nodes front to back, each before its value goes to f:
+    // what popping them one by one does, without relinking the ring at every step.
+    template <class F>
+    void FreeNodesEach(F f)
+    {
+        Node* n = m_pHead;
+        if (!n)
+            return;
+        n->m_pPrev->m_pNext = nullptr;  // cut the ring after the last node
+        m_pHead = nullptr;
+        m_nCount = 0;
+        while (n) {
+            Node* next = n->m_pNext;
+            T obj = n->m_Obj;
+            delete n;
+            f(obj);
+            n = next;
+        }
     }
     Node* InList(T obj) const
     {

@@ -65,21 +65,37 @@ ThreadListing::~ThreadListing()
 CZandroMemBlcks::CZandroMemBlcks() : m_Index(kNoCache), m_CacheOff(kCaches * sizeof(Cache)) {}
 
 CZandroMemBlcks::CZandroMemBlcks(size_t elemSize, int elemsPerBlock)
-    : m_ElemSize((elemSize + 3) & ~size_t(3)), m_NumPerBlock(elemsPerBlock), m_Index(TakeIndex()),
-      m_CacheOff((m_Index == kNoCache ? kCaches : m_Index) * sizeof(Cache))
+    : m_ElemSize(RoundSize(elemSize)), m_NumPerBlock(elemsPerBlock), m_Index(TakeIndex())
 {
-    // A free element holds the free-list link in its first bytes.
-    if (m_ElemSize < sizeof(void*))
-        m_ElemSize = sizeof(void*);
-    if (m_Index != kNoCache)
-        g_Pools[m_Index].store(this, std::memory_order_release);
+    // A free element holds the free-list link in its first bytes (RoundSize).
+    const uint32_t index = m_Index.load(std::memory_order_relaxed);
+    m_CacheOff.store((index == kNoCache ? kCaches : index) * sizeof(Cache), std::memory_order_relaxed);
+    if (index != kNoCache)
+        g_Pools[index].store(this, std::memory_order_release);
 }
 
 CZandroMemBlcks::~CZandroMemBlcks()
 {
-    if (m_Index != kNoCache)
-        g_Pools[m_Index].store(nullptr, std::memory_order_release);
+    const uint32_t index = m_Index.load(std::memory_order_acquire);
+    if (index < kCaches)
+        g_Pools[index].store(nullptr, std::memory_order_release);
     FreeBlocks();
+}
+
+uint32_t CZandroMemBlcks::TakeLateSlot()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    uint32_t index = m_Index.load(std::memory_order_relaxed);
+    if (index != kLateSlot)
+        return index;
+    index = TakeIndex();
+    if (index != kNoCache) {
+        // Listed before any thread can hold elements in the slot.
+        g_Pools[index].store(this, std::memory_order_release);
+        m_CacheOff.store(index * sizeof(Cache), std::memory_order_relaxed);
+    }
+    m_Index.store(index, std::memory_order_release);
+    return index;
 }
 
 void CZandroMemBlcks::GetNewBlock()
@@ -102,7 +118,12 @@ void CZandroMemBlcks::GetNewBlock()
 
 CZandroMemBlcks::Cache* CZandroMemBlcks::ThreadCache()
 {
-    if (m_Index == kNoCache || t_Ended)
+    if (t_Ended)
+        return nullptr;
+    uint32_t index = m_Index.load(std::memory_order_acquire);
+    if (index == kLateSlot)
+        index = TakeLateSlot();
+    if (index == kNoCache)
         return nullptr;
     if (!t_Listing.caches) {
         Threads& all = AllThreads();
@@ -114,7 +135,7 @@ CZandroMemBlcks::Cache* CZandroMemBlcks::ThreadCache()
         }
         t_Listing.caches = s_Caches;
     }
-    return &s_Caches[m_Index];
+    return &s_Caches[index];
 }
 
 void CZandroMemBlcks::TakeFresh(Cache& c)
@@ -240,12 +261,14 @@ void CZandroMemBlcks::FreeBlocks()
     m_pFree = nullptr;
     m_pFresh = nullptr;
     m_nFresh = 0;
-    // Every thread's cache points into the blocks just returned.
-    if (m_Index != kNoCache) {
+    // Every thread's cache points into the blocks just returned (a pool whose slot is not
+    // taken yet has none).
+    const uint32_t index = m_Index.load(std::memory_order_relaxed);
+    if (index < kCaches) {
         Threads& all = AllThreads();
         std::lock_guard<std::mutex> listed(all.lock);
         for (Cache* caches : all.caches)
-            caches[m_Index] = Cache{};
+            caches[index] = Cache{};
     }
 }
 

@@ -15,6 +15,14 @@ public:
     CZandroMemBlcks();
     // elemSize is raised to the next multiple of 4; elemsPerBlock elements per heap block.
     CZandroMemBlcks(size_t elemSize, int elemsPerBlock);
+    // The same pool made at compile time (see CZandroLastingPool): it takes its slot of the
+    // thread caches when a thread first needs one.
+    struct LateSlot {};
+    constexpr CZandroMemBlcks(size_t elemSize, int elemsPerBlock, LateSlot)
+        : m_ElemSize(RoundSize(elemSize)), m_NumPerBlock(elemsPerBlock), m_Index(kLateSlot),
+          m_CacheOff(kCaches * sizeof(Cache))
+    {
+    }
     ~CZandroMemBlcks();
     CZandroMemBlcks(const CZandroMemBlcks&) = delete;
     CZandroMemBlcks& operator=(const CZandroMemBlcks&) = delete;
@@ -48,6 +56,14 @@ public:
     static constexpr uint32_t kCaches = 64;  // pools with a thread cache; later ones share the lock
 
 protected:
+    // A slot index not taken yet (LateSlot pools until their first slow Alloc or Free).
+    static constexpr uint32_t kLateSlot = UINT32_MAX - 1;
+    static constexpr size_t RoundSize(size_t elemSize)
+    {
+        const size_t r = (elemSize + 3) & ~size_t(3);
+        return r < sizeof(void*) ? sizeof(void*) : r;
+    }
+    uint32_t TakeLateSlot();
     void GetNewBlock();  // caller holds the lock
     void TakeFresh(Cache& c);  // takes the lock
 
@@ -60,7 +76,10 @@ private:
         return v;
     }
     static void SetLink(void* at, void* v) { std::memcpy(at, &v, sizeof v); }
-    Cache& OwnCache() const { return *reinterpret_cast<Cache*>(reinterpret_cast<char*>(s_Caches) + m_CacheOff); }
+    Cache& OwnCache() const
+    {
+        return *reinterpret_cast<Cache*>(reinterpret_cast<char*>(s_Caches) + m_CacheOff.load(std::memory_order_relaxed));
+    }
 
     Cache* ThreadCache();
     // Alloc and Free when the thread's cache is empty or missing.
@@ -74,10 +93,11 @@ private:
     // below dirty, so that threads taking runs do not slow the others' short paths.
     size_t m_ElemSize = 0;
     int m_NumPerBlock = 0;
-    uint32_t m_Index = 0;  // slot of the thread caches; kNoCache when there is none left
+    // Slot of the thread caches; kNoCache when there is none left, kLateSlot before it is taken.
+    std::atomic<uint32_t> m_Index{0};
     // Byte offset of the slot in each thread's caches; a pool without a slot gets the spare one
     // past the end, which stays empty, so the short paths below need no other test.
-    size_t m_CacheOff = 0;
+    std::atomic<size_t> m_CacheOff{0};
 
     alignas(64) mutable std::mutex m_Lock;
     void* m_pBlocks = nullptr;  // newest block; slot 0 of each links the older one
@@ -123,6 +143,26 @@ inline void CZandroMemBlcks::Free(void* elem)
     }
     FreeSlow(elem);
 }
+
+// A pool that is never destroyed, made at compile time: the static objects of any binary may
+// use it while they are made, in whatever order, and while they are destroyed at exit. Its
+// callers reach it without the guard a function's own static needs.
+class CZandroLastingPool {
+public:
+    constexpr CZandroLastingPool(size_t elemSize, int elemsPerBlock)
+        : m_Pool(elemSize, elemsPerBlock, CZandroMemBlcks::LateSlot{})
+    {
+    }
+    ~CZandroLastingPool() {}
+    CZandroLastingPool(const CZandroLastingPool&) = delete;
+    CZandroLastingPool& operator=(const CZandroLastingPool&) = delete;
+    CZandroMemBlcks& Get() { return m_Pool; }
+
+private:
+    union {
+        CZandroMemBlcks m_Pool;
+    };
+};
 
 // Declares the pooled operator new/delete, the class pool and FreeBlkMemory.
 // The pool is defined once in the class's source with ZANDRO_POOL_DEFINE.

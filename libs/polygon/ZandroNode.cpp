@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroFail.h"
@@ -24,6 +26,31 @@ void DropNode(CZandroNode* n)
         leaf->RemoveNode(n);
     delete n;
 }
+
+// The nodes a walk over a connected piece has reached, in the order reached. A piece reaches
+// thousands of nodes and a graph has many pieces: each thread keeps one buffer for its walks
+// instead of growing a new one each time (a walk started inside a walk takes its own). Huge
+// buffers are not kept.
+class CReachedNodes {
+public:
+    CReachedNodes() { m_Nodes.swap(t_Spare); }
+    ~CReachedNodes()
+    {
+        if (m_Nodes.capacity() > kKeepAtMost || m_Nodes.capacity() <= t_Spare.capacity())
+            return;
+        m_Nodes.clear();
+        m_Nodes.swap(t_Spare);
+    }
+    CReachedNodes(const CReachedNodes&) = delete;
+    CReachedNodes& operator=(const CReachedNodes&) = delete;
+    std::vector<CZandroNode*>& Get() { return m_Nodes; }
+
+private:
+    static constexpr std::size_t kKeepAtMost = std::size_t{1} << 16;
+    static thread_local std::vector<CZandroNode*> t_Spare;
+    std::vector<CZandroNode*> m_Nodes;
+};
+thread_local std::vector<CZandroNode*> CReachedNodes::t_Spare;
 
 LN* NextInRing(const EList& ring, LN* ln)
 {
@@ -126,15 +153,6 @@ void CZandroNode::AddEdgeToStart(LN* entry)
     m_bOrdered = false;
 }
 void CZandroNode::AddEdgeToStart(CZandroEdge* e) { AddEdgeToStart(new LN(e)); }
-
-void CZandroNode::RemoveEdgeLN(LN* entry)
-{
-    if (!entry)
-        return;
-    if (m_pWalked == entry)
-        m_pWalked = nullptr;
-    m_Edges.Remove(entry);
-}
 
 void CZandroNode::DeleteEdges()
 {
@@ -323,7 +341,8 @@ Zandro_CalcRegions CZandroNode::CalcRegions(CZandroEdge** out)
 {
     m_bCalc = true;
     // The nodes reached, visited in the order they were reached.
-    std::vector<CZandroNode*> work;
+    CReachedNodes reached;
+    std::vector<CZandroNode*>& work = reached.Get();
     CZandroNode* cur = this;
     for (std::size_t next = 0;; ++next) {
         const Zandro_CalcRegions r = cur->CalcNodeRegions(&work, out);
@@ -389,7 +408,8 @@ void CZandroNode::MarkConnectedEdges()
 {
     m_bCalc = true;
     // The nodes reached, visited in the order they were reached.
-    std::vector<CZandroNode*> work;
+    CReachedNodes reached;
+    std::vector<CZandroNode*>& work = reached.Get();
     CZandroNode* cur = this;
     for (std::size_t next = 0;; ++next) {
         cur->MarkConnectedEdges(&work);

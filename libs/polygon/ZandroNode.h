@@ -34,7 +34,15 @@ public:
     void AddEdgeToEnd(CZandroEdge* e);
     void AddEdgeToStart(LN* entry);
     void AddEdgeToStart(CZandroEdge* e);
-    void RemoveEdgeLN(LN* entry);
+    // Inline: every edge that leaves the graph takes its two entries out.
+    void RemoveEdgeLN(LN* entry)
+    {
+        if (!entry)
+            return;
+        if (m_pWalked == entry)
+            m_pWalked = nullptr;
+        m_Edges.Remove(entry);
+    }
     void DeleteEdges();
 
     // ---- position and ring access

@@ -83,11 +83,6 @@ int AngleQuadrant(double a)
 
 CZandroPt::CZandroPt(const CZandroDPt* p) : x(p ? ZRound(p->x) : 0), y(p ? ZRound(p->y) : 0) {}
 
-bool CZandroPt::operator==(const CZandroPt& q) const
-{
-    return std::llabs((long long)x - q.x) <= 2 && std::llabs((long long)y - q.y) <= 2;
-}
-
 bool CZandroPt::InTol(const CZandroPt& q, int t) const
 {
     return std::llabs((long long)x - q.x) <= t && std::llabs((long long)y - q.y) <= t;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "libs/polygon/ZandroApi.h"
 #include "libs/polygon/ZandroMem.h"
@@ -223,6 +224,11 @@ public:
 };
 
 inline CZandroPt::CZandroPt(const CZandroDPt& p) : x(ZRound(p.x)), y(ZRound(p.y)) {}
+
+inline bool CZandroPt::operator==(const CZandroPt& q) const
+{
+    return std::llabs((long long)x - q.x) <= 2 && std::llabs((long long)y - q.y) <= 2;
+}
 
 // The geometry's innermost tests, inline: they run for every crossing and distance.
 inline bool CZandroDPt::operator==(const CZandroDPt& q) const

@@ -796,6 +796,58 @@ TEST(ZandroFracture, CrowdedNodeMeetsWhatIsLeftAfterRemovals)
     EXPECT_EQ(g.edges->NumEdges(), 70 - 24 + left + left + 1);
 }
 
+// A bulk deletion that drops some of a crowded node's edges, in the node's own order, leaves
+// the rest where the crossing scans find them (slots and strips alike), and no other.
+TEST(ZandroFracture, CrowdedNodeMeetsWhatABulkDeletionLeft)
+{
+    for (const bool strips : {true, false}) {
+        G g(4);
+        std::vector<CZandroEdge*> stubs;
+        for (int i = 0; i < 70; ++i)
+            stubs.push_back(g.Line(-9000 + 250 * i, -100, -9000 + 250 * i, 100));
+        g.edges->IntersectEdges(false);
+        ASSERT_EQ(g.edges->GetList().GetCount(), 70);
+        if (!strips)
+            g.edges->DropStrips();
+        std::vector<bool> gone(70, false);
+        for (int i = 0; i < 70; ++i)
+            if (i % 3 == 0 || (i > 30 && i < 36)) {
+                gone[(std::size_t)i] = true;
+                stubs[(std::size_t)i]->SetCount(0);
+            }
+        g.edges->Delete0CntEdges();
+        int kept = 0, left = 0;  // left: of the stubs 28 .. 44, at x = -2000 .. 2000
+        for (int i = 0; i < 70; ++i)
+            if (!gone[(std::size_t)i]) {
+                ++kept;
+                if (i >= 28 && i <= 44)
+                    ++left;
+            }
+        ASSERT_EQ(g.edges->NumEdges(), kept);
+        // The survivors keep their order in the node.
+        std::vector<CZandroEdge*> order;
+        for (auto* ln = g.edges->GetList().GetStart(); ln; ln = g.edges->GetList().GetNext(ln))
+            order.push_back(ln->Obj());
+        std::vector<CZandroEdge*> want;
+        for (int i = 0; i < 70; ++i)
+            if (!gone[(std::size_t)i])
+                want.push_back(stubs[(std::size_t)i]);
+        EXPECT_EQ(order, want) << strips;
+        g.Line(-2100, 50, 2100, 50);
+        EXPECT_TRUE(g.edges->IntersectEdges(false));
+        EXPECT_EQ(g.edges->NumEdges(), kept + left + left + 1) << strips;
+        for (int i = 28; i <= 44; ++i) {
+            CZandroNode* n = g.nodes->FindTol(DP(-9000 + 250 * i, 50));
+            if (gone[(std::size_t)i]) {
+                EXPECT_EQ(n, nullptr) << i << " " << strips;
+                continue;
+            }
+            ASSERT_NE(n, nullptr) << i;
+            EXPECT_EQ(n->NumEdges(), 4) << i << " " << strips;
+        }
+    }
+}
+
 TEST(ZandroFracture, EdgeBesideAQuarterLineMeetsEdgesAcrossIt)
 {
     // Stubs left of the root's upright quarter line fill deep nodes there; an upright edge inside

@@ -143,6 +143,51 @@ TEST(ZandroPool, ThreadsShareAPool)
 }
 
 namespace {
+constinit CZandroLastingPool g_Lasting(10, 64);
+}  // namespace
+
+// A pool made at compile time takes its cache slot when threads first use it, several at once:
+// none hands out an element another holds, what the ended threads handed back is taken again
+// before the pool grows, and its blocks go back as any pool's do.
+TEST(ZandroPool, ALastingPoolTakesItsSlotOnFirstUse)
+{
+    constexpr int kThreads = 4, kHeld = 200;
+    CZandroMemBlcks& pool = g_Lasting.Get();
+    EXPECT_EQ(pool.GetElemSize(), 12u);
+    EXPECT_EQ(pool.NumBlocks(), 0);
+    std::vector<std::vector<void*>> got(kThreads);
+    std::atomic<int> started{0}, holding{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&, t] {
+            ++started;
+            while (started.load() < kThreads) {
+            }
+            for (int i = 0; i < kHeld; ++i)
+                got[(std::size_t)t].push_back(pool.Alloc());
+            ++holding;
+            while (holding.load() < kThreads) {
+            }
+            for (void* e : got[(std::size_t)t])
+                pool.Free(e);
+        });
+    for (auto& w : workers)
+        w.join();
+    std::set<void*> all;
+    for (const auto& v : got)
+        all.insert(v.begin(), v.end());
+    EXPECT_EQ(all.size(), std::size_t(kThreads * kHeld));
+    const int blocks = pool.NumBlocks();
+    std::thread([&] {
+        for (int i = 0; i < kThreads * kHeld; ++i)
+            pool.Alloc();
+    }).join();
+    EXPECT_EQ(pool.NumBlocks(), blocks);
+    pool.FreeBlocks();
+    EXPECT_EQ(pool.NumBlocks(), 0);
+}
+
+namespace {
 // Takes count elements on a thread of its own and frees them there, the thread handing its
 // caches back first when asked; returns the elements.
 std::set<void*> TakenAndFreedOnAThread(CZandroMemBlcks& pool, int count, bool handBack)
@@ -303,6 +348,32 @@ TEST(ZandroList, RemoveAndDeleteNode)
     EXPECT_TRUE(single.IsEmpty());
     EXPECT_EQ(single.GetStart(), nullptr);
     delete ov;
+    delete l;
+}
+
+// Each value comes out front to back, the list already empty when it does, and the freed nodes
+// are what a later Add takes again, the last freed first.
+TEST(ZandroList, FreeNodesEachHandsOnValuesInOrder)
+{
+    PtList* l = MakeList({5, 6, 7, 8});
+    std::vector<const void*> nodes;
+    for (auto* n = l->GetStart(); n; n = l->GetNext(n))
+        nodes.push_back(n);
+    std::vector<int> seen;
+    l->FreeNodesEach([&](CZandroPt* p) {
+        EXPECT_TRUE(l->IsEmpty());
+        EXPECT_EQ(l->GetCount(), 0);
+        seen.push_back(p->x);
+        delete p;
+    });
+    EXPECT_EQ(seen, (std::vector<int>{5, 6, 7, 8}));
+    EXPECT_EQ(l->GetStart(), nullptr);
+    auto* again = l->Add(static_cast<CZandroPt*>(nullptr));
+    EXPECT_EQ((const void*)again, nodes.back());
+    l->FreeNodesEach([](CZandroPt* p) { EXPECT_EQ(p, nullptr); });
+    int calls = 0;
+    l->FreeNodesEach([&](CZandroPt*) { ++calls; });
+    EXPECT_EQ(calls, 0);
     delete l;
 }
 
