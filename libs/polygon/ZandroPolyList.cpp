@@ -1,5 +1,6 @@
 // CZandroPolyList: the container, its transforms and measures, and the boolean operations
 // on the working edge graph (feed, fracture, link, count regions, filter, walk loops).
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "libs/polygon/ZandroNode.h"
 #include "libs/polygon/ZandroNodeTree.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroThreads.h"
 
 namespace {
 CZandroRect Grown(CZandroRect r, int d)
@@ -37,6 +39,18 @@ bool Meets(const CZandroRect& box, const CZandroRect& r, int tol)
 {
     return (long long)r.minX <= (long long)box.maxX + tol && (long long)r.minY <= (long long)box.maxY + tol &&
         (long long)r.maxX >= (long long)box.minX - tol && (long long)r.maxY >= (long long)box.minY - tol;
+}
+
+// Counts t's edges down from left, stopping at none left: false once the tree holds as many.
+bool FewerEdgesThan(CZandroEdgeTree* t, long long& left)
+{
+    left -= t->GetList().GetCount();
+    if (left <= 0)
+        return false;
+    for (CZandroEdgeTree* c : {t->GetNW(), t->GetSW(), t->GetNE(), t->GetSE()})
+        if (c && !FewerEdgesThan(c, left))
+            return false;
+    return true;
 }
 
 // Runs fn on a new result list and deletes it when fn throws.
@@ -350,10 +364,128 @@ void CZandroPolyList::ResetRegionInfo(CZandroEdge*)
         m_pNodeTree->ResetCalc();
 }
 
+namespace {
+// A graph of this many edges or more has the nodes its clean-up steps would act on looked for
+// on the step threads first: mostly there are none, and the step's own walk is spared.
+constexpr long long kThreadChecksFrom = 8192;
+
+// The parts of a node tree some levels down, each to be read whole by one thread.
+void NodeParts(CZandroNodeBase* b, int levels, std::vector<CZandroNodeBase*>& out)
+{
+    if (!b)
+        return;
+    if (b->IsLeaf() || levels == 0) {
+        out.push_back(b);
+        return;
+    }
+    const auto* t = static_cast<const CZandroNodeTree*>(b);
+    for (CZandroNodeBase* c : {t->GetNE(), t->GetNW(), t->GetSW(), t->GetSE()})
+        NodeParts(c, levels - 1, out);
+}
+
+template <class Pred>
+bool AnyNodeBelow(const CZandroNodeBase* b, const Pred& pred)
+{
+    if (b->IsLeaf()) {
+        const auto* leaf = static_cast<const CZandroNodeLeaf*>(b);
+        for (int i = 0; i < leaf->GetArrayMax(); ++i)
+            if (const CZandroNode* n = leaf->GetArray(i); n && pred(n))
+                return true;
+        return false;
+    }
+    const auto* t = static_cast<const CZandroNodeTree*>(b);
+    for (const CZandroNodeBase* c : {t->GetNE(), t->GetNW(), t->GetSW(), t->GetSE()})
+        if (c && AnyNodeBelow(c, pred))
+            return true;
+    return false;
+}
+
+template <class Fn>
+void ForNodesBelow(CZandroNodeBase* b, const Fn& fn)
+{
+    if (b->IsLeaf()) {
+        const auto* leaf = static_cast<const CZandroNodeLeaf*>(b);
+        for (int i = 0; i < leaf->GetArrayMax(); ++i)
+            if (CZandroNode* n = leaf->GetArray(i))
+                fn(n);
+        return;
+    }
+    const auto* t = static_cast<const CZandroNodeTree*>(b);
+    for (CZandroNodeBase* c : {t->GetNE(), t->GetNW(), t->GetSW(), t->GetSE()})
+        if (c)
+            ForNodesBelow(c, fn);
+}
+
+// Whether every edge of n ends, at its other end too, in a node below part.
+bool EdgesEndBelow(const CZandroNode* n, const CZandroNodeBase* part)
+{
+    for (auto* ln = n->GetFirstEdgeLN(); ln; ln = n->GetNextEdgeLN(ln)) {
+        const CZandroNode* o = ln->Obj()->GetOppositeNode(n);
+        if (o == n)
+            continue;
+        const CZandroNodeBase* b = o->GetTreeNode();
+        while (b && b != part)
+            b = b->GetParent();
+        if (!b)
+            return false;
+    }
+    return true;
+}
+
+// OrderNodeEdges with the rings ordered on the step threads. A ring's order follows from the
+// ring and the edges' geometry alone, whatever order the nodes go in; what two rings share is
+// the scratch flag of an edge between them. So a thread orders the nodes of its part of the
+// tree whose edges all end in that part, and the caller the others after.
+void OrderNodeEdgesOnThreads(CZandroNodeTree* tree)
+{
+    std::vector<CZandroNodeBase*> parts;
+    NodeParts(tree, 4, parts);
+    std::vector<std::vector<CZandroNode*>> across(parts.size());
+    ZandroParallelForSpare(parts.size(), [&](std::size_t i) {
+        ForNodesBelow(parts[i], [&](CZandroNode* n) {
+            if (EdgesEndBelow(n, parts[i]))
+                n->OrderEdges();
+            else
+                across[i].push_back(n);
+        });
+    });
+    for (const std::vector<CZandroNode*>& nodes : across)
+        for (CZandroNode* n : nodes)
+            n->OrderEdges();
+}
+
+// Whether pred holds for any node of the tree, asked on the step threads; pred only reads.
+template <class Pred>
+bool AnyNodeOnThreads(CZandroNodeTree* tree, const Pred& pred)
+{
+    std::vector<CZandroNodeBase*> parts;
+    NodeParts(tree, 4, parts);
+    std::atomic<bool> found{false};
+    ZandroParallelForSpare(parts.size(), [&](std::size_t i) {
+        if (!found.load(std::memory_order_relaxed) && AnyNodeBelow(parts[i], pred))
+            found.store(true, std::memory_order_relaxed);
+    });
+    return found.load();
+}
+}  // namespace
+
 void CZandroPolyList::CleanUpTrees()
 {
     if (!m_pNodeTree || !m_pEdgeTree)
         return;
+    long long left = kThreadChecksFrom;
+    if (ZandroSpareThreads() > 0 && !FewerEdgesThan(m_pEdgeTree, left)) {
+        // The same steps, each skipped when no node is one it would change (a node of at most
+        // one edge for RemoveHair, an unbalanced one for BalanceEdges): then its walk is a no-op.
+        if (AnyNodeOnThreads(m_pNodeTree, [](const CZandroNode* n) { return n->NumEdges() <= 1; }))
+            m_pNodeTree->RemoveHair();
+        m_pEdgeTree->MergeNodes();
+        m_pEdgeTree->IntersectEdges(false);
+        OrderNodeEdgesOnThreads(m_pNodeTree);
+        if (AnyNodeOnThreads(m_pNodeTree, [](const CZandroNode* n) { return n->IsBalanced() != 0; }))
+            m_pNodeTree->BalanceEdges();
+        return;
+    }
     m_pNodeTree->RemoveHair();
     m_pEdgeTree->MergeNodes();
     m_pEdgeTree->IntersectEdges(false);
@@ -614,18 +746,6 @@ void FirstLeftNotDone(CZandroEdgeTree* t, Done done, CZandroEdge*& best)
     for (CZandroEdgeTree* c : {t->GetNW(), t->GetSW(), t->GetNE(), t->GetSE()})
         if (c)
             FirstLeftNotDone(c, done, best);
-}
-
-// Counts t's edges down from left, stopping at none left: false once the tree holds as many.
-bool FewerEdgesThan(CZandroEdgeTree* t, long long& left)
-{
-    left -= t->GetList().GetCount();
-    if (left <= 0)
-        return false;
-    for (CZandroEdgeTree* c : {t->GetNW(), t->GetSW(), t->GetNE(), t->GetSE()})
-        if (c && !FewerEdgesThan(c, left))
-            return false;
-    return true;
 }
 
 // A walk's picks in a CZandroLeftEdgeCursor's order over the tree: by passes first on a small
@@ -915,6 +1035,13 @@ void CZandroPolyList::LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool
     }
 }
 
+namespace {
+// A graph of this many edges or more has its plain loops cleaned up on the step threads, this
+// many loops a piece.
+constexpr long long kThreadLoopsFrom = 8192;
+constexpr std::size_t kLoopRun = 64;
+}  // namespace
+
 void CZandroPolyList::LoopsToPolys(bool split, CZandroLeftEdgeQueue* shared)
 {
     if (!m_pEdgeTree)
@@ -928,6 +1055,11 @@ void CZandroPolyList::LoopsToPolys(bool split, CZandroLeftEdgeQueue* shared)
     } scope{m_pContain};
     m_pContain = &index;
     ContourList pending;
+    // A large graph's plain loops are all taken out first and cleaned up on the step threads
+    // (each loop by itself), then placed in their order as LoopToPoly places them.
+    std::vector<std::unique_ptr<CZandroPEdgeList>> loops;
+    long long left = kThreadLoopsFrom;
+    const bool later = !split && ZandroSpareThreads() > 0 && !FewerEdgesThan(m_pEdgeTree, left);
     try {
         std::optional<CZandroLeftEdgeQueue> own;
         if (!shared)
@@ -940,7 +1072,33 @@ void CZandroPolyList::LoopsToPolys(bool split, CZandroLeftEdgeQueue* shared)
             bool complex = false;
             CZandroPEdgeList* c =
                 split ? m_pEdgeTree->ExtractSplitBoundary(e, complex) : m_pEdgeTree->ExtractBoundary(e, false, complex);
+            if (later) {
+                if (c)
+                    loops.emplace_back(c);
+                continue;
+            }
             LoopToPoly(c, &pending, split);
+        }
+        if (later) {
+            std::vector<char> kind(loops.size());  // 0 bad, 1 outline, 2 void
+            ZandroParallelForSpare((loops.size() + kLoopRun - 1) / kLoopRun, [&](std::size_t r) {
+                for (std::size_t i = r * kLoopRun; i < std::min(loops.size(), (r + 1) * kLoopRun); ++i) {
+                    CZandroPEdgeList* c = loops[i].get();
+                    c->Unsegment(5, 10);
+                    kind[i] = c->IsBad() ? 0 : c->IsCW() ? 2 : 1;
+                }
+            });
+            for (std::size_t i = 0; i < loops.size(); ++i) {
+                if (kind[i] == 0) {
+                    loops[i].reset();
+                } else if (kind[i] == 1) {
+                    auto* p = new CZandroPoly(loops[i].release(), false);
+                    Add(p);
+                    m_pContain->AddPoly(p);
+                } else {
+                    AddVoidToPoly(loops[i].release(), &pending);
+                }
+            }
         }
     } catch (...) {
         pending.DeleteAll();
