@@ -1,8 +1,10 @@
 // CZandroPolyList: the container, its transforms and measures, and the boolean operations
 // on the working edge graph (feed, fracture, link, count regions, filter, walk loops).
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -454,6 +456,50 @@ void OrderNodeEdgesOnThreads(CZandroNodeTree* tree)
             n->OrderEdges();
 }
 
+// The edge tree's nodes down to some levels, whose own lists are read apart (own), and the
+// subtrees below them, each read whole (whole).
+void EdgeParts(CZandroEdgeTree* t, int levels, std::vector<CZandroEdgeTree*>& own, std::vector<CZandroEdgeTree*>& whole)
+{
+    if (levels == 0) {
+        whole.push_back(t);
+        return;
+    }
+    own.push_back(t);
+    for (CZandroEdgeTree* c : {t->GetNE(), t->GetNW(), t->GetSE(), t->GetSW()})
+        if (c)
+            EdgeParts(c, levels - 1, own, whole);
+}
+
+// ResetRegions on the step threads, each edge reset by one of them.
+long long ResetRegionsOnThreads(CZandroEdgeTree* tree)
+{
+    std::vector<CZandroEdgeTree*> own, whole;
+    EdgeParts(tree, 3, own, whole);
+    std::vector<long long> counts(own.size() + whole.size());
+    ZandroParallelForSpare(counts.size(), [&](std::size_t i) {
+        if (i >= own.size()) {
+            counts[i] = whole[i - own.size()]->ResetRegions();
+            return;
+        }
+        CZandroEdgeTree::EdgeList& list = own[i]->GetList();
+        for (auto* ln = list.GetStart(); ln; ln = list.GetNext(ln))
+            ln->Obj()->ResetRegion();
+        counts[i] = list.GetCount();
+    });
+    long long sum = 0;
+    for (long long c : counts)
+        sum += c;
+    return sum;
+}
+
+// ResetCalc on the step threads, each part of the node tree by one of them.
+void ResetCalcOnThreads(CZandroNodeTree* tree)
+{
+    std::vector<CZandroNodeBase*> parts;
+    NodeParts(tree, 4, parts);
+    ZandroParallelForSpare(parts.size(), [&](std::size_t i) { parts[i]->ResetCalc(); });
+}
+
 // Whether pred holds for any node of the tree, asked on the step threads; pred only reads.
 template <class Pred>
 bool AnyNodeOnThreads(CZandroNodeTree* tree, const Pred& pred)
@@ -789,6 +835,83 @@ private:
 };
 }  // namespace
 
+namespace {
+// A graph of this many edges or more has the link walk's searches for the nearest edge to the
+// left made ahead on the spare step threads.
+constexpr long long kThreadLinksFrom = 8192;
+
+// Whether every edge of n is a line whose left end is n: where a link walk starts most pieces.
+bool LeftEndOfAll(const CZandroNode* n)
+{
+    if (n->HasNoEdges())
+        return false;
+    for (auto* ln = n->GetFirstEdgeLN(); ln; ln = n->GetNextEdgeLN(ln)) {
+        const CZandroEdge* e = ln->Obj();
+        if (e->IsArc() || e->GetStart()->LeftMost(e->GetEnd()) != n)
+            return false;
+    }
+    return true;
+}
+
+// ClosestEdgeToLeft from the nodes LeftEndOfAll picks, asked ahead on the step threads, for a
+// walk that only adds nodes and queues edges: the answers hold while no edge of the tree
+// changes. Kept by the node tree's parts, each part's answers sorted by node.
+class CLeftAnswers {
+public:
+    CLeftAnswers(CZandroEdgeTree& edges, CZandroNodeTree& nodes, double probeX)
+    {
+        NodeParts(&nodes, 4, m_Parts);
+        std::sort(m_Parts.begin(), m_Parts.end(), std::less<const CZandroNodeBase*>());
+        m_Answers.resize(m_Parts.size());
+        ZandroParallelForSpare(m_Parts.size(), [&](std::size_t i) {
+            std::vector<Answer>& out = m_Answers[i];
+            ForNodesBelow(m_Parts[i], [&](CZandroNode* n) {
+                if (!LeftEndOfAll(n))
+                    return;
+                CZandroDPt probe(probeX, n->y);
+                CZandroEdge* left = edges.ClosestEdgeToLeft(probe, n->GetPt());
+                out.push_back({n, left, probe.x});
+            });
+            std::sort(out.begin(), out.end(), [](const Answer& a, const Answer& b) {
+                return std::less<const CZandroNode*>()(a.node, b.node);
+            });
+        });
+    }
+
+    // The answer asked ahead for n and where it met the probe, when there is one.
+    bool Find(const CZandroNode* n, CZandroEdge*& left, double& x) const
+    {
+        // The deepest part above n's leaf is the one it was in (nodes added since may have
+        // split leaves, and then n is not found: the tree answers).
+        const auto less = std::less<const CZandroNodeBase*>();
+        for (const CZandroNodeBase* b = n->GetTreeNode(); b; b = b->GetParent()) {
+            const auto at = std::lower_bound(m_Parts.begin(), m_Parts.end(), b, less);
+            if (at == m_Parts.end() || *at != b)
+                continue;
+            const std::vector<Answer>& answers = m_Answers[(std::size_t)(at - m_Parts.begin())];
+            const auto hit = std::lower_bound(answers.begin(), answers.end(), n, [](const Answer& a, const CZandroNode* k) {
+                return std::less<const CZandroNode*>()(a.node, k);
+            });
+            if (hit == answers.end() || hit->node != n)
+                return false;
+            left = hit->left;
+            x = hit->x;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    struct Answer {
+        const CZandroNode* node;
+        CZandroEdge* left;
+        double x;
+    };
+    std::vector<CZandroNodeBase*> m_Parts;
+    std::vector<std::vector<Answer>> m_Answers;
+};
+}  // namespace
+
 void CZandroPolyList::AddLinkEdges()
 {
     if (!m_pEdgeTree || !m_pNodeTree)
@@ -802,16 +925,24 @@ void CZandroPolyList::AddLinkEdges()
         m_pEdgeTree->SetMarks(false);
     else
         m_pEdgeTree->ClearMarksInSearchOrder(met);
-    m_pNodeTree->ResetCalc();
-    const CZandroRect box = m_pEdgeTree->GetBox();
     // Every round marks at least the chosen edge, so the loop ends.
     const long long edges = small ? kPassPicksBelow - left : (long long)met.size();
+    const bool threads = edges >= kThreadLinksFrom && ZandroSpareThreads() > 0;
+    if (threads)
+        ResetCalcOnThreads(m_pNodeTree);
+    else
+        m_pNodeTree->ResetCalc();
+    const CZandroRect box = m_pEdgeTree->GetBox();
     long long guard = edges + 16;
     // The walk only marks edges, so the picks come from one sorted order (the first ones of a
     // small graph from passes, the same edges the order gives). Only an arc split at its
     // left-most point changes the tree; from then on the tree search takes over.
     CLeftPicks picks = small ? CLeftPicks(*m_pEdgeTree, CZandroLeftEdgeCursor::Skip::Marked, edges)
                              : CLeftPicks(*m_pEdgeTree, CZandroLeftEdgeCursor::Skip::Marked, std::move(met));
+    // The nearest edges to the left asked ahead hold until an edge of the tree is split.
+    std::optional<CLeftAnswers> ahead;
+    if (threads)
+        ahead.emplace(*m_pEdgeTree, *m_pNodeTree, (double)box.minX);
     bool treeSearch = false;
     for (;;) {
         CZandroEdge* e = treeSearch ? m_pEdgeTree->FindUnmarkedLeftEdge() : picks.Next();
@@ -831,14 +962,19 @@ void CZandroPolyList::AddLinkEdges()
         CZandroNode* const s0 = e->GetStart();
         CZandroNode* const e0 = e->GetEnd();
         CZandroNode* n = e->GetLeftNode(m_pEdgeTree);
-        if (maySplit && (e->GetStart() != s0 || e->GetEnd() != e0))
-            treeSearch = true;
+        if (e->GetStart() != s0 || e->GetEnd() != e0) {
+            if (maySplit)
+                treeSearch = true;
+            ahead.reset();  // an arc split at its left-most point
+        }
         if (!n) {
             e->SetMark();
             continue;
         }
         CZandroDPt probe((double)box.minX, n->y);
-        CZandroEdge* left = m_pEdgeTree->ClosestEdgeToLeft(probe, n->GetPt());
+        CZandroEdge* left = nullptr;
+        if (!ahead || !ahead->Find(n, left, probe.x))
+            left = m_pEdgeTree->ClosestEdgeToLeft(probe, n->GetPt());
         if (left && !n->HasEdge(left)) {
             CZandroNode* s = left->GetStart();
             CZandroNode* t = left->GetEnd();
@@ -868,8 +1004,13 @@ bool CZandroPolyList::CalcRegions(const CZandroLeftEdgeQueue* order)
     if (!m_pEdgeTree || !m_pNodeTree)
         return false;
     // The regions reset as ResetRegionInfo resets them, counting the edges on the way.
-    const long long edges = m_pEdgeTree->ResetRegions();
-    m_pNodeTree->ResetCalc();
+    long long left = kThreadChecksFrom;
+    const bool threads = ZandroSpareThreads() > 0 && !FewerEdgesThan(m_pEdgeTree, left);
+    const long long edges = threads ? ResetRegionsOnThreads(m_pEdgeTree) : m_pEdgeTree->ResetRegions();
+    if (threads)
+        ResetCalcOnThreads(m_pNodeTree);
+    else
+        m_pNodeTree->ResetCalc();
     int same = 0, total = 0;
     long long guard = 4LL * edges + 64;
     // Picks come from one sorted order while the walk only sets regions (the shared one, or

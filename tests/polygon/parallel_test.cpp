@@ -343,8 +343,8 @@ TEST(ZandroThreads, LateWorkFailsWithItsLowestFailingPieceAndStaysOnOneThreadAtT
 
 // Unions and flattenings of one large graph run last in a step, its clean-up on the threads done
 // with the step: the same polygons as on one thread. The layers' graphs hold arcs within arcs
-// at nodes (rings around pads), short edges between close corners and nodes across the node
-// tree's parts.
+// at nodes (rings around pads), arcs split where the link walk starts their pieces, short
+// edges between close corners and nodes across the node tree's parts.
 TEST(ZandroThreads, OneLargeGraphLateInAStepAsOnOneThread)
 {
     Layer rings(new CZandroPolyList);
@@ -353,14 +353,34 @@ TEST(ZandroThreads, OneLargeGraphLateInAStepAsOnOneThread)
         rings->Add(new CZandroPoly(CZandroPt(x, y), 4000 + (i % 7) * 300, 1500 + (i % 5) * 200));
         rings->Add(Poly(Square(x + 3900, y - 300, 600)));
     }
+    // Circles of two half arcs from top to bottom, whose left-most points are no nodes (the
+    // link walk splits them there), each crossed by a bar.
+    Layer halves(new CZandroPolyList);
+    for (int i = 0; i < 2500; ++i) {
+        const int x = (i % 50) * 7000, y = (i / 50) * 7000 + (i % 3) * 500, r = 2500 + (i % 4) * 200;
+        auto* c = new CZandroPEdgeList;
+        const CZandroPt centre(x, y);
+        c->Add1stEdge(CZandroPt(x, y + r), CZandroPt(x, y - r), true, false, &centre);
+        c->AddLastEdge(true, false, &centre);
+        halves->Add(new CZandroPoly(c, false));
+        halves->Add(Poly({{x - 400, y - 300}, {x + 4500, y - 300}, {x + 4500, y + 300}, {x - 400, y + 300}}));
+    }
     Layer pads = Pads(4000);
     Layer mixed = MixedLayer(5, 2500);
-    for (const CZandroPolyList* layer : {rings.get(), pads.get(), mixed.get()}) {
+    for (const CZandroPolyList* layer : {rings.get(), halves.get(), pads.get(), mixed.get()}) {
         auto run = [&](int threads) {
             ThreadLimit limit(threads);
             std::string merged, flat;
             LateInAStep([&] {
-                merged = Dump(*Layer(layer->MergePolys(6)));
+                // All of a layer without clearances in one graph.
+                if (layer != mixed.get()) {
+                    std::vector<const CZandroPoly*> all;
+                    for (auto* n = layer->GetFirst(); n; n = layer->GetNext(n))
+                        all.push_back(n->Obj());
+                    CZandroRect box = layer->BBox();
+                    box.Expand(200);
+                    merged = Dump(*Layer(CZandroPolyList::MergeGraph(all.data(), all.size(), box, 8)));
+                }
                 CZandroPolyList copy;
                 for (auto* n = layer->GetFirst(); n; n = layer->GetNext(n)) {
                     auto* p = new CZandroPoly(*n->Obj());
