@@ -1,6 +1,7 @@
 // Intersection and fracture of the edge graph: every two edges that cross, touch or pass
 // closer than 10 units are made to meet at a shared node.
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -747,29 +748,103 @@ bool CZandroEdgeTree::IntersectEdges(bool dropZeroCount)
     return result;
 }
 
+namespace {
+enum class NodeMerge { None, DeleteEdge, MergeEnds };
+
+// What MergeNodes does with e: drop it when its ends meet, or merge its ends when it is short
+// beside the other edges there. Reads only.
+NodeMerge MergeNodesStep(const CZandroEdge* e)
+{
+    const CZandroNode* s = e->GetStart();
+    const CZandroNode* en = e->GetEnd();
+    const double d = s->GetPt().DDist(en->GetPt());
+    if (s == en || d == 0.0)
+        return NodeMerge::DeleteEdge;
+    bool merge = false;
+    if (d < 20.0)
+        merge = s->AllArcs(e) || en->AllArcs(e);
+    else if (d < 50.0)
+        merge = s->MinDistToEdge(en->GetPt(), e) < 10 || en->MinDistToEdge(s->GetPt(), e) < 10;
+    return merge ? NodeMerge::MergeEnds : NodeMerge::None;
+}
+
+// A graph of this many edges or more is first searched on the step threads for an edge that
+// MergeNodes would change: mostly there is none, and the walk is spared.
+constexpr int kMergeCheckFrom = 8192;
+
+bool FewerEdgesThan(CZandroEdgeTree* t, long long& left)
+{
+    left -= t->GetList().GetCount();
+    if (left <= 0)
+        return false;
+    for (CZandroEdgeTree* c : {t->GetNE(), t->GetNW(), t->GetSE(), t->GetSW()})
+        if (c && !FewerEdgesThan(c, left))
+            return false;
+    return true;
+}
+
+void EdgeParts(CZandroEdgeTree* t, int levels, std::vector<CZandroEdgeTree*>& own, std::vector<CZandroEdgeTree*>& whole)
+{
+    if (levels == 0) {
+        whole.push_back(t);
+        return;
+    }
+    own.push_back(t);
+    for (CZandroEdgeTree* c : {t->GetNE(), t->GetNW(), t->GetSE(), t->GetSW()})
+        if (c)
+            EdgeParts(c, levels - 1, own, whole);
+}
+
+bool AnyEdgeToMergeIn(CZandroEdgeTree* t, bool below)
+{
+    for (LN* ln = t->GetList().GetStart(); ln; ln = t->GetList().GetNext(ln))
+        if (MergeNodesStep(ln->Obj()) != NodeMerge::None)
+            return true;
+    if (below)
+        for (CZandroEdgeTree* c : {t->GetNE(), t->GetNW(), t->GetSE(), t->GetSW()})
+            if (c && AnyEdgeToMergeIn(c, true))
+                return true;
+    return false;
+}
+
+// Whether MergeNodes would change any edge of the tree, asked on the step threads.
+bool AnyEdgeToMerge(CZandroEdgeTree* root)
+{
+    std::vector<CZandroEdgeTree*> own, whole;
+    EdgeParts(root, 4, own, whole);
+    const std::size_t count = own.size() + whole.size();
+    std::atomic<bool> found{false};
+    ZandroParallelForSpare(count, [&](std::size_t i) {
+        if (found.load(std::memory_order_relaxed))
+            return;
+        if (i < own.size() ? AnyEdgeToMergeIn(own[i], false) : AnyEdgeToMergeIn(whole[i - own.size()], true))
+            found.store(true, std::memory_order_relaxed);
+    });
+    return found.load();
+}
+}  // namespace
+
 void CZandroEdgeTree::MergeNodes()
 {
     CZandroNodeTree* tree = GetRoot()->m_pNodeTree;
     if (!tree)
         return;
+    if (IsRoot() && ZandroSpareThreads() > 0) {
+        long long left = kMergeCheckFrom;
+        if (!FewerEdgesThan(this, left) && !AnyEdgeToMerge(this))
+            return;
+    }
     LN* ln = m_Edges.GetStart();
     while (ln) {
         CZandroEdge* e = ln->Obj();
-        CZandroNode* s = e->GetStart();
-        CZandroNode* en = e->GetEnd();
-        const double d = s->GetPt().DDist(en->GetPt());
-        if (s == en || d == 0.0) {
+        const NodeMerge step = MergeNodesStep(e);
+        if (step == NodeMerge::DeleteEdge) {
             e->SafeDelete();
             ln = m_Edges.GetStart();
             continue;
         }
-        bool merge = false;
-        if (d < 20.0)
-            merge = s->AllArcs(e) || en->AllArcs(e);
-        else if (d < 50.0)
-            merge = s->MinDistToEdge(en->GetPt(), e) < 10 || en->MinDistToEdge(s->GetPt(), e) < 10;
-        if (merge) {
-            s->MergeNode(en, tree);
+        if (step == NodeMerge::MergeEnds) {
+            e->GetStart()->MergeNode(e->GetEnd(), tree);
             ln = m_Edges.GetStart();
             continue;
         }

@@ -1,7 +1,10 @@
 // CZandroPolyList: the container, its transforms and measures, and the boolean operations
 // on the working edge graph (feed, fracture, link, count regions, filter, walk loops).
+#include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "libs/polygon/ZandroNode.h"
 #include "libs/polygon/ZandroNodeTree.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroThreads.h"
 
 namespace {
 CZandroRect Grown(CZandroRect r, int d)
@@ -37,6 +41,18 @@ bool Meets(const CZandroRect& box, const CZandroRect& r, int tol)
 {
     return (long long)r.minX <= (long long)box.maxX + tol && (long long)r.minY <= (long long)box.maxY + tol &&
         (long long)r.maxX >= (long long)box.minX - tol && (long long)r.maxY >= (long long)box.minY - tol;
+}
+
+// Counts t's edges down from left, stopping at none left: false once the tree holds as many.
+bool FewerEdgesThan(CZandroEdgeTree* t, long long& left)
+{
+    left -= t->GetList().GetCount();
+    if (left <= 0)
+        return false;
+    for (CZandroEdgeTree* c : {t->GetNW(), t->GetSW(), t->GetNE(), t->GetSE()})
+        if (c && !FewerEdgesThan(c, left))
+            return false;
+    return true;
 }
 
 // Runs fn on a new result list and deletes it when fn throws.
@@ -350,10 +366,172 @@ void CZandroPolyList::ResetRegionInfo(CZandroEdge*)
         m_pNodeTree->ResetCalc();
 }
 
+namespace {
+// A graph of this many edges or more has the nodes its clean-up steps would act on looked for
+// on the step threads first: mostly there are none, and the step's own walk is spared.
+constexpr long long kThreadChecksFrom = 8192;
+
+// The parts of a node tree some levels down, each to be read whole by one thread.
+void NodeParts(CZandroNodeBase* b, int levels, std::vector<CZandroNodeBase*>& out)
+{
+    if (!b)
+        return;
+    if (b->IsLeaf() || levels == 0) {
+        out.push_back(b);
+        return;
+    }
+    const auto* t = static_cast<const CZandroNodeTree*>(b);
+    for (CZandroNodeBase* c : {t->GetNE(), t->GetNW(), t->GetSW(), t->GetSE()})
+        NodeParts(c, levels - 1, out);
+}
+
+template <class Pred>
+bool AnyNodeBelow(const CZandroNodeBase* b, const Pred& pred)
+{
+    if (b->IsLeaf()) {
+        const auto* leaf = static_cast<const CZandroNodeLeaf*>(b);
+        for (int i = 0; i < leaf->GetArrayMax(); ++i)
+            if (const CZandroNode* n = leaf->GetArray(i); n && pred(n))
+                return true;
+        return false;
+    }
+    const auto* t = static_cast<const CZandroNodeTree*>(b);
+    for (const CZandroNodeBase* c : {t->GetNE(), t->GetNW(), t->GetSW(), t->GetSE()})
+        if (c && AnyNodeBelow(c, pred))
+            return true;
+    return false;
+}
+
+template <class Fn>
+void ForNodesBelow(CZandroNodeBase* b, const Fn& fn)
+{
+    if (b->IsLeaf()) {
+        const auto* leaf = static_cast<const CZandroNodeLeaf*>(b);
+        for (int i = 0; i < leaf->GetArrayMax(); ++i)
+            if (CZandroNode* n = leaf->GetArray(i))
+                fn(n);
+        return;
+    }
+    const auto* t = static_cast<const CZandroNodeTree*>(b);
+    for (CZandroNodeBase* c : {t->GetNE(), t->GetNW(), t->GetSW(), t->GetSE()})
+        if (c)
+            ForNodesBelow(c, fn);
+}
+
+// Whether every edge of n ends, at its other end too, in a node below part.
+bool EdgesEndBelow(const CZandroNode* n, const CZandroNodeBase* part)
+{
+    for (auto* ln = n->GetFirstEdgeLN(); ln; ln = n->GetNextEdgeLN(ln)) {
+        const CZandroNode* o = ln->Obj()->GetOppositeNode(n);
+        if (o == n)
+            continue;
+        const CZandroNodeBase* b = o->GetTreeNode();
+        while (b && b != part)
+            b = b->GetParent();
+        if (!b)
+            return false;
+    }
+    return true;
+}
+
+// OrderNodeEdges with the rings ordered on the step threads. A ring's order follows from the
+// ring and the edges' geometry alone, whatever order the nodes go in; what two rings share is
+// the scratch flag of an edge between them. So a thread orders the nodes of its part of the
+// tree whose edges all end in that part, and the caller the others after.
+void OrderNodeEdgesOnThreads(CZandroNodeTree* tree)
+{
+    std::vector<CZandroNodeBase*> parts;
+    NodeParts(tree, 4, parts);
+    std::vector<std::vector<CZandroNode*>> across(parts.size());
+    ZandroParallelForSpare(parts.size(), [&](std::size_t i) {
+        ForNodesBelow(parts[i], [&](CZandroNode* n) {
+            if (EdgesEndBelow(n, parts[i]))
+                n->OrderEdges();
+            else
+                across[i].push_back(n);
+        });
+    });
+    for (const std::vector<CZandroNode*>& nodes : across)
+        for (CZandroNode* n : nodes)
+            n->OrderEdges();
+}
+
+// The edge tree's nodes down to some levels, whose own lists are read apart (own), and the
+// subtrees below them, each read whole (whole).
+void EdgeParts(CZandroEdgeTree* t, int levels, std::vector<CZandroEdgeTree*>& own, std::vector<CZandroEdgeTree*>& whole)
+{
+    if (levels == 0) {
+        whole.push_back(t);
+        return;
+    }
+    own.push_back(t);
+    for (CZandroEdgeTree* c : {t->GetNE(), t->GetNW(), t->GetSE(), t->GetSW()})
+        if (c)
+            EdgeParts(c, levels - 1, own, whole);
+}
+
+// ResetRegions on the step threads, each edge reset by one of them.
+long long ResetRegionsOnThreads(CZandroEdgeTree* tree)
+{
+    std::vector<CZandroEdgeTree*> own, whole;
+    EdgeParts(tree, 3, own, whole);
+    std::vector<long long> counts(own.size() + whole.size());
+    ZandroParallelForSpare(counts.size(), [&](std::size_t i) {
+        if (i >= own.size()) {
+            counts[i] = whole[i - own.size()]->ResetRegions();
+            return;
+        }
+        CZandroEdgeTree::EdgeList& list = own[i]->GetList();
+        for (auto* ln = list.GetStart(); ln; ln = list.GetNext(ln))
+            ln->Obj()->ResetRegion();
+        counts[i] = list.GetCount();
+    });
+    long long sum = 0;
+    for (long long c : counts)
+        sum += c;
+    return sum;
+}
+
+// ResetCalc on the step threads, each part of the node tree by one of them.
+void ResetCalcOnThreads(CZandroNodeTree* tree)
+{
+    std::vector<CZandroNodeBase*> parts;
+    NodeParts(tree, 4, parts);
+    ZandroParallelForSpare(parts.size(), [&](std::size_t i) { parts[i]->ResetCalc(); });
+}
+
+// Whether pred holds for any node of the tree, asked on the step threads; pred only reads.
+template <class Pred>
+bool AnyNodeOnThreads(CZandroNodeTree* tree, const Pred& pred)
+{
+    std::vector<CZandroNodeBase*> parts;
+    NodeParts(tree, 4, parts);
+    std::atomic<bool> found{false};
+    ZandroParallelForSpare(parts.size(), [&](std::size_t i) {
+        if (!found.load(std::memory_order_relaxed) && AnyNodeBelow(parts[i], pred))
+            found.store(true, std::memory_order_relaxed);
+    });
+    return found.load();
+}
+}  // namespace
+
 void CZandroPolyList::CleanUpTrees()
 {
     if (!m_pNodeTree || !m_pEdgeTree)
         return;
+    long long left = kThreadChecksFrom;
+    if (ZandroSpareThreads() > 0 && !FewerEdgesThan(m_pEdgeTree, left)) {
+        // The same steps, each skipped when no node is one it would change (a node of at most
+        // one edge for RemoveHair, an unbalanced one for BalanceEdges): then its walk is a no-op.
+        if (AnyNodeOnThreads(m_pNodeTree, [](const CZandroNode* n) { return n->NumEdges() <= 1; }))
+            m_pNodeTree->RemoveHair();
+        m_pEdgeTree->MergeNodes();
+        m_pEdgeTree->IntersectEdges(false);
+        OrderNodeEdgesOnThreads(m_pNodeTree);
+        if (AnyNodeOnThreads(m_pNodeTree, [](const CZandroNode* n) { return n->IsBalanced() != 0; }))
+            m_pNodeTree->BalanceEdges();
+        return;
+    }
     m_pNodeTree->RemoveHair();
     m_pEdgeTree->MergeNodes();
     m_pEdgeTree->IntersectEdges(false);
@@ -616,18 +794,6 @@ void FirstLeftNotDone(CZandroEdgeTree* t, Done done, CZandroEdge*& best)
             FirstLeftNotDone(c, done, best);
 }
 
-// Counts t's edges down from left, stopping at none left: false once the tree holds as many.
-bool FewerEdgesThan(CZandroEdgeTree* t, long long& left)
-{
-    left -= t->GetList().GetCount();
-    if (left <= 0)
-        return false;
-    for (CZandroEdgeTree* c : {t->GetNW(), t->GetSW(), t->GetNE(), t->GetSE()})
-        if (c && !FewerEdgesThan(c, left))
-            return false;
-    return true;
-}
-
 // A walk's picks in a CZandroLeftEdgeCursor's order over the tree: by passes first on a small
 // graph, then from the cursor, sorted when it is first needed.
 class CLeftPicks {
@@ -669,6 +835,83 @@ private:
 };
 }  // namespace
 
+namespace {
+// A graph of this many edges or more has the link walk's searches for the nearest edge to the
+// left made ahead on the spare step threads.
+constexpr long long kThreadLinksFrom = 8192;
+
+// Whether every edge of n is a line whose left end is n: where a link walk starts most pieces.
+bool LeftEndOfAll(const CZandroNode* n)
+{
+    if (n->HasNoEdges())
+        return false;
+    for (auto* ln = n->GetFirstEdgeLN(); ln; ln = n->GetNextEdgeLN(ln)) {
+        const CZandroEdge* e = ln->Obj();
+        if (e->IsArc() || e->GetStart()->LeftMost(e->GetEnd()) != n)
+            return false;
+    }
+    return true;
+}
+
+// ClosestEdgeToLeft from the nodes LeftEndOfAll picks, asked ahead on the step threads, for a
+// walk that only adds nodes and queues edges: the answers hold while no edge of the tree
+// changes. Kept by the node tree's parts, each part's answers sorted by node.
+class CLeftAnswers {
+public:
+    CLeftAnswers(CZandroEdgeTree& edges, CZandroNodeTree& nodes, double probeX)
+    {
+        NodeParts(&nodes, 4, m_Parts);
+        std::sort(m_Parts.begin(), m_Parts.end(), std::less<const CZandroNodeBase*>());
+        m_Answers.resize(m_Parts.size());
+        ZandroParallelForSpare(m_Parts.size(), [&](std::size_t i) {
+            std::vector<Answer>& out = m_Answers[i];
+            ForNodesBelow(m_Parts[i], [&](CZandroNode* n) {
+                if (!LeftEndOfAll(n))
+                    return;
+                CZandroDPt probe(probeX, n->y);
+                CZandroEdge* left = edges.ClosestEdgeToLeft(probe, n->GetPt());
+                out.push_back({n, left, probe.x});
+            });
+            std::sort(out.begin(), out.end(), [](const Answer& a, const Answer& b) {
+                return std::less<const CZandroNode*>()(a.node, b.node);
+            });
+        });
+    }
+
+    // The answer asked ahead for n and where it met the probe, when there is one.
+    bool Find(const CZandroNode* n, CZandroEdge*& left, double& x) const
+    {
+        // The deepest part above n's leaf is the one it was in (nodes added since may have
+        // split leaves, and then n is not found: the tree answers).
+        const auto less = std::less<const CZandroNodeBase*>();
+        for (const CZandroNodeBase* b = n->GetTreeNode(); b; b = b->GetParent()) {
+            const auto at = std::lower_bound(m_Parts.begin(), m_Parts.end(), b, less);
+            if (at == m_Parts.end() || *at != b)
+                continue;
+            const std::vector<Answer>& answers = m_Answers[(std::size_t)(at - m_Parts.begin())];
+            const auto hit = std::lower_bound(answers.begin(), answers.end(), n, [](const Answer& a, const CZandroNode* k) {
+                return std::less<const CZandroNode*>()(a.node, k);
+            });
+            if (hit == answers.end() || hit->node != n)
+                return false;
+            left = hit->left;
+            x = hit->x;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    struct Answer {
+        const CZandroNode* node;
+        CZandroEdge* left;
+        double x;
+    };
+    std::vector<CZandroNodeBase*> m_Parts;
+    std::vector<std::vector<Answer>> m_Answers;
+};
+}  // namespace
+
 void CZandroPolyList::AddLinkEdges()
 {
     if (!m_pEdgeTree || !m_pNodeTree)
@@ -682,16 +925,24 @@ void CZandroPolyList::AddLinkEdges()
         m_pEdgeTree->SetMarks(false);
     else
         m_pEdgeTree->ClearMarksInSearchOrder(met);
-    m_pNodeTree->ResetCalc();
-    const CZandroRect box = m_pEdgeTree->GetBox();
     // Every round marks at least the chosen edge, so the loop ends.
     const long long edges = small ? kPassPicksBelow - left : (long long)met.size();
+    const bool threads = edges >= kThreadLinksFrom && ZandroSpareThreads() > 0;
+    if (threads)
+        ResetCalcOnThreads(m_pNodeTree);
+    else
+        m_pNodeTree->ResetCalc();
+    const CZandroRect box = m_pEdgeTree->GetBox();
     long long guard = edges + 16;
     // The walk only marks edges, so the picks come from one sorted order (the first ones of a
     // small graph from passes, the same edges the order gives). Only an arc split at its
     // left-most point changes the tree; from then on the tree search takes over.
     CLeftPicks picks = small ? CLeftPicks(*m_pEdgeTree, CZandroLeftEdgeCursor::Skip::Marked, edges)
                              : CLeftPicks(*m_pEdgeTree, CZandroLeftEdgeCursor::Skip::Marked, std::move(met));
+    // The nearest edges to the left asked ahead hold until an edge of the tree is split.
+    std::optional<CLeftAnswers> ahead;
+    if (threads)
+        ahead.emplace(*m_pEdgeTree, *m_pNodeTree, (double)box.minX);
     bool treeSearch = false;
     for (;;) {
         CZandroEdge* e = treeSearch ? m_pEdgeTree->FindUnmarkedLeftEdge() : picks.Next();
@@ -711,14 +962,19 @@ void CZandroPolyList::AddLinkEdges()
         CZandroNode* const s0 = e->GetStart();
         CZandroNode* const e0 = e->GetEnd();
         CZandroNode* n = e->GetLeftNode(m_pEdgeTree);
-        if (maySplit && (e->GetStart() != s0 || e->GetEnd() != e0))
-            treeSearch = true;
+        if (e->GetStart() != s0 || e->GetEnd() != e0) {
+            if (maySplit)
+                treeSearch = true;
+            ahead.reset();  // an arc split at its left-most point
+        }
         if (!n) {
             e->SetMark();
             continue;
         }
         CZandroDPt probe((double)box.minX, n->y);
-        CZandroEdge* left = m_pEdgeTree->ClosestEdgeToLeft(probe, n->GetPt());
+        CZandroEdge* left = nullptr;
+        if (!ahead || !ahead->Find(n, left, probe.x))
+            left = m_pEdgeTree->ClosestEdgeToLeft(probe, n->GetPt());
         if (left && !n->HasEdge(left)) {
             CZandroNode* s = left->GetStart();
             CZandroNode* t = left->GetEnd();
@@ -748,8 +1004,13 @@ bool CZandroPolyList::CalcRegions(const CZandroLeftEdgeQueue* order)
     if (!m_pEdgeTree || !m_pNodeTree)
         return false;
     // The regions reset as ResetRegionInfo resets them, counting the edges on the way.
-    const long long edges = m_pEdgeTree->ResetRegions();
-    m_pNodeTree->ResetCalc();
+    long long left = kThreadChecksFrom;
+    const bool threads = ZandroSpareThreads() > 0 && !FewerEdgesThan(m_pEdgeTree, left);
+    const long long edges = threads ? ResetRegionsOnThreads(m_pEdgeTree) : m_pEdgeTree->ResetRegions();
+    if (threads)
+        ResetCalcOnThreads(m_pNodeTree);
+    else
+        m_pNodeTree->ResetCalc();
     int same = 0, total = 0;
     long long guard = 4LL * edges + 64;
     // Picks come from one sorted order while the walk only sets regions (the shared one, or
@@ -915,6 +1176,13 @@ void CZandroPolyList::LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool
     }
 }
 
+namespace {
+// A graph of this many edges or more has its plain loops cleaned up on the step threads, this
+// many loops a piece.
+constexpr long long kThreadLoopsFrom = 8192;
+constexpr std::size_t kLoopRun = 64;
+}  // namespace
+
 void CZandroPolyList::LoopsToPolys(bool split, CZandroLeftEdgeQueue* shared)
 {
     if (!m_pEdgeTree)
@@ -928,6 +1196,11 @@ void CZandroPolyList::LoopsToPolys(bool split, CZandroLeftEdgeQueue* shared)
     } scope{m_pContain};
     m_pContain = &index;
     ContourList pending;
+    // A large graph's plain loops are all taken out first and cleaned up on the step threads
+    // (each loop by itself), then placed in their order as LoopToPoly places them.
+    std::vector<std::unique_ptr<CZandroPEdgeList>> loops;
+    long long left = kThreadLoopsFrom;
+    const bool later = !split && ZandroSpareThreads() > 0 && !FewerEdgesThan(m_pEdgeTree, left);
     try {
         std::optional<CZandroLeftEdgeQueue> own;
         if (!shared)
@@ -940,7 +1213,33 @@ void CZandroPolyList::LoopsToPolys(bool split, CZandroLeftEdgeQueue* shared)
             bool complex = false;
             CZandroPEdgeList* c =
                 split ? m_pEdgeTree->ExtractSplitBoundary(e, complex) : m_pEdgeTree->ExtractBoundary(e, false, complex);
+            if (later) {
+                if (c)
+                    loops.emplace_back(c);
+                continue;
+            }
             LoopToPoly(c, &pending, split);
+        }
+        if (later) {
+            std::vector<char> kind(loops.size());  // 0 bad, 1 outline, 2 void
+            ZandroParallelForSpare((loops.size() + kLoopRun - 1) / kLoopRun, [&](std::size_t r) {
+                for (std::size_t i = r * kLoopRun; i < std::min(loops.size(), (r + 1) * kLoopRun); ++i) {
+                    CZandroPEdgeList* c = loops[i].get();
+                    c->Unsegment(5, 10);
+                    kind[i] = c->IsBad() ? 0 : c->IsCW() ? 2 : 1;
+                }
+            });
+            for (std::size_t i = 0; i < loops.size(); ++i) {
+                if (kind[i] == 0) {
+                    loops[i].reset();
+                } else if (kind[i] == 1) {
+                    auto* p = new CZandroPoly(loops[i].release(), false);
+                    Add(p);
+                    m_pContain->AddPoly(p);
+                } else {
+                    AddVoidToPoly(loops[i].release(), &pending);
+                }
+            }
         }
     } catch (...) {
         pending.DeleteAll();

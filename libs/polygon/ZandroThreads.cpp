@@ -17,6 +17,8 @@
 namespace {
 std::atomic<int> g_Limit{0};
 ZANDRO_THREAD_LOCAL bool t_InStep = false;
+// In a step on the kept threads (StepThreads), whose threads done with it a late job may take.
+ZANDRO_THREAD_LOCAL bool t_OnPool = false;
 ZANDRO_THREAD_LOCAL ZandroThreadState t_State;
 
 int Cores()
@@ -41,6 +43,44 @@ public:
     bool TryTake() { return m_Pid == ::getpid() && m_Use.try_lock(); }
     void Give() { m_Use.unlock(); }
 
+    // The threads a late job offered now might get: those not in the step (the step's caller
+    // among them while it waits for the others), when a step holds the threads and no other
+    // late job runs.
+    std::size_t Spare()
+    {
+        if (!t_OnPool || m_Pid != ::getpid())
+            return 0;
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (!m_Job || m_Late)
+            return 0;
+        return m_Threads + (m_CallerWaits ? 1 : 0) - m_Running;
+    }
+
+    // Runs job inside a piece of the step that holds the threads, on up to helpers of the
+    // threads that are done with the step, and on the caller's; false (nothing run) when no step
+    // holds them or another late job has them.
+    bool RunLate(std::size_t helpers, const std::function<void()>& job, const ZandroThreadState& state)
+    {
+        if (!t_OnPool || m_Pid != ::getpid())
+            return false;
+        std::unique_lock<std::mutex> lock(m_Lock);
+        if (!m_Job || m_Late)
+            return false;
+        m_Late = &job;
+        m_LateState = state;
+        m_LateSeats = helpers;
+        ++m_Generation;
+        lock.unlock();
+        m_Wake.notify_all();
+        m_Done.notify_all();
+        job();
+        lock.lock();
+        m_LateSeats = 0;
+        m_LateDone.wait(lock, [this] { return m_LateRunning == 0; });
+        m_Late = nullptr;
+        return true;
+    }
+
     // Runs job on up to helpers of the threads besides the caller's, which runs it too; returns
     // once every thread that took part has left it.
     void Run(std::size_t helpers, const std::function<void()>& job, const ZandroThreadState& state)
@@ -62,23 +102,61 @@ public:
         lock.unlock();
         m_Wake.notify_all();
         t_InStep = true;
+        t_OnPool = true;
         job();
+        t_OnPool = false;
         t_InStep = false;
         lock.lock();
         m_Seats = 0;  // seats not taken by now are not needed
-        m_Done.wait(lock, [this] { return m_Running == 0; });
+        // While the others finish, this thread may take part in a late job of theirs.
+        m_CallerWaits = true;
+        for (;;) {
+            m_Done.wait(lock, [this] { return m_Running == 0 || m_LateSeats > 0; });
+            if (m_Running == 0)
+                break;
+            RunLateSeat(lock);
+        }
+        m_CallerWaits = false;
         m_Job = nullptr;
     }
 
 private:
+    // Takes a seat of the late job and runs it (lock held on entry and on return).
+    void RunLateSeat(std::unique_lock<std::mutex>& lock)
+    {
+        --m_LateSeats;
+        ++m_LateRunning;
+        const std::function<void()>* job = m_Late;
+        const ZandroThreadState kept = t_State;
+        const bool inStep = t_InStep;
+        t_State = m_LateState;
+        lock.unlock();
+        t_InStep = true;
+        (*job)();
+        t_InStep = inStep;
+        t_State = kept;
+        lock.lock();
+        if (--m_LateRunning == 0)
+            m_LateDone.notify_all();
+    }
+
     void Wait(std::uint64_t seen)
     {
+        t_OnPool = true;
         std::unique_lock<std::mutex> lock(m_Lock);
         for (;;) {
-            m_Wake.wait(lock, [&] { return m_Generation != seen; });
+            // A late job offered while this thread was on its way here waits for it too.
+            m_Wake.wait(lock, [&] { return m_Generation != seen || m_LateSeats > 0; });
             seen = m_Generation;
-            if (m_Seats == 0)
+            if (m_Seats == 0) {
+                if (m_LateSeats > 0) {
+                    RunLateSeat(lock);
+                    lock.unlock();
+                    CZandroMemBlcks::ReturnThreadCaches();
+                    lock.lock();
+                }
                 continue;
+            }
             --m_Seats;
             ++m_Running;
             const std::function<void()>* job = m_Job;
@@ -104,6 +182,13 @@ private:
     std::uint64_t m_Generation = 0;
     const std::function<void()>* m_Job = nullptr;
     ZandroThreadState m_State;
+    // The late job (RunLate) of a piece of the running step, for the threads done with it.
+    std::condition_variable m_LateDone;
+    const std::function<void()>* m_Late = nullptr;
+    ZandroThreadState m_LateState;
+    std::size_t m_LateSeats = 0;
+    std::size_t m_LateRunning = 0;
+    bool m_CallerWaits = false;
 };
 }  // namespace
 
@@ -121,6 +206,47 @@ int ZandroThreadCount()
     return limit > 0 ? limit : Cores();
 }
 
+namespace {
+// The loop every thread of a step runs: pieces taken in rising order; the failure of the lowest
+// failing piece kept, and no piece after it started from then on.
+class StepLoop {
+public:
+    StepLoop(std::size_t count, const std::function<void(std::size_t)>& work) : m_Count(count), m_Work(work) {}
+    void Run()
+    {
+        for (;;) {
+            const std::size_t i = m_Next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= m_Count || i > m_StopAt.load(std::memory_order_relaxed))
+                return;
+            try {
+                m_Work(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> guard(m_FailLock);
+                if (i < m_FailedAt) {
+                    m_FailedAt = i;
+                    m_Failure = std::current_exception();
+                    m_StopAt.store(i, std::memory_order_relaxed);
+                }
+            }
+        }
+    }
+    void Rethrow() const
+    {
+        if (m_Failure)
+            std::rethrow_exception(m_Failure);
+    }
+
+private:
+    const std::size_t m_Count;
+    const std::function<void(std::size_t)>& m_Work;
+    std::atomic<std::size_t> m_Next{0};
+    std::atomic<std::size_t> m_StopAt{SIZE_MAX};
+    std::mutex m_FailLock;
+    std::size_t m_FailedAt = SIZE_MAX;
+    std::exception_ptr m_Failure;
+};
+}  // namespace
+
 void ZandroParallelFor(std::size_t count, const std::function<void(std::size_t)>& work)
 {
     const std::size_t threads = std::min<std::size_t>((std::size_t)ZandroThreadCount(), count);
@@ -129,31 +255,10 @@ void ZandroParallelFor(std::size_t count, const std::function<void(std::size_t)>
             work(i);
         return;
     }
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> stopAt{SIZE_MAX};
-    std::mutex failLock;
-    std::size_t failedAt = SIZE_MAX;
-    std::exception_ptr failure;
-    auto run = [&] {
-        for (;;) {
-            const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= count || i > stopAt.load(std::memory_order_relaxed))
-                return;
-            try {
-                work(i);
-            } catch (...) {
-                std::lock_guard<std::mutex> guard(failLock);
-                if (i < failedAt) {
-                    failedAt = i;
-                    failure = std::current_exception();
-                    stopAt.store(i, std::memory_order_relaxed);
-                }
-            }
-        }
-    };
+    StepLoop loop(count, work);
     const ZandroThreadState state = t_State;
     StepThreads& pool = StepThreads::Get();
-    const std::function<void()> job = run;
+    const std::function<void()> job = [&loop] { loop.Run(); };
     if (pool.TryTake()) {
         try {
             pool.Run(threads - 1, job, state);
@@ -162,18 +267,17 @@ void ZandroParallelFor(std::size_t count, const std::function<void(std::size_t)>
             throw;
         }
         pool.Give();
-        if (failure)
-            std::rethrow_exception(failure);
+        loop.Rethrow();
         return;
     }
     std::vector<std::thread> helpers;
     helpers.reserve(threads - 1);
     for (std::size_t t = 1; t < threads; ++t) {
         try {
-            helpers.emplace_back([&run, state] {
+            helpers.emplace_back([&loop, state] {
                 t_InStep = true;
                 t_State = state;
-                run();
+                loop.Run();
                 // What this thread freed goes back to the pools before the thread ends.
                 CZandroMemBlcks::ReturnThreadCaches();
             });
@@ -182,10 +286,45 @@ void ZandroParallelFor(std::size_t count, const std::function<void(std::size_t)>
         }
     }
     t_InStep = true;
-    run();
+    loop.Run();
     t_InStep = false;
     for (std::thread& h : helpers)
         h.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    loop.Rethrow();
+}
+
+namespace {
+std::size_t LateLimit()
+{
+    const int limit = ZandroThreadLimit();
+    return (std::size_t)(limit > 0 ? limit : Cores());
+}
+}  // namespace
+
+int ZandroSpareThreads()
+{
+    if (!t_InStep)
+        return ZandroThreadCount() - 1;
+    if (LateLimit() <= 1)
+        return 0;
+    return (int)std::min(StepThreads::Get().Spare(), LateLimit() - 1);
+}
+
+void ZandroParallelForSpare(std::size_t count, const std::function<void(std::size_t)>& work)
+{
+    if (!t_InStep) {
+        ZandroParallelFor(count, work);
+        return;
+    }
+    const std::size_t threads = std::min(LateLimit(), count);
+    if (threads > 1) {
+        StepLoop loop(count, work);
+        const std::function<void()> job = [&loop] { loop.Run(); };
+        if (StepThreads::Get().RunLate(threads - 1, job, t_State)) {
+            loop.Rethrow();
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        work(i);
 }

@@ -21,6 +21,16 @@ ZANDRO_API int ZandroThreadCount();
 // one is rethrown once every thread has stopped; pieces after it may not have run.
 ZANDRO_API void ZandroParallelFor(std::size_t count, const std::function<void(std::size_t)>& work);
 
+// The step threads that would join a ZandroParallelForSpare started now besides the caller's:
+// inside a step, those with nothing left of their step to do; outside, ZandroThreadCount() - 1.
+ZANDRO_API int ZandroSpareThreads();
+
+// ZandroParallelFor for work that comes late in a step piece, after the other pieces are all
+// taken (the one large graph a step ends with): inside a step it runs on the step threads that
+// have nothing left to do, the caller's among them, instead of on the caller's alone. Outside a
+// step it is ZandroParallelFor. Steps started by the pieces run on one thread, as in any step.
+ZANDRO_API void ZandroParallelForSpare(std::size_t count, const std::function<void(std::size_t)>& work);
+
 // Deletes the objects on the step threads, run indices a step; the vector keeps the dangling
 // pointers, for the caller to clear or drop.
 template <class T>

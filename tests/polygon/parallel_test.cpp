@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -252,6 +253,148 @@ TEST(ZandroThreads, StepsOneAfterAnotherKeepToTheLimitAndCarryTheCallersState)
         EXPECT_EQ(wrongState.load(), 0) << threads;
         for (std::size_t i = 0; i < ran.size(); ++i)
             EXPECT_EQ(ran[i].load(), 1) << threads << " " << i;
+    }
+}
+
+// Runs late() in the last piece of a step of four once the other pieces are done, as the one
+// large graph at the end of a step runs.
+template <class Late>
+void LateInAStep(const Late& late)
+{
+    std::atomic<int> done{0};
+    ZandroParallelFor(4, [&](std::size_t k) {
+        if (k != 3) {
+            ++done;
+            return;
+        }
+        while (done.load() < 3)
+            std::this_thread::yield();
+        late();
+    });
+}
+
+TEST(ZandroThreads, LateWorkInAStepRunsOnTheThreadsDoneWithTheStep)
+{
+    ThreadLimit limit(4);
+    EXPECT_EQ(ZandroSpareThreads(), 3);  // outside a step: the threads a step would add
+    for (int round = 0; round < 10; ++round) {
+        const bool on = round % 2 == 1;
+        std::unique_ptr<CZandroNoEdgeIndex> off(on ? new CZandroNoEdgeIndex : nullptr);
+        std::vector<std::atomic<int>> ran(48);
+        std::mutex lock;
+        std::set<std::thread::id> ids;
+        std::atomic<int> wrong{0};
+        LateInAStep([&] {
+            ZandroParallelForSpare(ran.size(), [&](std::size_t i) {
+                ++ran[i];
+                if (CZandroNoEdgeIndex::Active() != on || ZandroThreadCount() != 1)
+                    ++wrong;
+                {
+                    std::lock_guard<std::mutex> guard(lock);
+                    ids.insert(std::this_thread::get_id());
+                }
+                // The first piece waits (a while at most) for another thread to take a piece.
+                for (int spin = 0; i == 0 && spin < 2000; ++spin) {
+                    {
+                        std::lock_guard<std::mutex> guard(lock);
+                        if (ids.size() > 1)
+                            break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        });
+        EXPECT_EQ(wrong.load(), 0) << round;
+        for (std::size_t i = 0; i < ran.size(); ++i)
+            EXPECT_EQ(ran[i].load(), 1) << round << " " << i;
+        EXPECT_GT(ids.size(), 1u) << round;
+        EXPECT_LE(ids.size(), 4u) << round;
+    }
+}
+
+TEST(ZandroThreads, LateWorkFailsWithItsLowestFailingPieceAndStaysOnOneThreadAtTheLimitOfOne)
+{
+    for (int threads : {1, 4}) {
+        ThreadLimit limit(threads);
+        std::vector<std::atomic<int>> ran(100);
+        std::string failure;
+        int spare = -1;
+        LateInAStep([&] {
+            spare = ZandroSpareThreads();
+            try {
+                ZandroParallelForSpare(ran.size(), [&](std::size_t i) {
+                    ++ran[i];
+                    if (i == 23 || i == 61)
+                        throw std::runtime_error(std::to_string(i));
+                });
+            } catch (const std::runtime_error& e) {
+                failure = e.what();
+            }
+        });
+        EXPECT_EQ(failure, "23") << threads;
+        for (std::size_t i = 0; i <= 23; ++i)
+            EXPECT_EQ(ran[i].load(), 1) << threads << " " << i;
+        if (threads == 1)
+            EXPECT_EQ(spare, 0);
+        else
+            EXPECT_LE(spare, 3);
+    }
+}
+
+// Unions and flattenings of one large graph run last in a step, its clean-up on the threads done
+// with the step: the same polygons as on one thread. The layers' graphs hold arcs within arcs
+// at nodes (rings around pads), arcs split where the link walk starts their pieces, short
+// edges between close corners and nodes across the node tree's parts.
+TEST(ZandroThreads, OneLargeGraphLateInAStepAsOnOneThread)
+{
+    Layer rings(new CZandroPolyList);
+    for (int i = 0; i < 900; ++i) {
+        const int x = (i % 30) * 9000 + (i / 30 % 2) * 2000, y = (i / 30) * 8000;
+        rings->Add(new CZandroPoly(CZandroPt(x, y), 4000 + (i % 7) * 300, 1500 + (i % 5) * 200));
+        rings->Add(Poly(Square(x + 3900, y - 300, 600)));
+    }
+    // Circles of two half arcs from top to bottom, whose left-most points are no nodes (the
+    // link walk splits them there), each crossed by a bar.
+    Layer halves(new CZandroPolyList);
+    for (int i = 0; i < 2500; ++i) {
+        const int x = (i % 50) * 7000, y = (i / 50) * 7000 + (i % 3) * 500, r = 2500 + (i % 4) * 200;
+        auto* c = new CZandroPEdgeList;
+        const CZandroPt centre(x, y);
+        c->Add1stEdge(CZandroPt(x, y + r), CZandroPt(x, y - r), true, false, &centre);
+        c->AddLastEdge(true, false, &centre);
+        halves->Add(new CZandroPoly(c, false));
+        halves->Add(Poly({{x - 400, y - 300}, {x + 4500, y - 300}, {x + 4500, y + 300}, {x - 400, y + 300}}));
+    }
+    Layer pads = Pads(4000);
+    Layer mixed = MixedLayer(5, 2500);
+    for (const CZandroPolyList* layer : {rings.get(), halves.get(), pads.get(), mixed.get()}) {
+        auto run = [&](int threads) {
+            ThreadLimit limit(threads);
+            std::string merged, flat;
+            LateInAStep([&] {
+                // All of a layer without clearances in one graph.
+                if (layer != mixed.get()) {
+                    std::vector<const CZandroPoly*> all;
+                    for (auto* n = layer->GetFirst(); n; n = layer->GetNext(n))
+                        all.push_back(n->Obj());
+                    CZandroRect box = layer->BBox();
+                    box.Expand(200);
+                    merged = Dump(*Layer(CZandroPolyList::MergeGraph(all.data(), all.size(), box, 8)));
+                }
+                CZandroPolyList copy;
+                for (auto* n = layer->GetFirst(); n; n = layer->GetNext(n)) {
+                    auto* p = new CZandroPoly(*n->Obj());
+                    p->SetNeg(n->Obj()->IsNeg());
+                    copy.Add(p);
+                }
+                copy.FlattenBXData();
+                flat = Dump(copy);
+            });
+            return merged + "|" + flat;
+        };
+        const std::string one = run(1);
+        EXPECT_GT(one.size(), 10u);
+        EXPECT_EQ(one, run(4));
     }
 }
 
