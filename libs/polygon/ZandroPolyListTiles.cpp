@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "libs/polygon/ZandroArcFit.h"
-#include "libs/polygon/ZandroBoxTree.h"
 #include "libs/polygon/ZandroContourIndex.h"
 #include "libs/polygon/ZandroDisjointSets.h"
 #include "libs/polygon/ZandroPoly.h"
@@ -771,6 +770,97 @@ std::unique_ptr<CZandroPolyList> MergeByBlocks(const Grid& g, std::vector<std::v
     return blocks.Finish(voids, bad);
 }
 
+// Boxes by the cells of a grid they cover, to find those that hold a point; boxes over many
+// cells are kept aside and looked at for every point.
+class BoxGrid {
+public:
+    explicit BoxGrid(const std::vector<CZandroRect>& boxes)
+    {
+        const std::size_t n = boxes.size();
+        CZandroRect all;
+        all.SetImploded();
+        std::vector<long long> dims;
+        dims.reserve(n);
+        for (const CZandroRect& b : boxes)
+            if (Holds(b)) {
+                all.Expand(b);
+                dims.push_back(std::max((long long)b.maxX - b.minX, (long long)b.maxY - b.minY));
+            }
+        if (dims.empty())
+            return;
+        m_X0 = all.minX;
+        m_Y0 = all.minY;
+        std::nth_element(dims.begin(), dims.begin() + (std::ptrdiff_t)(dims.size() * 9 / 10), dims.end());
+        m_Cell = std::max(1LL, dims[dims.size() * 9 / 10]);
+        // No more cells than about four a box.
+        const long long w = (long long)all.maxX - all.minX, h = (long long)all.maxY - all.minY;
+        while ((double)(w / m_Cell + 1) * (double)(h / m_Cell + 1) > 4.0 * (double)n + 64.0)
+            m_Cell *= 2;
+        m_Cols = w / m_Cell + 1;
+        m_Rows = h / m_Cell + 1;
+        m_Start.assign((std::size_t)(m_Cols * m_Rows) + 1, 0);
+        constexpr long long kCellsPerBox = 64;
+        std::vector<char> placed(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!Holds(boxes[i]))
+                continue;
+            const Span s = SpanOf(boxes[i]);
+            if ((s.c1 - s.c0 + 1) * (s.r1 - s.r0 + 1) > kCellsPerBox) {
+                m_Wide.push_back(i);
+                continue;
+            }
+            placed[i] = 1;
+            for (long long r = s.r0; r <= s.r1; ++r)
+                for (long long c = s.c0; c <= s.c1; ++c)
+                    ++m_Start[(std::size_t)(r * m_Cols + c) + 1];
+        }
+        for (std::size_t c = 1; c < m_Start.size(); ++c)
+            m_Start[c] += m_Start[c - 1];
+        std::vector<std::size_t> fill(m_Start.begin(), m_Start.end() - 1);
+        m_In.resize(m_Start.back());
+        // Each cell's boxes in rising order.
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!placed[i])
+                continue;
+            const Span s = SpanOf(boxes[i]);
+            for (long long r = s.r0; r <= s.r1; ++r)
+                for (long long c = s.c0; c <= s.c1; ++c)
+                    m_In[fill[(std::size_t)(r * m_Cols + c)]++] = i;
+        }
+    }
+
+    // fn(i) for each box i below k that may hold p: every one that does, and some that do not.
+    template <class Fn>
+    void VisitBefore(const CZandroPt& p, std::size_t k, Fn&& fn) const
+    {
+        for (std::size_t i : m_Wide) {
+            if (i >= k)
+                break;
+            fn(i);
+        }
+        const long long c = ((long long)p.x - m_X0) / m_Cell, r = ((long long)p.y - m_Y0) / m_Cell;
+        if (m_Start.empty() || p.x < m_X0 || p.y < m_Y0 || c >= m_Cols || r >= m_Rows)
+            return;
+        const std::size_t cell = (std::size_t)(r * m_Cols + c);
+        for (std::size_t at = m_Start[cell]; at < m_Start[cell + 1] && m_In[at] < k; ++at)
+            fn(m_In[at]);
+    }
+
+private:
+    struct Span {
+        long long c0, r0, c1, r1;
+    };
+    static bool Holds(const CZandroRect& b) { return b.minX <= b.maxX && b.minY <= b.maxY; }
+    Span SpanOf(const CZandroRect& b) const
+    {
+        return {((long long)b.minX - m_X0) / m_Cell, ((long long)b.minY - m_Y0) / m_Cell,
+                ((long long)b.maxX - m_X0) / m_Cell, ((long long)b.maxY - m_Y0) / m_Cell};
+    }
+
+    long long m_X0 = 0, m_Y0 = 0, m_Cell = 1, m_Cols = 0, m_Rows = 0;
+    std::vector<std::size_t> m_Start, m_In, m_Wide;
+};
+
 // The union of one large group by tiles; false (nothing added) when tiles would not pay.
 bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, KeyedList& out, bool& malformed)
 {
@@ -1135,22 +1225,31 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
         const bool ahead = ZandroThreadCount() > 1;
         std::vector<CZandroPoly*> found(n, nullptr);
         std::vector<char> again(n, ahead ? 0 : 1);
-        CZandroRect all = joined->BBox();
-        for (const auto& v : aside)
-            all.Expand(v->BBox());
-        TZandroBoxTree<std::size_t> boxes(all);
-        for (std::size_t k = 0; ahead && k < n; ++k)
-            boxes.Insert(aside[k]->BBox(), k);
+        // Voids that the middle of one after them lies in; only those need be in the index.
+        std::vector<std::atomic<char>> hit(ahead ? n : 0);
+        std::vector<CZandroRect> boxes(ahead ? n : 0);
+        std::vector<CZandroPt> mids(ahead ? n : 0);
         constexpr std::size_t kRun = 256;
+        ZandroParallelFor(ahead ? (n + kRun - 1) / kRun : 0, [&](std::size_t r) {
+            for (std::size_t k = r * kRun; k < std::min(n, (r + 1) * kRun); ++k) {
+                boxes[k] = aside[k]->BBox();
+                if (!aside[k]->IsEmpty())
+                    mids[k] = aside[k]->GetFirstEdge()->MidPoint();
+            }
+        });
+        const BoxGrid grid(boxes);
         ZandroParallelFor(ahead ? (n + kRun - 1) / kRun : 0, [&](std::size_t r) {
             for (std::size_t k = r * kRun; k < std::min(n, (r + 1) * kRun); ++k) {
                 const CZandroPEdgeList* v = aside[k].get();
                 if (v->IsEmpty())
                     continue;  // nothing holds it
-                const CZandroPt mid = v->GetFirstEdge()->MidPoint();
-                boxes.Visit(CZandroRect(mid.x, mid.y, mid.x, mid.y), [&](const CZandroRect& box, std::size_t j) {
-                    if (j < k && box.In(mid))
+                const CZandroPt mid = mids[k];
+                grid.VisitBefore(mid, k, [&](std::size_t j) {
+                    if (boxes[j].In(mid)) {
                         again[k] = 1;
+                        if (!hit[j].load(std::memory_order_relaxed))
+                            hit[j].store(1, std::memory_order_relaxed);
+                    }
                 });
                 if (!again[k])
                     found[k] = index.FindContaining(v);
@@ -1161,8 +1260,11 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             // A void with no polygon about it: one graph decides instead.
             if (!holder)
                 return false;
-            holder->AddVoid(aside[k].get());
-            index.AddVoid(holder, aside[k].release());
+            CZandroPEdgeList* v = aside[k].release();
+            holder->AddVoid(v);
+            // A void that holds no later void's middle changes no later look-up.
+            if (!ahead || hit[k].load(std::memory_order_relaxed))
+                index.AddVoid(holder, v);
         }
         for (auto* n = joined->GetFirst(); n; n = joined->GetNext(n))
             SortVoids(n->Obj());
