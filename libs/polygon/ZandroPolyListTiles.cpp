@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <unordered_map>
@@ -184,27 +186,73 @@ struct Tile {
     }
 };
 
+// Sorts v in runs on the step threads merged pairwise, as sortRun(first, last) would sort it
+// whole: sortRun keeps equal elements in their order, or there are none (std::merge keeps the
+// first run's before the second's).
+template <class T, class Less, class SortRun>
+void SortInRuns(std::vector<T>& v, Less less, SortRun sortRun)
+{
+    constexpr std::size_t kLeast = 8192;  // elements a run is worth
+    const std::size_t threads = (std::size_t)ZandroThreadCount();
+    std::size_t runs = 1;
+    while (runs < threads && v.size() / (runs * 2) >= kLeast)
+        runs *= 2;
+    if (runs == 1) {
+        sortRun(v.begin(), v.end());
+        return;
+    }
+    std::vector<std::size_t> at(runs + 1);
+    for (std::size_t r = 0; r <= runs; ++r)
+        at[r] = v.size() * r / runs;
+    ZandroParallelFor(runs, [&](std::size_t r) {
+        sortRun(v.begin() + (std::ptrdiff_t)at[r], v.begin() + (std::ptrdiff_t)at[r + 1]);
+    });
+    std::vector<T> merged(v.size());
+    for (std::size_t width = 1; width < runs; width *= 2) {
+        ZandroParallelFor(runs / (2 * width), [&](std::size_t k) {
+            const auto from = [&](std::size_t r) { return v.begin() + (std::ptrdiff_t)at[r]; };
+            const std::size_t a = 2 * k * width, b = a + width, e = b + width;
+            std::merge(std::make_move_iterator(from(a)), std::make_move_iterator(from(b)), std::make_move_iterator(from(b)),
+                       std::make_move_iterator(from(e)), merged.begin() + (std::ptrdiff_t)at[a], less);
+        });
+        v.swap(merged);
+    }
+}
+
+// As std::stable_sort, in runs on the step threads.
+template <class T, class Less>
+void StableSort(std::vector<T>& v, Less less)
+{
+    SortInRuns(v, less, [&](auto first, auto last) { std::stable_sort(first, last, less); });
+}
+
 void SortVoids(CZandroPoly* p)
 {
     auto& voids = p->GetVoids();
     if (voids.GetCount() < 2)
         return;
     std::vector<std::pair<LeftKey, CZandroPEdgeList*>> keyed;
+    std::vector<TZandroNode<CZandroPEdgeList*>*> nodes;
     keyed.reserve((std::size_t)voids.GetCount());
-    for (auto* v = voids.GetStart(); v; v = voids.GetNext(v))
+    nodes.reserve((std::size_t)voids.GetCount());
+    for (auto* v = voids.GetStart(); v; v = voids.GetNext(v)) {
         keyed.emplace_back(LeftKey{}, v->Obj());
+        nodes.push_back(v);
+    }
     // Each void's key by itself, in runs on the step threads (a polygon of a whole layer may
     // hold tens of thousands of voids).
     constexpr std::size_t kRun = 256;
-    ZandroParallelFor((keyed.size() + kRun - 1) / kRun, [&](std::size_t r) {
+    const std::size_t runs = (keyed.size() + kRun - 1) / kRun;
+    ZandroParallelFor(runs, [&](std::size_t r) {
         for (std::size_t i = r * kRun; i < std::min(keyed.size(), (r + 1) * kRun); ++i)
             keyed[i].first = KeyOf(keyed[i].second);
     });
-    for (std::size_t k = 0; k < keyed.size(); ++k)
-        voids.PopObj();
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& k : keyed)
-        voids.Add(k.second);
+    StableSort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The list's places take the voids in their new order.
+    ZandroParallelFor(runs, [&](std::size_t r) {
+        for (std::size_t i = r * kRun; i < std::min(keyed.size(), (r + 1) * kRun); ++i)
+            nodes[i]->SetObj(keyed[i].second);
+    });
 }
 
 // Polygons of the union with the place one graph would give them.
@@ -316,30 +364,7 @@ bool Near(const Circle& a, const Circle& b)
 template <class T>
 void SortDistinct(std::vector<T>& v)
 {
-    constexpr std::size_t kLeast = 8192;  // elements a run is worth
-    const std::size_t threads = (std::size_t)ZandroThreadCount();
-    std::size_t runs = 1;
-    while (runs < threads && v.size() / (runs * 2) >= kLeast)
-        runs *= 2;
-    if (runs == 1) {
-        std::sort(v.begin(), v.end());
-        return;
-    }
-    std::vector<std::size_t> at(runs + 1);
-    for (std::size_t r = 0; r <= runs; ++r)
-        at[r] = v.size() * r / runs;
-    ZandroParallelFor(runs, [&](std::size_t r) {
-        std::sort(v.begin() + (std::ptrdiff_t)at[r], v.begin() + (std::ptrdiff_t)at[r + 1]);
-    });
-    std::vector<T> merged(v.size());
-    for (std::size_t width = 1; width < runs; width *= 2) {
-        ZandroParallelFor(runs / (2 * width), [&](std::size_t k) {
-            const auto from = [&](std::size_t r) { return v.begin() + (std::ptrdiff_t)at[r]; };
-            const std::size_t a = 2 * k * width, b = a + width, e = b + width;
-            std::merge(from(a), from(b), from(b), from(e), merged.begin() + (std::ptrdiff_t)at[a]);
-        });
-        v.swap(merged);
-    }
+    SortInRuns(v, std::less<T>(), [](auto first, auto last) { std::sort(first, last); });
 }
 
 // Groups of polygons whose boxes (with room) meet, directly or through others; with byCircles,
@@ -1214,8 +1239,7 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             aside.push_back(std::move(v));
         if (!blockVoids.empty()) {
             auto area = [](const CZandroRect& b) { return ((double)b.maxX - b.minX) * ((double)b.maxY - b.minY); };
-            std::stable_sort(aside.begin(), aside.end(),
-                             [&](const auto& a, const auto& b) { return area(a->BBox()) > area(b->BBox()); });
+            StableSort(aside, [&](const auto& a, const auto& b) { return area(a->BBox()) > area(b->BBox()); });
         }
         // Each void's holder looked for on the step threads among the joined polygons as they
         // are. A void put back changes what the index finds only for a point in its box, so a
