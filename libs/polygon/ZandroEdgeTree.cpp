@@ -1382,3 +1382,26 @@ void CZandroEdgeTree::ClearMark()
         if (Child(i))
             Child(i)->ClearMark();
 }
+
+bool CZandroEdgeTree::FewerEdgesThan(long long& left) const
+{
+    left -= m_Edges.GetCount();
+    if (left <= 0)
+        return false;
+    for (const CZandroEdgeTree* c : {m_pNW, m_pSW, m_pNE, m_pSE})
+        if (c && !c->FewerEdgesThan(left))
+            return false;
+    return true;
+}
+
+void CZandroEdgeTree::Parts(int levels, std::vector<CZandroEdgeTree*>& own, std::vector<CZandroEdgeTree*>& whole)
+{
+    if (levels == 0) {
+        whole.push_back(this);
+        return;
+    }
+    own.push_back(this);
+    for (CZandroEdgeTree* c : {m_pNE, m_pNW, m_pSE, m_pSW})
+        if (c)
+            c->Parts(levels - 1, own, whole);
+}

@@ -104,6 +104,11 @@ public:
     // them (what a CZandroLeftEdgeCursor sorts): one walk where a walk's start needs both.
     void ClearMarksInSearchOrder(std::vector<CZandroEdge*>& out);
     void ClearMarks() { SetMarks(false); }
+    // Counts the tree's edges down from left, stopping at none left: false once it holds as many.
+    bool FewerEdgesThan(long long& left) const;
+    // The nodes down to some levels, whose own lists are read apart (own), and the subtrees below
+    // them, each read whole (whole).
+    void Parts(int levels, std::vector<CZandroEdgeTree*>& own, std::vector<CZandroEdgeTree*>& whole);
     void SetMarks() { SetMarks(true); }
     void ClearMark();
 

@@ -772,29 +772,6 @@ NodeMerge MergeNodesStep(const CZandroEdge* e)
 // MergeNodes would change: mostly there is none, and the walk is spared.
 constexpr int kMergeCheckFrom = 8192;
 
-bool FewerEdgesThan(CZandroEdgeTree* t, long long& left)
-{
-    left -= t->GetList().GetCount();
-    if (left <= 0)
-        return false;
-    for (CZandroEdgeTree* c : {t->GetNE(), t->GetNW(), t->GetSE(), t->GetSW()})
-        if (c && !FewerEdgesThan(c, left))
-            return false;
-    return true;
-}
-
-void EdgeParts(CZandroEdgeTree* t, int levels, std::vector<CZandroEdgeTree*>& own, std::vector<CZandroEdgeTree*>& whole)
-{
-    if (levels == 0) {
-        whole.push_back(t);
-        return;
-    }
-    own.push_back(t);
-    for (CZandroEdgeTree* c : {t->GetNE(), t->GetNW(), t->GetSE(), t->GetSW()})
-        if (c)
-            EdgeParts(c, levels - 1, own, whole);
-}
-
 bool AnyEdgeToMergeIn(CZandroEdgeTree* t, bool below)
 {
     for (LN* ln = t->GetList().GetStart(); ln; ln = t->GetList().GetNext(ln))
@@ -811,7 +788,7 @@ bool AnyEdgeToMergeIn(CZandroEdgeTree* t, bool below)
 bool AnyEdgeToMerge(CZandroEdgeTree* root)
 {
     std::vector<CZandroEdgeTree*> own, whole;
-    EdgeParts(root, 4, own, whole);
+    root->Parts(4, own, whole);
     const std::size_t count = own.size() + whole.size();
     std::atomic<bool> found{false};
     ZandroParallelForSpare(count, [&](std::size_t i) {
@@ -831,7 +808,7 @@ void CZandroEdgeTree::MergeNodes()
         return;
     if (IsRoot() && ZandroSpareThreads() > 0) {
         long long left = kMergeCheckFrom;
-        if (!FewerEdgesThan(this, left) && !AnyEdgeToMerge(this))
+        if (!FewerEdgesThan(left) && !AnyEdgeToMerge(this))
             return;
     }
     LN* ln = m_Edges.GetStart();

@@ -43,18 +43,6 @@ bool Meets(const CZandroRect& box, const CZandroRect& r, int tol)
         (long long)r.maxX >= (long long)box.minX - tol && (long long)r.maxY >= (long long)box.minY - tol;
 }
 
-// Counts t's edges down from left, stopping at none left: false once the tree holds as many.
-bool FewerEdgesThan(CZandroEdgeTree* t, long long& left)
-{
-    left -= t->GetList().GetCount();
-    if (left <= 0)
-        return false;
-    for (CZandroEdgeTree* c : {t->GetNW(), t->GetSW(), t->GetNE(), t->GetSE()})
-        if (c && !FewerEdgesThan(c, left))
-            return false;
-    return true;
-}
-
 // Runs fn on a new result list and deletes it when fn throws.
 template <class Fn>
 CZandroPolyList* Build(CZandroPolyList* result, Fn fn)
@@ -456,25 +444,11 @@ void OrderNodeEdgesOnThreads(CZandroNodeTree* tree)
             n->OrderEdges();
 }
 
-// The edge tree's nodes down to some levels, whose own lists are read apart (own), and the
-// subtrees below them, each read whole (whole).
-void EdgeParts(CZandroEdgeTree* t, int levels, std::vector<CZandroEdgeTree*>& own, std::vector<CZandroEdgeTree*>& whole)
-{
-    if (levels == 0) {
-        whole.push_back(t);
-        return;
-    }
-    own.push_back(t);
-    for (CZandroEdgeTree* c : {t->GetNE(), t->GetNW(), t->GetSE(), t->GetSW()})
-        if (c)
-            EdgeParts(c, levels - 1, own, whole);
-}
-
 // ResetRegions on the step threads, each edge reset by one of them.
 long long ResetRegionsOnThreads(CZandroEdgeTree* tree)
 {
     std::vector<CZandroEdgeTree*> own, whole;
-    EdgeParts(tree, 3, own, whole);
+    tree->Parts(3, own, whole);
     std::vector<long long> counts(own.size() + whole.size());
     ZandroParallelForSpare(counts.size(), [&](std::size_t i) {
         if (i >= own.size()) {
@@ -520,7 +494,7 @@ void CZandroPolyList::CleanUpTrees()
     if (!m_pNodeTree || !m_pEdgeTree)
         return;
     long long left = kThreadChecksFrom;
-    if (ZandroSpareThreads() > 0 && !FewerEdgesThan(m_pEdgeTree, left)) {
+    if (ZandroSpareThreads() > 0 && !m_pEdgeTree->FewerEdgesThan(left)) {
         // The same steps, each skipped when no node is one it would change (a node of at most
         // one edge for RemoveHair, an unbalanced one for BalanceEdges): then its walk is a no-op.
         if (AnyNodeOnThreads(m_pNodeTree, [](const CZandroNode* n) { return n->NumEdges() <= 1; }))
@@ -919,7 +893,7 @@ void CZandroPolyList::AddLinkEdges()
     // A small graph's walk takes its first picks by passes (and often no more): its edges are
     // listed for the sort only when it is large.
     long long left = kPassPicksBelow;
-    const bool small = FewerEdgesThan(m_pEdgeTree, left);
+    const bool small = m_pEdgeTree->FewerEdgesThan(left);
     std::vector<CZandroEdge*> met;
     if (small)
         m_pEdgeTree->SetMarks(false);
@@ -1005,7 +979,7 @@ bool CZandroPolyList::CalcRegions(const CZandroLeftEdgeQueue* order)
         return false;
     // The regions reset as ResetRegionInfo resets them, counting the edges on the way.
     long long left = kThreadChecksFrom;
-    const bool threads = ZandroSpareThreads() > 0 && !FewerEdgesThan(m_pEdgeTree, left);
+    const bool threads = ZandroSpareThreads() > 0 && !m_pEdgeTree->FewerEdgesThan(left);
     const long long edges = threads ? ResetRegionsOnThreads(m_pEdgeTree) : m_pEdgeTree->ResetRegions();
     if (threads)
         ResetCalcOnThreads(m_pNodeTree);
@@ -1200,7 +1174,7 @@ void CZandroPolyList::LoopsToPolys(bool split, CZandroLeftEdgeQueue* shared)
     // (each loop by itself), then placed in their order as LoopToPoly places them.
     std::vector<std::unique_ptr<CZandroPEdgeList>> loops;
     long long left = kThreadLoopsFrom;
-    const bool later = !split && ZandroSpareThreads() > 0 && !FewerEdgesThan(m_pEdgeTree, left);
+    const bool later = !split && ZandroSpareThreads() > 0 && !m_pEdgeTree->FewerEdgesThan(left);
     try {
         std::optional<CZandroLeftEdgeQueue> own;
         if (!shared)
@@ -1268,7 +1242,7 @@ void CZandroPolyList::Resolve(Filter filter)
     // the filter leaves.
     std::optional<CZandroLeftEdgeQueue> order;
     long long left = kPassPicksBelow;
-    if (m_pEdgeTree && m_pNodeTree && !FewerEdgesThan(m_pEdgeTree, left))
+    if (m_pEdgeTree && m_pNodeTree && !m_pEdgeTree->FewerEdgesThan(left))
         order.emplace(*m_pEdgeTree);
     if (!CalcRegions(order ? &*order : nullptr))
         order.reset();
