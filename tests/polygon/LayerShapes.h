@@ -34,6 +34,15 @@ inline std::vector<CZandroPt> BentSide(bool slanted, int d)
             {-80000, 80000}};
 }
 
+// Whether an edge of the contour starts at p: whether p is still one of its vertices.
+inline bool HasVertex(const CZandroPEdgeList& c, const CZandroPt& p)
+{
+    for (auto* n = c.GetFirst(); n; n = c.GetNext(n))
+        if (n->Obj()->GetStart() == p)
+            return true;
+    return false;
+}
+
 inline CZandroPoly* Poly(const std::vector<CZandroPt>& pts, bool clear = false)
 {
     auto* p = new CZandroPoly(pts.data(), (int)pts.size());

@@ -190,13 +190,6 @@ std::unique_ptr<CZandroPEdgeList> TwoArcs(double a, double b, bool cw, int R = 1
     return c;
 }
 
-bool HasVertex(const CZandroPEdgeList& c, const CZandroPt& p)
-{
-    for (auto* n = c.GetFirst(); n; n = c.GetNext(n))
-        if (n->Obj()->GetStart() == p)
-            return true;
-    return false;
-}
 }  // namespace
 
 TEST(ZandroCleanUp, ArcsAboutOneCentreJoinWhileTheyTurnUnder350)
@@ -218,7 +211,7 @@ TEST(ZandroCleanUp, ArcsAboutOneCentreJoinWhileTheyTurnUnder350)
             const CZandroPt joint = c->GetFirstEdge()->GetEnd();
             SCOPED_TRACE(testing::Message() << k.a << " + " << k.b << " cw " << cw);
             c->MergeColinearEdges(10);
-            EXPECT_EQ(!HasVertex(*c, joint), k.joined);
+            EXPECT_EQ(!polylayers::HasVertex(*c, joint), k.joined);
             // Whatever joined, no arc is left over half a turn and a bit.
             for (auto* n = c->GetFirst(); n; n = c->GetNext(n))
                 EXPECT_LE(n->Obj()->Sweep(), 180.5);
@@ -233,7 +226,7 @@ TEST(ZandroCleanUp, ArcsAboutOneCentreJoinWhileTheyTurnUnder350)
         c.AddEdge(e, true, false, &o2);
         c.AddLastEdge(false, false, nullptr);
         c.MergeColinearEdges(10);
-        EXPECT_EQ(!HasVertex(c, m), dx <= 10) << dx;
+        EXPECT_EQ(!polylayers::HasVertex(c, m), dx <= 10) << dx;
     }
 }
 

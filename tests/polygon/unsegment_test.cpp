@@ -458,13 +458,6 @@ struct SegsProbe : CZandroPEdgeList {
     using CZandroPEdgeList::UnsegmentSegs;
 };
 
-bool HasStart(const CZandroPEdgeList& c, const CZandroPt& p)
-{
-    for (auto* n = c.GetFirst(); n; n = c.GetNext(n))
-        if (n->Obj()->GetStart() == p)
-            return true;
-    return false;
-}
 }  // namespace
 
 TEST(ZandroUnsegment, VertexNearAChordGoesByItsRoundedDistance)
@@ -494,7 +487,7 @@ TEST(ZandroUnsegment, VertexNearAChordGoesByItsRoundedDistance)
                 SCOPED_TRACE(testing::Message() << "t " << t << " along " << along << " h " << h);
                 EXPECT_EQ(c.UnsegmentSegs(t), goes);
                 EXPECT_EQ(c.NumEdges(), goes ? 3 : 4);
-                EXPECT_EQ(HasStart(c, V), !goes);
+                EXPECT_EQ(polylayers::HasVertex(c, V), !goes);
             }
         }
     }
