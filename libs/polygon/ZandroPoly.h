@@ -434,6 +434,8 @@ protected:
     void TreePolysToPEPolys();
     void SplitTreePolysToPEPolys();
     void LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool split);
+    // A loop cleaned up goes: deleted when bad, else a new polygon's outline, or a void when cw.
+    void PlaceLoop(CZandroPEdgeList* c, bool bad, bool cw, ContourList* pending);
     // queue: an order sorted before, still holding, or null to sort one.
     void LoopsToPolys(bool split, CZandroLeftEdgeQueue* queue = nullptr);
     void OrientedLoopsFromTree(ContourList& contours, bool cwOuter, bool unclean);

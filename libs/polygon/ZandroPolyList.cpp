@@ -1136,11 +1136,17 @@ void CZandroPolyList::LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool
         }
     }
     c->Unsegment(5, 10);
-    if (c->IsBad()) {
+    const bool bad = c->IsBad();
+    PlaceLoop(c, bad, !bad && c->IsCW(), pending);
+}
+
+void CZandroPolyList::PlaceLoop(CZandroPEdgeList* c, bool bad, bool cw, ContourList* pending)
+{
+    if (bad) {
         delete c;
         return;
     }
-    if (!c->IsCW()) {
+    if (!cw) {
         auto* p = new CZandroPoly(c, false);
         Add(p);
         if (m_pContain)
@@ -1203,17 +1209,8 @@ void CZandroPolyList::LoopsToPolys(bool split, CZandroLeftEdgeQueue* shared)
                     kind[i] = c->IsBad() ? 0 : c->IsCW() ? 2 : 1;
                 }
             });
-            for (std::size_t i = 0; i < loops.size(); ++i) {
-                if (kind[i] == 0) {
-                    loops[i].reset();
-                } else if (kind[i] == 1) {
-                    auto* p = new CZandroPoly(loops[i].release(), false);
-                    Add(p);
-                    m_pContain->AddPoly(p);
-                } else {
-                    AddVoidToPoly(loops[i].release(), &pending);
-                }
-            }
+            for (std::size_t i = 0; i < loops.size(); ++i)
+                PlaceLoop(loops[i].release(), kind[i] == 0, kind[i] == 2, &pending);
         }
     } catch (...) {
         pending.DeleteAll();
