@@ -47,10 +47,10 @@ public:
 
 private:
     static constexpr std::size_t kKeepAtMost = std::size_t{1} << 16;
-    static thread_local std::vector<CZandroNode*> t_Spare;
+    static ZANDRO_THREAD_LOCAL std::vector<CZandroNode*> t_Spare;
     std::vector<CZandroNode*> m_Nodes;
 };
-thread_local std::vector<CZandroNode*> CReachedNodes::t_Spare;
+ZANDRO_THREAD_LOCAL std::vector<CZandroNode*> CReachedNodes::t_Spare;
 
 LN* NextInRing(const EList& ring, LN* ln)
 {
