@@ -983,8 +983,7 @@ void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* foun
     // The node rounded as GetPEPt rounds it: within the int range without ZRound's saturation.
     const double x = n->x, y = n->y;
     if (std::fabs(x) < 2.0e9 && std::fabs(y) < 2.0e9) {
-        if (!m_Fuzzy.In(CZandroPt(static_cast<int>(x >= 0.0 ? x + 0.5 : x - 0.5),
-                                  static_cast<int>(y >= 0.0 ? y + 0.5 : y - 0.5))))
+        if (!m_Fuzzy.In(CZandroPt(ZRoundInRange(x), ZRoundInRange(y))))
             return;
     } else if (!m_Fuzzy.In(n->GetPEPt())) {
         return;

@@ -37,8 +37,7 @@ inline bool InSegBox(const CZandroDPt& p, const CZandroDPt& a, const CZandroDPt&
     const double ly = std::min(a.y, b.y) - 1.0, hy = std::max(a.y, b.y) + 1.0;
     if (!(lx > -kIn && hx < kIn && ly > -kIn && hy < kIn && std::fabs(p.x) < kIn && std::fabs(p.y) < kIn))
         return CZandroRect(a, b).In(CZandroPt(p));
-    const int x = static_cast<int>(p.x >= 0.0 ? p.x + 0.5 : p.x - 0.5);
-    const int y = static_cast<int>(p.y >= 0.0 ? p.y + 0.5 : p.y - 0.5);
+    const int x = ZRoundInRange(p.x), y = ZRoundInRange(p.y);
     return x >= static_cast<int>(lx) && x <= static_cast<int>(hx) && y >= static_cast<int>(ly) &&
         y <= static_cast<int>(hy);
 }

@@ -32,6 +32,8 @@ inline int ZRound(double v)
         return -2147483647 - 1;
     return static_cast<int>(r);
 }
+// ZRound of a value known to lie well inside the int range (and not NaN): without the tests.
+inline int ZRoundInRange(double v) { return static_cast<int>(v >= 0.0 ? v + 0.5 : v - 0.5); }
 // Toward zero, saturated to the int range.
 inline int ZTrunc(double v)
 {
