@@ -123,16 +123,10 @@ ZANDRO_API void DeleteSmallOffPairs(TZandroList<CZandroPt*>* list, int minGap);
 // Next point along an arc at a chord error of sagitta; false when the end is nearer.
 ZANDRO_API bool SectorPt(const CZandroPt& start, const CZandroPt& c, const CZandroPt& e, double r, bool cw,
                          double sagitta, CZandroPt& out);
-// a.DDist(b), and an arc's GetRadius() from its centre and ends: the same values, inline
-// (library internal).
-inline double PtSpan(const CZandroPt& a, const CZandroPt& b)
-{
-    const double dx = (double)a.x - b.x, dy = (double)a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
+// An arc's GetRadius() from its centre and ends: the same value, inline (library internal).
 inline double ArcSpan(const CZandroPt& c, const CZandroPt& s, const CZandroPt& e)
 {
-    return std::max(PtSpan(c, s), PtSpan(c, e));
+    return std::max(c.DDist(s), c.DDist(e));
 }
 // PtDDSeg(p, a, b) > t for certain (library internal): p lies t + 2 or more off the line
 // through a and b, and no rounding of the nearest point (at most 0.71) brings it back to

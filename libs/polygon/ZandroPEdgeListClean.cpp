@@ -53,18 +53,12 @@ bool NearChord(const CZandroPt& p, const CZandroPt& a, const CZandroPt& b, int t
 double ArcRadius(const CZandroPEdge& a) { return ArcSpan(*a.GetCenter(), a.GetStart(), a.GetEnd()); }
 
 // CZandroPEdge::IsShortSeg.
-bool ShortLine(const CZandroPEdge& e) { return !e.IsArc() && PtSpan(e.GetStart(), e.GetEnd()) <= 200.0; }
-
-double SpanSq(const CZandroPt& a, const CZandroPt& b)
-{
-    const double dx = (double)a.x - b.x, dy = (double)a.y - b.y;
-    return dx * dx + dy * dy;
-}
+bool ShortLine(const CZandroPEdge& e) { return !e.IsArc() && e.GetStart().DDist(e.GetEnd()) <= 200.0; }
 
 // OffCircle by the rounded distances themselves.
 [[gnu::noinline]] bool OffCircleByRoots(const CZandroPEdge& a, const CZandroPt& p)
 {
-    return std::abs(ZRound(PtSpan(*a.GetCenter(), p)) - ZRound(ArcRadius(a))) > 10;
+    return std::abs(ZRound(a.GetCenter()->DDist(p)) - ZRound(ArcRadius(a))) > 10;
 }
 
 // The end of an arc-line join lies off the arc's circle by more than 10 (rounded), so neither
@@ -76,7 +70,7 @@ double SpanSq(const CZandroPt& a, const CZandroPt& b)
 [[gnu::always_inline]] inline bool OffCircle(const CZandroPEdge& a, const CZandroPt& p)
 {
     const CZandroPt& c = *a.GetCenter();
-    const double d2 = SpanSq(c, p), r2 = std::max(SpanSq(c, a.GetStart()), SpanSq(c, a.GetEnd()));
+    const double d2 = c.DDistSq(p), r2 = std::max(c.DDistSq(a.GetStart()), c.DDistSq(a.GetEnd()));
     const double diff = d2 - r2, dd = diff * diff, sum = d2 + r2;
     if (sum < 0x1p60) {
         if (dd > 288.0 * sum * (1.0 + 1e-9))
@@ -198,7 +192,7 @@ bool CZandroPEdgeList::MergeArcSeg(const CZandroPEdge* a, const CZandroPEdge* s)
     if (OffCircle(*a, s->GetEnd()))
         return false;
     const int R = ZRound(ArcRadius(*a));
-    if (std::abs(ZRound(PtSpan(c, s->MidPoint())) - R) > 12)
+    if (std::abs(ZRound(c.DDist(s->MidPoint())) - R) > 12)
         return false;
     const double sweep = a->Sweep();
     const double ext = a->GetStart().Sweep(c, s->GetEnd(), a->IsCW());
@@ -213,7 +207,7 @@ bool CZandroPEdgeList::MergeSegArc(const CZandroPEdge* s, const CZandroPEdge* a)
     if (OffCircle(*a, s->GetStart()))
         return false;
     const int R = ZRound(ArcRadius(*a));
-    if (std::abs(ZRound(PtSpan(c, s->MidPoint())) - R) > 12)
+    if (std::abs(ZRound(c.DDist(s->MidPoint())) - R) > 12)
         return false;
     const double sweep = a->Sweep();
     const double ext = s->GetStart().Sweep(c, a->GetEnd(), a->IsCW());
@@ -505,7 +499,7 @@ bool CZandroPEdgeList::Unsegment(int m, int t)
     LN* longest = nullptr;
     double best = -1.0;
     for (LN* n = GetFirst(); n; n = GetNext(n)) {
-        const double l = PtSpan(n->Obj()->GetStart(), n->Obj()->GetEnd());
+        const double l = n->Obj()->GetStart().DDist(n->Obj()->GetEnd());
         if (l > best) {
             best = l;
             longest = n;

@@ -275,7 +275,7 @@ bool CZandroPEdgeList::UnsegmentArcs(int m, int t)
         found = false;
         for (LN* n = GetFirst(); n && !found;) {
             auto usable = [&](LN* e) {
-                return !e->Obj()->IsArc() && PtSpan(e->Obj()->GetStart(), e->Obj()->GetEnd()) < L;
+                return !e->Obj()->IsArc() && e->Obj()->GetStart().DDist(e->Obj()->GetEnd()) < L;
             };
             if (!usable(n)) {
                 n = GetNext(n);
