@@ -1,6 +1,7 @@
 #include "analysis/AnalysisData.h"
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,16 @@ bool ReadNumber(const char*& p, int base, int32_t& out)
     out = static_cast<int32_t>(static_cast<uint32_t>(v));
     p = end;
     return true;
+}
+
+// A board's width or height from its extents: read from a file, the extents can lie further
+// apart than an int holds.
+std::string SpanText(int lo, int hi)
+{
+    const long long span = (long long)hi - lo;
+    if (span >= INT_MIN && span <= INT_MAX)
+        return FormatCoord(static_cast<int>(span));
+    return FormatDbLength(static_cast<double>(span));
 }
 
 CLayer* LayerOfId(int32_t id)
@@ -229,14 +240,14 @@ std::string CDataBoardSize::FormatData(bool) const
 
 std::string CDataBoardSize::GetDescription(int)
 {
-    return "Size: " + FormatCoord(board.Width()) + " X " + FormatCoord(board.Height()) +
+    return "Size: " + SpanText(board.x1, board.x2) + " X " + SpanText(board.y1, board.y2) +
         "\nExtents: " + FormatCoord(board.x1) + "," + FormatCoord(board.y1) + " - " + FormatCoord(board.x2) + "," +
         FormatCoord(board.y2);
 }
 
 std::string CDataBoardSize::GetReportValue(int32_t)
 {
-    return "$BoardSize " + FormatCoord(board.Width()) + ", " + FormatCoord(board.Height()) + "\n$BoardExtents " +
+    return "$BoardSize " + SpanText(board.x1, board.x2) + ", " + SpanText(board.y1, board.y2) + "\n$BoardExtents " +
         FormatCoord(board.x1) + ", " + FormatCoord(board.y1) + ", " + FormatCoord(board.x2) + ", " +
         FormatCoord(board.y2);
 }

@@ -129,6 +129,12 @@ TEST_F(DataResultTest, DataTextsReadAndWrite)
     EXPECT_EQ(board.GetDescription(0),
               "Size: " + FormatCoord(100000) + " X " + FormatCoord(200000) + "\nExtents: " + FormatCoord(0) + "," +
                   FormatCoord(0) + " - " + FormatCoord(100000) + "," + FormatCoord(200000));
+    // Extents from a file can lie further apart than an int holds.
+    board.ReadData("80000000 0 7fffffff 1");
+    EXPECT_EQ(board.GetDescription(0).substr(0, 6 + FormatDbLength(4294967295.0).size()),
+              "Size: " + FormatDbLength(4294967295.0));
+    EXPECT_NE(board.GetReportValue(0).find("$BoardSize " + FormatDbLength(4294967295.0) + ", " + FormatCoord(1)),
+              std::string::npos);
 }
 
 TEST_F(DataResultTest, ViaResultsNameTheirLayerSets)
