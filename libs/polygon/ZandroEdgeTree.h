@@ -200,6 +200,10 @@ protected:
     // a small triangle was merged (kFracMerged).
     enum { kFracCut = 1, kFracLeft = 2, kFracPieces = 4, kFracMerged = 8 };
     int FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot, CZandroEdge** keep = nullptr);
+    // FractureWith's cut, once Intersect found a node off an end of e or f (and cleared the
+    // found nodes' marks).
+    [[gnu::noinline]] int CutAt(CZandroEdge*& e, LN* ln, std::size_t slot, CZandroEdge** keep,
+                                CZandroNode* const found[6]);
     // IntersectToSelf from slot first on (the first candidate, or 0 with strips), eBox e's box.
     bool CrossSlots(CZandroEdge*& e, const CZandroRect& eBox, std::size_t first);
     std::size_t NextNearSlot(const CZandroRect& box, std::size_t i) const;
