@@ -237,6 +237,10 @@ protected:
     LN* GetDupLNIndexed(const CZandroEdge* e, bool reversed) const;
     // m_Slots follows m_Edges entry for entry.
     void SlotAppend(LN* ln);
+    // SlotAppend's index and strips, and the switch to them once the node holds many slots.
+    [[gnu::noinline]] void SlotAppended(LN* ln);
+    // Room for more slots: kFirstSlots at first, then twice as many (as push_back grows).
+    [[gnu::noinline]] void SlotsGrow();
     void SlotErase(const LN* ln);
     void SlotEraseAt(std::size_t i);
     // Takes entry (holding e) out of the slots, at slot when it sits there, and out of the list.
@@ -291,6 +295,7 @@ protected:
     // crossings and for the nearest edge to the left read these one after another instead
     // of visiting every edge.
     struct Slot {
+        Slot(const CZandroRect& b, const CZandroRect& f, LN* l) : box(b), fuzzy(f), ln(l) {}
         CZandroRect box;
         CZandroRect fuzzy;
         LN* ln;
