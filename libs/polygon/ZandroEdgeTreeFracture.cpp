@@ -102,11 +102,13 @@ void CZandroEdgeTree::MergeTriangle(CZandroNode* nodes[3])
         return 0;
     // A node at an edge's own end cannot cut it (most finds: the corner of two neighbours), so
     // only an edge with a node off its ends is split.
+    // Without branches on the ends: the tests are cheaper than the jumps.
+    const CZandroNode *es = e->GetStart(), *ee = e->GetEnd(), *fs = f->GetStart(), *fe = f->GetEnd();
     bool inner = false;
     for (int k = 0; k < 6; ++k)
         if (CZandroNode* x = found[k]) {
             x->ClearCalc();
-            inner = inner || (x != e->GetStart() && x != e->GetEnd()) || (x != f->GetStart() && x != f->GetEnd());
+            inner |= ((x != es) & (x != ee)) | ((x != fs) & (x != fe));
         }
     if (!inner)
         return 0;
