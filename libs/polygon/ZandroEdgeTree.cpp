@@ -554,13 +554,25 @@ void* CZandroEdgeTree::FirstSlotsAlloc()
 
 void CZandroEdgeTree::FirstSlotsFree(void* p) { FirstSlotsPool(kFirstSlots * sizeof(Slot)).Free(p); }
 
-void CZandroEdgeTree::SlotAppend(LN* ln)
+// In line: the plain case (no strips, no index, few slots) is the common one.
+inline void CZandroEdgeTree::SlotAppend(LN* ln)
 {
+    const CZandroEdge* e = ln->Obj();
     // Most nodes hold a few edges: room for them at once instead of growing by doubling from one.
-    if (m_Slots.capacity() == 0)
-        m_Slots.reserve(kFirstSlots);
-    m_Slots.push_back({ln->Obj()->BBox(), ln->Obj()->FuzzyBBox(), ln});
-    SlotHullAdd(m_Slots.back().fuzzy);
+    // Room is made first, as push_back would make it, so that the slot is written in place.
+    if (m_Slots.size() == m_Slots.capacity()) [[unlikely]]
+        SlotsGrow();
+    if (m_Slots.size() >= m_Slots.capacity())
+        __builtin_unreachable();
+    SlotHullAdd(m_Slots.emplace_back(e->BBox(), e->FuzzyBBox(), ln).fuzzy);
+    if (m_pIndex || m_nStripWords || m_Slots.size() >= kStripsFrom) [[unlikely]]
+        SlotAppended(ln);
+}
+
+void CZandroEdgeTree::SlotsGrow() { m_Slots.reserve(m_Slots.empty() ? kFirstSlots : 2 * m_Slots.size()); }
+
+void CZandroEdgeTree::SlotAppended(LN* ln)
+{
     if (m_pIndex) {
         m_pIndex->Insert(ln->Obj(), this, ln);
         return;

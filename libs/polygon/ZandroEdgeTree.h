@@ -200,6 +200,10 @@ protected:
     // a small triangle was merged (kFracMerged).
     enum { kFracCut = 1, kFracLeft = 2, kFracPieces = 4, kFracMerged = 8 };
     int FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot, CZandroEdge** keep = nullptr);
+    // FractureWith's cut, once Intersect found a node off an end of e or f (and cleared the
+    // found nodes' marks).
+    [[gnu::noinline]] int CutAt(CZandroEdge*& e, LN* ln, std::size_t slot, CZandroEdge** keep,
+                                CZandroNode* const found[6]);
     // IntersectToSelf from slot first on (the first candidate, or 0 with strips), eBox e's box.
     bool CrossSlots(CZandroEdge*& e, const CZandroRect& eBox, std::size_t first);
     std::size_t NextNearSlot(const CZandroRect& box, std::size_t i) const;
@@ -233,6 +237,10 @@ protected:
     LN* GetDupLNIndexed(const CZandroEdge* e, bool reversed) const;
     // m_Slots follows m_Edges entry for entry.
     void SlotAppend(LN* ln);
+    // SlotAppend's index and strips, and the switch to them once the node holds many slots.
+    [[gnu::noinline]] void SlotAppended(LN* ln);
+    // Room for more slots: kFirstSlots at first, then twice as many (as push_back grows).
+    [[gnu::noinline]] void SlotsGrow();
     void SlotErase(const LN* ln);
     void SlotEraseAt(std::size_t i);
     // Takes entry (holding e) out of the slots, at slot when it sits there, and out of the list.
@@ -287,6 +295,7 @@ protected:
     // crossings and for the nearest edge to the left read these one after another instead
     // of visiting every edge.
     struct Slot {
+        Slot(const CZandroRect& b, const CZandroRect& f, LN* l) : box(b), fuzzy(f), ln(l) {}
         CZandroRect box;
         CZandroRect fuzzy;
         LN* ln;

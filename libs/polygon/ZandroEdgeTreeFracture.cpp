@@ -91,26 +91,40 @@ void CZandroEdgeTree::MergeTriangle(CZandroNode* nodes[3])
         nodes[0]->MergeNode(nodes[1], tree);
 }
 
-int CZandroEdgeTree::FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot, CZandroEdge** keep)
+// In line: most tries end at Intersect's answer or at a corner the two edges share, and only a
+// node off an edge's ends goes on to the cut.
+[[gnu::always_inline]] inline int CZandroEdgeTree::FractureWith(CZandroEdge*& e, LN* ln, std::size_t slot,
+                                                                CZandroEdge** keep)
 {
-    CZandroEdgeTree* root = GetRoot();
-    CZandroNodeTree* tree = root->m_pNodeTree;
     CZandroEdge* f = ln->Obj();
     CZandroNode* found[6] = {};
-    const int n = f->Intersect(*e, tree, found);
-    if (n == 0)
+    if (f->Intersect(*e, m_pRoot->m_pNodeTree, found) == 0)
         return 0;
     // A node at an edge's own end cannot cut it (most finds: the corner of two neighbours), so
     // only an edge with a node off its ends is split.
-    bool eInner = false, fInner = false;
+    // Without branches on the ends: the tests are cheaper than the jumps.
+    const CZandroNode *es = e->GetStart(), *ee = e->GetEnd(), *fs = f->GetStart(), *fe = f->GetEnd();
+    bool inner = false;
     for (int k = 0; k < 6; ++k)
         if (CZandroNode* x = found[k]) {
             x->ClearCalc();
+            inner |= ((x != es) & (x != ee)) | ((x != fs) & (x != fe));
+        }
+    if (!inner)
+        return 0;
+    return CutAt(e, ln, slot, keep, found);
+}
+
+int CZandroEdgeTree::CutAt(CZandroEdge*& e, LN* ln, std::size_t slot, CZandroEdge** keep, CZandroNode* const found[6])
+{
+    CZandroEdgeTree* root = GetRoot();
+    CZandroEdge* f = ln->Obj();
+    bool eInner = false, fInner = false;
+    for (int k = 0; k < 6; ++k)
+        if (const CZandroNode* x = found[k]) {
             eInner = eInner || (x != e->GetStart() && x != e->GetEnd());
             fInner = fInner || (x != f->GetStart() && x != f->GetEnd());
         }
-    if (!eInner && !fInner)
-        return 0;
     CZandroEdge* ePieces[8] = {e};
     CZandroEdge* fPieces[8] = {f};
     const bool eCut = eInner && e->OrderAndSplit(6, found, ePieces + 1);

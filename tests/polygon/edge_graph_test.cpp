@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -952,6 +953,44 @@ TEST(ZandroFracture, CloseParallelLinesJoinAtTheirClosestPoints)
                 seen.push_back(f);
         }
     EXPECT_NE(std::find(seen.begin(), seen.end(), to), seen.end());
+}
+
+// Only a node off an edge's ends cuts it: two edges meeting at a shared end stay whole, an end
+// on the other edge's inside cuts only that one, a crossing cuts both. Either edge may be the
+// one placed first.
+TEST(ZandroFracture, PairsAreCutOnlyAtNodesOffTheirEnds)
+{
+    struct Pair {
+        const char* name;
+        double a[4], b[4];
+        int edges, nodes;
+        double at[2];  // a node and the number of edges it ends up with
+        int degree;
+    };
+    const Pair pairs[] = {
+        {"corner", {0, 0, 1000, 0}, {1000, 0, 1000, 1000}, 2, 3, {1000, 0}, 2},
+        {"in line", {0, 0, 1000, 0}, {1000, 0, 2000, 0}, 2, 3, {1000, 0}, 2},
+        {"both from one node", {0, 0, 1000, 0}, {0, 0, 0, 1000}, 2, 3, {0, 0}, 2},
+        {"end inside", {0, 0, 1000, 0}, {500, 0, 500, 1000}, 3, 4, {500, 0}, 3},
+        {"end near the inside", {0, 0, 1000, 0}, {500, -6, 500, -1000}, 3, 4, {500, -6}, 3},
+        {"crossing", {-1000, 0, 1000, 0}, {0, -1000, 0, 1000}, 4, 5, {0, 0}, 4},
+        {"apart", {0, 0, 1000, 0}, {0, 100, 1000, 100}, 2, 4, {0, 100}, 1},
+    };
+    for (const Pair& p : pairs)
+        for (bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(p.name) + (swapped ? ", swapped" : ""));
+            G g;
+            const double* first = swapped ? p.b : p.a;
+            const double* second = swapped ? p.a : p.b;
+            g.Line(first[0], first[1], first[2], first[3]);
+            g.Line(second[0], second[1], second[2], second[3]);
+            g.edges->IntersectEdges(false);
+            EXPECT_EQ(g.edges->NumEdges(), p.edges);
+            EXPECT_EQ(g.nodes->NumNodes(), p.nodes);
+            CZandroNode* n = g.nodes->FindTol(DP(p.at[0], p.at[1]));
+            ASSERT_NE(n, nullptr);
+            EXPECT_EQ(n->NumEdges(), p.degree);
+        }
 }
 
 TEST(ZandroFracture, EndNodeNearALineSplitsIt)
