@@ -475,19 +475,24 @@ bool CZandroEdge::IsRevDup(const CZandroEdge* e) const
 CZandroEdge* CZandroEdge::FindDup(bool& reversed) const
 {
     reversed = false;
-    const auto& ring = m_pStart->GetEdgeList();
-    for (LN* ln = ring.GetStart(); ln; ln = ring.GetNext(ln)) {
+    // IsDup and IsRevDup of each other edge at the start, their node tests first.
+    LN* const head = m_pStart->GetFirstEdgeLN();
+    if (!head)
+        return nullptr;
+    LN* ln = head;
+    do {
         CZandroEdge* g = ln->Obj();
+        ln = ln->Next();
         if (!g || g == this)
             continue;
         if (g->m_pStart == m_pStart) {
-            if (IsDup(g))
+            if (g->m_pEnd == m_pEnd && MidPtsWithin10(*this, *g, false))
                 return g;
-        } else if (IsRevDup(g)) {
+        } else if (g->m_pStart == m_pEnd && g->m_pEnd == m_pStart && MidPtsWithin10(*this, *g, true)) {
             reversed = true;
             return g;
         }
-    }
+    } while (ln != head);
     return nullptr;
 }
 
