@@ -279,10 +279,12 @@ void CZandroNode::ReplaceVirDup(CZandroEdge* e)
 
 // ================================================================ regions
 
-inline void CZandroNode::FlowSums(long long& out, long long& in, LN** known) const
+namespace {
+// FlowSums, here so the region walk takes it in line.
+inline void RingFlows(const CZandroNode* n, long long& out, long long& in, LN** known)
 {
     out = in = 0;
-    LN* const head = m_Edges.GetStart();
+    LN* const head = n->GetFirstEdgeLN();
     if (!head)
         return;
     // One walk round the ring: every entry's next is its ring neighbour, the head's last.
@@ -294,7 +296,7 @@ inline void CZandroNode::FlowSums(long long& out, long long& in, LN** known) con
                 *known = ln;
                 break;
             }
-            if (e->m_pStart == this && e->m_pStartLN == ln)
+            if (e->GetStart() == n && e->GetStartEdgeLN() == ln)
                 out += e->GetCount();
             else
                 in += e->GetCount();
@@ -305,7 +307,7 @@ inline void CZandroNode::FlowSums(long long& out, long long& in, LN** known) con
     }
     do {
         const CZandroEdge* e = ln->Obj();
-        if (e->m_pStart == this && e->m_pStartLN == ln)
+        if (e->GetStart() == n && e->GetStartEdgeLN() == ln)
             out += e->GetCount();
         else
             in += e->GetCount();
@@ -313,14 +315,8 @@ inline void CZandroNode::FlowSums(long long& out, long long& in, LN** known) con
     } while (ln != head);
 }
 
-Zandro_CalcRegions CZandroNode::CalcRegionCounts(LN* known, CZandroEdge** out)
-{
-    long long flowOut, flowIn;
-    FlowSums(flowOut, flowIn);
-    return SpreadRegions(known, flowOut == flowIn, out);
-}
-
-inline Zandro_CalcRegions CZandroNode::SpreadRegions(LN* known, bool balanced, CZandroEdge** out)
+// SpreadRegions, here so the region walk takes it in line.
+inline Zandro_CalcRegions SpreadRound(const CZandroNode* n, LN* known, bool balanced, CZandroEdge** out)
 {
     if (out)
         *out = nullptr;
@@ -335,14 +331,14 @@ inline Zandro_CalcRegions CZandroNode::SpreadRegions(LN* known, bool balanced, C
     LN* p = known;
     CZandroEdge* P = p->Obj();
     long long r = P->GetRegion();
-    for (int guard = m_Edges.GetCount(); guard > 0; --guard) {
+    for (int guard = n->GetEdgeCount(); guard > 0; --guard) {
         LN* q = p->Next();
         if (q == known)
             break;
         CZandroEdge* Q = q->Obj();
-        if (P->m_pStartLN == p)
+        if (P->GetStartEdgeLN() == p)
             r += P->GetCount();
-        if (Q->m_pEndLN == q)
+        if (Q->GetEndEdgeLN() == q)
             r -= Q->GetCount();
         if (r < INT_MIN + 11 || r > INT_MAX) {
             if (out)
@@ -360,14 +356,29 @@ inline Zandro_CalcRegions CZandroNode::SpreadRegions(LN* known, bool balanced, C
     }
     return Zandro_REGIONS_OK;
 }
+}  // namespace
+
+void CZandroNode::FlowSums(long long& out, long long& in, LN** known) const { RingFlows(this, out, in, known); }
+
+Zandro_CalcRegions CZandroNode::CalcRegionCounts(LN* known, CZandroEdge** out)
+{
+    long long flowOut, flowIn;
+    RingFlows(this, flowOut, flowIn, nullptr);
+    return SpreadRound(this, known, flowOut == flowIn, out);
+}
+
+Zandro_CalcRegions CZandroNode::SpreadRegions(LN* known, bool balanced, CZandroEdge** out)
+{
+    return SpreadRound(this, known, balanced, out);
+}
 
 Zandro_CalcRegions CZandroNode::CalcNodeRegions(std::vector<CZandroNode*>* list, CZandroEdge** out)
 {
     OrderEdges();
     LN* known = nullptr;
     long long flowOut, flowIn;
-    FlowSums(flowOut, flowIn, &known);
-    const Zandro_CalcRegions r = SpreadRegions(known, flowOut == flowIn, out);
+    RingFlows(this, flowOut, flowIn, &known);
+    const Zandro_CalcRegions r = SpreadRound(this, known, flowOut == flowIn, out);
     if (r == Zandro_REGIONS_OK)
         ReachFarNodes(this, list);
     return r;
@@ -384,8 +395,8 @@ Zandro_CalcRegions CZandroNode::CalcRegions(CZandroEdge** out)
         cur->OrderEdges();
         LN* known = nullptr;
         long long flowOut, flowIn;
-        cur->FlowSums(flowOut, flowIn, &known);
-        const Zandro_CalcRegions r = cur->SpreadRegions(known, flowOut == flowIn, out);
+        RingFlows(cur, flowOut, flowIn, &known);
+        const Zandro_CalcRegions r = SpreadRound(cur, known, flowOut == flowIn, out);
         if (r != Zandro_REGIONS_OK)
             return r;
         ReachFarNodes(cur, &work);
@@ -451,7 +462,7 @@ void CZandroNode::MarkConnectedEdges()
 int CZandroNode::IsBalanced() const
 {
     long long out, in;
-    FlowSums(out, in);
+    RingFlows(this, out, in, nullptr);
     if (out == in)
         return 0;
     return in > out ? 1 : 2;
