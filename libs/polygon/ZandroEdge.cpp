@@ -433,14 +433,30 @@ CZandroNode* CZandroEdge::GetLeftNode(CZandroEdgeTree* tree)
 // ================================================================ duplicates
 
 namespace {
+// Whether an arc's midpoint comes out finite without working it out: with its ends and centre
+// under 1e300 every step of ArcMidPt (differences, angles, a rotation, the centre added back)
+// stays under 1e301.
+bool MidPtSurelyFinite(const CZandroEdge& a)
+{
+    constexpr double kBig = 1e300;
+    const CZandroDPt& c = a.GetCenterPt();
+    const CZandroNode* s = a.GetStart();
+    const CZandroNode* e = a.GetEnd();
+    return std::fabs(c.x) < kBig && std::fabs(c.y) < kBig && std::fabs(s->x) < kBig && std::fabs(s->y) < kBig &&
+           std::fabs(e->x) < kBig && std::fabs(e->y) < kBig;
+}
+
 // Whether the midpoints of a and b, two edges between the same nodes (reversed: b runs the other
 // way), lie within 10. Arcs about bit-equal centres turning the same way round work their
 // midpoints out of the same numbers, so one midpoint tells: distance 0 when it is finite.
 bool MidPtsWithin10(const CZandroEdge& a, const CZandroEdge& b, bool reversed)
 {
+    const bool sameArc = a.IsArc() && b.IsArc() && a.IsCW() == (b.IsCW() != reversed) &&
+                         std::memcmp(&a.GetCenterPt(), &b.GetCenterPt(), sizeof(CZandroDPt)) == 0;
+    if (sameArc && MidPtSurelyFinite(a))
+        return true;
     const CZandroDPt ma = a.MidPt();
-    if (a.IsArc() && b.IsArc() && a.IsCW() == (b.IsCW() != reversed) && std::isfinite(ma.x) && std::isfinite(ma.y) &&
-        std::memcmp(&a.GetCenterPt(), &b.GetCenterPt(), sizeof(CZandroDPt)) == 0)
+    if (sameArc && std::isfinite(ma.x) && std::isfinite(ma.y))
         return true;
     return AboutLE(ma.DDist(b.MidPt()), 10.0);
 }
@@ -459,19 +475,24 @@ bool CZandroEdge::IsRevDup(const CZandroEdge* e) const
 CZandroEdge* CZandroEdge::FindDup(bool& reversed) const
 {
     reversed = false;
-    const auto& ring = m_pStart->GetEdgeList();
-    for (LN* ln = ring.GetStart(); ln; ln = ring.GetNext(ln)) {
+    // IsDup and IsRevDup of each other edge at the start, their node tests first.
+    LN* const head = m_pStart->GetFirstEdgeLN();
+    if (!head)
+        return nullptr;
+    LN* ln = head;
+    do {
         CZandroEdge* g = ln->Obj();
+        ln = ln->Next();
         if (!g || g == this)
             continue;
         if (g->m_pStart == m_pStart) {
-            if (IsDup(g))
+            if (g->m_pEnd == m_pEnd && MidPtsWithin10(*this, *g, false))
                 return g;
-        } else if (IsRevDup(g)) {
+        } else if (g->m_pStart == m_pEnd && g->m_pEnd == m_pStart && MidPtsWithin10(*this, *g, true)) {
             reversed = true;
             return g;
         }
-    }
+    } while (ln != head);
     return nullptr;
 }
 

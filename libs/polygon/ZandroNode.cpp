@@ -58,6 +58,28 @@ LN* NextInRing(const EList& ring, LN* ln)
     return nx ? nx : ring.GetStart();
 }
 
+// Appends the nodes across n's edges not reached before, in ring order, and marks them reached;
+// mark: sets the edges' marks on the way.
+inline void ReachFarNodes(CZandroNode* n, std::vector<CZandroNode*>* list, bool mark = false)
+{
+    LN* const head = n->GetFirstEdgeLN();
+    if (!head)
+        return;
+    LN* ln = head;
+    do {
+        CZandroEdge* e = ln->Obj();
+        if (mark)
+            e->SetMark(true);
+        CZandroNode* far = e->GetOppositeNode(n);
+        if (far && !far->GetCalc()) {
+            far->SetCalc();
+            if (list)
+                list->push_back(far);
+        }
+        ln = ln->Next();
+    } while (ln != head);
+}
+
 // Whether each of two chords from a node, far ends p and q relative to it, ends more than 5 off
 // the other (as a segment from the node), the coordinates in range: the test IsBeforeFull makes
 // of two arcs' chords before it looks for them on one ray.
@@ -257,28 +279,44 @@ void CZandroNode::ReplaceVirDup(CZandroEdge* e)
 
 // ================================================================ regions
 
-void CZandroNode::FlowSums(long long& out, long long& in, LN** known) const
+namespace {
+// FlowSums, here so the region walk takes it in line.
+inline void RingFlows(const CZandroNode* n, long long& out, long long& in, LN** known)
 {
     out = in = 0;
-    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
+    LN* const head = n->GetFirstEdgeLN();
+    if (!head)
+        return;
+    // One walk round the ring: every entry's next is its ring neighbour, the head's last.
+    LN* ln = head;
+    if (known && !*known) {
+        do {
+            const CZandroEdge* e = ln->Obj();
+            if (e->HasRRegionSet()) {
+                *known = ln;
+                break;
+            }
+            if (e->GetStart() == n && e->GetStartEdgeLN() == ln)
+                out += e->GetCount();
+            else
+                in += e->GetCount();
+            ln = ln->Next();
+        } while (ln != head);
+        if (!*known)
+            return;
+    }
+    do {
         const CZandroEdge* e = ln->Obj();
-        if (known && !*known && e->HasRRegionSet())
-            *known = ln;
-        if (e->m_pStart == this && e->m_pStartLN == ln)
+        if (e->GetStart() == n && e->GetStartEdgeLN() == ln)
             out += e->GetCount();
         else
             in += e->GetCount();
-    }
+        ln = ln->Next();
+    } while (ln != head);
 }
 
-Zandro_CalcRegions CZandroNode::CalcRegionCounts(LN* known, CZandroEdge** out)
-{
-    long long flowOut, flowIn;
-    FlowSums(flowOut, flowIn);
-    return SpreadRegions(known, flowOut == flowIn, out);
-}
-
-Zandro_CalcRegions CZandroNode::SpreadRegions(LN* known, bool balanced, CZandroEdge** out)
+// SpreadRegions, here so the region walk takes it in line.
+inline Zandro_CalcRegions SpreadRound(const CZandroNode* n, LN* known, bool balanced, CZandroEdge** out)
 {
     if (out)
         *out = nullptr;
@@ -289,17 +327,18 @@ Zandro_CalcRegions CZandroNode::SpreadRegions(LN* known, bool balanced, CZandroE
             *out = known->Obj();
         return Zandro_REGIONS_FAIL;
     }
+    // Round the ring from the known entry: each next entry's region follows from the one before.
     LN* p = known;
-    for (int guard = m_Edges.GetCount(); guard > 0; --guard) {
-        LN* q = NextInRing(m_Edges, p);
+    CZandroEdge* P = p->Obj();
+    long long r = P->GetRegion();
+    for (int guard = n->GetEdgeCount(); guard > 0; --guard) {
+        LN* q = p->Next();
         if (q == known)
             break;
-        CZandroEdge* P = p->Obj();
         CZandroEdge* Q = q->Obj();
-        long long r = P->GetRegion();
-        if (P->m_pStartLN == p)
+        if (P->GetStartEdgeLN() == p)
             r += P->GetCount();
-        if (Q->m_pEndLN == q)
+        if (Q->GetEndEdgeLN() == q)
             r -= Q->GetCount();
         if (r < INT_MIN + 11 || r > INT_MAX) {
             if (out)
@@ -313,8 +352,24 @@ Zandro_CalcRegions CZandroNode::SpreadRegions(LN* known, bool balanced, CZandroE
         }
         Q->SetRegion((int)r);
         p = q;
+        P = Q;
     }
     return Zandro_REGIONS_OK;
+}
+}  // namespace
+
+void CZandroNode::FlowSums(long long& out, long long& in, LN** known) const { RingFlows(this, out, in, known); }
+
+Zandro_CalcRegions CZandroNode::CalcRegionCounts(LN* known, CZandroEdge** out)
+{
+    long long flowOut, flowIn;
+    RingFlows(this, flowOut, flowIn, nullptr);
+    return SpreadRound(this, known, flowOut == flowIn, out);
+}
+
+Zandro_CalcRegions CZandroNode::SpreadRegions(LN* known, bool balanced, CZandroEdge** out)
+{
+    return SpreadRound(this, known, balanced, out);
 }
 
 Zandro_CalcRegions CZandroNode::CalcNodeRegions(std::vector<CZandroNode*>* list, CZandroEdge** out)
@@ -322,32 +377,29 @@ Zandro_CalcRegions CZandroNode::CalcNodeRegions(std::vector<CZandroNode*>* list,
     OrderEdges();
     LN* known = nullptr;
     long long flowOut, flowIn;
-    FlowSums(flowOut, flowIn, &known);
-    const Zandro_CalcRegions r = SpreadRegions(known, flowOut == flowIn, out);
-    if (r != Zandro_REGIONS_OK)
-        return r;
-    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
-        CZandroNode* far = ln->Obj()->GetOppositeNode(this);
-        if (far && !far->m_bCalc) {
-            far->m_bCalc = true;
-            if (list)
-                list->push_back(far);
-        }
-    }
-    return Zandro_REGIONS_OK;
+    RingFlows(this, flowOut, flowIn, &known);
+    const Zandro_CalcRegions r = SpreadRound(this, known, flowOut == flowIn, out);
+    if (r == Zandro_REGIONS_OK)
+        ReachFarNodes(this, list);
+    return r;
 }
 
 Zandro_CalcRegions CZandroNode::CalcRegions(CZandroEdge** out)
 {
     m_bCalc = true;
-    // The nodes reached, visited in the order they were reached.
+    // The nodes reached, visited in the order they were reached; each step is CalcNodeRegions.
     CReachedNodes reached;
     std::vector<CZandroNode*>& work = reached.Get();
     CZandroNode* cur = this;
     for (std::size_t next = 0;; ++next) {
-        const Zandro_CalcRegions r = cur->CalcNodeRegions(&work, out);
+        cur->OrderEdges();
+        LN* known = nullptr;
+        long long flowOut, flowIn;
+        RingFlows(cur, flowOut, flowIn, &known);
+        const Zandro_CalcRegions r = SpreadRound(cur, known, flowOut == flowIn, out);
         if (r != Zandro_REGIONS_OK)
             return r;
+        ReachFarNodes(cur, &work);
         if (next == work.size())
             return Zandro_REGIONS_OK;
         cur = work[next];
@@ -390,19 +442,7 @@ void CZandroNode::AddEdges2Process(CZandroEdgeTree* tree, NodeList* list)
     }
 }
 
-void CZandroNode::MarkConnectedEdges(std::vector<CZandroNode*>* list)
-{
-    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
-        CZandroEdge* e = ln->Obj();
-        e->SetMark(true);
-        CZandroNode* far = e->GetOppositeNode(this);
-        if (far && !far->m_bCalc) {
-            far->m_bCalc = true;
-            if (list)
-                list->push_back(far);
-        }
-    }
-}
+void CZandroNode::MarkConnectedEdges(std::vector<CZandroNode*>* list) { ReachFarNodes(this, list, true); }
 
 void CZandroNode::MarkConnectedEdges()
 {
@@ -412,7 +452,7 @@ void CZandroNode::MarkConnectedEdges()
     std::vector<CZandroNode*>& work = reached.Get();
     CZandroNode* cur = this;
     for (std::size_t next = 0;; ++next) {
-        cur->MarkConnectedEdges(&work);
+        ReachFarNodes(cur, &work, true);
         if (next == work.size())
             return;
         cur = work[next];
@@ -422,7 +462,7 @@ void CZandroNode::MarkConnectedEdges()
 int CZandroNode::IsBalanced() const
 {
     long long out, in;
-    FlowSums(out, in);
+    RingFlows(this, out, in, nullptr);
     if (out == in)
         return 0;
     return in > out ? 1 : 2;

@@ -713,6 +713,61 @@ TEST(ZandroNode, BalanceAndFix)
     EXPECT_EQ(n->MinDistToEdge(DP(0.0, 0.0), nullptr), 0);
 }
 
+// Two counter-clockwise triangles touching at the origin: whichever edge carries the outside's 0
+// in, the walk round every ring gives every edge 0 on its right; a region set against the rest
+// is a conflict named by its edge; a piece with an unbalanced node fails; the marking walk
+// reaches the piece and nothing else.
+TEST(ZandroNode, RegionsSpreadRoundEveryRingOfAPiece)
+{
+    G g;
+    const std::vector<CZandroEdge*> piece = {g.Line(0, 0, 1000, -500),  g.Line(1000, -500, 1000, 500),
+                                             g.Line(1000, 500, 0, 0),    g.Line(0, 0, -1000, 500),
+                                             g.Line(-1000, 500, -1000, -500), g.Line(-1000, -500, 0, 0)};
+    CZandroEdge* apart = g.Line(5000, 5000, 6000, 5000);
+    g.nodes->OrderNodeEdges();
+    const auto reset = [&] {
+        g.nodes->ResetCalc();
+        for (CZandroEdge* e : piece)
+            e->ResetRegion();
+    };
+    for (CZandroEdge* seed : piece) {
+        reset();
+        seed->SetRegion(0);
+        CZandroEdge* bad = nullptr;
+        ASSERT_EQ(seed->GetStart()->CalcRegions(&bad), Zandro_REGIONS_OK);
+        EXPECT_EQ(bad, nullptr);
+        for (CZandroEdge* e : piece)
+            EXPECT_EQ(e->GetRegion(), 0);
+    }
+    // At the origin the ring runs counter-clockwise from +x (piece 2, 3, 5, 0): a wrong region
+    // there comes before the seed's and is the one the spread starts from.
+    const std::pair<CZandroEdge*, CZandroEdge*> conflicts[] = {
+        {piece[1], piece[1]}, {piece[3], piece[0]}, {piece[5], piece[0]}};
+    for (const auto& [wrong, named] : conflicts) {
+        reset();
+        piece[0]->SetRegion(0);
+        wrong->SetRegion(2);
+        CZandroEdge* bad = nullptr;
+        EXPECT_EQ(piece[0]->GetStart()->CalcRegions(&bad), Zandro_REGIONS_CONFLICT);
+        EXPECT_EQ(bad, named);
+    }
+    reset();
+    piece[4]->SetRegion(0);
+    piece[2]->SetCount(2);
+    CZandroEdge* bad = nullptr;
+    EXPECT_EQ(piece[4]->GetStart()->CalcRegions(&bad), Zandro_REGIONS_FAIL);
+    piece[2]->SetCount(1);
+
+    g.nodes->ResetCalc();
+    for (CZandroEdge* e : piece)
+        e->ClearMark();
+    apart->ClearMark();
+    piece[1]->GetEnd()->MarkConnectedEdges();
+    for (CZandroEdge* e : piece)
+        EXPECT_TRUE(e->GetMark());
+    EXPECT_FALSE(apart->GetMark());
+}
+
 TEST(ZandroFracture, CrossingLinesMeetAtOneNode)
 {
     G g;
