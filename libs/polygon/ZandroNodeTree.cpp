@@ -534,6 +534,17 @@ CZandroNode* CZandroNodeTree::FindOrCreateTolNear(const CZandroDPt& p, const CZa
     return FindOrCreateTolDown(from, p, at);
 }
 
+CZandroNode* CZandroNodeTree::FindOrCreateTolNear(const CZandroPt& p, const CZandroNode* near)
+{
+    const CZandroDPt dp(p);
+    if (m_pParent || !near || !near->GetTreeNode())
+        return FindOrCreateTol(dp);
+    CZandroNodeBase* from = near->GetTreeNode();
+    while (from->GetParent() && !DeepIn(p, from->BBox()))
+        from = from->GetParent();
+    return FindOrCreateTolDown(from, dp, p);
+}
+
 CZandroNode* CZandroNodeTree::GetNodeNearTo(const CZandroDPt& p)
 {
     if (!HasChildren())

@@ -590,7 +590,8 @@ bool CZandroPEdgeList::IsMinSliver() const
 
 namespace {
 // near: the node found last, from which the search starts (consecutive vertices lie close).
-CZandroNode* NodeAt(CZandroNodeTree* nodes, const CZandroDPt& p, CZandroNode*& near)
+template <class P>
+CZandroNode* NodeAt(CZandroNodeTree* nodes, const P& p, CZandroNode*& near)
 {
     CZandroNode* n = nodes->FindOrCreateTolNear(p, near);
     if (!n)
@@ -648,13 +649,13 @@ void ConvertRun(Edges edges, CZandroEdgeTree* tree, bool reversed)
     // Only nodes are added to the node tree on the way, none removed, so the last one found
     // stays in the tree.
     CZandroNode* near = nullptr;
-    CZandroNode* first = NodeAt(nodes, CZandroDPt(startPt), near);
+    CZandroNode* first = NodeAt(nodes, startPt, near);
     CZandroNode* prevEnd = first;
     const CZandroPEdge* prev = nullptr;
     for (; e; e = edges.Next()) {
         CZandroNode* s = (!prev || Within2(e->GetStart(), prev->GetEnd())) ? prevEnd
-                                                                          : NodeAt(nodes, CZandroDPt(e->GetStart()), near);
-        CZandroNode* t = Within2(e->GetEnd(), startPt) ? first : NodeAt(nodes, CZandroDPt(e->GetEnd()), near);
+                                                                          : NodeAt(nodes, e->GetStart(), near);
+        CZandroNode* t = Within2(e->GetEnd(), startPt) ? first : NodeAt(nodes, e->GetEnd(), near);
         prev = e;
         prevEnd = t;
         if (s == t)

@@ -249,6 +249,39 @@ TEST(ZandroNodeTree, SearchNearTheLastNodeComesDownAsFromTheRoot)
     }
 }
 
+// Whole-unit points (a contour's vertices) searched from the last node as a whole-unit point give
+// the node the double point's search from the root gives, on and by the borders of cells too.
+TEST(ZandroNodeTree, WholeUnitSearchNearTheLastNodeAsFromTheRoot)
+{
+    const CZandroRect box(-65536, -65536, 65536, 65536);
+    CZandroNodeTree fromRoot(5, box, nullptr, nullptr), fromNear(5, box, nullptr, nullptr);
+    std::mt19937 rng(31);
+    const int jumps[] = {3, 12, 150, 2000, 60000};
+    const int offs[] = {0, 1, -1, 9, -10, 10, 11, -11};
+    int x = 0, y = 0;
+    CZandroNode* near = nullptr;
+    for (int i = 0; i < 30000; ++i) {
+        const int most = jumps[rng() % 5];
+        auto coord = [&](int v) {
+            v += (int)(rng() % (2 * most + 1)) - most;
+            if (rng() % 3 == 0) {
+                const int grid = 1 << (4 + (int)(rng() % 13));
+                v = grid * (int)std::lround((double)v / grid) + offs[rng() % 8];
+            }
+            return std::clamp(v, -65000, 65000);
+        };
+        x = coord(x);
+        y = coord(y);
+        CZandroNode* a = fromRoot.FindOrCreateTol(DP(x, y));
+        CZandroNode* b = fromNear.FindOrCreateTolNear(CZandroPt(x, y), near);
+        ASSERT_TRUE(SameNodeAlike(a, b, fromRoot, fromNear)) << i;
+        near = b;
+    }
+    // Outside the root: neither makes a node.
+    EXPECT_EQ(fromRoot.FindOrCreateTol(DP(70000, 0)), nullptr);
+    EXPECT_EQ(fromNear.FindOrCreateTolNear(CZandroPt(70000, 0), near), nullptr);
+}
+
 // A miss makes its node in the leaf the point's own routing picks, the search and the making
 // done in one walk: the same nodes in the same leaves as a search followed by Create, for
 // points on the cells' half-open borders, just outside the root, and in leaves that split.
