@@ -319,6 +319,7 @@ bool LooseGrow(const std::vector<CZandroPt>& v, const std::vector<CZandroPt>& os
 bool OffsetConvex(const CZandroPEdgeList& c, int d, bool cw, bool shrinks, TZandroList<CZandroPEdgeList*>& out)
 {
     std::vector<CZandroPt> v;
+    v.reserve((std::size_t)c.NumEdges());
     if (!ConvexVertices(c, cw, v))
         return false;
     const CZandroRect& b = c.BBox();
