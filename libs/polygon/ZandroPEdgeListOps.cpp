@@ -602,6 +602,19 @@ CZandroNode* NodeAt(CZandroNodeTree* nodes, const P& p, CZandroNode*& near)
 
 int QuadrantOf(double a) { return a < 90.0 ? 1 : a < 180.0 ? 2 : a < 270.0 ? 3 : 4; }
 
+// NormalizeAngle(CZandroDPt(p).Angle(c)) for p - c = (x, y). On an axis (or at the centre) the
+// angle's atan2 is one of its exact constants whatever the length, so those come from a table.
+double EndAngle(const CZandroPt& p, const CZandroDPt& c, long long x, long long y)
+{
+    if (x != 0 && y != 0)
+        return NormalizeAngle(CZandroDPt(p).Angle(c));
+    static const double kAxis[5] = {
+        NormalizeAngle(CZandroDPt(0.0, 0.0).Angle()), NormalizeAngle(CZandroDPt(1.0, 0.0).Angle()),
+        NormalizeAngle(CZandroDPt(0.0, 1.0).Angle()), NormalizeAngle(CZandroDPt(-1.0, 0.0).Angle()),
+        NormalizeAngle(CZandroDPt(0.0, -1.0).Angle())};
+    return kAxis[x > 0 ? 1 : x < 0 ? 3 : y > 0 ? 2 : y < 0 ? 4 : 0];
+}
+
 // The quadrants q0, q1 that QuadrantOf gives the angles of s and e about c, and the sign of e's
 // angle less s's. A point off both axes lies inside its quadrant by far more than the angles'
 // rounding, and two in one quadrant are ordered by their cross product where it clears that
@@ -626,8 +639,8 @@ void EndQuadrants(const CZandroPt& s, const CZandroPt& e, const CZandroPt& c, in
         }
     }
     const CZandroDPt centre(c);
-    const double a0 = NormalizeAngle(CZandroDPt(s).Angle(centre));
-    const double a1 = NormalizeAngle(CZandroDPt(e).Angle(centre));
+    const double a0 = EndAngle(s, centre, sx, sy);
+    const double a1 = EndAngle(e, centre, ex, ey);
     q0 = QuadrantOf(a0);
     q1 = QuadrantOf(a1);
     order = a1 > a0 ? 1 : a1 < a0 ? -1 : 0;
