@@ -361,12 +361,20 @@ CZandroNodeTree::~CZandroNodeTree()
     delete m_pSW;
 }
 
+namespace {
+// The midlines GetNEBox and its siblings cut a box at.
+int MidX(const CZandroRect& b) { return ZTrunc(((double)b.minX + b.maxX) * 0.5); }
+int MidY(const CZandroRect& b) { return ZTrunc(((double)b.minY + b.maxY) * 0.5); }
+}  // namespace
+
 void CZandroNodeTree::MakeLeaves()
 {
-    m_pNE = new CZandroNodeLeaf(GetNEBox(), this, m_pEdgeTree);
-    m_pNW = new CZandroNodeLeaf(GetNWBox(), this, m_pEdgeTree);
-    m_pSW = new CZandroNodeLeaf(GetSWBox(), this, m_pEdgeTree);
-    m_pSE = new CZandroNodeLeaf(GetSEBox(), this, m_pEdgeTree);
+    const CZandroRect& b = m_Box;
+    const int mx = MidX(b), my = MidY(b);
+    m_pNE = new CZandroNodeLeaf(CZandroRect(mx, my, b.maxX, b.maxY), this, m_pEdgeTree);
+    m_pNW = new CZandroNodeLeaf(CZandroRect(b.minX, my, mx, b.maxY), this, m_pEdgeTree);
+    m_pSW = new CZandroNodeLeaf(CZandroRect(b.minX, b.minY, mx, my), this, m_pEdgeTree);
+    m_pSE = new CZandroNodeLeaf(CZandroRect(mx, b.minY, b.maxX, my), this, m_pEdgeTree);
 }
 
 void CZandroNodeTree::Populate(CZandroNodeLeaf* leaf)
@@ -374,18 +382,32 @@ void CZandroNodeTree::Populate(CZandroNodeLeaf* leaf)
     CZandroNode* saved[CZandroNodeLeaf::kCells];
     const int count = leaf->m_nCount;
     leaf->CopyArrayAndRemove(saved);
-    leaf->SetBox(GetNEBox());
-    leaf->SetParent(this);
-    m_pNE = leaf;
-    m_pNW = new CZandroNodeLeaf(GetNWBox(), this, m_pEdgeTree);
-    m_pSW = new CZandroNodeLeaf(GetSWBox(), this, m_pEdgeTree);
-    m_pSE = new CZandroNodeLeaf(GetSEBox(), this, m_pEdgeTree);
+    const CZandroRect& b = m_Box;
+    const int mx = MidX(b), my = MidY(b);
+    auto* ne = leaf;
+    ne->SetBox(CZandroRect(mx, my, b.maxX, b.maxY));
+    ne->SetParent(this);
+    auto* nw = new CZandroNodeLeaf(CZandroRect(b.minX, my, mx, b.maxY), this, m_pEdgeTree);
+    auto* sw = new CZandroNodeLeaf(CZandroRect(b.minX, b.minY, mx, my), this, m_pEdgeTree);
+    auto* se = new CZandroNodeLeaf(CZandroRect(mx, b.minY, b.maxX, my), this, m_pEdgeTree);
+    m_pNE = ne;
+    m_pNW = nw;
+    m_pSW = sw;
+    m_pSE = se;
     // At most kCells nodes over four new leaves: none can split, so each goes straight into
-    // the leaf Add's routing picks.
-    for (int i = 0; i < count; ++i)
-        if (CZandroNode* n = saved[i])
-            if (CZandroNodeBase* c = RouteByNode(n->GetPt()))
-                static_cast<CZandroNodeLeaf*>(c)->CZandroNodeLeaf::Add(n);
+    // the leaf whose half-open box (Contains) holds it, as Add's routing would pick it; the four
+    // boxes tile this one, so the two halves each way are told apart once.
+    for (int i = 0; i < count; ++i) {
+        CZandroNode* n = saved[i];
+        if (!n)
+            continue;
+        const CZandroDPt& q = n->GetPt();
+        const bool hiX = mx <= q.x && q.x < b.maxX, loX = b.minX <= q.x && q.x < mx;
+        const bool hiY = my <= q.y && q.y < b.maxY, loY = b.minY <= q.y && q.y < my;
+        CZandroNodeLeaf* to = hiY ? (hiX ? ne : loX ? nw : nullptr) : loY ? (loX ? sw : hiX ? se : nullptr) : nullptr;
+        if (to)
+            to->CZandroNodeLeaf::Add(n);
+    }
 }
 
 CZandroNodeBase* CZandroNodeTree::RouteByPoint(const CZandroDPt& p) const
@@ -510,6 +532,17 @@ CZandroNode* CZandroNodeTree::FindOrCreateTolNear(const CZandroDPt& p, const CZa
         from = from->GetParent();
     // p lies inside from (or from is the root), where the root's Create would route it.
     return FindOrCreateTolDown(from, p, at);
+}
+
+CZandroNode* CZandroNodeTree::FindOrCreateTolNear(const CZandroPt& p, const CZandroNode* near)
+{
+    const CZandroDPt dp(p);
+    if (m_pParent || !near || !near->GetTreeNode())
+        return FindOrCreateTol(dp);
+    CZandroNodeBase* from = near->GetTreeNode();
+    while (from->GetParent() && !DeepIn(p, from->BBox()))
+        from = from->GetParent();
+    return FindOrCreateTolDown(from, dp, p);
 }
 
 CZandroNode* CZandroNodeTree::GetNodeNearTo(const CZandroDPt& p)

@@ -145,6 +145,8 @@ public:
     // would go down through it): the same node for points near the last one found. near is
     // a node of this tree or null.
     CZandroNode* FindOrCreateTolNear(const CZandroDPt& p, const CZandroNode* near);
+    // The same for a whole-unit point, which is finite and its own rounding.
+    CZandroNode* FindOrCreateTolNear(const CZandroPt& p, const CZandroNode* near);
     CZandroNode* Find(const CZandroDPt& p) override;
     CZandroNode* FindTol(const CZandroDPt& p) override;
     CZandroNode* GetNodeNearTo(const CZandroDPt& p) override;

@@ -319,6 +319,7 @@ bool LooseGrow(const std::vector<CZandroPt>& v, const std::vector<CZandroPt>& os
 bool OffsetConvex(const CZandroPEdgeList& c, int d, bool cw, bool shrinks, TZandroList<CZandroPEdgeList*>& out)
 {
     std::vector<CZandroPt> v;
+    v.reserve((std::size_t)c.NumEdges());
     if (!ConvexVertices(c, cw, v))
         return false;
     const CZandroRect& b = c.BBox();
@@ -345,26 +346,45 @@ bool CZandroGraphOffset::Active() { return ZandroThisThread().graphOffset > 0; }
 
 // ---------------------------------------------------------------- offset
 
+namespace {
+// The pieces of e's displaced region in their order, each handed to piece(i, start, end, isArc, cw,
+// centre); returns their number.
+template <class Piece>
+int DisplacedPieces(const CZandroPEdge* e, int d, Piece piece)
+{
+    const CZandroPt S = e->GetStart(), E = e->GetEnd();
+    CZandroPt oStart, oEnd;
+    const bool moved = e->OffSetEnds(d, oStart, oEnd);
+    if (!moved)
+        oStart = oEnd = *e->GetCenter();
+    const bool pos = d > 0;
+    const CZandroPt P1 = oEnd.Rotate(E, 90.0, pos);
+    const CZandroPt P2 = oStart.Rotate(S, 90.0, !pos);
+    const CZandroPt none;
+    int k = 0;
+    if (moved) {
+        if (e->IsArc())
+            piece(k++, oStart, oEnd, true, e->IsCW(), e->GetCenter());
+        else
+            piece(k++, oStart, oEnd, false, false, &none);
+    }
+    piece(k++, oEnd, P1, true, pos, &E);
+    piece(k++, P1, E, false, false, &none);
+    piece(k++, E, S, e->IsArc(), e->IsArc() ? !e->IsCW() : e->IsCW(), e->GetCenter());
+    piece(k++, S, P2, false, false, &none);
+    piece(k++, P2, oStart, true, pos, &S);
+    return k;
+}
+}  // namespace
+
 int CZandroPEdgeList::GetDisplacedRegion(const CZandroPEdge* e, int d, CZandroPEdge (&out)[6])
 {
     if (!e)
         return 0;
-    const CZandroPt S = e->GetStart(), E = e->GetEnd();
-    const std::unique_ptr<CZandroPEdge> o(e->OffSet(d));
-    const CZandroPt oStart = o ? o->GetStart() : *e->GetCenter();
-    const CZandroPt oEnd = o ? o->GetEnd() : *e->GetCenter();
-    const bool pos = d > 0;
-    const CZandroPt P1 = oEnd.Rotate(E, 90.0, pos);
-    const CZandroPt P2 = oStart.Rotate(S, 90.0, !pos);
-    int k = 0;
-    if (o)
-        out[k++] = *o;
-    out[k++] = CZandroPEdge(oEnd, P1, true, pos, &E);
-    out[k++] = CZandroPEdge(P1, E, false, false, nullptr);
-    out[k++] = *std::unique_ptr<CZandroPEdge>(e->ReverseCopy());
-    out[k++] = CZandroPEdge(S, P2, false, false, nullptr);
-    out[k++] = CZandroPEdge(P2, oStart, true, pos, &S);
-    return k;
+    return DisplacedPieces(e, d,
+                           [&](int i, const CZandroPt& s, const CZandroPt& t, bool isArc, bool cw, const CZandroPt* c) {
+                               out[i] = CZandroPEdge(s, t, isArc, cw, c);
+                           });
 }
 
 void CZandroPEdgeList::GetDisplacedRegion(const CZandroPEdge* e, int d, CZandroPEdgeList& region)
@@ -411,7 +431,13 @@ void CZandroPEdgeList::Offset(int d, bool reversed, TZandroList<CZandroPEdgeList
         // A zero-length edge sweeps nothing; its sideways normal is undefined.
         if (n->Obj()->GetStart() == n->Obj()->GetEnd() && !n->Obj()->IsArc())
             continue;
-        ConvertEdges(ring, GetDisplacedRegion(n->Obj(), d, region), tree, reversed);
+        // The graph reads only the pieces' ends, centres and turns: no boxes for them.
+        const int k =
+            DisplacedPieces(n->Obj(), d,
+                            [&](int i, const CZandroPt& s, const CZandroPt& t, bool isArc, bool cw, const CZandroPt* c) {
+                                region[i] = CZandroPEdge(CZandroPEdge::NoBox{}, s, t, isArc, cw, c);
+                            });
+        ConvertEdges(ring, k, tree, reversed);
         tree->IntersectEdges(true);
     }
     if (!tree->HasEdges())

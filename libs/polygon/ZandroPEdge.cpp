@@ -491,21 +491,29 @@ int CZandroPEdge::GetXDist(const CZandroPt& p) const
 
 // ================================================================ edits
 
-CZandroPEdge* CZandroPEdge::OffSet(int d) const
+bool CZandroPEdge::OffSetEnds(int d, CZandroPt& s, CZandroPt& e) const
 {
     if (m_bArc) {
         const double r = GetRadius();
         if (std::fabs((double)d) >= r && ((d > 0 && !m_bCW) || (d < 0 && m_bCW)))
-            return nullptr;
+            return false;
         const double move = m_bCW ? d : -d;
-        return new CZandroPEdge(ProjEndPt(m_Centre, m_Start, move), ProjEndPt(m_Centre, m_End, move), true, m_bCW,
-                                &m_Centre);
+        s = ProjEndPt(m_Centre, m_Start, move);
+        e = ProjEndPt(m_Centre, m_End, move);
+        return true;
     }
     if (m_Start == m_End)
-        return nullptr;
-    CZandroPt s, e;
+        return false;
     m_Start.Offset(m_End, s, e, d);
-    return new CZandroPEdge(s, e, false, false, nullptr);
+    return true;
+}
+
+CZandroPEdge* CZandroPEdge::OffSet(int d) const
+{
+    CZandroPt s, e;
+    if (!OffSetEnds(d, s, e))
+        return nullptr;
+    return m_bArc ? new CZandroPEdge(s, e, true, m_bCW, &m_Centre) : new CZandroPEdge(s, e, false, false, nullptr);
 }
 
 CZandroPEdge* CZandroPEdge::Scale(const CZandroPt& amount, const CZandroPt& c) const

@@ -97,6 +97,8 @@ public:
 
     // ---- edits returning a new edge (null when impossible)
     CZandroPEdge* OffSet(int d) const;
+    // The ends of OffSet(d), false where it gives none.
+    bool OffSetEnds(int d, CZandroPt& s, CZandroPt& e) const;
     CZandroPEdge* Scale(const CZandroPt& amount, const CZandroPt& c) const;
     CZandroPEdge* MakeTangentFillet(const CZandroPEdge* next, int radius, bool flag = false) const;
     // ---- edits in place
@@ -111,6 +113,17 @@ public:
     void ResetEnd(const CZandroPt& q);
 
 protected:
+    friend class CZandroPEdgeList;
+    struct NoBox {};
+    // The ends, centre and turn only, the box left imploded: for edges that go straight into the
+    // edge graph, which reads nothing else of them.
+    CZandroPEdge(NoBox, const CZandroPt& s, const CZandroPt& e, bool isArc, bool cw, const CZandroPt* centre)
+        : m_Start(s), m_End(e), m_bArc(isArc), m_bCW(cw)
+    {
+        m_Box.SetImploded();
+        if (centre)
+            m_Centre = *centre;
+    }
     double DDistWOInt(const CZandroPEdge* o, CZandroPt& onThis, CZandroPt& onOther) const;
     double Determinate(const CZandroPEdge& o) const;
     void ReCalcCtr(const CZandroPt& q);

@@ -67,10 +67,18 @@ bool ShortLine(const CZandroPEdge& e) { return !e.IsArc() && e.GetStart().DDist(
 // |D - R| = |d2 - r2| / (D + R) and sqrt(d2 + r2) <= D + R <= sqrt(2 (d2 + r2)). Rounding moves
 // D and R by a half each, so |D - R| > 12 answers yes and |D - R| < 9 no, both without a root
 // (below 2^30, where the rounding does not saturate).
-[[gnu::always_inline]] inline bool OffCircle(const CZandroPEdge& a, const CZandroPt& p)
+// The arc's squared radius as OffCircle takes it.
+[[gnu::always_inline]] inline double RadiusSq(const CZandroPEdge& a)
 {
     const CZandroPt& c = *a.GetCenter();
-    const double d2 = c.DDistSq(p), r2 = std::max(c.DDistSq(a.GetStart()), c.DDistSq(a.GetEnd()));
+    return std::max(c.DDistSq(a.GetStart()), c.DDistSq(a.GetEnd()));
+}
+
+// OffCircle with the arc's RadiusSq r2 given.
+[[gnu::always_inline]] inline bool OffCircle(const CZandroPEdge& a, const CZandroPt& p, double r2)
+{
+    const CZandroPt& c = *a.GetCenter();
+    const double d2 = c.DDistSq(p);
     const double diff = d2 - r2, dd = diff * diff, sum = d2 + r2;
     if (sum < 0x1p60) {
         if (dd > 288.0 * sum * (1.0 + 1e-9))
@@ -79,6 +87,11 @@ bool ShortLine(const CZandroPEdge& e) { return !e.IsArc() && e.GetStart().DDist(
             return false;
     }
     return OffCircleByRoots(a, p);
+}
+
+[[gnu::always_inline]] inline bool OffCircle(const CZandroPEdge& a, const CZandroPt& p)
+{
+    return OffCircle(a, p, RadiusSq(a));
 }
 
 // The arc turns less than a quarter for certain, so its Sweep() is under 90: the ends lie within
@@ -295,6 +308,10 @@ bool MergeNeighbours(CZandroPEdgeList& l, int t)
     bool changed = false;
     if (l.NumEdges() >= 3) {
         LN* p = l.GetFirst();
+        // The squared radius of the arc a line-arc join was last tested against: the arc's join
+        // with the edge after it is tested next. Dropped at every change of the contour.
+        const CZandroPEdge* r2Arc = nullptr;
+        double r2 = 0.0;
         while (p && l.NumEdges() >= 3) {
             LN* q = l.GetNext(p);
             if (!q)
@@ -309,8 +326,9 @@ bool MergeNeighbours(CZandroPEdgeList& l, int t)
                     ? ArcsColinear(*a, *b, t)
                     : !PtFarFromLine(a->GetEnd(), a->GetStart(), b->GetEnd(), t) && a->Colinear(*b, 350.0, t);
             else if (a->IsArc())
-                intoFirst = !OffCircle(*a, b->GetEnd()) && l.MergeArcSeg(a, b);
+                intoFirst = !OffCircle(*a, b->GetEnd(), a == r2Arc ? r2 : RadiusSq(*a)) && l.MergeArcSeg(a, b);
             if (intoFirst) {
+                r2Arc = nullptr;
                 const CZandroPt end = q->Obj()->GetEnd();
                 p->Obj()->ResetEnd(end);
                 l.DeleteEdge(q);
@@ -319,19 +337,26 @@ bool MergeNeighbours(CZandroPEdgeList& l, int t)
             }
             // Both merges refuse a join off the arc's circle first; that test is made here
             // in line, as most joins fail it.
-            if (!a->IsArc() && b->IsArc() && !OffCircle(*b, a->GetStart()) && l.MergeSegArc(a, b)) {
-                q->Obj()->ResetStart(p->Obj()->GetStart());
-                const bool wasFirst = p == l.GetFirst();
-                l.DeleteEdge(p);
-                if (wasFirst)
-                    l.GetEdges().SetHead(q);
-                p = q;
-                changed = true;
-                continue;
+            if (!a->IsArc() && b->IsArc()) {
+                r2Arc = b;
+                r2 = RadiusSq(*b);
+                if (!OffCircle(*b, a->GetStart(), r2) && l.MergeSegArc(a, b)) {
+                    r2Arc = nullptr;
+                    q->Obj()->ResetStart(p->Obj()->GetStart());
+                    const bool wasFirst = p == l.GetFirst();
+                    l.DeleteEdge(p);
+                    if (wasFirst)
+                        l.GetEdges().SetHead(q);
+                    p = q;
+                    changed = true;
+                    continue;
+                }
             }
             // An arc surely under a quarter is left as TestAndSplitArc would leave it, without the call.
-            if (a->IsArc() && !UnderQuarter(*a))
+            if (a->IsArc() && !UnderQuarter(*a)) {
+                r2Arc = nullptr;
                 l.TestAndSplitArc(p, 180.5);
+            }
             p = l.GetNext(p);
         }
     }

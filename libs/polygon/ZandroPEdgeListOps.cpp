@@ -590,7 +590,8 @@ bool CZandroPEdgeList::IsMinSliver() const
 
 namespace {
 // near: the node found last, from which the search starts (consecutive vertices lie close).
-CZandroNode* NodeAt(CZandroNodeTree* nodes, const CZandroDPt& p, CZandroNode*& near)
+template <class P>
+CZandroNode* NodeAt(CZandroNodeTree* nodes, const P& p, CZandroNode*& near)
 {
     CZandroNode* n = nodes->FindOrCreateTolNear(p, near);
     if (!n)
@@ -600,6 +601,19 @@ CZandroNode* NodeAt(CZandroNodeTree* nodes, const CZandroDPt& p, CZandroNode*& n
 }
 
 int QuadrantOf(double a) { return a < 90.0 ? 1 : a < 180.0 ? 2 : a < 270.0 ? 3 : 4; }
+
+// NormalizeAngle(CZandroDPt(p).Angle(c)) for p - c = (x, y). On an axis (or at the centre) the
+// angle's atan2 is one of its exact constants whatever the length, so those come from a table.
+double EndAngle(const CZandroPt& p, const CZandroDPt& c, long long x, long long y)
+{
+    if (x != 0 && y != 0)
+        return NormalizeAngle(CZandroDPt(p).Angle(c));
+    static const double kAxis[5] = {
+        NormalizeAngle(CZandroDPt(0.0, 0.0).Angle()), NormalizeAngle(CZandroDPt(1.0, 0.0).Angle()),
+        NormalizeAngle(CZandroDPt(0.0, 1.0).Angle()), NormalizeAngle(CZandroDPt(-1.0, 0.0).Angle()),
+        NormalizeAngle(CZandroDPt(0.0, -1.0).Angle())};
+    return kAxis[x > 0 ? 1 : x < 0 ? 3 : y > 0 ? 2 : y < 0 ? 4 : 0];
+}
 
 // The quadrants q0, q1 that QuadrantOf gives the angles of s and e about c, and the sign of e's
 // angle less s's. A point off both axes lies inside its quadrant by far more than the angles'
@@ -625,8 +639,8 @@ void EndQuadrants(const CZandroPt& s, const CZandroPt& e, const CZandroPt& c, in
         }
     }
     const CZandroDPt centre(c);
-    const double a0 = NormalizeAngle(CZandroDPt(s).Angle(centre));
-    const double a1 = NormalizeAngle(CZandroDPt(e).Angle(centre));
+    const double a0 = EndAngle(s, centre, sx, sy);
+    const double a1 = EndAngle(e, centre, ex, ey);
     q0 = QuadrantOf(a0);
     q1 = QuadrantOf(a1);
     order = a1 > a0 ? 1 : a1 < a0 ? -1 : 0;
@@ -648,13 +662,13 @@ void ConvertRun(Edges edges, CZandroEdgeTree* tree, bool reversed)
     // Only nodes are added to the node tree on the way, none removed, so the last one found
     // stays in the tree.
     CZandroNode* near = nullptr;
-    CZandroNode* first = NodeAt(nodes, CZandroDPt(startPt), near);
+    CZandroNode* first = NodeAt(nodes, startPt, near);
     CZandroNode* prevEnd = first;
     const CZandroPEdge* prev = nullptr;
     for (; e; e = edges.Next()) {
         CZandroNode* s = (!prev || Within2(e->GetStart(), prev->GetEnd())) ? prevEnd
-                                                                          : NodeAt(nodes, CZandroDPt(e->GetStart()), near);
-        CZandroNode* t = Within2(e->GetEnd(), startPt) ? first : NodeAt(nodes, CZandroDPt(e->GetEnd()), near);
+                                                                          : NodeAt(nodes, e->GetStart(), near);
+        CZandroNode* t = Within2(e->GetEnd(), startPt) ? first : NodeAt(nodes, e->GetEnd(), near);
         prev = e;
         prevEnd = t;
         if (s == t)

@@ -74,6 +74,10 @@ TEST(ZandroArcFeed, ArcsAreCutAtTheQuarterPointsTheyPass)
         {S, E, true, {S, W, N, E}},
         {E, ne, false, {E, ne}},
         {se, E, false, {se, E}},
+        {N, S, false, {N, W, S}},
+        {W, E, true, {W, N, E}},
+        {E, CZandroPt(r, -100), false, {E, N, W, S, CZandroPt(r, -100)}},
+        {E, CZandroPt(r, -100), true, {E, CZandroPt(r, -100)}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Text(ArcPieces(c.s, c.e, c.cw)), Text(c.want))

@@ -55,6 +55,35 @@ TEST(ZandroNodeTree, NinthNodeSplitsTheLeaf)
     EXPECT_EQ(split->NumNodes(), 9);
 }
 
+TEST(ZandroNodeTree, SplitSendsEachNodeToTheLeafHoldingIt)
+{
+    // The root's NE leaf is (-101, 93)-(0, 200); its midlines (rounded toward zero) are x = -50
+    // and y = 146, and a point on a midline belongs to the upper or right half.
+    CZandroNodeTree root(1, CZandroRect(-202, -14, 0, 200), nullptr, nullptr);
+    struct Want {
+        DP p;
+        int child;  // 0 NE, 1 NW, 2 SE, 3 SW
+    };
+    const Want want[9] = {{DP(-50.0, 146.0), 0}, {DP(-50.5, 146.0), 1}, {DP(-50.0, 145.9), 2},
+                          {DP(-51.0, 145.0), 3}, {DP(-101.0, 93.0), 3}, {DP(-1.0, 199.0), 0},
+                          {DP(-100.0, 199.5), 1}, {DP(-0.5, 100.0), 2}, {DP(-60.0, 150.0), 1}};
+    CZandroNode* made[9];
+    for (int i = 0; i < 9; ++i)
+        ASSERT_NE(made[i] = root.Create(want[i].p), nullptr) << i;
+    ASSERT_FALSE(root.GetNE()->IsLeaf());
+    auto* split = static_cast<CZandroNodeTree*>(root.GetNE());
+    const CZandroNodeBase* kids[4] = {split->GetNE(), split->GetNW(), split->GetSE(), split->GetSW()};
+    const CZandroRect boxes[4] = {CZandroRect(-50, 146, 0, 200), CZandroRect(-101, 146, -50, 200),
+                                  CZandroRect(-50, 93, 0, 146), CZandroRect(-101, 93, -50, 146)};
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_TRUE(kids[k]->IsLeaf());
+        EXPECT_TRUE(kids[k]->BBox() == boxes[k]) << k;
+    }
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(made[i]->GetTreeNode(), kids[want[i].child]) << i;
+    EXPECT_EQ(split->NumNodes(), 9);
+}
+
 TEST(ZandroNodeTree, FindAndCreateWithTolerance)
 {
     CZandroNodeTree root(2, CZandroRect(-1000, -1000, 1000, 1000), nullptr, nullptr);
@@ -218,6 +247,39 @@ TEST(ZandroNodeTree, SearchNearTheLastNodeComesDownAsFromTheRoot)
         ASSERT_TRUE(SameNodeAlike(a, b, twoWalks, fromNear)) << i;
         near = b;
     }
+}
+
+// Whole-unit points (a contour's vertices) searched from the last node as a whole-unit point give
+// the node the double point's search from the root gives, on and by the borders of cells too.
+TEST(ZandroNodeTree, WholeUnitSearchNearTheLastNodeAsFromTheRoot)
+{
+    const CZandroRect box(-65536, -65536, 65536, 65536);
+    CZandroNodeTree fromRoot(5, box, nullptr, nullptr), fromNear(5, box, nullptr, nullptr);
+    std::mt19937 rng(31);
+    const int jumps[] = {3, 12, 150, 2000, 60000};
+    const int offs[] = {0, 1, -1, 9, -10, 10, 11, -11};
+    int x = 0, y = 0;
+    CZandroNode* near = nullptr;
+    for (int i = 0; i < 30000; ++i) {
+        const int most = jumps[rng() % 5];
+        auto coord = [&](int v) {
+            v += (int)(rng() % (2 * most + 1)) - most;
+            if (rng() % 3 == 0) {
+                const int grid = 1 << (4 + (int)(rng() % 13));
+                v = grid * (int)std::lround((double)v / grid) + offs[rng() % 8];
+            }
+            return std::clamp(v, -65000, 65000);
+        };
+        x = coord(x);
+        y = coord(y);
+        CZandroNode* a = fromRoot.FindOrCreateTol(DP(x, y));
+        CZandroNode* b = fromNear.FindOrCreateTolNear(CZandroPt(x, y), near);
+        ASSERT_TRUE(SameNodeAlike(a, b, fromRoot, fromNear)) << i;
+        near = b;
+    }
+    // Outside the root: neither makes a node.
+    EXPECT_EQ(fromRoot.FindOrCreateTol(DP(70000, 0)), nullptr);
+    EXPECT_EQ(fromNear.FindOrCreateTolNear(CZandroPt(70000, 0), near), nullptr);
 }
 
 // A miss makes its node in the leaf the point's own routing picks, the search and the making

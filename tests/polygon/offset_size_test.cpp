@@ -50,6 +50,58 @@ TEST(ZandroOffset, DisplacedRegionOfALineHasTheSixEdges)
     }
 }
 
+TEST(ZandroOffset, OffSetEndsAreTheEndsOfTheOffsetEdge)
+{
+    const CZandroPt c(0, 0);
+    struct Case {
+        CZandroPEdge e;
+        int d;
+    };
+    const Case cases[] = {
+        {CZandroPEdge(CZandroPt(0, 0), CZandroPt(1000, 0), false, false, nullptr), 100},
+        {CZandroPEdge(CZandroPt(0, 0), CZandroPt(1000, 700), false, false, nullptr), -333},
+        // Ends within the coincidence of two units: no offset.
+        {CZandroPEdge(CZandroPt(5, 5), CZandroPt(6, 7), false, false, nullptr), 100},
+        {CZandroPEdge(CZandroPt(1000, 0), CZandroPt(0, 1000), true, false, &c), 100},
+        {CZandroPEdge(CZandroPt(1000, 0), CZandroPt(0, 1000), true, false, &c), -250},
+        {CZandroPEdge(CZandroPt(0, 1000), CZandroPt(1000, 0), true, true, &c), -400},
+        // Shrunk through its centre: no offset.
+        {CZandroPEdge(CZandroPt(1000, 0), CZandroPt(0, 1000), true, false, &c), 1000},
+        {CZandroPEdge(CZandroPt(0, 1000), CZandroPt(1000, 0), true, true, &c), -1500},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.d);
+        const std::unique_ptr<CZandroPEdge> o(k.e.OffSet(k.d));
+        CZandroPt s(7, 7), e(7, 7);
+        const bool any = k.e.OffSetEnds(k.d, s, e);
+        ASSERT_EQ(any, o != nullptr);
+        if (!o)
+            continue;
+        EXPECT_TRUE(s.IsAt(o->GetStart()));
+        EXPECT_TRUE(e.IsAt(o->GetEnd()));
+        EXPECT_EQ(o->IsArc(), k.e.IsArc());
+    }
+}
+
+TEST(ZandroOffset, DisplacedRegionOfAnArcShrunkThroughItsCentre)
+{
+    // The offset vanishes; the sweeps about the ends meet at the centre.
+    const CZandroPt c(0, 0);
+    const CZandroPEdge arc(CZandroPt(1000, 0), CZandroPt(0, 1000), true, false, &c);
+    CZandroPEdge out[6];
+    ASSERT_EQ(CZandroPEdgeList::GetDisplacedRegion(&arc, 1000, out), 5);
+    EXPECT_TRUE(out[0].GetStart().IsAt(0, 0));
+    EXPECT_TRUE(out[0].GetCenter()->IsAt(0, 1000));
+    EXPECT_TRUE(out[2].IsArc() && out[2].IsCW());
+    EXPECT_TRUE(out[2].GetStart().IsAt(0, 1000) && out[2].GetEnd().IsAt(1000, 0));
+    EXPECT_TRUE(out[4].GetEnd().IsAt(0, 0));
+    EXPECT_TRUE(out[4].GetCenter()->IsAt(1000, 0));
+    // The pieces carry their boxes.
+    EXPECT_FALSE(out[2].BBox().IsImploded());
+    EXPECT_EQ(out[2].BBox().maxX, 1000);
+    EXPECT_EQ(out[2].BBox().maxY, 1000);
+}
+
 TEST(ZandroOffset, SquareShrinksSharpAndGrowsRound)
 {
     std::unique_ptr<CZandroPEdgeList> sq(SquareContour(0, 0, 1000, 1000));
