@@ -1173,6 +1173,28 @@ void CZandroEdgeTree::ClearMarksInSearchOrder(std::vector<CZandroEdge*>& out)
     }
 }
 
+void CZandroEdgeTree::ClearMarksAndRegions(std::vector<CZandroEdge*>* out)
+{
+    m_bSearched = false;
+    m_bNamedSearched = false;
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
+        CZandroEdge* e = ln->Obj();
+        e->SetMark(false);
+        e->ResetRegion();
+        if (out)
+            out->push_back(e);
+    }
+    if (AnyChildren()) {
+        m_pNW->ClearMarksAndRegions(out);
+        m_pSW->ClearMarksAndRegions(out);
+        m_pNE->ClearMarksAndRegions(out);
+        m_pSE->ClearMarksAndRegions(out);
+    }
+    // Queued edges join the tree with the regions they have.
+    if (IsRoot())
+        m_bRegionsUnset = !m_pPending || m_pPending->IsEmpty();
+}
+
 CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(const CZandroLeftEdgeQueue& queue, Skip skip)
     : m_Order(queue.m_Order.begin() + (std::ptrdiff_t)queue.m_Pos, queue.m_Order.end()), m_Skip(skip)
 {}
@@ -1333,6 +1355,7 @@ void CZandroEdgeTree::DeleteNonSplitEdges()
 }
 void CZandroEdgeTree::DeleteNonXORBoundaryEdges()
 {
+    GetRoot()->m_bRegionsUnset = false;
     DeleteEdgesWhere([](CZandroEdge* e) {
         const XOR_Edge x = e->IsXORResult();
         if (x == XOR_REVERSE) {

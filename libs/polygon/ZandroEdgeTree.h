@@ -103,6 +103,18 @@ public:
     // SetMarks(false), listing the edges in the order the searches for the left-most edge meet
     // them (what a CZandroLeftEdgeCursor sorts): one walk where a walk's start needs both.
     void ClearMarksInSearchOrder(std::vector<CZandroEdge*>& out);
+    // SetMarks(false) that also resets every edge's region (ResetRegions), listing the edges as
+    // ClearMarksInSearchOrder does when out is given. On the root with nothing queued, the root
+    // then knows every region unset (TakeRegionsUnset).
+    void ClearMarksAndRegions(std::vector<CZandroEdge*>* out);
+    // Whether every edge's region is still unset since the root's ClearMarksAndRegions: true
+    // once, for the region walk that would reset them all. The steps that set regions end it.
+    bool TakeRegionsUnset()
+    {
+        const bool unset = GetRoot()->m_bRegionsUnset;
+        GetRoot()->m_bRegionsUnset = false;
+        return unset;
+    }
     void ClearMarks() { SetMarks(false); }
     // Counts the tree's edges down from left, stopping at none left: false once it holds as many.
     bool FewerEdgesThan(long long& left) const;
@@ -273,6 +285,7 @@ protected:
     CZandroLeftEdgeQueue* m_pQueue = nullptr;  // the root's only
     int m_nLeaveNodes = 0;  // the root's only: 1 asked, 2 from now on
     bool m_bTakenInCells = false;  // the root's only: ExtractBoundary left an edge in its cell
+    bool m_bRegionsUnset = false;  // the root's only: see TakeRegionsUnset
     // The root's edge index (the root owns it; a node whose edges are listed there points to
     // it), and this node's place in the search order: two bits a level from the root, then the level.
     CZandroEdgeIndex* m_pOwnIndex = nullptr;
