@@ -1175,6 +1175,20 @@ void CZandroEdgeTree::ClearMarksInSearchOrder(std::vector<CZandroEdge*>& out)
 
 void CZandroEdgeTree::ClearMarksAndRegions(std::vector<CZandroEdge*>* out)
 {
+    CZandroEdgeTree* root = GetRoot();
+    const bool drop = root->m_bDropZeroAtClear;
+    root->m_bDropZeroAtClear = false;
+    ClearMarksAndRegionsBelow(out, drop);
+    // Queued edges join the tree with the regions they have.
+    if (IsRoot())
+        m_bRegionsUnset = !m_pPending || m_pPending->IsEmpty();
+}
+
+void CZandroEdgeTree::ClearMarksAndRegionsBelow(std::vector<CZandroEdge*>* out, bool dropZeroCount)
+{
+    // The node's edges are read twice, the second time from the cache.
+    if (dropZeroCount)
+        DeleteOwnEdgesWhere([](CZandroEdge* e) { return e->GetCount() != 0; });
     m_bSearched = false;
     m_bNamedSearched = false;
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
@@ -1185,14 +1199,11 @@ void CZandroEdgeTree::ClearMarksAndRegions(std::vector<CZandroEdge*>* out)
             out->push_back(e);
     }
     if (AnyChildren()) {
-        m_pNW->ClearMarksAndRegions(out);
-        m_pSW->ClearMarksAndRegions(out);
-        m_pNE->ClearMarksAndRegions(out);
-        m_pSE->ClearMarksAndRegions(out);
+        m_pNW->ClearMarksAndRegionsBelow(out, dropZeroCount);
+        m_pSW->ClearMarksAndRegionsBelow(out, dropZeroCount);
+        m_pNE->ClearMarksAndRegionsBelow(out, dropZeroCount);
+        m_pSE->ClearMarksAndRegionsBelow(out, dropZeroCount);
     }
-    // Queued edges join the tree with the regions they have.
-    if (IsRoot())
-        m_bRegionsUnset = !m_pPending || m_pPending->IsEmpty();
 }
 
 CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(const CZandroLeftEdgeQueue& queue, Skip skip)
@@ -1295,6 +1306,15 @@ CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeft(CZandroDPt& probe, const CZandro
 template <class Keep>
 void CZandroEdgeTree::DeleteEdgesWhere(Keep keep)
 {
+    DeleteOwnEdgesWhere(keep);
+    for (int i = 0; i < 4; ++i)
+        if (CZandroEdgeTree* c = Child(i))
+            c->DeleteEdgesWhere(keep);
+}
+
+template <class Keep>
+void CZandroEdgeTree::DeleteOwnEdgesWhere(Keep keep)
+{
     CZandroEdgeTree* root = GetRoot();
     const bool leave = root->m_nLeaveNodes == 2;
     CZandroNodeTree* nodes = root->m_pNodeTree;
@@ -1328,9 +1348,6 @@ void CZandroEdgeTree::DeleteEdgesWhere(Keep keep)
         if (m_nStripWords)
             StripsBuild();
     }
-    for (int i = 0; i < 4; ++i)
-        if (CZandroEdgeTree* c = Child(i))
-            c->DeleteEdgesWhere(keep);
 }
 
 void CZandroEdgeTree::Delete0CntEdges()

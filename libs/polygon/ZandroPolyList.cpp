@@ -921,15 +921,14 @@ void CZandroPolyList::AddLinkEdges()
 {
     if (!m_pEdgeTree || !m_pNodeTree)
         return;
-    // A small graph's walk takes its first picks by passes (and often no more): its edges are
-    // listed for the sort only when it is large.
-    long long left = kPassPicksBelow;
-    const bool small = m_pEdgeTree->FewerEdgesThan(left);
+    // The regions are reset on the way, for the region walk that follows (which then need not),
+    // and the edges counted and listed for the sort (edges of count 0 taken out first when asked).
     std::vector<CZandroEdge*> met;
-    // The regions are reset on the way, for the region walk that follows (which then need not).
-    m_pEdgeTree->ClearMarksAndRegions(small ? nullptr : &met);
+    m_pEdgeTree->ClearMarksAndRegions(&met);
     // Every round marks at least the chosen edge, so the loop ends.
-    const long long edges = small ? kPassPicksBelow - left : (long long)met.size();
+    const long long edges = (long long)met.size();
+    // A small graph's walk takes its first picks by passes (and often no more).
+    const bool small = edges < kPassPicksBelow;
     const bool threads = edges >= kThreadLinksFrom && ZandroSpareThreads() > 0;
     ResetCalcForWalk(m_pNodeTree, threads);
     const CZandroRect box = m_pEdgeTree->GetBox();
@@ -1257,7 +1256,11 @@ void CZandroPolyList::SplitTreePolysToPEPolys() { LoopsToPolys(true); }
 
 void CZandroPolyList::Resolve(Filter filter)
 {
-    Delete0CntEdges();
+    // The link walk's first pass over the edges takes out those of count 0.
+    if (m_pEdgeTree && m_pNodeTree)
+        m_pEdgeTree->DropZeroCountsAtClear();
+    else
+        Delete0CntEdges();
     AddLinkEdges();
     CleanUpTrees();
     // The crossings are all made; what follows takes edges out.

@@ -607,3 +607,66 @@ TEST(ZandroPipeline, OrderingWalkFindsUnbalancedNodes)
         EXPECT_TRUE(g.nodes->FlagsClear());
     }
 }
+
+namespace {
+// Each listed edge as its ends and count.
+std::vector<long long> EdgeWords(const std::vector<CZandroEdge*>& edges)
+{
+    std::vector<long long> out;
+    for (const CZandroEdge* e : edges)
+        out.insert(out.end(),
+                   {(long long)e->GetStart()->x, (long long)e->GetStart()->y, (long long)e->GetEnd()->x,
+                    (long long)e->GetEnd()->y, e->GetCount()});
+    return out;
+}
+}  // namespace
+
+// The mark clearing that first takes out the edges of count 0 leaves and lists what taking
+// them out before it does.
+TEST(ZandroPipeline, MarkClearingDropsZeroCountsAsTheirOwnWalk)
+{
+    std::vector<long long> want;
+    int wantNodes = 0;
+    for (bool fold : {false, true}) {
+        Graph g(CZandroRect(-1000, -1000, 9000, 5000));
+        std::vector<std::unique_ptr<CZandroPoly>> polys;
+        for (int i = 0; i < 4; ++i)
+            polys.emplace_back(new CZandroPoly(Square(i * 1000, 0, i * 1000 + 1000, 1000), false));
+        polys.emplace_back(new CZandroPoly(Square(500, 500, 6000, 3000), false));
+        for (auto& p : polys)
+            p->AddToGraph(g.edges);
+        g.edges->IntersectEdges(true);
+        // Lines of count 0: one apart (its nodes go with it), one across the squares' sides.
+        auto node = [&](double x, double y) { return g.nodes->FindOrCreateTol(CZandroDPt(x, y)); };
+        g.edges->AddEdge(new CZandroEdge(node(7000, 4000), node(8000, 4500)));
+        g.edges->AddEdge(new CZandroEdge(node(2500, 2000), node(7000, 3500)));
+        g.edges->AddEdge(new CZandroEdge(node(1500, -500), node(1700, 4000)));
+        g.edges->IntersectEdges(false);
+        std::vector<CZandroEdge*> before;
+        EdgesBelow(g.edges, before);
+        EXPECT_TRUE(std::any_of(before.begin(), before.end(), [](const CZandroEdge* e) { return e->GetCount() == 0; }));
+        if (fold)
+            g.edges->DropZeroCountsAtClear();
+        else
+            g.edges->Delete0CntEdges();
+        std::vector<CZandroEdge*> met;
+        g.edges->ClearMarksAndRegions(&met);
+        std::vector<CZandroEdge*> after;
+        EdgesBelow(g.edges, after);
+        EXPECT_EQ(met, after);
+        for (const CZandroEdge* e : met) {
+            EXPECT_NE(e->GetCount(), 0);
+            EXPECT_FALSE(e->GetMark());
+        }
+        if (!fold) {
+            want = EdgeWords(met);
+            wantNodes = g.nodes->NumNodes();
+        } else {
+            EXPECT_EQ(EdgeWords(met), want);
+            EXPECT_EQ(g.nodes->NumNodes(), wantNodes);
+            // Asked once, done once.
+            EXPECT_TRUE(g.edges->TakeRegionsUnset());
+        }
+    }
+    EXPECT_FALSE(want.empty());
+}
