@@ -1185,6 +1185,39 @@ void CZandroEdgeTree::ClearMarksInSearchOrder(std::vector<CZandroEdge*>& out)
     }
 }
 
+void CZandroEdgeTree::ClearMarksAndRegions(std::vector<CZandroEdge*>* out)
+{
+    CZandroEdgeTree* root = GetRoot();
+    const bool drop = root->m_bDropZeroAtClear;
+    root->m_bDropZeroAtClear = false;
+    ClearMarksAndRegionsBelow(out, drop);
+    // Queued edges join the tree with the regions they have.
+    if (IsRoot())
+        m_bRegionsUnset = !m_pPending || m_pPending->IsEmpty();
+}
+
+void CZandroEdgeTree::ClearMarksAndRegionsBelow(std::vector<CZandroEdge*>* out, bool dropZeroCount)
+{
+    // The node's edges are read twice, the second time from the cache.
+    if (dropZeroCount)
+        DeleteOwnEdgesWhere([](CZandroEdge* e) { return e->GetCount() != 0; });
+    m_bSearched = false;
+    m_bNamedSearched = false;
+    for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
+        CZandroEdge* e = ln->Obj();
+        e->SetMark(false);
+        e->ResetRegion();
+        if (out)
+            out->push_back(e);
+    }
+    if (AnyChildren()) {
+        m_pNW->ClearMarksAndRegionsBelow(out, dropZeroCount);
+        m_pSW->ClearMarksAndRegionsBelow(out, dropZeroCount);
+        m_pNE->ClearMarksAndRegionsBelow(out, dropZeroCount);
+        m_pSE->ClearMarksAndRegionsBelow(out, dropZeroCount);
+    }
+}
+
 CZandroLeftEdgeCursor::CZandroLeftEdgeCursor(const CZandroLeftEdgeQueue& queue, Skip skip)
     : m_Order(queue.m_Order.begin() + (std::ptrdiff_t)queue.m_Pos, queue.m_Order.end()), m_Skip(skip)
 {}
@@ -1285,6 +1318,15 @@ CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeft(CZandroDPt& probe, const CZandro
 template <class Keep>
 void CZandroEdgeTree::DeleteEdgesWhere(Keep keep)
 {
+    DeleteOwnEdgesWhere(keep);
+    for (int i = 0; i < 4; ++i)
+        if (CZandroEdgeTree* c = Child(i))
+            c->DeleteEdgesWhere(keep);
+}
+
+template <class Keep>
+void CZandroEdgeTree::DeleteOwnEdgesWhere(Keep keep)
+{
     CZandroEdgeTree* root = GetRoot();
     const bool leave = root->m_nLeaveNodes == 2;
     CZandroNodeTree* nodes = root->m_pNodeTree;
@@ -1318,9 +1360,6 @@ void CZandroEdgeTree::DeleteEdgesWhere(Keep keep)
         if (m_nStripWords)
             StripsBuild();
     }
-    for (int i = 0; i < 4; ++i)
-        if (CZandroEdgeTree* c = Child(i))
-            c->DeleteEdgesWhere(keep);
 }
 
 void CZandroEdgeTree::Delete0CntEdges()
@@ -1345,6 +1384,7 @@ void CZandroEdgeTree::DeleteNonSplitEdges()
 }
 void CZandroEdgeTree::DeleteNonXORBoundaryEdges()
 {
+    GetRoot()->m_bRegionsUnset = false;
     DeleteEdgesWhere([](CZandroEdge* e) {
         const XOR_Edge x = e->IsXORResult();
         if (x == XOR_REVERSE) {

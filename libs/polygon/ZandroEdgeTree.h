@@ -103,6 +103,21 @@ public:
     // SetMarks(false), listing the edges in the order the searches for the left-most edge meet
     // them (what a CZandroLeftEdgeCursor sorts): one walk where a walk's start needs both.
     void ClearMarksInSearchOrder(std::vector<CZandroEdge*>& out);
+    // SetMarks(false) that also resets every edge's region (ResetRegions), listing the edges as
+    // ClearMarksInSearchOrder does when out is given. On the root with nothing queued, the root
+    // then knows every region unset (TakeRegionsUnset).
+    void ClearMarksAndRegions(std::vector<CZandroEdge*>* out);
+    // Has the root's next ClearMarksAndRegions first take out the edges of count 0, as
+    // Delete0CntEdges would (node by node in that walk's order): one walk instead of two.
+    void DropZeroCountsAtClear() { GetRoot()->m_bDropZeroAtClear = true; }
+    // Whether every edge's region is still unset since the root's ClearMarksAndRegions: true
+    // once, for the region walk that would reset them all. The steps that set regions end it.
+    bool TakeRegionsUnset()
+    {
+        const bool unset = GetRoot()->m_bRegionsUnset;
+        GetRoot()->m_bRegionsUnset = false;
+        return unset;
+    }
     void ClearMarks() { SetMarks(false); }
     // Counts the tree's edges down from left, stopping at none left: false once it holds as many.
     bool FewerEdgesThan(long long& left) const;
@@ -183,6 +198,10 @@ protected:
     bool DeleteIfDuplciate(CZandroEdge* e);
     template <class Keep>
     void DeleteEdgesWhere(Keep keep);
+    // DeleteEdgesWhere for this node's own list.
+    template <class Keep>
+    void DeleteOwnEdgesWhere(Keep keep);
+    void ClearMarksAndRegionsBelow(std::vector<CZandroEdge*>* out, bool dropZeroCount);
     CZandroEdge* LeftMostImpl(int mode, bool& found);
     bool CollapseTriangle(CZandroNode* nodes[3]);
     bool IsSmallTriangle(CZandroEdge* const a[], CZandroEdge* const b[], CZandroNode* nodes[3]);
@@ -281,6 +300,8 @@ protected:
     CZandroLeftEdgeQueue* m_pQueue = nullptr;  // the root's only
     int m_nLeaveNodes = 0;  // the root's only: 1 asked, 2 from now on
     bool m_bTakenInCells = false;  // the root's only: ExtractBoundary left an edge in its cell
+    bool m_bRegionsUnset = false;  // the root's only: see TakeRegionsUnset
+    bool m_bDropZeroAtClear = false;  // the root's only: see DropZeroCountsAtClear
     // The root's edge index (the root owns it; a node whose edges are listed there points to
     // it), and this node's place in the search order: two bits a level from the root, then the level.
     CZandroEdgeIndex* m_pOwnIndex = nullptr;

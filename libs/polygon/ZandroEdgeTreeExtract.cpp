@@ -278,6 +278,8 @@ CZandroPEdgeList* CZandroEdgeTree::ExtractUncleanBoundary(CZandroEdge* e, bool& 
 
 void CZandroEdgeTree::CreateScanList(CZandroEdge* scan, TZandroList<CZandroPt*>* out)
 {
+    // Sets regions.
+    GetRoot()->m_bRegionsUnset = false;
     if (!scan || !out)
         return;
     CZandroNode* S = scan->GetStart();
@@ -378,6 +380,8 @@ void CZandroEdgeTree::GenFillLinePtList(CZandroNodeTree& scanNodes, CZandroEdgeT
 
 void CZandroEdgeTree::VirtualAddEdge(EdgeList* V, const CZandroRect* box)
 {
+    // Sets regions.
+    GetRoot()->m_bRegionsUnset = false;
     if (!V || !box)
         return;
     for (LN* fl = m_Edges.GetStart(); fl; fl = m_Edges.GetNext(fl)) {
@@ -468,6 +472,8 @@ void CZandroEdgeTree::SeedAndCalcRegions()
     if (!nodes)
         return;
     nodes->ResetCalc();
+    nodes->FlagsInUse();
+    root->m_bRegionsUnset = false;
     long long guard = 2LL * root->NumEdges() + 16;
     // Picks come from one sorted order while the walk only sets regions; once an arc is split
     // at its left-most point the tree search takes over.

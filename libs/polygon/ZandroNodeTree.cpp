@@ -784,6 +784,41 @@ void CZandroNodeTree::ResetCalc()
     for (int i = 0; i < 4; ++i)
         if (CZandroNodeBase* c = Child(i))
             c->ResetCalc();
+    if (!m_pParent)
+        m_bFlagsClear = true;
+}
+
+namespace {
+// OrderNodeEdgesAndClear below b, in OrderNodeEdges' order.
+bool OrderAndClearBelow(CZandroNodeBase* b)
+{
+    bool unbalanced = false;
+    if (b->IsLeaf()) {
+        const auto* leaf = static_cast<const CZandroNodeLeaf*>(b);
+        for (int i = 0; i < leaf->GetArrayMax(); ++i)
+            if (CZandroNode* n = leaf->GetArray(i)) {
+                n->OrderEdges();
+                n->ClearCalc();
+                n->ClearRCnt();
+                // The ring was just read: its flows cost little now.
+                unbalanced = unbalanced || n->IsBalanced() != 0;
+            }
+        return unbalanced;
+    }
+    const auto* t = static_cast<const CZandroNodeTree*>(b);
+    for (CZandroNodeBase* c : {t->GetNE(), t->GetNW(), t->GetSE(), t->GetSW()})
+        if (c && OrderAndClearBelow(c))
+            unbalanced = true;
+    return unbalanced;
+}
+}  // namespace
+
+bool CZandroNodeTree::OrderNodeEdgesAndClear()
+{
+    const bool unbalanced = OrderAndClearBelow(this);
+    if (!m_pParent)
+        m_bFlagsClear = true;
+    return unbalanced;
 }
 
 int CZandroNodeTree::EmptyCells() const

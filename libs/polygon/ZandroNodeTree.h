@@ -176,6 +176,15 @@ public:
 
     void MakeLeaves();
     void Populate(CZandroNodeLeaf* leaf);
+    // OrderNodeEdges that also clears every node's calc and count flags, as ResetCalc does, and
+    // tells whether any node is unbalanced (when none is, BalanceEdges would change nothing).
+    bool OrderNodeEdgesAndClear();
+    // The root's word on the nodes' calc and count flags: clear once ResetCalc or
+    // OrderNodeEdgesAndClear has run on the whole tree, in use from when a walk that sets them
+    // says so (FlagsInUse) until then. A reset of a tree whose flags are clear changes nothing.
+    bool FlagsClear() const { return m_bFlagsClear; }
+    void FlagsInUse() { m_bFlagsClear = false; }
+    void FlagsCleared() { m_bFlagsClear = true; }
     void BalanceEdges();
     void RemoveHair();
     CZandroNodeBase* GetNE() const { return m_pNE; }
@@ -219,4 +228,5 @@ private:
     CZandroNodeBase* m_pSW = nullptr;
     int m_nWalks = 0;  // root only
     bool m_bCollapsePending = false;
+    bool m_bFlagsClear = true;  // root only: new nodes start with their flags clear
 };

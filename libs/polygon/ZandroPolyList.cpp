@@ -422,26 +422,43 @@ bool EdgesEndBelow(const CZandroNode* n, const CZandroNodeBase* part)
     return true;
 }
 
-// OrderNodeEdges with the rings ordered on the step threads. A ring's order follows from the
-// ring and the edges' geometry alone, whatever order the nodes go in; what two rings share is
-// the scratch flag of an edge between them. So a thread orders the nodes of its part of the
-// tree whose edges all end in that part, and the caller the others after.
-void OrderNodeEdgesOnThreads(CZandroNodeTree* tree)
+// One node's share of OrderNodeEdgesAndClear: true when it is unbalanced.
+bool OrderAndClear(CZandroNode* n)
+{
+    n->OrderEdges();
+    n->ClearCalc();
+    n->ClearRCnt();
+    return n->IsBalanced() != 0;
+}
+
+// OrderNodeEdgesAndClear with the rings ordered on the step threads. A ring's order follows
+// from the ring and the edges' geometry alone, whatever order the nodes go in; what two rings
+// share is the scratch flag of an edge between them. So a thread orders the nodes of its part
+// of the tree whose edges all end in that part, and the caller the others after.
+bool OrderNodeEdgesOnThreads(CZandroNodeTree* tree)
 {
     std::vector<CZandroNodeBase*> parts;
     NodeParts(tree, 4, parts);
     std::vector<std::vector<CZandroNode*>> across(parts.size());
+    std::vector<char> unbalanced(parts.size(), 0);
     ZandroParallelForSpare(parts.size(), [&](std::size_t i) {
+        bool any = false;
         ForNodesBelow(parts[i], [&](CZandroNode* n) {
             if (EdgesEndBelow(n, parts[i]))
-                n->OrderEdges();
+                any = OrderAndClear(n) || any;
             else
                 across[i].push_back(n);
         });
+        unbalanced[i] = any;
     });
+    bool any = false;
     for (const std::vector<CZandroNode*>& nodes : across)
         for (CZandroNode* n : nodes)
-            n->OrderEdges();
+            any = OrderAndClear(n) || any;
+    tree->FlagsCleared();
+    for (char u : unbalanced)
+        any = any || u;
+    return any;
 }
 
 // ResetRegions on the step threads, each edge reset by one of them.
@@ -472,6 +489,19 @@ void ResetCalcOnThreads(CZandroNodeTree* tree)
     std::vector<CZandroNodeBase*> parts;
     NodeParts(tree, 4, parts);
     ZandroParallelForSpare(parts.size(), [&](std::size_t i) { parts[i]->ResetCalc(); });
+    tree->FlagsCleared();
+}
+
+// ResetCalc before a walk that sets the flags, skipped when they are clear already.
+void ResetCalcForWalk(CZandroNodeTree* tree, bool threads)
+{
+    if (!tree->FlagsClear()) {
+        if (threads)
+            ResetCalcOnThreads(tree);
+        else
+            tree->ResetCalc();
+    }
+    tree->FlagsInUse();
 }
 
 // Whether pred holds for any node of the tree, asked on the step threads; pred only reads.
@@ -501,16 +531,17 @@ void CZandroPolyList::CleanUpTrees()
             m_pNodeTree->RemoveHair();
         m_pEdgeTree->MergeNodes();
         m_pEdgeTree->IntersectEdges(false);
-        OrderNodeEdgesOnThreads(m_pNodeTree);
-        if (AnyNodeOnThreads(m_pNodeTree, [](const CZandroNode* n) { return n->IsBalanced() != 0; }))
+        if (OrderNodeEdgesOnThreads(m_pNodeTree))
             m_pNodeTree->BalanceEdges();
         return;
     }
     m_pNodeTree->RemoveHair();
     m_pEdgeTree->MergeNodes();
     m_pEdgeTree->IntersectEdges(false);
-    m_pNodeTree->OrderNodeEdges();
-    m_pNodeTree->BalanceEdges();
+    // The ordering walk reads every ring: it also clears the flags the region walk needs clear
+    // and finds whether balancing has anything to do (on balanced nodes it changes nothing).
+    if (m_pNodeTree->OrderNodeEdgesAndClear())
+        m_pNodeTree->BalanceEdges();
 }
 
 // ---------------------------------------------------------------- transforms
@@ -775,7 +806,7 @@ public:
     CLeftPicks(CZandroEdgeTree& tree, CZandroLeftEdgeCursor::Skip skip, long long edges)
         : m_Tree(tree), m_Skip(skip), m_Passes(edges < kPassPicksBelow ? 0 : kPassPicks)
     {}
-    // met: the tree's edges as ClearMarksInSearchOrder lists them, for a cursor sorted before
+    // met: the tree's edges as ClearMarksAndRegions lists them, for a cursor sorted before
     // the tree changes (a graph too large for passes).
     CLeftPicks(CZandroEdgeTree& tree, CZandroLeftEdgeCursor::Skip skip, std::vector<CZandroEdge*>&& met)
         : CLeftPicks(tree, skip, (long long)met.size())
@@ -890,22 +921,16 @@ void CZandroPolyList::AddLinkEdges()
 {
     if (!m_pEdgeTree || !m_pNodeTree)
         return;
-    // A small graph's walk takes its first picks by passes (and often no more): its edges are
-    // listed for the sort only when it is large.
-    long long left = kPassPicksBelow;
-    const bool small = m_pEdgeTree->FewerEdgesThan(left);
+    // The regions are reset on the way, for the region walk that follows (which then need not),
+    // and the edges counted and listed for the sort (edges of count 0 taken out first when asked).
     std::vector<CZandroEdge*> met;
-    if (small)
-        m_pEdgeTree->SetMarks(false);
-    else
-        m_pEdgeTree->ClearMarksInSearchOrder(met);
+    m_pEdgeTree->ClearMarksAndRegions(&met);
     // Every round marks at least the chosen edge, so the loop ends.
-    const long long edges = small ? kPassPicksBelow - left : (long long)met.size();
+    const long long edges = (long long)met.size();
+    // A small graph's walk takes its first picks by passes (and often no more).
+    const bool small = edges < kPassPicksBelow;
     const bool threads = edges >= kThreadLinksFrom && ZandroSpareThreads() > 0;
-    if (threads)
-        ResetCalcOnThreads(m_pNodeTree);
-    else
-        m_pNodeTree->ResetCalc();
+    ResetCalcForWalk(m_pNodeTree, threads);
     const CZandroRect box = m_pEdgeTree->GetBox();
     long long guard = edges + 16;
     // The walk only marks edges, so the picks come from one sorted order (the first ones of a
@@ -977,14 +1002,14 @@ bool CZandroPolyList::CalcRegions(const CZandroLeftEdgeQueue* order)
 {
     if (!m_pEdgeTree || !m_pNodeTree)
         return false;
-    // The regions reset as ResetRegionInfo resets them, counting the edges on the way.
+    // The regions reset as ResetRegionInfo resets them, counting the edges on the way (unless
+    // the link walk reset them and none was set since: then the count alone).
     long long left = kThreadChecksFrom;
     const bool threads = ZandroSpareThreads() > 0 && !m_pEdgeTree->FewerEdgesThan(left);
-    const long long edges = threads ? ResetRegionsOnThreads(m_pEdgeTree) : m_pEdgeTree->ResetRegions();
-    if (threads)
-        ResetCalcOnThreads(m_pNodeTree);
-    else
-        m_pNodeTree->ResetCalc();
+    const long long edges = m_pEdgeTree->TakeRegionsUnset() ? m_pEdgeTree->NumEdges()
+        : threads                                           ? ResetRegionsOnThreads(m_pEdgeTree)
+                                                            : m_pEdgeTree->ResetRegions();
+    ResetCalcForWalk(m_pNodeTree, threads);
     int same = 0, total = 0;
     long long guard = 4LL * edges + 64;
     // Picks come from one sorted order while the walk only sets regions (the shared one, or
@@ -1019,6 +1044,8 @@ bool CZandroPolyList::CalcRegions(const CZandroLeftEdgeQueue* order)
             tmp = new CZandroEdge(tmpNode, N);
             tmp->SetRegion(0);
             N->OrderEdges();
+            // A conflict's fix may have cleared them meanwhile.
+            m_pNodeTree->FlagsInUse();
             r = N->CalcRegions(&bad);
         } catch (...) {
             if (tmp) {
@@ -1079,6 +1106,8 @@ bool CZandroPolyList::FixRegionCntConflict(CZandroEdge* e)
     enqueue(e->GetStart());
     enqueue(e->GetEnd());
     bool fixed = false;
+    if (m_pNodeTree)
+        m_pNodeTree->FlagsInUse();
     while (CZandroNode* n = queue.PopObj()) {
         CZandroNode::NodeList others;
         n->AddEdges2Process(m_pEdgeTree, &others);
@@ -1227,7 +1256,11 @@ void CZandroPolyList::SplitTreePolysToPEPolys() { LoopsToPolys(true); }
 
 void CZandroPolyList::Resolve(Filter filter)
 {
-    Delete0CntEdges();
+    // The link walk's first pass over the edges takes out those of count 0.
+    if (m_pEdgeTree && m_pNodeTree)
+        m_pEdgeTree->DropZeroCountsAtClear();
+    else
+        Delete0CntEdges();
     AddLinkEdges();
     CleanUpTrees();
     // The crossings are all made; what follows takes edges out.

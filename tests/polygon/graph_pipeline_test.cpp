@@ -460,3 +460,213 @@ TEST(ZandroFracture, EveryRingMeetsTheBarsWhereTheyCross)
     EXPECT_GT(outline->NumEdges(), 64);
     EXPECT_LT(outline->NumEdges(), 64 + 8 * 4 + 1);
 }
+
+namespace {
+// The union's steps one at a time, to look at the graph between them.
+struct StepList : CZandroPolyList {
+    using CZandroPolyList::AddLinkEdges;
+    using CZandroPolyList::CalcRegions;
+    using CZandroPolyList::CZandroPolyList;
+    using CZandroPolyList::TreePolysToPEPolys;
+};
+
+void EdgesBelow(CZandroEdgeTree* t, std::vector<CZandroEdge*>& out)
+{
+    for (auto* ln = t->GetList().GetStart(); ln; ln = t->GetList().GetNext(ln))
+        out.push_back(ln->Obj());
+    for (CZandroEdgeTree* c : {t->GetNW(), t->GetSW(), t->GetNE(), t->GetSE()})
+        if (c)
+            EdgesBelow(c, out);
+}
+
+std::vector<CZandroNode*> NodesOf(CZandroNodeTree* t)
+{
+    std::vector<CZandroNode*> out;
+    t->ProcessData([&](CZandroNode* n) {
+        if (n)
+            out.push_back(n);
+    });
+    return out;
+}
+
+struct Stepped {
+    std::vector<int> regions;  // every edge's, in the tree's order, after the region walk
+    std::vector<long long> polys;  // the result's points, outlines and voids in order
+};
+
+// The union of shapes by its steps. full: every step resets what it would reset on a graph
+// it knows nothing of; otherwise the checks that the skipped resets had nothing to do.
+Stepped StepThrough(const std::vector<std::unique_ptr<CZandroPoly>>& shapes, bool full)
+{
+    StepList l(4, CZandroRect(-20000, -20000, 80000, 80000));
+    for (const auto& p : shapes)
+        p->ConvertEdges(l.GetEdgeTree());
+    l.IntersectEdges(true);
+    l.Delete0CntEdges();
+    // As an earlier walk of the graph would leave them.
+    std::vector<CZandroEdge*> before;
+    EdgesBelow(l.GetEdgeTree(), before);
+    for (CZandroEdge* e : before)
+        e->SetRegion(3);
+    for (CZandroNode* n : NodesOf(l.GetNodeTree())) {
+        n->SetCalc();
+        n->SetRCnt();
+    }
+    l.GetNodeTree()->FlagsInUse();
+    l.AddLinkEdges();
+    l.CleanUpTrees();
+    std::vector<CZandroEdge*> edges;
+    EdgesBelow(l.GetEdgeTree(), edges);
+    EXPECT_FALSE(edges.empty());
+    if (full) {
+        for (CZandroEdge* e : edges)
+            e->SetRegion(3);
+        l.GetNodeTree()->FlagsInUse();
+        EXPECT_TRUE(l.GetEdgeTree()->TakeRegionsUnset());
+    } else {
+        // What the region walk would otherwise reset is reset already.
+        EXPECT_TRUE(l.GetNodeTree()->FlagsClear());
+        for (const CZandroNode* n : NodesOf(l.GetNodeTree())) {
+            EXPECT_FALSE(n->GetCalc());
+            EXPECT_FALSE(n->GetRCnt());
+            EXPECT_EQ(n->IsBalanced(), 0);
+        }
+        for (const CZandroEdge* e : edges)
+            EXPECT_FALSE(e->HasRRegionSet());
+    }
+    l.CalcRegions();
+    EXPECT_FALSE(l.GetNodeTree()->FlagsClear());
+    EXPECT_FALSE(l.GetEdgeTree()->TakeRegionsUnset());
+    Stepped out;
+    edges.clear();
+    EdgesBelow(l.GetEdgeTree(), edges);
+    for (const CZandroEdge* e : edges)
+        out.regions.push_back(e->GetRegion());
+    l.DeleteNonBoundaryEdges();
+    l.TreePolysToPEPolys();
+    for (auto* n = l.GetList().GetStart(); n; n = l.GetList().GetNext(n)) {
+        const CZandroPoly* p = n->Obj();
+        std::vector<const CZandroPEdgeList*> contours{p->GetOutline()};
+        for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
+            contours.push_back(v->Obj());
+        for (const CZandroPEdgeList* c : contours) {
+            out.polys.push_back(-1);
+            for (auto* en = c->GetStart(); en; en = c->GetNext(en))
+                out.polys.insert(out.polys.end(),
+                                 {en->Obj()->GetStart().x, en->Obj()->GetStart().y, en->Obj()->IsArc()});
+        }
+    }
+    return out;
+}
+}  // namespace
+
+// The link walk resets the regions and the ordering walk the nodes' flags, so that the region
+// walk need not: it finds them as its own resets would leave them and gives the same regions.
+TEST(ZandroPipeline, RegionWalkSkipsOnlyResetsWithNothingToDo)
+{
+    std::vector<std::vector<std::unique_ptr<CZandroPoly>>> layers;
+    layers.push_back(MixedShapes());
+    std::vector<std::unique_ptr<CZandroPoly>> rings;
+    for (int i = 0; i < 6; ++i) {
+        CZandroPoly* ring = new CZandroPoly(Square(i * 9000, 0, i * 9000 + 7000, 7000), false);
+        ring->AddVoid(Square(i * 9000 + 2000, 2000, i * 9000 + 5000, 5000, false));
+        rings.emplace_back(ring);
+        rings.emplace_back(new CZandroPoly(CZandroPt(i * 9000 + 3500, 3500), 1000, 0));  // inside the void
+    }
+    layers.push_back(std::move(rings));
+    for (const auto& shapes : layers) {
+        const Stepped got = StepThrough(shapes, false);
+        const Stepped want = StepThrough(shapes, true);
+        EXPECT_EQ(got.regions, want.regions);
+        EXPECT_EQ(got.polys, want.polys);
+        EXPECT_FALSE(got.polys.empty());
+    }
+}
+
+// The ordering walk tells whether any node is unbalanced, as asking every node does.
+TEST(ZandroPipeline, OrderingWalkFindsUnbalancedNodes)
+{
+    for (bool turn : {false, true}) {
+        Graph g(CZandroRect(-1000, -1000, 5000, 5000));
+        CZandroPoly a(Square(0, 0, 2000, 2000), false);
+        CZandroPoly b(Square(3000, 0, 4000, 1000), false);
+        a.AddToGraph(g.edges);
+        b.AddToGraph(g.edges);
+        g.edges->IntersectEdges(true);
+        std::vector<CZandroEdge*> edges;
+        EdgesBelow(g.edges, edges);
+        ASSERT_EQ(edges.size(), 8u);
+        if (turn)
+            edges[3]->ReverseDir();
+        int unbalanced = 0;
+        for (const CZandroNode* n : NodesOf(g.nodes))
+            unbalanced += n->IsBalanced() != 0;
+        EXPECT_EQ(unbalanced, turn ? 2 : 0);
+        g.nodes->FlagsInUse();
+        EXPECT_EQ(g.nodes->OrderNodeEdgesAndClear(), turn);
+        EXPECT_TRUE(g.nodes->FlagsClear());
+    }
+}
+
+namespace {
+// Each listed edge as its ends and count.
+std::vector<long long> EdgeWords(const std::vector<CZandroEdge*>& edges)
+{
+    std::vector<long long> out;
+    for (const CZandroEdge* e : edges)
+        out.insert(out.end(),
+                   {(long long)e->GetStart()->x, (long long)e->GetStart()->y, (long long)e->GetEnd()->x,
+                    (long long)e->GetEnd()->y, e->GetCount()});
+    return out;
+}
+}  // namespace
+
+// The mark clearing that first takes out the edges of count 0 leaves and lists what taking
+// them out before it does.
+TEST(ZandroPipeline, MarkClearingDropsZeroCountsAsTheirOwnWalk)
+{
+    std::vector<long long> want;
+    int wantNodes = 0;
+    for (bool fold : {false, true}) {
+        Graph g(CZandroRect(-1000, -1000, 9000, 5000));
+        std::vector<std::unique_ptr<CZandroPoly>> polys;
+        for (int i = 0; i < 4; ++i)
+            polys.emplace_back(new CZandroPoly(Square(i * 1000, 0, i * 1000 + 1000, 1000), false));
+        polys.emplace_back(new CZandroPoly(Square(500, 500, 6000, 3000), false));
+        for (auto& p : polys)
+            p->AddToGraph(g.edges);
+        g.edges->IntersectEdges(true);
+        // Lines of count 0: one apart (its nodes go with it), one across the squares' sides.
+        auto node = [&](double x, double y) { return g.nodes->FindOrCreateTol(CZandroDPt(x, y)); };
+        g.edges->AddEdge(new CZandroEdge(node(7000, 4000), node(8000, 4500)));
+        g.edges->AddEdge(new CZandroEdge(node(2500, 2000), node(7000, 3500)));
+        g.edges->AddEdge(new CZandroEdge(node(1500, -500), node(1700, 4000)));
+        g.edges->IntersectEdges(false);
+        std::vector<CZandroEdge*> before;
+        EdgesBelow(g.edges, before);
+        EXPECT_TRUE(std::any_of(before.begin(), before.end(), [](const CZandroEdge* e) { return e->GetCount() == 0; }));
+        if (fold)
+            g.edges->DropZeroCountsAtClear();
+        else
+            g.edges->Delete0CntEdges();
+        std::vector<CZandroEdge*> met;
+        g.edges->ClearMarksAndRegions(&met);
+        std::vector<CZandroEdge*> after;
+        EdgesBelow(g.edges, after);
+        EXPECT_EQ(met, after);
+        for (const CZandroEdge* e : met) {
+            EXPECT_NE(e->GetCount(), 0);
+            EXPECT_FALSE(e->GetMark());
+        }
+        if (!fold) {
+            want = EdgeWords(met);
+            wantNodes = g.nodes->NumNodes();
+        } else {
+            EXPECT_EQ(EdgeWords(met), want);
+            EXPECT_EQ(g.nodes->NumNodes(), wantNodes);
+            // Asked once, done once.
+            EXPECT_TRUE(g.edges->TakeRegionsUnset());
+        }
+    }
+    EXPECT_FALSE(want.empty());
+}
