@@ -1291,7 +1291,7 @@ bool SurelyApart(const CZandroEdge& a, const CZandroEdge& b)
 }
 
 // Whether a and b have one node in common and nothing else: that node s, and each edge's other
-// end (a's af, b's bf), both apart from s.
+// end (a's af, b's bf), both apart from s. Either way round it finds the same node.
 bool OneNodeInCommon(const CZandroEdge& a, const CZandroEdge& b, CZandroNode*& s, CZandroNode*& af, CZandroNode*& bf)
 {
     CZandroNode *as = a.GetStart(), *ae = a.GetEnd(), *bs = b.GetStart(), *be = b.GetEnd();
@@ -1309,17 +1309,23 @@ bool OneNodeInCommon(const CZandroEdge& a, const CZandroEdge& b, CZandroNode*& s
     return af != s && bf != s;
 }
 
+// The node two edges a and b have in common and nothing else, with a's other end af and b's bf,
+// as OneNodeInCommon finds them: found once for all the shortcuts of a pair.
+struct OneNode {
+    CZandroNode *s = nullptr, *af = nullptr, *bf = nullptr;
+};
+
 // The node two lines have in common when that is all they have and they leave it at clearly
 // different angles (the sine over 1e-4, both longer than 2): SegXSeg then finds their crossing
 // within far less than half a unit of that node, inside both boxes, and GetNode gives the node.
 // alone tells that each far end lies 12 or more off the other's line (|u x v| over 12 times
 // both lengths), so over 10 from the other edge whatever the rounding, the coordinates bounded:
 // no end check can add one.
-CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b, bool& alone)
+CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b, const OneNode& one, bool& alone)
 {
-    CZandroNode *s, *af, *bf;
-    if (a.IsArc() || b.IsArc() || !OneNodeInCommon(a, b, s, af, bf))
+    if (a.IsArc() || b.IsArc())
         return nullptr;
+    CZandroNode *const s = one.s, *const af = one.af, *const bf = one.bf;
     const CZandroDPt o = s->GetPt(), u = af->GetPt() - o, v = bf->GetPt() - o;
     const double uu = u.DDistSq(), vv = v.DDistSq(), cr = u.x * v.y - u.y * v.x;
     if (!(uu > 4.0 && vv > 4.0 && cr * cr > 1e-8 * uu * vv))
@@ -1338,11 +1344,11 @@ CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b, bool& alone
 // other line, not on it. Keeping none, the distance's closest pair is s and a point within 1e-6
 // of it, the far ends' distances being over 15. Coordinates are bounded so that the boxes do not
 // saturate.
-CZandroNode* LinesInLine(const CZandroEdge& a, const CZandroEdge& b)
+CZandroNode* LinesInLine(const CZandroEdge& a, const CZandroEdge& b, const OneNode& one)
 {
-    CZandroNode *s, *af, *bf;
-    if (a.IsArc() || b.IsArc() || !OneNodeInCommon(a, b, s, af, bf))
+    if (a.IsArc() || b.IsArc())
         return nullptr;
+    CZandroNode *const s = one.s, *const af = one.af, *const bf = one.bf;
     const CZandroDPt o = s->GetPt(), p = af->GetPt(), q = bf->GetPt();
     constexpr double kMax = 1e9;
     for (const CZandroDPt& x : {o, p, q})
@@ -1364,15 +1370,15 @@ struct LineArcFromNode {
 };
 
 // Inline in the shortcuts that take it: a call of its own cost more than its work.
-[[gnu::always_inline]] inline bool OneNodeOfLineAndArc(const CZandroEdge& a, const CZandroEdge& b, LineArcFromNode& f)
+[[gnu::always_inline]] inline bool OneNodeOfLineAndArc(const CZandroEdge& a, const CZandroEdge& b, const OneNode& one,
+                                                       LineArcFromNode& f)
 {
     if (a.IsArc() == b.IsArc())
         return false;
-    const CZandroEdge& seg = a.IsArc() ? b : a;
     const CZandroEdge& arc = a.IsArc() ? a : b;
-    CZandroNode *s, *sf, *af;
-    if (!OneNodeInCommon(seg, arc, s, sf, af))
-        return false;
+    CZandroNode* const s = one.s;
+    CZandroNode* const sf = a.IsArc() ? one.bf : one.af;
+    CZandroNode* const af = a.IsArc() ? one.af : one.bf;
     const CZandroDPt o = s->GetPt();
     f.s = s;
     f.d = sf->GetPt() - o;
@@ -1425,10 +1431,10 @@ bool TouchesAtNode(const LineArcFromNode& f)
     return std::fabs(f.d.x * f.v.x + f.d.y * f.v.y) <= 4.0 * f.l;
 }
 
-CZandroNode* LineArcTouch(const CZandroEdge& a, const CZandroEdge& b)
+CZandroNode* LineArcTouch(const CZandroEdge& a, const CZandroEdge& b, const OneNode& one)
 {
     LineArcFromNode f;
-    return OneNodeOfLineAndArc(a, b, f) && TouchesAtNode(f) ? f.s : nullptr;
+    return OneNodeOfLineAndArc(a, b, one, f) && TouchesAtNode(f) ? f.s : nullptr;
 }
 
 // Whether q lies over 1 off a line's box, where SegXArc's box test drops a root within 0.1 of it.
@@ -1623,11 +1629,9 @@ bool OffTheCircle(const CZandroDPt& p, const CZandroDPt& c, double r)
 // sweep tests are the distance's own), else each far end 12 or more off the other's circle or
 // off its sweep (as BehindEnd tells). Those distances come from differences, and the radii and
 // centres are bounded where the circles count, so the rounding keeps each over 10.
-CZandroNode* ArcsAtNode(const CZandroEdge& a, const CZandroEdge& b, bool& clear)
+CZandroNode* ArcsAtNode(const CZandroEdge& a, const CZandroEdge& b, const OneNode& one, bool& clear)
 {
-    CZandroNode *s, *af, *bf;
-    if (!OneNodeInCommon(a, b, s, af, bf))
-        return nullptr;
+    CZandroNode *const s = one.s, *const af = one.af, *const bf = one.bf;
     const CZandroDPt &ca = a.GetCenterPt(), &cb = b.GetCenterPt();
     const bool oneCircle = std::fabs(ca.x - cb.x) <= kEps && std::fabs(ca.y - cb.y) <= kEps;
     CZandroNode* const n = oneCircle ? ArcsOnOneCircle(a, b, s, af, bf) : ArcsCrossingAtNode(a, b, s, af, bf);
@@ -1651,10 +1655,10 @@ CZandroNode* ArcsAtNode(const CZandroEdge& a, const CZandroEdge& b, bool& clear)
 // s, so as far from the arc (as ArcsAtNode tells). Over 10 then whatever the rounding: the node,
 // the line and the radius (within 1 of the node's distance from the centre) are bounded, and an
 // arc's end far off puts the cross product's rounding under its distance from the line.
-CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b, bool& clear)
+CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b, const OneNode& one, bool& clear)
 {
     LineArcFromNode f;
-    if (!OneNodeOfLineAndArc(a, b, f))
+    if (!OneNodeOfLineAndArc(a, b, one, f))
         return nullptr;
     CZandroNode* s = LineArcAtNode(a, b, f);
     if (!s)
@@ -1691,19 +1695,22 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
             found[i] = nullptr;
         return 0;
     }
+    // The shortcuts below take pairs with one node in common and nothing else.
+    OneNode one;
+    const bool oneNode = common && OneNodeInCommon(*this, F, one.s, one.af, one.bf);
     bool cornerAlone = false;
-    CZandroNode* const corner = common ? LinesCorner(*this, F, cornerAlone) : nullptr;
+    CZandroNode* const corner = oneNode ? LinesCorner(*this, F, one, cornerAlone) : nullptr;
     if (cornerAlone) {
         for (int i = 0; i < 6; ++i)
             found[i] = nullptr;
         found[0] = corner;
         return 1;
     }
-    if (common && !corner) {
+    if (oneNode && !corner) {
         bool clear = false;
-        CZandroNode* const s = m_bArc && F.m_bArc ? ArcsAtNode(*this, F, clear)
-            : m_bArc || F.m_bArc                  ? LineArcNearNode(*this, F, clear)
-                                                  : LinesInLine(*this, F);
+        CZandroNode* const s = m_bArc && F.m_bArc ? ArcsAtNode(*this, F, one, clear)
+            : m_bArc || F.m_bArc                  ? LineArcNearNode(*this, F, one, clear)
+                                                  : LinesInLine(*this, F, one);
         if (s) {
             for (int i = 0; i < 6; ++i)
                 found[i] = nullptr;
@@ -1746,7 +1753,7 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
         ChkEndPtsIntersect(count, F, found);
     if (count > 0)
         return count;
-    if (CZandroNode* const s = common ? LineArcTouch(*this, F) : nullptr) {
+    if (CZandroNode* const s = oneNode ? LineArcTouch(*this, F, one) : nullptr) {
         found[0] = s;
         return 1;
     }
