@@ -1467,7 +1467,7 @@ bool CrossingsKeptOnlyAtNode(const CZandroEdge& seg, const CZandroEdge& arc, con
             continue;
         const CZandroDPt p = q - c;
         const double cs = vs.x * p.y - vs.y * p.x, ce = ve.x * p.y - ve.y * p.x;
-        if (!(cs * cs >= vs.DDistSq() && ce * ce >= ve.DDistSq()) || p.InSweep(vs, ve, arc.IsCW(), false))
+        if (!(cs * cs >= vs.DDistSq() && ce * ce >= ve.DDistSq()) || InArcSweep(p, vs, ve, arc.IsCW()))
             return false;
     }
     return true;
@@ -1550,8 +1550,8 @@ CZandroNode* ArcsOnOneCircle(const CZandroEdge& a, const CZandroEdge& b, CZandro
     if (!(a.GetRadius() > 16.0 && r > 16.0 && o.DDistSq(pa) >= 256.0 && o.DDistSq(pb) >= 256.0 &&
           std::fabs(o.DDist(cb) - r) <= 2.0))
         return nullptr;
-    if (pb.InSweep(ca, a.GetStart()->GetPt(), a.GetEnd()->GetPt(), a.IsCW(), false) ||
-        pa.InSweep(cb, b.GetStart()->GetPt(), b.GetEnd()->GetPt(), b.IsCW(), false))
+    if (InArcSweep(pb, ca, a.GetStart()->GetPt(), a.GetEnd()->GetPt(), a.IsCW()) ||
+        InArcSweep(pa, cb, b.GetStart()->GetPt(), b.GetEnd()->GetPt(), b.IsCW()))
         return nullptr;
     return s;
 }
@@ -1591,8 +1591,8 @@ CZandroNode* ArcsOnOneCircle(const CZandroEdge& a, const CZandroEdge& b, CZandro
     const CZandroDPt s1 = a.GetStart()->GetPt(), e1 = a.GetEnd()->GetPt();
     const CZandroDPt s2 = b.GetStart()->GetPt(), e2 = b.GetEnd()->GetPt();
     for (int i = 0; i < n; ++i)
-        if (q[i].DDistSq(o) > 7.5 * 7.5 && q[i].InSweep(c1, s1, e1, a.IsCW(), false) &&
-            q[i].InSweep(c2, s2, e2, b.IsCW(), false))
+        if (q[i].DDistSq(o) > 7.5 * 7.5 && InArcSweep(q[i], c1, s1, e1, a.IsCW()) &&
+            InArcSweep(q[i], c2, s2, e2, b.IsCW()))
             return nullptr;
     const double len = c1.DDist(c2);
     const CZandroDPt u((c2.x - c1.x) / len, (c2.y - c1.y) / len);
