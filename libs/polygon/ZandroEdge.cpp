@@ -1482,11 +1482,10 @@ bool CrossingsKeptOnlyAtNode(const CZandroEdge& seg, const CZandroEdge& arc, con
 // more past an end of the line, or over 11 inside the circle, or off the sweep (and so the circle
 // point out from it); the ends then give s and a point within 1 of it, the far ends lying over
 // 10 from the other edge (as the caller checks). Out of line, as few pairs get here: Intersect's
-// own code stays as it was for the rest.
+// own code stays as it was for the rest. Only for a line that does not touch the circle at s (as
+// TouchesAtNode tells).
 [[gnu::noinline]] CZandroNode* CrossesNearNode(const CZandroEdge& a, const CZandroEdge& b, const LineArcFromNode& f)
 {
-    if (TouchesAtNode(f))
-        return nullptr;
     const CZandroEdge& seg = a.IsArc() ? b : a;
     const CZandroEdge& arc = a.IsArc() ? a : b;
     const CZandroDPt o = f.s->GetPt(), &d = f.d, &v = f.v;
@@ -1520,12 +1519,14 @@ bool CrossingsKeptOnlyAtNode(const CZandroEdge& seg, const CZandroEdge& arc, con
 // SegXArc's rounding moves them, or the foot it gives for a line that only touches, by under 0.1.
 // Every crossing it keeps then goes to s in GetNode, the far ends lying over 16 from s, and when
 // it keeps none LineArcTouch gives s. The same when the crossings lie farther out but SegXArc
-// keeps none of those (the line crossing the circle from a node just inside it).
-CZandroNode* LineArcAtNode(const CZandroEdge& a, const CZandroEdge& b, const LineArcFromNode& f)
+// keeps none of those (the line crossing the circle from a node just inside it). touches tells,
+// where LineArcCorner gives nothing, whether the line touches the circle at s.
+CZandroNode* LineArcAtNode(const CZandroEdge& a, const CZandroEdge& b, const LineArcFromNode& f, bool& touches)
 {
     if (CZandroNode* const s = LineArcCorner(f))
         return s;
-    if (!(TouchesAtNode(f) && f.l <= 1e6 && f.rho <= 1e6))
+    touches = TouchesAtNode(f);
+    if (!(touches && f.l <= 1e6 && f.rho <= 1e6))
         return nullptr;
     const double rk = (f.d.x * f.v.x + f.d.y * f.v.y) / f.l;
     const double spread = rk * rk + (f.r - f.rho) * (f.r + f.rho);
@@ -1660,8 +1661,9 @@ CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b, const O
     LineArcFromNode f;
     if (!OneNodeOfLineAndArc(a, b, one, f))
         return nullptr;
-    CZandroNode* s = LineArcAtNode(a, b, f);
-    if (!s)
+    bool touches = false;
+    CZandroNode* s = LineArcAtNode(a, b, f, touches);
+    if (!s && !touches)
         s = CrossesNearNode(a, b, f);
     if (!s)
         return nullptr;
