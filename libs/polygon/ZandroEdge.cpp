@@ -1171,13 +1171,13 @@ void SectorSpan(const ArcSector& k, const CZandroDPt& q, double& lo, double& hi)
 }
 
 // The segment a-b (vector d = b - a, length l, a given from the centre) against the sector of
-// an arc: apart beyond kSurelyApart across the segment's line or along it.
-bool SegFarFromArc(const CZandroDPt& a, const CZandroDPt& d, double l, const CZandroEdge& arc)
+// an arc: apart beyond `apart` across the segment's line or along it.
+bool SegFarFromArc(const CZandroDPt& a, const CZandroDPt& d, double l, const CZandroEdge& arc, double apart)
 {
     ArcSector k;
     if (!(l > 1.0 && SectorOf(arc, k)))
         return false;
-    const double gap = kSurelyApart * l;
+    const double gap = apart * l;
     const CZandroDPt n(-d.y, d.x), mn(d.y, -d.x), md(-d.x, -d.y);
     const double h = n.x * a.x + n.y * a.y;
     if (h - Reach(k, n, l) > gap || -Reach(k, mn, l) - h > gap)
@@ -1272,6 +1272,16 @@ bool ArcsApart(const CZandroEdge& a, const CZandroEdge& b)
     return SectorOf(a, ka) && SectorOf(b, kb) && SectorsApart(ka, kb);
 }
 
+// A line and an arc (either way round) whose sector lies over `apart` from the line across its
+// line or along it, as SegFarFromArc tells.
+bool LineAndArcApart(const CZandroEdge& a, const CZandroEdge& b, double apart)
+{
+    const CZandroEdge& arc = a.IsArc() ? a : b;
+    const CZandroEdge& seg = a.IsArc() ? b : a;
+    const CZandroDPt s = seg.GetStart()->GetPt(), d = seg.GetEnd()->GetPt() - s;
+    return SegFarFromArc(s - arc.GetCenterPt(), d, d.DDist(), arc, apart);
+}
+
 // Two edges without a common node that lie surely too far apart for Intersect to find anything:
 // lines by their lines and ends, a line and an arc by the line and the arc's ring sector, two
 // arcs as ArcsApart tells.
@@ -1284,10 +1294,7 @@ bool SurelyApart(const CZandroEdge& a, const CZandroEdge& b)
         const CZandroDPt o = as->GetPt(), p1 = ae->GetPt() - o, q0 = bs->GetPt() - o, q1 = be->GetPt() - o;
         return SegFarFromSeg(CZandroDPt(0.0, 0.0), p1, q0, q1) || SegFarFromSeg(q0, q1, CZandroDPt(0.0, 0.0), p1);
     }
-    const CZandroEdge& arc = a.IsArc() ? a : b;
-    const CZandroEdge& seg = a.IsArc() ? b : a;
-    const CZandroDPt s = seg.GetStart()->GetPt(), d = seg.GetEnd()->GetPt() - s;
-    return SegFarFromArc(s - arc.GetCenterPt(), d, d.DDist(), arc);
+    return LineAndArcApart(a, b, kSurelyApart);
 }
 
 // Whether a and b have one node in common and nothing else: that node s, and each edge's other
@@ -1759,6 +1766,11 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
         found[0] = s;
         return 1;
     }
+    // A line and an arc whose sector lies over 12 from the line: the distance's pairs lie on the
+    // line and in the sector, but for the foot on the line's carrier, which it takes only within
+    // the line's box widened by 1 (and the rounding), so they lie 10 or more apart.
+    if (!common && m_bArc != F.m_bArc && LineAndArcApart(*this, F, 12.0))
+        return 0;
     CZandroDPt q1, q2;
     const double d = DDist(F, q1, q2);
     if (d >= 10.0 - kEps)
