@@ -1697,9 +1697,8 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
     if (!m_Fuzzy.Intersect(F.m_Box))
         return 0;
     // Edges with a node in common never lie apart, and only they meet as the shortcuts tell.
-    // The sectors' and lines' bounds first: they part most pairs, the rings few others.
     const bool common = HaveCommonNode(*this, F);
-    if (!common && (SurelyApart(*this, F) || ((m_bArc || F.m_bArc) && RingsApart(*this, F)))) {
+    if (!common && SurelyApart(*this, F)) {
         for (int i = 0; i < 6; ++i)
             found[i] = nullptr;
         return 0;

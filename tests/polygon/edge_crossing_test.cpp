@@ -638,6 +638,30 @@ TEST(ZandroEdge, ArcsApartByTheirSectorsMeetNothingAndNearOnesStillMeet)
     }
 }
 
+// Arcs about one centre whose sweeps overlap, g apart in radius (the inner one's sweep within
+// the outer's, or past its ends): they meet within 10 and not beyond, as the exact routines
+// tell, whatever the bounds that part the rings on the way.
+TEST(ZandroEdge, ArcsAboutOneCentreMeetWithinTheDistanceOf10)
+{
+    const ArcShape outer{0, 0, 5000, 20, 160};
+    for (const double g : {5.0, 9.5, 10.5, 12.0, 20.0, 31.0, 33.0, 40.0, 50.0, 400.0})
+        for (const bool within : {true, false})
+            for (int order = 0; order < 4; ++order) {
+                const bool swapped = order & 1, reversed = order & 2;
+                const ArcShape inner{0, 0, 5000 - g, within ? 40.0 : 0.0, within ? 140.0 : 180.0};
+                CZandroNodeTree* nodes = NewTestNodes();
+                CZandroEdge* a = MakeArc(nodes, outer, false);
+                CZandroEdge* b = MakeArc(nodes, inner, reversed);
+                const bool exact = MeetByTheExactRoutines(*a, *b);
+                CZandroNode* found[6] = {};
+                const int n = swapped ? b->Intersect(*a, nodes, found) : a->Intersect(*b, nodes, found);
+                const std::string what = Named(within ? "within" : "past the ends", order) + " " + std::to_string(g);
+                EXPECT_EQ(exact, g < 10.0) << what;
+                EXPECT_EQ(n > 0, exact) << what;
+                FreeEdges(a, b, nodes);
+            }
+}
+
 // A line beside a 30 degree arc (radius 5000 about the origin, round 30 to 60 degrees) that does
 // not cross it, g out from (or in from, g below 0) the circle along the tangent at the arc's
 // middle (600 long outside, 80 inside, where the circle bends towards its ends), or in a row with
