@@ -1192,13 +1192,13 @@ void SectorSpan(const ArcSector& k, const CZandroDPt& q, double& lo, double& hi)
 }
 
 // The segment a-b (vector d = b - a, length l, a given from the centre) against the sector of
-// an arc: apart beyond kSurelyApart across the segment's line or along it.
-bool SegFarFromArc(const CZandroDPt& a, const CZandroDPt& d, double l, const CZandroEdge& arc)
+// an arc: apart beyond `apart` across the segment's line or along it.
+bool SegFarFromArc(const CZandroDPt& a, const CZandroDPt& d, double l, const CZandroEdge& arc, double apart)
 {
     ArcSector k;
     if (!(l > 1.0 && SectorOf(arc, k)))
         return false;
-    const double gap = kSurelyApart * l;
+    const double gap = apart * l;
     const CZandroDPt n(-d.y, d.x), mn(d.y, -d.x), md(-d.x, -d.y);
     const double h = n.x * a.x + n.y * a.y;
     if (h - Reach(k, n, l) > gap || -Reach(k, mn, l) - h > gap)
@@ -1293,6 +1293,16 @@ bool ArcsApart(const CZandroEdge& a, const CZandroEdge& b)
     return SectorOf(a, ka) && SectorOf(b, kb) && SectorsApart(ka, kb);
 }
 
+// A line and an arc (either way round) whose sector lies over `apart` from the line across its
+// line or along it, as SegFarFromArc tells.
+bool LineAndArcApart(const CZandroEdge& a, const CZandroEdge& b, double apart)
+{
+    const CZandroEdge& arc = a.IsArc() ? a : b;
+    const CZandroEdge& seg = a.IsArc() ? b : a;
+    const CZandroDPt s = seg.GetStart()->GetPt(), d = seg.GetEnd()->GetPt() - s;
+    return SegFarFromArc(s - arc.GetCenterPt(), d, d.DDist(), arc, apart);
+}
+
 // Two edges without a common node that lie surely too far apart for Intersect to find anything:
 // lines by their lines and ends, a line and an arc by the line and the arc's ring sector, two
 // arcs as ArcsApart tells.
@@ -1305,14 +1315,11 @@ bool SurelyApart(const CZandroEdge& a, const CZandroEdge& b)
         const CZandroDPt o = as->GetPt(), p1 = ae->GetPt() - o, q0 = bs->GetPt() - o, q1 = be->GetPt() - o;
         return SegFarFromSeg(CZandroDPt(0.0, 0.0), p1, q0, q1) || SegFarFromSeg(q0, q1, CZandroDPt(0.0, 0.0), p1);
     }
-    const CZandroEdge& arc = a.IsArc() ? a : b;
-    const CZandroEdge& seg = a.IsArc() ? b : a;
-    const CZandroDPt s = seg.GetStart()->GetPt(), d = seg.GetEnd()->GetPt() - s;
-    return SegFarFromArc(s - arc.GetCenterPt(), d, d.DDist(), arc);
+    return LineAndArcApart(a, b, kSurelyApart);
 }
 
 // Whether a and b have one node in common and nothing else: that node s, and each edge's other
-// end (a's af, b's bf), both apart from s.
+// end (a's af, b's bf), both apart from s. Either way round it finds the same node.
 bool OneNodeInCommon(const CZandroEdge& a, const CZandroEdge& b, CZandroNode*& s, CZandroNode*& af, CZandroNode*& bf)
 {
     CZandroNode *as = a.GetStart(), *ae = a.GetEnd(), *bs = b.GetStart(), *be = b.GetEnd();
@@ -1330,17 +1337,23 @@ bool OneNodeInCommon(const CZandroEdge& a, const CZandroEdge& b, CZandroNode*& s
     return af != s && bf != s;
 }
 
+// The node two edges a and b have in common and nothing else, with a's other end af and b's bf,
+// as OneNodeInCommon finds them: found once for all the shortcuts of a pair.
+struct OneNode {
+    CZandroNode *s = nullptr, *af = nullptr, *bf = nullptr;
+};
+
 // The node two lines have in common when that is all they have and they leave it at clearly
 // different angles (the sine over 1e-4, both longer than 2): SegXSeg then finds their crossing
 // within far less than half a unit of that node, inside both boxes, and GetNode gives the node.
 // alone tells that each far end lies 12 or more off the other's line (|u x v| over 12 times
 // both lengths), so over 10 from the other edge whatever the rounding, the coordinates bounded:
 // no end check can add one.
-CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b, bool& alone)
+CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b, const OneNode& one, bool& alone)
 {
-    CZandroNode *s, *af, *bf;
-    if (a.IsArc() || b.IsArc() || !OneNodeInCommon(a, b, s, af, bf))
+    if (a.IsArc() || b.IsArc())
         return nullptr;
+    CZandroNode *const s = one.s, *const af = one.af, *const bf = one.bf;
     const CZandroDPt o = s->GetPt(), u = af->GetPt() - o, v = bf->GetPt() - o;
     const double uu = u.DDistSq(), vv = v.DDistSq(), cr = u.x * v.y - u.y * v.x;
     if (!(uu > 4.0 && vv > 4.0 && cr * cr > 1e-8 * uu * vv))
@@ -1359,11 +1372,11 @@ CZandroNode* LinesCorner(const CZandroEdge& a, const CZandroEdge& b, bool& alone
 // other line, not on it. Keeping none, the distance's closest pair is s and a point within 1e-6
 // of it, the far ends' distances being over 15. Coordinates are bounded so that the boxes do not
 // saturate.
-CZandroNode* LinesInLine(const CZandroEdge& a, const CZandroEdge& b)
+CZandroNode* LinesInLine(const CZandroEdge& a, const CZandroEdge& b, const OneNode& one)
 {
-    CZandroNode *s, *af, *bf;
-    if (a.IsArc() || b.IsArc() || !OneNodeInCommon(a, b, s, af, bf))
+    if (a.IsArc() || b.IsArc())
         return nullptr;
+    CZandroNode *const s = one.s, *const af = one.af, *const bf = one.bf;
     const CZandroDPt o = s->GetPt(), p = af->GetPt(), q = bf->GetPt();
     constexpr double kMax = 1e9;
     for (const CZandroDPt& x : {o, p, q})
@@ -1385,15 +1398,15 @@ struct LineArcFromNode {
 };
 
 // Inline in the shortcuts that take it: a call of its own cost more than its work.
-[[gnu::always_inline]] inline bool OneNodeOfLineAndArc(const CZandroEdge& a, const CZandroEdge& b, LineArcFromNode& f)
+[[gnu::always_inline]] inline bool OneNodeOfLineAndArc(const CZandroEdge& a, const CZandroEdge& b, const OneNode& one,
+                                                       LineArcFromNode& f)
 {
     if (a.IsArc() == b.IsArc())
         return false;
-    const CZandroEdge& seg = a.IsArc() ? b : a;
     const CZandroEdge& arc = a.IsArc() ? a : b;
-    CZandroNode *s, *sf, *af;
-    if (!OneNodeInCommon(seg, arc, s, sf, af))
-        return false;
+    CZandroNode* const s = one.s;
+    CZandroNode* const sf = a.IsArc() ? one.bf : one.af;
+    CZandroNode* const af = a.IsArc() ? one.af : one.bf;
     const CZandroDPt o = s->GetPt();
     f.s = s;
     f.d = sf->GetPt() - o;
@@ -1446,10 +1459,10 @@ bool TouchesAtNode(const LineArcFromNode& f)
     return std::fabs(f.d.x * f.v.x + f.d.y * f.v.y) <= 4.0 * f.l;
 }
 
-CZandroNode* LineArcTouch(const CZandroEdge& a, const CZandroEdge& b)
+CZandroNode* LineArcTouch(const CZandroEdge& a, const CZandroEdge& b, const OneNode& one)
 {
     LineArcFromNode f;
-    return OneNodeOfLineAndArc(a, b, f) && TouchesAtNode(f) ? f.s : nullptr;
+    return OneNodeOfLineAndArc(a, b, one, f) && TouchesAtNode(f) ? f.s : nullptr;
 }
 
 // Whether q lies over 1 off a line's box, where SegXArc's box test drops a root within 0.1 of it.
@@ -1482,7 +1495,7 @@ bool CrossingsKeptOnlyAtNode(const CZandroEdge& seg, const CZandroEdge& arc, con
             continue;
         const CZandroDPt p = q - c;
         const double cs = vs.x * p.y - vs.y * p.x, ce = ve.x * p.y - ve.y * p.x;
-        if (!(cs * cs >= vs.DDistSq() && ce * ce >= ve.DDistSq()) || p.InSweep(vs, ve, arc.IsCW(), false))
+        if (!(cs * cs >= vs.DDistSq() && ce * ce >= ve.DDistSq()) || InArcSweep(p, vs, ve, arc.IsCW()))
             return false;
     }
     return true;
@@ -1497,11 +1510,10 @@ bool CrossingsKeptOnlyAtNode(const CZandroEdge& seg, const CZandroEdge& arc, con
 // more past an end of the line, or over 11 inside the circle, or off the sweep (and so the circle
 // point out from it); the ends then give s and a point within 1 of it, the far ends lying over
 // 10 from the other edge (as the caller checks). Out of line, as few pairs get here: Intersect's
-// own code stays as it was for the rest.
+// own code stays as it was for the rest. Only for a line that does not touch the circle at s (as
+// TouchesAtNode tells).
 [[gnu::noinline]] CZandroNode* CrossesNearNode(const CZandroEdge& a, const CZandroEdge& b, const LineArcFromNode& f)
 {
-    if (TouchesAtNode(f))
-        return nullptr;
     const CZandroEdge& seg = a.IsArc() ? b : a;
     const CZandroEdge& arc = a.IsArc() ? a : b;
     const CZandroDPt o = f.s->GetPt(), &d = f.d, &v = f.v;
@@ -1535,12 +1547,14 @@ bool CrossingsKeptOnlyAtNode(const CZandroEdge& seg, const CZandroEdge& arc, con
 // SegXArc's rounding moves them, or the foot it gives for a line that only touches, by under 0.1.
 // Every crossing it keeps then goes to s in GetNode, the far ends lying over 16 from s, and when
 // it keeps none LineArcTouch gives s. The same when the crossings lie farther out but SegXArc
-// keeps none of those (the line crossing the circle from a node just inside it).
-CZandroNode* LineArcAtNode(const CZandroEdge& a, const CZandroEdge& b, const LineArcFromNode& f)
+// keeps none of those (the line crossing the circle from a node just inside it). touches tells,
+// where LineArcCorner gives nothing, whether the line touches the circle at s.
+CZandroNode* LineArcAtNode(const CZandroEdge& a, const CZandroEdge& b, const LineArcFromNode& f, bool& touches)
 {
     if (CZandroNode* const s = LineArcCorner(f))
         return s;
-    if (!(TouchesAtNode(f) && f.l <= 1e6 && f.rho <= 1e6))
+    touches = TouchesAtNode(f);
+    if (!(touches && f.l <= 1e6 && f.rho <= 1e6))
         return nullptr;
     const double rk = (f.d.x * f.v.x + f.d.y * f.v.y) / f.l;
     const double spread = rk * rk + (f.r - f.rho) * (f.r + f.rho);
@@ -1565,8 +1579,8 @@ CZandroNode* ArcsOnOneCircle(const CZandroEdge& a, const CZandroEdge& b, CZandro
     if (!(a.GetRadius() > 16.0 && r > 16.0 && o.DDistSq(pa) >= 256.0 && o.DDistSq(pb) >= 256.0 &&
           std::fabs(o.DDist(cb) - r) <= 2.0))
         return nullptr;
-    if (pb.InSweep(ca, a.GetStart()->GetPt(), a.GetEnd()->GetPt(), a.IsCW(), false) ||
-        pa.InSweep(cb, b.GetStart()->GetPt(), b.GetEnd()->GetPt(), b.IsCW(), false))
+    if (InArcSweep(pb, ca, a.GetStart()->GetPt(), a.GetEnd()->GetPt(), a.IsCW()) ||
+        InArcSweep(pa, cb, b.GetStart()->GetPt(), b.GetEnd()->GetPt(), b.IsCW()))
         return nullptr;
     return s;
 }
@@ -1606,8 +1620,8 @@ CZandroNode* ArcsOnOneCircle(const CZandroEdge& a, const CZandroEdge& b, CZandro
     const CZandroDPt s1 = a.GetStart()->GetPt(), e1 = a.GetEnd()->GetPt();
     const CZandroDPt s2 = b.GetStart()->GetPt(), e2 = b.GetEnd()->GetPt();
     for (int i = 0; i < n; ++i)
-        if (q[i].DDistSq(o) > 7.5 * 7.5 && q[i].InSweep(c1, s1, e1, a.IsCW(), false) &&
-            q[i].InSweep(c2, s2, e2, b.IsCW(), false))
+        if (q[i].DDistSq(o) > 7.5 * 7.5 && InArcSweep(q[i], c1, s1, e1, a.IsCW()) &&
+            InArcSweep(q[i], c2, s2, e2, b.IsCW()))
             return nullptr;
     const double len = c1.DDist(c2);
     const CZandroDPt u((c2.x - c1.x) / len, (c2.y - c1.y) / len);
@@ -1644,11 +1658,9 @@ bool OffTheCircle(const CZandroDPt& p, const CZandroDPt& c, double r)
 // sweep tests are the distance's own), else each far end 12 or more off the other's circle or
 // off its sweep (as BehindEnd tells). Those distances come from differences, and the radii and
 // centres are bounded where the circles count, so the rounding keeps each over 10.
-CZandroNode* ArcsAtNode(const CZandroEdge& a, const CZandroEdge& b, bool& clear)
+CZandroNode* ArcsAtNode(const CZandroEdge& a, const CZandroEdge& b, const OneNode& one, bool& clear)
 {
-    CZandroNode *s, *af, *bf;
-    if (!OneNodeInCommon(a, b, s, af, bf))
-        return nullptr;
+    CZandroNode *const s = one.s, *const af = one.af, *const bf = one.bf;
     const CZandroDPt &ca = a.GetCenterPt(), &cb = b.GetCenterPt();
     const bool oneCircle = std::fabs(ca.x - cb.x) <= kEps && std::fabs(ca.y - cb.y) <= kEps;
     CZandroNode* const n = oneCircle ? ArcsOnOneCircle(a, b, s, af, bf) : ArcsCrossingAtNode(a, b, s, af, bf);
@@ -1672,13 +1684,14 @@ CZandroNode* ArcsAtNode(const CZandroEdge& a, const CZandroEdge& b, bool& clear)
 // s, so as far from the arc (as ArcsAtNode tells). Over 10 then whatever the rounding: the node,
 // the line and the radius (within 1 of the node's distance from the centre) are bounded, and an
 // arc's end far off puts the cross product's rounding under its distance from the line.
-CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b, bool& clear)
+CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b, const OneNode& one, bool& clear)
 {
     LineArcFromNode f;
-    if (!OneNodeOfLineAndArc(a, b, f))
+    if (!OneNodeOfLineAndArc(a, b, one, f))
         return nullptr;
-    CZandroNode* s = LineArcAtNode(a, b, f);
-    if (!s)
+    bool touches = false;
+    CZandroNode* s = LineArcAtNode(a, b, f, touches);
+    if (!s && !touches)
         s = CrossesNearNode(a, b, f);
     if (!s)
         return nullptr;
@@ -1706,24 +1719,27 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
         return 0;
     // Edges with a node in common never lie apart, and only they meet as the shortcuts tell.
     const bool common = HaveCommonNode(*this, F);
-    if (!common && (((m_bArc || F.m_bArc) && RingsApart(*this, F)) || SurelyApart(*this, F))) {
+    if (!common && SurelyApart(*this, F)) {
         for (int i = 0; i < 6; ++i)
             found[i] = nullptr;
         return 0;
     }
+    // The shortcuts below take pairs with one node in common and nothing else.
+    OneNode one;
+    const bool oneNode = common && OneNodeInCommon(*this, F, one.s, one.af, one.bf);
     bool cornerAlone = false;
-    CZandroNode* const corner = common ? LinesCorner(*this, F, cornerAlone) : nullptr;
+    CZandroNode* const corner = oneNode ? LinesCorner(*this, F, one, cornerAlone) : nullptr;
     if (cornerAlone) {
         for (int i = 0; i < 6; ++i)
             found[i] = nullptr;
         found[0] = corner;
         return 1;
     }
-    if (common && !corner) {
+    if (oneNode && !corner) {
         bool clear = false;
-        CZandroNode* const s = m_bArc && F.m_bArc ? ArcsAtNode(*this, F, clear)
-            : m_bArc || F.m_bArc                  ? LineArcNearNode(*this, F, clear)
-                                                  : LinesInLine(*this, F);
+        CZandroNode* const s = m_bArc && F.m_bArc ? ArcsAtNode(*this, F, one, clear)
+            : m_bArc || F.m_bArc                  ? LineArcNearNode(*this, F, one, clear)
+                                                  : LinesInLine(*this, F, one);
         if (s) {
             for (int i = 0; i < 6; ++i)
                 found[i] = nullptr;
@@ -1766,10 +1782,15 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
         ChkEndPtsIntersect(count, F, found);
     if (count > 0)
         return count;
-    if (CZandroNode* const s = common ? LineArcTouch(*this, F) : nullptr) {
+    if (CZandroNode* const s = oneNode ? LineArcTouch(*this, F, one) : nullptr) {
         found[0] = s;
         return 1;
     }
+    // A line and an arc whose sector lies over 12 from the line: the distance's pairs lie on the
+    // line and in the sector, but for the foot on the line's carrier, which it takes only within
+    // the line's box widened by 1 (and the rounding), so they lie 10 or more apart.
+    if (!common && m_bArc != F.m_bArc && LineAndArcApart(*this, F, 12.0))
+        return 0;
     CZandroDPt q1, q2;
     const double d = DDist(F, q1, q2);
     if (d >= 10.0 - kEps)

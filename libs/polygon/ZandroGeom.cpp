@@ -47,7 +47,7 @@ inline bool InSegBox(const CZandroDPt& p, const CZandroPt& a, const CZandroPt& b
 }
 inline bool InArc(const CZandroDPt& p, const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, bool cw)
 {
-    return p.InSweep(c, s, e, cw, false);
+    return InArcSweep(p, c, s, e, cw);
 }
 inline bool InArc(const CZandroDPt& p, const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, bool cw)
 {

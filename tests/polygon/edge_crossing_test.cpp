@@ -638,6 +638,90 @@ TEST(ZandroEdge, ArcsApartByTheirSectorsMeetNothingAndNearOnesStillMeet)
     }
 }
 
+// Arcs about one centre whose sweeps overlap, g apart in radius (the inner one's sweep within
+// the outer's, or past its ends): they meet within 10 and not beyond, as the exact routines
+// tell, whatever the bounds that part the rings on the way.
+TEST(ZandroEdge, ArcsAboutOneCentreMeetWithinTheDistanceOf10)
+{
+    const ArcShape outer{0, 0, 5000, 20, 160};
+    for (const double g : {5.0, 9.5, 10.5, 12.0, 20.0, 31.0, 33.0, 40.0, 50.0, 400.0})
+        for (const bool within : {true, false})
+            for (int order = 0; order < 4; ++order) {
+                const bool swapped = order & 1, reversed = order & 2;
+                const ArcShape inner{0, 0, 5000 - g, within ? 40.0 : 0.0, within ? 140.0 : 180.0};
+                CZandroNodeTree* nodes = NewTestNodes();
+                CZandroEdge* a = MakeArc(nodes, outer, false);
+                CZandroEdge* b = MakeArc(nodes, inner, reversed);
+                const bool exact = MeetByTheExactRoutines(*a, *b);
+                CZandroNode* found[6] = {};
+                const int n = swapped ? b->Intersect(*a, nodes, found) : a->Intersect(*b, nodes, found);
+                const std::string what = Named(within ? "within" : "past the ends", order) + " " + std::to_string(g);
+                EXPECT_EQ(exact, g < 10.0) << what;
+                EXPECT_EQ(n > 0, exact) << what;
+                FreeEdges(a, b, nodes);
+            }
+}
+
+// A line beside a 30 degree arc (radius 5000 about the origin, round 30 to 60 degrees) that does
+// not cross it, g out from (or in from, g below 0) the circle along the tangent at the arc's
+// middle (600 long outside, 80 inside, where the circle bends towards its ends), or in a row with
+// the radius there, starting g out: it meets the arc when its distance is under 10, and each
+// answer is the exact routines' whichever edge asks and whichever way the line runs. Past 12 the
+// distance is left out as the arc's sector is apart from the line.
+TEST(ZandroEdge, LineBesideAnArcMeetsItWithinTheDistanceOf10)
+{
+    const ArcShape arc{0, 0, 5000, 30, 60};
+    const DP mid = OnArc(arc, 45), out(std::sqrt(0.5), std::sqrt(0.5)), along(-std::sqrt(0.5), std::sqrt(0.5));
+    const auto beside = [&](double g) {
+        const DP m = mid + DP(out.x * g, out.y * g);
+        const double h = g > 0.0 ? 300.0 : 40.0;
+        return Shape{false, m.x - along.x * h, m.y - along.y * h, m.x + along.x * h, m.y + along.y * h};
+    };
+    const auto inRow = [&](double g) {
+        const DP p = mid + DP(out.x * g, out.y * g), q = mid + DP(out.x * (g + 600), out.y * (g + 600));
+        return Shape{false, p.x, p.y, q.x, q.y};
+    };
+    struct Case {
+        const char* what;
+        Shape line;
+        bool meets;
+    };
+    const Case cases[] = {
+        {"beside, 9.5 out", beside(9.5), true},     {"beside, 10.5 out", beside(10.5), false},
+        {"beside, 11.9 out", beside(11.9), false},  {"beside, 12.1 out", beside(12.1), false},
+        {"beside, 13 out", beside(13), false},      {"beside, 30 out", beside(30), false},
+        {"beside, 9.5 in", beside(-9.5), true},     {"beside, 10.5 in", beside(-10.5), false},
+        {"beside, 11.9 in", beside(-11.9), false},  {"beside, 12.1 in", beside(-12.1), false},
+        {"beside, 13 in", beside(-13), false},      {"in a row, 9.5 out", inRow(9.5), true},
+        {"in a row, 10.5 out", inRow(10.5), false}, {"in a row, 11.9 out", inRow(11.9), false},
+        {"in a row, 12.1 out", inRow(12.1), false}, {"in a row, 13 out", inRow(13), false},
+    };
+    for (const Case& c : cases) {
+        for (int order = 0; order < 4; ++order) {
+            const bool swapped = order & 1, reversed = order & 2;
+            CZandroNodeTree* nodes = NewTestNodes();
+            CZandroEdge* a = MakeArc(nodes, arc, false);
+            const Shape& l = c.line;
+            CZandroEdge* b = Make(nodes, reversed ? Shape{false, l.x1, l.y1, l.x0, l.y0} : l);
+            const DP as = a->GetStart()->GetPt(), ae = a->GetEnd()->GetPt(), bs = b->GetStart()->GetPt(),
+                     be = b->GetEnd()->GetPt();
+            DP p1, p2, cl;
+            bool exact = SegXArc(bs, be, as, a->GetCenterPt(), ae, a->GetRadius(), a->IsCW(), p1, p2) > 0;
+            for (const DP& p : {bs, be})
+                exact = exact || a->DDist(p, cl) <= 10.0;
+            for (const DP& p : {as, ae})
+                exact = exact || b->DDist(p, cl) <= 10.0;
+            exact = exact || a->DDist(*b, p1, p2) < 10.0;
+            CZandroNode* found[6] = {};
+            const int n = swapped ? b->Intersect(*a, nodes, found) : a->Intersect(*b, nodes, found);
+            const std::string what = Named(c.what, order);
+            EXPECT_EQ(exact, c.meets) << what;
+            EXPECT_EQ(n > 0, exact) << what;
+            FreeEdges(a, b, nodes);
+        }
+    }
+}
+
 // A line from an arc's end whose far end lies within 12 of the circle: behind the radius through
 // the node it is as far from the arc as from the node, so only the node is found; just past that
 // radius, on the sweep, within 10 of the arc, it is found. The same for the arc's far end behind

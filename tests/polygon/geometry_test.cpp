@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPt.h"
@@ -60,6 +61,43 @@ TEST(ZandroPoint, InSweep)
     EXPECT_TRUE(P(700, -700).InSweep(s, e, true, false));  // the long way round
     EXPECT_TRUE(DP(1000.0, 0.0).InSweep(DP(1000.0, 0.0), DP(0.0, 1000.0), false, false));
     EXPECT_FALSE(DP(1000.0, 0.0).InSweep(DP(1000.0, 0.0), DP(0.0, 1000.0), false, true));
+}
+
+// The sweep test that works out the second end's side only when needed answers as InSweep does:
+// arcs short, half and long, with ends on and off the axes or equal, either way round, against
+// points at and a hair off the ends, on the rays past them, on the axes and straight behind.
+TEST(ZandroPoint, InArcSweepAnswersAsInSweep)
+{
+    const DP ends[][2] = {{DP(1000.0, 0.0), DP(0.0, 1000.0)},       {DP(0.0, 1000.0), DP(0.0, -1000.0)},
+                          {DP(0.0, -1000.0), DP(1000.0, 0.0)},      {DP(707.1, 707.1), DP(-707.1, -707.1)},
+                          {DP(600.0, 800.0), DP(800.0, 600.0)},     {DP(-600.0, 800.0), DP(-600.0, -800.0)},
+                          {DP(1000.0, 0.0), DP(1000.0, 1e-13)},     {DP(1000.0, 0.0), DP(1000.0, 0.0)},
+                          {DP(1e-13, 1000.0), DP(-1000.0, 1e-13)}};
+    const DP c(12345.5, -678.25);
+    int in = 0, out = 0;
+    for (const auto& se : ends) {
+        const DP &s = se[0], &e = se[1];
+        std::vector<DP> pts = {s, e, DP(0.0, 0.0), DP(1.0, 0.0), DP(-1.0, 0.0), DP(0.0, 1.0), DP(0.0, -1.0),
+                               DP(-s.x, -s.y), DP(-e.x, -e.y), DP(s.x + e.x, s.y + e.y), DP(-s.x - e.x, -s.y - e.y)};
+        for (const DP& v : {s, e})
+            for (const double k : {1e-13, 1e-11, 1e-6, 1.0})
+                for (const DP& off : {DP(k, 0.0), DP(-k, 0.0), DP(0.0, k), DP(0.0, -k), DP(v.y * k, -v.x * k)}) {
+                    pts.push_back(v + off);
+                    pts.push_back(DP(2.0 * v.x, 2.0 * v.y) + off);
+                }
+        for (const DP& p : pts)
+            for (const bool cw : {false, true}) {
+                const bool want = p.InSweep(s, e, cw, false);
+                EXPECT_EQ(InArcSweep(p, s, e, cw), want) << p.x << "," << p.y << " cw " << cw;
+                EXPECT_EQ(InArcSweep(p + c, c, s + c, e + c, cw), (p + c).InSweep(c, s + c, e + c, cw, false));
+                ++(want ? in : out);
+            }
+    }
+    EXPECT_GT(in, 0);  // the table holds both answers
+    EXPECT_GT(out, 0);
+    EXPECT_TRUE(InArcSweep(DP(700.0, 700.0), DP(1000.0, 0.0), DP(0.0, 1000.0), false));
+    EXPECT_FALSE(InArcSweep(DP(700.0, -700.0), DP(1000.0, 0.0), DP(0.0, 1000.0), false));
+    EXPECT_TRUE(InArcSweep(DP(700.0, -700.0), DP(1000.0, 0.0), DP(0.0, 1000.0), true));
 }
 
 TEST(ZandroPoint, RotationsExactAtRightAngles)
