@@ -376,10 +376,12 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
     std::vector<CZandroRect> box(n);
     std::vector<long long> dims(n);
     std::vector<Circle> circle(byCircles ? n : 0);
-    // Each polygon's box and circle on its own, in chunks on the step threads.
-    constexpr std::size_t kChunk = 1024;
-    ZandroParallelFor((n + kChunk - 1) / kChunk, [&](std::size_t c) {
-        for (std::size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) {
+    // Each polygon's box and circle on its own, in chunks on the step threads, a few chunks a
+    // thread (a circle takes every corner of the outline).
+    const std::size_t chunk =
+        std::clamp<std::size_t>(n / (4 * (std::size_t)ZandroThreadCount()), 64, 1024);
+    ZandroParallelFor((n + chunk - 1) / chunk, [&](std::size_t c) {
+        for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i) {
             box[i] = Roomy(polys[i]->BBox());
             dims[i] = std::max((long long)box[i].maxX - box[i].minX, (long long)box[i].maxY - box[i].minY);
             if (byCircles)
@@ -416,9 +418,9 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
     std::vector<Span> span(n);
     std::vector<std::size_t> from(n + 1, 0);
     std::vector<char> isWide(n, 0);
-    const std::size_t chunks = (n + kChunk - 1) / kChunk;
+    const std::size_t chunks = (n + chunk - 1) / chunk;
     ZandroParallelFor(chunks, [&](std::size_t c) {
-        for (std::size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) {
+        for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i) {
             Span& s = span[i];
             s = {(box[i].minX - ox) / cell, (box[i].minY - oy) / cell, (box[i].maxX - ox) / cell,
                  (box[i].maxY - oy) / cell};
@@ -435,7 +437,7 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
     }
     std::vector<Entry> entries(from[n]);
     ZandroParallelFor(chunks, [&](std::size_t c) {
-        for (std::size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) {
+        for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i) {
             std::size_t k = from[i];
             if (k == from[i + 1])
                 continue;
@@ -450,7 +452,7 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
     // runs of cells on the step threads, joined after (the groups do not depend on the order).
     std::vector<std::size_t> runAt;  // where each run of cells starts
     for (std::size_t k = 0; k < entries.size(); ++k)
-        if (k == 0 || (entries[k].cell != entries[k - 1].cell && k - runAt.back() >= kChunk))
+        if (k == 0 || (entries[k].cell != entries[k - 1].cell && k - runAt.back() >= chunk))
             runAt.push_back(k);
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> pairs(runAt.size());
     ZandroParallelFor(runAt.size(), [&](std::size_t r) {

@@ -19,6 +19,8 @@ std::atomic<int> g_Limit{0};
 ZANDRO_THREAD_LOCAL bool t_InStep = false;
 // In a step on the kept threads (StepThreads), whose threads done with it a late job may take.
 ZANDRO_THREAD_LOCAL bool t_OnPool = false;
+// Running a late job, as its poster or on one of its seats: a loop inside stays on this thread.
+ZANDRO_THREAD_LOCAL bool t_InLate = false;
 ZANDRO_THREAD_LOCAL ZandroThreadState t_State;
 
 int Cores()
@@ -43,41 +45,47 @@ public:
     bool TryTake() { return m_Pid == ::getpid() && m_Use.try_lock(); }
     void Give() { m_Use.unlock(); }
 
-    // The threads a late job offered now might get: those not in the step (the step's caller
-    // among them while it waits for the others), when a step holds the threads and no other
-    // late job runs.
+    // The threads a late job offered now might get: those neither in the step's pieces nor on
+    // other late jobs (the step's caller among them while it waits for the others), when a step
+    // holds the threads.
     std::size_t Spare()
     {
-        if (!t_OnPool || m_Pid != ::getpid())
+        if (!t_OnPool || t_InLate || m_Pid != ::getpid())
             return 0;
         std::lock_guard<std::mutex> lock(m_Lock);
-        if (!m_Job || m_Late)
+        if (!m_Job)
             return 0;
-        return m_Threads + (m_CallerWaits ? 1 : 0) - m_Running;
+        return m_Threads + (m_CallerWaits ? 1 : 0) - m_Running - m_LateRunning;
     }
 
     // Runs job inside a piece of the step that holds the threads, on up to helpers of the
     // threads that are done with the step, and on the caller's; false (nothing run) when no step
-    // holds them or another late job has them.
+    // holds them. Pieces running at once may each have a late job; a free thread takes a seat of
+    // the earliest one that has seats left.
     bool RunLate(std::size_t helpers, const std::function<void()>& job, const ZandroThreadState& state)
     {
-        if (!t_OnPool || m_Pid != ::getpid())
+        if (!t_OnPool || t_InLate || m_Pid != ::getpid())
             return false;
-        std::unique_lock<std::mutex> lock(m_Lock);
-        if (!m_Job || m_Late)
-            return false;
-        m_Late = &job;
-        m_LateState = state;
-        m_LateSeats = helpers;
-        ++m_Generation;
-        lock.unlock();
+        Late late{&job, state, helpers, 0};
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            if (!m_Job)
+                return false;
+            m_Lates.push_back(&late);
+            m_LateSeats += helpers;
+        }
         m_Wake.notify_all();
         m_Done.notify_all();
-        job();
-        lock.lock();
-        m_LateSeats = 0;
-        m_LateDone.wait(lock, [this] { return m_LateRunning == 0; });
-        m_Late = nullptr;
+        t_InLate = true;
+        try {
+            job();
+        } catch (...) {
+            t_InLate = false;
+            Withdraw(late);
+            throw;
+        }
+        t_InLate = false;
+        Withdraw(late);
         return true;
     }
 
@@ -108,7 +116,7 @@ public:
         t_InStep = false;
         lock.lock();
         m_Seats = 0;  // seats not taken by now are not needed
-        // While the others finish, this thread may take part in a late job of theirs.
+        // While the others finish, this thread may take part in late jobs of theirs.
         m_CallerWaits = true;
         for (;;) {
             m_Done.wait(lock, [this] { return m_Running == 0 || m_LateSeats > 0; });
@@ -121,22 +129,46 @@ public:
     }
 
 private:
-    // Takes a seat of the late job and runs it (lock held on entry and on return).
+    // A late job posted by a piece of the step.
+    struct Late {
+        const std::function<void()>* job;
+        ZandroThreadState state;
+        std::size_t seats;  // threads it may still take besides its poster's
+        std::size_t running;  // threads on its seats
+    };
+
+    // The poster's job is done: no more seats, and back once its seats are left.
+    void Withdraw(Late& late)
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        m_LateSeats -= late.seats;
+        late.seats = 0;
+        m_LateDone.wait(lock, [&] { return late.running == 0; });
+        m_Lates.erase(std::find(m_Lates.begin(), m_Lates.end(), &late));
+    }
+
+    // Takes a seat of the earliest late job with seats left and runs it (lock held on entry,
+    // with m_LateSeats above zero, and on return).
     void RunLateSeat(std::unique_lock<std::mutex>& lock)
     {
+        Late& late = **std::find_if(m_Lates.begin(), m_Lates.end(), [](const Late* l) { return l->seats > 0; });
+        --late.seats;
         --m_LateSeats;
+        ++late.running;
         ++m_LateRunning;
-        const std::function<void()>* job = m_Late;
         const ZandroThreadState kept = t_State;
         const bool inStep = t_InStep;
-        t_State = m_LateState;
+        t_State = late.state;
         lock.unlock();
         t_InStep = true;
-        (*job)();
+        t_InLate = true;
+        (*late.job)();
+        t_InLate = false;
         t_InStep = inStep;
         t_State = kept;
         lock.lock();
-        if (--m_LateRunning == 0)
+        --m_LateRunning;
+        if (--late.running == 0)
             m_LateDone.notify_all();
     }
 
@@ -182,10 +214,10 @@ private:
     std::uint64_t m_Generation = 0;
     const std::function<void()>* m_Job = nullptr;
     ZandroThreadState m_State;
-    // The late job (RunLate) of a piece of the running step, for the threads done with it.
+    // The late jobs (RunLate) of the running step's pieces, for the threads done with it, in the
+    // order they were posted, their seats left and the threads on their seats, in all.
     std::condition_variable m_LateDone;
-    const std::function<void()>* m_Late = nullptr;
-    ZandroThreadState m_LateState;
+    std::vector<Late*> m_Lates;
     std::size_t m_LateSeats = 0;
     std::size_t m_LateRunning = 0;
     bool m_CallerWaits = false;

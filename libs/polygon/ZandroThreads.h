@@ -22,13 +22,16 @@ ZANDRO_API int ZandroThreadCount();
 ZANDRO_API void ZandroParallelFor(std::size_t count, const std::function<void(std::size_t)>& work);
 
 // The step threads that would join a ZandroParallelForSpare started now besides the caller's:
-// inside a step, those with nothing left of their step to do; outside, ZandroThreadCount() - 1.
+// inside a step, those with nothing left of their step to do and on no other piece's late work;
+// outside, ZandroThreadCount() - 1.
 ZANDRO_API int ZandroSpareThreads();
 
 // ZandroParallelFor for work that comes late in a step piece, after the other pieces are all
 // taken (the one large graph a step ends with): inside a step it runs on the step threads that
-// have nothing left to do, the caller's among them, instead of on the caller's alone. Outside a
-// step it is ZandroParallelFor. Steps started by the pieces run on one thread, as in any step.
+// have nothing left to do, the caller's among them, instead of on the caller's alone; pieces
+// running at once may each do so, and a thread that comes free joins the earliest with room.
+// Outside a step it is ZandroParallelFor. Steps started by the pieces run on one thread, as in
+// any step.
 ZANDRO_API void ZandroParallelForSpare(std::size_t count, const std::function<void(std::size_t)>& work);
 
 // Deletes the objects on the step threads, run indices a step; the vector keeps the dangling

@@ -312,6 +312,55 @@ TEST(ZandroThreads, LateWorkInAStepRunsOnTheThreadsDoneWithTheStep)
     }
 }
 
+// Two pieces of a step, each with late work at once (two graphs at the end of a step): the
+// threads done with the step take part in both, and every piece of each runs once.
+TEST(ZandroThreads, LateWorkOfTwoPiecesAtOnceRunsOnTheThreadsDoneWithTheStep)
+{
+    ThreadLimit limit(6);
+    for (int round = 0; round < 5; ++round) {
+        std::atomic<int> done{0}, posted{0};
+        std::vector<std::atomic<int>> ran(2 * 48);
+        std::mutex lock;
+        std::set<std::thread::id> ids[2];
+        std::thread::id poster[2];
+        ZandroParallelFor(6, [&](std::size_t k) {
+            if (k < 4) {
+                ++done;
+                return;
+            }
+            const std::size_t late = k - 4;
+            while (done.load() < 4)
+                std::this_thread::yield();
+            poster[late] = std::this_thread::get_id();
+            ++posted;
+            ZandroParallelForSpare(48, [&](std::size_t i) {
+                ++ran[late * 48 + i];
+                {
+                    std::lock_guard<std::mutex> guard(lock);
+                    ids[late].insert(std::this_thread::get_id());
+                }
+                // The first piece of each waits (a while at most) until both are posted and
+                // another thread than its poster's has taken a piece of it.
+                for (int spin = 0; i == 0 && spin < 2000; ++spin) {
+                    {
+                        std::lock_guard<std::mutex> guard(lock);
+                        if (posted.load() == 2 && ids[late].size() > 1)
+                            break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        });
+        for (std::size_t i = 0; i < ran.size(); ++i)
+            EXPECT_EQ(ran[i].load(), 1) << round << " " << i;
+        for (int late = 0; late < 2; ++late) {
+            EXPECT_GT(ids[late].size(), 1u) << round << " " << late;
+            EXPECT_TRUE(ids[late].count(poster[late])) << round << " " << late;
+        }
+        EXPECT_NE(poster[0], poster[1]) << round;
+    }
+}
+
 TEST(ZandroThreads, LateWorkFailsWithItsLowestFailingPieceAndStaysOnOneThreadAtTheLimitOfOne)
 {
     for (int threads : {1, 4}) {
