@@ -135,6 +135,8 @@ public:
     double y = 0.0;
 
 protected:
+    // Empties the ring (the edges forget the entries of it they point at).
+    void DropEntries();
     void FixMoreIn();
     void FixMoreOut();
     void ResetNode(CZandroNode* a, CZandroNode* b, CZandroNode* n);
