@@ -229,16 +229,16 @@ protected:
     friend class CZandroEdgeIndex;
 
     // The edge's own entries of its nodes' rings (an edge is in two rings, a loop edge twice in
-    // one): linked without allocation, and a ring step reads the edge's first line, which also
-    // holds its nodes. m_pStartLN and m_pEndLN tell which entry is which end's (ReverseDir
-    // swaps them), null while that end is off its ring.
+    // one), linked without allocation. With m_pStartLN and m_pEndLN, which tell which entry is
+    // which end's (ReverseDir swaps them; null while that end is off its ring), they fill the
+    // edge's first line: a ring step reads it, and a graph's tear-down reads nothing else.
     alignas(64) LN m_EntryA{this};
     LN m_EntryB{this};
-    CZandroNode* m_pStart = nullptr;
-    CZandroNode* m_pEnd = nullptr;
-    // What the walks over the graph read next: the ends' entries, count, region and flags.
     LN* m_pEndLN = nullptr;
     LN* m_pStartLN = nullptr;
+    // What the walks over the graph read next: the nodes, count, region and flags.
+    CZandroNode* m_pStart = nullptr;
+    CZandroNode* m_pEnd = nullptr;
     int m_nCount = 1;
     int m_nRegion = kZandroRegionUnset;
     bool m_bCW = false;

@@ -36,9 +36,10 @@ public:
             Pool().Free(p);
     }
 
+    // The value next to the forward link, which every walk reads with it.
+    T m_Obj = nullptr;
     TZandroNode* m_pNext = nullptr;
     TZandroNode* m_pPrev = nullptr;
-    T m_Obj = nullptr;
 
 private:
     static CZandroLastingPool s_Pool;

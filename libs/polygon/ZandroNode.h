@@ -131,7 +131,8 @@ public:
     static void RemoveHairFrom(CZandroNode* n);
     CZandroNode* SafeDelete(NodeList* list);
 
-    double x = 0.0;
+    // A node on a line of its own: every walk reads its place, ring and flags together.
+    alignas(64) double x = 0.0;
     double y = 0.0;
 
 protected:
