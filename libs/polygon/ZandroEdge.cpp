@@ -87,7 +87,7 @@ CZandroEdge::CZandroEdge(CZandroNode* a, CZandroNode* b, bool reverse)
 }
 
 CZandroEdge::CZandroEdge(CZandroNode* start, CZandroNode* end, const CZandroDPt& centre, bool isArc, bool cw)
-    : m_pStart(start), m_pEnd(end), m_Centre(centre), m_bCW(cw), m_bArc(isArc), m_nCount(1)
+    : m_pStart(start), m_pEnd(end), m_nCount(1), m_bCW(cw), m_bArc(isArc), m_Centre(centre)
 {
     if (!m_pStart || !m_pEnd)
         ZandroFail();
@@ -648,16 +648,20 @@ void CZandroEdge::ResetArc()
 
 void CZandroEdge::RemoveFromNodes()
 {
+    // The edge's own entries wait off their rings for the edge to join again; only an entry
+    // made for it elsewhere is freed.
     if (m_pStartLN) {
         if (m_pStart)
             m_pStart->RemoveEdgeLN(m_pStartLN);
-        delete m_pStartLN;
+        if (!Holds(m_pStartLN))
+            delete m_pStartLN;
         m_pStartLN = nullptr;
     }
     if (m_pEndLN) {
         if (m_pEnd)
             m_pEnd->RemoveEdgeLN(m_pEndLN);
-        delete m_pEndLN;
+        if (!Holds(m_pEndLN))
+            delete m_pEndLN;
         m_pEndLN = nullptr;
     }
 }

@@ -101,6 +101,8 @@ public:
     LN* GetEndEdgeLN() const { return m_pEndLN; }
     void SetStEdgeLN(LN* ln) { m_pStartLN = ln; }
     void SetEndEdgeLN(LN* ln) { m_pEndLN = ln; }
+    // Whether the entry is one of the edge's own two, which live and die with it.
+    bool Holds(const LN* ln) const { return ln == &m_EntryA || ln == &m_EntryB; }
     bool IsStart(const CZandroNode* n) const { return n == m_pStart; }
     bool OutBound(const CZandroNode* n) const { return n == m_pStart; }
     bool IsEnd(const CZandroNode* n) const { return n == m_pEnd; }
@@ -193,6 +195,9 @@ protected:
     static bool QuickOrder(double dx1, double dy1, double dx2, double dy2, bool& less, bool& close);
     void Init();
     void Attach();
+    // The own entry that other (an end's entry, or null) is not: the one an end joining its
+    // node's ring takes.
+    LN* FreeEntry(const LN* other) { return other == &m_EntryA ? &m_EntryB : &m_EntryA; }
     void ReCalcBBox();
     void ValidateEdge(double radius);
     void MakeLine();
@@ -223,25 +228,34 @@ protected:
     friend class CZandroEdgeTree;
     friend class CZandroEdgeIndex;
 
+    // The edge's own entries of its nodes' rings (an edge is in two rings, a loop edge twice in
+    // one), linked without allocation. With m_pStartLN and m_pEndLN, which tell which entry is
+    // which end's (ReverseDir swaps them; null while that end is off its ring), they fill the
+    // edge's first line: a ring step reads it, and a graph's tear-down reads nothing else.
+    alignas(64) LN m_EntryA{this};
+    LN m_EntryB{this};
+    LN* m_pEndLN = nullptr;
+    LN* m_pStartLN = nullptr;
+    // What the walks over the graph read next: the nodes, count, region and flags.
     CZandroNode* m_pStart = nullptr;
     CZandroNode* m_pEnd = nullptr;
-    CZandroRect m_Box;
-    CZandroRect m_Fuzzy;
-    CZandroDPt m_Centre;
-    double m_dRadius = 0.0;
-    double m_dInnerRadius = 0.0;
+    int m_nCount = 1;
+    int m_nRegion = kZandroRegionUnset;
     bool m_bCW = false;
     bool m_bArc = false;
     bool m_bMark = false;
     bool m_bOrder = false;
     bool m_bSplit = false;
-    int m_nCount = 1;
-    int m_nRegion = kZandroRegionUnset;
-    LN* m_pEndLN = nullptr;
-    LN* m_pStartLN = nullptr;
     CZandroEdgeTree* m_pTreeNode = nullptr;
     unsigned m_nIndexId = ~0u;  // entry in the tree's edge index, checked against the entry
     unsigned m_nQueueAt = ~0u;  // place in the innermost left-edge queue, checked against it
+    // The geometry, read by the crossing and distance tests: the box first, which the scans
+    // for crossings read of every edge they pass.
+    CZandroRect m_Box;
+    CZandroRect m_Fuzzy;
+    CZandroDPt m_Centre;
+    double m_dRadius = 0.0;
+    double m_dInnerRadius = 0.0;
     // The entry of the root's pending list that holds this edge, null while it is not queued,
     // so a queued edge leaves the queue without a search. A copy is not queued.
     struct PendingEntry {

@@ -2,7 +2,8 @@
 // TZandroList: the polygon library's one collection. A circular doubly linked ring with a
 // head and a count; nodes come from a pool per value type. Values are always pointers to
 // library objects. The list owns its nodes; only Delete, DeleteAll and assignment destroy
-// the values, every other removal leaves them to the caller.
+// the values, every other removal leaves them to the caller. A node ring also links entries
+// kept inside its edges, which it never frees: those only come and go by Add, Insert and Remove.
 #include "libs/polygon/ZandroMem.h"
 
 template <class T>
@@ -35,9 +36,10 @@ public:
             Pool().Free(p);
     }
 
+    // The value next to the forward link, which every walk reads with it.
+    T m_Obj = nullptr;
     TZandroNode* m_pNext = nullptr;
     TZandroNode* m_pPrev = nullptr;
-    T m_Obj = nullptr;
 
 private:
     static CZandroLastingPool s_Pool;

@@ -74,6 +74,15 @@ CZandroMemBlcks::CZandroMemBlcks(size_t elemSize, int elemsPerBlock)
         g_Pools[index].store(this, std::memory_order_release);
 }
 
+CZandroMemBlcks::CZandroMemBlcks(size_t elemSize, int elemsPerBlock, size_t align)
+    : CZandroMemBlcks(elemSize, elemsPerBlock)
+{
+    if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+        m_Align = align;
+        m_ElemSize = (m_ElemSize + align - 1) & ~(align - 1);
+    }
+}
+
 CZandroMemBlcks::~CZandroMemBlcks()
 {
     const uint32_t index = m_Index.load(std::memory_order_acquire);
@@ -106,7 +115,8 @@ void CZandroMemBlcks::GetNewBlock()
     const size_t slots = size_t(m_NumPerBlock) + 1;
     if (slots > SIZE_MAX / m_ElemSize)
         throw CMallocException();
-    char* block = static_cast<char*>(::operator new(slots* m_ElemSize, std::nothrow));
+    char* block = static_cast<char*>(m_Align ? ::operator new(slots* m_ElemSize, std::align_val_t(m_Align), std::nothrow)
+                                             : ::operator new(slots* m_ElemSize, std::nothrow));
     if (!block)
         throw CMallocException();
     SetLink(block, m_pBlocks);
@@ -255,7 +265,10 @@ void CZandroMemBlcks::FreeBlocks()
     std::lock_guard<std::mutex> guard(m_Lock);
     while (m_pBlocks) {
         void* older = GetLink(m_pBlocks);
-        ::operator delete(m_pBlocks);
+        if (m_Align)
+            ::operator delete(m_pBlocks, std::align_val_t(m_Align));
+        else
+            ::operator delete(m_pBlocks);
         m_pBlocks = older;
     }
     m_pFree = nullptr;

@@ -15,6 +15,9 @@ public:
     CZandroMemBlcks();
     // elemSize is raised to the next multiple of 4; elemsPerBlock elements per heap block.
     CZandroMemBlcks(size_t elemSize, int elemsPerBlock);
+    // Elements on a boundary of align bytes (a power of two; elemSize a multiple of it), for a
+    // class that keeps what its walks read within one cache line.
+    CZandroMemBlcks(size_t elemSize, int elemsPerBlock, size_t align);
     // The same pool made at compile time (see CZandroLastingPool): it takes its slot of the
     // thread caches when a thread first needs one.
     struct LateSlot {};
@@ -98,6 +101,7 @@ private:
     // Byte offset of the slot in each thread's caches; a pool without a slot gets the spare one
     // past the end, which stays empty, so the short paths below need no other test.
     std::atomic<size_t> m_CacheOff{0};
+    size_t m_Align = 0;  // of the blocks, when over what the heap gives anyway (0 otherwise)
 
     alignas(64) mutable std::mutex m_Lock;
     void* m_pBlocks = nullptr;  // newest block; slot 0 of each links the older one
@@ -179,4 +183,4 @@ public:                                                                         
     static void operator delete(void*, void*) noexcept {}                                                              \
     static void FreeBlkMemory() { m_Memory.FreeBlocks(); }
 
-#define ZANDRO_POOL_DEFINE(Class, perBlock) CZandroMemBlcks Class::m_Memory(sizeof(Class), perBlock);
+#define ZANDRO_POOL_DEFINE(Class, perBlock) CZandroMemBlcks Class::m_Memory(sizeof(Class), perBlock, alignof(Class));

@@ -111,8 +111,7 @@ CZandroNode& CZandroNode::operator=(const CZandroNode& o)
     x = o.x;
     y = o.y;
     // The ring entries are replaced; the edges are shared, never destroyed here.
-    while (LN* ln = m_Edges.Pop())
-        delete ln;
+    DropEntries();
     for (LN* ln = o.m_Edges.GetStart(); ln; ln = o.m_Edges.GetNext(ln))
         m_Edges.Add(ln->Obj());
     m_bMark = o.m_bMark;
@@ -124,15 +123,20 @@ CZandroNode& CZandroNode::operator=(const CZandroNode& o)
     return *this;
 }
 
-CZandroNode::~CZandroNode()
+CZandroNode::~CZandroNode() { DropEntries(); }
+
+void CZandroNode::DropEntries()
 {
-    // Edges that still point at this ring forget their entries, so nothing dangles.
+    // Edges that still point at this ring forget their entries, so nothing dangles; an edge's
+    // own entries stay with it, only the ones made for a copy of a ring are freed.
     while (LN* ln = m_Edges.Pop()) {
         if (CZandroEdge* e = ln->Obj()) {
             if (e->m_pStartLN == ln)
                 e->m_pStartLN = nullptr;
             if (e->m_pEndLN == ln)
                 e->m_pEndLN = nullptr;
+            if (e->Holds(ln))
+                continue;
         }
         delete ln;
     }
@@ -152,7 +156,11 @@ void CZandroNode::AddEdge(LN* entry)
     m_bOrdered = false;
 }
 
-void CZandroNode::AddEdge(CZandroEdge* e) { AddEdge(new LN(e)); }
+void CZandroNode::AddEdge(CZandroEdge* e)
+{
+    if (e)
+        AddEdge(e->m_pEnd == this ? e->FreeEntry(e->m_pStartLN) : e->FreeEntry(e->m_pEndLN));
+}
 
 void CZandroNode::AddEdgeToEnd(LN* entry)
 {
@@ -163,7 +171,11 @@ void CZandroNode::AddEdgeToEnd(LN* entry)
         entry->Obj()->m_pEndLN = entry;
     m_bOrdered = false;
 }
-void CZandroNode::AddEdgeToEnd(CZandroEdge* e) { AddEdgeToEnd(new LN(e)); }
+void CZandroNode::AddEdgeToEnd(CZandroEdge* e)
+{
+    if (e)
+        AddEdgeToEnd(e->FreeEntry(e->m_pStartLN));
+}
 
 void CZandroNode::AddEdgeToStart(LN* entry)
 {
@@ -174,7 +186,11 @@ void CZandroNode::AddEdgeToStart(LN* entry)
         entry->Obj()->m_pStartLN = entry;
     m_bOrdered = false;
 }
-void CZandroNode::AddEdgeToStart(CZandroEdge* e) { AddEdgeToStart(new LN(e)); }
+void CZandroNode::AddEdgeToStart(CZandroEdge* e)
+{
+    if (e)
+        AddEdgeToStart(e->FreeEntry(e->m_pEndLN));
+}
 
 void CZandroNode::DeleteEdges()
 {

@@ -131,10 +131,13 @@ public:
     static void RemoveHairFrom(CZandroNode* n);
     CZandroNode* SafeDelete(NodeList* list);
 
-    double x = 0.0;
+    // A node on a line of its own: every walk reads its place, ring and flags together.
+    alignas(64) double x = 0.0;
     double y = 0.0;
 
 protected:
+    // Empties the ring (the edges forget the entries of it they point at).
+    void DropEntries();
     void FixMoreIn();
     void FixMoreOut();
     void ResetNode(CZandroNode* a, CZandroNode* b, CZandroNode* n);

@@ -1450,3 +1450,154 @@ TEST(ZandroNode, LeftMostContourOrientation)
     EXPECT_EQ(out, back);
     (void)up;
 }
+
+namespace {
+// The edges of a node's ring, in ring order.
+std::vector<CZandroEdge*> RingEdges(const CZandroNode* n)
+{
+    std::vector<CZandroEdge*> v;
+    for (auto* ln = n->GetFirstEdgeLN(); ln; ln = n->GetNextEdgeLN(ln))
+        v.push_back(ln->Obj());
+    return v;
+}
+
+// Whether the entry is linked into the node's ring.
+bool InRing(const CZandroNode* n, const CZandroEdge::LN* entry)
+{
+    for (auto* ln = n->GetFirstEdgeLN(); ln; ln = n->GetNextEdgeLN(ln))
+        if (ln == entry)
+            return true;
+    return false;
+}
+}  // namespace
+
+// Each end of an edge sits in its node's ring by an entry of the edge's own, which follows the end
+// through every move and stays with the edge off the ring.
+TEST(ZandroEdgeRing, EndsUseTheEdgesOwnEntries)
+{
+    CZandroNode* a = new CZandroNode(0.0, 0.0);
+    CZandroNode* b = new CZandroNode(1000.0, 0.0);
+    CZandroNode* c = new CZandroNode(0.0, 1000.0);
+    CZandroEdge* e = new CZandroEdge(a, b, false);
+    CZandroEdge* f = new CZandroEdge(b, c, false);
+    CZandroEdge::LN* s = e->GetStartEdgeLN();
+    CZandroEdge::LN* t = e->GetEndEdgeLN();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(s, t);
+    EXPECT_TRUE(e->Holds(s));
+    EXPECT_TRUE(e->Holds(t));
+    EXPECT_FALSE(f->Holds(s));
+    EXPECT_EQ(s->Obj(), e);
+    EXPECT_EQ(t->Obj(), e);
+    EXPECT_TRUE(InRing(a, s));
+    EXPECT_TRUE(InRing(b, t));
+    EXPECT_EQ(RingEdges(b), (std::vector<CZandroEdge*>{e, f}));
+
+    // Reversed, the same entries change ends and stay in their rings.
+    e->ReverseDir();
+    EXPECT_EQ(e->GetStartEdgeLN(), t);
+    EXPECT_EQ(e->GetEndEdgeLN(), s);
+    EXPECT_EQ(b->IsBalanced(), 2);  // both leave b now
+    e->ReverseDir();
+    EXPECT_EQ(b->IsBalanced(), 0);
+
+    // A moved end takes its entry along to the new node's ring.
+    e->ResetEnd(c, 0.0);
+    EXPECT_EQ(e->GetEndEdgeLN(), t);
+    EXPECT_FALSE(InRing(b, t));
+    EXPECT_TRUE(InRing(c, t));
+    EXPECT_EQ(RingEdges(b), (std::vector<CZandroEdge*>{f}));
+    EXPECT_EQ(RingEdges(c), (std::vector<CZandroEdge*>{f, e}));
+
+    // Off both rings the ends hold no entry; joining again takes the edge's own ones.
+    e->RemoveFromNodes();
+    EXPECT_EQ(e->GetStartEdgeLN(), nullptr);
+    EXPECT_EQ(e->GetEndEdgeLN(), nullptr);
+    EXPECT_TRUE(a->HasNoEdges());
+    EXPECT_EQ(RingEdges(c), (std::vector<CZandroEdge*>{f}));
+    a->AddEdgeToStart(e);
+    c->AddEdgeToEnd(e);
+    EXPECT_TRUE(e->Holds(e->GetStartEdgeLN()));
+    EXPECT_TRUE(e->Holds(e->GetEndEdgeLN()));
+    EXPECT_NE(e->GetStartEdgeLN(), e->GetEndEdgeLN());
+    EXPECT_TRUE(InRing(a, e->GetStartEdgeLN()));
+    EXPECT_TRUE(InRing(c, e->GetEndEdgeLN()));
+
+    e->RemoveFromNodes();
+    f->RemoveFromNodes();
+    delete e;
+    delete f;
+    delete a;
+    delete b;
+    delete c;
+}
+
+// A loop edge is in its one node's ring twice, by both of its entries; a node joined by
+// direction (AddEdge) picks the entry of the end that is not already in a ring.
+TEST(ZandroEdgeRing, LoopEdgeIsTwiceInOneRing)
+{
+    CZandroNode* a = new CZandroNode(0.0, 0.0);
+    CZandroEdge* loop = new CZandroEdge(a, a, false);
+    EXPECT_EQ(a->NumEdges(), 2);
+    EXPECT_EQ(RingEdges(a), (std::vector<CZandroEdge*>{loop, loop}));
+    EXPECT_TRUE(InRing(a, loop->GetStartEdgeLN()));
+    EXPECT_TRUE(InRing(a, loop->GetEndEdgeLN()));
+    EXPECT_NE(loop->GetStartEdgeLN(), loop->GetEndEdgeLN());
+    EXPECT_EQ(a->IsBalanced(), 0);
+    loop->RemoveFromNodes();
+    EXPECT_TRUE(a->HasNoEdges());
+    delete loop;
+
+    CZandroNode* b = new CZandroNode(500.0, 0.0);
+    CZandroEdge* e = new CZandroEdge(a, b, false);
+    e->RemoveFromNodes();
+    b->AddEdge(e);  // b is e's end
+    a->AddEdge(e);
+    EXPECT_TRUE(InRing(b, e->GetEndEdgeLN()));
+    EXPECT_TRUE(InRing(a, e->GetStartEdgeLN()));
+    EXPECT_NE(e->GetStartEdgeLN(), e->GetEndEdgeLN());
+    EXPECT_TRUE(e->Holds(e->GetStartEdgeLN()) && e->Holds(e->GetEndEdgeLN()));
+    e->RemoveFromNodes();
+    delete e;
+    delete a;
+    delete b;
+}
+
+// A copied node's ring has entries of its own for the same edges: dropping the copy leaves the
+// edges and the original ring as they were. Dropping a node the edges still join makes them
+// forget the entries of its ring only.
+TEST(ZandroEdgeRing, CopiedAndDroppedRings)
+{
+    CZandroNode* a = new CZandroNode(0.0, 0.0);
+    CZandroNode* b = new CZandroNode(1000.0, 0.0);
+    CZandroNode* c = new CZandroNode(0.0, 1000.0);
+    CZandroEdge* e = new CZandroEdge(a, b, false);
+    CZandroEdge* f = new CZandroEdge(c, a, false);
+    {
+        CZandroNode copy(*a);
+        EXPECT_EQ(RingEdges(&copy), RingEdges(a));
+        for (auto* ln = copy.GetFirstEdgeLN(); ln; ln = copy.GetNextEdgeLN(ln))
+            EXPECT_FALSE(ln->Obj()->Holds(ln));
+        CZandroNode other(5.0, 5.0);
+        other = *a;
+        EXPECT_EQ(RingEdges(&other), RingEdges(a));
+    }
+    EXPECT_EQ(RingEdges(a), (std::vector<CZandroEdge*>{e, f}));
+    EXPECT_TRUE(InRing(a, e->GetStartEdgeLN()));
+    EXPECT_TRUE(InRing(a, f->GetEndEdgeLN()));
+
+    delete a;
+    EXPECT_EQ(e->GetStartEdgeLN(), nullptr);
+    EXPECT_EQ(f->GetEndEdgeLN(), nullptr);
+    EXPECT_TRUE(InRing(b, e->GetEndEdgeLN()));
+    EXPECT_TRUE(InRing(c, f->GetStartEdgeLN()));
+    e->RemoveFromNodes();
+    f->RemoveFromNodes();
+    EXPECT_TRUE(b->HasNoEdges());
+    EXPECT_TRUE(c->HasNoEdges());
+    delete e;
+    delete f;
+    delete b;
+    delete c;
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <future>
 #include <set>
 #include <thread>
@@ -467,4 +468,25 @@ TEST(ZandroList, DeleteSmallOffPairs)
         l->DeleteAll();
         delete l;
     }
+}
+
+// A pool asked for an alignment rounds its elements up to it and hands out only aligned ones,
+// over several blocks and again after a free.
+TEST(ZandroPool, AlignedElements)
+{
+    CZandroMemBlcks pool(100, 3, 64);
+    EXPECT_EQ(pool.GetElemSize(), 128u);
+    std::vector<void*> got;
+    for (int i = 0; i < 7; ++i) {
+        got.push_back(pool.Alloc());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(got.back()) % 64, 0u);
+    }
+    EXPECT_EQ(pool.NumBlocks(), 3);
+    pool.Free(got[4]);
+    EXPECT_EQ(pool.Alloc(), got[4]);
+    pool.FreeBlocks();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pool.Alloc()) % 64, 0u);
+    // Alignments the heap gives anyway change nothing.
+    EXPECT_EQ(CZandroMemBlcks(10, 4, 4).GetElemSize(), 12u);
+    EXPECT_EQ(CZandroMemBlcks(24, 4, 8).GetElemSize(), 24u);
 }
