@@ -1067,40 +1067,47 @@ void CZandroNode::OrderRing(EList& list)
     SortEdgesByAngle(list);
     if (contained.IsEmpty())
         return;
-    EList arcs;
-    MakeListOfArcEdges(list, arcs);
-    while (!arcs.IsEmpty() && !contained.IsEmpty()) {
-        LN* rln = RemoveSmallestArcEdge(arcs);
-        CZandroEdge* R = rln->Obj();
-        delete rln;
-        EList sub;
-        FindContainedEdges(R, contained, sub);
-        if (sub.IsEmpty())
-            continue;
-        RemoveCloserContainedEdges(R, sub, arcs, contained);
-        if (sub.IsEmpty())
-            continue;
-        if (sub.GetCount() >= 2) {
-            bool q4first = ZeroCrossing(R);
-            if (!q4first && Quadrant(R) == 4) {
-                for (LN* ln = sub.GetStart(); ln && !q4first; ln = sub.GetNext(ln))
-                    q4first = Quadrant(ln->Obj()) == 1;
+    EList sub;
+    try {
+        EList arcs;
+        MakeListOfArcEdges(list, arcs);
+        while (!arcs.IsEmpty() && !contained.IsEmpty()) {
+            LN* rln = RemoveSmallestArcEdge(arcs);
+            CZandroEdge* R = rln->Obj();
+            delete rln;
+            FindContainedEdges(R, contained, sub);
+            if (sub.IsEmpty())
+                continue;
+            RemoveCloserContainedEdges(R, sub, arcs, contained);
+            if (sub.IsEmpty())
+                continue;
+            if (sub.GetCount() >= 2) {
+                bool q4first = ZeroCrossing(R);
+                if (!q4first && Quadrant(R) == 4) {
+                    for (LN* ln = sub.GetStart(); ln && !q4first; ln = sub.GetNext(ln))
+                        q4first = Quadrant(ln->Obj()) == 1;
+                }
+                if (q4first)
+                    OrderEdges4thQuad1st(sub);
+                else
+                    OrderEdges(sub);
             }
-            if (q4first)
-                OrderEdges4thQuad1st(sub);
+            LN* at = nullptr;
+            for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln))
+                if (ln->Obj() == R) {
+                    at = ln;
+                    break;
+                }
+            if (R->IsCW(this))
+                list.InsertBefore(&sub, at);
             else
-                OrderEdges(sub);
+                list.Insert(&sub, at);
         }
-        LN* at = nullptr;
-        for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln))
-            if (ln->Obj() == R) {
-                at = ln;
-                break;
-            }
-        if (R->IsCW(this))
-            list.InsertBefore(&sub, at);
-        else
-            list.Insert(&sub, at);
+    } catch (...) {
+        // The ring's entries live in its edges: none may go with a local list.
+        list += sub;
+        list += contained;
+        throw;
     }
     if (!contained.IsEmpty()) {
         // No arc takes these edges: keep every entry in the ring and fail.
