@@ -353,10 +353,10 @@ TEST(ZandroThreads, LateWorkOfTwoPiecesAtOnceRunsOnTheThreadsDoneWithTheStep)
         });
         for (std::size_t i = 0; i < ran.size(); ++i)
             EXPECT_EQ(ran[i].load(), 1) << round << " " << i;
-        for (int late = 0; late < 2; ++late) {
+        // Whether the poster itself takes a piece depends on when it is scheduled: the threads
+        // that come free may take them all first.
+        for (int late = 0; late < 2; ++late)
             EXPECT_GT(ids[late].size(), 1u) << round << " " << late;
-            EXPECT_TRUE(ids[late].count(poster[late])) << round << " " << late;
-        }
         EXPECT_NE(poster[0], poster[1]) << round;
     }
 }
