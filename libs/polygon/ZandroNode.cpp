@@ -303,6 +303,12 @@ inline void RingFlows(const CZandroNode* n, long long& out, long long& in, LN** 
     LN* const head = n->GetFirstEdgeLN();
     if (!head)
         return;
+    auto add = [&](const LN* at, const CZandroEdge* e) {
+        if (e->GetStart() == n && e->GetStartEdgeLN() == at)
+            out += e->GetCount();
+        else
+            in += e->GetCount();
+    };
     // One walk round the ring: every entry's next is its ring neighbour, the head's last.
     LN* ln = head;
     if (known && !*known) {
@@ -312,21 +318,14 @@ inline void RingFlows(const CZandroNode* n, long long& out, long long& in, LN** 
                 *known = ln;
                 break;
             }
-            if (e->GetStart() == n && e->GetStartEdgeLN() == ln)
-                out += e->GetCount();
-            else
-                in += e->GetCount();
+            add(ln, e);
             ln = ln->Next();
         } while (ln != head);
         if (!*known)
             return;
     }
     do {
-        const CZandroEdge* e = ln->Obj();
-        if (e->GetStart() == n && e->GetStartEdgeLN() == ln)
-            out += e->GetCount();
-        else
-            in += e->GetCount();
+        add(ln, ln->Obj());
         ln = ln->Next();
     } while (ln != head);
 }
