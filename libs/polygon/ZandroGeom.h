@@ -143,23 +143,15 @@ inline bool PtFarFromLine(const CZandroPt& p, const CZandroPt& a, const CZandroP
     const double k = t + 2.0;
     return h * h > k * k * (dx * dx + dy * dy) * (1.0 + 1e-12);
 }
-// CZandroDPt::InSweep(s, e, cw, false) for p, s and e taken from the centre (library internal),
-// the second end's side worked out only when the first's leaves the answer open.
+// CZandroDPt::InSweep(s, e, cw, false) for p, s and e taken from the centre (library internal).
 inline bool InArcSweep(const CZandroDPt& p, const CZandroDPt& s, const CZandroDPt& e, bool cw)
 {
-    if (s == e || p == s || p == e)
-        return true;
-    const CZandroDPt& a = cw ? e : s;
-    const CZandroDPt& b = cw ? s : e;
-    const bool rightOfA = Side(a, p) == Zandro_RIGHT;
-    if (Side(a, b) == Zandro_RIGHT)
-        return !rightOfA || Side(b, p) != Zandro_LEFT;
-    return !rightOfA && Side(b, p) != Zandro_LEFT;
+    return p.InSweep(s, e, cw, false);
 }
-// CZandroDPt::InSweep(c, s, e, cw, false) (library internal), as InArcSweep tells it.
+// CZandroDPt::InSweep(c, s, e, cw, false) (library internal).
 inline bool InArcSweep(const CZandroDPt& q, const CZandroDPt& c, const CZandroDPt& s, const CZandroDPt& e, bool cw)
 {
-    return InArcSweep(q - c, s - c, e - c, cw);
+    return q.InSweep(c, s, e, cw, false);
 }
 // Area between an arc and its chord (library internal).
 double ArcSegmentArea(const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, bool cw);

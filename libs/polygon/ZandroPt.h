@@ -270,10 +270,11 @@ inline bool InSweepBySides(const P& p, const P& s, const P& e, bool cw)
 {
     const P& a = cw ? e : s;
     const P& b = cw ? s : e;
-    const Zandro_SIDE s1 = Side(a, p), s2 = Side(b, p), s3 = Side(a, b);
-    if (s3 == Zandro_RIGHT)
-        return !(s1 == Zandro_RIGHT && s2 == Zandro_LEFT);
-    return s1 != Zandro_RIGHT && s2 != Zandro_LEFT;
+    // The second end's side only when the first's leaves the answer open.
+    const bool rightOfA = Side(a, p) == Zandro_RIGHT;
+    if (Side(a, b) == Zandro_RIGHT)
+        return !rightOfA || Side(b, p) != Zandro_LEFT;
+    return !rightOfA && Side(b, p) != Zandro_LEFT;
 }
 
 inline bool CZandroDPt::InSweep(const CZandroDPt& s, const CZandroDPt& e, bool cw, bool exclusive) const
