@@ -550,12 +550,15 @@ CZandroEdge* MakeArc(CZandroNodeTree* nodes, const ArcShape& s, bool reversed)
 
 // What the exact routines tell of two arcs without a node in common: they cross, an end lies
 // within 10 of the other arc, or they come within 10 of each other.
+// a an arc, b an arc or a line.
 bool MeetByTheExactRoutines(const CZandroEdge& a, const CZandroEdge& b)
 {
     const DP as = a.GetStart()->GetPt(), ae = a.GetEnd()->GetPt(), bs = b.GetStart()->GetPt(), be = b.GetEnd()->GetPt();
     DP p1, p2;
-    if (ArcXArc(as, a.GetCenterPt(), ae, a.GetRadius(), a.IsCW(), bs, b.GetCenterPt(), be, b.GetRadius(), b.IsCW(), p1,
-                p2) > 0)
+    const int crossings = b.IsArc() ? ArcXArc(as, a.GetCenterPt(), ae, a.GetRadius(), a.IsCW(), bs, b.GetCenterPt(), be,
+                                              b.GetRadius(), b.IsCW(), p1, p2)
+                                    : SegXArc(bs, be, as, a.GetCenterPt(), ae, a.GetRadius(), a.IsCW(), p1, p2);
+    if (crossings > 0)
         return true;
     DP cl;
     for (const DP& p : {bs, be})
@@ -565,6 +568,20 @@ bool MeetByTheExactRoutines(const CZandroEdge& a, const CZandroEdge& b)
         if (b.DDist(p, cl) <= 10.0)
             return true;
     return a.DDist(b, p1, p2) < 10.0;
+}
+
+// Intersect asked by either edge (order's first bit) answers as the exact routines do, and those
+// as the case says; the edges and nodes are freed.
+void ExpectMeetsAsTheExactRoutines(CZandroEdge* a, CZandroEdge* b, CZandroNodeTree* nodes, int order,
+                                   const char* name, bool meets)
+{
+    const bool exact = MeetByTheExactRoutines(*a, *b);
+    CZandroNode* found[6] = {};
+    const int n = (order & 1) ? b->Intersect(*a, nodes, found) : a->Intersect(*b, nodes, found);
+    const std::string what = Named(name, order);
+    EXPECT_EQ(exact, meets) << what;
+    EXPECT_EQ(n > 0, exact) << what;
+    FreeEdges(a, b, nodes);
 }
 }  // namespace
 
@@ -623,17 +640,11 @@ TEST(ZandroEdge, ArcsApartByTheirSectorsMeetNothingAndNearOnesStillMeet)
     };
     for (const Case& c : cases) {
         for (int order = 0; order < 4; ++order) {
-            const bool swapped = order & 1, reversed = order & 2;
+            const bool reversed = order & 2;
             CZandroNodeTree* nodes = NewTestNodes();
             CZandroEdge* a = MakeArc(nodes, c.a, false);
             CZandroEdge* b = MakeArc(nodes, c.b, reversed);
-            const bool exact = MeetByTheExactRoutines(*a, *b);
-            CZandroNode* found[6] = {};
-            const int n = swapped ? b->Intersect(*a, nodes, found) : a->Intersect(*b, nodes, found);
-            const std::string what = Named(c.what, order);
-            EXPECT_EQ(exact, c.meets) << what;
-            EXPECT_EQ(n > 0, exact) << what;
-            FreeEdges(a, b, nodes);
+            ExpectMeetsAsTheExactRoutines(a, b, nodes, order, c.what, c.meets);
         }
     }
 }
@@ -698,26 +709,12 @@ TEST(ZandroEdge, LineBesideAnArcMeetsItWithinTheDistanceOf10)
     };
     for (const Case& c : cases) {
         for (int order = 0; order < 4; ++order) {
-            const bool swapped = order & 1, reversed = order & 2;
+            const bool reversed = order & 2;
             CZandroNodeTree* nodes = NewTestNodes();
             CZandroEdge* a = MakeArc(nodes, arc, false);
             const Shape& l = c.line;
             CZandroEdge* b = Make(nodes, reversed ? Shape{false, l.x1, l.y1, l.x0, l.y0} : l);
-            const DP as = a->GetStart()->GetPt(), ae = a->GetEnd()->GetPt(), bs = b->GetStart()->GetPt(),
-                     be = b->GetEnd()->GetPt();
-            DP p1, p2, cl;
-            bool exact = SegXArc(bs, be, as, a->GetCenterPt(), ae, a->GetRadius(), a->IsCW(), p1, p2) > 0;
-            for (const DP& p : {bs, be})
-                exact = exact || a->DDist(p, cl) <= 10.0;
-            for (const DP& p : {as, ae})
-                exact = exact || b->DDist(p, cl) <= 10.0;
-            exact = exact || a->DDist(*b, p1, p2) < 10.0;
-            CZandroNode* found[6] = {};
-            const int n = swapped ? b->Intersect(*a, nodes, found) : a->Intersect(*b, nodes, found);
-            const std::string what = Named(c.what, order);
-            EXPECT_EQ(exact, c.meets) << what;
-            EXPECT_EQ(n > 0, exact) << what;
-            FreeEdges(a, b, nodes);
+            ExpectMeetsAsTheExactRoutines(a, b, nodes, order, c.what, c.meets);
         }
     }
 }
