@@ -101,7 +101,8 @@ bool IsRegularForm(void (*regularForm)(int, int&, int&), int w, int h, int inset
 {
     int rh = 0, ri = 0;
     regularForm(w, rh, ri);
-    return std::abs(rh - h) <= 1 && std::abs(ri - inset) <= 1;
+    // Sizes read from a record can lie at the two ends of the int range.
+    return std::llabs((long long)rh - h) <= 1 && std::llabs((long long)ri - inset) <= 1;
 }
 
 // IPC-D-356 length: tenths of a mil, or micrometres for a metric export, at least four digits.

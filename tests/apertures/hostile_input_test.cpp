@@ -89,6 +89,21 @@ TEST_F(HostileInputTest, RingWiderThanTheShapeInRecordTexts)
     EXPECT_LE(std::abs(db.y2), 0x135f00 / 2);
 }
 
+TEST_F(HostileInputTest, PolygonSizesAtTheIntEndsAreNotTheRegularForm)
+{
+    // A height read as the most negative ints: far from the regular height, with no overflow.
+    CApHexagon hexagon(100, 100, 0, ApTypeSMT);
+    hexagon.SetSizeText("Hex,1117a1 80011170 4e20");
+    EXPECT_FALSE(hexagon.IsRegular());
+    CApOctagon octagon(100, 100, 0, ApTypeSMT);
+    octagon.SetSizeText("Octagon,7fffffff 80000000 80000000");
+    EXPECT_FALSE(octagon.IsRegular());
+    const std::string written = octagon.GetSizeText(false, true);
+    CApOctagon back(300, 300, 0, ApTypeSMT);
+    back.SetSizeText(written);
+    EXPECT_EQ(back.GetSizeText(false, true), written);
+}
+
 TEST_F(HostileInputTest, ThermalCornersClampedToNothingAreWrittenAsNone)
 {
     // A height past the int range leaves no room for corners: the record written then keeps no
