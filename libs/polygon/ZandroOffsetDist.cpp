@@ -255,8 +255,15 @@ bool LooseShrink(const std::vector<CZandroPt>& v, const std::vector<CZandroPt>& 
 // True when a quarter point of the circle about v (straight right, up, left or down of it) lies
 // on the join from a to b so near either end that the piece of the join between them bulges less
 // than kSnapClear: the graph cuts its arcs at those points and may take such a piece for a line.
+// The join turns by less than half a turn.
 bool QuarterNearJoinEnd(const CZandroPt& v, const CZandroPt& a, const CZandroPt& b, bool cw, double r)
 {
+    // Such a join holds a quarter point strictly inside only where a coordinate about v changes
+    // sign from one end to the other; most of a contour's joins hold none. (An end on an axis
+    // gives that axis's angle exactly, which the strict tests below leave out.)
+    auto across = [](long long p, long long q) { return (p < 0 && q > 0) || (p > 0 && q < 0); };
+    if (!across((long long)a.x - v.x, (long long)b.x - v.x) && !across((long long)a.y - v.y, (long long)b.y - v.y))
+        return false;
     double from = std::atan2((double)a.y - v.y, (double)a.x - v.x);
     double to = std::atan2((double)b.y - v.y, (double)b.x - v.x);
     // Counter-clockwise from `from` to `to`, whichever way the join turns.

@@ -269,6 +269,44 @@ TEST(ZandroConvexOffset, GrownTraceIsDirectUnlessAQuarterPointIsNearAJoinEnd)
     }
 }
 
+TEST(ZandroConvexOffset, GrownTracesLeftToTheGraphComeBackAsItGivesThem)
+{
+    // Traces 20000 wide as a grown layer has them, grown by 5000, which the direct growth
+    // declines. The graph's result is not the offset edges joined by arcs about the vertices: it
+    // bends an offset edge through a quarter point of a join's circle within its node tolerance,
+    // keeps a flat piece of a join up to a quarter point as a line and folds it into the offset
+    // edge, ends a join where a nearly tangent offset edge crosses its circle rather than at the
+    // edge's rounded end, moves a join end lying a few units from a quarter point, and its
+    // clean-up fits arcs over a short side's offset and the joins beside it. So these come back
+    // exactly as the graph gives them, start and all.
+    struct Case {
+        const char* name;
+        CZandroPt from, to;
+    };
+    const Case cases[] = {
+        {"quarter points near a join end and off it near an edge", {7098632, 1242799}, {7091751, 1243169}},
+        {"a quarter point a few units from a join end", {11247920, 7784214}, {11232179, 7842671}},
+        {"offset edges crossing the joins' circles", {4762039, 8912327}, {4813024, 8891676}},
+        {"sides shorter than the offset", {8573913, 7057753}, {8573257, 7057753}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CZandroPt> pts = ChordedTrace(c.from, c.to, 20000);
+        CZandroPEdgeList trace(pts.data(), (int)pts.size());
+        const int d = trace.IsCW() ? 5000 : -5000;
+        CZandroPolyList::ContourList direct, graph;
+        trace.Offset(d, false, direct);
+        {
+            CZandroGraphOffset through;
+            trace.Offset(d, false, graph);
+        }
+        ASSERT_EQ(graph.GetCount(), 1);
+        EXPECT_EQ(ContourText(direct), ContourText(graph));
+        direct.DeleteAll();
+        graph.DeleteAll();
+    }
+}
+
 TEST(ZandroConvexOffset, LayersSizedAsThroughTheGraph)
 {
     struct Named {
