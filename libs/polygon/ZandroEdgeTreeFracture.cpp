@@ -98,18 +98,21 @@ void CZandroEdgeTree::MergeTriangle(CZandroNode* nodes[3])
 {
     CZandroEdge* f = ln->Obj();
     CZandroNode* found[6] = {};
-    if (f->Intersect(*e, m_pRoot->m_pNodeTree, found) == 0)
+    // Intersect lists the n nodes it found first, the rest of found left empty: most tries find
+    // one (the corner of two neighbours), so only those are read.
+    const int n = f->Intersect(*e, m_pRoot->m_pNodeTree, found);
+    if (n == 0)
         return 0;
     // A node at an edge's own end cannot cut it (most finds: the corner of two neighbours), so
     // only an edge with a node off its ends is split.
     // Without branches on the ends: the tests are cheaper than the jumps.
     const CZandroNode *es = e->GetStart(), *ee = e->GetEnd(), *fs = f->GetStart(), *fe = f->GetEnd();
     bool inner = false;
-    for (int k = 0; k < 6; ++k)
-        if (CZandroNode* x = found[k]) {
-            x->ClearCalc();
-            inner |= ((x != es) & (x != ee)) | ((x != fs) & (x != fe));
-        }
+    for (int k = 0; k < n; ++k) {
+        CZandroNode* x = found[k];
+        x->ClearCalc();
+        inner |= ((x != es) & (x != ee)) | ((x != fs) & (x != fe));
+    }
     if (!inner)
         return 0;
     return CutAt(e, ln, slot, keep, found);

@@ -807,3 +807,56 @@ TEST(ZandroEdge, AnEndNearAnotherEdgeIsListedWithin10AndNotBeyond)
         }
     }
 }
+
+// The graph's crossing scan reads only the first n entries of found after Intersect returns n:
+// the nodes found come first, each once, and the rest stay empty, for pairs that meet nowhere,
+// at a corner, once, twice and more, with or without a node in common.
+TEST(ZandroEdge, IntersectListsTheNodesItFindsFirstAndLeavesTheRestEmpty)
+{
+    struct Listing {
+        const char* what;
+        Shape a, b;
+        bool sharedStart;  // b starts at a's start node (b's own start point is not used)
+        int least;  // at least this many nodes found
+    };
+    const Shape quarter{true, 5000, 0, 0, 5000};
+    const Listing cases[] = {
+        {"lines far apart", {false, 0, 0, 1000, 0}, {false, 0, 500, 1000, 500}, false, 0},
+        {"crossing lines", {false, 0, 0, 1000, 1000}, {false, 0, 1000, 1000, 0}, false, 1},
+        {"lines overlapping in a row", {false, 0, 0, 1000, 0}, {false, 500, 0, 1500, 0}, false, 2},
+        {"line crossing with both ends near", {false, 0, 0, 1000, 0}, {false, 100, 5, 900, -5}, false, 3},
+        {"line crossing the arc twice", quarter, {false, 5500, 1000, 1000, 5500}, false, 2},
+        {"line crossing the arc once", quarter, {false, 3000, 3000, 4000, 4000}, false, 1},
+        {"corner of two lines", {false, 0, 0, 1000, 0}, {false, 0, 0, 0, 1000}, true, 1},
+        {"lines from one node, far end near", {false, 0, 0, 1000, 0}, {false, 0, 0, 995, 6}, true, 2},
+        {"arc and line from one node", quarter, {false, 0, 0, 5000, -1000}, true, 1},
+        {"arc and line from one node crossing it", quarter, {false, 0, 0, 1000, 5500}, true, 2},
+    };
+    int most = 0;
+    for (const Listing& c : cases) {
+        for (bool swapped : {false, true}) {
+            CZandroNodeTree* nodes = NewTestNodes();
+            CZandroEdge* a = Make(nodes, c.a);
+            CZandroEdge* b = nullptr;
+            if (c.sharedStart)
+                b = new CZandroEdge(a->GetStart(), nodes->Create(DP(c.b.x1, c.b.y1)), false);
+            else
+                b = Make(nodes, c.b);
+            CZandroNode* found[6] = {};
+            const int n = swapped ? b->Intersect(*a, nodes, found) : a->Intersect(*b, nodes, found);
+            const std::string what = std::string(c.what) + (swapped ? ", swapped" : "");
+            ASSERT_GE(n, 0) << what;
+            ASSERT_LE(n, 6) << what;
+            EXPECT_GE(n, c.least) << what;
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ(found[k] != nullptr, k < n) << what << ", entry " << k;
+            for (int k = 0; k < n; ++k)
+                for (int j = 0; j < k; ++j)
+                    EXPECT_NE(found[j], found[k]) << what << ", entries " << j << " and " << k;
+            most = std::max(most, n);
+            FreeEdges(a, b, nodes);
+        }
+    }
+    // The table reaches past one and two nodes a pair.
+    EXPECT_GE(most, 3);
+}
