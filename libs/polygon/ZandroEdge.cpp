@@ -20,8 +20,9 @@ inline bool AboutLE(double a, double b) { return a <= b + kEps; }
 // Whether the arc from s about c to e is flat as IsFlat(s, c, e, cw, tol) tells, from its radius
 // less its chord midpoint's distance, where that is sure: for an arc under half a turn the
 // midpoint IsFlat takes lies from the chord midpoint within the ends' radii difference of it.
-// Otherwise, and for arcs over half a turn, IsFlat itself.
-bool FlatArc(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, bool cw, int tol)
+// Otherwise, and for arcs over half a turn, IsFlat itself. rs and re are the ends' distances from
+// c as c.DDist gives them, the roots of the squares below.
+bool FlatArc(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, bool cw, int tol, double rs, double re)
 {
     const CZandroDPt& P = cw ? e : s;
     const CZandroDPt& Q = cw ? s : e;
@@ -29,7 +30,7 @@ bool FlatArc(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, bool
     const double pp = px * px + py * py, qq = qx * qx + qy * qy;
     // Anticlockwise from P to Q under half a turn, by a margin no rounding of the angles crosses.
     if (px * qy - py * qx > 1e-9 * (pp + qq)) {
-        const double rP = std::sqrt(pp), rQ = std::sqrt(qq), half = std::fabs(rP - rQ) / 2.0;
+        const double rP = cw ? re : rs, rQ = cw ? rs : re, half = std::fabs(rP - rQ) / 2.0;
         const double mx = (s.x + e.x) / 2.0 - c.x, my = (s.y + e.y) / 2.0 - c.y;
         const double est = rP - std::sqrt(mx * mx + my * my);
         const double slack = 1e-3 + 1e-9 * (rP + std::fabs(c.x) + std::fabs(c.y));
@@ -219,7 +220,7 @@ void CZandroEdge::ValidateEdge(double radius)
         d1 = m_Centre.DDist(s);
         d2 = m_Centre.DDist(e);
     }
-    if (FlatArc(s, m_Centre, e, m_bCW, 10)) {
+    if (FlatArc(s, m_Centre, e, m_bCW, 10, d1, d2)) {
         MakeLine();
         return;
     }
@@ -875,28 +876,21 @@ bool CZandroEdge::IsBeforeFull(CZandroEdge* other, CZandroNode* n)
 // b's far end inside the circle, either within 2 of it and refused by the chord test, or over 5
 // off the segment from n to a's far end, that end off the axes through n (Side's special cases):
 // the side of a's chord b's far end lies on tells.
-bool CZandroEdge::ContainsFull(CZandroEdge* other, CZandroNode* n)
+bool CZandroEdge::ContainsFull(CZandroEdge* other, CZandroNode* n, double d)
 {
-    if (!m_bArc || !other)
-        return false;
     const CZandroNode* F1 = GetOppositeNode(n);
     const CZandroNode* F2 = other->GetOppositeNode(n);
-    if (F1 != F2) {
-        const CZandroDPt f2 = F2->GetPt();
-        const double d = f2.DDist(m_Centre);
-        if (!(d < m_dRadius))
+    const CZandroDPt f2 = F2->GetPt();
+    if (std::fabs(d - m_dRadius) <= 2.0) {
+        const double c = m_pStart->GetPt().DDist(m_pEnd->GetPt());
+        if (c <= f2.DDist(n->GetPt()) || c <= f2.DDist(F1->GetPt()))
             return false;
-        if (std::fabs(d - m_dRadius) <= 2.0) {
-            const double c = m_pStart->GetPt().DDist(m_pEnd->GetPt());
-            if (c <= f2.DDist(n->GetPt()) || c <= f2.DDist(F1->GetPt()))
-                return false;
-        } else {
-            const double px = F2->x - n->x, py = F2->y - n->y, qx = F1->x - n->x, qy = F1->y - n->y;
-            if (std::fabs(qx) > kEps && std::fabs(qy) > kEps && FarFromSegment(n, px, py, qx, qy)) {
-                const double c = qx * py - qy * px;
-                if (std::fabs(c) > kEps)
-                    return (c > 0.0) == IsCW(n);
-            }
+    } else {
+        const double px = F2->x - n->x, py = F2->y - n->y, qx = F1->x - n->x, qy = F1->y - n->y;
+        if (std::fabs(qx) > kEps && std::fabs(qy) > kEps && FarFromSegment(n, px, py, qx, qy)) {
+            const double c = qx * py - qy * px;
+            if (std::fabs(c) > kEps)
+                return (c > 0.0) == IsCW(n);
         }
     }
     return ContainsRule(other, n);

@@ -186,8 +186,9 @@ public:
 
 protected:
     bool IsBeforeFull(CZandroEdge* other, CZandroNode* n);
-    bool ContainsFull(CZandroEdge* other, CZandroNode* n);
-    // ContainsFull's whole rule, for the pairs it does not answer plainly.
+    // For far ends apart, d the distance of other's far end from the centre, under the radius.
+    bool ContainsFull(CZandroEdge* other, CZandroNode* n, double d);
+    // The whole rule, for the pairs ContainsFull does not answer plainly.
     [[gnu::noinline]] bool ContainsRule(CZandroEdge* other, CZandroNode* n);
     // Compares two directions from a node, far ends relative to it, as their rounded angles do
     // in IsBefore, where that is certain without computing the angles; false where it is not.
