@@ -1175,6 +1175,21 @@ double Reach(const ArcSector& k, const CZandroDPt& w, double wl)
     return m > 0.0 ? m * k.hi : m * k.lo;
 }
 
+// Reach for w and for -w from one set of products: those of -w are w's negated exactly, but for
+// the sign of a zero, which only ever meets comparisons.
+void ReachBoth(const ArcSector& k, const CZandroDPt& w, double wl, double& plus, double& minus)
+{
+    const double ca = k.a.x * w.y - k.a.y * w.x, cb = w.x * k.b.y - w.y * k.b.x;
+    const double da = k.a.x * w.x + k.a.y * w.y, db = k.b.x * w.x + k.b.y * w.y;
+    const auto in = [&](double x, double y) {
+        return k.full || (k.wide ? (x >= 0.0 || y >= 0.0) : (x >= 0.0 && y >= 0.0));
+    };
+    const double mp = in(ca, cb) ? wl : std::max(da, db);
+    const double mm = in(-ca, -cb) ? wl : -std::min(da, db);
+    plus = mp > 0.0 ? mp * k.hi : mp * k.lo;
+    minus = mm > 0.0 ? mm * k.hi : mm * k.lo;
+}
+
 // The least and the most distance from q to the sector's points: with w = q - c and u a
 // direction of the sweep, |p - q|^2 = (rho - w.u)^2 + |w|^2 - (w.u)^2 for p at radius rho along u,
 // least where w.u is most and rho nearest it, most where w.u is least and rho farthest from it.
@@ -1197,12 +1212,16 @@ bool SegFarFromArc(const CZandroDPt& a, const CZandroDPt& d, double l, const CZa
     if (!(l > 1.0 && SectorOf(arc, k)))
         return false;
     const double gap = apart * l;
-    const CZandroDPt n(-d.y, d.x), mn(d.y, -d.x), md(-d.x, -d.y);
+    // Across the line (n and -n), then along it (d and -d).
+    const CZandroDPt n(-d.y, d.x);
+    double rp = 0.0, rm = 0.0;
+    ReachBoth(k, n, l, rp, rm);
     const double h = n.x * a.x + n.y * a.y;
-    if (h - Reach(k, n, l) > gap || -Reach(k, mn, l) - h > gap)
+    if (h - rp > gap || -rm - h > gap)
         return true;
+    ReachBoth(k, d, l, rp, rm);
     const double t0 = d.x * a.x + d.y * a.y, t1 = t0 + l * l;
-    return t0 - Reach(k, d, l) > gap || -Reach(k, md, l) - t1 > gap;
+    return t0 - rp > gap || -rm - t1 > gap;
 }
 
 // Segment p-q (from an origin) against segment a-b: both ends of one beyond kSurelyApart on one

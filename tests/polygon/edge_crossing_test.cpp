@@ -113,6 +113,8 @@ TEST(ZandroEdge, EdgesFarApartMeetNothingAndNearOnesStillMeet)
          quarter,
          {false, 3540.5 - 1000, 3540.5 + 1000, 3540.5 + 1000, 3540.5 - 1000},
          true},
+        {"line 51 inside the arc's middle", quarter, {false, 3281.0, 3705.2, 3705.2, 3281.0}, false},
+        {"line 6 inside the arc's middle", quarter, {false, 3459.9, 3601.3, 3601.3, 3459.9}, true},
         {"line beside the arc's chord", quarter, {false, 4700, 100, 100, 4700}, false},
         {"line crossing the arc near both ends", quarter, {false, 5000, 30, 30, 5000}, true},
         {"line beyond the arc's start, in a row", quarter, {false, 5000, -100, 5000, -2000}, false},
