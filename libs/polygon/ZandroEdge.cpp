@@ -1736,11 +1736,8 @@ int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* 
         return 0;
     // Edges with a node in common never lie apart, and only they meet as the shortcuts tell.
     const bool common = HaveCommonNode(*this, F);
-    if (!common && SurelyApart(*this, F)) {
-        for (int i = 0; i < 6; ++i)
-            found[i] = nullptr;
+    if (!common && SurelyApart(*this, F))
         return 0;
-    }
     // The shortcuts below take pairs with one node in common and nothing else.
     OneNode one;
     const bool oneNode = common && OneNodeInCommon(*this, F, one.s, one.af, one.bf);

@@ -176,6 +176,8 @@ public:
     inline bool Contains(CZandroEdge* other, CZandroNode* n);
 
     // ---- intersection (graph fracture)
+    // Returns how many nodes it found and fills all six of found (the rest null) when that is
+    // not 0; found is left as it was when it is.
     int Intersect(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6]);
     // True when Intersect(other) returns 0 at its first tests, before it looks at any node.
     bool FarFrom(const CZandroEdge& other) const;

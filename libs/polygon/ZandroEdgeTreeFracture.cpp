@@ -97,9 +97,9 @@ void CZandroEdgeTree::MergeTriangle(CZandroNode* nodes[3])
                                                                 CZandroEdge** keep)
 {
     CZandroEdge* f = ln->Obj();
-    CZandroNode* found[6] = {};
-    // Intersect lists the n nodes it found first, the rest of found left empty: most tries find
-    // one (the corner of two neighbours), so only those are read.
+    // Intersect fills all six when it finds any, the n nodes it found first and the rest empty:
+    // most tries find one (the corner of two neighbours), so only those are read.
+    CZandroNode* found[6];
     const int n = f->Intersect(*e, m_pRoot->m_pNodeTree, found);
     if (n == 0)
         return 0;
