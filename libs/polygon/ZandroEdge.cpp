@@ -1500,7 +1500,8 @@ bool CrossingsKeptOnlyAtNode(const CZandroEdge& seg, const CZandroEdge& arc, con
     const CZandroDPt o = f.s->GetPt();
     if (!(std::fabs(o.x) <= 1e9 && std::fabs(o.y) <= 1e9))
         return false;
-    const CZandroRect box(seg.GetStart()->GetPt(), seg.GetEnd()->GetPt());
+    // The line's ends' box as ReCalcBBox keeps it (ends apart, a line's box is CZandroRect(s, e)).
+    const CZandroRect& box = seg.BBox();
     const CZandroDPt& c = arc.GetCenterPt();
     const CZandroDPt vs = arc.GetStart()->GetPt() - c, ve = arc.GetEnd()->GetPt() - c;
     const CZandroDPt u(f.d.x / f.l, f.d.y / f.l);
@@ -1544,7 +1545,8 @@ bool CrossingsKeptOnlyAtNode(const CZandroEdge& seg, const CZandroEdge& arc, con
     if (!(spread >= 1.0))
         return nullptr;
     const double sq = std::sqrt(spread);
-    const CZandroRect box(seg.GetStart()->GetPt(), seg.GetEnd()->GetPt());
+    // The line's ends' box as ReCalcBBox keeps it (ends apart, a line's box is CZandroRect(s, e)).
+    const CZandroRect& box = seg.BBox();
     const CZandroDPt u(d.x / l, d.y / l);
     for (const double t : {-rk - sq, -rk + sq}) {
         if (std::fabs(t) <= 7.5)

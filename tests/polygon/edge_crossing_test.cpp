@@ -286,6 +286,42 @@ TEST(ZandroEdge, EndsPastTheIntRangeMeetEdgesAtItsEnd)
     }
 }
 
+// The crossing tests take a line's box for the box of its ends (CZandroRect(s, e)): so it stays
+// when the line is made, split and given a new end, within the range where the box is worked
+// out the short way and past it.
+TEST(ZandroEdge, LineBoxIsItsEndsBoxThroughSplitsAndMovedEnds)
+{
+    struct Case {
+        const char* what;
+        DP s, e, mid, moved;
+    };
+    const Case cases[] = {
+        {"small, fractional", DP(0.25, -3.75), DP(1000.5, 17.125), DP(500.0, 7.5), DP(-20.75, 900.5)},
+        {"negative, descending", DP(-5000.5, 300.0), DP(-7000.0, -200.25), DP(-6000.0, 50.0), DP(-8000.75, 10.5)},
+        {"near 1e9", DP(999999998.5, -999999999.5), DP(1000000003.25, -1000000002.0), DP(1000000001.0, -1000000000.5),
+         DP(1000000010.5, -999999990.25)},
+        {"past the int range", DP(2147483000.0, 0.0), DP(2147484000.5, 10.0), DP(2147483600.0, 5.0),
+         DP(-2147484000.25, -3.5)},
+    };
+    for (const Case& c : cases) {
+        CZandroNode* n[4] = {new CZandroNode(c.s.x, c.s.y), new CZandroNode(c.e.x, c.e.y),
+                             new CZandroNode(c.mid.x, c.mid.y), new CZandroNode(c.moved.x, c.moved.y)};
+        CZandroEdge* a = new CZandroEdge(n[0], n[1], false);
+        const auto endsBox = [](const CZandroEdge* x) {
+            return CZandroRect(x->GetStart()->GetPt(), x->GetEnd()->GetPt());
+        };
+        EXPECT_EQ(a->BBox(), endsBox(a)) << c.what << ", made";
+        CZandroEdge* b = a->DoSplit(n[2]);
+        EXPECT_EQ(a->BBox(), endsBox(a)) << c.what << ", split, first piece";
+        EXPECT_EQ(b->BBox(), endsBox(b)) << c.what << ", split, second piece";
+        b->ResetEnd(n[3], 0.0);
+        EXPECT_EQ(b->BBox(), endsBox(b)) << c.what << ", end moved";
+        FreeEdges(a, b, nullptr);
+        for (CZandroNode* x : n)
+            delete x;
+    }
+}
+
 // Two arcs of one circle (radius 5000 about the origin, or about a centre a little off it) from
 // one node: they meet there, and also where one runs back over the other; far ends within 10 of
 // the other arc are what they meet at instead.
