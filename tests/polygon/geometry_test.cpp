@@ -299,6 +299,24 @@ TEST(ZandroRect, DoubleArcBoxesAsTheSweepTestTellsThem)
                                 << o.y << " about " << c.x << "," << c.y << (cw ? ", cw" : "");
                         }
         }
+    // An end within 1e-12 of the axis point can still lie below the integer the point's side
+    // passes: the end's box stops at that integer, and the point counts only where it is no end.
+    const double q = 732.0 + 3e-13, in = 732.0 - 3e-13;
+    const DP near[4] = {DP(in, 0.0), DP(0.0, in), DP(-in, 0.0), DP(0.0, -in)};
+    const DP far[4] = {DP(q, 0.0), DP(0.0, q), DP(-q, 0.0), DP(0.0, -q)};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (double off : {0.0, 5e-13, -3e-12})
+                for (bool cw : {false, true}) {
+                    if (i == j)
+                        continue;
+                    const DP side = i % 2 == 0 ? DP(0.0, off) : DP(off, 0.0);
+                    const DP s = near[i] + side, e = far[j];
+                    CZandroRect box;
+                    box.SetBBox(s, DP(0.0, 0.0), e, q, cw);
+                    EXPECT_EQ(box, ArcBoxBySweep(s, DP(0.0, 0.0), e, q, cw))
+                        << "end by axis point " << i << ", off " << off << ", to " << j << (cw ? ", cw" : "");
+                }
 }
 
 TEST(ZandroAngles, Normalize)
