@@ -1732,10 +1732,8 @@ bool CZandroEdge::FarFrom(const CZandroEdge& F) const
     return !m_Fuzzy.Intersect(F.m_Box) || ((m_bArc || F.m_bArc) && RadiallyApart(*this, F));
 }
 
-int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* found[6])
+int CZandroEdge::IntersectMeeting(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* found[6])
 {
-    if (!m_Fuzzy.Intersect(F.m_Box))
-        return 0;
     // Edges with a node in common never lie apart, and only they meet as the shortcuts tell.
     const bool common = HaveCommonNode(*this, F);
     if (!common && SurelyApart(*this, F))

@@ -178,7 +178,12 @@ public:
     // ---- intersection (graph fracture)
     // Returns how many nodes it found and fills all six of found (the rest null) when that is
     // not 0; found is left as it was when it is.
-    int Intersect(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6]);
+    int Intersect(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6])
+    {
+        return m_Fuzzy.Intersect(other.m_Box) ? IntersectMeeting(other, nodes, found) : 0;
+    }
+    // Intersect for a pair known to pass its first test, this fuzzy box meeting other's box.
+    int IntersectMeeting(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6]);
     // True when Intersect(other) returns 0 at its first tests, before it looks at any node.
     bool FarFrom(const CZandroEdge& other) const;
     // ---- virtual edges

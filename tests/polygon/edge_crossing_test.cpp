@@ -129,6 +129,13 @@ TEST(ZandroEdge, EdgesFarApartMeetNothingAndNearOnesStillMeet)
             const int n = a->Intersect(*b, nodes, found);
             EXPECT_EQ(n > 0, c.meets) << c.what << (swapped ? ", swapped" : "");
             EXPECT_FALSE(far && n > 0) << c.what << (swapped ? ", swapped" : "");
+            // Past the box test (as the slot scan makes it), the same answer.
+            if (a->FuzzyBBox().Intersect(b->BBox())) {
+                CZandroNode* again[6] = {};
+                EXPECT_EQ(a->IntersectMeeting(*b, nodes, again), n) << c.what << (swapped ? ", swapped" : "");
+                for (int i = 0; i < 6 && n > 0; ++i)
+                    EXPECT_EQ(again[i], found[i]) << c.what << (swapped ? ", swapped" : "") << ", slot " << i;
+            }
             FreeEdges(a, b, nodes);
         }
     }
