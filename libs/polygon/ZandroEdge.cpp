@@ -20,8 +20,9 @@ inline bool AboutLE(double a, double b) { return a <= b + kEps; }
 // Whether the arc from s about c to e is flat as IsFlat(s, c, e, cw, tol) tells, from its radius
 // less its chord midpoint's distance, where that is sure: for an arc under half a turn the
 // midpoint IsFlat takes lies from the chord midpoint within the ends' radii difference of it.
-// Otherwise, and for arcs over half a turn, IsFlat itself.
-bool FlatArc(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, bool cw, int tol)
+// Otherwise, and for arcs over half a turn, IsFlat itself. rs and re are the ends' distances from
+// c as c.DDist gives them, the roots of the squares below.
+bool FlatArc(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, bool cw, int tol, double rs, double re)
 {
     const CZandroDPt& P = cw ? e : s;
     const CZandroDPt& Q = cw ? s : e;
@@ -29,7 +30,7 @@ bool FlatArc(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, bool
     const double pp = px * px + py * py, qq = qx * qx + qy * qy;
     // Anticlockwise from P to Q under half a turn, by a margin no rounding of the angles crosses.
     if (px * qy - py * qx > 1e-9 * (pp + qq)) {
-        const double rP = std::sqrt(pp), rQ = std::sqrt(qq), half = std::fabs(rP - rQ) / 2.0;
+        const double rP = cw ? re : rs, rQ = cw ? rs : re, half = std::fabs(rP - rQ) / 2.0;
         const double mx = (s.x + e.x) / 2.0 - c.x, my = (s.y + e.y) / 2.0 - c.y;
         const double est = rP - std::sqrt(mx * mx + my * my);
         const double slack = 1e-3 + 1e-9 * (rP + std::fabs(c.x) + std::fabs(c.y));
@@ -219,7 +220,7 @@ void CZandroEdge::ValidateEdge(double radius)
         d1 = m_Centre.DDist(s);
         d2 = m_Centre.DDist(e);
     }
-    if (FlatArc(s, m_Centre, e, m_bCW, 10)) {
+    if (FlatArc(s, m_Centre, e, m_bCW, 10, d1, d2)) {
         MakeLine();
         return;
     }
@@ -875,28 +876,21 @@ bool CZandroEdge::IsBeforeFull(CZandroEdge* other, CZandroNode* n)
 // b's far end inside the circle, either within 2 of it and refused by the chord test, or over 5
 // off the segment from n to a's far end, that end off the axes through n (Side's special cases):
 // the side of a's chord b's far end lies on tells.
-bool CZandroEdge::ContainsFull(CZandroEdge* other, CZandroNode* n)
+bool CZandroEdge::ContainsFull(CZandroEdge* other, CZandroNode* n, double d)
 {
-    if (!m_bArc || !other)
-        return false;
     const CZandroNode* F1 = GetOppositeNode(n);
     const CZandroNode* F2 = other->GetOppositeNode(n);
-    if (F1 != F2) {
-        const CZandroDPt f2 = F2->GetPt();
-        const double d = f2.DDist(m_Centre);
-        if (!(d < m_dRadius))
+    const CZandroDPt f2 = F2->GetPt();
+    if (std::fabs(d - m_dRadius) <= 2.0) {
+        const double c = m_pStart->GetPt().DDist(m_pEnd->GetPt());
+        if (c <= f2.DDist(n->GetPt()) || c <= f2.DDist(F1->GetPt()))
             return false;
-        if (std::fabs(d - m_dRadius) <= 2.0) {
-            const double c = m_pStart->GetPt().DDist(m_pEnd->GetPt());
-            if (c <= f2.DDist(n->GetPt()) || c <= f2.DDist(F1->GetPt()))
-                return false;
-        } else {
-            const double px = F2->x - n->x, py = F2->y - n->y, qx = F1->x - n->x, qy = F1->y - n->y;
-            if (std::fabs(qx) > kEps && std::fabs(qy) > kEps && FarFromSegment(n, px, py, qx, qy)) {
-                const double c = qx * py - qy * px;
-                if (std::fabs(c) > kEps)
-                    return (c > 0.0) == IsCW(n);
-            }
+    } else {
+        const double px = F2->x - n->x, py = F2->y - n->y, qx = F1->x - n->x, qy = F1->y - n->y;
+        if (std::fabs(qx) > kEps && std::fabs(qy) > kEps && FarFromSegment(n, px, py, qx, qy)) {
+            const double c = qx * py - qy * px;
+            if (std::fabs(c) > kEps)
+                return (c > 0.0) == IsCW(n);
         }
     }
     return ContainsRule(other, n);
@@ -1181,6 +1175,21 @@ double Reach(const ArcSector& k, const CZandroDPt& w, double wl)
     return m > 0.0 ? m * k.hi : m * k.lo;
 }
 
+// Reach for w and for -w from one set of products: those of -w are w's negated exactly, but for
+// the sign of a zero, which only ever meets comparisons.
+void ReachBoth(const ArcSector& k, const CZandroDPt& w, double wl, double& plus, double& minus)
+{
+    const double ca = k.a.x * w.y - k.a.y * w.x, cb = w.x * k.b.y - w.y * k.b.x;
+    const double da = k.a.x * w.x + k.a.y * w.y, db = k.b.x * w.x + k.b.y * w.y;
+    const auto in = [&](double x, double y) {
+        return k.full || (k.wide ? (x >= 0.0 || y >= 0.0) : (x >= 0.0 && y >= 0.0));
+    };
+    const double mp = in(ca, cb) ? wl : std::max(da, db);
+    const double mm = in(-ca, -cb) ? wl : -std::min(da, db);
+    plus = mp > 0.0 ? mp * k.hi : mp * k.lo;
+    minus = mm > 0.0 ? mm * k.hi : mm * k.lo;
+}
+
 // The least and the most distance from q to the sector's points: with w = q - c and u a
 // direction of the sweep, |p - q|^2 = (rho - w.u)^2 + |w|^2 - (w.u)^2 for p at radius rho along u,
 // least where w.u is most and rho nearest it, most where w.u is least and rho farthest from it.
@@ -1203,12 +1212,16 @@ bool SegFarFromArc(const CZandroDPt& a, const CZandroDPt& d, double l, const CZa
     if (!(l > 1.0 && SectorOf(arc, k)))
         return false;
     const double gap = apart * l;
-    const CZandroDPt n(-d.y, d.x), mn(d.y, -d.x), md(-d.x, -d.y);
+    // Across the line (n and -n), then along it (d and -d).
+    const CZandroDPt n(-d.y, d.x);
+    double rp = 0.0, rm = 0.0;
+    ReachBoth(k, n, l, rp, rm);
     const double h = n.x * a.x + n.y * a.y;
-    if (h - Reach(k, n, l) > gap || -Reach(k, mn, l) - h > gap)
+    if (h - rp > gap || -rm - h > gap)
         return true;
+    ReachBoth(k, d, l, rp, rm);
     const double t0 = d.x * a.x + d.y * a.y, t1 = t0 + l * l;
-    return t0 - Reach(k, d, l) > gap || -Reach(k, md, l) - t1 > gap;
+    return t0 - rp > gap || -rm - t1 > gap;
 }
 
 // Segment p-q (from an origin) against segment a-b: both ends of one beyond kSurelyApart on one
@@ -1487,7 +1500,8 @@ bool CrossingsKeptOnlyAtNode(const CZandroEdge& seg, const CZandroEdge& arc, con
     const CZandroDPt o = f.s->GetPt();
     if (!(std::fabs(o.x) <= 1e9 && std::fabs(o.y) <= 1e9))
         return false;
-    const CZandroRect box(seg.GetStart()->GetPt(), seg.GetEnd()->GetPt());
+    // The line's ends' box as ReCalcBBox keeps it (ends apart, a line's box is CZandroRect(s, e)).
+    const CZandroRect& box = seg.BBox();
     const CZandroDPt& c = arc.GetCenterPt();
     const CZandroDPt vs = arc.GetStart()->GetPt() - c, ve = arc.GetEnd()->GetPt() - c;
     const CZandroDPt u(f.d.x / f.l, f.d.y / f.l);
@@ -1531,7 +1545,8 @@ bool CrossingsKeptOnlyAtNode(const CZandroEdge& seg, const CZandroEdge& arc, con
     if (!(spread >= 1.0))
         return nullptr;
     const double sq = std::sqrt(spread);
-    const CZandroRect box(seg.GetStart()->GetPt(), seg.GetEnd()->GetPt());
+    // The line's ends' box as ReCalcBBox keeps it (ends apart, a line's box is CZandroRect(s, e)).
+    const CZandroRect& box = seg.BBox();
     const CZandroDPt u(d.x / l, d.y / l);
     for (const double t : {-rk - sq, -rk + sq}) {
         if (std::fabs(t) <= 7.5)
@@ -1717,17 +1732,12 @@ bool CZandroEdge::FarFrom(const CZandroEdge& F) const
     return !m_Fuzzy.Intersect(F.m_Box) || ((m_bArc || F.m_bArc) && RadiallyApart(*this, F));
 }
 
-int CZandroEdge::Intersect(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* found[6])
+int CZandroEdge::IntersectMeeting(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* found[6])
 {
-    if (!m_Fuzzy.Intersect(F.m_Box))
-        return 0;
     // Edges with a node in common never lie apart, and only they meet as the shortcuts tell.
     const bool common = HaveCommonNode(*this, F);
-    if (!common && SurelyApart(*this, F)) {
-        for (int i = 0; i < 6; ++i)
-            found[i] = nullptr;
+    if (!common && SurelyApart(*this, F))
         return 0;
-    }
     // The shortcuts below take pairs with one node in common and nothing else.
     OneNode one;
     const bool oneNode = common && OneNodeInCommon(*this, F, one.s, one.af, one.bf);

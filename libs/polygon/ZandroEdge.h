@@ -176,7 +176,14 @@ public:
     inline bool Contains(CZandroEdge* other, CZandroNode* n);
 
     // ---- intersection (graph fracture)
-    int Intersect(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6]);
+    // Returns how many nodes it found and fills all six of found (the rest null) when that is
+    // not 0; found is left as it was when it is.
+    int Intersect(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6])
+    {
+        return m_Fuzzy.Intersect(other.m_Box) ? IntersectMeeting(other, nodes, found) : 0;
+    }
+    // Intersect for a pair known to pass its first test, this fuzzy box meeting other's box.
+    int IntersectMeeting(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6]);
     // True when Intersect(other) returns 0 at its first tests, before it looks at any node.
     bool FarFrom(const CZandroEdge& other) const;
     // ---- virtual edges
@@ -186,8 +193,9 @@ public:
 
 protected:
     bool IsBeforeFull(CZandroEdge* other, CZandroNode* n);
-    bool ContainsFull(CZandroEdge* other, CZandroNode* n);
-    // ContainsFull's whole rule, for the pairs it does not answer plainly.
+    // For far ends apart, d the distance of other's far end from the centre, under the radius.
+    bool ContainsFull(CZandroEdge* other, CZandroNode* n, double d);
+    // The whole rule, for the pairs ContainsFull does not answer plainly.
     [[gnu::noinline]] bool ContainsRule(CZandroEdge* other, CZandroNode* n);
     // Compares two directions from a node, far ends relative to it, as their rounded angles do
     // in IsBefore, where that is certain without computing the angles; false where it is not.

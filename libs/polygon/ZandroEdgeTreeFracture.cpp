@@ -97,10 +97,13 @@ void CZandroEdgeTree::MergeTriangle(CZandroNode* nodes[3])
                                                                 CZandroEdge** keep)
 {
     CZandroEdge* f = ln->Obj();
-    CZandroNode* found[6] = {};
-    // Intersect lists the n nodes it found first, the rest of found left empty: most tries find
-    // one (the corner of two neighbours), so only those are read.
-    const int n = f->Intersect(*e, m_pRoot->m_pNodeTree, found);
+    // Intersect fills all six when it finds any, the n nodes it found first and the rest empty:
+    // most tries find one (the corner of two neighbours), so only those are read.
+    CZandroNode* found[6];
+    // A slot's try comes from the slot scan, which made Intersect's first test on the slot's copy
+    // of f's fuzzy box against e's box.
+    CZandroNodeTree* const tree = m_pRoot->m_pNodeTree;
+    const int n = slot != (std::size_t)-1 ? f->IntersectMeeting(*e, tree, found) : f->Intersect(*e, tree, found);
     if (n == 0)
         return 0;
     // A node at an edge's own end cannot cut it (most finds: the corner of two neighbours), so

@@ -212,7 +212,10 @@ inline bool CZandroEdge::Contains(CZandroEdge* other, CZandroNode* n)
     if (!m_bArc || !other)
         return false;
     const CZandroNode* f2 = other->GetOppositeNode(n);
-    if (f2 != GetOppositeNode(n) && !(f2->GetPt().DDist(m_Centre) < m_dRadius))
+    if (f2 == GetOppositeNode(n))
+        return ContainsRule(other, n);
+    const double d = f2->GetPt().DDist(m_Centre);
+    if (!(d < m_dRadius))
         return false;
-    return ContainsFull(other, n);
+    return ContainsFull(other, n, d);
 }

@@ -412,29 +412,31 @@ void CZandroRect::SetBBox(const CZandroPt& s, const CZandroPt& c, const CZandroP
 }
 
 namespace {
+// An arc end taken from the centre, with whether each coordinate lies within 1e-12 of 0: the
+// tests of every axis point against that end turn on these alone, so they are made once.
+struct AxisEnd {
+    double x, y;
+    bool tx, ty;
+};
+inline bool Tiny(double v) { return std::fabs(v) <= kZandroEps; }
+inline AxisEnd OfEnd(const CZandroDPt& v) { return {v.x, v.y, Tiny(v.x), Tiny(v.y)}; }
+// Whether the axis point (px, 0) or (0, py) equals the end as CZandroDPt's == tells: within 1e-12
+// in both coordinates, the one on the axis being the end's own distance from it.
+inline bool AtOnX(double px, const AxisEnd& v) { return v.ty && std::fabs(px - v.x) <= kZandroEps; }
+inline bool AtOnY(double py, const AxisEnd& v) { return v.tx && std::fabs(py - v.y) <= kZandroEps; }
 // Side(v, p) as CZandroDPt's for the axis points p at r >= 1 on +x, -x, +y and -y, v finite:
 // the cross product with an axis point is r times one coordinate of v, so past 1e-12 exactly
 // when that coordinate is.
-inline bool Tiny(double v) { return std::fabs(v) <= kZandroEps; }
-Zandro_SIDE DSideOfPlusX(const CZandroDPt& v)
+Zandro_SIDE DSideOfPlusX(const AxisEnd& v)
 {
-    return Tiny(v.x) ? (v.y >= 0.0 ? Zandro_RIGHT : Zandro_LEFT)
-        : Tiny(v.y)  ? Zandro_ON
-        : v.y < 0.0  ? Zandro_LEFT
-                     : Zandro_RIGHT;
+    return v.tx ? (v.y >= 0.0 ? Zandro_RIGHT : Zandro_LEFT) : v.ty ? Zandro_ON : v.y < 0.0 ? Zandro_LEFT : Zandro_RIGHT;
 }
-Zandro_SIDE DSideOfMinusX(const CZandroDPt& v)
+Zandro_SIDE DSideOfMinusX(const AxisEnd& v)
 {
-    return Tiny(v.x) ? (v.y >= 0.0 ? Zandro_LEFT : Zandro_RIGHT)
-        : Tiny(v.y)  ? Zandro_ON
-        : v.y > 0.0  ? Zandro_LEFT
-                     : Zandro_RIGHT;
+    return v.tx ? (v.y >= 0.0 ? Zandro_LEFT : Zandro_RIGHT) : v.ty ? Zandro_ON : v.y > 0.0 ? Zandro_LEFT : Zandro_RIGHT;
 }
-Zandro_SIDE DSideOfPlusY(const CZandroDPt& v) { return Tiny(v.x) ? Zandro_ON : v.x > 0.0 ? Zandro_LEFT : Zandro_RIGHT; }
-Zandro_SIDE DSideOfMinusY(const CZandroDPt& v)
-{
-    return Tiny(v.x) ? Zandro_ON : v.x > 0.0 ? Zandro_RIGHT : Zandro_LEFT;
-}
+Zandro_SIDE DSideOfPlusY(const AxisEnd& v) { return v.tx ? Zandro_ON : v.x > 0.0 ? Zandro_LEFT : Zandro_RIGHT; }
+Zandro_SIDE DSideOfMinusY(const AxisEnd& v) { return v.tx ? Zandro_ON : v.x > 0.0 ? Zandro_RIGHT : Zandro_LEFT; }
 }  // namespace
 
 void CZandroRect::SetBBox(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r, bool cw)
@@ -442,7 +444,7 @@ void CZandroRect::SetBBox(const CZandroDPt& s, const CZandroDPt& c, const CZandr
     SetBBox(s, e);
     const CZandroDPt vs = s - c, ve = e - c;
     // CZandroDPt::InSweep(vs, ve, cw, true) for each axis point, with what the four share (the
-    // ends' coincidence and their order) worked out once.
+    // ends' coincidence, their order and their coordinates' tests) worked out once.
     const bool whole = vs == ve;
     const CZandroDPt& a = cw ? ve : vs;
     const CZandroDPt& b = cw ? vs : ve;
@@ -450,23 +452,25 @@ void CZandroRect::SetBBox(const CZandroDPt& s, const CZandroDPt& c, const CZandr
     // The sum is finite only when every term is.
     const bool bySigns =
         r >= 1.0 && std::fabs(vs.x) + std::fabs(vs.y) + std::fabs(ve.x) + std::fabs(ve.y) + r < HUGE_VAL;
-    const auto inSweep = [&](const CZandroDPt& p, Zandro_SIDE (*side)(const CZandroDPt&)) {
+    const AxisEnd ea = OfEnd(a), eb = OfEnd(b);
+    // at: the axis point equals an end.
+    const auto inSweep = [&](const CZandroDPt& p, bool at, Zandro_SIDE (*side)(const AxisEnd&)) {
         if (whole)
             return true;
-        if (p == vs || p == ve)
+        if (at)
             return false;
-        const Zandro_SIDE s1 = bySigns ? side(a) : Side(a, p), s2 = bySigns ? side(b) : Side(b, p);
+        const Zandro_SIDE s1 = bySigns ? side(ea) : Side(a, p), s2 = bySigns ? side(eb) : Side(b, p);
         if (ab == Zandro_RIGHT)
             return !(s1 == Zandro_RIGHT && s2 == Zandro_LEFT);
         return s1 != Zandro_RIGHT && s2 != Zandro_LEFT;
     };
-    if (c.x + r > maxX && inSweep(CZandroDPt(r, 0.0), DSideOfPlusX))
+    if (c.x + r > maxX && inSweep(CZandroDPt(r, 0.0), AtOnX(r, ea) || AtOnX(r, eb), DSideOfPlusX))
         maxX = ZTrunc(c.x + r + 1.0);
-    if (c.x - r < minX && inSweep(CZandroDPt(-r, 0.0), DSideOfMinusX))
+    if (c.x - r < minX && inSweep(CZandroDPt(-r, 0.0), AtOnX(-r, ea) || AtOnX(-r, eb), DSideOfMinusX))
         minX = ZTrunc(c.x - r - 1.0);
-    if (c.y + r > maxY && inSweep(CZandroDPt(0.0, r), DSideOfPlusY))
+    if (c.y + r > maxY && inSweep(CZandroDPt(0.0, r), AtOnY(r, ea) || AtOnY(r, eb), DSideOfPlusY))
         maxY = ZTrunc(c.y + r + 1.0);
-    if (c.y - r < minY && inSweep(CZandroDPt(0.0, -r), DSideOfMinusY))
+    if (c.y - r < minY && inSweep(CZandroDPt(0.0, -r), AtOnY(-r, ea) || AtOnY(-r, eb), DSideOfMinusY))
         minY = ZTrunc(c.y - r - 1.0);
 }
 

@@ -113,6 +113,8 @@ TEST(ZandroEdge, EdgesFarApartMeetNothingAndNearOnesStillMeet)
          quarter,
          {false, 3540.5 - 1000, 3540.5 + 1000, 3540.5 + 1000, 3540.5 - 1000},
          true},
+        {"line 51 inside the arc's middle", quarter, {false, 3281.0, 3705.2, 3705.2, 3281.0}, false},
+        {"line 6 inside the arc's middle", quarter, {false, 3459.9, 3601.3, 3601.3, 3459.9}, true},
         {"line beside the arc's chord", quarter, {false, 4700, 100, 100, 4700}, false},
         {"line crossing the arc near both ends", quarter, {false, 5000, 30, 30, 5000}, true},
         {"line beyond the arc's start, in a row", quarter, {false, 5000, -100, 5000, -2000}, false},
@@ -127,6 +129,13 @@ TEST(ZandroEdge, EdgesFarApartMeetNothingAndNearOnesStillMeet)
             const int n = a->Intersect(*b, nodes, found);
             EXPECT_EQ(n > 0, c.meets) << c.what << (swapped ? ", swapped" : "");
             EXPECT_FALSE(far && n > 0) << c.what << (swapped ? ", swapped" : "");
+            // Past the box test (as the slot scan makes it), the same answer.
+            if (a->FuzzyBBox().Intersect(b->BBox())) {
+                CZandroNode* again[6] = {};
+                EXPECT_EQ(a->IntersectMeeting(*b, nodes, again), n) << c.what << (swapped ? ", swapped" : "");
+                for (int i = 0; i < 6 && n > 0; ++i)
+                    EXPECT_EQ(again[i], found[i]) << c.what << (swapped ? ", swapped" : "") << ", slot " << i;
+            }
             FreeEdges(a, b, nodes);
         }
     }
@@ -280,6 +289,42 @@ TEST(ZandroEdge, EndsPastTheIntRangeMeetEdgesAtItsEnd)
         }
         FreeEdges(a, b, nullptr);
         for (CZandroNode* x : ends)
+            delete x;
+    }
+}
+
+// The crossing tests take a line's box for the box of its ends (CZandroRect(s, e)): so it stays
+// when the line is made, split and given a new end, within the range where the box is worked
+// out the short way and past it.
+TEST(ZandroEdge, LineBoxIsItsEndsBoxThroughSplitsAndMovedEnds)
+{
+    struct Case {
+        const char* what;
+        DP s, e, mid, moved;
+    };
+    const Case cases[] = {
+        {"small, fractional", DP(0.25, -3.75), DP(1000.5, 17.125), DP(500.0, 7.5), DP(-20.75, 900.5)},
+        {"negative, descending", DP(-5000.5, 300.0), DP(-7000.0, -200.25), DP(-6000.0, 50.0), DP(-8000.75, 10.5)},
+        {"near 1e9", DP(999999998.5, -999999999.5), DP(1000000003.25, -1000000002.0), DP(1000000001.0, -1000000000.5),
+         DP(1000000010.5, -999999990.25)},
+        {"past the int range", DP(2147483000.0, 0.0), DP(2147484000.5, 10.0), DP(2147483600.0, 5.0),
+         DP(-2147484000.25, -3.5)},
+    };
+    for (const Case& c : cases) {
+        CZandroNode* n[4] = {new CZandroNode(c.s.x, c.s.y), new CZandroNode(c.e.x, c.e.y),
+                             new CZandroNode(c.mid.x, c.mid.y), new CZandroNode(c.moved.x, c.moved.y)};
+        CZandroEdge* a = new CZandroEdge(n[0], n[1], false);
+        const auto endsBox = [](const CZandroEdge* x) {
+            return CZandroRect(x->GetStart()->GetPt(), x->GetEnd()->GetPt());
+        };
+        EXPECT_EQ(a->BBox(), endsBox(a)) << c.what << ", made";
+        CZandroEdge* b = a->DoSplit(n[2]);
+        EXPECT_EQ(a->BBox(), endsBox(a)) << c.what << ", split, first piece";
+        EXPECT_EQ(b->BBox(), endsBox(b)) << c.what << ", split, second piece";
+        b->ResetEnd(n[3], 0.0);
+        EXPECT_EQ(b->BBox(), endsBox(b)) << c.what << ", end moved";
+        FreeEdges(a, b, nullptr);
+        for (CZandroNode* x : n)
             delete x;
     }
 }

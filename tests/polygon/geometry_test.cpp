@@ -251,6 +251,74 @@ TEST(ZandroRect, DoubleArcBoxesWithEndsOnTheAxes)
     }
 }
 
+// The box of an arc as the sweep test tells it: the ends' box, widened to each axis point of the
+// circle that lies past it and inside the sweep, not at an end.
+CZandroRect ArcBoxBySweep(const DP& s, const DP& c, const DP& e, double r, bool cw)
+{
+    CZandroRect box;
+    box.SetBBox(s, e);
+    const DP vs = s - c, ve = e - c;
+    if (c.x + r > box.maxX && DP(r, 0.0).InSweep(vs, ve, cw, true))
+        box.maxX = ZTrunc(c.x + r + 1.0);
+    if (c.x - r < box.minX && DP(-r, 0.0).InSweep(vs, ve, cw, true))
+        box.minX = ZTrunc(c.x - r - 1.0);
+    if (c.y + r > box.maxY && DP(0.0, r).InSweep(vs, ve, cw, true))
+        box.maxY = ZTrunc(c.y + r + 1.0);
+    if (c.y - r < box.minY && DP(0.0, -r).InSweep(vs, ve, cw, true))
+        box.minY = ZTrunc(c.y - r - 1.0);
+    return box;
+}
+
+// Ends on an axis, within 1e-12 of an axis point or just past that, on the axis inside the
+// circle, and the same end twice, about a centre whose coordinates round the ends' offsets: each
+// box as the sweep test tells it, both ways round, and for a radius under 1. About the origin the
+// offsets stay as they are; about the far centre they round to its spacing of about 2e-12.
+TEST(ZandroRect, DoubleArcBoxesAsTheSweepTestTellsThem)
+{
+    const double r = 731.25;
+    const DP axis[4] = {DP(r, 0.0), DP(0.0, r), DP(-r, 0.0), DP(0.0, -r)};
+    const DP offs[] = {DP(0.0, 0.0),  DP(4e-13, -6e-13), DP(-8e-13, 9e-13), DP(3e-12, 0.0), DP(0.0, -3e-12),
+                       DP(0.0, 2e-9), DP(-2e-9, 0.0),    DP(-0.5, 0.0),     DP(0.0, 0.5),   DP(0.25, -0.25)};
+    const DP mid(r * 0.6, r * 0.8);
+    for (const DP& c : {DP(0.0, 0.0), DP(12345.678, -9876.5)})
+        for (double rad : {r, 0.75}) {
+            const double k = rad / r;
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 5; ++j)
+                    for (const DP& o : offs)
+                        for (bool cw : {false, true}) {
+                            // j == 4: from an axis point to a point off the axes.
+                            const DP vs(axis[i].x * k + o.x, axis[i].y * k + o.y);
+                            const DP ve = j == 4 ? DP(mid.x * k, mid.y * k) : DP(axis[j].x * k, axis[j].y * k);
+                            const DP s = c + vs, e = c + ve;
+                            CZandroRect box;
+                            box.SetBBox(s, c, e, rad, cw);
+                            const CZandroRect want = ArcBoxBySweep(s, c, e, rad, cw);
+                            EXPECT_EQ(box, want)
+                                << "radius " << rad << ", from axis " << i << " to " << j << ", off " << o.x << ","
+                                << o.y << " about " << c.x << "," << c.y << (cw ? ", cw" : "");
+                        }
+        }
+    // An end within 1e-12 of the axis point can still lie below the integer the point's side
+    // passes: the end's box stops at that integer, and the point counts only where it is no end.
+    const double q = 732.0 + 3e-13, in = 732.0 - 3e-13;
+    const DP near[4] = {DP(in, 0.0), DP(0.0, in), DP(-in, 0.0), DP(0.0, -in)};
+    const DP far[4] = {DP(q, 0.0), DP(0.0, q), DP(-q, 0.0), DP(0.0, -q)};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (double off : {0.0, 5e-13, -3e-12})
+                for (bool cw : {false, true}) {
+                    if (i == j)
+                        continue;
+                    const DP side = i % 2 == 0 ? DP(0.0, off) : DP(off, 0.0);
+                    const DP s = near[i] + side, e = far[j];
+                    CZandroRect box;
+                    box.SetBBox(s, DP(0.0, 0.0), e, q, cw);
+                    EXPECT_EQ(box, ArcBoxBySweep(s, DP(0.0, 0.0), e, q, cw))
+                        << "end by axis point " << i << ", off " << off << ", to " << j << (cw ? ", cw" : "");
+                }
+}
+
 TEST(ZandroAngles, Normalize)
 {
     EXPECT_EQ(NormalizeAngle(-90.0), 270.0);
