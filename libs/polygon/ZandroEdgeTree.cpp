@@ -124,6 +124,8 @@ CZandroEdgeTree::CZandroEdgeTree(const CZandroEdgeTree& o)
 {
     SetSplit();
     SlotsRebuild();
+    m_bTotalKept = false;
+    m_pRoot->m_bTotalKept = false;
 }
 
 CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
@@ -148,6 +150,8 @@ CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
     for (LN* ln = o.m_Edges.GetStart(); ln; ln = o.m_Edges.GetNext(ln))
         m_Edges.Add(ln->Obj());
     SlotsRebuild();
+    m_bTotalKept = false;
+    m_pRoot->m_bTotalKept = false;
     m_bSearched = o.m_bSearched;
     m_nDepth = o.m_nDepth;
     m_nChildDepth = o.m_nChildDepth;
@@ -187,6 +191,7 @@ void CZandroEdgeTree::DeleteAll()
 {
     SlotsClear();
     while (CZandroEdge* e = m_Edges.PopObj()) {
+        CountEdges(-1);
         if (m_pIndex)
             m_pIndex->Erase(e);
         NoteRemoved(e);
@@ -345,6 +350,7 @@ bool CZandroEdgeTree::AddNode(LN*& entry)
         return true;
     }
     T->m_Edges.Add(entry);
+    T->CountEdges(1);
     T->SlotAppend(entry);
     e->SetTreeNode(T);
     return false;
@@ -466,6 +472,7 @@ LN* CZandroEdgeTree::Remove(CZandroEdge* e)
     if (!ln)
         return nullptr;
     m_Edges.Remove(ln);
+    CountEdges(-1);
     if (slot < m_Slots.size() && m_Slots[slot].ln == ln)
         SlotEraseAt(slot);
     else
@@ -675,6 +682,9 @@ void CZandroEdgeTree::StripRange(const CZandroRect& r, int& x0, int& x1, int& y0
 
 void CZandroEdgeTree::DropStrips()
 {
+    if (!m_bStripsBelow)
+        return;
+    m_bStripsBelow = false;
     std::vector<std::uint64_t>().swap(m_Strips);
     m_nStripWords = 0;
     for (int i = 0; i < 4; ++i)
@@ -692,6 +702,8 @@ void CZandroEdgeTree::StripsBuild()
     // Room for as many slots again before the rows grow.
     m_nStripWords = m_Slots.size() / 32 + 1;
     m_Strips.assign(m_nStripWords * 2 * kStrips, 0);
+    for (CZandroEdgeTree* t = this; t && !t->m_bStripsBelow; t = t->m_pParent)
+        t->m_bStripsBelow = true;
     for (std::size_t i = 0; i < m_Slots.size(); ++i)
         StripsSet(i);
 }
@@ -810,6 +822,7 @@ void CZandroEdgeTree::TakeOutEntry(LN* entry, std::size_t slot, const CZandroEdg
         SlotErase(entry);
     }
     m_Edges.DeleteNode(entry);
+    CountEdges(-1);
     NoteRemoved(e);
 }
 
@@ -911,6 +924,8 @@ bool CZandroEdgeTree::HasEdges() const
 
 int CZandroEdgeTree::NumEdges() const
 {
+    if (IsRoot() && m_bTotalKept)
+        return m_nEdgeTotal;
     int n = m_Edges.GetCount();
     for (int i = 0; i < 4; ++i)
         if (Child(i))
@@ -1347,6 +1362,7 @@ void CZandroEdgeTree::DeleteOwnEdgesWhere(Keep keep)
         if (m_pIndex)
             m_pIndex->Erase(e);
         m_Edges.DeleteNode(ln);
+        CountEdges(-1);
         NoteRemoved(e);
         e->SetTreeNode(nullptr);
         if (leave)

@@ -302,6 +302,13 @@ protected:
     bool m_bTakenInCells = false;  // the root's only: ExtractBoundary left an edge in its cell
     bool m_bRegionsUnset = false;  // the root's only: see TakeRegionsUnset
     bool m_bDropZeroAtClear = false;  // the root's only: see DropZeroCountsAtClear
+    // The root's only: how many edges the lists of the whole tree hold, kept as they join and
+    // leave, so NumEdges need not walk the tree. A copy shares lists it does not count: it walks.
+    bool m_bTotalKept = true;
+    int m_nEdgeTotal = 0;
+    // Whether this node or one below may hold strips: DropStrips goes down only there.
+    bool m_bStripsBelow = false;
+    void CountEdges(int d) { m_pRoot->m_nEdgeTotal += d; }
     // The root's edge index (the root owns it; a node whose edges are listed there points to
     // it), and this node's place in the search order: two bits a level from the root, then the level.
     CZandroEdgeIndex* m_pOwnIndex = nullptr;
