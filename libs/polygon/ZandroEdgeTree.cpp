@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -1042,22 +1043,6 @@ CZandroEdge* CZandroEdgeTree::FindUnmarkedLeftEdge()
 }
 
 namespace {
-// The edges in the order LeftMostImpl meets them: a node's own list, then NW, SW, NE, SE.
-// Its west-first pruning loses nothing, as a west box ends left of where the east box starts.
-void CollectSearchOrder(CZandroEdgeTree* t, std::vector<CZandroEdge*>& out)
-{
-    const CZandroEdgeTree::EdgeList& list = t->GetList();
-    for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln))
-        out.push_back(ln->Obj());
-    // A node has all four children or none.
-    if (t->AnyChildren()) {
-        CollectSearchOrder(t->GetNW(), out);
-        CollectSearchOrder(t->GetSW(), out);
-        CollectSearchOrder(t->GetNE(), out);
-        CollectSearchOrder(t->GetSE(), out);
-    }
-}
-
 struct LeftKeyed {
     std::uint64_t key;
     CZandroEdge* e;
@@ -1097,6 +1082,26 @@ LeftKeyed* RadixByKey(LeftKeyed* a, LeftKeyed* b, std::size_t n)
     return from;
 }
 
+// The left ends' least x and least and greatest y, gathered as the keys are.
+struct LeftRange {
+    int x0 = INT_MAX, y0 = INT_MAX, y1 = INT_MIN;
+    void Add(const CZandroRect& b)
+    {
+        x0 = std::min(x0, b.minX);
+        y0 = std::min(y0, b.minY);
+        y1 = std::max(y1, b.minY);
+    }
+};
+
+LeftKeyed Keyed(const CZandroRect& b, CZandroEdge* e)
+{
+    return {(std::uint64_t)(std::uint32_t)b.minX << 32 | (std::uint32_t)b.minY, e};
+}
+
+// SortByLeftEnd of the n entries of a, each keyed by its left end (Keyed) and in the met order
+// read backwards, r their range: the sorted edges go to out.
+void SortKeyed(std::unique_ptr<LeftKeyed[]>& a, std::size_t n, const LeftRange& r, std::vector<CZandroEdge*>& out);
+
 // Sorts edges by left end (x, then y), of equal ends the one met last first. A stable radix
 // sort of the met order read backwards gives that order; it costs a few passes over the edges
 // where a comparison sort costs about log n compares an edge.
@@ -1107,15 +1112,19 @@ void SortByLeftEnd(std::vector<CZandroEdge*>& met)
         return;
     // Each edge's box read once: its left end goes in the key field until the ranges are known.
     std::unique_ptr<LeftKeyed[]> a(new LeftKeyed[n]);
-    int x0 = met[0]->BBox().minX, y0 = met[0]->BBox().minY, y1 = y0;
+    LeftRange r;
     for (std::size_t i = 0; i < n; ++i) {
         CZandroEdge* e = met[n - 1 - i];
         const CZandroRect& b = e->BBox();
-        x0 = std::min(x0, b.minX);
-        y0 = std::min(y0, b.minY);
-        y1 = std::max(y1, b.minY);
-        a[i] = {(std::uint64_t)(std::uint32_t)b.minX << 32 | (std::uint32_t)b.minY, e};
+        r.Add(b);
+        a[i] = Keyed(b, e);
     }
+    SortKeyed(a, n, r, met);
+}
+
+void SortKeyed(std::unique_ptr<LeftKeyed[]>& a, std::size_t n, const LeftRange& r, std::vector<CZandroEdge*>& met)
+{
+    const int x0 = r.x0, y0 = r.y0, y1 = r.y1;
     // x - x0 and y - y0 each below 2^32, and rows of (y1 - y0 + 1) <= 2^32: the key fits 64 bits.
     const std::uint64_t rowLen = (std::uint64_t)((std::int64_t)y1 - y0) + 1;
     std::uint64_t any = 0;
@@ -1159,14 +1168,33 @@ void SortByLeftEnd(std::vector<CZandroEdge*>& met)
 }
 
 // The tree's edges in the order a repeated tree search for the left-most edge picks them
-// (left end by x then y; of equal ends the one met last comes first).
+// (left end by x then y; of equal ends the one met last comes first). The keys come from the
+// slots, which hold each edge's box beside its entry: the edges themselves are not read.
 std::vector<CZandroEdge*> ZandroLeftEdgeOrder(CZandroEdgeTree& tree)
 {
+    const std::size_t n = (std::size_t)tree.NumEdges();
     std::vector<CZandroEdge*> met;
-    CollectSearchOrder(&tree, met);
-    SortByLeftEnd(met);
+    if (n < 2) {
+        met.reserve(n);
+        tree.ForEachInSearchOrder([&met](const CZandroRect&, CZandroEdge* e) { met.push_back(e); });
+        return met;
+    }
+    met.resize(n);
+    std::unique_ptr<LeftKeyed[]> a(new LeftKeyed[n]);
+    LeftRange r;
+    std::size_t i = n;
+    tree.ForEachInSearchOrder([&](const CZandroRect& b, CZandroEdge* e) {
+        if (i == 0)
+            ZandroFail();  // more edges than the tree counts
+        r.Add(b);
+        a[--i] = Keyed(b, e);
+    });
+    if (i != 0)
+        ZandroFail();
+    SortKeyed(a, n, r, met);
     return met;
 }
+
 
 bool ByEdge(const std::pair<const CZandroEdge*, std::size_t>& a, const std::pair<const CZandroEdge*, std::size_t>& b)
 {

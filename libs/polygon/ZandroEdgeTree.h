@@ -126,6 +126,21 @@ public:
     void Parts(int levels, std::vector<CZandroEdgeTree*>& own, std::vector<CZandroEdgeTree*>& whole);
     void SetMarks() { SetMarks(true); }
     void ClearMark();
+    // f(box, edge) for every edge in the order the searches for the left-most edge meet them:
+    // a node's own list, then NW, SW, NE, SE (their west-first pruning loses nothing, as a west
+    // box ends left of where the east box starts). The box is read from the node's slots.
+    template <class F>
+    void ForEachInSearchOrder(F&& f) const
+    {
+        for (const Slot& s : m_Slots)
+            f(s.box, s.ln->Obj());
+        if (AnyChildren()) {
+            m_pNW->ForEachInSearchOrder(f);
+            m_pSW->ForEachInSearchOrder(f);
+            m_pNE->ForEachInSearchOrder(f);
+            m_pSE->ForEachInSearchOrder(f);
+        }
+    }
 
     // ---- intersection and fracture
     bool IntersectEdges(bool dropZeroCount);
