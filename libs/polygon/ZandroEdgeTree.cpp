@@ -60,14 +60,14 @@ CZandroEdgeTree::CZandroEdgeTree()
 }
 
 CZandroEdgeTree::CZandroEdgeTree(const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
-    : m_pNodeTree(nodes), m_pParent(parent), m_pRoot(parent ? parent->m_pRoot : this), m_Box(box)
+    : m_pRoot(parent ? parent->m_pRoot : this), m_Box(box), m_pNodeTree(nodes), m_pParent(parent)
 {
     SetSplit();
 }
 
 CZandroEdgeTree::CZandroEdgeTree(int depth, const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
-    : m_pNodeTree(nodes), m_pParent(parent), m_pRoot(parent ? parent->m_pRoot : this), m_Box(box),
-      m_nDepth(depth >= 1 ? depth : 0), m_nChildDepth(depth >= 1 ? depth - 1 : 0)
+    : m_pRoot(parent ? parent->m_pRoot : this), m_nDepth(depth >= 1 ? depth : 0), m_Box(box), m_pNodeTree(nodes),
+      m_pParent(parent), m_nChildDepth(depth >= 1 ? depth - 1 : 0)
 {
     SetSplit();
 }
@@ -118,10 +118,10 @@ int CZandroEdgeTree::QuadHolding(const CZandroRect& r) const
 }
 
 CZandroEdgeTree::CZandroEdgeTree(const CZandroEdgeTree& o)
-    : m_pNodeTree(o.m_pNodeTree), m_pParent(o.m_pParent), m_pRoot(o.m_pParent ? o.m_pParent->m_pRoot : this),
-      m_pNE(o.m_pNE), m_pNW(o.m_pNW), m_pSE(o.m_pSE), m_pSW(o.m_pSW), m_Box(o.m_Box), m_Edges(o.m_Edges),
-      m_pPending(nullptr), m_bSearched(o.m_bSearched), m_nDepth(o.m_nDepth), m_nChildDepth(o.m_nChildDepth),
-      m_bNamedSearched(o.m_bNamedSearched)
+    : m_pNE(o.m_pNE), m_pNW(o.m_pNW), m_pSE(o.m_pSE), m_pSW(o.m_pSW), m_Edges(o.m_Edges),
+      m_pRoot(o.m_pParent ? o.m_pParent->m_pRoot : this), m_bSearched(o.m_bSearched),
+      m_bNamedSearched(o.m_bNamedSearched), m_nDepth(o.m_nDepth), m_Box(o.m_Box), m_pNodeTree(o.m_pNodeTree),
+      m_pParent(o.m_pParent), m_nChildDepth(o.m_nChildDepth), m_pPending(nullptr)
 {
     SetSplit();
     SlotsRebuild();
