@@ -1672,3 +1672,30 @@ TEST(ZandroFracture, CrowdedQuarterWithoutStripsMeetsEveryCrossing)
         }
     }
 }
+
+// A lone line whose ends lie under 50 apart has them merged (no other edge lies within 10 of
+// either end), one 50 or more long is left alone: about the bound, along each axis and on
+// either side of 0, where the line's box is wider than the line by up to 3.
+TEST(ZandroFracture, MergeNodesBoundForLoneLines)
+{
+    const struct {
+        double x0, y0, x1, y1;
+        int edges;  // left after MergeNodes
+    } cases[] = {
+        {1000.0, 1000.0, 1049.5, 1000.0, 0},   {1000.0, 1000.0, 1050.0, 1000.0, 1},
+        {1.995, 7.0, 51.985, 7.0, 0},          {1.995, 7.0, 53.0, 7.0, 1},
+        {-1049.5, -3000.0, -1000.0, -3000.0, 0}, {-1050.5, -3000.0, -1000.0, -3000.0, 1},
+        {-5000.0, -1000.0, -5000.0, -1049.9, 0}, {-5000.0, -1000.0, -5000.0, -1053.9, 1},
+        {-24.9, 300.0, 24.9, 300.0, 0},        {-25.1, 300.0, 25.1, 300.0, 1},
+        {0.5, 0.5, 35.5, 35.5, 0},             {0.5, 0.5, 36.5, 36.5, 1},
+        {7000.0, -20.0, 7000.0, 29.99, 0},     {7000.0, -20.0, 7000.0, 30.5, 1},
+    };
+    for (const auto& c : cases) {
+        G g;
+        g.Line(c.x0, c.y0, c.x1, c.y1);
+        g.edges->IntersectEdges(false);
+        ASSERT_EQ(g.edges->NumEdges(), 1) << c.x0 << "," << c.y0;
+        g.edges->MergeNodes();
+        EXPECT_EQ(g.edges->NumEdges(), c.edges) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+    }
+}
