@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -59,14 +60,14 @@ CZandroEdgeTree::CZandroEdgeTree()
 }
 
 CZandroEdgeTree::CZandroEdgeTree(const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
-    : m_pNodeTree(nodes), m_pParent(parent), m_pRoot(parent ? parent->m_pRoot : this), m_Box(box)
+    : m_pRoot(parent ? parent->m_pRoot : this), m_Box(box), m_pNodeTree(nodes), m_pParent(parent)
 {
     SetSplit();
 }
 
 CZandroEdgeTree::CZandroEdgeTree(int depth, const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
-    : m_pNodeTree(nodes), m_pParent(parent), m_pRoot(parent ? parent->m_pRoot : this), m_Box(box),
-      m_nDepth(depth >= 1 ? depth : 0), m_nChildDepth(depth >= 1 ? depth - 1 : 0)
+    : m_pRoot(parent ? parent->m_pRoot : this), m_nDepth(depth >= 1 ? depth : 0), m_Box(box), m_pNodeTree(nodes),
+      m_pParent(parent), m_nChildDepth(depth >= 1 ? depth - 1 : 0)
 {
     SetSplit();
 }
@@ -117,13 +118,15 @@ int CZandroEdgeTree::QuadHolding(const CZandroRect& r) const
 }
 
 CZandroEdgeTree::CZandroEdgeTree(const CZandroEdgeTree& o)
-    : m_pNodeTree(o.m_pNodeTree), m_pParent(o.m_pParent), m_pRoot(o.m_pParent ? o.m_pParent->m_pRoot : this),
-      m_pNE(o.m_pNE), m_pNW(o.m_pNW), m_pSE(o.m_pSE), m_pSW(o.m_pSW), m_Box(o.m_Box), m_Edges(o.m_Edges),
-      m_pPending(nullptr), m_bSearched(o.m_bSearched), m_nDepth(o.m_nDepth), m_nChildDepth(o.m_nChildDepth),
-      m_bNamedSearched(o.m_bNamedSearched)
+    : m_pNE(o.m_pNE), m_pNW(o.m_pNW), m_pSE(o.m_pSE), m_pSW(o.m_pSW), m_Edges(o.m_Edges),
+      m_pRoot(o.m_pParent ? o.m_pParent->m_pRoot : this), m_bSearched(o.m_bSearched),
+      m_bNamedSearched(o.m_bNamedSearched), m_nDepth(o.m_nDepth), m_Box(o.m_Box), m_pNodeTree(o.m_pNodeTree),
+      m_pParent(o.m_pParent), m_nChildDepth(o.m_nChildDepth), m_pPending(nullptr)
 {
     SetSplit();
     SlotsRebuild();
+    m_bTotalKept = false;
+    m_pRoot->m_bTotalKept = false;
 }
 
 CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
@@ -148,6 +151,8 @@ CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
     for (LN* ln = o.m_Edges.GetStart(); ln; ln = o.m_Edges.GetNext(ln))
         m_Edges.Add(ln->Obj());
     SlotsRebuild();
+    m_bTotalKept = false;
+    m_pRoot->m_bTotalKept = false;
     m_bSearched = o.m_bSearched;
     m_nDepth = o.m_nDepth;
     m_nChildDepth = o.m_nChildDepth;
@@ -187,6 +192,7 @@ void CZandroEdgeTree::DeleteAll()
 {
     SlotsClear();
     while (CZandroEdge* e = m_Edges.PopObj()) {
+        CountEdges(-1);
         if (m_pIndex)
             m_pIndex->Erase(e);
         NoteRemoved(e);
@@ -345,6 +351,7 @@ bool CZandroEdgeTree::AddNode(LN*& entry)
         return true;
     }
     T->m_Edges.Add(entry);
+    T->CountEdges(1);
     T->SlotAppend(entry);
     e->SetTreeNode(T);
     return false;
@@ -466,6 +473,7 @@ LN* CZandroEdgeTree::Remove(CZandroEdge* e)
     if (!ln)
         return nullptr;
     m_Edges.Remove(ln);
+    CountEdges(-1);
     if (slot < m_Slots.size() && m_Slots[slot].ln == ln)
         SlotEraseAt(slot);
     else
@@ -675,6 +683,9 @@ void CZandroEdgeTree::StripRange(const CZandroRect& r, int& x0, int& x1, int& y0
 
 void CZandroEdgeTree::DropStrips()
 {
+    if (!m_bStripsBelow)
+        return;
+    m_bStripsBelow = false;
     std::vector<std::uint64_t>().swap(m_Strips);
     m_nStripWords = 0;
     for (int i = 0; i < 4; ++i)
@@ -692,6 +703,8 @@ void CZandroEdgeTree::StripsBuild()
     // Room for as many slots again before the rows grow.
     m_nStripWords = m_Slots.size() / 32 + 1;
     m_Strips.assign(m_nStripWords * 2 * kStrips, 0);
+    for (CZandroEdgeTree* t = this; t && !t->m_bStripsBelow; t = t->m_pParent)
+        t->m_bStripsBelow = true;
     for (std::size_t i = 0; i < m_Slots.size(); ++i)
         StripsSet(i);
 }
@@ -810,6 +823,7 @@ void CZandroEdgeTree::TakeOutEntry(LN* entry, std::size_t slot, const CZandroEdg
         SlotErase(entry);
     }
     m_Edges.DeleteNode(entry);
+    CountEdges(-1);
     NoteRemoved(e);
 }
 
@@ -911,6 +925,8 @@ bool CZandroEdgeTree::HasEdges() const
 
 int CZandroEdgeTree::NumEdges() const
 {
+    if (IsRoot() && m_bTotalKept)
+        return m_nEdgeTotal;
     int n = m_Edges.GetCount();
     for (int i = 0; i < 4; ++i)
         if (Child(i))
@@ -1027,22 +1043,6 @@ CZandroEdge* CZandroEdgeTree::FindUnmarkedLeftEdge()
 }
 
 namespace {
-// The edges in the order LeftMostImpl meets them: a node's own list, then NW, SW, NE, SE.
-// Its west-first pruning loses nothing, as a west box ends left of where the east box starts.
-void CollectSearchOrder(CZandroEdgeTree* t, std::vector<CZandroEdge*>& out)
-{
-    const CZandroEdgeTree::EdgeList& list = t->GetList();
-    for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln))
-        out.push_back(ln->Obj());
-    // A node has all four children or none.
-    if (t->AnyChildren()) {
-        CollectSearchOrder(t->GetNW(), out);
-        CollectSearchOrder(t->GetSW(), out);
-        CollectSearchOrder(t->GetNE(), out);
-        CollectSearchOrder(t->GetSE(), out);
-    }
-}
-
 struct LeftKeyed {
     std::uint64_t key;
     CZandroEdge* e;
@@ -1082,6 +1082,26 @@ LeftKeyed* RadixByKey(LeftKeyed* a, LeftKeyed* b, std::size_t n)
     return from;
 }
 
+// The left ends' least x and least and greatest y, gathered as the keys are.
+struct LeftRange {
+    int x0 = INT_MAX, y0 = INT_MAX, y1 = INT_MIN;
+    void Add(const CZandroRect& b)
+    {
+        x0 = std::min(x0, b.minX);
+        y0 = std::min(y0, b.minY);
+        y1 = std::max(y1, b.minY);
+    }
+};
+
+LeftKeyed Keyed(const CZandroRect& b, CZandroEdge* e)
+{
+    return {(std::uint64_t)(std::uint32_t)b.minX << 32 | (std::uint32_t)b.minY, e};
+}
+
+// SortByLeftEnd of the n entries of a, each keyed by its left end (Keyed) and in the met order
+// read backwards, r their range: the sorted edges go to out.
+void SortKeyed(std::unique_ptr<LeftKeyed[]>& a, std::size_t n, const LeftRange& r, std::vector<CZandroEdge*>& out);
+
 // Sorts edges by left end (x, then y), of equal ends the one met last first. A stable radix
 // sort of the met order read backwards gives that order; it costs a few passes over the edges
 // where a comparison sort costs about log n compares an edge.
@@ -1092,15 +1112,19 @@ void SortByLeftEnd(std::vector<CZandroEdge*>& met)
         return;
     // Each edge's box read once: its left end goes in the key field until the ranges are known.
     std::unique_ptr<LeftKeyed[]> a(new LeftKeyed[n]);
-    int x0 = met[0]->BBox().minX, y0 = met[0]->BBox().minY, y1 = y0;
+    LeftRange r;
     for (std::size_t i = 0; i < n; ++i) {
         CZandroEdge* e = met[n - 1 - i];
         const CZandroRect& b = e->BBox();
-        x0 = std::min(x0, b.minX);
-        y0 = std::min(y0, b.minY);
-        y1 = std::max(y1, b.minY);
-        a[i] = {(std::uint64_t)(std::uint32_t)b.minX << 32 | (std::uint32_t)b.minY, e};
+        r.Add(b);
+        a[i] = Keyed(b, e);
     }
+    SortKeyed(a, n, r, met);
+}
+
+void SortKeyed(std::unique_ptr<LeftKeyed[]>& a, std::size_t n, const LeftRange& r, std::vector<CZandroEdge*>& met)
+{
+    const int x0 = r.x0, y0 = r.y0, y1 = r.y1;
     // x - x0 and y - y0 each below 2^32, and rows of (y1 - y0 + 1) <= 2^32: the key fits 64 bits.
     const std::uint64_t rowLen = (std::uint64_t)((std::int64_t)y1 - y0) + 1;
     std::uint64_t any = 0;
@@ -1144,14 +1168,33 @@ void SortByLeftEnd(std::vector<CZandroEdge*>& met)
 }
 
 // The tree's edges in the order a repeated tree search for the left-most edge picks them
-// (left end by x then y; of equal ends the one met last comes first).
+// (left end by x then y; of equal ends the one met last comes first). The keys come from the
+// slots, which hold each edge's box beside its entry: the edges themselves are not read.
 std::vector<CZandroEdge*> ZandroLeftEdgeOrder(CZandroEdgeTree& tree)
 {
+    const std::size_t n = (std::size_t)tree.NumEdges();
     std::vector<CZandroEdge*> met;
-    CollectSearchOrder(&tree, met);
-    SortByLeftEnd(met);
+    if (n < 2) {
+        met.reserve(n);
+        tree.ForEachInSearchOrder([&met](const CZandroRect&, CZandroEdge* e) { met.push_back(e); });
+        return met;
+    }
+    met.resize(n);
+    std::unique_ptr<LeftKeyed[]> a(new LeftKeyed[n]);
+    LeftRange r;
+    std::size_t i = n;
+    tree.ForEachInSearchOrder([&](const CZandroRect& b, CZandroEdge* e) {
+        if (i == 0)
+            ZandroFail();  // more edges than the tree counts
+        r.Add(b);
+        a[--i] = Keyed(b, e);
+    });
+    if (i != 0)
+        ZandroFail();
+    SortKeyed(a, n, r, met);
     return met;
 }
+
 
 bool ByEdge(const std::pair<const CZandroEdge*, std::size_t>& a, const std::pair<const CZandroEdge*, std::size_t>& b)
 {
@@ -1347,6 +1390,7 @@ void CZandroEdgeTree::DeleteOwnEdgesWhere(Keep keep)
         if (m_pIndex)
             m_pIndex->Erase(e);
         m_Edges.DeleteNode(ln);
+        CountEdges(-1);
         NoteRemoved(e);
         e->SetTreeNode(nullptr);
         if (leave)

@@ -126,6 +126,21 @@ public:
     void Parts(int levels, std::vector<CZandroEdgeTree*>& own, std::vector<CZandroEdgeTree*>& whole);
     void SetMarks() { SetMarks(true); }
     void ClearMark();
+    // f(box, edge) for every edge in the order the searches for the left-most edge meet them:
+    // a node's own list, then NW, SW, NE, SE (their west-first pruning loses nothing, as a west
+    // box ends left of where the east box starts). The box is read from the node's slots.
+    template <class F>
+    void ForEachInSearchOrder(F&& f) const
+    {
+        for (const Slot& s : m_Slots)
+            f(s.box, s.ln->Obj());
+        if (AnyChildren()) {
+            m_pNW->ForEachInSearchOrder(f);
+            m_pSW->ForEachInSearchOrder(f);
+            m_pNE->ForEachInSearchOrder(f);
+            m_pSE->ForEachInSearchOrder(f);
+        }
+    }
 
     // ---- intersection and fracture
     bool IntersectEdges(bool dropZeroCount);
@@ -281,37 +296,6 @@ protected:
     void NoteAdded();
     friend class CZandroLeftEdgeQueue;
 
-    CZandroNodeTree* m_pNodeTree = nullptr;
-    CZandroEdgeTree* m_pParent = nullptr;
-    CZandroEdgeTree* m_pRoot = this;  // the parents' last, kept: many steps ask for it
-    CZandroEdgeTree* m_pNE = nullptr;
-    CZandroEdgeTree* m_pNW = nullptr;
-    CZandroEdgeTree* m_pSE = nullptr;
-    CZandroEdgeTree* m_pSW = nullptr;
-    CZandroRect m_Box;
-    EdgeList m_Edges;
-    EdgeList* m_pPending = nullptr;
-    bool m_bSearched = false;
-    // The empty levels still to be made below this node: children of depth m_nChildDepth, each
-    // searched (m_bSearched) as m_bNamedSearched says.
-    int m_nDepth = 0;
-    int m_nChildDepth = 0;
-    bool m_bNamedSearched = false;
-    CZandroLeftEdgeQueue* m_pQueue = nullptr;  // the root's only
-    int m_nLeaveNodes = 0;  // the root's only: 1 asked, 2 from now on
-    bool m_bTakenInCells = false;  // the root's only: ExtractBoundary left an edge in its cell
-    bool m_bRegionsUnset = false;  // the root's only: see TakeRegionsUnset
-    bool m_bDropZeroAtClear = false;  // the root's only: see DropZeroCountsAtClear
-    // The root's edge index (the root owns it; a node whose edges are listed there points to
-    // it), and this node's place in the search order: two bits a level from the root, then the level.
-    CZandroEdgeIndex* m_pOwnIndex = nullptr;
-    CZandroEdgeIndex* m_pIndex = nullptr;
-    std::uint64_t m_Path[2] = {0, 0};
-    int m_nLevel = 0;
-    // Where QuadBox splits m_Box, kept from when the box was set: x at or under m_SplitX[0] is
-    // west, at or over m_SplitX[1] east (placing an edge asks for the quarters often).
-    int m_SplitX[2] = {0, 0};
-    int m_SplitY[2] = {0, 0};
     // The node's edges again, in list order, each with its box and fuzzy box: the scans for
     // crossings and for the nearest edge to the left read these one after another instead
     // of visiting every edge.
@@ -354,13 +338,6 @@ protected:
             return true;
         }
     };
-    std::vector<Slot, SlotAlloc<Slot>> m_Slots;
-    // Boxes holding every slot's fuzzy box: [0] those across the node's upright middle line,
-    // [1] the rest. They grow with the slots and shrink only when the slots are cleared, so a
-    // box that meets neither meets no slot. Edges kept above the leaves lie across a middle
-    // line, and an edge far from both lines is spared the scan of the node's slots.
-    CZandroRect m_SlotHull[2] = {CZandroRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN),
-                                 CZandroRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN)};
     void SlotHullAdd(const CZandroRect& fuzzy);
     bool SlotsMayMeet(const CZandroRect& box) const
     {
@@ -373,8 +350,56 @@ protected:
     // + r (rows kStrips.. are the y strips); no strips while m_nStripWords is 0.
     static constexpr int kStrips = 32;
     static constexpr std::size_t kStripsFrom = 64;
-    std::vector<std::uint64_t> m_Strips;
+    void CountEdges(int d) { m_pRoot->m_nEdgeTotal += d; }
+
+    // The fields, those every walk of the tree reads first: a node's first line holds its
+    // children, its list and its search flags, the next its slots and box.
+    alignas(64) CZandroEdgeTree* m_pNE = nullptr;
+    CZandroEdgeTree* m_pNW = nullptr;
+    CZandroEdgeTree* m_pSE = nullptr;
+    CZandroEdgeTree* m_pSW = nullptr;
+    EdgeList m_Edges;
+    CZandroEdgeTree* m_pRoot = this;  // the parents' last, kept: many steps ask for it
+    bool m_bSearched = false;
+    bool m_bNamedSearched = false;
+    // The empty levels still to be made below this node: children of depth m_nChildDepth, each
+    // searched (m_bSearched) as m_bNamedSearched says.
+    int m_nDepth = 0;
+    std::vector<Slot, SlotAlloc<Slot>> m_Slots;
+    // The root's edge index (the root owns it; a node whose edges are listed there points to
+    // it), and this node's place in the search order: two bits a level from the root, then the level.
+    CZandroEdgeIndex* m_pIndex = nullptr;
     std::size_t m_nStripWords = 0;
+    CZandroRect m_Box;
+    CZandroNodeTree* m_pNodeTree = nullptr;
+    // Boxes holding every slot's fuzzy box: [0] those across the node's upright middle line,
+    // [1] the rest. They grow with the slots and shrink only when the slots are cleared, so a
+    // box that meets neither meets no slot. Edges kept above the leaves lie across a middle
+    // line, and an edge far from both lines is spared the scan of the node's slots.
+    CZandroRect m_SlotHull[2] = {CZandroRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN),
+                                 CZandroRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN)};
+    // Where QuadBox splits m_Box, kept from when the box was set: x at or under m_SplitX[0] is
+    // west, at or over m_SplitX[1] east (placing an edge asks for the quarters often).
+    int m_SplitX[2] = {0, 0};
+    int m_SplitY[2] = {0, 0};
+    CZandroEdgeTree* m_pParent = nullptr;
+    int m_nChildDepth = 0;
+    int m_nLevel = 0;
+    std::uint64_t m_Path[2] = {0, 0};
+    EdgeList* m_pPending = nullptr;
+    CZandroLeftEdgeQueue* m_pQueue = nullptr;  // the root's only
+    CZandroEdgeIndex* m_pOwnIndex = nullptr;
+    int m_nLeaveNodes = 0;  // the root's only: 1 asked, 2 from now on
+    // The root's only: how many edges the lists of the whole tree hold, kept as they join and
+    // leave, so NumEdges need not walk the tree. A copy shares lists it does not count: it walks.
+    int m_nEdgeTotal = 0;
+    bool m_bTotalKept = true;
+    bool m_bTakenInCells = false;  // the root's only: ExtractBoundary left an edge in its cell
+    bool m_bRegionsUnset = false;  // the root's only: see TakeRegionsUnset
+    bool m_bDropZeroAtClear = false;  // the root's only: see DropZeroCountsAtClear
+    // Whether this node or one below may hold strips: DropStrips goes down only there.
+    bool m_bStripsBelow = false;
+    std::vector<std::uint64_t> m_Strips;
     std::uint64_t m_nStripX = 0, m_nStripY = 0;  // strips per unit, 32.32 fixed point
 };
 

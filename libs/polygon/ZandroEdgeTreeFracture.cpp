@@ -775,6 +775,13 @@ enum class NodeMerge { None, DeleteEdge, MergeEnds };
 // beside the other edges there. Reads only.
 NodeMerge MergeNodesStep(const CZandroEdge* e)
 {
+    // A line's box spans under 3 more than its ends along each axis: one wider or higher than 53
+    // has its ends over 50 apart, which neither rule merges, and the ends' nodes need not be read.
+    if (!e->IsArc()) {
+        const CZandroRect& b = e->BBox();
+        if ((long long)b.maxX - b.minX > 53 || (long long)b.maxY - b.minY > 53)
+            return NodeMerge::None;
+    }
     const CZandroNode* s = e->GetStart();
     const CZandroNode* en = e->GetEnd();
     const double d = s->GetPt().DDist(en->GetPt());

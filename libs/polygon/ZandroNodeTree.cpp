@@ -333,15 +333,27 @@ void CZandroNodeLeaf::ResetCalc()
 // ================================================================ tree
 
 CZandroNodeTree::CZandroNodeTree(int depth, const CZandroRect& box, CZandroNodeBase* parent, CZandroEdgeTree* edges)
-    : CZandroNodeBase(box, parent, edges)
+    : CZandroNodeBase(box, parent, edges), m_nNamed(depth >= 2 ? depth : 1)
 {
-    if (depth >= 2) {
-        m_pNE = new CZandroNodeTree(depth - 1, GetNEBox(), this, edges);
-        m_pNW = new CZandroNodeTree(depth - 1, GetNWBox(), this, edges);
-        m_pSE = new CZandroNodeTree(depth - 1, GetSEBox(), this, edges);
-        m_pSW = new CZandroNodeTree(depth - 1, GetSWBox(), this, edges);
-    } else {
+    MakeNamedChildren();
+}
+
+void CZandroNodeTree::MakeNamedChildren()
+{
+    if (!HasNamedChildren())
+        return;
+    const int depth = m_nNamed;
+    m_nNamed = 0;
+    if (depth == 1) {
         MakeLeaves();
+        return;
+    }
+    CZandroNodeBase** kids[4] = {&m_pNE, &m_pNW, &m_pSE, &m_pSW};
+    const CZandroRect boxes[4] = {GetNEBox(), GetNWBox(), GetSEBox(), GetSWBox()};
+    for (int i = 0; i < 4; ++i) {
+        auto* c = new CZandroNodeTree(boxes[i], this, m_pEdgeTree, false);
+        c->m_nNamed = depth - 1;
+        *kids[i] = c;
     }
 }
 
@@ -432,12 +444,14 @@ CZandroNodeBase* CZandroNodeTree::RouteByNode(const CZandroDPt& p) const
 
 CZandroNode* CZandroNodeTree::Create(const CZandroDPt& p)
 {
+    MakeNamedChildren();
     CZandroNodeBase* c = RouteByPoint(p);
     return c ? c->Create(p) : nullptr;
 }
 
 CZandroNode* CZandroNodeTree::FindOrCreate(const CZandroDPt& p, bool* created)
 {
+    MakeNamedChildren();
     CZandroNodeBase* c = RouteByPoint(p);
     return c ? c->FindOrCreate(p, created) : nullptr;
 }
@@ -450,10 +464,14 @@ CZandroNode* CZandroNodeTree::Find(const CZandroDPt& p)
 
 CZandroNode* CZandroNodeTree::FindTol(const CZandroDPt& p) { return FindTolAt(p, CZandroPt(p)); }
 
-CZandroNode* CZandroNodeTree::FindTolAt(const CZandroDPt& p, const CZandroPt& at, CZandroNodeLeaf** home)
+CZandroNode* CZandroNodeTree::FindTolAt(const CZandroDPt& p, const CZandroPt& at, CZandroNodeBase** home)
 {
-    if (!HasChildren())
+    if (!HasChildren()) {
+        // Empty levels: the leaf that would hold p lies below, where Create routes p.
+        if (home && !*home && HasNamedChildren() && Contains(p))
+            *home = this;
         return nullptr;
+    }
     for (CZandroNodeBase* c : {m_pNE, m_pNW, m_pSE, m_pSW}) {
         if (!c->BBox().InTol(at, 10))
             continue;
@@ -474,7 +492,7 @@ CZandroNode* CZandroNodeTree::FindTolAt(const CZandroDPt& p, const CZandroPt& at
 
 CZandroNode* CZandroNodeTree::FindOrCreateTolBelow(const CZandroDPt& p, const CZandroPt& at)
 {
-    CZandroNodeLeaf* home = nullptr;
+    CZandroNodeBase* home = nullptr;
     if (CZandroNode* n = FindTolAt(p, at, &home))
         return n;
     return home ? home->Create(p) : Create(p);
@@ -497,6 +515,9 @@ CZandroNode* CZandroNodeTree::FindOrCreateTolDown(CZandroNodeBase* from, const C
     // DeepIn decides.
     while (!from->IsLeaf()) {
         auto* t = static_cast<CZandroNodeTree*>(from);
+        // Empty levels hold nothing to find, and from holds at deep inside (or is the root).
+        if (t->HasNamedChildren())
+            return t->Create(p);
         if (!t->HasChildren())
             return t->FindOrCreateTolBelow(p, at);
         const CZandroRect& ne = t->m_pNE->BBox();
@@ -593,12 +614,15 @@ void CZandroNodeTree::Add(CZandroNode* n)
 {
     if (!n)
         return;
+    MakeNamedChildren();
     if (CZandroNodeBase* c = RouteByNode(n->GetPt()))
         c->Add(n);
 }
 
 CZandroNode* CZandroNodeTree::LeftMost()
 {
+    // It reshapes empty branches level by level: the levels are made as it goes down.
+    MakeNamedChildren();
     if (!HasChildren())
         return nullptr;
     Walk walk(this);
@@ -644,6 +668,12 @@ void CZandroNodeTree::DeleteNode(CZandroNode* n)
 
 void CZandroNodeTree::RemoveAllNodes()
 {
+    if (HasNamedChildren()) {
+        // The empty leaves below would each ask for their collapse.
+        Walk walk(this);
+        RequestCollapse();
+        return;
+    }
     if (!HasChildren())
         return;
     Walk walk(this);
@@ -653,6 +683,11 @@ void CZandroNodeTree::RemoveAllNodes()
 
 void CZandroNodeTree::DeleteAllNodes()
 {
+    if (HasNamedChildren()) {
+        Walk walk(this);
+        RequestCollapse();
+        return;
+    }
     if (!HasChildren())
         return;
     Walk walk(this);
@@ -683,6 +718,13 @@ void CZandroNodeTree::CollapseBranch()
 // Bottom-up collapse of every empty branch, run when a walk that deferred collapses ends.
 void CZandroNodeTree::CollapseEmpty()
 {
+    if (HasNamedChildren() && m_pParent) {
+        // The empty levels collapse bottom-up into one empty leaf of this box.
+        auto* leaf = new CZandroNodeLeaf(m_Box, m_pParent, m_pEdgeTree);
+        m_pParent->SwapChildren(this, leaf);
+        delete this;
+        return;
+    }
     if (!HasChildren())
         return;
     for (int i = 0; i < 4; ++i) {
@@ -823,6 +865,14 @@ bool CZandroNodeTree::OrderNodeEdgesAndClear()
 
 int CZandroNodeTree::EmptyCells() const
 {
+    if (HasNamedChildren()) {
+        // A tree node of depth 1 holds 4 empty leaves and is empty itself; each level above
+        // holds four of those.
+        int n = 5;
+        for (int d = 1; d < m_nNamed; ++d)
+            n *= 4;
+        return n;
+    }
     if (!HasChildren())
         return 0;
     int sum = 0;

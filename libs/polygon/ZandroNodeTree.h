@@ -1,7 +1,10 @@
 #pragma once
-// Node quad-tree: the spatial index of one graph's nodes. A root of depth d is built
-// with 4^d leaves; a leaf holds up to 8 nodes and splits into four on the ninth; branches
-// that run empty collapse again. Children are kept in the order NE, NW, SE, SW.
+// Node quad-tree: the spatial index of one graph's nodes. A root of depth d stands for a tree
+// of 4^d leaves; a leaf holds up to 8 nodes and splits into four on the ninth; branches
+// that run empty collapse again. Children are kept in the order NE, NW, SE, SW. Below the
+// root's own children the empty levels are held in name only: a tree node's four children
+// are made when a node first goes below it, and every walk, search and collapse behaves as
+// over the whole empty levels.
 #include <functional>
 
 #include "libs/polygon/ZandroNode.h"
@@ -176,6 +179,8 @@ public:
 
     void MakeLeaves();
     void Populate(CZandroNodeLeaf* leaf);
+    // Children held in name only (empty levels not made yet).
+    bool HasNamedChildren() const { return m_pNE == nullptr && m_nNamed >= 1; }
     // OrderNodeEdges that also clears every node's calc and count flags, as ResetCalc does, and
     // tells whether any node is unbalanced (when none is, BalanceEdges would change nothing).
     bool OrderNodeEdgesAndClear();
@@ -203,7 +208,8 @@ private:
     // When nothing is found and home is given, *home is the leaf whose box holds p, where
     // Create would route it (the search passes every leaf within the tolerance, that one too),
     // or stays null when no leaf below holds p.
-    CZandroNode* FindTolAt(const CZandroDPt& p, const CZandroPt& at, CZandroNodeLeaf** home = nullptr);
+    // A branch held in name only that holds p stands for its leaf that would.
+    CZandroNode* FindTolAt(const CZandroDPt& p, const CZandroPt& at, CZandroNodeBase** home = nullptr);
     // FindOrCreateTol below a tree node that holds p: one walk finds or gives the leaf to create in.
     CZandroNode* FindOrCreateTolBelow(const CZandroDPt& p, const CZandroPt& at);
     // FindOrCreateTol on the root from from, the root or a node whose box holds at more than the
@@ -216,6 +222,8 @@ private:
         CZandroNodeTree* root;
     };
     void CollapseEmpty();
+    // Makes the named children (empty), as the levels below would have been made.
+    void MakeNamedChildren();
     bool HasChildren() const { return m_pNE != nullptr; }
     CZandroNodeBase* Child(int i) const { return i == 0 ? m_pNE : i == 1 ? m_pNW : i == 2 ? m_pSE : m_pSW; }
     CZandroNodeBase*& ChildRef(int i) { return i == 0 ? m_pNE : i == 1 ? m_pNW : i == 2 ? m_pSE : m_pSW; }
@@ -226,6 +234,9 @@ private:
     CZandroNodeBase* m_pNW = nullptr;
     CZandroNodeBase* m_pSE = nullptr;
     CZandroNodeBase* m_pSW = nullptr;
+    // The empty levels below this node held in name only: its children are of depth
+    // m_nNamed - 1 (leaves at 1), made by MakeNamedChildren; 0 once made.
+    int m_nNamed = 0;
     int m_nWalks = 0;  // root only
     bool m_bCollapsePending = false;
     bool m_bFlagsClear = true;  // root only: new nodes start with their flags clear

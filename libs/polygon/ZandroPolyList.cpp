@@ -260,9 +260,11 @@ void CZandroPolyList::AllocateTrees(int depth, const CZandroRect& box)
     DeleteTrees();
     if (depth < 1)
         depth = 1;
-    m_pNodeTree = new CZandroNodeTree(depth, box, nullptr, nullptr);
-    m_pEdgeTree = new CZandroEdgeTree(depth, box, nullptr, m_pNodeTree);
-    m_pNodeTree->AddEdgeTreePtr(m_pEdgeTree);
+    // The edge tree's levels are made as edges go down, so it is made first and told of the node
+    // tree at no cost; the node tree is made knowing it instead of walked to be told.
+    m_pEdgeTree = new CZandroEdgeTree(depth, box, nullptr, nullptr);
+    m_pNodeTree = new CZandroNodeTree(depth, box, nullptr, m_pEdgeTree);
+    m_pEdgeTree->AddNodeTreePtr(m_pNodeTree);
 }
 
 void CZandroPolyList::DeleteTrees()

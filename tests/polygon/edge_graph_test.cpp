@@ -1601,3 +1601,101 @@ TEST(ZandroEdgeRing, CopiedAndDroppedRings)
     delete b;
     delete c;
 }
+
+// The tree's count of its edges agrees with its lists through every step that adds or takes out
+// edges: placement, duplicates, cuts, single and bulk deletions, merged nodes, loops taken out.
+TEST(ZandroEdgeTree, EdgeCountFollowsTheListsThroughEverySteps)
+{
+    G g(4);
+    auto agrees = [&g](const char* step) {
+        EXPECT_EQ(g.edges->NumEdges(), (int)g.All().size()) << step;
+    };
+    agrees("empty");
+    std::vector<CZandroEdge*> stubs;
+    for (int i = 0; i < 70; ++i)  // a crowded node across the middle line, then deep cells
+        stubs.push_back(g.Line(-9000 + 250 * i, -100, -9000 + 250 * i, 100));
+    for (int i = 0; i < 12; ++i)
+        g.Line(2000 + 400 * i, 6000, 2300 + 400 * i, 6200);
+    g.Line(-9000, -100, -9000, 100);  // a duplicate adds its count
+    g.edges->IntersectEdges(false);
+    agrees("placed");
+    g.Line(-2100, 50, 2100, 50);
+    g.Line(1900, 6100, 7000, 6100);
+    g.edges->IntersectEdges(false);
+    agrees("cut");
+    for (int j = 0; j < 10; ++j)
+        stubs[(std::size_t)((j * 29) % 70)]->SafeDelete();
+    agrees("single deletions");
+    std::vector<CZandroEdge*> all = g.All();
+    for (std::size_t i = 0; i < all.size(); i += 3)
+        all[i]->SetCount(0);
+    g.edges->Delete0CntEdges();
+    agrees("bulk deletion");
+    g.Line(-5000, -5000, -4985, -5000);  // short: its ends merge into one node
+    g.Line(-4985, -5000, -4000, -4200);
+    g.edges->IntersectEdges(false);
+    g.edges->MergeNodes();
+    g.edges->IntersectEdges(false);
+    agrees("merged nodes");
+    g.edges->DeleteAll();
+    agrees("deleted");
+    EXPECT_EQ(g.edges->NumEdges(), 0);
+}
+
+// A crowded node below the root drops its strips with the rest and still meets every crossing,
+// before and after it fills up again.
+TEST(ZandroFracture, CrowdedQuarterWithoutStripsMeetsEveryCrossing)
+{
+    for (const bool drop : {false, true}) {
+        G g(4);
+        for (int i = 0; i < 70; ++i)  // across the north-east quarter's middle line y = 5000
+            g.Line(400 + 128 * i, 4900, 400 + 128 * i, 5100);
+        g.edges->IntersectEdges(false);
+        ASSERT_EQ(g.edges->GetList().GetCount(), 0);
+        if (drop)
+            g.edges->DropStrips();
+        g.Line(1000, 5050, 3000, 5050);  // crosses the stubs at 1040 .. 2960
+        EXPECT_TRUE(g.edges->IntersectEdges(false));
+        EXPECT_EQ(g.edges->NumEdges(), 70 + 16 + 17) << drop;
+        for (int i = 0; i < 70; ++i)  // 15 of them cross the line above
+            g.Line(464 + 128 * i, 4900, 464 + 128 * i, 5100);
+        g.edges->IntersectEdges(false);
+        if (drop)
+            g.edges->DropStrips();
+        g.Line(1000, 4950, 3000, 4950);  // 16 stubs of the first set, 15 of the second
+        EXPECT_TRUE(g.edges->IntersectEdges(false));
+        EXPECT_EQ(g.edges->NumEdges(), 70 + 16 + 17 + 70 + 15 + 15 + 31 + 32) << drop;
+        for (int k = 0; k < 16; ++k) {
+            CZandroNode* n = g.nodes->FindTol(DP(1040 + 128 * k, 4950));
+            ASSERT_NE(n, nullptr) << k;
+            EXPECT_EQ(n->NumEdges(), 4) << k << " " << drop;
+        }
+    }
+}
+
+// A lone line whose ends lie under 50 apart has them merged (no other edge lies within 10 of
+// either end), one 50 or more long is left alone: about the bound, along each axis and on
+// either side of 0, where the line's box is wider than the line by up to 3.
+TEST(ZandroFracture, MergeNodesBoundForLoneLines)
+{
+    const struct {
+        double x0, y0, x1, y1;
+        int edges;  // left after MergeNodes
+    } cases[] = {
+        {1000.0, 1000.0, 1049.5, 1000.0, 0},   {1000.0, 1000.0, 1050.0, 1000.0, 1},
+        {1.995, 7.0, 51.985, 7.0, 0},          {1.995, 7.0, 53.0, 7.0, 1},
+        {-1049.5, -3000.0, -1000.0, -3000.0, 0}, {-1050.5, -3000.0, -1000.0, -3000.0, 1},
+        {-5000.0, -1000.0, -5000.0, -1049.9, 0}, {-5000.0, -1000.0, -5000.0, -1053.9, 1},
+        {-24.9, 300.0, 24.9, 300.0, 0},        {-25.1, 300.0, 25.1, 300.0, 1},
+        {0.5, 0.5, 35.5, 35.5, 0},             {0.5, 0.5, 36.5, 36.5, 1},
+        {7000.0, -20.0, 7000.0, 29.99, 0},     {7000.0, -20.0, 7000.0, 30.5, 1},
+    };
+    for (const auto& c : cases) {
+        G g;
+        g.Line(c.x0, c.y0, c.x1, c.y1);
+        g.edges->IntersectEdges(false);
+        ASSERT_EQ(g.edges->NumEdges(), 1) << c.x0 << "," << c.y0;
+        g.edges->MergeNodes();
+        EXPECT_EQ(g.edges->NumEdges(), c.edges) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+    }
+}

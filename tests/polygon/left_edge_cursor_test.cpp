@@ -240,3 +240,54 @@ TEST(ZandroLeftEdgeQueue, OuterWalkSurvivesAnInnerOne)
         }
     }
 }
+
+// The order is sorted by the boxes the tree keeps beside its edges: after the crossing step cut
+// edges (each cut edge keeps its entry and gets a shorter box) and merged close nodes, the queue
+// and the cursor still pick like the tree searches.
+TEST(ZandroLeftEdgeQueue, PicksLikeTheTreeSearchAfterCutsChangedTheBoxes)
+{
+    for (const unsigned seed : {21u, 22u, 23u}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        const CZandroRect box(-20000, -20000, 20000, 20000);
+        CZandroNodeTree nodes(4, box, nullptr, nullptr);
+        CZandroEdgeTree edges(4, box, nullptr, &nodes);
+        nodes.AddEdgeTreePtr(&edges);
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> coord(-18000, 18000), shortStep(-30, 30);
+        for (int i = 0; i < 150; ++i) {
+            const CZandroDPt a(coord(rng), coord(rng));
+            // Long lines that cross many others, and short ones whose ends may merge.
+            const CZandroDPt b = i % 3 ? CZandroDPt(coord(rng), coord(rng)) : CZandroDPt(a.x + shortStep(rng), a.y + 25);
+            CZandroNode* na = nodes.FindOrCreateTol(a);
+            CZandroNode* nb = nodes.FindOrCreateTol(b);
+            if (na != nb)
+                edges.AddEdge(new CZandroEdge(na, nb, false));
+        }
+        ASSERT_TRUE(edges.IntersectEdges(false));
+        edges.MergeNodes();
+        edges.IntersectEdges(false);
+        ASSERT_GT(edges.NumEdges(), 1000);
+
+        edges.SetMarks(false);
+        CZandroLeftEdgeCursor cursor(edges);
+        int picks = 0;
+        for (;;) {
+            CZandroEdge* ref = edges.FindUnmarkedLeftEdge();
+            ASSERT_EQ(cursor.Next(), ref) << "pick " << picks;
+            if (!ref)
+                break;
+            ++picks;
+            ref->SetMark();
+        }
+        CZandroLeftEdgeQueue queue(edges);
+        for (picks = 0;; ++picks) {
+            CZandroEdge* got = queue.Next();
+            CZandroEdge* ref = edges.LeftMost();
+            ASSERT_EQ(got, ref) << "pick " << picks;
+            if (!ref)
+                break;
+            ref->SafeDelete();
+        }
+        EXPECT_GT(picks, 1000);
+    }
+}

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
+#include <vector>
 
 #include "libs/polygon/ZandroNodeTree.h"
 
@@ -355,4 +357,154 @@ TEST(ZandroNodeTree, BackwardsWalkOrderAndDeletionsOnTheWay)
     EXPECT_EQ(root.NumNodes(), 0);
     EXPECT_TRUE(root.AreChildrenEmpty());
     EXPECT_EQ(root.EmptyCells(), 5);  // collapsed once the walk ended
+}
+
+namespace {
+// The leaf a tree of every level made to depth over box routes p to: its box, and its place in
+// the forward walk (each level's quarter ranked NE, NW, SW, SE, the top level first).
+struct Cell {
+    CZandroRect box;
+    long long key = 0;
+};
+
+Cell CellOf(const CZandroRect& box, int depth, const DP& p)
+{
+    Cell c{box, 0};
+    for (int l = 0; l < depth; ++l) {
+        const CZandroRect& b = c.box;
+        const int mx = (int)std::trunc(((double)b.minX + b.maxX) * 0.5);
+        const int my = (int)std::trunc(((double)b.minY + b.maxY) * 0.5);
+        const bool east = p.x >= mx, north = p.y >= my;
+        c.key = c.key * 4 + (north ? (east ? 0 : 1) : (east ? 3 : 2));
+        c.box = CZandroRect(east ? mx : b.minX, north ? my : b.minY, east ? b.maxX : mx, north ? b.maxY : my);
+    }
+    return c;
+}
+
+bool SameBox(const CZandroRect& a, const CZandroRect& b)
+{
+    return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
+}
+}  // namespace
+
+// A deep tree whose empty levels are made only where nodes go puts each node in the leaf the
+// whole tree would, walks them in its order (quarters NE, NW, SW, SE, a leaf's cells in turn)
+// and answers the tolerance and nearest searches across cell borders, made or not, alike.
+TEST(ZandroNodeTree, DeepTreeMadeWhereNodesGoActsAsTheWholeTree)
+{
+    for (const CZandroRect& box : {CZandroRect(-3001, -999, 61003, 63001), CZandroRect(-64000, -64000, 0, 0)}) {
+        const int depth = 6;
+        CZandroNodeTree root(depth, box, nullptr, nullptr);
+        std::mt19937 rng(5);
+        const double w = (double)box.maxX - box.minX, h = (double)box.maxY - box.minY;
+        // Points on and about cell borders (cells of about w / 64), in a third of the box only.
+        auto coord = [&rng](double lo, double span) {
+            static const double offs[] = {0.0, -0.25, 0.25, -0.5, 0.5, -9.75, 9.75, -10.25, 10.25, -11.0, 11.0};
+            const double base = lo + span * (double)(rng() % 129) / 128.0;
+            return rng() % 4 == 0 ? lo + span * (double)(rng() % 100000) / 100000.0 : base + offs[rng() % 11];
+        };
+        std::map<long long, int> perCell;
+        std::vector<CZandroNode*> made;
+        std::vector<long long> keys;
+        for (int i = 0; i < 4000; ++i) {
+            const DP p(coord(box.minX, w / 3), coord(box.minY, h));
+            if (!(p.x > box.minX && p.x < box.maxX && p.y > box.minY && p.y < box.maxY))
+                continue;
+            const Cell c = CellOf(box, depth, p);
+            if (perCell[c.key] == CZandroNodeLeaf::kCells)
+                continue;  // a ninth would split the leaf
+            const int before = root.NumNodes();
+            CZandroNode* n = root.FindOrCreateTol(p);
+            ASSERT_NE(n, nullptr) << i;
+            if (root.NumNodes() == before)
+                continue;
+            ASSERT_TRUE(n->IsAt(p)) << i;
+            ASSERT_TRUE(SameBox(n->GetTreeNode()->BBox(), c.box)) << i;
+            ++perCell[c.key];
+            made.push_back(n);
+            keys.push_back(c.key);
+        }
+        ASSERT_GT(made.size(), 1000u);
+
+        std::vector<std::size_t> order(made.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+        std::vector<CZandroNode*> forward, seen;
+        for (std::size_t i : order)
+            forward.push_back(made[i]);
+        root.ProcessData([&seen](CZandroNode* n) { seen.push_back(n); });
+        EXPECT_EQ(seen, forward);
+        // Backwards: the same leaves in the same order, each leaf's cells last first.
+        std::vector<CZandroNode*> backward;
+        for (std::size_t i = 0; i < forward.size();) {
+            std::size_t j = i;
+            while (j < forward.size() && keys[order[j]] == keys[order[i]])
+                ++j;
+            for (std::size_t k = j; k-- > i;)
+                backward.push_back(forward[k]);
+            i = j;
+        }
+        seen.clear();
+        root.ProcessDataBackwards([&seen](CZandroNode* n) { seen.push_back(n); });
+        EXPECT_EQ(seen, backward);
+
+        // Searches about the nodes, across their cells' borders: a single node within the
+        // tolerance is the one found, none means no node; the nearest lies at the least distance.
+        int checked = 0;
+        for (int i = 0; i < 3000; ++i) {
+            const CZandroNode* at = made[rng() % made.size()];
+            static const double offs[] = {0.0, 3.5, -6.0, 9.5, -9.9, 10.0, -10.4, 10.6, 14.0, -25.0, 600.0};
+            const DP q(at->GetPt().x + offs[rng() % 11], at->GetPt().y + offs[rng() % 11]);
+            const CZandroNode* only = nullptr;
+            int within = 0;
+            double least = 1e300;
+            for (const CZandroNode* n : made) {
+                const double dx = std::fabs(n->GetPt().x - q.x), dy = std::fabs(n->GetPt().y - q.y);
+                if (dx <= 10.0 && dy <= 10.0) {
+                    ++within;
+                    only = n;
+                }
+                least = std::min(least, n->DDist(q));
+            }
+            if (within <= 1) {
+                EXPECT_EQ(root.FindTol(q), only) << i;
+                ++checked;
+            }
+            CZandroNode* best = nullptr;
+            double dist = 1e300;
+            root.FindNearestNodeTo(q, best, dist);
+            ASSERT_NE(best, nullptr) << i;
+            EXPECT_EQ(dist, least) << i;
+        }
+        EXPECT_GT(checked, 2000);
+    }
+}
+
+// Empty levels count their empty cells as the made levels do, and collapse alike: a leaf emptied
+// outside a walk folds its branch up to the first level with a branch beside it, one emptied
+// inside a walk has every empty branch of the tree fold when the walk ends.
+TEST(ZandroNodeTree, EmptyLevelsCountAndCollapseAsMadeOnes)
+{
+    const struct {
+        int depth;
+        int fresh, afterDelete, afterWalk;
+    } cases[] = {
+        {1, 5, 5, 5}, {2, 20, 16, 5}, {3, 80, 76, 5}, {4, 320, 316, 5}, {6, 5120, 5116, 5},
+    };
+    for (const auto& c : cases) {
+        const CZandroRect box(0, 0, 1 << 16, 1 << 16);
+        CZandroNodeTree a(c.depth, box, nullptr, nullptr), b(c.depth, box, nullptr, nullptr);
+        EXPECT_EQ(a.EmptyCells(), c.fresh) << c.depth;
+        EXPECT_TRUE(a.AreChildrenEmpty()) << c.depth;
+        a.DeleteNode(a.Create(DP(60000.0, 60000.0)));
+        EXPECT_EQ(a.EmptyCells(), c.afterDelete) << c.depth;
+        b.Create(DP(60000.0, 60000.0));
+        b.ProcessDataBackwards([&b](CZandroNode* n) { b.DeleteNode(n); });
+        EXPECT_EQ(b.EmptyCells(), c.afterWalk) << c.depth;
+        // The folded tree takes nodes again where its leaves now lie.
+        CZandroNode* n = b.FindOrCreateTol(DP(100.0, 60000.0));
+        ASSERT_NE(n, nullptr) << c.depth;
+        EXPECT_TRUE(SameBox(n->GetTreeNode()->BBox(), CZandroRect(0, 1 << 15, 1 << 15, 1 << 16))) << c.depth;
+    }
 }
