@@ -25,6 +25,17 @@ Layer SizedThroughGraph(const CZandroPolyList& l, int d)
     return Layer(l.Size(d, 6));
 }
 
+// The trace grown outward by 5000 once as it is offset and once forced through the graph.
+void GrowDirectlyAndThroughTheGraph(const std::vector<CZandroPt>& pts, CZandroPolyList::ContourList& direct,
+                                    CZandroPolyList::ContourList& graph)
+{
+    CZandroPEdgeList trace(pts.data(), (int)pts.size());
+    const int d = trace.IsCW() ? 5000 : -5000;
+    trace.Offset(d, false, direct);
+    CZandroGraphOffset through;
+    trace.Offset(d, false, graph);
+}
+
 Layer Traces(int n)
 {
     Layer l(new CZandroPolyList);
@@ -235,14 +246,8 @@ TEST(ZandroConvexOffset, GrownTraceIsDirectUnlessAQuarterPointIsNearAJoinEnd)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<CZandroPt> pts = ChordedTrace({0, 0}, c.to, 40000);
-        CZandroPEdgeList trace(pts.data(), (int)pts.size());
-        const int d = trace.IsCW() ? 5000 : -5000;
         CZandroPolyList::ContourList direct, graph;
-        trace.Offset(d, false, direct);
-        {
-            CZandroGraphOffset through;
-            trace.Offset(d, false, graph);
-        }
+        GrowDirectlyAndThroughTheGraph(pts, direct, graph);
         ASSERT_EQ(direct.GetCount(), 1);
         ASSERT_EQ(graph.GetCount(), 1);
         const CZandroPEdgeList* got = direct.GetStart()->Obj();
@@ -291,15 +296,8 @@ TEST(ZandroConvexOffset, GrownTracesLeftToTheGraphComeBackAsItGivesThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<CZandroPt> pts = ChordedTrace(c.from, c.to, 20000);
-        CZandroPEdgeList trace(pts.data(), (int)pts.size());
-        const int d = trace.IsCW() ? 5000 : -5000;
         CZandroPolyList::ContourList direct, graph;
-        trace.Offset(d, false, direct);
-        {
-            CZandroGraphOffset through;
-            trace.Offset(d, false, graph);
-        }
+        GrowDirectlyAndThroughTheGraph(ChordedTrace(c.from, c.to, 20000), direct, graph);
         ASSERT_EQ(graph.GetCount(), 1);
         EXPECT_EQ(ContourText(direct), ContourText(graph));
         direct.DeleteAll();
