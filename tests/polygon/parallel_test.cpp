@@ -445,7 +445,15 @@ TEST(ZandroThreads, OneLargeGraphLateInAStepAsOnOneThread)
     }
     Layer pads = Pads(4000);
     Layer mixed = MixedLayer(5, 2500);
-    for (const CZandroPolyList* layer : {rings.get(), halves.get(), pads.get(), mixed.get()}) {
+    // Pairs of crossing squares apart from one another, lines only: a graph of many pieces,
+    // whose link walk asks ahead part way through.
+    Layer pairs(new CZandroPolyList);
+    for (int i = 0; i < 1100; ++i) {
+        const int x = (i % 40) * 3000, y = (i / 40) * 3000 + (i % 3) * 200;
+        pairs->Add(Poly(Square(x, y, 700)));
+        pairs->Add(Poly(Square(x + 400, y + 300 + (i % 5) * 20, 700)));
+    }
+    for (const CZandroPolyList* layer : {rings.get(), halves.get(), pads.get(), mixed.get(), pairs.get()}) {
         auto run = [&](int threads) {
             ThreadLimit limit(threads);
             std::string merged, flat;
