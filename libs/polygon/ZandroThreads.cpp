@@ -278,10 +278,12 @@ public:
         for (std::size_t done; (done = m_Done.load(std::memory_order_acquire)) < m_Count;)
             m_Done.wait(done, std::memory_order_acquire);
     }
-    void Rethrow() const
+    // Once every piece is done. The failure is taken out: a late helper slow to leave the loop
+    // may be the one that drops it, and must not take the failure with it.
+    void Rethrow()
     {
-        if (m_Failure)
-            std::rethrow_exception(m_Failure);
+        if (std::exception_ptr failure = std::move(m_Failure))
+            std::rethrow_exception(failure);
     }
 
 private:

@@ -361,33 +361,43 @@ TEST(ZandroThreads, LateWorkOfTwoPiecesAtOnceRunsOnTheThreadsDoneWithTheStep)
     }
 }
 
-// Many short late jobs one after another, as a large graph's clean-up posts them: when each
-// returns, every piece has run once and none runs after (the work and what it writes are gone
-// then), whichever threads took seats and however late they leave.
-TEST(ZandroThreads, LateWorkIsDoneWhenItReturnsAndNothingOfItRunsAfter)
+// Many short steps one after another, and many short late jobs, as a large graph's clean-up
+// posts them: when each returns, every piece has run once and none runs after (the work and
+// what it writes are gone then), whichever threads took seats and however late they leave.
+TEST(ZandroThreads, StepsAndLateWorkAreDoneWhenTheyReturnAndNothingOfThemRunsAfter)
 {
     ThreadLimit limit(4);
-    std::atomic<int> after{0}, wrong{0};
-    LateInAStep([&] {
-        for (int round = 0; round < 400; ++round) {
-            const std::size_t count = 1 + (std::size_t)(round % 9);
-            auto ran = std::make_unique<std::vector<std::atomic<int>>>(count);
-            std::atomic<bool> returned{false};
-            ZandroParallelForSpare(count, [&, slot = ran.get()](std::size_t i) {
-                if (returned.load())
-                    ++after;
-                ++(*slot)[i];
-                if (round % 7 == 0)
-                    std::this_thread::yield();
-            });
-            returned.store(true);
-            for (std::size_t i = 0; i < count; ++i)
-                if ((*ran)[i].load() != 1)
-                    ++wrong;
-        }
-    });
-    EXPECT_EQ(wrong.load(), 0);
-    EXPECT_EQ(after.load(), 0);
+    for (const bool late : {false, true}) {
+        std::atomic<int> after{0}, wrong{0};
+        auto rounds = [&] {
+            for (int round = 0; round < 400; ++round) {
+                const std::size_t count = 1 + (std::size_t)(round % 9);
+                auto ran = std::make_unique<std::vector<std::atomic<int>>>(count);
+                std::atomic<bool> returned{false};
+                const auto work = [&, slot = ran.get()](std::size_t i) {
+                    if (returned.load())
+                        ++after;
+                    ++(*slot)[i];
+                    if (round % 7 == 0)
+                        std::this_thread::yield();
+                };
+                if (late)
+                    ZandroParallelForSpare(count, work);
+                else
+                    ZandroParallelFor(count, work);
+                returned.store(true);
+                for (std::size_t i = 0; i < count; ++i)
+                    if ((*ran)[i].load() != 1)
+                        ++wrong;
+            }
+        };
+        if (late)
+            LateInAStep(rounds);
+        else
+            rounds();
+        EXPECT_EQ(wrong.load(), 0) << late;
+        EXPECT_EQ(after.load(), 0) << late;
+    }
 }
 
 TEST(ZandroThreads, LateWorkFailsWithItsLowestFailingPieceAndStaysOnOneThreadAtTheLimitOfOne)
