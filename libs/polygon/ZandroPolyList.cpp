@@ -844,8 +844,10 @@ private:
 
 namespace {
 // A graph of this many edges or more has the link walk's searches for the nearest edge to the
-// left made ahead on the spare step threads.
+// left made ahead on the spare step threads, once the walk has made this many itself: asking
+// ahead reads every node, and a graph in few pieces (a block of the tiled union) needs few.
 constexpr long long kThreadLinksFrom = 8192;
+constexpr long long kAheadAfterSearches = 64;
 
 // Whether every edge of n is a line whose left end is n: where a link walk starts most pieces.
 bool LeftEndOfAll(const CZandroNode* n)
@@ -862,7 +864,8 @@ bool LeftEndOfAll(const CZandroNode* n)
 
 // ClosestEdgeToLeft from the nodes LeftEndOfAll picks, asked ahead on the step threads, for a
 // walk that only adds nodes and queues edges: the answers hold while no edge of the tree
-// changes. Kept by the node tree's parts, each part's answers sorted by node.
+// changes (they read the edges' places alone, not their marks). Kept by the node tree's parts,
+// each part's answers sorted by node.
 class CLeftAnswers {
 public:
     CLeftAnswers(CZandroEdgeTree& edges, CZandroNodeTree& nodes, double probeX)
@@ -940,10 +943,12 @@ void CZandroPolyList::AddLinkEdges()
     // left-most point changes the tree; from then on the tree search takes over.
     CLeftPicks picks = small ? CLeftPicks(*m_pEdgeTree, CZandroLeftEdgeCursor::Skip::Marked, edges)
                              : CLeftPicks(*m_pEdgeTree, CZandroLeftEdgeCursor::Skip::Marked, std::move(met));
-    // The nearest edges to the left asked ahead hold until an edge of the tree is split.
+    // The nearest edges to the left asked ahead hold until an edge of the tree is split; they are
+    // asked for the nodes then in the tree once the walk has searched enough by itself, unless
+    // an edge was split before.
     std::optional<CLeftAnswers> ahead;
-    if (threads)
-        ahead.emplace(*m_pEdgeTree, *m_pNodeTree, (double)box.minX);
+    long long searches = 0;
+    bool split = false;
     bool treeSearch = false;
     for (;;) {
         CZandroEdge* e = treeSearch ? m_pEdgeTree->FindUnmarkedLeftEdge() : picks.Next();
@@ -967,6 +972,7 @@ void CZandroPolyList::AddLinkEdges()
             if (maySplit)
                 treeSearch = true;
             ahead.reset();  // an arc split at its left-most point
+            split = true;
         }
         if (!n) {
             e->SetMark();
@@ -974,8 +980,12 @@ void CZandroPolyList::AddLinkEdges()
         }
         CZandroDPt probe((double)box.minX, n->y);
         CZandroEdge* left = nullptr;
-        if (!ahead || !ahead->Find(n, left, probe.x))
+        if (threads && !split && !ahead && searches == kAheadAfterSearches)
+            ahead.emplace(*m_pEdgeTree, *m_pNodeTree, (double)box.minX);
+        if (!ahead || !ahead->Find(n, left, probe.x)) {
             left = m_pEdgeTree->ClosestEdgeToLeft(probe, n->GetPt());
+            ++searches;
+        }
         if (left && !n->HasEdge(left)) {
             CZandroNode* s = left->GetStart();
             CZandroNode* t = left->GetEnd();

@@ -192,7 +192,7 @@ struct Tile {
 template <class T, class Less, class SortRun>
 void SortInRuns(std::vector<T>& v, Less less, SortRun sortRun)
 {
-    constexpr std::size_t kLeast = 8192;  // elements a run is worth
+    constexpr std::size_t kLeast = 2048;  // elements a run is worth
     const std::size_t threads = (std::size_t)ZandroThreadCount();
     std::size_t runs = 1;
     while (runs < threads && v.size() / (runs * 2) >= kLeast)

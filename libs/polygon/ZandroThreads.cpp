@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -61,31 +62,38 @@ public:
     // Runs job inside a piece of the step that holds the threads, on up to helpers of the
     // threads that are done with the step, and on the caller's; false (nothing run) when no step
     // holds them. Pieces running at once may each have a late job; a free thread takes a seat of
-    // the earliest one that has seats left.
-    bool RunLate(std::size_t helpers, const std::function<void()>& job, const ZandroThreadState& state)
+    // the earliest one that has seats left. Returns once the caller's run of job has ended and
+    // no seat is left to take: a helper may still be on its way through job, which it holds.
+    bool RunLate(std::size_t helpers, const std::shared_ptr<const std::function<void()>>& job,
+                 const ZandroThreadState& state)
     {
         if (!t_OnPool || t_InLate || m_Pid != ::getpid())
             return false;
-        Late late{&job, state, helpers, 0};
+        const auto late = std::make_shared<Late>(Late{job, state, helpers});
+        bool callerWaits = false;
         {
             std::lock_guard<std::mutex> lock(m_Lock);
             if (!m_Job)
                 return false;
-            m_Lates.push_back(&late);
+            m_Lates.push_back(late);
             m_LateSeats += helpers;
+            callerWaits = m_CallerWaits;
         }
-        m_Wake.notify_all();
-        m_Done.notify_all();
+        // As many threads woken as there are seats: the rest would only queue for the lock.
+        for (std::size_t k = 0; k < helpers; ++k)
+            m_Wake.notify_one();
+        if (callerWaits)
+            m_Done.notify_all();
         t_InLate = true;
         try {
-            job();
+            (*job)();
         } catch (...) {
             t_InLate = false;
-            Withdraw(late);
+            Withdraw(*late);
             throw;
         }
         t_InLate = false;
-        Withdraw(late);
+        Withdraw(*late);
         return true;
     }
 
@@ -129,47 +137,44 @@ public:
     }
 
 private:
-    // A late job posted by a piece of the step.
+    // A late job posted by a piece of the step, held by its poster and by the threads on its
+    // seats.
     struct Late {
-        const std::function<void()>* job;
+        std::shared_ptr<const std::function<void()>> job;
         ZandroThreadState state;
         std::size_t seats;  // threads it may still take besides its poster's
-        std::size_t running;  // threads on its seats
     };
 
-    // The poster's job is done: no more seats, and back once its seats are left.
+    // The poster's job is done: no more seats. Threads on its seats leave it by themselves.
     void Withdraw(Late& late)
     {
-        std::unique_lock<std::mutex> lock(m_Lock);
+        std::lock_guard<std::mutex> lock(m_Lock);
         m_LateSeats -= late.seats;
         late.seats = 0;
-        m_LateDone.wait(lock, [&] { return late.running == 0; });
-        m_Lates.erase(std::find(m_Lates.begin(), m_Lates.end(), &late));
+        m_Lates.erase(std::find_if(m_Lates.begin(), m_Lates.end(), [&](const auto& l) { return l.get() == &late; }));
     }
 
     // Takes a seat of the earliest late job with seats left and runs it (lock held on entry,
     // with m_LateSeats above zero, and on return).
     void RunLateSeat(std::unique_lock<std::mutex>& lock)
     {
-        Late& late = **std::find_if(m_Lates.begin(), m_Lates.end(), [](const Late* l) { return l->seats > 0; });
-        --late.seats;
+        const std::shared_ptr<Late> late =
+            *std::find_if(m_Lates.begin(), m_Lates.end(), [](const auto& l) { return l->seats > 0; });
+        --late->seats;
         --m_LateSeats;
-        ++late.running;
         ++m_LateRunning;
         const ZandroThreadState kept = t_State;
         const bool inStep = t_InStep;
-        t_State = late.state;
+        t_State = late->state;
         lock.unlock();
         t_InStep = true;
         t_InLate = true;
-        (*late.job)();
+        (*late->job)();
         t_InLate = false;
         t_InStep = inStep;
         t_State = kept;
         lock.lock();
         --m_LateRunning;
-        if (--late.running == 0)
-            m_LateDone.notify_all();
     }
 
     void Wait(std::uint64_t seen)
@@ -216,8 +221,7 @@ private:
     ZandroThreadState m_State;
     // The late jobs (RunLate) of the running step's pieces, for the threads done with it, in the
     // order they were posted, their seats left and the threads on their seats, in all.
-    std::condition_variable m_LateDone;
-    std::vector<Late*> m_Lates;
+    std::vector<std::shared_ptr<Late>> m_Lates;
     std::size_t m_LateSeats = 0;
     std::size_t m_LateRunning = 0;
     bool m_CallerWaits = false;
@@ -240,7 +244,9 @@ int ZandroThreadCount()
 
 namespace {
 // The loop every thread of a step runs: pieces taken in rising order; the failure of the lowest
-// failing piece kept, and no piece after it started from then on.
+// failing piece kept, and no piece after it started from then on. Each piece taken is counted
+// once it is done (or passed over), so that a caller that took part up to the end may wait for
+// the pieces alone, not for threads still on their way in or out.
 class StepLoop {
 public:
     StepLoop(std::size_t count, const std::function<void(std::size_t)>& work) : m_Count(count), m_Work(work) {}
@@ -248,30 +254,43 @@ public:
     {
         for (;;) {
             const std::size_t i = m_Next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= m_Count || i > m_StopAt.load(std::memory_order_relaxed))
+            if (i >= m_Count)
                 return;
-            try {
-                m_Work(i);
-            } catch (...) {
-                std::lock_guard<std::mutex> guard(m_FailLock);
-                if (i < m_FailedAt) {
-                    m_FailedAt = i;
-                    m_Failure = std::current_exception();
-                    m_StopAt.store(i, std::memory_order_relaxed);
+            if (i <= m_StopAt.load(std::memory_order_relaxed)) {
+                try {
+                    m_Work(i);
+                } catch (...) {
+                    std::lock_guard<std::mutex> guard(m_FailLock);
+                    if (i < m_FailedAt) {
+                        m_FailedAt = i;
+                        m_Failure = std::current_exception();
+                        m_StopAt.store(i, std::memory_order_relaxed);
+                    }
                 }
             }
+            if (m_Done.fetch_add(1, std::memory_order_acq_rel) + 1 == m_Count)
+                m_Done.notify_all();
         }
     }
-    void Rethrow() const
+    // Once every piece is taken (Run has returned on this thread): until every piece is done.
+    void WaitForPieces()
     {
-        if (m_Failure)
-            std::rethrow_exception(m_Failure);
+        for (std::size_t done; (done = m_Done.load(std::memory_order_acquire)) < m_Count;)
+            m_Done.wait(done, std::memory_order_acquire);
+    }
+    // Once every piece is done. The failure is taken out: a late helper slow to leave the loop
+    // may be the one that drops it, and must not take the failure with it.
+    void Rethrow()
+    {
+        if (std::exception_ptr failure = std::move(m_Failure))
+            std::rethrow_exception(failure);
     }
 
 private:
     const std::size_t m_Count;
     const std::function<void(std::size_t)>& m_Work;
     std::atomic<std::size_t> m_Next{0};
+    std::atomic<std::size_t> m_Done{0};
     std::atomic<std::size_t> m_StopAt{SIZE_MAX};
     std::mutex m_FailLock;
     std::size_t m_FailedAt = SIZE_MAX;
@@ -350,10 +369,13 @@ void ZandroParallelForSpare(std::size_t count, const std::function<void(std::siz
     }
     const std::size_t threads = std::min(LateLimit(), count);
     if (threads > 1) {
-        StepLoop loop(count, work);
-        const std::function<void()> job = [&loop] { loop.Run(); };
+        // The helpers hold the loop, which outlives this call when one of them is slow to leave
+        // it; work is only called for pieces this call waits for.
+        const auto loop = std::make_shared<StepLoop>(count, work);
+        const auto job = std::make_shared<const std::function<void()>>([loop] { loop->Run(); });
         if (StepThreads::Get().RunLate(threads - 1, job, t_State)) {
-            loop.Rethrow();
+            loop->WaitForPieces();
+            loop->Rethrow();
             return;
         }
     }

@@ -361,6 +361,45 @@ TEST(ZandroThreads, LateWorkOfTwoPiecesAtOnceRunsOnTheThreadsDoneWithTheStep)
     }
 }
 
+// Many short steps one after another, and many short late jobs, as a large graph's clean-up
+// posts them: when each returns, every piece has run once and none runs after (the work and
+// what it writes are gone then), whichever threads took seats and however late they leave.
+TEST(ZandroThreads, StepsAndLateWorkAreDoneWhenTheyReturnAndNothingOfThemRunsAfter)
+{
+    ThreadLimit limit(4);
+    for (const bool late : {false, true}) {
+        std::atomic<int> after{0}, wrong{0};
+        auto rounds = [&] {
+            for (int round = 0; round < 400; ++round) {
+                const std::size_t count = 1 + (std::size_t)(round % 9);
+                auto ran = std::make_unique<std::vector<std::atomic<int>>>(count);
+                std::atomic<bool> returned{false};
+                const auto work = [&, slot = ran.get()](std::size_t i) {
+                    if (returned.load())
+                        ++after;
+                    ++(*slot)[i];
+                    if (round % 7 == 0)
+                        std::this_thread::yield();
+                };
+                if (late)
+                    ZandroParallelForSpare(count, work);
+                else
+                    ZandroParallelFor(count, work);
+                returned.store(true);
+                for (std::size_t i = 0; i < count; ++i)
+                    if ((*ran)[i].load() != 1)
+                        ++wrong;
+            }
+        };
+        if (late)
+            LateInAStep(rounds);
+        else
+            rounds();
+        EXPECT_EQ(wrong.load(), 0) << late;
+        EXPECT_EQ(after.load(), 0) << late;
+    }
+}
+
 TEST(ZandroThreads, LateWorkFailsWithItsLowestFailingPieceAndStaysOnOneThreadAtTheLimitOfOne)
 {
     for (int threads : {1, 4}) {
@@ -416,7 +455,15 @@ TEST(ZandroThreads, OneLargeGraphLateInAStepAsOnOneThread)
     }
     Layer pads = Pads(4000);
     Layer mixed = MixedLayer(5, 2500);
-    for (const CZandroPolyList* layer : {rings.get(), halves.get(), pads.get(), mixed.get()}) {
+    // Pairs of crossing squares apart from one another, lines only: a graph of many pieces,
+    // whose link walk asks ahead part way through.
+    Layer pairs(new CZandroPolyList);
+    for (int i = 0; i < 1100; ++i) {
+        const int x = (i % 40) * 3000, y = (i / 40) * 3000 + (i % 3) * 200;
+        pairs->Add(Poly(Square(x, y, 700)));
+        pairs->Add(Poly(Square(x + 400, y + 300 + (i % 5) * 20, 700)));
+    }
+    for (const CZandroPolyList* layer : {rings.get(), halves.get(), pads.get(), mixed.get(), pairs.get()}) {
         auto run = [&](int threads) {
             ThreadLimit limit(threads);
             std::string merged, flat;
