@@ -1158,22 +1158,28 @@ bool SectorOf(const CZandroEdge& arc, ArcSector& k)
     return true;
 }
 
+// Whether the direction whose cross products with the sector's end directions are ca (a x w)
+// and cb (w x b) lies in the sweep.
+inline bool InSector(const ArcSector& k, double ca, double cb)
+{
+    return k.full || (k.wide ? (ca >= 0.0 || cb >= 0.0) : (ca >= 0.0 && cb >= 0.0));
+}
+
+// m, the most w.u reaches, times the radius that makes w.(p - c) most.
+inline double AtRadius(const ArcSector& k, double m) { return m > 0.0 ? m * k.hi : m * k.lo; }
+
 // The most w.u reaches over the directions u of the sector (wl the length of w): w's own
 // direction when it lies in the sweep, else the nearer end's.
 double MostAlong(const ArcSector& k, const CZandroDPt& w, double wl)
 {
     const double ca = k.a.x * w.y - k.a.y * w.x, cb = w.x * k.b.y - w.y * k.b.x;
-    if (k.full || (k.wide ? (ca >= 0.0 || cb >= 0.0) : (ca >= 0.0 && cb >= 0.0)))
+    if (InSector(k, ca, cb))
         return wl;
     return std::max(k.a.x * w.x + k.a.y * w.y, k.b.x * w.x + k.b.y * w.y);
 }
 
 // The most w.(p - c) reaches over the sector's points p.
-double Reach(const ArcSector& k, const CZandroDPt& w, double wl)
-{
-    const double m = MostAlong(k, w, wl);
-    return m > 0.0 ? m * k.hi : m * k.lo;
-}
+double Reach(const ArcSector& k, const CZandroDPt& w, double wl) { return AtRadius(k, MostAlong(k, w, wl)); }
 
 // Reach for w and for -w from one set of products: those of -w are w's negated exactly, but for
 // the sign of a zero, which only ever meets comparisons.
@@ -1181,13 +1187,8 @@ void ReachBoth(const ArcSector& k, const CZandroDPt& w, double wl, double& plus,
 {
     const double ca = k.a.x * w.y - k.a.y * w.x, cb = w.x * k.b.y - w.y * k.b.x;
     const double da = k.a.x * w.x + k.a.y * w.y, db = k.b.x * w.x + k.b.y * w.y;
-    const auto in = [&](double x, double y) {
-        return k.full || (k.wide ? (x >= 0.0 || y >= 0.0) : (x >= 0.0 && y >= 0.0));
-    };
-    const double mp = in(ca, cb) ? wl : std::max(da, db);
-    const double mm = in(-ca, -cb) ? wl : -std::min(da, db);
-    plus = mp > 0.0 ? mp * k.hi : mp * k.lo;
-    minus = mm > 0.0 ? mm * k.hi : mm * k.lo;
+    plus = AtRadius(k, InSector(k, ca, cb) ? wl : std::max(da, db));
+    minus = AtRadius(k, InSector(k, -ca, -cb) ? wl : -std::min(da, db));
 }
 
 // The least and the most distance from q to the sector's points: with w = q - c and u a

@@ -1195,7 +1195,6 @@ std::vector<CZandroEdge*> ZandroLeftEdgeOrder(CZandroEdgeTree& tree)
     return met;
 }
 
-
 bool ByEdge(const std::pair<const CZandroEdge*, std::size_t>& a, const std::pair<const CZandroEdge*, std::size_t>& b)
 {
     return std::less<const CZandroEdge*>()(a.first, b.first);
