@@ -92,13 +92,6 @@ bool WriteText(const std::string& path, const std::string& text)
     return CantOpen(path);
 }
 
-std::string Printf(const char* format, double v)
-{
-    char buf[512];
-    std::snprintf(buf, sizeof buf, format, v);
-    return buf;
-}
-
 void WritePropertyBlock(std::string& out, const CReqSetProperty& p)
 {
     // The same block the stack-up section writes, without an indent.
@@ -109,18 +102,18 @@ void WritePropertyBlock(std::string& out, const CReqSetProperty& p)
     if (p.name)
         line("Name", QuoteString(Text(p.name)));
     if (IsReqSetSet(p.value))
-        line("Value", Printf("%g", p.value));
+        line("Value", ReqSetRealText(p.value));
     if (p.text)
         line("Text", QuoteString(Text(p.text)));
     if (p.unit)
         line("Unit", UnitName(p.unit));
     bool tol = false;
     if (IsReqSetSet(p.tolPlus)) {
-        line("TolPlus", Printf("%g", p.tolPlus));
+        line("TolPlus", ReqSetRealText(p.tolPlus));
         tol = true;
     }
     if (IsReqSetSet(p.tolMinus)) {
-        line("TolMinus", Printf("%g", p.tolMinus));
+        line("TolMinus", ReqSetRealText(p.tolMinus));
         tol = true;
     }
     if (tol || p.tolPercent)
@@ -128,7 +121,7 @@ void WritePropertyBlock(std::string& out, const CReqSetProperty& p)
     if (p.refUnit)
         line("RefUnit", UnitName(p.refUnit));
     if (IsReqSetSet(p.refValue))
-        line("RefValue", Printf("%g", p.refValue));
+        line("RefValue", ReqSetRealText(p.refValue));
     if (p.refText)
         line("RefText", QuoteString(Text(p.refText)));
     if (p.layerOrGroupRef)

@@ -45,12 +45,7 @@ std::string Bare(std::string_view text)
     return quote ? QuoteString(t) : t;
 }
 
-std::string Real(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
+std::string Real(double v) { return ReqSetRealText(v); }
 
 void Line(std::string& out, std::string_view prefix, std::string_view key, std::string_view value)
 {
@@ -281,9 +276,20 @@ bool ApplyPropertyKey(CReqSetProperty& p, int code, std::string_view value)
 
 }  // namespace
 
-std::string StackupLengthText(int dbUnits) { return Real(dbUnits / 100000.0 / 25.4); }
-
 int StackupLengthValue(std::string_view text) { return ToDbUnits(Real(text), false, kUnitInch); }
+
+// Inches to six significant digits, more where six would read back as another length (from
+// 0.1 inch up, six digits are coarser than a unit).
+std::string StackupLengthText(int dbUnits)
+{
+    const double inches = dbUnits / 100000.0 / 25.4;
+    char buf[64];
+    for (int digits = 6;; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, inches);
+        if (digits >= 17 || StackupLengthValue(buf) == dbUnits)
+            return buf;
+    }
+}
 
 void WriteStackupSections(std::string& out)
 {

@@ -4,6 +4,8 @@
 #include "core/Log.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace pxdb {
@@ -221,6 +223,16 @@ bool CReqSet::IsCouponReqSet() const
 }
 
 // ---- word tables ------------------------------------------------------------------------------
+
+std::string ReqSetRealText(double v)
+{
+    char buf[64];
+    for (int digits = 6;; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (digits >= 17 || std::strtod(buf, nullptr) == v)
+            return buf;
+    }
+}
 
 const char* UnitName(int code) { return code > 0 && code < kUnitCount ? kUnitNames[code] : kUnitNames[0]; }
 

@@ -164,6 +164,10 @@ public:
 PXDB_API const char* UnitName(int code);
 PXDB_API int ParseUnit(std::string_view text);
 
+// A property's real as the files write it: six significant digits as it always was, more only
+// where six would not read back as the same value.
+PXDB_API std::string ReqSetRealText(double v);
+
 // Transmission: 1 SINGLE_ENDED, 2 EDGE_COUPLED, 3 BROADSIDE_COUPLED, 0 OTHER (and any other word).
 inline constexpr int kTransmissionCount = 4;
 // Structure: 1 STRIPLINE ... 11 COPLANAR_WAVEGUIDE_DUAL_MASK_COVERED, 0 OTHER.

@@ -365,6 +365,11 @@ TEST_F(StackupEditorTest, NotesFiles)
          std::string("Note: 1, 3, 6\n$Property\n\tComment\tab \t\0c\n$End\n", 45), "\tComment\tab\n"},
         {"and in a layer reference",
          std::string("Note: 1, 3, 6\n$Property\n\tLayerOrGroupRef\tL1 \0\n$End\n", 51), "\tLayerOrGroupRef\tL1\n"},
+        {"amounts of more than six digits keep them",
+         "Note: 1, 3, 6\n$Property\n\tValue\t1234567\n\tTolPlus\t0.1234567\n\tTolMinus\t26666666666666.666\n$End\n",
+         "\tValue\t1234567\n\tTolPlus\t0.1234567\n\tTolMinus\t26666666666666.664\n"},
+        {"and those of six as they were", "Note: 1, 3, 6\n$Property\n\tValue\t0.1\n\tTolPlus\t100000\n\tTolMinus\t2.5e-07\n$End\n",
+         "\tValue\t0.1\n\tTolPlus\t100000\n\tTolMinus\t2.5e-07\n"},
     };
     for (const Case& c : cases) {
         WriteFile(path, c.text);

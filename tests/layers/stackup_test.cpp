@@ -232,6 +232,20 @@ TEST_F(StackupTest, StackupWithoutSpecificationsWritesItsTree)
               "$End\n");
 }
 
+TEST_F(StackupTest, LengthsAndAmountsReadBackAsWritten)
+{
+    // Six digits of an inch are coarser than a unit from 0.1 inch up.
+    for (int units : {1, 157480, 254001, 1234567, 2147483647}) {
+        const std::string text = StackupLengthText(units);
+        EXPECT_EQ(StackupLengthValue(text), units) << text;
+    }
+    EXPECT_EQ(StackupLengthText(157480), "0.062");
+    EXPECT_EQ(StackupLengthText(1), "3.93701e-07");
+    EXPECT_EQ(ReqSetRealText(0.1), "0.1");
+    EXPECT_EQ(ReqSetRealText(1234567.0), "1234567");
+    EXPECT_EQ(ReqSetRealText(2.0 / 3.0), "0.6666666666666666");
+}
+
 TEST_F(StackupTest, EntryFieldsAndPropertiesAreWrittenOnlyWhenSet)
 {
     SetDesignStackup(nullptr);
