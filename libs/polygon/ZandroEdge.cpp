@@ -1754,13 +1754,13 @@ int CZandroEdge::IntersectMeetingOrShared(CZandroEdge& F, CZandroNodeTree* nodes
             : m_bArc || F.m_bArc                  ? LineArcNearNode(*this, F, one, clear)
                                                   : LinesInLine(*this, F, one);
         if (s) {
-            for (int i = 0; i < 6; ++i)
-                found[i] = nullptr;
             found[0] = s;
             // LinesInLine's far ends lie 16 or more from s and behind it along the other line,
             // so, its coordinates bounded, over 10 from the other edge: neither can join s.
             if ((!m_bArc && !F.m_bArc) || clear)
                 return -1;
+            for (int i = 1; i < 6; ++i)
+                found[i] = nullptr;
             int count = 1;
             ChkFarEndsIntersect(count, F, s, found);
             if (count == 1)
