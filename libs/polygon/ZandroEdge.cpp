@@ -1733,7 +1733,7 @@ bool CZandroEdge::FarFrom(const CZandroEdge& F) const
     return !m_Fuzzy.Intersect(F.m_Box) || ((m_bArc || F.m_bArc) && RadiallyApart(*this, F));
 }
 
-int CZandroEdge::IntersectMeeting(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* found[6])
+int CZandroEdge::IntersectMeetingOrShared(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* found[6])
 {
     // Edges with a node in common never lie apart, and only they meet as the shortcuts tell.
     const bool common = HaveCommonNode(*this, F);
@@ -1745,10 +1745,8 @@ int CZandroEdge::IntersectMeeting(CZandroEdge& F, CZandroNodeTree* nodes, CZandr
     bool cornerAlone = false;
     CZandroNode* const corner = oneNode ? LinesCorner(*this, F, one, cornerAlone) : nullptr;
     if (cornerAlone) {
-        for (int i = 0; i < 6; ++i)
-            found[i] = nullptr;
         found[0] = corner;
-        return 1;
+        return -1;
     }
     if (oneNode && !corner) {
         bool clear = false;
@@ -1756,17 +1754,17 @@ int CZandroEdge::IntersectMeeting(CZandroEdge& F, CZandroNodeTree* nodes, CZandr
             : m_bArc || F.m_bArc                  ? LineArcNearNode(*this, F, one, clear)
                                                   : LinesInLine(*this, F, one);
         if (s) {
-            for (int i = 0; i < 6; ++i)
-                found[i] = nullptr;
             found[0] = s;
             // LinesInLine's far ends lie 16 or more from s and behind it along the other line,
             // so, its coordinates bounded, over 10 from the other edge: neither can join s.
             if ((!m_bArc && !F.m_bArc) || clear)
-                return 1;
+                return -1;
+            for (int i = 1; i < 6; ++i)
+                found[i] = nullptr;
             int count = 1;
             ChkFarEndsIntersect(count, F, s, found);
             if (count == 1)
-                return 1;
+                return -1;
         }
     }
     CZandroDPt p1, p2;

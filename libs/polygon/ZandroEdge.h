@@ -183,7 +183,19 @@ public:
         return m_Fuzzy.Intersect(other.m_Box) ? IntersectMeeting(other, nodes, found) : 0;
     }
     // Intersect for a pair known to pass its first test, this fuzzy box meeting other's box.
-    int IntersectMeeting(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6]);
+    int IntersectMeeting(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6])
+    {
+        const int n = IntersectMeetingOrShared(other, nodes, found);
+        if (n >= 0)
+            return n;
+        for (int i = 1; i < 6; ++i)
+            found[i] = nullptr;
+        return 1;
+    }
+    // IntersectMeeting, but -1 where it finds only a node the two edges share: that node in
+    // found[0], the rest of found unset. Most tries in a graph end so (neighbours along a
+    // contour), and they cut nothing.
+    int IntersectMeetingOrShared(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6]);
     // True when Intersect(other) returns 0 at its first tests, before it looks at any node.
     bool FarFrom(const CZandroEdge& other) const;
     // ---- virtual edges

@@ -103,9 +103,14 @@ void CZandroEdgeTree::MergeTriangle(CZandroNode* nodes[3])
     // A slot's try comes from the slot scan, which made Intersect's first test on the slot's copy
     // of f's fuzzy box against e's box.
     CZandroNodeTree* const tree = m_pRoot->m_pNodeTree;
-    const int n = slot != (std::size_t)-1 ? f->IntersectMeeting(*e, tree, found) : f->Intersect(*e, tree, found);
-    if (n == 0)
+    const int n =
+        slot != (std::size_t)-1 ? f->IntersectMeetingOrShared(*e, tree, found) : f->Intersect(*e, tree, found);
+    if (n <= 0) {
+        // A node the two share is an end of both and cuts neither.
+        if (n < 0)
+            found[0]->ClearCalc();
         return 0;
+    }
     // A node at an edge's own end cannot cut it (most finds: the corner of two neighbours), so
     // only an edge with a node off its ends is split.
     // Without branches on the ends: the tests are cheaper than the jumps.
@@ -366,7 +371,7 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
 {
     if (m_pOwnIndex && IsRoot())
         return AddEdgeWithIntersectIndexed(e);
-    if (!e || !e->BBox().IsCloserThan(m_Box, 10))
+    if (!e)
         return false;
     // Every node whose box is closer than 10 to e's box, each before its children and the
     // children in quarter order, walked along the parent links: the node's own edges are tried
@@ -379,6 +384,8 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
     const auto sat = [](long long v) { return CZandroPt::SatInt(v); };
     const CZandroRect near(sat((long long)eBox.minX - 10), sat((long long)eBox.minY - 10),
                            sat((long long)eBox.maxX + 10), sat((long long)eBox.maxY + 10));
+    if (!near.Intersect(m_Box))
+        return false;
     // Every node the walk reaches meets near (NearChild relies on it), so when the fuzzy box is
     // near (as ReCalcBBox makes it) the node's own test of it is known to pass.
     const bool fuzzyIsNear = eFuzzy == near;

@@ -905,3 +905,72 @@ TEST(ZandroEdge, IntersectListsTheNodesItFindsFirstAndLeavesTheRestEmpty)
     // The table reaches past one and two nodes a pair.
     EXPECT_GE(most, 3);
 }
+
+// Two edges from one node, as neighbours along a contour meet. The scan's answer -1 tells that
+// they meet only at that node (in found[0]): it stands for IntersectMeeting's one node, that
+// node, and every other answer is IntersectMeeting's own, with the same nodes.
+TEST(ZandroEdge, MeetingOnlyAtTheSharedNodeIsToldApartFromOtherMeetings)
+{
+    struct FromNode {
+        const char* what;
+        bool aArc, bArc;  // arcs run anticlockwise about the origin, lines straight
+        double ax, ay, bx, by;  // far ends; both edges leave the node (5000, 0)
+        int meets;  // 0: only the shared node, told as such; 1: only it, found the long way; 2: more
+    };
+    const FromNode cases[] = {
+        {"corner of two lines", false, false, 5000, 3000, 8000, 0, 0},
+        {"lines nearly in line", false, false, 2000, 0, 8000, 0.05, 0},
+        {"lines at a slight angle", false, false, 2000, 0, 8000, 1, 1},
+        {"lines at a narrow angle, far ends near", false, false, 8000, 0, 8000, 8, 2},
+        {"arc and the line along its tangent", true, false, 0, 5000, 5000, -3000, 0},
+        {"arc and a line leaving the circle", true, false, 0, 5000, 8000, 1000, 0},
+        {"arc and a line crossing it again", true, false, 0, 5000, -1000, 7000, 2},
+        {"arc and a line ending near it", true, false, 0, 5000, 3540, 3540, 2},
+        {"arcs of one circle", true, true, 0, 5000, 0, -5000, 0},
+    };
+    for (const FromNode& c : cases) {
+        for (int order = 0; order < 4; ++order) {
+            const bool swapped = order & 1, reversed = order & 2;
+            CZandroNodeTree* nodes = NewTestNodes();
+            CZandroNode* o = nodes->Create(DP(5000.0, 0.0));
+            CZandroNode* af = nodes->Create(DP(c.ax, c.ay));
+            CZandroNode* bf = nodes->Create(DP(c.bx, c.by));
+            // An arc to a far end below the node runs from there to the node, anticlockwise.
+            const auto make = [&](bool arc, CZandroNode* far) {
+                if (arc)
+                    return far->GetPt().y < 0.0 ? new CZandroEdge(far, o, DP(0.0, 0.0), true, false)
+                                                : new CZandroEdge(o, far, DP(0.0, 0.0), true, false);
+                return new CZandroEdge(o, far, reversed);
+            };
+            CZandroEdge* a = make(c.aArc, af);
+            CZandroEdge* b = make(c.bArc, bf);
+            CZandroEdge* x = swapped ? b : a;
+            CZandroEdge* y = swapped ? a : b;
+            const std::string what = Named(c.what, order);
+            ASSERT_TRUE(x->FuzzyBBox().Intersect(y->BBox())) << what;
+            CZandroNode* const junk = af;
+            CZandroNode* whole[6] = {junk, junk, junk, junk, junk, junk};
+            CZandroNode* scan[6] = {junk, junk, junk, junk, junk, junk};
+            const int n = x->IntersectMeeting(*y, nodes, whole);
+            const int k = x->IntersectMeetingOrShared(*y, nodes, scan);
+            EXPECT_EQ(k < 0, c.meets == 0) << what;
+            if (k < 0) {
+                EXPECT_EQ(k, -1) << what;
+                EXPECT_EQ(n, 1) << what;
+                EXPECT_EQ(scan[0], o) << what;
+                EXPECT_EQ(whole[0], o) << what;
+                for (int i = 1; i < 6; ++i)
+                    EXPECT_EQ(whole[i], nullptr) << what << ", entry " << i;
+            } else {
+                EXPECT_EQ(k, n) << what;
+                EXPECT_GT(n, 0) << what;
+                for (int i = 0; i < 6; ++i)
+                    EXPECT_EQ(scan[i], whole[i]) << what << ", entry " << i;
+                // Beside the shared node, a crossing or a far end.
+                EXPECT_EQ(std::any_of(whole, whole + n, [o](const CZandroNode* m) { return m != o; }), c.meets == 2)
+                    << what;
+            }
+            FreeEdges(a, b, nodes);
+        }
+    }
+}
