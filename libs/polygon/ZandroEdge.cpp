@@ -423,7 +423,7 @@ CZandroNode* CZandroEdge::GetLeftNode(CZandroEdgeTree* tree)
             into->AddNode(entry);
         else
             into->Add(this);
-    } else if (entry) {
+    } else if (entry && !HoldsListEntry(entry)) {
         delete entry;
     }
     m_pStart->OrderEdges();
@@ -684,13 +684,14 @@ CZandroEdge::LN* CZandroEdge::Remove() { return m_pTreeNode ? m_pTreeNode->Remov
 void CZandroEdge::SafeDelete()
 {
     if (m_pTreeNode) {
-        LN* entry = m_pTreeNode->Remove(this);
-        if (!entry)
+        // A queued edge is on no tree node's list.
+        LN* entry = m_Queued.on ? nullptr : m_pTreeNode->Remove(this);
+        if (!entry && !m_Queued.on)
             entry = m_pTreeNode->FindAndRemove(this);
-        if (entry)
-            delete entry;
-        else
+        if (!entry)
             m_pTreeNode->DeleteEdge(this);
+        else if (!HoldsListEntry(entry))
+            delete entry;
         m_pTreeNode = nullptr;
     }
     RemoveFromNodes();

@@ -279,6 +279,13 @@ protected:
     void SlotEraseAt(std::size_t i);
     // Takes entry (holding e) out of the slots, at slot when it sits there, and out of the list.
     void TakeOutEntry(LN* entry, std::size_t slot, const CZandroEdge* e);
+    // entry (unlinked) takes old's place in this node.
+    void ReplaceEntry(LN* old, LN* entry);
+    // e's own entry when e is on this node's list by it, else null.
+    const LN* OwnEntryHere(const CZandroEdge* e) const
+    {
+        return e->m_pTreeNode == this && !e->m_Queued.on && e->m_ListEntry.m_pNext ? &e->m_ListEntry : nullptr;
+    }
     void SlotRefreshAt(std::size_t i, const CZandroEdge* e);
     void SlotsClear();
     void SlotsRebuild();

@@ -155,7 +155,7 @@ int CZandroEdgeTree::CutAt(CZandroEdge*& e, LN* ln, std::size_t slot, CZandroEdg
         result |= kFracLeft;
     }
     // A queued e (a piece being cut further) stays where it is in the queue.
-    const bool queued = e->m_Pending.ln != nullptr;
+    const bool queued = e->m_Queued.on;
     if (eCut) {
         if (keep && !collapse) {
             for (int i = 0; i < 8; ++i)
@@ -683,8 +683,8 @@ void CZandroEdgeTree::Resolve3EdgeFlipFlop()
         CZandroEdge* d = e->FindDup(reversed);
         if (!d)
             continue;
-        pending->DeleteNode(ln);
-        e->m_Pending.ln = nullptr;
+        pending->Remove(ln);
+        e->m_Queued.on = false;
         e->SetTreeNode(nullptr);
         DeleteDuplciate(e, *d, reversed);
         Resolve2EdgeFlipFlop();
