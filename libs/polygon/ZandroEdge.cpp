@@ -169,7 +169,6 @@ bool CZandroEdge::IsSplitResult() const
 void CZandroEdge::ReCalcBBox()
 {
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
-    bool fuzzy = false;
     if (m_pStart == m_pEnd) {
         const double r = m_bArc ? m_dRadius : 0.0;
         const CZandroDPt c = m_bArc ? m_Centre : s;
@@ -177,16 +176,12 @@ void CZandroEdge::ReCalcBBox()
     } else if (m_bArc && !InOneQuadrant(s - m_Centre, e - m_Centre, m_bCW)) {
         m_Box.SetBBox(s, m_Centre, e, m_dRadius, m_bCW);
     } else if (std::fabs(s.x) < 1e9 && std::fabs(s.y) < 1e9 && std::fabs(e.x) < 1e9 && std::fabs(e.y) < 1e9) {
-        // The ends' boxes as SetBBox and SetExpanded make them, where nothing can saturate.
+        // The ends' box as SetBBox makes it, where nothing can saturate.
         m_Box = CZandroRect((int)(std::min(s.x, e.x) - 1.0), (int)(std::min(s.y, e.y) - 1.0),
                             (int)(std::max(s.x, e.x) + 1.0), (int)(std::max(s.y, e.y) + 1.0));
-        m_Fuzzy = CZandroRect(m_Box.minX - 10, m_Box.minY - 10, m_Box.maxX + 10, m_Box.maxY + 10);
-        fuzzy = true;
     } else {
         m_Box.SetBBox(s, e);
     }
-    if (!fuzzy)
-        m_Fuzzy.SetExpanded(m_Box, 10);
     if (m_pTreeNode)
         m_pTreeNode->RefreshBox(this);
 }
@@ -1002,12 +997,11 @@ void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* foun
         return;
     // The node rounded as GetPEPt rounds it: within the int range without ZRound's saturation.
     const double x = n->x, y = n->y;
-    if (std::fabs(x) < 2.0e9 && std::fabs(y) < 2.0e9) {
-        if (!m_Fuzzy.In(CZandroPt(ZRoundInRange(x), ZRoundInRange(y))))
-            return;
-    } else if (!m_Fuzzy.In(n->GetPEPt())) {
+    // In the fuzzy box: within 10 of the box, as the saturated box grown by 10 holds it.
+    const CZandroPt q =
+        std::fabs(x) < 2.0e9 && std::fabs(y) < 2.0e9 ? CZandroPt(ZRoundInRange(x), ZRoundInRange(y)) : n->GetPEPt();
+    if (!m_Box.IsCloserThan(CZandroRect(q.x, q.y, q.x, q.y), 10))
         return;
-    }
     // DDist, its two cases in line.
     const CZandroDPt p = n->GetPt(), s = m_pStart->GetPt(), e = m_pEnd->GetPt();
     CZandroDPt c;
@@ -1042,7 +1036,7 @@ inline bool CZandroEdge::MayTouch(const CZandroEdge& e, const CZandroNode* n)
 {
     if (!n || n == e.m_pStart || n == e.m_pEnd)
         return false;
-    const CZandroRect& f = e.m_Fuzzy;
+    const CZandroRect f = e.FuzzyBBox();
     const double x = n->GetPt().x, y = n->GetPt().y;
     return !((x < f.minX - 1.0 && f.minX != INT_MIN) || (x > f.maxX + 1.0 && f.maxX != INT_MAX) ||
              (y < f.minY - 1.0 && f.minY != INT_MIN) || (y > f.maxY + 1.0 && f.maxY != INT_MAX));
@@ -1731,7 +1725,7 @@ CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b, const O
 // tests it always had.
 bool CZandroEdge::FarFrom(const CZandroEdge& F) const
 {
-    return !m_Fuzzy.Intersect(F.m_Box) || ((m_bArc || F.m_bArc) && RadiallyApart(*this, F));
+    return !m_Box.FuzzyIntersect(F.m_Box) || ((m_bArc || F.m_bArc) && RadiallyApart(*this, F));
 }
 
 int CZandroEdge::IntersectMeetingOrShared(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* found[6])

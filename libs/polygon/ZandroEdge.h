@@ -47,7 +47,13 @@ public:
     CZandroNode* GetStart() const { return m_pStart; }
     CZandroNode* GetEnd() const { return m_pEnd; }
     const CZandroRect& BBox() const { return m_Box; }
-    const CZandroRect& FuzzyBBox() const { return m_Fuzzy; }
+    // The box grown by 10 (saturated): what a crossing within the tolerance must meet.
+    CZandroRect FuzzyBBox() const
+    {
+        CZandroRect f;
+        f.SetExpanded(m_Box, 10);
+        return f;
+    }
     int GetCount() const { return m_nCount; }
     void SetCount(int c) { m_nCount = c; }
     void AddCount(int c) { m_nCount += c; }
@@ -185,7 +191,7 @@ public:
     // not 0; found is left as it was when it is.
     int Intersect(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6])
     {
-        return m_Fuzzy.Intersect(other.m_Box) ? IntersectMeeting(other, nodes, found) : 0;
+        return m_Box.FuzzyIntersect(other.m_Box) ? IntersectMeeting(other, nodes, found) : 0;
     }
     // Intersect for a pair known to pass its first test, this fuzzy box meeting other's box.
     int IntersectMeeting(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6])
@@ -293,9 +299,9 @@ protected:
     } m_Queued;
     CZandroEdgeTree* m_pTreeNode = nullptr;
     // The geometry, read by the crossing and distance tests: the box first, which the scans
-    // for crossings read of every edge they pass.
+    // for crossings read of every edge they pass. The fuzzy box is the box grown by 10, worked
+    // out where it is asked for: the edge keeps to three lines.
     CZandroRect m_Box;
-    CZandroRect m_Fuzzy;
     CZandroDPt m_Centre;
     double m_dRadius = 0.0;
     double m_dInnerRadius = 0.0;
