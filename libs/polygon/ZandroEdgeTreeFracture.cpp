@@ -735,12 +735,19 @@ bool CZandroEdgeTree::IntersectEdges(bool dropZeroCount)
                 ZandroFail();
         }
         const bool wasEmpty = pending->IsEmpty();
-        if (AddEdgeWithIntersect(e))
-            result = true;
-        if (e) {
-            // Not inside the root grown by 10: place it plainly (throws when outside the root).
-            Add(e);
-            e = nullptr;
+        try {
+            if (AddEdgeWithIntersect(e))
+                result = true;
+            if (e) {
+                // Not inside the root grown by 10: place it plainly (throws when outside the root).
+                Add(e);
+                e = nullptr;
+            }
+        } catch (...) {
+            // An edge not used up is on no list: queued again, it goes with the tree.
+            if (e && !e->m_ListEntry.m_pNext)
+                AddEdge(e);
+            throw;
         }
         if (wasEmpty && pending->GetCount() == 2) {
             CZandroEdge* e1 = pending->GetStart()->Obj();

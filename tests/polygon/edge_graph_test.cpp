@@ -1855,3 +1855,25 @@ TEST(ZandroEdgeTree, OutweighingReversedDuplicateTakesTheRepeatedEdgesPlace)
         EXPECT_EQ(g.edges->NumEdges(), n - 1 + 6 + 7) << n;
     }
 }
+
+// An intersection step that fails on an edge it could not place leaves that edge queued again,
+// by its own entry, for the tree to free with itself.
+TEST(ZandroEdgeTree, EdgeAFailedIntersectionCouldNotPlaceIsQueuedAgain)
+{
+    G small(1, CZandroRect(0, 0, 100, 100));
+    CZandroEdge* in = small.Line(10, 10, 90, 90);
+    CZandroNode* outA = new CZandroNode(500.0, 500.0);
+    CZandroNode* outB = new CZandroNode(600.0, 500.0);
+    CZandroEdge* out = new CZandroEdge(outA, outB, false);
+    small.edges->AddEdge(out);
+    EXPECT_THROW(small.edges->IntersectEdges(false), CZandroException);
+    EXPECT_FALSE(in->IsQueued());
+    EXPECT_EQ(in->GetTreeNode(), small.edges);
+    EXPECT_TRUE(out->IsQueued());
+    EXPECT_EQ(ListEdges(small.edges->GetEdgeList(false)), std::vector<CZandroEdge*>{out});
+    EXPECT_TRUE(ByOwnEntries(small.edges->GetEdgeList(false)));
+    out->SafeDelete();
+    EXPECT_TRUE(small.edges->GetEdgeList(false)->IsEmpty());
+    delete outA;
+    delete outB;
+}
