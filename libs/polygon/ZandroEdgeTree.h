@@ -142,17 +142,6 @@ public:
         }
     }
 
-    // Whether f(box, edge) holds for one of the node's own edges, asked in list order; the box is
-    // read from the node's slots.
-    template <class F>
-    bool AnyOwn(F&& f) const
-    {
-        for (const Slot& s : m_Slots)
-            if (f(s.box, static_cast<const CZandroEdge*>(s.ln->Obj())))
-                return true;
-        return false;
-    }
-
     // ---- intersection and fracture
     bool IntersectEdges(bool dropZeroCount);
     bool AddEdgeWithIntersect(CZandroEdge*& e);

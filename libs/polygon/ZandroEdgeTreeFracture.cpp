@@ -785,13 +785,14 @@ bool CZandroEdgeTree::IntersectEdges(bool dropZeroCount)
 namespace {
 enum class NodeMerge { None, DeleteEdge, MergeEnds };
 
-// What MergeNodes does with e, of box b (its slot's copy): drop it when its ends meet, or merge
-// its ends when it is short beside the other edges there. Reads only.
-NodeMerge MergeNodesStep(const CZandroEdge* e, const CZandroRect& b)
+// What MergeNodes does with e: drop it when its ends meet, or merge its ends when it is short
+// beside the other edges there. Reads only.
+NodeMerge MergeNodesStep(const CZandroEdge* e)
 {
     // A line's box spans under 3 more than its ends along each axis: one wider or higher than 53
     // has its ends over 50 apart, which neither rule merges, and the ends' nodes need not be read.
     if (!e->IsArc()) {
+        const CZandroRect& b = e->BBox();
         if ((long long)b.maxX - b.minX > 53 || (long long)b.maxY - b.minY > 53)
             return NodeMerge::None;
     }
@@ -814,8 +815,9 @@ constexpr int kMergeCheckFrom = 8192;
 
 bool AnyEdgeToMergeIn(CZandroEdgeTree* t, bool below)
 {
-    if (t->AnyOwn([](const CZandroRect& b, const CZandroEdge* e) { return MergeNodesStep(e, b) != NodeMerge::None; }))
-        return true;
+    for (LN* ln = t->GetList().GetStart(); ln; ln = t->GetList().GetNext(ln))
+        if (MergeNodesStep(ln->Obj()) != NodeMerge::None)
+            return true;
     if (below)
         for (CZandroEdgeTree* c : {t->GetNE(), t->GetNW(), t->GetSE(), t->GetSW()})
             if (c && AnyEdgeToMergeIn(c, true))
@@ -850,23 +852,21 @@ void CZandroEdgeTree::MergeNodes()
         if (!FewerEdgesThan(left) && !AnyEdgeToMerge(this))
             return;
     }
-    // Along the slots, which follow the list and hold the boxes: the edges' own lines are read
-    // only for their flags and ends. A change starts the walk again.
-    assert(SlotsMatch());
-    for (std::size_t i = 0; i < m_Slots.size();) {
-        CZandroEdge* e = m_Slots[i].ln->Obj();
-        const NodeMerge step = MergeNodesStep(e, m_Slots[i].box);
+    LN* ln = m_Edges.GetStart();
+    while (ln) {
+        CZandroEdge* e = ln->Obj();
+        const NodeMerge step = MergeNodesStep(e);
         if (step == NodeMerge::DeleteEdge) {
             e->SafeDelete();
-            i = 0;
+            ln = m_Edges.GetStart();
             continue;
         }
         if (step == NodeMerge::MergeEnds) {
             e->GetStart()->MergeNode(e->GetEnd(), tree);
-            i = 0;
+            ln = m_Edges.GetStart();
             continue;
         }
-        ++i;
+        ln = m_Edges.GetNext(ln);
     }
     for (int i = 0; i < 4; ++i)
         if (CZandroEdgeTree* c = Child(i))
