@@ -615,7 +615,7 @@ void* CZandroEdgeTree::FirstSlotsAlloc()
 void CZandroEdgeTree::FirstSlotsFree(void* p) { FirstSlotsPool(kFirstSlots * sizeof(Slot)).Free(p); }
 
 // In line: the plain case (no strips, no index, few slots) is the common one.
-inline void CZandroEdgeTree::SlotAppend(LN* ln)
+[[gnu::always_inline]] inline void CZandroEdgeTree::SlotAppend(LN* ln)
 {
     const CZandroEdge* e = ln->Obj();
     // Most nodes hold a few edges: room for them at once instead of growing by doubling from one.
