@@ -1036,10 +1036,13 @@ inline bool CZandroEdge::MayTouch(const CZandroEdge& e, const CZandroNode* n)
 {
     if (!n || n == e.m_pStart || n == e.m_pEnd)
         return false;
-    const CZandroRect f = e.FuzzyBBox();
+    // The fuzzy box's sides unsaturated: a side saturated at the end of the range holds all.
+    const CZandroRect& b = e.m_Box;
+    const long long x0 = (long long)b.minX - 10, x1 = (long long)b.maxX + 10, y0 = (long long)b.minY - 10,
+                    y1 = (long long)b.maxY + 10;
     const double x = n->GetPt().x, y = n->GetPt().y;
-    return !((x < f.minX - 1.0 && f.minX != INT_MIN) || (x > f.maxX + 1.0 && f.maxX != INT_MAX) ||
-             (y < f.minY - 1.0 && f.minY != INT_MIN) || (y > f.maxY + 1.0 && f.maxY != INT_MAX));
+    return !((x < (double)x0 - 1.0 && x0 > INT_MIN) || (x > (double)x1 + 1.0 && x1 < INT_MAX) ||
+             (y < (double)y0 - 1.0 && y0 > INT_MIN) || (y > (double)y1 + 1.0 && y1 < INT_MAX));
 }
 
 void CZandroEdge::ChkEndPtsIntersect(int& count, CZandroEdge& other, CZandroNode* found[6])
