@@ -169,7 +169,6 @@ bool CZandroEdge::IsSplitResult() const
 void CZandroEdge::ReCalcBBox()
 {
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
-    bool fuzzy = false;
     if (m_pStart == m_pEnd) {
         const double r = m_bArc ? m_dRadius : 0.0;
         const CZandroDPt c = m_bArc ? m_Centre : s;
@@ -177,16 +176,12 @@ void CZandroEdge::ReCalcBBox()
     } else if (m_bArc && !InOneQuadrant(s - m_Centre, e - m_Centre, m_bCW)) {
         m_Box.SetBBox(s, m_Centre, e, m_dRadius, m_bCW);
     } else if (std::fabs(s.x) < 1e9 && std::fabs(s.y) < 1e9 && std::fabs(e.x) < 1e9 && std::fabs(e.y) < 1e9) {
-        // The ends' boxes as SetBBox and SetExpanded make them, where nothing can saturate.
+        // The ends' box as SetBBox makes it, where nothing can saturate.
         m_Box = CZandroRect((int)(std::min(s.x, e.x) - 1.0), (int)(std::min(s.y, e.y) - 1.0),
                             (int)(std::max(s.x, e.x) + 1.0), (int)(std::max(s.y, e.y) + 1.0));
-        m_Fuzzy = CZandroRect(m_Box.minX - 10, m_Box.minY - 10, m_Box.maxX + 10, m_Box.maxY + 10);
-        fuzzy = true;
     } else {
         m_Box.SetBBox(s, e);
     }
-    if (!fuzzy)
-        m_Fuzzy.SetExpanded(m_Box, 10);
     if (m_pTreeNode)
         m_pTreeNode->RefreshBox(this);
 }
@@ -423,7 +418,7 @@ CZandroNode* CZandroEdge::GetLeftNode(CZandroEdgeTree* tree)
             into->AddNode(entry);
         else
             into->Add(this);
-    } else if (entry) {
+    } else if (entry && !HoldsListEntry(entry)) {
         delete entry;
     }
     m_pStart->OrderEdges();
@@ -684,13 +679,14 @@ CZandroEdge::LN* CZandroEdge::Remove() { return m_pTreeNode ? m_pTreeNode->Remov
 void CZandroEdge::SafeDelete()
 {
     if (m_pTreeNode) {
-        LN* entry = m_pTreeNode->Remove(this);
-        if (!entry)
+        // A queued edge is on no tree node's list.
+        LN* entry = m_Queued.on ? nullptr : m_pTreeNode->Remove(this);
+        if (!entry && !m_Queued.on)
             entry = m_pTreeNode->FindAndRemove(this);
-        if (entry)
-            delete entry;
-        else
+        if (!entry)
             m_pTreeNode->DeleteEdge(this);
+        else if (!HoldsListEntry(entry))
+            delete entry;
         m_pTreeNode = nullptr;
     }
     RemoveFromNodes();
@@ -1001,12 +997,11 @@ void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* foun
         return;
     // The node rounded as GetPEPt rounds it: within the int range without ZRound's saturation.
     const double x = n->x, y = n->y;
-    if (std::fabs(x) < 2.0e9 && std::fabs(y) < 2.0e9) {
-        if (!m_Fuzzy.In(CZandroPt(ZRoundInRange(x), ZRoundInRange(y))))
-            return;
-    } else if (!m_Fuzzy.In(n->GetPEPt())) {
+    // In the fuzzy box: within 10 of the box, as the saturated box grown by 10 holds it.
+    const CZandroPt q =
+        std::fabs(x) < 2.0e9 && std::fabs(y) < 2.0e9 ? CZandroPt(ZRoundInRange(x), ZRoundInRange(y)) : n->GetPEPt();
+    if (!m_Box.IsCloserThan(CZandroRect(q.x, q.y, q.x, q.y), 10))
         return;
-    }
     // DDist, its two cases in line.
     const CZandroDPt p = n->GetPt(), s = m_pStart->GetPt(), e = m_pEnd->GetPt();
     CZandroDPt c;
@@ -1041,10 +1036,13 @@ inline bool CZandroEdge::MayTouch(const CZandroEdge& e, const CZandroNode* n)
 {
     if (!n || n == e.m_pStart || n == e.m_pEnd)
         return false;
-    const CZandroRect& f = e.m_Fuzzy;
+    // The fuzzy box's sides unsaturated: a side saturated at the end of the range holds all.
+    const CZandroRect& b = e.m_Box;
+    const long long x0 = (long long)b.minX - 10, x1 = (long long)b.maxX + 10, y0 = (long long)b.minY - 10,
+                    y1 = (long long)b.maxY + 10;
     const double x = n->GetPt().x, y = n->GetPt().y;
-    return !((x < f.minX - 1.0 && f.minX != INT_MIN) || (x > f.maxX + 1.0 && f.maxX != INT_MAX) ||
-             (y < f.minY - 1.0 && f.minY != INT_MIN) || (y > f.maxY + 1.0 && f.maxY != INT_MAX));
+    return !((x < (double)x0 - 1.0 && x0 > INT_MIN) || (x > (double)x1 + 1.0 && x1 < INT_MAX) ||
+             (y < (double)y0 - 1.0 && y0 > INT_MIN) || (y > (double)y1 + 1.0 && y1 < INT_MAX));
 }
 
 void CZandroEdge::ChkEndPtsIntersect(int& count, CZandroEdge& other, CZandroNode* found[6])
@@ -1730,7 +1728,7 @@ CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b, const O
 // tests it always had.
 bool CZandroEdge::FarFrom(const CZandroEdge& F) const
 {
-    return !m_Fuzzy.Intersect(F.m_Box) || ((m_bArc || F.m_bArc) && RadiallyApart(*this, F));
+    return !m_Box.FuzzyIntersect(F.m_Box) || ((m_bArc || F.m_bArc) && RadiallyApart(*this, F));
 }
 
 int CZandroEdge::IntersectMeetingOrShared(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* found[6])

@@ -33,7 +33,8 @@ public:
     CZandroEdge(const CZandroEdge* src, CZandroNode* start, CZandroNode* end, double radius);
     // From a polygon edge; reversed swaps the nodes and inverts the direction.
     CZandroEdge(const CZandroPEdge* src, CZandroNode* a, CZandroNode* b, bool reverse);
-    // Field-wise copies (ring entries and tree node included): for snapshots only.
+    // Field-wise copies (ring entries and tree node included): for snapshots only. The copy's
+    // entry of the tree's lists is its own and on no list; assigning keeps the target's.
     CZandroEdge(const CZandroEdge&) = default;
     CZandroEdge& operator=(const CZandroEdge&) = default;
     ~CZandroEdge() = default;
@@ -46,7 +47,13 @@ public:
     CZandroNode* GetStart() const { return m_pStart; }
     CZandroNode* GetEnd() const { return m_pEnd; }
     const CZandroRect& BBox() const { return m_Box; }
-    const CZandroRect& FuzzyBBox() const { return m_Fuzzy; }
+    // The box grown by 10 (saturated): what a crossing within the tolerance must meet.
+    CZandroRect FuzzyBBox() const
+    {
+        CZandroRect f;
+        f.SetExpanded(m_Box, 10);
+        return f;
+    }
     int GetCount() const { return m_nCount; }
     void SetCount(int c) { m_nCount = c; }
     void AddCount(int c) { m_nCount += c; }
@@ -103,6 +110,10 @@ public:
     void SetEndEdgeLN(LN* ln) { m_pEndLN = ln; }
     // Whether the entry is one of the edge's own two, which live and die with it.
     bool Holds(const LN* ln) const { return ln == &m_EntryA || ln == &m_EntryB; }
+    // Whether the entry is the edge's own entry of an edge tree's lists (see m_ListEntry).
+    bool HoldsListEntry(const LN* ln) const { return ln == &m_ListEntry; }
+    // On the root's pending list (by its own entry).
+    bool IsQueued() const { return m_Queued.on; }
     bool IsStart(const CZandroNode* n) const { return n == m_pStart; }
     bool OutBound(const CZandroNode* n) const { return n == m_pStart; }
     bool IsEnd(const CZandroNode* n) const { return n == m_pEnd; }
@@ -180,7 +191,7 @@ public:
     // not 0; found is left as it was when it is.
     int Intersect(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6])
     {
-        return m_Fuzzy.Intersect(other.m_Box) ? IntersectMeeting(other, nodes, found) : 0;
+        return m_Box.FuzzyIntersect(other.m_Box) ? IntersectMeeting(other, nodes, found) : 0;
     }
     // Intersect for a pair known to pass its first test, this fuzzy box meeting other's box.
     int IntersectMeeting(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6])
@@ -218,6 +229,12 @@ protected:
     // The own entry that other (an end's entry, or null) is not: the one an end joining its
     // node's ring takes.
     LN* FreeEntry(const LN* other) { return other == &m_EntryA ? &m_EntryB : &m_EntryA; }
+    // The entry the tree links the edge by (a copy's entry learns its edge here).
+    LN* ListEntry()
+    {
+        m_ListEntry.m_Obj = this;
+        return &m_ListEntry;
+    }
     void ReCalcBBox();
     void ValidateEdge(double radius);
     void MakeLine();
@@ -256,7 +273,15 @@ protected:
     LN m_EntryB{this};
     LN* m_pEndLN = nullptr;
     LN* m_pStartLN = nullptr;
-    // What the walks over the graph read next: the nodes, count, region and flags.
+    // The edge's own entry of the edge tree's lists: of the root's pending list while the edge is
+    // queued (m_Queued), else of its tree node's list. It heads the second line, with what the
+    // walks along those lists and over the graph read next: the nodes, count, region and flags.
+    // A copy gets an entry of its own, on no list, and is not queued.
+    struct OwnListEntry : LN {
+        explicit OwnListEntry(CZandroEdge* e) : LN(e) {}
+        OwnListEntry(const OwnListEntry&) : LN() {}
+        OwnListEntry& operator=(const OwnListEntry&) { return *this; }
+    } m_ListEntry{this};
     CZandroNode* m_pStart = nullptr;
     CZandroNode* m_pEnd = nullptr;
     int m_nCount = 1;
@@ -266,24 +291,22 @@ protected:
     bool m_bMark = false;
     bool m_bOrder = false;
     bool m_bSplit = false;
+    struct QueuedFlag {
+        bool on = false;
+        QueuedFlag() = default;
+        QueuedFlag(const QueuedFlag&) {}
+        QueuedFlag& operator=(const QueuedFlag&) { return *this; }
+    } m_Queued;
     CZandroEdgeTree* m_pTreeNode = nullptr;
-    unsigned m_nIndexId = ~0u;  // entry in the tree's edge index, checked against the entry
-    unsigned m_nQueueAt = ~0u;  // place in the innermost left-edge queue, checked against it
     // The geometry, read by the crossing and distance tests: the box first, which the scans
-    // for crossings read of every edge they pass.
+    // for crossings read of every edge they pass. The fuzzy box is the box grown by 10, worked
+    // out where it is asked for: the edge keeps to three lines.
     CZandroRect m_Box;
-    CZandroRect m_Fuzzy;
     CZandroDPt m_Centre;
     double m_dRadius = 0.0;
     double m_dInnerRadius = 0.0;
-    // The entry of the root's pending list that holds this edge, null while it is not queued,
-    // so a queued edge leaves the queue without a search. A copy is not queued.
-    struct PendingEntry {
-        LN* ln = nullptr;
-        PendingEntry() = default;
-        PendingEntry(const PendingEntry&) {}
-        PendingEntry& operator=(const PendingEntry&) { return *this; }
-    } m_Pending;
+    unsigned m_nIndexId = ~0u;  // entry in the tree's edge index, checked against the entry
+    unsigned m_nQueueAt = ~0u;  // place in the innermost left-edge queue, checked against it
 };
 
 // Certain where both directions are well clear of +x (so neither thousandth is 0 or 360000) and

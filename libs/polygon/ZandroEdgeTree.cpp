@@ -32,6 +32,25 @@ void FreeEdge(CZandroEdge* e)
     delete e;
 }
 
+// Frees an entry of a tree's list once it is off the list: one made for a copy's list (see the
+// copy constructor), never e's own, which lives and dies with e. Before e is freed.
+void DropEntry(LN* ln, const CZandroEdge* e)
+{
+    if (ln && !(e && e->HoldsListEntry(ln)))
+        delete ln;
+}
+
+// Empties a list front to back, each entry dropped before its edge goes to f.
+template <class F>
+void EmptyEach(TZandroList<CZandroEdge*>& list, F f)
+{
+    while (LN* ln = list.Pop()) {
+        CZandroEdge* e = ln->Obj();
+        DropEntry(ln, e);
+        f(e);
+    }
+}
+
 // Whether another edge on the ring of e's start node joins e's two ends, either way round: every
 // duplicate the tree could hold for e is one of these.
 bool RingJoinsEnds(const CZandroEdge* e)
@@ -143,11 +162,10 @@ CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
     m_Box = o.m_Box;
     SetSplit();
     // Shares the other list's edges; the entries of this list are released, not the edges.
-    while (LN* ln = m_Edges.Pop()) {
+    EmptyEach(m_Edges, [this](CZandroEdge* e) {
         if (m_pIndex)
-            m_pIndex->Erase(ln->Obj());
-        delete ln;
-    }
+            m_pIndex->Erase(e);
+    });
     for (LN* ln = o.m_Edges.GetStart(); ln; ln = o.m_Edges.GetNext(ln))
         m_Edges.Add(ln->Obj());
     SlotsRebuild();
@@ -166,13 +184,16 @@ CZandroEdgeTree::~CZandroEdgeTree()
     m_pOwnIndex = nullptr;
     m_pIndex = nullptr;
     if (m_pPending) {
-        while (CZandroEdge* e = m_pPending->PopObj())
+        EmptyEach(*m_pPending, [](CZandroEdge* e) {
+            if (e)
+                e->m_Queued.on = false;
             FreeEdge(e);
+        });
         delete m_pPending;
         m_pPending = nullptr;
     }
     // The slots and strips go with the node.
-    m_Edges.FreeNodesEach(FreeEdge);
+    EmptyEach(m_Edges, FreeEdge);
     DestroyChildren();
 }
 
@@ -191,13 +212,15 @@ void CZandroEdgeTree::DestroyChildren()
 void CZandroEdgeTree::DeleteAll()
 {
     SlotsClear();
-    while (CZandroEdge* e = m_Edges.PopObj()) {
+    EmptyEach(m_Edges, [this](CZandroEdge* e) {
+        if (!e)
+            return;
         CountEdges(-1);
         if (m_pIndex)
             m_pIndex->Erase(e);
         NoteRemoved(e);
         FreeEdge(e);
-    }
+    });
     for (int i = 0; i < 4; ++i)
         if (CZandroEdgeTree* c = Child(i))
             c->DeleteAll();
@@ -264,13 +287,10 @@ bool CZandroEdgeTree::Add(CZandroEdge* e)
 {
     if (!e)
         return false;
-    LN* entry = new LN(e);
-    try {
-        return AddNode(entry);
-    } catch (...) {
-        delete entry;
-        throw;
-    }
+    // An edge is on one list at a time.
+    assert(!e->m_ListEntry.m_pNext);
+    LN* entry = e->ListEntry();
+    return AddNode(entry);
 }
 
 bool CZandroEdgeTree::AddNode(LN*& entry)
@@ -321,10 +341,10 @@ bool CZandroEdgeTree::AddNode(LN*& entry)
         CZandroEdge* d = dup->Obj();
         d->AddCount(e->GetCount());
         d->TransferSettings(e);
+        DropEntry(entry, e);
+        entry = nullptr;
         e->DeletingEdge(nodes);
         delete e;
-        delete entry;
-        entry = nullptr;
         return true;
     }
     if (LN* rln = twin ? T->GetRevDupLN(e) : nullptr) {
@@ -335,26 +355,43 @@ bool CZandroEdgeTree::AddNode(LN*& entry)
             e->TransferSettings(r);
             if (T->m_pIndex)
                 T->m_pIndex->Rebind(r, e);
-            rln->SetObj(e);
+            T->ReplaceEntry(rln, entry);
             T->RefreshBox(e);
             r->SetTreeNode(nullptr);
+            DropEntry(rln, r);
             r->DeletingEdge(nodes);
             delete r;
         } else {
             r->SetCount(r->GetCount() - e->GetCount());
             r->TransferSettings(e);
+            DropEntry(entry, e);
             e->DeletingEdge(nodes);
             delete e;
         }
-        delete entry;
         entry = nullptr;
         return true;
     }
+    // The slot first: a slot array that cannot grow leaves the list as it was.
+    T->SlotAppend(entry);
     T->m_Edges.Add(entry);
     T->CountEdges(1);
-    T->SlotAppend(entry);
     e->SetTreeNode(T);
     return false;
+}
+
+void CZandroEdgeTree::ReplaceEntry(LN* old, LN* entry)
+{
+    // In old's place in the list, the slots and the index.
+    m_Edges.InsertBefore(entry, old);
+    m_Edges.Remove(old);
+    for (Slot& sl : m_Slots)
+        if (sl.ln == old) {
+            sl.ln = entry;
+            break;
+        }
+    if (m_pIndex)
+        if (const CZandroEdgeIndex::Entry* en = m_pIndex->Find(entry->Obj()); en && en->ln == old)
+            const_cast<CZandroEdgeIndex::Entry*>(en)->ln = entry;
 }
 
 void CZandroEdgeTree::AddEdgeNoFracture(const CZandroPEdge* source)
@@ -403,7 +440,10 @@ void CZandroEdgeTree::AddEdge(CZandroEdge* e)
     if (!e)
         return;
     CZandroEdgeTree* root = GetRoot();
-    e->m_Pending.ln = GetEdgeList(true)->Add(e);
+    // An edge is on one list at a time.
+    assert(!e->m_ListEntry.m_pNext);
+    GetEdgeList(true)->Add(e->ListEntry());
+    e->m_Queued.on = true;
     e->SetTreeNode(root);
 }
 
@@ -411,12 +451,10 @@ void CZandroEdgeTree::AddEdge(LN* entry)
 {
     if (!entry)
         return;
-    CZandroEdgeTree* root = GetRoot();
-    GetEdgeList(true)->Add(entry);
-    if (entry->Obj()) {
-        entry->Obj()->SetTreeNode(root);
-        entry->Obj()->m_Pending.ln = entry;
-    }
+    // The queue holds edges by their own entries: one made for a copy's list goes.
+    CZandroEdge* e = entry->Obj();
+    DropEntry(entry, e);
+    AddEdge(e);
 }
 
 void CZandroEdgeTree::AddEdge(CZandroEdge* edges[])
@@ -430,32 +468,45 @@ void CZandroEdgeTree::AddEdge(CZandroEdge* edges[])
 CZandroEdge* CZandroEdgeTree::PopPending()
 {
     EdgeList* pending = GetEdgeList(false);
-    CZandroEdge* e = pending ? pending->PopObj() : nullptr;
-    if (e)
-        e->m_Pending.ln = nullptr;
+    LN* ln = pending ? pending->Pop() : nullptr;
+    if (!ln)
+        return nullptr;
+    CZandroEdge* e = ln->Obj();
+    assert(e->HoldsListEntry(ln) && e->m_Queued.on);
+    e->m_Queued.on = false;
     return e;
 }
 
 void CZandroEdgeTree::DeleteEdge(CZandroEdge* e)
 {
     EdgeList* pending = GetEdgeList(false);
-    LN* ln = e ? e->m_Pending.ln : nullptr;
-    if (!pending || !ln)
+    if (!pending || !e || !e->m_Queued.on)
         return;
-    assert(ln->Obj() == e);
-    pending->DeleteNode(ln);
-    e->m_Pending.ln = nullptr;
+    pending->Remove(&e->m_ListEntry);
+    e->m_Queued.on = false;
 }
 
 // ================================================================ removal
 
 LN* CZandroEdgeTree::Remove(CZandroEdge* e)
 {
+    // A queued edge is on no tree node's list.
+    if (e->m_Queued.on)
+        return nullptr;
     LN* ln = nullptr;
     std::size_t slot = m_Slots.size();
     if (m_pIndex) {
         const CZandroEdgeIndex::Entry* en = m_pIndex->Find(e);
         ln = en && en->node == this ? en->ln : nullptr;
+        assert(ln == m_Edges.InList(e));
+    } else if (const LN* own = OwnEntryHere(e)) {
+        // The edge's own entry: its slot is found without reading the other edges.
+        for (std::size_t i = 0; i < m_Slots.size(); ++i)
+            if (m_Slots[i].ln == own) {
+                slot = i;
+                break;
+            }
+        ln = const_cast<LN*>(own);
         assert(ln == m_Edges.InList(e));
     } else {
         // The slots follow the list, so e's first slot holds its entry: read from one array
@@ -514,8 +565,9 @@ void CZandroEdgeTree::RefreshBox(const CZandroEdge* e)
         }
         return;
     }
+    const LN* own = OwnEntryHere(e);
     for (std::size_t i = 0; i < m_Slots.size(); ++i)
-        if (m_Slots[i].ln->Obj() == e) {
+        if (own ? m_Slots[i].ln == own : m_Slots[i].ln->Obj() == e) {
             SlotRefreshAt(i, e);
             return;
         }
@@ -563,7 +615,7 @@ void* CZandroEdgeTree::FirstSlotsAlloc()
 void CZandroEdgeTree::FirstSlotsFree(void* p) { FirstSlotsPool(kFirstSlots * sizeof(Slot)).Free(p); }
 
 // In line: the plain case (no strips, no index, few slots) is the common one.
-inline void CZandroEdgeTree::SlotAppend(LN* ln)
+[[gnu::always_inline]] inline void CZandroEdgeTree::SlotAppend(LN* ln)
 {
     const CZandroEdge* e = ln->Obj();
     // Most nodes hold a few edges: room for them at once instead of growing by doubling from one.
@@ -822,7 +874,8 @@ void CZandroEdgeTree::TakeOutEntry(LN* entry, std::size_t slot, const CZandroEdg
     } else {
         SlotErase(entry);
     }
-    m_Edges.DeleteNode(entry);
+    m_Edges.Remove(entry);
+    DropEntry(entry, e);
     CountEdges(-1);
     NoteRemoved(e);
 }
@@ -1388,7 +1441,8 @@ void CZandroEdgeTree::DeleteOwnEdgesWhere(Keep keep)
         }
         if (m_pIndex)
             m_pIndex->Erase(e);
-        m_Edges.DeleteNode(ln);
+        m_Edges.Remove(ln);
+        DropEntry(ln, e);
         CountEdges(-1);
         NoteRemoved(e);
         e->SetTreeNode(nullptr);

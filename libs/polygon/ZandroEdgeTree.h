@@ -42,6 +42,9 @@ public:
     CZandroNodeTree* GetNodeTree() const { return m_pNodeTree; }
 
     // ---- placement
+    // The lists hold an edge by its own entry (CZandroEdge::HoldsListEntry), on one list at a
+    // time; the entries handed in and out below are those, except the ones a copy's list made.
+    // A placed duplicate leaves entry null.
     bool Add(CZandroEdge* e);
     bool AddNode(LN*& entry);
     void AddEdgeNoFracture(const CZandroPEdge* source);
@@ -58,6 +61,7 @@ public:
     CZandroEdgeTree* GetRoot() { return m_pRoot; }
 
     // ---- removal
+    // The entry e was on this node's list by, now off it; null when e is not there (or queued).
     LN* Remove(CZandroEdge* e);
     // After the box of an edge of this node changed.
     void RefreshBox(const CZandroEdge* e);
@@ -279,6 +283,13 @@ protected:
     void SlotEraseAt(std::size_t i);
     // Takes entry (holding e) out of the slots, at slot when it sits there, and out of the list.
     void TakeOutEntry(LN* entry, std::size_t slot, const CZandroEdge* e);
+    // entry (unlinked) takes old's place in this node.
+    void ReplaceEntry(LN* old, LN* entry);
+    // e's own entry when e is on this node's list by it, else null.
+    const LN* OwnEntryHere(const CZandroEdge* e) const
+    {
+        return e->m_pTreeNode == this && !e->m_Queued.on && e->m_ListEntry.m_pNext ? &e->m_ListEntry : nullptr;
+    }
     void SlotRefreshAt(std::size_t i, const CZandroEdge* e);
     void SlotsClear();
     void SlotsRebuild();

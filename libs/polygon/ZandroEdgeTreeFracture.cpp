@@ -155,7 +155,7 @@ int CZandroEdgeTree::CutAt(CZandroEdge*& e, LN* ln, std::size_t slot, CZandroEdg
         result |= kFracLeft;
     }
     // A queued e (a piece being cut further) stays where it is in the queue.
-    const bool queued = e->m_Pending.ln != nullptr;
+    const bool queued = e->m_Queued.on;
     if (eCut) {
         if (keep && !collapse) {
             for (int i = 0; i < 8; ++i)
@@ -683,8 +683,8 @@ void CZandroEdgeTree::Resolve3EdgeFlipFlop()
         CZandroEdge* d = e->FindDup(reversed);
         if (!d)
             continue;
-        pending->DeleteNode(ln);
-        e->m_Pending.ln = nullptr;
+        pending->Remove(ln);
+        e->m_Queued.on = false;
         e->SetTreeNode(nullptr);
         DeleteDuplciate(e, *d, reversed);
         Resolve2EdgeFlipFlop();
@@ -735,12 +735,19 @@ bool CZandroEdgeTree::IntersectEdges(bool dropZeroCount)
                 ZandroFail();
         }
         const bool wasEmpty = pending->IsEmpty();
-        if (AddEdgeWithIntersect(e))
-            result = true;
-        if (e) {
-            // Not inside the root grown by 10: place it plainly (throws when outside the root).
-            Add(e);
-            e = nullptr;
+        try {
+            if (AddEdgeWithIntersect(e))
+                result = true;
+            if (e) {
+                // Not inside the root grown by 10: place it plainly (throws when outside the root).
+                Add(e);
+                e = nullptr;
+            }
+        } catch (...) {
+            // An edge not used up is on no list: queued again, it goes with the tree.
+            if (e && !e->m_ListEntry.m_pNext)
+                AddEdge(e);
+            throw;
         }
         if (wasEmpty && pending->GetCount() == 2) {
             CZandroEdge* e1 = pending->GetStart()->Obj();

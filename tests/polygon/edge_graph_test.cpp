@@ -1699,3 +1699,181 @@ TEST(ZandroFracture, MergeNodesBoundForLoneLines)
         EXPECT_EQ(g.edges->NumEdges(), c.edges) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
     }
 }
+
+namespace {
+std::vector<CZandroEdge*> ListEdges(const TZandroList<CZandroEdge*>* list)
+{
+    std::vector<CZandroEdge*> v;
+    for (auto* ln = list ? list->GetStart() : nullptr; ln; ln = list->GetNext(ln))
+        v.push_back(ln->Obj());
+    return v;
+}
+
+// Every entry of the list is its edge's own.
+bool ByOwnEntries(const TZandroList<CZandroEdge*>* list)
+{
+    for (auto* ln = list ? list->GetStart() : nullptr; ln; ln = list->GetNext(ln))
+        if (!ln->Obj()->HoldsListEntry(ln))
+            return false;
+    return true;
+}
+}  // namespace
+
+// An edge is on the root's queue or on one tree node's list, by the one entry of its own, through
+// every way in and out of both: placed from the queue, taken out of its node and queued again,
+// dropped from the queue, deleted while queued and while placed.
+TEST(ZandroEdgeTree, EdgesMoveBetweenTheQueueAndTheNodesByTheirOwnEntry)
+{
+    G g(4);
+    CZandroEdge* a = g.Line(1000, 1000, 2000, 1000);
+    CZandroEdge* b = g.Line(-3000, 500, -3000, -500);  // across the root's middle line
+    CZandroEdge* c = g.Line(4000, 4000, 4100, 4300);
+    auto pending = [&g] { return ListEdges(g.edges->GetEdgeList(false)); };
+    EXPECT_EQ(pending(), (std::vector<CZandroEdge*>{a, b, c}));
+    EXPECT_TRUE(ByOwnEntries(g.edges->GetEdgeList(false)));
+    EXPECT_TRUE(a->IsQueued() && b->IsQueued() && c->IsQueued());
+    EXPECT_EQ(a->GetTreeNode(), g.edges);
+    EXPECT_TRUE(g.edges->GetList().IsEmpty());
+
+    g.edges->IntersectEdges(false);
+    EXPECT_TRUE(pending().empty());
+    for (CZandroEdge* e : {a, b, c}) {
+        EXPECT_FALSE(e->IsQueued());
+        ASSERT_NE(e->GetTreeNode(), nullptr);
+        EXPECT_EQ(ListEdges(&e->GetTreeNode()->GetList()), std::vector<CZandroEdge*>{e});
+        EXPECT_TRUE(ByOwnEntries(&e->GetTreeNode()->GetList()));
+    }
+    EXPECT_EQ(b->GetTreeNode(), g.edges);
+    EXPECT_NE(a->GetTreeNode(), g.edges);
+
+    // Out of its node and back to the queue by the same entry, then placed again.
+    CZandroEdgeTree* at = a->GetTreeNode();
+    CZandroEdge::LN* entry = a->Remove();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(a->HoldsListEntry(entry));
+    EXPECT_EQ(a->GetTreeNode(), nullptr);
+    EXPECT_TRUE(at->GetList().IsEmpty());
+    EXPECT_EQ(a->Remove(), nullptr);
+    g.edges->AddEdge(entry);
+    EXPECT_TRUE(a->IsQueued());
+    EXPECT_EQ(pending(), std::vector<CZandroEdge*>{a});
+    EXPECT_EQ(g.edges->Remove(a), nullptr);  // queued: on no node's list
+    g.edges->IntersectEdges(false);
+    EXPECT_EQ(a->GetTreeNode(), at);
+    EXPECT_EQ(g.edges->NumEdges(), 3);
+
+    // Queued again, dropped from the queue, queued and popped.
+    g.edges->AddEdge(a->Remove());
+    g.edges->AddEdge(c->Remove());
+    g.edges->DeleteEdge(a);
+    EXPECT_FALSE(a->IsQueued());
+    EXPECT_EQ(pending(), std::vector<CZandroEdge*>{c});
+    g.edges->DeleteEdge(a);  // not queued: nothing happens
+    EXPECT_EQ(pending(), std::vector<CZandroEdge*>{c});
+    g.edges->AddEdge(a);
+    EXPECT_EQ(pending(), (std::vector<CZandroEdge*>{c, a}));
+    EXPECT_EQ(g.edges->PopPending(), c);
+    EXPECT_FALSE(c->IsQueued());
+    g.edges->Add(c);
+    EXPECT_EQ(ListEdges(&c->GetTreeNode()->GetList()), std::vector<CZandroEdge*>{c});
+
+    // Deleted while queued and while placed; the tree goes with what is left.
+    a->SafeDelete();
+    EXPECT_TRUE(pending().empty());
+    b->SafeDelete();
+    EXPECT_TRUE(g.edges->GetList().IsEmpty());
+    EXPECT_EQ(g.edges->NumEdges(), 1);
+    g.Line(-5000, -5000, -4000, -5000);  // still queued when the tree goes
+}
+
+// A copy of an edge, queued or placed, has an entry of its own on no list and is not queued;
+// assigned, it keeps that entry.
+TEST(ZandroEdgeTree, CopiedEdgesHoldNoEntryOfTheOriginalsLists)
+{
+    G g(2);
+    CZandroEdge* q = g.Line(0, 0, 1000, 0);
+    CZandroEdge* p = g.Line(0, 3000, 1000, 3000);
+    g.edges->PopPending();
+    g.edges->PopPending();
+    g.edges->Add(p);
+    g.edges->AddEdge(q);
+    const CZandroEdge::LN* qEntry = g.edges->GetEdgeList(false)->GetStart();
+    const CZandroEdge::LN* pEntry = p->GetTreeNode()->GetList().GetStart();
+    for (CZandroEdge* e : {q, p}) {
+        CZandroEdge copy(*e);
+        EXPECT_FALSE(copy.IsQueued());
+        EXPECT_FALSE(copy.HoldsListEntry(qEntry));
+        EXPECT_FALSE(copy.HoldsListEntry(pEntry));
+        EXPECT_EQ(copy.Remove(), nullptr);  // not on its tree node's list
+    }
+    {
+        CZandroEdge other(*p);
+        other = *q;  // keeps other's own entry and state
+        EXPECT_FALSE(other.IsQueued());
+        EXPECT_FALSE(other.HoldsListEntry(qEntry));
+        EXPECT_EQ(other.Remove(), nullptr);
+    }
+    EXPECT_EQ(ListEdges(g.edges->GetEdgeList(false)), std::vector<CZandroEdge*>{q});
+    EXPECT_TRUE(q->HoldsListEntry(qEntry));
+    EXPECT_TRUE(p->HoldsListEntry(pEntry));
+    EXPECT_EQ(pEntry->Obj(), p);
+    EXPECT_EQ(qEntry->Obj(), q);
+    EXPECT_EQ(g.edges->NumEdges(), 1);
+}
+
+// A reversed duplicate that outweighs the edge it repeats takes that edge's place in its node's
+// list, by its own entry, in a node with few edges and in one whose edges are in the index.
+TEST(ZandroEdgeTree, OutweighingReversedDuplicateTakesTheRepeatedEdgesPlace)
+{
+    for (const int n : {12, 600}) {
+        G g(4);
+        std::vector<CZandroEdge*> stubs;
+        for (int i = 0; i < n; ++i)  // across the root's middle line y = 0
+            stubs.push_back(g.Line(-9000 + 30 * i, -100, -9000 + 30 * i, 100));
+        g.edges->IntersectEdges(false);
+        ASSERT_EQ(ListEdges(&g.edges->GetList()), stubs) << n;
+        const int k = n / 2;
+        const double x = -9000 + 30 * k;
+        CZandroEdge* e = new CZandroEdge(g.N(x, 100), g.N(x, -100), false);
+        e->SetCount(3);
+        EXPECT_TRUE(g.edges->Add(e));
+        std::vector<CZandroEdge*> want = stubs;
+        want[(std::size_t)k] = e;
+        EXPECT_EQ(ListEdges(&g.edges->GetList()), want) << n;
+        EXPECT_TRUE(ByOwnEntries(&g.edges->GetList())) << n;
+        EXPECT_EQ(e->GetCount(), 2);
+        EXPECT_EQ(e->GetTreeNode(), g.edges);
+        EXPECT_EQ(g.edges->NumEdges(), n);
+
+        // Found again by its entry: taken out, and a line across the stubs still meets the rest.
+        e->SafeDelete();
+        want.erase(want.begin() + k);
+        EXPECT_EQ(ListEdges(&g.edges->GetList()), want) << n;
+        g.Line(x - 105, 50, x + 105, 50);
+        EXPECT_TRUE(g.edges->IntersectEdges(false));
+        // The 6 stubs within 90 of x cut in two, the line in 7 pieces.
+        EXPECT_EQ(g.edges->NumEdges(), n - 1 + 6 + 7) << n;
+    }
+}
+
+// An intersection step that fails on an edge it could not place leaves that edge queued again,
+// by its own entry, for the tree to free with itself.
+TEST(ZandroEdgeTree, EdgeAFailedIntersectionCouldNotPlaceIsQueuedAgain)
+{
+    G small(1, CZandroRect(0, 0, 100, 100));
+    CZandroEdge* in = small.Line(10, 10, 90, 90);
+    CZandroNode* outA = new CZandroNode(500.0, 500.0);
+    CZandroNode* outB = new CZandroNode(600.0, 500.0);
+    CZandroEdge* out = new CZandroEdge(outA, outB, false);
+    small.edges->AddEdge(out);
+    EXPECT_THROW(small.edges->IntersectEdges(false), CZandroException);
+    EXPECT_FALSE(in->IsQueued());
+    EXPECT_EQ(in->GetTreeNode(), small.edges);
+    EXPECT_TRUE(out->IsQueued());
+    EXPECT_EQ(ListEdges(small.edges->GetEdgeList(false)), std::vector<CZandroEdge*>{out});
+    EXPECT_TRUE(ByOwnEntries(small.edges->GetEdgeList(false)));
+    out->SafeDelete();
+    EXPECT_TRUE(small.edges->GetEdgeList(false)->IsEmpty());
+    delete outA;
+    delete outB;
+}
