@@ -28,6 +28,7 @@
 #include "libs/polygon/ZandroContourIndex.h"
 #include "libs/polygon/ZandroDisjointSets.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroRadixSort.h"
 #include "libs/polygon/ZandroRectUnion.h"
 #include "libs/polygon/ZandroThreads.h"
 
@@ -42,6 +43,8 @@ constexpr long long kTileEdges = 8000;
 constexpr long long kTileSlack = 64;
 // Lone outlines looked for on one thread at a time.
 constexpr std::size_t kLoneChunk = 256;
+// Elements from which a digit sort beats a comparison sort.
+constexpr std::size_t kDigitSortFrom = 4096;
 
 using PolyList = CZandroPolyList::PolyList;
 
@@ -247,7 +250,22 @@ void SortVoids(CZandroPoly* p)
         for (std::size_t i = r * kRun; i < std::min(keyed.size(), (r + 1) * kRun); ++i)
             keyed[i].first = KeyOf(keyed[i].second);
     });
-    StableSort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (keyed.size() < kDigitSortFrom) {
+        StableSort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
+    } else {
+        // By x across the span of y, then y: the order of the keys.
+        int x0 = INT_MAX, y0 = INT_MAX, y1 = INT_MIN;
+        long long x1 = INT_MIN;
+        for (const auto& k : keyed) {
+            x0 = std::min(x0, k.first.x), x1 = std::max(x1, (long long)k.first.x);
+            y0 = std::min(y0, k.first.y), y1 = std::max(y1, k.first.y);
+        }
+        const std::uint64_t rows = (std::uint64_t)((long long)y1 - y0) + 1;
+        const std::uint64_t last = (std::uint64_t)(x1 - x0) * rows + (rows - 1);
+        ZandroStableRadixSort(keyed, ZandroBitsFor(last), [&](const auto& k) {
+            return (std::uint64_t)((long long)k.first.x - x0) * rows + (std::uint64_t)((long long)k.first.y - y0);
+        });
+    }
     // The list's places take the voids in their new order.
     ZandroParallelFor(runs, [&](std::size_t r) {
         for (std::size_t i = r * kRun; i < std::min(keyed.size(), (r + 1) * kRun); ++i)
@@ -430,9 +448,15 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
             from[i + 1] = isWide[i] || s.cx1 < s.cx0 || s.cy1 < s.cy0 ? 0 : (std::size_t)covered;
         }
     });
+    // A cell's number: cy across the cells' width, then cx, in the order of (cy, cx).
+    std::uint64_t width = 1, height = 1;
     for (std::size_t i = 0; i < n; ++i) {
         if (isWide[i])
             wide.push_back(i);
+        else if (from[i + 1] != 0) {
+            width = std::max(width, (std::uint64_t)span[i].cx1 + 1);
+            height = std::max(height, (std::uint64_t)span[i].cy1 + 1);
+        }
         from[i + 1] += from[i];
     }
     std::vector<Entry> entries(from[n]);
@@ -444,10 +468,16 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
             const Span& s = span[i];
             for (long long cy = s.cy0; cy <= s.cy1; ++cy)
                 for (long long cx = s.cx0; cx <= s.cx1; ++cx)
-                    entries[k++] = {((std::uint64_t)cy << 32) ^ (std::uint64_t)cx, i};
+                    entries[k++] = {(std::uint64_t)cy * width + (std::uint64_t)cx, i};
         }
     });
-    SortDistinct(entries);
+    // Made in the order of their boxes, so a stable sort by cell leaves each cell's boxes in
+    // list order; a digit sort is linear, and a few passes over the entries cost less than
+    // the comparisons once they are many.
+    if (entries.size() < kDigitSortFrom)
+        SortDistinct(entries);
+    else
+        ZandroStableRadixSort(entries, ZandroBitsFor(width * height - 1), [](const Entry& e) { return e.cell; });
     // A cell's boxes meet pair by pair; a crowded cell joins all it holds. The pairs found in
     // runs of cells on the step threads, joined after (the groups do not depend on the order).
     std::vector<std::size_t> runAt;  // where each run of cells starts
