@@ -250,22 +250,7 @@ void SortVoids(CZandroPoly* p)
         for (std::size_t i = r * kRun; i < std::min(keyed.size(), (r + 1) * kRun); ++i)
             keyed[i].first = KeyOf(keyed[i].second);
     });
-    if (keyed.size() < kDigitSortFrom) {
-        StableSort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
-    } else {
-        // By x across the span of y, then y: the order of the keys.
-        int x0 = INT_MAX, y0 = INT_MAX, y1 = INT_MIN;
-        long long x1 = INT_MIN;
-        for (const auto& k : keyed) {
-            x0 = std::min(x0, k.first.x), x1 = std::max(x1, (long long)k.first.x);
-            y0 = std::min(y0, k.first.y), y1 = std::max(y1, k.first.y);
-        }
-        const std::uint64_t rows = (std::uint64_t)((long long)y1 - y0) + 1;
-        const std::uint64_t last = (std::uint64_t)(x1 - x0) * rows + (rows - 1);
-        ZandroStableRadixSort(keyed, ZandroBitsFor(last), [&](const auto& k) {
-            return (std::uint64_t)((long long)k.first.x - x0) * rows + (std::uint64_t)((long long)k.first.y - y0);
-        });
-    }
+    StableSort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
     // The list's places take the voids in their new order.
     ZandroParallelFor(runs, [&](std::size_t r) {
         for (std::size_t i = r * kRun; i < std::min(keyed.size(), (r + 1) * kRun); ++i)
@@ -1271,7 +1256,26 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             aside.push_back(std::move(v));
         if (!blockVoids.empty()) {
             auto area = [](const CZandroRect& b) { return ((double)b.maxX - b.minX) * ((double)b.maxY - b.minY); };
-            StableSort(aside, [&](const auto& a, const auto& b) { return area(a->BBox()) > area(b->BBox()); });
+            if (aside.size() < kDigitSortFrom) {
+                StableSort(aside, [&](const auto& a, const auto& b) { return area(a->BBox()) > area(b->BBox()); });
+            } else {
+                // Largest first, ties as they come: the areas' keys taken once (not twice a
+                // comparison, each from a void's box elsewhere in memory), turned over, sorted.
+                std::vector<std::pair<std::uint64_t, std::size_t>> order(aside.size());
+                constexpr std::size_t kRun = 1024;
+                ZandroParallelFor((order.size() + kRun - 1) / kRun, [&](std::size_t r) {
+                    for (std::size_t k = r * kRun; k < std::min(order.size(), (r + 1) * kRun); ++k)
+                        order[k] = {~ZandroDoubleKey(area(aside[k]->BBox())), k};
+                });
+                std::uint64_t lo = UINT64_MAX, hi = 0;
+                for (const auto& o : order)
+                    lo = std::min(lo, o.first), hi = std::max(hi, o.first);
+                ZandroStableRadixSort(order, ZandroBitsFor(hi - lo), [lo](const auto& o) { return o.first - lo; });
+                std::vector<std::unique_ptr<CZandroPEdgeList>> sorted(aside.size());
+                for (std::size_t k = 0; k < order.size(); ++k)
+                    sorted[k] = std::move(aside[order[k].second]);
+                aside.swap(sorted);
+            }
         }
         // Each void's holder looked for on the step threads among the joined polygons as they
         // are. A void put back changes what the index finds only for a point in its box, so a

@@ -4,6 +4,7 @@
 // the passes split into chunks on the step threads (a chunk's elements of a digit go after the
 // earlier chunks' of that digit, so each pass stays stable).
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -75,4 +76,12 @@ inline int ZandroBitsFor(std::uint64_t m)
     while (bits < 64 && (m >> bits) != 0)
         ++bits;
     return bits;
+}
+
+// A key in the order of the doubles (NaN aside): the sign bit turned over for those not
+// negative, every bit for those negative. Zero and minus zero, equal as doubles, get one key.
+inline std::uint64_t ZandroDoubleKey(double d)
+{
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(d == 0.0 ? 0.0 : d);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
 }

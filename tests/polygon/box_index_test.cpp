@@ -57,6 +57,16 @@ TEST(ZandroRadixSort, BitsFor)
         EXPECT_EQ(ZandroBitsFor(m), bits) << m;
 }
 
+TEST(ZandroRadixSort, DoubleKeysInTheOrderOfTheDoubles)
+{
+    const double values[] = {-1e300, -3.5, -1.0, -1e-300, -0.0, 0.0, 1e-300, 1.0, 2.0, 3.5, 1e300};
+    for (double a : values)
+        for (double b : values) {
+            EXPECT_EQ(ZandroDoubleKey(a) < ZandroDoubleKey(b), a < b) << a << " " << b;
+            EXPECT_EQ(ZandroDoubleKey(a) == ZandroDoubleKey(b), a == b) << a << " " << b;
+        }
+}
+
 struct TreeCase {
     CZandroRect root;
     int boxes;
