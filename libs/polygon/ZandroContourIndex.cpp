@@ -15,16 +15,34 @@ constexpr int kSlack = 10;
 constexpr int kRowsFrom = 64;
 // Row entries per edge at most (long edges sit in many rows); past it the outline is ray-cast.
 constexpr size_t kEntriesPerEdge = 8;
-constexpr std::uint32_t kNoRows = UINT32_MAX;
 }  // namespace
+
+const CZandroContourIndex::Rows CZandroContourIndex::kNoneMade;
+
+CZandroContourIndex::~CZandroContourIndex()
+{
+    for (RowsSlot& slot : m_Rows) {
+        const Rows* rows = slot.rows.load(std::memory_order_relaxed);
+        if (rows != &kNoneMade)
+            delete rows;
+    }
+}
 
 const CZandroContourIndex::Rows* CZandroContourIndex::RowsOf(const Entry& e) const
 {
-    if (e.rows == kNoRows)
+    if (!e.rows)
         return nullptr;
-    RowsSlot& slot = m_Rows[e.rows];
-    std::call_once(slot.made, [&] { slot.rows = MakeRows(e.contour); });
-    return slot.rows.get();
+    const Rows* rows = e.rows->rows.load(std::memory_order_acquire);
+    if (!rows) {
+        // Threads that ask at once each make the same rows; the first to store them wins.
+        std::unique_ptr<Rows> made = MakeRows(e.contour);
+        const Rows* mine = made ? made.get() : &kNoneMade;
+        if (e.rows->rows.compare_exchange_strong(rows, mine, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            made.release();
+            rows = mine;
+        }
+    }
+    return rows == &kNoneMade ? nullptr : rows;
 }
 
 std::unique_ptr<CZandroContourIndex::Rows> CZandroContourIndex::MakeRows(const CZandroPEdgeList* outline)
@@ -86,12 +104,8 @@ void CZandroContourIndex::AddPoly(CZandroPoly* p)
     // A polygon without an outline holds nothing; its voids cannot matter either.
     if (p->IsDegenerate())
         return;
-    std::uint32_t rows = kNoRows;
-    if (p->GetOutline()->NumEdges() >= kRowsFrom) {
-        rows = (std::uint32_t)m_Rows.size();
-        m_Rows.emplace_back();
-    }
-    m_Tree.Insert(p->GetOutline()->BBox(), {p, p->GetOutline(), seq, rows, false});
+    RowsSlot* rows = p->GetOutline()->NumEdges() >= kRowsFrom ? &m_Rows.emplace_back() : nullptr;
+    m_Tree.Insert(p->GetOutline()->BBox(), {p, p->GetOutline(), rows, seq, false});
     for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
         AddVoid(p, v->Obj());
 }
@@ -101,8 +115,32 @@ void CZandroContourIndex::AddVoid(CZandroPoly* p, const CZandroPEdgeList* v)
     auto it = m_Seq.find(p);
     if (!v || v->IsEmpty() || it == m_Seq.end() || p->IsDegenerate())
         return;
-    m_Tree.Insert(v->BBox(), {p, v, it->second, kNoRows, true});
+    m_Tree.Insert(v->BBox(), {p, v, nullptr, it->second, true});
 }
+
+// The entries a look-up finds: a few on the stack, more on the heap.
+class CZandroContourIndex::Found {
+public:
+    void Add(const Entry* e)
+    {
+        if (m_n < kHere) {
+            m_Here[m_n++] = e;
+            return;
+        }
+        if (m_More.empty())
+            m_More.assign(m_Here, m_Here + kHere);
+        m_More.push_back(e);
+        ++m_n;
+    }
+    const Entry** begin() { return m_n <= kHere ? m_Here : m_More.data(); }
+    const Entry** end() { return begin() + m_n; }
+
+private:
+    static constexpr std::size_t kHere = 16;
+    const Entry* m_Here[kHere];
+    std::vector<const Entry*> m_More;
+    std::size_t m_n = 0;
+};
 
 CZandroPoly* CZandroContourIndex::FindContaining(const CZandroPEdgeList* c) const
 {
@@ -117,14 +155,14 @@ CZandroPoly* CZandroContourIndex::FindContaining(const CZandroPEdgeList* c) cons
     CZandroRect q(CZandroPt::SatInt(std::min(ax, bx)), CZandroPt::SatInt(std::min(ay, by)),
                   CZandroPt::SatInt(std::max(ax, bx)), CZandroPt::SatInt(std::max(ay, by)));
     q = CZandroRect(std::min(q.minX, p.x), std::min(q.minY, p.y), std::max(q.maxX, p.x), std::max(q.maxY, p.y));
-    std::vector<const Entry*> outlines, voids;
+    Found outlines, voids;
     m_Tree.Visit(q, [&](const CZandroRect& box, const Entry& e) {
         if (e.isVoid) {
             if (box.In(p))
-                voids.push_back(&e);
+                voids.Add(&e);
         } else if ((long long)box.minX <= ax && (long long)box.minY <= ay && (long long)box.maxX >= bx &&
                    (long long)box.maxY >= by) {
-            outlines.push_back(&e);
+            outlines.Add(&e);
         }
     });
     std::sort(outlines.begin(), outlines.end(), [](const Entry* a, const Entry* b) { return a->seq < b->seq; });

@@ -3,10 +3,10 @@
 // void. The loops come out left-most first, so the polygon holding a void already exists;
 // the index finds it among the boxes of the outlines and voids found so far instead of
 // testing every polygon of the list (and every void of the one that holds it).
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +19,9 @@ class CZandroPEdgeList;
 class CZandroContourIndex {
 public:
     explicit CZandroContourIndex(const CZandroRect& box) : m_Tree(box) {}
+    ~CZandroContourIndex();
+    CZandroContourIndex(const CZandroContourIndex&) = delete;
+    CZandroContourIndex& operator=(const CZandroContourIndex&) = delete;
 
     // A polygon added after every one before it (its outline and the voids it has now).
     void AddPoly(CZandroPoly* p);
@@ -29,11 +32,17 @@ public:
     CZandroPoly* FindContaining(const CZandroPEdgeList* c) const;
 
 private:
+    struct Rows;
+    // A large outline's rows, made by the first thread that asks and read without a lock
+    // after; an outline whose rows would hold too much keeps the mark kNoneMade.
+    struct RowsSlot {
+        std::atomic<const Rows*> rows{nullptr};
+    };
     struct Entry {
         CZandroPoly* poly;
         const CZandroPEdgeList* contour;
+        RowsSlot* rows;  // for an outline of many edges
         std::uint32_t seq;  // the polygon's place in the order added
-        std::uint32_t rows;  // its slot in m_Rows, for an outline of many edges
         bool isVoid;
     };
 
@@ -47,16 +56,13 @@ private:
         std::vector<size_t> start;
         std::vector<const CZandroPEdge*> edges;
     };
-    // Made once, by the first thread that asks; read without a lock after.
-    struct RowsSlot {
-        std::once_flag made;
-        std::unique_ptr<Rows> rows;
-    };
+    static const Rows kNoneMade;
+    class Found;
     const Rows* RowsOf(const Entry& outline) const;
     static std::unique_ptr<Rows> MakeRows(const CZandroPEdgeList* outline);
 
     TZandroBoxTree<Entry> m_Tree;
-    mutable std::deque<RowsSlot> m_Rows;
+    std::deque<RowsSlot> m_Rows;  // kept in place, so entries point into it
     std::uint32_t m_nNext = 0;
     std::unordered_map<const CZandroPoly*, std::uint32_t> m_Seq;
 };

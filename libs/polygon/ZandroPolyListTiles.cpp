@@ -28,6 +28,7 @@
 #include "libs/polygon/ZandroContourIndex.h"
 #include "libs/polygon/ZandroDisjointSets.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroRadixSort.h"
 #include "libs/polygon/ZandroRectUnion.h"
 #include "libs/polygon/ZandroThreads.h"
 
@@ -42,6 +43,8 @@ constexpr long long kTileEdges = 8000;
 constexpr long long kTileSlack = 64;
 // Lone outlines looked for on one thread at a time.
 constexpr std::size_t kLoneChunk = 256;
+// Elements from which a digit sort beats a comparison sort.
+constexpr std::size_t kDigitSortFrom = 4096;
 
 using PolyList = CZandroPolyList::PolyList;
 
@@ -430,9 +433,15 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
             from[i + 1] = isWide[i] || s.cx1 < s.cx0 || s.cy1 < s.cy0 ? 0 : (std::size_t)covered;
         }
     });
+    // A cell's number: cy across the cells' width, then cx, in the order of (cy, cx).
+    std::uint64_t width = 1, height = 1;
     for (std::size_t i = 0; i < n; ++i) {
         if (isWide[i])
             wide.push_back(i);
+        else if (from[i + 1] != 0) {
+            width = std::max(width, (std::uint64_t)span[i].cx1 + 1);
+            height = std::max(height, (std::uint64_t)span[i].cy1 + 1);
+        }
         from[i + 1] += from[i];
     }
     std::vector<Entry> entries(from[n]);
@@ -444,10 +453,16 @@ std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZan
             const Span& s = span[i];
             for (long long cy = s.cy0; cy <= s.cy1; ++cy)
                 for (long long cx = s.cx0; cx <= s.cx1; ++cx)
-                    entries[k++] = {((std::uint64_t)cy << 32) ^ (std::uint64_t)cx, i};
+                    entries[k++] = {(std::uint64_t)cy * width + (std::uint64_t)cx, i};
         }
     });
-    SortDistinct(entries);
+    // Made in the order of their boxes, so a stable sort by cell leaves each cell's boxes in
+    // list order; a digit sort is linear, and a few passes over the entries cost less than
+    // the comparisons once they are many.
+    if (entries.size() < kDigitSortFrom)
+        SortDistinct(entries);
+    else
+        ZandroStableRadixSort(entries, ZandroBitsFor(width * height - 1), [](const Entry& e) { return e.cell; });
     // A cell's boxes meet pair by pair; a crowded cell joins all it holds. The pairs found in
     // runs of cells on the step threads, joined after (the groups do not depend on the order).
     std::vector<std::size_t> runAt;  // where each run of cells starts
@@ -1241,7 +1256,26 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             aside.push_back(std::move(v));
         if (!blockVoids.empty()) {
             auto area = [](const CZandroRect& b) { return ((double)b.maxX - b.minX) * ((double)b.maxY - b.minY); };
-            StableSort(aside, [&](const auto& a, const auto& b) { return area(a->BBox()) > area(b->BBox()); });
+            if (aside.size() < kDigitSortFrom) {
+                StableSort(aside, [&](const auto& a, const auto& b) { return area(a->BBox()) > area(b->BBox()); });
+            } else {
+                // Largest first, ties as they come: the areas' keys taken once (not twice a
+                // comparison, each from a void's box elsewhere in memory), turned over, sorted.
+                std::vector<std::pair<std::uint64_t, std::size_t>> order(aside.size());
+                constexpr std::size_t kRun = 1024;
+                ZandroParallelFor((order.size() + kRun - 1) / kRun, [&](std::size_t r) {
+                    for (std::size_t k = r * kRun; k < std::min(order.size(), (r + 1) * kRun); ++k)
+                        order[k] = {~ZandroDoubleKey(area(aside[k]->BBox())), k};
+                });
+                std::uint64_t lo = UINT64_MAX, hi = 0;
+                for (const auto& o : order)
+                    lo = std::min(lo, o.first), hi = std::max(hi, o.first);
+                ZandroStableRadixSort(order, ZandroBitsFor(hi - lo), [lo](const auto& o) { return o.first - lo; });
+                std::vector<std::unique_ptr<CZandroPEdgeList>> sorted(aside.size());
+                for (std::size_t k = 0; k < order.size(); ++k)
+                    sorted[k] = std::move(aside[order[k].second]);
+                aside.swap(sorted);
+            }
         }
         // Each void's holder looked for on the step threads among the joined polygons as they
         // are. A void put back changes what the index finds only for a point in its box, so a

@@ -1,0 +1,87 @@
+#pragma once
+// ZandroStableRadixSort: sorts by an unsigned key of a known width, equal keys kept in their
+// order, as std::stable_sort by the key would. Digits from the lowest, each a counting pass,
+// the passes split into chunks on the step threads (a chunk's elements of a digit go after the
+// earlier chunks' of that digit, so each pass stays stable).
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "libs/polygon/ZandroThreads.h"
+
+// key(x) below 2^bits (bits at most 64).
+template <class T, class Key>
+void ZandroStableRadixSort(std::vector<T>& v, int bits, Key key)
+{
+    constexpr int kDigit = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+    constexpr std::size_t kChunkLeast = 16384;  // elements a chunk is worth
+    const std::size_t n = v.size();
+    if (n < 2 || bits <= 0)
+        return;
+    const std::size_t threads = (std::size_t)std::max(1, ZandroThreadCount());
+    const std::size_t chunks = std::clamp<std::size_t>(n / kChunkLeast, 1, threads);
+    std::vector<std::size_t> at(chunks + 1);
+    for (std::size_t c = 0; c <= chunks; ++c)
+        at[c] = n * c / chunks;
+    std::vector<T> other(n);
+    std::vector<std::size_t> count(chunks * kBuckets);
+    for (int shift = 0; shift < bits; shift += kDigit) {
+        const auto digit = [&](const T& x) { return (std::size_t)((std::uint64_t)key(x) >> shift) & (kBuckets - 1); };
+        std::fill(count.begin(), count.end(), 0);
+        const auto each = [&](auto&& work) {
+            if (chunks == 1)
+                work(0);
+            else
+                ZandroParallelFor(chunks, work);
+        };
+        each([&](std::size_t c) {
+            std::size_t* k = count.data() + c * kBuckets;
+            for (std::size_t i = at[c]; i < at[c + 1]; ++i)
+                ++k[digit(v[i])];
+        });
+        // A digit that all share moves nothing.
+        bool one = false;
+        for (std::size_t d = 0; d < kBuckets && !one; ++d) {
+            std::size_t total = 0;
+            for (std::size_t c = 0; c < chunks; ++c)
+                total += count[c * kBuckets + d];
+            one = total == n;
+        }
+        if (one)
+            continue;
+        // count becomes where each chunk's elements of each digit start.
+        std::size_t sum = 0;
+        for (std::size_t d = 0; d < kBuckets; ++d)
+            for (std::size_t c = 0; c < chunks; ++c) {
+                const std::size_t k = count[c * kBuckets + d];
+                count[c * kBuckets + d] = sum;
+                sum += k;
+            }
+        each([&](std::size_t c) {
+            std::size_t* k = count.data() + c * kBuckets;
+            for (std::size_t i = at[c]; i < at[c + 1]; ++i)
+                other[k[digit(v[i])]++] = std::move(v[i]);
+        });
+        v.swap(other);
+    }
+}
+
+// Bits needed to hold every value up to m.
+inline int ZandroBitsFor(std::uint64_t m)
+{
+    int bits = 0;
+    while (bits < 64 && (m >> bits) != 0)
+        ++bits;
+    return bits;
+}
+
+// A key in the order of the doubles (NaN aside): the sign bit turned over for those not
+// negative, every bit for those negative. Zero and minus zero, equal as doubles, get one key.
+inline std::uint64_t ZandroDoubleKey(double d)
+{
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(d == 0.0 ? 0.0 : d);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
