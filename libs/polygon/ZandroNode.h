@@ -158,6 +158,11 @@ protected:
     // OrderEdges for a small ring none of whose arcs holds another edge; false otherwise
     // (the ring untouched).
     bool OrderSmallRing(EList& list);
+    // OrderSmallRing for a ring of two edges.
+    [[gnu::noinline]] bool OrderPair(EList& list);
+    // OrderSmallRing for a ring of k edges, k not 2 and at most kSmallRing.
+    [[gnu::noinline]] bool SortSmallRing(EList& list, int k);
+    static constexpr int kSmallRing = 8;
     // a->IsBefore(b, n) for two arcs.
     static bool ArcIsBefore(CZandroEdge* a, CZandroEdge* b, CZandroNode* n);
     // OrderEdges for the rings OrderSmallRing leaves.
