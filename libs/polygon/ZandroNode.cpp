@@ -1046,7 +1046,7 @@ bool CZandroNode::SortSmallRing(EList& list, int k)
 {
     // No arc holding another edge, the order is the selection sort of SortEdgesByAngle alone,
     // run here on arrays with each pair compared once: both predicates only read the edges, so
-    // an answer asked twice is the same. The far ends' offsets are taken once an edge.
+    // an answer asked twice is the same. The far ends and their offsets are taken once an edge.
     LN* lns[kSmallRing];
     CZandroEdge* es[kSmallRing];
     int c = 0;
@@ -1054,26 +1054,28 @@ bool CZandroNode::SortSmallRing(EList& list, int k)
         lns[c] = ln;
         es[c++] = ln->Obj();
     }
+    const CZandroNode* far[kSmallRing];
+    bool arc[kSmallRing];
     for (int i = 0; i < k; ++i) {
-        if (!es[i]->IsArc())
+        far[i] = es[i]->GetOppositeNode(this);
+        arc[i] = es[i]->IsArc();
+    }
+    for (int i = 0; i < k; ++i) {
+        if (!arc[i])
             continue;
         for (int j = 0; j < k; ++j)
-            if (es[j] != es[i] && es[i]->Contains(es[j], this))
+            if (es[j] != es[i] && ArcHolds(es[i], es[j], this, far[i], far[j]))
                 return false;
     }
     // FindContainedEdges picks every arc once when none holds another edge.
     for (int i = 0; i < k; ++i)
-        es[i]->SetOrderFlag(es[i]->IsArc());
+        es[i]->SetOrderFlag(arc[i]);
     if (k < 2)
         return true;
-    const CZandroNode* far[kSmallRing];
     double dx[kSmallRing], dy[kSmallRing];
-    bool arc[kSmallRing];
     for (int i = 0; i < k; ++i) {
-        far[i] = es[i]->GetOppositeNode(this);
         dx[i] = far[i]->x - x;
         dy[i] = far[i]->y - y;
-        arc[i] = es[i]->IsArc();
     }
     // Bit g of asked[f] and of answer[f]: whether f before g was asked, and the answer, which
     // is es[f]->IsBefore(es[g], this) on the offsets above. The edges left keep their ring
