@@ -1077,38 +1077,60 @@ bool CZandroNode::SortSmallRing(EList& list, int k)
         dx[i] = far[i]->x - x;
         dy[i] = far[i]->y - y;
     }
-    // Bit g of asked[f] and of answer[f]: whether f before g was asked, and the answer, which
-    // is es[f]->IsBefore(es[g], this) on the offsets above. The edges left keep their ring
-    // order, which is their index order: a mask of them will do.
-    unsigned asked[kSmallRing] = {}, answer[kSmallRing] = {};
-    const auto before = [&](int f, int g) {
-        const unsigned bit = 1u << g;
-        if (!(asked[f] & bit)) {
-            asked[f] |= bit;
-            bool is = false, close = false;
-            if (arc[f] && arc[g])
-                is = ArcIsBefore(es[f], es[g], this);
-            else if (!(far[f] != far[g] && CZandroEdge::QuickOrder(dx[f], dy[f], dx[g], dy[g], is, close)))
-                is = es[f]->IsBeforeFull(es[g], this);
-            if (is)
-                answer[f] |= bit;
-        }
-        return (answer[f] & bit) != 0;
+    // es[f]->IsBefore(es[g], this) on the offsets above.
+    const auto is = [&](int f, int g) {
+        bool less = false, close = false;
+        if (arc[f] && arc[g])
+            return ArcIsBefore(es[f], es[g], this);
+        if (far[f] != far[g] && CZandroEdge::QuickOrder(dx[f], dy[f], dx[g], dy[g], less, close))
+            return less;
+        return es[f]->IsBeforeFull(es[g], this);
     };
     int order[kSmallRing];
-    unsigned left = (1u << k) - 1;
-    bool moved = false;
-    for (int o = 0; o < k; ++o) {
-        int at = std::countr_zero(left);
-        for (unsigned rest = left & (left - 1); rest; rest &= rest - 1) {
-            const int t = std::countr_zero(rest);
-            if (before(t, at))
-                at = t;
+    if (k == 3) {
+        // The passes written out: the last pair of the second is the first pair of the first
+        // when 2 came first, else a new one.
+        const bool b10 = is(1, 0);
+        const int at = b10 ? 1 : 0;
+        if (is(2, at)) {
+            order[0] = 2;
+            order[1] = b10 ? 1 : 0;
+            order[2] = b10 ? 0 : 1;
+        } else {
+            const int other = 1 - at;
+            order[0] = at;
+            const bool b2 = is(2, other);
+            order[1] = b2 ? 2 : other;
+            order[2] = b2 ? other : 2;
         }
-        order[o] = at;
-        moved = moved || at != o;
-        left &= ~(1u << at);
+    } else {
+        // Bit g of asked[f] and of answer[f]: whether f before g was asked, and the answer. The
+        // edges left keep their ring order, which is their index order: a mask of them will do.
+        unsigned asked[kSmallRing] = {}, answer[kSmallRing] = {};
+        const auto before = [&](int f, int g) {
+            const unsigned bit = 1u << g;
+            if (!(asked[f] & bit)) {
+                asked[f] |= bit;
+                if (is(f, g))
+                    answer[f] |= bit;
+            }
+            return (answer[f] & bit) != 0;
+        };
+        unsigned left = (1u << k) - 1;
+        for (int o = 0; o < k; ++o) {
+            int at = std::countr_zero(left);
+            for (unsigned rest = left & (left - 1); rest; rest &= rest - 1) {
+                const int t = std::countr_zero(rest);
+                if (before(t, at))
+                    at = t;
+            }
+            order[o] = at;
+            left &= ~(1u << at);
+        }
     }
+    bool moved = false;
+    for (int o = 0; o < k; ++o)
+        moved = moved || order[o] != o;
     if (moved) {
         // Linked in place as taking the entries out and adding them back in order would.
         LN* prev = lns[order[k - 1]];
