@@ -984,77 +984,163 @@ bool CZandroNode::ArcIsBefore(CZandroEdge* a, CZandroEdge* b, CZandroNode* n)
 
 bool CZandroNode::OrderSmallRing(EList& list)
 {
-    // Most nodes hold two to four edges and no arc of theirs holds another: then the order is
-    // the selection sort of SortEdgesByAngle alone, run here on arrays with each pair compared
-    // once. Both predicates only read the edges, so an answer asked twice is the same.
-    constexpr int kMax = 8;
+    // Most nodes hold two edges, two lines or a line and an arc, whose directions QuickOrder
+    // tells: they are answered here without a call, the other rings out of line.
     const int k = list.GetCount();
-    if (k > kMax)
-        return false;
-    if (k == 2) {
-        // The common node: a ring of two keeps its links, only its head can move.
-        LN* l0 = list.GetStart();
-        LN* l1 = list.GetNext(l0);
-        CZandroEdge* e0 = l0->Obj();
-        CZandroEdge* e1 = l1->Obj();
-        if (e0 != e1 && ((e0->IsArc() && e0->Contains(e1, this)) || (e1->IsArc() && e1->Contains(e0, this))))
-            return false;
-        e0->SetOrderFlag(e0->IsArc());
-        e1->SetOrderFlag(e1->IsArc());
-        if (e1->IsBefore(e0, this))
-            list.SetHead(l1);
-        return true;
+    if (k != 2)
+        return k <= kSmallRing && SortSmallRing(list, k);
+    LN* l0 = list.GetStart();
+    LN* l1 = l0->Next();
+    CZandroEdge* e0 = l0->Obj();
+    CZandroEdge* e1 = l1->Obj();
+    const bool a0 = e0->IsArc(), a1 = e1->IsArc();
+    if (a0 && a1)
+        return OrderPair(list);
+    // e1->IsBefore(e0, this), where it needs no call.
+    const CZandroNode* f0 = e0->GetOppositeNode(this);
+    const CZandroNode* f1 = e1->GetOppositeNode(this);
+    bool swap = false, close = false;
+    if (f0 == f1 || !CZandroEdge::QuickOrder(f1->x - x, f1->y - y, f0->x - x, f0->y - y, swap, close))
+        return OrderPair(list);
+    if (a0 != a1 && swap != ((a0 ? e0 : e1)->IsCW(this) == a0)) {
+        // An arc holding the line would give the other head (see OrderPair). The far ends apart,
+        // Contains holds nothing whose far end is off the circle's inside.
+        const CZandroEdge* arc = a0 ? e0 : e1;
+        if ((a0 ? f1 : f0)->GetPt().DDist(arc->GetCenterPt()) < arc->GetRadius())
+            return OrderPair(list);
     }
-    LN* lns[kMax];
-    CZandroEdge* es[kMax];
+    e0->SetOrderFlag(a0);
+    e1->SetOrderFlag(a1);
+    if (swap)
+        list.SetHead(l1);
+    return true;
+}
+
+bool CZandroNode::OrderPair(EList& list)
+{
+    // A ring of two keeps its links, only its head can move.
+    LN* l0 = list.GetStart();
+    LN* l1 = l0->Next();
+    CZandroEdge* e0 = l0->Obj();
+    CZandroEdge* e1 = l1->Obj();
+    const bool a0 = e0->IsArc(), a1 = e1->IsArc();
+    if (a0 && a1 && e0 != e1 && (e0->Contains(e1, this) || e1->Contains(e0, this)))
+        return false;
+    e0->SetOrderFlag(a0);
+    e1->SetOrderFlag(a1);
+    const bool swap = e1->IsBefore(e0, this);
+    if (a0 != a1) {
+        // An arc holding the line leaves the ring to OrderRing, which puts the line first when
+        // the arc turns clockwise and the arc first when not (and sets the flags as above): the
+        // hold is asked only where that head is not the answer's.
+        CZandroEdge* arc = a0 ? e0 : e1;
+        if (swap != (arc->IsCW(this) == a0) && arc->Contains(a0 ? e1 : e0, this))
+            return false;
+    }
+    if (swap)
+        list.SetHead(l1);
+    return true;
+}
+
+bool CZandroNode::SortSmallRing(EList& list, int k)
+{
+    // No arc holding another edge, the order is the selection sort of SortEdgesByAngle alone,
+    // run here on arrays with each pair compared once: both predicates only read the edges, so
+    // an answer asked twice is the same. The far ends and their offsets are taken once an edge.
+    LN* lns[kSmallRing];
+    CZandroEdge* es[kSmallRing];
     int c = 0;
     for (LN* ln = list.GetStart(); ln; ln = list.GetNext(ln)) {
         lns[c] = ln;
         es[c++] = ln->Obj();
     }
+    const CZandroNode* far[kSmallRing];
+    bool arc[kSmallRing];
     for (int i = 0; i < k; ++i) {
-        if (!es[i]->IsArc())
+        far[i] = es[i]->GetOppositeNode(this);
+        arc[i] = es[i]->IsArc();
+    }
+    for (int i = 0; i < k; ++i) {
+        if (!arc[i])
             continue;
         for (int j = 0; j < k; ++j)
-            if (es[j] != es[i] && es[i]->Contains(es[j], this))
+            if (es[j] != es[i] && ArcHolds(es[i], es[j], this, far[i], far[j]))
                 return false;
     }
     // FindContainedEdges picks every arc once when none holds another edge.
     for (int i = 0; i < k; ++i)
-        es[i]->SetOrderFlag(es[i]->IsArc());
+        es[i]->SetOrderFlag(arc[i]);
     if (k < 2)
         return true;
-    // Bit g of asked[f] and of answer[f]: whether f before g was asked, and the answer. The
-    // edges left keep their ring order, which is their index order: a mask of them will do.
-    unsigned asked[kMax] = {}, answer[kMax] = {};
-    const auto before = [&](int f, int g) {
-        const unsigned bit = 1u << g;
-        if (!(asked[f] & bit)) {
-            asked[f] |= bit;
-            if (es[f]->IsBefore(es[g], this))
-                answer[f] |= bit;
-        }
-        return (answer[f] & bit) != 0;
-    };
-    int order[kMax];
-    unsigned left = (1u << k) - 1;
-    bool moved = false;
-    for (int o = 0; o < k; ++o) {
-        int at = std::countr_zero(left);
-        for (unsigned rest = left & (left - 1); rest; rest &= rest - 1) {
-            const int t = std::countr_zero(rest);
-            if (before(t, at))
-                at = t;
-        }
-        order[o] = at;
-        moved = moved || at != o;
-        left &= ~(1u << at);
+    double dx[kSmallRing], dy[kSmallRing];
+    for (int i = 0; i < k; ++i) {
+        dx[i] = far[i]->x - x;
+        dy[i] = far[i]->y - y;
     }
+    // es[f]->IsBefore(es[g], this) on the offsets above.
+    const auto is = [&](int f, int g) {
+        bool less = false, close = false;
+        if (arc[f] && arc[g])
+            return ArcIsBefore(es[f], es[g], this);
+        if (far[f] != far[g] && CZandroEdge::QuickOrder(dx[f], dy[f], dx[g], dy[g], less, close))
+            return less;
+        return es[f]->IsBeforeFull(es[g], this);
+    };
+    int order[kSmallRing];
+    if (k == 3) {
+        // The passes written out: the last pair of the second is the first pair of the first
+        // when 2 came first, else a new one.
+        const bool b10 = is(1, 0);
+        const int at = b10 ? 1 : 0;
+        if (is(2, at)) {
+            order[0] = 2;
+            order[1] = b10 ? 1 : 0;
+            order[2] = b10 ? 0 : 1;
+        } else {
+            const int other = 1 - at;
+            order[0] = at;
+            const bool b2 = is(2, other);
+            order[1] = b2 ? 2 : other;
+            order[2] = b2 ? other : 2;
+        }
+    } else {
+        // Bit g of asked[f] and of answer[f]: whether f before g was asked, and the answer. The
+        // edges left keep their ring order, which is their index order: a mask of them will do.
+        unsigned asked[kSmallRing] = {}, answer[kSmallRing] = {};
+        const auto before = [&](int f, int g) {
+            const unsigned bit = 1u << g;
+            if (!(asked[f] & bit)) {
+                asked[f] |= bit;
+                if (is(f, g))
+                    answer[f] |= bit;
+            }
+            return (answer[f] & bit) != 0;
+        };
+        unsigned left = (1u << k) - 1;
+        for (int o = 0; o < k; ++o) {
+            int at = std::countr_zero(left);
+            for (unsigned rest = left & (left - 1); rest; rest &= rest - 1) {
+                const int t = std::countr_zero(rest);
+                if (before(t, at))
+                    at = t;
+            }
+            order[o] = at;
+            left &= ~(1u << at);
+        }
+    }
+    bool moved = false;
+    for (int o = 0; o < k; ++o)
+        moved = moved || order[o] != o;
     if (moved) {
-        for (int i = 0; i < k; ++i)
-            list.Remove(lns[i]);
-        for (int o = 0; o < k; ++o)
-            list.Add(lns[order[o]]);
+        // Linked in place as taking the entries out and adding them back in order would.
+        LN* prev = lns[order[k - 1]];
+        for (int o = 0; o < k; ++o) {
+            LN* ln = lns[order[o]];
+            ln->m_pPrev = prev;
+            prev->m_pNext = ln;
+            prev = ln;
+        }
+        list.SetHead(lns[order[0]]);
     }
     return true;
 }

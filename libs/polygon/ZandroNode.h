@@ -158,6 +158,13 @@ protected:
     // OrderEdges for a small ring none of whose arcs holds another edge; false otherwise
     // (the ring untouched).
     bool OrderSmallRing(EList& list);
+    // OrderSmallRing for a ring of two edges.
+    [[gnu::noinline]] bool OrderPair(EList& list);
+    // OrderSmallRing for a ring of k edges, k not 2 and at most kSmallRing.
+    [[gnu::noinline]] bool SortSmallRing(EList& list, int k);
+    static constexpr int kSmallRing = 8;
+    // a->Contains(b, n) for an arc a, fa and fb the far ends of a and b from n.
+    static bool ArcHolds(CZandroEdge* a, CZandroEdge* b, CZandroNode* n, const CZandroNode* fa, const CZandroNode* fb);
     // a->IsBefore(b, n) for two arcs.
     static bool ArcIsBefore(CZandroEdge* a, CZandroEdge* b, CZandroNode* n);
     // OrderEdges for the rings OrderSmallRing leaves.
@@ -207,15 +214,20 @@ inline bool CZandroEdge::IsBefore(CZandroEdge* other, CZandroNode* n)
 }
 
 // An arc holds no edge whose far end, not the arc's own, lies on or off its circle.
+inline bool CZandroNode::ArcHolds(CZandroEdge* a, CZandroEdge* b, CZandroNode* n, const CZandroNode* fa,
+                                  const CZandroNode* fb)
+{
+    if (fb == fa)
+        return a->ContainsRule(b, n);
+    const double d = fb->GetPt().DDist(a->m_Centre);
+    if (!(d < a->m_dRadius))
+        return false;
+    return a->ContainsFull(b, n, d);
+}
+
 inline bool CZandroEdge::Contains(CZandroEdge* other, CZandroNode* n)
 {
     if (!m_bArc || !other)
         return false;
-    const CZandroNode* f2 = other->GetOppositeNode(n);
-    if (f2 == GetOppositeNode(n))
-        return ContainsRule(other, n);
-    const double d = f2->GetPt().DDist(m_Centre);
-    if (!(d < m_dRadius))
-        return false;
-    return ContainsFull(other, n, d);
+    return CZandroNode::ArcHolds(this, other, n, GetOppositeNode(n), other->GetOppositeNode(n));
 }

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -692,6 +695,106 @@ TEST(ZandroEdgeOrder, ContainedLineGoesNextToItsArc)
         e->RemoveFromNodes();
         delete e;
     }
+}
+
+// The order the ring sort gives a ring none of whose arcs holds another edge: each pass takes
+// the first edge left that no later one comes before, the comparison read as it answers, so
+// pairs it does not order strictly (near-collinear, or ending at one node) keep that reading.
+std::vector<CZandroEdge*> SelectionOrder(std::vector<CZandroEdge*> left, CZandroNode* n)
+{
+    std::vector<CZandroEdge*> out;
+    while (!left.empty()) {
+        size_t at = 0;
+        for (size_t f = 1; f < left.size(); ++f)
+            if (left[f]->IsBefore(left[at], n))
+                at = f;
+        out.push_back(left[at]);
+        left.erase(left.begin() + (std::ptrdiff_t)at);
+    }
+    return out;
+}
+
+TEST(ZandroEdgeOrder, SmallRingsMatchTheSelectionOrder)
+{
+    // Random rings of two to ten edges, lines and arcs, round a node off the origin: directions
+    // on and near the axes, a thousandth or a tenth of a degree apart, on one ray at other
+    // lengths, and edges ending at one far node. A ring of a line and an arc holding it puts the
+    // line first when the arc turns clockwise; other rings with a held edge are not modelled.
+    std::mt19937 rng(20261230);
+    const double bases[] = {0.0, 0.001, 0.06, 45.0, 90.0, 135.0, 179.999, 180.0, 270.0, 300.0, 359.95, 359.999};
+    const double nudges[] = {0.0, 0.0005, -0.0005, 0.002, -0.002, 0.0999, 0.1, 0.1001, -0.1};
+    const double lengths[] = {60.0, 1000.0, 2000.0, 150000.0};
+    const double bulges[] = {0.0, 0.3, 2.0, 40.0};
+    auto pick = [&](const auto& v) { return v[rng() % std::size(v)]; };
+    int modelled = 0, held = 0;
+    for (int trial = 0; trial < 10000; ++trial) {
+        G g(2, CZandroRect(-400000, -400000, 400000, 400000));
+        const DP at(1000.0, -2000.0);
+        CZandroNode* n = g.nodes->Create(at);
+        const int k = trial % 2 ? 2 : 2 + (int)(rng() % 9);
+        std::vector<CZandroEdge*> es;
+        std::vector<CZandroNode*> fars;
+        for (int i = 0; i < k; ++i) {
+            CZandroNode* f = nullptr;
+            if (!fars.empty() && rng() % 8 == 0) {
+                f = fars[rng() % fars.size()];
+            } else {
+                const double deg = rng() % 3 == 0 ? (rng() % 360000) / 1000.0 : pick(bases) + pick(nudges);
+                const double r = deg * kZandroPi / 180.0, len = pick(lengths);
+                DP p(at.x + len * std::cos(r), at.y + len * std::sin(r));
+                if (rng() % 2)
+                    p = DP(std::round(p.x), std::round(p.y));
+                f = g.nodes->Create(p);
+            }
+            fars.push_back(f);
+            if (rng() % 3 == 0) {
+                const DP m((at.x + f->x) / 2.0, (at.y + f->y) / 2.0);
+                const double s = pick(bulges) * (rng() % 2 ? 1.0 : -1.0);
+                const DP c(m.x - (f->y - at.y) * s, m.y + (f->x - at.x) * s);
+                es.push_back(rng() % 2 ? new CZandroEdge(n, f, c, true, rng() % 2 == 0)
+                                       : new CZandroEdge(f, n, c, true, rng() % 2 == 0));
+            } else {
+                es.push_back(new CZandroEdge(n, f, rng() % 2 == 0));
+            }
+        }
+        std::vector<CZandroEdge*> ring;
+        for (auto* ln = n->GetFirstEdgeLN(); ln; ln = n->GetNextEdgeLN(ln))
+            ring.push_back(ln->Obj());
+        ASSERT_EQ((int)ring.size(), k);
+        std::vector<CZandroEdge*> holders;
+        for (CZandroEdge* a : ring)
+            for (CZandroEdge* e : ring)
+                if (a != e && a->IsArc() && a->Contains(e, n))
+                    holders.push_back(a);
+        std::vector<CZandroEdge*> want;
+        if (holders.empty()) {
+            want = SelectionOrder(ring, n);
+            ++modelled;
+        } else if (k == 2 && ring[0]->IsArc() != ring[1]->IsArc()) {
+            CZandroEdge* arc = holders[0];
+            CZandroEdge* line = ring[0] == arc ? ring[1] : ring[0];
+            want = arc->IsCW(n) ? std::vector<CZandroEdge*>{line, arc} : std::vector<CZandroEdge*>{arc, line};
+            ++held;
+        }
+        if (!want.empty()) {
+            n->OrderEdges();
+            std::vector<CZandroEdge*> got;
+            for (auto* ln = n->GetFirstEdgeLN(); ln; ln = n->GetNextEdgeLN(ln)) {
+                got.push_back(ln->Obj());
+                EXPECT_EQ(ln->Next()->Prev(), ln);
+            }
+            EXPECT_EQ(got, want) << "trial " << trial << ", " << k << " edges";
+            for (CZandroEdge* e : ring)
+                EXPECT_EQ(e->GetOrderFlag(), e->IsArc()) << "trial " << trial;
+        }
+        for (CZandroEdge* e : es) {
+            e->RemoveFromNodes();
+            delete e;
+        }
+    }
+    // Both kinds of ring come up often enough to mean something.
+    EXPECT_GT(modelled, 5000);
+    EXPECT_GT(held, 100);
 }
 
 TEST(ZandroNode, BalanceAndFix)
