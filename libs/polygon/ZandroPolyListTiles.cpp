@@ -71,11 +71,14 @@ LeftKey KeyOf(const CZandroPEdgeList* c)
     return k;
 }
 
-// Tree depth for a graph of this many edges: 6 up to 4 x 10^4, one more for each fourfold.
+// Tree depth for a graph of this many edges: 5 up to 10^4, one more for each fourfold (at
+// most 10). A tile's leaves then hold some eight edges each; a level deeper leaves most of
+// them one or two, and gives the tiles' graphs, alive all at once on the step threads, more
+// than twice the tree nodes for no fewer instructions.
 int DepthFor(long long edges)
 {
-    int depth = 6;
-    for (long long e = 10000; e * 4 <= edges && depth < 10; e *= 4)
+    int depth = 5;
+    for (long long e = 2500; e * 4 <= edges && depth < 10; e *= 4)
         ++depth;
     return depth;
 }
