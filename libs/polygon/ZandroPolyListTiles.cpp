@@ -71,17 +71,20 @@ LeftKey KeyOf(const CZandroPEdgeList* c)
     return k;
 }
 
-// Tree depth for a graph of this many edges: 5 up to 10^4, one more for each fourfold (at
-// most 10). A tile's leaves then hold some eight edges each; a level deeper leaves most of
-// them one or two, and gives the tiles' graphs, alive all at once on the step threads, more
-// than twice the tree nodes for no fewer instructions.
+// Tree depth for a graph of this many edges: 6 up to 4 x 10^4, one more for each fourfold.
 int DepthFor(long long edges)
 {
-    int depth = 5;
-    for (long long e = 2500; e * 4 <= edges && depth < 10; e *= 4)
+    int depth = 6;
+    for (long long e = 10000; e * 4 <= edges && depth < 10; e *= 4)
         ++depth;
     return depth;
 }
+
+// Tree depth for the graphs that run side by side on the step threads, a tile's or a group's
+// each: one level less, so that their leaves hold some eight edges instead of one or two. With
+// all of them alive at once, a level deeper gives them more than twice the tree nodes and slot
+// arrays for no fewer instructions.
+int SideBySideDepthFor(long long edges) { return DepthFor(edges) - 1; }
 
 CZandroRect BoxOf(const std::vector<const CZandroPoly*>& polys)
 {
@@ -155,7 +158,7 @@ struct Tile {
         if (box.IsImploded())
             return nullptr;
         box.Expand(200);
-        const int depth = DepthFor(edges);
+        const int depth = SideBySideDepthFor(edges);
         return std::unique_ptr<CZandroPolyList>(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, depth));
     }
 
@@ -1330,7 +1333,7 @@ KeyedList MergeOne(const std::vector<const CZandroPoly*>& polys, long long edges
     if (box.IsImploded())
         return out;
     box.Expand(200);
-    std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges)));
+    std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, SideBySideDepthFor(edges)));
     malformed = malformed || r->IsMalformed();
     Take(*r, out);
     return out;
