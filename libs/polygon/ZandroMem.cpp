@@ -12,11 +12,14 @@ namespace {
 constexpr uint32_t kCaches = CZandroMemBlcks::kCaches;
 constexpr uint32_t kNoCache = UINT32_MAX;
 // Elements a thread takes under the lock at a time (fewer when the block has fewer left): the
-// first run, then twice the last up to the most or a quarter block, so that a thread that keeps
-// allocating on a step's threads seldom waits for the lock and a thread that takes a few keeps
-// few.
+// first run, then twice the last up to the most, a quarter block or kMostRunBytes, so that a
+// thread that keeps allocating on a step's threads seldom waits for the lock and a thread that
+// takes a few keeps few. A run taken from the shared free list is memory in use already: a
+// thread that does not get through it keeps it from the others, and large elements make that
+// much.
 constexpr size_t kFreshRun = 16;
 constexpr size_t kMostRun = 256;
+constexpr size_t kMostRunBytes = 8192;
 std::atomic<uint32_t> g_NextIndex{0};
 // The pool of each cache slot, for a thread that hands its caches back.
 std::atomic<CZandroMemBlcks*> g_Pools[kCaches];
@@ -151,7 +154,7 @@ CZandroMemBlcks::Cache* CZandroMemBlcks::ThreadCache()
 void CZandroMemBlcks::TakeFresh(Cache& c)
 {
     const size_t run = c.run == 0 ? kFreshRun : c.run;
-    c.run = std::max(kFreshRun, std::min({run * 2, kMostRun, size_t(m_NumPerBlock) / 4}));
+    c.run = std::max(kFreshRun, std::min({run * 2, kMostRun, kMostRunBytes / m_ElemSize, size_t(m_NumPerBlock) / 4}));
     std::lock_guard<std::mutex> guard(m_Lock);
     if (m_pFree) {
         // Elements other threads handed back come first, a run at a time.

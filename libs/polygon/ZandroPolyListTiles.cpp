@@ -83,6 +83,12 @@ int DepthFor(long long edges)
     return depth;
 }
 
+// Tree depth for the graphs that run side by side on the step threads, a tile's or a group's
+// each: one level less, so that their leaves hold some eight edges instead of one or two. With
+// all of them alive at once, a level deeper gives them more than twice the tree nodes and slot
+// arrays for no fewer instructions.
+int SideBySideDepthFor(long long edges) { return DepthFor(edges) - 1; }
+
 CZandroRect BoxOf(const std::vector<const CZandroPoly*>& polys)
 {
     CZandroRect box;
@@ -155,7 +161,7 @@ struct Tile {
         if (box.IsImploded())
             return nullptr;
         box.Expand(200);
-        const int depth = DepthFor(edges);
+        const int depth = SideBySideDepthFor(edges);
         return std::unique_ptr<CZandroPolyList>(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, depth));
     }
 
@@ -1361,7 +1367,7 @@ KeyedList MergeOne(const std::vector<const CZandroPoly*>& polys, long long edges
     if (box.IsImploded())
         return out;
     box.Expand(200);
-    std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges)));
+    std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, SideBySideDepthFor(edges)));
     malformed = malformed || r->IsMalformed();
     Take(*r, out);
     return out;

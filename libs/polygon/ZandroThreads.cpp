@@ -122,6 +122,9 @@ public:
         job();
         t_OnPool = false;
         t_InStep = false;
+        // What this thread freed goes back to the pools, as on the other threads, for those
+        // still on their pieces (and their late jobs) to take.
+        CZandroMemBlcks::ReturnThreadCaches();
         lock.lock();
         m_Seats = 0;  // seats not taken by now are not needed
         // While the others finish, this thread may take part in late jobs of theirs.

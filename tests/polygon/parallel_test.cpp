@@ -20,6 +20,7 @@
 #include "PolyDump.h"
 #include "core/Exceptions.h"
 #include "libs/polygon/ZandroEdgeIndex.h"
+#include "libs/polygon/ZandroMem.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroThreads.h"
 
@@ -254,6 +255,31 @@ TEST(ZandroThreads, StepsOneAfterAnotherKeepToTheLimitAndCarryTheCallersState)
         for (std::size_t i = 0; i < ran.size(); ++i)
             EXPECT_EQ(ran[i].load(), 1) << threads << " " << i;
     }
+}
+
+// What a step's pieces free goes back to the pool when the step ends, whichever thread freed it
+// (the caller's among them): a thread of its own then takes every element the blocks hold
+// before the pool grows.
+TEST(ZandroThreads, ElementsFreedInAStepAreLeftToAnyThread)
+{
+    constexpr int kPerBlock = 256, kEach = 500;
+    CZandroMemBlcks pool(64, kPerBlock);
+    ThreadLimit limit(4);
+    ZandroParallelFor(8, [&](std::size_t) {
+        std::vector<void*> got;
+        for (int i = 0; i < kEach; ++i)
+            got.push_back(pool.Alloc());
+        for (void* e : got)
+            pool.Free(e);
+    });
+    const int blocks = pool.NumBlocks();
+    std::set<void*> taken;
+    std::thread([&] {
+        for (int i = 0; i < blocks * kPerBlock; ++i)
+            taken.insert(pool.Alloc());
+    }).join();
+    EXPECT_EQ(pool.NumBlocks(), blocks);
+    EXPECT_EQ(taken.size(), std::size_t(blocks * kPerBlock));
 }
 
 // Runs late() in the last piece of a step of four once the other pieces are done, as the one
