@@ -14,6 +14,7 @@
 #include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPEdge.h"
 #include "libs/polygon/ZandroPEdgeList.h"
+#include "libs/polygon/ZandroRadixSort.h"
 
 ZANDRO_POOL_DEFINE(CZandroEdgeTree, 2000)
 
@@ -1101,40 +1102,6 @@ struct LeftKeyed {
     CZandroEdge* e;
 };
 
-// A stable LSD radix sort of a by key, over the low Passes digits of 11 bits; b is as long as
-// a. Returns where the sorted entries are (a or b).
-template <int Passes>
-LeftKeyed* RadixByKey(LeftKeyed* a, LeftKeyed* b, std::size_t n)
-{
-    constexpr int kBits = 11;
-    constexpr std::uint64_t kMask = (std::uint64_t{1} << kBits) - 1;
-    std::vector<std::uint32_t> count((std::size_t)Passes << kBits, 0);
-    std::uint32_t* c = count.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t k = a[i].key;
-        for (int p = 0; p < Passes; ++p)
-            ++c[((std::size_t)p << kBits) + ((k >> (p * kBits)) & kMask)];
-    }
-    LeftKeyed* from = a;
-    LeftKeyed* to = b;
-    for (int p = 0; p < Passes; ++p) {
-        std::uint32_t* cp = c + ((std::size_t)p << kBits);
-        // A digit all keys share moves nothing.
-        if (cp[(from[0].key >> (p * kBits)) & kMask] == n)
-            continue;
-        std::uint32_t at = 0;
-        for (std::size_t d = 0; d <= kMask; ++d) {
-            const std::uint32_t m = cp[d];
-            cp[d] = at;
-            at += m;
-        }
-        for (std::size_t i = 0; i < n; ++i)
-            to[cp[(from[i].key >> (p * kBits)) & kMask]++] = from[i];
-        std::swap(from, to);
-    }
-    return from;
-}
-
 // The left ends' least x and least and greatest y, gathered as the keys are.
 struct LeftRange {
     int x0 = INT_MAX, y0 = INT_MAX, y1 = INT_MIN;
@@ -1191,27 +1158,8 @@ void SortKeyed(std::unique_ptr<LeftKeyed[]>& a, std::size_t n, const LeftRange& 
         std::stable_sort(a.get(), a.get() + n, [](const LeftKeyed& l, const LeftKeyed& r) { return l.key < r.key; });
     } else if (any != 0) {
         std::unique_ptr<LeftKeyed[]> b(new LeftKeyed[n]);
-        const LeftKeyed* sorted = nullptr;
-        switch ((64 - __builtin_clzll(any) + 10) / 11) {
-        case 1:
-            sorted = RadixByKey<1>(a.get(), b.get(), n);
-            break;
-        case 2:
-            sorted = RadixByKey<2>(a.get(), b.get(), n);
-            break;
-        case 3:
-            sorted = RadixByKey<3>(a.get(), b.get(), n);
-            break;
-        case 4:
-            sorted = RadixByKey<4>(a.get(), b.get(), n);
-            break;
-        case 5:
-            sorted = RadixByKey<5>(a.get(), b.get(), n);
-            break;
-        default:
-            sorted = RadixByKey<6>(a.get(), b.get(), n);
-            break;
-        }
+        const LeftKeyed* sorted = ZandroRadixOneThread(a.get(), b.get(), n, 64 - __builtin_clzll(any),
+                                                       [](const LeftKeyed& k) { return k.key; });
         for (std::size_t i = 0; i < n; ++i)
             met[i] = sorted[i].e;
         return;
