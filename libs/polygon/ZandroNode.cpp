@@ -1079,12 +1079,7 @@ bool CZandroNode::SortSmallRing(EList& list, int k)
     }
     // es[f]->IsBefore(es[g], this) on the offsets above.
     const auto is = [&](int f, int g) {
-        bool less = false, close = false;
-        if (arc[f] && arc[g])
-            return ArcIsBefore(es[f], es[g], this);
-        if (far[f] != far[g] && CZandroEdge::QuickOrder(dx[f], dy[f], dx[g], dy[g], less, close))
-            return less;
-        return es[f]->IsBeforeFull(es[g], this);
+        return EdgeIsBefore(es[f], es[g], this, far[f], far[g], dx[f], dy[f], dx[g], dy[g]);
     };
     int order[kSmallRing];
     if (k == 3) {

@@ -165,6 +165,10 @@ protected:
     static constexpr int kSmallRing = 8;
     // a->Contains(b, n) for an arc a, fa and fb the far ends of a and b from n.
     static bool ArcHolds(CZandroEdge* a, CZandroEdge* b, CZandroNode* n, const CZandroNode* fa, const CZandroNode* fb);
+    // a->IsBefore(b, n), fa and fb the far ends of a and b from n, (dxa, dya) and (dxb, dyb)
+    // their offsets from n.
+    static bool EdgeIsBefore(CZandroEdge* a, CZandroEdge* b, CZandroNode* n, const CZandroNode* fa,
+                             const CZandroNode* fb, double dxa, double dya, double dxb, double dyb);
     // a->IsBefore(b, n) for two arcs.
     static bool ArcIsBefore(CZandroEdge* a, CZandroEdge* b, CZandroNode* n);
     // OrderEdges for the rings OrderSmallRing leaves.
@@ -200,17 +204,23 @@ protected:
 
 // The commonest pairs at a node, told without a call: a line and another edge whose far ends
 // lie apart, clear of +x and of each other's direction, go by direction alone.
+inline bool CZandroNode::EdgeIsBefore(CZandroEdge* a, CZandroEdge* b, CZandroNode* n, const CZandroNode* fa,
+                                      const CZandroNode* fb, double dxa, double dya, double dxb, double dyb)
+{
+    if (!a->m_bArc || !b->m_bArc) {
+        bool less = false, close = false;
+        if (fa != fb && CZandroEdge::QuickOrder(dxa, dya, dxb, dyb, less, close))
+            return less;
+        return a->IsBeforeFull(b, n);
+    }
+    return ArcIsBefore(a, b, n);
+}
+
 inline bool CZandroEdge::IsBefore(CZandroEdge* other, CZandroNode* n)
 {
-    if (!m_bArc || !other->m_bArc) {
-        const CZandroNode* f1 = GetOppositeNode(n);
-        const CZandroNode* f2 = other->GetOppositeNode(n);
-        bool less = false, close = false;
-        if (f1 != f2 && QuickOrder(f1->x - n->x, f1->y - n->y, f2->x - n->x, f2->y - n->y, less, close))
-            return less;
-        return IsBeforeFull(other, n);
-    }
-    return CZandroNode::ArcIsBefore(this, other, n);
+    const CZandroNode* f1 = GetOppositeNode(n);
+    const CZandroNode* f2 = other->GetOppositeNode(n);
+    return CZandroNode::EdgeIsBefore(this, other, n, f1, f2, f1->x - n->x, f1->y - n->y, f2->x - n->x, f2->y - n->y);
 }
 
 // An arc holds no edge whose far end, not the arc's own, lies on or off its circle.
