@@ -1339,7 +1339,7 @@ void CZandroEdgeTree::NoteAdded()
         q->Added();
 }
 
-CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeft(CZandroDPt& probe, const CZandroDPt& point)
+CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeftScan(CZandroDPt& probe, const CZandroDPt& point)
 {
     assert(SlotsMatch());
     CZandroEdge* cand = nullptr;
@@ -1350,10 +1350,135 @@ CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeft(CZandroDPt& probe, const CZandro
     for (int i : {0, 1, 3, 2}) {
         CZandroEdgeTree* c = Child(i);
         if (c && c->m_Box.SegX(probe, point))
-            if (CZandroEdge* r = c->ClosestEdgeToLeft(probe, point))
+            if (CZandroEdge* r = c->ClosestEdgeToLeftScan(probe, point))
                 cand = r;
     }
     return cand;
+}
+
+// The scan takes every edge its shrinking probe line meets in the tree's order and keeps the
+// one whose crossing lies right of all before it: the right-most crossing, the first in that
+// order of those there. Where each crossing comes out the same wherever the line starts (a line
+// edge across it, worked out exactly enough that the rounding cannot move), that answer is found
+// here from the line's right end, leaving out the nodes that end left of the best crossing so
+// far: a long line across a large sparse tree otherwise visits every node along it.
+struct CZandroEdgeTree::LeftSearch {
+    struct Hit {
+        const CZandroEdgeTree* node;
+        std::size_t slot;
+        CZandroEdge* edge;
+    };
+    CZandroDPt probe;  // as handed in
+    CZandroDPt point;
+    int row = 0;       // the line's y, as the crossings round it
+    double span = 0;   // the longest line a crossing is worked out on
+    double limit = 0;  // a crossing counts left of this only
+    double best = 0;   // the right-most crossing so far (the probe's x while none)
+    std::vector<Hit> hits;  // the edges that cross there
+};
+
+namespace {
+// Whether the crossing of e with the level line at row, from any start up to span left of its
+// right end, comes out the same: a line edge off the row, or one whose crossing is worked out
+// from products exact in doubles and lands well clear of a rounding midpoint. An edge on the
+// row counts where none of its ends could be taken. Arcs do not.
+bool FirmLevelCrossing(const CZandroEdge* e, int row, double span, double limit)
+{
+    if (e->IsArc())
+        return false;
+    const CZandroPt b1 = e->GetStartPEPt(), b2 = e->GetEndPEPt();
+    if (b1.y == b2.y)
+        return b1.y != row || std::min(b1.x, b2.x) >= limit;
+    constexpr double kExact = 4503599627370496.0;  // 2^52
+    constexpr double kNear = 67108864.0;           // 2^26: the scan's own rounding stays tiny
+    const double d2x = (double)b2.x - b1.x, d2y = (double)b2.y - b1.y, dy = (double)b1.y - row;
+    if (std::fabs(dy) * span >= kExact || std::fabs(d2y) * span >= kExact)
+        return false;
+    // As the scan's crossing: the products' common factor cancels exactly.
+    const double t = -dy / d2y;
+    const double x = (double)b1.x + t * d2x;
+    if (!(std::fabs(x) < kNear) || std::abs(b1.x) >= kNear || std::abs(b2.x) >= kNear)
+        return false;
+    return std::fabs(x - std::floor(x) - 0.5) > 1e-6;
+}
+}  // namespace
+
+bool CZandroEdgeTree::ClosestEdgeToLeftNear(LeftSearch& s) const
+{
+    // A crossing lies within its edge's box (an arc's, nearly): slack for both.
+    constexpr double kSlack = 4.0;
+    auto mayHold = [&](const CZandroRect& b) {
+        return b.minY <= s.row && b.maxY >= s.row && b.maxX + kSlack >= s.best && b.minX - kSlack < s.limit;
+    };
+    // The children east first, so that the west ones mostly end left of what the east ones hold.
+    for (CZandroEdgeTree* c : {m_pNE, m_pSE, m_pNW, m_pSW})
+        if (c && mayHold(c->m_Box) && c->m_Box.SegX(s.probe, s.point))
+            if (!c->ClosestEdgeToLeftNear(s))
+                return false;
+    for (std::size_t i = 0; i < m_Slots.size(); ++i) {
+        const Slot& slot = m_Slots[i];
+        if (!mayHold(slot.box) || !slot.box.SegX(s.probe, s.point))
+            continue;
+        CZandroEdge* e = slot.ln->Obj();
+        if (!FirmLevelCrossing(e, s.row, s.span, s.limit))
+            return false;
+        CZandroDPt probe = s.probe;
+        if (!e->IsClosestEdgeToLeft(probe, s.point) || probe.x < s.best)
+            continue;
+        if (probe.x > s.best) {
+            s.best = probe.x;
+            s.hits.clear();
+        }
+        s.hits.push_back({this, i, e});
+    }
+    return true;
+}
+
+CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeft(CZandroDPt& probe, const CZandroDPt& point)
+{
+    assert(SlotsMatch());
+    // From a whole-unit start on a whole-unit row, where every box the line meets holds the
+    // row's y itself; the scan answers anything else.
+    constexpr double kNear = 67108864.0;
+    if (!IsRoot() || probe.y != point.y || probe.x != std::floor(probe.x) || point.y != std::floor(point.y) ||
+        !(std::fabs(probe.x) < kNear && std::fabs(point.x) < kNear && std::fabs(point.y) < kNear) ||
+        !(point.x - probe.x > 16.0))
+        return ClosestEdgeToLeftScan(probe, point);
+    LeftSearch s;
+    s.probe = probe;
+    s.point = point;
+    s.row = (int)point.y;
+    s.span = (double)ZRound(point.x) - probe.x;
+    s.limit = point.x - 10.0;
+    s.best = probe.x;
+    if (!ClosestEdgeToLeftNear(s))
+        return ClosestEdgeToLeftScan(probe, point);
+    if (s.hits.empty())
+        return nullptr;
+    // Of the edges crossing there, the first the scan meets: a node's own edges in order, then
+    // its quarters NE, NW, SW, SE.
+    auto path = [](const CZandroEdgeTree* n) {
+        std::vector<int> r;
+        for (; n->m_pParent; n = n->m_pParent) {
+            const CZandroEdgeTree* p = n->m_pParent;
+            r.push_back(n == p->m_pNE ? 0 : n == p->m_pNW ? 1 : n == p->m_pSW ? 2 : 3);
+        }
+        std::reverse(r.begin(), r.end());
+        return r;
+    };
+    const LeftSearch::Hit* first = &s.hits.front();
+    for (const LeftSearch::Hit& h : s.hits) {
+        if (h.node == first->node) {
+            if (h.slot < first->slot)
+                first = &h;
+            continue;
+        }
+        const std::vector<int> a = path(h.node), b = path(first->node);
+        if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end()))
+            first = &h;
+    }
+    probe.x = s.best;
+    return first->edge;
 }
 
 // ================================================================ bulk edits

@@ -302,6 +302,11 @@ protected:
     // The first slot at or after i whose fuzzy box reaches the given strips (m_Slots.size() when none).
     std::size_t StripsNext(std::size_t i, int x0, int x1, int y0, int y1) const;
     bool StripsMatchAt(std::size_t i) const;
+    // ClosestEdgeToLeft over every node the probe's line meets, in the tree's order.
+    CZandroEdge* ClosestEdgeToLeftScan(CZandroDPt& probe, const CZandroDPt& point);
+    // The same answer found from the line's right end, where it can be (see ClosestEdgeToLeft).
+    struct LeftSearch;
+    bool ClosestEdgeToLeftNear(LeftSearch& s) const;
     // Tell the root's queue (if a walk holds one) that an edge left or joined the tree.
     void NoteRemoved(const CZandroEdge* e);
     void NoteAdded();

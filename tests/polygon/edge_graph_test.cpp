@@ -1980,3 +1980,74 @@ TEST(ZandroEdgeTree, EdgeAFailedIntersectionCouldNotPlaceIsQueuedAgain)
     delete outA;
     delete outB;
 }
+
+namespace {
+// The nearest edge to the left by its rule: every edge whose box the shrinking probe line
+// meets, a node's own first, then NE, NW, SW, SE; each crossing further right than the last
+// taken is taken.
+CZandroEdge* ScanLeft(CZandroEdgeTree* t, DP& probe, const DP& point)
+{
+    CZandroEdge* cand = nullptr;
+    for (auto* ln = t->GetList().GetStart(); ln; ln = t->GetList().GetNext(ln))
+        if (ln->Obj()->IsClosestEdgeToLeft(probe, point))
+            cand = ln->Obj();
+    for (CZandroEdgeTree* c : {t->GetNE(), t->GetNW(), t->GetSW(), t->GetSE()})
+        if (c && c->SegCross(probe, point))
+            if (CZandroEdge* r = ScanLeft(c, probe, point))
+                cand = r;
+    return cand;
+}
+}  // namespace
+
+// A large sparse tree: short lines far apart, chains whose shared ends tie, level lines on the
+// probes' rows, arcs, and probes from whole and half units, against the rule on every node.
+TEST(ZandroEdgeTree, ClosestEdgeToLeftKeepsTheRuleInASparseTree)
+{
+    struct Case {
+        int seed;
+        int lines;
+        bool arcs;
+    };
+    for (const Case& k : {Case{1, 300, false}, Case{2, 1500, false}, Case{3, 600, true}, Case{4, 40, false}}) {
+        G g(8, CZandroRect(-4000000, -4000000, 4000000, 4000000));
+        std::mt19937 rng(k.seed);
+        std::uniform_int_distribution<int> pos(-3900000, 3900000), step(-3000, 3000), row(0, 7);
+        for (int i = 0; i < k.lines; ++i) {
+            const int x = pos(rng), y = pos(rng) / 1000 * 1000;
+            switch (i % 4) {
+            case 0:  // a chain of three: its inner ends are shared
+                g.Line(x, y, x + step(rng), y + 2000);
+                g.Line(x, y, x - 1500, y - 1700);
+                break;
+            case 1:  // level, on a row other probes use
+                g.Line(x, y, x + 2500, y);
+                break;
+            case 2:
+                if (k.arcs) {
+                    CZandroNode* a = g.N(x, y);
+                    CZandroNode* b = g.N(x, y + 4000);
+                    g.edges->AddEdge(new CZandroEdge(a, b, DP((double)x, y + 2000.0), true, (i & 4) != 0));
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                g.Line(x, y + row(rng), x + step(rng), y + 3000 + step(rng));
+            }
+        }
+        g.edges->IntersectEdges(false);
+        const CZandroRect box = g.edges->GetBox();
+        int found = 0;
+        for (CZandroEdge* e : g.All())
+            for (CZandroNode* n : {e->GetStart(), e->GetEnd()})
+                for (double dy : {0.0, 0.5}) {
+                    const DP point(n->x + 20.0, n->y + dy);
+                    DP want((double)box.minX, point.y), got = want;
+                    CZandroEdge* w = ScanLeft(g.edges, want, point);
+                    CZandroEdge* r = g.edges->ClosestEdgeToLeft(got, point);
+                    ASSERT_EQ(r, w) << "seed " << k.seed << " at " << point.x << ", " << point.y;
+                    ASSERT_EQ(got.x, want.x);
+                    found += w ? 1 : 0;
+                }
+        EXPECT_GT(found, 0);
+    }
+}
