@@ -1,6 +1,7 @@
 // CZandroPolyList: sizing, pin holes, void exposure, cuts, ordering, the queries built on the
 // resolution, and the list-level distances.
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -138,7 +139,8 @@ std::vector<char> FlagEach(const std::vector<const CZandroPEdgeList*>& contours,
 }
 
 // Calls meet(a, b) once for every pair of boxes a sweep in x by the boxes' left sides would
-// compare (the boxes meet, edges included), in no particular order. The boxes go into a grid of
+// compare (the boxes meet, edges included), in no particular order and on the step threads,
+// several calls at once. The boxes go into a grid of
 // cells about as large as a box; a pair is taken in the cell holding the greater of its left sides
 // and of its bottoms, which lies in both. Inverted boxes (of empty contours) are compared with
 // every other box by the sweep's own test.
@@ -212,18 +214,23 @@ void ForEachMeetingPair(const std::vector<CZandroRect>& box, Meet meet)
         for (std::uint32_t r = r0[k]; r <= r1[k]; ++r)
             for (std::uint32_t c = c0[k]; c <= c1[k]; ++c)
                 in[fill[(std::size_t)r * cols + c]++] = (std::uint32_t)k;
-    for (std::size_t cell = 0; cell + 1 < start.size(); ++cell)
-        for (std::uint32_t u = start[cell]; u < start[cell + 1]; ++u)
-            for (std::uint32_t v = u + 1; v < start[cell + 1]; ++v) {
-                const std::uint32_t p = in[u], q = in[v];
-                const CZandroRect& a = box[grid[p]];
-                const CZandroRect& b = box[grid[q]];
-                if (a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY)
-                    continue;
-                if ((std::size_t)std::max(r0[p], r0[q]) * cols + std::max(c0[p], c0[q]) != cell)
-                    continue;
-                meet(grid[p], grid[q]);
-            }
+    // The cells in runs.
+    const std::size_t cells = start.size() - 1;
+    constexpr std::size_t kCellRun = 256;
+    ZandroParallelFor((cells + kCellRun - 1) / kCellRun, [&](std::size_t run) {
+        for (std::size_t cell = run * kCellRun; cell < std::min(cells, (run + 1) * kCellRun); ++cell)
+            for (std::uint32_t u = start[cell]; u < start[cell + 1]; ++u)
+                for (std::uint32_t v = u + 1; v < start[cell + 1]; ++v) {
+                    const std::uint32_t p = in[u], q = in[v];
+                    const CZandroRect& a = box[grid[p]];
+                    const CZandroRect& b = box[grid[q]];
+                    if (a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY)
+                        continue;
+                    if ((std::size_t)std::max(r0[p], r0[q]) * cols + std::max(c0[p], c0[q]) != cell)
+                        continue;
+                    meet(grid[p], grid[q]);
+                }
+    });
 }
 
 // Takes out of contours the plain convex outlines that keep twice the room away from every other
@@ -247,18 +254,23 @@ std::vector<CZandroPoly*> TakeLoneOutlines(TZandroList<CZandroPEdgeList*>& conto
     }
     const std::vector<char> plain = FlagEach(std::vector<const CZandroPEdgeList*>(all.begin(), all.end()),
                                              [](const CZandroPEdgeList& c) { return ZandroPlainConvexOutline(c); });
-    std::vector<char> meets(n, 0);
+    // A contour meets another when one pair of them does: which pair sets the mark, and whether
+    // a pair of two marked ones is asked at all, changes no mark.
+    std::vector<std::atomic<char>> meets(n);
+    auto marked = [&](std::size_t i) { return meets[i].load(std::memory_order_relaxed) != 0; };
     ForEachMeetingPair(box, [&](std::size_t a, std::size_t b) {
-        if ((!meets[a] || !meets[b]) &&
+        if ((!marked(a) || !marked(b)) &&
             !(plain[a] && plain[b] &&
-              (ConvexApart(*all[a], *all[b], 2.0 * kLoneRoom) || ConvexApart(*all[b], *all[a], 2.0 * kLoneRoom))))
-            meets[a] = meets[b] = 1;
+              (ConvexApart(*all[a], *all[b], 2.0 * kLoneRoom) || ConvexApart(*all[b], *all[a], 2.0 * kLoneRoom)))) {
+            meets[a].store(1, std::memory_order_relaxed);
+            meets[b].store(1, std::memory_order_relaxed);
+        }
     });
     try {
         // Each lone outline cleaned up by itself, in runs on the step threads.
         std::vector<std::size_t> alone;
         for (std::size_t i = 0; i < n; ++i)
-            if (!meets[i] && plain[i])
+            if (!marked(i) && plain[i])
                 alone.push_back(i);
         std::vector<char> bad(n, 0);
         constexpr std::size_t kRun = 64;
@@ -273,7 +285,7 @@ std::vector<CZandroPoly*> TakeLoneOutlines(TZandroList<CZandroPEdgeList*>& conto
         for (std::size_t i = 0; i < n; ++i) {
             CZandroPEdgeList* c = all[i];
             all[i] = nullptr;
-            if (meets[i] || !plain[i]) {
+            if (marked(i) || !plain[i]) {
                 contours.Add(c);
                 continue;
             }

@@ -376,147 +376,183 @@ void SortDistinct(std::vector<T>& v)
     SortInRuns(v, std::less<T>(), [](auto first, auto last) { std::sort(first, last); });
 }
 
-// Groups of polygons whose boxes (with room) meet, directly or through others; with byCircles,
-// not where their circles keep that room apart. A group may hold more than that (a crowded cell
-// joins all it holds), never less. Groups in the order of their first polygon.
-std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZandroPoly*>& polys, bool byCircles = false)
-{
-    const std::size_t n = polys.size();
-    std::vector<CZandroRect> box(n);
-    std::vector<long long> dims(n);
-    std::vector<Circle> circle(byCircles ? n : 0);
-    // Each polygon's box and circle on its own, in chunks on the step threads, a few chunks a
-    // thread (a circle takes every corner of the outline).
-    const std::size_t chunk =
-        std::clamp<std::size_t>(n / (4 * (std::size_t)ZandroThreadCount()), 64, 1024);
-    ZandroParallelFor((n + chunk - 1) / chunk, [&](std::size_t c) {
-        for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i) {
-            box[i] = Roomy(polys[i]->BBox());
-            dims[i] = std::max((long long)box[i].maxX - box[i].minX, (long long)box[i].maxY - box[i].minY);
-            if (byCircles)
-                circle[i] = CircleOf(polys[i]);
+// The boxes (with room) of a list of polygons by the cells of a grid they cover, to find the
+// groups of polygons whose boxes meet, directly or through others; the cells serve a second
+// look that also asks the polygons' circles, which meet only where the boxes do.
+class GroupCells {
+public:
+    explicit GroupCells(const std::vector<const CZandroPoly*>& polys) : m_Polys(polys)
+    {
+        const std::size_t n = polys.size();
+        m_Box.resize(n);
+        std::vector<long long> dims(n);
+        // Each polygon's box on its own, in chunks on the step threads, a few chunks a thread.
+        m_Chunk = std::clamp<std::size_t>(n / (4 * (std::size_t)ZandroThreadCount()), 64, 1024);
+        const std::size_t chunk = m_Chunk;
+        const std::size_t chunks = (n + chunk - 1) / chunk;
+        ZandroParallelFor(chunks, [&](std::size_t c) {
+            for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i) {
+                m_Box[i] = Roomy(polys[i]->BBox());
+                dims[i] = std::max((long long)m_Box[i].maxX - m_Box[i].minX, (long long)m_Box[i].maxY - m_Box[i].minY);
+            }
+        });
+        const std::vector<CZandroRect>& box = m_Box;
+        // Cells about as large as most boxes; a box over many cells is compared with every box.
+        std::vector<long long> sorted(dims);
+        std::nth_element(sorted.begin(), sorted.begin() + (std::ptrdiff_t)(n * 9 / 10), sorted.end());
+        const long long cell = std::max(1LL, sorted[n * 9 / 10]);
+        constexpr long long kCellsPerBox = 64;
+        const long long ox = box.empty()
+            ? 0
+            : std::min_element(box.begin(), box.end(), [](auto& a, auto& b) { return a.minX < b.minX; })->minX;
+        const long long oy = box.empty()
+            ? 0
+            : std::min_element(box.begin(), box.end(), [](auto& a, auto& b) { return a.minY < b.minY; })->minY;
+        // Each box's place in every cell it covers, by cell and then by box, made on the step
+        // threads: a cell's boxes in the order they come in the list.
+        struct Span {
+            long long cx0, cy0, cx1, cy1;
+        };
+        std::vector<Span> span(n);
+        std::vector<std::size_t> from(n + 1, 0);
+        std::vector<char> isWide(n, 0);
+        ZandroParallelFor(chunks, [&](std::size_t c) {
+            for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i) {
+                Span& s = span[i];
+                s = {(box[i].minX - ox) / cell, (box[i].minY - oy) / cell, (box[i].maxX - ox) / cell,
+                     (box[i].maxY - oy) / cell};
+                const long long covered = (s.cx1 - s.cx0 + 1) * (s.cy1 - s.cy0 + 1);
+                isWide[i] = covered > kCellsPerBox;
+                // An inverted box is in no cell.
+                from[i + 1] = isWide[i] || s.cx1 < s.cx0 || s.cy1 < s.cy0 ? 0 : (std::size_t)covered;
+            }
+        });
+        // A cell's number: cy across the cells' width, then cx, in the order of (cy, cx).
+        std::uint64_t width = 1, height = 1;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (isWide[i])
+                m_Wide.push_back(i);
+            else if (from[i + 1] != 0) {
+                width = std::max(width, (std::uint64_t)span[i].cx1 + 1);
+                height = std::max(height, (std::uint64_t)span[i].cy1 + 1);
+            }
+            from[i + 1] += from[i];
         }
-    });
-    auto meet = [&](std::size_t i, std::size_t j) {
-        return Overlap(box[i], box[j]) && (!byCircles || Near(circle[i], circle[j]));
-    };
-    CZandroDisjointSets sets(n);
-    // Cells about as large as most boxes; a box over many cells is compared with every box.
-    std::vector<long long> sorted(dims);
-    std::nth_element(sorted.begin(), sorted.begin() + (std::ptrdiff_t)(n * 9 / 10), sorted.end());
-    const long long cell = std::max(1LL, sorted[n * 9 / 10]);
-    constexpr long long kCellsPerBox = 64;
-    constexpr std::size_t kCrowd = 32;
-    std::vector<std::size_t> wide;
-    const long long ox = box.empty()
-        ? 0
-        : std::min_element(box.begin(), box.end(), [](auto& a, auto& b) { return a.minX < b.minX; })->minX;
-    const long long oy = box.empty()
-        ? 0
-        : std::min_element(box.begin(), box.end(), [](auto& a, auto& b) { return a.minY < b.minY; })->minY;
-    // Each box's place in every cell it covers, by cell and then by box, made on the step
-    // threads: a cell's boxes in the order they come in the list.
-    struct Span {
-        long long cx0, cy0, cx1, cy1;
-    };
+        std::vector<Entry>& entries = m_Entries;
+        entries.resize(from[n]);
+        ZandroParallelFor(chunks, [&](std::size_t c) {
+            for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i) {
+                std::size_t k = from[i];
+                if (k == from[i + 1])
+                    continue;
+                const Span& s = span[i];
+                for (long long cy = s.cy0; cy <= s.cy1; ++cy)
+                    for (long long cx = s.cx0; cx <= s.cx1; ++cx)
+                        entries[k++] = {(std::uint64_t)cy * width + (std::uint64_t)cx, i};
+            }
+        });
+        // Made in the order of their boxes, so a stable sort by cell leaves each cell's boxes in
+        // list order; a digit sort is linear, and a few passes over the entries cost less than
+        // the comparisons once they are many.
+        if (entries.size() < kDigitSortFrom)
+            SortDistinct(entries);
+        else
+            ZandroStableRadixSort(entries, ZandroBitsFor(width * height - 1), [](const Entry& e) { return e.cell; });
+        // Runs of cells for the step threads.
+        for (std::size_t k = 0; k < entries.size(); ++k)
+            if (k == 0 || (entries[k].cell != entries[k - 1].cell && k - m_RunAt.back() >= chunk))
+                m_RunAt.push_back(k);
+    }
+
+    // The groups, in the order of their first polygon, each in list order; with byCircles, not
+    // where the polygons' circles keep the room of two boxes apart. A group may hold more than
+    // that (a crowded cell joins all it holds), never less.
+    std::vector<std::vector<const CZandroPoly*>> Groups(bool byCircles) const
+    {
+        const std::size_t n = m_Polys.size();
+        const std::vector<CZandroRect>& box = m_Box;
+        std::vector<Circle> circle(byCircles ? n : 0);
+        if (byCircles) {
+            // A circle takes every corner of the outline.
+            const std::size_t chunk = m_Chunk;
+            ZandroParallelFor((n + chunk - 1) / chunk, [&](std::size_t c) {
+                for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i)
+                    circle[i] = CircleOf(m_Polys[i]);
+            });
+        }
+        auto meet = [&](std::size_t i, std::size_t j) {
+            return Overlap(box[i], box[j]) && (!byCircles || Near(circle[i], circle[j]));
+        };
+        constexpr std::size_t kCrowd = 32;
+        const std::vector<Entry>& entries = m_Entries;
+        const std::vector<std::size_t>& runAt = m_RunAt;
+        CZandroDisjointSets sets(n);
+        // A cell's boxes meet pair by pair; a crowded cell joins all it holds. The pairs found in
+        // runs of cells on the step threads, joined after (the groups do not depend on the order).
+        std::vector<std::vector<std::pair<std::size_t, std::size_t>>> pairs(runAt.size());
+        ZandroParallelFor(runAt.size(), [&](std::size_t r) {
+            const std::size_t end = r + 1 < runAt.size() ? runAt[r + 1] : entries.size();
+            for (std::size_t k = runAt[r]; k < end;) {
+                std::size_t last = k + 1;
+                while (last < end && entries[last].cell == entries[k].cell)
+                    ++last;
+                if (last - k >= kCrowd) {
+                    for (std::size_t m = k + 1; m < last; ++m)
+                        pairs[r].emplace_back(entries[m].i, entries[k].i);
+                } else {
+                    for (std::size_t m = k + 1; m < last; ++m)
+                        for (std::size_t q = k; q < m; ++q)
+                            if (meet(entries[m].i, entries[q].i))
+                                pairs[r].emplace_back(entries[m].i, entries[q].i);
+                }
+                k = last;
+            }
+        });
+        for (const auto& run : pairs)
+            for (const auto& [a, b] : run)
+                sets.Unite(a, b);
+        if (m_Wide.size() > 256) {
+            for (std::size_t i = 1; i < n; ++i)
+                sets.Unite(i, 0);
+        } else {
+            for (std::size_t w : m_Wide)
+                for (std::size_t i = 0; i < n; ++i)
+                    if (i != w && meet(w, i))
+                        sets.Unite(w, i);
+        }
+        std::vector<std::vector<const CZandroPoly*>> groups;
+        std::vector<std::size_t> at(n, SIZE_MAX);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t r = sets.Find(i);
+            if (at[r] == SIZE_MAX) {
+                at[r] = groups.size();
+                groups.emplace_back();
+            }
+            groups[at[r]].push_back(m_Polys[i]);
+        }
+        return groups;
+    }
+
+private:
     struct Entry {
         std::uint64_t cell;
         std::size_t i;
         bool operator<(const Entry& o) const { return cell != o.cell ? cell < o.cell : i < o.i; }
     };
-    std::vector<Span> span(n);
-    std::vector<std::size_t> from(n + 1, 0);
-    std::vector<char> isWide(n, 0);
-    const std::size_t chunks = (n + chunk - 1) / chunk;
-    ZandroParallelFor(chunks, [&](std::size_t c) {
-        for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i) {
-            Span& s = span[i];
-            s = {(box[i].minX - ox) / cell, (box[i].minY - oy) / cell, (box[i].maxX - ox) / cell,
-                 (box[i].maxY - oy) / cell};
-            const long long covered = (s.cx1 - s.cx0 + 1) * (s.cy1 - s.cy0 + 1);
-            isWide[i] = covered > kCellsPerBox;
-            // An inverted box is in no cell.
-            from[i + 1] = isWide[i] || s.cx1 < s.cx0 || s.cy1 < s.cy0 ? 0 : (std::size_t)covered;
-        }
-    });
-    // A cell's number: cy across the cells' width, then cx, in the order of (cy, cx).
-    std::uint64_t width = 1, height = 1;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (isWide[i])
-            wide.push_back(i);
-        else if (from[i + 1] != 0) {
-            width = std::max(width, (std::uint64_t)span[i].cx1 + 1);
-            height = std::max(height, (std::uint64_t)span[i].cy1 + 1);
-        }
-        from[i + 1] += from[i];
-    }
-    std::vector<Entry> entries(from[n]);
-    ZandroParallelFor(chunks, [&](std::size_t c) {
-        for (std::size_t i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i) {
-            std::size_t k = from[i];
-            if (k == from[i + 1])
-                continue;
-            const Span& s = span[i];
-            for (long long cy = s.cy0; cy <= s.cy1; ++cy)
-                for (long long cx = s.cx0; cx <= s.cx1; ++cx)
-                    entries[k++] = {(std::uint64_t)cy * width + (std::uint64_t)cx, i};
-        }
-    });
-    // Made in the order of their boxes, so a stable sort by cell leaves each cell's boxes in
-    // list order; a digit sort is linear, and a few passes over the entries cost less than
-    // the comparisons once they are many.
-    if (entries.size() < kDigitSortFrom)
-        SortDistinct(entries);
-    else
-        ZandroStableRadixSort(entries, ZandroBitsFor(width * height - 1), [](const Entry& e) { return e.cell; });
-    // A cell's boxes meet pair by pair; a crowded cell joins all it holds. The pairs found in
-    // runs of cells on the step threads, joined after (the groups do not depend on the order).
-    std::vector<std::size_t> runAt;  // where each run of cells starts
-    for (std::size_t k = 0; k < entries.size(); ++k)
-        if (k == 0 || (entries[k].cell != entries[k - 1].cell && k - runAt.back() >= chunk))
-            runAt.push_back(k);
-    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> pairs(runAt.size());
-    ZandroParallelFor(runAt.size(), [&](std::size_t r) {
-        const std::size_t end = r + 1 < runAt.size() ? runAt[r + 1] : entries.size();
-        for (std::size_t k = runAt[r]; k < end;) {
-            std::size_t last = k + 1;
-            while (last < end && entries[last].cell == entries[k].cell)
-                ++last;
-            if (last - k >= kCrowd) {
-                for (std::size_t m = k + 1; m < last; ++m)
-                    pairs[r].emplace_back(entries[m].i, entries[k].i);
-            } else {
-                for (std::size_t m = k + 1; m < last; ++m)
-                    for (std::size_t q = k; q < m; ++q)
-                        if (meet(entries[m].i, entries[q].i))
-                            pairs[r].emplace_back(entries[m].i, entries[q].i);
-            }
-            k = last;
-        }
-    });
-    for (const auto& run : pairs)
-        for (const auto& [a, b] : run)
-            sets.Unite(a, b);
-    if (wide.size() > 256) {
-        for (std::size_t i = 1; i < n; ++i)
-            sets.Unite(i, 0);
-    } else {
-        for (std::size_t w : wide)
-            for (std::size_t i = 0; i < n; ++i)
-                if (i != w && meet(w, i))
-                    sets.Unite(w, i);
-    }
-    std::vector<std::vector<const CZandroPoly*>> groups;
-    std::vector<std::size_t> at(n, SIZE_MAX);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t r = sets.Find(i);
-        if (at[r] == SIZE_MAX) {
-            at[r] = groups.size();
-            groups.emplace_back();
-        }
-        groups[at[r]].push_back(polys[i]);
-    }
-    return groups;
+
+    const std::vector<const CZandroPoly*>& m_Polys;
+    std::vector<CZandroRect> m_Box;
+    std::size_t m_Chunk = 64;
+    std::vector<Entry> m_Entries;  // by cell, each cell's boxes in list order
+    std::vector<std::size_t> m_RunAt;  // where each run of cells starts
+    std::vector<std::size_t> m_Wide;  // boxes over too many cells
+};
+
+// Groups of polygons whose boxes (with room) meet, directly or through others; with byCircles,
+// not where their circles keep that room apart (GroupCells::Groups).
+std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZandroPoly*>& polys, bool byCircles = false)
+{
+    return GroupCells(polys).Groups(byCircles);
 }
 
 // Polygons in runs whose spans across the strips (x when the strips stand upright), with room,
@@ -1467,7 +1503,9 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
     std::vector<Unit> units;
     KeyedList all_out;
     {
-        auto groups = Groups(all);
+        // The cells serve the split of a group that is the whole list as well.
+        const GroupCells cells(all);
+        auto groups = cells.Groups(false);
         if (groups.size() == 1 && edges < 4 * kTileEdges)
             return nullptr;
         // A lone plain outline needs no graph; the rest keep their groups.
@@ -1502,7 +1540,8 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
                     split.push_back(std::move(group));
                     continue;
                 }
-                for (auto& piece : Groups(group, true))
+                // Groups keep the list's order, so one as long as the list is the list.
+                for (auto& piece : group.size() == all.size() ? cells.Groups(true) : Groups(group, true))
                     split.push_back(std::move(piece));
             }
             groups = std::move(split);

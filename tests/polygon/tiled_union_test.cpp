@@ -170,16 +170,24 @@ TEST(ZandroTiledUnion, ColumnsThroughEveryTileAsOneGraph)
 }
 
 // Columns of pads whose boxes meet but whose circles keep apart are merged column by column,
-// without tiles: the polygons of one graph, to the last vertex.
+// without tiles: the polygons of one graph, to the last vertex. With a second such layer far
+// off, each layer is a group of its own, split in turn, rather than the whole list.
 TEST(ZandroTiledUnion, PadColumnsApartAsOneGraph)
 {
-    for (int cols : {34, 20}) {
-        SCOPED_TRACE(cols);
-        const Layer layer = GonColumns(1100, cols);
+    struct Case {
+        int cols;
+        bool twice;
+    };
+    for (const Case c : {Case{34, false}, Case{20, false}, Case{34, true}}) {
+        SCOPED_TRACE(std::to_string(c.cols) + (c.twice ? " twice" : ""));
+        const Layer layer = GonColumns(1100, c.cols);
+        if (c.twice)
+            for (int i = 0; i < 1100; ++i)
+                layer->Add(Poly(Gon32(2000000 + (i % c.cols) * 10000 + ((i / c.cols) % 2) * 4000, (i / c.cols) * 6000, 4000)));
         const Layer one = Union(*layer, 1, true);
         const Layer pieces = Union(*layer, 1, false);
         const Layer four = Union(*layer, 4, false);
-        EXPECT_EQ(pieces->NumPolys(), cols);
+        EXPECT_EQ(pieces->NumPolys(), c.cols * (c.twice ? 2 : 1));
         EXPECT_EQ(DumpPolygons(*pieces), DumpPolygons(*one));
         EXPECT_EQ(DumpPolygons(*four), DumpPolygons(*one));
     }
