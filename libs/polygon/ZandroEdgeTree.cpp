@@ -1158,7 +1158,7 @@ void SortKeyed(std::unique_ptr<LeftKeyed[]>& a, std::size_t n, const LeftRange& 
         std::stable_sort(a.get(), a.get() + n, [](const LeftKeyed& l, const LeftKeyed& r) { return l.key < r.key; });
     } else if (any != 0) {
         std::unique_ptr<LeftKeyed[]> b(new LeftKeyed[n]);
-        const LeftKeyed* sorted = ZandroRadixOneThread(a.get(), b.get(), n, 64 - __builtin_clzll(any),
+        const LeftKeyed* sorted = ZandroRadixOneThread(a.get(), b.get(), n, ZandroBitsFor(any),
                                                        [](const LeftKeyed& k) { return k.key; });
         for (std::size_t i = 0; i < n; ++i)
             met[i] = sorted[i].e;

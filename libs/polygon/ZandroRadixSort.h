@@ -1,8 +1,8 @@
 #pragma once
 // ZandroStableRadixSort: sorts by an unsigned key of a known width, equal keys kept in their
-// order, as std::stable_sort by the key would. Digits from the lowest, each a counting pass;
-// on several threads the passes split into chunks on the step threads (a chunk's elements of a digit go after the
-// earlier chunks' of that digit, so each pass stays stable).
+// order, as std::stable_sort by the key would. Digits from the lowest, each a counting pass; on
+// several threads the passes split into chunks on the step threads (a chunk's elements of a
+// digit go after the earlier chunks' of that digit, so each pass stays stable).
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -138,13 +138,7 @@ void ZandroStableRadixSort(std::vector<T>& v, int bits, Key key)
 }
 
 // Bits needed to hold every value up to m.
-inline int ZandroBitsFor(std::uint64_t m)
-{
-    int bits = 0;
-    while (bits < 64 && (m >> bits) != 0)
-        ++bits;
-    return bits;
-}
+inline int ZandroBitsFor(std::uint64_t m) { return std::bit_width(m); }
 
 // A key in the order of the doubles (NaN aside): the sign bit turned over for those not
 // negative, every bit for those negative. Zero and minus zero, equal as doubles, get one key.
