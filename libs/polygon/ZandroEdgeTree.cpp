@@ -587,8 +587,7 @@ void CZandroEdgeTree::SlotHullAdd(const CZandroRect& f)
 void CZandroEdgeTree::SlotRefreshAt(std::size_t i, const CZandroEdge* e)
 {
     m_Slots[i].box = e->BBox();
-    m_Slots[i].fuzzy = e->FuzzyBBox();
-    SlotHullAdd(m_Slots[i].fuzzy);
+    SlotHullAdd(e->FuzzyBBox());
     if (m_nStripWords) {
         StripsClearBit(i);
         StripsSet(i);
@@ -625,7 +624,8 @@ void CZandroEdgeTree::FirstSlotsFree(void* p) { FirstSlotsPool(kFirstSlots * siz
         SlotsGrow();
     if (m_Slots.size() >= m_Slots.capacity())
         __builtin_unreachable();
-    SlotHullAdd(m_Slots.emplace_back(e->BBox(), e->FuzzyBBox(), ln).fuzzy);
+    m_Slots.emplace_back(e->BBox(), ln);
+    SlotHullAdd(e->FuzzyBBox());
     if (m_pIndex || m_nStripWords || m_Slots.size() >= kStripsFrom) [[unlikely]]
         SlotAppended(ln);
 }
@@ -765,7 +765,7 @@ void CZandroEdgeTree::StripsBuild()
 void CZandroEdgeTree::StripsSet(std::size_t i)
 {
     int x0, x1, y0, y1;
-    StripRange(m_Slots[i].fuzzy, x0, x1, y0, y1);
+    StripRange(Grown(m_Slots[i].box), x0, x1, y0, y1);
     std::uint64_t* row = &m_Strips[(i / 64) * 2 * kStrips];
     const std::uint64_t bit = std::uint64_t(1) << (i % 64);
     for (int r = x0; r <= x1; ++r)
@@ -810,7 +810,7 @@ bool CZandroEdgeTree::StripsMatchAt(std::size_t i) const
     // A slot's bits are those of its fuzzy box; past the last slot there are none.
     int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
     if (i < m_Slots.size())
-        StripRange(m_Slots[i].fuzzy, x0, x1, y0, y1);
+        StripRange(Grown(m_Slots[i].box), x0, x1, y0, y1);
     const std::uint64_t* row = &m_Strips[(i / 64) * 2 * kStrips];
     for (int r = 0; r < 2 * kStrips; ++r) {
         const bool want = r < kStrips ? r >= x0 && r <= x1 : r - kStrips >= y0 && r - kStrips <= y1;
@@ -837,7 +837,7 @@ bool CZandroEdgeTree::SlotsMatch() const
         auto same = [](const CZandroRect& a, const CZandroRect& b) {
             return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
         };
-        if (!same(m_Slots[i].box, ln->Obj()->BBox()) || !same(m_Slots[i].fuzzy, ln->Obj()->FuzzyBBox()))
+        if (!same(m_Slots[i].box, ln->Obj()->BBox()) || !same(Grown(m_Slots[i].box), ln->Obj()->FuzzyBBox()))
             return false;
     }
     return i == m_Slots.size();

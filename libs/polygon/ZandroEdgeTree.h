@@ -243,8 +243,10 @@ protected:
     [[gnu::noinline]] int CutAt(CZandroEdge*& e, LN* ln, std::size_t slot, CZandroEdge** keep,
                                 CZandroNode* const found[6]);
     // IntersectToSelf from slot first on (the first candidate, or 0 with strips), eBox e's box.
-    bool CrossSlots(CZandroEdge*& e, const CZandroRect& eBox, std::size_t first);
-    std::size_t NextNearSlot(const CZandroRect& box, std::size_t i) const;
+    // near is eBox grown by 10 (Grown).
+    bool CrossSlots(CZandroEdge*& e, const CZandroRect& eBox, const CZandroRect& near, std::size_t first);
+    // The first slot at or after i whose box meets near.
+    std::size_t NextNearSlot(const CZandroRect& near, std::size_t i) const;
     // The first child from quarter from on whose box meets grown (a box grown by 10 that meets
     // this node's box).
     CZandroEdgeTree* NearChild(const CZandroRect& grown, int from) const;
@@ -312,15 +314,22 @@ protected:
     void NoteAdded();
     friend class CZandroLeftEdgeQueue;
 
-    // The node's edges again, in list order, each with its box and fuzzy box: the scans for
-    // crossings and for the nearest edge to the left read these one after another instead
-    // of visiting every edge.
+    // The node's edges again, in list order, each with its box: the scans for crossings and
+    // for the nearest edge to the left read these one after another instead of visiting every
+    // edge. An edge's fuzzy box is its box grown by 10, saturated, so a slot's fuzzy box meets a
+    // box exactly when the slot's box meets that box grown by 10: the scans grow the asking box
+    // once instead of keeping the fuzzy box in every slot.
     struct Slot {
-        Slot(const CZandroRect& b, const CZandroRect& f, LN* l) : box(b), fuzzy(f), ln(l) {}
+        Slot(const CZandroRect& b, LN* l) : box(b), ln(l) {}
         CZandroRect box;
-        CZandroRect fuzzy;
         LN* ln;
     };
+    static CZandroRect Grown(const CZandroRect& b)
+    {
+        CZandroRect f;
+        f.SetExpanded(b, 10);
+        return f;
+    }
     static constexpr std::size_t kFirstSlots = 8;
     // A node's first kFirstSlots slots come from one pool of such arrays, longer arrays from the
     // heap: most nodes hold a few edges, and a graph makes and drops many nodes.
