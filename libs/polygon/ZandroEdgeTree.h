@@ -158,7 +158,7 @@ public:
     // of them at once (see CutThroughRest); one with fewer is queued again at its first cut.
     static constexpr std::size_t kCutThroughFrom = 256;
     void MergeNodes();
-    // Lets the crowded nodes drop their strips (see m_Strips), which only the crossing scans
+    // Lets the crowded nodes drop their strips (see m_pStrips), which only the crossing scans
     // read and every removal of an edge must shift: for when the edges are about to be taken
     // out. A node that fills up again makes them anew.
     void DropStrips();
@@ -372,9 +372,15 @@ protected:
     // bit a slot: whether the slot's fuzzy box reaches that column (row). Edges across a quarter
     // line pile up in a few nodes; a crossing scan there reads only the slots set in the columns
     // and rows the edge's box covers, still in slot order. Word w of row r is at w * 2 * kStrips
-    // + r (rows kStrips.. are the y strips); no strips while m_nStripWords is 0.
+    // + r (rows kStrips.. are the y strips). Few nodes have them: they are kept apart, the node
+    // holding only the pointer (null while there are none).
     static constexpr int kStrips = 32;
     static constexpr std::size_t kStripsFrom = 64;
+    struct Strips {
+        std::vector<std::uint64_t> bits;
+        std::size_t words = 0;  // per row
+        std::uint64_t perX = 0, perY = 0;  // strips per unit, 32.32 fixed point
+    };
     void CountEdges(int d) { m_pRoot->m_nEdgeTotal += d; }
 
     // The fields, those every walk of the tree reads first: a node's first line holds its
@@ -394,7 +400,7 @@ protected:
     // The root's edge index (the root owns it; a node whose edges are listed there points to
     // it), and this node's place in the search order: two bits a level from the root, then the level.
     CZandroEdgeIndex* m_pIndex = nullptr;
-    std::size_t m_nStripWords = 0;
+    std::unique_ptr<Strips> m_pStrips;
     CZandroRect m_Box;
     CZandroNodeTree* m_pNodeTree = nullptr;
     // Boxes holding every slot's fuzzy box: [0] those across the node's upright middle line,
@@ -424,8 +430,6 @@ protected:
     bool m_bDropZeroAtClear = false;  // the root's only: see DropZeroCountsAtClear
     // Whether this node or one below may hold strips: DropStrips goes down only there.
     bool m_bStripsBelow = false;
-    std::vector<std::uint64_t> m_Strips;
-    std::uint64_t m_nStripX = 0, m_nStripY = 0;  // strips per unit, 32.32 fixed point
 };
 
 // While one lives on this thread, the intersection step (on this thread and the threads of the

@@ -286,7 +286,7 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
     if (m_Edges.IsEmpty() || !e || !e->FuzzyBBox().Intersect(m_Box))
         return false;
     const CZandroRect eBox = e->BBox(), near = Grown(eBox);
-    return CrossSlots(e, eBox, near, m_nStripWords ? 0 : NextNearSlot(near, 0));
+    return CrossSlots(e, eBox, near, m_pStrips ? 0 : NextNearSlot(near, 0));
 }
 
 // In line: the crossing walk calls it for every node holding a candidate, most often for one try.
@@ -305,7 +305,7 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
             ++i;
         return e != nullptr;
     };
-    if (m_nStripWords) {
+    if (m_pStrips) {
         // The same candidates in the same order as the plain scan below; the strips follow
         // every change FractureWith makes to the slots.
         int x0, x1, y0, y1;
@@ -393,7 +393,7 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
     CZandroEdgeTree* t = this;
     for (;;) {
         if (!t->m_Edges.IsEmpty() && (fuzzyIsNear || eFuzzy.Intersect(t->m_Box)) && t->SlotsMayMeet(eBox)) {
-            const std::size_t i = t->m_nStripWords ? 0 : t->NextNearSlot(near, 0);
+            const std::size_t i = t->m_pStrips ? 0 : t->NextNearSlot(near, 0);
             if (i < t->m_Slots.size() && t->CrossSlots(e, eBox, near, i))
                 r = true;
             if (!e)
