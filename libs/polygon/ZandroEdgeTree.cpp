@@ -587,9 +587,8 @@ void CZandroEdgeTree::SlotHullAdd(const CZandroRect& f)
 void CZandroEdgeTree::SlotRefreshAt(std::size_t i, const CZandroEdge* e)
 {
     m_Slots[i].box = e->BBox();
-    m_Slots[i].fuzzy = e->FuzzyBBox();
-    SlotHullAdd(m_Slots[i].fuzzy);
-    if (m_nStripWords) {
+    SlotHullAdd(e->FuzzyBBox());
+    if (m_pStrips) {
         StripsClearBit(i);
         StripsSet(i);
         assert(StripsMatchAt(i));
@@ -625,8 +624,9 @@ void CZandroEdgeTree::FirstSlotsFree(void* p) { FirstSlotsPool(kFirstSlots * siz
         SlotsGrow();
     if (m_Slots.size() >= m_Slots.capacity())
         __builtin_unreachable();
-    SlotHullAdd(m_Slots.emplace_back(e->BBox(), e->FuzzyBBox(), ln).fuzzy);
-    if (m_pIndex || m_nStripWords || m_Slots.size() >= kStripsFrom) [[unlikely]]
+    m_Slots.emplace_back(e->BBox(), ln);
+    SlotHullAdd(e->FuzzyBBox());
+    if (m_pIndex || m_pStrips || m_Slots.size() >= kStripsFrom) [[unlikely]]
         SlotAppended(ln);
 }
 
@@ -638,8 +638,8 @@ void CZandroEdgeTree::SlotAppended(LN* ln)
         m_pIndex->Insert(ln->Obj(), this, ln);
         return;
     }
-    if (m_nStripWords) {
-        if (m_Slots.size() > 64 * m_nStripWords)
+    if (m_pStrips) {
+        if (m_Slots.size() > 64 * m_pStrips->words)
             StripsBuild();
         else
             StripsSet(m_Slots.size() - 1);
@@ -660,8 +660,7 @@ void CZandroEdgeTree::ListInIndex()
         root->m_pOwnIndex = new CZandroEdgeIndex(root->m_Box);
     m_pIndex = root->m_pOwnIndex;
     // The intersection step searches through the index from now on.
-    m_Strips.clear();
-    m_nStripWords = 0;
+    m_pStrips.reset();
     for (const Slot& sl : m_Slots)
         m_pIndex->Insert(sl.ln->Obj(), this, sl.ln);
 }
@@ -689,13 +688,13 @@ void CZandroEdgeTree::SlotErase(const LN* ln)
 void CZandroEdgeTree::SlotEraseAt(std::size_t i)
 {
     m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)i);
-    if (!m_nStripWords)
+    if (!m_pStrips)
         return;
     // Every row's bits above i move down one place.
-    const std::size_t rows = 2 * kStrips, W = m_nStripWords, w0 = i / 64;
+    const std::size_t rows = 2 * kStrips, W = m_pStrips->words, w0 = i / 64;
     const std::uint64_t low = (std::uint64_t(1) << (i % 64)) - 1;
     for (std::size_t w = w0; w < W; ++w) {
-        std::uint64_t* row = &m_Strips[w * rows];
+        std::uint64_t* row = &m_pStrips->bits[w * rows];
         const std::uint64_t* next = w + 1 < W ? row + rows : nullptr;
         const std::uint64_t keep = w == w0 ? low : 0;
         for (std::size_t r = 0; r < rows; ++r) {
@@ -711,8 +710,7 @@ void CZandroEdgeTree::SlotsClear()
     m_Slots.clear();
     m_SlotHull[0].SetImploded();
     m_SlotHull[1].SetImploded();
-    m_Strips.clear();
-    m_nStripWords = 0;
+    m_pStrips.reset();
 }
 
 void CZandroEdgeTree::StripRange(const CZandroRect& r, int& x0, int& x1, int& y0, int& y1) const
@@ -728,10 +726,11 @@ void CZandroEdgeTree::StripRange(const CZandroRect& r, int& x0, int& x1, int& y0
         return t >= kStrips - 1 ? kStrips - 1 : (int)t;
     };
     const long long w = (long long)m_Box.maxX - m_Box.minX + 1, h = (long long)m_Box.maxY - m_Box.minY + 1;
-    x0 = strip(std::min(r.minX, r.maxX), m_Box.minX, w, m_nStripX);
-    x1 = strip(std::max(r.minX, r.maxX), m_Box.minX, w, m_nStripX);
-    y0 = strip(std::min(r.minY, r.maxY), m_Box.minY, h, m_nStripY);
-    y1 = strip(std::max(r.minY, r.maxY), m_Box.minY, h, m_nStripY);
+    const std::uint64_t perX = m_pStrips->perX, perY = m_pStrips->perY;
+    x0 = strip(std::min(r.minX, r.maxX), m_Box.minX, w, perX);
+    x1 = strip(std::max(r.minX, r.maxX), m_Box.minX, w, perX);
+    y0 = strip(std::min(r.minY, r.maxY), m_Box.minY, h, perY);
+    y1 = strip(std::max(r.minY, r.maxY), m_Box.minY, h, perY);
 }
 
 void CZandroEdgeTree::DropStrips()
@@ -739,8 +738,7 @@ void CZandroEdgeTree::DropStrips()
     if (!m_bStripsBelow)
         return;
     m_bStripsBelow = false;
-    std::vector<std::uint64_t>().swap(m_Strips);
-    m_nStripWords = 0;
+    m_pStrips.reset();
     for (int i = 0; i < 4; ++i)
         if (CZandroEdgeTree* c = Child(i))
             c->DropStrips();
@@ -751,11 +749,14 @@ void CZandroEdgeTree::StripsBuild()
     // Strips per unit in 32.32 fixed point.
     const long long w = std::max(1LL, (long long)m_Box.maxX - m_Box.minX + 1);
     const long long h = std::max(1LL, (long long)m_Box.maxY - m_Box.minY + 1);
-    m_nStripX = ((std::uint64_t)kStrips << 32) / (std::uint64_t)w;
-    m_nStripY = ((std::uint64_t)kStrips << 32) / (std::uint64_t)h;
+    if (!m_pStrips)
+        m_pStrips = std::make_unique<Strips>();
+    Strips& s = *m_pStrips;
+    s.perX = ((std::uint64_t)kStrips << 32) / (std::uint64_t)w;
+    s.perY = ((std::uint64_t)kStrips << 32) / (std::uint64_t)h;
     // Room for as many slots again before the rows grow.
-    m_nStripWords = m_Slots.size() / 32 + 1;
-    m_Strips.assign(m_nStripWords * 2 * kStrips, 0);
+    s.words = m_Slots.size() / 32 + 1;
+    s.bits.assign(s.words * 2 * kStrips, 0);
     for (CZandroEdgeTree* t = this; t && !t->m_bStripsBelow; t = t->m_pParent)
         t->m_bStripsBelow = true;
     for (std::size_t i = 0; i < m_Slots.size(); ++i)
@@ -765,8 +766,8 @@ void CZandroEdgeTree::StripsBuild()
 void CZandroEdgeTree::StripsSet(std::size_t i)
 {
     int x0, x1, y0, y1;
-    StripRange(m_Slots[i].fuzzy, x0, x1, y0, y1);
-    std::uint64_t* row = &m_Strips[(i / 64) * 2 * kStrips];
+    StripRange(Grown(m_Slots[i].box), x0, x1, y0, y1);
+    std::uint64_t* row = &m_pStrips->bits[(i / 64) * 2 * kStrips];
     const std::uint64_t bit = std::uint64_t(1) << (i % 64);
     for (int r = x0; r <= x1; ++r)
         row[r] |= bit;
@@ -776,7 +777,7 @@ void CZandroEdgeTree::StripsSet(std::size_t i)
 
 void CZandroEdgeTree::StripsClearBit(std::size_t i)
 {
-    std::uint64_t* row = &m_Strips[(i / 64) * 2 * kStrips];
+    std::uint64_t* row = &m_pStrips->bits[(i / 64) * 2 * kStrips];
     const std::uint64_t bit = std::uint64_t(1) << (i % 64);
     for (int r = 0; r < 2 * kStrips; ++r)
         row[r] &= ~bit;
@@ -785,8 +786,9 @@ void CZandroEdgeTree::StripsClearBit(std::size_t i)
 std::size_t CZandroEdgeTree::StripsNext(std::size_t i, int x0, int x1, int y0, int y1) const
 {
     const std::size_t n = m_Slots.size();
-    for (std::size_t w = i / 64; w < m_nStripWords && w * 64 < n; ++w) {
-        const std::uint64_t* row = &m_Strips[w * 2 * kStrips];
+    const Strips& s = *m_pStrips;
+    for (std::size_t w = i / 64; w < s.words && w * 64 < n; ++w) {
+        const std::uint64_t* row = &s.bits[w * 2 * kStrips];
         std::uint64_t mx = 0;
         for (int r = x0; r <= x1; ++r)
             mx |= row[r];
@@ -805,13 +807,13 @@ std::size_t CZandroEdgeTree::StripsNext(std::size_t i, int x0, int x1, int y0, i
 
 bool CZandroEdgeTree::StripsMatchAt(std::size_t i) const
 {
-    if (!m_nStripWords || i >= 64 * m_nStripWords)
+    if (!m_pStrips || i >= 64 * m_pStrips->words)
         return true;
     // A slot's bits are those of its fuzzy box; past the last slot there are none.
     int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
     if (i < m_Slots.size())
-        StripRange(m_Slots[i].fuzzy, x0, x1, y0, y1);
-    const std::uint64_t* row = &m_Strips[(i / 64) * 2 * kStrips];
+        StripRange(Grown(m_Slots[i].box), x0, x1, y0, y1);
+    const std::uint64_t* row = &m_pStrips->bits[(i / 64) * 2 * kStrips];
     for (int r = 0; r < 2 * kStrips; ++r) {
         const bool want = r < kStrips ? r >= x0 && r <= x1 : r - kStrips >= y0 && r - kStrips <= y1;
         if (((row[r] >> (i % 64)) & 1) != (want ? 1u : 0u))
@@ -837,7 +839,7 @@ bool CZandroEdgeTree::SlotsMatch() const
         auto same = [](const CZandroRect& a, const CZandroRect& b) {
             return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
         };
-        if (!same(m_Slots[i].box, ln->Obj()->BBox()) || !same(m_Slots[i].fuzzy, ln->Obj()->FuzzyBBox()))
+        if (!same(m_Slots[i].box, ln->Obj()->BBox()) || !same(Grown(m_Slots[i].box), ln->Obj()->FuzzyBBox()))
             return false;
     }
     return i == m_Slots.size();
@@ -1527,7 +1529,7 @@ void CZandroEdgeTree::DeleteOwnEdgesWhere(Keep keep)
     }
     if (kept != n) {
         m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)kept, m_Slots.end());
-        if (m_nStripWords)
+        if (m_pStrips)
             StripsBuild();
     }
 }

@@ -158,7 +158,7 @@ public:
     // of them at once (see CutThroughRest); one with fewer is queued again at its first cut.
     static constexpr std::size_t kCutThroughFrom = 256;
     void MergeNodes();
-    // Lets the crowded nodes drop their strips (see m_Strips), which only the crossing scans
+    // Lets the crowded nodes drop their strips (see m_pStrips), which only the crossing scans
     // read and every removal of an edge must shift: for when the edges are about to be taken
     // out. A node that fills up again makes them anew.
     void DropStrips();
@@ -243,8 +243,10 @@ protected:
     [[gnu::noinline]] int CutAt(CZandroEdge*& e, LN* ln, std::size_t slot, CZandroEdge** keep,
                                 CZandroNode* const found[6]);
     // IntersectToSelf from slot first on (the first candidate, or 0 with strips), eBox e's box.
-    bool CrossSlots(CZandroEdge*& e, const CZandroRect& eBox, std::size_t first);
-    std::size_t NextNearSlot(const CZandroRect& box, std::size_t i) const;
+    // near is eBox grown by 10 (Grown).
+    bool CrossSlots(CZandroEdge*& e, const CZandroRect& eBox, const CZandroRect& near, std::size_t first);
+    // The first slot at or after i whose box meets near.
+    std::size_t NextNearSlot(const CZandroRect& near, std::size_t i) const;
     // The first child from quarter from on whose box meets grown (a box grown by 10 that meets
     // this node's box).
     CZandroEdgeTree* NearChild(const CZandroRect& grown, int from) const;
@@ -312,15 +314,22 @@ protected:
     void NoteAdded();
     friend class CZandroLeftEdgeQueue;
 
-    // The node's edges again, in list order, each with its box and fuzzy box: the scans for
-    // crossings and for the nearest edge to the left read these one after another instead
-    // of visiting every edge.
+    // The node's edges again, in list order, each with its box: the scans for crossings and
+    // for the nearest edge to the left read these one after another instead of visiting every
+    // edge. An edge's fuzzy box is its box grown by 10, saturated, so a slot's fuzzy box meets a
+    // box exactly when the slot's box meets that box grown by 10: the scans grow the asking box
+    // once instead of keeping the fuzzy box in every slot.
     struct Slot {
-        Slot(const CZandroRect& b, const CZandroRect& f, LN* l) : box(b), fuzzy(f), ln(l) {}
+        Slot(const CZandroRect& b, LN* l) : box(b), ln(l) {}
         CZandroRect box;
-        CZandroRect fuzzy;
         LN* ln;
     };
+    static CZandroRect Grown(const CZandroRect& b)
+    {
+        CZandroRect f;
+        f.SetExpanded(b, 10);
+        return f;
+    }
     static constexpr std::size_t kFirstSlots = 8;
     // A node's first kFirstSlots slots come from one pool of such arrays, longer arrays from the
     // heap: most nodes hold a few edges, and a graph makes and drops many nodes.
@@ -363,9 +372,15 @@ protected:
     // bit a slot: whether the slot's fuzzy box reaches that column (row). Edges across a quarter
     // line pile up in a few nodes; a crossing scan there reads only the slots set in the columns
     // and rows the edge's box covers, still in slot order. Word w of row r is at w * 2 * kStrips
-    // + r (rows kStrips.. are the y strips); no strips while m_nStripWords is 0.
+    // + r (rows kStrips.. are the y strips). Few nodes have them: they are kept apart, the node
+    // holding only the pointer (null while there are none).
     static constexpr int kStrips = 32;
     static constexpr std::size_t kStripsFrom = 64;
+    struct Strips {
+        std::vector<std::uint64_t> bits;
+        std::size_t words = 0;  // per row
+        std::uint64_t perX = 0, perY = 0;  // strips per unit, 32.32 fixed point
+    };
     void CountEdges(int d) { m_pRoot->m_nEdgeTotal += d; }
 
     // The fields, those every walk of the tree reads first: a node's first line holds its
@@ -385,7 +400,7 @@ protected:
     // The root's edge index (the root owns it; a node whose edges are listed there points to
     // it), and this node's place in the search order: two bits a level from the root, then the level.
     CZandroEdgeIndex* m_pIndex = nullptr;
-    std::size_t m_nStripWords = 0;
+    std::unique_ptr<Strips> m_pStrips;
     CZandroRect m_Box;
     CZandroNodeTree* m_pNodeTree = nullptr;
     // Boxes holding every slot's fuzzy box: [0] those across the node's upright middle line,
@@ -415,8 +430,6 @@ protected:
     bool m_bDropZeroAtClear = false;  // the root's only: see DropZeroCountsAtClear
     // Whether this node or one below may hold strips: DropStrips goes down only there.
     bool m_bStripsBelow = false;
-    std::vector<std::uint64_t> m_Strips;
-    std::uint64_t m_nStripX = 0, m_nStripY = 0;  // strips per unit, 32.32 fixed point
 };
 
 // While one lives on this thread, the intersection step (on this thread and the threads of the

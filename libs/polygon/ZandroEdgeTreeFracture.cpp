@@ -269,14 +269,14 @@ void CZandroEdgeTree::CutThroughRest(const CZandroEdge* const keep[], std::vecto
     }
 }
 
-// The first slot at or after i whose fuzzy box meets box (m_Slots.size() when none): the same
-// test CZandroEdge::Intersect starts with, on the kept copy of f's box.
-inline std::size_t CZandroEdgeTree::NextNearSlot(const CZandroRect& box, std::size_t i) const
+// (m_Slots.size() when none): the same test CZandroEdge::Intersect starts with, f's fuzzy box
+// against e's box, on the kept copy of f's box.
+inline std::size_t CZandroEdgeTree::NextNearSlot(const CZandroRect& near, std::size_t i) const
 {
     const Slot* const slots = m_Slots.data();
     const Slot* const end = slots + m_Slots.size();
     const Slot* s = slots + i;
-    while (s < end && !s->fuzzy.Intersect(box))
+    while (s < end && !s->box.Intersect(near))
         ++s;
     return (std::size_t)(s - slots);
 }
@@ -285,13 +285,13 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
 {
     if (m_Edges.IsEmpty() || !e || !e->FuzzyBBox().Intersect(m_Box))
         return false;
-    const CZandroRect eBox = e->BBox();
-    return CrossSlots(e, eBox, m_nStripWords ? 0 : NextNearSlot(eBox, 0));
+    const CZandroRect eBox = e->BBox(), near = Grown(eBox);
+    return CrossSlots(e, eBox, near, m_pStrips ? 0 : NextNearSlot(near, 0));
 }
 
 // In line: the crossing walk calls it for every node holding a candidate, most often for one try.
 [[gnu::always_inline]] inline bool CZandroEdgeTree::CrossSlots(CZandroEdge*& e, const CZandroRect& eBox,
-                                                               std::size_t first)
+                                                               const CZandroRect& near, std::size_t first)
 {
     assert(SlotsMatch());
     bool result = false;
@@ -305,7 +305,7 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
             ++i;
         return e != nullptr;
     };
-    if (m_nStripWords) {
+    if (m_pStrips) {
         // The same candidates in the same order as the plain scan below; the strips follow
         // every change FractureWith makes to the slots.
         int x0, x1, y0, y1;
@@ -314,7 +314,7 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
             i = StripsNext(i, x0, x1, y0, y1);
             if (i >= m_Slots.size())
                 break;
-            if (!m_Slots[i].fuzzy.Intersect(eBox)) {
+            if (!m_Slots[i].box.Intersect(near)) {
                 ++i;
                 continue;
             }
@@ -324,7 +324,7 @@ bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
         return result;
     }
     // The slots change only in FractureWith, so the scan to the next candidate runs on its own.
-    for (std::size_t i = first; i < m_Slots.size(); i = NextNearSlot(eBox, i))
+    for (std::size_t i = first; i < m_Slots.size(); i = NextNearSlot(near, i))
         if (!TryAt(i))
             return true;
     return result;
@@ -393,8 +393,8 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
     CZandroEdgeTree* t = this;
     for (;;) {
         if (!t->m_Edges.IsEmpty() && (fuzzyIsNear || eFuzzy.Intersect(t->m_Box)) && t->SlotsMayMeet(eBox)) {
-            const std::size_t i = t->m_nStripWords ? 0 : t->NextNearSlot(eBox, 0);
-            if (i < t->m_Slots.size() && t->CrossSlots(e, eBox, i))
+            const std::size_t i = t->m_pStrips ? 0 : t->NextNearSlot(near, 0);
+            if (i < t->m_Slots.size() && t->CrossSlots(e, eBox, near, i))
                 r = true;
             if (!e)
                 return true;
@@ -427,7 +427,7 @@ void CZandroEdgeTree::GatherNear(const CZandroEdge& e, const CZandroRect& eBox, 
 {
     if (!m_pIndex && !m_Slots.empty() && eFuzzy.Intersect(m_Box) && SlotsMayMeet(eBox))
         for (std::size_t i = 0; i < m_Slots.size(); ++i)
-            if (m_Slots[i].fuzzy.Intersect(eBox) && !m_Slots[i].ln->Obj()->FarFrom(e))
+            if (m_Slots[i].box.Intersect(eFuzzy) && !m_Slots[i].ln->Obj()->FarFrom(e))
                 out.push_back({m_Path[0], m_Path[1], m_nLevel, i, this, m_Slots[i].ln});
     for (int i = 0; i < 4; ++i)
         if (CZandroEdgeTree* c = Child(i); c && eBox.IsCloserThan(c->m_Box, 10))

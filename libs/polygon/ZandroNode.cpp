@@ -11,6 +11,8 @@
 #include "libs/polygon/ZandroNodeTree.h"
 
 ZANDRO_POOL_DEFINE(CZandroNode, 10000)
+// A node keeps four flags in the low bits of its leaf's address.
+static_assert(alignof(CZandroNodeLeaf) >= 16);
 
 namespace {
 constexpr double kEps = kZandroEps;
@@ -100,8 +102,7 @@ bool ChordsApart(const CZandroNode* n, double px, double py, double qx, double q
 // ================================================================ construction and ring
 
 CZandroNode::CZandroNode(const CZandroNode& o)
-    : x(o.x), y(o.y), m_Edges(o.m_Edges), m_bMark(o.m_bMark), m_bCalc(o.m_bCalc), m_bRCnt(o.m_bRCnt),
-      m_bOrdered(o.m_bOrdered), m_pWalked(o.m_pWalked), m_pTreeNode(o.m_pTreeNode)
+    : x(o.x), y(o.y), m_Edges(o.m_Edges), m_pWalked(o.m_pWalked), m_Leaf(o.m_Leaf)
 {}
 
 CZandroNode& CZandroNode::operator=(const CZandroNode& o)
@@ -114,12 +115,8 @@ CZandroNode& CZandroNode::operator=(const CZandroNode& o)
     DropEntries();
     for (LN* ln = o.m_Edges.GetStart(); ln; ln = o.m_Edges.GetNext(ln))
         m_Edges.Add(ln->Obj());
-    m_bMark = o.m_bMark;
-    m_bCalc = o.m_bCalc;
-    m_bRCnt = o.m_bRCnt;
-    m_bOrdered = o.m_bOrdered;
     m_pWalked = o.m_pWalked;
-    m_pTreeNode = o.m_pTreeNode;
+    m_Leaf = o.m_Leaf;
     return *this;
 }
 
@@ -153,7 +150,7 @@ void CZandroNode::AddEdge(LN* entry)
         else
             e->m_pStartLN = entry;
     }
-    m_bOrdered = false;
+    SetOrdered(false);
 }
 
 void CZandroNode::AddEdge(CZandroEdge* e)
@@ -169,7 +166,7 @@ void CZandroNode::AddEdgeToEnd(LN* entry)
     m_Edges.Add(entry);
     if (entry->Obj())
         entry->Obj()->m_pEndLN = entry;
-    m_bOrdered = false;
+    SetOrdered(false);
 }
 void CZandroNode::AddEdgeToEnd(CZandroEdge* e)
 {
@@ -184,7 +181,7 @@ void CZandroNode::AddEdgeToStart(LN* entry)
     m_Edges.Add(entry);
     if (entry->Obj())
         entry->Obj()->m_pStartLN = entry;
-    m_bOrdered = false;
+    SetOrdered(false);
 }
 void CZandroNode::AddEdgeToStart(CZandroEdge* e)
 {
@@ -290,7 +287,7 @@ void CZandroNode::ReplaceVirDup(CZandroEdge* e)
     if (!ln)
         return;
     m_Edges.Add(ln);
-    m_bOrdered = false;
+    SetOrdered(false);
 }
 
 // ================================================================ regions
@@ -401,7 +398,7 @@ Zandro_CalcRegions CZandroNode::CalcNodeRegions(std::vector<CZandroNode*>* list,
 
 Zandro_CalcRegions CZandroNode::CalcRegions(CZandroEdge** out)
 {
-    m_bCalc = true;
+    SetCalc(true);
     // The nodes reached, visited in the order they were reached; each step is CalcNodeRegions.
     CReachedNodes reached;
     std::vector<CZandroNode*>& work = reached.Get();
@@ -423,8 +420,8 @@ Zandro_CalcRegions CZandroNode::CalcRegions(CZandroEdge** out)
 
 void CZandroNode::ResetRegionInfo(NodeList* list)
 {
-    m_bCalc = false;
-    m_bRCnt = false;
+    SetCalc(false);
+    SetRCnt(false);
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
         CZandroEdge* e = ln->Obj();
         if (e->HasRRegionSet()) {
@@ -449,8 +446,8 @@ void CZandroNode::AddEdges2Process(CZandroEdgeTree* tree, NodeList* list)
                 tree->AddEdge(e);
         }
         CZandroNode* far = e->GetOppositeNode(this);
-        if (far && !far->m_bRCnt) {
-            far->m_bRCnt = true;
+        if (far && !far->GetRCnt()) {
+            far->SetRCnt(true);
             if (list)
                 list->Add(far);
         }
@@ -461,7 +458,7 @@ void CZandroNode::MarkConnectedEdges(std::vector<CZandroNode*>* list) { ReachFar
 
 void CZandroNode::MarkConnectedEdges()
 {
-    m_bCalc = true;
+    SetCalc(true);
     // The nodes reached, visited in the order they were reached.
     CReachedNodes reached;
     std::vector<CZandroNode*>& work = reached.Get();
@@ -539,24 +536,24 @@ void CZandroNode::RemoveHairFrom(CZandroNode* n)
     while (n) {
         const int count = n->NumEdges();
         if (count == 0) {
-            n->m_bMark = false;
+            n->SetMarked(false);
             n->SafeDelete(nullptr);
             return;
         }
         if (count >= 2) {
             if (weMarked)
-                n->m_bMark = false;
+                n->SetMarked(false);
             return;
         }
         CZandroEdge* e = n->m_Edges.GetStart()->Obj();
         CZandroNode* m = e->GetOppositeNode(n);
         if (weMarked)
-            n->m_bMark = false;
-        weMarked = !m->m_bMark;
-        m->m_bMark = true;
+            n->SetMarked(false);
+        weMarked = !m->IsMarked();
+        m->SetMarked(true);
         e->SafeDelete();
         if (m == n) {
-            n->m_bMark = false;
+            n->SetMarked(false);
             if (n->HasNoEdges())
                 n->SafeDelete(nullptr);
             return;
@@ -574,10 +571,10 @@ CZandroNode* CZandroNode::MergeNode(CZandroNode* other, CZandroNodeTree* tree)
 {
     if (!other || other == this || !tree)
         return this;
-    if (m_pTreeNode)
-        m_pTreeNode->RemoveNode(this);
-    if (other->m_pTreeNode)
-        other->m_pTreeNode->RemoveNode(other);
+    if (GetTreeNode())
+        GetTreeNode()->RemoveNode(this);
+    if (other->GetTreeNode())
+        other->GetTreeNode()->RemoveNode(other);
     CZandroNode* nn = tree->FindOrCreateTol(CZandroDPt((x + other->x) * 0.5, (y + other->y) * 0.5));
     if (!nn)
         ZandroFail();
@@ -622,8 +619,8 @@ CZandroNode* CZandroNode::MergeNode(CZandroNode* second, CZandroNode* third, CZa
     if (!second || second == this || !tree)
         return this;
     for (CZandroNode* n : {this, second, third})
-        if (n->m_pTreeNode)
-            n->m_pTreeNode->RemoveNode(n);
+        if (n->GetTreeNode())
+            n->GetTreeNode()->RemoveNode(n);
     CZandroNode* nn =
         tree->FindOrCreateTol(CZandroDPt((x + second->x + third->x) / 3.0, (y + second->y + third->y) / 3.0));
     if (!nn)
@@ -706,12 +703,12 @@ CZandroNode* CZandroNode::LeftMost(CZandroNode* other)
 
 CZandroNodeTree* CZandroNode::GetTreeRoot() const
 {
-    if (!m_pTreeNode)
+    if (!GetTreeNode())
         return nullptr;
-    if (CZandroEdgeTree* et = m_pTreeNode->GetEdgeTreeRoot())
+    if (CZandroEdgeTree* et = GetTreeNode()->GetEdgeTreeRoot())
         if (CZandroNodeTree* nt = et->GetRoot()->GetNodeTree())
             return nt;
-    return m_pTreeNode->GetRootTree();
+    return GetTreeNode()->GetRootTree();
 }
 
 void CZandroNode::RemoveHair()
@@ -722,14 +719,14 @@ void CZandroNode::RemoveHair()
 
 CZandroNode* CZandroNode::SafeDelete(NodeList* list)
 {
-    if (m_bMark)
+    if (IsMarked())
         return this;
     if (m_Edges.IsEmpty()) {
         DropNode(this);
         return nullptr;
     }
     if (list) {
-        m_bMark = true;
+        SetMarked(true);
         list->Add(this);
     }
     return this;

@@ -1,6 +1,7 @@
 #pragma once
 // CZandroNode: a vertex of the planar graph with its edge ring, kept in angular order
 // (counter-clockwise from +x). Nodes are created, found and owned by the node quad-tree.
+#include <cstdint>
 #include <vector>
 
 #include "libs/polygon/ZandroEdge.h"
@@ -19,7 +20,9 @@ public:
     using NodeList = TZandroList<CZandroNode*>;
 
     CZandroNode() = default;
-    CZandroNode(const CZandroDPt& p, CZandroNodeLeaf* leaf) : x(p.x), y(p.y), m_pTreeNode(leaf) {}
+    CZandroNode(const CZandroDPt& p, CZandroNodeLeaf* leaf)
+        : x(p.x), y(p.y), m_Leaf(reinterpret_cast<std::uintptr_t>(leaf))
+    {}
     CZandroNode(int px, int py) : x(px), y(py) {}
     CZandroNode(double px, double py) : x(px), y(py) {}
     // Copies share the edge pointers (new ring entries, same edges).
@@ -67,26 +70,26 @@ public:
     CZandroEdge* GetUnMarkedEdge() const;
 
     // ---- flags
-    bool IsMarked() const { return m_bMark; }
-    void SetMarked() { m_bMark = true; }
-    void SetMarked(bool m) { m_bMark = m; }
-    void ClearMarked() { m_bMark = false; }
-    bool GetCalc() const { return m_bCalc; }
-    void SetCalc() { m_bCalc = true; }
-    void SetCalc(bool c) { m_bCalc = c; }
-    void ClearCalc() { m_bCalc = false; }
-    bool GetRCnt() const { return m_bRCnt; }
-    void SetRCnt() { m_bRCnt = true; }
-    void SetRCnt(bool c) { m_bRCnt = c; }
-    void ClearRCnt() { m_bRCnt = false; }
-    bool GetOrdered() const { return m_bOrdered; }
-    void SetOrdered() { m_bOrdered = true; }
-    void SetOrdered(bool o) { m_bOrdered = o; }
-    void ClearOrdered() { m_bOrdered = false; }
+    bool IsMarked() const { return Flag(kMark); }
+    void SetMarked() { SetFlag(kMark, true); }
+    void SetMarked(bool m) { SetFlag(kMark, m); }
+    void ClearMarked() { SetFlag(kMark, false); }
+    bool GetCalc() const { return Flag(kCalc); }
+    void SetCalc() { SetFlag(kCalc, true); }
+    void SetCalc(bool c) { SetFlag(kCalc, c); }
+    void ClearCalc() { SetFlag(kCalc, false); }
+    bool GetRCnt() const { return Flag(kRCnt); }
+    void SetRCnt() { SetFlag(kRCnt, true); }
+    void SetRCnt(bool c) { SetFlag(kRCnt, c); }
+    void ClearRCnt() { SetFlag(kRCnt, false); }
+    bool GetOrdered() const { return Flag(kOrdered); }
+    void SetOrdered() { SetFlag(kOrdered, true); }
+    void SetOrdered(bool o) { SetFlag(kOrdered, o); }
+    void ClearOrdered() { SetFlag(kOrdered, false); }
     LN* GetWalkedLN() const { return m_pWalked; }
     void SetEdgeWalked(LN* ln) { m_pWalked = ln; }
-    CZandroNodeLeaf* GetTreeNode() const { return m_pTreeNode; }
-    void SetTreeNode(CZandroNodeLeaf* leaf) { m_pTreeNode = leaf; }
+    CZandroNodeLeaf* GetTreeNode() const { return reinterpret_cast<CZandroNodeLeaf*>(m_Leaf & ~kFlags); }
+    void SetTreeNode(CZandroNodeLeaf* leaf) { m_Leaf = reinterpret_cast<std::uintptr_t>(leaf) | (m_Leaf & kFlags); }
 
     // ---- virtual duplicates
     void MarkVirDup();
@@ -96,9 +99,9 @@ public:
     // ---- angular order
     void OrderEdges()
     {
-        if (m_bOrdered)
+        if (GetOrdered())
             return;
-        m_bOrdered = true;
+        SetOrdered(true);
         if (!OrderSmallRing(m_Edges))
             OrderRing(m_Edges);
     }
@@ -131,8 +134,8 @@ public:
     static void RemoveHairFrom(CZandroNode* n);
     CZandroNode* SafeDelete(NodeList* list);
 
-    // A node on a line of its own: every walk reads its place, ring and flags together.
-    alignas(64) double x = 0.0;
+    // 48 bytes: a graph holds about one node an edge, all of them at once.
+    double x = 0.0;
     double y = 0.0;
 
 protected:
@@ -194,12 +197,13 @@ protected:
     friend class CZandroEdge;
 
     EList m_Edges;
-    bool m_bMark = false;
-    bool m_bCalc = false;
-    bool m_bRCnt = false;
-    bool m_bOrdered = false;
     LN* m_pWalked = nullptr;
-    CZandroNodeLeaf* m_pTreeNode = nullptr;
+    // The leaf holding the node, with the four flags in the low bits of its address (leaves are
+    // aligned to 16 bytes).
+    static constexpr std::uintptr_t kMark = 1, kCalc = 2, kRCnt = 4, kOrdered = 8, kFlags = 15;
+    bool Flag(std::uintptr_t f) const { return (m_Leaf & f) != 0; }
+    void SetFlag(std::uintptr_t f, bool on) { m_Leaf = on ? m_Leaf | f : m_Leaf & ~f; }
+    std::uintptr_t m_Leaf = 0;
 };
 
 // The commonest pairs at a node, told without a call: a line and another edge whose far ends

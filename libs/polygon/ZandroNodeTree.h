@@ -125,8 +125,9 @@ public:
 
 private:
     friend class CZandroNodeTree;
+    // Leaves are aligned to 16 bytes: a node keeps its flags in the low bits of its leaf's address.
     int m_nCount = 0;
-    CZandroNode* m_Cells[kCells] = {};
+    alignas(16) CZandroNode* m_Cells[kCells] = {};
 };
 
 class ZANDRO_API CZandroNodeTree : public CZandroNodeBase {

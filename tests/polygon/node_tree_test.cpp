@@ -86,6 +86,62 @@ TEST(ZandroNodeTree, SplitSendsEachNodeToTheLeafHoldingIt)
     EXPECT_EQ(split->NumNodes(), 9);
 }
 
+// A node keeps its flags beside its leaf: the splits that move it to new leaves leave every mix
+// of the four flags as it was, and the leaf it names is the one holding it.
+TEST(ZandroNodeTree, NodesKeepTheirFlagsAsTheyMoveBetweenLeaves)
+{
+    CZandroNodeTree root(1, CZandroRect(0, 0, 1000, 1000), nullptr, nullptr);
+    struct Flags {
+        bool mark, calc, rcnt, ordered;
+    };
+    auto flagsOf = [](const CZandroNode* n) {
+        return Flags{n->IsMarked(), n->GetCalc(), n->GetRCnt(), n->GetOrdered()};
+    };
+    auto same = [](const Flags& a, const Flags& b) {
+        return a.mark == b.mark && a.calc == b.calc && a.rcnt == b.rcnt && a.ordered == b.ordered;
+    };
+    // 16 nodes close together, each with its own mix, set before the leaves holding them split
+    // (some more than once).
+    std::vector<CZandroNode*> made;
+    std::vector<Flags> want;
+    for (int i = 0; i < 16; ++i) {
+        CZandroNode* n = root.Create(DP(505.0 + (i % 4) * 20, 505.0 + (i / 4) * 20));
+        ASSERT_NE(n, nullptr) << i;
+        const Flags f{(i & 1) != 0, (i & 2) != 0, (i & 4) != 0, (i & 8) != 0};
+        n->SetMarked(f.mark);
+        n->SetCalc(f.calc);
+        n->SetRCnt(f.rcnt);
+        n->SetOrdered(f.ordered);
+        made.push_back(n);
+        want.push_back(f);
+    }
+    ASSERT_FALSE(root.GetNE()->IsLeaf());
+    auto check = [&]() {
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            const CZandroNodeLeaf* leaf = made[i]->GetTreeNode();
+            ASSERT_NE(leaf, nullptr) << i;
+            EXPECT_TRUE(leaf->IsLeaf() && leaf->Contains(made[i]->GetPt())) << i;
+            bool held = false;
+            for (int c = 0; c < leaf->GetArrayMax(); ++c)
+                held = held || leaf->GetArray(c) == made[i];
+            EXPECT_TRUE(held) << i;
+            EXPECT_TRUE(same(flagsOf(made[i]), want[i])) << i;
+        }
+    };
+    check();
+    // Flags set and cleared after the moves leave the leaf alone.
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const CZandroNodeLeaf* leaf = made[i]->GetTreeNode();
+        made[i]->SetMarked(!want[i].mark);
+        made[i]->SetOrdered(!want[i].ordered);
+        EXPECT_EQ(made[i]->GetTreeNode(), leaf) << i;
+        EXPECT_EQ(made[i]->IsMarked(), !want[i].mark) << i;
+        EXPECT_EQ(made[i]->GetCalc(), want[i].calc) << i;
+        EXPECT_EQ(made[i]->GetRCnt(), want[i].rcnt) << i;
+        EXPECT_EQ(made[i]->GetOrdered(), !want[i].ordered) << i;
+    }
+}
+
 TEST(ZandroNodeTree, FindAndCreateWithTolerance)
 {
     CZandroNodeTree root(2, CZandroRect(-1000, -1000, 1000, 1000), nullptr, nullptr);
