@@ -808,16 +808,23 @@ public:
     CLeftPicks(CZandroEdgeTree& tree, CZandroLeftEdgeCursor::Skip skip, long long edges)
         : m_Tree(tree), m_Skip(skip), m_Passes(edges < kPassPicksBelow ? 0 : kPassPicks)
     {}
-    // met: the tree's edges as ClearMarksAndRegions lists them, for a cursor sorted before
-    // the tree changes (a graph too large for passes).
+    // met: the tree's edges as ClearMarksAndRegions lists them, for a cursor over those edges
+    // (a graph too large for passes). Its first pick is read off met; only the edges that walk
+    // leaves undone are sorted, and none are when the graph is in one connected piece. A walk
+    // that only adds edges and splits the picked one keeps the other edges' boxes, so the later
+    // picks come out as from a cursor sorted at the start.
     CLeftPicks(CZandroEdgeTree& tree, CZandroLeftEdgeCursor::Skip skip, std::vector<CZandroEdge*>&& met)
         : CLeftPicks(tree, skip, (long long)met.size())
     {
-        if (m_Passes == kPassPicks)
-            m_Cursor.emplace(std::move(met), skip);
+        if (m_Passes == kPassPicks) {
+            m_Met = std::move(met);
+            m_FromMet = true;
+        }
     }
     CZandroEdge* Next()
     {
+        if (m_FromMet)
+            return NextFromMet();
         if (!m_Cursor && m_Passes < kPassPicks) {
             ++m_Passes;
             CZandroEdge* first = nullptr;
@@ -832,13 +839,49 @@ public:
         return m_Cursor->Next();
     }
     // The tree changed: later picks come from its order as it then stands.
-    void Restart() { m_Cursor.reset(); }
+    void Restart()
+    {
+        m_Cursor.reset();
+        m_FromMet = false;
+        m_Met = {};
+    }
 
 private:
+    bool Done(const CZandroEdge* e) const
+    {
+        return m_Skip == CZandroLeftEdgeCursor::Skip::Marked ? e->GetMark() : e->HasRRegionSet();
+    }
+    CZandroEdge* NextFromMet()
+    {
+        if (!m_Cursor) {
+            if (!m_FirstTaken) {
+                m_FirstTaken = true;
+                // The sorted order's first: least left end, of equal ends the one met last.
+                CZandroEdge* first = nullptr;
+                for (CZandroEdge* e : m_Met) {
+                    if (Done(e))
+                        continue;
+                    const CZandroRect& b = e->BBox();
+                    if (!first || b.minX < first->BBox().minX ||
+                        (b.minX == first->BBox().minX && b.minY <= first->BBox().minY))
+                        first = e;
+                }
+                return first;
+            }
+            std::erase_if(m_Met, [this](const CZandroEdge* e) { return Done(e); });
+            m_Cursor.emplace(std::move(m_Met), m_Skip);
+            m_Met = {};
+        }
+        return m_Cursor->Next();
+    }
+
     CZandroEdgeTree& m_Tree;
     CZandroLeftEdgeCursor::Skip m_Skip;
     int m_Passes;
     std::optional<CZandroLeftEdgeCursor> m_Cursor;
+    std::vector<CZandroEdge*> m_Met;
+    bool m_FromMet = false;
+    bool m_FirstTaken = false;
 };
 }  // namespace
 
