@@ -267,14 +267,16 @@ protected:
 
     // The edge's own entries of its nodes' rings (an edge is in two rings, a loop edge twice in
     // one), linked without allocation. With m_pStartLN and m_pEndLN, which tell which entry is
-    // which end's (ReverseDir swaps them; null while that end is off its ring), they fill the
-    // edge's first line: a ring step reads it, and a graph's tear-down reads nothing else.
-    alignas(64) LN m_EntryA{this};
+    // which end's (ReverseDir swaps them; null while that end is off its ring), they lead the
+    // edge: a ring step reads them, and a graph's tear-down reads nothing else. The edge is not
+    // aligned to a cache line: the graphs that run side by side hold every edge of their input
+    // at once, and padding to whole lines cost more memory than it saved time.
+    LN m_EntryA{this};
     LN m_EntryB{this};
     LN* m_pEndLN = nullptr;
     LN* m_pStartLN = nullptr;
     // The edge's own entry of the edge tree's lists: of the root's pending list while the edge is
-    // queued (m_Queued), else of its tree node's list. It heads the second line, with what the
+    // queued (m_Queued), else of its tree node's list. It comes next, with what the
     // walks along those lists and over the graph read next: the nodes, count, region and flags.
     // A copy gets an entry of its own, on no list, and is not queued.
     struct OwnListEntry : LN {
@@ -300,7 +302,7 @@ protected:
     CZandroEdgeTree* m_pTreeNode = nullptr;
     // The geometry, read by the crossing and distance tests: the box first, which the scans
     // for crossings read of every edge they pass. The fuzzy box is the box grown by 10, worked
-    // out where it is asked for: the edge keeps to three lines.
+    // out where it is asked for, not kept.
     CZandroRect m_Box;
     CZandroDPt m_Centre;
     double m_dRadius = 0.0;
