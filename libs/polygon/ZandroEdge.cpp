@@ -499,9 +499,9 @@ CZandroEdge* CZandroEdge::DoSplit(CZandroNode* n)
     const double radius = m_dRadius;
     CZandroNode* oldEnd = m_pEnd;
     CZandroEdge* piece = new CZandroEdge(this, n, oldEnd, radius);
-    oldEnd->RemoveEdgeLN(m_pEndLN);
+    oldEnd->RemoveEdgeLN(GetEndEdgeLN());
     m_pEnd = n;
-    n->AddEdgeToEnd(m_pEndLN);
+    n->AddEdgeToEnd(GetEndEdgeLN());
     ValidateEdge(radius);
     ReCalcBBox();
     m_pStart->ClearOrdered();
@@ -596,9 +596,9 @@ void CZandroEdge::ResetStart(CZandroNode* n, double radius)
 {
     if (!n || n == m_pStart)
         return;
-    m_pStart->RemoveEdgeLN(m_pStartLN);
+    m_pStart->RemoveEdgeLN(GetStartEdgeLN());
     m_pStart = n;
-    n->AddEdgeToStart(m_pStartLN);
+    n->AddEdgeToStart(GetStartEdgeLN());
     ValidateEdge(radius);
     ReCalcBBox();
     m_pEnd->ClearOrdered();
@@ -608,9 +608,9 @@ void CZandroEdge::ResetEnd(CZandroNode* n, double radius)
 {
     if (!n || n == m_pEnd)
         return;
-    m_pEnd->RemoveEdgeLN(m_pEndLN);
+    m_pEnd->RemoveEdgeLN(GetEndEdgeLN());
     m_pEnd = n;
-    n->AddEdgeToEnd(m_pEndLN);
+    n->AddEdgeToEnd(GetEndEdgeLN());
     ValidateEdge(radius);
     ReCalcBBox();
     m_pStart->ClearOrdered();
@@ -627,7 +627,7 @@ void CZandroEdge::ResetNode(CZandroNode* old, CZandroNode* n, double radius)
 void CZandroEdge::ReverseDir()
 {
     std::swap(m_pStart, m_pEnd);
-    std::swap(m_pStartLN, m_pEndLN);
+    std::swap(m_nStartAt, m_nEndAt);
     if (m_bArc)
         m_bCW = !m_bCW;
 }
@@ -644,21 +644,16 @@ void CZandroEdge::ResetArc()
 
 void CZandroEdge::RemoveFromNodes()
 {
-    // The edge's own entries wait off their rings for the edge to join again; only an entry
-    // made for it elsewhere is freed.
-    if (m_pStartLN) {
+    // The edge's own entries wait off their rings for the edge to join again.
+    if (LN* ln = GetStartEdgeLN()) {
         if (m_pStart)
-            m_pStart->RemoveEdgeLN(m_pStartLN);
-        if (!Holds(m_pStartLN))
-            delete m_pStartLN;
-        m_pStartLN = nullptr;
+            m_pStart->RemoveEdgeLN(ln);
+        m_nStartAt = 0;
     }
-    if (m_pEndLN) {
+    if (LN* ln = GetEndEdgeLN()) {
         if (m_pEnd)
-            m_pEnd->RemoveEdgeLN(m_pEndLN);
-        if (!Holds(m_pEndLN))
-            delete m_pEndLN;
-        m_pEndLN = nullptr;
+            m_pEnd->RemoveEdgeLN(ln);
+        m_nEndAt = 0;
     }
 }
 

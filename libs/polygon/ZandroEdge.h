@@ -3,7 +3,9 @@
 // Every edge carries a count (net traversals in its direction) and a region (the
 // winding count on its right; its left is region + count), from which the boolean
 // operations decide what lies on the boundary of their result.
+#include <cassert>
 #include <climits>
+#include <cstdint>
 
 #include "libs/polygon/ZandroList.h"
 #include "libs/polygon/ZandroPt.h"
@@ -104,12 +106,13 @@ public:
     void SetQueueAt(unsigned at) { m_nQueueAt = at; }
     CZandroEdgeTree* GetTreeNode() const { return m_pTreeNode; }
     void SetTreeNode(CZandroEdgeTree* t) { m_pTreeNode = t; }
-    LN* GetStartEdgeLN() const { return m_pStartLN; }
-    LN* GetEndEdgeLN() const { return m_pEndLN; }
-    void SetStEdgeLN(LN* ln) { m_pStartLN = ln; }
-    void SetEndEdgeLN(LN* ln) { m_pEndLN = ln; }
+    LN* GetStartEdgeLN() const { return EntryAt(m_nStartAt); }
+    LN* GetEndEdgeLN() const { return EntryAt(m_nEndAt); }
+    // ln is one of the edge's own entries, or null.
+    void SetStEdgeLN(LN* ln) { m_nStartAt = AtOf(ln); }
+    void SetEndEdgeLN(LN* ln) { m_nEndAt = AtOf(ln); }
     // Whether the entry is one of the edge's own two, which live and die with it.
-    bool Holds(const LN* ln) const { return ln == &m_EntryA || ln == &m_EntryB; }
+    bool Holds(const LN* ln) const { return ln == &m_Entries[0] || ln == &m_Entries[1]; }
     // Whether the entry is the edge's own entry of an edge tree's lists (see m_ListEntry).
     bool HoldsListEntry(const LN* ln) const { return ln == &m_ListEntry; }
     // On the root's pending list (by its own entry).
@@ -228,7 +231,14 @@ protected:
     void Attach();
     // The own entry that other (an end's entry, or null) is not: the one an end joining its
     // node's ring takes.
-    LN* FreeEntry(const LN* other) { return other == &m_EntryA ? &m_EntryB : &m_EntryA; }
+    LN* FreeEntry(const LN* other) { return other == &m_Entries[0] ? &m_Entries[1] : &m_Entries[0]; }
+    // An end's entry kept as 0 (off its ring) or 1 + its place in m_Entries.
+    LN* EntryAt(std::uint8_t at) const { return at ? const_cast<LN*>(&m_Entries[at - 1]) : nullptr; }
+    std::uint8_t AtOf(const LN* ln) const
+    {
+        assert(!ln || Holds(ln));
+        return ln ? (std::uint8_t)(ln - m_Entries + 1) : 0;
+    }
     // The entry the tree links the edge by (a copy's entry learns its edge here).
     LN* ListEntry()
     {
@@ -266,15 +276,11 @@ protected:
     friend class CZandroEdgeIndex;
 
     // The edge's own entries of its nodes' rings (an edge is in two rings, a loop edge twice in
-    // one), linked without allocation. With m_pStartLN and m_pEndLN, which tell which entry is
-    // which end's (ReverseDir swaps them; null while that end is off its ring), they lead the
-    // edge: a ring step reads them, and a graph's tear-down reads nothing else. The edge is not
-    // aligned to a cache line: the graphs that run side by side hold every edge of their input
-    // at once, and padding to whole lines cost more memory than it saved time.
-    LN m_EntryA{this};
-    LN m_EntryB{this};
-    LN* m_pEndLN = nullptr;
-    LN* m_pStartLN = nullptr;
+    // one), linked without allocation; m_nStartAt and m_nEndAt tell which entry is which end's.
+    // They lead the edge: a ring step reads them. The edge is not aligned to a cache line: the
+    // graphs that run side by side hold every edge of their input at once, and padding to whole
+    // lines cost more memory than it saved time.
+    LN m_Entries[2]{LN{this}, LN{this}};
     // The edge's own entry of the edge tree's lists: of the root's pending list while the edge is
     // queued (m_Queued), else of its tree node's list. It comes next, with what the
     // walks along those lists and over the graph read next: the nodes, count, region and flags.
@@ -299,6 +305,10 @@ protected:
         QueuedFlag(const QueuedFlag&) {}
         QueuedFlag& operator=(const QueuedFlag&) { return *this; }
     } m_Queued;
+    // Which of m_Entries each end's is (see EntryAt): ReverseDir swaps them; 0 while that end is
+    // off its ring. Only the edge's own entries join its nodes' rings.
+    std::uint8_t m_nStartAt = 0;
+    std::uint8_t m_nEndAt = 0;
     CZandroEdgeTree* m_pTreeNode = nullptr;
     // The geometry, read by the crossing and distance tests: the box first, which the scans
     // for crossings read of every edge they pass. The fuzzy box is the box grown by 10, worked

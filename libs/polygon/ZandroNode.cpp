@@ -131,10 +131,10 @@ void CZandroNode::DropEntries()
     // own entries stay with it, only the ones made for a copy of a ring are freed.
     while (LN* ln = m_Edges.Pop()) {
         if (CZandroEdge* e = ln->Obj()) {
-            if (e->m_pStartLN == ln)
-                e->m_pStartLN = nullptr;
-            if (e->m_pEndLN == ln)
-                e->m_pEndLN = nullptr;
+            if (e->GetStartEdgeLN() == ln)
+                e->SetStEdgeLN(nullptr);
+            if (e->GetEndEdgeLN() == ln)
+                e->SetEndEdgeLN(nullptr);
             if (e->Holds(ln))
                 continue;
         }
@@ -149,9 +149,9 @@ void CZandroNode::AddEdge(LN* entry)
     m_Edges.Add(entry);
     if (CZandroEdge* e = entry->Obj()) {
         if (e->m_pEnd == this)
-            e->m_pEndLN = entry;
+            e->SetEndEdgeLN(entry);
         else
-            e->m_pStartLN = entry;
+            e->SetStEdgeLN(entry);
     }
     m_bOrdered = false;
 }
@@ -159,7 +159,7 @@ void CZandroNode::AddEdge(LN* entry)
 void CZandroNode::AddEdge(CZandroEdge* e)
 {
     if (e)
-        AddEdge(e->m_pEnd == this ? e->FreeEntry(e->m_pStartLN) : e->FreeEntry(e->m_pEndLN));
+        AddEdge(e->m_pEnd == this ? e->FreeEntry(e->GetStartEdgeLN()) : e->FreeEntry(e->GetEndEdgeLN()));
 }
 
 void CZandroNode::AddEdgeToEnd(LN* entry)
@@ -168,13 +168,13 @@ void CZandroNode::AddEdgeToEnd(LN* entry)
         return;
     m_Edges.Add(entry);
     if (entry->Obj())
-        entry->Obj()->m_pEndLN = entry;
+        entry->Obj()->SetEndEdgeLN(entry);
     m_bOrdered = false;
 }
 void CZandroNode::AddEdgeToEnd(CZandroEdge* e)
 {
     if (e)
-        AddEdgeToEnd(e->FreeEntry(e->m_pStartLN));
+        AddEdgeToEnd(e->FreeEntry(e->GetStartEdgeLN()));
 }
 
 void CZandroNode::AddEdgeToStart(LN* entry)
@@ -183,13 +183,13 @@ void CZandroNode::AddEdgeToStart(LN* entry)
         return;
     m_Edges.Add(entry);
     if (entry->Obj())
-        entry->Obj()->m_pStartLN = entry;
+        entry->Obj()->SetStEdgeLN(entry);
     m_bOrdered = false;
 }
 void CZandroNode::AddEdgeToStart(CZandroEdge* e)
 {
     if (e)
-        AddEdgeToStart(e->FreeEntry(e->m_pEndLN));
+        AddEdgeToStart(e->FreeEntry(e->GetEndEdgeLN()));
 }
 
 void CZandroNode::DeleteEdges()
@@ -286,7 +286,7 @@ void CZandroNode::ReplaceVirDup(CZandroEdge* e)
 {
     if (!e)
         return;
-    LN* ln = e->m_pStart == this ? e->m_pStartLN : e->m_pEndLN;
+    LN* ln = e->m_pStart == this ? e->GetStartEdgeLN() : e->GetEndEdgeLN();
     if (!ln)
         return;
     m_Edges.Add(ln);
@@ -503,7 +503,7 @@ void CZandroNode::FixMoreIn()
     if (m_Edges.GetCount() != 3)
         return;
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
-        if (ln->Obj()->m_pStartLN != ln)
+        if (ln->Obj()->GetStartEdgeLN() != ln)
             continue;
         LN* before = ln->Prev();
         CZandroEdge* victim = before->Obj();
@@ -520,7 +520,7 @@ void CZandroNode::FixMoreOut()
     if (m_Edges.GetCount() != 3)
         return;
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
-        if (ln->Obj()->m_pEndLN != ln)
+        if (ln->Obj()->GetEndEdgeLN() != ln)
             continue;
         LN* after = ln->Next();
         CZandroEdge* victim = after->Obj();
