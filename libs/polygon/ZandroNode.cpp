@@ -131,9 +131,9 @@ void CZandroNode::DropEntries()
     // own entries stay with it, only the ones made for a copy of a ring are freed.
     while (LN* ln = m_Edges.Pop()) {
         if (CZandroEdge* e = ln->Obj()) {
-            if (e->GetStartEdgeLN() == ln)
+            if (e->IsStartEntry(ln))
                 e->SetStEdgeLN(nullptr);
-            if (e->GetEndEdgeLN() == ln)
+            if (e->IsEndEntry(ln))
                 e->SetEndEdgeLN(nullptr);
             if (e->Holds(ln))
                 continue;
@@ -159,7 +159,7 @@ void CZandroNode::AddEdge(LN* entry)
 void CZandroNode::AddEdge(CZandroEdge* e)
 {
     if (e)
-        AddEdge(e->m_pEnd == this ? e->FreeEntry(e->GetStartEdgeLN()) : e->FreeEntry(e->GetEndEdgeLN()));
+        AddEdge(e->m_pEnd == this ? e->FreeEntry(e->m_nStartAt) : e->FreeEntry(e->m_nEndAt));
 }
 
 void CZandroNode::AddEdgeToEnd(LN* entry)
@@ -174,7 +174,7 @@ void CZandroNode::AddEdgeToEnd(LN* entry)
 void CZandroNode::AddEdgeToEnd(CZandroEdge* e)
 {
     if (e)
-        AddEdgeToEnd(e->FreeEntry(e->GetStartEdgeLN()));
+        AddEdgeToEnd(e->FreeEntry(e->m_nStartAt));
 }
 
 void CZandroNode::AddEdgeToStart(LN* entry)
@@ -189,7 +189,7 @@ void CZandroNode::AddEdgeToStart(LN* entry)
 void CZandroNode::AddEdgeToStart(CZandroEdge* e)
 {
     if (e)
-        AddEdgeToStart(e->FreeEntry(e->GetEndEdgeLN()));
+        AddEdgeToStart(e->FreeEntry(e->m_nEndAt));
 }
 
 void CZandroNode::DeleteEdges()
@@ -304,7 +304,7 @@ inline void RingFlows(const CZandroNode* n, long long& out, long long& in, LN** 
     if (!head)
         return;
     auto add = [&](const LN* at, const CZandroEdge* e) {
-        if (e->GetStart() == n && e->GetStartEdgeLN() == at)
+        if (e->GetStart() == n && e->IsStartEntry(at))
             out += e->GetCount();
         else
             in += e->GetCount();
@@ -351,9 +351,9 @@ inline Zandro_CalcRegions SpreadRound(const CZandroNode* n, LN* known, bool bala
         if (q == known)
             break;
         CZandroEdge* Q = q->Obj();
-        if (P->GetStartEdgeLN() == p)
+        if (P->IsStartEntry(p))
             r += P->GetCount();
-        if (Q->GetEndEdgeLN() == q)
+        if (Q->IsEndEntry(q))
             r -= Q->GetCount();
         if (r < INT_MIN + 11 || r > INT_MAX) {
             if (out)
@@ -503,7 +503,7 @@ void CZandroNode::FixMoreIn()
     if (m_Edges.GetCount() != 3)
         return;
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
-        if (ln->Obj()->GetStartEdgeLN() != ln)
+        if (!ln->Obj()->IsStartEntry(ln))
             continue;
         LN* before = ln->Prev();
         CZandroEdge* victim = before->Obj();
@@ -520,7 +520,7 @@ void CZandroNode::FixMoreOut()
     if (m_Edges.GetCount() != 3)
         return;
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
-        if (ln->Obj()->GetEndEdgeLN() != ln)
+        if (!ln->Obj()->IsEndEntry(ln))
             continue;
         LN* after = ln->Next();
         CZandroEdge* victim = after->Obj();
