@@ -311,9 +311,8 @@ protected:
 
     // The edge's own entries of its nodes' rings (an edge is in two rings, a loop edge twice in
     // one), linked without allocation; m_nStartAt and m_nEndAt tell which entry is which end's.
-    // They lead the edge: a ring step reads them. The edge is not aligned to a cache line: the
-    // graphs that run side by side hold every edge of their input at once, and padding to whole
-    // lines cost more memory than it saved time.
+    // They lead the edge: a ring step reads them. The edge is not padded to whole cache lines:
+    // the graphs that run side by side hold every edge of their input at once.
     LN m_Entries[2]{LN{this}, LN{this}};
     // The edge's own entry of the edge tree's lists: of the root's pending list while the edge is
     // queued (m_Queued), else of its tree node's list. It comes next, with what the
