@@ -12,6 +12,8 @@
 #include "libs/polygon/ZandroPEdge.h"
 
 ZANDRO_POOL_DEFINE(CZandroEdge, 10000)
+ZANDRO_POOL_DEFINE(CZandroArcCircle, 10000)
+const CZandroDPt CZandroEdge::s_NoCentre;
 
 namespace {
 constexpr double kEps = kZandroEps;
@@ -88,10 +90,11 @@ CZandroEdge::CZandroEdge(CZandroNode* a, CZandroNode* b, bool reverse)
 }
 
 CZandroEdge::CZandroEdge(CZandroNode* start, CZandroNode* end, const CZandroDPt& centre, bool isArc, bool cw)
-    : m_pStart(start), m_pEnd(end), m_nCount(1), m_bCW(cw), m_bArc(isArc), m_Centre(centre)
+    : m_pStart(start), m_pEnd(end), m_nCount(1), m_bCW(cw)
 {
     if (!m_pStart || !m_pEnd)
         ZandroFail();
+    SetCentre(centre, isArc);
     ValidateEdge(0.0);
     Attach();
 }
@@ -101,11 +104,8 @@ CZandroEdge::CZandroEdge(const CZandroEdge* src, CZandroNode* start, CZandroNode
 {
     if (!src || !m_pStart || !m_pEnd)
         ZandroFail();
-    m_Centre = src->m_Centre;
-    m_dRadius = src->m_dRadius;
-    m_dInnerRadius = src->m_dInnerRadius;
+    CopyCircle(*src);
     m_bCW = src->m_bCW;
-    m_bArc = src->m_bArc;
     m_bMark = src->m_bMark;
     m_bOrder = src->m_bOrder;
     m_bSplit = src->m_bSplit;
@@ -120,9 +120,8 @@ CZandroEdge::CZandroEdge(const CZandroPEdge* src, CZandroNode* a, CZandroNode* b
 {
     if (!src || !m_pStart || !m_pEnd)
         ZandroFail();
-    m_bArc = src->IsArc();
-    if (m_bArc) {
-        m_Centre = CZandroDPt(*src->GetCenter());
+    if (src->IsArc()) {
+        SetCentre(CZandroDPt(*src->GetCenter()), true);
         m_bCW = reverse ? !src->IsCW() : src->IsCW();
         ValidateEdge(src->GetRadius());
     }
@@ -146,7 +145,7 @@ bool CZandroEdge::operator==(const CZandroEdge& o) const
 {
     if (m_pStart != o.m_pStart || m_pEnd != o.m_pEnd || m_bArc != o.m_bArc)
         return false;
-    return !m_bArc || (m_bCW == o.m_bCW && m_Centre == o.m_Centre);
+    return !m_bArc || (m_bCW == o.m_bCW && GetCenterPt() == o.GetCenterPt());
 }
 
 XOR_Edge CZandroEdge::IsXORResult() const
@@ -170,11 +169,11 @@ void CZandroEdge::ReCalcBBox()
 {
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
     if (m_pStart == m_pEnd) {
-        const double r = m_bArc ? m_dRadius : 0.0;
-        const CZandroDPt c = m_bArc ? m_Centre : s;
+        const double r = m_bArc ? m_pArc->radius : 0.0;
+        const CZandroDPt c = m_bArc ? m_pArc->centre : s;
         m_Box = CZandroRect(ZTrunc(c.x - r - 0.5), ZTrunc(c.y - r - 0.5), ZTrunc(c.x + r + 0.5), ZTrunc(c.y + r + 0.5));
-    } else if (m_bArc && !InOneQuadrant(s - m_Centre, e - m_Centre, m_bCW)) {
-        m_Box.SetBBox(s, m_Centre, e, m_dRadius, m_bCW);
+    } else if (m_bArc && !InOneQuadrant(s - m_pArc->centre, e - m_pArc->centre, m_bCW)) {
+        m_Box.SetBBox(s, m_pArc->centre, e, m_pArc->radius, m_bCW);
     } else if (std::fabs(s.x) < 1e9 && std::fabs(s.y) < 1e9 && std::fabs(e.x) < 1e9 && std::fabs(e.y) < 1e9) {
         // The ends' box as SetBBox makes it, where nothing can saturate.
         m_Box = CZandroRect((int)(std::min(s.x, e.x) - 1.0), (int)(std::min(s.y, e.y) - 1.0),
@@ -188,10 +187,82 @@ void CZandroEdge::ReCalcBBox()
 
 void CZandroEdge::MakeLine()
 {
+    // The line keeps the centre's x, which GetLastRegion reads.
+    if (m_bArc) {
+        const double x = m_pArc->centre.x;
+        delete m_pArc;
+        m_dLineX = x;
+    }
     m_bArc = false;
     m_bCW = false;
-    m_dRadius = 0.0;
-    m_dInnerRadius = 0.0;
+}
+
+void CZandroEdge::SetCentre(const CZandroDPt& c, bool isArc)
+{
+    if (isArc) {
+        if (!m_bArc)
+            m_pArc = new CZandroArcCircle;
+        m_pArc->centre = c;
+    } else {
+        if (m_bArc)
+            delete m_pArc;
+        m_dLineX = c.x;
+    }
+    m_bArc = isArc;
+}
+
+void CZandroEdge::CopyCircle(const CZandroEdge& o)
+{
+    if (o.m_bArc) {
+        if (!m_bArc)
+            m_pArc = new CZandroArcCircle;
+        *m_pArc = *o.m_pArc;
+        m_bArc = true;
+    } else {
+        SetCentre(CZandroDPt(o.m_dLineX, 0.0), false);
+    }
+}
+
+CZandroEdge::CZandroEdge(const CZandroEdge& o)
+    : m_Entries{o.m_Entries[0], o.m_Entries[1]}, m_ListEntry(o.m_ListEntry), m_pStart(o.m_pStart),
+      m_pEnd(o.m_pEnd), m_nCount(o.m_nCount), m_nRegion(o.m_nRegion), m_bCW(o.m_bCW), m_bMark(o.m_bMark),
+      m_bOrder(o.m_bOrder), m_bSplit(o.m_bSplit), m_Queued(o.m_Queued), m_nStartAt(o.m_nStartAt),
+      m_nEndAt(o.m_nEndAt), m_pTreeNode(o.m_pTreeNode), m_Box(o.m_Box), m_nIndexId(o.m_nIndexId),
+      m_nQueueAt(o.m_nQueueAt)
+{
+    CopyCircle(o);
+}
+
+CZandroEdge& CZandroEdge::operator=(const CZandroEdge& o)
+{
+    if (this == &o)
+        return *this;
+    m_Entries[0] = o.m_Entries[0];
+    m_Entries[1] = o.m_Entries[1];
+    m_ListEntry = o.m_ListEntry;
+    m_pStart = o.m_pStart;
+    m_pEnd = o.m_pEnd;
+    m_nCount = o.m_nCount;
+    m_nRegion = o.m_nRegion;
+    m_bCW = o.m_bCW;
+    m_bMark = o.m_bMark;
+    m_bOrder = o.m_bOrder;
+    m_bSplit = o.m_bSplit;
+    m_Queued = o.m_Queued;
+    m_nStartAt = o.m_nStartAt;
+    m_nEndAt = o.m_nEndAt;
+    m_pTreeNode = o.m_pTreeNode;
+    m_Box = o.m_Box;
+    m_nIndexId = o.m_nIndexId;
+    m_nQueueAt = o.m_nQueueAt;
+    CopyCircle(o);
+    return *this;
+}
+
+CZandroEdge::~CZandroEdge()
+{
+    if (m_bArc)
+        delete m_pArc;
 }
 
 void CZandroEdge::ValidateEdge(double radius)
@@ -199,7 +270,7 @@ void CZandroEdge::ValidateEdge(double radius)
     if (!m_bArc)
         return;
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
-    const double r1 = m_Centre.DDist(s), r2 = m_Centre.DDist(e), chord = s.DDist(e);
+    const double r1 = m_pArc->centre.DDist(s), r2 = m_pArc->centre.DDist(e), chord = s.DDist(e);
     if (AboutLE(r1, 10.0) || AboutLE(r2, 10.0) || chord < 30.0 - kEps || r1 + r2 < 30.0 - kEps ||
         !std::isfinite(r1 + r2)) {
         MakeLine();
@@ -212,15 +283,15 @@ void CZandroEdge::ValidateEdge(double radius)
             MakeLine();
             return;
         }
-        d1 = m_Centre.DDist(s);
-        d2 = m_Centre.DDist(e);
+        d1 = m_pArc->centre.DDist(s);
+        d2 = m_pArc->centre.DDist(e);
     }
-    if (FlatArc(s, m_Centre, e, m_bCW, 10, d1, d2)) {
+    if (FlatArc(s, m_pArc->centre, e, m_bCW, 10, d1, d2)) {
         MakeLine();
         return;
     }
-    m_dRadius = std::max(d1, d2);
-    m_dInnerRadius = std::min(d1, d2);
+    m_pArc->radius = std::max(d1, d2);
+    m_pArc->inner = std::min(d1, d2);
 }
 
 bool CZandroEdge::ReCalcCtr(double r1, double r2, double radius)
@@ -233,17 +304,17 @@ bool CZandroEdge::CalcCtr(double r1, double r2)
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
     const double r = (r1 + r2) / 2.0;
     if (std::fabs(s.DDist(e) - 2.0 * r) < 2.0) {
-        m_Centre = SegMidPt(s, e);
+        m_pArc->centre = SegMidPt(s, e);
         return true;
     }
     CZandroDPt p1, p2;
     const int n = CircXCirc(s, r, e, r, p1, p2);
     if (n == 1) {
-        m_Centre = p1;
+        m_pArc->centre = p1;
         return true;
     }
     if (n == 2) {
-        m_Centre = p1.DDist(m_Centre) < p2.DDist(m_Centre) ? p1 : p2;
+        m_pArc->centre = p1.DDist(m_pArc->centre) < p2.DDist(m_pArc->centre) ? p1 : p2;
         return true;
     }
     return false;
@@ -252,15 +323,15 @@ bool CZandroEdge::CalcCtr(double r1, double r2)
 bool CZandroEdge::CalcCtr(double radius)
 {
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
-    const CZandroDPt P = ProjEndPt(m_Centre, s, radius - m_Centre.DDist(s));
-    const double sweep = s.Sweep(m_Centre, e, m_bCW);
-    const CZandroPt M = CZandroPt(P).Rotate(CZandroPt(m_Centre), sweep / 2.0, m_bCW);
+    const CZandroDPt P = ProjEndPt(m_pArc->centre, s, radius - m_pArc->centre.DDist(s));
+    const double sweep = s.Sweep(m_pArc->centre, e, m_bCW);
+    const CZandroPt M = CZandroPt(P).Rotate(CZandroPt(m_pArc->centre), sweep / 2.0, m_bCW);
     CZandroDPt c;
     double r;
     bool cw;
     if (!Arc3Pt(s, CZandroDPt(M), e, c, r, cw))
         return false;
-    m_Centre = c;
+    m_pArc->centre = c;
     return cw == m_bCW;
 }
 
@@ -271,7 +342,7 @@ double CZandroEdge::Length() const
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
     if (!m_bArc)
         return s.DDist(e);
-    return m_dRadius * s.RadianSweep(m_Centre, e, m_bCW);
+    return GetRadius() * s.RadianSweep(GetCenterPt(), e, m_bCW);
 }
 
 double CZandroEdge::DistSt2End() const { return m_pStart->GetPt().DDist(m_pEnd->GetPt()); }
@@ -279,22 +350,22 @@ double CZandroEdge::DistSt2End() const { return m_pStart->GetPt().DDist(m_pEnd->
 CZandroDPt CZandroEdge::MidPt() const
 {
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
-    return m_bArc ? ArcMidPt(s, m_Centre, e, m_bCW) : SegMidPt(s, e);
+    return m_bArc ? ArcMidPt(s, GetCenterPt(), e, m_bCW) : SegMidPt(s, e);
 }
 
 CZandroDPt CZandroEdge::GetPointDistFromSt(double d) const
 {
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
-    if (m_bArc && m_dRadius > 0.0)
-        return s.RadianRotate(m_Centre, d / m_dRadius, m_bCW);
+    if (m_bArc && GetRadius() > 0.0)
+        return s.RadianRotate(GetCenterPt(), d / GetRadius(), m_bCW);
     return ProjEndPt(e, s, -d);
 }
 
 CZandroDPt CZandroEdge::GetPointDistFromEnd(double d) const
 {
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
-    if (m_bArc && m_dRadius > 0.0)
-        return e.RadianRotate(m_Centre, d / m_dRadius, !m_bCW);
+    if (m_bArc && GetRadius() > 0.0)
+        return e.RadianRotate(GetCenterPt(), d / GetRadius(), !m_bCW);
     return ProjEndPt(s, e, -d);
 }
 
@@ -302,7 +373,7 @@ double CZandroEdge::DDist(const CZandroDPt& p, CZandroDPt& closest) const
 {
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
     if (m_bArc)
-        return PtDDArc(p, s, m_Centre, e, m_dRadius, m_bCW, closest);
+        return PtDDArc(p, s, GetCenterPt(), e, GetRadius(), m_bCW, closest);
     return PtDDSeg(p, s, e, closest);
 }
 
@@ -313,18 +384,18 @@ double CZandroEdge::DDist(const CZandroEdge& o, CZandroDPt& p1, CZandroDPt& p2) 
     if (!m_bArc && !o.m_bArc)
         return SegDDSeg(s, e, os, oe, p1, p2);
     if (!m_bArc)
-        return SegDDArc(s, e, os, o.m_Centre, oe, o.m_dRadius, o.m_bCW, p1, p2);
+        return SegDDArc(s, e, os, o.GetCenterPt(), oe, o.GetRadius(), o.m_bCW, p1, p2);
     if (!o.m_bArc)
-        return SegDDArc(os, oe, s, m_Centre, e, m_dRadius, m_bCW, p2, p1);
-    return ArcDDArc(s, m_Centre, e, m_dRadius, m_bCW, os, o.m_Centre, oe, o.m_dRadius, o.m_bCW, p1, p2);
+        return SegDDArc(os, oe, s, GetCenterPt(), e, GetRadius(), m_bCW, p2, p1);
+    return ArcDDArc(s, GetCenterPt(), e, GetRadius(), m_bCW, os, o.GetCenterPt(), oe, o.GetRadius(), o.m_bCW, p1, p2);
 }
 
 bool CZandroEdge::InTol(const CZandroDPt& p) const
 {
     CZandroDPt c;
     if (m_bArc) {
-        const double d = p.DDist(m_Centre);
-        if (d < m_dInnerRadius - 10.0 - kEps || d > m_dRadius + 10.0 + kEps)
+        const double d = p.DDist(GetCenterPt());
+        if (d < GetMinRadius() - 10.0 - kEps || d > GetRadius() + 10.0 + kEps)
             return false;
     }
     return DDist(p, c) <= 10.0;
@@ -335,7 +406,7 @@ bool CZandroEdge::IsSweepGr180() const
     if (!m_bArc)
         return false;
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
-    const Zandro_SIDE side = ::Side(e - s, m_Centre - s);
+    const Zandro_SIDE side = ::Side(e - s, GetCenterPt() - s);
     if (side == Zandro_ON)
         return false;
     return m_bCW ? side == Zandro_LEFT : side == Zandro_RIGHT;
@@ -362,7 +433,7 @@ bool CZandroEdge::IsClosestEdgeToLeft(CZandroDPt& probe, const CZandroDPt& point
     CZandroPt x1, x2;
     int n;
     if (m_bArc)
-        n = SegXArc(a, b, s, CZandroPt(m_Centre), e, m_dRadius, m_bCW, x1, x2);
+        n = SegXArc(a, b, s, CZandroPt(GetCenterPt()), e, GetRadius(), m_bCW, x1, x2);
     else
         n = SegXSeg(a, b, s, e, x1, x2);
     if (n == 0)
@@ -382,7 +453,7 @@ double CZandroEdge::StartAngle() const
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
     if (!m_bArc)
         return (e - s).Angle();
-    return NormalizeAngle((s - m_Centre).Angle() + (m_bCW ? -90.0 : 90.0));
+    return NormalizeAngle((s - GetCenterPt()).Angle() + (m_bCW ? -90.0 : 90.0));
 }
 
 double CZandroEdge::EndAngle() const
@@ -391,7 +462,7 @@ double CZandroEdge::EndAngle() const
     if (!m_bArc)
         return (s - e).Angle();
     // Leaving the end backwards turns the other way.
-    return NormalizeAngle((e - m_Centre).Angle() + (m_bCW ? 90.0 : -90.0));
+    return NormalizeAngle((e - GetCenterPt()).Angle() + (m_bCW ? 90.0 : -90.0));
 }
 
 CZandroNode* CZandroEdge::GetLeftNode(CZandroEdgeTree* tree)
@@ -404,7 +475,7 @@ CZandroNode* CZandroEdge::GetLeftNode(CZandroEdgeTree* tree)
     CZandroNodeTree* nodes = tree ? tree->GetRoot()->GetNodeTree() : m_pStart->GetTreeRoot();
     if (!nodes)
         return n;
-    CZandroNode* m = nodes->FindOrCreateTol(CZandroDPt(m_Centre.x - m_dRadius, m_Centre.y));
+    CZandroNode* m = nodes->FindOrCreateTol(CZandroDPt(GetCenterPt().x - GetRadius(), GetCenterPt().y));
     if (!m)
         return n;
     if (m == m_pStart || m == m_pEnd)
@@ -496,12 +567,12 @@ CZandroEdge* CZandroEdge::FindDup(bool& reversed) const
 
 CZandroEdge* CZandroEdge::DoSplit(CZandroNode* n)
 {
-    const double radius = m_dRadius;
+    const double radius = GetRadius();
     CZandroNode* oldEnd = m_pEnd;
     CZandroEdge* piece = new CZandroEdge(this, n, oldEnd, radius);
-    oldEnd->RemoveEdgeLN(m_pEndLN);
+    oldEnd->RemoveEdgeLN(GetEndEdgeLN());
     m_pEnd = n;
-    n->AddEdgeToEnd(m_pEndLN);
+    n->AddEdgeToEnd(GetEndEdgeLN());
     ValidateEdge(radius);
     ReCalcBBox();
     m_pStart->ClearOrdered();
@@ -518,7 +589,7 @@ double CZandroEdge::Position(const CZandroNode* n) const
 {
     const CZandroDPt s = m_pStart->GetPt();
     if (m_bArc)
-        return s.Sweep(m_Centre, n->GetPt(), m_bCW);
+        return s.Sweep(GetCenterPt(), n->GetPt(), m_bCW);
     return s.DDist(n->GetPt());
 }
 
@@ -596,9 +667,9 @@ void CZandroEdge::ResetStart(CZandroNode* n, double radius)
 {
     if (!n || n == m_pStart)
         return;
-    m_pStart->RemoveEdgeLN(m_pStartLN);
+    m_pStart->RemoveEdgeLN(GetStartEdgeLN());
     m_pStart = n;
-    n->AddEdgeToStart(m_pStartLN);
+    n->AddEdgeToStart(GetStartEdgeLN());
     ValidateEdge(radius);
     ReCalcBBox();
     m_pEnd->ClearOrdered();
@@ -608,9 +679,9 @@ void CZandroEdge::ResetEnd(CZandroNode* n, double radius)
 {
     if (!n || n == m_pEnd)
         return;
-    m_pEnd->RemoveEdgeLN(m_pEndLN);
+    m_pEnd->RemoveEdgeLN(GetEndEdgeLN());
     m_pEnd = n;
-    n->AddEdgeToEnd(m_pEndLN);
+    n->AddEdgeToEnd(GetEndEdgeLN());
     ValidateEdge(radius);
     ReCalcBBox();
     m_pStart->ClearOrdered();
@@ -627,16 +698,15 @@ void CZandroEdge::ResetNode(CZandroNode* old, CZandroNode* n, double radius)
 void CZandroEdge::ReverseDir()
 {
     std::swap(m_pStart, m_pEnd);
-    std::swap(m_pStartLN, m_pEndLN);
+    std::swap(m_nStartAt, m_nEndAt);
     if (m_bArc)
         m_bCW = !m_bCW;
 }
 
 void CZandroEdge::ResetArc()
 {
-    m_bArc = false;
+    SetCentre(CZandroDPt(0.0, 0.0), false);
     m_bCW = false;
-    m_Centre = CZandroDPt(0.0, 0.0);
     ReCalcBBox();
 }
 
@@ -644,21 +714,16 @@ void CZandroEdge::ResetArc()
 
 void CZandroEdge::RemoveFromNodes()
 {
-    // The edge's own entries wait off their rings for the edge to join again; only an entry
-    // made for it elsewhere is freed.
-    if (m_pStartLN) {
+    // The edge's own entries wait off their rings for the edge to join again.
+    if (LN* ln = GetStartEdgeLN()) {
         if (m_pStart)
-            m_pStart->RemoveEdgeLN(m_pStartLN);
-        if (!Holds(m_pStartLN))
-            delete m_pStartLN;
-        m_pStartLN = nullptr;
+            m_pStart->RemoveEdgeLN(ln);
+        m_nStartAt = kOffRing;
     }
-    if (m_pEndLN) {
+    if (LN* ln = GetEndEdgeLN()) {
         if (m_pEnd)
-            m_pEnd->RemoveEdgeLN(m_pEndLN);
-        if (!Holds(m_pEndLN))
-            delete m_pEndLN;
-        m_pEndLN = nullptr;
+            m_pEnd->RemoveEdgeLN(ln);
+        m_nEndAt = kOffRing;
     }
 }
 
@@ -804,9 +869,9 @@ bool CZandroEdge::IsBeforeFull(CZandroEdge* other, CZandroNode* n)
         if (!B->m_bArc)
             return IsAtZero(n, F1) ? false : !acw;
         if (!acw && !bcw)
-            return B->m_dRadius < A->m_dRadius;
+            return B->GetRadius() < A->GetRadius();
         if (acw && bcw)
-            return A->m_dRadius < B->m_dRadius;
+            return A->GetRadius() < B->GetRadius();
         // Arcs of a lens: the one leaving clockwise starts counter-clockwise of the chord,
         // except across the +x axis, where the counter-clockwise one wraps to the end.
         return IsAtZero(n, F1) ? acw : !acw;
@@ -877,7 +942,7 @@ bool CZandroEdge::ContainsFull(CZandroEdge* other, CZandroNode* n, double d)
     const CZandroNode* F1 = GetOppositeNode(n);
     const CZandroNode* F2 = other->GetOppositeNode(n);
     const CZandroDPt f2 = F2->GetPt();
-    if (std::fabs(d - m_dRadius) <= 2.0) {
+    if (std::fabs(d - GetRadius()) <= 2.0) {
         const double c = m_pStart->GetPt().DDist(m_pEnd->GetPt());
         if (c <= f2.DDist(n->GetPt()) || c <= f2.DDist(F1->GetPt()))
             return false;
@@ -900,7 +965,7 @@ bool CZandroEdge::ContainsRule(CZandroEdge* other, CZandroNode* n)
         return false;
     CZandroNode* F1 = A->GetOppositeNode(n);
     CZandroNode* F2 = B->GetOppositeNode(n);
-    const double r1 = A->m_dRadius, r2 = B->m_dRadius;
+    const double r1 = A->GetRadius(), r2 = B->GetRadius();
     if (F1 == F2) {
         if (!B->m_bArc || A->IsCW(n) != B->IsCW(n))
             return false;
@@ -910,7 +975,7 @@ bool CZandroEdge::ContainsRule(CZandroEdge* other, CZandroNode* n)
         const CZandroPt midA(A->MidPt()), midB(B->MidPt());
         return midA.DDistSq(chordMid) > midB.DDistSq(chordMid);
     }
-    const double d = F2->GetPt().DDist(A->m_Centre);
+    const double d = F2->GetPt().DDist(A->GetCenterPt());
     if (!(d < r1))
         return false;
     if (std::fabs(d - r1) <= 2.0) {
@@ -948,10 +1013,10 @@ int CZandroEdge::CrossPoints(const CZandroEdge& F, CZandroDPt& p1, CZandroDPt& p
     if (!m_bArc && !F.m_bArc)
         return SegXSeg(es, ee, fs, fe, p1, p2);
     if (!m_bArc)
-        return SegXArc(es, ee, fs, F.m_Centre, fe, F.m_dRadius, F.m_bCW, p1, p2);
+        return SegXArc(es, ee, fs, F.GetCenterPt(), fe, F.GetRadius(), F.m_bCW, p1, p2);
     if (!F.m_bArc)
-        return SegXArc(fs, fe, es, m_Centre, ee, m_dRadius, m_bCW, p1, p2);
-    return ArcXArc(es, m_Centre, ee, m_dRadius, m_bCW, fs, F.m_Centre, fe, F.m_dRadius, F.m_bCW, p1, p2);
+        return SegXArc(fs, fe, es, GetCenterPt(), ee, GetRadius(), m_bCW, p1, p2);
+    return ArcXArc(es, GetCenterPt(), ee, GetRadius(), m_bCW, fs, F.GetCenterPt(), fe, F.GetRadius(), F.m_bCW, p1, p2);
 }
 
 CZandroNode* CZandroEdge::GetNode(const CZandroDPt& p, CZandroNode* a, CZandroNode* b, CZandroNode* c, CZandroNode* d,
@@ -1005,8 +1070,8 @@ void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* foun
     // DDist, its two cases in line.
     const CZandroDPt p = n->GetPt(), s = m_pStart->GetPt(), e = m_pEnd->GetPt();
     CZandroDPt c;
-    if (m_bArc ? PlainlyOffArc(p, s, m_Centre, e, m_dRadius) ||
-                PtDDArc(p, s, m_Centre, e, m_dRadius, m_bCW, c) > 10.0 + kEps
+    if (m_bArc ? PlainlyOffArc(p, s, GetCenterPt(), e, GetRadius()) ||
+                PtDDArc(p, s, GetCenterPt(), e, GetRadius(), m_bCW, c) > 10.0 + kEps
                : PtDDSeg(p, s, e, c) > 10.0 + kEps)
         return;
     int filled = 0;
@@ -1097,10 +1162,10 @@ bool RingsApart(const CZandroEdge& a, const CZandroEdge& b)
     const CZandroEdge& other = b.IsArc() ? a : b;
     if (!arc.IsArc())
         return false;
-    const CZandroDPt& c = arc.GetCenterPt();
+    const CZandroDPt& c = arc.Circle().centre;
     // The other's start within 31 of the circle: the arc's range holds its radius and the
     // other's that start's distance, so neither lies kApart beyond the other.
-    const double q = other.GetStart()->GetPt().DDistSq(c), r = arc.GetRadius();
+    const double q = other.GetStart()->GetPt().DDistSq(c), r = arc.Circle().radius;
     if (q <= (r + 31.0) * (r + 31.0) && (r <= 31.0 || q >= (r - 31.0) * (r - 31.0)))
         return false;
     double lo1 = 0.0, hi1 = 0.0, lo2 = 0.0, hi2 = 0.0;
@@ -1139,9 +1204,9 @@ struct ArcSector {
 // within 1 of each other take the whole ring, which holds the sector whichever way the sweep runs.
 bool SectorOf(const CZandroEdge& arc, ArcSector& k)
 {
-    k.c = arc.GetCenterPt();
+    k.c = arc.Circle().centre;
     const CZandroDPt vs = arc.GetStart()->GetPt() - k.c, ve = arc.GetEnd()->GetPt() - k.c;
-    const double ds = vs.DDist(), de = ve.DDist(), r = arc.GetRadius();
+    const double ds = vs.DDist(), de = ve.DDist(), r = arc.Circle().radius;
     if (!(ds > 1.0 && de > 1.0))
         return false;
     k.lo = std::min({r, ds, de});
@@ -1246,7 +1311,7 @@ bool SegFarFromSeg(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& p
 // point equals an end, so the sweep's sides are told here as InSweepBySides tells them.
 bool OffTheSweep(const CZandroEdge& arc, const CZandroDPt& q)
 {
-    const CZandroDPt& c = arc.GetCenterPt();
+    const CZandroDPt& c = arc.Circle().centre;
     const CZandroDPt vs = arc.GetStart()->GetPt() - c, ve = arc.GetEnd()->GetPt() - c, p = q - c;
     const double cs = vs.x * p.y - vs.y * p.x, ce = ve.x * p.y - ve.y * p.x;
     if (!(cs * cs >= vs.DDistSq() && ce * ce >= ve.DDistSq()) || vs == ve)
@@ -1316,7 +1381,7 @@ bool LineAndArcApart(const CZandroEdge& a, const CZandroEdge& b, double apart)
     const CZandroEdge& arc = a.IsArc() ? a : b;
     const CZandroEdge& seg = a.IsArc() ? b : a;
     const CZandroDPt s = seg.GetStart()->GetPt(), d = seg.GetEnd()->GetPt() - s;
-    return SegFarFromArc(s - arc.GetCenterPt(), d, d.DDist(), arc, apart);
+    return SegFarFromArc(s - arc.Circle().centre, d, d.DDist(), arc, apart);
 }
 
 // Two edges without a common node that lie surely too far apart for Intersect to find anything:
@@ -1427,9 +1492,9 @@ struct LineArcFromNode {
     f.s = s;
     f.d = sf->GetPt() - o;
     f.w = af->GetPt() - o;
-    f.v = o - arc.GetCenterPt();
+    f.v = o - arc.Circle().centre;
     f.l = f.d.DDist();
-    f.r = arc.GetRadius();
+    f.r = arc.Circle().radius;
     f.rho = f.v.DDist();
     return true;
 }
@@ -1501,7 +1566,7 @@ bool CrossingsKeptOnlyAtNode(const CZandroEdge& seg, const CZandroEdge& arc, con
         return false;
     // The line's ends' box as ReCalcBBox keeps it (ends apart, a line's box is CZandroRect(s, e)).
     const CZandroRect& box = seg.BBox();
-    const CZandroDPt& c = arc.GetCenterPt();
+    const CZandroDPt& c = arc.Circle().centre;
     const CZandroDPt vs = arc.GetStart()->GetPt() - c, ve = arc.GetEnd()->GetPt() - c;
     const CZandroDPt u(f.d.x / f.l, f.d.y / f.l);
     for (const double t : {-rk - sq, -rk + sq}) {
@@ -1718,7 +1783,7 @@ CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b, const O
     const CZandroDPt o = s->GetPt(), sf = o + f.d;
     clear = f.l <= 1e9 && f.rho <= 1e9 && std::fabs(o.x) <= 1e9 && std::fabs(o.y) <= 1e9 &&
         (cr * cr >= 144.0 * ll || t <= 0.0 || (t >= ll && f.w.DDistSq(f.d) >= 144.0)) &&
-        (OffTheCircle(sf, arc.GetCenterPt(), f.r) ||
+        (OffTheCircle(sf, arc.Circle().centre, f.r) ||
          (f.w.DDistSq(f.d) >= 144.0 && BehindEnd(f.v, f.w, f.d, (arc.GetStart() == s) != arc.IsCW())));
     return s;
 }

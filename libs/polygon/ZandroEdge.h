@@ -3,7 +3,9 @@
 // Every edge carries a count (net traversals in its direction) and a region (the
 // winding count on its right; its left is region + count), from which the boolean
 // operations decide what lies on the boundary of their result.
+#include <cassert>
 #include <climits>
+#include <cstdint>
 
 #include "libs/polygon/ZandroList.h"
 #include "libs/polygon/ZandroPt.h"
@@ -17,6 +19,14 @@ inline constexpr int kZandroRegionUnset = INT_MIN;
 
 // Result of IsXORResult.
 enum XOR_Edge { XOR_NONE = 0, XOR_KEEP = 1, XOR_REVERSE = 2 };
+
+// An arc edge's circle, kept beside the edge: most edges of a graph are lines.
+struct ZANDRO_API CZandroArcCircle {
+    ZANDRO_POOLED(CZandroArcCircle)
+    CZandroDPt centre;
+    double radius = 0.0;
+    double inner = 0.0;  // the nearer end's distance from the centre
+};
 
 class ZANDRO_API CZandroEdge {
     ZANDRO_POOLED(CZandroEdge)
@@ -33,14 +43,15 @@ public:
     CZandroEdge(const CZandroEdge* src, CZandroNode* start, CZandroNode* end, double radius);
     // From a polygon edge; reversed swaps the nodes and inverts the direction.
     CZandroEdge(const CZandroPEdge* src, CZandroNode* a, CZandroNode* b, bool reverse);
-    // Field-wise copies (ring entries and tree node included): for snapshots only. The copy's
-    // entry of the tree's lists is its own and on no list; assigning keeps the target's.
-    CZandroEdge(const CZandroEdge&) = default;
-    CZandroEdge& operator=(const CZandroEdge&) = default;
-    ~CZandroEdge() = default;
+    // Field-wise copies (ring entries and tree node included, an arc's circle its own): for
+    // snapshots only. The copy's entry of the tree's lists is its own and on no list, and it is
+    // not queued; assigning keeps the target's.
+    CZandroEdge(const CZandroEdge& o);
+    CZandroEdge& operator=(const CZandroEdge& o);
+    ~CZandroEdge();
     CZandroEdge* Copy(CZandroNode* start, CZandroNode* end) const
     {
-        return new CZandroEdge(this, start, end, m_dRadius);
+        return new CZandroEdge(this, start, end, GetRadius());
     }
 
     // ---- accessors
@@ -67,8 +78,9 @@ public:
     void SetRegion(int r) { m_nRegion = r; }
     void ResetRegion() { m_nRegion = kZandroRegionUnset; }
     int GetLeftRegion() const { return m_nRegion + m_nCount; }
-    void SaveLastRegion(int r) { m_Centre.x = r; }
-    int GetLastRegion() const { return ZRound(m_Centre.x); }
+    // Kept in the centre's x, for lines and arcs alike.
+    void SaveLastRegion(int r) { (m_bArc ? m_pArc->centre.x : m_dLineX) = r; }
+    int GetLastRegion() const { return ZRound(m_bArc ? m_pArc->centre.x : m_dLineX); }
     bool GetMark() const { return m_bMark; }
     void SetMark() { m_bMark = true; }
     void SetMark(bool m) { m_bMark = m; }
@@ -82,34 +94,44 @@ public:
     void SetOrderFlag(bool f) { m_bOrder = f; }
     void ClearOrderFlag() { m_bOrder = false; }
     bool IsArc() const { return m_bArc; }
-    void SetArc(bool a) { m_bArc = a; }
     bool IsCW() const { return m_bCW; }
     void SetCW(bool cw) { m_bCW = cw; }
     // The turning direction of the arc travelled away from n.
     bool IsCW(const CZandroNode* n) const { return n == m_pStart ? m_bCW : !m_bCW; }
     bool IsVirDup() const { return m_bCW; }
-    double GetRadius() const { return m_dRadius; }
-    double GetMinRadius() const { return m_dInnerRadius; }
+    // A line's radii are 0 and its centre the origin.
+    double GetRadius() const { return m_bArc ? m_pArc->radius : 0.0; }
+    double GetMinRadius() const { return m_bArc ? m_pArc->inner : 0.0; }
     void GetRadii(double& inner, double& radius) const
     {
-        inner = m_dInnerRadius;
-        radius = m_dRadius;
+        inner = GetMinRadius();
+        radius = GetRadius();
     }
-    const CZandroDPt& GetCenterPt() const { return m_Centre; }
-    const CZandroDPt* CtrPtAddr() const { return m_bArc ? &m_Centre : nullptr; }
-    CZandroPt GetCenterPEPt() const { return CZandroPt(m_Centre); }
+    const CZandroDPt& GetCenterPt() const { return m_bArc ? m_pArc->centre : s_NoCentre; }
+    const CZandroDPt* CtrPtAddr() const { return m_bArc ? &m_pArc->centre : nullptr; }
+    // An arc's circle (for arcs only).
+    const CZandroArcCircle& Circle() const
+    {
+        assert(m_bArc);
+        return *m_pArc;
+    }
+    CZandroPt GetCenterPEPt() const { return CZandroPt(GetCenterPt()); }
     CZandroPt GetStartPEPt() const;
     CZandroPt GetEndPEPt() const;
     unsigned GetQueueAt() const { return m_nQueueAt; }
     void SetQueueAt(unsigned at) { m_nQueueAt = at; }
     CZandroEdgeTree* GetTreeNode() const { return m_pTreeNode; }
     void SetTreeNode(CZandroEdgeTree* t) { m_pTreeNode = t; }
-    LN* GetStartEdgeLN() const { return m_pStartLN; }
-    LN* GetEndEdgeLN() const { return m_pEndLN; }
-    void SetStEdgeLN(LN* ln) { m_pStartLN = ln; }
-    void SetEndEdgeLN(LN* ln) { m_pEndLN = ln; }
+    LN* GetStartEdgeLN() const { return EntryAt(m_nStartAt); }
+    LN* GetEndEdgeLN() const { return EntryAt(m_nEndAt); }
+    // GetStartEdgeLN() == ln and GetEndEdgeLN() == ln, for ln not null.
+    bool IsStartEntry(const LN* ln) const { return OffsetOf(ln) == m_nStartAt; }
+    bool IsEndEntry(const LN* ln) const { return OffsetOf(ln) == m_nEndAt; }
+    // ln is one of the edge's own entries, or null.
+    void SetStEdgeLN(LN* ln) { m_nStartAt = AtOf(ln); }
+    void SetEndEdgeLN(LN* ln) { m_nEndAt = AtOf(ln); }
     // Whether the entry is one of the edge's own two, which live and die with it.
-    bool Holds(const LN* ln) const { return ln == &m_EntryA || ln == &m_EntryB; }
+    bool Holds(const LN* ln) const { return ln == &m_Entries[0] || ln == &m_Entries[1]; }
     // Whether the entry is the edge's own entry of an edge tree's lists (see m_ListEntry).
     bool HoldsListEntry(const LN* ln) const { return ln == &m_ListEntry; }
     // On the root's pending list (by its own entry).
@@ -226,9 +248,31 @@ protected:
     static bool QuickOrder(double dx1, double dy1, double dx2, double dy2, bool& less, bool& close);
     void Init();
     void Attach();
+    // Makes the edge an arc about c (its circle made if it had none) or a line keeping c's x.
+    void SetCentre(const CZandroDPt& c, bool isArc);
+    // o's circle (an arc's copied into this edge's own) or a line's x.
+    void CopyCircle(const CZandroEdge& o);
     // The own entry that other (an end's entry, or null) is not: the one an end joining its
     // node's ring takes.
-    LN* FreeEntry(const LN* other) { return other == &m_EntryA ? &m_EntryB : &m_EntryA; }
+    LN* FreeEntry(const LN* other) { return other == &m_Entries[0] ? &m_Entries[1] : &m_Entries[0]; }
+    // The same for the other end's place (see m_nStartAt).
+    LN* FreeEntry(std::uint8_t otherAt) { return &m_Entries[otherAt == 0]; }
+    // An end's entry kept as its byte offset in m_Entries, kOffRing while that end is off its
+    // ring: a ring walk asks whether an entry is an end's with one subtraction.
+    static constexpr std::uint8_t kOffRing = 0xFF;
+    std::uintptr_t OffsetOf(const LN* ln) const
+    {
+        return reinterpret_cast<std::uintptr_t>(ln) - reinterpret_cast<std::uintptr_t>(m_Entries);
+    }
+    LN* EntryAt(std::uint8_t at) const
+    {
+        return at == kOffRing ? nullptr : const_cast<LN*>(&m_Entries[at != 0]);
+    }
+    std::uint8_t AtOf(const LN* ln) const
+    {
+        assert(!ln || Holds(ln));
+        return ln ? (std::uint8_t)OffsetOf(ln) : kOffRing;
+    }
     // The entry the tree links the edge by (a copy's entry learns its edge here).
     LN* ListEntry()
     {
@@ -266,15 +310,12 @@ protected:
     friend class CZandroEdgeIndex;
 
     // The edge's own entries of its nodes' rings (an edge is in two rings, a loop edge twice in
-    // one), linked without allocation. With m_pStartLN and m_pEndLN, which tell which entry is
-    // which end's (ReverseDir swaps them; null while that end is off its ring), they fill the
-    // edge's first line: a ring step reads it, and a graph's tear-down reads nothing else.
-    alignas(64) LN m_EntryA{this};
-    LN m_EntryB{this};
-    LN* m_pEndLN = nullptr;
-    LN* m_pStartLN = nullptr;
+    // one), linked without allocation; m_nStartAt and m_nEndAt tell which entry is which end's.
+    // They lead the edge: a ring step reads them. The edge is not padded to whole cache lines:
+    // the graphs that run side by side hold every edge of their input at once.
+    LN m_Entries[2]{LN{this}, LN{this}};
     // The edge's own entry of the edge tree's lists: of the root's pending list while the edge is
-    // queued (m_Queued), else of its tree node's list. It heads the second line, with what the
+    // queued (m_Queued), else of its tree node's list. It comes next, with what the
     // walks along those lists and over the graph read next: the nodes, count, region and flags.
     // A copy gets an entry of its own, on no list, and is not queued.
     struct OwnListEntry : LN {
@@ -297,17 +338,26 @@ protected:
         QueuedFlag(const QueuedFlag&) {}
         QueuedFlag& operator=(const QueuedFlag&) { return *this; }
     } m_Queued;
+    // Which of m_Entries each end's is, never the same one (see EntryAt): ReverseDir swaps them.
+    // Only the edge's own entries join its nodes' rings.
+    std::uint8_t m_nStartAt = kOffRing;
+    std::uint8_t m_nEndAt = kOffRing;
     CZandroEdgeTree* m_pTreeNode = nullptr;
     // The geometry, read by the crossing and distance tests: the box first, which the scans
     // for crossings read of every edge they pass. The fuzzy box is the box grown by 10, worked
-    // out where it is asked for: the edge keeps to three lines.
+    // out where it is asked for, not kept. An arc's circle lives beside the edge, made and freed
+    // with it (m_bArc tells which member holds); a line keeps only the x its centre had.
     CZandroRect m_Box;
-    CZandroDPt m_Centre;
-    double m_dRadius = 0.0;
-    double m_dInnerRadius = 0.0;
+    union {
+        CZandroArcCircle* m_pArc;
+        double m_dLineX = 0.0;
+    };
+    static const CZandroDPt s_NoCentre;
     unsigned m_nIndexId = ~0u;  // entry in the tree's edge index, checked against the entry
     unsigned m_nQueueAt = ~0u;  // place in the innermost left-edge queue, checked against it
 };
+// The graphs that run side by side hold every edge of their input at once.
+static_assert(sizeof(CZandroEdge) <= 144);
 
 // Certain where both directions are well clear of +x (so neither thousandth is 0 or 360000) and
 // over 0.0023 degrees apart (so the thousandths differ, whatever atan2 rounds).

@@ -57,12 +57,12 @@ CZandroEdge* NextBoundaryEdge(CZandroEdge* c, bool skipIncoming)
     CZandroEdge* e = cand ? cand->Obj() : nullptr;
     if (!e || e == c)
         return nullptr;
-    if (e->GetEndEdgeLN() == cand) {
+    if (e->IsEndEntry(cand)) {
         if (!skipIncoming)
             return nullptr;
         LN* alt = RingNext(N, mine);
         e = alt ? alt->Obj() : nullptr;
-        if (!e || e == c || e->GetEndEdgeLN() == alt)
+        if (!e || e == c || e->IsEndEntry(alt))
             return nullptr;
     }
     return e;
@@ -215,9 +215,9 @@ LN* CZandroEdgeTree::GetNextUncleanEdge(CZandroEdge* c, CZandroEdge*& next, bool
     if (!cand || cand->Obj() == c)
         return nullptr;
     CZandroEdge* e = cand->Obj();
-    if (e->GetStart() != N || e->GetStartEdgeLN() != cand) {
+    if (e->GetStart() != N || !e->IsStartEntry(cand)) {
         LN* alt = RingNext(N, mine);
-        if (alt && alt->Obj() != c && alt->Obj()->GetStartEdgeLN() == alt) {
+        if (alt && alt->Obj() != c && alt->Obj()->IsStartEntry(alt)) {
             next = alt->Obj();
             return alt;
         }
@@ -514,7 +514,7 @@ void CZandroEdgeTree::SeedAndCalcRegions()
         if (!q)
             ZandroFailError();
         CZandroEdge* Q = q->Obj();
-        Q->SetRegion(Q->GetEndEdgeLN() == q ? outside - Q->GetCount() : outside);
+        Q->SetRegion(Q->IsEndEntry(q) ? outside - Q->GetCount() : outside);
         CZandroEdge* bad = nullptr;
         if (N->CalcRegions(&bad) != Zandro_REGIONS_OK)
             ZandroFailError();

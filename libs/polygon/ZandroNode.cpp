@@ -128,10 +128,10 @@ void CZandroNode::DropEntries()
     // own entries stay with it, only the ones made for a copy of a ring are freed.
     while (LN* ln = m_Edges.Pop()) {
         if (CZandroEdge* e = ln->Obj()) {
-            if (e->m_pStartLN == ln)
-                e->m_pStartLN = nullptr;
-            if (e->m_pEndLN == ln)
-                e->m_pEndLN = nullptr;
+            if (e->IsStartEntry(ln))
+                e->SetStEdgeLN(nullptr);
+            if (e->IsEndEntry(ln))
+                e->SetEndEdgeLN(nullptr);
             if (e->Holds(ln))
                 continue;
         }
@@ -146,9 +146,9 @@ void CZandroNode::AddEdge(LN* entry)
     m_Edges.Add(entry);
     if (CZandroEdge* e = entry->Obj()) {
         if (e->m_pEnd == this)
-            e->m_pEndLN = entry;
+            e->SetEndEdgeLN(entry);
         else
-            e->m_pStartLN = entry;
+            e->SetStEdgeLN(entry);
     }
     SetOrdered(false);
 }
@@ -156,7 +156,7 @@ void CZandroNode::AddEdge(LN* entry)
 void CZandroNode::AddEdge(CZandroEdge* e)
 {
     if (e)
-        AddEdge(e->m_pEnd == this ? e->FreeEntry(e->m_pStartLN) : e->FreeEntry(e->m_pEndLN));
+        AddEdge(e->m_pEnd == this ? e->FreeEntry(e->m_nStartAt) : e->FreeEntry(e->m_nEndAt));
 }
 
 void CZandroNode::AddEdgeToEnd(LN* entry)
@@ -165,13 +165,13 @@ void CZandroNode::AddEdgeToEnd(LN* entry)
         return;
     m_Edges.Add(entry);
     if (entry->Obj())
-        entry->Obj()->m_pEndLN = entry;
+        entry->Obj()->SetEndEdgeLN(entry);
     SetOrdered(false);
 }
 void CZandroNode::AddEdgeToEnd(CZandroEdge* e)
 {
     if (e)
-        AddEdgeToEnd(e->FreeEntry(e->m_pStartLN));
+        AddEdgeToEnd(e->FreeEntry(e->m_nStartAt));
 }
 
 void CZandroNode::AddEdgeToStart(LN* entry)
@@ -180,13 +180,13 @@ void CZandroNode::AddEdgeToStart(LN* entry)
         return;
     m_Edges.Add(entry);
     if (entry->Obj())
-        entry->Obj()->m_pStartLN = entry;
+        entry->Obj()->SetStEdgeLN(entry);
     SetOrdered(false);
 }
 void CZandroNode::AddEdgeToStart(CZandroEdge* e)
 {
     if (e)
-        AddEdgeToStart(e->FreeEntry(e->m_pEndLN));
+        AddEdgeToStart(e->FreeEntry(e->m_nEndAt));
 }
 
 void CZandroNode::DeleteEdges()
@@ -283,7 +283,7 @@ void CZandroNode::ReplaceVirDup(CZandroEdge* e)
 {
     if (!e)
         return;
-    LN* ln = e->m_pStart == this ? e->m_pStartLN : e->m_pEndLN;
+    LN* ln = e->m_pStart == this ? e->GetStartEdgeLN() : e->GetEndEdgeLN();
     if (!ln)
         return;
     m_Edges.Add(ln);
@@ -301,7 +301,7 @@ inline void RingFlows(const CZandroNode* n, long long& out, long long& in, LN** 
     if (!head)
         return;
     auto add = [&](const LN* at, const CZandroEdge* e) {
-        if (e->GetStart() == n && e->GetStartEdgeLN() == at)
+        if (e->GetStart() == n && e->IsStartEntry(at))
             out += e->GetCount();
         else
             in += e->GetCount();
@@ -348,9 +348,9 @@ inline Zandro_CalcRegions SpreadRound(const CZandroNode* n, LN* known, bool bala
         if (q == known)
             break;
         CZandroEdge* Q = q->Obj();
-        if (P->GetStartEdgeLN() == p)
+        if (P->IsStartEntry(p))
             r += P->GetCount();
-        if (Q->GetEndEdgeLN() == q)
+        if (Q->IsEndEntry(q))
             r -= Q->GetCount();
         if (r < INT_MIN + 11 || r > INT_MAX) {
             if (out)
@@ -500,7 +500,7 @@ void CZandroNode::FixMoreIn()
     if (m_Edges.GetCount() != 3)
         return;
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
-        if (ln->Obj()->m_pStartLN != ln)
+        if (!ln->Obj()->IsStartEntry(ln))
             continue;
         LN* before = ln->Prev();
         CZandroEdge* victim = before->Obj();
@@ -517,7 +517,7 @@ void CZandroNode::FixMoreOut()
     if (m_Edges.GetCount() != 3)
         return;
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln)) {
-        if (ln->Obj()->m_pEndLN != ln)
+        if (!ln->Obj()->IsEndEntry(ln))
             continue;
         LN* after = ln->Next();
         CZandroEdge* victim = after->Obj();

@@ -233,8 +233,8 @@ inline bool CZandroNode::ArcHolds(CZandroEdge* a, CZandroEdge* b, CZandroNode* n
 {
     if (fb == fa)
         return a->ContainsRule(b, n);
-    const double d = fb->GetPt().DDist(a->m_Centre);
-    if (!(d < a->m_dRadius))
+    const double d = fb->GetPt().DDist(a->GetCenterPt());
+    if (!(d < a->GetRadius()))
         return false;
     return a->ContainsFull(b, n, d);
 }

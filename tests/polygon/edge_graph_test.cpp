@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -239,6 +240,39 @@ TEST(ZandroEdge, PredicatesAndSplit)
     v.RemoveFromNodes();
     g.edges->AddEdge(pieces[0]);
     g.edges->AddEdge(pieces[1]);
+}
+
+// A copy or an assignment holds a circle of its own where its source is an arc and none where
+// it is a line, whatever the target was; the last region lives in the centre's x either way.
+TEST(ZandroEdge, CopiesAndAssignmentsHoldCirclesOfTheirOwn)
+{
+    G g;
+    CZandroEdge arc(g.N(1000, 0), g.N(0, 1000), DP(0.0, 0.0), true, false);
+    CZandroEdge line(g.N(-1000, 0), g.N(-2000, 500), DP(-7.0, 3.0), false, false);
+    ASSERT_TRUE(arc.IsArc());
+    ASSERT_FALSE(line.IsArc());
+    line.SaveLastRegion(4);
+    for (const CZandroEdge* src : {&arc, &line})
+        for (const bool targetArc : {true, false}) {
+            auto copy = std::make_unique<CZandroEdge>(*src);
+            CZandroEdge* target = new CZandroEdge(targetArc ? arc : line);
+            *target = *copy;
+            copy.reset();  // the target's circle is not the copy's
+            EXPECT_EQ(target->IsArc(), src->IsArc());
+            EXPECT_EQ(target->GetRadius(), src->GetRadius());
+            EXPECT_EQ(target->GetMinRadius(), src->GetMinRadius());
+            EXPECT_TRUE(target->GetCenterPt() == src->GetCenterPt());
+            EXPECT_EQ(target->GetLastRegion(), src->GetLastRegion());
+            target->SaveLastRegion(-9);
+            EXPECT_EQ(target->GetLastRegion(), -9);
+            EXPECT_NE(src->GetLastRegion(), -9);
+            delete target;
+        }
+    EXPECT_EQ(line.GetLastRegion(), 4);
+    EXPECT_EQ(arc.GetLastRegion(), 0);
+    EXPECT_EQ(line.GetRadius(), 0.0);
+    arc.RemoveFromNodes();
+    line.RemoveFromNodes();
 }
 
 TEST(ZandroEdge, DuplicatesWithinTenOfTheMidpoints)
