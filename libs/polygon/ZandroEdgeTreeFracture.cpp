@@ -341,8 +341,9 @@ inline CZandroEdgeTree* CZandroEdgeTree::NearChild(const CZandroRect& grown, int
     // reaches past the quarter's inner sides: the split lines tell, without the children's boxes.
     if (!m_pNE)
         return nullptr;
-    const bool east = grown.maxX >= CZandroPt::SatInt((long long)m_SplitX + 1), west = grown.minX <= m_SplitX;
-    const bool north = grown.maxY >= CZandroPt::SatInt((long long)m_SplitY + 1), south = grown.minY <= m_SplitY;
+    // The east and north quarters start one past the split, saturated.
+    const bool east = grown.maxX > m_SplitX || grown.maxX == INT_MAX, west = grown.minX <= m_SplitX;
+    const bool north = grown.maxY > m_SplitY || grown.maxY == INT_MAX, south = grown.minY <= m_SplitY;
     assert((east && north) == grown.Intersect(m_pNE->m_Box) && (west && north) == grown.Intersect(m_pNW->m_Box));
     assert((east && south) == grown.Intersect(m_pSE->m_Box) && (west && south) == grown.Intersect(m_pSW->m_Box));
     switch (from) {
