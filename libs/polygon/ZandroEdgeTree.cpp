@@ -606,23 +606,34 @@ void CZandroEdgeTree::SlotRefreshAt(std::size_t i, const CZandroEdge* e)
 }
 
 namespace {
-CZandroMemBlcks& FirstSlotsPool(std::size_t bytes)
+// Pools of slot arrays of one length each, never freed, as the list pools are not: a tree may
+// outlive the other static objects.
+template <std::size_t Bytes>
+CZandroMemBlcks& SlotsPool()
 {
-    // Never freed, as the list pools are not: a tree may outlive the other static objects.
-    static CZandroMemBlcks* pool = new CZandroMemBlcks(bytes, 512);
+    static CZandroMemBlcks* pool = new CZandroMemBlcks(Bytes, 512);
     return *pool;
 }
 }  // namespace
 
-void* CZandroEdgeTree::FirstSlotsAlloc()
+void* CZandroEdgeTree::FirstSlotsAlloc(std::size_t n)
 {
     // Pool elements lie a whole number of arrays from the heap block's start, so they keep the
     // slots' alignment.
     static_assert(kFirstSlots * sizeof(Slot) % alignof(std::max_align_t) == 0);
-    return FirstSlotsPool(kFirstSlots * sizeof(Slot)).Alloc();
+    static_assert(kLeafSlots * sizeof(Slot) % alignof(std::max_align_t) == 0);
+    if (n == kFirstSlots)
+        return SlotsPool<kFirstSlots * sizeof(Slot)>().Alloc();
+    return SlotsPool<kLeafSlots * sizeof(Slot)>().Alloc();
 }
 
-void CZandroEdgeTree::FirstSlotsFree(void* p) { FirstSlotsPool(kFirstSlots * sizeof(Slot)).Free(p); }
+void CZandroEdgeTree::FirstSlotsFree(void* p, std::size_t n)
+{
+    if (n == kFirstSlots)
+        SlotsPool<kFirstSlots * sizeof(Slot)>().Free(p);
+    else
+        SlotsPool<kLeafSlots * sizeof(Slot)>().Free(p);
+}
 
 // In line: the plain case (no strips, no index, few slots) is the common one.
 [[gnu::always_inline]] inline void CZandroEdgeTree::SlotAppend(LN* ln)
@@ -634,13 +645,20 @@ void CZandroEdgeTree::FirstSlotsFree(void* p) { FirstSlotsPool(kFirstSlots * siz
         SlotsGrow();
     if (m_Slots.size() >= m_Slots.capacity())
         __builtin_unreachable();
-    m_Slots.emplace_back(e->BBox(), ln);
-    SlotHullAdd(e->FuzzyBBox());
+    const CZandroRect& b = e->BBox();
+    m_Slots.emplace_back(b, ln);
+    // The edge's fuzzy box, grown here: the call that grows it is not always made in line.
+    SlotHullAdd(CZandroRect(CZandroPt::SatInt((long long)b.minX - 10), CZandroPt::SatInt((long long)b.minY - 10),
+                            CZandroPt::SatInt((long long)b.maxX + 10), CZandroPt::SatInt((long long)b.maxY + 10)));
     if (m_bListed || m_pStrips || m_Slots.size() >= kStripsFrom) [[unlikely]]
         SlotAppended(ln);
 }
 
-void CZandroEdgeTree::SlotsGrow() { m_Slots.reserve(m_Slots.empty() ? kFirstSlots : 2 * m_Slots.size()); }
+void CZandroEdgeTree::SlotsGrow()
+{
+    const std::size_t n = m_Slots.size();
+    m_Slots.reserve(n == 0 ? kFirstSlots : n == kFirstSlots ? kLeafSlots : 2 * n);
+}
 
 void CZandroEdgeTree::SlotAppended(LN* ln)
 {

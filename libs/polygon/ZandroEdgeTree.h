@@ -279,7 +279,8 @@ protected:
     void SlotAppend(LN* ln);
     // SlotAppend's index and strips, and the switch to them once the node holds many slots.
     [[gnu::noinline]] void SlotAppended(LN* ln);
-    // Room for more slots: kFirstSlots at first, then twice as many (as push_back grows).
+    // Room for more slots: kFirstSlots at first, then kLeafSlots, then twice as many (as
+    // push_back grows).
     [[gnu::noinline]] void SlotsGrow();
     void SlotErase(const LN* ln);
     void SlotEraseAt(std::size_t i);
@@ -331,10 +332,14 @@ protected:
         return f;
     }
     static constexpr std::size_t kFirstSlots = 8;
-    // A node's first kFirstSlots slots come from one pool of such arrays, longer arrays from the
-    // heap: most nodes hold a few edges, and a graph makes and drops many nodes.
-    static void* FirstSlotsAlloc();
-    static void FirstSlotsFree(void* p);
+    // Room for the edges of a node without children, which splits when a twelfth comes.
+    static constexpr std::size_t kLeafSlots = 12;
+    // A node's first kFirstSlots slots, and the kLeafSlots it grows to, come from two pools of
+    // such arrays, longer arrays from the heap: most nodes hold a few edges, and a graph makes
+    // and drops many nodes.
+    static bool PooledSlots(std::size_t n) { return n == kFirstSlots || n == kLeafSlots; }
+    static void* FirstSlotsAlloc(std::size_t n);
+    static void FirstSlotsFree(void* p, std::size_t n);
     template <class T>
     struct SlotAlloc {
         using value_type = T;
@@ -346,15 +351,15 @@ protected:
         T* allocate(std::size_t n)
         {
             if constexpr (std::is_same_v<T, Slot>)
-                if (n == kFirstSlots)
-                    return static_cast<T*>(FirstSlotsAlloc());
+                if (PooledSlots(n))
+                    return static_cast<T*>(FirstSlotsAlloc(n));
             return std::allocator<T>().allocate(n);
         }
         void deallocate(T* p, std::size_t n)
         {
             if constexpr (std::is_same_v<T, Slot>)
-                if (n == kFirstSlots)
-                    return FirstSlotsFree(p);
+                if (PooledSlots(n))
+                    return FirstSlotsFree(p, n);
             std::allocator<T>().deallocate(p, n);
         }
         template <class U>
