@@ -73,7 +73,7 @@ bool RingJoinsEnds(const CZandroEdge* e)
 
 // ================================================================ construction
 
-CZandroEdgeTree::CZandroEdgeTree()
+CZandroEdgeTree::CZandroEdgeTree() : m_pRootPart(std::make_unique<RootPart>())
 {
     m_Box.SetImploded();
     SetSplit();
@@ -82,23 +82,25 @@ CZandroEdgeTree::CZandroEdgeTree()
 CZandroEdgeTree::CZandroEdgeTree(const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
     : m_pRoot(parent ? parent->m_pRoot : this), m_Box(box), m_pNodeTree(nodes), m_pParent(parent)
 {
+    if (!parent)
+        m_pRootPart = std::make_unique<RootPart>();
     SetSplit();
 }
 
 CZandroEdgeTree::CZandroEdgeTree(int depth, const CZandroRect& box, CZandroEdgeTree* parent, CZandroNodeTree* nodes)
-    : m_pRoot(parent ? parent->m_pRoot : this), m_nDepth(depth >= 1 ? depth : 0), m_Box(box), m_pNodeTree(nodes),
-      m_pParent(parent), m_nChildDepth(depth >= 1 ? depth - 1 : 0)
+    : m_pRoot(parent ? parent->m_pRoot : this), m_nDepth(depth >= 1 ? depth : 0),
+      m_nChildDepth(depth >= 1 ? depth - 1 : 0), m_Box(box), m_pNodeTree(nodes), m_pParent(parent)
 {
+    if (!parent)
+        m_pRootPart = std::make_unique<RootPart>();
     SetSplit();
 }
 
 void CZandroEdgeTree::SetSplit()
 {
     // The midpoint truncated toward zero, as the halved sum in doubles is.
-    m_SplitX[0] = (int)(((long long)m_Box.minX + m_Box.maxX) / 2);
-    m_SplitY[0] = (int)(((long long)m_Box.minY + m_Box.maxY) / 2);
-    m_SplitX[1] = CZandroPt::SatInt((long long)m_SplitX[0] + 1);
-    m_SplitY[1] = CZandroPt::SatInt((long long)m_SplitY[0] + 1);
+    m_SplitX = (int)(((long long)m_Box.minX + m_Box.maxX) / 2);
+    m_SplitY = (int)(((long long)m_Box.minY + m_Box.maxY) / 2);
 }
 
 void CZandroEdgeTree::MakeNamedChildren()
@@ -140,13 +142,14 @@ int CZandroEdgeTree::QuadHolding(const CZandroRect& r) const
 CZandroEdgeTree::CZandroEdgeTree(const CZandroEdgeTree& o)
     : m_pNE(o.m_pNE), m_pNW(o.m_pNW), m_pSE(o.m_pSE), m_pSW(o.m_pSW), m_Edges(o.m_Edges),
       m_pRoot(o.m_pParent ? o.m_pParent->m_pRoot : this), m_bSearched(o.m_bSearched),
-      m_bNamedSearched(o.m_bNamedSearched), m_nDepth(o.m_nDepth), m_Box(o.m_Box), m_pNodeTree(o.m_pNodeTree),
-      m_pParent(o.m_pParent), m_nChildDepth(o.m_nChildDepth), m_pPending(nullptr)
+      m_bNamedSearched(o.m_bNamedSearched), m_nDepth(o.m_nDepth), m_nChildDepth(o.m_nChildDepth), m_Box(o.m_Box),
+      m_pNodeTree(o.m_pNodeTree), m_pParent(o.m_pParent)
 {
+    if (!m_pParent)
+        m_pRootPart = std::make_unique<RootPart>();
     SetSplit();
     SlotsRebuild();
-    m_bTotalKept = false;
-    m_pRoot->m_bTotalKept = false;
+    Root().totalKept = false;
 }
 
 CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
@@ -154,8 +157,12 @@ CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
     if (this == &o)
         return *this;
     m_pNodeTree = o.m_pNodeTree;
+    // The entries of this list leave the index they were listed in.
+    CZandroEdgeIndex* const listed = Index();
     m_pParent = o.m_pParent;
     m_pRoot = m_pParent ? m_pParent->m_pRoot : this;
+    if (!m_pParent && !m_pRootPart)
+        m_pRootPart = std::make_unique<RootPart>();
     m_pNE = o.m_pNE;
     m_pNW = o.m_pNW;
     m_pSE = o.m_pSE;
@@ -163,15 +170,14 @@ CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
     m_Box = o.m_Box;
     SetSplit();
     // Shares the other list's edges; the entries of this list are released, not the edges.
-    EmptyEach(m_Edges, [this](CZandroEdge* e) {
-        if (m_pIndex)
-            m_pIndex->Erase(e);
+    EmptyEach(m_Edges, [listed](CZandroEdge* e) {
+        if (listed)
+            listed->Erase(e);
     });
     for (LN* ln = o.m_Edges.GetStart(); ln; ln = o.m_Edges.GetNext(ln))
         m_Edges.Add(ln->Obj());
     SlotsRebuild();
-    m_bTotalKept = false;
-    m_pRoot->m_bTotalKept = false;
+    Root().totalKept = false;
     m_bSearched = o.m_bSearched;
     m_nDepth = o.m_nDepth;
     m_nChildDepth = o.m_nChildDepth;
@@ -181,17 +187,20 @@ CZandroEdgeTree& CZandroEdgeTree::operator=(const CZandroEdgeTree& o)
 
 CZandroEdgeTree::~CZandroEdgeTree()
 {
-    delete m_pOwnIndex;
-    m_pOwnIndex = nullptr;
-    m_pIndex = nullptr;
-    if (m_pPending) {
-        EmptyEach(*m_pPending, [](CZandroEdge* e) {
+    m_bListed = false;
+    EdgeList* const pending = m_pRootPart ? m_pRootPart->pending : nullptr;
+    if (m_pRootPart) {
+        delete m_pRootPart->ownIndex;
+        m_pRootPart->ownIndex = nullptr;
+        m_pRootPart->pending = nullptr;
+    }
+    if (pending) {
+        EmptyEach(*pending, [](CZandroEdge* e) {
             if (e)
                 e->m_Queued.on = false;
             FreeEdge(e);
         });
-        delete m_pPending;
-        m_pPending = nullptr;
+        delete pending;
     }
     // The slots and strips go with the node.
     EmptyEach(m_Edges, FreeEdge);
@@ -217,8 +226,8 @@ void CZandroEdgeTree::DeleteAll()
         if (!e)
             return;
         CountEdges(-1);
-        if (m_pIndex)
-            m_pIndex->Erase(e);
+        if (Index())
+            Index()->Erase(e);
         NoteRemoved(e);
         FreeEdge(e);
     });
@@ -239,7 +248,8 @@ CZandroRect CZandroEdgeTree::QuadBox(int i) const
 {
     if (CZandroEdgeTree* c = Child(i))
         return c->m_Box;
-    const int mx = m_SplitX[0], my = m_SplitY[0], mx1 = m_SplitX[1], my1 = m_SplitY[1];
+    const int mx = m_SplitX, my = m_SplitY, mx1 = CZandroPt::SatInt((long long)mx + 1),
+              my1 = CZandroPt::SatInt((long long)my + 1);
     switch (i) {
     case 0:
         return CZandroRect(mx1, my1, m_Box.maxX, m_Box.maxY);
@@ -268,8 +278,8 @@ void CZandroEdgeTree::MakeSubTrees()
         for (int i = 0; i < 4; ++i) {
             CZandroEdgeTree* c = Child(i);
             if (c->m_Box.Contains(e->BBox())) {
-                if (m_pIndex)
-                    m_pIndex->Erase(e);
+                if (Index())
+                    Index()->Erase(e);
                 m_Edges.Remove(ln);
                 c->m_Edges.Add(ln);
                 c->SlotAppend(ln);
@@ -354,8 +364,8 @@ bool CZandroEdgeTree::AddNode(LN*& entry)
             e->SetCount(e->GetCount() - r->GetCount());
             e->SetTreeNode(T);
             e->TransferSettings(r);
-            if (T->m_pIndex)
-                T->m_pIndex->Rebind(r, e);
+            if (T->Index())
+                T->Index()->Rebind(r, e);
             T->ReplaceEntry(rln, entry);
             T->RefreshBox(e);
             r->SetTreeNode(nullptr);
@@ -390,8 +400,8 @@ void CZandroEdgeTree::ReplaceEntry(LN* old, LN* entry)
             sl.ln = entry;
             break;
         }
-    if (m_pIndex)
-        if (const CZandroEdgeIndex::Entry* en = m_pIndex->Find(entry->Obj()); en && en->ln == old)
+    if (Index())
+        if (const CZandroEdgeIndex::Entry* en = Index()->Find(entry->Obj()); en && en->ln == old)
             const_cast<CZandroEdgeIndex::Entry*>(en)->ln = entry;
 }
 
@@ -431,9 +441,9 @@ void CZandroEdgeTree::AddEdgeNoFracture(const CZandroPEdge* source)
 CZandroEdgeTree::EdgeList* CZandroEdgeTree::GetEdgeList(bool create)
 {
     CZandroEdgeTree* root = GetRoot();
-    if (!root->m_pPending && create)
-        root->m_pPending = new EdgeList;
-    return root->m_pPending;
+    if (!root->Root().pending && create)
+        root->Root().pending = new EdgeList;
+    return root->Root().pending;
 }
 
 void CZandroEdgeTree::AddEdge(CZandroEdge* e)
@@ -496,8 +506,8 @@ LN* CZandroEdgeTree::Remove(CZandroEdge* e)
         return nullptr;
     LN* ln = nullptr;
     std::size_t slot = m_Slots.size();
-    if (m_pIndex) {
-        const CZandroEdgeIndex::Entry* en = m_pIndex->Find(e);
+    if (Index()) {
+        const CZandroEdgeIndex::Entry* en = Index()->Find(e);
         ln = en && en->node == this ? en->ln : nullptr;
         assert(ln == m_Edges.InList(e));
     } else if (const LN* own = OwnEntryHere(e)) {
@@ -538,10 +548,10 @@ LN* CZandroEdgeTree::Remove(CZandroEdge* e)
 std::size_t CZandroEdgeTree::IndexedSlot(const CZandroEdge* e) const
 {
     // The order numbers grow along the list, so the slot is found by halving.
-    const CZandroEdgeIndex::Entry* en = m_pIndex->Find(e);
+    const CZandroEdgeIndex::Entry* en = Index()->Find(e);
     if (!en || en->node != this)
         return m_Slots.size();
-    const CZandroEdgeIndex* index = m_pIndex;
+    const CZandroEdgeIndex* index = Index();
     auto it = std::lower_bound(m_Slots.begin(), m_Slots.end(), en->seq, [index](const Slot& s, std::uint64_t seq) {
         const CZandroEdgeIndex::Entry* x = index->Find(s.ln->Obj());
         return x && x->seq < seq;
@@ -557,12 +567,12 @@ std::size_t CZandroEdgeTree::IndexedSlot(const CZandroEdge* e) const
 
 void CZandroEdgeTree::RefreshBox(const CZandroEdge* e)
 {
-    if (m_pIndex) {
+    if (Index()) {
         // An edge this node does not hold (one still queued) is not listed: nothing to do.
         const std::size_t i = IndexedSlot(e);
         if (i < m_Slots.size()) {
             SlotRefreshAt(i, e);
-            m_pIndex->Refresh(const_cast<CZandroEdge*>(e));
+            Index()->Refresh(const_cast<CZandroEdge*>(e));
         }
         return;
     }
@@ -576,7 +586,7 @@ void CZandroEdgeTree::RefreshBox(const CZandroEdge* e)
 
 void CZandroEdgeTree::SlotHullAdd(const CZandroRect& f)
 {
-    const int mx = m_SplitX[0];
+    const int mx = m_SplitX;
     CZandroRect& h = m_SlotHull[f.minX <= mx && f.maxX > mx ? 0 : 1];
     h.minX = std::min(h.minX, f.minX);
     h.minY = std::min(h.minY, f.minY);
@@ -596,23 +606,34 @@ void CZandroEdgeTree::SlotRefreshAt(std::size_t i, const CZandroEdge* e)
 }
 
 namespace {
-CZandroMemBlcks& FirstSlotsPool(std::size_t bytes)
+// Pools of slot arrays of one length each, never freed, as the list pools are not: a tree may
+// outlive the other static objects.
+template <std::size_t Bytes>
+CZandroMemBlcks& SlotsPool()
 {
-    // Never freed, as the list pools are not: a tree may outlive the other static objects.
-    static CZandroMemBlcks* pool = new CZandroMemBlcks(bytes, 512);
+    static CZandroMemBlcks* pool = new CZandroMemBlcks(Bytes, 512);
     return *pool;
 }
 }  // namespace
 
-void* CZandroEdgeTree::FirstSlotsAlloc()
+void* CZandroEdgeTree::FirstSlotsAlloc(std::size_t n)
 {
     // Pool elements lie a whole number of arrays from the heap block's start, so they keep the
     // slots' alignment.
     static_assert(kFirstSlots * sizeof(Slot) % alignof(std::max_align_t) == 0);
-    return FirstSlotsPool(kFirstSlots * sizeof(Slot)).Alloc();
+    static_assert(kLeafSlots * sizeof(Slot) % alignof(std::max_align_t) == 0);
+    if (n == kFirstSlots)
+        return SlotsPool<kFirstSlots * sizeof(Slot)>().Alloc();
+    return SlotsPool<kLeafSlots * sizeof(Slot)>().Alloc();
 }
 
-void CZandroEdgeTree::FirstSlotsFree(void* p) { FirstSlotsPool(kFirstSlots * sizeof(Slot)).Free(p); }
+void CZandroEdgeTree::FirstSlotsFree(void* p, std::size_t n)
+{
+    if (n == kFirstSlots)
+        SlotsPool<kFirstSlots * sizeof(Slot)>().Free(p);
+    else
+        SlotsPool<kLeafSlots * sizeof(Slot)>().Free(p);
+}
 
 // In line: the plain case (no strips, no index, few slots) is the common one.
 [[gnu::always_inline]] inline void CZandroEdgeTree::SlotAppend(LN* ln)
@@ -624,18 +645,25 @@ void CZandroEdgeTree::FirstSlotsFree(void* p) { FirstSlotsPool(kFirstSlots * siz
         SlotsGrow();
     if (m_Slots.size() >= m_Slots.capacity())
         __builtin_unreachable();
-    m_Slots.emplace_back(e->BBox(), ln);
-    SlotHullAdd(e->FuzzyBBox());
-    if (m_pIndex || m_pStrips || m_Slots.size() >= kStripsFrom) [[unlikely]]
+    const CZandroRect& b = e->BBox();
+    m_Slots.emplace_back(b, ln);
+    // The edge's fuzzy box, grown here: the call that grows it is not always made in line.
+    SlotHullAdd(CZandroRect(CZandroPt::SatInt((long long)b.minX - 10), CZandroPt::SatInt((long long)b.minY - 10),
+                            CZandroPt::SatInt((long long)b.maxX + 10), CZandroPt::SatInt((long long)b.maxY + 10)));
+    if (m_bListed || m_pStrips || m_Slots.size() >= kStripsFrom) [[unlikely]]
         SlotAppended(ln);
 }
 
-void CZandroEdgeTree::SlotsGrow() { m_Slots.reserve(m_Slots.empty() ? kFirstSlots : 2 * m_Slots.size()); }
+void CZandroEdgeTree::SlotsGrow()
+{
+    const std::size_t n = m_Slots.size();
+    m_Slots.reserve(n == 0 ? kFirstSlots : n == kFirstSlots ? kLeafSlots : 2 * n);
+}
 
 void CZandroEdgeTree::SlotAppended(LN* ln)
 {
-    if (m_pIndex) {
-        m_pIndex->Insert(ln->Obj(), this, ln);
+    if (Index()) {
+        Index()->Insert(ln->Obj(), this, ln);
         return;
     }
     if (m_pStrips) {
@@ -653,25 +681,25 @@ void CZandroEdgeTree::SlotAppended(LN* ln)
 
 void CZandroEdgeTree::ListInIndex()
 {
-    if (m_pIndex || CZandroNoEdgeIndex::Active())
+    if (m_bListed || CZandroNoEdgeIndex::Active())
         return;
     CZandroEdgeTree* root = GetRoot();
-    if (!root->m_pOwnIndex)
-        root->m_pOwnIndex = new CZandroEdgeIndex(root->m_Box);
-    m_pIndex = root->m_pOwnIndex;
+    if (!root->Root().ownIndex)
+        root->Root().ownIndex = new CZandroEdgeIndex(root->m_Box);
+    m_bListed = true;
     // The intersection step searches through the index from now on.
     m_pStrips.reset();
     for (const Slot& sl : m_Slots)
-        m_pIndex->Insert(sl.ln->Obj(), this, sl.ln);
+        Index()->Insert(sl.ln->Obj(), this, sl.ln);
 }
 
 void CZandroEdgeTree::SlotErase(const LN* ln)
 {
-    if (m_pIndex) {
+    if (Index()) {
         const std::size_t i = IndexedSlot(ln->Obj());
         if (i < m_Slots.size() && m_Slots[i].ln == ln) {
             SlotEraseAt(i);
-            m_pIndex->Erase(ln->Obj());
+            Index()->Erase(ln->Obj());
             return;
         }
     }
@@ -679,8 +707,8 @@ void CZandroEdgeTree::SlotErase(const LN* ln)
     for (std::size_t i = m_Slots.size(); i-- > 0;)
         if (m_Slots[i].ln == ln) {
             SlotEraseAt(i);
-            if (m_pIndex)
-                m_pIndex->Erase(ln->Obj());
+            if (Index())
+                Index()->Erase(ln->Obj());
             return;
         }
 }
@@ -872,8 +900,8 @@ void CZandroEdgeTree::TakeOutEntry(LN* entry, std::size_t slot, const CZandroEdg
 {
     if (slot < m_Slots.size() && m_Slots[slot].ln == entry) {
         SlotEraseAt(slot);
-        if (m_pIndex)
-            m_pIndex->Erase(e);
+        if (Index())
+            Index()->Erase(e);
     } else {
         SlotErase(entry);
     }
@@ -885,7 +913,7 @@ void CZandroEdgeTree::TakeOutEntry(LN* entry, std::size_t slot, const CZandroEdg
 
 LN* CZandroEdgeTree::GetDupLN(const CZandroEdge* e) const
 {
-    if (m_pIndex && e->GetStart()) {
+    if (m_bListed && e->GetStart()) {
         LN* ln = GetDupLNIndexed(e, false);
         assert(ln == GetDupLNScan(e));
         return ln;
@@ -895,7 +923,7 @@ LN* CZandroEdgeTree::GetDupLN(const CZandroEdge* e) const
 
 LN* CZandroEdgeTree::GetRevDupLN(const CZandroEdge* e) const
 {
-    if (m_pIndex && e->GetStart()) {
+    if (m_bListed && e->GetStart()) {
         LN* ln = GetDupLNIndexed(e, true);
         assert(ln == GetRevDupLNScan(e));
         return ln;
@@ -914,7 +942,7 @@ LN* CZandroEdgeTree::GetDupLNIndexed(const CZandroEdge* e, bool reversed) const
         const CZandroEdge* g = r->Obj();
         if (!(reversed ? e->IsRevDup(g) : e->IsDup(g)))
             continue;
-        const CZandroEdgeIndex::Entry* en = m_pIndex->Find(g);
+        const CZandroEdgeIndex::Entry* en = Index()->Find(g);
         if (en && en->node == this && (!best || en->seq < bestSeq)) {
             best = en->ln;
             bestSeq = en->seq;
@@ -981,8 +1009,8 @@ bool CZandroEdgeTree::HasEdges() const
 
 int CZandroEdgeTree::NumEdges() const
 {
-    if (IsRoot() && m_bTotalKept)
-        return m_nEdgeTotal;
+    if (IsRoot() && Root().totalKept)
+        return Root().edgeTotal;
     int n = m_Edges.GetCount();
     for (int i = 0; i < 4; ++i)
         if (Child(i))
@@ -1232,13 +1260,12 @@ void CZandroEdgeTree::ClearMarksInSearchOrder(std::vector<CZandroEdge*>& out)
 
 void CZandroEdgeTree::ClearMarksAndRegions(std::vector<CZandroEdge*>* out)
 {
-    CZandroEdgeTree* root = GetRoot();
-    const bool drop = root->m_bDropZeroAtClear;
-    root->m_bDropZeroAtClear = false;
+    const bool drop = Root().dropZeroAtClear;
+    Root().dropZeroAtClear = false;
     ClearMarksAndRegionsBelow(out, drop);
     // Queued edges join the tree with the regions they have.
     if (IsRoot())
-        m_bRegionsUnset = !m_pPending || m_pPending->IsEmpty();
+        Root().regionsUnset = !Root().pending || Root().pending->IsEmpty();
 }
 
 void CZandroEdgeTree::ClearMarksAndRegionsBelow(std::vector<CZandroEdge*>* out, bool dropZeroCount)
@@ -1279,16 +1306,16 @@ CZandroEdge* CZandroLeftEdgeCursor::Next()
 }
 
 CZandroLeftEdgeQueue::CZandroLeftEdgeQueue(CZandroEdgeTree& tree)
-    : m_Root(*tree.GetRoot()), m_pOuter(m_Root.m_pQueue), m_Order(ZandroLeftEdgeOrder(m_Root))
+    : m_Root(*tree.GetRoot()), m_pOuter(m_Root.Root().queue), m_Order(ZandroLeftEdgeOrder(m_Root))
 {
     if (m_pOuter)
         m_pOuter->KeepOwnPlaces();
     for (std::size_t i = 0; i < m_Order.size(); ++i)
         m_Order[i]->SetQueueAt((unsigned)i);
-    m_Root.m_pQueue = this;
+    m_Root.Root().queue = this;
 }
 
-CZandroLeftEdgeQueue::~CZandroLeftEdgeQueue() { m_Root.m_pQueue = m_pOuter; }
+CZandroLeftEdgeQueue::~CZandroLeftEdgeQueue() { m_Root.Root().queue = m_pOuter; }
 
 void CZandroLeftEdgeQueue::KeepOwnPlaces()
 {
@@ -1320,7 +1347,7 @@ CZandroEdge* CZandroLeftEdgeQueue::Next()
 {
     if (m_bStale) {
         // The cells still hold edges the walk took.
-        if (m_Root.m_bTakenInCells)
+        if (m_Root.Root().takenInCells)
             ZandroFailError();
         return m_Root.LeftMost();
     }
@@ -1331,13 +1358,13 @@ CZandroEdge* CZandroLeftEdgeQueue::Next()
 
 void CZandroEdgeTree::NoteRemoved(const CZandroEdge* e)
 {
-    for (CZandroLeftEdgeQueue* q = GetRoot()->m_pQueue; q; q = q->m_pOuter)
+    for (CZandroLeftEdgeQueue* q = Root().queue; q; q = q->m_pOuter)
         q->Removed(e);
 }
 
 void CZandroEdgeTree::NoteAdded()
 {
-    for (CZandroLeftEdgeQueue* q = GetRoot()->m_pQueue; q; q = q->m_pOuter)
+    for (CZandroLeftEdgeQueue* q = Root().queue; q; q = q->m_pOuter)
         q->Added();
 }
 
@@ -1498,7 +1525,7 @@ template <class Keep>
 void CZandroEdgeTree::DeleteOwnEdgesWhere(Keep keep)
 {
     CZandroEdgeTree* root = GetRoot();
-    const bool leave = root->m_nLeaveNodes == 2;
+    const bool leave = Root().leaveNodes == 2;
     CZandroNodeTree* nodes = root->m_pNodeTree;
     // The slots follow the list, so reading them in order visits the list's entries in turn:
     // the kept slots move down over the dropped ones in one pass instead of an erase each.
@@ -1514,8 +1541,8 @@ void CZandroEdgeTree::DeleteOwnEdgesWhere(Keep keep)
             ++kept;
             continue;
         }
-        if (m_pIndex)
-            m_pIndex->Erase(e);
+        if (Index())
+            Index()->Erase(e);
         m_Edges.Remove(ln);
         DropEntry(ln, e);
         CountEdges(-1);
@@ -1556,7 +1583,7 @@ void CZandroEdgeTree::DeleteNonSplitEdges()
 }
 void CZandroEdgeTree::DeleteNonXORBoundaryEdges()
 {
-    GetRoot()->m_bRegionsUnset = false;
+    Root().regionsUnset = false;
     DeleteEdgesWhere([](CZandroEdge* e) {
         const XOR_Edge x = e->IsXORResult();
         if (x == XOR_REVERSE) {

@@ -113,13 +113,13 @@ public:
     void ClearMarksAndRegions(std::vector<CZandroEdge*>* out);
     // Has the root's next ClearMarksAndRegions first take out the edges of count 0, as
     // Delete0CntEdges would (node by node in that walk's order): one walk instead of two.
-    void DropZeroCountsAtClear() { GetRoot()->m_bDropZeroAtClear = true; }
+    void DropZeroCountsAtClear() { Root().dropZeroAtClear = true; }
     // Whether every edge's region is still unset since the root's ClearMarksAndRegions: true
     // once, for the region walk that would reset them all. The steps that set regions end it.
     bool TakeRegionsUnset()
     {
-        const bool unset = GetRoot()->m_bRegionsUnset;
-        GetRoot()->m_bRegionsUnset = false;
+        const bool unset = Root().regionsUnset;
+        Root().regionsUnset = false;
         return unset;
     }
     void ClearMarks() { SetMarks(false); }
@@ -179,11 +179,11 @@ public:
     // sorted them, ExtractBoundary also leaves the edges it takes in their cells, off their nodes,
     // for the tree's deletion to free: the queue hears of each as of a removal, and nothing but
     // the queue reads the cells before the tree goes (a queue that must search fails instead).
-    void GoesAfterItsLoops() { m_nLeaveNodes = 1; }
+    void GoesAfterItsLoops() { Root().leaveNodes = 1; }
     void LeaveEmptiedNodes()
     {
-        if (m_nLeaveNodes)
-            m_nLeaveNodes = 2;
+        if (Root().leaveNodes)
+            Root().leaveNodes = 2;
     }
     CZandroPEdgeList* ExtractBoundary(CZandroEdge* e, bool skipIncoming, bool& complex);
     // ExtractBoundary's removal of a taken edge (see GoesAfterItsLoops).
@@ -279,7 +279,8 @@ protected:
     void SlotAppend(LN* ln);
     // SlotAppend's index and strips, and the switch to them once the node holds many slots.
     [[gnu::noinline]] void SlotAppended(LN* ln);
-    // Room for more slots: kFirstSlots at first, then twice as many (as push_back grows).
+    // Room for more slots: kFirstSlots at first, then kLeafSlots, then twice as many (as
+    // push_back grows).
     [[gnu::noinline]] void SlotsGrow();
     void SlotErase(const LN* ln);
     void SlotEraseAt(std::size_t i);
@@ -331,10 +332,14 @@ protected:
         return f;
     }
     static constexpr std::size_t kFirstSlots = 8;
-    // A node's first kFirstSlots slots come from one pool of such arrays, longer arrays from the
-    // heap: most nodes hold a few edges, and a graph makes and drops many nodes.
-    static void* FirstSlotsAlloc();
-    static void FirstSlotsFree(void* p);
+    // Room for the edges of a node without children, which splits when a twelfth comes.
+    static constexpr std::size_t kLeafSlots = 12;
+    // A node's first kFirstSlots slots, and the kLeafSlots it grows to, come from two pools of
+    // such arrays, longer arrays from the heap: most nodes hold a few edges, and a graph makes
+    // and drops many nodes.
+    static bool PooledSlots(std::size_t n) { return n == kFirstSlots || n == kLeafSlots; }
+    static void* FirstSlotsAlloc(std::size_t n);
+    static void FirstSlotsFree(void* p, std::size_t n);
     template <class T>
     struct SlotAlloc {
         using value_type = T;
@@ -346,15 +351,15 @@ protected:
         T* allocate(std::size_t n)
         {
             if constexpr (std::is_same_v<T, Slot>)
-                if (n == kFirstSlots)
-                    return static_cast<T*>(FirstSlotsAlloc());
+                if (PooledSlots(n))
+                    return static_cast<T*>(FirstSlotsAlloc(n));
             return std::allocator<T>().allocate(n);
         }
         void deallocate(T* p, std::size_t n)
         {
             if constexpr (std::is_same_v<T, Slot>)
-                if (n == kFirstSlots)
-                    return FirstSlotsFree(p);
+                if (PooledSlots(n))
+                    return FirstSlotsFree(p, n);
             std::allocator<T>().deallocate(p, n);
         }
         template <class U>
@@ -381,7 +386,7 @@ protected:
         std::size_t words = 0;  // per row
         std::uint64_t perX = 0, perY = 0;  // strips per unit, 32.32 fixed point
     };
-    void CountEdges(int d) { m_pRoot->m_nEdgeTotal += d; }
+    void CountEdges(int d) { Root().edgeTotal += d; }
 
     // The fields, those every walk of the tree reads first: a node's first line holds its
     // children, its list and its search flags, the next its slots and box.
@@ -391,15 +396,19 @@ protected:
     CZandroEdgeTree* m_pSW = nullptr;
     EdgeList m_Edges;
     CZandroEdgeTree* m_pRoot = this;  // the parents' last, kept: many steps ask for it
-    bool m_bSearched = false;
-    bool m_bNamedSearched = false;
+    bool m_bSearched : 1 = false;
+    bool m_bNamedSearched : 1 = false;
+    // Whether this node or one below may hold strips: DropStrips goes down only there.
+    bool m_bStripsBelow : 1 = false;
+    // Whether the node's edges are listed in the root's edge index (see Index).
+    bool m_bListed : 1 = false;
+    // Levels below the root: integer boxes end within 64.
+    std::int8_t m_nLevel = 0;
     // The empty levels still to be made below this node: children of depth m_nChildDepth, each
     // searched (m_bSearched) as m_bNamedSearched says.
-    int m_nDepth = 0;
+    std::int16_t m_nDepth = 0;
+    std::int16_t m_nChildDepth = 0;
     std::vector<Slot, SlotAlloc<Slot>> m_Slots;
-    // The root's edge index (the root owns it; a node whose edges are listed there points to
-    // it), and this node's place in the search order: two bits a level from the root, then the level.
-    CZandroEdgeIndex* m_pIndex = nullptr;
     std::unique_ptr<Strips> m_pStrips;
     CZandroRect m_Box;
     CZandroNodeTree* m_pNodeTree = nullptr;
@@ -409,27 +418,31 @@ protected:
     // line, and an edge far from both lines is spared the scan of the node's slots.
     CZandroRect m_SlotHull[2] = {CZandroRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN),
                                  CZandroRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN)};
-    // Where QuadBox splits m_Box, kept from when the box was set: x at or under m_SplitX[0] is
-    // west, at or over m_SplitX[1] east (placing an edge asks for the quarters often).
-    int m_SplitX[2] = {0, 0};
-    int m_SplitY[2] = {0, 0};
+    // Where QuadBox splits m_Box, kept from when the box was set: x at or under m_SplitX is
+    // west, over it east (placing an edge asks for the quarters often).
+    int m_SplitX = 0;
+    int m_SplitY = 0;
     CZandroEdgeTree* m_pParent = nullptr;
-    int m_nChildDepth = 0;
-    int m_nLevel = 0;
+    // This node's place in the search order: two bits a level from the root.
     std::uint64_t m_Path[2] = {0, 0};
-    EdgeList* m_pPending = nullptr;
-    CZandroLeftEdgeQueue* m_pQueue = nullptr;  // the root's only
-    CZandroEdgeIndex* m_pOwnIndex = nullptr;
-    int m_nLeaveNodes = 0;  // the root's only: 1 asked, 2 from now on
-    // The root's only: how many edges the lists of the whole tree hold, kept as they join and
-    // leave, so NumEdges need not walk the tree. A copy shares lists it does not count: it walks.
-    int m_nEdgeTotal = 0;
-    bool m_bTotalKept = true;
-    bool m_bTakenInCells = false;  // the root's only: ExtractBoundary left an edge in its cell
-    bool m_bRegionsUnset = false;  // the root's only: see TakeRegionsUnset
-    bool m_bDropZeroAtClear = false;  // the root's only: see DropZeroCountsAtClear
-    // Whether this node or one below may hold strips: DropStrips goes down only there.
-    bool m_bStripsBelow = false;
+    // What only a root keeps, apart: a graph has one root and thousands of nodes.
+    struct RootPart {
+        EdgeList* pending = nullptr;
+        CZandroLeftEdgeQueue* queue = nullptr;
+        CZandroEdgeIndex* ownIndex = nullptr;
+        int leaveNodes = 0;  // 1 asked, 2 from now on
+        // How many edges the lists of the whole tree hold, kept as they join and leave, so
+        // NumEdges need not walk the tree. A copy shares lists it does not count: it walks.
+        int edgeTotal = 0;
+        bool totalKept = true;
+        bool takenInCells = false;  // ExtractBoundary left an edge in its cell
+        bool regionsUnset = false;  // see TakeRegionsUnset
+        bool dropZeroAtClear = false;  // see DropZeroCountsAtClear
+    };
+    std::unique_ptr<RootPart> m_pRootPart;  // the root's only
+    RootPart& Root() const { return *m_pRoot->m_pRootPart; }
+    // The root's edge index when this node's edges are listed there.
+    CZandroEdgeIndex* Index() const { return m_bListed ? Root().ownIndex : nullptr; }
 };
 
 // While one lives on this thread, the intersection step (on this thread and the threads of the

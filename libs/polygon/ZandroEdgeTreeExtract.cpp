@@ -75,7 +75,7 @@ void CZandroEdgeTree::TakeOut(CZandroEdge* e, bool inCells)
         e->SafeDelete();
         return;
     }
-    m_bTakenInCells = true;
+    Root().takenInCells = true;
     NoteRemoved(e);
     e->RemoveFromNodes();
 }
@@ -86,8 +86,8 @@ CZandroPEdgeList* CZandroEdgeTree::ExtractBoundary(CZandroEdge* e, bool skipInco
     if (!e)
         return nullptr;
     CZandroEdgeTree* root = GetRoot();
-    const bool leave = root->m_nLeaveNodes == 2;
-    const bool inCells = leave && root->m_pQueue && !root->m_pQueue->IsStale();
+    const bool leave = Root().leaveNodes == 2;
+    const bool inCells = leave && Root().queue && !Root().queue->IsStale();
     auto drop = [leave](CZandroNode* n) {
         if (!leave)
             DropIfEmpty(n);
@@ -279,7 +279,7 @@ CZandroPEdgeList* CZandroEdgeTree::ExtractUncleanBoundary(CZandroEdge* e, bool& 
 void CZandroEdgeTree::CreateScanList(CZandroEdge* scan, TZandroList<CZandroPt*>* out)
 {
     // Sets regions.
-    GetRoot()->m_bRegionsUnset = false;
+    Root().regionsUnset = false;
     if (!scan || !out)
         return;
     CZandroNode* S = scan->GetStart();
@@ -381,7 +381,7 @@ void CZandroEdgeTree::GenFillLinePtList(CZandroNodeTree& scanNodes, CZandroEdgeT
 void CZandroEdgeTree::VirtualAddEdge(EdgeList* V, const CZandroRect* box)
 {
     // Sets regions.
-    GetRoot()->m_bRegionsUnset = false;
+    Root().regionsUnset = false;
     if (!V || !box)
         return;
     for (LN* fl = m_Edges.GetStart(); fl; fl = m_Edges.GetNext(fl)) {
@@ -473,7 +473,7 @@ void CZandroEdgeTree::SeedAndCalcRegions()
         return;
     nodes->ResetCalc();
     nodes->FlagsInUse();
-    root->m_bRegionsUnset = false;
+    Root().regionsUnset = false;
     long long guard = 2LL * root->NumEdges() + 16;
     // Picks come from one sorted order while the walk only sets regions; once an arc is split
     // at its left-most point the tree search takes over.

@@ -341,8 +341,9 @@ inline CZandroEdgeTree* CZandroEdgeTree::NearChild(const CZandroRect& grown, int
     // reaches past the quarter's inner sides: the split lines tell, without the children's boxes.
     if (!m_pNE)
         return nullptr;
-    const bool east = grown.maxX >= m_SplitX[1], west = grown.minX <= m_SplitX[0];
-    const bool north = grown.maxY >= m_SplitY[1], south = grown.minY <= m_SplitY[0];
+    // The east and north quarters start one past the split, saturated.
+    const bool east = grown.maxX > m_SplitX || grown.maxX == INT_MAX, west = grown.minX <= m_SplitX;
+    const bool north = grown.maxY > m_SplitY || grown.maxY == INT_MAX, south = grown.minY <= m_SplitY;
     assert((east && north) == grown.Intersect(m_pNE->m_Box) && (west && north) == grown.Intersect(m_pNW->m_Box));
     assert((east && south) == grown.Intersect(m_pSE->m_Box) && (west && south) == grown.Intersect(m_pSW->m_Box));
     switch (from) {
@@ -369,7 +370,7 @@ inline CZandroEdgeTree* CZandroEdgeTree::NearChild(const CZandroRect& grown, int
 
 bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
 {
-    if (m_pOwnIndex && IsRoot())
+    if (IsRoot() && Root().ownIndex)
         return AddEdgeWithIntersectIndexed(e);
     if (!e)
         return false;
@@ -425,7 +426,7 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
 void CZandroEdgeTree::GatherNear(const CZandroEdge& e, const CZandroRect& eBox, const CZandroRect& eFuzzy,
                                  std::vector<NearEdge>& out)
 {
-    if (!m_pIndex && !m_Slots.empty() && eFuzzy.Intersect(m_Box) && SlotsMayMeet(eBox))
+    if (!m_bListed && !m_Slots.empty() && eFuzzy.Intersect(m_Box) && SlotsMayMeet(eBox))
         for (std::size_t i = 0; i < m_Slots.size(); ++i)
             if (m_Slots[i].box.Intersect(eFuzzy) && !m_Slots[i].ln->Obj()->FarFrom(e))
                 out.push_back({m_Path[0], m_Path[1], m_nLevel, i, this, m_Slots[i].ln});
@@ -448,7 +449,7 @@ bool CZandroEdgeTree::AddEdgeWithIntersectIndexed(CZandroEdge*& e)
     std::vector<NearEdge> cands;
     GatherNear(*e, eBox, eFuzzy, cands);
     std::vector<const CZandroEdgeIndex::Entry*> near;
-    m_pOwnIndex->Query(*e, near);
+    Root().ownIndex->Query(*e, near);
     for (const CZandroEdgeIndex::Entry* en : near) {
         CZandroEdgeTree* x = en->node;
         if (!en->fuzzy.Intersect(eBox) || !x->m_Box.Intersect(eFuzzy) || !eBox.IsCloserThan(x->m_Box, 10) ||
@@ -697,7 +698,7 @@ bool CZandroEdgeTree::IntersectEdges(bool dropZeroCount)
     CZandroEdgeTree* root = GetRoot();
     if (root != this)
         return root->IntersectEdges(dropZeroCount);
-    EdgeList* pending = m_pPending;
+    EdgeList* pending = Root().pending;
     if (!pending)
         return false;
     int minimum = INT_MAX, stall = 0, state = 0, m1 = 0;
