@@ -223,15 +223,8 @@ void CZandroEdge::CopyCircle(const CZandroEdge& o)
     }
 }
 
-CZandroEdge::CZandroEdge(const CZandroEdge& o)
-    : m_Entries{o.m_Entries[0], o.m_Entries[1]}, m_ListEntry(o.m_ListEntry), m_pStart(o.m_pStart),
-      m_pEnd(o.m_pEnd), m_nCount(o.m_nCount), m_nRegion(o.m_nRegion), m_bCW(o.m_bCW), m_bMark(o.m_bMark),
-      m_bOrder(o.m_bOrder), m_bSplit(o.m_bSplit), m_Queued(o.m_Queued), m_nStartAt(o.m_nStartAt),
-      m_nEndAt(o.m_nEndAt), m_pTreeNode(o.m_pTreeNode), m_Box(o.m_Box), m_nIndexId(o.m_nIndexId),
-      m_nQueueAt(o.m_nQueueAt)
-{
-    CopyCircle(o);
-}
+// Every field as assigning copies it; the list entry and the queued flag stay the fresh ones.
+CZandroEdge::CZandroEdge(const CZandroEdge& o) { *this = o; }
 
 CZandroEdge& CZandroEdge::operator=(const CZandroEdge& o)
 {

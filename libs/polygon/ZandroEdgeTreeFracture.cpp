@@ -269,8 +269,9 @@ void CZandroEdgeTree::CutThroughRest(const CZandroEdge* const keep[], std::vecto
     }
 }
 
-// (m_Slots.size() when none): the same test CZandroEdge::Intersect starts with, f's fuzzy box
-// against e's box, on the kept copy of f's box.
+// The first slot at or after i whose box meets near, e's box grown by 10 (m_Slots.size() when
+// none): the same test CZandroEdge::Intersect starts with, f's fuzzy box against e's box, on the
+// kept copy of f's box.
 inline std::size_t CZandroEdgeTree::NextNearSlot(const CZandroRect& near, std::size_t i) const
 {
     const Slot* const slots = m_Slots.data();

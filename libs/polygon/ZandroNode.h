@@ -1,6 +1,7 @@
 #pragma once
 // CZandroNode: a vertex of the planar graph with its edge ring, kept in angular order
 // (counter-clockwise from +x). Nodes are created, found and owned by the node quad-tree.
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -89,7 +90,11 @@ public:
     LN* GetWalkedLN() const { return m_pWalked; }
     void SetEdgeWalked(LN* ln) { m_pWalked = ln; }
     CZandroNodeLeaf* GetTreeNode() const { return reinterpret_cast<CZandroNodeLeaf*>(m_Leaf & ~kFlags); }
-    void SetTreeNode(CZandroNodeLeaf* leaf) { m_Leaf = reinterpret_cast<std::uintptr_t>(leaf) | (m_Leaf & kFlags); }
+    void SetTreeNode(CZandroNodeLeaf* leaf)
+    {
+        assert((reinterpret_cast<std::uintptr_t>(leaf) & kFlags) == 0);
+        m_Leaf = reinterpret_cast<std::uintptr_t>(leaf) | (m_Leaf & kFlags);
+    }
 
     // ---- virtual duplicates
     void MarkVirDup();
