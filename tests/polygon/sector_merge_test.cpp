@@ -377,6 +377,31 @@ TEST(ZandroSectorMerge, LinksFromTheLeftMostCornersOnlyAsInOneGraph)
     EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*four));
 }
 
+// Two clearances, two traces and a rectangle from the bench's mixed layer at 10^6 edges: the
+// rectangle's link leaves its lower left corner 14 units above a vertex of the left clearance,
+// and the one graph moves that vertex by its node tolerance. The rectangle and that clearance
+// are merged in one bunch: the same bytes as the one graph, on one thread and on four.
+TEST(ZandroSectorMerge, ALinkPassingAClearancesVertexAsInOneGraph)
+{
+    Layer l(new CZandroPolyList);
+    l->Add(Poly({{31069282, 14610260}, {31573184, 14610260}, {31573184, 14976956}, {31069282, 14976956}}));
+    l->Add(Poly(Gon32(31428184, 14831956, 45000), true));
+    l->Add(Poly(Gon32(31239743, 14763036, 45000), true));
+    l->Add(Poly({{31417699, 14816908}, {31419699, 14817444}, {31421163, 14818908}, {31421699, 14820908},
+                 {31421163, 14822908}, {31419699, 14824372}, {31417699, 14824908}, {31379641, 14824908},
+                 {31377641, 14824372}, {31376177, 14822908}, {31375641, 14820908}, {31376177, 14818908},
+                 {31377641, 14817444}, {31379641, 14816908}}));
+    l->Add(Poly({{31346322, 14788051}, {31381043, 14788051}, {31381043, 14835994}, {31346322, 14835994}}));
+    l->Add(Poly({{31171117, 14717621}, {31169723, 14716090}, {31169282, 14714067}, {31169911, 14712095},
+                 {31171442, 14710701}, {31173465, 14710260}, {31175437, 14710889}, {31226254, 14743501},
+                 {31227648, 14745032}, {31228089, 14747055}, {31227460, 14749027}, {31225929, 14750421},
+                 {31223906, 14750862}, {31221934, 14750233}}));
+    const auto [bunches, one, four] = FlattenThreeWays(*l);
+    EXPECT_EQ(CountVoids(*bunches), 2);
+    EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*one));
+    EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*four));
+}
+
 // A dark run over a board with clearances: a pad wholly in the copper, a pad alone in a
 // clearance, a trace over the board's edge, a row of pads from a clearance's edge into the
 // copper (each near the next), a pad outside the board, then clearances and a second run.
