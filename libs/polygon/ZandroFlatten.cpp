@@ -643,11 +643,99 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
         std::size_t work;  // twice the entries of the rows in its band
         bool alone, crowded;
         bool outline;  // it may reach the polygon's outline, which no bunch holds
+        std::size_t bands = 1;  // on the first band of a loop, the loop's bands from it on
         std::vector<std::size_t> owners;  // of the edges where it may land
+    };
+    // A loop whose left-most vertices stand on one upright line (a rectangle's left side): the
+    // graph's link leaves from the left node of its first edge by left end (x, then y), not from
+    // anywhere along the side. Where no other contour and no other part of the loop comes within
+    // kRoom of the side, nothing cuts it or moves its vertices, and that node is the vertex the
+    // loop's own first edges leave from (any of the side's vertices where they leave from more
+    // than one). Where other contours' edges come near, it may also be where they cut or touch
+    // the side. The heights it may leave from (without room) in out, those whose bands overlap
+    // as one; false where the band takes the whole side.
+    auto SideBands = [&](const Part& part, double x, double lo, double hi,
+                         std::vector<std::pair<double, double>>& out) {
+        out.clear();
+        if (std::fabs(x) >= 1e9 - kRoom || std::fabs(lo) >= 1e9 - kRoom || std::fabs(hi) >= 1e9 - kRoom)
+            return false;
+        const CZandroRect side((int)(x - kRoom), (int)(lo - kRoom), (int)(x + kRoom), (int)(hi + kRoom));
+        auto inSide = [&](const CZandroPt& q) {
+            return q.x >= side.minX && q.x <= side.maxX && q.y >= side.minY && q.y <= side.maxY;
+        };
+        // The loop's edges that leave the side, each keyed by the lower side of its box in the
+        // graph, (int)(least y - 1).
+        int bestKey = INT_MAX;
+        double start = HUGE_VAL;
+        bool ambiguous = false;
+        for (auto* n = part.c->GetStart(); n; n = part.c->GetNext(n)) {
+            const CZandroPEdge* e = n->Obj();
+            const CZandroPt a = e->GetStart(), b = e->GetEnd();
+            const bool aOn = a.x == x, bOn = b.x == x;
+            if (!aOn && !bOn) {
+                if (e->BBox().Intersect(side))
+                    return false;  // another part of the loop near the side
+                continue;
+            }
+            if (aOn)
+                out.emplace_back(a.y, a.y);
+            // The far end of an edge leaving the side lies away from it.
+            if ((!aOn && inSide(a)) || (!bOn && inSide(b)))
+                return false;
+            const int key = (int)(std::min<double>(a.y, b.y) - 1.0);
+            const double from = aOn && bOn ? std::min<double>(a.y, b.y) : aOn ? a.y : b.y;
+            if (key < bestKey) {
+                bestKey = key;
+                start = from;
+                ambiguous = false;
+            } else if (key == bestKey && from != start) {
+                ambiguous = true;
+            }
+        }
+        std::sort(out.begin(), out.end());
+        // Vertices of the side close together may be made one node.
+        for (std::size_t i = 1; i < out.size(); ++i)
+            if (out[i].first - out[i - 1].first <= kRoom)
+                return false;
+        // Other contours' edges near the side, by the rows over its heights near its x.
+        bool near = false;
+        std::vector<std::pair<double, double>> cuts;
+        const std::size_t first = part.at, last = part.at + (std::size_t)part.c->NumEdges();
+        const double reach = side.minX;
+        for (std::size_t r = strip(side.minY), end = strip(side.maxY); r <= end; ++r)
+            leftOf(r, (double)side.maxX + 1.0, reach, [&](std::uint32_t i) {
+                if (i >= first && i < last)
+                    return true;
+                const CZandroRect& b = segs[i].e->BBox();
+                if (!b.Intersect(side))
+                    return true;
+                near = true;
+                cuts.emplace_back(std::clamp<double>(b.minY, lo, hi), std::clamp<double>(b.maxY, lo, hi));
+                return cuts.size() <= 64;
+            });
+        if (cuts.size() > 64)
+            return false;
+        if (!near && !ambiguous && start != HUGE_VAL) {
+            out.assign(1, {start, start});
+            return true;
+        }
+        out.insert(out.end(), cuts.begin(), cuts.end());
+        std::sort(out.begin(), out.end());
+        // Heights whose bands overlap make one band.
+        std::size_t kept = 0;
+        for (std::size_t i = 1; i < out.size(); ++i) {
+            if (out[i].first - kRoom <= out[kept].second + kRoom)
+                out[kept].second = std::max(out[kept].second, out[i].second);
+            else
+                out[++kept] = out[i];
+        }
+        out.resize(kept + 1);
+        return true;
     };
     constexpr std::size_t kLoopChunk = 256;
     const std::size_t loopChunks = (loops.size() + kLoopChunk - 1) / kLoopChunk;
     std::vector<Probe> probes(loops.size());
+    std::vector<std::vector<std::pair<double, double>>> sideBands(loops.size());
     // Where the link starts: the left-most vertices (an arc's, its box's left side).
     ZandroParallelFor(loopChunks, [&](std::size_t ch) {
         for (std::size_t k = ch * kLoopChunk; k < std::min(loops.size(), (ch + 1) * kLoopChunk); ++k) {
@@ -664,8 +752,10 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
                 }
             };
             const CZandroPEdgeList* c = loops[k].c;
+            bool arcs = false;
             for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
                 const CZandroPEdge* e = n->Obj();
+                arcs = arcs || e->IsArc();
                 if (e->IsArc())
                     at(e->BBox().minX, e->BBox().minY, e->BBox().maxY);
                 else
@@ -677,10 +767,50 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
                 continue;
             p.lo = lo - kRoom;
             p.hi = hi + kRoom;
+            if (!arcs && hi - lo > 2 * kRoom && !SideBands(parts[k + 1], x, lo, hi, sideBands[k]))
+                sideBands[k].clear();
+            if (!sideBands[k].empty())
+                continue;  // its bands' work is counted below
             for (std::size_t r = strip(p.lo), last = strip(p.hi); r <= last; ++r)
                 p.work += 2 * rowSize(r);
         }
     });
+    // A loop with heights on its side takes a band for each, one after another in its place.
+    {
+        std::size_t extra = 0;
+        bool any = false;
+        for (const auto& b : sideBands) {
+            extra += b.empty() ? 0 : b.size() - 1;
+            any = any || !b.empty();
+        }
+        if (any) {
+            std::vector<Loop> allLoops;
+            std::vector<Probe> all;
+            allLoops.reserve(loops.size() + extra);
+            all.reserve(loops.size() + extra);
+            for (std::size_t k = 0; k < loops.size(); ++k) {
+                if (sideBands[k].empty()) {
+                    allLoops.push_back(loops[k]);
+                    all.push_back(std::move(probes[k]));
+                    continue;
+                }
+                for (std::size_t j = 0; j < sideBands[k].size(); ++j) {
+                    Probe q = probes[k];
+                    q.lo = sideBands[k][j].first - kRoom;
+                    q.hi = sideBands[k][j].second + kRoom;
+                    q.bands = j == 0 ? sideBands[k].size() : 0;
+                    q.work = 0;
+                    for (std::size_t r = strip(q.lo), last = strip(q.hi); r <= last; ++r)
+                        q.work += 2 * rowSize(r);
+                    allLoops.push_back(loops[k]);
+                    all.push_back(std::move(q));
+                }
+            }
+            loops.swap(allLoops);
+            probes.swap(all);
+        }
+        std::vector<std::vector<std::pair<double, double>>>().swap(sideBands);
+    }
     // The searches below stay within the bound on the work.
     for (const Probe& p : probes)
         work += p.work;
@@ -741,31 +871,43 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
     };
     std::vector<Cast> casts;
     constexpr std::size_t kLoopBlock = 16 * kLoopChunk;
-    for (std::size_t from = 0; from < loops.size(); from += kLoopBlock) {
-        const std::size_t to = std::min(loops.size(), from + kLoopBlock);
+    for (std::size_t from = 0, to = 0; from < loops.size(); from = to) {
+        // A loop's bands in one block.
+        to = std::min(loops.size(), from + kLoopBlock);
+        while (to < loops.size() && probes[to].bands == 0)
+            ++to;
         ZandroParallelFor((to - from + kLoopChunk - 1) / kLoopChunk, [&](std::size_t ch) {
             for (std::size_t k = from + ch * kLoopChunk; k < std::min(to, from + (ch + 1) * kLoopChunk); ++k)
                 if (probes[k].x != HUGE_VAL)
                     search(probes[k], loops[k].who);
         });
-        for (std::size_t k = from; k < to; ++k) {
+        for (std::size_t k = from; k < to;) {
             // Bunches only grow: once one holds nearly all, the caller takes the one graph anyway.
             if (NearlyAllInOne(sets.Largest(), items))
                 return false;
-            Probe& p = probes[k];
-            if (p.x == HUGE_VAL)
+            const std::size_t end = k + std::max<std::size_t>(1, probes[k].bands);
+            if (probes[k].x == HUGE_VAL) {
+                k = end;
                 continue;
-            if (p.outline)
-                return false;
+            }
+            // The loop's link leaves from one of its bands: what any of them meets joins it (and
+            // counts as met beyond it for all), and each band's landing is judged as a link's.
             const std::size_t who = loops[k].who;
             bool beyond = false;
-            for (std::size_t o : p.owners)
-                if (!sets.Same(who, o)) {
-                    beyond = true;
+            for (std::size_t j = k; j < end; ++j) {
+                if (probes[j].outline)
+                    return false;
+                for (std::size_t o : probes[j].owners)
+                    beyond = beyond || !sets.Same(who, o);
+            }
+            for (std::size_t j = k; j < end; ++j) {
+                Probe& p = probes[j];
+                for (std::size_t o : p.owners)
                     sets.Unite(who, o);
-                }
-            casts.push_back({who, p.x, p.lo, p.hi, p.stop, p.stopEnd, p.stopSeg, !p.alone || beyond, p.crowded});
-            std::vector<std::size_t>().swap(p.owners);
+                casts.push_back({who, p.x, p.lo, p.hi, p.stop, p.stopEnd, p.stopSeg, !p.alone || beyond, p.crowded});
+                std::vector<std::size_t>().swap(p.owners);
+            }
+            k = end;
         }
     }
     // Links on one edge, by the bottom of their bands: those whose bands overlap go together.

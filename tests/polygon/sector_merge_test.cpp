@@ -402,6 +402,52 @@ TEST(ZandroSectorMerge, ALinkPassingAClearancesVertexAsInOneGraph)
     EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*four));
 }
 
+// Rectangles, shapes whose left sides stand in two upright edges or whose lower edge falls
+// away from the side, and traces with chorded ends, in random places over a board with
+// clearances: links leave the left sides alone, cut or touched by other shapes. The same bytes
+// as the one graph, on one thread and on four.
+TEST(ZandroSectorMerge, UprightLeftSidesAsInOneGraph)
+{
+    for (unsigned seed : {4u, 9u}) {
+        SCOPED_TRACE(seed);
+        Layer l(new CZandroPolyList);
+        std::mt19937 rng(seed);
+        const int shapes = 3000, extent = (int)(std::sqrt((double)shapes) * 12000.0);
+        std::uniform_int_distribution<int> pos(0, extent), len(-8000, 8000), size(1000, 6000);
+        l->Add(Poly(Square(-10000, -10000, extent + 20000)));
+        std::vector<CZandroPt> pads;
+        for (int i = 0; i < shapes / 8; ++i)
+            pads.emplace_back(pos(rng), pos(rng));
+        for (const CZandroPt& c : pads)
+            l->Add(Poly(Gon32(c.x, c.y, 4500), true));
+        for (const CZandroPt& c : pads)
+            l->Add(Poly(Gon32(c.x, c.y, 3000)));
+        for (int i = 0; i < shapes; ++i) {
+            const CZandroPt a(pos(rng), pos(rng));
+            const int w = size(rng), h = size(rng);
+            switch (rng() % 4) {
+            case 0:
+                l->Add(Poly({{a.x, a.y}, {a.x + w, a.y}, {a.x + w, a.y + h}, {a.x, a.y + h}}));
+                break;
+            case 1:
+                l->Add(Poly({{a.x, a.y}, {a.x + w, a.y}, {a.x + w, a.y + h / 2}, {a.x + w / 2, a.y + h / 2},
+                             {a.x + w / 2, a.y + h}, {a.x, a.y + h}, {a.x, a.y + h / 3}}));
+                break;
+            case 2:
+                l->Add(Poly({{a.x, a.y + h}, {a.x, a.y}, {a.x + w, a.y - h / 2}, {a.x + w, a.y + h}}));
+                break;
+            default:
+                l->Add(Poly(ChordedTrace(a, CZandroPt(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng))), 800)));
+                break;
+            }
+        }
+        const auto [bunches, one, four] = FlattenThreeWays(*l);
+        EXPECT_GT(CountVoids(*bunches), 0);
+        EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*one));
+        EXPECT_EQ(DumpPolygons(*bunches), DumpPolygons(*four));
+    }
+}
+
 // A dark run over a board with clearances: a pad wholly in the copper, a pad alone in a
 // clearance, a trace over the board's edge, a row of pads from a clearance's edge into the
 // copper (each near the next), a pad outside the board, then clearances and a second run.
