@@ -697,23 +697,28 @@ bool UniteAlongLinks(const CZandroPoly& board, const std::vector<const CZandroPE
         for (std::size_t i = 1; i < out.size(); ++i)
             if (out[i].first - out[i - 1].first <= kRoom)
                 return false;
-        // Other contours' edges near the side, by the rows over its heights near its x.
+        // Other contours' edges near the side, by the rows over its heights near its x. The
+        // search is bounded, as the whole side's band is not: past the bound the band takes it.
+        constexpr std::size_t kMostCuts = 64, kMostVisits = 1024;
         bool near = false;
         std::vector<std::pair<double, double>> cuts;
+        std::size_t visits = 0;
         const std::size_t first = part.at, last = part.at + (std::size_t)part.c->NumEdges();
         const double reach = side.minX;
-        for (std::size_t r = strip(side.minY), end = strip(side.maxY); r <= end; ++r)
+        auto bounded = [&] { return cuts.size() <= kMostCuts && visits <= kMostVisits; };
+        for (std::size_t r = strip(side.minY), end = strip(side.maxY); r <= end && bounded(); ++r)
             leftOf(r, (double)side.maxX + 1.0, reach, [&](std::uint32_t i) {
+                ++visits;
                 if (i >= first && i < last)
-                    return true;
+                    return bounded();
                 const CZandroRect& b = segs[i].e->BBox();
                 if (!b.Intersect(side))
-                    return true;
+                    return bounded();
                 near = true;
                 cuts.emplace_back(std::clamp<double>(b.minY, lo, hi), std::clamp<double>(b.maxY, lo, hi));
-                return cuts.size() <= 64;
+                return bounded();
             });
-        if (cuts.size() > 64)
+        if (!bounded())
             return false;
         if (!near && !ambiguous && start != HUGE_VAL) {
             out.assign(1, {start, start});
