@@ -8,7 +8,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "app/Units.h"
+#include "appsvc/Units.h"
 #include "core/AsciiText.h"
 #include "core/Log.h"
 #include "layers/LayerTable.h"

@@ -10,7 +10,7 @@
 #include "analysis/ErrorTypes.h"
 #include "analysis/ItemText.h"
 #include "core/Exceptions.h"
-#include "app/Units.h"
+#include "appsvc/Units.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"

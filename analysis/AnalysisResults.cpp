@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/ServicePorts.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "layers/Layer.h"

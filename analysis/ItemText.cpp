@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "apertures/Aperture.h"
-#include "app/Units.h"
+#include "appsvc/Units.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"

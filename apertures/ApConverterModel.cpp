@@ -8,7 +8,7 @@
 #include <optional>
 #include <sstream>
 
-#include "app/Options.h"
+#include "appsvc/Options.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 

@@ -9,7 +9,7 @@
 class CApertureList;
 
 // The aperture-list converter, which lies above this library: a foreign list turned into the
-// program's own format. The program installs it (app/shell/Ports.cpp); without it no converter
+// program's own format. The program installs it (shell/Ports.cpp); without it no converter
 // is found and nothing converts.
 class IApertureListConverter {
 public:

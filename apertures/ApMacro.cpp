@@ -7,9 +7,9 @@
 
 #include "apertures/ApNumText.h"
 #include "apertures/Graphic.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Units.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Units.h"
 #include "core/Session.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
 #include "core/Exceptions.h"
-#include "model/geom/PointOps.h"
+#include "geom/PointOps.h"
 
 using namespace apshape;
 

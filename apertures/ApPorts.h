@@ -1,7 +1,7 @@
 #pragma once
 // What the aperture library needs from the subsystems above it, one narrow interface per
 // providing subsystem, and the "aperture list changed" listeners. The program installs the
-// providers it has once, at start-up (app/shell/Ports.cpp); tests install their own through the
+// providers it has once, at start-up (shell/Ports.cpp); tests install their own through the
 // same Set calls and uninstall them (null) afterwards. Without a provider each accessor answers
 // with a built-in one that gives "nothing": no graphic, no aperture, no tool, no change.
 // Installed providers and listeners are wiring: a session reset leaves them alone.

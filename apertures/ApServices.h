@@ -1,7 +1,7 @@
 #pragma once
 // The items of the current design as the aperture list walks them: the one thing the list needs
 // of the layer table above it. The program's start-up installs the design's walker
-// (app/shell/Ports.cpp); without one the walks find nothing.
+// (shell/Ports.cpp); without one the walks find nothing.
 #include <functional>
 #include <string>
 

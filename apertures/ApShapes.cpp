@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "apertures/ApShapesImpl.h"
-#include "app/Units.h"
+#include "appsvc/Units.h"
 #include "libs/polygon/ZandroPoly.h"
-#include "model/geom/PointOps.h"
+#include "geom/PointOps.h"
 
 using namespace apshape;
 

@@ -10,13 +10,13 @@
 #include "apertures/ApMacro.h"
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/Units.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Units.h"
 #include "core/AsciiText.h"
 #include "core/Log.h"
 #include "libs/polygon/ZandroPoly.h"
-#include "model/geom/PointOps.h"
+#include "geom/PointOps.h"
 
 namespace apshape {
 

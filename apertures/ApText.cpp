@@ -10,10 +10,10 @@
 #include "apertures/ApShapesImpl.h"
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
-#include "app/LogList.h"
-#include "app/Units.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Units.h"
 #include "core/Transform.h"
-#include "model/geom/PointOps.h"
+#include "geom/PointOps.h"
 
 using namespace apshape;
 

@@ -10,7 +10,7 @@
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
-#include "app/LogList.h"
+#include "appsvc/LogList.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"

@@ -13,13 +13,13 @@
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/TPoly.h"
 #include "libs/polygon/ZandroPoly.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
-#include "app/LogList.h"
-#include "app/Units.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Units.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "apertures/ApMacro.h"
 #include "apertures/ApNumText.h"
-#include "app/LogList.h"
+#include "appsvc/LogList.h"
 #include "core/Log.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "apertures/CustomFromLayer.h"
 #include "apertures/Graphic.h"
 #include "core/TPoly.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 namespace {
 

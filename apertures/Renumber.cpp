@@ -10,9 +10,9 @@
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "platform/UiPort.h"
 
 int& CApertureList::MapDCode(int d)

@@ -16,8 +16,8 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "app/Color.h"
-#include "app/Env.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"

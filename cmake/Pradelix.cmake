@@ -1,8 +1,11 @@
 # Folder-per-library helpers. Sources are globbed so adding a file needs no CMake edit;
 # a folder's ui/ subfolder (Qt) is left out of its engine library.
 
+# A library's sources live in one folder tree named after it (the maker's libraries keep theirs:
+# trelis in core/ and platform/, larchet in pxdb/, zandro in libs/polygon/). EXCLUDE names files of
+# those folders that are not part of the library (a program's main).
 function(px_library name type)
-  cmake_parse_arguments(PX "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(PX "" "" "DIRS;DEPS;EXCLUDE" ${ARGN})
   # Remembered for the floor table written at the end of configuration.
   set_property(GLOBAL APPEND PROPERTY PX_LIBRARIES ${name})
   set_property(GLOBAL PROPERTY PX_LIBRARY_DIRS_${name} ${PX_DIRS})
@@ -11,6 +14,9 @@ function(px_library name type)
   foreach(d IN LISTS PX_DIRS)
     file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
     list(APPEND srcs ${s})
+  endforeach()
+  foreach(x IN LISTS PX_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${x})
   endforeach()
   if(srcs)
     add_library(${name} ${type} ${srcs})
@@ -32,7 +38,7 @@ endfunction()
 # The floor table, build/floors.tsv, read by scripts/check-floors:
 #   dir  <folder>  <library>     the library whose files lie directly in that folder
 #   uses <library> <libraries>   what it may include and call: itself and its DEPS, transitively
-# A folder belongs to one library only; its subfolders are not part of it (model/geom is pxgeom,
+# A folder belongs to one library only; its subfolders are not part of it (geom is geom,
 # not model). A cycle among the libraries stops the configuration.
 function(_px_write_floors)
   get_property(libs GLOBAL PROPERTY PX_LIBRARIES)
@@ -64,9 +70,28 @@ function(_px_write_floors)
       get_property(more GLOBAL PROPERTY PX_LIBRARY_DEPS_${dep})
       list(APPEND todo ${more})
     endwhile()
+    set(PX_ALLOWED_${lib} ${allowed})
     list(JOIN allowed " " allowedText)
     string(STRIP "${lib} ${allowedText}" allowedText)
     string(APPEND table "uses\t${lib}\t${allowedText}\n")
+  endforeach()
+  foreach(lib IN LISTS libs)
+    get_property(dirs GLOBAL PROPERTY PX_LIBRARY_DIRS_${lib})
+    foreach(other IN LISTS libs)
+      if(other STREQUAL lib OR other IN_LIST PX_ALLOWED_${lib})
+        continue()
+      endif()
+      get_property(otherDirs GLOBAL PROPERTY PX_LIBRARY_DIRS_${other})
+      foreach(d IN LISTS dirs)
+        foreach(o IN LISTS otherDirs)
+          string(FIND "${d}/" "${o}/" at)
+          if(at EQUAL 0)
+            message(FATAL_ERROR "Folder ${d} of library ${lib} lies inside folder ${o} of library ${other}, "
+              "which ${lib} does not use: a library nests only inside one it extends")
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
   endforeach()
   set(out ${CMAKE_BINARY_DIR}/floors.tsv)
   set(old "")

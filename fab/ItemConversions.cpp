@@ -8,10 +8,10 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/PromptLine.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "fab/ItemPolys.h"
@@ -25,7 +25,7 @@
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 #include "platform/UiPort.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/TextItem.h"
-#include "model/geom/PointOps.h"
+#include "geom/PointOps.h"
 
 namespace {
 

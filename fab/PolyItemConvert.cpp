@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "apertures/Graphic.h"
-#include "app/LogList.h"
-#include "app/Units.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Units.h"
 #include "fab/ItemPolys.h"
 #include "fab/PolyListItems.h"
 #include "fab/PolyMeasures.h"

@@ -16,7 +16,7 @@
 #include "libs/polygon/ZandroNodeTree.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/PolyItem.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "app/ColumnTables.h"
-#include "app/CommandSettings.h"
-#include "app/DefaultRecords.h"
-#include "app/DialogServices.h"
-#include "app/Env.h"
+#include "appsvc/ColumnTables.h"
+#include "appsvc/CommandSettings.h"
+#include "appsvc/DefaultRecords.h"
+#include "appsvc/DialogServices.h"
+#include "appsvc/Env.h"
 #include "platform/Settings.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "io/FileKinds.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/Fire9000.h"
-#include "io/import/eie/EieStatements.h"
+#include "io/gerber/eie/EieStatements.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Exceptions.h"
 #include "macro/CoordinateList.h"
 #include "macro/Macro.h"

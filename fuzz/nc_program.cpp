@@ -19,9 +19,9 @@
 #include "model/MillRout.h"
 #include "model/NcItems.h"
 #include "nc/NcItemKinds.h"
-#include "nc/formats/NcExport.h"
-#include "nc/formats/NcFormats.h"
-#include "nc/formats/NcImport.h"
+#include "io/nc/NcExport.h"
+#include "io/nc/NcFormats.h"
+#include "io/nc/NcImport.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "app/Options.h"
+#include "appsvc/Options.h"
 #include "core/StringTable.h"
 #include "layers/StackupFiles.h"
 #include "platform/Paths.h"

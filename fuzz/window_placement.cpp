@@ -1,7 +1,7 @@
 // The window placement text of the settings: what parses writes back the same way and parses again
 // to the same placement.
 #include "FuzzSupport.h"
-#include "app/WindowPlacement.h"
+#include "appsvc/WindowPlacement.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

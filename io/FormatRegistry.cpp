@@ -7,8 +7,8 @@
 #include <optional>
 #include <system_error>
 
-#include "app/LogList.h"
-#include "app/StandardCatch.h"
+#include "appsvc/LogList.h"
+#include "appsvc/StandardCatch.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "io/LayerRollback.h"

@@ -4,7 +4,7 @@
 // current design's table.
 #pragma once
 
-#include "app/ServicePorts.h"
+#include "appsvc/ServicePorts.h"
 
 class CAppDesignTables final : public IDesignTables, public INewDesignListener {
 public:

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/Env.h"
-#include "app/ServicePorts.h"
+#include "appsvc/Env.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "layers/EmbeddedPassives.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "core/Log.h"
 #include "core/Port.h"
 #include "core/Session.h"

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/PromptLine.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
 #include "core/Transform.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

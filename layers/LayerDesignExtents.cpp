@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"

@@ -8,8 +8,8 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
-#include "app/Messages.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "layers/Layer.h"

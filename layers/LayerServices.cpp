@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/ServicePorts.h"
+#include "appsvc/ServicePorts.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

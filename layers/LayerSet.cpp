@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/AsciiText.h"
 #include "core/Log.h"
 #include "layers/LayerTable.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/Env.h"
-#include "app/Messages.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
 #include "layers/Layer.h"
 #include "layers/LayerServices.h"
 #include "layers/LayerTable.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "core/AsciiText.h"
 #include "core/Log.h"
 #include "core/Session.h"

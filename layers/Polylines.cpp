@@ -5,7 +5,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "app/AbortCheck.h"
+#include "appsvc/AbortCheck.h"
 #include "core/AsciiText.h"
 #include "core/Log.h"
 #include "layers/LayerTable.h"
@@ -15,8 +15,8 @@
 #include "model/ItemPolygons.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
-#include "model/geom/Intersect.h"
-#include "model/geom/PointOps.h"
+#include "geom/Intersect.h"
+#include "geom/PointOps.h"
 
 namespace {
 

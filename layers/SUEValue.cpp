@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Env.h"
-#include "app/Units.h"
+#include "appsvc/Env.h"
+#include "appsvc/Units.h"
 #include "core/Session.h"
 
 using namespace pxdb;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/Env.h"
-#include "app/Messages.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"

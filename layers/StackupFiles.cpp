@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/Messages.h"
-#include "app/Options.h"
-#include "app/ShellUtils.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
+#include "appsvc/ShellUtils.h"
 #include "core/Session.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Messages.h"
-#include "app/Options.h"
-#include "app/Units.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
+#include "appsvc/Units.h"
 #include "core/AsciiText.h"
 #include "layers/Stackup.h"
 #include "platform/AtomicFile.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Options.h"
-#include "app/Units.h"
+#include "appsvc/Options.h"
+#include "appsvc/Units.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
 #include "layers/LayerTable.h"

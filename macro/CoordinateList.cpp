@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/Env.h"
-#include "app/Messages.h"
-#include "app/Units.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Units.h"
 #include "macro/Macro.h"
 #include "macro/MacroShell.h"
 #include "model/Browse.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/Units.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Units.h"
 #include "core/Exceptions.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/Options.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
 #include "core/Exceptions.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"

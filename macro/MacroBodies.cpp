@@ -6,9 +6,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/ServicePorts.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Exceptions.h"
 #include "macro/Macro.h"
 #include "macro/MacroState.h"

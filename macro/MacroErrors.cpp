@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Exceptions.h"
 #include "macro/Macro.h"
 

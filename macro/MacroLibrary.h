@@ -2,7 +2,7 @@
 // The macro store as the rest of the program sees it (start-up, the Run Macro dialog, the user
 // menu and the hot keys): the provider of the application's macro-library port.
 
-#include "app/ServicePorts.h"
+#include "appsvc/ServicePorts.h"
 
 class CMacroLibrary : public IMacroLibrary {
 public:

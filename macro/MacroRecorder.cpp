@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Session.h"
 #include "macro/Keywords.h"
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <new>
 
-#include "app/AbortCheck.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "core/Exceptions.h"
 #include "core/Port.h"
 #include "macro/Macro.h"

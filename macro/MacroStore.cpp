@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/Options.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
 #include "core/Session.h"
 #include "macro/Macro.h"
 #include "macro/MacroState.h"

@@ -7,9 +7,9 @@
 #include <ctime>
 #include <limits>
 
-#include "app/Env.h"
-#include "app/Options.h"
-#include "app/Units.h"
+#include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "appsvc/Units.h"
 #include "core/Session.h"
 #include "macro/Macro.h"
 #include "macro/MacroState.h"

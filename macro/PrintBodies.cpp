@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Options.h"
-#include "app/PrintSettings.h"
-#include "app/Units.h"
+#include "appsvc/Options.h"
+#include "appsvc/PrintSettings.h"
+#include "appsvc/Units.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "macro/MacroShell.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <thread>
 
-#include "app/AbortCheck.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "core/Exceptions.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"

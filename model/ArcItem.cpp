@@ -7,8 +7,8 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "model/NcItems.h"
-#include "model/geom/Intersect.h"
-#include "model/geom/PointOps.h"
+#include "geom/Intersect.h"
+#include "geom/PointOps.h"
 
 namespace {
 

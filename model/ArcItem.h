@@ -2,7 +2,7 @@
 #pragma once
 
 #include "model/GerberItems.h"
-#include "model/geom/PointOps.h"
+#include "geom/PointOps.h"
 
 class CBaseArc : public CBaseLine {
 public:

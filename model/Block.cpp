@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "model/ArcItem.h"
 #include "model/BlockText.h"
 #include "model/DesignLayers.h"
@@ -11,7 +11,7 @@
 #include "model/ItemStore.h"
 #include "model/NcItem.h"
 #include "model/PartBlock.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 using namespace blocktext;
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
-#include "app/PromptLine.h"
+#include "appsvc/Env.h"
+#include "appsvc/PromptLine.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "model/DbItem.h"

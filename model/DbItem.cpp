@@ -6,8 +6,8 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
-#include "app/Units.h"
+#include "appsvc/Env.h"
+#include "appsvc/Units.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "core/Transform.h"
@@ -17,7 +17,7 @@
 #include "model/ItemPolygons.h"
 #include "model/ItemStore.h"
 #include "model/ViewState.h"
-#include "model/geom/PointInPolygon.h"
+#include "geom/PointInPolygon.h"
 
 namespace {
 

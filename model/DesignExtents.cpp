@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/Env.h"
-#include "app/Options.h"
-#include "app/Units.h"
+#include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "appsvc/Units.h"
 #include "core/Session.h"
 
 namespace {

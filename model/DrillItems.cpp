@@ -4,14 +4,14 @@
 #include <new>
 
 #include "apertures/ApShapes.h"
-#include "app/Env.h"
-#include "app/Units.h"
+#include "appsvc/Env.h"
+#include "appsvc/Units.h"
 #include "core/Exceptions.h"
 #include "model/NcItems.h"
 #include "model/PartLinks.h"
 #include "model/UserProp.h"
-#include "model/geom/Intersect.h"
-#include "model/geom/PointOps.h"
+#include "geom/Intersect.h"
+#include "geom/PointOps.h"
 
 namespace {
 

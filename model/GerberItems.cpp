@@ -6,7 +6,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/Session.h"
@@ -15,7 +15,7 @@
 #include "model/NcItems.h"
 #include "model/PartLinks.h"
 #include "model/StepAreas.h"
-#include "model/geom/PointOps.h"
+#include "geom/PointOps.h"
 
 namespace {
 

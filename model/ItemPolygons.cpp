@@ -5,7 +5,7 @@
 
 #include "core/Port.h"
 #include "model/DbItem.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // fiducial marks of flashes.
 #include <algorithm>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemPolygons.h"

@@ -13,8 +13,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "app/LogList.h"
-#include "app/Messages.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/Session.h"

@@ -3,15 +3,15 @@
 #include <climits>
 #include <cmath>
 
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/Units.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Units.h"
 #include "core/Session.h"
 #include "model/ItemStore.h"
 #include "model/NcItems.h"
-#include "model/geom/Intersect.h"
-#include "model/geom/PointOps.h"
+#include "geom/Intersect.h"
+#include "geom/PointOps.h"
 #include "platform/UiPort.h"
 
 namespace {

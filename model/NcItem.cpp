@@ -1,6 +1,6 @@
 #include "model/NcItem.h"
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Port.h"
 #include "model/MillRout.h"
 

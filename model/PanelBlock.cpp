@@ -8,7 +8,7 @@
 #include "model/DesignLayers.h"
 #include "model/ItemStore.h"
 #include "model/NcItem.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 using namespace blocktext;
 

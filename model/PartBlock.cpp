@@ -1,6 +1,6 @@
 #include "model/PartBlock.h"
 
-#include "app/Messages.h"
+#include "appsvc/Messages.h"
 #include "model/BlockText.h"
 
 using namespace blocktext;

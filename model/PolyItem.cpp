@@ -17,7 +17,7 @@
 #include "model/ItemPolygons.h"
 #include "model/NcItems.h"
 #include "model/StepAreas.h"
-#include "model/geom/PointOps.h"
+#include "geom/PointOps.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/GerberItems.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 class CBasePoly {
 public:

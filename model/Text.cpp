@@ -7,7 +7,7 @@
 #include "apertures/CustomFromLayer.h"
 #include "apertures/Graphic.h"
 #include "apertures/GraphicFromLayer.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Log.h"
 #include "model/DesignLayers.h"
 #include "model/PolyItem.h"

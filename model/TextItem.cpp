@@ -7,12 +7,12 @@
 #include <limits>
 
 #include "apertures/Graphic.h"
-#include "app/Messages.h"
+#include "appsvc/Messages.h"
 #include "core/Exceptions.h"
 #include "core/Transform.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/NcItems.h"
-#include "model/geom/PointOps.h"
+#include "geom/PointOps.h"
 
 CDbText::CDbText(int dcode) : CDbGerber(dcode), CText(nullptr) {}
 

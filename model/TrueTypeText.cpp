@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/LogList.h"
+#include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "model/PolyItem.h"
 #include "model/Text.h"

@@ -5,9 +5,9 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Units.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Units.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "layers/Layer.h"

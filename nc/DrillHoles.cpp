@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/AbortCheck.h"
+#include "appsvc/AbortCheck.h"
 #include "libs/polygon/ZandroEdgeTree.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "nc/DrillData.h"

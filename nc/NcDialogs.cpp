@@ -1,6 +1,6 @@
 #include "nc/NcDialogs.h"
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Session.h"
 #include "layers/LayerTableListener.h"
 

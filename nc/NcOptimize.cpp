@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/AbortCheck.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/PromptLine.h"
-#include "app/StatusServices.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 

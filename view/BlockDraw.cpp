@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Port.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/Color.h"
-#include "app/Env.h"
-#include "app/Options.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "core/Viewport.h"

@@ -5,9 +5,9 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/Graphic.h"
-#include "app/Color.h"
-#include "app/Env.h"
-#include "app/Messages.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
 #include "layers/Layer.h"
 #include "view/DisplaySettings.h"
 #include "view/ItemDraw.h"

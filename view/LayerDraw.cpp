@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "app/AbortCheck.h"
-#include "app/Color.h"
-#include "app/Env.h"
-#include "app/Options.h"
-#include "app/ServicePorts.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "appsvc/ServicePorts.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"

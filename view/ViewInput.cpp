@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/Env.h"
-#include "app/Units.h"
-#include "app/ViewCoords.h"
+#include "appsvc/Env.h"
+#include "appsvc/Units.h"
+#include "appsvc/ViewCoords.h"
 #include "core/AsciiText.h"
 #include "core/Port.h"
 #include "view/ViewSession.h"

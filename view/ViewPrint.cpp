@@ -4,11 +4,11 @@
 #include <climits>
 #include <cmath>
 
-#include "app/Color.h"
-#include "app/Env.h"
-#include "app/Messages.h"
-#include "app/PrintSettings.h"
-#include "app/ServicePorts.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PrintSettings.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "io/export/TitleText.h"

@@ -2,7 +2,7 @@
 // division of it into pages (tiles of the page size at the print scale, up to 64; one set per
 // printable layer in batch mode; or fitted to the page), the colours and background for the
 // printer, the page frame with its title line, and the view put back afterwards. The toolkit's
-// printer and its dialogs sit above this (app/ui); here a page is any drawing port whose pixels are
+// printer and its dialogs sit above this (app); here a page is any drawing port whose pixels are
 // the device's.
 #pragma once
 

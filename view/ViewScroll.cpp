@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "view/DisplaySettings.h"
 #include "view/ViewSession.h"
 #include "view/ViewWindow.h"

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/CommandSettings.h"
-#include "app/LogList.h"
-#include "app/Options.h"
+#include "appsvc/CommandSettings.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Options.h"
 #include "core/Port.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

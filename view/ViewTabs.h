@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/TRct.h"
 #include "view/ViewHost.h"
 

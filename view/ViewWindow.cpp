@@ -4,11 +4,11 @@
 #include <climits>
 #include <cmath>
 
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/ServicePorts.h"
-#include "app/Units.h"
-#include "app/ViewCoords.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/ServicePorts.h"
+#include "appsvc/Units.h"
+#include "appsvc/ViewCoords.h"
 #include "core/Port.h"
 #include "core/Session.h"
 #include "layers/Layer.h"

@@ -1,7 +1,7 @@
 // The one mapping between database units and the pixels of the current drawing window: the view
 // window (the design rectangle shown), the scale (pixels per database unit), the client rectangle,
 // the draw limits that drawing culls and clips against, and the target state of the drawing
-// (window, bitmap or printer). Conversions round to the nearest pixel (app/ViewCoords.h); the
+// (window, bitmap or printer). Conversions round to the nearest pixel (appsvc/ViewCoords.h); the
 // board database's CViewport truncates and is kept apart. Main thread only.
 #pragma once
 

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <string>
 
-#include "app/Env.h"
-#include "app/Messages.h"
-#include "app/PromptLine.h"
-#include "app/ServicePorts.h"
-#include "app/Units.h"
-#include "app/ViewCoords.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
+#include "appsvc/Units.h"
+#include "appsvc/ViewCoords.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "view/DisplaySettings.h"

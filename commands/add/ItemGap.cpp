@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "apertures/Aperture.h"
-#include "app/Units.h"
+#include "appsvc/Units.h"
 #include "core/Log.h"
 #include "fab/ItemPolys.h"
 #include "fab/LayerPolys.h"

@@ -1,6 +1,6 @@
 #include "commands/add/PointEntry.h"
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 
 namespace {
 // The drawing window as the record names it: only whether one is named matters to the senders.

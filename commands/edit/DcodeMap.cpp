@@ -11,9 +11,9 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 
 bool CDcodeMap::CreateDcodeMap()
 {

@@ -1,6 +1,6 @@
 #include "commands/edit/LineList.h"
 
-#include "app/Messages.h"
+#include "appsvc/Messages.h"
 #include "core/Session.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"

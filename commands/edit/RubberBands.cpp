@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/ViewCoords.h"
+#include "appsvc/ViewCoords.h"
 #include "core/Session.h"
 #include "core/Viewport.h"
 

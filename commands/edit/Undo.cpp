@@ -8,10 +8,10 @@
 #include <new>
 
 #include "analysis/AnalysisError.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/Options.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
 #include "commands/edit/UndoItems.h"
 #include "core/Log.h"
 #include "core/Session.h"

@@ -10,7 +10,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"

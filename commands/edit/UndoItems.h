@@ -3,7 +3,7 @@
 // model's recorder port.
 #pragma once
 
-#include "app/ServicePorts.h"
+#include "appsvc/ServicePorts.h"
 #include "commands/edit/Undo.h"
 #include "model/UndoRecorder.h"
 

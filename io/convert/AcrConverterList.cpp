@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/AbortCheck.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "core/Session.h"
 #include "io/convert/AcrEngine.h"
 #include "io/convert/AcrFrontEnd.h"

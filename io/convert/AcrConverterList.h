@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Options.h"
+#include "appsvc/Options.h"
 
 // The options' list. While it has no entry it takes the descriptions the program ships (ApConv
 // of the application folder), in name order.

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/Messages.h"
+#include "appsvc/Messages.h"
 #include "core/Session.h"
 #include "io/convert/AcrEngine.h"
 #include "io/convert/AcrXtension.h"

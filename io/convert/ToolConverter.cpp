@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/Options.h"
+#include "appsvc/Options.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 

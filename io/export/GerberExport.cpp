@@ -8,12 +8,12 @@
 #include <system_error>
 
 #include "apertures/ApMacro.h"
-#include "app/ColumnTables.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/Options.h"
-#include "app/StatusServices.h"
+#include "appsvc/ColumnTables.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
+#include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "io/gerber/FileFormat.h"

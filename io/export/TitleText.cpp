@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/Env.h"
-#include "app/ShellUtils.h"
+#include "appsvc/Env.h"
+#include "appsvc/ShellUtils.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/LogList.h"
+#include "appsvc/LogList.h"
 #include "io/gerber/DataCode.h"
 #include "io/gerber/FileFormat.h"
 #include "platform/RegularFile.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/LogList.h"
-#include "app/Options.h"
-#include "app/ServicePorts.h"
-#include "app/Units.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Options.h"
+#include "appsvc/ServicePorts.h"
+#include "appsvc/Units.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "layers/Layer.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 
 class CLayer;
 
@@ -23,7 +23,7 @@ constexpr int kFormatKindGerber = 0;
 constexpr int kFormatKindDrill = 1;
 constexpr int kFormatKinds = 4;
 
-// Gerber dialects (NC drill dialects are NcDialect of app/Env.h).
+// Gerber dialects (NC drill dialects are NcDialect of appsvc/Env.h).
 constexpr int kDialectRS274D = 101;
 constexpr int kDialectRS274X = 102;
 constexpr int kDialectFire9000 = 103;

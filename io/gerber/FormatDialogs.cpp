@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/Units.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Units.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/DataCode.h"
 #include "io/gerber/FileFormat.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/Transform.h"
@@ -27,9 +27,9 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
-#include "model/geom/Intersect.h"
-#include "model/geom/PointOps.h"
-#include "model/geom/Polygon.h"
+#include "geom/Intersect.h"
+#include "geom/PointOps.h"
+#include "geom/Polygon.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/LogList.h"
+#include "appsvc/LogList.h"
 #include "io/FormatReader.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/LogList.h"
+#include "appsvc/LogList.h"
 #include "io/FormatWriter.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"

@@ -12,7 +12,7 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/PolyItem.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "apertures/ApertureList.h"
 #include "apertures/CustomFromLayer.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Exceptions.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"

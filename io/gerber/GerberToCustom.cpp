@@ -5,9 +5,9 @@
 
 #include "apertures/ApertureList.h"
 #include "apertures/CustomFromLayer.h"
-#include "app/LogList.h"
-#include "app/Env.h"
-#include "app/Messages.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "io/gerber/FormatDialogs.h"

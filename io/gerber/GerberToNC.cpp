@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/StatusServices.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/StatusServices.h"
 #include "core/Session.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"

@@ -18,7 +18,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "app/AbortCheck.h"
+#include "appsvc/AbortCheck.h"
 #include "core/Exceptions.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberWriter.h"

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/Units.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Units.h"
 #include "io/gerber/DataCode.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "io/native/DesignContext.h"
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/AsciiText.h"
 #include "layers/LayerTable.h"
 #include "model/UserProp.h"

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/Color.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/Options.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
 #include "core/AsciiText.h"
 #include "io/gerber/FileFormat.h"
 #include "io/native/DesignContext.h"

@@ -147,5 +147,5 @@ bool IsDrillName(std::string_view text);
 bool IsMillName(std::string_view text);
 // Up to 32 character codes (C notation, separated by commas or blanks): their low bytes.
 std::string ParseTerminatorList(std::string_view text);
-// "Yes" or "No" (flags are read with IsYes of app/Options.h).
+// "Yes" or "No" (flags are read with IsYes of appsvc/Options.h).
 const char* GetYesNoName(bool on);

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/LogList.h"
-#include "app/Messages.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 
 namespace {
 

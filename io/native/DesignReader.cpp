@@ -1,7 +1,7 @@
 #include "io/native/DesignReader.h"
 
-#include "app/LogList.h"
-#include "app/Messages.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "core/AsciiText.h"
 
 CDesignReader::~CDesignReader() { Close(); }

@@ -8,11 +8,11 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "app/AbortCheck.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/Units.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Units.h"
 #include "core/AsciiText.h"
 #include "core/StringTable.h"
 #include "io/native/DesignContext.h"
@@ -81,7 +81,7 @@ using designtext::Trim;
 
 namespace {
 
-// The polygon flags of a void contour (model/geom/Polygon.h).
+// The polygon flags of a void contour (geom/Polygon.h).
 constexpr uint8_t kPolyVoidBit = 0x10;
 // Contours and vertex lists announce at most this many lines.
 constexpr unsigned long kMaxCornerLines = 10'000'000;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Messages.h"
+#include "appsvc/Messages.h"
 #include "core/AsciiText.h"
 #include "core/StringTable.h"
 #include "io/native/DesignContext.h"
@@ -18,7 +18,7 @@
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/PolyItem.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 namespace {
 

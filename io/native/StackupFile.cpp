@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/Messages.h"
+#include "appsvc/Messages.h"
 #include "core/AsciiText.h"
 #include "layers/Stackup.h"
 #include "platform/AtomicFile.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "model/geom/PointOps.h"
+#include "geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillPathDetail.h"
 

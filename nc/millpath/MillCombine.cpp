@@ -4,12 +4,12 @@
 #include <cmath>
 #include <memory>
 
-#include "app/Messages.h"
+#include "appsvc/Messages.h"
 #include "layers/Layer.h"
 #include "model/MillItems.h"
 #include "model/UndoRecorder.h"
-#include "model/geom/Intersect.h"
-#include "model/geom/PointOps.h"
+#include "geom/Intersect.h"
+#include "geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillPathDetail.h"
 #include "nc/millpath/MillRouts.h"

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "app/Color.h"
-#include "app/Env.h"
-#include "app/Options.h"
-#include "app/ViewCoords.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "appsvc/ViewCoords.h"
 #include "core/Viewport.h"
-#include "model/geom/PointOps.h"
+#include "geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillPathDetail.h"
 

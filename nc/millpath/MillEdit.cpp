@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
-#include "app/Env.h"
-#include "model/geom/Intersect.h"
-#include "model/geom/PointOps.h"
+#include "appsvc/Env.h"
+#include "geom/Intersect.h"
+#include "geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillPathDetail.h"
 

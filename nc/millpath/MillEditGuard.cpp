@@ -2,9 +2,9 @@
 // compensation and tab expansion off and puts them back afterwards.
 #include <functional>
 
-#include "app/Env.h"
-#include "app/Messages.h"
-#include "app/Options.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

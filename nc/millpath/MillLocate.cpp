@@ -2,8 +2,8 @@
 // starts, ends or holds a point or a vertex.
 #include <memory>
 
-#include "app/Units.h"
-#include "model/geom/PointOps.h"
+#include "appsvc/Units.h"
+#include "geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillPathDetail.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "layers/LayerTable.h"
-#include "model/geom/Intersect.h"
-#include "model/geom/PointOps.h"
+#include "geom/Intersect.h"
+#include "geom/PointOps.h"
 #include "nc/millpath/MillCompensator.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillPathDetail.h"

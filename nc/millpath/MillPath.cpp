@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Units.h"
+#include "appsvc/Units.h"
 #include "core/Transform.h"
 #include "layers/Layer.h"
 #include "model/ArcItem.h"
 #include "model/Browse.h"
 #include "model/GerberItems.h"
-#include "model/geom/Intersect.h"
-#include "model/geom/PointOps.h"
+#include "geom/Intersect.h"
+#include "geom/PointOps.h"
 #include "nc/millpath/MillPathDetail.h"
 
 using namespace millpath;

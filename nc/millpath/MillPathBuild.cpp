@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "app/LogList.h"
-#include "model/geom/Intersect.h"
-#include "model/geom/PointOps.h"
+#include "appsvc/LogList.h"
+#include "geom/Intersect.h"
+#include "geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillPathDetail.h"
 

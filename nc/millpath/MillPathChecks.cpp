@@ -4,11 +4,11 @@
 #include <new>
 #include <set>
 
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Units.h"
-#include "model/geom/Intersect.h"
-#include "model/geom/PointOps.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Units.h"
+#include "geom/Intersect.h"
+#include "geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"

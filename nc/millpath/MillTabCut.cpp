@@ -3,10 +3,10 @@
 #include <cmath>
 #include <memory>
 
-#include "app/Units.h"
+#include "appsvc/Units.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
-#include "model/geom/PointOps.h"
+#include "geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillPathDetail.h"
 #include "nc/tools/MillTab.h"

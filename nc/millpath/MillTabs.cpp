@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "app/Env.h"
-#include "app/Messages.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/DrillItems.h"
-#include "model/geom/PointOps.h"
+#include "geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillPathDetail.h"
 #include "nc/tools/MillTab.h"

@@ -6,8 +6,8 @@
 
 #include "core/Transform.h"
 #include "layers/LayerTable.h"
-#include "model/geom/Intersect.h"
-#include "model/geom/PointOps.h"
+#include "geom/Intersect.h"
+#include "geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillPathDetail.h"
 #include "nc/tools/MillTab.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/Units.h"
+#include "appsvc/Units.h"
 #include "nc/NcText.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <strings.h>
 
-#include "app/LogList.h"
-#include "app/Messages.h"
-#include "app/PromptLine.h"
-#include "app/Units.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/Units.h"
 #include "layers/LayerTable.h"
 #include "nc/NcText.h"
 #include "nc/tools/NCToolFiles.h"

@@ -8,8 +8,8 @@
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
 #include "apertures/ApShapes.h"
-#include "app/Env.h"
-#include "app/Units.h"
+#include "appsvc/Env.h"
+#include "appsvc/Units.h"
 #include "layers/LayerSet.h"
 #include "model/DbItem.h"
 

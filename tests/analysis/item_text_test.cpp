@@ -4,9 +4,9 @@
 
 #include "AnalysisFixture.h"
 #include "analysis/ItemText.h"
-#include "app/Options.h"
+#include "appsvc/Options.h"
 #include "apertures/ApShapes.h"
-#include "app/Units.h"
+#include "appsvc/Units.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LogList.h"
+#include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"

@@ -11,7 +11,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "aplist_fixture.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "platform/UiPort.h"
 #include "support/TempFolder.h"
 

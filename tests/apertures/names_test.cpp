@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "ApTestSupport.h"
-#include "app/LogList.h"
-#include "app/Units.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Units.h"
 #include "core/Transform.h"
 
 using NamesTest = ApertureTest;

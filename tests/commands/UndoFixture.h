@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
-#include "app/LogList.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "commands/edit/Undo.h"
 #include "commands/edit/UndoItems.h"
 #include "core/Session.h"

@@ -7,7 +7,7 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
-#include "app/LogList.h"
+#include "appsvc/LogList.h"
 #include "commands/edit/DcodeMap.h"
 #include "core/Session.h"
 #include "platform/Paths.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "UndoFixture.h"
-#include "app/Options.h"
+#include "appsvc/Options.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Session.h"
 #include "io/convert/ApUseReport.h"
 #include "layers/Layer.h"

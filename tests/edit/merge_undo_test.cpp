@@ -15,7 +15,7 @@
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "commands/edit/Undo.h"
 #include "commands/edit/UndoItems.h"
 #include "core/Session.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "apertures/ApShapes.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "fab/ItemConversions.h"
 #include "fab/ItemPolys.h"
 #include "layers/LayerFixture.h"
@@ -12,7 +12,7 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "model/GerberItems.h"
 #include "model/NcItems.h"
 #include "model/PolyItem.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 namespace {
 

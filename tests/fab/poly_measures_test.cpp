@@ -14,7 +14,7 @@
 #include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/GerberItems.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 namespace {
 

@@ -58,7 +58,8 @@ for want in $'dir\tlow\tlow' $'dir\tmid\tmid' $'dir\tmid/top\ttop' \
 done
 grep -q $'^dir\tother\t' "$table" && fail "table lists other/, which is no library"
 
-# Configurations that must stop: a cycle, a folder in two libraries.
+# Configurations that must stop: a cycle, a folder in two libraries, a library nested inside one
+# it does not extend.
 while IFS='|' read -r name bad expect; do
   [ -n "$name" ] || continue
   plant "$work/$name" "$bad"
@@ -70,6 +71,7 @@ while IFS='|' read -r name bad expect; do
 done <<'EOF'
 cycle|px_library(low STATIC DIRS low DEPS top) ; px_library(mid STATIC DIRS mid DEPS low) ; px_library(top STATIC DIRS mid/top DEPS mid)|cycle between libraries
 twice|px_library(low STATIC DIRS low) ; px_library(mid STATIC DIRS mid low DEPS low)|Folder low is listed for more than one library
+nested|px_library(low STATIC DIRS low) ; px_library(mid STATIC DIRS mid DEPS low) ; px_library(top STATIC DIRS mid/top DEPS low)|Folder mid/top of library top lies inside folder mid of library mid
 EOF
 
 # --- the check over the planted tree

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "model/geom/Intersect.h"
-#include "model/geom/PointOps.h"
+#include "geom/Intersect.h"
+#include "geom/PointOps.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "model/geom/PointInPolygon.h"
+#include "geom/PointInPolygon.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "model/geom/PointOps.h"
+#include "geom/PointOps.h"
 
 namespace {
 

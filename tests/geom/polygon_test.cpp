@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "core/Session.h"
 #include "core/Transform.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 namespace {
 

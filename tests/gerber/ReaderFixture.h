@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
-#include "app/LogList.h"
+#include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LogList.h"
+#include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"

@@ -4,11 +4,11 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "app/LogList.h"
-#include "app/Units.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Units.h"
 #include "core/Session.h"
 #include "io/gerber/FileFormat.h"
-#include "io/import/eie/EieStatements.h"
+#include "io/gerber/eie/EieStatements.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "apertures/ApertureList.h"
-#include "app/ServicePorts.h"
-#include "app/Units.h"
+#include "appsvc/ServicePorts.h"
+#include "appsvc/Units.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "io/gerber/FileFormat.h"

@@ -2,7 +2,7 @@
 // dialog's rule and refused when too long, the import dialog's step-and-repeat choices and
 // advice, the formats-differ rows, and the custom-aperture name check.
 #include "ReaderFixture.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "io/gerber/FormatDialogs.h"
 #include "io/gerber/DataCode.h"
 

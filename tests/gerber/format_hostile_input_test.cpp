@@ -8,12 +8,12 @@
 #include <string>
 
 #include "apertures/ApertureList.h"
-#include "app/LogList.h"
+#include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/Fire9000.h"
 #include "io/gerber/Sniffer.h"
-#include "io/import/eie/EieStatements.h"
+#include "io/gerber/eie/EieStatements.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"

@@ -2,7 +2,7 @@
 // replaced by one flash of it; bad names and a full D-code list are refused with the list kept.
 #include "ReaderFixture.h"
 #include "apertures/Aperture.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Exceptions.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberWriter.h"

@@ -2,7 +2,7 @@
 // share a level, and the scratch layer that holds them level by level.
 #include "apertures/ApShapes.h"
 #include "apertures/Graphic.h"
-#include "app/StatusServices.h"
+#include "appsvc/StatusServices.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/LayerPolarity.h"
 #include "layers/LayerFixture.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "ReaderFixture.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "model/ArcItem.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "ReaderFixture.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/StringTable.h"
 #include "io/gerber/BlockLexer.h"
 #include "io/gerber/DataCode.h"
 #include "model/ArcItem.h"
 #include "model/PolyItem.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // RS-274-X parameters and the polarity layers they start, over a real layer table.
 #include "ReaderFixture.h"
 #include "apertures/ApMacro.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "model/PolyItem.h"
 
 namespace {

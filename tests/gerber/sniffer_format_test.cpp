@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/LogList.h"
-#include "app/Units.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Units.h"
 #include "core/Session.h"
 #include "io/gerber/Sniffer.h"
 #include "platform/UiPort.h"

@@ -3,7 +3,7 @@
 #include "ReaderFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/CustomAp.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "layers/LayerSet.h"
 #include "model/PolyItem.h"
 #include "platform/Clock.h"

@@ -9,7 +9,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Log.h"
 #include "io/gerber/Fire9000Writer.h"
 #include "io/gerber/GerberOutput.h"

@@ -13,7 +13,7 @@
 #include "GerberTestdata.h"
 #include "ReaderFixture.h"
 #include "apertures/Aperture.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyItemConvert.h"
 #include "fab/PolyMeasures.h"

@@ -16,12 +16,12 @@
 #include "GerberTestdata.h"
 #include "ReaderFixture.h"
 #include "apertures/ApShapes.h"
-#include "app/AbortCheck.h"
-#include "app/Env.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
 #include "io/gerber/GerberWriter.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 namespace fs = std::filesystem;
 

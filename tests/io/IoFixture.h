@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
-#include "app/LogList.h"
+#include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LogList.h"
+#include "appsvc/LogList.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "io/FormatRegistry.h"

@@ -2,7 +2,7 @@
 // item editor's search.
 #include "LayerFixture.h"
 
-#include "app/ServicePorts.h"
+#include "appsvc/ServicePorts.h"
 #include "core/StringTable.h"
 #include "layers/LayerServices.h"
 #include "model/DbItem.h"

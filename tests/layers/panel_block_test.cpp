@@ -5,7 +5,7 @@
 #include <string>
 
 #include "LayerFixture.h"
-#include "app/LogList.h"
+#include "appsvc/LogList.h"
 #include "core/Log.h"
 #include "layers/LayerDesignExtents.h"
 #include "layers/PartCatalog.h"
@@ -14,7 +14,7 @@
 #include "model/DrillItems.h"
 #include "model/ItemStore.h"
 #include "model/PanelBlock.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "LayerFixture.h"
-#include "app/Options.h"
+#include "appsvc/Options.h"
 #include "layers/Layer.h"
 #include "layers/Stackup.h"
 #include "layers/StackupEditorData.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "LayerFixture.h"
-#include "app/Env.h"
-#include "app/Units.h"
+#include "appsvc/Env.h"
+#include "appsvc/Units.h"
 #include "layers/SUEValue.h"
 
 using namespace pxdb;

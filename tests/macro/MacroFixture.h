@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Env.h"
-#include "app/LogList.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "macro/Macro.h"
 #include "platform/UiPort.h"

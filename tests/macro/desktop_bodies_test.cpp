@@ -2,7 +2,7 @@
 #include <deque>
 
 #include "MacroFixture.h"
-#include "app/Options.h"
+#include "appsvc/Options.h"
 #include "macro/MacroShell.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/ServicePorts.h"
+#include "appsvc/ServicePorts.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 

@@ -2,7 +2,7 @@
 // settings, and GO prints through the shell with them (the window given on the GO line when the
 // settings ask for one).
 #include "MacroFixture.h"
-#include "app/PrintSettings.h"
+#include "appsvc/PrintSettings.h"
 #include "macro/MacroShell.h"
 
 namespace {

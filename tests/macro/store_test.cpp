@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "app/ServicePorts.h"
+#include "appsvc/ServicePorts.h"
 #include "macro/MacroLibrary.h"
 
 namespace {

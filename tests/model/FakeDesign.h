@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Session.h"
 #include "model/DbItem.h"
 #include "model/DesignLayers.h"

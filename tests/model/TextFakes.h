@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "model/PolyItem.h"
 #include "model/Text.h"
 

@@ -2,7 +2,7 @@
 
 #include "FakeDesign.h"
 #include "apertures/Aperture.h"
-#include "app/PromptLine.h"
+#include "appsvc/PromptLine.h"
 #include "model/Browse.h"
 #include "model/GerberItems.h"
 

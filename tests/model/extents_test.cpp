@@ -3,9 +3,9 @@
 #include <climits>
 #include <string>
 
-#include "app/Env.h"
-#include "app/Options.h"
-#include "app/Units.h"
+#include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "appsvc/Units.h"
 #include "core/Session.h"
 #include "model/DesignExtents.h"
 

@@ -4,7 +4,7 @@
 
 #include "GerberItemFixture.h"
 #include "TextFakes.h"
-#include "app/LogList.h"
+#include "appsvc/LogList.h"
 #include "model/TrueTypeText.h"
 #include "platform/GlyphOutlines.h"
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/Env.h"
-#include "app/LogList.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignLock.h"

@@ -8,8 +8,8 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
-#include "app/LogList.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignRecords.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <memory>
 
-#include "app/AbortCheck.h"
-#include "app/Env.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
 #include "core/Exceptions.h"
 #include "layers/LayerSet.h"
 #include "libs/polygon/ZandroPoly.h"

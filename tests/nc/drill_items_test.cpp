@@ -8,8 +8,8 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
-#include "app/LogList.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "core/Exceptions.h"
 #include "layers/LayerSet.h"
 #include "model/DrillItems.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Log.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"

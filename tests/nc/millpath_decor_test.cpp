@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/ViewCoords.h"
+#include "appsvc/ViewCoords.h"
 #include "nc/millpath/MillPath.h"
 #include "view/RecordingDrawPort.h"
 

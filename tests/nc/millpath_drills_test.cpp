@@ -11,7 +11,7 @@
 #include "NcLayerFixture.h"
 #include "analysis/AnalysisError.h"
 #include "analysis/ErrorClasses.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "model/DrillItems.h"
 #include "model/ItemStore.h"
 #include "nc/millpath/MillPath.h"

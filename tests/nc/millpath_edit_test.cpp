@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "NcLayerFixture.h"
-#include "app/Env.h"
-#include "model/geom/PointOps.h"
+#include "appsvc/Env.h"
+#include "geom/PointOps.h"
 #include "nc/millpath/MillPath.h"
 #include "platform/UiPort.h"
 

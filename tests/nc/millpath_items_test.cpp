@@ -7,9 +7,9 @@
 
 #include "analysis/AnalysisError.h"
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Options.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Options.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Session.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"

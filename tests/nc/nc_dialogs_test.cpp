@@ -1,7 +1,7 @@
 // The NC Circle dialog model, the first step of Add Drilled Text and the NC display hot key.
 #include <gtest/gtest.h>
 
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "core/Session.h"
 #include "layers/LayerTableListener.h"
 #include "nc/NcDialogs.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "NcLayerFixture.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "model/Block.h"
 #include "model/DrillItems.h"
 #include "model/ItemStore.h"

@@ -11,8 +11,8 @@
 
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
-#include "app/Env.h"
-#include "app/LogList.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "nc/tools/MillTab.h"
 #include "nc/tools/NCToolFiles.h"

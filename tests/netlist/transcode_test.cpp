@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "apertures/ApertureList.h"
-#include "app/PromptLine.h"
+#include "appsvc/PromptLine.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "model/Browse.h"

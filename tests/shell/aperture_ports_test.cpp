@@ -11,7 +11,7 @@
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
-#include "app/shell/Ports.h"
+#include "shell/Ports.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

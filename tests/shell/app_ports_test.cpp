@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
-#include "app/AbortCheck.h"
-#include "app/Env.h"
-#include "app/ShellUtils.h"
-#include "app/shell/Ports.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
+#include "appsvc/ShellUtils.h"
+#include "shell/Ports.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/LayerSet.h"

@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "app/shell/CommandRouting.h"
-#include "app/shell/CommandTable.h"
+#include "shell/CommandRouting.h"
+#include "shell/CommandTable.h"
 
 TEST(CommandRoutingTest, IdentifiersGoToTheirNumbers)
 {

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "ShellFixture.h"
-#include "app/shell/Dispatcher.h"
-#include "app/shell/ViewCommands.h"
+#include "shell/Dispatcher.h"
+#include "shell/ViewCommands.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "app/shell/CommandTable.h"
+#include "shell/CommandTable.h"
 #include "core/AsciiText.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
-#include "app/Messages.h"
-#include "app/Options.h"
-#include "app/PromptLine.h"
-#include "app/shell/CommandTable.h"
-#include "app/shell/Dispatcher.h"
-#include "app/shell/FrameState.h"
-#include "app/shell/ShellOperations.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
+#include "appsvc/PromptLine.h"
+#include "shell/CommandTable.h"
+#include "shell/Dispatcher.h"
+#include "shell/FrameState.h"
+#include "shell/ShellOperations.h"
 #include "macro/MacroRecorder.h"
 #include "view/ZoomPan.h"
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/ServicePorts.h"
-#include "app/shell/CommandState.h"
-#include "app/shell/Document.h"
-#include "app/shell/Ports.h"
-#include "app/shell/ShellOperations.h"
-#include "app/shell/Startup.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/ServicePorts.h"
+#include "shell/CommandState.h"
+#include "shell/Document.h"
+#include "shell/Ports.h"
+#include "shell/ShellOperations.h"
+#include "shell/Startup.h"
 #include "core/Session.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignLock.h"

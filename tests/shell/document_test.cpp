@@ -7,12 +7,12 @@
 #include <fstream>
 #include <string>
 
-#include "app/Env.h"
-#include "app/LogList.h"
-#include "app/Options.h"
-#include "app/shell/Document.h"
-#include "app/shell/Ports.h"
-#include "app/shell/Startup.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Options.h"
+#include "shell/Document.h"
+#include "shell/Ports.h"
+#include "shell/Startup.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/Env.h"
-#include "app/Options.h"
-#include "app/shell/CommandState.h"
-#include "app/shell/ShellOperations.h"
-#include "app/shell/Dispatcher.h"
-#include "app/shell/Document.h"
-#include "app/shell/Ports.h"
-#include "app/shell/Startup.h"
+#include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "shell/CommandState.h"
+#include "shell/ShellOperations.h"
+#include "shell/Dispatcher.h"
+#include "shell/Document.h"
+#include "shell/Ports.h"
+#include "shell/Startup.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

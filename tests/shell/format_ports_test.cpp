@@ -2,8 +2,8 @@
 // drill formats into the environment's descriptors, which the Gerber code owns.
 #include <gtest/gtest.h>
 
-#include "app/Env.h"
-#include "app/shell/Ports.h"
+#include "appsvc/Env.h"
+#include "shell/Ports.h"
 #include "core/Session.h"
 #include "io/gerber/FileFormat.h"
 #include "platform/Settings.h"

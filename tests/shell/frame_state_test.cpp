@@ -1,11 +1,11 @@
 // The main window's state record as the shell reads it from the environment and the services.
 #include <gtest/gtest.h>
 
-#include "app/Env.h"
-#include "app/FrameRules.h"
-#include "app/StatusServices.h"
-#include "app/shell/FrameState.h"
-#include "app/shell/Ports.h"
+#include "appsvc/Env.h"
+#include "appsvc/FrameRules.h"
+#include "appsvc/StatusServices.h"
+#include "shell/FrameState.h"
+#include "shell/Ports.h"
 #include "core/Session.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"

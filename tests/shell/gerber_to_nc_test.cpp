@@ -4,8 +4,8 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "app/LogList.h"
-#include "app/shell/Ports.h"
+#include "appsvc/LogList.h"
+#include "shell/Ports.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "io/gerber/GerberToNC.h"

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "ShellFixture.h"
-#include "app/HotKeys.h"
-#include "app/shell/CommandState.h"
-#include "app/shell/Dispatcher.h"
-#include "app/shell/HotKeyActions.h"
-#include "app/shell/ViewSwitches.h"
+#include "appsvc/HotKeys.h"
+#include "shell/CommandState.h"
+#include "shell/Dispatcher.h"
+#include "shell/HotKeyActions.h"
+#include "shell/ViewSwitches.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ShellFixture.h"
-#include "app/shell/Dispatcher.h"
-#include "app/shell/Idle.h"
+#include "shell/Dispatcher.h"
+#include "shell/Idle.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
-#include "app/shell/Ports.h"
+#include "shell/Ports.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
 #include "io/gerber/FileFormat.h"

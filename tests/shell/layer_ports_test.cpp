@@ -7,9 +7,9 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "app/AbortCheck.h"
-#include "app/Env.h"
-#include "app/shell/Ports.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
+#include "shell/Ports.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"

@@ -7,12 +7,12 @@
 #include <memory>
 #include <optional>
 
-#include "app/Env.h"
-#include "app/FakePorts.h"
-#include "app/ServicePorts.h"
-#include "app/shell/CommandState.h"
-#include "app/shell/Ports.h"
-#include "app/shell/ViewCommands.h"
+#include "appsvc/Env.h"
+#include "appsvc/FakePorts.h"
+#include "appsvc/ServicePorts.h"
+#include "shell/CommandState.h"
+#include "shell/Ports.h"
+#include "shell/ViewCommands.h"
 #include "core/Session.h"
 #include "macro/Macro.h"
 #include "platform/UiPort.h"

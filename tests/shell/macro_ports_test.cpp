@@ -5,11 +5,11 @@
 
 #include <fstream>
 
-#include "app/Env.h"
-#include "app/ServicePorts.h"
-#include "app/shell/CommandState.h"
-#include "app/shell/MacroShellPort.h"
-#include "app/shell/Ports.h"
+#include "appsvc/Env.h"
+#include "appsvc/ServicePorts.h"
+#include "shell/CommandState.h"
+#include "shell/MacroShellPort.h"
+#include "shell/Ports.h"
 #include "core/Session.h"
 #include "macro/Macro.h"
 #include "platform/UiPort.h"

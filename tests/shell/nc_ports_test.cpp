@@ -6,15 +6,15 @@
 #include <memory>
 
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
-#include "app/shell/Ports.h"
+#include "appsvc/Env.h"
+#include "shell/Ports.h"
 #include "core/Session.h"
 #include "io/gerber/FileFormat.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "macro/Macro.h"
 #include "model/MillItems.h"
-#include "nc/formats/NcExport.h"
+#include "io/nc/NcExport.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 #include "support/CleanSession.h"

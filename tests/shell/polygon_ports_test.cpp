@@ -7,13 +7,13 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
-#include "app/shell/Ports.h"
+#include "shell/Ports.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/GerberItems.h"
-#include "model/geom/Polygon.h"
+#include "geom/Polygon.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 

@@ -6,8 +6,8 @@
 
 #include "apertures/ApPorts.h"
 #include "apertures/ApServices.h"
-#include "app/ServicePorts.h"
-#include "app/shell/Ports.h"
+#include "appsvc/ServicePorts.h"
+#include "shell/Ports.h"
 #include "core/Session.h"
 #include "layers/ApertureItems.h"
 #include "layers/AppDesignTables.h"

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/shell/ProgramRun.h"
+#include "shell/ProgramRun.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "support/TempFolder.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "apertures/ApertureList.h"
-#include "app/shell/Ports.h"
+#include "shell/Ports.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
 #include "layers/Layer.h"

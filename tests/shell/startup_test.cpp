@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/Color.h"
-#include "app/Env.h"
-#include "app/HotKeys.h"
-#include "app/LogList.h"
-#include "app/Options.h"
-#include "app/ServicePorts.h"
-#include "app/shell/Ports.h"
-#include "app/shell/Startup.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
+#include "appsvc/HotKeys.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Options.h"
+#include "appsvc/ServicePorts.h"
+#include "shell/Ports.h"
+#include "shell/Startup.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "libs/polygon/ZandroThreads.h"

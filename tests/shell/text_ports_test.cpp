@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "apertures/ApertureList.h"
-#include "app/Env.h"
-#include "app/shell/Ports.h"
+#include "appsvc/Env.h"
+#include "shell/Ports.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

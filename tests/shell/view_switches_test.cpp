@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
-#include "app/shell/Dispatcher.h"
-#include "app/shell/ViewSwitches.h"
+#include "shell/Dispatcher.h"
+#include "shell/ViewSwitches.h"
 
 namespace {
 

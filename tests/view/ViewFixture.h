@@ -10,8 +10,8 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "app/Color.h"
-#include "app/Env.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"

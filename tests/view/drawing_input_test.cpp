@@ -5,7 +5,7 @@
 
 #include "FakeCommandHost.h"
 #include "ViewFixture.h"
-#include "app/Env.h"
+#include "appsvc/Env.h"
 #include "view/ViewInput.h"
 #include "view/ViewSession.h"
 #include "view/ZoomPan.h"

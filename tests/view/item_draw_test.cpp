@@ -1,7 +1,7 @@
 // Which primitives the items become: strokes, caps, chords and flashes, seen on the recording port.
 #include "ViewFixture.h"
-#include "app/AbortCheck.h"
-#include "app/Options.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Options.h"
 #include "model/DbItem.h"
 #include "model/ItemDrawing.h"
 #include "view/DisplaySettings.h"

@@ -1,6 +1,6 @@
 // The whole view in drawing order, seen in the pixels of the recording port.
 #include "ViewFixture.h"
-#include "app/AbortCheck.h"
+#include "appsvc/AbortCheck.h"
 #include "model/DbItem.h"
 #include "model/PolyItem.h"
 #include "view/LayerDraw.h"

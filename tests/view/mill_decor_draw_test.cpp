@@ -4,7 +4,7 @@
 #include "ViewFixture.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
-#include "app/Options.h"
+#include "appsvc/Options.h"
 #include "layers/LayerTypes.h"
 #include "model/DrillItems.h"
 #include "model/ItemDrawing.h"

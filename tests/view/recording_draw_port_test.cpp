@@ -217,7 +217,7 @@ TEST(RecordingDrawPort, SurfacesAndTheirBlits)
 
 }  // namespace
 
-#include "app/DialogServices.h"
+#include "appsvc/DialogServices.h"
 
 namespace {
 

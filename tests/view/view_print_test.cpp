@@ -2,8 +2,8 @@
 // page frame and title line, the colours and background for the printer, a page drawn at the
 // device's pixels, and the screen's view and the design as they were after the job.
 #include "ViewFixture.h"
-#include "app/PrintSettings.h"
-#include "app/Messages.h"
+#include "appsvc/PrintSettings.h"
+#include "appsvc/Messages.h"
 #include "io/export/TitleText.h"
 #include "platform/UiPort.h"
 #include "view/LayerDraw.h"

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "ViewFixture.h"
-#include "app/LogList.h"
-#include "app/Options.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Options.h"
 #include "platform/Paths.h"
 #include "view/ViewTabs.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "ViewFixture.h"
-#include "app/Options.h"
-#include "app/Units.h"
+#include "appsvc/Options.h"
+#include "appsvc/Units.h"
 #include "platform/Settings.h"
 #include "view/DisplaySettings.h"
 

@@ -5,9 +5,9 @@
 
 #include "FakeCommandHost.h"
 #include "ViewFixture.h"
-#include "app/Env.h"
-#include "app/Options.h"
-#include "app/PromptLine.h"
+#include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "appsvc/PromptLine.h"
 #include "view/DisplaySettings.h"
 #include "view/ViewInput.h"
 #include "view/ViewScroll.h"

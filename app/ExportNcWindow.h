@@ -1,0 +1,99 @@
+// The windows of the commands' dialogs: each shows its engine model and hands every change to it.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+#include "shell/WindowDialogs.h"
+
+class CExportDrillFormatDialog;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+// File > Export > NC: the NC layers with their file names (checked ones are written), the folder,
+// the data and tool options, and the output format's summary.
+class CExportNCWindow final : public QDialog {
+public:
+    CExportNCWindow(CExportNCDlg& model, QWidget* parent);
+
+    QTableWidget& Files() { return *m_files; }
+    QCheckBox& DrillData() { return *m_drill; }
+    QCheckBox& MillData() { return *m_mill; }
+    QLineEdit& Folder() { return *m_folder; }
+    QPushButton& ToggleAll() { return *m_toggle; }
+    QPushButton& DataFormat() { return *m_dataFormat; }
+    QLabel& Summary() { return *m_summary; }
+    // "Data Format...": the format window over the model's format, by default shown modally.
+    std::function<bool(CExportDrillFormatDialog&)> showFormat;
+
+private:
+    void FillFiles();
+    void ShowOptions();
+
+    CExportNCDlg& m_model;
+    QTableWidget* m_files = nullptr;
+    QLineEdit* m_folder = nullptr;
+    QCheckBox* m_drill = nullptr;
+    QCheckBox* m_mill = nullptr;
+    QCheckBox* m_stepRepeat = nullptr;
+    QCheckBox* m_segmentArcs = nullptr;
+    QCheckBox* m_toolDiameter = nullptr;
+    QCheckBox* m_park = nullptr;
+    QCheckBox* m_renumber = nullptr;
+    QSpinBox* m_start = nullptr;
+    QCheckBox* m_unused = nullptr;
+    QCheckBox* m_compensation = nullptr;
+    QPushButton* m_toggle = nullptr;
+    QPushButton* m_dataFormat = nullptr;
+    QLabel* m_summary = nullptr;
+    bool m_filling = false;
+};
+
+// The NC export format: dialect, digits, mode, zero suppression, modal, metric and character set.
+// The Sieb & Meyer dialects disable the fields they fix.
+class CExportDrillFormatWindow final : public QDialog {
+public:
+    CExportDrillFormatWindow(CExportDrillFormatDialog& model, QWidget* parent);
+
+    QComboBox& Dialect() { return *m_dialect; }
+    QComboBox& Digits() { return *m_digits; }
+    QButtonGroup& Zeros() { return *m_zeros; }
+    QCheckBox& Metric() { return *m_metric; }
+    QPushButton& SetAsDefault() { return *m_default; }
+
+private:
+    void Show();
+
+    CExportDrillFormatDialog& m_model;
+    QComboBox* m_dialect = nullptr;
+    QComboBox* m_digits = nullptr;
+    QButtonGroup* m_mode = nullptr;
+    QButtonGroup* m_zeros = nullptr;
+    QButtonGroup* m_charset = nullptr;
+    QCheckBox* m_modal = nullptr;
+    QCheckBox* m_metric = nullptr;
+    QPushButton* m_default = nullptr;
+    bool m_filling = false;
+};
+
+class CQtWindowDialogs final : public IWindowDialogs {
+public:
+    explicit CQtWindowDialogs(QWidget* parent) : m_parent(parent) {}
+    bool ShowExportNC(CExportNCDlg& dialog) override;
+    // The Gerber commands' windows (GerberWindows.cpp).
+    bool ShowExportGerber(CExportGerberModel& dialog) override;
+    bool ShowGerberToCustom(CGerberToCustomModel& dialog) override;
+    bool ShowGerberToNC(CGerberToDrillModel& dialog) override;
+    bool ShowGerberImportFormat(CGerberImportFormatModel& dialog) override;
+    bool ShowFormatsDiffer(const std::vector<tagFORMATROW>& rows, int& row) override;
+
+private:
+    QWidget* m_parent;
+};

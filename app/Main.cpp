@@ -1,0 +1,52 @@
+// The program `pradelix`: the main window (app), or with --batch a whole job without a window.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell/ProgramRun.h"
+#include "app/WindowProgram.h"
+#include "platform/Heap.h"
+
+namespace {
+
+const char* const kUsage =
+    "Usage: pradelix [--batch] [file] [-M macros.mac] [-R macro] [-F folder] [-platform offscreen]\n"
+    "  file      a design file (.prdx) or a Gerber (RS-274-X) file to open\n"
+    "  -M file   a macro file to load\n"
+    "  -R name   the macro to run\n"
+    "  -F folder the folder to change to at the end of the start-up\n"
+    "  --batch   run the job without a window; questions take their scripted or documented answers\n"
+    "  -platform offscreen   the window without a display (any Qt platform option is taken)\n"
+    "Exit codes: 0 normal end or EXITAPP; 1 start-up failure or bad command line; 2 file or macro\n"
+    "file unreadable (with --batch) or macro missing; 100 + |code| for a macro error (101 STOP,\n"
+    "102 user stop, 103 syntax ...), 120 for a macro's own error message.\n";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    KeepHeapsGrown();
+    bool batch = false;
+    for (int i = 1; i < argc; ++i)
+        batch = batch || std::strcmp(argv[i], "--batch") == 0;
+    if (!batch) {
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+                std::fputs(kUsage, stdout);
+                return kExitNormal;
+            }
+        return RunWindowProgram(argc, argv);
+    }
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const tagCOMMANDLINE line = ParseCommandLine(arguments);
+    if (line.help) {
+        std::fputs(kUsage, stdout);
+        return kExitNormal;
+    }
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "pradelix: %s\n%s", line.error.c_str(), kUsage);
+        return kExitStartup;
+    }
+    return RunProgram(line);
+}

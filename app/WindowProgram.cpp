@@ -1,0 +1,169 @@
+#include "app/WindowProgram.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTabWidget>
+#include <QTimer>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/TipOfTheDay.h"
+#include "shell/Document.h"
+#include "shell/Ports.h"
+#include "shell/ProgramRun.h"
+#include "shell/Startup.h"
+#include "app/ExportNcWindow.h"
+#include "app/LogView.h"
+#include "app/MainFrame.h"
+#include "app/LineListEditorWindow.h"
+#include "app/QtMacroShell.h"
+#include "app/QtUiPort.h"
+#include "app/Splash.h"
+#include "app/TipDialog.h"
+#include "app/ViewPrint.h"
+#include "layers/LayerTable.h"
+#include "macro/Macro.h"
+#include "platform/UiPort.h"
+#include "view/ViewScroll.h"
+#include "view/ViewWindow.h"
+#include "view/ui/DrawingWidget.h"
+
+namespace {
+
+// SIGTERM reaches the event loop through a pipe; the handler only writes one byte.
+int g_termPipe[2] = {-1, -1};
+
+void OnTerm(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_termPipe[1], &c, 1);
+}
+
+bool Set(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+}  // namespace
+
+bool WindowPlatformAvailable(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+            return true;
+    return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+}
+
+int RunWindowProgram(int argc, char** argv)
+{
+    if (!WindowPlatformAvailable(argc, argv)) {
+        std::fputs("pradelix: no display to open the window on: run it under xvfb-run, with "
+                   "\"-platform offscreen\", or as a job with --batch.\n",
+                   stderr);
+        return kExitStartup;
+    }
+    QApplication app(argc, argv);
+    // Numbers in files never follow the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+
+    std::vector<std::string> arguments;
+    const QStringList qtArgs = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < qtArgs.size(); ++i)
+        arguments.push_back(qtArgs[i].toStdString());
+    const tagCOMMANDLINE parsed = ParseCommandLine(arguments);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "pradelix: %s\n", parsed.error.c_str());
+        return kExitStartup;
+    }
+    const tagCOMMANDLINE line = WithAbsolutePaths(parsed);
+
+    SetLogToStderr(true);
+    InstallProgramPorts();
+    if (!InitializeProgram()) {
+        AddLogLine("The program could not start.", LOG_ERROR);
+        return kExitStartup;
+    }
+
+    CQtViewHost host;
+    CMainFrame frame(host);
+    // Questions become dialogs where someone sees them; on the offscreen platform nobody could
+    // answer, so the headless answers stand.
+    CQtUiPort dialogs(&frame);
+    CQtWindowDialogs commandDialogs(&frame);
+    CQtMacroShell macroShell(&frame, &frame.MainView());
+    CQtLineListEditorView lineListEditor(&frame);
+    CWindowPorts ports = frame.Ports();
+    const QString platform = QGuiApplication::platformName();
+    const bool someoneCanAnswer = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    if (someoneCanAnswer) {
+        ports.dialogs = &dialogs;
+        ports.commandDialogs = &commandDialogs;
+        ports.macroShell = &macroShell;
+        ports.lineListEditor = &lineListEditor;
+    }
+    InstallWindowPorts(ports);
+    RegisterViewPrintCommands(&frame);
+    frame.RegisterCommands(true);
+    frame.MainView().SetFirstPaintListener([](CDrawingWidget& w) {
+        AddLogLine("Drawing view painted: " + std::to_string(w.width()) + " x " + std::to_string(w.height()) +
+                       " pixels.",
+                   LOG_INFORMATION);
+    });
+    frame.ShowWithPlacement();
+    CloseSplash();
+    QApplication::processEvents();
+
+    int code = RunCommandLineJob(line, false);
+    if (MacroExitRequested()) {
+        ShutdownDesign();
+        frame.RegisterCommands(false);
+        RegisterViewPrintCommands(nullptr);
+        InstallWindowPorts({});
+        return code;
+    }
+    // The design fills the main view.
+    if (GetDesignEnv().DesignLoaded)
+        frame.Tabs().setCurrentWidget(&frame.MainView());
+    QApplication::processEvents();
+    SetCurrentView(frame.MainView().Id(), false);
+    CalcLimits();
+    NewScale();
+    UpdateViewScrollBars();
+    frame.MainView().Invalidate();
+    // The tip comes once the window is up and painting; a run driven by a macro has no box.
+    if (TipAtStartup(someoneCanAnswer, !line.macroName.empty()))
+        QTimer::singleShot(0, &frame, [&frame] { ShowTipOfTheDay(&frame); });
+
+    if (::pipe2(g_termPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        auto* notifier = new QSocketNotifier(g_termPipe[0], QSocketNotifier::Read, &frame);
+        QObject::connect(notifier, &QSocketNotifier::activated, &frame, [&frame] {
+            char c;
+            while (::read(g_termPipe[0], &c, 1) > 0) {}
+            AddLogLine("Closing the window (SIGTERM).", LOG_INFORMATION);
+            // Nobody is there to answer a question: an open box (the tip at start-up, a
+            // question) goes first, so that closing the window ends the run.
+            for (int i = 0; i < 16 && QApplication::activeModalWidget(); ++i)
+                QApplication::activeModalWidget()->close();
+            frame.SetAskToSave(false);
+            frame.close();
+        });
+        std::signal(SIGTERM, OnTerm);
+    }
+    QApplication::exec();
+    std::signal(SIGTERM, SIG_DFL);
+    ShutdownDesign();
+    frame.RegisterCommands(false);
+    RegisterViewPrintCommands(nullptr);
+    InstallWindowPorts({});
+    return code;
+}

@@ -1,7 +1,0 @@
-// The window of the tip of the day (its model is app/TipOfTheDay.h).
-#pragma once
-
-class QWidget;
-
-// Shows the tip of the day modally over the parent.
-void ShowTipOfTheDay(QWidget* parent);

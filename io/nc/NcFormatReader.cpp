@@ -1,0 +1,107 @@
+// The NC readers as the format registry sees them: the sniff of a drill or rout program's first
+// bytes and the read onto the design's first free layer.
+#include <memory>
+#include <string>
+
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "core/Exceptions.h"
+#include "io/FormatReader.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/Sniffer.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "io/nc/NcFormats.h"
+#include "io/nc/NcImport.h"
+
+namespace {
+
+std::string_view FirstLine(std::string_view head)
+{
+    while (!head.empty() &&
+           (head.front() == '\r' || head.front() == '\n' || head.front() == ' ' || head.front() == '\t'))
+        head.remove_prefix(1);
+    const std::size_t end = head.find_first_of("\r\n");
+    return head.substr(0, end);
+}
+
+class CNcFormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "NC Drill"; }
+    std::vector<std::string> Extensions() const override
+    {
+        return {"drl", "drd", "xln", "exc", "nc", "ncd", "tap", "txt", "rou", "rte", "drill"};
+    }
+    SniffResult Sniff(const FileProbe& file) const override { return SniffNcProgram(file.head, file.isFolder); }
+    bool Read(const FileProbe& file, CLayerTable& design) override;
+};
+
+bool CNcFormatReader::Read(const FileProbe& file, CLayerTable& design)
+{
+    CLayer* layer = design.GetFreeLayer(true);
+    if (!layer) {
+        AddLogLine("Layer Table is full.", LOG_WARNING);
+        return false;
+    }
+    if (!layer->HasStorage())
+        layer->Init(false);
+    layer->SetFile(file.path.c_str());
+    const std::size_t slash = file.path.find_last_of('/');
+    layer->SetLyrName(file.path.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+    std::unique_ptr<tagFILEFORMAT> sniffed = SniffFileFormat(file.path, kFormatKindDrill, false, nullptr);
+    const bool drill = sniffed && sniffed->kind == kFormatKindDrill;
+    layer->importFormat = CloneReaderFormat(drill ? *sniffed : EnvFormats().Input(kFormatKindDrill));
+    // Digits the sniffer could not settle are the saved input format's.
+    if (drill && (sniffed->HasFlag(kFmtNotDetermined) || sniffed->decimalDigits == 0)) {
+        layer->importFormat->integerDigits = EnvFormats().Input(kFormatKindDrill).integerDigits;
+        layer->importFormat->decimalDigits = EnvFormats().Input(kFormatKindDrill).decimalDigits;
+    }
+    const std::string_view first = FirstLine(file.head);
+    if (first.starts_with("%1000") || first.starts_with("%1002"))
+        layer->importFormat->dialect = kNcSiebMeyer1000;
+    else if (first.starts_with("%3000") || first.starts_with("%5000"))
+        layer->importFormat->dialect = kNcSiebMeyer3000;
+    else if (layer->importFormat->dialect < kNcExcellon || layer->importFormat->dialect > kNcTakeuchi)
+        layer->importFormat->dialect = kNcExcellon2;
+    try {
+        ImportNCFile(file.path, *layer, *layer->importFormat, false, nullptr, false, false);
+    } catch (const CCommandAbortException& e) {
+        // What was read stays on the layer.
+        if (e.GetReason()[0]) {
+            ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
+            AddLogLine(e.GetReason(), e.GetLogType());
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+SniffResult SniffNcProgram(std::string_view head, bool isFolder)
+{
+    if (isFolder || head.empty())
+        return SniffResult::No;
+    if (head.find('\0') != std::string_view::npos)
+        return SniffResult::No;
+    const std::string_view first = FirstLine(head);
+    if (first.starts_with("M48") || first.starts_with("%1000") || first.starts_with("%1002") ||
+        first.starts_with("%3000") || first.starts_with("%5000"))
+        return SniffResult::Sure;
+    if (head.find('*') != std::string_view::npos || head.find("%FS") != std::string_view::npos)
+        return SniffResult::No;
+    // A tool selection and a coordinate at the start of lines.
+    bool tool = false, coord = false;
+    for (std::size_t i = 0; i + 1 < head.size(); ++i) {
+        if (i != 0 && head[i - 1] != '\n' && head[i - 1] != '\r')
+            continue;
+        const char c = head[i], d = head[i + 1];
+        if (c == 'T' && d >= '0' && d <= '9')
+            tool = true;
+        if ((c == 'X' || c == 'Y') && ((d >= '0' && d <= '9') || d == '-' || d == '+' || d == '.'))
+            coord = true;
+    }
+    return tool && coord ? SniffResult::Maybe : SniffResult::No;
+}
+
+std::unique_ptr<IFormatReader> MakeNcFormatReader() { return std::make_unique<CNcFormatReader>(); }

@@ -1,0 +1,865 @@
+#include "shell/CommandTable.h"
+
+#include <algorithm>
+
+#include "appsvc/Options.h"
+#include "core/AsciiText.h"
+
+namespace {
+
+// clang-format off
+const std::vector<tagCOMMANDNUMBER> kNumbers = {
+    {500, "View Redlining", "analysis"},
+    {501, "Selection Filter", "edit commands"},
+    {502, "Toolbars...", "application shell"},
+    {503, "OptionsCustomizeToolbars", "application shell"},
+    {504, "MacroRecord", "application shell"},
+    {505, "ViewHighlights", "application shell"},
+    {1000, "AnalysisNetCompare", "netlist and test points"},
+    {1001, "AnalysisPad2Pad", "stencil generation"},
+    {1005, "AnalysisDesignCompare", "analysis"},
+    {1010, "DocDrawDimensionAddLine", "add commands"},
+    {1015, "DocDrawDimensionAdd", "edit commands"},
+    {1020, "DocDrawDimensionDeleteLine", "add commands"},
+    {1030, "DocDrawDimensionDelete", "edit commands"},
+    {1040, "DocDrawDimensionModifyLine", "add commands"},
+    {1050, "DocDrawDimensionModify", "edit commands"},
+    {1060, "DocDrawDimensionProperties", "edit commands"},
+    {1070, "DocDrawDrillAddHoleChart", "hole charts and reports"},
+    {1080, "DocDrawDrillDeleteHoleChart", "hole charts and reports"},
+    {1090, "DocDrawDrillModifyHoleChart", "hole charts and reports"},
+    {1091, "DocDrawDrillMoveHoleChart", "hole charts and reports"},
+    {1100, "DocDrawDrillUpdateHoleChart", "hole charts and reports"},
+    {1110, "DocDrawFabAddNoteBallon", "parts and assembly"},
+    {1120, "DocDrawFabDeleteNoteBallon", "parts and assembly"},
+    {1130, "DocDrawFabModifyNoteBallon", "parts and assembly"},
+    {1140, "DocRedlineAddArrow", "analysis"},
+    {1150, "DocRedlineAddTextBallon", "analysis"},
+    {1160, "DocRedlineAddLine", "analysis"},
+    {1170, "DocRedlineAddText", "analysis"},
+    {1180, "DocRedlineDelete", "analysis"},
+    {1190, "DocRedlineProperties", "analysis"},
+    {1200, "DocRedlineSketch", "analysis"},
+    {1210, "DocReportApertures", "apertures"},
+    {1215, "DocReportNCTools", "NC milling and tools"},
+    {1235, "DocReportEmbeddedPassives", "fabrication checks"},
+    {1237, "DocReportPanel", "panelisation"},
+    {1240, "AddArc3Pt", "add commands"},
+    {1250, "AddArcCtr", "add commands"},
+    {1260, "AddArray", "edit commands"},
+    {1270, "AddCircle", "add commands"},
+    {1280, "AddDraw", "add commands"},
+    {1285, "AddPolyline", "add commands"},
+    {1286, "AddBarcode", "mask and fabrication tools"},
+    {1290, "AddDrill", "add commands"},
+    {1291, "AddDrillCircle", "add commands"},
+    {1292, "AddDrillText", "NC drill and rout"},
+    {1310, "AddFlash", "add commands"},
+    {1311, "AddMillPath", "add commands"},
+    {1312, "AddMillCircleCCWInside", "add commands"},
+    {1313, "AddMillCircleCCWOutside", "add commands"},
+    {1314, "AddMillCircleCWInside", "add commands"},
+    {1315, "AddMillCircleCWOutside", "add commands"},
+    {1320, "AddPolygon", "add commands"},
+    {1330, "AddRectangle", "add commands"},
+    {1340, "Rout", "add commands"},
+    {1350, "AddSlot", "add commands"},
+    {1360, "AddText", "NC drill and rout"},
+    {1370, "AddVertex", "add commands"},
+    {1371, "AddVCut", "panelisation"},
+    {1375, "AddNCOpMsg", "NC milling and tools"},
+    {1376, "AddNCOpStop", "NC milling and tools"},
+    {1377, "EditNCDeleteNCOpMsg", "NC milling and tools"},
+    {1378, "EditNCDeleteNCOpStop", "NC milling and tools"},
+    {1379, "EditNCChangeOpMsg", "NC milling and tools"},
+    {1380, "EditNCChangePlunge", "NC milling and tools"},
+    {1381, "EditNCChangeCompensation", "NC drill and rout"},
+    {1385, "EditAlign", "add commands"},
+    {1386, "EditSnapPads", "mask and fabrication tools"},
+    {1390, "EditClip", "add commands"},
+    {1400, "EditCopy", "add commands"},
+    {1410, "EditDcodeExpand", "design items"},
+    {1420, "EditDcodePolarity", "edit commands"},
+    {1430, "EditDcodeScale", "apertures"},
+    {1435, "EditDcodeUndersize", "stencil generation"},
+    {1440, "EditDcodeTranscode", "edit commands"},
+    {1450, "EditNCChangeTools", "add commands"},
+    {1460, "EditItem", "drawing view"},
+    {1470, "EditDelete", "edit commands"},
+    {1500, "EditJoin", "add commands"},
+    {1530, "EditMirror", "add commands"},
+    {1540, "EditMove", "add commands"},
+    {1550, "EditOrigin", "add commands"},
+    {1560, "EditPurge", "design items"},
+    {1565, "EditRedo", "edit commands"},
+    {1570, "EditRotate", "edit commands"},
+    {1580, "EditScale", "edit commands"},
+    {1585, "EditPolyOverUndersize", "polygon operations"},
+    {1590, "EditSelectAdd", "edit commands"},
+    {1600, "EditSelectInvert", "edit commands"},
+    {1610, "EditSelectNew", "edit commands"},
+    {1620, "EditSelectOff", "edit commands"},
+    {1630, "EditSelectRemove", "edit commands"},
+    {1635, "EditText", "edit commands"},
+    {1640, "EditUndo", "edit commands"},
+    {1645, "EditVertexDelete", "edit commands"},
+    {1646, "EditVertexMove", "add commands"},
+    {1647, "EditSegmentDelete", "edit commands"},
+    {1648, "EditNCExplode", "NC drill and rout"},
+    {1649, "EditNCCombine", "NC drill and rout"},
+    {1650, "EditNCPathProperties", "NC milling and tools"},
+    {1656, "EditPolylineVertices", "edit commands"},
+    {1657, "EditPolylineAddSlot", "edit commands"},
+    {1658, "EditPolygonAddVoid", "add commands"},
+    {1670, "FileExportApertureList", "apertures"},
+    {1675, "FileExportODB", "CAD export"},
+    {1676, "FileExportODBX", "CAD export"},
+    {1677, "FileExportOffspring", "CAD export"},
+    {1678, "FileExportGenCAD", "CAD export"},
+    {1679, "FileExportLloydDoyleAOT", "netlist and test points"},
+    {1680, "FileExportBarcoDpf", "plot and machine export"},
+    {1691, "FileExportNC", "NC drill and rout"},
+    {1700, "FileExportDXF", "plot and machine export"},
+    {1710, "FileExportGerber", "plot and machine export"},
+    {1715, "FileExportBrindlex", "native design file"},
+    {1720, "FileExportHpgl", "plot and machine export"},
+    {1730, "FileExportIPC-D-350", "plot and machine export"},
+    {1740, "FileExportIPC-D-356", "netlist and test points"},
+    {1745, "FileExportIPC-D-356A", "netlist and test points"},
+    {1750, "FileExportPostScript", "plot and machine export"},
+    {1755, "FileExportNCToolList", "NC milling and tools"},
+    {1759, "FileExportBitmap", "plot and machine export"},
+    {1760, "FileImportApertureList", "apertures"},
+    {1770, "FileImportBarcoDpf", "DXF, HPGL, DPF and IDF import"},
+    {1785, "FileImportNC", "DXF, HPGL, DPF and IDF import"},
+    {1790, "FileImportDXF", "DXF, HPGL, DPF and IDF import"},
+    {1800, "FileImportWizard", "import wizard"},
+    {1810, "FileImportGerber", "import wizard"},
+    {1820, "FileImportHpgl", "DXF, HPGL, DPF and IDF import"},
+    {1830, "FileImportIPC-D-356", "netlist and test points"},
+    {1845, "FileImportNCToolList", "NC drill and rout"},
+    {1846, "FileImportCAM350", "native design file"},
+    {1847, "FileImportOffspring", "import wizard"},
+    {1848, "FileImportODB", "import wizard"},
+    {1849, "FileImportODBX", "import wizard"},
+    {1850, "FileImportPADSASCII", "import wizard"},
+    {1851, "FileImportIDF", "DXF, HPGL, DPF and IDF import"},
+    {1855, "FileMergeDesign", "application shell"},
+    {1856, "FileImportStackup", "import wizard"},
+    {1863, "FileImportNetlistODBCADnet", "import wizard"},
+    {1864, "FileImportNetlistODB", "import wizard"},
+    {1865, "FileImportNetlistODBX", "import wizard"},
+    {1866, "FileImportNetlistOffspring", "import wizard"},
+    {1867, "FileImportNetlistPADSASCII", "import wizard"},
+    {1868, "FileImportLloydDoyleAOT", "netlist and test points"},
+    {1869, "FileImportGenCAD", "import wizard"},
+    {1870, "FileNew", "application shell"},
+    {1880, "FileOpen", "application shell"},
+    {1890, "FilePageSetup", "plot and machine export"},
+    {1900, "FilePrintSetup", "application shell"},
+    {1910, "FilePrint", "application shell"},
+    {1911, "Print", "plot and machine export"},
+    {1912, "Print Preview", "plot and machine export"},
+    {1920, "FilePrintPreview", "application shell"},
+    {1930, "FileSaveAs", "application shell"},
+    {1940, "FileSave", "application shell"},
+    {1950, "FileSend", "application shell"},
+    {2010, "MacroDeveloper", "macro language"},
+    {2020, "MacroLoad", "macro language"},
+    {2030, "MacroRun", "application shell"},
+    {2060, "OptionsArcs360", "application shell"},
+    {2070, "OptionsConfigure", "configuration"},
+    {2090, "OptionsConfigureUnits", "configuration"},
+    {2105, "OptionsImportSettings", "application shell"},
+    {2110, "AnalysisCopperArea", "mask and fabrication tools"},
+    {2120, "QueryExtents", "drawing view"},
+    {2130, "QueryHighlight", "design items"},
+    {2140, "QueryItem", "drawing view"},
+    {2150, "QueryMeasureC2C", "add commands"},
+    {2160, "QueryMeasureE2E", "add commands"},
+    {2170, "QueryMeasureP2P", "add commands"},
+    {2180, "QueryNet", "drawing view"},
+    {2190, "QueryUserData", "drawing view"},
+    {2195, "QueryEmbeddedPassive", "fabrication checks"},
+    {2200, "SetupApertures", "apertures"},
+    {2210, "SetupComposites", "composite layers"},
+    {2215, "SetupLayerSets", "layers"},
+    {2216, "SetupDrillLayerSets", "layers"},
+    {2222, "SetupNCTools", "NC milling and tools"},
+    {2230, "SetupLayers", "layers"},
+    {2245, "SetupMCMLTCC", "layers"},
+    {2250, "AssemblyStencilStepTable", "stencil generation"},
+    {2251, "AssemblyStencilStepDefineDraw", "stencil generation"},
+    {2252, "AssemblyStencilStepDefineSelect", "stencil generation"},
+    {2253, "AssemblyStencilStepOutlines", "stencil generation"},
+    {2254, "AssemblyStencilStepExport", "stencil generation"},
+    {2255, "AssemblyStencilStepView", "stencil generation"},
+    {2256, "AnalysisPasteToMask", "stencil generation"},
+    {2257, "AnalysisPasteOnDrill", "stencil generation"},
+    {2258, "AnalysisPasteToPaste", "stencil generation"},
+    {2260, "AnalysisLayerCompare", "analysis"},
+    {2263, "ToolsConvertArcs2Segs", "edit commands"},
+    {2265, "ToolsConvertDraw2Polyline", "mask and fabrication tools"},
+    {2266, "ToolsConvertFillClosedPolylines", "data conversion"},
+    {2270, "ToolsConvertNC2Gerber", "NC drill and rout"},
+    {2280, "ToolsConvertGerber2Custom", "Gerber"},
+    {2290, "ToolsConvertGerber2NC", "Gerber"},
+    {2295, "ToolsConvertMill2Drill", "NC drill and rout"},
+    {2297, "ToolsConvertDrill2Mill", "NC drill and rout"},
+    {2300, "ToolsConvertPads", "data conversion"},
+    {2305, "ToolsConvertPadsAuto", "data conversion"},
+    {2307, "ToolsConvertDrawnText", "data conversion"},
+    {2310, "ToolsConvertRaster2Vector", "polygon operations"},
+    {2315, "ToolsConvertLayerToPolygons", "mask and fabrication tools"},
+    {2316, "ToolsConvertCompToLayer", "data conversion"},
+    {2320, "ToolsConvertSegs2Arcs", "edit commands"},
+    {2325, "ToolsConvertHomePlate", "stencil design"},
+    {2326, "ToolsStencilsManualConvert", "stencil design"},
+    {2327, "ToolsStencilsAutoConvert", "mask and fabrication tools"},
+    {2328, "ToolsStencilsSetupShapes", "stencil generation"},
+    {2329, "ToolsStencilsQuickConvert", "aperture-list converter"},
+    {2330, "AnalysisMRCDRC", "fabrication checks"},
+    {2340, "ToolsNCOptimize", "NC milling and tools"},
+    {2350, "ToolsNCSetOrder", "NC milling and tools"},
+    {2360, "ToolsNCShowPath", "NC milling and tools"},
+    {2365, "ToolsNCMillDoublePath", "NC milling and tools"},
+    {2366, "ToolsNCMillPathsFromTabs", "mask and fabrication tools"},
+    {2370, "AnalysisFindDuplicates", "data conversion"},
+    {2380, "ToolsFixSilkSreen", "data conversion"},
+    {2390, "ToolsLayerSpread", "plot and machine export"},
+    {2400, "ToolsNCCreatePathFrom", "NC drill and rout"},
+    {2430, "ToolsNCDisplaySettings", "NC milling and tools"},
+    {2465, "EditNCDrillProperties", "NC milling and tools"},
+    {2490, "EditNCReverseDirection", "NC milling and tools"},
+    {2524, "AddMillTab", "NC milling and tools"},
+    {2526, "EditNCChangeMillTab", "NC milling and tools"},
+    {2528, "EditNCMoveTab", "NC milling and tools"},
+    {2530, "EditNCDeleteMillTab", "NC milling and tools"},
+    {2531, "ToolsNCDrillSeparate", "NC drill and rout"},
+    {2532, "ToolsNCDrillMask", "NC drill and rout"},
+    {2540, "ToolsNetlistGenerate", "netlist and test points"},
+    {2546, "SetupNCTabs", "NC milling and tools"},
+    {2547, "SetupUserDefinedDesignProperties", "design items"},
+    {2548, "SetupStackup", "layers"},
+    {2549, "SetupCreateCoupons", "coupons and borders"},
+    {2555, "ToolsNetlistClear", "netlist and test points"},
+    {2560, "ToolsNetlistSave", "netlist and test points"},
+    {2565, "ToolsNetlistApplyNames", "netlist and test points"},
+    {2567, "ToolsNetlistSetInformation", "netlist and test points"},
+    {2570, "ToolsPadRemovalIsolated", "stencil generation"},
+    {2580, "ToolsPadRemovalStacked", "stencil generation"},
+    {2590, "ToolsPanelize", "panelisation"},
+    {2591, "ToolsPanelizeFlatten", "design items"},
+    {2592, "ToolsPanelizeAddFiducial", "add commands"},
+    {2593, "ToolsPanelizePromote", "panelisation"},
+    {2594, "ToolsPanelizeAddToolingHole", "add commands"},
+    {2595, "ToolsPanelizeAdvanced", "panelisation"},
+    {2596, "ToolsCreateBorder", "coupons and borders"},
+    {2597, "ToolsPanelizeMergeData", "panelisation"},
+    {2598, "ToolsPasteMaskGenerate", "stencil generation"},
+    {2599, "ToolsPasteMaskOptimize", "stencil generation"},
+    {2600, "ToolsDavazi", "mask and fabrication tools"},
+    {2601, "ToolsSolderMaskGenerate", "mask and fabrication tools"},
+    {2602, "ToolsSolderMaskOptimize", "mask and fabrication tools"},
+    {2610, "ToolsTeardrop", "mask and fabrication tools"},
+    {2620, "ToolsTestPointAdd", "add commands"},
+    {2630, "ToolsTestPointGenerate", "netlist and test points"},
+    {2631, "ToolsTestPointFromExtNets", "netlist and test points"},
+    {2632, "ToolsTestPointSetup", "netlist and test points"},
+    {2635, "ToolsTestPointSnap", "netlist and test points"},
+    {2640, "ToolsTestPointStagger", "netlist and test points"},
+    {2642, "ToolsTestPointAnalysis", "netlist and test points"},
+    {2650, "ToolsTestPointTools", "NC milling and tools"},
+    {2660, "ToolsTestPointSave", "netlist and test points"},
+    {2665, "ToolsTestPointFlyingProbe", "netlist and test points"},
+    {2670, "ToolsVent", "edit commands"},
+    {2671, "ToolsEmbeddedPassiveFind", "fabrication checks"},
+    {2672, "ToolsEmbeddedPassiveMark", "fabrication checks"},
+    {2673, "ToolsEmbeddedPassiveBuild", "fabrication checks"},
+    {2674, "ToolsEmbeddedPassiveEtchCompensation", "fabrication checks"},
+    {2675, "ViewAddTab", "application shell"},
+    {2680, "ViewAll", "application shell"},
+    {2690, "ViewClearHighlights", "drawing view"},
+    {2695, "ViewBackside", "application shell"},
+    {2696, "ViewNegative", "application shell"},
+    {2700, "ViewComposites", "application shell"},
+    {2701, "ViewCrossProbeEnable", "parts and assembly"},
+    {2705, "ViewDelTab", "application shell"},
+    {2720, "ViewFilmbox", "application shell"},
+    {2730, "ViewGrid", "application shell"},
+    {2745, "ViewPartsTop", "application shell"},
+    {2746, "ViewPartsBot", "application shell"},
+    {2750, "ViewOverlay", "application shell"},
+    {2760, "ViewPan", "application shell"},
+    {2770, "ViewPrevious", "application shell"},
+    {2780, "View Recall 1", "application shell"},
+    {2790, "View Recall 2", "application shell"},
+    {2800, "View Recall 3", "application shell"},
+    {2810, "View Recall 4", "application shell"},
+    {2820, "View Recall 5", "application shell"},
+    {2830, "View Recall 6", "application shell"},
+    {2840, "View Recall 7", "application shell"},
+    {2850, "View Recall 8", "application shell"},
+    {2870, "ViewRedraw", "application shell"},
+    {2880, "View Save 1", "application shell"},
+    {2890, "View Save 2", "application shell"},
+    {2900, "View Save 3", "application shell"},
+    {2910, "View Save 4", "application shell"},
+    {2920, "View Save 5", "application shell"},
+    {2930, "View Save 6", "application shell"},
+    {2940, "View Save 7", "application shell"},
+    {2950, "View Save 8", "application shell"},
+    {2970, "ViewSelections", "application shell"},
+    {2980, "ViewSketch", "application shell"},
+    {2990, "ViewVirtualPanel", "application shell"},
+    {3000, "ViewWindow", "application shell"},
+    {3010, "ViewZoomIn", "application shell"},
+    {3020, "ViewZoomOut", "application shell"},
+    {3100, "AssemblySetupFootprintLibrary", "footprint library"},
+    {3105, "AssemblyStencilSetupAndAssignShapes", "footprint library"},
+    {3107, "AssemblyStencilFootprintLibraryMerge", "stencil design"},
+    {3110, "AssemblyPartsIdUseFootprintLibrary", "footprint library"},
+    {3115, "AssemblyPartsIdUsePackageDefinitions", "parts and assembly"},
+    {3120, "AssemblyPartsIdUseIPCD356", "parts and assembly"},
+    {3130, "AssemblyPartsIdUseSilkScreen", "parts and assembly"},
+    {3140, "AssemblyPartsIdUseCentroidFile", "aperture-list converter"},
+    {3150, "AssemblyPartsIdSelectFootprint", "footprint library"},
+    {3154, "AssemblyFiducialIdentify", "footprint library"},
+    {3155, "AssemblyFiducialReport", "footprint library"},
+    {3156, "AssemblyStencilGenerate", "stencil generation"},
+    {3157, "AssemblyPartsStepGeneration", "stencil generation"},
+    {3158, "AssemblyPasteLayerReport", "stencil generation"},
+    {3159, "AssemblyAnalysisPasteNonPartPads", "stencil generation"},
+    {3160, "AssemblyPartsDelete", "parts and assembly"},
+    {3170, "AssemblyPartsQuery", "parts and assembly"},
+    {3175, "AssemblyPartsAssociate", "parts and assembly"},
+    {3180, "AssemblyExportFATF", "CAD export"},
+    {3190, "AssemblyImportBOM", "DXF, HPGL, DPF and IDF import"},
+    {3195, "AssemblyPartsBOMReport", "parts and assembly"},
+    {3196, "AssemblyAnalysis", "analysis"},
+    {3197, "AssemblyAnalysisCentroidComparison", "aperture-list converter"},
+    {3198, "AssemblyAnalysisBOMComparison", "DXF, HPGL, DPF and IDF import"},
+};
+
+// Kept in nearly alphabetical order; the first row that matches wins.
+const std::vector<tagNAMEDCOMMAND> kNames = {
+    {"AddArc3Pt", 1240, 0},
+    {"AddArcCtr", 1250, 0},
+    {"AddArray", 1260, 0},
+    {"AddBarcode", 1286, 0},
+    {"AddCircle", 1270, 0},
+    {"AddDraw", 1280, 0},
+    {"AddDrill", 1290, 0},
+    {"AddDrillCircle", 1291, 0},
+    {"AddDrillText", 1292, 0},
+    {"AddFlash", 1310, 0},
+    {"AddMillCircleCCWInside", 1312, 0},
+    {"AddMillCircleCCWOutside", 1313, 0},
+    {"AddMillCircleCWInside", 1314, 0},
+    {"AddMillCircleCWOutside", 1315, 0},
+    {"AddMillPath", 1311, 0},
+    {"AddMillTab", 2524, 0},
+    {"AddNCOpMsg", 1375, 0},
+    {"AddNCOpStop", 1376, 0},
+    {"AddPolygon", 1320, 0},
+    {"AddPolyline", 1285, 0},
+    {"AddRectangle", 1330, 0},
+    {"AddSlot", 1350, 0},
+    {"AddText", 1360, 0},
+    {"AddVCut", 1371, 0},
+    {"AddVertex", 1370, 0},
+    {"AnalysisCopperArea", 2110, 0},
+    {"AnalysisDesignCompare", 1005, 0},
+    {"AnalysisFindDuplicates", 2370, 0},
+    {"AnalysisLayerCompare", 2260, 0},
+    {"AnalysisMRCDRC", 2330, 0},
+    {"AnalysisNetCompare", 1000, 0},
+    {"AnalysisPad2Pad", 1001, 0},
+    {"AnalysisPasteOnDrill", 2257, 33339},
+    {"AnalysisPasteToMask", 2256, 33338},
+    {"AnalysisPasteToPaste", 2258, 33343},
+    {"AssemblyAnalysis", 3196, 33279},
+    {"AssemblyAnalysisBOMComparison", 3198, 33281},
+    {"AssemblyAnalysisCentroidComparison", 3197, 33280},
+    {"AssemblyAnalysisPasteNonPartPads", 3159, 33305},
+    {"AssemblyExportFATF", 3180, 33245},
+    {"AssemblyFiducialIdentify", 3154, 33257},
+    {"AssemblyFiducialReport", 3155, 33258},
+    {"AssemblyImportBOM", 3190, 33246},
+    {"AssemblyPartsAssociate", 3175, 33294},
+    {"AssemblyPartsBOMReport", 3195, 33247},
+    {"AssemblyPartsDelete", 3160, 33243},
+    {"AssemblyPartsIdSelectFootprint", 3150, 33253},
+    {"AssemblyPartsIdUseCentroidFile", 3140, 33252},
+    {"AssemblyPartsIdUseFootprintLibrary", 3110, 33248},
+    {"AssemblyPartsIdUseIPCD356", 3120, 33250},
+    {"AssemblyPartsIdUsePackageDefinitions", 3115, 33249},
+    {"AssemblyPartsIdUseSilkScreen", 3130, 33251},
+    {"AssemblyPartsQuery", 3170, 33244},
+    {"AssemblyPartsStepGeneration", 3157, 33306},
+    {"AssemblyPasteLayerReport", 3158, 33312},
+    {"AssemblySetupFootprintLibrary", 3100, 33241},
+    {"AssemblyStencilFindNonPartPads", 3159, 33305},
+    {"AssemblyStencilFootprintLibraryMerge", 3107, 33348},
+    {"AssemblyStencilGenerate", 3156, 33300},
+    {"AssemblyStencilIdSelectFootprint", 3150, 33253},
+    {"AssemblyStencilIdUseFootprintLibrary", 3110, 33248},
+    {"AssemblyStencilIdUsePackageDefinitions", 3115, 33249},
+    {"AssemblyStencilSetupAndAssignShapes", 3105, 33304},
+    {"AssemblyStencilStepDefineDraw", 2251, 33329},
+    {"AssemblyStencilStepDefineSelect", 2252, 33330},
+    {"AssemblyStencilStepExport", 2254, 33332},
+    {"AssemblyStencilStepOutlines", 2253, 33347},
+    {"AssemblyStencilStepTable", 2250, 33328},
+    {"AssemblyStencilStepView", 2255, 33333},
+    {"DocDrawDimensionAdd", 1015, 0},
+    {"DocDrawDimensionAddLine", 1010, 0},
+    {"DocDrawDimensionDelete", 1030, 0},
+    {"DocDrawDimensionDeleteLine", 1020, 0},
+    {"DocDrawDimensionModify", 1050, 0},
+    {"DocDrawDimensionModifyLine", 1040, 0},
+    {"DocDrawDimensionProperties", 1060, 0},
+    {"DocDrawDrillAddHoleChart", 1070, 0},
+    {"DocDrawDrillDeleteHoleChart", 1080, 0},
+    {"DocDrawDrillModifyHoleChart", 1090, 0},
+    {"DocDrawDrillMoveHoleChart", 1091, 0},
+    {"DocDrawDrillUpdateHoleChart", 1100, 0},
+    {"DocDrawFabAddNoteBallon", 1110, 0},
+    {"DocDrawFabDeleteNoteBallon", 1120, 0},
+    {"DocDrawFabModifyNoteBallon", 1130, 0},
+    {"DocRedlineAddArrow", 1140, 0},
+    {"DocRedlineAddLine", 1160, 0},
+    {"DocRedlineAddText", 1170, 0},
+    {"DocRedlineAddTextBallon", 1150, 0},
+    {"DocRedlineDelete", 1180, 0},
+    {"DocRedlineProperties", 1190, 0},
+    {"DocRedlineSketch", 1200, 0},
+    {"DocReportApertures", 1210, 0},
+    {"DocReportEmbeddedPassives", 1235, 0},
+    {"DocReportNCTools", 1215, 0},
+    {"DocReportPanel", 1237, 0},
+    {"EditAlign", 1385, 0},
+    {"EditClip", 1390, 0},
+    {"EditCopy", 1400, 0},
+    {"EditDcodeExpand", 1410, 0},
+    {"EditDcodePolarity", 1420, 0},
+    {"EditDcodeScale", 1430, 0},
+    {"EditDcodeTranscode", 1440, 0},
+    {"EditDcodeUndersize", 1435, 0},
+    {"EditDelete", 1470, 0},
+    {"EditItem", 1460, 0},
+    {"EditJoin", 1500, 0},
+    {"EditMirror", 1530, 0},
+    {"EditMove", 1540, 0},
+    {"EditNCChangeCompensation", 1381, 0},
+    {"EditNCChangeMillTab", 2526, 0},
+    {"EditNCChangeOpMsg", 1379, 0},
+    {"EditNCChangePlunge", 1380, 0},
+    {"EditNCChangeTools", 1450, 0},
+    {"EditNCCombine", 1649, 0},
+    {"EditNCDeleteMillTab", 2530, 0},
+    {"EditNCDeleteNCOpMsg", 1377, 0},
+    {"EditNCDeleteNCOpStop", 1378, 0},
+    {"EditNCDrillProperties", 2465, 0},
+    {"EditNCExplode", 1648, 0},
+    {"EditNCMoveTab", 2528, 0},
+    {"EditNCPathProperties", 1650, 0},
+    {"EditNCReverseDirection", 2490, 0},
+    {"EditOrigin", 1550, 0},
+    {"EditPolygonAddVoid", 1658, 0},
+    {"EditPolylineAddSlot", 1657, 0},
+    {"EditPolylineVertices", 1656, 0},
+    {"EditPolyOverUndersize", 1585, 0},
+    {"EditPurge", 1560, 0},
+    {"EditRedo", 1565, 0},
+    {"EditRotate", 1570, 0},
+    {"EditScale", 1580, 0},
+    {"EditSegmentDelete", 1647, 0},
+    {"EditSelectAdd", 1590, 0},
+    {"EditSelectInvert", 1600, 0},
+    {"EditSelectNew", 1610, 0},
+    {"EditSelectOff", 1620, 0},
+    {"EditSelectRemove", 1630, 0},
+    {"EditSnapPads", 1386, 0},
+    {"EditText", 1635, 0},
+    {"EditUndo", 1640, 0},
+    {"EditVertexDelete", 1645, 0},
+    {"EditVertexMove", 1646, 0},
+    {"FileExit", 1661, 0},
+    {"FileExportApertureList", 1670, 0},
+    {"FileExportBarcoDpf", 1680, 0},
+    {"FileExportBitmap", 1759, 0},
+    {"FileExportBrindlex", 1715, 0},
+    {"FileExportDXF", 1700, 0},
+    {"FileExportGenCAD", 1678, 0},
+    {"FileExportGerber", 1710, 0},
+    {"FileExportHpgl", 1720, 0},
+    {"FileExportIPC-D-350", 1730, 0},
+    {"FileExportIPC-D-356", 1740, 0},
+    {"FileExportIPC-D-356A", 1745, 0},
+    {"FileExportLloydDoyleAOT", 1679, 0},
+    {"FileExportNC", 1691, 0},
+    {"FileExportNCToolList", 1755, 0},
+    {"FileExportODB", 1675, 0},
+    {"FileExportODBX", 1676, 0},
+    {"FileExportOffspring", 1677, 0},
+    {"FileExportPostScript", 1750, 0},
+    {"FileImportApertureList", 1760, 0},
+    {"FileImportBarcoDpf", 1770, 0},
+    {"FileImportCAM350", 1846, 0},
+    {"FileImportDXF", 1790, 0},
+    {"FileImportGenCAD", 1869, 0},
+    {"FileImportGerber", 1810, 0},
+    {"FileImportHpgl", 1820, 0},
+    {"FileImportIDF", 1851, 0},
+    {"FileImportIPC-D-356", 1830, 0},
+    {"FileImportLloydDoyleAOT", 1868, 0},
+    {"FileImportNC", 1785, 0},
+    {"FileImportNCToolList", 1845, 0},
+    {"FileImportNetlistODB", 1864, 0},
+    {"FileImportNetlistODBCADnet", 1863, 0},
+    {"FileImportNetlistODBX", 1865, 0},
+    {"FileImportNetlistOffspring", 1866, 0},
+    {"FileImportNetlistPADSASCII", 1867, 0},
+    {"FileImportODB", 1848, 0},
+    {"FileImportODBX", 1849, 0},
+    {"FileImportOffspring", 1847, 0},
+    {"FileImportPADSASCII", 1850, 0},
+    {"FileImportStackup", 1856, 0},
+    {"FileImportWizard", 1800, 0},
+    {"FileMergeDesign", 1855, 0},
+    {"FileNew", 1870, 0},
+    {"FileOpen", 1880, 0},
+    {"FilePageSetup", 1890, 0},
+    {"FilePrint", 1910, 0},
+    {"FilePrintPreview", 1920, 0},
+    {"FilePrintSetup", 1900, 0},
+    {"FileSave", 1940, 0},
+    {"FileSaveAs", 1930, 0},
+    {"FileSaveLog", 1945, 0},
+    {"FileSend", 1950, 0},
+    {"MacroDeveloper", 2010, 0},
+    {"MacroLoad", 2020, 0},
+    {"MacroRecord", 504, 0},
+    {"MacroRun", 2030, 0},
+    {"OptionsArcs360", 2060, 0},
+    {"OptionsConfigure", 2070, 0},
+    {"OptionsConfigureUnits", 2090, 0},
+    {"OptionsCustomizeToolbars", 503, 0},
+    {"OptionsGridSnap", 2080, 0},
+    {"OptionsImportSettings", 2105, 0},
+    {"OptionsOrthoLineSnap", 2100, 0},
+    {"QueryEmbeddedPassive", 2195, 0},
+    {"QueryExtents", 2120, 0},
+    {"QueryHighlight", 2130, 0},
+    {"QueryItem", 2140, 0},
+    {"QueryMeasureC2C", 2150, 0},
+    {"QueryMeasureE2E", 2160, 0},
+    {"QueryMeasureP2P", 2170, 0},
+    {"QueryNet", 2180, 0},
+    {"QueryUserData", 2190, 0},
+    {"SetupApertures", 2200, 0},
+    {"SetupComposites", 2210, 0},
+    {"SetupCreateCoupons", 2549, 33344},
+    {"SetupDrillLayerSets", 2216, 0},
+    {"SetupLayers", 2230, 0},
+    {"SetupLayerSets", 2215, 0},
+    {"SetupMCMLTCC", 2245, 0},
+    {"SetupNCTabs", 2546, 0},
+    {"SetupNCTools", 2222, 0},
+    {"SetupStackup", 2548, 0},
+    {"SetupUserDefinedDesignProperties", 2547, 0},
+    {"ToolsConvertArcs2Segs", 2263, 0},
+    {"ToolsConvertCompToLayer", 2316, 0},
+    {"ToolsConvertDraw2Polyline", 2265, 0},
+    {"ToolsConvertDrawnText", 2307, 33263},
+    {"ToolsConvertDrill2Mill", 2297, 0},
+    {"ToolsConvertFillClosedPolylines", 2266, 0},
+    {"ToolsConvertGerber2Custom", 2280, 0},
+    {"ToolsConvertGerber2NC", 2290, 0},
+    {"ToolsConvertHomePlate", 2325, 0},
+    {"ToolsConvertLayerToPolygons", 2315, 0},
+    {"ToolsConvertMill2Drill", 2295, 0},
+    {"ToolsConvertNC2Gerber", 2270, 0},
+    {"ToolsConvertPads", 2300, 0},
+    {"ToolsConvertPadsAuto", 2305, 0},
+    {"ToolsConvertRaster2Vector", 2310, 0},
+    {"ToolsConvertSegs2Arcs", 2320, 0},
+    {"ToolsCreateBorder", 2596, 0},
+    {"ToolsDavazi", 2600, 0},
+    {"ToolsEmbeddedPassiveBuild", 2673, 0},
+    {"ToolsEmbeddedPassiveEtchCompensation", 2674, 0},
+    {"ToolsEmbeddedPassiveFind", 2671, 0},
+    {"ToolsEmbeddedPassiveMark", 2672, 0},
+    {"ToolsFixSilkSreen", 2380, 0},
+    {"ToolsLayerSpread", 2390, 0},
+    {"ToolsNCCreatePathFrom", 2400, 0},
+    {"ToolsNCDisplaySettings", 2430, 0},
+    {"ToolsNCDrillMask", 2532, 0},
+    {"ToolsNCDrillSeparate", 2531, 0},
+    {"ToolsNCMillApplyCompensation", 2367, 0},
+    {"ToolsNCMillDoublePath", 2365, 0},
+    {"ToolsNCMillPathsFromTabs", 2366, 0},
+    {"ToolsNCOptimize", 2340, 0},
+    {"ToolsNCSetOrder", 2350, 0},
+    {"ToolsNCShowPath", 2360, 0},
+    {"ToolsNetlistApplyNames", 2565, 0},
+    {"ToolsNetlistClear", 2555, 0},
+    {"ToolsNetlistGenerate", 2540, 0},
+    {"ToolsNetlistSave", 2560, 0},
+    {"ToolsNetlistSetInformation", 2567, 0},
+    {"ToolsPadRemovalIsolated", 2570, 0},
+    {"ToolsPadRemovalStacked", 2580, 0},
+    {"ToolsPanelize", 2590, 0},
+    {"ToolsPanelizeAddFiducial", 2592, 0},
+    {"ToolsPanelizeAddToolingHole", 2594, 0},
+    {"ToolsPanelizeAdvanced", 2595, 0},
+    {"ToolsPanelizeFlatten", 2591, 0},
+    {"ToolsPanelizeMergeData", 2597, 0},
+    {"ToolsPanelizePromote", 2593, 0},
+    {"ToolsPasteMaskGenerate", 2598, 0},
+    {"ToolsPasteMaskOptimize", 2599, 0},
+    {"ToolsSolderMaskGenerate", 2601, 0},
+    {"ToolsSolderMaskOptimize", 2602, 0},
+    {"ToolsStencilsAutoConvert", 2327, 0},
+    {"ToolsStencilsManualConvert", 2326, 0},
+    {"ToolsStencilsQuickConvert", 2329, 0},
+    {"ToolsStencilsSetupShapes", 2328, 0},
+    {"ToolsTeardrop", 2610, 0},
+    {"ToolsTestPointAdd", 2620, 0},
+    {"ToolsTestPointAnalysis", 2642, 0},
+    {"ToolsTestPointFlyingProbe", 2665, 0},
+    {"ToolsTestPointFromExtNets", 2631, 0},
+    {"ToolsTestPointGenerate", 2630, 0},
+    {"ToolsTestPointSave", 2660, 0},
+    {"ToolsTestPointSetup", 2632, 0},
+    {"ToolsTestPointSnap", 2635, 0},
+    {"ToolsTestPointStagger", 2640, 0},
+    {"ToolsTestPointTools", 2650, 0},
+    {"ToolsVent", 2670, 0},
+    {"ViewAddTab", 2675, 0},
+    {"ViewAll", 2680, 0},
+    {"ViewBackside", 2695, 0},
+    {"ViewClearHighlights", 2690, 0},
+    {"ViewComposites", 2700, 0},
+    {"ViewCrossProbeEnable", 2701, 0},
+    {"ViewDelTab", 2705, 0},
+    {"ViewFilmbox", 2720, 0},
+    {"ViewGrid", 2730, 0},
+    {"ViewHighlights", 505, 0},
+    {"ViewNegative", 2696, 0},
+    {"ViewOverlay", 2750, 0},
+    {"ViewPan", 2760, 0},
+    {"ViewPartsBot", 2746, 0},
+    {"ViewPartsTop", 2745, 0},
+    {"ViewPrevious", 2770, 0},
+    {"ViewRedraw", 2870, 0},
+    {"ViewSelections", 2970, 0},
+    {"ViewSketch", 2980, 0},
+    {"ViewVirtualPanel", 2990, 0},
+    {"ViewWindow", 3000, 0},
+    {"ViewZoomIn", 3010, 0},
+    {"ViewZoomOut", 3020, 0},
+};
+
+// Names of earlier versions.
+const std::vector<tagNAMEDCOMMAND> kAliases = {
+    {"AnalysisCompareLayers", 2260, 0},
+    {"AperturesConvert", 1760, 0},
+    {"AperturesEdit", 2200, 0},
+    {"AperturesLoad", 1760, 0},
+    {"AperturesReport", 1210, 0},
+    {"AperturesSave", 1670, 0},
+    {"DocReportDrillTools", 1215, 0},
+    {"DocReportMillTools", 1215, 0},
+    {"EditChangeDrillTools", 1450, 0},
+    {"FileClose", 1880, 0},
+    {"FileExportDrill", 1691, 0},
+    {"FileExportDrillToolList", 1755, 0},
+    {"FileImportDrill", 1785, 0},
+    {"FileImportDrillToolList", 1845, 0},
+    {"FileImportGerberWizard", 1800, 0},
+    {"FileImportMill", 1785, 0},
+    {"LayersEdit", 2230, 0},
+    {"OptionsMetric", 2090, 0},
+    {"QueryCopper", 2110, 0},
+    {"SetupDrillTools", 2222, 0},
+    {"SetupMillTools", 2222, 0},
+    {"ToolsCompareLayers", 2260, 0},
+    {"ToolsConvertDrill2Gerber", 2270, 0},
+    {"ToolsConvertGerber2Drill", 2290, 0},
+    {"ToolsConvertMill2Drill", 2295, 0},
+    {"ToolsConvertDrill2Mill", 2297, 0},
+    {"ToolsDRC", 2330, 0},
+    {"ToolsDrillEditChangeProperties", 2465, 0},
+    {"ToolsDrillOptimize", 2340, 0},
+    {"ToolsDrillSetOrder", 2350, 0},
+    {"ToolsDrillShowPath", 2360, 0},
+    {"ToolsFindDuplicates", 2370, 0},
+    {"ToolsMillCreate", 2400, 0},
+    {"ToolsMillDisplay", 2430, 0},
+    {"ToolsMillEditChangePriority", 1650, 0},
+    {"ToolsMillEditDeleteMill", 1470, 0},
+    {"ToolsMillEditReverseDirection", 2490, 0},
+    {"ToolsMillQuery", 2140, 0},
+    {"ToolsMillSave", 1691, 0},
+    {"ToolsMillTabs", 2524, 0},
+    {"ToolsMillTabsAdd", 2524, 0},
+    {"ToolsMillTools", 2222, 0},
+};
+// clang-format on
+
+bool NameMatches(const char* rowName, std::string_view name) { return SameNoCase(rowName, name); }
+
+}  // namespace
+
+const std::vector<tagCOMMANDNUMBER>& CommandNumbers() { return kNumbers; }
+
+const tagCOMMANDNUMBER* FindCommandNumber(int number)
+{
+    auto it = std::lower_bound(kNumbers.begin(), kNumbers.end(), number,
+                               [](const tagCOMMANDNUMBER& e, int n) { return e.number < n; });
+    return it != kNumbers.end() && it->number == number ? &*it : nullptr;
+}
+
+CommandArgument CommandArgumentOf(int number)
+{
+    switch (number) {
+    // One operation serves several numbers and is told which one it runs for.
+    case 1260:
+    case 1580:
+    case 1740:
+    case 1745:
+    case 1911:
+    case 1912:
+    case 2540:
+    case 2565:
+    case 2665:
+    case 2670:
+        return CommandArgument::Number;
+    case 1460:
+    case 2140:
+    case 2150:
+    case 2160:
+    case 2180:
+    case 2570:
+    case 2580:
+        return CommandArgument::CurrentNumber;
+    default:
+        return CommandArgument::None;
+    }
+}
+
+bool IsNcOnlyCommand(int number)
+{
+    switch (number) {
+    case 1290:
+    case 1291:
+    case 1292:
+    case 1312:
+    case 1313:
+    case 1314:
+    case 1315:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const std::vector<tagNAMEDCOMMAND>& NamedCommandTable() { return kNames; }
+const std::vector<tagNAMEDCOMMAND>& CommandAliasTable() { return kAliases; }
+
+int FindNamedCommand(std::string_view name)
+{
+    if (!name.empty() && name.front() == '.')
+        name.remove_prefix(1);
+    for (const auto* table : {&kNames, &kAliases})
+        for (const auto& row : *table)
+            if (NameMatches(row.name, name))
+                return row.number;
+    return kNoCommand;
+}
+
+int FindCommandByMenuId(int menuId)
+{
+    if (menuId == 0)
+        return kNoCommand;
+    for (const auto& row : kNames)
+        if (row.menuId == menuId)
+            return row.number;
+    return kNoCommand;
+}
+
+std::string CommandNameOf(int number)
+{
+    for (const auto& row : kNames)
+        if (row.number == number)
+            return row.name;
+    return {};
+}
+
+namespace {
+
+struct tagVIEWOPNAME {
+    const char* name;
+    ViewOp op;
+};
+constexpr tagVIEWOPNAME kViewOps[] = {
+    {"ViewWindow", ViewOp::Window}, {"ViewZoomIn", ViewOp::ZoomIn},     {"ViewZoomOut", ViewOp::ZoomOut},
+    {"ViewPan", ViewOp::Pan},       {"ViewAll", ViewOp::All},           {"ViewFilmbox", ViewOp::FilmBox},
+    {"ViewRedraw", ViewOp::Redraw}, {"ViewPrevious", ViewOp::Previous},
+};
+
+}  // namespace
+
+ViewOp ViewCommandByName(std::string_view name)
+{
+    for (const auto& v : kViewOps)
+        if (SameNoCase(v.name, name))
+            return v.op;
+    return ViewOp::None;
+}
+
+const char* ViewOpName(ViewOp op)
+{
+    switch (op) {
+    case ViewOp::None:
+        return "none";
+    case ViewOp::Window:
+        return "window zoom";
+    case ViewOp::ZoomIn:
+        return "zoom in";
+    case ViewOp::ZoomOut:
+        return "zoom out";
+    case ViewOp::Pan:
+        return "pan";
+    case ViewOp::All:
+        return "view all";
+    case ViewOp::FilmBox:
+        return "film box";
+    case ViewOp::Redraw:
+        return "redraw";
+    case ViewOp::Previous:
+        return "previous view";
+    case ViewOp::ZoomClose:
+        return "zoom close";
+    case ViewOp::PageDown:
+        return "page down";
+    case ViewOp::PageLeft:
+        return "page left";
+    case ViewOp::PageRight:
+        return "page right";
+    case ViewOp::PageUp:
+        return "page up";
+    case ViewOp::CrossProbeSend:
+        return "cross-probe send";
+    }
+    return "none";
+}
+
+std::string FunctionKeyName(int n)
+{
+    if (n < 1 || n > static_cast<int>(Options().functionKeys.size()))
+        return {};
+    return Options().functionKeys[static_cast<size_t>(n - 1)];
+}

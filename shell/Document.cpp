@@ -1,0 +1,494 @@
+#include "shell/Document.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+#include "apertures/ApertureList.h"
+#include "appsvc/ImportSettings.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
+#include "appsvc/RecentFiles.h"
+#include "appsvc/ServicePorts.h"
+#include "appsvc/StatusServices.h"
+#include "shell/CommandState.h"
+#include "shell/ShellOperations.h"
+#include "core/Session.h"
+#include "io/FormatRegistry.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "io/native/NativeFormat.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "platform/Paths.h"
+#include "platform/UiPort.h"
+#include "view/ViewTabs.h"
+
+namespace {
+
+constexpr long long kThirtySixInches = 36LL * 2540000;
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+void ClearDesign(CLayerTable& design);
+
+}  // namespace
+
+std::string DesignExtension()
+{
+    const std::string& list = GetDesignEnv().Extensions.Lists[kExtDesign];
+    const size_t start = list.find_first_not_of(";:,. ");
+    if (start == std::string::npos)
+        return "prdx";
+    const size_t end = list.find_first_of(";:,. ", start);
+    return list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+DocumentOpen OpenDocument(const std::string& path, CLayerTable& design)
+{
+    const bool hadDesign = GetDesignEnv().DesignLoaded != 0;
+    const OpenResult r = FileFormats().OpenWithFirstMatch(path, design, kDocumentRefusal);
+    if (r.status == OpenStatus::Refused || r.status == OpenStatus::NoFormats) {
+        ReportError(std::string(kDocumentRefusal) + "\"" + path + "\"", -3);
+        return DocumentOpen::Refused;
+    }
+    if (!r) {
+        if (!r.message.empty())
+            AddLogLine(r.message, LOG_ERROR);
+        return DocumentOpen::Failed;
+    }
+    const bool gerber = r.reader && Lower(std::string(r.reader->Name())).find("gerber") != std::string::npos;
+    if (gerber && hadDesign)
+        return DocumentOpen::AddedLayer;
+    GetDesignEnv().DesignName = path;
+    GetDesignEnv().DesignLoaded = 1;
+    return DocumentOpen::Opened;
+}
+
+DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
+{
+    if (IsDesignOpen() && SaveModifiedDocument(design) == DocumentSave::Cancelled)
+        return DocumentOpen::Failed;
+    // A design file takes the place of the loaded design; a Gerber file may join it as a layer.
+    if (IsNativeDesignFile(path))
+        ClearDesign(design);
+    const DocumentOpen opened = OpenDocument(path, design);
+    if (opened == DocumentOpen::Opened) {
+        AddToRecentFileList(path);
+        AfterDesignLoaded(design, false);
+    }
+    return opened;
+}
+
+bool IsNativeDesignFile(const std::string& path)
+{
+    FileProbe probe;
+    if (!CFormatRegistry::Probe(path, probe))
+        return false;
+    for (const auto& reader : FileFormats().Readers())
+        if (reader->Sniff(probe) != SniffResult::No)
+            return reader->Name() == MakeNativeFormatReader()->Name();
+    return false;
+}
+
+int OpenDroppedFiles(const std::vector<std::string>& paths, CLayerTable& design)
+{
+    // Files that hold no design join the loaded one without a save question.
+    const bool anyDesign = std::any_of(paths.begin(), paths.end(), IsNativeDesignFile);
+    SetSavePrompt(anyDesign);
+    int opened = 0;
+    for (const std::string& path : paths) {
+        const DocumentOpen result = OpenDocumentFile(path, design);
+        opened += result == DocumentOpen::Opened || result == DocumentOpen::AddedLayer;
+    }
+    SetSavePrompt(true);
+    if (opened > 0)
+        RunViewOperation(ViewOp::All);
+    return opened;
+}
+
+void FileOpenCommand(CLayerTable& design)
+{
+    const std::string current = GetDesignEnv().DesignName;
+    std::string folder = current.empty() ? std::string() : std::filesystem::path(current).parent_path().string();
+    if (folder.empty())
+        folder = std::filesystem::current_path().string();
+    const std::optional<std::string> path =
+        RunFileDialog("Open", folder, FileFilters().Design, "", "", kFileDialogOpen | kFileDialogMustExist);
+    if (!path)
+        return;
+    SetBusy(true, false);
+    const DocumentOpen opened = OpenDocumentFile(*path, design);
+    SetBusy(false, false);
+    if (opened == DocumentOpen::Opened || opened == DocumentOpen::AddedLayer)
+        RunViewOperation(ViewOp::All);
+}
+
+std::string MakeUniqueDesignPath(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    const std::string ext = DesignExtension();
+    std::string candidate = folder + "/" + name + "." + ext;
+    // Bounded: a folder cannot hold more files than this many candidates.
+    for (int n = 2; FileExists(candidate) && n < 1000000; ++n)
+        candidate = folder + "/" + name + "(" + std::to_string(n) + ")." + ext;
+    return candidate;
+}
+
+bool IsUntitledDesign()
+{
+    const std::string path = Lower(GetDesignEnv().DesignName);
+    return !path.empty() && path.find("untitled." + Lower(DesignExtension())) != std::string::npos;
+}
+
+void SetDesignName(const std::string& name)
+{
+    std::string n = name.empty() ? "untitled" : name;
+    const size_t slash = n.find_last_of('/');
+    if (n.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
+        n += "." + DesignExtension();
+    GetDesignEnv().DesignName = n;
+}
+
+bool CheckLayerExtents(CLayerTable& design)
+{
+    if (GetDesignEnv().MacroRunning || (Options().optionWord & kOptionNoExtentsWarning))
+        return false;
+    for (int i = 0; i < design.GetCount(); ++i) {
+        CLayer* layer = design.GetLayer(i);
+        if (!layer || layer->IsEmpty(true))
+            continue;
+        const TRct<int> e = layer->GetExtents(false);
+        if (e.x1 > e.x2 || e.y1 > e.y2)
+            continue;
+        const long long w = static_cast<long long>(e.x2) - e.x1, h = static_cast<long long>(e.y2) - e.y1;
+        if (w > kThirtySixInches || h > kThirtySixInches) {
+            ReportError("The extents of one or more layers exceed 36 inches.\nPlease double check the 'm.n' format "
+                        "setting and re-load if necessary.",
+                        -3);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Saving, closing and new designs ----------------------------------------------------------
+
+namespace {
+
+int Ask(MsgButtons buttons, MsgIcon icon, const std::string& caption, const std::string& text)
+{
+    MessageRequest request;
+    request.caption = caption;
+    request.text = text;
+    request.buttons = buttons;
+    request.icon = icon;
+    return UiPort().MessageBox(request).answer;
+}
+
+// A path that does not exist counts as read-only: Save then asks for one.
+bool IsReadOnlyPath(const std::string& path) { return path.empty() || ::access(path.c_str(), W_OK) != 0; }
+
+// A design taken from another kind of file (a Gerber layer opened as a new design) still carries
+// that file's path: saving there would overwrite the source with a design file.
+bool HasDesignExtension(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    return Lower(path.substr(dot + 1)) == Lower(DesignExtension());
+}
+
+bool SameDesignPath(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    std::error_code ea, eb;
+    const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ea);
+    const std::filesystem::path cb = std::filesystem::weakly_canonical(b, eb);
+    return !ea && !eb && ca == cb;
+}
+
+bool IsLocked(CLayerTable& design) { return DocumentDesignContext(design).readOnly; }
+
+}  // namespace
+
+std::string DocumentWindowTitle(CLayerTable& design)
+{
+    std::string title = "Untitled";
+    const std::string& path = GetDesignEnv().DesignName;
+    if (GetDesignEnv().DesignLoaded && !path.empty() && !IsUntitledDesign())
+        title = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    if (IsLocked(design))
+        title += " (Read Only)";
+    return title + " - Pradelix";
+}
+
+namespace {
+
+void WarnLocked(const std::string& path)
+{
+    Ask(MsgButtons::Ok, MsgIcon::Warning, "Warning", std::string(kLockedFileWarning) + "\"" + path + "\"");
+}
+
+// Writes the design; on success the path is the design's and its changes are forgotten.
+DocumentSave WriteDesign(CLayerTable& design, const std::string& path)
+{
+    if (!SaveDesignFile(DocumentDesignContext(design), path))
+        return DocumentSave::Failed;
+    SetDesignPath(path);
+    ClearDesignChanged();
+    AddToRecentFileList(path);
+    return DocumentSave::Saved;
+}
+
+// Asks for a Save As path; nothing when cancelled.
+std::optional<std::string> AskSavePath()
+{
+    std::optional<std::string> path = ChooseFileToSaveAs();
+    if (path && path->empty())
+        path.reset();
+    return path;
+}
+
+bool& SavePromptFlag()
+{
+    static CSessionValue<bool> flag(SessionTier::Shell, "shell.savePrompt", true);
+    return *flag;
+}
+
+// Empties the design: layers, apertures, the lock and the path.
+void ClearDesign(CLayerTable& design)
+{
+    EndActiveCommand();
+    // The closing design keeps its tabs in its own file (its layers must still be there to name
+    // them); the next one starts with the main view alone, not with these tabs added to its own.
+    SaveDesignViewTabs(design);
+    ViewTabFrame().RemoveExtraTabs();
+    design.Reset(0);
+    if (CApertureList* apertures = design.GetApertureList())
+        apertures->Clear(false);
+    CDesignFileContext& ctx = DocumentDesignContext(design);
+    ctx.ReleaseLock(true);
+    ctx.path.clear();
+    ctx.readOnly = ctx.cameFromCam350 = false;
+    ctx.odbImport = ctx.odbxImport = ctx.padsImport = ctx.ipc2581Import = ctx.gencadImport = false;
+    ctx.sourceFormat = kSourceNone;
+    ClearDesignChanged();
+    tagDESIGNENV& env = GetDesignEnv();
+    env.DesignLoaded = 0;
+    env.Modified = 0;
+    env.DesignName.clear();
+}
+
+}  // namespace
+
+DocumentSave SaveDocument(CLayerTable& design)
+{
+    EndActiveCommand();
+    const CDesignFileContext& ctx = DocumentDesignContext(design);
+    const std::string path = GetDesignEnv().DesignName;
+    if (ctx.readOnly || ctx.cameFromCam350 || IsUntitledDesign() || IsReadOnlyPath(path) || !HasDesignExtension(path))
+        return SaveDocumentAs(design);
+    const DocumentSave result = WriteDesign(design, path);
+    if (result == DocumentSave::Saved)
+        MacroLibrary().RunMacro("OnSave");
+    return result;
+}
+
+DocumentSave SaveDocumentAs(CLayerTable& design)
+{
+    EndActiveCommand();
+    const std::optional<std::string> path = AskSavePath();
+    if (!path)
+        return DocumentSave::Cancelled;
+    if (IsLocked(design) && SameDesignPath(*path, GetDesignEnv().DesignName)) {
+        WarnLocked(*path);
+        return DocumentSave::Failed;
+    }
+    const DocumentSave result = WriteDesign(design, *path);
+    if (result == DocumentSave::Saved) {
+        // A design saved under a new name is no longer the read-only copy of a locked one.
+        DocumentDesignContext(design).readOnly = false;
+        MacroLibrary().RunMacro("OnSaveAs");
+    }
+    return result;
+}
+
+DocumentSave DoFileSave(CLayerTable& design)
+{
+    const std::string own = GetDesignEnv().DesignName;
+    if (!IsLocked(design) && !IsReadOnlyPath(own) && !IsUntitledDesign() && HasDesignExtension(own))
+        return WriteDesign(design, own);
+    // Each refusal of the locked design's own path asks again, but not for ever.
+    for (int ask = 0; ask < kMaxSaveAsAsks; ++ask) {
+        const std::optional<std::string> path = AskSavePath();
+        if (!path)
+            return DocumentSave::Cancelled;
+        if (IsLocked(design) && SameDesignPath(*path, own)) {
+            WarnLocked(*path);
+            continue;
+        }
+        const DocumentSave result = WriteDesign(design, *path);
+        if (result == DocumentSave::Saved)
+            DocumentDesignContext(design).readOnly = false;
+        return result;
+    }
+    return DocumentSave::Failed;
+}
+
+DocumentSave SaveDesignAs(CLayerTable& design, const std::string& path)
+{
+    // The file dialog or a failed save may leave another current folder.
+    const std::string folder = CurrentFolder();
+    DocumentSave result = DocumentSave::Failed;
+    if (path.empty()) {
+        result = SaveDocumentAs(design);
+    } else if (IsLocked(design) && SameDesignPath(path, GetDesignEnv().DesignName)) {
+        WarnLocked(path);
+    } else {
+        result = WriteDesign(design, path);
+        if (result == DocumentSave::Saved)
+            DocumentDesignContext(design).readOnly = false;
+    }
+    if (result != DocumentSave::Saved && !folder.empty())
+        SetCurrentFolder(folder);
+    return result;
+}
+
+bool SaveDesignUnasked(CLayerTable& design)
+{
+    const std::string own = GetDesignEnv().DesignName;
+    if (own.empty())
+        return false;
+    return SaveDesignAs(design, HasDesignExtension(own) ? own : MakeUniqueDesignPath(own)) == DocumentSave::Saved;
+}
+
+void SetSavePrompt(bool on) { SavePromptFlag() = on; }
+bool SavePrompt() { return SavePromptFlag(); }
+
+DocumentSave SaveModifiedDocument(CLayerTable& design)
+{
+    if (!SavePromptFlag() || !IsDesignChanged())
+        return DocumentSave::Saved;
+    std::string name = GetDesignEnv().DesignName;
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    const int answer = Ask(MsgButtons::YesNoCancel, MsgIcon::Question, "Pradelix",
+                           "Save changes to " + (name.empty() ? std::string("untitled") : name) + "?");
+    if (answer == IdCancel)
+        return DocumentSave::Cancelled;
+    if (answer == IdNo)
+        return DocumentSave::Saved;
+    return DoFileSave(design) == DocumentSave::Saved ? DocumentSave::Saved : DocumentSave::Cancelled;
+}
+
+bool CloseDocument(CLayerTable& design)
+{
+    if (SaveModifiedDocument(design) != DocumentSave::Saved)
+        return false;
+    SetFileOperationActive(1);
+    ClearDesign(design);
+    SetFileOperationActive(0);
+    return true;
+}
+
+bool NewDocument(CLayerTable& design)
+{
+    if (SaveModifiedDocument(design) != DocumentSave::Saved)
+        return false;
+    ClearDesign(design);
+    std::error_code ec;
+    const std::string folder = std::filesystem::current_path(ec).string();
+    SetDesignPath((ec ? std::string(".") : folder) + "/untitled." + DesignExtension());
+    GetDesignEnv().DesignLoaded = 1;
+    return AfterDesignLoaded(design, true);
+}
+
+bool FileNewCommand(CLayerTable& design)
+{
+    SetBusy(true, false);
+    const bool made = NewDocument(design);
+    if (made && GetEnvironment().LoadDefaultViewTabs)
+        LoadDefaultViewTabs(&design);
+    SetBusy(false, false);
+    return made;
+}
+
+bool SaveDesignViewTabs(CLayerTable& design)
+{
+    if (!GetDesignEnv().DesignLoaded || GetDesignEnv().DesignName.empty() || IsUntitledDesign())
+        return false;
+    return SaveViewTabFile(GetEnvironment().DesignID, kMainViewTabName, kLogViewTabName, &design);
+}
+
+void ShutdownDesign()
+{
+    if (CLayerTable* design = GetLayerTable())
+        SaveDesignViewTabs(*design);
+    DeleteDesignTempFiles();
+    SaveEndOfRunOptions();
+}
+
+bool AfterDesignLoaded(CLayerTable& design, bool newDesign)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    if (!design.IsValidLayer(env.ActiveLayer, false))
+        env.ActiveLayer = 0;
+    if (const CApertureList* apertures = design.GetApertureList())
+        env.CurrentDcode = apertures->FirstDefinedDcodeAbove(env.CurrentDcode - 1);
+    if (newDesign) {
+        if (CLayer* layer = design.IsValidLayer(env.ActiveLayer, false) ? design.GetLayer(env.ActiveLayer) : nullptr)
+            layer->SetVisible(1, false);
+    }
+    CheckLayerExtents(design);
+    if (newDesign) {
+        MacroLibrary().RunMacro("OnNew");
+    } else if (MacroLibrary().RunMacro("loaded")) {
+        Ask(MsgButtons::OkCancel, MsgIcon::Information, "Note:", kLoadedMacroNote);
+    } else {
+        MacroLibrary().RunMacro("OnOpen");
+    }
+    return true;
+}
+
+void RegisterDocumentCommands()
+{
+    RegisterCommandOperation(1940, [](int) {
+        if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
+            SaveDocument(*design);
+    });
+    RegisterCommandOperation(1930, [](int) {
+        if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
+            SaveDocumentAs(*design);
+    });
+    RegisterCommandOperation(1715, [](int) {
+        if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
+            ExportBrindlexDesign(DocumentDesignContext(*design));
+    });
+    RegisterCommandOperation(1870, [](int) {
+        if (CLayerTable* design = GetLayerTable())
+            FileNewCommand(*design);
+    });
+    RegisterCommandOperation(1880, [](int) {
+        if (CLayerTable* design = GetLayerTable())
+            FileOpenCommand(*design);
+    });
+    RegisterCommandOperation(2105, [](int) { ImportOtherVersionSettings(); });
+}

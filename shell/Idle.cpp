@@ -1,0 +1,24 @@
+#include "shell/Idle.h"
+
+#include "appsvc/Env.h"
+#include "shell/CommandState.h"
+#include "shell/Dispatcher.h"
+#include "layers/LayerTable.h"
+
+void RunIdlePass(IIdleWindow& window)
+{
+    const CEnvironment& env = GetEnvironment();
+    const bool commandActive = IsCommandActive() != 0;
+    if (!env.PumpingMessages && !env.WaitingForInput) {
+        window.RefreshBars();
+        if (!commandActive)
+            if (CLayerTable* design = GetLayerTable())
+                design->StartExtentsWorker();
+    }
+    if (commandActive)
+        window.SendCursorMove();
+    if (window.SelectFilterFloats() && !(commandActive && ActiveCommandRestarts()))
+        window.HideSelectFilter();
+    if (!GetDesignEnv().DesignLoaded && IsDocumentModified())
+        SetDocumentModified(false);
+}

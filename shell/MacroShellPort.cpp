@@ -1,0 +1,322 @@
+#include "shell/MacroShellPort.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
+#include "appsvc/Units.h"
+#include "shell/CommandState.h"
+#include "shell/Dispatcher.h"
+#include "shell/Document.h"
+#include "shell/ShellOperations.h"
+#include "shell/ViewCommands.h"
+#include "layers/LayerTable.h"
+#include "platform/UiPort.h"
+#include "view/ViewInput.h"
+#include "view/ViewWindow.h"
+
+std::string CProgramMacroShell::DesignPath() { return GetDesignEnv().DesignName; }
+
+bool CProgramMacroShell::SaveDesign()
+{
+    // EXITAPP's save: the open design under its own path, never a question (the program closes).
+    CLayerTable* design = GetLayerTable();
+    return design && IsDesignOpen() && SaveDesignUnasked(*design);
+}
+
+MacroSaveAs CProgramMacroShell::SaveDesignAs(const std::string& path)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return MacroSaveAs::Failed;
+    switch (::SaveDesignAs(*design, path)) {
+    case DocumentSave::Saved:
+        return MacroSaveAs::Saved;
+    case DocumentSave::Cancelled:
+        return MacroSaveAs::Cancelled;
+    case DocumentSave::Failed:
+        break;
+    }
+    return MacroSaveAs::Failed;
+}
+
+void CProgramMacroShell::CloseApplication() { SetAppClosing(); }
+
+void CProgramMacroShell::RefreshAfterRun() {}
+
+namespace {
+
+// Numbers separated by commas, each read by the program's number reader; nothing when a piece is
+// no number or the count differs.
+std::optional<std::vector<double>> ParseNumbers(std::string_view text, size_t wanted)
+{
+    std::vector<double> values;
+    size_t i = 0;
+    while (i <= text.size() && values.size() <= wanted) {
+        const size_t comma = std::min(text.find(',', i), text.size());
+        double v = 0;
+        if (!ParseNumber(text.substr(i, comma - i), v) || !std::isfinite(v))
+            return std::nullopt;
+        values.push_back(v);
+        i = comma + 1;
+    }
+    if (values.size() != wanted)
+        return std::nullopt;
+    return values;
+}
+
+// Typed coordinates as database points: the design's units, from the origin (typed values are
+// what the view shows, so the design offset is taken away).
+std::optional<std::vector<TPt<int>>> TypedPoints(const std::string& prompt, const char* what, size_t points)
+{
+    StringDialogRequest request;
+    request.title = what;
+    request.prompt = prompt;
+    request.maxLength = 255;
+    const auto answer = UiPort().StringDialog(request);
+    if (!answer)
+        return std::nullopt;
+    const auto values = ParseNumbers(*answer, points * 2);
+    const tagDESIGNENV& env = GetDesignEnv();
+    std::vector<TPt<int>> out;
+    for (size_t p = 0; values && p < points; ++p) {
+        int xy[2] = {0, 0};
+        for (int a = 0; a < 2; ++a) {
+            int db = 0;
+            const double v = (*values)[p * 2 + static_cast<size_t>(a)];
+            const std::int64_t sum = ToDbUnitsChecked(v, IsMetricUnits(env.Units), env.Units, db)
+                ? static_cast<std::int64_t>(db) - env.DesignOffset[a]
+                : std::int64_t(1) << 40;
+            if (sum <= -INT_MAX || sum >= INT_MAX) {
+                AddLogLine(std::string(what) + ": \"" + *answer + "\" lies outside the design space.", LOG_WARNING);
+                return std::nullopt;
+            }
+            xy[a] = static_cast<int>(sum);
+        }
+        out.emplace_back(xy[0], xy[1]);
+    }
+    if (!values) {
+        AddLogLine(std::string(what) + ": \"" + *answer + "\" does not give " + std::to_string(points * 2) +
+                       " coordinates.",
+                   LOG_WARNING);
+        return std::nullopt;
+    }
+    return out;
+}
+
+// ---- Picks on the drawing ----------------------------------------------------------------------
+
+constexpr int kEscapeKey = 27;
+// Two clicks of a window pick closer than this count as one.
+constexpr long long kPickDelayMs = 500;
+
+// The pick in progress, owned by the waiting PickOnDrawing call; one at a time.
+struct tagMACROPICK {
+    size_t wanted = 1;
+    std::vector<TPt<int>> points;
+    long long firstMs = 0;
+    bool ended = false;
+};
+tagMACROPICK* g_pick = nullptr;
+
+void PickEnded(std::intptr_t)
+{
+    if (g_pick)
+        g_pick->ended = true;
+    SetPrompt(nullptr, nullptr);
+    RestoreDrawingWndProc();
+    GetEnvironment().WaitingForInput = false;
+}
+
+int PickInput(const tagVIEWEVENT& e)
+{
+    tagMACROPICK* pick = g_pick;
+    if (!pick)
+        return 0;
+    if ((e.message == kMsgKeyDown && e.key == kEscapeKey) || e.message == kMsgRButtonUp) {
+        pick->points.clear();
+        EndActiveCommand();
+        return 0;
+    }
+    if (e.message != kMsgLButtonDown && e.message != kMsgTypedPoint)
+        return e.message == kMsgMouseMove ? ProgramDrawingInput(e) : 0;
+    const tagDESIGNENV& env = GetDesignEnv();
+    const TPt<int> p =
+        e.message == kMsgTypedPoint ? TPt<int>(env.AbsCoords.x, env.AbsCoords.y) : PixelToWorld(e.x, e.y, true);
+    const long long now = ViewClockMs();
+    if (!pick->points.empty() && e.message == kMsgLButtonDown && now - pick->firstMs < kPickDelayMs)
+        return 0;
+    if (pick->points.empty())
+        pick->firstMs = now;
+    pick->points.push_back(p);
+    if (pick->points.size() >= pick->wanted)
+        FinishCommandStep();
+    else
+        SetPromptText("Pick the second corner...");
+    return 0;
+}
+
+}  // namespace
+
+bool CProgramMacroShell::HasInputLoop() { return HasUserInput(); }
+
+bool CProgramMacroShell::StartInteractiveCommand(int command)
+{
+    if (!GetLayerTable() || !IsDesignOpen() || !HasCommandOperation(command))
+        return false;
+    RunCommandOperation(command, 0);
+    return IsCommandActive() != 0;
+}
+
+void CProgramMacroShell::FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries)
+{
+    constexpr int kKeyEnd = 35;
+    if (entries.empty()) {
+        while (IsCommandActive() && HasInputLoop() && WindowSide().DrawingWindowExists() && !IsAppClosing())
+            RunInputLoopOnce();
+    }
+    tagDESIGNENV& env = GetDesignEnv();
+    for (const tagMACROCOORD& c : entries) {
+        if (!IsCommandActive())
+            return;
+        tagVIEWEVENT e;
+        if (c.key) {
+            e.message = kMsgKeyDown;
+            e.key = c.keyCode >= 0 && c.keyCode < 256 ? std::toupper(c.keyCode) : c.keyCode;
+        } else {
+            // The macro's points are from the design's origin, as the recorder and the view show them.
+            const auto world = [](int v, int offset) {
+                return static_cast<int>(
+                    std::clamp<std::int64_t>(static_cast<std::int64_t>(v) - offset, -INT_MAX, INT_MAX));
+            };
+            env.AbsCoords.x = world(c.point.x, env.DesignOffset[0]);
+            env.AbsCoords.y = world(c.point.y, env.DesignOffset[1]);
+            e.message = kMsgTypedPoint;
+        }
+        CurrentViewInputHandler()(e);
+    }
+    if (!IsCommandActive())
+        return;
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, kKeyEnd, 0, 0, 0, 1});
+    if (IsCommandActive())
+        EndActiveCommand();
+}
+
+void CProgramMacroShell::RunInputLoopOnce() { UserInput().PumpOnce(); }
+
+// A pick by mouse (or typed coordinates) on the drawing, waiting in the program's input loop;
+// nothing when it was cancelled, or when there is no window and loop to wait in.
+std::optional<std::vector<TPt<int>>> CProgramMacroShell::PickOnDrawing(const std::string& prompt, size_t wanted,
+                                                                       bool& picked)
+{
+    picked = false;
+    if (g_pick || !HasInputLoop() || !WindowSide().DrawingWindowExists() || !GetDesignEnv().DesignLoaded)
+        return std::nullopt;
+    picked = true;
+    tagMACROPICK pick;
+    pick.wanted = wanted;
+    g_pick = &pick;
+    // The pick lives on this frame: it is forgotten however the wait ends.
+    struct Forget {
+        ~Forget() { g_pick = nullptr; }
+    } forget;
+    if (IsCommandActive())
+        EndActiveCommand();
+    SetActiveCommand(PickEnded, 0, nullptr, 0);
+    SetDrawingWndProc(PickInput);
+    GetEnvironment().WaitingForInput = true;
+    SetPrompt("Macro", prompt.substr(0, 127).c_str());
+    // The loop ends with the pick, a cancel, or another command taking the slot.
+    while (!pick.ended && IsCommandActive() && GetActiveEndCallback() == PickEnded) {
+        // Escape, or a window or program that goes away, cancels the pick.
+        if (UserInput().EscapeDown() || IsAppClosing() || !WindowSide().DrawingWindowExists()) {
+            pick.points.clear();
+            EndActiveCommand();
+            break;
+        }
+        RunInputLoopOnce();
+    }
+    // Another command took the slot without ending the pick: its input handler stays.
+    if (!pick.ended)
+        GetEnvironment().WaitingForInput = false;
+    if (pick.points.size() < wanted)
+        return std::nullopt;
+    return pick.points;
+}
+
+std::optional<TPt<int>> CProgramMacroShell::PickPoint(const std::string& prompt)
+{
+    bool onDrawing = false;
+    auto p = PickOnDrawing(prompt, 1, onDrawing);
+    if (!onDrawing)
+        p = TypedPoints(prompt, "Pick Point", 1);
+    if (!p)
+        return std::nullopt;
+    return (*p)[0];
+}
+
+std::optional<TRct<int>> CProgramMacroShell::PickWindow(const std::string& prompt)
+{
+    bool onDrawing = false;
+    auto p = PickOnDrawing(prompt, 2, onDrawing);
+    if (!onDrawing)
+        p = TypedPoints(prompt, "Pick Window", 2);
+    if (!p)
+        return std::nullopt;
+    return TRct<int>((*p)[0], (*p)[1]);
+}
+
+std::optional<std::vector<std::string>> CProgramMacroShell::PrinterNames() { return std::vector<std::string>(); }
+
+bool IsImageFile(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    unsigned char head[8] = {};
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    const auto starts = [&](std::initializer_list<unsigned char> sig) {
+        return n >= sig.size() && std::equal(sig.begin(), sig.end(), head);
+    };
+    return starts({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}) || starts({0xFF, 0xD8, 0xFF}) ||
+        starts({'G', 'I', 'F', '8'}) || starts({'B', 'M'}) || starts({'I', 'I', 0x2A, 0x00}) ||
+        starts({'M', 'M', 0x00, 0x2A});
+}
+
+bool CProgramMacroShell::DisplayImage(const std::string& path, double seconds)
+{
+    if (!IsImageFile(path)) {
+        AddLogLine("Image \"" + path + "\" could not be loaded.", LOG_WARNING);
+        return false;
+    }
+    char time[32];
+    std::snprintf(time, sizeof time, "%g", seconds);
+    AddLogLine("Image \"" + path + "\" shown for " + time + " s (no window).", LOG_INFORMATION);
+    return true;
+}
+
+bool CProgramMacroShell::CopyViewToClipboard()
+{
+    AddLogLine("Screen copy: there is no drawing window to copy; the clipboard is unchanged.", LOG_WARNING);
+    return true;
+}
+
+bool CProgramMacroShell::PrintDesign()
+{
+    constexpr int kViewPrint = 1911;
+    PrintState().lastJobPrinted = false;
+    if (!CanDispatchCommand(kViewPrint)) {
+        AddLogLine("Nothing printed: printing needs the program's window.", LOG_WARNING);
+        return false;
+    }
+    DispatchCommand(kViewPrint);
+    return PrintState().lastJobPrinted;
+}

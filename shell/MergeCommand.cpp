@@ -1,0 +1,225 @@
+#include "shell/MergeCommand.h"
+
+#include <optional>
+
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
+#include "appsvc/StatusServices.h"
+#include "shell/CommandState.h"
+#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
+#include "shell/ViewCommands.h"
+#include "commands/edit/RubberBands.h"
+#include "core/Session.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignMerge.h"
+#include "io/native/NativeFormat.h"
+#include "layers/LayerTable.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "view/ViewHost.h"
+#include "view/ViewInput.h"
+#include "view/ViewWindow.h"
+
+// The cancel test of interactive input (appsvc/AbortCheck.h, whose message names clash with the
+// shell's own).
+bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
+
+namespace {
+
+constexpr int kCmdMergeDesign = 1855;
+constexpr const char* kInsertionPrompt = "enter insertion point...";
+
+struct tagMERGEINPUT {
+    int presses = 0;
+    tagRUBBERBOX box;
+    CDesignFileContext* ctx = nullptr;
+};
+
+tagMERGEINPUT& Input()
+{
+    static CSessionValue<tagMERGEINPUT> input(SessionTier::Shell, "shell.mergeInput");
+    return *input;
+}
+
+// Marks the typed-coordinate entry as taken by this command.
+int typedPointMark;
+
+// The box's points in pixels of the current view (on start and on every change of the anchor).
+void BoxToPixels(tagRUBBERBOX& box)
+{
+    if (box.extents.IsEmpty())
+        return;
+    box.minPx = WorldToPixel(TPt<int>(box.extents.x1, box.extents.y1));
+    box.maxPx = WorldToPixel(TPt<int>(box.extents.x2, box.extents.y2));
+    box.anchorPx = WorldToPixel(box.anchor);
+}
+
+void MergeBand(CDrawPort* port, int x, int y, int mode, void* data)
+{
+    auto& box = *static_cast<tagRUBBERBOX*>(data);
+    if (mode == kRubberToPixels)
+        BoxToPixels(box);
+    else
+        DrawRubberBox(port, x, y, box, mode);
+}
+
+// Where the rectangle was XOR-ed: the overlay of the current drawing window, when there is one.
+CDrawPort* FeedbackPort()
+{
+    const ViewWindowId window = CurrentViewWindow();
+    return window ? ViewHost().OverlayPort(window) : nullptr;
+}
+
+// Takes the cross-hair and the rectangle off the window.
+void EraseFeedback(tagRUBBERBOX& box)
+{
+    if (!box.shown)
+        return;
+    EraseCrossHair();
+    DrawRubberBox(FeedbackPort(), 0, 0, box, kRubberErase);
+}
+
+void SetReferencePoint(const TPt<int>& p)
+{
+    GetDesignEnv().AbsCoords.x = p.x;
+    GetDesignEnv().AbsCoords.y = p.y;
+}
+
+TPt<int> Anchor(const CDesignFileContext& ctx)
+{
+    return MergeAnchorCenter() ? TPt<int>(ctx.mergeCenterX, ctx.mergeCenterY) : TPt<int>(0, 0);
+}
+
+}  // namespace
+
+void MergeDesignCommand(CLayerTable& design)
+{
+    const tagDESIGNENV& env = GetDesignEnv();
+    const std::string ext = FirstListItem(env.Extensions.Lists[kExtDesign]);
+    const std::optional<std::string> path =
+        RunFileDialog("Merge Design", CurrentFolder(), BuildFileFilters().Design, "", ext, kFileDialogOpen);
+    if (!path || path->empty())
+        return;
+    int major = 0, minor = 0;
+    if (ReadDesignFileVersion(*path, major, minor) &&
+        (major < kMergeVersionMajor || (major == kMergeVersionMajor && minor < kMergeVersionMinor))) {
+        const std::string version = std::to_string(major) + "." + std::to_string(minor);
+        ReportError("\"" + *path + "\" is a database version " + version +
+                        " design file.\nOpen this design and re-save before attempting to merge.",
+                    -3);
+        AddLogLine("Can't merge older version " + version + " design file: \"" + *path + "\"", LOG_WARNING);
+        return;
+    }
+    if (!BeginMergeDesign(DocumentDesignContext(design), *path, false)) {
+        ColorBarChanged(true);
+        LayerBarChanged();
+    }
+}
+
+bool BeginMergeDesign(CDesignFileContext& ctx, const std::string& path, bool paste)
+{
+    TRct<int> extents;
+    if (!PrepareMergeDesign(ctx, path, paste, extents))
+        return false;
+    tagMERGEINPUT& in = Input();
+    in.ctx = &ctx;
+    in.box = tagRUBBERBOX();
+    in.box.extents = extents;
+    in.box.anchor = Anchor(ctx);
+    SetReferencePoint(in.box.anchor);
+    BoxToPixels(in.box);
+    PushRubberBand(MergeBand, &in.box);
+    SetActiveCommand(EndMergeDesign, 0, nullptr, 0);
+    SetDrawingWndProc(MergeInsertionInput);
+    GetDesignEnv().AbsCoords.Window = &typedPointMark;
+    in.presses = 0;
+    SetPrompt(ctx.operation.c_str(), kInsertionPrompt);
+    ShowStatusButton(GetMergeAnchorText(), ToggleMergeAnchor);
+    return true;
+}
+
+int MergeInsertionInput(const tagVIEWEVENT& event)
+{
+    tagMERGEINPUT& in = Input();
+    int message = event.message;
+    TPt<int> point;
+    if (message == kMsgTypedPoint) {
+        point = TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y);
+        ++in.presses;
+        message = kMsgLButtonUp;
+    } else {
+        point = PixelToWorld(event.x, event.y, true);
+    }
+    if (message == kMsgLButtonDown) {
+        ++in.presses;
+        return 0;
+    }
+    if (message == kMsgLButtonUp && in.presses > 0) {
+        in.presses = 0;
+        ShowStatusButton(nullptr, nullptr);
+        CDesignFileContext* ctx = in.ctx ? in.ctx : &DocumentDesignContext(*GetLayerTable());
+        if (!MergeDesignFile(*ctx, MergeDesignPath(), point)) {
+            EndActiveCommand();
+            return 0;
+        }
+        ColorBarChanged(true);
+        LayerBarChanged();
+        AutoRedraw();
+        SetReferencePoint(point);
+        ShowStatusButton(GetMergeAnchorText(), ToggleMergeAnchor);
+        SetPromptText(kInsertionPrompt);
+        return 0;
+    }
+    if (IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0)) {
+        EndActiveCommand();
+        return 0;
+    }
+    return ProgramDrawingInput(event);
+}
+
+void EndMergeDesign(std::intptr_t)
+{
+    tagMERGEINPUT& in = Input();
+    PopRubberBand();
+    EraseFeedback(in.box);
+    RestoreDrawingWndProc();
+    GetDesignEnv().AbsCoords.Window = nullptr;
+    ColorBarChanged(true);
+    LayerBarChanged();
+    ShowStatusButton(nullptr, nullptr);
+    SetPrompt(nullptr, nullptr);
+    SetCurrentCommand(-1);
+    AppSettings().PutInt("General", kMergeAnchorEntry, MergeAnchorCenter() ? 1 : 0);
+    in.ctx = nullptr;
+    in.presses = 0;
+}
+
+void ToggleMergeAnchor()
+{
+    tagMERGEINPUT& in = Input();
+    SetMergeAnchorCenter(!MergeAnchorCenter());
+    SetStatusButtonText(GetMergeAnchorText());
+    EraseFeedback(in.box);
+    in.box.anchor = in.ctx ? Anchor(*in.ctx) : TPt<int>(0, 0);
+    SetReferencePoint(in.box.anchor);
+    BoxToPixels(in.box);
+}
+
+void PasteDesignFromClipboard()
+{
+    const std::optional<std::string> path = WriteClipboardDesign(WindowSide().ClipboardText());
+    if (path)
+        BeginMergeDesign(DocumentDesignContext(*GetLayerTable()), *path, true);
+}
+
+void RegisterMergeCommands()
+{
+    RegisterCommandOperation(kCmdMergeDesign, [](int) {
+        if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
+            MergeDesignCommand(*design);
+    });
+}

@@ -1,0 +1,229 @@
+#include "shell/Ports.h"
+#include "shell/WindowDialogs.h"
+#include "platform/UiPort.h"
+
+#include <mutex>
+
+#include "analysis/AnalysisResults.h"
+#include "apertures/ApListFile.h"
+#include "apertures/ApServices.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Color.h"
+#include "appsvc/CommandSettings.h"
+#include "appsvc/LogList.h"
+#include "appsvc/ServicePorts.h"
+#include "appsvc/StatusServices.h"
+#include "appsvc/ToolbarLayout.h"
+#include "shell/AnalysisViewPort.h"
+#include "shell/Dispatcher.h"
+#include "shell/Document.h"
+#include "shell/MergeCommand.h"
+#include "shell/MacroCommandsPort.h"
+#include "shell/MacroShellPort.h"
+#include "shell/ShellCommandsPort.h"
+#include "shell/ShellOperations.h"
+#include "shell/ViewCommands.h"
+#include "commands/edit/LineList.h"
+#include "commands/edit/Undo.h"
+#include "commands/edit/UndoDialog.h"
+#include "commands/edit/UndoItems.h"
+#include "fab/PolyItemConvert.h"
+#include "io/FormatRegistry.h"
+#include "io/convert/ApListConverter.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberReader.h"
+#include "io/native/DesignFile.h"
+#include "io/native/NativeFormat.h"
+#include "layers/ApertureItems.h"
+#include "layers/AppDesignTables.h"
+#include "layers/DesignDrillTools.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTableListener.h"
+#include "macro/MacroLibrary.h"
+#include "model/DesignLayers.h"
+#include "model/ItemDrawing.h"
+#include "model/MillRout.h"
+#include "model/NcItems.h"
+#include "model/ViewState.h"
+#include "nc/DrillData.h"
+#include "nc/NcItemKinds.h"
+#include "io/nc/NcFormats.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/freetype/FreeTypeGlyphs.h"
+#include "view/DbPainterDraw.h"
+#include "view/ItemDraw.h"
+#include "view/ViewHost.h"
+#include "view/ViewInput.h"
+#include "view/ViewTabs.h"
+#include "view/ViewWindow.h"
+
+namespace {
+
+// A design's view tabs follow its file: loaded after it is read, written after it is saved.
+class CDesignViewTabFiles final : public IDesignViewTabs {
+public:
+    void DesignOpened(std::uint32_t designId) override { AutoLoadViewTabs(designId, GetLayerTable()); }
+    void DesignSaved(std::uint32_t designId) override
+    {
+        SaveViewTabFile(designId, kMainViewTabName, kLogViewTabName, GetLayerTable());
+    }
+};
+
+CProgramMacroShell& ProgramMacroShell()
+{
+    static CProgramMacroShell shell;
+    return shell;
+}
+
+void InstallAll()
+{
+    // Application services: the layer table answers for the design's tables; Ctrl-C is Escape.
+    static CAppDesignTables appDesignTables;
+    SetDesignTables(&appDesignTables);
+    AddNewDesignListener(&appDesignTables);
+    InstallCtrlCAsEscape();
+
+    // Colours by name and index come from the program's colour table (color.rgb).
+    SetColorTable(&ProgramColorTablePort());
+
+    // Items, stores and the browser reach their layers through the layer table.
+    SetDesignLayers(&LayerTableDesignLayers());
+
+    // Item changes record into the undo stack; a new design starts an empty history.
+    static CUndoRecorder undoRecorder;
+    SetUndoRecorder(&undoRecorder);
+    // An analysis fix records on an undo stack of its own error.
+    SetAnalysisFixUndo(&AnalysisFixUndo());
+    AddNewDesignListener(&undoRecorder);
+
+    // The aperture list walks the current design's items; custom apertures take their NC tool
+    // sizes from its drill tool table.
+    static CDesignApertureItems apertureItems;
+    apsvc::SetCurrentItemSource(&apertureItems);
+    static CDesignDrillTools drillTools;
+    SetDrillTools(&drillTools);
+
+    // A new design takes the user's saved Gerber and drill formats into the environment's
+    // descriptors, which the Gerber code owns.
+    SetFormatSettings(&ProgramFormatSettings());
+    // The per-command settings sections load with the options and save at the end of the run.
+    SetCommandSettings(&ProgramCommandSettings());
+
+    // The layer table's tool tables are made by the NC tool library.
+    static CNcToolLibrary ncTools;
+    SetNcTools(&ncTools);
+
+    // NC items: the NC library keeps the mill items' routs and answers for the NC item kinds.
+    SetMillRouts(&ProgramMillRouts());
+    SetNcItems(&ProgramNcItemKinds());
+
+    // Polygon items go through the polygon library and back (clean-up, region merging, item
+    // distances, the board outline); custom apertures are made of polygons by the same library.
+    SetItemPolygons(&ProgramItemPolygons());
+    SetAperturePolygons(&ProgramAperturePolygons());
+
+    // Foreign aperture lists are read through the converter engine.
+    static CApListConverter apListConverter;
+    SetApertureListConverter(&apListConverter);
+
+    // Analysis errors show themselves through the view's window and its highlight table, and
+    // leave the netlist results when their layer is deleted.
+    SetAnalysisView(&ProgramAnalysisView());
+    AddRedrawOverlay(&ProgramAnalysisView());
+    AddLayerTableListener(&AnalysisLayerListener());
+    AddNewDesignListener(&AnalysisNewDesignListener());
+    // An analysis pass's drill data is read from the NC layers.
+    SetPassDrillDataSource(&NcPassDrillDataSource());
+
+    // Items draw themselves through the view; item scans narrow the view's draw limits.
+    SetItemDrawing(&ViewItemDrawing());
+    SetViewState(&ViewDrawLimits());
+    static CDesignViewTabFiles viewTabFiles;
+    SetDesignViewTabs(&viewTabFiles);
+    // The drawing window's input: the view's own handler unless a command installed one; its keys
+    // go to the hot keys, its zoom and pan are the view operations of the dispatcher.
+    SetViewCommandHost(&ProgramViewCommands());
+    SetDefaultViewInputHandler(ProgramDrawingInput);
+    RegisterViewZoomOperations();
+    // Imported CAD data (the board database) draws on the same viewports.
+    pxdb::SetDbPainter(&ProgramDbPainter());
+
+    // Outline (TrueType) text takes its glyphs from the installed fonts.
+    static CFreeTypeGlyphs glyphs;
+    SetGlyphOutlines(&glyphs);
+
+    // The file formats the open chain tries, in order: a design file is sure of its "$Header".
+    FileFormats().AddReader(MakeNativeFormatReader());
+    FileFormats().AddReader(MakeGerberFormatReader());
+    FileFormats().AddReader(MakeNcFormatReader());
+    FileFormats().AddWriter(MakeNativeFormatWriter());
+    FileFormats().AddWriter(MakeGerberFormatWriter());
+
+    // The shell answers for command names and the interactive command; the commands that exist
+    // today are registered with the dispatcher.
+    static CProgramShellCommands shellCommands;
+    SetShellCommands(&shellCommands);
+    RegisterShellCommandOperations();
+    RegisterCommandOperation(1670, [](int) { ExportApertureList(); });
+    // File New, Close, Save, Save As and Export Brindlex Design act on the document.
+    RegisterDocumentCommands();
+    RegisterMergeCommands();
+    RegisterWindowDialogCommands();
+
+    // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
+    // hot keys; the shell answers its questions about the design and closes the program on EXITAPP.
+    static CMacroLibrary macroLibrary;
+    SetMacroLibrary(&macroLibrary);
+    SetMacroShell(&ProgramMacroShell());
+    // Design services (Purge) record their commands through the shell's macro recorder.
+    static CProgramMacroCommands macroCommands;
+    SetMacroCommands(&macroCommands);
+
+    // Undo and Redo: the dialogs of the Edit menu, and the hot keys U, Shift+U and Ctrl+U.
+    RegisterCommandOperation(1640, [](int) {
+        if (RunUndoDialog(false))
+            AutoRedraw();
+    });
+    RegisterCommandOperation(1565, [](int) {
+        if (RunUndoDialog(true))
+            AutoRedraw();
+    });
+    RegisterHotKeyOperation(44, [] {
+        UndoLast(true);
+        return 1;
+    });
+    RegisterHotKeyOperation(30, [] {
+        RedoNext(true);
+        return 1;
+    });
+    RegisterHotKeyOperation(45, [] {
+        UndoAll();
+        return 1;
+    });
+}
+
+}  // namespace
+
+void InstallProgramPorts()
+{
+    static std::once_flag once;
+    std::call_once(once, InstallAll);
+}
+
+void InstallWindowPorts(const CWindowPorts& ports)
+{
+    SetViewHost(ports.viewHost);
+    SetStatusBar(ports.statusBar);
+    SetWindowSide(ports.windowSide);
+    SetUiPort(ports.dialogs);
+    SetWindowDialogs(ports.commandDialogs);
+    SetMacroShell(ports.macroShell ? ports.macroShell : &ProgramMacroShell());
+    SetViewTabFrame(ports.viewTabFrame);
+    SetFrameToolbars(ports.frameToolbars);
+    SetLineListEditorView(ports.lineListEditor);
+    if (ports.logView)
+        AttachLogView(ports.logView);
+    else
+        DetachLogView();
+}

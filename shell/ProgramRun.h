@@ -1,0 +1,45 @@
+#pragma once
+// The program run from its command line: `pradelix [--batch] [file] [-M macros.mac] [-R macro]
+// [-F folder]`. With --batch it runs without a window: every question takes its scripted or
+// documented answer, the log goes to standard error and Ctrl-C acts as Escape. Without it the
+// main window opens (app) and runs the same job.
+
+#include <string>
+#include <vector>
+
+struct tagCOMMANDLINE {
+    bool batch = false;
+    bool help = false;
+    bool externalCompare = false;  // "IDCANALYSIS"
+    std::string file;  // the design or data file to open
+    std::string macroFile;  // M
+    std::string macroName;  // R
+    std::string startFolder;  // F
+    std::string error;  // why the line could not be read
+};
+
+// Switches start with "-" or "/"; the first letter of M, R and F (any case) takes the next
+// parameter; the first other parameter is the file to open.
+tagCOMMANDLINE ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Exit codes of a run.
+constexpr int kExitNormal = 0;  // the job ended, or a macro ended it with EXITAPP
+constexpr int kExitStartup = 1;  // the command line or the start-up failed
+constexpr int kExitUnreadable = 2;  // the file or the macro file could not be read, or the R macro is missing
+constexpr int kExitMacroBase = 100;  // a macro error of code c (c < 0) ends with 100 + |c|
+constexpr int kExitMacroMessage = 120;  // a macro's own error message (code 1)
+constexpr int kExitMacroOther = 121;  // any other macro error code
+
+// The exit code of a macro error code (0 for none).
+int ExitCodeOfMacroError(int code);
+
+// The line with its file, macro file and folder made absolute against the current folder.
+tagCOMMANDLINE WithAbsolutePaths(const tagCOMMANDLINE& line);
+
+// Runs the program without a window: start-up, then the job of the command line.
+int RunProgram(const tagCOMMANDLINE& line);
+
+// The job of a command line after the start-up: the file, the start-up macros, the M file, the R
+// macro and the start folder; the exit code it leaves. In batch a file that cannot be opened ends
+// the run (2); with a window it is a warning and the run goes on.
+int RunCommandLineJob(const tagCOMMANDLINE& line, bool batch);

@@ -1,0 +1,15 @@
+// The shell answering the application services' questions about commands: names of command
+// numbers, the named-command list, and whether an interactive command is in progress.
+#pragma once
+
+#include "appsvc/ServicePorts.h"
+
+class CProgramShellCommands final : public IShellCommands {
+public:
+    std::string CommandName(int command) const override;
+    std::vector<std::string> CommandNames() const override;
+    bool IsCommandActive() const override;
+    // The nested-command table is kept by the configuration pages, which are not built yet:
+    // there is nothing to refresh.
+    void RefreshNestedCommands() override;
+};

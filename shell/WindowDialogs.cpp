@@ -1,0 +1,43 @@
+#include "shell/WindowDialogs.h"
+
+#include <atomic>
+
+#include "shell/CommandState.h"
+#include "shell/GerberCommands.h"
+#include "shell/ShellOperations.h"
+#include "layers/LayerTable.h"
+#include "io/nc/NcExportDialog.h"
+
+namespace {
+
+// Wiring: set by the composition root when the window exists.
+constinit std::atomic<IWindowDialogs*> installed{nullptr};
+
+}  // namespace
+
+IWindowDialogs::~IWindowDialogs() = default;
+
+// A window without these dialogs answers Cancel.
+bool IWindowDialogs::ShowExportGerber(CExportGerberModel&) { return false; }
+bool IWindowDialogs::ShowGerberToCustom(CGerberToCustomModel&) { return false; }
+bool IWindowDialogs::ShowGerberToNC(CGerberToDrillModel&) { return false; }
+bool IWindowDialogs::ShowGerberImportFormat(CGerberImportFormatModel&) { return false; }
+bool IWindowDialogs::ShowFormatsDiffer(const std::vector<tagFORMATROW>&, int&) { return false; }
+
+void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::memory_order_release); }
+
+IWindowDialogs* WindowDialogs() { return installed.load(std::memory_order_acquire); }
+
+void RegisterWindowDialogCommands()
+{
+    RegisterGerberCommands();
+    RegisterCommandOperation(1691, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (!design || !IsDesignOpen())
+            return;
+        FileExportNC(*design, [](CExportNCDlg& dialog) {
+            IWindowDialogs* dialogs = WindowDialogs();
+            return dialogs && dialogs->ShowExportNC(dialog);
+        });
+    });
+}

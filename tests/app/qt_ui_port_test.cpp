@@ -1,0 +1,135 @@
+// The window's dialogs on the offscreen platform: each test answers the open dialog the way a
+// user would (a timer finds it and presses a button) and checks what the engine is told.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <clocale>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "QtWidgetsApp.h"
+#include "appsvc/Messages.h"
+#include "app/QtUiPort.h"
+#include "core/Session.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using pxtest::WhenModal;
+
+QPushButton* ButtonWithText(QWidget* w, const QString& text)
+{
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+class QtUiPortTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::EnsureQtWidgetsApplication();
+        pxtest::StartCleanSession(m_folder);
+        m_parent = std::make_unique<QWidget>();
+        m_ui = std::make_unique<CQtUiPort>(m_parent.get());
+    }
+    void TearDown() override
+    {
+        m_ui.reset();
+        m_parent.reset();
+        ResetSession();
+    }
+    CQtUiPort& Port() { return *m_ui; }
+
+    pxtest::TempFolder m_folder{"qtuiport"};
+    std::unique_ptr<QWidget> m_parent;
+    std::unique_ptr<CQtUiPort> m_ui;
+};
+
+TEST(QtNameFiltersTest, TheEngineFiltersBecomeQtNameFilters)
+{
+    const struct {
+        std::string filter;
+        std::vector<QString> expected;
+    } cases[] = {
+        {BuildFileFilter("Gerber Files", "gbr,pho"), {"Gerber Files (*.gbr *.pho)", "All Files (*)"}},
+        {BuildFileFilter("Designs", "prdx"), {"Designs (*.prdx)", "All Files (*)"}},
+        {"", {}},
+        {"Broken(", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QtNameFilters(c.filter), c.expected) << c.filter;
+}
+
+TEST_F(QtUiPortTest, AMessageBoxAnswersWithThePressedButtonOrItsEscapeAnswer)
+{
+    MessageRequest request = MessageRequest::FromStyle(MsgYesNoCancel | MsgIconWarning, "Warning", "Save?");
+    request.showCheckBox = true;
+    WhenModal([](QWidget* w) {
+        ASSERT_NE(qobject_cast<QMessageBox*>(w), nullptr);
+        w->findChild<QCheckBox*>()->setChecked(true);
+        QPushButton* no = ButtonWithText(w, "&No");
+        ASSERT_NE(no, nullptr);
+        no->click();
+    });
+    MessageReply reply = Port().MessageBox(request);
+    EXPECT_EQ(reply.answer, IdNo);
+    EXPECT_TRUE(reply.checkState);
+
+    // Escape: the box's own escape answer.
+    WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(Port().MessageBox(request).answer, request.EscapeAnswer());
+}
+
+TEST_F(QtUiPortTest, TheStringDialogGivesTheTextAndStoresItsShiftOption)
+{
+    bool stored = false;
+    StringDialogRequest request;
+    request.title = "Reference Designator";
+    request.initial = "R1";
+    request.maxLength = 5;
+    request.showShiftOption = true;
+    request.storeShiftOption = [&stored](bool on) { stored = on; };
+    WhenModal([](QWidget* w) {
+        w->findChild<QLineEdit*>()->setText("R12345678");
+        w->findChild<QCheckBox*>()->setChecked(true);
+        static_cast<QDialog*>(w)->accept();
+    });
+    EXPECT_EQ(Port().StringDialog(request), std::optional<std::string>("R1234"));
+    EXPECT_TRUE(stored);
+
+    WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(Port().StringDialog(request), std::nullopt);
+}
+
+TEST_F(QtUiPortTest, TheListDialogLetsItsModelShapeTheSelection)
+{
+    ListDialogRequest request;
+    request.caption = "Layers";
+    request.entries = {"Top", "Inner", "Bottom"};
+    request.multiple = true;
+    // The model keeps the first entry chosen whatever the user picks.
+    request.selectionChanged = [](std::vector<int>& rows, std::string& status) {
+        if (std::find(rows.begin(), rows.end(), 0) == rows.end())
+            rows.insert(rows.begin(), 0);
+        status = std::to_string(rows.size()) + " chosen";
+    };
+    WhenModal([](QWidget* w) {
+        auto* list = w->findChild<QListWidget*>();
+        list->item(2)->setSelected(true);
+        static_cast<QDialog*>(w)->accept();
+    });
+    EXPECT_EQ(Port().ListDialog(request), std::optional<std::vector<int>>({0, 2}));
+}
+
+}  // namespace

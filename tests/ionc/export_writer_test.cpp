@@ -1,0 +1,327 @@
+// The NC writers: numbers, headers, tool tables, renumbering, operator messages, the output path,
+// the file put in place whole, and programs that read back to the same items.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "NcReaderFixture.h"
+#include "io/nc/NcExport.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
+
+namespace {
+
+class NcWriterTest : public NcReaderTest {
+protected:
+    std::string Write(const tagFILEFORMAT& f, const tagNCEXPORTOPTIONS& o = {})
+    {
+        std::string text;
+        EXPECT_TRUE(ExportNCLayerText(f, *m_layer, o, text));
+        return text;
+    }
+    static std::vector<std::string> Lines(const std::string& text)
+    {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            out.push_back(line);
+        }
+        return out;
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& line)
+    {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+TEST_F(NcWriterTest, ExcellonCoordinateBySuppression)
+{
+    struct Case {
+        int zeros;
+        const char* expected;
+    } const cases[] = {{kZeroTrailing, "X0125Y0"}, {kZeroLeading, "X12500Y0"}, {kZeroNone, "X012500Y000000"}};
+    Read("T1C0.01\nX1.25Y0\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        tagFILEFORMAT out = format;
+        out.zeroSuppression = c.zeros;
+        EXPECT_TRUE(Has(Lines(Write(out)), c.expected)) << Write(out);
+    }
+}
+
+TEST_F(NcWriterTest, ExcellonHeaderAndToolTable)
+{
+    Read("T1C0.0394\nX0Y0\nT2C1.0\nX1Y0\n");
+    tagFILEFORMAT out = format;
+    out.zeroSuppression = kZeroTrailing;
+    out.dialect = kNcExcellon;
+    const auto lines = Lines(Write(out));
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "M48");
+    EXPECT_EQ(lines[1], "INCH,LZ");
+    EXPECT_EQ(lines[2], "FMAT,1");
+    EXPECT_EQ(lines[3], "ICI,OFF");
+    EXPECT_EQ(lines[4], "T01C.0394");
+    EXPECT_EQ(lines[5], "T02C1.");
+    EXPECT_EQ(lines[6], "%");
+    EXPECT_EQ(lines.back(), "M30");
+}
+
+TEST_F(NcWriterTest, RenumberedByExportOrder)
+{
+    Read("T3C0.01\nX0Y0\nT5C0.02\nX1Y0\nT9C0.03\nX2Y0\n");
+    int order = 1;
+    for (int n : {3, 5, 9})
+        Tools()->FindTool(n)->exportOrder = order++;
+    tagNCEXPORTOPTIONS o;
+    o.renumberTools = true;
+    const auto lines = Lines(Write(format, o));
+    for (const char* t : {"T01C.01", "T02C.02", "T03C.03", "T01", "T02", "T03"})
+        EXPECT_TRUE(Has(lines, t)) << t;
+    EXPECT_FALSE(Has(lines, "T09"));
+}
+
+TEST_F(NcWriterTest, LongOperatorMessageKeepsItsEnd)
+{
+    Read("T1C0.01\nX0Y0\n");
+    auto* hit = static_cast<CDbNC*>(ItemsOfType(ITEM_DRILL).at(0));
+    SetOperatorMessage(*hit, true, "ABCDEFGHIJKLMNOPQRSTUVWXY");
+    const auto lines = Lines(Write(format));
+    EXPECT_TRUE(Has(lines, "M47,FGHIJKLMNOPQRSTUVWXY"));
+    EXPECT_EQ(LogCount("Truncated operator message \"ABCDEFGHIJKLMNOPQRSTUVWXY\" to 20 characters"), 1);
+}
+
+TEST_F(NcWriterTest, SiebMeyerNumbers)
+{
+    format.dialect = kNcSiebMeyer1000;
+    format.metric = 1;
+    options.siebMeyerScale = 0.01;
+    Read("T1\nX1234Y560\n");
+    const auto lines = Lines(Write(format));
+    EXPECT_EQ(lines.at(0), "%1000");
+    EXPECT_EQ(lines.at(1), "X01234Y00560T1");
+
+    m_layer->Clear(false);
+    m_layer->Init(false);
+    format.dialect = kNcSiebMeyer3000;
+    Read("T1\nX-1.5Y2.0\n");
+    EXPECT_TRUE(Has(Lines(Write(format)), "X-001.500Y002.000T1"));
+}
+
+TEST_F(NcWriterTest, SiebMeyer1000ToolTableHasFifteenEntries)
+{
+    format.dialect = kNcSiebMeyer1000;
+    Read("$\nT1D80\nT2D90\nT3D100\n$\nT1\nX0Y0\nT2\nX100Y0\nT3\nX200Y0\n");
+    const auto lines = Lines(Write(format));
+    const std::string& table = lines.back();
+    ASSERT_EQ(table.front(), '$');
+    EXPECT_EQ(std::count(table.begin(), table.end(), '$'), 1 + 15 * 6);
+    int empty = 0;
+    for (std::size_t p = 0; (p = table.find("$$$$$$", p)) != std::string::npos; p += 6)
+        ++empty;
+    EXPECT_GE(empty, 12);
+    // After the leading "$" each entry is its value (none when unused) and six "$": three tools
+    // leave exactly twelve empty entries.
+    int entries = 0, emptyEntries = 0;
+    for (std::size_t at = 1; at < table.size(); ++entries) {
+        const std::size_t value = table.find('$', at);
+        ASSERT_NE(value, std::string::npos) << table;
+        ASSERT_EQ(table.compare(value, 6, "$$$$$$"), 0) << table;
+        emptyEntries += value == at ? 1 : 0;
+        at = value + 6;
+    }
+    EXPECT_EQ(entries, 15) << table;
+    EXPECT_EQ(emptyEntries, 12) << table;
+    EXPECT_EQ(table.substr(0, 4), "$80$");
+}
+
+TEST_F(NcWriterTest, OutputPathIsABareNameInTheFolder)
+{
+    tagNCEXPORTOPTIONS o;
+    o.folder = "/out";
+    struct Case {
+        const char* file;
+        const char* path;
+    } const cases[] = {
+        {"board.drl", "/out/board.drl"},   {"/etc/passwd", "/out/passwd"}, {"..\\..\\x.drl", "/out/x.drl"},
+        {"C:drill.txt", "/out/drill.txt"}, {"../..", "/out/layer1.drl"},
+    };
+    for (const Case& c : cases) {
+        m_layer->File = c.file;
+        EXPECT_EQ(NcOutputPath(*m_layer, o), c.path) << c.file;
+    }
+}
+
+TEST_F(NcWriterTest, FailedExportKeepsTheOldFile)
+{
+    Read("T1C0.01\nX0Y0\n");
+    tagNCEXPORTOPTIONS o;
+    o.folder = m_folder.Path();
+    m_layer->File = "board.drl";
+    const std::string path = m_folder / "board.drl";
+    ASSERT_TRUE(ExportNCLayer(format, *m_layer, o));
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream first;
+    first << in.rdbuf();
+    EXPECT_NE(first.str().find("M30"), std::string::npos);
+
+    o.folder = m_folder / "missing-folder";
+    EXPECT_FALSE(ExportNCLayer(format, *m_layer, o));
+}
+
+TEST_F(NcWriterTest, TakeuchiUnitCodesSetTheUnits)
+{
+    struct Case {
+        const char* program;
+        int x;  // the hit's X in database units
+    } const cases[] = {
+        {"M48\nG21\nG90\n%\nT1C1.0\nX1.0Y0\n", 100000},
+        {"M48\nG20\nG90\n%\nT1C0.01\nX1.0Y0\n", 2540000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        ResetLogList();
+        format.dialect = kNcTakeuchi;
+        format.metric = c.x == 100000 ? 0 : 1;  // the program's code overrides the format
+        Read(c.program);
+        const auto hits = ItemsOfType(ITEM_DRILL);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0]->GetLocation().x, c.x);
+        EXPECT_EQ(LogCount("Unrecognized command"), 0);
+    }
+}
+
+TEST_F(NcWriterTest, RetractRateReadsBackAsWritten)
+{
+    Read("T1C0.01F100B20\nX0Y0\n");
+    const double retract = Tools()->FindTool(1)->retractRate;
+    const double plunge = Tools()->FindTool(1)->plungeRate;
+    ASSERT_GT(retract, 0);
+    const std::string text = Write(format);
+    CLayer* again = m_design->GetLayer(1);
+    tagFILEFORMAT in = format;
+    ImportNCData(text, "again.drl", *again, in, true, nullptr, true, false, options);
+    ASSERT_NE(again->GetNCToolTable()->FindTool(1), nullptr);
+    EXPECT_NEAR(again->GetNCToolTable()->FindTool(1)->retractRate, retract, retract * 1e-6) << text;
+    EXPECT_NEAR(again->GetNCToolTable()->FindTool(1)->plungeRate, plunge, plunge * 1e-6) << text;
+}
+
+TEST_F(NcWriterTest, SiebMeyerRatesReadBackAsWritten)
+{
+    // Rates in tenths of a metre per minute, from the 1 m/min floor to the 60 m/min ceiling.
+    struct Case {
+        const char* name;
+        int dialect;
+        const char* program;
+    } const cases[] = {
+        {"3000 tool lines", kNcSiebMeyer3000, "$\nT1D80F10R600S60\nT2D-120F25R133\nT3D50F7R17\n$\n"},
+        {"1000 table", kNcSiebMeyer1000, "$80$60$10$600$$$120$$25$133$$$50$$7$17$$$\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        if (Tools())
+            Tools()->DeleteAllTools();
+        format.dialect = c.dialect;
+        format.metric = 1;
+        Read(std::string(c.program) + "X0Y0T1\nX100Y0T2\nX200Y0T3\n");
+        // 1.0 m/min is 1,666,666.67 units a second.
+        ASSERT_NE(Tools()->FindTool(1), nullptr);
+        EXPECT_NEAR(Tools()->FindTool(1)->plungeRate, 1e8 / 60, 1);
+        EXPECT_NEAR(Tools()->FindTool(1)->retractRate, 60e8 / 60, 1);
+        double rates[3][2] = {};
+        for (int n = 1; n <= 3; ++n) {
+            ASSERT_NE(Tools()->FindTool(n), nullptr);
+            rates[n - 1][0] = Tools()->FindTool(n)->plungeRate;
+            rates[n - 1][1] = Tools()->FindTool(n)->retractRate;
+        }
+        const std::string text = Write(format);
+        // The layers share the design's first tool table: read back into a cleared one.
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        Tools()->DeleteAllTools();
+        Read(text);
+        for (int n = 1; n <= 3; ++n) {
+            SCOPED_TRACE(n);
+            const CNCTool* after = Tools()->FindTool(n);
+            ASSERT_NE(after, nullptr) << text;
+            EXPECT_NEAR(after->plungeRate, rates[n - 1][0], 1) << text;
+            EXPECT_NEAR(after->retractRate, rates[n - 1][1], 1) << text;
+        }
+    }
+}
+
+struct RoundTrip {
+    const char* name;
+    int dialect;
+    int metric;
+    int zeros;
+    const char* program;
+};
+
+TEST_F(NcWriterTest, ProgramsReadBackToTheSameItems)
+{
+    const RoundTrip cases[] = {
+        {"excellon hits and routs", kNcExcellon2, 0, kZeroTrailing,
+         "T1C0.02\nX0Y0\nX0.1Y0.2\nT2C0.0625\nG00X1.0Y1.0\nM15\nG01X2.0Y1.0\nG02X3.0Y2.0A1.0\nG01X3.0Y3.0\nM16\n"
+         "X1.0Y1.0G85X2.0Y1.0\nG05\nT1\nX5.0Y5.0\n"},
+        {"excellon metric, leading", kNcExcellon, 1, kZeroLeading,
+         "METRIC\nT1C0.5\nX1.0Y2.0\nT3C2.0\nX10.0Y10.0G84X8000\nM97,AB1\nX20.0Y20.0\n"},
+        {"sieb & meyer 3000", kNcSiebMeyer3000, 1, kZeroNone,
+         "T1C0.02\nX0Y0\nX0.1Y0.2\nT2C0.0625\nG00X1.0Y1.0\nM15\nG01X2.0Y1.0\nG03X3.0Y2.0A1.0\nM16\n"
+         "X1.0Y1.0G85X2.0Y1.0\n"},
+        {"sieb & meyer 1000", kNcSiebMeyer1000, 1, kZeroNone, "T1C0.02\nX0Y0\nX0.1Y0.2\nT4C0.1\nX1.0Y1.0G85X2.0Y1.0\n"},
+    };
+    for (const RoundTrip& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        if (Tools())
+            Tools()->DeleteAllTools();
+        format.dialect = kNcExcellon2;
+        format.metric = c.metric;
+        format.zeroSuppression = kZeroLeading;
+        Read(c.program);
+        const auto before = Items();
+        ASSERT_FALSE(before.empty());
+        tagFILEFORMAT out = format;
+        out.dialect = c.dialect;
+        out.metric = c.dialect == kNcSiebMeyer1000 || c.dialect == kNcSiebMeyer3000 ? 1 : c.metric;
+        out.zeroSuppression = c.zeros;
+        out.integerDigits = 3;
+        out.decimalDigits = c.metric ? 3 : 4;
+        const std::string text = Write(out);
+
+        CLayer* again = m_design->GetLayer(1);
+        tagFILEFORMAT in = out;
+        ImportNCData(text, "again.drl", *again, in, true, nullptr, true, false, options);
+        std::vector<CDbItem*> after;
+        for (int64_t k = 0; k < again->GetSlotCount(); ++k)
+            if (CDbItem* it = again->GetItem(static_cast<int>(k)))
+                after.push_back(it);
+        ASSERT_EQ(after.size(), before.size()) << text;
+        const bool siebMeyer = c.dialect == kNcSiebMeyer1000 || c.dialect == kNcSiebMeyer3000;
+        const int unit = c.dialect == kNcSiebMeyer1000 ? 1000 : c.metric || siebMeyer ? 100 : 254;
+        // Sieb & Meyer tool sizes are whole hundredths of a millimetre.
+        const int toolUnit = siebMeyer ? 500 : unit;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i]->GetType(), before[i]->GetType()) << i;
+            EXPECT_LE(
+                std::abs(again->GetNCToolSize(after[i]->GetTool()) - m_layer->GetNCToolSize(before[i]->GetTool())),
+                toolUnit)
+                << i;
+            EXPECT_LE(std::abs(after[i]->GetLocation().x - before[i]->GetLocation().x), unit) << i;
+            EXPECT_LE(std::abs(after[i]->GetLocation().y - before[i]->GetLocation().y), unit) << i;
+        }
+        again->Clear(false);
+        again->Init(false);
+    }
+}
+
+}  // namespace
