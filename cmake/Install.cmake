@@ -1,0 +1,33 @@
+# What `cmake --install` puts under the prefix, and the Debian package cpack makes of it:
+#   bin/pradelix                      the program (RPATH $ORIGIN/../lib)
+#   lib/lib{trelis,zandro,larchet}.so its shared libraries
+#   lib/pradelix/converters/          converter extensions (installed with their targets)
+#   share/pradelix/                   resources/ (colour table, fonts, macros, descriptions, demo)
+#   share/pradelix/doc/               the user manual (docs/)
+#   share/applications, share/icons, share/mime/packages: the desktop entry, icon and file types
+install(TARGETS trelis zandro larchet LIBRARY DESTINATION lib)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/ DESTINATION share/pradelix
+  PATTERN desktop EXCLUDE)
+if(EXISTS ${CMAKE_SOURCE_DIR}/docs)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION share/pradelix/doc)
+endif()
+install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/pradelix.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/pradelix.svg
+  DESTINATION share/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/pradelix-mime.xml
+  DESTINATION share/mime/packages RENAME pradelix.xml)
+
+set(CPACK_PACKAGE_NAME pradelix)
+set(CPACK_PACKAGE_VENDOR "Quessel Software")
+set(CPACK_PACKAGE_CONTACT "Pradelix developers <pradelix@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "CAM program for printed-circuit-board fabrication data")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libc6, libstdc++6, libqt6core6, libqt6gui6, libqt6widgets6, libqt6printsupport6, libqt6network6, libfreetype6, libfontconfig1, libcrypt1, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, shared-mime-info, desktop-file-utils")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+include(CPack)
