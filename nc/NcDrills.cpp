@@ -1,5 +1,7 @@
 #include "nc/NcDrills.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include "model/TextItem.h"
 #include "geom/PointOps.h"
 #include "nc/tools/NCToolTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/GlyphOutlines.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -525,7 +528,11 @@ bool tagDRILLEDTEXTDLG::Load(const std::string& path, std::string& error)
     }
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    if (size < 0 || size >= 65536) {
+    if (size < 0) {
+        error = "Can't open input file...";
+        return false;
+    }
+    if (size >= 65536) {
         error = "File too big!";
         return false;
     }
@@ -561,8 +568,8 @@ bool tagDRILLEDTEXTDLG::Save(const std::string& path, std::string& error) const
             continue;
         out += text[i];
     }
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f || !(f << out) || !f.flush()) {
+    // Through a temporary file beside the target: a failed write leaves the old file whole.
+    if (!WriteFileAtomically(path, out)) {
         error = "Can't open output file...";
         return false;
     }
