@@ -105,6 +105,8 @@ CDbItem* PickAt(const TPt<int>& point)
     CLayerTable* table = GetLayerTable();
     if (!table)
         return nullptr;
+    // Items added since the layers' grids were built are found only once the grids are new.
+    RefreshAllGrids(table);
     CDbBrowse browse(table);
     browse.SetLayersByFilter(kMeasureLayerMask);
     if (browse.PickScan(point, nullptr, false) <= 0)
@@ -140,6 +142,8 @@ int StartPicks(bool edgeToEdge, std::intptr_t)
 void DropSecond()
 {
     tagMEASUREPICKS& picks = Picks();
+    // The dropped item goes back to its layer's colours.
+    ClearMeasureHighlight(false);
     picks.second = tagMEASUREITEM();
     picks.count = 1;
     ShowMeasureHighlight();

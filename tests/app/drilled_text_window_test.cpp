@@ -10,9 +10,11 @@
 
 #include "QtWidgetsApp.h"
 #include "app/DrilledTextWindow.h"
+#include "app/MainMenu.h"
 #include "commands/add/DrilledTextDialog.h"
 #include "core/Session.h"
 #include "platform/UiPort.h"
+#include "shell/Ports.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -67,4 +69,12 @@ TEST_F(DrilledTextWindowTest, ShowsTheValuesAndHandsEditsBack)
     EXPECT_EQ(model.Shown().text, "ONE\r\nTWO");
     // Nothing reaches the command's values before OK.
     EXPECT_EQ(values.text, "AB\r\nCD");
+}
+
+TEST_F(DrilledTextWindowTest, TheMeasureAndDrilledTextMenuItemsAreEnabled)
+{
+    InstallProgramPorts();
+    // Add > Drilled Text..., Query > Measure > Point to Point, Edge to Edge, Center to Center.
+    for (int id : {33183, 32883, 32907, 32992})
+        EXPECT_TRUE(MenuCommandAvailable(id)) << id;
 }

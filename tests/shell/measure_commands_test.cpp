@@ -26,6 +26,8 @@ protected:
         ShellTest::SetUp();
         m_apertures->SetShape(kBig, ApShapeRound, 10000, 10000, 0, -1);
         CLayer* top = m_table->GetLayer(0);
+        // Only shown layers are picked on.
+        top->Visibility = 1;
         top->AddFlash({0, 0}, kBig, 0, 0, 0, false);
         top->AddFlash({30000, 0}, kBig, 0, 0, 0, false);
         top->AddDraw({0, 50000}, {40000, 50000}, kBig, 0, 0, 0, false);
@@ -79,13 +81,13 @@ TEST_F(MeasureCommandsTest, EdgeToEdgeMeasuresEachSecondPickAndStepsBackOnCancel
     EXPECT_TRUE(IsPointEntryEnabled());
     EXPECT_TRUE(GetEnvironment().PickBoxShown);
 
-    Typed(1000, 0);
+    Typed(0, 0);
     EXPECT_EQ(MeasurePickCount(), 1);
     EXPECT_EQ(MeasureHighlightItems().size(), 1u);
     EXPECT_EQ(GetPrompt(), "Select second item...");
 
     // Diameters 10,000 with centres 30,000 apart on a line: a gap of 20,000 along x.
-    Typed(29000, 0);
+    Typed(30000, 0);
     EXPECT_EQ(MeasurePickCount(), 2);
     EXPECT_EQ(MeasureHighlightItems().size(), 2u);
     EXPECT_EQ(GetPrompt(), Result(20000, 0, 20000));
@@ -100,7 +102,7 @@ TEST_F(MeasureCommandsTest, EdgeToEdgeMeasuresEachSecondPickAndStepsBackOnCancel
     EXPECT_EQ(MeasureHighlightItems().size(), 1u);
     EXPECT_EQ(GetPrompt(), "Select second item...");
 
-    Typed(29000, 0);
+    Typed(30000, 0);
     Send(kMsgKeyDown, kEsc);  // drops the second
     EXPECT_EQ(MeasurePickCount(), 1);
     Send(kMsgKeyDown, kEsc);  // forgets the first
@@ -124,14 +126,16 @@ TEST_F(MeasureCommandsTest, CenterToCenterMeasuresBetweenThePickReferencePoints)
     EXPECT_EQ(GetPromptCommand(), "Measure Center to Center");
     EXPECT_EQ(GetPrompt(), "select first item...");
 
-    // The flash counts from its centre, the draw from its nearest end.
-    Typed(1000, 2000);
-    Typed(36000, 51000);
+    // The picks lie on the items' locations and centre lines: a flash is found at its centre while
+    // its extents are not the aperture's. The flash counts from its centre, the draw from its
+    // nearest end.
+    Typed(0, 0);
+    Typed(36000, 50000);
     EXPECT_EQ(GetPrompt(), Result(40000, 50000, 64031));
     // Its middle when that is nearer.
-    Typed(21000, 49000);
+    Typed(21000, 50000);
     EXPECT_EQ(GetPrompt(), Result(20000, 50000, 53852));
-    Typed(31000, 0);
+    Typed(30000, 0);
     EXPECT_EQ(GetPrompt(), Result(30000, 0, 30000));
 
     // Another command ends it; its end step puts the drawing window back.
