@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <strings.h>
@@ -521,8 +522,10 @@ double UpPathLength(CLayer& layer)
 
 bool tagDRILLEDTEXTDLG::Load(const std::string& path, std::string& error)
 {
+    // A folder opens as a stream on this system; it is no text file.
+    std::error_code ec;
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!in || !std::filesystem::is_regular_file(path, ec)) {
         error = "Can't open input file...";
         return false;
     }

@@ -82,7 +82,7 @@ TEST_F(DrilledTextDialogTest, LoadJoinsTheLinesWithCrLfAndTakesThePath)
     EXPECT_EQ(dialog.Shown().text, "LINE 1\r\nLINE 2\r\nLAST");
     EXPECT_EQ(dialog.Shown().file, path);
     ASSERT_EQ(HeadlessUiPort().FileDialogs().size(), 1u);
-    const FileDialogRequest& request = HeadlessUiPort().FileDialogs()[0];
+    const FileDialogRequest request = HeadlessUiPort().FileDialogs()[0];
     EXPECT_EQ(request.title, "Select a Text File");
     EXPECT_EQ(request.folder, std::string(m_folder.Path()));
     EXPECT_EQ(request.filter, "Text Files(*.txt)\n*.txt\nAll Files(*.*)\n*.*\n\n");
