@@ -93,6 +93,8 @@ public:
     bool ShowGerberToNC(CGerberToDrillModel& dialog) override;
     bool ShowGerberImportFormat(CGerberImportFormatModel& dialog) override;
     bool ShowFormatsDiffer(const std::vector<tagFORMATROW>& rows, int& row) override;
+    // The drilled-text dialog (DrilledTextWindow.cpp).
+    bool ShowDrilledText(CNCDrilledTextDlg& dialog) override;
 
 private:
     QWidget* m_parent;

@@ -1,7 +1,10 @@
 #include "nc/NcDrills.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <strings.h>
@@ -24,6 +27,7 @@
 #include "model/TextItem.h"
 #include "geom/PointOps.h"
 #include "nc/tools/NCToolTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/GlyphOutlines.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -518,14 +522,20 @@ double UpPathLength(CLayer& layer)
 
 bool tagDRILLEDTEXTDLG::Load(const std::string& path, std::string& error)
 {
+    // A folder opens as a stream on this system; it is no text file.
+    std::error_code ec;
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!in || !std::filesystem::is_regular_file(path, ec)) {
         error = "Can't open input file...";
         return false;
     }
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    if (size < 0 || size >= 65536) {
+    if (size < 0) {
+        error = "Can't open input file...";
+        return false;
+    }
+    if (size >= 65536) {
         error = "File too big!";
         return false;
     }
@@ -561,8 +571,8 @@ bool tagDRILLEDTEXTDLG::Save(const std::string& path, std::string& error) const
             continue;
         out += text[i];
     }
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f || !(f << out) || !f.flush()) {
+    // Through a temporary file beside the target: a failed write leaves the old file whole.
+    if (!WriteFileAtomically(path, out)) {
         error = "Can't open output file...";
         return false;
     }

@@ -17,9 +17,11 @@
 #include "shell/AnalysisViewPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
+#include "shell/DrilledTextCommand.h"
 #include "shell/MergeCommand.h"
 #include "shell/MacroCommandsPort.h"
 #include "shell/MacroShellPort.h"
+#include "shell/MeasureCommands.h"
 #include "shell/ShellCommandsPort.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
@@ -170,6 +172,9 @@ void InstallAll()
     RegisterDocumentCommands();
     RegisterMergeCommands();
     RegisterWindowDialogCommands();
+    // Query > Measure and Add Drilled Text: interactive commands of the drawing window.
+    RegisterMeasureCommands();
+    RegisterDrilledTextCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
     // hot keys; the shell answers its questions about the design and closes the program on EXITAPP.

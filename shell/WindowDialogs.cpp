@@ -23,6 +23,7 @@ bool IWindowDialogs::ShowGerberToCustom(CGerberToCustomModel&) { return false; }
 bool IWindowDialogs::ShowGerberToNC(CGerberToDrillModel&) { return false; }
 bool IWindowDialogs::ShowGerberImportFormat(CGerberImportFormatModel&) { return false; }
 bool IWindowDialogs::ShowFormatsDiffer(const std::vector<tagFORMATROW>&, int&) { return false; }
+bool IWindowDialogs::ShowDrilledText(CNCDrilledTextDlg&) { return false; }
 
 void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::memory_order_release); }
 

@@ -11,6 +11,7 @@ class CExportNCDlg;
 class CGerberImportFormatModel;
 class CGerberToCustomModel;
 class CGerberToDrillModel;
+class CNCDrilledTextDlg;
 
 class IWindowDialogs {
 public:
@@ -25,6 +26,8 @@ public:
     // (row in and out); each true for OK or Continue.
     virtual bool ShowGerberImportFormat(CGerberImportFormatModel& dialog);
     virtual bool ShowFormatsDiffer(const std::vector<tagFORMATROW>& rows, int& row);
+    // The drilled-text dialog of Add Drilled Text; true for OK (the model then holds the values).
+    virtual bool ShowDrilledText(CNCDrilledTextDlg& dialog);
 };
 
 // Null uninstalls.

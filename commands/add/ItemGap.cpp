@@ -765,3 +765,23 @@ std::string PointDistanceText(const TPt<int>& base, const TPt<int>& end)
     return " DX:" + FormatCoord(clampInt(-vx)) + "  DY:" + FormatCoord(clampInt(-vy)) +
         "  Distance:" + FormatCoord(clampInt(std::llround(dist))) + tail;
 }
+
+std::string MeasureResultText(int dx, int dy, int distance)
+{
+    return " DX:" + FormatCoord(dx) + "  DY:" + FormatCoord(dy) + "  Distance:" + FormatCoord(distance);
+}
+
+namespace {
+int ClampToInt(double v) { return static_cast<int>(std::clamp<double>(std::llround(v), INT32_MIN + 1, INT32_MAX)); }
+}  // namespace
+
+std::string CenterDistanceText(const TPt<int>& r1, const TPt<int>& r2)
+{
+    const double dx = std::fabs(double(r1.x) - double(r2.x)), dy = std::fabs(double(r1.y) - double(r2.y));
+    return MeasureResultText(ClampToInt(dx), ClampToInt(dy), ClampToInt(Hyp(dx, dy)));
+}
+
+std::string EdgeDistanceText(const CItemGap& gap)
+{
+    return MeasureResultText(ClampToInt(gap.dx), ClampToInt(gap.dy), ClampToInt(gap.GetDistance() * 2540000.0));
+}

@@ -91,3 +91,10 @@ std::unique_ptr<CZandroPolyList> MakeCachedPolyList(const std::vector<const CDbI
 // The prompt text of a point-to-point measure: base minus end, the distance and the angle of the
 // end seen from the base.
 std::string PointDistanceText(const TPt<int>& base, const TPt<int>& end);
+// The prompt text of the item measures: " DX:%s  DY:%s  Distance:%s" in display units.
+std::string MeasureResultText(int dx, int dy, int distance);
+// Center to center: the two reference points' differences (not negative) and their distance.
+std::string CenterDistanceText(const TPt<int>& r1, const TPt<int>& r2);
+// Edge to edge: the measured gap's components and its distance (through inches, as the record
+// reports it).
+std::string EdgeDistanceText(const CItemGap& gap);

@@ -88,3 +88,37 @@ void DrawRubberBox(CDrawPort* port, int x, int y, tagRUBBERBOX& box, int mode, c
     if (port)
         XorRectangle(*port, r);
 }
+
+void XorPixelLine(CDrawPort& port, CPoint a, CPoint b)
+{
+    const int rop = port.SetRop(RopXorPen);
+    port.Line(a, b);
+    port.SetRop(rop);
+}
+
+void DrawRubberLine(CDrawPort* port, int x, int y, tagRUBBERLINE& line, int mode, const tagVIEWCOORDS* view)
+{
+    if (mode == kRubberToPixels) {
+        line.shown = false;
+        return;
+    }
+    if (mode == kRubberErase) {
+        if (line.shown && port)
+            XorPixelLine(*port, line.shownA, line.shownB);
+        line.shown = false;
+        return;
+    }
+    if (mode != kRubberFollow)
+        return;
+    if (line.shown && port)
+        XorPixelLine(*port, line.shownA, line.shownB);
+    line.shown = false;
+    if (!port || !view)
+        return;
+    int sx = 0, sy = 0;
+    DbToScreen(*view, line.base.x, line.base.y, sx, sy, true, false);
+    line.shownA = CPoint(sx, sy);
+    line.shownB = CPoint(x, y);
+    XorPixelLine(*port, line.shownA, line.shownB);
+    line.shown = true;
+}

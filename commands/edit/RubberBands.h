@@ -41,3 +41,17 @@ struct tagRUBBERBOX {
 // kRubberToPixels needs the view (nothing without one); the other modes ignore it. An empty
 // rectangle draws nothing.
 void DrawRubberBox(CDrawPort* port, int x, int y, tagRUBBERBOX& box, int mode, const tagVIEWCOORDS* view = nullptr);
+
+// A line rubber band from a fixed base to a moving end, both in database units; the pixels it was
+// last XOR-ed at, and whether it is shown there.
+struct tagRUBBERLINE {
+    TPt<int> base, end;
+    bool shown = false;
+    CPoint shownA, shownB;
+};
+// kRubberFollow: the end moves to (x, y) (window pixels, the base converted through the view) and
+// the line is drawn again; kRubberErase takes it off; kRubberToPixels forgets where it was shown
+// (a fresh start). Without a port or a view only the record changes.
+void DrawRubberLine(CDrawPort* port, int x, int y, tagRUBBERLINE& line, int mode, const tagVIEWCOORDS* view = nullptr);
+// XOR-s the line between two pixels with the XOR pen.
+void XorPixelLine(CDrawPort& port, CPoint a, CPoint b);
