@@ -72,7 +72,46 @@ bool HolderGone(int fd)
     return !ProcessLives(holder.pid);
 }
 
+// The lock files this process holds, for a signal handler that may not allocate: fixed slots of
+// paths, a path too long for one is simply not released by the handler.
+constexpr int kHeldSlots = 16;
+constexpr std::size_t kHeldPathMax = 4096;
+char g_held[kHeldSlots][kHeldPathMax];
+volatile sig_atomic_t g_heldUsed[kHeldSlots];
+
+void NoteHeld(const std::string& path)
+{
+    if (path.size() >= kHeldPathMax)
+        return;
+    for (int i = 0; i < kHeldSlots; ++i)
+        if (!g_heldUsed[i]) {
+            std::memcpy(g_held[i], path.c_str(), path.size() + 1);
+            g_heldUsed[i] = 1;
+            return;
+        }
+}
+
+void NoteReleased(const std::string& path)
+{
+    for (int i = 0; i < kHeldSlots; ++i)
+        if (g_heldUsed[i] && path == g_held[i]) {
+            g_heldUsed[i] = 0;
+            return;
+        }
+}
+
+void OnTerminate(int signal)
+{
+    for (int i = 0; i < kHeldSlots; ++i)
+        if (g_heldUsed[i])
+            ::unlink(g_held[i]);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
 }  // namespace
+
+void ReleaseLocksOnTerminate() { ::signal(SIGTERM, OnTerminate); }
 
 std::string LockPathFor(std::string_view designPath)
 {
@@ -87,6 +126,7 @@ std::string LockPathFor(std::string_view designPath)
 CDesignLock::~CDesignLock()
 {
     if (m_fd >= 0) {
+        NoteReleased(m_path);
         ::close(m_fd);
         ::unlink(m_path.c_str());
     }
@@ -169,6 +209,7 @@ bool CDesignLock::Acquire(std::string_view designPath, std::string& message)
                 Release(false);
             m_fd = fd;
             m_path = path;
+            NoteHeld(path);
             message = Quoted("Created lock file successfully:", path);
             return true;
         }
@@ -184,6 +225,7 @@ bool CDesignLock::Acquire(std::string_view designPath, std::string& message)
                 Release(false);
             m_fd = taken;
             m_path = path;
+            NoteHeld(path);
             message = Quoted("Took over stale lock file:", path);
             return true;
         }
@@ -198,6 +240,7 @@ void CDesignLock::Release(bool log)
 {
     if (m_fd < 0)
         return;
+    NoteReleased(m_path);
     ::close(m_fd);
     m_fd = -1;
     if (::unlink(m_path.c_str()) != 0 && errno != ENOENT) {

@@ -13,6 +13,10 @@
 // is not the name's first character) replaced by ".pxlk", else ".pxlk" appended.
 std::string LockPathFor(std::string_view designPath);
 
+// Makes SIGTERM remove the lock files this process holds before it ends the process as before
+// (a job run without a window; the window closes itself on SIGTERM).
+void ReleaseLocksOnTerminate();
+
 class CDesignLock {
 public:
     CDesignLock() = default;

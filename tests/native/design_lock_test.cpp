@@ -2,6 +2,7 @@
 // and the context's switch for lock files.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,6 +260,35 @@ TEST_F(DesignLockTest, ALockOfALiveProcessWithoutItsFlockIsHeld)
     std::ofstream(Path("live.pxlk"), std::ios::trunc) << ::getppid() << " some-other-host.example";
     EXPECT_TRUE(lock.Acquire(design, message));
     EXPECT_EQ(message, "Took over stale lock file: \"" + Path("live.pxlk") + "\"");
+}
+
+TEST_F(DesignLockTest, SigtermEndsTheRunAndTakesItsLocksAlong)
+{
+    const std::string design = Path("term.prdx");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ReleaseLocksOnTerminate();
+        auto* lock = new CDesignLock;  // as the open design holds it
+        std::string m;
+        const char ok = lock->Acquire(design, m) ? 1 : 0;
+        (void)!::write(ready[1], &ok, 1);
+        for (;;)
+            ::pause();
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1);
+    ASSERT_TRUE(Exists(Path("term.pxlk")));
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    // Still the end SIGTERM gives (exit 143 in a shell), but the lock is gone with it.
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_FALSE(Exists(Path("term.pxlk")));
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 TEST_F(DesignLockTest, ContextMakesNoLockWithLockFilesOff)

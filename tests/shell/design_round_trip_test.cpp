@@ -56,13 +56,13 @@ TEST_F(DesignRoundTripTest, AGerberWithACommentMarkInItsNameSavesTheSameAfterReo
     const std::string gerber = Path("TOP#1.gbr");
     std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nX10000Y10000D03*\nM02*\n";
     CLayerTable& design = *GetLayerTable();
-    ASSERT_EQ(OpenDocument(gerber, design), DocumentOpen::Opened);
+    ASSERT_EQ(OpenDocumentFile(gerber, design), DocumentOpen::Opened);
     ASSERT_EQ(SaveDesignAs(*GetLayerTable(), Path("a.prdx")), DocumentSave::Saved);
     const std::string first = Read(Path("a.prdx"));
     // Each save opened again and saved under a new name: every save is the first one.
     std::string previous = Path("a.prdx");
     for (const char* name : {"b.prdx", "c.prdx", "d.prdx"}) {
-        ASSERT_EQ(OpenDocument(previous, *GetLayerTable()), DocumentOpen::Opened);
+        ASSERT_EQ(OpenDocumentFile(previous, *GetLayerTable()), DocumentOpen::Opened);
         ASSERT_EQ(SaveDesignAs(*GetLayerTable(), Path(name)), DocumentSave::Saved);
         EXPECT_EQ(WithoutCreated(Read(Path(name))), WithoutCreated(first)) << name;
         previous = Path(name);
