@@ -201,13 +201,18 @@ std::optional<std::string> FindTempFilePath(std::string_view name)
 {
     if (!IsSafeBareName(name))
         return std::nullopt;
-    std::string path = SessionTempPath(name);
+    const std::string folder = SessionFolder();
+    if (folder.empty())
+        return std::nullopt;
+    // A name of its own for every caller ("_bxrep_.XXXXXX.tmp"): two runs of one user share the
+    // session folder, and a file made anew (mkstemp, O_EXCL) is nobody else's.
+    const std::size_t dot = name.find_last_of('.');
+    const bool extension = dot != std::string_view::npos && dot > 0;
+    const std::string stem(extension ? name.substr(0, dot + 1) : name);
+    const std::string suffix(extension ? name.substr(dot) : std::string_view());
+    std::string path = MakeTempFile(folder, extension ? stem : stem + ".", suffix);
     if (path.empty())
         return std::nullopt;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return std::nullopt;
-    ::close(fd);
     return path;
 }
 
@@ -623,6 +628,16 @@ std::string ExtractQuoted(std::string_view text, std::size_t* end)
             out += text[++i];
             continue;
         }
+        if (c == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
+            // Only control characters are written this way; any other "\x" stays as it was.
+            const int hi = HexDigitValue(text[i + 2]), lo = HexDigitValue(text[i + 3]);
+            const int code = hi * 16 + lo;
+            if (hi >= 0 && lo >= 0 && (code < 0x20 || code == 0x7f)) {
+                out += static_cast<char>(code);
+                i += 3;
+                continue;
+            }
+        }
         if (c == quote) {
             if (end)
                 *end = i + 1;
@@ -641,6 +656,15 @@ std::string QuoteString(std::string_view text)
 {
     std::string out = "\"";
     for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            // A line break or other control character never reaches a record raw.
+            static const char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out += digits[u >> 4];
+            out += digits[u & 0xf];
+            continue;
+        }
         if (c == '\\' || c == '"' || c == '\'')
             out += '\\';
         out += c;

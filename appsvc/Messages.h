@@ -43,9 +43,10 @@ void ClearPromptMessage();
 void PushPrompt(const char* text);
 void PopPrompt();
 
-// Temporary files: the fixed name inside the per-user session folder under the temporary folder
-// (TMP, TEMP, BXPATH, current folder, /tmp), created and opened for writing as a test.
-// Nothing when the name is not a bare name or no such file can be made.
+// Temporary files: a new file of its own inside the per-user session folder under the temporary
+// folder (TMP, TEMP, BXPATH, current folder, /tmp), named after the name given with six unique
+// characters before its extension ("_bxrep_.tmp" gives "_bxrep_.XXXXXX.tmp"), made with mkstemp
+// (mode 0600). Nothing when the name is not a bare name or no such file can be made.
 std::optional<std::string> FindTempFilePath(std::string_view name);
 // The same; when nothing is found and no macro runs, warns "Can't open temporary file...".
 std::optional<std::string> GetTempFilePath(std::string_view name);
@@ -117,7 +118,8 @@ std::string GetTimeText();
 // end (optional) receives the offset behind the closing quote (or the end of the text).
 std::string ExtractQuoted(std::string_view text, std::size_t* end = nullptr);
 std::string StripQuotes(std::string_view text);
-// Backslash before every backslash, double and single quote, all in double quotes.
+// Backslash before every backslash, double and single quote, control characters as "\xHH", all
+// in double quotes; ExtractQuoted undoes each.
 std::string QuoteString(std::string_view text);
 void RemoveWhitespace(std::string& text);
 bool IsEmptyString(const char* text);

@@ -47,9 +47,20 @@ std::string Bare(std::string_view text)
 
 std::string Real(double v) { return ReqSetRealText(v); }
 
+// The header tokeniser reads at most this many characters of a line, its line feed among them.
+constexpr std::size_t kReadLineMax = 1023;
+
+// A line longer than the reader takes goes in pieces joined by continuation backslashes.
 void Line(std::string& out, std::string_view prefix, std::string_view key, std::string_view value)
 {
-    out.append(prefix).append(key).append("\t").append(value).append("\n");
+    std::string line;
+    line.append(prefix).append(key).append("\t").append(value);
+    std::string_view rest = line;
+    while (rest.size() > kReadLineMax - 1) {
+        out.append(rest.substr(0, kReadLineMax - 2)).append("\\\n");
+        rest.remove_prefix(kReadLineMax - 2);
+    }
+    out.append(rest).append("\n");
 }
 
 void WriteProperty(std::string& out, const std::string& prefix, const CReqSetProperty& p)

@@ -8,7 +8,10 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <dirent.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -268,6 +271,49 @@ int CAtomicFile::FinishBlocks()
 
 CAtomicFile::CAtomicFile() = default;
 
+namespace {
+// A killed save leaves its ".name.XXXXXX" behind. Such a file that no live save holds (its flock
+// is free) and that is not brand new (made, not yet locked) is removed.
+void RemoveLeftTemporaries(const std::string& folder, const std::string& name, const std::string& own)
+{
+    constexpr time_t kSettledSeconds = 10;
+    const std::string prefix = "." + name + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view entry = e->d_name;
+        if (entry.size() != prefix.size() + 6 || entry.substr(0, prefix.size()) != prefix)
+            continue;
+        const std::string path = folder + "/" + std::string(entry);
+        if (path == own)
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st {}, now_st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            st.st_mtime + kSettledSeconds < now && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(path.c_str(), &now_st) == 0 && now_st.st_ino == st.st_ino && now_st.st_dev == st.st_dev)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+}  // namespace
+
+bool IsWriteProtected(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // The super-user may write anything: a file without any write bit is still read-only to it.
+    if (::geteuid() == 0)
+        return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
 CAtomicFile::CAtomicFile(std::string targetPath) { Open(std::move(targetPath)); }
 
 CAtomicFile::~CAtomicFile() { Discard(); }
@@ -293,6 +339,10 @@ bool CAtomicFile::Open(std::string targetPath)
     if (m_target.empty() || m_target.back() == '/')
         return Fail("Can't write", EINVAL);
 
+    // A target the user may not write is not replaced either (the rename alone would let it be).
+    if (IsWriteProtected(m_target))
+        return Fail("Can't write", EACCES);
+
     // The temporary file lives beside the target so that the rename stays on one file system.
     std::string name = NameOf(m_target);
     if (name.size() > 200)
@@ -305,6 +355,9 @@ bool CAtomicFile::Open(std::string targetPath)
         return Fail("Can't create a temporary file for", errno);
     m_fd = fd;
     m_temp.assign(buf.data());
+    // Held while the file is written, so that another save of the target leaves it alone.
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    RemoveLeftTemporaries(FolderOf(m_target), name, m_temp);
 
     // Keep the mode of the file being replaced; a new file gets the usual mode.
     struct stat st {};

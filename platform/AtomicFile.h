@@ -63,5 +63,9 @@ private:
     bool m_plain = false;
 };
 
+// True for an existing file the user may not write (for the super-user: one without any write
+// bit); such a target is not replaced.
+TRELIS_API bool IsWriteProtected(const std::string& path);
+
 // Writes the whole content atomically; false with a reason in *error on failure.
 TRELIS_API bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error = nullptr);

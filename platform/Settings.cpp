@@ -269,10 +269,13 @@ struct CSettingsFile::Impl {
     struct Entry {
         std::string name;
         std::string value;
+        std::vector<std::string> comments;  // comment lines that stood right before it, as read
     };
     struct Section {
         std::string name;
+        std::vector<std::string> comments;  // comment lines before its header
         std::vector<Entry> entries;
+        std::vector<std::string> tail;  // comments of entries since removed, after the entries
         std::vector<std::string> kept;  // lines skipped on read after this section's header, written back as read
         std::unique_ptr<std::unordered_map<std::string, size_t>> entryIndex;  // only for long sections
     };
@@ -284,6 +287,8 @@ struct CSettingsFile::Impl {
     mutable std::vector<std::unique_ptr<Section>> sections;
     mutable std::unordered_map<std::string, Section*> sectionIndex;  // folded name -> section
     mutable std::vector<std::string> preamble;  // skipped lines before the first section
+    mutable std::vector<std::string> pendingComments;  // read, not yet placed before a line
+    mutable std::vector<std::string> trailingComments;  // after the last line of the file
     mutable int skipped = 0;
     mutable std::string error;
     int batchDepth = 0;
@@ -300,6 +305,8 @@ struct CSettingsFile::Impl {
         sections.clear();
         sectionIndex.clear();
         preamble.clear();
+        pendingComments.clear();
+        trailingComments.clear();
         skipped = 0;
     }
 
@@ -376,12 +383,17 @@ struct CSettingsFile::Impl {
             }
             ParseLine(raw, current, last);
         }
+        trailingComments = std::move(pendingComments);
+        pendingComments.clear();
     }
 
     void Skip(std::string_view raw, Section* last) const
     {
         ++skipped;
-        (last ? last->kept : preamble).emplace_back(raw);
+        auto& keep = last ? last->kept : preamble;
+        keep.insert(keep.end(), pendingComments.begin(), pendingComments.end());
+        pendingComments.clear();
+        keep.emplace_back(raw);
     }
 
     void ParseLine(std::string_view raw, Section*& current, Section*& last) const
@@ -394,8 +406,13 @@ struct CSettingsFile::Impl {
             Skip(raw, last);
             return;
         }
-        if (line.empty() || line.front() == ';' || line.front() == '#')
+        if (line.empty())
             return;
+        if (line.front() == ';' || line.front() == '#') {
+            // Kept in its place: before the header or entry that follows it.
+            pendingComments.emplace_back(raw);
+            return;
+        }
         if (header) {
             std::string name;
             if (line.back() == ']' && line.size() >= 2)
@@ -406,6 +423,7 @@ struct CSettingsFile::Impl {
                 return;
             }
             current = &FindOrAddSection(name);
+            TakeComments(current->comments);
             last = current;
             return;
         }
@@ -443,6 +461,14 @@ struct CSettingsFile::Impl {
             return;
         }
         SetValue(*current, name, std::move(value));
+        if (Entry* e = FindEntry(*current, name))
+            TakeComments(e->comments);
+    }
+
+    void TakeComments(std::vector<std::string>& to) const
+    {
+        to.insert(to.end(), pendingComments.begin(), pendingComments.end());
+        pendingComments.clear();
     }
 
     static std::string Fold(std::string_view name)
@@ -476,6 +502,9 @@ struct CSettingsFile::Impl {
         // Lines kept after it stay, after the section before it.
         auto& keep = it == sections.begin() ? preamble : (*(it - 1))->kept;
         keep.insert(keep.end(), s->kept.begin(), s->kept.end());
+        // The comments before its header stay, before the next header (or at the end).
+        auto& next = it + 1 == sections.end() ? trailingComments : (*(it + 1))->comments;
+        next.insert(next.begin(), s->comments.begin(), s->comments.end());
         sectionIndex.erase(Fold(s->name));
         sections.erase(it);
     }
@@ -524,6 +553,9 @@ struct CSettingsFile::Impl {
             std::find_if(s.entries.begin(), s.entries.end(), [&](const Entry& e) { return SameNoCase(e.name, name); });
         if (it == s.entries.end())
             return false;
+        // Its comments stay where it stood: before the entry after it, or after the entries.
+        auto& next = it + 1 == s.entries.end() ? s.tail : (it + 1)->comments;
+        next.insert(next.begin(), it->comments.begin(), it->comments.end());
         s.entries.erase(it);
         Reindex(s);
         return true;
@@ -553,17 +585,25 @@ struct CSettingsFile::Impl {
             if (!first)
                 out += "\r\n";
             first = false;
+            for (const auto& c : s->comments)
+                out += c + "\r\n";
             out += HeaderLine(s->name);
             out += "\r\n";
             for (const auto& e : s->entries) {
+                for (const auto& c : e.comments)
+                    out += c + "\r\n";
                 out += EntryLine(e.name, e.value);
                 out += "\r\n";
             }
+            for (const auto& c : s->tail)
+                out += c + "\r\n";
             for (const auto& k : s->kept) {
                 out += k;
                 out += "\r\n";
             }
         }
+        for (const auto& c : trailingComments)
+            out += c + "\r\n";
         // A kept line that starts with the UTF-8 mark would lose it to the reader's own test.
         if (out.compare(0, 3, "\xEF\xBB\xBF") == 0)
             out.insert(0, "\xEF\xBB\xBF");

@@ -13,6 +13,7 @@
 #include "shell/Ports.h"
 #include "shell/Startup.h"
 #include "io/FormatRegistry.h"
+#include "io/native/DesignLock.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "platform/Paths.h"
@@ -134,6 +135,7 @@ int RunProgram(const tagCOMMANDLINE& given)
     SetLogToStderr(true);
     InstallProgramPorts();
     SetBatchConfirmsAbort(true);
+    ReleaseLocksOnTerminate();
     if (!InitializeProgram()) {
         Log("The program could not start.", LOG_ERROR);
         return kExitStartup;

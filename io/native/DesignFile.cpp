@@ -197,6 +197,9 @@ public:
             list->Clear(false);
         table.keptText = std::make_shared<CDesignKeptText>();
         m_ctx.created.clear();
+        // Layers get their ids before the file sets the design's id counter: the ids of the
+        // layers it names come from it, and the others must not advance its counter.
+        table.InitAllLayers(false);
 
         // A file shows its progress (by bytes read) and the busy state while it is read.
         CReadProgress progress(m_quiet ? nullptr : &m_reader, m_path);
@@ -212,6 +215,7 @@ public:
         if (!takenOver) {
             progress.Update();
             table.InitAllLayers(true);
+            GiveLayersIds(table);
             ClearDuplicateLayerIds(table);
             if (m_earlier)
                 ReadEarlierSections(progress);
@@ -653,12 +657,23 @@ void Section(std::string& out, const CDesignKeptText* kept, const char* name, bo
 
 bool LooksLikeDesignFile(std::string_view head)
 {
+    // What only a design file has: "$Header" as written, then its "$Program" line. Other formats
+    // open with a "$HEADER" of their own (GenCAD).
     std::size_t pos = 0;
+    bool header = false;
     while (pos < head.size()) {
         std::size_t end = head.find('\n', pos);
         const std::string_view line = TrimView(head.substr(pos, end == std::string_view::npos ? head.npos : end - pos));
-        if (!line.empty())
-            return SameNoCase(line, "$Header");
+        if (!line.empty() && line.front() != '#') {
+            if (!header) {
+                if (line != "$Header")
+                    return false;
+                header = true;
+            } else {
+                return line.rfind("$Program", 0) == 0 &&
+                    (line.size() == 8 || line[8] == ' ' || line[8] == '\t');
+            }
+        }
         if (end == std::string_view::npos)
             break;
         pos = end + 1;
@@ -872,6 +887,13 @@ bool ExportBrindlexDesign(CDesignFileContext& ctx)
     const bool saved = SaveDesign(ctx, *path, SaveKind::ExportCopy);
     ctx.brindlexSave = false;
     return saved;
+}
+
+void GiveLayersIds(CLayerTable& table)
+{
+    for (int n = 0; n < table.GetCount(); ++n)
+        if (CLayer* layer = table.GetLayer(n); layer && layer->ID == 0)
+            layer->ID = GetEnvironment().NextUniqueId(false);
 }
 
 bool ClearDuplicateLayerIds(CLayerTable& table)

@@ -48,6 +48,8 @@ bool ExportBrindlexDesign(CDesignFileContext& ctx);
 // blank lines).
 bool LooksLikeDesignFile(std::string_view head);
 
+// Layers without an id (one the header made and gave none) get one.
+void GiveLayersIds(CLayerTable& table);
 // Two layers that carry the same nonzero ID both lose it (0), so that no reference by ID picks the
 // wrong one; true when any was cleared.
 bool ClearDuplicateLayerIds(CLayerTable& table);

@@ -15,6 +15,7 @@
 #include "core/AsciiText.h"
 #include "io/gerber/FileFormat.h"
 #include "io/native/DesignContext.h"
+#include "io/native/HeaderToken.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
@@ -108,6 +109,14 @@ std::string Kept(const CDesignFileContext& ctx, const char* key, const char* fal
     return fallback;
 }
 
+// The program option that keeps a highlight colour of the Highlights block.
+const char* HighlightOption(int code)
+{
+    return code == kKeyQuery ? "Highlight Normal" : code == kKeySelect ? "Highlight Select" : "Highlight DRC";
+}
+
+std::string HighlightText(int code) { return ColorText(ColorIndex(Options().display.Text(HighlightOption(code)))); }
+
 int ApplyLayerKey(CLayerTable& table, tagHEADERSTATE& state, int code, std::string& value)
 {
     if (code == kKeyLayer) {
@@ -120,8 +129,15 @@ int ApplyLayerKey(CLayerTable& table, tagHEADERSTATE& state, int code, std::stri
         if (n <= table.GetCount())
             state.layer = static_cast<int>(n - 1);
         if (CLayer* layer = state.layer >= 0 ? table.GetLayer(state.layer) : nullptr)
-            if (!layer->HasStorage())
+            if (!layer->HasStorage()) {
+                // Its id comes with the block; one the block lacks is given after the header, so
+                // the design's id counter stays as the file has it.
+                CEnvironment& env = GetEnvironment();
+                const uint32_t counter = env.NextUniqueId(true);
                 layer->Init(false);
+                layer->ID = 0;
+                env.SetUniqueIdCounter(counter);
+            }
         return 1;
     }
     CLayer* layer = state.layer >= 0 && state.layer < table.GetCount() ? table.GetLayer(state.layer) : nullptr;
@@ -130,7 +146,7 @@ int ApplyLayerKey(CLayerTable& table, tagHEADERSTATE& state, int code, std::stri
     const bool lower = (GetEnvironment().Flags & 0x40000) != 0;
     switch (code) {
     case kKeyFile: {
-        std::string file = value;
+        std::string file = ReadHeaderValueText(value);
         if (lower)
             for (char& c : file)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -143,10 +159,10 @@ int ApplyLayerKey(CLayerTable& table, tagHEADERSTATE& state, int code, std::stri
         break;
     }
     case kKeyLyrName:
-        layer->LyrName = value == "-" ? std::string() : value;
+        layer->LyrName = value == "-" ? std::string() : ReadHeaderValueText(value);
         break;
     case kKeyAotFile:
-        layer->AOTFile = value;
+        layer->AOTFile = ReadHeaderValueText(value);
         break;
     case kKeyVisibility: {
         const std::string v = Upper(value);
@@ -567,6 +583,12 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
     case kKeySet:
         ApplySet(ctx, value);
         return 1;
+    case kKeyQuery:
+    case kKeySelect:
+    case kKeyDrc:
+        // A palette name or "0x" and an RGB value, which the colour table adds when it lacks it.
+        Options().display.SetText(HighlightOption(code), ColorText(ColorIndex(value)));
+        return 1;
     default:
         return 1;
     }
@@ -574,9 +596,8 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
 
 namespace {
 
-// A name from outside (a file's, a layer's) as a line's value: one ending in a backslash gets a
-// blank after it, which the reader drops, so that the line does not join the next one.
-std::string OutsideName(const std::string& name) { return !name.empty() && name.back() == '\\' ? name + " " : name; }
+// A name from outside (a file's, a layer's) as a line's value, quoted where it must be.
+std::string OutsideName(const std::string& name) { return HeaderValueText(name); }
 
 // File to Type of a Layer block.
 void WriteLayerFiles(const CLayer& layer, std::string& out)
@@ -799,6 +820,8 @@ void WriteDesignHeader(CDesignFileContext& ctx, std::string& out)
     if (table.keptText)
         for (const std::string& block : table.keptText->headerBlocks)
             out += block;
+    out += "$Highlights\n\tQuery\t\t" + HighlightText(kKeyQuery) + "\n\tSelect\t\t" + HighlightText(kKeySelect) +
+        "\n\tDRC\t\t" + HighlightText(kKeyDrc) + "\n$End\n";
     design.Modified = 0;
 }
 

@@ -102,6 +102,10 @@ enum DesignKey : int {
     kKeyFormatFlags,
     kKeyLayerSets = 2600,
     kKeySet,
+    kKeyHighlights = 2700,
+    kKeyQuery,
+    kKeySelect,
+    kKeyDrc,
 };
 
 // The version this program writes.

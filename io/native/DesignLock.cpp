@@ -1,6 +1,7 @@
 #include "io/native/DesignLock.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string_view>
 
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
@@ -17,10 +20,98 @@ namespace {
 // A run that finds a stale lock may meet another run doing the same: a few tries are enough for
 // one of them to win.
 constexpr int kTakeOverTries = 3;
+// A lock file without its holder's process id yet is being made; only one this old is left over.
+constexpr time_t kUnfinishedLockSeconds = 10;
 
 std::string Quoted(const char* text, const std::string& path) { return std::string(text) + " \"" + path + "\""; }
 
+std::string HostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
+}
+
+// What a lock file says of its holder: "<pid>" or "<pid> <host>".
+struct tagLOCKHOLDER {
+    long pid = 0;
+    std::string host;
+};
+
+tagLOCKHOLDER ReadHolder(int fd)
+{
+    char buffer[320] = {};
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    tagLOCKHOLDER holder;
+    if (n <= 0)
+        return holder;
+    const std::string_view text(buffer, static_cast<std::size_t>(n));
+    std::size_t i = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && holder.pid < 1'000'000'000)
+        holder.pid = holder.pid * 10 + (text[i++] - '0');
+    if (i < text.size() && text[i] == ' ')
+        holder.host = std::string(text.substr(i + 1, text.find_first_of("\r\n", i + 1) - i - 1));
+    return holder;
+}
+
+bool ProcessLives(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+// With the flock of a lock file won: whether its holder is gone. A process of this machine counts
+// while it lives (it may hold the file without an flock); one of another machine is gone when
+// its flock is free.
+bool HolderGone(int fd)
+{
+    const tagLOCKHOLDER holder = ReadHolder(fd);
+    if (holder.pid <= 0) {
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 && st.st_mtime + kUnfinishedLockSeconds < ::time(nullptr);
+    }
+    if (!holder.host.empty() && holder.host != HostName())
+        return true;
+    return !ProcessLives(holder.pid);
+}
+
+// The lock files this process holds, for a signal handler that may not allocate: fixed slots of
+// paths, a path too long for one is simply not released by the handler.
+constexpr int kHeldSlots = 16;
+constexpr std::size_t kHeldPathMax = 4096;
+char g_held[kHeldSlots][kHeldPathMax];
+volatile sig_atomic_t g_heldUsed[kHeldSlots];
+
+void NoteHeld(const std::string& path)
+{
+    if (path.size() >= kHeldPathMax)
+        return;
+    for (int i = 0; i < kHeldSlots; ++i)
+        if (!g_heldUsed[i]) {
+            std::memcpy(g_held[i], path.c_str(), path.size() + 1);
+            g_heldUsed[i] = 1;
+            return;
+        }
+}
+
+void NoteReleased(const std::string& path)
+{
+    for (int i = 0; i < kHeldSlots; ++i)
+        if (g_heldUsed[i] && path == g_held[i]) {
+            g_heldUsed[i] = 0;
+            return;
+        }
+}
+
+void OnTerminate(int signal)
+{
+    for (int i = 0; i < kHeldSlots; ++i)
+        if (g_heldUsed[i])
+            ::unlink(g_held[i]);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
 }  // namespace
+
+void ReleaseLocksOnTerminate() { ::signal(SIGTERM, OnTerminate); }
 
 std::string LockPathFor(std::string_view designPath)
 {
@@ -35,6 +126,7 @@ std::string LockPathFor(std::string_view designPath)
 CDesignLock::~CDesignLock()
 {
     if (m_fd >= 0) {
+        NoteReleased(m_path);
         ::close(m_fd);
         ::unlink(m_path.c_str());
     }
@@ -45,14 +137,17 @@ int CDesignLock::CreateExclusive(const std::string& path)
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Waits, if at all, for a run that looks at the new file and sees it unfinished.
+    if (::flock(fd, LOCK_EX) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlink(path.c_str());
         errno = err;
         return -1;
     }
-    const std::string pid = std::to_string(static_cast<long>(::getpid()));
+    std::string pid = std::to_string(static_cast<long>(::getpid()));
+    if (const std::string host = HostName(); !host.empty())
+        pid += " " + host;
     if (::write(fd, pid.data(), pid.size()) != static_cast<ssize_t>(pid.size()) || ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
@@ -63,15 +158,41 @@ int CDesignLock::CreateExclusive(const std::string& path)
     return fd;
 }
 
-bool CDesignLock::IsStale(const std::string& path)
+int CDesignLock::TakeOverStale(const std::string& path, bool& retry)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // The holder keeps an exclusive flock while it lives; when we get one, nobody holds the file.
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return free;
+    retry = false;
+    const int old = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (old < 0) {
+        // Gone meanwhile: try to make it again.
+        retry = errno == ENOENT;
+        return -1;
+    }
+    // The holder keeps an exclusive flock while it lives; whoever wins it decides alone.
+    if (::flock(old, LOCK_EX | LOCK_NB) != 0) {
+        ::close(old);
+        return -1;
+    }
+    struct stat held {}, now {};
+    if (::fstat(old, &held) != 0 || ::stat(path.c_str(), &now) != 0 || held.st_dev != now.st_dev ||
+        held.st_ino != now.st_ino) {
+        // Another run replaced the file after we opened it: look again at what is there now.
+        ::close(old);
+        retry = true;
+        return -1;
+    }
+    if (!HolderGone(old)) {
+        ::close(old);
+        return -1;
+    }
+    AddLogLine(Quoted("Stale lock file taken over:", path), 1);
+    // Still holding the old file's flock, so no other run replaces it at the same time.
+    ::unlink(path.c_str());
+    const int fd = CreateExclusive(path);
+    const int err = errno;
+    ::close(old);
+    errno = err;
+    retry = fd < 0 && errno == EEXIST;
+    return fd;
 }
 
 bool CDesignLock::Acquire(std::string_view designPath, std::string& message)
@@ -81,7 +202,6 @@ bool CDesignLock::Acquire(std::string_view designPath, std::string& message)
         message = Quoted("Created lock file successfully:", path);
         return true;
     }
-    bool tookOver = false;
     for (int attempt = 0; attempt < kTakeOverTries; ++attempt) {
         const int fd = CreateExclusive(path);
         if (fd >= 0) {
@@ -89,7 +209,8 @@ bool CDesignLock::Acquire(std::string_view designPath, std::string& message)
                 Release(false);
             m_fd = fd;
             m_path = path;
-            message = Quoted(tookOver ? "Took over stale lock file:" : "Created lock file successfully:", path);
+            NoteHeld(path);
+            message = Quoted("Created lock file successfully:", path);
             return true;
         }
         if (errno != EEXIST) {
@@ -97,12 +218,19 @@ bool CDesignLock::Acquire(std::string_view designPath, std::string& message)
             message = Quoted("Create lock file failed:", path);
             return false;
         }
-        if (!IsStale(path))
+        bool retry = false;
+        const int taken = TakeOverStale(path, retry);
+        if (taken >= 0) {
+            if (m_fd >= 0)
+                Release(false);
+            m_fd = taken;
+            m_path = path;
+            NoteHeld(path);
+            message = Quoted("Took over stale lock file:", path);
+            return true;
+        }
+        if (!retry)
             break;
-        // Another run may have replaced the stale file meanwhile; only a file still free goes.
-        AddLogLine(Quoted("Stale lock file taken over:", path), 1);
-        ::unlink(path.c_str());
-        tookOver = true;
     }
     message = Quoted("File locked by another user:", path);
     return false;
@@ -112,6 +240,7 @@ void CDesignLock::Release(bool log)
 {
     if (m_fd < 0)
         return;
+    NoteReleased(m_path);
     ::close(m_fd);
     m_fd = -1;
     if (::unlink(m_path.c_str()) != 0 && errno != ENOENT) {

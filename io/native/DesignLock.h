@@ -1,7 +1,9 @@
 // Lock files of open designs: "a.prdx" is locked by "a.pxlk", created with O_CREAT|O_EXCL so
-// that of two program runs only one makes it, holding the process id in decimal and kept open
-// under an flock for as long as the design is open. A lock whose holder is gone (the flock is
-// free) is stale: it is logged and taken over, again through O_EXCL so that one run wins.
+// that of two program runs only one makes it, holding the process id in decimal and the host
+// name after a blank, kept open under an flock for as long as the design is open. A lock whose
+// holder is gone (its flock free, and its process no longer alive when it names this machine)
+// is stale: it is logged and taken over while its flock is held, again through O_EXCL, so that
+// one run wins.
 #pragma once
 
 #include <string>
@@ -10,6 +12,10 @@
 // The lock file of a design path: its extension (from the last '.' of the file name, when that
 // is not the name's first character) replaced by ".pxlk", else ".pxlk" appended.
 std::string LockPathFor(std::string_view designPath);
+
+// Makes SIGTERM remove the lock files this process holds before it ends the process as before
+// (a job run without a window; the window closes itself on SIGTERM).
+void ReleaseLocksOnTerminate();
 
 class CDesignLock {
 public:
@@ -36,8 +42,9 @@ public:
 private:
     // O_EXCL create, PID, flock; the open descriptor or -1 (errno kept).
     static int CreateExclusive(const std::string& path);
-    // True when nobody holds the lock of an existing lock file (its holder is gone).
-    static bool IsStale(const std::string& path);
+    // Takes over the existing lock file when its holder is gone, under the old file's flock; the
+    // new descriptor, or -1 (retry set when what is at the path changed meanwhile).
+    static int TakeOverStale(const std::string& path, bool& retry);
 
     int m_fd = -1;
     std::string m_path;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "appsvc/Messages.h"
 #include "core/AsciiText.h"
 #include "io/native/DesignHeader.h"
 #include "layers/StackupSections.h"
@@ -124,6 +125,10 @@ const tagHEADERKEY kHeaderKeys[] = {
     {"Comments", kKeyComments, kRequiredValue, false, {kKeyFormat, -1}},
     {"Optimize", kKeyOptimize, kOptionalValue, false, {kKeyFormat, -1}},
     {"Flags", kKeyFormatFlags, kOptionalValue, false, {kKeyFormat, -1}},
+    {"Highlights", kKeyHighlights, kNoValue, true, {kHeaderTopLevel, -1}},
+    {"Query", kKeyQuery, kRequiredValue, false, {kKeyHighlights, -1}},
+    {"Select", kKeySelect, kRequiredValue, false, {kKeyHighlights, -1}},
+    {"DRC", kKeyDrc, kRequiredValue, false, {kKeyHighlights, -1}},
     {"LayerSets", kKeyLayerSets, kNoValue, true, {kHeaderTopLevel, -1}},
     {"Set", kKeySet, kRequiredValue, false, {kKeyLayerSets, -1}},
     {"Spec2581", kKeyReqSet2581, kNoValue, true, {kHeaderTopLevel, -1}},
@@ -183,18 +188,46 @@ constexpr std::size_t kMaxJoined = 64 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
+// Where the double-quoted stretch opened at `open` ends (behind its closing quote; the end of the
+// text when it is never closed). Inside it a backslash takes the next character along.
+std::size_t SkipQuoted(std::string_view text, std::size_t open)
+{
+    for (std::size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            return i + 1;
+    }
+    return text.size();
+}
+
 // The text before the first '#' outside double quotes.
 std::string_view CutComment(std::string_view text)
 {
-    bool quoted = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '"' && (i == 0 || text[i - 1] != '\\'))
-            quoted = !quoted;
-        else if (c == '#' && !quoted)
+            i = SkipQuoted(text, i) - 1;
+        else if (c == '#')
             return text.substr(0, i);
     }
     return text;
+}
+
+// A value's length as GetKeyLength gives it with no delimiters, but braces inside double quotes
+// are part of it: a quoted value is written so that it reads back whole.
+std::size_t GetValueLength(std::string_view text)
+{
+    std::size_t n = 0;
+    while (n < text.size() && text[n] != '{' && text[n] != '}') {
+        if (text[n] == '"' && (n == 0 || text[n - 1] != '\\'))
+            n = SkipQuoted(text, n);
+        else
+            ++n;
+    }
+    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '{' || text[n - 1] == '}'))
+        --n;
+    return n;
 }
 
 // One piece from the source, its line feed (and a carriage return before it) removed; false at
@@ -328,10 +361,26 @@ int ReadHeaderToken(CHeaderContext& ctx, std::string& value, int awaitDepth)
         }
         if (found->valueKind != kNoValue) {
             std::string_view rest = SkipSpaces(text.substr(keyLength));
-            value.assign(rest.substr(0, static_cast<std::size_t>(GetKeyLength(rest, {}))));
+            value.assign(rest.substr(0, GetValueLength(rest)));
             if (value.empty() && found->valueKind >= kRequiredValue)
                 return kTokenInvalid;
         }
         return found->code;
     }
+}
+
+std::string HeaderValueText(std::string_view text)
+{
+    bool quote = text.empty() || text == "-" || IsBlank(text.front()) || IsBlank(text.back()) || text.back() == '\\';
+    for (const char c : text)
+        quote = quote || c == '#' || c == '"' || c == '{' || c == '}' || static_cast<unsigned char>(c) < 0x20 ||
+            c == 0x7f;
+    return quote ? QuoteString(text) : std::string(text);
+}
+
+std::string ReadHeaderValueText(std::string_view value)
+{
+    if (value.empty() || value.front() != '"')
+        return std::string(value);
+    return ExtractQuoted(value);
 }

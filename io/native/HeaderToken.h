@@ -71,3 +71,12 @@ struct tagHEADERKEYFOUND {
     int valueKind = 0;
 };
 bool FindHeaderKey(std::string_view key, int innermost, bool exactCase, tagHEADERKEYFOUND& found);
+
+// A text from outside (a file's, a layer's name) as a header value: bare when the tokeniser gives
+// it back as it is, else in double quotes with the escapes of QuoteString (a comment mark, a
+// quote, a brace, a control character, blanks at its ends, a last backslash, or the "-" that
+// stands for no name).
+std::string HeaderValueText(std::string_view text);
+// The inverse: a value that opens with a double quote is unquoted, any other is taken as it is
+// (as files written before quoting have it).
+std::string ReadHeaderValueText(std::string_view value);

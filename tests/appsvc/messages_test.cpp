@@ -92,9 +92,27 @@ TEST_F(MessagesTest, TemporaryFilesLiveInTheSessionFolder)
 {
     auto path = FindTempFilePath("_bxrep_.tmp");
     ASSERT_TRUE(path.has_value());
-    EXPECT_EQ(NameOf(*path), "_bxrep_.tmp");
+    const std::string name = NameOf(*path);
+    EXPECT_EQ(name.substr(0, 8), "_bxrep_.");
+    EXPECT_EQ(name.size(), std::string("_bxrep_.XXXXXX.tmp").size());
+    EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
     EXPECT_EQ(FolderOf(*path), SessionFolder());
     EXPECT_TRUE(FileExists(*path));
+    struct stat st {};
+    ASSERT_EQ(::stat(path->c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Every caller gets a file of its own, never one that was there (another run's, a link).
+    auto second = FindTempFilePath("_bxrep_.tmp");
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(*second, *path);
+    const std::string planted = SessionFolder() + "/$AcrTmp$.log";
+    ASSERT_EQ(::symlink("/nonexistent-target", planted.c_str()), 0);
+    auto log = FindTempFilePath("$AcrTmp$.log");
+    ASSERT_TRUE(log.has_value());
+    EXPECT_NE(*log, planted);
+    ::unlink(planted.c_str());
+    for (const auto& p : {*path, *second, *log})
+        ::unlink(p.c_str());
     EXPECT_FALSE(FindTempFilePath("../escape.tmp").has_value());
     EXPECT_FALSE(FindTempFilePath("").has_value());
     EXPECT_FALSE(GetTempFilePath("a/b").has_value());

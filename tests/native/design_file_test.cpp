@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,6 +25,8 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/Color.h"
+#include "appsvc/Options.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
@@ -213,6 +221,70 @@ TEST_F(DesignFileTest, NamesEndingInABackslashDoNotJoinTheNextLine)
     EXPECT_EQ(back.GetLayer(0)->AOTFile, "a b\\");
     EXPECT_EQ(back.GetLayer(0)->Visibility, top->Visibility);
     EXPECT_EQ(DesignFileText(NewContext(back)), first);
+}
+
+TEST_F(DesignFileTest, EveryNameGoesRoundWhateverItHolds)
+{
+    // Names of files and layers come from outside: comment marks, quotes, braces, blanks at the
+    // ends, line breaks and other bytes must all come back, and none may make a record of its own.
+    const std::string names[] = {
+        "TOP#1.gbr",
+        "a \"quoted\" name",
+        "semi;colon",
+        "  leading and trailing  ",
+        "Ünïcödé ✓",
+        "x\n$End\n$Layer\t7\n\tLyrName\tghost",
+        "cr\rlf\n",
+        "{braced}",
+        "-",
+        "tab\tinside",
+        "'single'",
+        "back\\slash\\",
+        "\"",
+        "#",
+    };
+    CLayerTable& t = NewTable();
+    int n = 0;
+    for (const std::string& name : names) {
+        CLayer* layer = t.GetLayer(n++);
+        layer->Type = LT_TOP;
+        layer->LyrName = name;
+        layer->File = "/boards/" + name;
+        layer->AOTFile = name + ".aot";
+    }
+    const std::string first = DesignFileText(NewContext(t));
+    ASSERT_FALSE(first.empty());
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
+    n = 0;
+    for (const std::string& name : names) {
+        const CLayer* layer = back.GetLayer(n++);
+        EXPECT_EQ(layer->LyrName, name);
+        EXPECT_EQ(layer->File, "/boards/" + name);
+        EXPECT_EQ(layer->AOTFile, name + ".aot");
+    }
+    // No ghost layer, and the header holds no control character but the line ends and tabs.
+    EXPECT_EQ(back.GetLayer(6)->LyrName, names[6]);
+    const std::string header = first.substr(0, first.find("$EndHeader"));
+    for (const char c : header)
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') << static_cast<int>(c);
+    EXPECT_EQ(DesignFileText(NewContext(back)), first);
+}
+
+TEST_F(DesignFileTest, NamesWrittenBareBeforeQuotingReadAsBefore)
+{
+    // What earlier saves wrote: bare values, a "#" starting a comment, a blank after a last
+    // backslash, "-" for no name.
+    const std::string text = std::string(kMinimalHeader).substr(0, std::strlen(kMinimalHeader) - 11) +
+        "$Layer\t1\n\tFile\t\t/boards/TOP#1.gbr\n\tLyrName\tTOP#1\n$End\n" +
+        "$Layer\t2\n\tFile\t\tgerber\\ \n\tLyrName\t-\n\tAOTFile\t\ta 'b' c\n$End\n$EndHeader\n";
+    CLayerTable& t = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+    EXPECT_EQ(t.GetLayer(0)->File, "/boards/TOP");
+    EXPECT_EQ(t.GetLayer(0)->LyrName, "TOP");
+    EXPECT_EQ(t.GetLayer(1)->File, "gerber\\");
+    EXPECT_EQ(t.GetLayer(1)->LyrName, "");
+    EXPECT_EQ(t.GetLayer(1)->AOTFile, "a 'b' c");
 }
 
 TEST_F(DesignFileTest, SaveOpenSaveIsByteIdenticalButForCreated)
@@ -449,6 +521,31 @@ TEST_F(DesignFileTest, HeaderKeysTakeEffect)
     EXPECT_NE(DesignFileText(NewContext(t)).find("\tSnapAngle\t45.0000\n"), std::string::npos);
 }
 
+TEST_F(DesignFileTest, TheHighlightsBlockSetsAndKeepsTheHighlightColours)
+{
+    ProgramColors().Read("[RGB]\n255 0 0 red\n255 255 0 yellow\n255 255 255 white\n0 0 0 black\n", "color.rgb");
+    CLayerTable& t = NewTable();
+    const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n") +
+        "$Highlights\n\tQuery\t\tred\n\tSelect\t\t0x123456\n\tDRC\t\tyellow\n$End\n$EndHeader\n";
+    ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+    EXPECT_EQ(Options().display.Text("Highlight Normal"), "red");
+    EXPECT_EQ(Options().display.Text("Highlight DRC"), "yellow");
+    // An RGB value the table lacked is added to it and named by it.
+    const std::string select = Options().display.Text("Highlight Select");
+    EXPECT_EQ(ColorFromIndex(ProgramColors().IndexFromName(select.c_str())), 0x123456u) << select;
+    const std::string written = DesignFileText(NewContext(t));
+    const std::string block = "$Highlights\n\tQuery\t\tred\n\tSelect\t\t" + select + "\n\tDRC\t\tyellow\n$End\n";
+    EXPECT_NE(written.find(block), std::string::npos) << written;
+    // Written once, after the other blocks, and read back the same.
+    EXPECT_EQ(written.find("$Highlights"), written.rfind("$Highlights"));
+    EXPECT_LT(written.find("$LayerSets"), written.find("$Highlights"));
+    CLayerTable& back = NewTable();
+    Options().display.SetText("Highlight Normal", "white");
+    ASSERT_EQ(ReadDesignText(NewContext(back), written), 1);
+    EXPECT_EQ(Options().display.Text("Highlight Normal"), "red");
+    EXPECT_EQ(DesignFileText(NewContext(back)), written);
+}
+
 TEST_F(DesignFileTest, NameTables)
 {
     EXPECT_EQ(ParseFormatType("s&m 5000"), 4);
@@ -560,6 +657,60 @@ TEST_F(DesignFileTest, AFailedSaveLeavesTheOldFile)
     }
 }
 
+TEST_F(DesignFileTest, AReadOnlyTargetIsNotReplaced)
+{
+    CLayerTable& design = Generated();
+    WriteAll(Path("ro.prdx"), "the customer's file\n");
+    ASSERT_EQ(::chmod(Path("ro.prdx").c_str(), 0444), 0);
+    EXPECT_FALSE(SaveDesignFile(NewContext(design), Path("ro.prdx")));
+    EXPECT_EQ(ReadAll(Path("ro.prdx")), "the customer's file\n");
+    EXPECT_TRUE(BoxShown("Save failed."));
+    EXPECT_TRUE(LogHas("Permission denied"));
+    // Refused before any temporary file was made beside it.
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(m_folder.Path()))
+        files += e.path().filename().string().rfind(".ro.prdx.", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(files, 0u);
+    ::chmod(Path("ro.prdx").c_str(), 0644);
+}
+
+TEST_F(DesignFileTest, ASaveRemovesTheTemporariesOfKilledSaves)
+{
+    CLayerTable& design = Generated();
+    // Left by a killed save (old), and one a live save holds: only the first goes.
+    WriteAll(Path(".t.prdx.AbC123"), "half a design");
+    const struct timeval old[2] = {{1000, 0}, {1000, 0}};
+    ASSERT_EQ(::utimes(Path(".t.prdx.AbC123").c_str(), old), 0);
+    WriteAll(Path(".t.prdx.Held00"), "another save");
+    ASSERT_EQ(::utimes(Path(".t.prdx.Held00").c_str(), old), 0);
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(Path(".t.prdx.Held00").c_str(), O_RDONLY);
+        ::flock(fd, LOCK_EX);
+        (void)!::write(ready[1], "x", 1);
+        char c;
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    // Files of other names are not the save's own.
+    WriteAll(Path(".other.prdx.AbC123"), "x");
+    ASSERT_EQ(::utimes(Path(".other.prdx.AbC123").c_str(), old), 0);
+    EXPECT_TRUE(SaveDesignFile(NewContext(design), Path("t.prdx")));
+    EXPECT_FALSE(Exists(Path(".t.prdx.AbC123")));
+    EXPECT_TRUE(Exists(Path(".t.prdx.Held00")));
+    EXPECT_TRUE(Exists(Path(".other.prdx.AbC123")));
+    (void)!::write(release[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+}
+
 TEST_F(DesignFileTest, AnOpenDesignIsLocked)
 {
     CLayerTable& t = Generated();
@@ -567,7 +718,8 @@ TEST_F(DesignFileTest, AnOpenDesignIsLocked)
     CLayerTable& open = NewTable();
     CDesignFileContext& ctx = NewContext(open);
     ASSERT_EQ(ReadDesignFile(ctx, Path("a.prdx")), 1);
-    EXPECT_EQ(ReadAll(Path("a.pxlk")), std::to_string(::getpid()));
+    EXPECT_EQ(ReadAll(Path("a.pxlk")).substr(0, std::to_string(::getpid()).size() + 1),
+              std::to_string(::getpid()) + " ");
     EXPECT_FALSE(ctx.readOnly);
 
     const pid_t pid = ::fork();
@@ -620,6 +772,37 @@ TEST_F(DesignFileTest, TheRegistryOpensAndSavesDesigns)
     const OpenResult result = registry.OpenWithFirstMatch(Path("r.prdx"), back);
     EXPECT_EQ(result.status, OpenStatus::Opened);
     EXPECT_EQ(back.GetLayer(0)->LyrName, "Top copper");
+}
+
+TEST_F(DesignFileTest, OnlyADesignFileIsTakenForOne)
+{
+    const struct {
+        const char* head;
+        bool design;
+    } cases[] = {
+        {"$Header\n$Program\tPradelix Service Release 5 (16.9.140)\n\tVersion\t16.9\n", true},
+        {"\r\n  $Header\r\n$Program\tX\r\n", true},
+        {"$Header\n# a note\n$Program\n", true},
+        {"$HEADER\nGENCAD 1.4\nUSER \"x\"\n$ENDHEADER\n", false},
+        {"$header\n$program\tPradelix\n", false},
+        {"$Header\n$Environment\n", false},
+        {"$Header\n$ProgramX\n", false},
+        {"$Header\n", false},
+        {"G04 a Gerber*\n", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LooksLikeDesignFile(c.head), c.design) << c.head;
+
+    // A GenCAD file is refused by the open chain: the design stays, no lock file is made.
+    CFormatRegistry registry;
+    ASSERT_TRUE(registry.AddReader(MakeNativeFormatReader()));
+    WriteAll(Path("board.cad"), "$HEADER\nGENCAD 1.4\n$ENDHEADER\n$BOARD\n$ENDBOARD\n");
+    CLayerTable& design = NewTable();
+    design.GetLayer(0)->LyrName = "kept";
+    const OpenResult result = registry.OpenWithFirstMatch(Path("board.cad"), design);
+    EXPECT_EQ(result.status, OpenStatus::Refused);
+    EXPECT_EQ(design.GetLayer(0)->LyrName, "kept");
+    EXPECT_FALSE(Exists(Path("board.pxlk")));
 }
 
 TEST_F(DesignFileTest, SectionsAreFoundInAnyOrder)

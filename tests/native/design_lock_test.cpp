@@ -2,9 +2,11 @@
 // and the context's switch for lock files.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,6 +31,25 @@ std::string ReadAll(const std::string& path)
 }
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// What a lock of this process holds: its id and the host's name.
+std::string Holder()
+{
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    return std::to_string(::getpid()) + (host[0] ? std::string(" ") + host : std::string());
+}
+
+// The id of a process that has ended (and been reaped).
+pid_t DeadPid()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
 
 bool LogHas(const std::string& text)
 {
@@ -82,7 +103,7 @@ TEST_F(DesignLockTest, TakesHoldsAndReleasesWithThePid)
     std::string message;
     ASSERT_TRUE(lock.Acquire(design, message));
     EXPECT_EQ(message, "Created lock file successfully: \"" + Path("a.pxlk") + "\"");
-    EXPECT_EQ(ReadAll(Path("a.pxlk")), std::to_string(::getpid()));
+    EXPECT_EQ(ReadAll(Path("a.pxlk")), Holder());
     lock.Release(true);
     EXPECT_FALSE(Exists(Path("a.pxlk")));
     EXPECT_TRUE(LogHas("Released lock file: \"" + Path("a.pxlk") + "\""));
@@ -102,7 +123,7 @@ TEST_F(DesignLockTest, ASecondProcessFindsItLocked)
     });
     EXPECT_EQ(code, 0);
     // The holder's lock is untouched.
-    EXPECT_EQ(ReadAll(Path("a.pxlk")), std::to_string(::getpid()));
+    EXPECT_EQ(ReadAll(Path("a.pxlk")), Holder());
 }
 
 TEST_F(DesignLockTest, AStaleLockIsTakenOver)
@@ -115,7 +136,7 @@ TEST_F(DesignLockTest, AStaleLockIsTakenOver)
     CDesignLock lock;
     std::string message;
     ASSERT_TRUE(lock.Acquire(design, message));
-    EXPECT_EQ(ReadAll(Path("b.pxlk")), std::to_string(::getpid()));
+    EXPECT_EQ(ReadAll(Path("b.pxlk")), Holder());
     EXPECT_TRUE(LogHas("Stale lock file taken over"));
 }
 
@@ -172,6 +193,102 @@ TEST_F(DesignLockTest, MoveTakesTheNewLockBeforeDroppingTheOld)
     ::waitpid(pid, &status, 0);
     for (int fd : {ready[0], ready[1], release[0], release[1]})
         ::close(fd);
+}
+
+TEST_F(DesignLockTest, TwoRunsOnOneStaleLockLeaveOneOwner)
+{
+    const std::string design = Path("race.prdx");
+    std::ofstream(design) << "x";
+    for (int round = 0; round < 100; ++round) {
+        std::ofstream(Path("race.pxlk"), std::ios::trunc) << DeadPid();
+        int go[2], results[2], release[2];
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(results), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        pid_t children[2];
+        for (pid_t& child : children) {
+            child = ::fork();
+            if (child == 0) {
+                char c;
+                (void)!::read(go[0], &c, 1);
+                CLayerTable table;
+                CDesignFileContext ctx(&table);
+                std::string m;
+                const bool got = ctx.AcquireLock(design, m);
+                // 'w' read-write; 'r' read-only with the message of a held lock; '?' anything else.
+                const char answer = got && !ctx.readOnly ? 'w'
+                    : !got && ctx.readOnly && m == "File locked by another user: \"" + LockPathFor(design) + "\""
+                    ? 'r'
+                    : '?';
+                (void)!::write(results[1], &answer, 1);
+                (void)!::read(release[0], &c, 1);
+                ::_exit(0);
+            }
+        }
+        // Both start at once.
+        (void)!::write(go[1], "xx", 2);
+        std::string answers(2, ' ');
+        ASSERT_EQ(::read(results[0], &answers[0], 1), 1);
+        ASSERT_EQ(::read(results[0], &answers[1], 1), 1);
+        (void)!::write(release[1], "xx", 2);
+        for (pid_t child : children) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        }
+        for (int fd : {go[0], go[1], results[0], results[1], release[0], release[1]})
+            ::close(fd);
+        std::sort(answers.begin(), answers.end());
+        ASSERT_EQ(answers, "rw") << "round " << round;
+    }
+}
+
+TEST_F(DesignLockTest, ALockOfALiveProcessWithoutItsFlockIsHeld)
+{
+    // A run of this machine that still lives, its file not (or no longer) under an flock.
+    const std::string design = Path("live.prdx");
+    std::ofstream(Path("live.pxlk")) << ::getppid();
+    CDesignLock lock;
+    std::string message;
+    EXPECT_FALSE(lock.Acquire(design, message));
+    EXPECT_EQ(message, "File locked by another user: \"" + Path("live.pxlk") + "\"");
+    EXPECT_EQ(ReadAll(Path("live.pxlk")), std::to_string(::getppid()));
+    // Its process gone: stale.
+    std::ofstream(Path("live.pxlk"), std::ios::trunc) << DeadPid();
+    EXPECT_TRUE(lock.Acquire(design, message));
+    // A lock naming another machine is stale once its flock is free, whatever its id.
+    lock.Release(false);
+    std::ofstream(Path("live.pxlk"), std::ios::trunc) << ::getppid() << " some-other-host.example";
+    EXPECT_TRUE(lock.Acquire(design, message));
+    EXPECT_EQ(message, "Took over stale lock file: \"" + Path("live.pxlk") + "\"");
+}
+
+TEST_F(DesignLockTest, SigtermEndsTheRunAndTakesItsLocksAlong)
+{
+    const std::string design = Path("term.prdx");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ReleaseLocksOnTerminate();
+        auto* lock = new CDesignLock;  // as the open design holds it
+        std::string m;
+        const char ok = lock->Acquire(design, m) ? 1 : 0;
+        (void)!::write(ready[1], &ok, 1);
+        for (;;)
+            ::pause();
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1);
+    ASSERT_TRUE(Exists(Path("term.pxlk")));
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    // Still the end SIGTERM gives (exit 143 in a shell), but the lock is gone with it.
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_FALSE(Exists(Path("term.pxlk")));
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 TEST_F(DesignLockTest, ContextMakesNoLockWithLockFilesOff)

@@ -181,6 +181,27 @@ TEST_F(StackupFileTest, WhatIsReadIsWhatIsWritten)
     }
 }
 
+TEST_F(StackupFileTest, ALongTextWhoseEscapesPassTheLineLimitReadsBack)
+{
+    // 507 characters, each quote or backslash written with a backslash before it: the written
+    // line would pass what the reader takes of a line.
+    std::string description;
+    for (int i = 0; i < 169; ++i)
+        description += "'\"\\";
+    ASSERT_TRUE(ReadStackupText("$Stackup\n\tName\tboard\n$End\n"));
+    ASSERT_NE(DesignStackup(), nullptr);
+    DesignStackup()->matDes = description;
+    const std::string first = StackupSectionsText();
+    std::istringstream lines(first);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LT(line.size() + 1, 1024u) << line.size();
+    ASSERT_TRUE(ReadStackupText(first));
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    ASSERT_NE(DesignStackup(), nullptr);
+    EXPECT_EQ(DesignStackup()->matDes, description);
+    EXPECT_EQ(StackupSectionsText(), first);
+}
+
 TEST_F(StackupFileTest, TextWithoutSectionsIsNotAStackup)
 {
     FindReqSet(StringId("Kept"), true);

@@ -105,6 +105,30 @@ TEST_F(SettingsTest, UnreadableLinesAreSkipped)
     EXPECT_EQ(f.SkippedLines(), 6);
 }
 
+TEST_F(SettingsTest, CommentLinesStayInPlaceThroughRewrites)
+{
+    // A user's notes in the file: before the first section, before a header, between entries and
+    // at the end. Every rewrite keeps them where they stood.
+    Write("; my settings\r\n# edited by hand\r\n[General]\r\nUndo=1\r\n  ; keep precision at 4\r\nPrecision=4\r\n"
+          "\r\n; display follows\r\n[Display]\r\nBg Color=black\r\n; last line\r\n");
+    CSettingsFile f(path);
+    f.PutInt("General", "Undo", 2);
+    f.PutInt("General", "Metric", 1);
+    EXPECT_EQ(Read(), "; my settings\r\n# edited by hand\r\n[General]\r\nUndo=2\r\n  ; keep precision at 4\r\n"
+                      "Precision=4\r\nMetric=1\r\n\r\n; display follows\r\n[Display]\r\nBg Color=black\r\n"
+                      "; last line\r\n");
+    // A removed entry leaves its comment before the one after it; a removed section leaves its
+    // comments before the next header (here, the end).
+    EXPECT_TRUE(f.DeleteEntry("General", "Precision"));
+    EXPECT_TRUE(f.DeleteSection("Display"));
+    EXPECT_EQ(Read(), "; my settings\r\n# edited by hand\r\n[General]\r\nUndo=2\r\n  ; keep precision at 4\r\n"
+                      "Metric=1\r\n; display follows\r\n; last line\r\n");
+    CSettingsFile g(path);
+    g.PutInt("General", "Undo", 3);
+    EXPECT_EQ(Read(), "; my settings\r\n# edited by hand\r\n[General]\r\nUndo=3\r\n  ; keep precision at 4\r\n"
+                      "Metric=1\r\n; display follows\r\n; last line\r\n");
+}
+
 TEST_F(SettingsTest, DeleteEntryAndSection)
 {
     CSettingsFile f(path);

@@ -1,0 +1,72 @@
+// Save, open, save under the program's own wiring: what the composition root installs takes no
+// unique ids from a design while it is read, so the second save equals the first but for its date.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "appsvc/Env.h"
+#include "core/Session.h"
+#include "layers/LayerTable.h"
+#include "platform/UiPort.h"
+#include "shell/Document.h"
+#include "shell/Ports.h"
+#include "shell/Startup.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class DesignRoundTripTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        ASSERT_TRUE(InitializeProgram());
+        HeadlessUiPort().Clear();
+    }
+    void TearDown() override
+    {
+        ResetSession();
+        HeadlessUiPort().Clear();
+    }
+    std::string Path(const std::string& name) const { return m_folder / name; }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static std::string WithoutCreated(std::string text)
+    {
+        const std::size_t at = text.find("\tCreated\t");
+        return at == std::string::npos ? text : text.erase(at, text.find('\n', at) - at);
+    }
+
+    pxtest::TempFolder m_folder{"roundtrip"};
+};
+
+}  // namespace
+
+TEST_F(DesignRoundTripTest, AGerberWithACommentMarkInItsNameSavesTheSameAfterReopening)
+{
+    const std::string gerber = Path("TOP#1.gbr");
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nX10000Y10000D03*\nM02*\n";
+    CLayerTable& design = *GetLayerTable();
+    ASSERT_EQ(OpenDocumentFile(gerber, design), DocumentOpen::Opened);
+    ASSERT_EQ(SaveDesignAs(*GetLayerTable(), Path("a.prdx")), DocumentSave::Saved);
+    const std::string first = Read(Path("a.prdx"));
+    // Each save opened again and saved under a new name: every save is the first one.
+    std::string previous = Path("a.prdx");
+    for (const char* name : {"b.prdx", "c.prdx", "d.prdx"}) {
+        ASSERT_EQ(OpenDocumentFile(previous, *GetLayerTable()), DocumentOpen::Opened);
+        ASSERT_EQ(SaveDesignAs(*GetLayerTable(), Path(name)), DocumentSave::Saved);
+        EXPECT_EQ(WithoutCreated(Read(Path(name))), WithoutCreated(first)) << name;
+        previous = Path(name);
+    }
+    EXPECT_NE(first.find("TOP#1"), std::string::npos);
+    EXPECT_EQ(GetLayerTable()->GetLayer(0)->LyrName.find("TOP#1"), 0u) << GetLayerTable()->GetLayer(0)->LyrName;
+}
