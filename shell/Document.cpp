@@ -390,8 +390,12 @@ void ClearDesign(CLayerTable& design)
     SaveDesignViewTabs(design);
     ViewTabFrame().RemoveExtraTabs();
     design.Reset(0);
+    // Sections of the file kept for its next save belong to it, not to the next design.
+    design.keptText.reset();
     if (CApertureList* apertures = design.GetApertureList())
         apertures->Clear(false);
+    // The stack-up, layer sets, analysis results and part data go with it, as at a new start.
+    NewDesignDataReset();
     CDesignFileContext& ctx = DocumentDesignContext(design);
     ctx.ReleaseLock(true);
     ctx.path.clear();

@@ -329,6 +329,24 @@ TEST_F(DocumentSaveTest, ADesignClosedAndOpenedAgainSavesAsItDidTheFirstTime)
     EXPECT_EQ(WithoutCreated(Read(Path("tenth.prdx"))), WithoutCreated(first));
 }
 
+TEST_F(DocumentSaveTest, AClosedDesignsKeptSectionsAreNotSavedWithTheNextOne)
+{
+    ASSERT_EQ(OpenDocument(File("kept.gtl", kGerber), Design()), DocumentOpen::Opened);
+    const std::string design = Path("kept.prdx");
+    ASSERT_EQ(SaveDesignAs(Design(), design), DocumentSave::Saved);
+    ASSERT_TRUE(CloseDocument(Design()));
+    // A section of a later version: kept, and written again with the design.
+    std::ofstream(design, std::ios::app) << "$LaterSection\r\nfrom a later version\r\n$End\r\n";
+    ASSERT_EQ(OpenDocumentFile(design, Design()), DocumentOpen::Opened);
+    ASSERT_EQ(SaveDesignAs(Design(), Path("again.prdx")), DocumentSave::Saved);
+    ASSERT_NE(Read(Path("again.prdx")).find("$LaterSection"), std::string::npos);
+
+    ASSERT_TRUE(CloseDocument(Design()));
+    ASSERT_TRUE(NewDocument(Design()));
+    ASSERT_EQ(SaveDesignAs(Design(), Path("new.prdx")), DocumentSave::Saved);
+    EXPECT_EQ(Read(Path("new.prdx")).find("$LaterSection"), std::string::npos);
+}
+
 TEST_F(DocumentSaveTest, AFailedSaveNamesItsReasonInTheBox)
 {
     ASSERT_EQ(OpenDocument(File("top.gbr", kGerber), Design()), DocumentOpen::Opened);
