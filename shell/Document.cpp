@@ -41,6 +41,18 @@ std::string Lower(std::string s)
 
 void ClearDesign(CLayerTable& design);
 
+// Gerber and NC drill files are read into a free layer: with a design loaded they join it, and
+// the design keeps its path.
+bool ReaderAddsLayer(const IFormatReader* reader)
+{
+    if (!reader)
+        return false;
+    const std::string name = Lower(std::string(reader->Name()));
+    return name.find("gerber") != std::string::npos || name == "nc drill";
+}
+
+const IFormatReader* RecognisingReader(const std::string& path);
+
 int Ask(MsgButtons buttons, MsgIcon icon, const std::string& caption, const std::string& text)
 {
     MessageRequest request;
@@ -76,8 +88,7 @@ DocumentOpen OpenDocument(const std::string& path, CLayerTable& design)
             AddLogLine(r.message, LOG_ERROR);
         return DocumentOpen::Failed;
     }
-    const bool gerber = r.reader && Lower(std::string(r.reader->Name())).find("gerber") != std::string::npos;
-    if (gerber && hadDesign)
+    if (hadDesign && ReaderAddsLayer(r.reader))
         return DocumentOpen::AddedLayer;
     // A design just read from its own file has nothing to save, whatever the reading marked (the
     // custom apertures it defines).
@@ -117,7 +128,7 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
 {
     // A design file takes the place of the loaded design: only then may its changes be lost. A
     // Gerber file joins the loaded design as a layer; one already read asks first.
-    const bool replaces = !IsDesignOpen() || IsNativeDesignFile(path);
+    const bool replaces = !IsDesignOpen() || !ReaderAddsLayer(RecognisingReader(path));
     if (replaces && IsDesignOpen() && SaveModifiedDocument(design) == DocumentSave::Cancelled)
         return DocumentOpen::Failed;
     if (!replaces) {

@@ -406,6 +406,13 @@ TEST_F(DocumentSaveTest, FileOpenOffersGerberFilesAndAsksOnlyWhatTheOpenPutsAtSt
     EXPECT_EQ(OpenDocumentFile(top, Design()), DocumentOpen::AddedLayer);
     EXPECT_EQ(LayersWithData(Design()), 3);
     EXPECT_TRUE(IsDesignChanged()) << "nothing asked to save it";
+    // So does an NC drill file; the design keeps its name.
+    const std::string name = GetDesignEnv().DesignName;
+    EXPECT_EQ(OpenDocumentFile(File("holes.drl", "M48\nINCH\nT1C0.035\n%\nT1\nX01Y01\nM30\n"), Design()),
+              DocumentOpen::AddedLayer);
+    EXPECT_EQ(GetDesignEnv().DesignName, name);
+    EXPECT_EQ(LayersWithData(Design()), 4);
+    EXPECT_TRUE(HeadlessUiPort().Messages().size() <= 2u) << HeadlessUiPort().Messages().back().request.text;
 
     // A design file replaces the design: its changes are offered for saving first.
     const std::string saved = Path("replacing.prdx");
