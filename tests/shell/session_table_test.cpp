@@ -356,8 +356,7 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return CurrentViewInputHandler() == &ProgramDrawingInput; }},
         {"shell.appClosing", [] { SetAppClosing(); }, [] { return !IsAppClosing(); }},
         // A save that failed ends a batch run with its own code; the next run starts without one.
-        {"shell.saveFailed",
-         [this] { SaveDesignAs(*GetLayerTable(), m_folder / "gone/x.prdx"); },
+        {"shell.saveFailed", [this] { SaveDesignAs(*GetLayerTable(), m_folder / "gone/x.prdx"); },
          [] { return !AnySaveFailed(); }},
         {"shell.runMacroChoice", [] { AcceptRunMacroDialog("kept"); }, [] { return RememberedMacroChoice().empty(); }},
         {"shell.runMacroFile", [] { SetMacroDialogFile("one.mac"); }, [] { return GetMacroDialogFile().empty(); }},
