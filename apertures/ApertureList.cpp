@@ -175,7 +175,13 @@ bool CApertureList::CopyFrom(const CApertureList& src)
 
 void CApertureList::Clear(bool withIntrinsics)
 {
+    // The apertures reach their definitions while they go, so they go first.
     FreeApertures();
+    if (m_ownsContents) {
+        for (CCustomAp* d : m_defs)
+            delete d;
+        m_defs.clear();
+    }
     m_remap.clear();
     m_info.reset();
     if (withIntrinsics)

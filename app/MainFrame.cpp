@@ -35,6 +35,7 @@
 #include "appsvc/RecentFiles.h"
 #include "appsvc/StatusServices.h"
 #include "appsvc/HelpLinks.h"
+#include "appsvc/HotKeys.h"
 #include "appsvc/ToolbarLayout.h"
 #include "appsvc/WindowPlacement.h"
 #include "shell/CommandState.h"
@@ -65,6 +66,18 @@
 #include "view/ui/DrawingWidget.h"
 
 namespace {
+
+Qt::KeyboardModifiers QtModifiersOf(unsigned bits)
+{
+    Qt::KeyboardModifiers m;
+    if (bits & kHotKeyShift)
+        m |= Qt::ShiftModifier;
+    if (bits & kHotKeyCtrl)
+        m |= Qt::ControlModifier;
+    if (bits & kHotKeyAlt)
+        m |= Qt::AltModifier;
+    return m;
+}
 
 const char* const kLogTabName = kLogViewTabName;
 const char* const kMainTabName = kMainViewTabName;
@@ -252,8 +265,21 @@ void CMainFrame::BuildMenus()
             parent->addSeparator();
             continue;
         }
-        QAction* a = parent->addAction(QString::fromStdString(path));
         const int id = item.id;
+        int standardKey = 0;
+        unsigned modifiers = 0;
+        QAction* a = nullptr;
+        if (MenuStandardKey(id, standardKey, modifiers)) {
+            // A key of the whole window: it works wherever the focus is.
+            a = parent->addAction(QString::fromStdString(path));
+            a->setShortcut(QKeySequence(QKeyCombination(QtModifiersOf(modifiers), static_cast<Qt::Key>(standardKey))));
+            a->setShortcutContext(Qt::WindowShortcut);
+        } else {
+            // The drawing window's hot key: shown here, taken by the view (it is no shortcut of
+            // the window, or typing it in a pane's field would run the command).
+            const std::string keyText = MenuShortcutText(id);
+            a = parent->addAction(QString::fromStdString(keyText.empty() ? path : path + "\t" + keyText));
+        }
         connect(a, &QAction::triggered, this, [this, id] { RunMenuCommand(id); });
         m_menuActions.emplace_back(a, id);
     }
@@ -382,7 +408,7 @@ bool CMainFrame::RunWindowCommand(int id)
         return true;
     case kHelpTopics:
     case kHelpKey:
-        OpenHelpDocument(HelpFilePath());
+        OpenManual();
         return true;
     case kHelpGettingStarted:
         OpenHelpDocument(GettingStartedPath());

@@ -1,6 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "appsvc/HelpLinks.h"
+#include "appsvc/HotKeys.h"
 #include "shell/CommandRouting.h"
 #include "shell/Dispatcher.h"
 
@@ -440,4 +441,51 @@ bool MenuCommandAvailable(int id)
         return true;
     const int number = MenuCommandNumber(id);
     return number >= 0 && CanDispatchCommand(number);
+}
+
+namespace {
+
+struct tagSTANDARDKEY {
+    int id;
+    int key;
+    unsigned modifiers;
+};
+constexpr tagSTANDARDKEY kStandardKeys[] = {
+    {kMenuFileNew, 'N', kHotKeyCtrl},
+    {kMenuFileOpen, 'O', kHotKeyCtrl},
+    {kMenuFileSave, 'S', kHotKeyCtrl},
+    {kMenuFilePrint, 'P', kHotKeyCtrl},
+};
+
+}  // namespace
+
+bool MenuStandardKey(int id, int& key, unsigned& modifiers)
+{
+    const CHotKeys& keys = ProgramHotKeys();
+    for (const tagSTANDARDKEY& k : kStandardKeys) {
+        if (k.id != id)
+            continue;
+        // The drawing window's own binding wins: Ctrl+P is Auto Pan there.
+        if (FindHotKeyByKey(keys, keys.Scheme(), k.key, static_cast<std::uint8_t>(k.modifiers)))
+            return false;
+        key = k.key;
+        modifiers = k.modifiers;
+        return true;
+    }
+    return false;
+}
+
+std::string MenuShortcutText(int id)
+{
+    if (id <= 0)
+        return {};
+    const CHotKeys& keys = ProgramHotKeys();
+    for (const CHotKeyMap& e : keys.Entries())
+        if (e.commandId == id && IsFixedCommandId(id))
+            return GetHotKeyText(e);
+    int key = 0;
+    unsigned modifiers = 0;
+    if (MenuStandardKey(id, key, modifiers))
+        return GetHotKeyText(key, static_cast<std::uint8_t>(modifiers));
+    return {};
 }

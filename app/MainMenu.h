@@ -43,5 +43,13 @@ const std::vector<tagMENUITEM>& MainMenuItems();
 const std::vector<std::string>& MainMenuTitles();
 // The dispatcher number an identifier runs; -1 for the window's own items and those without one.
 int MenuCommandNumber(int id);
+// The key text a menu item shows beside its text: the key the current hot-key scheme binds to
+// it in the drawing window ("Ctrl+R" for View > All), else its standard key when the scheme
+// leaves that key free; "" for none.
+std::string MenuShortcutText(int id);
+// The standard key of an item that works anywhere in the window (Ctrl+N New, Ctrl+O Open, Ctrl+S
+// Save, Ctrl+P Print), as key and modifier bits (kHotKeyCtrl ...); false when it has none or the
+// current hot-key scheme binds that key itself.
+bool MenuStandardKey(int id, int& key, unsigned& modifiers);
 // Whether the item does something in this program: its command is built, or the window answers it.
 bool MenuCommandAvailable(int id);

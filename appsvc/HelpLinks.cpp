@@ -57,11 +57,39 @@ bool ScanInt(std::string_view text, std::size_t& at, int& out)
 
 }  // namespace
 
-std::string HelpFilePath()
+std::vector<std::string> ManualIndexPlaces()
 {
-    std::string name = kProductName;
-    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-    return JoinPath(ProgramFolder(), name + ".chm");
+    std::vector<std::string> places;
+    const std::string application = ApplicationFolder();
+#ifdef PRADELIX_RESOURCE_DIR
+    // The build tree's program takes its files from the source tree, the manual among them.
+    const std::string source = JoinPath(FolderOf(PRADELIX_RESOURCE_DIR), "docs/index.md");
+    if (application != PRADELIX_RESOURCE_DIR)
+        places.push_back(JoinPath(application, "doc/index.md"));
+    places.push_back(source);
+#else
+    places.push_back(JoinPath(application, "doc/index.md"));
+#endif
+    return places;
+}
+
+std::string HelpFilePath(const std::vector<std::string>& places)
+{
+    for (const std::string& place : places)
+        if (FileExists(place))
+            return place;
+    return places.empty() ? std::string() : places.front();
+}
+
+bool OpenManual(const std::vector<std::string>& places)
+{
+    const std::string path = HelpFilePath(places);
+    if (!FileExists(path)) {
+        ShowMessage(MsgOk | MsgIconWarning, "Warning", "The manual is missing: \"" + path + "\".");
+        return false;
+    }
+    OpenDocument(path);
+    return true;
 }
 
 std::string GettingStartedPath() { return JoinPath(ProgramFolder(), "GettingStarted.pdf"); }

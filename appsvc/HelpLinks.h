@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct tagPROGRAMVERSION;
 
@@ -25,8 +26,15 @@ constexpr int kHelpCommunityPage = 33273;
 
 constexpr const char* kWebSection = "Web";
 
-// The help file: the program folder, then the product name without blanks and ".chm".
-std::string HelpFilePath();
+// The places of the manual's first page (docs/index.md), in the order they are taken: the
+// installed copy in the application folder's "doc", then the source tree's docs/ of a program run
+// from its build tree (there the only place).
+std::vector<std::string> ManualIndexPlaces();
+// The help: the first of the places that exists; the first place when none does.
+std::string HelpFilePath(const std::vector<std::string>& places = ManualIndexPlaces());
+// Help Topics and F1: the manual's first page opened with the desktop's program. Without one the
+// box says so and names where it belongs ("The manual is missing: \"%s\"."), and false returned.
+bool OpenManual(const std::vector<std::string>& places = ManualIndexPlaces());
 // The program folder's "GettingStarted.pdf".
 std::string GettingStartedPath();
 // The "Web" entry an identifier opens (the four links and the FAQ); "" for any other.

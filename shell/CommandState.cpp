@@ -11,8 +11,10 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
 #include "shell/Dispatcher.h"
+#include "shell/Document.h"
 #include "shell/ShellOperations.h"
 #include "macro/MacroRecorder.h"
+#include "core/AsciiText.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -285,13 +287,29 @@ std::optional<std::string> ChooseFileToOpen()
                          kFileDialogOpen);
 }
 
+std::string ProposedDesignFileName(std::string_view path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    if (name.empty())
+        return name;
+    // A design read from another kind of file (a Gerber layer) must not propose that file: Enter
+    // would write the design over it.
+    const std::string ext = DesignExtension();
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0 && SameNoCase(std::string_view(name).substr(dot + 1), ext))
+        return name;
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name + "." + ext;
+}
+
 std::optional<std::string> ChooseFileToSaveAs()
 {
     const std::string& path = GetDesignEnv().DesignName;
-    size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return RunFileDialog("Save As", FolderOfPath(path), BuildFileFilter("Pradelix database", "prdx"), name, "prdx",
-                         kFileDialogSave);
+    // The caller asks before an existing file is replaced, naming what kind of file it is.
+    return RunFileDialog("Save As", FolderOfPath(path), BuildFileFilter("Pradelix database", "prdx"),
+                         ProposedDesignFileName(path), "prdx", kFileDialogSave | kFileDialogNoOverwritePrompt);
 }
 
 // ---- Run Macro dialog ------------------------------------------------------------------------

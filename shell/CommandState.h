@@ -128,7 +128,11 @@ void SetFileToOpen(std::string_view path);
 // The named file, else the file dialog "Open" in the open design's folder (the current folder
 // without one) with the design file filter; nothing when cancelled.
 std::optional<std::string> ChooseFileToOpen();
-// The file dialog "Save As" for a "prdx" file, starting at the design's path.
+// The name Save As proposes for a design path: its file name when it has the design extension,
+// else its base name with the design extension ("top.gbr" gives "top.prdx").
+std::string ProposedDesignFileName(std::string_view path);
+// The file dialog "Save As" for a "prdx" file, starting in the design's folder with the proposed
+// name. It does not ask before replacing a file: the caller does (AskSavePath).
 std::optional<std::string> ChooseFileToSaveAs();
 
 // ---- Run Macro dialog ------------------------------------------------------------------------

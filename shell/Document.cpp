@@ -41,6 +41,28 @@ std::string Lower(std::string s)
 
 void ClearDesign(CLayerTable& design);
 
+// Gerber and NC drill files are read into a free layer: with a design loaded they join it, and
+// the design keeps its path.
+bool ReaderAddsLayer(const IFormatReader* reader)
+{
+    if (!reader)
+        return false;
+    const std::string name = Lower(std::string(reader->Name()));
+    return name.find("gerber") != std::string::npos || name == "nc drill";
+}
+
+const IFormatReader* RecognisingReader(const std::string& path);
+
+int Ask(MsgButtons buttons, MsgIcon icon, const std::string& caption, const std::string& text)
+{
+    MessageRequest request;
+    request.caption = caption;
+    request.text = text;
+    request.buttons = buttons;
+    request.icon = icon;
+    return UiPort().MessageBox(request).answer;
+}
+
 }  // namespace
 
 std::string DesignExtension()
@@ -66,19 +88,60 @@ DocumentOpen OpenDocument(const std::string& path, CLayerTable& design)
             AddLogLine(r.message, LOG_ERROR);
         return DocumentOpen::Failed;
     }
-    const bool gerber = r.reader && Lower(std::string(r.reader->Name())).find("gerber") != std::string::npos;
-    if (gerber && hadDesign)
+    if (hadDesign && ReaderAddsLayer(r.reader))
         return DocumentOpen::AddedLayer;
+    // A design just read from its own file has nothing to save, whatever the reading marked (the
+    // custom apertures it defines).
+    if (r.reader && r.reader->Name() == MakeNativeFormatReader()->Name())
+        ClearDesignChanged();
     GetDesignEnv().DesignName = path;
     GetDesignEnv().DesignLoaded = 1;
     return DocumentOpen::Opened;
 }
 
+namespace {
+
+bool SamePath(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    std::error_code ea, eb;
+    const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ea);
+    const std::filesystem::path cb = std::filesystem::weakly_canonical(b, eb);
+    return !ea && !eb && ca == cb;
+}
+
+// The first layer of the design read from the file; -1 when none was.
+int LayerReadFrom(const CLayerTable& design, const std::string& path)
+{
+    for (int i = 0; i < design.GetCount(); ++i) {
+        const CLayer* layer = design.GetLayer(i);
+        if (layer && !layer->File.empty() && !layer->IsEmpty(true) && SamePath(layer->File, path))
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
 DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
 {
-    if (IsDesignOpen() && SaveModifiedDocument(design) == DocumentSave::Cancelled)
+    // A design file takes the place of the loaded design: only then may its changes be lost. A
+    // Gerber file joins the loaded design as a layer; one already read asks first.
+    const bool replaces = !IsDesignOpen() || !ReaderAddsLayer(RecognisingReader(path));
+    if (replaces && IsDesignOpen() && SaveModifiedDocument(design) == DocumentSave::Cancelled)
         return DocumentOpen::Failed;
-    // A design file takes the place of the loaded design; a Gerber file may join it as a layer.
+    if (!replaces) {
+        if (const int layer = LayerReadFrom(design, path); layer >= 0) {
+            const CLayer* l = design.GetLayer(layer);
+            const std::string name =
+                path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+            const std::string text = "\"" + name + "\" is already layer " + std::to_string(layer + 1) +
+                (l->LyrName.empty() ? std::string() : " (" + l->LyrName + ")") + " of the design.\nAdd it again?";
+            if (Ask(MsgButtons::YesNo, MsgIcon::Question, "Pradelix", text) != IdYes)
+                return DocumentOpen::Failed;
+        }
+    }
     if (IsNativeDesignFile(path))
         ClearDesign(design);
     const DocumentOpen opened = OpenDocument(path, design);
@@ -89,15 +152,26 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
     return opened;
 }
 
-bool IsNativeDesignFile(const std::string& path)
+namespace {
+
+// The first reader of the open chain that takes the file; null when none does.
+const IFormatReader* RecognisingReader(const std::string& path)
 {
     FileProbe probe;
     if (!CFormatRegistry::Probe(path, probe))
-        return false;
+        return nullptr;
     for (const auto& reader : FileFormats().Readers())
         if (reader->Sniff(probe) != SniffResult::No)
-            return reader->Name() == MakeNativeFormatReader()->Name();
-    return false;
+            return reader.get();
+    return nullptr;
+}
+
+}  // namespace
+
+bool IsNativeDesignFile(const std::string& path)
+{
+    const IFormatReader* reader = RecognisingReader(path);
+    return reader && reader->Name() == MakeNativeFormatReader()->Name();
 }
 
 int OpenDroppedFiles(const std::vector<std::string>& paths, CLayerTable& design)
@@ -116,6 +190,20 @@ int OpenDroppedFiles(const std::vector<std::string>& paths, CLayerTable& design)
     return opened;
 }
 
+std::string OpenFileFilter()
+{
+    const tagFILEFILTERS& filters = BuildFileFilters();
+    std::string filter = filters.Design;
+    // The Gerber entry (description and patterns, the first two lines) goes before "All Files".
+    const size_t first = filters.Gerber.find('\n');
+    const size_t second = first == std::string::npos ? std::string::npos : filters.Gerber.find('\n', first + 1);
+    const size_t all = filter.find("All Files(*.*)\n");
+    if (second == std::string::npos || second == first + 1 || all == std::string::npos)
+        return filter;
+    filter.insert(all, filters.Gerber.substr(0, second + 1));
+    return filter;
+}
+
 void FileOpenCommand(CLayerTable& design)
 {
     const std::string current = GetDesignEnv().DesignName;
@@ -123,7 +211,7 @@ void FileOpenCommand(CLayerTable& design)
     if (folder.empty())
         folder = std::filesystem::current_path().string();
     const std::optional<std::string> path =
-        RunFileDialog("Open", folder, FileFilters().Design, "", "", kFileDialogOpen | kFileDialogMustExist);
+        RunFileDialog("Open", folder, OpenFileFilter(), "", "", kFileDialogOpen | kFileDialogMustExist);
     if (!path)
         return;
     SetBusy(true, false);
@@ -190,16 +278,6 @@ bool CheckLayerExtents(CLayerTable& design)
 
 namespace {
 
-int Ask(MsgButtons buttons, MsgIcon icon, const std::string& caption, const std::string& text)
-{
-    MessageRequest request;
-    request.caption = caption;
-    request.text = text;
-    request.buttons = buttons;
-    request.icon = icon;
-    return UiPort().MessageBox(request).answer;
-}
-
 // A path that does not exist counts as read-only: Save then asks for one.
 bool IsReadOnlyPath(const std::string& path) { return path.empty() || ::access(path.c_str(), W_OK) != 0; }
 
@@ -214,19 +292,53 @@ bool HasDesignExtension(const std::string& path)
     return Lower(path.substr(dot + 1)) == Lower(DesignExtension());
 }
 
-bool SameDesignPath(const std::string& a, const std::string& b)
-{
-    if (a == b)
-        return true;
-    std::error_code ea, eb;
-    const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ea);
-    const std::filesystem::path cb = std::filesystem::weakly_canonical(b, eb);
-    return !ea && !eb && ca == cb;
-}
-
 bool IsLocked(CLayerTable& design) { return DocumentDesignContext(design).readOnly; }
 
+bool ExistingFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec);
+}
+
+// An empty file holds nothing a save could destroy.
+bool EmptyFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 && !ec;
+}
+
+// A path the design may be written to in place: a design file of the program. A design opened
+// from a Gerber file carries that file's path, and a file may have the design extension without
+// being one.
+bool IsOwnDesignPath(const std::string& path)
+{
+    return HasDesignExtension(path) && (IsNativeDesignFile(path) || EmptyFile(path));
+}
+
 }  // namespace
+
+bool MayReplaceWithDesign(const std::string& path, bool chosenInDialog)
+{
+    if (!ExistingFile(path))
+        return true;
+    if (IsNativeDesignFile(path) || EmptyFile(path)) {
+        // A path a macro names replaces its design file unasked.
+        if (!chosenInDialog)
+            return true;
+        return Ask(MsgButtons::YesNo, MsgIcon::Warning, "Save As",
+                   path + " already exists.\nDo you want to replace it?") == IdYes;
+    }
+    const IFormatReader* reader = RecognisingReader(path);
+    const std::string what = "\"" + path + "\" is " +
+        (reader ? "a " + std::string(reader->Name()) + " file, not a Pradelix design" : "not a Pradelix design");
+    // Without a window nobody is there to be sure: a customer's file is never replaced.
+    if (!WindowSide().DrawingWindowExists()) {
+        AddLogLine("Not saved: " + what + ".", LOG_ERROR);
+        return false;
+    }
+    return Ask(MsgButtons::YesNo, MsgIcon::Warning, "Save As",
+               what + ".\nDo you want to replace it with the design?") == IdYes;
+}
 
 std::string DocumentWindowTitle(CLayerTable& design)
 {
@@ -246,22 +358,30 @@ void WarnLocked(const std::string& path)
     Ask(MsgButtons::Ok, MsgIcon::Warning, "Warning", std::string(kLockedFileWarning) + "\"" + path + "\"");
 }
 
+bool& SaveFailedFlag()
+{
+    static CSessionValue<bool> failed(SessionTier::Shell, "shell.saveFailed", false);
+    return *failed;
+}
+
 // Writes the design; on success the path is the design's and its changes are forgotten.
 DocumentSave WriteDesign(CLayerTable& design, const std::string& path)
 {
-    if (!SaveDesignFile(DocumentDesignContext(design), path))
+    if (!SaveDesignFile(DocumentDesignContext(design), path)) {
+        SaveFailedFlag() = true;
         return DocumentSave::Failed;
+    }
     SetDesignPath(path);
     ClearDesignChanged();
     AddToRecentFileList(path);
     return DocumentSave::Saved;
 }
 
-// Asks for a Save As path; nothing when cancelled.
+// Asks for a Save As path, and before an existing file is replaced; nothing when cancelled.
 std::optional<std::string> AskSavePath()
 {
     std::optional<std::string> path = ChooseFileToSaveAs();
-    if (path && path->empty())
+    if (path && (path->empty() || !MayReplaceWithDesign(*path, true)))
         path.reset();
     return path;
 }
@@ -281,8 +401,12 @@ void ClearDesign(CLayerTable& design)
     SaveDesignViewTabs(design);
     ViewTabFrame().RemoveExtraTabs();
     design.Reset(0);
+    // Sections of the file kept for its next save belong to it, not to the next design.
+    design.keptText.reset();
     if (CApertureList* apertures = design.GetApertureList())
         apertures->Clear(false);
+    // The stack-up, layer sets, analysis results and part data go with it, as at a new start.
+    NewDesignDataReset();
     CDesignFileContext& ctx = DocumentDesignContext(design);
     ctx.ReleaseLock(true);
     ctx.path.clear();
@@ -303,7 +427,7 @@ DocumentSave SaveDocument(CLayerTable& design)
     EndActiveCommand();
     const CDesignFileContext& ctx = DocumentDesignContext(design);
     const std::string path = GetDesignEnv().DesignName;
-    if (ctx.readOnly || ctx.cameFromCam350 || IsUntitledDesign() || IsReadOnlyPath(path) || !HasDesignExtension(path))
+    if (ctx.readOnly || ctx.cameFromCam350 || IsUntitledDesign() || IsReadOnlyPath(path) || !IsOwnDesignPath(path))
         return SaveDocumentAs(design);
     const DocumentSave result = WriteDesign(design, path);
     if (result == DocumentSave::Saved)
@@ -317,7 +441,7 @@ DocumentSave SaveDocumentAs(CLayerTable& design)
     const std::optional<std::string> path = AskSavePath();
     if (!path)
         return DocumentSave::Cancelled;
-    if (IsLocked(design) && SameDesignPath(*path, GetDesignEnv().DesignName)) {
+    if (IsLocked(design) && SamePath(*path, GetDesignEnv().DesignName)) {
         WarnLocked(*path);
         return DocumentSave::Failed;
     }
@@ -333,14 +457,14 @@ DocumentSave SaveDocumentAs(CLayerTable& design)
 DocumentSave DoFileSave(CLayerTable& design)
 {
     const std::string own = GetDesignEnv().DesignName;
-    if (!IsLocked(design) && !IsReadOnlyPath(own) && !IsUntitledDesign() && HasDesignExtension(own))
+    if (!IsLocked(design) && !IsReadOnlyPath(own) && !IsUntitledDesign() && IsOwnDesignPath(own))
         return WriteDesign(design, own);
     // Each refusal of the locked design's own path asks again, but not for ever.
     for (int ask = 0; ask < kMaxSaveAsAsks; ++ask) {
         const std::optional<std::string> path = AskSavePath();
         if (!path)
             return DocumentSave::Cancelled;
-        if (IsLocked(design) && SameDesignPath(*path, own)) {
+        if (IsLocked(design) && SamePath(*path, own)) {
             WarnLocked(*path);
             continue;
         }
@@ -359,9 +483,9 @@ DocumentSave SaveDesignAs(CLayerTable& design, const std::string& path)
     DocumentSave result = DocumentSave::Failed;
     if (path.empty()) {
         result = SaveDocumentAs(design);
-    } else if (IsLocked(design) && SameDesignPath(path, GetDesignEnv().DesignName)) {
+    } else if (IsLocked(design) && SamePath(path, GetDesignEnv().DesignName)) {
         WarnLocked(path);
-    } else {
+    } else if (MayReplaceWithDesign(path, false)) {
         result = WriteDesign(design, path);
         if (result == DocumentSave::Saved)
             DocumentDesignContext(design).readOnly = false;
@@ -376,8 +500,11 @@ bool SaveDesignUnasked(CLayerTable& design)
     const std::string own = GetDesignEnv().DesignName;
     if (own.empty())
         return false;
-    return SaveDesignAs(design, HasDesignExtension(own) ? own : MakeUniqueDesignPath(own)) == DocumentSave::Saved;
+    const bool inPlace = IsOwnDesignPath(own) || (HasDesignExtension(own) && !ExistingFile(own));
+    return SaveDesignAs(design, inPlace ? own : MakeUniqueDesignPath(own)) == DocumentSave::Saved;
 }
+
+bool AnySaveFailed() { return SaveFailedFlag(); }
 
 void SetSavePrompt(bool on) { SavePromptFlag() = on; }
 bool SavePrompt() { return SavePromptFlag(); }

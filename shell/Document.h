@@ -22,9 +22,10 @@ inline constexpr const char* kDocumentRefusal =
 
 DocumentOpen OpenDocument(const std::string& path, CLayerTable& design);
 
-// File Open of a chosen path: the save question first (Cancel opens nothing), a design file
-// replaces the design, another file goes through the open chain; a file that became the design
-// ends like every load (AfterDesignLoaded).
+// File Open of a chosen path: a design file replaces the design after the save question (Cancel
+// opens nothing); another file goes through the open chain, a Gerber file into a loaded design
+// without that question, but one a layer was read from asks before it is added again (No opens
+// nothing). A file that became the design ends like every load (AfterDesignLoaded).
 DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design);
 // Whether the first reader of the open chain that takes the file is the design file's own.
 bool IsNativeDesignFile(const std::string& path);
@@ -32,6 +33,9 @@ bool IsNativeDesignFile(const std::string& path);
 // question (Gerber files join the loaded design). The view then shows the whole design. The
 // number of files opened.
 int OpenDroppedFiles(const std::vector<std::string>& paths, CLayerTable& design);
+// The filter of File Open: the design entries, the Gerber files of the Gerber extension setting,
+// then all files.
+std::string OpenFileFilter();
 // File Open: asks for a file ("Open", starting in the design's folder, else the current folder)
 // and opens it; the view then shows the whole design. Nothing when the dialog is cancelled.
 void FileOpenCommand(CLayerTable& design);
@@ -63,6 +67,16 @@ enum class DocumentSave {
     Cancelled,  // the user gave no path: nothing was written, and the caller must not go on as if it was
     Failed,  // the writer failed (it reported why) or the locked design's own path was chosen
 };
+
+// Whether a write of the design failed in this run (the writer said why); a batch run then ends
+// with kExitSaveFailed.
+bool AnySaveFailed();
+
+// Whether a save may write the design over the file at the path. A missing file may be written; a
+// design file of the program after "... already exists." is answered Yes when it was chosen in
+// the dialog, unasked when a macro named it; any other file only after a question that names its
+// kind ("... is a Gerber file, not a Pradelix design."), and never without a window (logged).
+bool MayReplaceWithDesign(const std::string& path, bool chosenInDialog);
 
 // The warning of a Save As onto the path of a design another run holds; the path follows in quotes.
 inline constexpr const char* kLockedFileWarning = "Can't overwrite locked/read-only file: ";

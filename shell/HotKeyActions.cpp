@@ -157,7 +157,11 @@ int OnViewKey(bool fromWindow, int message, int key, unsigned modifiers)
     // Actions run on the key going down; its release is only taken.
     if (message != kMsgKeyDown)
         return 0;
-    std::uint8_t held = fromWindow ? GetModifierKeys() : static_cast<std::uint8_t>(modifiers & 7u);
+    // The key event's own Shift, Ctrl and Alt, as they were when the key went down; what the
+    // keyboard holds now adds to them where a provider can tell.
+    std::uint8_t held = static_cast<std::uint8_t>(modifiers & 7u);
+    if (fromWindow)
+        held = static_cast<std::uint8_t>(held | GetModifierKeys());
     int action = LookUpHotKeyWith(ProgramHotKeys(), key, held);
     if (action == kHotKeyNone)
         return 0;

@@ -143,7 +143,26 @@ int RunProgram(const tagCOMMANDLINE& given)
     return RunCommandLineJob(line, true);
 }
 
+namespace {
+
+int RunJob(const tagCOMMANDLINE& line, bool batch);
+
+}  // namespace
+
 int RunCommandLineJob(const tagCOMMANDLINE& line, bool batch)
+{
+    const int code = RunJob(line, batch);
+    // Nobody saw the box: the exit code must say that the design was not written.
+    if (batch && AnySaveFailed() && code != kExitUnreadable && code != kExitStartup) {
+        Log("The design could not be saved.", LOG_ERROR);
+        return kExitSaveFailed;
+    }
+    return code;
+}
+
+namespace {
+
+int RunJob(const tagCOMMANDLINE& line, bool batch)
 {
     if (!line.file.empty()) {
         CLayerTable* table = GetLayerTable();
@@ -209,3 +228,5 @@ int RunCommandLineJob(const tagCOMMANDLINE& line, bool batch)
         SetCurrentFolder(line.startFolder);
     return code;
 }
+
+}  // namespace

@@ -816,9 +816,10 @@ bool SaveDesign(CDesignFileContext& ctx, const std::string& path, SaveKind kind)
     const std::string text = DesignFileText(ctx);
     const bool aborted = text.empty();
     bool conditions = false;
-    auto failed = [&](bool box) {
+    // The box names the reason (the log line before it has it too): the user must know what to mend.
+    auto failed = [&](bool box, const std::string& reason = {}) {
         if (box)
-            ShowMessage(48, "Warning", "Save failed.");
+            ShowMessage(48, "Warning", reason.empty() ? std::string("Save failed.") : "Save failed.\n" + reason);
         AddTimedLogLine("Save failed.", LOG_INFORMATION);
         GetEnvironment().Design().Modified = wasModified;
         ctx.brindlexSave = false;
@@ -829,7 +830,7 @@ bool SaveDesign(CDesignFileContext& ctx, const std::string& path, SaveKind kind)
     CAtomicFile file;
     if (!file.Open(path) || !file.Write(text)) {
         AddLogLine(file.Error(), 1);
-        return failed(true);
+        return failed(true, file.Error());
     }
     // The lock moves with a Save As before the new file takes the target's name.
     const std::string oldPath = ctx.path;
@@ -839,16 +840,17 @@ bool SaveDesign(CDesignFileContext& ctx, const std::string& path, SaveKind kind)
         if (!ctx.Lock().MoveTo(path, message)) {
             AddLogLine(message, 1);
             file.Discard();
-            return failed(true);
+            return failed(true, message);
         }
     }
     if (!file.Commit()) {
-        AddLogLine(file.Error(), 3);
+        const std::string reason = file.Error();
+        AddLogLine(reason, 3);
         if (moveLock) {
             std::string message;
             ctx.Lock().MoveTo(oldPath, message);
         }
-        return failed(true);
+        return failed(true, reason);
     }
     if (kind == SaveKind::Design) {
         ctx.path = path;

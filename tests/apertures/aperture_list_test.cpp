@@ -162,7 +162,7 @@ TEST_F(ApertureListTest, HiddenCopiesOfCustomAperturesGetHiddenDefinitions)
     EXPECT_FALSE(list.DeleteDCode(5, false));
 }
 
-TEST_F(ApertureListTest, ClearKeepsDefinitionsAndRenames)
+TEST_F(ApertureListTest, ClearDeletesAperturesAndDefinitionsAndRenames)
 {
     CApertureList list(true);
     std::string before = list.GetName();
@@ -179,7 +179,9 @@ TEST_F(ApertureListTest, ClearKeepsDefinitionsAndRenames)
     EXPECT_FALSE(list.IsDefined(10));
     EXPECT_FALSE(list.IsDefined(10001, true));
     EXPECT_TRUE(list.IsDefined(0, true));
-    EXPECT_GE(list.FindCustomAp("PADX"), 0);
+    // The custom definitions go too: a design read next defines its own under their names.
+    EXPECT_LT(list.FindCustomAp("PADX"), 0);
+    EXPECT_EQ(list.GetCustomApCount(), 0);
 }
 
 TEST_F(ApertureListTest, IntrinsicMacrosAreLoadedAndMissingFileIsReported)

@@ -7,9 +7,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "MainFrameFixture.h"
@@ -466,10 +468,26 @@ TEST_F(MainFrameTest, TheHelpMenuOpensTheDocumentsAndSaysWhatIsMissing)
         ASSERT_NE(item, nullptr) << id;
         EXPECT_TRUE(item->isEnabled()) << id;
     }
-    m_frame->MenuAction(kHelpTopics)->trigger();
-    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
-    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text,
-              "Can't access \"" + m_folder.Path() + "/Program/Pradelix.chm\".");
+    // The manual (the source tree's, as the program runs from the build tree) opens with the
+    // desktop's program: here one that notes what it was given.
+    const std::string bin = m_folder / "bin", opened = m_folder / "opened.txt";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\necho \"$1\" >> \"" << opened << "\"\n";
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    {
+        pxtest::ScopedEnv search("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
+        m_frame->MenuAction(kHelpTopics)->trigger();
+        std::string text;
+        for (int i = 0; i < 250 && text.find("docs/index.md") == std::string::npos; ++i) {
+            QTest::qWait(20);
+            std::ifstream in(opened);
+            std::getline(in, text);
+        }
+        EXPECT_EQ(text, HelpFilePath());
+        EXPECT_NE(text.find("/docs/index.md"), std::string::npos) << text;
+    }
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty()) << HeadlessUiPort().Messages().back().request.text;
     m_frame->MenuAction(kHelpSupportPage)->trigger();
     EXPECT_EQ(HeadlessUiPort().Messages().back().request.text,
               "No web address is set for \"Support\" (settings section \"Web\").");
@@ -489,4 +507,53 @@ TEST_F(MainFrameTest, TheUpdateInformationIsReadOnlyAsFarAsNeeded)
     EXPECT_FALSE(FetchUpdateInformation("file://" + m_folder.Path() + "/missing.txt").has_value());
     EXPECT_FALSE(FetchUpdateInformation("not an address").has_value());
     EXPECT_FALSE(FetchUpdateInformation("").has_value());
+}
+
+TEST_F(MainFrameTest, CtrlRInTheDrawingWindowFitsTheViewAndTheMenusShowTheirKeys)
+{
+    ASSERT_TRUE(InitializeProgram());
+    const std::string path = m_folder / "keys.gtl";
+    std::ofstream(path) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nX20000Y10000D03*\nM02*\n";
+    ASSERT_EQ(OpenDocument(path, *GetLayerTable()), DocumentOpen::Opened);
+    m_frame->resize(640, 480);
+    m_frame->show();
+    m_frame->Tabs().setCurrentWidget(&m_frame->MainView());
+    QApplication::processEvents();
+    SetCurrentView(m_frame->MainView().Id(), false);
+    CalcLimits();
+    NewScale();
+    CDrawingWidget& view = m_frame->MainView();
+    m_frame->activateWindow();
+    view.setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+
+    // A small window far from the board: R only redraws it, Ctrl+R shows the whole design.
+    const TRct<int> corner(-900000, -900000, -800000, -800000);
+    SetViewWindowRect(corner);
+    NewScale();
+    const TRct<int> before = ViewWindow();
+    QTest::keyClick(&view, Qt::Key_R);
+    EXPECT_EQ(ViewWindow(), before) << "R redraws";
+    QTest::keyClick(&view, Qt::Key_R, Qt::ControlModifier);
+    const TRct<int> after = ViewWindow();
+    EXPECT_NE(after, before);
+    EXPECT_LE(after.x1, 0);
+    EXPECT_LE(after.y1, 0);
+    EXPECT_GE(after.x2, 5080000);
+    EXPECT_GE(after.y2, 2540000);
+
+    // The menus show the drawing window's keys; the standard ones are keys of the whole window.
+    ASSERT_NE(m_frame->MenuAction(32825), nullptr);
+    EXPECT_EQ(m_frame->MenuAction(32825)->text().toStdString(), "All (Fit)\tCtrl+R");
+    EXPECT_EQ(m_frame->MenuAction(32831)->text().toStdString(), "Previous\tShift+P");
+    QAction* open = m_frame->MenuAction(kMenuFileOpen);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_TRUE(m_frame->MenuAction(kMenuFilePrint)->shortcut().isEmpty()) << "Ctrl+P is Auto Pan in the view";
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    m_frame->UpdateFrame();
+    QTest::keyClick(&view, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(HeadlessUiPort().FileDialogs().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().FileDialogs()[0].title, "Open");
 }

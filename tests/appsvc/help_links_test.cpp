@@ -1,7 +1,9 @@
 // The Help menu's documents and web pages, and the update check's reading and answer.
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "AppFixture.h"
 #include "appsvc/Env.h"
@@ -25,11 +27,37 @@ protected:
 TEST_F(HelpLinksTest, TheDocumentsLieInTheProgramFolder)
 {
     Options().folders.program = Folder() + "/Program";
-    EXPECT_EQ(HelpFilePath(), Folder() + "/Program/Pradelix.chm");
     EXPECT_EQ(GettingStartedPath(), Folder() + "/Program/GettingStarted.pdf");
     // A document that is not there is reported, not opened.
-    EXPECT_FALSE(OpenHelpDocument(HelpFilePath()));
-    EXPECT_EQ(LastMessage(), "Can't access \"" + Folder() + "/Program/Pradelix.chm\".");
+    EXPECT_FALSE(OpenHelpDocument(GettingStartedPath()));
+    EXPECT_EQ(LastMessage(), "Can't access \"" + Folder() + "/Program/GettingStarted.pdf\".");
+}
+
+TEST_F(HelpLinksTest, TheHelpIsTheManualInstalledOrOfTheSourceTree)
+{
+    // Run from the build tree: the source tree's manual.
+    const std::vector<std::string> source = ManualIndexPlaces();
+    ASSERT_EQ(source.size(), 1u);
+    EXPECT_EQ(source[0], FolderOf(ApplicationFolder()) + "/docs/index.md");
+    EXPECT_TRUE(FileExists(HelpFilePath())) << HelpFilePath();
+
+    // Installed: the copy in the application folder, the source tree's after it.
+    const std::string share = Folder() + "/share/pradelix";
+    std::filesystem::create_directories(share + "/doc");
+    SetApplicationFolder(share);
+    const std::vector<std::string> installed = ManualIndexPlaces();
+    SetApplicationFolder({});
+    ASSERT_EQ(installed.size(), 2u);
+    EXPECT_EQ(installed[0], share + "/doc/index.md");
+    EXPECT_EQ(HelpFilePath(installed), installed[1]) << "the installed copy is missing";
+    std::ofstream(installed[0]) << "# Pradelix manual\n";
+    EXPECT_EQ(HelpFilePath(installed), installed[0]);
+
+    // No manual anywhere: the box names where it belongs.
+    HeadlessUiPort().Clear();
+    const std::vector<std::string> none = {Folder() + "/none/doc/index.md", Folder() + "/gone/docs/index.md"};
+    EXPECT_FALSE(OpenManual(none));
+    EXPECT_EQ(LastMessage(), "The manual is missing: \"" + none[0] + "\".");
 }
 
 TEST_F(HelpLinksTest, EachLinkHasItsAddressAndAMissingOneIsReported)

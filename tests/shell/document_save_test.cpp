@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "appsvc/Env.h"
+#include "appsvc/FakePorts.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
 #include "shell/CommandState.h"
@@ -218,6 +219,209 @@ TEST_F(DocumentSaveTest, AGerberFileOpenedAsADesignIsNeverOverwrittenByASave)
     EXPECT_EQ(Read(gerber), kGerber);
     EXPECT_EQ(GetDesignEnv().DesignName, Path("top.prdx"));
     EXPECT_TRUE(FileExists(Path("top.prdx")));
+}
+
+TEST_F(DocumentSaveTest, SaveAsOfADesignFromAnotherFileProposesItsBaseNameAsADesign)
+{
+    const std::string gerber = File("top.gbr", kGerber);
+    ASSERT_EQ(OpenDocument(gerber, Design()), DocumentOpen::Opened);
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    EXPECT_EQ(SaveName(SaveDocument(Design())), "cancelled");
+    ASSERT_EQ(HeadlessUiPort().FileDialogs().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().FileDialogs()[0].fileName, "top.prdx");
+    EXPECT_EQ(HeadlessUiPort().FileDialogs()[0].folder, m_folder.Path());
+
+    struct Case {
+        const char* path;
+        const char* proposed;
+    } cases[] = {
+        {"/jobs/board.prdx", "board.prdx"}, {"/jobs/board.PRDX", "board.PRDX"}, {"/jobs/top.gtl", "top.prdx"},
+        {"/jobs/a.b.gbr", "a.b.prdx"},      {"/jobs/drill", "drill.prdx"},      {"/jobs/.gbr", ".gbr.prdx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProposedDesignFileName(c.path), c.proposed) << c.path;
+}
+
+TEST_F(DocumentSaveTest, ASaveOverAFileThatIsNoDesignAsksWithItsKindAndABatchNeverReplacesIt)
+{
+    struct Case {
+        const char* what;
+        bool window;
+        bool dialog;  // chosen in the Save As dialog, else named by a macro
+        int answer;  // to the question, when it is asked
+        DocumentSave result;
+    } cases[] = {
+        {"dialog, Yes", true, true, IdYes, DocumentSave::Saved},
+        {"dialog, No", true, true, IdNo, DocumentSave::Cancelled},
+        {"macro, Yes", true, false, IdYes, DocumentSave::Saved},
+        {"macro, No", true, false, IdNo, DocumentSave::Failed},
+        {"batch dialog, a Yes scripted", false, true, IdYes, DocumentSave::Cancelled},
+        {"batch macro, a Yes scripted", false, false, IdYes, DocumentSave::Failed},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        apptest::FakeWindowSide window;
+        window.drawingWindow = c.window;
+        const std::string own = SavedDesign("kind" + std::to_string(++n) + ".prdx");
+        const std::string customer = File("customer" + std::to_string(n) + ".gtl", kGerber);
+        HeadlessUiPort().PushAnswer(c.answer);
+        DocumentSave result;
+        if (c.dialog) {
+            HeadlessUiPort().PushFileAnswer(customer);
+            result = SaveDocumentAs(Design());
+        } else {
+            result = SaveDesignAs(Design(), customer);
+        }
+        EXPECT_EQ(SaveName(result), SaveName(c.result));
+        const bool replaced = c.result == DocumentSave::Saved;
+        EXPECT_EQ(Read(customer) == kGerber, !replaced);
+        EXPECT_EQ(IsNativeDesignFile(customer), replaced);
+        EXPECT_EQ(GetDesignEnv().DesignName, replaced ? customer : own);
+        const std::string question =
+            "\"" + customer + "\" is a Gerber file, not a Pradelix design.\nDo you want to replace it with the design?";
+        EXPECT_EQ(Shown(question), c.window ? 1 : 0);
+        EXPECT_EQ(Logged("Not saved: \"" + customer + "\" is a Gerber file, not a Pradelix design."), !c.window);
+        HeadlessUiPort().Clear();
+        ResetLogList();
+    }
+}
+
+// Pads of a macro aperture as a board program writes them, and a track.
+const char* const kMacroGerber = "%FSLAX46Y46*%\n%MOMM*%\n%AMRoundRect*\n0 Rectangle with rounded corners*\n"
+                                 "4,1,4,$2,$3,$4,$5,$6,$7,$8,$9,$2,$3,0*\n1,1,$1+$1,$2,$3*\n1,1,$1+$1,$4,$5*\n"
+                                 "1,1,$1+$1,$6,$7*\n1,1,$1+$1,$8,$9*\n20,1,$1+$1,$2,$3,$4,$5,0*\n"
+                                 "20,1,$1+$1,$4,$5,$6,$7,0*\n20,1,$1+$1,$6,$7,$8,$9,0*\n20,1,$1+$1,$8,$9,$2,$3,0*%\n"
+                                 "%ADD10RoundRect,0.25X-1.1X0.325X-1.1X-0.325X1.1X-0.325X1.1X0.325X0*%\n"
+                                 "%ADD11RoundRect,0.25X-0.325X-1.1X0.325X-1.1X0.325X1.1X-0.325X1.1X0*%\n"
+                                 "%ADD12C,0.5*%\nG01*\nD10*\nX1000000Y1000000D03*\nD11*\nX5000000Y1000000D03*\n"
+                                 "D12*\nX1000000Y1000000D02*\nX5000000Y1000000D01*\nM02*\n";
+
+// The file without its "Created" line, which holds the time of the save.
+std::string WithoutCreated(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string out, line;
+    while (std::getline(in, line))
+        if (line.find("\tCreated\t") == std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
+TEST_F(DocumentSaveTest, ADesignClosedAndOpenedAgainSavesAsItDidTheFirstTime)
+{
+    ASSERT_EQ(OpenDocument(File("pads.gtl", kMacroGerber), Design()), DocumentOpen::Opened);
+    const std::string design = Path("pads.prdx");
+    ASSERT_EQ(SaveDesignAs(Design(), design), DocumentSave::Saved);
+    ASSERT_TRUE(CloseDocument(Design()));
+    ASSERT_EQ(OpenDocumentFile(design, Design()), DocumentOpen::Opened);
+    ASSERT_EQ(SaveDesignAs(Design(), Path("first.prdx")), DocumentSave::Saved);
+    const std::string first = Read(Path("first.prdx"));
+    ASSERT_NE(first.find("RoundRect"), std::string::npos) << "the pads are custom apertures";
+    HeadlessUiPort().Clear();
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(CloseDocument(Design()));
+        ASSERT_EQ(OpenDocumentFile(design, Design()), DocumentOpen::Opened);
+    }
+    ASSERT_EQ(SaveDesignAs(Design(), Path("tenth.prdx")), DocumentSave::Saved);
+    for (const auto& m : HeadlessUiPort().Messages())
+        EXPECT_EQ(m.request.text.find("renamed"), std::string::npos) << m.request.text;
+    EXPECT_EQ(WithoutCreated(Read(Path("tenth.prdx"))), WithoutCreated(first));
+}
+
+TEST_F(DocumentSaveTest, AClosedDesignsKeptSectionsAreNotSavedWithTheNextOne)
+{
+    ASSERT_EQ(OpenDocument(File("kept.gtl", kGerber), Design()), DocumentOpen::Opened);
+    const std::string design = Path("kept.prdx");
+    ASSERT_EQ(SaveDesignAs(Design(), design), DocumentSave::Saved);
+    ASSERT_TRUE(CloseDocument(Design()));
+    // A section of a later version: kept, and written again with the design.
+    std::ofstream(design, std::ios::app) << "$LaterSection\r\nfrom a later version\r\n$End\r\n";
+    ASSERT_EQ(OpenDocumentFile(design, Design()), DocumentOpen::Opened);
+    ASSERT_EQ(SaveDesignAs(Design(), Path("again.prdx")), DocumentSave::Saved);
+    ASSERT_NE(Read(Path("again.prdx")).find("$LaterSection"), std::string::npos);
+
+    ASSERT_TRUE(CloseDocument(Design()));
+    ASSERT_TRUE(NewDocument(Design()));
+    ASSERT_EQ(SaveDesignAs(Design(), Path("new.prdx")), DocumentSave::Saved);
+    EXPECT_EQ(Read(Path("new.prdx")).find("$LaterSection"), std::string::npos);
+}
+
+TEST_F(DocumentSaveTest, AFailedSaveNamesItsReasonInTheBox)
+{
+    ASSERT_EQ(OpenDocument(File("top.gbr", kGerber), Design()), DocumentOpen::Opened);
+    EXPECT_FALSE(AnySaveFailed());
+    const std::string target = Path("gone/top.prdx");
+    EXPECT_EQ(SaveName(SaveDesignAs(Design(), target)), "failed");
+    EXPECT_TRUE(AnySaveFailed());
+    bool named = false;
+    for (const auto& m : HeadlessUiPort().Messages())
+        named = named ||
+            (m.request.text.rfind("Save failed.\n", 0) == 0 &&
+             m.request.text.find("No such file or directory") != std::string::npos);
+    EXPECT_TRUE(named) << "the box says why";
+    EXPECT_FALSE(FileExists(target));
+}
+
+int LayersWithData(const CLayerTable& design)
+{
+    int n = 0;
+    for (int i = 0; i < design.GetCount(); ++i)
+        n += !design.GetLayer(i)->IsEmpty(true);
+    return n;
+}
+
+TEST_F(DocumentSaveTest, FileOpenOffersGerberFilesAndAsksOnlyWhatTheOpenPutsAtStake)
+{
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    FileOpenCommand(Design());
+    ASSERT_EQ(HeadlessUiPort().FileDialogs().size(), 1u);
+    const std::string filter = HeadlessUiPort().FileDialogs()[0].filter;
+    const size_t design = filter.find("Pradelix database("), cam = filter.find("CAM350 database("),
+                 gerber = filter.find("Gerber Files("), all = filter.find("All Files(*.*)");
+    ASSERT_NE(gerber, std::string::npos) << filter;
+    EXPECT_LT(design, cam);
+    EXPECT_LT(cam, gerber);
+    EXPECT_LT(gerber, all);
+    EXPECT_NE(filter.find("*.gbr", gerber), std::string::npos) << filter;
+    HeadlessUiPort().Clear();
+
+    // A Gerber file joins a changed design without the save question: the design stays open.
+    const std::string top = File("top.gtl", kGerber);
+    ASSERT_EQ(OpenDocument(top, Design()), DocumentOpen::Opened);
+    GetDesignEnv().Modified = 1;
+    EXPECT_EQ(OpenDocumentFile(File("bottom.gbl", kGerber), Design()), DocumentOpen::AddedLayer);
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+    EXPECT_EQ(LayersWithData(Design()), 2);
+
+    // A file a layer was read from asks before it is added again.
+    const std::string again = "\"top.gtl\" is already layer 1";
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_EQ(OpenDocumentFile(top, Design()), DocumentOpen::Failed);
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text.rfind(again, 0), 0u)
+        << HeadlessUiPort().Messages()[0].request.text;
+    EXPECT_EQ(LayersWithData(Design()), 2);
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_EQ(OpenDocumentFile(top, Design()), DocumentOpen::AddedLayer);
+    EXPECT_EQ(LayersWithData(Design()), 3);
+    EXPECT_TRUE(IsDesignChanged()) << "nothing asked to save it";
+    // So does an NC drill file; the design keeps its name.
+    const std::string name = GetDesignEnv().DesignName;
+    EXPECT_EQ(OpenDocumentFile(File("holes.drl", "M48\nINCH\nT1C0.035\n%\nT1\nX01Y01\nM30\n"), Design()),
+              DocumentOpen::AddedLayer);
+    EXPECT_EQ(GetDesignEnv().DesignName, name);
+    EXPECT_EQ(LayersWithData(Design()), 4);
+    EXPECT_TRUE(HeadlessUiPort().Messages().size() <= 2u) << HeadlessUiPort().Messages().back().request.text;
+
+    // A design file replaces the design: its changes are offered for saving first.
+    const std::string saved = Path("replacing.prdx");
+    ASSERT_EQ(SaveDesignAs(Design(), saved), DocumentSave::Saved);
+    GetDesignEnv().Modified = 1;
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushAnswer(IdCancel);
+    EXPECT_EQ(OpenDocumentFile(saved, Design()), DocumentOpen::Failed);
+    EXPECT_EQ(Shown("Save changes to replacing.prdx?"), 1);
 }
 
 TEST_F(DocumentSaveTest, SaveAsMovesTheLockToTheNewFile)

@@ -309,3 +309,24 @@ TEST_F(HotKeyActionTest, ViewKeysRunTheActionTheSchemeBinds)
     EXPECT_EQ(OnViewKey(true, kMsgChar, 25, 0), 1);
     EXPECT_EQ(actions, (std::vector<int>{kActionImportScaleDialog}));
 }
+
+TEST_F(HotKeyActionTest, TheDrawingWindowsKeysCarryTheirModifiersToTheScheme)
+{
+    struct Case {
+        int key;
+        unsigned modifiers;  // as the window sends them, a mouse button among them
+        ViewOp view;
+    } cases[] = {
+        {'R', kHotKeyCtrl, ViewOp::All},
+        {'R', 0, ViewOp::Redraw},
+        {'B', kHotKeyCtrl | 0x10u, ViewOp::FilmBox},
+        {'P', kHotKeyShift, ViewOp::Previous},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, static_cast<char>(c.key)) + " " + std::to_string(c.modifiers));
+        views.clear();
+        EXPECT_EQ(OnViewKey(true, kMsgKeyDown, c.key, c.modifiers), 0);
+        ASSERT_FALSE(views.empty());
+        EXPECT_EQ(views.front(), c.view);
+    }
+}

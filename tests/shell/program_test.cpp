@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "shell/ProgramRun.h"
 #include "platform/Paths.h"
@@ -138,6 +139,47 @@ TEST_F(ProgramTest, CommandLineAndFileFailures)
     EXPECT_EQ(Run({"-M", "x.mac"}, {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}).code, 1);
     EXPECT_EQ(Run({"--batch", "-Q"}).code, 1);
     EXPECT_EQ(Run({"--batch", "-R"}).code, 1);
+}
+
+TEST_F(ProgramTest, ABatchSaveThatFailsEndsTheRunWithItsOwnCode)
+{
+    const std::string gerber = m_folder / "top.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nM02*\n";
+    struct Case {
+        const char* what;
+        std::string macro;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"SAVEAS into a folder that is not there",
+         "MACRO Main\nSAVEAS \"" + (m_folder / "gone/top.prdx") + "\"\nLOGMESSAGE 0, \"went on\"\nENDMACRO\n",
+         "No such file or directory"},
+    };
+    // Root writes into any folder: the read-only one says nothing there.
+    const std::string readOnly = m_folder / "ro";
+    std::filesystem::create_directories(readOnly);
+    const std::string roGerber = readOnly + "/top.gbr";
+    std::ofstream(roGerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nM02*\n";
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::replace);
+    if (::geteuid() != 0)
+        cases.push_back({"EXITAPP's save beside a Gerber in a read-only folder", "MACRO Main\nEXITAPP TRUE\nENDMACRO\n",
+                         "Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool ro = std::string(c.reason) == "Permission denied";
+        const Outcome o = Run({"--batch", ro ? roGerber : gerber, "-M", MacroFile(c.macro), "-R", "Main"});
+        EXPECT_EQ(o.code, 3) << o.log;
+        EXPECT_NE(o.log.find("Save failed."), std::string::npos) << o.log;
+        EXPECT_NE(o.log.find(c.reason), std::string::npos) << o.log;
+        EXPECT_EQ(o.log.find("went on"), std::string::npos) << "the run ends at the failed save";
+    }
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    // A save that works ends normally.
+    const Outcome saved =
+        Run({"--batch", gerber, "-M", MacroFile("MACRO Main\nSAVEAS \"" + (m_folder / "top.prdx") + "\"\nENDMACRO\n"),
+             "-R", "Main"});
+    EXPECT_EQ(saved.code, 0) << saved.log;
 }
 
 TEST_F(ProgramTest, TheWindowRunsTheSameJobOffscreen)
