@@ -172,14 +172,18 @@ TEST_F(GerberFabricationTest, ASecondFileKeepsTheFirstFilesApertures)
     EXPECT_NE(10, b->GetDCodeValue());
     EXPECT_EQ(50000, Apertures().GetWidth(b->GetDCodeValue()));
     EXPECT_EQ(1, LogCount("Remapping: D10 to D" + std::to_string(b->GetDCodeValue())));
-    // Extents of what was read hold the apertures.
-    const TRct<int> e = a->GetExtents();
+}
+
+TEST_F(GerberFabricationTest, ExtentsOfWhatIsReadHoldTheApertures)
+{
+    // View All must show whole pads: a 5 mm pad at the origin and a 1 mm draw to x = 10 mm.
+    ASSERT_EQ(1, Read("%FSLAX24Y24*%%MOMM*%%ADD10C,5*%%ADD11C,1*%D10*X0Y0D03*D11*X0Y0D02*X100000Y0D01*M02*"));
+    const TRct<int> e = Layer()->GetExtents(false);
     EXPECT_LE(e.x1, -249990);
-    EXPECT_GE(e.x2, 249990);
+    EXPECT_GE(e.x2, 1000000 + 49990);
     EXPECT_LE(e.y1, -249990);
     EXPECT_GE(e.y2, 249990);
-    EXPECT_EQ(e, Layer(0)->GetExtents(false));
-    EXPECT_EQ(e, Layer(0)->GetExtents(true));
+    EXPECT_EQ(e, Layer()->GetExtents(true));
 }
 
 TEST_F(GerberFabricationTest, AMacroUsedWithoutModifiersIsNotWarnedOf)
