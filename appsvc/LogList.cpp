@@ -43,7 +43,6 @@ struct LogListState {
 // Past this many different messages a limit counts no new ones (they are all logged).
 constexpr size_t kMaxRepeatKeys = 100000;
 
-
 void ClearLog(LogListState& s)
 {
     std::lock_guard lock(s.mutex);

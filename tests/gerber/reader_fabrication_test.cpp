@@ -57,10 +57,10 @@ TEST_F(GerberFabricationTest, FullCircleArcsWithOrWithoutCoordinatesAreDrawn)
     // A multi-quadrant arc that ends where it starts is a full circle: the centre one inch left
     // of the start, the circle drawn whole.
     const char* kCases[] = {
-        "G75*X10000Y0D02*G03I-10000J0D01*",       // no X or Y, as Allegro and OrCAD write
-        "G75*X10000Y0D02*G02I-10000J0D01*",       // clockwise
+        "G75*X10000Y0D02*G03I-10000J0D01*",  // no X or Y, as Allegro and OrCAD write
+        "G75*X10000Y0D02*G02I-10000J0D01*",  // clockwise
         "G75*X10000Y0D02*G03X10000Y0I-10000J0D01*",  // with them
-        "X10000Y0D02*G75G03I-10000J0D01*",         // G75 and G03 in one block
+        "X10000Y0D02*G75G03I-10000J0D01*",  // G75 and G03 in one block
     };
     for (const char* c : kCases) {
         SCOPED_TRACE(c);
@@ -122,8 +122,9 @@ TEST_F(GerberFabricationTest, EveryGCodeOfABlockIsTaken)
 
 TEST_F(GerberFabricationTest, DarkFeaturesClearANegativeImage)
 {
-    ASSERT_EQ(1, Read("%FSLAX24Y24*%%MOIN*%%IPNEG*%%ADD10C,0.1*%%LPD*%D10*X0Y0D03*%LPC*%X10000Y0D03*%LPD*%"
-                      "X20000Y0D03*M02*"));
+    ASSERT_EQ(1,
+              Read("%FSLAX24Y24*%%MOIN*%%IPNEG*%%ADD10C,0.1*%%LPD*%D10*X0Y0D03*%LPC*%X10000Y0D03*%LPD*%"
+                   "X20000Y0D03*M02*"));
     std::map<int, bool> clearAt;  // flash x -> clear
     for (CDbItem* it : Items())
         if (it->GetType() == ITEM_FLASH)
@@ -136,8 +137,10 @@ TEST_F(GerberFabricationTest, DarkFeaturesClearANegativeImage)
 
 TEST_F(GerberFabricationTest, NoNetIsMinusOneAndTheOldMinusReadsAlike)
 {
-    ASSERT_EQ(1, Read(std::string(kHeader) + "G04_NETID=1*D10*G04_NGND*X0Y0D03*G04_N-1*X10000Y0D03*G04_NGND*"
-                                             "X20000Y0D03*G04_N-*X30000Y0D03*M02*"));
+    ASSERT_EQ(1,
+              Read(std::string(kHeader) +
+                   "G04_NETID=1*D10*G04_NGND*X0Y0D03*G04_N-1*X10000Y0D03*G04_NGND*"
+                   "X20000Y0D03*G04_N-*X30000Y0D03*M02*"));
     std::map<int, uint64_t> netAt;
     for (CDbItem* it : Items())
         netAt[it->GetLocation().x] = it->GetNet();
@@ -188,8 +191,9 @@ TEST_F(GerberFabricationTest, ExtentsOfWhatIsReadHoldTheApertures)
 
 TEST_F(GerberFabricationTest, AMacroUsedWithoutModifiersIsNotWarnedOf)
 {
-    ASSERT_EQ(1, Read("%FSLAX24Y24*%%MOIN*%%AMMACRO21*1,1,0.1,0,0*4,1,3,0,0,0.1,0,0,0.1,0,0,0*%%ADD21MACRO21*%D21*"
-                      "X0Y0D03*M02*"));
+    ASSERT_EQ(1,
+              Read("%FSLAX24Y24*%%MOIN*%%AMMACRO21*1,1,0.1,0,0*4,1,3,0,0,0.1,0,0,0.1,0,0,0*%%ADD21MACRO21*%D21*"
+                   "X0Y0D03*M02*"));
     EXPECT_EQ(0, LogCount("not complete"));
     EXPECT_TRUE(Apertures().IsShapeDefined(21, true));
     // A standard aperture needs its size.
