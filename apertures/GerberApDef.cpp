@@ -93,8 +93,8 @@ int CApertureList::DefineGerberAperture(std::string_view statement, bool simplif
     std::string name;
     std::string_view mods;
     size_t comma = rest.find(',');
-    if (comma == std::string_view::npos) {
-        AddLogLine("Aperture Macro name not complete for D" + apnum::Dec(dc) + ".\n", LOG_WARNING);
+    const bool noModifiers = comma == std::string_view::npos;
+    if (noModifiers) {
         name = std::string(apnum::TrimView(rest));
     } else {
         name = std::string(apnum::TrimView(rest.substr(0, comma)));
@@ -110,6 +110,9 @@ int CApertureList::DefineGerberAperture(std::string_view statement, bool simplif
 
     if (!macro)
         macro = FindOrAddMacro(name, 0);
+    // A macro of the file may be used without modifiers; the standard shapes need theirs.
+    if (noModifiers && (!macro || macro->IsIntrinsic()))
+        AddLogLine("Aperture Macro name not complete for D" + apnum::Dec(dc) + ".\n", LOG_WARNING);
     if (!macro) {
         if (Upper(name).find(".DES") != std::string::npos) {
             AddLogLine("\"" + name + "\" special aperture file not supported. Defaulting to 100 mil Round.\n",

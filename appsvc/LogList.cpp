@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <unordered_map>
 
 ILogListControl::~ILogListControl() = default;
 
@@ -18,13 +19,29 @@ namespace {
 // The text of one row in the control is bounded.
 constexpr size_t kMaxRowText = 1023;
 
+// A message while a repeat limit is on: how often it came and how often it was dropped.
+struct tagREPEAT {
+    size_t count = 0;
+    size_t dropped = 0;
+    LOGENTRYTYPE type = LOG_INFORMATION;
+};
+
 struct LogListState {
     std::recursive_mutex mutex;
     std::vector<tagBXLOG> entries;
     std::vector<tagBXLOG> pending;
     ILogListControl* control = nullptr;
     bool showInformation = true;
+    // Repeat limits in force (they nest), the lines each message is logged, the messages seen
+    // (by their text), and those dropped in the order they were first dropped.
+    int repeatDepth = 0;
+    size_t repeatKept = 0;
+    std::unordered_map<std::string, tagREPEAT> repeats;
+    std::vector<std::string> droppedOrder;
 };
+
+// Past this many different messages a limit counts no new ones (they are all logged).
+constexpr size_t kMaxRepeatKeys = 100000;
 
 void ClearLog(LogListState& s)
 {
@@ -112,6 +129,21 @@ int AddLogLine(std::string_view text, LOGENTRYTYPE type)
     LogListState& s = State();
     {
         std::lock_guard lock(s.mutex);
+        if (s.repeatDepth > 0) {
+            std::string key(text);
+            auto it = s.repeats.find(key);
+            if (it == s.repeats.end() && s.repeats.size() < kMaxRepeatKeys)
+                it = s.repeats.emplace(std::move(key), tagREPEAT{}).first;
+            if (it != s.repeats.end()) {
+                tagREPEAT& r = it->second;
+                if (++r.count > s.repeatKept) {
+                    if (r.dropped++ == 0)
+                        s.droppedOrder.push_back(it->first);
+                    return 0;
+                }
+                r.type = type;
+            }
+        }
         s.entries.push_back(tagBXLOG{type, JoinFirstBreak(text)});
         const tagBXLOG& e = s.entries.back();
         if (s.control && Shown(s, type))
@@ -290,4 +322,31 @@ bool SaveLogFile(const char* path)
         return false;
     }
     return true;
+}
+
+CLogRepeatLimit::CLogRepeatLimit(size_t kept)
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.repeatDepth++ == 0)
+        s.repeatKept = kept;
+}
+
+CLogRepeatLimit::~CLogRepeatLimit()
+{
+    LogListState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (--s.repeatDepth > 0)
+        return;
+    std::unordered_map<std::string, tagREPEAT> repeats;
+    std::vector<std::string> order;
+    repeats.swap(s.repeats);
+    order.swap(s.droppedOrder);
+    for (const std::string& key : order) {
+        const tagREPEAT& r = repeats[key];
+        std::string text = key;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+            text.pop_back();
+        AddLogLine(text + " ... and " + std::to_string(r.dropped) + " more", r.type);
+    }
 }

@@ -34,6 +34,17 @@ public:
 // the core library's log sink, so that consistency reports land in it.
 void InitLogList(ILogListControl* control = nullptr);
 
+// While one lives (they nest), a message logged more than `kept` times is dropped after that;
+// when the outermost ends, each dropped message is logged once more, followed by
+// " ... and N more". A hostile file's read leaves a log of bounded length.
+class CLogRepeatLimit {
+public:
+    explicit CLogRepeatLimit(size_t kept = 20);
+    ~CLogRepeatLimit();
+    CLogRepeatLimit(const CLogRepeatLimit&) = delete;
+    CLogRepeatLimit& operator=(const CLogRepeatLimit&) = delete;
+};
+
 // Adds a line: the first carriage return or line feed at index 1 or later is removed (one
 // character); the entry is stored and, when shown, added to the control. Returns 0.
 int AddLogLine(std::string_view text, LOGENTRYTYPE type);

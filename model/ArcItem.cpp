@@ -136,11 +136,8 @@ TRct<int> CDbArc::GetExtents() const
     CAperture* ap = GetItemAperture();
     if (!ap)
         return r;
-    int h = ap->GetWidth() >> 1;
-    r.x1 -= h;
-    r.y1 -= h;
-    r.x2 += h;
-    r.y2 += h;
+    const int h = ap->GetWidth() >> 1;
+    GrowExtents(r, h, h);
     return r;
 }
 

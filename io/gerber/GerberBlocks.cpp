@@ -244,8 +244,8 @@ void CGerberWriter::WriteGerberBlock(const tagGERBEROUTREC& rec, bool circular)
     const bool exposes = (rec.flags & (kRecFlash | kRecDraw)) != 0;
     const bool region = (rec.flags & kRecRegion) != 0;
     if (m_format.nets && rec.net != m_lastNet && exposes) {
-        // "-" takes the reader back to no net.
-        const std::string name = rec.net ? EscapeGerberText(StringPtr(rec.net), m_eob.empty() ? '*' : m_eob[0]) : "-";
+        // "-1" takes the reader back to no net.
+        const std::string name = rec.net ? EscapeGerberText(StringPtr(rec.net), m_eob.empty() ? '*' : m_eob[0]) : "-1";
         Emit(m_commentCode + "_N" + name + m_terminator);
         m_lastNet = rec.net;
     }

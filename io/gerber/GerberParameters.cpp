@@ -284,7 +284,8 @@ void CGerberReader::DispatchParameter(const char* block)
             gf.mirrorB = m_mirrorB;
             gf.quiet = !m_messages;
             const bool transforms = (m_config & kCfgNoApTransforms) == 0;
-            m_apertures->DefineGerberAperture(block, true, false, nullptr, transforms ? &gf : nullptr);
+            // Merged: a D-code another layer holds is given a free one (logged), not overwritten.
+            m_apertures->DefineGerberAperture(block, true, true, nullptr, transforms ? &gf : nullptr);
         }
         break;
     case 11:  // AM
@@ -332,7 +333,8 @@ void CGerberReader::DispatchParameter(const char* block)
             ReaderLog("RS-274X 'LP' parameter missing polarity value.", 1);
             break;
         }
-        const int polarity = block[2] == 'C' ? 0 : 1;
+        // On a negative image dark features clear it and clear ones draw.
+        const int polarity = (block[2] == 'C') == m_negativeImage ? 1 : 0;
         if (block[2] == 'C')
             m_clearSeen = true;
         if (m_layer && polarity != m_layer->Polarity)
@@ -439,6 +441,7 @@ void CGerberReader::DispatchParameter(const char* block)
             l->Polarity = 0;
             ReaderLog("Negative image polarity encountered(IPNEG) and converted to a raster polygon.", 0);
         }
+        m_negativeImage = m_negativeSeen && std::strstr(block, "NEG") != nullptr;
         break;
     case 110:  // LM
         m_blocks->SetParameterMode(0);

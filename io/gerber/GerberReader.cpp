@@ -38,6 +38,7 @@
 #include "layers/LayerTypes.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
 #include "model/PolyItem.h"
 #include "geom/Polygon.h"
 #include "platform/Clock.h"
@@ -177,6 +178,8 @@ int CGerberReader::Read(IByteSource& source, CLayer* target, const std::function
 {
     if (!target || !target->GetOwner())
         return 0;
+    // A hostile file may repeat a message without end: each is logged a bounded number of times.
+    const CLogRepeatLimit repeats;
     int result = 0;
     CCountingSource counted(source);
     m_progressSource = &counted;
@@ -223,6 +226,10 @@ void CGerberReader::SetUp(IByteSource& source, CLayer* target, bool preview, con
         m_apertures = GetDesignApertureList();
     m_preview = preview;
     m_messages = !preview;
+    // Each file's D-codes are its own: what another file's were mapped to does not carry over.
+    m_apertures->ClearRenumbering();
+    // Extents of what is read include the apertures' sizes.
+    SetTrueSizeExtents(true);
     m_config = GetEnvironment().Flags;
     m_fileName = path.empty() ? target->File : path;
     {
@@ -253,6 +260,8 @@ void CGerberReader::SetUp(IByteSource& source, CLayer* target, bool preview, con
     m_firstLayerNumber = m_layerNumber;
     m_polarityLayers = 0;
     m_pastM02 = m_pastM02Accepted = false;
+    m_negativeImage = false;
+    m_endCodeSeen = false;
     m_cur = tagREADERITEM();
     m_cur.pt = m_import.offset;
     m_prev = m_cur;
@@ -1064,15 +1073,20 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
         m_pastM02Accepted = true;
     }
 
-    // G codes.
+    // G codes: every one at the head of the block, in order (G75G03X..D01 sets both).
     bool hasG = false;
-    if (b[0] == 'G') {
+    for (const char* gAt = b; gAt[0] == 'G';) {
         long g = -1;
-        if (IsDigit(b[1])) {
-            g = b[1] - '0';
-            if (IsDigit(b[2]))
-                g = g * 10 + (b[2] - '0');
+        if (IsDigit(gAt[1])) {
+            g = gAt[1] - '0';
+            if (IsDigit(gAt[2]))
+                g = g * 10 + (gAt[2] - '0');
         }
+        const char* here = gAt;
+        // A later G code counts only right after the digits of this one.
+        gAt += 1 + (g < 0 ? 0 : (IsDigit(gAt[2]) ? 2 : 1));
+        if (g < 0)
+            gAt = "";
         hasG = true;
         // G70, G71, G90 and G91 change what coordinates become; the interpolation and region
         // codes, the common ones, leave the placing as it is.
@@ -1110,7 +1124,7 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
                 m_cur.state |= RDR_CW;
             break;
         case 4: {
-            const char* text = b + 1;
+            const char* text = here + 1;
             if (*text == '0')
                 ++text;
             // text now at "4..."
@@ -1230,7 +1244,9 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
             m_cur.state &= ~(RDR_CW | RDR_360);
         }
     }
-    if (!(m_cur.state & RDR_LINEAR) && coordCount > 0) {
+    // An arc with offsets and no X or Y ends where it starts: a full circle in multi-quadrant mode.
+    bool arcBlock = !(m_cur.state & RDR_LINEAR) && (coordCount > 0 || (hasIJ && (m_cur.state & RDR_360)));
+    if (arcBlock) {
         TPt<int> ij(0, 0);
         bool flat = false;
         if (hasIJ)
@@ -1266,6 +1282,11 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
             } else {
                 haveArc = true;
             }
+        }
+        if (coordCount == 0 && !haveArc) {
+            // Offsets alone that make no circle: the block stays what it was without them.
+            arcBlock = false;
+            lineThisBlock = false;
         }
     }
 
@@ -1325,17 +1346,19 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
         }
     }
 
-    if (!hasD && coordCount == 0) {
+    if (!hasD && coordCount == 0 && !arcBlock) {
         if (b[0] == 'M' && ReadCode(b + 1) == 2) {
             if (!EndPolygonFill())
                 return kBlockStop;
             m_pastM02 = true;
+        } else if (b[0] == 'M' && (ReadCode(b + 1) == 0 || ReadCode(b + 1) == 30)) {
+            m_endCodeSeen = true;  // the older end codes: no warning of a cut file
         }
         return kBlockDone;
     }
 
     // Exposure without coordinates.
-    if ((m_cur.state & RDR_DRAW) && coordCount == 0) {
+    if ((m_cur.state & RDR_DRAW) && coordCount == 0 && !arcBlock) {
         if (m_openShutterExcluded)
             return kBlockDone;
         if (!m_includeOpenShutter) {
@@ -1478,7 +1501,8 @@ bool CGerberReader::HandleComment(const char* text)
         case 'N':
             if (layer->NetID == 0)
                 return true;
-            if (std::strcmp(rest, "-") == 0) {
+            // "-1" is no net; "-" is what earlier files of this program wrote for it.
+            if (std::strcmp(rest, "-1") == 0 || std::strcmp(rest, "-") == 0) {
                 m_cur.net = 0;
             } else {
                 m_cur.net = StringId(rdnum::UnescapeGerberText(rest));
@@ -1813,6 +1837,12 @@ TPt<int> CGerberReader::OffsetUnits(double v[2], const bool present[2], bool& fl
 
 bool CGerberReader::EndOfFile()
 {
+    if (!m_pastM02 && !m_endCodeSeen) {
+        // A cut file: what was read is kept, a region left open closed as at a missing G37.
+        ReaderLog("Missing end of file code", 1);
+        if (m_contourCorners != 0 && !EndPolygonFill())
+            return false;
+    }
     if (!FlushRegionMerge())
         return false;
     CLayer* layer = m_layer;

@@ -347,6 +347,7 @@ private:
     bool m_arcModalAsked = false;
     bool m_pastM02 = false;
     bool m_pastM02Accepted = false;
+    bool m_endCodeSeen = false;  // M00 or M30
     bool m_stop = false;
 
     // item state
@@ -389,6 +390,7 @@ private:
     // The statements of the macro being defined, added when its body ends.
     std::vector<std::string> m_macroBody;
     bool m_negativeSeen = false;
+    bool m_negativeImage = false;  // IPNEG in force: LP's polarities are swapped
     CDbItem* m_negativePlaceholder = nullptr;
     int m_negativeLayer = -1;
 

@@ -1,4 +1,7 @@
 // The reader's item step, the polygon fill of G36/G37 contours and the polygon step.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
@@ -177,6 +180,17 @@ bool CGerberReader::AddPolygonCorner(const tagREADERARC* arc, bool arcBlock)
     const bool start = (m_cur.itemFlags & kReaderContourStart) != 0;
     if (start || arcBlock || m_cur.pt != m_prev.pt || closeNow) {
         if (arcBlock && arc && (m_cur.state & RDR_DRAW)) {
+            if (std::abs(arc->sweep) >= 360000 && !m_contourCrns.empty() && m_contourCrns.back().Loc() == m_cur.pt) {
+                // A full circle goes on the contour as two half circles: an arc whose ends meet
+                // would read as no arc at all.
+                const auto opposite = [](int c, int p) {
+                    return static_cast<int>(std::clamp<long long>(2LL * c - p, INT_MIN + 1, INT_MAX));
+                };
+                m_contourCrns.emplace_back(arc->centre, true, arc->cw);
+                m_contourCrns.emplace_back(
+                    TPt<int>(opposite(arc->centre.x, m_cur.pt.x), opposite(arc->centre.y, m_cur.pt.y)), false, false);
+                m_contourCorners += 2;
+            }
             m_contourCrns.emplace_back(arc->centre, true, arc->cw);
             ++m_contourCorners;
         }

@@ -123,6 +123,60 @@ bool ArcsColinear(const CZandroPEdge& a, const CZandroPEdge& b, int t)
         return false;
     return (UnderQuarter(a) && UnderQuarter(b)) || a.Colinear(b, 350.0, t);
 }
+
+// Distance of (px, py) from the segment a-b, in doubles.
+double SegDistD(double px, double py, double ax, double ay, double bx, double by)
+{
+    const double vx = bx - ax, vy = by - ay, wx = px - ax, wy = py - ay;
+    const double len2 = vx * vx + vy * vy;
+    double u = len2 > 0.0 ? (wx * vx + wy * vy) / len2 : 0.0;
+    u = std::clamp(u, 0.0, 1.0);
+    return std::hypot(wx - u * vx, wy - u * vy);
+}
+
+// A box about points in a frame of its own (an origin and a direction): when its four corners lie
+// within some distance of a segment from the origin, so does every point in it, the band about
+// a segment being convex.
+class CPointBox {
+public:
+    void Reset(const CZandroPt& origin, const CZandroPt& toward)
+    {
+        m_ox = origin.x;
+        m_oy = origin.y;
+        const double vx = (double)toward.x - origin.x, vy = (double)toward.y - origin.y;
+        const double len = std::hypot(vx, vy);
+        m_ok = len > 0.0;
+        m_dx = m_ok ? vx / len : 1.0;
+        m_dy = m_ok ? vy / len : 0.0;
+        m_s1 = m_n1 = HUGE_VAL;
+        m_s2 = m_n2 = -HUGE_VAL;
+    }
+    void Add(const CZandroPt& p)
+    {
+        const double px = p.x - m_ox, py = p.y - m_oy;
+        const double s = px * m_dx + py * m_dy, n = px * m_dy - py * m_dx;
+        m_s1 = std::min(m_s1, s);
+        m_s2 = std::max(m_s2, s);
+        m_n1 = std::min(m_n1, n);
+        m_n2 = std::max(m_n2, n);
+    }
+    // Every point added lies within `limit` of the segment from the origin to b.
+    bool Within(const CZandroPt& b, double limit) const
+    {
+        if (!m_ok)
+            return false;
+        for (const double s : {m_s1, m_s2})
+            for (const double n : {m_n1, m_n2})
+                if (SegDistD(m_ox + s * m_dx + n * m_dy, m_oy + s * m_dy - n * m_dx, m_ox, m_oy, b.x, b.y) > limit)
+                    return false;
+        return true;
+    }
+
+private:
+    double m_ox = 0, m_oy = 0, m_dx = 1, m_dy = 0;
+    double m_s1 = 0, m_s2 = 0, m_n1 = 0, m_n2 = 0;
+    bool m_ok = false;
+};
 }  // namespace
 
 void CZandroPEdgeList::Clean()
@@ -433,18 +487,19 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
     // vertex the end of its last edge. The scan tries each vertex against the chord of its two
     // neighbours and stops at the first that lies within t of it. Most vertices lie plainly off,
     // so the run is walked edge by edge and held in an array only from such a vertex on, where
-    // the chord is stretched over as many vertices as stay within t of it.
+    // the chord is stretched over as many vertices as stay within t of it; the array takes the
+    // run's edges only as far as the stretching reads them, so a long run costs its length once
+    // however many replacements it holds.
     // A replacement marks the edge it keeps and changes nothing before it, and what found nothing
     // there finds nothing with fewer edges either, so the scan goes on after the kept edge as a
     // scan from the start would. Every replacement removes at least one edge. The held part's
-    // edges and vertices are on the stack while they fit: step k is edge k and its start, and one
-    // more step holds the end of the last edge.
+    // edges are on the stack while they fit.
     struct Step {
         LN* ln;
         int x, y;
     };
     constexpr size_t kInline = 48;
-    Step inlineRun[kInline + 1];
+    Step inlineRun[kInline];
     std::vector<Step> longRun;
     for (LN* n = NumEdges() > 3 ? GetFirst() : nullptr; n;) {
         if (!candidate(n->Obj())) {
@@ -471,48 +526,82 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
             n = e1 ? GetNext(e1) : nullptr;
             continue;
         }
-        size_t len = 0;
-        LN* last = e0;
-        for (LN* m = e0; m && candidate(m->Obj()); m = GetNext(m)) {
-            if (len < kInline) {
-                inlineRun[len] = {m, m->Obj()->GetStart().x, m->Obj()->GetStart().y};
-            } else {
-                if (len == kInline)
-                    longRun.assign(inlineRun, inlineRun + kInline);
-                longRun.push_back({m, m->Obj()->GetStart().x, m->Obj()->GetStart().y});
+        // The run from e0 held as far as read: `held` edges, and once its last edge is known,
+        // the end of that edge as the last vertex.
+        size_t held = 0;
+        bool ended = false;
+        CZandroPt endPt;
+        auto step = [&](size_t k) -> Step& { return k < kInline ? inlineRun[k] : longRun[k - kInline]; };
+        // Edge k of the run is held; false when the run has no edge k (it has ended before).
+        auto hasEdge = [&](size_t k) {
+            while (held <= k && !ended) {
+                LN* m = held == 0 ? e0 : GetNext(step(held - 1).ln);
+                if (m && candidate(m->Obj())) {
+                    const Step st{m, m->Obj()->GetStart().x, m->Obj()->GetStart().y};
+                    if (held < kInline)
+                        inlineRun[held] = st;
+                    else if (held - kInline < longRun.size())
+                        longRun[held - kInline] = st;
+                    else
+                        longRun.push_back(st);
+                    ++held;
+                } else {
+                    ended = true;
+                    endPt = step(held - 1).ln->Obj()->GetEnd();
+                }
             }
-            last = m;
-            ++len;
+            return k < held;
+        };
+        // Vertex k, k at most the run's edge count.
+        auto vtx = [&](size_t k) { return hasEdge(k) ? CZandroPt(step(k).x, step(k).y) : endPt; };
+        // Stretching the chord tests every vertex under it at each step, which on a long run of
+        // near vertices costs the square of its length. A box about those vertices answers for
+        // all of them at once when it lies well within the chord's band: the test says yes for
+        // every vertex closer to the chord than t - 1/4 (rounded distances, a line test of t + 2),
+        // and the box is taken at t - 1/2, beyond any rounding of its doubles. Only when the box
+        // cannot answer are the vertices tested one by one (and the box laid along the chord).
+        const bool boxed = t >= 1;
+        const double boxLimit = t - 0.501;
+        CPointBox box;
+        if (boxed) {
+            box.Reset(vtx(0), vtx(2));
+            box.Add(vtx(1));
+            box.Add(vtx(2));
         }
-        if (len > kInline)
-            longRun.push_back({nullptr, last->Obj()->GetEnd().x, last->Obj()->GetEnd().y});
-        else
-            inlineRun[len] = {nullptr, last->Obj()->GetEnd().x, last->Obj()->GetEnd().y};
-        const Step* run = len <= kInline ? inlineRun : longRun.data();
-        LN* after = GetNext(last);
-        auto vtx = [&](size_t k) { return CZandroPt(run[k].x, run[k].y); };
-        const size_t nv = len + 1;
         size_t j = 2;
-        while (j + 1 < nv) {
-            bool ok = true;
-            for (size_t k = 1; k <= j && ok; ++k)
-                ok = !PtFarFromLine(vtx(k), vtx(0), vtx(j + 1), t) && NearChord(vtx(k), vtx(0), vtx(j + 1), t);
-            if (!ok)
-                break;
+        while (hasEdge(j)) {
+            const CZandroPt far = vtx(j + 1);
+            if (!boxed || !box.Within(far, boxLimit)) {
+                bool ok = true;
+                for (size_t k = 1; k <= j && ok; ++k)
+                    ok = !PtFarFromLine(vtx(k), vtx(0), far, t) && NearChord(vtx(k), vtx(0), far, t);
+                if (!ok)
+                    break;
+                if (boxed) {
+                    box.Reset(vtx(0), far);
+                    for (size_t k = 1; k <= j; ++k)
+                        box.Add(vtx(k));
+                }
+            }
             ++j;
+            if (boxed)
+                box.Add(vtx(j));
         }
         if (NumEdges() - (int)j + 1 < 3) {
-            n = after;
+            // Nothing of this run is replaced: the scan goes on after it.
+            while (hasEdge(held))
+                ;
+            n = GetNext(step(held - 1).ln);
             continue;
         }
-        CZandroPEdge* keep = run[0].ln->Obj();
+        CZandroPEdge* keep = step(0).ln->Obj();
         const CZandroPt end = vtx(j);
         *keep = CZandroPEdge(keep->GetStart(), end, false, false, nullptr);
         keep->SetMark();
         for (size_t k = 1; k < j; ++k)
-            DeleteEdge(run[k].ln);
+            DeleteEdge(step(k).ln);
         any = true;
-        n = NumEdges() > 3 ? GetNext(run[0].ln) : nullptr;
+        n = NumEdges() > 3 ? GetNext(step(0).ln) : nullptr;
     }
     return any;
 }

@@ -135,7 +135,8 @@ TEST_F(GerberDefTest, MetricDataAndMacros)
     EXPECT_EQ(list.DefineGerberAperture("ADD16THERM1", true, true), 16);
     EXPECT_EQ(list.GetShape(16), ApShapeCustom);
     EXPECT_EQ(list.GetType(16), ApTypeThermal);
-    EXPECT_TRUE(Logged("Aperture Macro name not complete for D16."));
+    // A macro may be used without modifiers.
+    EXPECT_FALSE(LoggedContaining("not complete"));
     CCustomAp* def = list.GetCustomAp(16);
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(def->name, "THERM1");

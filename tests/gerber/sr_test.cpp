@@ -5,6 +5,7 @@
 #include "apertures/CustomAp.h"
 #include "appsvc/Env.h"
 #include "layers/LayerSet.h"
+#include "model/DesignLayers.h"
 #include "model/PolyItem.h"
 #include "platform/Clock.h"
 
@@ -129,15 +130,19 @@ TEST_F(StepRepeatTest, KnockoutsBecomeRectangles)
 
 TEST_F(StepRepeatTest, BorderKnockoutGrowsTheLayerExtents)
 {
-    ASSERT_EQ(1, Read(std::string(kHeader) + "%KOCK0.1*%X0Y0D02*X10000Y0D01*M02*"));
+    // The layer's extents hold the draw's aperture (items find their design's apertures).
+    SetDesignLayers(&LayerTableDesignLayers());
+    const int r = Read(std::string(kHeader) + "%KOCK0.1*%X0Y0D02*X10000Y0D01*M02*");
+    SetDesignLayers(nullptr);
+    ASSERT_EQ(1, r);
     auto items = Items();
     ASSERT_EQ(2u, items.size());
     auto* ko = dynamic_cast<CDbPoly*>(items[1]);
     ASSERT_NE(nullptr, ko);
     EXPECT_TRUE(ko->IsClear());
     const TRct<int> e = ko->GetOutline()->GetExtents();
-    EXPECT_EQ(-254000, e.x1);
-    EXPECT_EQ(2540000 + 254000, e.x2);
+    EXPECT_EQ(-254000 - 12700, e.x1);
+    EXPECT_EQ(2540000 + 254000 + 12700, e.x2);
 }
 
 }  // namespace

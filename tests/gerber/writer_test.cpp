@@ -311,7 +311,7 @@ TEST_F(GerberWriterTest, NetStampAndEscapedNetNames)
     EXPECT_NE(std::string::npos, text.find("G4_NETID=0x2a*\r\n")) << text;
     EXPECT_NE(std::string::npos, text.find("G4_NA\\0x2aB*\r\n")) << text;
     // Back to no net before the second flash.
-    EXPECT_NE(std::string::npos, text.find("G4_N-*\r\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("G4_N-1*\r\n")) << text;
 }
 
 TEST_F(GerberWriterTest, DarkThenClearItemsChangePolarityOnce)

@@ -238,11 +238,13 @@ TEST_F(MergeCommandTest, TheIncomingExtentsFollowTheCursorAsAnXorRectangle)
     ASSERT_EQ(first.points.size(), 5u);
     EXPECT_EQ(first.points.front(), first.points.back());
     EXPECT_EQ(first.state.rop, RopXorPen);
-    // The incoming origin lies at the extents' lower left corner (a flash's half size away).
+    // The incoming origin lies at the extents' lower left corner, a flash's half size (0.005 in,
+    // a pixel a unit without a view) away on each axis: the extents of what is read hold the
+    // apertures.
     int nearest = 1 << 30;
     for (const CPoint& p : first.points)
         nearest = std::min(nearest, std::abs(p.x - 100) + std::abs(p.y - 150));
-    EXPECT_LE(nearest, 2) << "the anchor lies under the cursor";
+    EXPECT_LE(nearest, 2 * 12700 + 2) << "the anchor lies under the cursor";
     // The same pixel draws nothing; another erases the old rectangle and draws the new one.
     DrawRubberBands(&port, 100, 150, kRubberFollow);
     EXPECT_EQ(port.Calls().size(), 1u);
