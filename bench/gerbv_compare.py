@@ -189,8 +189,10 @@ def main():
         why = reason(r, root)
         print(f"  {r['share']:7.2f}  {r['kind']}/{r['file']}" + (f"  [gerbv wrong: {why}]" if why else ""))
     above = [r for r in cmp if r["share"] > LIMIT and r["kind"] == "gerber"]
-    explained = [r for r in above if reason(r, root)]
-    print(f"gerber layers above {LIMIT:g} %: {len(above)}, of them gerbv's fault by the list: {len(explained)}")
+    explained = [r for r in above if reason(r, root) and "check by hand" not in reason(r, root)]
+    unsure = [r for r in above if "check by hand" in reason(r, root)]
+    print(f"gerber layers above {LIMIT:g} %: {len(above)}, of them gerbv's fault by the list: {len(explained)}, "
+          f"to check by hand: {len(unsure)}")
     print("\nworst round trips (gerbv's picture of the written file against the original's, %):")
     rts = sorted((r for r in results if "round_trip" in r), key=lambda r: -r["round_trip"])
     for r in rts[:25]:
