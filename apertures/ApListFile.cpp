@@ -405,6 +405,30 @@ void AppendRecord(std::string& out, int d, const CAperture& ap, bool earlierForm
                    "\r\n");
 }
 
+// Whether the reader takes the record as written: sizes that are not negative, also after its
+// exact sizes are applied as the reader applies them.
+bool RecordReadsBack(const std::string& record, bool earlierForm, bool metric)
+{
+    Record r;
+    ScanRecord(record, !earlierForm, r);
+    const std::optional<int> w = ToDb(r.width, metric);
+    const std::optional<int> h = ToDb(r.height, metric);
+    if (r.height < 0 || !w || !h || *w < 0 || *h < 0)
+        return false;
+    CApertureList scratch(false);
+    int shape =
+        !r.shape.empty() && r.shape[0] == '%' ? ApShapeMoire : scratch.ShapeTypeFromName(Upper(r.shape).c_str(), -1);
+    if (shape == ApShapeCustom)
+        shape = ApShapeUndef;
+    std::unique_ptr<CAperture> ap(
+        scratch.CreateAperture(shape, *w, *h, CApertureList::TypeFromName(Upper(r.type)), -1));
+    if (!ap)
+        return true;  // the reader skips it without refusing the list
+    if (!r.properties.empty() && shape != ApShapeUndef)
+        ap->SetSizeText(r.properties);
+    return ap->GetWidth() >= 0 && ap->GetHeight() >= 0;
+}
+
 }  // namespace
 
 void SetApertureListConverter(IApertureListConverter* converter) { converterPort.Install(converter); }
@@ -430,8 +454,17 @@ std::string ApertureListText(const CApertureList& list, bool earlierForm, bool m
     std::string out = ApertureListHeader(earlierForm, metric);
     for (int d = kFirstUserDCode; d <= list.GetLastDCode() && d <= kLastUserDCode; ++d) {
         const CAperture* ap = list.GetAt(d);
-        if (ap && !ap->IsHidden())
-            AppendRecord(out, d, *ap, earlierForm, metric);
+        if (!ap || ap->IsHidden())
+            continue;
+        std::string record;
+        AppendRecord(record, d, *ap, earlierForm, metric);
+        // A record the reader refuses would lose the whole list when it is read.
+        if (!RecordReadsBack(record, earlierForm, metric)) {
+            AddLogLine(Fmt("Aperture D%d has a negative size and is not written to the aperture list.", d),
+                       LOG_WARNING);
+            continue;
+        }
+        out += record;
     }
     return out;
 }

@@ -7,7 +7,8 @@
 # The filter "gerber" runs the Gerber reader against gerbv instead (bench/gerber.py), "gerber-write"
 # our read and write against gerbv's read and export (bench/gerber_write.py), "ncdrill"
 # the NC reader and writer (bench/ncdrill.py), "view" the view's rendering (bench/view.py),
-# "layerpolys" whole-layer polygon conversion against Clipper (bench/LayerPolysBench.cpp).
+# "layerpolys" whole-layer polygon conversion against Clipper (bench/LayerPolysBench.cpp), "gerbv"
+# every Gerber and drill file of the shared test data drawn beside gerbv (bench/gerbv_compare.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Peers the benchmarks compare with: Clipper (polygons) and gerbv (Gerber reading).
@@ -16,6 +17,11 @@ dpkg -s libpolyclipping-dev >/dev/null 2>&1 || need+=(libpolyclipping-dev)
 command -v gerbv >/dev/null 2>&1 || need+=(gerbv)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then apt-get install -y "${need[@]}"; else sudo apt-get install -y "${need[@]}"; fi
+fi
+if [ "${1:-}" = gerbv ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target window_render gerber_write_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  exec python3 bench/gerbv_compare.py build-bench/bin/window_render build-bench/bin/gerber_write_bench build-bench/gerbv
 fi
 if [ "${1:-}" = ncdrill ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null

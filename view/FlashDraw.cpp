@@ -120,7 +120,7 @@ void PrimColour(const tagPRIMTARGET& pt, bool dark, int penWidth = 1)
                       penWidth, HatchCross);
 }
 
-void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash, int negMode)
+void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash)
 {
     CDrawPort& dc = *pt.dc;
     tagSTROKESTATE& s = ViewSession().stroke;
@@ -133,9 +133,12 @@ void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash,
         const auto* pol = static_cast<const tagADPOLARITY*>(p);
         bool dark = true;
         if (!pt.forceDirect) {
+            // The aperture's own image either way: a clear flash clears that image, and its
+            // exposure-off parts leave what lies beneath alone (the cache's mask does so; drawn
+            // straight, such a part is left out rather than painted in the background).
             dark = pol->exposure == 2 ? !LayerPolarityClear() : pol->exposure != 0;
-            if (clearFlash && negMode == AP_DRAW_SCRATCH)
-                dark = !dark;
+            if (!dark && clearFlash && !pt.cache)
+                continue;
         }
         const unsigned code = p->Code();
         switch (p->type) {
@@ -362,7 +365,7 @@ bool DrawApertureGraphic(CDrawPort& dc, CAperture* ap, CPoint px, const TPt<int>
                 pt.cache = true;
                 pt.origin = CPoint(b.originX, b.originY);
                 pt.world = world;
-                DrawPrimitives(*g, pt, clear, ap->GetNegDrawMode());
+                DrawPrimitives(*g, pt, clear);
                 ++c.made;
                 c.bitmaps[ap] = std::move(b);
                 return true;
@@ -379,7 +382,7 @@ bool DrawApertureGraphic(CDrawPort& dc, CAperture* ap, CPoint px, const TPt<int>
     pt.forceDirect = forceDirect;
     pt.crossHairs = true;
     (void)px;
-    DrawPrimitives(*g, pt, clear, ap->GetNegDrawMode());
+    DrawPrimitives(*g, pt, clear);
     return false;
 }
 
@@ -394,7 +397,7 @@ void DrawGraphicDirect(CDrawPort& dc, const CGraphic& graphic, const TPt<int>& w
     pt.darkIndex = clear ? background : colour;
     pt.clearIndex = background;
     pt.sketch = sketch;
-    DrawPrimitives(graphic, pt, false, 0);
+    DrawPrimitives(graphic, pt, false);
 }
 
 void FlashAt(CDrawPort& dc, CPoint px, const TPt<int>& world, CAperture* ap, CLayer* layer, bool clear, bool sketch,

@@ -186,7 +186,9 @@ void StrokeTo(CDrawPort& dc, int x, int y, CAperture* ap)
             const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
             int ox, oy;
             if (std::abs(std::abs(dx) - std::abs(dy)) <= 1) {
-                const int o = hw <= 2 ? hw : static_cast<int>(hw * 0.707106 + 0.5);
+                // The corners at half the width across the stroke: taking the half width itself for
+                // thin strokes drew them about 1.8 times too heavy.
+                const int o = static_cast<int>(hw * 0.707106 + 0.5);
                 ox = dy < 0 ? -o : o;
                 oy = o;
                 ox = -ox;
@@ -449,6 +451,13 @@ int ItemColourOnLayer(const CDbItem& item, CLayer* layer, int colourOverride, bo
     return colour;
 }
 
+namespace {
+
+// A zero-size aperture gives no image: its flashes and strokes draw nothing.
+bool ZeroSize(const CAperture* ap) { return ap && ap->GetWidth() == 0 && ap->GetHeight() == 0; }
+
+}  // namespace
+
 void DrawItemKind(const CDbItem& item, const tagITEMDRAW& d)
 {
     CDrawPort& dc = *d.dc;
@@ -469,6 +478,8 @@ void DrawItemKind(const CDbItem& item, const tagITEMDRAW& d)
         } else {
             SelectPenAndBrush(dc, kPairDraw, d.colour, hollow, 1, HatchCross);
             CAperture* ap = poly.GetItemAperture();
+            if (ZeroSize(ap) && !poly.IsRaster())
+                break;
             if (const CPolygon* o = poly.GetOutline())
                 DrawPolygonOutline(dc, *o, ap, -1, d.offset, d.transform, poly.IsRaster());
             if (const auto* vl = poly.GetVoids())
@@ -482,7 +493,7 @@ void DrawItemKind(const CDbItem& item, const tagITEMDRAW& d)
     case ITEM_DRILL: {
         CAperture* ap = item.GetType() == ITEM_FLASH ? static_cast<const CDbFlash&>(item).GetItemAperture()
                                                      : ToolDrawingAperture(static_cast<const CDbNC&>(item), d.layer);
-        if (!ap)
+        if (!ap || ZeroSize(ap))
             break;
         const TPt<int> at = PlacePoint(item.GetLocation(), d.offset, d.transform);
         const long long half = std::max(ap->GetWidth(), ap->GetHeight()) / 2 + 1;
@@ -497,6 +508,8 @@ void DrawItemKind(const CDbItem& item, const tagITEMDRAW& d)
     }
     case ITEM_DRAW: {
         const auto& draw = static_cast<const CDbDraw&>(item);
+        if (ZeroSize(draw.GetItemAperture()))
+            break;
         SelectPenAndBrush(dc, kPairDraw, d.colour, hollow, 1, HatchCross);
         DrawSegment(dc, PlacePoint(draw.GetStart(), d.offset, d.transform),
                     PlacePoint(draw.GetEnd(), d.offset, d.transform), draw.GetItemAperture(), -1, false);
@@ -504,6 +517,8 @@ void DrawItemKind(const CDbItem& item, const tagITEMDRAW& d)
     }
     case ITEM_ARC: {
         const auto& arc = static_cast<const CDbArc&>(item);
+        if (ZeroSize(arc.GetItemAperture()))
+            break;
         SelectPenAndBrush(dc, kPairDraw, d.colour, hollow, 1, HatchCross);
         DrawArcItem(dc, -1, arc.GetItemAperture(), arc.GetStart(), arc.GetCentre(), arc.GetEnd(), arc.IsClockwise(),
                     d.offset, d.transform);

@@ -23,6 +23,7 @@
 #include "io/gerber/DataCode.h"
 #include "io/gerber/GerberOutput.h"
 #include "io/gerber/GerberWriter.h"
+#include "layers/Layer.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
@@ -73,6 +74,14 @@ int DigitCount(unsigned long long n)
     return t + 1 - (n < kTens[t] ? 1 : 0);
 }
 static_assert(12 + 4 * (2 + kMaxCoordinateWidth) + 12 <= kMaxBlockChars, "a block fits its buffer");
+
+// A length in database units as the export's units show it ("1.2500 in", "3.175 mm").
+std::string DesignLength(double value, bool metric)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, metric ? "%.4f mm" : "%.5f in", metric ? value / 100000.0 : value / 2540000.0);
+    return text;
+}
 
 bool Leading(const tagFILEFORMAT& f) { return f.zeroSuppression == kZeroLeading; }
 
@@ -165,6 +174,9 @@ void CGerberWriter::SetUpBlockFormat()
         if (v == 0)
             break;
         pad = width - DigitCount(magnitude);
+        // More digits than the format holds would read back as a smaller value.
+        if (pad < 0)
+            CoordinateTooWide(v);
         while (magnitude % 10 == 0)
             magnitude /= 10;
         break;
@@ -203,6 +215,56 @@ void CGerberWriter::SetUpBlockFormat()
         p[-1] = static_cast<char>('0' + magnitude);
     }
     return end;
+}
+
+void CGerberWriter::CoordinateTooWide(long long v) const
+{
+    ThrowUnlessCalling();
+    const int n = m_format.decimalDigits;
+    char value[64];
+    std::snprintf(value, sizeof value, "%.*f %s", std::clamp(n, 0, 6),
+                  static_cast<double>(v) / std::pow(10.0, std::clamp(n, 0, 6)), m_format.IsMetric() ? "mm" : "in");
+    const std::string text = "Layer \"" + m_layerName + "\": the coordinate " + value + " does not fit the format " +
+        std::to_string(m_format.integerDigits) + "." + std::to_string(n) + " with trailing zeros suppressed.";
+    throw CCommandAbortException(text.c_str(), "Error", MSGICON_STOP, LOG_ERROR);
+}
+
+void CGerberWriter::WidenIntegerDigits(CLayer& layer)
+{
+    if (m_format.zeroSuppression != kZeroTrailing)
+        return;
+    const TRct<int> e = layer.GetExtents(true);
+    if (e.IsEmpty())
+        return;
+    // The box's corners placed as the items are bound what is written: absolute coordinates, and
+    // in incremental mode the steps between them too.
+    long long lo[2] = {LLONG_MAX, LLONG_MAX}, hi[2] = {LLONG_MIN, LLONG_MIN};
+    for (const TPt<int>& corner :
+         {TPt<int>(e.x1, e.y1), TPt<int>(e.x1, e.y2), TPt<int>(e.x2, e.y1), TPt<int>(e.x2, e.y2)}) {
+        const TPt<double> d = PlacedPoint(corner);
+        const long long xy[2] = {OutputUnits(d.x), OutputUnits(d.y)};
+        for (int a = 0; a < 2; ++a) {
+            lo[a] = std::min(lo[a], xy[a]);
+            hi[a] = std::max(hi[a], xy[a]);
+        }
+    }
+    unsigned long long most = 0;
+    for (int a = 0; a < 2; ++a) {
+        most = std::max({most, static_cast<unsigned long long>(std::llabs(lo[a])),
+                         static_cast<unsigned long long>(std::llabs(hi[a]))});
+        if (m_format.mode == kModeIncremental)
+            most = std::max(most, static_cast<unsigned long long>(hi[a] - lo[a]));
+    }
+    const int digits = DigitCount(most);
+    if (digits <= m_blockFormat.width)
+        return;
+    const int widened = digits - m_format.decimalDigits;
+    AddLogLine("Layer \"" + layer.LyrName + "\": coordinates up to " + std::to_string(most) + " output units need " +
+                   std::to_string(widened) + " integer digits; written with the format " + std::to_string(widened) +
+                   "." + std::to_string(m_format.decimalDigits) + ".",
+               LOG_WARNING);
+    m_format.integerDigits = widened;
+    SetUpBlockFormat();
 }
 
 TPt<double> CGerberWriter::PlacedPoint(const TPt<int>& p) const
@@ -258,7 +320,10 @@ void CGerberWriter::WriteGerberBlock(const tagGERBEROUTREC& rec, bool circular)
         Emit("G37" + m_terminator);
         m_regionOpen = false;
     }
-    if (rec.dcode != 0 && rec.dcode != m_lastD && (exposes || region || m_format.dialect == kDialectFire9000)) {
+    // A region draws no aperture: one of an undefined D-code is not selected (the file defines
+    // nothing for it).
+    if (rec.dcode != 0 && rec.dcode != m_lastD &&
+        ((region ? IsDefinedAperture(rec.dcode) : exposes) || m_format.dialect == kDialectFire9000)) {
         if (m_regionOpen) {
             Emit("G37" + m_terminator);
             m_regionOpen = false;
@@ -488,33 +553,51 @@ void CGerberWriter::WriteDrawOrArcRecord(const CDbItem& item, int prevKind, cons
 void CGerberWriter::WriteGerberPolygon(const CDbPoly& poly)
 {
     const bool filled = poly.IsRaster();
-    if (filled && poly.GetVoidCount() > 0) {
-        // A region cannot hold voids: write the pieces without voids that cover the same area.
-        // The polygon operations that cut them run on the calling thread.
-        ThrowUnlessCalling();
-        ItemList pieces;
-        AddRegionItems(pieces, poly);
-        for (auto& piece : pieces)
-            if (piece && piece->GetType() == ITEM_POLY) {
-                auto* p = static_cast<CDbPoly*>(piece.get());
-                if (p->GetVoidCount() == 0)
-                    WriteGerberPolygon(*p);
-            }
-        return;
-    }
-    const CPolygon* outline = poly.GetOutline();
-    if (!outline || outline->GetCount() == 0)
-        return;
-    const bool fireQuiet = m_format.dialect == kDialectFire9000 && !m_format.HasFlag(kFmtFire9000Quadrants);
     tagGERBEROUTREC base;
     base.dcode = poly.GetDCodeValue();
     base.net = poly.GetNet();
     base.userData = poly.GetUserData();
+    if (filled && poly.GetVoidCount() > 0) {
+        // A region's contour holds no voids: the polygon is cut, on the output grid, into pieces
+        // whose contours run around the voids. The polygon operations run on the calling thread.
+        ThrowUnlessCalling();
+        ItemList pieces;
+        const bool cut = ExposePolyVoids(poly, pieces, m_format.IsMetric(), m_format.decimalDigits);
+        bool whole = cut;
+        for (const auto& piece : pieces)
+            if (!piece || piece->GetType() != ITEM_POLY || static_cast<const CDbPoly&>(*piece).GetVoidCount() > 0)
+                whole = false;
+        if (!whole) {
+            const TRct<int> e = poly.GetExtents();
+            const std::string text = "A filled polygon with " + std::to_string(poly.GetVoidCount()) + " voids at " +
+                DesignLength(e.x1, m_format.IsMetric()) + ", " + DesignLength(e.y1, m_format.IsMetric()) +
+                " could not be written as regions.";
+            throw CCommandAbortException(text.c_str(), "Error", MSGICON_STOP, LOG_ERROR);
+        }
+        for (const auto& piece : pieces)
+            if (const CPolygon* outline = static_cast<const CDbPoly&>(*piece).GetOutline())
+                WriteContour(*outline, base, true);
+        return;
+    }
+    if (const CPolygon* outline = poly.GetOutline())
+        WriteContour(*outline, base, filled);
+    // An outline drawn with its aperture draws its voids' outlines too.
+    if (!filled && poly.GetVoids())
+        for (const auto& v : *poly.GetVoids())
+            if (v)
+                WriteContour(*v, base, false);
+}
+
+void CGerberWriter::WriteContour(const CPolygon& outline, const tagGERBEROUTREC& base, bool filled)
+{
+    if (outline.GetCount() == 0)
+        return;
+    const bool fireQuiet = m_format.dialect == kDialectFire9000 && !m_format.HasFlag(kFmtFire9000Quadrants);
     const uint32_t regionBit = filled ? kRecRegion : 0u;
-    const int count = outline->GetCount();
-    TPt<int> prev = outline->GetCrn(0).Loc();
+    const int count = outline.GetCount();
+    TPt<int> prev = outline.GetCrn(0).Loc();
     for (int k = 0; k < count; ++k) {
-        const CPolyCrn& crn = outline->GetCrn(k);
+        const CPolyCrn& crn = outline.GetCrn(k);
         tagGERBEROUTREC rec = base;
         if (k == 0) {
             rec.flags = kRecLinear | regionBit;
@@ -530,7 +613,7 @@ void CGerberWriter::WriteGerberPolygon(const CDbPoly& poly)
                 LogAssume(__FILE__, __LINE__);
                 break;
             }
-            const TPt<int> end = outline->GetCrn(k + 1).Loc();
+            const TPt<int> end = outline.GetCrn(k + 1).Loc();
             const bool cw = crn.IsCW();
             ++k;
             if (IsArcDrawable(prev, crn.Loc(), end, cw)) {

@@ -250,6 +250,12 @@ void CGerberWriter::BuildDCodeMap()
     }
 }
 
+bool CGerberWriter::IsDefinedAperture(int d) const
+{
+    const CAperture* ap = m_apertures ? m_apertures->GetAt(d) : nullptr;
+    return ap && ap->GetShapeType() != ApShapeUndef;
+}
+
 int CGerberWriter::MapDCode(int d) const
 {
     const std::vector<int>& map = m_tables->m_dcodeMap;
@@ -471,6 +477,20 @@ bool CGerberWriter::WriteLayerInto(CLayerTable& table, int index, const CTransfo
         m_aperturesWritten = false;
     }
 
+    // A format widened for this layer is the descriptor's own again after it.
+    struct DigitsBack {
+        CGerberWriter& w;
+        int digits;
+        ~DigitsBack()
+        {
+            w.m_format.integerDigits = digits;
+            w.SetUpBlockFormat();
+        }
+    } digitsBack{*this, m_format.integerDigits};
+    m_layerName = layer->LyrName;
+    if (m_format.dialect == kDialectRS274X)
+        WidenIntegerDigits(*layer);
+
     ResetBlockState();
     m_prevX = m_prevY = 0;
     m_polarity = layer->Polarity;
@@ -516,7 +536,7 @@ bool CGerberWriter::WriteLayerInto(CLayerTable& table, int index, const CTransfo
     if (source.HasStorage()) {
         for (int64_t k = 0; k < source.GetSlotCount(); ++k) {
             CDbItem* item = LiveLayerItem(source, k);
-            if (item && item->GetDCodeValue() > 9) {
+            if (item && item->GetDCodeValue() > 9 && IsDefinedAperture(item->GetDCodeValue())) {
                 const int d = item->GetDCodeValue();
                 Emit(std::string(m_format.gCommands ? "G54" : "") + "D" + std::to_string(MapDCode(d)) + m_terminator);
                 m_lastD = d;
@@ -632,8 +652,8 @@ bool CGerberWriter::WriteCustomMacro(int definition, const std::string& name, in
 
 void CGerberWriter::WriteApertureDefinitions()
 {
-    if (!WriteParameter("AD"))
-        DiskFull();
+    // No "%AD*%" ahead of the definitions: readers take an AD without a D-code for a broken
+    // definition. The reader still takes it in files written so before.
     m_writtenMacros.clear();
     m_outputNames.clear();
     if (!m_apertures) {

@@ -26,6 +26,7 @@ class CAtomicFile;
 class CApertureList;
 class CDbItem;
 class CDbPoly;
+class CPolygon;
 class CLayer;
 class CLayerTable;
 class CTransform;
@@ -155,6 +156,8 @@ public:
     void WriteFlashRecord(const CDbItem& flash);
     // prevKind/prevEnd: the previous item of the walk (ITEM_NONE at the start).
     void WriteDrawOrArcRecord(const CDbItem& item, int prevKind, const TPt<int>& prevEnd);
+    // A filled polygon with voids is written as regions of its pieces around the voids; one that
+    // cannot be cut so ends the write with an error.
     void WriteGerberPolygon(const CDbPoly& poly);
     void CloseRegionAndQuadrant();
     // False when the arc's ends fall on one output point and it is neither a full circle nor
@@ -214,6 +217,8 @@ private:
     void MarkUsedApertures(CLayerTable& table, int layer);
     void BuildDCodeMap();
     int MapDCode(int d) const;
+    // The D-code has an aperture whose definition the file holds (a region needs none).
+    bool IsDefinedAperture(int d) const;
     void WriteParameters(CLayerTable& table, CLayer& layer, bool openedHere);
     void WriteApertureDefinitions();
     std::string OutputNameOf(int definition) const;
@@ -244,12 +249,20 @@ private:
         char terminator[48] = {};
     };
     void SetUpBlockFormat();
+    // The corners of one contour as a region (filled) or as draws and arcs of the base's aperture.
+    void WriteContour(const CPolygon& contour, const tagGERBEROUTREC& base, bool filled);
     // ToOutputUnits and PlacePoint for the item blocks (defined and used in the block output only).
     inline long long OutputUnits(double value) const;
     inline void PlaceBlockPoint(const TPt<int>& p, long long& x, long long& y);
     // A coordinate in the export format's digits and zero suppression, written at out (at most
     // 41 characters; bytes of those 41 past the coordinate may change); the end of what was written.
     inline char* PutCoordinate(char* out, long long v) const;
+    // Ends the write: the value (output units) has more digits than the format with trailing
+    // zeros suppressed can read back.
+    [[noreturn]] void CoordinateTooWide(long long v) const;
+    // With trailing zeros suppressed, more integer digits for a layer whose coordinates need them
+    // (before its format statement; the descriptor gets its own back after the layer).
+    void WidenIntegerDigits(CLayer& layer);
     // A G or D code's number: "01" unless leading zeros are suppressed (at most 11 characters).
     char* PutCode(char* out, int n) const;
 
@@ -261,6 +274,7 @@ private:
     BlockFormat m_blockFormat;
     bool m_writeFailed = false;
     std::string m_path;
+    std::string m_layerName;
     CApertureList* m_apertures = nullptr;
     const CTransform* m_transform = nullptr;
     TPt<int> m_offset;

@@ -12,6 +12,7 @@
 #include "apertures/ApertureList.h"
 #include "aplist_fixture.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "platform/UiPort.h"
 #include "support/TempFolder.h"
 
@@ -139,6 +140,30 @@ TEST_F(ApListFileTest, WrittenListsReadBack)
                             0),
               0u)
         << section;
+}
+
+// An aperture of a negative size is left out of the list with a warning: the reader refuses such a
+// record, and with it the whole list.
+TEST_F(ApListFileTest, NegativeSizesAreLeftOutOfAWrittenList)
+{
+    CApertureList list(false);
+    list.SetAperture(10, new CApRound(25400));
+    list.SetAperture(11, new CApRound(-25400));
+    list.SetAperture(12, new CApRectangle(50800, -25400, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false));
+    list.SetAperture(13, new CApRectangle(50800, 25400, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false));
+    ASSERT_TRUE(WriteApertureListFile(m_folder / "neg-out.map", list));
+    CApertureList back(false);
+    ASSERT_EQ(ReadApertureListInto(back, m_folder / "neg-out.map", kApListOwnFormat, kApListPathAsGiven), 1);
+    EXPECT_TRUE(back.IsDefined(10));
+    EXPECT_FALSE(back.IsDefined(11));
+    EXPECT_FALSE(back.IsDefined(12));
+    EXPECT_TRUE(back.IsDefined(13));
+    int warned = 0;
+    for (const tagBXLOG& e : LogEntries())
+        if (e.text == "Aperture D11 has a negative size and is not written to the aperture list." ||
+            e.text == "Aperture D12 has a negative size and is not written to the aperture list.")
+            ++warned;
+    EXPECT_EQ(2, warned);
 }
 
 TEST_F(ApListFileTest, ExportCommandAsksForTheFile)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "ReaderFixture.h"
@@ -10,7 +11,13 @@
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
 #include "appsvc/Env.h"
+#include "core/Exceptions.h"
 #include "core/Log.h"
+#include "fab/LayerPolys.h"
+#include "fab/PolyItemConvert.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "model/DesignLayers.h"
+#include "model/ItemPolygons.h"
 #include "io/gerber/Fire9000Writer.h"
 #include "io/gerber/GerberOutput.h"
 #include "io/gerber/GerberWriter.h"
@@ -45,6 +52,34 @@ int Count(const std::string& text, const std::string& what)
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
         ++n;
     return n;
+}
+
+// The area layer n of the design covers, flattened as the program flattens a layer (square
+// database units).
+double FlatArea(CLayerTable& design, int n)
+{
+    SetDesignLayers(&LayerTableDesignLayers());
+    SetItemPolygons(&ProgramItemPolygons());
+    std::unique_ptr<CZandroPolyList> flat = MakePolyList(*design.GetLayer(n), PolyListMode{}, true, 0);
+    SetItemPolygons(nullptr);
+    SetDesignLayers(nullptr);
+    return flat ? std::fabs(flat->Area()) : 0.0;
+}
+
+// The D-codes the text selects ("G54Dnn*" or "Dnn*" lines) that it does not define ("%ADDnn").
+std::vector<int> UndefinedSelections(const std::string& text)
+{
+    std::vector<int> undefined;
+    const std::regex selection("^(G54)?D([0-9]+)\\*\r?$");
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, selection))
+            continue;
+        if (!std::regex_search(text, std::regex("%ADD" + m[2].str() + "[^0-9]")))
+            undefined.push_back(std::stoi(m[2].str()));
+    }
+    return undefined;
 }
 
 class GerberWriterTest : public GerberReaderTest {
@@ -92,8 +127,8 @@ TEST_F(GerberWriterTest, EmptyUnnamedLayerWritesTheMinimalFile)
         int zeros;
         const char* expected;
     } cases[] = {
-        {kZeroLeading, "*\r\n%LPD*%\r\n%FSLAX24Y24*%\r\n%MOIN*%\r\n%AD*%\r\n%SRX1Y1I0.0J0.0*%\r\nM2*\r\n"},
-        {kZeroTrailing, "*\r\n%LPD*%\r\n%FSTAX24Y24*%\r\n%MOIN*%\r\n%AD*%\r\n%SRX1Y1I0.0J0.0*%\r\nM02*\r\n"},
+        {kZeroLeading, "*\r\n%LPD*%\r\n%FSLAX24Y24*%\r\n%MOIN*%\r\n%SRX1Y1I0.0J0.0*%\r\nM2*\r\n"},
+        {kZeroTrailing, "*\r\n%LPD*%\r\n%FSTAX24Y24*%\r\n%MOIN*%\r\n%SRX1Y1I0.0J0.0*%\r\nM02*\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zeros);
@@ -155,6 +190,19 @@ TEST_F(GerberWriterTest, BlockCoordinatesAreThePaddedDigitsSuppressed)
             out.integerDigits = integer;
             out.decimalDigits = decimal;
             for (long long v : values) {
+                // With trailing zeros suppressed a value of more digits would read back smaller.
+                const unsigned long long magnitude = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : v;
+                if (mode == kZeroTrailing && magnitude >= 1 &&
+                    std::to_string(magnitude).size() > static_cast<size_t>(integer + decimal)) {
+                    const std::string text = Blocks([&](CGerberWriter& w) {
+                        tagGERBEROUTREC rec;
+                        rec.flags = kRecLinear | kRecFlash;
+                        rec.x = v;
+                        EXPECT_THROW(w.WriteGerberBlock(rec, false), CCommandAbortException) << v;
+                    });
+                    EXPECT_EQ("", text) << v;
+                    continue;
+                }
                 char padded[48];
                 std::snprintf(padded, sizeof padded, "%0*lld", v < 0 ? integer + decimal + 1 : integer + decimal, v);
                 const std::string expected = mode == kZeroNone ? std::string(padded) : SuppressZeros(padded, mode);
@@ -531,6 +579,97 @@ TEST_F(GerberWriterTest, ItemsReadBackAsWritten)
         EXPECT_TRUE(static_cast<CDbPoly*>(items[3])->IsRaster());
         EXPECT_EQ(TRct<int>(0, 0, kInch / 2, kInch / 2), items[3]->GetExtents());
     }
+}
+
+// A filled polygon with voids is written as regions around its voids and reads back covering the
+// same area; an outline with voids draws the voids' outlines too.
+TEST_F(GerberWriterTest, PolygonsWithVoidsAreWrittenWhole)
+{
+    Apertures().SetShape(10, ApShapeRound, kInch / 100, kInch / 100, ApTypeThruHole, -1);
+    auto square = [](CPolygon& p, int x1, int y1, int x2, int y2) {
+        p.AddCrn(TPt<int>(x1, y1));
+        p.AddCrn(TPt<int>(x2, y1));
+        p.AddCrn(TPt<int>(x2, y2));
+        p.AddCrn(TPt<int>(x1, y2));
+        p.AddCrn(TPt<int>(x1, y1));
+        p.Close(false);
+    };
+    for (bool filled : {true, false}) {
+        SCOPED_TRACE(filled);
+        Layer(0)->Clear(false);
+        auto poly = std::make_unique<CDbPoly>(0, 0, kInch, kInch);
+        square(*poly->AddVoid(), kInch / 10, kInch / 10, kInch * 3 / 10, kInch * 3 / 10);
+        square(*poly->AddVoid(), kInch * 6 / 10, kInch * 6 / 10, kInch * 8 / 10, kInch * 8 / 10);
+        poly->SetRaster(filled);
+        poly->SetDCode(10);
+        ASSERT_TRUE(Layer()->AddItem(poly.get(), 0, false, false));
+        const std::string text = WriteLayer();
+        ASSERT_FALSE(text.empty()) << LogText();
+        CLayer* back = Layer(filled ? 1 : 2);
+        back->importFormat = format;
+        back->SetFile((Folder() + "/back.gbr").c_str());
+        CMemoryByteSource source(text);
+        CGerberReader fresh;
+        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        if (filled) {
+            const double expected = static_cast<double>(kInch) * kInch * (1 - 2 * 0.04);
+            EXPECT_NEAR(expected, FlatArea(Design(), 1), expected * 1e-6) << text;
+        } else {
+            // Three closed outlines: a move to each start.
+            EXPECT_EQ(3, Count(text, "D02*") + Count(text, "D2*")) << text;
+            EXPECT_EQ(0, Count(text, "G36")) << text;
+        }
+    }
+}
+
+// With trailing zeros suppressed a coordinate needs all its integer digits: the format statement
+// takes more of them, or (RS-274-D, whose format travels apart) the write is refused.
+TEST_F(GerberWriterTest, CoordinatesWiderThanTheFormatWidenItOrAreRefused)
+{
+    Apertures().SetShape(10, ApShapeRound, kInch / 100, kInch / 100, ApTypeThruHole, -1);
+    Layer()->LyrName = "far";
+    ASSERT_TRUE(Layer()->AddFlash(TPt<int>(100 * kInch, 0), 10, 0, 0, 0, false));
+    out.zeroSuppression = kZeroTrailing;
+    const std::string text = WriteLayer();
+    EXPECT_NE(std::string::npos, text.find("%FSTAX34Y34*%")) << text;
+    EXPECT_EQ(2, out.integerDigits);  // the descriptor keeps its own digits
+    EXPECT_EQ(1, LogCount("coordinates up to 1000000 output units need 3 integer digits")) << LogText();
+    format->zeroSuppression = kZeroTrailing;
+    ASSERT_EQ(1, Read(text, 1)) << LogText();
+    auto items = Items(1);
+    ASSERT_EQ(1u, items.size());
+    EXPECT_EQ(TPt<int>(100 * kInch, 0), items[0]->GetLocation());
+
+    out.dialect = kDialectRS274D;
+    EXPECT_EQ("", WriteLayer());
+    EXPECT_EQ(1,
+              LogCount("Layer \"far\": the coordinate 100.0000 in does not fit the format 2.4 with trailing zeros "
+                       "suppressed."))
+        << LogText();
+}
+
+// A negative image's background region has no aperture of its own: the file selects only D-codes
+// it defines.
+TEST_F(GerberWriterTest, NegativeImageSelectsOnlyDefinedApertures)
+{
+    ASSERT_EQ(1, Read("%FSLAX24Y24*%\n%MOIN*%\n%IPNEG*%\n%ADD11C,0.0100*%\nD11*\nX10000Y10000D03*\nM02*\n"));
+    const std::string text = WriteLayer();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(std::vector<int>{}, UndefinedSelections(text)) << text;
+    EXPECT_NE(std::string::npos, text.find("G36*")) << text;
+    EXPECT_NE(std::string::npos, text.find("D11*")) << text;
+}
+
+// Files written before still carry "%AD*%" ahead of the definitions: it reads as nothing.
+TEST_F(GerberWriterTest, AnAdWithoutADCodeReadsAsNothing)
+{
+    const std::string body = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX10000Y10000D03*\nM02*\n";
+    ASSERT_EQ(1, Read("%AD*%\n" + body, 0));
+    ASSERT_EQ(1, Read(body, 1));
+    ASSERT_EQ(1u, Items(0).size());
+    ASSERT_EQ(1u, Items(1).size());
+    EXPECT_EQ(Items(1)[0]->GetLocation(), Items(0)[0]->GetLocation());
+    EXPECT_EQ(0, LogCount("AD")) << LogText();
 }
 
 TEST_F(GerberWriterTest, Fire9000ApertureRecords)

@@ -214,12 +214,16 @@ tagFILEFORMAT OutputFormatFor(const tagFILEFORMAT& read)
 
 class GerberRoundTripTest : public GerberReaderTest {
 protected:
+    // Reads resolve each region into polygons with voids, joined with the regions they touch.
+    bool mergeRegions = false;
+
     // Reads the file onto layer 0 of a fresh design; 1 when read to its end.
     int ReadFile(const std::string& path, bool flattenSR)
     {
         TearDown();
         SetUp();
         format->SetFlag(kFmtFlattenSR, flattenSR);
+        format->mergePolys = mergeRegions;
         CGerberReader r;
         CLayer* l = Layer();
         l->importFormat = format;
@@ -310,6 +314,7 @@ protected:
         TearDown();
         SetUp();
         format->SetFlag(kFmtFlattenSR, flattenSR);
+        format->mergePolys = mergeRegions;
         for (const std::string& path : written) {
             CLayer* l = Design().GetFreeLayer(true);
             if (!l)
@@ -440,6 +445,41 @@ TEST_F(GerberRoundTripTest, SharedTestDataLargestFilesFlattenAlikeAfterRoundTrip
     for (const std::string& d : differing)
         list += "\n  " + d;
     EXPECT_TRUE(differing.empty()) << differing.size() << " layers differ in " << compared << " files:" << list;
+}
+
+// Regions with holes: a KiCad copper pour written and read again covers the same area, and the
+// standard's cut-in examples come back within the output grid.
+TEST_F(GerberRoundTripTest, PoursAndCutInsKeepTheirArea)
+{
+    if (!fs::is_directory(Root()))
+        GTEST_SKIP() << "no shared test data at " << Root();
+    struct Case {
+        const char* file;
+        bool exact;  // else the area within 0.1 %
+    } cases[] = {
+        {"gerber-spec-examples/example_cutin.gbr", true},
+        {"gerber-spec-examples/example_cutin_multiple.gbr", true},
+        {"kicad8-g4-arena-top/arena_top_12-12-B_Cu.gbl", false},
+        {"kicad8-g4-arena-top/arena_top_12-12-F_Cu.gtl", false},
+    };
+    mergeRegions = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(1, ReadFile((Root() / c.file).string(), true));
+        const tagFILEFORMAT out = OutputFormatFor(*Layer()->importFormat);
+        const int unit = static_cast<int>(std::ceil(OutputResolution(out.IsMetric(), out.decimalDigits)));
+        const std::vector<std::unique_ptr<CZandroPolyList>> before = FlattenLayers(Design());
+        ASSERT_EQ(1u, before.size());
+        ASSERT_TRUE(ReadBack(WriteLayers(out), true));
+        const std::vector<std::unique_ptr<CZandroPolyList>> after = FlattenLayers(Design());
+        ASSERT_EQ(1u, after.size());
+        if (c.exact) {
+            EXPECT_EQ("", FlatDifference(before[0].get(), after[0].get(), unit));
+        } else {
+            const double was = std::fabs(before[0]->Area()), is = std::fabs(after[0]->Area());
+            EXPECT_NEAR(was, is, was * 0.001);
+        }
+    }
 }
 
 // Step-and-repeat read as virtual panels: the same panels come back and each panel's base image

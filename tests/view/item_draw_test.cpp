@@ -6,6 +6,7 @@
 #include "model/ItemDrawing.h"
 #include "view/DisplaySettings.h"
 #include "view/FlashDraw.h"
+#include "apertures/ApShapes.h"
 #include "apertures/Graphic.h"
 
 using namespace viewtest;
@@ -332,4 +333,77 @@ TEST_F(ItemDrawTest, SquareFlashesAreSquareAtOddSizesTooAndTheCacheDrawsAsDirect
         }
         GetEnvironment().BacksideView = false;
     }
+}
+
+// A thin stroke at 45 degrees is as wide across as the aperture: its corners lie half the width
+// away across the stroke, not half the width along each axis.
+TEST_F(ItemDrawTest, DiagonalStrokesKeepTheirWidth)
+{
+    CLayer* l = Layer(1, kIndexRed);
+    for (int width : {4000, 10000, 20000}) {
+        Define(11, ApShapeRound, width);
+        ASSERT_TRUE(l->AddDraw(TPt<int>(10000, 10000), TPt<int>(40000, 40000), 11, 0, 0, 0, false));
+        DrawLast(l);
+        bool seen = false;
+        for (const DrawCall& call : Port().Calls()) {
+            if (call.kind != DrawCallKind::Polygon || call.points.size() != 4)
+                continue;
+            seen = true;
+            const double across = std::hypot(call.points[0].x - call.points[3].x, call.points[0].y - call.points[3].y);
+            EXPECT_NEAR(across, width / 1000.0, 1.5) << width;
+        }
+        EXPECT_TRUE(seen) << width;
+    }
+}
+
+// Zero-size apertures have no image: their flashes, draws and arcs draw nothing.
+TEST_F(ItemDrawTest, ZeroSizeAperturesDrawNothing)
+{
+    CLayer* l = Layer(1, kIndexRed);
+    Define(11, ApShapeRound, 0);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(20000, 20000), 11, 0, 0, 0, false));
+    ASSERT_TRUE(l->AddDraw(TPt<int>(10000, 10000), TPt<int>(40000, 30000), 11, 0, 0, 0, false));
+    ASSERT_TRUE(l->AddArc(TPt<int>(30000, 20000), TPt<int>(20000, 20000), TPt<int>(10000, 20000), true, 11, 0, 0, 0,
+                          false));
+    Port().ClearCalls();
+    for (int i = 0; i < static_cast<int>(l->GetSlotCount()); ++i)
+        if (CDbItem* item = l->GetItem(i))
+            DrawSingleItem(*item, l, -1, RopCopyPen, &Port());
+    EXPECT_EQ(Port().CountOtherPixels(kBlack), 0);
+}
+
+// A clear flash of an aperture whose centre is exposed off clears the aperture's ring only: the
+// centre leaves what lies beneath, and the cached picture serves dark flashes as before.
+TEST_F(ItemDrawTest, ClearFlashesLeaveExposureOffPartsAlone)
+{
+    CGraphic g;
+    auto* ring = new tagADCIRCLE;
+    ring->diameter = 40000;
+    g.Append(ring);
+    auto* centre = new tagADCIRCLE;
+    centre->diameter = 20000;
+    centre->exposure = 0;
+    g.Append(centre);
+    const int def = m_apertures->AddCustomAp("RING", g);
+    ASSERT_GE(def, 0);
+    auto* custom = new CApCustom(def, ApTypeThruHole, m_apertures.get());
+    custom->SetNegDrawMode(AP_DRAW_SCRATCH);
+    ASSERT_TRUE(m_apertures->SetAperture(13, custom));
+    CAperture* ap = m_apertures->GetAperture(13);
+    CLayer* l = Layer(1, kIndexGreen);
+    CRecordingDrawPort p(64, 64, 0);
+    ASSERT_TRUE(OpenFlashCache(p));
+    for (bool clear : {true, false}) {
+        SCOPED_TRACE(clear);
+        ResetPenCache();
+        SelectPenAndBrush(p, kPairFlash, clear ? kIndexGreen : kIndexBlack, BrushSolid);
+        p.SetRop(RopCopyPen);
+        p.Rectangle(CRect(-1, -1, 65, 65));
+        FlashAt(p, CPoint(32, 32), TPt<int>(32000, 32000), ap, l, clear, false, kIndexGreen, RopCopyPen, 1, nullptr,
+                false);
+        EXPECT_EQ(p.Pixel(32, 32), clear ? kGreen : kBlack);  // the centre
+        EXPECT_EQ(p.Pixel(32 + 15, 32), clear ? kBlack : kGreen);  // the ring
+        EXPECT_EQ(p.Pixel(2, 2), clear ? kGreen : kBlack);  // outside
+    }
+    CloseFlashCache();
 }

@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Every Gerber and drill file of the shared test data drawn by the program and by gerbv over the
+same window, picture against picture; and the round trip: gerbv's picture of what the program's
+writer wrote against gerbv's picture of the original.
+
+usage: bench/gerbv_compare.py <window_render binary> <gerber_write_bench binary> <work folder>
+       [test data folder]
+Runs by hand (bench/run.sh gerbv), not in CI. The window is the layer's extents as the program
+reads them with a small margin; gerbv draws it with `gerbv -x png -D <dpi> -B 0 -O <x>x<y>
+-W <w>x<h>`, white on black. Both pictures are thresholded to one bit; a pixel counts as
+mismatched only when the other picture has no lit pixel within one pixel, and the share is the
+mismatched pixels over the pixels lit in either. A layer agrees when the share is within 1 %.
+JOBS sets the files drawn side by side (default 4); ONLY a substring of the files to take;
+REPORT_ONLY prints the tables again from the work folder's results.json.
+"""
+import concurrent.futures, json, os, re, subprocess, sys
+
+# Files where gerbv draws wrong and the program right, with the reason; listed, not hidden.
+GERBV_WRONG = {
+    "gerbv-unit-inputs/test-aperture-macro-params.gbr":
+        "gerbv caps aperture-macro parameters at 102",
+    "misc-edge-cases-gerbonara/therm_1.gbr":
+        "gerbv toggles overlapping primitives in clear macro flashes",
+}
+GERBV_WRONG_PATTERNS = [
+    # (substring of the file's path, reason)
+]
+SKIP_EXT = {".zip", ".gbrjob", ".rep", ".REP", ".apr", ".txt", ".md", ".pdf", ".png", ".jpg", ".html",
+            ".json", ".csv", ".xml", ".xln_rep", ".lst", ".Whl", ".gap", ".dri"}
+LIMIT = 1.0  # per cent
+MAX_SIDE = 6000  # pixels of the longer side
+MAX_DPI = 1000
+
+
+def run_json(args, timeout=600):
+    try:
+        out = subprocess.run(args, capture_output=True, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
+    if out.returncode != 0:
+        return None
+    lines = out.stdout.strip().splitlines()
+    try:
+        return json.loads(lines[-1]) if lines else None
+    except ValueError:
+        return None
+
+
+def gerbv_png(path, dpi, x, y, w, h, png, timeout=600):
+    if os.path.exists(png):
+        os.remove(png)
+    args = ["gerbv", "-x", "png", "-D", f"{dpi}", "-B", "0", "-O", f"{x:.6f}x{y:.6f}", "-W", f"{w:.6f}x{h:.6f}",
+            "-b", "#000000", "-f", "#FFFFFFFF", "-o", png, path]
+    try:
+        subprocess.run(args, capture_output=True, timeout=timeout, env=dict(os.environ, DISPLAY=""))
+    except subprocess.TimeoutExpired:
+        return False
+    return os.path.exists(png)
+
+
+def compare_one(job):
+    render, writer, work, root, kind, rel = job
+    path = os.path.join(root, kind, rel)
+    tag = (kind + "/" + rel).replace("/", "_").replace(" ", "_")
+    result = {"set": kind + "/" + rel.split("/")[0], "file": rel, "kind": kind}
+    e = run_json([render, "extents", kind, path])
+    if not e:
+        result["status"] = "not read"
+        return result
+    w0, h0 = e["x2"] - e["x1"], e["y2"] - e["y1"]
+    margin = max(0.02, 0.02 * max(w0, h0))
+    x, y, w, h = e["x1"] - margin, e["y1"] - margin, w0 + 2 * margin, h0 + 2 * margin
+    dpi = max(25, min(MAX_DPI, int(MAX_SIDE / max(w, h))))
+    # The window in whole pixels, so both sides cut it alike.
+    w, h = round(w * dpi) / dpi, round(h * dpi) / dpi
+    ours = os.path.join(work, tag + ".ours.png")
+    peer = os.path.join(work, tag + ".gerbv.png")
+    if not run_json([render, "render", kind, path, str(dpi), f"{x:.6f}", f"{y:.6f}", f"{w:.6f}", f"{h:.6f}", ours]):
+        result["status"] = "render failed"
+        return result
+    if not gerbv_png(path, dpi, x, y, w, h, peer):
+        result["status"] = "gerbv failed"
+        return result
+    c = run_json([render, "compare", ours, peer])
+    if not c:
+        result["status"] = "compare failed"
+        return result
+    result.update(status="compared", share=100 * c["share"], dpi=dpi, lit_ours=c["lit_a"], lit_gerbv=c["lit_b"])
+    if kind == "gerber":
+        written = os.path.join(work, tag + ".written.gbr")
+        back = os.path.join(work, tag + ".written.png")
+        w_out = run_json([writer, path, written, "1"])
+        if w_out and gerbv_png(written, dpi, x, y, w, h, back):
+            rt = run_json([render, "compare", back, peer])
+            if rt:
+                result["round_trip"] = 100 * rt["share"]
+        else:
+            result["round_trip_status"] = "not written" if not w_out else "gerbv failed"
+    for name in (ours, peer):
+        if os.path.exists(name) and result.get("share", 0) <= LIMIT:
+            os.remove(name)
+    return result
+
+
+ZERO_SIZE = re.compile(r"%ADD\d+C,0*\.?0*\*%")
+MACRO_PARAM = re.compile(r"\$(\d{3,})")
+TRAILING = re.compile(r"%FST")
+
+
+def reason(r, root):
+    """Why gerbv's picture of a file above the limit is wrong and ours right, when it is known."""
+    key = r["file"]
+    if key in GERBV_WRONG:
+        return GERBV_WRONG[key]
+    for part, why in GERBV_WRONG_PATTERNS:
+        if part in key:
+            return why
+    try:
+        with open(os.path.join(root, r["kind"], key), "r", errors="replace") as f:
+            text = f.read()
+    except OSError:
+        return ""
+    if ZERO_SIZE.search(text):
+        return "gerbv draws zero-size apertures, which the standard gives no image"
+    if any(int(n) > 102 for n in MACRO_PARAM.findall(text)):
+        return "gerbv caps aperture-macro parameters at 102"
+    if TRAILING.search(text):
+        return "trailing zeros omitted: gerbv right-aligns short numbers (check by hand)"
+    return ""
+
+
+def main():
+    render, writer, work = sys.argv[1], sys.argv[2], sys.argv[3]
+    root = sys.argv[4] if len(sys.argv) > 4 else os.path.join(os.path.dirname(__file__), "..", "..", "shared",
+                                                                  "testdata")
+    os.makedirs(work, exist_ok=True)
+    only = os.environ.get("ONLY", "")
+    jobs = []
+    for kind in ("gerber", "drill"):
+        base = os.path.join(root, kind)
+        for folder, _, names in sorted(os.walk(base)):
+            for n in sorted(names):
+                if os.path.splitext(n)[1] in SKIP_EXT or n.startswith("README"):
+                    continue
+                rel = os.path.relpath(os.path.join(folder, n), base)
+                if only and only not in rel:
+                    continue
+                jobs.append((render, writer, work, root, kind, rel))
+    saved = os.path.join(work, "results.json")
+    if os.environ.get("REPORT_ONLY"):
+        with open(saved) as f:
+            results = json.load(f)
+    else:
+        with concurrent.futures.ThreadPoolExecutor(int(os.environ.get("JOBS", "4"))) as pool:
+            results = list(pool.map(compare_one, jobs))
+        with open(saved, "w") as f:
+            json.dump(results, f, indent=1)
+
+    sets = {}
+    for r in results:
+        sets.setdefault(r["set"], []).append(r)
+    print(f"{'set':44} {'files':>5} {'cmp':>4} {'<=1%':>5} {'worst %':>8} {'rt cmp':>6} {'rt<=1%':>6}")
+    for name in sorted(sets):
+        rs = sets[name]
+        cmp = [r for r in rs if r["status"] == "compared"]
+        ok = [r for r in cmp if r["share"] <= LIMIT]
+        rt = [r for r in cmp if "round_trip" in r]
+        rt_ok = [r for r in rt if r["round_trip"] <= LIMIT]
+        worst = max((r["share"] for r in cmp), default=0)
+        print(f"{name:44} {len(rs):5} {len(cmp):4} {len(ok):5} {worst:8.2f} {len(rt):6} {len(rt_ok):6}")
+    for kind in ("gerber", "drill"):
+        cmp = [r for r in results if r["kind"] == kind and r["status"] == "compared"]
+        ok = [r for r in cmp if r["share"] <= LIMIT]
+        line = f"{kind}: {len(ok)} of {len(cmp)} layers within {LIMIT:g} %"
+        if cmp:
+            line += f" ({100 * len(ok) / len(cmp):.1f} %)"
+        rt = [r for r in cmp if "round_trip" in r]
+        if kind == "gerber":
+            rt_ok = [r for r in rt if r["round_trip"] <= LIMIT]
+            line += f"; round trip {len(rt_ok)} of {len(rt)}"
+            if rt:
+                line += f" ({100 * len(rt_ok) / len(rt):.1f} %)"
+        print(line)
+    print("\nworst layers (share of mismatched pixels, %):")
+    cmp = sorted((r for r in results if r["status"] == "compared"), key=lambda r: -r["share"])
+    for r in cmp[:40]:
+        if r["share"] <= LIMIT:
+            break
+        why = reason(r, root)
+        print(f"  {r['share']:7.2f}  {r['kind']}/{r['file']}" + (f"  [gerbv wrong: {why}]" if why else ""))
+    above = [r for r in cmp if r["share"] > LIMIT and r["kind"] == "gerber"]
+    explained = [r for r in above if reason(r, root) and "check by hand" not in reason(r, root)]
+    unsure = [r for r in above if "check by hand" in reason(r, root)]
+    print(f"gerber layers above {LIMIT:g} %: {len(above)}, of them gerbv's fault by the list: {len(explained)}, "
+          f"to check by hand: {len(unsure)}")
+    print("\nworst round trips (gerbv's picture of the written file against the original's, %):")
+    rts = sorted((r for r in results if "round_trip" in r), key=lambda r: -r["round_trip"])
+    for r in rts[:25]:
+        if r["round_trip"] <= LIMIT:
+            break
+        print(f"  {r['round_trip']:7.2f}  {r['kind']}/{r['file']}")
+    missing = [r for r in results if r["status"] != "compared"]
+    print(f"\nnot compared: {len(missing)} files (" +
+          ", ".join(f"{s}: {sum(1 for r in missing if r['status'] == s)}"
+                    for s in sorted({r['status'] for r in missing})) + ")")
+
+
+if __name__ == "__main__":
+    main()
