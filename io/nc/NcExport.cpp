@@ -685,9 +685,22 @@ void CExportNC::WriteMillPath(const CDbMillPath& item)
     WriteMillVertices(item, item.GetCompensation());
 }
 
+// What the machine cuts: the drawn rout with its lead-in, overshoot and tab gaps. The machine
+// offsets it by the tool itself (the G41/G42 the writers put before it), so it is not
+// compensated here.
+std::unique_ptr<IMillRout> CExportNC::OutputRout(const CDbMillPath& item)
+{
+    const IMillRout* drawn = item.GetPath();
+    if (!drawn)
+        return nullptr;
+    return drawn->MakeOffsetRout(item.GetToolSize(), item.CompensationAmount(), item.GetPlungeLength(),
+                                 item.GetPlungeAngle(), item.GetOvershoot(), true, false);
+}
+
 void CExportNC::WriteMillVertices(const CDbMillPath& item, int side)
 {
-    const IMillRout* rout = item.GetPath();
+    const std::unique_ptr<IMillRout> built = OutputRout(item);
+    const IMillRout* rout = built ? built.get() : item.GetPath();
     if (!rout)
         return;
     const std::vector<tagMILLMOVE> moves = rout->Moves();

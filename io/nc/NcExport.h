@@ -16,6 +16,7 @@
 class CDbInstance;
 class CDbItem;
 class CDbMillPath;
+class IMillRout;
 class CLayer;
 class CLayerTable;
 class CNCTool;
@@ -155,6 +156,7 @@ protected:
     TPt<long long> WriteXY(const TPt<int>& p, bool full);
     bool SameOutput(const TPt<long long>& a, const TPt<long long>& b) const;
     void WriteMillVertices(const CDbMillPath& item, int side);
+    static std::unique_ptr<IMillRout> OutputRout(const CDbMillPath& item);
     std::string CutMessage(const std::string& text) const;
     void Line(const std::string& text) { m_out += text, m_out += "\r\n"; }
     void BuildToolMap();

@@ -491,6 +491,8 @@ CNCTool* CNCImport::DefineTool(int number, bool defined, int size, double plunge
     CNCToolTable* table = TargetTable();
     if (!table)
         return nullptr;
+    if (number == 0 && defined && size != 0)
+        m_definedZero = true;
     CNCTool* tool = table->FindTool(number);
     if (tool) {
         if (!defined)
@@ -527,6 +529,9 @@ CNCTool* CNCImport::DefineTool(int number, bool defined, int size, double plunge
 void CNCImport::CheckNoTool()
 {
     if (m_quiet || m_tool != 0 || m_noToolSuppressed || m_noToolAnswered)
+        return;
+    // A T0 that the header defined with a size is a tool like any other.
+    if (const CNCToolTable* table = TargetTable(); table && table->FindTool(0) && m_definedZero)
         return;
     CMessageBoxEx box("Warning", "No tool defined for block (" + m_line + ").\nContinue importing " + m_name + "?",
                       {"Yes", "No"}, true, m_noToolSuppressed);
@@ -838,7 +843,7 @@ std::string BareTableName(const std::string& name)
     return base.empty() ? std::string("NC") : base;
 }
 
-void RunImport(std::string* data, const std::string& path, CLayer& layer, tagFILEFORMAT& format, bool quiet,
+bool RunImport(std::string* data, const std::string& path, CLayer& layer, tagFILEFORMAT& format, bool quiet,
                CNCToolTable* toolTable, bool batch, bool keepTable, const tagNCIMPORTOPTIONS& options)
 {
     ImportTempTable();
@@ -880,7 +885,7 @@ void RunImport(std::string* data, const std::string& path, CLayer& layer, tagFIL
         reader = std::make_unique<CNCImportSiebMeyer>(*into, format, options);
     else if (format.dialect == kNcExcellon || format.dialect == kNcExcellon2 || format.dialect == kNcTakeuchi)
         reader = std::make_unique<CNCImport>(*into, format, options, batch);
-    bool aborted = false;
+    bool aborted = false, thrown = false;
     CCommandAbortException abort;
     if (reader) {
         bool open = false;
@@ -891,10 +896,11 @@ void RunImport(std::string* data, const std::string& path, CLayer& layer, tagFIL
         if (open) {
             try {
                 reader->Import();
+                aborted = reader->Aborted();
             } catch (const CCommandAbortException& e) {
                 // What was read stays, also on the temporary layer; the abort is passed on after.
                 abort = e;
-                aborted = true;
+                aborted = thrown = true;
             }
         }
         reader.reset();
@@ -917,20 +923,21 @@ void RunImport(std::string* data, const std::string& path, CLayer& layer, tagFIL
         layer.extents = TRct<int>(0, 0, 0, 0);
     if (CNCToolTable* table = layer.GetNCToolTable())
         table->CompactExportOrder();
-    if (aborted)
+    if (aborted && thrown)
         throw abort;
+    return !aborted;
 }
 
 }  // namespace
 
-void ImportNCFile(const std::string& path, CLayer& layer, tagFILEFORMAT& format, bool quiet, CNCToolTable* toolTable,
+bool ImportNCFile(const std::string& path, CLayer& layer, tagFILEFORMAT& format, bool quiet, CNCToolTable* toolTable,
                   bool batch, bool keepTable, const tagNCIMPORTOPTIONS& options)
 {
-    RunImport(nullptr, path, layer, format, quiet, toolTable, batch, keepTable, options);
+    return RunImport(nullptr, path, layer, format, quiet, toolTable, batch, keepTable, options);
 }
 
-void ImportNCData(std::string data, const std::string& name, CLayer& layer, tagFILEFORMAT& format, bool quiet,
+bool ImportNCData(std::string data, const std::string& name, CLayer& layer, tagFILEFORMAT& format, bool quiet,
                   CNCToolTable* toolTable, bool batch, bool keepTable, const tagNCIMPORTOPTIONS& options)
 {
-    RunImport(&data, name, layer, format, quiet, toolTable, batch, keepTable, options);
+    return RunImport(&data, name, layer, format, quiet, toolTable, batch, keepTable, options);
 }

@@ -243,4 +243,38 @@ TEST_F(ExcellonReaderTest, HostileBytesEndWithoutStrayItems)
     EXPECT_EQ(ItemsOfType(ITEM_DRILL).size(), 0u);
 }
 
+// Units codes inside the M48 header are header statements: the header goes on after them.
+TEST_F(ExcellonReaderTest, UnitsCodesInTheHeader)
+{
+    format.integerDigits = 2, format.decimalDigits = 4, format.zeroSuppression = kZeroLeading;
+    EXPECT_EQ(Read("%\nM48\nM72\n;FILE_FORMAT=2:4\nINCH,TZ\nT01C0.0240\nT02C0.0335\n%\nT01\nX16910Y10810\nT02\nX15010Y12410\nM30\n"),
+              "");
+    EXPECT_EQ(LogCount("No tool defined"), 0);
+    ASSERT_EQ(ItemsOfType(ITEM_DRILL).size(), 2u);
+    EXPECT_EQ(ItemsOfType(ITEM_DRILL)[0]->GetLocation(), TPt<int>(4295140, 2745740));
+    ASSERT_NE(Tools()->FindTool(2), nullptr);
+
+    m_layer->Clear(false);
+    m_layer->Init(false);
+    format.metric = 0;
+    EXPECT_EQ(Read("M48\nM71,LZ\nT1C1.0\n%\nT1\nX0125Y015\nM30\n"), "");
+    EXPECT_EQ(format.metric, 1);
+    ASSERT_EQ(ItemsOfType(ITEM_DRILL).size(), 1u);
+    EXPECT_EQ(ItemsOfType(ITEM_DRILL)[0]->GetLocation(), TPt<int>(125000, 150000));
+}
+
+// A T0 that the header gave a size is a tool; an import stopped by the answer No is a failure.
+TEST_F(ExcellonReaderTest, ToolZeroAndAbortedReads)
+{
+    EXPECT_TRUE(ImportNCData("M48\nT0C0.006\nT1C0.012\n%\nT0\nX10000Y10000\nT1\nX20000Y10000\nM30\n", "t0.drl", *m_layer,
+                             format, false, nullptr, true, false, options));
+    EXPECT_EQ(ItemsOfType(ITEM_DRILL).size(), 2u);
+
+    m_layer->Clear(false);
+    m_layer->Init(false);
+    // No tool at all: the batch answer No stops the read, and the read says so.
+    EXPECT_FALSE(ImportNCData("M48\n%\nX10000Y10000\nX20000Y10000\nM30\n", "none.drl", *m_layer, format, false, nullptr,
+                              true, false, options));
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "NcReaderFixture.h"
 #include "io/nc/NcExport.h"
+#include "nc/millpath/MillPath.h"
+#include "nc/tools/MillTab.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 
@@ -319,6 +321,58 @@ TEST_F(NcWriterTest, ProgramsReadBackToTheSameItems)
             EXPECT_LE(std::abs(after[i]->GetLocation().x - before[i]->GetLocation().x), unit) << i;
             EXPECT_LE(std::abs(after[i]->GetLocation().y - before[i]->GetLocation().y), unit) << i;
         }
+        again->Clear(false);
+        again->Init(false);
+    }
+}
+
+// The machine cuts the built path: a rout with two break tabs is written, and reads back, with
+// the two gaps left standing.
+TEST_F(NcWriterTest, TabGapsReachTheProgram)
+{
+    m_design->AddMillTab(NamedTab("Break", TAB_BREAK));
+    Read("T1C0.1\nG00X0.0Y0.0\nM15\nG01X4.0Y0.0\nX4.0Y2.0\nX0.0Y2.0\nM16\n");
+    ASSERT_EQ(ItemsOfType(ITEM_MILL_PATH).size(), 1u);
+    CDbItem* rout = ItemsOfType(ITEM_MILL_PATH)[0];
+    CMillPath* drawn = MillPathOf(rout);
+    ASSERT_NE(drawn, nullptr);
+    const int tool = m_layer->GetNCToolSize(1);
+    // On the bottom side and on the right side.
+    ASSERT_TRUE(drawn->AddTab(TPt<int>(2 * 2540000, 0), StringId("Break"), tool));
+    ASSERT_TRUE(drawn->AddTab(TPt<int>(4 * 2540000, 2540000), StringId("Break"), tool));
+    static_cast<CDbMillPath*>(rout)->DiscardOffsetPath(true);
+    const CMillTab* def = m_design->FindMillTab(StringId("Break"));
+    ASSERT_NE(def, nullptr);
+    const int gap = def->EffectiveSize(tool) + tool;
+
+    for (int dialect : {kNcExcellon2, kNcSiebMeyer3000}) {
+        SCOPED_TRACE(dialect);
+        tagFILEFORMAT out = format;
+        out.dialect = dialect;
+        out.metric = dialect == kNcSiebMeyer3000 ? 1 : 0;
+        out.zeroSuppression = dialect == kNcSiebMeyer3000 ? kZeroNone : kZeroLeading;
+        out.integerDigits = 3;
+        out.decimalDigits = out.metric ? 3 : 4;
+        const std::string text = Write(out);
+        CLayer* again = m_design->GetLayer(1);
+        tagFILEFORMAT in = out;
+        ImportNCData(text, "again.drl", *again, in, true, nullptr, true, false, options);
+        // Three cut pieces; what they cut is the drawn length less the two gaps.
+        std::vector<const CMillPath*> pieces;
+        double length = 0;
+        for (int64_t k = 0; k < again->GetSlotCount(); ++k)
+            if (CDbItem* it = again->GetItem(static_cast<int>(k)); it && it->GetType() == ITEM_MILL_PATH) {
+                pieces.push_back(MillPathOf(it));
+                length += MillPathOf(it)->GetLength() * 2540000.0;
+            }
+        EXPECT_EQ(pieces.size(), 3u) << text;
+        EXPECT_NEAR(length, 8.0 * 2540000 - 2.0 * gap, 600.0) << text;
+        // No cut passes over a tab.
+        for (const CMillPath* p : pieces)
+            for (const TPt<int> tab : {TPt<int>(2 * 2540000, 0), TPt<int>(4 * 2540000, 2540000)}) {
+                TPt<int> near;
+                EXPECT_GT(p->DistanceToPath(tab, near), gap / 2 - 600) << text;
+            }
         again->Clear(false);
         again->Init(false);
     }
