@@ -4,8 +4,8 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
-#include <tuple>
 #include <strings.h>
+#include <tuple>
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"

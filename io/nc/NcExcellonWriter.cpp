@@ -129,9 +129,9 @@ protected:
             return;
         bool warned = false;
         const int highest = m_table->GetMaxToolNumber();
-        for (int n = 1; n <= highest; ++n) {
+        for (int n = 0; n <= highest; ++n) {
             const CNCTool* t = m_table->FindTool(n);
-            if (!t || t->isPatternTool || t->pattern)
+            if (!t || t->isPatternTool || t->pattern || (n == 0 && MapTool(0) == 0))
                 continue;
             if ((t->type == NC_TOOL_DRILL && !m_options.drillData) || (t->type == NC_TOOL_MILL && !m_options.millData))
                 continue;

@@ -375,8 +375,12 @@ void CExportNC::Run(CLayer& layer, const tagFILEFORMAT& format, std::string& tex
 void CExportNC::BuildToolMap()
 {
     m_map.clear();
-    if (!m_options.renumberTools || !m_table)
+    if (!m_table)
         return;
+    if (!m_options.renumberTools) {
+        MapToolZero();
+        return;
+    }
     std::vector<CNCTool*> order;
     for (int i = 0; i < m_table->GetToolCount(); ++i)
         if (m_table->GetToolAt(i)->exportOrder > 0)
@@ -388,6 +392,26 @@ void CExportNC::BuildToolMap()
         if (t->number != counter)
             m_map.emplace_back(t->number, counter);
         ++counter;
+    }
+    MapToolZero();
+}
+
+// A file's T0 unloads the tool: a tool 0 with hits is written under the lowest number that no
+// other tool is written under.
+void CExportNC::MapToolZero()
+{
+    const CNCTool* zero = m_table->FindTool(0);
+    if (!zero || zero->hitCount == 0 || MapTool(0) != 0)
+        return;
+    for (int n = 1; n < 1000; ++n) {
+        bool taken = false;
+        for (int i = 0; i < m_table->GetToolCount() && !taken; ++i)
+            taken = MapTool(m_table->GetToolAt(i)->number) == n;
+        if (!taken) {
+            m_map.emplace_back(0, n);
+            AddLogLine("Tool 0 written as tool " + std::to_string(n) + ".", LOG_WARNING);
+            return;
+        }
     }
 }
 

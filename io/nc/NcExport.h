@@ -160,6 +160,7 @@ protected:
     std::string CutMessage(const std::string& text) const;
     void Line(const std::string& text) { m_out += text, m_out += "\r\n"; }
     void BuildToolMap();
+    void MapToolZero();
     CNCTool* Tool(int number) const;
 
     tagNCEXPORTOPTIONS m_options;

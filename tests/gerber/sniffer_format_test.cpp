@@ -266,22 +266,26 @@ TEST_F(SnifferTest, StatedDrillFormats)
         int metric, zeros, m, n;
         bool guessed;
     } cases[] = {
-        {"Eagle: leading %, M72 and a comment", "%\nM48\nM72\n;FILE_FORMAT=2:4\nINCH,TZ\nT01C0.0240\n%\nT01\nX16910Y10810\nX15010Y12410\nM30\n",
-         0, kZeroLeading, 2, 4, false},
+        {"Eagle: leading %, M72 and a comment",
+         "%\nM48\nM72\n;FILE_FORMAT=2:4\nINCH,TZ\nT01C0.0240\n%\nT01\nX16910Y10810\nX15010Y12410\nM30\n", 0,
+         kZeroLeading, 2, 4, false},
         {"Altium: comment after the units", "M48\nINCH,TZ\n;FILE_FORMAT=2:3\n%\nT01\nX1691Y1081\nX1501Y1241\nM30\n", 0,
          kZeroLeading, 2, 3, false},
-        {"Altium metric", "M48\n;FILE_FORMAT=4:4\nMETRIC,LZ\n%\nT01\nX00123Y0045\nX0022Y0031\nM30\n", 1, kZeroTrailing, 4,
-         4, false},
-        {"malformed comments are ignored", "M48\n;FILE_FORMAT  4:4\n;FILE_FORMAT = 4 : f\nMETRIC,LZ\n%\nX00123Y0045\nX0022Y0031\n",
-         1, kZeroTrailing, 3, 3, false},
-        {"KiCad", "M48\n;FORMAT={2:4/ absolute / inch / suppress leading zeros}\nFMAT,2\nINCH\n%\nX16910Y10810\nX1501Y1241\n", 0,
+        {"Altium metric", "M48\n;FILE_FORMAT=4:4\nMETRIC,LZ\n%\nT01\nX00123Y0045\nX0022Y0031\nM30\n", 1, kZeroTrailing,
+         4, 4, false},
+        {"malformed comments are ignored",
+         "M48\n;FILE_FORMAT  4:4\n;FILE_FORMAT = 4 : f\nMETRIC,LZ\n%\nX00123Y0045\nX0022Y0031\n", 1, kZeroTrailing, 3,
+         3, false},
+        {"KiCad",
+         "M48\n;FORMAT={2:4/ absolute / inch / suppress leading zeros}\nFMAT,2\nINCH\n%\nX16910Y10810\nX1501Y1241\n", 0,
          kZeroLeading, 2, 4, false},
         {"explicit digits", "M48\nMETRIC,TZ,000.000\n%\nX16910Y10810\nX15010Y12410\n", 1, kZeroLeading, 3, 3, false},
         {"inch default", "M48\nINCH,TZ\n%\nX16910Y10810\nX15010Y12410\n", 0, kZeroLeading, 2, 4, false},
         {"metric default", "M48\nMETRIC,LZ\n%\nX01691Y01081\nX0150Y0124\n", 1, kZeroTrailing, 3, 3, false},
-        {"M71 after the header", "M48\n%\nM71\nX40500Y6270\nY3730\n", 1, kZeroLeading, 3, 3, false},
+        {"M71 after the header", "M48\n%\nM71\nX40500Y6270\nX37000Y8960\nY14040\n", 1, kZeroLeading, 3, 3, false},
         {"M71,TZ", "M48\nM71,TZ\nFMAT,2\n%\nX40500Y6270\nY3730\n", 1, kZeroLeading, 3, 3, false},
-        {"M72 before M48", "M72\nM48\nT1C0.012\n%\nT1\nX16910Y10810\nX15010Y12410\n", 0, kZeroLeading, 2, 4, false},
+        {"M72 before M48", "M72\nM48\nT1C0.012\n%\nT1\nX16910Y10810\nX1501Y1241\nX250Y12410\n", 0, kZeroLeading, 2, 4,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -247,7 +247,8 @@ TEST_F(ExcellonReaderTest, HostileBytesEndWithoutStrayItems)
 TEST_F(ExcellonReaderTest, UnitsCodesInTheHeader)
 {
     format.integerDigits = 2, format.decimalDigits = 4, format.zeroSuppression = kZeroLeading;
-    EXPECT_EQ(Read("%\nM48\nM72\n;FILE_FORMAT=2:4\nINCH,TZ\nT01C0.0240\nT02C0.0335\n%\nT01\nX16910Y10810\nT02\nX15010Y12410\nM30\n"),
+    EXPECT_EQ(Read("%\nM48\nM72\n;FILE_FORMAT=2:4\nINCH,TZ\nT01C0.0240\nT02C0.0335\n%"
+                   "\nT01\nX16910Y10810\nT02\nX15010Y12410\nM30\n"),
               "");
     EXPECT_EQ(LogCount("No tool defined"), 0);
     ASSERT_EQ(ItemsOfType(ITEM_DRILL).size(), 2u);
@@ -266,8 +267,8 @@ TEST_F(ExcellonReaderTest, UnitsCodesInTheHeader)
 // A T0 that the header gave a size is a tool; an import stopped by the answer No is a failure.
 TEST_F(ExcellonReaderTest, ToolZeroAndAbortedReads)
 {
-    EXPECT_TRUE(ImportNCData("M48\nT0C0.006\nT1C0.012\n%\nT0\nX10000Y10000\nT1\nX20000Y10000\nM30\n", "t0.drl", *m_layer,
-                             format, false, nullptr, true, false, options));
+    EXPECT_TRUE(ImportNCData("M48\nT0C0.006\nT1C0.012\n%\nT0\nX10000Y10000\nT1\nX20000Y10000\nM30\n", "t0.drl",
+                             *m_layer, format, false, nullptr, true, false, options));
     EXPECT_EQ(ItemsOfType(ITEM_DRILL).size(), 2u);
 
     m_layer->Clear(false);

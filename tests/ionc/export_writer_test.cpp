@@ -345,8 +345,9 @@ TEST_F(NcWriterTest, TabGapsReachTheProgram)
     ASSERT_NE(def, nullptr);
     const int gap = def->EffectiveSize(tool) + tool;
 
-    for (int dialect : {kNcExcellon2, kNcSiebMeyer3000}) {
+    for (int dialect : {kNcExcellon2, kNcSiebMeyer3000, kNcExcellon2}) {
         SCOPED_TRACE(dialect);
+        ASSERT_EQ(ItemsOfType(ITEM_MILL_PATH).size(), 1u);
         tagFILEFORMAT out = format;
         out.dialect = dialect;
         out.metric = dialect == kNcSiebMeyer3000 ? 1 : 0;
@@ -366,7 +367,7 @@ TEST_F(NcWriterTest, TabGapsReachTheProgram)
                 length += MillPathOf(it)->GetLength() * 2540000.0;
             }
         EXPECT_EQ(pieces.size(), 3u) << text;
-        EXPECT_NEAR(length, 8.0 * 2540000 - 2.0 * gap, 600.0) << text;
+        EXPECT_NEAR(length, 10.0 * 2540000 - 2.0 * gap, 600.0) << text;
         // No cut passes over a tab.
         for (const CMillPath* p : pieces)
             for (const TPt<int> tab : {TPt<int>(2 * 2540000, 0), TPt<int>(4 * 2540000, 2540000)}) {
