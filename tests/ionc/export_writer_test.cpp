@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "NcReaderFixture.h"
+#include "io/gerber/BlockReader.h"
+#include "io/gerber/Sniffer.h"
 #include "io/nc/NcExport.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/tools/MillTab.h"
@@ -376,6 +378,71 @@ TEST_F(NcWriterTest, TabGapsReachTheProgram)
             }
         again->Clear(false);
         again->Init(false);
+    }
+}
+
+// Trailing zeros dropped, the reader counts digits from the left: a coordinate wider than the
+// format widens it, stated in the header, and the file reads back at its true place; where the
+// header cannot state it, the export stops naming the layer and the value.
+TEST_F(NcWriterTest, WideCoordinatesWidenTheFormat)
+{
+    struct Case {
+        const char* program;  // read in 2.4 inch, leading zeros suppressed
+        int metric, dialect;
+        const char* units;
+        TPt<int> hit;
+    } const cases[] = {
+        {"T1C0.01\nX150.0Y1.0\n", 0, kNcExcellon2, "INCH,LZ,000.0000", {150 * 2540000, 2540000}},
+        {"T1C0.01\nX59.05512Y1.0\n", 1, kNcExcellon2, "METRIC,LZ,0000.000", {1500 * 100000, 2540000}},
+        {"T1C0.01\nX1.5Y1.0\n", 0, kNcExcellon, "INCH,LZ", {15 * 254000, 2540000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.units);
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        Read(c.program);
+        tagFILEFORMAT out = format;
+        out.dialect = c.dialect;
+        out.metric = c.metric;
+        out.zeroSuppression = kZeroTrailing;
+        out.integerDigits = c.metric ? 3 : 2;
+        out.decimalDigits = c.metric ? 3 : 4;
+        const std::string text = Write(out);
+        EXPECT_TRUE(Has(Lines(text), c.units)) << text;
+        // Read back with what the file states, as opening it does.
+        std::unique_ptr<tagFILEFORMAT> in =
+            SniffFormat([&] { return std::make_unique<CMemoryByteSource>(text); }, "wide.drl", kFormatKindDrill, false,
+                        nullptr);
+        ASSERT_TRUE(in);
+        in->dialect = c.dialect;
+        CLayer* again = m_design->GetLayer(1);
+        ImportNCData(text, "wide.drl", *again, *in, true, nullptr, true, false, options);
+        std::vector<TPt<int>> hits;
+        for (int64_t k = 0; k < again->GetSlotCount(); ++k)
+            if (CDbItem* it = again->GetItem(static_cast<int>(k)); it && it->GetType() == ITEM_DRILL)
+                hits.push_back(it->GetLocation());
+        ASSERT_EQ(hits.size(), 1u) << text;
+        EXPECT_NEAR(hits[0].x, c.hit.x, 300) << text;
+        EXPECT_NEAR(hits[0].y, c.hit.y, 300) << text;
+        again->Clear(false);
+        again->Init(false);
+    }
+
+    // A Takeuchi header states no digits: the export stops instead.
+    m_layer->Clear(false);
+    m_layer->Init(false);
+    Read("T1C0.01\nX150.0Y1.0\n");
+    tagFILEFORMAT out = format;
+    out.dialect = kNcTakeuchi;
+    out.zeroSuppression = kZeroTrailing;
+    std::string text;
+    try {
+        ExportNCLayerText(out, *m_layer, {}, text);
+        ADD_FAILURE() << text;
+    } catch (const CCommandAbortException& e) {
+        EXPECT_EQ(std::string(e.GetReason()),
+                  "Layer 1 (" + m_layer->LyrName + "): the coordinate 150.0000 in does not fit the format 2.4; "
+                  "export stopped.");
     }
 }
 
