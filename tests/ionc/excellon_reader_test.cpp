@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "NcReaderFixture.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 
@@ -276,6 +280,36 @@ TEST_F(ExcellonReaderTest, ToolZeroAndAbortedReads)
     // No tool at all: the batch answer No stops the read, and the read says so.
     EXPECT_FALSE(ImportNCData("M48\n%\nX10000Y10000\nX20000Y10000\nM30\n", "none.drl", *m_layer, format, false, nullptr,
                               true, false, options));
+}
+
+// A loaded program shows, its tools in the colours of their palette slots; nothing takes the
+// black of the background (the second layer's draw colour, palette slot 7, is black).
+TEST_F(ExcellonReaderTest, ALoadedLayerShowsInPaletteColours)
+{
+    std::ifstream in(PRADELIX_TEST_DATA "/../../resources/color.rgb");
+    const std::string rgb{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(rgb.empty());
+    ProgramColors().Read(rgb, "color.rgb");
+    const int black = ProgramColors().IndexFromName("black");
+    GetDesignEnv().BkColor = black;
+    m_design->AssignDefaultColors(0);
+    CLayer* second = m_design->GetLayer(1);
+    ASSERT_EQ(second->DrawColor, static_cast<uint32_t>(GetPaletteColor(7, true)));
+    second->Visibility = 0;
+    ImportNCData("M48\nINCH,TZ\nT1C0.01\nT7C0.02\nT33C0.03\n%\nT1\nX10000Y10000\nT7\nX20000Y10000\nT33\nX30000Y10000\n"
+                 "M30\n",
+                 "two.drl", *second, format, false, nullptr, true, false, options);
+    EXPECT_EQ(second->Visibility, 1);
+    EXPECT_NE(ColorFromIndex(static_cast<int>(second->FlashColor)), ColorFromIndex(black));
+    EXPECT_NE(ColorFromIndex(static_cast<int>(second->DrawColor)), ColorFromIndex(black));
+    const CNCToolTable* tools = second->GetNCToolTable();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(tools->FindTool(1), nullptr);
+    ASSERT_NE(tools->FindTool(7), nullptr);
+    ASSERT_NE(tools->FindTool(33), nullptr);
+    EXPECT_EQ(ColorFromIndex(tools->FindTool(1)->color), ColorFromIndex(ProgramColors().IndexFromName("green")));
+    EXPECT_EQ(ColorFromIndex(tools->FindTool(7)->color), ColorFromIndex(GetPaletteColor(8, true)));
+    EXPECT_EQ(tools->FindTool(33)->color, tools->FindTool(1)->color);
 }
 
 }  // namespace

@@ -410,9 +410,8 @@ TEST_F(NcWriterTest, WideCoordinatesWidenTheFormat)
         const std::string text = Write(out);
         EXPECT_TRUE(Has(Lines(text), c.units)) << text;
         // Read back with what the file states, as opening it does.
-        std::unique_ptr<tagFILEFORMAT> in =
-            SniffFormat([&] { return std::make_unique<CMemoryByteSource>(text); }, "wide.drl", kFormatKindDrill, false,
-                        nullptr);
+        std::unique_ptr<tagFILEFORMAT> in = SniffFormat([&] { return std::make_unique<CMemoryByteSource>(text); },
+                                                        "wide.drl", kFormatKindDrill, false, nullptr);
         ASSERT_TRUE(in);
         in->dialect = c.dialect;
         CLayer* again = m_design->GetLayer(1);
@@ -441,8 +440,9 @@ TEST_F(NcWriterTest, WideCoordinatesWidenTheFormat)
         ADD_FAILURE() << text;
     } catch (const CCommandAbortException& e) {
         EXPECT_EQ(std::string(e.GetReason()),
-                  "Layer 1 (" + m_layer->LyrName + "): the coordinate 150.0000 in does not fit the format 2.4; "
-                  "export stopped.");
+                  "Layer 1 (" + m_layer->LyrName +
+                      "): the coordinate 150.0000 in does not fit the format 2.4; "
+                      "export stopped.");
     }
 }
 
