@@ -49,6 +49,8 @@ protected:
     bool Metric() const { return m_format->metric != 0; }
     int N() const { return std::clamp(m_format->decimalDigits, 0, 7); }
 
+    int HighestToolNumber() const override { return 99; }
+
     long long ToOutputInteger(long long value) const override
     {
         double v = static_cast<double>(value) / 2540000.0;

@@ -396,22 +396,40 @@ void CExportNC::BuildToolMap()
     MapToolZero();
 }
 
-// A file's T0 unloads the tool: a tool 0 with hits is written under the lowest number that no
-// other tool is written under.
+// A file's T0 unloads the tool, and a number above the dialect's highest loses its size: such a
+// tool with hits is written under the lowest number in range that no other tool is written
+// under; when none is free the export stops.
 void CExportNC::MapToolZero()
 {
-    const CNCTool* zero = m_table->FindTool(0);
-    if (!zero || zero->hitCount == 0 || MapTool(0) != 0)
-        return;
-    for (int n = 1; n < 1000; ++n) {
-        bool taken = false;
-        for (int i = 0; i < m_table->GetToolCount() && !taken; ++i)
-            taken = MapTool(m_table->GetToolAt(i)->number) == n;
-        if (!taken) {
-            m_map.emplace_back(0, n);
-            AddLogLine("Tool 0 written as tool " + std::to_string(n) + ".", LOG_WARNING);
-            return;
+    const int highest = HighestToolNumber();
+    const int count = m_table->GetToolCount();
+    for (int i = 0; i < count; ++i) {
+        const CNCTool* t = m_table->GetToolAt(i);
+        const int written = MapTool(t->number);
+        if (t->isPatternTool || t->hitCount == 0 || (written >= 1 && written <= highest))
+            continue;
+        int free = 0;
+        for (int n = 1; n <= highest && free == 0; ++n) {
+            bool taken = false;
+            for (int k = 0; k < count && !taken; ++k) {
+                const CNCTool* o = m_table->GetToolAt(k);
+                taken = (o->hitCount > 0 || m_options.exportUnusedTools) && MapTool(o->number) == n;
+            }
+            if (!taken)
+                free = n;
         }
+        if (free == 0) {
+            const std::string text = "Layer " + std::to_string(m_layer->GetNumber() + 1) + ": tool " +
+                std::to_string(t->number) + " has no free tool number from 1 to " + std::to_string(highest) +
+                " in this format; export stopped.";
+            throw CCommandAbortException(text.c_str());
+        }
+        auto at = std::find_if(m_map.begin(), m_map.end(), [&](const auto& e) { return e.first == t->number; });
+        if (at != m_map.end())
+            at->second = free;
+        else
+            m_map.emplace_back(t->number, free);
+        AddLogLine("Tool " + std::to_string(t->number) + " written as tool " + std::to_string(free) + ".", LOG_WARNING);
     }
 }
 

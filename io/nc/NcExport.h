@@ -127,6 +127,8 @@ protected:
     virtual void ClosePanelRepeat() = 0;
     virtual bool SelectTool(int tool, double feed, int index) = 0;
     virtual long long ToOutputInteger(long long value) const = 0;
+    // The highest tool number the dialect's tool table holds.
+    virtual int HighestToolNumber() const = 0;
     // An output integer as the file writes it.
     virtual std::string FormatInteger(long long n) const = 0;
     std::string FormatCoordinate(long long value) const { return FormatInteger(ToOutputInteger(value)); }

@@ -2,8 +2,10 @@
 // the file put in place whole, and programs that read back to the same items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "NcReaderFixture.h"
 #include "io/gerber/BlockReader.h"
@@ -443,6 +445,83 @@ TEST_F(NcWriterTest, WideCoordinatesWidenTheFormat)
                   "Layer 1 (" + m_layer->LyrName +
                       "): the coordinate 150.0000 in does not fit the format 2.4; "
                       "export stopped.");
+    }
+}
+
+// Tools outside a dialect's range (T0 unloads the tool; Excellon holds 1-99, Sieb & Meyer 1000
+// 1-15 and 3000 1-30) are written under free numbers in range, so every item reads back in its
+// kind, at its place, with its tool's size; with no number free the export stops.
+TEST_F(NcWriterTest, EveryToolAndItemKindReadsBack)
+{
+    Read("M48\nINCH,TZ\nT0C0.006\nT1C0.01\nT16C0.02\nT31C0.03\nT100C0.04\n%\nT0\nX10000Y10000\nT1\nX20000Y10000\n"
+         "X60000Y10000G84X000100\nM97,"
+         "AB\nX70000Y10000\nT16\nX30000Y10000\nT31\nX40000Y10000\nT100\nX50000Y10000\nM30\n");
+    struct Item {
+        int type;
+        TPt<int> at;
+        int size;
+        bool operator<(const Item& o) const
+        {
+            return std::tie(type, at.x, at.y, size) < std::tie(o.type, o.at.x, o.at.y, o.size);
+        }
+    };
+    auto itemsOf = [](CLayer& layer) {
+        std::vector<Item> out;
+        for (int64_t k = 0; k < layer.GetSlotCount(); ++k)
+            if (CDbItem* it = layer.GetItem(static_cast<int>(k)); it && it->IsNC())
+                out.push_back({it->GetType(), it->GetLocation(), layer.GetNCToolSize(it->GetTool())});
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<Item> read = itemsOf(*m_layer);
+    ASSERT_EQ(read.size(), 7u);
+    ASSERT_EQ(std::count_if(read.begin(), read.end(), [](const Item& i) { return i.type == ITEM_DRILL; }), 5);
+    for (int dialect : {kNcExcellon2, kNcSiebMeyer1000, kNcSiebMeyer3000}) {
+        SCOPED_TRACE(dialect);
+        tagFILEFORMAT out = format;
+        out.dialect = dialect;
+        if (dialect != kNcExcellon2) {
+            out.metric = 1;
+            out.zeroSuppression = kZeroNone;
+            out.integerDigits = 3;
+            out.decimalDigits = 3;
+        }
+        const std::string text = Write(out);
+        CLayer* again = m_design->GetLayer(1);
+        tagFILEFORMAT in = out;
+        ImportNCData(text, "again.drl", *again, in, true, nullptr, true, false, options);
+        const std::vector<Item> back = itemsOf(*again);
+        ASSERT_EQ(back.size(), read.size()) << text;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(back[i].type, read[i].type) << text;
+            EXPECT_EQ(back[i].at, read[i].at) << text;
+            // Sieb & Meyer sizes are hundredths of a millimetre.
+            EXPECT_NEAR(back[i].size, read[i].size, dialect == kNcExcellon2 ? 0 : 500) << text;
+        }
+        again->Clear(false);
+        again->Init(false);
+    }
+
+    // Sixteen tools with hits do not fit Sieb & Meyer 1000.
+    m_layer->Clear(false);
+    m_layer->Init(false);
+    std::string program = "M48\nINCH,TZ\n";
+    for (int t = 1; t <= 16; ++t)
+        program += "T" + std::to_string(t) + "C0.0" + std::to_string(10 + t) + "\n";
+    program += "%\n";
+    for (int t = 1; t <= 16; ++t)
+        program += "T" + std::to_string(t) + "\nX" + std::to_string(t * 10000) + "Y10000\n";
+    Read(program + "M30\n");
+    tagFILEFORMAT out = format;
+    out.dialect = kNcSiebMeyer1000;
+    out.metric = 1;
+    std::string text;
+    try {
+        ExportNCLayerText(out, *m_layer, {}, text);
+        ADD_FAILURE() << text;
+    } catch (const CCommandAbortException& e) {
+        EXPECT_EQ(std::string(e.GetReason()),
+                  "Layer 1: tool 16 has no free tool number from 1 to 15 in this format; export stopped.");
     }
 }
 
