@@ -105,21 +105,24 @@ void CompareHoles(CLayer& first, CLayer& again, const tagFILEFORMAT& format, con
     };
     for (const tagHOLE& h : a) {
         const auto [cx, cy] = cell(h.at);
+        // Holes of other tools, or of the same, may stand within a unit: the nearest of the same
+        // size, else the nearest.
         std::size_t found = b.size();
-        for (long long dx = -1; dx <= 1 && found == b.size(); ++dx)
-            for (long long dy = -1; dy <= 1 && found == b.size(); ++dy) {
+        double best = 0;
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy) {
                 auto it = cells.find({cx + dx, cy + dy});
                 if (it == cells.end())
                     continue;
-                // Holes of other tools may stand within a unit: one of the same size first.
-                for (std::size_t j : it->second)
-                    if (!used[j] && b[j].type == h.type && std::abs(static_cast<double>(b[j].at.x) - h.at.x) <= place &&
-                        std::abs(static_cast<double>(b[j].at.y) - h.at.y) <= place &&
-                        (found == b.size() || sameSize(b[j], h))) {
-                        found = j;
-                        if (sameSize(b[j], h))
-                            break;
-                    }
+                for (std::size_t j : it->second) {
+                    const double ex = std::abs(static_cast<double>(b[j].at.x) - h.at.x);
+                    const double ey = std::abs(static_cast<double>(b[j].at.y) - h.at.y);
+                    if (used[j] || b[j].type != h.type || ex > place || ey > place)
+                        continue;
+                    const double d = ex + ey + (sameSize(b[j], h) ? 0 : 4 * place);
+                    if (found == b.size() || d < best)
+                        found = j, best = d;
+                }
             }
         pxfuzz::Require(found != b.size(),
                         "a hole at " + std::to_string(h.at.x) + "," + std::to_string(h.at.y) +
