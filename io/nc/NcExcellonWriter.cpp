@@ -200,7 +200,7 @@ protected:
                 continue;
             if (t->hitCount == 0 && !m_options.exportUnusedTools)
                 continue;
-            if (t->number > 99) {
+            if (MapTool(t->number) > 99) {
                 if (!warned)
                     AddLogLine("Tool number(s) greater than 99 encounter. Not valid in Excellon tool header.",
                                LOG_WARNING);

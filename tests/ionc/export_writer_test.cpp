@@ -453,9 +453,10 @@ TEST_F(NcWriterTest, WideCoordinatesWidenTheFormat)
 // kind, at its place, with its tool's size; with no number free the export stops.
 TEST_F(NcWriterTest, EveryToolAndItemKindReadsBack)
 {
-    Read("M48\nINCH,TZ\nT0C0.006\nT1C0.01\nT16C0.02\nT31C0.03\nT100C0.04\n%\nT0\nX10000Y10000\nT1\nX20000Y10000\n"
-         "X60000Y10000G84X000100\nM97,"
-         "AB\nX70000Y10000\nT16\nX30000Y10000\nT31\nX40000Y10000\nT100\nX50000Y10000\nM30\n");
+    Read("M48\nINCH,TZ\nT0C0.006\nT1C0.01\nT16C0.02\nT31C0.03\nT100C0.04\n%\nT0\nX10000Y10000\n"
+         "T1\nX20000Y10000\nX60000Y10000G84X000100\nM97,AB\nX70000Y10000\n"
+         "T16\nX30000Y10000\nT31\nX40000Y10000\nT100\nX50000Y10000\nM30\n",
+         true);
     struct Item {
         int type;
         TPt<int> at;
@@ -475,6 +476,8 @@ TEST_F(NcWriterTest, EveryToolAndItemKindReadsBack)
     };
     const std::vector<Item> read = itemsOf(*m_layer);
     ASSERT_EQ(read.size(), 7u);
+    // A quiet read keeps tool 100 as it stands (an open renumbers it into 1-99).
+    ASSERT_NE(Tools()->FindTool(100), nullptr);
     ASSERT_EQ(std::count_if(read.begin(), read.end(), [](const Item& i) { return i.type == ITEM_DRILL; }), 5);
     for (int dialect : {kNcExcellon2, kNcSiebMeyer1000, kNcSiebMeyer3000}) {
         SCOPED_TRACE(dialect);
