@@ -790,6 +790,7 @@ private:
             m_f.integerDigits = m_metric ? 3 : 2;
             m_f.decimalDigits = m_metric ? 3 : 4;
             m_digitsKnown = true;
+            m_digitsDefaulted = true;
         }
     }
 
@@ -977,8 +978,14 @@ private:
             m_zeros = zeros;
         }
 
-        // Digits.
-        if (sieb || !m_digitsKnown) {
+        // Digits. Defaults that stand for digits the file does not state give way when every
+        // number keeps all its zeros and is wider than they are.
+        std::size_t widest = 0;
+        for (const DrillText& d : texts)
+            widest = std::max({widest, DigitCount(d.x), DigitCount(d.y)});
+        const bool defaultsTooNarrow = m_digitsDefaulted && !m_f.decimalPoint && zeros == kZeroNone &&
+            widest > static_cast<std::size_t>(m_f.integerDigits + m_f.decimalDigits);
+        if (sieb || !m_digitsKnown || defaultsTooNarrow) {
             int m = 0, n = 0;
             if (m_f.decimalPoint) {
                 for (const DrillText& d : texts)
@@ -1097,6 +1104,7 @@ private:
     int m_zeros = kZeroNone;
     bool m_zerosKnown = false;
     bool m_digitsKnown = false;
+    bool m_digitsDefaulted = false;  // the Excellon defaults for stated units, not stated digits
     int m_mode = kModeAbsolute;
     bool m_modeKnown = false;
 };

@@ -305,6 +305,13 @@ TEST_F(SnifferTest, StatedDrillFormats)
     auto blind = Sniff("%\nT1C0.012\nX16910Y10810\nX15010Y12410\nM30\n", 1);
     ASSERT_TRUE(blind);
     EXPECT_TRUE(blind->HasFlag(kFmtDigitsGuessed));
+    // Units alone, and numbers that keep every zero and are wider than the units' defaults: the
+    // defaults do not stand for their digits, which are guessed.
+    auto wide = Sniff("M48\nINCH\nT1C000.02756\n%\nT1\nX00275648Y00041663\nX00018148Y00050600\nM30\n", 1);
+    ASSERT_TRUE(wide);
+    EXPECT_TRUE(wide->HasFlag(kFmtDigitsGuessed));
+    EXPECT_EQ(wide->zeroSuppression, kZeroNone);
+    EXPECT_EQ(wide->integerDigits + wide->decimalDigits, 8);
 }
 
 }  // namespace

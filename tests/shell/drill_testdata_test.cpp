@@ -116,10 +116,6 @@ TEST_F(DrillTestdataTest, HolesLieOnTheirBoards)
                                                "tracespace-drill-fixtures"};
     // Files whose holes are known to lie off the box, and why.
     const std::vector<std::pair<std::string, std::string>> offBoard{
-        // Units stated, digits not; eight-digit numbers with every zero kept read at ten times
-        // their place in 2.4 (the tool sizes are written 3.5), as the reference viewer reads them.
-        {"HotPi - Drill Data - [Through Hole].drl", "digits not stated"},
-        {"HotPi - Drill Data - [Through Hole] (Unplated).drl", "digits not stated"},
         // Nothing stated; no reading of their digits puts them on the set's Gerber layers, which
         // have another origin or (TRHoles: the TRTop/TRBot layers) are not in the set.
         {"TRHoles.drl", "layers not in the set"},
