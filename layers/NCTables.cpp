@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <strings.h>
+#include <tuple>
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -846,46 +847,49 @@ CDbItem* CLayer::GetNextInOrder(const CDbItem* current, int& order)
 {
     if (Type != LT_NC)
         return nullptr;
-    if (current && order == -1)
+    if (current && order < 0)
         return GetNextUnordered(current);
-    int64_t start = 0;
-    if (current && current->GetType() != ITEM_INSTANCE)
-        start = current->GetStoreIndex() + 1;
-    // The first live NC item after the current one whose order exceeds the current order.
-    CDbItem* item = nullptr;
-    for (int64_t i = start, c = GetSlotCount(); i < c; ++i) {
+    // The walk's place: the order number, items before instances of the same number, then the
+    // place on the layer or in the order list. The next entry is the smallest place beyond it,
+    // wherever it stands on the layer, so order numbers need not rise with the slots.
+    using Place = std::tuple<long long, int, long long>;
+    Place at{order, 1, LLONG_MAX};
+    if (current && current->GetType() == ITEM_INSTANCE) {
+        at = Place{order, 1, -1};
+        for (std::size_t k = 0; k < m_ncOrder.size(); ++k)
+            if (m_ncOrder[k].order == order && m_ncOrder[k].itemIndex == current->GetStoreIndex()) {
+                at = Place{order, 1, static_cast<long long>(k)};
+                break;
+            }
+    } else if (current) {
+        at = Place{order, 0, current->GetStoreIndex()};
+    }
+    CDbItem* best = nullptr;
+    Place bestPlace{LLONG_MAX, 2, LLONG_MAX};
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
-        if (s && s->HasLiveItem() && s->item->IsNC() && OrderOf(s->item) > order) {
-            item = s->item;
-            break;
-        }
+        if (!s || !s->HasLiveItem() || !s->item->IsNC() || OrderOf(s->item) < 0)
+            continue;
+        const Place p{OrderOf(s->item), 0, i};
+        if (at < p && p < bestPlace)
+            best = s->item, bestPlace = p;
     }
-    if (item && OrderOf(item) == order + 1) {
-        order = OrderOf(item);
-        return item;
-    }
-    // An instance of the work layer whose order lies between.
     CLayer* work = m_owner ? m_owner->GetWorkLayer() : nullptr;
-    CDbItem* instance = nullptr;
-    int instanceOrder = INT_MAX;
-    const int upper = item ? OrderOf(item) : INT_MAX;
     if (work)
-        for (const tagNCOrder& e : m_ncOrder) {
-            if (e.order <= order || e.order >= upper || e.order >= instanceOrder)
+        for (std::size_t k = 0; k < m_ncOrder.size(); ++k) {
+            const tagNCOrder& e = m_ncOrder[k];
+            if (e.order < 0 || e.itemIndex < 0 || e.itemIndex >= work->GetSlotCount())
+                continue;
+            const Place p{e.order, 1, static_cast<long long>(k)};
+            if (!(at < p && p < bestPlace))
                 continue;
             CItemSlot* s = work->GetSlot(e.itemIndex);
-            if (s && s->HasLiveItem()) {
-                instance = s->item;
-                instanceOrder = e.order;
-            }
+            if (s && s->HasLiveItem())
+                best = s->item, bestPlace = p;
         }
-    if (item && (!instance || OrderOf(item) < instanceOrder)) {
-        order = OrderOf(item);
-        return item;
-    }
-    if (instance) {
-        order = instanceOrder;
-        return instance;
+    if (best) {
+        order = static_cast<int>(std::get<0>(bestPlace));
+        return best;
     }
     order = -1;
     return GetNextUnordered(nullptr);
@@ -897,7 +901,7 @@ CDbItem* CLayer::GetNextUnordered(const CDbItem* current)
         const int64_t start = current ? current->GetStoreIndex() + 1 : 0;
         for (int64_t i = start, c = GetSlotCount(); i < c; ++i) {
             CItemSlot* s = GetSlot(i);
-            if (s && s->HasLiveItem() && s->item->IsNC() && OrderOf(s->item) == -1)
+            if (s && s->HasLiveItem() && s->item->IsNC() && OrderOf(s->item) < 0)
                 return s->item;
         }
     }
@@ -911,7 +915,7 @@ CDbItem* CLayer::GetNextUnordered(const CDbItem* current)
             continue;
         if (!PartLinks().BlockHasItemsOnLayers(s->item, {number}))
             continue;
-        if (GetNCOrder(*s->item) == -1)
+        if (GetNCOrder(*s->item) < 0)
             return s->item;
     }
     return nullptr;

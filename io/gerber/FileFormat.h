@@ -52,6 +52,7 @@ constexpr std::uint32_t kFmtOptimizePolarity = 0x4;  // writer
 constexpr std::uint32_t kFmtOwnCopy = 0x8;  // a layer's own copy; assignment never changes it in the target
 constexpr std::uint32_t kFmtSRToCustoms = 0x10;  // reader, with kFmtFlattenSR: each SR block becomes a custom
 constexpr std::uint32_t kFmtFlattenCustoms = 0x20;  // writer: customs written as their items
+constexpr std::uint32_t kFmtDigitsGuessed = 0x40;  // sniffer, drill: digits from the coordinates, not stated
 constexpr std::uint32_t kFmtNotDetermined = 0x80000000u;  // sniffer: digits, mode or zeros not found
 constexpr std::uint32_t kFmtDefaultFlags = kFmtFlattenSR | kFmtSRToCustoms;
 

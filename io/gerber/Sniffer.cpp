@@ -613,6 +613,7 @@ public:
         m_f = EnvFormats().Input(kFormatKindDrill);
         m_f.characterSet = charset;
         m_f.kind = kFormatKindDrill;
+        m_f.SetFlag(kFmtDigitsGuessed, false);
 
         std::vector<std::string> lines;
         std::string line;
@@ -642,7 +643,9 @@ private:
             if (u == "M48") {
                 int fmat = 0;
                 bool evidence = false;
-                for (const std::string& h : lines) {
+                // The header that M48 opens, up to the "%" that closes it (a "%" before M48 does not).
+                for (std::size_t k = i + 1; k < lines.size(); ++k) {
+                    const std::string& h = lines[k];
                     if (h == "%")
                         break;
                     const std::string hu = Upper(h);
@@ -650,7 +653,7 @@ private:
                         fmat = 1;
                     else if (Contains(hu, "FMAT,2") || Contains(hu, "FMT,2"))
                         fmat = 2;
-                    if (Contains(hu, "ICI") || Contains(hu, "INCH") || Contains(hu, "R,H"))
+                    if (Contains(hu, "ICI") || Contains(hu, "INCH") || Contains(hu, "METRIC") || Contains(hu, "R,H"))
                         evidence = true;
                 }
                 if (fmat)
@@ -712,6 +715,10 @@ private:
         return 0;
     }
 
+    // What the file states before its first coordinate: INCH or METRIC lines (with LZ or TZ and
+    // explicit digits), M71 and M72 (also with LZ or TZ), ICI, and the format comments that CAD
+    // programs write. A leading "%" and the "%" that ends an M48 header do not end the scan: some
+    // programs put the units after them.
     void ReadHeader(const std::vector<std::string>& lines)
     {
         const int d = m_f.dialect;
@@ -721,20 +728,45 @@ private:
         }
         if (d != kNcExcellon && d != kNcExcellon2)
             return;
-        bool unitsLine = false;
+        bool unitsLine = false, mCodeUnits = false, commentDigits = false;
+        int mCodeMetric = 0;
+        bool mCodeZerosKnown = false, mCodeTz = false;
         for (const std::string& l : lines) {
-            if (l == "%")
-                break;
             const std::string u = Upper(l);
+            if (!u.empty() && (u[0] == 'X' || u[0] == 'Y'))
+                break;  // the program's data begins
+            if (!u.empty() && u[0] == ';') {
+                int m = 0, n = 0;
+                if (FormatComment(u, m, n) && !m_digitsKnown && !commentDigits) {
+                    tagFILEFORMAT probe = m_f;
+                    Found found;
+                    if (TakeDigits(m, n, l, probe, found)) {
+                        m_f.integerDigits = probe.integerDigits, m_f.decimalDigits = probe.decimalDigits;
+                        commentDigits = true;
+                    }
+                }
+                KiCadComment(u);
+                continue;
+            }
             const bool inch = StartsWith(u, "INCH"), metric = StartsWith(u, "METRIC");
-            if (inch || metric) {
+            if ((inch || metric) && !unitsLine) {
                 unitsLine = m_unitsKnown = true;
                 m_metric = metric ? 1 : 0;
                 if (Contains(u, "TZ"))
-                    m_tz = true, m_zerosKnown = true;
+                    m_tz = true, m_zeros = kZeroNone, m_zerosKnown = true;
                 else if (Contains(u, "LZ"))
-                    m_zeros = kZeroTrailing, m_zerosKnown = true;
+                    m_tz = false, m_zeros = kZeroTrailing, m_zerosKnown = true;
                 HeaderDigits(l, m_f, m_digitsKnown);
+            }
+            if (StartsWith(u, "M71") || StartsWith(u, "M72")) {
+                if (!mCodeUnits) {
+                    mCodeUnits = true;
+                    mCodeMetric = StartsWith(u, "M71") ? 1 : 0;
+                    if (Contains(u, ",TZ"))
+                        mCodeZerosKnown = mCodeTz = true;
+                    else if (Contains(u, ",LZ"))
+                        mCodeZerosKnown = true, mCodeTz = false;
+                }
             }
             if (d == kNcExcellon ? StartsWith(u, "ICI") : Contains(u, "ICI")) {
                 if (Contains(u, "OFF"))
@@ -743,17 +775,101 @@ private:
                     m_mode = kModeIncremental, m_modeKnown = true;
             }
         }
-        if (d == kNcExcellon2 && !unitsLine) {
-            for (const std::string& l : lines) {
-                if (l == "M71") {
-                    m_metric = 1, m_unitsKnown = true;
-                    break;
-                }
-                if (l == "M72") {
-                    m_metric = 0, m_unitsKnown = true;
-                    break;
-                }
+        if (!unitsLine && mCodeUnits) {
+            m_metric = mCodeMetric, m_unitsKnown = true;
+            if (mCodeZerosKnown && !m_zerosKnown) {
+                m_tz = mCodeTz;
+                m_zeros = mCodeTz ? kZeroNone : kZeroTrailing;
+                m_zerosKnown = true;
             }
+        }
+        if (commentDigits)
+            m_digitsKnown = true;
+        // Stated units without stated digits: the Excellon defaults, inch 2.4 and metric 3.3.
+        if (m_unitsKnown && !m_digitsKnown) {
+            m_f.integerDigits = m_metric ? 3 : 2;
+            m_f.decimalDigits = m_metric ? 3 : 4;
+            m_digitsKnown = true;
+            m_digitsDefaulted = true;
+        }
+    }
+
+    // ";FILE_FORMAT=m:n" (Altium, Eagle), "; FORMAT={m:n/ ...}" (KiCad) and "; Format : m.n / ..."
+    // (Xpedition): the digits they state; false for anything else or a malformed comment.
+    static bool FormatComment(const std::string& u, int& m, int& n)
+    {
+        std::size_t i = 1;
+        auto blanks = [&] {
+            while (i < u.size() && (u[i] == ' ' || u[i] == '\t'))
+                ++i;
+        };
+        auto number = [&](int& out) {
+            const std::size_t start = i;
+            out = 0;
+            while (i < u.size() && IsDigit(u[i]) && i - start < 3)
+                out = out * 10 + (u[i++] - '0');
+            return i > start && !(i < u.size() && IsDigit(u[i]));
+        };
+        blanks();
+        if (StartsWith(std::string_view(u).substr(i), "FILE_FORMAT")) {
+            i += 11;
+            blanks();
+            if (i >= u.size() || u[i] != '=')
+                return false;
+            ++i;
+            blanks();
+            if (!number(m))
+                return false;
+            blanks();
+            if (i >= u.size() || u[i] != ':')
+                return false;
+            ++i;
+            blanks();
+            if (!number(n))
+                return false;
+            blanks();
+            return i == u.size();
+        }
+        if (StartsWith(std::string_view(u).substr(i), "FORMAT={")) {
+            i += 8;
+            if (!number(m) || i >= u.size() || u[i] != ':')
+                return false;
+            ++i;
+            return number(n) && i < u.size() && u[i] == '/';
+        }
+        if (StartsWith(std::string_view(u).substr(i), "FORMAT")) {
+            i += 6;
+            blanks();
+            if (i >= u.size() || u[i] != ':')
+                return false;
+            ++i;
+            blanks();
+            if (!number(m) || i >= u.size() || u[i] != '.')
+                return false;
+            ++i;
+            return number(n) && (i == u.size() || u[i] == ' ' || u[i] == '/');
+        }
+        return false;
+    }
+
+    // KiCad's "; FORMAT={m:n/ absolute / inch / suppress leading zeros}": units, mode and zeros.
+    void KiCadComment(const std::string& u)
+    {
+        const std::size_t at = u.find("FORMAT={");
+        if (at == std::string::npos || u.find('}', at) == std::string::npos)
+            return;
+        const std::string body = u.substr(at, u.find('}', at) - at);
+        if (!m_modeKnown && Contains(body, "ABSOLUTE"))
+            m_mode = kModeAbsolute, m_modeKnown = true;
+        else if (!m_modeKnown && Contains(body, "INCREMENTAL"))
+            m_mode = kModeIncremental, m_modeKnown = true;
+        if (!m_zerosKnown) {
+            if (Contains(body, "SUPPRESS LEADING"))
+                m_tz = true, m_zeros = kZeroNone, m_zerosKnown = true;
+            else if (Contains(body, "SUPPRESS TRAILING"))
+                m_tz = false, m_zeros = kZeroTrailing, m_zerosKnown = true;
+            else if (Contains(body, "KEEP ZEROS"))
+                m_tz = false, m_zeros = kZeroNone, m_zerosKnown = true;
         }
     }
 
@@ -862,8 +978,14 @@ private:
             m_zeros = zeros;
         }
 
-        // Digits.
-        if (sieb || !m_digitsKnown) {
+        // Digits. Defaults that stand for digits the file does not state give way when every
+        // number keeps all its zeros and is wider than they are.
+        std::size_t widest = 0;
+        for (const DrillText& d : texts)
+            widest = std::max({widest, DigitCount(d.x), DigitCount(d.y)});
+        const bool defaultsTooNarrow = m_digitsDefaulted && !m_f.decimalPoint && zeros == kZeroNone &&
+            widest > static_cast<std::size_t>(m_f.integerDigits + m_f.decimalDigits);
+        if (sieb || !m_digitsKnown || defaultsTooNarrow) {
             int m = 0, n = 0;
             if (m_f.decimalPoint) {
                 for (const DrillText& d : texts)
@@ -911,6 +1033,8 @@ private:
             }
             if (sieb && m < 4)
                 m = 3;
+            if (!sieb && !m_f.decimalPoint)
+                m_f.SetFlag(kFmtDigitsGuessed, true);
             m_f.integerDigits = std::clamp(m, 0, kMaxFormatDigits);
             m_f.decimalDigits = std::clamp(n, 0, kMaxFormatDigits);
             m_digitsKnown = true;
@@ -980,6 +1104,7 @@ private:
     int m_zeros = kZeroNone;
     bool m_zerosKnown = false;
     bool m_digitsKnown = false;
+    bool m_digitsDefaulted = false;  // the Excellon defaults for stated units, not stated digits
     int m_mode = kModeAbsolute;
     bool m_modeKnown = false;
 };

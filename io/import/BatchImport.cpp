@@ -169,7 +169,7 @@ public:
                 it->second.record->format.kind == kImportGerber ? ImportGerberWithLists(n) : ImportNcWithToolList(n);
             stopped = !ok;
         }
-        if (!stopped)
+        if (!stopped && !m_failed)
             AddLogLine("Import Completed Successfully.\n", LOG_INFORMATION);
         AddTimedLogLine("End Import File(s)", LOG_INFORMATION);
         UndoRecorder().EndUndoFrame("Import Files");
@@ -299,17 +299,27 @@ private:
         name = m_table.MakeUniqueToolTableName(name.c_str());
         CNCToolTable* tools = m_table.NewNCToolTable(name.c_str(), 0);
         ReportImportStep("Drill", layer.File);
+        bool read = false;
         try {
-            ImportNCFile(PathOf(layer.File), layer, *layer.importFormat, false, tools, true, false);
+            read = ImportNCFile(PathOf(layer.File), layer, *layer.importFormat, false, tools, true, false);
         } catch (const CCommandAbortException& e) {
-            // What was read stays on the layer.
             if (e.GetReason()[0]) {
                 ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
                 AddLogLine(e.GetReason(), e.GetLogType());
             }
         }
-        MarkImported(layer, LT_NC);
         SetPrompt(nullptr, nullptr);
+        if (!read) {
+            // A read that stopped part way leaves nothing of its file: the layer goes back to
+            // unused with the rest that were not read, and its new tool table goes too.
+            AddLogLine("Import Failed.\n", LOG_ERROR);
+            layer.Clear(false);
+            if (tools)
+                m_table.DeleteNCToolTable(tools);
+            m_failed = true;
+            return m_map.openingDocument;
+        }
+        MarkImported(layer, LT_NC);
         return true;
     }
 
@@ -353,6 +363,7 @@ private:
     CLayerTable& m_table;
     ImportFileMap& m_map;
     std::map<const CLayer*, tagPENDING> m_pending;
+    bool m_failed = false;  // a file was passed over
 };
 
 }  // namespace

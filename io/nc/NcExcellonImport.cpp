@@ -100,6 +100,7 @@ void CNCImport::Import()
         }
     } catch (const CCommandAbortException& e) {
         // What was read stays on the layer; the rout being built is dropped.
+        m_aborted = true;
         m_rout.reset();
         m_routHasVertices = false;
         if (m_patternLayer && m_target == m_patternLayer.get())
@@ -143,6 +144,11 @@ void CNCImport::ParseHeader()
             m_metric = true;
             if (line.size() >= 8 && line[6] == ',')
                 m_padded = line[7] == 'L' ? true : line[7] == 'T' ? false : m_padded;
+        } else if (StartsWith(line, "M71") || StartsWith(line, "M72")) {
+            // Units codes are header statements too, also with the zeros after a comma.
+            m_metric = line[2] == '1';
+            if (line.size() >= 6 && line[3] == ',')
+                m_padded = line[4] == 'L' ? true : line[4] == 'T' ? false : m_padded;
         } else if (StartsWith(line, "ICI")) {
             if (line.size() > 4 && line[3] == ',')
                 m_incremental = !(line.size() > 5 && line[5] == 'F');

@@ -10,6 +10,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
+#include "core/Exceptions.h"
 #include "io/gerber/FileFormat.h"
 #include "layers/Layer.h"
 #include "model/DrillItems.h"
@@ -48,6 +49,8 @@ protected:
     bool Metric() const { return m_format->metric != 0; }
     int N() const { return std::clamp(m_format->decimalDigits, 0, 7); }
 
+    int HighestToolNumber() const override { return 99; }
+
     long long ToOutputInteger(long long value) const override
     {
         double v = static_cast<double>(value) / 2540000.0;
@@ -59,6 +62,11 @@ protected:
 
     std::string FormatInteger(long long n) const override
     {
+        // With leading zeros kept the reader counts digits from the left: a number longer than
+        // the format would read back smaller.
+        if (m_format->zeroSuppression == kZeroTrailing &&
+            std::to_string(n < 0 ? -n : n).size() > static_cast<std::size_t>(std::clamp(m_digits, 1, 20)))
+            throw CCommandAbortException(TooWide(n).c_str());
         char buf[40];
         std::snprintf(buf, sizeof buf, "%0*lld", std::clamp(m_digits, 1, 20) + (n < 0 ? 1 : 0), n);
         std::string s = buf;
@@ -104,8 +112,64 @@ protected:
         return TrimZeros(buf, true, false);
     }
 
+    std::string TooWide(long long n) const
+    {
+        char value[48];
+        std::snprintf(value, sizeof value, "%.*f", N(), static_cast<double>(n) / kPow10[N()]);
+        return "Layer " + std::to_string(m_layer->GetNumber() + 1) + " (" + m_layer->LyrName + "): the coordinate " +
+            value + (Metric() ? " mm" : " in") + " does not fit the format " + std::to_string(m_digits - N()) + "." +
+            std::to_string(N()) + "; export stopped.";
+    }
+
+    // Where trailing zeros are dropped, the integer digits grow to the layer's farthest coordinate
+    // before the header states them; a Takeuchi header cannot state them, so its export stops.
+    void FitFormat()
+    {
+        if (m_format->zeroSuppression != kZeroTrailing || !m_layer)
+            return;
+        // What is written, items and block instances alike; the layer's own extents may be
+        // wider than what it holds now.
+        TRct<int> box = TRct<int>::Empty();
+        for (const tagNCWALKENTRY& e : NcExportOrder(*m_layer))
+            if (Exports(e))
+                box.Union(e.item->GetExtents());
+        if (box.IsEmptyValue() || box.IsEmpty())
+            return;
+        auto reach = [](long long a, long long b, long long offset, long long step, int count) {
+            return std::max(std::llabs(a + offset), std::llabs(b + offset)) + std::llabs(step) * (count - 1);
+        };
+        const int columns = m_stepRepeat ? m_columns : 1, rows = m_stepRepeat ? m_rows : 1;
+        long long far = std::max(reach(box.x1, box.x2, m_outputOffset.x, m_stepX, columns),
+                                 reach(box.y1, box.y2, m_outputOffset.y, m_stepY, rows));
+        if (m_format->mode == kModeIncremental)
+            far *= 2;  // a step spans at most the whole way from one side to the other
+        const int needed = static_cast<int>(std::to_string(ToOutputInteger(far)).size());
+        if (needed <= m_digits)
+            return;
+        if (m_takeuchi || needed - N() > kMaxFormatDigits)
+            throw CCommandAbortException(TooWide(ToOutputInteger(far)).c_str());
+        AddLogLine("Layer " + std::to_string(m_layer->GetNumber() + 1) + ": coordinates written in the format " +
+                       std::to_string(needed - N()) + "." + std::to_string(N()) + " instead of " +
+                       std::to_string(m_digits - N()) + "." + std::to_string(N()) + ", which they do not fit.",
+                   LOG_WARNING);
+        m_digits = needed;
+    }
+
+    // The units line; digits other than the Excellon defaults (inch 2.4, metric 3.3) are stated.
+    std::string UnitsLine() const
+    {
+        std::string line = std::string(Metric() ? "METRIC" : "INCH") + "," +
+            (m_format->zeroSuppression == kZeroTrailing ? "LZ" : "TZ");
+        const int m = m_digits - N();
+        if (m != (Metric() ? 3 : 2) || N() != (Metric() ? 3 : 4))
+            line += "," + std::string(static_cast<std::size_t>(std::max(m, 0)), '0') + "." +
+                std::string(static_cast<std::size_t>(N()), '0');
+        return line;
+    }
+
     void WriteHeader() override
     {
+        FitFormat();
         Line("M48");
         if (m_takeuchi) {
             Line(Metric() ? "G21" : "G20");
@@ -113,8 +177,7 @@ protected:
             Line("%");
             return;
         }
-        Line(std::string(Metric() ? "METRIC" : "INCH") + "," +
-             (m_format->zeroSuppression == kZeroTrailing ? "LZ" : "TZ"));
+        Line(UnitsLine());
         Line(Excellon1() ? "FMAT,1" : "FMAT,2");
         Line(std::string("ICI,") + (m_format->mode == kModeIncremental ? "ON" : "OFF"));
         WriteToolTable();
@@ -129,15 +192,15 @@ protected:
             return;
         bool warned = false;
         const int highest = m_table->GetMaxToolNumber();
-        for (int n = 1; n <= highest; ++n) {
+        for (int n = 0; n <= highest; ++n) {
             const CNCTool* t = m_table->FindTool(n);
-            if (!t || t->isPatternTool || t->pattern)
+            if (!t || t->isPatternTool || t->pattern || (n == 0 && MapTool(0) == 0))
                 continue;
             if ((t->type == NC_TOOL_DRILL && !m_options.drillData) || (t->type == NC_TOOL_MILL && !m_options.millData))
                 continue;
             if (t->hitCount == 0 && !m_options.exportUnusedTools)
                 continue;
-            if (t->number > 99) {
+            if (MapTool(t->number) > 99) {
                 if (!warned)
                     AddLogLine("Tool number(s) greater than 99 encounter. Not valid in Excellon tool header.",
                                LOG_WARNING);

@@ -375,8 +375,12 @@ void CExportNC::Run(CLayer& layer, const tagFILEFORMAT& format, std::string& tex
 void CExportNC::BuildToolMap()
 {
     m_map.clear();
-    if (!m_options.renumberTools || !m_table)
+    if (!m_table)
         return;
+    if (!m_options.renumberTools) {
+        MapToolZero();
+        return;
+    }
     std::vector<CNCTool*> order;
     for (int i = 0; i < m_table->GetToolCount(); ++i)
         if (m_table->GetToolAt(i)->exportOrder > 0)
@@ -388,6 +392,44 @@ void CExportNC::BuildToolMap()
         if (t->number != counter)
             m_map.emplace_back(t->number, counter);
         ++counter;
+    }
+    MapToolZero();
+}
+
+// A file's T0 unloads the tool, and a number above the dialect's highest loses its size: such a
+// tool with hits is written under the lowest number in range that no other tool is written
+// under; when none is free the export stops.
+void CExportNC::MapToolZero()
+{
+    const int highest = HighestToolNumber();
+    const int count = m_table->GetToolCount();
+    for (int i = 0; i < count; ++i) {
+        const CNCTool* t = m_table->GetToolAt(i);
+        const int written = MapTool(t->number);
+        if (t->isPatternTool || t->hitCount == 0 || (written >= 1 && written <= highest))
+            continue;
+        int free = 0;
+        for (int n = 1; n <= highest && free == 0; ++n) {
+            bool taken = false;
+            for (int k = 0; k < count && !taken; ++k) {
+                const CNCTool* o = m_table->GetToolAt(k);
+                taken = (o->hitCount > 0 || m_options.exportUnusedTools) && MapTool(o->number) == n;
+            }
+            if (!taken)
+                free = n;
+        }
+        if (free == 0) {
+            const std::string text = "Layer " + std::to_string(m_layer->GetNumber() + 1) + ": tool " +
+                std::to_string(t->number) + " has no free tool number from 1 to " + std::to_string(highest) +
+                " in this format; export stopped.";
+            throw CCommandAbortException(text.c_str());
+        }
+        auto at = std::find_if(m_map.begin(), m_map.end(), [&](const auto& e) { return e.first == t->number; });
+        if (at != m_map.end())
+            at->second = free;
+        else
+            m_map.emplace_back(t->number, free);
+        AddLogLine("Tool " + std::to_string(t->number) + " written as tool " + std::to_string(free) + ".", LOG_WARNING);
     }
 }
 
@@ -685,9 +727,22 @@ void CExportNC::WriteMillPath(const CDbMillPath& item)
     WriteMillVertices(item, item.GetCompensation());
 }
 
+// What the machine cuts: the drawn rout with its lead-in, overshoot and tab gaps. The machine
+// offsets it by the tool itself (the G41/G42 the writers put before it), so it is not
+// compensated here.
+std::unique_ptr<IMillRout> CExportNC::OutputRout(const CDbMillPath& item)
+{
+    const IMillRout* drawn = item.GetPath();
+    if (!drawn)
+        return nullptr;
+    return drawn->MakeOffsetRout(item.GetToolSize(), item.CompensationAmount(), item.GetPlungeLength(),
+                                 item.GetPlungeAngle(), item.GetOvershoot(), true, false);
+}
+
 void CExportNC::WriteMillVertices(const CDbMillPath& item, int side)
 {
-    const IMillRout* rout = item.GetPath();
+    const std::unique_ptr<IMillRout> built = OutputRout(item);
+    const IMillRout* rout = built ? built.get() : item.GetPath();
     if (!rout)
         return;
     const std::vector<tagMILLMOVE> moves = rout->Moves();

@@ -16,6 +16,7 @@
 class CDbInstance;
 class CDbItem;
 class CDbMillPath;
+class IMillRout;
 class CLayer;
 class CLayerTable;
 class CNCTool;
@@ -126,6 +127,8 @@ protected:
     virtual void ClosePanelRepeat() = 0;
     virtual bool SelectTool(int tool, double feed, int index) = 0;
     virtual long long ToOutputInteger(long long value) const = 0;
+    // The highest tool number the dialect's tool table holds.
+    virtual int HighestToolNumber() const = 0;
     // An output integer as the file writes it.
     virtual std::string FormatInteger(long long n) const = 0;
     std::string FormatCoordinate(long long value) const { return FormatInteger(ToOutputInteger(value)); }
@@ -155,9 +158,11 @@ protected:
     TPt<long long> WriteXY(const TPt<int>& p, bool full);
     bool SameOutput(const TPt<long long>& a, const TPt<long long>& b) const;
     void WriteMillVertices(const CDbMillPath& item, int side);
+    static std::unique_ptr<IMillRout> OutputRout(const CDbMillPath& item);
     std::string CutMessage(const std::string& text) const;
     void Line(const std::string& text) { m_out += text, m_out += "\r\n"; }
     void BuildToolMap();
+    void MapToolZero();
     CNCTool* Tool(int number) const;
 
     tagNCEXPORTOPTIONS m_options;

@@ -1,5 +1,8 @@
 // The NC readers as the format registry sees them: the sniff of a drill or rout program's first
 // bytes and the read onto the design's first free layer.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -24,6 +27,55 @@ std::string_view FirstLine(std::string_view head)
         head.remove_prefix(1);
     const std::size_t end = head.find_first_of("\r\n");
     return head.substr(0, end);
+}
+
+// Digits that the sniffer guessed from the coordinates alone: of the readings a power of ten
+// apart, the one whose holes fall on the design's other layers is taken, the largest of them
+// when several do; without other layers, or when none fits, the guess stays.
+void PreferDesignExtents(const CLayerTable& design, const CLayer& self, tagFILEFORMAT& f)
+{
+    if (!f.HasFlag(kFmtDigitsGuessed))
+        return;
+    f.SetFlag(kFmtDigitsGuessed, false);
+    bool any = false;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    for (int n = 0; n < design.GetCount(); ++n) {
+        const CLayer* layer = design.GetLayer(n);
+        if (!layer || layer == &self || !layer->HasStorage() || layer->IsEmpty(true) || layer->extents.IsEmpty())
+            continue;
+        const TRct<int>& e = layer->extents;
+        if (!any) {
+            x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2;
+            any = true;
+        } else {
+            x1 = std::min<double>(x1, e.x1), y1 = std::min<double>(y1, e.y1);
+            x2 = std::max<double>(x2, e.x2), y2 = std::max<double>(y2, e.y2);
+        }
+    }
+    const std::array<int, 4> drill = f.fileExtents;
+    if (!any || drill[1] < drill[0] || drill[3] < drill[2])
+        return;
+    // A tenth of an inch of slack around the board for holes on its outline.
+    const double slack = 254000 + 0.02 * std::max(x2 - x1, y2 - y1);
+    int best = 99;
+    for (int shift = -3; shift <= 3; ++shift) {
+        const int n = f.decimalDigits + shift, m = f.integerDigits - shift;
+        if (n < 0 || n > kMaxFormatDigits || m < 0 || m > kMaxFormatDigits)
+            continue;
+        const double scale = std::pow(10.0, -shift);
+        const double dx1 = drill[0] * scale, dx2 = drill[1] * scale, dy1 = drill[2] * scale, dy2 = drill[3] * scale;
+        const bool inside = dx1 >= x1 - slack && dx2 <= x2 + slack && dy1 >= y1 - slack && dy2 <= y2 + slack;
+        // Of the readings inside the board, the largest: the smallest shift of decimals.
+        if (inside && (best == 99 || shift < best))
+            best = shift;
+    }
+    if (best == 99 || best == 0)
+        return;
+    f.decimalDigits += best;
+    f.integerDigits -= best;
+    AddLogLine("Coordinate format of the drill file taken as " + std::to_string(f.integerDigits) + "." +
+                   std::to_string(f.decimalDigits) + ", which places its holes on the design's other layers.",
+               LOG_INFORMATION);
 }
 
 class CNcFormatReader final : public IFormatReader {
@@ -52,8 +104,10 @@ bool CNcFormatReader::Read(const FileProbe& file, CLayerTable& design)
     std::unique_ptr<tagFILEFORMAT> sniffed = SniffFileFormat(file.path, kFormatKindDrill, false, nullptr);
     const bool drill = sniffed && sniffed->kind == kFormatKindDrill;
     layer->importFormat = CloneReaderFormat(drill ? *sniffed : EnvFormats().Input(kFormatKindDrill));
+    if (drill)
+        PreferDesignExtents(design, *layer, *layer->importFormat);
     // Digits the sniffer could not settle are the saved input format's.
-    if (drill && (sniffed->HasFlag(kFmtNotDetermined) || sniffed->decimalDigits == 0)) {
+    if (drill && (sniffed->HasFlag(kFmtNotDetermined) || layer->importFormat->decimalDigits == 0)) {
         layer->importFormat->integerDigits = EnvFormats().Input(kFormatKindDrill).integerDigits;
         layer->importFormat->decimalDigits = EnvFormats().Input(kFormatKindDrill).decimalDigits;
     }
@@ -64,16 +118,16 @@ bool CNcFormatReader::Read(const FileProbe& file, CLayerTable& design)
         layer->importFormat->dialect = kNcSiebMeyer3000;
     else if (layer->importFormat->dialect < kNcExcellon || layer->importFormat->dialect > kNcTakeuchi)
         layer->importFormat->dialect = kNcExcellon2;
+    // A read that stopped before the end of the program is a failed read.
     try {
-        ImportNCFile(file.path, *layer, *layer->importFormat, false, nullptr, false, false);
+        return ImportNCFile(file.path, *layer, *layer->importFormat, false, nullptr, false, false);
     } catch (const CCommandAbortException& e) {
-        // What was read stays on the layer.
         if (e.GetReason()[0]) {
             ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
             AddLogLine(e.GetReason(), e.GetLogType());
         }
     }
-    return true;
+    return false;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/MessageBoxEx.h"
@@ -491,6 +492,8 @@ CNCTool* CNCImport::DefineTool(int number, bool defined, int size, double plunge
     CNCToolTable* table = TargetTable();
     if (!table)
         return nullptr;
+    if (number == 0 && defined && size != 0)
+        m_definedZero = true;
     CNCTool* tool = table->FindTool(number);
     if (tool) {
         if (!defined)
@@ -527,6 +530,9 @@ CNCTool* CNCImport::DefineTool(int number, bool defined, int size, double plunge
 void CNCImport::CheckNoTool()
 {
     if (m_quiet || m_tool != 0 || m_noToolSuppressed || m_noToolAnswered)
+        return;
+    // A T0 that the header defined with a size is a tool like any other.
+    if (const CNCToolTable* table = TargetTable(); table && table->FindTool(0) && m_definedZero)
         return;
     CMessageBoxEx box("Warning", "No tool defined for block (" + m_line + ").\nContinue importing " + m_name + "?",
                       {"Yes", "No"}, true, m_noToolSuppressed);
@@ -838,7 +844,27 @@ std::string BareTableName(const std::string& name)
     return base.empty() ? std::string("NC") : base;
 }
 
-void RunImport(std::string* data, const std::string& path, CLayer& layer, tagFILEFORMAT& format, bool quiet,
+// A colour equal to the background's is taken from the next palette slot, as the palette does
+// for colours it hands out.
+uint32_t OffBackground(uint32_t colour)
+{
+    if (ColorFromIndex(static_cast<int>(colour)) != ColorFromIndex(GetDesignEnv().BkColor))
+        return colour;
+    for (int slot = 0; slot < 32; ++slot)
+        if (GetPaletteColor(slot, true) == static_cast<int>(colour))
+            return static_cast<uint32_t>(std::max(0, GetPaletteColor(slot, false)));
+    return colour;
+}
+
+// A loaded program shows, in its layer's colours, none of them the background's.
+void ShowLoadedLayer(CLayer& layer)
+{
+    layer.SetVisible(1, false);
+    layer.FlashColor = OffBackground(layer.FlashColor);
+    layer.DrawColor = OffBackground(layer.DrawColor);
+}
+
+bool RunImport(std::string* data, const std::string& path, CLayer& layer, tagFILEFORMAT& format, bool quiet,
                CNCToolTable* toolTable, bool batch, bool keepTable, const tagNCIMPORTOPTIONS& options)
 {
     ImportTempTable();
@@ -880,7 +906,7 @@ void RunImport(std::string* data, const std::string& path, CLayer& layer, tagFIL
         reader = std::make_unique<CNCImportSiebMeyer>(*into, format, options);
     else if (format.dialect == kNcExcellon || format.dialect == kNcExcellon2 || format.dialect == kNcTakeuchi)
         reader = std::make_unique<CNCImport>(*into, format, options, batch);
-    bool aborted = false;
+    bool aborted = false, thrown = false;
     CCommandAbortException abort;
     if (reader) {
         bool open = false;
@@ -891,10 +917,11 @@ void RunImport(std::string* data, const std::string& path, CLayer& layer, tagFIL
         if (open) {
             try {
                 reader->Import();
+                aborted = reader->Aborted();
             } catch (const CCommandAbortException& e) {
                 // What was read stays, also on the temporary layer; the abort is passed on after.
                 abort = e;
-                aborted = true;
+                aborted = thrown = true;
             }
         }
         reader.reset();
@@ -915,22 +942,25 @@ void RunImport(std::string* data, const std::string& path, CLayer& layer, tagFIL
     }
     if (layer.IsEmpty(true))
         layer.extents = TRct<int>(0, 0, 0, 0);
+    else if (!quiet)
+        ShowLoadedLayer(layer);
     if (CNCToolTable* table = layer.GetNCToolTable())
         table->CompactExportOrder();
-    if (aborted)
+    if (aborted && thrown)
         throw abort;
+    return !aborted;
 }
 
 }  // namespace
 
-void ImportNCFile(const std::string& path, CLayer& layer, tagFILEFORMAT& format, bool quiet, CNCToolTable* toolTable,
+bool ImportNCFile(const std::string& path, CLayer& layer, tagFILEFORMAT& format, bool quiet, CNCToolTable* toolTable,
                   bool batch, bool keepTable, const tagNCIMPORTOPTIONS& options)
 {
-    RunImport(nullptr, path, layer, format, quiet, toolTable, batch, keepTable, options);
+    return RunImport(nullptr, path, layer, format, quiet, toolTable, batch, keepTable, options);
 }
 
-void ImportNCData(std::string data, const std::string& name, CLayer& layer, tagFILEFORMAT& format, bool quiet,
+bool ImportNCData(std::string data, const std::string& name, CLayer& layer, tagFILEFORMAT& format, bool quiet,
                   CNCToolTable* toolTable, bool batch, bool keepTable, const tagNCIMPORTOPTIONS& options)
 {
-    RunImport(&data, name, layer, format, quiet, toolTable, batch, keepTable, options);
+    return RunImport(&data, name, layer, format, quiet, toolTable, batch, keepTable, options);
 }

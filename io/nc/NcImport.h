@@ -63,11 +63,12 @@ int NextPatternNameNumber();
 // Reads the file at path onto the layer with the format record. quiet: the preview's reading
 // (nothing logged or asked); toolTable: the table to use, or null; batch: no "Importing" or
 // "Import Complete." lines; keepTable: the layer's table stays as the caller set it. An abort of
-// the Sieb & Meyer reader leaves this function after what was read has been merged.
-void ImportNCFile(const std::string& path, CLayer& layer, tagFILEFORMAT& format, bool quiet, CNCToolTable* toolTable,
+// the Sieb & Meyer reader leaves this function after what was read has been merged. False when
+// the read stopped before the end of the program (what was read stays on the layer).
+bool ImportNCFile(const std::string& path, CLayer& layer, tagFILEFORMAT& format, bool quiet, CNCToolTable* toolTable,
                   bool batch, bool keepTable, const tagNCIMPORTOPTIONS& options = {});
 // The same over bytes in memory; name stands for the file in messages and names a new table.
-void ImportNCData(std::string data, const std::string& name, CLayer& layer, tagFILEFORMAT& format, bool quiet,
+bool ImportNCData(std::string data, const std::string& name, CLayer& layer, tagFILEFORMAT& format, bool quiet,
                   CNCToolTable* toolTable, bool batch, bool keepTable, const tagNCIMPORTOPTIONS& options = {});
 
 class CNCImport {
@@ -91,6 +92,8 @@ public:
 
     // What the reader reported in this import (the bits of NcReportKind).
     unsigned ReportedMask() const { return m_reported; }
+    // The read stopped before the end of the program (a No answer or a structural error).
+    bool Aborted() const { return m_aborted; }
 
 protected:
     // --- lines and tokens
@@ -171,6 +174,7 @@ protected:
     tagNCIMPORTOPTIONS m_options;
     bool m_quiet = false;
     bool m_batch = false;
+    bool m_aborted = false;
 
     // The line and its token
     std::string m_line;
@@ -224,6 +228,7 @@ protected:
     unsigned m_reported = 0;
     bool m_noToolSuppressed = false;
     bool m_noToolAnswered = false;
+    bool m_definedZero = false;  // the file gave tool 0 a size: T0 selects it
 
     // Tools
     bool m_toolsAbove99 = false;

@@ -35,6 +35,7 @@ public:
 
 protected:
     bool Is1000() const { return m_format->dialect == kNcSiebMeyer1000; }
+    int HighestToolNumber() const override { return Is1000() ? 15 : 30; }
 
     long long ToOutputInteger(long long value) const override
     {

@@ -9,6 +9,7 @@
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
@@ -44,7 +45,8 @@ int& PatternRangeStart()
     return *v;
 }
 
-int PaletteColor(int number) { return number < 0 ? 0 : number % 32; }
+// The colour of the tool's palette slot, moved off the background as the palette does.
+int PaletteColor(int number) { return std::max(0, GetPaletteColor(number < 0 ? 0 : number % 32, false)); }
 
 bool IsTypeOrBoth(int toolType, int type)
 {

@@ -256,4 +256,62 @@ TEST_F(SnifferTest, DecimalPointsInDrillCoordinates)
     EXPECT_EQ(f->fileExtents[3], ToDbUnits(35.125, true, kUnitMillimetre));
 }
 
+// What a drill file states about its numbers is taken before any guess; the Excellon defaults
+// (inch 2.4, metric 3.3) stand in for digits that stated units leave out.
+TEST_F(SnifferTest, StatedDrillFormats)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int metric, zeros, m, n;
+        bool guessed;
+    } cases[] = {
+        {"Eagle: leading %, M72 and a comment",
+         "%\nM48\nM72\n;FILE_FORMAT=2:4\nINCH,TZ\nT01C0.0240\n%\nT01\nX16910Y10810\nX15010Y12410\nM30\n", 0,
+         kZeroLeading, 2, 4, false},
+        {"Altium: comment after the units", "M48\nINCH,TZ\n;FILE_FORMAT=2:3\n%\nT01\nX1691Y1081\nX1501Y1241\nM30\n", 0,
+         kZeroLeading, 2, 3, false},
+        {"Altium metric", "M48\n;FILE_FORMAT=4:4\nMETRIC,LZ\n%\nT01\nX00123Y0045\nX0022Y0031\nM30\n", 1, kZeroTrailing,
+         4, 4, false},
+        {"malformed comments are ignored",
+         "M48\n;FILE_FORMAT  4:4\n;FILE_FORMAT = 4 : f\nMETRIC,LZ\n%\nX00123Y0045\nX0022Y0031\n", 1, kZeroTrailing, 3,
+         3, false},
+        {"KiCad",
+         "M48\n;FORMAT={2:4/ absolute / inch / suppress leading zeros}\nFMAT,2\nINCH\n%\nX16910Y10810\nX1501Y1241\n", 0,
+         kZeroLeading, 2, 4, false},
+        {"explicit digits", "M48\nMETRIC,TZ,000.000\n%\nX16910Y10810\nX15010Y12410\n", 1, kZeroLeading, 3, 3, false},
+        {"inch default", "M48\nINCH,TZ\n%\nX16910Y10810\nX15010Y12410\n", 0, kZeroLeading, 2, 4, false},
+        {"metric default", "M48\nMETRIC,LZ\n%\nX01691Y01081\nX0150Y0124\n", 1, kZeroTrailing, 3, 3, false},
+        {"M71 after the header", "M48\n%\nM71\nX40500Y6270\nX37000Y8960\nY14040\n", 1, kZeroLeading, 3, 3, false},
+        {"M71,TZ", "M48\nM71,TZ\nFMAT,2\n%\nX40500Y6270\nY3730\n", 1, kZeroLeading, 3, 3, false},
+        {"M72 before M48", "M72\nM48\nT1C0.012\n%\nT1\nX16910Y10810\nX1501Y1241\nX250Y12410\n", 0, kZeroLeading, 2, 4,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = Sniff(c.text, 1);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->kind, 1);
+        EXPECT_EQ(f->metric, c.metric);
+        EXPECT_EQ(f->zeroSuppression, c.zeros);
+        EXPECT_EQ(f->integerDigits, c.m);
+        EXPECT_EQ(f->decimalDigits, c.n);
+        EXPECT_EQ(f->HasFlag(kFmtDigitsGuessed), c.guessed);
+    }
+    // A 1.7 by 1.2 inch board that states its format reads at its true size.
+    auto uno = Sniff(cases[0].text, 1);
+    EXPECT_EQ(uno->fileExtents[1], ToDbUnits(1.691, false, kUnitMillimetre));
+    // Nothing stated: the digits are a guess, and marked as one.
+    auto blind = Sniff("%\nT1C0.012\nX16910Y10810\nX15010Y12410\nM30\n", 1);
+    ASSERT_TRUE(blind);
+    EXPECT_TRUE(blind->HasFlag(kFmtDigitsGuessed));
+    // Units alone, and numbers that keep every zero and are wider than the units' defaults: the
+    // defaults do not stand for their digits, which are guessed.
+    auto wide = Sniff("M48\nINCH\nT1C000.02756\n%\nT1\nX00275648Y00041663\nX00018148Y00050600\nM30\n", 1);
+    ASSERT_TRUE(wide);
+    EXPECT_TRUE(wide->HasFlag(kFmtDigitsGuessed));
+    EXPECT_EQ(wide->zeroSuppression, kZeroNone);
+    EXPECT_EQ(wide->integerDigits + wide->decimalDigits, 8);
+}
+
 }  // namespace

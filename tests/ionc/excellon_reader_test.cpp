@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "NcReaderFixture.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 
@@ -241,6 +245,71 @@ TEST_F(ExcellonReaderTest, HostileBytesEndWithoutStrayItems)
         EXPECT_NO_THROW(Read(in));
     }
     EXPECT_EQ(ItemsOfType(ITEM_DRILL).size(), 0u);
+}
+
+// Units codes inside the M48 header are header statements: the header goes on after them.
+TEST_F(ExcellonReaderTest, UnitsCodesInTheHeader)
+{
+    format.integerDigits = 2, format.decimalDigits = 4, format.zeroSuppression = kZeroLeading;
+    EXPECT_EQ(Read("%\nM48\nM72\n;FILE_FORMAT=2:4\nINCH,TZ\nT01C0.0240\nT02C0.0335\n%"
+                   "\nT01\nX16910Y10810\nT02\nX15010Y12410\nM30\n"),
+              "");
+    EXPECT_EQ(LogCount("No tool defined"), 0);
+    ASSERT_EQ(ItemsOfType(ITEM_DRILL).size(), 2u);
+    EXPECT_EQ(ItemsOfType(ITEM_DRILL)[0]->GetLocation(), TPt<int>(4295140, 2745740));
+    ASSERT_NE(Tools()->FindTool(2), nullptr);
+
+    m_layer->Clear(false);
+    m_layer->Init(false);
+    format.metric = 0;
+    EXPECT_EQ(Read("M48\nM71,LZ\nT1C1.0\n%\nT1\nX0125Y015\nM30\n"), "");
+    EXPECT_EQ(format.metric, 1);
+    ASSERT_EQ(ItemsOfType(ITEM_DRILL).size(), 1u);
+    EXPECT_EQ(ItemsOfType(ITEM_DRILL)[0]->GetLocation(), TPt<int>(125000, 150000));
+}
+
+// A T0 that the header gave a size is a tool; an import stopped by the answer No is a failure.
+TEST_F(ExcellonReaderTest, ToolZeroAndAbortedReads)
+{
+    EXPECT_TRUE(ImportNCData("M48\nT0C0.006\nT1C0.012\n%\nT0\nX10000Y10000\nT1\nX20000Y10000\nM30\n", "t0.drl",
+                             *m_layer, format, false, nullptr, true, false, options));
+    EXPECT_EQ(ItemsOfType(ITEM_DRILL).size(), 2u);
+
+    m_layer->Clear(false);
+    m_layer->Init(false);
+    // No tool at all: the batch answer No stops the read, and the read says so.
+    EXPECT_FALSE(ImportNCData("M48\n%\nX10000Y10000\nX20000Y10000\nM30\n", "none.drl", *m_layer, format, false, nullptr,
+                              true, false, options));
+}
+
+// A loaded program shows, its tools in the colours of their palette slots; nothing takes the
+// black of the background (the second layer's draw colour, palette slot 7, is black).
+TEST_F(ExcellonReaderTest, ALoadedLayerShowsInPaletteColours)
+{
+    std::ifstream in(PRADELIX_TEST_DATA "/../../resources/color.rgb");
+    const std::string rgb{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(rgb.empty());
+    ProgramColors().Read(rgb, "color.rgb");
+    const int black = ProgramColors().IndexFromName("black");
+    GetDesignEnv().BkColor = black;
+    m_design->AssignDefaultColors(0);
+    CLayer* second = m_design->GetLayer(1);
+    ASSERT_EQ(second->DrawColor, static_cast<uint32_t>(GetPaletteColor(7, true)));
+    second->Visibility = 0;
+    ImportNCData("M48\nINCH,TZ\nT1C0.01\nT7C0.02\nT33C0.03\n%\nT1\nX10000Y10000\nT7\nX20000Y10000\nT33\nX30000Y10000\n"
+                 "M30\n",
+                 "two.drl", *second, format, false, nullptr, true, false, options);
+    EXPECT_EQ(second->Visibility, 1);
+    EXPECT_NE(ColorFromIndex(static_cast<int>(second->FlashColor)), ColorFromIndex(black));
+    EXPECT_NE(ColorFromIndex(static_cast<int>(second->DrawColor)), ColorFromIndex(black));
+    const CNCToolTable* tools = second->GetNCToolTable();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(tools->FindTool(1), nullptr);
+    ASSERT_NE(tools->FindTool(7), nullptr);
+    ASSERT_NE(tools->FindTool(33), nullptr);
+    EXPECT_EQ(ColorFromIndex(tools->FindTool(1)->color), ColorFromIndex(ProgramColors().IndexFromName("green")));
+    EXPECT_EQ(ColorFromIndex(tools->FindTool(7)->color), ColorFromIndex(GetPaletteColor(8, true)));
+    EXPECT_EQ(tools->FindTool(33)->color, tools->FindTool(1)->color);
 }
 
 }  // namespace

@@ -2,11 +2,17 @@
 // the file put in place whole, and programs that read back to the same items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "NcReaderFixture.h"
+#include "io/gerber/BlockReader.h"
+#include "io/gerber/Sniffer.h"
 #include "io/nc/NcExport.h"
+#include "nc/millpath/MillPath.h"
+#include "nc/tools/MillTab.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 
@@ -321,6 +327,204 @@ TEST_F(NcWriterTest, ProgramsReadBackToTheSameItems)
         }
         again->Clear(false);
         again->Init(false);
+    }
+}
+
+// The machine cuts the built path: a rout with two break tabs is written, and reads back, with
+// the two gaps left standing.
+TEST_F(NcWriterTest, TabGapsReachTheProgram)
+{
+    m_design->AddMillTab(NamedTab("Break", TAB_BREAK));
+    Read("T1C0.1\nG00X0.0Y0.0\nM15\nG01X4.0Y0.0\nX4.0Y2.0\nX0.0Y2.0\nM16\n");
+    ASSERT_EQ(ItemsOfType(ITEM_MILL_PATH).size(), 1u);
+    CDbItem* rout = ItemsOfType(ITEM_MILL_PATH)[0];
+    CMillPath* drawn = MillPathOf(rout);
+    ASSERT_NE(drawn, nullptr);
+    const int tool = m_layer->GetNCToolSize(1);
+    // On the bottom side and on the right side.
+    ASSERT_TRUE(drawn->AddTab(TPt<int>(2 * 2540000, 0), StringId("Break"), tool));
+    ASSERT_TRUE(drawn->AddTab(TPt<int>(4 * 2540000, 2540000), StringId("Break"), tool));
+    static_cast<CDbMillPath*>(rout)->DiscardOffsetPath(true);
+    const CMillTab* def = m_design->FindMillTab(StringId("Break"));
+    ASSERT_NE(def, nullptr);
+    const int gap = def->EffectiveSize(tool) + tool;
+
+    for (int dialect : {kNcExcellon2, kNcSiebMeyer3000, kNcExcellon2}) {
+        SCOPED_TRACE(dialect);
+        ASSERT_EQ(ItemsOfType(ITEM_MILL_PATH).size(), 1u);
+        tagFILEFORMAT out = format;
+        out.dialect = dialect;
+        out.metric = dialect == kNcSiebMeyer3000 ? 1 : 0;
+        out.zeroSuppression = dialect == kNcSiebMeyer3000 ? kZeroNone : kZeroLeading;
+        out.integerDigits = 3;
+        out.decimalDigits = out.metric ? 3 : 4;
+        const std::string text = Write(out);
+        CLayer* again = m_design->GetLayer(1);
+        tagFILEFORMAT in = out;
+        ImportNCData(text, "again.drl", *again, in, true, nullptr, true, false, options);
+        // Three cut pieces; what they cut is the drawn length less the two gaps.
+        std::vector<const CMillPath*> pieces;
+        double length = 0;
+        for (int64_t k = 0; k < again->GetSlotCount(); ++k)
+            if (CDbItem* it = again->GetItem(static_cast<int>(k)); it && it->GetType() == ITEM_MILL_PATH) {
+                pieces.push_back(MillPathOf(it));
+                length += MillPathOf(it)->GetLength() * 2540000.0;
+            }
+        EXPECT_EQ(pieces.size(), 3u) << text;
+        EXPECT_NEAR(length, 10.0 * 2540000 - 2.0 * gap, 600.0) << text;
+        // No cut passes over a tab.
+        for (const CMillPath* p : pieces)
+            for (const TPt<int> tab : {TPt<int>(2 * 2540000, 0), TPt<int>(4 * 2540000, 2540000)}) {
+                TPt<int> near;
+                EXPECT_GT(p->DistanceToPath(tab, near), gap / 2 - 600) << text;
+            }
+        again->Clear(false);
+        again->Init(false);
+    }
+}
+
+// Trailing zeros dropped, the reader counts digits from the left: a coordinate wider than the
+// format widens it, stated in the header, and the file reads back at its true place; where the
+// header cannot state it, the export stops naming the layer and the value.
+TEST_F(NcWriterTest, WideCoordinatesWidenTheFormat)
+{
+    struct Case {
+        const char* program;  // read in 2.4 inch, leading zeros suppressed
+        int metric, dialect;
+        const char* units;
+        TPt<int> hit;
+    } const cases[] = {
+        {"T1C0.01\nX150.0Y1.0\n", 0, kNcExcellon2, "INCH,LZ,000.0000", {150 * 2540000, 2540000}},
+        {"T1C0.01\nX59.05512Y1.0\n", 1, kNcExcellon2, "METRIC,LZ,0000.000", {1500 * 100000, 2540000}},
+        {"T1C0.01\nX1.5Y1.0\n", 0, kNcExcellon, "INCH,LZ", {15 * 254000, 2540000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.units);
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        Read(c.program);
+        tagFILEFORMAT out = format;
+        out.dialect = c.dialect;
+        out.metric = c.metric;
+        out.zeroSuppression = kZeroTrailing;
+        out.integerDigits = c.metric ? 3 : 2;
+        out.decimalDigits = c.metric ? 3 : 4;
+        const std::string text = Write(out);
+        EXPECT_TRUE(Has(Lines(text), c.units)) << text;
+        // Read back with what the file states, as opening it does.
+        std::unique_ptr<tagFILEFORMAT> in = SniffFormat([&] { return std::make_unique<CMemoryByteSource>(text); },
+                                                        "wide.drl", kFormatKindDrill, false, nullptr);
+        ASSERT_TRUE(in);
+        in->dialect = c.dialect;
+        CLayer* again = m_design->GetLayer(1);
+        ImportNCData(text, "wide.drl", *again, *in, true, nullptr, true, false, options);
+        std::vector<TPt<int>> hits;
+        for (int64_t k = 0; k < again->GetSlotCount(); ++k)
+            if (CDbItem* it = again->GetItem(static_cast<int>(k)); it && it->GetType() == ITEM_DRILL)
+                hits.push_back(it->GetLocation());
+        ASSERT_EQ(hits.size(), 1u) << text;
+        EXPECT_NEAR(hits[0].x, c.hit.x, 300) << text;
+        EXPECT_NEAR(hits[0].y, c.hit.y, 300) << text;
+        again->Clear(false);
+        again->Init(false);
+    }
+
+    // A Takeuchi header states no digits: the export stops instead.
+    m_layer->Clear(false);
+    m_layer->Init(false);
+    Read("T1C0.01\nX150.0Y1.0\n");
+    tagFILEFORMAT out = format;
+    out.dialect = kNcTakeuchi;
+    out.zeroSuppression = kZeroTrailing;
+    std::string text;
+    try {
+        ExportNCLayerText(out, *m_layer, {}, text);
+        ADD_FAILURE() << text;
+    } catch (const CCommandAbortException& e) {
+        EXPECT_EQ(std::string(e.GetReason()),
+                  "Layer 1 (" + m_layer->LyrName +
+                      "): the coordinate 150.0000 in does not fit the format 2.4; "
+                      "export stopped.");
+    }
+}
+
+// Tools outside a dialect's range (T0 unloads the tool; Excellon holds 1-99, Sieb & Meyer 1000
+// 1-15 and 3000 1-30) are written under free numbers in range, so every item reads back in its
+// kind, at its place, with its tool's size; with no number free the export stops.
+TEST_F(NcWriterTest, EveryToolAndItemKindReadsBack)
+{
+    Read("M48\nINCH,TZ\nT0C0.006\nT1C0.01\nT16C0.02\nT31C0.03\nT100C0.04\n%\nT0\nX10000Y10000\n"
+         "T1\nX20000Y10000\nX60000Y10000G84X000100\nM97,AB\nX70000Y10000\n"
+         "T16\nX30000Y10000\nT31\nX40000Y10000\nT100\nX50000Y10000\nM30\n",
+         true);
+    struct Item {
+        int type;
+        TPt<int> at;
+        int size;
+        bool operator<(const Item& o) const
+        {
+            return std::tie(type, at.x, at.y, size) < std::tie(o.type, o.at.x, o.at.y, o.size);
+        }
+    };
+    auto itemsOf = [](CLayer& layer) {
+        std::vector<Item> out;
+        for (int64_t k = 0; k < layer.GetSlotCount(); ++k)
+            if (CDbItem* it = layer.GetItem(static_cast<int>(k)); it && it->IsNC())
+                out.push_back({it->GetType(), it->GetLocation(), layer.GetNCToolSize(it->GetTool())});
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<Item> read = itemsOf(*m_layer);
+    ASSERT_EQ(read.size(), 7u);
+    // A quiet read keeps tool 100 as it stands (an open renumbers it into 1-99).
+    ASSERT_NE(Tools()->FindTool(100), nullptr);
+    ASSERT_EQ(std::count_if(read.begin(), read.end(), [](const Item& i) { return i.type == ITEM_DRILL; }), 5);
+    for (int dialect : {kNcExcellon2, kNcSiebMeyer1000, kNcSiebMeyer3000}) {
+        SCOPED_TRACE(dialect);
+        tagFILEFORMAT out = format;
+        out.dialect = dialect;
+        if (dialect != kNcExcellon2) {
+            out.metric = 1;
+            out.zeroSuppression = kZeroNone;
+            out.integerDigits = 3;
+            out.decimalDigits = 3;
+        }
+        const std::string text = Write(out);
+        CLayer* again = m_design->GetLayer(1);
+        tagFILEFORMAT in = out;
+        ImportNCData(text, "again.drl", *again, in, true, nullptr, true, false, options);
+        const std::vector<Item> back = itemsOf(*again);
+        ASSERT_EQ(back.size(), read.size()) << text;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(back[i].type, read[i].type) << text;
+            EXPECT_EQ(back[i].at, read[i].at) << text;
+            // Sieb & Meyer sizes are hundredths of a millimetre.
+            EXPECT_NEAR(back[i].size, read[i].size, dialect == kNcExcellon2 ? 0 : 500) << text;
+        }
+        again->Clear(false);
+        again->Init(false);
+    }
+
+    // Sixteen tools with hits do not fit Sieb & Meyer 1000.
+    m_layer->Clear(false);
+    m_layer->Init(false);
+    std::string program = "M48\nINCH,TZ\n";
+    for (int t = 1; t <= 16; ++t)
+        program += "T" + std::to_string(t) + "C0.0" + std::to_string(10 + t) + "\n";
+    program += "%\n";
+    for (int t = 1; t <= 16; ++t)
+        program += "T" + std::to_string(t) + "\nX" + std::to_string(t * 10000) + "Y10000\n";
+    Read(program + "M30\n");
+    tagFILEFORMAT out = format;
+    out.dialect = kNcSiebMeyer1000;
+    out.metric = 1;
+    std::string text;
+    try {
+        ExportNCLayerText(out, *m_layer, {}, text);
+        ADD_FAILURE() << text;
+    } catch (const CCommandAbortException& e) {
+        EXPECT_EQ(std::string(e.GetReason()),
+                  "Layer 1: tool 16 has no free tool number from 1 to 15 in this format; export stopped.");
     }
 }
 

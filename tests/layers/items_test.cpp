@@ -293,6 +293,30 @@ TEST_F(LayerTest, OrderWalkTakesItemsAndInstancesInOrder)
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 100, 4, -1}));
 }
 
+// Order numbers need not rise with the slots, and two items may share one: every ordered item
+// comes once, by its number, ties in slot order.
+TEST_F(LayerTest, OrderWalkVisitsEveryOrderedItemOnce)
+{
+    CLayerTable* t = NewTable();
+    CLayer* nc = t->GetLayer(2);
+    nc->Type = LT_NC;
+    const int orders[] = {3, 1, -1, 2, 2, 5, 0};
+    for (int order : orders) {
+        CTestNC hit(order, 1);
+        ASSERT_TRUE(nc->AddItem(&hit, SLOT_INDEXED, false, false));
+    }
+    std::vector<int64_t> seen;
+    int order = -1;
+    CDbItem* current = nullptr;
+    for (int guard = 0; guard < 20; ++guard) {
+        current = nc->GetNextInOrder(current, order);
+        if (!current)
+            break;
+        seen.push_back(current->GetStoreIndex());
+    }
+    EXPECT_EQ(seen, (std::vector<int64_t>{6, 1, 3, 4, 0, 5, 2}));
+}
+
 TEST_F(LayerTest, OrderListsRoundTripAndSkipForeignLayers)
 {
     CLayerTable* t = NewTable();

@@ -356,6 +356,26 @@ TEST_F(BraceDesignTest, AMissingLayerFileIsReportedAndTheRestIsRead)
                         "design does not keep them."));
 }
 
+// A drill read that stops part way (the batch answer No to a hit without a tool) leaves nothing
+// of its file; the design's other files are read.
+TEST_F(BraceDesignTest, AnAbortedDrillReadImportsNothingOfItsFile)
+{
+    WriteLayerFiles();
+    WriteAll(Path("notool.drl"), "M48\nINCH\n%\nX0Y0\nT1C0.020\nX1000Y1000\nM30\n");
+    WriteAll(Path("stop.des"),
+             "{Environment\n}\n{Layer 1 {File notool.drl} {Type Drill}}\n{Layer 2 {File top.gbr}}\n");
+    HeadlessUiPort().PushAnswer(6);
+    CLayerTable& t = NewTable();
+    SetCurrentLayerTable(&t);
+    ASSERT_EQ(ReadDesignFile(NewContext(t), Path("stop.des")), 1);
+    EXPECT_TRUE(BoxShown("No tool defined for block (X0Y0)"));
+    EXPECT_TRUE(LogHas("Import Failed."));
+    EXPECT_FALSE(LogHas("Import Completed Successfully."));
+    EXPECT_TRUE(ItemTypes(*t.GetLayer(0)).empty());
+    EXPECT_EQ(t.FindNCToolTable("notool"), nullptr);
+    EXPECT_EQ(ItemTypes(*t.GetLayer(1)), (std::vector<int>{ITEM_FLASH, ITEM_DRAW}));
+}
+
 TEST_F(BraceDesignTest, BatchImportRefusesWhenNoRoomCanBeMade)
 {
     CLayerTable& t = NewTable();

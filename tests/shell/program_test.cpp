@@ -135,6 +135,16 @@ TEST_F(ProgramTest, CommandLineAndFileFailures)
     const std::string text = m_folder / "notes.txt";
     std::ofstream(text) << "just some words\n";
     EXPECT_EQ(Run({"--batch", text}).code, 2);
+    // A drill file whose first hit has no tool: the batch answer No stops the read, a failed read.
+    const std::string drill = m_folder / "notool.drl";
+    std::ofstream(drill) << "M48\nINCH,TZ\n%\nX10000Y10000\nT1C0.020\nX20000Y10000\nM30\n";
+    const Outcome aborted = Run({"--batch", drill});
+    EXPECT_EQ(aborted.code, 2) << aborted.log;
+    EXPECT_NE(aborted.log.find("No tool defined for block (X10000Y10000)"), std::string::npos) << aborted.log;
+    const std::string whole = m_folder / "whole.drl";
+    std::ofstream(whole) << "M48\nINCH,TZ\nT1C0.020\n%\nT1\nX10000Y10000\nX20000Y10000\nM30\n";
+    const Outcome read = Run({"--batch", whole});
+    EXPECT_EQ(read.code, 0) << read.log;
     // Without --batch the window needs a display or a Qt platform.
     EXPECT_EQ(Run({"-M", "x.mac"}, {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}).code, 1);
     EXPECT_EQ(Run({"--batch", "-Q"}).code, 1);
