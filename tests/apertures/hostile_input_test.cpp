@@ -155,4 +155,19 @@ TEST_F(HostileInputTest, DonutRingsAtTheIntLimits)
     EXPECT_DOUBLE_EQ(solid.GetArea(), 1000.0 * 600.0 - 200.0 * 0.0);
 }
 
+TEST_F(HostileInputTest, HexagonAndOctagonWithAHugeInsetStayInTheRange)
+{
+    // An inset of 80,000,000 on a shape whose half-size is near the edge of the range.
+    CApHexagon hexagon(-INT_MAX, 1000, 80'000'000, ApTypeSMT);
+    CApOctagon octagon(1000, -INT_MAX, INT_MAX, ApTypeSMT);
+    for (CAperture* ap : {static_cast<CAperture*>(&hexagon), static_cast<CAperture*>(&octagon)}) {
+        CGraphic* g = ap->GetGraphic();
+        if (!g)
+            continue;  // refused: no outline, no overflow
+        const auto b = g->GetExtents();
+        EXPECT_GE(b.x1, -INT_MAX);
+        EXPECT_LE(b.x2, INT_MAX);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // pilot holes, the layer's typed adds, the NC utilities and the drill data of a design.
 #include "NcLayerFixture.h"
 
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -105,6 +106,18 @@ TEST_F(DrillItemTest, DrilledTextLaysOutHits)
     EXPECT_EQ(e, TRct<int>(100 - 500, 200 - 500, 100 - 500 + 10800, 200 - 500 + 8400));
     EXPECT_TRUE(text->HitTest(TPt<int>(5000, 3000)));
     EXPECT_FALSE(text->HitTest(TPt<int>(20000, 3000)));
+}
+
+TEST_F(DrillItemTest, ADrilledTextAtTheEdgeKeepsItsExtentsInTheRange)
+{
+    // A text that runs past the edge of the range: every sum stops at the range.
+    ASSERT_TRUE(m_nc->AddDrilledText(TPt<int>(INT_MAX - 1000, INT_MAX - 1000), "ABCDEFGH", false, 1, -1, 0, 0, 0, true));
+    auto* text = Last<CDbDrilledText>();
+    const TRct<int> e = text->GetExtents();
+    EXPECT_EQ(e, TRct<int>(INT_MAX - 1500, INT_MAX - 1500, INT_MAX, INT_MAX));
+    text->SetVertical(true);
+    const TRct<int> v = text->GetExtents();
+    EXPECT_EQ(v, TRct<int>(INT_MAX - 500 - 8400, INT_MAX - 1500, INT_MAX - 500, INT_MAX));
 }
 
 TEST_F(DrillItemTest, DrilledTextValidation)
