@@ -195,8 +195,7 @@ bool CApOctagon::BuildGraphic()
     const int x = SaturateCoord(c), y = SaturateCoord(a), bc = SaturateCoord(b - c), cb = SaturateCoord(c - b);
     const int ab = SaturateCoord(a - b), ba = SaturateCoord(b - a);
     m_graphic = Guarded([&] {
-        return PolygonGraphic(
-            {{-x, ab}, {bc, y}, {cb, y}, {x, ab}, {x, ba}, {cb, -y}, {bc, -y}, {-x, ba}, {-x, ab}});
+        return PolygonGraphic({{-x, ab}, {bc, y}, {cb, y}, {x, ab}, {x, ba}, {cb, -y}, {bc, -y}, {-x, ba}, {-x, ab}});
     });
     TurnAndMirrorGraphic();
     return m_graphic != nullptr;

@@ -337,7 +337,8 @@ TRct<int> CDbDrilledText::GetExtents() const
     const long long h = RoundHalfAway(a * 8.4);
     const long long e = size / 2, x = m_loc.x, y = m_loc.y;
     if (m_vertical)
-        return TRct<int>(SaturateCoord(x + e - h), SaturateCoord(y - e), SaturateCoord(x + e), SaturateCoord(y - e + w));
+        return TRct<int>(SaturateCoord(x + e - h), SaturateCoord(y - e), SaturateCoord(x + e),
+                         SaturateCoord(y - e + w));
     return TRct<int>(SaturateCoord(x - e), SaturateCoord(y - e), SaturateCoord(x - e + w), SaturateCoord(y - e + h));
 }
 
