@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "apertures/ApMacro.h"
@@ -157,16 +158,30 @@ TEST_F(HostileInputTest, DonutRingsAtTheIntLimits)
 
 TEST_F(HostileInputTest, HexagonAndOctagonWithAHugeInsetStayInTheRange)
 {
-    // An inset of 80,000,000 on a shape whose half-size is near the edge of the range.
-    CApHexagon hexagon(-INT_MAX, 1000, 80'000'000, ApTypeSMT);
-    CApOctagon octagon(1000, -INT_MAX, INT_MAX, ApTypeSMT);
-    for (CAperture* ap : {static_cast<CAperture*>(&hexagon), static_cast<CAperture*>(&octagon)}) {
+    // Records whose inset or height field is 80000000 (hex), the lowest int: the corners, sums of
+    // half-sizes and the inset, stop at the range instead of wrapping round to the other side.
+    struct Case {
+        int shape;
+        const char* record;
+        int x1, y1, x2, y2;
+    } const cases[] = {
+        {ApShapeHexagon, "Hexagon,3e8 3e8 80000000", -INT_MAX, -500, INT_MAX, 500},
+        {ApShapeOctagon, "Octagon,3e8 3e8 80000000", -INT_MAX, -INT_MAX, INT_MAX, INT_MAX},
+        {ApShapeOctagon, "Octagon,3e8 80000000 7fffffff", 500 - INT_MAX, -INT_MAX, INT_MAX - 500, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        CApertureList list(false);
+        std::unique_ptr<CAperture> ap(list.CreateAperture(c.shape, 1000, 500, ApTypeThruHole, -1));
+        ASSERT_NE(ap, nullptr);
+        ap->SetSizeText(c.record);
         CGraphic* g = ap->GetGraphic();
-        if (!g)
-            continue;  // refused: no outline, no overflow
+        ASSERT_NE(g, nullptr);
         const auto b = g->GetExtents();
-        EXPECT_GE(b.x1, -INT_MAX);
-        EXPECT_LE(b.x2, INT_MAX);
+        EXPECT_EQ(b.x1, c.x1);
+        EXPECT_EQ(b.y1, c.y1);
+        EXPECT_EQ(b.x2, c.x2);
+        EXPECT_EQ(b.y2, c.y2);
     }
 }
 

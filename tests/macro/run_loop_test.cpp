@@ -245,6 +245,7 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         }
         SCOPED_TRACE(head + k.keyword);
         Restart();
+        UseDesign();
         Run(Wrap(head + OpeningLine(k) + "\nEND\n" + (head.empty() ? "" : "END\n") + "SET $after = 1\n"));
         const std::string stop = "Error at line: " + std::to_string(line) + " - The keyword " + k.keyword +
             " is not available in this version";

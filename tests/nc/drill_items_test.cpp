@@ -111,7 +111,8 @@ TEST_F(DrillItemTest, DrilledTextLaysOutHits)
 TEST_F(DrillItemTest, ADrilledTextAtTheEdgeKeepsItsExtentsInTheRange)
 {
     // A text that runs past the edge of the range: every sum stops at the range.
-    ASSERT_TRUE(m_nc->AddDrilledText(TPt<int>(INT_MAX - 1000, INT_MAX - 1000), "ABCDEFGH", false, 1, -1, 0, 0, 0, true));
+    ASSERT_TRUE(
+        m_nc->AddDrilledText(TPt<int>(INT_MAX - 1000, INT_MAX - 1000), "ABCDEFGH", false, 1, -1, 0, 0, 0, true));
     auto* text = Last<CDbDrilledText>();
     const TRct<int> e = text->GetExtents();
     EXPECT_EQ(e, TRct<int>(INT_MAX - 1500, INT_MAX - 1500, INT_MAX, INT_MAX));
