@@ -1,5 +1,6 @@
 #include "model/DrillItems.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -333,8 +334,9 @@ TRct<int> CDbDrilledText::GetExtents() const
     const double n = static_cast<double>(m_text->size());
     const bool sm = GetEnvironment().IsSiebMeyerDialect();
     // A text of any size a file gave: the sums are worked out in 64 bits and held to the range.
-    const long long w = RoundHalfAway(a * (sm ? 7.2 : 6.0) * n - p);
-    const long long h = RoundHalfAway(a * 8.4);
+    const auto round64 = [](double v) { return static_cast<long long>(std::round(std::clamp(v, -4e18, 4e18))); };
+    const long long w = round64(a * (sm ? 7.2 : 6.0) * n - p);
+    const long long h = round64(a * 8.4);
     const long long e = size / 2, x = m_loc.x, y = m_loc.y;
     if (m_vertical)
         return TRct<int>(SaturateCoord(x + e - h), SaturateCoord(y - e), SaturateCoord(x + e),

@@ -119,6 +119,14 @@ TEST_F(DrillItemTest, ADrilledTextAtTheEdgeKeepsItsExtentsInTheRange)
     text->SetVertical(true);
     const TRct<int> v = text->GetExtents();
     EXPECT_EQ(v, TRct<int>(INT_MAX - 500 - 8400, INT_MAX - 1500, INT_MAX - 500, INT_MAX));
+
+    // A 40-inch text, as an Excellon file may give, wider than the whole range.
+    m_tools->AddSimpleTool(5, NC_TOOL_DRILL, 40 * 2540000, NC_USAGE_BOTH, 0);
+    ASSERT_TRUE(m_nc->AddDrilledText(TPt<int>(2540000, 2540000), "ABCDEFGH", false, 5, -1, 0, 0, 0, true));
+    const TRct<int> wide = Last<CDbDrilledText>()->GetExtents();
+    EXPECT_EQ(
+        wide,
+        TRct<int>(2540000 - 20 * 2540000, 2540000 - 20 * 2540000, INT_MAX, 2540000 - 20 * 2540000 + 336 * 2540000));
 }
 
 TEST_F(DrillItemTest, DrilledTextValidation)
