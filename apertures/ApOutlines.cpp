@@ -190,17 +190,12 @@ bool CApOblong::BuildGraphic()
 bool CApOctagon::BuildGraphic()
 {
     FreeGraphic();
-    int c = m_width / 2, a = m_height / 2, b = m_inset;
+    // Sizes a file gave may be anything: the corners are held to the coordinate range.
+    const long long c = m_width / 2, a = m_height / 2, b = m_inset;
+    const int x = SaturateCoord(c), y = SaturateCoord(a), bc = SaturateCoord(b - c), cb = SaturateCoord(c - b);
+    const int ab = SaturateCoord(a - b), ba = SaturateCoord(b - a);
     m_graphic = Guarded([&] {
-        return PolygonGraphic({{-c, a - b},
-                               {b - c, a},
-                               {c - b, a},
-                               {c, a - b},
-                               {c, b - a},
-                               {c - b, -a},
-                               {b - c, -a},
-                               {-c, b - a},
-                               {-c, a - b}});
+        return PolygonGraphic({{-x, ab}, {bc, y}, {cb, y}, {x, ab}, {x, ba}, {cb, -y}, {bc, -y}, {-x, ba}, {-x, ab}});
     });
     TurnAndMirrorGraphic();
     return m_graphic != nullptr;
@@ -209,9 +204,10 @@ bool CApOctagon::BuildGraphic()
 bool CApHexagon::BuildGraphic()
 {
     FreeGraphic();
-    int c = m_width / 2, a = m_height / 2, b = m_inset;
+    const long long c = m_width / 2, a = m_height / 2, b = m_inset;
+    const int x = SaturateCoord(c), y = SaturateCoord(a), bc = SaturateCoord(b - c), cb = SaturateCoord(c - b);
     m_graphic = Guarded([&] {
-        return PolygonGraphic({{-c, 0}, {b - c, a}, {c - b, a}, {c, 0}, {c - b, -a}, {b - c, -a}, {-c, 0}});
+        return PolygonGraphic({{-x, 0}, {bc, y}, {cb, y}, {x, 0}, {cb, -y}, {bc, -y}, {-x, 0}});
     });
     TurnAndMirrorGraphic();
     return m_graphic != nullptr;

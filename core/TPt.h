@@ -30,6 +30,13 @@ inline int TruncToInt(double v)
     return (int)v;
 }
 
+// A sum of coordinates and sizes worked out in 64 bits, held to the coordinate range
+// (+-INT_MAX, so that its negation is a coordinate too).
+inline int SaturateCoord(long long v)
+{
+    return v > (long long)INT_MAX ? INT_MAX : v < -(long long)INT_MAX ? -INT_MAX : (int)v;
+}
+
 // Converts a double to a coordinate type: rounded for int, as is for double.
 template <class T>
 inline T CoordFromDouble(double v)

@@ -147,27 +147,29 @@ public:
     {
         return !IsEmpty() && !o.IsEmpty() && o.x1 >= x1 && o.x2 <= x2 && o.y1 >= y1 && o.y2 <= y2;
     }
-    // Moves by (dx, dy); an empty rectangle stays empty.
+    // Moves by (dx, dy); an empty rectangle stays empty. Int rectangles stop at the coordinate
+    // range instead of wrapping.
     void Offset(T dx, T dy)
     {
         if (IsEmptyValue())
             return;
-        x1 += dx;
-        x2 += dx;
-        y1 += dy;
-        y2 += dy;
+        x1 = Add(x1, dx);
+        x2 = Add(x2, dx);
+        y1 = Add(y1, dy);
+        y2 = Add(y2, dy);
     }
     void Offset(const TPt<T>& d) { Offset(d.x, d.y); }
-    // Grows by d on all four sides (shrinks for negative d); an empty rectangle stays empty.
+    // Grows by d on all four sides (shrinks for negative d); an empty rectangle stays empty. Int
+    // rectangles stop at the coordinate range instead of wrapping.
     void Inflate(T d) { Inflate(d, d); }
     void Inflate(T dx, T dy)
     {
         if (IsEmptyValue())
             return;
-        x1 -= dx;
-        x2 += dx;
-        y1 -= dy;
-        y2 += dy;
+        x1 = Sub(x1, dx);
+        x2 = Add(x2, dx);
+        y1 = Sub(y1, dy);
+        y2 = Add(y2, dy);
     }
     // Turns by an angle (thousandths of a degree). An empty rectangle stays empty. The
     // angle's remainder by 360000 (with the angle's sign) of 0 changes nothing; 90000,
@@ -214,6 +216,23 @@ public:
     {
         auto near = [tol](T a, T b) { return (a > b ? a - b : b - a) <= tol; };
         return near(x1, o.x1) && near(y1, o.y1) && near(x2, o.x2) && near(y2, o.y2);
+    }
+
+private:
+    // A sum of a coordinate and a size: for int and narrower, worked out in 64 bits and held to +-INT_MAX.
+    static T Add(T a, T b)
+    {
+        if constexpr (std::is_integral_v<T> && sizeof(T) <= sizeof(int))
+            return (T)SaturateCoord((long long)a + (long long)b);
+        else
+            return a + b;
+    }
+    static T Sub(T a, T b)
+    {
+        if constexpr (std::is_integral_v<T> && sizeof(T) <= sizeof(int))
+            return (T)SaturateCoord((long long)a - (long long)b);
+        else
+            return a - b;
     }
 };
 

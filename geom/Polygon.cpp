@@ -63,6 +63,24 @@ void FlattenEdge(const tagPOLYEDGE& e, std::vector<TPt<double>>& out)
     out.emplace_back(e.end.x, e.end.y);
 }
 
+// The signed area between an arc and its chord: r^2 (t - sin t) / 2 for a sweep of t radians,
+// negative for a clockwise arc. Ends at one point make the whole circle.
+double ArcChordArea(const tagPOLYEDGE& e)
+{
+    const double sx = static_cast<double>(e.start.x) - e.centre.x, sy = static_cast<double>(e.start.y) - e.centre.y;
+    const double ex = static_cast<double>(e.end.x) - e.centre.x, ey = static_cast<double>(e.end.y) - e.centre.y;
+    double t = 2.0 * kGeomPi;
+    if (e.start != e.end) {
+        const double a0 = std::atan2(sy, sx), a1 = std::atan2(ey, ex);
+        t = e.cw ? a0 - a1 : a1 - a0;
+        if (t < 0.0)
+            t += 2.0 * kGeomPi;
+    }
+    const double r2 = (sx * sx + sy * sy + ex * ex + ey * ey) / 2.0;
+    const double area = r2 * (t - std::sin(t)) / 2.0;
+    return e.cw ? -area : area;
+}
+
 double EdgeDistance(const tagPOLYEDGE& e, const TPt<int>& p, TPt<int>& nearest)
 {
     if (e.arc)
@@ -231,19 +249,25 @@ double CPolygon::SignedArea() const
 {
     if (m_crns.size() < 2)
         return 0.0;
+    // The straight polygon through the edges' ends, plus for each arc the exact area between it
+    // and its chord (the sector less the triangle), added for anticlockwise arcs.
     std::vector<TPt<double>> pts;
     pts.emplace_back(m_crns[0].Loc().x, m_crns[0].Loc().y);
+    double arcs = 0.0;
     int it;
     tagPOLYEDGE e;
-    for (bool ok = GetFirstEdge(it, e); ok; ok = GetNextEdge(it, e))
-        FlattenEdge(e, pts);
+    for (bool ok = GetFirstEdge(it, e); ok; ok = GetNextEdge(it, e)) {
+        pts.emplace_back(e.end.x, e.end.y);
+        if (e.arc)
+            arcs += ArcChordArea(e);
+    }
     double a = 0.0;
     for (size_t i = 0; i < pts.size(); ++i) {
         const auto& p = pts[i];
         const auto& q = pts[(i + 1) % pts.size()];
         a += p.x * q.y - q.x * p.y;
     }
-    return a / 2.0;
+    return a / 2.0 + arcs;
 }
 
 bool CPolygon::IsClockwise() const

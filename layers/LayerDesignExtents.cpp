@@ -14,14 +14,6 @@
 
 namespace {
 
-// The virtual panel a layer refers to, null when it names none.
-const tagPANEL* RepeatSet(const CLayer* layer)
-{
-    if (!layer || layer->Virtual < 1 || layer->Virtual > kMaxPanels)
-        return nullptr;
-    return &GetDesignEnv().Panels[static_cast<size_t>(layer->Virtual - 1)];
-}
-
 void Order(TRct<int>& r)
 {
     if (r.IsEmptyValue())
@@ -34,12 +26,21 @@ void Order(TRct<int>& r)
 
 }  // namespace
 
+const tagPANEL* GetLayerVirtualPanel(const CLayer& layer)
+{
+    const tagDESIGNENV& env = GetDesignEnv();
+    const int last = std::min(env.PanelCount, kMaxPanels - 1);
+    if (layer.Virtual < 1 || layer.Virtual > last)
+        return nullptr;
+    return &env.Panels[static_cast<size_t>(layer.Virtual)];
+}
+
 TRct<int> GetLayerExtentsWithRepeats(CLayer* layer)
 {
     if (!layer)
         return TRct<int>::Empty();
     int rows = 1, columns = 1, xStep = 0, yStep = 0;
-    const tagPANEL* set = ExtentsIncludeRepeats() ? RepeatSet(layer) : nullptr;
+    const tagPANEL* set = ExtentsIncludeRepeats() ? GetLayerVirtualPanel(*layer) : nullptr;
     if (set) {
         rows = set->Rows;
         columns = set->Columns;
@@ -128,7 +129,7 @@ TRct<int> CalcDesignLimits(CLayerTable* table)
             if (l->IsEmpty(true) || l->Visibility == 0)
                 continue;
             TRct<int> r = l->extents;
-            const tagPANEL* set = env.ViewVirtualPanels ? RepeatSet(l) : nullptr;
+            const tagPANEL* set = env.ViewVirtualPanels ? GetLayerVirtualPanel(*l) : nullptr;
             if (set)
                 r = ViewRepeatBounds(r, set->Rows, set->Columns, set->ImageSpacingX, set->ImageSpacingY);
             UnionExtents(limits, r);

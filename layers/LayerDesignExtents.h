@@ -6,10 +6,16 @@
 
 class CLayer;
 class CLayerTable;
+struct tagPANEL;
 
 // Layer selectors of GetDesignExtents.
 constexpr int kAllLayers = -2;
 constexpr int kVisibleLayers = -1;
+
+// The virtual panel a layer's number names: entry n of the design's panels for n from 1 to the
+// panel count (entry 0 is the design's own panel, never a virtual one); null when it names none.
+// Extents, view and every writer read the layer's copies through this one rule.
+const tagPANEL* GetLayerVirtualPanel(const CLayer& layer);
 
 // The layer's extents with its step-and-repeat copies while the repeat switch is on.
 TRct<int> GetLayerExtentsWithRepeats(CLayer* layer);

@@ -24,7 +24,9 @@ void Tell(Fn fn)
 
 }  // namespace
 
-ILayerTableListener::~ILayerTableListener() = default;
+// A listener that goes away leaves the list, so that a table destroyed later (at process exit
+// among them) never tells it.
+ILayerTableListener::~ILayerTableListener() { RemoveLayerTableListener(this); }
 
 void AddLayerTableListener(ILayerTableListener* listener)
 {

@@ -23,8 +23,8 @@ public:
     virtual void OnLayerDeleted(const CLayer& /*layer*/) {}
 };
 
-// Listeners are wiring: added once, never dropped by a session reset. The caller keeps ownership
-// and removes a listener before it goes away.
+// Listeners are wiring: added once, never dropped by a session reset. The caller keeps ownership;
+// a listener leaves the list when it is destroyed.
 void AddLayerTableListener(ILayerTableListener* listener);
 void RemoveLayerTableListener(ILayerTableListener* listener);
 

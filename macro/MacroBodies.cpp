@@ -1,6 +1,7 @@
 // The control keywords, the math and variable keywords, and the dispatch of every line.
 #include "macro/MacroBodies.h"
 
+#include <climits>
 #include <cmath>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/ServicePorts.h"
 #include "core/Exceptions.h"
+#include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "macro/MacroState.h"
 #include "platform/Paths.h"
@@ -96,6 +98,17 @@ void CloseCommandBlock(int block)
     static const int layerN = BlockId("LAYERN");
     if (block == layerN)
         ColorBarChanged(true);
+}
+
+// LAYERN n opens the block of layer n (1-based); a number naming no layer is a syntax error.
+bool MacroBodyLayerN(const tagMACKEYWORD&, std::string_view args)
+{
+    const std::int64_t n = RoundMacroValue(EvaluateMacroExpression(args));
+    const CLayerTable* design = GetLayerTable();
+    if (!design || n < 1 || n > INT_MAX || !design->IsValidLayer(static_cast<int>(n - 1), false))
+        MacroError(kMacroSyntax);
+    SetMacroStatus(1);
+    return true;
 }
 
 bool MacroBodyEnd(const tagMACKEYWORD&, std::string_view)
@@ -201,6 +214,7 @@ void RegisterAll()
         AddMacroBody("ELSE", MacroBodyElse);
         AddMacroBody("REPEAT", MacroBodyRepeat);
         AddMacroBody("END", MacroBodyEnd);
+        AddMacroBody("LAYERN", MacroBodyLayerN);
         AddMacroBody("ENDMACRO", MacroBodyEnd);
         AddMacroBody("DEBUG", MacroBodyDebug);
         AddMacroBody("ABORTCHECKRATE", MacroBodyAbortRate);
@@ -238,6 +252,16 @@ void RegisterAll()
 
 void AddMacroBody(const char* keyword, MacroBody body) { Bodies()[keyword] = body; }
 
+bool IsMacroBlockBuilt(const tagMACKEYWORD& keyword)
+{
+    RegisterAll();
+    if (Bodies().count(keyword.keyword))
+        return true;
+    // A block whose body is its sub-keywords (a GO line runs it) is built when any of them is.
+    const auto it = BlockBodies().lower_bound({keyword.id, std::string_view()});
+    return it != BlockBodies().end() && it->first.first == keyword.id;
+}
+
 void AddBlockBody(int blockId, const char* keyword, MacroBody body) { BlockBodies()[{blockId, keyword}] = body; }
 
 bool ExecuteMacroKeyword(const tagMACKEYWORD& keyword, std::string_view arguments)
@@ -247,6 +271,9 @@ bool ExecuteMacroKeyword(const tagMACKEYWORD& keyword, std::string_view argument
     const bool controls = keyword.id == kKeywordIf || keyword.id == kKeywordRepeat || keyword.id == kKeywordElse ||
         keyword.id == kKeywordEnd;
     const int enclosing = InnermostMacroContext().id;
+    // A block without a body stops at its first line, not silently at its END.
+    if (block && !controls && keyword.id != kKeywordMacro && !IsMacroBlockBuilt(keyword))
+        MacroMessageError(std::string("The keyword ") + keyword.keyword + " is not available in this version");
     if (block && !controls)
         PushMacroContext(keyword.id);
     if (!controls) {
@@ -265,7 +292,7 @@ bool ExecuteMacroKeyword(const tagMACKEYWORD& keyword, std::string_view argument
             return it->second(keyword, arguments);
     }
     if (block)
-        return true;
+        return true;  // a block built through its sub-keywords alone
     MacroMessageError(std::string("The keyword ") + keyword.keyword + " is not available in this version");
     return true;
 }

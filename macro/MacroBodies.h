@@ -19,3 +19,5 @@ void RegisterConversionBodies();
 void AddMacroBody(const char* keyword, MacroBody body);
 // A body for a keyword inside one block (by the block's id): the block's parameter keywords and GO.
 void AddBlockBody(int blockId, const char* keyword, MacroBody body);
+// A block keyword runs when it has a body of its own or its block has sub-keyword bodies.
+bool IsMacroBlockBuilt(const tagMACKEYWORD& keyword);

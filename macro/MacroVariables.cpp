@@ -206,8 +206,35 @@ size_t NameEnd(std::string_view s, size_t from)
     return i;
 }
 
+// The end of a group that opens at `open`: one past its matching closing parenthesis.
+size_t GroupEnd(std::string_view s, size_t open)
+{
+    int depth = 0;
+    for (size_t i = open; i < s.size(); ++i) {
+        if (s[i] == '(')
+            ++depth;
+        else if (s[i] == ')' && --depth == 0)
+            return i + 1;
+    }
+    MacroError(kMacroSyntax, "Missing closing parenthesis");
+    return s.size();
+}
+
+// Where a group stands as an operand, after an optional sign; npos for none.
+size_t GroupOpen(std::string_view s)
+{
+    const size_t i = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+    return i < s.size() && s[i] == '(' ? i : std::string_view::npos;
+}
+
 double Operand(std::string_view s)
 {
+    // A group in parentheses is an expression of its own.
+    if (const size_t open = GroupOpen(s); open != std::string_view::npos) {
+        const size_t end = GroupEnd(s, open);
+        const double v = EvaluateMacroExpression(s.substr(open + 1, end - open - 2));
+        return open == 1 && s[0] == '-' ? -v : v;
+    }
     if (!s.empty() && s[0] == '$') {
         const int index = FindMacroVariable(s.substr(1));
         if (index < 0)
@@ -251,7 +278,9 @@ tagEXPR ParseExpression(std::string_view text)
     }
     // The first operand runs to the operator (a leading sign belongs to it).
     size_t opAt;
-    if (!s.empty() && s[0] == '$')
+    if (const size_t open = GroupOpen(s); open != std::string_view::npos)
+        opAt = GroupEnd(s, open);
+    else if (!s.empty() && s[0] == '$')
         opAt = NameEnd(s, 1);
     else {
         size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;

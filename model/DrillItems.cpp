@@ -1,5 +1,6 @@
 #include "model/DrillItems.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -332,12 +333,15 @@ TRct<int> CDbDrilledText::GetExtents() const
     const double p = a * 1.2;
     const double n = static_cast<double>(m_text->size());
     const bool sm = GetEnvironment().IsSiebMeyerDialect();
-    const int w = RoundHalfAway(a * (sm ? 7.2 : 6.0) * n - p);
-    const int h = RoundHalfAway(a * 8.4);
-    const int e = size / 2;
+    // A text of any size a file gave: the sums are worked out in 64 bits and held to the range.
+    const auto round64 = [](double v) { return static_cast<long long>(std::round(std::clamp(v, -4e18, 4e18))); };
+    const long long w = round64(a * (sm ? 7.2 : 6.0) * n - p);
+    const long long h = round64(a * 8.4);
+    const long long e = size / 2, x = m_loc.x, y = m_loc.y;
     if (m_vertical)
-        return TRct<int>(m_loc.x + e - h, m_loc.y - e, m_loc.x + e, m_loc.y - e + w);
-    return TRct<int>(m_loc.x - e, m_loc.y - e, m_loc.x - e + w, m_loc.y - e + h);
+        return TRct<int>(SaturateCoord(x + e - h), SaturateCoord(y - e), SaturateCoord(x + e),
+                         SaturateCoord(y - e + w));
+    return TRct<int>(SaturateCoord(x - e), SaturateCoord(y - e), SaturateCoord(x - e + w), SaturateCoord(y - e + h));
 }
 
 bool CDbDrilledText::HitTest(const TPt<int>& p) const { return Contains(GetExtents(), p); }

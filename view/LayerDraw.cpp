@@ -12,6 +12,7 @@
 #include "appsvc/Options.h"
 #include "appsvc/ServicePorts.h"
 #include "layers/Layer.h"
+#include "layers/LayerDesignExtents.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
@@ -206,10 +207,9 @@ bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
     std::vector<tagREPEAT> repeats;
     if (args.offset) {
         repeats.push_back({*args.offset, true});
-    } else if (env.ViewVirtualPanels && layer->Virtual > 0 && layer->Virtual < kMaxPanels &&
-               env.Panels[static_cast<size_t>(layer->Virtual)].Rows >= 1 &&
-               env.Panels[static_cast<size_t>(layer->Virtual)].Columns >= 1) {
-        const tagPANEL& p = env.Panels[static_cast<size_t>(layer->Virtual)];
+    } else if (const tagPANEL* panel = env.ViewVirtualPanels ? GetLayerVirtualPanel(*layer) : nullptr;
+               panel && panel->Rows >= 1 && panel->Columns >= 1) {
+        const tagPANEL& p = *panel;
         const int rows = std::min(p.Rows, 1000), cols = std::min(p.Columns, 1000);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)

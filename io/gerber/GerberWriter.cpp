@@ -29,6 +29,7 @@
 #include "io/gerber/GerberWriterSlots.h"
 #include "io/gerber/LayerPolarity.h"
 #include "layers/Layer.h"
+#include "layers/LayerDesignExtents.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTextSink.h"
 #include "layers/LayerTypes.h"
@@ -729,9 +730,8 @@ void CGerberWriter::WriteStepRepeat(CLayerTable& table, CLayer& layer)
 {
     (void)table;
     const std::string reset = "%SRX1Y1I0.0J0.0" + m_eob + "%" + m_eol;
-    const tagDESIGNENV& env = GetDesignEnv();
-    if (layer.Virtual > 0 && layer.Virtual <= env.PanelCount && layer.Virtual < static_cast<int>(env.Panels.size())) {
-        const tagPANEL& p = env.Panels[static_cast<size_t>(layer.Virtual)];
+    if (const tagPANEL* panel = GetLayerVirtualPanel(layer)) {
+        const tagPANEL& p = *panel;
         if (static_cast<long long>(p.Columns) * p.Rows > 1 && (p.ImageSpacingX != 0 || p.ImageSpacingY != 0)) {
             const double unit = m_format.IsMetric() ? 100000.0 : 2540000.0;
             char buf[160];

@@ -22,6 +22,7 @@
 #include "io/gerber/DataCode.h"
 #include "io/gerber/FileFormat.h"
 #include "layers/Layer.h"
+#include "layers/LayerDesignExtents.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/Block.h"
@@ -321,9 +322,8 @@ void CExportNC::Run(CLayer& layer, const tagFILEFORMAT& format, std::string& tex
 
     // The layer's virtual panel, when it is in use: rows, columns and a step.
     m_stepRepeat = false;
-    const tagDESIGNENV& env = GetDesignEnv();
-    if (layer.Virtual >= 1 && layer.Virtual <= env.PanelCount && layer.Virtual < static_cast<int>(env.Panels.size())) {
-        const tagPANEL& p = env.Panels[static_cast<std::size_t>(layer.Virtual)];
+    if (const tagPANEL* panel = GetLayerVirtualPanel(layer)) {
+        const tagPANEL& p = *panel;
         const bool inUse =
             static_cast<long long>(p.Rows) * p.Columns > 1 && (p.ImageSpacingX != 0 || p.ImageSpacingY != 0);
         if (inUse && p.Rows >= 1 && p.Columns >= 1) {

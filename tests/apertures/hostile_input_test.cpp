@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "apertures/ApMacro.h"
@@ -153,6 +154,35 @@ TEST_F(HostileInputTest, DonutRingsAtTheIntLimits)
     // A rectangle whose ring leaves no hole is solid.
     CApDonut solid(1000, 600, 400, ApShapeRectangle, 0, 0, ApTypeThruHole, 0, false);
     EXPECT_DOUBLE_EQ(solid.GetArea(), 1000.0 * 600.0 - 200.0 * 0.0);
+}
+
+TEST_F(HostileInputTest, HexagonAndOctagonWithAHugeInsetStayInTheRange)
+{
+    // Records whose inset or height field is 80000000 (hex), the lowest int: the corners, sums of
+    // half-sizes and the inset, stop at the range instead of wrapping round to the other side.
+    struct Case {
+        int shape;
+        const char* record;
+        int x1, y1, x2, y2;
+    } const cases[] = {
+        {ApShapeHexagon, "Hexagon,3e8 3e8 80000000", -INT_MAX, -500, INT_MAX, 500},
+        {ApShapeOctagon, "Octagon,3e8 3e8 80000000", -INT_MAX, -INT_MAX, INT_MAX, INT_MAX},
+        {ApShapeOctagon, "Octagon,3e8 80000000 7fffffff", 500 - INT_MAX, -INT_MAX, INT_MAX - 500, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        CApertureList list(false);
+        std::unique_ptr<CAperture> ap(list.CreateAperture(c.shape, 1000, 500, ApTypeThruHole, -1));
+        ASSERT_NE(ap, nullptr);
+        ap->SetSizeText(c.record);
+        CGraphic* g = ap->GetGraphic();
+        ASSERT_NE(g, nullptr);
+        const auto b = g->GetExtents();
+        EXPECT_EQ(b.x1, c.x1);
+        EXPECT_EQ(b.y1, c.y1);
+        EXPECT_EQ(b.x2, c.x2);
+        EXPECT_EQ(b.y2, c.y2);
+    }
 }
 
 }  // namespace

@@ -65,6 +65,38 @@ TEST_F(GeometryTest, RectIntersectCornerCentre)
     EXPECT_EQ(R(INT_MAX - 2, 0, INT_MAX, 2).GetCenter(), TPt<int>(INT_MAX - 1, 1));
 }
 
+TEST_F(GeometryTest, RectInflateAndOffsetStopAtTheCoordinateRange)
+{
+    struct Case {
+        R rect;
+        int dx, dy;
+        R inflated;
+        R offset;
+    };
+    const Case cases[] = {
+        {R(0, 0, 10, 20), 5, 1, R(-5, -1, 15, 21), R(5, 1, 15, 21)},
+        {R(0, 0, 10, 20), -5, 0, R(5, 0, 5, 20), R(-5, 0, 5, 20)},
+        // An 18 m radius on a point near the edge of the range.
+        {R(2'000'000'000, -2'000'000'000, 2'000'000'000, -2'000'000'000), 1'800'000'000, 1'800'000'000,
+         R(200'000'000, -INT_MAX, INT_MAX, -200'000'000), R(INT_MAX, -200'000'000, INT_MAX, -200'000'000)},
+        {R(-INT_MAX, -INT_MAX, INT_MAX, INT_MAX), INT_MAX, INT_MAX, R(-INT_MAX, -INT_MAX, INT_MAX, INT_MAX),
+         R(0, 0, INT_MAX, INT_MAX)},
+        // Shrinking by the most negative size does not wrap either.
+        {R(0, 0, 10, 10), INT_MIN, 0, R(INT_MAX, 0, INT_MIN + 10, 10), R(-INT_MAX, 0, INT_MIN + 10, 10)},
+    };
+    for (const Case& c : cases) {
+        R a = c.rect;
+        a.Inflate(c.dx, c.dy);
+        EXPECT_EQ(a, c.inflated) << c.dx;
+        R b = c.rect;
+        b.Offset(c.dx, c.dy);
+        EXPECT_EQ(b, c.offset) << c.dx;
+    }
+    R empty = R::Empty();
+    empty.Inflate(INT_MAX);
+    EXPECT_TRUE(empty.IsEmptyValue());
+}
+
 TEST_F(GeometryTest, RectRotate)
 {
     struct Case {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+#include <vector>
+
 #include "core/Log.h"
 #include "core/Session.h"
 #include "core/Transform.h"
@@ -309,3 +313,60 @@ TEST(PolygonRecord, RoundToFormat)
 }
 
 }  // namespace
+
+namespace {
+
+struct AreaCase {
+    const char* what;
+    std::vector<std::tuple<int, int, bool, bool>> crns;  // x, y, arc centre, clockwise
+    double area;
+};
+
+}  // namespace
+
+TEST(PolygonRecord, ArcContoursHaveExactAreas)
+{
+    constexpr double pi = 3.14159265358979323846;
+    const AreaCase cases[] = {
+        {"disc of radius 50", {{50, 0, false, false}, {0, 0, true, false}, {50, 0, false, false}}, pi * 2500},
+        {"clockwise disc", {{50, 0, false, false}, {0, 0, true, true}, {50, 0, false, false}}, -pi * 2500},
+        {"half disc",
+         {{50, 0, false, false}, {0, 0, true, false}, {-50, 0, false, false}, {50, 0, false, false}},
+         pi * 2500 / 2},
+        {"quarter pie",
+         {{0, 0, false, false},
+          {1000, 0, false, false},
+          {0, 0, true, false},
+          {0, 1000, false, false},
+          {0, 0, false, false}},
+         pi * 1e6 / 4},
+        // A square of side 2000 whose top side bulges out by a half circle of radius 1000.
+        {"square with a bulge",
+         {{0, 0, false, false},
+          {2000, 0, false, false},
+          {2000, 2000, false, false},
+          {1000, 2000, true, false},
+          {0, 2000, false, false},
+          {0, 0, false, false}},
+         4e6 + pi * 1e6 / 2},
+        // The same side bitten in by the half circle.
+        {"square with a bite",
+         {{0, 0, false, false},
+          {2000, 0, false, false},
+          {2000, 2000, false, false},
+          {1000, 2000, true, true},
+          {0, 2000, false, false},
+          {0, 0, false, false}},
+         4e6 - pi * 1e6 / 2},
+        {"disc of radius 10^9",
+         {{1000000000, 0, false, false}, {0, 0, true, false}, {1000000000, 0, false, false}},
+         pi * 1e18},
+    };
+    for (const AreaCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPolygon p;
+        for (const auto& [x, y, centre, cw] : c.crns)
+            p.AddCrn(TPt<int>(x, y), centre, cw);
+        EXPECT_NEAR(p.SignedArea(), c.area, std::fabs(c.area) * 1e-12);
+    }
+}

@@ -1,6 +1,8 @@
 // The Sieb & Meyer reader on small programs: tool tables, rows, routs, blocks and their limits.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "NcReaderFixture.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
@@ -114,6 +116,20 @@ TEST_F(SiebMeyerReaderTest, FeedIsLimited)
     const auto paths = ItemsOfType(ITEM_MILL_PATH);
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_NEAR(static_cast<CDbMillPath*>(paths[0])->GetFeedRate(), 100000.0 * 1000 / 60, 0.01);
+}
+
+TEST_F(SiebMeyerReaderTest, AnArcOfEighteenMetresKeepsItsExtentsInTheRange)
+{
+    // A 2 mm router from the origin to a 140-degree arc of 18 m radius whose right side lies past
+    // the range: the arc's extents stop at the range, and so does the tool's half-width added.
+    Read("$\nT1D-2.0\n$\nT1\nG01X10000.Y-17000.\nG03X10000.Y17000.R18000.\nM29X10000.Y17000.\n");
+    const auto paths = ItemsOfType(ITEM_MILL_PATH);
+    ASSERT_EQ(paths.size(), 1u);
+    const TRct<int> e = paths[0]->GetExtents();
+    EXPECT_EQ(e.x2, INT_MAX);
+    EXPECT_EQ(e.x1, -100'000);
+    EXPECT_EQ(e.y1, -1'700'000'000 - 100'000);
+    EXPECT_EQ(e.y2, 1'700'000'000 + 100'000);
 }
 
 }  // namespace

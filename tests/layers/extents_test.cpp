@@ -33,13 +33,31 @@ TEST_F(LayerTest, DesignExtentsBySelectorAndRepeats)
     EXPECT_EQ(GetDesignExtents(t, kAllLayers, false), TRct<int>(0, 0, 600, 600));
     EXPECT_EQ(GetDesignExtents(t, kVisibleLayers, false), TRct<int>(500, 500, 600, 600));
     EXPECT_EQ(GetDesignExtents(t, 0, false), TRct<int>(0, 0, 100, 100));
-    t->GetLayer(0)->Virtual = 1;
-    GetDesignEnv().Panels[0].Rows = 2;
-    GetDesignEnv().Panels[0].Columns = 3;
-    GetDesignEnv().Panels[0].ImageSpacingX = 1000;
-    GetDesignEnv().Panels[0].ImageSpacingY = 2000;
-    EXPECT_EQ(GetDesignExtents(t, 0, true), TRct<int>(0, 0, 2100, 2100));
-    EXPECT_FALSE(ExtentsIncludeRepeats());
-    GetDesignEnv().Panels[0].Rows = 0;  // no rows: one copy
+    // Panel n is entry n (entry 0 is the design's own panel); the first and the last virtual
+    // panel give the same copies.
+    tagDESIGNENV& env = GetDesignEnv();
+    env.PanelCount = kMaxPanels - 1;
+    for (const int panel : {1, kMaxPanels - 1}) {
+        SCOPED_TRACE(panel);
+        t->GetLayer(0)->Virtual = panel;
+        tagPANEL& p = env.Panels[static_cast<size_t>(panel)];
+        p.Rows = 2;
+        p.Columns = 3;
+        p.ImageSpacingX = 1000;
+        p.ImageSpacingY = 2000;
+        EXPECT_EQ(GetLayerVirtualPanel(*t->GetLayer(0)), &p);
+        EXPECT_EQ(GetDesignExtents(t, 0, true), TRct<int>(0, 0, 2100, 2100));
+        EXPECT_FALSE(ExtentsIncludeRepeats());
+        p.Rows = 0;  // no rows: one copy
+        EXPECT_EQ(GetDesignExtents(t, 0, true), TRct<int>(0, 0, 100, 100));
+        p = tagPANEL();
+    }
+    // A number past the design's panels names none.
+    env.Panels[2].Rows = 2;
+    env.PanelCount = 1;
+    t->GetLayer(0)->Virtual = 2;
+    EXPECT_EQ(GetLayerVirtualPanel(*t->GetLayer(0)), nullptr);
     EXPECT_EQ(GetDesignExtents(t, 0, true), TRct<int>(0, 0, 100, 100));
+    t->GetLayer(0)->Virtual = 0;
+    EXPECT_EQ(GetLayerVirtualPanel(*t->GetLayer(0)), nullptr);
 }

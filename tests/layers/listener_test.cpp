@@ -1,6 +1,8 @@
 // The layer table tells every listener what changed; a listener that goes is told nothing more.
 #include "LayerFixture.h"
 
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -86,4 +88,25 @@ TEST_F(LayerTest, ListenersHearTheTableInOrderUntilRemoved)
     NewTable();
     NewTable();
     EXPECT_EQ(once.told, 1);
+}
+
+TEST_F(LayerTest, ADestroyedListenerIsNeverToldAgain)
+{
+    // The listener's storage outlives it and is wiped when it goes: a call into it after that
+    // would run through a null table of virtual functions.
+    alignas(CEventLog) unsigned char storage[sizeof(CEventLog)];
+    std::vector<std::string> log;
+    auto* gone = new (storage) CEventLog(log, "gone");
+    AddLayerTableListener(gone);
+    gone->~CEventLog();
+    std::memset(storage, 0, sizeof storage);
+
+    std::vector<std::string> stays;
+    CEventLog kept(stays, "kept");
+    Listening k(&kept);
+    NewTable();
+    NotifyLayerViewsChanged();
+    m_tables.clear();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(stays.back(), "kept: released");
 }

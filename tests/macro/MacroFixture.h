@@ -10,6 +10,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "core/Session.h"
+#include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -25,6 +26,13 @@ protected:
     {
         ResetSession();
         pxtest::StartCleanSession(m_folder);
+    }
+
+    // The session's design with its fixed layers, for the keywords that name a layer.
+    static void UseDesign()
+    {
+        GetLayerTable()->Reset(0);
+        GetLayerTable()->InitAllLayers(false);
     }
 
     // Loads the text as "test.mac" and runs its macro "Main".

@@ -259,14 +259,36 @@ TEST_F(MacroTest, ClosingLayerNRefreshesTheColourBarOnce)
         // IF and REPEAT inside LAYERN close only themselves.
         {"SET $i = 3\nLAYERN 1\nIF 1\nEND\nREPEAT $i = $i - 1\nEND\nEND\n", 1},
         {"IF 1\nEND\n", 0},
-        {"SELECTGROUP\nEND\n", 0},
+        {"PRINT\nEND\n", 0},
     };
     for (const auto& [body, refreshes] : cases) {
         SCOPED_TRACE(body);
         Restart();
+        UseDesign();
         ColorBarCount bar;
         Run(Wrap(body));
         EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
         EXPECT_EQ(bar.full, refreshes);
+    }
+}
+
+TEST_F(MacroTest, LayerNNamesALayerOfTheDesign)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"LAYERN 1\nEND\n", true},   {"LAYERN 2 * 3\nEND\n", true},    {"LAYERN 0\nEND\n", false},
+        {"LAYERN -1\nEND\n", false}, {"LAYERN 1000000\nEND\n", false},
+    };
+    for (const auto& [body, valid] : cases) {
+        SCOPED_TRACE(body);
+        Restart();
+        UseDesign();
+        Run(Wrap(std::string("SETGLOBAL $status = 0\n") + body + "SET $status = $$STATUS\n"));
+        if (valid) {
+            EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+            EXPECT_EQ(Number("status"), 1);
+        } else {
+            EXPECT_EQ(LastMacroError(), kMacroSyntax);
+            EXPECT_EQ(LastMacroErrorMessage(), "Syntax error at line: 3");
+        }
     }
 }

@@ -1,5 +1,10 @@
 #include "MacroFixture.h"
 
+#include <set>
+
+#include "macro/Keywords.h"
+#include "macro/MacroBodies.h"
+
 #include <fstream>
 
 namespace {
@@ -25,6 +30,15 @@ const ResultCase kResultCases[] = {
     {"SET $r = 1 && 0\n", 0},
     {"SET $r = 1.5e2\n", 150},
     {"SET $r = abc\n", 0},
+    // A group in parentheses is one operand, worked out first.
+    {"SET $r = (2 - 1)\n", 1},
+    {"SET $r = (2 - 1) * 3\n", 3},
+    {"SET $r = 10 - (4 - 1)\n", 7},
+    {"SET $r = -(2 - 5)\n", 3},
+    {"SET $r = ((1 + 2) * (3 + 4)) / 2\n", 10.5},
+    {"SET $b = 4\nSET $r = ($b - 1) * ($b + 1)\n", 15},
+    {"ARRAY $a(3)\nSET $a(2) = 5\nSET $r = ($a(2) - 1)\n", 4},
+    {"IF (2 - 2)\nSET $r = 1\nELSE\nSET $r = 2\nEND\n", 2},
     // A double equals sign compares and assigns nothing.
     {"SET $a = 5\nSET $r = $a == 5\n", 1},
     // The math keywords.
@@ -88,6 +102,7 @@ const ErrorCase kErrorCases[] = {
     {"MACRO Main\nARRAY $a(2)\nARRAY $a(2)\nENDMACRO\n", "Duplicate variable at line: 3", ""},
     {"MACRO Main\nSET $a = $nothere + 1\nENDMACRO\n", "Undefined variable \"nothere\"at line: 2", ""},
     {"MACRO Main\nSET $a = 1 !! 2\nENDMACRO\n", "Syntax error at line: 2 - Invalid operator !!", ""},
+    {"MACRO Main\nSET $a = (2 - 1\nENDMACRO\n", "Syntax error at line: 2 - Missing closing parenthesis", ""},
     {"MACRO Main\nCALLMACRO nowhere\nENDMACRO\n", "Macro not found at line: 2", ""},
     {"MACRO Main\nSTOP \"\"\nENDMACRO\n", "Stopped at line: 2", "MACRO STOPPED|Macro STOP command encountered"},
     {"MACRO Main\nIF\nEND\nENDMACRO\n", "Syntax error at line: 2 - Value for required parameter IF is missing", ""},
@@ -180,3 +195,70 @@ TEST_F(MacroTest, BlockEntriesBeyondTheStackAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// A line that opens the block: the keyword and, where its body needs one, an argument it takes.
+std::string OpeningLine(const tagMACKEYWORD& k)
+{
+    const std::string word = k.keyword;
+    return word == "LAYERN" ? word + " 1" : word;
+}
+
+bool AtTopLevel(const tagMACKEYWORD& k)
+{
+    for (const int* c = k.contexts; *c != -1; ++c)
+        if (*c == kContextMacro)
+            return true;
+    return false;
+}
+
+// A top-level keyword that opens the block of this id, for blocks that stand only inside another.
+const tagMACKEYWORD* OpenerOf(int blockId)
+{
+    for (int i = 0; i < MacroKeywordCount(); ++i)
+        if (MacroKeywordAt(i).id == blockId && AtTopLevel(MacroKeywordAt(i)))
+            return &MacroKeywordAt(i);
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
+{
+    const std::set<std::string> built = {"LAYERN", "PRINT", "GERBER2CUSTOM", "GERBER2NC", "GERBER2DRILL"};
+    std::set<std::string> stopped;
+    for (int i = 0; i < MacroKeywordCount(); ++i) {
+        const tagMACKEYWORD& k = MacroKeywordAt(i);
+        if (!IsBlockKeywordId(k.id) || k.id == kKeywordMacro || k.id == kKeywordIf || k.id == kKeywordRepeat ||
+            k.id == kKeywordElse || k.id == kKeywordEnd)
+            continue;
+        // A block inside another runs only when its parent is built.
+        std::string head;
+        int line = 2;
+        if (!AtTopLevel(k)) {
+            const tagMACKEYWORD* parent = OpenerOf(k.contexts[0]);
+            if (!parent || !built.count(parent->keyword))
+                continue;
+            head = OpeningLine(*parent) + "\n";
+            line = 3;
+        }
+        SCOPED_TRACE(head + k.keyword);
+        Restart();
+        UseDesign();
+        Run(Wrap(head + OpeningLine(k) + "\nEND\n" + (head.empty() ? "" : "END\n") + "SET $after = 1\n"));
+        const std::string stop = "Error at line: " + std::to_string(line) + " - The keyword " + k.keyword +
+            " is not available in this version";
+        if (built.count(k.keyword)) {
+            EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+            EXPECT_TRUE(IsMacroBlockBuilt(k));
+        } else {
+            stopped.insert(k.keyword);
+            EXPECT_TRUE(Logged(stop)) << ::testing::PrintToString(LogTexts());
+            EXPECT_EQ(LastMacroError(), kMacroMessage);
+            EXPECT_FALSE(IsMacroBlockBuilt(k));
+        }
+    }
+    for (const char* k : {"PANELIZE", "IMPORTODB", "STENCILSHAPE", "LAYERSETS", "FORMAT", "EXPORTFORMAT"})
+        EXPECT_TRUE(stopped.count(k)) << k;
+}

@@ -2,6 +2,7 @@
 // pilot holes, the layer's typed adds, the NC utilities and the drill data of a design.
 #include "NcLayerFixture.h"
 
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -105,6 +106,27 @@ TEST_F(DrillItemTest, DrilledTextLaysOutHits)
     EXPECT_EQ(e, TRct<int>(100 - 500, 200 - 500, 100 - 500 + 10800, 200 - 500 + 8400));
     EXPECT_TRUE(text->HitTest(TPt<int>(5000, 3000)));
     EXPECT_FALSE(text->HitTest(TPt<int>(20000, 3000)));
+}
+
+TEST_F(DrillItemTest, ADrilledTextAtTheEdgeKeepsItsExtentsInTheRange)
+{
+    // A text that runs past the edge of the range: every sum stops at the range.
+    ASSERT_TRUE(
+        m_nc->AddDrilledText(TPt<int>(INT_MAX - 1000, INT_MAX - 1000), "ABCDEFGH", false, 1, -1, 0, 0, 0, true));
+    auto* text = Last<CDbDrilledText>();
+    const TRct<int> e = text->GetExtents();
+    EXPECT_EQ(e, TRct<int>(INT_MAX - 1500, INT_MAX - 1500, INT_MAX, INT_MAX));
+    text->SetVertical(true);
+    const TRct<int> v = text->GetExtents();
+    EXPECT_EQ(v, TRct<int>(INT_MAX - 500 - 8400, INT_MAX - 1500, INT_MAX - 500, INT_MAX));
+
+    // A 40-inch text, as an Excellon file may give, wider than the whole range.
+    m_tools->AddSimpleTool(5, NC_TOOL_DRILL, 40 * 2540000, NC_USAGE_BOTH, 0);
+    ASSERT_TRUE(m_nc->AddDrilledText(TPt<int>(2540000, 2540000), "ABCDEFGH", false, 5, -1, 0, 0, 0, true));
+    const TRct<int> wide = Last<CDbDrilledText>()->GetExtents();
+    EXPECT_EQ(
+        wide,
+        TRct<int>(2540000 - 20 * 2540000, 2540000 - 20 * 2540000, INT_MAX, 2540000 - 20 * 2540000 + 336 * 2540000));
 }
 
 TEST_F(DrillItemTest, DrilledTextValidation)

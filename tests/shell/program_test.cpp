@@ -116,6 +116,11 @@ TEST_F(ProgramTest, ExitCodesSayHowTheJobEnded)
          "Syntax error at line: 3 - Unrecognized keyword in this context: FOO"},
         {"MACRO Main\nSTOP\nENDMACRO\n", {}, 101, "Stopped at line: 2"},
         {"MACRO Main\nADDFLASH 1,1\nENDMACRO\n", {}, 120, "The keyword ADDFLASH is not available in this version"},
+        // A block without a body stops at its first line instead of running as nothing.
+        {"MACRO Main\nPANELIZE\nEND\nEXITAPP\nENDMACRO\n",
+         {},
+         120,
+         "Error at line: 2 - The keyword PANELIZE is not available in this version"},
         {"MACRO Other\nENDMACRO\n", {}, 2, "Macro \"Main\" not found."},
         {"MACRO Main\nCALLMACRO Sub\nSET $a = 1\nENDMACRO\nMACRO Sub\nEXITAPP\nENDMACRO\n", {}, 0, ""},
     };

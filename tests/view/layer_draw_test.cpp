@@ -91,6 +91,7 @@ TEST_F(LayerDrawTest, AVirtualPanelDrawsEveryCopyAndFlaggedItemsOnce)
     ASSERT_TRUE(l->AddFlash(TPt<int>(5000, 12000), 12, 0x100, 0, 0, false));
     l->GetExtents(true);
     l->Virtual = 1;
+    GetDesignEnv().PanelCount = 1;
     tagPANEL& p = GetDesignEnv().Panels[1];
     p.Rows = 2;
     p.Columns = 3;
