@@ -701,7 +701,7 @@ std::vector<tagBARSTATE> CMainFrame::CurrentBarLayout() const
         const Qt::ToolBarArea area = tb->isFloating() ? Qt::NoToolBarArea : toolBarArea(tb);
         const bool vertical = area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea;
         const QPoint at = tb->pos();
-        tagBARSTATE state{id, !tb->isHidden(), static_cast<int>(area), false};
+        tagBARSTATE state{id, !tb->isHidden(), static_cast<int>(area), false, false, {}};
         // Only a bar whose buttons differ from its defaults carries them.
         for (const tagTOOLBAR& bar : MainToolBars())
             if (bar.id == id && IsButtonBar(id) && BarButtons(id) != DefaultButtonKeys(bar)) {
@@ -725,7 +725,7 @@ std::vector<tagBARSTATE> CMainFrame::CurrentBarLayout() const
         const int id = dock->objectName().toInt(&ok);
         if (ok)
             layout.push_back(tagBARSTATE{id, !dock->isHidden(),
-                                         dock->isFloating() ? 0 : static_cast<int>(dockWidgetArea(dock)), false});
+                                         dock->isFloating() ? 0 : static_cast<int>(dockWidgetArea(dock)), false, false, {}});
     }
     return layout;
 }

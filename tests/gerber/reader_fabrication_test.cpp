@@ -247,8 +247,9 @@ TEST_F(GerberFabricationTest, KicadLayersOpenedOneAfterAnotherFlattenAsAlone)
     for (size_t k = 0; k < files.size(); ++k) {
         SCOPED_TRACE(files[k].filename().string() + " " + std::to_string(Items(static_cast<int>(k)).size()));
         ASSERT_EQ(files[k].string(), Layer(static_cast<int>(k))->File);
-        if (!Items(static_cast<int>(k)).empty())
+        if (!Items(static_cast<int>(k)).empty()) {
             EXPECT_GT(alone[k], 0.0);
+        }
         EXPECT_NEAR(alone[k], FlatArea(static_cast<int>(k)), 1e-9 * alone[k]);
     }
 }
