@@ -17,6 +17,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"
+#include "view/Highlights.h"
 
 namespace {
 
@@ -208,7 +209,11 @@ bool IsDesignOpen() { return GetDesignEnv().DesignLoaded != 0; }
 
 bool IsAppClosing() { return AppClosing(); }
 
-void SetAppClosing() { AppClosing() = true; }
+void SetAppClosing()
+{
+    AppClosing() = true;
+    SetHighlightsClosing(true);
+}
 
 int IsFileOperationActive() { return GetDesignEnv().FileOperationActive; }
 

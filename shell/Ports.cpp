@@ -52,6 +52,7 @@
 #include "nc/tools/NCToolTable.h"
 #include "platform/freetype/FreeTypeGlyphs.h"
 #include "view/DbPainterDraw.h"
+#include "view/Highlights.h"
 #include "view/ItemDraw.h"
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
@@ -130,7 +131,7 @@ void InstallAll()
     // Analysis errors show themselves through the view's window and its highlight table, and
     // leave the netlist results when their layer is deleted.
     SetAnalysisView(&ProgramAnalysisView());
-    AddRedrawOverlay(&ProgramAnalysisView());
+    SetHighlights(&ViewHighlights());
     AddLayerTableListener(&AnalysisLayerListener());
     AddNewDesignListener(&AnalysisNewDesignListener());
     // An analysis pass's drill data is read from the NC layers.

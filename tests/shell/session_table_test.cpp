@@ -61,6 +61,8 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "model/Highlights.h"
+#include "view/Highlights.h"
 #include "view/ViewWindow.h"
 
 namespace {
@@ -161,7 +163,8 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "analysis.resultsChanged",
                                   "analysis.results",
                                   "analysis.setup",
-                                  "shell.highlights",
+                                  "view.highlights",
+                                  "model.highlightColors",
                                   "gerber.toNc",
                                   "native.merge",
                                   "shell.windowInput",
@@ -379,8 +382,14 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"analysis.setup", [] { AnalysisSetup().AddPass("DEFAULT"); },
          [] { return AnalysisSetup().GetPassCount() == 0 && AnalysisSetup().currentPass == -1; }},
         // The view's highlight table starts without highlights.
-        {"shell.highlights", [] { ProgramAnalysisView().AddHighlightProc(&HighlightedItems(), 1); },
-         [] { return ProgramAnalysisView().CountHighlights() == 0; }},
+        {"view.highlights",
+         [] {
+             static int colour = 1;
+             ProgramAnalysisView().AddHighlightProc(&HighlightedItems(), &colour);
+         },
+         [] { return CountHighlightProcs() == 0; }},
+        // The highlight colours are read from the options again.
+        {"model.highlightColors", [] { QueryHighlightColor() = 77; }, [] { return QueryHighlightColor() != 77; }},
         // Gerber to NC forgets the table chosen last.
         {"gerber.toNc", [] { RememberedGerberToNcTable() = "drill"; },
          [] { return RememberedGerberToNcTable().empty(); }},
