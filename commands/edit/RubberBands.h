@@ -1,7 +1,6 @@
 // Rubber bands: the XOR feedback of the commands that take points. A command pushes a drawer (a
 // function and its data) while it waits for a point, and the drawing window's mouse moves draw
-// every pushed drawer at the cursor. The rectangle drawer shows a box of fixed size (the extents
-// of something about to be placed) moved so that its anchor lies under the cursor.
+// every pushed drawer at the cursor; each standard drawer keeps what it drew in its record.
 #pragma once
 
 #include "core/ScreenTypes.h"
@@ -22,22 +21,45 @@ enum RubberBandMode : int {
 // Drawers get a port that is null when no drawing window exists (only the state then changes).
 using RubberBandDrawer = void (*)(CDrawPort* port, int x, int y, int mode, void* data);
 
-void PushRubberBand(RubberBandDrawer drawer, void* data);
+// The stack holds at most 8 drawers; a further push is refused (false) with a log line.
+constexpr int kMaxRubberBands = 8;
+bool PushRubberBand(RubberBandDrawer drawer, void* data);
 // Removes the last pushed drawer (nothing when none).
 void PopRubberBand();
 int RubberBandCount();
-// Calls every pushed drawer, the first pushed first.
-void DrawRubberBands(CDrawPort* port, int x, int y, int mode);
+// Calls every pushed drawer, the first pushed first. A mode-4 call passes the view the drawers
+// turn their database points into pixels with (RubberBandView while the call runs).
+void DrawRubberBands(CDrawPort* port, int x, int y, int mode, const tagVIEWCOORDS* view = nullptr);
+const tagVIEWCOORDS* RubberBandView();
+// One drawer alone with mode 4 in the view (a command filling its record).
+void ReanchorRubberBand(RubberBandDrawer drawer, void* data, const tagVIEWCOORDS& view);
 
-// The rectangle of a rubber box: in database units the rectangle and its anchor, and the same in
-// window pixels; shown tells whether it is on the screen at `screen`.
-struct tagRUBBERBOX {
-    bool shown = false;
-    TRct<int> extents = TRct<int>::Empty();
-    TPt<int> anchor;
-    CPoint minPx, maxPx, anchorPx;
-    CRect screen;
+// The state of one standard drawer, owned by the command: what it draws and what it has drawn, so
+// that it can take exactly that shape away again.
+struct tagRUBBERBAND {
+    int drawn = 0;  // 1: the shape is on the screen
+    TPt<int> first;  // the anchor (database units); DrawRubberFixedCircle: x is the radius
+    TPt<int> second;
+    TPt<int> third;  // the reference point of moving shapes
+    CPoint firstPx, secondPx;
+    int reserved1 = 0, reserved2 = 0;
+    CPoint last{-1, -1};  // where the shape was last drawn
+    CRect newRect;  // the shape's bounds for the current cursor
+    CRect drawnRect;  // the bounds of the shape on the screen
+    int parameter = 0;
+    int reserved3 = 0, reserved4 = 0;
+    const void* shape = nullptr;
+    int startAngle = 0, sweep = 0;  // tenths of a degree
+    int radius = 0;  // DrawRubberFixedCircle: pixels after mode 4
+    CPoint thirdPx;  // the reference point on the screen (moving box)
 };
-// kRubberToPixels needs the view (nothing without one); the other modes ignore it. An empty
-// rectangle draws nothing.
-void DrawRubberBox(CDrawPort* port, int x, int y, tagRUBBERBOX& box, int mode, const tagVIEWCOORDS* view = nullptr);
+
+// The standard drawers (data: a tagRUBBERBAND). A white XOR pen and no brush; modes combine, and
+// an erase uses what is on the screen, so a mode 2 | 4 call erases before it re-anchors.
+void DrawRubberBox(CDrawPort* port, int x, int y, int mode, void* data);  // first point to cursor
+void DrawRubberLine(CDrawPort* port, int x, int y, int mode, void* data);  // first point to cursor
+void DrawRubberCircle(CDrawPort* port, int x, int y, int mode, void* data);  // centre first point
+void DrawRubberDiameterCircle(CDrawPort* port, int x, int y, int mode, void* data);
+void DrawRubberFixedCircle(CDrawPort* port, int x, int y, int mode, void* data);  // centre cursor
+// The rectangle of the first and second points moved with the cursor since the last position.
+void DrawRubberMovingBox(CDrawPort* port, int x, int y, int mode, void* data);

@@ -1,0 +1,164 @@
+// Rubber bands: the stack of drawers, oldest first, erasing by drawing again, re-anchoring after
+// the view changed, and the standard drawers on a recording port.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "appsvc/LogList.h"
+#include "appsvc/ViewCoords.h"
+#include "commands/edit/RubberBands.h"
+#include "core/Session.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+#include "view/RecordingDrawPort.h"
+
+namespace {
+
+class RubberBandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        m_view.right = m_view.bottom = 64;
+        m_view.scale = 0.001;  // one pixel per 1,000 units
+        m_view.maxX = m_view.maxY = 64000;
+    }
+    void TearDown() override { ResetSession(); }
+    bool Blank() const
+    {
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (m_port.Pixel(x, y) != 0)
+                    return false;
+        return true;
+    }
+    std::vector<DrawCallKind> Kinds() const
+    {
+        std::vector<DrawCallKind> out;
+        for (const DrawCall& c : m_port.Calls())
+            out.push_back(c.kind);
+        return out;
+    }
+
+    pxtest::TempFolder m_folder{"rubber"};
+    CRecordingDrawPort m_port{64, 64, 0};
+    tagVIEWCOORDS m_view;
+};
+
+TEST_F(RubberBandsTest, TwoDrawersDrawOldestFirstAndOneEraseTakesBoth)
+{
+    tagRUBBERBAND line, box;
+    line.first = box.first = TPt<int>(10000, 10000);
+    ASSERT_TRUE(PushRubberBand(DrawRubberLine, &line));
+    ASSERT_TRUE(PushRubberBand(DrawRubberBox, &box));
+    DrawRubberBands(&m_port, 0, 0, kRubberToPixels, &m_view);
+    EXPECT_EQ(line.firstPx.x, 10);
+    DrawRubberBands(&m_port, 40, 20, kRubberFollow);
+    const std::vector<DrawCallKind> kinds = Kinds();
+    ASSERT_EQ(kinds.size(), 2u);
+    EXPECT_EQ(kinds[0], DrawCallKind::Line);
+    EXPECT_EQ(kinds[1], DrawCallKind::Polyline);
+    EXPECT_FALSE(Blank());
+    EXPECT_EQ(line.drawn, 1);
+    EXPECT_EQ(box.drawn, 1);
+    // The same pixel again draws nothing.
+    m_port.ClearCalls();
+    DrawRubberBands(&m_port, 40, 20, kRubberFollow);
+    EXPECT_TRUE(m_port.Calls().empty());
+    // A move takes the old shapes away and draws the new ones.
+    DrawRubberBands(&m_port, 30, 30, kRubberFollow);
+    DrawRubberBands(&m_port, 0, 0, kRubberErase);
+    EXPECT_TRUE(Blank());
+    EXPECT_EQ(line.drawn + box.drawn, 0);
+    EXPECT_EQ(line.last.x, -1);
+    PopRubberBand();
+    PopRubberBand();
+    PopRubberBand();  // nothing left: nothing happens
+    EXPECT_EQ(RubberBandCount(), 0);
+}
+
+TEST_F(RubberBandsTest, EraseThenReanchorAfterAZoomKeepsTheAnchor)
+{
+    tagRUBBERBAND line;
+    line.first = TPt<int>(20000, 20000);
+    ASSERT_TRUE(PushRubberBand(DrawRubberLine, &line));
+    DrawRubberBands(&m_port, 0, 0, kRubberToPixels, &m_view);
+    DrawRubberBands(&m_port, 50, 10, kRubberFollow);
+    const CPoint before = line.firstPx;
+    tagVIEWCOORDS zoomed = m_view;
+    zoomed.scale = 0.002;
+    DrawRubberBands(&m_port, 0, 0, kRubberErase);
+    DrawRubberBands(&m_port, 0, 0, kRubberToPixels, &zoomed);
+    EXPECT_TRUE(Blank());
+    int sx = 0, sy = 0;
+    DbToScreen(zoomed, 20000, 20000, sx, sy, true, false);
+    EXPECT_EQ(line.firstPx.x, sx);
+    EXPECT_EQ(line.firstPx.y, sy);
+    EXPECT_NE(line.firstPx.x, before.x);
+    m_port.ClearCalls();
+    DrawRubberBands(&m_port, 50, 10, kRubberFollow);
+    ASSERT_EQ(m_port.Calls().size(), 1u);
+    EXPECT_EQ(m_port.Calls()[0].points[0].x, sx);
+    // Erase and re-anchor in one call erase what is on the screen.
+    DrawRubberBands(&m_port, 0, 0, kRubberErase | kRubberToPixels, &m_view);
+    EXPECT_TRUE(Blank());
+    PopRubberBand();
+}
+
+TEST_F(RubberBandsTest, ANinthDrawerIsRefused)
+{
+    std::vector<tagRUBBERBAND> bands(9);
+    for (int i = 0; i < kMaxRubberBands; ++i)
+        ASSERT_TRUE(PushRubberBand(DrawRubberLine, &bands[static_cast<size_t>(i)]));
+    const size_t lines = LogEntryCount();
+    EXPECT_FALSE(PushRubberBand(DrawRubberLine, &bands[8]));
+    EXPECT_EQ(RubberBandCount(), kMaxRubberBands);
+    ASSERT_EQ(LogEntryCount(), lines + 1);
+    EXPECT_EQ(LogEntries().back().text, "Rubber band not shown: 8 are shown already.");
+    EXPECT_EQ(LogEntries().back().type, LOG_WARNING);
+}
+
+TEST_F(RubberBandsTest, BoxesCirclesAndMovingBoxes)
+{
+    // Corners that coincide still show, as a point.
+    tagRUBBERBAND box;
+    box.firstPx = CPoint(5, 5);
+    DrawRubberBox(&m_port, 5, 5, kRubberFollow, &box);
+    EXPECT_FALSE(Blank());
+    DrawRubberBox(&m_port, 0, 0, kRubberErase, &box);
+    EXPECT_TRUE(Blank());
+    // A fixed circle of one pixel or less draws nothing.
+    tagRUBBERBAND fixed;
+    fixed.first.x = 1000;
+    DrawRubberBands(&m_port, 0, 0, 0, &m_view);
+    PushRubberBand(DrawRubberFixedCircle, &fixed);
+    DrawRubberBands(&m_port, 0, 0, kRubberToPixels, &m_view);
+    m_port.ClearCalls();
+    DrawRubberBands(&m_port, 30, 30, kRubberFollow);
+    EXPECT_TRUE(m_port.Calls().empty());
+    fixed.first.x = 5000;
+    DrawRubberBands(&m_port, 0, 0, kRubberToPixels, &m_view);
+    DrawRubberBands(&m_port, 30, 30, kRubberFollow);
+    ASSERT_EQ(m_port.Calls().size(), 1u);
+    EXPECT_EQ(m_port.Calls()[0].kind, DrawCallKind::Ellipse);
+    DrawRubberBands(&m_port, 0, 0, kRubberErase);
+    EXPECT_TRUE(Blank());
+    PopRubberBand();
+    // A moving box follows the cursor's travel from the reference point.
+    tagRUBBERBAND moving;
+    moving.first = TPt<int>(10000, 10000);
+    moving.second = TPt<int>(20000, 15000);
+    moving.third = TPt<int>(10000, 10000);
+    DrawRubberMovingBox(&m_port, 0, 0, kRubberToPixels, &moving);  // no view: nothing placed
+    PushRubberBand(DrawRubberMovingBox, &moving);
+    DrawRubberBands(&m_port, 0, 0, kRubberToPixels, &m_view);
+    const CRect at = moving.newRect;
+    DrawRubberBands(&m_port, moving.thirdPx.x + 10, moving.thirdPx.y + 3, kRubberFollow);
+    EXPECT_EQ(moving.drawnRect.left, at.left + 10);
+    EXPECT_EQ(moving.drawnRect.top, at.top + 3);
+    DrawRubberBands(&m_port, 0, 0, kRubberErase);
+    EXPECT_TRUE(Blank());
+    PopRubberBand();
+}
+
+}  // namespace
