@@ -9,6 +9,10 @@
 // ClearHighlightProcs may have emptied it.
 #pragma once
 
+#include "model/Browse.h"
+
+class CDbItem;
+
 // Colour arguments: a colour index; kHighlightOwnColour the entry's own colour setting;
 // kHighlightItemColours each item's normal colours (un-highlights without a redraw).
 constexpr int kHighlightOwnColour = -2;
@@ -47,6 +51,12 @@ public:
     // The slot that ClearHighlights keeps (the select group's); -1 none.
     virtual void SetSelectGroupSlot(int slot) = 0;
     virtual HighlightProc StandardProc(HighlightKind kind) = 0;
+    // XOR ghosts of items following the cursor (pixels), offset by (cursor - reference point);
+    // drawn twice at one place they are gone. The counted forms stop after limit items and answer
+    // how many were drawn, -1 for a limit of -1.
+    virtual bool DrawItemGhost(const CDbItem& item, int cx, int cy, int rx, int ry) = 0;
+    virtual int DrawSelectionGhost(int cx, int cy, int rx, int ry, int limit) = 0;
+    virtual int DrawListGhost(const CDbSelectedList& list, int cx, int cy, int rx, int ry, int limit) = 0;
 };
 
 class CNullHighlights : public IHighlights {
@@ -62,6 +72,9 @@ public:
     void ClearHighlightProcs() override {}
     void SetSelectGroupSlot(int) override {}
     HighlightProc StandardProc(HighlightKind) override { return nullptr; }
+    bool DrawItemGhost(const CDbItem&, int, int, int, int) override { return false; }
+    int DrawSelectionGhost(int, int, int, int, int) override { return 0; }
+    int DrawListGhost(const CDbSelectedList&, int, int, int, int, int) override { return 0; }
 };
 
 // Null uninstalls.

@@ -251,6 +251,21 @@ HighlightProc CViewHighlights::StandardProc(HighlightKind kind)
     return nullptr;
 }
 
+bool CViewHighlights::DrawItemGhost(const CDbItem& item, int cx, int cy, int rx, int ry)
+{
+    return ::DrawItemGhost(item, cx, cy, rx, ry);
+}
+
+int CViewHighlights::DrawSelectionGhost(int cx, int cy, int rx, int ry, int limit)
+{
+    return ::DrawSelectionGhost(cx, cy, rx, ry, limit);
+}
+
+int CViewHighlights::DrawListGhost(const CDbSelectedList& list, int cx, int cy, int rx, int ry, int limit)
+{
+    return ::DrawListGhost(list, cx, cy, rx, ry, limit);
+}
+
 CViewHighlights& ViewHighlights()
 {
     static CViewHighlights highlights;

@@ -38,6 +38,9 @@ public:
     void ClearHighlightProcs() override;
     void SetSelectGroupSlot(int slot) override;
     HighlightProc StandardProc(HighlightKind kind) override;
+    bool DrawItemGhost(const CDbItem& item, int cx, int cy, int rx, int ry) override;
+    int DrawSelectionGhost(int cx, int cy, int rx, int ry, int limit) override;
+    int DrawListGhost(const CDbSelectedList& list, int cx, int cy, int rx, int ry, int limit) override;
 };
 CViewHighlights& ViewHighlights();
 

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "appsvc/LogList.h"
+#include "appsvc/ServicePorts.h"
 #include "appsvc/ViewCoords.h"
 #include "core/Session.h"
 #include "core/Viewport.h"
+#include "model/Highlights.h"
 
 namespace {
 
@@ -282,4 +284,59 @@ void DrawRubberMovingBox(CDrawPort* port, int x, int y, int mode, void* data)
     b.drawn = port ? 1 : 0;
     if (port)
         OutlineRect(*port, next);
+}
+
+namespace {
+
+constexpr unsigned kCtrlHeld = 2;
+
+// What a ghost draws at a cursor with a limit: the number drawn, or -1 for all.
+template <class Ghost>
+void FollowGhost(tagRUBBERBAND& b, int x, int y, int mode, Ghost ghost)
+{
+    if ((mode & kRubberErase) && b.drawn) {
+        ghost(b.last.x, b.last.y, b.drawn);
+        b.drawn = 0;
+    }
+    if (!(mode & kRubberFollow))
+        return;
+    if (b.drawn && x == b.last.x && y == b.last.y)
+        return;
+    if (b.drawn)
+        ghost(b.last.x, b.last.y, b.drawn);
+    const int limit = (UserInput().ModifierKeys() & kCtrlHeld) ? -1 : kGhostLimit;
+    b.drawn = ghost(x, y, limit);
+    b.last = CPoint(x, y);
+}
+
+}  // namespace
+
+void DrawRubberItemGhost(CDrawPort*, int x, int y, int mode, void* data)
+{
+    auto& b = *static_cast<tagRUBBERBAND*>(data);
+    const auto* item = static_cast<const CDbItem*>(b.shape);
+    if (!item)
+        return;
+    FollowGhost(b, x, y, mode, [&](int cx, int cy, int) {
+        return Highlights().DrawItemGhost(*item, cx, cy, b.third.x, b.third.y) ? 1 : 0;
+    });
+}
+
+void DrawRubberGroupGhost(CDrawPort*, int x, int y, int mode, void* data)
+{
+    auto& b = *static_cast<tagRUBBERBAND*>(data);
+    FollowGhost(b, x, y, mode, [&](int cx, int cy, int limit) {
+        return Highlights().DrawSelectionGhost(cx, cy, b.third.x, b.third.y, limit);
+    });
+}
+
+void DrawRubberListGhost(CDrawPort*, int x, int y, int mode, void* data)
+{
+    auto& b = *static_cast<tagRUBBERBAND*>(data);
+    const auto* list = static_cast<const CDbSelectedList*>(b.shape);
+    if (!list)
+        return;
+    FollowGhost(b, x, y, mode, [&](int cx, int cy, int limit) {
+        return Highlights().DrawListGhost(*list, cx, cy, b.third.x, b.third.y, limit);
+    });
 }

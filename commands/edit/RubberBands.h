@@ -63,3 +63,11 @@ void DrawRubberDiameterCircle(CDrawPort* port, int x, int y, int mode, void* dat
 void DrawRubberFixedCircle(CDrawPort* port, int x, int y, int mode, void* data);  // centre cursor
 // The rectangle of the first and second points moved with the cursor since the last position.
 void DrawRubberMovingBox(CDrawPort* port, int x, int y, int mode, void* data);
+// Ghosts through the view, offset so that the third point follows the cursor: the item in the
+// shape field, the select group, the CDbSelectedList in the shape field. The group and list
+// ghosts draw at most kGhostLimit items unless Ctrl is held; the drawn word keeps the number
+// drawn (-1: all), and the erase draws exactly those again.
+constexpr int kGhostLimit = 250;
+void DrawRubberItemGhost(CDrawPort* port, int x, int y, int mode, void* data);
+void DrawRubberGroupGhost(CDrawPort* port, int x, int y, int mode, void* data);
+void DrawRubberListGhost(CDrawPort* port, int x, int y, int mode, void* data);

@@ -2,12 +2,16 @@
 // the view changed, and the standard drawers on a recording port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "appsvc/LogList.h"
+#include "appsvc/ServicePorts.h"
 #include "appsvc/ViewCoords.h"
 #include "commands/edit/RubberBands.h"
 #include "core/Session.h"
+#include "model/Highlights.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "view/RecordingDrawPort.h"
@@ -159,6 +163,66 @@ TEST_F(RubberBandsTest, BoxesCirclesAndMovingBoxes)
     DrawRubberBands(&m_port, 0, 0, kRubberErase);
     EXPECT_TRUE(Blank());
     PopRubberBand();
+}
+
+}  // namespace
+
+namespace {
+
+// The view's ghosts as calls: where, and with which limit; a group of 300 items.
+class CGhostRecorder : public CNullHighlights {
+public:
+    struct Call {
+        int x, y, limit;
+    };
+    int DrawSelectionGhost(int cx, int cy, int, int, int limit) override
+    {
+        calls.push_back({cx, cy, limit});
+        return limit == -1 ? -1 : std::min(limit, 300);
+    }
+    std::vector<Call> calls;
+};
+
+class CModifierInput : public IUserInput {
+public:
+    bool EscapeDown() override { return false; }
+    bool FocusInMainWindow() override { return true; }
+    void PumpOnce() override {}
+    bool PeekNext(tagINPUTMSG&) override { return false; }
+    bool PeekDrawingWindowKey(tagINPUTMSG&) override { return false; }
+    void RemoveDrawingWindowKey() override {}
+    unsigned ModifierKeys() override { return modifiers; }
+    unsigned modifiers = 0;
+};
+
+TEST_F(RubberBandsTest, TheGroupGhostStopsAt250ItemsUnlessCtrlIsHeld)
+{
+    CGhostRecorder ghosts;
+    CModifierInput input;
+    SetHighlights(&ghosts);
+    SetUserInput(&input);
+    tagRUBBERBAND b;
+    b.third = TPt<int>(1000, 1000);
+    DrawRubberGroupGhost(&m_port, 10, 10, kRubberFollow, &b);
+    EXPECT_EQ(b.drawn, 250);
+    input.modifiers = 2;  // Ctrl
+    DrawRubberGroupGhost(&m_port, 12, 10, kRubberFollow, &b);
+    EXPECT_EQ(b.drawn, -1);
+    input.modifiers = 0;
+    DrawRubberGroupGhost(&m_port, 14, 10, kRubberFollow, &b);
+    DrawRubberGroupGhost(&m_port, 14, 10, kRubberFollow, &b);  // the same pixel: nothing
+    DrawRubberGroupGhost(&m_port, 0, 0, kRubberErase, &b);
+    SetUserInput(nullptr);
+    SetHighlights(nullptr);
+    // Each erase draws exactly what was drawn: the first 250, then the whole group.
+    const std::vector<std::array<int, 3>> want = {{10, 10, 250}, {10, 10, 250}, {12, 10, -1},
+                                                  {12, 10, -1},  {14, 10, 250}, {14, 10, 250}};
+    ASSERT_EQ(ghosts.calls.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(ghosts.calls[i].x, want[i][0]) << i;
+        EXPECT_EQ(ghosts.calls[i].limit, want[i][2]) << i;
+    }
+    EXPECT_EQ(b.drawn, 0);
 }
 
 }  // namespace
