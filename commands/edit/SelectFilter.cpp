@@ -4,7 +4,11 @@
 #include <charconv>
 #include <cstdio>
 
+#include "appsvc/Env.h"
 #include "appsvc/Options.h"
+#include "appsvc/PromptLine.h"
+#include "core/Port.h"
+#include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Block.h"
@@ -434,4 +438,53 @@ std::string FormatDialogPosition(int left, int top) { return std::to_string(left
 std::optional<std::pair<int, int>> StoredSelectFilterPosition()
 {
     return ParseDialogPosition(ProfileGetString("Settings", "SelectFilterPos"));
+}
+
+// ---- showing the filter for a command --------------------------------------------------------
+
+ISelectFilterViews::~ISelectFilterViews() = default;
+
+namespace {
+constinit TPort<ISelectFilterViews, CNullSelectFilterViews> viewsPort;
+}  // namespace
+
+void SetSelectFilterViews(ISelectFilterViews* views) { viewsPort.Install(views); }
+
+ISelectFilterViews& SelectFilterViews() { return viewsPort.Get(); }
+
+CSelectFilterBarModel& SelectFilterBar()
+{
+    static CSessionValue<CSelectFilterBarModel> bar(SessionTier::Commands, "edit.selectFilterBar");
+    return *bar;
+}
+
+bool ShowSelectFilter(CSelectFilter& filter, std::string_view caption, uint32_t allowedModes,
+                      const std::vector<int>& allowedTypes, uint32_t layerMask, bool modal, bool singleLayer)
+{
+    filter.SelectOneLayer(singleLayer, layerMask);
+    CLayerTable* design = filter.owner ? filter.owner : GetLayerTable();
+    if (modal) {
+        // Group is offered even while the select group is empty.
+        CSelectFilterDialogModel dialog(filter, caption, allowedModes, allowedTypes, layerMask, design, 1);
+        if (SelectFilterViews().RunDialog(dialog))
+            return true;
+        dialog.Cancel();
+        return false;
+    }
+    CSelectFilterBarModel& bar = SelectFilterBar();
+    bar.Setup(&filter, caption, allowedModes, allowedTypes, layerMask);
+    bar.Refresh(design, GetDesignEnv().MacroRunning != 0, GetEnvironment().SelectGroupCount);
+    GetDesignEnv().SelectionFilterBar = 1;
+    SelectFilterViews().ShowBar(true);
+    return true;
+}
+
+void ShowSelectedCount(int n)
+{
+    CSelectFilterBarModel& bar = SelectFilterBar();
+    bar.ShowSelectedCount(n);
+    SelectFilterViews().RefreshBar();
+    const std::string command = CountedPromptCommand(GetPromptCommand(), n);
+    const std::string prompt = GetPrompt();
+    SetPrompt(command.c_str(), prompt.c_str());
 }

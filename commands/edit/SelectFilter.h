@@ -163,3 +163,37 @@ std::optional<std::pair<int, int>> ParseDialogPosition(std::string_view text);
 std::string FormatDialogPosition(int left, int top);
 // The stored position of the filter dialog ("Settings", "SelectFilterPos"), when valid.
 std::optional<std::pair<int, int>> StoredSelectFilterPosition();
+
+// ---- showing the filter for a command --------------------------------------------------------
+
+// The Qt side of the filter: the modal dialog (true on OK) and the docking bar. Without one the
+// dialog answers Cancel and the bar stays as a model.
+class ISelectFilterViews {
+public:
+    virtual ~ISelectFilterViews();
+    virtual bool RunDialog(CSelectFilterDialogModel& dialog) = 0;
+    // The bar shows (or hides) the program's bar model; Refresh shows its rows again.
+    virtual void ShowBar(bool show) = 0;
+    virtual void RefreshBar() = 0;
+};
+class CNullSelectFilterViews : public ISelectFilterViews {
+public:
+    bool RunDialog(CSelectFilterDialogModel&) override { return false; }
+    void ShowBar(bool) override {}
+    void RefreshBar() override {}
+};
+// Null uninstalls.
+void SetSelectFilterViews(ISelectFilterViews* views);
+ISelectFilterViews& SelectFilterViews();
+
+// The program's one bar, bound to the filter of the command that waits.
+CSelectFilterBarModel& SelectFilterBar();
+
+// Prepares the filter for a command and shows it: with singleLayer exactly one layer is ticked;
+// modal shows the dialog with the selected count taken as 1 (Group is offered), else binds and
+// shows the bar. False when the dialog was cancelled (the filter is as it was; the command ends).
+bool ShowSelectFilter(CSelectFilter& filter, std::string_view caption, uint32_t allowedModes,
+                      const std::vector<int>& allowedTypes, uint32_t layerMask, bool modal, bool singleLayer);
+// The count of items the waiting command has picked, in the bar's caption and the prompt line's
+// command text ("(n)" when above 0).
+void ShowSelectedCount(int n);

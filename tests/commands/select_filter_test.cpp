@@ -2,7 +2,9 @@
 // the bar's rows and clicks, and the modal dialog with its OK and Cancel.
 #include <gtest/gtest.h>
 
+#include "appsvc/Env.h"
 #include "appsvc/Options.h"
+#include "appsvc/PromptLine.h"
 #include "commands/edit/SelectFilter.h"
 #include "layers/LayerFixture.h"
 #include "layers/LayerTypes.h"
@@ -188,6 +190,53 @@ TEST_F(SelectFilterTest, TheDialogOffersGroupAndCancelLeavesTheFilter)
     EXPECT_EQ(m_filter.layers[2], 0);
     EXPECT_EQ(ProfileGetString("Settings", "SelectFilterPos"), "120 80");
     EXPECT_EQ(StoredSelectFilterPosition(), std::make_pair(120, 80));
+}
+
+// The dialog as the Qt view would run it: a few clicks, then OK.
+class CClickingViews : public ISelectFilterViews {
+public:
+    bool RunDialog(CSelectFilterDialogModel& dialog) override
+    {
+        caption = dialog.Caption();
+        dialog.ClickMode(dialog.Rows().modes.size() - 1);
+        dialog.Ok(1, 2);
+        return true;
+    }
+    void ShowBar(bool show) override { shown = show; }
+    void RefreshBar() override { ++refreshes; }
+    std::string caption;
+    bool shown = false;
+    int refreshes = 0;
+};
+
+TEST_F(SelectFilterTest, ShowingTheFilterForACommand)
+{
+    m_filter.mode = kSelectGroup;
+    // Headless, the dialog answers Cancel: the filter stays as it was and the command ends.
+    EXPECT_FALSE(ShowSelectFilter(m_filter, "Group Add", 8 | 16, Types({ITEM_FLASH}), kMask, true, false));
+    EXPECT_EQ(m_filter.mode, kSelectGroup);
+
+    CClickingViews views;
+    SetSelectFilterViews(&views);
+    EXPECT_TRUE(ShowSelectFilter(m_filter, "Group Add", 8 | 16, Types({ITEM_FLASH}), kMask, true, false));
+    EXPECT_EQ(views.caption, "Selection Filters (Group Add)");
+    EXPECT_EQ(m_filter.mode, kSelectLayer);
+
+    // Not modal: the bar is bound and shown; the count goes to its caption and the prompt line.
+    EXPECT_TRUE(ShowSelectFilter(m_filter, "Delete Item", 0x7F, Types({ITEM_FLASH}), kMask, false, false));
+    EXPECT_TRUE(views.shown);
+    EXPECT_EQ(SelectFilterBar().Filter(), &m_filter);
+    EXPECT_EQ(GetDesignEnv().SelectionFilterBar, 1);
+    SetPrompt("Delete Item", "pick items...");
+    ShowSelectedCount(12);
+    EXPECT_EQ(SelectFilterBar().Caption(), "Select Filter(Delete Item) - 12 items");
+    EXPECT_EQ(GetPromptCommand(), "Delete Item(12)");
+    EXPECT_EQ(GetPrompt(), "pick items...");
+    ShowSelectedCount(0);
+    EXPECT_EQ(SelectFilterBar().Caption(), "Select Filter(Delete Item) - 0 items");
+    EXPECT_EQ(GetPromptCommand(), "Delete Item");
+    EXPECT_EQ(views.refreshes, 2);
+    SetSelectFilterViews(nullptr);
 }
 
 TEST(DialogPositions, StoredTextIsReadBounded)

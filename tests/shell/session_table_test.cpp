@@ -33,6 +33,7 @@
 #include "shell/Startup.h"
 #include "shell/ViewCommands.h"
 #include "commands/edit/LineList.h"
+#include "commands/edit/SelectFilter.h"
 #include "commands/edit/Undo.h"
 #include "core/Log.h"
 #include "core/Session.h"
@@ -164,6 +165,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "analysis.results",
                                   "analysis.setup",
                                   "view.highlights",
+                                  "edit.selectFilterBar",
                                   "model.highlightColors",
                                   "gerber.toNc",
                                   "native.merge",
@@ -395,6 +397,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return RememberedGerberToNcTable().empty(); }},
         {"gerber.toCustom", [] { GerberToCustomSettings().name = "pads"; },
          [] { return GerberToCustomSettings().name == "g2c"; }},
+        {"edit.selectFilterBar", [] { SelectFilterBar().ShowSelectedCount(3); },
+         [] { return SelectFilterBar().Caption() == "Select Filter"; }},
         {"edit.rubberBands", [] { PushRubberBand([](CDrawPort*, int, int, int, void*) {}, nullptr); },
          [] { return RubberBandCount() == 0; }},
     };
