@@ -52,6 +52,7 @@
 #include "nc/tools/NCToolTable.h"
 #include "platform/freetype/FreeTypeGlyphs.h"
 #include "view/DbPainterDraw.h"
+#include "commands/edit/SelectFilter.h"
 #include "view/Highlights.h"
 #include "view/ItemDraw.h"
 #include "view/ViewHost.h"
@@ -223,6 +224,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetViewTabFrame(ports.viewTabFrame);
     SetFrameToolbars(ports.frameToolbars);
     SetLineListEditorView(ports.lineListEditor);
+    SetSelectFilterViews(ports.selectFilterViews);
     if (ports.logView)
         AttachLogView(ports.logView);
     else
