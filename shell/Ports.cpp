@@ -133,6 +133,7 @@ void InstallAll()
     // leave the netlist results when their layer is deleted.
     SetAnalysisView(&ProgramAnalysisView());
     SetHighlights(&ViewHighlights());
+    AddNewDesignListener(&HighlightsNewDesignListener());
     AddLayerTableListener(&AnalysisLayerListener());
     AddNewDesignListener(&AnalysisNewDesignListener());
     // An analysis pass's drill data is read from the NC layers.

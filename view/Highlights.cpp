@@ -284,6 +284,16 @@ int CountHighlightProcs()
 
 void SetHighlightsClosing(bool closing) { State().closing = closing; }
 
+INewDesignListener& HighlightsNewDesignListener()
+{
+    class CListener final : public INewDesignListener {
+    public:
+        void DesignDataReset() override { ViewHighlights().ClearHighlightProcs(); }
+    };
+    static CListener listener;
+    return listener;
+}
+
 void DrawHighlightsOver(CDrawPort& dc)
 {
     SetBatchTarget(true, &dc);

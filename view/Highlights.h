@@ -50,6 +50,10 @@ int CountHighlightProcs();
 // Set once the main frame agreed to close: no highlight draws or answers after it.
 void SetHighlightsClosing(bool closing);
 
+// Empties the table when a new design starts (the old design's items go with it).
+class INewDesignListener;
+INewDesignListener& HighlightsNewDesignListener();
+
 // Every enabled entry with its own colour and copy pen into the redraw's target.
 void DrawHighlightsOver(CDrawPort& dc);
 

@@ -52,6 +52,9 @@ struct tagRUBBERBAND {
     int startAngle = 0, sweep = 0;  // tenths of a degree
     int radius = 0;  // DrawRubberFixedCircle: pixels after mode 4
     CPoint thirdPx;  // the reference point on the screen (moving box)
+    unsigned pointCount = 0;  // DrawRubberMovingPolygon: its screen points
+    CPoint* points = nullptr;
+    void (*reanchor)(tagRUBBERBAND&) = nullptr;  // DrawRubberMovingPolygon's mode 4
 };
 
 // The standard drawers (data: a tagRUBBERBAND). A white XOR pen and no brush; modes combine, and
@@ -63,6 +66,28 @@ void DrawRubberDiameterCircle(CDrawPort* port, int x, int y, int mode, void* dat
 void DrawRubberFixedCircle(CDrawPort* port, int x, int y, int mode, void* data);  // centre cursor
 // The rectangle of the first and second points moved with the cursor since the last position.
 void DrawRubberMovingBox(CDrawPort* port, int x, int y, int mode, void* data);
+// A line from the first point to the cursor projected on the line from the third point through the
+// first; nothing while the projection does not lie beyond the first point.
+void DrawRubberExtension(CDrawPort* port, int x, int y, int mode, void* data);
+// A line to the cursor and, with a radius, a circle of 0.75 of it around the first point with an
+// arrow mark inside.
+void DrawRubberLineMark(CDrawPort* port, int x, int y, int mode, void* data);
+// An arc through the first and second points (on the screen) and the cursor; three points on a
+// line (or a circle beyond 90,000 pixels) leave the arc shown as it was.
+void DrawRubberArc3(CDrawPort* port, int x, int y, int mode, void* data);
+// An arc around the first point with the record's radius and start angle, swept to the cursor.
+void DrawRubberSweepArc(CDrawPort* port, int x, int y, int mode, void* data);
+// The record's screen points as a polygon moved with the cursor's travel since the last position.
+void DrawRubberMovingPolygon(CDrawPort* port, int x, int y, int mode, void* data);
+// An arc on the screen: the circle's square from its top-left corner and radius, start and sweep
+// in tenths of a degree (counter-clockwise). Nothing for a sweep under a full turn whose rounded
+// ends coincide.
+void DrawScreenArc(CDrawPort& port, CPoint topLeft, int radius, int start, int sweep);
+// The circle through three screen points: its square's top-left corner, radius, and the start and
+// sweep from the first through the second to the third. False for points on a line or a radius
+// beyond 90,000 pixels.
+bool ScreenArcThroughPoints(CPoint a, CPoint b, CPoint c, CPoint& topLeft, int& radius, int& start, int& sweep);
+
 // Ghosts through the view, offset so that the third point follows the cursor: the item in the
 // shape field, the select group, the CDbSelectedList in the shape field. The group and list
 // ghosts draw at most kGhostLimit items unless Ctrl is held; the drawn word keeps the number

@@ -226,3 +226,69 @@ TEST_F(RubberBandsTest, TheGroupGhostStopsAt250ItemsUnlessCtrlIsHeld)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RubberBandsTest, ArcsThroughThreePointsAndSweptArcs)
+{
+    tagRUBBERBAND arc;
+    arc.firstPx = CPoint(10, 32);
+    arc.secondPx = CPoint(32, 10);
+    DrawRubberArc3(&m_port, 54, 32, kRubberFollow, &arc);
+    EXPECT_EQ(arc.drawn, 1);
+    EXPECT_EQ(arc.drawnRect.left, 10);
+    EXPECT_EQ(arc.drawnRect.right, 54);
+    EXPECT_EQ(arc.sweep, -1800);  // from the left over the top to the right: clockwise on the screen
+    // Three points on a line leave the arc as it was.
+    m_port.ClearCalls();
+    DrawRubberArc3(&m_port, 54, -12, kRubberFollow, &arc);
+    EXPECT_TRUE(m_port.Calls().empty());
+    EXPECT_EQ(arc.drawn, 1);
+    DrawRubberArc3(&m_port, 32, 54, kRubberFollow, &arc);
+    DrawRubberArc3(&m_port, 0, 0, kRubberErase, &arc);
+    EXPECT_TRUE(Blank());
+
+    tagRUBBERBAND swept;
+    swept.first = TPt<int>(32000, 32000);
+    swept.radius = 20000;
+    swept.startAngle = 0;
+    ReanchorRubberBand(DrawRubberSweepArc, &swept, m_view);
+    EXPECT_EQ(swept.newRect.right - swept.newRect.left, 40);
+    DrawRubberSweepArc(&m_port, 32, 10, kRubberFollow, &swept);  // straight up: 900 around
+    EXPECT_EQ(swept.sweep, 2700);
+    DrawRubberSweepArc(&m_port, 0, 0, kRubberErase, &swept);
+    EXPECT_TRUE(Blank());
+}
+
+TEST_F(RubberBandsTest, ExtensionsAndMovingPolygons)
+{
+    // The line from (10,000, 30,000) through (20,000, 30,000) goes on to the right only.
+    tagRUBBERBAND ext;
+    ext.third = TPt<int>(10000, 30000);
+    ext.first = TPt<int>(20000, 30000);
+    ReanchorRubberBand(DrawRubberExtension, &ext, m_view);
+    DrawRubberBands(&m_port, 0, 0, 0, &m_view);
+    PushRubberBand(DrawRubberExtension, &ext);
+    DrawRubberBands(&m_port, 40, 20, kRubberFollow, &m_view);
+    EXPECT_EQ(ext.drawn, 1);
+    ASSERT_EQ(m_port.Calls().size(), 1u);
+    EXPECT_EQ(m_port.Calls()[0].points[1].y, m_port.Calls()[0].points[0].y);  // along the line
+    DrawRubberBands(&m_port, 5, 20, kRubberFollow, &m_view);  // behind the first point: nothing
+    EXPECT_EQ(ext.drawn, 0);
+    EXPECT_TRUE(Blank());
+    PopRubberBand();
+
+    std::vector<CPoint> pts = {CPoint(10, 10), CPoint(20, 10), CPoint(15, 20)};
+    tagRUBBERBAND poly;
+    poly.points = pts.data();
+    poly.pointCount = 3;
+    poly.last = CPoint(10, 10);
+    DrawRubberMovingPolygon(&m_port, 30, 30, kRubberFollow, &poly);
+    EXPECT_EQ(pts[0].x, 30);
+    EXPECT_EQ(pts[2].y, 40);
+    EXPECT_FALSE(Blank());
+    DrawRubberMovingPolygon(&m_port, 0, 0, kRubberErase, &poly);
+    EXPECT_TRUE(Blank());
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
 #include "shell/CommandTable.h"
 #include "shell/Dispatcher.h"
 #include "shell/FrameState.h"
@@ -118,6 +119,9 @@ TEST_F(DispatcherTest, HighlightCommandsToggleAndClearTheTable)
     table.AddHighlightProc(CountCalls, &first, &colour);
     EXPECT_EQ(RunHotKeyOperation(54), 1);
     EXPECT_EQ(CountHighlightProcs(), 1);
+    // A new design empties the table: its items are gone.
+    NewDesignDataReset();
+    EXPECT_TRUE(HighlightTable().empty());
 }
 
 TEST_F(DispatcherTest, NcOnlyCommandRefusedOnAnotherLayerAfterEndingTheCommand)
