@@ -2,14 +2,17 @@
 // the bar's rows and clicks, and the modal dialog with its OK and Cancel.
 #include <gtest/gtest.h>
 
+#include "apertures/ApShapes.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
 #include "commands/edit/SelectFilter.h"
+#include "commands/edit/SelectionPick.h"
 #include "layers/LayerFixture.h"
 #include "layers/LayerTypes.h"
 #include "model/Block.h"
 #include "model/DbItem.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -255,6 +258,37 @@ TEST(DialogPositions, StoredTextIsReadBounded)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseDialogPosition(c.text), c.want) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectFilterTest, PickRowsOfOverlappingFlashesAndOkWithoutARow)
+{
+    ASSERT_TRUE(Apertures().SetShape(10, ApShapeRound, 10000, 10000, 0, 0));
+    ASSERT_TRUE(Apertures().SetShape(11, ApShapeSquare, 20000, 20000, 0, 0));
+    CLayer* l = m_table->GetLayer(1);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(5000, 5000), 10, 0, 0, 0, false));
+    ASSERT_TRUE(l->AddFlash(TPt<int>(5000, 5000), 11, 0, 0, 0, false));
+    CDbSelectedList candidates;
+    for (int i = 0; i < 2; ++i)
+        candidates.push_back(CDbSelectedItem{0, l->GetSlot(l->GetItem(i)->GetStoreIndex())});
+    CSelectionPickModel pick(candidates);
+    ASSERT_EQ(pick.Rows().size(), 2u);
+    EXPECT_EQ(pick.Rows()[0].properties.rfind("D10: ", 0), 0u) << pick.Rows()[0].properties;
+    EXPECT_EQ(pick.Rows()[1].properties.rfind("D11: ", 0), 0u) << pick.Rows()[1].properties;
+    EXPECT_EQ(pick.Rows()[0].type, GetItemTypeName(ITEM_FLASH));
+    EXPECT_EQ(pick.Rows()[1].layer, "2");
+    EXPECT_EQ(pick.PickedIndex(), 0);
+    pick.Select(1);
+    EXPECT_TRUE(pick.Ok());
+    const size_t boxes = HeadlessUiPort().Messages().size();
+    pick.Select(-1);
+    EXPECT_FALSE(pick.Ok());
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), boxes + 1);
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Please select an item first.");
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.caption, "Note");
 }
 
 }  // namespace
