@@ -11,6 +11,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "model/Highlights.h"
 
 IAnalysisView::~IAnalysisView() = default;
 
@@ -24,11 +25,14 @@ void SetAnalysisView(IAnalysisView* view) { port.Install(view); }
 
 IAnalysisView& AnalysisView() { return port.Get(); }
 
-int AnalysisHighlightColor() { return ColorIndexFromName(Options().display.Text("Highlight DRC")); }
+int AnalysisHighlightColor() { return DrcHighlightColor(); }
 
 int AddErrorHighlight(CAnalysisError& error, const CDbSelectedList* items)
 {
-    error.SetHighlightSlot(AnalysisView().AddHighlightProc(items, AnalysisHighlightColor()));
+    error.SetHighlightSlot(AnalysisView().AddHighlightProc(items, &DrcHighlightColor()));
+    // Shown again through the table, so that every entry is enabled with the flag.
+    if (!GetEnvSwitch(EnvSwitch::Highlights))
+        Highlights().ToggleHighlights();
     SetEnvSwitch(EnvSwitch::Highlights, true);
     return error.GetHighlightSlot();
 }

@@ -25,8 +25,9 @@ public:
     virtual void AutoRedraw() = 0;
     // Repaints the part of the view over the rectangle (database units).
     virtual void InvalidateRect(const TRct<int>& r) = 0;
-    // Registers the drawing of the item list in the colour; the slot, -1 when none was given.
-    virtual int AddHighlightProc(const CDbSelectedList* items, int colour) = 0;
+    // Registers the drawing of the item list in the colour setting (read at every redraw); the slot,
+    // -1 when no list or colour was given.
+    virtual int AddHighlightProc(const CDbSelectedList* items, int* colour) = 0;
     // True when the slot is in use and registered with that data.
     virtual bool IsHighlightProcData(int slot, const void* data) = 0;
     // Draws one registered highlight now: colour -2 is the slot's own colour, -1 the items' own.
@@ -43,7 +44,7 @@ public:
     void SetViewWindow(const TRct<int>&) override {}
     void AutoRedraw() override {}
     void InvalidateRect(const TRct<int>&) override {}
-    int AddHighlightProc(const CDbSelectedList*, int) override { return -1; }
+    int AddHighlightProc(const CDbSelectedList*, int*) override { return -1; }
     bool IsHighlightProcData(int, const void*) override { return false; }
     void CallHighlightProc(int, int, int, int) override {}
     bool RemoveHighlightProc(int) override { return false; }

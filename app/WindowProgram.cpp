@@ -30,6 +30,7 @@
 #include "app/Splash.h"
 #include "app/TipDialog.h"
 #include "app/ViewPrint.h"
+#include "commands/edit/ui/SelectFilterDialog.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "platform/UiPort.h"
@@ -102,6 +103,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtWindowDialogs commandDialogs(&frame);
     CQtMacroShell macroShell(&frame, &frame.MainView());
     CQtLineListEditorView lineListEditor(&frame);
+    CQtSelectFilterViews selectFilter(&frame);
     CWindowPorts ports = frame.Ports();
     const QString platform = QGuiApplication::platformName();
     const bool someoneCanAnswer = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
@@ -110,6 +112,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.commandDialogs = &commandDialogs;
         ports.macroShell = &macroShell;
         ports.lineListEditor = &lineListEditor;
+        ports.selectFilterViews = &selectFilter;
     }
     InstallWindowPorts(ports);
     RegisterViewPrintCommands(&frame);

@@ -9,44 +9,11 @@
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
+#include "model/Highlights.h"
+#include "view/Highlights.h"
 #include "view/ItemDraw.h"
 #include "view/ViewHost.h"
 #include "view/ViewWindow.h"
-
-namespace {
-
-struct tagHIGHLIGHT {
-    const CDbSelectedList* items = nullptr;  // null: a free slot
-    int colour = 0;
-};
-
-std::vector<tagHIGHLIGHT>& Highlights()
-{
-    static CSessionValue<std::vector<tagHIGHLIGHT>> table(SessionTier::Shell, "shell.highlights");
-    return *table;
-}
-
-bool SlotInUse(int slot)
-{
-    return slot >= 0 && slot < static_cast<int>(Highlights().size()) &&
-        Highlights()[static_cast<size_t>(slot)].items != nullptr;
-}
-
-// Each listed item that still exists on a shown layer, in the colour (-1 its own colours).
-void DrawList(const CDbSelectedList& items, int colour, int rop, CDrawPort* target)
-{
-    for (const CDbSelectedItem& sel : items) {
-        const CDbItem* item = sel.GetItem();
-        if (!item)
-            continue;
-        CLayer* layer = item->GetLayer();
-        if (layer && !layer->Visibility)
-            continue;
-        DrawSingleItem(*item, layer, colour, rop, target);
-    }
-}
-
-}  // namespace
 
 TRct<int> CProgramAnalysisView::GetViewRect() { return ::GetViewRect(); }
 
@@ -79,65 +46,36 @@ void CProgramAnalysisView::InvalidateRect(const TRct<int>& r)
     ViewHost().Repaint(window, &area);
 }
 
-int CProgramAnalysisView::AddHighlightProc(const CDbSelectedList* items, int colour)
+int CProgramAnalysisView::AddHighlightProc(const CDbSelectedList* items, int* colour)
 {
     if (!items)
         return -1;
-    auto& table = Highlights();
-    for (size_t i = 0; i < table.size(); ++i)
-        if (!table[i].items) {
-            table[i] = tagHIGHLIGHT{items, colour};
-            return static_cast<int>(i);
-        }
-    table.push_back(tagHIGHLIGHT{items, colour});
-    return static_cast<int>(table.size()) - 1;
+    IHighlights& table = Highlights();
+    // The list stays the error's; the table hands it back to the list procedure.
+    return table.AddHighlightProc(table.StandardProc(HighlightKind::ItemList), const_cast<CDbSelectedList*>(items),
+                                  colour);
 }
 
 bool CProgramAnalysisView::IsHighlightProcData(int slot, const void* data)
 {
-    return SlotInUse(slot) && Highlights()[static_cast<size_t>(slot)].items == data;
+    return Highlights().IsHighlightProcData(slot, data);
 }
 
-void CProgramAnalysisView::CallHighlightProc(int slot, int colour, int, int rop)
+void CProgramAnalysisView::CallHighlightProc(int slot, int colour, int mode, int rop)
 {
-    if (!SlotInUse(slot))
-        return;
-    const tagHIGHLIGHT entry = Highlights()[static_cast<size_t>(slot)];
-    if (!GetEnvSwitch(EnvSwitch::Highlights))
-        return;
-    DrawList(*entry.items, colour == -2 ? entry.colour : colour, rop, nullptr);
+    Highlights().CallHighlightProc(slot, colour, mode, rop);
 }
 
 bool CProgramAnalysisView::RemoveHighlightProc(int slot)
 {
-    if (!SlotInUse(slot))
+    const auto& table = HighlightTable();
+    if (slot < 0 || slot >= static_cast<int>(table.size()) || !table[static_cast<size_t>(slot)].procedure)
         return false;
-    Highlights()[static_cast<size_t>(slot)] = tagHIGHLIGHT{};
-    while (!Highlights().empty() && !Highlights().back().items)
-        Highlights().pop_back();
+    Highlights().RemoveHighlightProc(slot);
     return true;
 }
 
 void CProgramAnalysisView::Beep() { ViewHost().Beep(); }
-
-void CProgramAnalysisView::DrawOverRedraw(CDrawPort& dc)
-{
-    if (!GetEnvSwitch(EnvSwitch::Highlights))
-        return;
-    const std::vector<tagHIGHLIGHT> now = Highlights();
-    for (const tagHIGHLIGHT& h : now)
-        if (h.items)
-            DrawList(*h.items, h.colour, RopCopyPen, &dc);
-}
-
-int CProgramAnalysisView::CountHighlights() const
-{
-    int n = 0;
-    for (const tagHIGHLIGHT& h : Highlights())
-        if (h.items)
-            ++n;
-    return n;
-}
 
 CProgramAnalysisView& ProgramAnalysisView()
 {

@@ -19,6 +19,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"
+#include "view/Highlights.h"
 
 namespace {
 
@@ -210,7 +211,11 @@ bool IsDesignOpen() { return GetDesignEnv().DesignLoaded != 0; }
 
 bool IsAppClosing() { return AppClosing(); }
 
-void SetAppClosing() { AppClosing() = true; }
+void SetAppClosing()
+{
+    AppClosing() = true;
+    SetHighlightsClosing(true);
+}
 
 int IsFileOperationActive() { return GetDesignEnv().FileOperationActive; }
 

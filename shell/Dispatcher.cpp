@@ -15,6 +15,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "model/Highlights.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -328,6 +329,7 @@ void RegisterShellCommandOperations()
     static const tagSHELLCOMMAND kOwn[] = {
         {505, [](int) { ToggleHighlightsView(); }},
         {2030, [](int) { RunMacroDialog(); }},
+        {2690, [](int) { ClearHighlightsView(); }},
         {2060, [](int) { ToggleArcs360(); }},
         {2591, FlattenPanelCommand},
         {2695, BacksideCommand},
@@ -349,4 +351,9 @@ void RegisterShellCommandOperations()
     };
     for (const auto& c : kOwn)
         RegisterCommandOperation(c.number, c.run);
+    // Ctrl+H: the hot-key action redraws after it.
+    RegisterHotKeyOperation(54, [] {
+        Highlights().ClearHighlights();
+        return 1;
+    });
 }

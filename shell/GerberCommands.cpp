@@ -60,6 +60,7 @@ struct tagWINDOWINPUT {
     // Convert to Custom: the picked items and their highlight slot (-1 none).
     CDbSelectedList picked;
     int highlight = -1;
+    int highlightColour = 0;  // the picked items show in colour 0
 };
 
 tagWINDOWINPUT& Input()
@@ -270,7 +271,7 @@ void ConvertWindow(const TRct<int>& window)
         SetPrompt(s.title.c_str(), kFirstPoint);
         return;
     }
-    s.highlight = ProgramAnalysisView().AddHighlightProc(&s.picked, 0);
+    s.highlight = ProgramAnalysisView().AddHighlightProc(&s.picked, &s.highlightColour);
     s.points = 2;
 
     bool replaced = false;

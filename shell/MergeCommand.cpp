@@ -35,7 +35,8 @@ constexpr const char* kInsertionPrompt = "enter insertion point...";
 
 struct tagMERGEINPUT {
     int presses = 0;
-    tagRUBBERBOX box;
+    tagRUBBERBAND box;  // first and second: the extents; third: the insertion point
+    bool hasBox = false;
     CDesignFileContext* ctx = nullptr;
 };
 
@@ -49,22 +50,22 @@ tagMERGEINPUT& Input()
 int typedPointMark;
 
 // The box's points in pixels of the current view (on start and on every change of the anchor).
-void BoxToPixels(tagRUBBERBOX& box)
+void BoxToPixels(tagRUBBERBAND& box)
 {
-    if (box.extents.IsEmpty())
-        return;
-    box.minPx = WorldToPixel(TPt<int>(box.extents.x1, box.extents.y1));
-    box.maxPx = WorldToPixel(TPt<int>(box.extents.x2, box.extents.y2));
-    box.anchorPx = WorldToPixel(box.anchor);
+    ReanchorRubberBand(DrawRubberMovingBox, &box, CurrentViewCoords());
 }
 
 void MergeBand(CDrawPort* port, int x, int y, int mode, void* data)
 {
-    auto& box = *static_cast<tagRUBBERBOX*>(data);
-    if (mode == kRubberToPixels)
-        BoxToPixels(box);
-    else
-        DrawRubberBox(port, x, y, box, mode);
+    auto& in = *static_cast<tagMERGEINPUT*>(data);
+    if (!in.hasBox)
+        return;  // a design without extents shows nothing
+    if (mode & kRubberErase)
+        DrawRubberMovingBox(port, x, y, kRubberErase, &in.box);
+    if (mode & kRubberToPixels)
+        BoxToPixels(in.box);
+    if (mode & kRubberFollow)
+        DrawRubberMovingBox(port, x, y, kRubberFollow, &in.box);
 }
 
 // Where the rectangle was XOR-ed: the overlay of the current drawing window, when there is one.
@@ -75,12 +76,12 @@ CDrawPort* FeedbackPort()
 }
 
 // Takes the cross-hair and the rectangle off the window.
-void EraseFeedback(tagRUBBERBOX& box)
+void EraseFeedback(tagRUBBERBAND& box)
 {
-    if (!box.shown)
+    if (!box.drawn)
         return;
     EraseCrossHair();
-    DrawRubberBox(FeedbackPort(), 0, 0, box, kRubberErase);
+    DrawRubberMovingBox(FeedbackPort(), 0, 0, kRubberErase, &box);
 }
 
 void SetReferencePoint(const TPt<int>& p)
@@ -127,12 +128,14 @@ bool BeginMergeDesign(CDesignFileContext& ctx, const std::string& path, bool pas
         return false;
     tagMERGEINPUT& in = Input();
     in.ctx = &ctx;
-    in.box = tagRUBBERBOX();
-    in.box.extents = extents;
-    in.box.anchor = Anchor(ctx);
-    SetReferencePoint(in.box.anchor);
+    in.box = tagRUBBERBAND();
+    in.hasBox = !extents.IsEmpty();
+    in.box.first = TPt<int>(extents.x1, extents.y1);
+    in.box.second = TPt<int>(extents.x2, extents.y2);
+    in.box.third = Anchor(ctx);
+    SetReferencePoint(in.box.third);
     BoxToPixels(in.box);
-    PushRubberBand(MergeBand, &in.box);
+    PushRubberBand(MergeBand, &in);
     SetActiveCommand(EndMergeDesign, 0, nullptr, 0);
     SetDrawingWndProc(MergeInsertionInput);
     GetDesignEnv().AbsCoords.Window = &typedPointMark;
@@ -204,8 +207,8 @@ void ToggleMergeAnchor()
     SetMergeAnchorCenter(!MergeAnchorCenter());
     SetStatusButtonText(GetMergeAnchorText());
     EraseFeedback(in.box);
-    in.box.anchor = in.ctx ? Anchor(*in.ctx) : TPt<int>(0, 0);
-    SetReferencePoint(in.box.anchor);
+    in.box.third = in.ctx ? Anchor(*in.ctx) : TPt<int>(0, 0);
+    SetReferencePoint(in.box.third);
     BoxToPixels(in.box);
 }
 

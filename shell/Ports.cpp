@@ -54,6 +54,8 @@
 #include "nc/tools/NCToolTable.h"
 #include "platform/freetype/FreeTypeGlyphs.h"
 #include "view/DbPainterDraw.h"
+#include "commands/edit/SelectFilter.h"
+#include "view/Highlights.h"
 #include "view/ItemDraw.h"
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
@@ -132,7 +134,8 @@ void InstallAll()
     // Analysis errors show themselves through the view's window and its highlight table, and
     // leave the netlist results when their layer is deleted.
     SetAnalysisView(&ProgramAnalysisView());
-    AddRedrawOverlay(&ProgramAnalysisView());
+    SetHighlights(&ViewHighlights());
+    AddNewDesignListener(&HighlightsNewDesignListener());
     AddLayerTableListener(&AnalysisLayerListener());
     AddNewDesignListener(&AnalysisNewDesignListener());
     // An analysis pass's drill data is read from the NC layers.
@@ -227,6 +230,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetViewTabFrame(ports.viewTabFrame);
     SetFrameToolbars(ports.frameToolbars);
     SetLineListEditorView(ports.lineListEditor);
+    SetSelectFilterViews(ports.selectFilterViews);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

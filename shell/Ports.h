@@ -16,6 +16,7 @@ class IMacroShell;
 class IViewTabFrame;
 class IFrameToolbars;
 class ILineListEditorView;
+class ISelectFilterViews;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
@@ -32,5 +33,6 @@ struct CWindowPorts {
     IViewTabFrame* viewTabFrame = nullptr;  // makes the tabs of a loaded view-tab file
     IFrameToolbars* frameToolbars = nullptr;  // the tool bars Import Settings moves
     ILineListEditorView* lineListEditor = nullptr;
+    ISelectFilterViews* selectFilterViews = nullptr;  // the select filter dialog
 };
 void InstallWindowPorts(const CWindowPorts& ports);

@@ -11,6 +11,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/NcTools.h"
+#include "model/Highlights.h"
 #include "view/ZoomPan.h"
 
 namespace {
@@ -126,9 +127,15 @@ bool ToggleVirtualPanels()
 
 bool ToggleHighlightsView()
 {
-    bool on = Flip(Env().Highlights);
+    Highlights().ToggleHighlights();
     RunViewOperation(ViewOp::Redraw);
-    return on;
+    return Env().Highlights != 0;
+}
+
+void ClearHighlightsView()
+{
+    Highlights().ClearHighlights();
+    AutoRedraw();
 }
 
 bool TogglePartsView(int side)

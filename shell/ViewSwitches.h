@@ -20,6 +20,8 @@ bool ToggleSelections();
 bool ToggleVirtualPanels();
 // These two always redraw at once.
 bool ToggleHighlightsView();
+// Clears every highlight but the select group's and redraws unless redraws are kept to a minimum.
+void ClearHighlightsView();
 // Side 1 the top parts, any other the bottom parts.
 bool TogglePartsView(int side);
 // Metric display on for the unit codes above 1 (centimetre, millimetre, micron).

@@ -19,6 +19,7 @@
 #include "view/BlockDraw.h"
 #include "view/DisplaySettings.h"
 #include "view/FlashDraw.h"
+#include "view/Highlights.h"
 #include "view/ItemDraw.h"
 #include "view/NcDraw.h"
 #include "view/ViewInput.h"
@@ -540,6 +541,8 @@ bool RedrawLayerTable(CLayerTable* table, CDrawPort* given, const CRect* update,
         DrawDeferredParts(*dc);
         if (env.Grid.GridVisible)
             DrawGridDots(*dc);
+        SetRasterOp(*dc, RopCopyPen);
+        DrawHighlightsOver(*dc);
         for (IRedrawOverlay* o : std::vector<IRedrawOverlay*>(Overlays())) {
             SetRasterOp(*dc, RopCopyPen);
             o->DrawOverRedraw(*dc);
@@ -624,6 +627,7 @@ void DrawLayerToDC(CDrawPort& dc, int layerNumber, CLayerTable* table)
     if (!stopped) {
         if (GetDesignEnv().Grid.GridVisible)
             DrawGridDots(dc);
+        DrawHighlightsOver(dc);
         for (IRedrawOverlay* o : std::vector<IRedrawOverlay*>(Overlays()))
             o->DrawOverRedraw(dc);
     }

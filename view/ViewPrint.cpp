@@ -16,6 +16,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "view/DisplaySettings.h"
+#include "view/Highlights.h"
 #include "view/ItemDraw.h"
 #include "view/LayerDraw.h"
 #include "view/ViewWindow.h"
@@ -327,6 +328,9 @@ int PreparePrintPages(bool monochrome, const TRct<int>& areaIn)
             l->DrawColor = static_cast<std::uint32_t>(NearestGrey(static_cast<int>(l->DrawColor)));
         }
     }
+    // Highlights follow the layers: black without Color, greys on a two-colour preview.
+    SaveHighlightColors();
+    SetHighlightColorsForPrint(monochrome, !s.Has(kPrintColor));
     tagDESIGNENV& env = GetDesignEnv();
     j.changedBackground = !s.Has(kPrintBackground);
     j.savedBackground = env.BkColor;
@@ -456,6 +460,7 @@ void RestoreAfterPrinting()
         env.SketchMode = j.savedSketch;
         env.OverlayMode = j.savedOverlay;
         RestoreLayers(GetLayerTable(), j);
+        RestoreHighlightColors();
         j.prepared = false;
     }
     j.savedLayers.clear();

@@ -1,37 +1,46 @@
 #include "commands/edit/RubberBands.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "appsvc/LogList.h"
+#include "appsvc/ServicePorts.h"
 #include "appsvc/ViewCoords.h"
 #include "core/Session.h"
 #include "core/Viewport.h"
+#include "model/Highlights.h"
 
 namespace {
 
 std::vector<std::pair<RubberBandDrawer, void*>>& Stack()
 {
     static CSessionValue<std::vector<std::pair<RubberBandDrawer, void*>>> stack(SessionTier::Commands,
-                                                                               "edit.rubberBands");
+                                                                                "edit.rubberBands");
     return *stack;
 }
 
-void XorRectangle(CDrawPort& port, const CRect& r)
+// The view of the DrawRubberBands call that runs (null outside one).
+const tagVIEWCOORDS*& SharedView()
 {
-    const int rop = port.SetRop(RopXorPen);
-    const CPoint corners[5] = {CPoint(r.left, r.top), CPoint(r.right, r.top), CPoint(r.right, r.bottom),
-                               CPoint(r.left, r.bottom), CPoint(r.left, r.top)};
-    port.Polyline(corners, 5);
-    port.SetRop(rop);
+    static const tagVIEWCOORDS* view = nullptr;
+    return view;
 }
 
 }  // namespace
 
-void PushRubberBand(RubberBandDrawer drawer, void* data)
+bool PushRubberBand(RubberBandDrawer drawer, void* data)
 {
-    if (drawer)
-        Stack().emplace_back(drawer, data);
+    if (!drawer)
+        return false;
+    if (static_cast<int>(Stack().size()) >= kMaxRubberBands) {
+        AddLogLine("Rubber band not shown: " + std::to_string(kMaxRubberBands) + " are shown already.", LOG_WARNING);
+        return false;
+    }
+    Stack().emplace_back(drawer, data);
+    return true;
 }
 
 void PopRubberBand()
@@ -42,51 +51,294 @@ void PopRubberBand()
 
 int RubberBandCount() { return static_cast<int>(Stack().size()); }
 
-void DrawRubberBands(CDrawPort* port, int x, int y, int mode)
+void DrawRubberBands(CDrawPort* port, int x, int y, int mode, const tagVIEWCOORDS* view)
 {
     // A copy: a drawer may end its command and pop itself.
     const auto drawers = Stack();
+    const tagVIEWCOORDS* before = SharedView();
+    SharedView() = view;
     for (const auto& [drawer, data] : drawers)
         drawer(port, x, y, mode, data);
+    SharedView() = before;
 }
 
-void DrawRubberBox(CDrawPort* port, int x, int y, tagRUBBERBOX& box, int mode, const tagVIEWCOORDS* view)
+const tagVIEWCOORDS* RubberBandView() { return SharedView(); }
+
+void ReanchorRubberBand(RubberBandDrawer drawer, void* data, const tagVIEWCOORDS& view)
 {
-    if (mode == kRubberToPixels) {
-        if (box.extents.IsEmpty() || !view)
+    if (!drawer)
+        return;
+    const tagVIEWCOORDS* before = SharedView();
+    SharedView() = &view;
+    drawer(nullptr, 0, 0, kRubberToPixels, data);
+    SharedView() = before;
+}
+
+// ---- the standard drawers ----------------------------------------------------------------------
+
+namespace {
+
+// The white XOR pen without a brush for one drawer call; the port's own put back after it.
+class CRubberPen {
+public:
+    explicit CRubberPen(CDrawPort* port) : m_port(port)
+    {
+        if (!m_port)
             return;
-        int sx = 0, sy = 0;
-        DbToScreen(*view, box.extents.x1, box.extents.y1, sx, sy, true, false);
-        box.minPx = CPoint(sx, sy);
-        DbToScreen(*view, box.extents.x2, box.extents.y2, sx, sy, true, false);
-        box.maxPx = CPoint(sx, sy);
-        DbToScreen(*view, box.anchor.x, box.anchor.y, sx, sy, true, false);
-        box.anchorPx = CPoint(sx, sy);
-        return;
+        m_pen = port->GetPen();
+        m_brush = port->GetBrush();
+        m_rop = port->SetRop(RopXorPen);
+        port->SetPen(DrawPen{MakeRGB(255, 255, 255), 1, false});
+        port->SetBrush(DrawBrush{0, BrushHollow, HatchCross});
     }
-    if (mode == kRubberErase) {
-        if (box.shown && port)
-            XorRectangle(*port, box.screen);
-        box.shown = false;
-        return;
+    ~CRubberPen()
+    {
+        if (!m_port)
+            return;
+        m_port->SetRop(m_rop);
+        m_port->SetPen(m_pen);
+        m_port->SetBrush(m_brush);
     }
-    if (mode != kRubberFollow || box.extents.IsEmpty())
-        return;
-    const int dx = x - box.anchorPx.x, dy = y - box.anchorPx.y;
+    CRubberPen(const CRubberPen&) = delete;
+    CRubberPen& operator=(const CRubberPen&) = delete;
+
+private:
+    CDrawPort* m_port;
+    DrawPen m_pen;
+    DrawBrush m_brush;
+    int m_rop = RopCopyPen;
+};
+
+bool SameRect(const CRect& a, const CRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+CPoint ToScreen(const TPt<int>& p)
+{
+    const tagVIEWCOORDS* view = RubberBandView();
+    if (!view)
+        return CPoint(0, 0);
+    int sx = 0, sy = 0;
+    DbToScreen(*view, p.x, p.y, sx, sy, true, false);
+    return CPoint(sx, sy);
+}
+
+CRect Ordered(CPoint a, CPoint b)
+{
     CRect r;
-    r.left = std::min(box.minPx.x, box.maxPx.x) + dx;
-    r.right = std::max(box.minPx.x, box.maxPx.x) + dx;
-    r.top = std::min(box.minPx.y, box.maxPx.y) + dy;
-    r.bottom = std::max(box.minPx.y, box.maxPx.y) + dy;
-    if (box.shown && r.left == box.screen.left && r.top == box.screen.top && r.right == box.screen.right &&
-        r.bottom == box.screen.bottom)
+    r.left = std::min(a.x, b.x);
+    r.right = std::max(a.x, b.x);
+    r.top = std::min(a.y, b.y);
+    r.bottom = std::max(a.y, b.y);
+    return r;
+}
+
+void OutlineRect(CDrawPort& port, const CRect& r)
+{
+    const CPoint corners[5] = {CPoint(r.left, r.top), CPoint(r.right, r.top), CPoint(r.right, r.bottom),
+                               CPoint(r.left, r.bottom), CPoint(r.left, r.top)};
+    port.Polyline(corners, 5);
+    // The end point of a polyline is left out: a box of one point would draw nothing.
+    if (r.left == r.right && r.top == r.bottom)
+        port.Line(CPoint(r.left, r.top), CPoint(r.left + 1, r.top));
+}
+
+void OutlineCircle(CDrawPort& port, const CRect& r) { port.Ellipse(CRect(r.left, r.top, r.right + 1, r.bottom + 1)); }
+
+// The common steps of the drawers whose change test is a rectangle: erase with mode 2, then with
+// mode 1 draw the new rectangle unless it is the one on the screen.
+template <class Draw>
+void FollowRect(CDrawPort* port, tagRUBBERBAND& b, int mode, bool have, const CRect& next, Draw draw)
+{
+    if ((mode & kRubberErase) && b.drawn) {
+        if (port)
+            draw(*port, b.drawnRect);
+        b.drawn = 0;
+    }
+    if (!(mode & kRubberFollow) || !have)
         return;
-    if (box.shown && port)
-        XorRectangle(*port, box.screen);
-    box.screen = r;
-    box.shown = port != nullptr;
+    b.newRect = next;
+    if (b.drawn && SameRect(next, b.drawnRect))
+        return;
+    if (b.drawn && port)
+        draw(*port, b.drawnRect);
+    b.drawnRect = next;
+    b.drawn = port ? 1 : 0;
     if (port)
-        XorRectangle(*port, r);
+        draw(*port, next);
+}
+
+CRect Square(CPoint centre, int radius)
+{
+    return CRect(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius);
+}
+
+}  // namespace
+
+void DrawRubberBox(CDrawPort* port, int x, int y, int mode, void* data)
+{
+    auto& b = *static_cast<tagRUBBERBAND*>(data);
+    CRubberPen pen(port);
+    if (mode & kRubberToPixels)
+        b.firstPx = ToScreen(b.first);
+    FollowRect(port, b, mode & ~kRubberToPixels, true, Ordered(b.firstPx, CPoint(x, y)), OutlineRect);
+}
+
+void DrawRubberLine(CDrawPort* port, int x, int y, int mode, void* data)
+{
+    auto& b = *static_cast<tagRUBBERBAND*>(data);
+    CRubberPen pen(port);
+    if ((mode & kRubberErase) && b.drawn) {
+        if (port)
+            port->Line(b.firstPx, b.last);
+        b.drawn = 0;
+        b.last = CPoint(-1, -1);
+    }
+    if (mode & kRubberToPixels)
+        b.firstPx = ToScreen(b.first);
+    if (!(mode & kRubberFollow))
+        return;
+    const CPoint to(x, y);
+    if (b.drawn && to.x == b.last.x && to.y == b.last.y)
+        return;
+    if (b.drawn && port)
+        port->Line(b.firstPx, b.last);
+    b.last = to;
+    b.drawn = port ? 1 : 0;
+    if (port)
+        port->Line(b.firstPx, to);
+}
+
+void DrawRubberCircle(CDrawPort* port, int x, int y, int mode, void* data)
+{
+    auto& b = *static_cast<tagRUBBERBAND*>(data);
+    CRubberPen pen(port);
+    const tagVIEWCOORDS* view = RubberBandView();
+    CRect next;
+    bool have = false;
+    if ((mode & kRubberFollow) && view) {
+        int dx = 0, dy = 0;
+        ScreenToDb(*view, x, y, dx, dy, true, false);
+        const int radius = static_cast<int>(std::lround(std::hypot(double(dx) - b.first.x, double(dy) - b.first.y)));
+        next = Square(ToScreen(b.first), DbToPixels(*view, radius));
+        have = true;
+    }
+    FollowRect(port, b, mode & ~kRubberToPixels, have, next, OutlineCircle);
+}
+
+void DrawRubberDiameterCircle(CDrawPort* port, int x, int y, int mode, void* data)
+{
+    auto& b = *static_cast<tagRUBBERBAND*>(data);
+    CRubberPen pen(port);
+    if (mode & kRubberToPixels)
+        b.firstPx = ToScreen(b.first);
+    const double cx = (b.firstPx.x + x) / 2.0, cy = (b.firstPx.y + y) / 2.0;
+    const int r = static_cast<int>(std::lround(std::hypot(x - b.firstPx.x, y - b.firstPx.y) / 2.0));
+    const CPoint centre(static_cast<int>(std::lround(cx)), static_cast<int>(std::lround(cy)));
+    FollowRect(port, b, mode & ~kRubberToPixels, true, Square(centre, r), OutlineCircle);
+}
+
+void DrawRubberFixedCircle(CDrawPort* port, int x, int y, int mode, void* data)
+{
+    auto& b = *static_cast<tagRUBBERBAND*>(data);
+    CRubberPen pen(port);
+    if (mode & kRubberToPixels) {
+        if (const tagVIEWCOORDS* view = RubberBandView())
+            b.radius = DbToPixels(*view, b.first.x);
+    }
+    FollowRect(port, b, mode & ~kRubberToPixels, b.radius > 1, Square(CPoint(x, y), b.radius), OutlineCircle);
+}
+
+void DrawRubberMovingBox(CDrawPort* port, int x, int y, int mode, void* data)
+{
+    auto& b = *static_cast<tagRUBBERBAND*>(data);
+    CRubberPen pen(port);
+    if ((mode & kRubberErase) && b.drawn) {
+        if (port)
+            OutlineRect(*port, b.drawnRect);
+        b.drawn = 0;
+    }
+    if (mode & kRubberToPixels) {
+        b.firstPx = ToScreen(b.first);
+        b.secondPx = ToScreen(b.second);
+        b.thirdPx = ToScreen(b.third);
+        b.newRect = Ordered(b.firstPx, b.secondPx);
+        b.last = b.thirdPx;
+    }
+    if (!(mode & kRubberFollow))
+        return;
+    if (b.drawn && x == b.last.x && y == b.last.y)
+        return;
+    // The rectangle moves with the cursor's travel since the last position.
+    const int dx = x - b.last.x, dy = y - b.last.y;
+    CRect next = b.newRect;
+    next.left += dx;
+    next.right += dx;
+    next.top += dy;
+    next.bottom += dy;
+    if (b.drawn && port)
+        OutlineRect(*port, b.drawnRect);
+    b.newRect = b.drawnRect = next;
+    b.last = CPoint(x, y);
+    b.drawn = port ? 1 : 0;
+    if (port)
+        OutlineRect(*port, next);
+}
+
+namespace {
+
+constexpr unsigned kCtrlHeld = 2;
+
+// What a ghost draws at a cursor with a limit: the number drawn, or -1 for all.
+template <class Ghost>
+void FollowGhost(tagRUBBERBAND& b, int x, int y, int mode, Ghost ghost)
+{
+    if ((mode & kRubberErase) && b.drawn) {
+        ghost(b.last.x, b.last.y, b.drawn);
+        b.drawn = 0;
+    }
+    if (!(mode & kRubberFollow))
+        return;
+    if (b.drawn && x == b.last.x && y == b.last.y)
+        return;
+    if (b.drawn)
+        ghost(b.last.x, b.last.y, b.drawn);
+    const int limit = (UserInput().ModifierKeys() & kCtrlHeld) ? -1 : kGhostLimit;
+    b.drawn = ghost(x, y, limit);
+    b.last = CPoint(x, y);
+}
+
+}  // namespace
+
+void DrawRubberItemGhost(CDrawPort*, int x, int y, int mode, void* data)
+{
+    auto& b = *static_cast<tagRUBBERBAND*>(data);
+    const auto* item = static_cast<const CDbItem*>(b.shape);
+    if (!item)
+        return;
+    FollowGhost(b, x, y, mode, [&](int cx, int cy, int) {
+        return Highlights().DrawItemGhost(*item, cx, cy, b.third.x, b.third.y) ? 1 : 0;
+    });
+}
+
+void DrawRubberGroupGhost(CDrawPort*, int x, int y, int mode, void* data)
+{
+    auto& b = *static_cast<tagRUBBERBAND*>(data);
+    FollowGhost(b, x, y, mode, [&](int cx, int cy, int limit) {
+        return Highlights().DrawSelectionGhost(cx, cy, b.third.x, b.third.y, limit);
+    });
+}
+
+void DrawRubberListGhost(CDrawPort*, int x, int y, int mode, void* data)
+{
+    auto& b = *static_cast<tagRUBBERBAND*>(data);
+    const auto* list = static_cast<const CDbSelectedList*>(b.shape);
+    if (!list)
+        return;
+    FollowGhost(b, x, y, mode, [&](int cx, int cy, int limit) {
+        return Highlights().DrawListGhost(*list, cx, cy, b.third.x, b.third.y, limit);
+    });
 }
 
 void XorPixelLine(CDrawPort& port, CPoint a, CPoint b)

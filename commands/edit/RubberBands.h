@@ -1,7 +1,6 @@
 // Rubber bands: the XOR feedback of the commands that take points. A command pushes a drawer (a
 // function and its data) while it waits for a point, and the drawing window's mouse moves draw
-// every pushed drawer at the cursor. The rectangle drawer shows a box of fixed size (the extents
-// of something about to be placed) moved so that its anchor lies under the cursor.
+// every pushed drawer at the cursor; each standard drawer keeps what it drew in its record.
 #pragma once
 
 #include "core/ScreenTypes.h"
@@ -22,25 +21,81 @@ enum RubberBandMode : int {
 // Drawers get a port that is null when no drawing window exists (only the state then changes).
 using RubberBandDrawer = void (*)(CDrawPort* port, int x, int y, int mode, void* data);
 
-void PushRubberBand(RubberBandDrawer drawer, void* data);
+// The stack holds at most 8 drawers; a further push is refused (false) with a log line.
+constexpr int kMaxRubberBands = 8;
+bool PushRubberBand(RubberBandDrawer drawer, void* data);
 // Removes the last pushed drawer (nothing when none).
 void PopRubberBand();
 int RubberBandCount();
-// Calls every pushed drawer, the first pushed first.
-void DrawRubberBands(CDrawPort* port, int x, int y, int mode);
+// Calls every pushed drawer, the first pushed first. A mode-4 call passes the view the drawers
+// turn their database points into pixels with (RubberBandView while the call runs).
+void DrawRubberBands(CDrawPort* port, int x, int y, int mode, const tagVIEWCOORDS* view = nullptr);
+const tagVIEWCOORDS* RubberBandView();
+// One drawer alone with mode 4 in the view (a command filling its record).
+void ReanchorRubberBand(RubberBandDrawer drawer, void* data, const tagVIEWCOORDS& view);
 
-// The rectangle of a rubber box: in database units the rectangle and its anchor, and the same in
-// window pixels; shown tells whether it is on the screen at `screen`.
-struct tagRUBBERBOX {
-    bool shown = false;
-    TRct<int> extents = TRct<int>::Empty();
-    TPt<int> anchor;
-    CPoint minPx, maxPx, anchorPx;
-    CRect screen;
+// The state of one standard drawer, owned by the command: what it draws and what it has drawn, so
+// that it can take exactly that shape away again.
+struct tagRUBBERBAND {
+    int drawn = 0;  // 1: the shape is on the screen
+    TPt<int> first;  // the anchor (database units); DrawRubberFixedCircle: x is the radius
+    TPt<int> second;
+    TPt<int> third;  // the reference point of moving shapes
+    CPoint firstPx, secondPx;
+    int reserved1 = 0, reserved2 = 0;
+    CPoint last{-1, -1};  // where the shape was last drawn
+    CRect newRect;  // the shape's bounds for the current cursor
+    CRect drawnRect;  // the bounds of the shape on the screen
+    int parameter = 0;
+    int reserved3 = 0, reserved4 = 0;
+    const void* shape = nullptr;
+    int startAngle = 0, sweep = 0;  // tenths of a degree
+    int radius = 0;  // DrawRubberFixedCircle: pixels after mode 4
+    CPoint thirdPx;  // the reference point on the screen (moving box)
+    unsigned pointCount = 0;  // DrawRubberMovingPolygon: its screen points
+    CPoint* points = nullptr;
+    void (*reanchor)(tagRUBBERBAND&) = nullptr;  // DrawRubberMovingPolygon's mode 4
 };
-// kRubberToPixels needs the view (nothing without one); the other modes ignore it. An empty
-// rectangle draws nothing.
-void DrawRubberBox(CDrawPort* port, int x, int y, tagRUBBERBOX& box, int mode, const tagVIEWCOORDS* view = nullptr);
+
+// The standard drawers (data: a tagRUBBERBAND). A white XOR pen and no brush; modes combine, and
+// an erase uses what is on the screen, so a mode 2 | 4 call erases before it re-anchors.
+void DrawRubberBox(CDrawPort* port, int x, int y, int mode, void* data);  // first point to cursor
+void DrawRubberLine(CDrawPort* port, int x, int y, int mode, void* data);  // first point to cursor
+void DrawRubberCircle(CDrawPort* port, int x, int y, int mode, void* data);  // centre first point
+void DrawRubberDiameterCircle(CDrawPort* port, int x, int y, int mode, void* data);
+void DrawRubberFixedCircle(CDrawPort* port, int x, int y, int mode, void* data);  // centre cursor
+// The rectangle of the first and second points moved with the cursor since the last position.
+void DrawRubberMovingBox(CDrawPort* port, int x, int y, int mode, void* data);
+// A line from the first point to the cursor projected on the line from the third point through the
+// first; nothing while the projection does not lie beyond the first point.
+void DrawRubberExtension(CDrawPort* port, int x, int y, int mode, void* data);
+// A line to the cursor and, with a radius, a circle of 0.75 of it around the first point with an
+// arrow mark inside.
+void DrawRubberLineMark(CDrawPort* port, int x, int y, int mode, void* data);
+// An arc through the first and second points (on the screen) and the cursor; three points on a
+// line (or a circle beyond 90,000 pixels) leave the arc shown as it was.
+void DrawRubberArc3(CDrawPort* port, int x, int y, int mode, void* data);
+// An arc around the first point with the record's radius and start angle, swept to the cursor.
+void DrawRubberSweepArc(CDrawPort* port, int x, int y, int mode, void* data);
+// The record's screen points as a polygon moved with the cursor's travel since the last position.
+void DrawRubberMovingPolygon(CDrawPort* port, int x, int y, int mode, void* data);
+// An arc on the screen: the circle's square from its top-left corner and radius, start and sweep
+// in tenths of a degree (counter-clockwise). Nothing for a sweep under a full turn whose rounded
+// ends coincide.
+void DrawScreenArc(CDrawPort& port, CPoint topLeft, int radius, int start, int sweep);
+// The circle through three screen points: its square's top-left corner, radius, and the start and
+// sweep from the first through the second to the third. False for points on a line or a radius
+// beyond 90,000 pixels.
+bool ScreenArcThroughPoints(CPoint a, CPoint b, CPoint c, CPoint& topLeft, int& radius, int& start, int& sweep);
+
+// Ghosts through the view, offset so that the third point follows the cursor: the item in the
+// shape field, the select group, the CDbSelectedList in the shape field. The group and list
+// ghosts draw at most kGhostLimit items unless Ctrl is held; the drawn word keeps the number
+// drawn (-1: all), and the erase draws exactly those again.
+constexpr int kGhostLimit = 250;
+void DrawRubberItemGhost(CDrawPort* port, int x, int y, int mode, void* data);
+void DrawRubberGroupGhost(CDrawPort* port, int x, int y, int mode, void* data);
+void DrawRubberListGhost(CDrawPort* port, int x, int y, int mode, void* data);
 
 // A line rubber band from a fixed base to a moving end, both in database units; the pixels it was
 // last XOR-ed at, and whether it is shown there.

@@ -35,10 +35,10 @@ public:
     }
     void AutoRedraw() override { ++redraws; }
     void InvalidateRect(const TRct<int>& r) override { repaints.push_back(r); }
-    int AddHighlightProc(const CDbSelectedList* items, int colour) override
+    int AddHighlightProc(const CDbSelectedList* items, int* colour) override
     {
         slots.push_back(items);
-        colours.push_back(colour);
+        colours.push_back(colour ? *colour : -100);
         return static_cast<int>(slots.size()) - 1;
     }
     bool IsHighlightProcData(int slot, const void* data) override

@@ -20,6 +20,7 @@
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "view/LayerDraw.h"
+#include "view/Highlights.h"
 #include "view/RecordingDrawPort.h"
 #include "view/ViewHost.h"
 #include "view/ViewWindow.h"
@@ -81,7 +82,7 @@ TEST_F(AnalysisPortsTest, ErrorInTheViewIsDrawnInTheHighlightColour)
 
     const TRct<int> shown = error.Highlight();
     EXPECT_EQ(shown, flash->GetExtents());
-    EXPECT_EQ(ProgramAnalysisView().CountHighlights(), 1);
+    EXPECT_EQ(CountHighlightProcs(), 1);
     EXPECT_EQ(Port().Pixel(32, 31), highlight);
     EXPECT_EQ(GetViewRect(), TRct<int>(0, 0, 64000, 64000));  // it fills the view: no zoom
 
@@ -92,7 +93,7 @@ TEST_F(AnalysisPortsTest, ErrorInTheViewIsDrawnInTheHighlightColour)
     // Taking it off draws the item in its own colour again and frees the slot.
     error.Unhighlight();
     EXPECT_EQ(Port().Pixel(32, 31), MakeRGB(0, 0, 255));
-    EXPECT_EQ(ProgramAnalysisView().CountHighlights(), 0);
+    EXPECT_EQ(CountHighlightProcs(), 0);
     PaintView(m_table.get(), Port(), nullptr);
     EXPECT_EQ(Port().Pixel(32, 31), MakeRGB(0, 0, 255));
 }

@@ -6,11 +6,14 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
 #include "shell/CommandTable.h"
 #include "shell/Dispatcher.h"
 #include "shell/FrameState.h"
 #include "shell/ShellOperations.h"
 #include "macro/MacroRecorder.h"
+#include "model/Highlights.h"
+#include "view/Highlights.h"
 #include "view/ZoomPan.h"
 
 #include <optional>
@@ -84,6 +87,41 @@ TEST_F(DispatcherTest, ViewCommandLeavesTheCommandRunning)
     EXPECT_EQ(CurrentCommand(), 1280);
     EXPECT_NE(GetDesignEnv().Highlights, highlights);
     EXPECT_EQ(views, (std::vector<ViewOp>{ViewOp::Redraw}));
+}
+
+void CountCalls(void* data, int, int, int) { ++*static_cast<int*>(data); }
+
+TEST_F(DispatcherTest, HighlightCommandsToggleAndClearTheTable)
+{
+    int colour = 1, first = 0, group = 0, last = 0;
+    IHighlights& table = Highlights();
+    table.AddHighlightProc(CountCalls, &first, &colour);
+    const int groupSlot = table.AddHighlightProc(CountCalls, &group, &colour);
+    table.AddHighlightProc(CountCalls, &last, &colour);
+    table.SetSelectGroupSlot(groupSlot);
+    GetDesignEnv().Highlights = 1;
+    // View > Highlights hides them all: the redraw calls none.
+    EXPECT_EQ(DispatchCommand(505), 1);
+    EXPECT_EQ(GetDesignEnv().Highlights, 0);
+    for (const tagHIGHLIGHTPROC& e : HighlightTable())
+        EXPECT_EQ(e.enabled, 0);
+    table.CallAllHighlightProcs(-2, 1, 13);
+    EXPECT_EQ(first + group + last, 0);
+    EXPECT_EQ(DispatchCommand(505), 1);
+    EXPECT_EQ(GetDesignEnv().Highlights, 1);
+    // View > Clear Highlights keeps the select group's and redraws.
+    views.clear();
+    EXPECT_EQ(DispatchCommand(2690), 1);
+    EXPECT_EQ(CountHighlightProcs(), 1);
+    EXPECT_TRUE(table.IsHighlightProcData(groupSlot, &group));
+    EXPECT_EQ(views, (std::vector<ViewOp>{ViewOp::Redraw}));
+    // Ctrl+H, the hot-key action, does the same.
+    table.AddHighlightProc(CountCalls, &first, &colour);
+    EXPECT_EQ(RunHotKeyOperation(54), 1);
+    EXPECT_EQ(CountHighlightProcs(), 1);
+    // A new design empties the table: its items are gone.
+    NewDesignDataReset();
+    EXPECT_TRUE(HighlightTable().empty());
 }
 
 TEST_F(DispatcherTest, NcOnlyCommandRefusedOnAnotherLayerAfterEndingTheCommand)

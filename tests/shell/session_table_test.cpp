@@ -33,6 +33,7 @@
 #include "shell/Startup.h"
 #include "shell/ViewCommands.h"
 #include "commands/edit/LineList.h"
+#include "commands/edit/SelectFilter.h"
 #include "commands/edit/Undo.h"
 #include "core/Log.h"
 #include "core/Session.h"
@@ -61,6 +62,8 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "model/Highlights.h"
+#include "view/Highlights.h"
 #include "view/ViewWindow.h"
 
 namespace {
@@ -162,7 +165,9 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "analysis.resultsChanged",
                                   "analysis.results",
                                   "analysis.setup",
-                                  "shell.highlights",
+                                  "view.highlights",
+                                  "edit.selectFilterBar",
+                                  "model.highlightColors",
                                   "gerber.toNc",
                                   "native.merge",
                                   "shell.windowInput",
@@ -386,13 +391,21 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"analysis.setup", [] { AnalysisSetup().AddPass("DEFAULT"); },
          [] { return AnalysisSetup().GetPassCount() == 0 && AnalysisSetup().currentPass == -1; }},
         // The view's highlight table starts without highlights.
-        {"shell.highlights", [] { ProgramAnalysisView().AddHighlightProc(&HighlightedItems(), 1); },
-         [] { return ProgramAnalysisView().CountHighlights() == 0; }},
+        {"view.highlights",
+         [] {
+             static int colour = 1;
+             ProgramAnalysisView().AddHighlightProc(&HighlightedItems(), &colour);
+         },
+         [] { return CountHighlightProcs() == 0; }},
+        // The highlight colours are read from the options again.
+        {"model.highlightColors", [] { QueryHighlightColor() = 77; }, [] { return QueryHighlightColor() != 77; }},
         // Gerber to NC forgets the table chosen last.
         {"gerber.toNc", [] { RememberedGerberToNcTable() = "drill"; },
          [] { return RememberedGerberToNcTable().empty(); }},
         {"gerber.toCustom", [] { GerberToCustomSettings().name = "pads"; },
          [] { return GerberToCustomSettings().name == "g2c"; }},
+        {"edit.selectFilterBar", [] { SelectFilterBar().ShowSelectedCount(3); },
+         [] { return SelectFilterBar().Caption() == "Select Filter"; }},
         {"edit.rubberBands", [] { PushRubberBand([](CDrawPort*, int, int, int, void*) {}, nullptr); },
          [] { return RubberBandCount() == 0; }},
     };

@@ -1,0 +1,52 @@
+// The modal select filter dialog on the screen: three lists (modes as a radio choice, item types
+// and layers with ticks, their headers ticking or unticking every row), the D-code and tool texts,
+// OK and Cancel. It shows a CSelectFilterDialogModel and hands every click to it; OK is enabled
+// once something changed. CQtSelectFilterViews runs it for the commands.
+#pragma once
+
+#include <QDialog>
+
+#include "commands/edit/SelectFilter.h"
+
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+class CSelectFilterDialog : public QDialog {
+public:
+    explicit CSelectFilterDialog(CSelectFilterDialogModel& model, QWidget* parent = nullptr);
+
+    QTreeWidget* ModeList() const { return m_modes; }
+    QTreeWidget* TypeList() const { return m_types; }
+    QTreeWidget* LayerList() const { return m_layers; }
+    QLineEdit* DcodeEdit() const { return m_dcode; }
+    QLineEdit* ToolEdit() const { return m_tool; }
+    QPushButton* OkButton() const { return m_ok; }
+    QPushButton* CancelButton() const { return m_cancel; }
+
+private:
+    void Show();
+
+    CSelectFilterDialogModel& m_model;
+    QTreeWidget* m_modes = nullptr;
+    QTreeWidget* m_types = nullptr;
+    QTreeWidget* m_layers = nullptr;
+    QLineEdit* m_dcode = nullptr;
+    QLineEdit* m_tool = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    bool m_showing = false;
+};
+
+// The window's side of the select filter: the dialog, placed where it was last closed with OK
+// when that point lies on a screen. The docking bar is not shown by it yet.
+class CQtSelectFilterViews final : public ISelectFilterViews {
+public:
+    explicit CQtSelectFilterViews(QWidget* parent = nullptr) : m_parent(parent) {}
+    bool RunDialog(CSelectFilterDialogModel& dialog) override;
+    void ShowBar(bool) override {}
+    void RefreshBar() override {}
+
+private:
+    QWidget* m_parent;
+};
