@@ -165,6 +165,12 @@ bool EmitBXD(pxdb::CPcbDomain* domain, const char* path, TList<pxdb::CPcbDomain*
     st.out << "$CustomApertureData\n$End\n";
     WriteApertureData(st);
     WriteStringTable(st);
+    if (st.format == SF_ODB && domains && domains->GetCount() > 1)
+        if (pxdb::COdbStepHdr* hdr = PanelStepHeader(*domain)) {
+            // The panel's datum becomes the origin of everything written from here on.
+            st.offsetX = -hdr->xDatum;
+            st.offsetY = -hdr->yDatum;
+        }
     ok = ok && Drain(st, file, false);
     st.out << "$Blocks\n$End\n";
     WriteLayerData(st);
@@ -179,6 +185,5 @@ bool EmitBXD(pxdb::CPcbDomain* domain, const char* path, TList<pxdb::CPcbDomain*
     if (bom && *bom)
         if (WriteBomDataCallback write = BomCallback())
             write(path, *bom, true);
-    (void)domains;
     return true;
 }

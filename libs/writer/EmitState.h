@@ -17,6 +17,8 @@ class CDbObj;
 class CSingleLayer;
 class CLayer;
 class CUserProp;
+class CDrillTool;
+class COdbStepHdr;
 }  // namespace pxdb
 
 namespace kelvane {
@@ -145,6 +147,17 @@ void SetUserProp(pxdb::CPcbDomain& domain, pxdb::CLayer& layer, std::string_view
 int FindThroughDrillLayer(pxdb::CPcbDomain& domain);
 bool IsElectricalTypeName(std::string_view type);
 int CountDrillTools(pxdb::CPcbDomain& domain);
+// Inner layers are those the header typed "Inner", "Plane Neg" or "Plane Pos".
+bool IsInnerLayer(const pxdb::CLayer* layer);
+int InnerLayerOrdinal(pxdb::CPcbDomain& domain, int layer);
+int InnerLayerByOrdinal(pxdb::CPcbDomain& domain, int ordinal);
+int InnerLayerCount(pxdb::CPcbDomain& domain);
+int LayerNumberByType(pxdb::CPcbDomain& domain, std::string_view type);
+// The layer that takes the layer's place when the board image is mirrored; -1 when none does.
+int MirrorLayerNumber(pxdb::CPcbDomain& domain, int layer, std::string_view type, int innerCount);
+pxdb::CDrillTool* FindDrillTool(pxdb::CPcbDomain& domain, int number);
+// The step header of the panel the domain describes (its first object); null, reported, else.
+pxdb::COdbStepHdr* PanelStepHeader(pxdb::CPcbDomain& domain);
 const char* SourceFormatName(int code);
 const char* MarkingUsageName(int code);
 const char* PinOneOrientationName(int code);
