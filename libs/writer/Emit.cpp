@@ -1,5 +1,6 @@
 // The writer's entry: one call state per call, the sections in their order, written atomically.
 #include <cstdlib>
+#include <exception>
 
 #include "core/Log.h"
 #include "libs/writer/EmitState.h"
@@ -81,45 +82,6 @@ void WriteToolTables(CEmitState& st)
     o << "\t$End\n$End\n";
 }
 
-void WriteLayerData(CEmitState& st)
-{
-    COut& o = st.out;
-    pxdb::CPcbDomain& d = *st.domain;
-    o << "$LayerData\n";
-    if (pxdb::CPropertyList* props = d.GetUserPropList())
-        for (auto it = props->GetFirstProp(); it; ++it)
-            if (*it)
-                PropertyLine(o, Str((*it)->GetName()), Str((*it)->GetValue()));
-    auto bom = d.GetFirstBom();
-    if (bom && *bom) {
-        pxdb::CBom& b = **bom;
-        PropertyLine(o, "Bom_name", Str(b.GetName()));
-        PropertyLine(o, "Bom_Assembly", Str(b.GetAssembly()));
-        PropertyLine(o, "Bom_Revision", Str(b.GetRevision()));
-        for (auto s = b.GetFirstStepRef(); s; ++s)
-            PropertyLine(o, "Bom_StepRef", Str(*s));
-    }
-    const int count = d.GetLayerCount();
-    for (int n = 1; n <= count; ++n) {
-        pxdb::CLayer* l = d.GetLayer(n);
-        if (!l || l->GetClass() != pxdb::DBC_SINGLELAYER)
-            continue;
-        auto& layer = *static_cast<pxdb::CSingleLayer*>(l);
-        o << "L";
-        o.Dec(n) << "\n";
-        for (auto r = layer.GetFirstReqSetRefId(); r; ++r)
-            PropertyLine(o, "SpecRef", Str(*r));
-        if (const pxdb::CUserProp* type = FindUserProp(&layer, "LAYER_TYPE")) {
-            if (Str(type->GetValue()) == "Drill")
-                o << "Z\"DrillTools\"\n";
-            else if (Str(type->GetValue()) == "Mill")
-                o << "Z\"MillTools\"\n";
-        }
-        o << "F0\nA0\nT0\nN0\n";
-    }
-    o << "$End\n";
-}
-
 }  // namespace kelvane
 
 bool EmitBXD(pxdb::CPcbDomain* domain, const char* path, TList<pxdb::CPcbDomain*>* domains)
@@ -149,7 +111,15 @@ bool EmitBXD(pxdb::CPcbDomain* domain, const char* path, TList<pxdb::CPcbDomain*
                 st.hostVersion = (STRID)v.i;
         }
     }
-    st.layerFeatureCounts.assign((std::size_t)domain->GetLayerCount() + 1, 0);
+    st.layers.resize((std::size_t)domain->GetLayerCount() + 1);
+    const int depth = st.stack.GetDepth();
+    try {
+        CollectLayerContents(st);
+    } catch (const std::exception& e) {
+        // What was collected so far is written; the domain's log tells why the rest is not.
+        domain->AddLogEntry(StringId(e.what()));
+    }
+    st.stack.PopTo(depth);
 
     CAtomicFile file;
     if (!file.Open(path)) {

@@ -7,7 +7,9 @@
 
 #include "core/Log.h"
 #include "core/StringTable.h"
+#include "core/TransformStack.h"
 #include "libs/writer/Apertures.h"
+#include "libs/writer/Features.h"
 #include "libs/writer/Kelvane.h"
 #include "platform/AtomicFile.h"
 
@@ -19,6 +21,8 @@ class CLayer;
 class CUserProp;
 class CDrillTool;
 class COdbStepHdr;
+class CNet;
+class CPolygon;
 }  // namespace pxdb
 
 namespace kelvane {
@@ -121,19 +125,30 @@ struct CEmitState {
     std::string created;
     CNameList names;
     CApertureList apertures;
-    // Per layer number (index 0 unused): how many features the collection put on the layer.
-    std::vector<std::size_t> layerFeatureCounts;
+    // Per layer number (index 0 unused): the features in the order they are written.
+    std::vector<FeatureList> layers;
     // Distinct mill path widths in the order they were met.
     std::vector<int> millSizes;
-    // Layer numbers that carry a mill-path group.
-    std::vector<int> millLayers;
+    std::vector<CMillInfo> millGroups;
+    FeatureList millFeatures;  // owns what the groups hold
+    // The domain's nets, numbered from 1 in domain order.
+    std::vector<pxdb::CNet*> nets;
     std::size_t netCount = 0;
+    CTransformStack stack;
+    int currentLayer = 0;
     COut out;
 
     std::uint32_t NextUnique() { return designId + uniqueCounter++ + 1; }
     std::size_t FeatureCount(int layer) const
     {
-        return layer > 0 && (std::size_t)layer < layerFeatureCounts.size() ? layerFeatureCounts[layer] : 0;
+        return layer > 0 && (std::size_t)layer < layers.size() ? layers[layer].size() : 0;
+    }
+    bool HasMillGroup(int layer) const
+    {
+        for (const CMillInfo& g : millGroups)
+            if (g.layer == layer)
+                return true;
+        return false;
     }
 };
 
@@ -170,6 +185,14 @@ std::string ToolRecord(int number, bool mill, bool plated, int size, int finishe
 void WriteStringTable(CEmitState& st);
 void WriteApertureData(CEmitState& st);
 void WriteLayerData(CEmitState& st);
+// Fills the layer feature lists, the mill groups, the net table and the string list.
+void CollectLayerContents(CEmitState& st);
+void AddPolygon(CEmitState& st, FeatureList& list, pxdb::CPolygon& p, int net, bool pathMode, bool forceFill,
+                bool dark);
+void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bool pathMode, bool forceFill);
+void AddToMillGroup(CEmitState& st, int layer, int key, bool drillTool, std::unique_ptr<CFeatureBase> f);
+// Sorts a layer's features by their sequence numbers unless those already rise.
+void OrderBySequence(FeatureList& list);
 
 }  // namespace kelvane
 

@@ -110,7 +110,7 @@ CTypeAndFunction TypeOf(CEmitState& st, pxdb::CSingleLayer& layer, int n, int s,
     case USE_DRAWING:
         return {"Drawing", 35};
     case USE_DRILL: {
-        const bool mill = std::find(st.millLayers.begin(), st.millLayers.end(), n) != st.millLayers.end();
+        const bool mill = st.HasMillGroup(n);
         return {mill ? "Mill" : "Drill", mill ? 20 : 15};
     }
     default:

@@ -1,0 +1,320 @@
+// Features built from domain objects and the walk that puts every object on its layer.
+#include <algorithm>
+#include <cstdlib>
+
+#include "libs/writer/EmitState.h"
+#include "pxdb/Domain.h"
+#include "pxdb/Geometry.h"
+#include "pxdb/Layers.h"
+#include "pxdb/Nets.h"
+#include "pxdb/Props.h"
+
+namespace kelvane {
+namespace {
+
+// A property's value as a decimal number; `fallback` without the property.
+long long IntProp(const pxdb::CDbObj* obj, std::string_view name, long long fallback)
+{
+    const pxdb::CUserProp* p = FindUserProp(obj, name);
+    return p ? std::strtoll(std::string(Str(p->GetValue())).c_str(), nullptr, 10) : fallback;
+}
+
+pxdb::CPropertyList* PropsOf(pxdb::CDbObj& obj)
+{
+    auto* e = dynamic_cast<pxdb::CNamedEntity*>(&obj);
+    return e ? e->GetUserPropList() : nullptr;
+}
+
+template <class F>
+std::unique_ptr<F> Feature(pxdb::CDbObj& source, CApertureBase* aperture, int net)
+{
+    auto f = std::make_unique<F>();
+    f->aperture = aperture;
+    f->net = net;
+    f->sequence = (int)IntProp(&source, "^SequenceNumber", -1);
+    f->props = PropsOf(source);
+    return f;
+}
+
+bool IsPathLayer(pxdb::CPcbDomain& d, int n)
+{
+    pxdb::CLayer* l = d.GetLayer(n);
+    return l && l->GetClass() == pxdb::DBC_SINGLELAYER &&
+        FileLayerUseOf(*static_cast<pxdb::CSingleLayer*>(l)) == USE_DRILL;
+}
+
+}  // namespace
+
+TPt<int> CMillInfo::Start() const { return features.empty() ? TPt<int>() : features.front()->Location(); }
+
+TPt<int> CMillInfo::End() const
+{
+    if (features.empty())
+        return {};
+    const CFeatureBase* f = features.back();
+    if (f->kind == FK_DRAW)
+        return static_cast<const CDrawFeature*>(f)->end;
+    if (f->kind == FK_ARC)
+        return static_cast<const CArcFeature*>(f)->end;
+    return {};
+}
+
+namespace {
+
+TPt<int> EndOf(const CFeatureBase& f)
+{
+    if (f.kind == FK_DRAW)
+        return static_cast<const CDrawFeature&>(f).end;
+    if (f.kind == FK_ARC)
+        return static_cast<const CArcFeature&>(f).end;
+    return {};
+}
+
+}  // namespace
+
+void AddToMillGroup(CEmitState& st, int layer, int key, bool drillTool, std::unique_ptr<CFeatureBase> f)
+{
+    CFeatureBase* raw = f.get();
+    st.millFeatures.push_back(std::move(f));
+    for (CMillInfo& g : st.millGroups)
+        if (g.layer == layer && g.key == key && g.drillTool == drillTool && g.Start() == EndOf(*raw)) {
+            g.features.insert(g.features.begin(), raw);
+            return;
+        }
+    for (CMillInfo& g : st.millGroups)
+        if (g.layer == layer && g.key == key && g.drillTool == drillTool && g.End() == raw->Location()) {
+            g.features.push_back(raw);
+            return;
+        }
+    st.millGroups.push_back(CMillInfo{layer, key, drillTool, {raw}});
+}
+
+void AddPolygon(CEmitState& st, FeatureList& list, pxdb::CPolygon& p, int net, bool pathMode, bool forceFill, bool dark)
+{
+    int e = 0, f = 0, cap = 0;
+    if (const pxdb::CContext* ctx = p.GetContext()) {
+        e = ctx->GetLineWidth();
+        f = ctx->GetLineHeight();
+        cap = ctx->GetEndCap();
+    }
+    std::vector<CCorner> corners;
+    for (auto it = p.GetFirstCrn(); it; ++it)
+        if (*it)
+            corners.push_back({st.stack.Apply((*it)->GetLoc()), (*it)->IsArc(), (*it)->IsCW()});
+
+    if ((forceFill || e == 0) && p.IsClosed()) {
+        auto poly = Feature<CPolyFeature>(p, st.apertures.FindOrAddSimple(AS_ROUND, 2540, 2540, 0, false), net);
+        poly->dark = (st.format == SF_ODBX || st.format == SF_IPC2581) ? p.IsPositive() : dark;
+        poly->corners = std::move(corners);
+        poly->filled = true;
+        poly->cutout = p.IsCutout();
+        list.push_back(std::move(poly));
+        return;
+    }
+    // The pad flags' round end cap is 0 in the database's own numbering.
+    const bool round = cap == pxdb::CLineContext::EC_ROUND;
+    CApertureBase* ap = round ? st.apertures.FindOrAddSimple(AS_ROUND, e, e, 0, false)
+                              : st.apertures.FindOrAddSimple(AS_SQUARE, e, f ? f : e, 0, false);
+    if (p.IsCircle() && corners.size() >= 2) {
+        auto arc = Feature<CArcFeature>(p, ap, net);
+        arc->dark = dark;
+        arc->centre = corners[1].at;
+        arc->start = arc->end = corners[0].at;
+        list.push_back(std::move(arc));
+        return;
+    }
+    const pxdb::CUserProp* slot = FindUserProp(&p, "^SLOT");
+    if (pathMode && !(corners.size() == 2 && slot)) {
+        long long key = IntProp(&p, "^DRILLTOOL", -1);
+        const bool drillTool = key != -1;
+        if (!drillTool) {
+            auto at = std::find(st.millSizes.begin(), st.millSizes.end(), e);
+            key = at - st.millSizes.begin();
+            if (at == st.millSizes.end())
+                st.millSizes.push_back(e);
+        }
+        for (std::size_t i = 1; i < corners.size(); ++i) {
+            if (corners[i].arc) {
+                if (i + 1 >= corners.size()) {
+                    EMIT_ASSUME();
+                    break;
+                }
+                auto arc = Feature<CArcFeature>(p, ap, net);
+                arc->start = corners[i - 1].at;
+                arc->centre = corners[i].at;
+                arc->end = corners[i + 1].at;
+                arc->clockwise = corners[i].cw;
+                AddToMillGroup(st, st.currentLayer, (int)key, drillTool, std::move(arc));
+                ++i;
+                continue;
+            }
+            auto draw = Feature<CDrawFeature>(p, ap, net);
+            draw->start = corners[i - 1].at;
+            draw->end = corners[i].at;
+            AddToMillGroup(st, st.currentLayer, (int)key, drillTool, std::move(draw));
+        }
+        return;
+    }
+    if (pathMode) {
+        // Slot ends are taken as stored.
+        auto s = Feature<CSlotFeature>(p, ap, net);
+        auto first = p.GetFirstCrn();
+        s->at = (*first)->GetLoc();
+        ++first;
+        s->end = (*first)->GetLoc();
+        s->tool = (int)std::strtol(std::string(Str(slot->GetValue())).c_str(), nullptr, 10);
+        list.push_back(std::move(s));
+        return;
+    }
+    if (corners.size() == 2)
+        if (const pxdb::CUserProp* vcut = FindUserProp(&p, "^VCUT")) {
+            auto draw = Feature<CDrawFeature>(p, ap, net);
+            draw->dark = dark;
+            draw->start = corners[0].at;
+            draw->end = corners[1].at;
+            draw->vcut = vcut->GetValue();
+            list.push_back(std::move(draw));
+            return;
+        }
+    // The outline drawn with the line's aperture.
+    auto poly = Feature<CPolyFeature>(p, ap, net);
+    poly->dark = dark;
+    poly->corners = std::move(corners);
+    poly->filled = false;
+    poly->cutout = p.IsCutout();
+    list.push_back(std::move(poly));
+}
+
+void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bool pathMode, bool forceFill)
+{
+    switch (obj.GetClass()) {
+    case pxdb::DBC_POLYGON: {
+        auto& p = static_cast<pxdb::CPolygon&>(obj);
+        AddPolygon(st, list, p, net, pathMode, forceFill, p.IsCutout() != p.IsPositive());
+        return;
+    }
+    case pxdb::DBC_PRIMITIVE: {
+        auto& p = static_cast<pxdb::CPrimitive&>(obj);
+        const TPt<int> at = st.stack.Apply(TPt<int>(0, 0));
+        if (const pxdb::CUserProp* tool = FindUserProp(&p, "^DRILLTOOL")) {
+            const int shape = ApShapeOf(p) == AS_OBLONG ? AS_OBLONG : AS_ROUND;
+            auto h = Feature<CHoleFeature>(
+                p, st.apertures.FindOrAddSimple(shape, p.GetWidth(), p.GetHeight(), p.GetAngle(), false), net);
+            h->at = at;
+            h->tool = (int)std::strtol(std::string(Str(tool->GetValue())).c_str(), nullptr, 10);
+            list.push_back(std::move(h));
+            return;
+        }
+        const int w = p.GetWidth();
+        if (w == 0)
+            return;
+        const int h = p.GetHeight() ? p.GetHeight() : w;
+        const CTransform& top = st.stack.Top();
+        const bool stackAngle = st.format == SF_GENCAD || st.format == SF_PADS;
+        const int rotation = stackAngle ? top.GetAngle() : p.GetAngle();
+        const bool mirror = stackAngle ? top.IsMirrored() : p.GetLoc().IsMirrored();
+        CApertureBase* ap = st.apertures.ForPrimitive(&p, w, h, rotation, mirror);
+        if (!ap)
+            return;
+        auto flash = Feature<CFlashFeature>(p, ap, net);
+        flash->at = at;
+        flash->dark = p.IsPositive();
+        if (const pxdb::CUserProp* pad = FindUserProp(&p, "^PADPROP"))
+            flash->padFlags = (int)std::strtol(std::string(Str(pad->GetValue())).c_str(), nullptr, 10);
+        list.push_back(std::move(flash));
+        return;
+    }
+    default:
+        // Not written by this writer yet: said in the log rather than lost without a word.
+        LogMessage(LOG_WARNING,
+                   std::string("Design writer: an object of class ") + obj.GetClassName() + " was not written.");
+        return;
+    }
+}
+
+void OrderBySequence(FeatureList& list)
+{
+    int last = -1, max = -1;
+    bool rising = true;
+    for (const auto& f : list)
+        if (f->sequence >= 0) {
+            rising = rising && f->sequence >= last;
+            last = f->sequence;
+            max = std::max(max, f->sequence);
+        }
+    if (rising)
+        return;
+    // Numbers below the largest go into their place; those without one stay behind, in order.
+    std::stable_sort(list.begin(), list.end(), [max](const auto& a, const auto& b) {
+        const long long ka = a->sequence >= 0 ? a->sequence : (long long)max + 1;
+        const long long kb = b->sequence >= 0 ? b->sequence : (long long)max + 1;
+        return ka < kb;
+    });
+}
+
+void CollectLayerContents(CEmitState& st)
+{
+    pxdb::CPcbDomain& d = *st.domain;
+    {
+        pxdb::CLinearFilter nets(&d, pxdb::DBC_NET);
+        for (nets.Rewind(); ++nets;) {
+            auto* net = static_cast<pxdb::CNet*>(nets.Get());
+            st.nets.push_back(net);
+            st.names.Append(Str(net->GetName()));
+        }
+        st.netCount = st.nets.size();
+    }
+    const int count = d.GetLayerCount();
+    st.layers.resize((std::size_t)count + 1);
+    for (int h = 1; h <= count; ++h) {
+        st.currentLayer = h;
+        const bool path = IsPathLayer(d, h);
+        // Board profiles and orphan features left as shapes.
+        pxdb::CLinearFilter shapes(&d, pxdb::DBC_SHAPE);
+        for (shapes.Rewind(); ++shapes;) {
+            auto* shape = static_cast<pxdb::CShape*>(shapes.Get());
+            const std::string_view name = Str(shape->GetName());
+            if (st.format == SF_GENCAM || shape->GetLayer() != h ||
+                (name.find("Profile") == std::string_view::npos && name.find("Orphan") == std::string_view::npos))
+                continue;
+            if (st.format == SF_PADS)
+                continue;  // the PADS walk spreads shapes over layers: not written by this writer yet
+            for (auto c = shape->GetFirstChild(); c; ++c) {
+                pxdb::CDbObj* child = *c;
+                if (!child)
+                    continue;
+                auto* placed = dynamic_cast<pxdb::CPlaceable*>(child);
+                if (placed)
+                    st.stack.Push(placed->GetLoc());
+                int net = -1;
+                if (const pxdb::CUserProp* n = FindUserProp(child, "^NET"))
+                    for (std::size_t k = 0; k < st.nets.size(); ++k)
+                        if (st.nets[k]->GetName() == n->GetValue()) {
+                            net = (int)k + 1;
+                            break;
+                        }
+                AddObject(st, st.layers[h], *child, net, path, false);
+                if (placed)
+                    st.stack.Pop();
+            }
+        }
+    }
+    // Net polygons follow every other feature of their layer.
+    for (int j = 1; j <= count; ++j) {
+        st.currentLayer = j;
+        const bool path = IsPathLayer(d, j);
+        for (std::size_t k = 0; k < st.nets.size(); ++k)
+            for (auto it = st.nets[k]->GetFirstPoly(); it; ++it) {
+                pxdb::CPolygon* p = *it;
+                if (!p || p->GetLayer() != j)
+                    continue;
+                const bool force = st.format != SF_IPC2581 || !p->GetContext() || !p->GetContext()->GetLineContext();
+                AddPolygon(st, st.layers[j], *p, (int)k + 1, path, force, p->IsPositive() != p->IsCutout());
+            }
+    }
+    if (st.format == SF_ODB || st.format == SF_ODBX || st.format == SF_IPC2581)
+        for (FeatureList& l : st.layers)
+            OrderBySequence(l);
+}
+
+}  // namespace kelvane

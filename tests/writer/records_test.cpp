@@ -1,0 +1,173 @@
+// Features built from domain objects and their $LayerData records, read back by the native reader.
+#include "io/native/DesignFile.h"
+#include "libs/writer/EmitState.h"
+#include "libs/writer/Kelvane.h"
+#include "pxdb/Nets.h"
+#include "writer/WriterFixture.h"
+
+using namespace kelvane;
+
+namespace {
+
+void SetBool(pxdb::CDbBase& obj, pxdb::PropId id, bool on)
+{
+    pxdb::VARIABLE v = pxdb::VARIABLE::Bool(on);
+    ASSERT_TRUE(obj.Do(pxdb::DoAction::Set, id, v));
+}
+
+// A polygon of the corners (millimetres x 100,000 as given), on a layer.
+pxdb::CPolygon* Polygon(std::initializer_list<TPt<int>> pts, int layer, bool closed, bool positive = true)
+{
+    auto* p = new pxdb::CPolygon;
+    for (const TPt<int>& q : pts)
+        p->AddCorner(new pxdb::CPolyCrn(q));
+    p->SetLayer(layer);
+    SetBool(*p, pxdb::PropId::Closed, closed);
+    SetBool(*p, pxdb::PropId::Positive, positive);
+    return p;
+}
+
+std::unique_ptr<pxdb::CPrimitive> Pad(int shape, int w, int h)
+{
+    auto p = std::make_unique<pxdb::CPrimitive>();
+    pxdb::VARIABLE v = pxdb::VARIABLE::Int(shape);
+    p->Do(pxdb::DoAction::Set, pxdb::PropId::Shape, v);
+    v = pxdb::VARIABLE::Int(w);
+    p->Do(pxdb::DoAction::Set, pxdb::PropId::Width, v);
+    v = pxdb::VARIABLE::Int(h);
+    p->Do(pxdb::DoAction::Set, pxdb::PropId::Height, v);
+    return p;
+}
+
+std::string LayerBlock(const std::string& text, int n)
+{
+    const std::string head = "\nL" + std::to_string(n) + "\n";
+    const std::size_t a = text.find(head, text.find("$LayerData"));
+    if (a == std::string::npos)
+        return {};
+    std::size_t b = text.find("\nL", a + head.size());
+    const std::size_t end = text.find("\n$End", a + head.size());
+    if (b == std::string::npos || b > end)
+        b = end;
+    return text.substr(a + 1, b - a);
+}
+
+}  // namespace
+
+TEST_F(WriterTest, EqualFlashesShareTheirModalLinesAndAClearPolygonSwitchesFlags)
+{
+    pxdb::CPcbDomain d;
+    AddLayer(d, "Top", pxdb::LU_SIGNAL, pxdb::SURF_TOP);
+    CEmitState st;
+    st.domain = &d;
+    st.layers.resize(2);
+    st.currentLayer = 1;
+    auto pad = Pad(pxdb::CPrimitive::PS_CIRCLE, 10000, 10000);
+    AddObject(st, st.layers[1], *pad, -1, false, false);
+    st.stack.Push(CTransform(1000, 0));
+    AddObject(st, st.layers[1], *pad, -1, false, false);
+    st.stack.Pop();
+    std::unique_ptr<pxdb::CPolygon> clear(Polygon({{0, 0}, {100, 0}, {100, 100}, {0, 0}}, 1, true, false));
+    AddObject(st, st.layers[1], *clear, -1, false, false);
+    st.apertures.Number();
+    WriteLayerData(st);
+    EXPECT_EQ(LayerBlock(st.out.Text(), 1),
+              "L1\nF0\nA0\nT0\nN0\nA10\nD1\n0 0\n3e8 0\nA11\nD4\nF128\n4 Y N\n0 0 N\n64 0 N\n64 64 N\n0 0 N\n")
+        << st.out.Text();
+}
+
+TEST_F(WriterTest, AnOblongHoleIsASlotTurnedWithItsAperture)
+{
+    pxdb::CPcbDomain d;
+    AddLayer(d, "Drill", pxdb::LU_DRILL, pxdb::SURF_TOP);
+    CEmitState st;
+    st.domain = &d;
+    st.layers.resize(2);
+    auto h = std::make_unique<CHoleFeature>();
+    h->tool = 3;
+    h->aperture = st.apertures.FindOrAddSimple(AS_OBLONG, 100000, 40000, 90000, false);
+    st.layers[1].push_back(std::move(h));
+    st.apertures.Number();
+    WriteLayerData(st);
+    EXPECT_NE(st.out.Text().find("T3\nD7\n0 ffff8ad0 0 7530\n"), std::string::npos) << st.out.Text();
+}
+
+TEST_F(WriterTest, AMillPathOfThreeDrawsIsOneGroupInPathOrder)
+{
+    pxdb::CPcbDomain d;
+    AddLayer(d, "Rout", pxdb::LU_ROUT, pxdb::SURF_TOP);
+    AddTool(d, 1, false, 1000);
+    CEmitState st;
+    st.domain = &d;
+    st.layers.resize(2);
+    st.currentLayer = 1;
+    // The middle draw comes last; each new draw touches an end of the group.
+    std::unique_ptr<pxdb::CPolygon> a(Polygon({{0, 0}, {10, 0}}, 1, false));
+    std::unique_ptr<pxdb::CPolygon> c(Polygon({{20, 0}, {30, 0}}, 1, false));
+    std::unique_ptr<pxdb::CPolygon> b(Polygon({{10, 0}, {20, 0}}, 1, false));
+    for (pxdb::CPolygon* p : {a.get(), c.get(), b.get()})
+        AddObject(st, st.layers[1], *p, -1, true, false);
+    ASSERT_EQ(st.millGroups.size(), 2u);  // a and c do not touch; b joins c's front
+    std::unique_ptr<pxdb::CPolygon> path(Polygon({{0, 50}, {10, 50}, {20, 50}, {30, 50}}, 1, false));
+    AddObject(st, st.layers[1], *path, -1, true, false);
+    ASSERT_EQ(st.millGroups.size(), 3u);
+    EXPECT_EQ(st.millSizes.size(), 1u);
+    st.apertures.Number();
+    WriteLayerData(st);
+    // The mill size index 0 is mill tool 2, behind the one drill tool, never drill tool 1.
+    const std::string& t = st.out.Text();
+    EXPECT_NE(t.find("N0\nT2\nD15\n2 0 0 N N 0 0 0 -1 0.000000 N N N N N -1\n0 0 0\n4 a 0\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("\n3 0 0 N N a 0 0 -1 0.000000 N N N N N -1\n0 a 0\n2 14 0\n4 1e 0\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("\n4 0 0 N N 0 32 0 -1 0.000000 N N N N N -1\n0 0 32\n2 a 32\n2 14 32\n4 1e 32\n$End"),
+              std::string::npos)
+        << t;
+}
+
+TEST_F(WriterTest, NetPolygonsAreWrittenWithTheirNetAndReadBack)
+{
+    pxdb::CPcbDomain d;
+    AddLayer(d, "Top", pxdb::LU_SIGNAL, pxdb::SURF_TOP);
+    auto* gnd = new pxdb::CNet(StringId("GND"));
+    gnd->AddChild(Polygon({{0, 0}, {254000, 0}, {254000, 254000}, {0, 254000}, {0, 0}}, 1, true));
+    ASSERT_TRUE(d.AddObject(gnd));
+    auto* other = new pxdb::CNet(StringId("U1:1"));
+    ASSERT_TRUE(d.AddObject(other));
+    d.PostLoadFixup();
+    m_clock.Set(CFixedClock::MakeTime(2026, 12, 17, 10, 0, 0), 4096);
+    const std::string path = Path("nets.prdx");
+    ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+    const std::string text = ReadWholeFile(path);
+    EXPECT_NE(text.find("$StringTable\n2\n\"GND\"\n\"U1:1\"\n$End\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tNetID\t\t0x1001\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tGenByVersion\t0.0\n\tClean\t\tYes\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("A10\nN1\nD4\n5 Y N\n0 0 N\n3e030 0 N\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("$ApertureData\n9999\n"), std::string::npos);
+    EXPECT_NE(text.find("D10\tRound\t9ec\t9ec\tThruHole\t0\tN Transparent \n"), std::string::npos) << text;
+    CLayerTable& back = NewTable();
+    EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
+}
+
+TEST_F(WriterTest, SequenceNumbersOrderALayerOnlyWhenOutOfOrder)
+{
+    auto make = [](std::initializer_list<int> seq) {
+        FeatureList l;
+        for (int s : seq) {
+            auto f = std::make_unique<CFlashFeature>();
+            f->sequence = s;
+            l.push_back(std::move(f));
+        }
+        return l;
+    };
+    auto order = [](const FeatureList& l) {
+        std::vector<int> v;
+        for (const auto& f : l)
+            v.push_back(f->sequence);
+        return v;
+    };
+    FeatureList a = make({3, 1, 2, -1});
+    OrderBySequence(a);
+    EXPECT_EQ(order(a), (std::vector<int>{1, 2, 3, -1}));
+    FeatureList b = make({1, -1, 2, 2, 5});
+    OrderBySequence(b);
+    EXPECT_EQ(order(b), (std::vector<int>{1, -1, 2, 2, 5}));
+}
