@@ -7,6 +7,7 @@
 #include "pxdb/Geometry.h"
 #include "pxdb/Layers.h"
 #include "pxdb/Nets.h"
+#include "pxdb/Parts.h"
 #include "pxdb/Props.h"
 
 namespace kelvane {
@@ -224,6 +225,22 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
         list.push_back(std::move(flash));
         return;
     }
+    case pxdb::DBC_HOLE: {
+        auto& hole = static_cast<pxdb::CHole&>(obj);
+        const pxdb::CPrimitive* p = hole.GetPrimitive();
+        if (!p) {
+            EMIT_ASSUME();
+            return;
+        }
+        const int shape = ApShapeOf(*p) == AS_OBLONG ? AS_OBLONG : AS_ROUND;
+        CApertureBase* ap = st.apertures.FindOrAddSimple(shape, p->GetWidth(), p->GetHeight(), p->GetAngle(), false);
+        auto h = Feature<CHoleFeature>(hole, ap, net);
+        h->at = st.stack.Apply(TPt<int>(0, 0));
+        h->tool = hole.GetDrillTool();
+        h->props = PropsOf(*const_cast<pxdb::CPrimitive*>(p));
+        list.push_back(std::move(h));
+        return;
+    }
     default:
         // Not written by this writer yet: said in the log rather than lost without a word.
         LogMessage(LOG_WARNING,
@@ -266,9 +283,96 @@ void CollectLayerContents(CEmitState& st)
     }
     const int count = d.GetLayerCount();
     st.layers.resize((std::size_t)count + 1);
+    // The net of each footprint pin, from the net pads that name pins.
+    std::vector<std::pair<const pxdb::CFootprintPin*, int>> pinNets;
+    for (std::size_t k = 0; k < st.nets.size(); ++k)
+        for (auto it = st.nets[k]->GetFirstNetPad(); it; ++it)
+            if (*it && (*it)->GetUsage() == pxdb::CNetPad::NPU_COMPONENT_PIN && (*it)->GetPin())
+                pinNets.emplace_back((*it)->GetPin(), (int)k + 1);
+    std::stable_sort(pinNets.begin(), pinNets.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto netOfPin = [&](const pxdb::CFootprintPin* pin) {
+        auto at = std::lower_bound(pinNets.begin(), pinNets.end(), pin,
+                                   [](const auto& e, const pxdb::CFootprintPin* p) { return e.first < p; });
+        return at != pinNets.end() && at->first == pin ? at->second : -1;
+    };
+    // Hands an object over and gives the feature it made a name.
+    auto add = [&](FeatureList& list, pxdb::CDbObj& obj, int net, bool pathMode, const std::string* name) {
+        const std::size_t before = list.size();
+        AddObject(st, list, obj, net, pathMode, false);
+        if (name && list.size() > before) {
+            st.names.Register(*name);
+            list.back()->userData = StringId(*name);  // the program's handle: the records look it up by text
+        }
+    };
     for (int h = 1; h <= count; ++h) {
         st.currentLayer = h;
         const bool path = IsPathLayer(d, h);
+        FeatureList& list = st.layers[h];
+        // Component pads.
+        if (st.format != SF_IPC2581) {
+            pxdb::CLinearFilter comps(&d, pxdb::DBC_COMP);
+            for (comps.Rewind(); ++comps;) {
+                auto* comp = static_cast<pxdb::CComp*>(comps.Get());
+                pxdb::CFootprint* fp = comp->GetFootprint();
+                if (!fp) {
+                    EMIT_ASSUME();
+                    continue;
+                }
+                st.stack.Push(comp->GetLoc());
+                for (auto pin = fp->GetFirstFootprintPin(); pin; ++pin) {
+                    if (!*pin)
+                        continue;
+                    const int net = netOfPin(*pin);
+                    st.stack.Push((*pin)->GetLoc());
+                    if (auto* stackDef = const_cast<pxdb::CPadStack*>((*pin)->GetPadStack())) {
+                        const std::string name =
+                            std::string(Str(comp->GetName())) + ":" + std::string(Str((*pin)->GetName()));
+                        for (auto pad = stackDef->GetFirstPad(); pad; ++pad)
+                            if (*pad && (*pad)->GetLayer() == h)
+                                add(list, **pad, net, path, &name);
+                        for (auto hole = stackDef->GetFirstHole(); hole; ++hole)
+                            if (*hole && (*hole)->GetLayer() == h)
+                                add(list, **hole, net, path, nullptr);
+                    }
+                    st.stack.Pop();
+                }
+                st.stack.Pop();
+            }
+        }
+        // Vias and test points.
+        for (std::size_t k = 0; k < st.nets.size(); ++k)
+            for (auto it = st.nets[k]->GetFirstNetPad(); it; ++it) {
+                pxdb::CNetPad* np = *it;
+                if (!np || np->GetUsage() == pxdb::CNetPad::NPU_COMPONENT_PIN)
+                    continue;
+                auto* stackDef = const_cast<pxdb::CPadStack*>(np->GetPadStack());
+                if (!stackDef) {
+                    EMIT_ASSUME();
+                    continue;
+                }
+                st.stack.Push(np->GetLoc());
+                for (auto pad = stackDef->GetFirstPad(); pad; ++pad) {
+                    if (!*pad)
+                        continue;
+                    const pxdb::CLayer* padLayer = d.GetLayer((*pad)->GetLayer());
+                    bool here = (*pad)->GetLayer() == h;
+                    if (padLayer && Str(padLayer->GetName()) == "Inner Layers") {
+                        const pxdb::CSingleLayer* l = dynamic_cast<const pxdb::CSingleLayer*>(d.GetLayer(h));
+                        const int use = l ? FileLayerUseOf(*l) : 0;
+                        const int side = l ? FileSurface(*l) : 0;
+                        here = l && (use == USE_SIGNAL || use == USE_PLANE) && side != SIDE_TOP && side != SIDE_BOTTOM;
+                    }
+                    if (here) {
+                        const std::string name = std::string(np->GetUsage() == pxdb::CNetPad::NPU_VIA ? "VIA" : "TP") +
+                            ":" + std::string(Str((*pad)->GetName()));
+                        add(list, **pad, (int)k + 1, path, &name);
+                    }
+                }
+                for (auto hole = stackDef->GetFirstHole(); hole; ++hole)
+                    if (*hole && (*hole)->GetLayer() == h)
+                        add(list, **hole, (int)k + 1, path, nullptr);
+                st.stack.Pop();
+            }
         // Board profiles and orphan features left as shapes.
         pxdb::CLinearFilter shapes(&d, pxdb::DBC_SHAPE);
         for (shapes.Rewind(); ++shapes;) {
