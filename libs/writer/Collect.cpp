@@ -225,6 +225,20 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
         list.push_back(std::move(flash));
         return;
     }
+    case pxdb::DBC_TEXT: {
+        auto& text = static_cast<pxdb::CText&>(obj);
+        const int lw = std::max(1, text.GetLineWidth());
+        auto t = Feature<CTextFeature>(text, st.apertures.FindOrAddSimple(AS_ROUND, lw, lw, 0, false), -1);
+        t->text = &text;
+        t->dark = text.IsPositive();
+        t->at = st.stack.Apply(text.GetLoc().GetOrigin());
+        CTransform placed = text.GetLoc();
+        st.stack.Top().Transform(placed);
+        t->rotation = placed.GetAngle();
+        t->mirror = placed.IsMirrored();
+        list.push_back(std::move(t));
+        return;
+    }
     case pxdb::DBC_HOLE: {
         auto& hole = static_cast<pxdb::CHole&>(obj);
         const pxdb::CPrimitive* p = hole.GetPrimitive();

@@ -18,11 +18,6 @@ namespace {
 // The created time in ctime form, without its line end, whatever the locale.
 std::string CreatedText() { return FormatTime(Clock().LocalTime(), "%a %b %e %H:%M:%S %Y"); }
 
-void PropertyLine(COut& o, std::string_view name, std::string_view value)
-{
-    o << "P S " << Quoted(name) << " " << Quoted(value) << "\n";
-}
-
 // Passes what was built to the file in blocks so a large design does not sit in memory twice.
 constexpr std::size_t kBlock = 1 << 20;
 

@@ -99,6 +99,17 @@ public:
     TPt<int> end;
 };
 
+class CTextFeature : public CFeatureBase {
+public:
+    CTextFeature() : CFeatureBase(FK_TEXT) {}
+    const char* GetClassName() const override { return "CTextFeature"; }
+    TPt<int> Location() const override { return at; }
+    pxdb::CText* text = nullptr;  // the domain's
+    TPt<int> at;
+    int rotation = 0;
+    bool mirror = false;
+};
+
 // A mill path: draws and arcs of one layer and tool, joined end to start. The tool key is a drill
 // tool number or an index in the mill size list; the kind goes with it.
 struct CMillInfo {

@@ -1,4 +1,5 @@
 // $LayerData: design properties, then per layer its modal records and item lines.
+#include <algorithm>
 #include <cmath>
 
 #include "libs/writer/EmitState.h"
@@ -64,6 +65,20 @@ public:
             m_o << "\n";
             if (x.via)
                 m_o << "P I \"^VIA\" 1\n";
+            break;
+        }
+        case FK_TEXT: {
+            const auto& x = static_cast<const CTextFeature&>(f);
+            Ap(f), Type(5), Flags(f);
+            m_o << "1 ";
+            Pt(x.at);
+            m_o << " ";
+            m_o.Hex(x.text ? x.text->GetTextHeight() : 0) << " ";
+            m_o.Hex(x.text ? x.text->GetTextWidth() : 0) << " ";
+            m_o.Float(x.rotation / 1000.0) << " " << (x.mirror ? "1" : "0") << " 0 1.0 1.0 0 0 0 0 0 \"\"\n";
+            std::string body(x.text ? Str(x.text->GetName()) : std::string_view());
+            body.erase(std::remove(body.begin(), body.end(), '\''), body.end());
+            m_o << Quoted(body) << "\n";
             break;
         }
         case FK_ARC: {

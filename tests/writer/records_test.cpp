@@ -171,3 +171,27 @@ TEST_F(WriterTest, SequenceNumbersOrderALayerOnlyWhenOutOfOrder)
     OrderBySequence(b);
     EXPECT_EQ(order(b), (std::vector<int>{1, -1, 2, 2, 5}));
 }
+
+TEST_F(WriterTest, TextsLoseTheirApostrophesAndKeepTheirQuotes)
+{
+    pxdb::CPcbDomain d;
+    AddLayer(d, "Silk", pxdb::LU_SILKSCREEN, pxdb::SURF_TOP);
+    auto* shape = new pxdb::CShape(StringId("Orphan features"));
+    shape->SetLayer(1);
+    auto* text = new pxdb::CText(StringId("it's \"R1\""));
+    SetInt(*text, pxdb::PropId::LineWidth, 1000);
+    shape->AddChild(text);
+    auto* plain = new pxdb::CText(StringId("it's"));
+    shape->AddChild(plain);
+    ASSERT_TRUE(d.AddObject(text));
+    ASSERT_TRUE(d.AddObject(plain));
+    ASSERT_TRUE(d.AddObject(shape));
+    const std::string path = Path("texts.prdx");
+    ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+    const std::string text1 = ReadWholeFile(path);
+    EXPECT_NE(text1.find("A10\nD5\n1 0 0 0 0 0 0 0 1.0 1.0 0 0 0 0 0 \"\"\n\"its \\\"R1\\\"\"\n"), std::string::npos)
+        << text1;
+    EXPECT_NE(text1.find("\n\"its\"\n"), std::string::npos) << text1;
+    CLayerTable& back = NewTable();
+    EXPECT_EQ(ReadDesignText(NewContext(back), text1 + "$LogData\n$End\n"), 1);
+}
