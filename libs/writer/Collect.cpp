@@ -225,6 +225,20 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
         list.push_back(std::move(flash));
         return;
     }
+    case pxdb::DBC_SHAPE: {
+        auto& shape = static_cast<pxdb::CShape&>(obj);
+        const pxdb::CUserProp* tool = FindUserProp(&shape, "^DRILLTOOL");
+        if (!tool)
+            break;  // a flash of the shape's own custom aperture: not written by this writer yet
+        TRct<int> e;
+        shape.GetExtents(e);
+        auto h = Feature<CHoleFeature>(shape,
+                                       st.apertures.FindOrAddSimple(AS_ROUND, e.x2 - e.x1, e.y2 - e.y1, 0, false), net);
+        h->at = st.stack.Apply(TPt<int>(0, 0));
+        h->tool = (int)std::strtol(std::string(Str(tool->GetValue())).c_str(), nullptr, 10);
+        list.push_back(std::move(h));
+        return;
+    }
     case pxdb::DBC_TEXT: {
         auto& text = static_cast<pxdb::CText&>(obj);
         const int lw = std::max(1, text.GetLineWidth());
@@ -256,11 +270,11 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
         return;
     }
     default:
-        // Not written by this writer yet: said in the log rather than lost without a word.
-        LogMessage(LOG_WARNING,
-                   std::string("Design writer: an object of class ") + obj.GetClassName() + " was not written.");
-        return;
+        break;
     }
+    // Not written by this writer yet: said in the log rather than lost without a word.
+    LogMessage(LOG_WARNING,
+               std::string("Design writer: an object of class ") + obj.GetClassName() + " was not written.");
 }
 
 void OrderBySequence(FeatureList& list)

@@ -113,6 +113,10 @@ bool EmitBXD(pxdb::CPcbDomain* domain, const char* path, TList<pxdb::CPcbDomain*
     } catch (const std::exception& e) {
         // What was collected so far is written; the domain's log tells why the rest is not.
         domain->AddLogEntry(StringId(e.what()));
+    } catch (const std::string& text) {
+        domain->AddLogEntry(StringId(text));
+    } catch (const char* text) {
+        domain->AddLogEntry(StringId(text ? text : ""));
     }
     st.stack.PopTo(depth);
 

@@ -1,6 +1,8 @@
 // The writer's frame, header, string table and tool tables, read back with the native reader.
+#include <csignal>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "core/Log.h"
@@ -254,4 +256,33 @@ TEST_F(WriterTest, ARewriteReplacesTheOldFileWhole)
     pxdb::CPcbDomain domain;
     ASSERT_TRUE(EmitBXD(&domain, path.c_str(), nullptr));
     EXPECT_EQ(ReadWholeFile(path).rfind("$Header\n", 0), 0u);
+}
+
+TEST_F(WriterTest, AWriteThatFailsPartWayReturnsFalseAndKeepsTheOldFile)
+{
+    const std::string path = Path("full.prdx");
+    const std::string old = "$Header\nthe old design\n";
+    {
+        std::ofstream out(path);
+        out << old;
+    }
+    pxdb::CPcbDomain domain;
+    for (int i = 0; i < 100; ++i)
+        AddLayer(domain, "A layer with a long name to fill the file", pxdb::LU_SIGNAL, pxdb::SURF_INTERNAL);
+    // A file size limit stands for a full disk: writes past it fail.
+    struct rlimit was {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    struct rlimit small = was;
+    small.rlim_cur = 8192;
+    void (*oldSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string logged;
+    LogSink oldSink = SetLogSink([&](LOGENTRYTYPE, const std::string& text) { logged += text + "\n"; });
+    const bool ok = EmitBXD(&domain, path.c_str(), nullptr);
+    SetLogSink(oldSink);
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadWholeFile(path), old);
+    EXPECT_NE(logged.find("Failed to write output file"), std::string::npos) << logged;
 }
