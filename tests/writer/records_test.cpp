@@ -195,3 +195,98 @@ TEST_F(WriterTest, TextsLoseTheirApostrophesAndKeepTheirQuotes)
     CLayerTable& back = NewTable();
     EXPECT_EQ(ReadDesignText(NewContext(back), text1 + "$LogData\n$End\n"), 1);
 }
+
+namespace {
+
+// A polygon context whose line is `width` wide with a round end cap, owned by the domain.
+pxdb::CContext* LineContext(pxdb::CPcbDomain& d, int width)
+{
+    auto* line = new pxdb::CLineContext;
+    pxdb::VARIABLE v = pxdb::VARIABLE::Int(width);
+    EXPECT_TRUE(line->Do(pxdb::DoAction::Set, pxdb::PropId::Width, v));
+    auto* ctx = new pxdb::CContext;
+    v = pxdb::VARIABLE::Object(line);
+    EXPECT_TRUE(ctx->Do(pxdb::DoAction::Set, pxdb::PropId::LineContext, v));
+    EXPECT_TRUE(d.AddObject(line));
+    EXPECT_TRUE(d.AddObject(ctx));
+    return ctx;
+}
+
+void SetContext(pxdb::CPolygon& p, pxdb::CContext* ctx)
+{
+    pxdb::VARIABLE v = pxdb::VARIABLE::Object(ctx);
+    ASSERT_TRUE(p.Do(pxdb::DoAction::Set, pxdb::PropId::Context, v));
+}
+
+}  // namespace
+
+TEST_F(WriterTest, PolygonsBecomeOutlinesFillsSlotsOrPathsAsTheirLayerAndLineSay)
+{
+    pxdb::CPcbDomain d;
+    pxdb::CContext* ctx = LineContext(d, 2000);
+    CEmitState st;
+    st.domain = &d;
+    st.layers.resize(2);
+    st.currentLayer = 1;
+    FeatureList& list = st.layers[1];
+
+    std::unique_ptr<pxdb::CPolygon> square(Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 0}}, 1, true));
+    SetContext(*square, ctx);
+    AddPolygon(st, list, *square, -1, false, false, true);
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(list[0]->kind, FK_POLY);
+    EXPECT_FALSE(static_cast<CPolyFeature&>(*list[0]).filled);
+    EXPECT_EQ(list[0]->aperture->width, 2000);
+    AddPolygon(st, list, *square, -1, false, true, true);
+    EXPECT_TRUE(static_cast<CPolyFeature&>(*list[1]).filled);
+    EXPECT_EQ(list[1]->aperture->width, 2540);
+
+    std::unique_ptr<pxdb::CPolygon> slot(Polygon({{0, 0}, {500, 0}}, 1, false));
+    SetContext(*slot, ctx);
+    AddProp(d, *slot, "^SLOT", "12");
+    AddPolygon(st, list, *slot, -1, true, false, true);
+    ASSERT_EQ(list.size(), 3u);
+    ASSERT_EQ(list[2]->kind, FK_SLOT);
+    EXPECT_EQ(static_cast<CSlotFeature&>(*list[2]).tool, 12);
+    AddPolygon(st, list, *slot, -1, false, false, true);
+    EXPECT_EQ(list[3]->kind, FK_POLY);
+
+    // A path with an arc corner: draw, arc, draw that join; "^DRILLTOOL" -1 falls back to the width.
+    auto* arcPath = new pxdb::CPolygon;
+    arcPath->AddCorner(new pxdb::CPolyCrn({0, 0}));
+    arcPath->AddCorner(new pxdb::CPolyCrn({100, 0}));
+    arcPath->AddCorner(new pxdb::CPolyCrn({100, 100}, true, true));
+    arcPath->AddCorner(new pxdb::CPolyCrn({200, 100}));
+    arcPath->AddCorner(new pxdb::CPolyCrn({300, 100}));
+    SetContext(*arcPath, ctx);
+    ASSERT_TRUE(d.AddObject(arcPath));
+    AddProp(d, *arcPath, "^DRILLTOOL", "-1");
+    AddPolygon(st, list, *arcPath, -1, true, false, true);
+    EXPECT_EQ(list.size(), 4u);
+    ASSERT_EQ(st.millGroups.size(), 1u);
+    const CMillInfo& g = st.millGroups[0];
+    ASSERT_EQ(g.features.size(), 3u);
+    EXPECT_EQ(g.features[0]->kind, FK_DRAW);
+    EXPECT_EQ(g.features[1]->kind, FK_ARC);
+    EXPECT_EQ(g.features[2]->kind, FK_DRAW);
+    EXPECT_EQ(static_cast<CArcFeature*>(g.features[1])->start, TPt<int>(100, 0));
+    EXPECT_EQ(static_cast<CArcFeature*>(g.features[1])->end, TPt<int>(200, 100));
+    EXPECT_FALSE(g.drillTool);
+    EXPECT_EQ(st.millSizes, std::vector<int>{2000});
+}
+
+TEST_F(WriterTest, PadsOfWidthZeroAreSkippedAndOfHeightZeroAreRound)
+{
+    pxdb::CPcbDomain d;
+    CEmitState st;
+    st.domain = &d;
+    FeatureList list;
+    auto none = Pad(pxdb::CPrimitive::PS_CIRCLE, 0, 100);
+    AddObject(st, list, *none, -1, false, false);
+    EXPECT_TRUE(list.empty());
+    auto flat = Pad(pxdb::CPrimitive::PS_CIRCLE, 50, 0);
+    AddObject(st, list, *flat, -1, false, false);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->aperture->width, 50);
+    EXPECT_EQ(list[0]->aperture->height, 50);
+}
