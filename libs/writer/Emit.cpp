@@ -144,12 +144,17 @@ bool EmitBXD(pxdb::CPcbDomain* domain, const char* path, TList<pxdb::CPcbDomain*
     st.out << "$Blocks\n$End\n";
     WriteLayerData(st);
     st.out << "$Dimensions\n0\n$End\n$Redlining\n$End\n$ConstructionLines\n0\n$End\n$NoteBalloons\n0\n$End\n";
+    if (st.format == SF_IPC2581)
+        WritePhyNetData(st);
     ok = ok && Drain(st, file, true) && file.Commit();
     if (!ok) {
         LogMessage(LOG_ERROR, "Failed to write output file: " + file.Error());
         file.Discard();
         return false;
     }
+    // Written once: a failed write keeps them for another try.
+    if (st.format == SF_IPC2581)
+        DestroyPhyNetData(domain);
     auto bom = domain->GetFirstBom();
     if (bom && *bom)
         if (WriteBomDataCallback write = BomCallback())

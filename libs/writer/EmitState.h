@@ -185,6 +185,7 @@ std::string ToolRecord(int number, bool mill, bool plated, int size, int finishe
 void WriteStringTable(CEmitState& st);
 void WriteApertureData(CEmitState& st);
 void WriteLayerData(CEmitState& st);
+void WritePhyNetData(CEmitState& st);
 // Fills the layer feature lists, the mill groups, the net table and the string list.
 void CollectLayerContents(CEmitState& st);
 void AddPolygon(CEmitState& st, FeatureList& list, pxdb::CPolygon& p, int net, bool pathMode, bool forceFill,

@@ -36,6 +36,10 @@ KELVANE_API bool TreatAsTop(int surface, int impliedSide, bool& topSeen, bool& b
 // Every character a file name may not hold becomes "_".
 KELVANE_API void FixIllegalFileNameChars(std::string& name);
 
+// Drops the physical-net groups an IPC-2581 reader left on the domain's host information when the
+// design is not written (EmitBXD writes and drops them itself).
+KELVANE_API void DestroyPhyNetData(pxdb::CPcbDomain* domain);
+
 // Each stays set (process-wide) until set again; null clears it.
 KELVANE_API void SetGetApShapeNameCallback(GetApShapeNameCallback callback);
 KELVANE_API void SetGetApPropertiesCallback(GetApPropertiesCallback callback);

@@ -286,3 +286,43 @@ TEST_F(WriterTest, AWriteThatFailsPartWayReturnsFalseAndKeepsTheOldFile)
     EXPECT_EQ(ReadWholeFile(path), old);
     EXPECT_NE(logged.find("Failed to write output file"), std::string::npos) << logged;
 }
+
+TEST_F(WriterTest, PhysicalNetsOfIpc2581AreWrittenOnceThenDropped)
+{
+    pxdb::CPcbDomain domain;
+    auto* host = new pxdb::CHostInfo;
+    pxdb::VARIABLE v = pxdb::VARIABLE::Int(6);
+    ASSERT_TRUE(host->Do(pxdb::DoAction::Set, pxdb::PropId::HostFormat, v));
+    pxdb::CPhyNetGroup group;
+    group.name = StringId("Group \"A\"");
+    group.optimised = true;
+    pxdb::CPhyNet net;
+    net.name = StringId("GND");
+    pxdb::CPhyNetPoint p;
+    p.x = -100;
+    p.y = 255;
+    p.layerRef = StringId("TOP");
+    p.exposure = 1;
+    p.via = true;
+    net.points.push_back(p);
+    group.nets.push_back(net);
+    host->AddPhyNetGroup(group);
+    domain.SetHostInfo(host);
+    const std::string path = Path("phy.prdx");
+    ASSERT_TRUE(EmitBXD(&domain, path.c_str(), nullptr));
+    const std::string text = ReadWholeFile(path);
+    EXPECT_NE(text.find("\tSourceFormat\tIPC-2581\n"), std::string::npos);
+    EXPECT_NE(text.find("$NoteBalloons\n0\n$End\n$PhyNetData \"Group \\\"A\\\"\" Y\nN \"GND\"\n"
+                        "P ffffff9c ff Rectangle 0 0 \"TOP\" \" \" \" \" \" \" 1 N Y N N 0 0 0\n$End\n"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(host->GetPhyNetGroups().empty());
+    CLayerTable& back = NewTable();
+    CDesignFileContext& ctx = NewContext(back);
+    ASSERT_EQ(ReadDesignText(ctx, text + "$LogData\n$End\n"), 1);
+    // The section is kept as it came until the program reads physical nets.
+    EXPECT_NE(DesignFileText(ctx).find("$PhyNetData \"Group \\\"A\\\"\" Y\nN \"GND\"\n"), std::string::npos)
+        << DesignFileText(ctx);
+    DestroyPhyNetData(&domain);
+    DestroyPhyNetData(nullptr);
+}

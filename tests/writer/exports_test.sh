@@ -3,7 +3,7 @@
 # and nothing of its internals.
 lib="$1"
 names=$(nm -DC --defined-only "$lib" | awk '$2 == "T" { $1 = ""; $2 = ""; sub(/^  /, ""); sub(/\(.*/, ""); print }' | sort)
-expected=$(printf '%s\n' EmitBXD FixIllegalFileNameChars GetImpliedSide SetGetApPropertiesCallback \
+expected=$(printf '%s\n' DestroyPhyNetData EmitBXD FixIllegalFileNameChars GetImpliedSide SetGetApPropertiesCallback \
     SetGetApShapeNameCallback SetWriteBomDataCallback TreatAsTop | sort)
 if [ "$names" != "$expected" ]; then
     echo "exported functions differ:"; echo "$names"; exit 1
