@@ -1,6 +1,6 @@
 // The design writer: a small domain built from the input (layers of any use, side and name, design
-// properties of any name and value) is written and read back by the native reader; the read
-// succeeds and every layer name comes back equal.
+// properties of any name and value, nets of any name with a pour) is written and read back by the native reader; the
+// read succeeds and every layer name comes back equal.
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +21,9 @@
 #include "nc/tools/NCToolTable.h"
 #include "platform/Clock.h"
 #include "pxdb/Domain.h"
+#include "pxdb/Geometry.h"
 #include "pxdb/Layers.h"
+#include "pxdb/Nets.h"
 #include "pxdb/Props.h"
 
 namespace {
@@ -58,7 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         const auto mode = (unsigned char)line[0];
         const std::string_view rest = std::string_view(line).substr(1, 200);
-        if (mode & 1) {
+        if ((mode & 3) == 3) {
+            // A net with a square pour on the first layer.
+            auto* net = new pxdb::CNet(StringId(rest));
+            auto* pour = new pxdb::CPolygon;
+            const int a = (int)(mode * 1000) - 100000;
+            for (const TPt<int>& q : {TPt<int>(a, a), TPt<int>(-a, a), TPt<int>(-a, -a), TPt<int>(a, a)})
+                pour->AddCorner(new pxdb::CPolyCrn(q));
+            pour->SetLayer(1);
+            pxdb::VARIABLE closed = pxdb::VARIABLE::Bool(true);
+            pour->Do(pxdb::DoAction::Set, pxdb::PropId::Closed, closed);
+            net->AddChild(pour);
+            domain.AddObject(pour);
+            domain.AddObject(net);
+        } else if (mode & 1) {
             const std::size_t eq = rest.find('=');
             auto* p = new pxdb::CUserProp(StringId(rest.substr(0, eq)));
             p->SetValue(StringId(eq == std::string_view::npos ? std::string_view() : rest.substr(eq + 1)));
