@@ -297,8 +297,49 @@ void OrderBySequence(FeatureList& list)
     });
 }
 
+namespace {
+
+// The net the object's "^NET" names, -1 for none.
+int NetIndexOf(const CEmitState& st, const pxdb::CDbObj* obj)
+{
+    if (const pxdb::CUserProp* n = FindUserProp(obj, "^NET"))
+        for (std::size_t k = 0; k < st.nets.size(); ++k)
+            if (st.nets[k]->GetName() == n->GetValue())
+                return (int)k + 1;
+    return -1;
+}
+
+// A child under its own placement (polygons carry none).
+void AddPlaced(CEmitState& st, FeatureList& list, pxdb::CDbObj& child, int net, bool path)
+{
+    auto* placed = child.GetClass() == pxdb::DBC_POLYGON ? nullptr : dynamic_cast<pxdb::CPlaceable*>(&child);
+    if (placed)
+        st.stack.Push(placed->GetLoc());
+    AddObject(st, list, child, net, path, false);
+    if (placed)
+        st.stack.Pop();
+}
+
+// GenCAD places mirror before rotation while its contents are collected, on every way out.
+class CMirrorFirst {
+public:
+    explicit CMirrorFirst(bool on) : m_on(on), m_was(on ? CTransform::SetMirrorFirst(true) : false) {}
+    ~CMirrorFirst()
+    {
+        if (m_on)
+            CTransform::SetMirrorFirst(m_was);
+    }
+
+private:
+    bool m_on;
+    bool m_was;
+};
+
+}  // namespace
+
 void CollectLayerContents(CEmitState& st)
 {
+    const CMirrorFirst mirrorFirst(st.format == SF_GENCAD);
     pxdb::CPcbDomain& d = *st.domain;
     {
         pxdb::CLinearFilter nets(&d, pxdb::DBC_NET);
@@ -364,6 +405,19 @@ void CollectLayerContents(CEmitState& st)
                     }
                     st.stack.Pop();
                 }
+                // The footprint's own graphics (outlines, markings).
+                for (auto sh = fp->GetFirstShape(); sh; ++sh) {
+                    pxdb::CDbObj* shape = *sh;
+                    if (!shape || shape->GetLayer() != h)
+                        continue;
+                    if (st.format == SF_GENCAD && shape->GetClass() == pxdb::DBC_SHAPE) {
+                        for (auto c = static_cast<pxdb::CShape*>(shape)->GetFirstChild(); c; ++c)
+                            if (*c && (*c)->GetLayer() == h)
+                                AddPlaced(st, list, **c, -1, path);
+                    } else {
+                        AddObject(st, list, *shape, 0, false, false);
+                    }
+                }
                 st.stack.Pop();
             }
         }
@@ -415,19 +469,7 @@ void CollectLayerContents(CEmitState& st)
                 pxdb::CDbObj* child = *c;
                 if (!child)
                     continue;
-                auto* placed = dynamic_cast<pxdb::CPlaceable*>(child);
-                if (placed)
-                    st.stack.Push(placed->GetLoc());
-                int net = -1;
-                if (const pxdb::CUserProp* n = FindUserProp(child, "^NET"))
-                    for (std::size_t k = 0; k < st.nets.size(); ++k)
-                        if (st.nets[k]->GetName() == n->GetValue()) {
-                            net = (int)k + 1;
-                            break;
-                        }
-                AddObject(st, st.layers[h], *child, net, path, false);
-                if (placed)
-                    st.stack.Pop();
+                AddPlaced(st, st.layers[h], *child, NetIndexOf(st, child), path);
             }
         }
     }

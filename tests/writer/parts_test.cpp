@@ -61,3 +61,36 @@ TEST_F(WriterTest, ComponentPadsAndViasLandOnTheirLayersWithNetAndName)
     CLayerTable& back = NewTable();
     EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
 }
+
+TEST_F(WriterTest, GenCadFootprintGraphicsAreWrittenUnderTheComponentAndTheMirrorSwitchComesBack)
+{
+    pxdb::CPcbDomain d;
+    auto* host = new pxdb::CHostInfo;
+    SetInt(*host, pxdb::PropId::HostFormat, SF_GENCAD);
+    d.SetHostInfo(host);
+    AddLayer(d, "Silk Top", pxdb::LU_SILKSCREEN, pxdb::SURF_TOP);
+    auto* outline = new pxdb::CPolygon;
+    outline->AddCorner(new pxdb::CPolyCrn({0, 0}));
+    outline->AddCorner(new pxdb::CPolyCrn({100, 0}));
+    outline->SetLayer(1);
+    auto* shape = new pxdb::CShape(StringId("OUTLINE"));
+    shape->SetLayer(1);
+    shape->AddChild(outline);
+    auto* fp = new pxdb::CFootprint(StringId("SOT"));
+    SetObj(*fp, pxdb::PropId::Shapes, shape);
+    auto* comp = new pxdb::CComp(StringId("U1"));
+    comp->GetLoc().SetOrigin(1000, 2000);
+    SetObj(*comp, pxdb::PropId::Footprint, fp);
+    for (pxdb::CDbBase* o : std::initializer_list<pxdb::CDbBase*>{outline, shape, fp, comp})
+        ASSERT_TRUE(d.AddObject(o));
+
+    const bool was = CTransform::SetMirrorFirst(false);
+    const std::string path = Path("gencad.prdx");
+    ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+    EXPECT_FALSE(CTransform::GetMirrorFirst());
+    CTransform::SetMirrorFirst(was);
+    const std::string text = ReadWholeFile(path);
+    EXPECT_NE(text.find("D4\n2 Y N\n3e8 7d0 N\n44c 7d0 N\n"), std::string::npos) << text;
+    CLayerTable& back = NewTable();
+    EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
+}
