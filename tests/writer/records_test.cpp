@@ -290,3 +290,35 @@ TEST_F(WriterTest, PadsOfWidthZeroAreSkippedAndOfHeightZeroAreRound)
     EXPECT_EQ(list[0]->aperture->width, 50);
     EXPECT_EQ(list[0]->aperture->height, 50);
 }
+
+TEST_F(WriterTest, AnOdbPanelAmongSeveralStepsMovesToItsDatum)
+{
+    auto build = [&](pxdb::CPcbDomain& d) {
+        auto* panel = new pxdb::CPanel(StringId("panel"));
+        panel->GetOdbStepHdr().xDatum = 1000;
+        panel->GetOdbStepHdr().yDatum = 2000;
+        ASSERT_TRUE(d.AddObject(panel));
+        auto* host = new pxdb::CHostInfo;
+        SetInt(*host, pxdb::PropId::HostFormat, SF_ODB);
+        d.SetHostInfo(host);
+        AddLayer(d, "Top", pxdb::LU_SIGNAL, pxdb::SURF_TOP);
+        auto* net = new pxdb::CNet(StringId("GND"));
+        net->AddChild(Polygon({{1000, 2000}, {1100, 2000}, {1100, 2100}, {1000, 2000}}, 1, true));
+        ASSERT_TRUE(d.AddObject(net));
+    };
+    pxdb::CPcbDomain d, other;
+    build(d);
+    TList<pxdb::CPcbDomain*> one;
+    one.AddTail(&d);
+    const std::string path = Path("panel.prdx");
+    ASSERT_TRUE(EmitBXD(&d, path.c_str(), &one));
+    EXPECT_NE(ReadWholeFile(path).find("4 Y N\n3e8 7d0 N\n"), std::string::npos) << ReadWholeFile(path);
+    pxdb::CPcbDomain again;
+    build(again);
+    TList<pxdb::CPcbDomain*> two;
+    two.AddTail(&again);
+    two.AddTail(&other);
+    ASSERT_TRUE(EmitBXD(&again, path.c_str(), &two));
+    EXPECT_NE(ReadWholeFile(path).find("4 Y N\n0 0 N\n64 0 N\n64 64 N\n0 0 N\n"), std::string::npos)
+        << ReadWholeFile(path);
+}
