@@ -95,6 +95,27 @@ struct DomainStore {
 
 CHostInfo::~CHostInfo() = default;
 
+void CHostInfo::AddPhyNetGroup(CPhyNetGroup group)
+{
+    if (!m_phyNets)
+        m_phyNets = std::make_shared<std::vector<CPhyNetGroup>>();
+    m_phyNets->push_back(std::move(group));
+}
+
+const std::vector<CPhyNetGroup>& CHostInfo::GetPhyNetGroups() const
+{
+    static const std::vector<CPhyNetGroup> none;
+    return m_phyNets ? *m_phyNets : none;
+}
+
+std::vector<CPhyNetGroup> CHostInfo::TakePhyNetGroups()
+{
+    std::vector<CPhyNetGroup> out;
+    if (m_phyNets)
+        out.swap(*m_phyNets);
+    return out;
+}
+
 bool CHostInfo::Do(DoAction a, PropId id, VARIABLE& v)
 {
     switch (id) {

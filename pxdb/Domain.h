@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pxdb/DbBase.h"
+#include "pxdb/PhyNets.h"
 
 namespace pxdb {
 
@@ -77,7 +78,14 @@ public:
     TIter<CNamedDbList*> GetFirstNamedList() { return m_namedLists.GetFirst(); }
     CPropertyList* GetUserPropertyList() const { return m_props; }
 
+    // The physical-net groups, in the order they were added; copies of the information share
+    // them. Taken by the design writer, which writes and drops them.
+    void AddPhyNetGroup(CPhyNetGroup group);
+    const std::vector<CPhyNetGroup>& GetPhyNetGroups() const;
+    std::vector<CPhyNetGroup> TakePhyNetGroups();
+
 private:
+    std::shared_ptr<std::vector<CPhyNetGroup>> m_phyNets;
     int m_format = 0;  // the source format (HostFormat)
     STRID m_software = 0;
     STRID m_softwareVersion = 0;

@@ -1,0 +1,115 @@
+// The design writer: a small domain built from the input (layers of any use, side and name, design
+// properties of any name and value, nets of any name with a pour) is written and read back by the native reader; the
+// read succeeds and every layer name comes back equal.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "apertures/ApertureList.h"
+#include "core/StringTable.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "layers/LayerTable.h"
+#include "layers/NcTools.h"
+#include "libs/writer/Kelvane.h"
+#include "model/DesignLayers.h"
+#include "model/MillRout.h"
+#include "model/NcItems.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/Clock.h"
+#include "pxdb/Domain.h"
+#include "pxdb/Geometry.h"
+#include "pxdb/Layers.h"
+#include "pxdb/Nets.h"
+#include "pxdb/Props.h"
+
+namespace {
+
+void SetInt(pxdb::CDbBase& obj, pxdb::PropId id, long long value)
+{
+    pxdb::VARIABLE v = pxdb::VARIABLE::Int(value);
+    obj.Do(pxdb::DoAction::Set, id, v);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    pxfuzz::BeginInput();
+    static CFixedClock clock(CFixedClock::MakeTime(2026, 1, 2, 3, 4, 5), 4096);
+    static CNcToolLibrary tools;
+    SetClock(&clock);
+    SetDesignLayers(&LayerTableDesignLayers());
+    SetMillRouts(&ProgramMillRouts());
+    SetNcItems(&ProgramNcItemKinds());
+    SetNcTools(&tools);
+
+    // Each line: a mode byte, then a name (and "=" value for a property). Names stay short and
+    // the layers few, as a reader's domain of one test board would have them.
+    pxdb::CPcbDomain domain;
+    std::vector<std::string> layerNames;
+    auto* props = new pxdb::CPropertyList;
+    domain.AddObject(props);
+    domain.SetUserPropList(props);
+    pxfuzz::Lines lines(pxfuzz::AsText(data, size));
+    for (std::string line; lines.Next(line);) {
+        if (line.empty())
+            continue;
+        const auto mode = (unsigned char)line[0];
+        const std::string_view rest = std::string_view(line).substr(1, 200);
+        if ((mode & 3) == 3) {
+            // A net with a square pour on the first layer.
+            auto* net = new pxdb::CNet(StringId(rest));
+            auto* pour = new pxdb::CPolygon;
+            const int a = (int)(mode * 1000) - 100000;
+            for (const TPt<int>& q : {TPt<int>(a, a), TPt<int>(-a, a), TPt<int>(-a, -a), TPt<int>(a, a)})
+                pour->AddCorner(new pxdb::CPolyCrn(q));
+            pour->SetLayer(1);
+            pxdb::VARIABLE closed = pxdb::VARIABLE::Bool(true);
+            pour->Do(pxdb::DoAction::Set, pxdb::PropId::Closed, closed);
+            net->AddChild(pour);
+            domain.AddObject(pour);
+            domain.AddObject(net);
+        } else if (mode & 1) {
+            const std::size_t eq = rest.find('=');
+            auto* p = new pxdb::CUserProp(StringId(rest.substr(0, eq)));
+            p->SetValue(StringId(eq == std::string_view::npos ? std::string_view() : rest.substr(eq + 1)));
+            props->AddProp(p);
+        } else if (layerNames.size() < 32) {
+            auto* l = new pxdb::CSingleLayer(StringId(rest));
+            SetInt(*l, pxdb::PropId::LayerUse, (mode >> 1) % 13);
+            SetInt(*l, pxdb::PropId::Surface, (int)((mode >> 5) % 5) - 1);
+            if (domain.AddLayer(l) > 0)
+                layerNames.emplace_back(rest);
+        }
+    }
+    domain.PostLoadFixup();
+    const std::string path = pxfuzz::WorkFolder() + "/written.prdx";
+    pxfuzz::Require(EmitBXD(&domain, path.c_str(), nullptr), "the writer failed");
+
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[65536];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            text.append(buf, n);
+        std::fclose(f);
+    }
+    CApertureList apertures(false);
+    CLayerTable table(&apertures);
+    table.Reset(0);
+    table.InitAllLayers(false);
+    {
+        CDesignFileContext ctx(&table);
+        pxfuzz::Require(ReadDesignText(ctx, text + "$LogData\n$End\n") == 1, "the written design does not read", text);
+    }
+    for (std::size_t i = 0; i < layerNames.size(); ++i) {
+        const CLayer* back = table.GetLayer((int)i);
+        pxfuzz::Require(back && back->LyrName == layerNames[i], "a layer name changed", layerNames[i],
+                        back ? back->LyrName : std::string("(no layer)"));
+    }
+    SetClock(nullptr);
+    return 0;
+}

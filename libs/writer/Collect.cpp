@@ -1,0 +1,494 @@
+// Features built from domain objects and the walk that puts every object on its layer.
+#include <algorithm>
+#include <cstdlib>
+
+#include "libs/writer/EmitState.h"
+#include "pxdb/Domain.h"
+#include "pxdb/Geometry.h"
+#include "pxdb/Layers.h"
+#include "pxdb/Nets.h"
+#include "pxdb/Parts.h"
+#include "pxdb/Props.h"
+
+namespace kelvane {
+namespace {
+
+// A property's value as a decimal number; `fallback` without the property.
+long long IntProp(const pxdb::CDbObj* obj, std::string_view name, long long fallback)
+{
+    const pxdb::CUserProp* p = FindUserProp(obj, name);
+    return p ? std::strtoll(std::string(Str(p->GetValue())).c_str(), nullptr, 10) : fallback;
+}
+
+pxdb::CPropertyList* PropsOf(pxdb::CDbObj& obj)
+{
+    auto* e = dynamic_cast<pxdb::CNamedEntity*>(&obj);
+    return e ? e->GetUserPropList() : nullptr;
+}
+
+template <class F>
+std::unique_ptr<F> Feature(pxdb::CDbObj& source, CApertureBase* aperture, int net)
+{
+    auto f = std::make_unique<F>();
+    f->aperture = aperture;
+    f->net = net;
+    f->sequence = (int)IntProp(&source, "^SequenceNumber", -1);
+    f->props = PropsOf(source);
+    return f;
+}
+
+bool IsPathLayer(pxdb::CPcbDomain& d, int n)
+{
+    pxdb::CLayer* l = d.GetLayer(n);
+    return l && l->GetClass() == pxdb::DBC_SINGLELAYER &&
+        FileLayerUseOf(*static_cast<pxdb::CSingleLayer*>(l)) == USE_DRILL;
+}
+
+}  // namespace
+
+TPt<int> CMillInfo::Start() const { return features.empty() ? TPt<int>() : features.front()->Location(); }
+
+TPt<int> CMillInfo::End() const
+{
+    if (features.empty())
+        return {};
+    const CFeatureBase* f = features.back();
+    if (f->kind == FK_DRAW)
+        return static_cast<const CDrawFeature*>(f)->end;
+    if (f->kind == FK_ARC)
+        return static_cast<const CArcFeature*>(f)->end;
+    return {};
+}
+
+namespace {
+
+TPt<int> EndOf(const CFeatureBase& f)
+{
+    if (f.kind == FK_DRAW)
+        return static_cast<const CDrawFeature&>(f).end;
+    if (f.kind == FK_ARC)
+        return static_cast<const CArcFeature&>(f).end;
+    return {};
+}
+
+}  // namespace
+
+void AddToMillGroup(CEmitState& st, int layer, int key, bool drillTool, std::unique_ptr<CFeatureBase> f)
+{
+    CFeatureBase* raw = f.get();
+    st.millFeatures.push_back(std::move(f));
+    for (CMillInfo& g : st.millGroups)
+        if (g.layer == layer && g.key == key && g.drillTool == drillTool && g.Start() == EndOf(*raw)) {
+            g.features.insert(g.features.begin(), raw);
+            return;
+        }
+    for (CMillInfo& g : st.millGroups)
+        if (g.layer == layer && g.key == key && g.drillTool == drillTool && g.End() == raw->Location()) {
+            g.features.push_back(raw);
+            return;
+        }
+    st.millGroups.push_back(CMillInfo{layer, key, drillTool, {raw}});
+}
+
+void AddPolygon(CEmitState& st, FeatureList& list, pxdb::CPolygon& p, int net, bool pathMode, bool forceFill, bool dark)
+{
+    int e = 0, f = 0, cap = 0;
+    if (const pxdb::CContext* ctx = p.GetContext()) {
+        e = ctx->GetLineWidth();
+        f = ctx->GetLineHeight();
+        cap = ctx->GetEndCap();
+    }
+    std::vector<CCorner> corners;
+    for (auto it = p.GetFirstCrn(); it; ++it)
+        if (*it)
+            corners.push_back({st.stack.Apply((*it)->GetLoc()), (*it)->IsArc(), (*it)->IsCW()});
+
+    if ((forceFill || e == 0) && p.IsClosed()) {
+        auto poly = Feature<CPolyFeature>(p, st.apertures.FindOrAddSimple(AS_ROUND, 2540, 2540, 0, false), net);
+        poly->dark = (st.format == SF_ODBX || st.format == SF_IPC2581) ? p.IsPositive() : dark;
+        poly->corners = std::move(corners);
+        poly->filled = true;
+        poly->cutout = p.IsCutout();
+        list.push_back(std::move(poly));
+        return;
+    }
+    // The pad flags' round end cap is 0 in the database's own numbering.
+    const bool round = cap == pxdb::CLineContext::EC_ROUND;
+    CApertureBase* ap = round ? st.apertures.FindOrAddSimple(AS_ROUND, e, e, 0, false)
+                              : st.apertures.FindOrAddSimple(AS_SQUARE, e, f ? f : e, 0, false);
+    if (p.IsCircle() && corners.size() >= 2) {
+        auto arc = Feature<CArcFeature>(p, ap, net);
+        arc->dark = dark;
+        arc->centre = corners[1].at;
+        arc->start = arc->end = corners[0].at;
+        list.push_back(std::move(arc));
+        return;
+    }
+    const pxdb::CUserProp* slot = FindUserProp(&p, "^SLOT");
+    if (pathMode && !(corners.size() == 2 && slot)) {
+        long long key = IntProp(&p, "^DRILLTOOL", -1);
+        const bool drillTool = key != -1;
+        if (!drillTool) {
+            auto at = std::find(st.millSizes.begin(), st.millSizes.end(), e);
+            key = at - st.millSizes.begin();
+            if (at == st.millSizes.end())
+                st.millSizes.push_back(e);
+        }
+        for (std::size_t i = 1; i < corners.size(); ++i) {
+            if (corners[i].arc) {
+                if (i + 1 >= corners.size()) {
+                    EMIT_ASSUME();
+                    break;
+                }
+                auto arc = Feature<CArcFeature>(p, ap, net);
+                arc->start = corners[i - 1].at;
+                arc->centre = corners[i].at;
+                arc->end = corners[i + 1].at;
+                arc->clockwise = corners[i].cw;
+                AddToMillGroup(st, st.currentLayer, (int)key, drillTool, std::move(arc));
+                ++i;
+                continue;
+            }
+            auto draw = Feature<CDrawFeature>(p, ap, net);
+            draw->start = corners[i - 1].at;
+            draw->end = corners[i].at;
+            AddToMillGroup(st, st.currentLayer, (int)key, drillTool, std::move(draw));
+        }
+        return;
+    }
+    if (pathMode) {
+        // Slot ends are taken as stored.
+        auto s = Feature<CSlotFeature>(p, ap, net);
+        auto first = p.GetFirstCrn();
+        s->at = (*first)->GetLoc();
+        ++first;
+        s->end = (*first)->GetLoc();
+        s->tool = (int)std::strtol(std::string(Str(slot->GetValue())).c_str(), nullptr, 10);
+        list.push_back(std::move(s));
+        return;
+    }
+    if (corners.size() == 2)
+        if (const pxdb::CUserProp* vcut = FindUserProp(&p, "^VCUT")) {
+            auto draw = Feature<CDrawFeature>(p, ap, net);
+            draw->dark = dark;
+            draw->start = corners[0].at;
+            draw->end = corners[1].at;
+            draw->vcut = vcut->GetValue();
+            list.push_back(std::move(draw));
+            return;
+        }
+    // The outline drawn with the line's aperture.
+    auto poly = Feature<CPolyFeature>(p, ap, net);
+    poly->dark = dark;
+    poly->corners = std::move(corners);
+    poly->filled = false;
+    poly->cutout = p.IsCutout();
+    list.push_back(std::move(poly));
+}
+
+void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bool pathMode, bool forceFill)
+{
+    switch (obj.GetClass()) {
+    case pxdb::DBC_POLYGON: {
+        auto& p = static_cast<pxdb::CPolygon&>(obj);
+        AddPolygon(st, list, p, net, pathMode, forceFill, p.IsCutout() != p.IsPositive());
+        return;
+    }
+    case pxdb::DBC_PRIMITIVE: {
+        auto& p = static_cast<pxdb::CPrimitive&>(obj);
+        const TPt<int> at = st.stack.Apply(TPt<int>(0, 0));
+        if (const pxdb::CUserProp* tool = FindUserProp(&p, "^DRILLTOOL")) {
+            const int shape = ApShapeOf(p) == AS_OBLONG ? AS_OBLONG : AS_ROUND;
+            auto h = Feature<CHoleFeature>(
+                p, st.apertures.FindOrAddSimple(shape, p.GetWidth(), p.GetHeight(), p.GetAngle(), false), net);
+            h->at = at;
+            h->tool = (int)std::strtol(std::string(Str(tool->GetValue())).c_str(), nullptr, 10);
+            list.push_back(std::move(h));
+            return;
+        }
+        const int w = p.GetWidth();
+        if (w == 0)
+            return;
+        const int h = p.GetHeight() ? p.GetHeight() : w;
+        const CTransform& top = st.stack.Top();
+        const bool stackAngle = st.format == SF_GENCAD || st.format == SF_PADS;
+        const int rotation = stackAngle ? top.GetAngle() : p.GetAngle();
+        const bool mirror = stackAngle ? top.IsMirrored() : p.GetLoc().IsMirrored();
+        CApertureBase* ap = st.apertures.ForPrimitive(&p, w, h, rotation, mirror);
+        if (!ap)
+            return;
+        auto flash = Feature<CFlashFeature>(p, ap, net);
+        flash->at = at;
+        flash->dark = p.IsPositive();
+        if (const pxdb::CUserProp* pad = FindUserProp(&p, "^PADPROP"))
+            flash->padFlags = (int)std::strtol(std::string(Str(pad->GetValue())).c_str(), nullptr, 10);
+        list.push_back(std::move(flash));
+        return;
+    }
+    case pxdb::DBC_SHAPE: {
+        auto& shape = static_cast<pxdb::CShape&>(obj);
+        const pxdb::CUserProp* tool = FindUserProp(&shape, "^DRILLTOOL");
+        if (!tool)
+            break;  // a flash of the shape's own custom aperture: not written by this writer yet
+        TRct<int> e;
+        shape.GetExtents(e);
+        auto h = Feature<CHoleFeature>(shape,
+                                       st.apertures.FindOrAddSimple(AS_ROUND, e.x2 - e.x1, e.y2 - e.y1, 0, false), net);
+        h->at = st.stack.Apply(TPt<int>(0, 0));
+        h->tool = (int)std::strtol(std::string(Str(tool->GetValue())).c_str(), nullptr, 10);
+        list.push_back(std::move(h));
+        return;
+    }
+    case pxdb::DBC_TEXT: {
+        auto& text = static_cast<pxdb::CText&>(obj);
+        const int lw = std::max(1, text.GetLineWidth());
+        auto t = Feature<CTextFeature>(text, st.apertures.FindOrAddSimple(AS_ROUND, lw, lw, 0, false), -1);
+        t->text = &text;
+        t->dark = text.IsPositive();
+        t->at = st.stack.Apply(text.GetLoc().GetOrigin());
+        CTransform placed = text.GetLoc();
+        st.stack.Top().Transform(placed);
+        t->rotation = placed.GetAngle();
+        t->mirror = placed.IsMirrored();
+        list.push_back(std::move(t));
+        return;
+    }
+    case pxdb::DBC_HOLE: {
+        auto& hole = static_cast<pxdb::CHole&>(obj);
+        const pxdb::CPrimitive* p = hole.GetPrimitive();
+        if (!p) {
+            EMIT_ASSUME();
+            return;
+        }
+        const int shape = ApShapeOf(*p) == AS_OBLONG ? AS_OBLONG : AS_ROUND;
+        CApertureBase* ap = st.apertures.FindOrAddSimple(shape, p->GetWidth(), p->GetHeight(), p->GetAngle(), false);
+        auto h = Feature<CHoleFeature>(hole, ap, net);
+        h->at = st.stack.Apply(TPt<int>(0, 0));
+        h->tool = hole.GetDrillTool();
+        h->props = PropsOf(*const_cast<pxdb::CPrimitive*>(p));
+        list.push_back(std::move(h));
+        return;
+    }
+    default:
+        break;
+    }
+    // Not written by this writer yet: said in the log rather than lost without a word.
+    LogMessage(LOG_WARNING,
+               std::string("Design writer: an object of class ") + obj.GetClassName() + " was not written.");
+}
+
+void OrderBySequence(FeatureList& list)
+{
+    int last = -1, max = -1;
+    bool rising = true;
+    for (const auto& f : list)
+        if (f->sequence >= 0) {
+            rising = rising && f->sequence >= last;
+            last = f->sequence;
+            max = std::max(max, f->sequence);
+        }
+    if (rising)
+        return;
+    // Numbers below the largest go into their place; those without one stay behind, in order.
+    std::stable_sort(list.begin(), list.end(), [max](const auto& a, const auto& b) {
+        const long long ka = a->sequence >= 0 ? a->sequence : (long long)max + 1;
+        const long long kb = b->sequence >= 0 ? b->sequence : (long long)max + 1;
+        return ka < kb;
+    });
+}
+
+namespace {
+
+// The net the object's "^NET" names, -1 for none.
+int NetIndexOf(const CEmitState& st, const pxdb::CDbObj* obj)
+{
+    if (const pxdb::CUserProp* n = FindUserProp(obj, "^NET"))
+        for (std::size_t k = 0; k < st.nets.size(); ++k)
+            if (st.nets[k]->GetName() == n->GetValue())
+                return (int)k + 1;
+    return -1;
+}
+
+// A child under its own placement (polygons carry none).
+void AddPlaced(CEmitState& st, FeatureList& list, pxdb::CDbObj& child, int net, bool path)
+{
+    auto* placed = child.GetClass() == pxdb::DBC_POLYGON ? nullptr : dynamic_cast<pxdb::CPlaceable*>(&child);
+    if (placed)
+        st.stack.Push(placed->GetLoc());
+    AddObject(st, list, child, net, path, false);
+    if (placed)
+        st.stack.Pop();
+}
+
+// GenCAD places mirror before rotation while its contents are collected, on every way out.
+class CMirrorFirst {
+public:
+    explicit CMirrorFirst(bool on) : m_on(on), m_was(on ? CTransform::SetMirrorFirst(true) : false) {}
+    ~CMirrorFirst()
+    {
+        if (m_on)
+            CTransform::SetMirrorFirst(m_was);
+    }
+
+private:
+    bool m_on;
+    bool m_was;
+};
+
+}  // namespace
+
+void CollectLayerContents(CEmitState& st)
+{
+    const CMirrorFirst mirrorFirst(st.format == SF_GENCAD);
+    pxdb::CPcbDomain& d = *st.domain;
+    {
+        pxdb::CLinearFilter nets(&d, pxdb::DBC_NET);
+        for (nets.Rewind(); ++nets;) {
+            auto* net = static_cast<pxdb::CNet*>(nets.Get());
+            st.nets.push_back(net);
+            st.names.Append(Str(net->GetName()));
+        }
+        st.netCount = st.nets.size();
+    }
+    const int count = d.GetLayerCount();
+    st.layers.resize((std::size_t)count + 1);
+    // The net of each footprint pin, from the net pads that name pins.
+    std::vector<std::pair<const pxdb::CFootprintPin*, int>> pinNets;
+    for (std::size_t k = 0; k < st.nets.size(); ++k)
+        for (auto it = st.nets[k]->GetFirstNetPad(); it; ++it)
+            if (*it && (*it)->GetUsage() == pxdb::CNetPad::NPU_COMPONENT_PIN && (*it)->GetPin())
+                pinNets.emplace_back((*it)->GetPin(), (int)k + 1);
+    std::stable_sort(pinNets.begin(), pinNets.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto netOfPin = [&](const pxdb::CFootprintPin* pin) {
+        auto at = std::lower_bound(pinNets.begin(), pinNets.end(), pin,
+                                   [](const auto& e, const pxdb::CFootprintPin* p) { return e.first < p; });
+        return at != pinNets.end() && at->first == pin ? at->second : -1;
+    };
+    // Hands an object over and gives the feature it made a name.
+    auto add = [&](FeatureList& list, pxdb::CDbObj& obj, int net, bool pathMode, const std::string* name) {
+        const std::size_t before = list.size();
+        AddObject(st, list, obj, net, pathMode, false);
+        if (name && list.size() > before) {
+            st.names.Register(*name);
+            list.back()->userData = StringId(*name);  // the program's handle: the records look it up by text
+        }
+    };
+    for (int h = 1; h <= count; ++h) {
+        st.currentLayer = h;
+        const bool path = IsPathLayer(d, h);
+        FeatureList& list = st.layers[h];
+        // Component pads.
+        if (st.format != SF_IPC2581) {
+            pxdb::CLinearFilter comps(&d, pxdb::DBC_COMP);
+            for (comps.Rewind(); ++comps;) {
+                auto* comp = static_cast<pxdb::CComp*>(comps.Get());
+                pxdb::CFootprint* fp = comp->GetFootprint();
+                if (!fp) {
+                    EMIT_ASSUME();
+                    continue;
+                }
+                st.stack.Push(comp->GetLoc());
+                for (auto pin = fp->GetFirstFootprintPin(); pin; ++pin) {
+                    if (!*pin)
+                        continue;
+                    const int net = netOfPin(*pin);
+                    st.stack.Push((*pin)->GetLoc());
+                    if (auto* stackDef = const_cast<pxdb::CPadStack*>((*pin)->GetPadStack())) {
+                        const std::string name =
+                            std::string(Str(comp->GetName())) + ":" + std::string(Str((*pin)->GetName()));
+                        for (auto pad = stackDef->GetFirstPad(); pad; ++pad)
+                            if (*pad && (*pad)->GetLayer() == h)
+                                add(list, **pad, net, path, &name);
+                        for (auto hole = stackDef->GetFirstHole(); hole; ++hole)
+                            if (*hole && (*hole)->GetLayer() == h)
+                                add(list, **hole, net, path, nullptr);
+                    }
+                    st.stack.Pop();
+                }
+                // The footprint's own graphics (outlines, markings).
+                for (auto sh = fp->GetFirstShape(); sh; ++sh) {
+                    pxdb::CDbObj* shape = *sh;
+                    if (!shape || shape->GetLayer() != h)
+                        continue;
+                    if (st.format == SF_GENCAD && shape->GetClass() == pxdb::DBC_SHAPE) {
+                        for (auto c = static_cast<pxdb::CShape*>(shape)->GetFirstChild(); c; ++c)
+                            if (*c && (*c)->GetLayer() == h)
+                                AddPlaced(st, list, **c, -1, path);
+                    } else {
+                        AddObject(st, list, *shape, 0, false, false);
+                    }
+                }
+                st.stack.Pop();
+            }
+        }
+        // Vias and test points.
+        for (std::size_t k = 0; k < st.nets.size(); ++k)
+            for (auto it = st.nets[k]->GetFirstNetPad(); it; ++it) {
+                pxdb::CNetPad* np = *it;
+                if (!np || np->GetUsage() == pxdb::CNetPad::NPU_COMPONENT_PIN)
+                    continue;
+                auto* stackDef = const_cast<pxdb::CPadStack*>(np->GetPadStack());
+                if (!stackDef) {
+                    EMIT_ASSUME();
+                    continue;
+                }
+                st.stack.Push(np->GetLoc());
+                for (auto pad = stackDef->GetFirstPad(); pad; ++pad) {
+                    if (!*pad)
+                        continue;
+                    const pxdb::CLayer* padLayer = d.GetLayer((*pad)->GetLayer());
+                    bool here = (*pad)->GetLayer() == h;
+                    if (padLayer && Str(padLayer->GetName()) == "Inner Layers") {
+                        const pxdb::CSingleLayer* l = dynamic_cast<const pxdb::CSingleLayer*>(d.GetLayer(h));
+                        const int use = l ? FileLayerUseOf(*l) : 0;
+                        const int side = l ? FileSurface(*l) : 0;
+                        here = l && (use == USE_SIGNAL || use == USE_PLANE) && side != SIDE_TOP && side != SIDE_BOTTOM;
+                    }
+                    if (here) {
+                        const std::string name = std::string(np->GetUsage() == pxdb::CNetPad::NPU_VIA ? "VIA" : "TP") +
+                            ":" + std::string(Str((*pad)->GetName()));
+                        add(list, **pad, (int)k + 1, path, &name);
+                    }
+                }
+                for (auto hole = stackDef->GetFirstHole(); hole; ++hole)
+                    if (*hole && (*hole)->GetLayer() == h)
+                        add(list, **hole, (int)k + 1, path, nullptr);
+                st.stack.Pop();
+            }
+        // Board profiles and orphan features left as shapes.
+        pxdb::CLinearFilter shapes(&d, pxdb::DBC_SHAPE);
+        for (shapes.Rewind(); ++shapes;) {
+            auto* shape = static_cast<pxdb::CShape*>(shapes.Get());
+            const std::string_view name = Str(shape->GetName());
+            if (st.format == SF_GENCAM || shape->GetLayer() != h ||
+                (name.find("Profile") == std::string_view::npos && name.find("Orphan") == std::string_view::npos))
+                continue;
+            if (st.format == SF_PADS)
+                continue;  // the PADS walk spreads shapes over layers: not written by this writer yet
+            for (auto c = shape->GetFirstChild(); c; ++c) {
+                pxdb::CDbObj* child = *c;
+                if (!child)
+                    continue;
+                AddPlaced(st, st.layers[h], *child, NetIndexOf(st, child), path);
+            }
+        }
+    }
+    // Net polygons follow every other feature of their layer.
+    for (int j = 1; j <= count; ++j) {
+        st.currentLayer = j;
+        const bool path = IsPathLayer(d, j);
+        for (std::size_t k = 0; k < st.nets.size(); ++k)
+            for (auto it = st.nets[k]->GetFirstPoly(); it; ++it) {
+                pxdb::CPolygon* p = *it;
+                if (!p || p->GetLayer() != j)
+                    continue;
+                const bool force = st.format != SF_IPC2581 || !p->GetContext() || !p->GetContext()->GetLineContext();
+                AddPolygon(st, st.layers[j], *p, (int)k + 1, path, force, p->IsPositive() != p->IsCutout());
+            }
+    }
+    if (st.format == SF_ODB || st.format == SF_ODBX || st.format == SF_IPC2581)
+        for (FeatureList& l : st.layers)
+            OrderBySequence(l);
+}
+
+}  // namespace kelvane

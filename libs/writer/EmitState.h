@@ -1,0 +1,207 @@
+#pragma once
+// The state of one EmitBXD call, shared by the section writers, and the text they write it with.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Log.h"
+#include "core/StringTable.h"
+#include "core/TransformStack.h"
+#include "libs/writer/Apertures.h"
+#include "libs/writer/Features.h"
+#include "libs/writer/Kelvane.h"
+#include "platform/AtomicFile.h"
+
+namespace pxdb {
+class CPcbDomain;
+class CDbObj;
+class CSingleLayer;
+class CLayer;
+class CUserProp;
+class CDrillTool;
+class COdbStepHdr;
+class CNet;
+class CPolygon;
+}  // namespace pxdb
+
+namespace kelvane {
+
+// Source formats as the host information holds them.
+enum SourceFormat : int {
+    SF_GENCAD = 1,
+    SF_GENCAM = 2,
+    SF_PADS = 3,
+    SF_ODB = 4,
+    SF_ODBX = 5,
+    SF_IPC2581 = 6,
+};
+
+// Surfaces as the file's layer records write them.
+enum FileSide : int { SIDE_NONE = 0, SIDE_TOP = 1, SIDE_BOTTOM = 2, SIDE_INNER = 3, SIDE_BOTH = 4, SIDE_UNSTATED = 6 };
+
+// Layer uses in the writer's own numbering (the type table of the layer records).
+enum FileLayerUse : int {
+    USE_OTHER = 0,
+    USE_ASSEMBLY = 2,
+    USE_SIGNAL = 3,
+    USE_PLANE = 4,
+    USE_MASK = 5,
+    USE_PASTE = 6,
+    USE_SILK = 7,
+    USE_DRAWING = 8,
+    USE_DRILL = 10,
+};
+
+int FileSurface(const pxdb::CSingleLayer& layer);
+int FileLayerUseOf(const pxdb::CSingleLayer& layer);
+
+// The writer's string list: names that item records refer to by their place in $StringTable.
+class CNameList {
+public:
+    CNameList();
+    // Interns a name not seen in this write and appends it; its handle either way.
+    STRID Register(std::string_view name);
+    // Appends without the check (the net table's names, duplicates kept).
+    void Append(std::string_view name);
+    // Sorts the names byte by byte (unsigned, case-sensitive); no name is added after.
+    void Seal();
+    // 1-based place of the name among the sorted names, -1 when absent.
+    int IndexOf(std::string_view name) const;
+    std::size_t GetCount() const { return m_names.size(); }
+    const std::vector<std::string>& Names() const { return m_names; }
+
+private:
+    CStringTable m_seen;
+    std::vector<std::string> m_names;
+    bool m_sealed = false;
+};
+
+// The text of the file as it is built; passed to the atomic file in blocks.
+class COut {
+public:
+    COut& operator<<(std::string_view text)
+    {
+        m_buf.append(text);
+        return *this;
+    }
+    COut& operator<<(char c)
+    {
+        m_buf.push_back(c);
+        return *this;
+    }
+    COut& Dec(long long v);
+    // Lower-case, no prefix, negative values as 32-bit two's complement.
+    COut& Hex(long long v);
+    // Four significant digits in %g form, whatever the locale.
+    COut& Float(double v);
+    std::string& Text() { return m_buf; }
+
+private:
+    std::string m_buf;
+};
+
+std::string DecText(long long v);
+std::string HexText32(long long v);
+std::string FloatText4(double v);
+// The one quoting of every name and text the writer puts in double quotes: a backslash before
+// backslash, double quote and apostrophe, control characters (line ends too) as \xHH.
+std::string Quoted(std::string_view text);
+// A header value (a layer name): bare when the header reader takes it back as it is, else quoted.
+std::string HeaderValue(std::string_view text);
+// The text of a handle ("" for none).
+std::string_view Str(STRID id);
+
+struct CEmitState {
+    pxdb::CPcbDomain* domain = nullptr;
+    int format = 0;
+    STRID hostName = 0;
+    STRID hostVersion = 0;
+    bool parts = true;
+    int offsetX = 0;
+    int offsetY = 0;
+    std::uint32_t designId = 0;
+    std::uint32_t uniqueCounter = 0;
+    std::string created;
+    CNameList names;
+    CApertureList apertures;
+    // Per layer number (index 0 unused): the features in the order they are written.
+    std::vector<FeatureList> layers;
+    // Distinct mill path widths in the order they were met.
+    std::vector<int> millSizes;
+    std::vector<CMillInfo> millGroups;
+    FeatureList millFeatures;  // owns what the groups hold
+    // The domain's nets, numbered from 1 in domain order.
+    std::vector<pxdb::CNet*> nets;
+    std::size_t netCount = 0;
+    CTransformStack stack;
+    int currentLayer = 0;
+    COut out;
+
+    std::uint32_t NextUnique() { return designId + uniqueCounter++ + 1; }
+    std::size_t FeatureCount(int layer) const
+    {
+        return layer > 0 && (std::size_t)layer < layers.size() ? layers[layer].size() : 0;
+    }
+    bool HasMillGroup(int layer) const
+    {
+        for (const CMillInfo& g : millGroups)
+            if (g.layer == layer)
+                return true;
+        return false;
+    }
+};
+
+// The user property of that name on an entity, or null.
+const pxdb::CUserProp* FindUserProp(const pxdb::CDbObj* obj, std::string_view name);
+// Sets (or adds) a user property on a layer; a layer without a property list gets one that the
+// domain owns.
+void SetUserProp(pxdb::CPcbDomain& domain, pxdb::CLayer& layer, std::string_view name, std::string_view value);
+
+// Helpers of the side and layer rules.
+int FindThroughDrillLayer(pxdb::CPcbDomain& domain);
+bool IsElectricalTypeName(std::string_view type);
+int CountDrillTools(pxdb::CPcbDomain& domain);
+// Inner layers are those the header typed "Inner", "Plane Neg" or "Plane Pos".
+bool IsInnerLayer(const pxdb::CLayer* layer);
+int InnerLayerOrdinal(pxdb::CPcbDomain& domain, int layer);
+int InnerLayerByOrdinal(pxdb::CPcbDomain& domain, int ordinal);
+int InnerLayerCount(pxdb::CPcbDomain& domain);
+int LayerNumberByType(pxdb::CPcbDomain& domain, std::string_view type);
+// The layer that takes the layer's place when the board image is mirrored; -1 when none does.
+int MirrorLayerNumber(pxdb::CPcbDomain& domain, int layer, std::string_view type, int innerCount);
+pxdb::CDrillTool* FindDrillTool(pxdb::CPcbDomain& domain, int number);
+// The step header of the panel the domain describes (its first object); null, reported, else.
+pxdb::COdbStepHdr* PanelStepHeader(pxdb::CPcbDomain& domain);
+const char* SourceFormatName(int code);
+const char* MarkingUsageName(int code);
+const char* PinOneOrientationName(int code);
+const char* ShapeName(int shape);
+
+// Section writers.
+void WriteHeader(CEmitState& st);
+void WriteToolTables(CEmitState& st);
+std::string ToolRecord(int number, bool mill, bool plated, int size, int finished, int maxTol, int minTol);
+void WriteStringTable(CEmitState& st);
+void WriteApertureData(CEmitState& st);
+void WriteLayerData(CEmitState& st);
+void WritePhyNetData(CEmitState& st);
+// Fills the layer feature lists, the mill groups, the net table and the string list.
+void CollectLayerContents(CEmitState& st);
+void AddPolygon(CEmitState& st, FeatureList& list, pxdb::CPolygon& p, int net, bool pathMode, bool forceFill,
+                bool dark);
+void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bool pathMode, bool forceFill);
+void AddToMillGroup(CEmitState& st, int layer, int key, bool drillTool, std::unique_ptr<CFeatureBase> f);
+// Sorts a layer's features by their sequence numbers unless those already rise.
+void OrderBySequence(FeatureList& list);
+
+}  // namespace kelvane
+
+namespace kelvane {
+GetApShapeNameCallback ShapeNameCallback();
+GetApPropertiesCallback PropertiesCallback();
+WriteBomDataCallback BomCallback();
+}  // namespace kelvane
+
+// Consistency checks of the writer report under its own name.
+#define EMIT_ASSUME() ::LogAssume("Emitter", __LINE__)

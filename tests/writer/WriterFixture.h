@@ -1,0 +1,60 @@
+// Fixture of the writer tests: the design-file fixture (a clean session, a fixed clock, the read
+// side's wiring) and small helpers that build domains.
+#pragma once
+
+#include <string>
+
+#include "core/StringTable.h"
+#include "native/DesignTableFixture.h"
+#include "pxdb/Domain.h"
+#include "pxdb/Geometry.h"
+#include "pxdb/Layers.h"
+#include "pxdb/Props.h"
+
+class WriterTest : public DesignTableFixture {
+protected:
+    WriterTest() : DesignTableFixture("writer") {}
+
+    static void SetInt(pxdb::CDbBase& obj, pxdb::PropId id, long long value)
+    {
+        pxdb::VARIABLE v = pxdb::VARIABLE::Int(value);
+        ASSERT_TRUE(obj.Do(pxdb::DoAction::Set, id, v));
+    }
+    // A single layer of a larchet use and surface (pxdb::Surface), added to the domain.
+    static pxdb::CSingleLayer* AddLayer(pxdb::CPcbDomain& d, const char* name, int use, int surface)
+    {
+        auto* l = new pxdb::CSingleLayer(StringId(name));
+        SetInt(*l, pxdb::PropId::LayerUse, use);
+        SetInt(*l, pxdb::PropId::Surface, surface);
+        EXPECT_GT(d.AddLayer(l), 0);
+        return l;
+    }
+    static void AddProp(pxdb::CPcbDomain& d, pxdb::CNamedEntity& e, const char* name, const char* value)
+    {
+        if (!e.GetUserPropList()) {
+            auto* list = new pxdb::CPropertyList;
+            ASSERT_TRUE(d.AddObject(list));
+            e.SetUserPropList(list);
+        }
+        auto* p = new pxdb::CUserProp(StringId(name));
+        p->SetValue(StringId(value));
+        e.GetUserPropList()->AddProp(p);
+    }
+    static pxdb::CDrillTool* AddTool(pxdb::CPcbDomain& d, int number, bool nonPlated, int size, int finished = 0,
+                                     int maxTol = 0, int minTol = 0)
+    {
+        auto* t = new pxdb::CDrillTool;
+        SetInt(*t, pxdb::PropId::ToolNumber, number);
+        pxdb::VARIABLE np = pxdb::VARIABLE::Bool(nonPlated);
+        EXPECT_TRUE(t->Do(pxdb::DoAction::Set, pxdb::PropId::NonPlated, np));
+        SetInt(*t, pxdb::PropId::DrillSize, size);
+        SetInt(*t, pxdb::PropId::FinishedSize, finished);
+        SetInt(*t, pxdb::PropId::MaxTol, maxTol);
+        SetInt(*t, pxdb::PropId::MinTol, minTol);
+        EXPECT_TRUE(d.AddObject(t));
+        return t;
+    }
+    std::string Path(const char* name) const { return m_folder.Path() + "/" + name; }
+};
+
+std::string ReadWholeFile(const std::string& path);
