@@ -35,7 +35,7 @@ MAX_DPI = 1000
 def run_json(args, timeout=600):
     try:
         out = subprocess.run(args, capture_output=True, text=True, timeout=timeout)
-    except subprocess.TimeoutExpired:
+    except (subprocess.TimeoutExpired, OSError):
         return None
     if out.returncode != 0:
         return None
