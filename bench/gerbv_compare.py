@@ -113,6 +113,23 @@ MACRO_PARAM = re.compile(r"\$(\d{3,})")
 TRAILING = re.compile(r"%FST")
 
 
+NEGATIVE = re.compile(r"%IPNEG")
+
+
+def note(r, root):
+    """What makes both pictures differ without either side being wrong, when it is known."""
+    if r["file"] in NOT_WHOLE:
+        return NOT_WHOLE[r["file"]]
+    try:
+        with open(os.path.join(root, r["kind"], r["file"]), "r", errors="replace") as f:
+            text = f.read()
+    except OSError:
+        return ""
+    if NEGATIVE.search(text):
+        return "negative image: gerbv darkens the whole window, the program the layer's extents (the margin)"
+    return ""
+
+
 def reason(r, root):
     """Why gerbv's picture of a file above the limit is wrong and ours right, when it is known."""
     key = r["file"]
@@ -193,7 +210,7 @@ def main():
         if r["share"] <= LIMIT:
             break
         why = reason(r, root)
-        whole = NOT_WHOLE.get(r["file"], "")
+        whole = note(r, root) if r["kind"] == "gerber" else ""
         print(f"  {r['share']:7.2f}  {r['kind']}/{r['file']}" + (f"  [gerbv wrong: {why}]" if why else "") +
               (f"  [input: {whole}]" if whole else ""))
     above = [r for r in cmp if r["share"] > LIMIT and r["kind"] == "gerber"]
@@ -206,7 +223,7 @@ def main():
     for r in rts[:25]:
         if r["round_trip"] <= LIMIT:
             break
-        whole = NOT_WHOLE.get(r["file"], "")
+        whole = note(r, root)
         print(f"  {r['round_trip']:7.2f}  {r['kind']}/{r['file']}" + (f"  [input: {whole}]" if whole else ""))
     missing = [r for r in results if r["status"] != "compared"]
     print(f"\nnot compared: {len(missing)} files (" +
