@@ -157,6 +157,17 @@ int Render(const std::string& kind, const char* path, double dpi, double x, doub
     auto db = [](double inches) { return static_cast<int>(std::lround(inches * kInch)); };
     SetViewWindowRect(TRct<int>(db(x), db(y), db(x + w), db(y + h)));
     NewScale();
+    // The view's pixel i stands for the point i pixels from the window's corner (it rounds to the
+    // nearest pixel), gerbv's pixel i for the span from i to i + 1: the window goes half a pixel in
+    // so that both sample the same points, and the scale is the dpi itself, not the fit's.
+    tagVIEWSTATE& v = ViewStateRecord();
+    const double half = 0.5 / dpi;
+    v.window = TRct<int>(db(x + half), db(y + half), db(x + w + half), db(y + h + half));
+    v.scale = dpi / kInch;
+    v.lastWindow = v.window;
+    v.lastScale = v.scale;
+    v.haveLastFit = true;
+    SetDrawLimits();
     auto& port = static_cast<CQImageDrawPort&>(*d.host.WindowPort(window));
     PaintView(d.table.get(), port, nullptr);
     const bool saved = port.Image().save(QString::fromUtf8(png), "PNG");

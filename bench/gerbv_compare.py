@@ -22,6 +22,12 @@ GERBV_WRONG = {
     "misc-edge-cases-gerbonara/therm_1.gbr":
         "gerbv toggles overlapping primitives in clear macro flashes",
 }
+# Files that are no whole Gerber file, so that each side's picture is a guess; listed, still counted.
+NOT_WHOLE = {
+    "gerbv-unit-inputs/include-file-1.gbx": "a fragment for %IF, without format or apertures",
+    "gerbv-examples/ekf/l1.off": "no header: neither format nor apertures stated",
+    "misc-edge-cases-gerbonara/test_syntax_error.gbr": "draws with an undefined aperture (D99) on purpose",
+}
 GERBV_WRONG_PATTERNS = [
     # (substring of the file's path, reason)
 ]
@@ -35,7 +41,7 @@ MAX_DPI = 1000
 def run_json(args, timeout=600):
     try:
         out = subprocess.run(args, capture_output=True, text=True, timeout=timeout)
-    except subprocess.TimeoutExpired:
+    except (subprocess.TimeoutExpired, OSError):
         return None
     if out.returncode != 0:
         return None
@@ -105,6 +111,23 @@ def compare_one(job):
 ZERO_SIZE = re.compile(r"%ADD\d+C,0*\.?0*\*%")
 MACRO_PARAM = re.compile(r"\$(\d{3,})")
 TRAILING = re.compile(r"%FST")
+
+
+NEGATIVE = re.compile(r"%IPNEG")
+
+
+def note(r, root):
+    """What makes both pictures differ without either side being wrong, when it is known."""
+    if r["file"] in NOT_WHOLE:
+        return NOT_WHOLE[r["file"]]
+    try:
+        with open(os.path.join(root, r["kind"], r["file"]), "r", errors="replace") as f:
+            text = f.read()
+    except OSError:
+        return ""
+    if NEGATIVE.search(text):
+        return "negative image: gerbv darkens the whole window, the program the layer's extents (the margin)"
+    return ""
 
 
 def reason(r, root):
@@ -187,7 +210,9 @@ def main():
         if r["share"] <= LIMIT:
             break
         why = reason(r, root)
-        print(f"  {r['share']:7.2f}  {r['kind']}/{r['file']}" + (f"  [gerbv wrong: {why}]" if why else ""))
+        whole = note(r, root) if r["kind"] == "gerber" else ""
+        print(f"  {r['share']:7.2f}  {r['kind']}/{r['file']}" + (f"  [gerbv wrong: {why}]" if why else "") +
+              (f"  [input: {whole}]" if whole else ""))
     above = [r for r in cmp if r["share"] > LIMIT and r["kind"] == "gerber"]
     explained = [r for r in above if reason(r, root) and "check by hand" not in reason(r, root)]
     unsure = [r for r in above if "check by hand" in reason(r, root)]
@@ -198,7 +223,8 @@ def main():
     for r in rts[:25]:
         if r["round_trip"] <= LIMIT:
             break
-        print(f"  {r['round_trip']:7.2f}  {r['kind']}/{r['file']}")
+        whole = note(r, root)
+        print(f"  {r['round_trip']:7.2f}  {r['kind']}/{r['file']}" + (f"  [input: {whole}]" if whole else ""))
     missing = [r for r in results if r["status"] != "compared"]
     print(f"\nnot compared: {len(missing)} files (" +
           ", ".join(f"{s}: {sum(1 for r in missing if r['status'] == s)}"
