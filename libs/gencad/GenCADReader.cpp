@@ -1,0 +1,482 @@
+#include "libs/gencad/GenCADReader.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+
+#include "core/StringTable.h"
+#include "pxdb/Domain.h"
+
+namespace ambery {
+
+std::string Format(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, fmt, args);
+    va_end(args);
+    std::string out;
+    if (n > 0) {
+        out.resize((std::size_t)n + 1);
+        std::vsnprintf(out.data(), out.size(), fmt, again);
+        out.resize((std::size_t)n);
+    }
+    va_end(again);
+    return out;
+}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The length of the number at the front of text (after its blanks), 0 when there is none.
+std::size_t NumberLength(std::string_view t, bool withFraction)
+{
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < t.size() && IsDigit(t[i]))
+        ++i, ++digits;
+    if (withFraction && i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && IsDigit(t[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    if (withFraction && i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < t.size() && (t[j] == '+' || t[j] == '-'))
+            ++j;
+        if (j < t.size() && IsDigit(t[j])) {
+            while (j < t.size() && IsDigit(t[j]))
+                ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+std::string_view SkipBlanks(std::string_view t)
+{
+    std::size_t i = 0;
+    while (i < t.size() && IsBlank(t[i]))
+        ++i;
+    return t.substr(i);
+}
+
+}  // namespace
+
+double LeadingDouble(std::string_view text)
+{
+    std::string_view t = SkipBlanks(text);
+    std::size_t n = NumberLength(t, true);
+    if (n == 0)
+        return 0;
+    std::string_view num = t.substr(0, n);
+    bool negative = false;
+    if (num[0] == '+' || num[0] == '-') {
+        negative = num[0] == '-';
+        num.remove_prefix(1);
+    }
+    double v = 0;
+    auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), v, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // Too large is infinite (refused where it matters), too small is zero.
+        v = (num.find_first_of("eE") != std::string_view::npos && num[num.find_first_of("eE") + 1] == '-') ? 0.0
+                                                                                                           : HUGE_VAL;
+    } else if (ec != std::errc())
+        v = 0;
+    (void)end;
+    return negative ? -v : v;
+}
+
+int LeadingInt(std::string_view text)
+{
+    std::string_view t = SkipBlanks(text);
+    std::size_t n = NumberLength(t, false);
+    if (n == 0)
+        return 0;
+    std::string_view num = t.substr(0, n);
+    bool negative = false;
+    if (num[0] == '+' || num[0] == '-') {
+        negative = num[0] == '-';
+        num.remove_prefix(1);
+    }
+    long long v = 0;
+    auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), v);
+    (void)end;
+    if (ec != std::errc() || v > (long long)INT_MAX + 1)
+        return negative ? INT_MIN : INT_MAX;
+    v = negative ? -v : v;
+    return v > INT_MAX ? INT_MAX : (int)v;
+}
+
+CGenCADReader::~CGenCADReader()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+int CGenCADReader::NextByte()
+{
+    if (m_file)
+        return std::fgetc(m_file);
+    if (m_bufferPos < m_buffer.size())
+        return (unsigned char)m_buffer[m_bufferPos++];
+    return EOF;
+}
+
+int CGenCADReader::PeekByte()
+{
+    if (m_file) {
+        int c = std::fgetc(m_file);
+        if (c != EOF)
+            std::ungetc(c, m_file);
+        return c;
+    }
+    return m_bufferPos < m_buffer.size() ? (unsigned char)m_buffer[m_bufferPos] : EOF;
+}
+
+bool CGenCADReader::ReadLine()
+{
+    if (m_reread) {
+        m_reread = false;
+        return true;
+    }
+    for (;;) {
+        // One physical line, or the next 2,047 characters of a longer one; CR LF reads as LF.
+        std::string chunk;
+        int c = NextByte();
+        if (c == EOF)
+            return false;
+        while (c != EOF) {
+            if (c == '\r' && PeekByte() == '\n')
+                c = NextByte();
+            chunk.push_back((char)c);
+            if (c == '\n' || chunk.size() == MAX_LINE)
+                break;
+            c = NextByte();
+        }
+        // A zero byte ends the line's text.
+        std::size_t nul = chunk.find('\0');
+        if (nul != std::string::npos)
+            chunk.resize(nul);
+        while (!chunk.empty() && chunk.back() == '\n')
+            chunk.pop_back();
+        m_lineText = chunk;
+        ++m_lineNumber;
+
+        m_fieldCount = 0;
+        bool quoted = false;
+        std::size_t i = 0;
+        const std::string& s = m_lineText;
+        while (m_fieldCount < MAX_FIELDS) {
+            while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+                ++i;
+            if (i >= s.size())
+                break;
+            std::string& f = m_fields[m_fieldCount];
+            f.clear();
+            while (i < s.size() && (quoted || (s[i] != ' ' && s[i] != '\t'))) {
+                if (s[i] == '"')
+                    quoted = !quoted;
+                f.push_back(s[i]);
+                ++i;
+            }
+            ++m_fieldCount;
+        }
+        if (m_fieldCount > 0)
+            return true;
+    }
+}
+
+std::string CGenCADReader::GetField(int n) const
+{
+    if (n < 0 || n >= m_fieldCount)
+        return Format("Missing field #%d on line %d ('%s')", n + 1, m_lineNumber, m_lineText.c_str());
+    std::string f = m_fields[n];
+    if (!f.empty() && f.front() == '"') {
+        f.erase(0, 1);
+        if (!f.empty() && f.back() == '"')
+            f.pop_back();
+    }
+    return f;
+}
+
+int CGenCADReader::GetCoord(int n) const
+{
+    if (n < 0 || n >= m_fieldCount)
+        return 0;
+    double v = LeadingDouble(GetField(n)) * m_unitFactor * 2540000.0;
+    double r = v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
+    if (!(r >= (double)INT_MIN && r <= (double)INT_MAX))
+        throw CParserException(Format("Coordinate '%s' out of range on line %d ('%s')", GetField(n).c_str(),
+                                      m_lineNumber, m_lineText.c_str()));
+    return (int)r;
+}
+
+int CGenCADReader::GetMirror(int n) const
+{
+    std::string f = GetField(n);
+    if (f == "MIRRORX")
+        return MIRROR_X;
+    if (f == "MIRRORY")
+        return MIRROR_Y;
+    return MIRROR_NONE;
+}
+
+void CGenCADReader::Log(const std::string& text) const
+{
+    if (m_domain)
+        m_domain->AddLogEntry(StringId(text));
+}
+
+void CGenCADReader::ThrowUnrecognizedKeyword() const
+{
+    throw CParserException(Format("Unrecognized keyword '%s' on line %d ('%s') in %s section", GetField(0).c_str(),
+                                  m_lineNumber, m_lineText.c_str(), m_sectionText.c_str()));
+}
+
+bool CGenCADReader::ReadFile(pxdb::CPcbDomain* domain, const std::string& path)
+{
+    m_domain = domain;
+    m_file = std::fopen(path.c_str(), "rb");
+    if (!m_file) {
+        Log(Format("Could not open '%s'", path.c_str()));
+        return false;
+    }
+    bool ok = ReadSections();
+    std::fclose(m_file);
+    m_file = nullptr;
+    return ok;
+}
+
+bool CGenCADReader::ReadBuffer(pxdb::CPcbDomain* domain, std::string_view bytes)
+{
+    m_domain = domain;
+    m_buffer = bytes;
+    m_bufferPos = 0;
+    bool ok = ReadSections();
+    m_buffer = {};
+    return ok;
+}
+
+bool CGenCADReader::ReadSections()
+{
+    struct Section {
+        const char* name;
+        void (CGenCADReader::*reader)();
+    };
+    static const Section sections[] = {
+        {"$HEADER", &CGenCADReader::ReadHeaderSection},
+        {"$BOARD", &CGenCADReader::ReadBoardSection},
+        {"$PADS", &CGenCADReader::ReadPadsSection},
+        {"$PADSTACKS", &CGenCADReader::ReadPadstacksSection},
+        {"$ARTWORKS", &CGenCADReader::ReadArtworksSection},
+        {"$SHAPES", &CGenCADReader::ReadShapesSection},
+        {"$COMPONENTS", &CGenCADReader::ReadComponentsSection},
+        {"$DEVICES", &CGenCADReader::ReadDevicesSection},
+        {"$SIGNALS", &CGenCADReader::ReadSignalsSection},
+        {"$TRACKS", &CGenCADReader::ReadTracksSection},
+        {"$LAYERS", &CGenCADReader::ReadLayersSection},
+        {"$ROUTES", &CGenCADReader::ReadRoutesSection},
+        {"$MECH", &CGenCADReader::ReadMechSection},
+        {"$TESTPINS", &CGenCADReader::ReadTestpinsSection},
+        {"$POWERPINS", &CGenCADReader::ReadPowerpinsSection},
+        {"$PSEUDOS", &CGenCADReader::ReadPseudosSection},
+        {"$CHANGES", &CGenCADReader::ReadChangesSection},
+    };
+    try {
+        while (ReadLine()) {
+            std::string word = GetField(0);
+            const Section* found = nullptr;
+            for (const Section& s : sections)
+                if (word == s.name) {
+                    found = &s;
+                    break;
+                }
+            if (!found)
+                throw CParserException(Format("Unrecognized section '%s' on line %d ('%s')", word.c_str(), m_lineNumber,
+                                              m_lineText.c_str()));
+            (this->*found->reader)();
+        }
+        CompleteLayers();
+        return true;
+    } catch (const CParserException& e) {
+        Log(e.GetText());
+        return false;
+    }
+}
+
+void CGenCADReader::BeginSection()
+{
+    m_sectionLine = m_lineNumber;
+    m_sectionText = m_lineText;
+}
+
+bool CGenCADReader::ReadSectionLine(std::string_view endWord)
+{
+    if (!ReadLine())
+        throw CParserException(Format("End-of-file encountered in section starting on line %d ('%s')", m_sectionLine,
+                                      m_sectionText.c_str()));
+    return GetField(0) != endWord;
+}
+
+void CGenCADReader::ReadHeaderSection()
+{
+    BeginSection();
+    while (ReadSectionLine("$ENDHEADER")) {
+        std::string word = GetField(0);
+        if (word == "GENCAD" || word == "USER" || word == "DRAWING" || word == "REVISION" || word == "ORIGIN" ||
+            word == "INTERTRACK" || word == "CADID")
+            continue;
+        if (word == "UNITS") {
+            std::string unit = GetField(1);
+            double factor = m_unitFactor;
+            bool counted = true;
+            if (unit == "INCH")
+                factor = 1.0;
+            else if (unit == "THOU")
+                factor = 0.001;
+            else if (unit == "MM")
+                factor = 1.0 / 25.4;
+            else if (unit == "MM100")
+                factor = 1.0 / 2540.0;
+            else if (unit == "USER")
+                factor = 1.0 / GetDouble(2);
+            else if (unit == "USERM")
+                factor = 1.0 / (GetDouble(2) * 2.54);
+            else if (unit == "USERMM")
+                factor = 1.0 / (GetDouble(2) * 25.4);
+            else
+                counted = false;
+            // A count of 0 or none would make every length infinite.
+            if (counted && !std::isfinite(factor))
+                throw CParserException(Format("Invalid unit count '%s' on line %d ('%s')", GetField(2).c_str(),
+                                              m_lineNumber, m_lineText.c_str()));
+            m_unitFactor = factor;
+            continue;
+        }
+        CGenCADAttribute attr;
+        if (ReadAttribute(attr))
+            continue;
+        ThrowUnrecognizedKeyword();
+    }
+}
+
+void CGenCADReader::ReadPadsSection()
+{
+    BeginSection();
+    CGenCADPad pad;
+    while (ReadSectionLine("$ENDPADS")) {
+        if (!ReadPad(pad))
+            ThrowUnrecognizedKeyword();
+        m_model.m_pads.Add(pad);
+    }
+}
+
+void CGenCADReader::ReadPadstacksSection()
+{
+    BeginSection();
+    CGenCADPadstack padstack;
+    while (ReadSectionLine("$ENDPADSTACKS")) {
+        if (!ReadPadstack(padstack))
+            ThrowUnrecognizedKeyword();
+        m_model.m_padstacks.Add(padstack);
+    }
+}
+
+void CGenCADReader::ReadArtworksSection()
+{
+    BeginSection();
+    CGenCADArtwork artwork;
+    while (ReadSectionLine("$ENDARTWORKS")) {
+        if (!ReadArtwork(artwork))
+            ThrowUnrecognizedKeyword();
+        m_model.m_artworks.Add(artwork);
+    }
+}
+
+void CGenCADReader::ReadLayersSection()
+{
+    BeginSection();
+    while (ReadSectionLine("$ENDLAYERS")) {
+        CGenCADLayer layer;
+        if (ReadLayerDefine(layer)) {
+            if (layer.m_name != "ALL" && layer.m_name != "INNER" && m_model.m_layers.FindByName(layer.m_name) < 0)
+                m_model.m_layers.Add(layer);
+            continue;
+        }
+        CGenCADLayerSet set;
+        if (ReadLayerSet(set)) {
+            m_model.m_layerSets.Add(set);
+            continue;
+        }
+        ThrowUnrecognizedKeyword();
+    }
+}
+
+void CGenCADReader::ReadPseudosSection()
+{
+    BeginSection();
+    while (ReadSectionLine("$ENDPSEUDOS")) {
+        std::string word = GetField(0);
+        int kind = -1;
+        for (int k = 0; k < PSEUDO_KIND_COUNT; ++k)
+            if (word == kPseudoKinds[k]) {
+                kind = k;
+                break;
+            }
+        if (kind < 0)
+            ThrowUnrecognizedKeyword();
+        m_model.m_pseudos[kind].Add(CGenCADPseudo{GetField(1), GetField(2)});
+    }
+}
+
+void CGenCADReader::ReadChangesSection()
+{
+    BeginSection();
+    while (ReadSectionLine("$ENDCHANGES")) {}
+}
+
+// Sections whose record readers are not part of this library yet: the frame reads them, and any
+// record line in them is refused as an unknown keyword.
+#define PX_FRAME_ONLY_SECTION(fn, end)                                                                                 \
+    void CGenCADReader::fn()                                                                                           \
+    {                                                                                                                  \
+        BeginSection();                                                                                                \
+        while (ReadSectionLine(end))                                                                                   \
+            ThrowUnrecognizedKeyword();                                                                                \
+    }
+PX_FRAME_ONLY_SECTION(ReadBoardSection, "$ENDBOARD")
+PX_FRAME_ONLY_SECTION(ReadShapesSection, "$ENDSHAPES")
+PX_FRAME_ONLY_SECTION(ReadComponentsSection, "$ENDCOMPONENTS")
+PX_FRAME_ONLY_SECTION(ReadDevicesSection, "$ENDDEVICES")
+PX_FRAME_ONLY_SECTION(ReadSignalsSection, "$ENDSIGNALS")
+PX_FRAME_ONLY_SECTION(ReadTracksSection, "$ENDTRACKS")
+PX_FRAME_ONLY_SECTION(ReadRoutesSection, "$ENDROUTES")
+PX_FRAME_ONLY_SECTION(ReadMechSection, "$ENDMECH")
+PX_FRAME_ONLY_SECTION(ReadTestpinsSection, "$ENDTESTPINS")
+PX_FRAME_ONLY_SECTION(ReadPowerpinsSection, "$ENDPOWERPINS")
+#undef PX_FRAME_ONLY_SECTION
+
+void CGenCADReader::CompleteLayers()
+{
+    for (const std::string& name : m_model.m_usedLayers) {
+        if (name == "ALL" || name == "INNER")
+            continue;
+        if (m_model.m_layerSets.FindByName(name) >= 0 || m_model.m_layers.FindByName(name) >= 0)
+            continue;
+        CGenCADLayer layer;
+        layer.m_name = name;
+        m_model.m_layers.Add(layer);
+    }
+}
+
+}  // namespace ambery
