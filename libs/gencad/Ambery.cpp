@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "core/StringTable.h"
-#include "core/Transform.h"
 #include "libs/gencad/GenCADImporter.h"
 #include "libs/gencad/GenCADReader.h"
+#include "libs/gencad/MirrorFirstGuard.h"
 #include "pxdb/DbBase.h"
 #include "pxdb/Domain.h"
 
@@ -15,18 +15,6 @@ namespace {
 constexpr int HOST_FORMAT_GENCAD = 1;
 
 std::atomic<bool> g_initialised{false};
-
-// Puts the mirror-first switch back however the import is left.
-class MirrorFirstGuard {
-public:
-    MirrorFirstGuard() : m_before(CTransform::SetMirrorFirst(true)) {}
-    ~MirrorFirstGuard() { CTransform::SetMirrorFirst(m_before); }
-    MirrorFirstGuard(const MirrorFirstGuard&) = delete;
-    MirrorFirstGuard& operator=(const MirrorFirstGuard&) = delete;
-
-private:
-    bool m_before;
-};
 
 }  // namespace
 
@@ -40,7 +28,7 @@ bool ParseGenCADFile(TList<pxdb::CPcbDomain*>& domains, const char* path, bool s
     domain->GetHostInfo()->Do(pxdb::DoAction::Set, pxdb::PropId::HostFormat, format);
     domains.AddTail(domain);
 
-    MirrorFirstGuard mirrorFirst;
+    ambery::MirrorFirstGuard mirrorFirst;
     auto reader = std::make_unique<ambery::CGenCADReader>();
     auto importer = std::make_unique<ambery::CGenCADImporter>(share);
     bool ok = reader->ReadFile(domain, name);

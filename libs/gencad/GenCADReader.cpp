@@ -257,11 +257,16 @@ bool CGenCADReader::ReadFile(pxdb::CPcbDomain* domain, const std::string& path)
     return ok;
 }
 
-bool CGenCADReader::ReadBuffer(pxdb::CPcbDomain* domain, std::string_view bytes)
+void CGenCADReader::SetSource(pxdb::CPcbDomain* domain, std::string_view bytes)
 {
     m_domain = domain;
     m_buffer = bytes;
     m_bufferPos = 0;
+}
+
+bool CGenCADReader::ReadBuffer(pxdb::CPcbDomain* domain, std::string_view bytes)
+{
+    SetSource(domain, bytes);
     bool ok = ReadSections();
     m_buffer = {};
     return ok;

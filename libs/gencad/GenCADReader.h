@@ -45,6 +45,9 @@ public:
     bool ReadFile(pxdb::CPcbDomain* domain, const std::string& path);
     // The same from bytes in memory (tests and fuzzing); name stands for the path in messages.
     bool ReadBuffer(pxdb::CPcbDomain* domain, std::string_view bytes);
+    // Makes the bytes the source of ReadLine, from their first line (the bytes must outlive
+    // the reading).
+    void SetSource(pxdb::CPcbDomain* domain, std::string_view bytes);
 
     bool ReadLine();
     void ReRead() { m_reread = true; }
