@@ -237,10 +237,38 @@ void CGenCADReader::Log(const std::string& text) const
         m_domain->AddLogEntry(StringId(text));
 }
 
-void CGenCADReader::ThrowUnrecognizedKeyword() const
+std::string CGenCADReader::UnrecognizedKeyword() const
 {
-    throw CParserException(Format("Unrecognized keyword '%s' on line %d ('%s') in %s section", GetField(0).c_str(),
-                                  m_lineNumber, m_lineText.c_str(), m_sectionText.c_str()));
+    return Format("Unrecognized keyword '%s' on line %d ('%s') in %s section", GetField(0).c_str(), m_lineNumber,
+                  m_lineText.c_str(), m_sectionText.c_str());
+}
+
+void CGenCADReader::ThrowUnrecognizedKeyword() const { throw CParserException(UnrecognizedKeyword()); }
+
+std::string CGenCADReader::GetLayerField(int n)
+{
+    if (n < 0 || n >= m_fieldCount) {
+        if (m_missingLayerLine != m_lineNumber) {
+            m_missingLayerLine = m_lineNumber;
+            Log(GetField(n));
+        }
+        return std::string();
+    }
+    std::string name = GetField(n);
+    AddUsedLayer(name);
+    return name;
+}
+
+void CGenCADReader::ReadAttributeLines(std::vector<CGenCADAttribute>& attributes)
+{
+    while (ReadLine()) {
+        CGenCADAttribute attr;
+        if (!ReadAttribute(attr)) {
+            ReRead();
+            return;
+        }
+        attributes.push_back(attr);
+    }
 }
 
 bool CGenCADReader::ReadFile(pxdb::CPcbDomain* domain, const std::string& path)
@@ -311,12 +339,20 @@ bool CGenCADReader::ReadSections()
                                               m_lineText.c_str()));
             (this->*found->reader)();
         }
+        LogSkippedBoardLines();
         CompleteLayers();
         return true;
     } catch (const CParserException& e) {
+        LogSkippedBoardLines();
         Log(e.GetText());
         return false;
     }
+}
+
+void CGenCADReader::LogSkippedBoardLines()
+{
+    if (m_boardUnknownLines > MAX_BOARD_LOG)
+        Log(Format("%d more unrecognized keywords in $BOARD sections skipped", m_boardUnknownLines - MAX_BOARD_LOG));
 }
 
 void CGenCADReader::BeginSection()
@@ -450,26 +486,182 @@ void CGenCADReader::ReadChangesSection()
     while (ReadSectionLine("$ENDCHANGES")) {}
 }
 
-// Sections whose record readers are not part of this library yet: the frame reads them, and any
-// record line in them is refused as an unknown keyword.
-#define PX_FRAME_ONLY_SECTION(fn, end)                                                                                 \
-    void CGenCADReader::fn()                                                                                           \
-    {                                                                                                                  \
-        BeginSection();                                                                                                \
-        while (ReadSectionLine(end))                                                                                   \
-            ThrowUnrecognizedKeyword();                                                                                \
+void CGenCADReader::ReadBoardFeatures(const std::string& layer)
+{
+    while (ReadLine()) {
+        std::unique_ptr<CGenCADFeature> f = ReadFeature(layer, std::string(), false);
+        if (!f) {
+            ReRead();
+            return;
+        }
+        m_model.m_boardGeometry.Add(std::move(f));
     }
-PX_FRAME_ONLY_SECTION(ReadBoardSection, "$ENDBOARD")
-PX_FRAME_ONLY_SECTION(ReadShapesSection, "$ENDSHAPES")
-PX_FRAME_ONLY_SECTION(ReadComponentsSection, "$ENDCOMPONENTS")
-PX_FRAME_ONLY_SECTION(ReadDevicesSection, "$ENDDEVICES")
-PX_FRAME_ONLY_SECTION(ReadSignalsSection, "$ENDSIGNALS")
-PX_FRAME_ONLY_SECTION(ReadTracksSection, "$ENDTRACKS")
-PX_FRAME_ONLY_SECTION(ReadRoutesSection, "$ENDROUTES")
-PX_FRAME_ONLY_SECTION(ReadMechSection, "$ENDMECH")
-PX_FRAME_ONLY_SECTION(ReadTestpinsSection, "$ENDTESTPINS")
-PX_FRAME_ONLY_SECTION(ReadPowerpinsSection, "$ENDPOWERPINS")
-#undef PX_FRAME_ONLY_SECTION
+}
+
+void CGenCADReader::ReadBoardSection()
+{
+    BeginSection();
+    int artworks = 0;
+    while (ReadSectionLine("$ENDBOARD")) {
+        std::string word = GetField(0);
+        if (word == "THICKNESS")
+            continue;
+        if (word == "CUTOUT") {
+            ReadBoardFeatures(std::string());
+            continue;
+        }
+        if (word == "MASK") {
+            ReadBoardFeatures(GetLayerField(2));
+            continue;
+        }
+        if (word == "ARTWORK") {
+            std::string layer = GetLayerField(2);
+            CGenCADArtwork artwork;
+            ReadArtwork(artwork);
+            artwork.m_name = Format("%s_BS%d", artwork.m_name.c_str(), artworks++);
+            artwork.m_layer = layer;
+            m_model.m_artworks.Add(artwork);
+            CGenCADArtworkReference ref;
+            ref.m_name = artwork.m_name;
+            m_model.m_boardArtworks.push_back(ref);
+            continue;
+        }
+        if (std::unique_ptr<CGenCADFeature> f = ReadFeature(std::string(), std::string(), false)) {
+            f->SetBoardOutline(true);
+            m_model.m_boardGeometry.Add(std::move(f));
+            continue;
+        }
+        if (word == "CADID")
+            continue;
+        if (++m_boardUnknownLines <= MAX_BOARD_LOG)
+            Log(UnrecognizedKeyword());
+    }
+}
+
+void CGenCADReader::ReadMechSection()
+{
+    BeginSection();
+    while (ReadSectionLine("$ENDMECH")) {
+        CGenCADMechanicalDevice mech;
+        if (ReadMechanical(mech)) {
+            m_model.m_mechDevices.Add(mech);
+            continue;
+        }
+        std::string word = GetField(0);
+        if (word == "HOLE" || word == "FHOLE") {
+            CGenCADHole hole{GetCoord(1), GetCoord(2), GetCoord(3)};
+            (word == "HOLE" ? m_model.m_holes : m_model.m_fholes).push_back(hole);
+            m_model.m_mechHoleSizes.Add(hole.m_size);
+            continue;
+        }
+        CGenCADFiducialReference fiducial;
+        if (ReadMechFiducial(fiducial)) {
+            m_model.m_mechFiducials.push_back(fiducial);
+            continue;
+        }
+        CGenCADArtworkReference ref;
+        if (ReadArtworkRef(ref, true)) {
+            m_model.m_mechArtworks.push_back(ref);
+            continue;
+        }
+        CGenCADFiducial fid;
+        if (ReadFid(fid)) {
+            m_model.m_mechFids.push_back(fid);
+            continue;
+        }
+        ThrowUnrecognizedKeyword();
+    }
+}
+
+void CGenCADReader::ReadShapesSection()
+{
+    BeginSection();
+    CGenCADShape shape;
+    while (ReadSectionLine("$ENDSHAPES")) {
+        if (!ReadShape(shape))
+            ThrowUnrecognizedKeyword();
+        m_model.m_shapes.Add(shape);
+    }
+}
+
+void CGenCADReader::ReadComponentsSection()
+{
+    BeginSection();
+    while (ReadSectionLine("$ENDCOMPONENTS")) {
+        std::unique_ptr<CGenCADComponent> component;
+        if (!ReadComponent(component))
+            ThrowUnrecognizedKeyword();
+        const STRID key = StringId(component->m_name);
+        m_model.m_components.Set(key, std::move(component));
+    }
+}
+
+void CGenCADReader::ReadDevicesSection()
+{
+    BeginSection();
+    CGenCADDevice device;
+    while (ReadSectionLine("$ENDDEVICES")) {
+        if (!ReadDevice(device))
+            ThrowUnrecognizedKeyword();
+        m_model.m_devices.Add(device);
+    }
+}
+
+void CGenCADReader::ReadSignalsSection()
+{
+    BeginSection();
+    while (ReadSectionLine("$ENDSIGNALS")) {
+        std::unique_ptr<CGenCADSignal> signal;
+        if (!ReadSignal(signal))
+            ThrowUnrecognizedKeyword();
+        const STRID key = signal->m_name;
+        m_model.m_signals.Set(key, std::move(signal));
+    }
+}
+
+void CGenCADReader::ReadTracksSection()
+{
+    BeginSection();
+    CGenCADTrack track;
+    while (ReadSectionLine("$ENDTRACKS")) {
+        if (!ReadTrack(track))
+            ThrowUnrecognizedKeyword();
+        m_model.m_tracks.Add(track);
+    }
+}
+
+void CGenCADReader::ReadRoutesSection()
+{
+    BeginSection();
+    CGenCADRoute route;
+    while (ReadSectionLine("$ENDROUTES")) {
+        if (!ReadRoute(route))
+            ThrowUnrecognizedKeyword();
+        m_model.m_routes.push_back(route);
+    }
+}
+
+void CGenCADReader::ReadTestpinsSection()
+{
+    BeginSection();
+    CGenCADFixturePin pin;
+    while (ReadSectionLine("$ENDTESTPINS")) {
+        if (!ReadFixturePin(pin, false))
+            ThrowUnrecognizedKeyword();
+        m_model.m_testPins.push_back(pin);
+    }
+}
+
+void CGenCADReader::ReadPowerpinsSection()
+{
+    BeginSection();
+    CGenCADFixturePin pin;
+    while (ReadSectionLine("$ENDPOWERPINS")) {
+        if (!ReadFixturePin(pin, true))
+            ThrowUnrecognizedKeyword();
+        m_model.m_powerPins.push_back(pin);
+    }
+}
 
 void CGenCADReader::CompleteLayers()
 {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "libs/gencad/GenCADModel.h"
 
@@ -75,6 +76,29 @@ public:
     bool ReadPadstack(CGenCADPadstack& padstack);
     bool ReadLayerDefine(CGenCADLayer& layer);
     bool ReadLayerSet(CGenCADLayerSet& set);
+    bool ReadShape(CGenCADShape& shape);
+    bool ReadShapeRef(CGenCADShapeReference& ref);
+    bool ReadPin(CGenCADPin& pin);
+    bool ReadFid(CGenCADFiducial& fid);
+    bool ReadMechFiducial(CGenCADFiducialReference& fiducial);
+    bool ReadDevice(CGenCADDevice& device);
+    bool ReadPinDesc(CGenCADPinDescription& desc);
+    bool ReadPinFunct(CGenCADPinFunction& funct);
+    bool ReadComponent(std::unique_ptr<CGenCADComponent>& component);
+    bool ReadMechanical(CGenCADMechanicalDevice& mech);
+    bool ReadSignal(std::unique_ptr<CGenCADSignal>& signal);
+    bool ReadNode(CGenCADSignalNode& node);
+    // viaForm: the NAILLOC of a VIA line, else that of a SIGNAL.
+    bool ReadNailLoc(CGenCADNailLocation& nail, bool viaForm);
+    bool ReadRoute(CGenCADRoute& route);
+    bool ReadTestPad(CGenCADTestPad& pad, const std::string& layer);
+    bool ReadPlane(CGenCADPlane& plane, const std::string& layer, const std::string& track);
+    bool ReadVia(CGenCADVia& via);
+    bool ReadTrack(CGenCADTrack& track);
+    bool ReadFixturePin(CGenCADFixturePin& pin, bool power);
+
+    // Unknown $BOARD lines logged one by one in a file; those after are counted.
+    static constexpr int MAX_BOARD_LOG = 100;
 
 private:
     bool ReadSections();
@@ -89,6 +113,15 @@ private:
             m_model.m_drillSizes.Add(size);
     }
     [[noreturn]] void ThrowUnrecognizedKeyword() const;
+    std::string UnrecognizedKeyword() const;
+    // A layer name field: used layer. A missing one is logged (once per line) and names no layer.
+    std::string GetLayerField(int n);
+    // Reads the ATTRIBUTE lines that follow a record into its list; the first other line is
+    // handed back.
+    void ReadAttributeLines(std::vector<CGenCADAttribute>& attributes);
+    // CUTOUT and MASK bodies of $BOARD.
+    void ReadBoardFeatures(const std::string& layer);
+    void LogSkippedBoardLines();
 
     // The section frame: records the opening line; ReadSectionLine reads the next line, fatal at
     // the end of the file, and is false at the end word.
@@ -126,6 +159,8 @@ private:
     std::string m_sectionText;
     double m_unitFactor = 1.0;
     bool m_layersDefined = false;
+    int m_missingLayerLine = 0;  // the line whose missing layer field was logged last
+    int m_boardUnknownLines = 0;
     CGenCADModel m_model;
 };
 

@@ -90,8 +90,7 @@ bool CGenCADReader::ReadText(CGenCADText& text)
     text.m_size = GetCoord(3);
     text.m_rotation = GetDouble(4);
     text.m_mirror = GetMirror(5);
-    text.m_layer = GetField(6);
-    AddUsedLayer(text.m_layer);
+    text.m_layer = GetLayerField(6);
     text.m_text = GetField(7);
     if (m_fieldCount == 12) {
         text.m_boxX1 = GetCoord(8);
@@ -113,9 +112,8 @@ bool CGenCADReader::ReadArtwork(CGenCADArtwork& artwork)
     while (ReadLine()) {
         std::string word = GetField(0);
         if (word == "LAYER") {
-            layer = GetField(1);
+            layer = GetLayerField(1);
             artwork.m_layer = layer;
-            AddUsedLayer(layer);
             continue;
         }
         if (word == "TRACK") {
@@ -255,9 +253,9 @@ bool CGenCADReader::ReadLayerSet(CGenCADLayerSet& set)
             ReRead();
             break;
         }
-        std::string name = GetField(1);
-        set.m_layers.Add(name);
-        AddUsedLayer(name);
+        std::string name = GetLayerField(1);
+        if (m_fieldCount > 1)
+            set.m_layers.Add(name);
     }
     return true;
 }
