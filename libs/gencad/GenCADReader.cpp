@@ -123,24 +123,32 @@ CGenCADReader::~CGenCADReader()
         std::fclose(m_file);
 }
 
+bool CGenCADReader::FillBuffer()
+{
+    if (m_bufferPos < m_buffer.size())
+        return true;
+    if (!m_file)
+        return false;
+    if (m_fileBlock.empty())
+        m_fileBlock.resize(FILE_BLOCK);
+    const std::size_t n = std::fread(m_fileBlock.data(), 1, m_fileBlock.size(), m_file);
+    m_buffer = std::string_view(m_fileBlock.data(), n);
+    m_bufferPos = 0;
+    return n > 0;
+}
+
 int CGenCADReader::NextByte()
 {
-    if (m_file)
-        return std::fgetc(m_file);
-    if (m_bufferPos < m_buffer.size())
-        return (unsigned char)m_buffer[m_bufferPos++];
-    return EOF;
+    if (!FillBuffer())
+        return EOF;
+    return (unsigned char)m_buffer[m_bufferPos++];
 }
 
 int CGenCADReader::PeekByte()
 {
-    if (m_file) {
-        int c = std::fgetc(m_file);
-        if (c != EOF)
-            std::ungetc(c, m_file);
-        return c;
-    }
-    return m_bufferPos < m_buffer.size() ? (unsigned char)m_buffer[m_bufferPos] : EOF;
+    if (!FillBuffer())
+        return EOF;
+    return (unsigned char)m_buffer[m_bufferPos];
 }
 
 bool CGenCADReader::ReadLine()
@@ -279,9 +287,12 @@ bool CGenCADReader::ReadFile(pxdb::CPcbDomain* domain, const std::string& path)
         Log(Format("Could not open '%s'", path.c_str()));
         return false;
     }
+    m_buffer = {};
+    m_bufferPos = 0;
     bool ok = ReadSections();
     std::fclose(m_file);
     m_file = nullptr;
+    m_buffer = {};
     return ok;
 }
 

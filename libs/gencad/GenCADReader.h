@@ -103,6 +103,9 @@ public:
 private:
     bool ReadSections();
     // Source of bytes: a file or a memory buffer.
+    static constexpr std::size_t FILE_BLOCK = 1 << 16;
+    // Makes at least one byte ready; false at the end of the source.
+    bool FillBuffer();
     int NextByte();
     int PeekByte();
     void Log(const std::string& text) const;
@@ -150,7 +153,8 @@ private:
     int m_fieldCount = 0;
     pxdb::CPcbDomain* m_domain = nullptr;
     std::FILE* m_file = nullptr;
-    std::string_view m_buffer;
+    std::vector<char> m_fileBlock;
+    std::string_view m_buffer;  // the bytes being read: the caller's, or the file's last block
     std::size_t m_bufferPos = 0;
     bool m_reread = false;
     int m_lineNumber = 0;
