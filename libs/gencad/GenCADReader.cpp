@@ -253,7 +253,7 @@ std::string CGenCADReader::UnrecognizedKeyword() const
 
 void CGenCADReader::ThrowUnrecognizedKeyword() const { throw CParserException(UnrecognizedKeyword()); }
 
-std::string CGenCADReader::GetLayerField(int n)
+std::string CGenCADReader::GetLayerField(int n, bool used)
 {
     if (n < 0 || n >= m_fieldCount) {
         if (m_missingLayerLine != m_lineNumber) {
@@ -263,7 +263,8 @@ std::string CGenCADReader::GetLayerField(int n)
         return std::string();
     }
     std::string name = GetField(n);
-    AddUsedLayer(name);
+    if (used)
+        AddUsedLayer(name);
     return name;
 }
 
@@ -522,11 +523,11 @@ void CGenCADReader::ReadBoardSection()
             continue;
         }
         if (word == "MASK") {
-            ReadBoardFeatures(GetLayerField(2));
+            ReadBoardFeatures(GetLayerField(2, false));
             continue;
         }
         if (word == "ARTWORK") {
-            std::string layer = GetLayerField(2);
+            std::string layer = GetLayerField(2, false);
             CGenCADArtwork artwork;
             ReadArtwork(artwork);
             artwork.m_name = Format("%s_BS%d", artwork.m_name.c_str(), artworks++);

@@ -117,8 +117,9 @@ private:
     }
     [[noreturn]] void ThrowUnrecognizedKeyword() const;
     std::string UnrecognizedKeyword() const;
-    // A layer name field: used layer. A missing one is logged (once per line) and names no layer.
-    std::string GetLayerField(int n);
+    // A layer name field, entered in the used-layer list unless used is false. A missing one is
+    // logged (once per line) and names no layer.
+    std::string GetLayerField(int n, bool used = true);
     // Reads the ATTRIBUTE lines that follow a record into its list; the first other line is
     // handed back.
     void ReadAttributeLines(std::vector<CGenCADAttribute>& attributes);

@@ -33,8 +33,9 @@ TEST(GenCADBoard, MaskLayers)
     // A missing layer field is told once and names no layer.
     EXPECT_EQ(g[1]->m_layer, "");
     EXPECT_EQ(r.log(), Log{"Missing field #3 on line 4 ('MASK m2')"});
-    EXPECT_EQ(r.model().m_usedLayers, (std::vector<std::string>{"SOLDERMASK_TOP"}));
-    EXPECT_EQ(r.model().m_layers.size(), 1u);
+    // Mask layers are not taken as used layers.
+    EXPECT_TRUE(r.model().m_usedLayers.empty());
+    EXPECT_TRUE(r.model().m_layers.empty());
 }
 
 TEST(GenCADBoard, BoardArtworksNumberedPerSection)
@@ -56,6 +57,8 @@ TEST(GenCADBoard, BoardArtworksNumberedPerSection)
     EXPECT_EQ(refs, names);
     EXPECT_EQ(layers, (std::vector<std::string>{"SILK", "SILK", "SILK", ""}));
     EXPECT_EQ(r.model().m_artworks[0].m_features.GetCount(), 1);
+    // The artwork's own LAYER line is a used layer, the board ARTWORK line's layer is not.
+    EXPECT_EQ(r.model().m_usedLayers, (std::vector<std::string>{"OTHER"}));
     EXPECT_EQ(r.log(), Log{"Missing field #3 on line 9 ('ARTWORK A')"});
 }
 
