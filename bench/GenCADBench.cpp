@@ -1,0 +1,68 @@
+// The GenCAD reader on generated files: `gen <file> <lines>` writes a board of about that many
+// lines (pads, pad stacks, shapes, components, signals and routes in proportion); `run <file>`
+// reads it into the record model and prints one JSON line with the lines read, the records and
+// the time.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "libs/gencad/GenCADReader.h"
+#include "pxdb/Domain.h"
+
+namespace {
+
+int Generate(const char* path, long lines)
+{
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f)
+        return 1;
+    // Per component: a signal of 3 lines, a component of 5, 20 route lines; the libraries are small.
+    const long components = lines / 28 > 1 ? lines / 28 : 1;
+    std::fputs("$HEADER\nGENCAD 1.4\nUNITS INCH\n$ENDHEADER\n$BOARD\nLINE 0 0 10 0\nLINE 10 0 10 10\n"
+               "LINE 10 10 0 10\nLINE 0 10 0 0\n$ENDBOARD\n$PADS\nPAD P1 ROUND 0.03\nCIRCLE 0 0 0.03\n$ENDPADS\n"
+               "$PADSTACKS\nPADSTACK S1 0.03\nPAD P1 TOP 0 0\nPAD P1 BOTTOM 0 0\n$ENDPADSTACKS\n$SHAPES\nSHAPE R\n"
+               "LINE -0.05 -0.02 0.05 -0.02\nPIN 1 S1 -0.04 0 TOP 0 0\nPIN 2 S1 0.04 0 TOP 0 0\n$ENDSHAPES\n"
+               "$COMPONENTS\n",
+               f);
+    for (long i = 0; i < components; ++i)
+        std::fprintf(f, "COMPONENT R%ld\nPLACE %.4f %.4f\nLAYER TOP\nROTATION 0\nSHAPE R 0 0\n", i,
+                     (double)(i % 1000) * 0.01, (double)(i / 1000) * 0.01);
+    std::fputs("$ENDCOMPONENTS\n$SIGNALS\n", f);
+    for (long i = 0; i < components; ++i)
+        std::fprintf(f, "SIGNAL N%ld\nNODE R%ld 1\nNODE R%ld 2\n", i, i, (i + 1) % components);
+    std::fputs("$ENDSIGNALS\n$TRACKS\nTRACK T1 0.008\n$ENDTRACKS\n$ROUTES\n", f);
+    for (long i = 0; i < components; ++i) {
+        std::fprintf(f, "ROUTE N%ld\nTRACK T1\nLAYER TOP\n", i);
+        for (int k = 0; k < 17; ++k)
+            std::fprintf(f, "LINE %.4f %.4f %.4f %.4f\n", k * 0.01, i * 0.001, (k + 1) * 0.01, i * 0.001);
+    }
+    std::fputs("$ENDROUTES\n", f);
+    return std::fclose(f) == 0 ? 0 : 1;
+}
+
+int Run(const char* path)
+{
+    pxdb::CPcbDomain domain;
+    ambery::CGenCADReader reader;
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = reader.ReadFile(&domain, path);
+    const auto t1 = std::chrono::steady_clock::now();
+    const ambery::CGenCADModel& m = reader.GetModel();
+    std::printf("{\"ok\": %s, \"lines\": %d, \"components\": %d, \"routes\": %zu, \"ms\": %.1f}\n",
+                ok ? "true" : "false", reader.GetLineNumber(), m.m_components.GetCount(), m.m_routes.size(),
+                std::chrono::duration<double, std::milli>(t1 - t0).count());
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && std::string(argv[1]) == "gen")
+        return Generate(argv[2], std::atol(argv[3]));
+    if (argc >= 3 && std::string(argv[1]) == "run")
+        return Run(argv[2]);
+    std::fprintf(stderr, "usage: %s gen <file> <lines> | run <file>\n", argv[0]);
+    return 2;
+}

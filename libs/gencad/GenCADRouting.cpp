@@ -1,0 +1,224 @@
+// Record readers: signals, routes, tracks, test and power pins.
+#include "libs/gencad/GenCADReader.h"
+
+#include "core/StringTable.h"
+
+namespace ambery {
+
+bool CGenCADReader::ReadSignal(std::unique_ptr<CGenCADSignal>& signal)
+{
+    if (GetField(0) != "SIGNAL")
+        return false;
+    signal = std::make_unique<CGenCADSignal>();
+    CGenCADSignal& s = *signal;
+    s.m_name = StringId(GetField(1));
+    while (ReadLine()) {
+        CGenCADSignalNode node;
+        if (ReadNode(node)) {
+            s.m_nodes.push_back(node);
+            continue;
+        }
+        CGenCADNailLocation nail;
+        if (ReadNailLoc(nail, false)) {
+            s.m_nails.push_back(nail);
+            continue;
+        }
+        CGenCADAttribute attr;
+        if (ReadAttribute(attr)) {
+            s.m_attributes.push_back(attr);
+            continue;
+        }
+        ReRead();
+        break;
+    }
+    return true;
+}
+
+bool CGenCADReader::ReadNode(CGenCADSignalNode& node)
+{
+    if (GetField(0) != "NODE")
+        return false;
+    node = CGenCADSignalNode{GetField(1), GetField(2)};
+    return true;
+}
+
+bool CGenCADReader::ReadNailLoc(CGenCADNailLocation& nail, bool viaForm)
+{
+    if (GetField(0) != "NAILLOC")
+        return false;
+    nail = CGenCADNailLocation();
+    // The via form has no second name: its fields sit one to the left.
+    const int o = viaForm ? -1 : 0;
+    if (viaForm) {
+        nail.m_text3 = GetField(1);
+    } else {
+        nail.m_text1 = GetField(1);
+        nail.m_text2 = GetField(2);
+    }
+    nail.m_text4 = GetField(3 + o);
+    nail.m_x = GetCoord(4 + o);
+    nail.m_y = GetCoord(5 + o);
+    nail.m_number1 = GetInt(6 + o);
+    nail.m_number2 = GetInt(7 + o);
+    nail.m_text5 = GetField(8 + o);
+    nail.m_layer = GetLayerField(9 + o);
+    return true;
+}
+
+bool CGenCADReader::ReadRoute(CGenCADRoute& route)
+{
+    if (GetField(0) != "ROUTE")
+        return false;
+    route = CGenCADRoute();
+    route.m_name = StringId(GetField(1));
+    std::string layer, track;
+    while (ReadLine()) {
+        std::string word = GetField(0);
+        if (word == "TRACK") {
+            track = GetField(1);
+            continue;
+        }
+        if (word == "LAYER") {
+            layer.clear();
+            for (int i = 1; i < m_fieldCount; ++i)
+                layer += GetField(i);
+            AddUsedLayer(layer);
+            continue;
+        }
+        if (word == "FILLED") {
+            Log(UnrecognizedKeyword());
+            continue;
+        }
+        if (std::unique_ptr<CGenCADFeature> f = ReadFeature(layer, track, false)) {
+            route.m_features.Add(std::move(f));
+            continue;
+        }
+        CGenCADTestPad pad;
+        if (ReadTestPad(pad, layer)) {
+            route.m_testPads.push_back(pad);
+            continue;
+        }
+        CGenCADPlane plane;
+        if (ReadPlane(plane, layer, track)) {
+            route.m_planes.push_back(plane);
+            continue;
+        }
+        CGenCADText text;
+        if (ReadText(text)) {
+            route.m_texts.push_back(text);
+            continue;
+        }
+        CGenCADVia via;
+        if (ReadVia(via)) {
+            route.m_vias.push_back(via);
+            continue;
+        }
+        ReRead();
+        break;
+    }
+    return true;
+}
+
+bool CGenCADReader::ReadTestPad(CGenCADTestPad& pad, const std::string& layer)
+{
+    if (GetField(0) != "TESTPAD")
+        return false;
+    pad = CGenCADTestPad();
+    pad.m_pad = GetField(1);
+    pad.m_x = GetCoord(2);
+    pad.m_y = GetCoord(3);
+    pad.m_rotation = GetDouble(4);
+    pad.m_mirror = GetMirror(5);
+    pad.m_name = GetField(6);
+    pad.m_layer = layer;
+    ReadAttributeLines(pad.m_attributes);
+    return true;
+}
+
+bool CGenCADReader::ReadPlane(CGenCADPlane& plane, const std::string& layer, const std::string& track)
+{
+    if (GetField(0) != "PLANE")
+        return false;
+    plane = CGenCADPlane(layer, track, false, false);
+    plane.m_name = GetField(1);
+    while (ReadLine()) {
+        std::unique_ptr<CGenCADFeature> f = ReadFeature(layer, track, false);
+        if (!f) {
+            ReRead();
+            break;
+        }
+        plane.m_features.Add(std::move(f));
+    }
+    return true;
+}
+
+bool CGenCADReader::ReadVia(CGenCADVia& via)
+{
+    if (GetField(0) != "VIA")
+        return false;
+    via = CGenCADVia();
+    via.m_padstack = GetField(1);
+    via.m_x = GetCoord(2);
+    via.m_y = GetCoord(3);
+    via.m_layer = GetLayerField(4);
+    via.m_drill = GetCoord(5);
+    AddDrillSize(via.m_drill);
+    via.m_name = GetField(6);
+    while (ReadLine()) {
+        CGenCADNailLocation nail;
+        if (ReadNailLoc(nail, true)) {
+            via.m_nails.push_back(nail);
+            continue;
+        }
+        CGenCADAttribute attr;
+        if (ReadAttribute(attr)) {
+            via.m_attributes.push_back(attr);
+            continue;
+        }
+        ReRead();
+        break;
+    }
+    return true;
+}
+
+bool CGenCADReader::ReadTrack(CGenCADTrack& track)
+{
+    if (GetField(0) != "TRACK")
+        return false;
+    track = CGenCADTrack();
+    track.m_name = GetField(1);
+    track.m_width = GetCoord(2);
+    return true;
+}
+
+bool CGenCADReader::ReadFixturePin(CGenCADFixturePin& pin, bool power)
+{
+    if (GetField(0) != (power ? "POWERPIN" : "TESTPIN"))
+        return false;
+    pin = CGenCADFixturePin();
+    pin.m_text1 = GetField(1);
+    pin.m_x = GetCoord(2);
+    pin.m_y = GetCoord(3);
+    pin.m_text4 = GetField(4);
+    pin.m_number5 = GetInt(5);
+    pin.m_number6 = GetInt(6);
+    pin.m_text7 = GetField(7);
+    pin.m_layer = GetLayerField(8);
+    while (ReadLine()) {
+        CGenCADText text;
+        if (ReadText(text)) {
+            pin.m_texts.push_back(text);
+            continue;
+        }
+        CGenCADAttribute attr;
+        if (ReadAttribute(attr)) {
+            pin.m_attributes.push_back(attr);
+            continue;
+        }
+        ReRead();
+        break;
+    }
+    return true;
+}
+
+}  // namespace ambery
