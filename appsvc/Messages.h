@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Quoting.h"
+
 struct tagDESIGNENV;
 struct MessageRequest;
 struct MessageReply;
@@ -114,13 +116,6 @@ std::string GetTitleText();
 // Local time in ctime form without the line break.
 std::string GetTimeText();
 
-// The text between the first quote and its match, unescaped; with no opening quote the whole text.
-// end (optional) receives the offset behind the closing quote (or the end of the text).
-std::string ExtractQuoted(std::string_view text, std::size_t* end = nullptr);
-std::string StripQuotes(std::string_view text);
-// Backslash before every backslash, double and single quote, control characters as "\xHH", all
-// in double quotes; ExtractQuoted undoes each.
-std::string QuoteString(std::string_view text);
 void RemoveWhitespace(std::string& text);
 bool IsEmptyString(const char* text);
 bool IsInList(int value, const int* array, int count);

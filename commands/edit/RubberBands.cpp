@@ -1,4 +1,5 @@
 #include "commands/edit/RubberBands.h"
+#include "commands/edit/RubberPen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,36 +79,6 @@ void ReanchorRubberBand(RubberBandDrawer drawer, void* data, const tagVIEWCOORDS
 
 namespace {
 
-// The white XOR pen without a brush for one drawer call; the port's own put back after it.
-class CRubberPen {
-public:
-    explicit CRubberPen(CDrawPort* port) : m_port(port)
-    {
-        if (!m_port)
-            return;
-        m_pen = port->GetPen();
-        m_brush = port->GetBrush();
-        m_rop = port->SetRop(RopXorPen);
-        port->SetPen(DrawPen{MakeRGB(255, 255, 255), 1, false});
-        port->SetBrush(DrawBrush{0, BrushHollow, HatchCross});
-    }
-    ~CRubberPen()
-    {
-        if (!m_port)
-            return;
-        m_port->SetRop(m_rop);
-        m_port->SetPen(m_pen);
-        m_port->SetBrush(m_brush);
-    }
-    CRubberPen(const CRubberPen&) = delete;
-    CRubberPen& operator=(const CRubberPen&) = delete;
-
-private:
-    CDrawPort* m_port;
-    DrawPen m_pen;
-    DrawBrush m_brush;
-    int m_rop = RopCopyPen;
-};
 
 bool SameRect(const CRect& a, const CRect& b)
 {

@@ -5,6 +5,7 @@
 
 #include "appsvc/ViewCoords.h"
 #include "commands/edit/RubberBands.h"
+#include "commands/edit/RubberPen.h"
 #include "core/Viewport.h"
 
 namespace {
@@ -13,36 +14,6 @@ constexpr double kPi = 3.1415927;
 constexpr int kMaxArcRadius = 90000;
 constexpr int kArcStep = 50;  // tenths of a degree per chord
 
-// The white XOR pen and no brush for one call, the port's own put back after it.
-class CXorFrame {
-public:
-    explicit CXorFrame(CDrawPort* port) : m_port(port)
-    {
-        if (!m_port)
-            return;
-        m_pen = port->GetPen();
-        m_brush = port->GetBrush();
-        m_rop = port->SetRop(RopXorPen);
-        port->SetPen(DrawPen{MakeRGB(255, 255, 255), 1, false});
-        port->SetBrush(DrawBrush{0, BrushHollow, HatchCross});
-    }
-    ~CXorFrame()
-    {
-        if (!m_port)
-            return;
-        m_port->SetRop(m_rop);
-        m_port->SetPen(m_pen);
-        m_port->SetBrush(m_brush);
-    }
-    CXorFrame(const CXorFrame&) = delete;
-    CXorFrame& operator=(const CXorFrame&) = delete;
-
-private:
-    CDrawPort* m_port;
-    DrawPen m_pen;
-    DrawBrush m_brush;
-    int m_rop = RopCopyPen;
-};
 
 CPoint ToScreen(const TPt<int>& p)
 {
@@ -134,7 +105,7 @@ bool ScreenArcThroughPoints(CPoint a, CPoint b, CPoint c, CPoint& topLeft, int& 
 void DrawRubberExtension(CDrawPort* port, int x, int y, int mode, void* data)
 {
     auto& b = *static_cast<tagRUBBERBAND*>(data);
-    CXorFrame pen(port);
+    CRubberPen pen(port);
     if ((mode & kRubberErase) && b.drawn) {
         if (port)
             port->Line(b.firstPx, b.last);
@@ -177,7 +148,7 @@ void DrawRubberExtension(CDrawPort* port, int x, int y, int mode, void* data)
 void DrawRubberLineMark(CDrawPort* port, int x, int y, int mode, void* data)
 {
     auto& b = *static_cast<tagRUBBERBAND*>(data);
-    CXorFrame pen(port);
+    CRubberPen pen(port);
     const bool marked = b.radius != 0;
     if ((mode & kRubberErase) && b.drawn) {
         if (port) {
@@ -219,7 +190,7 @@ void DrawRubberLineMark(CDrawPort* port, int x, int y, int mode, void* data)
 void DrawRubberArc3(CDrawPort* port, int x, int y, int mode, void* data)
 {
     auto& b = *static_cast<tagRUBBERBAND*>(data);
-    CXorFrame pen(port);
+    CRubberPen pen(port);
     auto draw = [&](const CRect& square, int start, int sweep) {
         if (port)
             DrawScreenArc(*port, CPoint(square.left, square.top), (square.right - square.left) / 2, start, sweep);
@@ -254,7 +225,7 @@ void DrawRubberArc3(CDrawPort* port, int x, int y, int mode, void* data)
 void DrawRubberSweepArc(CDrawPort* port, int x, int y, int mode, void* data)
 {
     auto& b = *static_cast<tagRUBBERBAND*>(data);
-    CXorFrame pen(port);
+    CRubberPen pen(port);
     auto draw = [&](int sweep) {
         if (port)
             DrawScreenArc(*port, CPoint(b.newRect.left, b.newRect.top), (b.newRect.right - b.newRect.left) / 2,
@@ -287,7 +258,7 @@ void DrawRubberSweepArc(CDrawPort* port, int x, int y, int mode, void* data)
 void DrawRubberMovingPolygon(CDrawPort* port, int x, int y, int mode, void* data)
 {
     auto& b = *static_cast<tagRUBBERBAND*>(data);
-    CXorFrame pen(port);
+    CRubberPen pen(port);
     const int n = static_cast<int>(b.pointCount);
     auto draw = [&] {
         if (port && b.points && n > 1)

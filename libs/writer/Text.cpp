@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "core/Quoting.h"
 #include "libs/writer/EmitState.h"
 
 namespace kelvane {
@@ -48,26 +49,7 @@ COut& COut::Float(double v)
     return *this;
 }
 
-std::string Quoted(std::string_view text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            // A line end inside a name would split the record.
-            static const char digits[] = "0123456789abcdef";
-            out += "\\x";
-            out += digits[u >> 4];
-            out += digits[u & 0xf];
-            continue;
-        }
-        if (c == '\\' || c == '"' || c == '\'')
-            out += '\\';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
+std::string Quoted(std::string_view text) { return QuoteString(text); }
 
 std::string_view Str(STRID id)
 {
