@@ -73,7 +73,7 @@ TEST_F(ConverterModelTest, DescriptionsReadBackForEveryDelimiter)
         EXPECT_EQ(formats[0].columns, written[0].columns);
         ASSERT_EQ(formats[0].shapes.size(), 2u);
         EXPECT_EQ(formats[0].shapes[0].displayName, "Round");
-        EXPECT_EQ(formats[0].shapes[0].names, CUniqueStringArray({"ROUND"}));
+        EXPECT_EQ(formats[0].shapes[0].names, (CUniqueStringArray{{"ROUND"}}));
         EXPECT_EQ(formats[0].shapes[1].keyword, "FORMAT_SQUARE");
         // Written again, the same text.
         EXPECT_EQ(ConverterDescriptionText("a.acr", "b.txt", back, formats), text);
@@ -90,7 +90,7 @@ TEST_F(ConverterModelTest, MergingAndRefusals)
                                  s, formats);
     ASSERT_EQ(formats.size(), 1u);
     EXPECT_TRUE(formats[0].dPrefix);
-    EXPECT_EQ(formats[0].shapes[0].names, CUniqueStringArray({"ROUND", "CIRCLE"}));
+    EXPECT_EQ(formats[0].shapes[0].names, (CUniqueStringArray{{"ROUND", "CIRCLE"}}));
 
     struct Bad {
         const char* text;

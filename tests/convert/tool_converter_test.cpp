@@ -92,8 +92,8 @@ TEST_F(ToolConverterTest, DescriptionsReadBack)
         ASSERT_EQ(back.formats[0].columns.size(), 3u);
         EXPECT_EQ(back.formats[0].columns[2]->kind, kToolColPlated);
         ASSERT_EQ(back.formats[0].groups.size(), 2u);
-        EXPECT_EQ(back.formats[0].groups[0].values, CUniqueStringArray({"Y"}));
-        EXPECT_EQ(back.formats[0].groups[1].values, CUniqueStringArray({"N"}));
+        EXPECT_EQ(back.formats[0].groups[0].values, (CUniqueStringArray{{"Y"}}));
+        EXPECT_EQ(back.formats[0].groups[1].values, (CUniqueStringArray{{"N"}}));
         EXPECT_TRUE(CanEditToolConverter(path));
     }
     // Two statements of the same columns under FORMAT_PTH: one group holding both values.
@@ -102,7 +102,7 @@ TEST_F(ToolConverterTest, DescriptionsReadBack)
                                     "FORMAT_PTH:[\t ]*T$dcode[\t ]+$xsize[\t ]+P\n"),
               "");
     ASSERT_EQ(two.formats.size(), 1u);
-    EXPECT_EQ(two.formats[0].groups[0].values, CUniqueStringArray({"Y", "P"}));
+    EXPECT_EQ(two.formats[0].groups[0].values, (CUniqueStringArray{{"Y", "P"}}));
     // No group holds the empty value: a line whose plated text is in none stays unmatched.
     two.SetSampleLines({"T1 0.5 X", "T2 0.5 P"});
     two.MatchSampleLines();
