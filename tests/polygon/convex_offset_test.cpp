@@ -372,7 +372,10 @@ TEST(ZandroConvexOffset, RandomConvexContoursAsThroughTheGraph)
         std::vector<CZandroPt> scattered;
         for (double a : at)
             scattered.emplace_back(cx + (int)std::lround(r * std::cos(a)), cy + (int)std::lround(r * std::sin(a)));
-        const std::vector<CZandroPt> regular = Gon(4 + (int)(rng() % 61), cx, cy, r, turn(rng));
+        // Drawn one by one: the order of a call's arguments differs between compilers.
+        const double spin = turn(rng);
+        const int sides = 4 + (int)(rng() % 61);
+        const std::vector<CZandroPt> regular = Gon(sides, cx, cy, r, spin);
         const int w = 500 + (int)(rng() % 50000), h = 500 + (int)(rng() % 50000);
         const std::vector<CZandroPt> rect = {{cx, cy}, {cx + w, cy}, {cx + w, cy + h}, {cx, cy + h}};
         const int any = (int)(rng() % 20000) - 10000;
