@@ -342,6 +342,10 @@ private:
             else
                 ++depth;
         }
+        // A block the header's end (or the file's) cut short is closed here, so that when the
+        // saved file is read again it does not take its "$End" from the block written after it.
+        for (; depth > 0; --depth)
+            text += "$End\n";
         return text;
     }
 

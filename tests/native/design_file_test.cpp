@@ -369,6 +369,21 @@ TEST_F(DesignFileTest, KeptSectionsAndHeaderBlocksGoRoundVerbatim)
         EXPECT_NE(empty.find(form), std::string::npos) << form;
 }
 
+// A header block the header's end cuts short is written closed, so that its "$End" is not taken
+// from the block after it when the file is read again.
+TEST_F(DesignFileTest, AHeaderBlockCutShortByTheHeaderEndIsWrittenClosed)
+{
+    const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n") +
+        "$Plot\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n$EndHeader\n";
+    CLayerTable& t = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+    const std::string written = DesignFileText(NewContext(t));
+    EXPECT_NE(written.find("\n$Plot\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n$End\n$End\n"), std::string::npos) << written;
+    CLayerTable& again = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(again), written), 1);
+    EXPECT_EQ(DesignFileText(NewContext(again)), written);
+}
+
 // The writer ends lines with LF alone, so a line that ended in more than one CR (a CR LF file
 // converted again) is read without any of them: kept sections and part blocks then read back the
 // same after every save.
