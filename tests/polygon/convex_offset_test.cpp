@@ -43,8 +43,10 @@ Layer Traces(int n)
     const int extent = (int)(std::sqrt((double)n) * 160000.0);
     std::uniform_int_distribution<int> pos(0, extent), len(-60000, 60000);
     for (int i = 0; i < n; ++i) {
-        const CZandroPt a(pos(rng), pos(rng));
-        const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
+        // Drawn one by one, last coordinate first: compilers order a call's arguments differently.
+        const int ay = pos(rng), ax = pos(rng);
+        const int by = ay + (rng() % 3 == 0 ? 0 : len(rng)), bx = ax + len(rng);
+        const CZandroPt a(ax, ay), b(bx, by);
         l->Add(Poly(ChordedTrace(a, b, 20000)));
     }
     return l;

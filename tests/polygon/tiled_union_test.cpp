@@ -32,8 +32,10 @@ Layer Traces(int count, bool chorded)
     const int extent = (int)(std::sqrt((double)count) * 12000.0);
     std::uniform_int_distribution<int> pos(0, extent), len(-18000, 18000);
     for (int i = 0; i < count; ++i) {
-        const CZandroPt a(pos(rng), pos(rng));
-        const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
+        // Drawn one by one, last coordinate first: compilers order a call's arguments differently.
+        const int ay = pos(rng), ax = pos(rng);
+        const int by = ay + (rng() % 3 == 0 ? 0 : len(rng)), bx = ax + len(rng);
+        const CZandroPt a(ax, ay), b(bx, by);
         l->Add(chorded ? Poly(ChordedTrace(a, b, 6000)) : new CZandroPoly(a, b, 6000));
     }
     return l;
@@ -313,8 +315,10 @@ Layer WideChordedTraces(long long edges)
     const int extent = (int)(std::sqrt((double)edges) * 40000.0);
     std::uniform_int_distribution<int> pos(0, extent), len(-60000, 60000);
     for (long long e = 0; e < edges;) {
-        const CZandroPt a(pos(rng), pos(rng));
-        const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
+        // Drawn one by one, last coordinate first: compilers order a call's arguments differently.
+        const int ay = pos(rng), ax = pos(rng);
+        const int by = ay + (rng() % 3 == 0 ? 0 : len(rng)), bx = ax + len(rng);
+        const CZandroPt a(ax, ay), b(bx, by);
         const std::vector<CZandroPt> pts = ChordedTrace(a, b, 20000);
         e += (long long)pts.size();
         l->Add(Poly(pts));
