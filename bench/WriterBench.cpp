@@ -55,7 +55,11 @@ int main(int argc, char** argv)
         auto* p = new pxdb::CPolygon;
         const int x = (int)(i % 1000) * 5000, y = (int)(i / 1000 % 1000) * 5000;
         for (const TPt<int>& q : {TPt<int>(x, y), TPt<int>(x + 4000, y), TPt<int>(x + 4000, y + 4000), TPt<int>(x, y)})
-            p->AddCorner(new pxdb::CPolyCrn(q));
+        {
+            auto* c = new pxdb::CPolyCrn(q);
+            p->AddCorner(c);
+            domain.AddObject(c);  // the domain owns every object, corners too
+        }
         p->SetLayer((int)(i % kLayers) + 1);
         nets[(std::size_t)(i % netCount)]->AddChild(p);
         domain.AddObject(p);

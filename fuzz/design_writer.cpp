@@ -59,14 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (line.empty())
             continue;
         const auto mode = (unsigned char)line[0];
-        const std::string_view rest = std::string_view(line).substr(1, 200);
+        // A name is held in the string table, which ends it at a NUL: compare what was held.
+        std::string_view rest = std::string_view(line).substr(1, 200);
+        rest = rest.substr(0, rest.find('\0'));
         if ((mode & 3) == 3) {
             // A net with a square pour on the first layer.
             auto* net = new pxdb::CNet(StringId(rest));
             auto* pour = new pxdb::CPolygon;
             const int a = (int)(mode * 1000) - 100000;
-            for (const TPt<int>& q : {TPt<int>(a, a), TPt<int>(-a, a), TPt<int>(-a, -a), TPt<int>(a, a)})
-                pour->AddCorner(new pxdb::CPolyCrn(q));
+            for (const TPt<int>& q : {TPt<int>(a, a), TPt<int>(-a, a), TPt<int>(-a, -a), TPt<int>(a, a)}) {
+                auto* c = new pxdb::CPolyCrn(q);
+                pour->AddCorner(c);
+                domain.AddObject(c);  // the domain owns every object, corners too
+            }
             pour->SetLayer(1);
             pxdb::VARIABLE closed = pxdb::VARIABLE::Bool(true);
             pour->Do(pxdb::DoAction::Set, pxdb::PropId::Closed, closed);

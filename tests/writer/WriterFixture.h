@@ -58,3 +58,19 @@ protected:
 };
 
 std::string ReadWholeFile(const std::string& path);
+
+// A domain owns every object it is given, corners too; what a test builds outside the domain it
+// writes (corners of a polygon it holds itself, a net's child) is given to this one, which lives
+// to the end of the program.
+inline pxdb::CPcbDomain& TestOwner()
+{
+    static pxdb::CPcbDomain owner;
+    return owner;
+}
+
+// A corner owned as the domain's objects are.
+inline pxdb::CPolyCrn* OwnedCorner(pxdb::CPolyCrn* corner)
+{
+    TestOwner().AddObject(corner);
+    return corner;
+}

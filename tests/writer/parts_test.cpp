@@ -70,8 +70,8 @@ TEST_F(WriterTest, GenCadFootprintGraphicsAreWrittenUnderTheComponentAndTheMirro
     d.SetHostInfo(host);
     AddLayer(d, "Silk Top", pxdb::LU_SILKSCREEN, pxdb::SURF_TOP);
     auto* outline = new pxdb::CPolygon;
-    outline->AddCorner(new pxdb::CPolyCrn({0, 0}));
-    outline->AddCorner(new pxdb::CPolyCrn({100, 0}));
+    outline->AddCorner(OwnedCorner(new pxdb::CPolyCrn({0, 0})));
+    outline->AddCorner(OwnedCorner(new pxdb::CPolyCrn({100, 0})));
     outline->SetLayer(1);
     auto* shape = new pxdb::CShape(StringId("OUTLINE"));
     shape->SetLayer(1);

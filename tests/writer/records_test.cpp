@@ -20,7 +20,7 @@ pxdb::CPolygon* Polygon(std::initializer_list<TPt<int>> pts, int layer, bool clo
 {
     auto* p = new pxdb::CPolygon;
     for (const TPt<int>& q : pts)
-        p->AddCorner(new pxdb::CPolyCrn(q));
+        p->AddCorner(OwnedCorner(new pxdb::CPolyCrn(q)));
     p->SetLayer(layer);
     SetBool(*p, pxdb::PropId::Closed, closed);
     SetBool(*p, pxdb::PropId::Positive, positive);
@@ -128,7 +128,11 @@ TEST_F(WriterTest, NetPolygonsAreWrittenWithTheirNetAndReadBack)
     pxdb::CPcbDomain d;
     AddLayer(d, "Top", pxdb::LU_SIGNAL, pxdb::SURF_TOP);
     auto* gnd = new pxdb::CNet(StringId("GND"));
-    gnd->AddChild(Polygon({{0, 0}, {254000, 0}, {254000, 254000}, {0, 254000}, {0, 0}}, 1, true));
+    {
+        auto* pour = Polygon({{0, 0}, {254000, 0}, {254000, 254000}, {0, 254000}, {0, 0}}, 1, true);
+        gnd->AddChild(pour);
+        TestOwner().AddObject(pour);
+    }
     ASSERT_TRUE(d.AddObject(gnd));
     auto* other = new pxdb::CNet(StringId("U1:1"));
     ASSERT_TRUE(d.AddObject(other));
@@ -253,11 +257,11 @@ TEST_F(WriterTest, PolygonsBecomeOutlinesFillsSlotsOrPathsAsTheirLayerAndLineSay
 
     // A path with an arc corner: draw, arc, draw that join; "^DRILLTOOL" -1 falls back to the width.
     auto* arcPath = new pxdb::CPolygon;
-    arcPath->AddCorner(new pxdb::CPolyCrn({0, 0}));
-    arcPath->AddCorner(new pxdb::CPolyCrn({100, 0}));
-    arcPath->AddCorner(new pxdb::CPolyCrn({100, 100}, true, true));
-    arcPath->AddCorner(new pxdb::CPolyCrn({200, 100}));
-    arcPath->AddCorner(new pxdb::CPolyCrn({300, 100}));
+    arcPath->AddCorner(OwnedCorner(new pxdb::CPolyCrn({0, 0})));
+    arcPath->AddCorner(OwnedCorner(new pxdb::CPolyCrn({100, 0})));
+    arcPath->AddCorner(OwnedCorner(new pxdb::CPolyCrn({100, 100}, true, true)));
+    arcPath->AddCorner(OwnedCorner(new pxdb::CPolyCrn({200, 100})));
+    arcPath->AddCorner(OwnedCorner(new pxdb::CPolyCrn({300, 100})));
     SetContext(*arcPath, ctx);
     ASSERT_TRUE(d.AddObject(arcPath));
     AddProp(d, *arcPath, "^DRILLTOOL", "-1");
@@ -303,7 +307,9 @@ TEST_F(WriterTest, AnOdbPanelAmongSeveralStepsMovesToItsDatum)
         d.SetHostInfo(host);
         AddLayer(d, "Top", pxdb::LU_SIGNAL, pxdb::SURF_TOP);
         auto* net = new pxdb::CNet(StringId("GND"));
-        net->AddChild(Polygon({{1000, 2000}, {1100, 2000}, {1100, 2100}, {1000, 2000}}, 1, true));
+        auto* pour = Polygon({{1000, 2000}, {1100, 2000}, {1100, 2100}, {1000, 2000}}, 1, true);
+        net->AddChild(pour);
+        TestOwner().AddObject(pour);
         ASSERT_TRUE(d.AddObject(net));
     };
     pxdb::CPcbDomain d, other;
