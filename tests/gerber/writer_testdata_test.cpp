@@ -454,18 +454,26 @@ TEST_F(GerberRoundTripTest, PoursAndCutInsKeepTheirArea)
     if (!fs::is_directory(Root()))
         GTEST_SKIP() << "no shared test data at " << Root();
     struct Case {
-        const char* file;
+        const char* file;  // looked for by name anywhere in the shared Gerber files
         bool exact;  // else the area within 0.1 %
     } cases[] = {
-        {"gerber-spec-examples/example_cutin.gbr", true},
-        {"gerber-spec-examples/example_cutin_multiple.gbr", true},
-        {"kicad8-g4-arena-top/arena_top_12-12-B_Cu.gbl", false},
-        {"kicad8-g4-arena-top/arena_top_12-12-F_Cu.gtl", false},
+        {"example_cutin.gbr", true},
+        {"example_cutin_multiple.gbr", true},
+        {"arena_top_12-12-B_Cu.gbl", false},
+        {"arena_top_12-12-F_Cu.gtl", false},
+    };
+    auto find = [](const char* name) {
+        for (const auto& e : fs::recursive_directory_iterator(Root()))
+            if (e.is_regular_file() && e.path().filename() == name)
+                return e.path();
+        return fs::path();
     };
     mergeRegions = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        ASSERT_EQ(1, ReadFile((Root() / c.file).string(), true));
+        const fs::path file = find(c.file);
+        ASSERT_FALSE(file.empty()) << "no " << c.file << " in " << Root();
+        ASSERT_EQ(1, ReadFile(file.string(), true));
         const tagFILEFORMAT out = OutputFormatFor(*Layer()->importFormat);
         const int unit = static_cast<int>(std::ceil(OutputResolution(out.IsMetric(), out.decimalDigits)));
         const std::vector<std::unique_ptr<CZandroPolyList>> before = FlattenLayers(Design());
