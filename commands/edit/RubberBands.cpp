@@ -160,12 +160,8 @@ void DrawRubberLine(CDrawPort* port, int x, int y, int mode, void* data)
 {
     auto& b = *static_cast<tagRUBBERBAND*>(data);
     CRubberPen pen(port);
-    if ((mode & kRubberErase) && b.drawn) {
-        if (port)
-            port->Line(b.firstPx, b.last);
-        b.drawn = 0;
-        b.last = CPoint(-1, -1);
-    }
+    if (mode & kRubberErase)
+        EraseRubberLine(port, b);
     if (mode & kRubberToPixels)
         b.firstPx = ToScreen(b.first);
     if (!(mode & kRubberFollow))

@@ -1,6 +1,7 @@
 #pragma once
 // The pen every rubber-band drawer draws with: white XOR and no brush for one call, the port's own
 // pen, brush and raster operation put back after it.
+#include "commands/edit/RubberBands.h"
 #include "core/Viewport.h"
 
 class CRubberPen {
@@ -32,3 +33,14 @@ private:
     DrawBrush m_brush;
     int m_rop = RopCopyPen;
 };
+
+// Takes a line drawer's line off the screen when it is drawn (the XOR pen draws it again).
+inline void EraseRubberLine(CDrawPort* port, tagRUBBERBAND& b)
+{
+    if (!b.drawn)
+        return;
+    if (port)
+        port->Line(b.firstPx, b.last);
+    b.drawn = 0;
+    b.last = CPoint(-1, -1);
+}
