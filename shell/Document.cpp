@@ -90,10 +90,6 @@ DocumentOpen OpenDocument(const std::string& path, CLayerTable& design)
     }
     if (hadDesign && ReaderAddsLayer(r.reader))
         return DocumentOpen::AddedLayer;
-    // A design just read from its own file has nothing to save, whatever the reading marked (the
-    // custom apertures it defines).
-    if (r.reader && r.reader->Name() == MakeNativeFormatReader()->Name())
-        ClearDesignChanged();
     GetDesignEnv().DesignName = path;
     GetDesignEnv().DesignLoaded = 1;
     return DocumentOpen::Opened;

@@ -231,6 +231,9 @@ public:
         if (!m_quiet && !m_ctx.IsImported())
             AddTimedLogLine("Open successful.", LOG_INFORMATION);
         GetEnvironment().Design().Modified = 0;
+        // The design is as its file has it: defining the file's custom apertures is no change.
+        if (CApertureList* list = table.GetApertureList())
+            list->SetModified(false);
         return 1;
     }
 
