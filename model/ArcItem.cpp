@@ -137,7 +137,7 @@ TRct<int> CDbArc::GetExtents() const
     if (!ap)
         return r;
     const int h = ap->GetWidth() >> 1;
-    GrowExtents(r, h, h);
+    r.Inflate(h, h);  // held in the coordinate range
     return r;
 }
 

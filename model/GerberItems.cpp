@@ -35,15 +35,6 @@ std::atomic<bool>& TrueSizeExtents()
 bool GetTrueSizeExtents() { return TrueSizeExtents(); }
 void SetTrueSizeExtents(bool on) { TrueSizeExtents() = on; }
 
-void GrowExtents(TRct<int>& r, int dx, int dy)
-{
-    const auto held = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
-    r.x1 = held(static_cast<long long>(r.x1) - dx);
-    r.x2 = held(static_cast<long long>(r.x2) + dx);
-    r.y1 = held(static_cast<long long>(r.y1) - dy);
-    r.y2 = held(static_cast<long long>(r.y2) + dy);
-}
-
 int TruncDistance(const TPt<int>& a, const TPt<int>& b)
 {
     double dx = static_cast<double>(a.x) - b.x;
@@ -169,7 +160,7 @@ TRct<int> CDbFlash::SizedExtents() const
     }
     const int hw = static_cast<int>((static_cast<long long>(g.x2) - g.x1) >> 1);
     const int hh = static_cast<int>((static_cast<long long>(g.y2) - g.y1) >> 1);
-    GrowExtents(r, hw, hh);
+    r.Inflate(hw, hh);
     return r;
 }
 
@@ -320,7 +311,7 @@ void CDbGerber::GrowByAperture(TRct<int>& r) const
     CAperture* ap = GetItemAperture();
     if (!ap)
         return;
-    GrowExtents(r, ap->GetWidth() / 2, ap->GetHeight() / 2);
+    r.Inflate(ap->GetWidth() / 2, ap->GetHeight() / 2);
 }
 
 CDbItem* CDbDraw::Clone() const { return new (std::nothrow) CDbDraw(*this); }

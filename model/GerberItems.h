@@ -7,9 +7,6 @@
 // Item extents include the aperture or tool size when on.
 bool GetTrueSizeExtents();
 void SetTrueSizeExtents(bool on);
-// The rectangle grown by dx and dy on each side, held in the int range (an item at the edge of
-// the range must not wrap round).
-void GrowExtents(TRct<int>& r, int dx, int dy);
 
 // The distance between two points truncated toward zero: line lengths, arc radii, snap distances.
 int TruncDistance(const TPt<int>& a, const TPt<int>& b);
