@@ -20,6 +20,7 @@
 #include "layers/NcTools.h"
 #include "model/DbItem.h"
 #include "model/DesignLayers.h"
+#include "model/DrillItems.h"
 #include "model/ItemStore.h"
 #include "model/MillRout.h"
 #include "model/NcItems.h"
@@ -52,6 +53,8 @@ struct tagHOLE {
     int size;
 };
 
+// A slot whose ends meet on the written grid is written as the hit it is, so slots are compared
+// with hits, by their first end.
 std::vector<tagHOLE> Holes(CLayer& layer)
 {
     std::vector<tagHOLE> out;
@@ -60,8 +63,11 @@ std::vector<tagHOLE> Holes(CLayer& layer)
         if (!slot || !slot->HasLiveItem())
             continue;
         const int type = slot->item->GetType();
+        const int size = layer.GetNCToolSize(slot->item->GetTool());
         if (type == ITEM_DRILL || type == ITEM_DRILLED_CIRCLE || type == ITEM_DRILLED_TEXT)
-            out.push_back({type, slot->item->GetLocation(), layer.GetNCToolSize(slot->item->GetTool())});
+            out.push_back({type, slot->item->GetLocation(), size});
+        else if (type == ITEM_SLOT)
+            out.push_back({ITEM_DRILL, static_cast<const CDbSlot&>(*slot->item).GetSegment().p1, size});
     }
     return out;
 }
