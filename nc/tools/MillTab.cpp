@@ -146,8 +146,17 @@ int CMillTab::ParseSide(const std::string& text) { return text == "Left" ? 0 : t
 
 std::string CMillTab::ToText() const
 {
-    char angle[64];
-    std::snprintf(angle, sizeof angle, "%g", LegAngle / 1000.0);
+    // The angle is held in thousandths of a degree: written with all of them, so that any angle
+    // reads back as it was (six significant digits lost the thousandths of angles past 999).
+    const long long magnitude = LegAngle < 0 ? -static_cast<long long>(LegAngle) : LegAngle;
+    std::string angle = (LegAngle < 0 ? "-" : "") + std::to_string(magnitude / 1000);
+    if (const long long fraction = magnitude % 1000) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, ".%03lld", fraction);
+        angle += digits;
+        while (angle.back() == '0')
+            angle.pop_back();
+    }
     // A side without a name is still one word, so that the fields after it keep their places.
     const std::string side = SideName(Side);
     return (side.empty() ? std::string("None") : side) + " " + NcHex(Size) + " " + NcHex(PerfSize) + " " +
@@ -164,8 +173,10 @@ bool CMillTab::ReadValues(const std::string& text)
     if (!scan.Word(side) || !scan.Hex(size) || !scan.Hex(perfSize) || !scan.Int(count) || !scan.Hex(space) ||
         !scan.Hex(offset) || !scan.Hex(leg) || !scan.Real(angle) || !scan.Word(fixed) || !scan.Word(variable))
         return false;
-    const double thousandths = std::trunc(angle * 1000.0);
-    if (!(std::fabs(thousandths) < 2147483647.0))
+    // Thousandths are cut, as they always were; the nudge keeps a written 4.095 from reading as
+    // 4094.99... thousandths.
+    const double thousandths = std::trunc(angle * 1000.0 + (angle < 0 ? -1e-7 : 1e-7));
+    if (!(thousandths >= -2147483648.0 && thousandths <= 2147483647.0))
         return false;
     Side = ParseSide(side);
     Size = size;

@@ -682,6 +682,17 @@ TEST_F(NcToolTest, TabLinesReadBack)
     EXPECT_EQ(back->BorderOffset, -1270);
     EXPECT_TRUE(back->SizeVariable);
 
+    // Every thousandth of any angle comes back, also past six significant digits.
+    for (int angle : {0, 4095, -1, 359999, -451111500, 2147483647, -2147483647 - 1}) {
+        CMillTab crown(TAB_CROWN_BREAK);
+        crown.Name = StringId("Crown");
+        crown.LegAngle = angle;
+        const std::string text = crown.ToLine();
+        auto again = CMillTab::FromLine(text.substr(text.find('"')));
+        ASSERT_NE(again, nullptr) << text;
+        EXPECT_EQ(again->LegAngle, angle) << text;
+    }
+
     // A side word the reader does not know is written as a word of its own, the fields keep their places.
     auto noSide = CMillTab::FromLine("\"Break\" \"A\" Up 1 2 3 4 5 6 7 N Y");
     ASSERT_NE(noSide, nullptr);
