@@ -9,6 +9,7 @@
 
 #include "core/Exceptions.h"
 #include "core/Log.h"
+#include "core/NumberText.h"
 #include "core/Session.h"
 
 namespace {
@@ -236,7 +237,7 @@ std::string FormatPropertyLine(const CUserProp& prop, bool keepPrefix, bool with
         break;
     case UPK_DOUBLE:
         kindLetter = "D";
-        value = NumberText("%g", prop.GetReal());  // locale is "C" for numbers
+        value = RealText(prop.GetReal());
         break;
     case UPK_BOOLEAN:
         kindLetter = "B";

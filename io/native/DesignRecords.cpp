@@ -14,6 +14,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
 #include "core/AsciiText.h"
+#include "core/NumberText.h"
 #include "core/StringTable.h"
 #include "io/native/DesignContext.h"
 #include "layers/Layer.h"
@@ -308,13 +309,10 @@ void WriteItemProperties(std::string& out, const CPropertyList* list)
             kind = "I";
             value = HexText(p->GetInteger());
             break;
-        case UPK_DOUBLE: {
-            char buffer[40];
-            std::snprintf(buffer, sizeof buffer, "%g", p->GetReal());
+        case UPK_DOUBLE:
             kind = "D";
-            value = buffer;
+            value = RealText(p->GetReal());
             break;
-        }
         case UPK_BOOLEAN:
             kind = "B";
             value = p->GetBoolean() ? "1" : "0";

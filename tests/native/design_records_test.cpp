@@ -211,7 +211,7 @@ TEST_F(DesignRecordsTest, EveryItemKindReadsBackEqual)
     CPropertyList* props = last->EnsurePropertyList();
     props->SetText(StringId("Note"), "a \"quoted\" value");
     props->SetInteger(StringId("Count"), -5);
-    props->SetReal(StringId("Ratio"), 0.5);
+    props->SetReal(StringId("Ratio"), 1234.5678);  // more digits than "%g" writes
     props->SetBoolean(StringId("Flag"), 1);
     props->SetInteger(StringId("$$UID"), 77);
 
@@ -236,6 +236,13 @@ TEST_F(DesignRecordsTest, EveryItemKindReadsBackEqual)
             EXPECT_EQ(a[i]->GetUserData(), b[i]->GetUserData());
             EXPECT_EQ(a[i]->GetFlags(), b[i]->GetFlags());
         }
+    }
+    {
+        const CPropertyList* backProps = back.table->GetLayer(1)->GetLastItem()->GetPropertyList();
+        ASSERT_NE(backProps, nullptr);
+        const CUserProp* ratio = backProps->Find(StringId("Ratio"));
+        ASSERT_NE(ratio, nullptr);
+        EXPECT_EQ(ratio->GetReal(), 1234.5678) << text;
     }
     auto polys = Items(back.table->GetLayer(0));
     ASSERT_EQ(polys[3]->GetType(), ITEM_POLY);
