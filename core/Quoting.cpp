@@ -69,3 +69,14 @@ std::string QuoteString(std::string_view text)
     out += '"';
     return out;
 }
+
+bool ReadsBackBare(std::string_view text)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    if (text.empty() || text == "-" || blank(text.front()) || blank(text.back()) || text.back() == '\\')
+        return false;
+    for (const char c : text)
+        if (c == '#' || c == '"' || c == '{' || c == '}' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}

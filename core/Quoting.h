@@ -14,3 +14,8 @@ TRELIS_API std::string StripQuotes(std::string_view text);
 // Backslash before every backslash, double and single quote, control characters as "\xHH", all
 // in double quotes; ExtractQuoted undoes each.
 TRELIS_API std::string QuoteString(std::string_view text);
+
+// Whether a field reader takes the text back as it is, written without quotes: not empty, not a
+// lone "-", no blank at either end, no backslash at the end (a continuation), and none of the
+// comment mark, a double quote, a brace or a control character.
+TRELIS_API bool ReadsBackBare(std::string_view text);

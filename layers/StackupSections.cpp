@@ -8,6 +8,7 @@
 #include "appsvc/Options.h"
 #include "appsvc/Units.h"
 #include "core/AsciiText.h"
+#include "core/Quoting.h"
 #include "layers/Stackup.h"
 #include "platform/AtomicFile.h"
 #include "platform/UiPort.h"
@@ -35,14 +36,12 @@ std::string OneLine(std::string_view text)
 
 std::string Quoted(std::string_view text) { return QuoteString(OneLine(text)); }
 
-// Texts written bare are quoted when reading them bare would change them (a comment mark, a
-// quote, a continuation, blanks at the ends, nothing at all).
+// Texts written bare are quoted when reading them bare would change them (the header
+// tokeniser's rule; also a single quote, which the reader strips).
 std::string Bare(std::string_view text)
 {
     std::string t = OneLine(text);
-    bool quote = t.empty() || t.front() == ' ' || t.front() == '\t' || t.back() == ' ' || t.back() == '\t' ||
-        t.back() == '\\' || t.find_first_of("#\"'") != std::string::npos;
-    return quote ? QuoteString(t) : t;
+    return ReadsBackBare(t) && t.find('\'') == std::string::npos ? t : QuoteString(t);
 }
 
 std::string Real(double v) { return ReqSetRealText(v); }

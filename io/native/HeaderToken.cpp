@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "appsvc/Messages.h"
+#include "core/Quoting.h"
 #include "core/AsciiText.h"
 #include "io/native/DesignHeader.h"
 #include "layers/StackupSections.h"
@@ -371,11 +372,7 @@ int ReadHeaderToken(CHeaderContext& ctx, std::string& value, int awaitDepth)
 
 std::string HeaderValueText(std::string_view text)
 {
-    bool quote = text.empty() || text == "-" || IsBlank(text.front()) || IsBlank(text.back()) || text.back() == '\\';
-    for (const char c : text)
-        quote = quote || c == '#' || c == '"' || c == '{' || c == '}' || static_cast<unsigned char>(c) < 0x20 ||
-            c == 0x7f;
-    return quote ? QuoteString(text) : std::string(text);
+    return ReadsBackBare(text) ? std::string(text) : QuoteString(text);
 }
 
 std::string ReadHeaderValueText(std::string_view value)

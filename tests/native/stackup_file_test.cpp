@@ -202,6 +202,21 @@ TEST_F(StackupFileTest, ALongTextWhoseEscapesPassTheLineLimitReadsBack)
     EXPECT_EQ(StackupSectionsText(), first);
 }
 
+TEST_F(StackupFileTest, RequirementSetNamesWithBracesOrTabsReadBack)
+{
+    // Set names are written bare unless reading them bare would change them: the header
+    // tokeniser ends a value at a brace, so "{" was refused and "A{" read back as "A".
+    for (const char* name : {"{", "{A", "A{", "}", "A}B", "Core\t0.062", "it's"}) {
+        ResetDesignStackup();
+        ASSERT_NE(FindReqSet(StringId(name), true), nullptr);
+        const std::string first = StackupSectionsText();
+        ResetDesignStackup();
+        ASSERT_TRUE(ReadStackupText(first)) << first;
+        EXPECT_NE(FindReqSet(StringId(name), false), nullptr) << first;
+        EXPECT_EQ(StackupSectionsText(), first);
+    }
+}
+
 TEST_F(StackupFileTest, TextWithoutSectionsIsNotAStackup)
 {
     FindReqSet(StringId("Kept"), true);
