@@ -232,10 +232,19 @@ private:
         SetPromptText(prompt.c_str());
         const ProgressHandle bar = BeginProgress(prompt.c_str());
         int result = 0;
+        // A file that fails leaves the design's apertures as they were.
+        CApertureList* apertures = m_table.GetApertureList();
+        std::unique_ptr<CApertureList> before =
+            apertures && !m_map.openingDocument ? std::make_unique<CApertureList>(*apertures) : nullptr;
         {
             CGerberReader reader;
             result = reader.Read(*source, &layer, [bar](int p) { SetProgressPos(bar, p); }, false, 0, path);
+            // A cut or empty file (the reader said so) is not taken in part.
+            if (result == 1 && !reader.SawEndCode() && !m_map.openingDocument)
+                result = 0;
         }
+        if (result != 1 && before)
+            apertures->CopyFrom(*before);
         EndProgress(bar);
         SetPrompt(nullptr, nullptr);
         layer.modified = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
@@ -139,16 +140,20 @@ bool LoadPendingImport(CLayerTable& design, CLayer& layer, bool undo, int /*opti
                 tagNCIMPORTOPTIONS options = p.ncOptions;
                 read = ImportNCFile(path, layer, EnvFormats().Input(kFormatKindDrill), false, options.toolTable, false,
                                     false, options);
-                // A program without a single hole or path read nothing.
-                read = read && layer.HasStorage() && layer.GetSlotCount() > before.slots;
             } else {
                 caption = "Merge Gerber";
                 const ProgressHandle bar = BeginProgress(prompt.c_str());
+                CApertureList* apertures = design.GetApertureList();
+                std::unique_ptr<CApertureList> kept = apertures ? std::make_unique<CApertureList>(*apertures) : nullptr;
                 if (p.file) {
                     CGerberReader reader;
-                    read = reader.Read(
-                               *p.file, &layer, [bar](int pos) { SetProgressPos(bar, pos); }, false, 0, path) == 1;
+                    read = reader.Read(*p.file, &layer, [bar](int pos) { SetProgressPos(bar, pos); }, false, 0,
+                                       path) == 1;
+                    // A cut or empty file (the reader said so) is not taken in part.
+                    read = read && reader.SawEndCode();
                 }
+                if (!read && kept)
+                    apertures->CopyFrom(*kept);
                 EndProgress(bar);
             }
         } catch (const CCommandAbortException& e) {
@@ -156,6 +161,11 @@ bool LoadPendingImport(CLayerTable& design, CLayer& layer, bool undo, int /*opti
             read = false;
         }
         UndoRecorder().SetUndoRecording(recording);
+        // A file without a single item (an empty file, or one of comments) imports nothing.
+        if (read && !(layer.HasStorage() && layer.GetSlotCount() > before.slots)) {
+            ShowMessage(MsgOk | MsgIconWarning, "Warning", "No items were read from " + path + ".");
+            read = false;
+        }
         if (read) {
             RecordAdded(layer, before.slots);
             if (p.kind == kPendingNc) {
