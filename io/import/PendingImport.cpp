@@ -138,8 +138,16 @@ bool LoadPendingImport(CLayerTable& design, CLayer& layer, bool undo, int /*opti
                 caption = "Import NC";
                 p.file.reset();
                 tagNCIMPORTOPTIONS options = p.ncOptions;
-                read = ImportNCFile(path, layer, EnvFormats().Input(kFormatKindDrill), false, options.toolTable, false,
-                                    false, options);
+                // Without a chosen table the program gets one of its own, named after the file.
+                CNCToolTable* tools = options.toolTable;
+                if (!tools) {
+                    std::string name = path.substr(path.find_last_of('/') + 1);
+                    if (const std::size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
+                        name.erase(dot);
+                    tools = design.NewNCToolTable(design.MakeUniqueToolTableName(name.c_str()).c_str(), 0);
+                }
+                read = ImportNCFile(path, layer, EnvFormats().Input(kFormatKindDrill), false, tools, false, false,
+                                    options);
             } else {
                 caption = "Merge Gerber";
                 const ProgressHandle bar = BeginProgress(prompt.c_str());
@@ -147,8 +155,8 @@ bool LoadPendingImport(CLayerTable& design, CLayer& layer, bool undo, int /*opti
                 std::unique_ptr<CApertureList> kept = apertures ? std::make_unique<CApertureList>(*apertures) : nullptr;
                 if (p.file) {
                     CGerberReader reader;
-                    read = reader.Read(*p.file, &layer, [bar](int pos) { SetProgressPos(bar, pos); }, false, 0,
-                                       path) == 1;
+                    read = reader.Read(
+                               *p.file, &layer, [bar](int pos) { SetProgressPos(bar, pos); }, false, 0, path) == 1;
                     // A cut or empty file (the reader said so) is not taken in part.
                     read = read && reader.SawEndCode();
                 }

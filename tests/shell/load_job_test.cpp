@@ -403,8 +403,8 @@ TEST_F(LoadJobTest, ToolListsGoThroughTheirConverters)
     EXPECT_EQ(ImportNCToolListCommand(*m_table), 0);
     EXPECT_TRUE(BoxSays("Import NC Tool List", "No Tool List converters found."));
 
-    std::ofstream(converters / "tools.acr")
-        << "NAME Drill Tools\nVERSION 1.0 first\nDEFAULT_UNITS $$MM\nFORMAT_PTH T$dcode $xsize $feed $tooltype $legend\n";
+    std::ofstream(converters / "tools.acr") << "NAME Drill Tools\nVERSION 1.0 first\nDEFAULT_UNITS $$MM\nFORMAT_PTH "
+                                               "T$dcode $xsize $feed $tooltype $legend\n";
     std::ofstream(converters / "readme.txt") << "not a converter\n";
     ASSERT_TRUE(CNCImportToolsDlg::ScanConverters());
     ASSERT_EQ(ToolListConverters().size(), 1u);
