@@ -18,6 +18,7 @@
 #include "layers/LayerTypes.h"
 #include "platform/Paths.h"
 #include "shell/CommandState.h"
+#include "shell/Document.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
@@ -198,6 +199,9 @@ int ImportNCToolListCommand(CLayerTable& design)
 
 bool ImportFromMacro(CLayerTable& design, int kind, const std::string& path, int layer)
 {
+    // A job that starts with an import starts a design for it, as opening a Gerber file does.
+    if (!IsDesignOpen() && !NewDocument(design))
+        return false;
     CLayer* target = LayerNumbered(design, layer);
     if (!target)
         return false;

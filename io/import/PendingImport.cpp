@@ -169,8 +169,9 @@ bool LoadPendingImport(CLayerTable& design, CLayer& layer, bool undo, int /*opti
             read = false;
         }
         UndoRecorder().SetUndoRecording(recording);
-        // A file without a single item (an empty file, or one of comments) imports nothing.
-        if (read && !(layer.HasStorage() && layer.GetSlotCount() > before.slots)) {
+        // An NC file without a single hole or path (an empty file, or one of comments) imports
+        // nothing; an empty Gerber file is cut, which its reader said.
+        if (read && p.kind == kPendingNc && !(layer.HasStorage() && layer.GetSlotCount() > before.slots)) {
             ShowMessage(MsgOk | MsgIconWarning, "Warning", "No items were read from " + path + ".");
             read = false;
         }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -278,3 +279,65 @@ TEST_F(ProgramTest, RealFilesOpenOrAreRefused)
 }
 
 }  // namespace
+
+// A board's Gerber layers and drill files loaded by a macro with IMPORTGERBER and IMPORTNC in a
+// batch run and saved: the drill layer holds a hit for each hit line of the drill files.
+TEST_F(ProgramTest, AMacroLoadsAJobWithImportGerberAndImportNC)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root = other && *other ? other : PRADELIX_SHARED_TESTDATA;
+    const std::filesystem::path gerbers = root / "gerber" / "kicad8-g4-arena-top";
+    const std::filesystem::path drills = root / "drill" / "kicad8-g4-arena-top";
+    if (!std::filesystem::is_directory(gerbers) || !std::filesystem::is_directory(drills))
+        GTEST_SKIP() << "no shared test data";
+    std::vector<std::filesystem::path> layers, programs;
+    for (const auto& e : std::filesystem::directory_iterator(gerbers))
+        if (e.path().extension() != ".gbrjob")
+            layers.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(drills))
+        programs.push_back(e.path());
+    std::sort(layers.begin(), layers.end());
+    std::sort(programs.begin(), programs.end());
+    std::string macro = "MACRO Main\n";
+    int layer = 0;
+    for (const auto& p : layers)
+        macro += "IMPORTGERBER \"" + p.string() + "\", " + std::to_string(++layer) + "\n";
+    int hitLines = 0;
+    for (const auto& p : programs) {
+        macro += "IMPORTNC \"" + p.string() + "\", " + std::to_string(++layer) + "\n";
+        std::ifstream in(p);
+        bool body = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind('%', 0) == 0)
+                body = true;
+            else if (body && !line.empty() && (line[0] == 'X' || line[0] == 'Y'))
+                ++hitLines;
+        }
+    }
+    const std::string saved = m_folder / "arena.prdx";
+    macro += "SAVEAS \"" + saved + "\"\nENDMACRO\n";
+    const Outcome o = Run({"--batch", "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+
+    // The saved design: a layer per Gerber file, an NC layer, and the drill layer's hits.
+    const std::string text = ReadLog(saved);
+    int layerSections = 0, ncLayers = 0, hits = 0;
+    std::istringstream in(text);
+    bool drill = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("$Layer\t", 0) == 0)
+            ++layerSections;
+        if (line == "\tType\t\tNC")
+            ++ncLayers;
+        if (line.rfind("Z\"", 0) == 0)
+            drill = line.find("PTH") != std::string::npos;
+        else if (drill && line.size() > 4 && line.compare(line.size() - 4, 4, "Y -1") == 0)
+            ++hits;
+        else if (drill && (line == "$End" || line.rfind('L', 0) == 0))
+            drill = false;
+    }
+    EXPECT_EQ(layerSections, static_cast<int>(layers.size()) + 1);
+    EXPECT_EQ(ncLayers, 1);
+    ASSERT_GT(hitLines, 0);
+    EXPECT_EQ(hits, hitLines);
+}
