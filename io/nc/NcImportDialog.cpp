@@ -434,40 +434,17 @@ bool ContainsAcr(const std::string& name)
     return name.find("acr") != std::string::npos || name.find("ACR") != std::string::npos;
 }
 
-// "NAME VERSION" from the first lines of a description; nothing when it cannot be opened.
+// "NAME VERSION" of a description; nothing when it cannot be opened.
 std::optional<std::string> DisplayText(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string name = "-unnamed-", version;
-    int found = 0;
-    std::string line;
-    for (int lines = 0; found < 2 && lines < 1000 && std::getline(in, line); ++lines) {
-        if (line.size() > 79)
-            line.resize(79);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        if (line.rfind("NAME", 0) == 0) {
-            ++found;
-            std::string rest = line.substr(4);
-            const std::size_t b = rest.find_first_not_of(" \t=");
-            rest = b == std::string::npos ? std::string() : rest.substr(b);
-            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
-                rest.pop_back();
-            if (!rest.empty())
-                name = rest;
-        } else if (line.rfind("VERSION", 0) == 0) {
-            ++found;
-            std::string rest = line.substr(7);
-            const std::size_t b = rest.find_first_not_of(" \t=");
-            if (b != std::string::npos) {
-                const std::size_t e = rest.find_first_of(" \t", b);
-                version = rest.substr(b, e == std::string::npos ? std::string::npos : e - b);
-            }
-        }
-    }
-    return version.empty() ? name + " " : name + " " + version;
+    // The names stand in the first lines: 64 KB is far more than they take.
+    std::string head(65536, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return ToolConverterDisplayText(head);
 }
 
 std::string WithoutFolderAndExtension(const std::string& path)
@@ -480,6 +457,41 @@ std::string WithoutFolderAndExtension(const std::string& path)
 }
 
 }  // namespace
+
+std::string ToolConverterDisplayText(std::string_view text)
+{
+    std::string name = "-unnamed-", version;
+    int found = 0;
+    std::size_t pos = 0;
+    for (int lines = 0; found < 2 && lines < 1000 && pos < text.size(); ++lines) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string line(text.substr(pos, std::min<std::size_t>(end - pos, 79)));
+        pos = end + 1;
+        if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n')
+            ++pos;
+        if (line.rfind("NAME", 0) == 0) {
+            ++found;
+            std::string rest = line.substr(4);
+            const std::size_t b = rest.find_first_not_of(" \t=");
+            rest = b == std::string::npos ? std::string() : rest.substr(b);
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
+                rest.pop_back();
+            if (!rest.empty())
+                name = rest;
+        } else if (line.rfind("VERSION", 0) == 0) {
+            ++found;
+            const std::string rest = line.substr(7);
+            const std::size_t b = rest.find_first_not_of(" \t=");
+            if (b != std::string::npos) {
+                const std::size_t e = rest.find_first_of(" \t", b);
+                version = rest.substr(b, e == std::string::npos ? std::string::npos : e - b);
+            }
+        }
+    }
+    return version.empty() ? name : name + " " + version;
+}
 
 std::vector<tagTOOLCONVERTER>& ToolListConverters() { return ToolListState().converters; }
 std::string& LastToolListPath() { return ToolListState().lastPath; }
