@@ -280,6 +280,8 @@ TEST_F(ProgramTest, RealFilesOpenOrAreRefused)
 
 }  // namespace
 
+namespace {
+
 // The shared data's board: its Gerber layers and drill programs (empty when the data is absent).
 struct tagARENAJOB {
     std::vector<std::filesystem::path> layers, programs;
@@ -351,6 +353,8 @@ void ExpectArenaSaved(const tagARENAJOB& job, const std::string& text)
     ASSERT_GT(job.hitLines, 0);
     EXPECT_EQ(hits, job.hitLines);
 }
+
+}  // namespace
 
 // A board's Gerber layers and drill files loaded by a macro with IMPORTGERBER and IMPORTNC in a
 // batch run and saved (the drill file without holes is refused with a warning and the job goes on).
