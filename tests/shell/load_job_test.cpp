@@ -167,6 +167,7 @@ TEST_F(LoadJobTest, TheSharedFormatIsPreselectedAndEveryFileTakesTheConfirmedOne
     ChooseFiles(files);
     dialogs.digits = "2.5";
     dialogs.allArcs360 = true;
+    const int undo = GetUndoCount();
     ImportGerberFilesCommand(*m_table);
     EXPECT_EQ(dialogs.preselected, 1);
     EXPECT_EQ(dialogs.differRows.size(), 5u);
@@ -182,6 +183,12 @@ TEST_F(LoadJobTest, TheSharedFormatIsPreselectedAndEveryFileTakesTheConfirmedOne
         imported += LiveItems(layer) > 0;
     }
     EXPECT_EQ(imported, 5);
+    // The whole import is one undo step.
+    ASSERT_EQ(GetUndoCount(), undo + 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Import Files");
+    UndoLast(false);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(LiveItems(*m_table->GetLayer(i)), 0) << i;
     EXPECT_EQ(EnvFormats().Input(kFormatKindGerber).decimalDigits, 5);
     EXPECT_EQ(EnvFormats().Input(kFormatKindGerber).allArcs360, 1);
 }
