@@ -389,6 +389,38 @@ TEST_F(LoadJobTest, NcFormatDialogDigitsDialectsAndApply)
     }
 }
 
+// "Set As Default" and "Use Default" go through section "Drill Import Format"; plating, scale
+// and table are not part of it, and a stored Max Board Size of 0 reads as 25 inches.
+TEST_F(LoadJobTest, NcFormatDefaultsLiveInTheirSection)
+{
+    const std::string path = Drill("holes.drl", 2, 2);
+    tagFILEFORMAT format = EnvFormats().Input(kFormatKindDrill);
+    format.dialect = kNcExcellon;
+    {
+        CNCImportDlg dialog(*m_table, format, path);
+        ASSERT_TRUE(dialog.Open());
+        dialog.ChooseDialect(4);  // Takeuchi
+        dialog.digits = "3.3";
+        dialog.zeroSuppression = 1;
+        dialog.plating = 1;
+        ASSERT_TRUE(dialog.SetAsDefault());
+    }
+    EXPECT_EQ(ProfileGetInt("Drill Import Format", "Dialect", 0), kNcTakeuchi);
+    EXPECT_EQ(ProfileGetInt("Drill Import Format", "M", 0), 3);
+    EXPECT_EQ(ProfileGetInt("Drill Import Format", "N", 0), 3);
+    EXPECT_EQ(ProfileGetInt("Drill Import Format", "Zero Suppression", -1), 1);
+    ProfilePutInt("Drill Import Format", "Max Board Size", 0);
+    CNCImportDlg dialog(*m_table, format, path);
+    ASSERT_TRUE(dialog.Open());
+    EXPECT_EQ(dialog.dialectIndex, 0);
+    dialog.UseDefault();
+    EXPECT_EQ(dialog.dialectIndex, 4);
+    EXPECT_EQ(dialog.digits, "3.3");
+    EXPECT_EQ(dialog.zeroSuppression, 1);
+    EXPECT_EQ(dialog.plating, 0);
+    EXPECT_EQ(dialog.BoardSize(), 25 * kInch);
+}
+
 // The preview of a file that cannot be opened says so in the sample list.
 TEST_F(LoadJobTest, APreviewThatCannotOpenItsFileShowsTheReadersMessage)
 {
