@@ -95,6 +95,9 @@ public:
     bool ShowFormatsDiffer(const std::vector<tagFORMATROW>& rows, int& row) override;
     // The drilled-text dialog (DrilledTextWindow.cpp).
     bool ShowDrilledText(CNCDrilledTextDlg& dialog) override;
+    // File > Import > NC and NC Tool List (NcImportWindow.cpp).
+    bool ShowNCImport(CNCImportDlg& dialog) override;
+    bool ShowNCImportTools(CNCImportToolsDlg& dialog) override;
 
 private:
     QWidget* m_parent;

@@ -278,6 +278,7 @@ std::optional<std::vector<std::string>> IMacroShell::PrinterNames() { return std
 bool IMacroShell::DisplayImage(const std::string&, double) { return false; }
 bool IMacroShell::CopyViewToClipboard() { return false; }
 bool IMacroShell::PrintDesign() { return false; }
+bool IMacroShell::ImportFile(int, const std::string&, int) { return false; }
 bool IMacroShell::StartInteractiveCommand(int) { return false; }
 void IMacroShell::FeedInteractiveCommand(const std::vector<tagMACROCOORD>&) {}
 MacroSaveAs IMacroShell::SaveDesignAs(const std::string&) { return MacroSaveAs::Failed; }

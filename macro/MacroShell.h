@@ -45,6 +45,10 @@ public:
     // PRINT's GO: prints the design with the print settings in force, without the print dialog;
     // false when nothing was printed (no printer, nothing to print, no window to print from).
     virtual bool PrintDesign();
+    // IMPORTGERBER and IMPORTNC: the file (empty: the user picks one) read into the 1-based layer
+    // (0: the active one) as a Gerber merge (kind 0) or an NC program (kind 1); false when nothing
+    // was read. Without a shell nothing is.
+    virtual bool ImportFile(int kind, const std::string& path, int layer);
 
     // Starts the interactive command of that number as a macro line starts it: its start
     // operation alone (no dialog, no select filter). False when nothing was started (no

@@ -397,6 +397,10 @@ void ClearDesign(CLayerTable& design)
     SaveDesignViewTabs(design);
     ViewTabFrame().RemoveExtraTabs();
     design.Reset(0);
+    // The tool tables are the closing design's too: the next one reads or makes its own.
+    while (!design.ToolTables().empty())
+        if (!design.DeleteNCToolTable(design.ToolTables().back().get()))
+            break;
     // Sections of the file kept for its next save belong to it, not to the next design.
     design.keptText.reset();
     if (CApertureList* apertures = design.GetApertureList())

@@ -1,4 +1,5 @@
 #include "shell/MacroShellPort.h"
+#include "shell/ImportCommands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -319,4 +320,10 @@ bool CProgramMacroShell::PrintDesign()
     }
     DispatchCommand(kViewPrint);
     return PrintState().lastJobPrinted;
+}
+
+bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer)
+{
+    CLayerTable* design = GetLayerTable();
+    return design && ImportFromMacro(*design, kind, path, layer);
 }

@@ -30,6 +30,8 @@ public:
     // The view's print command (1911) when the window has installed it; without the window nothing
     // is printed, with a warning in the log.
     bool PrintDesign() override;
+    // The Merge Gerber and Import NC steps into the layer (shell/ImportCommands.h).
+    bool ImportFile(int kind, const std::string& path, int layer) override;
     // The command's registered operation, run without the dispatcher's dialogs, with a design open;
     // true when it left an interactive command running.
     bool StartInteractiveCommand(int command) override;

@@ -4,6 +4,7 @@
 
 #include "shell/CommandState.h"
 #include "shell/GerberCommands.h"
+#include "shell/ImportCommands.h"
 #include "shell/ShellOperations.h"
 #include "layers/LayerTable.h"
 #include "io/nc/NcExportDialog.h"
@@ -24,6 +25,8 @@ bool IWindowDialogs::ShowGerberToNC(CGerberToDrillModel&) { return false; }
 bool IWindowDialogs::ShowGerberImportFormat(CGerberImportFormatModel&) { return false; }
 bool IWindowDialogs::ShowFormatsDiffer(const std::vector<tagFORMATROW>&, int&) { return false; }
 bool IWindowDialogs::ShowDrilledText(CNCDrilledTextDlg&) { return false; }
+bool IWindowDialogs::ShowNCImport(CNCImportDlg&) { return false; }
+bool IWindowDialogs::ShowNCImportTools(CNCImportToolsDlg&) { return false; }
 
 void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::memory_order_release); }
 
@@ -32,6 +35,7 @@ IWindowDialogs* WindowDialogs() { return installed.load(std::memory_order_acquir
 void RegisterWindowDialogCommands()
 {
     RegisterGerberCommands();
+    RegisterImportCommands();
     RegisterCommandOperation(1691, [](int) {
         CLayerTable* design = GetLayerTable();
         if (!design || !IsDesignOpen())

@@ -12,6 +12,8 @@ class CGerberImportFormatModel;
 class CGerberToCustomModel;
 class CGerberToDrillModel;
 class CNCDrilledTextDlg;
+class CNCImportDlg;
+class CNCImportToolsDlg;
 
 class IWindowDialogs {
 public:
@@ -28,6 +30,10 @@ public:
     virtual bool ShowFormatsDiffer(const std::vector<tagFORMATROW>& rows, int& row);
     // The drilled-text dialog of Add Drilled Text; true for OK (the model then holds the values).
     virtual bool ShowDrilledText(CNCDrilledTextDlg& dialog);
+    // File > Import > NC's format dialog (true once its OK was accepted) and File > Import > NC
+    // Tool List's dialog; each true for OK.
+    virtual bool ShowNCImport(CNCImportDlg& dialog);
+    virtual bool ShowNCImportTools(CNCImportToolsDlg& dialog);
 };
 
 // Null uninstalls.

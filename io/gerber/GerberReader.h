@@ -167,6 +167,8 @@ public:
     // The layer the read ended on (the last polarity layer).
     CLayer* CurrentLayer() const { return m_layer; }
     const std::string& CustomPrefix() const { return m_customPrefix; }
+    // The file ended with its end code; a cut (or empty) file did not.
+    bool SawEndCode() const { return m_pastM02 || m_endCodeSeen; }
 
     // --- the frame, for the parameter and step-and-repeat steps
     CLayer* CurrentReadLayer() const;

@@ -16,11 +16,12 @@
 #include "core/Exceptions.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/GerberReader.h"
+#include "io/nc/NcImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
-#include "io/nc/NcImport.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
@@ -150,7 +151,8 @@ public:
         for (int order = 0; order < files; ++order)
             for (std::size_t i = 0; i < m_map.records.size(); ++i) {
                 const ImportFileRecord& r = m_map.records[i];
-                if (!r.selected || r.loadOrder != order || (r.format.kind != kImportGerber && r.format.kind != kImportNc))
+                if (!r.selected || r.loadOrder != order ||
+                    (r.format.kind != kImportGerber && r.format.kind != kImportNc))
                     continue;
                 if (next >= m_table.GetCount())
                     break;
@@ -159,6 +161,10 @@ public:
 
         AddTimedLogLine("Begin Import File(s)", LOG_INFORMATION);
         UndoRecorder().BeginUndoFrame();
+        // The readers record nothing themselves: the items of each layer read are recorded once
+        // the walk is done, so that undo takes the whole import away and a failed file leaves
+        // nothing in the frame.
+        const bool recording = UndoRecorder().SetUndoRecording(false);
         bool stopped = false;
         for (int n = first; n < m_table.GetCount() && !stopped; ++n) {
             CLayer* layer = m_table.GetLayer(n);
@@ -172,6 +178,8 @@ public:
         if (!stopped && !m_failed)
             AddLogLine("Import Completed Successfully.\n", LOG_INFORMATION);
         AddTimedLogLine("End Import File(s)", LOG_INFORMATION);
+        UndoRecorder().SetUndoRecording(recording);
+        RecordImportedItems();
         UndoRecorder().EndUndoFrame("Import Files");
 
         CleanUp();
@@ -232,10 +240,20 @@ private:
         SetPromptText(prompt.c_str());
         const ProgressHandle bar = BeginProgress(prompt.c_str());
         int result = 0;
+        // A file that fails leaves the design's apertures as they were.
+        CApertureList* apertures = m_table.GetApertureList();
+        std::unique_ptr<CApertureList> before =
+            apertures && !m_map.openingDocument ? std::make_unique<CApertureList>(*apertures) : nullptr;
         {
             CGerberReader reader;
-            result = reader.Read(*source, &layer, [bar](int p) { SetProgressPos(bar, p); }, false, 0, path);
+            result = reader.Read(
+                *source, &layer, [bar](int p) { SetProgressPos(bar, p); }, false, 0, path);
+            // A cut or empty file (the reader said so) is not taken in part.
+            if (result == 1 && !reader.SawEndCode() && !m_map.openingDocument)
+                result = 0;
         }
+        if (result != 1 && before)
+            apertures->CopyFrom(*before);
         EndProgress(bar);
         SetPrompt(nullptr, nullptr);
         layer.modified = 1;
@@ -257,8 +275,9 @@ private:
                 ReportImportStep("Aperture", apList.name);
                 int count = 0;
                 CApertureList* apertures = m_table.GetApertureList();
-                if (!apertures || ReadApertureListInto(*apertures, PathOf(apList.name), apList.format.dialect,
-                                                       kApListPathAsGiven, &count) != 1) {
+                if (!apertures ||
+                    ReadApertureListInto(*apertures, PathOf(apList.name), apList.format.dialect, kApListPathAsGiven,
+                                         &count) != 1) {
                     AddLogLine("Import Failed.\n", LOG_ERROR);
                     return false;
                 }
@@ -321,6 +340,19 @@ private:
         }
         MarkImported(layer, LT_NC);
         return true;
+    }
+
+    void RecordImportedItems()
+    {
+        IUndoRecorder& undo = UndoRecorder();
+        for (auto& [layer, state] : m_pending) {
+            CLayer* l = const_cast<CLayer*>(layer);
+            if (!state.imported || !l->HasStorage() || !undo.RecordsAddedItems())
+                continue;
+            for (int64_t i = 0; i < l->GetSlotCount(); ++i)
+                if (CItemSlot* s = l->GetSlot(i); s && s->HasLiveItem())
+                    undo.AddUndoRecord(UNDO_ITEM_ADDED, l, s, nullptr);
+        }
     }
 
     // Layers reserved but never read go back to unused; a composite layer left without a

@@ -247,7 +247,7 @@ protected:
     long long m_accX = 0, m_accY = 0;
     struct tagVARIANT {
         int tool = -1;
-        std::array<int, 3> slots{};
+        std::array<int, 3> modifiers{};
         long long a = 0, b = 0;
     };
     std::vector<tagVARIANT> m_variants;

@@ -433,7 +433,7 @@ void CNCImport::RepeatPattern()
         m_placeX = m_originX + m_accX, m_placeY = m_originY + m_accY;
     } else {
         const auto cached =
-            std::find_if(m_variants.begin(), m_variants.end(), [&](const tagVARIANT& v) { return v.slots == slots; });
+            std::find_if(m_variants.begin(), m_variants.end(), [&](const tagVARIANT& v) { return v.modifiers == slots; });
         if (cached != m_variants.end()) {
             m_patternTool = cached->tool;
             m_placeX = cached->a + m_accX, m_placeY = cached->b + m_accY;

@@ -368,6 +368,17 @@ std::optional<std::string> NewSessionTempFile(const char* extension)
 int ImportConvertedToolList(CNCToolTable& table, const std::string& inputPath, const std::string& converterName,
                             bool mergeWithoutAsking, bool quiet)
 {
+    ApConverterEntry entry;
+    entry.file = converterName;
+    const std::string description = ApConverterPath(entry);
+    if (description.empty())
+        return 0;
+    return ImportConvertedToolListFrom(table, inputPath, description, mergeWithoutAsking, quiet);
+}
+
+int ImportConvertedToolListFrom(CNCToolTable& table, const std::string& inputPath, const std::string& description,
+                                bool mergeWithoutAsking, bool quiet)
+{
     const std::optional<std::string> logPath = NewSessionTempFile(".log");
     const std::optional<std::string> mapPath = NewSessionTempFile(".map");
     struct CleanUp {
@@ -383,9 +394,6 @@ int ImportConvertedToolList(CNCToolTable& table, const std::string& inputPath, c
     } cleanUp{logPath.value_or(""), mapPath.value_or("")};
     if (!logPath || !mapPath)
         return 0;
-    ApConverterEntry entry;
-    entry.file = converterName;
-    const std::string description = ApConverterPath(entry);
     if (description.empty() || AcrLoadConverter(description, *logPath, 1, kAcrToolList) <= 0)
         return 0;
     if (AcrConvertFile(inputPath, *mapPath, "", *logPath, 0, 1, kAcrToolList) <= 0)

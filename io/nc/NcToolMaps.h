@@ -127,6 +127,9 @@ private:
 // log and list go to the session's temporary folder and are removed afterwards.
 int ImportConvertedToolList(CNCToolTable& table, const std::string& inputPath, const std::string& converterName,
                             bool mergeWithoutAsking, bool quiet);
+// The same with the description's path (the tool converters' own folder).
+int ImportConvertedToolListFrom(CNCToolTable& table, const std::string& inputPath, const std::string& description,
+                                bool mergeWithoutAsking, bool quiet);
 // The import wizard's pick for a foreign tool list: every converter of the converter list but
 // programs ("*.exe" in the name) converts the file into an empty table, quietly; the one that
 // gives the most tools (the first of equals) then converts it into the table. Its file name, or

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "shell/ProgramRun.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "shell/ProgramRun.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -278,3 +279,112 @@ TEST_F(ProgramTest, RealFilesOpenOrAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// The shared data's board: its Gerber layers and drill programs (empty when the data is absent).
+struct tagARENAJOB {
+    std::vector<std::filesystem::path> layers, programs;
+    int hitLines = 0;
+};
+
+tagARENAJOB ArenaJob(bool withEmptyProgram)
+{
+    tagARENAJOB job;
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root = other && *other ? other : PRADELIX_SHARED_TESTDATA;
+    const std::filesystem::path gerbers = root / "gerber" / "kicad8-g4-arena-top";
+    const std::filesystem::path drills = root / "drill" / "kicad8-g4-arena-top";
+    if (!std::filesystem::is_directory(gerbers) || !std::filesystem::is_directory(drills))
+        return job;
+    for (const auto& e : std::filesystem::directory_iterator(gerbers))
+        if (e.path().extension() != ".gbrjob")
+            job.layers.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(drills))
+        if (withEmptyProgram || e.path().filename().string().find("NPTH") == std::string::npos)
+            job.programs.push_back(e.path());
+    std::sort(job.layers.begin(), job.layers.end());
+    std::sort(job.programs.begin(), job.programs.end());
+    for (const auto& p : job.programs) {
+        std::ifstream in(p);
+        bool body = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind('%', 0) == 0)
+                body = true;
+            else if (body && !line.empty() && (line[0] == 'X' || line[0] == 'Y'))
+                ++job.hitLines;
+        }
+    }
+    return job;
+}
+
+// The macro that loads the job onto layers 1, 2 ... and saves it.
+std::string ArenaMacro(const tagARENAJOB& job, const std::string& saved, bool exit)
+{
+    std::string macro = "MACRO Main\n";
+    int layer = 0;
+    for (const auto& p : job.layers)
+        macro += "IMPORTGERBER \"" + p.string() + "\", " + std::to_string(++layer) + "\n";
+    for (const auto& p : job.programs)
+        macro += "IMPORTNC \"" + p.string() + "\", " + std::to_string(++layer) + "\n";
+    return macro + "SAVEAS \"" + saved + "\"\n" + (exit ? "EXITAPP\n" : "") + "ENDMACRO\n";
+}
+
+// The saved design: a layer per Gerber file and an NC layer with a hit for each hit line.
+void ExpectArenaSaved(const tagARENAJOB& job, const std::string& text)
+{
+    int layerSections = 0, ncLayers = 0, hits = 0;
+    std::istringstream in(text);
+    bool drill = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("$Layer\t", 0) == 0)
+            ++layerSections;
+        if (line == "\tType\t\tNC")
+            ++ncLayers;
+        if (line.rfind("Z\"", 0) == 0)
+            drill = line.find("PTH") != std::string::npos;
+        else if (drill && line.size() > 4 && line.compare(line.size() - 4, 4, "Y -1") == 0)
+            ++hits;
+        else if (drill && (line == "$End" || line.rfind('L', 0) == 0))
+            drill = false;
+    }
+    EXPECT_EQ(layerSections, static_cast<int>(job.layers.size()) + 1);
+    EXPECT_EQ(ncLayers, 1);
+    ASSERT_GT(job.hitLines, 0);
+    EXPECT_EQ(hits, job.hitLines);
+}
+
+}  // namespace
+
+// A board's Gerber layers and drill files loaded by a macro with IMPORTGERBER and IMPORTNC in a
+// batch run and saved (the drill file without holes is refused with a warning and the job goes on).
+TEST_F(ProgramTest, AMacroLoadsAJobWithImportGerberAndImportNC)
+{
+    const tagARENAJOB job = ArenaJob(true);
+    if (job.layers.empty())
+        GTEST_SKIP() << "no shared test data";
+    const std::string saved = m_folder / "arena.prdx";
+    const Outcome o = Run({"--batch", "-M", MacroFile(ArenaMacro(job, saved, false)), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    ExpectArenaSaved(job, ReadLog(saved));
+}
+
+// The same job in the window on a virtual X screen (skipped without xvfb-run).
+TEST_F(ProgramTest, TheWindowLoadsTheJobUnderXvfb)
+{
+    const tagARENAJOB job = ArenaJob(false);
+    if (job.layers.empty())
+        GTEST_SKIP() << "no shared test data";
+    const std::string xvfb = "/usr/bin/xvfb-run";
+    if (!FileExists(xvfb))
+        GTEST_SKIP() << "no xvfb-run";
+    const std::string program = m_program;
+    m_program = xvfb;
+    const std::string saved = m_folder / "arena-window.prdx";
+    const Outcome o =
+        Run({"-a", "-s", "-screen 0 1280x800x24", program, "-M", MacroFile(ArenaMacro(job, saved, true)), "-R", "Main"},
+            {}, {"QT_QPA_PLATFORM="});
+    m_program = program;
+    ASSERT_EQ(o.code, 0) << o.log;
+    ExpectArenaSaved(job, ReadLog(saved));
+}

@@ -1,0 +1,29 @@
+// The commands that load a job: File > Import > Gerber (1810, several Gerber files onto a run of
+// empty layers), File > Import > NC (1785, an NC program onto a layer through the NC import
+// dialog), File > Import > NC Tool List (1845), the Gerber merge into the current layer, and the
+// macro keywords that reach the same steps. Their dialogs show through the window dialogs port;
+// without a window each counts as cancelled. Main thread only.
+#pragma once
+
+#include <string>
+
+class CLayerTable;
+
+// The import kinds of the pending-import record (io/import/PendingImport.h) the macro keywords
+// name: 0 a Gerber merge, 1 an NC program.
+void ImportGerberFilesCommand(CLayerTable& design);
+void OnFileImportNC(CLayerTable& design);
+void OnFileMergeGerber(CLayerTable& design);
+int ImportNCToolListCommand(CLayerTable& design);
+
+// Opens the chosen file as the pending import of the kind and reads it into the active layer in
+// one undo frame; then the view shows everything. False when it could not be opened or read.
+bool LoadImportFile(CLayerTable& design, int kind, const std::string& path);
+
+// IMPORTGERBER / IMPORTNC (and their other names) from a macro: the file read into the given
+// layer (1-based; the active layer for 0), which is active for the time of the call; without a
+// file the user picks one as the commands do. False when nothing was read.
+bool ImportFromMacro(CLayerTable& design, int kind, const std::string& path, int layer);
+
+// Registers 1785, 1810 and 1845.
+void RegisterImportCommands();

@@ -1,0 +1,252 @@
+// A real job loaded as a user loads it, over the shared test data (skipped when it is absent): a
+// board's Gerber layers through File > Import > Gerber and its drill files through File > Import >
+// NC with scripted answers, saved and opened again; and every drill file of the data through
+// Import NC with the format the sniffer finds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "appsvc/Env.h"
+#include "commands/edit/Undo.h"
+#include "core/Session.h"
+#include "io/gerber/FormatDialogs.h"
+#include "io/nc/NcImportDialog.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/UiPort.h"
+#include "shell/Document.h"
+#include "shell/ImportCommands.h"
+#include "shell/Ports.h"
+#include "shell/Startup.h"
+#include "shell/WindowDialogs.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Root()
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA);
+}
+
+// The user takes what each dialog offers.
+struct AcceptingDialogs final : IWindowDialogs {
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowFormatsDiffer(const std::vector<tagFORMATROW>&, int&) override { return true; }
+    bool ShowGerberImportFormat(CGerberImportFormatModel&) override { return true; }
+    bool ShowNCImport(CNCImportDlg& dialog) override
+    {
+        ++shown;
+        return dialog.Ok();
+    }
+    int shown = 0;
+};
+
+int DrillHits(const CLayerTable& design)
+{
+    int n = 0;
+    for (int i = 0; i < design.GetCount(); ++i) {
+        const CLayer* layer = design.GetLayer(i);
+        if (!layer || layer->Type != LT_NC || !layer->HasStorage())
+            continue;
+        for (int64_t k = 0; k < layer->GetSlotCount(); ++k)
+            if (CItemSlot* s = layer->GetSlot(k); s && s->HasLiveItem() && s->item->GetType() == ITEM_DRILL)
+                ++n;
+    }
+    return n;
+}
+
+// The hit lines of an Excellon program: coordinate lines of its body.
+int HitLines(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    bool body = false;
+    int n = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == "%")
+            body = true;
+        else if (body && !line.empty() && (line[0] == 'X' || line[0] == 'Y'))
+            ++n;
+    }
+    return n;
+}
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string WithoutCreated(std::string text)
+{
+    const std::size_t at = text.find("\tCreated\t");
+    return at == std::string::npos ? text : text.erase(at, text.find('\n', at) - at);
+}
+
+// Each layer as name, type, live item count and extents; then each tool table with its tools.
+std::vector<std::string> Summary(CLayerTable& design)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < design.GetCount(); ++i) {
+        const CLayer* layer = design.GetLayer(i);
+        if (!layer || layer->IsUnused())
+            continue;
+        int items = 0;
+        for (int64_t k = 0; layer->HasStorage() && k < layer->GetSlotCount(); ++k)
+            if (CItemSlot* s = layer->GetSlot(k); s && s->HasLiveItem())
+                ++items;
+        const TRct<int>& e = layer->extents;
+        out.push_back(layer->LyrName + " " + std::to_string(layer->Type) + " " + std::to_string(items) + " " +
+                      std::to_string(e.x1) + "," + std::to_string(e.y1) + "," + std::to_string(e.x2) + "," +
+                      std::to_string(e.y2));
+    }
+    for (const auto& t : design.ToolTables()) {
+        const CNCToolTable* table = static_cast<CNCToolTable*>(t.get());
+        std::string line = table->GetName();
+        for (int k = 0; k < table->GetToolCount(); ++k)
+            line +=
+                " T" + std::to_string(table->GetToolAt(k)->number) + ":" + std::to_string(table->GetToolAt(k)->size);
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The quoted colour before each tool's legend left out.
+std::string WithoutToolColours(std::string text)
+{
+    std::string out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("\t\tT", 0) == 0) {
+            const std::size_t q = line.find('"');
+            const std::size_t end = q == std::string::npos ? q : line.find('"', q + 1);
+            if (end != std::string::npos)
+                line.erase(q, end - q + 1);
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+class LoadJobTestdataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        ASSERT_TRUE(InitializeProgram());
+        HeadlessUiPort().Clear();
+        SetWindowDialogs(&dialogs);
+    }
+    void TearDown() override
+    {
+        SetWindowDialogs(nullptr);
+        ResetSession();
+        HeadlessUiPort().Clear();
+    }
+    pxtest::TempFolder m_folder{"loadjob"};
+    AcceptingDialogs dialogs;
+};
+
+TEST_F(LoadJobTestdataTest, ABoardsGerberAndDrillFilesLoadSaveAndReopenEqual)
+{
+    const fs::path gerbers = Root() / "gerber" / "kicad8-g4-arena-top";
+    const fs::path drills = Root() / "drill" / "kicad8-g4-arena-top";
+    if (!fs::is_directory(gerbers) || !fs::is_directory(drills))
+        GTEST_SKIP() << "no shared test data";
+    std::vector<std::string> layers;
+    for (const auto& e : fs::directory_iterator(gerbers))
+        if (e.path().extension() != ".gbrjob")
+            layers.push_back(e.path().string());
+    std::sort(layers.begin(), layers.end());
+    CLayerTable& design = *GetLayerTable();
+    ASSERT_TRUE(SetUndoEnabled(true));
+
+    FileDialogReply reply;
+    reply.ok = true;
+    reply.files = layers;
+    HeadlessUiPort().PushFileDialogReply(reply);
+    ImportGerberFilesCommand(design);
+    int gerberLayers = 0;
+    for (int i = 0; i < design.GetCount(); ++i)
+        gerberLayers += !design.GetLayer(i)->LyrName.empty();
+    EXPECT_EQ(gerberLayers, static_cast<int>(layers.size()));
+
+    int hitLines = 0;
+    for (const auto& e : fs::directory_iterator(drills)) {
+        hitLines += HitLines(e.path());
+        HeadlessUiPort().PushFileAnswer(e.path().string());
+        OnFileImportNC(design);
+    }
+    EXPECT_EQ(dialogs.shown, 2);
+    ASSERT_GT(hitLines, 0);
+    EXPECT_EQ(DrillHits(design), hitLines);
+
+    const std::vector<std::string> saved = Summary(design);
+    const std::string first = m_folder / "arena.prdx";
+    ASSERT_EQ(SaveDesignAs(design, first), DocumentSave::Saved);
+    ASSERT_EQ(OpenDocumentFile(first, *GetLayerTable()), DocumentOpen::Opened);
+    EXPECT_EQ(DrillHits(*GetLayerTable()), hitLines);
+    EXPECT_EQ(Summary(*GetLayerTable()), saved);
+    // Saved again, the file is the same but for the tools' colours (kept as palette entries that
+    // the read defines anew).
+    const std::string second = m_folder / "again.prdx";
+    ASSERT_EQ(SaveDesignAs(*GetLayerTable(), second), DocumentSave::Saved);
+    EXPECT_EQ(WithoutToolColours(WithoutCreated(Read(first))), WithoutToolColours(WithoutCreated(Read(second))));
+}
+
+// Every drill file of the data goes through Import NC with its sniffed format: no crash, no hang,
+// and a read that fails leaves no half-imported layer.
+TEST_F(LoadJobTestdataTest, EveryDrillFileWalksThroughImportNC)
+{
+    const fs::path drills = Root() / "drill";
+    if (!fs::is_directory(drills))
+        GTEST_SKIP() << "no shared test data";
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(drills))
+        if (e.is_regular_file())
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    int loaded = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        HeadlessUiPort().Clear();
+        HeadlessUiPort().PushAnswer(IdNo);  // the last file's design is not saved
+        ASSERT_TRUE(NewDocument(*GetLayerTable()));
+        CLayerTable& design = *GetLayerTable();
+        HeadlessUiPort().Clear();
+        HeadlessUiPort().PushFileAnswer(file.string());
+        OnFileImportNC(design);
+        int used = 0;
+        for (int i = 0; i < design.GetCount(); ++i)
+            if (!design.GetLayer(i)->IsEmpty(true)) {
+                ++used;
+                EXPECT_EQ(design.GetLayer(i)->Type, LT_NC);
+            }
+        EXPECT_LE(used, 1);
+        loaded += used;
+    }
+    EXPECT_GT(loaded, static_cast<int>(files.size()) / 2);
+}
+
+}  // namespace

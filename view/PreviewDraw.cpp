@@ -1,0 +1,48 @@
+#include "view/PreviewDraw.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "core/Viewport.h"
+#include "view/ItemDraw.h"
+#include "view/LayerDraw.h"
+#include "view/ViewWindow.h"
+
+bool DrawLayerPreview(CLayer* layer, CDrawPort& dc, const TRct<int>& extents)
+{
+    tagPRINTSTATE& p = PrintState();
+    const tagVIEWSTATE saved = ViewStateRecord();
+    CDrawPort* const oldTarget = p.target;
+    const bool wasOffscreen = p.offscreen;
+    tagVIEWSTATE& v = ViewStateRecord();
+    v.current = 0;  // no view tab takes the preview's window
+    p.target = &dc;
+    p.offscreen = true;
+    const long long w = std::max<long long>(1, static_cast<long long>(extents.x2) - extents.x1);
+    const long long h = std::max<long long>(1, static_cast<long long>(extents.y2) - extents.y1);
+    const auto clamp = [](long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); };
+    SetClientRect(CRect(0, 0, dc.Width(), dc.Height()));
+    SetViewWindowRect(TRct<int>(clamp(extents.x1 - w / 20), clamp(extents.y1 - h / 20), clamp(extents.x2 + w / 20),
+                                clamp(extents.y2 + h / 20)));
+    NewScale();
+    SetDrawLimits();
+    ResetPenCache();
+    dc.SetPen(DrawPen{});
+    DrawBrush background;
+    background.color = 0;
+    dc.SetBrush(background);
+    dc.Rectangle(CRect(0, 0, dc.Width(), dc.Height()));
+    bool drawn = false;
+    if (layer) {
+        tagDRAWLAYERARGS args;
+        args.abortable = false;
+        args.useBitmaps = false;
+        DrawLayer(layer, dc, args);
+        drawn = true;
+    }
+    ResetPenCache();
+    ViewStateRecord() = saved;
+    p.target = oldTarget;
+    p.offscreen = wasOffscreen;
+    return drawn;
+}

@@ -1,0 +1,12 @@
+// A layer drawn on its own into a picture of a dialog: its extents, grown by a twentieth of their
+// width and height on each side, fill the picture; the view's own window and scale are left as
+// they were.
+#pragma once
+
+#include "core/TRct.h"
+
+class CDrawPort;
+class CLayer;
+
+// Fills the picture with the view background, then draws the layer. False without a layer.
+bool DrawLayerPreview(CLayer* layer, CDrawPort& dc, const TRct<int>& extents);
