@@ -38,7 +38,9 @@
 #include "appsvc/HotKeys.h"
 #include "appsvc/ToolbarLayout.h"
 #include "appsvc/WindowPlacement.h"
+#include "commands/edit/ui/SelectFilterBar.h"
 #include "shell/CommandState.h"
+#include "shell/SelectFilterBar.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/FrameState.h"
@@ -650,7 +652,10 @@ void CMainFrame::BuildDocks()
         dock->setObjectName(QString::number(p.id));
         dock->setAllowedAreas(p.allowed);
         // The panes' contents come with their subsystems; until then each holds an empty list.
-        dock->setWidget(new QTreeWidget(dock));
+        if (p.id == 59414)
+            dock->setWidget(new CSelectFilterBarView(SelectFilterBar(), [] { ApplySelectFilterBar(); }, dock));
+        else
+            dock->setWidget(new QTreeWidget(dock));
         addDockWidget(p.at, dock);
         // Hidden until asked for, so the drawing keeps the room.
         dock->hide();

@@ -3,6 +3,7 @@
 #include "appsvc/Env.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
+#include "shell/SelectFilterBar.h"
 #include "layers/LayerTable.h"
 
 void RunIdlePass(IIdleWindow& window)
@@ -17,6 +18,7 @@ void RunIdlePass(IIdleWindow& window)
     }
     if (commandActive)
         window.SendCursorMove();
+    IdleSelectFilterBar();
     if (window.SelectFilterFloats() && !(commandActive && ActiveCommandRestarts()))
         window.HideSelectFilter();
     if (!GetDesignEnv().DesignLoaded && IsDocumentModified())
