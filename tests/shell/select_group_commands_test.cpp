@@ -14,6 +14,7 @@
 #include "model/ItemStore.h"
 #include "platform/Clock.h"
 #include "shell/Dispatcher.h"
+#include "shell/SelectFilterBar.h"
 #include "shell/SelectGroupCommands.h"
 
 namespace {
@@ -274,4 +275,30 @@ TEST_F(SelectGroupCommandsTest, RecountRebuildsTheCountFromTheSlots)
     SetSelectedItemCount(17);
     RecountSelectGroup(m_table.get());
     EXPECT_EQ(GetEnvironment().SelectGroupCount, 2u);
+}
+
+TEST_F(SelectGroupCommandsTest, TheBarRestartsTheWaitingCommandInItsNewModeAndRestsAtIdle)
+{
+    GroupSelectFilter().mode = kSelectWindow;
+    ASSERT_EQ(DispatchCommand(1590), 1);
+    CSelectFilterBarModel& bar = SelectFilterBar();
+    EXPECT_EQ(bar.Caption(), "Select Filter(Group Add)");
+    ASSERT_TRUE(bar.Enabled());
+    // Item, Window, Window +Xing, Net and UserData.
+    ASSERT_EQ(bar.Rows().modes.size(), 5u);
+    EXPECT_EQ(bar.Rows().modes[0].text, "Item");
+    ASSERT_TRUE(bar.ClickMode(0));
+    EXPECT_TRUE(ApplySelectFilterBar());
+    EXPECT_EQ(GroupSelectFilter().mode, static_cast<uint32_t>(kSelectItem));
+    EXPECT_TRUE(IsCommandActive());
+    EXPECT_EQ(GetPrompt(), "select item...");
+
+    // A waiting command keeps the bar; once none waits it rests.
+    IdleSelectFilterBar();
+    EXPECT_TRUE(bar.Enabled());
+    EndActiveCommand();
+    EXPECT_FALSE(ApplySelectFilterBar());
+    IdleSelectFilterBar();
+    EXPECT_FALSE(bar.Enabled());
+    EXPECT_EQ(bar.Caption(), "Select Filter");
 }
