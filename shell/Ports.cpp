@@ -22,6 +22,7 @@
 #include "shell/MacroCommandsPort.h"
 #include "shell/MacroShellPort.h"
 #include "shell/MeasureCommands.h"
+#include "shell/HighlightCommand.h"
 #include "shell/SelectGroupCommands.h"
 #include "shell/ShellCommandsPort.h"
 #include "shell/ShellOperations.h"
@@ -182,6 +183,7 @@ void InstallAll()
     // The select group and the selection filters.
     SetSelectionCommands(&ProgramSelectionCommands());
     RegisterSelectGroupCommands();
+    RegisterHighlightCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
     // hot keys; the shell answers its questions about the design and closes the program on EXITAPP.
