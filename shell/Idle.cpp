@@ -4,6 +4,7 @@
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/SelectFilterBar.h"
+#include "view/ItemQuery.h"
 #include "layers/LayerTable.h"
 
 void RunIdlePass(IIdleWindow& window)
@@ -18,6 +19,8 @@ void RunIdlePass(IIdleWindow& window)
     }
     if (commandActive)
         window.SendCursorMove();
+    // A finished area worker's result goes into the item query's rows.
+    UpdateItemArea();
     IdleSelectFilterBar();
     if (window.SelectFilterFloats() && !(commandActive && ActiveCommandRestarts()))
         window.HideSelectFilter();
