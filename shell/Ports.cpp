@@ -23,6 +23,7 @@
 #include "shell/MacroShellPort.h"
 #include "shell/MeasureCommands.h"
 #include "shell/HighlightCommand.h"
+#include "shell/QueryItemCommand.h"
 #include "shell/SelectGroupCommands.h"
 #include "shell/ShellCommandsPort.h"
 #include "shell/ShellOperations.h"
@@ -184,6 +185,7 @@ void InstallAll()
     SetSelectionCommands(&ProgramSelectionCommands());
     RegisterSelectGroupCommands();
     RegisterHighlightCommand();
+    RegisterQueryItemCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
     // hot keys; the shell answers its questions about the design and closes the program on EXITAPP.
