@@ -24,6 +24,7 @@
 #include "shell/MeasureCommands.h"
 #include "shell/HighlightCommand.h"
 #include "shell/QueryItemCommand.h"
+#include "shell/SelectFilterBar.h"
 #include "shell/SelectGroupCommands.h"
 #include "shell/ShellCommandsPort.h"
 #include "shell/ShellOperations.h"
@@ -186,6 +187,7 @@ void InstallAll()
     RegisterSelectGroupCommands();
     RegisterHighlightCommand();
     RegisterQueryItemCommand();
+    RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
     // hot keys; the shell answers its questions about the design and closes the program on EXITAPP.

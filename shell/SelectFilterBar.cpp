@@ -4,6 +4,7 @@
 #include "commands/edit/SelectFilter.h"
 #include "layers/LayerTable.h"
 #include "shell/CommandState.h"
+#include "shell/ShellOperations.h"
 
 namespace {
 
@@ -55,4 +56,9 @@ void IdleSelectFilterBar()
     bar.Idle(GetDesignEnv().DesignLoaded != 0);
     if (wasEnabled != bar.Enabled() || rows != bar.Rows().modes.size() + bar.Rows().layers.size())
         SelectFilterViews().RefreshBar();
+}
+
+void RegisterSelectFilterBarCommand()
+{
+    RegisterCommandOperation(501, [](int) { ShowSelectFilterBar(GetDesignEnv().SelectionFilterBar == 0); });
 }

@@ -15,3 +15,5 @@ void ShowSelectFilterBar(bool show);
 // The idle pass: with no command waiting with a restart, the enabled bar is disabled and its
 // caption becomes "Select Filter"; without a design its groups are emptied.
 void IdleSelectFilterBar();
+// View > Selection Filter (501, key F): shows or hides the bar.
+void RegisterSelectFilterBarCommand();

@@ -348,6 +348,14 @@ std::optional<tagVCUT> ParseVcutText(std::string_view text)
     return v;
 }
 
+std::string FormatVcutText(const tagVCUT& v)
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "%d %.17g %.17g %x %x %x %x %x %x", v.angle, v.plus, v.minus, v.lengths[0],
+                  v.lengths[1], v.lengths[2], v.lengths[3], v.lengths[4], v.lengths[5]);
+    return buffer;
+}
+
 std::string VcutAngleText(const tagVCUT& v)
 {
     char buffer[96];

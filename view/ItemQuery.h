@@ -67,6 +67,8 @@ struct tagVCUT {
     unsigned lengths[6] = {};
 };
 std::optional<tagVCUT> ParseVcutText(std::string_view text);
+// The text ParseVcutText reads back to the same record.
+std::string FormatVcutText(const tagVCUT& v);
 // "%g +%.2lf -%.2lf".
 std::string VcutAngleText(const tagVCUT& v);
 

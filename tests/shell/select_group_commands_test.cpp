@@ -302,3 +302,12 @@ TEST_F(SelectGroupCommandsTest, TheBarRestartsTheWaitingCommandInItsNewModeAndRe
     EXPECT_FALSE(bar.Enabled());
     EXPECT_EQ(bar.Caption(), "Select Filter");
 }
+
+TEST_F(SelectGroupCommandsTest, SelectionFilterTogglesTheBarsFlag)
+{
+    GetDesignEnv().SelectionFilterBar = 0;
+    ASSERT_EQ(DispatchCommand(501), 1);
+    EXPECT_EQ(GetDesignEnv().SelectionFilterBar, 1);
+    ASSERT_EQ(DispatchCommand(501), 1);
+    EXPECT_EQ(GetDesignEnv().SelectionFilterBar, 0);
+}
