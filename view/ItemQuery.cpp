@@ -390,8 +390,11 @@ std::vector<tagPROPERTYROW> ItemPropertyRows(const CDbItem& item, CLayer* layer,
     if (!instance && !external) {
         if (!item.IsNC())
             rows.push_back({"Polarity", item.IsClear() ? "Clear" : "Dark"});
-        if (layer && (layer->IsCopperLayer() || layer->Type == LT_NC))
-            rows.push_back({"Net", item.GetNet() ? std::to_string(item.GetNet()) : "None"});
+        if (layer && (layer->IsCopperLayer() || layer->Type == LT_NC)) {
+            // The net field holds the net name's string id.
+            const char* net = item.GetNet() ? StringPtr(static_cast<STRID>(item.GetNet())) : nullptr;
+            rows.push_back({"Net", net && *net ? net : "None"});
+        }
     }
     if (const STRID ud = item.GetUserData()) {
         const char* text = StringPtr(ud);
