@@ -10,7 +10,6 @@
 #include "appsvc/Messages.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
-#include "commands/edit/Undo.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -20,6 +19,7 @@
 #include "model/DbItem.h"
 #include "model/Highlights.h"
 #include "model/ItemStore.h"
+#include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -318,7 +318,7 @@ bool AddUserDataToNet(uint64_t net)
     if (!text)
         return false;
     CLayerTable* design = GetLayerTable();
-    BeginUndoFrame();
+    UndoRecorder().BeginUndoFrame();
     int found = 0;
     for (int n = 0; design && n < design->GetCount(); ++n) {
         CLayer* layer = design->GetLayer(n);
@@ -339,7 +339,7 @@ bool AddUserDataToNet(uint64_t net)
             layer->UpdateItem(item, copy.get(), true, false, true);
         }
     }
-    EndUndoFrame("Net Add User Data");
+    UndoRecorder().EndUndoFrame("Net Add User Data");
     if (found == 0)
         ShowMessage(MsgOk | MsgIconInformation, "Note", "Net not found.");
     return true;
