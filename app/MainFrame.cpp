@@ -38,7 +38,9 @@
 #include "appsvc/HotKeys.h"
 #include "appsvc/ToolbarLayout.h"
 #include "appsvc/WindowPlacement.h"
+#include "commands/edit/ui/SelectFilterBar.h"
 #include "shell/CommandState.h"
+#include "shell/SelectFilterBar.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/FrameState.h"
@@ -62,8 +64,10 @@
 #include "view/ViewScroll.h"
 #include "view/ViewTabs.h"
 #include "view/ViewWindow.h"
+#include "view/ItemQuery.h"
 #include "view/ZoomPan.h"
 #include "view/ui/DrawingWidget.h"
+#include "view/ui/PropertiesBarView.h"
 
 namespace {
 
@@ -650,7 +654,12 @@ void CMainFrame::BuildDocks()
         dock->setObjectName(QString::number(p.id));
         dock->setAllowedAreas(p.allowed);
         // The panes' contents come with their subsystems; until then each holds an empty list.
-        dock->setWidget(new QTreeWidget(dock));
+        if (p.id == 59414)
+            dock->setWidget(new CSelectFilterBarView(SelectFilterBar(), [] { ApplySelectFilterBar(); }, dock));
+        else if (p.id == 59413)
+            dock->setWidget(new CPropertiesBarView(PropertiesBar(), dock));
+        else
+            dock->setWidget(new QTreeWidget(dock));
         addDockWidget(p.at, dock);
         // Hidden until asked for, so the drawing keeps the room.
         dock->hide();
@@ -929,6 +938,17 @@ void CMainFrame::SendCursorMove()
         const QPoint at = view->mapFromGlobal(QCursor::pos());
         ::SendCursorMove(at.x(), at.y());
     }
+}
+
+void CMainFrame::RefreshBars()
+{
+    FillLayerBar();
+    // The Properties pane follows what was queried last, and comes up when a query shows it.
+    if (QDockWidget* pane = Pane(59413))
+        if (auto* view = dynamic_cast<CPropertiesBarView*>(pane->widget()); view && view->Refresh()) {
+            if (PropertiesBar().Shown() && !pane->isVisible())
+                pane->show();
+        }
 }
 
 bool CMainFrame::SelectFilterFloats() const

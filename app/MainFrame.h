@@ -121,7 +121,7 @@ protected:
 
 private:
     // The idle pass's window side.
-    void RefreshBars() override { FillLayerBar(); }
+    void RefreshBars() override;
     void SendCursorMove() override;
     bool SelectFilterFloats() const override;
     void HideSelectFilter() override;

@@ -1,5 +1,6 @@
 #include "app/WindowProgram.h"
 
+#include <QDockWidget>
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTabWidget>
@@ -30,6 +31,7 @@
 #include "app/Splash.h"
 #include "app/TipDialog.h"
 #include "app/ViewPrint.h"
+#include "commands/edit/ui/SelectFilterBar.h"
 #include "commands/edit/ui/SelectFilterDialog.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
@@ -104,6 +106,8 @@ int RunWindowProgram(int argc, char** argv)
     CQtMacroShell macroShell(&frame, &frame.MainView());
     CQtLineListEditorView lineListEditor(&frame);
     CQtSelectFilterViews selectFilter(&frame);
+    if (QDockWidget* bar = frame.Pane(59414))
+        selectFilter.AttachBar(bar, dynamic_cast<CSelectFilterBarView*>(bar->widget()));
     CWindowPorts ports = frame.Ports();
     const QString platform = QGuiApplication::platformName();
     const bool someoneCanAnswer = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");

@@ -89,7 +89,12 @@ int GetDefaultLayerCount()
 void SetDefaultLayerCount(int count) { State().defaultCount = std::clamp(count, kMinDefaultLayers, kMaxLayerCount); }
 
 int GetSelectedItemCount() { return State().selectedCount; }
-void SetSelectedItemCount(int count) { State().selectedCount = std::max(0, count); }
+void SetSelectedItemCount(int count)
+{
+    State().selectedCount = std::max(0, count);
+    // The shell, the status line and the filters read the count from the environment record.
+    GetEnvironment().SelectGroupCount = static_cast<uint32_t>(State().selectedCount);
+}
 bool GetLayerSetsChanged() { return State().setsChanged; }
 void SetLayerSetsChanged(bool on) { State().setsChanged = on; }
 

@@ -79,6 +79,8 @@ const std::vector<int> kArtworkKinds = {ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_PO
 // developer only records) the command's action on the selection.
 constexpr unsigned kSelectModeGroup = 8;
 constexpr unsigned kSelectModeLayer = 16;
+constexpr unsigned kSelectModeUserData = 64;
+constexpr unsigned kSelectModeIndex = 128;
 
 int SelectThenAct(int number)
 {
@@ -146,6 +148,8 @@ int SelectGroupCommand(int number)
     request.kinds = kGroupKinds;
     request.layerMask = kSelectLayerMask;
     request.recordingOnly = RecordingOnly();
+    // UserData and the item index are picked again each time, never kept from the last run.
+    request.clearModeBits = kSelectModeUserData | kSelectModeIndex;
     if (SelectionCommands().ShowSelectFilter(request) && !RecordingOnly()) {
         if (add)
             SelectionCommands().AddSelectionToGroup();

@@ -3,6 +3,8 @@
 #include "appsvc/Env.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
+#include "shell/SelectFilterBar.h"
+#include "view/ItemQuery.h"
 #include "layers/LayerTable.h"
 
 void RunIdlePass(IIdleWindow& window)
@@ -17,6 +19,9 @@ void RunIdlePass(IIdleWindow& window)
     }
     if (commandActive)
         window.SendCursorMove();
+    // A finished area worker's result goes into the item query's rows.
+    UpdateItemArea();
+    IdleSelectFilterBar();
     if (window.SelectFilterFloats() && !(commandActive && ActiveCommandRestarts()))
         window.HideSelectFilter();
     if (!GetDesignEnv().DesignLoaded && IsDocumentModified())

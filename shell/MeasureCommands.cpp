@@ -53,10 +53,16 @@ struct tagMEASUREPICKS {
     tagMEASUREITEM shownFirst, shownSecond;
 };
 
+// A line from the base to an end (database units) and the standard line drawer's record.
+struct tagMEASURELINE {
+    TPt<int> base, end;
+    tagRUBBERBAND band;
+};
+
 struct tagMEASUREPOINTS {
     int state = 0;
-    tagRUBBERLINE live;
-    tagRUBBERLINE fixed;
+    tagMEASURELINE live;
+    tagMEASURELINE fixed;
 };
 
 tagMEASUREPICKS& Picks()
@@ -218,20 +224,27 @@ int PicksInput(const tagVIEWEVENT& event)
 
 // ---- point to point ----------------------------------------------------------------------------
 
-void ShowPointDistance(const tagRUBBERLINE& record)
-{
-    SetPromptText(PointDistanceText(record.base, record.end).c_str());
-}
+void ShowPointDistance(const tagMEASURELINE& line) { SetPromptText(PointDistanceText(line.base, line.end).c_str()); }
 
+// The live line follows the cursor; the fixed one ends at its end whatever the cursor does.
 void LiveLineBand(CDrawPort* port, int x, int y, int mode, void* data)
 {
-    const tagVIEWCOORDS view = CurrentViewCoords();
-    DrawRubberLine(port, x, y, *static_cast<tagRUBBERLINE*>(data), mode, &view);
+    DrawRubberLine(port, x, y, mode, &static_cast<tagMEASURELINE*>(data)->band);
 }
 
-void MeasureLineBand(CDrawPort*, int, int, int mode, void* data)
+void MeasureLineBand(CDrawPort* port, int, int, int mode, void* data)
 {
-    DrawMeasureLine(*static_cast<tagRUBBERLINE*>(data), mode);
+    auto& line = *static_cast<tagMEASURELINE*>(data);
+    const CPoint end = WorldToPixel(line.end);
+    DrawRubberLine(port, end.x, end.y, mode, &line.band);
+}
+
+// A line's record anchored at its base in the current view.
+void AnchorLine(tagMEASURELINE& line, RubberBandDrawer drawer)
+{
+    line.band = tagRUBBERBAND();
+    line.band.first = line.base;
+    ReanchorRubberBand(drawer, &line, CurrentViewCoords());
 }
 
 // The live line from the base: pushed and reset, its end at the point.
@@ -239,8 +252,8 @@ void PushLiveLine(tagMEASUREPOINTS& points, const TPt<int>& end)
 {
     points.live.base = points.fixed.base;
     points.live.end = end;
+    AnchorLine(points.live, LiveLineBand);
     PushRubberBand(LiveLineBand, &points.live);
-    LiveLineBand(nullptr, 0, 0, kRubberToPixels, &points.live);
 }
 
 void EraseRubberBands() { DrawRubberBands(FeedbackPort(), 0, 0, kRubberErase); }
@@ -320,21 +333,7 @@ int StartMeasureP2P()
     return 1;
 }
 
-void DrawMeasureLine(tagRUBBERLINE& record, int mode)
-{
-    if (!(mode & (kRubberFollow | kRubberErase)))
-        return;
-    CDrawPort* port = FeedbackPort();
-    if (record.shown && port)
-        XorPixelLine(*port, record.shownA, record.shownB);
-    record.shown = false;
-    if (!(mode & kRubberFollow) || !port)
-        return;
-    record.shownA = WorldToPixel(record.base);
-    record.shownB = WorldToPixel(record.end);
-    XorPixelLine(*port, record.shownA, record.shownB);
-    record.shown = true;
-}
+void DrawMeasureLine(int mode) { MeasureLineBand(FeedbackPort(), 0, 0, mode, &Points().fixed); }
 
 int MeasureP2PViewInput(const tagVIEWEVENT& event)
 {
@@ -368,15 +367,15 @@ int MeasureP2PViewInput(const tagVIEWEVENT& event)
             EraseRubberBands();
             PopRubberBand();
             points.fixed.end = point;
-            points.fixed.shown = false;
+            AnchorLine(points.fixed, MeasureLineBand);
             PushRubberBand(MeasureLineBand, &points.fixed);
-            DrawMeasureLine(points.fixed, kRubberFollow);
+            DrawMeasureLine(kRubberFollow);
             ShowPointDistance(points.fixed);
             points.state = 2;
             break;
         default:
             points.fixed.end = point;
-            DrawMeasureLine(points.fixed, kRubberFollow);
+            DrawMeasureLine(kRubberFollow);
             ShowPointDistance(points.fixed);
             break;
         }
@@ -395,7 +394,7 @@ int MeasureP2PViewInput(const tagVIEWEVENT& event)
             points.state = 0;
             break;
         default:
-            DrawMeasureLine(points.fixed, kRubberErase);
+            DrawMeasureLine(kRubberErase);
             PopRubberBand();
             PushLiveLine(points, point);
             ShowPointDistance(points.live);

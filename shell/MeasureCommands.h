@@ -10,7 +10,6 @@
 
 class CDbItem;
 struct tagVIEWEVENT;
-struct tagRUBBERLINE;
 
 // Command handlers: restart is set when the command begins its next cycle.
 int StartMeasureC2C(std::intptr_t restart);
@@ -34,9 +33,9 @@ int MeasurePickCount();
 // The point-to-point state: 0 no base, 1 base given (the line follows), 2 the line fixed.
 int MeasurePointState();
 
-// The fixed line of point to point, XOR-ed on the drawing window (modes with bit 0 draw it at its
-// points, a shown line is drawn again first, which erases it; bit 1 only erases).
-void DrawMeasureLine(tagRUBBERLINE& record, int mode);
+// The fixed line of point to point on the drawing window, through the standard line drawer (mode
+// 1 draws it at its points, taking a shown line away first; mode 2 only erases).
+void DrawMeasureLine(int mode);
 
 // Commands 2150, 2160 and 2170 with the dispatcher.
 void RegisterMeasureCommands();

@@ -22,6 +22,10 @@
 #include "shell/MacroCommandsPort.h"
 #include "shell/MacroShellPort.h"
 #include "shell/MeasureCommands.h"
+#include "shell/HighlightCommand.h"
+#include "shell/QueryItemCommand.h"
+#include "shell/SelectFilterBar.h"
+#include "shell/SelectGroupCommands.h"
 #include "shell/ShellCommandsPort.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
@@ -178,6 +182,12 @@ void InstallAll()
     // Query > Measure and Add Drilled Text: interactive commands of the drawing window.
     RegisterMeasureCommands();
     RegisterDrilledTextCommand();
+    // The select group and the selection filters.
+    SetSelectionCommands(&ProgramSelectionCommands());
+    RegisterSelectGroupCommands();
+    RegisterHighlightCommand();
+    RegisterQueryItemCommand();
+    RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
     // hot keys; the shell answers its questions about the design and closes the program on EXITAPP.

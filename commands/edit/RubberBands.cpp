@@ -12,6 +12,8 @@
 #include "appsvc/ViewCoords.h"
 #include "core/Session.h"
 #include "core/Viewport.h"
+#include "layers/Layer.h"
+#include "model/GerberItems.h"
 #include "model/Highlights.h"
 
 namespace {
@@ -78,7 +80,6 @@ void ReanchorRubberBand(RubberBandDrawer drawer, void* data, const tagVIEWCOORDS
 // ---- the standard drawers ----------------------------------------------------------------------
 
 namespace {
-
 
 bool SameRect(const CRect& a, const CRect& b)
 {
@@ -308,36 +309,17 @@ void DrawRubberListGhost(CDrawPort*, int x, int y, int mode, void* data)
     });
 }
 
-void XorPixelLine(CDrawPort& port, CPoint a, CPoint b)
+void DrawRubberFlash(CDrawPort*, int x, int y, int mode, void* data)
 {
-    const int rop = port.SetRop(RopXorPen);
-    port.Line(a, b);
-    port.SetRop(rop);
-}
-
-void DrawRubberLine(CDrawPort* port, int x, int y, tagRUBBERLINE& line, int mode, const tagVIEWCOORDS* view)
-{
-    if (mode == kRubberToPixels) {
-        line.shown = false;
+    auto& b = *static_cast<tagRUBBERBAND*>(data);
+    const auto* layer = static_cast<const CLayer*>(b.shape);
+    if (!layer)
         return;
-    }
-    if (mode == kRubberErase) {
-        if (line.shown && port)
-            XorPixelLine(*port, line.shownA, line.shownB);
-        line.shown = false;
-        return;
-    }
-    if (mode != kRubberFollow)
-        return;
-    if (line.shown && port)
-        XorPixelLine(*port, line.shownA, line.shownB);
-    line.shown = false;
-    if (!port || !view)
-        return;
-    int sx = 0, sy = 0;
-    DbToScreen(*view, line.base.x, line.base.y, sx, sy, true, false);
-    line.shownA = CPoint(sx, sy);
-    line.shownB = CPoint(x, y);
-    XorPixelLine(*port, line.shownA, line.shownB);
-    line.shown = true;
+    // A flash of its own at the reference point: the ghost puts it under the cursor.
+    CDbFlash flash(b.third, b.parameter);
+    flash.SetOwner(layer->GetOwner());
+    flash.SetLayerNumber(layer->GetNumber());
+    FollowGhost(b, x, y, mode, [&](int cx, int cy, int) {
+        return Highlights().DrawItemGhost(flash, cx, cy, b.third.x, b.third.y) ? 1 : 0;
+    });
 }

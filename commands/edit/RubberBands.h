@@ -6,6 +6,9 @@
 #include "core/ScreenTypes.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
+#include "geom/Polygon.h"
+
+#include <vector>
 
 class CDrawPort;
 struct tagVIEWCOORDS;
@@ -55,6 +58,8 @@ struct tagRUBBERBAND {
     unsigned pointCount = 0;  // DrawRubberMovingPolygon: its screen points
     CPoint* points = nullptr;
     void (*reanchor)(tagRUBBERBAND&) = nullptr;  // DrawRubberMovingPolygon's mode 4
+    const std::vector<CPolyCrn>* corners = nullptr;  // DrawRubberPolyline's corner list
+    std::vector<CPolyCrn> drawnCorners;  // and the corners it has drawn
 };
 
 // The standard drawers (data: a tagRUBBERBAND). A white XOR pen and no brush; modes combine, and
@@ -75,6 +80,14 @@ void DrawRubberLineMark(CDrawPort* port, int x, int y, int mode, void* data);
 // An arc through the first and second points (on the screen) and the cursor; three points on a
 // line (or a circle beyond 90,000 pixels) leave the arc shown as it was.
 void DrawRubberArc3(CDrawPort* port, int x, int y, int mode, void* data);
+// An arc from the first point to the cursor that leaves the first point in the direction from the
+// third point to the first (on the screen); a cursor on that line leaves the arc shown as it was.
+void DrawRubberTangentArc(CDrawPort* port, int x, int y, int mode, void* data);
+// As the moving box, without re-anchoring, with the number in the second x centred in it.
+void DrawRubberNumberBox(CDrawPort* port, int x, int y, int mode, void* data);
+// The corner list as lines and arcs (an arc corner is the centre of an arc from the previous point
+// to the next corner); the cursor is not used. Drawn again only when the list's extents changed.
+void DrawRubberPolyline(CDrawPort* port, int x, int y, int mode, void* data);
 // An arc around the first point with the record's radius and start angle, swept to the cursor.
 void DrawRubberSweepArc(CDrawPort* port, int x, int y, int mode, void* data);
 // The record's screen points as a polygon moved with the cursor's travel since the last position.
@@ -96,17 +109,5 @@ constexpr int kGhostLimit = 250;
 void DrawRubberItemGhost(CDrawPort* port, int x, int y, int mode, void* data);
 void DrawRubberGroupGhost(CDrawPort* port, int x, int y, int mode, void* data);
 void DrawRubberListGhost(CDrawPort* port, int x, int y, int mode, void* data);
-
-// A line rubber band from a fixed base to a moving end, both in database units; the pixels it was
-// last XOR-ed at, and whether it is shown there.
-struct tagRUBBERLINE {
-    TPt<int> base, end;
-    bool shown = false;
-    CPoint shownA, shownB;
-};
-// kRubberFollow: the end moves to (x, y) (window pixels, the base converted through the view) and
-// the line is drawn again; kRubberErase takes it off; kRubberToPixels forgets where it was shown
-// (a fresh start). Without a port or a view only the record changes.
-void DrawRubberLine(CDrawPort* port, int x, int y, tagRUBBERLINE& line, int mode, const tagVIEWCOORDS* view = nullptr);
-// XOR-s the line between two pixels with the XOR pen.
-void XorPixelLine(CDrawPort& port, CPoint a, CPoint b);
+// The flash of the D-code in the parameter word at the cursor, on the layer in the shape field.
+void DrawRubberFlash(CDrawPort* port, int x, int y, int mode, void* data);

@@ -309,12 +309,18 @@ bool CSelectFilterBarModel::EditToolText(std::string_view text)
 
 void CSelectFilterBarModel::ShowSelectedCount(int n) { m_caption = CountedCaption(m_caption, n); }
 
-void CSelectFilterBarModel::Idle()
+void CSelectFilterBarModel::Idle(bool designOpen)
 {
-    if (!m_enabled)
-        return;
-    m_enabled = false;
-    m_caption = "Select Filter";
+    if (m_enabled) {
+        m_enabled = false;
+        m_caption = "Select Filter";
+    }
+    if (!designOpen && (m_rows.modes.size() + m_rows.types.size() + m_rows.layers.size()) > 0) {
+        m_rows.modes.clear();
+        m_rows.types.clear();
+        m_rows.layers.clear();
+        m_expanded = false;
+    }
 }
 
 // ---- the dialog ---------------------------------------------------------------------------------
@@ -443,6 +449,8 @@ std::optional<std::pair<int, int>> StoredSelectFilterPosition()
 // ---- showing the filter for a command --------------------------------------------------------
 
 ISelectFilterViews::~ISelectFilterViews() = default;
+
+bool CNullSelectFilterViews::BarVisible() const { return GetDesignEnv().SelectionFilterBar != 0; }
 
 namespace {
 constinit TPort<ISelectFilterViews, CNullSelectFilterViews> viewsPort;

@@ -95,8 +95,10 @@ public:
 
     // The count of picked items in the caption.
     void ShowSelectedCount(int n);
-    // No command waits: the caption goes back to "Select Filter" and the tree is disabled.
-    void Idle();
+    // No command waits: the caption goes back to "Select Filter" and the tree is disabled; with no
+    // design open the groups are emptied and collapsed.
+    void Idle(bool designOpen);
+    void Enable(bool enable) { m_enabled = enable; }
 
     const tagFILTERROWS& Rows() const { return m_rows; }
     const std::string& Caption() const { return m_caption; }
@@ -175,12 +177,18 @@ public:
     // The bar shows (or hides) the program's bar model; Refresh shows its rows again.
     virtual void ShowBar(bool show) = 0;
     virtual void RefreshBar() = 0;
+    // Commands that must not be disturbed disable the bar while they run.
+    virtual void EnableBar(bool enable) = 0;
+    virtual bool BarVisible() const = 0;
 };
+// Without a window the bar is the model alone, shown while the user's flag says so.
 class CNullSelectFilterViews : public ISelectFilterViews {
 public:
     bool RunDialog(CSelectFilterDialogModel&) override { return false; }
     void ShowBar(bool) override {}
     void RefreshBar() override {}
+    void EnableBar(bool) override {}
+    bool BarVisible() const override;
 };
 // Null uninstalls.
 void SetSelectFilterViews(ISelectFilterViews* views);

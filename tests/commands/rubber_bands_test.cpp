@@ -292,3 +292,83 @@ TEST_F(RubberBandsTest, ExtensionsAndMovingPolygons)
 }
 
 }  // namespace
+
+TEST_F(RubberBandsTest, ATangentArcLeavesTheFirstPointAlongItsDirection)
+{
+    tagRUBBERBAND arc;
+    arc.first = TPt<int>(20000, 20000);
+    arc.third = TPt<int>(10000, 20000);  // the arc leaves to the right
+    ReanchorRubberBand(DrawRubberTangentArc, &arc, m_view);
+    ASSERT_TRUE(PushRubberBand(DrawRubberTangentArc, &arc));
+    // A cursor straight ahead: no circle, nothing drawn.
+    DrawRubberBands(&m_port, 40, arc.firstPx.y, kRubberFollow);
+    EXPECT_EQ(arc.drawn, 0);
+    EXPECT_TRUE(Blank());
+    DrawRubberBands(&m_port, 40, arc.firstPx.y - 20, kRubberFollow);
+    ASSERT_EQ(arc.drawn, 1);
+    EXPECT_FALSE(Blank());
+    // Leaving to the right and turning up the screen is counter-clockwise there.
+    EXPECT_GT(arc.sweep, 0);
+    m_port.ClearCalls();
+    DrawRubberBands(&m_port, 40, arc.firstPx.y - 20, kRubberFollow);
+    EXPECT_TRUE(m_port.Calls().empty());
+    // Turning down is clockwise.
+    DrawRubberBands(&m_port, 40, arc.firstPx.y + 20, kRubberFollow);
+    EXPECT_LT(arc.sweep, 0);
+    DrawRubberBands(&m_port, 0, 0, kRubberErase);
+    EXPECT_TRUE(Blank());
+    PopRubberBand();
+}
+
+TEST_F(RubberBandsTest, ANumberBoxMovesWithTheCursorAndShowsItsNumber)
+{
+    tagRUBBERBAND box;
+    box.second.x = 7;
+    box.newRect = CRect(10, 10, 20, 16);
+    DrawRubberNumberBox(&m_port, 30, 30, kRubberFollow, &box);
+    ASSERT_EQ(box.drawn, 1);
+    bool text = false;
+    for (const DrawCall& c : m_port.Calls())
+        text = text || (c.kind == DrawCallKind::Text && c.text == "7");
+    EXPECT_TRUE(text);
+    DrawRubberNumberBox(&m_port, 35, 32, kRubberFollow, &box);
+    EXPECT_EQ(box.drawnRect.left, 15);
+    EXPECT_EQ(box.drawnRect.top, 12);
+    m_port.ClearCalls();
+    DrawRubberNumberBox(&m_port, 35, 32, kRubberFollow, &box);
+    EXPECT_TRUE(m_port.Calls().empty());
+    DrawRubberNumberBox(&m_port, 0, 0, kRubberErase, &box);
+    EXPECT_EQ(box.drawn, 0);
+}
+
+TEST_F(RubberBandsTest, APolylineIsDrawnAgainOnlyWhenItsCornersChanged)
+{
+    std::vector<CPolyCrn> corners = {CPolyCrn({10000, 10000}, false, false), CPolyCrn({30000, 10000}, false, false),
+                                     CPolyCrn({30000, 30000}, false, false)};
+    tagRUBBERBAND line;
+    line.corners = &corners;
+    ASSERT_TRUE(PushRubberBand(DrawRubberPolyline, &line));
+    DrawRubberBands(&m_port, 0, 0, kRubberFollow, &m_view);
+    ASSERT_EQ(line.drawn, 1);
+    EXPECT_EQ(Kinds(), (std::vector<DrawCallKind>{DrawCallKind::Line, DrawCallKind::Line}));
+    m_port.ClearCalls();
+    DrawRubberBands(&m_port, 50, 50, kRubberFollow, &m_view);
+    EXPECT_TRUE(m_port.Calls().empty());
+    // The command adds an arc: its corner is the centre of an arc to the next point.
+    corners.push_back(CPolyCrn({40000, 30000}, true, false));
+    corners.push_back(CPolyCrn({50000, 30000}, false, false));
+    DrawRubberBands(&m_port, 0, 0, kRubberFollow, &m_view);
+    EXPECT_EQ(line.drawnCorners.size(), 5u);
+    DrawRubberBands(&m_port, 0, 0, kRubberErase, &m_view);
+    EXPECT_TRUE(Blank());
+    PopRubberBand();
+}
+
+TEST_F(RubberBandsTest, AFlashWithoutALayerDrawsNothing)
+{
+    tagRUBBERBAND flash;
+    flash.parameter = 10;
+    DrawRubberFlash(&m_port, 10, 10, kRubberFollow, &flash);
+    EXPECT_EQ(flash.drawn, 0);
+    EXPECT_TRUE(m_port.Calls().empty());
+}

@@ -129,9 +129,15 @@ TEST_F(SelectFilterTest, TheBarListsTheCommandsModesTypesAndLayers)
     EXPECT_EQ(m_filter.darkWanted, 1);
     EXPECT_EQ(m_filter.toolText, "T1");
 
-    bar.Idle();
+    bar.Idle(true);
     EXPECT_EQ(bar.Caption(), "Select Filter");
     EXPECT_FALSE(bar.Enabled());
+    EXPECT_FALSE(bar.Rows().modes.empty());
+    // With no design open the groups are emptied.
+    bar.Idle(false);
+    EXPECT_TRUE(bar.Rows().modes.empty());
+    EXPECT_TRUE(bar.Rows().layers.empty());
+    EXPECT_FALSE(bar.Expanded());
 }
 
 TEST_F(SelectFilterTest, ASingleLayerFilterMovesItsTick)
@@ -207,6 +213,8 @@ public:
     }
     void ShowBar(bool show) override { shown = show; }
     void RefreshBar() override { ++refreshes; }
+    void EnableBar(bool) override {}
+    bool BarVisible() const override { return shown; }
     std::string caption;
     bool shown = false;
     int refreshes = 0;

@@ -1,5 +1,7 @@
 #include "commands/edit/ui/SelectFilterDialog.h"
 
+#include <QDockWidget>
+
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -9,6 +11,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
+
+#include "commands/edit/ui/SelectFilterBar.h"
 
 namespace {
 
@@ -136,3 +140,37 @@ bool CQtSelectFilterViews::RunDialog(CSelectFilterDialogModel& model)
     model.Ok(dialog.x(), dialog.y());
     return true;
 }
+
+void CQtSelectFilterViews::AttachBar(QDockWidget* dock, CSelectFilterBarView* view)
+{
+    m_dock = dock;
+    m_bar = view;
+}
+
+void CQtSelectFilterViews::ShowBar(bool show)
+{
+    if (!m_dock)
+        return;
+    RefreshBar();
+    // A docked bar is only ever shown here; a floating one follows the flag.
+    if (show && !m_dock->isVisible())
+        m_dock->show();
+    else if (!show && m_dock->isFloating())
+        m_dock->hide();
+}
+
+void CQtSelectFilterViews::RefreshBar()
+{
+    if (m_bar)
+        m_bar->Show();
+    if (m_dock)
+        m_dock->setWindowTitle(QString::fromStdString(SelectFilterBar().Caption()));
+}
+
+void CQtSelectFilterViews::EnableBar(bool enable)
+{
+    if (m_bar && BarVisible())
+        m_bar->setEnabled(enable);
+}
+
+bool CQtSelectFilterViews::BarVisible() const { return m_dock && m_dock->isVisible(); }

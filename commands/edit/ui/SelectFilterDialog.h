@@ -38,15 +38,23 @@ private:
     bool m_showing = false;
 };
 
+class CSelectFilterBarView;
+class QDockWidget;
+
 // The window's side of the select filter: the dialog, placed where it was last closed with OK
-// when that point lies on a screen. The docking bar is not shown by it yet.
+// when that point lies on a screen, and the docking bar once the frame attached it.
 class CQtSelectFilterViews final : public ISelectFilterViews {
 public:
     explicit CQtSelectFilterViews(QWidget* parent = nullptr) : m_parent(parent) {}
+    void AttachBar(QDockWidget* dock, CSelectFilterBarView* view);
     bool RunDialog(CSelectFilterDialogModel& dialog) override;
-    void ShowBar(bool) override {}
-    void RefreshBar() override {}
+    void ShowBar(bool show) override;
+    void RefreshBar() override;
+    void EnableBar(bool enable) override;
+    bool BarVisible() const override;
 
 private:
     QWidget* m_parent;
+    QDockWidget* m_dock = nullptr;
+    CSelectFilterBarView* m_bar = nullptr;
 };

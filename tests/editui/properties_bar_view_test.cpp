@@ -1,0 +1,34 @@
+// The Properties pane on the offscreen platform: the model's rows in two columns, shown again only
+// when the model changed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTreeWidget>
+
+#include "view/ItemQuery.h"
+#include "view/ui/PropertiesBarView.h"
+
+TEST(PropertiesBarView, ShowsTheRowsAgainOnlyAfterAChange)
+{
+    static int argc = 1;
+    static char name[] = "editui_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+    CPropertiesBarModel model;
+    model.Clear(true);
+    CPropertiesBarView view(model);
+    ASSERT_EQ(view.Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(view.Tree()->topLevelItem(0)->text(0), "Type");
+    EXPECT_EQ(view.Tree()->topLevelItem(0)->text(1), "No item selected.");
+    EXPECT_FALSE(view.Refresh());
+
+    model.Clear(false);
+    model.AddRow("Type", "Flash");
+    model.AddRow("Area", "<calculating...>");
+    EXPECT_TRUE(view.Refresh());
+    ASSERT_EQ(view.Tree()->topLevelItemCount(), 2);
+    EXPECT_EQ(view.Tree()->topLevelItem(1)->text(1), "<calculating...>");
+}

@@ -1,0 +1,167 @@
+// Query Item: the property rows of an item (area, D-code, V-cut, external-net items), the area
+// computed by the worker on a copy and shown at the idle pass, stale results dropped, and the
+// picks by step, index and point with their beeps.
+#include "ViewFixture.h"
+
+#include "appsvc/Env.h"
+#include "core/StringTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
+#include "view/Highlights.h"
+#include "view/ItemQuery.h"
+
+using namespace viewtest;
+
+namespace {
+
+constexpr int kInch = 2540000;
+
+class ItemQueryTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        SetHighlights(&ViewHighlights());
+        Define(12, ApShapeRound, 500);
+        m_layer = m_table->GetLayer(0);
+        m_layer->Type = LT_TOP;
+        m_layer->Visibility = 1;
+        m_layer->LyrName = "top";
+    }
+    void TearDown() override
+    {
+        ItemAreaWorker().JoinAll();
+        ItemAreaWorker().Take();
+        SetHighlights(nullptr);
+        ViewTest::TearDown();
+    }
+    void Square(int size)
+    {
+        TRct<int> r(0, 0, size, size);
+        ASSERT_TRUE(m_layer->AddRectangle(r, 12, 0, 0, 0, false));
+    }
+    static std::string Row(const char* name) { return PropertiesBar().Value(name).value_or("<none>"); }
+    static void FinishWorker()
+    {
+        ItemAreaWorker().JoinAll();
+        UpdateItemArea();
+    }
+    CLayer* m_layer = nullptr;
+};
+
+}  // namespace
+
+TEST(ItemQueryTexts, AreaDcodeAndVcutTexts)
+{
+    EXPECT_EQ(AreaText(6.4516e12, false), "1 sq.in.");
+    EXPECT_EQ(AreaText(6.4516e12, true), "6.4516 sq.cm.");
+
+    CApertureList list(false);
+    ASSERT_TRUE(list.SetShape(12, ApShapeRound, 100, 100, 0, 0));
+    EXPECT_EQ(DcodeText(10010, &list), "D10010 (System)");
+    EXPECT_EQ(DcodeText(55, &list), "D55   (Invalid)");
+    EXPECT_EQ(DcodeText(12, &list), "D12  ");
+
+    const auto v = ParseVcutText("45000 5 5 3e8 a 0 0 0 0");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(VcutAngleText(*v), "45 +5.00 -5.00");
+    EXPECT_EQ(v->lengths[0], 0x3e8u);
+    // What does not read changes nothing.
+    for (const char* bad : {"", "x 5 5", "45000 five 5", "45000 5"})
+        EXPECT_FALSE(ParseVcutText(bad)) << bad;
+}
+
+TEST_F(ItemQueryTest, APolygonsAreaIsCalculatingUntilTheIdlePassShowsTheWorkersValue)
+{
+    Square(kInch);
+    ShowItemInfo(0, 0, std::nullopt, true);
+    EXPECT_EQ(Row("Type"), "Polyline (Closed)");
+    EXPECT_EQ(Row("Area"), "<calculating...>");
+    EXPECT_EQ(Row("Layer"), "L1:top");
+    EXPECT_EQ(Row("SeqNo"), "0");
+    EXPECT_EQ(Row("Dcode"), "D12  ");
+    EXPECT_EQ(Row("Polarity"), "Dark");
+    EXPECT_EQ(Row("Net"), "None");
+    FinishWorker();
+    EXPECT_EQ(Row("Area"), "1 sq.in.");
+    GetDesignEnv().Units = 3;
+    ShowItemInfo(0, 0, std::nullopt, true);
+    FinishWorker();
+    EXPECT_EQ(Row("Area"), "6.4516 sq.cm.");
+}
+
+TEST_F(ItemQueryTest, AnEarlierQuerysResultIsDroppedAndTheItemIsReadFromACopy)
+{
+    Square(kInch);
+    Square(2 * kInch);
+    ShowItemInfo(0, 0, std::nullopt, true);
+    // The item changes while its worker may still run: the worker reads its own copy.
+    m_layer->GetItem(0)->Offset({5, 5});
+    ShowItemInfo(0, 1, std::nullopt, true);
+    FinishWorker();
+    EXPECT_EQ(QueryTargetIndex(), 1);
+    EXPECT_EQ(Row("Area"), "4 sq.in.");
+    // A later idle pass has nothing more to show.
+    UpdateItemArea();
+    EXPECT_EQ(Row("Area"), "4 sq.in.");
+    // Shown without computing the area, the row waits.
+    ShowItemInfo(0, 0, std::nullopt, false);
+    FinishWorker();
+    EXPECT_EQ(Row("Area"), "<calculating...>");
+}
+
+TEST_F(ItemQueryTest, NextOnTheLastItemBeepsAndGoToADeletedIndexFindsNothing)
+{
+    ASSERT_TRUE(m_layer->AddFlash({0, 0}, 12, 0, 0, 0, false));
+    ASSERT_TRUE(m_layer->AddFlash({1000, 0}, 12, 0, 0, 0, false));
+    CurrentSelectFilter().SetLayers({-1});
+    SetQueryItemRunning(true);
+    ASSERT_TRUE(PickQueryItem(QueryPick::GoTo, {}, 0, 0, nullptr));
+    ASSERT_TRUE(PickQueryItem(QueryPick::Next, {}, 0, 0, nullptr));
+    EXPECT_EQ(QueryTargetIndex(), 1);
+    const int slot = QueryHighlightSlot();
+    ASSERT_GE(slot, 0);
+    const int beeps = m_host.beeps;
+    EXPECT_FALSE(PickQueryItem(QueryPick::Next, {}, 1, 0, nullptr));
+    EXPECT_EQ(m_host.beeps, beeps + 1);
+    EXPECT_EQ(QueryTargetIndex(), 1);
+    EXPECT_EQ(QueryHighlightSlot(), slot);
+    ASSERT_TRUE(PickQueryItem(QueryPick::Previous, {}, 1, 0, nullptr));
+    EXPECT_EQ(QueryTargetIndex(), 0);
+
+    ASSERT_TRUE(m_layer->DeleteItem(m_layer->GetItem(1), false, false, true));
+    EXPECT_FALSE(PickQueryItem(QueryPick::GoTo, {}, 1, 0, nullptr));
+    EXPECT_EQ(m_host.beeps, beeps + 2);
+    EXPECT_EQ(PropertiesBar().Rows(), (std::vector<tagPROPERTYROW>{{"Type", "No item found."}}));
+    EXPECT_EQ(QueryTargetLayer(), -1);
+    SetQueryItemRunning(false);
+    ClearItemQuery();
+    EXPECT_EQ(QueryHighlightSlot(), -1);
+}
+
+TEST_F(ItemQueryTest, ExternalNetItemsShowNoAreaPolarityOrNet)
+{
+    CLayer* ext = m_table->GetLayer(3);
+    ext->Type = LT_EXTERNAL_NET;
+    ASSERT_TRUE(ext->AddFlash({0, 0}, 12, 0, 7, 0, false));
+    ShowItemInfo(3, 0, std::nullopt, true);
+    EXPECT_EQ(Row("Type"), "External Net Point");
+    for (const char* none : {"Area", "Polarity", "Net", "Dcode"})
+        EXPECT_EQ(Row(none), "<none>") << none;
+    EXPECT_FALSE(ItemAreaWorker().Busy());
+}
+
+TEST_F(ItemQueryTest, AVcutDrawShowsItsAngleWebAndOffset)
+{
+    ASSERT_TRUE(m_layer->AddDraw({0, 0}, {10000, 0}, 12, 0, 0, 0, false));
+    CDbItem* draw = m_layer->GetItem(0);
+    draw->SetFlag(IF_VSCORE);
+    draw->EnsurePropertyList()->SetText(StringId("^VCUT"), "45000 5 5 0 0 0 0 0 0");
+    ShowItemInfo(0, 0, std::nullopt, false);
+    EXPECT_EQ(Row("Type"), "Draw (V-Cut)");
+    EXPECT_EQ(Row("Angle"), "45 +5.00 -5.00");
+    EXPECT_NE(Row("Web"), "<none>");
+    // The hidden property is no row of its own.
+    EXPECT_EQ(Row("^VCUT"), "<none>");
+}

@@ -1,0 +1,646 @@
+#include "view/ItemQuery.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
+#include "appsvc/ServicePorts.h"
+#include "appsvc/Units.h"
+#include "core/Exceptions.h"
+#include "core/Session.h"
+#include "core/StringTable.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/Browse.h"
+#include "model/DbItem.h"
+#include "model/Highlights.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
+#include "platform/UiPort.h"
+#include "view/ItemDraw.h"
+#include "view/ViewHost.h"
+#include "view/ViewWindow.h"
+#include "view/ZoomPan.h"
+
+namespace {
+
+constexpr int kSystemFirst = 10000;
+constexpr int kSystemLast = 29999;
+constexpr const char* kCalculating = "<calculating...>";
+
+std::string Format(const char* format, double v)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, v);
+    return buffer;
+}
+
+std::string PointText(const TPt<int>& p)
+{
+    const int* offset = GetDesignEnv().DesignOffset;
+    return FormatCoord(p.x + offset[0]) + ":" + FormatCoord(p.y + offset[1]);
+}
+
+std::string YesNo(bool b) { return b ? "Yes" : "No"; }
+
+bool OnExternalNetLayer(const CLayer* layer) { return layer && layer->Type == LT_EXTERNAL_NET; }
+
+std::string TypeText(const CDbItem& item, const CLayer* layer)
+{
+    const uint32_t flags = item.GetFlags();
+    switch (item.GetType()) {
+    case ITEM_FLASH:
+        return OnExternalNetLayer(layer) ? "External Net Point" : "Flash";
+    case ITEM_DRAW:
+        if (flags & 0x2000)
+            return "Draw (TP Grid)";
+        return (flags & IF_VSCORE) ? "Draw (V-Cut)" : "Draw";
+    case ITEM_ARC:
+        return "Arc";
+    case ITEM_POLY: {
+        if (item.IsRasterPoly())
+            return "Polygon (Raster)";
+        const auto* poly = dynamic_cast<const CDbPoly*>(&item);
+        return poly && poly->GetOutline() && poly->GetOutline()->IsClosed() ? "Polyline (Closed)" : "Polyline";
+    }
+    case ITEM_TEXT:
+        return "Text";
+    case ITEM_DRILL:
+        if (flags & IF_PILOT_HOLE)
+            return "Pilot Hole";
+        if (flags & IF_PERFORATION_HOLE)
+            return "Perforation Hole";
+        return (flags & IF_TOOLING_HOLE) ? "Drill (Tooling Hole)" : "Drill";
+    case ITEM_SLOT:
+        return "Slot";
+    case ITEM_INSTANCE:
+        return "";
+    case ITEM_DRILLED_CIRCLE:
+        return "Drilled Circle";
+    case ITEM_DRILLED_TEXT:
+        return "Drilled Text";
+    case ITEM_MILL_PATH:
+        return "Mill Path";
+    case ITEM_MILL_CIRCLE:
+        return "Mill Circle";
+    default:
+        return "<Unknown>";
+    }
+}
+
+double SegmentLength(const TLine<int>& s)
+{
+    return std::hypot(static_cast<double>(s.p2.x) - s.p1.x, static_cast<double>(s.p2.y) - s.p1.y);
+}
+
+void GeometryRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, const std::optional<TPt<int>>& point)
+{
+    if (const auto* poly = dynamic_cast<const CDbPoly*>(&item)) {
+        const CPolygon* outline = poly->GetOutline();
+        if (!outline || outline->GetCount() == 0)
+            return;
+        const auto& crns = outline->GetCrns();
+        if (outline->IsClosed()) {
+            rows.push_back({"Location", PointText(crns.front().Loc())});
+        } else {
+            rows.push_back({"From", PointText(crns.front().Loc())});
+            rows.push_back({"To", PointText(crns.back().Loc())});
+        }
+        if (point)
+            rows.push_back({"Closest Pt", PointText(item.NearestOutlinePoint(*point))});
+        rows.push_back({"Num Pts", std::to_string(outline->GetCount() - (outline->IsClosed() ? 1 : 0))});
+        return;
+    }
+    if (item.IsLineLike()) {
+        const TLine<int> s = item.GetSegment();
+        rows.push_back({"From", PointText(s.p1)});
+        rows.push_back({"To", PointText(s.p2)});
+        rows.push_back({"Length", FormatCoord(static_cast<int>(std::lround(SegmentLength(s))))});
+        return;
+    }
+    rows.push_back({"Location", PointText(item.GetLocation())});
+}
+
+void ApertureRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
+{
+    const int d = item.GetDCodeValue();
+    if (d < 0)
+        return;
+    const CApertureList* list = item.GetApertureList();
+    rows.push_back({"Dcode", DcodeText(d, list)});
+    const CAperture* ap = list ? list->GetAt(d) : nullptr;
+    if (!ap)
+        return;
+    rows.push_back({"Shape", CApertureList::ShapeName(list->GetShape(d))});
+    rows.push_back({"Size", ap->GetSizeText(true, false)});
+    rows.push_back({"Rotation", Format("%g", ap->GetRotation() / 1000.0)});
+    rows.push_back({"Mirror", YesNo(ap->IsMirrored())});
+}
+
+void VcutRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
+{
+    if (!(item.GetFlags() & IF_VSCORE) || !item.GetPropertyList())
+        return;
+    const CUserProp* prop = item.GetPropertyList()->Find(StringId("^VCUT"));
+    if (!prop || prop->GetKind() != UPK_STRING)
+        return;
+    const char* text = StringPtr(prop->GetString());
+    const std::optional<tagVCUT> v = ParseVcutText(text ? text : "");
+    if (!v)
+        return;
+    rows.push_back({"Angle", VcutAngleText(*v)});
+    const auto length = [](unsigned u) { return FormatCoord(static_cast<int>(u)); };
+    rows.push_back({"Web", length(v->lengths[0]) + " +" + length(v->lengths[1]) + " -" + length(v->lengths[2])});
+    rows.push_back({"Offset", length(v->lengths[3]) + " +" + length(v->lengths[4]) + " -" + length(v->lengths[5])});
+}
+
+void UserPropertyRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
+{
+    const CPropertyList* list = item.GetPropertyList();
+    for (size_t i = 0; list && i < list->GetCount(); ++i) {
+        const CUserProp* prop = list->GetAt(i);
+        const char* name = prop ? StringPtr(prop->GetName()) : nullptr;
+        if (!name || !*name || name[0] == '$' || name[0] == '^')
+            continue;
+        std::string value;
+        switch (prop->GetKind()) {
+        case UPK_STRING: {
+            const char* t = StringPtr(prop->GetString());
+            value = t ? t : "";
+            break;
+        }
+        case UPK_INTEGER:
+            value = std::to_string(prop->GetInteger());
+            break;
+        case UPK_DOUBLE:
+            value = Format("%g", prop->GetReal());
+            break;
+        case UPK_BOOLEAN:
+            value = prop->GetBoolean() ? "1" : "0";
+            break;
+        default:
+            continue;
+        }
+        rows.push_back({name, value});
+    }
+}
+
+// ---- query state --------------------------------------------------------------------------------
+
+struct tagQUERY {
+    int layer = -1;
+    int64_t index = -1;
+    std::optional<TPt<int>> point;
+    int slot = -1;
+    std::shared_ptr<CDbItem> shown;
+    int shownLayer = -1;
+    uint64_t generation = 0;
+    double area = -1;
+    bool running = false;
+};
+
+tagQUERY& Query()
+{
+    static CSessionValue<tagQUERY> query(SessionTier::Shell, "view.itemQuery");
+    return *query;
+}
+
+// The key data of the query's highlight entry.
+const char kQueryKey = 0;
+void* QueryKey() { return const_cast<char*>(&kQueryKey); }
+
+CLayer* LayerOf(int n)
+{
+    CLayerTable* design = GetLayerTable();
+    return design && design->IsValidLayer(n, false) ? design->GetLayer(n) : nullptr;
+}
+
+CItemSlot* SlotOf(int layer, int64_t index)
+{
+    CLayer* l = LayerOf(layer);
+    if (!l || index < 0 || index >= l->GetSlotCount())
+        return nullptr;
+    return l->GetSlot(index);
+}
+
+CDbItem* LiveItem(int layer, int64_t index)
+{
+    CItemSlot* slot = SlotOf(layer, index);
+    return slot && slot->HasLiveItem() ? slot->item : nullptr;
+}
+
+bool Metric() { return IsMetricUnits(GetDesignEnv().Units); }
+
+void Unhighlight()
+{
+    tagQUERY& q = Query();
+    if (q.slot >= 0 && Highlights().IsHighlightProcData(q.slot, QueryKey()))
+        Highlights().CallHighlightProc(q.slot, kHighlightItemColours, 1, kHighlightCopyRop);
+}
+
+void ShowRows()
+{
+    tagQUERY& q = Query();
+    CDbItem* item = LiveItem(q.layer, q.index);
+    if (!item)
+        return;
+    CPropertiesBarModel& bar = PropertiesBar();
+    bar.Clear(false);
+    for (const tagPROPERTYROW& row : ItemPropertyRows(*item, LayerOf(q.layer), q.area >= 0, q.area, q.point))
+        bar.AddRow(row.name, row.value);
+    bar.Show();
+}
+
+}  // namespace
+
+// ---- the bar ----------------------------------------------------------------------------------
+
+void CPropertiesBarModel::Clear(bool placeholder)
+{
+    m_rows.clear();
+    if (placeholder)
+        m_rows.push_back({"Type", "No item selected."});
+    ++m_revision;
+}
+
+void CPropertiesBarModel::AddRow(std::string_view name, std::string_view value)
+{
+    m_rows.push_back({std::string(name.substr(0, 255)), std::string(value.substr(0, 1024))});
+    ++m_revision;
+}
+
+void CPropertiesBarModel::Show()
+{
+    m_shown = true;
+    ++m_revision;
+}
+
+std::optional<std::string> CPropertiesBarModel::Value(std::string_view name) const
+{
+    for (const tagPROPERTYROW& r : m_rows)
+        if (r.name == name)
+            return r.value;
+    return std::nullopt;
+}
+
+CPropertiesBarModel& PropertiesBar()
+{
+    static CSessionValue<CPropertiesBarModel> bar(SessionTier::Shell, "view.propertiesBar");
+    return *bar;
+}
+
+// ---- texts ---------------------------------------------------------------------------------------
+
+std::string AreaText(double area, bool metric)
+{
+    return metric ? Format("%G sq.cm.", area / 1e12) : Format("%G sq.in.", area / 6.4516e12);
+}
+
+std::string DcodeText(int dcode, const CApertureList* apertures)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "D%-4d", dcode);
+    std::string text = buffer;
+    if (dcode >= kSystemFirst && dcode <= kSystemLast)
+        return text + " (System)";
+    if (!apertures || !apertures->IsDefined(dcode, true))
+        return text + " (Invalid)";
+    return text;
+}
+
+std::optional<tagVCUT> ParseVcutText(std::string_view text)
+{
+    text = text.substr(0, 255);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const auto skip = [&] {
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+    };
+    tagVCUT v;
+    skip();
+    auto r = std::from_chars(p, end, v.angle);
+    if (r.ec != std::errc())
+        return std::nullopt;
+    p = r.ptr;
+    for (double* d : {&v.plus, &v.minus}) {
+        skip();
+        auto rd = std::from_chars(p, end, *d);
+        if (rd.ec != std::errc() || !std::isfinite(*d))
+            return std::nullopt;
+        p = rd.ptr;
+    }
+    for (unsigned& u : v.lengths) {
+        skip();
+        // The lengths may be absent: what was read stands.
+        if (p == end)
+            break;
+        auto ru = std::from_chars(p, end, u, 16);
+        if (ru.ec != std::errc())
+            break;
+        p = ru.ptr;
+    }
+    return v;
+}
+
+std::string FormatVcutText(const tagVCUT& v)
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "%d %.17g %.17g %x %x %x %x %x %x", v.angle, v.plus, v.minus, v.lengths[0],
+                  v.lengths[1], v.lengths[2], v.lengths[3], v.lengths[4], v.lengths[5]);
+    return buffer;
+}
+
+std::string VcutAngleText(const tagVCUT& v)
+{
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%g +%.2lf -%.2lf", v.angle / 1000.0, v.plus, v.minus);
+    return buffer;
+}
+
+std::vector<tagPROPERTYROW> ItemPropertyRows(const CDbItem& item, CLayer* layer, bool areaKnown, double area,
+                                             const std::optional<TPt<int>>& queryPoint)
+{
+    std::vector<tagPROPERTYROW> rows;
+    const std::string type = TypeText(item, layer);
+    rows.push_back({"Type", type});
+    GeometryRows(rows, item, queryPoint);
+    const bool external = OnExternalNetLayer(layer);
+    const bool instance = item.GetType() == ITEM_INSTANCE;
+    if (!instance && type != "External Net Point" && type != "Polygon (Raster)") {
+        if (item.IsNC()) {
+            rows.push_back({"Tool", std::to_string(item.GetTool())});
+        } else if (item.IsGerber()) {
+            ApertureRows(rows, item);
+        }
+    }
+    if (!external)
+        rows.push_back({"Area", areaKnown && area >= 0 ? AreaText(area, Metric()) : kCalculating});
+    if (!instance && layer) {
+        rows.push_back({"Layer", "L" + std::to_string(layer->GetNumber() + 1) + ":" + layer->LyrName});
+        rows.push_back({"Layer Type", layer->GetTypeName()});
+    }
+    rows.push_back({"SeqNo", std::to_string(item.GetStoreIndex())});
+    VcutRows(rows, item);
+    if (!instance && !external) {
+        if (!item.IsNC())
+            rows.push_back({"Polarity", item.IsClear() ? "Clear" : "Dark"});
+        if (layer && (layer->IsCopperLayer() || layer->Type == LT_NC)) {
+            // The net field holds the net name's string id.
+            const char* net = item.GetNet() ? StringPtr(static_cast<STRID>(item.GetNet())) : nullptr;
+            rows.push_back({"Net", net && *net ? net : "None"});
+        }
+    }
+    if (const STRID ud = item.GetUserData()) {
+        const char* text = StringPtr(ud);
+        if (text && *text)
+            rows.push_back({"UserData", text});
+    }
+    UserPropertyRows(rows, item);
+    return rows;
+}
+
+// ---- the worker -----------------------------------------------------------------------------------
+
+CItemAreaWorker::~CItemAreaWorker() { JoinAll(); }
+
+void CItemAreaWorker::Start(std::unique_ptr<CDbItem> copy, uint64_t generation)
+{
+    Reap();
+    for (tagTHREAD& t : m_threads)
+        t.thread.request_stop();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<CDbItem> item(std::move(copy));
+    m_threads.push_back({std::jthread([this, item, generation, done](std::stop_token stop) {
+                             tagRESULT result;
+                             result.generation = generation;
+                             try {
+                                 const double a = item->GetArea();
+                                 if (!stop.stop_requested())
+                                     result.area = a;
+                             } catch (const CZandroException& e) {
+                                 result.failure = e.GetReason();
+                             } catch (...) {
+                                 // An abort or a failure without a reason leaves the area unknown.
+                             }
+                             {
+                                 std::lock_guard<std::mutex> lock(m_mutex);
+                                 m_results.push_back(std::move(result));
+                             }
+                             done->store(true);
+                         }),
+                         done});
+}
+
+std::vector<CItemAreaWorker::tagRESULT> CItemAreaWorker::Take()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<tagRESULT> out;
+    out.swap(m_results);
+    return out;
+}
+
+void CItemAreaWorker::Reap()
+{
+    std::erase_if(m_threads, [](tagTHREAD& t) {
+        if (!t.done->load())
+            return false;
+        t.thread.join();
+        return true;
+    });
+}
+
+void CItemAreaWorker::JoinAll()
+{
+    for (tagTHREAD& t : m_threads)
+        if (t.thread.joinable())
+            t.thread.join();
+    m_threads.clear();
+}
+
+bool CItemAreaWorker::Busy() const
+{
+    for (const tagTHREAD& t : m_threads)
+        if (!t.done->load())
+            return true;
+    return false;
+}
+
+CItemAreaWorker& ItemAreaWorker()
+{
+    static CItemAreaWorker worker;
+    return worker;
+}
+
+// ---- the query ------------------------------------------------------------------------------------
+
+void ShowItemInfo(int layer, int64_t index, const std::optional<TPt<int>>& point, bool computeArea)
+{
+    CItemSlot* slot = SlotOf(layer, index);
+    if (!slot || !slot->HasLiveItem() || (slot->state & SLOT_DIMENSION))
+        return;
+    tagQUERY& q = Query();
+    q.layer = layer;
+    q.index = index;
+    q.point = point;
+    q.area = -1;
+    // Results of earlier queries are dropped from now on.
+    ++q.generation;
+    ShowRows();
+    CDbItem* item = slot->item;
+    if (!computeArea || item->GetType() == ITEM_INSTANCE || OnExternalNetLayer(LayerOf(layer)))
+        return;
+    // The aperture's outline is built here, so that the worker only reads it.
+    if (const int d = item->GetDCodeValue(); d >= 0)
+        if (CAperture* ap = item->GetAperture(d))
+            ap->GetGraphic(true);
+    std::unique_ptr<CDbItem> copy(item->Clone());
+    if (copy)
+        ItemAreaWorker().Start(std::move(copy), q.generation);
+}
+
+void UpdateItemArea()
+{
+    tagQUERY& q = Query();
+    for (CItemAreaWorker::tagRESULT& r : ItemAreaWorker().Take()) {
+        if (r.generation != q.generation || q.layer < 0)
+            continue;
+        if (!r.failure.empty()) {
+            ShowMessage(MsgOk | MsgIconWarning, "Warning", r.failure);
+            continue;
+        }
+        if (r.area) {
+            q.area = *r.area;
+            ShowRows();
+        }
+    }
+}
+
+bool PickQueryItem(QueryPick mode, const TPt<int>& point, int64_t index, int layer, const CDbItem* given)
+{
+    tagQUERY& q = Query();
+    CLayerTable* design = GetLayerTable();
+    int foundLayer = -1;
+    int64_t foundIndex = -1;
+    if (design) {
+        switch (mode) {
+        case QueryPick::Next:
+        case QueryPick::Previous: {
+            CLayer* l = LayerOf(layer);
+            if (!l)
+                break;
+            CDbBrowse browse(CurrentSelectFilter());
+            browse.owner = design;
+            const bool forward = mode == QueryPick::Next;
+            browse.PrepareLayer(l, browse.kinds, 0, 0, nullptr, 0);
+            browse.SetForward(forward);
+            browse.SetCursor(forward ? index + 1 : index - 1);
+            if (CDbItem* item = browse.GetNext()) {
+                foundLayer = layer;
+                foundIndex = item->GetStoreIndex();
+            }
+            break;
+        }
+        case QueryPick::GoTo:
+            if (LiveItem(layer, index)) {
+                foundLayer = layer;
+                foundIndex = index;
+            }
+            break;
+        case QueryPick::Given:
+            if (given) {
+                foundLayer = given->GetLayerNumber();
+                foundIndex = given->GetStoreIndex();
+            }
+            break;
+        case QueryPick::AtPoint: {
+            RefreshAllGrids(design);
+            CDbBrowse browse(CurrentSelectFilter());
+            browse.owner = design;
+            if (browse.PickScan(point, nullptr, false) > 0)
+                if (CDbItem* item = browse.GetPickedItem()) {
+                    foundLayer = item->GetLayerNumber();
+                    foundIndex = item->GetStoreIndex();
+                }
+            break;
+        }
+        }
+    }
+    WindowSide().EraseCrossHair();
+    const bool stepping = mode == QueryPick::Next || mode == QueryPick::Previous;
+    if (foundLayer < 0 && stepping) {
+        ViewHost().Beep();
+        return false;
+    }
+    Unhighlight();
+    if (foundLayer < 0) {
+        if (q.running && (mode == QueryPick::GoTo || mode == QueryPick::AtPoint)) {
+            q.layer = -1;
+            q.index = -1;
+            PropertiesBar().Clear(false);
+            PropertiesBar().AddRow("Type", "No item found.");
+            PropertiesBar().Show();
+        }
+        ViewHost().Beep();
+        return false;
+    }
+    CDbItem* item = LiveItem(foundLayer, foundIndex);
+    if (mode != QueryPick::AtPoint && item) {
+        const TRct<int> view = ViewWindow();
+        const TRct<int> ext = item->GetExtents();
+        if (ext.x2 < view.x1 || ext.x1 > view.x2 || ext.y2 < view.y1 || ext.y1 > view.y2) {
+            const TPt<int> at = item->GetLocation();
+            CenterViewAt(at.x, at.y);
+        }
+    }
+    if (!Highlights().IsHighlightProcData(q.slot, QueryKey()))
+        q.slot = Highlights().AddHighlightProc(QueryItemHighlight, QueryKey(), &QueryHighlightColor());
+    q.shown.reset(item ? item->Clone() : nullptr);
+    q.shownLayer = foundLayer;
+    if (q.slot >= 0)
+        Highlights().CallHighlightProc(q.slot, kHighlightOwnColour, 1, kHighlightCopyRop);
+    const std::optional<TPt<int>> at = mode == QueryPick::AtPoint ? std::optional<TPt<int>>(point) : std::nullopt;
+    ShowItemInfo(foundLayer, foundIndex, at, mode != QueryPick::Given);
+    return true;
+}
+
+void ClearItemQuery()
+{
+    tagQUERY& q = Query();
+    Unhighlight();
+    if (q.slot >= 0 && Highlights().IsHighlightProcData(q.slot, QueryKey()))
+        Highlights().RemoveHighlightProc(q.slot);
+    q.slot = -1;
+    q.shown.reset();
+    if (PropertiesBar().Shown())
+        PropertiesBar().Clear(true);
+}
+
+void ResetQueryTarget()
+{
+    Query().layer = -1;
+    Query().index = -1;
+}
+
+int QueryTargetLayer() { return Query().layer; }
+int64_t QueryTargetIndex() { return Query().index; }
+int QueryHighlightSlot() { return Query().slot; }
+void SetQueryItemRunning(bool on) { Query().running = on; }
+
+void QueryItemHighlight(void*, int colour, int, int rop)
+{
+    tagQUERY& q = Query();
+    CItemSlot* slot = SlotOf(q.layer, q.index);
+    if (!q.shown || !slot || slot->IsDeleted())
+        return;
+    tagDESIGNENV& env = GetDesignEnv();
+    const int overlay = env.OverlayMode;
+    env.OverlayMode = 0;
+    DrawSingleItem(*q.shown, LayerOf(q.shownLayer), colour, rop, nullptr);
+    env.OverlayMode = overlay;
+}

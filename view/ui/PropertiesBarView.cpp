@@ -1,0 +1,31 @@
+#include "view/ui/PropertiesBarView.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "view/ItemQuery.h"
+
+CPropertiesBarView::CPropertiesBarView(CPropertiesBarModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tree = new QTreeWidget(this);
+    m_tree->setColumnCount(2);
+    m_tree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    m_tree->setRootIsDecorated(false);
+    m_tree->header()->setStretchLastSection(true);
+    layout->addWidget(m_tree);
+    Refresh();
+}
+
+bool CPropertiesBarView::Refresh()
+{
+    if (m_model.Revision() == m_revision)
+        return false;
+    m_revision = m_model.Revision();
+    m_tree->clear();
+    for (const tagPROPERTYROW& row : m_model.Rows())
+        new QTreeWidgetItem(m_tree, {QString::fromStdString(row.name), QString::fromStdString(row.value)});
+    return true;
+}
