@@ -189,7 +189,7 @@ void WriteApertureData(CEmitState& st)
         std::string name;
         int w = a->width, h = a->height;
         if (a->Family() == 3) {
-            name = std::string(a->source ? Str(a->source->GetName()) : std::string_view());
+            name = a->source ? CustomApertureName(st, *a->source) : std::string("_");
             TRct<int> e;
             if (a->source)
                 a->source->GetExtents(e);
@@ -212,7 +212,7 @@ void WriteApertureData(CEmitState& st)
         if (st.format != SF_PADS) {
             if (GetApPropertiesCallback props = PropertiesCallback()) {
                 if (char* text = props(a->source)) {
-                    o << std::string_view(text);
+                    o << PropertiesText(text);
                     std::free(text);
                 }
             } else {

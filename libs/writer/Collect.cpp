@@ -8,6 +8,7 @@
 #include "pxdb/Layers.h"
 #include "pxdb/Nets.h"
 #include "pxdb/Parts.h"
+#include "pxdb/PropNumbers.h"
 #include "pxdb/Props.h"
 
 namespace kelvane {
@@ -19,6 +20,20 @@ long long IntProp(const pxdb::CDbObj* obj, std::string_view name, long long fall
     const pxdb::CUserProp* p = FindUserProp(obj, name);
     return p ? std::strtoll(std::string(Str(p->GetValue())).c_str(), nullptr, 10) : fallback;
 }
+
+// An integer property by its number (65 flags, 91 positive ...); the fallback when the object has
+// no such field.
+long long NumberedProp(pxdb::CDbBase& obj, int number, long long fallback)
+{
+    pxdb::VARIABLE v;
+    if (const auto id = pxdb::PropIdOfNumber(number); id && obj.Do(pxdb::DoAction::Get, *id, v))
+        return v.i;
+    return fallback;
+}
+
+// Bit 0 of the flags marks a via, bit 1 a tooling hole.
+bool ViaFlag(pxdb::CDbBase& obj) { return (NumberedProp(obj, 65, 0) & 1) != 0; }
+bool ToolingFlag(pxdb::CDbBase& obj) { return (NumberedProp(obj, 65, 0) & 2) != 0; }
 
 pxdb::CPropertyList* PropsOf(pxdb::CDbObj& obj)
 {
@@ -203,6 +218,8 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
                 p, st.apertures.FindOrAddSimple(shape, p.GetWidth(), p.GetHeight(), p.GetAngle(), false), net);
             h->at = at;
             h->tool = (int)std::strtol(std::string(Str(tool->GetValue())).c_str(), nullptr, 10);
+            h->via = ViaFlag(p);
+            h->tooling = ToolingFlag(p);
             list.push_back(std::move(h));
             return;
         }
@@ -220,6 +237,7 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
         auto flash = Feature<CFlashFeature>(p, ap, net);
         flash->at = at;
         flash->dark = p.IsPositive();
+        flash->via = ViaFlag(p);
         if (const pxdb::CUserProp* pad = FindUserProp(&p, "^PADPROP"))
             flash->padFlags = (int)std::strtol(std::string(Str(pad->GetValue())).c_str(), nullptr, 10);
         list.push_back(std::move(flash));
@@ -228,8 +246,27 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
     case pxdb::DBC_SHAPE: {
         auto& shape = static_cast<pxdb::CShape&>(obj);
         const pxdb::CUserProp* tool = FindUserProp(&shape, "^DRILLTOOL");
-        if (!tool)
-            break;  // a flash of the shape's own custom aperture: not written by this writer yet
+        if (!tool) {
+            // A flash of the shape's own custom aperture, turned as the shape is placed.
+            CApertureBase* ap = nullptr;
+            if (st.format == SF_GENCAD) {
+                const CTransform& top = st.stack.Top();
+                ap = top.GetMirrorY() ? DerivedCustomAperture(st, shape, top.GetAngle(), top.GetMirrorX())
+                                      : st.apertures.FindOrAddCustom(&shape, top.GetAngle(), top.GetMirrorX());
+            } else {
+                ap = st.apertures.FindOrAddCustom(&shape, shape.GetLoc().GetAngle(), shape.GetLoc().IsMirrored());
+            }
+            if (!ap)
+                return;
+            auto flash = Feature<CFlashFeature>(shape, ap, net);
+            flash->at = st.stack.Apply(TPt<int>(0, 0));
+            flash->dark = NumberedProp(shape, 91, 1) != 0;
+            flash->via = ViaFlag(shape);
+            if (const pxdb::CUserProp* pad = FindUserProp(&shape, "^PADPROP"))
+                flash->padFlags = (int)std::strtol(std::string(Str(pad->GetValue())).c_str(), nullptr, 10);
+            list.push_back(std::move(flash));
+            return;
+        }
         TRct<int> e;
         shape.GetExtents(e);
         auto h = Feature<CHoleFeature>(shape,
@@ -265,6 +302,8 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
         auto h = Feature<CHoleFeature>(hole, ap, net);
         h->at = st.stack.Apply(TPt<int>(0, 0));
         h->tool = hole.GetDrillTool();
+        h->via = ViaFlag(*const_cast<pxdb::CPrimitive*>(p));
+        h->tooling = ToolingFlag(*const_cast<pxdb::CPrimitive*>(p));
         h->props = PropsOf(*const_cast<pxdb::CPrimitive*>(p));
         list.push_back(std::move(h));
         return;

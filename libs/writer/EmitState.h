@@ -1,6 +1,8 @@
 #pragma once
 // The state of one EmitBXD call, shared by the section writers, and the text they write it with.
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "libs/writer/Features.h"
 #include "libs/writer/Kelvane.h"
 #include "platform/AtomicFile.h"
+#include "pxdb/Bom.h"
+#include "pxdb/Geometry.h"
 
 namespace pxdb {
 class CPcbDomain;
@@ -21,6 +25,7 @@ class CLayer;
 class CUserProp;
 class CDrillTool;
 class COdbStepHdr;
+class COdbStepRepeat;
 class CNet;
 class CPolygon;
 }  // namespace pxdb
@@ -136,6 +141,18 @@ struct CEmitState {
     std::size_t netCount = 0;
     CTransformStack stack;
     int currentLayer = 0;
+    // The one-word name each custom shape is written under, and the names given out.
+    std::map<std::string, std::string> customNames;
+    std::set<std::string> customNamesUsed;
+    // Shapes derived for mirrored placements, with their primitives and graphics.
+    std::vector<std::unique_ptr<pxdb::CGraphic>> derivedGraphics;
+    std::vector<std::unique_ptr<pxdb::CDbBase>> derivedObjects;
+    // Footprint names in the order the library wrote them; a footprint's Id is its place + 1.
+    std::vector<std::string> writtenFootprints;
+    // Bill items copied for components whose footprint differs from the item's package.
+    std::vector<std::unique_ptr<pxdb::CBomItem>> bomCopies;
+    // Step-repeats this write marked as written (unmarked again when the write fails).
+    std::vector<pxdb::COdbStepRepeat*> markedRepeats;
     COut out;
 
     std::uint32_t NextUnique() { return designId + uniqueCounter++ + 1; }
@@ -178,14 +195,45 @@ const char* MarkingUsageName(int code);
 const char* PinOneOrientationName(int code);
 const char* ShapeName(int shape);
 
+// A pad object as an aperture line describes it.
+struct CPadDescription {
+    std::string name;
+    long long width = 0, height = 0;
+    int rotation = 0;
+    std::string properties;
+};
+CPadDescription DescribePad(CEmitState& st, pxdb::CDbBase* obj);
+// A properties text as one field of its line: line ends and other control characters as blanks.
+std::string PropertiesText(std::string_view text);
+
 // Section writers.
 void WriteHeader(CEmitState& st);
 void WriteToolTables(CEmitState& st);
 std::string ToolRecord(int number, bool mill, bool plated, int size, int finished, int maxTol, int minTol);
 void WriteStringTable(CEmitState& st);
 void WriteApertureData(CEmitState& st);
+// Custom aperture geometry: the outline of a polygon with its arcs flattened every 5 degrees.
+std::vector<TPt<int>> FlattenOutline(pxdb::CPolygon& p);
+// The records of one object, on top of the placements already on the stack; their count.
+int WriteShapeGeometry(CEmitState& st, COut& out, pxdb::CDbBase* obj);
+bool HasClearParts(pxdb::CDbBase* obj);
+// The one word a custom shape is written under in this write.
+std::string CustomApertureName(CEmitState& st, const pxdb::CDbObj& shape);
+void WriteCustomApertureRecord(CEmitState& st, COut& o, CApertureBase& a, std::vector<std::string>& written);
+void WriteCustomApertureData(CEmitState& st);
+// The custom aperture of a shape placed mirrored in y: a derived shape drawn mirrored.
+CApertureBase* DerivedCustomAperture(CEmitState& st, pxdb::CShape& shape, int rotation, bool mirror);
 void WriteLayerData(CEmitState& st);
 void WritePhyNetData(CEmitState& st);
+void LinkBom(CEmitState& st);
+// Drops what LinkBom copied, and every link to it.
+void UnlinkBomCopies(CEmitState& st);
+void WriteFootprintLibrary(CEmitState& st);
+// 0 for a footprint the library did not write.
+int WrittenFootprintId(const CEmitState& st, STRID name);
+void WritePanelData(CEmitState& st);
+void WritePartBlocks(CEmitState& st);
+void WritePanelBlocks(CEmitState& st);
 // Fills the layer feature lists, the mill groups, the net table and the string list.
 void CollectLayerContents(CEmitState& st);
 void AddPolygon(CEmitState& st, FeatureList& list, pxdb::CPolygon& p, int net, bool pathMode, bool forceFill,
