@@ -190,9 +190,7 @@ void WriteApertureData(CEmitState& st)
         int w = a->width, h = a->height;
         if (a->Family() == 3) {
             name = a->source ? CustomApertureName(st, *a->source) : std::string("_");
-            TRct<int> e;
-            if (a->source)
-                a->source->GetExtents(e);
+            const TRct<int> e = ShapeExtents(a->source);
             // The extents' box turned by the rotation.
             const double t = a->rotation / 1000.0 * M_PI / 180.0;
             const double c = std::fabs(std::cos(t)), s = std::fabs(std::sin(t));

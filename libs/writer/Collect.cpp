@@ -267,8 +267,7 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
             list.push_back(std::move(flash));
             return;
         }
-        TRct<int> e;
-        shape.GetExtents(e);
+        const TRct<int> e = ShapeExtents(&shape);
         auto h = Feature<CHoleFeature>(shape,
                                        st.apertures.FindOrAddSimple(AS_ROUND, e.x2 - e.x1, e.y2 - e.y1, 0, false), net);
         h->at = st.stack.Apply(TPt<int>(0, 0));

@@ -94,8 +94,12 @@ public:
                 EMIT_ASSUME();
                 return;
             }
+            if (depth > 0)
+                m_stack.Push(static_cast<pxdb::CShape*>(obj)->GetLoc());
             for (auto c = static_cast<pxdb::CShape*>(obj)->GetFirstChild(); c; ++c)
                 Object(*c, depth + 1);
+            if (depth > 0)
+                m_stack.Pop();
             return;
         case pxdb::DBC_PRIMITIVE:
             Primitive(static_cast<pxdb::CPrimitive&>(*obj));
@@ -354,7 +358,43 @@ bool ClearPartsOf(pxdb::CDbBase* obj, int depth)
     }
 }
 
+bool ExtentsOfObject(pxdb::CDbBase* obj, TRct<int>& out, int depth)
+{
+    if (!obj || depth > kMaxShapeDepth)
+        return false;
+    if (obj->GetClass() == pxdb::DBC_POLYGON)
+        return static_cast<pxdb::CPolygon*>(obj)->GetBounds(out);
+    if (obj->GetClass() != pxdb::DBC_SHAPE) {
+        obj->GetExtents(out);
+        return !out.IsEmpty();
+    }
+    auto& shape = static_cast<pxdb::CShape&>(*obj);
+    bool any = false;
+    for (auto c = shape.GetFirstChild(); c; ++c) {
+        TRct<int> e;
+        if (!ExtentsOfObject(*c, e, depth + 1))
+            continue;
+        if (!any)
+            out = e;
+        else
+            out.Set(std::min(out.x1, e.x1), std::min(out.y1, e.y1), std::max(out.x2, e.x2), std::max(out.y2, e.y2));
+        any = true;
+    }
+    // The outermost shape's own placement is the flash's; a shape inside it is placed in it.
+    if (any && depth > 0)
+        shape.GetLoc().Transform(out);
+    return any;
+}
+
 }  // namespace
+
+TRct<int> ShapeExtents(pxdb::CDbBase* obj)
+{
+    TRct<int> e(0, 0, 0, 0);
+    if (!ExtentsOfObject(obj, e, 0))
+        e.Set(0, 0, 0, 0);
+    return e;
+}
 
 std::vector<TPt<int>> FlattenOutline(pxdb::CPolygon& p)
 {
@@ -442,8 +482,7 @@ void WriteCustomApertureRecord(CEmitState& st, COut& o, CApertureBase& a, std::v
         placement.SetMirrorX(a.mirror);
     }
     st.stack.Push(placement);
-    TRct<int> e;
-    shape->GetExtents(e);
+    TRct<int> e = ShapeExtents(shape);
     placement.Transform(e);
     COut records;
     const int count = WriteShapeGeometry(st, records, shape);
@@ -487,9 +526,12 @@ CApertureBase* DerivedCustomAperture(CEmitState& st, pxdb::CShape& shape, int ro
     auto graphic = std::make_unique<pxdb::CGraphic>();
     for (auto c = shape.GetFirstChild(); c; ++c)
         if (*c && (*c)->GetClass() == pxdb::DBC_POLYGON) {
-            std::vector<TPt<int>> pts = FlattenOutline(*static_cast<pxdb::CPolygon*>(*c));
+            auto& poly = *static_cast<pxdb::CPolygon*>(*c);
+            std::vector<TPt<int>> pts = FlattenOutline(poly);
+            // A cut-out stays clear in the derived drawing.
             if (!pts.empty())
-                graphic->AddElement(pxdb::CGraphic::EK_POLYGON, true, 0, 0, pts.data(), (int)pts.size());
+                graphic->AddElement(pxdb::CGraphic::EK_POLYGON, poly.IsPositive() != poly.IsCutout(), 0, 0, pts.data(),
+                                    (int)pts.size());
         }
     graphic->Mirror(pxdb::CGraphic::MIRROR_ABOUT_Y);
     auto derived = std::make_unique<pxdb::CShape>(id);

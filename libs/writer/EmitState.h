@@ -217,6 +217,9 @@ std::vector<TPt<int>> FlattenOutline(pxdb::CPolygon& p);
 // The records of one object, on top of the placements already on the stack; their count.
 int WriteShapeGeometry(CEmitState& st, COut& out, pxdb::CDbBase* obj);
 bool HasClearParts(pxdb::CDbBase* obj);
+// The box of an object's drawing in its own coordinates: a shape's children, shapes inside it
+// through their placements (all zeros when empty).
+TRct<int> ShapeExtents(pxdb::CDbBase* obj);
 // The one word a custom shape is written under in this write.
 std::string CustomApertureName(CEmitState& st, const pxdb::CDbObj& shape);
 void WriteCustomApertureRecord(CEmitState& st, COut& o, CApertureBase& a, std::vector<std::string>& written);

@@ -324,8 +324,7 @@ CPadDescription DescribePad(CEmitState& st, pxdb::CDbBase* obj)
         d.name = ShapeName(std::max(0, ApShapeOf(p)));
     } else if (obj->GetClass() == pxdb::DBC_SHAPE) {
         auto& s = static_cast<pxdb::CShape&>(*obj);
-        TRct<int> e;
-        s.GetExtents(e);
+        const TRct<int> e = ShapeExtents(&s);
         d.width = (long long)e.x2 - e.x1;
         d.height = (long long)e.y2 - e.y1;
         d.rotation = s.GetLoc().GetAngle();
