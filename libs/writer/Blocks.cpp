@@ -44,6 +44,16 @@ void UserPropertyLines(COut& o, pxdb::CPropertyList* props)
     }
 }
 
+// A quoted field of a panel block: its reader takes what stands between the quotes as it is, so
+// no quote, backslash or control character may stand there.
+std::string PanelQuoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text)
+        out.push_back(c == '"' || c == '\\' || (unsigned char)c < 0x20 || c == 0x7f ? '_' : c);
+    return out + "\"";
+}
+
 struct CImageLoc {
     long long x = 0, y = 0;
     int angle = 0;
@@ -174,7 +184,7 @@ void WritePanelBlocks(CEmitState& st)
                     locs.push_back({(long long)e.x + (long long)i * e.dx, (long long)e.y + (long long)m * e.dy, angle,
                                     e.mirror, e.flip});
         }
-        o << "\t$PanelBlock\n\t\t$Image\n\t\t\tFileName\t" << Quoted(file) << "\n\t\t\tCreated\t" << st.created
+        o << "\t$PanelBlock\n\t\t$Image\n\t\t\tFileName\t" << PanelQuoted(file) << "\n\t\t\tCreated\t" << st.created
           << "\n\t\t\tAnchor\tOrigin\n\t\t\tExtents\t0, 0, 0, 0\n\t\t\tFlags\t1, 1, 1, 0," << (flip ? " 1" : " 0")
           << "\n";
         o << "\t\t\t$Layout\n\t\t\t\tLayoutType\tManual\n\t\t\t\tMinSpace\t0, 0\n\t\t\t\tOffset\t0, 0, 0\n"
@@ -202,7 +212,7 @@ void WritePanelBlocks(CEmitState& st)
         o << "\t\t\t\t$End\n\t\t\t$End\n\t\t\t$LayerMap\n";
         for (const CMapped& m : mapped) {
             o << "\t\t\t\t$ImageLayer\n\t\t\t\t\tNumber\t";
-            o.Dec(m.number) << "\n\t\t\t\t\tType\t" << Quoted(m.type) << "\n\t\t\t\t\tName\t" << Quoted(m.name)
+            o.Dec(m.number) << "\n\t\t\t\t\tType\t" << PanelQuoted(m.type) << "\n\t\t\t\t\tName\t" << PanelQuoted(m.name)
                             << "\n\t\t\t\t\tExtents\t0, 0, 0, 0\n\t\t\t\t$End\n";
         }
         o << "\t\t\t\t$LayerMapTable\n";
@@ -215,7 +225,7 @@ void WritePanelBlocks(CEmitState& st)
             }
             o << "\t\t\t\t\t";
             o.Dec(m.number) << ", ";
-            o.Dec(image) << ", " << Quoted(m.type) << "\n";
+            o.Dec(image) << ", " << PanelQuoted(m.type) << "\n";
         }
         o << "\t\t\t\t$End\n\t\t\t\t$Flipped " << (flip ? "Yes" : "No") << "\n\t\t\t$End\n\t\t$End\n\t\tBorder\t1, 0\n";
         for (const CImageLoc& l : locs) {
