@@ -219,3 +219,94 @@ TEST_F(WriterTest, AStepRepeatedTwoByThreeIsOnePanelBlockOfSixImages)
     ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
     EXPECT_EQ(ReadWholeFile(path).find("$PanelBlock"), std::string::npos);
 }
+
+namespace {
+
+// The text of a section from its head line to the "$End" line at its own depth (its head alone
+// when a nested section's end cannot be told; "" when absent).
+std::string SectionText(const std::string& text, const std::string& head, std::size_t from = 0)
+{
+    const std::size_t at = text.find(head + "\n", from);
+    if (at == std::string::npos)
+        return {};
+    int depth = 0;
+    std::size_t pos = at;
+    while (pos < text.size()) {
+        const std::size_t eol = text.find('\n', pos);
+        std::string line = text.substr(pos, eol - pos);
+        line.erase(0, line.find_first_not_of('\t'));
+        if (line.rfind("$End", 0) == 0) {
+            if (--depth == 0)
+                return text.substr(at, eol + 1 - at);
+        } else if (!line.empty() && line[0] == '$' && line.rfind("$Flipped", 0) != 0) {
+            ++depth;
+        }
+        if (eol == std::string::npos)
+            break;
+        pos = eol + 1;
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST_F(WriterTest, APopulatedDomainSavedAgainKeepsItsKeptSectionsByteForByte)
+{
+    pxdb::CPcbDomain d;
+    auto* panel = new pxdb::CPanel(StringId("panel"));
+    ASSERT_TRUE(d.AddObject(panel));
+    auto* host = new pxdb::CHostInfo;
+    SetInt(*host, pxdb::PropId::HostFormat, SF_IPC2581);
+    pxdb::CPhyNetGroup group;
+    group.name = StringId("G1");
+    pxdb::CPhyNet phy;
+    phy.name = StringId("GND");
+    phy.points.push_back(pxdb::CPhyNetPoint{});
+    group.nets.push_back(phy);
+    host->AddPhyNetGroup(group);
+    d.SetHostInfo(host);
+    SetInt(*AddLayer(d, "Top", pxdb::LU_SIGNAL, pxdb::SURF_TOP), pxdb::PropId::LayerFlags, 1);
+    pxdb::CFootprint* fp = Footprint(d, "SOT");
+    Comp(d, "U1", fp, 1)->GetLoc().SetOrigin(500, 600);
+    auto* net = new pxdb::CNet(StringId("GND"));
+    auto* pour = new pxdb::CPolygon;
+    for (TPt<int> p : {TPt<int>(0, 0), TPt<int>(100, 0), TPt<int>(100, 100), TPt<int>(0, 0)}) {
+        auto* c = new pxdb::CPolyCrn(p);
+        ASSERT_TRUE(d.AddObject(c));
+        pour->AddCorner(c);
+    }
+    pour->SetLayer(1);
+    ASSERT_TRUE(d.AddObject(pour));
+    net->AddChild(pour);
+    ASSERT_TRUE(d.AddObject(net));
+    auto* custom = new pxdb::CShape(StringId("PADX"));
+    ASSERT_TRUE(d.AddObject(custom));
+    auto* square = new pxdb::CPolygon;
+    for (TPt<int> p : {TPt<int>(0, 0), TPt<int>(50, 0), TPt<int>(50, 50), TPt<int>(0, 0)}) {
+        auto* c = new pxdb::CPolyCrn(p);
+        ASSERT_TRUE(d.AddObject(c));
+        square->AddCorner(c);
+    }
+    ASSERT_TRUE(d.AddObject(square));
+    custom->AddChild(square);
+    auto* orphans = new pxdb::CShape(StringId("Orphan features"));
+    orphans->SetLayer(1);
+    orphans->AddChild(custom);
+    ASSERT_TRUE(d.AddObject(orphans));
+    auto repeat = std::unique_ptr<pxdb::COdbStepRepeat>(Repeat(d, *panel, "pcb", false));
+
+    const std::string path = Path("populated.prdx");
+    ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+    const std::string text = ReadWholeFile(path);
+    CLayerTable& back = NewTable();
+    CDesignFileContext& ctx = NewContext(back);
+    ASSERT_EQ(ReadDesignText(ctx, text + "$LogData\n$End\n"), 1);
+    EXPECT_GE(ctx.Apertures()->FindCustomAp("PADX"), 0);
+    const std::string again = DesignFileText(ctx);
+    for (const char* head : {"$FootPrintLibrary", "$PanelData", "$PhyNetData \"G1\" N", "$PartBlock"}) {
+        const std::string first = SectionText(text, head);
+        ASSERT_FALSE(first.empty()) << head << "\n" << text;
+        EXPECT_EQ(SectionText(again, head), first) << head << "\n" << again;
+    }
+    EXPECT_NE(again.find("\t$PanelBlock\n\t\t$Image\n\t\t\tFileName\t\"pcb.prdx\"\n"), std::string::npos) << again;
+}
