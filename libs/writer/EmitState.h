@@ -117,6 +117,18 @@ std::string HeaderValue(std::string_view text);
 // The text of a handle ("" for none).
 std::string_view Str(STRID id);
 
+// PADS: one net's filled polygons on the layer being filled, and the box of all its polygons.
+struct CNetPolyEntry {
+    std::vector<std::vector<TPt<int>>> polys;
+    TRct<int> rect;
+    pxdb::CPolygon* first = nullptr;
+};
+// A round clearance of a pad inside another net's plane, cut out of that net's polygons.
+struct CAntipad {
+    int net = 0;
+    pxdb::CPolygon* poly = nullptr;  // the state's
+};
+
 struct CEmitState {
     pxdb::CPcbDomain* domain = nullptr;
     int format = 0;
@@ -141,6 +153,11 @@ struct CEmitState {
     std::size_t netCount = 0;
     CTransformStack stack;
     int currentLayer = 0;
+    // PADS: per file layer use, its top and bottom layer; per layer the clearances found; the net
+    // polygons of the layer being filled.
+    std::vector<std::pair<int, int>> opposite;
+    std::vector<std::vector<CAntipad>> antipads;
+    std::vector<CNetPolyEntry> netPolys;
     // The one-word name each custom shape is written under, and the names given out.
     std::map<std::string, std::string> customNames;
     std::set<std::string> customNamesUsed;
@@ -245,6 +262,15 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
 void AddToMillGroup(CEmitState& st, int layer, int key, bool drillTool, std::unique_ptr<CFeatureBase> f);
 // Sorts a layer's features by their sequence numbers unless those already rise.
 void OrderBySequence(FeatureList& list);
+void BuildOppositeSideTable(CEmitState& st);
+// The layer of the other side for a mirrored PADS part (the layer itself when there is none).
+int OppositeLayer(const CEmitState& st, int layer);
+void BuildNetPolygonLists(CEmitState& st, int layer);
+// The clearances of a pad at the stack origin on the current layer; true when there are any.
+bool PadClearances(CEmitState& st, pxdb::CPrimitive& pad, int net, std::vector<CAntipad>& out);
+// For PADS a pad inside another net's plane adds its clearances instead of itself.
+void AddPadsPad(CEmitState& st, std::vector<CAntipad>& antipads, FeatureList& list, pxdb::CDbObj& obj, int net,
+                bool pathMode, bool forceFill);
 
 }  // namespace kelvane
 
