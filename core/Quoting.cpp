@@ -69,3 +69,12 @@ std::string QuoteString(std::string_view text)
     out += '"';
     return out;
 }
+
+std::string QuotedField(std::string_view text)
+{
+    std::string one(text);
+    for (char& c : one)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return QuoteString(one);
+}

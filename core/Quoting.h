@@ -14,3 +14,6 @@ TRELIS_API std::string StripQuotes(std::string_view text);
 // Backslash before every backslash, double and single quote, control characters as "\xHH", all
 // in double quotes; ExtractQuoted undoes each.
 TRELIS_API std::string QuoteString(std::string_view text);
+// A field of a one-line record: line ends become blanks (the record stays one line when read by
+// readers that take a quoted field as it stands), then QuoteString.
+TRELIS_API std::string QuotedField(std::string_view text);

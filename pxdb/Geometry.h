@@ -12,6 +12,12 @@ namespace pxdb {
 class CApMacro;
 struct AmPrimitive;
 
+// A deep copy of a drawn object, taken into the domain: a polygon with copies of its corners, a
+// shape with copies of its children (shapes in it copied the same way); primitives, texts, holes
+// and instances field by field, sharing what they refer to. Null (reported) for a class it does
+// not copy, a loop of shapes, or when the domain refuses an object.
+PXDB_API CDbObj* DbCopyObj(CPcbDomain& domain, const CDbObj& obj);
+
 // Pad stacks: holes (CHole, CSimpleHole) and pads (instances, shapes, polygons, primitives).
 class PXDB_API CPadStack : public CNamedEntity {
 public:
@@ -445,6 +451,7 @@ public:
     bool operator!=(const CPolygon& other) const { return !(*this == other); }
 
 private:
+    friend CDbObj* DbCopyObj(CPcbDomain& domain, const CDbObj& obj);
     void SetMirroredLayer(int layer) { m_mirroredLayer = layer; }
 
     const CContext* m_context = nullptr;
@@ -477,6 +484,7 @@ public:
     void AddChild(CDbObj* child);
 
 private:
+    friend CDbObj* DbCopyObj(CPcbDomain& domain, const CDbObj& obj);
     CContext* m_context = nullptr;
     ShapeUsage m_usage = SU_NONE;
     TList<CDbObj*> m_children;

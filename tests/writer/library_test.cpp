@@ -1,5 +1,7 @@
 // The footprint library, part blocks, the bill-of-materials link, panel data and panel blocks,
 // read back with the native reader.
+#include <sys/stat.h>
+
 #include "io/native/DesignFile.h"
 #include "libs/writer/EmitState.h"
 #include "libs/writer/Kelvane.h"
@@ -309,4 +311,64 @@ TEST_F(WriterTest, APopulatedDomainSavedAgainKeepsItsKeptSectionsByteForByte)
         EXPECT_EQ(SectionText(again, head), first) << head << "\n" << again;
     }
     EXPECT_NE(again.find("\t$PanelBlock\n\t\t$Image\n\t\t\tFileName\t\"pcb.prdx\"\n"), std::string::npos) << again;
+}
+
+TEST_F(WriterTest, MarkingsAreWrittenAndTheirObjectsStayTheDomains)
+{
+    pxdb::CPcbDomain d;
+    Format(d, SF_GENCAD);
+    AddLayer(d, "Top", pxdb::LU_SIGNAL, pxdb::SURF_TOP);
+    pxdb::CFootprint* fp = Footprint(d, "SOT");
+    auto* outline = new pxdb::CPolygon;
+    for (TPt<int> p : {TPt<int>(0, 0), TPt<int>(10, 0), TPt<int>(10, 10)}) {
+        auto* c = new pxdb::CPolyCrn(p);
+        ASSERT_TRUE(d.AddObject(c));
+        outline->AddCorner(c);
+    }
+    ASSERT_TRUE(d.AddObject(outline));
+    pxdb::CPackageMarking m;
+    m.usage = 1;
+    m.object = outline;
+    m.location = TPt<int>(5, 6);
+    fp->AddSilkMarking(m);
+    auto* round = new pxdb::CPrimitive;
+    SetInt(*round, pxdb::PropId::Shape, pxdb::CPrimitive::PS_CIRCLE);
+    SetInt(*round, pxdb::PropId::Width, 2000);
+    ASSERT_TRUE(d.AddObject(round));
+    m.usage = 6;
+    m.object = round;
+    fp->AddAssemblyMarking(m);
+    const std::string path = Path("markings.prdx");
+    // Written twice: the domain's outline is still there for the second write (and its end).
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+        const std::string text = ReadWholeFile(path);
+        EXPECT_NE(text.find("\t\t$SilkScreen\n\t\t\t$Marking\n\t\t\t\tUsage\t\"REFDES\"\n\t\t\t\tLocation\t5 6\n"
+                            "\t\t\t\tTransform\t0 0 0 0\n\t\t\t\tOutline 3\n\t\t\t\t\t0 0\n\t\t\t\t\ta 0\n\t\t\t\t\ta a\n"
+                            "\t\t\t$End\n\t\t$End\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("\t\t\t\tUsage\t\"PIN_ONE\"\n"), std::string::npos);
+        EXPECT_NE(text.find("\t\t\t\tAperture\tRound\t7d0 7d0\tThruHole\t0\t\n"), std::string::npos) << text;
+    }
+    EXPECT_EQ(outline->CornerCount(), 3);
+}
+
+TEST_F(WriterTest, AFailedWriteLeavesThePanelsStepsToWriteAgain)
+{
+    pxdb::CPcbDomain d;
+    auto* panel = new pxdb::CPanel(StringId("panel"));
+    ASSERT_TRUE(d.AddObject(panel));
+    Format(d, SF_ODB);
+    auto repeat = std::unique_ptr<pxdb::COdbStepRepeat>(Repeat(d, *panel, "pcb", false));
+    // A folder in the file's place: the file cannot be put there.
+    const std::string path = Path("taken");
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((path + "/inside").c_str(), 0700), 0);
+    EXPECT_FALSE(EmitBXD(&d, path.c_str(), nullptr));
+    EXPECT_FALSE(repeat->written);
+    const std::string good = Path("panel.prdx");
+    ASSERT_TRUE(EmitBXD(&d, good.c_str(), nullptr));
+    EXPECT_NE(ReadWholeFile(good).find("$PanelBlock"), std::string::npos);
+    EXPECT_TRUE(repeat->written);
 }
