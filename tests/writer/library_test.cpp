@@ -343,10 +343,11 @@ TEST_F(WriterTest, MarkingsAreWrittenAndTheirObjectsStayTheDomains)
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
         const std::string text = ReadWholeFile(path);
-        EXPECT_NE(text.find("\t\t$SilkScreen\n\t\t\t$Marking\n\t\t\t\tUsage\t\"REFDES\"\n\t\t\t\tLocation\t5 6\n"
-                            "\t\t\t\tTransform\t0 0 0 0\n\t\t\t\tOutline 3\n\t\t\t\t\t0 0\n\t\t\t\t\ta 0\n\t\t\t\t\ta a\n"
-                            "\t\t\t$End\n\t\t$End\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            text.find("\t\t$SilkScreen\n\t\t\t$Marking\n\t\t\t\tUsage\t\"REFDES\"\n\t\t\t\tLocation\t5 6\n"
+                      "\t\t\t\tTransform\t0 0 0 0\n\t\t\t\tOutline 3\n\t\t\t\t\t0 0\n\t\t\t\t\ta 0\n\t\t\t\t\ta a\n"
+                      "\t\t\t$End\n\t\t$End\n"),
+            std::string::npos)
             << text;
         EXPECT_NE(text.find("\t\t\t\tUsage\t\"PIN_ONE\"\n"), std::string::npos);
         EXPECT_NE(text.find("\t\t\t\tAperture\tRound\t7d0 7d0\tThruHole\t0\t\n"), std::string::npos) << text;
