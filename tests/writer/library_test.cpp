@@ -2,6 +2,7 @@
 // read back with the native reader.
 #include <sys/stat.h>
 
+#include "core/Log.h"
 #include "io/native/DesignFile.h"
 #include "libs/writer/EmitState.h"
 #include "libs/writer/Kelvane.h"
@@ -138,7 +139,12 @@ TEST_F(WriterTest, ComponentsAreLinkedToTheBillAndNoLinkOutlivesTheCall)
     d.AddBom(bom);
 
     const std::string path = Path("bom.prdx");
-    ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+    std::string logged;
+    LogSink oldSink = SetLogSink([&](LOGENTRYTYPE, const std::string& line) { logged += line + "\n"; });
+    const bool written = EmitBXD(&d, path.c_str(), nullptr);
+    SetLogSink(oldSink);
+    ASSERT_TRUE(written);
+    EXPECT_NE(logged.find("component \"U4\" has no footprint"), std::string::npos) << logged;
     const std::string text = ReadWholeFile(path);
     EXPECT_EQ(u1->GetBomItem(), own);
     EXPECT_FALSE(u1->IsPopulate());
