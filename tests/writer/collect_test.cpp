@@ -164,3 +164,41 @@ TEST_F(WriterTest, MechanicalPartsAndInstancesAreNamedByWhatTheyPlace)
     EXPECT_NE(ReadWholeFile(path).find("\"FID:PS2\"\n\"GND\"\n\"VIA:PS1\"\n$End\n"), std::string::npos)
         << ReadWholeFile(path);
 }
+
+TEST_F(WriterTest, APadsPartPlacedMirroredPutsItsSidedPadsAndReferenceOnTheOtherSide)
+{
+    pxdb::CPcbDomain d;
+    Format(d, SF_PADS);
+    AddLayer(d, "Mask Top", pxdb::LU_SOLDERMASK, pxdb::SURF_TOP);
+    AddLayer(d, "Mask Bot", pxdb::LU_SOLDERMASK, pxdb::SURF_BOTTOM);
+    AddLayer(d, "Silk Top", pxdb::LU_SILKSCREEN, pxdb::SURF_TOP);
+    AddLayer(d, "Silk Bot", pxdb::LU_SILKSCREEN, pxdb::SURF_BOTTOM);
+    auto* pin = new pxdb::CFootprintPin(StringId("1"));
+    SetObj(*pin, pxdb::PropId::PadStack, RoundStack(d, "MASKPAD", 1000, 1));
+    ASSERT_TRUE(d.AddObject(pin));
+    auto* fp = new pxdb::CFootprint(StringId("F"));
+    SetObj(*fp, pxdb::PropId::FootprintPins, pin);
+    ASSERT_TRUE(d.AddObject(fp));
+    auto* comp = new pxdb::CComp(StringId("U7"));
+    SetObj(*comp, pxdb::PropId::Footprint, fp);
+    comp->GetLoc() = CTransform(0, 0, 0, true, false);
+    ASSERT_TRUE(d.AddObject(comp));
+    // A reference designator text goes to the silk screen of the side its mirror says.
+    auto* refdes = new pxdb::CText(StringId("U7"));
+    refdes->GetLoc() = CTransform(10, 10, 0, true, false);
+    refdes->SetLayer(1);
+    ASSERT_TRUE(d.AddObject(refdes));
+    AddProp(d, *refdes, "^RefDes", "");
+    const std::string path = Path("mirrored.prdx");
+    ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+    const std::string text = ReadWholeFile(path);
+    const std::size_t l1 = text.find("\nL1\n"), l2 = text.find("\nL2\n"), l3 = text.find("\nL3\n"),
+                      l4 = text.find("\nL4\n");
+    ASSERT_NE(l4, std::string::npos) << text;
+    EXPECT_EQ(text.substr(l1, l2 - l1).find("D1"), std::string::npos) << text;
+    EXPECT_NE(text.substr(l2, l3 - l2 + 1).find("U1\nD1\n0 0\n"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(l3, l4 - l3).find("D5"), std::string::npos) << text;
+    EXPECT_NE(text.find("D5", l4), std::string::npos) << text;
+    CLayerTable& back = NewTable();
+    EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
+}
