@@ -80,3 +80,12 @@ bool ReadsBackBare(std::string_view text)
             return false;
     return true;
 }
+
+std::string QuotedField(std::string_view text)
+{
+    std::string one(text);
+    for (char& c : one)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return QuoteString(one);
+}

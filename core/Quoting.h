@@ -19,3 +19,7 @@ TRELIS_API std::string QuoteString(std::string_view text);
 // lone "-", no blank at either end, no backslash at the end (a continuation), and none of the
 // comment mark, a double quote, a brace or a control character.
 TRELIS_API bool ReadsBackBare(std::string_view text);
+
+// A field of a one-line record: line ends become blanks (the record stays one line when read by
+// readers that take a quoted field as it stands), then QuoteString.
+TRELIS_API std::string QuotedField(std::string_view text);

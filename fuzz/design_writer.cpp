@@ -1,6 +1,8 @@
 // The design writer: a small domain built from the input (layers of any use, side and name, design
-// properties of any name and value, nets of any name with a pour) is written and read back by the native reader; the
-// read succeeds and every layer name comes back equal.
+// properties of any name and value, nets of any name with a pour, parts of any name with their
+// footprint and custom shapes with arcs and cut-outs, in any source format) is written and read
+// back by the native reader; the read succeeds, every layer name comes back equal and every part
+// block names a part of the domain.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "model/DesignLayers.h"
 #include "model/MillRout.h"
 #include "model/NcItems.h"
+#include "model/PartBlock.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -24,6 +27,7 @@
 #include "pxdb/Geometry.h"
 #include "pxdb/Layers.h"
 #include "pxdb/Nets.h"
+#include "pxdb/Parts.h"
 #include "pxdb/Props.h"
 
 namespace {
@@ -50,7 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Each line: a mode byte, then a name (and "=" value for a property). Names stay short and
     // the layers few, as a reader's domain of one test board would have them.
     pxdb::CPcbDomain domain;
-    std::vector<std::string> layerNames;
+    std::vector<std::string> layerNames, partNames;
+    auto* host = new pxdb::CHostInfo;
+    SetInt(*host, pxdb::PropId::HostFormat, (long long)(size % 8));
+    domain.SetHostInfo(host);
+    auto own = [&](pxdb::CDbBase* obj) {
+        domain.AddObject(obj);  // the domain owns every object, corners too
+        return obj;
+    };
     auto* props = new pxdb::CPropertyList;
     domain.AddObject(props);
     domain.SetUserPropList(props);
@@ -62,7 +73,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A name is held in the string table, which ends it at a NUL: compare what was held.
         std::string_view rest = std::string_view(line).substr(1, 200);
         rest = rest.substr(0, rest.find('\0'));
-        if ((mode & 3) == 3) {
+        if ((mode & 7) == 7) {
+            // A part of that name on the first layer, its footprint's pin a custom shape of an
+            // arc and a cut-out, the shape flashed as an orphan feature too.
+            const int r = (int)(mode * 50) + 10;
+            auto* shape = new pxdb::CShape(StringId(rest));
+            for (bool cut : {false, true}) {
+                auto* poly = new pxdb::CPolygon;
+                for (const auto& [q, arc] : {std::pair{TPt<int>(r, 0), false}, std::pair{TPt<int>(0, 0), true},
+                                             std::pair{TPt<int>(-r, 0), false}, std::pair{TPt<int>(r, 0), false}})
+                    poly->AddCorner(static_cast<pxdb::CPolyCrn*>(own(new pxdb::CPolyCrn(q, arc, mode & 8))));
+                pxdb::VARIABLE v = pxdb::VARIABLE::Bool(cut);
+                poly->Do(pxdb::DoAction::Set, pxdb::PropId::Cutout, v);
+                shape->AddChild(static_cast<pxdb::CPolygon*>(own(poly)));
+            }
+            shape->SetLayer(1);
+            shape->GetLoc().SetAngle((int)(mode % 4) * 45000);
+            own(shape);
+            auto* orphans = new pxdb::CShape(StringId("Orphans"));
+            orphans->SetLayer(1);
+            orphans->AddChild(shape);
+            own(orphans);
+            auto* stack = new pxdb::CPadStack(StringId(rest));
+            stack->AddChild(shape);
+            own(stack);
+            auto* pin = new pxdb::CFootprintPin(StringId(rest));
+            pxdb::VARIABLE ps = pxdb::VARIABLE::Object(stack);
+            pin->Do(pxdb::DoAction::Set, pxdb::PropId::PadStack, ps);
+            own(pin);
+            auto* fp = new pxdb::CFootprint(StringId(rest));
+            pxdb::VARIABLE pv = pxdb::VARIABLE::Object(pin);
+            fp->Do(pxdb::DoAction::Set, pxdb::PropId::FootprintPins, pv);
+            own(fp);
+            auto* comp = new pxdb::CComp(StringId(rest));
+            pxdb::VARIABLE fv = pxdb::VARIABLE::Object(fp);
+            comp->Do(pxdb::DoAction::Set, pxdb::PropId::Footprint, fv);
+            comp->SetLayer(1);
+            comp->GetLoc() = CTransform(r, -r, (int)(mode % 8) * 45000, mode & 16, mode & 32);
+            own(comp);
+            partNames.emplace_back(rest);
+        } else if ((mode & 3) == 3) {
             // A net with a square pour on the first layer.
             auto* net = new pxdb::CNet(StringId(rest));
             auto* pour = new pxdb::CPolygon;
@@ -114,6 +164,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const CLayer* back = table.GetLayer((int)i);
         pxfuzz::Require(back && back->LyrName == layerNames[i], "a layer name changed", layerNames[i],
                         back ? back->LyrName : std::string("(no layer)"));
+    }
+    for (const CPartBlock* part : table.GetPartBlocks()) {
+        bool known = false;
+        for (const std::string& n : partNames)
+            known = known || n == part->RefDes;
+        pxfuzz::Require(known, "a part block names no part", part->RefDes);
     }
     SetClock(nullptr);
     return 0;

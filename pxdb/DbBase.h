@@ -378,6 +378,7 @@ enum class PropId : int {
     AlternateDecal = 218,
     PartHeight = 219,
     Standoff = 220,
+    Weight = 221,
     // Nets and test records.
     NetType = 230,
     AccessDesc = 231,

@@ -213,7 +213,11 @@ public:
     int dx = 0, dy = 0;  // pitch
     int nx = 1, ny = 1;  // counts
     int angle = 0;  // thousandths of a degree
+    bool flip = false;  // the step placed bottom up
     bool mirror = false;
+    // Set by the design writer once the step's panel block is written, so a second write of the
+    // same panel does not repeat it.
+    bool written = false;
 };
 
 // The header of an ODB++ step: datum and origin, the step-repeats, the active area.

@@ -12,6 +12,12 @@ namespace pxdb {
 class CApMacro;
 struct AmPrimitive;
 
+// A deep copy of a drawn object, taken into the domain: a polygon with copies of its corners, a
+// shape with copies of its children (shapes in it copied the same way); primitives, texts, holes
+// and instances field by field, sharing what they refer to. Null (reported) for a class it does
+// not copy, a loop of shapes, or when the domain refuses an object.
+PXDB_API CDbObj* DbCopyObj(CPcbDomain& domain, const CDbObj& obj);
+
 // Pad stacks: holes (CHole, CSimpleHole) and pads (instances, shapes, polygons, primitives).
 class PXDB_API CPadStack : public CNamedEntity {
 public:
@@ -193,20 +199,32 @@ private:
     TList<CBarrel*> m_barrels;
 };
 
-// One primitive of an evaluated aperture graphic, in database units around the graphic's origin.
+// One element of an aperture graphic, in database units around the graphic's origin. An element
+// evaluated from an aperture macro has kind 0 and keeps the macro's code; a drawing element has
+// the kind of a custom aperture record:
+//   20 filled circle: width the diameter, points[0] the centre;
+//   30 stroked line: width, points[0] to points[1];
+//   40 filled polygon: count points, the last repeating the first;
+//   50 arc: the four integers as the record holds them, points[0..2];
+//   60 and 70 (text and what no record holds): kept, not drawn.
 struct PXDB_API tagADPRIM {
-    int code = 0;  // the macro primitive code (1 circle, 4 outline, 5 polygon, 20/21/22 lines ...)
+    int kind = 0;
+    int code = 0;  // kind 0: the macro primitive code (1 circle, 4 outline, 5 polygon, 20/21/22 lines ...)
     bool exposure = true;  // on (dark) or off (clear)
+    std::uint32_t flags = 0;  // drawing elements: the record's flags word
     int rotation = 0;  // thousandths of a degree
     int count = 0;  // points used
-    TPt<int>* points = nullptr;  // outline of the primitive (closed, first point not repeated)
+    TPt<int>* points = nullptr;  // kind 0: outline of the primitive (closed, first point not repeated)
     int width = 0;  // stroke width for thin lines, diameter for circles
+    int ints[4] = {};  // kind 50
     tagADPRIM* next = nullptr;
 };
 
-// The evaluated graphic of an aperture macro: a list of primitive outlines.
+// The evaluated graphic of an aperture macro, or a drawing built element by element.
 class PXDB_API CGraphic : public CoreBase {
 public:
+    enum ElementKind : int { EK_MACRO = 0, EK_CIRCLE = 20, EK_LINE = 30, EK_POLYGON = 40, EK_ARC = 50, EK_TEXT = 60 };
+    enum MirrorAxis : int { MIRROR_ABOUT_X = 1, MIRROR_ABOUT_Y = 2 };
     // Evaluates the macro with every variable 0 (a macro that needs none draws as written).
     explicit CGraphic(const CApMacro* macro = nullptr);
     CGraphic(const CGraphic& other);
@@ -217,11 +235,19 @@ public:
 
     tagADPRIM* GetPrimitives() const { return m_prims; }
     int GetPrimCount() const { return m_count; }
+    // Appends a drawing element (the points copied); the element, null when the kind is not
+    // one of the drawing kinds or its points do not fit it (a polygon needs at least one).
+    tagADPRIM* AddElement(int kind, bool exposure, std::uint32_t flags, int width, const TPt<int>* points, int count,
+                          const int* ints = nullptr);
     // Mirrors every point in x (x -> -x).
-    void Mirror();
+    void Mirror() { Mirror(MIRROR_ABOUT_Y); }
+    // About the x axis (y -> -y) or about the y axis (x -> -x); arcs keep their sense of turning
+    // by their points.
+    void Mirror(int axis);
     // Turns every point counter-clockwise by the angle (thousandths of a degree).
     void Rotate(int angle);
-    // The bounding rectangle of every point; false without points.
+    // The bounding rectangle of every point (circles and lines with their width); false without
+    // points.
     bool GetBounds(TRct<int>& out) const;
 
 private:
@@ -425,6 +451,7 @@ public:
     bool operator!=(const CPolygon& other) const { return !(*this == other); }
 
 private:
+    friend CDbObj* DbCopyObj(CPcbDomain& domain, const CDbObj& obj);
     void SetMirroredLayer(int layer) { m_mirroredLayer = layer; }
 
     const CContext* m_context = nullptr;
@@ -457,6 +484,7 @@ public:
     void AddChild(CDbObj* child);
 
 private:
+    friend CDbObj* DbCopyObj(CPcbDomain& domain, const CDbObj& obj);
     CContext* m_context = nullptr;
     ShapeUsage m_usage = SU_NONE;
     TList<CDbObj*> m_children;

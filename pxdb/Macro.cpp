@@ -1,5 +1,7 @@
 // Aperture macros: reading the macro text and evaluating it into a graphic.
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -508,11 +510,62 @@ void CGraphic::CopyFrom(const CGraphic& other)
     }
 }
 
-void CGraphic::Mirror()
+tagADPRIM* CGraphic::AddElement(int kind, bool exposure, std::uint32_t flags, int width, const TPt<int>* points,
+                                int count, const int* ints)
 {
+    int need = 0;
+    switch (kind) {
+    case EK_CIRCLE:
+        need = 1;
+        break;
+    case EK_LINE:
+        need = 2;
+        break;
+    case EK_POLYGON:
+        need = std::max(1, count);
+        break;
+    case EK_ARC:
+        need = 3;
+        break;
+    case EK_TEXT:
+    case 70:
+        need = count;
+        break;
+    default:
+        return nullptr;
+    }
+    if (count < need || (need > 0 && !points) || count > kMaxPoints)
+        return nullptr;
+    auto* e = new tagADPRIM;
+    e->kind = kind;
+    e->exposure = exposure;
+    e->flags = flags;
+    e->width = width;
+    e->count = need;
+    e->points = new TPt<int>[(std::size_t)std::max(1, need)];
+    for (int k = 0; k < need; ++k)
+        e->points[k] = points[k];
+    if (ints)
+        for (int k = 0; k < 4; ++k)
+            e->ints[k] = ints[k];
+    tagADPRIM** tail = &m_prims;
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = e;
+    ++m_count;
+    return e;
+}
+
+void CGraphic::Mirror(int axis)
+{
+    auto neg = [](int v) { return v == INT_MIN ? INT_MAX : -v; };
     for (tagADPRIM* p = m_prims; p; p = p->next)
-        for (int k = 0; k < p->count; ++k)
-            p->points[k].x = p->points[k].x == INT_MIN ? INT_MAX : -p->points[k].x;
+        for (int k = 0; k < p->count; ++k) {
+            if (axis == MIRROR_ABOUT_X)
+                p->points[k].y = neg(p->points[k].y);
+            else
+                p->points[k].x = neg(p->points[k].x);
+        }
 }
 
 void CGraphic::Rotate(int angle)
@@ -528,15 +581,21 @@ void CGraphic::Rotate(int angle)
 bool CGraphic::GetBounds(TRct<int>& out) const
 {
     bool any = false;
+    auto grow = [&](long long x1, long long y1, long long x2, long long y2) {
+        auto c = [](long long v) { return (int)std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v)); };
+        if (!any) {
+            out.Set(c(x1), c(y1), c(x2), c(y2));
+            any = true;
+        } else {
+            out.Set(std::min(out.x1, c(x1)), std::min(out.y1, c(y1)), std::max(out.x2, c(x2)), std::max(out.y2, c(y2)));
+        }
+    };
     for (const tagADPRIM* p = m_prims; p; p = p->next) {
+        // Circles and lines reach half their width beyond their points.
+        const long long r = (p->kind == EK_CIRCLE || p->kind == EK_LINE) ? std::llabs((long long)p->width) / 2 : 0;
         for (int k = 0; k < p->count; ++k) {
             const TPt<int>& q = p->points[k];
-            if (!any) {
-                out.Set(q.x, q.y, q.x, q.y);
-                any = true;
-            } else {
-                out.Set(std::min(out.x1, q.x), std::min(out.y1, q.y), std::max(out.x2, q.x), std::max(out.y2, q.y));
-            }
+            grow((long long)q.x - r, (long long)q.y - r, (long long)q.x + r, (long long)q.y + r);
         }
     }
     return any;

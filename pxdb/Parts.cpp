@@ -380,6 +380,12 @@ bool CComp::Do(DoAction a, PropId id, VARIABLE& v)
         return List(a, v, m_attachments);
     case PropId::AlternateDecal:
         return I32(a, v, m_alternateDecal);
+    case PropId::PartHeight:
+        return I32(a, v, m_partHeight, 0);
+    case PropId::Standoff:
+        return I32(a, v, m_standoff);
+    case PropId::Weight:
+        return I32(a, v, m_weight, 0);
     default:
         return CPlaceable::Do(a, id, v);
     }

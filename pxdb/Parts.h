@@ -117,6 +117,17 @@ public:
     // Markings are kept by value.
     void AddAssemblyMarking(const CPackageMarking& m) { m_assemblyMarkings.AddTail(m); }
     void AddSilkMarking(const CPackageMarking& m) { m_silkMarkings.AddTail(m); }
+    TIter<CPackageMarking> GetFirstAssemblyMarking() { return m_assemblyMarkings.GetFirst(); }
+    TIter<CPackageMarking> GetFirstSilkMarking() { return m_silkMarkings.GetFirst(); }
+    TIter<CPolygon*> GetFirstAssemblyPolygon() { return m_assemblyPolygons.GetFirst(); }
+    TIter<CPolygon*> GetFirstSilkPolygon() { return m_silkPolygons.GetFirst(); }
+    // The bill items linked to the footprint (not owned).
+    TList<CBomItem*>& GetBomItems() { return m_bomItems; }
+    int GetPinOneOrientation() const { return m_pinOneOrientation; }
+    STRID GetComment() const { return m_comment; }
+    STRID GetPinOneName() const { return m_pinOneName; }
+    TPt<int> GetInsertionPoint() const { return TPt<int>(m_insertionX, m_insertionY); }
+    int GetHeight() const { return m_height; }
 
 private:
     TList<CBomItem*> m_bomItems;
@@ -378,10 +389,19 @@ public:
     STRID GetPartName() const { return m_partName; }
     bool IsPopulate() const { return m_populate; }
     int GetMountType() const { return m_mountType; }
+    // The bill item and populate flag the design writer links the component to.
+    void SetBomItem(CBomItem* item) { m_bomItem = item; }
+    void SetPopulate(bool on) { m_populate = on; }
+    int GetPartHeight() const { return m_partHeight; }
+    int GetStandoff() const { return m_standoff; }
+    int GetWeight() const { return m_weight; }
 
 private:
     void Attach(CDbObj* c);
     CBomItem* m_bomItem = nullptr;
+    int m_partHeight = 0;
+    int m_standoff = 0;
+    int m_weight = 0;
     STRID m_partName = 0;
     bool m_populate = true;
     int m_mountType = 0;

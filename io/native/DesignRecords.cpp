@@ -275,15 +275,6 @@ bool ParseHex(std::string_view text, int32_t& value)
     return true;
 }
 
-std::string QuotedField(std::string_view text)
-{
-    std::string one(text);
-    for (char& c : one)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    return QuoteString(one);
-}
-
 void WriteItemProperties(std::string& out, const CPropertyList* list)
 {
     if (!list)

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Quoting.h"
 #include "core/TPt.h"
 
 class CDesignFileContext;
@@ -32,9 +33,6 @@ bool ParseDecimal(std::string_view text, long& value);
 std::string HexText(int32_t value);
 // Reads "%x" into a signed 32-bit value ("ffffff9c" is -100); false when no digit is there.
 bool ParseHex(std::string_view text, int32_t& value);
-
-// A text as one quoted field: line ends become blanks (no record may hold one), then QuoteString.
-std::string QuotedField(std::string_view text);
 
 // Property records of one list in list order ("P <kind> <name> <value>"); the reserved names as
 // their string-table entry, user data ("$$UD") never (it travels in the U record).

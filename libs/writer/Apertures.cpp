@@ -189,10 +189,8 @@ void WriteApertureData(CEmitState& st)
         std::string name;
         int w = a->width, h = a->height;
         if (a->Family() == 3) {
-            name = std::string(a->source ? Str(a->source->GetName()) : std::string_view());
-            TRct<int> e;
-            if (a->source)
-                a->source->GetExtents(e);
+            name = a->source ? CustomApertureName(st, *a->source) : std::string("_");
+            const TRct<int> e = ShapeExtents(a->source);
             // The extents' box turned by the rotation.
             const double t = a->rotation / 1000.0 * M_PI / 180.0;
             const double c = std::fabs(std::cos(t)), s = std::fabs(std::sin(t));
@@ -212,7 +210,7 @@ void WriteApertureData(CEmitState& st)
         if (st.format != SF_PADS) {
             if (GetApPropertiesCallback props = PropertiesCallback()) {
                 if (char* text = props(a->source)) {
-                    o << std::string_view(text);
+                    o << PropertiesText(text);
                     std::free(text);
                 }
             } else {

@@ -8,6 +8,7 @@
 #include "pxdb/Layers.h"
 #include "pxdb/Nets.h"
 #include "pxdb/Parts.h"
+#include "pxdb/PropNumbers.h"
 #include "pxdb/Props.h"
 
 namespace kelvane {
@@ -19,6 +20,20 @@ long long IntProp(const pxdb::CDbObj* obj, std::string_view name, long long fall
     const pxdb::CUserProp* p = FindUserProp(obj, name);
     return p ? std::strtoll(std::string(Str(p->GetValue())).c_str(), nullptr, 10) : fallback;
 }
+
+// An integer property by its number (65 flags, 91 positive ...); the fallback when the object has
+// no such field.
+long long NumberedProp(pxdb::CDbBase& obj, int number, long long fallback)
+{
+    pxdb::VARIABLE v;
+    if (const auto id = pxdb::PropIdOfNumber(number); id && obj.Do(pxdb::DoAction::Get, *id, v))
+        return v.i;
+    return fallback;
+}
+
+// Bit 0 of the flags marks a via, bit 1 a tooling hole.
+bool ViaFlag(pxdb::CDbBase& obj) { return (NumberedProp(obj, 65, 0) & 1) != 0; }
+bool ToolingFlag(pxdb::CDbBase& obj) { return (NumberedProp(obj, 65, 0) & 2) != 0; }
 
 pxdb::CPropertyList* PropsOf(pxdb::CDbObj& obj)
 {
@@ -203,13 +218,42 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
                 p, st.apertures.FindOrAddSimple(shape, p.GetWidth(), p.GetHeight(), p.GetAngle(), false), net);
             h->at = at;
             h->tool = (int)std::strtol(std::string(Str(tool->GetValue())).c_str(), nullptr, 10);
+            h->via = ViaFlag(p);
+            h->tooling = ToolingFlag(p);
             list.push_back(std::move(h));
             return;
         }
-        const int w = p.GetWidth();
+        int w = p.GetWidth();
         if (w == 0)
             return;
-        const int h = p.GetHeight() ? p.GetHeight() : w;
+        int h = p.GetHeight() ? p.GetHeight() : w;
+        const TPt<int> flashAt = at;
+        int pushed = 0;
+        if (st.format == SF_PADS) {
+            // The pad's box through its own turn and mirror and the placements above it.
+            TRct<int> box(-(w / 2), -(h / 2), w / 2, h / 2);
+            CTransform(0, 0, p.GetAngle(), p.GetLoc().GetMirrorX(), p.GetLoc().GetMirrorY()).Transform(box);
+            st.stack.Top().Transform(box);
+            w = std::max(1, box.x2 - box.x1);
+            h = std::max(1, box.y2 - box.y1);
+            const bool late = Str(st.hostName) == "POWERPCB" &&
+                std::strtol(std::string(Str(st.hostVersion)).c_str(), nullptr, 10) >= 2005;
+            if (!late) {
+                st.stack.Push(CTransform(p.GetLoc().GetOrigin(),
+                                         (int)(((long long)st.stack.Top().GetAngle() + p.GetAngle()) % 360000),
+                                         p.GetLoc().GetMirrorX(), p.GetLoc().GetMirrorY()));
+                pushed = 1;
+            }
+        }
+        struct CPopOnExit {
+            CTransformStack& s;
+            int n;
+            ~CPopOnExit()
+            {
+                for (int i = 0; i < n; ++i)
+                    s.Pop();
+            }
+        } popOnExit{st.stack, pushed};
         const CTransform& top = st.stack.Top();
         const bool stackAngle = st.format == SF_GENCAD || st.format == SF_PADS;
         const int rotation = stackAngle ? top.GetAngle() : p.GetAngle();
@@ -218,8 +262,9 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
         if (!ap)
             return;
         auto flash = Feature<CFlashFeature>(p, ap, net);
-        flash->at = at;
+        flash->at = pushed ? st.stack.Apply(TPt<int>(0, 0)) : flashAt;
         flash->dark = p.IsPositive();
+        flash->via = ViaFlag(p);
         if (const pxdb::CUserProp* pad = FindUserProp(&p, "^PADPROP"))
             flash->padFlags = (int)std::strtol(std::string(Str(pad->GetValue())).c_str(), nullptr, 10);
         list.push_back(std::move(flash));
@@ -228,10 +273,28 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
     case pxdb::DBC_SHAPE: {
         auto& shape = static_cast<pxdb::CShape&>(obj);
         const pxdb::CUserProp* tool = FindUserProp(&shape, "^DRILLTOOL");
-        if (!tool)
-            break;  // a flash of the shape's own custom aperture: not written by this writer yet
-        TRct<int> e;
-        shape.GetExtents(e);
+        if (!tool) {
+            // A flash of the shape's own custom aperture, turned as the shape is placed.
+            CApertureBase* ap = nullptr;
+            if (st.format == SF_GENCAD) {
+                const CTransform& top = st.stack.Top();
+                ap = top.GetMirrorY() ? DerivedCustomAperture(st, shape, top.GetAngle(), top.GetMirrorX())
+                                      : st.apertures.FindOrAddCustom(&shape, top.GetAngle(), top.GetMirrorX());
+            } else {
+                ap = st.apertures.FindOrAddCustom(&shape, shape.GetLoc().GetAngle(), shape.GetLoc().IsMirrored());
+            }
+            if (!ap)
+                return;
+            auto flash = Feature<CFlashFeature>(shape, ap, net);
+            flash->at = st.stack.Apply(TPt<int>(0, 0));
+            flash->dark = NumberedProp(shape, 91, 1) != 0;
+            flash->via = ViaFlag(shape);
+            if (const pxdb::CUserProp* pad = FindUserProp(&shape, "^PADPROP"))
+                flash->padFlags = (int)std::strtol(std::string(Str(pad->GetValue())).c_str(), nullptr, 10);
+            list.push_back(std::move(flash));
+            return;
+        }
+        const TRct<int> e = ShapeExtents(&shape);
         auto h = Feature<CHoleFeature>(shape,
                                        st.apertures.FindOrAddSimple(AS_ROUND, e.x2 - e.x1, e.y2 - e.y1, 0, false), net);
         h->at = st.stack.Apply(TPt<int>(0, 0));
@@ -265,6 +328,8 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
         auto h = Feature<CHoleFeature>(hole, ap, net);
         h->at = st.stack.Apply(TPt<int>(0, 0));
         h->tool = hole.GetDrillTool();
+        h->via = ViaFlag(*const_cast<pxdb::CPrimitive*>(p));
+        h->tooling = ToolingFlag(*const_cast<pxdb::CPrimitive*>(p));
         h->props = PropsOf(*const_cast<pxdb::CPrimitive*>(p));
         list.push_back(std::move(h));
         return;
@@ -341,6 +406,7 @@ void CollectLayerContents(CEmitState& st)
 {
     const CMirrorFirst mirrorFirst(st.format == SF_GENCAD);
     pxdb::CPcbDomain& d = *st.domain;
+    const bool pads = st.format == SF_PADS;
     {
         pxdb::CLinearFilter nets(&d, pxdb::DBC_NET);
         for (nets.Rewind(); ++nets;) {
@@ -352,6 +418,9 @@ void CollectLayerContents(CEmitState& st)
     }
     const int count = d.GetLayerCount();
     st.layers.resize((std::size_t)count + 1);
+    st.antipads.assign((std::size_t)count + 1, {});
+    if (pads)
+        BuildOppositeSideTable(st);
     // The net of each footprint pin, from the net pads that name pins.
     std::vector<std::pair<const pxdb::CFootprintPin*, int>> pinNets;
     for (std::size_t k = 0; k < st.nets.size(); ++k)
@@ -364,17 +433,46 @@ void CollectLayerContents(CEmitState& st)
                                    [](const auto& e, const pxdb::CFootprintPin* p) { return e.first < p; });
         return at != pinNets.end() && at->first == pin ? at->second : -1;
     };
-    // Hands an object over and gives the feature it made a name.
-    auto add = [&](FeatureList& list, pxdb::CDbObj& obj, int net, bool pathMode, const std::string* name) {
-        const std::size_t before = list.size();
-        AddObject(st, list, obj, net, pathMode, false);
-        if (name && list.size() > before) {
-            st.names.Register(*name);
-            list.back()->userData = StringId(*name);  // the program's handle: the records look it up by text
+    // Gives the last feature a name when the call just made added one.
+    auto name = [&](FeatureList& list, std::size_t before, const std::string& text) {
+        if (list.size() > before) {
+            st.names.Register(text);
+            list.back()->userData = StringId(text);  // the program's handle: the records look it up by text
         }
     };
+    auto add = [&](FeatureList& list, pxdb::CDbObj& obj, int net, bool pathMode, const std::string* text) {
+        const std::size_t before = list.size();
+        AddObject(st, list, obj, net, pathMode, false);
+        if (text)
+            name(list, before, *text);
+    };
+    auto addPad = [&](int antiLayer, FeatureList& list, pxdb::CDbObj& obj, int net, bool pathMode, bool force,
+                      const std::string* text) {
+        const std::size_t before = list.size();
+        AddPadsPad(st, st.antipads[(std::size_t)antiLayer], list, obj, net, pathMode, force);
+        if (text)
+            name(list, before, *text);
+    };
+    auto single = [&](int n) -> const pxdb::CSingleLayer* {
+        pxdb::CLayer* l = d.GetLayer(n);
+        return l && l->GetClass() == pxdb::DBC_SINGLELAYER ? static_cast<pxdb::CSingleLayer*>(l) : nullptr;
+    };
+    auto useOf = [&](int n) { return single(n) ? FileLayerUseOf(*single(n)) : -1; };
+    auto isInner = [&](int n) {
+        const pxdb::CSingleLayer* l = single(n);
+        if (!l)
+            return false;
+        const int use = FileLayerUseOf(*l), side = FileSurface(*l);
+        return (use == USE_SIGNAL || use == USE_PLANE) && side != SIDE_TOP && side != SIDE_BOTTOM;
+    };
+    auto named = [&](int n, std::string_view text) { return d.GetLayer(n) && Str(d.GetLayer(n)->GetName()) == text; };
+    // A PADS part placed mirrored puts what its footprint has on one side on the other.
+    auto sided = [&](int layer) { return pads && st.stack.Top().GetMirrorX() ? OppositeLayer(st, layer) : layer; };
+
     for (int h = 1; h <= count; ++h) {
         st.currentLayer = h;
+        if (pads)
+            BuildNetPolygonLists(st, h);
         const bool path = IsPathLayer(d, h);
         FeatureList& list = st.layers[h];
         // Component pads.
@@ -394,21 +492,25 @@ void CollectLayerContents(CEmitState& st)
                     const int net = netOfPin(*pin);
                     st.stack.Push((*pin)->GetLoc());
                     if (auto* stackDef = const_cast<pxdb::CPadStack*>((*pin)->GetPadStack())) {
-                        const std::string name =
+                        const std::string text =
                             std::string(Str(comp->GetName())) + ":" + std::string(Str((*pin)->GetName()));
                         for (auto pad = stackDef->GetFirstPad(); pad; ++pad)
-                            if (*pad && (*pad)->GetLayer() == h)
-                                add(list, **pad, net, path, &name);
+                            if (*pad && sided((*pad)->GetLayer()) == h)
+                                addPad(h, list, **pad, net, path, false, &text);
                         for (auto hole = stackDef->GetFirstHole(); hole; ++hole)
                             if (*hole && (*hole)->GetLayer() == h)
-                                add(list, **hole, net, path, nullptr);
+                                addPad(h, list, **hole, net, path, false, nullptr);
                     }
                     st.stack.Pop();
+                    if (pads)
+                        for (auto poly = (*pin)->GetFirstPoly(); poly; ++poly)
+                            if (*poly && sided((*poly)->GetLayer()) == h)
+                                AddObject(st, list, **poly, 0, path, true);
                 }
                 // The footprint's own graphics (outlines, markings).
                 for (auto sh = fp->GetFirstShape(); sh; ++sh) {
                     pxdb::CDbObj* shape = *sh;
-                    if (!shape || shape->GetLayer() != h)
+                    if (!shape || sided(shape->GetLayer()) != h)
                         continue;
                     if (st.format == SF_GENCAD && shape->GetClass() == pxdb::DBC_SHAPE) {
                         for (auto c = static_cast<pxdb::CShape*>(shape)->GetFirstChild(); c; ++c)
@@ -436,18 +538,11 @@ void CollectLayerContents(CEmitState& st)
                 for (auto pad = stackDef->GetFirstPad(); pad; ++pad) {
                     if (!*pad)
                         continue;
-                    const pxdb::CLayer* padLayer = d.GetLayer((*pad)->GetLayer());
-                    bool here = (*pad)->GetLayer() == h;
-                    if (padLayer && Str(padLayer->GetName()) == "Inner Layers") {
-                        const pxdb::CSingleLayer* l = dynamic_cast<const pxdb::CSingleLayer*>(d.GetLayer(h));
-                        const int use = l ? FileLayerUseOf(*l) : 0;
-                        const int side = l ? FileSurface(*l) : 0;
-                        here = l && (use == USE_SIGNAL || use == USE_PLANE) && side != SIDE_TOP && side != SIDE_BOTTOM;
-                    }
+                    const bool here = named((*pad)->GetLayer(), "Inner Layers") ? isInner(h) : (*pad)->GetLayer() == h;
                     if (here) {
-                        const std::string name = std::string(np->GetUsage() == pxdb::CNetPad::NPU_VIA ? "VIA" : "TP") +
+                        const std::string text = std::string(np->GetUsage() == pxdb::CNetPad::NPU_VIA ? "VIA" : "TP") +
                             ":" + std::string(Str((*pad)->GetName()));
-                        add(list, **pad, (int)k + 1, path, &name);
+                        addPad(h, list, **pad, (int)k + 1, path, false, &text);
                     }
                 }
                 for (auto hole = stackDef->GetFirstHole(); hole; ++hole)
@@ -455,25 +550,195 @@ void CollectLayerContents(CEmitState& st)
                         add(list, **hole, (int)k + 1, path, nullptr);
                 st.stack.Pop();
             }
-        // Board profiles and orphan features left as shapes.
+        // Board profiles and orphan features left as shapes; every PADS shape.
         pxdb::CLinearFilter shapes(&d, pxdb::DBC_SHAPE);
         for (shapes.Rewind(); ++shapes;) {
             auto* shape = static_cast<pxdb::CShape*>(shapes.Get());
-            const std::string_view name = Str(shape->GetName());
-            if (st.format == SF_GENCAM || shape->GetLayer() != h ||
-                (name.find("Profile") == std::string_view::npos && name.find("Orphan") == std::string_view::npos))
+            const std::string_view shapeName = Str(shape->GetName());
+            if (st.format == SF_GENCAM)
                 continue;
-            if (st.format == SF_PADS)
-                continue;  // the PADS walk spreads shapes over layers: not written by this writer yet
+            if (!pads &&
+                (shape->GetLayer() != h ||
+                 (shapeName.find("Profile") == std::string_view::npos &&
+                  shapeName.find("Orphan") == std::string_view::npos)))
+                continue;
             for (auto c = shape->GetFirstChild(); c; ++c) {
                 pxdb::CDbObj* child = *c;
                 if (!child)
                     continue;
-                AddPlaced(st, st.layers[h], *child, NetIndexOf(st, child), path);
+                if (!pads) {
+                    AddPlaced(st, list, *child, NetIndexOf(st, child), path);
+                    continue;
+                }
+                if (child->GetLayer() != h)
+                    continue;
+                auto* placed =
+                    child->GetClass() == pxdb::DBC_POLYGON ? nullptr : dynamic_cast<pxdb::CPlaceable*>(child);
+                if (placed)
+                    st.stack.Push(placed->GetLoc());
+                if (named(h, "All Layers")) {
+                    for (int i = 1; i <= count; ++i) {
+                        const int use = useOf(i);
+                        if (i != h && use >= 0 && use != USE_ASSEMBLY && use != USE_SIGNAL && use != USE_MASK &&
+                            use != USE_SILK)
+                            addPad(h, st.layers[i], *child, -1, false, false, nullptr);
+                    }
+                } else {
+                    const int use = useOf(h);
+                    bool force =
+                        use == USE_ASSEMBLY || use == USE_SIGNAL || use == USE_MASK || use == USE_SILK || use == 9;
+                    if (force && child->GetClass() == pxdb::DBC_POLYGON) {
+                        const pxdb::CContext* ctx = child->GetContext();
+                        force = ctx && ctx->GetFillContext();
+                    }
+                    addPad(h, list, *child, -1, false, force, nullptr);
+                }
+                if (placed)
+                    st.stack.Pop();
+            }
+        }
+        // Mechanical parts: the footprints they place.
+        pxdb::CLinearFilter mechs(&d, pxdb::DBC_MECHANICAL);
+        for (mechs.Rewind(); ++mechs;) {
+            auto* mech = static_cast<pxdb::CMechanical*>(mechs.Get());
+            const pxdb::CUserProp* device = FindUserProp(mech, "^MechElecDeviceName");
+            const std::string text = "Mech:" + std::string(Str(mech->GetName())) + ":" +
+                std::string(device ? Str(device->GetValue()) : std::string_view());
+            st.stack.Push(mech->GetLoc());
+            for (auto a = mech->GetFirstAttachment(); a; ++a) {
+                if (!*a || (*a)->GetClass() != pxdb::DBC_INSTANCE)
+                    continue;
+                auto* inst = static_cast<pxdb::CInstance*>(*a);
+                auto* fp = dynamic_cast<pxdb::CFootprint*>(const_cast<pxdb::CDbBase*>(inst->GetObjectA()));
+                if (!fp) {
+                    EMIT_ASSUME();
+                    continue;
+                }
+                st.stack.Push(inst->GetLoc());
+                for (auto pin = fp->GetFirstFootprintPin(); pin; ++pin) {
+                    if (!*pin)
+                        continue;
+                    st.stack.Push((*pin)->GetLoc());
+                    if (auto* stackDef = const_cast<pxdb::CPadStack*>((*pin)->GetPadStack())) {
+                        for (auto pad = stackDef->GetFirstPad(); pad; ++pad)
+                            if (*pad && (*pad)->GetLayer() == h)
+                                add(list, **pad, 0, path, &text);
+                        for (auto hole = stackDef->GetFirstHole(); hole; ++hole)
+                            if (*hole && (*hole)->GetLayer() == h)
+                                add(list, **hole, 0, path, nullptr);
+                    }
+                    st.stack.Pop();
+                }
+                for (auto sh = fp->GetFirstShape(); sh; ++sh)
+                    if (*sh && (*sh)->GetLayer() == h) {
+                        const std::size_t before = list.size();
+                        AddObject(st, list, **sh, 0, false, false);
+                        name(list, before, text);
+                    }
+                st.stack.Pop();
+            }
+            st.stack.Pop();
+        }
+        // Instances: GenCAD vias, fiducials and artwork; IPC-2581 vias and fiducials.
+        if (st.format == SF_GENCAD || st.format == SF_IPC2581) {
+            pxdb::CLinearFilter insts(&d, pxdb::DBC_INSTANCE);
+            for (insts.Rewind(); ++insts;) {
+                auto* inst = static_cast<pxdb::CInstance*>(insts.Get());
+                if (st.format == SF_GENCAD && inst->GetLayer() != h)
+                    continue;
+                auto* obj = const_cast<pxdb::CDbBase*>(inst->GetObjectA());
+                if (!obj) {
+                    EMIT_ASSUME();
+                    continue;
+                }
+                const int cls = obj->GetClass();
+                if (st.format == SF_IPC2581 && cls != pxdb::DBC_PADSTACK)
+                    continue;
+                std::string text;
+                int net = -1;
+                if (st.format == SF_IPC2581) {
+                    net = NetIndexOf(st, inst);
+                    text = std::string(net == -1 ? "FID:" : "VIA:") + std::string(Str(obj->GetName()));
+                } else if (cls == pxdb::DBC_PADSTACK) {
+                    text = std::string((inst->GetFlags() & 2) ? "VIA:" : "FID:") + std::string(Str(inst->GetName()));
+                } else if (cls == pxdb::DBC_PRIMITIVE) {
+                    text = "FIDREF:" + std::string(Str(inst->GetName()));
+                } else if (cls == pxdb::DBC_SHAPE) {
+                    text = "ARTWORK:" + std::string(Str(inst->GetName()));
+                } else {
+                    continue;
+                }
+                st.stack.Push(inst->GetLoc());
+                if (cls == pxdb::DBC_PADSTACK) {
+                    auto* stackDef = static_cast<pxdb::CPadStack*>(obj);
+                    for (auto pad = stackDef->GetFirstPad(); pad; ++pad)
+                        if (*pad && (*pad)->GetLayer() == h)
+                            add(list, **pad, net, path, &text);
+                    for (auto hole = stackDef->GetFirstHole(); hole; ++hole)
+                        if (*hole && (*hole)->GetLayer() == h)
+                            add(list, **hole, -1, path, nullptr);
+                } else if (cls == pxdb::DBC_PRIMITIVE) {
+                    add(list, *static_cast<pxdb::CPrimitive*>(obj), -1, path, &text);
+                } else {
+                    for (auto c = static_cast<pxdb::CShape*>(obj)->GetFirstChild(); c; ++c)
+                        if (*c && (*c)->GetLayer() == h) {
+                            const std::size_t before = list.size();
+                            AddPlaced(st, list, **c, NetIndexOf(st, *c), path);
+                            name(list, before, text);
+                        }
+                }
+                st.stack.Pop();
+            }
+        }
+        // PADS reference designators go to the silk screen of the side the part is on.
+        if (pads) {
+            pxdb::CLinearFilter texts(&d, pxdb::DBC_TEXT);
+            for (texts.Rewind(); ++texts;) {
+                auto* text = static_cast<pxdb::CText*>(texts.Get());
+                int layer = text->GetLayer();
+                if (FindUserProp(text, "^RefDes"))
+                    layer = text->GetLoc().IsMirrored() ? st.opposite[USE_SILK].second : st.opposite[USE_SILK].first;
+                if (layer == h)
+                    AddObject(st, list, *text, -1, path, false);
             }
         }
     }
-    // Net polygons follow every other feature of their layer.
+    // PADS pads of the first "Inner Layers" layer go to every inner layer.
+    if (pads)
+        for (int n = 1; n <= count; ++n) {
+            BuildNetPolygonLists(st, n);
+            if (!named(n, "Inner Layers"))
+                continue;
+            pxdb::CLinearFilter comps(&d, pxdb::DBC_COMP);
+            for (comps.Rewind(); ++comps;) {
+                auto* comp = static_cast<pxdb::CComp*>(comps.Get());
+                pxdb::CFootprint* fp = comp->GetFootprint();
+                if (!fp)
+                    continue;
+                st.stack.Push(comp->GetLoc());
+                for (auto pin = fp->GetFirstFootprintPin(); pin; ++pin) {
+                    auto* stackDef = *pin ? const_cast<pxdb::CPadStack*>((*pin)->GetPadStack()) : nullptr;
+                    if (!stackDef)
+                        continue;
+                    const int net = netOfPin(*pin);
+                    const std::string text =
+                        std::string(Str(comp->GetName())) + ":" + std::string(Str((*pin)->GetName()));
+                    st.stack.Push((*pin)->GetLoc());
+                    for (auto pad = stackDef->GetFirstPad(); pad; ++pad)
+                        if (*pad && (*pad)->GetLayer() == n)
+                            for (int j = 1; j <= count; ++j)
+                                if (j != n && isInner(j)) {
+                                    st.currentLayer = j;
+                                    addPad(j, st.layers[j], **pad, net, IsPathLayer(d, j), false, &text);
+                                }
+                    st.stack.Pop();
+                }
+                st.stack.Pop();
+            }
+            break;
+        }
+    // Net polygons follow every other feature of their layer; in PADS the clearances recorded for
+    // a net are cut out of each of its polygons they touch.
     for (int j = 1; j <= count; ++j) {
         st.currentLayer = j;
         const bool path = IsPathLayer(d, j);
@@ -484,8 +749,22 @@ void CollectLayerContents(CEmitState& st)
                     continue;
                 const bool force = st.format != SF_IPC2581 || !p->GetContext() || !p->GetContext()->GetLineContext();
                 AddPolygon(st, st.layers[j], *p, (int)k + 1, path, force, p->IsPositive() != p->IsCutout());
+                if (!pads)
+                    continue;
+                TRct<int> box;
+                if (!p->GetBounds(box) || box.IsEmpty())
+                    continue;
+                for (const CAntipad& a : st.antipads[(std::size_t)j]) {
+                    TRct<int> ab;
+                    if (a.net != (int)k + 1 || !a.poly->GetBounds(ab))
+                        continue;
+                    if (ab.x1 <= box.x2 && box.x1 <= ab.x2 && ab.y1 <= box.y2 && box.y1 <= ab.y2)
+                        AddPolygon(st, st.layers[j], *a.poly, (int)k + 1, path, true, false);
+                }
             }
     }
+    st.antipads.clear();
+    st.netPolys.clear();
     if (st.format == SF_ODB || st.format == SF_ODBX || st.format == SF_IPC2581)
         for (FeatureList& l : st.layers)
             OrderBySequence(l);

@@ -131,7 +131,7 @@ bool EmitBXD(pxdb::CPcbDomain* domain, const char* path, TList<pxdb::CPcbDomain*
     WriteHeader(st);
     WriteToolTables(st);
     ok = ok && Drain(st, file, false);
-    st.out << "$CustomApertureData\n$End\n";
+    WriteCustomApertureData(st);
     WriteApertureData(st);
     WriteStringTable(st);
     if (st.format == SF_ODB && domains && domains->GetCount() > 1)
@@ -140,8 +140,17 @@ bool EmitBXD(pxdb::CPcbDomain* domain, const char* path, TList<pxdb::CPcbDomain*
             st.offsetX = -hdr->xDatum;
             st.offsetY = -hdr->yDatum;
         }
+    WritePanelData(st);
+    LinkBom(st);
+    if (st.parts)
+        WriteFootprintLibrary(st);
     ok = ok && Drain(st, file, false);
-    st.out << "$Blocks\n$End\n";
+    st.out << "$Blocks\n";
+    if (st.parts)
+        WritePartBlocks(st);
+    WritePanelBlocks(st);
+    st.out << "$End\n";
+    UnlinkBomCopies(st);
     WriteLayerData(st);
     st.out << "$Dimensions\n0\n$End\n$Redlining\n$End\n$ConstructionLines\n0\n$End\n$NoteBalloons\n0\n$End\n";
     if (st.format == SF_IPC2581)
@@ -150,6 +159,8 @@ bool EmitBXD(pxdb::CPcbDomain* domain, const char* path, TList<pxdb::CPcbDomain*
     if (!ok) {
         LogMessage(LOG_ERROR, "Failed to write output file: " + file.Error());
         file.Discard();
+        for (pxdb::COdbStepRepeat* r : st.markedRepeats)
+            r->written = false;
         return false;
     }
     // Written once: a failed write keeps them for another try.

@@ -1,6 +1,8 @@
 #pragma once
 // The state of one EmitBXD call, shared by the section writers, and the text they write it with.
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "libs/writer/Features.h"
 #include "libs/writer/Kelvane.h"
 #include "platform/AtomicFile.h"
+#include "pxdb/Bom.h"
+#include "pxdb/Geometry.h"
 
 namespace pxdb {
 class CPcbDomain;
@@ -21,6 +25,7 @@ class CLayer;
 class CUserProp;
 class CDrillTool;
 class COdbStepHdr;
+class COdbStepRepeat;
 class CNet;
 class CPolygon;
 }  // namespace pxdb
@@ -112,6 +117,18 @@ std::string HeaderValue(std::string_view text);
 // The text of a handle ("" for none).
 std::string_view Str(STRID id);
 
+// PADS: one net's filled polygons on the layer being filled, and the box of all its polygons.
+struct CNetPolyEntry {
+    std::vector<std::vector<TPt<int>>> polys;
+    TRct<int> rect;
+    pxdb::CPolygon* first = nullptr;
+};
+// A round clearance of a pad inside another net's plane, cut out of that net's polygons.
+struct CAntipad {
+    int net = 0;
+    pxdb::CPolygon* poly = nullptr;  // the state's
+};
+
 struct CEmitState {
     pxdb::CPcbDomain* domain = nullptr;
     int format = 0;
@@ -136,6 +153,23 @@ struct CEmitState {
     std::size_t netCount = 0;
     CTransformStack stack;
     int currentLayer = 0;
+    // PADS: per file layer use, its top and bottom layer; per layer the clearances found; the net
+    // polygons of the layer being filled.
+    std::vector<std::pair<int, int>> opposite;
+    std::vector<std::vector<CAntipad>> antipads;
+    std::vector<CNetPolyEntry> netPolys;
+    // The one-word name each custom shape is written under, and the names given out.
+    std::map<std::string, std::string> customNames;
+    std::set<std::string> customNamesUsed;
+    // Shapes derived for mirrored placements, with their primitives and graphics.
+    std::vector<std::unique_ptr<pxdb::CGraphic>> derivedGraphics;
+    std::vector<std::unique_ptr<pxdb::CDbBase>> derivedObjects;
+    // Footprint names in the order the library wrote them; a footprint's Id is its place + 1.
+    std::vector<std::string> writtenFootprints;
+    // Bill items copied for components whose footprint differs from the item's package.
+    std::vector<std::unique_ptr<pxdb::CBomItem>> bomCopies;
+    // Step-repeats this write marked as written (unmarked again when the write fails).
+    std::vector<pxdb::COdbStepRepeat*> markedRepeats;
     COut out;
 
     std::uint32_t NextUnique() { return designId + uniqueCounter++ + 1; }
@@ -178,14 +212,48 @@ const char* MarkingUsageName(int code);
 const char* PinOneOrientationName(int code);
 const char* ShapeName(int shape);
 
+// A pad object as an aperture line describes it.
+struct CPadDescription {
+    std::string name;
+    long long width = 0, height = 0;
+    int rotation = 0;
+    std::string properties;
+};
+CPadDescription DescribePad(CEmitState& st, pxdb::CDbBase* obj);
+// A properties text as one field of its line: line ends and other control characters as blanks.
+std::string PropertiesText(std::string_view text);
+
 // Section writers.
 void WriteHeader(CEmitState& st);
 void WriteToolTables(CEmitState& st);
 std::string ToolRecord(int number, bool mill, bool plated, int size, int finished, int maxTol, int minTol);
 void WriteStringTable(CEmitState& st);
 void WriteApertureData(CEmitState& st);
+// Custom aperture geometry: the outline of a polygon with its arcs flattened every 5 degrees.
+std::vector<TPt<int>> FlattenOutline(pxdb::CPolygon& p);
+// The records of one object, on top of the placements already on the stack; their count.
+int WriteShapeGeometry(CEmitState& st, COut& out, pxdb::CDbBase* obj);
+bool HasClearParts(pxdb::CDbBase* obj);
+// The box of an object's drawing in its own coordinates: a shape's children, shapes inside it
+// through their placements (all zeros when empty).
+TRct<int> ShapeExtents(pxdb::CDbBase* obj);
+// The one word a custom shape is written under in this write.
+std::string CustomApertureName(CEmitState& st, const pxdb::CDbObj& shape);
+void WriteCustomApertureRecord(CEmitState& st, COut& o, CApertureBase& a, std::vector<std::string>& written);
+void WriteCustomApertureData(CEmitState& st);
+// The custom aperture of a shape placed mirrored in y: a derived shape drawn mirrored.
+CApertureBase* DerivedCustomAperture(CEmitState& st, pxdb::CShape& shape, int rotation, bool mirror);
 void WriteLayerData(CEmitState& st);
 void WritePhyNetData(CEmitState& st);
+void LinkBom(CEmitState& st);
+// Drops what LinkBom copied, and every link to it.
+void UnlinkBomCopies(CEmitState& st);
+void WriteFootprintLibrary(CEmitState& st);
+// 0 for a footprint the library did not write.
+int WrittenFootprintId(const CEmitState& st, STRID name);
+void WritePanelData(CEmitState& st);
+void WritePartBlocks(CEmitState& st);
+void WritePanelBlocks(CEmitState& st);
 // Fills the layer feature lists, the mill groups, the net table and the string list.
 void CollectLayerContents(CEmitState& st);
 void AddPolygon(CEmitState& st, FeatureList& list, pxdb::CPolygon& p, int net, bool pathMode, bool forceFill,
@@ -194,6 +262,15 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
 void AddToMillGroup(CEmitState& st, int layer, int key, bool drillTool, std::unique_ptr<CFeatureBase> f);
 // Sorts a layer's features by their sequence numbers unless those already rise.
 void OrderBySequence(FeatureList& list);
+void BuildOppositeSideTable(CEmitState& st);
+// The layer of the other side for a mirrored PADS part (the layer itself when there is none).
+int OppositeLayer(const CEmitState& st, int layer);
+void BuildNetPolygonLists(CEmitState& st, int layer);
+// The clearances of a pad at the stack origin on the current layer; true when there are any.
+bool PadClearances(CEmitState& st, pxdb::CPrimitive& pad, int net, std::vector<CAntipad>& out);
+// For PADS a pad inside another net's plane adds its clearances instead of itself.
+void AddPadsPad(CEmitState& st, std::vector<CAntipad>& antipads, FeatureList& list, pxdb::CDbObj& obj, int net,
+                bool pathMode, bool forceFill);
 
 }  // namespace kelvane
 

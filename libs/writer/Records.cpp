@@ -223,7 +223,9 @@ private:
             lines.push_back(PtText(c[0].at) + " N");
             for (std::size_t i = 1; i < c.size(); ++i) {
                 if (c[i].arc) {
-                    lines.push_back(PtText(c[i].at) + (c[i].cw ? " Y Y" : " N"));
+                    // The turning word follows the arc mark either way; a bare " N" would read back as a
+                    // straight corner.
+                    lines.push_back(PtText(c[i].at) + (c[i].cw ? " Y Y" : " Y N"));
                     const TPt<int> next = i + 1 < c.size() ? c[i + 1].at : last;
                     lines.push_back(PtText(next) + " N");
                     last = next;
@@ -319,7 +321,7 @@ void WriteLayerData(CEmitState& st)
         auto& layer = *static_cast<pxdb::CSingleLayer*>(l);
         o << "L";
         o.Dec(n) << "\n";
-        for (auto r = layer.GetFirstReqSetRefId(); r; ++r)
+        for (auto r = layer.GetFirstSpecRefId(); r; ++r)
             PropertyLine(o, "SpecRef", Str(*r));
         if (const pxdb::CUserProp* type = FindUserProp(&layer, "LAYER_TYPE")) {
             if (Str(type->GetValue()) == "Drill")

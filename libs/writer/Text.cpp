@@ -51,6 +51,15 @@ COut& COut::Float(double v)
 
 std::string Quoted(std::string_view text) { return QuoteString(text); }
 
+std::string PropertiesText(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if ((unsigned char)c < 0x20 || c == 0x7f)
+            c = ' ';
+    return out;
+}
+
 std::string_view Str(STRID id)
 {
     if (!id)

@@ -328,3 +328,30 @@ TEST_F(WriterTest, AnOdbPanelAmongSeveralStepsMovesToItsDatum)
     EXPECT_NE(ReadWholeFile(path).find("4 Y N\n0 0 N\n64 0 N\n64 64 N\n0 0 N\n"), std::string::npos)
         << ReadWholeFile(path);
 }
+
+TEST_F(WriterTest, ACounterClockwiseArcCornerKeepsItsArcMark)
+{
+    pxdb::CPcbDomain d;
+    AddLayer(d, "Top", pxdb::LU_SIGNAL, pxdb::SURF_TOP);
+    auto* net = new pxdb::CNet(StringId("GND"));
+    auto* pour = new pxdb::CPolygon;
+    pour->AddCorner(OwnedCorner(new pxdb::CPolyCrn({1000, 0})));
+    pour->AddCorner(OwnedCorner(new pxdb::CPolyCrn({0, 0}, true, false)));
+    pour->AddCorner(OwnedCorner(new pxdb::CPolyCrn({-1000, 0})));
+    pour->AddCorner(OwnedCorner(new pxdb::CPolyCrn({1000, 0})));
+    pour->SetLayer(1);
+    net->AddChild(pour);
+    TestOwner().AddObject(pour);
+    ASSERT_TRUE(d.AddObject(net));
+    const std::string path = Path("ccw.prdx");
+    ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+    const std::string text = ReadWholeFile(path);
+    // A bare " N" after the centre would read back as a straight corner through it.
+    EXPECT_NE(text.find("4 Y N\n3e8 0 N\n0 0 Y N\nfffffc18 0 N\n3e8 0 N\n"), std::string::npos) << text;
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
+    CLayerTable& again = NewTable();
+    CDesignFileContext& ctx = NewContext(again);
+    ASSERT_EQ(ReadDesignText(ctx, text + "$LogData\n$End\n"), 1);
+    EXPECT_NE(DesignFileText(ctx).find("0 0  Y N\n"), std::string::npos) << DesignFileText(ctx);
+}

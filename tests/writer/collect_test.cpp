@@ -1,0 +1,204 @@
+// The collection's format-specific walks: PADS plane clearances and spread shapes, mechanical
+// parts, GenCAD and IPC-2581 instances.
+#include "io/native/DesignFile.h"
+#include "libs/writer/EmitState.h"
+#include "libs/writer/Kelvane.h"
+#include "pxdb/Nets.h"
+#include "pxdb/Parts.h"
+#include "writer/WriterFixture.h"
+
+using namespace kelvane;
+
+namespace {
+
+void SetObj(pxdb::CDbBase& on, pxdb::PropId id, pxdb::CDbBase* obj)
+{
+    pxdb::VARIABLE v = pxdb::VARIABLE::Object(obj);
+    ASSERT_TRUE(on.Do(pxdb::DoAction::Set, id, v));
+}
+
+void Format(pxdb::CPcbDomain& d, int format)
+{
+    auto* host = new pxdb::CHostInfo;
+    pxdb::VARIABLE v = pxdb::VARIABLE::Int(format);
+    ASSERT_TRUE(host->Do(pxdb::DoAction::Set, pxdb::PropId::HostFormat, v));
+    d.SetHostInfo(host);
+}
+
+pxdb::CPadStack* RoundStack(pxdb::CPcbDomain& d, const char* name, int width, int layer, bool positive = true)
+{
+    auto* pad = new pxdb::CPrimitive(StringId(name));
+    pxdb::VARIABLE v = pxdb::VARIABLE::Int(pxdb::CPrimitive::PS_CIRCLE);
+    EXPECT_TRUE(pad->Do(pxdb::DoAction::Set, pxdb::PropId::Shape, v));
+    v = pxdb::VARIABLE::Int(width);
+    EXPECT_TRUE(pad->Do(pxdb::DoAction::Set, pxdb::PropId::Width, v));
+    pad->SetLayer(layer);
+    pad->SetPositive(positive);
+    EXPECT_TRUE(d.AddObject(pad));
+    auto* stack = new pxdb::CPadStack(StringId(name));
+    SetObj(*stack, pxdb::PropId::Pads, pad);
+    EXPECT_TRUE(d.AddObject(stack));
+    return stack;
+}
+
+pxdb::CPolygon* Square(pxdb::CPcbDomain& d, int x1, int y1, int x2, int y2, int layer)
+{
+    auto* p = new pxdb::CPolygon;
+    for (TPt<int> c : {TPt<int>(x1, y1), TPt<int>(x2, y1), TPt<int>(x2, y2), TPt<int>(x1, y2), TPt<int>(x1, y1)}) {
+        auto* k = new pxdb::CPolyCrn(c);
+        EXPECT_TRUE(d.AddObject(k));
+        p->AddCorner(k);
+    }
+    p->SetLayer(layer);
+    EXPECT_TRUE(d.AddObject(p));
+    return p;
+}
+
+std::string Pt(int x, int y) { return HexText32(x) + " " + HexText32(y); }
+
+}  // namespace
+
+TEST_F(WriterTest, APadsPadNearAnotherNetsPlaneIsAClearanceCutOutOfIt)
+{
+    // 0.2 mm outside the plane, a 0.6 mm pad reaches it: a clearance of 0.3 mm; 0.4 mm out, none.
+    struct Case {
+        int x;
+        bool clearance;
+    } cases[] = {{-20000, true}, {-40000, false}};
+    for (const Case& c : cases) {
+        pxdb::CPcbDomain d;
+        Format(d, SF_PADS);
+        AddLayer(d, "Plane 2", pxdb::LU_POWER, pxdb::SURF_INTERNAL);
+        auto* gnd = new pxdb::CNet(StringId("GND"));
+        gnd->AddChild(Square(d, 0, 0, 1000000, 1000000, 1));
+        ASSERT_TRUE(d.AddObject(gnd));
+        auto* vcc = new pxdb::CNet(StringId("VCC"));
+        auto* via = new pxdb::CNetPad(StringId("v"), pxdb::CNetPad::NPU_VIA);
+        SetObj(*via, pxdb::PropId::PinOrPadStack, RoundStack(d, "V60", 60000, 1, false));
+        via->GetLoc().SetOrigin(c.x, 500000);
+        vcc->AddChild(via);
+        ASSERT_TRUE(d.AddObject(via));
+        ASSERT_TRUE(d.AddObject(vcc));
+        const std::string path = Path("pads.prdx");
+        ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+        const std::string text = ReadWholeFile(path);
+        // The plane of GND, then the clearance (two half circles) cut out of it in its net.
+        const std::string cut = "F128\n5 Y Y\n" + Pt(c.x - 30000, 500000) + " N\n" + Pt(c.x, 500000) + " Y N\n" +
+            Pt(c.x + 30000, 500000) + " N\n" + Pt(c.x, 500000) + " Y N\n" + Pt(c.x - 30000, 500000) + " N\n";
+        EXPECT_EQ(text.find(cut) != std::string::npos, c.clearance) << text;
+        EXPECT_EQ(text.find("D1\n" + Pt(c.x, 500000) + "\n") != std::string::npos, !c.clearance) << text;
+        CLayerTable& back = NewTable();
+        EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
+    }
+}
+
+TEST_F(WriterTest, APadsShapeOnAllLayersIsSpreadToTheOtherLayers)
+{
+    pxdb::CPcbDomain d;
+    Format(d, SF_PADS);
+    AddLayer(d, "All Layers", pxdb::LU_DOCUMENT, pxdb::SURF_NONE);
+    AddLayer(d, "Top", pxdb::LU_SIGNAL, pxdb::SURF_TOP);
+    AddLayer(d, "Notes", pxdb::LU_DOCUMENT, pxdb::SURF_NONE);
+    auto* shape = new pxdb::CShape(StringId("MARK"));
+    ASSERT_TRUE(d.AddObject(shape));
+    shape->AddChild(Square(d, 0, 0, 100, 100, 1));
+    const std::string path = Path("spread.prdx");
+    ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+    const std::string text = ReadWholeFile(path);
+    const std::size_t l2 = text.find("L2\n"), l3 = text.find("L3\n");
+    ASSERT_NE(l3, std::string::npos) << text;
+    // On the notes layer, not on the copper one nor on its own.
+    EXPECT_EQ(text.substr(text.find("L1\n"), l2 - text.find("L1\n")).find("D4"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(l2, l3 - l2).find("D4"), std::string::npos) << text;
+    EXPECT_NE(text.find("D4", l3), std::string::npos) << text;
+}
+
+TEST_F(WriterTest, MechanicalPartsAndInstancesAreNamedByWhatTheyPlace)
+{
+    pxdb::CPcbDomain d;
+    Format(d, SF_GENCAD);
+    AddLayer(d, "Top", pxdb::LU_SIGNAL, pxdb::SURF_TOP);
+    // A mechanical part placing a footprint of one pin.
+    auto* pin = new pxdb::CFootprintPin(StringId("1"));
+    SetObj(*pin, pxdb::PropId::PadStack, RoundStack(d, "M", 1000, 1));
+    ASSERT_TRUE(d.AddObject(pin));
+    auto* fp = new pxdb::CFootprint(StringId("HOLE"));
+    SetObj(*fp, pxdb::PropId::FootprintPins, pin);
+    ASSERT_TRUE(d.AddObject(fp));
+    auto* placed = new pxdb::CInstance(StringId("i"), fp);
+    ASSERT_TRUE(d.AddObject(placed));
+    auto* mech = new pxdb::CMechanical(StringId("M1"));
+    mech->AddChild(placed);
+    AddProp(d, *mech, "^MechElecDeviceName", "SCREW");
+    ASSERT_TRUE(d.AddObject(mech));
+    // GenCAD instances: a via (flag bit 1) and a fiducial pad stack, a primitive.
+    auto* v = new pxdb::CInstance(StringId("V1"), RoundStack(d, "VS", 2000, 1));
+    v->SetLayer(1);
+    pxdb::VARIABLE flags = pxdb::VARIABLE::Int(2);
+    ASSERT_TRUE(v->Do(pxdb::DoAction::Set, pxdb::PropId::Flags, flags));
+    v->GetLoc().SetOrigin(100, 0);
+    ASSERT_TRUE(d.AddObject(v));
+    auto* f = new pxdb::CInstance(StringId("F1"), RoundStack(d, "FS", 3000, 1));
+    f->SetLayer(1);
+    f->GetLoc().SetOrigin(200, 0);
+    ASSERT_TRUE(d.AddObject(f));
+    const std::string path = Path("instances.prdx");
+    ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+    const std::string text = ReadWholeFile(path);
+    EXPECT_NE(text.find("\"FID:F1\"\n\"Mech:M1:SCREW\"\n\"VIA:V1\"\n$End\n"), std::string::npos) << text;
+    CLayerTable& back = NewTable();
+    EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
+
+    // IPC-2581: an instance of a pad stack is a via in its net, a fiducial without one.
+    pxdb::CPcbDomain ipc;
+    Format(ipc, SF_IPC2581);
+    AddLayer(ipc, "Top", pxdb::LU_SIGNAL, pxdb::SURF_TOP);
+    auto* net = new pxdb::CNet(StringId("GND"));
+    ASSERT_TRUE(ipc.AddObject(net));
+    auto* inNet = new pxdb::CInstance(StringId("a"), RoundStack(ipc, "PS1", 2000, 1));
+    AddProp(ipc, *inNet, "^NET", "GND");
+    ASSERT_TRUE(ipc.AddObject(inNet));
+    auto* alone = new pxdb::CInstance(StringId("b"), RoundStack(ipc, "PS2", 2000, 1));
+    ASSERT_TRUE(ipc.AddObject(alone));
+    ASSERT_TRUE(EmitBXD(&ipc, path.c_str(), nullptr));
+    EXPECT_NE(ReadWholeFile(path).find("\"FID:PS2\"\n\"GND\"\n\"VIA:PS1\"\n$End\n"), std::string::npos)
+        << ReadWholeFile(path);
+}
+
+TEST_F(WriterTest, APadsPartPlacedMirroredPutsItsSidedPadsAndReferenceOnTheOtherSide)
+{
+    pxdb::CPcbDomain d;
+    Format(d, SF_PADS);
+    AddLayer(d, "Mask Top", pxdb::LU_SOLDERMASK, pxdb::SURF_TOP);
+    AddLayer(d, "Mask Bot", pxdb::LU_SOLDERMASK, pxdb::SURF_BOTTOM);
+    AddLayer(d, "Silk Top", pxdb::LU_SILKSCREEN, pxdb::SURF_TOP);
+    AddLayer(d, "Silk Bot", pxdb::LU_SILKSCREEN, pxdb::SURF_BOTTOM);
+    auto* pin = new pxdb::CFootprintPin(StringId("1"));
+    SetObj(*pin, pxdb::PropId::PadStack, RoundStack(d, "MASKPAD", 1000, 1));
+    ASSERT_TRUE(d.AddObject(pin));
+    auto* fp = new pxdb::CFootprint(StringId("F"));
+    SetObj(*fp, pxdb::PropId::FootprintPins, pin);
+    ASSERT_TRUE(d.AddObject(fp));
+    auto* comp = new pxdb::CComp(StringId("U7"));
+    SetObj(*comp, pxdb::PropId::Footprint, fp);
+    comp->GetLoc() = CTransform(0, 0, 0, true, false);
+    ASSERT_TRUE(d.AddObject(comp));
+    // A reference designator text goes to the silk screen of the side its mirror says.
+    auto* refdes = new pxdb::CText(StringId("U7"));
+    refdes->GetLoc() = CTransform(10, 10, 0, true, false);
+    refdes->SetLayer(1);
+    ASSERT_TRUE(d.AddObject(refdes));
+    AddProp(d, *refdes, "^RefDes", "");
+    const std::string path = Path("mirrored.prdx");
+    ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+    const std::string text = ReadWholeFile(path);
+    const std::size_t l1 = text.find("\nL1\n"), l2 = text.find("\nL2\n"), l3 = text.find("\nL3\n"),
+                      l4 = text.find("\nL4\n");
+    ASSERT_NE(l4, std::string::npos) << text;
+    EXPECT_EQ(text.substr(l1, l2 - l1).find("D1"), std::string::npos) << text;
+    EXPECT_NE(text.substr(l2, l3 - l2 + 1).find("U1\nD1\n0 0\n"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(l3, l4 - l3).find("D5"), std::string::npos) << text;
+    EXPECT_NE(text.find("D5", l4), std::string::npos) << text;
+    CLayerTable& back = NewTable();
+    EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
+}
