@@ -116,5 +116,11 @@ void LogError(const char* file, int line)
     LogSourcePlace("Invalid call in ", file, line);
 }
 
+void LogRange(const char* file, int line)
+{
+    State().errorCount++;
+    LogSourcePlace("Value out of range in ", file, line);
+}
+
 long GetLogAssumeCount() { return State().assumeCount.load(); }
 long GetLogErrorCount() { return State().errorCount.load(); }

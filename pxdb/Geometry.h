@@ -11,6 +11,7 @@ namespace pxdb {
 
 class CApMacro;
 struct AmPrimitive;
+PXDB_API CDbBase* DbCopyObj(const CDbBase* obj);
 
 // Pad stacks: holes (CHole, CSimpleHole) and pads (instances, shapes, polygons, primitives).
 class PXDB_API CPadStack : public CNamedEntity {
@@ -219,6 +220,9 @@ public:
     int GetPrimCount() const { return m_count; }
     // Mirrors every point in x (x -> -x).
     void Mirror();
+    // Mirrors every point across an axis: 1 the y axis (x -> -x, as Mirror()), 2 the x axis
+    // (y -> -y); any other value is reported and changes nothing.
+    void Mirror(int axis);
     // Turns every point counter-clockwise by the angle (thousandths of a degree).
     void Rotate(int angle);
     // The bounding rectangle of every point; false without points.
@@ -247,6 +251,10 @@ public:
     const char* GetClassName() const override { return "CApMacro"; }
     // Parses the macro text; false (the macro left empty, the reason logged) on bad text.
     bool ParseAM(const char* text);
+    // The direction arcs of macro-drawn shapes run in, for the run (a session value; clockwise
+    // false until set).
+    static void SetArcCW(bool clockwise);
+    static bool IsArcCW();
     const AmPrimitive* GetPrimitives() const { return m_prims.get(); }
     const char* GetMacroName() const { return m_name; }
     int GetStatementCount() const { return m_statements; }
@@ -434,6 +442,7 @@ private:
     std::uint8_t m_polyFlags = CLOSED | POSITIVE;
     TList<CPolyCrn*> m_corners;
     mutable TRct<int> m_extents;
+    friend CDbBase* DbCopyObj(const CDbBase* obj);
 };
 
 class PXDB_API CShape : public CPlaceable {
@@ -460,6 +469,7 @@ private:
     CContext* m_context = nullptr;
     ShapeUsage m_usage = SU_NONE;
     TList<CDbObj*> m_children;
+    friend CDbBase* DbCopyObj(const CDbBase* obj);
 };
 
 class PXDB_API CText : public CPlaceable {
@@ -621,5 +631,10 @@ private:
     int m_width = 0;
     CBarrelDef* m_barrel = nullptr;
 };
+
+// A deep copy of a drawn object: polygons with their own corners, shapes with copies of their
+// children, primitives, text, apertures (the copy points to the same graphic records). Null,
+// reported, for a class it cannot copy. The caller owns the copy and what it holds.
+PXDB_API CDbBase* DbCopyObj(const CDbBase* obj);
 
 }  // namespace pxdb

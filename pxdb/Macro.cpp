@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/Session.h"
 #include "pxdb/Geometry.h"
 
 namespace pxdb {
@@ -514,6 +515,32 @@ void CGraphic::Mirror()
         for (int k = 0; k < p->count; ++k)
             p->points[k].x = p->points[k].x == INT_MIN ? INT_MAX : -p->points[k].x;
 }
+
+void CGraphic::Mirror(int axis)
+{
+    if (axis == 1) {
+        Mirror();
+        return;
+    }
+    if (axis != 2) {
+        TRELIS_LOG_ERROR();
+        return;
+    }
+    for (tagADPRIM* p = m_prims; p; p = p->next)
+        for (int k = 0; k < p->count; ++k)
+            p->points[k].y = p->points[k].y == INT_MIN ? INT_MAX : -p->points[k].y;
+}
+
+namespace {
+bool& ArcCW()
+{
+    static CSessionValue<bool> v(SessionTier::Domain, "pxdb.apMacroArcCW", false);
+    return *v;
+}
+}  // namespace
+
+void CApMacro::SetArcCW(bool clockwise) { ArcCW() = clockwise; }
+bool CApMacro::IsArcCW() { return ArcCW(); }
 
 void CGraphic::Rotate(int angle)
 {
