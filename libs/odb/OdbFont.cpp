@@ -100,6 +100,7 @@ bool COdbFontParser::ReadFont(COdbFont& font)
 
 bool COdbFontParser::ReadCharacter(COdbFontChar& ch)
 {
+    bool ok = true;
     while (ReadLine() != LS_EOF) {
         if (GetManager()->errorCount >= COdbManager::MAX_ERRORS) {
             ShowError("Massive errors. Translation aborted.", false);
@@ -111,14 +112,16 @@ bool COdbFontParser::ReadCharacter(COdbFontChar& ch)
             continue;
         }
         if (Is(w, "ECHAR"))
-            return true;
+            return ok;
         if (!Is(w, "LINE")) {
             ParseError("Unrecognized font character data.");
+            ok = false;
             continue;
         }
         TLine<int> s;
         int width = 0;
         STRID pol = 0, shape = 0;
+        const int before = GetManager()->errorCount;
         if (!GetCoord(s.p1))
             ParseError("Failed to extract starting point.");
         else if (!GetCoord(s.p2))
@@ -131,6 +134,8 @@ bool COdbFontParser::ReadCharacter(COdbFontChar& ch)
             ParseError("Expected a line width.");
         s.lead = width;
         ch.strokes.push_back(s);
+        if (GetManager()->errorCount != before)
+            ok = false;
     }
     return false;
 }
