@@ -40,6 +40,7 @@ public:
     pxdb::CPcbDomain* GetDomain() const { return m_domain; }
     void AddAperture(pxdb::CAperture* aperture);
     pxdb::CAperture* FindAperture(STRID name) const;
+    const std::vector<pxdb::CAperture*>& GetSymbols() const { return m_symbols; }
     STRID GetJobName() const;
 
     const std::string& GetJobFolder() const { return m_jobFolder; }
