@@ -138,7 +138,8 @@ TEST_F(ArchiveTest, RefusedEntriesOfRealArchives)
             EXPECT_TRUE(UnpackFolders().empty());
         }
     }
-    EXPECT_FALSE(std::filesystem::exists(out / "x"));
+    // Nothing landed beside the unpack folders.
+    EXPECT_FALSE(std::filesystem::exists(JoinPath(SessionFolder(), "x")));
     std::ifstream in(sentinel);
     std::string s;
     in >> s;

@@ -116,6 +116,7 @@ TEST_F(FeaturesTest, BadRecordsAreReportedAndSkipped)
         {"T 0 0 f P 0 1 1 1", "Expected text string is missing."},
         {"B 0 0", "Unrecognized data."},
         {"$x r1", "Invalid symbol number."},
+        {"$99999999 r1", "Invalid symbol number."},
         {"$0 r1\n$0 r2", "Cardinal number of symbol already defined."},
         {"@x .drill", "Invalid attribute number."},
         {"&x y", "Invalid attribute text number."},
