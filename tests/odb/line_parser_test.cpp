@@ -232,6 +232,14 @@ TEST_F(LineParserTest, CompressedCompanionIsReadInMemory)
         names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"features.z"});
 
+    // A dangling link planted at the plain file's name is not written through.
+    const std::string target = job / "planted-target";
+    std::filesystem::create_symlink(target, job / "layers/top/features");
+    COdbFileParser viaLink(&m);
+    ASSERT_TRUE(viaLink.OpenFile((job / "layers/top/features").c_str(), true));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    std::filesystem::remove(job / "layers/top/features");
+
     // The plain file wins when both exist.
     job.Write("layers/top/features", "L 1 1 2 2 0 P 0\n");
     COdbFileParser q(&m);
