@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include "core/LogRange.h"
 
 #include <atomic>
 #include <cstdio>

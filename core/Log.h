@@ -41,9 +41,6 @@ TRELIS_API void LogAssume(const char* file, int line);
 // file:line; logs an error and returns.
 TRELIS_API void LogError(const char* file, int line);
 
-// A value outside its range at file:line (counted with LogError); logs an error and returns.
-TRELIS_API void LogRange(const char* file, int line);
-
 // Number of LogAssume / LogError reports since the last session reset (tests read these).
 TRELIS_API long GetLogAssumeCount();
 TRELIS_API long GetLogErrorCount();

@@ -1,4 +1,5 @@
 #include "libs/odb/OdbFeatures.h"
+#include "libs/odb/OdbText.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,13 +16,6 @@
 namespace quenby {
 
 namespace {
-
-bool Is(STRID a, const char* text) { return a && a == StringPresent(text); }
-const char* Text(STRID s)
-{
-    const char* t = StringPtr(s);
-    return t ? t : "";
-}
 
 CSessionCounter& PolyCounter()
 {
@@ -82,7 +76,7 @@ void DefaultPolyOrder(TList<pxdb::CPolygon*>& list)
     }
 }
 
-void SetBool(pxdb::CDbBase* o, pxdb::PropId id, bool v)
+void SetPolyBool(pxdb::CDbBase* o, pxdb::PropId id, bool v)
 {
     pxdb::VARIABLE var = pxdb::VARIABLE::Bool(v);
     o->Do(pxdb::DoAction::Set, id, var);
@@ -636,7 +630,7 @@ bool COdbFeatureParser::ReadPolygon(CSurfaceFeature& s, bool& stop)
     char name[32];
     std::snprintf(name, sizeof name, "poly_%lld", (long long)PolyCounter().Next());
     auto* poly = new pxdb::CPolygon(StringId(name));
-    SetBool(poly, pxdb::PropId::Cutout, hole);
+    SetPolyBool(poly, pxdb::PropId::Cutout, hole);
     poly->AddCorner(new pxdb::CPolyCrn(start));
     prev = start;
     prevRaw = raw;
@@ -703,7 +697,7 @@ bool COdbFeatureParser::ReadPolygon(CSurfaceFeature& s, bool& stop)
             prev = e;
             prevRaw = re;
         } else if (Is(k, "OE")) {
-            SetBool(poly, pxdb::PropId::Closed, true);
+            SetPolyBool(poly, pxdb::PropId::Closed, true);
             s.polygons.AddTail(poly);
             return true;
         } else {

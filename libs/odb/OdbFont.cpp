@@ -1,13 +1,11 @@
 #include "libs/odb/OdbFont.h"
+#include "libs/odb/OdbText.h"
 
 #include "core/Log.h"
+#include "core/LogRange.h"
 #include "libs/odb/OdbManager.h"
 
 namespace quenby {
-
-namespace {
-bool Is(STRID a, const char* text) { return a && a == StringPresent(text); }
-}  // namespace
 
 COdbFont::COdbFont(STRID n) : name(n) { TRELIS_ASSUME(n != 0); }
 

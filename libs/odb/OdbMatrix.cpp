@@ -1,4 +1,5 @@
 #include "libs/odb/OdbMatrix.h"
+#include "libs/odb/OdbText.h"
 
 #include <strings.h>
 
@@ -26,16 +27,10 @@ std::set<std::string>& ReportedLayerFields()
     return *v;
 }
 
-bool Is(STRID a, const char* text) { return a && a == StringPresent(text); }
 bool IsNoCase(STRID a, const char* text)
 {
     const char* s = StringPtr(a);
     return s && strcasecmp(s, text) == 0;
-}
-const char* Text(STRID s)
-{
-    const char* t = StringPtr(s);
-    return t ? t : "";
 }
 
 // The name read is one that may become part of a path.

@@ -1,4 +1,5 @@
 #include "libs/odb/OdbSymbols.h"
+#include "libs/odb/OdbText.h"
 
 #include <charconv>
 #include <cmath>
@@ -21,12 +22,6 @@ namespace {
 
 OdbCreateGraphicCallback g_createGraphic = nullptr;
 OdbPolyOrderCallback g_polyOrder = nullptr;
-
-const char* Text(STRID s)
-{
-    const char* t = StringPtr(s);
-    return t ? t : "";
-}
 
 // The parameter expression and the user-symbol flag live for the run.
 SymbolExpression& Expression()

@@ -1,8 +1,10 @@
 #include "libs/odb/OdbTools.h"
+#include "libs/odb/OdbText.h"
 
 #include <cmath>
 
 #include "core/Log.h"
+#include "core/LogRange.h"
 #include "libs/odb/OdbFeatures.h"
 #include "libs/odb/OdbManager.h"
 #include "pxdb/Geometry.h"
@@ -10,9 +12,8 @@
 namespace quenby {
 
 namespace {
-bool Is(STRID a, const char* text) { return a && a == StringPresent(text); }
 
-void SetInt(pxdb::CDrillTool& t, pxdb::PropId id, long long v)
+void SetToolInt(pxdb::CDrillTool& t, pxdb::PropId id, long long v)
 {
     pxdb::VARIABLE var = pxdb::VARIABLE::Int(v);
     t.Do(pxdb::DoAction::Set, id, var);
@@ -68,8 +69,8 @@ int CDrillTools::FindOrAddToolBySize(int size, int& nextTool)
     const int n = nextTool;
     if (nextTool < MAX_TOOL)
         ++nextTool;
-    SetInt(*t, pxdb::PropId::ToolNumber, n);
-    SetInt(*t, pxdb::PropId::DrillSize, std::max(0, size));
+    SetToolInt(*t, pxdb::PropId::ToolNumber, n);
+    SetToolInt(*t, pxdb::PropId::DrillSize, std::max(0, size));
     AddTool(t);
     return n;
 }
@@ -196,13 +197,13 @@ bool COdbToolsParser::ReadToolRecord()
     if (n >= m->nextDrillTool && n < CDrillTools::MAX_TOOL)
         m->nextDrillTool = n + 1;
     auto* t = new pxdb::CDrillTool;
-    SetInt(*t, pxdb::PropId::ToolNumber, n);
+    SetToolInt(*t, pxdb::PropId::ToolNumber, n);
     pxdb::VARIABLE np = pxdb::VARIABLE::Bool(!plated);
     t->Do(pxdb::DoAction::Set, pxdb::PropId::NonPlated, np);
-    SetInt(*t, pxdb::PropId::MinTol, minTol);
-    SetInt(*t, pxdb::PropId::MaxTol, maxTol);
-    SetInt(*t, pxdb::PropId::FinishedSize, finish);
-    SetInt(*t, pxdb::PropId::DrillSize, drill);
+    SetToolInt(*t, pxdb::PropId::MinTol, minTol);
+    SetToolInt(*t, pxdb::PropId::MaxTol, maxTol);
+    SetToolInt(*t, pxdb::PropId::FinishedSize, finish);
+    SetToolInt(*t, pxdb::PropId::DrillSize, drill);
     tools->AddTool(t);
     return result;
 }
