@@ -171,6 +171,12 @@ CFeature* CLayerFeaturesFile::GetFeature(int index) const
     return m_features[(std::size_t)index].get();
 }
 
+COdbFeatureParser::Keywords::Keywords()
+    : F(StringId("F")), U(StringId("U")), UNITS(StringId("UNITS")), ID(StringId("ID")), L(StringId("L")),
+      P(StringId("P")), A(StringId("A")), T(StringId("T")), S(StringId("S")), OB(StringId("OB")), OS(StringId("OS")),
+      OC(StringId("OC")), OE(StringId("OE")), SE(StringId("SE"))
+{}
+
 COdbFeatureParser::COdbFeatureParser(COdbManager* manager, CLayerFeaturesFile* file)
     : COdbFileParser(manager), m_file(file)
 {
@@ -652,7 +658,7 @@ bool COdbFeatureParser::ReadPolygon(CSurfaceFeature& s, bool& stop)
             ParseError("Unrecognized surface poly data.");
             continue;
         }
-        if (Is(k, "OS")) {
+        if (k == m_kw.OS) {
             TPt<double> r;
             TPt<int> p;
             if (!QPoint(r, p))
@@ -660,7 +666,7 @@ bool COdbFeatureParser::ReadPolygon(CSurfaceFeature& s, bool& stop)
             poly->AddCorner(new pxdb::CPolyCrn(p));
             prev = p;
             prevRaw = r;
-        } else if (Is(k, "OC")) {
+        } else if (k == m_kw.OC) {
             TPt<double> re, rc;
             TPt<int> e, c;
             if (!QPoint(re, e)) {
@@ -696,7 +702,7 @@ bool COdbFeatureParser::ReadPolygon(CSurfaceFeature& s, bool& stop)
             }
             prev = e;
             prevRaw = re;
-        } else if (Is(k, "OE")) {
+        } else if (k == m_kw.OE) {
             SetPolyBool(poly, pxdb::PropId::Closed, true);
             s.polygons.AddTail(poly);
             return true;
@@ -740,12 +746,12 @@ bool COdbFeatureParser::ReadSurface()
             ParseError("Unrecognized surface data.");
             continue;
         }
-        if (Is(k, "OB")) {
+        if (k == m_kw.OB) {
             bool stop = false;
             ReadPolygon(*f, stop);
             if (stop)
                 break;
-        } else if (Is(k, "SE")) {
+        } else if (k == m_kw.SE) {
             f->OrderPolygons(false);
             m_file->AddFeature(f.release());
             return true;
@@ -791,25 +797,25 @@ bool COdbFeatureParser::ReadFeatures()
             continue;
         }
         const char* w = Text(first);
-        if (Is(first, "F")) {
-        } else if (Is(first, "U") && !keyValue) {
+        if (first == m_kw.F) {
+        } else if (first == m_kw.U && !keyValue) {
             STRID u = 0;
             if (!GetWord(u, true))
                 ParseError("Expected units value is missing.");
             else
                 SetUnits(strcasecmp(Text(u), "MM") == 0 ? FU_MM : FU_INCH);
-        } else if (Is(first, "UNITS") && keyValue) {
+        } else if (first == m_kw.UNITS && keyValue) {
             SetUnits(Is(value, "MM") ? FU_MM : FU_INCH);
-        } else if (Is(first, "ID") && keyValue) {
-        } else if (Is(first, "L")) {
+        } else if (first == m_kw.ID && keyValue) {
+        } else if (first == m_kw.L) {
             ReadLineRecord();
-        } else if (Is(first, "P")) {
+        } else if (first == m_kw.P) {
             ReadPad();
-        } else if (Is(first, "A")) {
+        } else if (first == m_kw.A) {
             ReadArc();
-        } else if (Is(first, "S")) {
+        } else if (first == m_kw.S) {
             ReadSurface();
-        } else if (Is(first, "T")) {
+        } else if (first == m_kw.T) {
             ReadText();
         } else if (w[0] == '$') {
             ReadSymbolDefinition(w);

@@ -154,6 +154,11 @@ private:
     bool QPoint(TPt<double>& raw, TPt<int>& scaled);
     bool QAngle(int& out);
 
+    // The record keywords, interned once per file: keyword tests are id comparisons.
+    struct Keywords {
+        Keywords();
+        STRID F, U, UNITS, ID, L, P, A, T, S, OB, OS, OC, OE, SE;
+    } m_kw;
     CLayerFeaturesFile* m_file;
     std::vector<pxdb::CAperture*> m_symbols;
     int m_padUsageAttr = -1;

@@ -353,18 +353,24 @@ bool COdbFileParser::NextToken(pxdb::VARIABLE& token, bool fieldName, pxdb::VarT
         long long v = 0;
         if (!TextToInt(text, v)) {
             // Kept as its text: a word may be all digits; the number getters refuse it.
-            token = pxdb::VARIABLE::Str(StringId(text));
+            token.type = pxdb::VarType::Str;
+            token.i = (long long)StringId(text);
             m_overflow = true;
         } else {
-            token = pxdb::VARIABLE::Int(v);
+            // Set in place: the carrier is large and every token passes here.
+            token.type = pxdb::VarType::Int;
+            token.i = v;
         }
         break;
     }
     case pxdb::VarType::Double:
-        token = pxdb::VARIABLE::Double(TextToDouble(text));
+        token.type = pxdb::VarType::Double;
+        token.d = TextToDouble(text);
+        token.i = 0;
         break;
     case pxdb::VarType::Str:
-        token = pxdb::VARIABLE::Str(StringId(text));
+        token.type = pxdb::VarType::Str;
+        token.i = (long long)StringId(text);
         break;
     default:
         TRELIS_LOG_ERROR();
