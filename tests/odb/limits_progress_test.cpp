@@ -1,5 +1,6 @@
 // Every reader stops at 100 counted errors; the reading's progress reaches the front end.
 #include "OdbTestSupport.h"
+#include "libs/odb/OdbFeatures.h"
 #include "libs/odb/OdbFont.h"
 #include "libs/odb/OdbMatrix.h"
 #include "libs/odb/OdbTools.h"

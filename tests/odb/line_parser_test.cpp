@@ -1,7 +1,7 @@
 // The line parser: line ends, tokens, conversions and their messages.
+#include <archive.h>
+#include <archive_entry.h>
 #include <sys/stat.h>
-
-#include <cstdlib>
 
 #include "OdbTestSupport.h"
 #include "libs/odb/OdbFileParser.h"
@@ -218,11 +218,26 @@ TEST_F(LineParserTest, FindsFilesWithoutRegardToCase)
 TEST_F(LineParserTest, CompressedCompanionIsReadInMemory)
 {
     Job job;
-    job.Write("layers/top/features.src", "P 0 0 0 P 0 0\n");
-    const std::string src = job / "layers/top/features.src";
+    job.Write("layers/top/.keep", "");
+    std::filesystem::remove(job / "layers/top/.keep");
     const std::string z = job / "layers/top/features.z";
-    ASSERT_EQ(std::system(("gzip -c '" + src + "' > '" + z + "'").c_str()), 0);
-    std::filesystem::remove(src);
+    {
+        // A gzip'd file (libarchive writes no Unix compress; either is read).
+        struct archive* a = archive_write_new();
+        archive_write_set_format_raw(a);
+        archive_write_add_filter_gzip(a);
+        ASSERT_EQ(archive_write_open_filename(a, z.c_str()), ARCHIVE_OK);
+        struct archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, "features");
+        archive_entry_set_filetype(e, AE_IFREG);
+        const std::string data = "P 0 0 0 P 0 0\n";
+        archive_entry_set_size(e, (la_int64_t)data.size());
+        archive_write_header(a, e);
+        archive_write_data(a, data.data(), data.size());
+        archive_entry_free(e);
+        archive_write_close(a);
+        archive_write_free(a);
+    }
     COdbManager m(job.Path(), true, true);
     COdbFileParser p(&m);
     ASSERT_TRUE(p.OpenFile((job / "layers/top/features").c_str(), true));

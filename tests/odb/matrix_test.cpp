@@ -1,5 +1,6 @@
 // The job flow: matrix, steps, step headers and step-repeat, and the domains a read appends.
 #include "OdbTestSupport.h"
+#include "libs/odb/OdbFeatures.h"
 #include "libs/odb/OdbMatrix.h"
 #include "pxdb/PropNumbers.h"
 
@@ -221,6 +222,27 @@ TEST_F(MatrixTest, OneErrorFailsTheParseButKeepsTheDomains)
     EXPECT_FALSE(ParseODBFile(d.list, job.Path().c_str(), nullptr, true, true, true));
     EXPECT_EQ(d.Names(), std::vector<std::string>{"pcb"});
     EXPECT_TRUE(Contains(LogOf(d.At(0)), "Redundant layer record."));
+}
+
+TEST_F(MatrixTest, DrillLayerWithoutToolsFile)
+{
+    job.Write("matrix/matrix", Step(1, "pcb") + Layer(1, "drill", "CONTEXT=BOARD\nTYPE=DRILL\n"));
+    job.Write("steps/pcb/layers/drill/features", "$0 r10\nP 0 0 0 P 0 0\n");
+    COdbManager m(job.Path(), true, true);
+    COdbMatrixParser p(&m, true);
+    ASSERT_TRUE(p.OpenFile((job / "matrix/matrix").c_str(), true));
+    bool comp = false;
+    ASSERT_TRUE(p.ReadMatrix(comp));
+    Domains d;
+    EXPECT_TRUE(p.ReadSteps(d.list, job.Path(), true, &comp, 0));
+    const auto& files = p.GetSteps()[0]->layerFiles;
+    ASSERT_GE(files.size(), 1u);
+    ASSERT_NE(files[0], nullptr);
+    EXPECT_EQ(files[0]->GetFeatureCount(), 1);
+    ASSERT_NE(files[0]->GetDrillTools(), nullptr);
+    // The pad's size became the layer's one tool.
+    EXPECT_EQ(files[0]->GetDrillTools()->GetTools().size(), 1u);
+    EXPECT_EQ(files[0]->GetFeature(0)->dcode, 1u);
 }
 
 TEST_F(MatrixTest, StepList)
