@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include "core/LogRange.h"
 
 #include <atomic>
 #include <cstdio>
@@ -114,6 +115,12 @@ void LogError(const char* file, int line)
 {
     State().errorCount++;
     LogSourcePlace("Invalid call in ", file, line);
+}
+
+void LogRange(const char* file, int line)
+{
+    State().errorCount++;
+    LogSourcePlace("Value out of range in ", file, line);
 }
 
 long GetLogAssumeCount() { return State().assumeCount.load(); }

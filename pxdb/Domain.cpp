@@ -451,6 +451,23 @@ void CBoard::Draw(CViewport* viewport) const
 
 COdbStepHdr::~COdbStepHdr() = default;
 
+void COdbStepHdr::AddRepeat(COdbStepRepeat* repeat)
+{
+    if (!repeat) {
+        TRELIS_LOG_ASSUME();
+        return;
+    }
+    m_owned.emplace_back(repeat);
+    repeats.AddTail(repeat);
+}
+
+STRID CPcbDomain::GenerateName(const char* base)
+{
+    std::string name = base ? base : "";
+    name += "_" + std::to_string(++m_nameSerial);
+    return StringId(name);
+}
+
 CPanel::~CPanel() = default;
 
 bool CPanel::Do(DoAction a, PropId id, VARIABLE& v)

@@ -133,6 +133,8 @@ public:
     void GetExtents(int layer, TRct<int>& extents) const;
     // Every object of the domain, in the order they were added.
     class CFilteredIter GetFirstObject();
+    // A new name "<base>_<n>" with the domain's next serial number (from 1).
+    STRID GenerateName(const char* base);
     // Finds the domain's and each layer's extents after loading.
     void PostLoadFixup();
 
@@ -165,6 +167,7 @@ private:
     std::shared_ptr<DomainStore> m_store;
     std::vector<TRct<int>> m_layerExtents;
     TList<CBom*> m_boms;
+    int m_nameSerial = 0;
 };
 
 // A board: the placed container of a design's copper, parts and outlines.
@@ -231,9 +234,15 @@ public:
     std::size_t SizeOf() const override { return sizeof(*this); }
 
     int xDatum = 0, yDatum = 0, xOrigin = 0, yOrigin = 0;
-    // Not owned: the domain's reader keeps the records.
+    // In order. Records added with AddRepeat are owned by the header and its copies together;
+    // others belong to whoever listed them.
     TList<COdbStepRepeat*> repeats;
+    // Takes the record and lists it.
+    void AddRepeat(COdbStepRepeat* repeat);
     int topActive = 0, bottomActive = 0, rightActive = 0, leftActive = 0;
+
+private:
+    std::vector<std::shared_ptr<COdbStepRepeat>> m_owned;
 };
 
 // A panel of steps. It answers the class code of CPlaceable.

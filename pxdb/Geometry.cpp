@@ -258,6 +258,7 @@ bool CAperture::Do(DoAction a, PropId id, VARIABLE& v)
     case PropId::Type:
         return Enum(a, v, m_type, AT_STANDARD, AT_BLOCK);
     case PropId::Entity:
+    case PropId::Graphic:  // the one property number of both
         if (a == DoAction::Set && v.obj == this)
             return false;
         return Ptr(a, v, m_entity);

@@ -11,6 +11,7 @@ namespace pxdb {
 
 class CApMacro;
 struct AmPrimitive;
+PXDB_API CDbBase* DbCopyObj(const CDbBase* obj);
 
 // A deep copy of a drawn object, taken into the domain: a polygon with copies of its corners, a
 // shape with copies of its children (shapes in it copied the same way); primitives, texts, holes
@@ -224,7 +225,7 @@ struct PXDB_API tagADPRIM {
 class PXDB_API CGraphic : public CoreBase {
 public:
     enum ElementKind : int { EK_MACRO = 0, EK_CIRCLE = 20, EK_LINE = 30, EK_POLYGON = 40, EK_ARC = 50, EK_TEXT = 60 };
-    enum MirrorAxis : int { MIRROR_ABOUT_X = 1, MIRROR_ABOUT_Y = 2 };
+    enum MirrorAxis : int { MIRROR_ABOUT_Y = 1, MIRROR_ABOUT_X = 2 };
     // Evaluates the macro with every variable 0 (a macro that needs none draws as written).
     explicit CGraphic(const CApMacro* macro = nullptr);
     CGraphic(const CGraphic& other);
@@ -241,8 +242,8 @@ public:
                           const int* ints = nullptr);
     // Mirrors every point in x (x -> -x).
     void Mirror() { Mirror(MIRROR_ABOUT_Y); }
-    // About the x axis (y -> -y) or about the y axis (x -> -x); arcs keep their sense of turning
-    // by their points.
+    // About the y axis (1: x -> -x, as Mirror()) or the x axis (2: y -> -y); arcs keep their sense
+    // of turning by their points. Any other value is reported and changes nothing.
     void Mirror(int axis);
     // Turns every point counter-clockwise by the angle (thousandths of a degree).
     void Rotate(int angle);
@@ -273,6 +274,10 @@ public:
     const char* GetClassName() const override { return "CApMacro"; }
     // Parses the macro text; false (the macro left empty, the reason logged) on bad text.
     bool ParseAM(const char* text);
+    // The direction arcs of macro-drawn shapes run in, for the run (a session value; clockwise
+    // false until set).
+    static void SetArcCW(bool clockwise);
+    static bool IsArcCW();
     const AmPrimitive* GetPrimitives() const { return m_prims.get(); }
     const char* GetMacroName() const { return m_name; }
     int GetStatementCount() const { return m_statements; }
@@ -461,6 +466,7 @@ private:
     std::uint8_t m_polyFlags = CLOSED | POSITIVE;
     TList<CPolyCrn*> m_corners;
     mutable TRct<int> m_extents;
+    friend CDbBase* DbCopyObj(const CDbBase* obj);
 };
 
 class PXDB_API CShape : public CPlaceable {
@@ -488,6 +494,7 @@ private:
     CContext* m_context = nullptr;
     ShapeUsage m_usage = SU_NONE;
     TList<CDbObj*> m_children;
+    friend CDbBase* DbCopyObj(const CDbBase* obj);
 };
 
 class PXDB_API CText : public CPlaceable {
@@ -649,5 +656,10 @@ private:
     int m_width = 0;
     CBarrelDef* m_barrel = nullptr;
 };
+
+// A deep copy of a drawn object: polygons with their own corners, shapes with copies of their
+// children, primitives, text, apertures (the copy points to the same graphic records). Null,
+// reported, for a class it cannot copy. The caller owns the copy and what it holds.
+PXDB_API CDbBase* DbCopyObj(const CDbBase* obj);
 
 }  // namespace pxdb

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/Session.h"
 #include "pxdb/Geometry.h"
 
 namespace pxdb {
@@ -558,6 +559,10 @@ tagADPRIM* CGraphic::AddElement(int kind, bool exposure, std::uint32_t flags, in
 
 void CGraphic::Mirror(int axis)
 {
+    if (axis != MIRROR_ABOUT_X && axis != MIRROR_ABOUT_Y) {
+        TRELIS_LOG_ERROR();
+        return;
+    }
     auto neg = [](int v) { return v == INT_MIN ? INT_MAX : -v; };
     for (tagADPRIM* p = m_prims; p; p = p->next)
         for (int k = 0; k < p->count; ++k) {
@@ -567,6 +572,17 @@ void CGraphic::Mirror(int axis)
                 p->points[k].x = neg(p->points[k].x);
         }
 }
+
+namespace {
+bool& ArcCW()
+{
+    static CSessionValue<bool> v(SessionTier::Domain, "pxdb.apMacroArcCW", false);
+    return *v;
+}
+}  // namespace
+
+void CApMacro::SetArcCW(bool clockwise) { ArcCW() = clockwise; }
+bool CApMacro::IsArcCW() { return ArcCW(); }
 
 void CGraphic::Rotate(int angle)
 {

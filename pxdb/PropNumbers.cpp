@@ -12,21 +12,52 @@ struct Entry {
 };
 
 // Sorted by number, one entry a line.
+// clang-format off
 constexpr Entry kEntries[] = {
+    {4, PropId::AirGap},
+    {5, PropId::AirGapEndStyle},
+    {10, PropId::Type},
+    {36, PropId::DCode},
+    {45, PropId::DrillSize},
+    {52, PropId::EndCap},
+    {62, PropId::MinTol},
+    {63, PropId::MaxTol},
+    {64, PropId::FinishedSize},
     {65, PropId::Flags},  // bit 0 via, bit 1 tooling hole
     {72, PropId::Height},  // the second size
     {75, PropId::HostFormat},  // the source format
-    {76, PropId::HostSoftware}, {77, PropId::HostSoftwareVersion},
-    {83, PropId::Circle},       {84, PropId::Closed},  // a polygon filled
+    {76, PropId::HostSoftware},
+    {77, PropId::HostSoftwareVersion},
+    {79, PropId::InnerShape},
+    {80, PropId::InsideDiameter},
+    {82, PropId::Arc},  // an arc centre corner
+    {83, PropId::Circle},
+    {84, PropId::Closed},  // a polygon filled
     {85, PropId::Cutout},  // a polygon that is a hole
-    {86, PropId::Clockwise},    {91, PropId::Positive},
-    {105, PropId::Layer},       {131, PropId::PartHeight},
-    {133, PropId::Standoff},    {135, PropId::Weight},
+    {86, PropId::Clockwise},
+    {90, PropId::NonPlated},
+    {91, PropId::Positive},
+    {105, PropId::Layer},
+    {110, PropId::LineWidth},
+    {128, PropId::OuterShape},
+    {131, PropId::PartHeight},
+    {133, PropId::Standoff},
+    {135, PropId::Weight},
+    {162, PropId::RectCornerStyle},
+    {163, PropId::RectCorners},
+    {164, PropId::RectRadius},
     {169, PropId::Angle},  // the rotation
     {173, PropId::Shape},  // a primitive's shape code
-    {202, PropId::Width},       {204, PropId::Location},
-    {242, PropId::Graphic},
+    {178, PropId::SpokeCount},
+    {179, PropId::SpokeWidth},
+    {181, PropId::Angle},  // a thermal's spoke angle
+    {192, PropId::ToolNumber},
+    {202, PropId::Width},
+    {204, PropId::Location},
+    {213, PropId::Context},  // a primitive's drawing context
+    {242, PropId::Graphic},  // a primitive's graphic, an aperture's entity
 };
+// clang-format on
 
 constexpr bool Sorted()
 {

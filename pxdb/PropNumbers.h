@@ -2,6 +2,7 @@
 // The property numbers that CAD readers and the design writer use for database fields, and the
 // Do protocol identifier of each. The numbers are not PropId values (173 is a primitive's shape
 // code here, PropId 173 a footprint's pin-one orientation): never pass one for the other.
+// Several numbers may name one identifier (the first listed is the identifier's number).
 #include <optional>
 
 #include "pxdb/DbBase.h"

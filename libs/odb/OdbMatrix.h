@@ -1,0 +1,130 @@
+#pragma once
+// The job's matrix (steps and layers), the step headers with their step-and-repeat blocks, and
+// the per-step reading that makes one domain per chosen and repeated step.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libs/odb/OdbFileParser.h"
+
+namespace pxdb {
+class CPcbDomain;
+}
+
+namespace quenby {
+
+class CLayerFeaturesFile;
+class COdbFont;
+class COdbManager;
+
+enum OdbLayerType : int {
+    LT_COMPONENT = 2,
+    LT_SIGNAL = 3,
+    LT_SOLDER_MASK = 5,
+    LT_SOLDER_PASTE = 6,
+    LT_SILK_SCREEN = 7,
+    LT_DRILL = 10,
+    LT_OTHER = 11,
+};
+enum OdbSide : int { SIDE_TOP = 1, SIDE_BOTTOM = 2, SIDE_NONE = 6 };
+
+class CMatrixLayer : public CoreBase {
+public:
+    const char* GetClassName() const override { return "CMatrixLayer"; }
+    std::size_t SizeOf() const override { return sizeof(*this); }
+    int row = 0;
+    bool boardContext = false;
+    int type = LT_OTHER;
+    int side = SIDE_NONE;
+    STRID name = 0;
+    bool negative = true;
+    STRID oldName = 0, startName = 0, endName = 0;
+};
+
+class CStepRepeat : public CoreBase {
+public:
+    const char* GetClassName() const override { return "CStepRepeat"; }
+    std::size_t SizeOf() const override { return sizeof(*this); }
+    bool Read(COdbFileParser& parser);
+    STRID name = 0;
+    int x = 0, y = 0, dx = 0, dy = 0;
+    int nx = 0, ny = 0;
+    int angle = 0;
+    bool flip = false, mirror = false;
+};
+
+class CMatrixStep;
+
+class CStepHdr : public CoreBase {
+public:
+    explicit CStepHdr(COdbManager* manager) : m_manager(manager) {}
+    const char* GetClassName() const override { return "CStepHdr"; }
+    std::size_t SizeOf() const override { return sizeof(*this); }
+    bool Read(CMatrixStep& step);
+    // The header's lines from an open parser.
+    bool ReadFrom(COdbFileParser& parser);
+    bool IsPanel() const { return !repeats.empty(); }
+
+    int xDatum = 0, yDatum = 0, xOrigin = 0, yOrigin = 0;
+    std::vector<std::unique_ptr<CStepRepeat>> repeats;
+    int topActive = 0, bottomActive = 0, rightActive = 0, leftActive = 0;
+
+private:
+    COdbManager* m_manager;
+};
+
+class CMatrixStep : public CoreBase {
+public:
+    ~CMatrixStep() override;
+    const char* GetClassName() const override { return "CMatrixStep"; }
+    std::size_t SizeOf() const override { return sizeof(*this); }
+    int column = 0;
+    STRID name = 0;
+    const std::vector<std::unique_ptr<CMatrixLayer>>* layers = nullptr;
+    pxdb::CPcbDomain* domain = nullptr;
+    std::vector<std::unique_ptr<CLayerFeaturesFile>> layerFiles;
+    std::unique_ptr<CStepHdr> header;
+    bool handedOver = false;
+};
+
+class COdbMatrixParser : public COdbFileParser {
+public:
+    COdbMatrixParser(COdbManager* manager, bool createComponents);
+    ~COdbMatrixParser() override;
+    const char* GetClassName() const override { return "COdbMatrixParser"; }
+
+    bool ReadMatrix(bool& componentFiles);
+    bool ReadStandardFont(const std::string& jobFolder);
+    bool ReadSteps(TList<pxdb::CPcbDomain*>& domains, const std::string& jobFolder, bool layersOnly,
+                   bool* componentFiles, STRID stepName);
+
+    void AttachLayers(CMatrixStep& step);
+    bool ReadLayers(CMatrixStep& step, const std::string& jobFolder, bool layersOnly);
+    bool ReadLayer(CMatrixStep& step, const CMatrixLayer& layer, const std::string& jobFolder);
+    bool ReadProfile(CMatrixStep& step, const std::string& jobFolder);
+    bool ReadEda(CMatrixStep& step, const std::string& jobFolder, bool componentFiles);
+    // The domain builder's entry (the builder itself comes with the front end).
+    bool EmitStep(CMatrixStep& step, bool layersOnly);
+
+    const std::vector<std::unique_ptr<CMatrixStep>>& GetSteps() const { return m_steps; }
+    const std::vector<std::unique_ptr<CMatrixLayer>>& GetLayers() const { return m_layers; }
+    COdbFont* GetFont() const { return m_font.get(); }
+    // The entries the step chooser shows: panels followed by " [panel]".
+    std::vector<std::string> ChooserEntries() const;
+
+private:
+    bool ReadLayerRecord(bool& componentFiles);
+    bool ReadStepRecord();
+
+    std::vector<std::unique_ptr<CMatrixStep>> m_steps;
+    std::vector<std::unique_ptr<CMatrixLayer>> m_layers;
+    std::unique_ptr<COdbFont> m_font;
+    bool m_createComponents;
+};
+
+// The source-format code of an ODB++ job.
+constexpr int HOST_FORMAT_ODB = 4;
+// Sets the source format on the domain's host information (made when missing).
+void SetOdbHostFormat(pxdb::CPcbDomain* domain);
+
+}  // namespace quenby

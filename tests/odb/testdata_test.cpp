@@ -1,0 +1,133 @@
+// Layers-only reads of the real jobs in the shared test data (skipped where it is absent).
+#include <sstream>
+
+#include "OdbTestSupport.h"
+#include "libs/odb/OdbFeatures.h"
+#include "libs/odb/OdbFont.h"
+#include "libs/odb/OdbMatrix.h"
+#include "platform/Paths.h"
+#include "platform/archive/Archive.h"
+
+using namespace odbtest;
+using namespace quenby;
+
+namespace {
+
+const std::string kData = std::string(PRADELIX_SHARED_TESTDATA) + "/odb/";
+
+struct Sample {
+    const char* archive;
+    const char* step;
+} kSamples[] = {
+    {"allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", "stp"},
+    {"allegro-parallella-buddy/buddy_odb_rev1.zip", "stp"},
+    {"cam-export-jaseg-fab3000/2340080a_p2.tgz", "EDIT"},
+};
+
+// The records a features file holds: lines whose first word is L, P, A, S or T.
+int RecordCount(const std::string& path)
+{
+    std::string text;
+    if (FileExists(path)) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        text = ss.str();
+    } else if (FileExists(path + ".z")) {
+        if (!pxarchive::ReadCompressedFile(path + ".z", 1u << 30, text).ok)
+            return -1;
+    } else {
+        return 0;
+    }
+    int n = 0;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::size_t i = line.find_first_not_of(" \t");
+        if (i == std::string::npos || i + 1 >= line.size())
+            continue;
+        const char c = line[i];
+        if ((c == 'L' || c == 'P' || c == 'A' || c == 'S' || c == 'T') && (line[i + 1] == ' ' || line[i + 1] == '\t'))
+            ++n;
+    }
+    return n;
+}
+
+class TestDataTest : public OdbTest {};
+
+TEST_F(TestDataTest, LayersOnlyReads)
+{
+    for (const Sample& s : kSamples) {
+        const std::string path = kData + s.archive;
+        if (!FileExists(path))
+            GTEST_SKIP() << "no " << path;
+        shown.clear();
+        Domains d;
+        EXPECT_TRUE(ParseODBFile(d.list, path.c_str(), s.step, true, true, true)) << path;
+        ASSERT_GE(d.list.GetCount(), 1) << path;
+        EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
+    }
+}
+
+// The same reads by hand, to look at what the matrix holds: every layer as many features as its
+// file has records, the font's characters and strokes, the fab-3000 job's unknown field once.
+TEST_F(TestDataTest, FeaturesFontAndFields)
+{
+    for (const Sample& s : kSamples) {
+        const std::string path = kData + s.archive;
+        if (!FileExists(path))
+            GTEST_SKIP() << "no " << path;
+        ResetSession();
+        shown.clear();
+        const std::string folder = MakeOdbTempFolder();
+        ASSERT_FALSE(folder.empty());
+        const bool zip = pxarchive::IsZipArchive(path);
+        ASSERT_TRUE(pxarchive::ExtractArchive(path, zip ? pxarchive::ArchiveKind::Zip : pxarchive::ArchiveKind::Tar,
+                                              zip ? pxarchive::TarFilter::None : pxarchive::TarFilter::Gzip, folder)
+                        .ok);
+        std::string job = folder;
+        std::string first;
+        if (!FileExists(JoinPath(folder, "matrix/matrix")) && GetFirstDirectory(folder, first) >= 1)
+            job = JoinPath(folder, first);
+        {
+            COdbManager manager(job, true, true);
+            COdbMatrixParser matrix(&manager, true);
+            ASSERT_TRUE(matrix.OpenFile(JoinPath(job, "matrix/matrix").c_str(), true));
+            manager.matrix = &matrix;
+            bool componentFiles = false;
+            ASSERT_TRUE(matrix.ReadMatrix(componentFiles));
+            ASSERT_TRUE(matrix.ReadStandardFont(job));
+            Domains d;
+            EXPECT_TRUE(matrix.ReadSteps(d.list, job, true, &componentFiles, StringId(s.step)));
+            EXPECT_EQ(manager.errorCount, 0) << s.archive;
+            ASSERT_NE(matrix.GetFont(), nullptr);
+            EXPECT_EQ(matrix.GetFont()->GetCharacterCount(), 94);
+            EXPECT_EQ(matrix.GetFont()->GetStrokeCount(), 446);
+            int layers = 0;
+            for (const auto& step : matrix.GetSteps()) {
+                if (!step->handedOver)
+                    continue;
+                for (const auto& file : step->layerFiles) {
+                    if (!file || file->GetLayerName() == StringPresent("Profile"))
+                        continue;
+                    ++layers;
+                    const std::string f = manager.JobPath(std::string("steps/") + StringPtr(step->name) + "/layers/" +
+                                                          StringPtr(file->GetLayerName()) + "/features");
+                    EXPECT_EQ(file->GetFeatureCount(), RecordCount(f)) << f;
+                }
+            }
+            EXPECT_GT(layers, 5) << s.archive;
+            // Every message, wherever it went.
+            std::vector<std::string> all = shown;
+            for (const auto& step : matrix.GetSteps())
+                for (const std::string& l : LogOf(step->domain))
+                    all.push_back(l);
+            const int orientation = CountOf(all, "Syntax error. Unrecognized field 'ORIENTATION' in matrix layer.");
+            EXPECT_EQ(orientation, std::string(s.archive).find("fab3000") != std::string::npos ? 1 : 0);
+            manager.matrix = nullptr;
+        }
+        EXPECT_TRUE(DeleteDirectory(folder.c_str(), false));
+    }
+}
+
+}  // namespace
