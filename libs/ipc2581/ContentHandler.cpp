@@ -223,8 +223,7 @@ int CSAXContentHandler::ToDb(double value, int unit)
             m_saturationReported = true;
             char text[160];
             std::snprintf(text, sizeof text,
-                          "A length of %g is beyond the range of database units; it was limited to the range.",
-                          value);
+                          "A length of %g is beyond the range of database units; it was limited to the range.", value);
             ReportMessage(text);
         }
         if (std::isnan(product))
@@ -442,8 +441,8 @@ pxdb::CAperture* CSAXContentHandler::GetHoleDrillTool(int diameter, int tolMinus
     return t.aperture;
 }
 
-pxdb::CAperture* CSAXContentHandler::GetLineAperture(STRID entryId, int lineEnd, int width, int tolMinus,
-                                                     int tolPlus, bool toolMode, int plating)
+pxdb::CAperture* CSAXContentHandler::GetLineAperture(STRID entryId, int lineEnd, int width, int tolMinus, int tolPlus,
+                                                     bool toolMode, int plating)
 {
     if (toolMode)
         return GetHoleDrillTool(width, tolMinus, tolPlus, plating);
@@ -496,8 +495,9 @@ void CSAXContentHandler::BuildDrillLayerSet(pxdb::CPcbDomain* domain, const COff
     const int b = domain->FindLayerIdx(record.spanStart);
     const int c = domain->FindLayerIdx(record.spanEnd);
     if (b < 1 || c < 1) {
-        ReportMessage(std::string("The span of drill layer ") + StringPtr(record.name) + " names a layer that is not defined: " +
-                      StringPtr(b < 1 ? record.spanStart : record.spanEnd) + ".");
+        ReportMessage(std::string("The span of drill layer ") + StringPtr(record.name) +
+                      " names a layer that is not defined: " + StringPtr(b < 1 ? record.spanStart : record.spanEnd) +
+                      ".");
         return;
     }
     if (b > c)

@@ -228,9 +228,7 @@ MIVVET_SPEC_ENTRY_HANDLER(CVCutSpecElementHandler, pxdb::kReqSetVCut)
 #undef MIVVET_SPEC_ENTRY_HANDLER
 class CGeneralSpecElementHandler : public CSpecEntryElementHandler, public CColorHandler {
 public:
-    explicit CGeneralSpecElementHandler(const CHandlerContext& c)
-        : CSpecEntryElementHandler(c, pxdb::kReqSetGeneral)
-    {}
+    explicit CGeneralSpecElementHandler(const CHandlerContext& c) : CSpecEntryElementHandler(c, pxdb::kReqSetGeneral) {}
     bool OnChildStart() override;
     void SetColor(int color) override;
 };

@@ -70,20 +70,47 @@ int LayerFunctionCode(STRID w)
 int LayerUseOfFunction(int f)
 {
     switch (f) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 16:
-    case 21: case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 38:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 16:
+    case 21:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 38:
         return 11;
-    case 9: case 18:
+    case 9:
+    case 18:
         return 6;
-    case 14: case 19: case 39: case 40:
+    case 14:
+    case 19:
+    case 39:
+    case 40:
         return 3;
-    case 15: case 20:
+    case 15:
+    case 20:
         return 10;
-    case 17: case 41:
+    case 17:
+    case 41:
         return 7;
     case 22:
         return 5;
-    case 32: case 33: case 34: case 35: case 36: case 37:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
         return 8;
     default:
         return 0;
@@ -122,10 +149,10 @@ int PadUsageCode(STRID w)
 {
     if (!w)
         return 0;
-    const STRID words[] = {N.k_TERMINATION, N.k_VIA_2,          N.k_PLANE_2,        N.k_TOOLING_HOLE,
-                           N.k_FIDUCIAL,    N.k_MASK,           N.k_THIEVING,       N.k_THERMAL_RELIEF,
+    const STRID words[] = {N.k_TERMINATION,     N.k_VIA_2,          N.k_PLANE_2,         N.k_TOOLING_HOLE,
+                           N.k_FIDUCIAL,        N.k_MASK,           N.k_THIEVING,        N.k_THERMAL_RELIEF,
                            N.k_GoodPanelMark_2, N.k_BadBoardMark_2, N.k_LocalFiducial_2, N.k_GlobalFiducial_2,
-                           N.k_Target_2,    N.k_CompPin,        N.k_TestPoint};
+                           N.k_Target_2,        N.k_CompPin,        N.k_TestPoint};
     for (int i = 0; i < (int)(sizeof words / sizeof words[0]); ++i)
         if (words[i] == w)
             return i + 1;
@@ -295,23 +322,23 @@ CDrillToolElementHandler::CDrillToolElementHandler(const CHandlerContext& c) : C
     COffspringDrillTool t;
     t.name = Id(N.a_name);
     const STRID type = Id(N.a_type);
-    t.type = !type                    ? 0
-        : type == N.k_CARBIDE         ? 1
-        : type == N.k_ROUTER          ? 2
-        : type == N.k_LASER           ? 3
-        : type == N.k_FLATNOSE        ? 4
-        : type == N.k_EXTENSION       ? 5
-                                      : 0;
+    t.type = !type              ? 0
+        : type == N.k_CARBIDE   ? 1
+        : type == N.k_ROUTER    ? 2
+        : type == N.k_LASER     ? 3
+        : type == N.k_FLATNOSE  ? 4
+        : type == N.k_EXTENSION ? 5
+                                : 0;
     t.tolPlus = Length(N.a_tolPlus);
     t.tolMinus = Length(N.a_tolMinus);
     const STRID bit = Id(N.a_bitUnit);
-    t.bitUnit = !bit                  ? 0
-        : bit == N.k_CUSTOM           ? 1
-        : bit == N.k_INCHFRACTION     ? 2
-        : bit == N.k_WIREGAUGE        ? 3
-        : bit == N.k_LETTER           ? 4
-        : bit == N.k_MILLIMETER       ? 5
-                                      : 0;
+    t.bitUnit = !bit              ? 0
+        : bit == N.k_CUSTOM       ? 1
+        : bit == N.k_INCHFRACTION ? 2
+        : bit == N.k_WIREGAUGE    ? 3
+        : bit == N.k_LETTER       ? 4
+        : bit == N.k_MILLIMETER   ? 5
+                                  : 0;
     t.finishSize = Length(N.a_finishSize);
     t.drillSize = Text(N.a_drillSize);
     auto* layer = dynamic_cast<CLayerElementHandler*>(m_ctx.parent);

@@ -79,8 +79,8 @@ bool CMivvet::GetStepList(TList<pxdb::CPcbDomain*>& domains, const std::string& 
     return true;
 }
 
-bool CMivvet::ParseFile(TList<pxdb::CPcbDomain*>& domains, const std::string& file, const char* step,
-                        bool stackupOnly, bool specsOnly, TList<pxdb::CReqSet*>* specs)
+bool CMivvet::ParseFile(TList<pxdb::CPcbDomain*>& domains, const std::string& file, const char* step, bool stackupOnly,
+                        bool specsOnly, TList<pxdb::CReqSet*>* specs)
 {
     m_domains = &domains;
     m_file = file;

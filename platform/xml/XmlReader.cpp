@@ -37,10 +37,7 @@ struct Parse {
     std::vector<const char*> pairs;
 };
 
-void Stop(Parse& p)
-{
-    XML_StopParser(p.parser, XML_FALSE);
-}
+void Stop(Parse& p) { XML_StopParser(p.parser, XML_FALSE); }
 
 void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** atts)
 {
@@ -88,13 +85,11 @@ void XMLCALL OnEntityDecl(void* data, const XML_Char*, int, const XML_Char*, int
 // undefined read as the control characters of the same code.
 int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
 {
-    if (strcasecmp(name, "windows-1252") != 0 && strcasecmp(name, "cp1252") != 0 &&
-        strcasecmp(name, "x-cp1252") != 0)
+    if (strcasecmp(name, "windows-1252") != 0 && strcasecmp(name, "cp1252") != 0 && strcasecmp(name, "x-cp1252") != 0)
         return XML_STATUS_ERROR;
-    static const int high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    static const int high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     for (int i = 0; i < 256; ++i)
         info->map[i] = (i >= 0x80 && i < 0xA0) ? high[i - 0x80] : i;
     info->data = nullptr;

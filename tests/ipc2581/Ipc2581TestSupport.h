@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Layers.h"
+#include "pxdb/Props.h"
 #include "pxdb/stackup/StackupModel.h"
 #include "support/TempFolder.h"
 
@@ -35,7 +36,11 @@ struct Domains {
             delete d;
     }
     int Count() const { return list.GetCount(); }
-    pxdb::CPcbDomain* operator[](int i) { auto* n = list.GetNodeAt(i); return n ? n->value : nullptr; }
+    pxdb::CPcbDomain* operator[](int i)
+    {
+        auto* n = list.GetNodeAt(i);
+        return n ? n->value : nullptr;
+    }
 };
 
 // A fixture with a clean session, a fixed clock at 12:34:56, no chooser and no reporter, and a
@@ -81,12 +86,13 @@ private:
 };
 
 // A document around CadData content, in the given unit.
-inline std::string Doc(const std::string& cadData, const std::string& header = "", const std::string& units = "MILLIMETER",
-                       const std::string& content = "")
+inline std::string Doc(const std::string& cadData, const std::string& header = "",
+                       const std::string& units = "MILLIMETER", const std::string& content = "")
 {
     return "<?xml version=\"1.0\"?>\n<IPC-2581 revision=\"C\" xmlns=\"http://webstds.ipc.org/2581\">"
-           "<Content>" + content + "</Content><Ecad><CadHeader units=\"" + units + "\">" + header +
-           "</CadHeader><CadData>" + cadData + "</CadData></Ecad></IPC-2581>\n";
+           "<Content>" +
+        content + "</Content><Ecad><CadHeader units=\"" + units + "\">" + header + "</CadHeader><CadData>" + cadData +
+        "</CadData></Ecad></IPC-2581>\n";
 }
 
 inline std::string UserProp(pxdb::CNamedEntity* obj, const char* name)
@@ -95,6 +101,35 @@ inline std::string UserProp(pxdb::CNamedEntity* obj, const char* name)
     const STRID id = StringPresent(name);
     const pxdb::CUserProp* p = list && id ? list->FindProp(id) : nullptr;
     return p ? StringPtr(p->GetValue()) : "<none>";
+}
+
+}  // namespace ipctest
+
+#include "libs/ipc2581/ContentHandler.h"
+
+namespace ipctest {
+
+// One collecting pass over text in memory, the content handler kept for a look at what it holds.
+struct Pass {
+    Domains domains;
+    std::unique_ptr<Mivvet::CSAXContentHandler> handler;
+    pxxml::XmlResult result;
+    explicit Pass(const std::string& text, bool stackupOnly = false, bool specsOnly = false)
+    {
+        handler = std::make_unique<Mivvet::CSAXContentHandler>(&domains.list);
+        handler->SetStackupOnly(stackupOnly);
+        handler->SetSpecsOnly(specsOnly);
+        result = pxxml::ParseXmlBuffer(text, *handler);
+    }
+    ~Pass() { handler.reset(); }
+    Mivvet::CSAXContentHandler& h() { return *handler; }
+};
+
+inline int GetInt(pxdb::CDbBase* obj, pxdb::PropId id)
+{
+    pxdb::VARIABLE v;
+    EXPECT_TRUE(obj && obj->Do(pxdb::DoAction::Get, id, v));
+    return (int)v.i;
 }
 
 }  // namespace ipctest
