@@ -272,6 +272,18 @@ COffspringStep* CSAXContentHandler::GetStep(STRID name)
     return m_steps.back().get();
 }
 
+COffspringStep* CSAXContentHandler::GetFileStep(STRID name)
+{
+    if (FindStep(name) || m_steps.size() < kMaxSteps)
+        return GetStep(name);
+    if (!m_tooManySteps) {
+        m_tooManySteps = true;
+        ReportMessage("The file names more than " + std::to_string(kMaxSteps) + " steps; step " + StringPtr(name) +
+                      " and the further ones are not read.");
+    }
+    return nullptr;
+}
+
 bool CSAXContentHandler::BuildStepByName(const std::string& name)
 {
     const STRID id = StringPresent(name);
@@ -384,11 +396,16 @@ void CSAXContentHandler::SetLayerFlashColor(STRID layer, int color)
 void CSAXContentHandler::CreateDomainLayers(pxdb::CPcbDomain* domain)
 {
     const STRID panelProfile = StringId("PanelProfile");
+    int left = 0;
     for (COffspringLayer& record : m_layers) {
         record.domainLayer = 0;
+        if (domain->GetLayerCount() >= pxdb::CPcbDomain::MAX_LAYERS - 1) {
+            ++left;
+            continue;
+        }
         pxdb::CSingleLayer* layer = domain->CreateLayer(record.name);
         if (!layer) {
-            ReportMessage(std::string("No layer number is left for layer ") + StringPtr(record.name) + ".");
+            ++left;
             continue;
         }
         if (record.name == panelProfile)
@@ -405,6 +422,9 @@ void CSAXContentHandler::CreateDomainLayers(pxdb::CPcbDomain* domain)
             layer->AddReqSetRefId(ref);
         record.domainLayer = layer->GetLayerNumber();
     }
+    if (left > 0)
+        ReportMessage("A design holds " + std::to_string(pxdb::CPcbDomain::MAX_LAYERS - 1) +
+                      " layers: " + std::to_string(left) + " layers of the file were left out.");
 }
 
 // ---- apertures and drill tools ---------------------------------------------------------------
@@ -504,6 +524,10 @@ void CSAXContentHandler::BuildDrillLayerSet(pxdb::CPcbDomain* domain, const COff
         return;
     const std::string name =
         std::string("DrillLayerSet_") + StringPtr(record.name) + "_" + std::to_string(b) + "_" + std::to_string(c);
+    if (domain->GetLayerCount() >= pxdb::CPcbDomain::MAX_LAYERS - 1) {
+        ReportMessage("No layer number is left for " + name + ".");
+        return;
+    }
     pxdb::CDrillLayerSet* set = domain->CreateDrillLayerSet(StringId(name));
     if (!set) {
         ReportMessage("No layer number is left for " + name + ".");

@@ -265,8 +265,11 @@ public:
     // limited to them (said once per pass).
     int ToDb(double value, int unit);
 
-    // Steps.
+    // Steps. A file names at most kMaxSteps steps: a Step element of a further name gets no record
+    // (null; said once) and its content is not read.
+    static constexpr std::size_t kMaxSteps = 1024;
     COffspringStep* GetStep(STRID name);
+    COffspringStep* GetFileStep(STRID name);
     COffspringStep* FindStep(STRID name);
     bool BuildStepByName(const std::string& name);
     bool BuildStep(COffspringStep* step);
@@ -342,6 +345,7 @@ private:
     pxdb::CPcbDomain* m_stackupHolder = nullptr;
     HostInformation m_host;
     bool m_saturationReported = false;
+    bool m_tooManySteps = false;
 };
 
 }  // namespace Mivvet

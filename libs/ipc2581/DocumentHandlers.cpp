@@ -129,12 +129,14 @@ bool CStepListElementHandler::OnChildStart()
 CStepElementHandler::CStepElementHandler(const CHandlerContext& c) : CElementHandler(c)
 {
     m_name = Id(N.a_name);
-    m_step = Owner().GetStep(m_name);
+    m_step = Owner().GetFileStep(m_name);
     m_ctx.step = m_step;
 }
 
 bool CStepElementHandler::OnChildStart()
 {
+    if (!m_step)
+        return true;
     const STRID e = Owner().CurrentElement();
     if (e == N.e_LayerFeature) {
         PushChild<CLayerFeatureElementHandler>();

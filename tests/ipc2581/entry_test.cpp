@@ -1,4 +1,6 @@
 // The entry: the choice of the step, the pass, its failures and what it hands back.
+#include <climits>
+
 #include "Ipc2581TestSupport.h"
 
 using namespace ipctest;
@@ -303,4 +305,40 @@ TEST_F(Entry, DomainsOfStepsNotBuiltGoWithTheReader)
     EXPECT_TRUE(Read(kTwoSteps, "one", d));
     ASSERT_EQ(d.Count(), 1);
     EXPECT_STREQ(StringPtr(d[0]->GetName()), "one");
+}
+
+TEST_F(Entry, MessagesWithoutADomainGoToTheReporter)
+{
+    // The stack-up comes before any step: no domain is there to log the limited length.
+    Domains d;
+    ASSERT_TRUE(Read(Doc("<Stackup overallThickness=\"1e30\"/><Step name=\"s\"/>"), "s", d));
+    EXPECT_EQ(reported,
+              std::vector<std::string>{
+                  "A length of 1e+30 is beyond the range of database units; it was limited to the range."});
+    EXPECT_EQ(d[0]->GetStackup()->thickness, INT_MAX);
+    EXPECT_TRUE(LogOf(d[0]).empty());
+}
+
+TEST_F(Entry, OnlyLocalFilesAreRead)
+{
+    for (const char* url : {"http://localhost/board.xml", "file:///etc/hostname"}) {
+        Domains d;
+        EXPECT_FALSE(ParseOffspringFile(d.list, url, "pcb", false, false, nullptr)) << url;
+        ASSERT_EQ(d.Count(), 1);
+        EXPECT_EQ(LogOf(d[0])[0], "\nCould not read XML file:  Error 80070002\n\n - (12:34:56)") << url;
+    }
+}
+
+TEST_F(Entry, StepsBeyondTheLimitAreNotRead)
+{
+    std::string steps;
+    for (int i = 0; i < 1025; ++i)
+        steps += "<Step name=\"s" + std::to_string(i) + "\"/>";
+    steps += "<Step name=\"s5\"><NonstandardAttribute name=\"A\" value=\"again\"/></Step>";
+    Pass p(Doc(steps));
+    ASSERT_EQ(p.h().GetSteps().size(), 1024u);
+    EXPECT_EQ(UserProp(p.h().GetSteps()[5]->domain, "dazA"), "again");  // a known step still reads
+    EXPECT_EQ(
+        LogOf(p.h().GetSteps()[1023]->domain),
+        std::vector<std::string>{"The file names more than 1024 steps; step s1024 and the further ones are not read."});
 }

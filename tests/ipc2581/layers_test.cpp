@@ -286,3 +286,14 @@ TEST_F(Layers, UnitsOfTheHeader)
     EXPECT_EQ(h.ToDb(1.0, 7), 0);
     EXPECT_TRUE(reported.empty());
 }
+
+TEST_F(Layers, LayersBeyondWhatADesignHoldsAreLeftOutWithOneMessage)
+{
+    std::string layers;
+    for (int i = 0; i < 1030; ++i)
+        layers += "<Layer name=\"L" + std::to_string(i) + "\"/>";
+    Domains d;
+    ASSERT_TRUE(Read(Doc(layers + "<Step name=\"s\"/>"), "s", d));
+    EXPECT_EQ(d[0]->GetLayerCount(), 1023);
+    EXPECT_EQ(LogOf(d[0]), std::vector<std::string>{"A design holds 1023 layers: 7 layers of the file were left out."});
+}
