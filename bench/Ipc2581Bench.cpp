@@ -3,8 +3,6 @@
 //   pass <file>          the reader's content handler (collecting only, no step built)
 //   replicate <src> <dst> <k>   a copy whose every LayerFeature holds its sets k times
 // `null` and `pass` print one JSON line: the time, and the process's peak resident size.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,11 +21,16 @@ struct NullHandler : pxxml::IXmlHandler {
     bool EndElement(const char*) override { return true; }
 };
 
+// The peak resident size of this program (VmHWM: unlike ru_maxrss it does not carry over the
+// parent's size from before the exec).
 long PeakRssKb()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
 }
 
 int Pass(const char* path, bool collect)
@@ -39,7 +42,8 @@ int Pass(const char* path, bool collect)
         TList<pxdb::CPcbDomain*> domains;
         Mivvet::CSAXContentHandler handler(&domains);
         r = pxxml::ParseXmlFile(path, handler);
-        count = (long)handler.GetLayers().size();
+        for (const auto& step : handler.GetSteps())
+            count += (long)step->features.size();
     } else {
         NullHandler handler;
         r = pxxml::ParseXmlFile(path, handler);

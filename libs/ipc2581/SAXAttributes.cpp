@@ -66,7 +66,7 @@ void CSAXAttribute::Assign(const char* value, int length)
 
 CSAXAttributes::CSAXAttributes(const pxxml::XmlAttributes& attributes) { SetAttributes(attributes); }
 
-CSAXAttributes::CSAXAttributes(const CSAXAttributes& o) { *this = o; }
+CSAXAttributes::CSAXAttributes(const CSAXAttributes& o) : m_none() { *this = o; }
 
 CSAXAttributes& CSAXAttributes::operator=(const CSAXAttributes& o)
 {
@@ -103,9 +103,8 @@ CSAXAttribute& CSAXAttributes::operator[](int index)
 {
     if (index < 0 || index >= (int)m_attributes.size()) {
         TRELIS_LOG_ASSUME();
-        static CSAXAttribute none;
-        none = CSAXAttribute();
-        return none;
+        m_none = CSAXAttribute();
+        return m_none;
     }
     return *m_attributes[(std::size_t)index];
 }

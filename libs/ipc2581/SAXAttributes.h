@@ -53,7 +53,7 @@ public:
     void SetAttributes(const pxxml::XmlAttributes& attributes);
     // The first attribute of that name; a missing one is appended with an empty value.
     CSAXAttribute& operator[](STRID name);
-    // The attribute at a position; past the end reported (the last one, or a shared empty one).
+    // The attribute at a position; past the end reported, and an empty attribute of the set's own.
     CSAXAttribute& operator[](int index);
     int Find(STRID name) const;
     int GetNumberAttributes() const { return (int)m_attributes.size(); }
@@ -63,6 +63,7 @@ public:
 
 private:
     std::vector<CSAXAttribute*> m_attributes;
+    CSAXAttribute m_none;
 };
 
 }  // namespace Mivvet

@@ -1,6 +1,7 @@
 // Attribute sets: inline and separate values, lookups that add, copies, truth values.
 #include <gtest/gtest.h>
 
+#include "core/Log.h"
 #include "libs/ipc2581/SAXAttributes.h"
 #include "platform/xml/XmlReader.h"
 
@@ -69,4 +70,15 @@ TEST(Ipc2581Attributes, PrefixedNamesAreKeptUnderTheirLocalName)
     EXPECT_EQ(h.set[1].GetName(), StringId("n"));
     EXPECT_STREQ(h.set[StringId("n")].GetValue(), "1");
     EXPECT_STREQ(h.set[StringId("m")].GetValue(), "3");
+}
+
+TEST(Ipc2581Attributes, PositionsPastTheEndAreReportedAndEmpty)
+{
+    CSAXAttributes set;
+    set.Add(StringId("a"), "1");
+    const long before = GetLogAssumeCount();
+    EXPECT_STREQ(set[1].GetValue(), "");
+    EXPECT_STREQ(set[-1].GetValue(), "");
+    EXPECT_EQ(GetLogAssumeCount(), before + 2);
+    EXPECT_EQ(set.GetNumberAttributes(), 1);
 }
