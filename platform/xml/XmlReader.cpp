@@ -42,6 +42,8 @@ void Stop(Parse& p) { XML_StopParser(p.parser, XML_FALSE); }
 void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** atts)
 {
     auto& p = *static_cast<Parse*>(data);
+    if (p.stopped || p.doctype)
+        return;  // expat still ends an empty element after a stop
     p.pairs.clear();
     for (const XML_Char** a = atts; a && a[0]; a += 2) {
         if (IsNamespaceDeclaration(a[0]))
@@ -59,6 +61,8 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** atts)
 void XMLCALL OnEnd(void* data, const XML_Char* name)
 {
     auto& p = *static_cast<Parse*>(data);
+    if (p.stopped || p.doctype)
+        return;
     if (!p.handler->EndElement(LocalName(name))) {
         p.stopped = true;
         Stop(p);
