@@ -1,8 +1,8 @@
 #include "pxdb/Domain.h"
 
 #include <algorithm>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 
 #include "core/Log.h"
 #include "pxdb/Bom.h"
