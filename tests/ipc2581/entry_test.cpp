@@ -342,3 +342,23 @@ TEST_F(Entry, StepsBeyondTheLimitAreNotRead)
         LogOf(p.h().GetSteps()[1023]->domain),
         std::vector<std::string>{"The file names more than 1024 steps; step s1024 and the further ones are not read."});
 }
+
+TEST_F(Entry, TheStepListOfTheReaderAndTheInitialisation)
+{
+    const std::string path =
+        Write("l.xml", "<Step name=\"a\"></Step><Step name=\"p\"><StepRepeat/></Step>\xff<Step name=\"z\"/>");
+    Domains d;
+    Mivvet::CMivvet reader;
+    std::vector<std::string> names{"kept"};
+    EXPECT_TRUE(reader.GetStepList(d.list, path, names));
+    EXPECT_EQ(names, (std::vector<std::string>{"kept", "a", "p [panel]", "z"}));
+    std::vector<std::string> stopped;
+    EXPECT_TRUE(reader.GetStepList(d.list, path, stopped, true));
+    EXPECT_EQ(stopped, (std::vector<std::string>{"a", "p [panel]"}));
+    std::vector<std::string> none;
+    EXPECT_TRUE(reader.GetStepList(d.list, "/no/such/file.xml", none));
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(d.Count(), 0);
+    EXPECT_TRUE(InitMivvetDLL(nullptr));
+    EXPECT_TRUE(InitMivvetDLL(nullptr));
+}
