@@ -7,8 +7,9 @@
 # The filter "gerber" runs the Gerber reader against gerbv instead (bench/gerber.py), "gerber-write"
 # our read and write against gerbv's read and export (bench/gerber_write.py), "ncdrill"
 # the NC reader and writer (bench/ncdrill.py), "gencad" the GenCAD reader beside wc -l
-# (bench/gencad.py), "odb" the ODB++ reader beside bsdtar and wc -l (bench/odb.py), "view" the
-# view's rendering (bench/view.py),
+# (bench/gencad.py), "odb" the ODB++ reader beside bsdtar and wc -l (bench/odb.py), "ipc2581" the
+# IPC-2581 reader beside a bare expat pass (bench/ipc2581.py), "view" the view's rendering
+# (bench/view.py),
 # "layerpolys" whole-layer polygon conversion against Clipper (bench/LayerPolysBench.cpp), "gerbv"
 # every Gerber and drill file of the shared test data drawn beside gerbv (bench/gerbv_compare.py).
 set -euo pipefail
@@ -40,6 +41,11 @@ if [ "${1:-}" = odb ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target odb_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec python3 bench/odb.py build-bench/bin/odb_bench build-bench/odb
+fi
+if [ "${1:-}" = ipc2581 ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target ipc2581_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  exec python3 bench/ipc2581.py build-bench/bin/ipc2581_bench ../shared/testdata build-bench/ipc2581
 fi
 if [ "${1:-}" = view ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null

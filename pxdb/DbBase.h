@@ -255,6 +255,7 @@ enum class PropId : int {
     StartLMC = 92,
     StartMMC = 93,
     URL = 94,
+    LayerFunction = 95,  // the layer function code of the CAD source
     // Pad stacks, holes and geometry.
     Holes = 100,
     Pads = 101,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "core/Log.h"
 #include "pxdb/Bom.h"
@@ -13,6 +14,7 @@
 #include "pxdb/Nets.h"
 #include "pxdb/Parts.h"
 #include "pxdb/Props.h"
+#include "pxdb/stackup/StackupModel.h"
 
 namespace pxdb {
 
@@ -74,15 +76,32 @@ const ObjEntry* CObjTable::At(long long index) const
     return &m_blocks[(std::size_t)(index / m_blockSize)][index % m_blockSize];
 }
 
-// What the copies of one domain share: the object table, every host information ever set and
-// the bills. The last copy to go frees them.
+namespace {
+
+void FreeReqSets(TList<CReqSet*>* list)
+{
+    if (!list)
+        return;
+    for (auto it = list->GetFirst(); it; ++it)
+        delete *it;
+    delete list;
+}
+
+}  // namespace
+
+// What the copies of one domain share: the object table, every host information ever set, the
+// bills, the stack-up and the requirement sets. The last copy to go frees them.
 struct DomainStore {
     CObjTable table;
     std::vector<CHostInfo*> hosts;
     std::vector<CBom*> boms;
+    CStackup* stackup = nullptr;
+    TList<CReqSet*>* reqSets = nullptr;
 
     ~DomainStore()
     {
+        delete stackup;
+        FreeReqSets(reqSets);
         for (CHostInfo* h : hosts)
             if (!table.Contains(h))
                 delete h;
@@ -211,6 +230,40 @@ int CPcbDomain::AddLayer(CLayer* layer)
     return number;
 }
 
+CSingleLayer* CPcbDomain::CreateLayer(STRID name)
+{
+    auto* layer = new CSingleLayer(name);
+    if (!AddLayer(layer)) {
+        delete layer;
+        return nullptr;
+    }
+    return layer;
+}
+
+CDrillLayerSet* CPcbDomain::CreateDrillLayerSet(STRID name)
+{
+    auto* set = new CDrillLayerSet(0, name);
+    if (!AddLayer(set)) {
+        delete set;
+        return nullptr;
+    }
+    return set;
+}
+
+CLayer* CPcbDomain::FindLayer(STRID name) const
+{
+    const int n = FindLayerIdx(name);
+    return n > 0 ? m_layers[n] : nullptr;
+}
+
+int CPcbDomain::FindLayerIdx(STRID name) const
+{
+    for (int n = 1; n <= m_layerCount && n < MAX_LAYERS; ++n)
+        if (m_layers[n] && m_layers[n]->GetName() == name)
+            return n;
+    return -1;
+}
+
 CLayer* CPcbDomain::GetLayer(int number) const
 {
     if (number < 1 || number > m_layerCount || number >= MAX_LAYERS)
@@ -267,6 +320,30 @@ bool CPcbDomain::TakeBom(CBom* bom)
     while (m_boms.RemoveValue(bom)) {}
     return true;
 }
+
+void CPcbDomain::SetStackup(CStackup* stackup)
+{
+    if (stackup == m_store->stackup)
+        return;
+    delete m_store->stackup;
+    m_store->stackup = stackup;
+}
+
+CStackup* CPcbDomain::GetStackup() const { return m_store->stackup; }
+
+CStackup* CPcbDomain::TakeStackup() { return std::exchange(m_store->stackup, nullptr); }
+
+void CPcbDomain::SetReqSets(TList<CReqSet*>* reqSets)
+{
+    if (reqSets == m_store->reqSets)
+        return;
+    FreeReqSets(m_store->reqSets);
+    m_store->reqSets = reqSets;
+}
+
+TList<CReqSet*>* CPcbDomain::GetReqSets() const { return m_store->reqSets; }
+
+TList<CReqSet*>* CPcbDomain::TakeReqSets() { return std::exchange(m_store->reqSets, nullptr); }
 
 bool CPcbDomain::Do(DoAction a, PropId id, VARIABLE& v)
 {

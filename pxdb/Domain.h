@@ -11,7 +11,11 @@ namespace pxdb {
 
 class CHostInfo;
 class CLayer;
+class CSingleLayer;
+class CDrillLayerSet;
 class CBom;
+class CStackup;
+class CReqSet;
 struct DomainStore;
 
 // One entry of the object table. An entry whose object is null marks the end.
@@ -124,6 +128,13 @@ public:
     // Takes a layer into the object table and gives it the next layer number (its layer index);
     // returns the number, 0 when refused (null, held already, or no number left).
     int AddLayer(CLayer* layer);
+    // A new single layer or drill layer set of that name under the next layer number; null
+    // (reported) when no number is left.
+    CSingleLayer* CreateLayer(STRID name);
+    CDrillLayerSet* CreateDrillLayerSet(STRID name);
+    // The first layer of that name, or null; its number, or -1.
+    CLayer* FindLayer(STRID name) const;
+    int FindLayerIdx(STRID name) const;
     // The layer of that number; null outside 1 to the layer count.
     CLayer* GetLayer(int number) const;
     // The first single layer with that use and surface, or null.
@@ -152,6 +163,14 @@ public:
     // Hands a bill back to the caller, who frees it from then on; false when the domain has
     // no such bill.
     bool TakeBom(CBom* bom);
+    // The stack-up and the requirement sets read with the design (null when none). The domain
+    // owns them (the list with its sets) until a caller takes them; a new one frees the old.
+    void SetStackup(CStackup* stackup);
+    CStackup* GetStackup() const;
+    CStackup* TakeStackup();
+    void SetReqSets(TList<CReqSet*>* reqSets);
+    TList<CReqSet*>* GetReqSets() const;
+    TList<CReqSet*>* TakeReqSets();
     const CObjTable& GetObjTable() const;
 
 private:

@@ -18,6 +18,8 @@ bool CLayer::Do(DoAction a, PropId id, VARIABLE& v)
         m_layerFlags = (std::uint8_t)x;
         return true;
     }
+    case PropId::Positive:
+        return Bit8(a, v, m_layerFlags, 1);
     case PropId::Context:
         return Ptr(a, v, m_context);
     default:
@@ -72,6 +74,8 @@ bool CSingleLayer::Do(DoAction a, PropId id, VARIABLE& v)
         return I32(a, v, m_mirroredLayer, -1, CDbObj::MAX_LAYER);
     case PropId::ReqSetRefs:
         return StrList(a, v, m_reqSetRefs);
+    case PropId::LayerFunction:
+        return I32(a, v, m_function);
     default:
         return CLayer::Do(a, id, v);
     }

@@ -38,6 +38,8 @@ public:
     bool Do(DoAction action, PropId id, VARIABLE& value) override;
     const CContext* GetContext() const override { return m_context; }
     int GetLayerNumber() const { return GetLayer(); }
+    // Bit 0 of the layer flags (also the Positive property).
+    bool IsPositive() const { return (m_layerFlags & 1) != 0; }
 
 private:
     std::uint8_t m_layerFlags = 0;  // LayerFlags: bit 0 positive polarity, bit 1 plane
@@ -69,6 +71,8 @@ public:
     STRID GetMaterial() const { return m_material; }
     STRID GetMaterialCode() const { return m_materialCode; }
     int GetMirroredLayer() const { return m_mirroredLayer; }
+    // The CAD source's layer function code (0 when none).
+    int GetLayerFunction() const { return m_function; }
     TList<STRID>& GetReqSetRefIdList() { return m_reqSetRefs; }
     TIter<STRID> GetFirstReqSetRefId() { return m_reqSetRefs.GetFirst(); }
     // The specification references of the layer: the requirement sets it names, in order.
@@ -87,6 +91,7 @@ private:
     STRID m_material = 0;
     STRID m_materialCode = 0;
     int m_mirroredLayer = -1;
+    int m_function = 0;
     TList<STRID> m_reqSetRefs;
 };
 

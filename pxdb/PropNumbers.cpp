@@ -20,10 +20,12 @@ constexpr Entry kEntries[] = {
     {36, PropId::DCode},
     {45, PropId::DrillSize},
     {52, PropId::EndCap},
+    {61, PropId::Style},
     {62, PropId::MinTol},
     {63, PropId::MaxTol},
     {64, PropId::FinishedSize},
     {65, PropId::Flags},  // bit 0 via, bit 1 tooling hole
+    {69, PropId::LayerFunction},
     {72, PropId::Height},  // the second size
     {75, PropId::HostFormat},  // the source format
     {76, PropId::HostSoftware},
@@ -38,6 +40,7 @@ constexpr Entry kEntries[] = {
     {90, PropId::NonPlated},
     {91, PropId::Positive},
     {105, PropId::Layer},
+    {106, PropId::LayerUse},
     {110, PropId::LineWidth},
     {128, PropId::OuterShape},
     {131, PropId::PartHeight},
@@ -51,6 +54,7 @@ constexpr Entry kEntries[] = {
     {178, PropId::SpokeCount},
     {179, PropId::SpokeWidth},
     {181, PropId::Angle},  // a thermal's spoke angle
+    {188, PropId::Surface},
     {192, PropId::ToolNumber},
     {202, PropId::Width},
     {204, PropId::Location},

@@ -2,6 +2,7 @@
 // bills of materials and the extents found after loading.
 #include "PxdbFixture.h"
 #include "pxdb/Pxdb.h"
+#include "pxdb/stackup/StackupModel.h"
 
 using namespace pxdb;
 
@@ -281,3 +282,68 @@ TEST_F(DomainTest, ValidateChecksTheLayer)
 }
 
 }  // namespace
+
+namespace {
+
+using DomainSlotsTest = PxdbTest;
+
+}  // namespace
+
+TEST_F(DomainSlotsTest, LayersMadeAndFoundByName)
+{
+    CPcbDomain d;
+    CSingleLayer* top = d.CreateLayer(StringId("TOP"));
+    CDrillLayerSet* set = d.CreateDrillLayerSet(StringId("DrillLayerSet_D_1_1"));
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(top->GetLayerNumber(), 1);
+    EXPECT_EQ(set->GetLayerNumber(), 2);
+    EXPECT_EQ(set->GetLayerCount(), 0);
+    EXPECT_EQ(d.FindLayerIdx(StringId("DrillLayerSet_D_1_1")), 2);
+    EXPECT_EQ(d.FindLayer(StringId("TOP")), top);
+    EXPECT_EQ(d.FindLayerIdx(StringId("none")), -1);
+    EXPECT_EQ(d.FindLayer(StringId("none")), nullptr);
+    for (int k = 3; k <= 1023; ++k)
+        ASSERT_NE(d.CreateLayer(0), nullptr);
+    const long errors = GetLogErrorCount();
+    EXPECT_EQ(d.CreateLayer(StringId("extra")), nullptr);
+    EXPECT_EQ(d.CreateDrillLayerSet(StringId("extra")), nullptr);
+    EXPECT_EQ(GetLogErrorCount(), errors + 2);
+}
+
+TEST_F(DomainSlotsTest, StackupAndRequirementSetsAreOwnedUntilTaken)
+{
+    auto* list = new TList<CReqSet*>;
+    list->AddTail(new CReqSet(StringId("A")));
+    auto* stackup = new CStackup("S", 1, 0, 0, kMeasuredMetal, "");
+    stackup->reqSets.AddTail(list->GetHead()->value);
+    CStackup* taken = nullptr;
+    TList<CReqSet*>* takenSets = nullptr;
+    {
+        CPcbDomain d;
+        EXPECT_EQ(d.GetStackup(), nullptr);
+        EXPECT_EQ(d.GetReqSets(), nullptr);
+        d.SetStackup(stackup);
+        d.SetReqSets(list);
+        d.SetStackup(stackup);  // the same again: kept
+        CPcbDomain copy(d);
+        EXPECT_EQ(copy.GetStackup(), stackup);
+        EXPECT_EQ(copy.GetReqSets(), list);
+        taken = copy.TakeStackup();
+        takenSets = d.TakeReqSets();
+        EXPECT_EQ(d.GetStackup(), nullptr);
+        EXPECT_EQ(copy.GetReqSets(), nullptr);
+        // A new one frees the old (ASan would see a leak or a double free).
+        d.SetStackup(new CStackup("T", 0, 0, 0, kMeasuredOther, ""));
+        d.SetStackup(new CStackup("U", 0, 0, 0, kMeasuredOther, ""));
+        auto* other = new TList<CReqSet*>;
+        other->AddTail(new CReqSet(StringId("B")));
+        d.SetReqSets(other);
+    }
+    EXPECT_EQ(taken, stackup);
+    EXPECT_EQ(takenSets, list);
+    delete taken;
+    for (CReqSet* s : *takenSets)
+        delete s;
+    delete takenSets;
+}

@@ -1,0 +1,94 @@
+// The IPC-2581 reader's collecting pass beside a bare expat pass over the same file.
+//   null <file>          expat with a handler that does nothing
+//   pass <file>          the reader's content handler (collecting only, no step built)
+//   replicate <src> <dst> <k>   a copy whose every LayerFeature holds its sets k times
+// `null` and `pass` print one JSON line: the time, and the process's peak resident size.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "libs/ipc2581/ContentHandler.h"
+#include "platform/xml/XmlReader.h"
+
+namespace {
+
+struct NullHandler : pxxml::IXmlHandler {
+    long elements = 0;
+    bool StartElement(const char*, const pxxml::XmlAttributes&) override { return ++elements, true; }
+    bool EndElement(const char*) override { return true; }
+};
+
+// The peak resident size of this program (VmHWM: unlike ru_maxrss it does not carry over the
+// parent's size from before the exec).
+long PeakRssKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+int Pass(const char* path, bool collect)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    pxxml::XmlResult r;
+    long count = 0;
+    if (collect) {
+        TList<pxdb::CPcbDomain*> domains;
+        Mivvet::CSAXContentHandler handler(&domains);
+        r = pxxml::ParseXmlFile(path, handler);
+        for (const auto& step : handler.GetSteps())
+            count += (long)step->features.size();
+    } else {
+        NullHandler handler;
+        r = pxxml::ParseXmlFile(path, handler);
+        count = handler.elements;
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    std::printf("{\"ok\": %s, \"count\": %ld, \"ms\": %.2f, \"peak_rss_kb\": %ld}\n", r.ok ? "true" : "false", count,
+                std::chrono::duration<double, std::milli>(t1 - t0).count(), PeakRssKb());
+    return r.ok ? 0 : 1;
+}
+
+int Replicate(const char* from, const char* to, int k)
+{
+    std::ifstream in(from, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string out;
+    out.reserve(text.size() * (std::size_t)k);
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t open = text.find("<LayerFeature", at);
+        if (open == std::string::npos)
+            break;
+        const std::size_t body = text.find('>', open);
+        const std::size_t close = text.find("</LayerFeature>", body);
+        if (body == std::string::npos || close == std::string::npos)
+            break;
+        out.append(text, at, body + 1 - at);
+        for (int i = 0; i < k; ++i)
+            out.append(text, body + 1, close - body - 1);
+        at = close;
+    }
+    out.append(text, at, std::string::npos);
+    std::ofstream(to, std::ios::binary) << out;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (argc >= 3 && (mode == "null" || mode == "pass"))
+        return Pass(argv[2], mode == "pass");
+    if (argc >= 5 && mode == "replicate")
+        return Replicate(argv[2], argv[3], std::atoi(argv[4]));
+    std::fprintf(stderr, "usage: %s null|pass <file> | replicate <src> <dst> <k>\n", argv[0]);
+    return 2;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""The IPC-2581 reader's collecting pass beside a bare expat pass (a handler that does nothing) over
+the consortium test cases, and over testcase 3 with its layer features' sets replicated 10 and 100
+times (the pass should grow in proportion to the file).
+
+usage: bench/ipc2581.py <ipc2581_bench binary> <shared testdata folder> <work folder>
+Each figure is the best of five runs, each run a process of its own (peak RSS is per process).
+"""
+import json, os, subprocess, sys
+
+def best(binary, mode, path, runs=5):
+    results = []
+    for _ in range(runs):
+        out = subprocess.run(["taskset", "-c", "0-3", binary, mode, path], capture_output=True, text=True, timeout=600)
+        if out.returncode != 0:
+            raise SystemExit(f"{mode} {path} failed: {out.stdout} {out.stderr}")
+        results.append(json.loads(out.stdout.strip().splitlines()[-1]))
+    return min(results, key=lambda r: r["ms"])
+
+def main():
+    binary, data, work = sys.argv[1], sys.argv[2], sys.argv[3]
+    os.makedirs(work, exist_ok=True)
+    cases = os.path.join(data, "ipc2581", "ipc2581-consortium-testcases")
+    print(f"{'file':<34} {'MB':>6} {'expat ms':>9} {'pass ms':>8} {'ratio':>6} {'expat RSS MB':>13} {'pass RSS MB':>12}")
+    rows = [(name, os.path.join(cases, name)) for name in ("testcase3-revc-full.xml", "testcase11-rdgflx-revc-full.xml")]
+    src = rows[0][1]
+    for k in (10, 100):
+        dst = os.path.join(work, f"testcase3-x{k}.xml")
+        subprocess.run([binary, "replicate", src, dst, str(k)], check=True)
+        rows.append((f"testcase3 sets x{k}", dst))
+    for name, path in rows:
+        null = best(binary, "null", path)
+        ours = best(binary, "pass", path)
+        print(f"{name:<34} {os.path.getsize(path) / 1e6:>6.1f} {null['ms']:>9.1f} {ours['ms']:>8.1f} "
+              f"{ours['ms'] / max(null['ms'], 0.001):>6.2f} {null['peak_rss_kb'] / 1024:>13.1f} "
+              f"{ours['peak_rss_kb'] / 1024:>12.1f}")
+
+if __name__ == "__main__":
+    main()

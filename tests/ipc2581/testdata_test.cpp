@@ -1,0 +1,155 @@
+// The IPC-2581 Consortium's public test cases (revision C, from Allegro) in the shared test data;
+// skipped when they are not there.
+#include <filesystem>
+#include <iterator>
+
+#include "Ipc2581TestSupport.h"
+
+using namespace ipctest;
+using TestCases = Ipc2581Test;
+
+namespace {
+
+std::string CaseFile(const char* name)
+{
+    const std::string path = std::string(PRADELIX_SHARED_TESTDATA) + "/ipc2581/ipc2581-consortium-testcases/" + name;
+    return std::filesystem::exists(path) ? path : std::string();
+}
+
+#define CASE_OR_SKIP(var, name)                                                                                        \
+    const std::string var = CaseFile(name);                                                                            \
+    if (var.empty())                                                                                                   \
+    GTEST_SKIP() << name << " is not in the shared test data"
+
+int StackupLayerCount(pxdb::CStackup* s)
+{
+    int n = 0;
+    for (pxdb::CStackupGroup* g : s->groups)
+        n += g->layers.GetCount();
+    return n;
+}
+
+pxdb::CSingleLayer* Named(pxdb::CPcbDomain* d, const char* name)
+{
+    return dynamic_cast<pxdb::CSingleLayer*>(d->FindLayer(StringId(name)));
+}
+
+std::vector<int> Members(pxdb::CDrillLayerSet* set)
+{
+    std::vector<int> out;
+    for (auto it = set->GetFirstLayer(); it; ++it)
+        out.push_back((*it)->GetLayerNumber());
+    return out;
+}
+
+}  // namespace
+
+TEST_F(TestCases, Testcase3Layers)
+{
+    CASE_OR_SKIP(path, "testcase3-revc-full.xml");
+    Domains d;
+    ASSERT_TRUE(ParseOffspringFile(d.list, path.c_str(), nullptr, false, false, nullptr));
+    ASSERT_EQ(d.Count(), 1);
+    pxdb::CPcbDomain* dom = d[0];
+    EXPECT_STREQ(StringPtr(dom->GetName()), "test-3_r2.-17_4");
+    ASSERT_EQ(dom->GetLayerCount(), 18);  // 17 records and one drill layer set
+    const struct {
+        const char* name;
+        int function, use, surface;
+    } cases[] = {{"TOP", 14, 3, 1},
+                 {"DRILL_1-6", 15, 10, 5},
+                 {"fab", 42, 0, 6},
+                 {"GND", 19, 3, 3},
+                 {"DIELECTRIC_INDEX_2", 7, 11, 3}};
+    for (const auto& c : cases) {
+        pxdb::CSingleLayer* l = Named(dom, c.name);
+        ASSERT_NE(l, nullptr) << c.name;
+        EXPECT_EQ(GetInt(l, pxdb::PropId::LayerFunction), c.function) << c.name;
+        EXPECT_EQ(GetInt(l, pxdb::PropId::LayerUse), c.use) << c.name;
+        EXPECT_EQ(GetInt(l, pxdb::PropId::Surface), c.surface) << c.name;
+    }
+    EXPECT_EQ(UserProp(Named(dom, "VCC"), "^FlashColor"), "255");
+    EXPECT_EQ(UserProp(Named(dom, "VCC"), "^DrawColor"), "174");
+    auto* set = dynamic_cast<pxdb::CDrillLayerSet*>(dom->GetLayer(18));
+    ASSERT_NE(set, nullptr);
+    EXPECT_STREQ(StringPtr(set->GetName()), "DrillLayerSet_DRILL_1-6_1_11");
+    EXPECT_EQ(Members(set), (std::vector<int>{1, 3, 5, 7, 9, 11}));
+    EXPECT_EQ(set->GetDrillLayer(), 13);
+    pxdb::CStackup* s = dom->GetStackup();
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(StringPtr(s->name), "PRIMARY");
+    EXPECT_EQ(s->thickness, 119380);
+    EXPECT_EQ(s->whereMeasured, 2u);
+    EXPECT_EQ(StackupLayerCount(s), 11);
+    ASSERT_NE(dom->GetReqSets(), nullptr);
+    EXPECT_EQ(dom->GetReqSets()->GetCount(), 11);
+    EXPECT_TRUE(LogOf(dom).empty());
+}
+
+TEST_F(TestCases, Testcase11RigidFlex)
+{
+    CASE_OR_SKIP(path, "testcase11-rdgflx-revc-full.xml");
+    Domains d;
+    ASSERT_TRUE(ParseOffspringFile(d.list, path.c_str(), nullptr, false, false, nullptr));
+    ASSERT_EQ(d.Count(), 1);
+    pxdb::CPcbDomain* dom = d[0];
+    bool found = false;
+    for (int n = 1; n <= dom->GetLayerCount(); ++n)
+        if (auto* set = dynamic_cast<pxdb::CDrillLayerSet*>(dom->GetLayer(n)))
+            found = found || std::string(StringPtr(set->GetName())) == "DrillLayerSet_DRILL_2-5_5_11";
+    EXPECT_TRUE(found);
+    ASSERT_NE(dom->GetStackup(), nullptr);
+    EXPECT_STREQ(StringPtr(dom->GetStackup()->name), "RIGID-2");  // the last of six
+    EXPECT_EQ(dom->GetReqSets()->GetCount(), 28);
+
+    Domains only;
+    ASSERT_TRUE(ParseOffspringFile(only.list, path.c_str(), nullptr, true, false, nullptr));
+    ASSERT_EQ(only.Count(), 1);
+    ASSERT_NE(only[0]->GetStackup(), nullptr);
+    EXPECT_STREQ(StringPtr(only[0]->GetStackup()->name), "PRIMARY");
+    EXPECT_EQ(only[0]->GetStackup()->thickness, 110188);
+}
+
+TEST_F(TestCases, Testcase9StackupOnly)
+{
+    CASE_OR_SKIP(path, "testcase9-revc-stackup.xml");
+    Domains d;
+    ASSERT_TRUE(ParseOffspringFile(d.list, path.c_str(), nullptr, true, false, nullptr));
+    ASSERT_EQ(d.Count(), 1);
+    EXPECT_STREQ(StringPtr(d[0]->GetName()), "StackupOnly");
+    pxdb::CStackup* s = d[0]->GetStackup();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->thickness, 171660);
+    EXPECT_EQ(s->whereMeasured, 3u);
+    EXPECT_EQ(StackupLayerCount(s), 15);
+    EXPECT_EQ(d[0]->GetReqSets()->GetCount(), 15);
+    EXPECT_EQ(d[0]->GetLayerCount(), 15);  // the layers before it
+
+    // Nothing after the stack-up's end tag is read: the file cut there, with rubbish after it.
+    std::ifstream in(path, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t end = all.find("</Stackup>");
+    ASSERT_NE(end, std::string::npos);
+    Domains cut;
+    ASSERT_TRUE(ParseOffspringFile(cut.list, Write("cut.xml", all.substr(0, end + 10) + "<<<&&&").c_str(), "test9",
+                                   true, false, nullptr));
+    ASSERT_EQ(cut.Count(), 1);
+    EXPECT_EQ(cut[0]->GetStackup()->thickness, 171660);
+
+    TList<pxdb::CReqSet*> specs;
+    Domains h;
+    ASSERT_TRUE(ParseOffspringFile(h.list, path.c_str(), nullptr, false, true, &specs));
+    EXPECT_EQ(specs.GetCount(), 15);
+    for (pxdb::CReqSet* r : specs)
+        delete r;
+}
+
+TEST_F(TestCases, Testcase9Bom)
+{
+    CASE_OR_SKIP(path, "testcase9-revc-bom.xml");
+    Domains d;
+    ASSERT_TRUE(ParseOffspringFile(d.list, path.c_str(), nullptr, false, false, nullptr));
+    ASSERT_EQ(d.Count(), 1);
+    EXPECT_STREQ(StringPtr(d[0]->GetName()), "test9");
+    EXPECT_EQ(d[0]->GetStackup(), nullptr);
+}
