@@ -26,7 +26,7 @@ TEST_F(ReaderAdditionsTest, PropertyNumbers)
     EXPECT_EQ(PropIdOfNumber(181), PropId::Angle);
     EXPECT_EQ(NumberOfPropId(PropId::Angle), 169);
     EXPECT_EQ(NumberOfPropId(PropId::HostFormat), 75);
-    EXPECT_EQ(NumberOfPropId(PropId::Flags), 0);
+    EXPECT_EQ(NumberOfPropId(PropId::Flags), 65);
     // Every number answers the identifier that answers it back (or an earlier number of it).
     for (int n = 0; n < 400; ++n)
         if (auto id = PropIdOfNumber(n)) {

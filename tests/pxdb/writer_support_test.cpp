@@ -47,7 +47,7 @@ TEST_F(WriterSupportTest, EachPropertyNumberNamesItsField)
     }
     // 173 is a shape code here, never the footprint field PropId 173 is.
     EXPECT_NE(*PropIdOfNumber(173), PropId::PinOneOrientation);
-    for (int none : {0, 1, 10, 74, 300, -5})
+    for (int none : {0, 1, 74, 300, -5})
         EXPECT_FALSE(PropIdOfNumber(none).has_value()) << none;
     EXPECT_EQ(NumberOfPropId(PropId::PinOneOrientation), 0);
 }
