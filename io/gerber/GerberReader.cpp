@@ -885,6 +885,7 @@ bool CGerberReader::QuickArc(const tagLEXEDBLOCK& rec)
     item.end = end;
     item.centre = centre;
     item.cw = (state & RDR_CW) != 0;
+    KeepArcCentre(item);
     m_runLayer = layer;
     m_run.push_back(item);
     NoteApertureDraw(dcode);
@@ -980,6 +981,7 @@ size_t CGerberReader::QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size
             item.centre = centre;
             item.cw = (next & RDR_CW) != 0;
             item.userData = userData;
+            KeepArcCentre(item);
             *out++ = item;
         }
         state = next;

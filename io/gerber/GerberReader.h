@@ -272,6 +272,7 @@ private:
     // Stores the held run; called before anything else adds to, moves or reads the layer's
     // items, asks a question or reports progress.
     bool FlushItemRun();
+    static void KeepArcCentre(tagRUNITEM& item);
 
     // parameters and polarity layers
     int ClassifyParameter(const char* block) const;

@@ -9,6 +9,7 @@
 #include "apertures/ApertureList.h"
 #include "fab/PolyItemConvert.h"
 #include "io/gerber/FileFormat.h"
+#include "geom/PointOps.h"
 #include "io/gerber/GerberReader.h"
 #include "io/gerber/RegionMerge.h"
 #include "layers/Layer.h"
@@ -67,6 +68,23 @@ bool CGerberReader::StoreReaderItem(CLayer* layer, const tagRUNITEM& item)
                          item.userData, false);
 }
 
+void CGerberReader::KeepArcCentre(tagRUNITEM& item)
+{
+    // Ends at different distances from the centre: the arc keeps the centre the file gives and
+    // runs on the start's radius to the end's angle, as the standard and other viewers draw it
+    // (an arc item whose radii differ would move its centre). The next block still starts at
+    // the end the file gives.
+    if (item.start == item.end)
+        return;
+    const int d1 = PointDistanceTrunc(item.start, item.centre);
+    const int d2 = PointDistanceTrunc(item.end, item.centre);
+    if (std::llabs(static_cast<long long>(d1) - d2) <= 1 || d2 == 0)
+        return;
+    TPt<int> moved = item.end;
+    if (ExtendLine(item.centre, item.end, d1 - d2, moved))
+        item.end = moved;
+}
+
 bool CGerberReader::FlushItemRun()
 {
     if (m_run.empty())
@@ -118,6 +136,7 @@ bool CGerberReader::AddReaderItem(tagREADERITEM& rec, bool expose, const tagREAD
             item.type = ITEM_ARC;
             item.centre = arc->centre;
             item.cw = arc->cw;
+            KeepArcCentre(item);
             stroke = true;
         }
         if (item.type != 0)
