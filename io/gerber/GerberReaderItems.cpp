@@ -8,15 +8,15 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "fab/PolyItemConvert.h"
-#include "io/gerber/FileFormat.h"
 #include "geom/PointOps.h"
+#include "geom/Polygon.h"
+#include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "io/gerber/RegionMerge.h"
 #include "layers/Layer.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/PolyItem.h"
-#include "geom/Polygon.h"
 
 namespace {
 

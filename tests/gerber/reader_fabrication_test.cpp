@@ -81,9 +81,10 @@ TEST_F(GerberFabricationTest, FullCircleArcsWithOrWithoutCoordinatesAreDrawn)
 // it runs on the start's radius to the end's angle; the next draw starts at the file's end.
 TEST_F(GerberFabricationTest, AnArcWhoseRadiiDifferKeepsItsCentre)
 {
-    ASSERT_EQ(1, Read(std::string(kHeader) +
-                      "D10*G75*X5000Y0D02*G03X3500Y1500I-2500J-500D01*G01X0Y0D01*"
-                      "X2500Y2000D02*G02X3500Y3500I2500J-500D01*M02*"));
+    ASSERT_EQ(1,
+              Read(std::string(kHeader) +
+                   "D10*G75*X5000Y0D02*G03X3500Y1500I-2500J-500D01*G01X0Y0D01*"
+                   "X2500Y2000D02*G02X3500Y3500I2500J-500D01*M02*"));
     auto items = Items();
     ASSERT_EQ(3u, items.size());
     struct Want {
