@@ -20,6 +20,9 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/PolyItem.h"
+#include "apertures/Aperture.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
 
 namespace {
 
@@ -251,13 +254,30 @@ void CGerberReader::ParseImageJustify(const char* block)
 
 void CGerberReader::JustifyImage()
 {
+    // The image's extents with the apertures of this read's own list, whatever list the items
+    // would find through their layers.
     TRct<int> box = TRct<int>::Empty();
-    for (int n = m_firstLayerNumber; n <= m_layerNumber; ++n)
-        if (CLayer* l = m_table->GetLayer(n); l && l->HasStorage()) {
-            const TRct<int> e = l->GetExtents(true);
-            if (!e.IsEmpty())
-                box.Union(e);
+    const bool sized = GetTrueSizeExtents();
+    SetTrueSizeExtents(false);
+    for (int n = m_firstLayerNumber; n <= m_layerNumber; ++n) {
+        CLayer* l = m_table->GetLayer(n);
+        if (!l || !l->HasStorage())
+            continue;
+        for (int64_t k = 0, count = l->GetSlotCount(); k < count; ++k) {
+            const CDbItem* item = l->GetItem(static_cast<int>(k));
+            if (!item)
+                continue;
+            TRct<int> e = item->GetExtents();
+            if (e.IsEmpty())
+                continue;
+            const int type = item->GetType();
+            if (type == ITEM_FLASH || type == ITEM_DRAW || type == ITEM_ARC)
+                if (const CAperture* ap = m_apertures->GetAt(item->GetDCodeValue()))
+                    e.Inflate(ap->GetWidth() / 2, ap->GetHeight() / 2);
+            box.Union(e);
         }
+    }
+    SetTrueSizeExtents(sized);
     if (box.IsEmpty())
         return;
     // Lower left (L or an offset): the image's near edge lies on the offset from the axis.
