@@ -77,12 +77,14 @@ int FlashPhase(const CAperture* ap, const TPt<int>& world, double& fx, double& f
 // The cache pixels [x1, x2) x [y1, y2) that a box of the aperture (x from lx to hx, y from ly to
 // hy, view pixels about the centre) covers: a pixel stands for the point it rounds to, as the
 // view's pixels do.
-CRect CacheBox(const tagPRIMTARGET& pt, double lx, double hx, double ly, double hy)
+CRect CacheBox(const tagPRIMTARGET& pt, double lx, double hx, double ly, double hy, bool round)
 {
-    // A pixel whose point lies on an edge is inside, within a hundredth of a pixel (sizes kept
-    // in inches come back a unit short).
-    auto first = [](double v) { return static_cast<int>(std::ceil(v - 0.01)); };
-    auto end = [](double v) { return static_cast<int>(std::floor(v + 0.01)) + 1; };
+    // A pixel whose point lies on a bar's edge is inside, within a hundredth of a pixel (sizes
+    // kept in inches come back a unit short); on a circle's edge outside, as it lies on the
+    // circle at a single point.
+    const double tie = round ? -0.01 : 0.01;
+    auto first = [tie](double v) { return static_cast<int>(std::ceil(v - tie)); };
+    auto end = [tie](double v) { return static_cast<int>(std::floor(v + tie)) + 1; };
     const bool mirrored = GetEnvironment().BacksideView;
     const int x1 = mirrored ? first(-(pt.phaseX + hx)) : first(pt.phaseX + lx);
     const int x2 = mirrored ? end(-(pt.phaseX + lx)) : end(pt.phaseX + hx);
@@ -190,7 +192,7 @@ void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash)
                 const double s = ViewScale();
                 const TPt<double> v = TurnVector(c->x, c->y, pt.t);
                 const double r = c->diameter * s / 2;
-                const CRect box = CacheBox(pt, v.x * s - r, v.x * s + r, v.y * s - r, v.y * s + r);
+                const CRect box = CacheBox(pt, v.x * s - r, v.x * s + r, v.y * s - r, v.y * s + r, true);
                 if (d > 2 && box.right - box.left > 0 && box.bottom - box.top > 0)
                     dc.Ellipse(box);
                 else
@@ -234,7 +236,7 @@ void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash)
                 const double hx = std::max(p1.x, p2.x) * sc + (alongX ? 0 : hw);
                 const double ly = std::min(p1.y, p2.y) * sc - (alongX ? hw : 0);
                 const double hy = std::max(p1.y, p2.y) * sc + (alongX ? hw : 0);
-                const CRect box = CacheBox(pt, lx, hx, ly, hy);
+                const CRect box = CacheBox(pt, lx, hx, ly, hy, false);
                 if (box.right > box.left && box.bottom > box.top)
                     dc.Rectangle(box);
             } else if (!s.roundEnds && AxisBarPixels(pt, *l, a, b)) {
