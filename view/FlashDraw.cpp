@@ -237,8 +237,13 @@ void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash)
                 const double ly = std::min(p1.y, p2.y) * sc - (alongX ? hw : 0);
                 const double hy = std::max(p1.y, p2.y) * sc + (alongX ? hw : 0);
                 const CRect box = CacheBox(pt, lx, hx, ly, hy, false);
-                if (box.right > box.left && box.bottom > box.top)
+                if (box.right > box.left && box.bottom > box.top) {
                     dc.Rectangle(box);
+                } else {
+                    // Thinner than the pixels' spacing (a hairline of no width): a line of pixels.
+                    SetStrokeStart(a);
+                    StrokeTo(dc, b.x, b.y, nullptr);
+                }
             } else if (!s.roundEnds && AxisBarPixels(pt, *l, a, b)) {
                 SetStrokeStart(a);
                 StrokeTo(dc, b.x, b.y, nullptr);
