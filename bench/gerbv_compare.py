@@ -21,6 +21,8 @@ GERBV_WRONG = {
         "gerbv caps aperture-macro parameters at 102",
     "misc-edge-cases-gerbonara/therm_1.gbr":
         "gerbv toggles overlapping primitives in clear macro flashes",
+    "gerbv-unit-inputs/test-image-justify-1.gbx":
+        "gerbv's %IJ measures the image with a whole aperture beyond each end: half an aperture too far",
 }
 # Files that are no whole Gerber file, so that each side's picture is a guess; listed, still counted.
 NOT_WHOLE = {
