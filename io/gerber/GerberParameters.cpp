@@ -1,6 +1,7 @@
 // RS-274-X parameters of the reader and the polarity layers they start.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -289,6 +290,9 @@ void CGerberReader::JustifyImage()
         const tagJUSTIFY& j = m_justify[axis];
         by[axis] =
             j.centre ? (static_cast<long long>(hi[axis]) - lo[axis]) / 2 : static_cast<long long>(j.offset) - lo[axis];
+        // Moved no further than the coordinates can go.
+        by[axis] = std::clamp<long long>(by[axis], static_cast<long long>(INT_MIN) + 1 - lo[axis],
+                                         static_cast<long long>(INT_MAX) - 1 - hi[axis]);
     }
     const TPt<int> move(rdnum::ClampToInt(by[0]), rdnum::ClampToInt(by[1]));
     if (move.x == 0 && move.y == 0)
@@ -508,7 +512,8 @@ void CGerberReader::DispatchParameter(const char* block)
     case 28: {  // RO
         // The layer turned counter-clockwise about the origin, by any angle.
         double deg = 0;
-        rdnum::ParseDouble(block + 2, deg);
+        if (!rdnum::ParseDouble(block + 2, deg) || !std::isfinite(deg))
+            deg = 0;
         long long t = std::llround(std::fmod(deg, 360.0) * 1000.0);
         if (t < 0)
             t += 360000;
