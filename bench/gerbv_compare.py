@@ -21,12 +21,22 @@ GERBV_WRONG = {
         "gerbv caps aperture-macro parameters at 102",
     "misc-edge-cases-gerbonara/therm_1.gbr":
         "gerbv toggles overlapping primitives in clear macro flashes",
+    "gerbv-unit-inputs/test-image-justify-1.gbx":
+        "gerbv's %IJ measures the image with a whole aperture beyond each end: half an aperture too far",
 }
 # Files that are no whole Gerber file, so that each side's picture is a guess; listed, still counted.
 NOT_WHOLE = {
     "gerbv-unit-inputs/include-file-1.gbx": "a fragment for %IF, without format or apertures",
     "gerbv-examples/ekf/l1.off": "no header: neither format nor apertures stated",
     "misc-edge-cases-gerbonara/test_syntax_error.gbr": "draws with an undefined aperture (D99) on purpose",
+}
+# Files the program reads by a rule of its own that gerbv does not follow; listed, still counted.
+KNOWN = {
+    "gerbv-unit-inputs/test-layer-scale-factor-1.gbx":
+        "%SFA2B1: independent X/Y scaling is refused (\"Scaling disabled.\"), gerbv scales each axis",
+    "gerbv-unit-inputs/test-layer-knockout-2.gbx":
+        "%KOCK0.5: the border knock-out clears the layer's extents after its last item; gerbv drops the "
+        "dark area, the standard puts the knock-out beneath the objects that follow",
 }
 GERBV_WRONG_PATTERNS = [
     # (substring of the file's path, reason)
@@ -120,6 +130,8 @@ def note(r, root):
     """What makes both pictures differ without either side being wrong, when it is known."""
     if r["file"] in NOT_WHOLE:
         return NOT_WHOLE[r["file"]]
+    if r["file"] in KNOWN:
+        return KNOWN[r["file"]]
     try:
         with open(os.path.join(root, r["kind"], r["file"]), "r", errors="replace") as f:
             text = f.read()

@@ -49,17 +49,58 @@ struct tagPRIMTARGET {
     bool sketch = false;
     bool forceDirect = false;
     bool crossHairs = false;  // NC: cross-hairs at tool primitives
+    double phaseX = 0, phaseY = 0;  // cache: the centre's offset from its pixel (-0.5 .. 0.5)
 };
+
+// A small flash drawn about its centre's pixel would put each edge up to a pixel from where the
+// edge itself lies: small apertures are cached per quarter-pixel phase of the centre, and their
+// circles and bars along the axes take each edge from where it lies. Large ones are cached once.
+constexpr double kPhasedCacheSide = 64;
+constexpr int kPhaseSteps = 4;
+
+int FlashPhase(const CAperture* ap, const TPt<int>& world, double& fx, double& fy)
+{
+    fx = fy = 0;
+    const double s = ViewScale();
+    if (!ap || std::max(ap->GetWidth(), ap->GetHeight()) * s > kPhasedCacheSide)
+        return 0;
+    const tagVIEWSTATE& v = ViewStateRecord();
+    const double ex = (world.x - static_cast<double>(v.window.x1)) * s;
+    const double ey = (world.y - static_cast<double>(v.window.y1)) * s;
+    const long qx = std::lround((ex - std::round(ex)) * kPhaseSteps);
+    const long qy = std::lround((ey - std::round(ey)) * kPhaseSteps);
+    fx = static_cast<double>(qx) / kPhaseSteps;
+    fy = static_cast<double>(qy) / kPhaseSteps;
+    return 1 + static_cast<int>((qx + kPhaseSteps) * (2 * kPhaseSteps + 1) + (qy + kPhaseSteps));
+}
+
+// The cache pixels [x1, x2) x [y1, y2) that a box of the aperture (x from lx to hx, y from ly to
+// hy, view pixels about the centre) covers: a pixel stands for the point it rounds to, as the
+// view's pixels do.
+CRect CacheBox(const tagPRIMTARGET& pt, double lx, double hx, double ly, double hy, bool round)
+{
+    // A pixel whose point lies on a bar's edge is inside, within a hundredth of a pixel (sizes
+    // kept in inches come back a unit short); on a circle's edge outside, as it lies on the
+    // circle at a single point.
+    const double tie = round ? -0.01 : 0.01;
+    auto first = [tie](double v) { return static_cast<int>(std::ceil(v - tie)); };
+    auto end = [tie](double v) { return static_cast<int>(std::floor(v + tie)) + 1; };
+    const bool mirrored = GetEnvironment().BacksideView;
+    const int x1 = mirrored ? first(-(pt.phaseX + hx)) : first(pt.phaseX + lx);
+    const int x2 = mirrored ? end(-(pt.phaseX + lx)) : end(pt.phaseX + hx);
+    const int y1 = first(-(pt.phaseY + hy)), y2 = end(-(pt.phaseY + ly));
+    return CRect(pt.origin.x + x1, pt.origin.y + y1, pt.origin.x + x2, pt.origin.y + y2);
+}
 
 CPoint CachePixel(const tagPRIMTARGET& pt, double x, double y)
 {
     const double s = ViewScale();
     const TPt<double> v = TurnVector(x, y, pt.t);
-    double px = v.x * s;
+    // Rounded where the point lies on the view, then mirrored as the view mirrors it.
+    int px = static_cast<int>(std::lround(pt.phaseX + v.x * s));
     if (GetEnvironment().BacksideView)
         px = -px;
-    return CPoint(pt.origin.x + static_cast<int>(std::lround(px)),
-                  pt.origin.y - static_cast<int>(std::lround(v.y * s)));
+    return CPoint(pt.origin.x + px, pt.origin.y - static_cast<int>(std::lround(pt.phaseY + v.y * s)));
 }
 
 TPt<int> WorldOf(const tagPRIMTARGET& pt, double x, double y)
@@ -148,7 +189,15 @@ void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash)
             PrimColour(pt, dark);
             CPoint centre;
             if (pt.cache) {
-                centre = CachePixel(pt, c->x, c->y);
+                const double s = ViewScale();
+                const TPt<double> v = TurnVector(c->x, c->y, pt.t);
+                const double r = c->diameter * s / 2;
+                const CRect box = CacheBox(pt, v.x * s - r, v.x * s + r, v.y * s - r, v.y * s + r, true);
+                if (d > 2 && box.right - box.left > 0 && box.bottom - box.top > 0)
+                    dc.Ellipse(box);
+                else
+                    dc.SetPixel(CachePixel(pt, c->x, c->y), dc.GetBrush().color);
+                break;
             } else {
                 const TPt<int> w = WorldOf(pt, c->x, c->y);
                 centre = WorldToPixel(w);
@@ -177,7 +226,25 @@ void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash)
             SetStrokeAperture(wpx / 2, wpx / 2, ApShapeRound);
             PrimColour(pt, dark);
             CPoint a, b;
-            if (!s.roundEnds && AxisBarPixels(pt, *l, a, b)) {
+            if (pt.cache && !s.roundEnds && AxisBarPixels(pt, *l, a, b)) {
+                // Along an axis: the bar's box, each edge where it lies.
+                const double sc = ViewScale();
+                const TPt<double> p1 = TurnVector(l->x1, l->y1, pt.t), p2 = TurnVector(l->x2, l->y2, pt.t);
+                const bool alongX = std::abs(p2.y - p1.y) < std::abs(p2.x - p1.x);
+                const double hw = l->width * sc / 2;
+                const double lx = std::min(p1.x, p2.x) * sc - (alongX ? 0 : hw);
+                const double hx = std::max(p1.x, p2.x) * sc + (alongX ? 0 : hw);
+                const double ly = std::min(p1.y, p2.y) * sc - (alongX ? hw : 0);
+                const double hy = std::max(p1.y, p2.y) * sc + (alongX ? hw : 0);
+                const CRect box = CacheBox(pt, lx, hx, ly, hy, false);
+                if (box.right > box.left && box.bottom > box.top) {
+                    dc.Rectangle(box);
+                } else {
+                    // Thinner than the pixels' spacing (a hairline of no width): a line of pixels.
+                    SetStrokeStart(a);
+                    StrokeTo(dc, b.x, b.y, nullptr);
+                }
+            } else if (!s.roundEnds && AxisBarPixels(pt, *l, a, b)) {
                 SetStrokeStart(a);
                 StrokeTo(dc, b.x, b.y, nullptr);
             } else if (pt.cache) {
@@ -269,10 +336,11 @@ void BlitCached(CDrawPort& dc, const tagFLASHBITMAP& b, CPoint px, int colour, b
     dc.SetBackColor(oldBack);
 }
 
-const tagFLASHBITMAP* FindCached(const CAperture* ap)
+const tagFLASHBITMAP* FindCached(const CAperture* ap, const TPt<int>& world)
 {
     tagFLASHCACHE& c = Cache();
-    auto it = c.bitmaps.find(ap);
+    double fx = 0, fy = 0;
+    auto it = c.bitmaps.find({ap, FlashPhase(ap, world, fx, fy)});
     if (it == c.bitmaps.end() || it->second.scale != ViewScale() ||
         it->second.backside != GetEnvironment().BacksideView)
         return nullptr;
@@ -365,9 +433,10 @@ bool DrawApertureGraphic(CDrawPort& dc, CAperture* ap, CPoint px, const TPt<int>
                 pt.cache = true;
                 pt.origin = CPoint(b.originX, b.originY);
                 pt.world = world;
+                const int phase = FlashPhase(ap, world, pt.phaseX, pt.phaseY);
                 DrawPrimitives(*g, pt, clear);
                 ++c.made;
-                c.bitmaps[ap] = std::move(b);
+                c.bitmaps[{ap, phase}] = std::move(b);
                 return true;
             }
         }
@@ -417,7 +486,7 @@ void FlashAt(CDrawPort& dc, CPoint px, const TPt<int>& world, CAperture* ap, CLa
     const tagFLASHCACHE& c = Cache();
     const bool doNotCache = (ap->GetFlags() & 0x4) != 0;
     if (mode == 1 && c.valid && !doNotCache && !Rotates(t)) {
-        if (const tagFLASHBITMAP* b = FindCached(ap)) {
+        if (const tagFLASHBITMAP* b = FindCached(ap, world)) {
             if (NcLayer(layer) && (sketch || b->width < CrossHairWidth() || shape == ApShapeDonut))
                 DrawDrillCrosshair(dc, px.x, px.y, diagonal);
             BlitCached(dc, *b, px, colour, clear);
@@ -438,7 +507,7 @@ void FlashAt(CDrawPort& dc, CPoint px, const TPt<int>& world, CAperture* ap, CLa
     }
     const bool cached = DrawApertureGraphic(dc, ap, px, world, clear, sketch || mode != 1, colour, t, sketch);
     if (cached) {
-        if (const tagFLASHBITMAP* b = FindCached(ap))
+        if (const tagFLASHBITMAP* b = FindCached(ap, world))
             BlitCached(dc, *b, px, colour, clear);
     }
     s.stick = oldStick;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/Viewport.h"
@@ -63,7 +64,8 @@ struct tagFLASHCACHE {
     int useCount = 0;
     bool valid = false;
     CDrawPort* owner = nullptr;  // the target the surfaces were made for
-    std::map<const CAperture*, tagFLASHBITMAP> bitmaps;
+    // By aperture and the quarter-pixel phase of the flash's centre (0 for large apertures).
+    std::map<std::pair<const CAperture*, int>, tagFLASHBITMAP> bitmaps;
     int made = 0;
     bool overlay = false;  // OR the colour in (no cut first)
 };

@@ -1,6 +1,8 @@
 // RS-274-X parameters of the reader and the polarity layers they start.
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,6 +21,9 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/PolyItem.h"
+#include "apertures/Aperture.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
 
 namespace {
 
@@ -51,7 +56,7 @@ int CGerberReader::ClassifyParameter(const char* block) const
         {'A', 'D', 10},  {'A', 'M', 11},  {'A', 'S', 13},  {'F', 'S', 14}, {'I', 'F', 15}, {'K', 'O', 16},
         {'L', 'N', 17},  {'L', 'P', 18},  {'M', 'O', 19},  {'S', 'R', 20}, {'O', 'F', 21}, {'M', 'I', 22},
         {'S', 'F', 23},  {'I', 'R', 24},  {'I', 'O', 25},  {'I', 'P', 26}, {'D', 'F', 90}, {'F', 'O', 95},
-        {'L', 'A', 100}, {'L', 'M', 110}, {'N', 'E', 120},
+        {'L', 'A', 100}, {'L', 'M', 110}, {'N', 'E', 120}, {'I', 'J', 27}, {'R', 'O', 28},
     };
     for (const Code& k : kCodes)
         if (k.a == c0 && k.b == c1) {
@@ -227,6 +232,78 @@ void CGerberReader::ParseOffset(const char* block, bool image)
         ReaderLog(image ? "X/Y image offset enabled." : "X/Y offset enabled.", 0);
 }
 
+void CGerberReader::ParseImageJustify(const char* block)
+{
+    // An axis the statement leaves out is justified lower left.
+    m_justifySet = true;
+    const bool metric = m_format->metric != 0;
+    for (int axis = 0; axis < 2; ++axis) {
+        tagJUSTIFY& j = m_justify[axis];
+        j = tagJUSTIFY{};
+        const char* p = std::strchr(block + 2, axis == 0 ? 'A' : 'B');
+        if (!p)
+            continue;
+        if (p[1] == 'C') {
+            j.centre = true;
+        } else if (p[1] != 'L') {
+            double v = 0;
+            if (rdnum::ParseDouble(p + 1, v))
+                j.offset = rdnum::ToDatabaseUnits(metric ? v : v * 25.4);
+        }
+    }
+}
+
+void CGerberReader::JustifyImage()
+{
+    // The image's extents with the apertures of this read's own list, whatever list the items
+    // would find through their layers.
+    TRct<int> box = TRct<int>::Empty();
+    const bool sized = GetTrueSizeExtents();
+    SetTrueSizeExtents(false);
+    for (int n = m_firstLayerNumber; n <= m_layerNumber; ++n) {
+        CLayer* l = m_table->GetLayer(n);
+        if (!l || !l->HasStorage())
+            continue;
+        for (int64_t k = 0, count = l->GetSlotCount(); k < count; ++k) {
+            const CDbItem* item = l->GetItem(static_cast<int>(k));
+            if (!item)
+                continue;
+            TRct<int> e = item->GetExtents();
+            if (e.IsEmpty())
+                continue;
+            const int type = item->GetType();
+            if (type == ITEM_FLASH || type == ITEM_DRAW || type == ITEM_ARC)
+                if (const CAperture* ap = m_apertures->GetAt(item->GetDCodeValue()))
+                    e.Inflate(ap->GetWidth() / 2, ap->GetHeight() / 2);
+            box.Union(e);
+        }
+    }
+    SetTrueSizeExtents(sized);
+    if (box.IsEmpty())
+        return;
+    // Lower left (L or an offset): the image's near edge lies on the offset from the axis.
+    // Centred (C): the image is centred on a platen twice its size that begins where it does,
+    // so it moves by half its size.
+    long long by[2];
+    const int lo[2] = {box.x1, box.y1}, hi[2] = {box.x2, box.y2};
+    for (int axis = 0; axis < 2; ++axis) {
+        const tagJUSTIFY& j = m_justify[axis];
+        by[axis] =
+            j.centre ? (static_cast<long long>(hi[axis]) - lo[axis]) / 2 : static_cast<long long>(j.offset) - lo[axis];
+        // Moved no further than the coordinates can go.
+        by[axis] = std::clamp<long long>(by[axis], static_cast<long long>(INT_MIN) + 1 - lo[axis],
+                                         static_cast<long long>(INT_MAX) - 1 - hi[axis]);
+    }
+    const TPt<int> move(rdnum::ClampToInt(by[0]), rdnum::ClampToInt(by[1]));
+    if (move.x == 0 && move.y == 0)
+        return;
+    for (int n = m_firstLayerNumber; n <= m_layerNumber; ++n)
+        if (CLayer* l = m_table->GetLayer(n); l && l->HasStorage()) {
+            l->OffsetItems(move);
+            l->RecalcExtents();
+        }
+}
+
 void CGerberReader::FinishMacro()
 {
     if (m_macro)
@@ -274,10 +351,15 @@ void CGerberReader::DispatchParameter(const char* block)
     switch (cls) {
     case 10:  // AD
         if (len > 2) {
+            // The units in force now: a file may switch them between definitions.
             if (m_format->metric)
                 m_apertures->SetOptions(m_apertures->GetOptions() | APLIST_METRIC);
+            else
+                m_apertures->SetOptions(m_apertures->GetOptions() & ~APLIST_METRIC);
             tagGERBERFORMAT gf;
-            gf.rotation = m_rotation;
+            // Apertures turn with the image by quarter turns; a layer turned by another angle
+            // turns only their places (circles look the same at any angle).
+            gf.rotation = TotalRotation() % 90000 == 0 ? TotalRotation() : m_rotation;
             gf.scaleX = m_scaleA;
             gf.scaleY = m_scaleB;
             gf.mirrorA = m_mirrorA;
@@ -422,6 +504,28 @@ void CGerberReader::DispatchParameter(const char* block)
             m_rotation += 360000;
         if (m_rotation != 0)
             ReaderLog("Image rotataion enabled.", 0);
+        break;
+    }
+    case 27:  // IJ
+        ParseImageJustify(block);
+        break;
+    case 28: {  // RO
+        // The layer turned counter-clockwise about the origin, by any angle.
+        double deg = 0;
+        if (!rdnum::ParseDouble(block + 2, deg) || !std::isfinite(deg))
+            deg = 0;
+        long long t = std::llround(std::fmod(deg, 360.0) * 1000.0);
+        if (t < 0)
+            t += 360000;
+        m_layerRotation = static_cast<int>(t % 360000);
+        if (m_layerRotation != 0)
+            ReaderLog("Layer rotation enabled.", 0);
+        if (m_layerRotation % 90000 != 0 && !m_roApertureLogged) {
+            m_roApertureLogged = true;
+            ReaderLog("Layer rotation by " + std::string(block + 2).substr(0, 20) +
+                          " degrees: apertures keep their orientation, only their places turn.",
+                      1);
+        }
         break;
     }
     case 25:  // IO

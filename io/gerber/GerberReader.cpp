@@ -885,6 +885,7 @@ bool CGerberReader::QuickArc(const tagLEXEDBLOCK& rec)
     item.end = end;
     item.centre = centre;
     item.cw = (state & RDR_CW) != 0;
+    KeepArcCentre(item);
     m_runLayer = layer;
     m_run.push_back(item);
     NoteApertureDraw(dcode);
@@ -980,6 +981,7 @@ size_t CGerberReader::QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size
             item.centre = centre;
             item.cw = (next & RDR_CW) != 0;
             item.userData = userData;
+            KeepArcCentre(item);
             *out++ = item;
         }
         state = next;
@@ -1676,7 +1678,7 @@ void CGerberReader::ShiftOrigin(int axis, double coordinate)
 tagCOORDXFORM CGerberReader::CurrentCoordXform(const tagDESIGNENV& env) const
 {
     tagCOORDXFORM x;
-    x.usual = m_format->mode != kModeIncremental && !m_importScale && !m_shifted && m_rotation == 0;
+    x.usual = m_format->mode != kModeIncremental && !m_importScale && !m_shifted && TotalRotation() == 0;
     if (!x.usual)
         return x;
     x.swapXY = m_swapXY;
@@ -1699,7 +1701,7 @@ tagCOORDXFORM CGerberReader::CurrentCoordXform(const tagDESIGNENV& env) const
 void CGerberReader::ApplyCoordinates(const bool pos[2], const double values[2], bool incremental,
                                      const tagBLOCKSCAN* placed)
 {
-    if (placed && !incremental && !m_importScale && m_rotation == 0) {
+    if (placed && !incremental && !m_importScale && TotalRotation() == 0) {
         // Placed by the lexer with this very state: what is left is the bounds, unless they call
         // for an origin shift (then the steps below, from the start).
         double top[2] = {m_max[0], m_max[1]}, bottom[2] = {m_min[0], m_min[1]};
@@ -1773,23 +1775,24 @@ void CGerberReader::ApplyCoordinateSteps(const bool pos[2], const double values[
                 RoundWhole(v * 100000.0) + importOffset - static_cast<double>(design) + offsetOF + offsetIO;
     }
     auto finish = [](double v, double s, bool mirror) { return rdnum::ScaleUnits(v, s, mirror); };
-    if (m_rotation == 0) {
+    if (TotalRotation() == 0) {
         if (pos[0])
             m_cur.pt.x = placed ? placed->pt[0] : finish(m_unrotated[0], m_scaleA, m_mirrorA);
         if (pos[1])
             m_cur.pt.y = placed ? placed->pt[1] : finish(m_unrotated[1], m_scaleB, m_mirrorB);
     } else {
         double x = m_unrotated[0], y = m_unrotated[1];
-        RotateQuarter(x, y);
+        RotateImage(x, y);
         m_cur.pt.x = finish(x, m_scaleA, m_mirrorA);
         m_cur.pt.y = finish(y, m_scaleB, m_mirrorB);
     }
 }
 
-void CGerberReader::RotateQuarter(double& x, double& y) const
+void CGerberReader::RotateImage(double& x, double& y) const
 {
     const double ox = x, oy = y;
-    switch (m_rotation) {
+    const int angle = TotalRotation();
+    switch (angle) {
     case 90000:
         x = -oy;
         y = ox;
@@ -1802,8 +1805,14 @@ void CGerberReader::RotateQuarter(double& x, double& y) const
         x = oy;
         y = -ox;
         break;
-    default:
+    case 0:
         break;
+    default: {
+        const double a = angle * (3.14159265358979323846 / 180000.0);
+        x = ox * std::cos(a) - oy * std::sin(a);
+        y = ox * std::sin(a) + oy * std::cos(a);
+        break;
+    }
     }
 }
 
@@ -1827,9 +1836,8 @@ TPt<int> CGerberReader::OffsetUnits(double v[2], const bool present[2], bool& fl
             v[axis] *= scale[axis];
         v[axis] = rdnum::OffsetUnitsBefore(v[axis], flat);
     }
-    if (m_rotation != 0) {
-        RotateQuarter(v[0], v[1]);
-    }
+    if (TotalRotation() != 0)
+        RotateImage(v[0], v[1]);
     const int out[2] = {rdnum::OffsetUnitsAfter(v[0], m_scaleA, m_mirrorA, flat),
                         rdnum::OffsetUnitsAfter(v[1], m_scaleB, m_mirrorB, flat)};
     return flat ? TPt<int>(0, 0) : TPt<int>(out[0], out[1]);
@@ -1903,6 +1911,8 @@ void CGerberReader::CleanUp(int result)
     }
     if (m_negativeSeen && result == 1 && m_negativePlaceholder)
         FinishNegativeImage();
+    if (m_justifySet && result == 1 && !m_preview)
+        JustifyImage();
     if (m_shifted && m_layer)
         m_layer->RecalcExtents();
     if (m_abortCheck) {

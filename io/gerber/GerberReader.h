@@ -240,7 +240,7 @@ private:
     [[gnu::noinline]] void ApplyCoordinateSteps(const bool present[2], const double values[2], bool incremental,
                                                 const tagBLOCKSCAN* placed);
     tagCOORDXFORM CurrentCoordXform(const tagDESIGNENV& designEnv) const;
-    void RotateQuarter(double& x, double& y) const;
+    void RotateImage(double& x, double& y) const;
     void ReadOffsets(const char* block, const tagBLOCKSCAN& scan, const int at[2], TPt<int>& ij, bool& flat);
     // The offsets read (millimetres, per axis after the swap) in database units.
     TPt<int> OffsetUnits(double v[2], const bool present[2], bool& flat) const;
@@ -274,6 +274,7 @@ private:
     // Stores the held run; called before anything else adds to, moves or reads the layer's
     // items, asks a question or reports progress.
     bool FlushItemRun();
+    static void KeepArcCentre(tagRUNITEM& item);
 
     // parameters and polarity layers
     int ClassifyParameter(const char* block) const;
@@ -386,6 +387,19 @@ private:
     int m_offsetA = 0, m_offsetB = 0;
     int m_imageOffsetA = 0, m_imageOffsetB = 0;
     int m_rotation = 0;
+    // Layer rotation (RO), thousandths of a degree, any angle; counted with the image's.
+    int m_layerRotation = 0;
+    bool m_roApertureLogged = false;
+    int TotalRotation() const { return (m_rotation + m_layerRotation) % 360000; }
+    // Image justify (IJ), applied to everything read once the file ends.
+    struct tagJUSTIFY {
+        bool centre = false;
+        int offset = 0;  // database units; lower left when not centred
+    };
+    bool m_justifySet = false;
+    tagJUSTIFY m_justify[2];
+    void ParseImageJustify(const char* block);
+    void JustifyImage();
     double m_scaleA = 1.0, m_scaleB = 1.0;
     int m_paramClass = -1;
     tagAPMACRO* m_macro = nullptr;

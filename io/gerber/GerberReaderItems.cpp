@@ -8,6 +8,8 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "fab/PolyItemConvert.h"
+#include "geom/PointOps.h"
+#include "geom/Polygon.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "io/gerber/RegionMerge.h"
@@ -15,7 +17,6 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/PolyItem.h"
-#include "geom/Polygon.h"
 
 namespace {
 
@@ -65,6 +66,23 @@ bool CGerberReader::StoreReaderItem(CLayer* layer, const tagRUNITEM& item)
         return layer->AddDraw(item.start, item.end, item.dcode, item.itemFlags, item.net, item.userData, false);
     return layer->AddArc(item.start, item.centre, item.end, item.cw, item.dcode, item.itemFlags, item.net,
                          item.userData, false);
+}
+
+void CGerberReader::KeepArcCentre(tagRUNITEM& item)
+{
+    // Ends at different distances from the centre: the arc keeps the centre the file gives and
+    // runs on the start's radius to the end's angle, as the standard and other viewers draw it
+    // (an arc item whose radii differ would move its centre). The next block still starts at
+    // the end the file gives.
+    if (item.start == item.end)
+        return;
+    const int d1 = PointDistanceTrunc(item.start, item.centre);
+    const int d2 = PointDistanceTrunc(item.end, item.centre);
+    if (std::llabs(static_cast<long long>(d1) - d2) <= 1 || d2 == 0)
+        return;
+    TPt<int> moved = item.end;
+    if (ExtendLine(item.centre, item.end, d1 - d2, moved))
+        item.end = moved;
 }
 
 bool CGerberReader::FlushItemRun()
@@ -118,6 +136,7 @@ bool CGerberReader::AddReaderItem(tagREADERITEM& rec, bool expose, const tagREAD
             item.type = ITEM_ARC;
             item.centre = arc->centre;
             item.cw = arc->cw;
+            KeepArcCentre(item);
             stroke = true;
         }
         if (item.type != 0)

@@ -3,6 +3,7 @@
 #include "io/gerber/GerberWriter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -651,6 +652,43 @@ bool CGerberWriter::WriteCustomMacro(int definition, const std::string& name, in
     return ok;
 }
 
+bool CGerberWriter::MacroNameTaken(const std::string& name) const
+{
+    if (std::find(m_writtenMacros.begin(), m_writtenMacros.end(), name) != m_writtenMacros.end())
+        return true;
+    if (std::find(m_outputNames.begin(), m_outputNames.end(), name) != m_outputNames.end())
+        return true;
+    if (!m_apertures)
+        return false;
+    if (m_apertures->FindCustomAp(name) >= 0)
+        return true;
+    for (const tagAPMACRO* m = m_apertures->GetMacroList(); m; m = m->next)
+        if (m->name == name)
+            return true;
+    return false;
+}
+
+std::string CGerberWriter::LegalMacroName(const std::string& name) const
+{
+    // A macro name holds letters, digits, '_', '.' and '$' and begins with no digit; readers
+    // refuse or misread others (custom names such as "R-D11" hold a '-'). A name changed so is
+    // made unique among the definitions and the macros written.
+    std::string legal;
+    legal.reserve(name.size() + 1);
+    for (char c : name) {
+        const bool ok = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$';
+        legal += ok ? c : '_';
+    }
+    if (legal.empty() || std::isdigit(static_cast<unsigned char>(legal[0])))
+        legal.insert(legal.begin(), 'A');
+    if (legal == name && !(std::find(m_writtenMacros.begin(), m_writtenMacros.end(), legal) != m_writtenMacros.end()))
+        return legal;
+    std::string unique = legal;
+    for (int n = 1; MacroNameTaken(unique); ++n)
+        unique = legal + "N" + std::to_string(n);
+    return unique;
+}
+
 void CGerberWriter::WriteApertureDefinitions()
 {
     // No "%AD*%" ahead of the definitions: readers take an AD without a D-code for a broken
@@ -668,13 +706,7 @@ void CGerberWriter::WriteApertureDefinitions()
         CCustomAp* def = defs[i];
         if (!def || !def->graphic)
             continue;
-        std::string name = def->name;
-        if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
-            const std::string first = "A" + name;
-            name = first;
-            for (int n = 1; m_apertures->FindCustomAp(name) >= 0; ++n)
-                name = first + "N" + std::to_string(n);
-        }
+        const std::string name = LegalMacroName(def->name);
         m_outputNames[i] = name;
         if (!all && !(def->exportBits & 2))
             continue;
@@ -697,12 +729,8 @@ void CGerberWriter::WriteApertureDefinitions()
             const int index = custom->GetDefinitionIndex();
             std::string outName = OutputNameOf(index);
             if (custom->GetRotation() != 0 || custom->IsMirrored()) {
-                const std::string first =
-                    outName + "-R" + Degrees(custom->GetRotation()) + "M" + (custom->IsMirrored() ? "Y" : "N");
-                std::string name = first;
-                for (int n = 1;
-                     std::find(m_writtenMacros.begin(), m_writtenMacros.end(), name) != m_writtenMacros.end(); ++n)
-                    name = first + "N" + std::to_string(n);
+                const std::string name = LegalMacroName(outName + "_R" + Degrees(custom->GetRotation()) + "M" +
+                                                        (custom->IsMirrored() ? "Y" : "N"));
                 m_writtenMacros.push_back(name);
                 const std::string written = ShortName(name);
                 if (!WriteCustomMacro(index, written, custom->GetRotation(), custom->IsMirrored()))

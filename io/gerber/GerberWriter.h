@@ -224,6 +224,8 @@ private:
     std::string OutputNameOf(int definition) const;
     bool WriteCustomMacro(int definition, const std::string& name, int rotation, bool mirror);
     std::string ShortName(const std::string& name);
+    std::string LegalMacroName(const std::string& name) const;
+    bool MacroNameTaken(const std::string& name) const;
     void WriteStepRepeat(CLayerTable& table, CLayer& layer);
     void WriteItems(CLayerTable& table, CLayer& source, CLayer& layer);
     void WriteItem(CLayerTable& table, CDbItem& item, int polarity, WalkState& walk);

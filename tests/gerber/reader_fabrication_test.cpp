@@ -77,6 +77,38 @@ TEST_F(GerberFabricationTest, FullCircleArcsWithOrWithoutCoordinatesAreDrawn)
     }
 }
 
+// An arc whose ends lie at different distances from its centre keeps the centre the file gives:
+// it runs on the start's radius to the end's angle; the next draw starts at the file's end.
+TEST_F(GerberFabricationTest, AnArcWhoseRadiiDifferKeepsItsCentre)
+{
+    ASSERT_EQ(1,
+              Read(std::string(kHeader) +
+                   "D10*G75*X5000Y0D02*G03X3500Y1500I-2500J-500D01*G01X0Y0D01*"
+                   "X2500Y2000D02*G02X3500Y3500I2500J-500D01*M02*"));
+    auto items = Items();
+    ASSERT_EQ(3u, items.size());
+    struct Want {
+        size_t item;
+        TPt<int> start, centre, fileEnd;
+    } wants[] = {
+        {0, TPt<int>(1270000, 0), TPt<int>(635000, -127000), TPt<int>(889000, 381000)},
+        {2, TPt<int>(635000, 508000), TPt<int>(1270000, 381000), TPt<int>(889000, 889000)},
+    };
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.item);
+        auto* arc = dynamic_cast<CDbArc*>(items[w.item]);
+        ASSERT_NE(nullptr, arc);
+        EXPECT_EQ(w.start, arc->GetStart());
+        EXPECT_EQ(w.centre, arc->GetCentre());
+        const double r = std::hypot(w.start.x - w.centre.x, w.start.y - w.centre.y);
+        const TPt<int> e = arc->GetEnd();
+        EXPECT_NEAR(r, std::hypot(e.x - w.centre.x, e.y - w.centre.y), 2.0);
+        const double want = std::atan2(w.fileEnd.y - w.centre.y, w.fileEnd.x - w.centre.x);
+        EXPECT_NEAR(want, std::atan2(e.y - w.centre.y, e.x - w.centre.x), 1e-5);
+    }
+    EXPECT_EQ(TPt<int>(889000, 381000), items[1]->GetSegment().p1);
+}
+
 TEST_F(GerberFabricationTest, FullCirclesInRegionsAreKept)
 {
     // Flattened areas in square inches.

@@ -1,7 +1,9 @@
 // RS-274-X parameters and the polarity layers they start, over a real layer table.
 #include "ReaderFixture.h"
 #include "apertures/ApMacro.h"
+#include "apertures/Aperture.h"
 #include "appsvc/Env.h"
+#include "model/DesignLayers.h"
 #include "model/PolyItem.h"
 
 namespace {
@@ -97,6 +99,82 @@ TEST_F(GerberReaderTest, ImageRotationMirrorAndOffset)
         ASSERT_EQ(1, r.Read(source, l, nullptr, false, 0, "t.gbr"));
         EXPECT_EQ(c.at, Items().back()->GetLocation());
     }
+}
+
+// RO turns the layer counter-clockwise about the origin by any angle, on top of IR.
+TEST_F(GerberReaderTest, LayerRotationTurnsByAnyAngle)
+{
+    struct Case {
+        const char* params;
+        TPt<int> at;
+    } cases[] = {
+        {"%RO45*%", TPt<int>(1796051, 1796051)}, {"%RO90*%", TPt<int>(0, 2540000)},
+        {"%RO-90*%", TPt<int>(0, -2540000)},     {"%IR90*%%RO90*%", TPt<int>(-2540000, 0)},
+        {"%RO0*%", TPt<int>(2540000, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        CGerberReader r;
+        CLayer* l = Layer();
+        l->Clear(false);
+        l->importFormat = format;
+        const std::string text = std::string(kHeader) + c.params + "X10000Y0D03*M02*";
+        CMemoryByteSource source(text);
+        ASSERT_EQ(1, r.Read(source, l, nullptr, false, 0, "t.gbr"));
+        EXPECT_EQ(c.at, Items().back()->GetLocation());
+    }
+}
+
+// IJ moves the whole image once it is read: lower left (L, or an axis left out) to the axis, an
+// offset to that distance from it, centred (C) by half the image's size.
+TEST_F(GerberReaderTest, ImageJustifyMovesTheWholeImage)
+{
+    // Flashes at (1, 1) and (3, 2) inches of a 0.010 inch circle; their sizes count, so the
+    // items must find their apertures through their layers.
+    SetDesignLayers(&LayerTableDesignLayers());
+    struct Case {
+        const char* params;
+        TPt<int> first;
+    } cases[] = {
+        {"%IJAL*%", TPt<int>(12700, 12700)},
+        {"%IJB.5*%", TPt<int>(12700, 1282700)},
+        {"%IJACBC*%", TPt<int>(5092700, 3822700)},
+        {"%IJA0.25BL*%", TPt<int>(635000 + 12700, 12700)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        CGerberReader r;
+        CLayer* l = Layer();
+        l->Clear(false);
+        l->importFormat = format;
+        const std::string text = std::string(kHeader) + c.params + "X10000Y10000D03*X30000Y20000D03*M02*";
+        CMemoryByteSource source(text);
+        ASSERT_EQ(1, r.Read(source, l, nullptr, false, 0, "t.gbr"));
+        auto items = Items();
+        ASSERT_EQ(2u, items.size());
+        EXPECT_EQ(c.first, items[0]->GetLocation());
+        EXPECT_EQ(c.first + TPt<int>(5080000, 2540000), items[1]->GetLocation());
+    }
+    SetDesignLayers(nullptr);
+}
+
+// Units may change in the middle of a file: each aperture takes the units in force where it is
+// defined, each coordinate those in force where it is read.
+TEST_F(GerberReaderTest, UnitsChangedInTheMiddleOfTheFile)
+{
+    ASSERT_EQ(1,
+              Read("%FSLAX23Y23*%%MOIN*%%ADD10C,0.050*%%MOMM*%%ADD11C,1.250*%%MOIN*%%ADD12C,0.025*%"
+                   "%AMDISC*1,1,0.1,0,0*%%ADD13DISC*%"
+                   "D10*X1000Y0D03*G71*D11*X1000Y0D03*G70*D12*X1000Y0D03*D13*X2000Y0D03*M02*"));
+    EXPECT_EQ(127000, Apertures().GetAt(10)->GetWidth());
+    EXPECT_EQ(125000, Apertures().GetAt(11)->GetWidth());
+    EXPECT_EQ(63500, Apertures().GetAt(12)->GetWidth());
+    EXPECT_EQ(254000, Apertures().GetAt(13)->GetWidth());
+    auto items = Items();
+    ASSERT_EQ(4u, items.size());
+    EXPECT_EQ(2540000, items[0]->GetLocation().x);
+    EXPECT_EQ(100000, items[1]->GetLocation().x);
+    EXPECT_EQ(2540000, items[2]->GetLocation().x);
 }
 
 TEST_F(GerberReaderTest, FormatStatementFields)

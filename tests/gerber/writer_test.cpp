@@ -1,5 +1,6 @@
 // The Gerber writer over real layers and apertures: the file's exact lines, the block output's
 // codes and coordinates, custom-aperture macros, nets, polarity, and files read back by the reader.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -340,11 +341,50 @@ TEST_F(GerberWriterTest, RotatedCustomAperturesGetMacrosOfTheirOwn)
         ASSERT_TRUE(Layer()->AddFlash(TPt<int>(d * 1000, 0), d, 0, 0, 0, false));
     const std::string text = WriteLayer();
     EXPECT_EQ(1, Count(text, "%AMPAD*")) << text;
-    EXPECT_EQ(1, Count(text, "%AMPAD-R45MN*")) << text;
-    EXPECT_EQ(1, Count(text, "%AMPAD-R45MNN1*")) << text;
-    EXPECT_NE(std::string::npos, text.find("%ADD11PAD-R45MN*%"));
-    EXPECT_NE(std::string::npos, text.find("%ADD12PAD-R45MNN1*%"));
+    EXPECT_EQ(1, Count(text, "%AMPAD_R45MN*")) << text;
+    EXPECT_EQ(1, Count(text, "%AMPAD_R45MNN1*")) << text;
+    EXPECT_NE(std::string::npos, text.find("%ADD11PAD_R45MN*%"));
+    EXPECT_NE(std::string::npos, text.find("%ADD12PAD_R45MNN1*%"));
     EXPECT_NE(std::string::npos, text.find("%ADD13PAD*%"));
+}
+
+// Rectangles and obrounds with a hole are read as custom apertures named after the shape and
+// D-code ("R-D11"); they are written as macros of names the standard allows, unique among the
+// definitions, and read back covering the same area.
+TEST_F(GerberWriterTest, CustomMacroNamesAreLegalUniqueAndReadBack)
+{
+    CGraphic g;
+    auto* disc = new tagADCIRCLE;
+    disc->diameter = kInch / 10;
+    g.Append(disc);
+    const int def = Apertures().AddCustomAp("R_D11", g);
+    ASSERT_GE(def, 0);
+    ASSERT_TRUE(Apertures().SetAperture(13, new CApCustom(def, ApTypeThruHole, &Apertures(), 0)));
+    ASSERT_EQ(1,
+              Read("%FSLAX24Y24*%%MOIN*%%ADD11R,0.100X0.050X0.020*%%ADD12O,0.100X0.050X0.020*%"
+                   "D11*X0Y0D03*D12*X0Y10000D03*D13*X0Y20000D03*M02*"));
+    const double area = FlatArea(Design(), 0);
+    ASSERT_GT(area, 0);
+    const std::string text = WriteLayer();
+    ASSERT_FALSE(text.empty());
+    const std::regex am("%AM([^*]*)\\*");
+    std::vector<std::string> names;
+    for (std::sregex_iterator it(text.begin(), text.end(), am), end; it != end; ++it) {
+        const std::string name = (*it)[1].str();
+        EXPECT_TRUE(std::regex_match(name, std::regex("[A-Za-z_.$][A-Za-z0-9_.$]*"))) << name;
+        EXPECT_EQ(0, std::count(names.begin(), names.end(), name)) << name;
+        EXPECT_NE(std::string::npos, text.find(name + "*%")) << name;
+        names.push_back(name);
+    }
+    EXPECT_EQ(3u, names.size()) << text;
+
+    CGerberReader fresh;
+    CLayer* back = Layer(1);
+    back->importFormat = format;
+    back->SetFile((Folder() + "/back.gbr").c_str());
+    CMemoryByteSource source(text);
+    ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+    EXPECT_NEAR(area, FlatArea(Design(), 1), area * 1e-3) << text;
 }
 
 TEST_F(GerberWriterTest, NetStampAndEscapedNetNames)

@@ -1,4 +1,6 @@
 // Which primitives the items become: strokes, caps, chords and flashes, seen on the recording port.
+#include <cmath>
+
 #include "ViewFixture.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Options.h"
@@ -332,6 +334,65 @@ TEST_F(ItemDrawTest, SquareFlashesAreSquareAtOddSizesTooAndTheCacheDrawsAsDirect
             EXPECT_EQ(cached.CountPixels(kGreen), c.pixelsWide * c.pixelsHigh) << backside;
         }
         GetEnvironment().BacksideView = false;
+    }
+}
+
+// A small flash off the pixel grid lights the pixels whose points it covers (pixel (x, y) stands
+// for the point (1000 x, 1000 (63 - y))), each edge where it lies: drawn about its centre's
+// pixel, a pad came out a pixel wider on one side and a pixel short on the other.
+TEST_F(ItemDrawTest, CachedSmallFlashesTakeEachEdgeFromWhereItLies)
+{
+    struct Box {
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        void Add(int x, int y)
+        {
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+        bool operator==(const Box&) const = default;
+    };
+    struct Case {
+        int shape, w, h;
+    } cases[] = {{ApShapeRectangle, 12300, 8700}, {ApShapeRectangle, 7400, 5200}, {ApShapeRound, 11700, 11700}};
+    CLayer* l = Layer(1, kIndexGreen);
+    for (const Case& c : cases) {
+        Define(13, c.shape, c.w, c.h);
+        CAperture* ap = m_apertures->GetAperture(13);
+        for (int k = 0; k < 16; ++k) {
+            // Centres at quarter pixels: every phase the cache keeps.
+            const TPt<int> at(31000 + 250 * (k % 4), 31000 - 250 * (k / 4));
+            SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(at.x) + ", " +
+                         std::to_string(at.y));
+            Box want;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const double dx = x * 1000.0 - at.x, dy = (63 - y) * 1000.0 - at.y;
+                    const bool inside = c.shape == ApShapeRound
+                        ? std::hypot(dx, dy) <= c.w / 2.0
+                        : std::abs(dx) <= c.w / 2.0 && std::abs(dy) <= c.h / 2.0;
+                    if (inside)
+                        want.Add(x, y);
+                }
+            CRecordingDrawPort p(64, 64, 0);
+            ResetPenCache();
+            ReleaseFlashBitmaps();
+            SelectPenAndBrush(p, kPairFlash, kIndexGreen, BrushSolid);
+            p.SetRop(RopCopyPen);
+            ASSERT_TRUE(OpenFlashCache(p));
+            FlashAt(p, WorldToPixel(at), at, ap, l, false, false, kIndexGreen, RopCopyPen, 1, nullptr, false);
+            CloseFlashCache();
+            Box got;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    if (p.Pixel(x, y) == kGreen)
+                        got.Add(x, y);
+            EXPECT_EQ(want.left, got.left);
+            EXPECT_EQ(want.right, got.right);
+            EXPECT_EQ(want.top, got.top);
+            EXPECT_EQ(want.bottom, got.bottom);
+        }
     }
 }
 
