@@ -57,7 +57,9 @@ void MakeEdges(EdgeSet& s, std::mt19937& rng, int count)
         const int kind = (int)(rng() % 5);
         const double x = pos(rng), y = pos(rng);
         if (kind == 0) {
-            s.Line(x, y, pos(rng), pos(rng));
+            // Drawn one by one, last coordinate first: compilers order a call's arguments differently.
+            const double y2 = pos(rng), x2 = pos(rng);
+            s.Line(x, y, x2, y2);
         } else if (kind == 1) {
             const double len = 20.0 + 2000.0 * unit(rng), a = ang(rng);
             s.Line(x, y, x + len * std::cos(a), y + len * std::sin(a));
@@ -162,7 +164,9 @@ Layer BoardLayer(unsigned seed, int shapes, bool withClear)
     std::uniform_int_distribution<int> pos(0, 400000), size(300, 6000);
     Layer l(new CZandroPolyList);
     for (int i = 0; i < shapes; ++i) {
-        const CZandroPt c(pos(rng), pos(rng));
+        // Drawn one by one, last coordinate first: compilers order a call's arguments differently.
+        const int cy = pos(rng), cx = pos(rng);
+        const CZandroPt c(cx, cy);
         const int w = size(rng);
         CZandroPoly* p = nullptr;
         switch (rng() % 5) {
@@ -180,10 +184,11 @@ Layer BoardLayer(unsigned seed, int shapes, bool withClear)
         case 2:
             p = new CZandroPoly(c, 2 * w, w, (double)(rng() % 90));
             break;
-        case 3:
-            p = new CZandroPoly(c, CZandroPt(c.x + (int)(rng() % 40000) - 20000, c.y + (int)(rng() % 40000) - 20000),
-                                w / 2 + 100);
+        case 3: {
+            const int ey = c.y + (int)(rng() % 40000) - 20000, ex = c.x + (int)(rng() % 40000) - 20000;
+            p = new CZandroPoly(c, CZandroPt(ex, ey), w / 2 + 100);
             break;
+        }
         default:
             p = new CZandroPoly(CZandroPt(c.x + 8000, c.y), c, CZandroPt(c.x, c.y + 8000), rng() % 2 == 0, w / 3 + 100);
             break;
