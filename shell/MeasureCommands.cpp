@@ -93,7 +93,7 @@ tagMEASUREITEM HoldItem(const CDbItem* item)
     return held;
 }
 
-CDrawPort* FeedbackPort()
+CDrawPort* MeasureFeedbackPort()
 {
     const ViewWindowId window = CurrentViewWindow();
     return window ? ViewHost().OverlayPort(window) : nullptr;
@@ -243,7 +243,7 @@ void PushLiveLine(tagMEASUREPOINTS& points, const TPt<int>& end)
     LiveLineBand(nullptr, 0, 0, kRubberToPixels, &points.live);
 }
 
-void EraseRubberBands() { DrawRubberBands(FeedbackPort(), 0, 0, kRubberErase); }
+void EraseRubberBands() { DrawRubberBands(MeasureFeedbackPort(), 0, 0, kRubberErase); }
 
 }  // namespace
 
@@ -324,7 +324,7 @@ void DrawMeasureLine(tagRUBBERLINE& record, int mode)
 {
     if (!(mode & (kRubberFollow | kRubberErase)))
         return;
-    CDrawPort* port = FeedbackPort();
+    CDrawPort* port = MeasureFeedbackPort();
     if (record.shown && port)
         XorPixelLine(*port, record.shownA, record.shownB);
     record.shown = false;
@@ -347,7 +347,7 @@ int MeasureP2PViewInput(const tagVIEWEVENT& event)
         if (points.state == 1) {
             points.live.end = point;
             if (event.message == kMsgTypedMove) {
-                if (CDrawPort* port = FeedbackPort()) {
+                if (CDrawPort* port = MeasureFeedbackPort()) {
                     const CPoint px = WorldToPixel(point);
                     DrawRubberBands(port, px.x, px.y, kRubberFollow);
                 }
