@@ -27,7 +27,7 @@ constexpr double kPerInch = 2540000.0;
 // Arcs of filled polygons become points every 5 degrees.
 constexpr int kArcStep = 5000;
 
-double InchText(long long v) { return static_cast<double>(v) / kPerInch; }
+double ToInches(long long v) { return static_cast<double>(v) / kPerInch; }
 
 std::string FmtNumber(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FmtNumber(const char* format, ...)
@@ -43,13 +43,13 @@ std::string FmtNumber(const char* format, ...)
 class CMacroLines {
 public:
     CMacroLines(tagAPMACRO& m, const TPt<int>& origin) : m_macro(m), m_origin(origin) {}
-    double X(int x) const { return InchText(static_cast<long long>(x) - m_origin.x); }
-    double Y(int y) const { return InchText(static_cast<long long>(y) - m_origin.y); }
+    double X(int x) const { return ToInches(static_cast<long long>(x) - m_origin.x); }
+    double Y(int y) const { return ToInches(static_cast<long long>(y) - m_origin.y); }
     void Add(const std::string& line) { m_macro.AddPrimitive(line); }
 
     void RoundedStroke(int e, int width, const TPt<int>& a, const TPt<int>& b)
     {
-        const double w = InchText(width);
+        const double w = ToInches(width);
         Add(FmtNumber("%d,%d,%e,%lf,%lf,%lf,%lf,0.0", 20, e, w, X(a.x), Y(a.y), X(b.x), Y(b.y)));
         Add(FmtNumber("%d,%d,%e,%lf,%lf", 1, e, w, X(a.x), Y(a.y)));
         Add(FmtNumber("%d,%d,%e,%lf,%lf", 1, e, w, X(b.x), Y(b.y)));
@@ -57,12 +57,12 @@ public:
 
     void Circle(int e, int size, const TPt<int>& at)
     {
-        Add(FmtNumber("%d,%d,%e,%lf,%lf", 1, e, InchText(size), X(at.x), Y(at.y)));
+        Add(FmtNumber("%d,%d,%e,%lf,%lf", 1, e, ToInches(size), X(at.x), Y(at.y)));
     }
 
     void Stroke(int e, int width, const TPt<int>& a, const TPt<int>& b)
     {
-        Add(FmtNumber("%d,%d,%e,%lf,%lf,%lf,%lf,0.0", 20, e, InchText(width), X(a.x), Y(a.y), X(b.x), Y(b.y)));
+        Add(FmtNumber("%d,%d,%e,%lf,%lf,%lf,%lf,0.0", 20, e, ToInches(width), X(a.x), Y(a.y), X(b.x), Y(b.y)));
     }
 
     void Comment(const std::string& text) { Add(text); }
@@ -70,9 +70,9 @@ public:
     // A full circle of the tool's size on the ring at radius r about the centre.
     void Ring(int e, int size, const TPt<int>& c, long long r)
     {
-        const double x = X(c.x) - InchText(r), y = Y(c.y);
-        Add(FmtNumber("%d,%d,%e,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,0.0", 80, e, InchText(size), X(c.x), Y(c.y), x, y,
-                      x, y, 180.0, 360.0, InchText(r)));
+        const double x = X(c.x) - ToInches(r), y = Y(c.y);
+        Add(FmtNumber("%d,%d,%e,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,0.0", 80, e, ToInches(size), X(c.x), Y(c.y), x, y,
+                      x, y, 180.0, 360.0, ToInches(r)));
     }
 
     void RectDraw(int e, int w, int h, TPt<int> a, TPt<int> b)
@@ -82,16 +82,16 @@ public:
                 std::llabs(static_cast<long long>(b.x) - a.x) + std::llabs(static_cast<long long>(b.y) - a.y);
             const double cx = (X(a.x) + X(b.x)) / 2, cy = (Y(a.y) + Y(b.y)) / 2;
             if (a.y == b.y)
-                Add(FmtNumber("%d,%d,%lf,%lf,%lf,%lf,0.0", 21, e, InchText(len + w), InchText(h), cx, cy));
+                Add(FmtNumber("%d,%d,%lf,%lf,%lf,%lf,0.0", 21, e, ToInches(len + w), ToInches(h), cx, cy));
             else
-                Add(FmtNumber("%d,%d,%lf,%lf,%lf,%lf,0.0", 21, e, InchText(w), InchText(len + h), cx, cy));
+                Add(FmtNumber("%d,%d,%lf,%lf,%lf,%lf,0.0", 21, e, ToInches(w), ToInches(len + h), cx, cy));
             return;
         }
         long long p[7][2];
         SweptRectangleCorners(a, b, w, h, p);
         std::string line = FmtNumber("%d,%d,6", 4, e);
         for (auto& q : p)
-            line += FmtNumber(",%lf,%lf", InchText(q[0] - m_origin.x), InchText(q[1] - m_origin.y));
+            line += FmtNumber(",%lf,%lf", ToInches(q[0] - m_origin.x), ToInches(q[1] - m_origin.y));
         Add(line + ",0.0");
     }
 
@@ -104,9 +104,9 @@ public:
             sweep += 360.0;
         if (s == end)
             sweep = 360.0;
-        const double r = InchText(static_cast<long long>(
+        const double r = ToInches(static_cast<long long>(
             std::llround(std::hypot(static_cast<double>(s.x) - c.x, static_cast<double>(s.y) - c.y))));
-        Add(FmtNumber("%d,%d,%e,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,0.0", 80, e, InchText(width), X(c.x), Y(c.y),
+        Add(FmtNumber("%d,%d,%e,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,0.0", 80, e, ToInches(width), X(c.x), Y(c.y),
                       X(s.x), Y(s.y), X(end.x), Y(end.y), sa < 0 ? sa + 360.0 : sa, cw ? -sweep : sweep, r));
     }
 
